@@ -1,0 +1,32 @@
+#pragma once
+// Settings that never live in the preferences store: the server's base URL, the token signing key
+// and a scale for every network deadline (tests shorten deadlines with it, never by waiting).
+// Each comes from the environment (IXA_BASE_URL, IXA_TOKEN_SIGNING_KEY, IXA_TIMEOUT_SCALE) or from
+// the config file ixa.conf in the config folder (keys base_url, token_signing_key, timeout_scale).
+#include <QString>
+#include <optional>
+
+class AppSettings {
+ public:
+  static AppSettings& instance();
+
+  // Without a trailing slash; empty when unset or not allowed (only https, or http on loopback).
+  QString baseUrl() const;
+  // Empty when unset; never logged or shown.
+  QByteArray tokenSigningKey() const;
+  // A deadline in ms after the scale.
+  int deadlineMs(int designMs) const;
+
+  static bool isAllowedBaseUrl(const QString& url);
+
+  // Tests set values directly; std::nullopt returns to the environment and file.
+  void overrideBaseUrl(std::optional<QString> url) { _baseUrl = std::move(url); }
+  void overrideSigningKey(std::optional<QByteArray> key) { _signingKey = std::move(key); }
+  void overrideTimeoutScale(std::optional<double> scale) { _timeoutScale = scale; }
+
+ private:
+  QString fromEnvOrFile(const char* envName, const QString& fileKey) const;
+  std::optional<QString> _baseUrl;
+  std::optional<QByteArray> _signingKey;
+  std::optional<double> _timeoutScale;
+};

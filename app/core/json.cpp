@@ -1,0 +1,135 @@
+#include "core/json.h"
+
+#include "core/number_text.h"
+
+#include <charconv>
+#include <limits>
+
+namespace JsonValues {
+
+QString textForm(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::string:
+      return QString::fromStdString(value.get_ref<const std::string&>());
+    case Json::value_t::number_integer:
+      return QString::number(value.get<qint64>());
+    case Json::value_t::number_unsigned:
+      return QString::number(value.get<quint64>());
+    case Json::value_t::number_float:
+      return NumberText::shortest(value.get<double>());
+    case Json::value_t::boolean:
+      return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    case Json::value_t::null:
+      return QStringLiteral("null");
+    default:
+      return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+  }
+}
+
+const Json* firstPresent(const Json& object, std::initializer_list<const char*> keys) {
+  if (!object.is_object()) return nullptr;
+  for (const char* key : keys) {
+    auto it = object.find(key);
+    if (it != object.end() && !it->is_null()) return &*it;
+  }
+  return nullptr;
+}
+
+QString text(const Json& object, std::initializer_list<const char*> keys, const QString& fallback) {
+  const Json* value = firstPresent(object, keys);
+  return value ? textForm(*value) : fallback;
+}
+
+std::optional<QString> optionalText(const Json& object, std::initializer_list<const char*> keys) {
+  const Json* value = firstPresent(object, keys);
+  if (!value) return std::nullopt;
+  return textForm(*value);
+}
+
+std::optional<qint64> parseInteger(const QString& text) {
+  const QByteArray bytes = text.trimmed().toUtf8();
+  const char* begin = bytes.constData();
+  const char* end = begin + bytes.size();
+  if (begin != end && *begin == '+') ++begin;
+  if (begin == end) return std::nullopt;
+  qint64 result = 0;
+  auto [ptr, ec] = std::from_chars(begin, end, result);
+  if (ec != std::errc() || ptr != end) return std::nullopt;
+  return result;
+}
+
+std::optional<qint64> integerOf(const Json& value) {
+  if (value.is_null()) return std::nullopt;
+  return parseInteger(textForm(value));
+}
+
+qint64 integer(const Json& object, std::initializer_list<const char*> keys, qint64 fallback) {
+  const Json* value = firstPresent(object, keys);
+  if (!value) return fallback;
+  return integerOf(*value).value_or(fallback);
+}
+
+std::optional<double> parseDouble(const QString& text) {
+  const QByteArray bytes = text.trimmed().toUtf8();
+  const char* begin = bytes.constData();
+  const char* end = begin + bytes.size();
+  if (begin != end && *begin == '+') ++begin;
+  if (begin == end) return std::nullopt;
+  double result = 0;
+  auto [ptr, ec] = std::from_chars(begin, end, result);
+  if (ec != std::errc() || ptr != end) return std::nullopt;
+  return result;
+}
+
+std::optional<double> doubleOf(const Json& value) {
+  if (value.is_number()) return value.get<double>();
+  if (value.is_null()) return std::nullopt;
+  return parseDouble(textForm(value));
+}
+
+double number(const Json& object, std::initializer_list<const char*> keys, double fallback) {
+  const Json* value = firstPresent(object, keys);
+  if (!value) return fallback;
+  return doubleOf(*value).value_or(fallback);
+}
+
+bool isTrue(const Json& object, const char* key) {
+  if (!object.is_object()) return false;
+  auto it = object.find(key);
+  return it != object.end() && it->is_boolean() && it->get<bool>();
+}
+
+const Json* objectAt(const Json& object, const char* key) {
+  if (!object.is_object()) return nullptr;
+  auto it = object.find(key);
+  return (it != object.end() && it->is_object()) ? &*it : nullptr;
+}
+
+const Json* arrayAt(const Json& object, const char* key) {
+  if (!object.is_object()) return nullptr;
+  auto it = object.find(key);
+  return (it != object.end() && it->is_array()) ? &*it : nullptr;
+}
+
+std::optional<Json> parseObject(const QString& text) {
+  Json parsed = Json::parse(text.toStdString(), nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
+  return parsed;
+}
+
+std::optional<Json> parseObject(const QByteArray& utf8) {
+  // Decoding first replaces malformed sequences, so a reply with bad bytes still parses.
+  return parseObject(QString::fromUtf8(utf8));
+}
+
+QString toQString(const Json& text) {
+  return text.is_string() ? QString::fromStdString(text.get_ref<const std::string&>()) : QString();
+}
+
+Json fromQString(const QString& text) { return Json(text.toStdString()); }
+
+QByteArray dumpUtf8(const Json& value) {
+  return QByteArray::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+}  // namespace JsonValues

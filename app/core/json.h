@@ -1,0 +1,50 @@
+#pragma once
+// Ordered JSON and the one set of value readers every record and service uses on local and
+// server maps, so a value is read the same way everywhere.
+#include <QString>
+#include <initializer_list>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+using Json = nlohmann::ordered_json;
+
+namespace JsonValues {
+
+// The text form of any value: texts as they are, numbers as written ("12", "12.5", "12.0"),
+// booleans "true"/"false", null "null", objects and arrays as compact JSON.
+QString textForm(const Json& value);
+
+// The first of `keys` that is present and not null in `object` (an object is required), else null.
+const Json* firstPresent(const Json& object, std::initializer_list<const char*> keys);
+
+// Text of a key, else of the next key; absent or null everywhere gives the default.
+QString text(const Json& object, std::initializer_list<const char*> keys, const QString& fallback = {});
+std::optional<QString> optionalText(const Json& object, std::initializer_list<const char*> keys);
+
+// Whole-number text with an optional sign and blanks around it; anything else (fractions such as
+// "12.0", letters, empty, out of range) has no integer.
+std::optional<qint64> parseInteger(const QString& text);
+std::optional<qint64> integerOf(const Json& value);
+qint64 integer(const Json& object, std::initializer_list<const char*> keys, qint64 fallback);
+
+// Decimal or exponent text with an optional sign and blanks around it.
+std::optional<double> parseDouble(const QString& text);
+std::optional<double> doubleOf(const Json& value);
+double number(const Json& object, std::initializer_list<const char*> keys, double fallback);
+
+// True only for the JSON boolean true.
+bool isTrue(const Json& object, const char* key);
+
+// An object or array member, or null when absent or of another type.
+const Json* objectAt(const Json& object, const char* key);
+const Json* arrayAt(const Json& object, const char* key);
+
+// Parses a reply or stored text; only a JSON object counts, anything else gives nullopt.
+std::optional<Json> parseObject(const QByteArray& utf8);
+std::optional<Json> parseObject(const QString& text);
+
+QString toQString(const Json& text);
+Json fromQString(const QString& text);
+QByteArray dumpUtf8(const Json& value);
+
+}  // namespace JsonValues

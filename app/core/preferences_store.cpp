@@ -1,0 +1,126 @@
+#include "core/preferences_store.h"
+
+#include "core/app_paths.h"
+
+#include <QSettings>
+
+namespace {
+std::shared_ptr<PreferencesStore>& current() {
+  static std::shared_ptr<PreferencesStore> store;
+  return store;
+}
+
+std::optional<QString> asString(const std::optional<QVariant>& value) {
+  if (!value || value->typeId() != QMetaType::QString) return std::nullopt;
+  return value->toString();
+}
+
+std::optional<bool> asBool(const std::optional<QVariant>& value) {
+  if (!value) return std::nullopt;
+  if (value->typeId() == QMetaType::Bool) return value->toBool();
+  // INI files give every value back as text.
+  const QString text = value->toString();
+  if (text == QLatin1String("true")) return true;
+  if (text == QLatin1String("false")) return false;
+  return std::nullopt;
+}
+
+std::optional<qint64> asInt(const std::optional<QVariant>& value) {
+  if (!value) return std::nullopt;
+  bool ok = false;
+  const qint64 number = value->toLongLong(&ok);
+  return ok ? std::optional<qint64>(number) : std::nullopt;
+}
+}  // namespace
+
+PreferencesStore& PreferencesStore::instance() {
+  if (!current()) current() = std::make_shared<SettingsPreferencesStore>();
+  return *current();
+}
+
+void PreferencesStore::setInstance(std::shared_ptr<PreferencesStore> store) { current() = std::move(store); }
+
+struct SettingsPreferencesStore::Impl {
+  explicit Impl(const QString& path) : settings(path, QSettings::IniFormat) {}
+  mutable QSettings settings;
+  std::optional<QVariant> read(const QString& key) const {
+    if (!settings.contains(key)) return std::nullopt;
+    return settings.value(key);
+  }
+};
+
+SettingsPreferencesStore::SettingsPreferencesStore()
+    : SettingsPreferencesStore(AppPaths::configDir() + QStringLiteral("/preferences.ini")) {}
+
+SettingsPreferencesStore::SettingsPreferencesStore(const QString& iniPath)
+    : _impl(std::make_unique<Impl>(iniPath)) {}
+
+SettingsPreferencesStore::~SettingsPreferencesStore() = default;
+
+std::optional<QString> SettingsPreferencesStore::getString(const QString& key) const {
+  auto value = _impl->read(key);
+  if (!value) return std::nullopt;
+  return value->toString();
+}
+std::optional<bool> SettingsPreferencesStore::getBool(const QString& key) const { return asBool(_impl->read(key)); }
+std::optional<qint64> SettingsPreferencesStore::getInt(const QString& key) const { return asInt(_impl->read(key)); }
+
+bool SettingsPreferencesStore::write(const QString& key, const QVariant& value) {
+  _impl->settings.setValue(key, value);
+  _impl->settings.sync();
+  return _impl->settings.status() == QSettings::NoError;
+}
+
+bool SettingsPreferencesStore::setString(const QString& key, const QString& value) { return write(key, value); }
+bool SettingsPreferencesStore::setBool(const QString& key, bool value) { return write(key, value); }
+bool SettingsPreferencesStore::setInt(const QString& key, qint64 value) { return write(key, value); }
+
+bool SettingsPreferencesStore::remove(const QString& key) {
+  _impl->settings.remove(key);
+  _impl->settings.sync();
+  return _impl->settings.status() == QSettings::NoError;
+}
+
+bool SettingsPreferencesStore::contains(const QString& key) const { return _impl->settings.contains(key); }
+QStringList SettingsPreferencesStore::keys() const { return _impl->settings.allKeys(); }
+QString SettingsPreferencesStore::fileName() const { return _impl->settings.fileName(); }
+
+std::optional<QVariant> MemoryPreferencesStore::read(const QString& key) const {
+  if (failReads || !_values.contains(key)) return std::nullopt;
+  return _values.value(key);
+}
+
+std::optional<QString> MemoryPreferencesStore::getString(const QString& key) const { return asString(read(key)); }
+std::optional<bool> MemoryPreferencesStore::getBool(const QString& key) const {
+  auto value = read(key);
+  if (!value || value->typeId() != QMetaType::Bool) return std::nullopt;
+  return value->toBool();
+}
+std::optional<qint64> MemoryPreferencesStore::getInt(const QString& key) const {
+  auto value = read(key);
+  if (!value || value->typeId() != QMetaType::LongLong) return std::nullopt;
+  return value->toLongLong();
+}
+
+bool MemoryPreferencesStore::setString(const QString& key, const QString& value) {
+  if (failWrites) return false;
+  _values.insert(key, value);
+  return true;
+}
+bool MemoryPreferencesStore::setBool(const QString& key, bool value) {
+  if (failWrites) return false;
+  _values.insert(key, value);
+  return true;
+}
+bool MemoryPreferencesStore::setInt(const QString& key, qint64 value) {
+  if (failWrites) return false;
+  _values.insert(key, QVariant::fromValue<qint64>(value));
+  return true;
+}
+bool MemoryPreferencesStore::remove(const QString& key) {
+  if (failWrites) return false;
+  _values.remove(key);
+  return true;
+}
+bool MemoryPreferencesStore::contains(const QString& key) const { return !failReads && _values.contains(key); }
+QStringList MemoryPreferencesStore::keys() const { return failReads ? QStringList() : _values.keys(); }
