@@ -1,1 +1,29 @@
-// Placeholder entry until the splash gate lands.
+// The application module's entry: prepares the session, then hands the root view to the engine.
+#include "platform/engine.h"
+#include "screens/ixa_app.h"
+#include "services/profile_service.h"
+#include "theme/ixa_theme.h"
+
+#include <QApplication>
+#include <QCoro/QCoroTask>
+#include <QStyleFactory>
+
+namespace {
+
+QCoro::Task<void> start(IxaEngine* engine) {
+  // Nothing is drawn before the session is ready, so the host shows its window only then.
+  co_await ProfileService::instance().init();
+  engine->setRootView(new IxaApp);
+}
+
+}  // namespace
+
+// The command-line arguments are the host's business; the application reads none.
+extern "C" int ixa_app_main(int, const char* const*, IxaEngine* engine) {
+  if (!engine) return 1;
+  IxaTheme::loadAssets();
+  // One style on every system, so the theme's palette is what the user sees.
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  start(engine);
+  return 0;
+}

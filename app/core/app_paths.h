@@ -1,8 +1,3 @@
 #pragma once
-#include <QString>
-
-namespace AppPaths {
-// The per-user folder for preferences, the protection key and the config file; IXA_CONFIG_DIR
-// moves it (tests, several local users side by side).
-QString configDir();
-}
+// The helper lives in the platform layer, which needs it for the protection key.
+#include "platform/app_paths.h"

@@ -3,6 +3,7 @@
 #include "core/number_text.h"
 
 #include <charconv>
+#include <cmath>
 #include <limits>
 
 namespace JsonValues {
@@ -91,6 +92,16 @@ double number(const Json& object, std::initializer_list<const char*> keys, doubl
   const Json* value = firstPresent(object, keys);
   if (!value) return fallback;
   return doubleOf(*value).value_or(fallback);
+}
+
+std::optional<qint64> truncatedInteger(const Json& value) {
+  if (value.is_number_float()) {
+    const double whole = std::trunc(value.get<double>());
+    // Beyond this range (or NaN) a double has no 64-bit integer.
+    if (!(whole >= -9.2e18 && whole <= 9.2e18)) return std::nullopt;
+    return static_cast<qint64>(whole);
+  }
+  return integerOf(value);
 }
 
 bool isTrue(const Json& object, const char* key) {

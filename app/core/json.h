@@ -32,6 +32,10 @@ std::optional<double> parseDouble(const QString& text);
 std::optional<double> doubleOf(const Json& value);
 double number(const Json& object, std::initializer_list<const char*> keys, double fallback);
 
+// A count or figure as a whole number: an integer unchanged, any other number truncated toward
+// zero, anything else through its text as an integer; nullopt when none comes out.
+std::optional<qint64> truncatedInteger(const Json& value);
+
 // True only for the JSON boolean true.
 bool isTrue(const Json& object, const char* key);
 

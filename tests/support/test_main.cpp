@@ -1,9 +1,23 @@
 #include <QApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-// Every suite runs inside one application object, offscreen, as the widgets and timers need.
+namespace {
+void setDefault(const char* name, const QByteArray& value) {
+  if (qEnvironmentVariableIsEmpty(name)) qputenv(name, value);
+}
+}  // namespace
+
+// Every suite runs inside one application object, offscreen, without the splash (a test that
+// wants it turns it on). Each test process gets its own config folder, so no test touches the
+// user's files or another process's preferences and protection key.
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  setDefault("QT_QPA_PLATFORM", "offscreen");
+  setDefault("IXA_UI_TEST", "1");
+  setDefault("IXA_SOURCE_DIR", IXA_SOURCE_DIR_DEFAULT);
+  setDefault("IXA_BUNDLE_DIR", IXA_BUNDLE_DIR_DEFAULT);
+  QTemporaryDir configDir;
+  qputenv("IXA_CONFIG_DIR", configDir.path().toUtf8());
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -1,0 +1,88 @@
+#pragma once
+// The records of one conversation with the assistant: messages, reply cards and topic decisions.
+// Immutable values held in memory only.
+#include "core/json.h"
+#include "models/mascot_records.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+enum class MessageSender { user, ixa };
+
+enum class CardType { metric, chart, table };
+
+// The part of a topic decision kept with a reply and its cards.
+struct AiDecisionMetadata {
+  QString situation{};
+};
+
+// The classifier's topic decision for a question.
+struct AiDecision {
+  QString situation{};
+  MascotState state = MascotState::idle;
+  // "urgent" or "shock" make the screen show its warning state.
+  QString emotion{};
+  QString title{};
+};
+
+// One figure of a card; label and value are required.
+struct CardItem {
+  QString label{};
+  QString value{};
+  std::optional<QString> trend{};
+  // The trend's direction; false shows it as unfavourable.
+  std::optional<bool> isPositive{};
+};
+
+// The fields InsightCardModel::copyWith may change; a field left out (or given as nullopt) keeps its current value.
+struct InsightCardChanges {
+  std::optional<QString> id{};
+  std::optional<QString> title{};
+  std::optional<QString> subtitle{};
+  std::optional<QList<double>> chartPoints{};
+  std::optional<QStringList> chartLabels{};
+  std::optional<QString> chartKind{};
+  std::optional<Json> customerData{};
+};
+
+// One card of a reply; id, title and type are required. An id starting with "conv_" marks a
+// conversational card without data.
+struct InsightCardModel {
+  QString id{};
+  QString title{};
+  std::optional<QString> subtitle{};
+  CardType type = CardType::metric;
+  QList<CardItem> items{};
+  // Each row a JSON object from column title to cell value.
+  std::optional<QList<Json>> tableRows{};
+  std::optional<QStringList> tableColumns{};
+  std::optional<QList<double>> chartPoints{};
+  std::optional<QStringList> chartLabels{};
+  // The chart's style as the reply names it ("bar", "line", ...).
+  std::optional<QString> chartKind{};
+  std::optional<AiDecisionMetadata> decisionMeta{};
+  std::optional<Json> voucherData{};
+  std::optional<Json> customerData{};
+
+  using Changes = InsightCardChanges;
+
+  InsightCardModel copyWith(const Changes& changes = {}) const;
+};
+
+// One message of the conversation; id, sender and text are required. The id is the creation time
+// in epoch milliseconds as decimal text ("welcome" and "drop_<ms>" for the screen's own messages).
+struct ChatMessage {
+  QString id{};
+  MessageSender sender = MessageSender::user;
+  // Shown text, possibly with bold spans between double asterisks.
+  QString text{};
+  std::optional<QString> spokenText{};
+  QList<InsightCardModel> cards{};
+  bool isVoice = false;
+  std::optional<AiDecisionMetadata> decisionMeta{};
+
+  // The text to read aloud: spokenText unless it is absent or blank, else text.
+  QString voiceText() const;
+};

@@ -1,0 +1,53 @@
+#include "screens/ixa_app.h"
+
+#include "screens/ixa_splash_gate.h"
+#include "services/profile_service.h"
+
+#include <QLocale>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace {
+IxaTheme themeFor(bool dark) { return dark ? IxaTheme::darkTheme() : IxaTheme::lightTheme(); }
+}  // namespace
+
+IxaApp::IxaApp(QWidget* parent)
+    : QWidget(parent),
+      _target(themeFor(ProfileService::instance().isDarkMode())),
+      _shown(_target),
+      _from(_target),
+      _themeChange(new QVariantAnimation(this)) {
+  setWindowTitle(QStringLiteral("IXA"));
+  // The toolkit's own texts stay in US English; every text of ours is Spanish.
+  setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+  setAutoFillBackground(true);
+  setFont(IxaTheme::font(14, QFont::Normal));
+  _apply(_target);
+
+  _themeChange->setStartValue(0.0);
+  _themeChange->setEndValue(1.0);
+  _themeChange->setDuration(kThemeChangeMs);
+  connect(_themeChange, &QVariantAnimation::valueChanged, this,
+          [this](const QVariant& t) { _apply(IxaTheme::lerp(_from, _target, t.toDouble())); });
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(new IxaSplashGate);
+
+  connect(&ProfileService::instance(), &ProfileService::changed, this, &IxaApp::_rebuild);
+}
+
+void IxaApp::_rebuild() {
+  const IxaTheme next = themeFor(ProfileService::instance().isDarkMode());
+  if (next == _target) return;
+  // A change during a running fade starts from what is on screen, so nothing jumps.
+  _themeChange->stop();
+  _from = _shown;
+  _target = next;
+  _themeChange->start();
+}
+
+void IxaApp::_apply(const IxaTheme& theme) {
+  _shown = theme;
+  setPalette(theme.palette());
+}

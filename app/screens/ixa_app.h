@@ -1,0 +1,29 @@
+#pragma once
+// The root view: the frame around the gate. It follows the profile service and fades between the
+// light and the dark theme when the user's choice changes.
+#include "theme/ixa_theme.h"
+
+#include <QWidget>
+
+class QVariantAnimation;
+
+class IxaApp : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kThemeChangeMs = 200;
+
+  explicit IxaApp(QWidget* parent = nullptr);
+
+  // The theme the frame is heading to (shown fully once the change animation ends).
+  const IxaTheme& theme() const { return _target; }
+
+ private:
+  void _rebuild();
+  void _apply(const IxaTheme& theme);
+
+  IxaTheme _target;
+  IxaTheme _shown;
+  IxaTheme _from;
+  QVariantAnimation* _themeChange;
+};

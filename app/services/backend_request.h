@@ -1,0 +1,92 @@
+#pragma once
+// The one request helper every back-end operation uses: URL from the base-URL setting with the
+// endpoint in `action` and the operation in `action_type`, JSON body whose first key is
+// "action_type" and then the operation's keys in the order given, bearer authorisation, a deadline
+// over the whole exchange, UTF-8 decoding with replacement and one log line per failure.
+// It never throws and never logs a body, a token or a password.
+//
+//   BackendReply reply = co_await BackendRequest::post("businessapi", "me", BackendRequest::NameIn::Body)
+//                            .bearer(token)
+//                            .field("token", JsonValues::fromQString(token))
+//                            .deadline(8000)
+//                            .logAs("ProfileService", "refreshProfileFromServer warning")
+//                            .send();
+//   if (reply.statusOk()) { const Json& data = reply.data; ... }
+#include "core/json.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+struct BackendReply {
+  // 0 when no reply arrived.
+  int httpStatus = 0;
+  // The decoded body; null when nothing could be read. Only an object counts as a reply.
+  Json data;
+  // Why the body could not be read (no connection, deadline passed, not JSON); empty otherwise.
+  // Already logged when the request had a log line.
+  QString failure;
+  // A whole reply arrived (any status), even when its body could not be read as JSON.
+  bool answered = false;
+
+  bool failed() const { return !failure.isEmpty(); }
+  bool isObject() const { return data.is_object(); }
+  // HTTP 200 and a JSON object.
+  bool okObject() const { return httpStatus == 200 && data.is_object(); }
+  // HTTP 200, a JSON object and "status" "ok".
+  bool statusOk() const { return okObject() && hasStatusOk(data); }
+
+  // "status" equal to the text "ok" (any HTTP status).
+  static bool hasStatusOk(const Json& object);
+};
+
+class BackendRequest {
+ public:
+  enum class NameIn { Url, Body, UrlAndBody };
+
+  // GET requests carry the operation's name in the URL.
+  static BackendRequest get(const QString& endpoint, const QString& operation);
+  static BackendRequest post(const QString& endpoint, const QString& operation, NameIn nameIn);
+
+  // "Authorization: Bearer <token>"; the request then follows redirects only to the same origin.
+  BackendRequest& bearer(const QString& token);
+  // "Accept: application/json" on a GET (POSTs always send it).
+  BackendRequest& acceptJson();
+  // Next body key, after "action_type" and the keys given before. A "token" key also limits
+  // redirects to the same origin.
+  BackendRequest& field(const char* key, Json value);
+  // Further query pair after the operation's name.
+  BackendRequest& query(const QString& key, const QString& value);
+  // Design deadline over the whole exchange, in ms; scaled by AppSettings::deadlineMs.
+  BackendRequest& deadline(int designMs);
+  // Failures are logged as "[className] what: error"; without it nothing is logged.
+  BackendRequest& logAs(const QString& className, const QString& what);
+  // Decode the body by the character set the reply declares (UTF-8 when none) instead of UTF-8.
+  BackendRequest& decodeByDeclaredCharset();
+
+  // Empty when the base URL setting is missing or not allowed.
+  QUrl url() const;
+  QByteArray body() const;
+  bool carriesToken() const { return _carriesToken; }
+
+  QCoro::Task<BackendReply> send() const;
+
+ private:
+  BackendRequest(bool isPost, const QString& endpoint, const QString& operation, NameIn nameIn);
+
+  bool _isPost;
+  QString _endpoint;
+  QString _operation;
+  NameIn _nameIn;
+  std::optional<QString> _bearer;
+  bool _acceptJson = false;
+  bool _carriesToken = false;
+  bool _declaredCharset = false;
+  Json _fields = Json::object();
+  QList<QPair<QString, QString>> _query;
+  int _deadlineMs = 8000;
+  QString _logClass;
+  QString _logWhat;
+};

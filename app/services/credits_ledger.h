@@ -1,0 +1,32 @@
+#pragma once
+// The ledger's arithmetic over a profile: merging a server figure set and debiting a cost locally.
+// Pure: the caller supplies the time and keeps, persists and announces the resulting profile.
+#include "core/json.h"
+#include "models/user_profile.h"
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+class CreditsLedger {
+ public:
+  // Entries added here keep the history at most this long; a server history is taken whole.
+  static constexpr qsizetype kHistoryCap = 40;
+
+  // "question" below 2 credits, else "action".
+  static QString operationFor(qint64 cost);
+  // A figure of a server set: the first key present and not null, read as a whole number.
+  static std::optional<qint64> figure(const Json& figures, std::initializer_list<const char*> keys);
+
+  // `figures` is a non-empty "credits" object of a reply.
+  static UserProfile merged(const UserProfile& current, const Json& figures,
+                            std::optional<qint64> fallbackCost, const QString& fallbackLabel,
+                            const QDateTime& now);
+  // nullopt when the balance does not cover the cost.
+  static std::optional<UserProfile> debited(const UserProfile& current, qint64 cost, const QString& label,
+                                            const QDateTime& now);
+
+  // The two time forms of history entries: one for entries from server figures, one for local debits.
+  static QString dayFirstTime(const QDateTime& time);
+  static QString yearFirstTime(const QDateTime& time);
+};

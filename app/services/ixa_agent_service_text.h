@@ -1,0 +1,26 @@
+#pragma once
+// Small text tests shared by the assistant service's files.
+#include "core/json.h"
+
+#include <QRegularExpression>
+#include <QString>
+#include <initializer_list>
+
+namespace IxaAgentText {
+
+// True when `text` holds any of `keys` as a plain substring.
+inline bool containsAny(const QString& text, std::initializer_list<const char*> keys) {
+  for (const char* key : keys) {
+    if (text.contains(QString::fromUtf8(key))) return true;
+  }
+  return false;
+}
+
+// A number as it is; anything else as its text stripped to digits, "." and "-", 0 when unreadable.
+inline double looseNumber(const Json& value) {
+  if (value.is_number()) return value.get<double>();
+  static const QRegularExpression notNumeric(QStringLiteral("[^0-9.\\-]"));
+  return JsonValues::parseDouble(JsonValues::textForm(value).remove(notNumeric)).value_or(0);
+}
+
+}  // namespace IxaAgentText

@@ -1,0 +1,45 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// Protection at rest for the current user: what protect() gives can be read back only by the same
+// user on the same machine. The protected form is ASCII text that starts with a fixed prefix, so
+// clear text stored by an older version can still be told apart and read.
+class DataProtection {
+ public:
+  virtual ~DataProtection() = default;
+
+  // The current user's protection: on Linux AES-256-GCM under a key file in the config folder.
+  // A Windows build gives its user data protection service behind this same interface.
+  static DataProtection& instance();
+  // Puts a fake in place for tests; null restores the real one.
+  static void setInstance(DataProtection* protection);
+
+  // Whether the bytes carry the protected form's prefix.
+  static bool isProtected(const QByteArray& bytes);
+
+  // None when protection is unavailable (for example the key cannot be made); callers then store
+  // nothing rather than clear text.
+  virtual std::optional<QByteArray> protect(const QByteArray& clear) = 0;
+  // None for anything that is not intact protected text of this user: clear text, other users'
+  // or tampered bytes, or a missing key. Never throws.
+  virtual std::optional<QByteArray> unprotect(const QByteArray& protectedText) = 0;
+};
+
+// AES-256-GCM under a random 32-byte key kept in a file only its owner may read (0600), made on
+// first use.
+class KeyFileDataProtection : public DataProtection {
+ public:
+  explicit KeyFileDataProtection(QString keyFilePath);
+
+  std::optional<QByteArray> protect(const QByteArray& clear) override;
+  std::optional<QByteArray> unprotect(const QByteArray& protectedText) override;
+
+ private:
+  std::optional<QByteArray> key();
+
+  QString _keyFilePath;
+  QByteArray _key;
+};

@@ -1,0 +1,23 @@
+#pragma once
+#include <optional>
+
+class QWidget;
+
+// The operating-system calls the host makes around its window, one implementation per system.
+class HostPlatform {
+ public:
+  virtual ~HostPlatform() = default;
+
+  // The running system's implementation.
+  static HostPlatform& current();
+
+  // Connects the standard streams to the parent's console, or a debugger's; Linux keeps them as they are.
+  virtual void attachConsole() = 0;
+  // Per-thread set-up and tear-down of the system's component services around the UI thread's life.
+  virtual void beginUiThread() = 0;
+  virtual void endUiThread() = 0;
+  // The user's light/dark setting; none when it cannot be read.
+  virtual std::optional<bool> systemPrefersDark() const = 0;
+  // Matches the window frame to the system's light/dark setting.
+  virtual void applyFrameTheme(QWidget& window) = 0;
+};

@@ -1,0 +1,171 @@
+#include "agent_http_fixture.h"
+
+namespace {
+
+enum class Answer { ok, serverError, stall, notJson, badCards, emptyReply };
+
+FakeReply replyFor(Answer answer) {
+  switch (answer) {
+    case Answer::ok: return FakeReply::json({{"reply", "Listo. Todo bien."}, {"cards", Json::array()}});
+    case Answer::serverError: return FakeReply::json({{"status", "error"}}, 500);
+    case Answer::stall: return FakeReply::json({{"reply", "tarde"}}).stalled();
+    case Answer::notJson: return FakeReply::raw("<html>oops</html>");
+    case Answer::badCards: return FakeReply::json({{"reply", "Hola"}, {"cards", "ninguna"}});
+    case Answer::emptyReply: return FakeReply::json({{"reply", ""}, {"cards", nullptr}});
+  }
+  return {};
+}
+
+struct Sent {
+  const char* scope;
+  int establishmentId;
+  bool withHistory;
+};
+
+struct AttemptCase {
+  const char* name;
+  const char* establishment;
+  QList<Answer> answers;
+  QList<Sent> expected;
+  bool answered;
+  const char* logPrefix;
+};
+
+class ChatAttemptsTest : public AgentHttpTest, public ::testing::WithParamInterface<AttemptCase> {};
+
+TEST_P(ChatAttemptsTest, RetriesWithTheRightScopeAndHistory) {
+  const AttemptCase& c = GetParam();
+  signInAt(QString::fromUtf8(c.establishment));
+  const qint64 establishmentId = service().profile().company.idForEstablishment(service().profile().currentEstablishment);
+  // A conversation in progress whose next question continues it.
+  agent().sessionToken = token();
+  agent().sessionEstablishmentId = establishmentId;
+  agent().sessionEstablishmentName = service().profile().currentEstablishment;
+  agent()._appendHistoryTurn(QStringLiteral("ventas de hoy"), QStringLiteral("Vendiste S/ 20."));
+  for (Answer answer : c.answers) backend.queue(kAgent, kChat, replyFor(answer));
+  const qint64 before = balance();
+
+  const ChatMessage message = ask(QStringLiteral("y para la otra semana"));
+
+  const QList<FakeRequest> sent = chatRequests();
+  ASSERT_EQ(sent.size(), c.expected.size()) << c.name;
+  for (qsizetype index = 0; index < sent.size(); ++index) {
+    const Json body = sent[index].json();
+    EXPECT_EQ(body["context"]["scope"], c.expected[index].scope) << c.name << " #" << index;
+    EXPECT_EQ(body["establishment_id"], c.expected[index].establishmentId) << c.name << " #" << index;
+    EXPECT_EQ(body["context"]["establishment_id"], c.expected[index].establishmentId) << c.name;
+    EXPECT_EQ(body["history"].size(), c.expected[index].withHistory ? 2u : 0u) << c.name << " #" << index;
+  }
+  EXPECT_EQ(message.text == QStringLiteral("Listo. Todo bien."), c.answered) << c.name;
+  EXPECT_EQ(balance(), c.answered ? before - 1 : before) << c.name;
+  EXPECT_EQ(agent().history.size(), c.answered ? 4 : 2) << c.name;
+  if (*c.logPrefix) {
+    EXPECT_TRUE(logged(QString::fromUtf8(c.logPrefix))) << c.name << ": " << logLines.join('|').toStdString();
+  } else {
+    EXPECT_TRUE(logLines.isEmpty()) << c.name << ": " << logLines.join('|').toStdString();
+  }
+}
+
+using A = Answer;
+const char* const kRetry = "[IxaAgentService] Reintentando tras aviso en 1er intento: ";
+const char* const kError = "[IxaAgentService] Error consultando servidor en cuenta real: ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, ChatAttemptsTest,
+    ::testing::Values(
+        AttemptCase{"first answers", "Centro", {A::ok}, {{"establishment", 7, true}}, true, ""},
+        AttemptCase{"500 then ok", "Centro", {A::serverError, A::ok},
+                    {{"establishment", 7, true}, {"establishment", 7, false}}, true, ""},
+        AttemptCase{"stall then ok", "Centro", {A::stall, A::ok},
+                    {{"establishment", 7, true}, {"establishment", 7, false}}, true, kRetry},
+        AttemptCase{"500 twice then ok", "Centro", {A::serverError, A::serverError, A::ok},
+                    {{"establishment", 7, true}, {"establishment", 7, false}, {"all", 0, false}}, true, ""},
+        AttemptCase{"500 always", "Centro", {A::serverError, A::serverError, A::serverError},
+                    {{"establishment", 7, true}, {"establishment", 7, false}, {"all", 0, false}}, false, ""},
+        AttemptCase{"500 always without establishment id", "Norte", {A::serverError, A::serverError, A::ok},
+                    {{"all", 0, true}, {"all", 0, false}}, false, ""},
+        AttemptCase{"stall twice", "Centro", {A::stall, A::stall},
+                    {{"establishment", 7, true}, {"establishment", 7, false}}, false, kError},
+        AttemptCase{"500 then stall", "Centro", {A::serverError, A::stall},
+                    {{"establishment", 7, true}, {"establishment", 7, false}}, false, kError},
+        AttemptCase{"not json", "Centro", {A::notJson}, {{"establishment", 7, true}}, false, kError},
+        AttemptCase{"cards not a list", "Centro", {A::badCards}, {{"establishment", 7, true}}, false, kError},
+        AttemptCase{"empty reply", "Centro", {A::emptyReply}, {{"establishment", 7, true}}, false, ""}),
+    [](const ::testing::TestParamInfo<AttemptCase>& info) {
+      std::string name = info.param.name;
+      for (char& ch : name) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      }
+      return name;
+    });
+
+TEST_F(AgentHttpTest, OfflineReplyNamesTheEstablishment) {
+  signInAt();
+  backend.on(kAgent, kChat, FakeReply::json({{"status", "error"}}, 503));
+  const ChatMessage message = ask(QStringLiteral("¿Cuánto vendí hoy?"));
+  EXPECT_EQ(message.text, QStringLiteral("No pude conectarme temporalmente con el servidor para consultar los datos en "
+                                         "vivo de **Centro**. Por favor, verifica tu conexión e inténtalo nuevamente."));
+  EXPECT_EQ(message.spokenText, QStringLiteral("No pude conectarme temporalmente con el servidor para consultar los "
+                                               "datos de Centro. Inténtalo nuevamente."));
+  EXPECT_TRUE(message.cards.isEmpty());
+  EXPECT_FALSE(message.decisionMeta.has_value());
+  EXPECT_EQ(message.sender, MessageSender::ixa);
+}
+
+TEST_F(AgentHttpTest, AnEmptyReplyKeepsTheServersCreditFiguresWithoutCharging) {
+  signInAt();
+  answerChat({{"reply", nullptr}, {"credits", {{"remaining", 1700}}}});
+  const ChatMessage message = ask(QStringLiteral("¿Cuánto vendí hoy?"));
+  EXPECT_TRUE(message.text.startsWith(QStringLiteral("No pude conectarme")));
+  EXPECT_EQ(balance(), 1700);
+  EXPECT_NE(service().profile().lastCreditLabel, QStringLiteral("Pregunta respondida (-1 cr.)"));
+}
+
+TEST_F(AgentHttpTest, RejectedCardsFallBackToACardFromTheReplyText) {
+  signInAt();
+  answerChat({{"reply", "Resumen:\n• Ventas: S/ 30"}, {"cards", Json::array({{{"type", "kpi"}, {"items", "x"}}})}});
+  const ChatMessage message = ask(QStringLiteral("¿Cuánto vendí hoy?"));
+  ASSERT_EQ(message.cards.size(), 1);
+  EXPECT_TRUE(message.cards[0].id.startsWith(QStringLiteral("live_")));
+  EXPECT_EQ(message.cards[0].title, QStringLiteral("Ventas de Hoy · Centro"));
+  EXPECT_TRUE(logged(QStringLiteral("[IxaAgentService] Aviso parseando tarjetas: ")));
+}
+
+TEST_F(AgentHttpTest, ReplyTextIsScrubbedAndFilteredBeforeItIsKept) {
+  signInAt();
+  answerChat(Json::parse(R"json({
+    "reply": "Cobros con GPT-4 de hoy:\n• Yape: S/ 30\n• Efectivo: S/ 50",
+    "cards": [{"type": "table", "title": "Pagos", "columns": ["method", "amount"],
+               "rows": [{"method": "Yape", "amount": 30}, {"method": "Efectivo", "amount": 50}]}]
+  })json"));
+  const ChatMessage message = ask(QStringLiteral("cobros por yape"));
+  EXPECT_EQ(message.text, QStringLiteral("Cobros con Ixa de hoy:\n• Yape: S/ 30"));
+  EXPECT_EQ(JsonValues::text(agent().history.last(), {"text"}), message.text);
+  EXPECT_EQ(message.cards[0].title, QStringLiteral("Pagos de Yape / Digital (1)"));
+  EXPECT_EQ(message.cards[0].tableRows->size(), 1);
+}
+
+TEST_F(AgentHttpTest, FreshQuestionsStartANewConversation) {
+  signInAt();
+  answerChat({{"reply", "Listo. ¿Deseas modificar algún dato?"}});
+  ask(QStringLiteral("Prepara una boleta"));
+  ask(QStringLiteral("Dame el reporte"));
+  // The assistant asked back, so "dame" continues the conversation.
+  EXPECT_EQ(chatRequests().last().json()["history"].size(), 2u);
+
+  answerChat({{"reply", "Vendiste S/ 20."}});
+  ask(QStringLiteral("Dame el reporte"));
+  ask(QStringLiteral("Dame el reporte"));
+  EXPECT_EQ(chatRequests().last().json()["history"].size(), 0u);
+
+  // Another establishment clears even a continuation.
+  ask(QStringLiteral("y la otra semana"));
+  EXPECT_EQ(chatRequests().last().json()["history"].size(), 2u);
+  QCoro::waitFor(service().setCompany(shop(), QStringLiteral("Norte")));
+  ask(QStringLiteral("y la otra semana"));
+  EXPECT_EQ(chatRequests().last().json()["history"].size(), 0u);
+  EXPECT_EQ(agent().sessionEstablishmentName, QStringLiteral("Norte"));
+  EXPECT_EQ(agent().sessionEstablishmentId, 0);
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+#include "agent_http_fixture.h"
+
+namespace {
+
+Json salesReply() {
+  return Json::parse(R"json({
+    "status": "ok",
+    "reply": "Hoy vendiste S/ 1,250.50 en 18 tickets. Vas bien. Sigue así.\n\n• Ventas: S/ 1,250.50",
+    "cards": [{"type": "kpi", "title": "Ventas de hoy",
+               "items": [{"label": "Ventas", "value": 1250.5, "format": "money"}, {"label": "Tickets", "value": 18}]}],
+    "decision": {"situation": "ventas"},
+    "extra": true
+  })json");
+}
+
+const QString kOffline = QStringLiteral(
+    "No pude conectarme temporalmente con el servidor para consultar los datos en vivo de **Centro**. "
+    "Por favor, verifica tu conexión e inténtalo nuevamente.");
+
+TEST_F(AgentHttpTest, PostsTheChatRequestWithItsKeysInOrder) {
+  signInAt();
+  answerChat(salesReply());
+  ask(QStringLiteral("¿Cuánto vendí hoy?"));
+
+  ASSERT_EQ(chatRequests().size(), 1);
+  const FakeRequest sent = chatRequests().first();
+  EXPECT_EQ(sent.method, QByteArray("POST"));
+  EXPECT_EQ(sent.query.toString(), QStringLiteral("action=businessagent"));
+  EXPECT_EQ(sent.header("Authorization"), "Bearer " + token().toUtf8());
+  EXPECT_EQ(sent.header("Content-Type"), QByteArray("application/json"));
+  EXPECT_EQ(sent.header("Accept"), QByteArray("application/json"));
+  EXPECT_EQ(sent.bodyKeys(), (QStringList{"action_type", "token", "message", "raw_message", "history",
+                                          "establishment_id", "context"}));
+  const Json body = sent.json();
+  EXPECT_EQ(body["action_type"], "agent_chat");
+  EXPECT_EQ(body["token"], token().toStdString());
+  EXPECT_EQ(body["raw_message"], "¿Cuánto vendí hoy?");
+  EXPECT_EQ(body["history"], Json::array());
+  EXPECT_EQ(body["establishment_id"], 7);
+  EXPECT_EQ(JsonValues::dumpUtf8(body["context"]),
+            QByteArray(R"({"scope":"establishment","establishment_id":7,"establishment":"Centro","company_id":9,)"
+                       R"("company_name":"Bodega Sol","user_name":"Ana"})"));
+
+  const QString message = JsonValues::toQString(body["message"]);
+  EXPECT_TRUE(message.startsWith(QStringLiteral("¿Cuánto vendí hoy?\n[FORMATO OBLIGATORIO: Te llamas IXA (tus siglas "
+                                                "significan \"IXA • Intelligent eXecutive Advisor\"")));
+  EXPECT_TRUE(message.contains(QStringLiteral(
+      "Usuario conectado: Ana en sede Centro (ID 7). PROHIBIDO empezar tu respuesta diciendo \"Hola Ana\" o \"Hola\", "
+      "porque ya lo saludaste al abrir la app; ve directo al resultado o inicia solo ocasionalmente con "
+      "\"Claro que sí, Ana\" o \"Listo, Ana\" (solo primer nombre, nunca apellidos).")));
+  EXPECT_TRUE(message.endsWith(QStringLiteral("con viñetas (• ) sin la palabra turno.]")));
+}
+
+TEST_F(AgentHttpTest, TurnsAnAnswerIntoAChatMessageAndChargesOnce) {
+  signInAt();
+  answerChat(salesReply());
+  const qint64 before = balance();
+
+  const ChatMessage message = ask(QStringLiteral("¿Cuánto vendí hoy?"), true);
+
+  EXPECT_EQ(message.sender, MessageSender::ixa);
+  EXPECT_EQ(message.id, QString::number(clock->nowMs()));
+  EXPECT_TRUE(message.isVoice);
+  EXPECT_EQ(message.text, JsonValues::toQString(salesReply()["reply"]));
+  EXPECT_EQ(message.spokenText, QStringLiteral("Hoy vendiste S/ 1,250. 50 en 18 tickets."));
+  ASSERT_EQ(message.cards.size(), 1);
+  EXPECT_EQ(message.cards[0].title, QStringLiteral("Ventas de hoy"));
+  EXPECT_EQ(message.cards[0].items[0].value, QStringLiteral("S/ 1,250.50"));
+  EXPECT_EQ(message.decisionMeta->situation, QStringLiteral("ventas"));
+  EXPECT_EQ(message.cards[0].decisionMeta->situation, QStringLiteral("ventas"));
+  EXPECT_EQ(balance(), before - 1);
+  EXPECT_EQ(service().profile().lastCreditLabel, QStringLiteral("Pregunta respondida (-1 cr.)"));
+  ASSERT_EQ(agent().history.size(), 2);
+  EXPECT_EQ(JsonValues::text(agent().history[0], {"text"}), QStringLiteral("¿Cuánto vendí hoy?"));
+  EXPECT_EQ(agent().lastDataCard->id, message.cards[0].id);
+  EXPECT_EQ(agent().lastUserMessage, QStringLiteral("¿Cuánto vendí hoy?"));
+
+  ask(QStringLiteral("Hazme un gráfico de barras"));
+  EXPECT_EQ(balance(), before - 2);
+  EXPECT_EQ(service().profile().lastCreditLabel, QStringLiteral("Gráfico generado (-1 cr.)"));
+}
+
+TEST_F(AgentHttpTest, ServerSituationWinsAndTopicHintIsSent) {
+  signInAt();
+  Json reply = salesReply();
+  reply["decision"]["situation"] = "caja";
+  answerChat(reply);
+  EXPECT_EQ(ask(QStringLiteral("¿Qué productos tengo sin stock?")).decisionMeta->situation, QStringLiteral("caja"));
+  const QString message = JsonValues::toQString(chatRequests().first().json()["message"]);
+  EXPECT_TRUE(message.endsWith(QStringLiteral(
+      " IMPORTANTE: El usuario hizo una pregunta NEGATIVA de inventario (qué NO tiene / productos SIN STOCK o agotados "
+      "en este establecimiento). Usa get_low_stock con mode=\"out_of_stock\" y muestra ÚNICAMENTE los productos con "
+      "stock 0 en este establecimiento (o confirma si ningún producto está en 0). NO muestres productos que sí tienen "
+      "stock positivo.]")));
+}
+
+TEST_F(AgentHttpTest, GreetingIsAnsweredLocallyWithNothingSent) {
+  signInAt();
+  const qint64 before = balance();
+  const ChatMessage message = ask(QStringLiteral("¡Hola Ixa!"));
+  EXPECT_TRUE(backend.requests().isEmpty());
+  EXPECT_EQ(message.text,
+            QStringLiteral("¡Hola, **Ana**! Todo excelente por aquí en **Centro**. ¿En qué te puedo ayudar hoy?"));
+  EXPECT_EQ(message.spokenText, QStringLiteral("¡Hola Ana! Todo excelente por aquí en Centro. ¿En qué te puedo ayudar hoy?"));
+  EXPECT_TRUE(message.cards.isEmpty());
+  EXPECT_EQ(message.decisionMeta->situation, QStringLiteral("greeting"));
+  EXPECT_EQ(balance(), before);
+  EXPECT_EQ(agent().history.size(), 2);
+  EXPECT_TRUE(agent().sessionToken.isEmpty());
+
+  ask(QStringLiteral("hola, ¿cómo estás?"));
+  EXPECT_TRUE(backend.requests().isEmpty());
+  answerChat(salesReply());
+  ask(QStringLiteral("Hola, ¿cuánto vendí hoy?"));
+  EXPECT_EQ(chatRequests().size(), 1);
+}
+
+TEST_F(AgentHttpTest, WithoutASessionNothingIsSent) {
+  answerChat(salesReply());
+  const ChatMessage message = ask(QStringLiteral("¿Cuánto vendí hoy?"));
+  EXPECT_TRUE(backend.requests().isEmpty());
+  EXPECT_EQ(message.text, QStringLiteral("Necesito una sesión iniciada para consultar tus datos. Inicia sesión e "
+                                         "inténtalo nuevamente."));
+  EXPECT_TRUE(message.cards.isEmpty());
+  EXPECT_TRUE(agent().history.isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+#include "assistant_fixture.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+class ReplyCardReaderTest : public AssistantTest {
+ protected:
+  QList<InsightCardModel> read(const char* cards) {
+    return agent()._parseBackendCards(Json::parse(cards), AiDecisionMetadata{QStringLiteral("ventas")});
+  }
+};
+
+TEST_F(ReplyCardReaderTest, SkipsEntriesOfOtherKinds) {
+  EXPECT_TRUE(read("[]").isEmpty());
+  EXPECT_TRUE(read(R"json([1, "kpi", {"type": " metric"}, {"type": "pie"}, {"title": "x"}])json").isEmpty());
+  const QList<InsightCardModel> cards = read(R"json([{"type": "KPI"}])json");
+  ASSERT_EQ(cards.size(), 1);
+  EXPECT_EQ(cards[0].title, QStringLiteral("Detalle Ejecutivo"));
+  EXPECT_EQ(cards[0].type, CardType::metric);
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\[#[0-9a-f]{5}\\]\\z")).match(cards[0].id).hasMatch()) << cards[0].id.toStdString();
+  EXPECT_EQ(cards[0].decisionMeta->situation, QStringLiteral("ventas"));
+}
+
+TEST_F(ReplyCardReaderTest, ReadsFiguresWithMoneyAndTrends) {
+  const QList<InsightCardModel> cards = read(R"json([{"type": "kpi", "title": "Hoy con `GPT-4`", "subtitle": "Sede",
+    "customer_data": {"status": "builder"},
+    "items": [
+      {"label": "Ventas", "value": 1234.5, "format": "money", "trend": 12.5},
+      {"label": "Tickets", "value": 18, "trend": {"pct": 8, "up": false}},
+      {"label": "Caída", "formatted_value": "S/ 9", "value": 1, "format": "money", "trend": -3},
+      {"label": "Texto", "value": "alto", "trend": "-2% vs ayer"},
+      {"label": "Sin", "trend": {"up": true}},
+      "no es cifra"
+    ]}])json");
+  ASSERT_EQ(cards.size(), 1);
+  const InsightCardModel& card = cards[0];
+  EXPECT_EQ(card.title, QStringLiteral("Hoy con Ixa"));
+  EXPECT_EQ(card.subtitle, QStringLiteral("Sede"));
+  EXPECT_EQ(card.customerData, Json({{"status", "builder"}}));
+  ASSERT_EQ(card.items.size(), 5);
+  const auto expectItem = [](const CardItem& item, const char* value, std::optional<QString> trend, bool positive) {
+    EXPECT_EQ(item.value, QString::fromUtf8(value)) << item.label.toStdString();
+    EXPECT_EQ(item.trend, trend) << item.label.toStdString();
+    EXPECT_EQ(item.isPositive, positive) << item.label.toStdString();
+  };
+  expectItem(card.items[0], "S/ 1,234.50", QStringLiteral("+12.5%"), true);
+  expectItem(card.items[1], "18", QStringLiteral("8%"), false);
+  expectItem(card.items[2], "S/ 9", QStringLiteral("-3.0%"), false);
+  expectItem(card.items[3], "alto", QStringLiteral("-2% vs ayer"), false);
+  expectItem(card.items[4], "", std::nullopt, true);
+  // A card that opens an interactive flow gets no chart of its own.
+  EXPECT_FALSE(card.chartPoints.has_value());
+}
+
+TEST_F(ReplyCardReaderTest, ReadsTablesByColumnTitle) {
+  const QList<InsightCardModel> cards = read(R"json([{"type": "table", "title": "Deudas",
+    "columns": [{"key": "customer", "label": "Cliente"}, {"key": "debt", "label": "Deuda", "format": "MONEY"},
+                {"label": "Nota"}, "días"],
+    "rows": [{"customer": "Rosa", "debt": 120, "Nota": null, "días": 3, "extra": true}, "x"]}])json");
+  ASSERT_EQ(cards.size(), 1);
+  EXPECT_EQ(cards[0].type, CardType::table);
+  EXPECT_EQ(cards[0].tableColumns, (QStringList{"Cliente", "Deuda", "Nota", "días"}));
+  ASSERT_EQ(cards[0].tableRows->size(), 1);
+  EXPECT_EQ(cards[0].tableRows->at(0),
+            Json::parse(R"json({"Cliente": "Rosa", "Deuda": "S/ 120.00", "Nota": "", "días": 3, "extra": true})json"));
+}
+
+TEST_F(ReplyCardReaderTest, ChartPointsSkipZeroValuesOnlyInLongerSeries) {
+  const QList<InsightCardModel> three = read(R"json([{"type": "chart", "chart_type": " Donut ", "points": [
+    {"method": "Yape", "total": 50}, {"method": "Plin", "total": 0}, {"method": "Efectivo", "value": "S/ 120.00"}]}])json");
+  EXPECT_EQ(three[0].type, CardType::chart);
+  EXPECT_EQ(three[0].chartPoints, (QList<double>{50, 120}));
+  EXPECT_EQ(three[0].chartLabels, (QStringList{"Yape", "Efectivo"}));
+  EXPECT_EQ(three[0].chartKind, QStringLiteral("donut"));
+
+  const QList<InsightCardModel> two = read(R"json([{"type": "chart", "data": [
+    {"method": "Yape", "total": 50}, {"method": "Plin", "total": 0}]}])json");
+  EXPECT_EQ(two[0].chartPoints, (QList<double>{50, 0}));
+  EXPECT_EQ(two[0].chartKind, QStringLiteral("bar"));
+
+  const QList<InsightCardModel> keyed = read(R"json([{"type": "chart", "x": "dia", "series": [{"key": "neto"}],
+    "points": [{"dia": "2026-03-05 14:30:00", "neto": 7, "value": 99}, 4, {"neto": 2}, "x"]}])json");
+  EXPECT_EQ(keyed[0].chartPoints, (QList<double>{7, 4, 2}));
+  EXPECT_EQ(keyed[0].chartLabels, (QStringList{"05/03 14:30"}));
+}
+
+TEST_F(ReplyCardReaderTest, ReadsAnIssuedDocument) {
+  const QList<InsightCardModel> cards = read(R"json([{"type": "document", "title": "Boleta B001-12", "total": " 170.5 ",
+    "pdf_url": "https://x/a4.pdf", "share_text": "Tu boleta",
+    "fields": [{"label": "Serie", "value": "B001-12"}, {"label": "Vacío", "value": ""}],
+    "voucher": {"customer_name": "Rosa Díaz", "customer_doc": "45678912", "items": [
+      {"name": "Camisa", "quantity": 2, "price": 85},
+      {"item": "B", "name": "Ajuste", "quantity": "2.5", "price": "0.2", "unit_code": "ZZ", "subtotal": 0.5},
+      "no es línea"]}}])json");
+  ASSERT_EQ(cards.size(), 1);
+  const InsightCardModel& card = cards[0];
+  EXPECT_EQ(card.type, CardType::table);
+  EXPECT_EQ(card.subtitle, QStringLiteral("Cliente: Rosa Díaz (45678912)"));
+  ASSERT_EQ(card.items.size(), 2);
+  EXPECT_EQ(card.items[0].label, QStringLiteral("Serie"));
+  EXPECT_EQ(card.items[1].label, QStringLiteral("TOTAL"));
+  EXPECT_EQ(card.items[1].value, QStringLiteral("S/ 170.50"));
+  EXPECT_EQ(card.tableColumns, (QStringList{"ITEM", "DESCRIPCIÓN", "CANT.", "U.M", "P.UNIT", "TOTAL"}));
+  EXPECT_EQ(card.tableRows->at(0), Json::parse(R"json({"ITEM": "1", "DESCRIPCIÓN": "Camisa", "CANT.": "2",
+    "U.M": "NIU", "P.UNIT": "85.00", "TOTAL": "170.00"})json"));
+  EXPECT_EQ(card.tableRows->at(1), Json::parse(R"json({"ITEM": "B", "DESCRIPCIÓN": "Ajuste", "CANT.": "2.50",
+    "U.M": "ZZ", "P.UNIT": "0.20", "TOTAL": "0.50"})json"));
+  const Json& voucher = *card.voucherData;
+  EXPECT_EQ(voucher["title"], "Boleta B001-12");
+  EXPECT_EQ(voucher["total"], 170.5);
+  EXPECT_EQ(voucher["pdf_a4_url"], "https://x/a4.pdf");
+  EXPECT_EQ(voucher["share_text"], "Tu boleta");
+  EXPECT_FALSE(card.chartPoints.has_value());
+}
+
+TEST_F(ReplyCardReaderTest, DocumentWithoutLinesHasNoTable) {
+  const QList<InsightCardModel> cards = read(R"json([{"type": "document", "subtitle": "Nota", "total": "x",
+    "voucher": {"total": 5, "items": []}}])json");
+  EXPECT_FALSE(cards[0].tableRows.has_value());
+  EXPECT_FALSE(cards[0].tableColumns.has_value());
+  EXPECT_EQ(cards[0].subtitle, QStringLiteral("Nota"));
+  EXPECT_EQ(cards[0].items.size(), 1);
+  EXPECT_EQ(cards[0].items[0].value, QStringLiteral("S/ 0.00"));
+  EXPECT_EQ((*cards[0].voucherData)["total"], 5);
+}
+
+TEST_F(ReplyCardReaderTest, MalformedListsRejectTheWholeReply) {
+  for (const char* cards : {R"json([{"type": "kpi", "items": {}}])json", R"json([{"type": "table", "rows": "x"}])json",
+                            R"json([{"type": "chart", "points": 3}])json", R"json([{"type": "document", "fields": "x"}])json",
+                            R"json([{"type": "document", "voucher": {"items": 1}}])json",
+                            R"json([{"type": "document", "voucher": {"items": [{"price": 1e308, "quantity": 10}]}}])json"}) {
+    EXPECT_THROW(read(cards), ReplyFormatError) << cards;
+  }
+}
+
+TEST_F(ReplyCardReaderTest, MergesLaterCardsIntoTheFirst) {
+  const QList<InsightCardModel> cards = read(R"json([
+    {"type": "kpi", "title": "Resumen", "items": [{"label": "Ventas", "value": "S/ 10"}]},
+    {"type": "chart", "title": "Semana", "kind": "line", "points": [1, 2, 3, 4, 5]},
+    {"type": "table", "title": "Detalle", "columns": ["a"], "rows": [{"a": 1}]}])json");
+  ASSERT_EQ(cards.size(), 3);
+  EXPECT_EQ(cards[0].title, QStringLiteral("Resumen"));
+  EXPECT_EQ(cards[0].type, CardType::metric);
+  EXPECT_EQ(cards[0].chartPoints, (QList<double>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(cards[0].chartKind, QStringLiteral("line"));
+  EXPECT_EQ(cards[0].tableColumns, QStringList{"a"});
+  EXPECT_EQ(cards[1].title, QStringLiteral("Semana"));
+  EXPECT_EQ(cards[1].type, CardType::chart);
+  EXPECT_NE(cards[0].id, cards[1].id);
+}
+
+TEST_F(ReplyCardReaderTest, DocumentInALaterCardTakesOverTheFirst) {
+  const QList<InsightCardModel> cards = read(R"json([
+    {"type": "kpi", "title": "Resumen", "items": [{"label": "Ventas", "value": "S/ 10"}]},
+    {"type": "document", "title": "Boleta", "total": 3, "voucher": {}}])json");
+  EXPECT_EQ(cards[0].title, QStringLiteral("Boleta"));
+  EXPECT_EQ(cards[0].type, CardType::metric);
+  EXPECT_EQ(cards[0].items.last().label, QStringLiteral("TOTAL"));
+  EXPECT_TRUE(cards[0].voucherData.has_value());
+}
+
+TEST_F(ReplyCardReaderTest, DrawsAChartFromTableRowsByLabelColumn) {
+  const QList<InsightCardModel> cards = read(R"json([{"type": "table", "title": "Ventas por método de pago",
+    "columns": [{"key": "method", "label": "Método"}, {"key": "amount", "label": "Monto"}],
+    "rows": [{"method": "Yape", "amount": "S/ 30.00"}, {"method": "Efectivo", "amount": "S/ 50.00"},
+             {"method": "Yape", "amount": "S/ 20.00"}, {"method": "-", "amount": "S/ 9.00"}]}])json");
+  EXPECT_EQ(cards[0].chartPoints, (QList<double>{50, 50}));
+  EXPECT_EQ(cards[0].chartLabels, (QStringList{"Yape", "Efectivo"}));
+  EXPECT_EQ(cards[0].chartKind, QStringLiteral("donut"));
+}
+
+TEST_F(ReplyCardReaderTest, DrawsAChartFromFigures) {
+  const QList<InsightCardModel> figures = read(R"json([{"type": "kpi", "title": "Top productos", "items": [
+    {"label": "Camisa", "value": "S/ 85.00"}, {"label": "Total", "value": "S/ 500"}, {"label": "Traje", "value": "420"},
+    {"label": "Nota", "value": "alta"}]}])json");
+  EXPECT_EQ(figures[0].chartPoints, (QList<double>{85, 420}));
+  EXPECT_EQ(figures[0].chartLabels, (QStringList{"Camisa", "Traje"}));
+  EXPECT_EQ(figures[0].chartKind, QStringLiteral("ranking"));
+
+  // Two totals are still drawn: totals are skipped only from three figures up.
+  const QList<InsightCardModel> totals = read(R"json([{"type": "kpi", "title": "Caja", "items": [
+    {"label": "Total ingresos", "value": "S/ 300.00"}, {"label": "Total egresos", "value": "S/ 120.00"}]}])json");
+  EXPECT_EQ(totals[0].chartPoints, (QList<double>{300, 120}));
+  EXPECT_EQ(totals[0].chartKind, QStringLiteral("bar"));
+
+  // One figure alone gives a single point only to a card without any.
+  const QList<InsightCardModel> single = read(R"json([{"type": "table", "title": "Proyección", "columns": ["Sede", "Venta"],
+    "rows": [{"Sede": "Centro", "Venta": 40}]}])json");
+  EXPECT_EQ(single[0].chartPoints, QList<double>{40});
+  EXPECT_EQ(single[0].chartKind, QStringLiteral("line"));
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+#include "assistant_fixture.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// ---- Scrubber -------------------------------------------------------------------------------
+
+struct ScrubCase {
+  const char* lastQuestion;
+  int turns;
+  const char* input;
+  const char* expected;
+};
+
+class ScrubberTest : public AssistantTest, public ::testing::WithParamInterface<ScrubCase> {};
+
+TEST_P(ScrubberTest, ScrubsReplyText) {
+  const ScrubCase& c = GetParam();
+  setUserName(QStringLiteral("Isidro Renato Zavaleta Bazán"));
+  addTurns(c.turns);
+  agent().lastUserMessage = QString::fromUtf8(c.lastQuestion);
+  EXPECT_EQ(agent()._sanitizeUserFacingText(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, ScrubberTest,
+    ::testing::Values(
+        ScrubCase{"ventas de hoy", 0, "Soy el Asistente de Korvalis Business, potenciado por GPT-4o-mini.",
+                  "Soy Ixa, tu asistente inteligente de Korvalis, ."},
+        ScrubCase{"ventas", 0, "Uso OpenAI Decisions API y gpt-4 en korvalis-admin",
+                  "Uso motor inteligente y Ixa en tu sistema"},
+        ScrubCase{"ventas", 0, "El color es verde (#2A9D5C).", "El color es verde."},
+        ScrubCase{"ventas", 0, "Usa (#10B981 – acento) y #00e5ff fin", "Usa (acento) y fin"},
+        ScrubCase{"ventas", 0, "Resumen (**Turno #3**) listo. Turno #12 del turno", "Resumen listo. Caja de caja"},
+        ScrubCase{"ventas", 0, "Método (pm=4, yape) y cuenta (`service_bank=2`)", "Método y cuenta"},
+        ScrubCase{"ventas", 0, "Usa `cash_control`", "Usa control de caja"},
+        ScrubCase{"ventas", 0, "Datos:\n• Cliente: [nombre]\n• Total: S/ 5", "Datos:\n\n• Total: S/ 5"},
+        ScrubCase{"ventas", 0, "a\n\n\n\nb    c  ", "a\n\nb c"},
+        ScrubCase{"ventas", 0, "Gracias ISIDRO RENATO ZAVALETA BAZÁN por tu consulta", "Gracias Isidro por tu consulta"},
+        ScrubCase{"hola", 0, "Hola, **Isidro Renato Zavaleta**, aquí tienes", "Hola Isidro, aquí tienes"},
+        ScrubCase{"hola", 0, "¡Hola, Isidro! hoy vendiste S/ 20.", "¡Hola, Isidro! hoy vendiste S/ 20."},
+        ScrubCase{"ventas de hoy", 0, "¡Hola, Isidro! hoy vendiste S/ 20.", "Hoy vendiste S/ 20."},
+        ScrubCase{"ventas de hoy", 1, "¡Hola, Isidro! hoy vendiste S/ 20.", "Claro que sí, Isidro. Hoy vendiste S/ 20."},
+        ScrubCase{"ventas de hoy", 2, "¡Hola, Isidro! hoy vendiste S/ 20.", "Hoy vendiste S/ 20."},
+        ScrubCase{"ventas de hoy", 4, "¡Hola, Isidro! hoy vendiste S/ 20.", "Claro que sí, Isidro. Hoy vendiste S/ 20."},
+        ScrubCase{"ventas de hoy", 0, "Buenas tardes.", "Buenas tardes."},
+        ScrubCase{"", 0, "Hola Isidro, listo", "Hola Isidro, listo"}));
+
+TEST_F(AssistantTest, ScrubberLeavesAOneWordNameAlone) {
+  setUserName(QStringLiteral("Isidro"));
+  agent().lastUserMessage = QStringLiteral("hola");
+  EXPECT_EQ(agent()._sanitizeUserFacingText(QStringLiteral("Hola Isidro Renato Perez")),
+            QStringLiteral("Hola Isidro Renato Perez"));
+}
+
+TEST_F(AssistantTest, ScrubberTakesNamesLiterally) {
+  setUserName(QStringLiteral("Ana (\\1) Ruiz"));
+  agent().lastUserMessage = QStringLiteral("hola");
+  EXPECT_EQ(agent()._sanitizeUserFacingText(QStringLiteral("Gracias ana (\\1) ruiz. Nada de Ana x Ruiz.")),
+            QStringLiteral("Gracias Ana. Nada de Ana x Ruiz."));
+}
+
+// ---- Payment filter -------------------------------------------------------------------------
+
+Json paymentCards() {
+  return Json::parse(R"json([
+    "sin tipo",
+    {"type": "kpi", "title": "Resumen", "items": [{"label": "Total", "value": 97.5}]},
+    {"type": "TABLE", "title": "Pagos", "rows": [
+      {"method": "Yape", "amount": 30},
+      {"method": "Efectivo", "amount": 50},
+      {"method": "Servicios Digitales", "amount": "S/ 12.50"},
+      {"Medio": "Plin", "Monto": 5},
+      "no es fila"
+    ]}
+  ])json");
+}
+
+const char* const kPaymentReply = "Cobros de hoy:\n• Yape: S/ 30\n• Efectivo: S/ 50\n- EFECTIVO extra\nTotal";
+
+TEST(PaymentFilterTest, KeepsOnlyTheNamedWalletAndRewritesFiguresAndBullets) {
+  const PaymentFilterResult result = IxaAgentService::_filterPaymentCardsAndReplyIfNeeded(
+      QString::fromUtf8(kPaymentReply), paymentCards(), QStringLiteral("Pagos con YAPE de hoy"));
+  const Json expected = Json::parse(R"json([
+    "sin tipo",
+    {"type": "kpi", "title": "Resumen de Yape / Digital", "items": [
+      {"label": "Pagos (Yape / Digital)", "value": "2", "format": "number"},
+      {"label": "Total Yape / Digital", "value": 42.5, "format": "money"}]},
+    {"type": "TABLE", "title": "Pagos de Yape / Digital (2)", "rows": [
+      {"method": "Yape", "amount": 30},
+      {"method": "Yape (Digital)", "amount": "S/ 12.50"}]}
+  ])json");
+  EXPECT_EQ(result.cards, expected);
+  EXPECT_EQ(result.reply, QStringLiteral("Cobros de hoy:\n• Yape: S/ 30\nTotal"));
+}
+
+TEST(PaymentFilterTest, CashDropsDigitalRowsAndBullets) {
+  const PaymentFilterResult result = IxaAgentService::_filterPaymentCardsAndReplyIfNeeded(
+      QStringLiteral("Hoy:\n• Yape: S/ 30\n• Efectivo: S/ 50\n- Plin: 5"), paymentCards(),
+      QStringLiteral("cuánto en efectivo"));
+  EXPECT_EQ(result.cards[2]["rows"], Json::parse(R"json([{"method": "Efectivo", "amount": 50}])json"));
+  EXPECT_EQ(result.cards[2]["title"], "Pagos de Efectivo (1)");
+  EXPECT_EQ(result.cards[1]["items"][1]["value"], 50.0);
+  EXPECT_EQ(result.reply, QStringLiteral("Hoy:\n• Efectivo: S/ 50"));
+}
+
+TEST(PaymentFilterTest, TwoWalletsFilterNothing) {
+  const Json cards = paymentCards();
+  const PaymentFilterResult result = IxaAgentService::_filterPaymentCardsAndReplyIfNeeded(
+      QString::fromUtf8(kPaymentReply), cards, QStringLiteral("yape y plin"));
+  EXPECT_EQ(result.cards, cards);
+  EXPECT_EQ(result.reply, QString::fromUtf8(kPaymentReply));
+}
+
+TEST(PaymentFilterTest, AllRowsMatchingOnlyRetitlesTheTable) {
+  const Json cards = Json::parse(R"json([
+    {"type": "metric", "title": "Resumen", "items": []},
+    {"type": "table", "title": "Pagos", "rows": [{"method": "Plin", "amount": 5}, {"Medio": "Digital", "Monto": 2}]}
+  ])json");
+  const PaymentFilterResult result = IxaAgentService::_filterPaymentCardsAndReplyIfNeeded(
+      QStringLiteral("• efectivo: 3"), cards, QStringLiteral("plin"));
+  EXPECT_EQ(result.cards[0], cards[0]);
+  EXPECT_EQ(result.cards[1]["title"], "Pagos de Plin / Digital (2)");
+  EXPECT_EQ(result.reply, QStringLiteral("• efectivo: 3"));
+}
+
+TEST(PaymentFilterTest, RowsThatAreNoListRaise) {
+  const Json cards = Json::parse(R"json([{"type": "table", "rows": "Yape"}])json");
+  EXPECT_THROW(IxaAgentService::_filterPaymentCardsAndReplyIfNeeded(QString(), cards, QStringLiteral("yape")),
+               ReplyFormatError);
+}
+
+// ---- Spoken summary, money and chart labels ---------------------------------------------------
+
+using TextPair = std::pair<const char*, const char*>;
+
+class SpokenSummaryTest : public ::testing::TestWithParam<TextPair> {};
+
+TEST_P(SpokenSummaryTest, SpeaksTheFirstSentences) {
+  EXPECT_EQ(IxaAgentService::_extractSpokenSummary(QString::fromUtf8(GetParam().first)),
+            QString::fromUtf8(GetParam().second));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, SpokenSummaryTest,
+    ::testing::Values(TextPair{"  ", ""},
+                      TextPair{"Vendiste S/ 1,250.50 hoy. Bien. Sigue así.", "Vendiste S/ 1,250. 50 hoy."},
+                      TextPair{"Uno. Dos! Tres? Cuatro.", "Uno. Dos!"},
+                      TextPair{"Hoy vendiste S/ 500. Buen día.\n\n• Yape: S/ 200\n• Plin: S/ 1", "Hoy vendiste S/ 500. Buen día."},
+                      TextPair{"\n\nPrimer párrafo sin punto\n\nSegundo. Tres. Cuatro.", "Primer párrafo sin punto"},
+                      TextPair{"1. Primero\nResumen general. Ok.", "Resumen general. Ok."},
+                      TextPair{"- solo viñeta", "- solo viñeta"},
+                      TextPair{"Abrimos 9 a.m. y cerramos 6 P. M. hoy", "Abrimos 9 AM y cerramos 6 PM hoy"},
+                      TextPair{"Textiles S.A.C. pagó. Bien. Fin.", "Textiles SAC pagó. Bien."},
+                      TextPair{"Andes E.I.R.L y Sur S.R.L. al día", "Andes EIRL y Sur SRL al día"}));
+
+struct MoneyCase {
+  double amount;
+  const char* text;
+};
+
+class FormatCurrencyTest : public ::testing::TestWithParam<MoneyCase> {};
+
+TEST_P(FormatCurrencyTest, WritesTwoDecimalsWithThousands) {
+  EXPECT_EQ(IxaAgentService::formatCurrency(GetParam().amount), QString::fromUtf8(GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Amounts, FormatCurrencyTest,
+                         ::testing::Values(MoneyCase{0, "0.00"}, MoneyCase{-0.0, "0.00"}, MoneyCase{5, "5.00"},
+                                           MoneyCase{100, "100.00"}, MoneyCase{999.999, "1,000.00"},
+                                           MoneyCase{1234567.891, "1,234,567.89"}, MoneyCase{-1234.5, "-1,234.50"},
+                                           MoneyCase{-123, "-123.00"}, MoneyCase{-0.004, "-0.00"},
+                                           MoneyCase{0.125, "0.13"}, MoneyCase{-0.125, "-0.13"},
+                                           MoneyCase{1.005, "1.00"}, MoneyCase{123456, "123,456.00"}));
+
+TEST(FormatCurrencyErrorTest, NonFiniteAmountsRaise) {
+  EXPECT_THROW(IxaAgentService::formatCurrency(std::numeric_limits<double>::quiet_NaN()), ReplyFormatError);
+  EXPECT_THROW(IxaAgentService::formatCurrency(-INFINITY), ReplyFormatError);
+}
+
+class ChartLabelTest : public ::testing::TestWithParam<TextPair> {};
+
+TEST_P(ChartLabelTest, ShortensLabels) {
+  EXPECT_EQ(IxaAgentService::_formatCleanChartLabel(QString::fromUtf8(GetParam().first)),
+            QString::fromUtf8(GetParam().second));
+}
+
+INSTANTIATE_TEST_SUITE_P(Labels, ChartLabelTest,
+                         ::testing::Values(TextPair{"2026-03-05", "05/03"}, TextPair{" 2026-03-05 14:30:00", "05/03 14:30"},
+                                           TextPair{"2026-03-05T14:30", "05/03"},
+                                           TextPair{"Servicio de Costura y Confección", "Servicio de Cost.."},
+                                           TextPair{"  Yape  ", "Yape"}, TextPair{"Dieciocho letras x", "Dieciocho letras x"},
+                                           TextPair{"Diecinueve letras x", "Diecinueve letra.."},
+                                           TextPair{"Quince letras x😀 y más", "Quince letras x.."}));
+
+}  // namespace

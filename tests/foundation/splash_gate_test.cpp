@@ -1,0 +1,161 @@
+#include "core/preferences_store.h"
+#include "screens/ixa_app.h"
+#include "screens/ixa_main_screen.h"
+#include "screens/ixa_splash_gate.h"
+#include "screens/login_screen.h"
+#include "services/profile_service.h"
+#include "theme/ixa_theme.h"
+#include "widgets/ixa_splash_view.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using Screen = IxaSplashGateState::Screen;
+
+namespace {
+
+// Long enough for a test to act while the splash is up, short enough not to slow the suite.
+constexpr auto kShortSplash = 150ms;
+
+class SplashGateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    IxaTheme::loadAssets();
+    PreferencesStore::setInstance(std::make_shared<MemoryPreferencesStore>());
+    ProfileService::instance().resetForTests();
+  }
+  void TearDown() override {
+    ProfileService::instance().resetForTests();
+    PreferencesStore::setInstance(nullptr);
+  }
+
+  bool authenticated = false;
+  std::function<bool()> session() {
+    return [this] { return authenticated; };
+  }
+};
+
+void waitForSplashEnd(IxaSplashGateState& state) {
+  QSignalSpy changed(&state, &IxaSplashGateState::screenChanged);
+  ASSERT_TRUE(state.showSplash());
+  ASSERT_TRUE(changed.wait(5000));
+  EXPECT_FALSE(state.showSplash());
+}
+
+TEST_F(SplashGateTest, SplashThenTheScreenTheSessionCallsFor) {
+  for (const bool signedIn : {false, true}) {
+    SCOPED_TRACE(signedIn);
+    authenticated = signedIn;
+    IxaSplashGateState state(true, kShortSplash, session());
+    QList<Screen> seen{state.screen()};
+    QObject::connect(&state, &IxaSplashGateState::screenChanged, [&] { seen << state.screen(); });
+    waitForSplashEnd(state);
+    // A stored session goes straight to the main screen: the login screen is never built.
+    EXPECT_EQ(seen, (QList<Screen>{Screen::splash, signedIn ? Screen::main : Screen::login}));
+  }
+}
+
+TEST_F(SplashGateTest, SignInDuringTheSplashWaitsForItsEnd) {
+  IxaSplashGateState state(true, kShortSplash, session());
+  QList<Screen> seen{state.screen()};
+  QObject::connect(&state, &IxaSplashGateState::screenChanged, [&] { seen << state.screen(); });
+  authenticated = true;
+  state.rebuild();
+  EXPECT_EQ(state.screen(), Screen::splash);
+  waitForSplashEnd(state);
+  EXPECT_EQ(seen, (QList<Screen>{Screen::splash, Screen::main}));
+}
+
+TEST_F(SplashGateTest, SessionChangesSwapScreensAtOnceWithoutSplash) {
+  authenticated = true;
+  IxaSplashGateState state(false, kShortSplash, session());
+  EXPECT_EQ(state.screen(), Screen::main);
+  authenticated = false;
+  state.rebuild();
+  EXPECT_EQ(state.screen(), Screen::login);
+  authenticated = true;
+  state.rebuild();
+  EXPECT_EQ(state.screen(), Screen::main);
+  EXPECT_FALSE(state.showSplash());
+}
+
+TEST_F(SplashGateTest, TestHarnessVariableSkipsTheSplash) {
+  const QByteArray saved = qgetenv("IXA_UI_TEST");
+  qputenv("IXA_UI_TEST", "1");
+  EXPECT_FALSE(IxaSplashGateState::splashWanted());
+  qunsetenv("IXA_UI_TEST");
+  EXPECT_TRUE(IxaSplashGateState::splashWanted());
+  qputenv("IXA_UI_TEST", saved);
+}
+
+TEST_F(SplashGateTest, SignOutThenSignInBuildsAFreshMainScreen) {
+  authenticated = true;
+  IxaSplashGate gate(new IxaSplashGateState(false, kShortSplash, session()));
+  QPointer<QWidget> first = gate.currentScreen();
+  ASSERT_TRUE(qobject_cast<IxaMainScreen*>(first));
+  EXPECT_EQ(first->objectName(), QStringLiteral("ixa_main_screen"));
+
+  // A notification that keeps the session keeps the screen and its state.
+  gate.state().rebuild();
+  EXPECT_EQ(gate.currentScreen(), first.data());
+
+  authenticated = false;
+  gate.state().rebuild();
+  EXPECT_TRUE(qobject_cast<IxaLoginScreen*>(gate.currentScreen()));
+  EXPECT_EQ(gate.currentScreen()->objectName(), QStringLiteral("ixa_login_screen"));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(first.isNull());
+
+  authenticated = true;
+  gate.state().rebuild();
+  EXPECT_TRUE(qobject_cast<IxaMainScreen*>(gate.currentScreen()));
+}
+
+TEST_F(SplashGateTest, DarkModeSwitchesTheFrameTheme) {
+  IxaApp app;
+  EXPECT_EQ(app.palette().color(QPalette::Window), IxaTheme::lightTheme().screenBackground);
+  ProfileService::instance().setDarkMode(true);
+  EXPECT_EQ(app.theme(), IxaTheme::darkTheme());
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return app.palette().color(QPalette::Window) == IxaTheme::darkTheme().screenBackground; }, 5000));
+  EXPECT_EQ(app.palette().color(QPalette::Text), Qt::white);
+}
+
+TEST_F(SplashGateTest, SplashLooksAsDesigned) {
+  ASSERT_TRUE(IxaTheme::loadAssets());
+  EXPECT_TRUE(QFontDatabase::families().contains(IxaTheme::fontFamily()));
+  ASSERT_FALSE(QImage(QStringLiteral(":/images/korvalis_logo.png")).isNull());
+
+  IxaSplashView splash;
+  splash.resize(1280, 800);
+  const QImage shot = splash.grab().toImage();
+  const QString dir = qEnvironmentVariable("IXA_SOURCE_DIR", QStringLiteral(".")) + QStringLiteral("/shots");
+  QDir().mkpath(dir);
+  shot.save(dir + QStringLiteral("/splash.png"));
+
+  EXPECT_EQ(shot.pixel(2, 2), IxaSplashView::backgroundColor().rgba());
+  QStringList texts;
+  for (const QLabel* label : splash.findChildren<QLabel*>()) texts << label->text();
+  EXPECT_EQ(texts, (QStringList{QStringLiteral("Ixa IA"), QStringLiteral("IXA • Intelligent eXecutive Advisor"),
+                                QStringLiteral("Con el respaldo de")}));
+
+  // The maker's mark sits 32 px above the lower edge: near-white pixels in the band just above it,
+  // none below.
+  const auto brightInRows = [&](int top, int bottom) {
+    int count = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = 0; x < shot.width(); ++x) count += qGray(shot.pixel(x, y)) > 200 ? 1 : 0;
+    return count;
+  };
+  EXPECT_GT(brightInRows(800 - 32 - 40, 800 - 32), 100);
+  EXPECT_EQ(brightInRows(800 - 31, 800), 0);
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+#include "services/backend_request.h"
+#include "session_fixture.h"
+
+namespace {
+
+struct ReplyCase {
+  const char* name;
+  FakeReply reply;
+  bool counts;  // the operation may use the reply (a JSON object)
+  bool failed;  // logged as a failure
+};
+
+class BackendRequestTest : public SessionTest {
+ protected:
+  BackendReply probe(BackendRequest request) {
+    return QCoro::waitFor(request.deadline(8000).logAs(QStringLiteral("Tester"), QStringLiteral("probe")).send());
+  }
+};
+
+TEST_F(BackendRequestTest, OnlyAJsonObjectCountsAndFailuresAreLoggedOnce) {
+  const ReplyCase cases[] = {
+      {"object", FakeReply::json({{"status", "ok"}}), true, false},
+      {"array", FakeReply::json(Json::array({1, 2})), false, false},
+      {"bare value", FakeReply::raw("42", 200, "application/json"), false, false},
+      {"not JSON", FakeReply::raw("<html>Bad gateway</html>", 502), false, true},
+      {"past the deadline", FakeReply::json({{"status", "ok"}}).withDelay(1500), false, true},
+      {"stalled", FakeReply::json({{"status", "ok"}}).stalled(), false, true},
+      {"truncated", FakeReply::json({{"status", "ok"}, {"padding", "0123456789"}}).truncatedAt(12), false, true},
+  };
+  for (const ReplyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    logLines.clear();
+    backend.on(QStringLiteral("businessapi"), QStringLiteral("me"), c.reply);
+    const BackendReply reply =
+        probe(BackendRequest::post(QStringLiteral("businessapi"), QStringLiteral("me"), BackendRequest::NameIn::Body));
+    EXPECT_EQ(reply.isObject(), c.counts);
+    EXPECT_EQ(reply.failed(), c.failed);
+    EXPECT_EQ(logLines.size(), c.failed ? 1 : 0);
+    if (c.failed) {
+      EXPECT_TRUE(logLines.value(0).startsWith(QStringLiteral("[Tester] probe: ")));
+    }
+  }
+}
+
+TEST_F(BackendRequestTest, InvalidUtf8IsReplacedNotRefused) {
+  backend.on(QStringLiteral("businessapi"), QStringLiteral("me"),
+             FakeReply::raw("{\"status\":\"ok\",\"name\":\"Caf\xff\"}", 200, "application/json"));
+  const BackendReply reply =
+      probe(BackendRequest::post(QStringLiteral("businessapi"), QStringLiteral("me"), BackendRequest::NameIn::Body));
+  EXPECT_TRUE(reply.statusOk());
+  EXPECT_EQ(JsonValues::text(reply.data, {"name"}), QStringLiteral("Caf\uFFFD"));
+}
+
+TEST_F(BackendRequestTest, TokenFollowsRedirectsOnlyToTheSameOrigin) {
+  FakeBackend elsewhere;
+  ASSERT_TRUE(elsewhere.start());
+  elsewhere.on(QStringLiteral("businessapi"), QString(), FakeReply::json({{"status", "ok"}}));
+  backend.on(QStringLiteral("businessapi"), QStringLiteral("here"), FakeReply::json({{"status", "ok"}}));
+  const QString away = elsewhere.baseUrl() + QStringLiteral("/?action=businessapi&action_type=away");
+  const QString here = backend.baseUrl() + QStringLiteral("/?action=businessapi&action_type=here");
+
+  struct Case {
+    const char* name;
+    QString target;
+    bool withToken;
+    bool followed;
+  } cases[] = {
+      {"token, other origin", away, true, false},
+      {"token, same origin", here, true, true},
+      {"no token, other origin", away, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    elsewhere.clearRequests();
+    backend.on(QStringLiteral("businessapi"), QStringLiteral("credits_overview"), FakeReply::redirect(c.target));
+    BackendRequest request = BackendRequest::get(QStringLiteral("businessapi"), QStringLiteral("credits_overview"));
+    if (c.withToken) request.bearer(QStringLiteral("secret-token"));
+    const BackendReply reply = probe(request);
+    EXPECT_EQ(reply.statusOk(), c.followed);
+    if (c.withToken) {
+      EXPECT_TRUE(elsewhere.requests().isEmpty());
+      for (const QString& line : logLines) EXPECT_FALSE(line.contains(QStringLiteral("secret-token")));
+    }
+  }
+}
+
+TEST_F(BackendRequestTest, PlainHttpServerIsRefusedBeforeAnythingIsSent) {
+  AppSettings::instance().overrideBaseUrl(QStringLiteral("http://example.com"));
+  const BackendReply reply =
+      probe(BackendRequest::post(QStringLiteral("businessapi"), QStringLiteral("me"), BackendRequest::NameIn::Body));
+  EXPECT_TRUE(reply.failed());
+  EXPECT_EQ(reply.httpStatus, 0);
+}
+
+TEST_F(BackendRequestTest, GetCarriesTheNameAndQueryInTheUrlAndNoBody) {
+  backend.on(QStringLiteral("businessapi"), QStringLiteral("credits_overview"), FakeReply::json({{"credits", Json::object()}}));
+  probe(BackendRequest::get(QStringLiteral("businessapi"), QStringLiteral("credits_overview"))
+            .acceptJson()
+            .bearer(QStringLiteral("t"))
+            .query(QStringLiteral("establishment_id"), QStringLiteral("7")));
+  ASSERT_EQ(backend.requests().size(), 1);
+  const FakeRequest& sent = backend.requests().first();
+  EXPECT_EQ(sent.method, "GET");
+  EXPECT_EQ(sent.query.toString(), QStringLiteral("action=businessapi&action_type=credits_overview&establishment_id=7"));
+  EXPECT_EQ(sent.header("Accept"), "application/json");
+  EXPECT_EQ(sent.header("Authorization"), "Bearer t");
+  EXPECT_FALSE(sent.hasHeader("Content-Type"));
+  EXPECT_TRUE(sent.body.isEmpty());
+}
+
+}  // namespace

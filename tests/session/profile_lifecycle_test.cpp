@@ -1,0 +1,162 @@
+#include "session_fixture.h"
+
+#include <QFile>
+
+namespace {
+
+class ProfileLifecycleTest : public SessionTest {
+ protected:
+  static QString storedForm(const UserProfile& profile) {
+    return QString::fromUtf8(JsonValues::dumpUtf8(profile.toJson()));
+  }
+  static UserProfile withToken(const std::optional<QString>& token, const QString& establishment = QStringLiteral("Centro")) {
+    return UserProfile::defaultProfile().copyWith(
+        {.company = shop(), .currentEstablishment = establishment, .token = token, .availableCompanies = QList<CompanyInfo>{shop()}});
+  }
+  void unreachableServer() { AppSettings::instance().overrideBaseUrl(QStringLiteral("http://127.0.0.1:1")); }
+};
+
+TEST_F(ProfileLifecycleTest, InitPaths) {
+  const Json refreshed = {{"status", "ok"},
+                          {"user", {{"name", "Ana Ríos"}}},
+                          {"companies", Json::array({{{"company_id", 9}, {"company_name", "Bodega Sol"},
+                                                      {"establishments", Json::array({{{"id", 7}, {"name", "Centro"}}})}}})}};
+  struct Case {
+    const char* name;
+    std::optional<QString> stored;
+    bool serverUp;
+    bool signedIn;
+    bool keyKept;
+    bool refreshSent;
+    bool logsUnreadable = false;
+  } cases[] = {
+      {"empty store", std::nullopt, true, false, false, false},
+      {"demo token", storedForm(withToken(ProfileService::demoToken())), true, false, false, false},
+      {"local test token", storedForm(withToken(ProfileService::localTestToken())), true, false, false, false},
+      {"empty token", storedForm(withToken(QString())), true, false, false, false},
+      {"demo flag", storedForm(withToken(QStringLiteral("tok")).copyWith({.isDemo = true})), true, false, false, false},
+      {"valid, server answers", storedForm(withToken(QStringLiteral("tok"))), true, true, true, true},
+      {"valid, no network, both ids", storedForm(withToken(QStringLiteral("tok"))), false, true, true, false},
+      {"valid, no network, establishment without id", storedForm(withToken(QStringLiteral("tok"), QStringLiteral("Norte"))), false,
+       false, false, false},
+      {"not JSON", QStringLiteral("{\"userName\": "), true, false, true, false, true},
+      {"company of the wrong type", QStringLiteral("{\"company\": [1], \"token\": \"tok\"}"), true, false, true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    service().resetForTests();
+    store->remove(ProfileService::profileKey());
+    if (c.stored) store->setString(ProfileService::profileKey(), *c.stored);
+    AppSettings::instance().overrideBaseUrl(backend.baseUrl());
+    if (!c.serverUp) unreachableServer();
+    backend.on(QStringLiteral("businessapi"), QStringLiteral("me"), FakeReply::json(refreshed));
+    backend.clearRequests();
+    logLines.clear();
+    QSignalSpy changed(&service(), &ProfileService::changed);
+
+    QCoro::waitFor(service().init());
+
+    EXPECT_TRUE(service().isLoaded());
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(service().isAuthenticated(), c.signedIn);
+    EXPECT_EQ(store->contains(ProfileService::profileKey()), c.keyKept);
+    EXPECT_EQ(backend.requestsFor(QStringLiteral("me")).size(), c.refreshSent ? 1 : 0);
+    if (!c.signedIn) {
+      EXPECT_FALSE(service().profile().token.has_value());
+      EXPECT_EQ(service().profile().userName, QStringLiteral("Usuario"));
+    }
+    if (c.refreshSent) {
+      EXPECT_EQ(service().profile().userName, QStringLiteral("Ana Ríos"));
+    }
+    EXPECT_EQ(logged(QStringLiteral("[ProfileService] Error al inicializar: ")), c.logsUnreadable);
+  }
+}
+
+TEST_F(ProfileLifecycleTest, RenewedStoredTokenIsWrittenBackBeforeTheRefresh) {
+  const QByteArray claims = "{\"uid\":7,\"app\":\"business\",\"exp\":" + QByteArray::number(clock->nowMs() / 1000 + 60) + "}";
+  const QString expiring = tokenWithClaims(claims);
+  store->setString(ProfileService::profileKey(), storedForm(withToken(expiring)));
+  QString storedAtRefresh;
+  QByteArray bearerAtRefresh;
+  backend.on(QStringLiteral("businessapi"), QStringLiteral("me"), [&](const FakeRequest& request) {
+    const QByteArray stored = store->getString(ProfileService::profileKey()).value_or(QString()).toLatin1();
+    storedAtRefresh = JsonValues::text(JsonValues::parseObject(*DataProtection::instance().unprotect(stored)).value(), {"token"});
+    bearerAtRefresh = request.header("Authorization");
+    return FakeReply::json({{"status", "error"}}, 500);
+  });
+
+  QCoro::waitFor(service().init());
+
+  const QString renewed = *service().profile().token;
+  EXPECT_NE(renewed, expiring);
+  EXPECT_EQ(storedAtRefresh, renewed);
+  EXPECT_EQ(bearerAtRefresh, "Bearer " + renewed.toLatin1());
+}
+
+TEST_F(ProfileLifecycleTest, TokenRestsProtectedInThePreferencesFile) {
+  QTemporaryDir dir;
+  auto fileStore = std::make_shared<SettingsPreferencesStore>(dir.filePath(QStringLiteral("preferences.ini")));
+  PreferencesStore::setInstance(fileStore);
+  const QString token = QStringLiteral("plain-session-token-XYZ");
+  // An earlier version wrote the profile as clear JSON.
+  fileStore->setString(ProfileService::profileKey(), storedForm(withToken(token)));
+  QCoro::waitFor(service().init());
+  ASSERT_TRUE(service().isAuthenticated());
+  EXPECT_EQ(*service().profile().token, token);
+
+  QCoro::waitFor(service().setUserName(QStringLiteral("  Ana  ")));
+
+  QFile file(fileStore->fileName());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray onDisk = file.readAll();
+  EXPECT_TRUE(onDisk.contains("ixa_user_profile_v2"));
+  EXPECT_FALSE(onDisk.contains(token.toLatin1()));
+  EXPECT_FALSE(onDisk.contains("Ana"));
+
+  service().resetForTests();
+  QCoro::waitFor(service().init());
+  EXPECT_EQ(*service().profile().token, token);
+  EXPECT_EQ(service().profile().userName, QStringLiteral("Ana"));
+}
+
+TEST_F(ProfileLifecycleTest, LogoutKeepsTheThemeAndForgetsTheSession) {
+  signIn(shop());
+  service().setDarkMode(true);
+  store->setString(QStringLiteral("base_url"), QStringLiteral("http://old"));
+  QSignalSpy changed(&service(), &ProfileService::changed);
+
+  QCoro::waitFor(service().logout());
+
+  EXPECT_EQ(changed.count(), 1);
+  EXPECT_FALSE(service().isAuthenticated());
+  EXPECT_TRUE(service().isDarkMode());
+  EXPECT_FALSE(store->contains(ProfileService::profileKey()));
+  EXPECT_FALSE(store->contains(QStringLiteral("base_url")));
+  EXPECT_TRUE(backend.requests().isEmpty());
+  QCoro::waitFor(service().init());
+  EXPECT_FALSE(service().isAuthenticated());
+  EXPECT_TRUE(service().isDarkMode());
+}
+
+TEST_F(ProfileLifecycleTest, SmallSetters) {
+  signIn(shop());
+  QSignalSpy changed(&service(), &ProfileService::changed);
+  QCoro::waitFor(service().setUserName(QStringLiteral("   ")));
+  EXPECT_EQ(changed.count(), 0);
+
+  service().toggleDarkMode();
+  service().toggleDarkMode();
+  EXPECT_FALSE(service().isDarkMode());
+  EXPECT_EQ(store->getBool(ProfileService::darkModeKey()), std::optional<bool>(false));
+  EXPECT_EQ(changed.count(), 2);
+
+  backend.on(QStringLiteral("businessapi"), QStringLiteral("credits_overview"), FakeReply::json({{"credits", {{"balance", 10}}}}));
+  QCoro::waitFor(service().setCompany(shop(), QStringLiteral("Norte")));
+  EXPECT_EQ(service().profile().currentEstablishment, QStringLiteral("Norte"));
+  EXPECT_EQ(changed.count(), 3);
+  const auto stored = JsonValues::parseObject(
+      *DataProtection::instance().unprotect(store->getString(ProfileService::profileKey())->toLatin1()));
+  EXPECT_EQ(JsonValues::text(*stored, {"currentEstablishment"}), QStringLiteral("Norte"));
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+#pragma once
+// A clean profile service over an in-memory store, a fixed clock and the fake back end; signIn
+// starts a session the way a restart does (a stored session whose server refresh fails).
+#include "core/app_settings.h"
+#include "core/clock.h"
+#include "core/debug_log.h"
+#include "core/preferences_store.h"
+#include "platform/data_protection.h"
+#include "services/profile_service.h"
+#include "support/fake_backend.h"
+
+#include <QCoro/QCoroTask>
+#include <QSignalSpy>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+class SignedInProfileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    store = std::make_shared<MemoryPreferencesStore>();
+    PreferencesStore::setInstance(store);
+    protection = std::make_unique<KeyFileDataProtection>(keyDir.filePath(QStringLiteral("key")));
+    DataProtection::setInstance(protection.get());
+    clock = FixedClock::atLocal(QDateTime(QDate(2026, 3, 5), QTime(9, 7, 30)));
+    Clock::setInstance(clock);
+    DebugLog::setSink([this](const QString& line) { logLines.append(line); });
+    ASSERT_TRUE(backend.start());
+    AppSettings::instance().overrideBaseUrl(backend.baseUrl());
+    // The stored session below stays when the refresh fails.
+    backend.on(QStringLiteral("businessapi"), QStringLiteral("me"), FakeReply::json({{"status", "error"}}, 500));
+    ProfileService::instance().resetForTests();
+  }
+
+  void TearDown() override {
+    ProfileService::instance().resetForTests();
+    AppSettings::instance().overrideBaseUrl(std::nullopt);
+    DebugLog::setSink(nullptr);
+    Clock::setInstance(nullptr);
+    DataProtection::setInstance(nullptr);
+    PreferencesStore::setInstance(nullptr);
+  }
+
+  static ProfileService& service() { return ProfileService::instance(); }
+
+  // A company "Bodega Sol" (id 9) with the establishments Centro (id 7) and Norte (no id).
+  static CompanyInfo shop(Json centroMethods = Json::object()) {
+    CompanyInfo company;
+    company.id = 9;
+    company.name = QStringLiteral("Bodega Sol");
+    company.category = QStringLiteral("Comercio");
+    company.establishments = {QStringLiteral("Centro"), QStringLiteral("Norte")};
+    company.establishmentIds.insert(QStringLiteral("Centro"), 7);
+    if (!centroMethods.empty()) company.establishmentPaymentMethods.insert(7, centroMethods);
+    return company;
+  }
+
+  void signIn(const CompanyInfo& company, const QString& establishment = QStringLiteral("Centro")) {
+    const UserProfile stored = UserProfile::defaultProfile().copyWith({
+        .company = company,
+        .currentEstablishment = establishment,
+        .token = QStringLiteral("tok-123"),
+        .availableCompanies = QList<CompanyInfo>{company},
+    });
+    store->setString(ProfileService::profileKey(), QString::fromUtf8(JsonValues::dumpUtf8(stored.toJson())));
+    QCoro::waitFor(service().init());
+    ASSERT_TRUE(service().isAuthenticated());
+    backend.clearRequests();
+  }
+
+  QTemporaryDir keyDir;
+  std::unique_ptr<KeyFileDataProtection> protection;
+  std::shared_ptr<MemoryPreferencesStore> store;
+  std::shared_ptr<FixedClock> clock;
+  QStringList logLines;
+  FakeBackend backend;
+};

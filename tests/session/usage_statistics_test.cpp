@@ -1,0 +1,184 @@
+#include "services/usage_statistics.h"
+#include "signed_in_profile.h"
+
+namespace {
+
+QStringList textsOf(const QList<Json>& entries) {
+  QStringList texts;
+  for (const Json& entry : entries) texts.append(JsonValues::toQString(entry["text"]));
+  return texts;
+}
+
+}  // namespace
+
+TEST(UsageStatistics, QuestionLengthLimitCountsUtf16Units) {
+  UsageStatistics stats;
+  EXPECT_TRUE(stats.record(false, QString(130, QLatin1Char('a')), QStringLiteral("ventas"), 1));
+  EXPECT_FALSE(stats.record(false, QString(131, QLatin1Char('b')), QStringLiteral("caja"), 2));
+  EXPECT_FALSE(stats.record(true, QStringLiteral("   "), QStringLiteral("caja"), 3));
+  EXPECT_EQ(stats.countOf(QStringLiteral("ventas")), 1);
+  EXPECT_EQ(stats.countOf(QStringLiteral("caja")), 0);
+  EXPECT_EQ(stats.voiceQueries.size(), 1);
+}
+
+TEST(UsageStatistics, TopicCountsWeighVoiceThree) {
+  UsageStatistics stats;
+  stats.record(false, QStringLiteral("a"), QStringLiteral(" Ventas "), 1);
+  stats.record(true, QStringLiteral("b"), QStringLiteral("ventas"), 2);
+  stats.record(false, QStringLiteral("c"), QStringLiteral("  "), 3);
+  EXPECT_EQ(stats.countOf(QStringLiteral("ventas")), 4);
+  EXPECT_EQ(stats.countOf(QStringLiteral("general")), 1);
+  EXPECT_EQ(stats.voiceQueries.at(0)["situation"], "ventas");
+}
+
+TEST(UsageStatistics, SameQuestionTypedThenSpokenIsOneEntry) {
+  UsageStatistics stats;
+  stats.record(false, QStringLiteral("¿Cuánto hay en caja?"), QStringLiteral("caja"), 100);
+  stats.record(true, QStringLiteral("  cuánto   hay en caja "), QStringLiteral("caja"), 200);
+  ASSERT_EQ(stats.voiceQueries.size(), 1);
+  EXPECT_EQ(stats.voiceQueries.first(),
+            (Json{{"text", "cuánto   hay en caja"}, {"situation", "caja"}, {"count", 2}, {"isVoice", true}, {"lastAt", 200}}));
+  EXPECT_EQ(stats.countOf(QStringLiteral("caja")), 4);
+}
+
+TEST(UsageStatistics, FrequentListOrderAndTies) {
+  UsageStatistics stats;
+  for (int i = 0; i < 5; ++i) stats.record(false, QStringLiteral("typed five"), QStringLiteral("ventas"), 10 + i);
+  for (int i = 0; i < 3; ++i) stats.record(true, QStringLiteral("spoken three"), QStringLiteral("caja"), 20 + i);
+  // Weight 2 each: a spoken one asked once and a typed one asked twice; the later asking goes first.
+  stats.record(true, QStringLiteral("spoken once"), QStringLiteral("yape"), 40);
+  stats.record(false, QStringLiteral("typed twice"), QStringLiteral("plin"), 30);
+  stats.record(false, QStringLiteral("typed twice"), QStringLiteral("plin"), 50);
+  stats.record(false, QStringLiteral("typed once, old"), QStringLiteral("stock"), 5);
+  stats.record(false, QStringLiteral("typed once, new"), QStringLiteral("stock"), 60);
+  EXPECT_EQ(textsOf(stats.voiceQueries), QStringList({"spoken three", "typed five", "typed twice", "spoken once",
+                                                       "typed once, new", "typed once, old"}));
+}
+
+TEST(UsageStatistics, FullListTakesNewSpokenQuestionsOnly) {
+  UsageStatistics stats;
+  for (int i = 0; i < 12; ++i) {
+    stats.record(false, QStringLiteral("q%1").arg(i), QStringLiteral("ventas"), 100 + i);
+    if (i > 0) stats.record(false, QStringLiteral("q%1").arg(i), QStringLiteral("ventas"), 200 + i);
+  }
+  const QList<Json> before = stats.voiceQueries;
+  ASSERT_EQ(before.size(), 12);
+  EXPECT_EQ(before.last()["text"], "q0");
+
+  EXPECT_TRUE(stats.record(false, QStringLiteral("new typed"), QStringLiteral("stock"), 300));
+  EXPECT_EQ(stats.voiceQueries, before);
+  EXPECT_EQ(stats.countOf(QStringLiteral("stock")), 1);
+
+  stats.record(true, QStringLiteral("new spoken"), QStringLiteral("stock"), 400);
+  ASSERT_EQ(stats.voiceQueries.size(), 12);
+  EXPECT_EQ(stats.voiceQueries.first()["text"], "new spoken");
+  EXPECT_FALSE(textsOf(stats.voiceQueries).contains(QStringLiteral("q0")));
+  EXPECT_EQ(stats.voiceQueries.last()["text"], "q1");
+}
+
+TEST(UsageStatistics, TopQuestionsPreferSpokenThenAnyThenStarters) {
+  UsageStatistics stats;
+  const QList<Json> cashier = stats.topQuestions(QStringLiteral("Cajero"));
+  EXPECT_EQ(textsOf(cashier), QStringList({"¿Cuánto hay en caja ahora?", "¿Cuánto cobré por Yape hoy?",
+                                            "¿Cuáles son todos los pagos del día de hoy?"}));
+  EXPECT_EQ(cashier.at(1), (Json{{"text", "¿Cuánto cobré por Yape hoy?"}, {"situation", "yape"}, {"count", 1},
+                                 {"isVoice", true}, {"isStarter", true}}));
+  EXPECT_EQ(textsOf(stats.topQuestions(QStringLiteral("VENDEDORA"))), textsOf(cashier));
+  const QList<Json> other = stats.topQuestions(QStringLiteral("Administrador"));
+  EXPECT_EQ(textsOf(other), QStringList({"¿Cuál es el desglose por métodos de pago hoy?",
+                                          "¿Cómo van las ventas de hoy?", "¿Cuánto hay en caja ahora?"}));
+  EXPECT_EQ(other.at(0)["situation"], "metodos_pago");
+
+  for (int i = 0; i < 7; ++i) stats.record(false, QStringLiteral("typed %1").arg(i), {}, i);
+  EXPECT_EQ(stats.topQuestions(QStringLiteral("Cajero")).size(), 5);
+
+  for (int i = 0; i < 7; ++i) stats.record(true, QStringLiteral("spoken %1").arg(i), {}, 10 + i);
+  const QList<Json> spoken = stats.topQuestions(QStringLiteral("Cajero"));
+  ASSERT_EQ(spoken.size(), 6);
+  for (const Json& entry : spoken) EXPECT_EQ(entry["isVoice"], true);
+}
+
+TEST(UsageStatistics, PrimaryUsageSummary) {
+  struct Case {
+    QList<std::pair<const char*, qint64>> counts;
+    QString expected;
+  };
+  const Case cases[] = {
+      {{{"ventas", 7}, {"general", 9}, {"caja", 3}},
+       QStringLiteral("Perfil Administrador · Uso principal: Ventas y Control de Caja")},
+      {{{"general", 4}, {"identity", 2}}, QStringLiteral("Perfil Administrador · Ordenado para tu negocio")},
+      {{}, QStringLiteral("Perfil Administrador · Ordenado para tu negocio")},
+      {{{"proyeccion", 2}, {"identity", 5}}, QStringLiteral("Perfil Administrador · Uso principal: Proyección IA")},
+      // Equal counts keep the order the topics first appeared in.
+      {{{"stock", 3}, {"yape", 3}, {"metodos_pago", 3}},
+       QStringLiteral("Perfil Administrador · Uso principal: Inventario y Pagos Yape")},
+  };
+  for (const Case& c : cases) {
+    UsageStatistics stats;
+    for (const auto& [key, count] : c.counts) stats.categoryUsage.insert(QString::fromUtf8(key), count);
+    EXPECT_EQ(stats.primaryUsageSummary(QStringLiteral("Administrador")), c.expected);
+  }
+}
+
+TEST(UsageStatistics, StoredFormRoundTripAndRepair) {
+  UsageStatistics stats;
+  stats.record(true, QStringLiteral("¿Cómo van las ventas?"), QStringLiteral("ventas"), 77);
+  const UsageStatistics read = UsageStatistics::fromStoredText(QString::fromUtf8(JsonValues::dumpUtf8(stats.toJson())));
+  EXPECT_EQ(read.toJson(), stats.toJson());
+  EXPECT_EQ(stats.toJson().dump(),
+            R"({"categories":{"ventas":3},"voice_queries":[{"text":"¿Cómo van las ventas?","situation":"ventas","count":1,"isVoice":true,"lastAt":77}]})");
+
+  const UsageStatistics damaged = UsageStatistics::fromStoredText(
+      QStringLiteral(R"({"categories":{"ventas":"4","caja":2.5,"stock":"x"},"voice_queries":[1,{"text":"a"},"b"]})"));
+  EXPECT_EQ(damaged.countOf(QStringLiteral("ventas")), 4);
+  EXPECT_EQ(damaged.countOf(QStringLiteral("caja")), 0);
+  EXPECT_EQ(damaged.categoryUsage.size(), 3);
+  EXPECT_EQ(damaged.voiceQueries, (QList<Json>{Json{{"text", "a"}}}));
+
+  for (const char* text : {"not json", "[1,2]", R"({"categories":[1],"voice_queries":{}})"}) {
+    const UsageStatistics empty = UsageStatistics::fromStoredText(QString::fromUtf8(text));
+    EXPECT_TRUE(empty.categoryUsage.isEmpty() && empty.voiceQueries.isEmpty()) << text;
+  }
+}
+
+TEST(UsageStatistics, DamagedEntryCountsWeighAsWholeNumbers) {
+  UsageStatistics stats;
+  stats.voiceQueries = {Json{{"text", "a"}, {"count", 2.9}, {"isVoice", true}},
+                        Json{{"text", "b"}, {"count", "5"}},
+                        Json{{"text", "c"}}};
+  // Weights: a 4, b 5, c 1 (count missing); recording "c" again makes it count 2.
+  stats.record(false, QStringLiteral("c"), {}, 10);
+  EXPECT_EQ(textsOf(stats.voiceQueries), QStringList({"b", "a", "c"}));
+  EXPECT_EQ(stats.voiceQueries.last()["count"], 2);
+  // A fractional count does not carry over: asking "a" again restarts it at 2.
+  stats.record(false, QStringLiteral("a"), {}, 11);
+  EXPECT_EQ(stats.voiceQueries.at(1)["count"], 2);
+}
+
+using UsageServiceTest = SignedInProfileTest;
+
+TEST_F(UsageServiceTest, RecordingStoresAndNotifiesAndInitReadsItBack) {
+  QSignalSpy changed(&service(), &ProfileService::changed);
+  service().recordUserQueryUsage(true, QStringLiteral("¿Cuánto vendí hoy?"), QStringLiteral("ventas"));
+  service().recordUserQueryUsage(false, QString(131, QLatin1Char('x')), QStringLiteral("caja"));
+  EXPECT_EQ(changed.size(), 1);
+  const std::optional<QString> stored = store->getString(ProfileService::usageStatsKey());
+  ASSERT_TRUE(stored);
+  const QString expectedStart = QString::fromUtf8(R"({"categories":{"ventas":3},"voice_queries":[{"text":"¿Cuánto vendí hoy?")");
+  EXPECT_TRUE(stored->startsWith(expectedStart));
+  EXPECT_EQ(service().profilePrimaryUsageSummary(), QStringLiteral("Perfil Administrador · Uso principal: Ventas"));
+
+  service().resetForTests();
+  EXPECT_EQ(service().frequentVoiceQueries().size(), 0);
+  QCoro::waitFor(service().init());
+  ASSERT_EQ(service().frequentVoiceQueries().size(), 1);
+  EXPECT_EQ(service().topVoiceQuestions().first()["text"], "¿Cuánto vendí hoy?");
+}
+
+TEST_F(UsageServiceTest, StatisticsSurviveSignOut) {
+  signIn(shop());
+  service().recordUserQueryUsage(false, QStringLiteral("stock de arroz"), QStringLiteral("stock"));
+  QCoro::waitFor(service().logout());
+  EXPECT_EQ(service().frequentVoiceQueries().size(), 1);
+  EXPECT_TRUE(store->contains(ProfileService::usageStatsKey()));
+}

@@ -1,0 +1,223 @@
+#include "screens/ixa_main_screen.h"
+#include "screens/ixa_splash_gate.h"
+#include "screens/login_screen.h"
+#include "shell_fixture.h"
+#include "widgets/company_selector_dialog.h"
+#include "widgets/ixa_chip.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+// Establishments get platform ids from `firstId` on, so a stored session survives a restart.
+CompanyInfo company(qint64 id, const QString& name, QStringList establishments, const QString& ruc = {},
+                    qint64 firstId = 0) {
+  CompanyInfo info;
+  info.id = id;
+  info.name = name;
+  info.ruc = ruc;
+  info.establishments = std::move(establishments);
+  for (const QString& establishment : info.establishments) {
+    if (firstId > 0) info.establishmentIds.insert(establishment, firstId++);
+  }
+  return info;
+}
+
+const CompanyInfo kSol = company(9, QStringLiteral("Bodega Sol"), {QStringLiteral("Centro"), QStringLiteral("Norte")},
+                                 QStringLiteral("20123456789"), 7);
+const CompanyInfo kLuna =
+    company(12, QStringLiteral("Ferretería <b>Luna</b>"), {QStringLiteral("Norte"), QStringLiteral("Mall")}, {}, 21);
+const CompanyInfo kBare = company(15, QStringLiteral("Taller Sur"), {});
+
+UserProfile profileWith(QList<CompanyInfo> available, const CompanyInfo& current, const QString& establishment) {
+  return UserProfile::defaultProfile().copyWith(
+      {.company = current, .currentEstablishment = establishment, .availableCompanies = std::move(available)});
+}
+
+TEST(CompanySelectorStateTest, ListsAndMarks) {
+  const CompanySelectorState lone(profileWith({}, kBare, QStringLiteral("Sede Principal")));
+  ASSERT_EQ(lone.companies().size(), 1);
+  EXPECT_EQ(lone.companies().first().id, kBare.id);
+  EXPECT_EQ(CompanySelectorState::establishmentsOf(kBare), QStringList{QStringLiteral("Sede Principal")});
+
+  // The chip mark ignores case and surrounding blanks, and only ever marks the current company.
+  const CompanySelectorState state(profileWith({kSol, kLuna}, kSol, QStringLiteral("  nORTE ")));
+  EXPECT_TRUE(state.isCompanySelected(kSol));
+  EXPECT_FALSE(state.isCompanySelected(kLuna));
+  EXPECT_TRUE(state.isEstablishmentSelected(kSol, QStringLiteral("Norte")));
+  EXPECT_FALSE(state.isEstablishmentSelected(kSol, QStringLiteral("Centro")));
+  EXPECT_FALSE(state.isEstablishmentSelected(kLuna, QStringLiteral("Norte")));
+
+  EXPECT_EQ(CompanySelectorState::companyDetail(company(1, QStringLiteral("A"), {QStringLiteral("X")})),
+            QStringLiteral("RUC Registrado · 1 sucursal"));
+  EXPECT_EQ(CompanySelectorState::companyDetail(kSol), QStringLiteral("RUC 20123456789 · 2 sucursales"));
+  EXPECT_EQ(CompanySelectorState::companyDetail(kBare), QStringLiteral("RUC Registrado · 1 sucursal"));
+  EXPECT_EQ(state.creditsBadge(), QStringLiteral("1950 cr."));
+  EXPECT_EQ(state.accountLine(), QStringLiteral("Conectado a Korvalis"));
+}
+
+TEST(CompanySelectorStateTest, PickingACompanyKeepsTheEstablishmentOnlyOnAnExactMatch) {
+  struct Case {
+    const char* name;
+    QString current;
+    CompanyInfo picked;
+    QString expected;
+  } cases[] = {
+      {"same name listed", QStringLiteral("Norte"), kLuna, QStringLiteral("Norte")},
+      {"not listed: first", QStringLiteral("Centro"), kLuna, QStringLiteral("Norte")},
+      {"differs in case: first", QStringLiteral("mall"), kLuna, QStringLiteral("Norte")},
+      {"no establishments", QStringLiteral("Centro"), kBare, QStringLiteral("Sede Principal")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CompanySelectorState state(profileWith({kSol, kLuna, kBare}, kSol, c.current));
+    state.pickCompany(c.picked);
+    EXPECT_EQ(state.current().company.id, c.picked.id);
+    EXPECT_EQ(state.current().currentEstablishment, c.expected);
+    EXPECT_EQ(state.current().availableCompanies.size(), 3);
+  }
+  // A chip of another company selects both.
+  CompanySelectorState state(profileWith({kSol, kLuna}, kSol, QStringLiteral("Centro")));
+  state.pickEstablishment(kLuna, QStringLiteral("Mall"));
+  EXPECT_EQ(state.current().company.id, kLuna.id);
+  EXPECT_EQ(state.current().currentEstablishment, QStringLiteral("Mall"));
+}
+
+class CompanySelectorDialogTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    const UserProfile profile = profileWith({kSol, kLuna, kBare}, kSol, QStringLiteral("Centro"))
+                                    .copyWith({.userName = QStringLiteral("Ana"), .token = QStringLiteral("tok-123")});
+    store->setString(ProfileService::profileKey(), QString::fromUtf8(JsonValues::dumpUtf8(profile.toJson())));
+    QCoro::waitFor(service().init());
+    ASSERT_TRUE(service().isAuthenticated());
+    ASSERT_EQ(service().profile().availableCompanies.size(), 3);
+  }
+
+  static QWidget* companyBox(QWidget* dialog, const QString& name) {
+    for (QWidget* box : dialog->findChildren<QWidget*>(QStringLiteral("companyBox"))) {
+      for (QLabel* label : box->findChildren<QLabel*>()) {
+        if (label->text() == name) return box;
+      }
+    }
+    ADD_FAILURE() << "no company " << name.toStdString();
+    return nullptr;
+  }
+
+  static IxaChip* chip(QWidget* dialog, const QString& companyName, const QString& establishment) {
+    QWidget* box = companyBox(dialog, companyName);
+    if (!box) return nullptr;
+    for (IxaChip* chip : box->findChildren<IxaChip*>(QStringLiteral("establishmentChip"))) {
+      if (chip->text() == establishment) return chip;
+    }
+    ADD_FAILURE() << "no chip " << establishment.toStdString();
+    return nullptr;
+  }
+
+  // A dialog of its own (deleted when it closes), shown and exposed.
+  static QPointer<CompanySelectorDialog> openDialog() {
+    auto* dialog = new CompanySelectorDialog;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    return dialog;
+  }
+
+  // Picks rebuild the boxes; the old ones go at the next turn of the event loop.
+  static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+};
+
+TEST_F(CompanySelectorDialogTest, ChoosingAnotherCompanyOrBranchPersistsAndNotifies) {
+  const QString storedBefore = store->getString(ProfileService::profileKey()).value_or(QString());
+  QSignalSpy changed(&service(), &ProfileService::changed);
+  QPointer<CompanySelectorDialog> guard = openDialog();
+  CompanySelectorDialog* dialog = guard.data();
+
+  EXPECT_TRUE(companyBox(dialog, kSol.name)->property("selected").toBool());
+  EXPECT_TRUE(chip(dialog, kSol.name, QStringLiteral("Centro"))->property("selected").toBool());
+  // A server's name is shown as it is, markup and all.
+  EXPECT_EQ(companyBox(dialog, kLuna.name)->findChild<QLabel*>()->textFormat(), Qt::PlainText);
+
+  QTest::mouseClick(chip(dialog, kLuna.name, QStringLiteral("Mall")), Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(companyBox(dialog, kLuna.name)->property("selected").toBool());
+  EXPECT_FALSE(companyBox(dialog, kSol.name)->property("selected").toBool());
+  EXPECT_TRUE(chip(dialog, kLuna.name, QStringLiteral("Mall"))->property("selected").toBool());
+  EXPECT_EQ(changed.size(), 0);  // nothing applied before saving
+  EXPECT_EQ(service().profile().company.id, kSol.id);
+
+  child<QLineEdit>(dialog, "nameField")->setText(QStringLiteral("  Ana María "));
+  QTest::mouseClick(child<QPushButton>(dialog, "saveButton"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 5000));
+
+  EXPECT_EQ(service().profile().company.id, kLuna.id);
+  EXPECT_EQ(service().profile().currentEstablishment, QStringLiteral("Mall"));
+  EXPECT_EQ(service().profile().userName, QStringLiteral("Ana María"));
+  EXPECT_GE(changed.size(), 2);  // the name, then the company
+  const QString storedAfter = store->getString(ProfileService::profileKey()).value_or(QString());
+  EXPECT_NE(storedAfter, storedBefore);
+  // What was stored is what a restart reads back.
+  service().resetForTests();
+  QCoro::waitFor(service().init());
+  EXPECT_EQ(service().profile().company.id, kLuna.id);
+  EXPECT_EQ(service().profile().currentEstablishment, QStringLiteral("Mall"));
+}
+
+TEST_F(CompanySelectorDialogTest, TappingACompanyRowAndSavingABlankName) {
+  QPointer<CompanySelectorDialog> guard = openDialog();
+  CompanySelectorDialog* dialog = guard.data();
+  QTest::mouseClick(companyBox(dialog, kBare.name)->findChild<QWidget*>(QStringLiteral("companyRow")), Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(chip(dialog, kBare.name, QStringLiteral("Sede Principal"))->property("selected").toBool());
+  child<QLineEdit>(dialog, "nameField")->setText(QStringLiteral("   "));
+  const QString oldName = service().profile().userName;
+  QTest::mouseClick(child<QPushButton>(dialog, "saveButton"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 5000));
+  EXPECT_EQ(service().profile().userName, oldName);
+  EXPECT_EQ(service().profile().company.id, kBare.id);
+  EXPECT_EQ(service().profile().currentEstablishment, QStringLiteral("Sede Principal"));
+}
+
+TEST_F(CompanySelectorDialogTest, ClosingDiscardsThePicksAndTheName) {
+  service().setDarkMode(true);
+  QSignalSpy changed(&service(), &ProfileService::changed);
+  QPointer<CompanySelectorDialog> guard = openDialog();
+  CompanySelectorDialog* dialog = guard.data();
+  saveShot(dialog, "company_selector_dark.png");
+  QTest::mouseClick(chip(dialog, kLuna.name, QStringLiteral("Norte")), Qt::LeftButton);
+  child<QLineEdit>(dialog, "nameField")->setText(QStringLiteral("Otro"));
+  QTest::mouseClick(child<QToolButton>(dialog, "closeButton"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 2000));
+  EXPECT_EQ(changed.size(), 0);
+  EXPECT_EQ(service().profile().company.id, kSol.id);
+  EXPECT_NE(service().profile().userName, QStringLiteral("Otro"));
+}
+
+TEST_F(CompanySelectorDialogTest, SignOutFromTheDialogReturnsToTheLoginScreen) {
+  IxaSplashGate gate;
+  gate.resize(900, 700);
+  gate.show();
+  ASSERT_NE(qobject_cast<IxaMainScreen*>(gate.currentScreen()), nullptr);
+  bool closed = false;
+  [](QWidget* context, bool& done) -> QCoro::Task<void> {
+    co_await CompanySelectorDialog::show(context);
+    done = true;
+  }(gate.currentScreen(), closed);
+  CompanySelectorDialog* dialog = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = gate.findChild<CompanySelectorDialog*>()) != nullptr; }, 2000));
+  EXPECT_TRUE(dialog->isModal());
+  QTest::qWait(20);
+  saveShot(dialog, "company_selector.png");
+
+  QTest::mouseClick(child<QPushButton>(dialog, "signOutButton"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<IxaLoginScreen*>(gate.currentScreen()) != nullptr; }, 5000));
+  EXPECT_FALSE(service().isAuthenticated());
+  EXPECT_FALSE(store->contains(ProfileService::profileKey()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 2000));
+}
+
+}  // namespace

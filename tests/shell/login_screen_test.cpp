@@ -1,0 +1,243 @@
+#include "screens/ixa_main_screen.h"
+#include "screens/ixa_splash_gate.h"
+#include "screens/login_form_controller.h"
+#include "screens/login_screen.h"
+#include "shell_fixture.h"
+#include "widgets/ixa_chip.h"
+#include "widgets/ixa_mascot_widget.h"
+#include "widgets/ixa_update_dialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoro/QCoroTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const Json kCompanies = Json::array(
+    {{{"company_id", 3}, {"company_name", "Bodega Sol"}, {"establishments", Json::array({"Centro", "Norte"})}}});
+
+class LoginScreenTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    startSignedOut();
+    backend.clearRequests();
+    screen = std::make_unique<IxaLoginScreen>();
+    screen->resize(520, 900);
+    screen->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+  }
+  void TearDown() override {
+    screen.reset();
+    ShellTest::TearDown();
+  }
+
+  QLineEdit* user() { return child<QLineEdit>(screen.get(), "userField"); }
+  QLineEdit* password() { return child<QLineEdit>(screen.get(), "passwordField"); }
+  QPushButton* button() { return child<QPushButton>(screen.get(), "signInButton"); }
+  QWidget* errorBox() { return child<QWidget>(screen.get(), "errorBox"); }
+  QString errorText() { return child<QLabel>(screen.get(), "errorText")->text(); }
+  QLabel* userError() { return child<QLabel>(screen.get(), "userFieldError"); }
+  QLabel* passwordError() { return child<QLabel>(screen.get(), "passwordFieldError"); }
+
+  void fill(const QString& userText, const QString& passwordText) {
+    user()->setText(userText);
+    password()->setText(passwordText);
+  }
+
+  std::unique_ptr<IxaLoginScreen> screen;
+};
+
+TEST_F(LoginScreenTest, EmptyFieldsShowTheValidatorTextsAndSendNothing) {
+  const QString noUser = QStringLiteral("Ingresa tu correo o usuario");
+  const QString noPassword = QStringLiteral("Ingresa tu contraseña");
+  struct Case {
+    const char* name;
+    QString user, password, userError, passwordError;
+  } cases[] = {
+      {"both empty", {}, {}, noUser, noPassword},
+      {"user of blanks", QStringLiteral("  \t"), QStringLiteral("clave"), noUser, {}},
+      {"password empty", QStringLiteral("ana"), {}, {}, noPassword},
+  };
+  for (const Case& c : cases) {
+    for (const bool byEnter : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (byEnter ? " by Enter" : " by button"));
+      fill(c.user, c.password);
+      if (byEnter) QTest::keyClick(password(), Qt::Key_Return);
+      else QTest::mouseClick(button(), Qt::LeftButton);
+      QTest::qWait(50);
+
+      EXPECT_EQ(userError()->isVisible(), !c.userError.isEmpty());
+      EXPECT_EQ(userError()->text(), c.userError);
+      EXPECT_EQ(passwordError()->isVisible(), !c.passwordError.isEmpty());
+      EXPECT_EQ(passwordError()->text(), c.passwordError);
+      EXPECT_FALSE(screen->controller().isLoading());
+      EXPECT_TRUE(backend.requests().isEmpty());
+    }
+  }
+  // Typing alone validates nothing: the texts stay until the next attempt.
+  fill(QStringLiteral("ana"), QStringLiteral("clave"));
+  EXPECT_TRUE(passwordError()->isVisible());
+}
+
+TEST_F(LoginScreenTest, AWrongPasswordShowsTheServersMessageAsPlainTextAndStays) {
+  const QString message = QStringLiteral("<b>Clave</b> incorrecta");
+  answerLogin(FakeReply::json({{"status", "error"}, {"message", JsonValues::fromQString(message)}}, 401));
+  IxaSplashGate gate;
+  auto* login = qobject_cast<IxaLoginScreen*>(gate.currentScreen());
+  ASSERT_NE(login, nullptr);
+  gate.resize(520, 900);
+  gate.show();
+  child<QLineEdit>(login, "userField")->setText(QStringLiteral("ana"));
+  QLineEdit* field = child<QLineEdit>(login, "passwordField");
+  field->setText(QStringLiteral("mala"));
+  QTest::keyClick(field, Qt::Key_Return);
+
+  QWidget* box = child<QWidget>(login, "errorBox");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return box->isVisible(); }, 5000));
+  saveShot(&gate, "login_error.png");
+  auto* text = child<QLabel>(login, "errorText");
+  EXPECT_EQ(text->text(), message);
+  EXPECT_EQ(text->textFormat(), Qt::PlainText);
+  EXPECT_EQ(gate.currentScreen(), login);
+  EXPECT_EQ(field->text(), QStringLiteral("mala"));
+  EXPECT_TRUE(child<QPushButton>(login, "signInButton")->isEnabled());
+  const FakeRequest sent = backend.requestsFor(QStringLiteral("login")).first();
+  EXPECT_EQ(sent.json()["username"], "ana");
+  EXPECT_EQ(sent.json()["password"], "mala");
+
+  // The next attempt hides the old message and ignores presses while it runs.
+  answerLogin(FakeReply::json({{"status", "error"}}).withDelay(300));
+  backend.clearRequests();
+  QTest::mouseClick(child<QPushButton>(login, "signInButton"), Qt::LeftButton);
+  EXPECT_TRUE(login->controller().isLoading());
+  EXPECT_FALSE(box->isVisible());
+  EXPECT_FALSE(child<QPushButton>(login, "signInButton")->isEnabled());
+  QTest::keyClick(field, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !login->controller().isLoading(); }, 5000));
+  EXPECT_EQ(text->text(), QStringLiteral("Usuario o clave incorrectos en Korvalis."));
+  EXPECT_EQ(backend.requestsFor(QStringLiteral("login")).size(), 2);  // one attempt, both endpoints
+}
+
+TEST_F(LoginScreenTest, AGoodPasswordSwapsToTheMainScreenThroughTheGate) {
+  answerLogin(FakeReply::json({{"status", "ok"}, {"token", "tok-9"}, {"user", {{"name", "Ana"}}}, {"companies", kCompanies}}));
+  IxaSplashGate gate;
+  gate.show();
+  QPointer<IxaLoginScreen> login = qobject_cast<IxaLoginScreen*>(gate.currentScreen());
+  ASSERT_TRUE(login);
+  child<QLineEdit>(login, "userField")->setText(QStringLiteral("ana"));
+  child<QLineEdit>(login, "passwordField")->setText(QStringLiteral("buena"));
+  QTest::mouseClick(child<QPushButton>(login, "signInButton"), Qt::LeftButton);
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<IxaMainScreen*>(gate.currentScreen()) != nullptr; }, 5000));
+  EXPECT_TRUE(service().isAuthenticated());
+  QTest::qWait(20);
+  EXPECT_TRUE(login.isNull());
+}
+
+TEST_F(LoginScreenTest, ResultFromTheServiceToTheMessageBox) {
+  struct Case {
+    LoginResult result;
+    std::optional<QString> shown;
+  } cases[] = {
+      {{true, {}}, std::nullopt},
+      {{false, {}}, QStringLiteral("Credenciales no válidas.")},
+      {{false, QStringLiteral("Sin conexión")}, QStringLiteral("Sin conexión")},
+  };
+  for (const Case& c : cases) {
+    QStringList seen;
+    LoginFormController controller(
+        [&](QString userText, QString passwordText) -> QCoro::Task<LoginResult> {
+          seen << userText << passwordText;
+          co_return c.result;
+        },
+        nullptr);
+    // Passed exactly as typed; a password of blanks is the service's to refuse.
+    QCoro::waitFor(controller.submit(QStringLiteral(" ana "), QStringLiteral("  ")));
+    EXPECT_EQ(seen, QStringList({QStringLiteral(" ana "), QStringLiteral("  ")}));
+    EXPECT_EQ(controller.message(), c.shown);
+    EXPECT_FALSE(controller.isLoading());
+  }
+}
+
+TEST_F(LoginScreenTest, AResultAfterTheScreenIsGoneChangesNothing) {
+  auto controller = std::make_unique<LoginFormController>(
+      [](QString, QString) -> QCoro::Task<LoginResult> {
+        co_await QCoro::sleepFor(30ms);
+        co_return LoginResult{false, QStringLiteral("tarde")};
+      },
+      nullptr);
+  controller->submit(QStringLiteral("ana"), QStringLiteral("x"));
+  ASSERT_TRUE(controller->isLoading());
+  controller.reset();
+  QTest::qWait(80);
+  SUCCEED();
+}
+
+TEST_F(LoginScreenTest, KeyboardFocusTabEnterAndTheEye) {
+  QApplication::setActiveWindow(screen.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+  EXPECT_EQ(QApplication::focusWidget(), user());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), password());
+
+  // Typing in either field feeds the mascot's gaze; blanks stop it.
+  const int before = IxaMascotWidget::userTypingCount();
+  QTest::keyClicks(user(), QStringLiteral("ana"));
+  QTest::keyClicks(password(), QStringLiteral("ab"));
+  EXPECT_EQ(IxaMascotWidget::userTypingCount(), before + 5);
+  user()->setText(QStringLiteral("   "));
+  EXPECT_EQ(IxaMascotWidget::lastUserTypingMs(), 0);
+
+  auto* eye = screen->findChild<QAction*>(QStringLiteral("passwordVisibility"));
+  ASSERT_NE(eye, nullptr);
+  EXPECT_EQ(password()->echoMode(), QLineEdit::Password);
+  eye->trigger();
+  EXPECT_EQ(password()->echoMode(), QLineEdit::Normal);
+  eye->trigger();
+  EXPECT_EQ(password()->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(password()->text(), QStringLiteral("ab"));
+}
+
+TEST_F(LoginScreenTest, UpdateChipOpensTheDialogOverTheUnchangedForm) {
+  fill(QStringLiteral("ana"), QStringLiteral("x"));
+  QTest::mouseClick(child<IxaChip>(screen.get(), "updateChip"), Qt::LeftButton);
+  IxaUpdateDialog* dialog = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = screen->window()->findChild<IxaUpdateDialog*>()) != nullptr; }, 2000));
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_TRUE(dialog->isModal());
+  saveShot(dialog, "update_dialog.png");
+  QPointer<IxaUpdateDialog> guard(dialog);
+  QTest::mouseClick(child<QPushButton>(dialog, "updateDialogClose"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 2000));
+  EXPECT_EQ(user()->text(), QStringLiteral("ana"));
+  EXPECT_EQ(password()->text(), QStringLiteral("x"));
+}
+
+TEST_F(LoginScreenTest, PageAndButtonColoursFollowTheMode) {
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark);
+    service().setDarkMode(dark);
+    screen.reset();
+    screen = std::make_unique<IxaLoginScreen>();
+    screen->resize(520, 900);
+    screen->show();
+    QTest::qWait(20);
+    const QImage image = screen->grab().toImage();
+    EXPECT_EQ(image.pixelColor(4, 4), dark ? QColor::fromRgba(0xFF181A1C) : QColor(Qt::white));
+    const QPoint centre = button()->mapTo(screen.get(), QPoint(8, button()->height() / 2));
+    EXPECT_EQ(image.pixelColor(centre * image.devicePixelRatio()), QColor::fromRgba(0xFF2A9D5C));
+    saveShot(screen.get(), dark ? "login_dark.png" : "login_light.png");
+  }
+  fill(QString(), QString());
+  QTest::mouseClick(button(), Qt::LeftButton);
+  QTest::qWait(20);
+  saveShot(screen.get(), "login_dark_validators.png");
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+#include "stand_in.h"
+
+#include "core/clock.h"
+#include "core/number_text.h"
+#include "services/business_token.h"
+#include "services/ixa_agent_service.h"
+#include "services/sample_business_dataset.h"
+
+#include <QCryptographicHash>
+
+namespace {
+const QString kBusiness = QStringLiteral("businessapi");
+
+FakeReply sessionRefused() {
+  return FakeReply::json({{"status", "error"}, {"message", "Sesión no válida o vencida."}}, 401);
+}
+
+Json establishment(qint64 id, const char* name, const char* address, Json paymentMethods) {
+  return {{"id", id}, {"name", name}, {"address", address}, {"payment_methods", std::move(paymentMethods)}};
+}
+
+// Compared through their digests, so the time taken says nothing about the password.
+bool sameSecret(const QString& given, const QString& expected) {
+  return QCryptographicHash::hash(given.toUtf8(), QCryptographicHash::Sha256) ==
+         QCryptographicHash::hash(expected.toUtf8(), QCryptographicHash::Sha256);
+}
+}  // namespace
+
+StandIn::StandIn(FakeBackend& backend, StandInAccount account) : _account(std::move(account)) {
+  for (const QString& endpoint : {kBusiness, QStringLiteral("mobileposapi")}) {
+    backend.on(endpoint, QStringLiteral("login"), [this](const FakeRequest& request) { return login(request); });
+  }
+  backend.on(kBusiness, QStringLiteral("me"), [this](const FakeRequest& request) { return me(request); });
+  backend.on(kBusiness, QStringLiteral("credits_overview"),
+             [this](const FakeRequest& request) { return creditsOverview(request); });
+  backend.on(kBusiness, QStringLiteral("get_mascot_config"),
+             FakeReply::json({{"status", "ok"}, {"mascot_config", sampleMascotConfig()}}));
+  const QString agent = QStringLiteral("businessagent");
+  backend.on(agent, QStringLiteral("agent_chat"), [this](const FakeRequest& request) { return agentChat(request); });
+  backend.on(agent, QStringLiteral("ping"), FakeReply::json({{"status", "ok"}}));
+  backend.on(agent, QStringLiteral("send_voucher_email"),
+             [this](const FakeRequest& request) { return voucherEmail(request); });
+}
+
+Json StandIn::sampleCompanies() {
+  const Json yape = {{"yape_accounts", Json::array({{{"name", "Minimarket Los Andes"}, {"phone", "987654321"}}})},
+                     {"plin_accounts", Json::array()},
+                     {"banks", Json::array({{{"bank", "BCP"}, {"account", "191-2345678-0-12"}}})}};
+  return Json::array({{{"company_id", 1},
+                       {"company_name", "Minimarket Los Andes S.A.C."},
+                       {"code_tax", "20601234567"},
+                       {"category_name", "Comercio minorista"},
+                       {"establishments", Json::array({establishment(1, "Sede Principal", "Av. Los Incas 123, Cusco", yape),
+                                                       establishment(2, "Sucursal Norte", "Jr. Puno 456, Cusco", Json::object())})}}});
+}
+
+Json StandIn::sampleCredits() {
+  return {{"remaining", 1850}, {"total", 2000}, {"used_today", 12}, {"used_month", 150}};
+}
+
+Json StandIn::sampleMascotConfig() { return {{"featured_state", "auto"}, {"featured_weight", 4}, {"default_portal_bg", "auto"}}; }
+
+Json StandIn::sampleUser() const {
+  return {{"name", "Ana Ríos Quispe"},
+          {"username", _account.userName.toStdString()},
+          {"email", "ana.rios@losandes.pe"},
+          {"role", "Administrador"}};
+}
+
+FakeReply StandIn::login(const FakeRequest& request) const {
+  const Json body = request.json();
+  const QString user = JsonValues::text(body, {"username"}).trimmed();
+  const QString password = JsonValues::text(body, {"password"});
+  if (user != _account.userName || !sameSecret(password, _account.password)) {
+    return FakeReply::json({{"status", "error"}, {"message", "Usuario o clave incorrectos en Korvalis."}}, 401);
+  }
+  const QString token = BusinessToken::mint(kSampleUid, Clock::instance().nowMs() / 1000, _account.signingKey);
+  return FakeReply::json({{"status", "ok"},
+                          {"token", token.toStdString()},
+                          {"user", sampleUser()},
+                          {"companies", sampleCompanies()},
+                          {"credits", sampleCredits()},
+                          {"mascot_config", sampleMascotConfig()}});
+}
+
+bool StandIn::isSignedIn(const FakeRequest& request) const {
+  const QByteArray authorization = request.header("Authorization");
+  if (!authorization.startsWith("Bearer ")) return false;
+  const QString token = QString::fromLatin1(authorization.mid(7));
+  const std::optional<Json> claims = BusinessToken::claims(token);
+  return claims && BusinessToken::hasValidSignature(token, _account.signingKey) &&
+         JsonValues::integer(*claims, {"uid"}, 0) == kSampleUid &&
+         JsonValues::integer(*claims, {"exp"}, 0) > Clock::instance().nowMs() / 1000;
+}
+
+FakeReply StandIn::me(const FakeRequest& request) const {
+  if (!isSignedIn(request)) return sessionRefused();
+  return FakeReply::json({{"status", "ok"},
+                          {"user", sampleUser()},
+                          {"companies", sampleCompanies()},
+                          {"credits", sampleCredits()},
+                          {"mascot_config", sampleMascotConfig()}});
+}
+
+FakeReply StandIn::creditsOverview(const FakeRequest& request) const {
+  if (!isSignedIn(request)) return sessionRefused();
+  return FakeReply::json({{"status", "ok"}, {"credits", sampleCredits()}});
+}
+
+Json StandIn::sampleAgentReply(qint64 establishmentId, const QString& establishmentName) {
+  const SampleBusinessSet& day =
+      establishmentId == 2 ? SampleBusinessDataset::secondary() : SampleBusinessDataset::principal();
+  const QList<std::pair<const char*, double>> methods = {
+      {"Efectivo", day.cashSalesInTurn}, {"Yape", day.totalYapeAmount}, {"Plin", day.totalPlinAmount},
+      {"Tarjeta (POS)", day.cardPosCash}};
+  Json rows = Json::array();
+  for (const auto& [method, amount] : methods) rows.push_back({{"method", method}, {"amount", amount}});
+  const QString name = establishmentName.isEmpty() ? QStringLiteral("tu sede") : establishmentName;
+  const auto money = [](double amount) { return QStringLiteral("S/ ") + IxaAgentService::formatCurrency(amount); };
+  const QString reply = QStringLiteral("Hoy en %1 llevas %2 en %3 tickets. El margen bruto va en %4%.\n\n"
+                                       "• Ventas de hoy: %2\n• Tickets: %3\n• Yape: %5")
+                            .arg(name, money(day.todayTotalSales), QString::number(day.todayTicketsCount),
+                                 NumberText::fixed(day.grossMarginPercent, 1), money(day.totalYapeAmount));
+  return {{"status", "ok"},
+          {"reply", reply.toStdString()},
+          {"cards", Json::array({
+                        {{"type", "kpi"},
+                         {"title", "Ventas de hoy"},
+                         {"subtitle", name.toStdString()},
+                         {"items", Json::array({{{"label", "Ventas de hoy"}, {"value", day.todayTotalSales}, {"format", "money"}},
+                                                {{"label", "Tickets"}, {"value", day.todayTicketsCount}, {"format", "number"}},
+                                                {{"label", "Margen bruto"},
+                                                 {"formatted_value", (NumberText::fixed(day.grossMarginPercent, 1) + "%").toStdString()}}})}},
+                        {{"type", "table"},
+                         {"title", "Cobros por método de pago"},
+                         {"columns", Json::array({{{"key", "method"}, {"label", "Método"}},
+                                                  {{"key", "amount"}, {"label", "Monto"}, {"format", "money"}}})},
+                         {"rows", rows}},
+                        {{"type", "chart"}, {"title", "Cobros por método de pago"}, {"kind", "donut"}, {"x", "method"}, {"points", rows}},
+                    })}};
+}
+
+FakeReply StandIn::agentChat(const FakeRequest& request) const {
+  if (!isSignedIn(request)) return sessionRefused();
+  const Json body = request.json();
+  const Json* context = JsonValues::objectAt(body, "context");
+  return FakeReply::json(sampleAgentReply(JsonValues::integer(body, {"establishment_id"}, 0),
+                                          context ? JsonValues::text(*context, {"establishment"}) : QString()));
+}
+
+FakeReply StandIn::voucherEmail(const FakeRequest& request) const {
+  if (!isSignedIn(request)) return sessionRefused();
+  const QString email = JsonValues::text(request.json(), {"email"});
+  return FakeReply::json({{"ok", true}, {"message", (QStringLiteral("Comprobante enviado a ") + email + ".").toStdString()}});
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The platform's server as far as the application needs it on a machine without it: one sample
+// user and company answering login, me, get_mascot_config and credits_overview. Tokens it issues
+// are business tokens under the run's signing key, and session operations check them.
+#include "support/fake_backend.h"
+
+#include <QByteArray>
+#include <QString>
+
+struct StandInAccount {
+  QString userName;
+  QString password;
+  QByteArray signingKey;
+};
+
+class StandIn {
+ public:
+  static constexpr qint64 kSampleUid = 1024;
+
+  StandIn(FakeBackend& backend, StandInAccount account);
+
+  // The sample company as the platform's replies carry it.
+  static Json sampleCompanies();
+  static Json sampleCredits();
+  static Json sampleMascotConfig();
+  // The assistant's answer about the day at one establishment (id 2 is the branch).
+  static Json sampleAgentReply(qint64 establishmentId, const QString& establishmentName);
+
+ private:
+  FakeReply login(const FakeRequest& request) const;
+  FakeReply me(const FakeRequest& request) const;
+  FakeReply creditsOverview(const FakeRequest& request) const;
+  // The assistant: a day's sales reply with a figure, a table and a chart card, and the voucher e-mail.
+  FakeReply agentChat(const FakeRequest& request) const;
+  FakeReply voucherEmail(const FakeRequest& request) const;
+  // The bearer token is one this stand-in issued and it has not expired.
+  bool isSignedIn(const FakeRequest& request) const;
+  Json sampleUser() const;
+
+  StandInAccount _account;
+};
