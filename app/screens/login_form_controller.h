@@ -1,13 +1,13 @@
 #pragma once
 // The sign-in form's state and action, kept apart from the widgets: the two validators, the
 // password's visibility, the running request and the failure message.
-#include "services/profile_service.h"
-
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
 #include <functional>
 #include <optional>
+
+#include "services/profile_service.h"
 
 class LoginFormController : public QObject {
   Q_OBJECT

@@ -1,16 +1,5 @@
 #include "screens/login_screen.h"
 
-#include "models/mascot_records.h"
-#include "screens/login_form_controller.h"
-#include "services/profile_service.h"
-#include "theme/ixa_theme.h"
-#include "widgets/ixa_chip.h"
-#include "widgets/ixa_icons.h"
-#include "widgets/ixa_mascot_widget.h"
-#include "widgets/ixa_progress_spinner.h"
-#include "widgets/ixa_shell_style.h"
-#include "widgets/ixa_update_dialog.h"
-
 #include <QAction>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -21,6 +10,17 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include "models/mascot_records.h"
+#include "screens/login_form_controller.h"
+#include "services/profile_service.h"
+#include "theme/ixa_theme.h"
+#include "widgets/ixa_chip.h"
+#include "widgets/ixa_icons.h"
+#include "widgets/ixa_mascot_widget.h"
+#include "widgets/ixa_progress_spinner.h"
+#include "widgets/ixa_shell_style.h"
+#include "widgets/ixa_update_dialog.h"
 
 namespace {
 
@@ -42,7 +42,8 @@ QLabel* centred(QLabel* label) {
 class IxaSignInButton : public QPushButton {
  public:
   explicit IxaSignInButton(QWidget* parent = nullptr)
-      : QPushButton(QStringLiteral("Iniciar sesión"), parent), _spinner(new IxaProgressSpinner(20, 2, Qt::white, this)) {
+      : QPushButton(QStringLiteral("Iniciar sesión"), parent),
+        _spinner(new IxaProgressSpinner(20, 2, Qt::white, this)) {
     setObjectName(QStringLiteral("signInButton"));
     setFont(IxaTheme::font(16, QFont::Bold));
     setFixedHeight(52);
@@ -66,9 +67,12 @@ class IxaSignInButton : public QPushButton {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QColor fill = kGreen;
-    if (!isEnabled()) fill.setAlpha(190);
-    else if (isDown()) fill = fill.darker(112);
-    else if (underMouse()) fill = fill.lighter(108);
+    if (!isEnabled())
+      fill.setAlpha(190);
+    else if (isDown())
+      fill = fill.darker(112);
+    else if (underMouse())
+      fill = fill.lighter(108);
     painter.setPen(hasFocus() ? QPen(IxaShellStyle::withAlpha(Qt::white, 150), 2) : Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 14, 14);
@@ -80,7 +84,8 @@ class IxaSignInButton : public QPushButton {
     const QString line = fontMetrics().elidedText(text(), Qt::ElideRight, room);
     const int contentWidth = kIcon + kGap + fontMetrics().horizontalAdvance(line);
     const int left = (width() - contentWidth) / 2;
-    painter.drawPixmap(left, (height() - kIcon) / 2, IxaIcons::pixmap(IxaIcon::login, Qt::white, kIcon, devicePixelRatioF()));
+    painter.drawPixmap(left, (height() - kIcon) / 2,
+                       IxaIcons::pixmap(IxaIcon::login, Qt::white, kIcon, devicePixelRatioF()));
     painter.setPen(Qt::white);
     painter.drawText(QRect(left + kIcon + kGap, 0, width() - left - kIcon - kGap, height()),
                      Qt::AlignVCenter | Qt::AlignLeft, line);
@@ -141,7 +146,8 @@ IxaLoginScreen::IxaLoginScreen(QWidget* parent) : QWidget(parent), _controller(n
   layout->addWidget(mascot, 0, Qt::AlignHCenter);
   layout->addSpacing(6);
 
-  _title = centred(IxaShellStyle::plainLabel(QStringLiteral("¡Hola! Soy Ixa"), IxaTheme::font(30, QFont::ExtraBold), {}));
+  _title =
+      centred(IxaShellStyle::plainLabel(QStringLiteral("¡Hola! Soy Ixa"), IxaTheme::font(30, QFont::ExtraBold), {}));
   _subtitle = centred(IxaShellStyle::plainLabel(QStringLiteral("IXA • Intelligent eXecutive Advisor"),
                                                 IxaTheme::font(14, QFont::Bold, 0.3), {}));
   _tagline = centred(IxaShellStyle::plainLabel(QStringLiteral("Guardián e Inteligencia de Negocios de Korvalis"),
@@ -171,7 +177,8 @@ QWidget* IxaLoginScreen::_buildCard() {
   layout->setSpacing(0);
 
   _cardHeading = IxaShellStyle::plainLabel(QStringLiteral("Iniciar sesión"), IxaTheme::font(20, QFont::ExtraBold), {});
-  _cardLine = IxaShellStyle::plainLabel(QStringLiteral("Ingresa con tu usuario y clave de Korvalis"), IxaTheme::font(13.5, QFont::Medium), {});
+  _cardLine = IxaShellStyle::plainLabel(QStringLiteral("Ingresa con tu usuario y clave de Korvalis"),
+                                        IxaTheme::font(13.5, QFont::Medium), {});
   layout->addWidget(_cardHeading);
   layout->addSpacing(4);
   layout->addWidget(_cardLine);
@@ -293,8 +300,8 @@ void IxaLoginScreen::_applyTheme() {
 
   _errorBox->setStyleSheet(QStringLiteral("#errorBox { background: %1; border: 1px solid %2; border-left: 4px solid %3;"
                                           " border-radius: 12px; }")
-                               .arg(IxaShellStyle::withAlpha(c.error, 22).name(QColor::HexArgb), IxaShellStyle::withAlpha(c.error, 90).name(QColor::HexArgb),
-                                    c.error.name()));
+                               .arg(IxaShellStyle::withAlpha(c.error, 22).name(QColor::HexArgb),
+                                    IxaShellStyle::withAlpha(c.error, 90).name(QColor::HexArgb), c.error.name()));
   _errorIcon->setPixmap(IxaIcons::pixmap(IxaIcon::error, c.error, 20, devicePixelRatioF()));
   _refresh();
 }

@@ -116,29 +116,29 @@ QByteArray BackendRequest::body() const {
   return JsonValues::dumpUtf8(body);
 }
 
-QCoro::Task<BackendReply> BackendRequest::send() const {
+QCoro::Task<BackendReply> BackendRequest::exchange(BackendRequest request) {
   BackendReply result;
   const auto fail = [&](const QString& why) {
     result.failure = why;
-    if (!_logClass.isEmpty()) DebugLog::write(_logClass, _logWhat, why);
+    if (!request._logClass.isEmpty()) DebugLog::write(request._logClass, request._logWhat, why);
   };
 
-  const QUrl target = url();
+  const QUrl target = request.url();
   if (target.isEmpty()) {
     fail(QStringLiteral("the server address is not set or not allowed"));
     co_return result;
   }
 
-  QNetworkRequest request(target);
-  if (_isPost) request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-  if (_isPost || _acceptJson) request.setRawHeader("Accept", "application/json");
-  if (_bearer) request.setRawHeader("Authorization", "Bearer " + _bearer->toUtf8());
+  QNetworkRequest outgoing(target);
+  if (request._isPost) outgoing.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+  if (request._isPost || request._acceptJson) outgoing.setRawHeader("Accept", "application/json");
+  if (request._bearer) outgoing.setRawHeader("Authorization", "Bearer " + request._bearer->toUtf8());
   // The token must never follow a redirect to another host or down to plain http.
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                       _carriesToken ? QNetworkRequest::SameOriginRedirectPolicy
+  outgoing.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                       request._carriesToken ? QNetworkRequest::SameOriginRedirectPolicy
                                      : QNetworkRequest::NoLessSafeRedirectPolicy);
 
-  QNetworkReply* reply = _isPost ? network().post(request, body()) : network().get(request);
+  QNetworkReply* reply = request._isPost ? network().post(outgoing, request.body()) : network().get(outgoing);
   bool timedOut = false;
   QTimer* timer = new QTimer(reply);
   timer->setSingleShot(true);
@@ -146,7 +146,7 @@ QCoro::Task<BackendReply> BackendRequest::send() const {
     timedOut = true;
     reply->abort();
   });
-  timer->start(AppSettings::instance().deadlineMs(_deadlineMs));
+  timer->start(AppSettings::instance().deadlineMs(request._deadlineMs));
 
   co_await qCoro(reply).waitForFinished();
   timer->stop();
@@ -154,7 +154,7 @@ QCoro::Task<BackendReply> BackendRequest::send() const {
 
   result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   if (timedOut) {
-    fail(QStringLiteral("no complete reply within %1 ms").arg(AppSettings::instance().deadlineMs(_deadlineMs)));
+    fail(QStringLiteral("no complete reply within %1 ms").arg(AppSettings::instance().deadlineMs(request._deadlineMs)));
     co_return result;
   }
   if (isTransportError(reply->error())) {
@@ -164,7 +164,7 @@ QCoro::Task<BackendReply> BackendRequest::send() const {
 
   result.answered = true;
   const QString text = decodeBody(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
-                                  _declaredCharset);
+                                  request._declaredCharset);
   Json parsed = Json::parse(text.toStdString(), nullptr, false);
   if (parsed.is_discarded()) {
     fail(QStringLiteral("the reply is not JSON (HTTP %1)").arg(result.httpStatus));

@@ -71,9 +71,12 @@ class BackendRequest {
   QByteArray body() const;
   bool carriesToken() const { return _carriesToken; }
 
-  QCoro::Task<BackendReply> send() const;
+  // Safe on a temporary: the request is copied into the operation.
+  QCoro::Task<BackendReply> send() const { return exchange(*this); }
 
  private:
+  static QCoro::Task<BackendReply> exchange(BackendRequest request);
+
   BackendRequest(bool isPost, const QString& endpoint, const QString& operation, NameIn nameIn);
 
   bool _isPost;

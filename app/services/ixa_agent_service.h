@@ -14,10 +14,11 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <optional>
 #include <stdexcept>
 
-// Raised by the card readers on a reply value of the wrong kind (a list that is not a list, an
-// amount that is not finite); the pipeline catches it and falls back.
+// Raised while reading a reply: a value of the wrong kind (a list that is not a list) or an amount
+// that is not finite; the pipeline catches it and falls back.
 class ReplyFormatError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

@@ -92,11 +92,11 @@ QCoro::Task<LoginResult> ProfileService::login(QString user, QString password) {
   std::optional<Json> data;
   int lastStatus = 0;
   const BackendReply first = co_await attempt(QStringLiteral("businessapi"), QStringLiteral("businessapi fallback check"));
-  if (first.httpStatus != 0) lastStatus = first.httpStatus;
+  if (first.answered) lastStatus = first.httpStatus;
   if (first.isObject()) data = first.data;
   if (!data || (!BackendReply::hasStatusOk(*data) && !hasToken(*data))) {
     const BackendReply second = co_await attempt(QStringLiteral("mobileposapi"), QStringLiteral("mobileposapi error"));
-    if (second.httpStatus != 0) lastStatus = second.httpStatus;
+    if (second.answered) lastStatus = second.httpStatus;
     if (second.isObject()) data = second.data;
   }
   if (!data) {

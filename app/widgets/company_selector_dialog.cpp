@@ -1,13 +1,5 @@
 #include "widgets/company_selector_dialog.h"
 
-#include "services/profile_service.h"
-#include "theme/ixa_theme.h"
-#include "widgets/flow_layout.h"
-#include "widgets/ixa_chip.h"
-#include "widgets/ixa_icons.h"
-#include "widgets/ixa_modal.h"
-#include "widgets/ixa_shell_style.h"
-
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -21,6 +13,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
+
+#include "services/profile_service.h"
+#include "theme/ixa_theme.h"
+#include "widgets/flow_layout.h"
+#include "widgets/ixa_chip.h"
+#include "widgets/ixa_icons.h"
+#include "widgets/ixa_modal.h"
+#include "widgets/ixa_shell_style.h"
 
 namespace {
 
@@ -62,7 +62,8 @@ class ElidedLabel : public QLabel {
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
     painter.setFont(font());
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text(), Qt::ElideRight, width()));
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
+                     fontMetrics().elidedText(text(), Qt::ElideRight, width()));
   }
 };
 
@@ -179,7 +180,8 @@ QWidget* CompanySelectorDialog::_buildHeader() {
   texts->setSpacing(2);
   auto* titleRow = new QHBoxLayout;
   titleRow->setSpacing(8);
-  auto* title = IxaShellStyle::plainLabel(QStringLiteral("Cuenta y Empresa"), IxaTheme::font(17, QFont::ExtraBold), c.text);
+  auto* title =
+      IxaShellStyle::plainLabel(QStringLiteral("Cuenta y Empresa"), IxaTheme::font(17, QFont::ExtraBold), c.text);
   title->setWordWrap(false);
   auto* version = new QLabel(QStringLiteral("v0.9.4"));
   version->setFont(IxaTheme::font(11, QFont::Bold));
@@ -227,12 +229,12 @@ QWidget* CompanySelectorDialog::_buildCredits() {
   balance->setObjectName(QStringLiteral("creditsBadge"));
   balance->setTextFormat(Qt::PlainText);
   balance->setFont(IxaTheme::font(12.5, QFont::ExtraBold));
-  balance->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 10px; padding: 3px 10px;")
-                             .arg(c.green.name()));
+  balance->setStyleSheet(
+      QStringLiteral("color: white; background: %1; border-radius: 10px; padding: 3px 10px;").arg(c.green.name()));
   top->addWidget(balance);
   layout->addLayout(top);
-  auto* tariff = IxaShellStyle::plainLabel(CompanySelectorState::tariffLine(), IxaTheme::font(11.5, QFont::DemiBold),
-                                           c.secondary);
+  auto* tariff =
+      IxaShellStyle::plainLabel(CompanySelectorState::tariffLine(), IxaTheme::font(11.5, QFont::DemiBold), c.secondary);
   tariff->setObjectName(QStringLiteral("tariffLine"));
   layout->addWidget(tariff);
   return box;
@@ -257,10 +259,10 @@ QWidget* CompanySelectorDialog::_companyBox(const CompanyInfo& company) {
   auto* box = new QFrame;
   box->setObjectName(QStringLiteral("companyBox"));
   box->setProperty("selected", selected);
-  box->setStyleSheet(
-      QStringLiteral("#companyBox { background: %1; border: %2px solid %3; border-radius: 14px; }")
-          .arg(selected ? IxaShellStyle::withAlpha(c.green, 26).name(QColor::HexArgb) : c.card.name(),
-               selected ? QStringLiteral("2") : QStringLiteral("1"), selected ? c.green.name() : c.cardBorder.name()));
+  box->setStyleSheet(QStringLiteral("#companyBox { background: %1; border: %2px solid %3; border-radius: 14px; }")
+                         .arg(selected ? IxaShellStyle::withAlpha(c.green, 26).name(QColor::HexArgb) : c.card.name(),
+                              selected ? QStringLiteral("2") : QStringLiteral("1"),
+                              selected ? c.green.name() : c.cardBorder.name()));
   auto* layout = new QVBoxLayout(box);
   layout->setContentsMargins(12, 10, 12, 12);
   layout->setSpacing(8);
@@ -273,8 +275,9 @@ QWidget* CompanySelectorDialog::_companyBox(const CompanyInfo& company) {
   auto* rowLayout = new QHBoxLayout(row);
   rowLayout->setContentsMargins(0, 0, 0, 0);
   rowLayout->setSpacing(10);
-  rowLayout->addWidget(iconLabel(selected ? IxaIcon::verified : IxaIcon::business, selected ? c.green : c.secondary, 22),
-                       0, Qt::AlignTop);
+  rowLayout->addWidget(
+      iconLabel(selected ? IxaIcon::verified : IxaIcon::business, selected ? c.green : c.secondary, 22), 0,
+      Qt::AlignTop);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
   texts->addWidget(IxaShellStyle::plainLabel(company.name, IxaTheme::font(14, QFont::Bold), c.text));

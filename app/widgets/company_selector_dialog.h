@@ -2,10 +2,10 @@
 // The account dialog: the name the assistant greets with, the company and establishment it acts
 // for, the credit balance and the way out of the session. It works on a copy of the profile and
 // changes nothing until the user saves.
-#include "widgets/company_selector_state.h"
-
 #include <QCoro/QCoroTask>
 #include <QDialog>
+
+#include "widgets/company_selector_state.h"
 
 class QLineEdit;
 class QScrollArea;

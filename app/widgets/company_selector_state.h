@@ -1,12 +1,12 @@
 #pragma once
 // The account dialog's working copy and its rules, free of widgets: which companies and
 // establishments are listed and marked, what a pick does, and how a save reaches the profile.
-#include "models/user_profile.h"
-
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include "models/user_profile.h"
 
 class CompanySelectorState {
  public:

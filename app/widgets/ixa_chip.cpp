@@ -1,8 +1,8 @@
 #include "widgets/ixa_chip.h"
 
-#include "theme/ixa_theme.h"
-
 #include <QPainter>
+
+#include "theme/ixa_theme.h"
 
 namespace {
 constexpr int kHeight = 30;

@@ -1,9 +1,9 @@
 #pragma once
 // A small rounded pill with an icon and one line of text; tappable when it is interactive. The text
 // is painted as given, never read as markup.
-#include "widgets/ixa_icons.h"
-
 #include <QAbstractButton>
+
+#include "widgets/ixa_icons.h"
 
 class IxaChip : public QAbstractButton {
   Q_OBJECT

@@ -9,7 +9,8 @@ namespace {
 // Paths on a 24 × 24 grid (the open Material icon set, Apache 2.0).
 const char* pathFor(IxaIcon icon) {
   switch (icon) {
-    case IxaIcon::bolt: return "M7 2v11h3v9l7-12h-4l4-8z";
+    case IxaIcon::bolt:
+      return "M7 2v11h3v9l7-12h-4l4-8z";
     case IxaIcon::update:
       return "M21 10.12h-6.78l2.74-2.82c-2.73-2.7-7.15-2.8-9.88-.1-2.73 2.71-2.73 7.08 0 9.79s7.15 2.71 9.88 0"
              "C18.32 15.65 19 14.08 19 12.1h2c0 1.98-.88 4.55-2.64 6.29-3.51 3.48-9.21 3.48-12.72 0-3.5-3.47-3.53"
@@ -51,7 +52,8 @@ const char* pathFor(IxaIcon icon) {
              "l-3.8-3.81 1.48-1.48 2.32 2.33 5.85-5.87 1.48 1.48-7.33 7.35z";
     case IxaIcon::store:
       return "M20 4H4v2h16V4zm1 10v-2l-1-5H4l-1 5v2h1v6h10v-6h4v6h2v-6h1zm-9 4H6v-4h6v4z";
-    case IxaIcon::check: return "M9 16.17L4.83 12l-1.42 1.41L9 19 21 7l-1.41-1.41z";
+    case IxaIcon::check:
+      return "M9 16.17L4.83 12l-1.42 1.41L9 19 21 7l-1.41-1.41z";
     case IxaIcon::close:
       return "M19 6.41L17.59 5 12 10.59 6.41 5 5 6.41 10.59 12 5 17.59 6.41 19 12 13.41 17.59 19 19 17.59"
              " 13.41 12z";
@@ -64,10 +66,9 @@ const char* pathFor(IxaIcon icon) {
 QPixmap IxaIcons::pixmap(IxaIcon icon, const QColor& color, int size, qreal devicePixelRatio, bool tight) {
   const QByteArray viewBox = tight ? QByteArrayLiteral("2 2 20 20") : QByteArrayLiteral("0 0 24 24");
   const QByteArray svg = QByteArrayLiteral("<svg xmlns='http://www.w3.org/2000/svg' viewBox='") + viewBox +
-                         QByteArrayLiteral("'><path fill='") +
-                         color.name(QColor::HexRgb).toLatin1() + QByteArrayLiteral("' fill-opacity='") +
-                         QByteArray::number(color.alphaF(), 'f', 3) + QByteArrayLiteral("' d='") + pathFor(icon) +
-                         QByteArrayLiteral("'/></svg>");
+                         QByteArrayLiteral("'><path fill='") + color.name(QColor::HexRgb).toLatin1() +
+                         QByteArrayLiteral("' fill-opacity='") + QByteArray::number(color.alphaF(), 'f', 3) +
+                         QByteArrayLiteral("' d='") + pathFor(icon) + QByteArrayLiteral("'/></svg>");
   const int side = qCeil(size * devicePixelRatio);
   QPixmap image(side, side);
   image.fill(Qt::transparent);

@@ -5,8 +5,20 @@
 #include <QPixmap>
 
 enum class IxaIcon {
-  bolt, update, person, lock, visibility, visibilityOff, error, login, logout, business, verified,
-  store, check, close,
+  bolt,
+  update,
+  person,
+  lock,
+  visibility,
+  visibilityOff,
+  error,
+  login,
+  logout,
+  business,
+  verified,
+  store,
+  check,
+  close,
 };
 
 class IxaIcons {

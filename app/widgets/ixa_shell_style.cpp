@@ -1,9 +1,9 @@
 #include "widgets/ixa_shell_style.h"
 
-#include "theme/ixa_theme.h"
-
 #include <QLabel>
 #include <QLineEdit>
+
+#include "theme/ixa_theme.h"
 
 IxaShellStyle IxaShellStyle::forMode(bool dark) {
   const IxaTheme theme = dark ? IxaTheme::darkTheme() : IxaTheme::lightTheme();
@@ -53,11 +53,11 @@ void IxaShellStyle::setTextColor(QLabel* label, const QColor& color) {
 
 void IxaShellStyle::styleField(QLineEdit* edit) const {
   edit->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 12px;"
-                                      " padding: 0 8px; selection-background-color: %4; }"
-                                      "QLineEdit:focus { border: 2px solid %4; }"
-                                      "QLineEdit[invalid=\"true\"] { border: 1px solid %5; }"
-                                      "QLineEdit[invalid=\"true\"]:focus { border: 2px solid %5; }")
-                           .arg(field.name(), text.name(), fieldBorder.name(), green.name(), error.name()));
+                                     " padding: 0 8px; selection-background-color: %4; }"
+                                     "QLineEdit:focus { border: 2px solid %4; }"
+                                     "QLineEdit[invalid=\"true\"] { border: 1px solid %5; }"
+                                     "QLineEdit[invalid=\"true\"]:focus { border: 2px solid %5; }")
+                          .arg(field.name(), text.name(), fieldBorder.name(), green.name(), error.name()));
   QPalette palette = edit->palette();
   palette.setColor(QPalette::PlaceholderText, secondary);
   edit->setPalette(palette);

@@ -1,16 +1,14 @@
 #include "widgets/ixa_update_dialog.h"
 
-#include "services/profile_service.h"
-#include "theme/ixa_theme.h"
-#include "widgets/ixa_modal.h"
-
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-QCoro::Task<void> IxaUpdateDialog::show(QWidget* context) {
-  co_await IxaModal::run(new IxaUpdateDialog, context);
-}
+#include "services/profile_service.h"
+#include "theme/ixa_theme.h"
+#include "widgets/ixa_modal.h"
+
+QCoro::Task<void> IxaUpdateDialog::show(QWidget* context) { co_await IxaModal::run(new IxaUpdateDialog, context); }
 
 IxaUpdateDialog::IxaUpdateDialog(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("ixaUpdateDialog"));

@@ -57,7 +57,8 @@ TEST_F(ProfileLifecycleTest, InitPaths) {
     QCoro::waitFor(service().init());
 
     EXPECT_TRUE(service().isLoaded());
-    EXPECT_EQ(changed.count(), 1);
+    // A successful refresh announces the new profile before init announces the end of loading.
+    EXPECT_EQ(changed.count(), c.refreshSent ? 2 : 1);
     EXPECT_EQ(service().isAuthenticated(), c.signedIn);
     EXPECT_EQ(store->contains(ProfileService::profileKey()), c.keyKept);
     EXPECT_EQ(backend.requestsFor(QStringLiteral("me")).size(), c.refreshSent ? 1 : 0);

@@ -1,14 +1,14 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
 #include "screens/ixa_main_screen.h"
 #include "screens/ixa_splash_gate.h"
 #include "screens/login_screen.h"
 #include "shell_fixture.h"
 #include "widgets/company_selector_dialog.h"
 #include "widgets/ixa_chip.h"
-
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QToolButton>
 
 namespace {
 

@@ -1,11 +1,4 @@
-#include "screens/ixa_main_screen.h"
-#include "screens/ixa_splash_gate.h"
-#include "screens/login_form_controller.h"
 #include "screens/login_screen.h"
-#include "shell_fixture.h"
-#include "widgets/ixa_chip.h"
-#include "widgets/ixa_mascot_widget.h"
-#include "widgets/ixa_update_dialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,6 +6,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include "screens/ixa_main_screen.h"
+#include "screens/ixa_splash_gate.h"
+#include "screens/login_form_controller.h"
+#include "shell_fixture.h"
+#include "widgets/ixa_chip.h"
+#include "widgets/ixa_mascot_widget.h"
+#include "widgets/ixa_update_dialog.h"
 
 namespace {
 
@@ -68,8 +69,10 @@ TEST_F(LoginScreenTest, EmptyFieldsShowTheValidatorTextsAndSendNothing) {
     for (const bool byEnter : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (byEnter ? " by Enter" : " by button"));
       fill(c.user, c.password);
-      if (byEnter) QTest::keyClick(password(), Qt::Key_Return);
-      else QTest::mouseClick(button(), Qt::LeftButton);
+      if (byEnter)
+        QTest::keyClick(password(), Qt::Key_Return);
+      else
+        QTest::mouseClick(button(), Qt::LeftButton);
       QTest::qWait(50);
 
       EXPECT_EQ(userError()->isVisible(), !c.userError.isEmpty());
@@ -125,7 +128,8 @@ TEST_F(LoginScreenTest, AWrongPasswordShowsTheServersMessageAsPlainTextAndStays)
 }
 
 TEST_F(LoginScreenTest, AGoodPasswordSwapsToTheMainScreenThroughTheGate) {
-  answerLogin(FakeReply::json({{"status", "ok"}, {"token", "tok-9"}, {"user", {{"name", "Ana"}}}, {"companies", kCompanies}}));
+  answerLogin(
+      FakeReply::json({{"status", "ok"}, {"token", "tok-9"}, {"user", {{"name", "Ana"}}}, {"companies", kCompanies}}));
   IxaSplashGate gate;
   gate.show();
   QPointer<IxaLoginScreen> login = qobject_cast<IxaLoginScreen*>(gate.currentScreen());
@@ -208,7 +212,8 @@ TEST_F(LoginScreenTest, UpdateChipOpensTheDialogOverTheUnchangedForm) {
   fill(QStringLiteral("ana"), QStringLiteral("x"));
   QTest::mouseClick(child<IxaChip>(screen.get(), "updateChip"), Qt::LeftButton);
   IxaUpdateDialog* dialog = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = screen->window()->findChild<IxaUpdateDialog*>()) != nullptr; }, 2000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return (dialog = screen->window()->findChild<IxaUpdateDialog*>()) != nullptr; }, 2000));
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_TRUE(dialog->isModal());
   saveShot(dialog, "update_dialog.png");

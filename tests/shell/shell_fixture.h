@@ -1,11 +1,11 @@
 #pragma once
 // The signed-in profile fixture for the shell's screens: fonts loaded, the gate without splash,
 // and the platform's login answered by the fake back end.
-#include "session/signed_in_profile.h"
-#include "theme/ixa_theme.h"
-
 #include <QTest>
 #include <QWidget>
+
+#include "session/signed_in_profile.h"
+#include "theme/ixa_theme.h"
 
 class ShellTest : public SignedInProfileTest {
  protected:
@@ -17,7 +17,8 @@ class ShellTest : public SignedInProfileTest {
 
   // The login endpoints (both tries) answer `reply`.
   void answerLogin(const FakeReply& reply) {
-    for (const char* action : {"businessapi", "mobileposapi"}) backend.on(QLatin1String(action), QStringLiteral("login"), reply);
+    for (const char* action : {"businessapi", "mobileposapi"})
+      backend.on(QLatin1String(action), QStringLiteral("login"), reply);
   }
 
   // A first start with an empty store: loaded, no session.

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, starts the local stand-in for the platform's server on a free
+# loopback port, points the application at it and starts the application (under xvfb-run when
+# there is no display). Prints the sample user's name and password.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/build.sh
+BUILD_DIR="${IXA_BUILD_DIR:-build}"
+
+# The stand-in's signing key and the sample password are random, made on the first run and kept
+# only for this user (0600), so a restarted application finds its session still valid.
+CONFIG_DIR="${IXA_CONFIG_DIR:-${XDG_CONFIG_HOME:-$HOME/.config}/korvalis-ixa}"
+SECRETS="$CONFIG_DIR/local-backend.env"
+mkdir -p "$CONFIG_DIR"
+if [ ! -s "$SECRETS" ]; then
+  (
+    umask 077
+    printf 'IXA_TOKEN_SIGNING_KEY=%s\nIXA_LOCAL_PASSWORD=%s\n' \
+      "$(head -c 27 /dev/urandom | base64 | tr '+/' '-_')" \
+      "$(head -c 9 /dev/urandom | base64 | tr '+/' 'xy')" >"$SECRETS"
+  )
+fi
+set -a
+# shellcheck disable=SC1090
+. "$SECRETS"
+set +a
+export IXA_LOCAL_USER="${IXA_LOCAL_USER:-ana.rios}"
+
+URL_FILE="$(mktemp)"
+rm -f "$URL_FILE"
+"$BUILD_DIR/tools/ixa_local_backend" --url-file "$URL_FILE" >/dev/null &
+BACKEND_PID=$!
+trap 'kill "$BACKEND_PID" 2>/dev/null || true; rm -f "$URL_FILE"' EXIT
+for _ in $(seq 1 100); do
+  [ -s "$URL_FILE" ] && break
+  kill -0 "$BACKEND_PID" 2>/dev/null || { echo "run.sh: the local back end did not start" >&2; exit 1; }
+  sleep 0.1
+done
+IXA_BASE_URL="$(cat "$URL_FILE")"
+export IXA_BASE_URL
+
+echo "Local back end: $IXA_BASE_URL"
+echo "Sample user:    $IXA_LOCAL_USER"
+echo "Password:       $IXA_LOCAL_PASSWORD"
+
+APP="$BUILD_DIR/bundle/korvalis_ixa"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  xvfb-run -a "$APP" "$@"
+else
+  "$APP" "$@"
+fi
