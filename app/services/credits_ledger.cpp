@@ -10,19 +10,20 @@ QList<Json> withEntryInFront(QList<Json> history, Json entry) {
   return history;
 }
 
-}  // namespace
-
-QString CreditsLedger::operationFor(qint64 cost) {
+// "question" below 2 credits, else "action".
+QString operationFor(qint64 cost) {
   return cost < 2 ? QStringLiteral("question") : QStringLiteral("action");
 }
 
-std::optional<qint64> CreditsLedger::figure(const Json& figures, std::initializer_list<const char*> keys) {
+// A figure of a server set: the first key present and not null, read as a whole number.
+std::optional<qint64> figure(const Json& figures, std::initializer_list<const char*> keys) {
   const Json* value = JsonValues::firstPresent(figures, keys);
   if (!value) return std::nullopt;
   return JsonValues::truncatedInteger(*value);
 }
 
-QString CreditsLedger::dayFirstTime(const QDateTime& time) {
+// History times: day first for entries from server figures, year first for local debits.
+QString dayFirstTime(const QDateTime& time) {
   const QDate date = time.date();
   const QTime clock = time.time();
   return QStringLiteral("%1/%2/%3 %4:%5")
@@ -30,13 +31,15 @@ QString CreditsLedger::dayFirstTime(const QDateTime& time) {
            twoDigits(clock.hour()), twoDigits(clock.minute()));
 }
 
-QString CreditsLedger::yearFirstTime(const QDateTime& time) {
+QString yearFirstTime(const QDateTime& time) {
   const QDate date = time.date();
   const QTime clock = time.time();
   return QStringLiteral("%1-%2-%3 %4:%5")
       .arg(QString::number(date.year()), twoDigits(date.month()), twoDigits(date.day()),
            twoDigits(clock.hour()), twoDigits(clock.minute()));
 }
+
+}  // namespace
 
 UserProfile CreditsLedger::merged(const UserProfile& current, const Json& figures,
                                   std::optional<qint64> fallbackCost, const QString& fallbackLabel,

@@ -13,11 +13,6 @@ class CreditsLedger {
   // Entries added here keep the history at most this long; a server history is taken whole.
   static constexpr qsizetype kHistoryCap = 40;
 
-  // "question" below 2 credits, else "action".
-  static QString operationFor(qint64 cost);
-  // A figure of a server set: the first key present and not null, read as a whole number.
-  static std::optional<qint64> figure(const Json& figures, std::initializer_list<const char*> keys);
-
   // `figures` is a non-empty "credits" object of a reply.
   static UserProfile merged(const UserProfile& current, const Json& figures,
                             std::optional<qint64> fallbackCost, const QString& fallbackLabel,
@@ -25,8 +20,4 @@ class CreditsLedger {
   // nullopt when the balance does not cover the cost.
   static std::optional<UserProfile> debited(const UserProfile& current, qint64 cost, const QString& label,
                                             const QDateTime& now);
-
-  // The two time forms of history entries: one for entries from server figures, one for local debits.
-  static QString dayFirstTime(const QDateTime& time);
-  static QString yearFirstTime(const QDateTime& time);
 };

@@ -51,19 +51,16 @@ QString loweredText(const Json& config, std::initializer_list<const char*> keys,
 
 bool isNoFeature(const QString& name) { return name == QLatin1String("none") || name == QLatin1String("idle"); }
 
-}  // namespace
-
-bool MascotConfiguration::isSeasonal(const QString& stateName) { return windowFor(stateName) != nullptr; }
-
-bool MascotConfiguration::isInSeason(const QString& stateName, const QDate& today) {
-  const SeasonWindow* window = windowFor(stateName);
-  if (!window) return false;
+// A seasonal state inside its window on `today`.
+bool isInSeason(const SeasonWindow& window, const QDate& today) {
   const QString day = QStringLiteral("%1-%2").arg(today.month(), 2, 10, QLatin1Char('0')).arg(today.day(), 2, 10, QLatin1Char('0'));
-  const QString first = QString::fromLatin1(window->firstDay);
-  const QString last = QString::fromLatin1(window->lastDay);
+  const QString first = QString::fromLatin1(window.firstDay);
+  const QString last = QString::fromLatin1(window.lastDay);
   if (first > last) return day >= first || day <= last;
   return day >= first && day <= last;
 }
+
+}  // namespace
 
 bool MascotConfiguration::isStateEnabled(const Json& config, const QString& stateName, const QDate& today) {
   const QString name = stateName.trimmed().toLower();
@@ -76,8 +73,8 @@ bool MascotConfiguration::isStateEnabled(const Json& config, const QString& stat
     if (it != enabledMap->end()) return it->is_boolean() && it->get<bool>();
   }
   if (name == birthdayName()) return false;
-  if (!isSeasonal(name)) return true;
-  return isInSeason(name, today);
+  const SeasonWindow* window = windowFor(name);
+  return !window || isInSeason(*window, today);
 }
 
 QString MascotConfiguration::effectiveFeaturedState(const Json& config, const QDate& today) {

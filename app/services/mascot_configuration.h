@@ -16,8 +16,4 @@ class MascotConfiguration {
   // 1 to 10; 4 when the configuration gives none.
   static int featuredWeight(const Json& config);
   static QString effectivePortalBg(const Json& config, const QString& userOverride);
-
-  // A seasonal state inside its window on `today`; false for any other name.
-  static bool isInSeason(const QString& stateName, const QDate& today);
-  static bool isSeasonal(const QString& stateName);
 };

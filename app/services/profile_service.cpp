@@ -17,25 +17,25 @@ ProfileService& ProfileService::instance() {
   return *service;
 }
 
-bool ProfileService::isAuthenticated() const {
-  return !_profile.isDemo && isUsableToken(_profile.token) && *_profile.token != demoToken();
+bool ProfileService::isAuthenticated(const UserProfile& profile) {
+  return !profile.isDemo && isUsableToken(profile.token) && *profile.token != demoToken();
 }
 
-bool ProfileService::mayReachServer(ServerUse use) const {
-  if (!isUsableToken(_profile.token)) return false;
-  const QString& token = *_profile.token;
+bool ProfileService::mayReachServer(ServerUse use, const UserProfile& profile) {
+  if (!isUsableToken(profile.token)) return false;
+  const QString& token = *profile.token;
   switch (use) {
     case ServerUse::ProfileRefresh:
-      return !_profile.isDemo;
+      return !profile.isDemo;
     case ServerUse::CreditsOverview:
-      return isAuthenticated();
+      return isAuthenticated(profile);
     case ServerUse::CloudFiles:
-      return isAuthenticated() && token != localTestToken();
+      return isAuthenticated(profile) && token != localTestToken();
     case ServerUse::AssistantChat:
     case ServerUse::VoucherEmail:
-      return !_profile.isDemo && token != localTestToken();
+      return !profile.isDemo && token != localTestToken();
     case ServerUse::Team:
-      return !_profile.isDemo && token != demoToken() && token != localTestToken();
+      return !profile.isDemo && token != demoToken() && token != localTestToken();
   }
   return false;
 }

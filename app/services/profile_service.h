@@ -41,12 +41,14 @@ class ProfileService : public QObject {
   bool isLoaded() const { return _isLoaded; }
   bool isDarkMode() const { return _isDarkMode; }
   // No demo flag, a non-empty token that is not the demo token (the local test token counts).
-  bool isAuthenticated() const;
+  bool isAuthenticated() const { return isAuthenticated(_profile); }
+  static bool isAuthenticated(const UserProfile& profile);
 
   // Which sessions may reach the server, by operation group (demo and reserved-token sessions
   // never do). The voucher e-mail also needs a sale id above 0, which its caller checks.
   enum class ServerUse { ProfileRefresh, CreditsOverview, CloudFiles, AssistantChat, VoucherEmail, Team };
-  bool mayReachServer(ServerUse use) const;
+  bool mayReachServer(ServerUse use) const { return mayReachServer(use, _profile); }
+  static bool mayReachServer(ServerUse use, const UserProfile& profile);
 
   // Loads preferences, validates and refreshes a stored session; never fails.
   QCoro::Task<void> init();

@@ -50,15 +50,16 @@ RoleTable tableFor(const QString& role) {
 
 bool isNonEmptyObject(const Json& value) { return value.is_object() && !value.empty(); }
 
-}  // namespace
-
-qint64 RolePriorities::roleBase(const QString& role, const QString& key) {
+// The role table's base for `key` (lower case).
+qint64 roleBase(const QString& role, const QString& key) {
   const RoleTable table = tableFor(role);
   for (const Base& row : table.rows) {
     if (key == QLatin1String(row.key)) return row.base;
   }
   return table.fallback;
 }
+
+}  // namespace
 
 qint64 RolePriorities::scoreForCategory(const QString& category, const UsageStatistics& usage,
                                         const UserProfile& profile) {

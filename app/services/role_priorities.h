@@ -13,8 +13,6 @@ class UsageStatistics;
 class RolePriorities {
  public:
   static qint64 scoreForCategory(const QString& category, const UsageStatistics& usage, const UserProfile& profile);
-  // The role table's base for `key` (lower case) alone.
-  static qint64 roleBase(const QString& role, const QString& key);
 
   // The current establishment's payment-method object, also looked up in same-id companies of
   // the account; an empty object when there is none.

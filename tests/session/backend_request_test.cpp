@@ -51,6 +51,13 @@ TEST_F(BackendRequestTest, InvalidUtf8IsReplacedNotRefused) {
   EXPECT_EQ(JsonValues::text(reply.data, {"name"}), QStringLiteral("Caf\uFFFD"));
 }
 
+TEST_F(BackendRequestTest, DeclaredCharsetIsHonouredWhenAsked) {
+  backend.on(QStringLiteral("businessagent"), QStringLiteral("ping"),
+             FakeReply::raw("{\"reply\":\"Caf\xe9\"}", 200, "application/json; charset=ISO-8859-1"));
+  const BackendReply reply = probe(BackendRequest::get(QStringLiteral("businessagent"), QStringLiteral("ping")).decodeByDeclaredCharset());
+  EXPECT_EQ(JsonValues::text(reply.data, {"reply"}), QStringLiteral("Caf\u00e9"));
+}
+
 TEST_F(BackendRequestTest, TokenFollowsRedirectsOnlyToTheSameOrigin) {
   FakeBackend elsewhere;
   ASSERT_TRUE(elsewhere.start());

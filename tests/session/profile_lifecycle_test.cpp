@@ -1,6 +1,7 @@
 #include "session_fixture.h"
 
 #include <QFile>
+#include <array>
 
 namespace {
 
@@ -158,6 +159,31 @@ TEST_F(ProfileLifecycleTest, SmallSetters) {
   const auto stored = JsonValues::parseObject(
       *DataProtection::instance().unprotect(store->getString(ProfileService::profileKey())->toLatin1()));
   EXPECT_EQ(JsonValues::text(*stored, {"currentEstablishment"}), QStringLiteral("Norte"));
+}
+
+TEST(ServerReach, ReservedAndDemoSessionsStayAwayFromTheServer) {
+  using Use = ProfileService::ServerUse;
+  const Use uses[] = {Use::ProfileRefresh, Use::CreditsOverview, Use::CloudFiles, Use::AssistantChat, Use::VoucherEmail, Use::Team};
+  struct Case {
+    const char* name;
+    std::optional<QString> token;
+    bool isDemo;
+    bool authenticated;
+    std::array<bool, 6> reaches;  // in the order of `uses`
+  } cases[] = {
+      {"no token", std::nullopt, false, false, {false, false, false, false, false, false}},
+      {"empty token", QString(), false, false, {false, false, false, false, false, false}},
+      {"plain token", QStringLiteral("tok"), false, true, {true, true, true, true, true, true}},
+      {"demo flag", QStringLiteral("tok"), true, false, {false, false, false, false, false, false}},
+      {"demo token", ProfileService::demoToken(), false, false, {true, false, false, true, true, false}},
+      {"local test token", ProfileService::localTestToken(), false, true, {true, true, false, false, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const UserProfile profile = UserProfile::defaultProfile().copyWith({.token = c.token, .isDemo = c.isDemo});
+    EXPECT_EQ(ProfileService::isAuthenticated(profile), c.authenticated);
+    for (size_t i = 0; i < std::size(uses); ++i) EXPECT_EQ(ProfileService::mayReachServer(uses[i], profile), c.reaches[i]) << i;
+  }
 }
 
 }  // namespace
