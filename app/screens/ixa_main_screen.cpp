@@ -2,6 +2,7 @@
 
 #include "services/profile_service.h"
 #include "theme/ixa_theme.h"
+#include "widgets/company_selector_dialog.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -12,6 +13,10 @@ IxaMainScreen::IxaMainScreen(QWidget* parent) : QWidget(parent), _greeting(new Q
   _greeting->setAlignment(Qt::AlignCenter);
   _greeting->setFont(IxaTheme::font(24, QFont::Bold));
 
+  auto* account = new QPushButton(QStringLiteral("Cuenta y Empresa"));
+  account->setFont(IxaTheme::font(14, QFont::DemiBold));
+  connect(account, &QPushButton::clicked, this, [this] { CompanySelectorDialog::show(this); });
+
   auto* signOut = new QPushButton(QStringLiteral("Cerrar sesión"));
   signOut->setFont(IxaTheme::font(14, QFont::DemiBold));
   // The gate swaps this screen out on the profile's notification; nothing here runs after that.
@@ -21,6 +26,8 @@ IxaMainScreen::IxaMainScreen(QWidget* parent) : QWidget(parent), _greeting(new Q
   layout->addStretch();
   layout->addWidget(_greeting);
   layout->addSpacing(16);
+  layout->addWidget(account, 0, Qt::AlignHCenter);
+  layout->addSpacing(8);
   layout->addWidget(signOut, 0, Qt::AlignHCenter);
   layout->addStretch();
 

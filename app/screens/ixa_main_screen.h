@@ -1,5 +1,5 @@
 #pragma once
-// The assistant's main screen. For now a plain stand-in: a greeting and a way to sign out.
+// The assistant's main screen. For now a plain stand-in: a greeting, the account dialog and a way to sign out.
 #include <QCoro/QCoroTask>
 #include <QWidget>
 

@@ -1,5 +1,7 @@
 #include "services/business_context_service.h"
 
+#include "core/text_match.h"
+
 #include "models/user_profile.h"
 #include "services/predefined_question_catalogue.h"
 #include "services/profile_service.h"
@@ -33,13 +35,6 @@ const OrderedMap<QString, MascotBrandBadge>& badgeTable() {
     return badges;
   }();
   return table;
-}
-
-bool containsAny(const QString& text, const QStringList& words) {
-  for (const QString& word : words) {
-    if (text.contains(word)) return true;
-  }
-  return false;
 }
 
 // A brand named in the text (or by its own topic), tested in this order.
@@ -130,11 +125,11 @@ void BusinessContextService::updateFloatingBadgesForQuery(const QString& query, 
   };
 
   for (const BrandRule& rule : brandRules) {
-    if (containsAny(lowered, rule.words) || (!rule.situation.isEmpty() && situation == rule.situation)) add(rule.key);
+    if (TextMatch::containsAny(lowered, rule.words) || (!rule.situation.isEmpty() && situation == rule.situation)) add(rule.key);
   }
   if (chosen.isEmpty()) {
     for (const TopicRule& rule : topicRules) {
-      if (rule.situations.contains(situation) || containsAny(lowered, rule.words)) {
+      if (rule.situations.contains(situation) || TextMatch::containsAny(lowered, rule.words)) {
         for (const QString& key : rule.keys) add(key);
         break;
       }

@@ -1,6 +1,7 @@
 #pragma once
 // Small text tests shared by the assistant service's files.
 #include "core/json.h"
+#include "core/text_match.h"
 
 #include <QRegularExpression>
 #include <QString>
@@ -8,13 +9,7 @@
 
 namespace IxaAgentText {
 
-// True when `text` holds any of `keys` as a plain substring.
-inline bool containsAny(const QString& text, std::initializer_list<const char*> keys) {
-  for (const char* key : keys) {
-    if (text.contains(QString::fromUtf8(key))) return true;
-  }
-  return false;
-}
+using TextMatch::containsAny;
 
 // A number as it is; anything else as its text stripped to digits, "." and "-", 0 when unreadable.
 inline double looseNumber(const Json& value) {

@@ -1,5 +1,6 @@
 #include "services/role_priorities.h"
 
+#include "core/text_match.h"
 #include "services/usage_statistics.h"
 
 #include <algorithm>
@@ -37,14 +38,10 @@ constexpr Base kGeneralRows[] = {
     {"egresos", 17},
 };
 
-bool containsAny(const QString& text, std::initializer_list<const char*> words) {
-  return std::any_of(words.begin(), words.end(), [&](const char* word) { return text.contains(QLatin1String(word)); });
-}
-
 RoleTable tableFor(const QString& role) {
   const QString lowerRole = role.toLower();
-  if (containsAny(lowerRole, {"cajer", "vendedor", "atencion", "counter"})) return {kCashierRows, 10};
-  if (containsAny(lowerRole, {"contad", "finanz"})) return {kAccountingRows, 10};
+  if (TextMatch::containsAny(lowerRole, {"cajer", "vendedor", "atencion", "counter"})) return {kCashierRows, 10};
+  if (TextMatch::containsAny(lowerRole, {"contad", "finanz"})) return {kAccountingRows, 10};
   return {kGeneralRows, 12};
 }
 
@@ -77,7 +74,7 @@ qint64 RolePriorities::scoreForCategory(const QString& category, const UsageStat
                                            QStringLiteral("metodos_pago"),  QStringLiteral("medios_pago"),
                                            QStringLiteral("clientes_top"),  QStringLiteral("clientes_vip")};
   if (serviceFirmKeys.contains(key) &&
-      containsAny(business, {"servicio", "costura", "sastrer", "sistema", "consultor"})) {
+      TextMatch::containsAny(business, {"servicio", "costura", "sastrer", "sistema", "consultor"})) {
     score += 12;
   }
   return score;

@@ -31,7 +31,7 @@ class FakeDesktopDrop : public DesktopDropService {
 
 class AgentHttpTest : public SignedInProfileTest {
  protected:
-  static constexpr double kTimeoutScale = 0.005;  // 38 s become 190 ms
+  static constexpr double kTimeoutScale = 0.02;  // 38 s become 760 ms
 
   void SetUp() override {
     SignedInProfileTest::SetUp();

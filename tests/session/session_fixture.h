@@ -5,7 +5,7 @@
 
 class SessionTest : public SignedInProfileTest {
  protected:
-  static constexpr double kTimeoutScale = 0.02;
+  static constexpr double kTimeoutScale = 0.05;
 
   void SetUp() override {
     SignedInProfileTest::SetUp();

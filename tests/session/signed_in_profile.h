@@ -65,7 +65,9 @@ class SignedInProfileTest : public ::testing::Test {
     store->setString(ProfileService::profileKey(), QString::fromUtf8(JsonValues::dumpUtf8(stored.toJson())));
     QCoro::waitFor(service().init());
     ASSERT_TRUE(service().isAuthenticated());
+    // How the start-up refresh failed (answered or late under load) is not what a test looks at.
     backend.clearRequests();
+    logLines.clear();
   }
 
   QTemporaryDir keyDir;
