@@ -282,17 +282,6 @@ void IxaLoginScreen::_applyTheme() {
 
   _versionChip->setColors(chipColors(c.accent));
   _updateChip->setColors(chipColors(kGreen));
-  IxaShellStyle::setTextColor(_title, c.text);
-  IxaShellStyle::setTextColor(_subtitle, c.accent);
-  IxaShellStyle::setTextColor(_tagline, c.secondary);
-  IxaShellStyle::setTextColor(_cardHeading, c.text);
-  IxaShellStyle::setTextColor(_cardLine, c.secondary);
-  IxaShellStyle::setTextColor(_userLabel, c.secondary);
-  IxaShellStyle::setTextColor(_passwordLabel, c.secondary);
-  IxaShellStyle::setTextColor(_userError, c.error);
-  IxaShellStyle::setTextColor(_passwordError, c.error);
-  IxaShellStyle::setTextColor(_errorText, c.error);
-
   _card->setStyleSheet(QStringLiteral("#signInCard { background: %1; border: 1px solid %2; border-radius: 20px; }")
                            .arg(c.card.name(), c.cardBorder.name()));
   c.styleField(_userField);
@@ -303,5 +292,16 @@ void IxaLoginScreen::_applyTheme() {
                                .arg(IxaShellStyle::withAlpha(c.error, 22).name(QColor::HexArgb),
                                     IxaShellStyle::withAlpha(c.error, 90).name(QColor::HexArgb), c.error.name()));
   _errorIcon->setPixmap(IxaIcons::pixmap(IxaIcon::error, c.error, 20, devicePixelRatioF()));
+  // After the style sheets: re-polishing the card gives its labels back the palette they had before.
+  IxaShellStyle::setTextColor(_title, c.text);
+  IxaShellStyle::setTextColor(_subtitle, c.accent);
+  IxaShellStyle::setTextColor(_tagline, c.secondary);
+  IxaShellStyle::setTextColor(_cardHeading, c.text);
+  IxaShellStyle::setTextColor(_cardLine, c.secondary);
+  IxaShellStyle::setTextColor(_userLabel, c.secondary);
+  IxaShellStyle::setTextColor(_passwordLabel, c.secondary);
+  IxaShellStyle::setTextColor(_userError, c.error);
+  IxaShellStyle::setTextColor(_passwordError, c.error);
+  IxaShellStyle::setTextColor(_errorText, c.error);
   _refresh();
 }

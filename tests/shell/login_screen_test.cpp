@@ -245,4 +245,25 @@ TEST_F(LoginScreenTest, PageAndButtonColoursFollowTheMode) {
   saveShot(screen.get(), "login_dark_validators.png");
 }
 
+TEST_F(LoginScreenTest, ADarkModeSwitchOnScreenColoursItLikeAFreshBuild) {
+  const auto labelColours = [](QWidget* root) {
+    std::vector<std::string> colours;
+    for (const QLabel* label : root->findChildren<QLabel*>()) {
+      if (!label->pixmap().isNull()) continue;  // an icon: no text colour to see
+      colours.push_back((label->text() + QLatin1Char(' ') + label->palette().color(QPalette::WindowText).name())
+                            .toStdString());
+    }
+    return colours;
+  };
+  fill(QString(), QString());
+  for (const bool dark : {true, false, true}) {
+    SCOPED_TRACE(dark);
+    service().setDarkMode(dark);
+    QTest::mouseClick(button(), Qt::LeftButton);  // the validator texts show in the mode's colours too
+    IxaLoginScreen fresh;
+    QTest::mouseClick(fresh.findChild<QPushButton*>(QStringLiteral("signInButton")), Qt::LeftButton);
+    EXPECT_EQ(labelColours(screen.get()), labelColours(&fresh));
+  }
+}
+
 }  // namespace
