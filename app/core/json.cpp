@@ -8,6 +8,22 @@
 
 namespace JsonValues {
 
+namespace {
+// The whole text, blanks around it ignored and an optional leading "+", must be the number.
+template <typename Number>
+std::optional<Number> parseNumber(const QString& text) {
+  const QByteArray bytes = text.trimmed().toUtf8();
+  const char* begin = bytes.constData();
+  const char* end = begin + bytes.size();
+  if (begin != end && *begin == '+') ++begin;
+  if (begin == end) return std::nullopt;
+  Number result{};
+  auto [ptr, ec] = std::from_chars(begin, end, result);
+  if (ec != std::errc() || ptr != end) return std::nullopt;
+  return result;
+}
+}  // namespace
+
 QString textForm(const Json& value) {
   switch (value.type()) {
     case Json::value_t::string:
@@ -47,17 +63,7 @@ std::optional<QString> optionalText(const Json& object, std::initializer_list<co
   return textForm(*value);
 }
 
-std::optional<qint64> parseInteger(const QString& text) {
-  const QByteArray bytes = text.trimmed().toUtf8();
-  const char* begin = bytes.constData();
-  const char* end = begin + bytes.size();
-  if (begin != end && *begin == '+') ++begin;
-  if (begin == end) return std::nullopt;
-  qint64 result = 0;
-  auto [ptr, ec] = std::from_chars(begin, end, result);
-  if (ec != std::errc() || ptr != end) return std::nullopt;
-  return result;
-}
+std::optional<qint64> parseInteger(const QString& text) { return parseNumber<qint64>(text); }
 
 std::optional<qint64> integerOf(const Json& value) {
   if (value.is_null()) return std::nullopt;
@@ -70,17 +76,7 @@ qint64 integer(const Json& object, std::initializer_list<const char*> keys, qint
   return integerOf(*value).value_or(fallback);
 }
 
-std::optional<double> parseDouble(const QString& text) {
-  const QByteArray bytes = text.trimmed().toUtf8();
-  const char* begin = bytes.constData();
-  const char* end = begin + bytes.size();
-  if (begin != end && *begin == '+') ++begin;
-  if (begin == end) return std::nullopt;
-  double result = 0;
-  auto [ptr, ec] = std::from_chars(begin, end, result);
-  if (ec != std::errc() || ptr != end) return std::nullopt;
-  return result;
-}
+std::optional<double> parseDouble(const QString& text) { return parseNumber<double>(text); }
 
 std::optional<double> doubleOf(const Json& value) {
   if (value.is_number()) return value.get<double>();

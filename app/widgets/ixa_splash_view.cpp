@@ -3,6 +3,7 @@
 #include "theme/ixa_theme.h"
 #include "widgets/ixa_mascot_widget.h"
 #include "widgets/ixa_progress_spinner.h"
+#include "widgets/ixa_shell_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,13 +19,9 @@ QColor white(double opacity) {
 }
 
 QLabel* textLine(const QString& text, const QColor& color, double size, int weight, double letterSpacing) {
-  auto* label = new QLabel(text);
-  label->setTextFormat(Qt::PlainText);
+  QLabel* label = IxaShellStyle::plainLabel(text, IxaTheme::font(size, weight, letterSpacing), color);
+  label->setWordWrap(false);
   label->setAlignment(Qt::AlignCenter);
-  label->setFont(IxaTheme::font(size, weight, letterSpacing));
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
   return label;
 }
 
