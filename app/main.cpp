@@ -1,7 +1,7 @@
 // The application module's entry: prepares the session, then hands the root view to the engine.
 #include "platform/engine.h"
 #include "screens/ixa_app.h"
-#include "services/profile_service.h"
+#include "services/session/profile_service.h"
 #include "theme/ixa_theme.h"
 
 #include <QApplication>

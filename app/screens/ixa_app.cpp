@@ -1,7 +1,7 @@
 #include "screens/ixa_app.h"
 
 #include "screens/ixa_splash_gate.h"
-#include "services/profile_service.h"
+#include "services/session/profile_service.h"
 
 #include <QLocale>
 #include <QVBoxLayout>

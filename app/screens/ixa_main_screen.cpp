@@ -1,8 +1,8 @@
 #include "screens/ixa_main_screen.h"
 
-#include "services/profile_service.h"
+#include "services/session/profile_service.h"
 #include "theme/ixa_theme.h"
-#include "widgets/company_selector_dialog.h"
+#include "widgets/shell/company_selector_dialog.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -2,8 +2,8 @@
 
 #include "screens/ixa_main_screen.h"
 #include "screens/login_screen.h"
-#include "services/profile_service.h"
-#include "widgets/ixa_splash_view.h"
+#include "services/session/profile_service.h"
+#include "widgets/shell/ixa_splash_view.h"
 
 #include <QVBoxLayout>
 

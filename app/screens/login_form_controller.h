@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "services/profile_service.h"
+#include "services/session/profile_service.h"
 
 class LoginFormController : public QObject {
   Q_OBJECT

@@ -13,14 +13,14 @@
 
 #include "models/mascot_records.h"
 #include "screens/login_form_controller.h"
-#include "services/profile_service.h"
+#include "services/session/profile_service.h"
 #include "theme/ixa_theme.h"
-#include "widgets/ixa_chip.h"
-#include "widgets/ixa_icons.h"
-#include "widgets/ixa_mascot_widget.h"
-#include "widgets/ixa_progress_spinner.h"
-#include "widgets/ixa_shell_style.h"
-#include "widgets/ixa_update_dialog.h"
+#include "widgets/common/ixa_chip.h"
+#include "widgets/common/ixa_icons.h"
+#include "widgets/mascot/ixa_mascot_widget.h"
+#include "widgets/common/ixa_progress_spinner.h"
+#include "widgets/common/ixa_shell_style.h"
+#include "widgets/update/ixa_update_dialog.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // A signed-in session against the fake back end, a fresh assistant and a Desktop export that
 // succeeds or fails on demand. Deadlines are shortened so a stalled server answers nothing fast.
 #include "assistant_fixture.h"
-#include "services/desktop_drop_service.h"
+#include "services/export/desktop_drop_service.h"
 #include "session/signed_in_profile.h"
 
 #include <QStringList>

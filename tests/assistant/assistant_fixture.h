@@ -3,8 +3,8 @@
 // fixed clock, so every test starts from the state of a new run.
 #include "core/clock.h"
 #include "core/preferences_store.h"
-#include "services/ixa_agent_service.h"
-#include "services/profile_service.h"
+#include "services/assistant/ixa_agent_service.h"
+#include "services/session/profile_service.h"
 
 #include <QCoro/QCoroTask>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "services/voice_recognition_service.h"
+#include "services/speech/voice_recognition_service.h"
 
 #include "assistant_fixture.h"
 

@@ -4,8 +4,8 @@
 #include "core/preferences_store.h"
 #include "models/company_info.h"
 #include "platform/data_protection.h"
-#include "services/business_context_service.h"
-#include "services/profile_service.h"
+#include "services/context/business_context_service.h"
+#include "services/session/profile_service.h"
 
 #include <QCoro/QCoroTask>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "core/json.h"
 #include "core/number_text.h"
-#include "services/ixa_agent_service.h"
+#include "services/assistant/ixa_agent_service.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

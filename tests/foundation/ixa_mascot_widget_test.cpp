@@ -1,5 +1,5 @@
 #include "core/clock.h"
-#include "widgets/ixa_mascot_widget.h"
+#include "widgets/mascot/ixa_mascot_widget.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "screens/ixa_main_screen.h"
 #include "screens/ixa_splash_gate.h"
 #include "screens/login_screen.h"
-#include "services/profile_service.h"
+#include "services/session/profile_service.h"
 #include "theme/ixa_theme.h"
-#include "widgets/ixa_splash_view.h"
+#include "widgets/shell/ixa_splash_view.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "services/backend_request.h"
+#include "services/session/backend_request.h"
 #include "session_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "services/credits_ledger.h"
+#include "services/session/credits_ledger.h"
 #include "signed_in_profile.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "services/ixa_agent_service.h"
+#include "services/assistant/ixa_agent_service.h"
 #include "session_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "services/mascot_configuration.h"
+#include "services/session/mascot_configuration.h"
 #include "signed_in_profile.h"
 
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "services/role_priorities.h"
-#include "services/usage_statistics.h"
+#include "services/session/role_priorities.h"
+#include "services/session/usage_statistics.h"
 #include "signed_in_profile.h"
 
 namespace {

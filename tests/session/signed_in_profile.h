@@ -6,7 +6,7 @@
 #include "core/debug_log.h"
 #include "core/preferences_store.h"
 #include "platform/data_protection.h"
-#include "services/profile_service.h"
+#include "services/session/profile_service.h"
 #include "support/fake_backend.h"
 
 #include <QCoro/QCoroTask>

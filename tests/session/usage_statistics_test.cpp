@@ -1,4 +1,4 @@
-#include "services/usage_statistics.h"
+#include "services/session/usage_statistics.h"
 #include "signed_in_profile.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "screens/ixa_splash_gate.h"
 #include "screens/login_screen.h"
 #include "shell_fixture.h"
-#include "widgets/company_selector_dialog.h"
-#include "widgets/ixa_chip.h"
+#include "widgets/shell/company_selector_dialog.h"
+#include "widgets/common/ixa_chip.h"
 
 namespace {
 

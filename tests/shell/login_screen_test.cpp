@@ -11,9 +11,9 @@
 #include "screens/ixa_splash_gate.h"
 #include "screens/login_form_controller.h"
 #include "shell_fixture.h"
-#include "widgets/ixa_chip.h"
-#include "widgets/ixa_mascot_widget.h"
-#include "widgets/ixa_update_dialog.h"
+#include "widgets/common/ixa_chip.h"
+#include "widgets/mascot/ixa_mascot_widget.h"
+#include "widgets/update/ixa_update_dialog.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "core/clock.h"
 #include "core/number_text.h"
-#include "services/business_token.h"
-#include "services/ixa_agent_service.h"
-#include "services/sample_business_dataset.h"
+#include "services/session/business_token.h"
+#include "services/assistant/ixa_agent_service.h"
+#include "services/context/sample_business_dataset.h"
 
 #include <QCryptographicHash>
 

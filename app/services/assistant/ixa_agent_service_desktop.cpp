@@ -1,0 +1,101 @@
+#include "core/clock.h"
+#include "services/export/desktop_drop_service.h"
+#include "services/assistant/ixa_agent_service.h"
+#include "services/assistant/ixa_agent_service_text.h"
+#include "services/session/profile_service.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QString kExportCreditLabel = QStringLiteral("Acción intermedia: Excel en Escritorio (-1 cr.)");
+
+
+// What the user is told when the file could not be written.
+QString failedExportText(const ExportResult& result) {
+  return QStringLiteral("⚠️ **No pude dejar el Excel en tu Escritorio**: ") + result.message;
+}
+
+}  // namespace
+
+bool IxaAgentService::_hasDesktopExcelIntent(const QString& cleaned) {
+  return IxaAgentText::containsAny(cleaned, {"escritorio", "desktop", "en mi pc", "a mi pc", "en mi computadora", "a mi computadora"}) &&
+         IxaAgentText::containsAny(cleaned, {"excel", "xlsx", "este en", "dejalo", "dejarlo", "deja ", "mandalo", "mandar", "envialo",
+                               "enviar", "pasalo", "ponlo", "descarga", "guarda", "quiero"});
+}
+
+QString IxaAgentService::_stripDesktopExcelClause(const QString& question) {
+  static const QRegularExpression clauses[] = {
+      QRegularExpression(QStringLiteral(
+          "\\b(y\\s+)?(quiero|quisiera|deseo|puedes|podrias)\\s+que\\s+(este|aparezca|se\\s+guarde|lo\\s+dejes|"
+          "lo\\s+pongas|lo\\s+envies|lo\\s+mandes)\\s+(en\\s+excel\\s+)?(en|a)\\s+(mi|el)\\s+"
+          "(escritorio|desktop|pc|computadora)\\b")),
+      QRegularExpression(QStringLiteral(
+          "\\b(y\\s+)?(dejalo|dejarlo|mandalo|envialo|pasalo|ponlo|guardalo|descargalo)\\s+(en\\s+excel\\s+)?(en|a)\\s+"
+          "(mi|el)\\s+(escritorio|desktop|pc|computadora)(\\s+en\\s+excel)?\\b")),
+      QRegularExpression(QStringLiteral(
+          "\\b(en\\s+excel\\s+)?(en|a)\\s+(mi|el)\\s+(escritorio|desktop|pc|computadora)(\\s+en\\s+excel)?\\b")),
+      QRegularExpression(QStringLiteral("\\b(en\\s+excel|archivo\\s+excel|formato\\s+excel)\\b")),
+      QRegularExpression(QStringLiteral("^(y\\s+|por\\s+favor\\s+|ixa\\s+|oye\\s+|ahora\\s+|tambien\\s+)+")),
+      QRegularExpression(QStringLiteral(
+          "^(quiero|quisiera|deseo|mandalo|envialo|dejalo|pasalo|ponlo|guardalo|que\\s+este|lo\\s+quiero)\\s*\\z")),
+  };
+  static const QRegularExpression blanks(QStringLiteral("\\s+"));
+  QString rest = _clean(question);
+  for (const QRegularExpression& clause : clauses) {
+    rest.replace(clause, QStringLiteral(" "));
+    rest = rest.replace(blanks, QStringLiteral(" ")).trimmed();
+  }
+  return rest;
+}
+
+QCoro::Task<ExportResult> IxaAgentService::_exportLastDataCard() {
+  const UserProfile profile = ProfileService::instance().profile();
+  const ExportResult result = co_await DesktopDropService::instance().sendCardToDesktop(
+      profile.currentEstablishment, *lastDataCard, profile.company.name);
+  if (result.success) co_await ProfileService::instance().consumeCredits(1, kExportCreditLabel);
+  co_return result;
+}
+
+QCoro::Task<ChatMessage> IxaAgentService::_exportDataCardAtOnce(QString question, bool isVoice) {
+  const InsightCardModel card = *lastDataCard;
+  const QString establishment = ProfileService::instance().profile().currentEstablishment;
+  const ExportResult result = co_await _exportLastDataCard();
+
+  ChatMessage message;
+  message.id = QString::number(Clock::instance().nowMs());
+  message.sender = MessageSender::ixa;
+  message.isVoice = isVoice;
+  message.cards = {card};
+  if (result.success) {
+    const QString& fileName = result.fileName;
+    message.text = QStringLiteral("✅ **Excel enviado a tu Escritorio**: He dejado el archivo **") + fileName +
+                   QStringLiteral("** (**") + card.title +
+                   QStringLiteral("**) directamente en el **Escritorio** de tu PC Windows.\n\n• 📂 **Archivo**: ") +
+                   fileName + QStringLiteral("\n• 🖥️ **Destino**: Escritorio de tu PC (") + establishment +
+                   QStringLiteral(")\n• ⚡ **Créditos IA**: Acción intermedia (-1 crédito)");
+    message.spokenText = QStringLiteral("¡Listo! He dejado el archivo Excel de ") + card.title +
+                         QStringLiteral(" directamente en el Escritorio de tu computadora.");
+  } else {
+    message.text = failedExportText(result);
+    message.spokenText = QStringLiteral("No pude dejar el archivo Excel de ") + card.title +
+                         QStringLiteral(" en el Escritorio de tu computadora.");
+  }
+  _appendHistoryTurn(question, message.text);
+  co_return message;
+}
+
+QCoro::Task<ChatMessage> IxaAgentService::_withDesktopExport(ChatMessage answer) {
+  if (!lastDataCard) co_return answer;
+  const ExportResult result = co_await _exportLastDataCard();
+  const QString spoken = answer.spokenText.value_or(answer.text);
+  if (result.success) {
+    answer.text += QStringLiteral("\n\n🖥️ **Excel en tu Escritorio (-1 cr.)**: También he dejado el archivo **") +
+                   result.fileName + QStringLiteral("** directamente en el **Escritorio** de tu PC Windows.");
+    answer.spokenText = spoken + QStringLiteral(" Además, ya dejé el Excel en el Escritorio de tu computadora.");
+  } else {
+    answer.text += QStringLiteral("\n\n") + failedExportText(result);
+    answer.spokenText = spoken + QStringLiteral(" No pude dejar el Excel en el Escritorio de tu computadora.");
+  }
+  co_return answer;
+}

@@ -1,0 +1,317 @@
+#include "core/clock.h"
+#include "core/debug_log.h"
+#include "services/session/backend_request.h"
+#include "services/assistant/ixa_agent_service.h"
+#include "services/assistant/ixa_agent_service_text.h"
+#include "services/session/profile_service.h"
+#include "services/speech/voice_recognition_service.h"
+
+#include <QRegularExpression>
+#include <exception>
+
+namespace {
+
+const QString kClassName = QStringLiteral("IxaAgentService");
+constexpr int kChatDeadlineMs = 38000;
+constexpr qsizetype kMinimumQuestionLength = 5;
+
+
+ChatMessage assistantMessage(const QString& text, const QString& spokenText, bool isVoice,
+                             std::optional<AiDecisionMetadata> decisionMeta = std::nullopt) {
+  ChatMessage message;
+  message.id = QString::number(Clock::instance().nowMs());
+  message.sender = MessageSender::ixa;
+  message.text = text;
+  message.spokenText = spokenText;
+  message.isVoice = isVoice;
+  message.decisionMeta = std::move(decisionMeta);
+  return message;
+}
+
+ChatMessage offlineReply(const UserProfile& profile, bool isVoice) {
+  const QString& establishment = profile.currentEstablishment;
+  return assistantMessage(
+      QStringLiteral("No pude conectarme temporalmente con el servidor para consultar los datos en vivo de **") +
+          establishment + QStringLiteral("**. Por favor, verifica tu conexión e inténtalo nuevamente."),
+      QStringLiteral("No pude conectarme temporalmente con el servidor para consultar los datos de ") + establishment +
+          QStringLiteral(". Inténtalo nuevamente."),
+      isVoice);
+}
+
+QString greetingText(const UserProfile& profile) {
+  return QStringLiteral("¡Hola, **") + profile.friendlyUserName() + QStringLiteral("**! Todo excelente por aquí en **") +
+         profile.currentEstablishment + QStringLiteral("**. ¿En qué te puedo ayudar hoy?");
+}
+
+ChatMessage greetingAnswer(const UserProfile& profile, bool isVoice) {
+  return assistantMessage(greetingText(profile),
+                          QStringLiteral("¡Hola ") + profile.friendlyUserName() +
+                              QStringLiteral("! Todo excelente por aquí en ") + profile.currentEstablishment +
+                              QStringLiteral(". ¿En qué te puedo ayudar hoy?"),
+                          isVoice, AiDecisionMetadata{QStringLiteral("greeting")});
+}
+
+// Sessions that must never reach the assistant: none, the local test session, a demonstration.
+bool mayAskServer(const UserProfile& profile) {
+  return profile.token && !profile.token->isEmpty() && *profile.token != ProfileService::localTestToken() &&
+         !profile.isDemo;
+}
+
+ChatMessage signedOutReply(bool isVoice) {
+  const QString text = QStringLiteral(
+      "Necesito una sesión iniciada para consultar tus datos. Inicia sesión e inténtalo nuevamente.");
+  return assistantMessage(text, text, isVoice);
+}
+
+QString topicHint(const QString& question, const QString& cleaned) {
+  const QString lower = question.toLower();
+  const bool plin = lower.contains(QStringLiteral("plin"));
+  const bool yape = lower.contains(QStringLiteral("yape"));
+  const bool cash = lower.contains(QStringLiteral("efectivo"));
+  const char* hint = "";
+  if (IxaAgentText::containsAny(cleaned, {"no tengo", "sin stock", "no hay en stock", "agotad", "en cero"})) {
+    hint = R"~( IMPORTANTE: El usuario hizo una pregunta NEGATIVA de inventario (qué NO tiene / productos SIN STOCK o agotados en este establecimiento). Usa get_low_stock con mode="out_of_stock" y muestra ÚNICAMENTE los productos con stock 0 en este establecimiento (o confirma si ningún producto está en 0). NO muestres productos que sí tienen stock positivo.)~";
+  } else if (IxaAgentText::containsAny(cleaned, {"que tengo", "con stock", "disponible", "hay en stock", "tengo en almacen",
+                                   "que productos tengo"})) {
+    hint = R"~( IMPORTANTE: El usuario preguntó AFIRMATIVAMENTE qué productos SÍ tiene con stock disponible en este establecimiento. Usa get_low_stock con mode="available" y muestra ÚNICAMENTE los productos con stock > 0 de este establecimiento. No titules la respuesta como "Alerta de stock crítico".)~";
+  } else if (IxaAgentText::containsAny(cleaned, {"no se vend", "sin vender", "no vendi", "no han salido", "no salio", "cero ventas"})) {
+    hint = R"~( IMPORTANTE: El usuario hizo una pregunta NEGATIVA de ventas (qué productos NO se vendieron). Usa get_top_products con order_by="unsold" y muestra ÚNICAMENTE los productos con 0 ventas en el periodo consultado.)~";
+  } else if (plin && !yape && !cash) {
+    hint = R"~( IMPORTANTE: El usuario preguntó EXCLUSIVAMENTE por PLIN. Filtra y suma únicamente los cobros de Plin / Servicios Digitales correspondientes (NO sumes ni mezcles Efectivo ni otros medios en el total de Plin). Si el sistema agrupa billeteras como Servicios Digitales, aclara el monto exacto de Servicios Digitales sin sumar Efectivo.)~";
+  } else if (yape && !plin && !cash) {
+    hint = R"~( IMPORTANTE: El usuario preguntó EXCLUSIVAMENTE por YAPE. Filtra y suma únicamente los cobros de Yape / Servicios Digitales correspondientes (NO sumes ni mezcles Efectivo ni otros medios en el total de Yape).)~";
+  } else if (cash && !plin && !yape) {
+    hint = R"~( IMPORTANTE: El usuario preguntó EXCLUSIVAMENTE por EFECTIVO. Filtra y suma únicamente los cobros en Efectivo (NO sumes Servicios Digitales, Yape ni Plin).)~";
+  } else if (IxaAgentText::containsAny(lower, {"transferencia", "deposito", "depósito"})) {
+    hint = R"~( IMPORTANTE: El usuario preguntó por TRANSFERENCIAS / DEPÓSITOS. Filtra únicamente los cobros por transferencia o depósito bancario.)~";
+  } else if (IxaAgentText::containsAny(lower, {"tarjeta", "pos"})) {
+    hint = R"~( IMPORTANTE: El usuario preguntó por TARJETA / POS. Filtra únicamente los cobros realizados con tarjeta.)~";
+  } else if (IxaAgentText::containsAny(cleaned, {"compro", "adquirio", "observacion", "cliente", "debe", "deuda"})) {
+    hint = R"~( IMPORTANTE: Cuando informes sobre un cliente, venta, deuda o pago, indica SIEMPRE el número de comprobante, el nombre exacto del producto o servicio adquirido (items_summary) y cualquier observación o nota registrada (observation).)~";
+  } else if (IxaAgentText::containsAny(lower, {"pago", "cobro", "ingreso"})) {
+    hint = R"~( IMPORTANTE: El usuario preguntó por los pagos en general. Muestra el total general recaudado del periodo consultado y desglosa cuánto corresponde a Efectivo y cuánto a cada medio digital (Yape, Plin / Servicios Digitales, Transferencia, Tarjeta), indicando también qué producto/servicio adquirió el cliente y su observación si existe.)~";
+  }
+  return QString::fromUtf8(hint);
+}
+
+// The question followed by the persona and format block the assistant answers under.
+QString composedMessage(const QString& question, const QString& firstName, const QString& establishment,
+                        qint64 establishmentId, const QString& hint) {
+  return question + QLatin1Char('\n') + QString::fromUtf8(R"~([FORMATO OBLIGATORIO: Te llamas IXA (tus siglas significan "IXA • Intelligent eXecutive Advisor", es decir, Asesor Ejecutivo Inteligente) y eres el Guardián e Inteligencia de Negocios de Korvalis. Si te preguntan quién eres, qué significa IXA o por qué tienes forma de hoja verde, explica con orgullo y en simple: "Soy IXA (Intelligent eXecutive Advisor), tu compañero y guardián de negocios con inteligencia artificial. Mi exterior tiene la forma de una hoja verde firme porque represento el crecimiento, la vida y la protección de tu empresa; y mi rostro de carbono con ojos de energía es la tecnología que cuida tus ventas, tu caja y tu equipo las 24 horas." Tus 3 partes son: 1) El Escudo de Hoja Verde (Crecimiento y Protección como la capa de un guardián), 2) El Rostro de Carbono (Firmeza y Tecnología como el casco de un estratega), y 3) Los Ojos de Energía Viva (Inteligencia que nunca duerme). PROHIBIDO mostrar códigos de color hexadecimales (nunca escribas #2A9D5C, #222222 ni #00E5FF) y NUNCA uses las palabras "capullo", "brote" ni "coraza". Usuario conectado: )~") + firstName +
+         QString::fromUtf8(R"~( en sede )~") + establishment + QString::fromUtf8(R"~( (ID )~") +
+         QString::number(establishmentId) + QString::fromUtf8(R"~(). PROHIBIDO empezar tu respuesta diciendo "Hola )~") + firstName +
+         QString::fromUtf8(R"~(" o "Hola", porque ya lo saludaste al abrir la app; ve directo al resultado o inicia solo ocasionalmente con "Claro que sí, )~") + firstName + QString::fromUtf8(R"~(" o "Listo, )~") + firstName +
+         QString::fromUtf8(R"~(" (solo primer nombre, nunca apellidos). Si el usuario solicita emitir un comprobante (boleta, factura, nota de venta o cotización) y aún no vio la Vista Previa (Preventa en sale_prev), muestra primero la Vista Previa con prepare_document (o emit_document_now con confirmed_preview=false) para que revise o modifique cualquier dato y pueda enviarlo por correo si está habilitado; SOLO emite el comprobante definitivo cuando confirme la Vista Previa. Si no estás seguro de algún dato pregunta con claridad, y si te piden una acción que no puedes hacer explícalo amablemente. En el PRIMER PÁRRAFO escribe una respuesta directa, concisa y natural (máximo 2 oraciones, ideal para voz, sin usar la palabra turno). En el SEGUNDO BLOQUE deja una línea en blanco y muestra el desglose detallado con viñetas (• ) sin la palabra turno.)~") + hint + QString::fromUtf8(R"~(])~");
+}
+
+// Follow-ups (form commands, confirmations, answers to the assistant's own question) keep the
+// conversation; a fresh question starts a new one.
+bool continuesConversation(const QString& cleaned, const QList<Json>& history) {
+  if (IxaAgentText::containsAny(cleaned, {"vista_previa_preventa", "confirmar_emision_preventa", "prepara la vista previa", "confirmo",
+                            "confirmar", "emitelo"})) {
+    return true;
+  }
+  const QString lastEntry = history.isEmpty() ? QString() : JsonValues::text(history.last(), {"text"}).toLower();
+  if (IxaAgentText::containsAny(lastEntry, {"vista previa", "preventa", "deseas cambiar", "deseas modificar", "dni", "ruc",
+                              "producto o servicio", "monto inicial"})) {
+    return true;
+  }
+  static const QRegularExpression freshQuestion(QStringLiteral(
+      "\\b(dame|muestrame|dimelo|cuanto|cuantos|como|quien|quienes|cual|cuales|grafico|grafica|deudores|por cobrar|"
+      "caja|arqueo|ventas|egresos|gastos|stock|inventario|ranking|primeros clientes|mejores clientes|"
+      "productos mas vendidos|hagamos|hacer una|abrir caja|cerrar caja)\\b"));
+  return !freshQuestion.match(cleaned).hasMatch();
+}
+
+struct ChatRequestParts {
+  QString token;
+  QString message;
+  QString rawMessage;
+  UserProfile profile;
+};
+
+QCoro::Task<BackendReply> sendChatRequest(const ChatRequestParts& parts, QString scope, qint64 estId,
+                                          QList<Json> history) {
+  const UserProfile& profile = parts.profile;
+  Json context = Json::object();
+  context["scope"] = JsonValues::fromQString(scope);
+  context["establishment_id"] = estId;
+  context["establishment"] = JsonValues::fromQString(profile.currentEstablishment);
+  context["company_id"] = profile.company.id;
+  context["company_name"] = JsonValues::fromQString(profile.company.name);
+  context["user_name"] = JsonValues::fromQString(profile.friendlyUserName());
+  Json historyValue = Json::array();
+  for (const Json& entry : history) historyValue.push_back(entry);
+  co_return co_await BackendRequest::post(QStringLiteral("businessagent"), QStringLiteral("agent_chat"),
+                                          BackendRequest::NameIn::Body)
+      .bearer(parts.token)
+      .field("token", JsonValues::fromQString(parts.token))
+      .field("message", JsonValues::fromQString(parts.message))
+      .field("raw_message", JsonValues::fromQString(parts.rawMessage))
+      .field("history", std::move(historyValue))
+      .field("establishment_id", estId)
+      .field("context", std::move(context))
+      .deadline(kChatDeadlineMs)
+      .send();
+}
+
+}  // namespace
+
+bool IxaAgentService::_isPureGreetingMessage(const QString& cleaned) {
+  static const QStringList phrases = {
+      QStringLiteral("hola"),          QStringLiteral("hola ixa"),          QStringLiteral("hola como estas"),
+      QStringLiteral("hola ixa como estas"), QStringLiteral("como estas"), QStringLiteral("como estas ixa"),
+      QStringLiteral("que tal"),       QStringLiteral("que tal ixa"),       QStringLiteral("hola que tal"),
+      QStringLiteral("buenos dias"),   QStringLiteral("buenos dias ixa"),   QStringLiteral("buen dia"),
+      QStringLiteral("buenas tardes"), QStringLiteral("buenas tardes ixa"), QStringLiteral("buenas noches"),
+      QStringLiteral("buenas noches ixa"), QStringLiteral("buenas"),        QStringLiteral("hola buenas"),
+  };
+  return phrases.contains(cleaned);
+}
+
+QCoro::Task<ChatMessage> IxaAgentService::query(QString text, bool isVoice, bool recordUsage) {
+  const QString normalized = VoiceRecognitionService::normalizeSpanishSpeech(text);
+  if (recordUsage) {
+    lastUserMessage = normalized;
+    ProfileService::instance().recordUserQueryUsage(isVoice, normalized, decideSituation(normalized).situation);
+  }
+
+  const bool wantsDesktopExcel = _hasDesktopExcelIntent(_clean(normalized));
+  QString question = normalized;
+  if (wantsDesktopExcel) {
+    const QString rest = _stripDesktopExcelClause(normalized);
+    if (rest.size() >= kMinimumQuestionLength) {
+      question = rest;
+    } else if (lastDataCard) {
+      co_return co_await _exportDataCardAtOnce(normalized, isVoice);
+    } else {
+      question = QStringLiteral("como van los deudores");
+    }
+  }
+
+  ChatMessage answer = co_await _executeCoreQuery(question, isVoice, normalized);
+  if (!answer.cards.isEmpty() && !answer.cards.first().id.startsWith(QStringLiteral("conv_"))) {
+    lastDataCard = answer.cards.first();
+  }
+  if (wantsDesktopExcel) co_return co_await _withDesktopExport(std::move(answer));
+  co_return answer;
+}
+
+QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bool isVoice, QString rawMessage) {
+  ProfileService& profiles = ProfileService::instance();
+  UserProfile profile = profiles.profile();
+  const AiDecision decision = decideSituation(question);
+  const QString cleaned = _clean(question);
+
+  if (_isPureGreetingMessage(cleaned)) {
+    _appendHistoryTurn(rawMessage, greetingText(profile));
+    co_return greetingAnswer(profile, isVoice);
+  }
+  if (!mayAskServer(profile)) co_return signedOutReply(isVoice);
+  if (profile.company.idForEstablishment(profile.currentEstablishment) < 1) {
+    co_await profiles.refreshProfileFromServer();
+    profile = profiles.profile();
+    if (!mayAskServer(profile)) co_return signedOutReply(isVoice);
+  }
+
+  const QString token = *profile.token;
+  const qint64 establishmentId = profile.company.idForEstablishment(profile.currentEstablishment);
+  const QString establishment = profile.currentEstablishment;
+  const ChatRequestParts parts{
+      token,
+      composedMessage(question, profile.friendlyUserName(), establishment, establishmentId,
+                      topicHint(question, cleaned)),
+      rawMessage,
+      profile,
+  };
+
+  const bool sameSession = sessionToken == token && sessionEstablishmentId == establishmentId &&
+                           sessionEstablishmentName == establishment;
+  if (!continuesConversation(cleaned, history) || !sameSession) {
+    clearHistory();
+    sessionToken = token;
+    sessionEstablishmentId = establishmentId;
+    sessionEstablishmentName = establishment;
+  }
+
+  const bool byEstablishment = establishmentId > 0;
+  const QString scope = byEstablishment ? QStringLiteral("establishment") : QStringLiteral("all");
+  const qint64 scopeId = byEstablishment ? establishmentId : 0;
+  BackendReply reply = co_await sendChatRequest(parts, scope, scopeId, history);
+  if (!reply.answered) DebugLog::write(kClassName, QStringLiteral("Reintentando tras aviso en 1er intento"), reply.failure);
+  if (!reply.answered || reply.httpStatus != 200) {
+    reply = co_await sendChatRequest(parts, scope, scopeId, {});
+    if (reply.answered && reply.httpStatus != 200 && byEstablishment) {
+      reply = co_await sendChatRequest(parts, QStringLiteral("all"), 0, {});
+    }
+  }
+
+  const QString failedQuery = QStringLiteral("Error consultando servidor en cuenta real");
+  if (!reply.answered || reply.httpStatus == 200) {
+    // An answer that arrived but cannot be read fails like a lost one.
+    QString error = reply.failure;
+    if (error.isEmpty() && !reply.data.is_object()) error = QStringLiteral("the reply is not a JSON object");
+    const Json* cardsValue = error.isEmpty() ? JsonValues::firstPresent(reply.data, {"cards"}) : nullptr;
+    if (cardsValue && !cardsValue->is_array()) error = QStringLiteral("\"cards\" is not a list");
+    if (!error.isEmpty()) {
+      DebugLog::write(kClassName, failedQuery, error);
+      co_return offlineReply(profile, isVoice);
+    }
+  }
+  if (reply.httpStatus != 200) co_return offlineReply(profile, isVoice);
+
+  const Json& data = reply.data;
+  const Json* cardsValue = JsonValues::firstPresent(data, {"cards"});
+  const Json replyCards = cardsValue ? *cardsValue : Json::array();
+  const std::optional<QString> replyText = JsonValues::optionalText(data, {"reply"});
+  const Json* credits = JsonValues::objectAt(data, "credits");
+  ProfileService& ledger = ProfileService::instance();
+
+  if (!replyText || replyText->isEmpty()) {
+    // Nothing was answered, so nothing is charged; the server's own figures are still kept.
+    if (credits) co_await ledger.syncCreditsFromMap(*credits);
+    co_return offlineReply(profile, isVoice);
+  }
+  const QString creditLabel =
+      IxaAgentText::containsAny(cleaned, {"grafico", "grafica", "graficar", "barras", "circular", "ranking", "curva"})
+          ? QStringLiteral("Gráfico generado (-1 cr.)")
+          : QStringLiteral("Pregunta respondida (-1 cr.)");
+  if (credits) {
+    co_await ledger.syncCreditsFromMap(*credits, 1, creditLabel);
+  } else {
+    co_await ledger.consumeCredits(1, creditLabel);
+  }
+
+  try {
+    const QString scrubbed = _sanitizeUserFacingText(*replyText);
+    PaymentFilterResult filtered{replyCards, scrubbed};
+    try {
+      filtered = _filterPaymentCardsAndReplyIfNeeded(scrubbed, replyCards, question);
+    } catch (const std::exception&) {
+      filtered = {replyCards, scrubbed};
+    }
+    _appendHistoryTurn(rawMessage, filtered.reply);
+    const QString spoken = _extractSpokenSummary(filtered.reply);
+
+    const Json* decisionValue = JsonValues::objectAt(data, "decision");
+    const std::optional<QString> situation =
+        decisionValue ? JsonValues::optionalText(*decisionValue, {"situation"}) : std::nullopt;
+    const AiDecisionMetadata meta{situation.value_or(decision.situation)};
+
+    QList<InsightCardModel> cards;
+    try {
+      cards = _parseBackendCards(filtered.cards, meta);
+    } catch (const std::exception& error) {
+      DebugLog::write(kClassName, QStringLiteral("Aviso parseando tarjetas"), QString::fromUtf8(error.what()));
+      cards.clear();
+    }
+    if (cards.isEmpty()) cards.append(_buildLiveCardFromReply(decision.title, filtered.reply, meta, profile));
+
+    ChatMessage message = assistantMessage(filtered.reply, spoken, isVoice, meta);
+    message.cards = cards;
+    co_return message;
+  } catch (const std::exception& error) {
+    DebugLog::write(kClassName, failedQuery, QString::fromUtf8(error.what()));
+    co_return offlineReply(profile, isVoice);
+  }
+}

@@ -1,0 +1,411 @@
+#include "core/number_text.h"
+#include "core/random.h"
+#include "services/assistant/ixa_agent_service.h"
+#include "services/assistant/ixa_agent_service_text.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A list member; absent or null is an empty list, any other kind is a malformed card.
+Json listAt(const Json& object, const char* key) {
+  const Json* value = JsonValues::firstPresent(object, {key});
+  if (!value) return Json::array();
+  if (!value->is_array()) throw ReplyFormatError(std::string(key) + " is not a list");
+  return *value;
+}
+
+using IxaAgentText::containsAny;
+using IxaAgentText::looseNumber;
+
+double looseNumber(const QString& text) { return looseNumber(JsonValues::fromQString(text)); }
+
+// A number as it is; a text read as a decimal number; anything else `fallback`.
+double numberOrText(const Json* value, double fallback) {
+  if (!value) return fallback;
+  if (value->is_number()) return value->get<double>();
+  if (value->is_string()) return JsonValues::parseDouble(JsonValues::toQString(*value)).value_or(fallback);
+  return fallback;
+}
+
+QString money(double amount) { return QStringLiteral("S/ ") + IxaAgentService::formatCurrency(amount); }
+
+
+QString freshCardId() {
+  const int value = Random::instance().nextInt(0x100000);
+  return QStringLiteral("[#%1]").arg(value, 5, 16, QLatin1Char('0'));
+}
+
+CardItem figureFromReplyItem(const IxaAgentService& agent, const Json& item) {
+  CardItem figure;
+  figure.label = agent._sanitizeUserFacingText(JsonValues::text(item, {"label"}));
+  const Json* value = JsonValues::firstPresent(item, {"formatted_value", "value"});
+  const bool asMoney = JsonValues::text(item, {"format"}).toLower() == QStringLiteral("money");
+  if (value && value->is_number() && asMoney) {
+    figure.value = money(value->get<double>());
+  } else {
+    figure.value = agent._sanitizeUserFacingText(value ? JsonValues::textForm(*value) : QString());
+  }
+  figure.isPositive = true;
+  const Json* trend = JsonValues::firstPresent(item, {"trend"});
+  if (!trend) return figure;
+  if (trend->is_object()) {
+    if (const Json* pct = JsonValues::firstPresent(*trend, {"pct"})) {
+      figure.trend = JsonValues::textForm(*pct) + QLatin1Char('%');
+    }
+    const auto up = trend->find("up");
+    figure.isPositive = !(up != trend->end() && up->is_boolean() && !up->get<bool>());
+  } else if (trend->is_number()) {
+    const double pct = trend->get<double>();
+    figure.trend = (pct >= 0 ? QStringLiteral("+") : QString()) + NumberText::fixed(pct, 1) + QLatin1Char('%');
+    figure.isPositive = pct >= 0;
+  } else if (trend->is_string() && !trend->get<std::string>().empty()) {
+    figure.trend = JsonValues::toQString(*trend);
+    figure.isPositive = !figure.trend->startsWith(QLatin1Char('-'));
+  }
+  return figure;
+}
+
+void readFigureCard(const IxaAgentService& agent, const Json& entry, InsightCardModel& card) {
+  card.type = CardType::metric;
+  for (const Json& item : listAt(entry, "items")) {
+    if (item.is_object()) card.items.append(figureFromReplyItem(agent, item));
+  }
+  if (const Json* customer = JsonValues::objectAt(entry, "customer_data")) card.customerData = *customer;
+}
+
+void readTableCard(const IxaAgentService& agent, const Json& entry, InsightCardModel& card) {
+  struct Column {
+    QString title;
+    bool money = false;
+  };
+  card.type = CardType::table;
+  QStringList titles;
+  QMap<QString, Column> columns;
+  for (const Json& column : listAt(entry, "columns")) {
+    if (column.is_object()) {
+      const QString key = JsonValues::text(column, {"key", "label"});
+      const QString title = agent._sanitizeUserFacingText(JsonValues::text(column, {"label", "key"}));
+      titles.append(title);
+      columns.insert(key, {title, JsonValues::text(column, {"format"}).toLower() == QStringLiteral("money")});
+    } else {
+      const QString text = JsonValues::textForm(column);
+      titles.append(agent._sanitizeUserFacingText(text));
+      columns.insert(text, {titles.last(), false});
+    }
+  }
+  QList<Json> rows;
+  for (const Json& row : listAt(entry, "rows")) {
+    if (!row.is_object()) continue;
+    Json converted = Json::object();
+    for (auto it = row.begin(); it != row.end(); ++it) {
+      const QString key = QString::fromStdString(it.key());
+      const auto column = columns.constFind(key);
+      const QString title = column != columns.cend() ? column->title : key;
+      Json& cell = converted[title.toStdString()];
+      if (column != columns.cend() && column->money && it.value().is_number()) {
+        cell = JsonValues::fromQString(money(it.value().get<double>()));
+      } else if (it.value().is_null()) {
+        cell = "";
+      } else {
+        cell = it.value();
+      }
+    }
+    rows.append(std::move(converted));
+  }
+  card.tableColumns = titles;
+  card.tableRows = rows;
+}
+
+void readChartCard(const IxaAgentService&, const Json& entry, InsightCardModel& card) {
+  card.type = CardType::chart;
+  const Json* pointsValue = JsonValues::firstPresent(entry, {"points"});
+  const Json points = pointsValue ? listAt(entry, "points") : listAt(entry, "data");
+  const QString xKey = JsonValues::text(entry, {"x"}).trimmed();
+  QString seriesKey;
+  if (const Json* series = JsonValues::arrayAt(entry, "series"); series && !series->empty()) {
+    const Json& first = series->front();
+    if (first.is_object() && JsonValues::firstPresent(first, {"key"})) {
+      seriesKey = JsonValues::text(first, {"key"}).trimmed();
+    }
+  }
+  QString kind = JsonValues::text(entry, {"kind", "chart_type"}, QStringLiteral("bar")).toLower().trimmed();
+  card.chartKind = kind.isEmpty() ? QStringLiteral("bar") : kind;
+
+  QList<double> values;
+  QStringList labels;
+  const bool keepAll = points.size() <= 2;
+  for (const Json& point : points) {
+    if (point.is_number()) {
+      values.append(point.get<double>());
+      continue;
+    }
+    if (!point.is_object()) continue;
+    const Json* value = seriesKey.isEmpty() ? nullptr : JsonValues::firstPresent(point, {seriesKey.toUtf8().constData()});
+    if (!value) value = JsonValues::firstPresent(point, {"value", "total", "amount", "debt", "stock", "qty", "count"});
+    const double amount = value ? looseNumber(*value) : 0;
+    const Json* labelValue = xKey.isEmpty() ? nullptr : JsonValues::firstPresent(point, {xKey.toUtf8().constData()});
+    if (!labelValue) {
+      labelValue = JsonValues::firstPresent(
+          point, {"label", "name", "channel", "method", "establishment", "customer", "product", "date"});
+    }
+    const QString label = labelValue ? JsonValues::textForm(*labelValue).trimmed() : QString();
+    if (amount > 0 || keepAll) {
+      values.append(amount);
+      if (!label.isEmpty()) labels.append(IxaAgentService::_formatCleanChartLabel(label));
+    }
+  }
+  if (!values.isEmpty()) card.chartPoints = values;
+  if (!labels.isEmpty()) card.chartLabels = labels;
+}
+
+QString quantityText(double quantity) {
+  return quantity == std::floor(quantity) ? NumberText::fixed(quantity, 0) : NumberText::fixed(quantity, 2);
+}
+
+void readDocumentCard(const IxaAgentService& agent, const Json& entry, InsightCardModel& card) {
+  card.type = CardType::table;
+  const Json* voucherValue = JsonValues::objectAt(entry, "voucher");
+  Json voucher = voucherValue ? *voucherValue : Json::object();
+  const double total = numberOrText(JsonValues::firstPresent(entry, {"total"}), 0);
+
+  if (!voucher.contains("title")) voucher["title"] = JsonValues::fromQString(card.title);
+  if (!voucher.contains("total")) voucher["total"] = total;
+  for (const char* key : {"pdf_a4_url", "pdf_ticket_url"}) {
+    if (const Json* value = JsonValues::firstPresent(entry, {key})) voucher[key] = *value;
+  }
+  if (const Json* pdf = JsonValues::firstPresent(entry, {"pdf_url"}); pdf && !voucher.contains("pdf_a4_url")) {
+    voucher["pdf_a4_url"] = *pdf;
+  }
+  for (const char* key : {"tracking_url", "share_text"}) {
+    if (const Json* value = JsonValues::firstPresent(entry, {key})) voucher[key] = *value;
+  }
+
+  for (const Json& field : listAt(entry, "fields")) {
+    if (!field.is_object()) continue;
+    const QString label = agent._sanitizeUserFacingText(JsonValues::text(field, {"label"}));
+    const Json* value = JsonValues::firstPresent(field, {"value"});
+    const QString text = agent._sanitizeUserFacingText(value ? JsonValues::textForm(*value) : QString());
+    if (!label.isEmpty() && !text.isEmpty()) card.items.append(CardItem{label, text, std::nullopt, true});
+  }
+  card.items.append(CardItem{QStringLiteral("TOTAL"), money(total), std::nullopt, true});
+
+  QList<Json> rows;
+  int lineNumber = 0;
+  for (const Json& line : listAt(voucher, "items")) {
+    if (!line.is_object()) continue;
+    ++lineNumber;
+    const double quantity = numberOrText(JsonValues::firstPresent(line, {"quantity"}), 1);
+    const double price = numberOrText(JsonValues::firstPresent(line, {"price"}), 0);
+    const auto subtotalValue = line.find("subtotal");
+    const double subtotal = subtotalValue != line.end() && subtotalValue->is_number() ? subtotalValue->get<double>()
+                                                                                       : quantity * price;
+    Json row = Json::object();
+    row["ITEM"] = JsonValues::fromQString(JsonValues::text(line, {"item"}, QString::number(lineNumber)));
+    row["DESCRIPCIÓN"] = JsonValues::fromQString(JsonValues::text(line, {"name"}));
+    row["CANT."] = JsonValues::fromQString(quantityText(quantity));
+    row["U.M"] = JsonValues::fromQString(JsonValues::text(line, {"unit_code"}, QStringLiteral("NIU")));
+    row["P.UNIT"] = JsonValues::fromQString(IxaAgentService::formatCurrency(price));
+    row["TOTAL"] = JsonValues::fromQString(IxaAgentService::formatCurrency(subtotal));
+    rows.append(std::move(row));
+  }
+  if (!rows.isEmpty()) {
+    card.tableRows = rows;
+    card.tableColumns = QStringList{QStringLiteral("ITEM"), QStringLiteral("DESCRIPCIÓN"), QStringLiteral("CANT."),
+                                    QStringLiteral("U.M"), QStringLiteral("P.UNIT"), QStringLiteral("TOTAL")};
+  }
+
+  const QString customer = JsonValues::text(voucher, {"customer_name"});
+  if (!customer.isEmpty()) {
+    const QString document = JsonValues::text(voucher, {"customer_doc"});
+    card.subtitle = QStringLiteral("Cliente: ") + customer +
+                    (document.isEmpty() ? QString() : QStringLiteral(" (") + document + QLatin1Char(')'));
+  }
+  card.voucherData = std::move(voucher);
+}
+
+// Folds every card into the first: the first card that brings each kind of content gives it.
+InsightCardModel mergedCard(const QList<InsightCardModel>& cards) {
+  InsightCardModel merged = cards.first();
+  for (const InsightCardModel& card : cards) {
+    if (!merged.voucherData && card.voucherData) {
+      merged.title = card.title;
+      merged.subtitle = card.subtitle;
+      merged.items = card.items;
+      merged.tableRows = card.tableRows;
+      merged.tableColumns = card.tableColumns;
+      merged.voucherData = card.voucherData;
+    }
+    if (!merged.customerData && card.customerData) merged.customerData = card.customerData;
+    if (merged.items.isEmpty() && !card.items.isEmpty()) merged.items = card.items;
+    if ((!merged.tableRows || merged.tableRows->isEmpty()) && card.tableRows && !card.tableRows->isEmpty()) {
+      merged.tableRows = card.tableRows;
+      merged.tableColumns = card.tableColumns;
+    }
+    const qsizetype have = merged.chartPoints ? merged.chartPoints->size() : 0;
+    const qsizetype offered = card.chartPoints ? card.chartPoints->size() : 0;
+    if (offered > 0 && (have == 0 || (have < 2 && offered >= 2))) {
+      merged.chartKind = card.chartKind;
+      merged.chartLabels = card.chartLabels;
+      merged.chartPoints = card.chartPoints;
+    }
+  }
+  return merged;
+}
+
+struct Series {
+  QList<double> points;
+  QStringList labels;
+};
+
+bool isPlainAmount(const QString& value) {
+  static const QRegularExpression number(QStringLiteral("^\\d+(\\.\\d+)?\\z"));
+  return value.startsWith(QStringLiteral("S/")) || number.match(value).hasMatch();
+}
+
+Series seriesFromItems(const QList<CardItem>& items, bool skipTotals) {
+  Series series;
+  for (const CardItem& item : items) {
+    const QString label = item.label.toLower().trimmed();
+    if (skipTotals && label.contains(QStringLiteral("total"))) continue;
+    const QString value = item.value.trimmed();
+    if (!isPlainAmount(value)) continue;
+    const double amount = looseNumber(value);
+    if (amount > 0) {
+      series.points.append(amount);
+      series.labels.append(IxaAgentService::_formatCleanChartLabel(item.label));
+    }
+  }
+  return series;
+}
+
+Series seriesFromFigures(const QList<CardItem>& items) {
+  QList<CardItem> eligible;
+  for (const CardItem& item : items) {
+    if (!containsAny(item.label.toLower().trimmed(),
+                     {"total", "n°", "nro", "cantidad", "comprobante", "clientes", "documento", "ticket", "periodo",
+                      "variaci", "estado", "apertura", "cierre", "monto inicial", "efectivo neto", "catálogo"})) {
+      eligible.append(item);
+    }
+  }
+  Series series = seriesFromItems(eligible, false);
+  return series.points.size() >= 2 ? series : Series{};
+}
+
+Series seriesFromRows(const QList<Json>& rows) {
+  static const std::initializer_list<const char*> labelTests[] = {
+      {"método", "metodo", "medio", "canal", "billetera"},
+      {"tipo", "categor", "concepto", "descripci"},
+      {"sede", "sucursal", "establecimiento", "almac"},
+      {"cliente", "proveedor", "usuario"},
+      {"producto", "servicio", "insumo", "detalle"},
+      {"comprobante", "documento", "serie"},
+      {"fecha", "hora", "día", "dia"},
+  };
+  // The first test with two or more labels wins; else the first test with one.
+  std::optional<QList<std::pair<QString, double>>> chosenSums;
+  for (const auto& words : labelTests) {
+    QList<std::pair<QString, double>> sums;
+    for (const Json& row : rows) {
+      double amount = 0;
+      QString label;
+      for (auto it = row.begin(); it != row.end(); ++it) {
+        const QString key = QString::fromStdString(it.key()).toLower();
+        const QString text = it.value().is_null() ? QString() : JsonValues::textForm(it.value()).trimmed();
+        if (text.isEmpty() || text == QStringLiteral("-")) continue;
+        if (amount <= 0 && (containsAny(key, {"monto", "total", "saldo", "deuda", "ingreso", "venta", "stock", "cant"}) ||
+                            text.startsWith(QStringLiteral("S/")))) {
+          const double read = looseNumber(text);
+          if (read > 0) amount = read;
+        }
+        if (label.isEmpty() && containsAny(key, words)) label = IxaAgentService::_formatCleanChartLabel(text);
+      }
+      if (amount <= 0 || label.isEmpty()) continue;
+      const auto at = std::find_if(sums.begin(), sums.end(), [&](const auto& sum) { return sum.first == label; });
+      if (at != sums.end()) {
+        at->second += amount;
+      } else {
+        sums.append({label, amount});
+      }
+    }
+    if (sums.size() >= 2) {
+      chosenSums = sums;
+      break;
+    }
+    if (sums.size() == 1 && !chosenSums) chosenSums = sums;
+  }
+  Series series;
+  if (!chosenSums) return series;
+  QList<std::pair<QString, double>> chosen = *chosenSums;
+  std::stable_sort(chosen.begin(), chosen.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  for (qsizetype index = 0; index < chosen.size() && index < 7; ++index) {
+    series.labels.append(chosen[index].first);
+    series.points.append(chosen[index].second);
+  }
+  return series;
+}
+
+QString chartKindForTitle(const QString& title) {
+  const QString lower = title.toLower();
+  if (containsAny(lower, {"método", "metodo", "yape", "plin", "pago", "cobro", "deudor", "cobrar"})) {
+    return QStringLiteral("donut");
+  }
+  if (containsAny(lower, {"producto", "cliente", "ranking", "top"})) return QStringLiteral("ranking");
+  if (containsAny(lower, {"proyecc", "evoluc", "semana", "mes"})) return QStringLiteral("line");
+  return QStringLiteral("bar");
+}
+
+// Gives a first card without a usable chart one drawn from its figures or table rows.
+InsightCardModel withSynthesizedChart(const InsightCardModel& card) {
+  const qsizetype existing = card.chartPoints ? card.chartPoints->size() : 0;
+  if (card.voucherData || card.customerData || existing >= 2) return card;
+  Series series = seriesFromFigures(card.items);
+  if (series.points.isEmpty() && card.tableRows && !card.tableRows->isEmpty()) series = seriesFromRows(*card.tableRows);
+  if (series.points.isEmpty() && card.items.size() >= 2) series = seriesFromItems(card.items, card.items.size() >= 3);
+  const bool applies = series.points.size() >= 2 || (series.points.size() == 1 && existing == 0);
+  if (!applies) return card;
+  InsightCardModel::Changes changes;
+  changes.chartKind = card.chartKind.value_or(chartKindForTitle(card.title));
+  changes.chartPoints = series.points;
+  changes.chartLabels = series.labels;
+  return card.copyWith(changes);
+}
+
+}  // namespace
+
+QList<InsightCardModel> IxaAgentService::_parseBackendCards(const Json& cards,
+                                                           const AiDecisionMetadata& decisionMeta) const {
+  QList<InsightCardModel> result;
+  for (const Json& entry : cards) {
+    if (!entry.is_object()) continue;
+    const QString type = JsonValues::text(entry, {"type"}).toLower();
+    using Reader = void (*)(const IxaAgentService&, const Json&, InsightCardModel&);
+    Reader read = nullptr;
+    if (type == QStringLiteral("kpi") || type == QStringLiteral("metric")) {
+      read = readFigureCard;
+    } else if (type == QStringLiteral("table")) {
+      read = readTableCard;
+    } else if (type == QStringLiteral("chart")) {
+      read = readChartCard;
+    } else if (type == QStringLiteral("document")) {
+      read = readDocumentCard;
+    } else {
+      continue;
+    }
+    InsightCardModel card;
+    card.id = freshCardId();
+    card.title = _sanitizeUserFacingText(JsonValues::text(entry, {"title"}, QStringLiteral("Detalle Ejecutivo")));
+    if (const std::optional<QString> subtitle = JsonValues::optionalText(entry, {"subtitle"})) {
+      card.subtitle = _sanitizeUserFacingText(*subtitle);
+    }
+    card.decisionMeta = decisionMeta;
+    read(*this, entry, card);
+    result.append(std::move(card));
+  }
+  if (result.isEmpty()) return result;
+  if (result.size() >= 2) result.first() = mergedCard(result);
+  result.first() = withSynthesizedChart(result.first());
+  return result;
+}

@@ -1,8 +1,0 @@
-#include "services/audio_service.h"
-
-AudioService& AudioService::instance() {
-  static AudioService* service = new AudioService();
-  return *service;
-}
-
-QCoro::Task<void> AudioService::playPop() { co_return; }

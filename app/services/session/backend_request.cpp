@@ -1,0 +1,175 @@
+#include "services/session/backend_request.h"
+
+#include "core/app_settings.h"
+#include "core/debug_log.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QUrlQuery>
+
+namespace {
+
+QNetworkAccessManager& network() {
+  static QNetworkAccessManager* manager = new QNetworkAccessManager();
+  return *manager;
+}
+
+// Errors below 100 are the connection's own (refused, closed early, aborted by our deadline);
+// the higher ones come with an HTTP status and a body worth reading.
+bool isTransportError(QNetworkReply::NetworkError error) {
+  return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+}
+
+QString decodeBody(const QByteArray& bytes, const QByteArray& contentType, bool byDeclaredCharset) {
+  if (byDeclaredCharset) {
+    const int at = contentType.toLower().indexOf("charset=");
+    if (at >= 0) {
+      QByteArray charset = contentType.mid(at + 8);
+      const int end = charset.indexOf(';');
+      if (end >= 0) charset.truncate(end);
+      charset = charset.trimmed();
+      if (charset.startsWith('"') && charset.endsWith('"') && charset.size() >= 2) charset = charset.mid(1, charset.size() - 2);
+      QStringDecoder decoder(charset.constData());
+      if (decoder.isValid()) return decoder.decode(bytes);
+    }
+  }
+  return QString::fromUtf8(bytes);
+}
+
+}  // namespace
+
+bool BackendReply::hasStatusOk(const Json& object) {
+  return JsonValues::text(object, {"status"}) == QLatin1String("ok");
+}
+
+BackendRequest::BackendRequest(bool isPost, const QString& endpoint, const QString& operation, NameIn nameIn)
+    : _isPost(isPost), _endpoint(endpoint), _operation(operation), _nameIn(nameIn) {}
+
+BackendRequest BackendRequest::get(const QString& endpoint, const QString& operation) {
+  return BackendRequest(false, endpoint, operation, NameIn::Url);
+}
+
+BackendRequest BackendRequest::post(const QString& endpoint, const QString& operation, NameIn nameIn) {
+  return BackendRequest(true, endpoint, operation, nameIn);
+}
+
+BackendRequest& BackendRequest::bearer(const QString& token) {
+  _bearer = token;
+  _carriesToken = true;
+  return *this;
+}
+
+BackendRequest& BackendRequest::acceptJson() {
+  _acceptJson = true;
+  return *this;
+}
+
+BackendRequest& BackendRequest::field(const char* key, Json value) {
+  if (std::string_view(key) == "token") _carriesToken = true;
+  _fields[key] = std::move(value);
+  return *this;
+}
+
+BackendRequest& BackendRequest::query(const QString& key, const QString& value) {
+  _query.append({key, value});
+  return *this;
+}
+
+BackendRequest& BackendRequest::deadline(int designMs) {
+  _deadlineMs = designMs;
+  return *this;
+}
+
+BackendRequest& BackendRequest::logAs(const QString& className, const QString& what) {
+  _logClass = className;
+  _logWhat = what;
+  return *this;
+}
+
+BackendRequest& BackendRequest::decodeByDeclaredCharset() {
+  _declaredCharset = true;
+  return *this;
+}
+
+QUrl BackendRequest::url() const {
+  const QString base = AppSettings::instance().baseUrl();
+  if (base.isEmpty()) return {};
+  QUrl url(base + QStringLiteral("/"));
+  QUrlQuery query;
+  query.addQueryItem(QStringLiteral("action"), _endpoint);
+  if (_nameIn != NameIn::Body) query.addQueryItem(QStringLiteral("action_type"), _operation);
+  for (const auto& [key, value] : _query) query.addQueryItem(key, value);
+  url.setQuery(query);
+  return url;
+}
+
+QByteArray BackendRequest::body() const {
+  if (!_isPost) return {};
+  Json body = Json::object();
+  body["action_type"] = JsonValues::fromQString(_operation);
+  for (auto it = _fields.begin(); it != _fields.end(); ++it) body[it.key()] = it.value();
+  return JsonValues::dumpUtf8(body);
+}
+
+QCoro::Task<BackendReply> BackendRequest::exchange(BackendRequest request) {
+  BackendReply result;
+  const auto fail = [&](const QString& why) {
+    result.failure = why;
+    if (!request._logClass.isEmpty()) DebugLog::write(request._logClass, request._logWhat, why);
+  };
+
+  const QUrl target = request.url();
+  if (target.isEmpty()) {
+    fail(QStringLiteral("the server address is not set or not allowed"));
+    co_return result;
+  }
+
+  QNetworkRequest outgoing(target);
+  if (request._isPost) outgoing.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+  if (request._isPost || request._acceptJson) outgoing.setRawHeader("Accept", "application/json");
+  if (request._bearer) outgoing.setRawHeader("Authorization", "Bearer " + request._bearer->toUtf8());
+  // The token must never follow a redirect to another host or down to plain http.
+  outgoing.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                       request._carriesToken ? QNetworkRequest::SameOriginRedirectPolicy
+                                     : QNetworkRequest::NoLessSafeRedirectPolicy);
+
+  QNetworkReply* reply = request._isPost ? network().post(outgoing, request.body()) : network().get(outgoing);
+  bool timedOut = false;
+  QTimer* timer = new QTimer(reply);
+  timer->setSingleShot(true);
+  QObject::connect(timer, &QTimer::timeout, reply, [reply, &timedOut] {
+    timedOut = true;
+    reply->abort();
+  });
+  timer->start(AppSettings::instance().deadlineMs(request._deadlineMs));
+
+  co_await qCoro(reply).waitForFinished();
+  timer->stop();
+  reply->deleteLater();
+
+  result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  if (timedOut) {
+    fail(QStringLiteral("no complete reply within %1 ms").arg(AppSettings::instance().deadlineMs(request._deadlineMs)));
+    co_return result;
+  }
+  if (isTransportError(reply->error())) {
+    fail(reply->errorString());
+    co_return result;
+  }
+
+  result.answered = true;
+  const QString text = decodeBody(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
+                                  request._declaredCharset);
+  Json parsed = Json::parse(text.toStdString(), nullptr, false);
+  if (parsed.is_discarded()) {
+    fail(QStringLiteral("the reply is not JSON (HTTP %1)").arg(result.httpStatus));
+    co_return result;
+  }
+  result.data = std::move(parsed);
+  co_return result;
+}

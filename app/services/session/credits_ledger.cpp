@@ -1,0 +1,105 @@
+#include "services/session/credits_ledger.h"
+
+namespace {
+
+QString twoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
+
+QList<Json> withEntryInFront(QList<Json> history, Json entry) {
+  history.prepend(std::move(entry));
+  if (history.size() > CreditsLedger::kHistoryCap) history.resize(CreditsLedger::kHistoryCap);
+  return history;
+}
+
+// "question" below 2 credits, else "action".
+QString operationFor(qint64 cost) {
+  return cost < 2 ? QStringLiteral("question") : QStringLiteral("action");
+}
+
+// A figure of a server set: the first key present and not null, read as a whole number.
+std::optional<qint64> figure(const Json& figures, std::initializer_list<const char*> keys) {
+  const Json* value = JsonValues::firstPresent(figures, keys);
+  if (!value) return std::nullopt;
+  return JsonValues::truncatedInteger(*value);
+}
+
+// History times: day first for entries from server figures, year first for local debits.
+QString dayFirstTime(const QDateTime& time) {
+  const QDate date = time.date();
+  const QTime clock = time.time();
+  return QStringLiteral("%1/%2/%3 %4:%5")
+      .arg(twoDigits(date.day()), twoDigits(date.month()), QString::number(date.year()),
+           twoDigits(clock.hour()), twoDigits(clock.minute()));
+}
+
+QString yearFirstTime(const QDateTime& time) {
+  const QDate date = time.date();
+  const QTime clock = time.time();
+  return QStringLiteral("%1-%2-%3 %4:%5")
+      .arg(QString::number(date.year()), twoDigits(date.month()), twoDigits(date.day()),
+           twoDigits(clock.hour()), twoDigits(clock.minute()));
+}
+
+}  // namespace
+
+UserProfile CreditsLedger::merged(const UserProfile& current, const Json& figures,
+                                  std::optional<qint64> fallbackCost, const QString& fallbackLabel,
+                                  const QDateTime& now) {
+  const std::optional<qint64> balance = figure(figures, {"remaining", "balance"});
+  const std::optional<qint64> planTotal = figure(figures, {"total", "plan_total"});
+  const std::optional<qint64> usedToday = figure(figures, {"used_today"});
+  const std::optional<qint64> usedMonth = figure(figures, {"used_month", "used"});
+  std::optional<qint64> cost = figure(figures, {"cost", "last_cost"});
+  if (!cost) cost = fallbackCost;
+  const QString label =
+      JsonValues::optionalText(figures, {"cost_label", "last_description"}).value_or(fallbackLabel).trimmed();
+
+  QList<Json> history = current.creditsHistory;
+  if (const Json* serverHistory = JsonValues::arrayAt(figures, "history")) {
+    history.clear();
+    for (const Json& entry : *serverHistory) {
+      if (entry.is_object()) history.append(entry);
+    }
+  } else if (cost && *cost > 0) {
+    QString description = label;
+    if (description.isEmpty()) {
+      description = (*cost < 2 ? QStringLiteral("Pregunta respondida (%1 cr.)")
+                               : QStringLiteral("Acción ejecutada (%1 cr.)"))
+                        .arg(*cost);
+    }
+    Json entry = Json::object();
+    entry["description"] = JsonValues::fromQString(description);
+    entry["credits"] = *cost;
+    entry["cost"] = *cost;
+    entry["operation"] = JsonValues::fromQString(operationFor(*cost));
+    entry["created_at"] = JsonValues::fromQString(dayFirstTime(now));
+    history = withEntryInFront(std::move(history), std::move(entry));
+  }
+
+  return current.copyWith({
+      .creditsBalance = balance,
+      .creditsUsedToday = usedToday,
+      .creditsPlanTotal = planTotal,
+      .creditsUsedMonth = usedMonth,
+      .lastCreditCost = cost,
+      .lastCreditLabel = label.isEmpty() ? std::nullopt : std::optional<QString>(label),
+      .creditsHistory = std::move(history),
+  });
+}
+
+std::optional<UserProfile> CreditsLedger::debited(const UserProfile& current, qint64 cost, const QString& label,
+                                                  const QDateTime& now) {
+  if (current.creditsBalance < cost) return std::nullopt;
+  Json entry = Json::object();
+  entry["description"] = JsonValues::fromQString(label);
+  entry["credits"] = cost;
+  entry["operation"] = JsonValues::fromQString(operationFor(cost));
+  entry["created_at"] = JsonValues::fromQString(yearFirstTime(now));
+  return current.copyWith({
+      .creditsBalance = current.creditsBalance - cost,
+      .creditsUsedToday = current.creditsUsedToday + cost,
+      .creditsUsedMonth = current.creditsUsedMonth + cost,
+      .lastCreditCost = cost,
+      .lastCreditLabel = label,
+      .creditsHistory = withEntryInFront(current.creditsHistory, std::move(entry)),
+  });
+}

@@ -1,0 +1,181 @@
+#include "services/session/profile_service.h"
+
+#include "core/debug_log.h"
+#include "core/preferences_store.h"
+#include "platform/data_protection.h"
+#include "services/speech/audio_service.h"
+#include "services/assistant/ixa_agent_service.h"
+
+namespace {
+const QString kClass = QStringLiteral("ProfileService");
+
+bool isUsableToken(const std::optional<QString>& token) { return token && !token->isEmpty(); }
+}  // namespace
+
+ProfileService& ProfileService::instance() {
+  static ProfileService* service = new ProfileService();
+  return *service;
+}
+
+bool ProfileService::isAuthenticated(const UserProfile& profile) {
+  return !profile.isDemo && isUsableToken(profile.token) && *profile.token != demoToken();
+}
+
+bool ProfileService::mayReachServer(ServerUse use, const UserProfile& profile) {
+  if (!isUsableToken(profile.token)) return false;
+  const QString& token = *profile.token;
+  switch (use) {
+    case ServerUse::ProfileRefresh:
+      return !profile.isDemo;
+    case ServerUse::CreditsOverview:
+      return isAuthenticated(profile);
+    case ServerUse::CloudFiles:
+      return isAuthenticated(profile) && token != localTestToken();
+    case ServerUse::AssistantChat:
+    case ServerUse::VoucherEmail:
+      return !profile.isDemo && token != localTestToken();
+    case ServerUse::Team:
+      return !profile.isDemo && token != demoToken() && token != localTestToken();
+  }
+  return false;
+}
+
+bool ProfileService::_sanitizeUrlCache(PreferencesStore& store) {
+  static const char* const kLegacyKeys[] = {"server_url", "api_url",    "custom_server_url",
+                                            "base_url",   "ixa_api_url", "ixa_user_profile"};
+  bool ok = true;
+  for (const char* key : kLegacyKeys) {
+    const QString name = QString::fromLatin1(key);
+    if (store.contains(name) && !store.remove(name)) ok = false;
+  }
+  return ok;
+}
+
+std::optional<UserProfile> ProfileService::_decodeStoredProfile(const QString& stored, QString* error) {
+  QByteArray bytes = stored.toUtf8();
+  // Earlier versions stored clear JSON; it is still read and protected by the next persist.
+  if (DataProtection::isProtected(bytes)) {
+    auto clear = DataProtection::instance().unprotect(bytes);
+    if (!clear) {
+      *error = QStringLiteral("the stored profile cannot be unprotected for this user");
+      return std::nullopt;
+    }
+    bytes = *clear;
+  }
+  const Json parsed = Json::parse(QString::fromUtf8(bytes).toStdString(), nullptr, false);
+  if (parsed.is_discarded()) {
+    *error = QStringLiteral("the stored profile is not valid JSON");
+    return std::nullopt;
+  }
+  try {
+    return UserProfile::fromJson(parsed);
+  } catch (const ProfileTypeError& failure) {
+    *error = QString::fromUtf8(failure.what());
+    return std::nullopt;
+  }
+}
+
+QCoro::Task<void> ProfileService::init() {
+  PreferencesStore& store = PreferencesStore::instance();
+  _sanitizeUrlCache(store);
+  _isDarkMode = store.getBool(darkModeKey()).value_or(false);
+  _userPortalBgOverride = store.getString(portalBgKey()).value_or(QString());
+
+  const QString storedConfig = store.getString(mascotConfigKey()).value_or(QString());
+  if (!storedConfig.isEmpty()) {
+    if (auto config = JsonValues::parseObject(storedConfig)) _mascotConfig = *config;
+  }
+
+  const QString storedUsage = store.getString(usageStatsKey()).value_or(QString());
+  if (!storedUsage.isEmpty()) _loadUsageStats(storedUsage);
+
+  const QString stored = store.getString(profileKey()).value_or(QString());
+  if (stored.isEmpty()) {
+    _profile = UserProfile::defaultProfile();
+  } else {
+    QString error;
+    const std::optional<UserProfile> restored = _decodeStoredProfile(stored, &error);
+    if (!restored) {
+      // Left in the store: the next sign-in overwrites it.
+      DebugLog::write(kClass, QStringLiteral("Error al inicializar"), error);
+      _profile = UserProfile::defaultProfile();
+    } else if (restored->isDemo || !isUsableToken(restored->token) || *restored->token == demoToken() ||
+               *restored->token == localTestToken()) {
+      store.remove(profileKey());
+      _profile = UserProfile::defaultProfile();
+    } else {
+      _profile = *restored;
+      const QString upgraded = _upgradeTokenIfNeeded(*_profile.token);
+      if (upgraded != *_profile.token) {
+        _profile = _profile.copyWith({.token = upgraded});
+        co_await _persist();
+      }
+      const bool refreshed = co_await refreshProfileFromServer();
+      if (!refreshed && (_profile.company.id < 1 || _profile.currentEstablishmentId() < 1)) {
+        store.remove(profileKey());
+        _profile = UserProfile::defaultProfile();
+      }
+    }
+  }
+
+  _isLoaded = true;
+  notifyListeners();
+}
+
+QCoro::Task<void> ProfileService::_persist() {
+  const std::optional<QByteArray> protectedText =
+      DataProtection::instance().protect(JsonValues::dumpUtf8(_profile.toJson()));
+  // Without protection nothing is stored: the token never rests in clear text.
+  if (!protectedText) {
+    DebugLog::write(kClass, QStringLiteral("Error guardando perfil"), QStringLiteral("protection at rest unavailable"));
+    co_return;
+  }
+  if (!PreferencesStore::instance().setString(profileKey(), QString::fromLatin1(*protectedText))) {
+    DebugLog::write(kClass, QStringLiteral("Error guardando perfil"), QStringLiteral("the preferences store refused the write"));
+  }
+}
+
+QCoro::Task<void> ProfileService::logout() {
+  _profile = UserProfile::defaultProfile();
+  PreferencesStore& store = PreferencesStore::instance();
+  const bool sanitized = _sanitizeUrlCache(store);
+  const bool removed = !store.contains(profileKey()) || store.remove(profileKey());
+  if (!sanitized || !removed) {
+    DebugLog::write(kClass, QStringLiteral("Aviso en logout prefs"), QStringLiteral("the preferences store refused a removal"));
+  }
+  notifyListeners();
+  co_return;
+}
+
+QCoro::Task<void> ProfileService::setCompany(CompanyInfo company, QString establishment) {
+  _profile = _profile.copyWith({.company = company, .currentEstablishment = establishment});
+  co_await _persist();
+  IxaAgentService::instance().syncCompanyTeamThemeForActiveCompany();
+  notifyListeners();
+  refreshCreditsFromServer();
+}
+
+QCoro::Task<void> ProfileService::setUserName(QString name) {
+  const QString trimmed = name.trimmed();
+  if (trimmed.isEmpty()) co_return;
+  _profile = _profile.copyWith({.userName = trimmed});
+  co_await _persist();
+  notifyListeners();
+}
+
+void ProfileService::setDarkMode(bool value) {
+  _isDarkMode = value;
+  notifyListeners();
+  // No haptics on a desktop.
+  AudioService::instance().playPop();
+  PreferencesStore::instance().setBool(darkModeKey(), value);
+}
+
+void ProfileService::resetForTests() {
+  _isDarkMode = false;
+  _mascotConfig = Json::object();
+  _userPortalBgOverride.clear();
+  _usageStats = UsageStatistics();
+  _profile = UserProfile::defaultProfile();
+  _isLoaded = false;
+}

@@ -1,0 +1,137 @@
+#pragma once
+// The one holder of the session and of the user's local choices. Members are split by concern
+// over profile_service*.cpp files: lifecycle and preferences (profile_service.cpp), login and
+// refresh (profile_service_login.cpp), business token (business_token.cpp), and the credits,
+// usage statistics, mascot configuration and role members in their own files.
+#include "core/json.h"
+#include "models/user_profile.h"
+#include "services/session/usage_statistics.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+#include <optional>
+
+class PreferencesStore;
+
+// What the login screen needs to know: success, or a Spanish message to show.
+struct LoginResult {
+  bool success = false;
+  QString message;
+};
+
+class ProfileService : public QObject {
+  Q_OBJECT
+
+ public:
+  static ProfileService& instance();
+
+  // Reserved session tokens: sessions that must never reach the server.
+  static QString demoToken() { return QStringLiteral("walk_stamp"); }
+  static QString localTestToken() { return QStringLiteral("mock_probe_offline_run1"); }
+
+  // Preference keys.
+  static QString profileKey() { return QStringLiteral("ixa_user_profile_v2"); }
+  static QString darkModeKey() { return QStringLiteral("ixa_dark_mode_v3"); }
+  static QString portalBgKey() { return QStringLiteral("ixa_user_portal_bg_v1"); }
+  static QString mascotConfigKey() { return QStringLiteral("ixa_mascot_config_v1"); }
+  static QString usageStatsKey() { return QStringLiteral("ixa_usage_stats_v1"); }
+
+  const UserProfile& profile() const { return _profile; }
+  bool isLoaded() const { return _isLoaded; }
+  bool isDarkMode() const { return _isDarkMode; }
+  // No demo flag, a non-empty token that is not the demo token (the local test token counts).
+  bool isAuthenticated() const { return isAuthenticated(_profile); }
+  static bool isAuthenticated(const UserProfile& profile);
+
+  // Which sessions may reach the server, by operation group (demo and reserved-token sessions
+  // never do). The voucher e-mail also needs a sale id above 0, which its caller checks.
+  enum class ServerUse { ProfileRefresh, CreditsOverview, CloudFiles, AssistantChat, VoucherEmail, Team };
+  bool mayReachServer(ServerUse use) const { return mayReachServer(use, _profile); }
+  static bool mayReachServer(ServerUse use, const UserProfile& profile);
+
+  // Loads preferences, validates and refreshes a stored session; never fails.
+  QCoro::Task<void> init();
+  QCoro::Task<LoginResult> login(QString user, QString password);
+  // True when the profile was replaced from the server's reply.
+  QCoro::Task<bool> refreshProfileFromServer();
+  QCoro::Task<void> logout();
+  QCoro::Task<void> setCompany(CompanyInfo company, QString establishment);
+  QCoro::Task<void> setUserName(QString name);
+  void setDarkMode(bool value);
+  void toggleDarkMode() { setDarkMode(!_isDarkMode); }
+
+  // Credits ledger (profile_service_credits.cpp).
+  QCoro::Task<void> syncCreditsFromMap(Json credits, std::optional<qint64> fallbackCost = std::nullopt,
+                                       QString fallbackLabel = {}, bool notify = true);
+  QCoro::Task<bool> refreshCreditsFromServer();
+
+  // Mascot configuration (profile_service_mascot.cpp).
+  const Json& mascotConfig() const { return _mascotConfig; }
+  QString userPortalBgOverride() const { return _userPortalBgOverride; }
+  QCoro::Task<void> syncMascotConfig(Json config, bool notify);
+
+  // Business token (business_token.cpp); no state, no network.
+  QString _generateBusinessTokenForUid(qint64 uid) const;
+  QString _upgradeTokenIfNeeded(const QString& token) const;
+
+  // Tests start from a clean service (the instance is never destroyed otherwise).
+  void resetForTests();
+
+ signals:
+  // The change notification: listeners re-read what they show.
+  void changed();
+
+ private:
+  ProfileService() = default;
+
+  void notifyListeners() { emit changed(); }
+  // Removes the legacy keys; false when the store failed.
+  static bool _sanitizeUrlCache(PreferencesStore& store);
+  QCoro::Task<void> _persist();
+  // Reads a stored profile text (protected or clear); nullopt when it cannot be read.
+  static std::optional<UserProfile> _decodeStoredProfile(const QString& stored, QString* error);
+
+  bool _isDarkMode = false;
+  Json _mascotConfig = Json::object();
+  QString _userPortalBgOverride;
+  UserProfile _profile = UserProfile::defaultProfile();
+  bool _isLoaded = false;
+
+  // ---- Credits ledger, usage statistics, mascot configuration, role priorities and payment
+  // accounts: profile_service_credits.cpp, _usage.cpp, _mascot.cpp and _roles.cpp. ----
+ public:
+  // A local debit; false (and nothing changes) when the balance does not cover the cost.
+  QCoro::Task<bool> consumeCredits(qint64 cost, QString label);
+
+  // Counts a question under its topic and in the frequent list; empty or over-long ones are not.
+  void recordUserQueryUsage(bool isVoice, const QString& text, const QString& situation);
+  QList<Json> topVoiceQuestions() const;
+  QString profilePrimaryUsageSummary() const;
+  QList<Json> frequentVoiceQueries() const { return _usageStats.voiceQueries; }
+
+  // True when a non-empty configuration arrived and is the newest one received.
+  QCoro::Task<bool> fetchMascotConfigFromServer();
+  bool isMascotStateEnabled(const QString& stateName) const;
+  QString getEffectiveFeaturedState() const;
+  int featuredWeight() const;
+  QString getEffectivePortalBg() const;
+  void setUserPortalBgOverride(const QString& value);
+
+  qint64 getPriorityScoreForCategory(const QString& category) const;
+  Json currentEstablishmentPaymentMethods() const;
+  QList<Json> currentYapeAccounts() const;
+  QList<Json> currentPlinAccounts() const;
+  QList<Json> currentBankAccounts() const;
+
+ private:
+  // Usage statistics from their stored text; a damaged text leaves them empty.
+  void _loadUsageStats(const QString& text);
+  // Replaces the configuration when `config` is non-empty and differs; true when it replaced it.
+  bool _applyMascotConfig(const Json& config, bool notify);
+
+  UsageStatistics _usageStats;
+  // Fetches are numbered so a slow older reply never overwrites a newer configuration.
+  quint64 _mascotConfigRequests = 0;
+  quint64 _mascotConfigNewest = 0;
+};

@@ -1,0 +1,73 @@
+#include "widgets/common/flow_layout.h"
+
+#include <QWidget>
+#include <algorithm>
+
+FlowLayout::FlowLayout(QWidget* parent, int horizontalSpacing, int verticalSpacing)
+    : QLayout(parent), _horizontalSpacing(horizontalSpacing), _verticalSpacing(verticalSpacing) {
+  setContentsMargins(0, 0, 0, 0);
+}
+
+FlowLayout::~FlowLayout() {
+  while (QLayoutItem* item = takeAt(0)) delete item;
+}
+
+void FlowLayout::addItem(QLayoutItem* item) { _items.append(item); }
+
+QLayoutItem* FlowLayout::itemAt(int index) const {
+  return index >= 0 && index < _items.size() ? _items.at(index) : nullptr;
+}
+
+QLayoutItem* FlowLayout::takeAt(int index) {
+  return index >= 0 && index < _items.size() ? _items.takeAt(index) : nullptr;
+}
+
+int FlowLayout::heightForWidth(int width) const { return _arrange(QRect(0, 0, width, 0), false); }
+
+QSize FlowLayout::minimumSize() const {
+  QSize size;
+  for (const QLayoutItem* item : _items) size = size.expandedTo(item->minimumSize());
+  const QMargins margins = contentsMargins();
+  return size + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+}
+
+QSize FlowLayout::sizeHint() const {
+  // The natural size is everything on one row.
+  int width = 0;
+  int height = 0;
+  for (const QLayoutItem* item : _items) {
+    if (item->isEmpty()) continue;
+    if (width > 0) width += _horizontalSpacing;
+    width += item->sizeHint().width();
+    height = std::max(height, item->sizeHint().height());
+  }
+  const QMargins margins = contentsMargins();
+  return QSize(width + margins.left() + margins.right(), height + margins.top() + margins.bottom());
+}
+
+void FlowLayout::setGeometry(const QRect& rect) {
+  QLayout::setGeometry(rect);
+  _arrange(rect, true);
+}
+
+int FlowLayout::_arrange(const QRect& rect, bool apply) const {
+  const QRect area = rect.marginsRemoved(contentsMargins());
+  int x = area.x();
+  int y = area.y();
+  int rowHeight = 0;
+  for (QLayoutItem* item : _items) {
+    if (item->isEmpty()) continue;
+    const QSize hint = item->sizeHint();
+    // A new row when this item would cross the right edge, unless it is the row's first.
+    if (x > area.x() && x + hint.width() > area.right() + 1) {
+      x = area.x();
+      y += rowHeight + _verticalSpacing;
+      rowHeight = 0;
+    }
+    if (apply) item->setGeometry(QRect(QPoint(x, y), QSize(std::min(hint.width(), area.width()), hint.height())));
+    x += hint.width() + _horizontalSpacing;
+    rowHeight = std::max(rowHeight, hint.height());
+  }
+  const QMargins margins = contentsMargins();
+  return y + rowHeight - rect.y() + margins.bottom();
+}
