@@ -14,6 +14,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class VoiceRecognitionService : public QObject {
   Q_OBJECT
@@ -58,12 +59,14 @@ class VoiceRecognitionService : public QObject {
  private:
   void _startMockAudioSimulation(ResultCallback onResult, LevelCallback onLevel);
   void _setListening(bool listening);
+  void _cancelSimulation();
 
   std::unique_ptr<SpeechRecognizer> _recognizer;
   bool _isAvailable = false;
   bool _isListening = false;
-  std::unique_ptr<QTimer> _simulationTimer;
+  // Owned by the service; cancelled with deleteLater, since a tick itself may end the listening.
+  QTimer* _simulationTimer = nullptr;
   int _demoIndex = 0;
-  bool _initStarted = false;
+  std::optional<bool> _initResult;
   std::chrono::milliseconds _simulationTick{100};
 };
