@@ -1,6 +1,8 @@
 #include "platform/sound_player.h"
 
+#include <QAudioDevice>
 #include <QHash>
+#include <QMediaDevices>
 #include <QSoundEffect>
 #include <QUrl>
 #include <QtGlobal>
@@ -20,6 +22,11 @@ namespace {
 class SystemSoundPlayer : public SoundPlayer {
  public:
   SystemSoundPlayer() {
+    // Without an output every effect would complain on its own; say it once and stay silent.
+    if (QMediaDevices::audioOutputs().isEmpty()) {
+      qWarning("[SoundPlayer] no audio output device: sound effects stay silent");
+      return;
+    }
     for (const QString& asset : soundEffectAssets()) {
       auto* effect = new QSoundEffect(&_owner);
       effect->setSource(QUrl(QStringLiteral("qrc:/") + asset));
@@ -49,6 +56,7 @@ class SystemSoundPlayer : public SoundPlayer {
   }
 
   PlatformError play(const QString& assetPath) override {
+    if (_effects.isEmpty()) return QStringLiteral("no audio output device");
     QSoundEffect* effect = _effects.value(assetPath);
     if (!effect) return QStringLiteral("unknown sound %1").arg(assetPath);
     if (effect->status() == QSoundEffect::Error) return QStringLiteral("sound %1 could not be loaded").arg(assetPath);

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the run need; only the missing ones.
+# Installs the Debian packages the build and the tests need; only the missing ones. With --run also
+# what the run needs to read replies aloud (the speech engine with its Spanish voices), which the
+# tests never use.
 set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
@@ -9,6 +11,8 @@ PACKAGES=(
   fonts-roboto fonts-noto-color-emoji
   xvfb xauth python3
 )
+RUN_PACKAGES=(speech-dispatcher speech-dispatcher-espeak-ng espeak-ng qt6-speech-speechd-plugin)
+if [ "${1:-}" = "--run" ]; then PACKAGES+=("${RUN_PACKAGES[@]}"); fi
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

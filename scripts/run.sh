@@ -4,6 +4,7 @@
 # there is no display). Prints the sample user's name and password.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh --run
 bash scripts/build.sh
 BUILD_DIR="${IXA_BUILD_DIR:-build}"
 
