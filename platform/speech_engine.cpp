@@ -1,5 +1,7 @@
 #include "platform/speech_engine.h"
 
+#include "platform/utterance_tracker.h"
+
 #include <QLocale>
 #include <QTextToSpeech>
 #include <QVoice>
@@ -35,13 +37,14 @@ class SystemSpeechEngine : public SpeechEngine {
       return;
     }
     _tts = new QTextToSpeech(&_owner);
-    _state = _tts->state();
-    QObject::connect(_tts, &QTextToSpeech::stateChanged, &_owner, [this](QTextToSpeech::State state) { onState(state); });
+    _tracker = UtteranceTracker(trackerState(_tts->state()));
+    QObject::connect(_tts, &QTextToSpeech::stateChanged, &_owner,
+                     [this](QTextToSpeech::State state) { _tracker.stateChanged(trackerState(state), _events); });
     QObject::connect(_tts, &QTextToSpeech::errorOccurred, &_owner, [this](QTextToSpeech::ErrorReason, const QString& message) {
-      _stopPending = false;
+      _tracker.errorReported();
       if (_events.error) _events.error(message);
     });
-    if (_state == QTextToSpeech::Error)
+    if (_tts->state() == QTextToSpeech::Error)
       qWarning("[SpeechEngine] the text-to-speech engine did not start: %s", qUtf8Printable(_tts->errorString()));
   }
 
@@ -104,7 +107,7 @@ class SystemSpeechEngine : public SpeechEngine {
 
   PlatformError stop() override {
     if (auto error = unusable()) return error;
-    if (_state == QTextToSpeech::Speaking || _state == QTextToSpeech::Paused) _stopPending = true;
+    _tracker.stopRequested();
     _tts->stop();
     return {};
   }
@@ -118,24 +121,19 @@ class SystemSpeechEngine : public SpeechEngine {
     return {};
   }
 
-  // Qt reports states, not utterances: Ready → Speaking starts one; Speaking → Ready ends it, as a
-  // cancel when our own stop is pending. Errors come through errorOccurred.
-  void onState(QTextToSpeech::State state) {
-    const QTextToSpeech::State previous = std::exchange(_state, state);
-    if (state == QTextToSpeech::Speaking && previous != QTextToSpeech::Paused) {
-      _stopPending = false;
-      if (_events.started) _events.started();
-    } else if (state == QTextToSpeech::Ready && previous != QTextToSpeech::Ready) {
-      const bool cancelled = std::exchange(_stopPending, false);
-      const auto& notice = cancelled ? _events.cancelled : _events.completed;
-      if (notice) notice();
+  static UtteranceTracker::State trackerState(QTextToSpeech::State state) {
+    switch (state) {
+      case QTextToSpeech::Ready: return UtteranceTracker::State::Ready;
+      case QTextToSpeech::Speaking: return UtteranceTracker::State::Speaking;
+      case QTextToSpeech::Paused: return UtteranceTracker::State::Paused;
+      case QTextToSpeech::Error: break;
     }
+    return UtteranceTracker::State::Error;
   }
 
   QObject _owner;
   QTextToSpeech* _tts = nullptr;
-  QTextToSpeech::State _state = QTextToSpeech::Ready;
-  bool _stopPending = false;
+  UtteranceTracker _tracker;
   SpeechEngineEvents _events;
 };
 

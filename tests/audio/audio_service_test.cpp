@@ -1,4 +1,5 @@
 #include "audio_fixture.h"
+#include "platform/utterance_tracker.h"
 
 namespace {
 
@@ -269,5 +270,57 @@ TEST(SpeechScale, StretchesTheApplicationsScalesAroundNeutral) {
   EXPECT_DOUBLE_EQ(SpeechScale::engineRate(0.0), -1.0);
   EXPECT_DOUBLE_EQ(SpeechScale::engineRate(1.2), 1.0);
 }
+
+}  // namespace
+
+namespace {
+
+using TrackerState = UtteranceTracker::State;
+
+struct TrackerCase {
+  const char* name;
+  // Each step: a state change, or (stop) a stop asked for before it.
+  std::vector<std::pair<bool, TrackerState>> steps;
+  QStringList expected;
+};
+
+class UtteranceEvents : public ::testing::TestWithParam<TrackerCase> {};
+
+TEST_P(UtteranceEvents, FollowTheEnginesStateChanges) {
+  QStringList events;
+  const SpeechEngineEvents listener{
+      .started = [&] { events.append(QStringLiteral("started")); },
+      .completed = [&] { events.append(QStringLiteral("completed")); },
+      .cancelled = [&] { events.append(QStringLiteral("cancelled")); },
+      .error = {},
+  };
+  UtteranceTracker tracker;
+  for (const auto& [stopFirst, state] : GetParam().steps) {
+    if (stopFirst) tracker.stopRequested();
+    tracker.stateChanged(state, listener);
+  }
+  EXPECT_EQ(events, GetParam().expected);
+}
+
+constexpr bool kStop = true;
+constexpr bool kChange = false;
+
+const TrackerCase kTracks[] = {
+    {"SpokenToTheEnd", {{kChange, TrackerState::Speaking}, {kChange, TrackerState::Ready}}, {"started", "completed"}},
+    {"StoppedByUs", {{kChange, TrackerState::Speaking}, {kStop, TrackerState::Ready}}, {"started", "cancelled"}},
+    {"StopWhileReadyCancelsNothingLater",
+     {{kStop, TrackerState::Ready}, {kChange, TrackerState::Speaking}, {kChange, TrackerState::Ready}},
+     {"started", "completed"}},
+    {"StopThenSpeakAgain",
+     {{kChange, TrackerState::Speaking}, {kStop, TrackerState::Ready}, {kChange, TrackerState::Speaking}, {kChange, TrackerState::Ready}},
+     {"started", "cancelled", "started", "completed"}},
+    {"PauseAndResumeIsOneUtterance",
+     {{kChange, TrackerState::Speaking}, {kChange, TrackerState::Paused}, {kChange, TrackerState::Speaking}, {kChange, TrackerState::Ready}},
+     {"started", "completed"}},
+    {"RepeatedStateIsNoEvent", {{kChange, TrackerState::Speaking}, {kChange, TrackerState::Speaking}}, {"started"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(States, UtteranceEvents, ::testing::ValuesIn(kTracks),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
