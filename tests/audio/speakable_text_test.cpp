@@ -25,6 +25,7 @@ const SpeakableCase kCases[] = {
     {"TwoDigitFractionWithLeadingZero", "S/ 12.05", "12 soles con 5 céntimos"},
     {"PointGroupingThousands", "S/ 1.000", "1000 soles"},
     {"PointGroupingThousandsNotACentimo", "S/ 12.345", "12345 soles"},
+    {"PointGroupingThousandsBeforeAComma", "Vendiste S/ 1.000, muy bien.", "Vendiste 1000 soles, muy bien."},
     {"PointsGroupingMillions", "Caja S/ 1.234.567 hoy", "Caja 1234567 soles hoy"},
     {"WordSolesOneDigitFraction", "Tienes 12.5 soles", "Tienes 12 soles con 50 céntimos"},
     {"WordSolesAndUnits", "Tienes 25.50 soles y 3 unds.", "Tienes 25 soles con 50 céntimos y 3 unidades."},

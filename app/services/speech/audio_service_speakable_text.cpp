@@ -154,7 +154,7 @@ const QList<Step>& steps() {
       computed("\\b([01]?\\d|2[0-3]):([0-5]\\d)(?::[0-5]\\d)?\\b", twentyFourHourTime),
       computed("\\b(\\d{1,2})/(\\d{1,2})/(\\d{4})\\b", dateText),
       // Amounts lose their commas here, before the general thousands rewrite.
-      computed("S/\\.?\\s*(?:(\\d+(?:\\.\\d{3})+)(?![\\d.,])|(\\d+(?:,\\d{3})*(?:\\.\\d{1,2})?))", solesAmount),
+      computed("S/\\.?\\s*(?:(\\d+(?:\\.\\d{3})+)(?!\\d|[.,]\\d)|(\\d+(?:,\\d{3})*(?:\\.\\d{1,2})?))", solesAmount),
       // One pass skips the group it has just consumed, so 1,234,567 needs two.
       thousandsSeparators,
       computed("\\b(\\d+)\\.(\\d{1,2})\\s+soles\\b",
