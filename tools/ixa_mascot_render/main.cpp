@@ -1,0 +1,73 @@
+// ixa_mascot_render --state idle --time-ms 1200 --size 280 --dpr 2 --out idle.png
+// With --frames N it renders N consecutive frames at 60 Hz from --time-ms and prints the time
+// per frame; the PNG is the last frame.
+#include "core/number_text.h"
+#include "mascot/mascot_renderer.h"
+
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTextStream>
+#include <algorithm>
+#include <vector>
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("Renders the mascot to PNG."));
+  parser.addHelpOption();
+  const QCommandLineOption state(QStringLiteral("state"), QStringLiteral("State name."), QStringLiteral("name"),
+                                 QStringLiteral("idle"));
+  const QCommandLineOption timeMs(QStringLiteral("time-ms"), QStringLiteral("Animation time."), QStringLiteral("ms"),
+                                  QStringLiteral("0"));
+  const QCommandLineOption size(QStringLiteral("size"), QStringLiteral("Nominal size."), QStringLiteral("px"),
+                                QStringLiteral("280"));
+  const QCommandLineOption dpr(QStringLiteral("dpr"), QStringLiteral("Device pixel ratio."), QStringLiteral("ratio"),
+                               QStringLiteral("2"));
+  const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("PNG to write."), QStringLiteral("path"));
+  const QCommandLineOption frames(QStringLiteral("frames"), QStringLiteral("Frames to render and time."),
+                                  QStringLiteral("n"), QStringLiteral("1"));
+  const QCommandLineOption compact(QStringLiteral("compact"), QStringLiteral("Overlay form."));
+  const QCommandLineOption speaking(QStringLiteral("speaking"), QStringLiteral("Speaking overlay."));
+  parser.addOptions({state, timeMs, size, dpr, out, frames, compact, speaking});
+  parser.process(app);
+
+  QTextStream err(stderr);
+  const auto parsedState = mascotStateFromName(parser.value(state));
+  bool okTime = false, okSize = false, okDpr = false, okFrames = false;
+  const double startMs = parser.value(timeMs).toDouble(&okTime);
+  const double nominal = parser.value(size).toDouble(&okSize);
+  const double ratio = parser.value(dpr).toDouble(&okDpr);
+  const int count = parser.value(frames).toInt(&okFrames);
+  if (!parsedState || !okTime || !okSize || !okDpr || !okFrames || nominal <= 0 || nominal > 4000 || ratio <= 0 ||
+      ratio > 8 || count < 1) {
+    err << "Invalid arguments; see --help.\n";
+    return 2;
+  }
+
+  MascotRenderer renderer;
+  const MascotRenderFlags flags{parser.isSet(compact), parser.isSet(speaking), false};
+  // The first frame builds the leaf for the state; leave it out of the timing.
+  QImage image = renderer.render(*parsedState, startMs / 1000, nominal, ratio, flags);
+  std::vector<double> perFrameMs;
+  QElapsedTimer timer;
+  for (int i = 0; i < count && count > 1; ++i) {
+    timer.start();
+    image = renderer.render(*parsedState, (startMs + i * 1000.0 / 60) / 1000, nominal, ratio, flags);
+    perFrameMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+  }
+  if (!perFrameMs.empty()) {
+    std::sort(perFrameMs.begin(), perFrameMs.end());
+    double sum = 0;
+    for (double ms : perFrameMs) sum += ms;
+    QTextStream(stdout) << "frames " << count << "  median " << NumberText::fixed(perFrameMs[perFrameMs.size() / 2], 3)
+                        << " ms  mean " << NumberText::fixed(sum / double(perFrameMs.size()), 3) << " ms  max "
+                        << NumberText::fixed(perFrameMs.back(), 3) << " ms\n";
+  }
+  if (parser.isSet(out) && !image.save(parser.value(out), "PNG")) {
+    err << "Could not write " << parser.value(out) << "\n";
+    return 1;
+  }
+  return 0;
+}
