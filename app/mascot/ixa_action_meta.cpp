@@ -78,10 +78,11 @@ const IxaActionMeta& getIxaActionMeta(MascotState state) {
   return ixaActionTable().front();
 }
 
-QList<IxaActionMeta> getEnabledIxaActions() {
+QList<IxaActionMeta> getEnabledIxaActions(const std::function<bool(const QString&)>& isEnabled) {
   QList<IxaActionMeta> enabled;
   for (const IxaActionMeta& row : ixaActionTable()) {
-    if (ProfileService::instance().isMascotStateEnabled(mascotStateName(row.state))) enabled.append(row);
+    const QString name = mascotStateName(row.state);
+    if (isEnabled ? isEnabled(name) : ProfileService::instance().isMascotStateEnabled(name)) enabled.append(row);
   }
   return enabled;
 }

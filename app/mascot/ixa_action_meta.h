@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 struct IxaActionMeta {
   MascotState state;
@@ -29,5 +30,6 @@ const QList<IxaActionMeta>& ixaActionTable();
 // The row of the normalised state; the idle row when none matches.
 const IxaActionMeta& getIxaActionMeta(MascotState state);
 
-// The rows, in table order, whose state the profile's mascot configuration enables.
-QList<IxaActionMeta> getEnabledIxaActions();
+// The rows, in table order, whose state name `isEnabled` accepts; without one, the profile's
+// mascot configuration decides.
+QList<IxaActionMeta> getEnabledIxaActions(const std::function<bool(const QString&)>& isEnabled = {});

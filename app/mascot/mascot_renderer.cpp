@@ -31,5 +31,7 @@ QImage MascotRenderer::render(MascotState state, double timeSec, double size, do
   fields.compact = flags.compact;
   fields.isSpeaking = flags.speaking || fields.state == MascotState::speaking;
   fields.isListening = flags.listening || fields.state == MascotState::listening;
-  return render(fields, size, dpr);
+  fields.eyeExpression = flags.eyeExpression;
+  fields.badges = flags.badges;
+  return render(fields, size, dpr, MascotFrameLayers{nullptr, nullptr, &_eyes, nullptr, &_badges});
 }

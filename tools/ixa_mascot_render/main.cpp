@@ -3,6 +3,7 @@
 // per frame; the PNG is the last frame.
 #include "core/number_text.h"
 #include "mascot/mascot_renderer.h"
+#include "services/context/business_context_service.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -30,7 +31,11 @@ int main(int argc, char** argv) {
                                   QStringLiteral("n"), QStringLiteral("1"));
   const QCommandLineOption compact(QStringLiteral("compact"), QStringLiteral("Overlay form."));
   const QCommandLineOption speaking(QStringLiteral("speaking"), QStringLiteral("Speaking overlay."));
-  parser.addOptions({state, timeMs, size, dpr, out, frames, compact, speaking});
+  const QCommandLineOption eyes(QStringLiteral("eyes"), QStringLiteral("Eye expression (bean, auto, calm, ...)."),
+                                QStringLiteral("name"), QStringLiteral("bean"));
+  const QCommandLineOption badges(QStringLiteral("badges"), QStringLiteral("Brand badge ids, comma separated."),
+                                  QStringLiteral("ids"));
+  parser.addOptions({state, timeMs, size, dpr, out, frames, compact, speaking, eyes, badges});
   parser.process(app);
 
   QTextStream err(stderr);
@@ -47,7 +52,11 @@ int main(int argc, char** argv) {
   }
 
   MascotRenderer renderer;
-  const MascotRenderFlags flags{parser.isSet(compact), parser.isSet(speaking), false};
+  MascotRenderFlags flags{parser.isSet(compact), parser.isSet(speaking), false, parser.value(eyes), {}};
+  const auto& known = BusinessContextService::instance().brandBadges();
+  for (const QString& id : parser.value(badges).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    if (const MascotBrandBadge* badge = known.find(id.trimmed())) flags.badges.append(*badge);
+  }
   // The first frame builds the leaf for the state; leave it out of the timing.
   QImage image = renderer.render(*parsedState, startMs / 1000, nominal, ratio, flags);
   std::vector<double> perFrameMs;
