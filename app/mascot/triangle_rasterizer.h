@@ -132,12 +132,27 @@ void TriangleRasterizer::forEachPixel(const GouraudTri& tri, const QRect& clip, 
       rowValue[k] += edges[k].stepY;
     }
     if (lo <= hi) {
-      const auto start = std::int32_t(lo);
+      const auto start = std::int32_t(lo), count = std::int32_t(hi - lo);
       std::int32_t r = rowColour[0] + start * colourStepX[0], g = rowColour[1] + start * colourStepX[1],
                    b = rowColour[2] + start * colourStepX[2];
-      for (int x = px0 + start, end = px0 + int(hi); x <= end; ++x) {
-        visit(x, y, 0xFF000000u | ch(r) << 16 | ch(g) << 8 | ch(b));
-        r += colourStepX[0], g += colourStepX[1], b += colourStepX[2];
+      // Colours are linear along the span: when both ends are in range every pixel is, and the
+      // channels pack without clamping.
+      auto inRange = [count](std::int32_t v, std::int32_t step) {
+        const std::int32_t last = v + count * step;
+        return v >= 0 && v < (256 << 16) && last >= 0 && last < (256 << 16);
+      };
+      int x = px0 + start;
+      const int end = px0 + int(hi);
+      if (inRange(r, colourStepX[0]) && inRange(g, colourStepX[1]) && inRange(b, colourStepX[2])) {
+        for (; x <= end; ++x) {
+          visit(x, y, 0xFF000000u | (quint32(r) & 0xFF0000u) | ((quint32(g) >> 8) & 0xFF00u) | (quint32(b) >> 16));
+          r += colourStepX[0], g += colourStepX[1], b += colourStepX[2];
+        }
+      } else {
+        for (; x <= end; ++x) {
+          visit(x, y, 0xFF000000u | ch(r) << 16 | ch(g) << 8 | ch(b));
+          r += colourStepX[0], g += colourStepX[1], b += colourStepX[2];
+        }
       }
     }
     for (int k = 0; k < 3; ++k) rowColour[k] += colourStepY[k];

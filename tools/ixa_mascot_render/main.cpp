@@ -1,20 +1,59 @@
 // ixa_mascot_render --state idle --time-ms 1200 --size 280 --dpr 2 --out idle.png
 // With --frames N it renders N consecutive frames at 60 Hz from --time-ms and prints the time
 // per frame; the PNG is the last frame.
+// With --window S it shows the live mascot view in a window for S seconds (--minimized to
+// minimise it once shown) and prints the share of one core the process used meanwhile.
 #include "core/number_text.h"
 #include "mascot/mascot_renderer.h"
 #include "services/context/business_context_service.h"
+#include "widgets/mascot/ixa_mascot_widget.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
-#include <QGuiApplication>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QTimer>
+#include <sys/resource.h>
 #include <QTextStream>
 #include <algorithm>
 #include <vector>
 
+namespace {
+
+double cpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Shows the view, lets it settle for a second, then measures CPU over `seconds` of wall time.
+int measureWindow(QApplication& app, MascotState state, double size, double seconds, bool minimized) {
+  QWidget window;
+  auto* layout = new QHBoxLayout(&window);
+  layout->addWidget(new IxaMascotWidget(state, size));
+  window.show();
+  double cpuStart = 0;
+  QElapsedTimer wall;
+  QTimer::singleShot(1000, &window, [&] {
+    if (minimized) window.showMinimized();
+    cpuStart = cpuSeconds();
+    wall.start();
+    QTimer::singleShot(int(seconds * 1000), &app, &QCoreApplication::quit);
+  });
+  app.exec();
+  const double share = (cpuSeconds() - cpuStart) / (double(wall.nsecsElapsed()) / 1e9);
+  QTextStream(stdout) << (minimized ? "minimised" : "shown") << " window, " << NumberText::fixed(seconds, 0)
+                      << " s: " << NumberText::fixed(share * 100, 2) << " % of one core\n";
+  return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
+  const bool windowed = std::any_of(argv, argv + argc, [](const char* a) { return QByteArray(a) == "--window"; });
+  if (!windowed && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("Renders the mascot to PNG."));
   parser.addHelpOption();
@@ -35,7 +74,10 @@ int main(int argc, char** argv) {
                                 QStringLiteral("name"), QStringLiteral("bean"));
   const QCommandLineOption badges(QStringLiteral("badges"), QStringLiteral("Brand badge ids, comma separated."),
                                   QStringLiteral("ids"));
-  parser.addOptions({state, timeMs, size, dpr, out, frames, compact, speaking, eyes, badges});
+  const QCommandLineOption window(QStringLiteral("window"), QStringLiteral("Seconds to show the live view."),
+                                  QStringLiteral("s"));
+  const QCommandLineOption minimized(QStringLiteral("minimized"), QStringLiteral("Minimise the window."));
+  parser.addOptions({state, timeMs, size, dpr, out, frames, compact, speaking, eyes, badges, window, minimized});
   parser.process(app);
 
   QTextStream err(stderr);
@@ -49,6 +91,16 @@ int main(int argc, char** argv) {
       ratio > 8 || count < 1) {
     err << "Invalid arguments; see --help.\n";
     return 2;
+  }
+
+  if (parser.isSet(window)) {
+    bool okSeconds = false;
+    const double seconds = parser.value(window).toDouble(&okSeconds);
+    if (!okSeconds || seconds <= 0) {
+      err << "Invalid --window; see --help.\n";
+      return 2;
+    }
+    return measureWindow(app, *parsedState, nominal, seconds, parser.isSet(minimized));
   }
 
   MascotRenderer renderer;
