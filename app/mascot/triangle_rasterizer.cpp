@@ -27,6 +27,80 @@ void TriangleRasterizer::sortByDepth(std::vector<GouraudTri>& triangles) {
   triangles.swap(sorted);
 }
 
+namespace {
+
+// Draws front to back: the first triangle to reach a pixel keeps it, which is what painting back
+// to front leaves. Each row remembers a few runs of pixels known to be filled, so hidden spans and
+// whole hidden triangles are skipped.
+class FrontToBackSink {
+ public:
+  explicit FrontToBackSink(QImage& image)
+      : _bits(reinterpret_cast<quint32*>(image.bits())), _stride(image.bytesPerLine() / 4),
+        _rows(std::size_t(image.height())) {}
+
+  bool coveredSpan(int y, int x0, int x1) const {
+    const Row& row = _rows[std::size_t(y)];
+    for (int i = 0; i < row.count; ++i) {
+      if (x0 >= row.runs[i].first && x1 <= row.runs[i].second) return true;
+    }
+    return false;
+  }
+
+  // Whether every row from y0 to y1 is filled from x0 to x1.
+  bool coveredBox(int x0, int y0, int x1, int y1) const {
+    for (int y = y0; y <= y1; ++y) {
+      if (!coveredSpan(y, x0, x1)) return false;
+    }
+    return true;
+  }
+
+  void operator()(int x, int y, quint32 argb) {
+    quint32& pixel = _bits[y * _stride + x];
+    if (pixel == 0) pixel = argb;
+  }
+
+  void wroteSpan(int y, int x0, int x1) {
+    Row& row = _rows[std::size_t(y)];
+    // Absorb every run the new one touches, then keep the runs in order.
+    int kept = 0;
+    for (int i = 0; i < row.count; ++i) {
+      const auto run = row.runs[i];
+      if (run.second + 1 >= x0 && run.first - 1 <= x1) {
+        x0 = std::min(x0, run.first);
+        x1 = std::max(x1, run.second);
+      } else {
+        row.runs[kept++] = run;
+      }
+    }
+    if (kept == kMaxRuns) {
+      // Full: the shortest run gives way.
+      int shortest = 0;
+      for (int i = 1; i < kept; ++i) {
+        if (row.runs[i].second - row.runs[i].first < row.runs[shortest].second - row.runs[shortest].first) shortest = i;
+      }
+      if (row.runs[shortest].second - row.runs[shortest].first >= x1 - x0) {
+        row.count = kept;
+        return;
+      }
+      row.runs[shortest] = row.runs[--kept];
+    }
+    row.runs[kept++] = {x0, x1};
+    row.count = kept;
+  }
+
+ private:
+  static constexpr int kMaxRuns = 6;
+  struct Row {
+    std::array<std::pair<int, int>, kMaxRuns> runs{};
+    int count = 0;
+  };
+  quint32* _bits;
+  qsizetype _stride;
+  std::vector<Row> _rows;
+};
+
+}  // namespace
+
 QImage TriangleRasterizer::rasterize(const std::vector<GouraudTri>& triangles, const QTransform& toDevice,
                                      QPoint& origin) {
   // Painters here only scale and translate; a perspective transform has no use for a batch.
@@ -65,12 +139,21 @@ QImage TriangleRasterizer::rasterize(const std::vector<GouraudTri>& triangles, c
   QImage image(right - left + 1, bottom - top + 1, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   const QRect clip(0, 0, image.width(), image.height());
-  auto* bits = reinterpret_cast<quint32*>(image.bits());
-  const qsizetype stride = image.bytesPerLine() / 4;
-  for (GouraudTri& t : mapped) {
+  FrontToBackSink sink(image);
+  for (auto it = mapped.rbegin(); it != mapped.rend(); ++it) {
+    GouraudTri& t = *it;
+    if (!std::isfinite(t.x0 + t.x1 + t.x2 + t.y0 + t.y1 + t.y2)) continue;
     t.x0 -= float(left), t.x1 -= float(left), t.x2 -= float(left);
     t.y0 -= float(top), t.y1 -= float(top), t.y2 -= float(top);
-    forEachPixel(t, clip, [&](int x, int y, quint32 argb) { bits[y * stride + x] = argb; });
+    // The box holds every pixel centre the triangle can cover, with a pixel to spare.
+    const int boxLeft = std::max(int(std::floor(std::min({t.x0, t.x1, t.x2}))) - 1, 0);
+    const int boxRight = std::min(int(std::ceil(std::max({t.x0, t.x1, t.x2}))), image.width() - 1);
+    const int boxTop = std::max(int(std::floor(std::min({t.y0, t.y1, t.y2}))) - 1, 0);
+    const int boxBottom = std::min(int(std::ceil(std::max({t.y0, t.y1, t.y2}))), image.height() - 1);
+    if (boxLeft <= boxRight && boxTop <= boxBottom && sink.coveredBox(boxLeft, boxTop, boxRight, boxBottom)) {
+      continue;
+    }
+    forEachPixel(t, clip, sink);
   }
   return image;
 }

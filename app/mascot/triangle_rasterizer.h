@@ -28,7 +28,8 @@ class TriangleRasterizer {
   static void drawBatch(QPainter& painter, const std::vector<GouraudTri>& triangles);
 
   // Calls visit(x, y, argb) for every device pixel whose centre the triangle covers, within
-  // `clip`. Triangle coordinates are device pixels.
+  // `clip`. Triangle coordinates are device pixels. A visitor with coveredSpan(y, x0, x1) may
+  // have a row's span skipped; one with wroteSpan(y, x0, x1) hears of each span it was given.
   template <class Visit>
   static void forEachPixel(const GouraudTri& tri, const QRect& clip, Visit&& visit);
 
@@ -108,7 +109,6 @@ void TriangleRasterizer::forEachPixel(const GouraudTri& tri, const QRect& clip, 
   double reciprocal[3];
   for (int k = 0; k < 3; ++k) reciprocal[k] = edges[k].stepX != 0 ? 1.0 / double(edges[k].stepX) : 0.0;
   std::int64_t rowValue[3] = {edges[0].value, edges[1].value, edges[2].value};
-  std::int32_t rowColour[3] = {colourAt[0], colourAt[1], colourAt[2]};
   const std::int64_t width = px1 - px0;
   for (int y = py0; y <= py1; ++y) {
     std::int64_t lo = 0, hi = width;
@@ -131,10 +131,15 @@ void TriangleRasterizer::forEachPixel(const GouraudTri& tri, const QRect& clip, 
       }
       rowValue[k] += edges[k].stepY;
     }
-    if (lo <= hi) {
-      const auto start = std::int32_t(lo), count = std::int32_t(hi - lo);
-      std::int32_t r = rowColour[0] + start * colourStepX[0], g = rowColour[1] + start * colourStepX[1],
-                   b = rowColour[2] + start * colourStepX[2];
+    if (lo > hi) continue;
+    if constexpr (requires { visit.coveredSpan(y, 0, 0); }) {
+      if (visit.coveredSpan(y, px0 + int(lo), px0 + int(hi))) continue;
+    }
+    {
+      const auto start = std::int32_t(lo), count = std::int32_t(hi - lo), row = y - py0;
+      std::int32_t r = colourAt[0] + row * colourStepY[0] + start * colourStepX[0],
+                   g = colourAt[1] + row * colourStepY[1] + start * colourStepX[1],
+                   b = colourAt[2] + row * colourStepY[2] + start * colourStepX[2];
       // Colours are linear along the span: when both ends are in range every pixel is, and the
       // channels pack without clamping.
       auto inRange = [count](std::int32_t v, std::int32_t step) {
@@ -155,6 +160,6 @@ void TriangleRasterizer::forEachPixel(const GouraudTri& tri, const QRect& clip, 
         }
       }
     }
-    for (int k = 0; k < 3; ++k) rowColour[k] += colourStepY[k];
+    if constexpr (requires { visit.wroteSpan(y, 0, 0); }) visit.wroteSpan(y, px0 + int(lo), px0 + int(hi));
   }
 }

@@ -76,6 +76,23 @@ TEST(TriangleRasterizerTest, InterpolatesCornerColoursAtTheCentroid) {
   EXPECT_EQ(pixels.at({0, 0}), 0xFFFF0000u);
 }
 
+TEST(TriangleRasterizerTest, LaterTrianglesCoverEarlierOnesAsInPaintersOrder) {
+  const std::vector<GouraudTri> triangles{
+      tri({0, 0}, {40, 0}, {0, 40}, 0xFF110000),     // back
+      tri({10, 10}, {30, 10}, {10, 30}, 0xFF002200), // hidden under the front one
+      tri({5, 5}, {38, 5}, {5, 38}, 0xFF000033),     // front
+      tri({20, 20}, {60, 20}, {20, 60}, 0xFF444444), // over everything it reaches
+  };
+  QPoint origin;
+  const QImage image = TriangleRasterizer::rasterize(triangles, QTransform(), origin);
+  auto at = [&](int x, int y) { return image.pixel(x - origin.x(), y - origin.y()); };
+  EXPECT_EQ(origin, QPoint(0, 0));
+  EXPECT_EQ(at(1, 1), 0xFF110000u);
+  EXPECT_EQ(at(12, 12), 0xFF000033u);
+  EXPECT_EQ(at(21, 21), 0xFF444444u);
+  EXPECT_EQ(at(50, 5), 0u);  // outside every triangle
+}
+
 TEST(TriangleRasterizerTest, SortIsBackToFrontAndKeepsTheOrderOfEqualDepths) {
   std::vector<GouraudTri> triangles;
   const float depths[] = {0.5f, -1.0f, 0.5f, 2.0f, -1.0f, 0.0f, -0.0f};
