@@ -145,11 +145,12 @@ QImage TriangleRasterizer::rasterize(const std::vector<GouraudTri>& triangles, c
     if (!std::isfinite(t.x0 + t.x1 + t.x2 + t.y0 + t.y1 + t.y2)) continue;
     t.x0 -= float(left), t.x1 -= float(left), t.x2 -= float(left);
     t.y0 -= float(top), t.y1 -= float(top), t.y2 -= float(top);
-    // The box holds every pixel centre the triangle can cover, with a pixel to spare.
-    const int boxLeft = std::max(int(std::floor(std::min({t.x0, t.x1, t.x2}))) - 1, 0);
-    const int boxRight = std::min(int(std::ceil(std::max({t.x0, t.x1, t.x2}))), image.width() - 1);
-    const int boxTop = std::max(int(std::floor(std::min({t.y0, t.y1, t.y2}))) - 1, 0);
-    const int boxBottom = std::min(int(std::ceil(std::max({t.y0, t.y1, t.y2}))), image.height() - 1);
+    // The box holds every pixel centre the triangle can cover, with a pixel to spare; truncation
+    // stands in for floor and ceil, hence the wider margins.
+    const int boxLeft = std::max(int(std::min({t.x0, t.x1, t.x2})) - 2, 0);
+    const int boxRight = std::min(int(std::max({t.x0, t.x1, t.x2})) + 1, image.width() - 1);
+    const int boxTop = std::max(int(std::min({t.y0, t.y1, t.y2})) - 2, 0);
+    const int boxBottom = std::min(int(std::max({t.y0, t.y1, t.y2})) + 1, image.height() - 1);
     if (boxLeft <= boxRight && boxTop <= boxBottom && sink.coveredBox(boxLeft, boxTop, boxRight, boxBottom)) {
       continue;
     }
