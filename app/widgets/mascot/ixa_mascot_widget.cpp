@@ -1,20 +1,115 @@
 #include "widgets/mascot/ixa_mascot_widget.h"
 
 #include "core/clock.h"
+#include "mascot/ixa_3d_painter.h"
+#include "mascot/mascot_renderer.h"
+#include "services/context/business_context_service.h"
+#include "services/session/profile_service.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
+#include <QRadialGradient>
+#include <QStyleHints>
 #include <algorithm>
 
+std::optional<quint32> IxaMascotWidget::_agentEyeColor;
+double IxaMascotWidget::_agentEyeBrightness = 1.0;
+QString IxaMascotWidget::_agentEyeExpression = QStringLiteral("bean");
 qint64 IxaMascotWidget::_lastUserTypingMs = 0;
 int IxaMascotWidget::_userTypingCount = 0;
 double IxaMascotWidget::_typingGazeX = 0;
 
+namespace {
+constexpr int kFrameMs = 16;
+constexpr double kHaloTweenSec = 0.38;
+}  // namespace
+
+double IxaMascotWidget::HaloTween::progress(double now) const {
+  return std::clamp((now - startedAt) / kHaloTweenSec, 0.0, 1.0);
+}
+
+double IxaMascotWidget::HaloTween::diameterAt(double now) const {
+  return fromDiameter + (toDiameter - fromDiameter) * progress(now);
+}
+
+QColor IxaMascotWidget::HaloTween::colourAt(double now) const {
+  const float k = float(progress(now));
+  auto mix = [k](float a, float b) { return a + (b - a) * k; };
+  return QColor::fromRgbF(mix(fromColour.redF(), toColour.redF()), mix(fromColour.greenF(), toColour.greenF()),
+                          mix(fromColour.blueF(), toColour.blueF()), mix(fromColour.alphaF(), toColour.alphaF()));
+}
+
+void IxaMascotWidget::HaloTween::retarget(double diameter, const QColor& colour, double now) {
+  if (startedAt < 0) {
+    *this = {diameter, diameter, colour, colour, now};
+  } else if (diameter != toDiameter || colour != toColour) {
+    *this = {diameterAt(now), diameter, colourAt(now), colour, now};
+  }
+}
+
 IxaMascotWidget::IxaMascotWidget(MascotState state, double size, QWidget* parent)
-    : QWidget(parent), _state(state), _size(size) {
-  const int side = qRound(size);
-  setFixedSize(side, side);
+    : QWidget(parent), _size(size), _animator(MascotAnimatorInputs{state}, _userTypingCount) {
   setAttribute(Qt::WA_TranslucentBackground);
+  setMouseTracking(true);
+  updateBoxSize();
+  _meshEngine.updateLeafGeometry(_animator.leafClosing());
+  _ticker.setTimerType(Qt::PreciseTimer);
+  _ticker.setInterval(kFrameMs);
+  connect(&_ticker, &QTimer::timeout, this, &IxaMascotWidget::tick);
+  _sinceStart.start();
+  _longPress.setSingleShot(true);
+  connect(&_longPress, &QTimer::timeout, this, [this] {
+    if (!_interactive || !_pressAt) return;
+    _longPressed = true;
+    emit actionsSheetRequested();
+  });
+}
+
+void IxaMascotWidget::editInputs(const std::function<void(MascotAnimatorInputs&)>& edit) {
+  MascotAnimatorInputs inputs = _animator.inputs();
+  edit(inputs);
+  _animator.setInputs(inputs);
+  update();
+}
+
+void IxaMascotWidget::setState(MascotState state) {
+  editInputs([state](MascotAnimatorInputs& in) { in.state = state; });
+}
+
+void IxaMascotWidget::setSpeaking(bool speaking) {
+  editInputs([speaking](MascotAnimatorInputs& in) { in.isSpeaking = speaking; });
+}
+
+void IxaMascotWidget::setListening(bool listening) {
+  editInputs([listening](MascotAnimatorInputs& in) { in.isListening = listening; });
+}
+
+void IxaMascotWidget::setThinking(bool thinking) {
+  editInputs([thinking](MascotAnimatorInputs& in) { in.isThinking = thinking; });
+}
+
+void IxaMascotWidget::setAudioLevel(double level) { _audioLevel = std::clamp(level, 0.0, 1.0); }
+
+void IxaMascotWidget::setCompact(bool compact) {
+  _compact = compact;
+  updateBoxSize();
+  update();
+}
+
+void IxaMascotWidget::setInteractive(bool interactive) { _interactive = interactive; }
+
+void IxaMascotWidget::setEyeColor(std::optional<quint32> argb) { _eyeColor = argb; }
+
+void IxaMascotWidget::setEyeBrightness(std::optional<double> brightness) { _eyeBrightness = brightness; }
+
+void IxaMascotWidget::setPortalBg(const QString& key) { _portalBg = key.trimmed(); }
+
+void IxaMascotWidget::setAgentEyeTheme(std::optional<quint32> argb, double brightness, const QString& eyeExpression) {
+  _agentEyeColor = argb;
+  _agentEyeBrightness = std::clamp(brightness, 0.5, 2.0);
+  const QString expression = eyeExpression.trimmed();
+  if (!expression.isEmpty()) _agentEyeExpression = expression.toLower();
 }
 
 void IxaMascotWidget::notifyUserTyping(const QString& text) {
@@ -29,36 +124,157 @@ void IxaMascotWidget::notifyUserTyping(const QString& text) {
   _typingGazeX = std::clamp(gaze, -0.88, 0.88);
 }
 
+void IxaMascotWidget::updateBoxSize() {
+  const QSizeF box = _compact ? QSizeF(_size * 1.24, _size * 1.26) : QSizeF(_size * 1.16, _size * 1.12);
+  setFixedSize(qRound(box.width()), qRound(box.height()));
+}
+
+QSizeF IxaMascotWidget::canvasSize() const { return mascotCanvasSize(_size, _compact); }
+
+void IxaMascotWidget::tick() {
+  const MascotTypingSignal typing{_lastUserTypingMs, _userTypingCount, _typingGazeX};
+  if (_animator.tick(double(_sinceStart.nsecsElapsed()) / 1e9, Clock::instance().nowMs(), typing)) {
+    _meshEngine.updateLeafGeometry(_animator.leafClosing());
+  }
+  update();
+}
+
+void IxaMascotWidget::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (window() != _watchedWindow) {
+    if (_watchedWindow) _watchedWindow->removeEventFilter(this);
+    _watchedWindow = window();
+    _watchedWindow->installEventFilter(this);
+  }
+  updateTicker();
+}
+
+void IxaMascotWidget::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  updateTicker();
+}
+
+bool IxaMascotWidget::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _watchedWindow &&
+      (event->type() == QEvent::WindowStateChange || event->type() == QEvent::Hide || event->type() == QEvent::Show)) {
+    // After the window has applied the change.
+    QMetaObject::invokeMethod(this, &IxaMascotWidget::updateTicker, Qt::QueuedConnection);
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void IxaMascotWidget::updateTicker() {
+  const bool shown = isVisible() && window() && !(window()->windowState() & Qt::WindowMinimized);
+  if (shown && !_ticker.isActive()) _ticker.start();
+  if (!shown) _ticker.stop();
+}
+
+QColor IxaMascotWidget::haloTarget(bool speaking, bool withBadges) const {
+  if (withBadges) return QColor::fromRgba(BusinessContextService::instance().floatingBadges().front().primaryArgb);
+  const MascotState state = _animator.effectiveState();
+  if (state == MascotState::warning) return QColor::fromRgba(0xFFFFAB40);
+  if (speaking || state == MascotState::success) return QColor::fromRgba(0xFF2A9D5C);
+  return QColor::fromRgba(_eyeColor.value_or(_agentEyeColor.value_or(kDefaultEyeArgb)));
+}
+
 void IxaMascotWidget::paintEvent(QPaintEvent*) {
+  const MascotAnimatorInputs& in = _animator.inputs();
+  const MascotState state = _animator.effectiveState();
+  const bool listening = in.isListening || state == MascotState::listening;
+  const bool speaking = in.isSpeaking || state == MascotState::speaking;
+
+  MascotPainterFields fields;
+  fields.state = state;
+  fields.time = _animator.time();
+  fields.yaw = _animator.yaw();
+  fields.pitch = _animator.pitch();
+  fields.leafClosing = _animator.leafClosing();
+  fields.isSpeaking = speaking;
+  fields.isListening = listening;
+  fields.audioLevel = _audioLevel;
+  if (listening || speaking || in.isThinking) fields.badges = BusinessContextService::instance().floatingBadges();
+  fields.compact = _compact;
+  fields.portalBg = _portalBg.isEmpty() ? ProfileService::instance().getEffectivePortalBg() : _portalBg;
+  fields.boopDisp = _animator.boopDisp();
+  fields.boopTimer = _animator.boopTimer();
+  fields.gazeX = _animator.gazeX();
+  fields.gazeY = _animator.gazeY();
+  fields.eyeColor = _eyeColor ? _eyeColor : _agentEyeColor;
+  fields.eyeBrightness = _eyeBrightness.value_or(_agentEyeBrightness);
+  fields.eyeExpression = _agentEyeExpression;
+
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const double s = _size;
-  painter.scale(s / 100.0, s / 100.0);
+  const bool withBadges = !fields.badges.isEmpty();
+  if (!_compact && fields.portalBg != QLatin1String("none") && ProfileService::instance().isDarkMode()) {
+    const double factor = listening ? 1.08 : (speaking || withBadges ? 1.02 : 0.94);
+    const double alpha = withBadges ? 0.34 : (listening ? 0.36 : (speaking ? 0.28 : 0.16));
+    QColor target = haloTarget(speaking, withBadges);
+    target.setAlphaF(float(alpha));
+    const double now = _animator.time();
+    _halo.retarget(_size * factor, target, now);
+    const double shown = _halo.diameterAt(now);
+    const QColor centre = _halo.colourAt(now);
+    QColor rim = centre;
+    rim.setAlpha(0);
+    QRadialGradient gradient(rect().center(), shown / 2);
+    gradient.setColorAt(0, centre);
+    gradient.setColorAt(1, rim);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(gradient);
+    painter.drawEllipse(QRectF(rect()).center(), shown / 2, shown / 2);
+  }
 
-  // A round head on a soft glow, two eyes and a smile, drawn on a 100 × 100 grid.
-  QRadialGradient glow(QPointF(50, 54), 48);
-  glow.setColorAt(0, QColor(0x00, 0xD6, 0x7D, 70));
-  glow.setColorAt(1, QColor(0x00, 0xD6, 0x7D, 0));
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(glow);
-  painter.drawEllipse(QPointF(50, 54), 48, 48);
+  const QSizeF canvas = canvasSize();
+  painter.translate((width() - canvas.width()) / 2, (height() - canvas.height()) / 2);
+  const MascotFrameLayers layers{nullptr, nullptr, &_eyesLayer, nullptr, &_badgesLayer};
+  Ixa3DPainter(_meshEngine, fields, layers).paint(painter, canvas);
+}
 
-  QLinearGradient body(QPointF(50, 16), QPointF(50, 88));
-  body.setColorAt(0, QColor(0x3B, 0xC4, 0x7E));
-  body.setColorAt(1, QColor(0x1E, 0x7F, 0x4A));
-  painter.setBrush(body);
-  painter.drawRoundedRect(QRectF(18, 18, 64, 66), 30, 30);
+void IxaMascotWidget::mouseMoveEvent(QMouseEvent* event) {
+  const QPointF at = event->position();
+  _animator.pointerMoved(at, size());
+  if (!_pressAt || _compact) return;
+  if (!_animator.dragging() &&
+      (at - *_pressAt).manhattanLength() >= QApplication::startDragDistance()) {
+    _longPress.stop();
+    _animator.dragStarted();
+    _lastDragAt = at;
+  }
+  if (_animator.dragging()) {
+    const QPointF delta = at - _lastDragAt;
+    _lastDragAt = at;
+    _animator.dragMoved(delta.x(), delta.y());
+    update();
+  }
+}
 
-  painter.setBrush(QColor(0x0A, 0x0F, 0x1D));
-  painter.drawRoundedRect(QRectF(26, 34, 48, 28), 14, 14);
-  painter.setBrush(QColor(0x00, 0xE5, 0xFF));
-  painter.drawEllipse(QPointF(40, 48), 5, 6);
-  painter.drawEllipse(QPointF(60, 48), 5, 6);
+void IxaMascotWidget::leaveEvent(QEvent* event) {
+  QWidget::leaveEvent(event);
+  _animator.pointerLeft();
+}
 
-  QPainterPath smile;
-  smile.moveTo(41, 72);
-  smile.quadTo(50, 78, 59, 72);
-  painter.setPen(QPen(QColor(255, 255, 255, 220), 3, Qt::SolidLine, Qt::RoundCap));
-  painter.setBrush(Qt::NoBrush);
-  painter.drawPath(smile);
+void IxaMascotWidget::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  _pressAt = event->position();
+  _longPressed = false;
+  _animator.pressed();
+  if (_interactive) _longPress.start(QGuiApplication::styleHints()->mousePressAndHoldInterval());
+  update();
+}
+
+void IxaMascotWidget::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !_pressAt) return;
+  _pressAt.reset();
+  _longPress.stop();
+  if (_animator.dragging()) {
+    _animator.dragEnded();
+    return;
+  }
+  if (_longPressed) return;
+  if (_onTap) {
+    _onTap();
+  } else if (_interactive) {
+    emit actionsSheetRequested();
+  }
 }

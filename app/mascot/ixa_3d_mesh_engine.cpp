@@ -1,0 +1,257 @@
+#include "mascot/ixa_3d_mesh_engine.h"
+
+#include "mascot/mesh_curves.h"
+#include "mascot/mesh_shading.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+using MeshCurves::sampleSmoothProfile;
+using MeshCurves::smoothstep;
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+double gauss(double v) { return std::exp(-v * v); }
+
+std::vector<float> profile(const std::vector<double>& xs, const std::vector<double>& ys, double sigma,
+                           bool pinLast) {
+  std::vector<float> samples(Ixa3DMeshEngine::kProfileSamples);
+  for (int i = 0; i < Ixa3DMeshEngine::kProfileSamples; ++i) {
+    samples[std::size_t(i)] = float(double(i) / (Ixa3DMeshEngine::kProfileSamples - 1));
+  }
+  return MeshCurves::gaussianFilter1D(MeshCurves::pchipInterpolate(xs, ys, samples), pinLast, sigma);
+}
+
+void allocate(GridMesh& mesh, int rows, int cols) {
+  mesh.rows = rows;
+  mesh.cols = cols;
+  mesh.pos.assign(std::size_t(mesh.vertexCount()) * 3, 0.0f);
+  mesh.quads = Ixa3DMeshEngine::createGridQuads(rows, cols);
+}
+
+// The three side veins: start height, slope across the back, and where each ends.
+struct SideVein {
+  double t0, slope, aEnd;
+};
+constexpr SideVein kSideVeins[] = {{0.23, 0.65, 0.33}, {0.43, 0.59, 0.31}, {0.62, 0.51, 0.25}};
+
+}  // namespace
+
+Ixa3DMeshEngine::Ixa3DMeshEngine() {
+  buildProfiles();
+  buildCoreMesh();
+  allocate(_leaf, kLeafRows, kLeafCols);
+  _leafAO.assign(std::size_t(_leaf.vertexCount()), 1.0f);
+  _leafGrain.assign(std::size_t(_leaf.vertexCount()), 0.0f);
+  updateLeafGeometry(0);
+  buildEyeMesh();
+}
+
+void Ixa3DMeshEngine::buildProfiles() {
+  const std::vector<double> ryT{0, 0.015, 0.04, 0.08, 0.14, 0.22, 0.32, 0.42, 0.52,
+                                0.62, 0.72, 0.8, 0.85, 0.89, 0.93, 0.965, 0.99, 1.0};
+  _rxProf = profile({0, 0.015, 0.04, 0.08, 0.14, 0.2, 0.28, 0.35, 0.42, 0.5, 0.58, 0.66, 0.73, 0.79, 0.84,
+                     0.88, 0.92, 0.96, 0.985, 1.0},
+                    {0, 0.115, 0.195, 0.268, 0.318, 0.346, 0.366, 0.372, 0.368, 0.356, 0.34, 0.314, 0.28,
+                     0.236, 0.178, 0.105, 0.052, 0.036, 0.02, 0},
+                    4.5, true);
+  _ryProf = profile(ryT,
+                    {0, 0.11, 0.188, 0.254, 0.298, 0.326, 0.336, 0.326, 0.3, 0.266, 0.222, 0.168, 0.118,
+                     0.068, 0.044, 0.03, 0.016, 0},
+                    4.5, true);
+  _ycProf = profile(ryT,
+                    {0, -0.004, -0.01, -0.02, -0.03, -0.036, -0.036, -0.028, -0.018, -0.01, -0.004, 0.004,
+                     0.016, 0.038, 0.064, 0.086, 0.098, 0.102},
+                    4.5, false);
+  _opProf = profile({0, 0.105, 0.122, 0.15, 0.2, 0.26, 0.32, 0.38, 0.44, 0.5, 0.58, 0.66, 0.73, 0.79, 0.84,
+                     0.88, 0.91, 1.0},
+                    {0, 0, 0.048, 0.075, 0.108, 0.162, 0.262, 0.428, 0.635, 0.815, 0.955, 1.025, 1.0, 0.86,
+                     0.56, 0.22, 0, 0},
+                    3.5, true);
+}
+
+void Ixa3DMeshEngine::buildCoreMesh() {
+  allocate(_core, kCoreRows, kCoreCols);
+  _coreAO.assign(std::size_t(_core.vertexCount()), 1.0f);
+  _coreGlowShape.assign(std::size_t(_core.vertexCount()), 0.0f);
+  for (int l = 0; l <= kCoreRows; ++l) {
+    const double theta = kPi * l / kCoreRows;
+    const double u = (1 - std::cos(theta)) / 2;
+    const double c = 0.04 + 0.855 * u;
+    const double rxP = sampleSmoothProfile(_rxProf, c);
+    const double ryP = sampleSmoothProfile(_ryProf, c);
+    const double yc = sampleSmoothProfile(_ycProf, c);
+    const double op = sampleSmoothProfile(_opProf, c);
+    const double taper = smoothstep(0, 0.08, u) * smoothstep(1, 0.88, u) * 0.945 + 0.055 * std::sin(theta);
+    const double b = -0.006 * std::sin(theta);
+    const double rx = rxP * taper + b;
+    const double rz = ryP * taper + b;
+    for (int k = 0; k <= kCoreCols; ++k) {
+      const double phi = 2 * kPi * k / kCoreCols - kPi;
+      const std::size_t v = std::size_t(l * (kCoreCols + 1) + k);
+      const double x = 2 * rx * std::sin(phi), y = 2 * c, z = 2 * (rz * std::cos(phi) - yc);
+      _core.pos[3 * v] = float(x);
+      _core.pos[3 * v + 1] = float(y);
+      _core.pos[3 * v + 2] = float(z);
+      _coreAO[v] = float(std::clamp(0.92 - 0.12 * gauss((op - std::abs(phi)) / 0.1), 0.78, 1.0));
+      const double dL = std::hypot(x + 0.264, y - 1.15, z - 0.54);
+      const double dR = std::hypot(x - 0.264, y - 1.15, z - 0.54);
+      _coreGlowShape[v] = float(gauss(dL / 0.2) + gauss(dR / 0.2));
+    }
+  }
+  _core.norm = computeGridNormals(_core.pos, kCoreRows, kCoreCols);
+}
+
+void Ixa3DMeshEngine::buildEyeMesh() {
+  allocate(_eye, kEyeRows, kEyeCols);
+  for (int j = 0; j <= kEyeRows; ++j) {
+    const double a = 1.88 * j / kEyeRows - 0.94;
+    const double q = std::max(1 - a * a, 0.02);
+    const double d = 0.031 * std::pow(q, 0.62);
+    const double cx = 0.132 * a, cy = 0.95 + 0.074 * (1 - a * a), cz = -0.015 * a * a;
+    const double g = std::hypot(0.148 * a, 0.132);
+    for (int k = 0; k <= kEyeCols; ++k) {
+      const double w = 2 * kPi * k / kEyeCols;
+      const std::size_t v = std::size_t(j * (kEyeCols + 1) + k);
+      _eye.pos[3 * v] = float(cx + (0.148 * a * d / g) * std::sin(w));
+      _eye.pos[3 * v + 1] = float(cy + (0.132 * d / g) * std::sin(w));
+      _eye.pos[3 * v + 2] = float(cz + 0.65 * d * std::cos(w));
+    }
+  }
+  _eye.norm = computeGridNormals(_eye.pos, kEyeRows, kEyeCols);
+}
+
+void Ixa3DMeshEngine::updateLeafGeometry(double closing) {
+  const double cl = std::clamp(closing, 0.0, 1.0);
+  _leafClosing = cl;
+  for (int i = 0; i <= kLeafRows; ++i) {
+    const double theta = kPi * i / kLeafRows;
+    const double s = std::sin(theta);
+    const double t = (1 - std::cos(theta)) / 2;
+    const double R = sampleSmoothProfile(_rxProf, t);
+    const double D = sampleSmoothProfile(_ryProf, t);
+    const double C = sampleSmoothProfile(_ycProf, t);
+    const double P = sampleSmoothProfile(_opProf, t);
+    const double m = smoothstep(0.26, 0.66, t);
+    const double kA = std::pow(cl, 0.85 + 1.65 * m);
+    const double kB = std::pow(cl, 0.85 + 1.9 * m);
+    const double band = smoothstep(0.03, 0.14, t) * smoothstep(0.95, 0.86, t);
+    const double e0 = smoothstep(0.095, 0.14, t) * smoothstep(0.925, 0.875, t);
+    const double gap = 0.008 * (1 - e0);
+    const double edge = std::max(e0, cl * band);
+    const double phiR = P * (1 - kA) - gap - 0.48 * band * kA;
+    const double phiL = -P * (1 - kB) + gap + 0.26 * band * kB;
+    const double tipBump = 0.013 * (1 - 0.5 * cl) * gauss((t - 0.875) / 0.045);
+    const double base = 0.016 * s;
+    const double stemCurve = std::pow(s, 0.56);
+    const double flapLift = 0.032 * std::sin(kA * kPi / 2);
+    const double overlapShadow = 0.18 * kA * band;
+    const double shade0 = 1 - 0.1 * kA;
+    const double rightThin = 1 - 0.65 * kA;
+    const double leftSink = 0.028 * kB;
+    const double w = 0.043 * (1 - 0.28 * smoothstep(0.56, 0.92, t));
+    const double veinStrength = smoothstep(0.01, 0.05, t) * stemCurve;
+    const double tipRise = t > 0.82 ? gauss((t - 0.895) / 0.042) * s : 0;
+    const double stemT = gauss((t - 0.035) / 0.028);
+    const double stemZ = gauss((t - 0.045) / 0.038) * smoothstep(0.14, 0.06, t);
+
+    for (int j = 0; j <= kLeafCols; ++j) {
+      const double u = 2.0 * j / kLeafCols - 1;
+      const double a = std::abs(u);
+      const double phi = u >= 0 ? kPi - a * (kPi - phiR) : a * (phiL + kPi) - kPi;
+      const double ov = (u < 0 && cl > 0.01) ? smoothstep(phiR - 0.16, phiR + 0.04, phi) : 0;
+      const double ridge = gauss((1 - a) / 0.18) * edge * (1 - 0.85 * ov);
+      const double fade = smoothstep(0.88, 1.0, a) * edge;
+      const double kThin = u > 0 ? rightThin : 1;
+      double off = (1 - 0.25 * fade * kThin) * base + 0.009 * ridge * (1 - 0.45 * fade * kThin) +
+                   gauss((1 - a) / 0.15) * tipBump;
+      if (cl > 0) {
+        if (u > 0) {
+          off += smoothstep(0.24, 0.78, a) * band * flapLift;
+        } else {
+          off -= smoothstep(0.38, 0.92, a) * band * leftSink + 0.026 * ov * band;
+        }
+      }
+      if (t > 0.82) off += (0.01 * gauss((std::abs(phi) - 0.3) / 0.18) - 0.008 * gauss(phi / 0.12)) * tipRise;
+
+      const double vc = gauss(a / w);
+      const double vg = gauss((a - 1.55 * w) / (0.85 * w));
+      const double veinLift = 0.025 * (vc - 0.22 * vg) * veinStrength;
+      double aoV = (0.036 * vc - 0.048 * vg) * veinStrength;
+
+      double sum = 0;
+      if (a > 0.018 && a < 0.34 && t > 0.16 && t < 0.85) {
+        const double q = a - 0.018;
+        for (const SideVein& vein : kSideVeins) {
+          if (a >= vein.aEnd) continue;
+          const double r = std::pow(std::sin(kPi * q / (vein.aEnd - 0.018)), 1.55) * s;
+          const double dv = t - (vein.t0 + vein.slope * q + 0.26 * q * q);
+          const double g1 = gauss(dv / 0.0155);
+          const double g2 = gauss((dv + 0.0145) / 0.0175);
+          aoV += (0.032 * g1 - 0.044 * g2) * r;
+          sum += 0.0056 * (g1 - 0.28 * g2) * r;
+        }
+      }
+
+      const double g0 = gauss(a / 0.055);
+      const double yLift = -0.026 * g0 * stemT;
+      const double zBulge = 0.088 * g0 * stemZ;
+
+      const std::size_t v = std::size_t(i * (kLeafCols + 1) + j);
+      const double x = 2 * (R + off + sum + 0.25 * std::max(veinLift, 0.0)) * std::sin(phi);
+      const double y = 2 * (t + yLift);
+      const double z = 2 * ((D + off + sum + veinLift) * std::cos(phi) - C - zBulge);
+      _leaf.pos[3 * v] = float(x);
+      _leaf.pos[3 * v + 1] = float(y);
+      _leaf.pos[3 * v + 2] = float(z);
+
+      const double shadow = (u < 0 && cl > 0.05 && phiL > phiR)
+                                ? gauss((phi - (phiR - 0.035)) / 0.085) * overlapShadow
+                                : 0;
+      double rim = a > 0.86 ? 0.82 + 0.18 * std::cos((a - 0.86) / 0.14 * kPi / 2) : 1;
+      if (u < 0) rim = 1 - (1 - rim) * (1 - ov);
+      _leafAO[v] = float(std::clamp(rim * shade0 - shadow + aoV, 0.45, 1.04));
+      _leafGrain[v] = float(MeshShading::leafGrain(_leaf.pos[3 * v], _leaf.pos[3 * v + 1], _leaf.pos[3 * v + 2]));
+    }
+  }
+  _leaf.norm = computeGridNormals(_leaf.pos, kLeafRows, kLeafCols);
+}
+
+std::vector<std::int32_t> Ixa3DMeshEngine::createGridQuads(int rows, int cols) {
+  std::vector<std::int32_t> quads;
+  quads.reserve(std::size_t(rows * cols * 4));
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < cols; ++c) {
+      const int v = r * (cols + 1) + c;
+      quads.insert(quads.end(), {v, v + 1, v + cols + 2, v + cols + 1});
+    }
+  }
+  return quads;
+}
+
+std::vector<float> Ixa3DMeshEngine::computeGridNormals(const std::vector<float>& pos, int rows, int cols) {
+  std::vector<float> out(pos.size(), 0.0f);
+  auto at = [&](int r, int c, int axis) { return double(pos[std::size_t(3 * (r * (cols + 1) + c) + axis)]); };
+  for (int r = 0; r <= rows; ++r) {
+    for (int c = 0; c <= cols; ++c) {
+      const int c1 = std::min(c + 1, cols), c0 = std::max(c - 1, 0);
+      const int r1 = std::min(r + 1, rows), r0 = std::max(r - 1, 0);
+      double U[3], V[3];
+      for (int axis = 0; axis < 3; ++axis) {
+        U[axis] = at(r, c1, axis) - at(r, c0, axis);
+        V[axis] = at(r1, c, axis) - at(r0, c, axis);
+      }
+      double n[3] = {U[1] * V[2] - U[2] * V[1], U[2] * V[0] - U[0] * V[2], U[0] * V[1] - U[1] * V[0]};
+      const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+      if (len > 1e-6) {
+        for (double& value : n) value /= len;
+      }
+      const std::size_t v = std::size_t(r * (cols + 1) + c);
+      for (int axis = 0; axis < 3; ++axis) out[3 * v + std::size_t(axis)] = float(n[axis]);
+    }
+  }
+  return out;
+}

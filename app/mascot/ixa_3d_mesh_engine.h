@@ -1,0 +1,59 @@
+#pragma once
+// The mascot's three procedural meshes: the dark core (face and body), the leaf shell that closes
+// over it, and the bean-shaped eye. Flat float and int arrays, read directly by the painter.
+#include <cstdint>
+#include <vector>
+
+// A grid mesh of `rows` x `cols` quads: (rows + 1) x (cols + 1) vertices, x y z per vertex.
+struct GridMesh {
+  int rows = 0;
+  int cols = 0;
+  std::vector<float> pos;
+  std::vector<float> norm;
+  std::vector<std::int32_t> quads;
+  int vertexCount() const { return (rows + 1) * (cols + 1); }
+};
+
+class Ixa3DMeshEngine {
+ public:
+  static constexpr int kProfileSamples = 320;
+  static constexpr int kCoreRows = 44, kCoreCols = 50;
+  static constexpr int kLeafRows = 68, kLeafCols = 68;
+  static constexpr int kEyeRows = 24, kEyeCols = 16;
+
+  Ixa3DMeshEngine();
+
+  // Rebuilds the leaf for a closing amount (0 open, 1 closed; clamped).
+  void updateLeafGeometry(double closing);
+  double leafClosingBuilt() const { return _leafClosing; }
+
+  const GridMesh& core() const { return _core; }
+  const GridMesh& leaf() const { return _leaf; }
+  const GridMesh& eye() const { return _eye; }
+  const std::vector<float>& coreAO() const { return _coreAO; }
+  const std::vector<float>& leafAO() const { return _leafAO; }
+  // Per-vertex terms that depend only on the model positions, kept here so a frame does not
+  // recompute them: the leaf's surface grain and the core's eye-glow falloff.
+  const std::vector<float>& leafGrain() const { return _leafGrain; }
+  const std::vector<float>& coreGlowShape() const { return _coreGlowShape; }
+
+  const std::vector<float>& rxProfile() const { return _rxProf; }
+  const std::vector<float>& ryProfile() const { return _ryProf; }
+  const std::vector<float>& ycProfile() const { return _ycProf; }
+  const std::vector<float>& opProfile() const { return _opProf; }
+
+  // Quad indices of a rows x cols grid: v, v + 1, v + cols + 2, v + cols + 1 per quad.
+  static std::vector<std::int32_t> createGridQuads(int rows, int cols);
+  // Central-difference normals; a zero-length normal keeps its raw value.
+  static std::vector<float> computeGridNormals(const std::vector<float>& pos, int rows, int cols);
+
+ private:
+  void buildProfiles();
+  void buildCoreMesh();
+  void buildEyeMesh();
+
+  std::vector<float> _rxProf, _ryProf, _ycProf, _opProf;
+  GridMesh _core, _leaf, _eye;
+  std::vector<float> _coreAO, _leafAO, _leafGrain, _coreGlowShape;
+  double _leafClosing = 0;
+};

@@ -1,0 +1,112 @@
+#include "mascot/ixa_3d_painter.h"
+
+#include "mascot/oled_eye_expression.h"
+#include "mascot/triangle_rasterizer.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+Ixa3DPainter::Ixa3DPainter(const Ixa3DMeshEngine& meshEngine, const MascotPainterFields& fields,
+                           MascotFrameLayers layers)
+    : _meshEngine(meshEngine), _fields(fields), _layers(layers) {}
+
+std::vector<GouraudTri> Ixa3DPainter::bodyTriangles(const MascotFrame& frame, LeafRims& rims) const {
+  const MascotPainterFields& f = _fields;
+  const Pose3D& p = frame.values.pose;
+  const MeshShadingContext context{frame.camera(), frame.size, f.eyeColor, f.eyeBrightness, f.leafClosing};
+  const Vec3 rotation{p.rx, p.ry, p.rz};
+  const Vec3 scale{p.sx, p.sy, p.sz};
+  const double facing = std::cos(p.ry + f.yaw);
+  std::vector<GouraudTri> triangles;
+  triangles.reserve(16000);
+
+  if (facing > 0.12) {
+    MeshShading::appendMeshTriangles(MeshKind::core, _meshEngine.core(), _meshEngine.coreAO().data(),
+                                     _meshEngine.coreGlowShape().data(), rotation, scale,
+                                     {p.tx, p.ty, -0.06 * f.leafClosing}, context, triangles);
+  }
+  if (facing > 0.18) {
+    const double eyeOpen = frame.values.eyeOpen, shift = frame.values.eyeShiftX;
+    if (f.state == MascotState::peeking) {
+      const double e = shift - 0.025;
+      MeshShading::appendMeshTriangles(
+          MeshKind::eye, _meshEngine.eye(), nullptr, nullptr, rotation, {0.78 * p.sx, 0.85 * p.sy * eyeOpen, 0.8 * p.sz},
+          {p.tx + e * std::cos(p.ry) + 0.552 * std::sin(p.ry), p.ty + 0.23, -e * std::sin(p.ry) + 0.552 * std::cos(p.ry)},
+          context, triangles);
+    } else if (frame.expression == QLatin1String("bean") || frame.expression == QLatin1String("wink")) {
+      for (int side : {-1, 1}) {
+        if (side == 1 && frame.expression == QLatin1String("wink")) continue;
+        // The closing leaf covers the right eye first.
+        if (side == 1 && f.leafClosing > 0.65) continue;
+        if (side == -1 && f.leafClosing > 0.84) continue;
+        double X = (0.264 * side + shift) * p.sx, Y = 0.2 * p.sy, Z = (0.564 - 0.06 * f.leafClosing) * p.sz;
+        const double x2 = X * std::cos(p.rz) - Y * std::sin(p.rz), y2 = X * std::sin(p.rz) + Y * std::cos(p.rz);
+        const double y3 = y2 * std::cos(p.rx) - Z * std::sin(p.rx), z3 = y2 * std::sin(p.rx) + Z * std::cos(p.rx);
+        X = x2 * std::cos(p.ry) + z3 * std::sin(p.ry);
+        Z = -x2 * std::sin(p.ry) + z3 * std::cos(p.ry);
+        Y = y3;
+        MeshShading::appendMeshTriangles(MeshKind::eye, _meshEngine.eye(), nullptr, nullptr, rotation,
+                                         {p.sx, p.sy * eyeOpen, p.sz}, {p.tx + X, p.ty + Y, Z}, context, triangles);
+      }
+    }
+  }
+  MeshShading::appendMeshTriangles(MeshKind::leaf, _meshEngine.leaf(), _meshEngine.leafAO().data(),
+                                   _meshEngine.leafGrain().data(), rotation, scale, {p.tx, p.ty, 0}, context,
+                                   triangles, &rims);
+  TriangleRasterizer::sortByDepth(triangles);
+  return triangles;
+}
+
+void Ixa3DPainter::paint(QPainter& painter, QSizeF size) const {
+  MascotFrame frame{_fields, size, computeMascotFramePose(_fields), resolvedOledExpression(_fields)};
+  if (!_fields.compact && _layers.stage) _layers.stage->paint(painter, frame);
+  if (_layers.scenery) _layers.scenery->paint(painter, frame);
+
+  TriangleRasterizer::drawBatch(painter, bodyTriangles(frame, frame.rims));
+
+  const double facing = std::cos(frame.values.pose.ry + _fields.yaw);
+  if (_layers.eyes && frame.expression != QLatin1String("bean") && _fields.state != MascotState::peeking &&
+      facing > 0.24) {
+    _layers.eyes->paint(painter, frame);
+  }
+  drawSmoothInnerLeafRim(painter, frame);
+  if (_layers.accessories) _layers.accessories->paint(painter, frame);
+  if (_layers.props) _layers.props->paint(painter, frame);
+}
+
+void Ixa3DPainter::drawSmoothInnerLeafRim(QPainter& painter, const MascotFrame& frame) const {
+  const LeafRims& rims = frame.rims;
+  if (rims.rightPts.size() < 4) return;
+  const double cy = std::cos(frame.values.pose.ry + _fields.yaw);
+  const double cp = std::cos(frame.values.pose.rx + _fields.pitch);
+  if (!(cy > 0.92 && cp > 0.88)) return;
+  const double ky = std::clamp((cy - 0.92) / 0.06, 0.0, 1.0);
+  const double kp = std::clamp((cp - 0.88) / 0.08, 0.0, 1.0);
+  const double alpha = std::clamp(ky * kp, 0.0, 1.0);
+  if (alpha <= 0.01) return;
+
+  auto stroke = [&](const QList<QPointF>& pts, const QList<quint32>& cols) {
+    const qsizetype n = pts.size();
+    QPainterPath path(pts[0]);
+    for (qsizetype i = 1; i <= n - 2; ++i) path.quadTo(pts[i], (pts[i] + pts[i + 1]) / 2);
+    path.lineTo(pts[n - 1]);
+    QLinearGradient gradient(pts[0], pts[n - 1]);
+    const qsizetype at[] = {0, n / 4, n / 2, 3 * n / 4, n - 1};
+    for (int k = 0; k < 5; ++k) {
+      QColor c = QColor::fromRgb(cols[at[k]]);
+      c.setAlphaF(float(alpha));
+      gradient.setColorAt(0.25 * k, c);
+    }
+    QPen pen(QBrush(gradient), std::max(0.0065 * frame.size.width(), 1.8), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(path);
+  };
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (_fields.leafClosing < 0.75 && rims.leftPts.size() >= 3) stroke(rims.leftPts, rims.leftCols);
+  stroke(rims.rightPts, rims.rightCols);
+  painter.restore();
+}

@@ -1,0 +1,25 @@
+#pragma once
+// One frame of the 3D mascot: stage, scenery, the shaded body as one triangle batch, the flat
+// eyes, the inner leaf rim, accessories and props. Keeps nothing between frames.
+#include "mascot/ixa_3d_mesh_engine.h"
+#include "mascot/mascot_frame.h"
+
+#include <vector>
+
+class Ixa3DPainter {
+ public:
+  Ixa3DPainter(const Ixa3DMeshEngine& meshEngine, const MascotPainterFields& fields,
+               MascotFrameLayers layers = {});
+
+  void paint(QPainter& painter, QSizeF size) const;
+
+  // The body's triangles of a frame, sorted back to front, with the leaf rims collected.
+  std::vector<GouraudTri> bodyTriangles(const MascotFrame& frame, LeafRims& rims) const;
+
+ private:
+  void drawSmoothInnerLeafRim(QPainter& painter, const MascotFrame& frame) const;
+
+  const Ixa3DMeshEngine& _meshEngine;
+  const MascotPainterFields& _fields;
+  MascotFrameLayers _layers;
+};

@@ -1,0 +1,37 @@
+#include "mascot/mascot_renderer.h"
+
+#include "mascot/ixa_3d_painter.h"
+#include "mascot/ixa_action_meta.h"
+
+#include <QPainter>
+#include <cmath>
+
+QSizeF mascotCanvasSize(double size, bool compact) {
+  return compact ? QSizeF(size * 1.24, size * 1.26) : QSizeF(size * 1.14, size * 1.12);
+}
+
+QImage MascotRenderer::render(const MascotPainterFields& fields, double size, double dpr, MascotFrameLayers layers) {
+  if (std::abs(_engine.leafClosingBuilt() - fields.leafClosing) > 1e-9) _engine.updateLeafGeometry(fields.leafClosing);
+  const QSizeF canvas = mascotCanvasSize(size, fields.compact);
+  QImage image(int(std::ceil(canvas.width() * dpr)), int(std::ceil(canvas.height() * dpr)),
+               QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(dpr);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  Ixa3DPainter(_engine, fields, layers).paint(painter, canvas);
+  painter.end();
+  return image;
+}
+
+QImage MascotRenderer::render(MascotState state, double timeSec, double size, double dpr, MascotRenderFlags flags) {
+  MascotPainterFields fields;
+  fields.state = normalizeMascotState(state);
+  fields.time = timeSec;
+  fields.leafClosing = getIxaActionMeta(state).leafClosing;
+  fields.compact = flags.compact;
+  fields.isSpeaking = flags.speaking || fields.state == MascotState::speaking;
+  fields.isListening = flags.listening || fields.state == MascotState::listening;
+  fields.eyeExpression = flags.eyeExpression;
+  fields.badges = flags.badges;
+  return render(fields, size, dpr, MascotFrameLayers{nullptr, nullptr, &_eyes, nullptr, &_badges});
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Renders single mascot frames to images, for the render tool, the benchmark and the tests.
+#include "mascot/brand_badges_layer.h"
+#include "mascot/ixa_3d_mesh_engine.h"
+#include "mascot/mascot_frame.h"
+#include "mascot/mascot_painter_fields.h"
+#include "mascot/oled_eyes_layer.h"
+
+#include <QImage>
+#include <QSizeF>
+
+// The canvas a mascot of nominal `size` draws on, in logical pixels.
+QSizeF mascotCanvasSize(double size, bool compact);
+
+struct MascotRenderFlags {
+  bool compact = false;
+  bool speaking = false;
+  bool listening = false;
+  QString eyeExpression = QStringLiteral("bean");
+  QList<MascotBrandBadge> badges{};
+};
+
+class MascotRenderer {
+ public:
+  MascotRenderer() = default;
+
+  // A transparent image of the canvas at the device pixel ratio, the leaf rebuilt when its
+  // closing amount changed since the last frame.
+  QImage render(const MascotPainterFields& fields, double size, double dpr, MascotFrameLayers layers = {});
+  // The state's own frame at `timeSec` with the given flags, its leaf closed as far as the
+  // state's action row says, with the flat eyes and the badges the view draws.
+  QImage render(MascotState state, double timeSec, double size, double dpr, MascotRenderFlags flags = {});
+
+  Ixa3DMeshEngine& meshEngine() { return _engine; }
+
+ private:
+  Ixa3DMeshEngine _engine;
+  OledEyesLayer _eyes;
+  BrandBadgesLayer _badges;
+};

@@ -1,0 +1,205 @@
+#include "mascot/mesh_shading.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace MeshShading {
+
+namespace {
+
+constexpr Vec3 kKey{-0.376, 0.568, 0.732};
+constexpr Vec3 kFill{0.68, 0.397, 0.616};
+constexpr Vec3 kHighlight{-0.205, 0.31, 0.928};
+
+double dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+double pow28(double v) {
+  const double v2 = v * v, v4 = v2 * v2, v8 = v4 * v4, v16 = v8 * v8;
+  return v16 * v8 * v4;
+}
+
+// x^2.8 on 0..1 from a table: a per-vertex pow is most of the leaf's shading cost, and the
+// colour is quantised to 8 bits anyway.
+double pow28Tenths(double x) {
+  constexpr int kSteps = 1024;
+  static const std::vector<double> table = [] {
+    std::vector<double> values(kSteps + 2);
+    for (int i = 0; i <= kSteps + 1; ++i) values[std::size_t(i)] = std::pow(std::min(double(i) / kSteps, 1.0), 2.8);
+    return values;
+  }();
+  const double u = std::clamp(x, 0.0, 1.0) * kSteps;
+  const int i = int(u);
+  return table[std::size_t(i)] + (table[std::size_t(i) + 1] - table[std::size_t(i)]) * (u - i);
+}
+
+double latticeHash(double i, double j, double k) {
+  const double v = std::sin(127.1 * i + 311.7 * j + 74.7 * k) * 43758.5453;
+  return v - std::floor(v);
+}
+
+struct Rgb {
+  double r, g, b;
+};
+
+Rgb unpack(quint32 argb) {
+  return {((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0};
+}
+
+// The frame's rotations as sines and cosines, applied to points and normals alike.
+struct Rotation {
+  double cx, sx, cy, sy, cz, sz, cyaw, syaw, cp, sp;
+  explicit Rotation(Vec3 r, const MascotCamera& camera)
+      : cx(std::cos(r.x)), sx(std::sin(r.x)), cy(std::cos(r.y)), sy(std::sin(r.y)), cz(std::cos(r.z)),
+        sz(std::sin(r.z)), cyaw(std::cos(camera.yaw)), syaw(std::sin(camera.yaw)), cp(std::cos(camera.pitch)),
+        sp(std::sin(camera.pitch)) {}
+};
+
+}  // namespace
+
+quint32 packArgb(double r, double g, double b) {
+  auto channel = [](double v) { return quint32(std::round(std::clamp(v, 0.0, 1.0) * 255)); };
+  return 0xFF000000u | channel(r) << 16 | channel(g) << 8 | channel(b);
+}
+
+double smoothNoise(double x, double y, double z) {
+  const double i = std::floor(x), j = std::floor(y), k = std::floor(z);
+  const double fx = x - i, fy = y - j, fz = z - k;
+  const double wx = fx * fx * (3 - 2 * fx), wy = fy * fy * (3 - 2 * fy), wz = fz * fz * (3 - 2 * fz);
+  auto lerp = [](double a, double b, double w) { return a + (b - a) * w; };
+  const double x00 = lerp(latticeHash(i, j, k), latticeHash(i + 1, j, k), wx);
+  const double x10 = lerp(latticeHash(i, j + 1, k), latticeHash(i + 1, j + 1, k), wx);
+  const double x01 = lerp(latticeHash(i, j, k + 1), latticeHash(i + 1, j, k + 1), wx);
+  const double x11 = lerp(latticeHash(i, j + 1, k + 1), latticeHash(i + 1, j + 1, k + 1), wx);
+  return lerp(lerp(x00, x10, wy), lerp(x01, x11, wy), wz);
+}
+
+double leafGrain(double px, double py, double pz) {
+  return (0.65 * smoothNoise(16 * px, 16 * py, 16 * pz) + 0.35 * smoothNoise(34 * px + 7.3, 34 * py, 34 * pz) -
+          0.5) *
+         0.11;
+}
+
+void appendMeshTriangles(MeshKind kind, const GridMesh& mesh, const float* ao, const float* extra,
+                         Vec3 rotation, Vec3 scale, Vec3 offset, const MeshShadingContext& context,
+                         std::vector<GouraudTri>& out, LeafRims* rims) {
+  const int count = mesh.vertexCount();
+  const auto vertexTotal = static_cast<std::size_t>(count);
+  std::vector<float> sx(vertexTotal), sy(vertexTotal), sd(vertexTotal);
+  std::vector<quint32> colour(vertexTotal);
+  const Rotation rot(rotation, context.camera);
+  const double w = context.size.width(), h = context.size.height();
+  const double aspect = w / std::max(h, 1.0);
+  const Rgb eye = unpack(context.eyeColor.value_or(0xFF00E5FF));
+  const double br = std::clamp(context.eyeBrightness, 0.4, 2.2);
+  const double glowGain = 0.12 * br * (1 - context.leafClosing);
+
+  for (int i = 0; i < count; ++i) {
+    const float* p = &mesh.pos[std::size_t(3 * i)];
+    const float* nrm = &mesh.norm[std::size_t(3 * i)];
+    // Position: lean, nod, turn about the pivot; the offset comes after the rotations.
+    const double x1 = p[0] * scale.x, y1 = (p[1] - 0.95) * scale.y, z1 = p[2] * scale.z;
+    const double x2 = x1 * rot.cz - y1 * rot.sz, y2 = x1 * rot.sz + y1 * rot.cz;
+    const double y3 = y2 * rot.cx - z1 * rot.sx + 0.95 + offset.y - 1.08;
+    const double z3 = y2 * rot.sx + z1 * rot.cx;
+    const double x4 = x2 * rot.cy + z3 * rot.sy + offset.x;
+    const double z4 = -x2 * rot.sy + z3 * rot.cy + offset.z;
+    const double zc = -x4 * rot.syaw + z4 * rot.cyaw;
+    const double xc = x4 * rot.cyaw + z4 * rot.syaw;
+    const double depth = y3 * rot.sp + zc * rot.cp;
+    const double yc = y3 * rot.cp - zc * rot.sp;
+    const double dist = std::max(3.68 - depth, 0.15);
+    sx[std::size_t(i)] = float((xc * 2.52 / aspect / dist * 0.5 + 0.5) * w);
+    sy[std::size_t(i)] = float((0.5 - (2.52 * yc - 0.05 * dist) / dist * 0.5) * h);
+    sd[std::size_t(i)] = float(depth);
+
+    // Normal: inverse scale, the same rotations and camera, without pivots or offsets.
+    const double nx1 = nrm[0] / scale.x, ny1 = nrm[1] / scale.y, nz1 = nrm[2] / scale.z;
+    const double nx2 = nx1 * rot.cz - ny1 * rot.sz, ny2 = nx1 * rot.sz + ny1 * rot.cz;
+    const double ny3 = ny2 * rot.cx - nz1 * rot.sx, nz3 = ny2 * rot.sx + nz1 * rot.cx;
+    const double nx4 = nx2 * rot.cy + nz3 * rot.sy, nz4 = -nx2 * rot.sy + nz3 * rot.cy;
+    const double nzc = -nx4 * rot.syaw + nz4 * rot.cyaw;
+    Vec3 n{nx4 * rot.cyaw + nz4 * rot.syaw, ny3 * rot.cp - nzc * rot.sp, ny3 * rot.sp + nzc * rot.cp};
+    const double len = std::sqrt(dot(n, n));
+    if (len > 1e-6) n = {n.x / len, n.y / len, n.z / len};
+
+    const double L = ao ? ao[i] : 1.0;
+    switch (kind) {
+      case MeshKind::leaf: {
+        // The leaf's normals point into the shell.
+        const Vec3 m{-n.x, -n.y, -n.z};
+        const double wrap = std::max((dot(m, kKey) + 0.38) / 1.38, 0.0);
+        const double back = std::max(dot(m, kFill), 0.0);
+        const double rimL = pow28Tenths(1 - std::max(m.z, 0.0));
+        const double specL = pow28(std::max(dot(m, kHighlight), 0.0)) * 0.028 * L;
+        const double g = extra ? extra[i] : 0.0;
+        const double diff = (0.36 + 0.42 * wrap + 0.1 * back) * L;
+        colour[std::size_t(i)] = packArgb((0.165 - 0.07 * g) * diff + 0.042 * rimL * L + specL,
+                                          (0.616 - 0.186 * g) * diff * 0.97 + 0.08 * rimL * L + specL,
+                                          (0.361 - 0.126 * g) * diff * 0.93 + 0.052 * rimL * L + specL);
+        break;
+      }
+      case MeshKind::core: {
+        const double facing = std::max(n.z, 0.0);
+        const double rimBase = 1 - facing;
+        const double rim = rimBase * rimBase * std::sqrt(rimBase);
+        const double hl = std::max(dot(n, kHighlight), 0.0);
+        const double diff = (0.5 + 0.42 * std::max(dot(n, kKey), 0.0) + 0.12 * std::max(dot(n, kFill), 0.0)) * L;
+        const double spec = 0.012 * pow28(hl) * L;
+        const double glow = (extra ? extra[i] : 0.0) * glowGain;
+        colour[std::size_t(i)] = packArgb(0.042 * diff + 0.012 * rim * L + spec + eye.r * glow,
+                                          0.045 * diff + 0.018 * rim * L + spec + eye.g * glow,
+                                          0.05 * diff + 0.022 * rim * L + spec + eye.b * glow);
+        break;
+      }
+      case MeshKind::eye: {
+        const double facing = std::max(n.z, 0.0);
+        const double hl = std::max(dot(n, kHighlight), 0.0);
+        const double lit = facing * std::sqrt(facing) * 0.65 * br * 0.78;
+        const double h4 = hl * hl * hl * hl;
+        const double shine = pow28(hl) * h4 * h4 * 0.55 * br;
+        auto ch = [&](double e) { return std::clamp(e + (1 - e) * lit + shine, 0.0, 1.0); };
+        colour[std::size_t(i)] = packArgb(ch(eye.r), ch(eye.g), ch(eye.b));
+        break;
+      }
+    }
+  }
+
+  if (kind == MeshKind::leaf && rims) {
+    const int stride = mesh.cols + 1;
+    for (int row = 9; row <= 61; ++row) {
+      const std::size_t left = std::size_t(stride * row), right = left + std::size_t(mesh.cols);
+      if (sx[left] < sx[right] - 1.5f) {
+        rims->leftPts.append(QPointF(sx[left], sy[left]));
+        rims->leftCols.append(colour[left]);
+      }
+      rims->rightPts.append(QPointF(sx[right], sy[right]));
+      rims->rightCols.append(colour[right]);
+    }
+  }
+
+  const std::size_t quadCount = mesh.quads.size() / 4;
+  out.reserve(out.size() + 2 * quadCount);
+  const float coreBias = -0.12f, eyeBias = 0.015f;
+  for (std::size_t q = 0; q < quadCount; ++q) {
+    const auto* quad = &mesh.quads[4 * q];
+    const std::size_t a = std::size_t(quad[0]), b = std::size_t(quad[1]), c = std::size_t(quad[2]),
+                      d = std::size_t(quad[3]);
+    const float v = (sx[b] - sx[a]) * (sy[c] - sy[a]) - (sy[b] - sy[a]) * (sx[c] - sx[a]);
+    float bias;
+    if (kind == MeshKind::leaf) {
+      // The outer face of each flap over the core, the right flap over the left; the inner face
+      // seen through the opening behind the core.
+      const bool leftFlap = int(q % std::size_t(mesh.cols)) < mesh.cols / 2;
+      bias = v > 0 ? (leftFlap ? 0.115f : 0.175f) : -0.25f;
+    } else {
+      if (v > 0) continue;
+      bias = kind == MeshKind::core ? coreBias : eyeBias;
+    }
+    out.push_back(GouraudTri{sx[a], sy[a], sx[b], sy[b], sx[c], sy[c], colour[a], colour[b], colour[c],
+                             float((sd[a] + sd[b] + sd[c]) * 0.333333) + bias});
+    out.push_back(GouraudTri{sx[a], sy[a], sx[c], sy[c], sx[d], sy[d], colour[a], colour[c], colour[d],
+                             float((sd[a] + sd[c] + sd[d]) * 0.333333) + bias});
+  }
+}
+
+}  // namespace MeshShading

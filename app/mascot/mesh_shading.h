@@ -1,0 +1,59 @@
+#pragma once
+// Lighting of the mascot's meshes and their conversion into depth-keyed screen triangles.
+#include "mascot/ixa_3d_mesh_engine.h"
+#include "mascot/pose_3d.h"
+
+#include <QList>
+#include <QPointF>
+#include <QSizeF>
+#include <optional>
+#include <vector>
+
+// One screen triangle with opaque ARGB corner colours; depth is the back-to-front sort key.
+struct GouraudTri {
+  float x0, y0, x1, y1, x2, y2;
+  quint32 c0, c1, c2;
+  float depth;
+};
+
+enum class MeshKind { leaf = 0, core = 1, eye = 2 };
+
+// Screen points and colours of the leaf opening's two inner rims, stem to tip.
+struct LeafRims {
+  QList<QPointF> leftPts;
+  QList<quint32> leftCols;
+  QList<QPointF> rightPts;
+  QList<quint32> rightCols;
+};
+
+struct Vec3 {
+  double x = 0, y = 0, z = 0;
+};
+
+// What the shading reads of the frame besides the mesh and its placement.
+struct MeshShadingContext {
+  MascotCamera camera{};
+  QSizeF size{};
+  std::optional<quint32> eyeColor{};
+  double eyeBrightness = 1;
+  double leafClosing = 0;
+};
+
+namespace MeshShading {
+
+// Each channel clamped to 0..1, scaled to 0..255 and rounded half away from zero; opaque.
+quint32 packArgb(double r, double g, double b);
+// Value noise on the integer lattice, 0..1.
+double smoothNoise(double x, double y, double z);
+// The leaf's surface grain at a model position.
+double leafGrain(double px, double py, double pz);
+
+// Shades `mesh` placed by rotation, scale and offset, and appends two triangles per visible quad
+// (core and eye quads facing away are dropped; leaf quads never). `ao` and `extra` hold one value
+// per vertex or are null: `extra` is the leaf grain for the leaf and the eye-glow shape for the
+// core. Rims are collected only for the leaf when `rims` is given.
+void appendMeshTriangles(MeshKind kind, const GridMesh& mesh, const float* ao, const float* extra,
+                         Vec3 rotation, Vec3 scale, Vec3 offset, const MeshShadingContext& context,
+                         std::vector<GouraudTri>& out, LeafRims* rims = nullptr);
+
+}  // namespace MeshShading

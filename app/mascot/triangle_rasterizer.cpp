@@ -1,0 +1,173 @@
+#include "mascot/triangle_rasterizer.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+#include <array>
+#include <cstring>
+
+void TriangleRasterizer::sortByDepth(std::vector<GouraudTri>& triangles) {
+  // LSD radix sort on the depth's order-preserving bit pattern: stable and linear.
+  const std::size_t n = triangles.size();
+  std::vector<std::uint64_t> keys(n), scratch(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &triangles[i].depth, sizeof bits);
+    bits = (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+    keys[i] = (std::uint64_t(bits) << 32) | std::uint64_t(i);
+  }
+  for (int shift = 32; shift < 64; shift += 8) {
+    std::array<std::size_t, 257> counts{};
+    for (std::uint64_t key : keys) ++counts[((key >> shift) & 0xFF) + 1];
+    for (std::size_t b = 1; b < counts.size(); ++b) counts[b] += counts[b - 1];
+    for (std::uint64_t key : keys) scratch[counts[(key >> shift) & 0xFF]++] = key;
+    keys.swap(scratch);
+  }
+  std::vector<GouraudTri> sorted(n);
+  for (std::size_t i = 0; i < n; ++i) sorted[i] = triangles[std::size_t(keys[i] & 0xFFFFFFFFu)];
+  triangles.swap(sorted);
+}
+
+namespace {
+
+// Draws front to back: the first triangle to reach a pixel keeps it, which is what painting back
+// to front leaves. Each row remembers a few runs of pixels known to be filled, so hidden spans and
+// whole hidden triangles are skipped.
+class FrontToBackSink {
+ public:
+  explicit FrontToBackSink(QImage& image)
+      : _bits(reinterpret_cast<quint32*>(image.bits())), _stride(image.bytesPerLine() / 4),
+        _rows(std::size_t(image.height())) {}
+
+  bool coveredSpan(int y, int x0, int x1) const {
+    const Row& row = _rows[std::size_t(y)];
+    for (int i = 0; i < row.count; ++i) {
+      if (x0 >= row.runs[i].first && x1 <= row.runs[i].second) return true;
+    }
+    return false;
+  }
+
+  // Whether every row from y0 to y1 is filled from x0 to x1.
+  bool coveredBox(int x0, int y0, int x1, int y1) const {
+    for (int y = y0; y <= y1; ++y) {
+      if (!coveredSpan(y, x0, x1)) return false;
+    }
+    return true;
+  }
+
+  void operator()(int x, int y, quint32 argb) {
+    quint32& pixel = _bits[y * _stride + x];
+    if (pixel == 0) pixel = argb;
+  }
+
+  void wroteSpan(int y, int x0, int x1) {
+    Row& row = _rows[std::size_t(y)];
+    // Absorb every run the new one touches, then keep the runs in order.
+    int kept = 0;
+    for (int i = 0; i < row.count; ++i) {
+      const auto run = row.runs[i];
+      if (run.second + 1 >= x0 && run.first - 1 <= x1) {
+        x0 = std::min(x0, run.first);
+        x1 = std::max(x1, run.second);
+      } else {
+        row.runs[kept++] = run;
+      }
+    }
+    if (kept == kMaxRuns) {
+      // Full: the shortest run gives way.
+      int shortest = 0;
+      for (int i = 1; i < kept; ++i) {
+        if (row.runs[i].second - row.runs[i].first < row.runs[shortest].second - row.runs[shortest].first) shortest = i;
+      }
+      if (row.runs[shortest].second - row.runs[shortest].first >= x1 - x0) {
+        row.count = kept;
+        return;
+      }
+      row.runs[shortest] = row.runs[--kept];
+    }
+    row.runs[kept++] = {x0, x1};
+    row.count = kept;
+  }
+
+ private:
+  static constexpr int kMaxRuns = 6;
+  struct Row {
+    std::array<std::pair<int, int>, kMaxRuns> runs{};
+    int count = 0;
+  };
+  quint32* _bits;
+  qsizetype _stride;
+  std::vector<Row> _rows;
+};
+
+}  // namespace
+
+QImage TriangleRasterizer::rasterize(const std::vector<GouraudTri>& triangles, const QTransform& toDevice,
+                                     QPoint& origin) {
+  // Painters here only scale and translate; a perspective transform has no use for a batch.
+  Q_ASSERT(toDevice.type() <= QTransform::TxShear);
+  std::vector<GouraudTri> mapped;
+  mapped.reserve(triangles.size());
+  double minX = 1e9, minY = 1e9, maxX = -1e9, maxY = -1e9;
+  for (const GouraudTri& t : triangles) {
+    GouraudTri d = t;
+    auto map = [&](float& x, float& y) {
+      const double mx = toDevice.m11() * x + toDevice.m21() * y + toDevice.dx();
+      const double my = toDevice.m12() * x + toDevice.m22() * y + toDevice.dy();
+      x = float(mx);
+      y = float(my);
+      if (std::isfinite(x) && std::isfinite(y)) {
+        minX = std::min(minX, double(x));
+        maxX = std::max(maxX, double(x));
+        minY = std::min(minY, double(y));
+        maxY = std::max(maxY, double(y));
+      }
+    };
+    map(d.x0, d.y0);
+    map(d.x1, d.y1);
+    map(d.x2, d.y2);
+    mapped.push_back(d);
+  }
+  // A runaway vertex must not ask for an image of any size.
+  constexpr double kLimit = 16384;
+  const int left = int(std::floor(std::clamp(minX, -kLimit, kLimit)));
+  const int top = int(std::floor(std::clamp(minY, -kLimit, kLimit)));
+  const int right = int(std::ceil(std::clamp(maxX, -kLimit, kLimit)));
+  const int bottom = int(std::ceil(std::clamp(maxY, -kLimit, kLimit)));
+  origin = QPoint(left, top);
+  if (right <= left || bottom <= top) return {};
+
+  QImage image(right - left + 1, bottom - top + 1, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  const QRect clip(0, 0, image.width(), image.height());
+  FrontToBackSink sink(image);
+  for (auto it = mapped.rbegin(); it != mapped.rend(); ++it) {
+    GouraudTri& t = *it;
+    if (!std::isfinite(t.x0 + t.x1 + t.x2 + t.y0 + t.y1 + t.y2)) continue;
+    t.x0 -= float(left), t.x1 -= float(left), t.x2 -= float(left);
+    t.y0 -= float(top), t.y1 -= float(top), t.y2 -= float(top);
+    // The box holds every pixel centre the triangle can cover, with a pixel to spare; truncation
+    // stands in for floor and ceil, hence the wider margins.
+    const int boxLeft = std::max(int(std::min({t.x0, t.x1, t.x2})) - 2, 0);
+    const int boxRight = std::min(int(std::max({t.x0, t.x1, t.x2})) + 1, image.width() - 1);
+    const int boxTop = std::max(int(std::min({t.y0, t.y1, t.y2})) - 2, 0);
+    const int boxBottom = std::min(int(std::max({t.y0, t.y1, t.y2})) + 1, image.height() - 1);
+    if (boxLeft <= boxRight && boxTop <= boxBottom && sink.coveredBox(boxLeft, boxTop, boxRight, boxBottom)) {
+      continue;
+    }
+    forEachPixel(t, clip, sink);
+  }
+  return image;
+}
+
+void TriangleRasterizer::drawBatch(QPainter& painter, const std::vector<GouraudTri>& triangles) {
+  if (triangles.empty()) return;
+  const double dpr = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
+  QPoint origin;
+  const QImage image = rasterize(triangles, painter.deviceTransform(), origin);
+  if (image.isNull()) return;
+  painter.save();
+  // Device pixels one to one: undo the device pixel ratio the painter applies on top.
+  painter.setWorldTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
+  painter.drawImage(origin, image);
+  painter.restore();
+}

@@ -1,0 +1,88 @@
+#include "widgets/mascot/audio_waveform_widget.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+struct Wave {
+  quint32 argb;
+  double alpha, amplitudeFactor, cycles, phaseOffset, phaseFactor, strokeWidth;
+  bool onlyWhenBusy;
+};
+constexpr Wave kWaves[] = {
+    {0xFF2A9D5C, 0.75, 0.85, 2.2, 0, 1, 3, false},
+    {0xFF00E5FF, 0.9, 1.15, 2.6, 3 * kPi / 4, 1, 3.5, false},
+    {0xFF6EFAFF, 0.6, 0.5, 3.4, 0, 1.5, 1.8, true},
+};
+
+}  // namespace
+
+AudioWaveformWidget::AudioWaveformWidget(double width, double height, QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  if (width > 0) setFixedWidth(qRound(width));
+  else setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  setStripHeight(height);
+  _ticker.setTimerType(Qt::PreciseTimer);
+  _ticker.setInterval(16);
+  connect(&_ticker, &QTimer::timeout, this, [this] {
+    _phase = double(_clock.nsecsElapsed()) / 1e9 * kPi;
+    update();
+  });
+  _clock.start();
+}
+
+void AudioWaveformWidget::setListening(bool listening) { _listening = listening; }
+void AudioWaveformWidget::setActive(bool active) { _active = active; }
+void AudioWaveformWidget::setLevel(double level) { _level = std::clamp(level, 0.0, 1.0); }
+void AudioWaveformWidget::setStripHeight(double height) { setFixedHeight(qRound(height)); }
+
+double AudioWaveformWidget::amplitude(bool listening, bool active, double level, double phase) {
+  if (listening) return 12 + 22 * level;
+  if (active) return 14 + 12 * std::abs(std::sin(2 * phase));
+  return 6;
+}
+
+QPainterPath AudioWaveformWidget::wavePath(double width, double baseline, double amplitude, double cycles,
+                                           double phase) {
+  QPainterPath path;
+  for (double x = 0; x <= width; x += 2) {
+    const double y = baseline + amplitude * std::sin(kPi * x / width) * std::sin(2 * kPi * cycles * x / width + phase);
+    if (x == 0) path.moveTo(x, y);
+    else path.lineTo(x, y);
+  }
+  return path;
+}
+
+void AudioWaveformWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const double a = amplitude(_listening, _active, _level, _phase);
+  for (const Wave& wave : kWaves) {
+    if (wave.onlyWhenBusy && !_listening && !_active) continue;
+    QColor colour = QColor::fromRgba(wave.argb);
+    colour.setAlphaF(float(wave.alpha));
+    painter.setPen(QPen(colour, wave.strokeWidth, Qt::SolidLine, Qt::RoundCap));
+    painter.drawPath(wavePath(width(), height() / 2.0, wave.amplitudeFactor * a, wave.cycles,
+                              wave.phaseFactor * _phase + wave.phaseOffset));
+  }
+}
+
+void AudioWaveformWidget::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  _ticker.start();
+}
+
+void AudioWaveformWidget::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  _ticker.stop();
+}
+
+void AudioWaveformWidget::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onTap) _onTap();
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The strip of three interleaved sine waves that shows voice activity: calm when idle, pulsing
+// while the assistant speaks or works, following the microphone level while it listens.
+#include <QElapsedTimer>
+#include <QPainterPath>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+class AudioWaveformWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `width` <= 0 makes the strip as wide as its parent allows.
+  AudioWaveformWidget(double width, double height, QWidget* parent = nullptr);
+
+  void setListening(bool listening);
+  void setActive(bool active);
+  void setLevel(double level);
+  void setStripHeight(double height);
+  void setOnTap(std::function<void()> onTap) { _onTap = std::move(onTap); }
+
+  // Amplitude in pixels for a phase in radians.
+  static double amplitude(bool listening, bool active, double level, double phase);
+  // One wave across `width` on `baseline`, points 2 px apart, pinned to the baseline at both ends.
+  static QPainterPath wavePath(double width, double baseline, double amplitude, double cycles, double phase);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  bool _listening = false;
+  bool _active = false;
+  double _level = 0;
+  // Advances 2π every 2 s and never wraps, so the wave drawn at 1.5 × phase moves on smoothly
+  // where a 2 s loop would restart.
+  double _phase = 0;
+  std::function<void()> _onTap{};
+  QTimer _ticker;
+  QElapsedTimer _clock;
+};

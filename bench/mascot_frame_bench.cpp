@@ -1,0 +1,109 @@
+// One mascot frame at the desktop size (280, device pixel ratio 2), split into its stages, and
+// the same body triangles drawn as flat QPainter polygons for comparison with the rasterizer.
+#include "mascot/ixa_3d_painter.h"
+#include "mascot/mascot_renderer.h"
+#include "mascot/triangle_rasterizer.h"
+
+#include <QPainter>
+#include <QPolygonF>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr double kSize = 280;
+constexpr double kDpr = 2;
+
+MascotPainterFields idleAt(double timeSec) {
+  MascotPainterFields fields;
+  fields.time = timeSec;
+  return fields;
+}
+
+QImage canvasImage() {
+  const QSizeF canvas = mascotCanvasSize(kSize, false);
+  QImage image(int(canvas.width() * kDpr), int(canvas.height() * kDpr), QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(kDpr);
+  return image;
+}
+
+std::vector<GouraudTri> idleTriangles(const Ixa3DMeshEngine& engine, const MascotPainterFields& fields) {
+  const MascotFrame frame{fields, mascotCanvasSize(kSize, false), computeMascotFramePose(fields), QStringLiteral("bean")};
+  LeafRims rims;
+  return Ixa3DPainter(engine, fields).bodyTriangles(frame, rims);
+}
+
+// The triangles of one idle frame and the canvas image both triangle paths draw into.
+struct BatchFixture {
+  Ixa3DMeshEngine engine;
+  std::vector<GouraudTri> triangles = idleTriangles(engine, idleAt(1));
+  QImage image = canvasImage();
+};
+
+void mascotFullFrame(benchmark::State& state) {
+  MascotRenderer renderer;
+  double time = 1;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(renderer.render(idleAt(time), kSize, kDpr));
+    time += 1.0 / 60;
+  }
+}
+BENCHMARK(mascotFullFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void mascotShadeAndSort(benchmark::State& state) {
+  const Ixa3DMeshEngine engine;
+  double time = 1;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(idleTriangles(engine, idleAt(time)));
+    time += 1.0 / 60;
+  }
+}
+BENCHMARK(mascotShadeAndSort)->Unit(benchmark::kMillisecond);
+
+void mascotRasterizeBatch(benchmark::State& state) {
+  BatchFixture fixture;
+  const std::vector<GouraudTri>& triangles = fixture.triangles;
+  QImage& image = fixture.image;
+  for (auto _ : state) {
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    TriangleRasterizer::drawBatch(painter, triangles);
+  }
+  state.counters["triangles"] = double(triangles.size());
+  // Pixels filled, overdraw included.
+  long pixels = 0;
+  const QRect everywhere(-100000, -100000, 200000, 200000);
+  for (const GouraudTri& t : triangles) {
+    GouraudTri d = t;
+    d.x0 *= float(kDpr), d.x1 *= float(kDpr), d.x2 *= float(kDpr);
+    d.y0 *= float(kDpr), d.y1 *= float(kDpr), d.y2 *= float(kDpr);
+    TriangleRasterizer::forEachPixel(d, everywhere, [&](int, int, quint32) { ++pixels; });
+  }
+  state.counters["pixels"] = double(pixels);
+}
+BENCHMARK(mascotRasterizeBatch)->Unit(benchmark::kMillisecond);
+
+// QPainter fills each triangle with one colour (the mean of its corners); it has no per-vertex
+// colours, so this is the lower bound of what a polygon path would cost.
+void mascotQPainterPolygons(benchmark::State& state) {
+  BatchFixture fixture;
+  QImage& image = fixture.image;
+  for (auto _ : state) {
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setPen(Qt::NoPen);
+    for (const GouraudTri& t : fixture.triangles) {
+      auto mean = [&](int shift) {
+        return int((((t.c0 >> shift) & 0xFF) + ((t.c1 >> shift) & 0xFF) + ((t.c2 >> shift) & 0xFF)) / 3);
+      };
+      painter.setBrush(QColor(mean(16), mean(8), mean(0)));
+      const QPointF corners[3] = {{t.x0, t.y0}, {t.x1, t.y1}, {t.x2, t.y2}};
+      painter.drawConvexPolygon(corners, 3);
+    }
+  }
+}
+BENCHMARK(mascotQPainterPolygons)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+
+BENCHMARK_MAIN();

@@ -1,0 +1,121 @@
+#include "mascot/mascot_animator.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr qint64 kNow = 1'700'000'000'000;
+
+class MascotAnimatorTest : public ::testing::Test {
+ protected:
+  // Ticks at 60 Hz from where the animator stands.
+  void run(int frames, qint64 nowMs = kNow) {
+    for (int i = 0; i < frames; ++i) {
+      elapsed += 1.0 / 60;
+      animator.tick(elapsed, nowMs, typing);
+    }
+  }
+  MascotAnimator animator{MascotAnimatorInputs{}, 0};
+  MascotTypingSignal typing{};
+  double elapsed = 0;
+};
+
+TEST_F(MascotAnimatorTest, HoverMapsTheBoxEdgesAndTheCameraFollows) {
+  const QSizeF box(200, 100);
+  animator.pointerMoved({0, 50}, box);
+  EXPECT_DOUBLE_EQ(animator.hoverYaw(), -0.28);
+  animator.pointerMoved({100, 0}, box);
+  EXPECT_NEAR(animator.hoverPitch(), -0.10, 1e-12);
+  animator.pointerMoved({100, 100}, box);
+  EXPECT_NEAR(animator.hoverPitch(), 0.26, 1e-12);
+  animator.pointerMoved({-500, 900}, box);
+  EXPECT_DOUBLE_EQ(animator.hoverYaw(), -0.28);
+  EXPECT_NEAR(animator.hoverPitch(), 0.26, 1e-12);
+
+  run(120);
+  EXPECT_NEAR(animator.yaw(), -0.28, 0.001);
+  EXPECT_NEAR(animator.pitch(), 0.26, 0.001);
+  EXPECT_NEAR(animator.gazeX(), 0.14 * -0.28, 1e-4);
+  animator.pointerLeft();
+  run(120);
+  EXPECT_NEAR(animator.yaw(), 0, 0.001);
+  EXPECT_NEAR(animator.pitch(), 0.08, 0.001);
+}
+
+TEST_F(MascotAnimatorTest, PressSquashesAndTheSpringSettles) {
+  animator.pressed();
+  EXPECT_DOUBLE_EQ(animator.boopDisp(), -0.18);
+  EXPECT_DOUBLE_EQ(animator.boopVel(), 1.65);
+  EXPECT_DOUBLE_EQ(animator.boopTimer(), 0.45);
+  elapsed = 0.02;
+  animator.tick(elapsed, kNow, typing);
+  // Velocity first, then position with the new velocity.
+  const double vel = 1.65 + (-185 * -0.18 - 12.2 * 1.65) * 0.02;
+  EXPECT_NEAR(animator.boopVel(), vel, 1e-12);
+  EXPECT_NEAR(animator.boopDisp(), -0.18 + vel * 0.02, 1e-12);
+  EXPECT_NEAR(animator.boopTimer(), 0.43, 1e-12);
+  run(300);
+  EXPECT_EQ(animator.boopDisp(), 0.0);
+  EXPECT_EQ(animator.boopVel(), 0.0);
+  EXPECT_EQ(animator.boopTimer(), 0.0);
+}
+
+TEST_F(MascotAnimatorTest, AStalledFrameCountsAtMost45Ms) {
+  animator.pressed();
+  animator.tick(5.0, kNow, typing);
+  EXPECT_NEAR(animator.boopTimer(), 0.45 - 0.045, 1e-12);
+}
+
+TEST_F(MascotAnimatorTest, TypingKicksOncePerNoticeAndSteersTheGazeFor1850Ms) {
+  typing = {kNow - 100, 1, 0.5};
+  elapsed = 0.016;
+  animator.tick(elapsed, kNow, typing);
+  EXPECT_GT(animator.boopVel(), 0.2);  // +0.28, less one step of damping
+  const double afterKick = animator.boopVel();
+  animator.tick(elapsed + 0.016, kNow, typing);
+  EXPECT_LT(animator.boopVel(), afterKick);  // the same counter kicks no more
+
+  run(200, kNow);
+  EXPECT_NEAR(animator.yaw(), 0.11 * 0.5, 1e-3);
+  EXPECT_NEAR(animator.pitch(), 0.16, 1e-3);
+  run(200, kNow - 100 + 1850);  // the gaze has run out
+  EXPECT_NEAR(animator.yaw(), 0, 1e-3);
+  EXPECT_NEAR(animator.pitch(), 0.08, 1e-3);
+}
+
+TEST_F(MascotAnimatorTest, StateChangeDropsThePickWhileFlagChangesKickLess) {
+  animator.pickState(MascotState::hiding);
+  EXPECT_EQ(animator.effectiveState(), MascotState::hiding);
+  animator.setInputs({MascotState::idle, true, false, false});
+  EXPECT_EQ(animator.effectiveState(), MascotState::hiding);  // flags alone keep the pick
+  EXPECT_DOUBLE_EQ(animator.boopDisp(), -0.06);
+  EXPECT_DOUBLE_EQ(animator.boopVel(), 0.85);
+
+  animator.setInputs({MascotState::shock, true, false, false});
+  EXPECT_EQ(animator.effectiveState(), MascotState::idea);
+  EXPECT_DOUBLE_EQ(animator.boopDisp(), -0.09);
+  EXPECT_DOUBLE_EQ(animator.boopVel(), 1.12);
+}
+
+TEST_F(MascotAnimatorTest, LeafEasesTowardTheStatesClosing) {
+  animator.setInputs({MascotState::hiding});
+  EXPECT_TRUE(animator.tick(0.016, kNow, typing));
+  EXPECT_NEAR(animator.leafClosing(), 0.068, 1e-12);
+  run(300);
+  EXPECT_NEAR(animator.leafClosing(), 1.0, 0.03);
+  EXPECT_FALSE(animator.tick(elapsed + 0.016, kNow, typing));
+}
+
+TEST_F(MascotAnimatorTest, DragTurnsClampsTiltAndHoldsTheCameraFor2_6Seconds) {
+  animator.dragStarted();
+  animator.dragMoved(100, 500);
+  EXPECT_DOUBLE_EQ(animator.yaw(), 1.4);
+  EXPECT_DOUBLE_EQ(animator.pitch(), 0.75);
+  animator.dragEnded();
+  run(150);  // 2.5 s
+  EXPECT_DOUBLE_EQ(animator.yaw(), 1.4);
+  run(12);
+  EXPECT_LT(animator.yaw(), 1.4);
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+#include "mascot/ixa_3d_mesh_engine.h"
+#include "mascot/mesh_curves.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+TEST(MeshCurvesTest, PchipPassesThroughItsControlPointsAndHoldsTheEnds) {
+  const std::vector<double> xs{0, 0.2, 0.5, 0.7, 1.0};
+  const std::vector<double> ys{0, 0.3, 0.25, 0.6, 0};
+  std::vector<float> at(xs.begin(), xs.end());
+  at.push_back(-0.5f);
+  at.push_back(1.5f);
+  const std::vector<float> values = MeshCurves::pchipInterpolate(xs, ys, at);
+  for (std::size_t i = 0; i < xs.size(); ++i) EXPECT_FLOAT_EQ(values[i], float(ys[i])) << "control " << i;
+  EXPECT_FLOAT_EQ(values[5], 0.0f);
+  EXPECT_FLOAT_EQ(values[6], 0.0f);
+}
+
+TEST(MeshCurvesTest, PchipDoesNotOvershootBetweenMonotoneControlPoints) {
+  const std::vector<double> xs{0, 0.1, 0.5, 1.0};
+  const std::vector<double> ys{0, 0.9, 0.95, 1.0};
+  std::vector<float> samples;
+  for (int i = 0; i <= 100; ++i) samples.push_back(float(i) / 100);
+  const std::vector<float> values = MeshCurves::pchipInterpolate(xs, ys, samples);
+  EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+  EXPECT_LE(values.back(), 1.0f);
+}
+
+TEST(MeshEngineTest, CoreEndRowsCollapseToSinglePoints) {
+  const Ixa3DMeshEngine engine;
+  const GridMesh& core = engine.core();
+  const int stride = core.cols + 1;
+  for (int row : {0, core.rows}) {
+    const float y = core.pos[std::size_t(3 * row * stride + 1)];
+    for (int c = 0; c <= core.cols; ++c) {
+      const std::size_t v = std::size_t(row * stride + c);
+      EXPECT_NEAR(core.pos[3 * v], 0.0f, 1e-6f);
+      EXPECT_NEAR(core.pos[3 * v + 1], y, 1e-6f);
+    }
+    EXPECT_NEAR(y, row == 0 ? 0.08 : 1.79, 1e-5);
+  }
+}
+
+TEST(MeshEngineTest, ClosingIsClampedAndOcclusionStaysInItsRange) {
+  Ixa3DMeshEngine engine;
+  for (double closing : {0.0, 0.3, 0.65, 1.0}) {
+    engine.updateLeafGeometry(closing);
+    const auto [lo, hi] = std::minmax_element(engine.leafAO().begin(), engine.leafAO().end());
+    EXPECT_GE(*lo, 0.45f) << closing;
+    EXPECT_LE(*hi, 1.04f) << closing;
+  }
+  const auto [lo, hi] = std::minmax_element(engine.coreAO().begin(), engine.coreAO().end());
+  EXPECT_GE(*lo, 0.78f);
+  EXPECT_LE(*hi, 1.0f);
+
+  for (auto [outside, inside] : {std::pair{-0.5, 0.0}, std::pair{1.7, 1.0}}) {
+    engine.updateLeafGeometry(outside);
+    const std::vector<float> clamped = engine.leaf().pos;
+    engine.updateLeafGeometry(inside);
+    EXPECT_EQ(clamped, engine.leaf().pos) << outside;
+  }
+}
+
+TEST(MeshEngineTest, ClosedLeafCrossesItsRimsAtMidHeight) {
+  Ixa3DMeshEngine engine;
+  const GridMesh& leaf = engine.leaf();
+  const int row = leaf.rows / 2, stride = leaf.cols + 1;
+  auto rimX = [&](int column) { return leaf.pos[std::size_t(3 * (row * stride + column))]; };
+  EXPECT_LT(rimX(0), 0.0f);  // open: left rim on the left
+  EXPECT_GT(rimX(leaf.cols), 0.0f);
+  engine.updateLeafGeometry(1);
+  EXPECT_GT(rimX(0), 0.0f);  // closed: the flaps have passed each other
+  EXPECT_LT(rimX(leaf.cols), 0.0f);
+}
+
+TEST(MeshEngineTest, BuildingTwiceGivesIdenticalMeshes) {
+  const Ixa3DMeshEngine a, b;
+  EXPECT_EQ(a.core().pos, b.core().pos);
+  EXPECT_EQ(a.core().norm, b.core().norm);
+  EXPECT_EQ(a.leaf().pos, b.leaf().pos);
+  EXPECT_EQ(a.leafAO(), b.leafAO());
+  EXPECT_EQ(a.eye().pos, b.eye().pos);
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// ixa_mascot_render --state idle --time-ms 1200 --size 280 --dpr 2 --out idle.png
+// With --frames N it renders N consecutive frames at 60 Hz from --time-ms and prints the time
+// per frame; the PNG is the last frame.
+// With --window S it shows the live mascot view in a window for S seconds (--minimized to
+// minimise it once shown) and prints the share of one core the process used meanwhile.
+#include "core/number_text.h"
+#include "mascot/mascot_renderer.h"
+#include "services/context/business_context_service.h"
+#include "widgets/mascot/ixa_mascot_widget.h"
+
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QTimer>
+#include <sys/resource.h>
+#include <QTextStream>
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+double cpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Shows the view, lets it settle for a second, then measures CPU over `seconds` of wall time.
+int measureWindow(QApplication& app, MascotState state, double size, double seconds, bool minimized) {
+  QWidget window;
+  auto* layout = new QHBoxLayout(&window);
+  layout->addWidget(new IxaMascotWidget(state, size));
+  window.show();
+  double cpuStart = 0;
+  QElapsedTimer wall;
+  QTimer::singleShot(1000, &window, [&] {
+    if (minimized) window.showMinimized();
+    cpuStart = cpuSeconds();
+    wall.start();
+    QTimer::singleShot(int(seconds * 1000), &app, &QCoreApplication::quit);
+  });
+  app.exec();
+  const double share = (cpuSeconds() - cpuStart) / (double(wall.nsecsElapsed()) / 1e9);
+  QTextStream(stdout) << (minimized ? "minimised" : "shown") << " window, " << NumberText::fixed(seconds, 0)
+                      << " s: " << NumberText::fixed(share * 100, 2) << " % of one core\n";
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool windowed = std::any_of(argv, argv + argc, [](const char* a) { return QByteArray(a) == "--window"; });
+  if (!windowed && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("Renders the mascot to PNG."));
+  parser.addHelpOption();
+  const QCommandLineOption state(QStringLiteral("state"), QStringLiteral("State name."), QStringLiteral("name"),
+                                 QStringLiteral("idle"));
+  const QCommandLineOption timeMs(QStringLiteral("time-ms"), QStringLiteral("Animation time."), QStringLiteral("ms"),
+                                  QStringLiteral("0"));
+  const QCommandLineOption size(QStringLiteral("size"), QStringLiteral("Nominal size."), QStringLiteral("px"),
+                                QStringLiteral("280"));
+  const QCommandLineOption dpr(QStringLiteral("dpr"), QStringLiteral("Device pixel ratio."), QStringLiteral("ratio"),
+                               QStringLiteral("2"));
+  const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("PNG to write."), QStringLiteral("path"));
+  const QCommandLineOption frames(QStringLiteral("frames"), QStringLiteral("Frames to render and time."),
+                                  QStringLiteral("n"), QStringLiteral("1"));
+  const QCommandLineOption compact(QStringLiteral("compact"), QStringLiteral("Overlay form."));
+  const QCommandLineOption speaking(QStringLiteral("speaking"), QStringLiteral("Speaking overlay."));
+  const QCommandLineOption eyes(QStringLiteral("eyes"), QStringLiteral("Eye expression (bean, auto, calm, ...)."),
+                                QStringLiteral("name"), QStringLiteral("bean"));
+  const QCommandLineOption badges(QStringLiteral("badges"), QStringLiteral("Brand badge ids, comma separated."),
+                                  QStringLiteral("ids"));
+  const QCommandLineOption window(QStringLiteral("window"), QStringLiteral("Seconds to show the live view."),
+                                  QStringLiteral("s"));
+  const QCommandLineOption minimized(QStringLiteral("minimized"), QStringLiteral("Minimise the window."));
+  parser.addOptions({state, timeMs, size, dpr, out, frames, compact, speaking, eyes, badges, window, minimized});
+  parser.process(app);
+
+  QTextStream err(stderr);
+  const auto parsedState = mascotStateFromName(parser.value(state));
+  bool okTime = false, okSize = false, okDpr = false, okFrames = false;
+  const double startMs = parser.value(timeMs).toDouble(&okTime);
+  const double nominal = parser.value(size).toDouble(&okSize);
+  const double ratio = parser.value(dpr).toDouble(&okDpr);
+  const int count = parser.value(frames).toInt(&okFrames);
+  if (!parsedState || !okTime || !okSize || !okDpr || !okFrames || nominal <= 0 || nominal > 4000 || ratio <= 0 ||
+      ratio > 8 || count < 1) {
+    err << "Invalid arguments; see --help.\n";
+    return 2;
+  }
+
+  if (parser.isSet(window)) {
+    bool okSeconds = false;
+    const double seconds = parser.value(window).toDouble(&okSeconds);
+    if (!okSeconds || seconds <= 0) {
+      err << "Invalid --window; see --help.\n";
+      return 2;
+    }
+    return measureWindow(app, *parsedState, nominal, seconds, parser.isSet(minimized));
+  }
+
+  MascotRenderer renderer;
+  MascotRenderFlags flags{parser.isSet(compact), parser.isSet(speaking), false, parser.value(eyes), {}};
+  const auto& known = BusinessContextService::instance().brandBadges();
+  for (const QString& id : parser.value(badges).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    if (const MascotBrandBadge* badge = known.find(id.trimmed())) flags.badges.append(*badge);
+  }
+  // The first frame builds the leaf for the state; leave it out of the timing.
+  QImage image = renderer.render(*parsedState, startMs / 1000, nominal, ratio, flags);
+  std::vector<double> perFrameMs;
+  QElapsedTimer timer;
+  for (int i = 0; i < count && count > 1; ++i) {
+    timer.start();
+    image = renderer.render(*parsedState, (startMs + i * 1000.0 / 60) / 1000, nominal, ratio, flags);
+    perFrameMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+  }
+  if (!perFrameMs.empty()) {
+    std::sort(perFrameMs.begin(), perFrameMs.end());
+    double sum = 0;
+    for (double ms : perFrameMs) sum += ms;
+    QTextStream(stdout) << "frames " << count << "  median " << NumberText::fixed(perFrameMs[perFrameMs.size() / 2], 3)
+                        << " ms  mean " << NumberText::fixed(sum / double(perFrameMs.size()), 3) << " ms  max "
+                        << NumberText::fixed(perFrameMs.back(), 3) << " ms\n";
+  }
+  if (parser.isSet(out) && !image.save(parser.value(out), "PNG")) {
+    err << "Could not write " << parser.value(out) << "\n";
+    return 1;
+  }
+  return 0;
+}
