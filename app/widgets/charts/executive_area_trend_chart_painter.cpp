@@ -1,25 +1,13 @@
 #include "widgets/charts/executive_area_trend_chart_painter.h"
 
+#include "widgets/charts/chart_paint.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPen>
 #include <algorithm>
 
-namespace {
-
-QColor withOpacity(QColor color, double opacity) {
-  color.setAlphaF(static_cast<float>(opacity));
-  return color;
-}
-
-QPen strokePen(const QBrush& brush, double width, Qt::PenCapStyle cap) {
-  QPen pen(brush, width);
-  pen.setCapStyle(cap);
-  pen.setJoinStyle(Qt::MiterJoin);
-  return pen;
-}
-
-}  // namespace
+using namespace ChartPaint;
 
 ExecutiveAreaTrendChartPainter::ExecutiveAreaTrendChartPainter(QList<double> points, int selectedIndex,
                                                                QList<QColor> palette, bool isDark)
@@ -71,7 +59,7 @@ void ExecutiveAreaTrendChartPainter::paint(QPainter& painter, const QSizeF& size
 
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(strokePen(_isDark ? withOpacity(Qt::white, 0.08) : QColor(0xE2E8F0), 1, Qt::FlatCap));
+  painter.setPen(pen(_isDark ? withOpacity(Qt::white, 0.08) : QColor(0xE2E8F0), 1, Qt::FlatCap));
   for (double y : shape.gridY) painter.drawLine(QPointF(kMargin, y), QPointF(w - kMargin, y));
 
   if (!shape.line.isEmpty()) {
@@ -89,7 +77,7 @@ void ExecutiveAreaTrendChartPainter::paint(QPainter& painter, const QSizeF& size
       stroke.setColorAt(stops == 1 ? 0 : static_cast<double>(i) / static_cast<double>(stops - 1), _palette[i]);
     }
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(strokePen(stroke, 3.2, Qt::RoundCap));
+    painter.setPen(pen(stroke, 3.2, Qt::RoundCap));
     painter.drawPath(shape.line);
   }
 
@@ -99,7 +87,7 @@ void ExecutiveAreaTrendChartPainter::paint(QPainter& painter, const QSizeF& size
     const QColor color = colorAt(i);
     const bool selected = i == _selectedIndex;
     if (selected) {
-      painter.setPen(strokePen(withOpacity(color, 0.45), 1.4, Qt::FlatCap));
+      painter.setPen(pen(withOpacity(color, 0.45), 1.4, Qt::FlatCap));
       painter.drawLine(QPointF(at.x(), kMargin), QPointF(at.x(), h - kBottomMargin));
       painter.setPen(Qt::NoPen);
       painter.setBrush(withOpacity(color, 0.32));
@@ -110,7 +98,7 @@ void ExecutiveAreaTrendChartPainter::paint(QPainter& painter, const QSizeF& size
     painter.setBrush(selected ? QColor(Qt::white) : color);
     painter.drawEllipse(at, radius, radius);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(strokePen(selected ? color : ground, selected ? 2.5 : 1.5, Qt::FlatCap));
+    painter.setPen(pen(selected ? color : ground, selected ? 2.5 : 1.5, Qt::FlatCap));
     painter.drawEllipse(at, radius, radius);
   }
   painter.restore();

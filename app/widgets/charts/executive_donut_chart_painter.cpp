@@ -1,20 +1,19 @@
 #include "widgets/charts/executive_donut_chart_painter.h"
 
+#include "widgets/charts/chart_paint.h"
+
 #include <QPainter>
 #include <QPen>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
+using namespace ChartPaint;
+
 namespace {
 
 // The ring turns clockwise with y down; Qt counts counter-clockwise in sixteenths of a degree.
 int toQtAngle16(double radians) { return static_cast<int>(std::lround(-radians * 180.0 / std::numbers::pi * 16.0)); }
-
-QColor withOpacity(QColor color, double opacity) {
-  color.setAlphaF(static_cast<float>(opacity));
-  return color;
-}
 
 QRectF circleRect(const QPointF& centre, double radius) {
   return {centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius};
@@ -65,10 +64,7 @@ void ExecutiveDonutChartPainter::paint(QPainter& painter, const QSizeF& size) co
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setBrush(Qt::NoBrush);
   for (const DonutStroke& stroke : strokes(size)) {
-    QPen pen(stroke.color, stroke.width);
-    pen.setCapStyle(Qt::FlatCap);
-    pen.setJoinStyle(Qt::MiterJoin);
-    painter.setPen(pen);
+    painter.setPen(pen(stroke.color, stroke.width, Qt::FlatCap, Qt::MiterJoin));
     if (stroke.fullCircle) {
       painter.drawEllipse(stroke.rect);
     } else {
