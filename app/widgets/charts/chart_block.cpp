@@ -37,7 +37,6 @@ ChartBlock::ChartBlock(const InsightCardModel& card, bool isDark, const QStringL
                        ChartPanelState* state, QWidget* parent)
     : QWidget(parent), _card(card), _isDark(isDark), _labels(labels), _points(points), _state(state),
       _layout(new QVBoxLayout(this)) {
-  _layout->setContentsMargins(kGlow + kPadding, kGlow + kPadding, kGlow + kPadding, kGlow + kPadding);
   _layout->setSpacing(0);
   if (_state) connect(_state, &ChartPanelState::changed, this, &ChartBlock::rebuild);
   rebuild();
@@ -61,9 +60,12 @@ void ChartBlock::rebuild() {
   if (_figures.isEmpty()) {
     delete _canvas;
     _canvas = nullptr;
+    _layout->setContentsMargins(0, 0, 0, 0);
     setFixedSize(0, 0);
     return;
   }
+  constexpr int kInset = kGlow + kPadding;
+  _layout->setContentsMargins(kInset, kInset, kInset, kInset);
   setMinimumSize(0, 0);
   setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 

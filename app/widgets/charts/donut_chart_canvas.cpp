@@ -80,7 +80,13 @@ DonutChartCanvas::DonutChartCanvas(const ChartFigures& figures, bool isDark, QWi
   _scroll->setFrameShape(QFrame::NoFrame);
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _scroll->setWidgetResizable(true);
-  _scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  _scroll->setStyleSheet(
+      QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+                     "QScrollBar:vertical { width: 4px; background: transparent; margin: 0; }"
+                     "QScrollBar::handle:vertical { background: %1; border-radius: 2px; min-height: 20px; }"
+                     "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                     "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+          .arg(withOpacity(mutedText(isDark), 0.45).name(QColor::HexArgb)));
   _scroll->setWidget(_legend);
   connect(_legend, &DonutLegend::pointSelected, this, &DonutChartCanvas::pointSelected);
   placeLegend();
