@@ -1,13 +1,12 @@
 #pragma once
-// Small builders and printers shared by the chart suites.
+// Small builders shared by the chart suites (the assistant fixture brings the text printer).
+#include "assistant/assistant_fixture.h"
 #include "models/chat_message.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 inline QString u(const char* text) { return QString::fromUtf8(text); }
 
