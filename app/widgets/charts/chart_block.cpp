@@ -116,10 +116,11 @@ void ChartBlock::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF panel = QRectF(rect()).adjusted(kGlow + 0.5, kGlow + 0.5, -kGlow - 0.5, -kGlow - 0.5);
   const QColor glow = _figures.colors[_figures.sel];
-  painter.setPen(Qt::NoPen);
-  for (int ring = kGlow; ring >= 1; --ring) {
-    painter.setBrush(withOpacity(glow, 0.035 * (kGlow - ring + 1) / kGlow));
-    painter.drawRoundedRect(panel.adjusted(-ring, -ring, ring, ring), 18 + ring, 18 + ring);
+  // Rings fading outwards: thin outlines, not stacked fills of the whole block.
+  painter.setBrush(Qt::NoBrush);
+  for (int ring = 1; ring <= kGlow; ++ring) {
+    painter.setPen(pen(withOpacity(glow, 0.16 * (kGlow - ring + 1) / kGlow), 1));
+    painter.drawRoundedRect(panel.adjusted(-ring + 0.5, -ring + 0.5, ring - 0.5, ring - 0.5), 18 + ring, 18 + ring);
   }
   painter.setPen(pen(_isDark ? withOpacity(Qt::white, 0.09) : QColor(0xE2E8F0), 1));
   painter.setBrush(_isDark ? QColor(0x202326) : QColor(Qt::white));
