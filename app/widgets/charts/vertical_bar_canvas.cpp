@@ -35,12 +35,19 @@ VerticalBarCanvas::VerticalBarCanvas(const ChartFigures& figures, bool isDark, Q
 
 void VerticalBarCanvas::setFigures(const ChartFigures& figures) {
   QList<double> from;
-  for (int i = 0; i < figures.count(); ++i) from.append(i < _figures.count() ? shownFraction(i) : 0.0);
-  _fromFractions = from;
+  bool moves = false;
+  for (int i = 0; i < figures.count(); ++i) {
+    from.append(i < _figures.count() ? shownFraction(i) : 0.0);
+    moves = moves || from.last() != figures.barFraction(i);
+  }
   _figures = figures;
-  _progress = 0;
-  _grow->stop();
-  _grow->start();
+  // A new selection keeps every height: nothing to animate.
+  if (moves) {
+    _fromFractions = from;
+    _progress = 0;
+    _grow->stop();
+    _grow->start();
+  }
   update();
 }
 
