@@ -46,7 +46,9 @@ bool ChartBlock::isEmptyChart() const { return _figures.isEmpty(); }
 
 void ChartBlock::clearContent() {
   while (QLayoutItem* item = _layout->takeAt(0)) {
-    if (QWidget* widget = item->widget(); widget != nullptr && widget != _canvas) widget->deleteLater();
+    if (QWidget* widget = item->widget(); widget != nullptr && widget != _canvas && widget != _controls) {
+      widget->deleteLater();
+    }
     delete item;
   }
 }
@@ -60,6 +62,8 @@ void ChartBlock::rebuild() {
   if (_figures.isEmpty()) {
     delete _canvas;
     _canvas = nullptr;
+    if (_controls != nullptr) _controls->deleteLater();
+    _controls = nullptr;
     _layout->setContentsMargins(0, 0, 0, 0);
     setFixedSize(0, 0);
     return;
@@ -69,12 +73,18 @@ void ChartBlock::rebuild() {
   setMinimumSize(0, 0);
   setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 
-  _controls = new ChartControlsRow(choice.dimensions, choice.activeKey, _state->chartPeriod, _state->chartStyle, _isDark);
-  connect(_controls, &ChartControlsRow::dimensionChosen, _state, &ChartPanelState::selectDimension);
-  connect(_controls, &ChartControlsRow::styleChosen, _state, &ChartPanelState::selectStyle);
-  connect(_controls, &ChartControlsRow::periodChosen, this, [this](const QString& period) {
-    if (_state) _state->selectPeriod(period, _card);
-  });
+  // The row stays while it offers the same pills, so its highlights can glide to the new choice.
+  if (_controls != nullptr && _controls->offers(choice.dimensions)) {
+    _controls->select(choice.activeKey, _state->chartPeriod, _state->chartStyle);
+  } else {
+    if (_controls != nullptr) _controls->deleteLater();
+    _controls = new ChartControlsRow(choice.dimensions, choice.activeKey, _state->chartPeriod, _state->chartStyle, _isDark);
+    connect(_controls, &ChartControlsRow::dimensionChosen, _state, &ChartPanelState::selectDimension);
+    connect(_controls, &ChartControlsRow::styleChosen, _state, &ChartPanelState::selectStyle);
+    connect(_controls, &ChartControlsRow::periodChosen, this, [this](const QString& period) {
+      if (_state) _state->selectPeriod(period, _card);
+    });
+  }
   _layout->addWidget(_controls);
 
   const QString ownPeriod = ChartPeriod::detectCardPeriod(&_card);
