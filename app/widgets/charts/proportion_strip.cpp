@@ -38,14 +38,20 @@ int ProportionStrip::pointAt(const QPointF& position) const {
 void ProportionStrip::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  QPainterPath clip;
-  clip.addRoundedRect(QRectF(0, 0, width(), _height), 6, 6);
-  painter.setClipPath(clip);
+  QPainterPath rounded;
+  rounded.addRoundedRect(QRectF(0, 0, width(), _height), 6, 6);
   painter.setPen(Qt::NoPen);
   const QList<QRectF> parts = segments();
   for (int i = 0; i < parts.size(); ++i) {
     if (parts[i].isEmpty()) continue;
     painter.setBrush(_figures.colors[i]);
-    painter.drawRect(parts[i]);
+    // Only the ends meet the rounded corners; clipping every segment costs on long series.
+    if (parts[i].left() < 6 || parts[i].right() > width() - 6) {
+      QPainterPath segment;
+      segment.addRect(parts[i]);
+      painter.drawPath(rounded.intersected(segment));
+    } else {
+      painter.drawRect(parts[i]);
+    }
   }
 }
