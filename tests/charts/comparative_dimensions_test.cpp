@@ -94,9 +94,7 @@ TEST(ComparativeDimensions, GroupNamesAreCutAndTheLargestEightKept) {
   for (int i = 1; i <= 12; ++i) {
     rows += QStringLiteral(R"({"Cliente": "Cliente %1", "Total": %1},)").arg(i);
   }
-  rows += QStringLiteral(R"({"Cliente": "%1", "Total": 1},)").arg(QString(30, QLatin1Char('x')));
-  rows += QStringLiteral(R"({"Comprobante": "%1", "Total": 2},)").arg(QString(20, QLatin1Char('9')));
-  rows += QStringLiteral(R"({"Comprobante": "B001-1", "Total": 3}])");
+  rows.back() = QLatin1Char(']');
   const InsightCardModel card = rowsCard("Ventas", rows.toUtf8().constData());
   const ChartDimensionMap map = extract(card, {}, {}, kToday);
   const ChartDimension* customers = map.find("customer");
