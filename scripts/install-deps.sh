@@ -8,6 +8,7 @@ PACKAGES=(
   nlohmann-json3-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-roboto fonts-noto-color-emoji
   xvfb xauth python3
+  python3-openpyxl libreoffice-calc-nogui qpdf poppler-utils libxlsxwriter-dev libhpdf-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

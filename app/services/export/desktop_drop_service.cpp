@@ -1,5 +1,7 @@
 #include "services/export/desktop_drop_service.h"
 
+#include "services/export/report_export_service.h"
+
 namespace {
 
 std::shared_ptr<DesktopDropService>& installedService() {
@@ -17,8 +19,14 @@ DesktopDropService& DesktopDropService::instance() {
 
 void DesktopDropService::setInstance(std::shared_ptr<DesktopDropService> service) { installedService() = std::move(service); }
 
-QCoro::Task<ExportResult> DesktopDropService::sendCardToDesktop(QString, InsightCardModel, QString, QString) {
-  ExportResult result;
-  result.message = QStringLiteral("No se pudo sincronizar el archivo: no disponible");
-  co_return result;
+QCoro::Task<ExportResult> DesktopDropService::sendCardToDesktop(QString establishmentName, InsightCardModel card,
+                                                                QString companyName, QString fileFormat) {
+  ReportExportService& exporter = ReportExportService::instance();
+  if (fileFormat.toLower() == QLatin1String("pdf")) {
+    ExportResult result;
+    result.message = QStringLiteral("No se pudo guardar en el Escritorio: PDF no disponible");
+    co_return result;
+  }
+  const QByteArray bytes = exporter.buildExcelBytes(establishmentName, card, companyName);
+  co_return co_await exporter.saveBytesToWindowsDesktop(bytes, exporter.buildExcelFileName(card));
 }
