@@ -4,7 +4,9 @@
 #include "core/number_text.h"
 #include "services/export/stored_zip_archive.h"
 
+#include <charconv>
 #include <cmath>
+#include <string_view>
 #include <string>
 #include <variant>
 #include <vector>
@@ -155,24 +157,55 @@ void appendEscaped(QByteArray& out, const QString& text) {
 }
 
 // "^-?\d+(\.\d+)?$" with ASCII digits, scanned by hand: it runs for every cell of large tables.
-bool isPlainDecimal(const QString& text) {
-  qsizetype i = 0;
-  const qsizetype n = text.size();
-  if (i < n && text[i] == u'-') ++i;
+template <typename Text>
+bool isPlainDecimal(const Text& text) {
+  std::size_t i = 0;
+  const auto n = std::size_t(text.size());
+  if (i < n && text[i] == '-') ++i;
   const auto digits = [&] {
-    const qsizetype start = i;
-    while (i < n && text[i] >= u'0' && text[i] <= u'9') ++i;
+    const std::size_t start = i;
+    while (i < n && text[i] >= '0' && text[i] <= '9') ++i;
     return i > start;
   };
   if (!digits()) return false;
   if (i == n) return true;
-  if (text[i] != u'.') return false;
+  if (text[i] != '.') return false;
   ++i;
   return digits() && i == n;
 }
 
+bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+std::string_view trimmedAscii(std::string_view text) {
+  while (!text.empty() && isAsciiSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isAsciiSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 // The amount a text cell stands for: "S/ 1,234.50" and plain "15" or "-3.5" are amounts; "1,234"
-// without the sign, "12%" and "s/ 12" stay text.
+// without the sign, "12%" and "s/ 12" stay text. Reads ASCII text; others go through amountOf.
+std::optional<double> amountOfAscii(std::string_view text) {
+  const std::string_view trimmed = trimmedAscii(text);
+  const bool soles = trimmed.substr(0, 2) == "S/";
+  if (!soles && !isPlainDecimal(trimmed)) return std::nullopt;
+  std::string clean;
+  clean.reserve(trimmed.size());
+  for (std::size_t i = 0; i < trimmed.size(); ++i) {
+    if ((trimmed[i] == 'S' || trimmed[i] == 's') && i + 1 < trimmed.size() && trimmed[i + 1] == '/') {
+      ++i;
+    } else if (trimmed[i] != ',') {
+      clean += trimmed[i];
+    }
+  }
+  std::string_view number = trimmedAscii(clean);
+  if (!number.empty() && number.front() == '+') number.remove_prefix(1);
+  if (number.empty()) return std::nullopt;
+  double value = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (error != std::errc() || end != number.data() + number.size()) return std::nullopt;
+  return value;
+}
+
 std::optional<double> amountOf(const QString& text) {
   const QString trimmed = text.trimmed();
   const bool soles = trimmed.startsWith(QLatin1String("S/"));
@@ -184,6 +217,13 @@ std::optional<double> amountOf(const QString& text) {
   return JsonValues::parseDouble(clean);
 }
 
+bool isPlainAscii(std::string_view text) {
+  for (const char c : text) {
+    if (quint8(c) < 0x20 || quint8(c) >= 0x80 || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'') return false;
+  }
+  return true;
+}
+
 class SheetWriter {
  public:
   explicit SheetWriter(qsizetype expectedBytes) {
@@ -192,24 +232,61 @@ class SheetWriter {
   }
 
   void addRow(const QList<CellValue>& values, Style style = kData) {
-    const QByteArray rowNumber = QByteArray::number(_row);
-    _sheet.append("<row r=\"").append(rowNumber).append("\">");
-    int column = 1;
+    beginRow();
     for (const CellValue& value : values) {
-      const QByteArray reference = columnReference(column++) + rowNumber;
       if (const double* number = std::get_if<double>(&value)) {
-        appendNumber(reference, style, *number);
-        continue;
-      }
-      const QString& text = std::get<QString>(value);
-      if (const std::optional<double> amount = amountOf(text)) {
-        appendNumber(reference, style == kData ? kAmount : style, *amount);
+        numberCell(style, *number);
       } else {
-        appendText(reference, style, text);
+        textCell(std::get<QString>(value), style);
       }
     }
+    endRow();
+  }
+
+  void beginRow() {
+    _rowNumber = QByteArray::number(_row);
+    _column = 1;
+    _sheet.append("<row r=\"").append(_rowNumber).append("\">");
+  }
+
+  void endRow() {
     _sheet.append("</row>\n");
     ++_row;
+  }
+
+  void textCell(const QString& text, Style style) {
+    if (const std::optional<double> amount = amountOf(text)) {
+      numberCell(style == kData ? kAmount : style, *amount);
+    } else {
+      stringCell(style, text);
+    }
+  }
+
+  // The same rule on UTF-8 text straight from a reply, without a round trip through QString.
+  void textCell(std::string_view utf8, Style style) {
+    if (!isPlainAscii(utf8)) {
+      textCell(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())), style);
+      return;
+    }
+    if (const std::optional<double> amount = amountOfAscii(utf8)) {
+      numberCell(style == kData ? kAmount : style, *amount);
+      return;
+    }
+    const bool edgeBlank = !utf8.empty() && (isAsciiSpace(utf8.front()) || isAsciiSpace(utf8.back()));
+    openStringCell(style, edgeBlank);
+    _sheet.append(utf8.data(), qsizetype(utf8.size()));
+    _sheet.append("</t></is></c>");
+  }
+
+  void numberCell(int style, double number) {
+    if (!std::isfinite(number)) {
+      stringCell(style, QString());
+      return;
+    }
+    openCell();
+    _sheet.append("\" s=\"").append(char('0' + style)).append("\"><v>");
+    _sheet.append(NumberText::shortest(number).toLatin1());
+    _sheet.append("</v></c>");
   }
 
   QByteArray finish() {
@@ -218,33 +295,30 @@ class SheetWriter {
   }
 
  private:
-  QByteArray columnReference(int column) {
-    if (column >= _letters.size()) _letters.resize(column + 1);
-    if (_letters[column].isEmpty()) _letters[column] = XlsxWorkbook::columnLetters(column).toLatin1();
-    return _letters[column];
+  void openCell() {
+    if (_column >= _letters.size()) _letters.resize(_column + 1);
+    if (_letters[_column].isEmpty()) _letters[_column] = XlsxWorkbook::columnLetters(_column).toLatin1();
+    _sheet.append("<c r=\"").append(_letters[_column]).append(_rowNumber);
+    ++_column;
   }
 
-  void appendNumber(const QByteArray& reference, int style, double number) {
-    if (!std::isfinite(number)) {
-      appendText(reference, style, QString());
-      return;
-    }
-    _sheet.append("<c r=\"").append(reference).append("\" s=\"").append(char('0' + style)).append("\"><v>");
-    _sheet.append(NumberText::shortest(number).toLatin1());
-    _sheet.append("</v></c>");
-  }
-
-  void appendText(const QByteArray& reference, int style, const QString& text) {
-    _sheet.append("<c r=\"").append(reference).append("\" t=\"inlineStr\" s=\"").append(char('0' + style));
+  void openStringCell(int style, bool edgeBlank) {
+    openCell();
+    _sheet.append("\" t=\"inlineStr\" s=\"").append(char('0' + style));
     // Leading or trailing blanks would be dropped by readers without the preserve mark.
-    const bool edgeBlank = !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
     _sheet.append(edgeBlank ? "\"><is><t xml:space=\"preserve\">" : "\"><is><t>");
+  }
+
+  void stringCell(int style, const QString& text) {
+    openStringCell(style, !text.isEmpty() && (text.front().isSpace() || text.back().isSpace()));
     appendEscaped(_sheet, text);
     _sheet.append("</t></is></c>");
   }
 
   QByteArray _sheet;
   int _row = 1;
+  QByteArray _rowNumber;
+  int _column = 1;
   QList<QByteArray> _letters;
 };
 
@@ -257,11 +331,16 @@ QString issuedText(const QDateTime& at) {
          twoDigits(t.hour()) + u':' + twoDigits(t.minute()) + u':' + twoDigits(t.second());
 }
 
-QString cellText(const Json& row, const std::string& column) {
-  if (!row.is_object()) return {};
-  const auto it = row.find(column);
-  if (it == row.end() || it->is_null()) return {};
-  return JsonValues::textForm(*it);
+// A table value in its text form; absent and null are empty.
+void tableCell(SheetWriter& sheet, const Json& row, const std::string& column) {
+  const auto it = row.is_object() ? row.find(column) : row.end();
+  if (it == row.end() || it->is_null()) {
+    sheet.textCell(std::string_view(), kData);
+  } else if (it->is_string()) {
+    sheet.textCell(std::string_view(it->get_ref<const std::string&>()), kData);
+  } else {
+    sheet.textCell(JsonValues::textForm(*it), kData);
+  }
 }
 
 QStringList tableColumnsOf(const InsightCardModel& card) {
@@ -324,12 +403,10 @@ QByteArray XlsxWorkbook::build(const QString& establishmentName, const InsightCa
     sheet.addRow(header, kSection);
     std::vector<std::string> keys;
     for (const QString& column : columns) keys.push_back(column.toStdString());
-    QList<CellValue> values;
-    values.reserve(columns.size());
     for (const Json& row : *card.tableRows) {
-      values.clear();
-      for (const std::string& key : keys) values.append(cellText(row, key));
-      sheet.addRow(values);
+      sheet.beginRow();
+      for (const std::string& key : keys) tableCell(sheet, row, key);
+      sheet.endRow();
     }
   }
 
