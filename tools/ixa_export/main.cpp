@@ -38,6 +38,27 @@ std::map<QString, Format> formats() {
       [&service](const QString& establishment, const InsightCardModel& card, const QString& company) -> QCoro::Task<Written> {
         co_return Written{service.buildExcelBytes(establishment, card, company), {}};
       }};
+  table[QStringLiteral("pdf")] = {
+      QStringLiteral("Guardado: "), QStringLiteral("No se pudo generar el PDF: "),
+      [&service](const QString& establishment, const InsightCardModel& card, const QString& company) -> QCoro::Task<Written> {
+        co_return Written{service.buildPdfBytes(establishment, card, company, card.subtitle), {}};
+      }};
+  for (const auto& [name, layout] : {std::pair{QStringLiteral("ticket80"), QStringLiteral("ticket80")},
+                                     std::pair{QStringLiteral("a4voucher"), QStringLiteral("a4")}}) {
+    table[name] = {
+        QStringLiteral("Comprobante guardado: "), QStringLiteral("No se pudo generar el comprobante PDF: "),
+        [&service, layout](const QString& establishment, const InsightCardModel& card,
+                           const QString& company) -> QCoro::Task<Written> {
+          const SaleDocumentPdf::Output pdf = co_await service.resolveVoucherPdfBytes(establishment, card, company, layout);
+          co_return Written{pdf.bytes, pdf.error};
+        }};
+  }
+  table[QStringLiteral("png")] = {
+      QStringLiteral("Imagen HD guardada: "), QStringLiteral("No se pudo generar la imagen PNG: "),
+      [&service](const QString& establishment, const InsightCardModel& card, const QString& company) -> QCoro::Task<Written> {
+        const QByteArray png = co_await service._buildExecutiveChartPngBytes(establishment, card, company);
+        co_return Written{png, png.isEmpty() ? QStringLiteral("la imagen quedó vacía") : QString()};
+      }};
   return table;
 }
 

@@ -23,9 +23,20 @@ QCoro::Task<ExportResult> DesktopDropService::sendCardToDesktop(QString establis
                                                                 QString companyName, QString fileFormat) {
   ReportExportService& exporter = ReportExportService::instance();
   if (fileFormat.toLower() == QLatin1String("pdf")) {
-    ExportResult result;
-    result.message = QStringLiteral("No se pudo guardar en el Escritorio: PDF no disponible");
-    co_return result;
+    const QString fileName = exporter.buildPdfFileName(card);
+    SaleDocumentPdf::Output pdf;
+    if (ReportExportService::hasSaleDocument(card)) {
+      pdf = co_await exporter.resolveVoucherPdfBytes(establishmentName, card, companyName, QStringLiteral("a4"));
+    } else {
+      pdf.bytes = exporter.buildPdfBytes(establishmentName, card, companyName, card.subtitle);
+    }
+    if (!pdf.error.isEmpty()) {
+      ExportResult result;
+      result.fileName = fileName;
+      result.message = QStringLiteral("No se pudo guardar en el Escritorio: ") + pdf.error;
+      co_return result;
+    }
+    co_return co_await exporter.saveBytesToWindowsDesktop(pdf.bytes, fileName);
   }
   const QByteArray bytes = exporter.buildExcelBytes(establishmentName, card, companyName);
   co_return co_await exporter.saveBytesToWindowsDesktop(bytes, exporter.buildExcelFileName(card));

@@ -7,6 +7,10 @@
 #include "core/json.h"
 #include "platform/export_folders.h"
 #include "platform/system_opener.h"
+#include "core/app_settings.h"
+#include "services/export/pdf_copy_download.h"
+#include "services/export/pdf_report.h"
+#include "services/export/png_infographic.h"
 #include "services/export/xlsx_workbook.h"
 
 #include <QDir>
@@ -222,21 +226,108 @@ quint32 ReportExportService::resolveVibrantChartColor(const QString& label, int 
   return ChartColors::resolveVibrantChartColor(label, index);
 }
 
-QCoro::Task<ExportResult> ReportExportService::saveExport(QString fileName, QByteArray bytes, bool open,
-                                                          EntryWords words) {
-  const SavedFile file = co_await _saveBytesCrossPlatform(std::move(bytes), fileName);
+QCoro::Task<ExportResult> ReportExportService::saveExport(QString fileName, QByteArray bytes, QString writerError,
+                                                          bool open, EntryWords words) {
+  SavedFile file;
+  if (writerError.isEmpty()) {
+    file = co_await _saveBytesCrossPlatform(std::move(bytes), fileName);
+  } else {
+    file.error = writerError;
+  }
   if (!file.ok()) {
     DebugLog::line(words.logLine + file.error);
     co_return failed(QString(), words.failure + file.error);
   }
   if (open) co_await _openFileOnWindows(file.path);
-  co_return saved(file, words.success + file.fileName);
+  const QString success = words.namesPlace ? QStringLiteral("Guardado en ") + placeText(file.folder) + QStringLiteral(": ")
+                                           : words.success;
+  co_return saved(file, success + file.fileName);
 }
 
 QCoro::Task<ExportResult> ReportExportService::exportCardToCsv(QString establishmentName, InsightCardModel card,
                                                                QString companyName, bool autoOpen) {
-  co_return co_await saveExport(buildExcelFileName(card), buildExcelBytes(establishmentName, card, companyName),
+  co_return co_await saveExport(buildExcelFileName(card), buildExcelBytes(establishmentName, card, companyName), {},
                                 autoOpen,
                                 {QStringLiteral("Excel guardado: "), QStringLiteral("Error exportando Excel: "),
                                  QStringLiteral("No se pudo exportar el archivo Excel: ")});
+}
+
+QCoro::Task<ExportResult> ReportExportService::exportCardToPdf(QString establishmentName, InsightCardModel card,
+                                                               QString companyName, std::optional<QString> summaryText,
+                                                               bool autoOpen) {
+  if (hasSaleDocument(card)) {
+    co_return co_await exportVoucherPdf(establishmentName, card, companyName, QStringLiteral("a4"), autoOpen);
+  }
+  co_return co_await saveExport(buildPdfFileName(card), _buildNativePdfBytes(establishmentName, card, companyName, summaryText),
+                                {}, autoOpen,
+                                {{}, QStringLiteral("Error exportando PDF: "), QStringLiteral("No se pudo generar el PDF: "), true});
+}
+
+QCoro::Task<ExportResult> ReportExportService::exportVoucherPdf(QString establishmentName, InsightCardModel card,
+                                                                QString companyName, QString format, bool autoOpen) {
+  const QString fileName = buildPdfFileName(card, format);
+  const SaleDocumentPdf::Output pdf = co_await resolveVoucherPdfBytes(establishmentName, card, companyName, format);
+  ExportResult result = co_await saveExport(
+      fileName, pdf.bytes, pdf.error, autoOpen,
+      {QStringLiteral("Comprobante guardado: "), QStringLiteral("[ReportExportService] Error exportando comprobante PDF: "),
+       QStringLiteral("No se pudo generar el comprobante PDF: ")});
+  if (result.success && hasSaleDocument(card)) {
+    const Json* link = format == QLatin1String("ticket80")
+                           ? JsonValues::firstPresent(*card.voucherData, {"pdf_ticket_url", "pdf_a4_url"})
+                           : JsonValues::firstPresent(*card.voucherData, {"pdf_a4_url", "pdf_url"});
+    if (link) result = result.copyWith(JsonValues::textForm(*link));
+  }
+  co_return result;
+}
+
+QCoro::Task<ExportResult> ReportExportService::exportCardToPngImage(QString establishmentName, InsightCardModel card,
+                                                                    QString companyName) {
+  const QString fileName = buildImageFileName(card);
+  const QByteArray png = co_await _buildExecutiveChartPngBytes(establishmentName, card, companyName);
+  co_return co_await saveExport(fileName, png, png.isEmpty() ? QStringLiteral("la imagen quedó vacía") : QString(), false,
+                                {QStringLiteral("Imagen HD guardada: "),
+                                 QStringLiteral("[ReportExportService] Error exportando imagen PNG: "),
+                                 QStringLiteral("No se pudo generar la imagen PNG: ")});
+}
+
+QByteArray ReportExportService::buildPdfBytes(const QString& establishmentName, const InsightCardModel& card,
+                                              const QString& companyName, const std::optional<QString>& summaryText) const {
+  return _buildNativePdfBytes(establishmentName, card, companyName, summaryText);
+}
+
+QByteArray ReportExportService::_buildNativePdfBytes(const QString& establishmentName, const InsightCardModel& card,
+                                                     const QString& companyName,
+                                                     const std::optional<QString>& summaryText) const {
+  return PdfReport::build(establishmentName, card, companyName, summaryText, Clock::instance().nowLocal());
+}
+
+SaleDocumentPdf::Output ReportExportService::_buildOfficialVoucherPdfBytes(const QString& establishmentName,
+                                                                           const InsightCardModel& card,
+                                                                           const QString& companyName,
+                                                                           const QString& format) const {
+  const SaleDocument document = SaleDocument::fromCard(establishmentName, card, companyName, Clock::instance().nowLocal(),
+                                                       AppSettings::instance().publicWebUrl());
+  return SaleDocumentPdf::build(document, format);
+}
+
+QCoro::Task<SaleDocumentPdf::Output> ReportExportService::resolveVoucherPdfBytes(QString establishmentName,
+                                                                                 InsightCardModel card,
+                                                                                 QString companyName,
+                                                                                 QString format) const {
+  if (card.voucherData && card.voucherData->is_object()) {
+    const Json* link = format == QLatin1String("ticket80")
+                           ? JsonValues::firstPresent(*card.voucherData, {"pdf_ticket_url", "pdf_a4_url", "pdf_url"})
+                           : JsonValues::firstPresent(*card.voucherData, {"pdf_a4_url", "pdf_url"});
+    const QString url = link ? JsonValues::textForm(*link).trimmed() : QString();
+    if (url.startsWith(QLatin1String("http"))) {
+      if (std::optional<QByteArray> copy = co_await PdfCopyDownload::fetch(url)) co_return SaleDocumentPdf::Output{*copy, {}};
+    }
+  }
+  co_return _buildOfficialVoucherPdfBytes(establishmentName, card, companyName, format);
+}
+
+QCoro::Task<QByteArray> ReportExportService::_buildExecutiveChartPngBytes(QString establishmentName, InsightCardModel card,
+                                                                          QString companyName) const {
+  co_return PngInfographic::encode(
+      PngInfographic::paint(establishmentName, card, companyName, Clock::instance().nowLocal()));
 }

@@ -4,6 +4,7 @@
 // entry points. Nothing here throws: every failure is an ExportResult with a Spanish message.
 #include "models/chat_message.h"
 #include "models/export_result.h"
+#include "services/export/sale_document_pdf.h"
 #include "services/export/stored_zip_archive.h"
 
 #include <QByteArray>
@@ -72,6 +73,28 @@ class ReportExportService {
   QCoro::Task<ExportResult> exportCardToCsv(QString establishmentName, InsightCardModel card, QString companyName,
                                             bool autoOpen = true);
 
+  // The card as an A4 report PDF; a sale document goes to exportVoucherPdf in A4.
+  QCoro::Task<ExportResult> exportCardToPdf(QString establishmentName, InsightCardModel card, QString companyName,
+                                            std::optional<QString> summaryText = std::nullopt, bool autoOpen = true);
+  // A sale document as the 80 mm ticket ("ticket80") or the A4 page (any other format).
+  QCoro::Task<ExportResult> exportVoucherPdf(QString establishmentName, InsightCardModel card, QString companyName,
+                                             QString format, bool autoOpen = true);
+  // The card as the PNG infographic; never opened.
+  QCoro::Task<ExportResult> exportCardToPngImage(QString establishmentName, InsightCardModel card, QString companyName);
+
+  QByteArray buildPdfBytes(const QString& establishmentName, const InsightCardModel& card, const QString& companyName,
+                           const std::optional<QString>& summaryText) const;
+  QByteArray _buildNativePdfBytes(const QString& establishmentName, const InsightCardModel& card,
+                                  const QString& companyName, const std::optional<QString>& summaryText) const;
+  // The platform's copy when the card links to one that qualifies, else the locally drawn document.
+  QCoro::Task<SaleDocumentPdf::Output> resolveVoucherPdfBytes(QString establishmentName, InsightCardModel card,
+                                                              QString companyName, QString format) const;
+  SaleDocumentPdf::Output _buildOfficialVoucherPdfBytes(const QString& establishmentName, const InsightCardModel& card,
+                                                        const QString& companyName, const QString& format) const;
+  // Empty when the encoder gives nothing.
+  QCoro::Task<QByteArray> _buildExecutiveChartPngBytes(QString establishmentName, InsightCardModel card,
+                                                       QString companyName) const;
+
   QByteArray buildExcelBytes(const QString& establishmentName, const InsightCardModel& card,
                              const QString& companyName) const;
   static QByteArray _buildZipArchive(const ZipEntries& entries) { return StoredZipArchive::build(entries); }
@@ -82,13 +105,17 @@ class ReportExportService {
  private:
   ReportExportService() = default;
 
-  // What an entry point reports: its words for success, failure and the log line.
+  // What an entry point reports: its words for success, failure and the log line. A success that
+  // names the place says "Guardado en tu Escritorio: " or the folder the file really went to.
   struct EntryWords {
     QString success;
     QString logLine;
     QString failure;
+    bool namesPlace = false;
   };
-  QCoro::Task<ExportResult> saveExport(QString fileName, QByteArray bytes, bool open, EntryWords words);
+  // Saves the writer's bytes, or reports the writer's error.
+  QCoro::Task<ExportResult> saveExport(QString fileName, QByteArray bytes, QString writerError, bool open,
+                                       EntryWords words);
   SavedFile writeInto(const ExportFolder& folder, const QString& fileName, const QByteArray& bytes);
 
   // Canonical paths of the files written in this run; only these are opened on request.
