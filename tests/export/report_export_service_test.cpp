@@ -174,3 +174,13 @@ TEST_F(ExportTest, AssistantsDesktopExcelWritesTheWorkbookAndOpensIt) {
   EXPECT_TRUE(file.readAll().startsWith("PK\x03\x04"));
   EXPECT_EQ(opener->files, QStringList{result.filePath});
 }
+
+TEST_F(ExportTest, AssistantsDesktopPdfIgnoresTheFormatsCase) {
+  const ExportResult result = QCoro::waitFor(DesktopDropService::instance().sendCardToDesktop(
+      QStringLiteral("Centro"), cardTitled(QStringLiteral("Caja")), QStringLiteral("Bodega Sol"), QStringLiteral("PDF")));
+  EXPECT_TRUE(result.success);
+  EXPECT_EQ(result.fileName, QStringLiteral("Reporte_Caja_20250307_091502.pdf"));
+  QFile file(result.filePath);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.readAll().startsWith("%PDF-1.4"));
+}

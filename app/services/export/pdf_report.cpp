@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -200,9 +202,9 @@ class ReportBuilder {
     PdfContent& p = page();
     p.fillRect(kInk, 36.0, _y - 22, 523.0, 22.0);
     for (qsizetype j = 0; j < _columns.size(); ++j) {
-      p.text("/F2", "8", QStringLiteral("1 1 1"), _x[j] + 5, _y - 14,
+      p.text("/F2", "8", QStringLiteral("1 1 1"), _cellX[j], _y - 14,
              PdfText::wrap(_columns[j].toUpper(), int(std::floor((_widths[j] - 10) / 4.7))).first());
-      if (j > 0) p.line(QStringLiteral("0.22 0.28 0.38"), "0.5", _x[j], _y - 22, _x[j], _y);
+      if (j > 0) p.line(QStringLiteral("0.22 0.28 0.38"), "0.5", _edgeText[j], _y - 22, _edgeText[j], _y);
     }
     _y -= 22;
   }
@@ -217,6 +219,12 @@ class ReportBuilder {
     _widths = PdfText::columnWidths(_columns);
     _x = {36.0};
     for (const double w : _widths) _x << _x.last() + w;
+    // Column edges are written on every row; their texts are made once.
+    for (qsizetype j = 0; j < _columns.size(); ++j) {
+      _edgeText << PdfNumber(_x[j]);
+      _cellX << PdfNumber(_x[j] + 5);
+      _keys.push_back(_columns[j].toStdString());
+    }
     if (_y < 120) startNewPage(false);
     page().text("/F2", "10.5", kInk, "36", _y,
                 QStringLiteral("DETALLE DE REGISTROS (") + QString::number(rows.size()) + u')');
@@ -231,7 +239,7 @@ class ReportBuilder {
       QList<QStringList> cells;
       qsizetype lineCount = 1;
       for (qsizetype j = 0; j < _columns.size(); ++j) {
-        const QString text = cellText(rows[r], _columns[j]);
+        const QString text = cellText(rows[r], _keys[j]);
         if (currency[j]) {
           QString clean = text;
           clean.remove(QLatin1String("S/")).remove(QLatin1String("s/")).remove(u',');
@@ -255,10 +263,10 @@ class ReportBuilder {
       p.fillRect(r % 2 == 0 ? QStringLiteral("1 1 1") : QStringLiteral("0.96 0.97 0.99"), 36.0, b, 523.0, h);
       p.strokeRect(QStringLiteral("0.82 0.86 0.91"), "0.5", 36.0, b, 523.0, h);
       for (qsizetype j = 0; j < _columns.size(); ++j) {
-        if (j > 0) p.line(QStringLiteral("0.86 0.89 0.93"), "0.4", _x[j], b, _x[j], _y);
+        if (j > 0) p.line(QStringLiteral("0.86 0.89 0.93"), "0.4", _edgeText[j], b, _edgeText[j], _y);
         for (qsizetype l = 0; l < cells[j].size(); ++l) {
           p.text(currency[j] ? "/F2" : "/F1", "8.2",
-                 currency[j] ? QStringLiteral("0.06 0.38 0.22") : QStringLiteral("0.15 0.20 0.28"), _x[j] + 5,
+                 currency[j] ? QStringLiteral("0.06 0.38 0.22") : QStringLiteral("0.15 0.20 0.28"), _cellX[j],
                  _y - 11.5 - 11.0 * double(l), cells[j][l]);
         }
       }
@@ -275,16 +283,16 @@ class ReportBuilder {
           QStringLiteral(" Td (TOTAL GENERAL) Tj ET"));
     for (qsizetype j = 1; j < _columns.size(); ++j) {
       if (!hasSum[j]) continue;
-      p.text("/F2", "8.5", QStringLiteral("0.06 0.42 0.24"), _x[j] + 5, _y - 13,
+      p.text("/F2", "8.5", QStringLiteral("0.06 0.42 0.24"), _cellX[j], _y - 13,
              QStringLiteral("S/ ") + NumberText::fixed(sums[j], 2));
     }
     _y = b;
   }
 
-  static QString cellText(const Json& row, const QString& column) {
+  static QString cellText(const Json& row, const std::string& column) {
     QString text = QStringLiteral("-");
     if (row.is_object()) {
-      const auto it = row.find(column.toStdString());
+      const auto it = row.find(column);
       if (it != row.end() && !it->is_null()) text = JsonValues::textForm(*it);
     }
     text = text.trimmed();
@@ -313,6 +321,9 @@ class ReportBuilder {
   QStringList _columns;
   QList<double> _widths;
   QList<double> _x;
+  QList<PdfNumber> _edgeText;
+  QList<PdfNumber> _cellX;
+  std::vector<std::string> _keys;
 };
 
 }  // namespace

@@ -24,9 +24,36 @@ double columnWeight(const QString& column) {
   return 1.3;
 }
 
+// Text the cleaning would leave as it is: printable Latin-1 with nothing to replace or escape,
+// single inner blanks and none at the ends. Most cells are like this.
+bool isAlreadyClean(const QString& text) {
+  if (!text.isEmpty() && (text.front() == u' ' || text.back() == u' ')) return false;
+  char16_t previous = 0;
+  for (const QChar ch : text) {
+    const char16_t c = ch.unicode();
+    const bool printable = (c >= 0x20 && c <= 0x7E) || (c >= 0xA1 && c <= 0xFF);
+    if (!printable || c == u'`' || c == u'\\' || c == u'(' || c == u')' || c == 0xB7) return false;
+    if ((c == u'*' && previous == u'*') || (c == u' ' && previous == u' ')) return false;
+    previous = c;
+  }
+  return true;
+}
+
+// One line already: no blank other than single inner spaces, and short enough.
+bool isSingleLine(const QString& text, qsizetype max) {
+  if (text.isEmpty() || text.size() > max || text.front() == u' ' || text.back() == u' ') return false;
+  char16_t previous = 0;
+  for (const QChar ch : text) {
+    if (ch.isSpace() && (ch != u' ' || previous == u' ')) return false;
+    previous = ch.unicode();
+  }
+  return true;
+}
+
 }  // namespace
 
 QString clean(const QString& text) {
+  if (isAlreadyClean(text)) return text;
   static const QRegularExpression outside = EcmaPattern::compile(QStringLiteral("[^\\x20-\\x7E\\xA1-\\xFF]"));
   static const QRegularExpression blanks = EcmaPattern::compile(QStringLiteral("\\s+"));
   static const QRegularExpression edges = EcmaPattern::compile(QStringLiteral("^ +| +$"));
@@ -44,6 +71,7 @@ QString clean(const QString& text) {
 QStringList wrap(const QString& text, int maxChars) {
   static const QRegularExpression blanks = EcmaPattern::compile(QStringLiteral("\\s+"));
   const qsizetype max = std::max(maxChars, 6);
+  if (isSingleLine(text, max)) return {text};
   QStringList lines;
   QString current;
   for (QString word : text.split(blanks, Qt::SkipEmptyParts)) {

@@ -3,7 +3,28 @@
 #include "core/number_text.h"
 #include "services/export/pdf_text.h"
 
-PdfNumber::PdfNumber(double value) : _text(NumberText::fixed(value, 1)) {}
+#include <charconv>
+#include <cmath>
+
+// Most coordinates already sit on a tenth: when value × 10 lands on a whole number in floating
+// point, the exact value is within far less than half a tenth of it, so that tenth is the rounding.
+PdfNumber::PdfNumber(double value) {
+  const double tenths = value * 10;
+  if (tenths == std::nearbyint(tenths) && std::fabs(tenths) < 1e15) {
+    const auto whole = static_cast<qint64>(tenths);
+    const qint64 magnitude = whole < 0 ? -whole : whole;
+    char* out = _digits;
+    if (whole < 0) *out++ = '-';
+    out = std::to_chars(out, _digits + sizeof _digits, magnitude / 10).ptr;
+    *out++ = '.';
+    *out++ = char('0' + magnitude % 10);
+    _length = int(out - _digits);
+  } else {
+    const QByteArray text = NumberText::fixed(value, 1).toLatin1().left(sizeof _digits);
+    std::copy(text.begin(), text.end(), _digits);
+    _length = int(text.size());
+  }
+}
 
 QString PdfContent::colour(quint32 argb) {
   const auto channel = [argb](int shift) { return NumberText::fixed(double((argb >> shift) & 0xFF) / 255.0, 2); };
@@ -17,37 +38,42 @@ void PdfContent::raw(const QString& line) {
 
 void PdfContent::text(const char* font, const PdfNumber& size, const QString& colour, const PdfNumber& x,
                       const PdfNumber& y, const QString& content) {
-  raw(QStringLiteral("BT ") + QLatin1String(font) + u' ' + size.text() + QStringLiteral(" Tf ") + colour +
-      QStringLiteral(" rg ") + x.text() + u' ' + y.text() + QStringLiteral(" Td (") + PdfText::clean(content) +
-      QStringLiteral(") Tj ET"));
+  _text.append(QLatin1String("BT ")).append(QLatin1String(font)).append(u' ').append(size.text());
+  _text.append(QLatin1String(" Tf ")).append(colour).append(QLatin1String(" rg ")).append(x.text()).append(u' ');
+  _text.append(y.text()).append(QLatin1String(" Td (")).append(PdfText::clean(content)).append(QLatin1String(") Tj ET\n"));
 }
 
 void PdfContent::fillRect(const QString& colour, const PdfNumber& x, const PdfNumber& y, const PdfNumber& width,
                           const PdfNumber& height) {
-  raw(colour + QStringLiteral(" rg ") + x.text() + u' ' + y.text() + u' ' + width.text() + u' ' + height.text() +
-      QStringLiteral(" re f"));
+  _text.append(colour).append(QLatin1String(" rg ")).append(x.text()).append(u' ').append(y.text()).append(u' ');
+  _text.append(width.text()).append(u' ').append(height.text()).append(QLatin1String(" re f\n"));
 }
 
 void PdfContent::strokeRect(const QString& colour, const char* lineWidth, const PdfNumber& x, const PdfNumber& y,
                             const PdfNumber& width, const PdfNumber& height) {
-  raw(colour + QStringLiteral(" RG ") + QLatin1String(lineWidth) + QStringLiteral(" w ") + x.text() + u' ' + y.text() +
-      u' ' + width.text() + u' ' + height.text() + QStringLiteral(" re S"));
+  _text.append(colour).append(QLatin1String(" RG ")).append(QLatin1String(lineWidth)).append(QLatin1String(" w "));
+  _text.append(x.text()).append(u' ').append(y.text()).append(u' ').append(width.text()).append(u' ');
+  _text.append(height.text()).append(QLatin1String(" re S\n"));
 }
 
-QString PdfContent::lineText(const QString& colour, const char* lineWidth, const PdfNumber& x1, const PdfNumber& y1,
-                             const PdfNumber& x2, const PdfNumber& y2) {
-  return colour + QStringLiteral(" RG ") + QLatin1String(lineWidth) + QStringLiteral(" w ") + x1.text() + u' ' +
-         y1.text() + QStringLiteral(" m ") + x2.text() + u' ' + y2.text() + QStringLiteral(" l S");
+void PdfContent::appendLine(const QString& colour, const char* lineWidth, const PdfNumber& x1, const PdfNumber& y1,
+                            const PdfNumber& x2, const PdfNumber& y2) {
+  _text.append(colour).append(QLatin1String(" RG ")).append(QLatin1String(lineWidth)).append(QLatin1String(" w "));
+  _text.append(x1.text()).append(u' ').append(y1.text()).append(QLatin1String(" m ")).append(x2.text()).append(u' ');
+  _text.append(y2.text()).append(QLatin1String(" l S"));
 }
 
 void PdfContent::line(const QString& colour, const char* lineWidth, const PdfNumber& x1, const PdfNumber& y1,
                       const PdfNumber& x2, const PdfNumber& y2) {
-  raw(lineText(colour, lineWidth, x1, y1, x2, y2));
+  appendLine(colour, lineWidth, x1, y1, x2, y2);
+  _text.append(u'\n');
 }
 
 void PdfContent::dashedLine(const QString& colour, const char* lineWidth, const PdfNumber& x1, const PdfNumber& y1,
                             const PdfNumber& x2, const PdfNumber& y2) {
-  raw(QStringLiteral("[2 2] 0 d ") + lineText(colour, lineWidth, x1, y1, x2, y2) + QStringLiteral(" [] 0 d"));
+  _text.append(QLatin1String("[2 2] 0 d "));
+  appendLine(colour, lineWidth, x1, y1, x2, y2);
+  _text.append(QLatin1String(" [] 0 d\n"));
 }
 
 namespace PdfDocument {

@@ -12,12 +12,15 @@
 class PdfNumber {
  public:
   PdfNumber(double value);
-  PdfNumber(const char* literal) : _text(QLatin1String(literal)) {}
+  PdfNumber(const char* literal) : _text(literal) {}
   PdfNumber(int) = delete;
-  const QString& text() const { return _text; }
+  QLatin1String text() const { return _text ? QLatin1String(_text) : QLatin1String(_digits, _length); }
 
  private:
-  QString _text;
+  // Kept inline: a page writes thousands of numbers.
+  const char* _text = nullptr;
+  char _digits[40] = {};
+  int _length = 0;
 };
 
 // One page's drawing operations, one per line.
@@ -43,8 +46,8 @@ class PdfContent {
   const QString& text() const { return _text; }
 
  private:
-  static QString lineText(const QString& colour, const char* lineWidth, const PdfNumber& x1, const PdfNumber& y1,
-                          const PdfNumber& x2, const PdfNumber& y2);
+  void appendLine(const QString& colour, const char* lineWidth, const PdfNumber& x1, const PdfNumber& y1,
+                  const PdfNumber& x2, const PdfNumber& y2);
   QString _text;
 };
 
