@@ -10,6 +10,7 @@ PACKAGES=(
   nlohmann-json3-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-roboto fonts-noto-color-emoji
   xvfb xauth python3
+  python3-openpyxl libreoffice-calc-nogui qpdf poppler-utils libxlsxwriter-dev libhpdf-dev
 )
 RUN_PACKAGES=(speech-dispatcher speech-dispatcher-espeak-ng espeak-ng qt6-speech-speechd-plugin)
 if [ "${1:-}" = "--run" ]; then PACKAGES+=("${RUN_PACKAGES[@]}"); fi

@@ -38,6 +38,10 @@ QString AppSettings::baseUrl() const {
   return isAllowedBaseUrl(url) ? url : QString();
 }
 
+QString AppSettings::publicWebUrl() const {
+  return fromEnvOrFile("IXA_PUBLIC_WEB_URL", QStringLiteral("public_web_url")).trimmed();
+}
+
 QByteArray AppSettings::tokenSigningKey() const {
   if (_signingKey) return *_signingKey;
   return fromEnvOrFile("IXA_TOKEN_SIGNING_KEY", QStringLiteral("token_signing_key")).toUtf8();

@@ -14,6 +14,9 @@ class AppSettings {
   QString baseUrl() const;
   // Empty when unset; never logged or shown.
   QByteArray tokenSigningKey() const;
+  // The platform's public web address printed on sale documents (IXA_PUBLIC_WEB_URL, key
+  // public_web_url); empty when unset.
+  QString publicWebUrl() const;
   // A deadline in ms after the scale.
   int deadlineMs(int designMs) const;
 

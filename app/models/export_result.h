@@ -12,4 +12,13 @@ struct ExportResult {
   // Spanish, for the user.
   QString message;
   std::optional<QString> remoteUrl;
+  // The folder the file really landed in when no Desktop folder could take it; absent otherwise.
+  std::optional<QString> fallbackFolder;
+
+  // The same outcome with another server link; an absent link keeps the current one.
+  ExportResult copyWith(std::optional<QString> newRemoteUrl = std::nullopt) const {
+    ExportResult copy = *this;
+    if (newRemoteUrl) copy.remoteUrl = std::move(newRemoteUrl);
+    return copy;
+  }
 };

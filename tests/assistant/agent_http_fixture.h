@@ -10,6 +10,8 @@
 class FakeDesktopDrop : public DesktopDropService {
  public:
   bool succeed = true;
+  // Where the file lands when no Desktop folder exists.
+  std::optional<QString> fallbackFolder;
   QList<InsightCardModel> exported;
   QStringList establishments;
   QStringList companies;
@@ -23,6 +25,7 @@ class FakeDesktopDrop : public DesktopDropService {
     result.success = succeed && fileFormat == QStringLiteral("xlsx");
     result.fileName = QStringLiteral("Ventas_Centro.xlsx");
     result.filePath = result.success ? QStringLiteral("/home/ana/Desktop/Ventas_Centro.xlsx") : QString();
+    if (result.success) result.fallbackFolder = fallbackFolder;
     result.message = result.success ? QStringLiteral("Guardado en el Escritorio")
                                     : QStringLiteral("No se pudo guardar en el Escritorio: disco lleno");
     co_return result;

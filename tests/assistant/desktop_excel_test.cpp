@@ -117,4 +117,16 @@ TEST_F(DesktopExcelTest, ConversationCardsNeverReplaceTheHeldDataCard) {
   EXPECT_EQ(agent().lastDataCard->id, heldId);
 }
 
+TEST_F(DesktopExcelTest, AFileOutsideTheDesktopNamesItsFolder) {
+  desktop->fallbackFolder = QStringLiteral("/home/ana/Descargas");
+  ask(QStringLiteral("¿Cuánto vendí hoy?"));
+  const ChatMessage atOnce = ask(QStringLiteral("Ponlo en mi escritorio"));
+  EXPECT_EQ(atOnce.text, QStringLiteral("✅ **Excel guardado en tu PC** (**Ventas de hoy**): No encontré tu Escritorio, así "
+                                        "que dejé el archivo **Ventas_Centro.xlsx** en la carpeta **/home/ana/Descargas**."
+                                        "\n\n• ⚡ **Créditos IA**: Acción intermedia (-1 crédito)"));
+  const ChatMessage afterAnswer = ask(QStringLiteral("Ventas de hoy y déjalo en mi escritorio en Excel"));
+  EXPECT_TRUE(afterAnswer.text.endsWith(QStringLiteral("**/home/ana/Descargas**.")));
+  EXPECT_FALSE(afterAnswer.spokenText->contains(QStringLiteral("Escritorio de tu computadora")));
+}
+
 }  // namespace

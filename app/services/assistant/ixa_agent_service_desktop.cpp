@@ -16,6 +16,14 @@ QString failedExportText(const ExportResult& result) {
   return QStringLiteral("⚠️ **No pude dejar el Excel en tu Escritorio**: ") + result.message;
 }
 
+// A file that could not go to the Desktop names the folder it really is in.
+QString fallbackPlaceText(const ExportResult& result) {
+  return QStringLiteral("No encontré tu Escritorio, así que dejé el archivo **") + result.fileName +
+         QStringLiteral("** en la carpeta **") + result.fallbackFolder.value_or(QString()) + QStringLiteral("**.");
+}
+
+const QString kFallbackSpoken = QStringLiteral(" No encontré tu Escritorio, así que lo dejé en otra carpeta de tu computadora.");
+
 }  // namespace
 
 bool IxaAgentService::_hasDesktopExcelIntent(const QString& cleaned) {
@@ -67,7 +75,11 @@ QCoro::Task<ChatMessage> IxaAgentService::_exportDataCardAtOnce(QString question
   message.sender = MessageSender::ixa;
   message.isVoice = isVoice;
   message.cards = {card};
-  if (result.success) {
+  if (result.success && result.fallbackFolder) {
+    message.text = QStringLiteral("✅ **Excel guardado en tu PC** (**") + card.title + QStringLiteral("**): ") +
+                   fallbackPlaceText(result) + QStringLiteral("\n\n• ⚡ **Créditos IA**: Acción intermedia (-1 crédito)");
+    message.spokenText = QStringLiteral("¡Listo! Guardé el archivo Excel de ") + card.title + u'.' + kFallbackSpoken;
+  } else if (result.success) {
     const QString& fileName = result.fileName;
     message.text = QStringLiteral("✅ **Excel enviado a tu Escritorio**: He dejado el archivo **") + fileName +
                    QStringLiteral("** (**") + card.title +
@@ -89,7 +101,10 @@ QCoro::Task<ChatMessage> IxaAgentService::_withDesktopExport(ChatMessage answer)
   if (!lastDataCard) co_return answer;
   const ExportResult result = co_await _exportLastDataCard();
   const QString spoken = answer.spokenText.value_or(answer.text);
-  if (result.success) {
+  if (result.success && result.fallbackFolder) {
+    answer.text += QStringLiteral("\n\n🖥️ **Excel en tu PC (-1 cr.)**: ") + fallbackPlaceText(result);
+    answer.spokenText = spoken + kFallbackSpoken;
+  } else if (result.success) {
     answer.text += QStringLiteral("\n\n🖥️ **Excel en tu Escritorio (-1 cr.)**: También he dejado el archivo **") +
                    result.fileName + QStringLiteral("** directamente en el **Escritorio** de tu PC Windows.");
     answer.spokenText = spoken + QStringLiteral(" Además, ya dejé el Excel en el Escritorio de tu computadora.");

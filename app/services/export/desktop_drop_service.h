@@ -1,7 +1,6 @@
 #pragma once
-// Files between this computer's Desktop, the cloud file store and the user's phone. For now only
-// the Desktop export entry the assistant calls; it reports the export as unavailable until the
-// workbook writer is in place.
+// Files between this computer's Desktop, the cloud file store and the user's phone. For now the
+// Desktop export entry the assistant and the card toolbar call; the cloud store joins later.
 #include "models/chat_message.h"
 #include "models/export_result.h"
 

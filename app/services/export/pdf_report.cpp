@@ -1,0 +1,338 @@
+#include "services/export/pdf_report.h"
+
+#include "core/chart_colors.h"
+#include "core/json.h"
+#include "core/number_text.h"
+#include "services/export/pdf_text.h"
+#include "services/export/pdf_writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+const QString kInk = QStringLiteral("0.06 0.09 0.16");
+
+QString twoDigits(int value) { return QString::number(value).rightJustified(2, u'0'); }
+
+QString stampOf(const QDateTime& now) {
+  const QDate d = now.date();
+  const QTime t = now.time();
+  return twoDigits(d.day()) + u'/' + twoDigits(d.month()) + u'/' + QString::number(d.year()) + u' ' + twoDigits(t.hour()) +
+         u':' + twoDigits(t.minute());
+}
+
+bool countsUnits(const QString& title) {
+  const QString lower = title.toLower();
+  return lower.contains(QLatin1String("stock")) || lower.contains(QLatin1String("inventario")) ||
+         lower.contains(QLatin1String("unidades"));
+}
+
+class ReportBuilder {
+ public:
+  ReportBuilder(const QString& establishment, const InsightCardModel& card, const QString& company, const QDateTime& now)
+      : _establishment(establishment), _card(card), _company(company), _stamp(stampOf(now)) {}
+
+  QByteArray build(const std::optional<QString>& summary) {
+    startNewPage(true);
+    titleBlock();
+    if (summary && !summary->trimmed().isEmpty()) summaryBlock(*summary);
+    if (!_card.items.isEmpty()) figuresBlock();
+    if (_card.chartPoints && !_card.chartPoints->isEmpty()) chartBlock();
+    if (_card.tableRows && !_card.tableRows->isEmpty()) tableBlock();
+    footers();
+    QStringList pages;
+    for (const PdfContent& page : _pages) pages << page.text();
+    return PdfDocument::assemble(pages);
+  }
+
+ private:
+  PdfContent& page() { return _pages.last(); }
+
+  void startNewPage(bool isFirst) {
+    _pages.append(PdfContent());
+    PdfContent& p = page();
+    if (isFirst) {
+      p.raw(QStringLiteral("0.06 0.09 0.16 rg 0 746 595 96 re f"));
+      p.raw(QStringLiteral("0.12 0.62 0.35 rg 0 741 595 5 re f"));
+      p.raw(QStringLiteral("0.12 0.62 0.35 rg 36 804 54 18 re f"));
+      p.raw(QStringLiteral("BT /F2 9 Tf 1 1 1 rg 45 809 Td (IXA IA) Tj ET"));
+      p.text("/F2", "15", QStringLiteral("1 1 1"), "98", "807", QStringLiteral("KORVALIS - REPORTE EJECUTIVO"));
+      p.text("/F2", "10.5", QStringLiteral("0.55 0.92 0.72"), "36", "782", _company.toUpper());
+      p.text("/F1", "9.5", QStringLiteral("0.82 0.88 0.95"), "36", "766",
+             QStringLiteral("Establecimiento: ") + _establishment + QStringLiteral("   |   Emisión: ") + _stamp);
+      p.raw(QStringLiteral("0.12 0.16 0.24 rg 465 762 94 56 re f"));
+      p.raw(QStringLiteral("0.20 0.75 0.45 RG 0.8 w 465 762 94 56 re S"));
+      p.raw(QStringLiteral("BT /F2 8.5 Tf 0.45 0.90 0.68 rg 475 802 Td (REPORTE OFICIAL) Tj ET"));
+      p.text("/F1", "8", QStringLiteral("0.85 0.90 0.96"), "475", "788", QStringLiteral("Versión v0.9.4"));
+      p.raw(QStringLiteral("BT /F1 7.5 Tf 0.65 0.74 0.84 rg 475 774 Td (Verificado en vivo) Tj ET"));
+      _y = 714;
+    } else {
+      p.raw(QStringLiteral("0.06 0.09 0.16 rg 0 792 595 50 re f"));
+      p.raw(QStringLiteral("0.12 0.62 0.35 rg 0 789 595 3 re f"));
+      p.text("/F2", "11", QStringLiteral("1 1 1"), "36", "814", QStringLiteral("KORVALIS · ") + _card.title);
+      p.text("/F1", "8.5", QStringLiteral("0.78 0.85 0.94"), "36", "800",
+             _company + QStringLiteral(" - ") + _establishment + QStringLiteral("  |  Continuación de reporte"));
+      _y = 766;
+    }
+  }
+
+  void titleBlock() {
+    page().text("/F2", "14", kInk, "36", _y, _card.title.toUpper());
+    _y -= 15;
+    const QString subtitle = _card.subtitle && !_card.subtitle->trimmed().isEmpty()
+                                 ? _card.subtitle->trimmed()
+                                 : _company + QStringLiteral(" · Sede ") + _establishment;
+    page().text("/F1", "9.5", QStringLiteral("0.38 0.45 0.55"), "36", _y, subtitle);
+    _y -= 10;
+    page().line(QStringLiteral("0.82 0.86 0.91"), "0.9", "36", _y, "559", _y);
+    _y -= 16;
+  }
+
+  void summaryBlock(const QString& summary) {
+    QStringList lines;
+    for (const QString& piece : summary.split(u'\n')) {
+      if (piece.trimmed().isEmpty()) continue;
+      lines << PdfText::wrap(piece.trimmed(), 88);
+    }
+    lines = lines.mid(0, 8);
+    if (lines.isEmpty()) return;
+    const double h = lines.size() * 12.5 + 26;
+    if (_y - h < 70) startNewPage(false);
+    const double b = _y - h;
+    PdfContent& p = page();
+    p.fillRect(QStringLiteral("0.94 0.99 0.96"), "36", b, "523", h);
+    p.strokeRect(QStringLiteral("0.74 0.93 0.80"), "0.7", "36", b, "523", h);
+    p.fillRect(QStringLiteral("0.12 0.62 0.35"), "36", b, "4.5", h);
+    p.raw(QStringLiteral("BT /F2 9.5 Tf 0.08 0.45 0.25 rg 48 ") + PdfNumber(_y - 14).text() +
+          QStringLiteral(" Td (RESUMEN EJECUTIVO DE IXA) Tj ET"));
+    double ty = _y - 27;
+    for (const QString& line : lines) {
+      p.text("/F1", "9", QStringLiteral("0.12 0.18 0.26"), "48", ty, line);
+      ty -= 12.2;
+    }
+    _y = b - 16;
+  }
+
+  void figuresBlock() {
+    if (_y < 140) startNewPage(false);
+    PdfContent& p = page();
+    p.raw(QStringLiteral("BT /F2 10.5 Tf 0.06 0.09 0.16 rg 36 ") + PdfNumber(_y).text() +
+          QStringLiteral(" Td (INDICADORES CLAVE DE GESTIÓN) Tj ET"));
+    _y -= 10;
+    const double top = _y;
+    const int k = int(std::min<qsizetype>(4, _card.items.size()));
+    const double w = (523.0 - (k - 1) * 10.0) / k;
+    for (int i = 0; i < k; ++i) {
+      const CardItem& item = _card.items[i];
+      const double x = 36 + i * (w + 10);
+      const QString c = PdfContent::colour(ChartColors::resolveVibrantChartColor(item.label, i));
+      p.fillRect(QStringLiteral("0.97 0.98 0.99"), x, top - 56, w, 56.0);
+      p.strokeRect(QStringLiteral("0.80 0.84 0.90"), "0.7", x, top - 56, w, 56.0);
+      p.raw(c + QStringLiteral(" rg ") + PdfNumber(x).text() + u' ' + PdfNumber(top - 3.8).text() + u' ' +
+            PdfNumber(w).text() + QStringLiteral(" 3.8 re f"));
+      p.text("/F2", "7.5", QStringLiteral("0.40 0.47 0.56"), x + 8, top - 16,
+             PdfText::wrap(item.label.toUpper(), int(std::floor(w / 4.8))).first());
+      p.text("/F2", "12", QStringLiteral("0.06 0.10 0.18"), x + 8, top - 33,
+             PdfText::wrap(item.value, int(std::floor(w / 6.2))).first());
+      if (item.trend && !item.trend->isEmpty()) {
+        p.text("/F2", "7.5", c, x + 8, top - 46, PdfText::wrap(*item.trend, int(std::floor(w / 4.8))).first());
+      }
+    }
+    _y = top - 76;
+  }
+
+  QString amountText(double value, bool units) const {
+    return units ? NumberText::fixed(value, 0) + QStringLiteral(" unid.") : QStringLiteral("S/ ") + NumberText::fixed(value, 2);
+  }
+
+  void chartBlock() {
+    const QList<double>& all = *_card.chartPoints;
+    const int n = int(std::min<qsizetype>(8, all.size()));
+    const QStringList labels = _card.chartLabels.value_or(QStringList());
+    double total = 0;
+    for (int i = 0; i < n; ++i) total += all[i];
+    const auto label = [&](int i) { return i < labels.size() ? labels[i] : QStringLiteral("Item ") + QString::number(i + 1); };
+    const bool units = countsUnits(_card.title);
+    const double h = n * 22 + 62;
+    if (_y - h < 75) startNewPage(false);
+    const double b = _y - h;
+    PdfContent& p = page();
+    p.fillRect(QStringLiteral("0.98 0.99 1.00"), "36", b, "523", h);
+    p.strokeRect(QStringLiteral("0.78 0.83 0.90"), "0.8", "36", b, "523", h);
+    p.fillRect(kInk, "36", _y - 24, "523", "24");
+    p.text("/F2", "9.5", QStringLiteral("1 1 1"), "46", _y - 15.5,
+           QStringLiteral("ESTUDIO GRÁFICO COMPARATIVO Y DISTRIBUCIÓN PORCENTUAL"));
+    p.text("/F2", "8.5", QStringLiteral("0.35 0.92 0.72"), "400", _y - 15.5,
+           units ? NumberText::fixed(total, 0) + QStringLiteral(" unid. (100%)")
+                 : QStringLiteral("Total: S/ ") + NumberText::fixed(total, 2) + QStringLiteral(" (100%)"));
+    p.fillRect(QStringLiteral("0.91 0.94 0.97"), 48.0, _y - 42, 499.0, "10");
+    if (total > 0) {
+      double x = 48;
+      for (int i = 0; i < n; ++i) {
+        const double s = all[i] / total * 499;
+        if (!(s >= 1)) continue;
+        const double drawn = (i != n - 1 && s > 2.5) ? s - 1.2 : s;
+        p.fillRect(PdfContent::colour(ChartColors::resolveVibrantChartColor(label(i), i)), x, _y - 42, drawn, "10");
+        x += s;
+      }
+    }
+    double m = 0;
+    for (int i = 0; i < n; ++i) m = std::max(m, all[i]);
+    if (!(m > 0)) m = 1;
+    for (int i = 0; i < n; ++i) {
+      const double ry = _y - 62 - 21.5 * i;
+      const double share = total > 0 ? all[i] / total * 100 : 0;
+      const double bar = std::clamp(all[i] / m * 215, 4.0, 215.0);
+      const QString c = PdfContent::colour(ChartColors::resolveVibrantChartColor(label(i), i));
+      p.raw(c + QStringLiteral(" rg 48 ") + PdfNumber(ry - 1.5).text() + QStringLiteral(" 8.5 8.5 re f"));
+      p.text("/F2", "8.5", QStringLiteral("0.12 0.18 0.26"), "61", ry,
+             u'#' + QString::number(i + 1) + u' ' + PdfText::wrap(label(i), 22).first());
+      p.fillRect(QStringLiteral("0.91 0.94 0.97"), "202", ry - 2, "215", "10.5");
+      p.fillRect(c, "202", ry - 2, bar, "10.5");
+      p.text("/F2", "8.5", QStringLiteral("0.06 0.10 0.18"), "426", ry,
+             amountText(all[i], units) + QStringLiteral(" (") + NumberText::fixed(share, 1) + QStringLiteral("%)"));
+    }
+    _y = b - 20;
+  }
+
+  void drawTableHeader() {
+    PdfContent& p = page();
+    p.fillRect(kInk, 36.0, _y - 22, 523.0, 22.0);
+    for (qsizetype j = 0; j < _columns.size(); ++j) {
+      p.text("/F2", "8", QStringLiteral("1 1 1"), _cellX[j], _y - 14,
+             PdfText::wrap(_columns[j].toUpper(), int(std::floor((_widths[j] - 10) / 4.7))).first());
+      if (j > 0) p.line(QStringLiteral("0.22 0.28 0.38"), "0.5", _edgeText[j], _y - 22, _edgeText[j], _y);
+    }
+    _y -= 22;
+  }
+
+  void tableBlock() {
+    const QList<Json>& rows = *_card.tableRows;
+    if (_card.tableColumns && !_card.tableColumns->isEmpty()) {
+      _columns = *_card.tableColumns;
+    } else if (rows.first().is_object()) {
+      for (auto it = rows.first().begin(); it != rows.first().end(); ++it) _columns << QString::fromStdString(it.key());
+    }
+    _widths = PdfText::columnWidths(_columns);
+    _x = {36.0};
+    for (const double w : _widths) _x << _x.last() + w;
+    // Column edges are written on every row; their texts are made once.
+    for (qsizetype j = 0; j < _columns.size(); ++j) {
+      _edgeText << PdfNumber(_x[j]);
+      _cellX << PdfNumber(_x[j] + 5);
+      _keys.push_back(_columns[j].toStdString());
+    }
+    if (_y < 120) startNewPage(false);
+    page().text("/F2", "10.5", kInk, "36", _y,
+                QStringLiteral("DETALLE DE REGISTROS (") + QString::number(rows.size()) + u')');
+    _y -= 8;
+    drawTableHeader();
+
+    QList<double> sums(_columns.size(), 0.0);
+    QList<bool> hasSum(_columns.size(), false);
+    QList<bool> currency;
+    for (const QString& column : _columns) currency << PdfText::isCurrencyColumn(column);
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+      QList<QStringList> cells;
+      qsizetype lineCount = 1;
+      for (qsizetype j = 0; j < _columns.size(); ++j) {
+        const QString text = cellText(rows[r], _keys[j]);
+        if (currency[j]) {
+          QString clean = text;
+          clean.remove(QLatin1String("S/")).remove(QLatin1String("s/")).remove(u',');
+          clean = clean.trimmed();
+          if (const std::optional<double> amount = clean.isEmpty() ? std::nullopt : JsonValues::parseDouble(clean);
+              amount && std::isfinite(*amount)) {
+            sums[j] += *amount;
+            hasSum[j] = true;
+          }
+        }
+        cells << PdfText::wrap(text, int(std::floor((_widths[j] - 10) / 4.6))).mid(0, 3);
+        lineCount = std::max(lineCount, cells.last().size());
+      }
+      const double h = lineCount * 11 + 8;
+      if (_y - h < 58) {
+        startNewPage(false);
+        drawTableHeader();
+      }
+      const double b = _y - h;
+      PdfContent& p = page();
+      p.fillRect(r % 2 == 0 ? QStringLiteral("1 1 1") : QStringLiteral("0.96 0.97 0.99"), 36.0, b, 523.0, h);
+      p.strokeRect(QStringLiteral("0.82 0.86 0.91"), "0.5", 36.0, b, 523.0, h);
+      for (qsizetype j = 0; j < _columns.size(); ++j) {
+        if (j > 0) p.line(QStringLiteral("0.86 0.89 0.93"), "0.4", _edgeText[j], b, _edgeText[j], _y);
+        for (qsizetype l = 0; l < cells[j].size(); ++l) {
+          p.text(currency[j] ? "/F2" : "/F1", "8.2",
+                 currency[j] ? QStringLiteral("0.06 0.38 0.22") : QStringLiteral("0.15 0.20 0.28"), _cellX[j],
+                 _y - 11.5 - 11.0 * double(l), cells[j][l]);
+        }
+      }
+      _y = b;
+    }
+
+    if (rows.size() < 2 || !hasSum.contains(true)) return;
+    if (_y - 20 < 58) startNewPage(false);
+    const double b = _y - 20;
+    PdfContent& p = page();
+    p.fillRect(QStringLiteral("0.91 0.97 0.93"), 36.0, b, 523.0, 20.0);
+    p.strokeRect(QStringLiteral("0.12 0.62 0.35"), "0.8", 36.0, b, 523.0, 20.0);
+    p.raw(QStringLiteral("BT /F2 8.5 Tf 0.06 0.12 0.20 rg ") + PdfNumber(41.0).text() + u' ' + PdfNumber(_y - 13).text() +
+          QStringLiteral(" Td (TOTAL GENERAL) Tj ET"));
+    for (qsizetype j = 1; j < _columns.size(); ++j) {
+      if (!hasSum[j]) continue;
+      p.text("/F2", "8.5", QStringLiteral("0.06 0.42 0.24"), _cellX[j], _y - 13,
+             QStringLiteral("S/ ") + NumberText::fixed(sums[j], 2));
+    }
+    _y = b;
+  }
+
+  static QString cellText(const Json& row, const std::string& column) {
+    QString text = QStringLiteral("-");
+    if (row.is_object()) {
+      const auto it = row.find(column);
+      if (it != row.end() && !it->is_null()) text = JsonValues::textForm(*it);
+    }
+    text = text.trimmed();
+    return text.isEmpty() ? QStringLiteral("-") : text;
+  }
+
+  void footers() {
+    const qsizetype n = _pages.size();
+    for (qsizetype i = 0; i < n; ++i) {
+      PdfContent& p = _pages[i];
+      p.raw(QStringLiteral("0.82 0.86 0.91 RG 0.7 w 36 42 m 559 42 l S"));
+      p.text("/F1", "8", QStringLiteral("0.42 0.48 0.58"), "36", "28",
+             QStringLiteral("Korvalis · Reporte generado por Ixa (v0.9.4) · ") + _company + QStringLiteral(" (") +
+                 _establishment + u')');
+      p.text("/F2", "8", QStringLiteral("0.12 0.45 0.28"), "495", "28",
+             QStringLiteral("Página ") + QString::number(i + 1) + QStringLiteral(" de ") + QString::number(n));
+    }
+  }
+
+  const QString& _establishment;
+  const InsightCardModel& _card;
+  const QString& _company;
+  QString _stamp;
+  QList<PdfContent> _pages;
+  double _y = 0;
+  QStringList _columns;
+  QList<double> _widths;
+  QList<double> _x;
+  QList<PdfNumber> _edgeText;
+  QList<PdfNumber> _cellX;
+  std::vector<std::string> _keys;
+};
+
+}  // namespace
+
+namespace PdfReport {
+
+QByteArray build(const QString& establishmentName, const InsightCardModel& card, const QString& companyName,
+                 const std::optional<QString>& summaryText, const QDateTime& now) {
+  return ReportBuilder(establishmentName, card, companyName, now).build(summaryText);
+}
+
+}  // namespace PdfReport

@@ -1,0 +1,333 @@
+#include "services/export/report_export_service.h"
+
+#include "core/chart_colors.h"
+#include "core/clock.h"
+#include "core/debug_log.h"
+#include "core/ecma_pattern.h"
+#include "core/json.h"
+#include "platform/export_folders.h"
+#include "platform/system_opener.h"
+#include "core/app_settings.h"
+#include "services/export/pdf_copy_download.h"
+#include "services/export/pdf_report.h"
+#include "services/export/png_infographic.h"
+#include "services/export/xlsx_workbook.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QUrl>
+
+namespace {
+
+const QString kClassName = QStringLiteral("ReportExportService");
+const QString kWhatsAppAddress = QStringLiteral("https://wa.me");
+
+QString twoDigits(int value) { return QString::number(value).rightJustified(2, u'0'); }
+
+QString joined(const QString& folder, const QString& name) { return QDir(folder).filePath(name); }
+
+// "name.ext", "name (2).ext", "name (3).ext", ...: the first that is not taken in the folder.
+QString freeName(const QString& folder, const QString& name) {
+  if (!QFileInfo::exists(joined(folder, name))) return name;
+  const qsizetype dot = name.lastIndexOf(u'.');
+  const QString stem = dot > 0 ? name.left(dot) : name;
+  const QString extension = dot > 0 ? name.mid(dot) : QString();
+  for (int n = 2;; ++n) {
+    const QString candidate = stem + QStringLiteral(" (") + QString::number(n) + u')' + extension;
+    if (!QFileInfo::exists(joined(folder, candidate))) return candidate;
+  }
+}
+
+// "tu Escritorio", or the folder the file really went to.
+QString placeText(const ExportFolder& folder) {
+  return folder.isDesktop ? QStringLiteral("tu Escritorio")
+                          : QStringLiteral("la carpeta ") + QDir::toNativeSeparators(folder.path);
+}
+
+ExportResult failed(const QString& fileName, const QString& message) {
+  ExportResult result;
+  result.fileName = fileName;
+  result.message = message;
+  return result;
+}
+
+ExportResult saved(const SavedFile& file, const QString& message) {
+  ExportResult result;
+  result.success = true;
+  result.filePath = file.path;
+  result.fileName = file.fileName;
+  result.message = message;
+  if (!file.folder.isDesktop) result.fallbackFolder = QDir::toNativeSeparators(file.folder.path);
+  return result;
+}
+
+}  // namespace
+
+ReportExportService& ReportExportService::instance() {
+  static ReportExportService* service = new ReportExportService();
+  return *service;
+}
+
+QString ReportExportService::_timestampTag() const {
+  const QDateTime now = Clock::instance().nowLocal();
+  const QDate d = now.date();
+  const QTime t = now.time();
+  return QString::number(d.year()) + twoDigits(d.month()) + twoDigits(d.day()) + u'_' + twoDigits(t.hour()) +
+         twoDigits(t.minute()) + twoDigits(t.second());
+}
+
+QString ReportExportService::_sanitizeFileName(const QString& text) {
+  static const QRegularExpression unsafe = EcmaPattern::compile(QStringLiteral("[^\\w\\s\\-]"));
+  static const QRegularExpression edges = EcmaPattern::compile(QStringLiteral("^\\s+|\\s+$"));
+  static const QRegularExpression blanks = EcmaPattern::compile(QStringLiteral("\\s+"));
+  QString name = text;
+  name.remove(unsafe).remove(edges).replace(blanks, QStringLiteral("_"));
+  return name.isEmpty() ? QStringLiteral("Reporte_Ixa") : name;
+}
+
+QString ReportExportService::buildExcelFileName(const InsightCardModel& card) const {
+  return QStringLiteral("Korvalis_") + _sanitizeFileName(card.title) + u'_' + _timestampTag() + QStringLiteral(".xlsx");
+}
+
+QString ReportExportService::buildImageFileName(const InsightCardModel& card) const {
+  return QStringLiteral("Grafico_") + _sanitizeFileName(card.title) + u'_' + _timestampTag() + QStringLiteral(".png");
+}
+
+bool ReportExportService::hasSaleDocument(const InsightCardModel& card) {
+  return card.voucherData && card.voucherData->is_object() && !card.voucherData->empty();
+}
+
+QString ReportExportService::buildPdfFileName(const InsightCardModel& card, const QString& format) const {
+  if (!hasSaleDocument(card)) {
+    return QStringLiteral("Reporte_") + _sanitizeFileName(card.title) + u'_' + _timestampTag() + QStringLiteral(".pdf");
+  }
+  const Json* number = JsonValues::firstPresent(*card.voucherData, {"document_number"});
+  const QString documentNumber = _sanitizeFileName(number ? JsonValues::textForm(*number) : card.title);
+  const QString prefix = format == QLatin1String("ticket80") ? QStringLiteral("Ticket_") : QStringLiteral("Comprobante_");
+  return prefix + documentNumber + QStringLiteral(".pdf");
+}
+
+ExportFolder ReportExportService::exportFolder() const {
+  const ExportFolders& folders = ExportFolders::instance();
+  for (const QString& candidate : folders.desktopCandidates()) {
+    if (QFileInfo(candidate).isDir()) return {candidate, true};
+  }
+  const QString downloads = folders.downloadsFolder();
+  if (!downloads.isEmpty() && QFileInfo(downloads).isDir()) return {downloads, false};
+  return {folders.tempFolder(), false};
+}
+
+QCoro::Task<QString> ReportExportService::resolveDesktopDir() const { co_return exportFolder().path; }
+
+QCoro::Task<QString> ReportExportService::_resolveDownloadsDir() const {
+  const ExportFolders& folders = ExportFolders::instance();
+  const QString downloads = folders.downloadsFolder();
+  co_return (!downloads.isEmpty() && QFileInfo(downloads).isDir()) ? downloads : folders.tempFolder();
+}
+
+SavedFile ReportExportService::writeInto(const ExportFolder& folder, const QString& fileName, const QByteArray& bytes) {
+  SavedFile file;
+  file.folder = folder;
+  file.fileName = freeName(folder.path, fileName);
+  const QString path = joined(folder.path, file.fileName);
+  QSaveFile out(path);
+  if (!out.open(QIODevice::WriteOnly)) {
+    file.error = QStringLiteral("no se pudo crear ") + QDir::toNativeSeparators(path) + QStringLiteral(" (") +
+                 out.errorString() + u')';
+    return file;
+  }
+  if (out.write(bytes) != bytes.size() || !out.commit()) {
+    file.error = QStringLiteral("no se pudo escribir ") + QDir::toNativeSeparators(path) + QStringLiteral(" (") +
+                 out.errorString() + u')';
+    return file;
+  }
+  file.path = path;
+  _writtenFiles.insert(QFileInfo(path).canonicalFilePath());
+  return file;
+}
+
+QCoro::Task<ExportResult> ReportExportService::saveBytesToWindowsDesktop(QByteArray bytes, QString fileName) {
+  static const QRegularExpression reserved = EcmaPattern::compile(QStringLiteral("[<>:\"/\\\\|?*]"));
+  QString safeName = fileName;
+  safeName.replace(reserved, QStringLiteral("_"));
+  const SavedFile file = writeInto(exportFolder(), safeName, bytes);
+  if (!file.ok()) {
+    DebugLog::write(kClassName, QStringLiteral("Error guardando en Escritorio"), file.error);
+    co_return failed(fileName, QStringLiteral("No se pudo guardar en el Escritorio: ") + file.error);
+  }
+  co_await _openFileOnWindows(file.path);
+  co_return saved(file, QStringLiteral("Guardado en ") + placeText(file.folder) + QStringLiteral(": ") + file.fileName);
+}
+
+QCoro::Task<SavedFile> ReportExportService::_saveBytesCrossPlatform(QByteArray bytes, QString fileName) {
+  const ExportFolder first = exportFolder();
+  const SavedFile file = writeInto(first, fileName, bytes);
+  if (file.ok()) co_return file;
+  // Awaited on its own: g++ 12 mishandles a co_await inside a braced initialiser.
+  const QString fallbackPath = co_await _resolveDownloadsDir();
+  const ExportFolder fallback{fallbackPath, false};
+  if (QDir(fallback.path) == QDir(first.path)) co_return file;
+  co_return writeInto(fallback, fileName, bytes);
+}
+
+QCoro::Task<void> ReportExportService::_openFileOnWindows(QString path) {
+  SystemOpener::instance().openFile(path);
+  co_return;
+}
+
+QCoro::Task<bool> ReportExportService::openExportedFile(ExportResult result) {
+  if (result.filePath.isEmpty()) co_return false;
+  if (!_writtenFiles.contains(QFileInfo(result.filePath).canonicalFilePath())) {
+    DebugLog::write(kClassName, QStringLiteral("openExportedFile refused"), QStringLiteral("not a file we wrote"));
+    co_return false;
+  }
+  co_await _openFileOnWindows(result.filePath);
+  co_return true;
+}
+
+QCoro::Task<bool> ReportExportService::openUrlInBrowser(QString url) {
+  const QString trimmed = url.trimmed();
+  if (trimmed.isEmpty()) co_return false;
+  const QUrl link(trimmed, QUrl::StrictMode);
+  if (!SystemOpener::isAllowedLink(link)) {
+    DebugLog::write(kClassName, QStringLiteral("openUrlInBrowser refused"),
+                    QStringLiteral("scheme ") + link.scheme().left(32));
+    co_return false;
+  }
+  co_return SystemOpener::instance().openUrl(link);
+}
+
+QString ReportExportService::whatsAppLink(const QString& message, const QString& phone) {
+  QString digits;
+  for (const QChar ch : phone) {
+    if (ch >= u'0' && ch <= u'9') digits += ch;
+  }
+  const QString text = QString::fromLatin1(message.toUtf8().toPercentEncoding("!~*'()"));
+  return kWhatsAppAddress + (digits.isEmpty() ? QStringLiteral("/?text=") : u'/' + digits + QStringLiteral("?text=")) +
+         text;
+}
+
+QCoro::Task<bool> ReportExportService::launchWhatsAppMessage(QString message, std::optional<QString> phone) {
+  const QUrl link = QUrl::fromEncoded(whatsAppLink(message, phone.value_or(QString())).toLatin1(), QUrl::StrictMode);
+  if (!SystemOpener::instance().openUrl(link)) {
+    DebugLog::line(QStringLiteral("Error abriendo WhatsApp: no se pudo abrir el enlace"));
+    co_return false;
+  }
+  co_return true;
+}
+
+QByteArray ReportExportService::buildExcelBytes(const QString& establishmentName, const InsightCardModel& card,
+                                                const QString& companyName) const {
+  return XlsxWorkbook::build(establishmentName, card, companyName, Clock::instance().nowLocal());
+}
+
+quint32 ReportExportService::resolveVibrantChartColor(const QString& label, int index) {
+  return ChartColors::resolveVibrantChartColor(label, index);
+}
+
+QCoro::Task<ExportResult> ReportExportService::saveExport(QString fileName, QByteArray bytes, QString writerError,
+                                                          bool open, EntryWords words) {
+  SavedFile file;
+  if (writerError.isEmpty()) {
+    file = co_await _saveBytesCrossPlatform(std::move(bytes), fileName);
+  } else {
+    file.error = writerError;
+  }
+  if (!file.ok()) {
+    DebugLog::line(words.logLine + file.error);
+    co_return failed(QString(), words.failure + file.error);
+  }
+  if (open) co_await _openFileOnWindows(file.path);
+  const QString success = words.namesPlace ? QStringLiteral("Guardado en ") + placeText(file.folder) + QStringLiteral(": ")
+                                           : words.success;
+  co_return saved(file, success + file.fileName);
+}
+
+QCoro::Task<ExportResult> ReportExportService::exportCardToCsv(QString establishmentName, InsightCardModel card,
+                                                               QString companyName, bool autoOpen) {
+  co_return co_await saveExport(buildExcelFileName(card), buildExcelBytes(establishmentName, card, companyName), {},
+                                autoOpen,
+                                {QStringLiteral("Excel guardado: "), QStringLiteral("Error exportando Excel: "),
+                                 QStringLiteral("No se pudo exportar el archivo Excel: ")});
+}
+
+QCoro::Task<ExportResult> ReportExportService::exportCardToPdf(QString establishmentName, InsightCardModel card,
+                                                               QString companyName, std::optional<QString> summaryText,
+                                                               bool autoOpen) {
+  if (hasSaleDocument(card)) {
+    co_return co_await exportVoucherPdf(establishmentName, card, companyName, QStringLiteral("a4"), autoOpen);
+  }
+  co_return co_await saveExport(buildPdfFileName(card), _buildNativePdfBytes(establishmentName, card, companyName, summaryText),
+                                {}, autoOpen,
+                                {{}, QStringLiteral("Error exportando PDF: "), QStringLiteral("No se pudo generar el PDF: "), true});
+}
+
+QCoro::Task<ExportResult> ReportExportService::exportVoucherPdf(QString establishmentName, InsightCardModel card,
+                                                                QString companyName, QString format, bool autoOpen) {
+  const QString fileName = buildPdfFileName(card, format);
+  const SaleDocumentPdf::Output pdf = co_await resolveVoucherPdfBytes(establishmentName, card, companyName, format);
+  ExportResult result = co_await saveExport(
+      fileName, pdf.bytes, pdf.error, autoOpen,
+      {QStringLiteral("Comprobante guardado: "), QStringLiteral("[ReportExportService] Error exportando comprobante PDF: "),
+       QStringLiteral("No se pudo generar el comprobante PDF: ")});
+  if (result.success && hasSaleDocument(card)) {
+    const Json* link = format == QLatin1String("ticket80")
+                           ? JsonValues::firstPresent(*card.voucherData, {"pdf_ticket_url", "pdf_a4_url"})
+                           : JsonValues::firstPresent(*card.voucherData, {"pdf_a4_url", "pdf_url"});
+    if (link) result = result.copyWith(JsonValues::textForm(*link));
+  }
+  co_return result;
+}
+
+QCoro::Task<ExportResult> ReportExportService::exportCardToPngImage(QString establishmentName, InsightCardModel card,
+                                                                    QString companyName) {
+  const QString fileName = buildImageFileName(card);
+  const QByteArray png = co_await _buildExecutiveChartPngBytes(establishmentName, card, companyName);
+  co_return co_await saveExport(fileName, png, png.isEmpty() ? QStringLiteral("la imagen quedó vacía") : QString(), false,
+                                {QStringLiteral("Imagen HD guardada: "),
+                                 QStringLiteral("[ReportExportService] Error exportando imagen PNG: "),
+                                 QStringLiteral("No se pudo generar la imagen PNG: ")});
+}
+
+QByteArray ReportExportService::buildPdfBytes(const QString& establishmentName, const InsightCardModel& card,
+                                              const QString& companyName, const std::optional<QString>& summaryText) const {
+  return _buildNativePdfBytes(establishmentName, card, companyName, summaryText);
+}
+
+QByteArray ReportExportService::_buildNativePdfBytes(const QString& establishmentName, const InsightCardModel& card,
+                                                     const QString& companyName,
+                                                     const std::optional<QString>& summaryText) const {
+  return PdfReport::build(establishmentName, card, companyName, summaryText, Clock::instance().nowLocal());
+}
+
+SaleDocumentPdf::Output ReportExportService::_buildOfficialVoucherPdfBytes(const QString& establishmentName,
+                                                                           const InsightCardModel& card,
+                                                                           const QString& companyName,
+                                                                           const QString& format) const {
+  const SaleDocument document = SaleDocument::fromCard(establishmentName, card, companyName, Clock::instance().nowLocal(),
+                                                       AppSettings::instance().publicWebUrl());
+  return SaleDocumentPdf::build(document, format);
+}
+
+QCoro::Task<SaleDocumentPdf::Output> ReportExportService::resolveVoucherPdfBytes(QString establishmentName,
+                                                                                 InsightCardModel card,
+                                                                                 QString companyName,
+                                                                                 QString format) const {
+  if (card.voucherData && card.voucherData->is_object()) {
+    const Json* link = format == QLatin1String("ticket80")
+                           ? JsonValues::firstPresent(*card.voucherData, {"pdf_ticket_url", "pdf_a4_url", "pdf_url"})
+                           : JsonValues::firstPresent(*card.voucherData, {"pdf_a4_url", "pdf_url"});
+    const QString url = link ? JsonValues::textForm(*link).trimmed() : QString();
+    if (url.startsWith(QLatin1String("http"))) {
+      if (std::optional<QByteArray> copy = co_await PdfCopyDownload::fetch(url)) co_return SaleDocumentPdf::Output{*copy, {}};
+    }
+  }
+  co_return _buildOfficialVoucherPdfBytes(establishmentName, card, companyName, format);
+}
+
+QCoro::Task<QByteArray> ReportExportService::_buildExecutiveChartPngBytes(QString establishmentName, InsightCardModel card,
+                                                                          QString companyName) const {
+  co_return PngInfographic::encode(
+      PngInfographic::paint(establishmentName, card, companyName, Clock::instance().nowLocal()));
+}

@@ -1,0 +1,421 @@
+#include "services/export/xlsx_workbook.h"
+
+#include "core/json.h"
+#include "core/number_text.h"
+#include "services/export/stored_zip_archive.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace {
+
+const char kContentTypes[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">\n"
+    "  <Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>\n"
+    "  <Default Extension=\"xml\" ContentType=\"application/xml\"/>\n"
+    "  <Override PartName=\"/xl/workbook.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>\n"
+    "  <Override PartName=\"/xl/worksheets/sheet1.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>\n"
+    "  <Override PartName=\"/xl/styles.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>\n"
+    "</Types>";
+
+const char kPackageRels[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">\n"
+    "  <Relationship Id=\"rId1\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+    "Target=\"xl/workbook.xml\"/>\n"
+    "</Relationships>";
+
+const char kWorkbook[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">\n"
+    "  <sheets>\n"
+    "    <sheet name=\"Reporte Korvalis\" sheetId=\"1\" r:id=\"rId1\"/>\n"
+    "  </sheets>\n"
+    "</workbook>";
+
+const char kWorkbookRels[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">\n"
+    "  <Relationship Id=\"rId1\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+    "Target=\"worksheets/sheet1.xml\"/>\n"
+    "  <Relationship Id=\"rId2\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>\n"
+    "</Relationships>";
+
+const char kStyles[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">\n"
+    "  <numFmts count=\"1\">\n"
+    "    <numFmt numFmtId=\"164\" formatCode=\"&quot;S/&quot; #,##0.00\"/>\n"
+    "  </numFmts>\n"
+    "  <fonts count=\"4\">\n"
+    "    <font><sz val=\"11\"/><color rgb=\"FF0F172A\"/><name val=\"Calibri\"/></font>\n"
+    "    <font><b/><sz val=\"13\"/><color rgb=\"FFFFFFFF\"/><name val=\"Calibri\"/></font>\n"
+    "    <font><b/><sz val=\"11\"/><color rgb=\"FF0F172A\"/><name val=\"Calibri\"/></font>\n"
+    "    <font><b/><sz val=\"11\"/><color rgb=\"FFFFFFFF\"/><name val=\"Calibri\"/></font>\n"
+    "  </fonts>\n"
+    "  <fills count=\"4\">\n"
+    "    <fill><patternFill patternType=\"none\"/></fill>\n"
+    "    <fill><patternFill patternType=\"gray125\"/></fill>\n"
+    "    <fill><patternFill patternType=\"solid\"><fgColor rgb=\"FF0F172A\"/></patternFill></fill>\n"
+    "    <fill><patternFill patternType=\"solid\"><fgColor rgb=\"FF1E9E5A\"/></patternFill></fill>\n"
+    "  </fills>\n"
+    "  <borders count=\"2\">\n"
+    "    <border><left/><right/><top/><bottom/><diagonal/></border>\n"
+    "    <border>\n"
+    "      <left style=\"thin\"><color rgb=\"FFCBD5E1\"/></left>\n"
+    "      <right style=\"thin\"><color rgb=\"FFCBD5E1\"/></right>\n"
+    "      <top style=\"thin\"><color rgb=\"FFCBD5E1\"/></top>\n"
+    "      <bottom style=\"thin\"><color rgb=\"FFCBD5E1\"/></bottom>\n"
+    "      <diagonal/>\n"
+    "    </border>\n"
+    "  </borders>\n"
+    "  <cellStyleXfs count=\"1\">\n"
+    "    <xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/>\n"
+    "  </cellStyleXfs>\n"
+    "  <cellXfs count=\"5\">\n"
+    "    <xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"1\" applyFont=\"1\" applyBorder=\"1\"/>\n"
+    "    <xf numFmtId=\"0\" fontId=\"1\" fillId=\"2\" borderId=\"1\" applyFont=\"1\" applyFill=\"1\" "
+    "applyBorder=\"1\"/>\n"
+    "    <xf numFmtId=\"0\" fontId=\"2\" fillId=\"0\" borderId=\"0\" applyFont=\"1\"/>\n"
+    "    <xf numFmtId=\"0\" fontId=\"3\" fillId=\"3\" borderId=\"1\" applyFont=\"1\" applyFill=\"1\" "
+    "applyBorder=\"1\"/>\n"
+    "    <xf numFmtId=\"164\" fontId=\"2\" fillId=\"0\" borderId=\"1\" applyNumberFormat=\"1\" applyFont=\"1\" "
+    "applyBorder=\"1\"/>\n"
+    "  </cellXfs>\n"
+    "</styleSheet>";
+
+const char kSheetHead[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">\n"
+    "  <cols>\n"
+    "    <col min=\"1\" max=\"1\" width=\"32\" customWidth=\"1\"/>\n"
+    "    <col min=\"2\" max=\"2\" width=\"26\" customWidth=\"1\"/>\n"
+    "    <col min=\"3\" max=\"3\" width=\"34\" customWidth=\"1\"/>\n"
+    "    <col min=\"4\" max=\"4\" width=\"34\" customWidth=\"1\"/>\n"
+    "    <col min=\"5\" max=\"8\" width=\"20\" customWidth=\"1\"/>\n"
+    "  </cols>\n"
+    "  <sheetData>\n";
+
+const char kSheetTail[] = "  </sheetData>\n</worksheet>";
+
+enum Style { kData = 0, kTitle = 1, kHeading = 2, kSection = 3, kAmount = 4 };
+
+// A value of a row: a number as it is, or text that may still turn out to be an amount.
+using CellValue = std::variant<double, QString>;
+
+// XML 1.0 allows tab, LF, CR and the characters from U+0020 on, except the surrogate block when
+// unpaired and U+FFFE/U+FFFF.
+bool isXmlChar(char32_t c) {
+  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+         (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+void appendEscaped(QByteArray& out, const QString& text) {
+  bool plain = true;
+  for (const QChar ch : text) {
+    const char16_t c = ch.unicode();
+    if (c < 0x20 || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'' || c >= 0xD800) {
+      plain = false;
+      break;
+    }
+  }
+  if (plain) {
+    out.append(text.toUtf8());
+    return;
+  }
+  QString escaped;
+  escaped.reserve(text.size() + 16);
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    char32_t c = text[i].unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+      c = QChar::surrogateToUcs4(text[i].unicode(), text[i + 1].unicode());
+      ++i;
+    }
+    if (!isXmlChar(c)) continue;
+    switch (c) {
+      case '&': escaped += QLatin1String("&amp;"); break;
+      case '<': escaped += QLatin1String("&lt;"); break;
+      case '>': escaped += QLatin1String("&gt;"); break;
+      case '"': escaped += QLatin1String("&quot;"); break;
+      case '\'': escaped += QLatin1String("&apos;"); break;
+      default: escaped += QString::fromUcs4(&c, 1);
+    }
+  }
+  out.append(escaped.toUtf8());
+}
+
+// "^-?\d+(\.\d+)?$" with ASCII digits, scanned by hand: it runs for every cell of large tables.
+template <typename Text>
+bool isPlainDecimal(const Text& text) {
+  std::size_t i = 0;
+  const auto n = std::size_t(text.size());
+  if (i < n && text[i] == '-') ++i;
+  const auto digits = [&] {
+    const std::size_t start = i;
+    while (i < n && text[i] >= '0' && text[i] <= '9') ++i;
+    return i > start;
+  };
+  if (!digits()) return false;
+  if (i == n) return true;
+  if (text[i] != '.') return false;
+  ++i;
+  return digits() && i == n;
+}
+
+bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+std::string_view trimmedAscii(std::string_view text) {
+  while (!text.empty() && isAsciiSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isAsciiSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// The amount a text cell stands for: "S/ 1,234.50" and plain "15" or "-3.5" are amounts; "1,234"
+// without the sign, "12%" and "s/ 12" stay text. Reads ASCII text; others go through amountOf.
+std::optional<double> amountOfAscii(std::string_view text) {
+  const std::string_view trimmed = trimmedAscii(text);
+  const bool soles = trimmed.substr(0, 2) == "S/";
+  if (!soles && !isPlainDecimal(trimmed)) return std::nullopt;
+  std::string clean;
+  clean.reserve(trimmed.size());
+  for (std::size_t i = 0; i < trimmed.size(); ++i) {
+    if ((trimmed[i] == 'S' || trimmed[i] == 's') && i + 1 < trimmed.size() && trimmed[i + 1] == '/') {
+      ++i;
+    } else if (trimmed[i] != ',') {
+      clean += trimmed[i];
+    }
+  }
+  std::string_view number = trimmedAscii(clean);
+  if (!number.empty() && number.front() == '+') number.remove_prefix(1);
+  if (number.empty()) return std::nullopt;
+  double value = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (error != std::errc() || end != number.data() + number.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<double> amountOf(const QString& text) {
+  const QString trimmed = text.trimmed();
+  const bool soles = trimmed.startsWith(QLatin1String("S/"));
+  if (!soles && !isPlainDecimal(trimmed)) return std::nullopt;
+  QString clean = text;
+  clean.remove(QLatin1String("S/")).remove(QLatin1String("s/")).remove(u',');
+  clean = clean.trimmed();
+  if (clean.isEmpty()) return std::nullopt;
+  return JsonValues::parseDouble(clean);
+}
+
+bool isPlainAscii(std::string_view text) {
+  for (const char c : text) {
+    if (quint8(c) < 0x20 || quint8(c) >= 0x80 || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'') return false;
+  }
+  return true;
+}
+
+class SheetWriter {
+ public:
+  explicit SheetWriter(qsizetype expectedBytes) {
+    _sheet.reserve(expectedBytes);
+    _sheet.append(kSheetHead);
+  }
+
+  void addRow(const QList<CellValue>& values, Style style = kData) {
+    beginRow();
+    for (const CellValue& value : values) {
+      if (const double* number = std::get_if<double>(&value)) {
+        numberCell(style, *number);
+      } else {
+        textCell(std::get<QString>(value), style);
+      }
+    }
+    endRow();
+  }
+
+  void beginRow() {
+    _rowNumber = QByteArray::number(_row);
+    _column = 1;
+    _sheet.append("<row r=\"").append(_rowNumber).append("\">");
+  }
+
+  void endRow() {
+    _sheet.append("</row>\n");
+    ++_row;
+  }
+
+  void textCell(const QString& text, Style style) {
+    if (const std::optional<double> amount = amountOf(text)) {
+      numberCell(style == kData ? kAmount : style, *amount);
+    } else {
+      stringCell(style, text);
+    }
+  }
+
+  // The same rule on UTF-8 text straight from a reply, without a round trip through QString.
+  void textCell(std::string_view utf8, Style style) {
+    if (!isPlainAscii(utf8)) {
+      textCell(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())), style);
+      return;
+    }
+    if (const std::optional<double> amount = amountOfAscii(utf8)) {
+      numberCell(style == kData ? kAmount : style, *amount);
+      return;
+    }
+    const bool edgeBlank = !utf8.empty() && (isAsciiSpace(utf8.front()) || isAsciiSpace(utf8.back()));
+    openStringCell(style, edgeBlank);
+    _sheet.append(utf8.data(), qsizetype(utf8.size()));
+    _sheet.append("</t></is></c>");
+  }
+
+  void numberCell(int style, double number) {
+    if (!std::isfinite(number)) {
+      stringCell(style, QString());
+      return;
+    }
+    openCell();
+    _sheet.append("\" s=\"").append(char('0' + style)).append("\"><v>");
+    _sheet.append(NumberText::shortest(number).toLatin1());
+    _sheet.append("</v></c>");
+  }
+
+  QByteArray finish() {
+    _sheet.append(kSheetTail);
+    return std::move(_sheet);
+  }
+
+ private:
+  void openCell() {
+    if (_column >= _letters.size()) _letters.resize(_column + 1);
+    if (_letters[_column].isEmpty()) _letters[_column] = XlsxWorkbook::columnLetters(_column).toLatin1();
+    _sheet.append("<c r=\"").append(_letters[_column]).append(_rowNumber);
+    ++_column;
+  }
+
+  void openStringCell(int style, bool edgeBlank) {
+    openCell();
+    _sheet.append("\" t=\"inlineStr\" s=\"").append(char('0' + style));
+    // Leading or trailing blanks would be dropped by readers without the preserve mark.
+    _sheet.append(edgeBlank ? "\"><is><t xml:space=\"preserve\">" : "\"><is><t>");
+  }
+
+  void stringCell(int style, const QString& text) {
+    openStringCell(style, !text.isEmpty() && (text.front().isSpace() || text.back().isSpace()));
+    appendEscaped(_sheet, text);
+    _sheet.append("</t></is></c>");
+  }
+
+  QByteArray _sheet;
+  int _row = 1;
+  QByteArray _rowNumber;
+  int _column = 1;
+  QList<QByteArray> _letters;
+};
+
+QString twoDigits(int value) { return QString::number(value).rightJustified(2, u'0'); }
+
+QString issuedText(const QDateTime& at) {
+  const QDate d = at.date();
+  const QTime t = at.time();
+  return QString::number(d.year()) + u'-' + twoDigits(d.month()) + u'-' + twoDigits(d.day()) + u' ' +
+         twoDigits(t.hour()) + u':' + twoDigits(t.minute()) + u':' + twoDigits(t.second());
+}
+
+// A table value in its text form; absent and null are empty.
+void tableCell(SheetWriter& sheet, const Json& row, const std::string& column) {
+  const auto it = row.is_object() ? row.find(column) : row.end();
+  if (it == row.end() || it->is_null()) {
+    sheet.textCell(std::string_view(), kData);
+  } else if (it->is_string()) {
+    sheet.textCell(std::string_view(it->get_ref<const std::string&>()), kData);
+  } else {
+    sheet.textCell(JsonValues::textForm(*it), kData);
+  }
+}
+
+QStringList tableColumnsOf(const InsightCardModel& card) {
+  if (card.tableColumns && !card.tableColumns->isEmpty()) return *card.tableColumns;
+  QStringList keys;
+  const Json& first = card.tableRows->first();
+  if (first.is_object()) {
+    for (auto it = first.begin(); it != first.end(); ++it) keys << QString::fromStdString(it.key());
+  }
+  return keys;
+}
+
+}  // namespace
+
+QString XlsxWorkbook::columnLetters(int n) {
+  QString letters;
+  while (n > 0) {
+    const int digit = (n - 1) % 26;
+    letters.prepend(QChar(u'A' + digit));
+    n = (n - 1) / 26;
+  }
+  return letters;
+}
+
+QByteArray XlsxWorkbook::build(const QString& establishmentName, const InsightCardModel& card,
+                               const QString& companyName, const QDateTime& issuedAt) {
+  const qsizetype tableRows = card.tableRows ? card.tableRows->size() : 0;
+  SheetWriter sheet(4096 + tableRows * 512);
+  sheet.addRow({QStringLiteral("KORVALIS - REPORTE EJECUTIVO (v0.9.4)")}, kTitle);
+  sheet.addRow({QStringLiteral("Empresa:"), companyName, QStringLiteral("Establecimiento:"), establishmentName}, kHeading);
+  sheet.addRow({QStringLiteral("Reporte:"), card.title, QStringLiteral("Fecha de emisión:"), issuedText(issuedAt)},
+               kHeading);
+  sheet.addRow({QString()});
+
+  if (!card.items.isEmpty()) {
+    sheet.addRow({QStringLiteral("INDICADORES CLAVE")}, kSection);
+    sheet.addRow({QStringLiteral("Concepto"), QStringLiteral("Valor"), QStringLiteral("Variación / Estado"),
+                  QStringLiteral("Detalle")},
+                 kSection);
+    for (const CardItem& item : card.items) {
+      sheet.addRow({item.label, item.value, item.trend.value_or(QStringLiteral("-")), QStringLiteral("-")});
+    }
+    sheet.addRow({QString()});
+  }
+
+  if (card.chartPoints && !card.chartPoints->isEmpty()) {
+    sheet.addRow({QStringLiteral("SERIE COMPARATIVA")}, kSection);
+    sheet.addRow({QStringLiteral("Periodo / Concepto"), QStringLiteral("Monto (S/)")}, kSection);
+    const QStringList labels = card.chartLabels.value_or(QStringList());
+    for (qsizetype i = 0; i < card.chartPoints->size(); ++i) {
+      const QString label = i < labels.size() ? labels[i] : QStringLiteral("Item ") + QString::number(i + 1);
+      sheet.addRow({label, card.chartPoints->at(i)});
+    }
+    sheet.addRow({QString()});
+  }
+
+  if (tableRows > 0) {
+    const QStringList columns = tableColumnsOf(card);
+    QList<CellValue> header(columns.begin(), columns.end());
+    sheet.addRow(header, kSection);
+    std::vector<std::string> keys;
+    for (const QString& column : columns) keys.push_back(column.toStdString());
+    for (const Json& row : *card.tableRows) {
+      sheet.beginRow();
+      for (const std::string& key : keys) tableCell(sheet, row, key);
+      sheet.endRow();
+    }
+  }
+
+  return StoredZipArchive::build({
+      {QStringLiteral("[Content_Types].xml"), QByteArray(kContentTypes)},
+      {QStringLiteral("_rels/.rels"), QByteArray(kPackageRels)},
+      {QStringLiteral("xl/workbook.xml"), QByteArray(kWorkbook)},
+      {QStringLiteral("xl/_rels/workbook.xml.rels"), QByteArray(kWorkbookRels)},
+      {QStringLiteral("xl/styles.xml"), QByteArray(kStyles)},
+      {QStringLiteral("xl/worksheets/sheet1.xml"), sheet.finish()},
+  });
+}

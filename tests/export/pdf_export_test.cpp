@@ -1,0 +1,176 @@
+// The PDFs and PNGs as files, read back by qpdf, pdftotext, pdfinfo and QImage.
+#include "export_fixture.h"
+#include "independent_reader.h"
+#include "services/export/png_infographic.h"
+
+#include <QFile>
+#include <QImage>
+
+namespace {
+
+InsightCardModel tableCard(const QString& title, int rows) {
+  InsightCardModel card;
+  card.id = QStringLiteral("t");
+  card.title = title;
+  card.subtitle = QStringLiteral("Resumen de caja · Año 2025");
+  card.items = {{QStringLiteral("Total vendido"), QStringLiteral("S/ 2,590.50"), QStringLiteral("+12%"), {}},
+                {QStringLiteral("Yape"), QStringLiteral("S/ 830.00"), {}, {}}};
+  card.chartPoints = QList<double>{1250.5, 830, 0.1};
+  card.chartLabels = QStringList{QStringLiteral("Efectivo"), QStringLiteral("Yape")};
+  card.tableColumns = QStringList{QStringLiteral("Producto"), QStringLiteral("Cliente"), QStringLiteral("Total")};
+  QList<Json> list;
+  for (int i = 1; i <= rows; ++i) {
+    list << Json{{"Producto", QStringLiteral("Artículo ñ%1").arg(i).toStdString()},
+                 {"Cliente", "José (VIP)"},
+                 {"Total", i == 1 ? "S/ 1,234.50" : "S/ 10"}};
+  }
+  card.tableRows = list;
+  return card;
+}
+
+InsightCardModel voucherCard(int items, Json extra = Json::object()) {
+  InsightCardModel card;
+  card.id = QStringLiteral("v");
+  card.title = QStringLiteral("Boleta");
+  Json list = Json::array();
+  for (int i = 1; i <= items; ++i) {
+    list.push_back(Json{{"name", QStringLiteral("Ítem número %1").arg(i).toStdString()}, {"quantity", 1}, {"price", i}});
+  }
+  Json data{{"document_number", "B001-00000123"}, {"doc_type_title", "Boleta de venta electrónica"},
+            {"customer_name", "José Ñañez"}, {"total", "1,250.99"}, {"items", list}};
+  data.update(extra);
+  card.voucherData = data;
+  return card;
+}
+
+class PdfExportTest : public ExportTest {
+ protected:
+  // The file's text as pdftotext lays it out, after qpdf found it sound.
+  QString checkedText(const QString& path) {
+    const IndependentReader::Run check = IndependentReader::run(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
+    EXPECT_TRUE(check.ok) << check.problem.toStdString() << check.output.toStdString();
+    const IndependentReader::Run text =
+        IndependentReader::run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    EXPECT_TRUE(text.ok) << text.problem.toStdString();
+    return text.output;
+  }
+  QString info(const QString& path) {
+    const IndependentReader::Run run = IndependentReader::run(QStringLiteral("pdfinfo"), {path});
+    EXPECT_TRUE(run.ok) << run.problem.toStdString();
+    return run.output;
+  }
+};
+
+TEST_F(PdfExportTest, ReportShowsEveryBlockAndContinuesLongTables) {
+  const ExportResult result = QCoro::waitFor(service().exportCardToPdf(
+      QStringLiteral("Centro"), tableCard(QStringLiteral("Ventas del día"), 40), QStringLiteral("Bodega Sol"),
+      QStringLiteral("Hoy vendiste **más** que ayer.\n\nYape creció."), false));
+  ASSERT_TRUE(result.success) << result.message.toStdString();
+  EXPECT_EQ(result.fileName, QStringLiteral("Reporte_Ventas_del_da_20250307_091502.pdf"));
+  EXPECT_EQ(result.message, QStringLiteral("Guardado en tu Escritorio: ") + result.fileName);
+  EXPECT_TRUE(opener->files.isEmpty());
+  const QString text = checkedText(result.filePath);
+  for (const char* expected : {"KORVALIS - REPORTE EJECUTIVO", "BODEGA SOL", "Establecimiento: Centro | Emisión: 07/03/2025 09:15",
+                               "VENTAS DEL DÍA", "Resumen de caja - Año 2025", "RESUMEN EJECUTIVO DE IXA",
+                               "Hoy vendiste más que ayer.", "INDICADORES CLAVE DE GESTIÓN", "TOTAL VENDIDO", "S/ 2,590.50",
+                               "Total: S/ 2080.60 (100%)", "#3 Item 3", "S/ 1250.50 (60.1%)", "DETALLE DE REGISTROS (40)",
+                               "Artículo ñ1", "José (VIP)", "Artículo ñ40", "TOTAL GENERAL", "S/ 1624.50",
+                               "Continuación de reporte", "Página 1 de 2", "Página 2 de 2"}) {
+    EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+  }
+  EXPECT_TRUE(info(result.filePath).contains(QStringLiteral("Pages:           2")));
+}
+
+TEST_F(PdfExportTest, SaleDocumentCardsGoToTheVoucherWithItsServerLink) {
+  const InsightCardModel card = voucherCard(3, Json{{"pdf_url", "https://cdn.example/b.pdf"}, {"pdf_ticket_url", "https://cdn.example/t.pdf"}});
+  QByteArray pdfOnly;
+  Json data = *card.voucherData;
+  data.erase("pdf_url");
+  data.erase("pdf_ticket_url");
+  InsightCardModel withoutLinks = card;
+  withoutLinks.voucherData = data;
+  const ExportResult a4 = QCoro::waitFor(service().exportCardToPdf(QStringLiteral("Centro"), withoutLinks, QStringLiteral("Bodega Sol"),
+                                                                   std::nullopt, false));
+  ASSERT_TRUE(a4.success) << a4.message.toStdString();
+  EXPECT_EQ(a4.fileName, QStringLiteral("Comprobante_B001-00000123.pdf"));
+  EXPECT_EQ(a4.message, QStringLiteral("Comprobante guardado: Comprobante_B001-00000123.pdf"));
+  EXPECT_FALSE(a4.remoteUrl);
+  const QString text = checkedText(a4.filePath);
+  for (const char* expected : {"BOLETA DE VENTA ELECTRÓNICA", "N° B001-00000123", "JOSÉ ÑAÑEZ", "Ítem número 3",
+                               "SON: MIL DOSCIENTOS CINCUENTA CON 99/100 SOLES", "S/ 1250.99"}) {
+    EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+  }
+  EXPECT_TRUE(info(a4.filePath).contains(QStringLiteral("595 x 842 pts")));
+
+  // With links on a host that is not reachable here the local drawing is used, and the link is reported.
+  ExportResult linked = QCoro::waitFor(service().exportVoucherPdf(QStringLiteral("Centro"), withoutLinks,
+                                                                  QStringLiteral("Bodega Sol"), QStringLiteral("ticket80"), false));
+  EXPECT_FALSE(linked.remoteUrl);
+  Json onlyA4 = data;
+  onlyA4["pdf_a4_url"] = "ftp://cdn.example/a4.pdf";
+  withoutLinks.voucherData = onlyA4;
+  linked = QCoro::waitFor(service().exportVoucherPdf(QStringLiteral("Centro"), withoutLinks, QStringLiteral("Bodega Sol"),
+                                                     QStringLiteral("ticket80"), false));
+  EXPECT_EQ(linked.remoteUrl, QStringLiteral("ftp://cdn.example/a4.pdf"));
+  EXPECT_EQ(linked.fileName, QStringLiteral("Ticket_B001-00000123 (2).pdf"));  // the first ticket is kept
+}
+
+TEST_F(PdfExportTest, TicketGrowsToHoldFortyItems) {
+  const ExportResult result = QCoro::waitFor(service().exportVoucherPdf(QStringLiteral("Centro"), voucherCard(40),
+                                                                        QStringLiteral("Bodega Sol"), QStringLiteral("ticket80"), false));
+  ASSERT_TRUE(result.success) << result.message.toStdString();
+  const QString text = checkedText(result.filePath);
+  for (int i = 1; i <= 40; ++i) EXPECT_TRUE(text.contains(QStringLiteral("1 x Ítem número %1").arg(i))) << i;
+  EXPECT_TRUE(text.contains(QStringLiteral("Representacion impresa de la BOLETA DE VENTA ELECTRÓNICA")));
+  const QString pages = info(result.filePath);
+  EXPECT_TRUE(pages.contains(QStringLiteral("Pages:           1")));
+  const qsizetype at = pages.indexOf(QStringLiteral("Page size:"));
+  const QStringList size = pages.mid(at + 10).trimmed().split(u' ');
+  EXPECT_EQ(size[0], QStringLiteral("226"));
+  EXPECT_GT(size[2].toInt(), 650);
+}
+
+TEST_F(PdfExportTest, A4ContinuesItemsWithTheHeaderRepeated) {
+  const ExportResult result = QCoro::waitFor(service().exportVoucherPdf(QStringLiteral("Centro"), voucherCard(45),
+                                                                        QStringLiteral("Bodega Sol"), QStringLiteral("a4"), false));
+  ASSERT_TRUE(result.success) << result.message.toStdString();
+  const QString text = checkedText(result.filePath);
+  EXPECT_TRUE(info(result.filePath).contains(QStringLiteral("Pages:           2")));
+  const QStringList pages = text.split(u'\f');
+  ASSERT_GE(pages.size(), 2);
+  EXPECT_TRUE(pages[1].contains(QStringLiteral("DESCRIPCION")));
+  for (int i = 1; i <= 45; ++i) EXPECT_TRUE(text.contains(QStringLiteral("Ítem número %1").arg(i))) << i;
+  EXPECT_TRUE(pages[1].contains(QStringLiteral("TOTAL:")));
+}
+
+TEST_F(PdfExportTest, TotalsBeyondWordsFailWithoutAFile) {
+  const ExportResult result = QCoro::waitFor(service().exportVoucherPdf(
+      QStringLiteral("Centro"), voucherCard(1, Json{{"total", 2e9}}), QStringLiteral("Bodega Sol"), QStringLiteral("a4"), false));
+  EXPECT_FALSE(result.success);
+  EXPECT_TRUE(result.fileName.isEmpty());
+  EXPECT_TRUE(result.message.startsWith(QStringLiteral("No se pudo generar el comprobante PDF: ")));
+  EXPECT_TRUE(filesIn("Desktop").isEmpty());
+  EXPECT_TRUE(logLines.last().startsWith(QStringLiteral("[ReportExportService] Error exportando comprobante PDF: ")));
+}
+
+TEST_F(PdfExportTest, InfographicIsSavedNeverOpenedAndShowsTheSeriesColours) {
+  InsightCardModel card = tableCard(QStringLiteral("Métodos de pago"), 0);
+  card.tableRows.reset();
+  const ExportResult result =
+      QCoro::waitFor(service().exportCardToPngImage(QStringLiteral("Centro"), card, QStringLiteral("Bodega Sol")));
+  ASSERT_TRUE(result.success) << result.message.toStdString();
+  EXPECT_EQ(result.message, QStringLiteral("Imagen HD guardada: Grafico_Mtodos_de_pago_20250307_091502.png"));
+  EXPECT_TRUE(opener->files.isEmpty());
+  const QImage image(result.filePath, "PNG");
+  ASSERT_EQ(image.size(), QSize(1200, 920));
+  // Efectivo's green and Yape's purple lead the stacked bar (tiles push the panels to y 288).
+  EXPECT_EQ(image.pixelColor(600, 288 + 59).rgb(), QColor(0x10, 0xB9, 0x81).rgb());
+  EXPECT_EQ(image.pixelColor(556 + 347 + 60, 288 + 59).rgb(), QColor(0x93, 0x33, 0xEA).rgb());
+  // The background is the dark gradient, never transparent.
+  EXPECT_EQ(image.pixelColor(5, 5).alpha(), 255);
+  EXPECT_LT(image.pixelColor(5, 5).lightness(), 40);
+}
+
+TEST(PngInfographic, NothingEncodedIsEmpty) { EXPECT_TRUE(PngInfographic::encode(QImage()).isEmpty()); }
+
+}  // namespace

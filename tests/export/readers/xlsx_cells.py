@@ -1,0 +1,22 @@
+"""Reads the first sheet of a workbook with openpyxl; prints every non-empty row as
+[[reference, value, kind, number format, bold], ...] keyed by row number."""
+import json
+import math
+import sys
+
+import openpyxl
+
+book = openpyxl.load_workbook(sys.argv[1])
+sheet = book.worksheets[0]
+rows = {}
+for row in sheet.iter_rows():
+    cells = []
+    for cell in row:
+        value = cell.value
+        if isinstance(value, float) and not math.isfinite(value):
+            value = str(value)
+        # An empty text cell shows nothing, like an absent one.
+        kind = "number" if isinstance(value, (int, float)) else "text" if value not in (None, "") else "empty"
+        cells.append([cell.coordinate, value, kind, cell.number_format, bool(cell.font.b)])
+    rows[str(row[0].row)] = cells
+print(json.dumps({"title": sheet.title, "rows": rows}))

@@ -1,0 +1,186 @@
+#include "export_fixture.h"
+#include "services/export/desktop_drop_service.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+InsightCardModel cardTitled(const QString& title) {
+  InsightCardModel card;
+  card.id = QStringLiteral("c1");
+  card.title = title;
+  card.items = {{QStringLiteral("Total"), QStringLiteral("S/ 20"), {}, {}}};
+  return card;
+}
+
+InsightCardModel saleDocument(const Json& data, const QString& title = QStringLiteral("Boleta")) {
+  InsightCardModel card = cardTitled(title);
+  card.voucherData = data;
+  return card;
+}
+
+struct NameCase {
+  const char* name;
+  InsightCardModel card;
+  QString format;
+  QString expected;
+};
+
+}  // namespace
+
+class FileNames : public ExportTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(FileNames, FollowTheTitleOrTheDocumentNumber) {
+  const NameCase& c = GetParam();
+  const QString name = c.expected.endsWith(QLatin1String(".xlsx")) ? service().buildExcelFileName(c.card)
+                       : c.expected.endsWith(QLatin1String(".png")) ? service().buildImageFileName(c.card)
+                                                                     : service().buildPdfFileName(c.card, c.format);
+  EXPECT_EQ(name, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, FileNames,
+    ::testing::Values(
+        NameCase{"accents_removed", cardTitled(QStringLiteral("Análisis de ventas ñandú")), {},
+                 QStringLiteral("Korvalis_Anlisis_de_ventas_and_20250307_091502.xlsx")},
+        NameCase{"only_symbols", cardTitled(QStringLiteral("¿¡ñó!? €")), {}, QStringLiteral("Grafico_Reporte_Ixa_20250307_091502.png")},
+        NameCase{"blank_runs", cardTitled(QStringLiteral("  Caja \t diaria\u00A0 hoy  ")), QStringLiteral("a4"),
+                 QStringLiteral("Reporte_Caja_diaria_hoy_20250307_091502.pdf")},
+        NameCase{"ticket_without_document", cardTitled(QStringLiteral("Caja")), QStringLiteral("ticket80"),
+                 QStringLiteral("Reporte_Caja_20250307_091502.pdf")},
+        NameCase{"document_a4", saleDocument({{"document_number", "B001-00000123"}}), QStringLiteral("a4"),
+                 QStringLiteral("Comprobante_B001-00000123.pdf")},
+        NameCase{"document_ticket", saleDocument({{"document_number", "B001-00000123"}}), QStringLiteral("ticket80"),
+                 QStringLiteral("Ticket_B001-00000123.pdf")},
+        NameCase{"document_without_number", saleDocument({{"total", 10}}, QStringLiteral("Boleta N° 5")), QStringLiteral("a4"),
+                 QStringLiteral("Comprobante_Boleta_N_5.pdf")},
+        NameCase{"empty_document_is_a_report", saleDocument(Json::object()), QStringLiteral("a4"),
+                 QStringLiteral("Reporte_Boleta_20250307_091502.pdf")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ExportTest, DesktopFolderIsTheFirstCandidateThatExists) {
+  QDir(root.path()).mkpath(QStringLiteral("OneDrive/Desktop"));
+  QDir(root.path()).mkpath(QStringLiteral("Profile/Escritorio"));
+  folders->desktops = {path("OneDrive/Escritorio"), path("OneDrive/Desktop"), path("Profile/Escritorio")};
+  EXPECT_EQ(QCoro::waitFor(service().resolveDesktopDir()), path("OneDrive/Desktop"));
+
+  folders->desktops = {path("missing")};
+  EXPECT_EQ(QCoro::waitFor(service().resolveDesktopDir()), path("Downloads"));
+  folders->downloads = path("no-downloads");
+  EXPECT_EQ(QCoro::waitFor(service().resolveDesktopDir()), path("tmp"));
+  EXPECT_FALSE(QFileInfo::exists(path("missing")));
+}
+
+TEST_F(ExportTest, DesktopSaveReplacesReservedCharactersAndOpensTheFile) {
+  const ExportResult result = QCoro::waitFor(service().saveBytesToWindowsDesktop("abc", QStringLiteral("Reporte: 3/4?.xlsx")));
+  EXPECT_TRUE(result.success);
+  EXPECT_EQ(result.fileName, QStringLiteral("Reporte_ 3_4_.xlsx"));
+  EXPECT_EQ(result.filePath, path("Desktop/Reporte_ 3_4_.xlsx"));
+  EXPECT_EQ(result.message, QStringLiteral("Guardado en tu Escritorio: Reporte_ 3_4_.xlsx"));
+  EXPECT_FALSE(result.fallbackFolder);
+  EXPECT_EQ(opener->files, QStringList{result.filePath});
+}
+
+TEST_F(ExportTest, FileOutsideTheDesktopNamesItsRealFolder) {
+  folders->desktops = {};
+  folders->downloads = {};
+  const ExportResult result = QCoro::waitFor(service().saveBytesToWindowsDesktop("abc", QStringLiteral("a.pdf")));
+  EXPECT_TRUE(result.success);
+  EXPECT_EQ(result.filePath, path("tmp/a.pdf"));
+  EXPECT_EQ(result.message, QStringLiteral("Guardado en la carpeta ") + QDir::toNativeSeparators(path("tmp")) +
+                                QStringLiteral(": a.pdf"));
+  EXPECT_EQ(result.fallbackFolder, QDir::toNativeSeparators(path("tmp")));
+}
+
+TEST_F(ExportTest, SameSecondExportsNeverOverwriteEachOther) {
+  const InsightCardModel card = cardTitled(QStringLiteral("Caja"));
+  const ExportResult first = QCoro::waitFor(service().exportCardToCsv(QStringLiteral("Centro"), card, QStringLiteral("Bodega")));
+  const ExportResult second =
+      QCoro::waitFor(service().exportCardToCsv(QStringLiteral("Centro"), card, QStringLiteral("Bodega"), false));
+  EXPECT_EQ(first.fileName, QStringLiteral("Korvalis_Caja_20250307_091502.xlsx"));
+  EXPECT_EQ(second.fileName, QStringLiteral("Korvalis_Caja_20250307_091502 (2).xlsx"));
+  EXPECT_EQ(second.message, QStringLiteral("Excel guardado: Korvalis_Caja_20250307_091502 (2).xlsx"));
+  EXPECT_EQ(filesIn("Desktop"), (QStringList{second.fileName, first.fileName}));
+  EXPECT_EQ(opener->files, QStringList{first.filePath});  // the second asked not to open
+}
+
+TEST_F(ExportTest, UnwritableDesktopFallsBackThenFailsInSpanish) {
+  // Folders nobody can create files in, root included.
+  folders->desktops = {QStringLiteral("/proc")};
+  const InsightCardModel card = cardTitled(QStringLiteral("Caja"));
+  const ExportResult fallback =
+      QCoro::waitFor(service().exportCardToCsv(QStringLiteral("Centro"), card, QStringLiteral("Bodega"), false));
+  EXPECT_TRUE(fallback.success);
+  EXPECT_EQ(fallback.filePath, path("Downloads/Korvalis_Caja_20250307_091502.xlsx"));
+
+  folders->downloads = QStringLiteral("/sys");
+  const ExportResult failure =
+      QCoro::waitFor(service().exportCardToCsv(QStringLiteral("Centro"), card, QStringLiteral("Bodega"), false));
+  EXPECT_FALSE(failure.success);
+  EXPECT_TRUE(failure.filePath.isEmpty());
+  EXPECT_TRUE(failure.fileName.isEmpty());
+  EXPECT_TRUE(failure.message.startsWith(QStringLiteral("No se pudo exportar el archivo Excel: no se pudo crear ")));
+  EXPECT_TRUE(logLines.last().startsWith(QStringLiteral("Error exportando Excel: ")));
+}
+
+TEST_F(ExportTest, OnlyFilesWeWroteAreOpened) {
+  EXPECT_FALSE(QCoro::waitFor(service().openExportedFile(ExportResult{})));
+  ExportResult foreign;
+  foreign.success = true;
+  foreign.filePath = path("tmp/foreign.sh");
+  QFile(foreign.filePath).open(QIODevice::WriteOnly);
+  EXPECT_FALSE(QCoro::waitFor(service().openExportedFile(foreign)));
+  EXPECT_TRUE(opener->files.isEmpty());
+
+  const ExportResult ours = QCoro::waitFor(
+      service().exportCardToCsv(QStringLiteral("Centro"), cardTitled(QStringLiteral("Caja")), QStringLiteral("Bodega"), false));
+  EXPECT_TRUE(QCoro::waitFor(service().openExportedFile(ours)));
+  EXPECT_EQ(opener->files, QStringList{ours.filePath});
+}
+
+TEST_F(ExportTest, LinksOutsideTheWebAndMailAreRefused) {
+  const std::pair<const char*, bool> links[] = {
+      {"https://example.com/r?id=1", true}, {"  http://example.com  ", true}, {"mailto:ana@example.com", true},
+      {"   ", false}, {"file:///etc/passwd", false}, {"javascript:alert(1)", false}, {"korvalis://open", false},
+      {"https:///no-host", false}};
+  for (const auto& [link, allowed] : links) {
+    EXPECT_EQ(QCoro::waitFor(service().openUrlInBrowser(QString::fromLatin1(link))), allowed) << link;
+  }
+  EXPECT_EQ(opener->urls.size(), 3);
+  EXPECT_EQ(opener->urls.first().toString(), QStringLiteral("https://example.com/r?id=1"));
+  EXPECT_TRUE(logLines.last().startsWith(QStringLiteral("[ReportExportService] openUrlInBrowser refused: ")));
+}
+
+TEST_F(ExportTest, WhatsAppLinkCarriesTheDigitsAndTheEncodedText) {
+  EXPECT_TRUE(QCoro::waitFor(service().launchWhatsAppMessage(QStringLiteral("Hola José & Cía"), QStringLiteral("+51 947-260-318"))));
+  EXPECT_TRUE(QCoro::waitFor(service().launchWhatsAppMessage(QStringLiteral("a+b (ok)!~*'"), QStringLiteral("sin número"))));
+  EXPECT_TRUE(QCoro::waitFor(service().launchWhatsAppMessage(QString())));
+  ASSERT_EQ(opener->urls.size(), 3);
+  EXPECT_EQ(QString::fromLatin1(opener->urls[0].toEncoded()),
+            QStringLiteral("https://wa.me/51947260318?text=Hola%20Jos%C3%A9%20%26%20C%C3%ADa"));
+  EXPECT_EQ(QString::fromLatin1(opener->urls[1].toEncoded()), QStringLiteral("https://wa.me/?text=a%2Bb%20(ok)!~*'"));
+  EXPECT_EQ(QString::fromLatin1(opener->urls[2].toEncoded()), QStringLiteral("https://wa.me/?text="));
+}
+
+TEST_F(ExportTest, AssistantsDesktopExcelWritesTheWorkbookAndOpensIt) {
+  const ExportResult result = QCoro::waitFor(DesktopDropService::instance().sendCardToDesktop(
+      QStringLiteral("Centro"), cardTitled(QStringLiteral("Ventas de hoy")), QStringLiteral("Bodega Sol")));
+  EXPECT_TRUE(result.success);
+  EXPECT_EQ(result.fileName, QStringLiteral("Korvalis_Ventas_de_hoy_20250307_091502.xlsx"));
+  EXPECT_EQ(result.message, QStringLiteral("Guardado en tu Escritorio: ") + result.fileName);
+  QFile file(result.filePath);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.readAll().startsWith("PK\x03\x04"));
+  EXPECT_EQ(opener->files, QStringList{result.filePath});
+}
+
+TEST_F(ExportTest, AssistantsDesktopPdfIgnoresTheFormatsCase) {
+  const ExportResult result = QCoro::waitFor(DesktopDropService::instance().sendCardToDesktop(
+      QStringLiteral("Centro"), cardTitled(QStringLiteral("Caja")), QStringLiteral("Bodega Sol"), QStringLiteral("PDF")));
+  EXPECT_TRUE(result.success);
+  EXPECT_EQ(result.fileName, QStringLiteral("Reporte_Caja_20250307_091502.pdf"));
+  QFile file(result.filePath);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.readAll().startsWith("%PDF-1.4"));
+}

@@ -1,0 +1,244 @@
+#include "services/export/xlsx_workbook.h"
+
+#include "core/json.h"
+#include "independent_reader.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace {
+
+const QDateTime kIssued(QDate(2025, 3, 7), QTime(9, 15, 2));
+
+// What openpyxl sees in one cell: value as JSON, "number"/"text"/"empty", number format, bold.
+struct SeenCell {
+  Json value;
+  std::string kind;
+  std::string format;
+};
+
+using SeenSheet = std::map<std::string, SeenCell>;
+
+SeenSheet readBack(const QByteArray& workbook) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(workbook);
+  file.close();
+  const Json seen = IndependentReader::python(QStringLiteral("xlsx_cells.py"), {path});
+  SeenSheet cells;
+  if (!seen.is_object()) return cells;
+  EXPECT_EQ(seen["title"], "Reporte Korvalis");
+  for (const auto& [row, list] : seen["rows"].items()) {
+    for (const Json& cell : list) {
+      if (cell[2] == "empty") continue;
+      cells[cell[0].get<std::string>()] = {cell[1], cell[2].get<std::string>(), cell[3].get<std::string>()};
+    }
+  }
+  return cells;
+}
+
+InsightCardModel cardTitled(const QString& title) {
+  InsightCardModel card;
+  card.id = QStringLiteral("c1");
+  card.title = title;
+  return card;
+}
+
+// One expected cell: a number (with or without the soles format) or a text.
+struct Expect {
+  std::string reference;
+  Json value;
+  bool soles = false;
+};
+
+struct WorkbookCase {
+  std::string name;
+  InsightCardModel card;
+  std::vector<Expect> cells;
+  // References that must hold nothing (rows or cells not written).
+  std::vector<std::string> absent;
+};
+
+void PrintTo(const WorkbookCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<WorkbookCase> workbookCases() {
+  std::vector<WorkbookCase> cases;
+  {
+    InsightCardModel card = cardTitled(QStringLiteral("Ventas de hoy"));
+    card.items = {{QStringLiteral("Total"), QStringLiteral("S/ 1,234.50"), QStringLiteral("+12%"), {}},
+                  {QStringLiteral("Devoluciones"), QStringLiteral("S/ -120"), {}, {}},
+                  {QStringLiteral("Tickets"), QStringLiteral("15"), {}, {}},
+                  {QStringLiteral("Con coma"), QStringLiteral("1,234"), {}, {}},
+                  {QStringLiteral("Porcentaje"), QStringLiteral("12%"), {}, {}},
+                  {QStringLiteral("Minúscula"), QStringLiteral("s/ 12"), {}, {}},
+                  {QStringLiteral("Punto"), QStringLiteral("5."), {}, {}}};
+    cases.push_back({"metric",
+                     card,
+                     {{"A5", "INDICADORES CLAVE"},
+                      {"C6", "Variación / Estado"},
+                      {"A7", "Total"},
+                      {"B7", 1234.5, true},
+                      {"C7", "+12%"},
+                      {"D7", "-"},
+                      {"B8", -120, true},
+                      {"C8", "-"},
+                      {"B9", 15, true},
+                      {"B10", "1,234"},
+                      {"B11", "12%"},
+                      {"B12", "s/ 12"},
+                      {"B13", "5."}},
+                     {"A14"}});
+  }
+  {
+    InsightCardModel card = cardTitled(QStringLiteral("Serie"));
+    card.items = {{QStringLiteral("A"), QStringLiteral("1"), {}, {}}, {QStringLiteral("B"), QStringLiteral("2"), {}, {}}};
+    card.chartPoints = QList<double>{3120, 2.5, 7};
+    card.chartLabels = QStringList{QStringLiteral("Lun"), QStringLiteral("Mar")};
+    card.tableColumns = QStringList{QStringLiteral("Producto"), QStringLiteral("Monto")};
+    card.tableRows = QList<Json>{Json{{"Producto", "Pan"}, {"Monto", "S/ 10.00"}},
+                                 Json{{"Producto", "Leche"}, {"Monto", 4.5}}};
+    cases.push_back({"figures chart and table in order",
+                     card,
+                     {{"A10", "SERIE COMPARATIVA"},
+                      {"B11", "Monto (S/)"},
+                      {"A12", "Lun"},
+                      {"B12", 3120},
+                      {"B13", 2.5},
+                      {"A14", "Item 3"},
+                      {"B14", 7},
+                      {"A16", "Producto"},
+                      {"B16", "Monto"},
+                      {"A17", "Pan"},
+                      {"B17", 10, true},
+                      {"A18", "Leche"},
+                      {"B18", 4.5, true}},
+                     {"A15", "A19"}});
+  }
+  {
+    InsightCardModel card = cardTitled(QStringLiteral("Sin columnas"));
+    card.tableRows = QList<Json>{Json{{"Cliente", "Ana"}, {"Deuda", "S/ 5"}},
+                                 Json{{"Deuda", "S/ 7"}, {"Extra", "oculto"}}};
+    cases.push_back({"table keys from the first row",
+                     card,
+                     {{"A5", "Cliente"}, {"B5", "Deuda"}, {"A6", "Ana"}, {"B6", 5, true}, {"B7", 7, true}},
+                     {"A7", "C7", "C5"}});
+  }
+  {
+    InsightCardModel card = cardTitled(QStringLiteral("2024"));
+    cases.push_back({"empty card is the title block", card, {{"B3", 2024}, {"C3", "Fecha de emisión:"},
+                     {"D3", "2025-03-07 09:15:02"}}, {"A5"}});
+  }
+  {
+    InsightCardModel card = cardTitled(QStringLiteral("<Caja> & \"Ventas\" 'hoy'"));
+    card.items = {{QStringLiteral("Nota\x01\x1F"), QStringLiteral("  con blancos  "), QStringLiteral("a\tb"), {}},
+                  {QString(QChar(0xD800)) + QStringLiteral("x\uFFFE"), QStringLiteral("ok"), {}, {}}};
+    cases.push_back({"hostile text",
+                     card,
+                     {{"B3", "<Caja> & \"Ventas\" 'hoy'"}, {"A7", "Nota"}, {"B7", "  con blancos  "}, {"C7", "a\tb"},
+                      {"A8", "x"}},
+                     {}});
+  }
+  {
+    InsightCardModel card = cardTitled(QStringLiteral("No finitos"));
+    card.chartPoints = QList<double>{std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1};
+    card.items = {{QStringLiteral("Enorme"), QStringLiteral("S/ 1e400"), {}, {}}};
+    cases.push_back({"not finite numbers leave empty cells", card, {{"A11", "Item 1"}, {"B13", 1}, {"B7", "S/ 1e400"}},
+                     {"B11", "B12"}});
+  }
+  {
+    InsightCardModel card = cardTitled(QStringLiteral("Ancha"));
+    QStringList columns;
+    Json row = Json::object();
+    for (int i = 1; i <= 28; ++i) {
+      columns << QStringLiteral("C%1").arg(i);
+      row[QStringLiteral("C%1").arg(i).toStdString()] = QStringLiteral("v%1").arg(i).toStdString();
+    }
+    card.tableColumns = columns;
+    card.tableRows = QList<Json>{row};
+    cases.push_back({"wide table", card, {{"Z6", "v26"}, {"AA6", "v27"}, {"AB5", "C28"}}, {}});
+  }
+  return cases;
+}
+
+class WorkbookCells : public ::testing::TestWithParam<WorkbookCase> {};
+
+TEST_P(WorkbookCells, ReaderSeesTheCardsCells) {
+  const WorkbookCase& c = GetParam();
+  const SeenSheet cells = readBack(XlsxWorkbook::build(QStringLiteral("Centro"), c.card, QStringLiteral("Bodega Sol"), kIssued));
+  ASSERT_FALSE(cells.empty());
+  EXPECT_EQ(cells.at("A1").value, "KORVALIS - REPORTE EJECUTIVO (v0.9.4)");
+  EXPECT_EQ(cells.at("B2").value, "Bodega Sol");
+  EXPECT_EQ(cells.at("D2").value, "Centro");
+  for (const Expect& e : c.cells) {
+    SCOPED_TRACE(e.reference);
+    ASSERT_TRUE(cells.count(e.reference));
+    const SeenCell& seen = cells.at(e.reference);
+    if (e.value.is_number()) {
+      EXPECT_EQ(seen.kind, "number");
+      EXPECT_DOUBLE_EQ(seen.value.get<double>(), e.value.get<double>());
+      EXPECT_EQ(seen.format == "\"S/\" #,##0.00", e.soles) << seen.format;
+    } else {
+      EXPECT_EQ(seen.kind, "text");
+      EXPECT_EQ(seen.value, e.value);
+    }
+  }
+  for (const std::string& reference : c.absent) EXPECT_FALSE(cells.count(reference)) << reference;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, WorkbookCells, ::testing::ValuesIn(workbookCases()),
+                         [](const auto& info) {
+                           std::string name = info.param.name;
+                           for (char& ch : name) if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
+
+TEST(XlsxWorkbook, SheetTextIsWrittenInTheFixedForm) {
+  InsightCardModel card = cardTitled(QStringLiteral("Caja"));
+  card.items = {{QStringLiteral("Total"), QStringLiteral("S/ 20"), {}, {}}};
+  const QByteArray workbook = XlsxWorkbook::build(QStringLiteral("Centro"), card, QStringLiteral("Bodega"), kIssued);
+  const qsizetype start = workbook.indexOf("<?xml", workbook.indexOf("xl/worksheets/sheet1.xml"));
+  const QByteArray sheet = workbook.mid(start, workbook.indexOf("PK\x01\x02") - start);
+  EXPECT_TRUE(sheet.contains("  <sheetData>\n<row r=\"1\"><c r=\"A1\" t=\"inlineStr\" s=\"1\"><is><t>KORVALIS - REPORTE "
+                             "EJECUTIVO (v0.9.4)</t></is></c></row>\n"));
+  EXPECT_TRUE(sheet.contains("<row r=\"7\"><c r=\"A7\" t=\"inlineStr\" s=\"0\"><is><t>Total</t></is></c>"
+                             "<c r=\"B7\" s=\"4\"><v>20.0</v></c>"));
+  EXPECT_TRUE(sheet.endsWith("</row>\n  </sheetData>\n</worksheet>"));
+}
+
+TEST(XlsxWorkbook, ColumnLettersAreBijectiveBase26) {
+  const std::pair<int, const char*> cases[] = {{1, "A"}, {26, "Z"}, {27, "AA"}, {52, "AZ"}, {53, "BA"}, {702, "ZZ"}, {703, "AAA"}};
+  for (const auto& [n, letters] : cases) EXPECT_EQ(XlsxWorkbook::columnLetters(n), QString::fromLatin1(letters)) << n;
+}
+
+TEST(XlsxWorkbook, LibreOfficeShowsTheTableAsTheCardShowsIt) {
+  InsightCardModel card = cardTitled(QStringLiteral("Top productos"));
+  card.tableColumns = QStringList{QStringLiteral("Producto"), QStringLiteral("Unidades"), QStringLiteral("Monto")};
+  card.tableRows = QList<Json>{Json{{"Producto", "Pan francés"}, {"Unidades", 120}, {"Monto", "S/ 1,250.00"}},
+                               Json{{"Producto", "Leche, 1 L"}, {"Unidades", "35"}, {"Monto", "S/ 157.5"}}};
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("top.xlsx"));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(XlsxWorkbook::build(QStringLiteral("Centro"), card, QStringLiteral("Bodega Sol"), kIssued));
+  file.close();
+  // Formatted text as LibreOffice shows it, a blank line for row 4, the table from row 5.
+  QStringList lines = IndependentReader::sheetAsCsv(path).split(u'\n');
+  // Every line is as wide as the widest row; the empty fields at the end say nothing.
+  for (QString& line : lines) {
+    while (line.endsWith(u',')) line.chop(1);
+  }
+  ASSERT_GE(lines.size(), 7);
+  EXPECT_EQ(lines[0], QStringLiteral("KORVALIS - REPORTE EJECUTIVO (v0.9.4)"));
+  EXPECT_EQ(lines[1], QStringLiteral("Empresa:,Bodega Sol,Establecimiento:,Centro"));
+  EXPECT_EQ(lines[2], QStringLiteral("Reporte:,Top productos,Fecha de emisión:,2025-03-07 09:15:02"));
+  EXPECT_EQ(lines[4], QStringLiteral("Producto,Unidades,Monto"));
+  EXPECT_EQ(lines[5], QStringLiteral("Pan francés,S/ 120.00,\"S/ 1,250.00\""));
+  EXPECT_EQ(lines[6], QStringLiteral("\"Leche, 1 L\",S/ 35.00,S/ 157.50"));
+}
+
+}  // namespace
