@@ -1,0 +1,22 @@
+#include "widgets/panel/dynamic_environment_cards_state.h"
+
+#include "services/context/business_context_service.h"
+
+#include <QEasingCurve>
+#include <algorithm>
+
+DynamicEnvironmentCardsState::DynamicEnvironmentCardsState(QObject* parent)
+    : QObject(parent),
+      businessContext(&BusinessContextService::instance()),
+      _popupController(new PanelAnimation(420, 280, 0.0, this)),
+      _glowPulseController(new PanelAnimation(1100, 1100, 0.0, this)) {}
+
+double DynamicEnvironmentCardsState::popupScale() const {
+  const QEasingCurve curve(_popupController->reversing() ? QEasingCurve::InBack : QEasingCurve::OutBack);
+  return curve.valueForProgress(_popupController->value());
+}
+
+double DynamicEnvironmentCardsState::popupFade() const {
+  const QEasingCurve curve(_popupController->reversing() ? QEasingCurve::InCubic : QEasingCurve::OutCubic);
+  return std::clamp(curve.valueForProgress(_popupController->value()), 0.0, 1.0);
+}
