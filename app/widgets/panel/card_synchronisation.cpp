@@ -260,11 +260,7 @@ std::optional<QString> apply(DynamicEnvironmentCardsState& state, const Inputs& 
   const InsightCardModel& card = *inputs.card;
   if (inputs.force || card.id != state.lastSyncedCardId) {
     state.lastSyncedCardId = card.id;
-    state.selectedIndex = 0;
-    state.dimension = QStringLiteral("auto");
-    state.periodCache.clear();
-    state.chartPeriod = inputs.cardPeriod;
-    state.periodCache.insert(inputs.cardPeriod, card);
+    state.chart->resetForCard(card);
 
     const QString query = inputs.lastUserMessage.trimmed().toLower();
     const QString replyText = inputs.message ? inputs.message->text.toLower() : QString();
@@ -288,7 +284,7 @@ std::optional<QString> apply(DynamicEnvironmentCardsState& state, const Inputs& 
     } else {
       state.dockTab = QStringLiteral("preguntar");
     }
-    if (const auto style = chartStyleFor(card.chartKind)) state.chartStyle = *style;
+    if (const auto style = chartStyleFor(card.chartKind)) state.chart->chartStyle = *style;
 
     state.modifyingPreview = false;
     state.emailStatusMessage = std::nullopt;

@@ -16,8 +16,6 @@ struct Inputs {
   const ChatMessage* message = nullptr;
   // The last question asked through the chat turn, as the assistant service keeps it.
   QString lastUserMessage{};
-  // The card's own chart period ("hoy", "semana" or "mes").
-  QString cardPeriod = QStringLiteral("hoy");
   // A new reply version: reset even when the card id repeats.
   bool force = false;
 };

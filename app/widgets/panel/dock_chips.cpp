@@ -106,7 +106,8 @@ QList<DockChip> questionPills(const QList<Json>& frequentQueries, const Priority
     chip.kind = DockChip::Kind::question;
     chip.question = text;
     chip.label = text;
-    chip.situation = JsonValues::text(entry, {"situation"}, QStringLiteral("general"));
+    chip.situation = JsonValues::text(entry, {"situation"}).trimmed();
+    if (chip.situation.isEmpty()) chip.situation = QStringLiteral("general");
     chip.icon = PanelIcon::mic;
     chip.colour = QColor(0x2A9D5C);
     favourites.append(chip);

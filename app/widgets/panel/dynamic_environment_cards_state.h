@@ -3,9 +3,9 @@
 // fields that the operation forms bind to. Views read it on every rebuild; whoever changes it calls
 // notifyChanged().
 #include "models/chat_message.h"
+#include "widgets/charts/chart_panel_state.h"
 #include "widgets/panel/panel_animation.h"
 
-#include <QMap>
 #include <QObject>
 #include <QString>
 #include <optional>
@@ -37,9 +37,9 @@ class DynamicEnvironmentCardsState : public QObject {
   QString dockTab = QStringLiteral("preguntar");
   QString rememberedQuery{};
   bool actionPinned = false;
-  bool periodTouched = false;
-  QMap<QString, InsightCardModel> periodCache{};
-  bool periodLoading = false;
+  // The chart's fields (style, period, selected point, grouping, the period cards and their
+  // loading and touched flags) live in the chart block's own state, owned here.
+  ChartPanelState* chart;
 
   // Operation forms. Text inputs are held as their texts; the form widgets write them back on edit.
   QString customerDocType = QStringLiteral("DNI");
@@ -75,10 +75,6 @@ class DynamicEnvironmentCardsState : public QObject {
   std::optional<QString> paymentBankAccount{};
   QString paymentOpNumberCtrl{};
 
-  QString chartStyle = QStringLiteral("bar");
-  QString chartPeriod = QStringLiteral("hoy");
-  int selectedIndex = 0;
-  QString dimension = QStringLiteral("auto");
   QString viewTab = QStringLiteral("chart");
   std::optional<Json> teamOverview{};
 
