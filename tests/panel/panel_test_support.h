@@ -3,6 +3,12 @@
 #include "models/chat_message.h"
 
 #include <QString>
+#include <QStringList>
+#include <ostream>
+
+// Readable failures for Qt texts.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList& list, std::ostream* out) { *out << list.join(" | ").toStdString(); }
 
 namespace PanelTest {
 

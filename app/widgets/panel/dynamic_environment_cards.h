@@ -3,11 +3,13 @@
 // layouts build one per layout and hand it the main screen's latest reply on every rebuild.
 #include "widgets/panel/dynamic_environment_inputs.h"
 
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
 
 class DynamicEnvironmentCardsState;
+class ResponseAreaController;
 
 class DynamicEnvironmentCards : public QWidget {
   Q_OBJECT
@@ -18,31 +20,38 @@ class DynamicEnvironmentCards : public QWidget {
 
   // The layouts call this on every rebuild; the area compares it with the previous inputs.
   void setInputs(DynamicEnvironmentInputs inputs);
-  const DynamicEnvironmentInputs& inputs() const { return _inputs; }
+  const DynamicEnvironmentInputs& inputs() const;
 
   // The state shared by the panel's views and the operation forms.
   DynamicEnvironmentCardsState& state() { return *_state; }
   const DynamicEnvironmentCardsState& state() const { return *_state; }
+  ResponseAreaController& controller() { return *_controller; }
 
   // Tests run the popup and glow animations instantly.
   static void setAnimationsInstant(bool instant);
   static bool animationsInstant();
 
   QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  bool event(QEvent* event) override;
 
  private:
+  void scheduleRebuild();
   void rebuild();
   void relayout();
+  void onPopupValue(double value);
+  void onBizChanged();
+  QWidget* buildPanelBody(bool isDark);
+  QSize panelSize() const;
 
-  DynamicEnvironmentInputs _inputs;
   std::unique_ptr<DynamicEnvironmentCardsState> _state;
+  std::unique_ptr<ResponseAreaController> _controller;
   QPointer<QWidget> _panel;
   QPointer<QWidget> _dock;
+  bool _rebuildScheduled = false;
   // The panel as drawn at rest, painted scaled and faded while the popup runs.
   QPixmap _panelSnapshot;
 };
