@@ -2,6 +2,7 @@
 
 #include "panel_test_support.h"
 #include "services/session/profile_service.h"
+#include "theme/ixa_theme.h"
 #include "widgets/panel/bottom_dock_view.h"
 #include "widgets/panel/dynamic_environment_cards_state.h"
 #include "widgets/panel/response_area_controller.h"
@@ -26,6 +27,7 @@ class PanelArea : public ::testing::Test {
  protected:
   void SetUp() override {
     DynamicEnvironmentCards::setAnimationsInstant(true);
+    IxaTheme::loadAssets();
     ProfileService::instance().resetForTests();
     window.resize(1280, 800);
   }

@@ -51,7 +51,7 @@ void PanelToggleButton::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(box, 11, 11);
   } else {
     if (current == Look::attention) {
-      // The cached-free glow: a few widening rings whose reach and strength pulse with g.
+      // The glow: a few widening rings whose reach and strength pulse with g.
       const double blur = 10 + 10 * g;
       const double spread = 1 + 2 * g;
       const double strength = 0.38 + 0.32 * g;

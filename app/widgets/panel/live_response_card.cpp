@@ -80,7 +80,7 @@ QWidget* figureTile(const CardItem& item, int index, bool isDark) {
   layout->setSpacing(0);
   auto* labelRow = new QHBoxLayout;
   labelRow->setSpacing(5);
-  auto* dot = new PanelBox({accent, {}, Qt::transparent, 1, 3, {}});
+  auto* dot = new PanelBox({accent, {}, Qt::transparent, 1, 3, Qt::transparent});
   dot->setFixedSize(6, 6);
   labelRow->addWidget(dot);
   auto* label = new ElidedText(item.label.toUpper(), panelFont(8.6, 800, 0.3), colors.secondary);

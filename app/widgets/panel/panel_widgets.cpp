@@ -28,9 +28,10 @@ namespace {
 
 void paintLook(QPainter& painter, const QRectF& area, const PanelBox::Look& look) {
   painter.setRenderHint(QPainter::Antialiasing);
-  const double inset = look.border.alpha() > 0 ? look.borderWidth / 2 : 0;
+  const bool hasBorder = look.border.isValid() && look.border.alpha() > 0;
+  const double inset = hasBorder ? look.borderWidth / 2 : 0;
   const QRectF box = area.adjusted(inset, inset, -inset, -inset);
-  if (look.shadow.alpha() > 0) {
+  if (look.shadow.isValid() && look.shadow.alpha() > 0) {
     // A cheap soft shadow: a few widening translucent outlines under the box.
     for (int i = 3; i >= 1; --i) {
       QColor ring = look.shadow;
@@ -48,7 +49,7 @@ void paintLook(QPainter& painter, const QRectF& area, const PanelBox::Look& look
   } else {
     painter.setBrush(look.fill);
   }
-  painter.setPen(look.border.alpha() > 0 ? QPen(look.border, look.borderWidth) : Qt::NoPen);
+  painter.setPen(hasBorder ? QPen(look.border, look.borderWidth) : Qt::NoPen);
   painter.drawRoundedRect(box, look.radius, look.radius);
 }
 

@@ -88,7 +88,7 @@ class PanelIconView : public QWidget {
   double _size;
 };
 
-// A box that runs an action when tapped; its look is painted by its PanelBox child layout.
+// A box with a PanelBox look that runs an action when tapped.
 class PanelTapTarget : public QAbstractButton {
   Q_OBJECT
 
