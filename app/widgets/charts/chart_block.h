@@ -4,6 +4,7 @@
 // a selected point. Everything it remembers lives in the panel's ChartPanelState; an empty series
 // gives a zero-size block.
 #include "models/chat_message.h"
+#include "widgets/charts/chart_figures.h"
 #include "widgets/charts/chart_panel_state.h"
 
 #include <QList>
@@ -12,6 +13,8 @@
 #include <QWidget>
 
 class QVBoxLayout;
+class ChartCanvas;
+class ChartControlsRow;
 
 class ChartBlock : public QWidget {
   Q_OBJECT
@@ -23,9 +26,18 @@ class ChartBlock : public QWidget {
 
   // True when the chosen series has no point, so nothing is drawn.
   bool isEmptyChart() const;
+  // What the block shows now.
+  const ChartFigures& figures() const { return _figures; }
+  ChartControlsRow* controls() const { return _controls; }
+  // The chart area of the current style.
+  ChartCanvas* canvas() const { return _canvas; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void rebuild();
+  void clearContent();
 
   InsightCardModel _card;
   bool _isDark;
@@ -33,5 +45,8 @@ class ChartBlock : public QWidget {
   QList<double> _points;
   QPointer<ChartPanelState> _state;
   QVBoxLayout* _layout;
-  bool _empty = true;
+  ChartFigures _figures;
+  QString _canvasStyle;
+  ChartControlsRow* _controls = nullptr;
+  ChartCanvas* _canvas = nullptr;
 };
