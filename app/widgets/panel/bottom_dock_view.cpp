@@ -16,9 +16,9 @@ const QColor kCyan(0x00E5FF);
 
 }  // namespace
 
-PanelToggleButton::PanelToggleButton(const DynamicEnvironmentCardsState& state, bool hasContent, bool isDark,
+PanelToggleButton::PanelToggleButton(const DynamicEnvironmentCardsState& state, bool hasReply, bool isDark,
                                      QWidget* parent)
-    : QAbstractButton(parent), _state(state), _hasContent(hasContent), _isDark(isDark) {
+    : QAbstractButton(parent), _state(state), _hasReply(hasReply), _isDark(isDark) {
   setObjectName(QStringLiteral("panelButton"));
   setCursor(Qt::PointingHandCursor);
   setFixedSize(sizeHint());
@@ -32,7 +32,7 @@ PanelToggleButton::PanelToggleButton(const DynamicEnvironmentCardsState& state, 
 
 PanelToggleButton::Look PanelToggleButton::look() const {
   if (_state.popupOpen()) return Look::open;
-  if (_state.glowing && _hasContent) return Look::attention;
+  if (_state.glowing && _hasReply) return Look::attention;
   return Look::idle;
 }
 
@@ -106,7 +106,7 @@ BottomDockView::BottomDockView(DynamicEnvironmentCardsState& state, ResponseArea
                             true, inputs.isDark, [area] { area->openManualComposer(QStringLiteral("team")); }),
                   1);
   if (inputs.hasPanelContent) {
-    _panelButton = new PanelToggleButton(state, true, inputs.isDark);
+    _panelButton = new PanelToggleButton(state, inputs.hasReply, inputs.isDark);
     connect(_panelButton, &QAbstractButton::clicked, this, [area] { area->togglePopupFromRightButton(); });
     // The button's glow needs room around it; the tabs line up with its box.
     tabs->addSpacing(6 - PanelToggleButton::kGlowRoom);

@@ -17,7 +17,8 @@ class PanelToggleButton : public QAbstractButton {
  public:
   enum class Look { open, attention, idle };
 
-  PanelToggleButton(const DynamicEnvironmentCardsState& state, bool hasContent, bool isDark, QWidget* parent = nullptr);
+  // hasReply: a card or a reply text the button may announce.
+  PanelToggleButton(const DynamicEnvironmentCardsState& state, bool hasReply, bool isDark, QWidget* parent = nullptr);
   Look look() const;
   QSize sizeHint() const override { return {36 + 2 * kGlowRoom, 33 + 2 * kGlowRoom}; }
 
@@ -28,7 +29,7 @@ class PanelToggleButton : public QAbstractButton {
 
  private:
   const DynamicEnvironmentCardsState& _state;
-  bool _hasContent;
+  bool _hasReply;
   bool _isDark;
 };
 
@@ -40,6 +41,7 @@ class BottomDockView : public QWidget {
     bool isDark = false;
     // A card, a hand-opened panel or a non-blank reply text: the panel button is shown.
     bool hasPanelContent = false;
+    bool hasReply = false;
     QList<DockChip> chips{};
   };
 

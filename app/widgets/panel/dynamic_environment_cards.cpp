@@ -177,6 +177,7 @@ void DynamicEnvironmentCards::rebuild() {
   BottomDockView::Inputs dock;
   dock.isDark = isDark;
   dock.hasPanelContent = _controller->hasPanelContent();
+  dock.hasReply = _controller->hasReply();
   dock.chips = DockChips::chipsForTab(
       _state->dockTab, profile.frequentVoiceQueries(),
       [&profile](const QString& category) { return profile.getPriorityScoreForCategory(category); },

@@ -15,10 +15,11 @@ void ResponseAreaController::send(const QString& text) const {
 
 bool ResponseAreaController::hasCardOrManualPanel() const { return _inputs.card || _state.manualPanel; }
 
-bool ResponseAreaController::hasPanelContent() const {
-  return hasCardOrManualPanel() ||
-         (_inputs.lastAssistantMessage && !_inputs.lastAssistantMessage->text.trimmed().isEmpty());
+bool ResponseAreaController::hasReply() const {
+  return _inputs.card || (_inputs.lastAssistantMessage && !_inputs.lastAssistantMessage->text.trimmed().isEmpty());
 }
+
+bool ResponseAreaController::hasPanelContent() const { return hasReply() || _state.manualPanel; }
 
 void ResponseAreaController::start(DynamicEnvironmentInputs inputs) {
   _inputs = std::move(inputs);
@@ -163,12 +164,6 @@ void ResponseAreaController::showAskTab() {
   _state.dockTab = QStringLiteral("preguntar");
   _state.manualPanel = std::nullopt;
   _state.notifyChanged();
-}
-
-void ResponseAreaController::askPickedQuestion(const QString& question) {
-  _state.rememberedQuery = question.trimmed().toLower();
-  _state.notifyChanged();
-  send(question);
 }
 
 void ResponseAreaController::selectQuestion(const QString& situation, const QString& question) {

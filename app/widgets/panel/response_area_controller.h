@@ -44,11 +44,11 @@ class ResponseAreaController {
   void showAskTab();
   void selectQuestion(const QString& situation, const QString& question);
   void openTeamChip(const QString& prompt);
-  // A question picked in the catalogue.
-  void askPickedQuestion(const QString& question);
 
   // Whether the area has anything to show in the panel (a card, a hand-opened panel or a reply text).
   bool hasPanelContent() const;
+  // A card or a non-blank reply text: what the panel button may announce.
+  bool hasReply() const;
 
  private:
   bool hasCardOrManualPanel() const;
