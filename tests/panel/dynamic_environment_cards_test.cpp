@@ -6,6 +6,7 @@
 #include "widgets/panel/bottom_dock_view.h"
 #include "widgets/panel/dynamic_environment_cards_state.h"
 #include "widgets/panel/response_area_controller.h"
+#include "widgets/panel/response_panel_view.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -247,4 +248,17 @@ TEST_F(PanelArea, MidRunDrawsASnapshotInsteadOfThePanel) {
   EXPECT_FALSE(frame.isNull());
   area->state()._popupController->setValue(1.0);
   EXPECT_TRUE(panel->isVisible());
+}
+
+TEST_F(PanelArea, NarrowWindowNarrowsThePanel) {
+  window.resize(400, 760);
+  area = std::make_unique<DynamicEnvironmentCards>(
+      reply(shared(salesCard()), PanelTest::reply(QStringLiteral("Vendiste hoy"))), &window);
+  window.show();
+  area->setGeometry(10, 0, 380, 740);
+  QCoreApplication::sendPostedEvents();
+  QWidget* panel = panelView(QStringLiteral("responsePanel"));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->sizeHint().width(), 372 + 2 * ResponsePanelView::kShadowMargin);
+  area->grab().save(shotDir() + QStringLiteral("/narrow.png"));
 }

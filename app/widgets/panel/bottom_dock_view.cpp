@@ -6,7 +6,6 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -114,22 +113,9 @@ BottomDockView::BottomDockView(DynamicEnvironmentCardsState& state, ResponseArea
   }
   column->addLayout(tabs);
 
-  auto* strip = new QWidget;
-  strip->setObjectName(QStringLiteral("dockChips"));
-  auto* chips = new QHBoxLayout(strip);
-  chips->setContentsMargins(0, 0, 0, 0);
-  chips->setSpacing(7);
-  for (const DockChip& chip : inputs.chips) chips->addWidget(chipView(chip, inputs.isDark));
-  chips->addStretch();
-  auto* scroller = new QScrollArea;
-  scroller->setWidget(strip);
-  scroller->setWidgetResizable(true);
-  scroller->setFrameShape(QFrame::NoFrame);
-  scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroller->setFixedHeight(strip->sizeHint().height());
-  scroller->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-  column->addWidget(scroller);
+  QList<QWidget*> chips;
+  for (const DockChip& chip : inputs.chips) chips.append(chipView(chip, inputs.isDark));
+  column->addWidget(horizontalStrip(chips, 7, QStringLiteral("dockChips")));
 }
 
 QWidget* BottomDockView::tabButton(const QString& label, PanelIcon icon, bool active, bool team, bool isDark,

@@ -167,7 +167,8 @@ void DynamicEnvironmentCards::rebuild() {
       (*old)->deleteLater();
     }
   }
-  const QSize window = this->window() ? this->window()->size() : size();
+  const QSize window = this->window()->size();
+  _builtForWindow = window;
   _panel = new ResponsePanelView(buildPanelBody(isDark), isDark, PanelFrameRules::maxWidth(window.width()),
                                  PanelFrameRules::maxHeight(window.height(), _state->manualPanel, card, message) +
                                      2 * ResponsePanelView::kShadowMargin,
@@ -205,7 +206,11 @@ QSize DynamicEnvironmentCards::sizeHint() const {
 
 QSize DynamicEnvironmentCards::minimumSizeHint() const { return _dock ? _dock->minimumSizeHint() : QSize(); }
 
-void DynamicEnvironmentCards::resizeEvent(QResizeEvent*) { relayout(); }
+void DynamicEnvironmentCards::resizeEvent(QResizeEvent*) {
+  // The panel's width and height limits follow the window.
+  if (window()->size() != _builtForWindow) scheduleRebuild();
+  relayout();
+}
 
 void DynamicEnvironmentCards::relayout() {
   if (!_dock) return;

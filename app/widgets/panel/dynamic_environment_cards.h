@@ -52,6 +52,8 @@ class DynamicEnvironmentCards : public QWidget {
   QPointer<QWidget> _panel;
   QPointer<QWidget> _dock;
   bool _rebuildScheduled = false;
+  // The window size the panel's limits were taken from.
+  QSize _builtForWindow;
   // The panel as drawn at rest, painted scaled and faded while the popup runs.
   QPixmap _panelSnapshot;
 };

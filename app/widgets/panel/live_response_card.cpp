@@ -11,7 +11,6 @@
 #include "widgets/panel/response_area_controller.h"
 
 #include <QHBoxLayout>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 using CardRouter::Route;
@@ -100,24 +99,6 @@ QWidget* figureTile(const CardItem& item, int index, bool isDark) {
     layout->addWidget(trend);
   }
   return tile;
-}
-
-QWidget* horizontalStrip(const QList<QWidget*>& items, int spacing) {
-  auto* strip = new QWidget;
-  auto* row = new QHBoxLayout(strip);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(spacing);
-  for (QWidget* item : items) row->addWidget(item);
-  row->addStretch();
-  auto* scroller = new QScrollArea;
-  scroller->setWidget(strip);
-  scroller->setWidgetResizable(true);
-  scroller->setFrameShape(QFrame::NoFrame);
-  scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroller->setFixedHeight(strip->sizeHint().height());
-  scroller->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-  return scroller;
 }
 
 QWidget* viewTabPill(const QColor& colour, const QString& currentView, PanelIcon icon, const QString& value, bool isDark,

@@ -5,7 +5,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace PanelSections {
@@ -140,10 +139,7 @@ QWidget* conversationalSection(const InsightCardModel* card, bool isDark, const 
       {"Ventas de hoy", 0x06B6D4, PanelIcon::trendingUp, "¿Cómo van las ventas de hoy?"},
       {"Emitir comprobante", 0x8B5CF6, PanelIcon::bolt, nullptr},
   };
-  auto* strip = new QWidget;
-  auto* stripRow = new QHBoxLayout(strip);
-  stripRow->setContentsMargins(0, 0, 0, 0);
-  stripRow->setSpacing(6);
+  QList<QWidget*> chips;
   for (const Prompt& prompt : prompts) {
     const QColor colour(prompt.colour);
     std::function<void()> onTap;
@@ -154,22 +150,13 @@ QWidget* conversationalSection(const InsightCardModel* card, bool isDark, const 
     } else {
       onTap = actions.openVoucher;
     }
-    stripRow->addWidget(makePanelChip(prompt.icon, 13, QString::fromUtf8(prompt.label), colour, colors.primary,
-                                      panelFont(10.5, 800),
-                                      {PanelColors::alpha(colour, isDark ? 0.14 : 0.08), {},
-                                       PanelColors::alpha(colour, isDark ? 0.42 : 0.28), 1, 10, {}},
-                                      QMargins(10, 6, 10, 6), std::move(onTap)));
+    chips.append(makePanelChip(prompt.icon, 13, QString::fromUtf8(prompt.label), colour, colors.primary,
+                               panelFont(10.5, 800),
+                               {PanelColors::alpha(colour, isDark ? 0.14 : 0.08), {},
+                                PanelColors::alpha(colour, isDark ? 0.42 : 0.28), 1, 10, Qt::transparent},
+                               QMargins(10, 6, 10, 6), std::move(onTap)));
   }
-  stripRow->addStretch();
-  auto* scroller = new QScrollArea;
-  scroller->setWidget(strip);
-  scroller->setWidgetResizable(true);
-  scroller->setFrameShape(QFrame::NoFrame);
-  scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroller->setFixedHeight(strip->sizeHint().height());
-  scroller->setStyleSheet(QStringLiteral("background: transparent;"));
-  column->addWidget(scroller);
+  column->addWidget(horizontalStrip(chips, 6, QStringLiteral("quickPrompts")));
   return section;
 }
 

@@ -5,6 +5,9 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTextLayout>
 
 PanelColors PanelColors::forMode(bool dark) {
@@ -184,4 +187,40 @@ PanelTapTarget* makeCloseControl(bool dark, std::function<void()> onTap) {
   row->addWidget(new PanelIconView(PanelIcon::close, PanelColors::forMode(dark).primary, 14));
   control->setAccessibleName(QStringLiteral("Cerrar"));
   return control;
+}
+
+namespace {
+
+class SidewaysScrollArea : public QScrollArea {
+ public:
+  using QScrollArea::QScrollArea;
+
+ protected:
+  void wheelEvent(QWheelEvent* event) override {
+    const QPoint delta = event->angleDelta();
+    const int step = delta.x() != 0 ? delta.x() : delta.y();
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() - step / 2);
+    event->accept();
+  }
+};
+
+}  // namespace
+
+QWidget* horizontalStrip(const QList<QWidget*>& items, int spacing, const QString& objectName) {
+  auto* strip = new QWidget;
+  strip->setObjectName(objectName);
+  auto* row = new QHBoxLayout(strip);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(spacing);
+  for (QWidget* item : items) row->addWidget(item);
+  row->addStretch();
+  auto* scroller = new SidewaysScrollArea;
+  scroller->setWidget(strip);
+  scroller->setWidgetResizable(true);
+  scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroller->setFixedHeight(strip->sizeHint().height());
+  scroller->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  return scroller;
 }

@@ -113,3 +113,6 @@ PanelTapTarget* makePanelChip(PanelIcon icon, double iconSize, const QString& la
 
 // A circular close control (faint disc and a cross in the title colour).
 PanelTapTarget* makeCloseControl(bool dark, std::function<void()> onTap);
+
+// One line of items that scrolls sideways (the wheel scrolls it too), as tall as its items.
+QWidget* horizontalStrip(const QList<QWidget*>& items, int spacing, const QString& objectName = {});

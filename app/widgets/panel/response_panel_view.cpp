@@ -29,8 +29,8 @@ ResponsePanelView::ResponsePanelView(QWidget* body, bool isDark, double maxWidth
 }
 
 QSize ResponsePanelView::sizeHint() const {
-  const int width = int(_maxWidth);
-  const int innerWidth = width - 2 * kShadowMargin - 2 * kInset;
+  const int width = int(_maxWidth) + 2 * kShadowMargin;
+  const int innerWidth = int(_maxWidth) - 2 * kInset;
   const int bodyHeight = _body->hasHeightForWidth() ? _body->heightForWidth(innerWidth) : _body->sizeHint().height();
   const int height = std::min<int>(bodyHeight + 2 * kInset, int(_maxHeight));
   return {width, height + 2 * kShadowMargin};
