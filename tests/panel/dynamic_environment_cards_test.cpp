@@ -239,13 +239,22 @@ TEST_F(PanelArea, ScreenshotsOpenAndClosedLightAndDark) {
 
 TEST_F(PanelArea, MidRunDrawsASnapshotInsteadOfThePanel) {
   make(reply(shared(salesCard()), PanelTest::reply(QStringLiteral("Hola"))));
+  area->controller().closePopup();
+  settle();
   QWidget* panel = panelView(QStringLiteral("responsePanel"));
   ASSERT_NE(panel, nullptr);
-  EXPECT_TRUE(panel->isVisible());
-  area->state()._popupController->setValue(0.4);
+  EXPECT_FALSE(panel->isVisible());
+  // Opening from closed, caught part way: the panel is pictured, not laid out.
+  DynamicEnvironmentCards::setAnimationsInstant(false);
+  area->controller().togglePopupFromRightButton();
+  area->state()._popupController->setValue(0.6);
+  DynamicEnvironmentCards::setAnimationsInstant(true);
+  settle();
   EXPECT_FALSE(panel->isVisible());
   const QImage frame = area->grab().toImage();
-  EXPECT_FALSE(frame.isNull());
+  frame.save(shotDir() + QStringLiteral("/mid_run.png"));
+  const QPoint inside = panel->geometry().center();
+  EXPECT_NE(frame.pixelColor(inside), frame.pixelColor(QPoint(2, 2))) << "the snapshot is drawn where the panel goes";
   area->state()._popupController->setValue(1.0);
   EXPECT_TRUE(panel->isVisible());
 }

@@ -14,7 +14,8 @@ DynamicEnvironmentCardsState::DynamicEnvironmentCardsState(QObject* parent)
 
 double DynamicEnvironmentCardsState::popupScale() const {
   const QEasingCurve curve(_popupController->reversing() ? QEasingCurve::InBack : QEasingCurve::OutBack);
-  return curve.valueForProgress(_popupController->value());
+  // The back-in curve dips below 0 near the end of a close; a panel never turns inside out.
+  return std::max(0.0, curve.valueForProgress(_popupController->value()));
 }
 
 double DynamicEnvironmentCardsState::popupFade() const {
