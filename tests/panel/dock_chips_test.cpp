@@ -75,3 +75,47 @@ TEST(PanelDockChips, TabsChooseTheirChips) {
   EXPECT_EQ(DockChips::chipsForTab(QStringLiteral("hacer"), {}, scores({}), {}, {}).size(), 7);
   EXPECT_EQ(DockChips::chipsForTab(QStringLiteral("otro"), {}, scores({}), {}, {}).size(), 14);
 }
+
+#include "services/session/role_priorities.h"
+#include "services/session/usage_statistics.h"
+
+struct RoleCase {
+  const char* name;
+  const char* role;
+  // Spoken questions recorded before, with their situations.
+  std::vector<std::pair<const char*, const char*>> spoken;
+  const char* firstRankedQuestion;
+  const char* firstAction;
+};
+
+class DockChipsByRole : public ::testing::TestWithParam<RoleCase> {};
+
+TEST_P(DockChipsByRole, LeadWithWhatTheUserNeedsMost) {
+  UserProfile profile;
+  profile.role = QString::fromUtf8(GetParam().role);
+  UsageStatistics usage;
+  qint64 now = 1'700'000'000'000;
+  for (const auto& [question, situation] : GetParam().spoken) {
+    usage.record(true, QString::fromUtf8(question), QString::fromUtf8(situation), now++);
+  }
+  const DockChips::PriorityScore score = [&](const QString& key) {
+    return RolePriorities::scoreForCategory(key, usage, profile);
+  };
+  // Favourites left out: only the ranked group and the actions are compared.
+  const auto pills = DockChips::questionPills({}, score, {});
+  EXPECT_EQ(pills[4].question, QString::fromUtf8(GetParam().firstRankedQuestion));
+  EXPECT_EQ(DockChips::actionChips(score, {}).first().label, QString::fromUtf8(GetParam().firstAction));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panel, DockChipsByRole,
+    ::testing::Values(
+        RoleCase{"Cashier", "Cajero", {}, "¿A qué hora y fecha se abrió mi caja hoy?", "Acción: Abrir Caja"},
+        RoleCase{"Accountant", "Contador", {}, "¿Cuáles son los gastos y egresos de hoy?", "Acción: Cotización"},
+        RoleCase{"Owner", "Gerente", {}, "¿Cómo van las ventas de hoy?", "Acción: Nota de Venta"},
+        RoleCase{"OwnerWhoAsksAboutStock",
+                 "Gerente",
+                 {{"qué tengo en stock", "stock"}, {"stock de arroz", "stock"}, {"stock de azúcar", "stock"}},
+                 "¿Qué productos tengo en stock?",
+                 "Acción: Nota de Venta"}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -1,6 +1,7 @@
 #include "widgets/panel/dynamic_environment_cards.h"
 
 #include "panel_test_support.h"
+#include "services/context/business_context_service.h"
 #include "services/session/profile_service.h"
 #include "theme/ixa_theme.h"
 #include "widgets/panel/bottom_dock_view.h"
@@ -270,4 +271,25 @@ TEST_F(PanelArea, NarrowWindowNarrowsThePanel) {
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->sizeHint().width(), 372 + 2 * ResponsePanelView::kShadowMargin);
   area->grab().save(shotDir() + QStringLiteral("/narrow.png"));
+}
+
+TEST_F(PanelArea, FollowsTheBusinessSituationWhileShown) {
+  make({});
+  BusinessContextService::instance().setSituation(QStringLiteral("yape"));
+  EXPECT_EQ(area->state().situation, QStringLiteral("yape"));
+  area->hide();
+  BusinessContextService::instance().setSituation(QStringLiteral("plin"));
+  EXPECT_EQ(area->state().situation, QStringLiteral("yape"));
+  BusinessContextService::instance().resetForTests();
+}
+
+TEST_F(PanelArea, NewReplyCardTellsTheBusinessContextItsSituation) {
+  make({});
+  InsightCardModel wallet = card(QStringLiteral("live_9"), QStringLiteral("Cobros por Yape de hoy"));
+  wallet.chartPoints = QList<double>{1, 2};
+  area->setInputs(reply(shared(wallet), PanelTest::reply(QStringLiteral("Tus cobros"))));
+  settle();
+  EXPECT_EQ(BusinessContextService::instance().currentSituation(), QStringLiteral("yape"));
+  EXPECT_TRUE(area->state().popupOpen());
+  BusinessContextService::instance().resetForTests();
 }
