@@ -12,6 +12,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -292,4 +294,27 @@ TEST_F(PanelArea, NewReplyCardTellsTheBusinessContextItsSituation) {
   EXPECT_EQ(BusinessContextService::instance().currentSituation(), QStringLiteral("yape"));
   EXPECT_TRUE(area->state().popupOpen());
   BusinessContextService::instance().resetForTests();
+}
+
+TEST_F(PanelArea, RebuildKeepsTheReadersPlaceOnTheSameCard) {
+  InsightCardModel many = salesCard();
+  QList<Json> list;
+  for (int i = 0; i < 20; ++i) list.append(Json{{"Cliente", "C" + std::to_string(i)}, {"Total", i}});
+  many.tableRows = list;
+  make(reply(shared(many), PanelTest::reply(QStringLiteral("Tus clientes"))));
+  area->state().viewTab = QStringLiteral("table");
+  area->state().notifyChanged();
+  settle();
+  const auto bar = [&] {
+    return panelView(QStringLiteral("responsePanel"))->findChild<QScrollArea*>()->verticalScrollBar();
+  };
+  ASSERT_GT(bar()->maximum(), 150);
+  bar()->setValue(150);
+  area->state().notifyChanged();
+  settle();
+  EXPECT_EQ(bar()->value(), 150);
+
+  area->setInputs(reply(shared(many), PanelTest::reply(QStringLiteral("Otra respuesta"), QStringLiteral("m2")), 2));
+  settle();
+  EXPECT_EQ(bar()->value(), 0) << "a new reply starts at the top";
 }

@@ -161,11 +161,14 @@ void DynamicEnvironmentCards::rebuild() {
   const InsightCardModel* card = in.card.get();
   const ChatMessage* message = in.lastAssistantMessage ? &*in.lastAssistantMessage : nullptr;
 
-  for (QPointer<QWidget>* old : {&_panel, &_dock}) {
-    if (*old) {
-      (*old)->hide();
-      (*old)->deleteLater();
-    }
+  const QString contentKey = _state->manualPanel.value_or(QString()) + QLatin1Char('|') + (card ? card->id : QString()) +
+                             QLatin1Char('|') + (message ? message->id : QString());
+  const int scrollOffset = _panel && contentKey == _panelContentKey ? _panel->scrollOffset() : 0;
+  _panelContentKey = contentKey;
+  for (QWidget* old : {static_cast<QWidget*>(_panel), static_cast<QWidget*>(_dock)}) {
+    if (!old) continue;
+    old->hide();
+    old->deleteLater();
   }
   const QSize window = this->window()->size();
   _builtForWindow = window;
@@ -185,6 +188,7 @@ void DynamicEnvironmentCards::rebuild() {
       {_state->manualPanel, _state->actionPinned, _state->actionTab, _state->docType}, _state->rememberedQuery);
   _dock = new BottomDockView(*_state, *_controller, dock, this);
 
+  _panel->restoreScrollOffset(scrollOffset);
   _panelSnapshot = QPixmap();
   updateGeometry();
   relayout();

@@ -10,6 +10,7 @@
 
 class DynamicEnvironmentCardsState;
 class ResponseAreaController;
+class ResponsePanelView;
 
 class DynamicEnvironmentCards : public QWidget {
   Q_OBJECT
@@ -49,9 +50,11 @@ class DynamicEnvironmentCards : public QWidget {
 
   std::unique_ptr<DynamicEnvironmentCardsState> _state;
   std::unique_ptr<ResponseAreaController> _controller;
-  QPointer<QWidget> _panel;
+  QPointer<ResponsePanelView> _panel;
   QPointer<QWidget> _dock;
   bool _rebuildScheduled = false;
+  // What the panel showed last (hub, card and message); a rebuild of the same keeps its scroll place.
+  QString _panelContentKey;
   // The window size the panel's limits were taken from.
   QSize _builtForWindow;
   // The panel as drawn at rest, painted scaled and faded while the popup runs.

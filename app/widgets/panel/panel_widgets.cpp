@@ -172,7 +172,6 @@ PanelTapTarget* makePanelChip(PanelIcon icon, double iconSize, const QString& la
   row->addWidget(text);
   chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   chip->setAccessibleName(label);
-  chip->setToolTip(QString());
   return chip;
 }
 

@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 constexpr int kInset = 14;
@@ -26,6 +27,22 @@ ResponsePanelView::ResponsePanelView(QWidget* body, bool isDark, double maxWidth
   _scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } QScrollBar:vertical { width: 6px; background: transparent; }"
                                         "QScrollBar::handle:vertical { background: rgba(127,127,127,90); border-radius: 3px; }"
                                         "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"));
+}
+
+int ResponsePanelView::scrollOffset() const { return _scroll->verticalScrollBar()->value(); }
+
+void ResponsePanelView::restoreScrollOffset(int offset) {
+  if (offset <= 0) return;
+  QScrollBar* bar = _scroll->verticalScrollBar();
+  bar->setValue(offset);
+  if (bar->value() == offset) return;
+  // The range arrives with the first layout pass; take the place once it is there.
+  auto connection = std::make_shared<QMetaObject::Connection>();
+  *connection = connect(bar, &QScrollBar::rangeChanged, this, [bar, offset, connection](int, int max) {
+    if (max < offset) return;
+    bar->setValue(offset);
+    QObject::disconnect(*connection);
+  });
 }
 
 QSize ResponsePanelView::sizeHint() const {

@@ -15,6 +15,9 @@ class ResponsePanelView : public QWidget {
   ResponsePanelView(QWidget* body, bool isDark, double maxWidth, double maxHeight, QWidget* parent = nullptr);
 
   QWidget* body() const { return _body; }
+  int scrollOffset() const;
+  // Applied once the body has its height (a rebuilt panel keeps the reader's place).
+  void restoreScrollOffset(int offset);
   QSize sizeHint() const override;
 
  protected:
