@@ -64,6 +64,8 @@ TEST_F(ChartBlockTest, TapsWriteThePanelState) {
   block->controls()->button(QStringLiteral("ranking"))->click();
   EXPECT_EQ(state.chartStyle, QStringLiteral("ranking"));
   EXPECT_EQ(state.selectedIndex, 2);  // a style change keeps the selection
+  EXPECT_TRUE(block->controls()->isHighlighted(QStringLiteral("ranking")));
+  EXPECT_FALSE(block->controls()->isHighlighted(QStringLiteral("bar")));
   auto* ranking = qobject_cast<HorizontalRankingCanvas*>(block->canvas());
   ASSERT_NE(ranking, nullptr);
   tap(ranking, ranking->rowRect(1).center());

@@ -131,3 +131,25 @@ TEST_F(ChartPeriodSwitchTest, PanelGoneBeforeTheAnswerTouchesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChartPeriodSwitchTest, ExportCarriesFetchedFiguresNeverEstimates) {
+  backend.on(kAgent, kChat, FakeReply::json({{"status", "error"}}, 500));
+  state->chartStyle = QStringLiteral("donut");
+  select(QStringLiteral("mes"));
+  // The chart shows the month's estimate, the export the card as it came.
+  const InsightCardModel unfetched = state->exportCard(card);
+  EXPECT_EQ(unfetched.title, card.title);
+  EXPECT_EQ(unfetched.chartPoints, (QList<double>{420, 310}));
+  EXPECT_EQ(unfetched.chartKind, QStringLiteral("donut"));
+
+  answerWithPeriodCard();
+  state->selectedIndex = 0;
+  select(QStringLiteral("semana"));
+  const InsightCardModel fetched = state->exportCard(card);
+  EXPECT_EQ(fetched.title, u("Dame el desglose gráfico de Ventas por método de esta semana"));
+  EXPECT_EQ(fetched.chartPoints, (QList<double>{3000, 2000}));
+}
+
+}  // namespace

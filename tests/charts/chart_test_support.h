@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <ostream>
+#include <cmath>
 
 inline QString u(const char* text) { return QString::fromUtf8(text); }
 

@@ -46,7 +46,9 @@ bool ChartBlock::isEmptyChart() const { return _figures.isEmpty(); }
 
 void ChartBlock::clearContent() {
   while (QLayoutItem* item = _layout->takeAt(0)) {
-    if (QWidget* widget = item->widget(); widget != nullptr && widget != _canvas) widget->deleteLater();
+    if (QWidget* widget = item->widget(); widget != nullptr && widget != _canvas && widget != _controls) {
+      widget->deleteLater();
+    }
     delete item;
   }
 }
@@ -60,6 +62,8 @@ void ChartBlock::rebuild() {
   if (_figures.isEmpty()) {
     delete _canvas;
     _canvas = nullptr;
+    if (_controls != nullptr) _controls->deleteLater();
+    _controls = nullptr;
     _layout->setContentsMargins(0, 0, 0, 0);
     setFixedSize(0, 0);
     return;
@@ -69,12 +73,18 @@ void ChartBlock::rebuild() {
   setMinimumSize(0, 0);
   setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 
-  _controls = new ChartControlsRow(choice.dimensions, choice.activeKey, _state->chartPeriod, _state->chartStyle, _isDark);
-  connect(_controls, &ChartControlsRow::dimensionChosen, _state, &ChartPanelState::selectDimension);
-  connect(_controls, &ChartControlsRow::styleChosen, _state, &ChartPanelState::selectStyle);
-  connect(_controls, &ChartControlsRow::periodChosen, this, [this](const QString& period) {
-    if (_state) _state->selectPeriod(period, _card);
-  });
+  // The row stays while it offers the same pills, so its highlights can glide to the new choice.
+  if (_controls != nullptr && _controls->offers(choice.dimensions)) {
+    _controls->select(choice.activeKey, _state->chartPeriod, _state->chartStyle);
+  } else {
+    if (_controls != nullptr) _controls->deleteLater();
+    _controls = new ChartControlsRow(choice.dimensions, choice.activeKey, _state->chartPeriod, _state->chartStyle, _isDark);
+    connect(_controls, &ChartControlsRow::dimensionChosen, _state, &ChartPanelState::selectDimension);
+    connect(_controls, &ChartControlsRow::styleChosen, _state, &ChartPanelState::selectStyle);
+    connect(_controls, &ChartControlsRow::periodChosen, this, [this](const QString& period) {
+      if (_state) _state->selectPeriod(period, _card);
+    });
+  }
   _layout->addWidget(_controls);
 
   const QString ownPeriod = ChartPeriod::detectCardPeriod(&_card);
@@ -116,10 +126,11 @@ void ChartBlock::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF panel = QRectF(rect()).adjusted(kGlow + 0.5, kGlow + 0.5, -kGlow - 0.5, -kGlow - 0.5);
   const QColor glow = _figures.colors[_figures.sel];
-  painter.setPen(Qt::NoPen);
-  for (int ring = kGlow; ring >= 1; --ring) {
-    painter.setBrush(withOpacity(glow, 0.035 * (kGlow - ring + 1) / kGlow));
-    painter.drawRoundedRect(panel.adjusted(-ring, -ring, ring, ring), 18 + ring, 18 + ring);
+  // Rings fading outwards: thin outlines, not stacked fills of the whole block.
+  painter.setBrush(Qt::NoBrush);
+  for (int ring = 1; ring <= kGlow; ++ring) {
+    painter.setPen(pen(withOpacity(glow, 0.16 * (kGlow - ring + 1) / kGlow), 1));
+    painter.drawRoundedRect(panel.adjusted(-ring + 0.5, -ring + 0.5, ring - 0.5, ring - 0.5), 18 + ring, 18 + ring);
   }
   painter.setPen(pen(_isDark ? withOpacity(Qt::white, 0.09) : QColor(0xE2E8F0), 1));
   painter.setBrush(_isDark ? QColor(0x202326) : QColor(Qt::white));

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QVariantAnimation>
 
 using namespace ChartPaint;
 
@@ -91,17 +92,44 @@ void drawGlyph(QPainter& painter, const QRectF& box, Glyph glyph, const QColor& 
   painter.restore();
 }
 
-// A toggle painted by hand; `active` is fixed for the build.
+QColor blend(const QColor& from, const QColor& to, double t) {
+  return QColor::fromRgbF(static_cast<float>(from.redF() + (to.redF() - from.redF()) * t),
+                          static_cast<float>(from.greenF() + (to.greenF() - from.greenF()) * t),
+                          static_cast<float>(from.blueF() + (to.blueF() - from.blueF()) * t),
+                          static_cast<float>(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
+}
+
+// A toggle painted by hand whose highlight fades in and out over 180 ms.
 class ChartToggle : public QAbstractButton {
  public:
-  ChartToggle(bool active, bool isDark, QWidget* parent) : QAbstractButton(parent), _active(active), _isDark(isDark) {
+  ChartToggle(bool active, bool isDark, QWidget* parent)
+      : QAbstractButton(parent), _isDark(isDark), _emphasis(active ? 1 : 0), _fade(new QVariantAnimation(this)) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    _fade->setDuration(180);
+    connect(_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+      _emphasis = value.toDouble();
+      update();
+    });
   }
 
+  void setActive(bool active) {
+    const double target = active ? 1 : 0;
+    if (_fade->endValue().toDouble() == target && _fade->state() == QAbstractAnimation::Running) return;
+    if (_emphasis == target) return;
+    _fade->stop();
+    _fade->setStartValue(_emphasis);
+    _fade->setEndValue(target);
+    _fade->start();
+  }
+  bool isActive() const { return _fade->state() == QAbstractAnimation::Running ? _fade->endValue().toDouble() > 0.5 : _emphasis > 0.5; }
+
  protected:
-  bool _active;
   bool _isDark;
+  double _emphasis;
+
+ private:
+  QVariantAnimation* _fade;
 };
 
 class DimensionPill : public ChartToggle {
@@ -109,8 +137,8 @@ class DimensionPill : public ChartToggle {
   DimensionPill(const ChartDimension& entry, bool active, bool isDark, QWidget* parent)
       : ChartToggle(active, isDark, parent), _glyph(glyphOf(entry.icon)) {
     setText(entry.label);
-    setFont(IxaTheme::font(9.8, active ? QFont::Bold : QFont::DemiBold));
-    setFixedSize(QFontMetrics(font()).horizontalAdvance(text()) + 9 * 2 + 12 + 5, 26);
+    // Sized for the bold text, so the row keeps its place while the highlight moves.
+    setFixedSize(QFontMetrics(IxaTheme::font(9.8, QFont::Bold)).horizontalAdvance(text()) + 9 * 2 + 12 + 5, 26);
   }
 
  protected:
@@ -118,21 +146,21 @@ class DimensionPill : public ChartToggle {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF pill = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    if (_active) {
+    painter.setPen(pen(withOpacity(mutedText(_isDark), 0.35 * (1 - _emphasis)), 0.9));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(pill, 13, 13);
+    if (_emphasis > 0) {
       QLinearGradient fill(pill.topLeft(), pill.topRight());
-      fill.setColorAt(0, QColor(0x8B5CF6));
-      fill.setColorAt(1, QColor(0x06B6D4));
+      fill.setColorAt(0, withOpacity(QColor(0x8B5CF6), _emphasis));
+      fill.setColorAt(1, withOpacity(QColor(0x06B6D4), _emphasis));
       painter.setPen(Qt::NoPen);
       painter.setBrush(fill);
-    } else {
-      painter.setPen(pen(withOpacity(mutedText(_isDark), 0.35), 0.9));
-      painter.setBrush(Qt::transparent);
+      painter.drawRoundedRect(pill, 13, 13);
     }
-    painter.drawRoundedRect(pill, 13, 13);
-    const QColor foreground = _active ? QColor(Qt::white) : mainText(_isDark);
+    const QColor foreground = blend(mainText(_isDark), Qt::white, _emphasis);
     drawGlyph(painter, QRectF(9, 7, 12, 12), _glyph, foreground);
     painter.setPen(foreground);
-    painter.setFont(font());
+    painter.setFont(IxaTheme::font(9.8, _emphasis > 0.5 ? QFont::Bold : QFont::DemiBold));
     painter.drawText(QRectF(9 + 12 + 5, 0, width() - 9 - 12 - 5, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
   }
 
@@ -145,7 +173,6 @@ class PeriodSegment : public ChartToggle {
   PeriodSegment(const QString& caption, bool active, bool isDark, QWidget* parent)
       : ChartToggle(active, isDark, parent) {
     setText(caption);
-    setFont(IxaTheme::font(9.4, active ? QFont::Bold : QFont::DemiBold));
     setFixedSize(32, 22);
   }
 
@@ -153,13 +180,13 @@ class PeriodSegment : public ChartToggle {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (_active) {
+    if (_emphasis > 0) {
       painter.setPen(Qt::NoPen);
-      painter.setBrush(QColor(0x06B6D4));
+      painter.setBrush(withOpacity(QColor(0x06B6D4), _emphasis));
       painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 9, 9);
     }
-    painter.setPen(_active ? QColor(Qt::white) : mutedText(_isDark));
-    painter.setFont(font());
+    painter.setPen(blend(mutedText(_isDark), Qt::white, _emphasis));
+    painter.setFont(IxaTheme::font(9.4, _emphasis > 0.5 ? QFont::Bold : QFont::DemiBold));
     painter.drawText(rect(), Qt::AlignCenter, text());
   }
 };
@@ -177,18 +204,18 @@ class StyleButton : public ChartToggle {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (_active) {
+    if (_emphasis > 0) {
       const QRectF box = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
       painter.setPen(Qt::NoPen);
-      painter.setBrush(withOpacity(QColor(0x06B6D4), 0.22));
+      painter.setBrush(withOpacity(QColor(0x06B6D4), 0.22 * _emphasis));
       painter.drawRoundedRect(box.adjusted(-1.5, -1, 1.5, 1.5), 10, 10);
       QLinearGradient fill(box.topLeft(), box.bottomRight());
-      fill.setColorAt(0, QColor(0x06B6D4));
-      fill.setColorAt(1, QColor(0x10B981));
+      fill.setColorAt(0, withOpacity(QColor(0x06B6D4), _emphasis));
+      fill.setColorAt(1, withOpacity(QColor(0x10B981), _emphasis));
       painter.setBrush(fill);
       painter.drawRoundedRect(box, 9, 9);
     }
-    drawGlyph(painter, QRectF(8, 6, 14, 14), _glyph, _active ? QColor(Qt::white) : mutedText(_isDark));
+    drawGlyph(painter, QRectF(8, 6, 14, 14), _glyph, blend(mutedText(_isDark), Qt::white, _emphasis));
   }
 
  private:
@@ -211,6 +238,7 @@ ChartControlsRow::ChartControlsRow(const ChartDimensionMap& dimensions, const QS
   for (const auto& [key, entry] : dimensions) {
     auto* pill = new DimensionPill(entry, entry.id == activeKey, isDark, strip);
     pill->setObjectName(key);
+    _dimensionKeys.append(key);
     connect(pill, &QAbstractButton::clicked, this, [this, id = entry.id] { emit dimensionChosen(id); });
     choices->addWidget(pill);
   }
@@ -258,6 +286,27 @@ ChartControlsRow::ChartControlsRow(const ChartDimensionMap& dimensions, const QS
     connect(button, &QAbstractButton::clicked, this, [this, value] { emit styleChosen(value); });
     row->addWidget(button);
   }
+}
+
+bool ChartControlsRow::offers(const ChartDimensionMap& dimensions) const {
+  QStringList keys;
+  for (const auto& [key, entry] : dimensions) keys.append(key);
+  return keys == _dimensionKeys;
+}
+
+void ChartControlsRow::select(const QString& activeKey, const QString& period, const QString& style) {
+  for (const QString& key : _dimensionKeys) static_cast<ChartToggle*>(button(key))->setActive(key == activeKey);
+  for (const QString& value : {QStringLiteral("hoy"), QStringLiteral("semana"), QStringLiteral("mes")}) {
+    static_cast<ChartToggle*>(button(value))->setActive(value == period);
+  }
+  for (const QString& value : {QStringLiteral("bar"), QStringLiteral("donut"), QStringLiteral("line"), QStringLiteral("ranking")}) {
+    static_cast<ChartToggle*>(button(value))->setActive(value == style);
+  }
+}
+
+bool ChartControlsRow::isHighlighted(const QString& choice) const {
+  const auto* toggle = static_cast<const ChartToggle*>(button(choice));
+  return toggle != nullptr && toggle->isActive();
 }
 
 QAbstractButton* ChartControlsRow::button(const QString& choice) const {

@@ -39,6 +39,21 @@ ChartSeriesChoice ChartPanelState::seriesFor(const InsightCardModel& card, const
   return choice;
 }
 
+InsightCardModel ChartPanelState::exportCard(const InsightCardModel& card) const {
+  const InsightCardModel base = periodCache.value(chartPeriod, card);
+  const QStringList labels = base.chartLabels.value_or(QStringList());
+  const QList<double> points = base.chartPoints.value_or(QList<double>());
+  // The base card's own period: an export carries figures as fetched, never re-projected ones.
+  const ChartDimensionMap dimensions =
+      ComparativeDimensions::extract(base, labels, points, ChartPeriod::detectCardPeriod(&base));
+  const ChartDimension& chosen = ComparativeDimensions::entryOrFirst(dimensions, dimension);
+  InsightCardModel::Changes changes;
+  changes.chartKind = chartStyle;
+  if (!chosen.points.isEmpty()) changes.chartPoints = chosen.points;
+  if (!chosen.labels.isEmpty()) changes.chartLabels = chosen.labels;
+  return base.copyWith(changes);
+}
+
 void ChartPanelState::selectStyle(const QString& style) {
   chartStyle = style;
   emit changed();

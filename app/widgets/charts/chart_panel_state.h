@@ -55,6 +55,11 @@ class ChartPanelState : public QObject {
   // `points` (its chartLabels and chartPoints, or empty lists).
   ChartSeriesChoice seriesFor(const InsightCardModel& card, const QStringList& labels, const QList<double>& points) const;
 
+  // The card to export for the reply's `card`: the fetched card of the chart period when there is
+  // one, else the reply's card, with the chosen grouping's series and the chart style as its kind.
+  // Never an estimate: without a fetched card the series stays in the card's own period.
+  InsightCardModel exportCard(const InsightCardModel& card) const;
+
   // Taps of the chart block; each reports one change.
   void selectStyle(const QString& style);
   void selectPoint(int index);

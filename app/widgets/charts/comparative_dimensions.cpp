@@ -7,7 +7,6 @@
 #include <QHash>
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 namespace ComparativeDimensions {
 namespace {

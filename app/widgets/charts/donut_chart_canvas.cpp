@@ -6,15 +6,34 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVariantAnimation>
 
 using namespace ChartPaint;
 
 DonutLegend::DonutLegend(const ChartFigures& figures, bool isDark, QWidget* parent)
-    : ChartCanvas(figures, isDark, parent) {
+    : ChartCanvas(figures, isDark, parent), _fade(new QVariantAnimation(this)) {
+  _fade->setDuration(180);
+  _fade->setStartValue(0.0);
+  _fade->setEndValue(1.0);
+  connect(_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+    _fadeIn = value.toDouble();
+    update();
+  });
   setFigures(figures);
 }
 
+double DonutLegend::emphasis(int index) const {
+  if (index == _figures.sel) return _fadeIn;
+  return index == _previousSel ? 1 - _fadeIn : 0;
+}
+
 void DonutLegend::setFigures(const ChartFigures& figures) {
+  if (figures.sel != _figures.sel && figures.count() == _figures.count()) {
+    _previousSel = _figures.sel;
+    _fadeIn = 0;
+    _fade->stop();
+    _fade->start();
+  }
   _figures = figures;
   setFixedHeight(static_cast<int>(std::ceil(figures.count() * (kRowHeight + kRowGap) - kRowGap)));
   update();
@@ -40,8 +59,10 @@ void DonutLegend::paintEvent(QPaintEvent* event) {
     const bool selected = i == _figures.sel;
     const QColor color = _figures.colors[i];
     const QRectF row = rowRect(i);
-    painter.setPen(selected ? pen(color, 1.25) : pen(withOpacity(mutedText(_isDark), 0.22), 0.85));
-    painter.setBrush(selected ? withOpacity(color, _isDark ? 0.16 : 0.10) : Qt::transparent);
+    const double shown = emphasis(i);
+    painter.setPen(shown > 0 ? pen(withOpacity(color, shown), 0.85 + 0.4 * shown)
+                             : pen(withOpacity(mutedText(_isDark), 0.22), 0.85));
+    painter.setBrush(withOpacity(color, (_isDark ? 0.16 : 0.10) * shown));
     painter.drawRoundedRect(row, 10, 10);
 
     const double left = row.left() + 8;

@@ -5,6 +5,7 @@
 #include "widgets/charts/executive_donut_chart_painter.h"
 
 class QScrollArea;
+class QVariantAnimation;
 
 // The legend's rows, one per point in series order.
 class DonutLegend : public ChartCanvas {
@@ -21,6 +22,14 @@ class DonutLegend : public ChartCanvas {
  protected:
   int pointAt(const QPointF& position) const override;
   void paintEvent(QPaintEvent* event) override;
+
+ private:
+  // How much of the selected look a row has while the selection fades over 180 ms.
+  double emphasis(int index) const;
+
+  QVariantAnimation* _fade;
+  int _previousSel = -1;
+  double _fadeIn = 1;
 };
 
 class DonutChartCanvas : public ChartCanvas {

@@ -2,12 +2,48 @@
 
 #include "widgets/charts/chart_paint.h"
 
+#include <QHash>
 #include <QLinearGradient>
+#include <QPixmap>
 #include <QPainter>
 #include <QPen>
 #include <algorithm>
+#include <cmath>
 
 using namespace ChartPaint;
+
+namespace {
+
+// A dot with a ring around it, drawn once per look: hundreds of antialiased circles are slow.
+const QPixmap& markerSprite(const QColor& fill, const QColor& ring, double radius, double ringWidth, qreal ratio) {
+  static QHash<QString, QPixmap> sprites;
+  const QString key = QStringLiteral("%1/%2/%3/%4/%5")
+                          .arg(fill.rgba())
+                          .arg(ring.rgba())
+                          .arg(radius)
+                          .arg(ringWidth)
+                          .arg(ratio);
+  const auto found = sprites.constFind(key);
+  if (found != sprites.constEnd()) return *found;
+  if (sprites.size() > 128) sprites.clear();
+  const double side = std::ceil(2 * radius + ringWidth + 2);
+  QPixmap sprite(QSize(side, side) * ratio);
+  sprite.setDevicePixelRatio(ratio);
+  sprite.fill(Qt::transparent);
+  QPainter painter(&sprite);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QPointF centre(side / 2, side / 2);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(fill);
+  painter.drawEllipse(centre, radius, radius);
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(pen(ring, ringWidth, Qt::FlatCap));
+  painter.drawEllipse(centre, radius, radius);
+  painter.end();
+  return *sprites.insert(key, sprite);
+}
+
+}  // namespace
 
 ExecutiveAreaTrendChartPainter::ExecutiveAreaTrendChartPainter(QList<double> points, int selectedIndex,
                                                                QList<QColor> palette, bool isDark)
@@ -37,11 +73,20 @@ AreaTrendGeometry ExecutiveAreaTrendChartPainter::geometry(const QSizeF& size) c
   if (n < 2) return result;
 
   result.line.moveTo(result.positions.first());
+  result.flatLine.append(result.positions.first());
   for (qsizetype i = 0; i + 1 < n; ++i) {
     const QPointF& from = result.positions[i];
     const QPointF& to = result.positions[i + 1];
-    const double midX = (from.x() + to.x()) / 2;
-    result.line.cubicTo(QPointF(midX, from.y()), QPointF(midX, to.y()), to);
+    const QPointF c1((from.x() + to.x()) / 2, from.y());
+    const QPointF c2((from.x() + to.x()) / 2, to.y());
+    result.line.cubicTo(c1, c2, to);
+    // About one piece per 3 pixels across: finer than the eye, coarser than Qt's own flattening.
+    const int pieces = std::clamp(static_cast<int>(std::ceil((to.x() - from.x()) / 3)), 1, 24);
+    for (int k = 1; k <= pieces; ++k) {
+      const double t = static_cast<double>(k) / pieces;
+      const double u = 1 - t;
+      result.flatLine.append(u * u * u * from + 3 * u * u * t * c1 + 3 * u * t * t * c2 + t * t * t * to);
+    }
   }
   result.area = result.line;
   result.area.lineTo(result.positions.last().x(), h - kBottomMargin);
@@ -69,7 +114,9 @@ void ExecutiveAreaTrendChartPainter::paint(QPainter& painter, const QSizeF& size
     fill.setColorAt(1, withOpacity(QColor(0x8B5CF6), 0.01));
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
-    painter.drawPath(shape.area);
+    QPolygonF area = shape.flatLine;
+    area << QPointF(area.last().x(), h - kBottomMargin) << QPointF(area.first().x(), h - kBottomMargin);
+    painter.drawPolygon(area);
 
     QLinearGradient stroke(0, 0, w, 0);
     const qsizetype stops = _palette.size();
@@ -77,11 +124,17 @@ void ExecutiveAreaTrendChartPainter::paint(QPainter& painter, const QSizeF& size
       stroke.setColorAt(stops == 1 ? 0 : static_cast<double>(i) / static_cast<double>(stops - 1), _palette[i]);
     }
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(pen(stroke, 3.2, Qt::RoundCap));
-    painter.drawPath(shape.line);
+    // Separate pieces stroke far faster than one joined line; the joints at the points sit under
+    // the markers and the others bend too little to show, so flat caps look the same as round ones.
+    painter.setPen(pen(stroke, 3.2, Qt::FlatCap));
+    QList<QLineF> pieces;
+    pieces.reserve(shape.flatLine.size());
+    for (qsizetype i = 0; i + 1 < shape.flatLine.size(); ++i) pieces.append({shape.flatLine[i], shape.flatLine[i + 1]});
+    painter.drawLines(pieces);
   }
 
   const QColor ground = _isDark ? QColor(0x0A1412) : QColor(Qt::white);
+  const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
   for (qsizetype i = 0; i < shape.positions.size(); ++i) {
     const QPointF& at = shape.positions[i];
     const QColor color = colorAt(i);
@@ -93,13 +146,11 @@ void ExecutiveAreaTrendChartPainter::paint(QPainter& painter, const QSizeF& size
       painter.setBrush(withOpacity(color, 0.32));
       painter.drawEllipse(at, 9.5, 9.5);
     }
-    const double radius = selected ? 5 : 3.8;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(selected ? QColor(Qt::white) : color);
-    painter.drawEllipse(at, radius, radius);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(pen(selected ? color : ground, selected ? 2.5 : 1.5, Qt::FlatCap));
-    painter.drawEllipse(at, radius, radius);
+    const QPixmap& marker = selected ? markerSprite(Qt::white, color, 5, 2.5, ratio)
+                                     : markerSprite(color, ground, 3.8, 1.5, ratio);
+    const QSizeF markerSize = marker.deviceIndependentSize();
+    painter.drawPixmap(QRectF(at - QPointF(markerSize.width() / 2, markerSize.height() / 2), markerSize), marker,
+                       QRectF(marker.rect()));
   }
   painter.restore();
 }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPainterPath>
 #include <QPointF>
+#include <QPolygonF>
 #include <QSizeF>
 
 class QPainter;
@@ -15,6 +16,8 @@ struct AreaTrendGeometry {
   // Empty with fewer than two points.
   QPainterPath line;
   QPainterPath area;
+  // The line cut into short straight pieces: a long curved path is slow to stroke.
+  QPolygonF flatLine;
 };
 
 class ExecutiveAreaTrendChartPainter {

@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPen>
+#include <QPolygonF>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -14,6 +15,29 @@ namespace {
 
 // The ring turns clockwise with y down; Qt counts counter-clockwise in sixteenths of a degree.
 int toQtAngle16(double radians) { return static_cast<int>(std::lround(-radians * 180.0 / std::numbers::pi * 16.0)); }
+
+// An arc stroke with flat caps as a filled band: hundreds of stroked arcs are slow to draw.
+QPolygonF arcBand(const DonutStroke& stroke) {
+  const QPointF centre = stroke.rect.center();
+  const double radius = stroke.rect.width() / 2;
+  const double outer = radius + stroke.width / 2;
+  const double inner = std::max(radius - stroke.width / 2, 0.0);
+  // Back from Qt's counter-clockwise sixteenths to screen angles (y down).
+  const double start = -stroke.startAngle16 / 16.0 * std::numbers::pi / 180.0;
+  const double span = -stroke.spanAngle16 / 16.0 * std::numbers::pi / 180.0;
+  const int steps = std::max(2, static_cast<int>(std::ceil(std::abs(span) / (2 * std::numbers::pi / 180))) + 1);
+  QPolygonF band;
+  band.reserve(2 * steps);
+  for (int k = 0; k < steps; ++k) {
+    const double angle = start + span * k / (steps - 1);
+    band.append(centre + QPointF(std::cos(angle), std::sin(angle)) * outer);
+  }
+  for (int k = steps - 1; k >= 0; --k) {
+    const double angle = start + span * k / (steps - 1);
+    band.append(centre + QPointF(std::cos(angle), std::sin(angle)) * inner);
+  }
+  return band;
+}
 
 QRectF circleRect(const QPointF& centre, double radius) {
   return {centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius};
@@ -62,13 +86,15 @@ QList<DonutStroke> ExecutiveDonutChartPainter::strokes(const QSizeF& size) const
 void ExecutiveDonutChartPainter::paint(QPainter& painter, const QSizeF& size) const {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setBrush(Qt::NoBrush);
   for (const DonutStroke& stroke : strokes(size)) {
-    painter.setPen(pen(stroke.color, stroke.width, Qt::FlatCap, Qt::MiterJoin));
     if (stroke.fullCircle) {
+      painter.setBrush(Qt::NoBrush);
+      painter.setPen(pen(stroke.color, stroke.width, Qt::FlatCap, Qt::MiterJoin));
       painter.drawEllipse(stroke.rect);
     } else {
-      painter.drawArc(stroke.rect, stroke.startAngle16, stroke.spanAngle16);
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(stroke.color);
+      painter.drawPolygon(arcBand(stroke));
     }
   }
   painter.restore();

@@ -35,12 +35,19 @@ VerticalBarCanvas::VerticalBarCanvas(const ChartFigures& figures, bool isDark, Q
 
 void VerticalBarCanvas::setFigures(const ChartFigures& figures) {
   QList<double> from;
-  for (int i = 0; i < figures.count(); ++i) from.append(i < _figures.count() ? shownFraction(i) : 0.0);
-  _fromFractions = from;
+  bool moves = false;
+  for (int i = 0; i < figures.count(); ++i) {
+    from.append(i < _figures.count() ? shownFraction(i) : 0.0);
+    moves = moves || from.last() != figures.barFraction(i);
+  }
   _figures = figures;
-  _progress = 0;
-  _grow->stop();
-  _grow->start();
+  // A new selection keeps every height: nothing to animate.
+  if (moves) {
+    _fromFractions = from;
+    _progress = 0;
+    _grow->stop();
+    _grow->start();
+  }
   update();
 }
 
@@ -85,19 +92,29 @@ void VerticalBarCanvas::paintEvent(QPaintEvent*) {
     const QRectF bar = barRect(i);
     const double radius = std::min(6.0, bar.width() / 2);
 
-    const double glow = selected ? 10 : 5;
-    painter.setPen(Qt::NoPen);
-    for (int ring = 2; ring >= 1; --ring) {
-      painter.setBrush(withOpacity(color, (selected ? 0.10 : 0.05) * ring));
-      const double spread = glow * ring / 4;
-      painter.drawRoundedRect(bar.adjusted(-spread, -spread, spread, 0), radius + spread, radius + spread);
+    // On dense series a bar is a few pixels wide: glow, border and rounding would not show.
+    const bool detailed = selected || column >= 8;
+    if (detailed) {
+      const double glow = selected ? 10 : 5;
+      painter.setPen(Qt::NoPen);
+      for (int ring = 2; ring >= 1; --ring) {
+        painter.setBrush(withOpacity(color, (selected ? 0.10 : 0.05) * ring));
+        const double spread = glow * ring / 4;
+        painter.drawRoundedRect(bar.adjusted(-spread, -spread, spread, 0), radius + spread, radius + spread);
+      }
     }
-    QLinearGradient fill(bar.topLeft(), bar.bottomLeft());
+    QLinearGradient fill(0, 0, 0, 1);
+    fill.setCoordinateMode(QGradient::ObjectBoundingMode);
     fill.setColorAt(0, withOpacity(color, selected ? 1.0 : 0.82));
     fill.setColorAt(1, withOpacity(color, selected ? 0.62 : 0.38));
     painter.setBrush(fill);
-    painter.setPen(selected ? pen(Qt::white, 1.5) : pen(color, 0.8));
-    painter.drawRoundedRect(bar, radius, radius);
+    if (detailed) {
+      painter.setPen(selected ? pen(Qt::white, 1.5) : pen(color, 0.8));
+      painter.drawRoundedRect(bar, radius, radius);
+    } else {
+      painter.setPen(Qt::NoPen);
+      painter.drawRect(bar);
+    }
 
     if (!roomForText) continue;
     const double valueTop = bar.top() - 2 - kValueHeight;
