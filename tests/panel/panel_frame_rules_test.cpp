@@ -1,7 +1,6 @@
 #include "widgets/panel/panel_frame_rules.h"
 
 #include "panel_test_support.h"
-#include "widgets/charts/chart_panel_state.h"
 
 #include <gtest/gtest.h>
 
@@ -54,35 +53,4 @@ TEST(PanelFrameRules, ToolbarGoesWithReceiptsAndDataCards) {
   EXPECT_FALSE(PanelFrameRules::showsToolbar(customer, &talk));
   EXPECT_TRUE(PanelFrameRules::showsToolbar(data, &talk));
   EXPECT_FALSE(PanelFrameRules::showsToolbar(card(QStringLiteral("conv_1")), &talk));
-}
-
-TEST(PanelFrameRules, ExportCardIsTheCardAsDisplayed) {
-  ChartPanelState chart;
-  InsightCardModel handed = card(QStringLiteral("live_1"), QStringLiteral("Ventas de hoy"));
-  handed.chartPoints = QList<double>{10, 20};
-  handed.chartLabels = QStringList{QStringLiteral("A"), QStringLiteral("B")};
-  chart.resetForCard(handed);
-  chart.chartStyle = QStringLiteral("donut");
-
-  InsightCardModel exported = PanelFrameRules::activeExportCard(handed, chart);
-  EXPECT_EQ(exported.title, QStringLiteral("Ventas de hoy"));
-  EXPECT_EQ(exported.chartPoints, (QList<double>{10, 20}));
-  EXPECT_EQ(exported.chartKind, QStringLiteral("donut"));
-
-  InsightCardModel week = card(QStringLiteral("live_9"), QStringLiteral("Ventas de la semana"));
-  week.chartPoints = QList<double>{70, 140};
-  week.chartLabels = QStringList{QStringLiteral("A"), QStringLiteral("B")};
-  chart.periodCache.insert(QStringLiteral("semana"), week);
-  chart.chartPeriod = QStringLiteral("semana");
-  exported = PanelFrameRules::activeExportCard(handed, chart);
-  EXPECT_EQ(exported.title, QStringLiteral("Ventas de la semana"));
-  EXPECT_EQ(exported.chartPoints, (QList<double>{70, 140}));
-
-  ChartPanelState empty;
-  const InsightCardModel bare = card(QStringLiteral("live_2"));
-  empty.resetForCard(bare);
-  empty.dimension = QStringLiteral("customer");
-  exported = PanelFrameRules::activeExportCard(bare, empty);
-  EXPECT_FALSE(exported.chartPoints) << "absent stays absent";
-  EXPECT_EQ(exported.chartKind, QStringLiteral("bar"));
 }

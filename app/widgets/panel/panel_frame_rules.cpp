@@ -1,6 +1,5 @@
 #include "widgets/panel/panel_frame_rules.h"
 
-#include "widgets/charts/chart_panel_state.h"
 #include "widgets/panel/card_predicates.h"
 
 #include <algorithm>
@@ -38,18 +37,6 @@ Body body(const std::optional<QString>& manualPanel, const InsightCardModel* car
 bool showsToolbar(const InsightCardModel& card, const ChatMessage* message) {
   return !CardPredicates::isInteractiveActionFlow(card, message) &&
          !CardPredicates::isGeneralConversationalCard(&card, message);
-}
-
-InsightCardModel activeExportCard(const InsightCardModel& card, const ChartPanelState& chart) {
-  const ChartSeriesChoice choice =
-      chart.seriesFor(card, card.chartLabels.value_or(QStringList()), card.chartPoints.value_or(QList<double>()));
-  const ChartDimension& entry = choice.active();
-  const InsightCardModel& base = choice.shownCard;
-  InsightCardModel::Changes changes;
-  changes.chartPoints = entry.points.isEmpty() ? base.chartPoints : std::optional(entry.points);
-  changes.chartLabels = entry.labels.isEmpty() ? base.chartLabels : std::optional(entry.labels);
-  changes.chartKind = chart.chartStyle;
-  return base.copyWith(changes);
 }
 
 }  // namespace PanelFrameRules
