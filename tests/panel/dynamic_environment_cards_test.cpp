@@ -167,6 +167,9 @@ TEST_F(PanelArea, HubReplacesTheCardAndTakesTheTallLimit) {
   EXPECT_NE(panelView(QStringLiteral("manualActionsHub")), nullptr);
   EXPECT_EQ(panelView(QStringLiteral("live_card_live_1_m1")), nullptr);
   EXPECT_TRUE(area->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^toolbar_"))).isEmpty());
+  shoot(QStringLiteral("hub_open"));
+  area->controller().openManualComposer(QStringLiteral("team"));
+  shoot(QStringLiteral("team_tab"));
 }
 
 TEST_F(PanelArea, ClosedPanelTakesNoRoom) {
