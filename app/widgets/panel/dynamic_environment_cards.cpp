@@ -88,7 +88,13 @@ void DynamicEnvironmentCards::scheduleRebuild() {
   if (_rebuildScheduled) return;
   _rebuildScheduled = true;
   // Taps rebuild from inside their own handlers: replace the views once control is back.
-  QMetaObject::invokeMethod(this, &DynamicEnvironmentCards::rebuild, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        // A direct rebuild in between already showed the change.
+        if (_rebuildScheduled) rebuild();
+      },
+      Qt::QueuedConnection);
 }
 
 QWidget* DynamicEnvironmentCards::buildPanelBody(bool isDark) {
