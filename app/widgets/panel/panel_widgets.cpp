@@ -82,6 +82,7 @@ ElidedText::ElidedText(const QString& text, const QFont& font, const QColor& col
 }
 
 QStringList ElidedText::linesFor(int width) const {
+  if (width == _linesWidth) return _lines;
   const QFontMetricsF metrics(font());
   QStringList lines;
   if (width <= 0) return lines;
@@ -100,6 +101,8 @@ QStringList ElidedText::linesFor(int width) const {
     lines.append(flat.mid(line.textStart(), line.textLength()).trimmed());
   }
   layout.endLayout();
+  _linesWidth = width;
+  _lines = lines;
   return lines;
 }
 
@@ -220,6 +223,8 @@ QWidget* horizontalStrip(const QList<QWidget*>& items, int spacing, const QStrin
   scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroller->setFixedHeight(strip->sizeHint().height());
-  scroller->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  scroller->setAutoFillBackground(false);
+  scroller->viewport()->setAutoFillBackground(false);
+  strip->setAutoFillBackground(false);
   return scroller;
 }

@@ -70,6 +70,9 @@ class ElidedText : public QWidget {
   QString _text;
   QColor _color;
   int _maxLines;
+  // Layouts ask for the same width many times per pass.
+  mutable int _linesWidth = -1;
+  mutable QStringList _lines;
 };
 
 // A square icon.

@@ -22,11 +22,16 @@ ResponsePanelView::ResponsePanelView(QWidget* body, bool isDark, double maxWidth
   _scroll->setWidgetResizable(true);
   _scroll->setFrameShape(QFrame::NoFrame);
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Transparent without a style sheet on the area: a sheet there would be matched against every view
+  // of the body on each rebuild.
+  _scroll->setAutoFillBackground(false);
   _scroll->viewport()->setAutoFillBackground(false);
   body->setAutoFillBackground(false);
-  _scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } QScrollBar:vertical { width: 6px; background: transparent; }"
-                                        "QScrollBar::handle:vertical { background: rgba(127,127,127,90); border-radius: 3px; }"
-                                        "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"));
+  _scroll->verticalScrollBar()->setStyleSheet(
+      QStringLiteral("QScrollBar:vertical { width: 6px; background: transparent; }"
+                     "QScrollBar::handle:vertical { background: rgba(127,127,127,90); border-radius: 3px; }"
+                     "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
+                     "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
 }
 
 int ResponsePanelView::scrollOffset() const { return _scroll->verticalScrollBar()->value(); }
