@@ -1,0 +1,22 @@
+#pragma once
+// The response panel's frame: how wide and tall it may grow, which body it shows and whether the
+// card toolbar goes under the card (the card it exports comes from the chart state). Pure functions.
+#include "models/chat_message.h"
+
+#include <QString>
+#include <optional>
+
+namespace PanelFrameRules {
+
+enum class Body { operationsHub, card, conversational, placeholder };
+
+double maxWidth(double windowWidth);
+bool isTall(const std::optional<QString>& manualPanel, const InsightCardModel* card, const ChatMessage* message);
+double maxHeight(double windowHeight, const std::optional<QString>& manualPanel, const InsightCardModel* card,
+                 const ChatMessage* message);
+
+Body body(const std::optional<QString>& manualPanel, const InsightCardModel* card, const ChatMessage* message);
+// The toolbar goes with receipts and data cards, never with forms, previews or talk.
+bool showsToolbar(const InsightCardModel& card, const ChatMessage* message);
+
+}  // namespace PanelFrameRules

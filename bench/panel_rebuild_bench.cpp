@@ -1,0 +1,96 @@
+// The response area rebuilds its panel and dock from the state on every change. Measured: one
+// rebuild with a data card on its list view (25 row tiles, three figures) and on its chart view,
+// and one frame of the popup run (the cached picture drawn scaled and faded), at 1280 x 800.
+#include "theme/ixa_theme.h"
+#include "widgets/panel/dynamic_environment_cards.h"
+#include "widgets/panel/dynamic_environment_cards_state.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+std::shared_ptr<const InsightCardModel> dataCard() {
+  InsightCardModel card;
+  card.id = QStringLiteral("live_bench");
+  card.title = QStringLiteral("Cobros del mes");
+  card.items = {CardItem{QStringLiteral("Total"), QStringLiteral("S/ 12,400.00")},
+                CardItem{QStringLiteral("Yape"), QStringLiteral("S/ 3,100.00")},
+                CardItem{QStringLiteral("Tickets"), QStringLiteral("318")}};
+  QList<Json> rows;
+  for (int i = 0; i < 40; ++i) {
+    rows.append(Json{{"Cliente", "Cliente " + std::to_string(i)},
+                     {"Total", 100 + i * 7.5},
+                     {"Estado", i % 2 ? "Pagado" : "Pendiente"},
+                     {"Fecha", "12/05/25"}});
+  }
+  card.tableRows = rows;
+  return std::make_shared<const InsightCardModel>(card);
+}
+
+struct Area {
+  QWidget window;
+  std::unique_ptr<DynamicEnvironmentCards> area;
+
+  Area() {
+    DynamicEnvironmentCards::setAnimationsInstant(true);
+    window.resize(1280, 800);
+    DynamicEnvironmentInputs inputs;
+    inputs.card = dataCard();
+    ChatMessage message;
+    message.id = QStringLiteral("m1");
+    message.sender = MessageSender::ixa;
+    message.text = QStringLiteral("Estos son tus cobros del mes.");
+    inputs.lastAssistantMessage = message;
+    inputs.replyVersion = 1;
+    area = std::make_unique<DynamicEnvironmentCards>(inputs, &window);
+    window.show();
+    area->setGeometry(800, 100, 460, 680);
+    QCoreApplication::processEvents();
+  }
+};
+
+void rebuildOn(benchmark::State& run, const QString& viewTab) {
+  Area bench;
+  bench.area->state().viewTab = viewTab;
+  for (auto _ : run) {
+    bench.area->state().notifyChanged();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+void popupFrame(benchmark::State& run) {
+  Area bench;
+  DynamicEnvironmentCards::setAnimationsInstant(false);
+  bench.area->state()._popupController->setValue(0.6);
+  QImage image(bench.area->size() * 2, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(2);
+  for (auto _ : run) {
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    bench.area->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+  }
+  DynamicEnvironmentCards::setAnimationsInstant(true);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(rebuildOn, list, QStringLiteral("table"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(rebuildOn, chart, QStringLiteral("chart"))->Unit(benchmark::kMillisecond);
+BENCHMARK(popupFrame)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir config;
+  qputenv("IXA_CONFIG_DIR", config.path().toUtf8());
+  QApplication app(argc, argv);
+  IxaTheme::loadAssets();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
