@@ -1,6 +1,9 @@
 // The application module's entry: prepares the session, then hands the root view to the engine.
 #include "platform/engine.h"
+#include "platform/plugin_registry.h"
 #include "screens/ixa_app.h"
+#include "services/speech/speech_devices.h"
+#include "services/window/desktop_window_service.h"
 #include "services/session/profile_service.h"
 #include "theme/ixa_theme.h"
 
@@ -21,6 +24,10 @@ QCoro::Task<void> start(IxaEngine* engine) {
 // The command-line arguments are the host's business; the application reads none.
 extern "C" int ixa_app_main(int, const char* const*, IxaEngine* engine) {
   if (!engine) return 1;
+  // Before any service is used: sound and speech come from the host's plug-ins, and the window
+  // channel must answer the host from the start.
+  SpeechDevices::install(engine->plugins().speechPlugins());
+  DesktopWindowService::attach(engine->messenger());
   IxaTheme::loadAssets();
   // One style on every system, so the theme's palette is what the user sees.
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

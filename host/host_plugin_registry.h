@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/plugin_registry.h"
+#include "platform/speech_plugins.h"
 
 #include <memory>
 #include <vector>
@@ -12,9 +13,11 @@ class HostPluginRegistry : public PluginRegistry {
 
   PluginRegistrar& registrarFor(const QString& pluginName) override;
   QStringList pluginNames() const override;
+  SpeechPlugins& speechPlugins() override { return _speechPlugins; }
 
  private:
   class Registrar;
   BinaryMessenger& _messenger;
   std::vector<std::unique_ptr<Registrar>> _registrars;
+  SpeechPlugins _speechPlugins;
 };

@@ -1,18 +1,19 @@
 #include "host/native_plugins.h"
 
 #include "platform/plugin_registry.h"
+#include "platform/speech_plugins.h"
 
 namespace {
 
-// Each native half needs nothing from the host yet: the application reaches sound, speech and
-// recognition through the platform layer directly.
-void registerAudioPlaybackPlugin(PluginRegistrar&) {}
-void registerTextToSpeechPlugin(PluginRegistrar&) {}
-void registerSpeechRecognitionPlugin(PluginRegistrar&) {}
+// Each native half publishes the factory of its platform object; the application's services
+// make theirs through it.
+void registerAudioPlaybackPlugin(SpeechPlugins& plugins) { plugins.makeSoundPlayer = makeSystemSoundPlayer; }
+void registerTextToSpeechPlugin(SpeechPlugins& plugins) { plugins.makeSpeechEngine = makeSystemSpeechEngine; }
+void registerSpeechRecognitionPlugin(SpeechPlugins& plugins) { plugins.makeSpeechRecognizer = makeSystemSpeechRecognizer; }
 
 struct NativePlugin {
   const char* name;
-  void (*registerWith)(PluginRegistrar&);
+  void (*registerWith)(SpeechPlugins&);
 };
 
 constexpr NativePlugin kNativePlugins[] = {
@@ -24,6 +25,8 @@ constexpr NativePlugin kNativePlugins[] = {
 }  // namespace
 
 void registerNativePlugins(PluginRegistry& registry) {
-  for (const NativePlugin& plugin : kNativePlugins)
-    plugin.registerWith(registry.registrarFor(QString::fromUtf8(plugin.name)));
+  for (const NativePlugin& plugin : kNativePlugins) {
+    registry.registrarFor(QString::fromUtf8(plugin.name));
+    plugin.registerWith(registry.speechPlugins());
+  }
 }

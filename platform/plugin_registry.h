@@ -3,6 +3,7 @@
 #include <QStringList>
 
 class BinaryMessenger;
+struct SpeechPlugins;
 
 // What a native plug-in is handed when it registers: its name and the messenger it may talk over.
 class PluginRegistrar {
@@ -20,4 +21,6 @@ class PluginRegistry {
   virtual PluginRegistrar& registrarFor(const QString& pluginName) = 0;
   // Names with a registrar, in the order they were first asked for.
   virtual QStringList pluginNames() const = 0;
+  // What the sound, speech and recognition plug-ins offer; empty factories until they register.
+  virtual SpeechPlugins& speechPlugins() = 0;
 };

@@ -1,7 +1,42 @@
 #include "services/speech/voice_recognition_service.h"
 
+#include "services/speech/speech_devices.h"
+
 #include <QRegularExpression>
 #include <utility>
+
+namespace {
+std::shared_ptr<VoiceRecognitionService>& installedService() {
+  static std::shared_ptr<VoiceRecognitionService> service;
+  return service;
+}
+}  // namespace
+
+VoiceRecognitionService::VoiceRecognitionService(std::unique_ptr<SpeechRecognizer> recognizer)
+    : _recognizer(std::move(recognizer)) {}
+
+VoiceRecognitionService::~VoiceRecognitionService() = default;
+
+VoiceRecognitionService& VoiceRecognitionService::instance() {
+  if (installedService()) return *installedService();
+  static VoiceRecognitionService* service = new VoiceRecognitionService(SpeechDevices::makeSpeechRecognizer());
+  return *service;
+}
+
+void VoiceRecognitionService::setInstance(std::shared_ptr<VoiceRecognitionService> service) {
+  installedService() = std::move(service);
+}
+
+QCoro::Task<bool> VoiceRecognitionService::init() { co_return false; }
+QCoro::Task<void> VoiceRecognitionService::startListening(ResultCallback, LevelCallback) { co_return; }
+QCoro::Task<void> VoiceRecognitionService::stopListening() { co_return; }
+double VoiceRecognitionService::levelFromDecibels(double decibels) { return std::clamp((decibels + 10) / 20, 0.0, 1.0); }
+const QStringList& VoiceRecognitionService::demoPhrases() {
+  static const QStringList phrases;
+  return phrases;
+}
+void VoiceRecognitionService::_startMockAudioSimulation(ResultCallback, LevelCallback) {}
+void VoiceRecognitionService::_setListening(bool listening) { _isListening = listening; }
 
 QString VoiceRecognitionService::normalizeSpanishSpeech(const QString& text) {
   if (text.trimmed().isEmpty()) return text;

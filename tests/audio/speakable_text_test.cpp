@@ -1,0 +1,64 @@
+#include "services/speech/audio_service.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SpeakableCase {
+  const char* name;
+  const char* input;
+  const char* expected;
+};
+
+class SpeakableText : public ::testing::TestWithParam<SpeakableCase> {};
+
+TEST_P(SpeakableText, ReadsAsSpoken) {
+  EXPECT_EQ(AudioService::formatTextForSpeech(QString::fromUtf8(GetParam().input)), QString::fromUtf8(GetParam().expected));
+}
+
+const SpeakableCase kCases[] = {
+    {"BoldAmountWithThousands", "Vendiste **S/ 1,234.50** hoy.", "Vendiste 1234 soles con 50 céntimos hoy."},
+    {"WholeAmountWithZeroFraction", "S/ 300.00", "300 soles"},
+    {"AmountInASentence", "Total S/ 1500.00 hoy", "Total 1500 soles hoy"},
+    {"AmountAfterDottedSymbol", "S/. 45", "45 soles"},
+    {"OneDigitFractionIsTensOfCentimos", "S/ 12.5", "12 soles con 50 céntimos"},
+    {"TwoDigitFractionWithLeadingZero", "S/ 12.05", "12 soles con 5 céntimos"},
+    {"PointGroupingThousands", "S/ 1.000", "1000 soles"},
+    {"PointGroupingThousandsNotACentimo", "S/ 12.345", "12345 soles"},
+    {"PointsGroupingMillions", "Caja S/ 1.234.567 hoy", "Caja 1234567 soles hoy"},
+    {"WordSolesOneDigitFraction", "Tienes 12.5 soles", "Tienes 12 soles con 50 céntimos"},
+    {"WordSolesAndUnits", "Tienes 25.50 soles y 3 unds.", "Tienes 25 soles con 50 céntimos y 3 unidades."},
+    {"DottedMorningMark", "La caja abrió a las 08:30 a.m.", "La caja abrió a las 8 y 30 de la mañana"},
+    {"MeridiemMarks", "a las 7:00 PM y 12:30 pm", "a las 7 de la noche y 12 y 30 de la tarde"},
+    {"MorningMark", "10:30 am", "10 y 30 de la mañana"},
+    {"Noon", "12:00 PM", "12 del mediodía"},
+    {"AfterMidnightWithMark", "12:10 AM", "12 y 10 de la madrugada"},
+    {"TwentyFourHourClock", "Cierre 14:05, apertura 00:15, pico 12:00 y 19:45.",
+     "Cierre 2 y 5 de la tarde, apertura 12 y 15 de la madrugada, pico 12 del mediodía y 7 y 45 de la noche."},
+    {"EveningOnTheTwentyFourHourClock", "18:30", "6 y 30 de la tarde"},
+    {"SixInTheMorning", "06:00", "6 de la mañana"},
+    {"BeforeSix", "05:59", "5 y 59 de la madrugada"},
+    {"Dates", "Vence el 15/03/2025 o el 3/13/2025.", "Vence el 15 de marzo del 2025 o el 3 de 13 del 2025."},
+    {"Percentages", "Crecimiento +12.5% vs -3% y 45 %", "Crecimiento más 12.5 por ciento vs menos 3 por ciento y 45 por ciento"},
+    {"ThousandsAndZeroFraction", "Total 1,234,567 y 12,00", "Total 1234567 y 12"},
+    {"Acronyms", "IGV y RUC de la empresa S.A.C. en el POS", "i g v y ruc de la empresa sac. en el punto de venta"},
+    {"BulletLinesAfterEmojiTitle", "📊 **Resumen de caja**\n• Ventas: S/ 500.00\n• Gastos: S/ 120.00",
+     "Resumen de caja. Ventas, 500 soles. Gastos, 120 soles"},
+    {"QuestionMarksStay", "¿Cómo va tu caja?", "¿Cómo va tu caja?"},
+    {"LeadingBulletWithoutLineBreak", "• uno\n• dos", ". uno. dos"},
+    {"BrandNames", "KHIPSA S.A.C. y Miku Puntada", "quipsa sac. y mikupuntada"},
+    {"BrandInsideAWord", "khipsatex", "quipsatex"},
+    {"LinkVanishesWithItsLabel", "Mira [el reporte](https://example.com/r)  aquí", "Mira aquí"},
+    {"OnlyEmojiAndMarkup", " 🎉 **✅**\t🚀 ", ""},
+    {"VariationSelectorStays", "☀️", "\xEF\xB8\x8F"},
+    {"FlagsStay", "Perú 🇵🇪", "Perú 🇵🇪"},
+    {"AccentedCapitalWord", "ÁREA", "Área"},
+    {"FencedCodeVanishes", "Antes ```x = 1``` después", "Antes después"},
+    {"Separators", "Ventas · Gastos — Caja - Total: 5", "Ventas, Gastos, Caja, Total, 5"},
+    {"Ellipsis", "Pensando... listo", "Pensando. listo"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Examples, SpeakableText, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
