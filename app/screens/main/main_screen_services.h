@@ -1,8 +1,8 @@
 #pragma once
 // What the main screen uses of the sound and speech output, the voice input, the host window and
-// the cloud files, behind one seam. The live form forwards to the services that exist today; the
-// parts whose services are still to come do nothing visible (speech ends at once, no polling, the
-// window stays normal). Tests put a recording fake in place.
+// the cloud files, behind one seam. The live form forwards to AudioService, VoiceRecognitionService
+// and DesktopWindowService; the cloud file polling does nothing until its service lands. Tests put
+// a recording fake in place.
 #include "models/export_result.h"
 
 #include <QCoro/QCoroTask>
@@ -29,17 +29,17 @@ class MainScreenServices : public QObject {
   virtual QCoro::Task<void> speak(QString text);
   // `notifyEnd` runs the end handler, also when nothing was being spoken.
   virtual QCoro::Task<void> stopSpeech(bool notifyEnd);
-  virtual bool isMuted() const { return _muted; }
+  virtual bool isMuted() const;
   // Muting also stops running speech.
   virtual void toggleMute();
-  void setSpeechHandlers(std::function<void()> onStart, std::function<void()> onEnd);
+  virtual void setSpeechHandlers(std::function<void()> onStart, std::function<void()> onEnd);
 
   // Voice input.
   virtual QCoro::Task<void> initVoice();
   virtual void stopListening();
 
   // The host window.
-  virtual bool isFloating() const { return false; }
+  virtual bool isFloating() const;
   virtual QCoro::Task<void> exitFloatingMode();
   virtual void enterFloatingCard();
 
@@ -56,15 +56,9 @@ class MainScreenServices : public QObject {
   void filesChanged();
 
  protected:
-  void speechStarted() const {
-    if (_onSpeechStart) _onSpeechStart();
-  }
-  void speechEnded() const {
-    if (_onSpeechEnd) _onSpeechEnd();
-  }
+  // The live form relays the window service's notifications; a fake has none to relay.
+  explicit MainScreenServices(bool relayWindow);
 
- private:
-  std::function<void()> _onSpeechStart;
-  std::function<void()> _onSpeechEnd;
-  bool _muted = false;
+ public:
+  MainScreenServices() : MainScreenServices(true) {}
 };
