@@ -116,7 +116,9 @@ class WaveformSlot : public QAbstractButton {
 // The response area lands with the panel area; until then a quiet slot of its collapsed size.
 class ResponseAreaSlot : public QWidget {
  public:
-  ResponseAreaSlot() { setFixedHeight(96); }
+  ResponseAreaSlot() { setFixedHeight(kHeight); }
+  QSize sizeHint() const override { return {0, kHeight}; }
+  static constexpr int kHeight = 96;
   ResponseAreaInputs inputs;
 };
 
@@ -302,7 +304,7 @@ QWidget* IxaDesktopView::_buildSidebar() {
                                       QStringLiteral("Escenario Ejecutivo 3D · Interactuar con Ixa"), true);
   stageTile->setObjectName(QStringLiteral("stageTile"));
   column->addWidget(stageTile, 0, Qt::AlignHCenter);
-  _filesTile = _buildSidebarItem(QStringLiteral("▤"), _dialogs.openCloudHub, QStringLiteral("Mis Archivos Guardados"));
+  _filesTile = _buildSidebarItem(QStringLiteral("📁"), _dialogs.openCloudHub, QStringLiteral("Mis Archivos Guardados"));
   _filesTile->setObjectName(QStringLiteral("filesTile"));
   column->addWidget(_filesTile, 0, Qt::AlignHCenter);
   auto* catalogue = _buildSidebarItem(QStringLiteral("↗"), _dialogs.openCatalogue, QStringLiteral("Preguntas y Reportes Rápidos"));
@@ -331,15 +333,15 @@ QWidget* IxaDesktopView::_buildSidebar() {
     column->setSpacing(4);
     return button;
   };
-  auto* floating = iconButton("floatingButton", QStringLiteral("⧉"), [] { MainScreenServices::instance().enterFloatingCard(); });
-  static_cast<RailTile*>(floating)->setIcon(QStringLiteral("⧉"), kGreen);
+  auto* floating = iconButton("floatingButton", QString(), [] { MainScreenServices::instance().enterFloatingCard(); });
+  static_cast<RailTile*>(floating)->setIcon(QStringLiteral("◲"), kGreen);
   floating->setToolTip(QStringLiteral("Modo Flotante en Escritorio"));
   _themeButton = iconButton("themeButton", QString(), [] { ProfileService::instance().toggleDarkMode(); });
   _muteButton = iconButton("muteButton", QString(), [s] { s->_toggleMute(); });
   auto* company = iconButton("companyButton", QStringLiteral("🏢"), [s] { s->_openCompanySelector(); });
   company->setToolTip(QStringLiteral("Cambiar de Empresa o Sede"));
   auto* logout = iconButton("logoutButton", QString(), [] { ProfileService::instance().logout(); });
-  static_cast<RailTile*>(logout)->setIcon(QStringLiteral("⏻"), kRed);
+  static_cast<RailTile*>(logout)->setIcon(QStringLiteral("➜"), kRed);
   logout->setToolTip(QStringLiteral("Cerrar sesión"));
   return rail;
 }
@@ -472,10 +474,8 @@ void IxaDesktopView::_refreshStage() {
   static_cast<ResponseAreaSlot*>(_responseArea)->inputs = responseInputs(*_state);
 }
 
-void IxaDesktopView::refresh() {
-  ProfileService& profile = ProfileService::instance();
-  const bool isDark = profile.isDarkMode();
-  const UserProfile& user = profile.profile();
+void IxaDesktopView::_applyTheme(bool isDark) {
+  // Set only when the theme changes: a style sheet change repolishes every child.
   const QString ink = isDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#181A1C");
   const QString muted = isDark ? QStringLiteral("rgba(255,255,255,0.6)") : QStringLiteral("#6B7280");
   const QString surface = isDark ? QStringLiteral("#222528") : QStringLiteral("#FFFFFF");
@@ -487,6 +487,16 @@ void IxaDesktopView::refresh() {
                                "#pillRow QPushButton[iconColor]{color:%4; background:%2; border:1px solid %3; border-radius:17px; padding:0 12px;}"
                                "#statePill{color:%4; background:%2; border:1px solid rgba(42,157,92,0.42); border-radius:14px; padding:5px 14px;}")
                     .arg(isDark ? QStringLiteral("#181A1C") : QStringLiteral("#FFFFFF"), surface, border, ink, muted));
+}
+
+void IxaDesktopView::refresh() {
+  ProfileService& profile = ProfileService::instance();
+  const bool isDark = profile.isDarkMode();
+  const UserProfile& user = profile.profile();
+  if (_styledDark != isDark) {
+    _styledDark = isDark;
+    _applyTheme(isDark);
+  }
   _companyName->setText(user.company.name + QStringLiteral("  ▾"));
   _companyLine->setText(user.currentEstablishment + QStringLiteral(" · ") + user.friendlyUserName());
 

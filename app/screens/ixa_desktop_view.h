@@ -81,6 +81,7 @@ class IxaDesktopView : public QWidget {
   QAbstractButton* _buildSidebarItem(const QString& icon, std::function<void()> onTap, const QString& tooltip,
                                      bool isActive = false);
   void _refreshStage();
+  void _applyTheme(bool isDark);
 
   IxaMainScreenState* _state;
   IxaScreenDialogs _dialogs;
@@ -102,4 +103,5 @@ class IxaDesktopView : public QWidget {
   QWidget* _waveform = nullptr;
   QWidget* _responseArea = nullptr;
   int _mascotState = -1;
+  std::optional<bool> _styledDark;
 };

@@ -178,8 +178,10 @@ class ScreenTest : public SignedInProfileTest {
                                                           {{"method", "Efectivo"}, {"amount", 300}}})}}})}};
   }
 
-  bool waitIdleTurn() {
-    return QTest::qWaitFor([&] { return !state->isProcessing(); }, 5000);
+  // Waits for the running turn's reply (real HTTP on loopback).
+  bool waitIdleTurn(IxaMainScreenState* screenState = nullptr) {
+    IxaMainScreenState* s = screenState ? screenState : state.get();
+    return QTest::qWaitFor([s] { return !s->isProcessing(); }, 5000);
   }
 
   static inline const QString kAgent = QStringLiteral("businessagent");

@@ -122,7 +122,7 @@ ChatMessageItem::ChatMessageItem(const ChatMessage& message, bool isDark, QWidge
   const auto indented = [column](QWidget* widget) {
     auto* line = new QHBoxLayout;
     line->setContentsMargins(kCardIndent, 0, 0, 0);
-    line->addWidget(widget);
+    line->addWidget(widget, 1);
     column->addLayout(line);
   };
   if (showsCardToolbar(message)) {

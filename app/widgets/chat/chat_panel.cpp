@@ -74,16 +74,12 @@ class MicButton : public QAbstractButton {
   ChatPanel::MicLook _look = ChatPanel::MicLook::idle;
 };
 
-QPushButton* chip(const QString& text, bool highlighted, bool isDark) {
+QPushButton* chip(const QString& text, const char* name) {
   auto* button = new QPushButton(text);
+  button->setObjectName(QLatin1String(name));
   button->setCursor(Qt::PointingHandCursor);
   button->setFont(IxaTheme::font(12, QFont::DemiBold));
   button->setFixedHeight(32);
-  const QString colors =
-      highlighted ? QStringLiteral("color:#2A9D5C; background:rgba(42,157,92,0.12); border:1px solid rgba(42,157,92,0.55);")
-      : isDark    ? QStringLiteral("color:rgba(255,255,255,0.85); background:rgba(255,255,255,0.06); border:1px solid rgba(255,255,255,0.12);")
-                  : QStringLiteral("color:#181A1C; background:#F4F6F7; border:1px solid #E3E6E8;");
-  button->setStyleSheet(QStringLiteral("QPushButton{") + colors + QStringLiteral("border-radius:16px; padding:0 12px;}"));
   return button;
 }
 }  // namespace
@@ -172,15 +168,13 @@ ChatPanel::ChatPanel(TextInputController* controller, Actions actions, QWidget* 
   auto* chipRow = new QHBoxLayout(chips);
   chipRow->setContentsMargins(12, 4, 12, 4);
   chipRow->setSpacing(8);
-  auto* catalogue = chip(QStringLiteral("📚 Preguntas Frecuentes"), true, isDark);
-  catalogue->setObjectName(QStringLiteral("catalogueChip"));
+  auto* catalogue = chip(QStringLiteral("📚 Preguntas Frecuentes"), "catalogueChip");
   connect(catalogue, &QPushButton::clicked, this, [this] {
     if (_actions.openCatalogue) _actions.openCatalogue();
   });
   chipRow->addWidget(catalogue);
   for (const QString& question : quickQuestions()) {
-    auto* button = chip(question, false, isDark);
-    button->setObjectName(QStringLiteral("questionChip"));
+    auto* button = chip(question, "questionChip");
     connect(button, &QPushButton::clicked, this, [this, question] {
       if (_actions.onQuickQuestion) _actions.onQuickQuestion(question);
     });
@@ -245,6 +239,22 @@ void ChatPanel::_submit(const QString& text) {
 }
 
 void ChatPanel::_applyLook(bool isDark, bool isListening, bool isSpeaking) {
+  // A style sheet change repolishes every child, so it is set only when the theme changes.
+  if (_styledDark != isDark) {
+    _styledDark = isDark;
+    _applyTheme(isDark);
+  }
+  const QString pill = isSpeaking ? QStringLiteral("🔊 Hablando") : QStringLiteral("🤖 En línea");
+  if (_statusPill->text() != pill) {
+    _statusPill->setText(pill);
+    _statusPill->setStyleSheet(
+        isSpeaking ? QStringLiteral("color:#00B8D4; background:rgba(0,229,255,0.14); border-radius:10px; padding:3px 9px;")
+                   : QStringLiteral("color:#2A9D5C; background:rgba(42,157,92,0.12); border-radius:10px; padding:3px 9px;"));
+  }
+  static_cast<MicButton*>(_micButton)->setLook(micLook(isListening, isSpeaking));
+}
+
+void ChatPanel::_applyTheme(bool isDark) {
   const QString surface = isDark ? QStringLiteral("#222528") : QStringLiteral("#FFFFFF");
   const QString border = isDark ? QStringLiteral("rgba(255,255,255,0.08)") : QStringLiteral("#E6E9EB");
   const QString ink = isDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#181A1C");
@@ -253,13 +263,11 @@ void ChatPanel::_applyLook(bool isDark, bool isListening, bool isSpeaking) {
                                "#chatPanel QLabel{color:%3;} #chatPanel QLabel[grey=\"true\"]{color:%4;}"
                                "#divider{background:%2; border:none;}"
                                "#messageScroller, #messageList, #chipRow, #chipRow > QWidget > QWidget{background:transparent;}"
-                               "#chatInput{color:%3; background:%5; border:1px solid %2; border-radius:20px; padding:0 14px;}")
+                               "#chatInput{color:%3; background:%5; border:1px solid %2; border-radius:20px; padding:0 14px;}"
+                               "#questionChip, #catalogueChip{border-radius:16px; padding:0 12px;}"
+                               "#questionChip{color:%3; background:%5; border:1px solid %2;}"
+                               "#catalogueChip{color:#2A9D5C; background:rgba(42,157,92,0.12); border:1px solid rgba(42,157,92,0.55);}")
                     .arg(surface, border, ink, grey, isDark ? QStringLiteral("#1C1E21") : QStringLiteral("#F6F7F8")));
-  _statusPill->setText(isSpeaking ? QStringLiteral("🔊 Hablando") : QStringLiteral("🤖 En línea"));
-  _statusPill->setStyleSheet(
-      isSpeaking ? QStringLiteral("color:#00B8D4; background:rgba(0,229,255,0.14); border-radius:10px; padding:3px 9px;")
-                 : QStringLiteral("color:#2A9D5C; background:rgba(42,157,92,0.12); border-radius:10px; padding:3px 9px;"));
-  static_cast<MicButton*>(_micButton)->setLook(micLook(isListening, isSpeaking));
 }
 
 void ChatPanel::refresh(const QList<ChatMessage>& messages, bool isListening, bool isSpeaking) {

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class ChatMessageItem;
 class QLabel;
@@ -49,6 +50,7 @@ class ChatPanel : public QWidget {
   void _submit(const QString& text);
   void _clearItems(bool isDark);
   void _applyLook(bool isDark, bool isListening, bool isSpeaking);
+  void _applyTheme(bool isDark);
 
   TextInputController* _controller;
   Actions _actions;
@@ -61,5 +63,6 @@ class ChatPanel : public QWidget {
   QWidget* _micButton;
   QList<ChatMessageItem*> _items;
   bool _builtDark = false;
+  std::optional<bool> _styledDark;
   bool _stickToEnd = false;
 };

@@ -43,6 +43,8 @@ TableInsightCard::TableInsightCard(const InsightCardModel& card, QWidget* parent
   tile->setStyleSheet(QStringLiteral("color:#00B8D4; background:rgba(0,229,255,0.12); border-radius:8px;"));
   auto* title = IxaShellStyle::plainLabel(card.title, IxaTheme::font(14, QFont::ExtraBold), QColor(0x18, 0x1A, 0x1C));
   title->setObjectName(QStringLiteral("tableTitle"));
+  // Dark ink in both themes: the card keeps its light look.
+  title->setStyleSheet(QStringLiteral("color:#181A1C;"));
   header->addWidget(tile);
   header->addWidget(title, 1);
   column->addLayout(header);
