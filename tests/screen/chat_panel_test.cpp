@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 class ChatPanelTest : public ::testing::Test {
@@ -151,4 +153,30 @@ TEST_F(ChatPanelTest, UserBubbleIsBrandGreenAndTheReplyHasItsBoldSpans) {
   EXPECT_EQ(texts[1]->runs()[1].text, "S/ 420.50");
   EXPECT_EQ(texts[1]->runs()[1].style.color, QColor(0x2A, 0x9D, 0x5C));
   EXPECT_NE(panel->findChild<TableInsightCard*>(), nullptr);
+}
+
+TEST_F(ChatPanelTest, ListFollowsNewMessagesOnlyWhileTheUserIsAtTheEnd) {
+  makePanel();
+  panel->show();
+  QList<ChatMessage> messages;
+  for (int i = 0; i < 30; ++i) messages.append({QString::number(i), MessageSender::user, QStringLiteral("mensaje %1").arg(i)});
+  panel->refresh(messages, false, false);
+  QCoreApplication::processEvents();
+  QScrollBar* bar = panel->findChild<QScrollArea*>(QStringLiteral("messageScroller"))->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  EXPECT_EQ(bar->value(), bar->maximum());
+
+  bar->setValue(0);
+  messages.append({QStringLiteral("30"), MessageSender::ixa, QStringLiteral("respuesta")});
+  panel->refresh(messages, false, false);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(bar->value(), 0);
+
+  bar->setValue(bar->maximum());
+  const int before = bar->maximum();
+  messages.append({QStringLiteral("31"), MessageSender::ixa, QStringLiteral("otra")});
+  panel->refresh(messages, false, false);
+  QCoreApplication::processEvents();
+  EXPECT_GT(bar->maximum(), before);
+  EXPECT_EQ(bar->value(), bar->maximum());
 }

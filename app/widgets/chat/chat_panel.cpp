@@ -157,7 +157,7 @@ ChatPanel::ChatPanel(TextInputController* controller, Actions actions, QWidget* 
     if (_stickToEnd) _scroller->verticalScrollBar()->setValue(max);
   });
   // Scrolling up leaves the end; coming back to it follows new messages again.
-  connect(_scroller->verticalScrollBar(), &QScrollBar::sliderMoved, this,
+  connect(_scroller->verticalScrollBar(), &QScrollBar::valueChanged, this,
           [this](int value) { _stickToEnd = value >= _scroller->verticalScrollBar()->maximum() - 4; });
 
   _body = new QStackedWidget;

@@ -101,7 +101,9 @@ QSize IxaRichText::sizeHint() const {
   return {_naturalWidth, _layout(_naturalWidth)};
 }
 
-QSize IxaRichText::minimumSizeHint() const { return {40, _layout(40)}; }
+// The height comes from heightForWidth; a minimum taken at a narrow width would make every list
+// that holds the text as tall as the text wrapped word by word.
+QSize IxaRichText::minimumSizeHint() const { return {40, QFontMetrics(_style.font).height()}; }
 
 void IxaRichText::paintEvent(QPaintEvent*) {
   _layout(width());
