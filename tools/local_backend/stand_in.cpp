@@ -110,7 +110,7 @@ FakeReply StandIn::agentChat(const FakeRequest& request) const {
   if (!isSignedIn(request)) return sessionRefused();
   const Json body = request.json();
   const Json* context = JsonValues::objectAt(body, "context");
-  return FakeReply::json(StandInChat::reply(JsonValues::text(body, {"message"}), JsonValues::integer(body, {"establishment_id"}, 0),
+  return FakeReply::json(StandInChat::reply(JsonValues::text(body, {"raw_message", "message"}), JsonValues::integer(body, {"establishment_id"}, 0),
                                             context ? JsonValues::text(*context, {"establishment"}) : QString()));
 }
 
