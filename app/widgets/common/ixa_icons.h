@@ -27,4 +27,7 @@ class IxaIcons {
   // the grid's outer margin, for places that cap the icon's box (line edit actions).
   static QPixmap pixmap(IxaIcon icon, const QColor& color, int size, qreal devicePixelRatio = 2.0, bool tight = false);
   static QIcon icon(IxaIcon icon, const QColor& color, int size = 24, bool tight = false);
+  // The same drawing for any path in the 24-unit grid (other areas keep their own symbol sets).
+  static QPixmap pathPixmap(const char* path, const QColor& color, int size, qreal devicePixelRatio = 2.0,
+                            bool tight = false);
 };

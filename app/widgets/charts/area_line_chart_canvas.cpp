@@ -1,0 +1,87 @@
+#include "widgets/charts/area_line_chart_canvas.h"
+
+#include "theme/ixa_theme.h"
+
+#include <QPainter>
+
+using namespace ChartPaint;
+
+namespace {
+
+const QFont& labelFont(bool selected) {
+  static const QFont plain = IxaTheme::font(8.6, QFont::DemiBold);
+  static const QFont bold = IxaTheme::font(8.6, QFont::ExtraBold);
+  return selected ? bold : plain;
+}
+
+const QFont& valueFont() {
+  static const QFont font = IxaTheme::font(8.4, QFont::Bold);
+  return font;
+}
+
+}  // namespace
+
+AreaLineChartCanvas::AreaLineChartCanvas(const ChartFigures& figures, bool isDark, QWidget* parent)
+    : ChartCanvas(figures, isDark, parent) {
+  setFixedHeight(kPlotHeight + kLabelGap + kLabelRowHeight);
+}
+
+ExecutiveAreaTrendChartPainter AreaLineChartCanvas::makePainter() const {
+  return {_figures.points, _figures.sel, _figures.colors, _isDark};
+}
+
+QRectF AreaLineChartCanvas::labelHitRect(int index) const {
+  const double cell = static_cast<double>(width()) / _figures.count();
+  const QFontMetricsF metrics(labelFont(index == _figures.sel));
+  const QString shown = metrics.elidedText(_figures.name(index), Qt::ElideRight, cell - 2);
+  if (shown.isEmpty()) return {};
+  double textWidth = metrics.horizontalAdvance(shown);
+  double height = 13;
+  if (index == _figures.sel) {
+    textWidth = std::max(textWidth, std::min(cell - 2, QFontMetricsF(valueFont()).horizontalAdvance(
+                                                           _figures.bareMetric(_figures.points[index]))));
+    height = kLabelRowHeight;
+  }
+  const double centre = index * cell + cell / 2;
+  return {centre - textWidth / 2, static_cast<double>(kPlotHeight + kLabelGap), textWidth, height};
+}
+
+int AreaLineChartCanvas::pointAt(const QPointF& position) const {
+  if (_figures.isEmpty()) return -1;
+  if (position.y() < kPlotHeight) return _figures.slotAt(position.x(), width());
+  const double cell = static_cast<double>(width()) / _figures.count();
+  const int index = std::clamp(static_cast<int>(position.x() / cell), 0, _figures.count() - 1);
+  return labelHitRect(index).contains(position) ? index : -1;
+}
+
+void AreaLineChartCanvas::paintEvent(QPaintEvent*) {
+  if (_figures.isEmpty()) return;
+  QPainter painter(this);
+  const ExecutiveAreaTrendChartPainter plotPainter = makePainter();
+  const qreal ratio = devicePixelRatioF();
+  const QSize plotPixels = QSize(width(), kPlotHeight) * ratio;
+  if (!_paintedWith || _paintedWith->shouldRepaint(plotPainter) || _plot.size() != plotPixels ||
+      _plot.devicePixelRatio() != ratio) {
+    _plot = QPixmap(plotPixels);
+    _plot.setDevicePixelRatio(ratio);
+    _plot.fill(Qt::transparent);
+    QPainter plot(&_plot);
+    plotPainter.paint(plot, QSizeF(width(), kPlotHeight));
+    _paintedWith = plotPainter;
+  }
+  painter.drawPixmap(0, 0, _plot);
+
+  painter.setRenderHint(QPainter::Antialiasing);
+  const double cell = static_cast<double>(width()) / _figures.count();
+  for (int i = 0; i < _figures.count(); ++i) {
+    const bool selected = i == _figures.sel;
+    const QRectF name(i * cell + 1, kPlotHeight + kLabelGap, cell - 2, 13);
+    painter.setFont(labelFont(selected));
+    painter.setPen(selected ? _figures.colors[i] : mutedText(_isDark));
+    drawElided(painter, name, _figures.name(i), Qt::AlignHCenter);
+    if (!selected) continue;
+    painter.setFont(valueFont());
+    painter.setPen(mainText(_isDark));
+    drawElided(painter, name.translated(0, 14), _figures.bareMetric(_figures.points[i]), Qt::AlignHCenter);
+  }
+}

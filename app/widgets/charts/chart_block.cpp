@@ -1,0 +1,138 @@
+#include "widgets/charts/chart_block.h"
+
+#include "widgets/charts/area_line_chart_canvas.h"
+#include "widgets/charts/chart_controls_row.h"
+#include "widgets/charts/chart_period.h"
+#include "widgets/charts/chart_stats_box.h"
+#include "widgets/charts/donut_chart_canvas.h"
+#include "widgets/charts/horizontal_ranking_canvas.h"
+#include "widgets/charts/proportion_strip.h"
+#include "widgets/charts/selected_point_line.h"
+#include "widgets/charts/vertical_bar_canvas.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+using namespace ChartPaint;
+
+namespace {
+
+// Room around the panel for its glow.
+constexpr int kGlow = 6;
+constexpr int kPadding = 12;
+
+ChartCanvas* makeCanvas(const QString& style, const ChartFigures& figures, bool isDark) {
+  if (style == QStringLiteral("donut")) return new DonutChartCanvas(figures, isDark);
+  if (style == QStringLiteral("line")) return new AreaLineChartCanvas(figures, isDark);
+  if (style == QStringLiteral("ranking")) return new HorizontalRankingCanvas(figures, isDark);
+  return new VerticalBarCanvas(figures, isDark);
+}
+
+// Every style but donut and ranking draws bars or the curve, which the selected-point line follows.
+bool hasPointLine(const QString& style) { return style != QStringLiteral("donut") && style != QStringLiteral("ranking"); }
+
+}  // namespace
+
+ChartBlock::ChartBlock(const InsightCardModel& card, bool isDark, const QStringList& labels, const QList<double>& points,
+                       ChartPanelState* state, QWidget* parent)
+    : QWidget(parent), _card(card), _isDark(isDark), _labels(labels), _points(points), _state(state),
+      _layout(new QVBoxLayout(this)) {
+  _layout->setSpacing(0);
+  if (_state) connect(_state, &ChartPanelState::changed, this, &ChartBlock::rebuild);
+  rebuild();
+}
+
+bool ChartBlock::isEmptyChart() const { return _figures.isEmpty(); }
+
+void ChartBlock::clearContent() {
+  while (QLayoutItem* item = _layout->takeAt(0)) {
+    if (QWidget* widget = item->widget(); widget != nullptr && widget != _canvas && widget != _controls) {
+      widget->deleteLater();
+    }
+    delete item;
+  }
+}
+
+void ChartBlock::rebuild() {
+  clearContent();
+  if (!_state) return;
+  const ChartSeriesChoice choice = _state->seriesFor(_card, _labels, _points);
+  const ChartDimension& series = choice.active();
+  _figures = ChartFigures(series.points, series.labels, _state->selectedIndex, isUnitsTitle(choice.shownCard.title));
+  if (_figures.isEmpty()) {
+    delete _canvas;
+    _canvas = nullptr;
+    if (_controls != nullptr) _controls->deleteLater();
+    _controls = nullptr;
+    _layout->setContentsMargins(0, 0, 0, 0);
+    setFixedSize(0, 0);
+    return;
+  }
+  constexpr int kInset = kGlow + kPadding;
+  _layout->setContentsMargins(kInset, kInset, kInset, kInset);
+  setMinimumSize(0, 0);
+  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+
+  // The row stays while it offers the same pills, so its highlights can glide to the new choice.
+  if (_controls != nullptr && _controls->offers(choice.dimensions)) {
+    _controls->select(choice.activeKey, _state->chartPeriod, _state->chartStyle);
+  } else {
+    if (_controls != nullptr) _controls->deleteLater();
+    _controls = new ChartControlsRow(choice.dimensions, choice.activeKey, _state->chartPeriod, _state->chartStyle, _isDark);
+    connect(_controls, &ChartControlsRow::dimensionChosen, _state, &ChartPanelState::selectDimension);
+    connect(_controls, &ChartControlsRow::styleChosen, _state, &ChartPanelState::selectStyle);
+    connect(_controls, &ChartControlsRow::periodChosen, this, [this](const QString& period) {
+      if (_state) _state->selectPeriod(period, _card);
+    });
+  }
+  _layout->addWidget(_controls);
+
+  const QString ownPeriod = ChartPeriod::detectCardPeriod(&_card);
+  const bool statsHidden = !choice.shownCard.items.isEmpty() && _state->chartPeriod == ownPeriod;
+  ProportionStrip* strip = nullptr;
+  if (!statsHidden) {
+    _layout->addSpacing(8);
+    auto* stats = new ChartStatsBox(_figures, _isDark);
+    strip = stats->strip();
+    _layout->addWidget(stats);
+  } else if (_figures.showsStrip()) {
+    _layout->addSpacing(8);
+    strip = new ProportionStrip(_figures, _isDark, 6);
+    _layout->addWidget(strip);
+  }
+  if (strip != nullptr) connect(strip, &ChartCanvas::pointSelected, _state, &ChartPanelState::selectPoint);
+
+  _layout->addSpacing(10);
+  if (_canvas != nullptr && _canvasStyle == _state->chartStyle) {
+    _canvas->setFigures(_figures);
+  } else {
+    delete _canvas;
+    _canvas = makeCanvas(_state->chartStyle, _figures, _isDark);
+    _canvasStyle = _state->chartStyle;
+    connect(_canvas, &ChartCanvas::pointSelected, _state, &ChartPanelState::selectPoint);
+  }
+  _layout->addWidget(_canvas);
+
+  if (hasPointLine(_state->chartStyle)) {
+    _layout->addSpacing(9);
+    _layout->addWidget(new SelectedPointLine(_figures, _isDark));
+  }
+  update();
+}
+
+void ChartBlock::paintEvent(QPaintEvent*) {
+  if (_figures.isEmpty()) return;
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF panel = QRectF(rect()).adjusted(kGlow + 0.5, kGlow + 0.5, -kGlow - 0.5, -kGlow - 0.5);
+  const QColor glow = _figures.colors[_figures.sel];
+  // Rings fading outwards: thin outlines, not stacked fills of the whole block.
+  painter.setBrush(Qt::NoBrush);
+  for (int ring = 1; ring <= kGlow; ++ring) {
+    painter.setPen(pen(withOpacity(glow, 0.16 * (kGlow - ring + 1) / kGlow), 1));
+    painter.drawRoundedRect(panel.adjusted(-ring + 0.5, -ring + 0.5, ring - 0.5, ring - 0.5), 18 + ring, 18 + ring);
+  }
+  painter.setPen(pen(_isDark ? withOpacity(Qt::white, 0.09) : QColor(0xE2E8F0), 1));
+  painter.setBrush(_isDark ? QColor(0x202326) : QColor(Qt::white));
+  painter.drawRoundedRect(panel, 18, 18);
+}

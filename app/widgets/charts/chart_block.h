@@ -1,0 +1,52 @@
+#pragma once
+// The interactive chart of the data card: grouping pills, period switch, style buttons, summary
+// figures with a proportion strip, and one of four chart styles (bars, donut, curve, ranking) with
+// a selected point. Everything it remembers lives in the panel's ChartPanelState; an empty series
+// gives a zero-size block.
+#include "models/chat_message.h"
+#include "widgets/charts/chart_figures.h"
+#include "widgets/charts/chart_panel_state.h"
+
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+class QVBoxLayout;
+class ChartCanvas;
+class ChartControlsRow;
+
+class ChartBlock : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `card` is the reply's card; `labels` and `points` its chartLabels and chartPoints (or empty).
+  ChartBlock(const InsightCardModel& card, bool isDark, const QStringList& labels, const QList<double>& points,
+             ChartPanelState* state, QWidget* parent = nullptr);
+
+  // True when the chosen series has no point, so nothing is drawn.
+  bool isEmptyChart() const;
+  // What the block shows now.
+  const ChartFigures& figures() const { return _figures; }
+  ChartControlsRow* controls() const { return _controls; }
+  // The chart area of the current style.
+  ChartCanvas* canvas() const { return _canvas; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void rebuild();
+  void clearContent();
+
+  InsightCardModel _card;
+  bool _isDark;
+  QStringList _labels;
+  QList<double> _points;
+  QPointer<ChartPanelState> _state;
+  QVBoxLayout* _layout;
+  ChartFigures _figures;
+  QString _canvasStyle;
+  ChartControlsRow* _controls = nullptr;
+  ChartCanvas* _canvas = nullptr;
+};

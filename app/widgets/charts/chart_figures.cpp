@@ -1,0 +1,80 @@
+#include "widgets/charts/chart_figures.h"
+
+#include "core/chart_colors.h"
+#include "core/number_text.h"
+#include "core/text_match.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+QString formatMetric(double value, bool units) {
+  if (units) return NumberText::fixed(value, 0) + QStringLiteral(" unid.");
+  if (value >= 10000) return QStringLiteral("S/ ") + NumberText::fixed(value / 1000, 1) + QLatin1Char('k');
+  const bool whole = std::isfinite(value) && value == std::floor(value);
+  return QStringLiteral("S/ ") + NumberText::fixed(value, whole ? 0 : 2);
+}
+
+bool isUnitsTitle(const QString& title) {
+  return TextMatch::containsAny(title.toLower(), {"stock", "inventario", "unidades"});
+}
+
+ChartFigures::ChartFigures(const QList<double>& points, const QStringList& labels, int selectedIndex, bool units)
+    : points(points), labels(labels), units(units) {
+  if (points.isEmpty()) return;
+  colors.reserve(points.size());
+  for (int i = 0; i < count(); ++i) colors.append(QColor::fromRgba(ChartColors::resolveVibrantChartColor(name(i), i)));
+  total = std::accumulate(points.begin(), points.end(), 0.0);
+  leader = static_cast<int>(std::max_element(points.begin(), points.end()) - points.begin());
+  max = points[leader];
+  mean = total / count();
+  sel = selectedIndex >= 0 && selectedIndex < count() ? selectedIndex : leader;
+}
+
+QString ChartFigures::name(int index) const {
+  return index < labels.size() ? labels[index] : QStringLiteral("P%1").arg(index + 1);
+}
+
+QString ChartFigures::bareMetric(double value) const {
+  QString text = metric(value);
+  return text.remove(QStringLiteral(" unid."));
+}
+
+double ChartFigures::share(int index) const { return total > 0 ? points[index] / total * 100 : 0; }
+
+QString ChartFigures::shareText(int index) const { return NumberText::fixed(share(index), 1) + QLatin1Char('%'); }
+
+QString ChartFigures::barShareText(int index) const {
+  const double value = share(index);
+  return NumberText::fixed(value, value >= 10 ? 0 : 1) + QLatin1Char('%');
+}
+
+double ChartFigures::barFraction(int index) const {
+  return max > 0 ? std::clamp(points[index] / max, 0.15, 1.0) : 0.2;
+}
+
+double ChartFigures::rankingFraction(int index) const {
+  return max > 0 ? std::clamp(points[index] / max, 0.08, 1.0) : 0.1;
+}
+
+QList<int> ChartFigures::rankingOrder(int limit) const {
+  QList<int> order(count());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return points[a] > points[b]; });
+  if (order.size() > limit) order.resize(limit);
+  return order;
+}
+
+QList<int> ChartFigures::stripWeights() const {
+  QList<int> weights;
+  weights.reserve(points.size());
+  for (double value : points) {
+    weights.append(value > 0 && total > 0 ? std::clamp(static_cast<int>(std::lround(value / total * 1000)), 15, 1000) : 0);
+  }
+  return weights;
+}
+
+int ChartFigures::slotAt(double x, double width) const {
+  if (count() < 2 || width <= 0) return -1;
+  return std::clamp(static_cast<int>(std::floor(x / (width / count()))), 0, count() - 1);
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The figures every part of the chart block derives from one series: names, colours, total, mean,
+// leader, the selected point, shares and the sizes that follow from them. Pure values.
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Amounts as "S/ 250", "S/ 12.50" or "S/ 12.5k"; unit counts as "13 unid.". Never grouped by thousands.
+QString formatMetric(double value, bool units);
+
+// A card about stock counts units rather than soles.
+bool isUnitsTitle(const QString& title);
+
+class ChartFigures {
+ public:
+  ChartFigures() = default;
+  ChartFigures(const QList<double>& points, const QStringList& labels, int selectedIndex, bool units);
+
+  QList<double> points;
+  QStringList labels;
+  bool units = false;
+  // One per point, from the shared chart colour rule.
+  QList<QColor> colors;
+  double total = 0;
+  double max = 0;
+  double mean = 0;
+  int leader = 0;
+  // The selected index when it lies in the series, else the leader.
+  int sel = 0;
+
+  int count() const { return static_cast<int>(points.size()); }
+  bool isEmpty() const { return points.isEmpty(); }
+  // The label, or "P1", "P2", ... where the labels run out.
+  QString name(int index) const;
+  QString metric(double value) const { return formatMetric(value, units); }
+  // formatMetric without its " unid." (where the caption already says what is counted).
+  QString bareMetric(double value) const;
+  // Percentage of the total; 0 when the total is not above 0.
+  double share(int index) const;
+  // "12.3%".
+  QString shareText(int index) const;
+  // The bar badge: no decimals from 10 % up ("12%", "9.5%").
+  QString barShareText(int index) const;
+  // Bar height as a part of the full bar: 0.15 ... 1 of the maximum, 0.2 when the maximum is not above 0.
+  double barFraction(int index) const;
+  // Ranking bar: 0.08 ... 1 of the maximum, 0.1 when the maximum is not above 0.
+  double rankingFraction(int index) const;
+  // Indices by value, largest first, equal values in series order, at most `limit`.
+  QList<int> rankingOrder(int limit = 6) const;
+  // Proportion strip weights per point: round(share in thousandths) kept in 15 ... 1000, 0 for a
+  // point that is not above 0.
+  QList<int> stripWeights() const;
+  // Strip only with a positive total and two points or more.
+  bool showsStrip() const { return total > 0 && count() >= 2; }
+  // The plot slot under x for a plot `width` wide cut in equal slots, or -1 with fewer than 2 points.
+  int slotAt(double x, double width) const;
+};

@@ -1,0 +1,82 @@
+#pragma once
+// What the response panel remembers for its chart: style, period, selected point, grouping and the
+// cards fetched per period. The panel owns one and rebuilds when it reports a change; the chart
+// block reads it on every build and writes it on taps. The period switch fetches a period's card
+// through the assistant (without usage statistics) and caches it for the current card only.
+#include "models/chat_message.h"
+#include "widgets/charts/comparative_dimensions.h"
+
+#include <QCoro/QCoroTask>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <functional>
+
+// The series the chart (and the panel's export card) shows for a card under the current settings.
+struct ChartSeriesChoice {
+  // The card cached under the bare chart period, else the card given.
+  InsightCardModel shownCard;
+  ChartDimensionMap dimensions;
+  // The chosen dimension when the map has it, else the first key.
+  QString activeKey;
+  const ChartDimension& active() const { return ComparativeDimensions::entryOrFirst(dimensions, activeKey); }
+};
+
+class ChartPanelState : public QObject {
+  Q_OBJECT
+
+ public:
+  // Asks the assistant a question and returns its reply; tests may put another in place.
+  using PeriodQuery = std::function<QCoro::Task<ChatMessage>(QString question)>;
+
+  explicit ChartPanelState(QObject* parent = nullptr);
+
+  // "bar", "donut", "line" or "ranking".
+  QString chartStyle = QStringLiteral("bar");
+  // "hoy", "semana" or "mes".
+  QString chartPeriod = QStringLiteral("hoy");
+  int selectedIndex = 0;
+  // A dimension key; "auto" is the card's own series.
+  QString dimension = QStringLiteral("auto");
+  // True from the first period switch on, for the panel's whole life.
+  bool periodTouched = false;
+  // A period card is being fetched.
+  bool periodLoading = false;
+  // Cards by bare period name, and by card id "_" period for fetched ones.
+  QMap<QString, InsightCardModel> periodCache;
+
+  // The chart's part of taking a new card: selection and grouping reset, period cache emptied and
+  // seeded with the card under its own period, which becomes the chart period. Replies still on
+  // their way for an earlier card are dropped when they arrive.
+  void resetForCard(const InsightCardModel& card);
+
+  // The card, dimensions and chosen series for `card` (the reply's card) with its own `labels` and
+  // `points` (its chartLabels and chartPoints, or empty lists).
+  ChartSeriesChoice seriesFor(const InsightCardModel& card, const QStringList& labels, const QList<double>& points) const;
+
+  // The card to export for the reply's `card`: the fetched card of the chart period when there is
+  // one, else the reply's card, with the chosen grouping's series and the chart style as its kind.
+  // Never an estimate: without a fetched card the series stays in the card's own period.
+  InsightCardModel exportCard(const InsightCardModel& card) const;
+
+  // Taps of the chart block; each reports one change.
+  void selectStyle(const QString& style);
+  void selectPoint(int index);
+  void selectDimension(const QString& key);
+  // The Hoy / Sem / Mes switch for the reply's `card`.
+  QCoro::Task<void> selectPeriod(QString period, InsightCardModel card);
+
+  void setPeriodQuery(PeriodQuery query);
+
+ signals:
+  // Rebuild from the fields. The chart block may be the sender: replace it with deleteLater.
+  void changed();
+
+ private:
+  PeriodQuery _periodQuery;
+  // Bumped per card, so a reply for an earlier card (even one with the same id) is recognised.
+  quint64 _cardGeneration = 0;
+  // Cache keys being fetched for the current card.
+  QSet<QString> _fetching;
+};

@@ -1,0 +1,240 @@
+#include "widgets/charts/comparative_dimensions.h"
+
+#include "core/ecma_pattern.h"
+#include "core/text_match.h"
+#include "widgets/charts/chart_period.h"
+
+#include <QHash>
+#include <algorithm>
+#include <cmath>
+
+namespace ComparativeDimensions {
+namespace {
+
+const QString kAuto = QStringLiteral("auto");
+const QString kMethod = QStringLiteral("method");
+const QString kCustomer = QStringLiteral("customer");
+const QString kConcept = QStringLiteral("concept");
+const QString kDoc = QStringLiteral("doc");
+
+constexpr int kMaxGroups = 8;
+
+// Sums per group name in order of first appearance.
+class GroupSums {
+ public:
+  void add(const QString& name, double amount) {
+    const auto found = _index.constFind(name);
+    if (found != _index.constEnd()) {
+      _sums[*found] += amount;
+      return;
+    }
+    _index.insert(name, _names.size());
+    _names.append(name);
+    _sums.append(amount);
+  }
+  qsizetype size() const { return _names.size(); }
+  const QStringList& names() const { return _names; }
+  const QList<double>& sums() const { return _sums; }
+
+ private:
+  QStringList _names;
+  QList<double> _sums;
+  QHash<QString, qsizetype> _index;
+};
+
+QString cellText(const Json& value) { return value.is_null() ? QString() : JsonValues::textForm(value); }
+
+// The first `length` UTF-16 units, one fewer when the cut would split a surrogate pair.
+QString leftUnits(const QString& text, qsizetype length) {
+  if (text.size() <= length) return text;
+  if (length > 0 && text.at(length - 1).isHighSurrogate()) --length;
+  return text.left(length);
+}
+
+QString cutWithEllipsis(const QString& text, qsizetype length) {
+  return text.size() > length ? leftUnits(text, length) + QChar(0x2026) : text;
+}
+
+ChartDimension describe(const QString& key) {
+  if (key == kMethod) return {key, QStringLiteral("Método"), ChartDimensionIcon::payments, {}, {}};
+  if (key == kCustomer) return {key, QStringLiteral("Cliente"), ChartDimensionIcon::people, {}, {}};
+  if (key == kConcept) return {key, QStringLiteral("Concepto"), ChartDimensionIcon::category, {}, {}};
+  if (key == kDoc) return {key, QStringLiteral("Comprob."), ChartDimensionIcon::receipt, {}, {}};
+  return {kAuto, QStringLiteral("General"), ChartDimensionIcon::autoGraph, {}, {}};
+}
+
+// The largest positive groups, largest first (equal sums keep their order of appearance).
+void addDimensionFromMap(QList<ChartDimension>& dimensions, const QString& key, const GroupSums& groups) {
+  std::vector<qsizetype> order;
+  for (qsizetype i = 0; i < groups.size(); ++i) {
+    if (groups.sums()[i] > 0) order.push_back(i);
+  }
+  if (order.empty()) return;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](qsizetype a, qsizetype b) { return groups.sums()[a] > groups.sums()[b]; });
+  if (order.size() > kMaxGroups) order.resize(kMaxGroups);
+  ChartDimension entry = describe(key);
+  for (qsizetype i : order) {
+    entry.points.append(groups.sums()[i]);
+    entry.labels.append(groups.names()[i]);
+  }
+  dimensions.append(entry);
+}
+
+bool sameSeries(const QList<double>& a, const QList<double>& b) {
+  if (a.size() != b.size()) return false;
+  for (qsizetype i = 0; i < a.size(); ++i) {
+    if (std::abs(a[i] - b[i]) > 0.01) return false;
+  }
+  return true;
+}
+
+// The amount a row adds: the first amount-like column above 0, else the first "S/" value above 0.
+std::optional<double> rowAmount(const Json& row) {
+  for (const auto& [column, value] : row.items()) {
+    if (!TextMatch::containsAny(QString::fromStdString(column).toLower(),
+                                {"monto", "total", "importe", "saldo", "deuda", "valor", "stock", "cant"})) {
+      continue;
+    }
+    const std::optional<double> amount = parseNum(value);
+    if (amount && *amount > 0) return amount;
+  }
+  for (const auto& [column, value] : row.items()) {
+    if (!cellText(value).contains(QStringLiteral("S/"))) continue;
+    const std::optional<double> amount = parseNum(value);
+    if (amount && *amount > 0) return amount;
+  }
+  return std::nullopt;
+}
+
+struct RowGroupings {
+  GroupSums method;
+  GroupSums customer;
+  GroupSums concepts;
+  GroupSums doc;
+
+  void addRow(const Json& row) {
+    const std::optional<double> amount = rowAmount(row);
+    if (!amount) return;
+    for (const auto& [column, value] : row.items()) {
+      const QString text = cellText(value).trimmed();
+      if (text.isEmpty() || text == QStringLiteral("-")) continue;
+      const QString name = QString::fromStdString(column).toLower();
+      if (TextMatch::containsAny(name, {"método", "metodo", "medio", "canal", "forma"})) {
+        method.add(text, *amount);
+      } else if (TextMatch::containsAny(name, {"cliente", "proveedor", "usuario"})) {
+        customer.add(cutWithEllipsis(text, 28), *amount);
+      } else if (TextMatch::containsAny(name, {"producto", "concepto", "tipo", "detalle", "categor", "sede"})) {
+        concepts.add(cutWithEllipsis(text, 26), *amount);
+      } else if (TextMatch::containsAny(name, {"comprob", "doc", "serie"})) {
+        doc.add(leftUnits(text, 18), *amount);
+      }
+    }
+  }
+};
+
+GroupSums methodsFromItems(const QList<CardItem>& items) {
+  GroupSums sums;
+  if (items.size() < 2) return sums;
+  for (const CardItem& item : items) {
+    if (!TextMatch::containsAny(item.label.toLower(),
+                                {"efectivo", "yape", "plin", "transfer", "tarjeta", "depósito", "deposito"})) {
+      continue;
+    }
+    const std::optional<double> amount = parseNum(JsonValues::fromQString(item.value));
+    if (amount && *amount > 0) sums.add(item.label, *amount);
+  }
+  return sums;
+}
+
+const ChartDimension* findDimension(const QList<ChartDimension>& dimensions, const QString& key) {
+  for (const ChartDimension& entry : dimensions) {
+    if (entry.id == key) return &entry;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<double> parseNum(const Json& value) {
+  if (value.is_null()) return std::nullopt;
+  if (value.is_number()) return value.get<double>();
+  const QString text = JsonValues::textForm(value).trimmed();
+  if (text.isEmpty()) return std::nullopt;
+  static const QRegularExpression datePattern = EcmaPattern::compile(QStringLiteral("\\d{4}-\\d{2}-\\d{2}"));
+  if (datePattern.match(text).hasMatch() && !text.contains(QStringLiteral("S/"))) return std::nullopt;
+  QString kept;
+  for (QChar c : text) {
+    if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char('-')) {
+      kept.append(c);
+    }
+  }
+  if (kept.isEmpty() || kept == QStringLiteral("-") || kept == QStringLiteral(".")) return std::nullopt;
+  return JsonValues::parseDouble(kept);
+}
+
+ChartDimensionMap extract(const InsightCardModel& card, const QStringList& labels, const QList<double>& points,
+                          const QString& chartPeriod) {
+  QList<ChartDimension> dimensions;
+  const QList<Json> rows = card.tableRows.value_or(QList<Json>());
+  if (!rows.isEmpty()) {
+    RowGroupings groupings;
+    for (const Json& row : rows) {
+      if (row.is_object()) groupings.addRow(row);
+    }
+    addDimensionFromMap(dimensions, kMethod, groupings.method);
+    addDimensionFromMap(dimensions, kCustomer, groupings.customer);
+    addDimensionFromMap(dimensions, kConcept, groupings.concepts);
+    if (groupings.doc.size() >= 2) addDimensionFromMap(dimensions, kDoc, groupings.doc);
+  }
+  if (findDimension(dimensions, kMethod) == nullptr) {
+    const GroupSums methods = methodsFromItems(card.items);
+    if (methods.size() >= 2) addDimensionFromMap(dimensions, kMethod, methods);
+  }
+
+  ChartDimension own = describe(kAuto);
+  own.labels = labels;
+  own.points = points;
+  // A card with fewer than two own points borrows the most telling grouping as its own series.
+  if (points.size() < 2) {
+    for (const QString& key : {kMethod, kConcept, kCustomer, kDoc}) {
+      const ChartDimension* candidate = findDimension(dimensions, key);
+      if (candidate != nullptr && (points.isEmpty() || candidate->points.size() >= 2)) {
+        own.labels = candidate->labels;
+        own.points = candidate->points;
+        break;
+      }
+    }
+  }
+
+  const auto same = std::find_if(dimensions.begin(), dimensions.end(),
+                                 [&](const ChartDimension& entry) { return sameSeries(own.points, entry.points); });
+  ChartDimensionMap result;
+  if (same != dimensions.end()) {
+    result.insert(same->id, *same);
+  } else {
+    result.insert(kAuto, own);
+  }
+  for (const ChartDimension& entry : dimensions) {
+    if (!result.contains(entry.id)) result.insert(entry.id, entry);
+  }
+
+  const QString cardPeriod = ChartPeriod::detectCardPeriod(&card);
+  if (chartPeriod == cardPeriod) return result;
+  ChartDimensionMap projected;
+  for (const auto& [key, entry] : result) {
+    const PeriodSeries series = ChartPeriod::transformSeriesForPeriod(cardPeriod, entry.labels, entry.points, chartPeriod);
+    ChartDimension moved = entry;
+    moved.points = series.points;
+    moved.labels = series.labels;
+    projected.insert(key, moved);
+  }
+  return projected;
+}
+
+const ChartDimension& entryOrFirst(const ChartDimensionMap& dimensions, const QString& key) {
+  const ChartDimension* found = dimensions.find(key);
+  return found != nullptr ? *found : dimensions.first().second;
+}
+
+}  // namespace ComparativeDimensions

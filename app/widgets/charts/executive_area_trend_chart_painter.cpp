@@ -1,0 +1,161 @@
+#include "widgets/charts/executive_area_trend_chart_painter.h"
+
+#include "widgets/charts/chart_paint.h"
+
+#include <QHash>
+#include <QLinearGradient>
+#include <QPixmap>
+#include <QPainter>
+#include <QPen>
+#include <algorithm>
+#include <cmath>
+
+using namespace ChartPaint;
+
+namespace {
+
+// A dot with a ring around it, drawn once per look: hundreds of antialiased circles are slow.
+const QPixmap& markerSprite(const QColor& fill, const QColor& ring, double radius, double ringWidth, qreal ratio) {
+  static QHash<QString, QPixmap> sprites;
+  const QString key = QStringLiteral("%1/%2/%3/%4/%5")
+                          .arg(fill.rgba())
+                          .arg(ring.rgba())
+                          .arg(radius)
+                          .arg(ringWidth)
+                          .arg(ratio);
+  const auto found = sprites.constFind(key);
+  if (found != sprites.constEnd()) return *found;
+  if (sprites.size() > 128) sprites.clear();
+  const double side = std::ceil(2 * radius + ringWidth + 2);
+  QPixmap sprite(QSize(side, side) * ratio);
+  sprite.setDevicePixelRatio(ratio);
+  sprite.fill(Qt::transparent);
+  QPainter painter(&sprite);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QPointF centre(side / 2, side / 2);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(fill);
+  painter.drawEllipse(centre, radius, radius);
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(pen(ring, ringWidth, Qt::FlatCap));
+  painter.drawEllipse(centre, radius, radius);
+  painter.end();
+  return *sprites.insert(key, sprite);
+}
+
+}  // namespace
+
+ExecutiveAreaTrendChartPainter::ExecutiveAreaTrendChartPainter(QList<double> points, int selectedIndex,
+                                                               QList<QColor> palette, bool isDark)
+    : _points(std::move(points)), _selectedIndex(selectedIndex), _palette(std::move(palette)), _isDark(isDark) {}
+
+AreaTrendGeometry ExecutiveAreaTrendChartPainter::geometry(const QSizeF& size) const {
+  AreaTrendGeometry result;
+  const qsizetype n = _points.size();
+  if (n == 0) return result;
+  const double w = size.width();
+  const double h = size.height();
+  const auto [low, high] = std::minmax_element(_points.begin(), _points.end());
+  const double max = *high;
+  const double min = *low;
+  double range = max - min;
+  if (range <= 0.001) range = max > 0 ? max : 1;
+  const double plotWidth = std::max(w - 2 * kMargin, 10.0);
+  const double plotHeight = std::max(h - kMargin - kBottomMargin, 10.0);
+
+  for (int k = 0; k < 3; ++k) result.gridY.append(kMargin + k * plotHeight / 2);
+  result.positions.reserve(n);
+  for (qsizetype i = 0; i < n; ++i) {
+    const double x = n == 1 ? w / 2 : kMargin + static_cast<double>(i) * plotWidth / static_cast<double>(n - 1);
+    const double level = std::clamp(max > min ? (_points[i] - min) / range : 0.6, 0.08, 1.0);
+    result.positions.append({x, kMargin + (1 - level) * plotHeight});
+  }
+  if (n < 2) return result;
+
+  result.line.moveTo(result.positions.first());
+  result.flatLine.append(result.positions.first());
+  for (qsizetype i = 0; i + 1 < n; ++i) {
+    const QPointF& from = result.positions[i];
+    const QPointF& to = result.positions[i + 1];
+    const QPointF c1((from.x() + to.x()) / 2, from.y());
+    const QPointF c2((from.x() + to.x()) / 2, to.y());
+    result.line.cubicTo(c1, c2, to);
+    // About one piece per 3 pixels across: finer than the eye, coarser than Qt's own flattening.
+    const int pieces = std::clamp(static_cast<int>(std::ceil((to.x() - from.x()) / 3)), 1, 24);
+    for (int k = 1; k <= pieces; ++k) {
+      const double t = static_cast<double>(k) / pieces;
+      const double u = 1 - t;
+      result.flatLine.append(u * u * u * from + 3 * u * u * t * c1 + 3 * u * t * t * c2 + t * t * t * to);
+    }
+  }
+  result.area = result.line;
+  result.area.lineTo(result.positions.last().x(), h - kBottomMargin);
+  result.area.lineTo(result.positions.first().x(), h - kBottomMargin);
+  result.area.closeSubpath();
+  return result;
+}
+
+void ExecutiveAreaTrendChartPainter::paint(QPainter& painter, const QSizeF& size) const {
+  if (_points.isEmpty() || _palette.isEmpty()) return;
+  const AreaTrendGeometry shape = geometry(size);
+  const double w = size.width();
+  const double h = size.height();
+  const auto colorAt = [&](qsizetype i) { return _palette[i % _palette.size()]; };
+
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(pen(_isDark ? withOpacity(Qt::white, 0.08) : QColor(0xE2E8F0), 1, Qt::FlatCap));
+  for (double y : shape.gridY) painter.drawLine(QPointF(kMargin, y), QPointF(w - kMargin, y));
+
+  if (!shape.line.isEmpty()) {
+    QLinearGradient fill(0, 0, 0, h);
+    fill.setColorAt(0, withOpacity(QColor(0x06B6D4), _isDark ? 0.42 : 0.28));
+    fill.setColorAt(0.5, withOpacity(QColor(0x8B5CF6), _isDark ? 0.16 : 0.10));
+    fill.setColorAt(1, withOpacity(QColor(0x8B5CF6), 0.01));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    QPolygonF area = shape.flatLine;
+    area << QPointF(area.last().x(), h - kBottomMargin) << QPointF(area.first().x(), h - kBottomMargin);
+    painter.drawPolygon(area);
+
+    QLinearGradient stroke(0, 0, w, 0);
+    const qsizetype stops = _palette.size();
+    for (qsizetype i = 0; i < stops; ++i) {
+      stroke.setColorAt(stops == 1 ? 0 : static_cast<double>(i) / static_cast<double>(stops - 1), _palette[i]);
+    }
+    painter.setBrush(Qt::NoBrush);
+    // Separate pieces stroke far faster than one joined line; the joints at the points sit under
+    // the markers and the others bend too little to show, so flat caps look the same as round ones.
+    painter.setPen(pen(stroke, 3.2, Qt::FlatCap));
+    QList<QLineF> pieces;
+    pieces.reserve(shape.flatLine.size());
+    for (qsizetype i = 0; i + 1 < shape.flatLine.size(); ++i) pieces.append({shape.flatLine[i], shape.flatLine[i + 1]});
+    painter.drawLines(pieces);
+  }
+
+  const QColor ground = _isDark ? QColor(0x0A1412) : QColor(Qt::white);
+  const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+  for (qsizetype i = 0; i < shape.positions.size(); ++i) {
+    const QPointF& at = shape.positions[i];
+    const QColor color = colorAt(i);
+    const bool selected = i == _selectedIndex;
+    if (selected) {
+      painter.setPen(pen(withOpacity(color, 0.45), 1.4, Qt::FlatCap));
+      painter.drawLine(QPointF(at.x(), kMargin), QPointF(at.x(), h - kBottomMargin));
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(withOpacity(color, 0.32));
+      painter.drawEllipse(at, 9.5, 9.5);
+    }
+    const QPixmap& marker = selected ? markerSprite(Qt::white, color, 5, 2.5, ratio)
+                                     : markerSprite(color, ground, 3.8, 1.5, ratio);
+    const QSizeF markerSize = marker.deviceIndependentSize();
+    painter.drawPixmap(QRectF(at - QPointF(markerSize.width() / 2, markerSize.height() / 2), markerSize), marker,
+                       QRectF(marker.rect()));
+  }
+  painter.restore();
+}
+
+bool ExecutiveAreaTrendChartPainter::shouldRepaint(const ExecutiveAreaTrendChartPainter& previous) const {
+  return previous._selectedIndex != _selectedIndex || previous._isDark != _isDark || previous._points != _points ||
+         previous._palette != _palette;
+}

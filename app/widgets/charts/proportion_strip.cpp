@@ -1,0 +1,51 @@
+#include "widgets/charts/proportion_strip.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <numeric>
+
+namespace {
+constexpr double kGap = 1.5;
+}
+
+ProportionStrip::ProportionStrip(const ChartFigures& figures, bool isDark, double height, QWidget* parent)
+    : ChartCanvas(figures, isDark, parent), _height(height) {
+  setFixedHeight(static_cast<int>(std::ceil(height)));
+}
+
+QList<QRectF> ProportionStrip::segments() const {
+  const QList<int> weights = _figures.stripWeights();
+  const double weightSum = std::accumulate(weights.begin(), weights.end(), 0.0);
+  QList<QRectF> result;
+  const double room = width() - kGap * std::max(0, _figures.count() - 1);
+  double x = 0;
+  for (int i = 0; i < weights.size(); ++i) {
+    const double w = weightSum > 0 ? room * weights[i] / weightSum : 0;
+    result.append(weights[i] > 0 ? QRectF(x, 0, w, _height) : QRectF());
+    x += w + (i + 1 < weights.size() ? kGap : 0);
+  }
+  return result;
+}
+
+int ProportionStrip::pointAt(const QPointF& position) const {
+  const QList<QRectF> parts = segments();
+  for (int i = 0; i < parts.size(); ++i) {
+    if (!parts[i].isEmpty() && position.x() >= parts[i].left() && position.x() < parts[i].right() + kGap) return i;
+  }
+  return -1;
+}
+
+void ProportionStrip::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath clip;
+  clip.addRoundedRect(QRectF(0, 0, width(), _height), 6, 6);
+  painter.setClipPath(clip);
+  painter.setPen(Qt::NoPen);
+  const QList<QRectF> parts = segments();
+  for (int i = 0; i < parts.size(); ++i) {
+    if (parts[i].isEmpty()) continue;
+    painter.setBrush(_figures.colors[i]);
+    painter.drawRect(parts[i]);
+  }
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The selected point's name, share and value on one rounded row in its colour.
+#include "widgets/charts/chart_canvas.h"
+
+class SelectedPointLine : public ChartCanvas {
+  Q_OBJECT
+
+ public:
+  static constexpr int kHeight = 34;
+
+  SelectedPointLine(const ChartFigures& figures, bool isDark, QWidget* parent = nullptr);
+
+ protected:
+  int pointAt(const QPointF& position) const override;
+  void paintEvent(QPaintEvent* event) override;
+};

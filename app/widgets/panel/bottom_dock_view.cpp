@@ -1,0 +1,183 @@
+#include "widgets/panel/bottom_dock_view.h"
+
+#include "widgets/panel/dynamic_environment_cards_state.h"
+#include "widgets/panel/panel_widgets.h"
+#include "widgets/panel/response_area_controller.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kGreen(0x2A9D5C);
+const QColor kCyan(0x00E5FF);
+
+}  // namespace
+
+PanelToggleButton::PanelToggleButton(const DynamicEnvironmentCardsState& state, bool hasReply, bool isDark,
+                                     QWidget* parent)
+    : QAbstractButton(parent), _state(state), _hasReply(hasReply), _isDark(isDark) {
+  setObjectName(QStringLiteral("panelButton"));
+  setCursor(Qt::PointingHandCursor);
+  setFixedSize(sizeHint());
+  connect(state._popupController, &PanelAnimation::valueChanged, this, [this] {
+    setToolTip(look() == Look::open ? QStringLiteral("Ocultar panel") : QStringLiteral("Ver panel ejecutivo"));
+    update();
+  });
+  connect(state._glowPulseController, &PanelAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+  setToolTip(look() == Look::open ? QStringLiteral("Ocultar panel") : QStringLiteral("Ver panel ejecutivo"));
+}
+
+PanelToggleButton::Look PanelToggleButton::look() const {
+  if (_state.popupOpen()) return Look::open;
+  if (_state.glowing && _hasReply) return Look::attention;
+  return Look::idle;
+}
+
+void PanelToggleButton::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF box = QRectF(rect()).adjusted(kGlowRoom, kGlowRoom, -kGlowRoom, -kGlowRoom);
+  const double g = _state._glowPulseController->value();
+  const Look current = look();
+  const PanelColors colors = PanelColors::forMode(_isDark);
+  PanelIcon icon = PanelIcon::dashboard;
+  QColor iconColour = colors.primary;
+  if (current == Look::idle) {
+    painter.setBrush(_isDark ? QColor(0x2A2D31) : QColor(Qt::white));
+    painter.setPen(QPen(_isDark ? PanelColors::alpha(Qt::white, 0.14) : PanelColors::alpha(Qt::black, 0.10), 1));
+    painter.drawRoundedRect(box, 11, 11);
+  } else {
+    if (current == Look::attention) {
+      // The glow: a few widening rings whose reach and strength pulse with g.
+      const double blur = 10 + 10 * g;
+      const double spread = 1 + 2 * g;
+      const double strength = 0.38 + 0.32 * g;
+      const int rings = 6;
+      for (int i = rings; i >= 1; --i) {
+        const double grow = spread + (blur / 2) * i / rings;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(PanelColors::alpha(kCyan, strength / (rings + 1)));
+        painter.drawRoundedRect(box.adjusted(-grow / 2, -grow / 2, grow / 2, grow / 2), 11 + grow / 2, 11 + grow / 2);
+      }
+    }
+    QLinearGradient fill(box.topLeft(), box.bottomRight());
+    fill.setColorAt(0, current == Look::open ? QColor(0x0D9488) : kGreen);
+    fill.setColorAt(1, kCyan);
+    painter.setBrush(fill);
+    painter.setPen(QPen(PanelColors::alpha(kCyan, 0.7 + 0.3 * g), 1.5));
+    painter.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), 11, 11);
+    icon = current == Look::open ? PanelIcon::arrowDown : PanelIcon::bellRinging;
+    iconColour = Qt::white;
+  }
+  const double iconSize = current == Look::open ? 22 : 18;
+  const QPointF topLeft(box.center().x() - iconSize / 2, box.center().y() - iconSize / 2);
+  painter.drawPixmap(topLeft, PanelIcons::pixmap(icon, iconColour, iconSize, devicePixelRatioF() * 2));
+  if (current == Look::attention) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xFACC15));
+    painter.drawEllipse(QPointF(box.right() - 8, box.top() + 8), 3, 3);
+  }
+}
+
+BottomDockView::BottomDockView(DynamicEnvironmentCardsState& state, ResponseAreaController& controller,
+                               const Inputs& inputs, QWidget* parent)
+    : QWidget(parent), _state(state), _controller(controller) {
+  setObjectName(QStringLiteral("bottomDock"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(8);
+
+  auto* tabs = new QHBoxLayout;
+  tabs->setSpacing(6);
+  ResponseAreaController* area = &controller;
+  tabs->addWidget(tabButton(QStringLiteral("Preguntar"), PanelIcon::question,
+                            state.dockTab == QLatin1String("preguntar") && !state.manualPanel, false, inputs.isDark,
+                            // The question catalogue comes with the export dialogs; the tab itself still switches.
+                            [area] { area->showAskTab(); }),
+                  1);
+  tabs->addWidget(tabButton(QStringLiteral("Hacer"), PanelIcon::bolt,
+                            state.dockTab == QLatin1String("hacer") || state.manualPanel == QStringLiteral("actions"),
+                            false, inputs.isDark, [area] { area->openManualComposer(QStringLiteral("actions")); }),
+                  1);
+  tabs->addWidget(tabButton(QStringLiteral("Coordinar"), PanelIcon::groups, state.dockTab == QLatin1String("equipo"),
+                            true, inputs.isDark, [area] { area->openManualComposer(QStringLiteral("team")); }),
+                  1);
+  if (inputs.hasPanelContent) {
+    _panelButton = new PanelToggleButton(state, inputs.hasReply, inputs.isDark);
+    connect(_panelButton, &QAbstractButton::clicked, this, [area] { area->togglePopupFromRightButton(); });
+    // The button's glow needs room around it; the tabs line up with its box.
+    tabs->addSpacing(6 - PanelToggleButton::kGlowRoom);
+    tabs->addWidget(_panelButton);
+  }
+  column->addLayout(tabs);
+
+  QList<QWidget*> chips;
+  for (const DockChip& chip : inputs.chips) chips.append(chipView(chip, inputs.isDark));
+  column->addWidget(horizontalStrip(chips, 7, QStringLiteral("dockChips")));
+}
+
+QWidget* BottomDockView::tabButton(const QString& label, PanelIcon icon, bool active, bool team, bool isDark,
+                                   std::function<void()> onTap) {
+  const PanelColors colors = PanelColors::forMode(isDark);
+  const QColor accent = isDark ? kCyan : kGreen;
+  PanelBox::Look look;
+  look.radius = 11;
+  if (active) {
+    look.fill = PanelColors::alpha(team ? kGreen : accent, isDark ? 0.20 : 0.12);
+    if (team) look.fillEnd = PanelColors::alpha(kCyan, isDark ? 0.20 : 0.14);
+    look.border = accent;
+    look.borderWidth = 1.4;
+  } else {
+    look.fill = isDark ? QColor(0x2A2D31) : QColor(Qt::white);
+    look.border = isDark ? PanelColors::alpha(Qt::white, 0.12) : PanelColors::alpha(Qt::black, 0.10);
+  }
+  auto* button = new PanelTapTarget(look, std::move(onTap));
+  button->setObjectName(QStringLiteral("dockTab_") + label);
+  button->setProperty("active", active);
+  button->setAccessibleName(label);
+  auto* row = new QHBoxLayout(button);
+  row->setContentsMargins(8, 8, 8, 8);
+  row->setSpacing(5);
+  row->addStretch();
+  row->addWidget(new PanelIconView(icon, active ? accent : colors.secondary, 15));
+  row->addWidget(new ElidedText(label, panelFont(11.5, active ? 800 : 700), active ? accent : colors.primary));
+  row->addStretch();
+  button->setMinimumHeight(33);
+  return button;
+}
+
+QWidget* BottomDockView::chipView(const DockChip& chip, bool isDark) {
+  const PanelColors colors = PanelColors::forMode(isDark);
+  ResponseAreaController* area = &_controller;
+  std::function<void()> onTap;
+  switch (chip.kind) {
+    case DockChip::Kind::question:
+      onTap = [area, situation = chip.situation, question = chip.question] { area->selectQuestion(situation, question); };
+      break;
+    case DockChip::Kind::action:
+      onTap = [area, tab = chip.hubTab, docType = chip.docType] {
+        area->openManualComposer(QStringLiteral("actions"), tab, docType);
+      };
+      break;
+    case DockChip::Kind::team: onTap = [area, prompt = chip.prompt] { area->openTeamChip(prompt); }; break;
+  }
+  const QColor accent = chip.kind == DockChip::Kind::question ? (isDark ? kCyan : kGreen) : chip.colour;
+  PanelBox::Look look;
+  look.radius = chip.kind == DockChip::Kind::question ? 12 : 14;
+  if (chip.selected) {
+    look.fill = PanelColors::alpha(accent, isDark ? 0.24 : 0.14);
+    look.border = accent;
+    look.borderWidth = 1.3;
+  } else {
+    look.fill = isDark ? QColor(0x2A2D31) : QColor(Qt::white);
+    look.border = isDark ? PanelColors::alpha(Qt::white, 0.12) : PanelColors::alpha(Qt::black, 0.09);
+  }
+  const QColor textColour = chip.selected && chip.kind == DockChip::Kind::question ? accent : colors.primary;
+  auto* view = makePanelChip(chip.icon, 14, chip.label, chip.kind == DockChip::Kind::question ? accent : chip.colour,
+                             textColour, panelFont(10.8, chip.selected ? 900 : 700), look, QMargins(10, 7, 11, 7),
+                             std::move(onTap));
+  view->setProperty("selected", chip.selected);
+  return view;
+}

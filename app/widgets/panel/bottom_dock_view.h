@@ -1,0 +1,61 @@
+#pragma once
+// The bottom dock: the "Preguntar", "Hacer" and "Coordinar" tabs, the panel button, and the row of
+// chips of the current tab.
+#include "widgets/panel/dock_chips.h"
+
+#include <QAbstractButton>
+#include <QWidget>
+
+class DynamicEnvironmentCardsState;
+class ResponseAreaController;
+
+// The panel button: open, attention (a reply announced) or idle, redrawn as the popup and the glow
+// pulse move.
+class PanelToggleButton : public QAbstractButton {
+  Q_OBJECT
+
+ public:
+  enum class Look { open, attention, idle };
+
+  // hasReply: a card or a reply text the button may announce.
+  PanelToggleButton(const DynamicEnvironmentCardsState& state, bool hasReply, bool isDark, QWidget* parent = nullptr);
+  Look look() const;
+  QSize sizeHint() const override { return {36 + 2 * kGlowRoom, 33 + 2 * kGlowRoom}; }
+
+  static constexpr int kGlowRoom = 6;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  const DynamicEnvironmentCardsState& _state;
+  bool _hasReply;
+  bool _isDark;
+};
+
+class BottomDockView : public QWidget {
+  Q_OBJECT
+
+ public:
+  struct Inputs {
+    bool isDark = false;
+    // A card, a hand-opened panel or a non-blank reply text: the panel button is shown.
+    bool hasPanelContent = false;
+    bool hasReply = false;
+    QList<DockChip> chips{};
+  };
+
+  BottomDockView(DynamicEnvironmentCardsState& state, ResponseAreaController& controller, const Inputs& inputs,
+                 QWidget* parent = nullptr);
+
+  PanelToggleButton* panelButton() const { return _panelButton; }
+
+ private:
+  QWidget* tabButton(const QString& label, PanelIcon icon, bool active, bool team, bool isDark,
+                     std::function<void()> onTap);
+  QWidget* chipView(const DockChip& chip, bool isDark);
+
+  DynamicEnvironmentCardsState& _state;
+  ResponseAreaController& _controller;
+  PanelToggleButton* _panelButton = nullptr;
+};

@@ -1,0 +1,305 @@
+#include "widgets/panel/card_synchronisation.h"
+
+#include "core/ecma_pattern.h"
+#include "core/number_text.h"
+#include "core/text_match.h"
+#include "widgets/panel/card_predicates.h"
+#include "widgets/panel/dynamic_environment_cards_state.h"
+
+using CardPredicates::mapText;
+using TextMatch::containsAny;
+
+namespace CardSynchronisation {
+
+namespace {
+
+struct SituationRow {
+  const char* situation;
+  std::initializer_list<const char*> idWords;
+  std::initializer_list<const char*> titleWords;
+};
+
+const SituationRow kSituations[] = {
+    {"identity", {"identity"}, {"identidad", "perfil de ixa"}},
+    {"pos", {"pos"}, {"punto de venta", "vista pos"}},
+    {"plin", {"plin"}, {"plin"}},
+    {"metodos_pago", {"metodos"}, {"métodos", "matriz de métodos"}},
+    {"productos_top", {"productos_top"}, {"productos más vendidos", "top productos"}},
+    {"rentabilidad", {"rentabilidad"}, {"rentabilidad", "estado de resultados"}},
+    {"clientes_top", {"clientes_top"}, {"mejores clientes"}},
+    {"egresos", {"egresos"}, {"gastos", "egresos"}},
+    {"comprobantes", {"comprobantes"}, {"sunat", "facturación electrónica"}},
+    {"sedes", {"sedes"}, {"multisede"}},
+    {"proyeccion", {"proyeccion"}, {"proyección"}},
+    {"yape", {"yape"}, {"yape"}},
+    {"creditos", {"credit"}, {"crédito", "tarifa"}},
+    {"caja", {"caja"}, {"caja"}},
+    {"ventas", {"venta"}, {"venta"}},
+    {"payables", {"payable"}, {"pagar", "proveedor", "debo"}},
+    {"receivables", {"receivable", "debt"}, {"debe", "cobrar", "deudores"}},
+    {"cobros", {"payment"}, {"cobros", "abonos", "pagos recibidos"}},
+    {"stock", {"stock"}, {"stock", "alerta"}},
+};
+
+const Json* firstMapOf(const Json& data, const char* key) {
+  const Json* list = JsonValues::arrayAt(data, key);
+  if (!list) return nullptr;
+  for (const Json& element : *list) {
+    if (element.is_object()) return &element;
+  }
+  return nullptr;
+}
+
+QString trimmedText(const Json& map, const char* key) { return mapText(map, key).trimmed(); }
+
+// A quantity: a number as a whole number, else its text as one; 1 when absent or unreadable.
+qint64 quantityOf(const Json& item) {
+  const auto it = item.find("quantity");
+  if (it == item.end() || it->is_null()) return 1;
+  return JsonValues::truncatedInteger(*it).value_or(1);
+}
+
+// A price, or nullopt when absent or unreadable: the form keeps its own price then.
+std::optional<double> priceOf(const Json& item) {
+  const auto it = item.find("price");
+  if (it == item.end() || it->is_null()) return std::nullopt;
+  if (it->is_number()) return it->get<double>();
+  return JsonValues::parseDouble(JsonValues::textForm(*it));
+}
+
+void writePrice(DynamicEnvironmentCardsState& state, const Json& item) {
+  const auto price = priceOf(item);
+  if (price && *price > 0) state.priceCtrl = NumberText::fixed(*price, 2);
+}
+
+void writeProductFrom(DynamicEnvironmentCardsState& state, const Json& item) {
+  const QString name = trimmedText(item, "name");
+  if (!name.isEmpty()) state.productCtrl = name;
+  writePrice(state, item);
+}
+
+QString customerLabel(const QString& name, const QString& document, bool dashMeansNone) {
+  if (document.isEmpty() || (dashMeansNone && document == QLatin1String("-"))) return name;
+  return name + QStringLiteral(" (") + document + QLatin1Char(')');
+}
+
+QString paymentMethodFrom(const QString& method) {
+  const QString m = method.toUpper();
+  if (m.contains(QLatin1String("YAPE"))) return QStringLiteral("Yape");
+  if (m.contains(QLatin1String("PLIN"))) return QStringLiteral("Plin");
+  if (m.contains(QLatin1String("TRANSFERENCIA"))) return QStringLiteral("Transferencia");
+  if (m.contains(QLatin1String("TARJETA"))) return QStringLiteral("Tarjeta");
+  if (containsAny(m, {"CREDITO", "CRÉDITO"})) return QStringLiteral("Crédito (No paga)");
+  return QStringLiteral("Efectivo");
+}
+
+bool allDigits(const QString& text) {
+  if (text.isEmpty()) return false;
+  for (const QChar c : text) {
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+  }
+  return true;
+}
+
+void applyPreview(DynamicEnvironmentCardsState& state, const Json& data) {
+  const Json* prevId = JsonValues::firstPresent(data, {"sale_prev_id"});
+  state.salePrevId = prevId ? JsonValues::truncatedInteger(*prevId) : std::nullopt;
+  const QString name = trimmedText(data, "name");
+  if (!name.isEmpty()) state.voucherCustomerCtrl = customerLabel(name, trimmedText(data, "document"), true);
+  const Json* email = JsonValues::firstPresent(data, {"customer_email", "email"});
+  const QString emailText = email ? JsonValues::textForm(*email).trimmed() : QString();
+  if (!emailText.isEmpty()) state.emailCtrl = emailText;
+  state.sendEmail = JsonValues::isTrue(data, "send_email") || !state.emailCtrl.trimmed().isEmpty();
+  state.observationCtrl = trimmedText(data, "observation");
+  state.paymentMethod = paymentMethodFrom(mapText(data, "payment_method"));
+  if (const Json* item = firstMapOf(data, "items")) {
+    const QString product = trimmedText(*item, "name");
+    if (!product.isEmpty()) state.productCtrl = product;
+    state.quantity = int(std::clamp<qint64>(quantityOf(*item), 1, std::numeric_limits<int>::max()));
+    writePrice(state, *item);
+  }
+}
+
+void applyFound(DynamicEnvironmentCardsState& state, const Json& data) {
+  state.salePrevId = std::nullopt;
+  const QString document = trimmedText(data, "document");
+  state.voucherCustomerCtrl = customerLabel(trimmedText(data, "name"), document, false);
+  const Json* email = JsonValues::firstPresent(data, {"email", "customer_email"});
+  const QString emailText = email ? JsonValues::textForm(*email).trimmed() : QString();
+  if (!emailText.isEmpty()) {
+    state.emailCtrl = emailText;
+    state.sendEmail = true;
+  }
+  if (state.docType != QString::fromUtf8("Cotización")) {
+    if (document.size() == 11 && allDigits(document)) {
+      state.docType = QStringLiteral("Factura");
+    } else if (document.isEmpty() || document == QLatin1String("00000000") || document == QLatin1String("0") ||
+               document == QLatin1String("-")) {
+      state.docType = QStringLiteral("Nota de Venta");
+    } else {
+      state.docType = QStringLiteral("Boleta");
+    }
+  }
+  if (const Json* product = firstMapOf(data, "catalog_products")) writeProductFrom(state, *product);
+}
+
+void applyNotFound(DynamicEnvironmentCardsState& state, const Json& data) {
+  state.salePrevId = std::nullopt;
+  const QString query = trimmedText(data, "query");
+  static const QRegularExpression foreignDocument = EcmaPattern::compile(QStringLiteral("^[A-Za-z0-9-]{4,12}$"));
+  if (query == QLatin1String("00000000")) {
+    state.docNumberCtrl = query;
+    state.customerDocType = QStringLiteral("SIN_DNI");
+  } else if (allDigits(query)) {
+    state.docNumberCtrl = query;
+    state.customerDocType = query.size() <= 8 ? QStringLiteral("DNI") : QStringLiteral("RUC");
+  } else if (foreignDocument.match(query).hasMatch() && std::any_of(query.begin(), query.end(), [](QChar c) {
+               return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+             })) {
+    state.docNumberCtrl = query.toUpper();
+    state.customerDocType = QStringLiteral("EXTRANJERO");
+  } else if (!query.isEmpty() && query.toLower() != QLatin1String("nuevo")) {
+    state.customerNameCtrl = query;
+  }
+}
+
+void applyCustomerData(DynamicEnvironmentCardsState& state, const Json& data) {
+  const QString docType = mapText(data, "doc_type").toLower();
+  if (docType == QLatin1String("cotizacion")) {
+    state.docType = QString::fromUtf8("Cotización");
+  } else if (docType == QLatin1String("factura")) {
+    state.docType = QStringLiteral("Factura");
+  } else if (docType == QLatin1String("boleta")) {
+    state.docType = QStringLiteral("Boleta");
+  } else if (docType == QLatin1String("nota_venta")) {
+    state.docType = QStringLiteral("Nota de Venta");
+  }
+  const auto status = data.find("status");
+  const QString statusText = status != data.end() && status->is_string() ? JsonValues::toQString(*status) : QString();
+  if (statusText == QLatin1String("preview")) {
+    applyPreview(state, data);
+  } else if (statusText == QLatin1String("ok")) {
+    applyFound(state, data);
+  } else if (statusText == QLatin1String("builder")) {
+    state.salePrevId = std::nullopt;
+    const Json* product = firstMapOf(data, "catalog_products");
+    if (product && state.productCtrl.trimmed().isEmpty()) writeProductFrom(state, *product);
+  } else if (statusText == QLatin1String("not_found")) {
+    applyNotFound(state, data);
+  }
+}
+
+void applyDocTypeFromWords(DynamicEnvironmentCardsState& state, const QString& text) {
+  if (containsAny(text, {"cotización", "cotizacion", "proforma"})) {
+    state.docType = QString::fromUtf8("Cotización");
+  } else if (text.contains(QLatin1String("factura"))) {
+    state.docType = QStringLiteral("Factura");
+  } else if (text.contains(QLatin1String("boleta"))) {
+    state.docType = QStringLiteral("Boleta");
+  } else if (text.contains(QLatin1String("nota de venta"))) {
+    state.docType = QStringLiteral("Nota de Venta");
+  }
+}
+
+void applyVoucherData(DynamicEnvironmentCardsState& state, const Json& data) {
+  state.salePrevId = std::nullopt;
+  const QString email = trimmedText(data, "customer_email");
+  if (!email.isEmpty()) state.emailCtrl = email;
+  if (JsonValues::isTrue(data, "email_sent")) {
+    state.emailSent = true;
+    const QString message = trimmedText(data, "email_message");
+    state.emailStatusMessage =
+        message.isEmpty() ? QStringLiteral("Comprobante enviado por correo a ") + email + QString::fromUtf8(" ✅")
+                          : message;
+  }
+}
+
+QString viewTabFor(bool conversational, const QString& query, bool hasChart, bool hasTable, bool hasReplyText,
+                   bool wantsChart) {
+  if (conversational) return QStringLiteral("summary");
+  if (query.isEmpty()) {
+    if (hasChart) return QStringLiteral("chart");
+    if (hasTable) return QStringLiteral("table");
+    return QStringLiteral("summary");
+  }
+  if (wantsChart && hasChart) return QStringLiteral("chart");
+  if (hasTable) return QStringLiteral("table");
+  if (hasReplyText) return QStringLiteral("summary");
+  if (hasChart) return QStringLiteral("chart");
+  return QStringLiteral("summary");
+}
+
+}  // namespace
+
+std::optional<QString> situationFor(const QString& id, const QString& title) {
+  const QString lowerId = id.toLower();
+  const QString lowerTitle = title.toLower();
+  for (const SituationRow& row : kSituations) {
+    if (containsAny(lowerId, row.idWords) || containsAny(lowerTitle, row.titleWords)) {
+      return QString::fromUtf8(row.situation);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<QString> chartStyleFor(const std::optional<QString>& chartKind) {
+  const QString kind = chartKind.value_or(QString()).toLower();
+  if (kind == QLatin1String("donut") || kind == QLatin1String("pie") || kind == QLatin1String("payment_breakdown")) {
+    return QStringLiteral("donut");
+  }
+  if (kind == QLatin1String("line") || kind == QLatin1String("area") || kind == QLatin1String("trend")) {
+    return QStringLiteral("line");
+  }
+  if (kind == QLatin1String("ranking") || kind == QLatin1String("horizontal")) return QStringLiteral("ranking");
+  if (kind == QLatin1String("bar")) return QStringLiteral("bar");
+  return std::nullopt;
+}
+
+std::optional<QString> apply(DynamicEnvironmentCardsState& state, const Inputs& inputs) {
+  if (!inputs.card) return std::nullopt;
+  const InsightCardModel& card = *inputs.card;
+  if (inputs.force || card.id != state.lastSyncedCardId) {
+    state.lastSyncedCardId = card.id;
+    state.chart->resetForCard(card);
+
+    const QString query = inputs.lastUserMessage.trimmed().toLower();
+    const QString replyText = inputs.message ? inputs.message->text.toLower() : QString();
+    const QString title = card.title.toLower();
+    const QList<Json> rows = card.tableRows.value_or(QList<Json>{});
+    const bool conversational = CardPredicates::isGeneralConversationalCard(&card, inputs.message);
+    const bool hasChart = !conversational && ((card.chartPoints && !card.chartPoints->isEmpty()) ||
+                                              CardPredicates::rowsHaveChartableNumbers(rows));
+    const bool hasTable = !conversational && !rows.isEmpty();
+    const bool hasReplyText = inputs.message && !inputs.message->text.trimmed().isEmpty();
+    const bool wantsChart = containsAny(query, {"gráfico", "grafico", "grafica", "graficar", "barra", "circular",
+                                                "torta", "pastel", "curva", "evolución", "evolucion"}) ||
+                            containsAny(title, {"gráfico", "grafico"});
+
+    if (!query.isEmpty()) state.rememberedQuery = query;
+    state.viewTab = viewTabFor(conversational, query, hasChart, hasTable, hasReplyText, wantsChart);
+
+    if (CardPredicates::isInteractiveActionFlow(card, inputs.message) || card.voucherData) {
+      state.dockTab = QStringLiteral("hacer");
+      state.actionPinned = true;
+    } else {
+      state.dockTab = QStringLiteral("preguntar");
+    }
+    if (const auto style = chartStyleFor(card.chartKind)) state.chart->chartStyle = *style;
+
+    state.modifyingPreview = false;
+    state.emailStatusMessage = std::nullopt;
+    state.emailSent = false;
+    state.voucherError = std::nullopt;
+    if (card.voucherData && card.voucherData->is_object()) applyVoucherData(state, *card.voucherData);
+
+    if (card.customerData && card.customerData->is_object()) {
+      applyCustomerData(state, *card.customerData);
+    } else if (!card.customerData) {
+      applyDocTypeFromWords(state, query + QLatin1Char(' ') + replyText);
+    }
+  }
+  if (const auto situation = situationFor(card.id, card.title)) state.situation = *situation;
+  return state.situation;
+}
+
+}  // namespace CardSynchronisation

@@ -1,0 +1,259 @@
+#include "widgets/panel/dynamic_environment_cards.h"
+
+#include "services/assistant/ixa_agent_service.h"
+#include "services/context/business_context_service.h"
+#include "services/session/profile_service.h"
+#include "services/speech/audio_service.h"
+#include "widgets/panel/bottom_dock_view.h"
+#include "widgets/panel/card_synchronisation.h"
+#include "widgets/panel/dynamic_environment_cards_state.h"
+#include "widgets/panel/live_response_card.h"
+#include "widgets/panel/panel_frame_rules.h"
+#include "widgets/panel/panel_sections.h"
+#include "widgets/panel/panel_widgets.h"
+#include "widgets/panel/response_area_controller.h"
+#include "widgets/panel/response_panel_view.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+bool gAnimationsInstant = false;
+constexpr int kPanelGap = 10;
+
+QString establishmentName() { return ProfileService::instance().profile().currentEstablishment; }
+QString companyName() { return ProfileService::instance().profile().company.name; }
+
+}  // namespace
+
+void DynamicEnvironmentCards::setAnimationsInstant(bool instant) { gAnimationsInstant = instant; }
+bool DynamicEnvironmentCards::animationsInstant() { return gAnimationsInstant; }
+
+DynamicEnvironmentCards::DynamicEnvironmentCards(DynamicEnvironmentInputs inputs, QWidget* parent)
+    : QWidget(parent), _state(std::make_unique<DynamicEnvironmentCardsState>()) {
+  setObjectName(QStringLiteral("dynamicEnvironmentCards"));
+  DynamicEnvironmentCardsState* state = _state.get();
+  QPointer<DynamicEnvironmentCards> self(this);
+  _controller = std::make_unique<ResponseAreaController>(
+      *state,
+      ResponseAreaHooks{
+          [] { AudioService::instance().playPop(); },
+          [] {
+            const ProfileService& profile = ProfileService::instance();
+            return profile.isAuthenticated() && profile.currentEstablishmentPaymentMethods().empty();
+          },
+          [] { ProfileService::instance().refreshProfileFromServer(); },
+          // The team workspace lands with the team screens; until then the dock only switches tab.
+          [](const std::optional<QString>&) {},
+          [state, self](const InsightCardModel& card, bool force) {
+            const ChatMessage* message = self && self->inputs().lastAssistantMessage ? &*self->inputs().lastAssistantMessage
+                                                                                     : nullptr;
+            const auto situation = CardSynchronisation::apply(
+                *state, {&card, message, IxaAgentService::instance().lastUserMessage, force});
+            if (situation) BusinessContextService::instance().setSituation(*situation);
+          },
+          [](const QString& situation) { BusinessContextService::instance().setSituation(situation); },
+      });
+
+  connect(state, &DynamicEnvironmentCardsState::changed, this, &DynamicEnvironmentCards::scheduleRebuild);
+  connect(state->chart, &ChartPanelState::changed, this, &DynamicEnvironmentCards::scheduleRebuild);
+  connect(state->_popupController, &PanelAnimation::valueChanged, this, &DynamicEnvironmentCards::onPopupValue);
+  connect(&BusinessContextService::instance(), &BusinessContextService::changed, this,
+          &DynamicEnvironmentCards::onBizChanged);
+  connect(&ProfileService::instance(), &ProfileService::changed, this, &DynamicEnvironmentCards::onBizChanged);
+
+  _controller->start(std::move(inputs));
+  rebuild();
+}
+
+DynamicEnvironmentCards::~DynamicEnvironmentCards() = default;
+
+const DynamicEnvironmentInputs& DynamicEnvironmentCards::inputs() const { return _controller->inputs(); }
+
+void DynamicEnvironmentCards::setInputs(DynamicEnvironmentInputs inputs) {
+  _controller->setInputs(std::move(inputs));
+  // The layouts expect the new reply on screen at once.
+  rebuild();
+}
+
+void DynamicEnvironmentCards::onBizChanged() {
+  if (!isVisible()) return;
+  _state->situation = _state->businessContext->currentSituation();
+  scheduleRebuild();
+}
+
+void DynamicEnvironmentCards::scheduleRebuild() {
+  if (_rebuildScheduled) return;
+  _rebuildScheduled = true;
+  // Taps rebuild from inside their own handlers: replace the views once control is back.
+  QMetaObject::invokeMethod(this, &DynamicEnvironmentCards::rebuild, Qt::QueuedConnection);
+}
+
+QWidget* DynamicEnvironmentCards::buildPanelBody(bool isDark) {
+  const DynamicEnvironmentInputs& in = inputs();
+  const InsightCardModel* card = in.card.get();
+  const ChatMessage* message = in.lastAssistantMessage ? &*in.lastAssistantMessage : nullptr;
+  ResponseAreaController* controller = _controller.get();
+  const OperationViewContext operations{*_state, *controller, isDark};
+  const auto send = [controller](const QString& text) {
+    if (controller->inputs().onSend) controller->inputs().onSend(text);
+  };
+
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  switch (PanelFrameRules::body(_state->manualPanel, card, message)) {
+    case PanelFrameRules::Body::operationsHub:
+      column->addWidget(OperationViews::manualActionsHubPanel(card, operations));
+      break;
+    case PanelFrameRules::Body::card: {
+      column->addWidget(LiveResponseCard::build(*card, {operations, message, companyName(), establishmentName(), send}));
+      if (PanelFrameRules::showsToolbar(*card, message)) {
+        // The export toolbar lands with the export area; its place already carries its key.
+        auto* toolbar = new QWidget;
+        toolbar->setObjectName(QStringLiteral("toolbar_") + card->id + QLatin1Char('_') +
+                               QString::number(ProfileService::instance().profile().company.idForEstablishment(
+                                   establishmentName())));
+        toolbar->setFixedHeight(0);
+        column->addWidget(toolbar);
+      }
+      break;
+    }
+    case PanelFrameRules::Body::conversational:
+      column->addWidget(PanelSections::conversationalSection(
+          nullptr, isDark, message, companyName(), establishmentName(),
+          {send, [controller] { controller->openManualComposer(QStringLiteral("voucher")); },
+           [controller] { controller->closePopup(); }}));
+      break;
+    case PanelFrameRules::Body::placeholder: {
+      auto* placeholder = new QWidget;
+      placeholder->setObjectName(QStringLiteral("panelPlaceholder"));
+      auto* layout = new QVBoxLayout(placeholder);
+      layout->setContentsMargins(0, 0, 0, 0);
+      layout->setSpacing(8);
+      layout->addWidget(PanelSections::headerRow(PanelIcon::bolt, isDark, std::nullopt,
+                                                 QString::fromUtf8("Aún no hay una respuesta activa"),
+                                                 [controller] { controller->closePopup(); }));
+      auto* hint = new QLabel(QString::fromUtf8(
+          "Hazle una pregunta a Ixa por voz o toca cualquiera de las opciones rápidas de abajo."));
+      hint->setTextFormat(Qt::PlainText);
+      hint->setWordWrap(true);
+      hint->setFont(panelFont(11, 500));
+      QPalette palette = hint->palette();
+      palette.setColor(QPalette::WindowText, PanelColors::forMode(isDark).secondary);
+      hint->setPalette(palette);
+      layout->addWidget(hint);
+      column->addWidget(placeholder);
+      break;
+    }
+  }
+  column->addStretch();
+  return body;
+}
+
+void DynamicEnvironmentCards::rebuild() {
+  _rebuildScheduled = false;
+  const bool isDark = ProfileService::instance().isDarkMode();
+  const DynamicEnvironmentInputs& in = inputs();
+  const InsightCardModel* card = in.card.get();
+  const ChatMessage* message = in.lastAssistantMessage ? &*in.lastAssistantMessage : nullptr;
+
+  const QString contentKey = _state->manualPanel.value_or(QString()) + QLatin1Char('|') + (card ? card->id : QString()) +
+                             QLatin1Char('|') + (message ? message->id : QString());
+  const int scrollOffset = _panel && contentKey == _panelContentKey ? _panel->scrollOffset() : 0;
+  _panelContentKey = contentKey;
+  for (QWidget* old : {static_cast<QWidget*>(_panel), static_cast<QWidget*>(_dock)}) {
+    if (!old) continue;
+    old->hide();
+    old->deleteLater();
+  }
+  const QSize window = this->window()->size();
+  _builtForWindow = window;
+  _panel = new ResponsePanelView(buildPanelBody(isDark), isDark, PanelFrameRules::maxWidth(window.width()),
+                                 PanelFrameRules::maxHeight(window.height(), _state->manualPanel, card, message) +
+                                     2 * ResponsePanelView::kShadowMargin,
+                                 this);
+
+  const ProfileService& profile = ProfileService::instance();
+  BottomDockView::Inputs dock;
+  dock.isDark = isDark;
+  dock.hasPanelContent = _controller->hasPanelContent();
+  dock.hasReply = _controller->hasReply();
+  dock.chips = DockChips::chipsForTab(
+      _state->dockTab, profile.frequentVoiceQueries(),
+      [&profile](const QString& category) { return profile.getPriorityScoreForCategory(category); },
+      {_state->manualPanel, _state->actionPinned, _state->actionTab, _state->docType}, _state->rememberedQuery);
+  _dock = new BottomDockView(*_state, *_controller, dock, this);
+
+  _panel->restoreScrollOffset(scrollOffset);
+  _panelSnapshot = QPixmap();
+  updateGeometry();
+  relayout();
+  _dock->show();
+  onPopupValue(_state->_popupController->value());
+}
+
+QSize DynamicEnvironmentCards::panelSize() const {
+  if (!_panel) return {};
+  return _panel->sizeHint().boundedTo(QSize(width() > 0 ? width() : _panel->sizeHint().width(), QWIDGETSIZE_MAX));
+}
+
+QSize DynamicEnvironmentCards::sizeHint() const {
+  const QSize dock = _dock ? _dock->sizeHint() : QSize(430, 80);
+  if (!_panel || _state->_popupController->value() <= 0) return dock;
+  const QSize panel = _panel->sizeHint();
+  return {std::max(dock.width(), panel.width()), dock.height() + kPanelGap + panel.height()};
+}
+
+QSize DynamicEnvironmentCards::minimumSizeHint() const { return _dock ? _dock->minimumSizeHint() : QSize(); }
+
+void DynamicEnvironmentCards::resizeEvent(QResizeEvent*) {
+  // The panel's width and height limits follow the window.
+  if (window()->size() != _builtForWindow) scheduleRebuild();
+  relayout();
+}
+
+void DynamicEnvironmentCards::relayout() {
+  if (!_dock) return;
+  const int dockHeight = _dock->sizeHint().height();
+  _dock->setGeometry(0, height() - dockHeight, width(), dockHeight);
+  if (_panel) {
+    const QSize panel = panelSize();
+    const int bottom = height() - dockHeight - kPanelGap + ResponsePanelView::kShadowMargin;
+    _panel->setGeometry(width() - panel.width(), bottom - panel.height(),
+                        panel.width(), panel.height());
+  }
+}
+
+void DynamicEnvironmentCards::onPopupValue(double value) {
+  if (!_panel) return;
+  const bool atRest = value <= 0.0 || value >= 1.0;
+  if (atRest) {
+    _panelSnapshot = QPixmap();
+    _panel->setVisible(value >= 1.0);
+  } else if (_panelSnapshot.isNull()) {
+    // Scale and fade a picture of the panel instead of laying it out again every frame.
+    relayout();
+    _panelSnapshot = _panel->grab();
+    _panel->hide();
+  }
+  updateGeometry();
+  update();
+}
+
+void DynamicEnvironmentCards::paintEvent(QPaintEvent*) {
+  if (_panelSnapshot.isNull() || !_panel) return;
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  const QRect target = _panel->geometry();
+  const double scale = _state->popupScale();
+  painter.setOpacity(_state->popupFade());
+  // About the panel's bottom-right corner, where the panel button sits.
+  painter.translate(target.bottomRight());
+  painter.scale(scale, scale);
+  painter.translate(-target.bottomRight());
+  painter.drawPixmap(target.topLeft(), _panelSnapshot);
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The response area: the floating response panel above the bottom dock of suggestion chips. The
+// layouts build one per layout and hand it the main screen's latest reply on every rebuild.
+#include "widgets/panel/dynamic_environment_inputs.h"
+
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+class DynamicEnvironmentCardsState;
+class ResponseAreaController;
+class ResponsePanelView;
+
+class DynamicEnvironmentCards : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit DynamicEnvironmentCards(DynamicEnvironmentInputs inputs, QWidget* parent = nullptr);
+  ~DynamicEnvironmentCards() override;
+
+  // The layouts call this on every rebuild; the area compares it with the previous inputs.
+  void setInputs(DynamicEnvironmentInputs inputs);
+  const DynamicEnvironmentInputs& inputs() const;
+
+  // The state shared by the panel's views and the operation forms.
+  DynamicEnvironmentCardsState& state() { return *_state; }
+  const DynamicEnvironmentCardsState& state() const { return *_state; }
+  ResponseAreaController& controller() { return *_controller; }
+
+  // Tests run the popup and glow animations instantly.
+  static void setAnimationsInstant(bool instant);
+  static bool animationsInstant();
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void scheduleRebuild();
+  void rebuild();
+  void relayout();
+  void onPopupValue(double value);
+  void onBizChanged();
+  QWidget* buildPanelBody(bool isDark);
+  QSize panelSize() const;
+
+  std::unique_ptr<DynamicEnvironmentCardsState> _state;
+  std::unique_ptr<ResponseAreaController> _controller;
+  QPointer<ResponsePanelView> _panel;
+  QPointer<QWidget> _dock;
+  bool _rebuildScheduled = false;
+  // What the panel showed last (hub, card and message); a rebuild of the same keeps its scroll place.
+  QString _panelContentKey;
+  // The window size the panel's limits were taken from.
+  QSize _builtForWindow;
+  // The panel as drawn at rest, painted scaled and faded while the popup runs.
+  QPixmap _panelSnapshot;
+};

@@ -1,0 +1,24 @@
+#include "widgets/panel/dynamic_environment_cards_state.h"
+
+#include "services/context/business_context_service.h"
+
+#include <QEasingCurve>
+#include <algorithm>
+
+DynamicEnvironmentCardsState::DynamicEnvironmentCardsState(QObject* parent)
+    : QObject(parent),
+      businessContext(&BusinessContextService::instance()),
+      chart(new ChartPanelState(this)),
+      _popupController(new PanelAnimation(420, 280, 0.0, this)),
+      _glowPulseController(new PanelAnimation(1100, 1100, 0.0, this)) {}
+
+double DynamicEnvironmentCardsState::popupScale() const {
+  const QEasingCurve curve(_popupController->reversing() ? QEasingCurve::InBack : QEasingCurve::OutBack);
+  // The back-in curve dips below 0 near the end of a close; a panel never turns inside out.
+  return std::max(0.0, curve.valueForProgress(_popupController->value()));
+}
+
+double DynamicEnvironmentCardsState::popupFade() const {
+  const QEasingCurve curve(_popupController->reversing() ? QEasingCurve::InCubic : QEasingCurve::OutCubic);
+  return std::clamp(curve.valueForProgress(_popupController->value()), 0.0, 1.0);
+}

@@ -1,0 +1,94 @@
+#pragma once
+// The response area's one state object: popup and dock fields, the chart selection, and the form
+// fields that the operation forms bind to. Views read it on every rebuild; whoever changes it calls
+// notifyChanged().
+#include "models/chat_message.h"
+#include "widgets/charts/chart_panel_state.h"
+#include "widgets/panel/panel_animation.h"
+
+#include <QObject>
+#include <QString>
+#include <optional>
+
+class BusinessContextService;
+
+// One Yape payment row of the voucher or payment form.
+struct YapeRow {
+  QString account{};
+  QString amountCtrl = QStringLiteral("100.00");
+  QString refCtrl{};
+};
+
+class DynamicEnvironmentCardsState : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit DynamicEnvironmentCardsState(QObject* parent = nullptr);
+
+  BusinessContextService* businessContext;
+  QString situation = QStringLiteral("caja");
+  bool glowing = false;
+  qint64 lastSeenVersion = 0;
+  bool pendingOpen = false;
+  // None, or "actions" for the operations hub opened by hand.
+  std::optional<QString> manualPanel{};
+  QString actionTab = QStringLiteral("voucher");
+  QString lastSyncedCardId{};
+  QString dockTab = QStringLiteral("preguntar");
+  QString rememberedQuery{};
+  bool actionPinned = false;
+  // The chart's fields (style, period, selected point, grouping, the period cards and their
+  // loading and touched flags) live in the chart block's own state, owned here.
+  ChartPanelState* chart;
+
+  // Operation forms. Text inputs are held as their texts; the form widgets write them back on edit.
+  QString customerDocType = QStringLiteral("DNI");
+  QString docNumberCtrl{};
+  QString customerNameCtrl{};
+  std::optional<QString> registrationError{};
+  QString docType = QStringLiteral("Nota de Venta");
+  QString voucherCustomerCtrl{};
+  QString productCtrl = QStringLiteral("Servicio / Producto Comercial");
+  QString priceCtrl = QStringLiteral("100.00");
+  int quantity = 1;
+  QString paymentMethod = QStringLiteral("Efectivo");
+  QString observationCtrl{};
+  QString emailCtrl{};
+  bool sendEmail = false;
+  std::optional<qint64> salePrevId{};
+  bool modifyingPreview = false;
+  bool emailSending = false;
+  std::optional<QString> emailStatusMessage{};
+  bool emailSent = false;
+  std::optional<QString> voucherError{};
+  QList<YapeRow> voucherYapeRows{YapeRow{}};
+  std::optional<QString> voucherPlinAccount{};
+  std::optional<QString> voucherBankAccount{};
+  QString opNumberCtrl{};
+  QString creditAdvanceCtrl = QStringLiteral("0.00");
+  QString cashOpenAmountCtrl = QStringLiteral("200.00");
+  QString paymentCustomerCtrl{};
+  QString paymentAmountCtrl = QStringLiteral("100.00");
+  QString paymentFormMethod = QStringLiteral("Yape");
+  QList<YapeRow> paymentYapeRows{YapeRow{}};
+  std::optional<QString> paymentPlinAccount{};
+  std::optional<QString> paymentBankAccount{};
+  QString paymentOpNumberCtrl{};
+
+  QString viewTab = QStringLiteral("chart");
+  std::optional<Json> teamOverview{};
+
+  // 0 closed, 1 open; the panel counts as open above 0.5 and is drawn above 0.
+  PanelAnimation* _popupController;
+  PanelAnimation* _glowPulseController;
+
+  // The panel's scale and opacity at the popup's current value (eased per direction).
+  double popupScale() const;
+  double popupFade() const;
+  bool popupOpen() const { return _popupController->value() > 0.5; }
+
+  void notifyChanged() { emit changed(); }
+
+ signals:
+  void changed();
+};

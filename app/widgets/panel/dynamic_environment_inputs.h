@@ -1,0 +1,22 @@
+#pragma once
+#include "models/chat_message.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// What the main screen hands the area. The card is compared by identity (the same record again is
+// no new card), so the screen keeps its featured card in one shared record.
+struct DynamicEnvironmentInputs {
+  std::shared_ptr<const InsightCardModel> card{};
+  std::optional<ChatMessage> lastAssistantMessage{};
+  // Sends a text as if the user had typed it.
+  std::function<void(const QString&)> onSend{};
+  bool isSpeaking = false;
+  bool isProcessing = false;
+  bool isListening = false;
+  // The main screen's card revision: +1 per reply, 0 after a company or establishment switch.
+  qint64 replyVersion = 0;
+  // While true a new reply version is only marked as seen.
+  bool suppressPopup = false;
+};

@@ -1,0 +1,76 @@
+#include "widgets/panel/response_panel_view.h"
+
+#include "widgets/panel/panel_widgets.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace {
+constexpr int kInset = 14;
+constexpr double kRadius = 22;
+}  // namespace
+
+ResponsePanelView::ResponsePanelView(QWidget* body, bool isDark, double maxWidth, double maxHeight, QWidget* parent)
+    : QWidget(parent), _body(body), _scroll(new QScrollArea(this)), _isDark(isDark), _maxWidth(maxWidth),
+      _maxHeight(maxHeight) {
+  setObjectName(QStringLiteral("responsePanel"));
+  _scroll->setWidget(body);
+  _scroll->setWidgetResizable(true);
+  _scroll->setFrameShape(QFrame::NoFrame);
+  _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _scroll->viewport()->setAutoFillBackground(false);
+  body->setAutoFillBackground(false);
+  _scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } QScrollBar:vertical { width: 6px; background: transparent; }"
+                                        "QScrollBar::handle:vertical { background: rgba(127,127,127,90); border-radius: 3px; }"
+                                        "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"));
+}
+
+int ResponsePanelView::scrollOffset() const { return _scroll->verticalScrollBar()->value(); }
+
+void ResponsePanelView::restoreScrollOffset(int offset) {
+  if (offset <= 0) return;
+  QScrollBar* bar = _scroll->verticalScrollBar();
+  bar->setValue(offset);
+  if (bar->value() == offset) return;
+  // The range arrives with the first layout pass; take the place once it is there.
+  auto connection = std::make_shared<QMetaObject::Connection>();
+  *connection = connect(bar, &QScrollBar::rangeChanged, this, [bar, offset, connection](int, int max) {
+    if (max < offset) return;
+    bar->setValue(offset);
+    QObject::disconnect(*connection);
+  });
+}
+
+QSize ResponsePanelView::sizeHint() const {
+  const int width = int(_maxWidth) + 2 * kShadowMargin;
+  const int innerWidth = int(_maxWidth) - 2 * kInset;
+  const int bodyHeight = _body->hasHeightForWidth() ? _body->heightForWidth(innerWidth) : _body->sizeHint().height();
+  const int height = std::min<int>(bodyHeight + 2 * kInset, int(_maxHeight));
+  return {width, height + 2 * kShadowMargin};
+}
+
+void ResponsePanelView::resizeEvent(QResizeEvent*) {
+  const QRect card = rect().adjusted(kShadowMargin, kShadowMargin, -kShadowMargin, -kShadowMargin);
+  _scroll->setGeometry(card.adjusted(kInset, kInset, -kInset + 6, -kInset));
+}
+
+void ResponsePanelView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF card = QRectF(rect()).adjusted(kShadowMargin, kShadowMargin, -kShadowMargin, -kShadowMargin);
+  // Two soft drop shadows, drawn as fading rings below the card.
+  for (int i = kShadowMargin; i >= 1; --i) {
+    QColor shade(0, 0, 0, int((_isDark ? 26 : 14) * (1.0 - double(i) / (kShadowMargin + 1))));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(shade);
+    painter.drawRoundedRect(card.adjusted(-i, -i + 3, i, i + 3), kRadius + i, kRadius + i);
+  }
+  const QColor border = _isDark ? PanelColors::alpha(QColor(0x00E5FF), 0.48) : PanelColors::alpha(QColor(0x2A9D5C), 0.38);
+  painter.setBrush(PanelColors::forMode(_isDark).ground);
+  painter.setPen(QPen(border, 1.4));
+  painter.drawRoundedRect(card.adjusted(0.7, 0.7, -0.7, -0.7), kRadius, kRadius);
+}

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include "chart_test_support.h"
+#include "theme/ixa_theme.h"
+#include "widgets/charts/chart_block.h"
+#include "widgets/charts/chart_controls_row.h"
+#include "widgets/charts/chart_stats_box.h"
+#include "widgets/charts/donut_chart_canvas.h"
+#include "widgets/charts/horizontal_ranking_canvas.h"
+#include "widgets/charts/proportion_strip.h"
+#include "widgets/charts/vertical_bar_canvas.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QImage>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+class ChartBlockTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { IxaTheme::loadAssets(); }
+
+  std::unique_ptr<ChartBlock> show(const InsightCardModel& card, bool isDark = false) {
+    auto block = std::make_unique<ChartBlock>(card, isDark, card.chartLabels.value_or(QStringList()),
+                                              card.chartPoints.value_or(QList<double>()), &state);
+    block->setFixedWidth(420);
+    block->adjustSize();
+    return block;
+  }
+
+  void tap(QWidget* widget, QPointF at) { QTest::mouseClick(widget, Qt::LeftButton, {}, at.toPoint()); }
+
+  ChartPanelState state;
+};
+
+InsightCardModel salesByMethod() {
+  return chartCard(QStringLiteral("c1"), u("Ventas por método · Centro"), {420, 310.5, 120, 45},
+                   texts({"Efectivo", "Yape", "Tarjeta", "Plin"}));
+}
+
+TEST_F(ChartBlockTest, EmptySeriesGivesNoBlock) {
+  ChartBlock block(chartCard(QStringLiteral("c0"), u("Ventas")), false, {}, {}, &state);
+  EXPECT_TRUE(block.isEmptyChart());
+  EXPECT_EQ(block.sizeHint().expandedTo(block.size()), QSize(0, 0));
+  EXPECT_EQ(block.maximumSize(), QSize(0, 0));
+}
+
+TEST_F(ChartBlockTest, TapsWriteThePanelState) {
+  const InsightCardModel card = salesByMethod();
+  state.resetForCard(card);
+  const auto block = show(card);
+  int changes = 0;
+  QObject::connect(&state, &ChartPanelState::changed, [&] { ++changes; });
+
+  auto* bars = qobject_cast<VerticalBarCanvas*>(block->canvas());
+  ASSERT_NE(bars, nullptr);
+  // The empty space above a short bar still belongs to its column.
+  tap(bars, QPointF(bars->barRect(2).center().x(), 5));
+  EXPECT_EQ(state.selectedIndex, 2);
+  EXPECT_EQ(block->figures().sel, 2);
+
+  block->controls()->button(QStringLiteral("ranking"))->click();
+  EXPECT_EQ(state.chartStyle, QStringLiteral("ranking"));
+  EXPECT_EQ(state.selectedIndex, 2);  // a style change keeps the selection
+  EXPECT_TRUE(block->controls()->isHighlighted(QStringLiteral("ranking")));
+  EXPECT_FALSE(block->controls()->isHighlighted(QStringLiteral("bar")));
+  auto* ranking = qobject_cast<HorizontalRankingCanvas*>(block->canvas());
+  ASSERT_NE(ranking, nullptr);
+  tap(ranking, ranking->rowRect(1).center());
+  EXPECT_EQ(state.selectedIndex, 1);  // second largest is Yape, series index 1
+  EXPECT_EQ(changes, 3);
+}
+
+TEST_F(ChartBlockTest, PillsRegroupAndResetTheSelection) {
+  InsightCardModel card = salesByMethod();
+  card.tableRows = QList<Json>{Json::parse(R"({"Cliente": "Ana", "Total": "S/ 30"})"),
+                               Json::parse(R"({"Cliente": "Beto", "Total": "S/ 20"})")};
+  state.resetForCard(card);
+  state.selectedIndex = 3;
+  const auto block = show(card);
+  ASSERT_NE(block->controls()->button(QStringLiteral("auto")), nullptr);
+  block->controls()->button(QStringLiteral("customer"))->click();
+  EXPECT_EQ(state.dimension, QStringLiteral("customer"));
+  EXPECT_EQ(state.selectedIndex, 0);
+  EXPECT_EQ(block->figures().labels, texts({"Ana", "Beto"}));
+}
+
+TEST_F(ChartBlockTest, FiguresFollowTheShownCard) {
+  InsightCardModel card = chartCard(QStringLiteral("s1"), u("STOCK crítico"), {12.6, 3}, texts({"Arroz", "Azúcar"}));
+  state.resetForCard(card);
+  state.selectedIndex = 7;
+  const auto block = show(card);
+  EXPECT_TRUE(block->figures().units);
+  EXPECT_EQ(block->figures().sel, 0);  // out of range: the leader
+  EXPECT_EQ(block->figures().metric(block->figures().total), QStringLiteral("16 unid."));
+}
+
+TEST_F(ChartBlockTest, SwitchingPeriodShowsTheProjectedSeriesAtOnce) {
+  const InsightCardModel card = salesByMethod();
+  state.resetForCard(card);
+  state.setPeriodQuery([](QString) -> QCoro::Task<ChatMessage> { co_return ChatMessage{}; });
+  const auto block = show(card);
+  block->controls()->button(QStringLiteral("semana"))->click();
+  EXPECT_EQ(state.chartPeriod, QStringLiteral("semana"));
+  EXPECT_TRUE(nearSeries(block->figures().points, {420 * 4.6, 310.5 * 5.8, 120 * 3.9, 45 * 5.2}));
+}
+
+TEST_F(ChartBlockTest, FiguresOfTheCardsOwnPeriodHideTheStats) {
+  InsightCardModel card = salesByMethod();
+  card.items = {{u("Ventas"), u("S/ 895.50"), {}, {}}};
+  state.resetForCard(card);
+  state.setPeriodQuery([](QString) -> QCoro::Task<ChatMessage> { co_return ChatMessage{}; });
+  auto block = show(card);
+  EXPECT_EQ(block->findChild<ChartStatsBox*>(), nullptr);
+  ASSERT_NE(block->findChild<ProportionStrip*>(), nullptr);
+  EXPECT_EQ(block->findChild<ProportionStrip*>()->height(), 6);
+
+  block->controls()->button(QStringLiteral("mes"))->click();
+  EXPECT_NE(block->findChild<ChartStatsBox*>(), nullptr);
+}
+
+struct StyleShot {
+  const char* style;
+  bool dark;
+};
+
+class ChartStyleShotTest : public ChartBlockTest, public ::testing::WithParamInterface<StyleShot> {};
+
+// Renders each style; IXA_CHART_SHOTS names a folder to keep the pictures for a look.
+TEST_P(ChartStyleShotTest, DrawsTheStyle) {
+  const InsightCardModel card = salesByMethod();
+  state.resetForCard(card);
+  state.chartStyle = u(GetParam().style);
+  state.selectedIndex = 1;
+  const auto block = show(card, GetParam().dark);
+  block->setPalette(GetParam().dark ? IxaTheme::darkTheme().palette() : IxaTheme::lightTheme().palette());
+  const QImage shot = block->grab().toImage();
+  EXPECT_GT(shot.height(), 200);
+  const QString folder = qEnvironmentVariable("IXA_CHART_SHOTS");
+  if (!folder.isEmpty()) {
+    QDir().mkpath(folder);
+    shot.save(QDir(folder).filePath(QStringLiteral("%1_%2.png").arg(u(GetParam().style), GetParam().dark ? "dark" : "light")));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, ChartStyleShotTest,
+                         ::testing::Values(StyleShot{"bar", false}, StyleShot{"bar", true}, StyleShot{"donut", false},
+                                           StyleShot{"donut", true}, StyleShot{"line", false}, StyleShot{"line", true},
+                                           StyleShot{"ranking", false}, StyleShot{"ranking", true}),
+                         [](const ::testing::TestParamInfo<StyleShot>& info) {
+                           return std::string(info.param.style) + (info.param.dark ? "Dark" : "Light");
+                         });
+
+}  // namespace

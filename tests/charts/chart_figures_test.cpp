@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "chart_test_support.h"
+#include "widgets/charts/chart_figures.h"
+
+namespace {
+
+struct MetricCase {
+  const char* name;
+  double value;
+  bool units;
+  const char* text;
+};
+
+class FormatMetricTest : public ::testing::TestWithParam<MetricCase> {};
+
+TEST_P(FormatMetricTest, WritesAmountsAndUnits) {
+  const MetricCase& c = GetParam();
+  EXPECT_EQ(formatMetric(c.value, c.units), u(c.text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, FormatMetricTest,
+    ::testing::Values(MetricCase{"UnitsRounded", 12.6, true, "13 unid."},
+                      MetricCase{"Thousands", 12500, false, "S/ 12.5k"},
+                      MetricCase{"TenThousand", 10000, false, "S/ 10.0k"},
+                      MetricCase{"JustBelowTenThousand", 9999.999, false, "S/ 10000.00"},
+                      MetricCase{"Whole", 250, false, "S/ 250"},
+                      MetricCase{"Fraction", 12.5, false, "S/ 12.50"},
+                      MetricCase{"NegativeFraction", -3.25, false, "S/ -3.25"},
+                      MetricCase{"NeverGrouped", 4321, false, "S/ 4321"}),
+    [](const ::testing::TestParamInfo<MetricCase>& info) { return std::string(info.param.name); });
+
+TEST(ChartFigures, DerivesTotalsLeaderAndSelection) {
+  const ChartFigures figures({30, 70, 70, -10}, texts({"Efectivo", "Yape"}), 7, false);
+  EXPECT_DOUBLE_EQ(figures.total, 160);
+  EXPECT_DOUBLE_EQ(figures.max, 70);
+  EXPECT_DOUBLE_EQ(figures.mean, 40);
+  EXPECT_EQ(figures.leader, 1);
+  EXPECT_EQ(figures.sel, 1);  // out of range: the leader
+  EXPECT_EQ(figures.name(2), QStringLiteral("P3"));
+  EXPECT_EQ(figures.colors[0], QColor(0x10B981));
+  EXPECT_EQ(figures.colors[1], QColor(0x9333EA));
+  EXPECT_EQ(figures.rankingOrder(), (QList<int>{1, 2, 0, 3}));
+  EXPECT_EQ(figures.stripWeights(), (QList<int>{188, 438, 438, 0}));
+}
+
+TEST(ChartFigures, SharesAndSizesAtTheEdges) {
+  const ChartFigures tiny({1000, 1}, {}, 0, false);
+  EXPECT_EQ(tiny.stripWeights(), (QList<int>{999, 15}));  // a sliver stays visible
+  EXPECT_EQ(tiny.barShareText(0), QStringLiteral("100%"));
+  EXPECT_EQ(tiny.barShareText(1), QStringLiteral("0.1%"));
+  EXPECT_DOUBLE_EQ(tiny.barFraction(1), 0.15);
+  EXPECT_DOUBLE_EQ(tiny.rankingFraction(1), 0.08);
+
+  const ChartFigures zeros({0, 0, 0}, {}, 0, false);
+  EXPECT_EQ(zeros.shareText(0), QStringLiteral("0.0%"));
+  EXPECT_EQ(zeros.barShareText(0), QStringLiteral("0.0%"));
+  EXPECT_DOUBLE_EQ(zeros.barFraction(0), 0.2);
+  EXPECT_DOUBLE_EQ(zeros.rankingFraction(0), 0.1);
+  EXPECT_FALSE(zeros.showsStrip());
+
+  const ChartFigures one({42}, {}, 0, false);
+  EXPECT_EQ(one.barShareText(0), QStringLiteral("100%"));
+  EXPECT_DOUBLE_EQ(one.barFraction(0), 1.0);
+  EXPECT_FALSE(one.showsStrip());
+  EXPECT_EQ(one.slotAt(10, 100), -1);
+}
+
+TEST(ChartFigures, RankingKeepsSixAndSeriesOrderOnTies) {
+  const ChartFigures figures({5, 9, 9, 1, 2, 3, 4, 8}, {}, 0, false);
+  EXPECT_EQ(figures.rankingOrder(), (QList<int>{1, 2, 7, 0, 6, 5}));
+}
+
+TEST(ChartFigures, PlotSlotsCutTheWidthEvenly) {
+  const ChartFigures figures({1, 2, 3, 4}, {}, 0, false);
+  EXPECT_EQ(figures.slotAt(0, 400), 0);
+  EXPECT_EQ(figures.slotAt(99.9, 400), 0);
+  EXPECT_EQ(figures.slotAt(100, 400), 1);
+  EXPECT_EQ(figures.slotAt(399, 400), 3);
+  EXPECT_EQ(figures.slotAt(450, 400), 3);
+  EXPECT_EQ(figures.slotAt(-5, 400), 0);
+}
+
+TEST(ChartFigures, UnitTitlesCountUnits) {
+  EXPECT_TRUE(isUnitsTitle(QStringLiteral("Stock crítico")));
+  EXPECT_TRUE(isUnitsTitle(QStringLiteral("Productos en STOCK")));
+  EXPECT_TRUE(isUnitsTitle(QStringLiteral("Inventario")));
+  EXPECT_FALSE(isUnitsTitle(QStringLiteral("Ventas")));
+  const ChartFigures figures({12.6}, {}, 0, true);
+  EXPECT_EQ(figures.metric(12.6), QStringLiteral("13 unid."));
+  EXPECT_EQ(figures.bareMetric(12.6), QStringLiteral("13"));
+}
+
+}  // namespace

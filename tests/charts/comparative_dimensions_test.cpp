@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include "chart_test_support.h"
+#include "widgets/charts/comparative_dimensions.h"
+
+namespace {
+
+using ComparativeDimensions::extract;
+
+QStringList keysOf(const ChartDimensionMap& map) {
+  QStringList keys;
+  for (const auto& [key, entry] : map) keys.append(key);
+  return keys;
+}
+
+InsightCardModel rowsCard(const char* title, const char* rowsJson) {
+  InsightCardModel card = chartCard(QStringLiteral("rows"), u(title));
+  QList<Json> rows;
+  for (const Json& row : Json::parse(rowsJson)) rows.append(row);
+  card.tableRows = rows;
+  return card;
+}
+
+const QString kToday = QStringLiteral("hoy");
+
+struct NumberCase {
+  const char* name;
+  Json value;
+  std::optional<double> expected;
+};
+
+class ParseNumTest : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(ParseNumTest, ReadsAmountsLeniently) {
+  EXPECT_EQ(ComparativeDimensions::parseNum(GetParam().value), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, ParseNumTest,
+    ::testing::Values(NumberCase{"Money", "S/ 1,234.50", 1234.5}, NumberCase{"Negative", "-15", -15.0},
+                      NumberCase{"WithUnit", "3 und", 3.0}, NumberCase{"Date", "2024-05-01", std::nullopt},
+                      NumberCase{"DateWithMoney", "S/ 20 2024-05-01", std::nullopt},
+                      NumberCase{"TwoDots", "1.2.3", std::nullopt}, NumberCase{"Range", "10-20", std::nullopt},
+                      NumberCase{"Dash", "-", std::nullopt}, NumberCase{"Blank", "  ", std::nullopt},
+                      NumberCase{"Null", nullptr, std::nullopt}, NumberCase{"Number", 12.5, 12.5}),
+    [](const ::testing::TestParamInfo<NumberCase>& info) { return std::string(info.param.name); });
+
+TEST(ComparativeDimensions, OwnSeriesAloneIsTheGeneralEntry) {
+  const ChartDimensionMap map = extract(chartCard(QStringLiteral("c"), u("Ventas de hoy")),
+                                        texts({"a", "b", "c", "d", "e"}), {1, 2, 3, 4, 5}, kToday);
+  ASSERT_EQ(keysOf(map), texts({"auto"}));
+  EXPECT_EQ(map.first().second.label, QStringLiteral("General"));
+  EXPECT_EQ(map.first().second.points, (QList<double>{1, 2, 3, 4, 5}));
+}
+
+TEST(ComparativeDimensions, EmptyCardGivesAnEmptyGeneralEntry) {
+  const ChartDimensionMap map = extract(chartCard(QStringLiteral("c"), u("Nada")), {}, {}, kToday);
+  ASSERT_EQ(keysOf(map), texts({"auto"}));
+  EXPECT_TRUE(map.first().second.points.isEmpty());
+}
+
+TEST(ComparativeDimensions, RowsGroupByEveryNamedColumn) {
+  const InsightCardModel card = rowsCard("Ventas de hoy", R"([
+    {"Fecha": "2024-05-01", "Método de pago": "Yape", "Cliente": "Ana Torres", "Producto": "Pan", "Monto": "S/ 50"},
+    {"Fecha": "2024-05-01", "Método de pago": "Efectivo", "Cliente": "-", "Producto": "Leche", "Monto": "S/ 30"},
+    {"Fecha": "2024-05-01", "Método de pago": "Yape", "Cliente": " ", "Tipo": "Pan", "Monto": "S/ 20"},
+    {"Fecha": "2024-05-02", "Método de pago": "Plin", "Monto": "S/ 0.00"}
+  ])");
+  const ChartDimensionMap map = extract(card, {}, {}, kToday);
+  // The thin own series borrows the method grouping, so no "General" pill repeats it.
+  EXPECT_EQ(keysOf(map), texts({"method", "customer", "concept"}));
+  EXPECT_EQ(map.find("method")->points, (QList<double>{70, 30}));
+  EXPECT_EQ(map.find("method")->labels, texts({"Yape", "Efectivo"}));
+  EXPECT_EQ(map.find("method")->label, u("Método"));
+  EXPECT_EQ(map.find("customer")->labels, texts({"Ana Torres"}));
+  // Two concept columns of one row, or one text in two rows, all add up under their own text.
+  EXPECT_EQ(map.find("concept")->labels, texts({"Pan", "Leche"}));
+  EXPECT_EQ(map.find("concept")->points, (QList<double>{70, 30}));
+}
+
+TEST(ComparativeDimensions, RowAmountSkipsZerosAndDates) {
+  const InsightCardModel card = rowsCard("Deudas", R"([
+    {"Cliente": "Ana", "Monto": "S/ 0.00", "Saldo": "S/ 120"},
+    {"Cliente": "Beto", "Vence": "2024-05-01"},
+    {"Cliente": "Caro", "Nota": "S/ 15 pendiente"}
+  ])");
+  const ChartDimensionMap map = extract(card, {}, {}, kToday);
+  EXPECT_EQ(map.find("customer")->labels, texts({"Ana", "Caro"}));
+  EXPECT_EQ(map.find("customer")->points, (QList<double>{120, 15}));
+}
+
+TEST(ComparativeDimensions, GroupNamesAreCutAndTheLargestEightKept) {
+  QString rows = QStringLiteral("[");
+  for (int i = 1; i <= 12; ++i) {
+    rows += QStringLiteral(R"({"Cliente": "Cliente %1", "Total": %1},)").arg(i);
+  }
+  rows += QStringLiteral(R"({"Cliente": "%1", "Total": 1},)").arg(QString(30, QLatin1Char('x')));
+  rows += QStringLiteral(R"({"Comprobante": "%1", "Total": 2},)").arg(QString(20, QLatin1Char('9')));
+  rows += QStringLiteral(R"({"Comprobante": "B001-1", "Total": 3}])");
+  const InsightCardModel card = rowsCard("Ventas", rows.toUtf8().constData());
+  const ChartDimensionMap map = extract(card, {}, {}, kToday);
+  const ChartDimension* customers = map.find("customer");
+  ASSERT_NE(customers, nullptr);
+  EXPECT_EQ(customers->points, (QList<double>{12, 11, 10, 9, 8, 7, 6, 5}));
+  const ChartDimensionMap cut = extract(rowsCard("Ventas", R"([
+    {"Cliente": "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", "Comprobante": "99999999999999999999", "Total": 2},
+    {"Cliente": "Ana", "Comprobante": "B001-1", "Total": 3}])"), {}, {}, kToday);
+  EXPECT_EQ(cut.find("customer")->labels[1], QString(28, QLatin1Char('x')) + QChar(0x2026));
+  EXPECT_EQ(cut.find("doc")->labels[1], QString(18, QLatin1Char('9')));
+}
+
+TEST(ComparativeDimensions, DocumentsNeedTwoDifferentNumbers) {
+  const ChartDimensionMap one = extract(rowsCard("Ventas", R"([
+    {"Serie": "B001-7", "Total": 2}, {"Serie": "B001-7", "Total": 3}])"), texts({"a", "b"}), {9, 8}, kToday);
+  EXPECT_EQ(keysOf(one), texts({"auto"}));
+  const ChartDimensionMap two = extract(rowsCard("Ventas", R"([
+    {"Serie": "B001-7", "Total": 2}, {"Serie": "B001-8", "Total": 3}])"), texts({"a", "b"}), {9, 8}, kToday);
+  EXPECT_EQ(keysOf(two), texts({"auto", "doc"}));
+}
+
+TEST(ComparativeDimensions, MethodsFromFigureItems) {
+  InsightCardModel card = chartCard(QStringLiteral("c"), u("Caja de hoy"));
+  card.items = {{u("Efectivo"), u("S/ 100"), {}, {}}, {u("Yape"), u("S/ 50"), {}, {}}, {u("Tickets"), u("18"), {}, {}}};
+  ChartDimensionMap map = extract(card, {}, {}, kToday);
+  EXPECT_EQ(keysOf(map), texts({"method"}));
+  EXPECT_EQ(map.find("method")->points, (QList<double>{100, 50}));
+
+  card.items = {{u("Efectivo"), u("S/ 100"), {}, {}}, {u("Tickets"), u("18"), {}, {}}};
+  EXPECT_EQ(keysOf(extract(card, {}, {}, kToday)), texts({"auto"}));
+}
+
+TEST(ComparativeDimensions, OwnSeriesEqualToAGroupingOpensOnIt) {
+  const InsightCardModel card = rowsCard("Ventas de hoy", R"([
+    {"Método": "Yape", "Producto": "Pan", "Monto": 70},
+    {"Método": "Efectivo", "Producto": "Leche", "Monto": 30}])");
+  const ChartDimensionMap map = extract(card, texts({"Yape", "Efectivo"}), {70.004, 29.996}, kToday);
+  EXPECT_EQ(keysOf(map), texts({"method", "concept"}));
+}
+
+TEST(ComparativeDimensions, OnePointBorrowsTheFirstGroupingWithTwoPoints) {
+  const InsightCardModel card = rowsCard("Ventas de hoy", R"([
+    {"Método": "Yape", "Concepto": "Pan", "Monto": 5},
+    {"Método": "Yape", "Concepto": "Leche", "Monto": 4},
+    {"Método": "Yape", "Concepto": "Queso", "Monto": 3}])");
+  const ChartDimensionMap map = extract(card, texts({"Total"}), {12}, kToday);
+  EXPECT_EQ(keysOf(map), texts({"concept", "method"}));
+  EXPECT_EQ(map.first().second.labels, texts({"Pan", "Leche", "Queso"}));
+}
+
+TEST(ComparativeDimensions, EveryEntryFollowsTheChartPeriod) {
+  const InsightCardModel card = rowsCard("Ventas de hoy", R"([
+    {"Método": "Yape", "Monto": 100}, {"Método": "Efectivo", "Monto": 50}])");
+  const ChartDimensionMap same = extract(card, texts({"09:00", "11:00"}), {10, 20}, kToday);
+  EXPECT_EQ(same.find("auto")->points, (QList<double>{10, 20}));
+  const ChartDimensionMap week = extract(card, texts({"09:00", "11:00"}), {10, 20}, QStringLiteral("semana"));
+  EXPECT_TRUE(nearSeries(week.find("auto")->points, {46, 116}));
+  EXPECT_EQ(week.find("auto")->labels, texts({"Lun", "Mar"}));
+  EXPECT_TRUE(nearSeries(week.find("method")->points, {460, 290}));
+  EXPECT_EQ(week.find("method")->labels, texts({"Yape", "Efectivo"}));
+  EXPECT_EQ(card.tableRows->size(), 2);
+}
+
+TEST(ComparativeDimensions, MissingKeyFallsBackToTheFirstEntry) {
+  const ChartDimensionMap map = extract(chartCard(QStringLiteral("c"), u("Ventas")), {}, {1, 2}, kToday);
+  EXPECT_EQ(ComparativeDimensions::entryOrFirst(map, QStringLiteral("doc")).id, QStringLiteral("auto"));
+}
+
+}  // namespace

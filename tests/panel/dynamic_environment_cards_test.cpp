@@ -1,0 +1,320 @@
+#include "widgets/panel/dynamic_environment_cards.h"
+
+#include "panel_test_support.h"
+#include "services/context/business_context_service.h"
+#include "services/session/profile_service.h"
+#include "theme/ixa_theme.h"
+#include "widgets/panel/bottom_dock_view.h"
+#include "widgets/panel/dynamic_environment_cards_state.h"
+#include "widgets/panel/response_area_controller.h"
+#include "widgets/panel/response_panel_view.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace PanelTest;
+
+namespace {
+
+QString shotDir() {
+  const QString dir = QDir::tempPath() + QStringLiteral("/panel");
+  QDir().mkpath(dir);
+  return dir;
+}
+
+class PanelArea : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DynamicEnvironmentCards::setAnimationsInstant(true);
+    IxaTheme::loadAssets();
+    ProfileService::instance().resetForTests();
+    window.resize(1280, 800);
+  }
+  void TearDown() override {
+    area.reset();
+    ProfileService::instance().resetForTests();
+  }
+
+  DynamicEnvironmentCards& make(DynamicEnvironmentInputs inputs) {
+    area = std::make_unique<DynamicEnvironmentCards>(std::move(inputs), &window);
+    window.show();
+    settle();
+    return *area;
+  }
+
+  void settle() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QSize hint = area->sizeHint();
+    area->setGeometry(window.width() - 470, window.height() - hint.height() - 12, 460, hint.height());
+    QCoreApplication::processEvents();
+  }
+
+  QWidget* panelView(const QString& name) { return area->findChild<QWidget*>(name); }
+
+  void shoot(const QString& name) {
+    settle();
+    area->grab().save(shotDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
+  }
+
+  static DynamicEnvironmentInputs reply(std::shared_ptr<const InsightCardModel> card, const ChatMessage& message,
+                                        qint64 version = 1) {
+    DynamicEnvironmentInputs in;
+    in.card = std::move(card);
+    in.lastAssistantMessage = message;
+    in.replyVersion = version;
+    in.onSend = [](const QString&) {};
+    return in;
+  }
+
+  QWidget window;
+  std::unique_ptr<DynamicEnvironmentCards> area;
+};
+
+std::shared_ptr<const InsightCardModel> shared(InsightCardModel card) {
+  return std::make_shared<const InsightCardModel>(std::move(card));
+}
+
+InsightCardModel salesCard() {
+  InsightCardModel model = card(QStringLiteral("live_1"), QStringLiteral("Ventas de hoy"));
+  model.subtitle = QStringLiteral("Sede Principal · en vivo");
+  model.items = {CardItem{QStringLiteral("Total vendido"), QStringLiteral("S/ 1,250.00"), QStringLiteral("+12%"), true},
+                 CardItem{QStringLiteral("Yape"), QStringLiteral("S/ 320.00"), QStringLiteral("-3%"), false},
+                 CardItem{QStringLiteral("Tickets"), QStringLiteral("48")}};
+  model.tableRows = rows(R"([{"Cliente":"ACME SAC","Total":350,"Estado":"Pendiente","Fecha":"12/05/25"},
+                             {"Producto":"Arroz","Stock":12},
+                             {"Método":"Yape","Monto":"S/ 50.00"},
+                             {"Cliente":"Bodega Lucía","Total":"S/ 80.50","Condición":"Crédito a 30 días con garantía personal"}])");
+  return model;
+}
+
+}  // namespace
+
+struct BodyCase {
+  const char* name;
+  std::function<InsightCardModel()> card;  // empty: no card
+  const char* replyText;
+  const char* expectedView;
+  bool toolbar;
+};
+
+class PanelBodyChooser : public PanelArea, public ::testing::WithParamInterface<BodyCase> {};
+
+TEST_P(PanelBodyChooser, ShowsTheRoutedView) {
+  const BodyCase& c = GetParam();
+  std::shared_ptr<const InsightCardModel> model = c.card ? shared(c.card()) : nullptr;
+  make(reply(model, PanelTest::reply(QString::fromUtf8(c.replyText)), model ? 1 : 0));
+  if (!model) area->controller().openPopup(false);
+  settle();
+  EXPECT_NE(panelView(QString::fromUtf8(c.expectedView)), nullptr) << c.expectedView;
+  const bool hasToolbar = !area->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^toolbar_"))).isEmpty();
+  EXPECT_EQ(hasToolbar, c.toolbar);
+  shoot(QStringLiteral("route_") + QString::fromUtf8(c.name));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panel, PanelBodyChooser,
+    ::testing::Values(
+        BodyCase{"Receipt",
+                 [] {
+                   InsightCardModel m = card(QStringLiteral("k"));
+                   m.voucherData = json(R"({"doc_type":"boleta"})");
+                   return m;
+                 },
+                 "Listo", "voucher_card_k", true},
+        BodyCase{"Preview",
+                 [] {
+                   InsightCardModel m = card(QStringLiteral("k"));
+                   m.customerData = json(R"({"status":"preview","sale_prev_id":418})");
+                   return m;
+                 },
+                 "Revisa", "sale_prev_card_k_false", false},
+        BodyCase{"VerifiedCustomer",
+                 [] {
+                   InsightCardModel m = card(QStringLiteral("k"));
+                   m.customerData = json(R"({"status":"ok","already_existed":true})");
+                   return m;
+                 },
+                 "Encontrado", "cust_ok_card_k", false},
+        BodyCase{"Registration", [] { return card(QStringLiteral("k")); }, "Vamos a registrar al cliente",
+                 "cust_reg_card_k", false},
+        BodyCase{"SaleItems",
+                 [] {
+                   InsightCardModel m = card(QStringLiteral("k"));
+                   m.customerData = json(R"({"status":"builder"})");
+                   return m;
+                 },
+                 "Dime los productos", "sale_items_card_k", false},
+        BodyCase{"CashOpen", [] { return card(QStringLiteral("k")); }, "¿Con qué monto inicial abres tu caja?",
+                 "cash_open_card_k", false},
+        BodyCase{"Conversational", [] { return card(QStringLiteral("conv_1"), QStringLiteral("  ")); },
+                 "Hola, **soy Ixa**.\n- Te ayudo con tu caja\n- Y con tus ventas", "conv_card_conv_1_m1", false},
+        BodyCase{"DataCard", salesCard, "Vendiste **S/ 1,250.00** hoy.\n\nDetalle por cliente.", "live_card_live_1_m1",
+                 true},
+        BodyCase{"NoCardWithReply", nullptr, "Hola, soy Ixa", "conv_card_msg_m1", false},
+        BodyCase{"NoCardBlankReply", nullptr, "   ", "panelPlaceholder", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PanelArea, HubReplacesTheCardAndTakesTheTallLimit) {
+  make(reply(shared(salesCard()), PanelTest::reply(QStringLiteral("Hola"))));
+  area->controller().openManualComposer(QStringLiteral("actions"));
+  settle();
+  EXPECT_NE(panelView(QStringLiteral("manualActionsHub")), nullptr);
+  EXPECT_EQ(panelView(QStringLiteral("live_card_live_1_m1")), nullptr);
+  EXPECT_TRUE(area->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^toolbar_"))).isEmpty());
+}
+
+TEST_F(PanelArea, ClosedPanelTakesNoRoom) {
+  make(reply(shared(salesCard()), PanelTest::reply(QStringLiteral("Hola"))));
+  const int open = area->sizeHint().height();
+  area->controller().closePopup();
+  settle();
+  EXPECT_LT(area->sizeHint().height(), open - 100);
+  EXPECT_EQ(area->sizeHint().height(), area->findChild<BottomDockView*>()->sizeHint().height());
+}
+
+TEST_F(PanelArea, ViewSwitchTabsChangeTheView) {
+  make(reply(shared(salesCard()), PanelTest::reply(QStringLiteral("Vendiste hoy"))));
+  QWidget* data = panelView(QStringLiteral("live_card_live_1_m1"));
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->property("effectiveView").toString(), QStringLiteral("chart"));
+  auto* listTab = qobject_cast<QAbstractButton*>(panelView(QStringLiteral("viewTab_table")));
+  ASSERT_NE(listTab, nullptr);
+  EXPECT_EQ(listTab->accessibleName(), QStringLiteral("Listado (4)"));
+  listTab->click();
+  settle();
+  EXPECT_EQ(area->state().viewTab, QStringLiteral("table"));
+  EXPECT_EQ(area->findChildren<QWidget*>(QStringLiteral("rowTile")).size(), 4);
+  shoot(QStringLiteral("route_DataCardList"));
+  qobject_cast<QAbstractButton*>(panelView(QStringLiteral("viewTab_summary")))->click();
+  settle();
+  EXPECT_NE(area->findChild<QWidget*>(QStringLiteral("formattedAnswerText")), nullptr);
+  shoot(QStringLiteral("route_DataCardText"));
+}
+
+TEST_F(PanelArea, DockChipsSendAndHighlight) {
+  QStringList sent;
+  DynamicEnvironmentInputs in;
+  in.onSend = [&](const QString& text) { sent.append(text); };
+  make(std::move(in));
+  QList<QAbstractButton*> chips;
+  for (QAbstractButton* b : area->findChild<QWidget*>(QStringLiteral("dockChips"))->findChildren<QAbstractButton*>()) chips.append(b);
+  ASSERT_EQ(chips.size(), 14);
+  const auto target = std::find_if(chips.begin(), chips.end(), [](QAbstractButton* b) {
+    return b->accessibleName() == QString::fromUtf8("¿Cuánto hay en caja ahora?");
+  });
+  ASSERT_NE(target, chips.end());
+  (*target)->click();
+  settle();
+  EXPECT_EQ(sent, QStringList{QString::fromUtf8("¿Cuánto hay en caja ahora?")});
+  int selected = 0;
+  for (QAbstractButton* b : area->findChild<QWidget*>(QStringLiteral("dockChips"))->findChildren<QAbstractButton*>()) {
+    selected += b->property("selected").toBool();
+  }
+  EXPECT_EQ(selected, 1);
+  EXPECT_EQ(area->findChild<PanelToggleButton*>(), nullptr) << "no reply yet: no panel button";
+}
+
+TEST_F(PanelArea, ScreenshotsOpenAndClosedLightAndDark) {
+  for (const bool dark : {false, true}) {
+    ProfileService::instance().setDarkMode(dark);
+    const QString mode = dark ? QStringLiteral("dark") : QStringLiteral("light");
+    make(reply(shared(salesCard()), PanelTest::reply(QStringLiteral("Vendiste **S/ 1,250.00** hoy."))));
+    auto* button = area->findChild<PanelToggleButton*>();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->look(), PanelToggleButton::Look::open);
+    shoot(QStringLiteral("open_") + mode);
+    area->controller().closePopup();
+    settle();
+    EXPECT_EQ(area->findChild<PanelToggleButton*>()->look(), PanelToggleButton::Look::attention);
+    shoot(QStringLiteral("closed_") + mode);
+    area->controller().openManualComposer(QStringLiteral("hacer") == mode ? QString() : QStringLiteral("actions"));
+    area->controller().closePopup();
+    settle();
+    shoot(QStringLiteral("closed_hacer_") + mode);
+  }
+}
+
+TEST_F(PanelArea, MidRunDrawsASnapshotInsteadOfThePanel) {
+  make(reply(shared(salesCard()), PanelTest::reply(QStringLiteral("Hola"))));
+  area->controller().closePopup();
+  settle();
+  QWidget* panel = panelView(QStringLiteral("responsePanel"));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_FALSE(panel->isVisible());
+  // Opening from closed, caught part way: the panel is pictured, not laid out.
+  DynamicEnvironmentCards::setAnimationsInstant(false);
+  area->controller().togglePopupFromRightButton();
+  area->state()._popupController->setValue(0.6);
+  DynamicEnvironmentCards::setAnimationsInstant(true);
+  settle();
+  EXPECT_FALSE(panel->isVisible());
+  const QImage frame = area->grab().toImage();
+  frame.save(shotDir() + QStringLiteral("/mid_run.png"));
+  const QPoint inside = panel->geometry().center();
+  EXPECT_NE(frame.pixelColor(inside), frame.pixelColor(QPoint(2, 2))) << "the snapshot is drawn where the panel goes";
+  area->state()._popupController->setValue(1.0);
+  EXPECT_TRUE(panel->isVisible());
+}
+
+TEST_F(PanelArea, NarrowWindowNarrowsThePanel) {
+  window.resize(400, 760);
+  area = std::make_unique<DynamicEnvironmentCards>(
+      reply(shared(salesCard()), PanelTest::reply(QStringLiteral("Vendiste hoy"))), &window);
+  window.show();
+  area->setGeometry(10, 0, 380, 740);
+  QCoreApplication::sendPostedEvents();
+  QWidget* panel = panelView(QStringLiteral("responsePanel"));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->sizeHint().width(), 372 + 2 * ResponsePanelView::kShadowMargin);
+  area->grab().save(shotDir() + QStringLiteral("/narrow.png"));
+}
+
+TEST_F(PanelArea, FollowsTheBusinessSituationWhileShown) {
+  make({});
+  BusinessContextService::instance().setSituation(QStringLiteral("yape"));
+  EXPECT_EQ(area->state().situation, QStringLiteral("yape"));
+  area->hide();
+  BusinessContextService::instance().setSituation(QStringLiteral("plin"));
+  EXPECT_EQ(area->state().situation, QStringLiteral("yape"));
+  BusinessContextService::instance().resetForTests();
+}
+
+TEST_F(PanelArea, NewReplyCardTellsTheBusinessContextItsSituation) {
+  make({});
+  InsightCardModel wallet = card(QStringLiteral("live_9"), QStringLiteral("Cobros por Yape de hoy"));
+  wallet.chartPoints = QList<double>{1, 2};
+  area->setInputs(reply(shared(wallet), PanelTest::reply(QStringLiteral("Tus cobros"))));
+  settle();
+  EXPECT_EQ(BusinessContextService::instance().currentSituation(), QStringLiteral("yape"));
+  EXPECT_TRUE(area->state().popupOpen());
+  BusinessContextService::instance().resetForTests();
+}
+
+TEST_F(PanelArea, RebuildKeepsTheReadersPlaceOnTheSameCard) {
+  InsightCardModel many = salesCard();
+  QList<Json> list;
+  for (int i = 0; i < 20; ++i) list.append(Json{{"Cliente", "C" + std::to_string(i)}, {"Total", i}});
+  many.tableRows = list;
+  make(reply(shared(many), PanelTest::reply(QStringLiteral("Tus clientes"))));
+  area->state().viewTab = QStringLiteral("table");
+  area->state().notifyChanged();
+  settle();
+  const auto bar = [&] {
+    return panelView(QStringLiteral("responsePanel"))->findChild<QScrollArea*>()->verticalScrollBar();
+  };
+  ASSERT_GT(bar()->maximum(), 150);
+  bar()->setValue(150);
+  area->state().notifyChanged();
+  settle();
+  EXPECT_EQ(bar()->value(), 150);
+
+  area->setInputs(reply(shared(many), PanelTest::reply(QStringLiteral("Otra respuesta"), QStringLiteral("m2")), 2));
+  settle();
+  EXPECT_EQ(bar()->value(), 0) << "a new reply starts at the top";
+}
