@@ -6,6 +6,7 @@
 #include "services/team/ixa_team_notification_service.h"
 #include "theme/ixa_theme.h"
 #include "widgets/chat/chat_panel.h"
+#include "widgets/panel/dynamic_environment_cards.h"
 #include "widgets/mascot/ixa_action_meta.h"
 #include "widgets/mascot/ixa_mascot_widget.h"
 
@@ -113,15 +114,6 @@ class WaveformSlot : public QAbstractButton {
   }
 };
 
-// The response area lands with the panel area; until then a quiet slot of its collapsed size.
-class ResponseAreaSlot : public QWidget {
- public:
-  ResponseAreaSlot() { setFixedHeight(kHeight); }
-  QSize sizeHint() const override { return {0, kHeight}; }
-  static constexpr int kHeight = 96;
-  ResponseAreaInputs inputs;
-};
-
 // The stage: the column of state pill, mascot and waveform, split 37 : 63 vertically, and the
 // response area over its lower part, 24 px from the sides and 16 from the bottom.
 class DesktopStage : public QWidget {
@@ -131,6 +123,11 @@ class DesktopStage : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent*) override { place(); }
+  // The response area grows while its panel pops up; it asks through a layout request.
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::LayoutRequest) place();
+    return QWidget::event(event);
+  }
 
  public:
   void place() {
@@ -138,7 +135,7 @@ class DesktopStage : public QWidget {
     const QSize hint = column->sizeHint();
     const int free = std::max(0, height() - hint.height());
     column->setGeometry((width() - hint.width()) / 2, int(free * 0.37), hint.width(), hint.height());
-    const int h = response->sizeHint().height();
+    const int h = std::clamp(response->sizeHint().height(), 0, std::max(0, height() - 16));
     response->setGeometry(24, height() - 16 - h, std::max(0, width() - 48), h);
     response->raise();
   }
@@ -160,9 +157,13 @@ bool IxaDesktopView::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-ResponseAreaInputs IxaDesktopView::responseInputs(const IxaMainScreenState& state) {
-  return {state.featuredCard(), state.lastAssistantMessage(), state.isSpeaking(), state.isProcessing(),
-          state.isListening(),  state.cardRevision(),         state.suppressCardPopup()};
+DynamicEnvironmentInputs IxaDesktopView::responseInputs(IxaMainScreenState& state) {
+  IxaMainScreenState* s = &state;
+  return {state.featuredCard(),  state.lastAssistantMessage(),
+          [s](const QString& text) { s->_sendMessage(text); },
+          state.isSpeaking(),    state.isProcessing(),
+          state.isListening(),   state.cardRevision(),
+          state.suppressCardPopup()};
 }
 
 std::optional<QString> IxaDesktopView::headerFilesBadge(int unread, int files) {
@@ -243,8 +244,7 @@ IxaDesktopView::IxaDesktopView(IxaMainScreenState* state, IxaScreenDialogs dialo
   connect(waveform, &QAbstractButton::clicked, this, [s] { s->_toggleMic(); });
   _waveform = waveform;
   columnLayout->addWidget(waveform, 0, Qt::AlignHCenter);
-  auto* response = new ResponseAreaSlot;
-  response->setParent(stage);
+  auto* response = new DynamicEnvironmentCards(responseInputs(*_state), stage);
   response->setObjectName(QStringLiteral("responseArea"));
   _responseArea = response;
   stage->column = column;
@@ -471,7 +471,7 @@ void IxaDesktopView::_refreshStage() {
   waveform->active = _state->isSpeaking() || _state->isProcessing();
   waveform->level = _state->isProcessing() ? 0.45 : _state->soundLevel();
   waveform->update();
-  static_cast<ResponseAreaSlot*>(_responseArea)->inputs = responseInputs(*_state);
+  static_cast<DynamicEnvironmentCards*>(_responseArea)->setInputs(responseInputs(*_state));
 }
 
 void IxaDesktopView::_applyTheme(bool isDark) {

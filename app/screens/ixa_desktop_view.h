@@ -3,6 +3,7 @@
 // and the action pills, the mascot stage with the response area over its lower part, and the chat
 // column. It keeps no state of its own and refreshes from the main screen's state object.
 #include "models/chat_message.h"
+#include "widgets/panel/dynamic_environment_inputs.h"
 
 #include <QColor>
 #include <QWidget>
@@ -15,17 +16,6 @@ class QAbstractButton;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
-
-// What the response area is built from on every refresh.
-struct ResponseAreaInputs {
-  std::optional<InsightCardModel> card;
-  std::optional<ChatMessage> lastAssistantMessage;
-  bool isSpeaking = false;
-  bool isProcessing = false;
-  bool isListening = false;
-  int replyVersion = 0;
-  bool suppressPopup = false;
-};
 
 // What the layouts open over themselves; each one lands with its own area.
 struct IxaScreenDialogs {
@@ -53,7 +43,8 @@ class IxaDesktopView : public QWidget {
 
   ChatPanel* chatPanel() const { return _chat; }
 
-  static ResponseAreaInputs responseInputs(const IxaMainScreenState& state);
+  // What the response area is built from on every refresh.
+  static DynamicEnvironmentInputs responseInputs(IxaMainScreenState& state);
   // Header pill: "+n" for unread files, else the file count, else none.
   static std::optional<QString> headerFilesBadge(int unread, int files);
   // Rail tile: n on emerald for unread files, else the file count on indigo, else none.

@@ -3,6 +3,7 @@
 #include "screens/ixa_desktop_view.h"
 #include "screens/ixa_team_banner.h"
 #include "screens/main/ixa_main_screen_state.h"
+#include "screens/main/main_screen_services.h"
 #include "services/session/profile_service.h"
 #include "services/team/ixa_team_notification_service.h"
 #include "widgets/chat/chat_panel.h"
@@ -44,6 +45,7 @@ IxaMainScreen::IxaMainScreen(QWidget* parent) : QWidget(parent) {
   connect(_state, &IxaMainScreenState::changed, this, &IxaMainScreen::_rebuild);
   connect(&ProfileService::instance(), &ProfileService::changed, this, &IxaMainScreen::_rebuild);
   connect(&IxaTeamNotificationService::instance(), &IxaTeamNotificationService::changed, this, &IxaMainScreen::_refreshBanner);
+  connect(&MainScreenServices::instance(), &MainScreenServices::windowChanged, this, &IxaMainScreen::_refreshBanner);
   qApp->installEventFilter(this);
   _showLayout(presentationFor(width()));
   _state->start();
@@ -100,7 +102,8 @@ void IxaMainScreen::_refreshBanner() {
   const auto& alert = IxaTeamNotificationService::instance().banner();
   if (_banner) _banner->deleteLater();
   _banner = nullptr;
-  if (!alert) return;
+  // The floating overlay shows no banner.
+  if (!alert || MainScreenServices::instance().isFloating()) return;
   IxaMainScreenState* s = _state;
   _banner = new IxaTeamBanner(*alert, [s](qint64 groupId) { s->_openTeamChannelFromNotification(groupId); }, this);
   _placeBanner();

@@ -110,7 +110,7 @@ TEST_F(DesktopLayoutTest, ATurnShowsTheUserBubbleTheBoldReplyAndItsTable) {
   EXPECT_EQ(texts.last()->runs()[1].text, "S/ 420.50");
   EXPECT_NE(screen->findChild<TableInsightCard*>(), nullptr);
   EXPECT_TRUE(input->text().isEmpty());
-  const ResponseAreaInputs inputs = IxaDesktopView::responseInputs(*screen->state());
+  const DynamicEnvironmentInputs inputs = IxaDesktopView::responseInputs(*screen->state());
   EXPECT_EQ(inputs.replyVersion, 1);
   ASSERT_TRUE(inputs.lastAssistantMessage);
   EXPECT_EQ(inputs.lastAssistantMessage->text, screen->state()->messages().last().text);
@@ -147,6 +147,11 @@ TEST_F(DesktopLayoutTest, TeamBannerShowsOnlyWhileAnAlertIsHeld) {
   QCoreApplication::processEvents();
   EXPECT_EQ(screen->banner(), nullptr);
   EXPECT_FALSE(IxaTeamNotificationService::instance().banner());
+
+  // In floating mode no banner shows.
+  services->floating = true;
+  IxaTeamNotificationService::instance().setBanner(alert);
+  EXPECT_EQ(screen->banner(), nullptr);
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include <QList>
 #include <QObject>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class IxaMainScreenState : public QObject {
@@ -48,7 +49,8 @@ class IxaMainScreenState : public QObject {
   int turnId() const { return _turnId; }
   double soundLevel() const { return _soundLevel; }
   bool isMuted() const { return _isMuted; }
-  const std::optional<InsightCardModel>& featuredCard() const { return _featuredCard; }
+  // One shared record per reply: the response area tells a new card by its identity.
+  const std::shared_ptr<const InsightCardModel>& featuredCard() const { return _featuredCard; }
   int cardRevision() const { return _cardRevision; }
   bool suppressCardPopup() const { return _suppressCardPopup; }
   const QList<MascotState>& reactionHistory() const { return _reactionHistory; }
@@ -112,7 +114,7 @@ class IxaMainScreenState : public QObject {
   int _turnId = 0;
   double _soundLevel = 0;
   bool _isMuted = false;
-  std::optional<InsightCardModel> _featuredCard;
+  std::shared_ptr<const InsightCardModel> _featuredCard;
   int _cardRevision = 0;
   bool _suppressCardPopup = false;
   ScreenTimerSlot _tempStateTimer;

@@ -78,7 +78,7 @@ QCoro::Task<void> IxaMainScreenState::_sendMessage(QString text, bool isVoice) {
   _suppressCardPopup = false;
   _messages.append(reply);
   _mascotState = replyState;
-  _featuredCard = reply.cards.isEmpty() ? std::nullopt : std::optional<InsightCardModel>(reply.cards.first());
+  _featuredCard = reply.cards.isEmpty() ? nullptr : std::make_shared<const InsightCardModel>(reply.cards.first());
   ++_cardRevision;
   emit changed();
 
