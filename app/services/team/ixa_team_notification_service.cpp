@@ -18,11 +18,6 @@ void IxaTeamNotificationService::dismissBanner() {
   emit changed();
 }
 
-void IxaTeamNotificationService::setTotalUnreadCount(int count) {
-  _totalUnreadCount = std::max(0, count);
-  emit changed();
-}
-
 void IxaTeamNotificationService::resetForTests() {
   onOpenChannelRequested = nullptr;
   _banner.reset();

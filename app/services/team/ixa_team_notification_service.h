@@ -24,7 +24,6 @@ class IxaTeamNotificationService : public QObject {
   void setBanner(IxaTeamIncomingAlert alert);
   void dismissBanner();
   int totalUnreadCount() const { return _totalUnreadCount; }
-  void setTotalUnreadCount(int count);
 
   void resetForTests();
 
