@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace {
 const QColor kGreen(0x2A, 0x9D, 0x5C);
@@ -25,11 +26,18 @@ class MicButton : public QAbstractButton {
   MicButton() {
     setFixedSize(44, 44);
     setCursor(Qt::PointingHandCursor);
+    _fade.setDuration(250);
+    _fade.setStartValue(0.0);
+    _fade.setEndValue(1.0);
+    QObject::connect(&_fade, &QVariantAnimation::valueChanged, this, [this] { update(); });
   }
+  // The new look fades in over the old one.
   void setLook(ChatPanel::MicLook look) {
     if (look == _look) return;
+    _previous = _look;
     _look = look;
-    update();
+    _fade.stop();
+    _fade.start();
   }
   ChatPanel::MicLook look() const { return _look; }
 
@@ -37,17 +45,27 @@ class MicButton : public QAbstractButton {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    const double t = _fade.state() == QAbstractAnimation::Running ? _fade.currentValue().toDouble() : 1.0;
+    if (t < 1.0) {
+      painter.setOpacity(1.0 - t);
+      paintLook(painter, _previous);
+    }
+    painter.setOpacity(t);
+    paintLook(painter, _look);
+  }
+
+ private:
+  void paintLook(QPainter& painter, ChatPanel::MicLook look) const {
     QColor from, to, icon;
-    QString glyph;
-    switch (_look) {
+    switch (look) {
       case ChatPanel::MicLook::speaking: from = QColor(0xEF, 0x44, 0x44); to = QColor(0xDC, 0x26, 0x26); icon = Qt::white; break;
       case ChatPanel::MicLook::listening: from = QColor(0x00, 0xE5, 0xFF); to = QColor(0x00, 0xB0, 0xFF); icon = Qt::black; break;
       case ChatPanel::MicLook::idle: from = kGreen; to = QColor(0x1E, 0x72, 0x42); icon = Qt::white; break;
     }
     const QRectF circle = QRectF(rect()).adjusted(3, 3, -3, -3);
-    const bool strong = _look != ChatPanel::MicLook::idle;
+    // The glow is stronger while listening or speaking.
     QColor glow = from;
-    glow.setAlpha(strong ? 90 : 40);
+    glow.setAlpha(look != ChatPanel::MicLook::idle ? 90 : 40);
     painter.setPen(Qt::NoPen);
     painter.setBrush(glow);
     painter.drawEllipse(circle.adjusted(-3, -2, 3, 4));
@@ -59,19 +77,21 @@ class MicButton : public QAbstractButton {
     painter.setBrush(icon);
     painter.setPen(QPen(icon, 2));
     const QPointF c = circle.center();
-    if (_look == ChatPanel::MicLook::speaking) {
+    if (look == ChatPanel::MicLook::speaking) {
       painter.drawRoundedRect(QRectF(c.x() - 6, c.y() - 6, 12, 12), 2, 2);
       return;
     }
-    if (_look == ChatPanel::MicLook::idle) painter.setBrush(Qt::NoBrush);
+    // Filled while listening, outlined otherwise.
+    if (look == ChatPanel::MicLook::idle) painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(c.x() - 4, c.y() - 10, 8, 13), 4, 4);
     painter.setBrush(Qt::NoBrush);
     painter.drawArc(QRectF(c.x() - 7, c.y() - 6, 14, 13), 200 * 16, 140 * 16);
     painter.drawLine(QPointF(c.x(), c.y() + 7), QPointF(c.x(), c.y() + 10));
   }
 
- private:
   ChatPanel::MicLook _look = ChatPanel::MicLook::idle;
+  ChatPanel::MicLook _previous = ChatPanel::MicLook::idle;
+  QVariantAnimation _fade;
 };
 
 QPushButton* chip(const QString& text, const char* name) {
