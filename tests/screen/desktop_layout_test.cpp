@@ -7,6 +7,7 @@
 #include "widgets/chat/chat_panel.h"
 #include "widgets/chat/ixa_rich_text.h"
 #include "widgets/chat/table_insight_card.h"
+#include "widgets/mascot/ixa_action_meta.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -119,6 +120,18 @@ TEST_F(DesktopLayoutTest, ATurnShowsTheUserBubbleTheBoldReplyAndItsTable) {
   service().setDarkMode(true);
   QCoreApplication::processEvents();
   saveShot("desktop_dark.png");
+}
+
+TEST_F(DesktopLayoutTest, APressAnywhereWakesASleepingMascot) {
+  showScreen();
+  timers->advance(225000);
+  ASSERT_EQ(screen->state()->mascotState(), MascotState::sleeping);
+  services->calls.clear();
+  QTest::mouseClick(find("stage"), Qt::LeftButton, {}, QPoint(20, 20));
+  EXPECT_EQ(screen->state()->mascotState(), MascotState::idea);
+  EXPECT_EQ(services->calls, QStringList{"pop"});
+  EXPECT_EQ(find<QPushButton>("statePill")->text(), getIxaActionMeta(MascotState::idea).emoji + " " +
+                                                        getIxaActionMeta(MascotState::idea).label);
 }
 
 TEST_F(DesktopLayoutTest, CreditsPillAsksTheCreditsQuestionAsATurn) {
