@@ -1,19 +1,45 @@
 #pragma once
-// The assistant's main screen. For now a plain stand-in: a greeting, the account dialog and a way to sign out.
-#include <QCoro/QCoroTask>
+// The assistant's home screen after sign-in. It owns the state object and shows one presentation
+// of it: the desktop layout from 840 logical pixels of width, the narrow layout below, and over
+// the layout the banner for team messages.
+#include "screens/ixa_team_banner.h"
+
+#include <QPointer>
 #include <QWidget>
 
-class QLabel;
+class IxaDesktopView;
+class IxaMainScreenState;
+class QLineEdit;
 
 class IxaMainScreen : public QWidget {
   Q_OBJECT
 
  public:
   explicit IxaMainScreen(QWidget* parent = nullptr);
+  ~IxaMainScreen() override;
+
+  enum class Presentation { desktop, narrow };
+  // The layout for a width in logical pixels.
+  static Presentation presentationFor(int width) { return width >= 840 ? Presentation::desktop : Presentation::narrow; }
+
+  IxaMainScreenState* state() const { return _state; }
+  Presentation presentation() const { return _presentation; }
+  QWidget* currentLayout() const { return _layout; }
+  IxaTeamBanner* banner() const { return _banner; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void _refresh();
-  QCoro::Task<void> _initIfNeeded();
+  void _rebuild();
+  void _showLayout(Presentation presentation);
+  void _refreshBanner();
+  void _placeBanner();
+  QLineEdit* _chatInput() const;
 
-  QLabel* _greeting;
+  IxaMainScreenState* _state;
+  Presentation _presentation = Presentation::desktop;
+  QPointer<QWidget> _layout;
+  QPointer<IxaTeamBanner> _banner;
 };

@@ -1,10 +1,9 @@
 #include "stand_in.h"
 
+#include "stand_in_chat.h"
+
 #include "core/clock.h"
-#include "core/number_text.h"
 #include "services/session/business_token.h"
-#include "services/assistant/ixa_agent_service.h"
-#include "services/context/sample_business_dataset.h"
 
 #include <QCryptographicHash>
 
@@ -107,45 +106,12 @@ FakeReply StandIn::creditsOverview(const FakeRequest& request) const {
   return FakeReply::json({{"status", "ok"}, {"credits", sampleCredits()}});
 }
 
-Json StandIn::sampleAgentReply(qint64 establishmentId, const QString& establishmentName) {
-  const SampleBusinessSet& day =
-      establishmentId == 2 ? SampleBusinessDataset::secondary() : SampleBusinessDataset::principal();
-  const QList<std::pair<const char*, double>> methods = {
-      {"Efectivo", day.cashSalesInTurn}, {"Yape", day.totalYapeAmount}, {"Plin", day.totalPlinAmount},
-      {"Tarjeta (POS)", day.cardPosCash}};
-  Json rows = Json::array();
-  for (const auto& [method, amount] : methods) rows.push_back({{"method", method}, {"amount", amount}});
-  const QString name = establishmentName.isEmpty() ? QStringLiteral("tu sede") : establishmentName;
-  const auto money = [](double amount) { return QStringLiteral("S/ ") + IxaAgentService::formatCurrency(amount); };
-  const QString reply = QStringLiteral("Hoy en %1 llevas %2 en %3 tickets. El margen bruto va en %4%.\n\n"
-                                       "• Ventas de hoy: %2\n• Tickets: %3\n• Yape: %5")
-                            .arg(name, money(day.todayTotalSales), QString::number(day.todayTicketsCount),
-                                 NumberText::fixed(day.grossMarginPercent, 1), money(day.totalYapeAmount));
-  return {{"status", "ok"},
-          {"reply", reply.toStdString()},
-          {"cards", Json::array({
-                        {{"type", "kpi"},
-                         {"title", "Ventas de hoy"},
-                         {"subtitle", name.toStdString()},
-                         {"items", Json::array({{{"label", "Ventas de hoy"}, {"value", day.todayTotalSales}, {"format", "money"}},
-                                                {{"label", "Tickets"}, {"value", day.todayTicketsCount}, {"format", "number"}},
-                                                {{"label", "Margen bruto"},
-                                                 {"formatted_value", (NumberText::fixed(day.grossMarginPercent, 1) + "%").toStdString()}}})}},
-                        {{"type", "table"},
-                         {"title", "Cobros por método de pago"},
-                         {"columns", Json::array({{{"key", "method"}, {"label", "Método"}},
-                                                  {{"key", "amount"}, {"label", "Monto"}, {"format", "money"}}})},
-                         {"rows", rows}},
-                        {{"type", "chart"}, {"title", "Cobros por método de pago"}, {"kind", "donut"}, {"x", "method"}, {"points", rows}},
-                    })}};
-}
-
 FakeReply StandIn::agentChat(const FakeRequest& request) const {
   if (!isSignedIn(request)) return sessionRefused();
   const Json body = request.json();
   const Json* context = JsonValues::objectAt(body, "context");
-  return FakeReply::json(sampleAgentReply(JsonValues::integer(body, {"establishment_id"}, 0),
-                                          context ? JsonValues::text(*context, {"establishment"}) : QString()));
+  return FakeReply::json(StandInChat::reply(JsonValues::text(body, {"raw_message", "message"}), JsonValues::integer(body, {"establishment_id"}, 0),
+                                            context ? JsonValues::text(*context, {"establishment"}) : QString()));
 }
 
 FakeReply StandIn::voucherEmail(const FakeRequest& request) const {

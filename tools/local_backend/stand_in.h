@@ -23,14 +23,12 @@ class StandIn {
   static Json sampleCompanies();
   static Json sampleCredits();
   static Json sampleMascotConfig();
-  // The assistant's answer about the day at one establishment (id 2 is the branch).
-  static Json sampleAgentReply(qint64 establishmentId, const QString& establishmentName);
 
  private:
   FakeReply login(const FakeRequest& request) const;
   FakeReply me(const FakeRequest& request) const;
   FakeReply creditsOverview(const FakeRequest& request) const;
-  // The assistant: a day's sales reply with a figure, a table and a chart card, and the voucher e-mail.
+  // The assistant: an answer by the question's topic (stand_in_chat.h), and the voucher e-mail.
   FakeReply agentChat(const FakeRequest& request) const;
   FakeReply voucherEmail(const FakeRequest& request) const;
   // The bearer token is one this stand-in issued and it has not expired.

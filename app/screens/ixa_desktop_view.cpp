@@ -1,0 +1,528 @@
+#include "screens/ixa_desktop_view.h"
+
+#include "screens/main/ixa_main_screen_state.h"
+#include "screens/main/main_screen_services.h"
+#include "services/session/profile_service.h"
+#include "services/team/ixa_team_notification_service.h"
+#include "theme/ixa_theme.h"
+#include "widgets/chat/chat_panel.h"
+#include "widgets/panel/dynamic_environment_cards.h"
+#include "widgets/mascot/ixa_action_meta.h"
+#include "widgets/mascot/ixa_mascot_widget.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+const QColor kGreen(0x2A, 0x9D, 0x5C);
+const QColor kCyan(0x00, 0xE5, 0xFF);
+const QColor kRed(0xEF, 0x44, 0x44);
+const QColor kAmber(0xF5, 0x9E, 0x0B);
+const QColor kEmerald(0x10, 0xB9, 0x81);
+const QColor kIndigo(0x63, 0x66, 0xF1);
+const QColor kGround(0x18, 0x1A, 0x1C);
+
+// One square rail tile with an icon glyph, optional badge, hover highlight and the active look.
+class RailTile : public QAbstractButton {
+ public:
+  RailTile(QString icon, int side, bool isActive, bool gradient = false)
+      : _icon(std::move(icon)), _isActive(isActive), _gradient(gradient) {
+    setFixedSize(side + 6, side + 6);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+  }
+  void setIcon(const QString& icon, QColor color = QColor(255, 255, 255, 179)) {
+    _icon = icon;
+    _iconColor = color;
+    update();
+  }
+  void setBadge(std::optional<IxaBadge> badge) {
+    _badge = std::move(badge);
+    update();
+  }
+  const std::optional<IxaBadge>& badge() const { return _badge; }
+  bool isActiveTile() const { return _isActive; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF tile = QRectF(0, 6, width() - 6, height() - 6).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (_gradient) {
+      QLinearGradient fill(tile.topLeft(), tile.bottomRight());
+      fill.setColorAt(0, QColor(0x34, 0xC7, 0x7B));
+      fill.setColorAt(1, QColor(0x1E, 0x72, 0x42));
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(fill);
+    } else if (_isActive) {
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(QColor(0x2A, 0x9D, 0x5C, 60));
+      painter.drawRoundedRect(tile.adjusted(-3, -3, 3, 3), 16, 16);
+      painter.setPen(QPen(kGreen, 1.2));
+      painter.setBrush(kGreen);
+    } else {
+      painter.setPen(QPen(QColor(255, 255, 255, underMouse() ? 60 : 26), 1));
+      painter.setBrush(QColor(255, 255, 255, underMouse() ? 36 : 13));
+    }
+    painter.drawRoundedRect(tile, 14, 14);
+    painter.setPen(_isActive || _gradient ? QColor(Qt::white) : _iconColor);
+    painter.setFont(IxaTheme::font(tile.height() * 0.42, QFont::Bold));
+    painter.drawText(tile, Qt::AlignCenter, _icon);
+    if (!_badge) return;
+    painter.setFont(IxaTheme::font(9.5, QFont::ExtraBold));
+    const int w = std::max(18, painter.fontMetrics().horizontalAdvance(_badge->text) + 10);
+    const QRectF pill(tile.right() + 3 - w, tile.top() - 3 - 3, w, 18);
+    painter.setPen(QPen(kGround, 2));
+    painter.setBrush(_badge->color);
+    painter.drawRoundedRect(pill, 9, 9);
+    painter.setPen(Qt::white);
+    painter.drawText(pill, Qt::AlignCenter, _badge->text);
+  }
+
+ private:
+  QString _icon;
+  QColor _iconColor = QColor(255, 255, 255, 179);
+  bool _isActive;
+  bool _gradient;
+  std::optional<IxaBadge> _badge;
+};
+
+// The voice waveform lands with the mascot area; until then a quiet strip of its size that taps like it.
+class WaveformSlot : public QAbstractButton {
+ public:
+  WaveformSlot() {
+    setFixedSize(360, 48);
+    setCursor(Qt::PointingHandCursor);
+  }
+  bool active = false;
+  double level = 0;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x2A, 0x9D, 0x5C, active ? 150 : 60), 2, Qt::SolidLine, Qt::RoundCap));
+    const double y = height() / 2.0;
+    painter.drawLine(QPointF(40, y), QPointF(width() - 40, y));
+  }
+};
+
+// The stage: the column of state pill, mascot and waveform, split 37 : 63 vertically, and the
+// response area over its lower part, 24 px from the sides and 16 from the bottom.
+class DesktopStage : public QWidget {
+ public:
+  QWidget* column = nullptr;
+  QWidget* response = nullptr;
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { place(); }
+  // The response area grows while its panel pops up; it asks through a layout request.
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::LayoutRequest) place();
+    return QWidget::event(event);
+  }
+
+ public:
+  void place() {
+    if (!column || !response) return;
+    const QSize hint = column->sizeHint();
+    const int free = std::max(0, height() - hint.height());
+    column->setGeometry((width() - hint.width()) / 2, int(free * 0.37), hint.width(), hint.height());
+    const int h = std::clamp(response->sizeHint().height(), 0, std::max(0, height() - 16));
+    response->setGeometry(24, height() - 16 - h, std::max(0, width() - 48), h);
+    response->raise();
+  }
+};
+
+}  // namespace
+
+bool IxaDesktopView::isTeamRoleAdmin(const QString& role) {
+  const QString lower = role.trimmed().toLower();
+  if (lower.isEmpty()) return true;
+  for (const char* word : {"admin", "geren", "dueñ", "duen", "propiet", "owner", "super", "director", "titular"})
+    if (lower.contains(QString::fromUtf8(word))) return true;
+  return false;
+}
+
+bool IxaDesktopView::eventFilter(QObject* watched, QEvent* event) {
+  // A click on the figure is the mascot tap.
+  if (event->type() == QEvent::MouseButtonRelease && qobject_cast<IxaMascotWidget*>(watched)) _state->_onMascotTap();
+  return QWidget::eventFilter(watched, event);
+}
+
+DynamicEnvironmentInputs IxaDesktopView::responseInputs(IxaMainScreenState& state) {
+  IxaMainScreenState* s = &state;
+  return {state.featuredCard(),  state.lastAssistantMessage(),
+          [s](const QString& text) { s->_sendMessage(text); },
+          state.isSpeaking(),    state.isProcessing(),
+          state.isListening(),   state.cardRevision(),
+          state.suppressCardPopup()};
+}
+
+std::optional<QString> IxaDesktopView::headerFilesBadge(int unread, int files) {
+  if (unread > 0) return QStringLiteral("+") + QString::number(unread);
+  if (files > 0) return QString::number(files);
+  return std::nullopt;
+}
+
+std::optional<IxaBadge> IxaDesktopView::railFilesBadge(int unread, int files) {
+  if (unread > 0) return IxaBadge{QString::number(unread), kEmerald};
+  if (files > 0) return IxaBadge{QString::number(files), kIndigo};
+  return std::nullopt;
+}
+
+QString IxaDesktopView::teamPillLabel(int unread) {
+  if (unread <= 0) return QStringLiteral("Equipo @ixa");
+  return QStringLiteral("Equipo @ixa (") + (unread >= 10 ? QStringLiteral("9+") : QString::number(unread)) + QStringLiteral(")");
+}
+
+QString IxaDesktopView::teamPillTooltip(int unread) {
+  if (unread <= 0) return QStringLiteral("Abrir Sala de Equipo (@ixa) y Opciones de Grupos/Ojos");
+  return QStringLiteral("Tienes ") + QString::number(unread) + QStringLiteral(" mensaje(s) nuevos en IXA Teams");
+}
+
+IxaBadge IxaDesktopView::railTeamBadge(int unread) {
+  if (unread <= 0) return {QStringLiteral("@ixa"), kGreen};
+  return {unread >= 10 ? QStringLiteral("9+") : QString::number(unread), kRed};
+}
+
+QString IxaDesktopView::railTeamTooltip(int unread) {
+  if (unread <= 0) return QStringLiteral("Coordinar · Sala de Equipo (@ixa)");
+  return QStringLiteral("IXA Teams · ") + QString::number(unread) + QStringLiteral(" mensaje(s) sin leer");
+}
+
+IxaDesktopView::IxaDesktopView(IxaMainScreenState* state, IxaScreenDialogs dialogs, QWidget* parent)
+    : QWidget(parent), _state(state), _dialogs(std::move(dialogs)) {
+  setObjectName(QStringLiteral("desktopView"));
+  setAttribute(Qt::WA_StyledBackground);
+  IxaMainScreenState* s = _state;
+  _chat = new ChatPanel(s->inputController(),
+                        {[s] { s->_toggleMic(); }, [s](QString text) { s->_sendMessage(text); },
+                         [s](QString text) { s->_sendMessage(text); }, _dialogs.openCatalogue});
+
+  auto* railHolder = new QWidget;
+  auto* railMargin = new QVBoxLayout(railHolder);
+  railMargin->setContentsMargins(14, 16, 8, 16);
+  railMargin->addWidget(_buildSidebar());
+  railHolder->setFixedWidth(14 + kRailWidth + 8);
+
+  auto* centre = new QWidget;
+  auto* centreLayout = new QVBoxLayout(centre);
+  centreLayout->setContentsMargins(8, 16, 8, 0);
+  centreLayout->setSpacing(0);
+  centreLayout->addWidget(_buildTopHeader());
+  auto* stage = new DesktopStage;
+  stage->setObjectName(QStringLiteral("stage"));
+  _stage = stage;
+  auto* column = new QWidget(stage);
+  column->setObjectName(QStringLiteral("stageColumn"));
+  auto* columnLayout = new QVBoxLayout(column);
+  columnLayout->setContentsMargins(0, 0, 0, 0);
+  columnLayout->setSpacing(0);
+  _statePill = new QPushButton;
+  _statePill->setObjectName(QStringLiteral("statePill"));
+  _statePill->setCursor(Qt::PointingHandCursor);
+  _statePill->setFont(IxaTheme::font(12, QFont::Bold));
+  connect(_statePill, &QPushButton::clicked, this, [this] {
+    if (_dialogs.openActionsSelector) _dialogs.openActionsSelector();
+  });
+  columnLayout->addWidget(_statePill, 0, Qt::AlignHCenter);
+  columnLayout->addSpacing(6);
+  _mascot = new QWidget;
+  _mascot->setFixedSize(280, 280);
+  columnLayout->addWidget(_mascot, 0, Qt::AlignHCenter);
+  columnLayout->addSpacing(8);
+  auto* waveform = new WaveformSlot;
+  waveform->setObjectName(QStringLiteral("waveform"));
+  connect(waveform, &QAbstractButton::clicked, this, [s] { s->_toggleMic(); });
+  _waveform = waveform;
+  columnLayout->addWidget(waveform, 0, Qt::AlignHCenter);
+  auto* response = new DynamicEnvironmentCards(responseInputs(*_state), stage);
+  response->setObjectName(QStringLiteral("responseArea"));
+  _responseArea = response;
+  stage->column = column;
+  stage->response = response;
+  centreLayout->addWidget(stage, 1);
+
+  auto* chatColumn = new QWidget;
+  chatColumn->setObjectName(QStringLiteral("chatColumn"));
+  chatColumn->setFixedWidth(kChatColumnWidth);
+  auto* chatLayout = new QVBoxLayout(chatColumn);
+  chatLayout->setContentsMargins(6, 16, 18, 16);
+  chatLayout->addWidget(_chat);
+
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  row->addWidget(railHolder);
+  row->addWidget(centre, 1);
+  row->addWidget(chatColumn);
+
+  connect(&MainScreenServices::instance(), &MainScreenServices::filesChanged, this, &IxaDesktopView::refresh);
+  connect(&IxaTeamNotificationService::instance(), &IxaTeamNotificationService::changed, this, &IxaDesktopView::refresh);
+  refresh();
+}
+
+QAbstractButton* IxaDesktopView::_buildSidebarItem(const QString& icon, std::function<void()> onTap, const QString& tooltip,
+                                                    bool isActive) {
+  auto* tile = new RailTile(icon, 46, isActive);
+  tile->setToolTip(tooltip);
+  connect(tile, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
+    if (onTap) onTap();
+  });
+  return tile;
+}
+
+QWidget* IxaDesktopView::_buildSidebar() {
+  IxaMainScreenState* s = _state;
+  auto* rail = new QWidget;
+  rail->setObjectName(QStringLiteral("rail"));
+  rail->setFixedWidth(kRailWidth);
+  rail->setAttribute(Qt::WA_StyledBackground);
+  rail->setStyleSheet(QStringLiteral("#rail{background:#181A1C; border-radius:24px;}"));
+  auto* column = new QVBoxLayout(rail);
+  column->setContentsMargins(0, 18, 0, 14);
+  column->setSpacing(12);
+  const auto pop = [] { MainScreenServices::instance().playPop(); };
+  auto* robot = new RailTile(QStringLiteral("🤖"), 44, false, true);
+  robot->setObjectName(QStringLiteral("robotTile"));
+  robot->setToolTip(QStringLiteral("Explorar Acciones 3D de Ixa"));
+  connect(robot, &QAbstractButton::clicked, this, [this, pop] {
+    pop();
+    if (_dialogs.openActionsSelector) _dialogs.openActionsSelector();
+  });
+  column->addWidget(robot, 0, Qt::AlignHCenter);
+  column->addSpacing(26 - 12);
+  auto* stageTile = _buildSidebarItem(QStringLiteral("◎"), [s] { s->_onMascotTap(); },
+                                      QStringLiteral("Escenario Ejecutivo 3D · Interactuar con Ixa"), true);
+  stageTile->setObjectName(QStringLiteral("stageTile"));
+  column->addWidget(stageTile, 0, Qt::AlignHCenter);
+  _filesTile = _buildSidebarItem(QStringLiteral("📁"), _dialogs.openCloudHub, QStringLiteral("Mis Archivos Guardados"));
+  _filesTile->setObjectName(QStringLiteral("filesTile"));
+  column->addWidget(_filesTile, 0, Qt::AlignHCenter);
+  auto* catalogue = _buildSidebarItem(QStringLiteral("↗"), _dialogs.openCatalogue, QStringLiteral("Preguntas y Reportes Rápidos"));
+  catalogue->setObjectName(QStringLiteral("catalogueTile"));
+  column->addWidget(catalogue, 0, Qt::AlignHCenter);
+  const auto openTeam = [this, pop](QString view) {
+    return [this, pop, view] {
+      pop();
+      if (_dialogs.openTeamWorkspace) _dialogs.openTeamWorkspace(view);
+    };
+  };
+  _teamTile = _buildSidebarItem(QStringLiteral("👥"), openTeam(QStringLiteral("chat")), QString());
+  _teamTile->setObjectName(QStringLiteral("teamTile"));
+  column->addWidget(_teamTile, 0, Qt::AlignHCenter);
+  _adminTile = _buildSidebarItem(QStringLiteral("👁"), openTeam(QStringLiteral("studio")),
+                                 QStringLiteral("Opciones de Grupos, Permisos, Ojos de IXA y Automatización"));
+  _adminTile->setObjectName(QStringLiteral("adminTile"));
+  column->addWidget(_adminTile, 0, Qt::AlignHCenter);
+  column->addStretch(1);
+
+  const auto iconButton = [this, column](const char* name, const QString& icon, std::function<void()> onTap) {
+    auto* button = new RailTile(icon, 38, false);
+    button->setObjectName(QLatin1String(name));
+    connect(button, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] { onTap(); });
+    column->addWidget(button, 0, Qt::AlignHCenter);
+    column->setSpacing(4);
+    return button;
+  };
+  auto* floating = iconButton("floatingButton", QString(), [] { MainScreenServices::instance().enterFloatingCard(); });
+  static_cast<RailTile*>(floating)->setIcon(QStringLiteral("◲"), kGreen);
+  floating->setToolTip(QStringLiteral("Modo Flotante en Escritorio"));
+  _themeButton = iconButton("themeButton", QString(), [] { ProfileService::instance().toggleDarkMode(); });
+  _muteButton = iconButton("muteButton", QString(), [s] { s->_toggleMute(); });
+  auto* company = iconButton("companyButton", QStringLiteral("🏢"), [s] { s->_openCompanySelector(); });
+  company->setToolTip(QStringLiteral("Cambiar de Empresa o Sede"));
+  auto* logout = iconButton("logoutButton", QString(), [] { ProfileService::instance().logout(); });
+  static_cast<RailTile*>(logout)->setIcon(QStringLiteral("➜"), kRed);
+  logout->setToolTip(QStringLiteral("Cerrar sesión"));
+  return rail;
+}
+
+QPushButton* IxaDesktopView::_buildHeaderActionPill(const QString& icon, const QColor& iconColor, const QString& label,
+                                                    const QString& tooltip, std::function<void()> onTap) {
+  auto* pill = new QPushButton(icon + QStringLiteral("  ") + label);
+  pill->setCursor(Qt::PointingHandCursor);
+  pill->setFont(IxaTheme::font(12, QFont::Bold));
+  pill->setToolTip(tooltip);
+  pill->setFixedHeight(34);
+  pill->setProperty("iconColor", iconColor);
+  connect(pill, &QPushButton::clicked, this, [onTap = std::move(onTap)] {
+    if (onTap) onTap();
+  });
+  return pill;
+}
+
+QWidget* IxaDesktopView::_buildTopHeader() {
+  IxaMainScreenState* s = _state;
+  auto* header = new QWidget;
+  header->setObjectName(QStringLiteral("header"));
+  header->setAttribute(Qt::WA_StyledBackground);
+  header->setFixedHeight(64);
+  _header = header;
+  auto* row = new QHBoxLayout(header);
+  row->setContentsMargins(12, 0, 12, 0);
+  row->setSpacing(10);
+
+  auto* company = new QPushButton;
+  company->setObjectName(QStringLiteral("companyBlock"));
+  company->setCursor(Qt::PointingHandCursor);
+  company->setFlat(true);
+  connect(company, &QPushButton::clicked, this, [s] { s->_openCompanySelector(); });
+  auto* companyRow = new QHBoxLayout(company);
+  companyRow->setContentsMargins(0, 0, 0, 0);
+  companyRow->setSpacing(10);
+  auto* shop = new QLabel(QStringLiteral("🏪"));
+  shop->setFixedSize(38, 38);
+  shop->setAlignment(Qt::AlignCenter);
+  shop->setStyleSheet(QStringLiteral("background:rgba(42,157,92,0.14); border-radius:12px; font-size:18px;"));
+  companyRow->addWidget(shop);
+  auto* lines = new QVBoxLayout;
+  lines->setSpacing(1);
+  _companyName = new QLabel;
+  _companyName->setObjectName(QStringLiteral("companyName"));
+  _companyName->setTextFormat(Qt::PlainText);
+  _companyName->setFont(IxaTheme::font(14, QFont::ExtraBold));
+  _companyName->setMinimumWidth(20);
+  _companyLine = new QLabel;
+  _companyLine->setObjectName(QStringLiteral("companyLine"));
+  _companyLine->setTextFormat(Qt::PlainText);
+  _companyLine->setFont(IxaTheme::font(11.5, QFont::Medium));
+  _companyLine->setMinimumWidth(20);
+  lines->addWidget(_companyName);
+  lines->addWidget(_companyLine);
+  companyRow->addLayout(lines, 1);
+  company->setMinimumHeight(44);
+
+  auto* pills = new QWidget;
+  pills->setObjectName(QStringLiteral("pillRow"));
+  auto* pillRow = new QHBoxLayout(pills);
+  pillRow->setContentsMargins(0, 0, 0, 0);
+  pillRow->setSpacing(8);
+  pillRow->addStretch(1);
+  _filesPill = new QPushButton;
+  _filesPill->setObjectName(QStringLiteral("filesPill"));
+  _filesPill->setCursor(Qt::PointingHandCursor);
+  _filesPill->setFont(IxaTheme::font(12, QFont::Bold));
+  _filesPill->setFixedHeight(34);
+  _filesPill->setToolTip(QStringLiteral("Ver mis reportes y archivos guardados"));
+  _filesPill->setStyleSheet(QStringLiteral("QPushButton{color:white; background:#2A9D5C; border:none; border-radius:17px; padding:0 14px;}"));
+  connect(_filesPill, &QPushButton::clicked, this, [this] {
+    if (_dialogs.openCloudHub) _dialogs.openCloudHub();
+  });
+  pillRow->addWidget(_filesPill);
+  auto* catalogue = _buildHeaderActionPill(QStringLiteral("📈"), kGreen, QStringLiteral("Consultas"),
+                                           QStringLiteral("Ver preguntas y reportes rápidos"), _dialogs.openCatalogue);
+  catalogue->setObjectName(QStringLiteral("cataloguePill"));
+  pillRow->addWidget(catalogue);
+  _teamPill = _buildHeaderActionPill(QStringLiteral("👥"), kCyan, QString(), QString(), [this] {
+    MainScreenServices::instance().playPop();
+    if (_dialogs.openTeamWorkspace) _dialogs.openTeamWorkspace(QStringLiteral("chat"));
+  });
+  _teamPill->setObjectName(QStringLiteral("teamPill"));
+  pillRow->addWidget(_teamPill);
+  _creditsPill = _buildHeaderActionPill(QStringLiteral("🪙"), kAmber, QString(), QStringLiteral("Saldo de créditos disponibles"),
+                                        [s] { s->_sendMessage(QStringLiteral("¿Cuánto cuestan los créditos IA?")); });
+  _creditsPill->setObjectName(QStringLiteral("creditsPill"));
+  pillRow->addWidget(_creditsPill);
+  auto* version = _buildHeaderActionPill(QStringLiteral("⟳"), kGreen, QStringLiteral("v0.9.4"),
+                                         QStringLiteral("Actualizar aplicación (v0.9.4)"), _dialogs.openUpdateDialog);
+  version->setObjectName(QStringLiteral("versionPill"));
+  pillRow->addWidget(version);
+  auto* pillScroller = new QScrollArea;
+  pillScroller->setObjectName(QStringLiteral("pillScroller"));
+  pillScroller->setWidget(pills);
+  pillScroller->setWidgetResizable(true);
+  pillScroller->setFrameShape(QFrame::NoFrame);
+  pillScroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  pillScroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  pillScroller->setFixedHeight(40);
+  pillScroller->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget{background:transparent;}"));
+  // The company block always takes its half; the pills take at most theirs and scroll sideways.
+  row->addWidget(company, 1);
+  row->addWidget(pillScroller, 1);
+  return header;
+}
+
+void IxaDesktopView::_refreshStage() {
+  const MascotState state = _state->mascotState();
+  if (int(state) != _mascotState) {
+    // The placeholder figure draws the state it was made with, so a new state makes a new figure.
+    _mascotState = int(state);
+    auto* figure = new IxaMascotWidget(state, 280, _mascot);
+    figure->setObjectName(QStringLiteral("mascot"));
+    figure->installEventFilter(this);
+    figure->setCursor(Qt::PointingHandCursor);
+    const auto old = _mascot->findChildren<IxaMascotWidget*>(Qt::FindDirectChildrenOnly);
+    for (IxaMascotWidget* w : old)
+      if (w != figure) w->deleteLater();
+    figure->show();
+  }
+  const IxaActionMeta meta = getIxaActionMeta(state);
+  _statePill->setText(meta.emoji + QLatin1Char(' ') + meta.label);
+  auto* waveform = static_cast<WaveformSlot*>(_waveform);
+  waveform->active = _state->isSpeaking() || _state->isProcessing();
+  waveform->level = _state->isProcessing() ? 0.45 : _state->soundLevel();
+  waveform->update();
+  static_cast<DynamicEnvironmentCards*>(_responseArea)->setInputs(responseInputs(*_state));
+}
+
+void IxaDesktopView::_applyTheme(bool isDark) {
+  // Set only when the theme changes: a style sheet change repolishes every child.
+  const QString ink = isDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#181A1C");
+  const QString muted = isDark ? QStringLiteral("rgba(255,255,255,0.6)") : QStringLiteral("#6B7280");
+  const QString surface = isDark ? QStringLiteral("#222528") : QStringLiteral("#FFFFFF");
+  const QString border = isDark ? QStringLiteral("rgba(255,255,255,0.10)") : QStringLiteral("#E6E9EB");
+  setStyleSheet(QStringLiteral("#desktopView{background:%1;}"
+                               "#header{background:%2; border:1px solid %3; border-radius:20px;}"
+                               "#companyBlock{background:transparent; border:none; text-align:left;}"
+                               "#companyName{color:%4;} #companyLine{color:%5;}"
+                               "#pillRow QPushButton[iconColor]{color:%4; background:%2; border:1px solid %3; border-radius:17px; padding:0 12px;}"
+                               "#statePill{color:%4; background:%2; border:1px solid rgba(42,157,92,0.42); border-radius:14px; padding:5px 14px;}")
+                    .arg(isDark ? QStringLiteral("#181A1C") : QStringLiteral("#FFFFFF"), surface, border, ink, muted));
+}
+
+void IxaDesktopView::refresh() {
+  ProfileService& profile = ProfileService::instance();
+  const bool isDark = profile.isDarkMode();
+  const UserProfile& user = profile.profile();
+  if (_styledDark != isDark) {
+    _styledDark = isDark;
+    _applyTheme(isDark);
+  }
+  _companyName->setText(user.company.name + QStringLiteral("  ▾"));
+  _companyLine->setText(user.currentEstablishment + QStringLiteral(" · ") + user.friendlyUserName());
+
+  const auto& services = MainScreenServices::instance();
+  const int unreadFiles = services.unreadFileCount();
+  const int files = services.cloudFileCount();
+  const std::optional<QString> filesBadge = headerFilesBadge(unreadFiles, files);
+  _filesPill->setText(QStringLiteral("📁  Mis Archivos") + (filesBadge ? QStringLiteral("  ") + *filesBadge : QString()));
+  static_cast<RailTile*>(_filesTile)->setBadge(railFilesBadge(unreadFiles, files));
+
+  const int unreadTeam = IxaTeamNotificationService::instance().totalUnreadCount();
+  _teamPill->setText(QStringLiteral("👥  ") + teamPillLabel(unreadTeam));
+  _teamPill->setToolTip(teamPillTooltip(unreadTeam));
+  _teamPill->setStyleSheet(QStringLiteral("QPushButton{color:%1;}").arg(unreadTeam > 0 ? kRed.name() : QStringLiteral("#00B8D4")));
+  static_cast<RailTile*>(_teamTile)->setBadge(railTeamBadge(unreadTeam));
+  _teamTile->setToolTip(railTeamTooltip(unreadTeam));
+  _adminTile->setVisible(isTeamRoleAdmin(user.role));
+  _creditsPill->setText(QStringLiteral("🪙  ") + creditsLabel(user.creditsBalance));
+
+  static_cast<RailTile*>(_themeButton)->setIcon(isDark ? QStringLiteral("☀") : QStringLiteral("☾"), isDark ? kAmber : kCyan);
+  _themeButton->setToolTip(isDark ? QStringLiteral("Cambiar a Modo Claro") : QStringLiteral("Cambiar a Modo Oscuro"));
+  const bool muted_ = _state->isMuted();
+  static_cast<RailTile*>(_muteButton)->setIcon(muted_ ? QStringLiteral("🔇") : QStringLiteral("🔊"),
+                                                muted_ ? kRed : QColor(255, 255, 255, 179));
+  _muteButton->setToolTip(muted_ ? QStringLiteral("Activar voz de Ixa") : QStringLiteral("Silenciar voz de Ixa"));
+
+  _refreshStage();
+  _chat->refresh(_state->messages(), _state->isListening(), _state->isSpeaking());
+}

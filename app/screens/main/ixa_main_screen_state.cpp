@@ -1,0 +1,252 @@
+#include "screens/main/ixa_main_screen_state.h"
+
+#include "core/clock.h"
+#include "screens/main/main_screen_services.h"
+#include "services/assistant/ixa_agent_service.h"
+#include "services/context/business_context_service.h"
+#include "services/session/profile_service.h"
+#include "services/team/ixa_team_notification_service.h"
+#include "widgets/mascot/ixa_mascot_widget.h"
+
+#include <QPointer>
+
+namespace {
+constexpr qint64 kFirstIdleStepMs = 11000;
+constexpr qint64 kWelcomeSpeechDelayMs = 450;
+constexpr qint64 kSpeechEndHoldMs = 9500;
+constexpr qint64 kFileHoldMs = 9500;
+constexpr qint64 kSwitchHoldMs = 2800;
+}  // namespace
+
+IxaMainScreenState::IxaMainScreenState(Navigation navigation, QObject* parent)
+    : QObject(parent), _navigation(std::move(navigation)), _inputController(new TextInputController(this)),
+      _lastActivityMs(Clock::instance().nowMs()) {}
+
+IxaMainScreenState::~IxaMainScreenState() { remove(); }
+
+QString IxaMainScreenState::_companyName() const { return ProfileService::instance().profile().company.name; }
+QString IxaMainScreenState::_establishment() const { return ProfileService::instance().profile().currentEstablishment; }
+
+std::optional<ChatMessage> IxaMainScreenState::lastAssistantMessage() const {
+  for (auto it = _messages.crbegin(); it != _messages.crend(); ++it)
+    if (it->sender != MessageSender::user) return *it;
+  return std::nullopt;
+}
+
+void IxaMainScreenState::start() {
+  if (_started) return;
+  _started = true;
+  _shown = true;
+  connect(_inputController, &TextInputController::textChanged, this, &IxaMainScreenState::_onTextInputActivity);
+  _scheduleNextAutonomousStep(kFirstIdleStepMs);
+  _initServices();
+  auto& team = IxaTeamNotificationService::instance();
+  team.onOpenChannelRequested = [self = QPointer<IxaMainScreenState>(this)](qint64 groupId) {
+    if (self) self->_openTeamChannelFromNotification(groupId);
+  };
+  team.start();
+}
+
+QCoro::Task<void> IxaMainScreenState::_initServices() {
+  QPointer<IxaMainScreenState> self(this);
+  auto& services = MainScreenServices::instance();
+  ProfileService& profile = ProfileService::instance();
+  IxaAgentService::instance().clearHistory();
+  co_await services.initAudio();
+  if (!self || !_shown) co_return;
+  if (!profile.isLoaded()) {
+    co_await profile.init();
+    if (!self || !_shown) co_return;
+  }
+  _featuredStateName = profile.getEffectiveFeaturedState();
+  const std::optional<MascotState> featured = _resolveFeaturedMascotState();
+  if (!_isListening && !_isProcessing) {
+    _mascotState = featured.value_or(MascotState::idle);
+    emit changed();
+  }
+  _companyId = profile.profile().company.id;
+  _establishmentName = profile.profile().currentEstablishment;
+  disconnect(&profile, &ProfileService::changed, this, &IxaMainScreenState::_onProfileChanged);
+  connect(&profile, &ProfileService::changed, this, &IxaMainScreenState::_onProfileChanged);
+  profile.fetchMascotConfigFromServer();
+  co_await services.initVoice();
+  if (!self || !_shown) co_return;
+  co_await IxaAgentService::instance().checkConnection();
+  if (!self || !_shown) co_return;
+  services.startCloudFilePolling([self](ExportResult result, QString title) {
+    if (self) self->_onFileReceived(std::move(result), std::move(title));
+  });
+  services.setSpeechHandlers(
+      [self] {
+        if (self) self->_onSpeechStart();
+      },
+      [self] {
+        if (self) self->_onSpeechEnd();
+      });
+  _featuredCard.reset();
+
+  const UserProfile& user = profile.profile();
+  ChatMessage welcome;
+  welcome.id = QStringLiteral("welcome");
+  welcome.sender = MessageSender::ixa;
+  welcome.text = QStringLiteral("¡Hola, **") + user.friendlyUserName() + QStringLiteral("**! Soy **Ixa**, tu asistente inteligente de **") +
+                 user.company.name + QStringLiteral("** en la sede **") + user.currentEstablishment + QStringLiteral("**.\n\n") +
+                 QStringLiteral("Tengo el control de tu caja, punto de venta, inventario, clientes y reportes listos al instante. "
+                                "¿Qué deseas consultar hoy?");
+  welcome.spokenText = QStringLiteral("Hola ") + user.friendlyUserName() + QStringLiteral(", soy Ixa, tu asistente en ") +
+                       user.currentEstablishment + QStringLiteral(". ¿En qué te ayudo hoy?");
+  _messages.append(welcome);
+  _mascotState = MascotState::speaking;
+  emit changed();
+  _restingState = MascotState::idle;
+  co_await ScreenTimers::instance().sleep(kWelcomeSpeechDelayMs);
+  if (!self || !_shown) co_return;
+  co_await services.speak(welcome.voiceText());
+}
+
+void IxaMainScreenState::remove() {
+  if (!_shown) return;
+  _shown = false;
+  auto& services = MainScreenServices::instance();
+  services.stopCloudFilePolling();
+  _tempStateTimer.cancel();
+  _autonomousTimer.cancel();
+  _choreographyTimer.cancel();
+  _phraseTicker.cancel();
+  disconnect(_inputController, nullptr, this, nullptr);
+  disconnect(&ProfileService::instance(), &ProfileService::changed, this, &IxaMainScreenState::_onProfileChanged);
+  services.stopSpeech(true);
+  services.stopListening();
+}
+
+void IxaMainScreenState::_onSpeechStart() {
+  if (!_shown) return;
+  const bool holdActive = isHoldActive();
+  _isSpeaking = true;
+  if (!holdActive && (_mascotState == MascotState::idle || _mascotState == MascotState::listening))
+    _mascotState = MascotState::speaking;
+  emit changed();
+  if (!holdActive) _startSpeakingChoreography(BusinessContextService::instance().currentSituation());
+}
+
+void IxaMainScreenState::_onSpeechEnd() {
+  _choreographyTimer.cancel();
+  BusinessContextService::instance().clearFloatingBadges();
+  if (!_shown) return;
+  _isSpeaking = false;
+  emit changed();
+  _lastActivityMs = Clock::instance().nowMs();
+  if (!isHoldActive()) _setTemporaryMascotState(_restingState, kSpeechEndHoldMs);
+}
+
+QCoro::Task<void> IxaMainScreenState::_onFileReceived(ExportResult result, QString reportTitle) {
+  if (!_shown) co_return;
+  QPointer<IxaMainScreenState> self(this);
+  ChatMessage message;
+  message.id = QStringLiteral("drop_") + QString::number(Clock::instance().nowMs());
+  message.sender = MessageSender::ixa;
+  message.text = QStringLiteral("🖥️ **Excel recibido desde tu celular**: He dejado el archivo **") + result.fileName +
+                 QStringLiteral("** (**") + reportTitle + QStringLiteral("**) directamente en tu **Escritorio de Windows**.");
+  message.spokenText =
+      QStringLiteral("Listo, acabo de dejar el archivo Excel de ") + reportTitle + QStringLiteral(" en tu Escritorio.");
+  _messages.append(message);
+  _mascotState = MascotState::celebrating;
+  emit changed();
+  _setTemporaryMascotState(MascotState::celebrating, kFileHoldMs,
+                           QStringLiteral("🖥️ Excel guardado en tu Escritorio: ") + result.fileName);
+  auto& services = MainScreenServices::instance();
+  co_await services.playSuccess();
+  if (!self || !_shown) co_return;
+  if (!_isSpeaking && !_isMuted) co_await services.speak(message.voiceText());
+}
+
+void IxaMainScreenState::_onProfileChanged() {
+  if (!_shown) return;
+  ProfileService& profile = ProfileService::instance();
+  const QString featuredName = profile.getEffectiveFeaturedState();
+  const std::optional<MascotState> featured = _resolveFeaturedMascotState();
+  if (featuredName != _featuredStateName || (!featured && _mascotState == MascotState::halloween)) {
+    _featuredStateName = featuredName;
+    if (!_isListening && !_isProcessing) {
+      _mascotState = featured.value_or(MascotState::idle);
+      if (!featured) _statusText.clear();
+      emit changed();
+    }
+  }
+  auto& services = MainScreenServices::instance();
+  if (!profile.isAuthenticated()) {
+    services.stopSpeech(true);
+    services.stopListening();
+    IxaAgentService::instance().clearHistory();
+    _companyId = 0;
+    _establishmentName.clear();
+    _endRunningTurn();
+    if (_shown) {
+      _messages.clear();
+      _featuredCard.reset();
+      _cardRevision = 0;
+      emit changed();
+    }
+    return;
+  }
+  const UserProfile& user = profile.profile();
+  if (user.company.id <= 0) return;
+  if (_companyId == 0 || (_companyId == user.company.id && _establishmentName == user.currentEstablishment)) {
+    _companyId = user.company.id;
+    _establishmentName = user.currentEstablishment;
+    emit changed();
+    return;
+  }
+  _companyId = user.company.id;
+  _establishmentName = user.currentEstablishment;
+  IxaAgentService::instance().clearHistory();
+  // A reply asked for under the previous company must not land under this one.
+  _endRunningTurn();
+  _clearConversationCard();
+  _setTemporaryMascotState(MascotState::downloading, kSwitchHoldMs);
+  services.playSuccess();
+  services.speak(QStringLiteral("Listo, ") + user.friendlyUserName() + QStringLiteral(". Cambiamos a ") + user.company.name +
+                 QStringLiteral(", sede ") + user.currentEstablishment + QStringLiteral(". ¿Qué deseas consultar?"));
+}
+
+void IxaMainScreenState::_clearConversationCard() {
+  // Everything tied to the previous company goes: its card and the response area's copy of it.
+  _featuredCard.reset();
+  _cardRevision = 0;
+  _suppressCardPopup = true;
+  emit changed();
+}
+
+void IxaMainScreenState::_openCompanySelector() {
+  _registerUserActivity();
+  if (_navigation.openCompanySelector) _navigation.openCompanySelector();
+}
+
+QCoro::Task<void> IxaMainScreenState::_openTeamChannelFromNotification(qint64 groupId) {
+  if (!_shown) co_return;
+  QPointer<IxaMainScreenState> self(this);
+  _registerUserActivity();
+  IxaTeamNotificationService::instance().dismissBanner();
+  auto& services = MainScreenServices::instance();
+  if (services.isFloating()) {
+    co_await services.exitFloatingMode();
+    if (!self) co_return;
+    co_await ScreenTimers::instance().sleep(120);
+  }
+  if (!self || !_shown) co_return;
+  if (_navigation.openTeamChat) _navigation.openTeamChat(groupId >= 1 ? std::optional<qint64>(groupId) : std::nullopt);
+}
+
+void IxaMainScreenState::_toggleMute() {
+  _registerUserActivity();
+  auto& services = MainScreenServices::instance();
+  services.toggleMute();
+  _isMuted = services.isMuted();
+  emit changed();
+}
+
+void IxaMainScreenState::_onTextInputActivity() {
+  const QString& text = _inputController->text();
+  IxaMascotWidget::notifyUserTyping(text);
+  if (!text.isEmpty()) _registerUserActivity();
+}

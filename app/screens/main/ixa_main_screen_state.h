@@ -1,0 +1,143 @@
+#pragma once
+// Everything the assistant screen shows, and the operations that change it: start-up, the chat
+// turn, the speaking choreography, the mascot's holds and idle life, the profile listener and the
+// handlers the screen installs in services. The layouts (desktop, mobile, floating overlay) refresh
+// from it on `changed()` and keep no conversation state of their own. Members are split by concern:
+// start-up and listeners (ixa_main_screen_state.cpp), the chat turn (_turn.cpp) and the mascot's
+// behaviour (_mascot.cpp).
+#include "models/chat_message.h"
+#include "models/export_result.h"
+#include "screens/main/screen_timers.h"
+#include "screens/main/text_input_controller.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class IxaMainScreenState : public QObject {
+  Q_OBJECT
+
+ public:
+  // What the screen opens over itself; the state object only asks for it.
+  struct Navigation {
+    std::function<void()> openCompanySelector;
+    // The full-screen team workspace on "chat", with an initial group or none.
+    std::function<void(std::optional<qint64>)> openTeamChat;
+  };
+
+  explicit IxaMainScreenState(Navigation navigation = {}, QObject* parent = nullptr);
+  ~IxaMainScreenState() override;
+
+  // The screen's first showing, and its removal; nothing scheduled runs after removal.
+  void start();
+  void remove();
+  bool isShown() const { return _shown; }
+
+  // Fields, as the presentations read them.
+  TextInputController* inputController() const { return _inputController; }
+  const QList<ChatMessage>& messages() const { return _messages; }
+  MascotState mascotState() const { return _mascotState; }
+  MascotState restingState() const { return _restingState; }
+  const QString& statusText() const { return _statusText; }
+  bool isListening() const { return _isListening; }
+  bool isSpeaking() const { return _isSpeaking; }
+  bool isProcessing() const { return _isProcessing; }
+  const QString& processingPhrase() const { return _processingPhrase; }
+  int turnId() const { return _turnId; }
+  double soundLevel() const { return _soundLevel; }
+  bool isMuted() const { return _isMuted; }
+  // One shared record per reply: the response area tells a new card by its identity.
+  const std::shared_ptr<const InsightCardModel>& featuredCard() const { return _featuredCard; }
+  int cardRevision() const { return _cardRevision; }
+  bool suppressCardPopup() const { return _suppressCardPopup; }
+  const QList<MascotState>& reactionHistory() const { return _reactionHistory; }
+  qint64 lastActivityMs() const { return _lastActivityMs; }
+  bool isBusy() const { return _isListening || _isSpeaking || _isProcessing; }
+  bool isHoldActive() const { return _tempStateTimer.isActive(); }
+  // The last message sent by the assistant, for the response area.
+  std::optional<ChatMessage> lastAssistantMessage() const;
+
+  // Operations the presentations call.
+  QCoro::Task<void> _sendMessage(QString text, bool isVoice = false);
+  void _toggleMic();
+  void _toggleMute();
+  void _openCompanySelector();
+  QCoro::Task<void> _openTeamChannelFromNotification(qint64 groupId);
+  QCoro::Task<void> _onMascotTap();
+  QCoro::Task<void> _onSelectMascotState(MascotState state);
+  void _registerUserActivity(bool goingToListen = false);
+
+  // Operations of the turn and of the mascot's behaviour.
+  QCoro::Task<void> _cancelProcessing();
+  void _startSpeakingChoreography(const QString& situation);
+  void _setTemporaryMascotState(MascotState state, qint64 durationMs, std::optional<QString> statusText = std::nullopt);
+  void _scheduleNextAutonomousStep(qint64 delayMs);
+  std::optional<MascotState> _resolveFeaturedMascotState() const;
+
+  // Handlers installed in services.
+  void _onProfileChanged();
+  void _onSpeechStart();
+  void _onSpeechEnd();
+  QCoro::Task<void> _onFileReceived(ExportResult result, QString reportTitle);
+  void _onTextInputActivity();
+
+ signals:
+  // One rebuild: the views refresh from the fields.
+  void changed();
+
+ private:
+  QCoro::Task<void> _initServices();
+  void _runAutonomousStep();
+  void _onProcessingTick(int turn);
+  void _clearConversationCard();
+  // Drops the reply of a running turn and stops its waiting state.
+  void _endRunningTurn();
+  QString _companyName() const;
+  QString _establishment() const;
+
+  Navigation _navigation;
+  bool _shown = false;
+  bool _started = false;
+
+  TextInputController* _inputController;
+  QList<ChatMessage> _messages;
+  MascotState _mascotState = MascotState::idle;
+  MascotState _restingState = MascotState::idle;
+  QString _statusText;
+  bool _isListening = false;
+  bool _isSpeaking = false;
+  bool _isProcessing = false;
+  QString _processingPhrase;
+  int _turnId = 0;
+  double _soundLevel = 0;
+  bool _isMuted = false;
+  std::shared_ptr<const InsightCardModel> _featuredCard;
+  int _cardRevision = 0;
+  bool _suppressCardPopup = false;
+  ScreenTimerSlot _tempStateTimer;
+  ScreenTimerSlot _autonomousTimer;
+  ScreenTimerSlot _choreographyTimer;
+  ScreenTimerSlot _phraseTicker;
+  qint64 _lastActivityMs = 0;
+  QList<MascotState> _reactionHistory;
+  bool _restToggle = true;
+  qint64 _companyId = 0;
+  QString _establishmentName;
+  QString _featuredStateName;
+
+  // The running turn's ticker position.
+  struct TurnTicker {
+    QStringList phrases;
+    QList<MascotState> sequence;
+    int phraseIndex = 0;
+    int stateIndex = 0;
+    int ticks = 0;
+  };
+  TurnTicker _ticker;
+  // The speaking choreography's cycle position.
+  QList<MascotState> _choreography;
+  int _choreographyIndex = 0;
+};

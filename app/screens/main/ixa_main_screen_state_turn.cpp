@@ -1,0 +1,158 @@
+#include "core/clock.h"
+#include "screens/main/ixa_main_screen_state.h"
+#include "screens/main/main_screen_services.h"
+#include "screens/main/main_screen_tables.h"
+#include "services/assistant/ixa_agent_service.h"
+#include "services/context/business_context_service.h"
+#include "services/session/profile_service.h"
+
+#include <QPointer>
+
+namespace {
+constexpr qint64 kPhraseTickMs = 2600;
+constexpr qint64 kChoreographyTickMs = 8500;
+constexpr qint64 kReplyHoldMs = 9800;
+constexpr qint64 kIdleAfterCancelMs = 9000;
+
+bool isAlarming(const QString& emotion) { return emotion == QLatin1String("urgent") || emotion == QLatin1String("shock"); }
+}  // namespace
+
+QCoro::Task<void> IxaMainScreenState::_sendMessage(QString text, bool isVoice) {
+  if (text.isEmpty()) co_return;
+  QPointer<IxaMainScreenState> self(this);
+  auto& services = MainScreenServices::instance();
+  _registerUserActivity();
+  _autonomousTimer.cancel();
+  _choreographyTimer.cancel();
+  _inputController->clear();
+  co_await services.stopSpeech(false);
+  if (!self) co_return;
+  if (!isVoice) {
+    co_await services.playPop();
+    if (!self) co_return;
+  }
+  const int turn = ++_turnId;
+  const QStringList phrases = MainScreenTables::processingPhrases(text, _companyName(), _establishment());
+
+  ChatMessage question;
+  question.id = QString::number(Clock::instance().nowMs());
+  question.sender = MessageSender::user;
+  question.text = text;
+  question.isVoice = isVoice;
+
+  const AiDecision decision = IxaAgentService::decideSituation(text);
+  auto& context = BusinessContextService::instance();
+  context.setSituation(decision.situation);
+  context.updateFloatingBadgesForQuery(text, decision.situation);
+  const QList<MascotState> sequence = MainScreenTables::processingStateSequence(text, decision.situation);
+  _phraseTicker.cancel();
+
+  _messages.append(question);
+  _isProcessing = true;
+  _isSpeaking = false;
+  _suppressCardPopup = false;
+  _featuredCard.reset();
+  _processingPhrase = phrases.first();
+  _mascotState = sequence.first();
+  emit changed();
+
+  _ticker = TurnTicker{phrases, sequence};
+  _phraseTicker.arm(kPhraseTickMs, [this, turn] { _onProcessingTick(turn); }, true);
+
+  co_await services.playThinking();
+  if (!self) co_return;
+  ChatMessage reply = co_await IxaAgentService::instance().query(text, isVoice);
+  // A reply to a cancelled or replaced question, or for a screen that is gone, never lands.
+  if (!self || !_shown || _turnId != turn) co_return;
+  _phraseTicker.cancel();
+  context.updateFloatingBadgesForQuery(text + QLatin1Char(' ') + reply.text, decision.situation);
+
+  MascotState replyState = decision.state == MascotState::idle ? sequence.first() : decision.state;
+  if (isAlarming(decision.emotion)) replyState = MascotState::warning;
+  _restingState = replyState;
+  const bool speak = !services.isMuted();
+
+  _isProcessing = false;
+  _processingPhrase.clear();
+  _isSpeaking = speak;
+  _suppressCardPopup = false;
+  _messages.append(reply);
+  _mascotState = replyState;
+  _featuredCard = reply.cards.isEmpty() ? nullptr : std::make_shared<const InsightCardModel>(reply.cards.first());
+  ++_cardRevision;
+  emit changed();
+
+  _setTemporaryMascotState(replyState, kReplyHoldMs);
+  if (isAlarming(decision.emotion))
+    co_await services.playAlert();
+  else
+    co_await services.playSuccess();
+  if (!self || !_shown || _turnId != turn) co_return;
+  if (speak) co_await services.speak(reply.voiceText());
+}
+
+void IxaMainScreenState::_onProcessingTick(int turn) {
+  if (!_shown || !_isProcessing || _turnId != turn) return;
+  TurnTicker& t = _ticker;
+  ++t.ticks;
+  t.phraseIndex = (t.phraseIndex + 1) % t.phrases.size();
+  if (t.ticks % 2 == 0) t.stateIndex = (t.stateIndex + 1) % t.sequence.size();
+  _processingPhrase = t.phrases[t.phraseIndex];
+  _mascotState = t.sequence[t.stateIndex];
+  emit changed();
+}
+
+void IxaMainScreenState::_endRunningTurn() {
+  if (!_isProcessing) return;
+  ++_turnId;
+  _phraseTicker.cancel();
+  _isProcessing = false;
+  _processingPhrase.clear();
+  emit changed();
+}
+
+QCoro::Task<void> IxaMainScreenState::_cancelProcessing() {
+  QPointer<IxaMainScreenState> self(this);
+  auto& services = MainScreenServices::instance();
+  ++_turnId;
+  _phraseTicker.cancel();
+  BusinessContextService::instance().clearFloatingBadges();
+  co_await services.stopSpeech(true);
+  if (!self) co_return;
+  co_await services.playPop();
+  if (!self || !_shown) co_return;
+  _isProcessing = false;
+  _processingPhrase.clear();
+  _mascotState = MascotState::idle;
+  emit changed();
+  _scheduleNextAutonomousStep(kIdleAfterCancelMs);
+}
+
+void IxaMainScreenState::_toggleMic() {
+  // Listening itself belongs to voice input; here the button cancels a turn or stops speech.
+  if (_isProcessing) {
+    _cancelProcessing();
+    return;
+  }
+  if (_isSpeaking) {
+    _registerUserActivity();
+    _choreographyTimer.cancel();
+    MainScreenServices::instance().stopSpeech(true);
+    _scheduleNextAutonomousStep(kIdleAfterCancelMs);
+  }
+}
+
+void IxaMainScreenState::_startSpeakingChoreography(const QString& situation) {
+  _choreographyTimer.cancel();
+  _choreography = {MascotState::speaking, MainScreenTables::choreographyTopicState(situation), MascotState::speaking};
+  _choreographyIndex = 0;
+  _choreographyTimer.arm(
+      kChoreographyTickMs,
+      [this] {
+        if (!_shown || !_isSpeaking) return;
+        _choreographyIndex = (_choreographyIndex + 1) % _choreography.size();
+        _mascotState = _choreography[_choreographyIndex];
+        emit changed();
+      },
+      true);
+}

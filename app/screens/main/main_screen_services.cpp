@@ -1,0 +1,47 @@
+#include "screens/main/main_screen_services.h"
+
+#include "services/speech/audio_service.h"
+#include "services/speech/voice_recognition_service.h"
+#include "services/window/desktop_window_service.h"
+
+namespace {
+std::shared_ptr<MainScreenServices>& current() {
+  static std::shared_ptr<MainScreenServices> services = std::make_shared<MainScreenServices>();
+  return services;
+}
+}  // namespace
+
+MainScreenServices::MainScreenServices(bool relayWindow) {
+  if (relayWindow)
+    connect(&DesktopWindowService::instance(), &DesktopWindowService::changed, this, &MainScreenServices::windowChanged);
+}
+
+MainScreenServices& MainScreenServices::instance() { return *current(); }
+
+void MainScreenServices::setInstance(std::shared_ptr<MainScreenServices> services) {
+  current() = services ? std::move(services) : std::make_shared<MainScreenServices>();
+}
+
+QCoro::Task<void> MainScreenServices::initAudio() { co_await AudioService::instance().init(); }
+QCoro::Task<void> MainScreenServices::playPop() { co_await AudioService::instance().playPop(); }
+QCoro::Task<void> MainScreenServices::playThinking() { co_await AudioService::instance().playThinking(); }
+QCoro::Task<void> MainScreenServices::playSuccess() { co_await AudioService::instance().playSuccess(); }
+QCoro::Task<void> MainScreenServices::playAlert() { co_await AudioService::instance().playAlert(); }
+QCoro::Task<void> MainScreenServices::speak(QString text) { co_await AudioService::instance().speak(std::move(text)); }
+QCoro::Task<void> MainScreenServices::stopSpeech(bool notifyEnd) { co_await AudioService::instance().stop(notifyEnd); }
+bool MainScreenServices::isMuted() const { return AudioService::instance().isMuted(); }
+void MainScreenServices::toggleMute() { AudioService::instance().toggleMute(); }
+
+void MainScreenServices::setSpeechHandlers(std::function<void()> onStart, std::function<void()> onEnd) {
+  AudioService& audio = AudioService::instance();
+  audio.onSpeechStart = std::move(onStart);
+  audio.onSpeechEnd = std::move(onEnd);
+}
+
+QCoro::Task<void> MainScreenServices::initVoice() { co_await VoiceRecognitionService::instance().init(); }
+void MainScreenServices::stopListening() { VoiceRecognitionService::instance().stopListening(); }
+bool MainScreenServices::isFloating() const { return DesktopWindowService::instance().mode() != DesktopWindowMode::normal; }
+QCoro::Task<void> MainScreenServices::exitFloatingMode() { co_await DesktopWindowService::instance().exitFloatingMode(); }
+void MainScreenServices::enterFloatingCard() { DesktopWindowService::instance().enterFloatingCard(); }
+void MainScreenServices::startCloudFilePolling(FileReceived) {}
+void MainScreenServices::stopCloudFilePolling() {}

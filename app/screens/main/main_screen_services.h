@@ -1,0 +1,64 @@
+#pragma once
+// What the main screen uses of the sound and speech output, the voice input, the host window and
+// the cloud files, behind one seam. The live form forwards to AudioService, VoiceRecognitionService
+// and DesktopWindowService; the cloud file polling does nothing until its service lands. Tests put
+// a recording fake in place.
+#include "models/export_result.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class MainScreenServices : public QObject {
+  Q_OBJECT
+
+ public:
+  static MainScreenServices& instance();
+  // nullptr restores the live form.
+  static void setInstance(std::shared_ptr<MainScreenServices> services);
+
+  // Sound effects and speech output.
+  virtual QCoro::Task<void> initAudio();
+  virtual QCoro::Task<void> playPop();
+  virtual QCoro::Task<void> playThinking();
+  virtual QCoro::Task<void> playSuccess();
+  virtual QCoro::Task<void> playAlert();
+  // Calls the start handler before speaking and the end handler when speech ends or fails.
+  virtual QCoro::Task<void> speak(QString text);
+  // `notifyEnd` runs the end handler, also when nothing was being spoken.
+  virtual QCoro::Task<void> stopSpeech(bool notifyEnd);
+  virtual bool isMuted() const;
+  // Muting also stops running speech.
+  virtual void toggleMute();
+  virtual void setSpeechHandlers(std::function<void()> onStart, std::function<void()> onEnd);
+
+  // Voice input.
+  virtual QCoro::Task<void> initVoice();
+  virtual void stopListening();
+
+  // The host window.
+  virtual bool isFloating() const;
+  virtual QCoro::Task<void> exitFloatingMode();
+  virtual void enterFloatingCard();
+
+  // Files pushed from the user's phone: (the save's result, the report title).
+  using FileReceived = std::function<void(ExportResult, QString)>;
+  virtual void startCloudFilePolling(FileReceived onFileReceived);
+  virtual void stopCloudFilePolling();
+  virtual int cloudFileCount() const { return 0; }
+  virtual int unreadFileCount() const { return 0; }
+
+ signals:
+  // The window mode or the cloud files changed.
+  void windowChanged();
+  void filesChanged();
+
+ protected:
+  // The live form relays the window service's notifications; a fake has none to relay.
+  explicit MainScreenServices(bool relayWindow);
+
+ public:
+  MainScreenServices() : MainScreenServices(true) {}
+};

@@ -1,0 +1,27 @@
+#pragma once
+// The data table of a table card, painted in one widget: a header row of column names and one row
+// per row map. Its width is the columns' natural width, so a scroll area can move it sideways.
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+
+class CardDataTable : public QWidget {
+  Q_OBJECT
+
+ public:
+  CardDataTable(QStringList columns, QList<QStringList> cells, QWidget* parent = nullptr);
+
+  const QStringList& columns() const { return _columns; }
+  const QList<QStringList>& cells() const { return _cells; }
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QStringList _columns;
+  QList<QStringList> _cells;
+  QList<int> _columnWidths;
+};

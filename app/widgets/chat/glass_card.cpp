@@ -1,0 +1,102 @@
+#include "widgets/chat/glass_card.h"
+
+#include <QCache>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+// Three box blurs approximate a gaussian of the given radius on the alpha channel.
+void blurAlpha(QImage& image, int radius) {
+  if (radius < 1) return;
+  const int w = image.width();
+  const int h = image.height();
+  const int box = std::max(1, int(std::lround(radius / 1.7)));
+  QVector<int> line(std::max(w, h));
+  for (int pass = 0; pass < 3; ++pass) {
+    for (int horizontal = 0; horizontal < 2; ++horizontal) {
+      const int count = horizontal ? h : w;
+      const int length = horizontal ? w : h;
+      for (int i = 0; i < count; ++i) {
+        auto at = [&](int j) -> QRgb* {
+          return horizontal ? reinterpret_cast<QRgb*>(image.scanLine(i)) + j : reinterpret_cast<QRgb*>(image.scanLine(j)) + i;
+        };
+        for (int j = 0; j < length; ++j) line[j] = qAlpha(*at(j));
+        int sum = 0;
+        for (int j = -box; j <= box; ++j) sum += line[std::clamp(j, 0, length - 1)];
+        for (int j = 0; j < length; ++j) {
+          QRgb* pixel = at(j);
+          const int alpha = sum / (2 * box + 1);
+          *pixel = qRgba(qRed(*pixel), qGreen(*pixel), qBlue(*pixel), alpha);
+          sum += line[std::min(j + box + 1, length - 1)] - line[std::max(j - box, 0)];
+        }
+      }
+    }
+  }
+}
+
+// One blurred rounded shape of `color`, moved down by `dy`, on a transparent image of `canvas`.
+QImage shadowLayer(QSize canvas, QRectF card, double radius, QColor color, int blur, int dy) {
+  QImage layer(canvas, QImage::Format_ARGB32);
+  layer.fill(Qt::transparent);
+  {
+    QPainter painter(&layer);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(color.red(), color.green(), color.blue(), 255));
+    painter.drawRoundedRect(card.translated(0, dy), radius, radius);
+  }
+  blurAlpha(layer, blur / 2);
+  QImage tinted(canvas, QImage::Format_ARGB32_Premultiplied);
+  tinted.fill(Qt::transparent);
+  QPainter painter(&tinted);
+  painter.setOpacity(color.alphaF());
+  painter.drawImage(0, 0, layer);
+  return tinted;
+}
+
+QCache<QString, QImage>& shadowCache() {
+  static QCache<QString, QImage> cache(64);
+  return cache;
+}
+
+}  // namespace
+
+GlassCard::GlassCard(QWidget* child, int contentInset, double borderRadius, QWidget* parent)
+    : QWidget(parent), _borderRadius(borderRadius) {
+  auto* layout = new QVBoxLayout(this);
+  const QMargins shadow = shadowMargins();
+  layout->setContentsMargins(shadow.left() + contentInset, shadow.top() + contentInset, shadow.right() + contentInset,
+                             shadow.bottom() + contentInset);
+  layout->addWidget(child);
+  setAttribute(Qt::WA_TranslucentBackground);
+}
+
+QImage GlassCard::shadowFor(QSize size, double borderRadius) {
+  const QString key = QStringLiteral("%1x%2r%3").arg(size.width()).arg(size.height()).arg(borderRadius);
+  if (QImage* cached = shadowCache().object(key)) return *cached;
+  const QRectF card = QRectF(QPointF(0, 0), QSizeF(size)).marginsRemoved(shadowMargins());
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  {
+    QPainter painter(&image);
+    painter.drawImage(0, 0, shadowLayer(size, card, borderRadius, QColor(0, 0, 0, 13), 20, 6));
+    painter.drawImage(0, 0, shadowLayer(size, card, borderRadius, QColor(0x00, 0xE5, 0xFF, 8), 10, 2));
+  }
+  shadowCache().insert(key, new QImage(image));
+  return image;
+}
+
+int GlassCard::cachedShadowCount() { return int(shadowCache().count()); }
+
+void GlassCard::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.drawImage(0, 0, shadowFor(size(), _borderRadius));
+  const QRectF card = QRectF(rect()).marginsRemoved(shadowMargins()).adjusted(0.75, 0.75, -0.75, -0.75);
+  painter.setBrush(QColor(255, 255, 255, 224));
+  painter.setPen(QPen(QColor(255, 255, 255, 153), 1.5));
+  painter.drawRoundedRect(card, _borderRadius, _borderRadius);
+}

@@ -1,0 +1,68 @@
+#include "widgets/chat/table_insight_card.h"
+
+#include "theme/ixa_theme.h"
+#include "widgets/chat/card_data_table.h"
+#include "widgets/chat/glass_card.h"
+#include "widgets/common/ixa_shell_style.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+QString TableInsightCard::cellText(const Json& row, const QString& column) {
+  if (!row.is_object()) return {};
+  const auto it = row.find(column.toStdString());
+  if (it == row.end() || it->is_null()) return {};
+  return JsonValues::textForm(*it);
+}
+
+TableInsightCard::TableInsightCard(const InsightCardModel& card, QWidget* parent) : QWidget(parent) {
+  const QStringList columns = card.tableColumns.value_or(QStringList());
+  QList<QStringList> cells;
+  for (const Json& row : card.tableRows.value_or(QList<Json>())) {
+    QStringList line;
+    for (const QString& column : columns) line.append(cellText(row, column));
+    cells.append(line);
+  }
+
+  auto* content = new QWidget;
+  content->setAttribute(Qt::WA_TranslucentBackground);
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+
+  auto* header = new QHBoxLayout;
+  header->setSpacing(8);
+  auto* tile = new QLabel(QStringLiteral("▦"));
+  tile->setObjectName(QStringLiteral("tableIcon"));
+  tile->setAlignment(Qt::AlignCenter);
+  tile->setFixedSize(26, 26);
+  tile->setFont(IxaTheme::font(14, QFont::Bold));
+  tile->setStyleSheet(QStringLiteral("color:#00B8D4; background:rgba(0,229,255,0.12); border-radius:8px;"));
+  auto* title = IxaShellStyle::plainLabel(card.title, IxaTheme::font(14, QFont::ExtraBold), QColor(0x18, 0x1A, 0x1C));
+  title->setObjectName(QStringLiteral("tableTitle"));
+  // Dark ink in both themes: the card keeps its light look.
+  title->setStyleSheet(QStringLiteral("color:#181A1C;"));
+  header->addWidget(tile);
+  header->addWidget(title, 1);
+  column->addLayout(header);
+
+  auto* table = new CardDataTable(columns, cells);
+  table->setObjectName(QStringLiteral("cardDataTable"));
+  auto* scroller = new QScrollArea;
+  scroller->setObjectName(QStringLiteral("tableScroller"));
+  scroller->setWidget(table);
+  scroller->setWidgetResizable(false);
+  scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  scroller->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;} QScrollArea > QWidget > QWidget{background:transparent;}"));
+  scroller->setFixedHeight(table->sizeHint().height() + scroller->horizontalScrollBar()->sizeHint().height());
+  column->addWidget(scroller);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(new GlassCard(content, 16, 22));
+}

@@ -1,0 +1,19 @@
+#pragma once
+// One table card of a reply, under its bubble in the chat: the title and the rows as a data table
+// whose money cells stand out, in a glass card that keeps its light look in both themes.
+#include "models/chat_message.h"
+
+#include <QWidget>
+
+class TableInsightCard : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TableInsightCard(const InsightCardModel& card, QWidget* parent = nullptr);
+
+  // The cell of `row` under `column`: text as it is, numbers in their default text form, an empty
+  // text for a missing key or a null value.
+  static QString cellText(const Json& row, const QString& column);
+  // Money cells begin with "S/" at the very start.
+  static bool isMoneyCell(const QString& text) { return text.startsWith(QStringLiteral("S/")); }
+};

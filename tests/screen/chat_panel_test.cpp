@@ -1,0 +1,182 @@
+// The chat panel offscreen: sending, chips, the microphone's look, message items and table cards.
+#include "screen_fixture.h"
+
+#include "widgets/chat/chat_message_item.h"
+#include "widgets/chat/chat_panel.h"
+#include "widgets/chat/card_data_table.h"
+#include "widgets/chat/ixa_rich_text.h"
+#include "widgets/chat/table_insight_card.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace {
+class ChatPanelTest : public ::testing::Test {
+ protected:
+  void SetUp() override { IxaTheme::loadAssets(); }
+
+  ChatPanel* makePanel() {
+    panel = std::make_unique<ChatPanel>(&controller, ChatPanel::Actions{[this] { ++mics; }, [this](QString t) { sent << t; },
+                                                                         [this](QString t) { quick << t; }, nullptr});
+    panel->resize(388, 700);
+    return panel.get();
+  }
+
+  static InsightCardModel tableCard(const char* id = "t1") {
+    InsightCardModel card;
+    card.id = QString::fromUtf8(id);
+    card.title = QStringLiteral("Cobros");
+    card.type = CardType::table;
+    card.tableColumns = QStringList{QStringLiteral("Método"), QStringLiteral("Monto")};
+    card.tableRows = QList<Json>{{{"Método", "Yape"}, {"Monto", "S/ 1,250.00"}, {"Extra", "x"}}, {{"Monto", 5}}};
+    return card;
+  }
+
+  TextInputController controller;
+  std::unique_ptr<ChatPanel> panel;
+  QStringList sent;
+  QStringList quick;
+  int mics = 0;
+};
+}  // namespace
+
+TEST_F(ChatPanelTest, SendTrimsAndClearsButBlankTextStays) {
+  makePanel();
+  controller.setText(QStringLiteral("   "));
+  emit panel->input()->returnPressed();
+  EXPECT_TRUE(sent.isEmpty());
+  EXPECT_EQ(controller.text(), "   ");
+  controller.setText(QStringLiteral("  hola  "));
+  panel->findChild<QPushButton*>(QStringLiteral("sendButton"))->click();
+  EXPECT_EQ(sent, QStringList{"hola"});
+  EXPECT_TRUE(controller.text().isEmpty());
+  EXPECT_TRUE(panel->input()->text().isEmpty());
+}
+
+TEST_F(ChatPanelTest, ChipsSendTheirTextExactlyWithoutTouchingTheField) {
+  makePanel();
+  controller.setText(QStringLiteral("borrador"));
+  const auto chips = panel->findChildren<QPushButton*>(QStringLiteral("questionChip"));
+  ASSERT_EQ(chips.size(), 7);
+  chips[1]->click();
+  EXPECT_EQ(quick, QStringList{"¿Qué cliente me está debiendo más?"});
+  EXPECT_EQ(controller.text(), "borrador");
+}
+
+TEST_F(ChatPanelTest, SpeakingWinsOverListeningInTheMicAndThePill) {
+  EXPECT_EQ(ChatPanel::micLook(true, true), ChatPanel::MicLook::speaking);
+  EXPECT_EQ(ChatPanel::micLook(true, false), ChatPanel::MicLook::listening);
+  makePanel();
+  panel->refresh({}, true, true);
+  EXPECT_TRUE(panel->findChild<QLabel*>(QStringLiteral("statusPill"))->text().endsWith("Hablando"));
+  panel->refresh({}, true, false);
+  EXPECT_TRUE(panel->findChild<QLabel*>(QStringLiteral("statusPill"))->text().endsWith("En línea"));
+}
+
+TEST_F(ChatPanelTest, MessagesAreAddedInPlaceAndAClearedListShowsTheEmptyState) {
+  makePanel();
+  ChatMessage question{QStringLiteral("1"), MessageSender::user, QStringLiteral("hola")};
+  ChatMessage reply{QStringLiteral("2"), MessageSender::ixa, QStringLiteral("**hola**")};
+  panel->refresh({question}, false, false);
+  auto* first = panel->findChild<ChatMessageItem*>();
+  panel->refresh({question, reply}, false, false);
+  EXPECT_EQ(panel->messageItemCount(), 2);
+  EXPECT_EQ(panel->findChildren<ChatMessageItem*>().first(), first);
+  panel->refresh({}, false, false);
+  EXPECT_EQ(panel->messageItemCount(), 0);
+}
+
+TEST_F(ChatPanelTest, ToolbarAndTableCardsFollowTheCardRules) {
+  InsightCardModel metric = tableCard("m1");
+  metric.type = CardType::metric;
+  ChatMessage reply{QStringLiteral("2"), MessageSender::ixa, QStringLiteral("x")};
+  reply.cards = {metric, tableCard("t2")};
+  EXPECT_TRUE(ChatMessageItem::showsCardToolbar(reply));
+  const auto tables = ChatMessageItem::tableCards(reply);
+  ASSERT_EQ(tables.size(), 1);
+  EXPECT_EQ(tables.first().id, "t2");
+
+  reply.cards.first().customerData = Json{{"status", "builder"}};
+  EXPECT_FALSE(ChatMessageItem::showsCardToolbar(reply));
+  EXPECT_EQ(ChatMessageItem::tableCards(reply).size(), 1);
+
+  reply.cards = {tableCard("conv_1")};
+  EXPECT_FALSE(ChatMessageItem::showsCardToolbar(reply));
+  EXPECT_TRUE(ChatMessageItem::tableCards(reply).isEmpty());
+}
+
+TEST_F(ChatPanelTest, TableCardShowsCellsByColumnAndMarksMoneyAtTheStart) {
+  TableInsightCard card(tableCard());
+  auto* table = card.findChild<CardDataTable*>();
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->columns(), (QStringList{"Método", "Monto"}));
+  EXPECT_EQ(table->cells(), (QList<QStringList>{{"Yape", "S/ 1,250.00"}, {"", "5"}}));
+  EXPECT_EQ(TableInsightCard::cellText(Json{{"a", 2.5}}, QStringLiteral("a")), "2.5");
+  EXPECT_EQ(TableInsightCard::cellText(Json{{"a", nullptr}}, QStringLiteral("a")), "");
+  EXPECT_TRUE(TableInsightCard::isMoneyCell(QStringLiteral("S/ 1,250.00")));
+  EXPECT_FALSE(TableInsightCard::isMoneyCell(QStringLiteral("Total S/ 5")));
+  EXPECT_FALSE(TableInsightCard::isMoneyCell(QStringLiteral(" S/ 5")));
+}
+
+TEST_F(ChatPanelTest, WideTableScrollsSidewaysInsideTheCard) {
+  InsightCardModel wide = tableCard();
+  QStringList columns;
+  for (int i = 0; i < 12; ++i) columns << QStringLiteral("Columna larga %1").arg(i);
+  wide.tableColumns = columns;
+  TableInsightCard card(wide);
+  card.resize(320, card.sizeHint().height());
+  card.show();
+  auto* table = card.findChild<CardDataTable*>();
+  EXPECT_GT(table->width(), 320);
+  EXPECT_LT(card.findChild<QWidget*>(QStringLiteral("tableScroller"))->width(), 320);
+}
+
+TEST_F(ChatPanelTest, UserBubbleIsBrandGreenAndTheReplyHasItsBoldSpans) {
+  makePanel();
+  ChatMessage question{QStringLiteral("1"), MessageSender::user, QStringLiteral("¿Cuánto vendí hoy?")};
+  ChatMessage reply{QStringLiteral("2"), MessageSender::ixa, QStringLiteral("Llevas **S/ 420.50** hoy.")};
+  reply.cards = {tableCard()};
+  panel->refresh({question, reply}, false, false);
+  panel->show();
+  QTest::qWait(10);
+  const QImage shot = panel->grab().toImage();
+  auto* bubble = panel->findChild<QWidget*>(QStringLiteral("userBubble"));
+  ASSERT_NE(bubble, nullptr);
+  const QPoint inside = bubble->mapTo(panel.get(), QPoint(6, bubble->height() / 2));
+  EXPECT_EQ(shot.pixelColor(inside * shot.devicePixelRatio()).name(), "#2a9d5c");
+  const auto texts = panel->findChildren<IxaRichText*>(QStringLiteral("messageText"));
+  ASSERT_EQ(texts.size(), 2);
+  EXPECT_EQ(texts[1]->runs().size(), 3);
+  EXPECT_EQ(texts[1]->runs()[1].text, "S/ 420.50");
+  EXPECT_EQ(texts[1]->runs()[1].style.color, QColor(0x2A, 0x9D, 0x5C));
+  EXPECT_NE(panel->findChild<TableInsightCard*>(), nullptr);
+}
+
+TEST_F(ChatPanelTest, ListFollowsNewMessagesOnlyWhileTheUserIsAtTheEnd) {
+  makePanel();
+  panel->show();
+  QList<ChatMessage> messages;
+  for (int i = 0; i < 30; ++i) messages.append({QString::number(i), MessageSender::user, QStringLiteral("mensaje %1").arg(i)});
+  panel->refresh(messages, false, false);
+  QCoreApplication::processEvents();
+  QScrollBar* bar = panel->findChild<QScrollArea*>(QStringLiteral("messageScroller"))->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  EXPECT_EQ(bar->value(), bar->maximum());
+
+  bar->setValue(0);
+  messages.append({QStringLiteral("30"), MessageSender::ixa, QStringLiteral("respuesta")});
+  panel->refresh(messages, false, false);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(bar->value(), 0);
+
+  bar->setValue(bar->maximum());
+  const int before = bar->maximum();
+  messages.append({QStringLiteral("31"), MessageSender::ixa, QStringLiteral("otra")});
+  panel->refresh(messages, false, false);
+  QCoreApplication::processEvents();
+  EXPECT_GT(bar->maximum(), before);
+  EXPECT_EQ(bar->value(), bar->maximum());
+}

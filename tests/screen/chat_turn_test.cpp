@@ -1,0 +1,238 @@
+// A chat turn on virtual time: sounds, states, waiting phrases, the reply and its speech; the turn
+// guard against replaced, cancelled and signed-out questions; the company switch; start-up.
+#include "screen_fixture.h"
+
+namespace {
+const QString kQuestion = QStringLiteral("¿Cuánto vendí hoy?");
+}
+
+TEST_F(ScreenTest, StartUpWelcomesByNameAndSpeaksAfter450Ms) {
+  state = std::make_unique<IxaMainScreenState>(navigation);
+  state->start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !state->messages().isEmpty(); }, 5000));
+  const ChatMessage& welcome = state->messages().first();
+  EXPECT_EQ(welcome.id, "welcome");
+  EXPECT_EQ(welcome.text,
+            "¡Hola, **Ana**! Soy **Ixa**, tu asistente inteligente de **Bodega Sol** en la sede **Centro**.\n\n"
+            "Tengo el control de tu caja, punto de venta, inventario, clientes y reportes listos al instante. "
+            "¿Qué deseas consultar hoy?");
+  EXPECT_EQ(state->mascotState(), MascotState::speaking);
+  EXPECT_TRUE(services->spoken().isEmpty());
+  timers->advance(449);
+  EXPECT_TRUE(services->spoken().isEmpty());
+  timers->advance(1);
+  EXPECT_EQ(services->spoken(), QStringList{"Hola Ana, soy Ixa, tu asistente en Centro. ¿En qué te ayudo hoy?"});
+  EXPECT_TRUE(state->isSpeaking());
+}
+
+TEST_F(ScreenTest, TypedQuestionRunsFromSendToSpokenReply) {
+  startScreen();
+  answerChat(QStringLiteral("Hoy llevas **S/ 420.50** en ventas."), 400);
+  state->inputController()->setText(kQuestion);
+  state->_sendMessage(kQuestion);
+
+  EXPECT_TRUE(state->inputController()->text().isEmpty());
+  EXPECT_EQ(services->calls.mid(0, 3), (QStringList{"stop-quiet", "pop", "thinking"}));
+  ASSERT_TRUE(state->isProcessing());
+  EXPECT_EQ(state->messages().last().text, kQuestion);
+  EXPECT_EQ(state->messages().last().sender, MessageSender::user);
+  EXPECT_EQ(state->processingPhrase(), "Estoy buscando lo que me solicitaste...");
+  const MascotState first = state->mascotState();
+
+  // The phrase moves every 2.6 s, the state every 5.2 s.
+  timers->advance(2600);
+  EXPECT_EQ(state->processingPhrase(), "Un momento, déjame encontrar dentro de Bodega Sol...");
+  EXPECT_EQ(state->mascotState(), first);
+  timers->advance(2600);
+  EXPECT_EQ(state->processingPhrase(), "¡Excelente! Ahorita me pongo a trabajar en ello...");
+  EXPECT_EQ(state->mascotState(), MascotState::thinking);
+
+  ASSERT_TRUE(waitIdleTurn());
+  const ChatMessage& reply = state->messages().last();
+  EXPECT_EQ(reply.sender, MessageSender::ixa);
+  EXPECT_EQ(state->cardRevision(), 1);
+  ASSERT_TRUE(state->featuredCard());
+  EXPECT_EQ(state->featuredCard()->id, reply.cards.first().id);
+  EXPECT_TRUE(state->processingPhrase().isEmpty());
+  EXPECT_TRUE(state->isSpeaking());
+  EXPECT_TRUE(state->isHoldActive());
+  EXPECT_TRUE(services->calls.contains("success"));
+  EXPECT_EQ(services->spoken(), QStringList{reply.voiceText()});
+  const MascotState replyState = state->mascotState();
+
+  // The ticker stopped with the reply.
+  timers->advance(2600);
+  EXPECT_EQ(state->mascotState(), replyState);
+  // The hold ends while still speaking: the state stays until the speech ends, then holds 9.5 s more.
+  timers->advance(7200);
+  EXPECT_EQ(state->mascotState(), replyState);
+  services->finishSpeech();
+  EXPECT_FALSE(state->isSpeaking());
+  EXPECT_EQ(state->mascotState(), replyState);
+  timers->advance(9499);
+  EXPECT_EQ(state->mascotState(), replyState);
+  timers->advance(1);
+  EXPECT_EQ(state->mascotState(), MascotState::idle);
+}
+
+TEST_F(ScreenTest, MutedReplyIsShownButNotSpoken) {
+  startScreen();
+  answerChat(QStringLiteral("Listo."));
+  state->_toggleMute();
+  EXPECT_TRUE(state->isMuted());
+  state->_sendMessage(kQuestion);
+  ASSERT_TRUE(waitIdleTurn());
+  EXPECT_FALSE(state->isSpeaking());
+  EXPECT_TRUE(services->spoken().isEmpty());
+}
+
+TEST_F(ScreenTest, EmptyTextStartsNoTurnAndVoiceQuestionPlaysNoPop) {
+  startScreen();
+  answerChat(QStringLiteral("Listo."));
+  state->_sendMessage(QString());
+  EXPECT_EQ(state->turnId(), 0);
+  state->_sendMessage(kQuestion, true);
+  EXPECT_FALSE(services->calls.contains("pop"));
+  EXPECT_TRUE(state->messages().last().isVoice);
+  ASSERT_TRUE(waitIdleTurn());
+}
+
+TEST_F(ScreenTest, SecondQuestionReplacesTheFirstWhoseReplyNeverLands) {
+  startScreen();
+  backend.on(kAgent, QStringLiteral("agent_chat"), [](const FakeRequest& request) {
+    const QString message = JsonValues::text(request.json(), {"message"});
+    FakeReply reply = FakeReply::json(chatReply(QStringLiteral("Respuesta a ") + message));
+    if (message.contains(QStringLiteral("primera"))) reply.delayMs = 300;
+    return reply;
+  });
+  state->_sendMessage(QStringLiteral("la primera pregunta"));
+  state->_sendMessage(QStringLiteral("la segunda pregunta"));
+  ASSERT_TRUE(waitIdleTurn());
+  // Give the first reply time to arrive; it must be dropped.
+  QTest::qWait(500);
+  QStringList texts;
+  for (const ChatMessage& message : state->messages()) texts << message.text;
+  ASSERT_EQ(texts.size(), 4);
+  EXPECT_EQ(texts.mid(1, 2), (QStringList{"la primera pregunta", "la segunda pregunta"}));
+  EXPECT_TRUE(texts[3].startsWith("Respuesta a la segunda pregunta")) << texts[3].toStdString();
+  EXPECT_EQ(state->cardRevision(), 1);
+}
+
+TEST_F(ScreenTest, CancelDropsTheReplyAndResumesIdleLifeAfter9s) {
+  startScreen();
+  answerChat(QStringLiteral("tarde"), 300);
+  state->_sendMessage(kQuestion);
+  services->calls.clear();
+  state->_toggleMic();
+  EXPECT_FALSE(state->isProcessing());
+  EXPECT_EQ(state->mascotState(), MascotState::idle);
+  EXPECT_EQ(services->calls.mid(0, 2), (QStringList{"stop", "pop"}));
+  QTest::qWait(500);
+  EXPECT_EQ(state->messages().last().text, kQuestion);
+  EXPECT_EQ(state->cardRevision(), 0);
+  // The idle chain resumes 9 s later: that step asks for the mascot configuration.
+  const qsizetype asked = backend.requestsFor(QStringLiteral("get_mascot_config")).size();
+  timers->advance(8999);
+  QTest::qWait(50);
+  EXPECT_EQ(backend.requestsFor(QStringLiteral("get_mascot_config")).size(), asked);
+  timers->advance(1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return backend.requestsFor(QStringLiteral("get_mascot_config")).size() == asked + 1; }, 2000));
+}
+
+TEST_F(ScreenTest, SignOutMidTurnClearsTheConversationAndDropsTheReply) {
+  startScreen();
+  answerChat(QStringLiteral("tarde"), 300);
+  state->_sendMessage(kQuestion);
+  QCoro::waitFor(service().logout());
+  EXPECT_TRUE(state->messages().isEmpty());
+  EXPECT_EQ(state->cardRevision(), 0);
+  EXPECT_FALSE(state->isProcessing());
+  EXPECT_TRUE(services->calls.contains("stop-listening"));
+  QTest::qWait(500);
+  EXPECT_TRUE(state->messages().isEmpty());
+}
+
+TEST_F(ScreenTest, CompanySwitchClearsTheCardHoldsDownloadingAndSpeaksTheSwitch) {
+  startScreen();
+  answerChat(QStringLiteral("Listo."));
+  state->_sendMessage(kQuestion);
+  ASSERT_TRUE(waitIdleTurn());
+  ASSERT_EQ(state->cardRevision(), 1);
+  const qsizetype count = state->messages().size();
+  services->calls.clear();
+
+  QCoro::waitFor(service().setCompany(shop(), QStringLiteral("Norte")));
+  EXPECT_EQ(state->cardRevision(), 0);
+  EXPECT_FALSE(state->featuredCard());
+  EXPECT_TRUE(state->suppressCardPopup());
+  EXPECT_EQ(state->messages().size(), count);
+  EXPECT_EQ(state->mascotState(), MascotState::downloading);
+  EXPECT_TRUE(services->calls.contains("success"));
+  EXPECT_EQ(services->spoken().last(), "Listo, Ana. Cambiamos a Bodega Sol, sede Norte. ¿Qué deseas consultar?");
+  // A requested 2.8 s hold lasts 9 s.
+  services->finishSpeech();
+  timers->advance(8999);
+  EXPECT_EQ(state->mascotState(), MascotState::downloading);
+  timers->advance(1);
+  EXPECT_EQ(state->mascotState(), MascotState::idle);
+
+  // The same company and establishment again is no switch.
+  services->calls.clear();
+  QCoro::waitFor(service().setCompany(shop(), QStringLiteral("Norte")));
+  EXPECT_TRUE(services->spoken().isEmpty());
+}
+
+TEST_F(ScreenTest, CompanySwitchDropsTheReplyOfARunningTurn) {
+  startScreen();
+  answerChat(QStringLiteral("de la sede anterior"), 300);
+  state->_sendMessage(kQuestion);
+  QCoro::waitFor(service().setCompany(shop(), QStringLiteral("Norte")));
+  EXPECT_FALSE(state->isProcessing());
+  QTest::qWait(500);
+  EXPECT_EQ(state->messages().last().text, kQuestion);
+  EXPECT_EQ(state->cardRevision(), 0);
+}
+
+TEST_F(ScreenTest, ChoreographyShowsTheTopicStateEvery8_5sWhileSpeaking) {
+  startScreen();
+  timers->advance(9500);  // the welcome speech's hold
+  BusinessContextService::instance().setSituation(QStringLiteral("caja"));
+  QCoro::waitFor(services->speak(QStringLiteral("hola")));
+  EXPECT_EQ(state->mascotState(), MascotState::speaking);
+  timers->advance(8500);
+  EXPECT_EQ(state->mascotState(), MascotState::reading);
+  timers->advance(8500);
+  EXPECT_EQ(state->mascotState(), MascotState::speaking);
+}
+
+TEST_F(ScreenTest, FileFromThePhoneCelebratesAndSpeaksUnlessMuted) {
+  startScreen();
+  ASSERT_TRUE(services->onFileReceived);
+  ExportResult saved;
+  saved.success = true;
+  saved.fileName = QStringLiteral("Ventas.xlsx");
+  state->_toggleMute();
+  services->onFileReceived(saved, QStringLiteral("Reporte Ejecutivo"));
+  EXPECT_EQ(state->messages().last().text,
+            "🖥️ **Excel recibido desde tu celular**: He dejado el archivo **Ventas.xlsx** (**Reporte Ejecutivo**) "
+            "directamente en tu **Escritorio de Windows**.");
+  EXPECT_EQ(state->mascotState(), MascotState::celebrating);
+  EXPECT_EQ(state->statusText(), "🖥️ Excel guardado en tu Escritorio: Ventas.xlsx");
+  EXPECT_TRUE(services->calls.contains("success"));
+  EXPECT_TRUE(services->spoken().isEmpty());
+}
+
+TEST_F(ScreenTest, TeamNotificationFromFloatingModeReturnsFirstAndOpensWithoutGroupForZero) {
+  std::optional<std::optional<qint64>> opened;
+  navigation.openTeamChat = [&](std::optional<qint64> group) { opened = group; };
+  startScreen();
+  services->floating = true;
+  IxaTeamNotificationService::instance().onOpenChannelRequested(0);
+  EXPECT_TRUE(services->calls.contains("exit-floating"));
+  EXPECT_FALSE(opened);
+  timers->advance(120);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(*opened, std::nullopt);
+  IxaTeamNotificationService::instance().onOpenChannelRequested(4);
+  EXPECT_EQ(*opened, std::optional<qint64>(4));
+}

@@ -1,0 +1,205 @@
+// The main screen offscreen: layout choice at 840 px, desktop geometry, badges, the team banner,
+// a whole turn on screen, and screenshots of the desktop layout light and dark.
+#include "screen_fixture.h"
+
+#include "screens/ixa_desktop_view.h"
+#include "screens/ixa_main_screen.h"
+#include "widgets/chat/chat_panel.h"
+#include "widgets/chat/ixa_rich_text.h"
+#include "widgets/chat/table_insight_card.h"
+#include "widgets/mascot/ixa_action_meta.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+class DesktopLayoutTest : public ScreenTest {
+ protected:
+  void showScreen(int width = 1280, int height = 800) {
+    screen = std::make_unique<IxaMainScreen>();
+    screen->resize(width, height);
+    screen->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->state()->messages().isEmpty(); }, 5000));
+    timers->advance(450);
+    services->finishSpeech();
+  }
+
+  template <typename T = QWidget>
+  T* find(const char* name) const {
+    T* found = screen->findChild<T*>(QLatin1String(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+
+  QRect geometryIn(const char* name) const {
+    QWidget* widget = find(name);
+    return QRect(widget->mapTo(screen.get(), QPoint(0, 0)), widget->size());
+  }
+
+  void saveShot(const char* file) {
+    QDir().mkpath(shotsDir());
+    screen->grab().save(shotsDir() + QLatin1Char('/') + QLatin1String(file));
+  }
+  static QString shotsDir() {
+    const QString dir = qEnvironmentVariable("IXA_SHOTS_DIR");
+    return dir.isEmpty() ? QDir::tempPath() + QStringLiteral("/ixa_screen_shots") : dir;
+  }
+
+  void TearDown() override {
+    screen.reset();
+    ScreenTest::TearDown();
+  }
+
+  std::unique_ptr<IxaMainScreen> screen;
+};
+}  // namespace
+
+TEST_F(DesktopLayoutTest, LayoutSwitchesAt840AndKeepsTheInputAndItsCaret) {
+  showScreen(840, 700);
+  EXPECT_EQ(screen->presentation(), IxaMainScreen::Presentation::desktop);
+  EXPECT_NE(qobject_cast<IxaDesktopView*>(screen->currentLayout()), nullptr);
+  auto* input = find<QLineEdit>("chatInput");
+  screen->activateWindow();
+  input->setFocus();
+  QTest::keyClicks(input, QStringLiteral("hola mundo"));
+  input->setCursorPosition(4);
+  screen->resize(839, 700);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(screen->presentation(), IxaMainScreen::Presentation::narrow);
+  auto* narrowInput = screen->currentLayout()->findChild<QLineEdit*>(QStringLiteral("chatInput"));
+  ASSERT_NE(narrowInput, nullptr);
+  EXPECT_EQ(narrowInput->text(), "hola mundo");
+  EXPECT_EQ(narrowInput->cursorPosition(), 4);
+  EXPECT_EQ(screen->state()->inputController()->text(), "hola mundo");
+}
+
+TEST_F(DesktopLayoutTest, RailChatColumnAndStageSitWhereTheLayoutPutsThem) {
+  showScreen(1280, 800);
+  EXPECT_EQ(geometryIn("rail"), QRect(14, 16, 76, 800 - 32));
+  const QRect chat = geometryIn("chatPanel");
+  EXPECT_EQ(chat, QRect(1280 - 388 + 6, 16, 388 - 6 - 18, 800 - 32));
+  const QRect mascot = geometryIn("mascot");
+  EXPECT_EQ(mascot.size(), QSize(280, 280));
+  const QRect stage = geometryIn("stage");
+  const QRect column = geometryIn("stageColumn");
+  EXPECT_EQ(column.center().x(), stage.center().x());
+  // The free height is split 37 : 63 above and below the column.
+  const int free = stage.height() - column.height();
+  EXPECT_NEAR(column.top() - stage.top(), free * 0.37, 1);
+  EXPECT_EQ(geometryIn("waveform").size(), QSize(360, 48));
+  const QRect response = geometryIn("responseArea");
+  EXPECT_EQ(response.left(), stage.left() + 24);
+  EXPECT_EQ(response.right(), stage.right() - 24);
+  EXPECT_EQ(response.bottom(), stage.bottom() - 16);
+}
+
+TEST_F(DesktopLayoutTest, ATurnShowsTheUserBubbleTheBoldReplyAndItsTable) {
+  answerChat(QStringLiteral("Hoy llevas **S/ 420.50** en ventas."));
+  showScreen();
+  auto* input = find<QLineEdit>("chatInput");
+  input->setFocus();
+  QTest::keyClicks(input, QStringLiteral("Cuanto vendi hoy"));
+  QTest::keyClick(input, Qt::Key_Return);
+  ASSERT_TRUE(waitIdleTurn(screen->state()));
+  QCoreApplication::processEvents();
+  EXPECT_NE(find("userBubble"), nullptr);
+  const auto texts = screen->findChildren<IxaRichText*>(QStringLiteral("messageText"));
+  ASSERT_EQ(texts.size(), 3);
+  EXPECT_EQ(texts.last()->runs()[1].text, "S/ 420.50");
+  EXPECT_NE(screen->findChild<TableInsightCard*>(), nullptr);
+  EXPECT_TRUE(input->text().isEmpty());
+  const DynamicEnvironmentInputs inputs = IxaDesktopView::responseInputs(*screen->state());
+  EXPECT_EQ(inputs.replyVersion, 1);
+  ASSERT_TRUE(inputs.lastAssistantMessage);
+  EXPECT_EQ(inputs.lastAssistantMessage->text, screen->state()->messages().last().text);
+  saveShot("desktop_light.png");
+  QCoro::waitFor(service().setUserName(QStringLiteral("Ana Ríos")));
+  service().setDarkMode(true);
+  QCoreApplication::processEvents();
+  saveShot("desktop_dark.png");
+}
+
+TEST_F(DesktopLayoutTest, APressAnywhereWakesASleepingMascot) {
+  showScreen();
+  timers->advance(225000);
+  ASSERT_EQ(screen->state()->mascotState(), MascotState::sleeping);
+  services->calls.clear();
+  QTest::mouseClick(find("stage"), Qt::LeftButton, {}, QPoint(20, 20));
+  EXPECT_EQ(screen->state()->mascotState(), MascotState::idea);
+  EXPECT_EQ(services->calls, QStringList{"pop"});
+  EXPECT_EQ(find<QPushButton>("statePill")->text(), getIxaActionMeta(MascotState::idea).emoji + " " +
+                                                        getIxaActionMeta(MascotState::idea).label);
+}
+
+TEST_F(DesktopLayoutTest, CreditsPillAsksTheCreditsQuestionAsATurn) {
+  answerChat(QStringLiteral("Cuestan poco."));
+  showScreen();
+  auto* pill = find<QPushButton>("creditsPill");
+  EXPECT_TRUE(pill->text().endsWith("1950 Cr."));
+  pill->click();
+  EXPECT_EQ(screen->state()->messages().last().text, "¿Cuánto cuestan los créditos IA?");
+  ASSERT_TRUE(waitIdleTurn(screen->state()));
+}
+
+TEST_F(DesktopLayoutTest, TeamBannerShowsOnlyWhileAnAlertIsHeld) {
+  showScreen();
+  EXPECT_EQ(screen->banner(), nullptr);
+  IxaTeamIncomingAlert alert{12, QStringLiteral("Ventas"), QStringLiteral("🛒"), QStringLiteral("Luis"), QStringLiteral("ixa"),
+                             QStringLiteral("<b>Cierre</b> listo")};
+  IxaTeamNotificationService::instance().setBanner(alert);
+  auto* banner = screen->banner();
+  ASSERT_NE(banner, nullptr);
+  EXPECT_EQ(banner->geometry().top(), 10);
+  EXPECT_LE(banner->width(), 460);
+  EXPECT_NEAR(banner->geometry().center().x(), screen->width() / 2, 1);
+  EXPECT_EQ(banner->findChild<QLabel*>(QStringLiteral("bannerBody"))->textFormat(), Qt::PlainText);
+  banner->findChild<QPushButton*>(QStringLiteral("bannerClose"))->click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(screen->banner(), nullptr);
+  EXPECT_FALSE(IxaTeamNotificationService::instance().banner());
+
+  // In floating mode no banner shows.
+  services->floating = true;
+  IxaTeamNotificationService::instance().setBanner(alert);
+  EXPECT_EQ(screen->banner(), nullptr);
+}
+
+namespace {
+struct TeamCase {
+  const char* name;
+  int unread;
+  const char* pill;
+  const char* badge;
+};
+class TeamBadgeTest : public ::testing::TestWithParam<TeamCase> {};
+}  // namespace
+
+TEST_P(TeamBadgeTest, PillAndTileFollowTheUnreadCount) {
+  const auto& c = GetParam();
+  EXPECT_EQ(IxaDesktopView::teamPillLabel(c.unread), QString::fromUtf8(c.pill));
+  EXPECT_EQ(IxaDesktopView::railTeamBadge(c.unread).text, QString::fromUtf8(c.badge));
+  EXPECT_EQ(IxaDesktopView::railTeamBadge(c.unread).color, c.unread ? QColor(0xEF, 0x44, 0x44) : QColor(0x2A, 0x9D, 0x5C));
+  if (c.unread) {
+    EXPECT_TRUE(IxaDesktopView::teamPillTooltip(c.unread).contains(QString::number(c.unread)));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, TeamBadgeTest,
+                         ::testing::Values(TeamCase{"none", 0, "Equipo @ixa", "@ixa"}, TeamCase{"nine", 9, "Equipo @ixa (9)", "9"},
+                                           TeamCase{"twelve", 12, "Equipo @ixa (9+)", "9+"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DesktopBadgesTest, FilesBadgesCountUnreadWithAndWithoutThePlus) {
+  EXPECT_EQ(IxaDesktopView::headerFilesBadge(0, 3), std::optional<QString>("3"));
+  EXPECT_EQ(IxaDesktopView::railFilesBadge(0, 3), (IxaBadge{"3", QColor(0x63, 0x66, 0xF1)}));
+  EXPECT_EQ(IxaDesktopView::headerFilesBadge(2, 3), std::optional<QString>("+2"));
+  EXPECT_EQ(IxaDesktopView::railFilesBadge(2, 3), (IxaBadge{"2", QColor(0x10, 0xB9, 0x81)}));
+  EXPECT_EQ(IxaDesktopView::headerFilesBadge(0, 0), std::nullopt);
+  EXPECT_EQ(IxaDesktopView::railFilesBadge(0, 0), std::nullopt);
+  EXPECT_TRUE(IxaDesktopView::isTeamRoleAdmin(QString()));
+  EXPECT_TRUE(IxaDesktopView::isTeamRoleAdmin(QStringLiteral("Dueña")));
+  EXPECT_FALSE(IxaDesktopView::isTeamRoleAdmin(QStringLiteral("Cajero")));
+}

@@ -1,0 +1,192 @@
+#pragma once
+// A signed-in session against the fake back end, virtual timers on the fixed clock, and a
+// recording stand-in for the sounds, speech, voice and window services, so a whole chat turn and
+// the mascot's schedule run on virtual time.
+#include "core/app_settings.h"
+#include "core/random.h"
+#include "screens/main/ixa_main_screen_state.h"
+#include "screens/main/main_screen_services.h"
+#include "screens/main/screen_timers.h"
+#include "services/assistant/ixa_agent_service.h"
+#include "services/context/business_context_service.h"
+#include "services/team/ixa_team_notification_service.h"
+#include "session/signed_in_profile.h"
+#include "theme/ixa_theme.h"
+
+#include <QMap>
+#include <QTest>
+#include <map>
+
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(MascotState state, std::ostream* os) { *os << mascotStateName(state).toStdString(); }
+
+// Timers that fire only when the test moves time on; the fixed clock moves with them.
+class VirtualTimers : public ScreenTimers {
+ public:
+  explicit VirtualTimers(std::shared_ptr<FixedClock> clock) : _clock(std::move(clock)) {}
+
+  Id start(qint64 delayMs, std::function<void()> callback, bool repeat) override {
+    const Id id = ++_lastId;
+    _timers[id] = {_clock->nowMs() + std::max<qint64>(1, delayMs), std::max<qint64>(1, delayMs), repeat, std::move(callback)};
+    return id;
+  }
+  void cancel(Id id) override { _timers.erase(id); }
+  bool isActive(Id id) const override { return _timers.count(id) > 0; }
+
+  // Fires every timer due within `ms`, in time order, moving the clock to each one.
+  void advance(qint64 ms) {
+    const qint64 end = _clock->nowMs() + ms;
+    while (true) {
+      auto next = _timers.end();
+      for (auto it = _timers.begin(); it != _timers.end(); ++it)
+        if (it->second.dueMs <= end && (next == _timers.end() || it->second.dueMs < next->second.dueMs)) next = it;
+      if (next == _timers.end()) break;
+      _clock->set(next->second.dueMs);
+      std::function<void()> callback = next->second.callback;
+      if (next->second.repeat)
+        next->second.dueMs += next->second.intervalMs;
+      else
+        _timers.erase(next);
+      callback();
+    }
+    _clock->set(end);
+  }
+
+ private:
+  struct Entry {
+    qint64 dueMs;
+    qint64 intervalMs;
+    bool repeat;
+    std::function<void()> callback;
+  };
+  std::shared_ptr<FixedClock> _clock;
+  Id _lastId = 0;
+  std::map<Id, Entry> _timers;
+};
+
+// Records every sound and speech call; speech starts at once and ends when the test says so.
+class FakeScreenServices : public MainScreenServices {
+ public:
+  FakeScreenServices() : MainScreenServices(false) {}
+
+  QStringList calls;
+  bool muted = false;
+  bool floating = false;
+  bool speaking = false;
+  FileReceived onFileReceived;
+
+  QCoro::Task<void> initAudio() override { co_return; }
+  QCoro::Task<void> playPop() override { calls << QStringLiteral("pop"); co_return; }
+  QCoro::Task<void> playThinking() override { calls << QStringLiteral("thinking"); co_return; }
+  QCoro::Task<void> playSuccess() override { calls << QStringLiteral("success"); co_return; }
+  QCoro::Task<void> playAlert() override { calls << QStringLiteral("alert"); co_return; }
+  QCoro::Task<void> speak(QString text) override {
+    calls << QStringLiteral("speak:") + text;
+    if (muted) co_return;
+    speaking = true;
+    if (_onStart) _onStart();
+  }
+  QCoro::Task<void> stopSpeech(bool notifyEnd) override {
+    calls << (notifyEnd ? QStringLiteral("stop") : QStringLiteral("stop-quiet"));
+    speaking = false;
+    if (notifyEnd && _onEnd) _onEnd();
+    co_return;
+  }
+  bool isMuted() const override { return muted; }
+  void toggleMute() override { muted = !muted; }
+  void setSpeechHandlers(std::function<void()> onStart, std::function<void()> onEnd) override {
+    _onStart = std::move(onStart);
+    _onEnd = std::move(onEnd);
+  }
+  QCoro::Task<void> initVoice() override { co_return; }
+  void stopListening() override { calls << QStringLiteral("stop-listening"); }
+  bool isFloating() const override { return floating; }
+  QCoro::Task<void> exitFloatingMode() override {
+    calls << QStringLiteral("exit-floating");
+    floating = false;
+    co_return;
+  }
+  void startCloudFilePolling(FileReceived callback) override { onFileReceived = std::move(callback); }
+
+  // The running speech completes.
+  void finishSpeech() {
+    speaking = false;
+    if (_onEnd) _onEnd();
+  }
+  QStringList spoken() const { return calls.filter(QRegularExpression(QStringLiteral("^speak:"))).replaceInStrings(QStringLiteral("speak:"), QString()); }
+
+ private:
+  std::function<void()> _onStart;
+  std::function<void()> _onEnd;
+};
+
+class ScreenTest : public SignedInProfileTest {
+ protected:
+  void SetUp() override {
+    SignedInProfileTest::SetUp();
+    IxaTheme::loadAssets();
+    AppSettings::instance().overrideTimeoutScale(0.02);
+    timers = std::make_shared<VirtualTimers>(clock);
+    ScreenTimers::setInstance(timers);
+    services = std::make_shared<FakeScreenServices>();
+    MainScreenServices::setInstance(services);
+    Random::setInstance(std::make_shared<SeededRandom>(7));
+    IxaAgentService::instance().resetForTests();
+    BusinessContextService::instance().resetForTests();
+    IxaTeamNotificationService::instance().resetForTests();
+    backend.on(kAgent, QStringLiteral("ping"), FakeReply::json({{"status", "ok"}}));
+    signIn(shop());
+    QCoro::waitFor(service().setUserName(QStringLiteral("Ana Ríos")));
+  }
+
+  void TearDown() override {
+    state.reset();
+    IxaTeamNotificationService::instance().resetForTests();
+    IxaAgentService::instance().resetForTests();
+    Random::setInstance(nullptr);
+    MainScreenServices::setInstance(nullptr);
+    ScreenTimers::setInstance(nullptr);
+    AppSettings::instance().overrideTimeoutScale(std::nullopt);
+    SignedInProfileTest::TearDown();
+  }
+
+  // A shown screen whose start-up has run to the welcome message and its speech.
+  void startScreen() {
+    state = std::make_unique<IxaMainScreenState>(navigation);
+    state->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state->messages().isEmpty(); }, 5000));
+    timers->advance(450);
+    services->finishSpeech();
+    services->calls.clear();
+  }
+
+  // The agent answers `reply` text with one table card; `delayMs` holds the answer back.
+  void answerChat(const QString& reply, int delayMs = 0) {
+    FakeReply answer = FakeReply::json(chatReply(reply));
+    answer.delayMs = delayMs;
+    backend.on(kAgent, QStringLiteral("agent_chat"), answer);
+  }
+
+  static Json chatReply(const QString& reply) {
+    return {{"status", "ok"},
+            {"reply", reply.toStdString()},
+            {"cards", Json::array({{{"type", "table"},
+                                    {"title", "Cobros por método"},
+                                    {"columns", Json::array({{{"key", "method"}, {"label", "Método"}},
+                                                             {{"key", "amount"}, {"label", "Monto"}, {"format", "money"}}})},
+                                    {"rows", Json::array({{{"method", "Yape"}, {"amount", 120.5}},
+                                                          {{"method", "Efectivo"}, {"amount", 300}}})}}})}};
+  }
+
+  // Waits for the running turn's reply (real HTTP on loopback).
+  bool waitIdleTurn(IxaMainScreenState* screenState = nullptr) {
+    IxaMainScreenState* s = screenState ? screenState : state.get();
+    return QTest::qWaitFor([s] { return !s->isProcessing(); }, 5000);
+  }
+
+  static inline const QString kAgent = QStringLiteral("businessagent");
+  std::shared_ptr<VirtualTimers> timers;
+  std::shared_ptr<FakeScreenServices> services;
+  IxaMainScreenState::Navigation navigation;
+  std::unique_ptr<IxaMainScreenState> state;
+};
