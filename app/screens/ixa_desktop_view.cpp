@@ -7,7 +7,7 @@
 #include "theme/ixa_theme.h"
 #include "widgets/chat/chat_panel.h"
 #include "widgets/panel/dynamic_environment_cards.h"
-#include "widgets/mascot/ixa_action_meta.h"
+#include "mascot/ixa_action_meta.h"
 #include "widgets/mascot/ixa_mascot_widget.h"
 
 #include <QAbstractButton>
@@ -466,7 +466,7 @@ void IxaDesktopView::_refreshStage() {
     figure->show();
   }
   const IxaActionMeta meta = getIxaActionMeta(state);
-  _statePill->setText(meta.emoji + QLatin1Char(' ') + meta.label);
+  _statePill->setText(meta.emojiText() + QLatin1Char(' ') + meta.labelText());
   auto* waveform = static_cast<WaveformSlot*>(_waveform);
   waveform->active = _state->isSpeaking() || _state->isProcessing();
   waveform->level = _state->isProcessing() ? 0.45 : _state->soundLevel();

@@ -7,7 +7,7 @@
 #include "widgets/chat/chat_panel.h"
 #include "widgets/chat/ixa_rich_text.h"
 #include "widgets/chat/table_insight_card.h"
-#include "widgets/mascot/ixa_action_meta.h"
+#include "mascot/ixa_action_meta.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -82,7 +82,8 @@ TEST_F(DesktopLayoutTest, RailChatColumnAndStageSitWhereTheLayoutPutsThem) {
   const QRect chat = geometryIn("chatPanel");
   EXPECT_EQ(chat, QRect(1280 - 388 + 6, 16, 388 - 6 - 18, 800 - 32));
   const QRect mascot = geometryIn("mascot");
-  EXPECT_EQ(mascot.size(), QSize(280, 280));
+  // A figure of size 280 takes its own box around it (room for the halo and badges).
+  EXPECT_EQ(mascot.size(), QSize(325, 314));
   const QRect stage = geometryIn("stage");
   const QRect column = geometryIn("stageColumn");
   EXPECT_EQ(column.center().x(), stage.center().x());
@@ -130,8 +131,8 @@ TEST_F(DesktopLayoutTest, APressAnywhereWakesASleepingMascot) {
   QTest::mouseClick(find("stage"), Qt::LeftButton, {}, QPoint(20, 20));
   EXPECT_EQ(screen->state()->mascotState(), MascotState::idea);
   EXPECT_EQ(services->calls, QStringList{"pop"});
-  EXPECT_EQ(find<QPushButton>("statePill")->text(), getIxaActionMeta(MascotState::idea).emoji + " " +
-                                                        getIxaActionMeta(MascotState::idea).label);
+  EXPECT_EQ(find<QPushButton>("statePill")->text(), getIxaActionMeta(MascotState::idea).emojiText() + " " +
+                                                        getIxaActionMeta(MascotState::idea).labelText());
 }
 
 TEST_F(DesktopLayoutTest, CreditsPillAsksTheCreditsQuestionAsATurn) {

@@ -1,6 +1,6 @@
 #include "screens/main/main_screen_tables.h"
 
-#include "widgets/mascot/ixa_action_meta.h"
+#include "mascot/ixa_action_meta.h"
 
 #include <initializer_list>
 
@@ -190,7 +190,7 @@ MascotMovementReaction movementReaction(MascotState state, const QString& compan
       return {s("🌧️ ¡Bajo mi paraguas de hoja protegiendo tu sede!"),
               s("Aquí estoy bajo mi paraguas de hoja amazónica cuidando cada operación de ") + company + s(".")};
     default:
-      return {getIxaActionMeta(state).description,
+      return {getIxaActionMeta(state).descriptionText(),
               s("Aquí estoy acompañando y cuidando en vivo todo el sistema de ") + company + s(" en ") + establishment + s(".")};
   }
 }
