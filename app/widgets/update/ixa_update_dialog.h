@@ -1,7 +1,17 @@
 #pragma once
-// The update dialog. For now a simple modal stand-in that names the installed version.
+// The update dialog: checks for a new version while it refreshes the business data, shows what
+// the new version brings, downloads it with progress and cancel and starts its installer. A card
+// of three bands (header, scrolling body, footer) rebuilt from its state on every change.
 #include <QCoro/QCoroTask>
 #include <QDialog>
+
+#include "widgets/update/ixa_update_dialog_state.h"
+
+class QLabel;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+class QHBoxLayout;
 
 class IxaUpdateDialog : public QDialog {
   Q_OBJECT
@@ -11,5 +21,25 @@ class IxaUpdateDialog : public QDialog {
   static QCoro::Task<void> show(QWidget* context);
   using QDialog::show;
 
-  explicit IxaUpdateDialog(QWidget* parent = nullptr);
+  // Starts the check at once unless `startChecking` is false (tests drive the state themselves).
+  explicit IxaUpdateDialog(QWidget* parent = nullptr, bool startChecking = true);
+
+  IxaUpdateDialogState& state() { return *_state; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void _rebuild();
+  QWidget* _buildHeader();
+  QWidget* _buildUpdateSection();
+  void _buildFooter();
+
+  IxaUpdateDialogState* _state;
+  bool _dark;
+  QLabel* _badge = nullptr;
+  QLabel* _title = nullptr;
+  QToolButton* _cross = nullptr;
+  QScrollArea* _scroll = nullptr;
+  QHBoxLayout* _footer = nullptr;
 };
