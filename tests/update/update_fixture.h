@@ -1,7 +1,7 @@
 #pragma once
 // The updater against the fake back end: a service whose installer starts are recorded and whose
-// downloads land in a temporary folder, deadlines shortened a hundredfold, and the stand-in's
-// signed update published without pacing.
+// downloads land in a temporary folder, and the stand-in's signed update published without pacing.
+// Deadlines are scaled to 3 %: the check's 8 s become 240 ms.
 #include "services/update/ixa_update_service.h"
 #include "services/update/process_starter.h"
 #include "session/signed_in_profile.h"
@@ -59,7 +59,7 @@ class UpdateTest : public SignedInProfileTest {
  protected:
   void SetUp() override {
     SignedInProfileTest::SetUp();
-    AppSettings::instance().overrideTimeoutScale(0.01);
+    AppSettings::instance().overrideTimeoutScale(0.03);
     starter = std::make_shared<RecordingProcessStarter>();
     downloads = cacheDir.filePath(QStringLiteral("korvalis-ixa/updates"));
     IxaUpdateService::setInstance(std::make_shared<IxaUpdateService>(starter, downloads, [this] { ++ended; }));

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -192,6 +193,14 @@ QWidget* IxaUpdateDialog::_buildHeader() {
 }
 
 void IxaUpdateDialog::_rebuild() {
+  // While the download runs only its figures change: the bar keeps moving instead of being rebuilt.
+  const int shape = int(_state->uiState) * 2 + (_state->offersNewer() ? 1 : 0);
+  const bool progressShown = _state->uiState == UiState::downloading || _state->uiState == UiState::installing;
+  if (shape == _shape && progressShown) {
+    _refreshProgress();
+    return;
+  }
+  _shape = shape;
   const bool upToDate = _state->upToDate();
   _badge->setPixmap(IxaIcons::pixmap(upToDate ? IxaIcon::verified : IxaIcon::update, Qt::white, 26));
   _title->setText(upToDate ? QStringLiteral("¡IXA está actualizado!") : QStringLiteral("Actualización de IXA"));
@@ -199,9 +208,13 @@ void IxaUpdateDialog::_rebuild() {
 
   QWidget* body = _buildUpdateSection();
   _scroll->setWidget(body);
-  // As tall as the body up to the cap; beyond it the body scrolls.
-  _scroll->setFixedHeight(std::min(kBodyMaxHeight, body->heightForWidth(kWidth) > 0 ? body->heightForWidth(kWidth)
-                                                                                      : body->sizeHint().height()));
+  // As tall as the body up to the cap; only beyond it does the body scroll (a bar that appears
+  // would narrow the body and make it taller still).
+  body->ensurePolished();
+  const int height = body->heightForWidth(kWidth);
+  const bool scrolls = height > kBodyMaxHeight;
+  _scroll->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  _scroll->setFixedHeight(scrolls ? kBodyMaxHeight : height);
   _buildFooter();
   adjustSize();
 }
@@ -279,46 +292,30 @@ QWidget* IxaUpdateDialog::_buildUpdateSection() {
     case UiState::downloading:
     case UiState::installing: {
       auto* top = new QHBoxLayout;
-      top->addWidget(named(IxaShellStyle::plainLabel(s.statusText, IxaTheme::font(13.5, QFont::DemiBold), c.text),
-                           "updateStatus"),
-                     1);
-      auto* percent = named(IxaShellStyle::plainLabel(NumberText::fixed(s.progress * 100, 0) + QStringLiteral("%"),
-                                                      IxaTheme::font(14, QFont::ExtraBold), c.green),
-                            "updatePercent");
-      percent->setWordWrap(false);
-      top->addWidget(percent, 0, Qt::AlignTop);
+      _status = named(IxaShellStyle::plainLabel({}, IxaTheme::font(13.5, QFont::DemiBold), c.text), "updateStatus");
+      top->addWidget(_status, 1);
+      _percent = named(IxaShellStyle::plainLabel({}, IxaTheme::font(14, QFont::ExtraBold), c.green), "updatePercent");
+      _percent->setWordWrap(false);
+      top->addWidget(_percent, 0, Qt::AlignTop);
       layout->addLayout(top);
 
-      auto* bar = new QProgressBar;
-      bar->setObjectName(QStringLiteral("updateProgress"));
-      bar->setFixedHeight(10);
-      bar->setTextVisible(false);
-      // Without a fraction yet the bar moves without a value.
-      if (s.progress > 0) {
-        bar->setRange(0, 1000);
-        bar->setValue(int(std::lround(s.progress * 1000)));
-      } else {
-        bar->setRange(0, 0);
-      }
-      bar->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 5px; }"
-                                        "QProgressBar::chunk { background: %2; border-radius: 5px; }")
-                             .arg(IxaShellStyle::withAlpha(c.green, 40).name(QColor::HexArgb), c.green.name()));
-      layout->addWidget(bar);
+      _bar = new QProgressBar;
+      _bar->setObjectName(QStringLiteral("updateProgress"));
+      _bar->setFixedHeight(10);
+      _bar->setTextVisible(false);
+      _bar->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 5px; }"
+                                         "QProgressBar::chunk { background: %2; border-radius: 5px; }")
+                              .arg(IxaShellStyle::withAlpha(c.green, 40).name(QColor::HexArgb), c.green.name()));
+      layout->addWidget(_bar);
 
       auto* bottom = new QHBoxLayout;
-      bottom->addWidget(named(IxaShellStyle::plainLabel(IxaUpdateDialogState::_formatBytes(s.receivedBytes) +
-                                                            QStringLiteral(" de ") +
-                                                            IxaUpdateDialogState::_formatBytes(s.totalBytes),
-                                                        IxaTheme::font(12.5, QFont::Medium), c.secondary),
-                              "updateBytes"),
-                        1);
-      if (!s.speedText.isEmpty()) {
-        auto* speed = named(IxaShellStyle::plainLabel(s.speedText, IxaTheme::font(12.5, QFont::Bold), c.secondary),
-                            "updateSpeed");
-        speed->setWordWrap(false);
-        bottom->addWidget(speed);
-      }
+      _bytes = named(IxaShellStyle::plainLabel({}, IxaTheme::font(12.5, QFont::Medium), c.secondary), "updateBytes");
+      bottom->addWidget(_bytes, 1);
+      _speed = named(IxaShellStyle::plainLabel({}, IxaTheme::font(12.5, QFont::Bold), c.secondary), "updateSpeed");
+      _speed->setWordWrap(false);
+      bottom->addWidget(_speed);
       layout->addLayout(bottom);
+      _refreshProgress();
       break;
     }
     case UiState::error:
@@ -333,11 +330,38 @@ QWidget* IxaUpdateDialog::_buildUpdateSection() {
   return body;
 }
 
+void IxaUpdateDialog::_refreshProgress() {
+  const IxaUpdateDialogState& s = *_state;
+  _status->setText(s.statusText);
+  _percent->setText(NumberText::fixed(s.progress * 100, 0) + QStringLiteral("%"));
+  // Without a fraction yet the bar moves without a value.
+  if (s.progress > 0) {
+    _bar->setRange(0, 1000);
+    _bar->setValue(int(std::lround(s.progress * 1000)));
+  } else {
+    _bar->setRange(0, 0);
+  }
+  _bytes->setText(IxaUpdateDialogState::_formatBytes(s.receivedBytes) + QStringLiteral(" de ") +
+                  IxaUpdateDialogState::_formatBytes(s.totalBytes));
+  _speed->setText(s.speedText);
+  _speed->setVisible(!s.speedText.isEmpty());
+}
+
 void IxaUpdateDialog::_buildFooter() {
   while (QLayoutItem* item = _footer->takeAt(0)) {
-    if (QWidget* widget = item->widget()) widget->deleteLater();
+    // Possibly the button being clicked: gone from sight now, deleted once its click is over.
+    if (QWidget* widget = item->widget()) {
+      widget->hide();
+      widget->deleteLater();
+    }
     delete item;
   }
+  // Shown now, not when the event loop next runs, so the footer never stands empty.
+  const auto showAll = qScopeGuard([this] {
+    for (int i = 0; i < _footer->count(); ++i) {
+      if (QWidget* widget = _footer->itemAt(i)->widget()) widget->show();
+    }
+  });
   const IxaShellStyle c = IxaShellStyle::forMode(_dark);
   const auto add = [&](QPushButton* button, auto&& onClick) {
     connect(button, &QPushButton::clicked, this, onClick);

@@ -8,6 +8,7 @@
 #include "widgets/update/ixa_update_dialog_state.h"
 
 class QLabel;
+class QProgressBar;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
@@ -34,6 +35,7 @@ class IxaUpdateDialog : public QDialog {
   QWidget* _buildHeader();
   QWidget* _buildUpdateSection();
   void _buildFooter();
+  void _refreshProgress();
 
   IxaUpdateDialogState* _state;
   bool _dark;
@@ -42,4 +44,12 @@ class IxaUpdateDialog : public QDialog {
   QToolButton* _cross = nullptr;
   QScrollArea* _scroll = nullptr;
   QHBoxLayout* _footer = nullptr;
+  // What the body and footer were last built for; -1 before the first build.
+  int _shape = -1;
+  // The download's figures, valid while the body shows them.
+  QLabel* _status = nullptr;
+  QLabel* _percent = nullptr;
+  QProgressBar* _bar = nullptr;
+  QLabel* _bytes = nullptr;
+  QLabel* _speed = nullptr;
 };
