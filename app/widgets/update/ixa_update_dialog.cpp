@@ -108,7 +108,7 @@ QPushButton* footerButton(const QString& text, const char* name, bool filled, co
 
 QCoro::Task<void> IxaUpdateDialog::show(QWidget* context) { co_await IxaModal::run(new IxaUpdateDialog, context); }
 
-IxaUpdateDialog::IxaUpdateDialog(QWidget* parent, bool startChecking)
+IxaUpdateDialog::IxaUpdateDialog(QWidget* parent)
     : QDialog(parent), _state(new IxaUpdateDialogState(this)), _dark(ProfileService::instance().isDarkMode()) {
   const IxaShellStyle c = IxaShellStyle::forMode(_dark);
   setObjectName(QStringLiteral("ixaUpdateDialog"));
@@ -142,7 +142,7 @@ IxaUpdateDialog::IxaUpdateDialog(QWidget* parent, bool startChecking)
 
   connect(_state, &IxaUpdateDialogState::changed, this, &IxaUpdateDialog::_rebuild);
   _rebuild();
-  if (startChecking) _state->_checkUpdatesAndSync();
+  _state->_checkUpdatesAndSync();
 }
 
 void IxaUpdateDialog::paintEvent(QPaintEvent*) {

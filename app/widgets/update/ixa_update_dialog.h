@@ -22,8 +22,8 @@ class IxaUpdateDialog : public QDialog {
   static QCoro::Task<void> show(QWidget* context);
   using QDialog::show;
 
-  // Starts the check at once unless `startChecking` is false (tests drive the state themselves).
-  explicit IxaUpdateDialog(QWidget* parent = nullptr, bool startChecking = true);
+  // Starts the check and the data refresh at once.
+  explicit IxaUpdateDialog(QWidget* parent = nullptr);
 
   IxaUpdateDialogState& state() { return *_state; }
 
