@@ -26,6 +26,9 @@ set -a
 . "$SECRETS"
 set +a
 export IXA_LOCAL_USER="${IXA_LOCAL_USER:-ana.rios}"
+# The key that signs the stand-in's published installer: made by the stand-in on its first run
+# (0600); its public half goes to the application, which starts only installers it verifies.
+export IXA_LOCAL_UPDATE_KEY="$CONFIG_DIR/local-backend-update-key.pem"
 
 URL_FILE="$(mktemp)"
 rm -f "$URL_FILE"
@@ -39,6 +42,8 @@ for _ in $(seq 1 100); do
 done
 IXA_BASE_URL="$(cat "$URL_FILE")"
 export IXA_BASE_URL
+IXA_UPDATE_PUBLIC_KEY="$(cat "$IXA_LOCAL_UPDATE_KEY.pub")"
+export IXA_UPDATE_PUBLIC_KEY
 
 echo "Local back end: $IXA_BASE_URL"
 echo "Sample user:    $IXA_LOCAL_USER"

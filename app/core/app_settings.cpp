@@ -47,6 +47,11 @@ QByteArray AppSettings::tokenSigningKey() const {
   return fromEnvOrFile("IXA_TOKEN_SIGNING_KEY", QStringLiteral("token_signing_key")).toUtf8();
 }
 
+QByteArray AppSettings::updatePublicKey() const {
+  if (_updatePublicKey) return *_updatePublicKey;
+  return fromEnvOrFile("IXA_UPDATE_PUBLIC_KEY", QStringLiteral("update_public_key")).trimmed().toUtf8();
+}
+
 int AppSettings::deadlineMs(int designMs) const {
   double scale = 1.0;
   if (_timeoutScale) {

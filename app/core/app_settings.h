@@ -1,8 +1,9 @@
 #pragma once
 // Settings that never live in the preferences store: the server's base URL, the token signing key
 // and a scale for every network deadline (tests shorten deadlines with it, never by waiting).
-// Each comes from the environment (IXA_BASE_URL, IXA_TOKEN_SIGNING_KEY, IXA_TIMEOUT_SCALE) or from
-// the config file ixa.conf in the config folder (keys base_url, token_signing_key, timeout_scale).
+// Each comes from the environment (IXA_BASE_URL, IXA_TOKEN_SIGNING_KEY, IXA_TIMEOUT_SCALE,
+// IXA_UPDATE_PUBLIC_KEY) or from the config file ixa.conf in the config folder (keys base_url,
+// token_signing_key, timeout_scale, update_public_key).
 #include <QString>
 #include <optional>
 
@@ -17,6 +18,8 @@ class AppSettings {
   // The platform's public web address printed on sale documents (IXA_PUBLIC_WEB_URL, key
   // public_web_url); empty when unset.
   QString publicWebUrl() const;
+  // The key that signs published installers (base64 of the raw Ed25519 key, or PEM); empty when unset.
+  QByteArray updatePublicKey() const;
   // A deadline in ms after the scale.
   int deadlineMs(int designMs) const;
 
@@ -26,10 +29,12 @@ class AppSettings {
   void overrideBaseUrl(std::optional<QString> url) { _baseUrl = std::move(url); }
   void overrideSigningKey(std::optional<QByteArray> key) { _signingKey = std::move(key); }
   void overrideTimeoutScale(std::optional<double> scale) { _timeoutScale = scale; }
+  void overrideUpdatePublicKey(std::optional<QByteArray> key) { _updatePublicKey = std::move(key); }
 
  private:
   QString fromEnvOrFile(const char* envName, const QString& fileKey) const;
   std::optional<QString> _baseUrl;
   std::optional<QByteArray> _signingKey;
   std::optional<double> _timeoutScale;
+  std::optional<QByteArray> _updatePublicKey;
 };

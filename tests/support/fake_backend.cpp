@@ -76,6 +76,25 @@ FakeReply FakeReply::truncatedAt(int bytes) const {
   return copy;
 }
 
+FakeReply FakeReply::paced(int bytes, int everyMs) const {
+  FakeReply copy = *this;
+  copy.paceBytes = bytes;
+  copy.paceMs = everyMs;
+  return copy;
+}
+
+FakeReply FakeReply::stalledAfter(int bytes) const {
+  FakeReply copy = *this;
+  copy.stallAfter = bytes;
+  return copy;
+}
+
+FakeReply FakeReply::withoutLength() const {
+  FakeReply copy = *this;
+  copy.omitLength = true;
+  return copy;
+}
+
 struct FakeBackend::Route {
   QString action;
   QString actionType;
@@ -155,6 +174,20 @@ void FakeBackend::on(const QString& action, const QString& actionType, Handler h
   _routes.append(std::make_shared<Route>(Route{action, actionType, {}, std::move(handler)}));
 }
 
+void FakeBackend::onPath(const QString& path, Handler handler) {
+  for (auto& [routePath, routeHandler] : _pathRoutes) {
+    if (routePath == path) {
+      routeHandler = std::move(handler);
+      return;
+    }
+  }
+  _pathRoutes.append({path, std::move(handler)});
+}
+
+void FakeBackend::onPath(const QString& path, FakeReply reply) {
+  onPath(path, [reply](const FakeRequest&) { return reply; });
+}
+
 void FakeBackend::queue(const QString& action, const QString& actionType, FakeReply reply) {
   for (const auto& route : _routes) {
     if (route->action == action && route->actionType == actionType) {
@@ -178,6 +211,9 @@ QList<FakeRequest> FakeBackend::requestsFor(const QString& actionType) const {
 }
 
 FakeReply FakeBackend::replyFor(const FakeRequest& request) {
+  for (const auto& [path, handler] : _pathRoutes) {
+    if (request.path == path.toUtf8()) return handler(request);
+  }
   const QString action = request.action();
   const QString actionType = request.actionType();
   std::shared_ptr<Route> exact;
@@ -234,11 +270,32 @@ void FakeBackend::onReadyRead(QTcpSocket* socket) {
 void FakeBackend::answer(QTcpSocket* socket, const FakeReply& reply) {
   QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
   out += "Content-Type: " + reply.contentType + "\r\n";
-  out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+  if (!reply.omitLength) out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
   out += "Connection: close\r\n";
   for (const auto& [name, value] : reply.headers) out += name + ": " + value + "\r\n";
   out += "\r\n";
-  out += reply.truncateAt >= 0 ? reply.body.left(reply.truncateAt) : reply.body;
-  socket->write(out);
-  socket->disconnectFromHost();
+  QByteArray body = reply.truncateAt >= 0 ? reply.body.left(reply.truncateAt) : reply.body;
+  const bool stalls = reply.stallAfter >= 0 && reply.stallAfter < body.size();
+  if (stalls) body.truncate(reply.stallAfter);
+  if (reply.paceBytes > 0) {
+    socket->write(out);
+    sendPaced(socket, body, reply);
+    return;
+  }
+  socket->write(out + body);
+  if (!stalls) socket->disconnectFromHost();
+}
+
+void FakeBackend::sendPaced(QTcpSocket* socket, QByteArray rest, const FakeReply& reply) {
+  socket->write(rest.left(reply.paceBytes));
+  rest.remove(0, reply.paceBytes);
+  if (rest.isEmpty()) {
+    const bool stalls = reply.stallAfter >= 0 && reply.stallAfter < reply.body.size();
+    if (!stalls) socket->disconnectFromHost();
+    return;
+  }
+  QPointer<QTcpSocket> guarded(socket);
+  QTimer::singleShot(reply.paceMs, this, [this, guarded, rest, reply] {
+    if (guarded) sendPaced(guarded, rest, reply);
+  });
 }

@@ -53,6 +53,13 @@ struct FakeReply {
   bool stall = false;
   // Announce the whole body but send only this many bytes, then close.
   int truncateAt = -1;
+  // Send the body in pieces of this many bytes, one every `paceMs` (a download in progress).
+  int paceBytes = 0;
+  int paceMs = 0;
+  // After this many body bytes, stay open and silent (a stalled download).
+  int stallAfter = -1;
+  // Leave out Content-Length; the end of the body is the end of the connection.
+  bool omitLength = false;
 
   static FakeReply json(const Json& value, int status = 200);
   static FakeReply raw(const QByteArray& bytes, int status = 200,
@@ -61,6 +68,9 @@ struct FakeReply {
   FakeReply withDelay(int ms) const;
   FakeReply stalled() const;
   FakeReply truncatedAt(int bytes) const;
+  FakeReply paced(int bytes, int everyMs) const;
+  FakeReply stalledAfter(int bytes) const;
+  FakeReply withoutLength() const;
 };
 
 class FakeBackend : public QObject {
@@ -82,6 +92,9 @@ class FakeBackend : public QObject {
   // operation of the endpoint that has no reply of its own.
   void on(const QString& action, const QString& actionType, FakeReply reply);
   void on(const QString& action, const QString& actionType, Handler handler);
+  // The reply for a request whose path is exactly `path` (files, not operations); checked first.
+  void onPath(const QString& path, Handler handler);
+  void onPath(const QString& path, FakeReply reply);
   // Replies used once each, in order, before the standing reply.
   void queue(const QString& action, const QString& actionType, FakeReply reply);
   void clearReplies();
@@ -100,8 +113,10 @@ class FakeBackend : public QObject {
   void onReadyRead(QTcpSocket* socket);
   FakeReply replyFor(const FakeRequest& request);
   void answer(QTcpSocket* socket, const FakeReply& reply);
+  void sendPaced(QTcpSocket* socket, QByteArray rest, const FakeReply& reply);
 
   QTcpServer* _server;
   QList<std::shared_ptr<Route>> _routes;
+  QList<QPair<QString, Handler>> _pathRoutes;
   QList<FakeRequest> _requests;
 };

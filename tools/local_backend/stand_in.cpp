@@ -1,4 +1,5 @@
 #include "stand_in.h"
+#include "stand_in_update.h"
 
 #include "stand_in_chat.h"
 
@@ -39,6 +40,7 @@ StandIn::StandIn(FakeBackend& backend, StandInAccount account) : _account(std::m
   backend.on(agent, QStringLiteral("ping"), FakeReply::json({{"status", "ok"}}));
   backend.on(agent, QStringLiteral("send_voucher_email"),
              [this](const FakeRequest& request) { return voucherEmail(request); });
+  StandInUpdate::publish(backend);
 }
 
 Json StandIn::sampleCompanies() {

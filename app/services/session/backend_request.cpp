@@ -58,6 +58,12 @@ BackendRequest BackendRequest::post(const QString& endpoint, const QString& oper
   return BackendRequest(true, endpoint, operation, nameIn);
 }
 
+BackendRequest BackendRequest::getFile(const QString& path) {
+  BackendRequest request(false, {}, {}, NameIn::Url);
+  request._filePath = path;
+  return request;
+}
+
 BackendRequest& BackendRequest::bearer(const QString& token) {
   _bearer = token;
   _carriesToken = true;
@@ -99,10 +105,12 @@ BackendRequest& BackendRequest::decodeByDeclaredCharset() {
 QUrl BackendRequest::url() const {
   const QString base = AppSettings::instance().baseUrl();
   if (base.isEmpty()) return {};
-  QUrl url(base + QStringLiteral("/"));
+  QUrl url(base + (_filePath.isEmpty() ? QStringLiteral("/") : _filePath));
   QUrlQuery query;
-  query.addQueryItem(QStringLiteral("action"), _endpoint);
-  if (_nameIn != NameIn::Body) query.addQueryItem(QStringLiteral("action_type"), _operation);
+  if (_filePath.isEmpty()) {
+    query.addQueryItem(QStringLiteral("action"), _endpoint);
+    if (_nameIn != NameIn::Body) query.addQueryItem(QStringLiteral("action_type"), _operation);
+  }
   for (const auto& [key, value] : _query) query.addQueryItem(key, value);
   url.setQuery(query);
   return url;

@@ -49,6 +49,8 @@ class BackendRequest {
   // GET requests carry the operation's name in the URL.
   static BackendRequest get(const QString& endpoint, const QString& operation);
   static BackendRequest post(const QString& endpoint, const QString& operation, NameIn nameIn);
+  // A GET of a file under the base URL ("/storage/..."), with only the query pairs given.
+  static BackendRequest getFile(const QString& path);
 
   // "Authorization: Bearer <token>"; the request then follows redirects only to the same origin.
   BackendRequest& bearer(const QString& token);
@@ -80,6 +82,8 @@ class BackendRequest {
   BackendRequest(bool isPost, const QString& endpoint, const QString& operation, NameIn nameIn);
 
   bool _isPost;
+  // Set for a file request: the path under the base URL instead of the endpoint's query.
+  QString _filePath;
   QString _endpoint;
   QString _operation;
   NameIn _nameIn;

@@ -19,6 +19,11 @@ enum class IxaIcon {
   store,
   check,
   close,
+  download,
+  cancel,
+  refresh,
+  newReleases,
+  checkCircle,
 };
 
 class IxaIcons {

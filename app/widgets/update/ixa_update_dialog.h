@@ -1,7 +1,18 @@
 #pragma once
-// The update dialog. For now a simple modal stand-in that names the installed version.
+// The update dialog: checks for a new version while it refreshes the business data, shows what
+// the new version brings, downloads it with progress and cancel and starts its installer. A card
+// of three bands (header, scrolling body, footer) rebuilt from its state on every change.
 #include <QCoro/QCoroTask>
 #include <QDialog>
+
+#include "widgets/update/ixa_update_dialog_state.h"
+
+class QLabel;
+class QProgressBar;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+class QHBoxLayout;
 
 class IxaUpdateDialog : public QDialog {
   Q_OBJECT
@@ -11,5 +22,34 @@ class IxaUpdateDialog : public QDialog {
   static QCoro::Task<void> show(QWidget* context);
   using QDialog::show;
 
+  // Starts the check and the data refresh at once.
   explicit IxaUpdateDialog(QWidget* parent = nullptr);
+
+  IxaUpdateDialogState& state() { return *_state; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void _rebuild();
+  QWidget* _buildHeader();
+  QWidget* _buildUpdateSection();
+  void _buildFooter();
+  void _refreshProgress();
+
+  IxaUpdateDialogState* _state;
+  bool _dark;
+  QLabel* _badge = nullptr;
+  QLabel* _title = nullptr;
+  QToolButton* _cross = nullptr;
+  QScrollArea* _scroll = nullptr;
+  QHBoxLayout* _footer = nullptr;
+  // What the body and footer were last built for; -1 before the first build.
+  int _shape = -1;
+  // The download's figures, valid while the body shows them.
+  QLabel* _status = nullptr;
+  QLabel* _percent = nullptr;
+  QProgressBar* _bar = nullptr;
+  QLabel* _bytes = nullptr;
+  QLabel* _speed = nullptr;
 };

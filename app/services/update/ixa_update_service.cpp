@@ -1,0 +1,296 @@
+#include "services/update/ixa_update_service.h"
+
+#include "core/app_settings.h"
+#include "core/clock.h"
+#include "core/debug_log.h"
+#include "core/number_text.h"
+#include "services/session/backend_request.h"
+#include "services/session/profile_service.h"
+#include "services/update/installer_signature.h"
+#include "services/update/process_starter.h"
+#include "services/update/streamed_download.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUrl>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace {
+
+const QString kClass = QStringLiteral("IxaUpdateService");
+constexpr qint64 kUnannouncedLimit = 512LL * 1024 * 1024;
+constexpr qint64 kSignatureLimit = 4096;
+constexpr QFile::Permissions kPrivateFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+std::shared_ptr<IxaUpdateService>& current() {
+  static std::shared_ptr<IxaUpdateService> service;
+  return service;
+}
+
+QString cacheFolder() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/korvalis-ixa/updates");
+}
+
+QList<qint64> versionNumbers(const QString& version) {
+  QList<qint64> numbers;
+  for (const QString& part : version.split(QLatin1Char('.'))) {
+    QString digits;
+    for (const QChar c : part) {
+      if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digits.append(c);
+    }
+    numbers.append(JsonValues::parseInteger(digits).value_or(0));
+  }
+  return numbers;
+}
+
+}  // namespace
+
+IxaUpdateService& IxaUpdateService::instance() {
+  if (!current()) current() = std::make_shared<IxaUpdateService>(std::make_shared<DetachedProcessStarter>());
+  return *current();
+}
+
+void IxaUpdateService::setInstance(std::shared_ptr<IxaUpdateService> service) { current() = std::move(service); }
+
+IxaUpdateService::IxaUpdateService(std::shared_ptr<ProcessStarter> starter, QString downloadFolder,
+                                   std::function<void()> endApplication)
+    : _starter(std::move(starter)),
+      _downloadFolder(downloadFolder.isEmpty() ? cacheFolder() : std::move(downloadFolder)),
+      // Preferences are written through at every change, so nothing waits; leaving the event loop
+      // lets the host end normally with exit code 0.
+      _endApplication(endApplication ? std::move(endApplication) : [] { QCoreApplication::exit(0); }) {}
+
+int IxaUpdateService::compareVersions(const QString& version) {
+  const QList<qint64> offered = versionNumbers(version);
+  const QList<qint64> running = versionNumbers(currentVersion());
+  for (qsizetype i = 0; i < std::max(offered.size(), running.size()); ++i) {
+    const qint64 a = offered.value(i, 0);
+    const qint64 b = running.value(i, 0);
+    if (a != b) return a > b ? 1 : -1;
+  }
+  return 0;
+}
+
+QCoro::Task<IxaUpdateCheckResult> IxaUpdateService::checkForUpdate() {
+  const QString base = AppSettings::instance().baseUrl();
+  if (!base.isEmpty()) {
+    const QString time = QString::number(Clock::instance().nowMs());
+    const BackendReply check = co_await BackendRequest::get(QStringLiteral("mobileposapi"), QStringLiteral("check_update"))
+                                   .query(QStringLiteral("app"), QStringLiteral("ixa"))
+                                   .query(QStringLiteral("client_version"), currentVersion())
+                                   .query(QStringLiteral("platform"), QStringLiteral("windows"))
+                                   .query(QStringLiteral("t"), time)
+                                   .deadline(8000)
+                                   .decodeByDeclaredCharset()
+                                   .logAs(kClass, QStringLiteral("check_update"))
+                                   .send();
+    const QString app = JsonValues::text(check.data, {"app"}).toLower();
+    if (check.statusOk() && (app.isEmpty() || app == QLatin1String("ixa"))) {
+      if (auto info = IxaUpdateInfo::fromJson(check.data, base)) co_return IxaUpdateCheckResult{true, *info};
+    }
+    const BackendReply file = co_await BackendRequest::getFile(QStringLiteral("/storage/updates/version_ixa.json"))
+                                  .query(QStringLiteral("t"), time)
+                                  .deadline(6000)
+                                  .decodeByDeclaredCharset()
+                                  .logAs(kClass, QStringLiteral("version_ixa.json"))
+                                  .send();
+    if (file.okObject()) {
+      if (auto info = IxaUpdateInfo::fromJson(file.data, base)) co_return IxaUpdateCheckResult{true, *info};
+    }
+  }
+  co_return IxaUpdateCheckResult{false, IxaUpdateInfo::builtIn(base)};
+}
+
+QCoro::Task<bool> IxaUpdateService::syncBusinessDataNow() {
+  // Both start before either is awaited, so they run side by side.
+  QCoro::Task<bool> profile = ProfileService::instance().refreshProfileFromServer();
+  QCoro::Task<bool> mascot = ProfileService::instance().fetchMascotConfigFromServer();
+  co_await profile;
+  co_await mascot;
+  co_return true;
+}
+
+QString IxaUpdateService::installerFileName(const QString& version) {
+  QString safe = version;
+  for (QChar& c : safe) {
+    if (c.unicode() < 0x20 || QStringLiteral("<>:\"/\\|?*").contains(c)) c = QLatin1Char('_');
+  }
+  return QStringLiteral("Ixa-Asistente-Korvalis-v") + safe + QStringLiteral("-Setup.exe");
+}
+
+QString IxaUpdateService::speedText(qint64 receivedBytes, qint64 elapsedMs) {
+  const double seconds = elapsedMs / 1000.0;
+  const double kbps = seconds > 0 ? receivedBytes / 1024.0 / seconds : 0.0;
+  if (kbps > 1024) return NumberText::fixed(kbps / 1024, 1) + QStringLiteral(" MB/s");
+  return NumberText::fixed(kbps, 0) + QStringLiteral(" KB/s");
+}
+
+qint64 IxaUpdateService::sizeLimit(qint64 announcedBytes) {
+  return announcedBytes > 0 ? std::min(announcedBytes, kUnannouncedLimit) * 2 : kUnannouncedLimit;
+}
+
+bool IxaUpdateService::_preparePrivateFolder(QString* error) const {
+  const QFileInfo folder(_downloadFolder);
+  if (folder.isSymLink() || (folder.exists() && !folder.isDir())) {
+    *error = QStringLiteral("la carpeta de descargas no es una carpeta propia");
+    return false;
+  }
+  if (!QDir().mkpath(_downloadFolder) || !QFile::setPermissions(_downloadFolder, kPrivateFolder)) {
+    *error = QStringLiteral("no se pudo preparar la carpeta de descargas");
+    return false;
+  }
+  const QFileInfo made(_downloadFolder);
+#ifdef Q_OS_UNIX
+  if (made.ownerId() != ::getuid()) {
+    *error = QStringLiteral("la carpeta de descargas pertenece a otro usuario");
+    return false;
+  }
+#endif
+  if ((made.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                             QFile::WriteOther | QFile::ExeOther)) != 0) {
+    *error = QStringLiteral("la carpeta de descargas no es privada");
+    return false;
+  }
+  return true;
+}
+
+QCoro::Task<void> IxaUpdateService::downloadAndInstall(std::shared_ptr<const IxaUpdateCancelToken> cancelToken,
+                                                       IxaUpdateCallbacks callbacks, IxaUpdateInfo info) {
+  const auto status = [&](const QString& text) {
+    if (callbacks.onStatus) callbacks.onStatus(text);
+  };
+  const auto failWith = [&](const QString& message, const QString& why) {
+    DebugLog::write(kClass, QStringLiteral("downloadAndInstall failed"), why);
+    if (callbacks.onError) callbacks.onError(message);
+  };
+  const auto downloadFailed = [&](const QString& why) {
+    failWith(QStringLiteral("Error al descargar la actualización: ") + why, why);
+  };
+
+  if (info.downloadUrl.isEmpty()) {
+    failWith(QStringLiteral("No se encontró la URL de descarga del instalador."), QStringLiteral("no installer URL"));
+    co_return;
+  }
+  status(QStringLiteral("Conectando con el servidor de Korvalis..."));
+
+  QString folderError;
+  if (!_preparePrivateFolder(&folderError)) {
+    downloadFailed(folderError);
+    co_return;
+  }
+  const QString path = _downloadFolder + QLatin1Char('/') + installerFileName(info.version);
+  QFile::remove(path);
+  // Written beside its final name and renamed only once complete, so no partial installer is left.
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) {
+    downloadFailed(QStringLiteral("no se pudo crear el archivo (%1)").arg(file.errorString()));
+    co_return;
+  }
+
+  StreamedDownload download{QUrl(info.downloadUrl)};
+  download.limitBytes = sizeLimit(info.sizeBytes);
+  qint64 total = info.sizeBytes;
+  qint64 received = 0;
+  QElapsedTimer stopwatch;
+  download.onHead = [&](qint64 contentLength) {
+    if (contentLength >= 0) total = contentLength;
+    status(QStringLiteral("Descargando Ixa v") + info.version + QStringLiteral("..."));
+    stopwatch.start();
+    return true;
+  };
+  download.onChunk = [&](const QByteArray& chunk) {
+    if (cancelToken && cancelToken->isCancelled()) return false;
+    // A short write stops the download; it ends as a file failure below.
+    if (file.write(chunk) != chunk.size()) return false;
+    received += chunk.size();
+    const double fraction = total > 0 ? std::clamp(double(received) / double(total), 0.0, 1.0) : 0.0;
+    if (callbacks.onProgress) callbacks.onProgress(received, total, fraction, speedText(received, stopwatch.elapsed()));
+    return true;
+  };
+  const StreamedDownloadResult result = co_await download.run();
+
+  const bool cancelled = cancelToken && cancelToken->isCancelled();
+  if (result.outcome != StreamedDownloadResult::Outcome::Complete || cancelled) file.cancelWriting();
+  if (cancelled) {
+    failWith(QStringLiteral("Descarga cancelada por el usuario."), QStringLiteral("cancelled"));
+    co_return;
+  }
+  switch (result.outcome) {
+    case StreamedDownloadResult::Outcome::HttpStatus:
+      failWith(QStringLiteral("El archivo de actualización aún no está publicado en ") + info.downloadUrl +
+                   QStringLiteral(" (HTTP ") + QString::number(result.httpStatus) + QStringLiteral(")."),
+               QStringLiteral("HTTP %1").arg(result.httpStatus));
+      co_return;
+    case StreamedDownloadResult::Outcome::Failed:
+      downloadFailed(result.failure);
+      co_return;
+    case StreamedDownloadResult::Outcome::Stopped:
+      downloadFailed(QStringLiteral("no se pudo escribir el archivo (%1)").arg(file.errorString()));
+      co_return;
+    case StreamedDownloadResult::Outcome::Complete:
+      break;
+  }
+  if (!file.commit()) {
+    downloadFailed(QStringLiteral("no se pudo guardar el archivo (%1)").arg(file.errorString()));
+    co_return;
+  }
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+
+  status(QStringLiteral("Abriendo instalador de Windows..."));
+  if (callbacks.onDownloaded) callbacks.onDownloaded();
+  co_await _installWindows(path, info.downloadUrl, callbacks);
+}
+
+QCoro::Task<void> IxaUpdateService::_installWindows(QString path, QString installerUrl, IxaUpdateCallbacks callbacks) {
+  if (callbacks.onStatus) callbacks.onStatus(QStringLiteral("Iniciando instalador de Windows (.exe)..."));
+  // Fails closed: whatever is not proven genuine is removed and never started.
+  const auto refuse = [&](const QString& why) {
+    QFile::remove(path);
+    DebugLog::write(kClass, QStringLiteral("installer refused"), why);
+    if (callbacks.onError) callbacks.onError(QStringLiteral("No se pudo ejecutar el instalador de Windows: ") + why);
+  };
+
+  const QByteArray publicKey = AppSettings::instance().updatePublicKey();
+  if (publicKey.isEmpty()) {
+    refuse(InstallerSignature::reason(InstallerSignature::Verdict::NoKey));
+    co_return;
+  }
+  // The signature lies beside the installer, on the same origin by construction.
+  QUrl signatureUrl(installerUrl);
+  signatureUrl.setPath(signatureUrl.path() + QStringLiteral(".sig"));
+  StreamedDownload fetch(signatureUrl);
+  fetch.limitBytes = kSignatureLimit;
+  fetch.stallMs = 8000;
+  QByteArray signature;
+  fetch.onChunk = [&signature](const QByteArray& chunk) {
+    signature += chunk;
+    return true;
+  };
+  const StreamedDownloadResult fetched = co_await fetch.run();
+  if (fetched.outcome != StreamedDownloadResult::Outcome::Complete) {
+    refuse(InstallerSignature::reason(InstallerSignature::Verdict::BadSignature));
+    co_return;
+  }
+  const InstallerSignature::Verdict verdict = InstallerSignature::verifyFile(path, signature, publicKey);
+  if (verdict != InstallerSignature::Verdict::Valid) {
+    refuse(InstallerSignature::reason(verdict));
+    co_return;
+  }
+
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QString startError;
+  if (!_starter->startDetached(path, installerArguments(), &startError)) {
+    refuse(startError);
+    co_return;
+  }
+  if (callbacks.onStatus) callbacks.onStatus(QStringLiteral("Cerrando Ixa para completar la instalación..."));
+  co_await QCoro::sleepFor(std::chrono::milliseconds(AppSettings::instance().deadlineMs(1000)));
+  _endApplication();
+}

@@ -1,0 +1,71 @@
+#pragma once
+// Finds a newer published installer, downloads it into a private folder with progress, speed and
+// cancel, checks its detached signature, starts it and ends the application so it can be replaced.
+// Holds no state of its own between operations and never throws; every outcome of a download
+// reaches the caller through its callbacks.
+#include "services/update/ixa_update_info.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class ProcessStarter;
+
+struct IxaUpdateCallbacks {
+  // The file is complete and the installer is about to be verified and started.
+  std::function<void()> onDownloaded;
+  // The download or the start ended without success; the text is for the user.
+  std::function<void(const QString& message)> onError;
+  // After each chunk written.
+  std::function<void(qint64 received, qint64 total, double fraction, const QString& speed)> onProgress;
+  std::function<void(const QString& status)> onStatus;
+};
+
+class IxaUpdateService {
+ public:
+  static constexpr int currentBuild = 68;
+  static QString currentVersion() { return QStringLiteral("0.9.4"); }
+  // What the installer is started with.
+  static QStringList installerArguments() {
+    return {QStringLiteral("/CLOSEAPPLICATIONS"), QStringLiteral("/RESTARTAPPLICATIONS")};
+  }
+
+  static IxaUpdateService& instance();
+  // Tests put a service with a fake starter and their own folder in place; nullptr restores the real one.
+  static void setInstance(std::shared_ptr<IxaUpdateService> service);
+
+  // `downloadFolder` empty: the private folder under the user's cache. `endApplication` runs once
+  // the installer has started; by default it quits through the event loop.
+  explicit IxaUpdateService(std::shared_ptr<ProcessStarter> starter, QString downloadFolder = {},
+                            std::function<void()> endApplication = {});
+
+  // `ok` is false when no server answer counted; the info is then the built-in one.
+  QCoro::Task<IxaUpdateCheckResult> checkForUpdate();
+  // Refreshes the profile and the mascot configuration side by side; true once both have finished.
+  QCoro::Task<bool> syncBusinessDataNow();
+  // 1 when `version` is newer than the running one, -1 when older, 0 when equal.
+  static int compareVersions(const QString& version);
+
+  // Completes when the download has ended in any way; after a verified start the application ends
+  // about a second later. The token is read at every chunk and once more after the last.
+  QCoro::Task<void> downloadAndInstall(std::shared_ptr<const IxaUpdateCancelToken> cancelToken,
+                                       IxaUpdateCallbacks callbacks, IxaUpdateInfo info);
+
+  QString downloadFolder() const { return _downloadFolder; }
+  // "Ixa-Asistente-Korvalis-v<version>-Setup.exe", the version unable to leave the folder.
+  static QString installerFileName(const QString& version);
+  // "850 KB/s", "2.4 MB/s".
+  static QString speedText(qint64 receivedBytes, qint64 elapsedMs);
+  // Most bytes a download may grow to: twice the announced size, or a fixed ceiling without one.
+  static qint64 sizeLimit(qint64 announcedBytes);
+
+ private:
+  QCoro::Task<void> _installWindows(QString path, QString installerUrl, IxaUpdateCallbacks callbacks);
+  // Creates the folder when missing and makes sure only the user can enter it.
+  bool _preparePrivateFolder(QString* error) const;
+
+  std::shared_ptr<ProcessStarter> _starter;
+  QString _downloadFolder;
+  std::function<void()> _endApplication;
+};

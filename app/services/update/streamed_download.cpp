@@ -1,0 +1,144 @@
+#include "services/update/streamed_download.h"
+
+#include "core/app_settings.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+#include <coroutine>
+#include <memory>
+
+namespace {
+
+QNetworkAccessManager& network() {
+  static QNetworkAccessManager* manager = new QNetworkAccessManager();
+  return *manager;
+}
+
+constexpr qint64 kChunkBytes = 64 * 1024;
+
+// Resumes once the reply has bytes to read or has finished (an abort finishes it too). The resume
+// is queued, so the download never ends inside the emission of a signal of something it owns.
+struct ReplyActivity {
+  QNetworkReply* reply;
+  std::shared_ptr<QList<QMetaObject::Connection>> connections = std::make_shared<QList<QMetaObject::Connection>>();
+
+  bool await_ready() const { return reply->bytesAvailable() > 0 || reply->isFinished(); }
+  void await_suspend(std::coroutine_handle<> waiting) {
+    const auto resume = [connections = connections, waiting, reply = reply] {
+      if (connections->isEmpty()) return;
+      for (const auto& connection : *connections) QObject::disconnect(connection);
+      connections->clear();
+      QTimer::singleShot(0, reply, [waiting] { waiting.resume(); });
+    };
+    connections->append(QObject::connect(reply, &QNetworkReply::readyRead, reply, resume));
+    connections->append(QObject::connect(reply, &QNetworkReply::finished, reply, resume));
+  }
+  void await_resume() const {}
+};
+
+// A header we read must be short visible ASCII; a Content-Length only digits.
+std::optional<qint64> contentLengthOf(const QNetworkReply& reply, bool* malformed) {
+  *malformed = false;
+  if (!reply.hasRawHeader("Content-Length")) return std::nullopt;
+  const QByteArray value = reply.rawHeader("Content-Length").trimmed();
+  const bool digits = !value.isEmpty() && value.size() <= 15 &&
+                      std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!digits) {
+    *malformed = true;
+    return std::nullopt;
+  }
+  return value.toLongLong();
+}
+
+}  // namespace
+
+QCoro::Task<StreamedDownloadResult> StreamedDownload::run() {
+  StreamedDownloadResult result;
+  const auto fail = [&](const QString& why) {
+    result.outcome = StreamedDownloadResult::Outcome::Failed;
+    result.failure = why;
+    return result;
+  };
+  if (!_url.isValid() || !AppSettings::isAllowedBaseUrl(_url.toString())) {
+    co_return fail(QStringLiteral("la dirección no es segura o no es válida (se requiere https)"));
+  }
+
+  QNetworkRequest request(_url);
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+  std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(network().get(request),
+                                                                [](QNetworkReply* r) { r->deleteLater(); });
+  // The reply is only ever aborted by us: by the silence timer or when we stop reading.
+  bool stalled = false;
+  const int stallMs = AppSettings::instance().deadlineMs(this->stallMs);
+  QTimer silence;
+  silence.setSingleShot(true);
+  QObject::connect(&silence, &QTimer::timeout, reply.get(), [&stalled, r = reply.get()] {
+    stalled = true;
+    r->abort();
+  });
+  silence.start(stallMs);
+  QObject::connect(reply.get(), &QNetworkReply::readyRead, &silence, [&silence, stallMs] { silence.start(stallMs); });
+  QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &silence, [&silence, stallMs] { silence.start(stallMs); });
+
+  const auto stopped = [&] {
+    silence.stop();
+    reply->abort();
+    result.outcome = StreamedDownloadResult::Outcome::Stopped;
+    return result;
+  };
+
+  bool headSeen = false;
+  while (true) {
+    co_await ReplyActivity{reply.get()};
+    if (stalled) {
+      co_return fail(QStringLiteral("el servidor dejó de enviar datos durante %1 s").arg(std::max(1, stallMs / 1000)));
+    }
+
+    if (!headSeen && (reply->bytesAvailable() > 0 || reply->isFinished())) {
+      result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+      if (result.httpStatus == 0) {
+        co_return fail(QStringLiteral("no se pudo conectar con el servidor (%1)").arg(reply->errorString()));
+      }
+      if (result.httpStatus != 200) {
+        silence.stop();
+        reply->abort();
+        result.outcome = StreamedDownloadResult::Outcome::HttpStatus;
+        co_return result;
+      }
+      bool malformed = false;
+      result.contentLength = contentLengthOf(*reply, &malformed).value_or(-1);
+      if (malformed) co_return fail(QStringLiteral("el servidor envió una longitud no válida"));
+      if (limitBytes > 0 && result.contentLength > limitBytes) {
+        co_return fail(QStringLiteral("el archivo (%1 bytes) es más grande de lo anunciado").arg(result.contentLength));
+      }
+      headSeen = true;
+      if (onHead && !onHead(result.contentLength)) co_return stopped();
+    }
+
+    while (reply->bytesAvailable() > 0) {
+      const QByteArray chunk = reply->read(kChunkBytes);
+      result.receivedBytes += chunk.size();
+      if (limitBytes > 0 && result.receivedBytes > limitBytes) {
+        co_return fail(QStringLiteral("el archivo es más grande de lo anunciado"));
+      }
+      if (onChunk && !onChunk(chunk)) co_return stopped();
+    }
+
+    if (reply->isFinished()) break;
+  }
+  silence.stop();
+
+  if (result.contentLength >= 0 && result.receivedBytes != result.contentLength) {
+    co_return fail(QStringLiteral("la descarga quedó incompleta (%1 de %2 bytes)")
+                       .arg(result.receivedBytes)
+                       .arg(result.contentLength));
+  }
+  if (reply->error() != QNetworkReply::NoError) {
+    co_return fail(QStringLiteral("se perdió la conexión con el servidor (%1)").arg(reply->errorString()));
+  }
+  result.outcome = StreamedDownloadResult::Outcome::Complete;
+  co_return result;
+}

@@ -1,0 +1,216 @@
+// The update dialog over the fake back end and the stand-in's signed update: what each state shows
+// and what its buttons do.
+#include "update_fixture.h"
+#include "theme/ixa_theme.h"
+#include "widgets/update/ixa_update_dialog.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+using UiState = IxaUpdateDialogState::UiState;
+
+class UpdateDialogTest : public UpdateTest {
+ protected:
+  void SetUp() override {
+    UpdateTest::SetUp();
+    IxaTheme::loadAssets();
+    signIn(shop());
+  }
+  void TearDown() override {
+    delete dialog.data();
+    UpdateTest::TearDown();
+  }
+
+  // Opens the dialog the way its callers do and waits until the check has ended.
+  void open(UiState until = UiState::ready) {
+    host = std::make_unique<QWidget>();
+    host->resize(800, 600);
+    host->show();
+    IxaUpdateDialog::show(host.get());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = host->findChild<IxaUpdateDialog*>()) != nullptr; }, 2000));
+    waitFor(until);
+  }
+  void waitFor(UiState state) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog && dialog->state().uiState == state; }, 5000))
+        << int(dialog ? dialog->state().uiState : UiState::checking);
+  }
+
+  QString text(const char* name) const {
+    auto* label = dialog->findChild<QLabel*>(QLatin1String(name));
+    return label && label->isVisibleTo(dialog) ? label->text() : QString();
+  }
+  QStringList buttons() const {
+    QStringList texts;
+    for (auto* button : dialog->findChildren<QPushButton*>()) {
+      if (button->isVisibleTo(dialog) && button->isEnabled()) texts.append(button->text());
+    }
+    return texts;
+  }
+  void click(const char* name) {
+    auto* button = dialog->findChild<QPushButton*>(QLatin1String(name));
+    ASSERT_NE(button, nullptr) << name;
+    QTest::mouseClick(button, Qt::LeftButton);
+  }
+  bool crossShown() const { return dialog->findChild<QToolButton*>(QStringLiteral("updateDialogCross"))->isVisibleTo(dialog); }
+  static void saveShot(QWidget* widget, const char* file) {
+    const QString dir = qEnvironmentVariable("IXA_SHOTS_DIR");
+    if (!dir.isEmpty()) widget->grab().save(dir + QLatin1Char('/') + QLatin1String(file));
+  }
+  void serveInstallerSlowly() {
+    const QByteArray script = StandInUpdate::installerScript();
+    backend.onPath(StandInUpdate::installerPath(), FakeReply::raw(script).paced(64 * 1024, 15));
+  }
+
+  std::unique_ptr<QWidget> host;
+  QPointer<IxaUpdateDialog> dialog;
+};
+
+TEST_F(UpdateDialogTest, ChecksThenOffersTheNewerVersion) {
+  backend.on(QStringLiteral("mobileposapi"), QStringLiteral("check_update"),
+             FakeReply::json({{"status", "ok"}, {"latest_version", "0.9.5"}, {"release_date", "2026-12-14"},
+                              {"windows", {{"url", StandInUpdate::installerPath().toStdString()}, {"size_bytes", 21500000}}}})
+                 .withDelay(100));
+  open(UiState::checking);
+  EXPECT_EQ(text("updateStatus"), QStringLiteral("Verificando versión y sincronizando datos en vivo..."));
+  EXPECT_EQ(text("updateTitle"), QStringLiteral("Actualización de IXA"));
+  EXPECT_EQ(text("updateSubtitle"), QStringLiteral("Versión instalada: v0.9.4 (Build 68) · Windows"));
+  EXPECT_EQ(buttons(), QStringList{QStringLiteral("Cerrar")});
+  EXPECT_TRUE(crossShown());
+  EXPECT_TRUE(dialog->isModal());
+  saveShot(dialog, "update_checking.png");
+
+  waitFor(UiState::ready);
+  EXPECT_EQ(text("updateTitle"), QStringLiteral("Actualización de IXA"));
+  EXPECT_EQ(text("updateOfferLine"), QStringLiteral("¡Nueva versión v0.9.5 disponible!"));
+  EXPECT_EQ(text("updateOfferDetail"), QStringLiteral("Instalador Windows (.exe) (~20.5 MB) · Fecha: 2026-12-14"));
+  EXPECT_TRUE(text("updateChangelog").startsWith(QStringLiteral("• Sincronización en tiempo real")));
+  EXPECT_EQ(buttons(), (QStringList{QStringLiteral("Más tarde"), QStringLiteral("Actualizar a v0.9.5 (.exe)")}));
+  EXPECT_LE(dialog->width(), 440);
+  // The business data was refreshed beside the check.
+  EXPECT_EQ(backend.requestsFor(QStringLiteral("me")).size(), 1);
+  EXPECT_EQ(backend.requestsFor(QStringLiteral("get_mascot_config")).size(), 1);
+  saveShot(dialog, "update_offer.png");
+
+  click("updateDialogLater");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 2000));
+}
+
+TEST_F(UpdateDialogTest, UpToDateNamesTheEstablishmentAndCompany) {
+  backend.on(QStringLiteral("mobileposapi"), QStringLiteral("check_update"),
+             FakeReply::json({{"status", "ok"}, {"latest_version", "0.9.4"}, {"changelog", "• Todo en orden."}}));
+  open();
+  EXPECT_EQ(text("updateTitle"), QStringLiteral("¡IXA está actualizado!"));
+  EXPECT_EQ(text("updateOfferLine"), QStringLiteral("Ya tienes la última versión instalada (v0.9.4)"));
+  EXPECT_EQ(text("updateOfferDetail"),
+            QStringLiteral("Sincronización automática activa con Centro (Bodega Sol). Tus ventas, caja y sucursales "
+                           "se actualizan solos al preguntar."));
+  EXPECT_EQ(text("updateChangelog"), QStringLiteral("• Todo en orden."));
+  EXPECT_EQ(buttons(), QStringList{QStringLiteral("Entendido, todo al día")});
+  saveShot(dialog, "update_up_to_date.png");
+}
+
+TEST_F(UpdateDialogTest, AnUnreachableServerIsACheckFailureAndRetryChecksAgain) {
+  backend.on(QStringLiteral("mobileposapi"), QStringLiteral("check_update"), FakeReply::json({}, 503));
+  backend.onPath(QStringLiteral("/storage/updates/version_ixa.json"), FakeReply::raw("", 404));
+  open(UiState::error);
+  EXPECT_EQ(text("updateError"), IxaUpdateDialogState::checkFailedText());
+  EXPECT_EQ(text("updateTitle"), QStringLiteral("Actualización de IXA"));
+  EXPECT_EQ(buttons(), (QStringList{QStringLiteral("Cerrar"), QStringLiteral("Reintentar")}));
+  saveShot(dialog, "update_check_failed.png");
+
+  backend.onPath(QStringLiteral("/storage/updates/version_ixa.json"), FakeReply::json({{"latest_version", "0.9.6"}}));
+  click("updateDialogRetry");
+  EXPECT_EQ(dialog->state().uiState, UiState::checking);
+  waitFor(UiState::ready);
+  EXPECT_EQ(text("updateOfferLine"), QStringLiteral("¡Nueva versión v0.9.6 disponible!"));
+}
+
+TEST_F(UpdateDialogTest, DownloadsWithAMovingBarAndStartsTheVerifiedInstaller) {
+  serveInstallerSlowly();
+  open();
+  click("updateDialogInstall");
+  EXPECT_EQ(dialog->state().uiState, UiState::downloading);
+  EXPECT_FALSE(crossShown());
+  EXPECT_EQ(buttons(), QStringList{QStringLiteral("Cancelar descarga")});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->state().progress > 0.3; }, 5000));
+  auto* bar = dialog->findChild<QProgressBar*>(QStringLiteral("updateProgress"));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_GE(bar->value(), 300);
+  EXPECT_EQ(bar->maximum(), 1000);
+  EXPECT_EQ(text("updateStatus"), QStringLiteral("Descargando Ixa v0.9.5..."));
+  EXPECT_TRUE(text("updatePercent").endsWith(QLatin1Char('%')));
+  EXPECT_TRUE(text("updateBytes").endsWith(QStringLiteral(" de 2.3 MB"))) << text("updateBytes").toStdString();
+  EXPECT_TRUE(text("updateSpeed").endsWith(QStringLiteral("/s")));
+  saveShot(dialog, "update_downloading.png");
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 1; }, 5000));
+  EXPECT_EQ(dialog->state().uiState, UiState::installing);
+  EXPECT_EQ(text("updateStatus"), QStringLiteral("Cerrando Ixa para completar la instalación..."));
+  EXPECT_EQ(text("updatePercent"), QStringLiteral("100%"));
+  EXPECT_EQ(buttons(), QStringList{QStringLiteral("Listo")});
+  EXPECT_EQ(starter->starts.size(), 1);
+  saveShot(dialog, "update_installing.png");
+}
+
+TEST_F(UpdateDialogTest, WithoutAnySizeTheBarMovesWithoutAValue) {
+  backend.on(QStringLiteral("mobileposapi"), QStringLiteral("check_update"),
+             FakeReply::json({{"status", "ok"}, {"latest_version", "0.9.5"},
+                              {"windows", {{"url", StandInUpdate::installerPath().toStdString()}, {"size_bytes", 0}}}}));
+  backend.onPath(StandInUpdate::installerPath(), FakeReply::raw(StandInUpdate::installerScript()).withoutLength().paced(64 * 1024, 15));
+  open();
+  click("updateDialogInstall");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->state().receivedBytes > 200 * 1024; }, 5000));
+  auto* bar = dialog->findChild<QProgressBar*>(QStringLiteral("updateProgress"));
+  EXPECT_EQ(bar->maximum(), 0);
+  EXPECT_EQ(text("updatePercent"), QStringLiteral("0%"));
+  EXPECT_TRUE(text("updateBytes").endsWith(QStringLiteral(" de 0 MB")));
+  EXPECT_FALSE(text("updateSpeed").isEmpty());
+}
+
+TEST_F(UpdateDialogTest, CancellingClosesAtOnceAndNothingIsStarted) {
+  for (const bool byEscape : {false, true}) {
+    SCOPED_TRACE(byEscape);
+    serveInstallerSlowly();
+    open();
+    click("updateDialogInstall");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->state().receivedBytes > 0; }, 5000));
+    if (byEscape) {
+      QTest::keyClick(dialog, Qt::Key_Escape);
+    } else {
+      click("updateDialogCancel");
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 1000));
+    // The download stops at its next chunk and leaves nothing behind.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return leftFiles().isEmpty(); }, 2000));
+    QTest::qWait(100);
+    EXPECT_TRUE(starter->starts.isEmpty());
+    EXPECT_EQ(ended, 0);
+  }
+}
+
+TEST_F(UpdateDialogTest, ARefusedInstallerShowsWhyAndRetryStartsAfresh) {
+  QByteArray tampered = StandInUpdate::installerScript();
+  tampered[10] = '!';
+  backend.onPath(StandInUpdate::installerPath(), FakeReply::raw(tampered));
+  open();
+  click("updateDialogInstall");
+  waitFor(UiState::error);
+  EXPECT_EQ(text("updateError"),
+            QStringLiteral("No se pudo ejecutar el instalador de Windows: la firma no corresponde al instalador descargado"));
+  EXPECT_EQ(buttons(), (QStringList{QStringLiteral("Cerrar"), QStringLiteral("Reintentar")}));
+  EXPECT_TRUE(crossShown());
+  EXPECT_TRUE(starter->starts.isEmpty());
+  saveShot(dialog, "update_refused.png");
+
+  click("updateDialogRetry");
+  waitFor(UiState::ready);
+  EXPECT_EQ(text("updateBytes"), QString());
+  EXPECT_EQ(buttons(), (QStringList{QStringLiteral("Más tarde"), QStringLiteral("Actualizar a v0.9.5 (.exe)")}));
+}
+
+}  // namespace

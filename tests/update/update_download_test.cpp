@@ -1,0 +1,174 @@
+// Streaming the installer into the private folder: progress, cancel, short and silent bodies,
+// sizes beyond the announced one and refused addresses. Nothing here may start an installer.
+#include "update_fixture.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// Only the owner may enter, list or write it.
+bool isPrivate(const QString& folder) {
+  const QFile::Permissions permissions = QFileInfo(folder).permissions();
+  const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                    QFile::WriteOther | QFile::ExeOther;
+  const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+  return (permissions & others) == 0 && (permissions & owner) == owner;
+}
+
+QByteArray bytes(int size) {
+  QByteArray data(size, '\0');
+  for (int i = 0; i < size; ++i) data[i] = char('a' + i % 26);
+  return data;
+}
+
+class UpdateDownloadTest : public UpdateTest {
+ protected:
+  void TearDown() override {
+    EXPECT_TRUE(starter->starts.isEmpty());
+    EXPECT_EQ(ended, 0);
+    UpdateTest::TearDown();
+  }
+  // A download that must end before verification: the key is taken away so nothing could start.
+  void SetUp() override {
+    UpdateTest::SetUp();
+    AppSettings::instance().overrideUpdatePublicKey(QByteArray());
+  }
+};
+
+TEST_F(UpdateDownloadTest, ReportsEachChunkIntoAPrivateFolder) {
+  const QByteArray body = bytes(300 * 1024);
+  const DownloadRecord record = download(offerServing(FakeReply::raw(body, 200, "application/octet-stream").paced(64 * 1024, 5),
+                                                      body.size()));
+  ASSERT_GE(record.progress.size(), 5);
+  qint64 previous = 0;
+  for (const auto& step : record.progress) {
+    EXPECT_GT(step.received, previous);
+    previous = step.received;
+    EXPECT_EQ(step.total, body.size());
+    EXPECT_DOUBLE_EQ(step.fraction, double(step.received) / body.size());
+    EXPECT_TRUE(step.speed.endsWith(QStringLiteral("B/s"))) << step.speed.toStdString();
+  }
+  EXPECT_EQ(record.progress.last().received, body.size());
+  EXPECT_EQ(record.downloaded, 1);
+  EXPECT_EQ(record.statuses.mid(0, 3),
+            (QStringList{QStringLiteral("Conectando con el servidor de Korvalis..."),
+                         QStringLiteral("Descargando Ixa v0.9.5..."), QStringLiteral("Abriendo instalador de Windows...")}));
+  // Without a key the verified start fails closed: the file is gone.
+  ASSERT_EQ(record.errors.size(), 1);
+  EXPECT_TRUE(record.errors[0].startsWith(QStringLiteral("No se pudo ejecutar el instalador de Windows: falta la clave")));
+  EXPECT_TRUE(leftFiles().isEmpty());
+  EXPECT_TRUE(isPrivate(downloads));
+}
+
+TEST_F(UpdateDownloadTest, CancelMidwayStopsAndLeavesNoFile) {
+  const QByteArray body = bytes(400 * 1024);
+  auto token = std::make_shared<IxaUpdateCancelToken>();
+  const DownloadRecord record =
+      download(offerServing(FakeReply::raw(body).paced(32 * 1024, 5), body.size()), token, [token](DownloadRecord& r) {
+        if (r.progress.size() == 3) token->cancel();
+      });
+  EXPECT_EQ(record.progress.size(), 3);
+  EXPECT_EQ(record.errors, QStringList{QStringLiteral("Descarga cancelada por el usuario.")});
+  EXPECT_EQ(record.downloaded, 0);
+  EXPECT_TRUE(leftFiles().isEmpty());
+}
+
+TEST_F(UpdateDownloadTest, CancelAfterTheLastChunkStillCancels) {
+  const QByteArray body = bytes(100 * 1024);
+  auto token = std::make_shared<IxaUpdateCancelToken>();
+  const DownloadRecord record = download(offerServing(FakeReply::raw(body), body.size()), token,
+                                         [token, size = body.size()](DownloadRecord& r) {
+                                           if (r.progress.last().received == size) token->cancel();
+                                         });
+  EXPECT_EQ(record.progress.last().received, body.size());
+  EXPECT_EQ(record.errors, QStringList{QStringLiteral("Descarga cancelada por el usuario.")});
+  EXPECT_EQ(record.downloaded, 0);
+  EXPECT_TRUE(leftFiles().isEmpty());
+}
+
+struct FailedDownload {
+  const char* name;
+  FakeReply reply;
+  qint64 announced;
+  const char* messageStart;
+};
+
+class FailedDownloadTest : public UpdateDownloadTest, public ::testing::WithParamInterface<FailedDownload> {};
+
+TEST_P(FailedDownloadTest, EndsInAnErrorWithNothingLeft) {
+  const DownloadRecord record = download(offerServing(GetParam().reply, GetParam().announced));
+  ASSERT_EQ(record.errors.size(), 1);
+  EXPECT_TRUE(record.errors[0].startsWith(QString::fromUtf8(GetParam().messageStart))) << record.errors[0].toStdString();
+  EXPECT_EQ(record.downloaded, 0);
+  EXPECT_TRUE(leftFiles().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Downloads, FailedDownloadTest,
+    ::testing::Values(
+        FailedDownload{"ShorterThanItsLength", FakeReply::raw(bytes(200 * 1024)).truncatedAt(150 * 1024), 200 * 1024,
+                       "Error al descargar la actualización: la descarga quedó incompleta (153600 de 204800 bytes)"},
+        FailedDownload{"SilentMidway", FakeReply::raw(bytes(200 * 1024)).stalledAfter(50 * 1024), 200 * 1024,
+                       "Error al descargar la actualización: el servidor dejó de enviar datos"},
+        FailedDownload{"SilentFromTheStart", FakeReply::raw(bytes(1024)).stalled(), 1024,
+                       "Error al descargar la actualización: el servidor dejó de enviar datos"},
+        FailedDownload{"LengthBeyondTheAnnouncedSize", FakeReply::raw(bytes(300 * 1024)), 100 * 1024,
+                       "Error al descargar la actualización: el archivo (307200 bytes) es más grande de lo anunciado"},
+        FailedDownload{"UnannouncedLengthGrowingTooLarge", FakeReply::raw(bytes(300 * 1024)).withoutLength(), 100 * 1024,
+                       "Error al descargar la actualización: el archivo es más grande de lo anunciado"},
+        FailedDownload{"NotPublished", FakeReply::raw("missing", 404), 1024,
+                       "El archivo de actualización aún no está publicado en http://127.0.0.1:"},
+        FailedDownload{"RedirectToAnotherOrigin", FakeReply::redirect(QStringLiteral("http://localhost:9/x.exe")), 1024,
+                       "El archivo de actualización aún no está publicado en "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UpdateDownloadTest, NotPublishedNamesTheUrlAndStatus) {
+  const IxaUpdateInfo info = offerServing(FakeReply::raw("missing", 404), 1024);
+  const DownloadRecord record = download(info);
+  EXPECT_EQ(record.errors, QStringList{QStringLiteral("El archivo de actualización aún no está publicado en ") +
+                                       info.downloadUrl + QStringLiteral(" (HTTP 404).")});
+}
+
+TEST_F(UpdateDownloadTest, WithoutAnyLengthTheFractionStaysZero) {
+  const QByteArray body = bytes(128 * 1024);
+  const DownloadRecord record = download(offerServing(FakeReply::raw(body).withoutLength().paced(32 * 1024, 5), 0));
+  ASSERT_FALSE(record.progress.isEmpty());
+  for (const auto& step : record.progress) {
+    EXPECT_EQ(step.total, 0);
+    EXPECT_EQ(step.fraction, 0.0);
+  }
+  EXPECT_EQ(record.progress.last().received, body.size());
+  EXPECT_EQ(record.downloaded, 1);
+}
+
+TEST_F(UpdateDownloadTest, RefusedAddressesNeverReachTheNetwork) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "No se encontró la URL de descarga del instalador."},
+      {"http://updates.example.pe/x.exe", "Error al descargar la actualización: la dirección no es segura"},
+      {"ftp://127.0.0.1/x.exe", "Error al descargar la actualización: la dirección no es segura"},
+  };
+  for (const auto& [url, message] : cases) {
+    SCOPED_TRACE(url);
+    IxaUpdateInfo info = offer();
+    info.downloadUrl = QString::fromUtf8(url);
+    const DownloadRecord record = download(info);
+    ASSERT_EQ(record.errors.size(), 1);
+    EXPECT_TRUE(record.errors[0].startsWith(QString::fromUtf8(message))) << record.errors[0].toStdString();
+  }
+  EXPECT_TRUE(backend.requests().isEmpty());
+}
+
+TEST_F(UpdateDownloadTest, AFolderOpenToOthersIsMadePrivateAndAnOldFileReplaced) {
+  ASSERT_TRUE(QDir().mkpath(downloads));
+  QFile::setPermissions(downloads, QFile::Permissions(0x7777));
+  QFile old(downloads + QStringLiteral("/Ixa-Asistente-Korvalis-v0.9.5-Setup.exe"));
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("old partial");
+  old.close();
+  const QByteArray body = bytes(1024);
+  download(offerServing(FakeReply::raw(body), body.size()));
+  EXPECT_TRUE(isPrivate(downloads));
+  EXPECT_TRUE(leftFiles().isEmpty());
+}
+
+}  // namespace
