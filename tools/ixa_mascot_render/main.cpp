@@ -1,4 +1,5 @@
 // ixa_mascot_render --state idle --time-ms 1200 --size 280 --dpr 2 --out idle.png
+// --stage cosmos --dark draws the stage of that theme key with its dark-mode halo.
 // With --frames N it renders N consecutive frames at 60 Hz from --time-ms and prints the time
 // per frame; the PNG is the last frame.
 // With --window S it shows the live mascot view in a window for S seconds (--minimized to
@@ -74,10 +75,14 @@ int main(int argc, char** argv) {
                                 QStringLiteral("name"), QStringLiteral("bean"));
   const QCommandLineOption badges(QStringLiteral("badges"), QStringLiteral("Brand badge ids, comma separated."),
                                   QStringLiteral("ids"));
+  const QCommandLineOption stage(QStringLiteral("stage"), QStringLiteral("Stage theme key (auto, holo_ring, cosmos, ...)."),
+                                QStringLiteral("key"));
+  const QCommandLineOption dark(QStringLiteral("dark"), QStringLiteral("Dark theme (adds the stage halo)."));
   const QCommandLineOption window(QStringLiteral("window"), QStringLiteral("Seconds to show the live view."),
                                   QStringLiteral("s"));
   const QCommandLineOption minimized(QStringLiteral("minimized"), QStringLiteral("Minimise the window."));
-  parser.addOptions({state, timeMs, size, dpr, out, frames, compact, speaking, eyes, badges, window, minimized});
+  parser.addOptions(
+      {state, timeMs, size, dpr, out, frames, compact, speaking, eyes, badges, stage, dark, window, minimized});
   parser.process(app);
 
   QTextStream err(stderr);
@@ -104,7 +109,8 @@ int main(int argc, char** argv) {
   }
 
   MascotRenderer renderer;
-  MascotRenderFlags flags{parser.isSet(compact), parser.isSet(speaking), false, parser.value(eyes), {}};
+  MascotRenderFlags flags{parser.isSet(compact), parser.isSet(speaking), false, parser.value(eyes), {},
+                          parser.value(stage),   parser.isSet(dark)};
   const auto& known = BusinessContextService::instance().brandBadges();
   for (const QString& id : parser.value(badges).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
     if (const MascotBrandBadge* badge = known.find(id.trimmed())) flags.badges.append(*badge);

@@ -195,6 +195,7 @@ void IxaMascotWidget::paintEvent(QPaintEvent*) {
   if (listening || speaking || in.isThinking) fields.badges = BusinessContextService::instance().floatingBadges();
   fields.compact = _compact;
   fields.portalBg = _portalBg.isEmpty() ? ProfileService::instance().getEffectivePortalBg() : _portalBg;
+  fields.darkMode = ProfileService::instance().isDarkMode();
   fields.boopDisp = _animator.boopDisp();
   fields.boopTimer = _animator.boopTimer();
   fields.gazeX = _animator.gazeX();
@@ -227,7 +228,7 @@ void IxaMascotWidget::paintEvent(QPaintEvent*) {
 
   const QSizeF canvas = canvasSize();
   painter.translate((width() - canvas.width()) / 2, (height() - canvas.height()) / 2);
-  const MascotFrameLayers layers{nullptr, nullptr, &_eyesLayer, nullptr, &_badgesLayer};
+  const MascotFrameLayers layers{&_stageLayer, &_sceneryLayer, &_eyesLayer, nullptr, &_badgesLayer};
   Ixa3DPainter(_meshEngine, fields, layers).paint(painter, canvas);
 }
 
