@@ -46,6 +46,15 @@ class IxaMascotWidget : public QWidget {
   }
 
   const MascotAnimator& animator() const { return _animator; }
+
+  // The own sheet's actions: show a row's state at once (the leaf eases to its closing) and
+  // report it to `onStateSelected`; put the leaf shield at `closing` at once; turn round.
+  void pickSheetState(MascotState state);
+  void setSheetLeafClosing(double closing);
+  void toggleFacingBack();
+
+  // Opens the action picker over `context`'s window; it reports one pick and closes.
+  static void showActionsSelector(QWidget* context, MascotState current, std::function<void(MascotState)> onSelected);
   bool isTicking() const { return _ticker.isActive(); }
 
   // Global eye theme, read by every mascot on its next frame. Brightness is kept to 0.5..2.0; a
@@ -63,7 +72,8 @@ class IxaMascotWidget : public QWidget {
   static double typingGazeX() { return _typingGazeX; }
 
  signals:
-  // The own action sheet was asked for (a long press, or a tap without an `onTap`).
+  // The own action sheet was asked for (a long press, or a tap without an `onTap`); the view
+  // opens it.
   void actionsSheetRequested();
 
  protected:
