@@ -29,10 +29,20 @@ double cpuSeconds() {
 }
 
 // Shows the view, lets it settle for a second, then measures CPU over `seconds` of wall time.
-int measureWindow(QApplication& app, MascotState state, double size, double seconds, bool minimized) {
+int measureWindow(QApplication& app, MascotState state, double size, double seconds, bool minimized,
+                  bool interactive) {
   QWidget window;
   auto* layout = new QHBoxLayout(&window);
-  layout->addWidget(new IxaMascotWidget(state, size));
+  auto* mascot = new IxaMascotWidget(state, size);
+  if (interactive) {
+    window.resize(720, 640);
+    mascot->setInteractive(true);
+    mascot->setOnStateSelected([mascot](MascotState picked) {
+      QTextStream(stdout) << "picked " << mascotStateName(picked) << ", shown "
+                          << mascotStateName(mascot->animator().effectiveState()) << Qt::endl;
+    });
+  }
+  layout->addWidget(mascot);
   window.show();
   double cpuStart = 0;
   QElapsedTimer wall;
@@ -81,8 +91,10 @@ int main(int argc, char** argv) {
   const QCommandLineOption window(QStringLiteral("window"), QStringLiteral("Seconds to show the live view."),
                                   QStringLiteral("s"));
   const QCommandLineOption minimized(QStringLiteral("minimized"), QStringLiteral("Minimise the window."));
+  const QCommandLineOption interactive(QStringLiteral("interactive"),
+                                       QStringLiteral("With --window: a long press opens the action sheet; picks are printed."));
   parser.addOptions(
-      {state, timeMs, size, dpr, out, frames, compact, speaking, eyes, badges, stage, dark, window, minimized});
+      {state, timeMs, size, dpr, out, frames, compact, speaking, eyes, badges, stage, dark, window, minimized, interactive});
   parser.process(app);
 
   QTextStream err(stderr);
@@ -105,7 +117,7 @@ int main(int argc, char** argv) {
       err << "Invalid --window; see --help.\n";
       return 2;
     }
-    return measureWindow(app, *parsedState, nominal, seconds, parser.isSet(minimized));
+    return measureWindow(app, *parsedState, nominal, seconds, parser.isSet(minimized), parser.isSet(interactive));
   }
 
   MascotRenderer renderer;

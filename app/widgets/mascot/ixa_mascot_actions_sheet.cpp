@@ -433,9 +433,20 @@ void IxaMascotActionsSheet::placePanel(double slide) {
   _panel->move((width() - panelWidth) / 2, int(std::lround(restY + (1 - slide) * panelHeight)));
 }
 
+void IxaMascotActionsSheet::setVisible(bool visible) {
+  if (visible) fitToHost();
+  QDialog::setVisible(visible);
+}
+
+void IxaMascotActionsSheet::fitToHost() {
+  QWidget* host = parentWidget();
+  if (!host) return;
+  host->installEventFilter(this);
+  setGeometry(QRect(host->mapToGlobal(QPoint(0, 0)), host->size()));
+}
+
 void IxaMascotActionsSheet::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (QWidget* host = parentWidget()) setGeometry(QRect(host->mapToGlobal(QPoint(0, 0)), host->size()));
   placePanel(_slideAt);
   if (_slide->state() != QAbstractAnimation::Running && _slideAt < 1) {
     _slide->setStartValue(0.0);
@@ -473,7 +484,9 @@ void IxaMascotActionsSheet::mousePressEvent(QMouseEvent* event) {
 }
 
 bool IxaMascotActionsSheet::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == _panel) {
+  if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+    fitToHost();
+  } else if (watched == _panel) {
     if (event->type() == QEvent::MouseButtonPress) {
       _swipeFrom = static_cast<QMouseEvent*>(event)->globalPosition();
     } else if (event->type() == QEvent::MouseMove && _swipeFrom) {

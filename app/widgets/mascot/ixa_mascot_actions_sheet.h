@@ -34,6 +34,7 @@ class IxaMascotActionsSheet : public QDialog {
   MascotSheetKind kind() const { return _kind; }
   // Rebuilds what the sheet shows from the current values, without closing it.
   void refresh();
+  void setVisible(bool visible) override;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -53,6 +54,8 @@ class IxaMascotActionsSheet : public QDialog {
   void rebuildTiles(const QList<MascotActionTile>& tiles);
   void onTile(MascotState state);
   void placePanel(double slide);
+  // Covers the window it was opened over, following its moves and resizes.
+  void fitToHost();
 
   MascotSheetKind _kind;
   QPointer<IxaMascotWidget> _view;
