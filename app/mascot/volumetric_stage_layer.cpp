@@ -194,15 +194,20 @@ void VolumetricStageLayer::paint(QPainter& painter, const MascotFrame& frame) co
   if (theme != QLatin1String("none")) {
     const MascotStage::Palette palette = MascotStage::paletteFor(theme);
     if (f.darkMode) {
+      // The largest fill of the frame; it changes only with the theme, the size and the camera.
       const ProjectedPt body = frame.project(Pose3D{}, 0, 0.92, 0);
       const double r = 1.45 * body.scale;
-      QRadialGradient halo(QPointF(body.x, body.y), r);
-      halo.setColorAt(0.05, argb(palette.glowInner));
-      halo.setColorAt(0.55, argb(palette.glowMiddle));
-      halo.setColorAt(1.0, withAlpha(palette.glowMiddle, 0));
-      painter.setPen(Qt::NoPen);
-      painter.setBrush(halo);
-      painter.drawEllipse(QPointF(body.x, body.y), r, r);
+      const QPointF centre(body.x, body.y);
+      _halo.draw(painter, QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r), theme, [&](QPainter& inner) {
+        inner.setRenderHint(QPainter::Antialiasing);
+        QRadialGradient halo(centre, r);
+        halo.setColorAt(0.05, argb(palette.glowInner));
+        halo.setColorAt(0.55, argb(palette.glowMiddle));
+        halo.setColorAt(1.0, withAlpha(palette.glowMiddle, 0));
+        inner.setPen(Qt::NoPen);
+        inner.setBrush(halo);
+        inner.drawEllipse(centre, r, r);
+      });
     }
 
     const double d = 0.9 * floor.scale * lift;

@@ -36,6 +36,8 @@ class VolumetricStageLayer : public MascotFrameLayer {
  private:
   void paintContactShadow(QPainter& painter, const MascotFrame& frame, QPointF floor) const;
 
-  // The blurred shadow is the one costly piece; it only changes with the size and the lift.
+  // The blurred shadow changes only with the size and the lift, the halo with the theme, the size
+  // and the camera.
   mutable StaticLayerCache _shadow{48};
+  mutable StaticLayerCache _halo;
 };
