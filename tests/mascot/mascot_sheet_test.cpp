@@ -144,6 +144,17 @@ TEST_F(MascotSheetViewTest, StageChipStoresTheChoiceAndMovesTheSelection) {
   EXPECT_TRUE(sheet->isVisible());
 }
 
+TEST_F(MascotSheetViewTest, TapOutsideThePanelClosesAndChangesNothing) {
+  IxaMascotWidget::showActionsSelector(&window, MascotState::idle, [this](MascotState s) { reported.append(s); });
+  QPointer<IxaMascotActionsSheet> sheet = openSheet();
+  ASSERT_NE(sheet, nullptr);
+  QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(sheet->width() / 2, 4));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(sheet.isNull());
+  EXPECT_TRUE(reported.isEmpty());
+  EXPECT_EQ(ProfileService::instance().getEffectivePortalBg(), QStringLiteral("auto"));
+}
+
 TEST_F(MascotSheetViewTest, PickerNormalisesItsStateReportsOnePickAndCloses) {
   QList<MascotState> picked;
   IxaMascotWidget::showActionsSelector(&window, MascotState::shock, [&](MascotState s) { picked.append(s); });

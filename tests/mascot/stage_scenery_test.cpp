@@ -45,9 +45,10 @@ TEST(StageThemeTest, KeysWithoutALookTakeTheDefaultPalette) {
   EXPECT_EQ(MascotStage::paletteFor(QStringLiteral("cosmos")).moteEven, 0xFFA78BFAu);
 }
 
-// One layer drawn alone on a transparent canvas at the frame of `fields`.
+// One layer drawn alone on a transparent canvas at the frame of `fields`, or with a stage lift of
+// its own.
 QImage paintLayer(const MascotFrameLayer& layer, const MascotPainterFields& fields, double dpr = 1,
-                  QPointF offset = {}) {
+                  QPointF offset = {}, std::optional<double> lift = std::nullopt) {
   const QSizeF canvas = mascotCanvasSize(kSize, fields.compact);
   QImage image(int(std::ceil((canvas.width() + 2) * dpr)), int(std::ceil((canvas.height() + 2) * dpr)),
                QImage::Format_ARGB32_Premultiplied);
@@ -55,7 +56,8 @@ QImage paintLayer(const MascotFrameLayer& layer, const MascotPainterFields& fiel
   image.fill(Qt::transparent);
   QPainter painter(&image);
   painter.translate(offset);
-  const MascotFrame frame{fields, canvas, computeMascotFramePose(fields), fields.eyeExpression};
+  MascotFrame frame{fields, canvas, computeMascotFramePose(fields), fields.eyeExpression};
+  if (lift) frame.values.stageLift = *lift;
   layer.paint(painter, frame);
   return image;
 }
@@ -106,6 +108,18 @@ TEST(StagePixelTest, RingsTakeTheThemeColourAndNoneLeavesOnlyTheShadow) {
   EXPECT_GT(shadow.alpha(), 4);
   EXPECT_LT(shadow.alpha(), 41);  // 0.16 at most, spread by the blur
   EXPECT_EQ(shadow.red() + shadow.green() + shadow.blue(), 0);
+}
+
+TEST(StagePixelTest, RingsShrinkAsTheBodyRises) {
+  VolumetricStageLayer layer;
+  const MascotPainterFields fields = stageFields(QStringLiteral("holo_ring"));
+  const QImage low = paintLayer(layer, fields, 1, {}, 1.0), high = paintLayer(layer, fields, 1, {}, 0.65);
+  const QPoint full = floorPixel(fields, 0.88, 0), shrunk = floorPixel(fields, 0.88 * 0.65, 0);
+  EXPECT_GT(low.pixelColor(full).blue(), 150);
+  EXPECT_LT(maxAlphaAround(high, full, 1), 10);
+  EXPECT_GT(high.pixelColor(shrunk).blue(), 150);
+  // The shadow fades with the lift: 0.16 x 0.65 at most.
+  EXPECT_LT(qAlpha(high.pixel(floorPixel(fields, 0, 0))), qAlpha(low.pixel(floorPixel(fields, 0, 0))));
 }
 
 TEST(StagePixelTest, HaloOnlyInDarkMode) {
