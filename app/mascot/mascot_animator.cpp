@@ -114,9 +114,15 @@ void MascotAnimator::pickState(MascotState state) {
   _leafOverride.reset();
 }
 
-void MascotAnimator::setLeafOverride(std::optional<double> closing) { _leafOverride = closing; }
+void MascotAnimator::setLeafOverride(std::optional<double> closing) {
+  _leafOverride = closing;
+  if (closing) _leafClosing = *closing;
+}
 
-void MascotAnimator::setFacingBack(bool back) { _facingBack = back; }
+void MascotAnimator::setFacingBack(bool back) {
+  _facingBack = back;
+  _dragHold = 0;
+}
 
 void MascotAnimator::triggerElasticBoop(double displacement, double timer, double velocity) {
   _boopDisp = displacement;

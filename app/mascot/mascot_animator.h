@@ -48,7 +48,10 @@ class MascotAnimator {
 
   // Picks from the own sheet.
   void pickState(MascotState state);
+  // A value also puts the leaf there at once, without easing.
   void setLeafOverride(std::optional<double> closing);
+  std::optional<double> leafOverride() const { return _leafOverride; }
+  // Turns at once, even right after a drag.
   void setFacingBack(bool back);
 
   void triggerElasticBoop(double displacement, double timer, double velocity);

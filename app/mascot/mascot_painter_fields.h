@@ -24,6 +24,8 @@ struct MascotPainterFields {
   // Overlay form: no stage, no soft glows.
   bool compact = false;
   QString portalBg{};
+  // Dark theme: the stage adds its halo behind the figure.
+  bool darkMode = false;
   // Squash-and-stretch spring displacement, and seconds left of the tap shake.
   double boopDisp = 0;
   double boopTimer = 0;

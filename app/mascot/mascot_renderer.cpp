@@ -33,5 +33,8 @@ QImage MascotRenderer::render(MascotState state, double timeSec, double size, do
   fields.isListening = flags.listening || fields.state == MascotState::listening;
   fields.eyeExpression = flags.eyeExpression;
   fields.badges = flags.badges;
-  return render(fields, size, dpr, MascotFrameLayers{nullptr, nullptr, &_eyes, nullptr, &_badges});
+  fields.portalBg = flags.portalBg;
+  fields.darkMode = flags.darkMode;
+  const MascotFrameLayer* stage = flags.portalBg.isEmpty() ? nullptr : &_stage;
+  return render(fields, size, dpr, MascotFrameLayers{stage, &_scenery, &_eyes, nullptr, &_badges});
 }

@@ -106,6 +106,23 @@ TEST_F(MascotAnimatorTest, LeafEasesTowardTheStatesClosing) {
   EXPECT_FALSE(animator.tick(elapsed + 0.016, kNow, typing));
 }
 
+TEST_F(MascotAnimatorTest, SheetTurnsAtOnceAfterADragAndPutsTheLeafWithoutEasing) {
+  animator.dragStarted();
+  animator.dragMoved(50, 0);
+  animator.dragEnded();
+  animator.setFacingBack(true);
+  const double before = animator.yaw();
+  run(1);
+  EXPECT_GT(animator.yaw(), before);  // no 2.6 s hold
+
+  animator.setLeafOverride(0.4);
+  EXPECT_DOUBLE_EQ(animator.leafClosing(), 0.4);
+  EXPECT_FALSE(animator.tick(elapsed + 0.016, kNow, typing));  // already there
+  animator.pickState(MascotState::hiding);
+  EXPECT_EQ(animator.leafOverride(), std::nullopt);
+  EXPECT_TRUE(animator.tick(elapsed + 0.032, kNow, typing));  // eases toward the row's closing
+}
+
 TEST_F(MascotAnimatorTest, DragTurnsClampsTiltAndHoldsTheCameraFor2_6Seconds) {
   animator.dragStarted();
   animator.dragMoved(100, 500);

@@ -1,4 +1,5 @@
 // ixa_mascot_render --state idle --time-ms 1200 --size 280 --dpr 2 --out idle.png
+// --stage cosmos --dark draws the stage of that theme key with its dark-mode halo.
 // With --frames N it renders N consecutive frames at 60 Hz from --time-ms and prints the time
 // per frame; the PNG is the last frame.
 // With --window S it shows the live mascot view in a window for S seconds (--minimized to
@@ -28,10 +29,20 @@ double cpuSeconds() {
 }
 
 // Shows the view, lets it settle for a second, then measures CPU over `seconds` of wall time.
-int measureWindow(QApplication& app, MascotState state, double size, double seconds, bool minimized) {
+int measureWindow(QApplication& app, MascotState state, double size, double seconds, bool minimized,
+                  bool interactive) {
   QWidget window;
   auto* layout = new QHBoxLayout(&window);
-  layout->addWidget(new IxaMascotWidget(state, size));
+  auto* mascot = new IxaMascotWidget(state, size);
+  if (interactive) {
+    window.resize(720, 640);
+    mascot->setInteractive(true);
+    mascot->setOnStateSelected([mascot](MascotState picked) {
+      QTextStream(stdout) << "picked " << mascotStateName(picked) << ", shown "
+                          << mascotStateName(mascot->animator().effectiveState()) << Qt::endl;
+    });
+  }
+  layout->addWidget(mascot);
   window.show();
   double cpuStart = 0;
   QElapsedTimer wall;
@@ -74,10 +85,16 @@ int main(int argc, char** argv) {
                                 QStringLiteral("name"), QStringLiteral("bean"));
   const QCommandLineOption badges(QStringLiteral("badges"), QStringLiteral("Brand badge ids, comma separated."),
                                   QStringLiteral("ids"));
+  const QCommandLineOption stage(QStringLiteral("stage"), QStringLiteral("Stage theme key (auto, holo_ring, cosmos, ...)."),
+                                QStringLiteral("key"));
+  const QCommandLineOption dark(QStringLiteral("dark"), QStringLiteral("Dark theme (adds the stage halo)."));
   const QCommandLineOption window(QStringLiteral("window"), QStringLiteral("Seconds to show the live view."),
                                   QStringLiteral("s"));
   const QCommandLineOption minimized(QStringLiteral("minimized"), QStringLiteral("Minimise the window."));
-  parser.addOptions({state, timeMs, size, dpr, out, frames, compact, speaking, eyes, badges, window, minimized});
+  const QCommandLineOption interactive(QStringLiteral("interactive"),
+                                       QStringLiteral("With --window: a long press opens the action sheet; picks are printed."));
+  parser.addOptions(
+      {state, timeMs, size, dpr, out, frames, compact, speaking, eyes, badges, stage, dark, window, minimized, interactive});
   parser.process(app);
 
   QTextStream err(stderr);
@@ -100,11 +117,12 @@ int main(int argc, char** argv) {
       err << "Invalid --window; see --help.\n";
       return 2;
     }
-    return measureWindow(app, *parsedState, nominal, seconds, parser.isSet(minimized));
+    return measureWindow(app, *parsedState, nominal, seconds, parser.isSet(minimized), parser.isSet(interactive));
   }
 
   MascotRenderer renderer;
-  MascotRenderFlags flags{parser.isSet(compact), parser.isSet(speaking), false, parser.value(eyes), {}};
+  MascotRenderFlags flags{parser.isSet(compact), parser.isSet(speaking), false, parser.value(eyes), {},
+                          parser.value(stage),   parser.isSet(dark)};
   const auto& known = BusinessContextService::instance().brandBadges();
   for (const QString& id : parser.value(badges).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
     if (const MascotBrandBadge* badge = known.find(id.trimmed())) flags.badges.append(*badge);

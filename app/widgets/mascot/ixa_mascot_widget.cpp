@@ -5,6 +5,7 @@
 #include "mascot/mascot_renderer.h"
 #include "services/context/business_context_service.h"
 #include "services/session/profile_service.h"
+#include "widgets/mascot/ixa_mascot_actions_sheet.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -64,6 +65,29 @@ IxaMascotWidget::IxaMascotWidget(MascotState state, double size, QWidget* parent
     _longPressed = true;
     emit actionsSheetRequested();
   });
+  connect(this, &IxaMascotWidget::actionsSheetRequested, this, [this] { IxaMascotActionsSheet::openOwn(this); });
+}
+
+void IxaMascotWidget::pickSheetState(MascotState state) {
+  _animator.pickState(state);
+  update();
+  if (_onStateSelected) _onStateSelected(state);
+}
+
+void IxaMascotWidget::setSheetLeafClosing(double closing) {
+  _animator.setLeafOverride(std::clamp(closing, 0.0, 1.0));
+  _meshEngine.updateLeafGeometry(_animator.leafClosing());
+  update();
+}
+
+void IxaMascotWidget::toggleFacingBack() {
+  _animator.setFacingBack(!_animator.facingBack());
+  update();
+}
+
+void IxaMascotWidget::showActionsSelector(QWidget* context, MascotState current,
+                                          std::function<void(MascotState)> onSelected) {
+  IxaMascotActionsSheet::openPicker(context, current, std::move(onSelected));
 }
 
 void IxaMascotWidget::editInputs(const std::function<void(MascotAnimatorInputs&)>& edit) {
@@ -195,6 +219,7 @@ void IxaMascotWidget::paintEvent(QPaintEvent*) {
   if (listening || speaking || in.isThinking) fields.badges = BusinessContextService::instance().floatingBadges();
   fields.compact = _compact;
   fields.portalBg = _portalBg.isEmpty() ? ProfileService::instance().getEffectivePortalBg() : _portalBg;
+  fields.darkMode = ProfileService::instance().isDarkMode();
   fields.boopDisp = _animator.boopDisp();
   fields.boopTimer = _animator.boopTimer();
   fields.gazeX = _animator.gazeX();
@@ -227,7 +252,7 @@ void IxaMascotWidget::paintEvent(QPaintEvent*) {
 
   const QSizeF canvas = canvasSize();
   painter.translate((width() - canvas.width()) / 2, (height() - canvas.height()) / 2);
-  const MascotFrameLayers layers{nullptr, nullptr, &_eyesLayer, nullptr, &_badgesLayer};
+  const MascotFrameLayers layers{&_stageLayer, &_sceneryLayer, &_eyesLayer, nullptr, &_badgesLayer};
   Ixa3DPainter(_meshEngine, fields, layers).paint(painter, canvas);
 }
 

@@ -2,10 +2,12 @@
 // The animated 3D mascot. A 60 Hz ticker (running only while the view is visible and its window
 // not minimised) advances the animation and repaints the view's own rectangle; every paint draws
 // a fresh frame of the engine with the flat eyes and the brand badges.
+#include "mascot/background_scenery_layer.h"
 #include "mascot/brand_badges_layer.h"
 #include "mascot/ixa_3d_mesh_engine.h"
 #include "mascot/mascot_animator.h"
 #include "mascot/oled_eyes_layer.h"
+#include "mascot/volumetric_stage_layer.h"
 #include "models/mascot_records.h"
 
 #include <QColor>
@@ -44,6 +46,15 @@ class IxaMascotWidget : public QWidget {
   }
 
   const MascotAnimator& animator() const { return _animator; }
+
+  // The own sheet's actions: show a row's state at once (the leaf eases to its closing) and
+  // report it to `onStateSelected`; put the leaf shield at `closing` at once; turn round.
+  void pickSheetState(MascotState state);
+  void setSheetLeafClosing(double closing);
+  void toggleFacingBack();
+
+  // Opens the action picker over `context`'s window; it reports one pick and closes.
+  static void showActionsSelector(QWidget* context, MascotState current, std::function<void(MascotState)> onSelected);
   bool isTicking() const { return _ticker.isActive(); }
 
   // Global eye theme, read by every mascot on its next frame. Brightness is kept to 0.5..2.0; a
@@ -61,7 +72,8 @@ class IxaMascotWidget : public QWidget {
   static double typingGazeX() { return _typingGazeX; }
 
  signals:
-  // The own action sheet was asked for (a long press, or a tap without an `onTap`).
+  // The own action sheet was asked for (a long press, or a tap without an `onTap`); the view
+  // opens it.
   void actionsSheetRequested();
 
  protected:
@@ -95,6 +107,8 @@ class IxaMascotWidget : public QWidget {
 
   Ixa3DMeshEngine _meshEngine;
   MascotAnimator _animator;
+  VolumetricStageLayer _stageLayer;
+  BackgroundSceneryLayer _sceneryLayer;
   OledEyesLayer _eyesLayer;
   BrandBadgesLayer _badgesLayer;
   QTimer _ticker;

@@ -1,0 +1,19 @@
+#pragma once
+// The scenes two themed states carry behind the figure: a lotus seat with an aura and rising
+// sparks (meditating) and an Andean landscape with sun, peaks, terraces, a house, a stepped
+// platform and a gliding condor (machupicchu). Every other state draws nothing.
+#include "mascot/mascot_frame.h"
+#include "mascot/static_layer_cache.h"
+
+class BackgroundSceneryLayer : public MascotFrameLayer {
+ public:
+  void paint(QPainter& painter, const MascotFrame& frame) const override;
+
+ private:
+  void drawLotusSeat(QPainter& painter, const MascotFrame& frame) const;
+  void drawAndeanScene(QPainter& painter, const MascotFrame& frame) const;
+
+  // Peaks, terraces, house and platform move only with the camera.
+  mutable StaticLayerCache _landscape;
+  mutable QString _restingCameraKey;
+};

@@ -1,0 +1,251 @@
+#include "mascot/volumetric_stage_layer.h"
+
+#include "mascot/argb_colour.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kFloorY = -0.02;
+constexpr double kShadowSigma = 12;
+
+enum class Ornament { spokes, ripples, orbs, embers, beads, ticks };
+
+struct Ring {
+  double radius = 0, width = 0;
+  quint32 stroke = 0;
+  std::optional<quint32> fill{};
+};
+
+struct Decoration {
+  Ring outer;
+  std::optional<Ring> inner;
+  Ornament ornament;
+};
+
+Decoration decorationFor(const QString& theme) {
+  if (theme == QLatin1String("machupicchu"))
+    return {{0.90, 2.0, 0x7AFFD54F, 0x1AF59E0B}, Ring{0.66, 1.5, 0x732A9D5C}, Ornament::spokes};
+  if (theme == QLatin1String("amazonas")) return {{0.94, 1.6, 0x5900E5FF, 0x1F06B6D4}, std::nullopt, Ornament::ripples};
+  if (theme == QLatin1String("cosmos"))
+    return {{0.95, 1.7, 0x6BA78BFA, 0x1F3B82F6}, Ring{0.68, 1.4, 0x7300E5FF}, Ornament::orbs};
+  if (theme == QLatin1String("halloween"))
+    return {{0.90, 2.0, 0x80FF7518, 0x1F9333EA}, Ring{0.66, 1.5, 0x73A855F7}, Ornament::embers};
+  if (theme == QLatin1String("christmas"))
+    return {{0.92, 2.0, 0x807DD3FC, 0x24BAE6FD}, Ring{0.66, 1.4, 0x6BFDE047}, Ornament::spokes};
+  if (theme == QLatin1String("festive"))
+    return {{0.92, 2.1, 0x8CFFD700, 0x1FFBBF24}, Ring{0.68, 1.5, 0x73FB7185}, Ornament::beads};
+  return {{0.88, 1.8, 0x6600E5FF, 0x1400E5FF}, Ring{0.65, 1.4, 0x732A9D5C}, Ornament::ticks};
+}
+
+QPointF floorPoint(const MascotFrame& frame, double radius, double theta, double y = kFloorY) {
+  const ProjectedPt p = frame.project(Pose3D{}, radius * std::cos(theta), y, radius * std::sin(theta));
+  return {p.x, p.y};
+}
+
+// Radial lines on the floor, one paint for all.
+void drawFloorLines(QPainter& painter, const MascotFrame& frame, int count, double step, double turn, double from,
+                    double to, quint32 colour, double width, Qt::PenCapStyle cap, int every = 1) {
+  painter.setPen(QPen(argb(colour), width, Qt::SolidLine, cap));
+  for (int k = 0; k < count; k += every) {
+    const double theta = k * step + turn;
+    painter.drawLine(floorPoint(frame, from, theta), floorPoint(frame, to, theta));
+  }
+}
+
+void drawDots(QPainter& painter, const MascotFrame& frame, int count, double turn, double radius, double dot,
+              quint32 even, quint32 odd, double y = kFloorY) {
+  painter.setPen(Qt::NoPen);
+  for (int k = 0; k < count; ++k) {
+    painter.setBrush(argb(k % 2 == 0 ? even : odd));
+    painter.drawEllipse(floorPoint(frame, radius, k * 2 * kPi / count + turn, y), dot, dot);
+  }
+}
+
+void drawOrnaments(QPainter& painter, const MascotFrame& frame, Ornament ornament, const QString& theme, double a,
+                   double lift) {
+  switch (ornament) {
+    case Ornament::spokes:
+      if (theme == QLatin1String("machupicchu")) {
+        drawFloorLines(painter, frame, 16, 2 * kPi / 16, 0.35 * a, 0.68 * lift, 0.90 * lift, 0x6BFFB300, 1.6,
+                       Qt::RoundCap);
+      } else {
+        drawFloorLines(painter, frame, 8, 2 * kPi / 8, 0.25 * a, 0.30 * lift, 0.88 * lift, 0x59E0F2FE, 1.4,
+                       Qt::FlatCap);
+      }
+      return;
+    case Ornament::ripples:
+      for (int k = 0; k < 3; ++k) {
+        const double m = std::fmod(0.33 * k + 0.48 * a, 1.0);
+        MascotStage::drawFloorRing3D(painter, frame, Pose3D{}, withAlpha(0xFF00E5FF, 0.55 * (1 - m)),
+                                     (0.32 + 0.68 * m) * lift, 1.8);
+      }
+      return;
+    case Ornament::orbs:
+      drawDots(painter, frame, 4, 0.9 * a, 0.95 * lift, 3.8, 0xFF00E5FF, 0xFFC084FC);
+      return;
+    case Ornament::embers:
+      drawDots(painter, frame, 6, -0.6 * a, 0.78 * lift, 3.2, 0xBFFF9800, 0xBFFF9800, 0);
+      return;
+    case Ornament::beads:
+      drawDots(painter, frame, 12, 0.7 * a, 0.92 * lift, 2.8, 0xFFFFD700, 0xFF00E5FF);
+      return;
+    case Ornament::ticks:
+      drawFloorLines(painter, frame, 24, 2 * kPi / 24, 0.4 * a, 0.72 * lift, 0.84 * lift, 0x5200E5FF, 1.2,
+                     Qt::FlatCap, 2);
+      return;
+  }
+}
+
+void drawMotes(QPainter& painter, const MascotFrame& frame, const MascotStage::Palette& palette, double a) {
+  painter.setPen(Qt::NoPen);
+  for (int k = 0; k < 10; ++k) {
+    const int g = k % 3;
+    const double theta = (0.28 + 0.08 * g) * a + 0.628 * k;
+    const double orbit = 1.05 + 0.18 * g;
+    const double x = orbit * std::cos(theta);
+    const double z = 0.55 * orbit * std::sin(theta) - 0.15;
+    // In front of the figure.
+    if (std::abs(x) < 0.65 && z > -0.1) continue;
+    double m = std::fmod(0.13 * k + 0.22 * a, 1.0);
+    if (m < 0) m += 1;
+    const ProjectedPt p = frame.project(Pose3D{}, x, 0.2 + 1.65 * m, z);
+    const double radius = std::max(1.8, p.scale * (0.015 + 0.007 * g));
+    painter.setBrush(withAlpha(k % 2 == 0 ? palette.moteEven : palette.moteOdd, 0.45 * std::sin(kPi * m)));
+    painter.drawEllipse(QPointF(p.x, p.y), radius, radius);
+  }
+}
+
+}  // namespace
+
+namespace MascotStage {
+
+QString resolveActivePortalTheme(const QString& key, MascotState state) {
+  if (key != QLatin1String("auto")) return key;
+  switch (state) {
+    case MascotState::machupicchu:
+    case MascotState::music:
+      return QStringLiteral("machupicchu");
+    case MascotState::amazonas:
+    case MascotState::butterfly:
+    case MascotState::gardening:
+    case MascotState::rain:
+      return QStringLiteral("amazonas");
+    case MascotState::stargazing:
+    case MascotState::meditating:
+      return QStringLiteral("cosmos");
+    case MascotState::halloween:
+      return QStringLiteral("halloween");
+    case MascotState::christmas:
+      return QStringLiteral("christmas");
+    case MascotState::newyear:
+    case MascotState::fiestaspatrias:
+    case MascotState::valentine:
+    case MascotState::birthday:
+      return QStringLiteral("festive");
+    default:
+      return QStringLiteral("holo_ring");
+  }
+}
+
+Palette paletteFor(const QString& theme) {
+  if (theme == QLatin1String("machupicchu")) return {0x2EFFE082, 0x142A9D5C, 0xFFFFD54F, 0xFF4ADE80};
+  if (theme == QLatin1String("amazonas")) return {0x2E00E5FF, 0x1610B981, 0xFF00E5FF, 0xFF34D399};
+  if (theme == QLatin1String("cosmos")) return {0x285865F2, 0x1700E5FF, 0xFFA78BFA, 0xFF00E5FF};
+  if (theme == QLatin1String("halloween")) return {0x2BFF7518, 0x168A2BE2, 0xFFFF9800, 0xFFC084FC};
+  if (theme == QLatin1String("christmas")) return {0x2E38BDF8, 0x14FACC15, 0xFFE0F2FE, 0xFFFDE047};
+  if (theme == QLatin1String("festive")) return {0x2EFFD700, 0x14F43F5E, 0xFFFFD700, 0xFFFB7185};
+  return {0x1F00E5FF, 0x102A9D5C, 0xFF00E5FF, 0xFF2A9D5C};
+}
+
+void drawFloorRing3D(QPainter& painter, const MascotFrame& frame, const Pose3D& pose, const QColor& ringColor,
+                     double radius, double strokeWidth, std::optional<QColor> fillColor) {
+  QPainterPath path;
+  for (int i = 0; i <= 40; ++i) {
+    const double theta = i / 40.0 * 2 * kPi;
+    const ProjectedPt p = frame.project(pose, radius * std::cos(theta), kFloorY, radius * std::sin(theta));
+    if (i == 0) {
+      path.moveTo(p.x, p.y);
+    } else {
+      path.lineTo(p.x, p.y);
+    }
+  }
+  path.closeSubpath();
+  if (fillColor) painter.fillPath(path, *fillColor);
+  painter.strokePath(path, QPen(ringColor, strokeWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+}
+
+}  // namespace MascotStage
+
+void VolumetricStageLayer::paint(QPainter& painter, const MascotFrame& frame) const {
+  const MascotPainterFields& f = frame.fields;
+  const QString theme = MascotStage::resolveActivePortalTheme(f.portalBg, f.state);
+  const double a = frame.values.animTime, lift = frame.values.stageLift;
+  const ProjectedPt floor = frame.project(Pose3D{}, 0, kFloorY, 0);
+
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (theme != QLatin1String("none")) {
+    const MascotStage::Palette palette = MascotStage::paletteFor(theme);
+    if (f.darkMode) {
+      // The largest fill of the frame; it changes only with the theme, the size and the camera.
+      const ProjectedPt body = frame.project(Pose3D{}, 0, 0.92, 0);
+      const double r = 1.45 * body.scale;
+      const QPointF centre(body.x, body.y);
+      _halo.draw(painter, QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r), theme, [&](QPainter& inner) {
+        inner.setRenderHint(QPainter::Antialiasing);
+        QRadialGradient halo(centre, r);
+        halo.setColorAt(0.05, argb(palette.glowInner));
+        halo.setColorAt(0.55, argb(palette.glowMiddle));
+        halo.setColorAt(1.0, withAlpha(palette.glowMiddle, 0));
+        inner.setPen(Qt::NoPen);
+        inner.setBrush(halo);
+        inner.drawEllipse(centre, r, r);
+      });
+    }
+
+    const double d = 0.9 * floor.scale * lift;
+    QRadialGradient glow(QPointF(floor.x, floor.y), d);
+    glow.setColorAt(0, argb(palette.glowInner));
+    glow.setColorAt(1, withAlpha(palette.glowInner, 0));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(glow);
+    painter.drawEllipse(QPointF(floor.x, floor.y), d, 0.34 * d);
+
+    const Decoration deco = decorationFor(theme);
+    MascotStage::drawFloorRing3D(painter, frame, Pose3D{}, argb(deco.outer.stroke), deco.outer.radius * lift,
+                                 deco.outer.width, argb(*deco.outer.fill));
+    if (deco.inner) {
+      MascotStage::drawFloorRing3D(painter, frame, Pose3D{}, argb(deco.inner->stroke), deco.inner->radius * lift,
+                                   deco.inner->width);
+    }
+    drawOrnaments(painter, frame, deco.ornament, theme, a, lift);
+    drawMotes(painter, frame, palette, a);
+  }
+  paintContactShadow(painter, frame, QPointF(floor.x, floor.y));
+  painter.restore();
+}
+
+void VolumetricStageLayer::paintContactShadow(QPainter& painter, const MascotFrame& frame, QPointF floor) const {
+  // The lift moves in small steps so a bobbing figure reuses a handful of blurred images.
+  const double lift = std::round(frame.values.stageLift * 100) / 100;
+  const double w = 0.36 * frame.size.width() * lift, h = 0.056 * frame.size.height() * lift;
+  const double margin = 3 * kShadowSigma;
+  const QRectF bounds(-w / 2 - margin, -h / 2 - margin, w + 2 * margin, h + 2 * margin);
+  painter.save();
+  painter.translate(floor);
+  const QString key = QStringLiteral("shadow %1").arg(lift);
+  _shadow.draw(painter, bounds, key, [&](QPainter& inner) {
+    inner.setRenderHint(QPainter::Antialiasing);
+    inner.setPen(Qt::NoPen);
+    inner.setBrush(withAlpha(0xFF000000, 0.16 * lift));
+    inner.drawEllipse(QPointF(0, 0), w / 2, h / 2);
+  }, [](QImage& image, double scale) { blurImage(image, kShadowSigma * scale); });
+  painter.restore();
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The lit floor the mascot stands on: a halo behind the figure in dark mode, a floor glow, one or
+// two perspective rings with slowly turning ornaments, ten drifting motes and a soft contact
+// shadow. Its look follows the stage theme key; "auto" lets the shown state choose.
+#include "mascot/mascot_frame.h"
+#include "mascot/static_layer_cache.h"
+
+#include <QColor>
+
+namespace MascotStage {
+
+// The theme in force: the key unchanged unless it is exactly "auto", which the state resolves.
+QString resolveActivePortalTheme(const QString& key, MascotState state);
+
+struct Palette {
+  quint32 glowInner;
+  quint32 glowMiddle;
+  quint32 moteEven;
+  quint32 moteOdd;
+};
+
+// Keys without a look of their own (any case but the exact names) take the default holo ring.
+Palette paletteFor(const QString& theme);
+
+// One ring on the floor (y = -0.02) of `radius` model units, projected with `pose`; filled only
+// when a fill colour is given.
+void drawFloorRing3D(QPainter& painter, const MascotFrame& frame, const Pose3D& pose, const QColor& ringColor,
+                     double radius, double strokeWidth, std::optional<QColor> fillColor = std::nullopt);
+
+}  // namespace MascotStage
+
+class VolumetricStageLayer : public MascotFrameLayer {
+ public:
+  void paint(QPainter& painter, const MascotFrame& frame) const override;
+
+ private:
+  void paintContactShadow(QPainter& painter, const MascotFrame& frame, QPointF floor) const;
+
+  // The blurred shadow changes only with the size and the lift, the halo with the theme, the size
+  // and the camera.
+  mutable StaticLayerCache _shadow{48};
+  mutable StaticLayerCache _halo;
+};

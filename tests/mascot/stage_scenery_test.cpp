@@ -1,0 +1,215 @@
+#include "mascot/background_scenery_layer.h"
+#include "mascot/mascot_renderer.h"
+#include "mascot/volumetric_stage_layer.h"
+
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr double kSize = 220;
+
+struct ThemeCase {
+  const char* name;
+  QString key;
+  MascotState state;
+  QString theme;
+};
+
+class StageThemeTest : public ::testing::TestWithParam<ThemeCase> {};
+
+TEST_P(StageThemeTest, ResolvesTheKeyInForce) {
+  EXPECT_EQ(MascotStage::resolveActivePortalTheme(GetParam().key, GetParam().state), GetParam().theme);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, StageThemeTest,
+    ::testing::Values(ThemeCase{"AutoMusic", "auto", MascotState::music, "machupicchu"},
+                      ThemeCase{"AutoRain", "auto", MascotState::rain, "amazonas"},
+                      ThemeCase{"AutoMeditating", "auto", MascotState::meditating, "cosmos"},
+                      ThemeCase{"AutoHalloween", "auto", MascotState::halloween, "halloween"},
+                      ThemeCase{"AutoChristmas", "auto", MascotState::christmas, "christmas"},
+                      ThemeCase{"AutoBirthday", "auto", MascotState::birthday, "festive"},
+                      ThemeCase{"AutoPhotography", "auto", MascotState::photography, "holo_ring"},
+                      ThemeCase{"AutoIdle", "auto", MascotState::idle, "holo_ring"},
+                      ThemeCase{"NoneStaysNone", "none", MascotState::music, "none"},
+                      ThemeCase{"ExplicitKeyWins", "halloween", MascotState::christmas, "halloween"},
+                      ThemeCase{"CapitalisedKeyIsNotAuto", "Auto", MascotState::music, "Auto"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StageThemeTest, KeysWithoutALookTakeTheDefaultPalette) {
+  const auto fallback = MascotStage::paletteFor(QStringLiteral("holo_ring"));
+  const auto capital = MascotStage::paletteFor(QStringLiteral("Cosmos"));
+  EXPECT_EQ(capital.glowInner, fallback.glowInner);
+  EXPECT_EQ(capital.moteEven, 0xFF00E5FFu);
+  EXPECT_EQ(MascotStage::paletteFor(QStringLiteral("cosmos")).moteEven, 0xFFA78BFAu);
+}
+
+// One layer drawn alone on a transparent canvas at the frame of `fields`, or with a stage lift of
+// its own.
+QImage paintLayer(const MascotFrameLayer& layer, const MascotPainterFields& fields, double dpr = 1,
+                  QPointF offset = {}, std::optional<double> lift = std::nullopt) {
+  const QSizeF canvas = mascotCanvasSize(kSize, fields.compact);
+  QImage image(int(std::ceil((canvas.width() + 2) * dpr)), int(std::ceil((canvas.height() + 2) * dpr)),
+               QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(dpr);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.translate(offset);
+  MascotFrame frame{fields, canvas, computeMascotFramePose(fields), fields.eyeExpression};
+  if (lift) frame.values.stageLift = *lift;
+  layer.paint(painter, frame);
+  return image;
+}
+
+QPoint floorPixel(const MascotPainterFields& fields, double radius, double theta, double y = -0.02) {
+  const ProjectedPt p = projectPt2D({}, {fields.yaw, fields.pitch}, mascotCanvasSize(kSize, fields.compact),
+                                    radius * std::cos(theta), y, radius * std::sin(theta));
+  return QPoint(int(std::lround(p.x)), int(std::lround(p.y)));
+}
+
+MascotPainterFields stageFields(const QString& key, MascotState state = MascotState::idle) {
+  MascotPainterFields fields;
+  fields.state = state;
+  fields.time = 0;
+  fields.portalBg = key;
+  return fields;
+}
+
+int maxAlphaAround(const QImage& image, QPoint at, int radius) {
+  int best = 0;
+  for (int dy = -radius; dy <= radius; ++dy)
+    for (int dx = -radius; dx <= radius; ++dx) best = std::max(best, qAlpha(image.pixel(at + QPoint(dx, dy))));
+  return best;
+}
+
+TEST(StagePixelTest, RingsTakeTheThemeColourAndNoneLeavesOnlyTheShadow) {
+  VolumetricStageLayer layer;
+  // The outer ring's front point, toward the viewer; its radius follows the stage lift.
+  const MascotPainterFields holo = stageFields(QStringLiteral("holo_ring"));
+  const double lift = computeMascotFramePose(holo).stageLift;
+  const QImage ring = paintLayer(layer, holo);
+  const QColor cyan = ring.pixelColor(floorPixel(holo, 0.88 * lift, 0));
+  EXPECT_GT(cyan.alpha(), 60);
+  EXPECT_GT(cyan.blue(), cyan.red() + 80);
+
+  const MascotPainterFields inca = stageFields(QStringLiteral("auto"), MascotState::music);
+  const QImage gold = paintLayer(layer, inca);
+  const QColor warm =
+      gold.pixelColor(floorPixel(inca, 0.90 * computeMascotFramePose(inca).stageLift, 0));
+  EXPECT_GT(warm.red(), warm.blue() + 80);
+
+  MascotPainterFields none = stageFields(QStringLiteral("none"));
+  none.darkMode = true;
+  const QImage bare = paintLayer(layer, none);
+  EXPECT_EQ(maxAlphaAround(bare, floorPixel(none, 0.88 * lift, M_PI / 2), 1), 0);
+  EXPECT_EQ(qAlpha(bare.pixel(floorPixel(none, 0, 0, 0.92))), 0);  // no halo even in dark mode
+  const QColor shadow = bare.pixelColor(floorPixel(none, 0, 0));
+  EXPECT_GT(shadow.alpha(), 4);
+  EXPECT_LT(shadow.alpha(), 41);  // 0.16 at most, spread by the blur
+  EXPECT_EQ(shadow.red() + shadow.green() + shadow.blue(), 0);
+}
+
+TEST(StagePixelTest, RingsShrinkAsTheBodyRises) {
+  VolumetricStageLayer layer;
+  const MascotPainterFields fields = stageFields(QStringLiteral("holo_ring"));
+  const QImage low = paintLayer(layer, fields, 1, {}, 1.0), high = paintLayer(layer, fields, 1, {}, 0.65);
+  const QPoint full = floorPixel(fields, 0.88, 0), shrunk = floorPixel(fields, 0.88 * 0.65, 0);
+  EXPECT_GT(low.pixelColor(full).blue(), 150);
+  EXPECT_LT(maxAlphaAround(high, full, 1), 10);
+  EXPECT_GT(high.pixelColor(shrunk).blue(), 150);
+  // The shadow fades with the lift: 0.16 x 0.65 at most.
+  EXPECT_LT(qAlpha(high.pixel(floorPixel(fields, 0, 0))), qAlpha(low.pixel(floorPixel(fields, 0, 0))));
+}
+
+TEST(StagePixelTest, HaloOnlyInDarkMode) {
+  VolumetricStageLayer layer;
+  MascotPainterFields fields = stageFields(QStringLiteral("cosmos"));
+  // Beside the figure's middle, inside the halo and away from rings and motes.
+  const ProjectedPt body = projectPt2D({}, {fields.yaw, fields.pitch}, mascotCanvasSize(kSize, false), 0, 0.92, 0);
+  const QPoint beside(int(body.x + 0.5 * body.scale), int(body.y - 0.3 * body.scale));
+  EXPECT_EQ(qAlpha(paintLayer(layer, fields).pixel(beside)), 0);
+  fields.darkMode = true;
+  EXPECT_GT(qAlpha(paintLayer(layer, fields).pixel(beside)), 0);
+}
+
+TEST(StageCacheTest, CachedDrawingMatchesDirectDrawingWhereverItSits) {
+  const auto disc = [](QPainter& p) {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(200, 40, 90));
+    p.drawEllipse(QPointF(10.3, 9.6), 6.2, 4.1);
+  };
+  auto shot = [&](StaticLayerCache* cache, QPointF offset) {
+    QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(1.25);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.translate(offset);
+    if (cache) {
+      cache->draw(painter, QRectF(0, 0, 24, 24), QStringLiteral("disc"), disc);
+    } else {
+      disc(painter);
+    }
+    return image;
+  };
+  StaticLayerCache cache;
+  for (QPointF offset : {QPointF(3, 5), QPointF(3.2, 5.8), QPointF(3, 5)}) {
+    const QImage cached = shot(&cache, offset), direct = shot(nullptr, offset);
+    int worst = 0;
+    for (int y = 0; y < direct.height(); ++y)
+      for (int x = 0; x < direct.width(); ++x) worst = std::max(worst, std::abs(qAlpha(cached.pixel(x, y)) - qAlpha(direct.pixel(x, y))));
+    EXPECT_LE(worst, 2) << offset.x() << "," << offset.y();
+  }
+  EXPECT_EQ(cache.renders(), 3);  // one entry is kept, so the first place again is drawn anew
+}
+
+TEST(SceneryTest, OnlyMeditatingAndMachupicchuDrawAScene) {
+  BackgroundSceneryLayer layer;
+  auto drawn = [&](MascotState state) {
+    MascotPainterFields fields;
+    fields.state = state;
+    fields.portalBg = QStringLiteral("none");
+    const QImage image = paintLayer(layer, fields);
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qAlpha(image.pixel(x, y)) != 0) return true;
+    return false;
+  };
+  EXPECT_TRUE(drawn(MascotState::meditating));
+  EXPECT_TRUE(drawn(MascotState::machupicchu));
+  EXPECT_FALSE(drawn(MascotState::idle));
+  EXPECT_FALSE(drawn(MascotState::music));
+}
+
+TEST(SceneryTest, LotusSeedPodIsAmberAndCompactDropsTheAura) {
+  BackgroundSceneryLayer layer;
+  MascotPainterFields fields;
+  fields.state = MascotState::meditating;
+  const ProjectedPt c = projectPt2D({}, {fields.yaw, fields.pitch}, mascotCanvasSize(kSize, false), 0, 0.08, -0.05);
+  const QColor pod = paintLayer(layer, fields).pixelColor(int(c.x), int(c.y));
+  EXPECT_EQ(pod, QColor::fromRgba(0xFFF59E0B));
+  // Beyond the petals, inside the aura's oval.
+  const QPoint aura(int(c.x + 1.05 * 0.76 * c.scale), int(c.y + 0.06 * 0.76 * c.scale));
+  EXPECT_GT(qAlpha(paintLayer(layer, fields).pixel(aura)), 0);
+
+  fields.compact = true;
+  const ProjectedPt k = projectPt2D({}, {fields.yaw, fields.pitch}, mascotCanvasSize(kSize, true), 0, 0.08, -0.05);
+  const QPoint compactAura(int(k.x + 1.05 * 0.76 * k.scale), int(k.y + 0.06 * 0.76 * k.scale));
+  EXPECT_EQ(qAlpha(paintLayer(layer, fields).pixel(compactAura)), 0);
+}
+
+TEST(SceneryTest, AndeanTerracesKeepTheirStoneColoursFromTheCachedLandscape) {
+  BackgroundSceneryLayer layer;
+  MascotPainterFields fields;
+  fields.state = MascotState::machupicchu;
+  // The landscape is cached from the second frame with a resting camera on. The probe sits
+  // halfway between two stone joints of the lowest course.
+  const QImage first = paintLayer(layer, fields), second = paintLayer(layer, fields);
+  const ProjectedPt left = projectPt2D({}, {fields.yaw, fields.pitch}, mascotCanvasSize(kSize, false), -0.57, 0.04, -0.2);
+  const QPoint wall(int(left.x), int(left.y + 4));
+  EXPECT_EQ(first.pixelColor(wall), QColor::fromRgba(0xFF475569));
+  EXPECT_EQ(second.pixelColor(wall), first.pixelColor(wall));
+}
+
+}  // namespace
