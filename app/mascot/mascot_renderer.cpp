@@ -33,5 +33,5 @@ QImage MascotRenderer::render(MascotState state, double timeSec, double size, do
   fields.isListening = flags.listening || fields.state == MascotState::listening;
   fields.eyeExpression = flags.eyeExpression;
   fields.badges = flags.badges;
-  return render(fields, size, dpr, MascotFrameLayers{nullptr, nullptr, &_eyes, nullptr, &_badges});
+  return render(fields, size, dpr, MascotFrameLayers{nullptr, nullptr, &_eyes, &_glasses, &_props});
 }

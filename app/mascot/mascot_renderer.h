@@ -1,10 +1,11 @@
 #pragma once
 // Renders single mascot frames to images, for the render tool, the benchmark and the tests.
-#include "mascot/brand_badges_layer.h"
 #include "mascot/ixa_3d_mesh_engine.h"
 #include "mascot/mascot_frame.h"
 #include "mascot/mascot_painter_fields.h"
 #include "mascot/oled_eyes_layer.h"
+#include "mascot/props/executive_glasses_layer.h"
+#include "mascot/props/holographic_props_layer.h"
 
 #include <QImage>
 #include <QSizeF>
@@ -28,7 +29,7 @@ class MascotRenderer {
   // closing amount changed since the last frame.
   QImage render(const MascotPainterFields& fields, double size, double dpr, MascotFrameLayers layers = {});
   // The state's own frame at `timeSec` with the given flags, its leaf closed as far as the
-  // state's action row says, with the flat eyes and the badges the view draws.
+  // state's action row says, with the flat eyes, the accessories, the props and the badges the view draws.
   QImage render(MascotState state, double timeSec, double size, double dpr, MascotRenderFlags flags = {});
 
   Ixa3DMeshEngine& meshEngine() { return _engine; }
@@ -36,5 +37,6 @@ class MascotRenderer {
  private:
   Ixa3DMeshEngine _engine;
   OledEyesLayer _eyes;
-  BrandBadgesLayer _badges;
+  ExecutiveGlassesLayer _glasses;
+  HolographicPropsLayer _props;
 };

@@ -2,10 +2,11 @@
 // The animated 3D mascot. A 60 Hz ticker (running only while the view is visible and its window
 // not minimised) advances the animation and repaints the view's own rectangle; every paint draws
 // a fresh frame of the engine with the flat eyes and the brand badges.
-#include "mascot/brand_badges_layer.h"
 #include "mascot/ixa_3d_mesh_engine.h"
 #include "mascot/mascot_animator.h"
 #include "mascot/oled_eyes_layer.h"
+#include "mascot/props/executive_glasses_layer.h"
+#include "mascot/props/holographic_props_layer.h"
 #include "models/mascot_records.h"
 
 #include <QColor>
@@ -96,7 +97,8 @@ class IxaMascotWidget : public QWidget {
   Ixa3DMeshEngine _meshEngine;
   MascotAnimator _animator;
   OledEyesLayer _eyesLayer;
-  BrandBadgesLayer _badgesLayer;
+  ExecutiveGlassesLayer _glassesLayer;
+  HolographicPropsLayer _propsLayer;
   QTimer _ticker;
   QElapsedTimer _sinceStart;
   QTimer _longPress;
