@@ -49,6 +49,27 @@ void mascotFullFrame(benchmark::State& state) {
 }
 BENCHMARK(mascotFullFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Whole frames as the view draws them (eyes, accessories, props, costumes), for the states with
+// the most drawing on top of the body.
+void mascotPropsFrame(benchmark::State& state) {
+  MascotRenderer renderer;
+  const MascotState shown = MascotState(state.range(0));
+  state.SetLabel(mascotStateName(shown).toStdString());
+  double time = 1;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(renderer.render(shown, time, kSize, kDpr));
+    time += 1.0 / 60;
+  }
+}
+BENCHMARK(mascotPropsFrame)
+    ->Arg(int(MascotState::idle))
+    ->Arg(int(MascotState::halloween))
+    ->Arg(int(MascotState::gardening))
+    ->Arg(int(MascotState::coding))
+    ->Arg(int(MascotState::christmas))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 void mascotShadeAndSort(benchmark::State& state) {
   const Ixa3DMeshEngine engine;
   double time = 1;
