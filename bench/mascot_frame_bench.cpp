@@ -4,6 +4,7 @@
 #include "mascot/mascot_renderer.h"
 #include "mascot/triangle_rasterizer.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPolygonF>
 #include <benchmark/benchmark.h>
@@ -126,5 +127,13 @@ BENCHMARK(mascotQPainterPolygons)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-
-BENCHMARK_MAIN();
+// Text props need fonts, and fonts need a GUI application.
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
