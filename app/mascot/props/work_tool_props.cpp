@@ -146,11 +146,8 @@ void codeScreens(PropCanvas& c) {
       const double x2 = x1 + line.first * W + 0.05 * W, len2 = f2 * line.second * W;
       const bool firstCyan = (side < 0) == (k % 2 == 0);
       const quint32 secondColour = k % 3 == 0 ? 0xFFFBBF24 : k % 2 == 1 ? kWhite : 0xFF67E8F9;
-      double end = x1;
-      if (len1 > 1.5) {
-        c.line({x1, y}, {x1 + len1, y}, withAlpha(firstCyan ? kCyan : 0xFF4ADE80, alpha), t, Qt::RoundCap);
-        end = x1 + len1;
-      }
+      double end = x1 + len1;
+      if (len1 > 1.5) c.line({x1, y}, {x1 + len1, y}, withAlpha(firstCyan ? kCyan : 0xFF4ADE80, alpha), t, Qt::RoundCap);
       if (len2 > 1.5) {
         c.line({x2, y}, {x2 + len2, y}, withAlpha(secondColour, alpha), t, Qt::RoundCap);
         end = x2 + len2;
