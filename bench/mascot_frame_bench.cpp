@@ -4,6 +4,7 @@
 #include "mascot/mascot_renderer.h"
 #include "mascot/triangle_rasterizer.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPolygonF>
 #include <benchmark/benchmark.h>
@@ -48,6 +49,27 @@ void mascotFullFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(mascotFullFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Whole frames as the view draws them (eyes, accessories, props, costumes), for the states with
+// the most drawing on top of the body.
+void mascotPropsFrame(benchmark::State& state) {
+  MascotRenderer renderer;
+  const MascotState shown = MascotState(state.range(0));
+  state.SetLabel(mascotStateName(shown).toStdString());
+  double time = 1;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(renderer.render(shown, time, kSize, kDpr));
+    time += 1.0 / 60;
+  }
+}
+BENCHMARK(mascotPropsFrame)
+    ->Arg(int(MascotState::idle))
+    ->Arg(int(MascotState::halloween))
+    ->Arg(int(MascotState::gardening))
+    ->Arg(int(MascotState::coding))
+    ->Arg(int(MascotState::christmas))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void mascotShadeAndSort(benchmark::State& state) {
   const Ixa3DMeshEngine engine;
@@ -105,5 +127,13 @@ BENCHMARK(mascotQPainterPolygons)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-
-BENCHMARK_MAIN();
+// Text props need fonts, and fonts need a GUI application.
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -36,5 +36,5 @@ QImage MascotRenderer::render(MascotState state, double timeSec, double size, do
   fields.portalBg = flags.portalBg;
   fields.darkMode = flags.darkMode;
   const MascotFrameLayer* stage = flags.portalBg.isEmpty() ? nullptr : &_stage;
-  return render(fields, size, dpr, MascotFrameLayers{stage, &_scenery, &_eyes, nullptr, &_badges});
+  return render(fields, size, dpr, MascotFrameLayers{stage, &_scenery, &_eyes, &_glasses, &_props});
 }

@@ -1,12 +1,13 @@
 #pragma once
 // Renders single mascot frames to images, for the render tool, the benchmark and the tests.
 #include "mascot/background_scenery_layer.h"
-#include "mascot/brand_badges_layer.h"
 #include "mascot/ixa_3d_mesh_engine.h"
 #include "mascot/mascot_frame.h"
 #include "mascot/mascot_painter_fields.h"
 #include "mascot/oled_eyes_layer.h"
 #include "mascot/volumetric_stage_layer.h"
+#include "mascot/props/executive_glasses_layer.h"
+#include "mascot/props/holographic_props_layer.h"
 
 #include <QImage>
 #include <QSizeF>
@@ -33,7 +34,7 @@ class MascotRenderer {
   // closing amount changed since the last frame.
   QImage render(const MascotPainterFields& fields, double size, double dpr, MascotFrameLayers layers = {});
   // The state's own frame at `timeSec` with the given flags, its leaf closed as far as the
-  // state's action row says, with the stage, scenery, flat eyes and badges the view draws.
+  // state's action row says, with the stage, scenery, flat eyes, accessories, props and badges the view draws.
   QImage render(MascotState state, double timeSec, double size, double dpr, MascotRenderFlags flags = {});
 
   Ixa3DMeshEngine& meshEngine() { return _engine; }
@@ -43,5 +44,6 @@ class MascotRenderer {
   VolumetricStageLayer _stage;
   BackgroundSceneryLayer _scenery;
   OledEyesLayer _eyes;
-  BrandBadgesLayer _badges;
+  ExecutiveGlassesLayer _glasses;
+  HolographicPropsLayer _props;
 };

@@ -252,7 +252,7 @@ void IxaMascotWidget::paintEvent(QPaintEvent*) {
 
   const QSizeF canvas = canvasSize();
   painter.translate((width() - canvas.width()) / 2, (height() - canvas.height()) / 2);
-  const MascotFrameLayers layers{&_stageLayer, &_sceneryLayer, &_eyesLayer, nullptr, &_badgesLayer};
+  const MascotFrameLayers layers{&_stageLayer, &_sceneryLayer, &_eyesLayer, &_glassesLayer, &_propsLayer};
   Ixa3DPainter(_meshEngine, fields, layers).paint(painter, canvas);
 }
 

@@ -3,10 +3,11 @@
 // not minimised) advances the animation and repaints the view's own rectangle; every paint draws
 // a fresh frame of the engine with the flat eyes and the brand badges.
 #include "mascot/background_scenery_layer.h"
-#include "mascot/brand_badges_layer.h"
 #include "mascot/ixa_3d_mesh_engine.h"
 #include "mascot/mascot_animator.h"
 #include "mascot/oled_eyes_layer.h"
+#include "mascot/props/executive_glasses_layer.h"
+#include "mascot/props/holographic_props_layer.h"
 #include "mascot/volumetric_stage_layer.h"
 #include "models/mascot_records.h"
 
@@ -110,7 +111,8 @@ class IxaMascotWidget : public QWidget {
   VolumetricStageLayer _stageLayer;
   BackgroundSceneryLayer _sceneryLayer;
   OledEyesLayer _eyesLayer;
-  BrandBadgesLayer _badgesLayer;
+  ExecutiveGlassesLayer _glassesLayer;
+  HolographicPropsLayer _propsLayer;
   QTimer _ticker;
   QElapsedTimer _sinceStart;
   QTimer _longPress;

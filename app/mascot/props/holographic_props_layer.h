@@ -1,0 +1,13 @@
+#pragma once
+// The last pass of a mascot frame: the state's prop, the speaking and listening marks over any
+// state, then the brand badges.
+#include "mascot/brand_badges_layer.h"
+#include "mascot/mascot_frame.h"
+
+class HolographicPropsLayer : public MascotFrameLayer {
+ public:
+  void paint(QPainter& painter, const MascotFrame& frame) const override;
+
+ private:
+  BrandBadgesLayer _badges;
+};

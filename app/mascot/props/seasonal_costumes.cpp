@@ -1,0 +1,228 @@
+#include "mascot/props/seasonal_costumes.h"
+
+#include "mascot/soft_glow.h"
+
+#include <QLinearGradient>
+#include <QRadialGradient>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+using namespace PropKit;
+
+namespace {
+
+constexpr quint32 kSantaRed = 0xFFDC2626;
+constexpr quint32 kSantaDarkRed = 0xFF991B1B;
+constexpr quint32 kBeardWhite = 0xFFF8FAFC;
+constexpr quint32 kBeardLine = 0xFFCBD5E1;
+
+QLinearGradient gradient(QPointF from, QPointF to, std::initializer_list<std::pair<double, quint32>> stops) {
+  QLinearGradient g(from, to);
+  for (const auto& [at, argb] : stops) g.setColorAt(at, QColor::fromRgba(argb));
+  return g;
+}
+
+// The lantern's fixed features in units of its size, centred on the origin; a frame only scales
+// and moves them.
+struct LanternShapes {
+  QPainterPath stem, face;
+  LanternShapes() {
+    stem.moveTo(-0.14, -0.72);
+    stem.quadTo(-0.1, -1.18, 0.2, -1.24);
+    stem.lineTo(0.28, -1.12);
+    stem.quadTo(0.06, -1, 0.14, -0.72);
+    stem.closeSubpath();
+    for (int side : {-1, 1}) {
+      const double m = 0.36 * side;
+      face.moveTo(m - 0.2 * side, -0.06);
+      face.lineTo(m + 0.04 * side, -0.4);
+      face.lineTo(m + 0.22 * side, -0.04);
+      face.quadTo(m, -0.11, m - 0.2 * side, -0.06);
+      face.closeSubpath();
+    }
+    face.moveTo(0, -0.04);
+    face.lineTo(-0.11, 0.12);
+    face.lineTo(0.11, 0.12);
+    face.closeSubpath();
+    const double n = 0.24;
+    face.moveTo(-0.54, n - 0.04);
+    face.quadTo(-0.28, n + 0.14, -0.16, n + 0.12);
+    face.lineTo(-0.16, n + 0.22);
+    face.lineTo(-0.04, n + 0.22);
+    face.lineTo(-0.04, n + 0.14);
+    face.quadTo(0.22, n + 0.14, 0.54, n - 0.04);
+    face.quadTo(0.34, n + 0.42, 0.14, n + 0.36);
+    face.lineTo(0.14, n + 0.26);
+    face.lineTo(0.02, n + 0.26);
+    face.lineTo(0.02, n + 0.36);
+    face.quadTo(-0.32, n + 0.4, -0.54, n - 0.04);
+    face.closeSubpath();
+  }
+};
+
+const LanternShapes& lanternShapes() {
+  static const LanternShapes shapes;
+  return shapes;
+}
+
+QColor mix(quint32 from, quint32 to, double t) {
+  const QColor a = QColor::fromRgba(from), b = QColor::fromRgba(to);
+  const auto lerp = [t](int x, int y) { return int(std::lround(x + (y - x) * t)); };
+  return QColor(lerp(a.red(), b.red()), lerp(a.green(), b.green()), lerp(a.blue(), b.blue()), lerp(a.alpha(), b.alpha()));
+}
+
+}  // namespace
+
+namespace SeasonalCostumes {
+
+void santaHatAndBeard(PropCanvas& c) {
+  const ProjectedPt base = c.inBody(0, 1.84, 0.14);
+  const ProjectedPt tip = c.inBody(0.34, 2.18 + 0.04 * std::sin(3.2 * c.tau()), 0.1);
+  const double s = base.scale, w = 0.72 * s, e = 0.44 * w;
+  QPainterPath hat;
+  hat.moveTo(base.x - e, base.y);
+  hat.quadTo(base.x - 0.1 * w, base.y - 0.62 * w, tip.x, tip.y);
+  hat.quadTo(base.x + 0.25 * w, base.y - 0.28 * w, base.x + e, base.y);
+  hat.closeSubpath();
+  c.fillAndStroke(hat, QColor::fromRgba(kSantaRed), QColor::fromRgba(kSantaDarkRed), 1.8);
+  QPainterPath brim;
+  brim.addRoundedRect(QRectF(base.x - w / 2, base.y - 0.08 * s, w, 0.16 * s), 0.08 * s, 0.08 * s);
+  c.fill(brim, Qt::white);
+  c.disc(at(tip), std::max(0.13 * w, 5.5), Qt::white);
+
+  const ProjectedPt face = c.inBody(0, 0.88, 0.64);
+  const double cw = 0.52 * face.scale, v = 0.26 * face.scale;
+  struct Puff {
+    double dx, dy, radius;
+  };
+  const Puff puffs[] = {{-0.36 * cw, -0.18 * v, 0.21 * cw}, {0.36 * cw, -0.18 * v, 0.21 * cw},
+                        {-0.2 * cw, 0.05 * v, 0.21 * cw},   {0.2 * cw, 0.05 * v, 0.21 * cw},
+                        {0, 0.18 * v, 0.26 * cw}};
+  for (const Puff& puff : puffs) {
+    c.painter.setPen(QPen(QColor::fromRgba(kBeardLine), 1.2));
+    c.painter.setBrush(QColor::fromRgba(kBeardWhite));
+    c.painter.drawEllipse(QPointF(face.x + puff.dx, face.y + puff.dy), puff.radius, puff.radius);
+  }
+}
+
+void witchHat(PropCanvas& c) {
+  const ProjectedPt b = c.inBody(0, 1.79, 0.18);
+  const ProjectedPt t = c.inBody(-0.22 + 0.035 * std::sin(2.4 * c.tau()), 2.38, 0.08);
+  const double d = 0.25 * b.scale, a = 1.06 * b.scale;
+  const double Bx = b.x, By = b.y, Tx = t.x, Ty = t.y;
+  if (!c.compact())
+    SoftGlow::fillBlurredEllipse(c.painter, {Bx, By + 0.22 * d}, 0.94 * a, 0.95 * d, QColor(0, 0, 0, 97), 6);
+
+  const double e = By + 0.06 * d;
+  QPainterPath brim;
+  brim.moveTo(Bx - 0.5 * a, e);
+  brim.cubicTo(Bx - 0.36 * a, By - 0.65 * d, Bx + 0.36 * a, By - 0.65 * d, Bx + 0.5 * a, e);
+  brim.cubicTo(Bx + 0.32 * a, By + 0.68 * d, Bx - 0.32 * a, By + 0.68 * d, Bx - 0.5 * a, e);
+  brim.closeSubpath();
+  c.painter.fillPath(brim, gradient({Bx - a / 2, By - d / 2}, {Bx + a / 2, By + d / 2},
+                                    {{0, 0xFF5B21B6}, {0.55, 0xFF2E1065}, {1, 0xFF170536}}));
+  c.stroke(brim, QColor::fromRgba(0xFFFF8C24), 2);
+
+  const double L = Bx - 0.31 * a, R = Bx + 0.31 * a, cy = By - 0.04 * d;
+  QPainterPath cone;
+  cone.moveTo(L, cy);
+  cone.cubicTo(Bx - 0.22 * a, 0.58 * (cy + Ty), Bx - 0.04 * a, Ty + 0.3 * d, Tx, Ty);
+  cone.cubicTo(Bx + 0.06 * a, Ty + 0.55 * d, Bx + 0.2 * a, 0.52 * (cy + Ty), R, cy);
+  cone.quadTo(Bx, cy + 0.3 * d, L, cy);
+  cone.closeSubpath();
+  c.painter.fillPath(cone, gradient({std::min(L, Tx), Ty}, {R, cy + 0.25 * d},
+                                    {{0, 0xFF7C3AED}, {0.48, 0xFF4C1D95}, {1, 0xFF1E063B}}));
+  QPainterPath highlight;
+  highlight.moveTo(L + 0.06 * a, cy - 0.08 * d);
+  highlight.quadTo(Bx - 0.12 * a, 0.56 * (cy + Ty), Tx + 0.05 * a, Ty + 0.18 * d);
+  c.stroke(highlight, withAlpha(0xFFA78BFA, 0.45), 2.2, Qt::RoundCap);
+
+  const double q = 0.34 * d;
+  QPainterPath band;
+  band.moveTo(L + 0.01 * a, cy - 0.85 * q);
+  band.quadTo(Bx, cy + 0.26 * d - 0.85 * q, R - 0.01 * a, cy - 0.85 * q);
+  band.lineTo(R, cy + 0.12 * q);
+  band.quadTo(Bx, cy + 0.32 * d, L, cy + 0.12 * q);
+  band.closeSubpath();
+  c.painter.fillPath(band, gradient({L, cy}, {R, cy}, {{0, 0xFFFF9E2C}, {0.5, 0xFFF97316}, {1, 0xFFC2410C}}));
+
+  const double outerW = 0.16 * a, outerH = 0.52 * d;
+  const QRectF outer(Bx - outerW / 2, By - outerH / 2, outerW, outerH);
+  QPainterPath outerPath, innerPath;
+  outerPath.addRoundedRect(outer, 0.22 * outerW, 0.22 * outerW);
+  innerPath.addRoundedRect(QRectF(Bx - 0.28 * outerW, By - 0.28 * outerH, 0.56 * outerW, 0.56 * outerH), 0.12 * outerW,
+                           0.12 * outerW);
+  c.painter.fillPath(outerPath.subtracted(innerPath),
+                     gradient(outer.topLeft(), outer.bottomRight(), {{0, 0xFFFEF08A}, {0.5, 0xFFFACC15}, {1, 0xFFB45309}}));
+  c.line({Bx, By}, {Bx + 0.26 * outerW, By}, QColor::fromRgba(0xFFFDE047), 2, Qt::RoundCap);
+}
+
+void jackOLantern(PropCanvas& c, QPointF centre, double k) {
+  const double x = centre.x(), y = centre.y();
+  if (!c.compact()) SoftGlow::fillBlurredEllipse(c.painter, centre, 2.24 * k, 2.24 * k, withAlpha(0xFFFF7518, 0.18), 5);
+  QTransform place;
+  place.translate(x, y);
+  place.scale(k, k);
+  const LanternShapes& shapes = lanternShapes();
+  c.painter.fillPath(place.map(shapes.stem), gradient({x, y - 1.25 * k}, {x, y - 0.72 * k},
+                                                      {{0, 0xFF4D7C0F}, {0.5, 0xFF15803D}, {1, 0xFF14532D}}));
+  struct Lobe {
+    double dx, width, height;
+    quint32 inner, middle, rim;
+  };
+  static constexpr Lobe kLobes[] = {{-0.56, 0.92, 1.56, 0xFFF97316, 0xFFC2410C, 0xFF7C2D12},
+                                    {0.56, 0.92, 1.56, 0xFFF97316, 0xFFC2410C, 0xFF7C2D12},
+                                    {-0.3, 0.98, 1.72, 0xFFFF9E2C, 0xFFEA580C, 0xFF9A3412},
+                                    {0.3, 0.98, 1.72, 0xFFFF9E2C, 0xFFEA580C, 0xFF9A3412},
+                                    {0, 0.96, 1.8, 0xFFFFB74D, 0xFFFF7518, 0xFFC2410C}};
+  for (const Lobe& lobe : kLobes) {
+    const double cx = x + lobe.dx * k, W = lobe.width * k, H = lobe.height * k;
+    QRadialGradient shade(QPointF(cx - 0.14 * W, y - 0.2 * H), 0.78 * H);
+    shade.setColorAt(0, QColor::fromRgba(lobe.inner));
+    shade.setColorAt(0.58, QColor::fromRgba(lobe.middle));
+    shade.setColorAt(1, QColor::fromRgba(lobe.rim));
+    c.painter.setPen(QPen(withAlpha(0xFF7C2D12, 0.55), 1.3));
+    c.painter.setBrush(shade);
+    c.painter.drawEllipse(QPointF(cx, y), W / 2, H / 2);
+  }
+  const double flicker = std::sin(11 * c.tau());
+  QLinearGradient light(QPointF(x, y - 0.45 * k), QPointF(x, y + 0.55 * k));
+  light.setColorAt(0, QColor::fromRgba(0xFFFFFBEB));
+  light.setColorAt(0.55, mix(0xFFFDE047, 0xFFF59E0B, 0.08 * (1 - flicker)));
+  light.setColorAt(1, QColor::fromRgba(0xFFEA580C));
+  const QPainterPath face = place.map(shapes.face);
+  c.painter.fillPath(face, light);
+  c.painter.strokePath(face, QPen(QColor::fromRgba(0xFF431407), 1.6, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+}
+
+void bat(PropCanvas& c, QPointF centre, double k, double flapPhase, double tilt) {
+  const double lift = 0.26 * std::sin(9.5 * flapPhase);
+  c.painter.save();
+  c.painter.translate(centre);
+  c.painter.rotate(tilt * 180 / std::numbers::pi);
+  const auto p = [k](double x, double y) { return QPointF(x * k, y * k); };
+  QPainterPath wing;
+  wing.moveTo(p(-0.18, -0.08));
+  wing.quadTo(p(-0.55, -0.42 - lift), p(-1, -0.12 - lift));
+  wing.quadTo(p(-0.78, 0.04 - 0.6 * lift), p(-0.62, 0.16 - 0.5 * lift));
+  wing.quadTo(p(-0.44, 0.02 - 0.3 * lift), p(-0.32, 0.18 - 0.2 * lift));
+  wing.quadTo(p(-0.2, 0.08), p(0, 0.22));
+  wing.quadTo(p(0.2, 0.08), p(0.32, 0.18 - 0.2 * lift));
+  wing.quadTo(p(0.44, 0.02 - 0.3 * lift), p(0.62, 0.16 - 0.5 * lift));
+  wing.quadTo(p(0.78, 0.04 - 0.6 * lift), p(1, -0.12 - lift));
+  wing.quadTo(p(0.55, -0.42 - lift), p(0.18, -0.08));
+  wing.lineTo(p(0.14, -0.3));
+  wing.lineTo(p(0.05, -0.16));
+  wing.quadTo(p(0, -0.2), p(-0.05, -0.16));
+  wing.lineTo(p(-0.14, -0.3));
+  wing.closeSubpath();
+  c.painter.fillPath(wing, gradient(p(0, -0.4), p(0, 0.3), {{0, 0xFF3B0764}, {1, 0xFF1E1035}}));
+  c.painter.strokePath(wing, QPen(QColor::fromRgba(0xFFC084FC), 1.4, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+  const double eye = std::max(0.055 * k, 1.5);
+  c.disc(p(-0.065, -0.06), eye, QColor::fromRgba(0xFFFDE047));
+  c.disc(p(0.065, -0.06), eye, QColor::fromRgba(0xFFFDE047));
+  c.painter.restore();
+}
+
+}  // namespace SeasonalCostumes
