@@ -1,4 +1,5 @@
 #include "stand_in.h"
+#include "stand_in_team.h"
 
 #include "core/clock.h"
 #include "core/number_text.h"
@@ -40,6 +41,7 @@ StandIn::StandIn(FakeBackend& backend, StandInAccount account) : _account(std::m
   backend.on(agent, QStringLiteral("ping"), FakeReply::json({{"status", "ok"}}));
   backend.on(agent, QStringLiteral("send_voucher_email"),
              [this](const FakeRequest& request) { return voucherEmail(request); });
+  StandInTeam::serve(backend, [this](const FakeRequest& request) { return isSignedIn(request); });
 }
 
 Json StandIn::sampleCompanies() {
