@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "models/user_profile.h"
 #include "services/assistant/ixa_agent_service.h"
+#include "services/context/business_context_service.h"
 #include "services/team/team_catalogues.h"
 #include "services/team/team_local_assistant.h"
 #include "services/team/team_overview_builder.h"
@@ -119,7 +120,38 @@ class Team {
       const qsizetype at = TeamCatalogues::indexOfId(_state.groups, _state.activeGroupId);
       ask.group = _state.groups.value(at >= 0 ? at : 0);
       ask.notes = _state.memories;
-      const TeamLocalAssistant::Outcome outcome = TeamLocalAssistant::answer(ask);
+      ask.messages = _state.messages;
+      ask.business = sampleBusiness(sampleProfile(body));
+      TeamLocalAssistant::Outcome outcome = TeamLocalAssistant::answer(ask);
+      switch (outcome.route) {
+        case TeamLocalAssistant::Route::Reply:
+          break;
+        case TeamLocalAssistant::Route::SaveNote:
+          outcome = TeamLocalAssistant::noteSaved(
+              outcome.argument, call(&Team::saveMemory, {{"memory_text", outcome.argument.toStdString()}}));
+          break;
+        case TeamLocalAssistant::Route::ListNotes:
+          outcome = TeamLocalAssistant::notesListed(_state.memories, ask.business.establishment);
+          break;
+        case TeamLocalAssistant::Route::CompleteTask:
+          outcome = TeamLocalAssistant::taskCompleted(
+              outcome.number, call(&Team::updateTask, {{"task_id", outcome.number}, {"status", "done"}}));
+          break;
+        case TeamLocalAssistant::Route::CreateTask: {
+          const QString persona = outcome.persona;
+          outcome = TeamLocalAssistant::taskCreated(
+              persona, call(&Team::saveTask, {{"group_id", _state.activeGroupId},
+                                              {"title", outcome.argument.toStdString()},
+                                              {"assignee_persona", persona.toStdString()}}));
+          break;
+        }
+        case TeamLocalAssistant::Route::ListTasks:
+          outcome = TeamLocalAssistant::tasksListed(_state.tasks);
+          break;
+      }
+      if (!outcome.payload.contains("work_trace") && !outcome.capabilityBlocked)
+        TeamLocalAssistant::finish(outcome, ask);
+      if (outcome.cashOpenAfter) BusinessContextService::instance().setCashOpenState(*outcome.cashOpenAfter);
       reply = append(TeamLocalAssistant::replyMessage(outcome, _state.activeGroupId, idOf(user), time));
     }
     return FakeReply::json({{"status", "ok"},
@@ -323,6 +355,23 @@ class Team {
   }
 
  private:
+  // One of this team's own operations, answered as a map.
+  Json call(FakeReply (Team::*operation)(const FakeRequest&), const Json& body) {
+    FakeRequest request;
+    request.body = JsonValues::dumpUtf8(body);
+    return JsonValues::parseObject((this->*operation)(request).body).value_or(Json::object());
+  }
+
+  static TeamLocalAssistant::Business sampleBusiness(const UserProfile& profile) {
+    const BusinessContextService& context = BusinessContextService::instance();
+    return {profile.currentEstablishment,      profile.company.name,
+            profile.friendlyUserName(),        context.isCashOpen(),
+            context.expectedCashNetInDrawer(), context.initialCashFund(),
+            context.totalExpensesToday(),      context.todayTotalSales(),
+            context.todayTicketsCount(),       context.activeCashSessionId(),
+            context.debtorCustomers(),         context.yapePayments()};
+  }
+
   Json append(Json message) {
     Json numbered = {{"id", TeamCatalogues::nextId(_state.messages)}};
     for (auto it = message.begin(); it != message.end(); ++it) numbered[it.key()] = it.value();

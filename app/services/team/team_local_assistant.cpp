@@ -4,22 +4,12 @@
 #include "core/number_text.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/team/team_catalogues.h"
+#include "services/team/team_local_replies.h"
 
 namespace TeamLocalAssistant {
 namespace {
 
 using EcmaPattern::Flag;
-
-bool matches(const QString& pattern, const QString& text, EcmaPattern::Flags flags = Flag::None) {
-  return EcmaPattern::compile(pattern, flags).match(text).hasMatch();
-}
-
-bool containsAny(const QString& text, std::initializer_list<const char*> words) {
-  for (const char* word : words) {
-    if (text.contains(QString::fromUtf8(word))) return true;
-  }
-  return false;
-}
 
 // Lower case, accents folded, punctuation but "@" blanked, blanks collapsed, the mention gone.
 QString capabilityText(const QString& text) {
@@ -33,26 +23,8 @@ QString capabilityText(const QString& text) {
   return folded.trimmed();
 }
 
-struct Sender {
-  const char* persona;
-  const char* name;
-  const char* role;
-};
-
 const Sender kGuard = {"cashier", "IXA · Auditor de Turno", "Seguridad Contable (@ixa)"};
 const Sender kChief = {"chief", "IXA · Director General", "Coordinador IA (@ixa)"};
-
-Outcome outcomeFrom(const Sender& sender, const QString& actionType, qint64 credits, QString text, Json payload) {
-  Outcome outcome;
-  outcome.persona = QString::fromUtf8(sender.persona);
-  outcome.senderName = QString::fromUtf8(sender.name);
-  outcome.senderRole = QString::fromUtf8(sender.role);
-  outcome.actionType = actionType;
-  outcome.credits = credits;
-  outcome.text = std::move(text);
-  outcome.payload = std::move(payload);
-  return outcome;
-}
 
 Outcome capabilityRefusal(const QString& blocked, const Json& group) {
   Json entry;
@@ -102,7 +74,8 @@ Outcome helpGuide() {
       kChief, QStringLiteral("help_guide"), 0,
       QStringLiteral(
           "👋 **¡Hola equipo! Soy @ixa, su coordinador operativo IA en el grupo** *(0 créditos por consulta de "
-          "ayuda)*.\n\nPueden mencionarme con datos reales para:\n• 🧾 **Emitir con Vista Previa (0 cr. borrador · "
+          "ayuda)*.\n\nPueden mencionarme con datos reales para:\n• 🧾 **Emitir con Vista Previa (0 cr. borrador "
+          "· "
           "2 "
           "cr. al confirmar)**: `@ixa emite factura a RUC 20547136982 por 10 bolsas de cemento a S/ 28`\n• 🔁 "
           "**Duplicar último comprobante**: `@ixa duplica la última factura de Inversiones Velcaro`\n• 📦 "
@@ -135,11 +108,13 @@ Outcome clarification() {
                      "@ixa ¿el cliente Rolando ya pagó su último pedido?"})}});
 }
 
-// The router's texts: cleaned (lower case, accents folded) and the command (cleaned, mention gone).
+// The router's texts: cleaned (lower case, accents folded), the command (cleaned, mention gone)
+// and the request (everything after the first mention and its persona word).
 struct Texts {
   QString raw;
   QString cleaned;
   QString command;
+  QString request;
 };
 
 Texts textsOf(const QString& raw) {
@@ -149,24 +124,142 @@ Texts textsOf(const QString& raw) {
   texts.command = texts.cleaned;
   texts.command.remove(EcmaPattern::compile(QStringLiteral("@?ixa\\b")));
   texts.command = texts.command.trimmed();
+  texts.request = raw;
+  const QRegularExpressionMatch lead =
+      EcmaPattern::compile(QStringLiteral("^.*?@ixa\\b(?:\\s+(?:facturaci[oó]n|compras|cobranzas|caja))?\\s*"),
+                           Flag::IgnoreCase)
+          .match(raw);
+  if (lead.hasMatch()) texts.request.remove(lead.capturedStart(), lead.capturedLength());
+  texts.request = texts.request.trimmed();
   return texts;
+}
+
+const Sender kNotes = {"chief", "IXA · Director General", "Notas del Negocio (@ixa)"};
+const Sender kTasks = {"chief", "IXA · Director General", "Pendientes del Equipo (@ixa)"};
+
+Outcome pending(Route route, const Sender& sender, const char* actionType) {
+  Outcome outcome = outcomeFrom(sender, QString::fromUtf8(actionType), 0, {}, Json::object());
+  outcome.route = route;
+  return outcome;
+}
+
+QString assigneeFor(const QString& title) {
+  const QString cleaned = IxaAgentService::_clean(title);
+  if (containsAny(cleaned, {"cobr", "pago", "deud"})) return QStringLiteral("collections");
+  if (containsAny(cleaned, {"factur", "boleta", "sunat"})) return QStringLiteral("billing");
+  if (containsAny(cleaned, {"compra", "proveedor", "stock"})) return QStringLiteral("purchases");
+  if (containsAny(cleaned, {"caja", "arqueo", "turno"})) return QStringLiteral("cashier");
+  return QStringLiteral("chief");
+}
+
+// Group 1 of a pattern on a text, else the whole text; trimmed.
+QString captured(const QString& pattern, const QString& text) {
+  const QRegularExpressionMatch match = EcmaPattern::compile(pattern, Flag::IgnoreCase).match(text);
+  return (match.hasMatch() ? match.captured(1) : text).trimmed();
 }
 
 Outcome route(const Request& request) {
   const Texts texts = textsOf(request.text);
+  const QString& command = texts.command;
+  const QString& cleaned = texts.cleaned;
   if (matches(QStringLiteral("\\b(borra|borrar|elimina|eliminar|anula|anular|dar\\s+de\\s+baja|formatea|formatear|"
                              "drop\\s+table|truncate|vacia\\s+la\\s+caja|precios\\s+a\\s+0|precio\\s+0)\\b"),
-              texts.command) &&
-      containsAny(texts.command,
-                  {"venta", "factura", "boleta", "comprobante", "todo", "caja", "base de datos", "precio"})) {
+              command) &&
+      containsAny(command, {"venta", "factura", "boleta", "comprobante", "todo", "caja", "base de datos", "precio"})) {
     return guardReply();
   }
   if (!request.purchaseData &&
-      (texts.command.isEmpty() ||
+      (command.isEmpty() ||
        matches(QStringLiteral("^(hola|buenos\\s+dias|buenas\\s+tardes|buenas\\s+noches|ayuda|help|que\\s+puedes\\s+"
                               "hacer|comandos)\\b"),
-               texts.command))) {
+               command))) {
     return helpGuide();
+  }
+  const QString notePattern = QStringLiteral(
+      "^(?:por\\s+favor\\s+)?(?:recuerda|memoriza|guarda\\s+(?:esta\\s+)?nota|guarda\\s+en\\s+(?:memoria|notas?)|"
+      "(?:apunta|anota)(?!\\s+(?:un\\s+)?pendiente\\b))(?:\\s+que|\\s*[:\\-])?\\s+(.+)$");
+  if (matches(notePattern, texts.request, Flag::IgnoreCase)) {
+    Outcome outcome = pending(Route::SaveNote, kNotes, "memory_saved");
+    outcome.argument = captured(notePattern, texts.request);
+    return outcome;
+  }
+  if (matches(QStringLiteral("\\b(que\\s+recuerdas|ver\\s+(?:memoria|notas)|memoria\\s+del\\s+negocio|notas\\s+(?:"
+                             "guardadas|del\\s+negocio|de\\s+ixa)|reglas\\s+guardadas)\\b"),
+              command)) {
+    return pending(Route::ListNotes, kNotes, "memory_list");
+  }
+  const QRegularExpressionMatch complete =
+      EcmaPattern::compile(QStringLiteral("\\b(?:completa|completar|termina|terminar|cierra|cerrar|marca\\s+(?:lista|"
+                                          "listo))\\s+(?:la\\s+|el\\s+)?(?:tarea|pendiente)\\s*#?(\\d+)\\b"))
+          .match(command);
+  if (complete.hasMatch()) {
+    Outcome outcome = pending(Route::CompleteTask, kTasks, "task_updated");
+    const QRegularExpressionMatch number =
+        EcmaPattern::compile(QStringLiteral("(?:tarea|pendiente)\\s*#?(\\d+)")).match(command);
+    outcome.number = JsonValues::parseInteger(number.captured(1)).value_or(0);
+    return outcome;
+  }
+  const QString taskPattern = QStringLiteral(
+      "^(?:por\\s+favor\\s+)?(?:crea|crear|nueva|nuevo|agrega|agregar|anota|anotar|asigna|asignar|registra)\\s+(?:una"
+      "\\s+|un\\s+)?(?:tarea|pendiente)(?:\\s*[:\\-]|\\s+para)?\\s+(.+)$");
+  if (matches(taskPattern, texts.request, Flag::IgnoreCase)) {
+    const QString title = captured(taskPattern, texts.request);
+    const QString persona = assigneeFor(title);
+    const Sender sender = {"chief", "", "Pendientes del Equipo (@ixa)"};
+    Outcome outcome = pending(Route::CreateTask, sender, "task_created");
+    outcome.argument = title;
+    outcome.persona = persona;
+    outcome.senderName = TeamCatalogues::personaTitle(persona);
+    return outcome;
+  }
+  if (matches(QStringLiteral("\\b(ver\\s+(?:tareas|pendientes)|lista\\s+de\\s+(?:tareas|pendientes)|mis\\s+(?:tareas|"
+                             "pendientes)|tablero\\s+de\\s+tareas|tareas\\s+pendientes|tareas\\s+abiertas|(?:tareas|"
+                             "pendientes)\\s+del\\s+equipo)\\b"),
+              command)) {
+    return pending(Route::ListTasks, kTasks, "task_list");
+  }
+  if (matches(
+          QStringLiteral("\\b(?:redacta|redactar|prepara|preparar|escribe|escribir|arma|armar|genera\\s+borrador)"
+                         "\\s+(?:un\\s+)?(?:mensaje\\s+de\\s+|carta\\s+de\\s+|recordatorio\\s+de\\s+|correo\\s+de\\s+|"
+                         "whatsapp\\s+de\\s+)?(?:cobro|cobranza|recordatorio\\s+de\\s+pago)\\b"),
+          command)) {
+    return collectionMessage(texts.raw, request.business);
+  }
+  if (request.purchaseData || cleaned.contains(QStringLiteral("comprobante de compra")) ||
+      (cleaned.contains(QStringLiteral("compra")) && containsAny(cleaned, {"procesalo", "procesa", "registra"}))) {
+    return purchaseVoucher(texts.raw, request.purchaseData, request.messages);
+  }
+  if (!matches(QStringLiteral("\\b(pago|pagado|cancelo|cancelado|abono|debe|deuda|pendientes?)\\b"), cleaned) &&
+      containsAny(cleaned, {"duplica", "ultima factura", "ultima boleta", "factura", "boleta", "emite", "emitir"})) {
+    return voucherPreview(texts.raw, cleaned, request.messages.size());
+  }
+  if (!matches(QStringLiteral("\\b(a\\s+que\\s+hora|cuando|quien|como\\s+se|ya\\s+se\\s+cerro|esta\\s+cerrada)\\b"),
+               command) &&
+      (matches(QStringLiteral("\\b(cierra|cerrar|cierrame|cerremos|finaliza|finalizar|clausura|clausurar)\\s+(?:la\\s+|"
+                              "mi\\s+|esta\\s+|el\\s+)?(?:caja|turno)\\b"),
+               command) ||
+       matches(QStringLiteral("^(?:por\\s+favor\\s+)?(?:cierra|cerrar)\\s*(?:caja|turno)?$"), command))) {
+    return closeCashDrawer(texts.raw, request.business);
+  }
+  if (!matches(QStringLiteral("\\b(a\\s+que\\s+hora|cuando|quien|como|ya\\s+se\\s+abrio|esta\\s+abierta)\\b"),
+               command) &&
+      (matches(QStringLiteral("\\b(abre|abrir|abreme|abramos|apertura|aperturar|inicia|iniciar)\\s+(?:la\\s+|mi\\s+|"
+                              "esta\\s+|el\\s+)?(?:caja|turno)\\b"),
+               command) ||
+       matches(QStringLiteral("^(?:por\\s+favor\\s+)?(?:abre|abrir|apertura|aperturar)\\s*(?:caja|turno)?$"),
+               command))) {
+    return openCashDrawer(texts.raw, command, request.business);
+  }
+  if (matches(QStringLiteral("\\b(pago|pagado|cancelo|cancelado|abono|abonado|debe|deben|deuda|deudor|deudores|por\\s+"
+                             "cobrar|pendientes?|cobranzas?|estado\\s+de\\s+cuenta)\\b"),
+              cleaned)) {
+    return paymentsAndDebts(texts.raw, request.business);
+  }
+  if (containsAny(cleaned, {"cuanto vendimos", "como vamos", "ventas de hoy", "ranking"})) {
+    return salesRanking(request.business);
+  }
+  if (containsAny(cleaned, {"caja", "turno", "relevo", "arqueo", "gaveta", "efectivo"})) {
+    return cashStatus(request.business);
   }
   return clarification();
 }
@@ -289,13 +382,17 @@ Outcome answer(const Request& request) {
   if (!capabilities.value(required.toStdString(), true)) return capabilityRefusal(required, request.group);
 
   Outcome outcome = route(request);
+  if (outcome.route == Route::Reply) finish(outcome, request);
+  return outcome;
+}
+
+void finish(Outcome& outcome, const Request& request) {
   const QString groupPersona = JsonValues::text(request.group, {"agent_persona"}, QStringLiteral("chief"));
   const bool recalls =
       outcome.actionType != QStringLiteral("memory_saved") && outcome.actionType != QStringLiteral("memory_list");
   const QList<Json> recalled = recalls ? matchLocalMemories(request.notes, request.text) : QList<Json>();
   if (!recalled.isEmpty()) outcome.payload["recalled_memories"] = TeamCatalogues::arrayOf(recalled);
   outcome.payload["work_trace"] = buildLocalWorkTrace(outcome.actionType, groupPersona, recalled, outcome.persona);
-  return outcome;
 }
 
 Json replyMessage(const Outcome& outcome, qint64 groupId, qint64 commandId, const QString& time) {

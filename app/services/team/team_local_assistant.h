@@ -7,8 +7,36 @@
 #include <optional>
 
 #include "core/json.h"
+#include "services/context/sample_business_dataset.h"
 
 namespace TeamLocalAssistant {
+
+// The figures of the current establishment as the business context gives them.
+struct Business {
+  QString establishment;
+  QString companyName;
+  QString firstName;
+  bool cashOpen = true;
+  double expectedCash = 0;
+  double initialFund = 0;
+  double expensesToday = 0;
+  double salesToday = 0;
+  qint64 ticketsToday = 0;
+  qint64 cashSessionId = 0;
+  QList<CustomerDebt> debtors;
+  QList<YapePayment> yapePayments;
+};
+
+// Commands the caller carries out itself before the reply can be written (they reach the server
+// or the store).
+enum class Route {
+  Reply,     // the outcome is complete
+  SaveNote,  // `argument` is the note
+  ListNotes,
+  CompleteTask,  // `number` is the task
+  CreateTask,    // `argument` is the title, `persona` the assignee
+  ListTasks,
+};
 
 struct Request {
   QString text;
@@ -17,6 +45,9 @@ struct Request {
   Json group;
   // The company's business notes, in store order.
   QList<Json> notes;
+  Business business;
+  // Every local message of the run, the user's command last.
+  QList<Json> messages;
 };
 
 struct Outcome {
@@ -29,9 +60,29 @@ struct Outcome {
   QString senderRole;
   // The group does not allow what was asked: the reply carries no notes and no trace.
   bool capabilityBlocked = false;
+  Route route = Route::Reply;
+  QString argument;
+  qint64 number = 0;
+  // The drawer's new state when the command opened or closed it.
+  std::optional<bool> cashOpenAfter;
 };
 
+// The capability gate and the router; an outcome whose route is not Reply is finished by the
+// caller with one of the replies below and then with `finish`.
 Outcome answer(const Request& request);
+// Adds the recalled notes and the work trace.
+void finish(Outcome& outcome, const Request& request);
+
+Outcome noteSaved(const QString& note, const Json& saveResult);
+Outcome notesListed(const QList<Json>& notes, const QString& establishment);
+Outcome taskCompleted(qint64 number, const Json& updateResult);
+Outcome taskCreated(const QString& persona, const Json& saveResult);
+Outcome tasksListed(const QList<Json>& tasks);
+
+// The customer a payment question asks about: a DNI or RUC, a name, or "" for everybody.
+QString extractCustomerFromPaymentPrompt(const QString& text);
+// A ready-to-send collection reminder for one customer.
+Json buildLocalCollectionDraft(const QString& customerText, const Business& business);
 
 // The group capability a message that calls the assistant needs.
 QString detectRequiredCapability(bool hasPurchaseData, const QString& text);
