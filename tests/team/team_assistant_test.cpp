@@ -280,4 +280,62 @@ TEST_F(LocalAssistantTest, TasksAndNotesFromTheChatReachTheBoard) {
   EXPECT_EQ(done["message_text"], "✅ **Pendiente #99 marcado como listo.**");
 }
 
+class VoucherConfirmationTest : public LocalAssistantTest {
+ protected:
+  // Posts a boleta preview for Gladys Ccama and returns its message.
+  Json postPreview() { return ask(QStringLiteral("@ixa duplica la última boleta de Gladys Ccama"))["ixa_reply"]; }
+};
+
+TEST_F(VoucherConfirmationTest, OfflineAPreviewIsNeverIssuedNorCharged) {
+  const Json preview = postPreview();
+  const qint64 balance = service().profile().creditsBalance;
+  const Json result = QCoro::waitFor(agent().confirmTeamVoucherPreview(false, 0, preview["id"].get<qint64>(), 0));
+  EXPECT_EQ(result["ok"], false);
+  EXPECT_EQ(result["error_code"], "server_unreachable");
+  EXPECT_EQ(service().profile().creditsBalance, balance);
+  const Json stored = agent().localTeamMessages.at(agent().localTeamMessages.size() - 2);
+  EXPECT_EQ(stored["payload"]["voucher"]["is_preview"], true);
+  EXPECT_FALSE(stored["payload"]["voucher"].contains("emitted_number"));
+  EXPECT_EQ(agent().localTeamMessages.last()["action_type"], "voucher_not_emitted");
+  EXPECT_TRUE(result["overview"]["library_items"].empty());
+}
+
+TEST_F(VoucherConfirmationTest, OfflineCancellingSettlesThePreviewOnce) {
+  const Json preview = postPreview();
+  const qint64 salePrevId = preview["payload"]["voucher"]["sale_prev_id"].get<qint64>();
+  const Json cancelled = QCoro::waitFor(agent().confirmTeamVoucherPreview(true, 3, 0, salePrevId));
+  EXPECT_EQ(cancelled["message"], QStringLiteral("🚫 **Preventa #%1 cancelada** por **Ana** *(0 créditos consumidos)*.")
+                                      .arg(salePrevId)
+                                      .toStdString());
+  EXPECT_EQ(agent().localTeamMessages.last()["group_id"], 3);
+  const Json settled = agent().localTeamMessages.at(agent().localTeamMessages.size() - 2)["payload"];
+  EXPECT_EQ(settled["voucher"]["cancelled_by"], "Ana");
+  EXPECT_EQ(settled["work_trace"]["steps"].back(),
+            Json({{"label", "Preventa cancelada por Ana"}, {"status", "error"}}));
+  const qsizetype count = agent().localTeamMessages.size();
+  EXPECT_EQ(QCoro::waitFor(agent().confirmTeamVoucherPreview(true, 0, 0, salePrevId))["already_cancelled"], true);
+  EXPECT_EQ(QCoro::waitFor(agent().confirmTeamVoucherPreview(false, 0, 0, salePrevId))["error_code"],
+            "already_cancelled");
+  EXPECT_EQ(agent().localTeamMessages.size(), count);
+}
+
+TEST_F(VoucherConfirmationTest, TheServerIssuesAndItsAnswerIsKept) {
+  const Json preview = postPreview();
+  const Json issued = {{"ok", true},
+                       {"emitted_number", "B001-00000123"},
+                       {"credits", {{"remaining", 77}}},
+                       {"overview", {{"tasks", Json::array()}}}};
+  answerTeam(QStringLiteral("team_confirm_preview"), FakeReply::json(issued));
+  EXPECT_EQ(QCoro::waitFor(agent().confirmTeamVoucherPreview(false, 1, preview["id"].get<qint64>(), 0)), issued);
+  EXPECT_EQ(service().profile().creditsBalance, 77);
+  const Json body = teamRequests(QStringLiteral("team_confirm_preview")).first().json();
+  EXPECT_EQ(body["sub_action"], "confirm");
+  EXPECT_EQ(body["sender_name"], "Ana");
+
+  answerTeam(QStringLiteral("team_confirm_preview"),
+             FakeReply::json({{"ok", false}, {"message", "La preventa venció."}, {"error_code", "expired"}}));
+  const Json refused = QCoro::waitFor(agent().confirmTeamVoucherPreview(true, 1, preview["id"].get<qint64>(), 0));
+  EXPECT_EQ(refused, Json({{"ok", false}, {"message", "La preventa venció."}, {"error_code", "expired"}}));
+}
+
 }  // namespace

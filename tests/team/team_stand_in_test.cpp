@@ -30,6 +30,12 @@ TEST_F(TeamTest, TheStandInServesTheWorkspace) {
   EXPECT_EQ(poll["groups_meta"][1]["last_sender_type"], "ixa");
   EXPECT_EQ(QCoro::waitFor(agent().deleteTeamMemory(3))["ok"], true);
   EXPECT_TRUE(server.requestsFor(QStringLiteral("team_delete_memory")).size() == 1);
+
+  const Json preview = QCoro::waitFor(agent().sendTeamMessage(2, true, QStringLiteral("@ixa boleta por S/ 120")));
+  const qint64 previewId = preview["ixa_reply"]["payload"]["voucher"]["sale_prev_id"].get<qint64>();
+  const Json issued = QCoro::waitFor(agent().confirmTeamVoucherPreview(false, 2, 0, previewId));
+  EXPECT_EQ(issued["emitted"], true);
+  EXPECT_EQ(issued["overview"]["library_items"][0]["type"], "sunat_voucher");
   AppSettings::instance().overrideSigningKey(std::nullopt);
 }
 

@@ -354,6 +354,36 @@ class Team {
     return FakeReply::json(overviewFor(body, JsonValues::integer(body, {"group_id"}, 1)));
   }
 
+  // The sample server issues a preview with a sample series number, or discards it.
+  FakeReply confirmPreview(const FakeRequest& request) {
+    const Json body = request.json();
+    const qint64 messageId = JsonValues::integer(body, {"message_id"}, 0);
+    const qint64 previewId = JsonValues::integer(body, {"sale_prev_id"}, 0);
+    const auto found = std::find_if(_state.messages.begin(), _state.messages.end(), [&](const Json& message) {
+      const Json* payload = JsonValues::objectAt(message, "payload");
+      const Json* voucher = payload ? JsonValues::objectAt(*payload, "voucher") : nullptr;
+      return voucher && (idOf(message) == messageId || idOf(*voucher, "sale_prev_id") == previewId);
+    });
+    if (found == _state.messages.end()) return refusal("No encontré esa Preventa en el grupo.");
+    Json& voucher = (*found)["payload"]["voucher"];
+    if (JsonValues::isTrue(voucher, "emitted") || JsonValues::isTrue(voucher, "cancelled")) {
+      return refusal("Esa Preventa ya fue atendida.");
+    }
+    voucher["is_preview"] = false;
+    if (JsonValues::text(body, {"sub_action"}) == QStringLiteral("cancel")) {
+      voucher["cancelled"] = true;
+      voucher["cancelled_by"] = body.value("sender_name", "Equipo");
+      return ok(body, {{"cancelled", true}, {"credits_used", 0}});
+    }
+    const QString series = JsonValues::text(voucher, {"doc_type"}) == QStringLiteral("boleta") ? "B001-" : "F001-";
+    const QString number = series + QString::number(idOf(voucher, "sale_prev_id")).rightJustified(8, QLatin1Char('0'));
+    voucher["emitted"] = true;
+    voucher["emitted_number"] = number.toStdString();
+    voucher["document_number"] = number.toStdString();
+    voucher["confirmed_by"] = body.value("sender_name", "Equipo");
+    return ok(body, {{"emitted", true}, {"emitted_number", number.toStdString()}, {"credits_used", 2}});
+  }
+
  private:
   // One of this team's own operations, answered as a map.
   Json call(FakeReply (Team::*operation)(const FakeRequest&), const Json& body) {
@@ -419,6 +449,7 @@ void serve(FakeBackend& backend, std::function<bool(const FakeRequest&)> isSigne
       {"team_save_routine", &Team::saveRoutine},
       {"team_toggle_routine", &Team::toggleRoutine},
       {"team_run_routine_now", &Team::runRoutineNow},
+      {"team_confirm_preview", &Team::confirmPreview},
   };
   for (const auto& [actionType, handler] : operations) {
     backend.on(kBusiness, QString::fromUtf8(actionType), [team, handler, isSignedIn](const FakeRequest& request) {

@@ -183,6 +183,10 @@ class IxaAgentService {
   QCoro::Task<Json> toggleTeamRoutine(qint64 routineId, bool deleteRoutine = false, bool isActive = false);
   QCoro::Task<Json> runTeamRoutineNow(QString eventKey, qint64 groupId, QString promptCommand, qint64 routineId,
                                       QString triggerMode);
+  // Issues (or with `cancel` discards) a sale-voucher preview posted in the team chat. Only the
+  // server issues: without it a preview stays a preview and nothing is charged.
+  QCoro::Task<Json> confirmTeamVoucherPreview(bool cancel, qint64 groupId, qint64 messageId, qint64 salePrevId);
+  QCoro::Task<Json> _confirmLocalTeamVoucherPreview(bool cancel, qint64 groupId, qint64 messageId, qint64 salePrevId);
 
   static bool isTeamRoleAdmin(const QString& role);
   bool isCurrentUserTeamAdmin() const;

@@ -119,22 +119,23 @@ bool containsAny(const QString& text, std::initializer_list<const char*> words) 
 Outcome closeCashDrawer(const QString& raw, const Business& business) {
   const QString& place = business.establishment;
   if (!business.cashOpen) {
-    return outcomeFrom(kCashier, QStringLiteral("cash_handover"), 0,
-                       QStringLiteral("ℹ️ **La caja de %1 ya se encuentra CERRADA** *(0 créditos consumidos)*.\n• 💡 "
-                                      "Si deseas iniciar un "
-                                      "nuevo turno, escribe `@ixa abre caja` o `@ixa abre caja con 200`.")
-                               .arg(place) +
-                           kSampleNote,
-                       {{"card_type", "cash_handover"},
-                        {"cash_action",
-                         {{"operation", "close"},
-                          {"is_open", false},
-                          {"already_closed", true},
-                          {"establishment", place.toStdString()},
-                          {"closing_amount", 0.0}}},
-                        {"drawer_cash", 0.0},
-                        {"expenses_today", business.expensesToday},
-                        {"sales_today", salesToday(business.salesToday, business.ticketsToday)}});
+    return outcomeFrom(
+        kCashier, QStringLiteral("cash_handover"), 0,
+        QStringLiteral("ℹ️ **La caja de %1 ya se encuentra CERRADA** *(0 créditos consumidos)*.\n• 💡 "
+                       "Si deseas iniciar un "
+                       "nuevo turno, escribe `@ixa abre caja` o `@ixa abre caja con 200`.")
+                .arg(place) +
+            kSampleNote,
+        {{"card_type", "cash_handover"},
+         {"cash_action",
+          {{"operation", "close"},
+           {"is_open", false},
+           {"already_closed", true},
+           {"establishment", place.toStdString()},
+           {"closing_amount", 0.0}}},
+         {"drawer_cash", 0.0},
+         {"expenses_today", business.expensesToday},
+         {"sales_today", salesToday(business.salesToday, business.ticketsToday)}});
   }
   const double expected = business.expectedCash;
   const double counted =
