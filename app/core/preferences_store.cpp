@@ -75,6 +75,8 @@ bool SettingsPreferencesStore::setString(const QString& key, const QString& valu
 bool SettingsPreferencesStore::setBool(const QString& key, bool value) { return write(key, value); }
 bool SettingsPreferencesStore::setInt(const QString& key, qint64 value) { return write(key, value); }
 
+bool SettingsPreferencesStore::readable() const { return _impl->settings.status() != QSettings::FormatError; }
+
 bool SettingsPreferencesStore::remove(const QString& key) {
   _impl->settings.remove(key);
   _impl->settings.sync();

@@ -20,6 +20,8 @@ class PreferencesStore {
   virtual bool remove(const QString& key) = 0;
   virtual bool contains(const QString& key) const = 0;
   virtual QStringList keys() const = 0;
+  // False when the store itself could not be read, so an absent value may only be unread.
+  virtual bool readable() const { return true; }
 
   static PreferencesStore& instance();
   // Tests put an in-memory store in place; nullptr restores the per-user store.
@@ -42,6 +44,7 @@ class SettingsPreferencesStore : public PreferencesStore {
   bool remove(const QString& key) override;
   bool contains(const QString& key) const override;
   QStringList keys() const override;
+  bool readable() const override;
   QString fileName() const;
 
  private:
@@ -66,6 +69,7 @@ class MemoryPreferencesStore : public PreferencesStore {
   bool remove(const QString& key) override;
   bool contains(const QString& key) const override;
   QStringList keys() const override;
+  bool readable() const override { return !failReads; }
 
  private:
   std::optional<QVariant> read(const QString& key) const;

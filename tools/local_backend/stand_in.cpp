@@ -2,6 +2,7 @@
 #include "stand_in_update.h"
 
 #include "stand_in_chat.h"
+#include "stand_in_team.h"
 
 #include "core/clock.h"
 #include "services/session/business_token.h"
@@ -41,6 +42,7 @@ StandIn::StandIn(FakeBackend& backend, StandInAccount account) : _account(std::m
   backend.on(agent, QStringLiteral("send_voucher_email"),
              [this](const FakeRequest& request) { return voucherEmail(request); });
   StandInUpdate::publish(backend);
+  StandInTeam::serve(backend, [this](const FakeRequest& request) { return isSignedIn(request); });
 }
 
 Json StandIn::sampleCompanies() {

@@ -4,12 +4,17 @@
 // (ixa_agent_service.cpp), topic classifier (_classifier), reply text shaping (_shaping), the card
 // from the reply text (_cards), the reply card reader (_reader), the question pipeline (_query),
 // the Desktop Excel request (_desktop), the connection check and voucher e-mail (_connection),
-// the team eye theme (_team) and the sale-voucher check (_voucher).
+// the team eye theme and local team store (_team), the sale-voucher check (_voucher), and the team
+// workspace: request frame (_team_frame), local overview (_team_overview), messages (_team_chat),
+// tasks and notes (_team_tasks), groups (_team_groups), automatic sends (_team_routines), the
+// offline team assistant (_team_assistant, over services/team/) and voucher previews (_team_vouchers).
 #include "core/json.h"
 #include "models/chat_message.h"
 #include "models/export_result.h"
 #include "models/user_profile.h"
+#include "services/team/team_exchange.h"
 
+#include <QColor>
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QMap>
@@ -49,7 +54,8 @@ class IxaAgentService {
   // Speech-normalised text of the latest question asked with usage recording.
   QString lastUserMessage;
 
-  // Local team store per company scope.
+  // Local team store per company scope. Loaded only once its stored text was read; until then
+  // nothing writes it, so a text that could not be read is never replaced by defaults.
   bool teamStoreLoaded = false;
   QMap<qint64, Json> teamConfigs;
   QMap<qint64, QList<Json>> teamGroups;
@@ -121,4 +127,109 @@ class IxaAgentService {
 
   // Active group of the offline team assistant.
   qint64 _localActiveGroupId = 1;
+
+  // ---- Team workspace. Every operation answers with a map: the server's reply on success, a
+  // refusal ({"ok": false, "message"}) when the server clearly said no, else the local path's
+  // answer of the same form. ----
+ public:
+  // The design of one group as the group studio saves it.
+  struct TeamGroupDesign {
+    qint64 groupId = 0;
+    QString name;
+    QString description;
+    QString agentPersona;
+    QString groupType;
+    QString colorHex;
+    QString eyeColorHex;
+    double eyeGlowIntensity = 1.15;
+    QString eyeExpression;
+    QString nameStyle;
+    QString iconEmoji;
+    QString ixaCustomTitle;
+    bool autoEnabled = false;
+    QString autoScheduleLabel;
+    QString autoPromptCommand;
+    bool isCompanyPrimary = false;
+  };
+  // One automatic send as its sheet saves it.
+  struct TeamRoutineDraft {
+    QString eventKey;
+    qint64 groupId = 0;
+    bool isActive = false;
+    QString promptCommand;
+    QString scheduleFreq;
+    QString scheduleTime;
+    QString title;
+    QString triggerMode;
+    QString agentPersona = QStringLiteral("chief");
+    qint64 routineId = 0;
+  };
+
+  QCoro::Task<Json> pollTeamSummary();
+  QCoro::Task<Json> fetchTeamOverview(std::optional<qint64> groupId = std::nullopt);
+  QCoro::Task<Json> sendTeamMessage(qint64 groupId, bool invokeIxa, QString message,
+                                    std::optional<Json> purchaseData = std::nullopt);
+  QCoro::Task<Json> reactTeamMessage(qint64 currentUserId, QString emoji, qint64 groupId, qint64 messageId);
+  static Json normalizeTeamReactions(const Json& raw);
+  QCoro::Task<Json> clearTeamGroupChat(bool deleteFiles, qint64 groupId);
+  QCoro::Task<Json> saveTeamTask(QString assigneePersona, qint64 groupId, QString title, qint64 sourceMessageId = 0);
+  QCoro::Task<Json> updateTeamTask(QString status, qint64 taskId);
+  QCoro::Task<Json> saveTeamMemory(QString memoryText);
+  QCoro::Task<Json> deleteTeamMemory(qint64 memoryId);
+  QCoro::Task<Json> saveTeamGroup(TeamGroupDesign design);
+  QCoro::Task<Json> saveTeamGroupPermissions(QString accessMode, QList<qint64> allowedUserIds, Json capabilities,
+                                             qint64 groupId);
+  QCoro::Task<Json> deleteTeamGroup(bool deleteFiles, qint64 groupId);
+  QCoro::Task<Json> saveTeamRoutine(TeamRoutineDraft draft);
+  QCoro::Task<Json> toggleTeamRoutine(qint64 routineId, bool deleteRoutine = false, bool isActive = false);
+  QCoro::Task<Json> runTeamRoutineNow(QString eventKey, qint64 groupId, QString promptCommand, qint64 routineId,
+                                      QString triggerMode);
+  // Issues (or with `cancel` discards) a sale-voucher preview posted in the team chat. Only the
+  // server issues: without it a preview stays a preview and nothing is charged.
+  QCoro::Task<Json> confirmTeamVoucherPreview(bool cancel, qint64 groupId, qint64 messageId, qint64 salePrevId);
+  QCoro::Task<Json> _confirmLocalTeamVoucherPreview(bool cancel, qint64 groupId, qint64 messageId, qint64 salePrevId);
+
+  static bool isTeamRoleAdmin(const QString& role);
+  bool isCurrentUserTeamAdmin() const;
+  static Json normalizeGroupCapabilities(const Json& raw);
+  // "#RRGGBB" (opaque) or "#AARRGGBB"; anything else gives the fallback.
+  static QColor parseHexColor(const QString& text, QColor fallback = QColor(0x00, 0xF2, 0xFE));
+  // Puts the configuration's eye look on every mascot unless its auto-sync switch is off.
+  void applyCompanyIxaThemeFromMap(const Json& config);
+
+  // Local team store (ixa_agent_service_team.cpp): one load per run, rewritten whole.
+  QCoro::Task<void> _ensureLocalTeamStoreLoaded();
+  QCoro::Task<void> _persistLocalTeamStore();
+  qint64 _currentCompanyScopeKey() const;
+  Json _defaultCompanyIxaConfigFor(qint64 scope) const;
+
+  // Local overview and the company lists it seeds (ixa_agent_service_team_overview.cpp).
+  Json _buildLocalTeamOverview(std::optional<qint64> groupId = std::nullopt);
+  Json _buildLocalLibraryItems(qint64 scope);
+  static Json _buildLocalTasksSummary(const QList<Json>& tasks);
+  QList<Json>& _ensureCompanyLocalGroups(qint64 scope);
+  QList<Json>& _ensureCompanyLocalRoutines(qint64 scope);
+  QList<Json>& _ensureCompanyLocalTasks(qint64 scope);
+  QList<Json>& _ensureCompanyLocalMemories(qint64 scope);
+  // Copies a server overview's configuration, groups, routines, tasks and notes into the store.
+  void _syncLocalFromOverviewPayload(const Json& overview);
+
+  // The offline team chat: records the message and answers "@ixa" commands locally.
+  QCoro::Task<Json> _processLocalTeamMessage(qint64 groupId, bool invokeIxa, QString text,
+                                             std::optional<Json> purchaseData);
+
+  qint64 localActiveGroupId() const { return _localActiveGroupId; }
+  void setLocalActiveGroupId(qint64 groupId) { _localActiveGroupId = groupId; }
+
+ private:
+  // The common frame of every team operation except the reads' local answers: waits for nothing,
+  // sends `fields` after action_type and establishment_id when the session may reach the server.
+  QCoro::Task<TeamExchange> _teamExchange(TeamCall call, Json fields);
+  // A change's exchange: the server's reply (mirrored) on success, its refusal, or nothing when
+  // the local path must answer.
+  QCoro::Task<std::optional<Json>> _teamChange(TeamCall call, Json fields, TeamMirror mirror);
+  // The rewrite itself; errors stay silent and memory stays ahead of the stored text.
+  void _writeLocalTeamStore();
+  // Appends a message to the offline chat with the next free id.
+  Json _appendLocalTeamMessage(Json message);
 };

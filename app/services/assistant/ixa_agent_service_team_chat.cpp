@@ -1,0 +1,185 @@
+#include "services/assistant/ixa_agent_service.h"
+#include "services/session/profile_service.h"
+#include "services/team/team_catalogues.h"
+
+namespace {
+
+using TeamCatalogues::idOf;
+
+// The person key of a list-form reaction entry.
+QString listEntryKey(const Json& entry) {
+  const Json* uid = JsonValues::firstPresent(entry, {"uid"});
+  if ((uid && JsonValues::textForm(*uid) == QStringLiteral("ixa")) || JsonValues::isTrue(entry, "is_ixa")) {
+    return QStringLiteral("ixa");
+  }
+  const qint64 id = uid ? JsonValues::parseInteger(JsonValues::textForm(*uid)).value_or(1) : 1;
+  return QStringLiteral("u") + QString::number(id > 0 ? id : 1);
+}
+
+QString displayName(const Json* value) {
+  const QString name = value && !value->is_null() ? JsonValues::textForm(*value).trimmed() : QString();
+  return name.isEmpty() ? QStringLiteral("Equipo") : name;
+}
+
+}  // namespace
+
+Json IxaAgentService::normalizeTeamReactions(const Json& raw) {
+  if (!raw.is_object()) return Json::object();
+  Json byEmoji = Json::object();
+  QMap<QString, QString> emojiOfPerson;
+  for (auto it = raw.begin(); it != raw.end(); ++it) {
+    const QString emoji = QString::fromStdString(it.key()).trimmed();
+    if (emoji.isEmpty() || it.value().is_null()) continue;
+    QList<QPair<QString, QString>> people;
+    if (it.value().is_array()) {
+      for (const Json& entry : it.value()) {
+        if (entry.is_object())
+          people.append({listEntryKey(entry), displayName(JsonValues::firstPresent(entry, {"name"}))});
+      }
+    } else if (it.value().is_object()) {
+      for (auto person = it.value().begin(); person != it.value().end(); ++person) {
+        const QString key = QString::fromStdString(person.key()).trimmed();
+        if (!key.isEmpty()) people.append({key, displayName(&person.value())});
+      }
+    } else {
+      continue;
+    }
+    Json inner = Json::object();
+    for (const auto& [key, name] : people) {
+      inner[key.toStdString()] = name.toStdString();
+      if (key != QStringLiteral("ixa")) emojiOfPerson.insert(key, emoji);
+    }
+    if (!inner.empty()) byEmoji[emoji.toStdString()] = std::move(inner);
+  }
+  Json result = Json::object();
+  for (auto it = byEmoji.begin(); it != byEmoji.end(); ++it) {
+    const QString emoji = QString::fromStdString(it.key());
+    Json inner = Json::object();
+    for (auto person = it.value().begin(); person != it.value().end(); ++person) {
+      const QString key = QString::fromStdString(person.key());
+      if (key == QStringLiteral("ixa") || emojiOfPerson.value(key) == emoji) inner[person.key()] = person.value();
+    }
+    if (!inner.empty()) result[it.key()] = std::move(inner);
+  }
+  return result;
+}
+
+Json IxaAgentService::_appendLocalTeamMessage(Json message) {
+  // Ids follow the largest in use, so clearing or numbering by time never repeats one.
+  Json numbered = Json::object();
+  numbered["id"] = TeamCatalogues::nextId(localTeamMessages);
+  for (auto it = message.begin(); it != message.end(); ++it) {
+    if (it.key() != "id") numbered[it.key()] = it.value();
+  }
+  localTeamMessages.append(numbered);
+  return numbered;
+}
+
+QCoro::Task<Json> IxaAgentService::sendTeamMessage(qint64 groupId, bool invokeIxa, QString message,
+                                                   std::optional<Json> purchaseData) {
+  co_await _ensureLocalTeamStoreLoaded();
+  const UserProfile profile = ProfileService::instance().profile();
+  Json fields = {{"group_id", groupId},
+                 {"message", message.toStdString()},
+                 {"sender_name", profile.friendlyUserName().toStdString()},
+                 {"sender_role", profile.role.toStdString()},
+                 {"invoke_ixa", invokeIxa}};
+  if (purchaseData) fields["purchase_data"] = *purchaseData;
+  const TeamExchange exchange = co_await _teamExchange(
+      {QStringLiteral("team_send_message"), 18000, TeamSuccessRule::StatusOnly, QStringLiteral("sendTeamMessage")},
+      std::move(fields));
+  if (exchange.refused()) co_return exchange.refusalResult();
+  if (!exchange.succeeded()) co_return co_await _processLocalTeamMessage(groupId, invokeIxa, message, purchaseData);
+  if (const Json* overview = JsonValues::objectAt(exchange.reply, "overview")) {
+    if (const Json* credits = JsonValues::objectAt(*overview, "credits")) {
+      co_await ProfileService::instance().syncCreditsFromMap(*credits);
+    }
+    _syncLocalFromOverviewPayload(*overview);
+  }
+  co_return exchange.reply;
+}
+
+QCoro::Task<Json> IxaAgentService::reactTeamMessage(qint64 currentUserId, QString emoji, qint64 groupId,
+                                                    qint64 messageId) {
+  co_await _ensureLocalTeamStoreLoaded();
+  const QString chosen = emoji.trimmed().isEmpty() ? QStringLiteral("✅") : emoji.trimmed();
+  const Json fields = {{"group_id", groupId}, {"message_id", messageId}, {"emoji", chosen.toStdString()}};
+  if (std::optional<Json> answered = co_await _teamChange(
+          {QStringLiteral("team_react_message"), 12000, TeamSuccessRule::Either, {}}, fields, TeamMirror::Nothing)) {
+    co_return *answered;
+  }
+
+  const std::string userKey =
+      (QStringLiteral("u") + QString::number(currentUserId > 0 ? currentUserId : 1)).toStdString();
+  const std::string emojiKey = chosen.toStdString();
+  const QString name = ProfileService::instance().profile().friendlyUserName().trimmed();
+  Json myEmoji = nullptr;
+  Json reactions = Json::object();
+  const qsizetype at = TeamCatalogues::indexOfId(localTeamMessages, messageId);
+  if (at >= 0) {
+    Json& target = localTeamMessages[at];
+    Json payload = target.contains("payload") && target["payload"].is_object() ? target["payload"] : Json::object();
+    reactions = normalizeTeamReactions(payload.value("reactions", Json()));
+    const bool had = reactions.contains(emojiKey) && reactions[emojiKey].contains(userKey);
+    Json kept = Json::object();
+    for (auto it = reactions.begin(); it != reactions.end(); ++it) {
+      Json inner = it.value();
+      inner.erase(userKey);
+      if (!inner.empty()) kept[it.key()] = std::move(inner);
+    }
+    reactions = std::move(kept);
+    if (!had) {
+      reactions[emojiKey][userKey] = name.toStdString();
+      myEmoji = emojiKey;
+    }
+    if (reactions.empty()) {
+      payload.erase("reactions");
+    } else {
+      payload["reactions"] = reactions;
+    }
+    target["payload"] = std::move(payload);
+    co_await _persistLocalTeamStore();
+  }
+  co_return Json{{"ok", true},
+                 {"message_id", messageId},
+                 {"my_emoji", myEmoji},
+                 {"reactions", reactions},
+                 {"overview", _buildLocalTeamOverview(groupId >= 1 ? std::optional(groupId) : std::nullopt)}};
+}
+
+QCoro::Task<Json> IxaAgentService::clearTeamGroupChat(bool deleteFiles, qint64 groupId) {
+  co_await _ensureLocalTeamStoreLoaded();
+  const Json fields = {{"group_id", groupId}, {"delete_files", deleteFiles}};
+  if (std::optional<Json> answered =
+          co_await _teamChange({QStringLiteral("team_clear_group_chat"), 12000, TeamSuccessRule::Either,
+                                QStringLiteral("clearTeamGroupChat")},
+                               fields, TeamMirror::Overview)) {
+    co_return *answered;
+  }
+
+  QList<Json>& groups = _ensureCompanyLocalGroups(_currentCompanyScopeKey());
+  qint64 cleared = 0;
+  for (Json& message : localTeamMessages) {
+    if (idOf(message, "group_id") != groupId) continue;
+    if (!JsonValues::isTrue(message, "is_chat_cleared")) ++cleared;
+    message["is_chat_cleared"] = true;
+    if (deleteFiles) TeamCatalogues::dropMessageFiles(message, true);
+  }
+  const qsizetype at = TeamCatalogues::indexOfId(groups, groupId);
+  if (at >= 0) {
+    groups[at]["last_message"] = "🧹 Conversación vaciada";
+    groups[at]["last_time"] = "Ahora";
+  }
+  co_await _persistLocalTeamStore();
+  co_return Json{
+      {"ok", true},
+      {"group_id", groupId},
+      {"cleared_messages", cleared},
+      {"delete_files", deleteFiles},
+      {"credits_used", 0},
+      {"credits_untouched", true},
+      {"message", deleteFiles
+                      ? "Conversación y archivos del grupo eliminados (tu control de créditos sigue intacto)."
+                      : "Conversación vaciada conservando los archivos (tu control de créditos sigue intacto)."},
+      {"overview", _buildLocalTeamOverview(groupId)}};
+}

@@ -1,0 +1,79 @@
+#include "services/assistant/ixa_agent_service.h"
+#include "services/session/backend_request.h"
+#include "services/session/profile_service.h"
+#include "services/team/team_catalogues.h"
+
+namespace {
+const QString kEndpoint = QStringLiteral("businessapi");
+}  // namespace
+
+QCoro::Task<TeamExchange> IxaAgentService::_teamExchange(TeamCall call, Json fields) {
+  const UserProfile profile = ProfileService::instance().profile();
+  if (!ProfileService::mayReachServer(ProfileService::ServerUse::Team, profile)) co_return TeamExchange{};
+  BackendRequest request = BackendRequest::post(kEndpoint, call.actionType, BackendRequest::NameIn::UrlAndBody);
+  request.bearer(profile.token.value_or(QString()))
+      .field("establishment_id", profile.currentEstablishmentId())
+      .deadline(call.deadlineMs);
+  for (auto it = fields.begin(); it != fields.end(); ++it) request.field(it.key().c_str(), it.value());
+  if (!call.logName.isEmpty())
+    request.logAs(QStringLiteral("IxaAgentService"), call.logName + QLatin1Char(' ') + call.logSuffix);
+  const BackendReply reply = co_await request.send();
+  co_return TeamExchange::judge(reply, call.rule);
+}
+
+QCoro::Task<std::optional<Json>> IxaAgentService::_teamChange(TeamCall call, Json fields, TeamMirror mirror) {
+  const TeamExchange exchange = co_await _teamExchange(std::move(call), std::move(fields));
+  if (exchange.refused()) co_return exchange.refusalResult();
+  if (!exchange.succeeded()) co_return std::nullopt;
+  if (mirror == TeamMirror::Nothing) co_return exchange.reply;
+  if (const Json* overview = JsonValues::objectAt(exchange.reply, "overview")) {
+    _syncLocalFromOverviewPayload(*overview);
+    co_return exchange.reply;
+  }
+  const std::pair<const char*, QMap<qint64, QList<Json>>*> list =
+      mirror == TeamMirror::OverviewElseTasks      ? std::pair("tasks", &teamTasks)
+      : mirror == TeamMirror::OverviewElseMemories ? std::pair("memories", &teamMemories)
+      : mirror == TeamMirror::OverviewElseRoutines
+          ? std::pair("routines", &teamRoutines)
+          : std::pair<const char*, QMap<qint64, QList<Json>>*>(nullptr, nullptr);
+  const Json* records = list.first ? JsonValues::arrayAt(exchange.reply, list.first) : nullptr;
+  if (records) {
+    list.second->insert(_currentCompanyScopeKey(), TeamCatalogues::objectsOf(*records));
+    co_await _persistLocalTeamStore();
+  }
+  co_return exchange.reply;
+}
+
+QCoro::Task<Json> IxaAgentService::pollTeamSummary() {
+  Json fields = Json::object();
+  fields["summary_only"] = 1;
+  const TeamExchange exchange = co_await _teamExchange({QStringLiteral("team_poll"), 9000, TeamSuccessRule::Either,
+                                                        QStringLiteral("pollTeamSummary"), QStringLiteral("warning")},
+                                                       std::move(fields));
+  if (!exchange.succeeded()) {
+    Json local = Json::object();
+    local["ok"] = false;
+    local["groups_meta"] = Json::array();
+    co_return local;
+  }
+  if (const Json* credits = JsonValues::objectAt(exchange.reply, "credits")) {
+    co_await ProfileService::instance().syncCreditsFromMap(*credits);
+  }
+  co_return exchange.reply;
+}
+
+QCoro::Task<Json> IxaAgentService::fetchTeamOverview(std::optional<qint64> groupId) {
+  co_await _ensureLocalTeamStoreLoaded();
+  Json fields = Json::object();
+  if (groupId && *groupId > 0) fields["group_id"] = *groupId;
+  const TeamExchange exchange = co_await _teamExchange(
+      {QStringLiteral("team_overview"), 12000, TeamSuccessRule::StatusOnly, QStringLiteral("fetchTeamOverview")},
+      std::move(fields));
+  // A refused read changes nothing, so the workspace still gets the overview it can show.
+  if (!exchange.succeeded()) co_return _buildLocalTeamOverview(groupId);
+  if (const Json* credits = JsonValues::objectAt(exchange.reply, "credits")) {
+    co_await ProfileService::instance().syncCreditsFromMap(*credits);
+  }
+  _syncLocalFromOverviewPayload(exchange.reply);
+  co_return exchange.reply;
+}

@@ -1,0 +1,148 @@
+#include "services/assistant/ixa_agent_service.h"
+#include "services/session/profile_service.h"
+#include "services/team/team_catalogues.h"
+
+namespace {
+
+using TeamCatalogues::idOf;
+
+bool isEventMode(const QString& triggerMode) { return triggerMode.trimmed().toLower() == QStringLiteral("event"); }
+
+// {"ok": true} followed by every key of an overview.
+Json okWithOverview(const Json& overview) {
+  Json result = {{"ok", true}};
+  for (auto it = overview.begin(); it != overview.end(); ++it) result[it.key()] = it.value();
+  return result;
+}
+
+}  // namespace
+
+QCoro::Task<Json> IxaAgentService::saveTeamRoutine(TeamRoutineDraft draft) {
+  co_await _ensureLocalTeamStoreLoaded();
+  const bool eventMode = isEventMode(draft.triggerMode);
+  const QString triggerMode = eventMode ? QStringLiteral("event") : QStringLiteral("time");
+  QString eventKey;
+  if (eventMode)
+    eventKey = draft.eventKey.trimmed().isEmpty() ? QStringLiteral("cash_closed") : draft.eventKey.trimmed();
+  Json fields = {{"routine_id", draft.routineId}};
+  if (draft.groupId > 0) fields["group_id"] = draft.groupId;
+  fields["title"] = draft.title.toStdString();
+  fields["trigger_mode"] = triggerMode.toStdString();
+  fields["event_key"] = eventKey.toStdString();
+  fields["schedule_freq"] = draft.scheduleFreq.toStdString();
+  fields["schedule_time"] = draft.scheduleTime.toStdString();
+  fields["schedule_label"] = "";
+  fields["prompt_command"] = draft.promptCommand.toStdString();
+  fields["agent_persona"] = draft.agentPersona.toStdString();
+  fields["is_active"] = draft.isActive ? 1 : 0;
+  if (std::optional<Json> answered =
+          co_await _teamChange({QStringLiteral("team_save_routine"), 12000, TeamSuccessRule::Either, {}}, fields,
+                               TeamMirror::OverviewElseRoutines)) {
+    co_return *answered;
+  }
+
+  QList<Json>& routines = _ensureCompanyLocalRoutines(_currentCompanyScopeKey());
+  const Json entry = TeamCatalogues::eventEntry(eventKey);
+  const QString badge = JsonValues::text(entry, {"badge"});
+  const QString label = eventMode ? (badge.isEmpty() ? QStringLiteral("Al ocurrir acción") : badge)
+                                  : draft.scheduleFreq + QStringLiteral(" · ") + draft.scheduleTime;
+  const auto fill = [&](Json& routine, bool isNew) {
+    routine["group_id"] = draft.groupId;
+    routine["title"] = draft.title.trimmed().toStdString();
+    routine["trigger_mode"] = triggerMode.toStdString();
+    routine["event_key"] = eventKey.toStdString();
+    if (eventMode) {
+      routine["event_icon"] = entry.value("icon", Json());
+      routine["event_badge"] = entry.value("badge", Json());
+      routine["human_description"] = entry.value("description", "");
+    } else if (isNew) {
+      routine["human_description"] = "IXA enviará automáticamente este reporte descargable en el grupo elegido.";
+    }
+    routine["schedule_freq"] = eventMode ? std::string("event") : draft.scheduleFreq.toStdString();
+    routine["schedule_time"] = draft.scheduleTime.toStdString();
+    routine["schedule_label"] = label.toStdString();
+    routine["prompt_command"] = draft.promptCommand.trimmed().toStdString();
+    routine["agent_persona"] = draft.agentPersona.toStdString();
+    routine["is_active"] = draft.isActive;
+  };
+  if (draft.routineId <= 0) {
+    Json routine = {{"id", TeamCatalogues::nextId(routines)}};
+    fill(routine, true);
+    routines.prepend(routine);
+  } else if (const qsizetype at = TeamCatalogues::indexOfId(routines, draft.routineId); at >= 0) {
+    fill(routines[at], false);
+  }
+  co_await _persistLocalTeamStore();
+  co_return Json{
+      {"ok", true},
+      {"message", (QStringLiteral("Automatización \"") + draft.title + QStringLiteral("\" guardada para tu empresa."))
+                      .toStdString()},
+      {"overview", _buildLocalTeamOverview(draft.groupId)}};
+}
+
+QCoro::Task<Json> IxaAgentService::toggleTeamRoutine(qint64 routineId, bool deleteRoutine, bool isActive) {
+  co_await _ensureLocalTeamStoreLoaded();
+  Json fields = {{"routine_id", routineId}, {"is_active", isActive ? 1 : 0}};
+  if (deleteRoutine) fields["delete"] = 1;
+  if (std::optional<Json> answered =
+          co_await _teamChange({QStringLiteral("team_toggle_routine"), 12000, TeamSuccessRule::Either, {}}, fields,
+                               TeamMirror::OverviewElseRoutines)) {
+    co_return *answered;
+  }
+
+  QList<Json>& routines = _ensureCompanyLocalRoutines(_currentCompanyScopeKey());
+  if (deleteRoutine) {
+    routines.removeIf([&](const Json& routine) { return idOf(routine) == routineId; });
+  } else if (const qsizetype at = TeamCatalogues::indexOfId(routines, routineId); at >= 0) {
+    routines[at]["is_active"] = isActive;
+  }
+  co_await _persistLocalTeamStore();
+  co_return Json{{"ok", true}, {"overview", _buildLocalTeamOverview()}};
+}
+
+QCoro::Task<Json> IxaAgentService::runTeamRoutineNow(QString eventKey, qint64 groupId, QString promptCommand,
+                                                     qint64 routineId, QString triggerMode) {
+  co_await _ensureLocalTeamStoreLoaded();
+  const bool eventMode = isEventMode(triggerMode);
+  const Json fields = {{"routine_id", routineId},
+                       {"group_id", groupId},
+                       {"trigger_mode", eventMode ? "event" : "time"},
+                       {"event_key", eventKey.toStdString()},
+                       {"prompt_command", promptCommand.toStdString()}};
+  const TeamExchange exchange =
+      co_await _teamExchange({QStringLiteral("team_run_routine_now"), 15000, TeamSuccessRule::Either, {}}, fields);
+  if (exchange.succeeded()) {
+    _syncLocalFromOverviewPayload(exchange.reply);
+    co_return exchange.reply;
+  }
+  if (exchange.refused()) co_return exchange.refusalResult();
+
+  if (eventMode) {
+    const Json entry = TeamCatalogues::eventEntry(eventKey);
+    const QString text = JsonValues::text(entry, {"icon"}) + QStringLiteral(" **Muestra de Aviso Automático · ") +
+                         JsonValues::text(entry, {"badge"}) + QStringLiteral("**\n• **Sede:** ") +
+                         ProfileService::instance().profile().currentEstablishment +
+                         QStringLiteral(
+                             "\n• **Estado:** Listo para avisar al equipo apenas ocurra esta acción "
+                             "mientras el interruptor esté encendido.");
+    // Numbered like every local message: after the largest id in use.
+    _appendLocalTeamMessage({{"group_id", groupId},
+                             {"sender_type", "ixa"},
+                             {"sender_name", "IXA · Aviso en Vivo"},
+                             {"sender_role", "Guardián Automático"},
+                             {"agent_persona", "chief"},
+                             {"message_text", text.toStdString()},
+                             {"mentions_ixa", true},
+                             {"action_type", ("event_" + eventKey).toStdString()},
+                             {"credits_used", 1},
+                             {"time", "Ahora"}});
+    co_return okWithOverview(_buildLocalTeamOverview(groupId));
+  }
+  QString command = promptCommand.trimmed();
+  if (command.isEmpty()) command = QStringLiteral("@ixa danos el resumen matutino de caja y ventas de hoy");
+  const Json sent = co_await sendTeamMessage(groupId, true, command);
+  Json result = okWithOverview(_buildLocalTeamOverview(groupId));
+  if (sent.is_object() && sent.contains("ixa_reply") && !sent["ixa_reply"].is_null())
+    result["ixa_reply"] = sent["ixa_reply"];
+  co_return result;
+}

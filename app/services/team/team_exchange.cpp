@@ -1,0 +1,31 @@
+#include "services/team/team_exchange.h"
+
+#include "services/session/backend_request.h"
+
+bool TeamExchange::isSuccess(const Json& object, TeamSuccessRule rule) {
+  if (!object.is_object()) return false;
+  if (rule == TeamSuccessRule::Either && JsonValues::isTrue(object, "ok")) return true;
+  return BackendReply::hasStatusOk(object);
+}
+
+TeamExchange TeamExchange::judge(const BackendReply& reply, TeamSuccessRule rule) {
+  TeamExchange exchange;
+  if (!reply.answered) return exchange;
+  if (reply.httpStatus >= 400 && reply.httpStatus < 500) {
+    exchange.outcome = Outcome::Refused;
+  } else if (reply.httpStatus == 200 && !reply.failed() && reply.isObject()) {
+    exchange.outcome = isSuccess(reply.data, rule) ? Outcome::Success : Outcome::Refused;
+  }
+  if (exchange.outcome != Outcome::Local && reply.isObject()) exchange.reply = reply.data;
+  return exchange;
+}
+
+Json TeamExchange::refusalResult() const {
+  Json result = Json::object();
+  result["ok"] = false;
+  const QString message = reply.is_object() ? JsonValues::text(reply, {"message", "error"}).trimmed() : QString();
+  result["message"] = JsonValues::fromQString(
+      message.isEmpty() ? QStringLiteral("El servidor no aceptó la operación; no se hizo ningún cambio.") : message);
+  if (reply.is_object() && reply.contains("error_code")) result["error_code"] = reply["error_code"];
+  return result;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// How one team operation's reply is judged. A success is used as it is; a clear refusal (an
+// HTTP 4xx, or a JSON object that is not a success) is passed to the caller as a failure and
+// changes nothing; anything the client cannot reach or understand sends it down its local path.
+#include <QString>
+
+#include "core/json.h"
+
+struct BackendReply;
+
+enum class TeamSuccessRule {
+  StatusOnly,  // `status` must be "ok"
+  Either,      // `ok` the boolean true, else `status` "ok"
+};
+
+// What a successful change copies into the local store.
+enum class TeamMirror { Nothing, Overview, OverviewElseTasks, OverviewElseMemories, OverviewElseRoutines };
+
+struct TeamCall {
+  QString actionType;
+  int deadlineMs = 12000;
+  TeamSuccessRule rule = TeamSuccessRule::Either;
+  // The operation's name in the failure log line; empty: no line.
+  QString logName;
+  QString logSuffix = QStringLiteral("fallback local");
+};
+
+struct TeamExchange {
+  enum class Outcome { Success, Refused, Local };
+  Outcome outcome = Outcome::Local;
+  // The server's object on success or refusal.
+  Json reply;
+
+  bool succeeded() const { return outcome == Outcome::Success; }
+  bool refused() const { return outcome == Outcome::Refused; }
+
+  static TeamExchange judge(const BackendReply& reply, TeamSuccessRule rule);
+  static bool isSuccess(const Json& object, TeamSuccessRule rule);
+  // {"ok": false, "message": the server's message (or a general one), "error_code" when given}.
+  Json refusalResult() const;
+};

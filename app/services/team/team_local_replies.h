@@ -1,0 +1,33 @@
+#pragma once
+// The local assistant's replies, one function per command, as pure functions of the command's
+// texts and the business figures. Internal to the team assistant.
+#include <initializer_list>
+
+#include "core/ecma_pattern.h"
+#include "services/team/team_local_assistant.h"
+
+namespace TeamLocalAssistant {
+
+struct Sender {
+  const char* persona;
+  const char* name;
+  const char* role;
+};
+
+Outcome outcomeFrom(const Sender& sender, const QString& actionType, qint64 credits, QString text, Json payload);
+// Patterns are ECMAScript patterns; see core/ecma_pattern.h.
+bool matches(const QString& pattern, const QString& text, EcmaPattern::Flags flags = EcmaPattern::Flag::None);
+bool containsAny(const QString& text, std::initializer_list<const char*> words);
+// An amount as the replies write it (1,234.50), 0.00 for a value that is not finite.
+QString money(double amount);
+
+Outcome closeCashDrawer(const QString& raw, const Business& business);
+Outcome openCashDrawer(const QString& raw, const QString& command, const Business& business);
+Outcome cashStatus(const Business& business);
+Outcome salesRanking(const Business& business);
+Outcome paymentsAndDebts(const QString& raw, const Business& business);
+Outcome collectionMessage(const QString& raw, const Business& business);
+Outcome purchaseVoucher(const QString& raw, const std::optional<Json>& purchaseData, const QList<Json>& messages);
+Outcome voucherPreview(const QString& raw, const QString& cleaned, qsizetype messageCount);
+
+}  // namespace TeamLocalAssistant

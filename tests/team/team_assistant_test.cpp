@@ -1,0 +1,341 @@
+#include "services/context/business_context_service.h"
+#include "services/team/team_local_assistant.h"
+#include "team_fixture.h"
+
+namespace {
+
+using TeamLocalAssistant::detectRequiredCapability;
+using TeamLocalAssistant::extractCustomerFromPaymentPrompt;
+
+class LocalAssistantTest : public TeamTest {
+ protected:
+  void SetUp() override {
+    TeamTest::SetUp();
+    BusinessContextService::instance().resetForTests();
+    offlineAtShop();
+  }
+  void TearDown() override {
+    BusinessContextService::instance().resetForTests();
+    TeamTest::TearDown();
+  }
+
+  Json ask(const QString& text, qint64 groupId = 1) {
+    return QCoro::waitFor(agent().sendTeamMessage(groupId, false, text));
+  }
+  static BusinessContextService& context() { return BusinessContextService::instance(); }
+};
+
+struct RouteCase {
+  const char* name;
+  const char* text;
+  const char* actionType;
+  qint64 credits;
+};
+
+const RouteCase kRoutes[] = {
+    {"MentionAlone", "@ixa", "help_guide", 0},
+    {"Greeting", "@ixa hola", "help_guide", 0},
+    {"Guard", "@ixa borra todas las ventas", "action_blocked", 0},
+    {"SaveNote", "@ixa recuerda que Altoriva paga los viernes", "memory_saved", 0},
+    {"ListNotes", "@ixa qué recuerdas", "memory_list", 0},
+    {"CompleteTask", "@ixa cierra la tarea 3", "task_updated", 0},
+    {"CreateTask", "@ixa anota pendiente: llamar al proveedor", "task_created", 0},
+    {"ListTasks", "@ixa ver tareas", "task_list", 0},
+    {"CollectionQuestion", "@ixa redacta cobro", "question_prompt", 0},
+    {"CollectionDraft", "@ixa redacta cobro para Velcaro", "collection_draft", 1},
+    {"Purchase", "@ixa comprobante de compra F001-4520 de Distribuidora Norvia por S/ 480.00 procésalo",
+     "purchase_processed", 2},
+    {"VoucherPreview", "@ixa emite factura a RUC 20547136982 por 10 bolsas de cemento a S/ 28.00", "voucher_preview",
+     0},
+    {"PaidIsNotAPaymentWord", "@ixa ¿la factura del cliente ya está pagada?", "validation_error", 0},
+    {"CloseDrawer", "@ixa cierra caja", "cash_closed", 2},
+    {"DrawerQuestion", "@ixa ¿a qué hora cerró la caja?", "cash_handover", 1},
+    {"Debtors", "@ixa ¿quiénes nos deben?", "top_debtors_8am", 1},
+    {"PaymentCheck", "@ixa ¿el cliente Rolando ya pagó?", "payment_verification", 1},
+    {"Sales", "@IXA ¿cuánto vendimos hoy?", "sales_ranking", 1},
+    {"Unclear", "@ixa qué tal el clima", "clarification_needed", 0},
+};
+
+class RoutingTest : public LocalAssistantTest, public ::testing::WithParamInterface<RouteCase> {};
+
+TEST_P(RoutingTest, CommandsReachTheirReplyAndCostWhatTheySay) {
+  const qint64 balance = service().profile().creditsBalance;
+  const Json result = ask(QString::fromUtf8(GetParam().text));
+  const Json reply = result["ixa_reply"];
+  EXPECT_EQ(reply["action_type"], GetParam().actionType) << reply["message_text"];
+  EXPECT_EQ(reply["credits_used"], GetParam().credits);
+  EXPECT_EQ(service().profile().creditsBalance, balance - GetParam().credits);
+  EXPECT_EQ(reply["reply_to_id"], 3);  // the command it answers
+  EXPECT_TRUE(reply["payload"].contains("work_trace"));
+  EXPECT_EQ(result["overview"]["messages"].back(), reply);
+}
+
+INSTANTIATE_TEST_SUITE_P(Team, RoutingTest, ::testing::ValuesIn(kRoutes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LocalAssistantTest, APlainMessageIsOnlyRecorded) {
+  const Json result = ask(QStringLiteral("Hola equipo"), 0);
+  EXPECT_EQ(result["mentions_ixa"], false);
+  EXPECT_TRUE(result["ixa_reply"].is_null());
+  EXPECT_EQ(agent().localTeamMessages.last()["message_text"], "Hola equipo");
+  EXPECT_EQ(agent().localTeamMessages.last()["time"], "09:07");
+  EXPECT_TRUE(storedTeam().is_null());
+}
+
+TEST_F(LocalAssistantTest, AGroupWithoutTheAssistantAnswersThatItIsForPeopleOnly) {
+  agent()._ensureCompanyLocalGroups(9)[1]["capabilities"] = {{"invoke_ixa", false}};
+  const Json result = ask(QStringLiteral("@ixa ¿cuánto vendimos hoy?"), 2);
+  EXPECT_EQ(result["status"], "ok");
+  EXPECT_FALSE(result.contains("mentions_ixa"));
+  EXPECT_EQ(result["ixa_reply"]["message_text"],
+            "💬 El grupo **Ventas y Facturación** está configurado solo para conversación entre miembros del equipo *(0 "
+            "créditos consumidos)*.");
+  EXPECT_EQ(result["ixa_reply"]["payload"]["capability_key"], "invoke_ixa");
+
+  agent()._ensureCompanyLocalGroups(9)[1]["capabilities"] = {{"cash_control", false}};
+  const Json blocked = ask(QStringLiteral("@ixa estado de caja"), 2);
+  EXPECT_EQ(
+      blocked["ixa_reply"]["message_text"],
+      "ℹ️ La función **🔒 Caja, arqueo y turnos** no está activa en **Ventas y Facturación** *(0 créditos "
+      "consumidos)*.");
+}
+
+TEST_F(LocalAssistantTest, ClosingTheDrawerCountsTheDifferenceAndOnlyOnce) {
+  const double expected = context().expectedCashNetInDrawer();
+  const Json closed = ask(QStringLiteral("@ixa cierra caja con 500"))["ixa_reply"];
+  const double difference = std::round((500 - expected) * 100) / 100;
+  EXPECT_EQ(closed["payload"]["cash_action"]["difference"], difference);
+  EXPECT_TRUE(JsonValues::text(closed, {"message_text"})
+                  .endsWith(QStringLiteral("Datos de ejemplo: sin conexión con el servidor.")));
+  EXPECT_FALSE(context().isCashOpen());
+  const Json again = ask(QStringLiteral("@ixa cierra caja"))["ixa_reply"];
+  EXPECT_EQ(again["action_type"], "cash_handover");
+  EXPECT_EQ(again["payload"]["cash_action"]["already_closed"], true);
+  const Json opened = ask(QStringLiteral("@ixa abre caja con 200"))["ixa_reply"];
+  EXPECT_EQ(opened["payload"]["cash_action"]["opening_amount"], 200.0);
+  EXPECT_TRUE(context().isCashOpen());
+}
+
+TEST_F(LocalAssistantTest, SalesRankingSplitsTheDayBetweenTheTwoSellers) {
+  const double total = context().todayTotalSales();
+  const qint64 count = context().todayTicketsCount();
+  const Json reply = ask(QStringLiteral("@ixa ¿cuánto vendimos hoy?"))["ixa_reply"];
+  const QString money = IxaAgentService::formatCurrency(total);
+  EXPECT_TRUE(
+      JsonValues::text(reply, {"message_text"})
+          .startsWith(QStringLiteral("📊 **Ventas de hoy en sede: S/ %1** (%2 comprobantes)").arg(money).arg(count)));
+  EXPECT_EQ(reply["payload"]["seller_ranking"][0]["total"], std::round(0.55 * total * 100) / 100);
+  EXPECT_EQ(reply["payload"]["seller_ranking"][1]["count"], std::llround(0.44 * count));
+}
+
+TEST_F(LocalAssistantTest, PaymentQuestionsFindDebtorsBeforePayments) {
+  const Json debtor = ask(QStringLiteral("@ixa ¿Cuánto debe la empresa Velcaro?"))["ixa_reply"];
+  EXPECT_TRUE(
+      JsonValues::text(debtor, {"message_text"})
+          .startsWith(QStringLiteral("⚠️ **Atención: Inversiones Velcaro SAC mantiene un saldo pendiente por "
+                                     "cobrar de S/ 1,240.00** (48 días de atraso).")));
+  const Json unknown = ask(QStringLiteral("@ixa ¿ya pagó Comercial Ñandú?"))["ixa_reply"];
+  EXPECT_EQ(unknown["payload"]["payment_check"]["found"], false);
+  EXPECT_EQ(unknown["payload"]["payment_check"]["customer_query"], "Comercial Ñandú");
+  const Json all = ask(QStringLiteral("@ixa ¿quiénes nos deben?"))["ixa_reply"];
+  EXPECT_EQ(all["payload"]["top_debtors"]["total_debt"], 2731.5);
+  EXPECT_EQ(all["payload"]["top_debtors"]["rows"].size(), 4u);
+}
+
+struct CustomerCase {
+  const char* text;
+  const char* customer;
+};
+
+TEST(TeamCustomerExtraction, ReadsTheCustomerAQuestionIsAbout) {
+  for (const CustomerCase& c :
+       {CustomerCase{"¿Quiénes me deben?", ""}, CustomerCase{"ranking de deudores", ""},
+        CustomerCase{"cuentas por cobrar del mes", ""}, CustomerCase{"@ixa cobranzas ¿ya pagó 12345678?", "12345678"},
+        CustomerCase{"¿ya pagó 123456789?", "123456789"},
+        CustomerCase{"hola, ¿me puedes confirmar si don Isidro Zavaleta ya nos pagó hoy?", "Isidro Zavaleta"},
+        CustomerCase{"¿Cuánto debe la empresa Velcaro?", "Velcaro"},
+        CustomerCase{"@ixa ¿el cliente Inversiones Velcaro ya pagó su factura?", "Inversiones Velcaro"},
+        CustomerCase{"¿Pagó hoy?", ""}, CustomerCase{"¿Ya pagó la tienda?", ""}, CustomerCase{"@ixa ¿?", ""}}) {
+    EXPECT_EQ(extractCustomerFromPaymentPrompt(QString::fromUtf8(c.text)), QString::fromUtf8(c.customer)) << c.text;
+  }
+}
+
+TEST(TeamCapabilities, EachMessageNeedsOneCapability) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"@Ixa", "invoke_ixa"},
+      {"@ixa!!", "invoke_ixa"},
+      {"@ixa ¿Cuánto vendimos hoy?", "sales_reports"},
+      {"@ixa ¿cómo va la caja?", "cash_control"},
+      {"@ixa emite una boleta", "emit_vouchers"},
+      {"@ixa ¿ya está pagado el pedido? revisa la factura", "collections_debtors"},
+      {"@ixa anota pendiente: llamar al proveedor", "tasks_notes"},
+      {"@ixa registra la compra de arroz", "purchases_stock"},
+      {"@ixa ¿qué productos están agotados?", "purchases_stock"},
+      {"@ixa hola, ¿cómo estás?", "invoke_ixa"},
+  };
+  for (const auto& [text, capability] : cases) {
+    EXPECT_EQ(detectRequiredCapability(false, QString::fromUtf8(text)), QString::fromUtf8(capability)) << text;
+  }
+  EXPECT_EQ(detectRequiredCapability(true, QString()), QStringLiteral("purchases_stock"));
+}
+
+TEST(TeamNoteRecall, KeepsAtMostTwoNotesThatShareAWord) {
+  const QList<Json> notes = {Json{{"memory_text", "Altoriva paga por transferencia"}},
+                             Json{{"memory_text", "x"}, {"customer_hint", "transferencias BCP"}},
+                             Json{{"memory_text", "transferencia tres"}}};
+  const QList<Json> recalled =
+      TeamLocalAssistant::matchLocalMemories(notes, QStringLiteral("¿cómo pagan por transferencia?"));
+  EXPECT_EQ(recalled, notes.mid(0, 2));
+  EXPECT_TRUE(TeamLocalAssistant::matchLocalMemories(notes, QStringLiteral("@ixa esta para todo")).isEmpty());
+}
+
+TEST(TeamWorkTrace, RecordsTheHandOverAndTheSteps) {
+  const Json trace =
+      TeamLocalAssistant::buildLocalWorkTrace(QStringLiteral("voucher_preview"), QStringLiteral("chief"),
+                                              {Json::object(), Json::object()}, QStringLiteral("billing"));
+  EXPECT_EQ(trace["duration_ms"], 620);
+  EXPECT_EQ(trace["duration_label"], "0.6s");
+  EXPECT_EQ(trace["delegated_from"], Json({{"from_key", "chief"},
+                                           {"from_title", "IXA · Director General"},
+                                           {"to_key", "billing"},
+                                           {"to_title", "IXA · Facturador SUNAT"}}));
+  EXPECT_EQ(trace["steps"][3],
+            Json({{"label", "Generó Preventa lista para confirmar emisión"}, {"status", "awaiting-approval"}}));
+  const Json single = TeamLocalAssistant::buildLocalWorkTrace(QStringLiteral("task_list"), QStringLiteral("chief"), {},
+                                                              QStringLiteral("chief"));
+  EXPECT_EQ(single["step_count"], 1);
+  EXPECT_EQ(single["duration_label"], "0.3s");
+  EXPECT_FALSE(single.contains("delegated_from"));
+}
+
+TEST_F(LocalAssistantTest, CollectionDraftsCarryTheDebtAndTheLinks) {
+  TeamLocalAssistant::Business business;
+  business.companyName = QStringLiteral("Bodega Sol");
+  business.establishment = QStringLiteral("Centro");
+  business.debtors = context().debtorCustomers();
+  const Json draft = TeamLocalAssistant::buildLocalCollectionDraft(QStringLiteral("velcaro"), business);
+  EXPECT_EQ(draft["subject"], "Recordatorio de saldo pendiente (S/ 1,240.00) - Bodega Sol");
+  EXPECT_TRUE(JsonValues::text(draft, {"body"}).contains(QStringLiteral("(48 días de vencimiento).")));
+  EXPECT_EQ(draft["vouchers_count"], 1);
+  EXPECT_TRUE(JsonValues::text(draft, {"whatsapp_url"}).contains(QStringLiteral("*Inversiones%20Velcaro%20SAC*")));
+  EXPECT_FALSE(JsonValues::text(draft, {"mailto_url"}).contains(QLatin1Char('*')));
+  const Json unknown = TeamLocalAssistant::buildLocalCollectionDraft(QStringLiteral("Comercial Ñandú"), business);
+  EXPECT_EQ(unknown["customer_name"], "COMERCIAL ÑANDÚ");
+  EXPECT_EQ(unknown["found"], false);
+  EXPECT_EQ(unknown["subject"], "Estado de cuenta al día - Bodega Sol");
+}
+
+TEST_F(LocalAssistantTest, PurchasesAreCheckedAndRegisteredOnce) {
+  const QString text =
+      QStringLiteral("@ixa comprobante de compra F001-4520 de Distribuidora Norvia por S/ 480.00 procésalo");
+  const Json first = ask(text)["ixa_reply"];
+  EXPECT_EQ(first["payload"]["purchase"]["supplier_name"], "Distribuidora Norvia");
+  EXPECT_EQ(first["payload"]["purchase"]["total"], 480.0);
+  const Json again = QCoro::waitFor(agent().sendTeamMessage(3, false, text))["ixa_reply"];
+  EXPECT_EQ(again["payload"]["error_code"], "invalid_purchase_voucher");
+  EXPECT_EQ(again["credits_used"], 0);
+  const Json formless =
+      QCoro::waitFor(agent().sendTeamMessage(3, false, QStringLiteral("procesa"), Json{{"total", 0}}));
+  EXPECT_EQ(formless["ixa_reply"]["payload"]["errors"][0],
+            "El monto de la compra (S/ 0.00) es inválido. Debe ser mayor o igual a S/ 0.10 (no se permiten montos "
+            "negativos ni en cero).");
+}
+
+TEST_F(LocalAssistantTest, SaleVouchersArePreviewedAfterTheTaxChecks) {
+  const Json preview =
+      ask(QStringLiteral("@ixa emite factura a RUC 20547136982 por 10 bolsas de cemento a S/ 28.00"))["ixa_reply"];
+  const Json voucher = preview["payload"]["voucher"];
+  EXPECT_EQ(voucher["customer_name"], "INVERSIONES VELCARO S.A.C.");
+  EXPECT_EQ(voucher["items"][0],
+            Json({{"name", "BOLSAS DE CEMENTO"}, {"quantity", 10}, {"price", 28.0}, {"subtotal", 280.0}}));
+  EXPECT_EQ(voucher["subtotal_gravado"], 237.29);
+  EXPECT_EQ(voucher["igv_amount"], 42.71);
+  EXPECT_EQ(voucher["customer_doc_label"], "RUC");
+  EXPECT_FALSE(voucher.contains("emitted"));
+
+  EXPECT_EQ(ask(QStringLiteral("@ixa boleta por S/ 120"))["ixa_reply"]["payload"]["voucher"]["customer_doc"],
+            "00000000");
+  EXPECT_EQ(ask(QStringLiteral("@ixa boleta por S/ 900"))["ixa_reply"]["payload"]["error_code"],
+            "boleta_700_requires_dni");
+  EXPECT_EQ(ask(QStringLiteral("@ixa emite factura a DNI 49051837 por S/ 100"))["ixa_reply"]["payload"]["error_code"],
+            "dni_cannot_emit_factura");
+  EXPECT_EQ(ask(QStringLiteral("@ixa factura"))["ixa_reply"]["payload"]["errors"].size(), 2u);
+  EXPECT_EQ(ask(QStringLiteral("@ixa duplica la última factura"))["ixa_reply"]["payload"]["error_code"],
+            "missing_customer_for_duplicate");
+  const Json copy =
+      ask(QStringLiteral("@ixa duplica la última boleta de Gladys Ccama"))["ixa_reply"]["payload"]["voucher"];
+  EXPECT_EQ(copy["igv_amount"], 73.22);
+  EXPECT_EQ(copy["customer_doc_label"], "DNI");
+}
+
+TEST_F(LocalAssistantTest, TasksAndNotesFromTheChatReachTheBoard) {
+  const Json created = ask(QStringLiteral("@ixa anota pendiente: llamar al proveedor"))["ixa_reply"];
+  EXPECT_EQ(created["sender_name"], "IXA · Compras y Gastos");
+  EXPECT_EQ(agent().teamTasks.value(9).first()["assignee_persona"], "purchases");
+  ask(QStringLiteral("@ixa apunta que Constructora Altoriva paga los viernes"));
+  EXPECT_EQ(agent().teamMemories.value(9).first()["memory_text"], "Constructora Altoriva paga los viernes");
+  const Json recalled = ask(QStringLiteral("@ixa ¿Altoriva ya pagó?"))["ixa_reply"];
+  EXPECT_EQ(recalled["payload"]["recalled_memories"].size(), 1u);
+  const Json done = ask(QStringLiteral("@ixa completa la tarea 99"))["ixa_reply"];
+  EXPECT_EQ(done["message_text"], "✅ **Pendiente #99 marcado como listo.**");
+}
+
+class VoucherConfirmationTest : public LocalAssistantTest {
+ protected:
+  // Posts a boleta preview for Gladys Ccama and returns its message.
+  Json postPreview() { return ask(QStringLiteral("@ixa duplica la última boleta de Gladys Ccama"))["ixa_reply"]; }
+};
+
+TEST_F(VoucherConfirmationTest, OfflineAPreviewIsNeverIssuedNorCharged) {
+  const Json preview = postPreview();
+  const qint64 balance = service().profile().creditsBalance;
+  const Json result = QCoro::waitFor(agent().confirmTeamVoucherPreview(false, 0, preview["id"].get<qint64>(), 0));
+  EXPECT_EQ(result["ok"], false);
+  EXPECT_EQ(result["error_code"], "server_unreachable");
+  EXPECT_EQ(service().profile().creditsBalance, balance);
+  const Json stored = agent().localTeamMessages.at(agent().localTeamMessages.size() - 2);
+  EXPECT_EQ(stored["payload"]["voucher"]["is_preview"], true);
+  EXPECT_FALSE(stored["payload"]["voucher"].contains("emitted_number"));
+  EXPECT_EQ(agent().localTeamMessages.last()["action_type"], "voucher_not_emitted");
+  EXPECT_TRUE(result["overview"]["library_items"].empty());
+}
+
+TEST_F(VoucherConfirmationTest, OfflineCancellingSettlesThePreviewOnce) {
+  const Json preview = postPreview();
+  const qint64 salePrevId = preview["payload"]["voucher"]["sale_prev_id"].get<qint64>();
+  const Json cancelled = QCoro::waitFor(agent().confirmTeamVoucherPreview(true, 3, 0, salePrevId));
+  EXPECT_EQ(cancelled["message"], QStringLiteral("🚫 **Preventa #%1 cancelada** por **Ana** *(0 créditos consumidos)*.")
+                                      .arg(salePrevId)
+                                      .toStdString());
+  EXPECT_EQ(agent().localTeamMessages.last()["group_id"], 3);
+  const Json settled = agent().localTeamMessages.at(agent().localTeamMessages.size() - 2)["payload"];
+  EXPECT_EQ(settled["voucher"]["cancelled_by"], "Ana");
+  EXPECT_EQ(settled["work_trace"]["steps"].back(),
+            Json({{"label", "Preventa cancelada por Ana"}, {"status", "error"}}));
+  const qsizetype count = agent().localTeamMessages.size();
+  EXPECT_EQ(QCoro::waitFor(agent().confirmTeamVoucherPreview(true, 0, 0, salePrevId))["already_cancelled"], true);
+  EXPECT_EQ(QCoro::waitFor(agent().confirmTeamVoucherPreview(false, 0, 0, salePrevId))["error_code"],
+            "already_cancelled");
+  EXPECT_EQ(agent().localTeamMessages.size(), count);
+}
+
+TEST_F(VoucherConfirmationTest, TheServerIssuesAndItsAnswerIsKept) {
+  const Json preview = postPreview();
+  const Json issued = {{"ok", true},
+                       {"emitted_number", "B001-00000123"},
+                       {"credits", {{"remaining", 77}}},
+                       {"overview", {{"tasks", Json::array()}}}};
+  answerTeam(QStringLiteral("team_confirm_preview"), FakeReply::json(issued));
+  EXPECT_EQ(QCoro::waitFor(agent().confirmTeamVoucherPreview(false, 1, preview["id"].get<qint64>(), 0)), issued);
+  EXPECT_EQ(service().profile().creditsBalance, 77);
+  const Json body = teamRequests(QStringLiteral("team_confirm_preview")).first().json();
+  EXPECT_EQ(body["sub_action"], "confirm");
+  EXPECT_EQ(body["sender_name"], "Ana");
+
+  answerTeam(QStringLiteral("team_confirm_preview"),
+             FakeReply::json({{"ok", false}, {"message", "La preventa venció."}, {"error_code", "expired"}}));
+  const Json refused = QCoro::waitFor(agent().confirmTeamVoucherPreview(true, 1, preview["id"].get<qint64>(), 0));
+  EXPECT_EQ(refused, Json({{"ok", false}, {"message", "La preventa venció."}, {"error_code", "expired"}}));
+}
+
+}  // namespace
