@@ -144,6 +144,8 @@ FakeReply StandIn::agentChat(const FakeRequest& request) const {
   if (!isSignedIn(request)) return sessionRefused();
   const Json body = request.json();
   const Json* context = JsonValues::objectAt(body, "context");
+  const QString establishment = context ? JsonValues::text(*context, {"establishment"}) : QString();
+  if (auto reply = formsReply(JsonValues::text(body, {"message"}), establishment)) return FakeReply::json(*reply);
   return FakeReply::json(sampleAgentReply(JsonValues::integer(body, {"establishment_id"}, 0),
                                           context ? JsonValues::text(*context, {"establishment"}) : QString()));
 }

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 struct StandInAccount {
   QString userName;
@@ -25,6 +26,8 @@ class StandIn {
   static Json sampleMascotConfig();
   // The assistant's answer about the day at one establishment (id 2 is the branch).
   static Json sampleAgentReply(qint64 establishmentId, const QString& establishmentName);
+  // The reply to an operation form's command (stand_in_forms.cpp), or nullopt for any other message.
+  static std::optional<Json> formsReply(const QString& message, const QString& establishmentName);
 
  private:
   FakeReply login(const FakeRequest& request) const;

@@ -16,7 +16,7 @@ QString neutralised(const QString& value) {
   // The phrases that open a clause of a command; joined by "-" they no longer read as one.
   static const QRegularExpression keyPhrases = EcmaPattern::compile(
       QStringLiteral("\\b(en|con|por|de) (cuenta|yape|plin|transferencia|efectivo|tarjeta|dni|ruc|ce)\\b|"
-                     "\\b(yape|op|registra) (\\d+|un|al)\\b|\\b(abre|cierra) (mi)\\b"),
+                     "\\b(yape|registra) (\\d+|un|al)\\b|\\b(abre|cierra) (mi)\\b"),
       EcmaPattern::Flag::IgnoreCase);
 
   QString text = value;

@@ -34,6 +34,7 @@ PanelTapTarget* build(const FormButtonSpec& spec, std::function<void()> onTap) {
   text->setFont(panelFont(11.5, 800));
   QPalette palette = text->palette();
   palette.setColor(QPalette::WindowText, PanelColors::alpha(ink, fade));
+  palette.setColor(QPalette::ButtonText, PanelColors::alpha(ink, fade));
   text->setPalette(palette);
   row->addWidget(text);
   row->addStretch();

@@ -16,7 +16,9 @@ PanelBox::Look lookFor(const FormChipSpec& spec) {
 void styleLabel(QLabel* text, const FormChipSpec& spec) {
   text->setFont(panelFont(10.5, spec.selected ? 900 : 600));
   QPalette palette = text->palette();
-  palette.setColor(QPalette::WindowText, spec.selected ? spec.accent : PanelColors::forMode(spec.isDark).secondary);
+  const QColor ink = spec.selected ? spec.accent : PanelColors::forMode(spec.isDark).secondary;
+  palette.setColor(QPalette::WindowText, ink);
+  palette.setColor(QPalette::ButtonText, ink);
   text->setPalette(palette);
 }
 

@@ -13,6 +13,8 @@ QLabel* line(const QString& text, double size, int weight, const QColor& color) 
   label->setFont(panelFont(size, weight));
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, color);
+  // Inside a tappable box a label takes the button's text role.
+  palette.setColor(QPalette::ButtonText, color);
   label->setPalette(palette);
   return label;
 }

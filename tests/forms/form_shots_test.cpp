@@ -1,0 +1,88 @@
+// Every form renders in both themes at the panel's width; the pictures land in the temp folder to
+// be looked at.
+#include "widgets/panel/operation_views.h"
+
+#include "forms_test_support.h"
+#include "widgets/panel/panel_widgets.h"
+
+#include <QDir>
+#include <QVBoxLayout>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ShotCase {
+  const char* name;
+  std::function<void(DynamicEnvironmentCardsState&)> prepare;
+  std::function<QWidget*(const OperationViewContext&)> build;
+};
+
+void PrintTo(const ShotCase& c, std::ostream* out) { *out << c.name; }
+
+class FormShots : public testing::TestWithParam<ShotCase> {};
+
+TEST_P(FormShots, RendersInBothThemes) {
+  const QString dir = QDir::tempPath() + QStringLiteral("/forms");
+  QDir().mkpath(dir);
+  for (const bool dark : {false, true}) {
+    FormsTest::Area area;
+    GetParam().prepare(area.state);
+    QWidget frame;
+    frame.setAutoFillBackground(true);
+    QPalette palette = frame.palette();
+    palette.setColor(QPalette::Window, PanelColors::forMode(dark).ground);
+    frame.setPalette(palette);
+    auto* column = new QVBoxLayout(&frame);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->addWidget(GetParam().build(area.context(dark)));
+    // Wrapped lines need the height for the width, as the panel's scroll view asks.
+    frame.resize(440, frame.hasHeightForWidth() ? frame.heightForWidth(440) : frame.sizeHint().height());
+    EXPECT_GT(frame.height(), 80);
+    frame.grab().save(dir + QLatin1Char('/') + QString::fromLatin1(GetParam().name) +
+                      (dark ? QStringLiteral("_dark.png") : QStringLiteral("_light.png")));
+  }
+}
+
+const auto noCard = [](const OperationViewContext& c) { return OperationViews::manualActionsHubPanel(nullptr, c); };
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, FormShots,
+    testing::Values(
+        ShotCase{"hub_presets", [](DynamicEnvironmentCardsState&) {}, noCard},
+        ShotCase{"hub_open_cash",
+                 [](DynamicEnvironmentCardsState& s) {
+                   s.actionPinned = true;
+                   s.actionTab = QStringLiteral("open_cash");
+                 },
+                 noCard},
+        ShotCase{"hub_close_cash",
+                 [](DynamicEnvironmentCardsState& s) {
+                   s.actionPinned = true;
+                   s.actionTab = QStringLiteral("close_cash");
+                 },
+                 noCard},
+        ShotCase{"payment_yape_split",
+                 [](DynamicEnvironmentCardsState& s) {
+                   s.paymentYapeRows = {YapeRow{"YAPE", "60.00", {}}, YapeRow{"YAPE", "40.00", QStringLiteral("Op 12")}};
+                   s.paymentError = QStringLiteral("Revisa el monto: no puede ser negativo.");
+                 },
+                 [](const OperationViewContext& c) {
+                   InsightCardModel card;
+                   card.id = QStringLiteral("c");
+                   card.customerData = Json::parse(
+                       R"({"yape_accounts":[{"holder":"Ana Ruiz","phone":"987654321"},{"label":"Caja 2"}]})");
+                   return OperationViews::interactivePaymentRecordSection(&card, c);
+                 }},
+        ShotCase{"payment_transfer",
+                 [](DynamicEnvironmentCardsState& s) { s.paymentFormMethod = QStringLiteral("Transferencia"); },
+                 [](const OperationViewContext& c) {
+                   InsightCardModel card;
+                   card.id = QStringLiteral("c");
+                   card.customerData = Json::parse(
+                       R"({"banks":[{"bank":"BCP","holder":"Bodega Ana","account":"191-2345678-0-11"},{"bank":"BBVA","cci":"0011"}]})");
+                   return OperationViews::interactivePaymentRecordSection(&card, c);
+                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
