@@ -82,6 +82,34 @@ INSTANTIATE_TEST_SUITE_P(
                    card.customerData = Json::parse(
                        R"({"banks":[{"bank":"BCP","holder":"Bodega Ana","account":"191-2345678-0-11"},{"bank":"BBVA","cci":"0011"}]})");
                    return OperationViews::interactivePaymentRecordSection(&card, c);
+                 }},
+        ShotCase{"customer_not_found",
+                 [](DynamicEnvironmentCardsState& s) {
+                   s.customerDocType = QStringLiteral("RUC");
+                   s.docNumberCtrl = QStringLiteral("2060891");
+                   s.registrationError = QString::fromUtf8("Ingresa los 8 dígitos del DNI o los 11 dígitos del RUC.");
+                 },
+                 [](const OperationViewContext& c) {
+                   InsightCardModel card;
+                   card.id = QStringLiteral("c");
+                   card.customerData = Json::parse(R"({"status":"not_found","query":"Rosa Quispe"})");
+                   return OperationViews::interactiveCustomerRegistrationSection(card, c);
+                 }},
+        ShotCase{"hub_customer_sin_dni",
+                 [](DynamicEnvironmentCardsState& s) {
+                   s.actionPinned = true;
+                   s.actionTab = QStringLiteral("customer");
+                   s.customerDocType = QStringLiteral("SIN_DNI");
+                 },
+                 noCard},
+        ShotCase{"verified_customer",
+                 [](DynamicEnvironmentCardsState&) {},
+                 [](const OperationViewContext& c) {
+                   return OperationViews::verifiedCustomerCredentialCard(
+                       Json::parse(R"({"status":"ok","document":"20608912345","name":"Comercial Andina SAC",
+                                      "address":"Av. Arequipa 1234, Lince, Lima - una dirección larga para ver el corte en dos líneas con puntos suspensivos al final",
+                                      "establishment":"Sede Central"})"),
+                       c);
                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 

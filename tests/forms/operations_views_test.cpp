@@ -161,3 +161,36 @@ TEST(PaymentFormViewTest, YapeSplitRowsShowAmountsAndButtonsWaitForATurn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CustomerFormViewTest, RegistersFromTheHubAndPresetsTheVoucher) {
+  Area area;
+  area.state.manualPanel = QStringLiteral("actions");
+  area.state.actionPinned = true;
+  area.state.actionTab = QStringLiteral("customer");
+  auto view = hub(area);
+  auto* number = view->findChild<QLineEdit*>(QStringLiteral("customerDocNumber"));
+  ASSERT_NE(number, nullptr);
+  EXPECT_EQ(view->findChild<QWidget*>(QStringLiteral("customerNotFound")), nullptr);
+
+  button(view.get(), QStringLiteral("customerRegister"))->click();
+  EXPECT_TRUE(area.sent.isEmpty());
+  view = hub(area);
+  auto* error = view->findChild<QLabel*>(QStringLiteral("customerRegistrationError"));
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->text(), QString::fromUtf8("Ingresa los 8 dígitos del DNI o los 11 dígitos del RUC."));
+
+  QTest::keyClicks(view->findChild<QLineEdit*>(QStringLiteral("customerDocNumber")), QStringLiteral("00000000"));
+  EXPECT_EQ(area.state.customerDocType, "SIN_DNI");
+  EXPECT_FALSE(area.state.registrationError);
+  view = hub(area);
+  EXPECT_EQ(view->findChild<QLineEdit*>(QStringLiteral("customerDocNumber")), nullptr);
+  QTest::keyClicks(view->findChild<QLineEdit*>(QStringLiteral("customerName")), QStringLiteral("Rosa"));
+  button(view.get(), QStringLiteral("customerRegister"))->click();
+  EXPECT_EQ(area.sent, QStringList{"Registra al cliente con DNI 00000000 Rosa"});
+  EXPECT_FALSE(area.state.manualPanel);
+  EXPECT_EQ(area.state.docType, "Nota de Venta");
+}
+
+}  // namespace

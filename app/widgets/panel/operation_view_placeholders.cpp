@@ -30,12 +30,4 @@ QWidget* interactiveVoucherBuilderSection(const InsightCardModel&, const Operati
   return placeholder("interactiveVoucherBuilderSection", context.isDark);
 }
 
-QWidget* verifiedCustomerCredentialCard(const Json&, const OperationViewContext& context) {
-  return placeholder("verifiedCustomerCredentialCard", context.isDark);
-}
-
-QWidget* interactiveCustomerRegistrationSection(const InsightCardModel&, const OperationViewContext& context) {
-  return placeholder("interactiveCustomerRegistrationSection", context.isDark);
-}
-
 }  // namespace OperationViews
