@@ -3,6 +3,7 @@
 #include "widgets/panel/operation_views.h"
 
 #include "forms_test_support.h"
+#include "widgets/panel/dynamic_environment_cards.h"
 #include "widgets/panel/panel_widgets.h"
 
 #include <QDir>
@@ -25,6 +26,8 @@ class FormShots : public testing::TestWithParam<ShotCase> {};
 TEST_P(FormShots, RendersInBothThemes) {
   const QString dir = QDir::tempPath() + QStringLiteral("/forms");
   QDir().mkpath(dir);
+  // The pictures show the settled look of the quick tabs.
+  DynamicEnvironmentCards::setAnimationsInstant(true);
   for (const bool dark : {false, true}) {
     FormsTest::Area area;
     GetParam().prepare(area.state);

@@ -4,6 +4,7 @@
 #include "widgets/forms/form_layout.h"
 #include "widgets/forms/form_text.h"
 #include "widgets/forms/hub_presets.h"
+#include "widgets/panel/dynamic_environment_cards.h"
 #include "widgets/panel/dynamic_environment_cards_state.h"
 #include "widgets/panel/operation_views.h"
 #include "widgets/panel/panel_sections.h"
@@ -12,18 +13,59 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTransform>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <utility>
 
 namespace {
 
 constexpr unsigned kGreen = 0xFF2A9D5C;
 
-QWidget* quickTab(const HubQuickTab& tab, bool selected, DynamicEnvironmentCardsState* state, bool isDark) {
+constexpr int kTabFadeMs = 180;
+
+// The tab marked at the last draw, so a newly marked or unmarked tab fades to its new look.
+QString& lastMarkedTab() {
+  static QString id;
+  return id;
+}
+
+QColor mix(const QColor& from, const QColor& to, double t) {
+  return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
+                          float(from.greenF() + (to.greenF() - from.greenF()) * t),
+                          float(from.blueF() + (to.blueF() - from.blueF()) * t),
+                          float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
+}
+
+PanelBox::Look tabLook(const HubQuickTab& tab, bool selected, bool isDark) {
   const PanelColors colors = PanelColors::forMode(isDark);
   const QColor accent = QColor::fromRgba(tab.accent);
-  PanelBox::Look look{isDark ? QColor(0xFF23262A) : QColor(0xFFF1F5F9), {}, PanelColors::alpha(colors.secondary, 0.25),
-                      1.0, 11, {}};
-  if (selected) look = {PanelColors::alpha(accent, isDark ? 0.24 : 0.14), {}, accent, 1.3, 11, {}};
+  if (selected) return {PanelColors::alpha(accent, isDark ? 0.24 : 0.14), {}, accent, 1.3, 11, {}};
+  return {isDark ? QColor(0xFF23262A) : QColor(0xFFF1F5F9), {}, PanelColors::alpha(colors.secondary, 0.25), 1.0, 11, {}};
+}
+
+void fadeLook(PanelTapTarget* target, const PanelBox::Look& from, const PanelBox::Look& to) {
+  auto* fade = new QVariantAnimation(target);
+  fade->setDuration(kTabFadeMs);
+  fade->setStartValue(0.0);
+  fade->setEndValue(1.0);
+  QObject::connect(fade, &QVariantAnimation::valueChanged, target, [target, from, to](const QVariant& value) {
+    const double t = value.toDouble();
+    PanelBox::Look look = to;
+    look.fill = mix(from.fill, to.fill, t);
+    look.border = mix(from.border, to.border, t);
+    look.borderWidth = from.borderWidth + (to.borderWidth - from.borderWidth) * t;
+    target->setLook(look);
+  });
+  target->setLook(from);
+  fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+QWidget* quickTab(const HubQuickTab& tab, bool selected, bool wasSelected, DynamicEnvironmentCardsState* state,
+                  bool isDark) {
+  const PanelColors colors = PanelColors::forMode(isDark);
+  const QColor accent = QColor::fromRgba(tab.accent);
+  const PanelBox::Look look = tabLook(tab, selected, isDark);
   auto* button = new PanelTapTarget(look, [state, id = tab.id] {
     state->actionTab = id;
     state->actionPinned = true;
@@ -41,6 +83,9 @@ QWidget* quickTab(const HubQuickTab& tab, bool selected, DynamicEnvironmentCards
   label->setFixedSize(label->sizeHint());
   row->addWidget(label);
   button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  if (selected != wasSelected && !DynamicEnvironmentCards::animationsInstant()) {
+    fadeLook(button, tabLook(tab, wasSelected, isDark), look);
+  }
   return button;
 }
 
@@ -72,7 +117,10 @@ QWidget* presetRow(const HubPreset& preset, bool first, DynamicEnvironmentCardsS
   texts->addWidget(new ElidedText(preset.title, panelFont(11.5, 800), colors.primary));
   texts->addWidget(new ElidedText(preset.subtitle, panelFont(10, 500), colors.secondary));
   line->addLayout(texts, 1);
-  line->addWidget(new PanelIconView(PanelIcon::arrowDown, colors.secondary, 14));
+  // The down arrow turned to point right: the row opens its form.
+  auto* chevron = new QLabel;
+  chevron->setPixmap(PanelIcons::pixmap(PanelIcon::arrowDown, colors.secondary, 14).transformed(QTransform().rotate(-90)));
+  line->addWidget(chevron);
   return row;
 }
 
@@ -147,9 +195,11 @@ QWidget* manualActionsHubPanel(const InsightCardModel* card, const OperationView
   }
   column->addWidget(header);
 
+  const QString marked = pinned ? state->actionTab : QString();
+  const QString previous = std::exchange(lastMarkedTab(), marked);
   QList<QWidget*> tabs;
   for (const HubQuickTab& tab : HubPresets::quickTabs()) {
-    tabs.append(quickTab(tab, pinned && state->actionTab == tab.id, state, isDark));
+    tabs.append(quickTab(tab, marked == tab.id, previous == tab.id, state, isDark));
   }
   column->addWidget(horizontalStrip(tabs, 6, QStringLiteral("hubQuickTabs")));
 
