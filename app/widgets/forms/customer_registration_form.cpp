@@ -28,8 +28,8 @@ std::function<void(const QString&)> redrawWhen(DynamicEnvironmentCardsState* sta
                                                 QWidget* form, bool (*rule)(DynamicEnvironmentCardsState&)) {
   return [state, fieldName, form, rule](const QString&) {
     if (!rule(*state)) return;
-    FormField::refocusAfterRebuild(form->findChild<QLineEdit*>(fieldName));
     state->notifyChanged();
+    FormField::refocusAfterRebuild(form->findChild<QLineEdit*>(fieldName));
   };
 }
 

@@ -3,6 +3,7 @@
 #include "widgets/forms/form_text.h"
 #include "widgets/panel/panel_widgets.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,7 +25,10 @@ std::optional<PendingFocus> gPendingFocus;
 namespace FormField {
 
 void refocusAfterRebuild(const QLineEdit* field) {
-  if (field) gPendingFocus = PendingFocus{field->objectName(), field->cursorPosition()};
+  if (!field) return;
+  gPendingFocus = PendingFocus{field->objectName(), field->cursorPosition()};
+  // The rebuild is queued before this: a field it no longer shows must not take the focus later.
+  QTimer::singleShot(0, qApp, [] { gPendingFocus.reset(); });
 }
 
 QWidget* build(QString& bound, const FormFieldSpec& spec, std::function<void(const QString&)> onEdited) {

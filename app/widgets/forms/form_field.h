@@ -24,7 +24,8 @@ namespace FormField {
 // The input (object name from the spec) in a rounded frame, with its label above.
 QWidget* build(QString& bound, const FormFieldSpec& spec, std::function<void(const QString&)> onEdited = {});
 
-// The next field built under this field's object name takes the keyboard focus and its cursor place.
+// Called after the change that queued a rebuild: the field that rebuild builds under this object
+// name takes the keyboard focus and its cursor place.
 void refocusAfterRebuild(const QLineEdit* field);
 
 }  // namespace FormField
