@@ -114,8 +114,10 @@ FakeReply StandIn::agentChat(const FakeRequest& request) const {
   if (!isSignedIn(request)) return sessionRefused();
   const Json body = request.json();
   const Json* context = JsonValues::objectAt(body, "context");
-  return FakeReply::json(StandInChat::reply(JsonValues::text(body, {"raw_message", "message"}), JsonValues::integer(body, {"establishment_id"}, 0),
-                                            context ? JsonValues::text(*context, {"establishment"}) : QString()));
+  const QString establishment = context ? JsonValues::text(*context, {"establishment"}) : QString();
+  if (auto reply = formsReply(JsonValues::text(body, {"message"}), establishment)) return FakeReply::json(*reply);
+  return FakeReply::json(StandInChat::reply(JsonValues::text(body, {"raw_message", "message"}),
+                                            JsonValues::integer(body, {"establishment_id"}, 0), establishment));
 }
 
 FakeReply StandIn::voucherEmail(const FakeRequest& request) const {

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 struct StandInAccount {
   QString userName;
@@ -23,6 +24,8 @@ class StandIn {
   static Json sampleCompanies();
   static Json sampleCredits();
   static Json sampleMascotConfig();
+  // The reply to an operation form's command (stand_in_forms.cpp), or nullopt for any other message.
+  static std::optional<Json> formsReply(const QString& message, const QString& establishmentName);
 
  private:
   FakeReply login(const FakeRequest& request) const;

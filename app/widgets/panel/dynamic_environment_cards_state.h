@@ -74,6 +74,9 @@ class DynamicEnvironmentCardsState : public QObject {
   std::optional<QString> paymentPlinAccount{};
   std::optional<QString> paymentBankAccount{};
   QString paymentOpNumberCtrl{};
+  // The inline refusals of the payment and cash opening forms (a bad amount, parts over the total).
+  std::optional<QString> paymentError{};
+  std::optional<QString> cashOpenError{};
 
   QString viewTab = QStringLiteral("chart");
   std::optional<Json> teamOverview{};

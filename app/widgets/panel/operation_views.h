@@ -23,5 +23,7 @@ QWidget* interactiveVoucherBuilderSection(const InsightCardModel& card, const Op
 QWidget* verifiedCustomerCredentialCard(const Json& customerData, const OperationViewContext& context);
 QWidget* interactiveCustomerRegistrationSection(const InsightCardModel& card, const OperationViewContext& context);
 QWidget* interactiveCashOpenSection(const OperationViewContext& context);
+QWidget* interactiveCashCloseSection(const OperationViewContext& context);
+QWidget* interactivePaymentRecordSection(const InsightCardModel* card, const OperationViewContext& context);
 
 }  // namespace OperationViews

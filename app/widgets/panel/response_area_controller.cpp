@@ -117,6 +117,8 @@ void ResponseAreaController::openManualComposer(const QString& key, const std::o
     return;
   }
   _state.registrationError = std::nullopt;
+  _state.paymentError = std::nullopt;
+  _state.cashOpenError = std::nullopt;
   _state.rememberedQuery.clear();
   const bool team = key == QLatin1String("team");
   if (team) {

@@ -1,0 +1,34 @@
+#pragma once
+// Values that the operation forms put into their command texts. The server reads those texts by
+// their wording, so a value typed by the user or delivered by the server is neutralised first: it
+// can never add a bracket, an amount marker, a colon key or a clause of its own.
+#include <QString>
+#include <optional>
+
+// What an action button of a form does: send a command, show a refusal, or (both empty) nothing.
+struct CommandOutcome {
+  std::optional<QString> command{};
+  std::optional<QString> refusal{};
+
+  static CommandOutcome send(const QString& text) { return {text, std::nullopt}; }
+  static CommandOutcome refuse(const QString& message) { return {std::nullopt, message}; }
+};
+
+namespace CommandValues {
+
+// One line; brackets removed; "/" and ":" turned into "-" (so no "S/" or "Op:" can appear); the
+// blank inside the command's key phrases ("en cuenta", "con Yape", "Yape 2", "Registra al", ...)
+// turned into "-"; blanks collapsed and trimmed.
+QString neutralised(const QString& value);
+
+// Every "," read as ".", trimmed, parsed as a finite decimal number; nullopt otherwise.
+std::optional<double> readAmount(const QString& typed);
+
+// Exactly two decimals after a point, no grouping.
+QString twoDecimals(double amount);
+
+// Refusal of a typed amount: nullopt when it is a number of at least 0, else the Spanish line the
+// form shows. `what` names the amount in the message ("el monto", "el monto del Yape 2").
+std::optional<QString> amountRefusal(const QString& typed, const QString& what);
+
+}  // namespace CommandValues

@@ -1,0 +1,52 @@
+#include "widgets/forms/form_chip.h"
+
+#include "widgets/panel/panel_widgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace {
+
+PanelBox::Look lookFor(const FormChipSpec& spec) {
+  const PanelColors colors = PanelColors::forMode(spec.isDark);
+  if (spec.selected) return {PanelColors::alpha(spec.accent, spec.tint), {}, spec.accent, 1.4, 9, {}};
+  return {spec.isDark ? QColor(0xFF23262A) : QColor(Qt::white), {}, PanelColors::alpha(colors.secondary, 0.3), 1, 9, {}};
+}
+
+void styleLabel(QLabel* text, const FormChipSpec& spec) {
+  text->setFont(panelFont(10.5, spec.selected ? 900 : 600));
+  QPalette palette = text->palette();
+  const QColor ink = spec.selected ? spec.accent : PanelColors::forMode(spec.isDark).secondary;
+  palette.setColor(QPalette::WindowText, ink);
+  palette.setColor(QPalette::ButtonText, ink);
+  text->setPalette(palette);
+}
+
+}  // namespace
+
+namespace FormChip {
+
+PanelTapTarget* build(const FormChipSpec& spec, std::function<void()> onTap) {
+  auto* chip = new PanelTapTarget(lookFor(spec), std::move(onTap));
+  chip->setObjectName(spec.objectName);
+  chip->setAccessibleName(spec.label);
+  chip->setCheckable(true);
+  chip->setChecked(spec.selected);
+  auto* row = new QHBoxLayout(chip);
+  row->setContentsMargins(10, 7, 10, 7);
+  auto* text = new QLabel(spec.label);
+  text->setTextFormat(Qt::PlainText);
+  text->setAlignment(Qt::AlignCenter);
+  styleLabel(text, spec);
+  row->addWidget(text);
+  chip->setSizePolicy(spec.stretch ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+  return chip;
+}
+
+void setSelected(PanelTapTarget* chip, const FormChipSpec& spec) {
+  chip->setLook(lookFor(spec));
+  chip->setChecked(spec.selected);
+  if (auto* text = chip->findChild<QLabel*>()) styleLabel(text, spec);
+}
+
+}  // namespace FormChip

@@ -1,0 +1,28 @@
+#pragma once
+// A choice chip of an operation form: a centred label, marked in its accent colour when selected
+// (tint, border in the accent, heavy label in the accent), neutral otherwise.
+#include <QColor>
+#include <QString>
+#include <functional>
+
+class PanelTapTarget;
+
+struct FormChipSpec {
+  QString label;
+  QString objectName;
+  bool selected = false;
+  QColor accent;
+  // Opacity of the accent's tint behind a selected chip.
+  double tint = 0.16;
+  bool isDark = false;
+  // Equal-width chips of a row stretch; the others keep their text's width.
+  bool stretch = false;
+};
+
+namespace FormChip {
+
+PanelTapTarget* build(const FormChipSpec& spec, std::function<void()> onTap);
+// The marked look, to restyle a chip in place while its input is typed into.
+void setSelected(PanelTapTarget* chip, const FormChipSpec& spec);
+
+}  // namespace FormChip

@@ -1,0 +1,29 @@
+#include "widgets/forms/form_layout.h"
+
+#include "widgets/forms/form_text.h"
+#include "widgets/panel/panel_widgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace FormLayout {
+
+QVBoxLayout* column(QWidget* host, int spacing) {
+  auto* layout = new QVBoxLayout(host);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(spacing);
+  return layout;
+}
+
+QHBoxLayout* heading(PanelIcon icon, const QColor& iconColor, const QString& text, double size, const QColor& textColor,
+                     QWidget* trailing) {
+  auto* row = new QHBoxLayout;
+  row->setSpacing(6);
+  row->addWidget(new PanelIconView(icon, iconColor, size + 5));
+  row->addWidget(FormText::line(text, size, 800, textColor), 1);
+  if (trailing) row->addWidget(trailing);
+  return row;
+}
+
+}  // namespace FormLayout

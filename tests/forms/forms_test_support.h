@@ -1,0 +1,47 @@
+#pragma once
+// A response area's state and controller for the form tests, recording every text sent.
+#include "widgets/forms/command_values.h"
+#include "widgets/panel/dynamic_environment_cards_state.h"
+#include "widgets/panel/operation_views.h"
+#include "widgets/panel/response_area_controller.h"
+
+#include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace FormsTest {
+
+struct Area {
+  DynamicEnvironmentCardsState state;
+  ResponseAreaController controller{state, {}};
+  QStringList sent;
+
+  explicit Area(bool processing = false) {
+    DynamicEnvironmentInputs inputs;
+    inputs.onSend = [this](const QString& text) { sent.append(text); };
+    inputs.isProcessing = processing;
+    controller.start(inputs);
+  }
+
+  OperationViewContext context(bool isDark = false) { return {state, controller, isDark}; }
+};
+
+// `expected`: the command, a refusal written "!" and its message, or empty for "nothing happens".
+inline void expectOutcome(const CommandOutcome& outcome, const QString& expected) {
+  if (expected.isEmpty()) {
+    EXPECT_FALSE(outcome.command);
+    EXPECT_FALSE(outcome.refusal);
+  } else if (expected.startsWith(QLatin1Char('!'))) {
+    EXPECT_FALSE(outcome.command);
+    EXPECT_EQ(outcome.refusal.value_or(QString()), expected.mid(1));
+  } else {
+    EXPECT_FALSE(outcome.refusal);
+    EXPECT_EQ(outcome.command.value_or(QString()), expected);
+  }
+}
+
+}  // namespace FormsTest
