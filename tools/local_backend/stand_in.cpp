@@ -1,5 +1,7 @@
 #include "stand_in.h"
 
+#include "stand_in_cloud.h"
+
 #include "core/clock.h"
 #include "core/number_text.h"
 #include "services/session/business_token.h"
@@ -40,6 +42,7 @@ StandIn::StandIn(FakeBackend& backend, StandInAccount account) : _account(std::m
   backend.on(agent, QStringLiteral("ping"), FakeReply::json({{"status", "ok"}}));
   backend.on(agent, QStringLiteral("send_voucher_email"),
              [this](const FakeRequest& request) { return voucherEmail(request); });
+  StandInCloud::serve(backend, [this](const FakeRequest& request) { return isSignedIn(request); });
 }
 
 Json StandIn::sampleCompanies() {
