@@ -64,11 +64,15 @@ const char* pathFor(IxaIcon icon) {
 }  // namespace
 
 QPixmap IxaIcons::pixmap(IxaIcon icon, const QColor& color, int size, qreal devicePixelRatio, bool tight) {
+  return pathPixmap(pathFor(icon), color, size, devicePixelRatio, tight);
+}
+
+QPixmap IxaIcons::pathPixmap(const char* path, const QColor& color, int size, qreal devicePixelRatio, bool tight) {
   const QByteArray viewBox = tight ? QByteArrayLiteral("2 2 20 20") : QByteArrayLiteral("0 0 24 24");
   const QByteArray svg = QByteArrayLiteral("<svg xmlns='http://www.w3.org/2000/svg' viewBox='") + viewBox +
                          QByteArrayLiteral("'><path fill='") + color.name(QColor::HexRgb).toLatin1() +
                          QByteArrayLiteral("' fill-opacity='") + QByteArray::number(color.alphaF(), 'f', 3) +
-                         QByteArrayLiteral("' d='") + pathFor(icon) + QByteArrayLiteral("'/></svg>");
+                         QByteArrayLiteral("' d='") + path + QByteArrayLiteral("'/></svg>");
   const int side = qCeil(size * devicePixelRatio);
   QPixmap image(side, side);
   image.fill(Qt::transparent);
