@@ -1,6 +1,7 @@
 #include "widgets/export/card_share_sheet.h"
 
 #include "widgets/export/export_palette.h"
+#include "widgets/export/tap_area.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,16 +54,19 @@ CardShareSheet::CardShareSheet(const InsightCardModel& card, QWidget* parent) : 
   }
 }
 
-QPushButton* CardShareSheet::optionTile(const CardToolbarModel::ShareOption& option, bool withArrow) {
+QWidget* CardShareSheet::optionTile(const CardToolbarModel::ShareOption& option, bool withArrow) {
   const ExportPalette palette = ExportPalette::current();
-  auto* tile = new QPushButton;
-  tile->setObjectName(QStringLiteral("option_") + option.title);
+  const CardToolbarModel::Action action = option.action;
+  auto* tile = new TapArea([this, action] {
+    _choice = action;
+    close();
+  });
+  tile->setObjectName(QStringLiteral("option"));
   tile->setAccessibleName(option.title);
-  tile->setCursor(Qt::PointingHandCursor);
   tile->setMinimumHeight(64);
   const QColor background = palette.dark ? ExportPalette::withAlpha(option.accent, 28) : ExportPalette::withAlpha(option.accent, 16);
-  tile->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 14px; }"
-                                     "QPushButton:hover { background: %3; }")
+  tile->setStyleSheet(QStringLiteral("#option { background: %1; border: 1px solid %2; border-radius: 14px; }"
+                                     "#option:hover { background: %3; }")
                           .arg(ExportPalette::css(background), ExportPalette::css(ExportPalette::withAlpha(option.accent, 110)),
                                ExportPalette::css(ExportPalette::withAlpha(option.accent, 40))));
   auto* layout = new QHBoxLayout(tile);
@@ -76,11 +80,5 @@ QPushButton* CardShareSheet::optionTile(const CardToolbarModel::ShareOption& opt
   texts->addWidget(palette.line(option.subtitle, 11.5, QFont::Medium, palette.secondary));
   layout->addLayout(texts, 1);
   if (withArrow) layout->addWidget(ExportPalette::icon(ExportIcon::forward, option.accent, 20));
-  for (QWidget* child : tile->findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
-  const CardToolbarModel::Action action = option.action;
-  connect(tile, &QPushButton::clicked, this, [this, action] {
-    _choice = action;
-    close();
-  });
   return tile;
 }

@@ -5,7 +5,6 @@
 #include "widgets/export/card_toolbar_model.h"
 
 #include <QDialog>
-#include <QPushButton>
 #include <optional>
 
 class CardShareSheet : public QDialog {
@@ -17,7 +16,7 @@ class CardShareSheet : public QDialog {
   std::optional<CardToolbarModel::Action> choice() const { return _choice; }
 
  private:
-  QPushButton* optionTile(const CardToolbarModel::ShareOption& option, bool withArrow);
+  QWidget* optionTile(const CardToolbarModel::ShareOption& option, bool withArrow);
 
   std::optional<CardToolbarModel::Action> _choice;
 };

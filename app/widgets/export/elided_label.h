@@ -9,6 +9,7 @@ class ElidedLabel : public QLabel {
   explicit ElidedLabel(const QString& text, QWidget* parent = nullptr);
 
   QString fullText() const { return _fullText; }
+  QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
  protected:

@@ -11,10 +11,10 @@
 #include "widgets/export/export_palette.h"
 #include "widgets/export/ixa_cloud_hub_modal.h"
 #include "widgets/export/report_download_preview_modal.h"
+#include "widgets/export/tap_area.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -28,19 +28,6 @@ OmnichannelCardToolbar::PreviewOpener& previewOpener() {
   return opener;
 }
 
-// The summary area: the whole of it, blank space included, takes the tap.
-class SummaryArea : public QWidget {
- public:
-  explicit SummaryArea(std::function<void()> onTap) : _onTap(std::move(onTap)) { setCursor(Qt::PointingHandCursor); }
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) _onTap();
-  }
-
- private:
-  std::function<void()> _onTap;
-};
 
 }  // namespace
 
@@ -58,7 +45,7 @@ OmnichannelCardToolbar::OmnichannelCardToolbar(InsightCardModel card, std::funct
 
   auto* row = new QHBoxLayout;
   row->setSpacing(8);
-  auto* summary = new SummaryArea([this] { _openShareActionsSheet(); });
+  auto* summary = new TapArea([this] { _openShareActionsSheet(); });
   summary->setObjectName(QStringLiteral("formatSummary"));
   auto* summaryLayout = new QHBoxLayout(summary);
   summaryLayout->setContentsMargins(0, 0, 0, 0);

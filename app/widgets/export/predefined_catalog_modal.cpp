@@ -8,6 +8,7 @@
 #include "widgets/common/ixa_modal.h"
 #include "widgets/export/export_palette.h"
 #include "widgets/export/predefined_catalog_model.h"
+#include "widgets/export/tap_area.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -49,6 +50,7 @@ PredefinedCatalogModal::PredefinedCatalogModal(QList<PredefinedQuestionItem> sor
   palette.styleDialog(this);
   const QScreen* screen = QGuiApplication::primaryScreen();
   const int height = screen ? int(screen->availableGeometry().height() * 0.84) : 760;
+  setFixedWidth(560);
   resize(560, height);
 
   auto* root = new QVBoxLayout(this);
@@ -149,12 +151,11 @@ QWidget* PredefinedCatalogModal::frequentTile(const Json& entry) {
   const QString text = entry.is_object() && entry.contains("text") && !entry["text"].is_null() ? JsonValues::textForm(entry["text"]) : QString();
   const bool starter = entry.is_object() && JsonValues::isTrue(entry, "isStarter");
   const qint64 count = entry.is_object() && entry.contains("count") ? JsonValues::truncatedInteger(entry["count"]).value_or(1) : 1;
-  auto* tile = new QPushButton;
+  auto* tile = new TapArea([this, text] { choose(text); });
   tile->setObjectName(QStringLiteral("frequentTile"));
   tile->setAccessibleName(text);
-  tile->setCursor(Qt::PointingHandCursor);
   tile->setMinimumHeight(48);
-  tile->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 12px; }")
+  tile->setStyleSheet(QStringLiteral("#frequentTile { background: %1; border: 1px solid %2; border-radius: 12px; }")
                           .arg(ExportPalette::css(palette.raised), ExportPalette::css(palette.border)));
   auto* layout = new QHBoxLayout(tile);
   layout->setContentsMargins(12, 8, 12, 8);
@@ -166,19 +167,17 @@ QWidget* PredefinedCatalogModal::frequentTile(const Json& entry) {
   tag->setObjectName(QStringLiteral("frequentTag"));
   tag->setMinimumWidth(tag->fontMetrics().horizontalAdvance(tag->text()) + 4);
   layout->addWidget(tag);
-  for (QWidget* child : tile->findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
-  connect(tile, &QPushButton::clicked, this, [this, text] { choose(text); });
   return tile;
 }
 
 QWidget* PredefinedCatalogModal::catalogueTile(const PredefinedQuestionItem& item, bool marked) {
   const ExportPalette palette = ExportPalette::current();
-  auto* tile = new QPushButton;
+  const QString question = item.question;
+  auto* tile = new TapArea([this, question] { choose(question); });
   tile->setObjectName(QStringLiteral("catalogueTile"));
   tile->setAccessibleName(item.question);
-  tile->setCursor(Qt::PointingHandCursor);
   tile->setMinimumHeight(58);
-  tile->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: %2px solid %3; border-radius: 12px; }")
+  tile->setStyleSheet(QStringLiteral("#catalogueTile { background: %1; border: %2px solid %3; border-radius: 12px; }")
                           .arg(ExportPalette::css(palette.raised))
                           .arg(marked ? 2 : 1)
                           .arg(marked ? kChipGreen.name() : ExportPalette::css(palette.border)));
@@ -200,8 +199,5 @@ QWidget* PredefinedCatalogModal::catalogueTile(const PredefinedQuestionItem& ite
   ExportPalette::styleBox(badge, ExportPalette::withAlpha(kChipGreen, 30), ExportPalette::withAlpha(kChipGreen, 80), 9);
   layout->addWidget(badge);
   layout->addWidget(ExportPalette::icon(ExportIcon::chevron, palette.secondary, 18));
-  for (QWidget* child : tile->findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
-  const QString question = item.question;
-  connect(tile, &QPushButton::clicked, this, [this, question] { choose(question); });
   return tile;
 }
