@@ -100,6 +100,8 @@ struct PushFailureCase {
   bool logged;
 };
 
+void PrintTo(const PushFailureCase& value, std::ostream* out) { *out << value.name; }
+
 class CloudPushFailure : public CloudFileService, public ::testing::WithParamInterface<PushFailureCase> {};
 
 TEST_P(CloudPushFailure, KeepsTheDesktopResultWithoutALink) {
@@ -189,6 +191,19 @@ TEST_F(CloudFileService, PollSavesANewPdfOnceAndAnnouncesIt) {
   EXPECT_TRUE(changes.isEmpty());
 }
 
+TEST_F(CloudFileService, AListedFileThatArrivesIsFlaggedUnreadInPlaceWithoutCounting) {
+  backend.on(kBusiness, QStringLiteral("cloud_files_list"),
+             FakeReply::json({{"status", "ok"}, {"items", Json::array({{{"id", 7}, {"file_name", "Ventas.pdf"}}})}}));
+  QCoro::waitFor(drops().fetchCloudFilesHistory());
+  answerPoll(Json::array({phoneFile(7, QStringLiteral("Ventas.pdf"), pdfBytes())}));
+  poll();
+  ASSERT_EQ(drops().cloudFiles().size(), 1);
+  EXPECT_TRUE(drops().cloudFiles()[0].isUnread);
+  EXPECT_FALSE(drops().cloudFiles()[0].localFilePath.isEmpty());
+  EXPECT_EQ(drops().unreadCount(), 0);
+  EXPECT_EQ(received.size(), 1);
+}
+
 TEST_F(CloudFileService, AFileThatFailedToSaveIsTakenAtTheNextPoll) {
   folders->desktops = {path(QStringLiteral("missing"))};
   folders->downloads = path(QStringLiteral("missing"));
@@ -224,6 +239,8 @@ struct ReceivedCase {
   QByteArray bytes;
   const char* savedName;  // empty: refused, nothing written
 };
+
+void PrintTo(const ReceivedCase& value, std::ostream* out) { *out << value.name; }
 
 class CloudReceivedFile : public CloudFileService, public ::testing::WithParamInterface<ReceivedCase> {};
 
@@ -295,6 +312,8 @@ struct DownloadFailureCase {
   FakeReply reply;
   const char* messageStart;
 };
+
+void PrintTo(const DownloadFailureCase& value, std::ostream* out) { *out << value.name; }
 
 class CloudDownloadFailure : public CloudFileService, public ::testing::WithParamInterface<DownloadFailureCase> {};
 

@@ -23,6 +23,8 @@ struct VoucherTextCase {
   const char* expected;
 };
 
+void PrintTo(const VoucherTextCase& value, std::ostream* out) { *out << value.name; }
+
 class VoucherShareText : public ::testing::TestWithParam<VoucherTextCase> {};
 
 TEST_P(VoucherShareText, ReadsTheSaleDocument) {
@@ -93,6 +95,8 @@ struct KindCase {
   const char* fileName;
   ReportPreviewModel::Kind kind;
 };
+
+void PrintTo(const KindCase& value, std::ostream* out) { *out << value.label; }
 
 class PreviewKind : public ::testing::TestWithParam<KindCase> {};
 
