@@ -344,25 +344,11 @@ class Translator {
         emitSet(classEscape(e));
         return;
       case 'k':
-        if (namedGroups_ && peek(2) == u'<') {
-          const qsizetype close = p_.indexOf(u'>', i_);
-          if (close > 0) {
-            out_ += p_.mid(i_, close - i_ + 1);
-            i_ = close + 1;
-            return;
-          }
-        }
+        if (namedGroups_ && peek(2) == u'<' && copyThrough(u'>')) return;
         break;
       case 'p':
       case 'P':
-        if (unicode_ && peek(2) == u'{') {
-          const qsizetype close = p_.indexOf(u'}', i_);
-          if (close > 0) {
-            out_ += p_.mid(i_, close - i_ + 1);
-            i_ = close + 1;
-            return;
-          }
-        }
+        if (unicode_ && peek(2) == u'{' && copyThrough(u'}')) return;
         break;
       default:
         if (e >= u'1' && e <= u'9') {
@@ -372,6 +358,15 @@ class Translator {
     }
     ++i_;
     literal(characterEscape());
+  }
+
+  // Copies an escape that both dialects write alike, up to its closing character.
+  bool copyThrough(QChar close) {
+    const qsizetype end = p_.indexOf(close, i_);
+    if (end < 0) return false;
+    out_ += p_.mid(i_, end - i_ + 1);
+    i_ = end + 1;
+    return true;
   }
 
   // `\N` refers to a group when the pattern has that many; otherwise it is an octal escape.

@@ -1,4 +1,5 @@
 #include "agent_http_fixture.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -91,13 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         AttemptCase{"not json", "Centro", {A::notJson}, {{"establishment", 7, true}}, false, kError},
         AttemptCase{"cards not a list", "Centro", {A::badCards}, {{"establishment", 7, true}}, false, kError},
         AttemptCase{"empty reply", "Centro", {A::emptyReply}, {{"establishment", 7, true}}, false, ""}),
-    [](const ::testing::TestParamInfo<AttemptCase>& info) {
-      std::string name = info.param.name;
-      for (char& ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      }
-      return name;
-    });
+    [](const ::testing::TestParamInfo<AttemptCase>& info) { return testNameFrom(info.param.name); });
 
 TEST_F(AgentHttpTest, OfflineReplyNamesTheEstablishment) {
   signInAt();

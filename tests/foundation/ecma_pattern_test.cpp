@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <string>
+#include "support/test_names.h"
 
 namespace {
 
@@ -102,12 +101,6 @@ INSTANTIATE_TEST_SUITE_P(
         PatternCase{"lazy group and lookahead", u"\\*\\*(.+?)\\*\\*(?!x)", none, u"**a**b", u"**a**"},
         PatternCase{"dash after class escape", u"[\\d-z]+", none, u"1-z", u"1-z"},
         PatternCase{"backspace in class", u"[\\b]", none, u"a\bb", u"\b"}),
-    [](const ::testing::TestParamInfo<PatternCase>& info) {
-      std::string name = info.param.name;
-      for (char& ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      }
-      return name;
-    });
+    [](const ::testing::TestParamInfo<PatternCase>& info) { return testNameFrom(info.param.name); });
 
 }  // namespace

@@ -1,8 +1,8 @@
+#include "core/ecma_pattern.h"
 #include "services/session/backend_request.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/session/profile_service.h"
 
-#include <QRegularExpression>
 
 namespace {
 
@@ -24,8 +24,7 @@ QCoro::Task<void> IxaAgentService::checkConnection() {
 
 QCoro::Task<Json> IxaAgentService::sendVoucherEmail(QString email, qint64 saleId) {
   const QString address = email.trimmed();
-  static const QRegularExpression addressPattern(
-      QStringLiteral("^[a-zA-Z0-9._%+\\-]+@[a-zA-Z0-9.\\-]+\\.[a-zA-Z]{2,}\\z"));
+  static const QRegularExpression addressPattern = EcmaPattern::compile(QStringLiteral("^[a-zA-Z0-9._%+\\-]+@[a-zA-Z0-9.\\-]+\\.[a-zA-Z]{2,}$"));
   if (address.isEmpty() || !addressPattern.match(address).hasMatch()) {
     co_return localVoucherResult(
         "invalid_email", QStringLiteral("Ingresa un correo electrónico válido (ejemplo: cliente@correo.com)."));

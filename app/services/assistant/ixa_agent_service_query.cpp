@@ -1,12 +1,12 @@
 #include "core/clock.h"
 #include "core/debug_log.h"
+#include "core/ecma_pattern.h"
 #include "services/session/backend_request.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/assistant/ixa_agent_service_text.h"
 #include "services/session/profile_service.h"
 #include "services/speech/voice_recognition_service.h"
 
-#include <QRegularExpression>
 #include <exception>
 
 namespace {
@@ -116,7 +116,7 @@ bool continuesConversation(const QString& cleaned, const QList<Json>& history) {
                               "producto o servicio", "monto inicial"})) {
     return true;
   }
-  static const QRegularExpression freshQuestion(QStringLiteral(
+  static const QRegularExpression freshQuestion = EcmaPattern::compile(QStringLiteral(
       "\\b(dame|muestrame|dimelo|cuanto|cuantos|como|quien|quienes|cual|cuales|grafico|grafica|deudores|por cobrar|"
       "caja|arqueo|ventas|egresos|gastos|stock|inventario|ranking|primeros clientes|mejores clientes|"
       "productos mas vendidos|hagamos|hacer una|abrir caja|cerrar caja)\\b"));

@@ -1,9 +1,9 @@
+#include "core/ecma_pattern.h"
 #include "core/number_text.h"
 #include "core/random.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/assistant/ixa_agent_service_text.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
@@ -261,7 +261,7 @@ struct Series {
 };
 
 bool isPlainAmount(const QString& value) {
-  static const QRegularExpression number(QStringLiteral("^\\d+(\\.\\d+)?\\z"));
+  static const QRegularExpression number = EcmaPattern::compile(QStringLiteral("^\\d+(\\.\\d+)?$"));
   return value.startsWith(QStringLiteral("S/")) || number.match(value).hasMatch();
 }
 
