@@ -43,6 +43,13 @@ bool isTrue(const Json& object, const char* key);
 const Json* objectAt(const Json& object, const char* key);
 const Json* arrayAt(const Json& object, const char* key);
 
+// Deepest nesting of arrays and objects a value read from outside may have: copying, comparing
+// and writing a value recurse once per level, so a deeper one could exhaust the stack.
+constexpr int kMaxNesting = 128;
+
+// Parses any JSON value; nullopt when the text is not JSON or nests deeper than kMaxNesting.
+std::optional<Json> parse(const QString& text);
+
 // Parses a reply or stored text; only a JSON object counts, anything else gives nullopt.
 std::optional<Json> parseObject(const QByteArray& utf8);
 std::optional<Json> parseObject(const QString& text);

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -126,6 +127,17 @@ TEST_F(SplashGateTest, DarkModeSwitchesTheFrameTheme) {
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return app.palette().color(QPalette::Window) == IxaTheme::darkTheme().screenBackground; }, 5000));
   EXPECT_EQ(app.palette().color(QPalette::Text), Qt::white);
+}
+
+TEST_F(SplashGateTest, ASessionThatCannotBeKeptIsToldInPlainText) {
+  IxaApp app;
+  emit ProfileService::instance().sessionNotKept();
+  QMessageBox* box = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (box = app.findChild<QMessageBox*>()) != nullptr; }, 5000));
+  EXPECT_EQ(box->text(), ProfileService::sessionNotKeptMessage());
+  EXPECT_EQ(box->textFormat(), Qt::PlainText);
+  EXPECT_TRUE(box->isVisible());
+  box->accept();
 }
 
 TEST_F(SplashGateTest, SplashLooksAsDesigned) {

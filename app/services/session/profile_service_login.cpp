@@ -106,9 +106,10 @@ QCoro::Task<LoginResult> ProfileService::login(QString user, QString password) {
   }
 
   // A reply without a usable token signs nobody in, whatever its status says; nor does one that
-  // hands out a reserved token, which marks sessions that must never reach the server.
+  // hands out a reserved token, which marks sessions that must never reach the server, nor one
+  // whose token could not travel in a header.
   const QString replyToken = JsonValues::text(*data, {"token"});
-  if (replyToken.trimmed().isEmpty() || replyToken == demoToken() || replyToken == localTestToken()) {
+  if (!BackendRequest::isHeaderSafeToken(replyToken) || replyToken == demoToken() || replyToken == localTestToken()) {
     co_return LoginResult{false, JsonValues::text(*data, {"message"}, QStringLiteral("Usuario o clave incorrectos en Korvalis."))};
   }
 
