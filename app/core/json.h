@@ -5,8 +5,18 @@
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
 
 using Json = nlohmann::ordered_json;
+
+// JSON of the wrong shape: a list that is not a list, an object that is not one, an amount that is
+// not a finite number. Readers of server and stored values raise it; each operation catches it and
+// takes its failure path.
+class JsonShapeError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+  explicit JsonShapeError(const QString& what) : std::runtime_error(what.toStdString()) {}
+};
 
 namespace JsonValues {
 

@@ -133,7 +133,7 @@ TEST(PaymentFilterTest, AllRowsMatchingOnlyRetitlesTheTable) {
 TEST(PaymentFilterTest, RowsThatAreNoListRaise) {
   const Json cards = Json::parse(R"json([{"type": "table", "rows": "Yape"}])json");
   EXPECT_THROW(IxaAgentService::_filterPaymentCardsAndReplyIfNeeded(QString(), cards, QStringLiteral("yape")),
-               ReplyFormatError);
+               JsonShapeError);
 }
 
 // ---- Spoken summary, money and chart labels ---------------------------------------------------
@@ -181,8 +181,8 @@ INSTANTIATE_TEST_SUITE_P(Amounts, FormatCurrencyTest,
                                            MoneyCase{1.005, "1.00"}, MoneyCase{123456, "123,456.00"}));
 
 TEST(FormatCurrencyErrorTest, NonFiniteAmountsRaise) {
-  EXPECT_THROW(IxaAgentService::formatCurrency(std::numeric_limits<double>::quiet_NaN()), ReplyFormatError);
-  EXPECT_THROW(IxaAgentService::formatCurrency(-INFINITY), ReplyFormatError);
+  EXPECT_THROW(IxaAgentService::formatCurrency(std::numeric_limits<double>::quiet_NaN()), JsonShapeError);
+  EXPECT_THROW(IxaAgentService::formatCurrency(-INFINITY), JsonShapeError);
 }
 
 class ChartLabelTest : public ::testing::TestWithParam<TextPair> {};

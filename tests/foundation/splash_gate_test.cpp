@@ -148,7 +148,8 @@ TEST_F(SplashGateTest, SplashLooksAsDesigned) {
   IxaSplashView splash;
   splash.resize(1280, 800);
   const QImage shot = splash.grab().toImage();
-  const QString dir = qEnvironmentVariable("IXA_SOURCE_DIR", QStringLiteral(".")) + QStringLiteral("/shots");
+  // For a look by eye; never into the checkout.
+  const QString dir = QDir::tempPath() + QStringLiteral("/ixa-shots");
   QDir().mkpath(dir);
   shot.save(dir + QStringLiteral("/splash.png"));
 

@@ -113,6 +113,19 @@ TEST_F(LoginTest, ThePasswordNeverLeavesTheOrigin) {
   }
 }
 
+TEST_F(LoginTest, AFailingStoreIsLoggedAndTheLoginGoesOn) {
+  store->setString(QStringLiteral("server_url"), QStringLiteral("http://old"));
+  store->failWrites = true;
+  backend.on(kBusiness, kLogin, FakeReply::json({{"status", "ok"}, {"token", "t-1"},
+                                                 {"companies", Json::array({companyObject(3, "Sol", Json::array({"Centro"}))})}}));
+  QSignalSpy told(&service(), &ProfileService::sessionNotKept);
+  EXPECT_TRUE(login().success);
+  EXPECT_TRUE(service().isAuthenticated());
+  EXPECT_TRUE(logged(QStringLiteral("[ProfileService] Aviso en login prefs: ")));
+  EXPECT_TRUE(logged(QStringLiteral("[ProfileService] Error guardando perfil: the preferences store refused the write")));
+  EXPECT_EQ(told.count(), 1);
+}
+
 TEST_F(LoginTest, EmptyFieldsSendNothing) {
   EXPECT_EQ(login(QStringLiteral("  "), QStringLiteral("x")).message,
             QStringLiteral("Por favor ingresa tu usuario y clave de Korvalis."));

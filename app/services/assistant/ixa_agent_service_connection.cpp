@@ -31,7 +31,7 @@ QCoro::Task<Json> IxaAgentService::sendVoucherEmail(QString email, qint64 saleId
   }
   const UserProfile profile = ProfileService::instance().profile();
   const QString token = profile.token.value_or(QString());
-  if (profile.isDemo || token.isEmpty() || token == ProfileService::localTestToken()) {
+  if (!ProfileService::mayReachServer(ProfileService::ServerUse::VoucherEmail, profile)) {
     co_return localVoucherResult("no_session",
                                  QStringLiteral("Inicia sesión para enviar el comprobante por correo."));
   }

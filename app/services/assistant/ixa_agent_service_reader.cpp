@@ -13,7 +13,7 @@ namespace {
 Json listAt(const Json& object, const char* key) {
   const Json* value = JsonValues::firstPresent(object, {key});
   if (!value) return Json::array();
-  if (!value->is_array()) throw ReplyFormatError(std::string(key) + " is not a list");
+  if (!value->is_array()) throw JsonShapeError(std::string(key) + " is not a list");
   return *value;
 }
 
@@ -30,7 +30,7 @@ double numberOrText(const Json* value, double fallback) {
   return fallback;
 }
 
-QString money(double amount) { return QStringLiteral("S/ ") + IxaAgentService::formatCurrency(amount); }
+QString moneyWithThousands(double amount) { return QStringLiteral("S/ ") + IxaAgentService::formatCurrency(amount); }
 
 
 QString freshCardId() {
@@ -44,7 +44,7 @@ CardItem figureFromReplyItem(const IxaAgentService& agent, const Json& item) {
   const Json* value = JsonValues::firstPresent(item, {"formatted_value", "value"});
   const bool asMoney = JsonValues::text(item, {"format"}).toLower() == QStringLiteral("money");
   if (value && value->is_number() && asMoney) {
-    figure.value = money(value->get<double>());
+    figure.value = moneyWithThousands(value->get<double>());
   } else {
     figure.value = agent._sanitizeUserFacingText(value ? JsonValues::textForm(*value) : QString());
   }
@@ -106,7 +106,7 @@ void readTableCard(const IxaAgentService& agent, const Json& entry, InsightCardM
       const QString title = column != columns.cend() ? column->title : key;
       Json& cell = converted[title.toStdString()];
       if (column != columns.cend() && column->money && it.value().is_number()) {
-        cell = JsonValues::fromQString(money(it.value().get<double>()));
+        cell = JsonValues::fromQString(moneyWithThousands(it.value().get<double>()));
       } else if (it.value().is_null()) {
         cell = "";
       } else {
@@ -190,7 +190,7 @@ void readDocumentCard(const IxaAgentService& agent, const Json& entry, InsightCa
     const QString text = agent._sanitizeUserFacingText(value ? JsonValues::textForm(*value) : QString());
     if (!label.isEmpty() && !text.isEmpty()) card.items.append(CardItem{label, text, std::nullopt, true});
   }
-  card.items.append(CardItem{QStringLiteral("TOTAL"), money(total), std::nullopt, true});
+  card.items.append(CardItem{QStringLiteral("TOTAL"), moneyWithThousands(total), std::nullopt, true});
 
   QList<Json> rows;
   int lineNumber = 0;

@@ -156,7 +156,7 @@ PaymentFilterResult IxaAgentService::_filterPaymentCardsAndReplyIfNeeded(const Q
     const Json* typeValue = JsonValues::firstPresent(entry, {"type"});
     const bool isTable = typeValue && JsonValues::textForm(*typeValue).toLower() == QStringLiteral("table");
     const Json* rowsValue = isTable ? JsonValues::firstPresent(entry, {"rows"}) : nullptr;
-    if (rowsValue && !rowsValue->is_array()) throw ReplyFormatError("rows is not a list");
+    if (rowsValue && !rowsValue->is_array()) throw JsonShapeError("rows is not a list");
     bool hasMethodRows = false;
     if (rowsValue) {
       for (const Json& row : *rowsValue) {
@@ -268,7 +268,7 @@ QString IxaAgentService::_extractSpokenSummary(const QString& reply) {
 }
 
 QString IxaAgentService::formatCurrency(double amount) {
-  if (!std::isfinite(amount)) throw ReplyFormatError("amount is not a finite number");
+  if (!std::isfinite(amount)) throw JsonShapeError("amount is not a finite number");
   const QString digits = NumberText::fixed(std::fabs(amount), 2);
   const qsizetype point = digits.indexOf(QLatin1Char('.'));
   QString whole = digits.left(point);

@@ -73,7 +73,7 @@ std::optional<UserProfile> ProfileService::_decodeStoredProfile(const QString& s
   }
   try {
     return UserProfile::fromJson(*parsed);
-  } catch (const ProfileTypeError& failure) {
+  } catch (const JsonShapeError& failure) {
     *error = QString::fromUtf8(failure.what());
     return std::nullopt;
   }
