@@ -8,6 +8,7 @@ PACKAGES=(
   nlohmann-json3-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-roboto fonts-noto-color-emoji
   xvfb xauth python3
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
