@@ -66,7 +66,8 @@ TEST_P(ChatAttemptsTest, RetriesWithTheRightScopeAndHistory) {
   if (*c.logPrefix) {
     EXPECT_TRUE(logged(QString::fromUtf8(c.logPrefix))) << c.name << ": " << logLines.join('|').toStdString();
   } else {
-    EXPECT_TRUE(logLines.isEmpty()) << c.name << ": " << logLines.join('|').toStdString();
+    // Only the assistant's own lines: a credits refresh of the sign-in may still be running.
+    EXPECT_FALSE(logged(QStringLiteral("[IxaAgentService]"))) << c.name << ": " << logLines.join('|').toStdString();
   }
 }
 

@@ -171,9 +171,11 @@ TEST_F(LoginScreenTest, ResultFromTheServiceToTheMessageBox) {
 }
 
 TEST_F(LoginScreenTest, AResultAfterTheScreenIsGoneChangesNothing) {
-  bool answered = false;
+  // Not captured: a coroutine lambda's captures die with the form that holds the lambda.
+  static bool answered;
+  answered = false;
   auto controller = std::make_unique<LoginFormController>(
-      [&answered](QString, QString) -> QCoro::Task<LoginResult> {
+      [](QString, QString) -> QCoro::Task<LoginResult> {
         co_await QCoro::sleepFor(30ms);
         answered = true;
         co_return LoginResult{false, QStringLiteral("tarde")};
