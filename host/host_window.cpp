@@ -1,7 +1,5 @@
 #include "host/host_window.h"
 
-#include "platform/host_platform.h"
-
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
@@ -21,10 +19,7 @@ bool HostWindow::createNativeWindow(const QString& title, QPoint origin, QSize s
   move(origin);
   resize(size);
   winId();
-  if (!hasNativeWindow())
-    return false;
-  HostPlatform::current().applyFrameTheme(*this);
-  return true;
+  return hasNativeWindow();
 }
 
 bool HostWindow::hasNativeWindow() const { return testAttribute(Qt::WA_WState_Created) && windowHandle(); }
@@ -68,10 +63,4 @@ bool HostWindow::eventFilter(QObject* watched, QEvent* event) {
     QTimer::singleShot(0, this, &HostWindow::firstFrameDrawn);
   }
   return QWidget::eventFilter(watched, event);
-}
-
-void HostWindow::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::ThemeChange || event->type() == QEvent::PaletteChange)
-    HostPlatform::current().applyFrameTheme(*this);
-  QWidget::changeEvent(event);
 }

@@ -28,7 +28,6 @@ class HostWindow : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void changeEvent(QEvent* event) override;
 
  private:
   void handleWindowChannelCall(const MethodCall& call, const WindowChannel::ReplyHandler& reply);
