@@ -103,6 +103,19 @@ TEST_F(AudioServiceTest, VoiceDiscoveryFailureIsLoggedAndSpeechStillWorks) {
   EXPECT_EQ(engine.spoken(), QStringList{"Hola"});
 }
 
+TEST_F(AudioServiceTest, InitialisationWaitsForAnEngineStillReachingItsServer) {
+  engine.ready = false;
+  engine.installedVoices = {{"Raul", "es-MX"}};
+  auto pending = audio().init();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(audio().isInitialized());
+  EXPECT_EQ(engine.voiceQueries, 0);
+  engine.becomeReady();
+  QCoro::waitFor(std::move(pending));
+  EXPECT_TRUE(audio().isInitialized());
+  EXPECT_EQ(audio().selectedVoice(), (SpeechVoice{"Raul", "es-MX"}));
+}
+
 // ---- Speaking ----
 
 class SpeakingTest : public AudioFixture {
