@@ -113,7 +113,10 @@ void IxaMobileSideMenu::_rebuild() {
   const QColor muted = isDark ? QColor(255, 255, 255, 150) : QColor(0x6B, 0x72, 0x80);
   setStyleSheet(QStringLiteral("#sideMenu{background:%1; border-top-right-radius:24px; border-bottom-right-radius:24px;}")
                     .arg(isDark ? QStringLiteral("#181A1C") : QStringLiteral("#FFFFFF")));
-  if (_content) _content->deleteLater();
+  if (_content) {
+    _content->hide();
+    _content->deleteLater();
+  }
   auto* page = new QWidget;
   _layout->addWidget(page);
   auto* pageColumn = new QVBoxLayout(page);

@@ -122,7 +122,10 @@ void CreditsHistorySheet::_rebuild() {
   const SheetColors colors = SheetColors::forMode(isDark);
   setStyleSheet(QStringLiteral("#creditsHistorySheet{background:%1; border-top-left-radius:28px; border-top-right-radius:28px;}")
                     .arg(colors.ground.name()));
-  if (_content) _content->deleteLater();
+  if (_content) {
+    _content->hide();
+    _content->deleteLater();
+  }
   _content = new QWidget;
   _layout->addWidget(_content);
   auto* column = new QVBoxLayout(_content);
