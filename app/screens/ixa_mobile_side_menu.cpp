@@ -111,6 +111,12 @@ void IxaMobileSideMenu::_rebuild() {
   const QColor dividerColor = isDark ? QColor(255, 255, 255, 18) : QColor(0xF1, 0xF5, 0xF9);
   const QColor ink = isDark ? QColor(Qt::white) : QColor(0x18, 0x1A, 0x1C);
   const QColor muted = isDark ? QColor(255, 255, 255, 150) : QColor(0x6B, 0x72, 0x80);
+  // A notification that changes nothing shown keeps the rows, so a press in progress is not lost.
+  const QStringList shown{QString::number(isDark), user.friendlyUserName(), QString::number(user.creditsBalance),
+                          user.company.name, user.currentEstablishment,
+                          QString::number(IxaAgentService::instance().isCurrentUserTeamAdmin())};
+  if (_content && shown == _shown) return;
+  _shown = shown;
   setStyleSheet(QStringLiteral("#sideMenu{background:%1; border-top-right-radius:24px; border-bottom-right-radius:24px;}")
                     .arg(isDark ? QStringLiteral("#181A1C") : QStringLiteral("#FFFFFF")));
   if (_content) {
@@ -164,7 +170,10 @@ void IxaMobileSideMenu::_rebuild() {
   scroller->setFrameShape(QFrame::NoFrame);
   scroller->setWidgetResizable(true);
   scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroller->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget{background:transparent;}"));
+  scroller->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget{background:transparent;}"
+                                        "QScrollBar:vertical{width:4px; background:transparent; margin:0;}"
+                                        "QScrollBar::handle:vertical{background:rgba(127,127,127,0.35); border-radius:2px;}"
+                                        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical{height:0;}"));
   _content = page;
   auto* list = new QWidget;
   list->setObjectName(QStringLiteral("menuList"));

@@ -3,6 +3,7 @@
 // switch, updater, studio entries for team admins, the about block and sign-out. It rebuilds on
 // every profile notification while it is open; entries that lead elsewhere close it first.
 #include <QColor>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
@@ -47,4 +48,6 @@ class IxaMobileSideMenu : public QWidget {
   Actions _actions;
   QVBoxLayout* _layout;
   QWidget* _content = nullptr;
+  // What the rows were built from.
+  QStringList _shown;
 };

@@ -35,6 +35,7 @@ const QColor kSlate(0x47, 0x55, 0x69);
 const QColor kGround(0x18, 0x1A, 0x1C);
 constexpr int kTopBarHeight = 58;
 constexpr int kCapsuleMaxWidth = 345;
+constexpr double kMascotBoxRatio = 1.12;
 
 // A top-bar icon with an optional count badge over its top-right corner.
 class TopBarButton : public QAbstractButton {
@@ -368,16 +369,20 @@ void IxaMobileView::_placeBody() {
   const QRect box = metrics.stageBox;
   // The column shrinks as a whole, through the figure's size, when the box is too small for it.
   const int fixedHeight = _statePill->sizeHint().height() + 4 + 6 + (_capsule ? _capsule->height() : 0);
-  const double scale = std::min({1.0, double(box.height()) / double(fixedHeight + metrics.mascotSize),
+  const double scale = std::min({1.0, double(box.height()) / double(fixedHeight + metrics.mascotSize * kMascotBoxRatio),
                                  double(std::max(1, box.width())) / double(metrics.stageWidth)});
   const int mascotSize = std::max(60, int(metrics.mascotSize * scale));
   if (mascotSize != _mascotSize) {
     _mascotSize = mascotSize;
-    _mascotSlot->setFixedSize(mascotSize, mascotSize);
-    if (_mascot) _mascot->deleteLater();
+    if (_mascot) {
+      _mascot->hide();
+      _mascot->deleteLater();
+    }
     IxaMainScreenState* s = _state;
     _mascot = new IxaMascotWidget(s->mascotState(), mascotSize, _mascotSlot);
     _mascot->setObjectName(QStringLiteral("mascot"));
+    // The figure's box is a little taller than the figure for its halo.
+    _mascotSlot->setFixedSize(_mascot->size());
     _mascot->setInteractive(true);
     _mascot->setOnTap([s] { s->_onMascotTap(); });
     _mascot->setOnStateSelected([s](MascotState picked) { s->_onSelectMascotState(picked); });
@@ -450,7 +455,11 @@ void IxaMobileView::_refreshStage(bool isDark) {
   }
   const CapsuleForm form = capsuleForm(s->isProcessing(), s->isSpeaking(), s->isListening());
   if (form != _capsuleForm || !_capsule) {
-    if (_capsule) _capsule->deleteLater();
+    if (_capsule) {
+      _capsuleSlot->layout()->removeWidget(_capsule);
+      _capsule->hide();
+      _capsule->deleteLater();
+    }
     _capsuleForm = form;
     _capsule = _buildUnifiedVoiceAgentCapsule(isDark);
     _capsuleSlot->layout()->addWidget(_capsule);

@@ -81,6 +81,7 @@ TEST_F(MobileLayoutTest, SwitchAt840KeepsConversationAndTheInputBothWays) {
   EXPECT_EQ(mobile()->chatSheet()->messageItemCount(), messages);
   EXPECT_EQ(mobile()->chatSheet()->input()->text(), "y ayer");
   EXPECT_EQ(mobile()->chatSheet()->input()->cursorPosition(), 2);
+  saveShot("mobile_chat_sheet_light.png");
 
   mobile()->chatSheet()->input()->setCursorPosition(4);
   screen->resize(840, 760);

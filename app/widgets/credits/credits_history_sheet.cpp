@@ -120,6 +120,14 @@ void CreditsHistorySheet::_rebuild() {
   const bool isDark = service.isDarkMode();
   const UserProfile& user = service.profile();
   const SheetColors colors = SheetColors::forMode(isDark);
+  // A notification that changes nothing shown keeps the content and its scroll position.
+  QStringList shown{QString::number(isDark), user.company.name, user.currentEstablishment,
+                    QString::number(user.creditsBalance), QString::number(user.creditsUsedToday),
+                    QString::number(user.creditsPlanTotal), QString::number(user.creditsUsedMonth),
+                    QString::number(user.lastCreditCost), user.lastCreditLabel};
+  for (const Json& entry : user.creditsHistory) shown << QString::fromUtf8(JsonValues::dumpUtf8(entry));
+  if (_content && shown == _shown) return;
+  _shown = std::move(shown);
   setStyleSheet(QStringLiteral("#creditsHistorySheet{background:%1; border-top-left-radius:28px; border-top-right-radius:28px;}")
                     .arg(colors.ground.name()));
   if (_content) {

@@ -3,6 +3,7 @@
 // and the listed charges. It asks the server for fresh figures when it opens and rebuilds from the
 // profile on every change notification; it never changes the ledger.
 #include <QColor>
+#include <QStringList>
 #include <QWidget>
 
 class IxaOverlaySheet;
@@ -29,4 +30,6 @@ class CreditsHistorySheet : public QWidget {
 
   QVBoxLayout* _layout;
   QWidget* _content = nullptr;
+  // What the content was built from.
+  QStringList _shown;
 };
