@@ -223,6 +223,20 @@ TEST_F(MobileLayoutTest, AppearanceSwitchSetsTheModeAndKeepsTheMenuOpen) {
   EXPECT_TRUE(QTest::qWaitFor([] { return !ProfileService::instance().isAuthenticated(); }, 5000));
 }
 
+TEST_F(MobileLayoutTest, ACashierSeesNeitherEyesNorAutomation) {
+  Json stored = service().profile().toJson();
+  stored["role"] = "Cajero";
+  store->setString(ProfileService::profileKey(), QString::fromUtf8(JsonValues::dumpUtf8(stored)));
+  QCoro::waitFor(service().init());
+  ASSERT_EQ(service().profile().role, "Cajero");
+  showScreen(480, 860);
+  openMenu();
+  QStringList labels;
+  for (auto* button : screen->findChildren<QAbstractButton*>(QStringLiteral("drawerOption"))) labels << button->accessibleName();
+  EXPECT_EQ(labels, (QStringList{"Cambiar Empresa o Sucursal", "Mis Archivos", "Consultas Rápidas", "Conversación Completa",
+                                 "Historial de Créditos", "Equipo, Grupos y Ojos de IXA", "Actualizar App y Sincronizar"}));
+}
+
 TEST(MobileLayoutRules, CapsuleAndPillAndBarTextsFollowTheFlags) {
   using F = IxaMobileView::CapsuleForm;
   EXPECT_EQ(IxaMobileView::capsuleForm(true, true, true), F::processing);
