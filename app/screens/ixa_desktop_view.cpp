@@ -6,6 +6,7 @@
 #include "services/team/ixa_team_notification_service.h"
 #include "theme/ixa_theme.h"
 #include "widgets/chat/chat_panel.h"
+#include "widgets/common/ixa_state_pill.h"
 #include "widgets/panel/dynamic_environment_cards.h"
 #include "mascot/ixa_action_meta.h"
 #include "widgets/mascot/audio_waveform_widget.h"
@@ -201,10 +202,7 @@ IxaDesktopView::IxaDesktopView(IxaMainScreenState* state, IxaScreenDialogs dialo
   auto* columnLayout = new QVBoxLayout(column);
   columnLayout->setContentsMargins(0, 0, 0, 0);
   columnLayout->setSpacing(0);
-  _statePill = new QPushButton;
-  _statePill->setObjectName(QStringLiteral("statePill"));
-  _statePill->setCursor(Qt::PointingHandCursor);
-  _statePill->setFont(IxaTheme::font(12, QFont::Bold));
+  _statePill = new IxaStatePill;
   connect(_statePill, &QPushButton::clicked, this, [this] {
     if (_dialogs.openActionsSelector) _dialogs.openActionsSelector();
   });

@@ -26,6 +26,8 @@ struct IxaScreenDialogs {
   std::function<void(QString view)> openTeamWorkspace;
   std::function<void()> openUpdateDialog;
   std::function<void()> openActionsSelector;
+  // The team studio at its step 0, 1 or 2.
+  std::function<void(int step)> openTeamStudio;
 };
 
 struct IxaBadge {

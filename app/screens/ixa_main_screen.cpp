@@ -1,40 +1,22 @@
 #include "screens/ixa_main_screen.h"
 
 #include "screens/ixa_desktop_view.h"
+#include "screens/ixa_mobile_view.h"
 #include "screens/ixa_team_banner.h"
 #include "screens/main/ixa_main_screen_state.h"
 #include "screens/main/main_screen_services.h"
 #include "services/session/profile_service.h"
 #include "services/team/ixa_team_notification_service.h"
-#include "widgets/chat/chat_panel.h"
 #include "widgets/shell/company_selector_dialog.h"
 #include "widgets/update/ixa_update_dialog.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QVBoxLayout>
 
 namespace {
 constexpr int kBannerTop = 10;
 constexpr int kBannerSide = 14;
-
-// The narrow layout lands with its own issue; until then the conversation fills the window.
-class NarrowLayout : public QWidget {
- public:
-  NarrowLayout(IxaMainScreenState* state, ChatPanel::Actions actions) : _state(state) {
-    setObjectName(QStringLiteral("narrowLayout"));
-    chat = new ChatPanel(state->inputController(), std::move(actions));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->addWidget(chat);
-  }
-  void refresh() { chat->refresh(_state->messages(), _state->isListening(), _state->isSpeaking()); }
-  ChatPanel* chat;
-
- private:
-  IxaMainScreenState* _state;
-};
 }  // namespace
 
 IxaMainScreen::IxaMainScreen(QWidget* parent) : QWidget(parent) {
@@ -64,15 +46,15 @@ void IxaMainScreen::_showLayout(Presentation presentation) {
   const int caret = oldInput ? oldInput->cursorPosition() : -1;
   if (_layout) _layout->deleteLater();
   _presentation = presentation;
-  IxaMainScreenState* s = _state;
+  IxaScreenDialogs dialogs;
+  dialogs.openUpdateDialog = [this] { IxaUpdateDialog::show(this); };
   if (presentation == Presentation::desktop) {
-    IxaScreenDialogs dialogs;
-    dialogs.openUpdateDialog = [this] { IxaUpdateDialog::show(this); };
     _layout = new IxaDesktopView(_state, std::move(dialogs), this);
   } else {
-    _layout = new NarrowLayout(_state, {[s] { s->_toggleMic(); }, [s](QString text) { s->_sendMessage(text); },
-                                        [s](QString text) { s->_sendMessage(text); }, nullptr});
-    static_cast<NarrowLayout*>(_layout.data())->refresh();
+    auto* mobile = new IxaMobileView(_state, std::move(dialogs), this);
+    _layout = mobile;
+    // Typing goes on in the conversation sheet.
+    if (hadFocus) mobile->openChatModal();
   }
   _layout->setGeometry(rect());
   _layout->show();
@@ -87,8 +69,8 @@ void IxaMainScreen::_rebuild() {
   if (!_layout) return;
   if (auto* desktop = qobject_cast<IxaDesktopView*>(_layout.data()))
     desktop->refresh();
-  else
-    static_cast<NarrowLayout*>(_layout.data())->refresh();
+  else if (auto* mobile = qobject_cast<IxaMobileView*>(_layout.data()))
+    mobile->refresh();
 }
 
 void IxaMainScreen::resizeEvent(QResizeEvent*) {

@@ -1,6 +1,6 @@
 // The main screen offscreen: layout choice at 840 px, desktop geometry, badges, the team banner,
 // a whole turn on screen, and screenshots of the desktop layout light and dark.
-#include "screen_fixture.h"
+#include "main_screen_fixture.h"
 
 #include "screens/ixa_desktop_view.h"
 #include "screens/ixa_main_screen.h"
@@ -18,45 +18,7 @@
 #include <QPushButton>
 
 namespace {
-class DesktopLayoutTest : public ScreenTest {
- protected:
-  void showScreen(int width = 1280, int height = 800) {
-    screen = std::make_unique<IxaMainScreen>();
-    screen->resize(width, height);
-    screen->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->state()->messages().isEmpty(); }, 5000));
-    timers->advance(450);
-    services->finishSpeech();
-  }
-
-  template <typename T = QWidget>
-  T* find(const char* name) const {
-    T* found = screen->findChild<T*>(QLatin1String(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-  }
-
-  QRect geometryIn(const char* name) const {
-    QWidget* widget = find(name);
-    return QRect(widget->mapTo(screen.get(), QPoint(0, 0)), widget->size());
-  }
-
-  void saveShot(const char* file) {
-    QDir().mkpath(shotsDir());
-    screen->grab().save(shotsDir() + QLatin1Char('/') + QLatin1String(file));
-  }
-  static QString shotsDir() {
-    const QString dir = qEnvironmentVariable("IXA_SHOTS_DIR");
-    return dir.isEmpty() ? QDir::tempPath() + QStringLiteral("/ixa_screen_shots") : dir;
-  }
-
-  void TearDown() override {
-    screen.reset();
-    ScreenTest::TearDown();
-  }
-
-  std::unique_ptr<IxaMainScreen> screen;
-};
+class DesktopLayoutTest : public MainScreenTest {};
 }  // namespace
 
 TEST_F(DesktopLayoutTest, LayoutSwitchesAt840AndKeepsTheInputAndItsCaret) {

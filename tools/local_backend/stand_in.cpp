@@ -1,4 +1,6 @@
 #include "stand_in.h"
+
+#include "stand_in_credits.h"
 #include "stand_in_update.h"
 
 #include "stand_in_chat.h"
@@ -110,7 +112,9 @@ FakeReply StandIn::me(const FakeRequest& request) const {
 
 FakeReply StandIn::creditsOverview(const FakeRequest& request) const {
   if (!isSignedIn(request)) return sessionRefused();
-  return FakeReply::json({{"status", "ok"}, {"credits", sampleCredits()}});
+  Json credits = sampleCredits();
+  credits["history"] = StandInCredits::history();
+  return FakeReply::json({{"status", "ok"}, {"credits", credits}});
 }
 
 FakeReply StandIn::agentChat(const FakeRequest& request) const {

@@ -1,5 +1,7 @@
 #include "widgets/shell/company_selector_dialog.h"
 
+#include "widgets/common/ixa_elided_label.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -49,22 +51,6 @@ class TapArea : public QFrame {
 
  private:
   std::function<void()> _onTap;
-};
-
-// One line cut with an ellipsis at whatever width the layout gives it.
-class ElidedLabel : public QLabel {
- public:
-  using QLabel::QLabel;
-  QSize minimumSizeHint() const override { return QSize(1, QLabel::minimumSizeHint().height()); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setPen(palette().color(QPalette::WindowText));
-    painter.setFont(font());
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
-                     fontMetrics().elidedText(text(), Qt::ElideRight, width()));
-  }
 };
 
 QLabel* iconLabel(IxaIcon icon, const QColor& color, int size) {
@@ -191,7 +177,7 @@ QWidget* CompanySelectorDialog::_buildHeader() {
   titleRow->addWidget(version, 0, Qt::AlignVCenter);
   titleRow->addStretch(1);
   texts->addLayout(titleRow);
-  auto* accountLine = new ElidedLabel(_state.accountLine());
+  auto* accountLine = new IxaElidedLabel(_state.accountLine());
   accountLine->setObjectName(QStringLiteral("accountLine"));
   accountLine->setTextFormat(Qt::PlainText);
   accountLine->setFont(IxaTheme::font(12.5, QFont::Medium));

@@ -1,0 +1,55 @@
+#include "widgets/common/ixa_overlay_sheet.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+IxaOverlaySheet::IxaOverlaySheet(QWidget* host, QWidget* panel, Edge edge, Sizing sizing)
+    : QWidget(host), _host(host), _panel(panel), _edge(edge), _sizing(std::move(sizing)) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setFocusPolicy(Qt::StrongFocus);
+  panel->setParent(this);
+  host->installEventFilter(this);
+  _place();
+  show();
+  raise();
+  setFocus();
+}
+
+void IxaOverlaySheet::dismiss() {
+  if (_closing) return;
+  _closing = true;
+  emit dismissed();
+  close();
+}
+
+void IxaOverlaySheet::_place() {
+  if (!_host) return;
+  setGeometry(_host->rect());
+  const QSize size = _sizing(_host->size()).boundedTo(_host->size());
+  if (_edge == Edge::bottom)
+    _panel->setGeometry((width() - size.width()) / 2, height() - size.height(), size.width(), size.height());
+  else
+    _panel->setGeometry(0, 0, size.width(), height());
+}
+
+bool IxaOverlaySheet::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _host && event->type() == QEvent::Resize) _place();
+  return QWidget::eventFilter(watched, event);
+}
+
+void IxaOverlaySheet::paintEvent(QPaintEvent*) {
+  QPainter(this).fillRect(rect(), QColor(0, 0, 0, 110));
+}
+
+void IxaOverlaySheet::mousePressEvent(QMouseEvent* event) {
+  if (!_panel->geometry().contains(event->position().toPoint())) dismiss();
+}
+
+void IxaOverlaySheet::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape)
+    dismiss();
+  else
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,19 @@
+#include "widgets/common/ixa_state_pill.h"
+
+#include "theme/ixa_theme.h"
+
+#include <QStyle>
+
+IxaStatePill::IxaStatePill(QWidget* parent) : QPushButton(parent) {
+  setObjectName(QStringLiteral("statePill"));
+  setCursor(Qt::PointingHandCursor);
+  setFont(IxaTheme::font(12, QFont::Bold));
+}
+
+void IxaStatePill::setActive(bool active) {
+  if (property("active").toBool() == active) return;
+  setProperty("active", active);
+  // A dynamic property reaches the style sheet only through a repolish.
+  style()->unpolish(this);
+  style()->polish(this);
+}

@@ -1,0 +1,290 @@
+// The narrow layout: the switch at 840 px keeping the conversation and the chat input, the side
+// menu's entries and actions, the credits-history sheet's fresh figures, the layout's texts and
+// proportions, and screenshots of the layout, the menu and the sheet, light and dark.
+#include "main_screen_fixture.h"
+
+#include "screens/ixa_desktop_view.h"
+#include "screens/ixa_mobile_side_menu.h"
+#include "screens/ixa_mobile_view.h"
+#include "widgets/chat/chat_panel.h"
+#include "widgets/common/ixa_overlay_sheet.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+
+namespace {
+void flushDeletes() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+}
+
+class MobileLayoutTest : public MainScreenTest {
+ protected:
+  IxaMobileView* mobile() const { return qobject_cast<IxaMobileView*>(screen->currentLayout()); }
+
+  IxaOverlaySheet* overlay(const char* name) const { return screen->findChild<IxaOverlaySheet*>(QLatin1String(name)); }
+
+  void openMenu() {
+    find<QAbstractButton>("personButton")->click();
+    ASSERT_NE(overlay("sideMenuOverlay"), nullptr);
+  }
+
+  QAbstractButton* entry(const QString& label) const {
+    for (auto* button : screen->findChildren<QAbstractButton*>(QStringLiteral("drawerOption")))
+      if (button->accessibleName() == label) return button;
+    return nullptr;
+  }
+
+  // The stand-in's figures with a history the sheet must filter.
+  void answerCredits(int remaining) {
+    Json history = Json::array({{{"description", "Emitir boleta"}, {"credits", 2}, {"operation", "action"}, {"date", "05/03 09:01"}},
+                                {{"description", "PDF 'ventas.pdf'"}, {"credits", 1}},
+                                {{"operation_type", "document_received"}, {"credits", 1}},
+                                {{"description", "Gráfico de ventas"}, {"cost", "1"}, {"operation_type", "chart"}, {"date", "05/03 08:40"}}});
+    backend.on(QStringLiteral("businessapi"), QStringLiteral("credits_overview"),
+               FakeReply::json({{"status", "ok"},
+                                {"credits", {{"remaining", remaining}, {"total", 2000}, {"used_today", 12}, {"used_month", 150}, {"history", history}}}}));
+  }
+
+  QString labelText(const char* name) const { return find<QLabel>(name)->text(); }
+
+  int requestsFor(const char* action) const {
+    int count = 0;
+    for (const FakeRequest& request : backend.requests())
+      count += request.query.queryItemValue(QStringLiteral("action_type")) == QLatin1String(action);
+    return count;
+  }
+};
+}  // namespace
+
+TEST_F(MobileLayoutTest, SwitchAt840KeepsConversationAndTheInputBothWays) {
+  answerChat(QStringLiteral("Hoy vendiste **S/ 420**."));
+  showScreen(1000, 760);
+  ASSERT_NE(qobject_cast<IxaDesktopView*>(screen->currentLayout()), nullptr);
+  screen->state()->_sendMessage(QStringLiteral("¿Cuánto vendí hoy?"));
+  ASSERT_TRUE(waitIdleTurn(screen->state()));
+  const int messages = int(screen->state()->messages().size());
+  ASSERT_GE(messages, 3);
+
+  screen->activateWindow();
+  auto* input = find<QLineEdit>("chatInput");
+  input->setFocus();
+  QTest::keyClicks(input, QStringLiteral("y ayer"));
+  input->setCursorPosition(2);
+  screen->resize(839, 760);
+  QCoreApplication::processEvents();
+  ASSERT_NE(mobile(), nullptr);
+  // The user was typing: the conversation sheet opens with the same input, caret and messages.
+  ASSERT_NE(mobile()->chatSheet(), nullptr);
+  EXPECT_EQ(mobile()->chatSheet()->messageItemCount(), messages);
+  EXPECT_EQ(mobile()->chatSheet()->input()->text(), "y ayer");
+  EXPECT_EQ(mobile()->chatSheet()->input()->cursorPosition(), 2);
+  saveShot("mobile_chat_sheet_light.png");
+
+  mobile()->chatSheet()->input()->setCursorPosition(4);
+  screen->resize(840, 760);
+  QCoreApplication::processEvents();
+  auto* desktop = qobject_cast<IxaDesktopView*>(screen->currentLayout());
+  ASSERT_NE(desktop, nullptr);
+  EXPECT_EQ(desktop->chatPanel()->messageItemCount(), messages);
+  EXPECT_EQ(desktop->chatPanel()->input()->text(), "y ayer");
+  EXPECT_EQ(desktop->chatPanel()->input()->cursorPosition(), 4);
+  EXPECT_EQ(screen->state()->messages().size(), messages);
+}
+
+TEST_F(MobileLayoutTest, NarrowWithoutTypingShowsTheStageAndTheBottomBarOpensTheSheet) {
+  showScreen(600, 820);
+  ASSERT_NE(mobile(), nullptr);
+  EXPECT_EQ(mobile()->chatSheet(), nullptr);
+  EXPECT_EQ(labelText("greeting"), "¡Hola, Ana!");
+  EXPECT_EQ(labelText("bottomText"), "Escribir a Ixa...");
+  screen->state()->inputController()->setText(QStringLiteral("borrador"));
+  find<QAbstractButton>("bottomSend")->click();
+  ASSERT_NE(mobile()->chatSheet(), nullptr);
+  // Opening sends nothing.
+  EXPECT_EQ(mobile()->chatSheet()->input()->text(), "borrador");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(requestsFor("agent_chat"), 0);
+  EXPECT_EQ(screen->state()->messages().size(), 1);
+}
+
+struct MenuCase {
+  const char* name;
+  const char* label;
+  const char* recorded;
+};
+void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.name; }
+
+class MobileMenuActionTest : public MobileLayoutTest, public ::testing::WithParamInterface<MenuCase> {};
+
+TEST_P(MobileMenuActionTest, EntryClosesTheMenuThenRunsItsAction) {
+  QStringList recorded;
+  navigation.openCompanySelector = [&] { recorded << QStringLiteral("company"); };
+  startScreen();
+  IxaScreenDialogs dialogs;
+  dialogs.openCloudHub = [&] { recorded << QStringLiteral("cloud"); };
+  dialogs.openCatalogue = [&] { recorded << QStringLiteral("catalogue"); };
+  dialogs.openUpdateDialog = [&] { recorded << QStringLiteral("update"); };
+  dialogs.openTeamStudio = [&](int step) { recorded << QStringLiteral("studio:%1").arg(step); };
+  IxaMobileView view(state.get(), std::move(dialogs));
+  view.resize(420, 800);
+  view.show();
+  view.openSideMenu();
+  const auto* menuOverlay = view.findChild<IxaOverlaySheet*>(QStringLiteral("sideMenuOverlay"));
+  ASSERT_NE(menuOverlay, nullptr);
+  QAbstractButton* target = nullptr;
+  for (auto* button : view.findChildren<QAbstractButton*>(QStringLiteral("drawerOption")))
+    if (button->accessibleName() == QString::fromUtf8(GetParam().label)) target = button;
+  ASSERT_NE(target, nullptr);
+  target->click();
+  flushDeletes();
+  EXPECT_EQ(view.findChild<IxaOverlaySheet*>(QStringLiteral("sideMenuOverlay")), nullptr);
+  EXPECT_EQ(recorded, QStringList{QLatin1String(GetParam().recorded)});
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, MobileMenuActionTest,
+                         ::testing::Values(MenuCase{"company", "Cambiar Empresa o Sucursal", "company"},
+                                           MenuCase{"files", "Mis Archivos", "cloud"},
+                                           MenuCase{"catalogue", "Consultas Rápidas", "catalogue"},
+                                           MenuCase{"team", "Equipo, Grupos y Ojos de IXA", "studio:0"},
+                                           MenuCase{"update", "Actualizar App y Sincronizar", "update"},
+                                           MenuCase{"eyes", "Color y Brillo de Ojos de IXA", "studio:1"},
+                                           MenuCase{"automation", "Automatización y Rutinas (@ixa)", "studio:2"}),
+                         [](const ::testing::TestParamInfo<MenuCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MobileLayoutTest, MenuOpensTheConversationAndTheCreditsHistoryWithFreshFigures) {
+  showScreen(480, 860);
+  openMenu();
+  entry(QStringLiteral("Conversación Completa"))->click();
+  flushDeletes();
+  EXPECT_EQ(overlay("sideMenuOverlay"), nullptr);
+  ASSERT_NE(mobile()->chatSheet(), nullptr);
+  overlay("chatSheetOverlay")->dismiss();
+  flushDeletes();
+
+  // The chip and the entry open the same sheet; it shows the stored figures, then the fresh ones.
+  for (const bool viaChip : {true, false}) {
+    SCOPED_TRACE(viaChip ? "chip" : "entry");
+    const int remaining = viaChip ? 1850 : 1849;
+    answerCredits(remaining);
+    backend.clearRequests();
+    openMenu();
+    if (viaChip)
+      find<QAbstractButton>("creditChip")->click();
+    else
+      entry(QStringLiteral("Historial de Créditos"))->click();
+    flushDeletes();
+    EXPECT_EQ(overlay("sideMenuOverlay"), nullptr);
+    ASSERT_NE(overlay("creditsHistoryOverlay"), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requestsFor("credits_overview") == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return labelText("sheetBalance") == QString::number(remaining) + " cr."; }, 5000));
+    EXPECT_EQ(labelText("sheetPlan"), "Plan mensual: 2000 cr.");
+    EXPECT_EQ(labelText("sheetUsed"), "Usados ciclo: 150 cr. · Hoy: 12 cr.");
+    EXPECT_EQ(find<QProgressBar>("monthProgress")->value(), 75);
+    QStringList rows;
+    for (auto* label : overlay("creditsHistoryOverlay")->findChildren<QLabel*>(QStringLiteral("chargeDescription"))) rows << label->text();
+    QStringList pills;
+    for (auto* label : overlay("creditsHistoryOverlay")->findChildren<QLabel*>(QStringLiteral("chargePill"))) pills << label->text();
+    EXPECT_EQ(rows, (QStringList{"Emitir boleta", "Gráfico de ventas"}));
+    EXPECT_EQ(pills, (QStringList{"-2 cr.", "-1 cr."}));
+    if (!viaChip) saveShot("mobile_credits_light.png");
+    overlay("creditsHistoryOverlay")->dismiss();
+    flushDeletes();
+  }
+}
+
+TEST_F(MobileLayoutTest, SheetWithoutChargesShowsTheEmptyBox) {
+  backend.on(QStringLiteral("businessapi"), QStringLiteral("credits_overview"), FakeReply::json({{"status", "error"}}, 500));
+  showScreen(480, 860);
+  mobile()->showCreditsHistoryModal();
+  EXPECT_NE(overlay("creditsHistoryOverlay")->findChild<QWidget*>(QStringLiteral("emptyHistory")), nullptr);
+  EXPECT_EQ(labelText("sheetBalance"), "1950 cr.");
+}
+
+TEST_F(MobileLayoutTest, AppearanceSwitchSetsTheModeAndKeepsTheMenuOpen) {
+  showScreen(480, 860);
+  openMenu();
+  find<QAbstractButton>("themeDark")->click();
+  EXPECT_TRUE(service().isDarkMode());
+  flushDeletes();
+  // The selected half still runs the setter; the menu has rebuilt in the new mode and stays.
+  find<QAbstractButton>("themeDark")->click();
+  EXPECT_TRUE(service().isDarkMode());
+  EXPECT_NE(overlay("sideMenuOverlay"), nullptr);
+  flushDeletes();
+  EXPECT_TRUE(find<QAbstractButton>("themeDark")->isChecked());
+  // Ana is the company's administrator: six account entries, the updater, eyes and automation.
+  EXPECT_EQ(screen->findChildren<QAbstractButton*>(QStringLiteral("drawerOption")).size(), 9);
+  find<QAbstractButton>("logoutRow")->click();
+  flushDeletes();
+  EXPECT_EQ(overlay("sideMenuOverlay"), nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([] { return !ProfileService::instance().isAuthenticated(); }, 5000));
+}
+
+TEST_F(MobileLayoutTest, ACashierSeesNeitherEyesNorAutomation) {
+  Json stored = service().profile().toJson();
+  stored["role"] = "Cajero";
+  store->setString(ProfileService::profileKey(), QString::fromUtf8(JsonValues::dumpUtf8(stored)));
+  QCoro::waitFor(service().init());
+  ASSERT_EQ(service().profile().role, "Cajero");
+  showScreen(480, 860);
+  openMenu();
+  QStringList labels;
+  for (auto* button : screen->findChildren<QAbstractButton*>(QStringLiteral("drawerOption"))) labels << button->accessibleName();
+  EXPECT_EQ(labels, (QStringList{"Cambiar Empresa o Sucursal", "Mis Archivos", "Consultas Rápidas", "Conversación Completa",
+                                 "Historial de Créditos", "Equipo, Grupos y Ojos de IXA", "Actualizar App y Sincronizar"}));
+}
+
+TEST(MobileLayoutRules, CapsuleAndPillAndBarTextsFollowTheFlags) {
+  using F = IxaMobileView::CapsuleForm;
+  EXPECT_EQ(IxaMobileView::capsuleForm(true, true, true), F::processing);
+  EXPECT_EQ(IxaMobileView::capsuleForm(false, true, true), F::speaking);
+  EXPECT_EQ(IxaMobileView::capsuleForm(false, false, true), F::listening);
+  EXPECT_EQ(IxaMobileView::capsuleForm(false, false, false), F::idle);
+  EXPECT_EQ(IxaMobileView::statePillText(MascotState::idle, true, true), "🎙️ Escuchando tu voz...");
+  EXPECT_TRUE(IxaMobileView::statePillText(MascotState::idle, false, true).endsWith("..."));
+  EXPECT_EQ(IxaMobileView::capsuleProcessingText({}), "Analizando tu solicitud...");
+  EXPECT_EQ(IxaMobileView::bottomBarText(true, {}), "Procesando tu solicitud...");
+  const QString phrase = QStringLiteral("Estoy buscando lo que me solicitaste...");
+  EXPECT_EQ(IxaMobileView::capsuleProcessingText(phrase), phrase);
+  EXPECT_EQ(IxaMobileView::bottomBarText(true, phrase), phrase);
+  EXPECT_EQ(IxaMobileView::bottomBarText(false, phrase), "Escribir a Ixa...");
+  EXPECT_EQ(IxaMobileView::teamButtonTooltip(0), "IXA Teams · Chat con el equipo");
+  EXPECT_EQ(IxaMobileView::teamButtonTooltip(15), "IXA Teams · 15 mensaje(s) sin leer");
+  EXPECT_EQ(IxaMobileView::greeting(QStringLiteral("Ana Ríos")), "¡Hola, Ana!");
+}
+
+TEST(MobileLayoutRules, StageFollowsTheBodyWithinItsBounds) {
+  const struct {
+    QSize body;
+    int mascot, stageWidth, boxHeight;
+  } cases[] = {{{250, 300}, 180, 260, 234}, {{500, 600}, 294, 472, 468}, {{800, 800}, 345, 772, 624}, {{1000, 400}, 196, 860, 312}};
+  for (const auto& c : cases) {
+    const IxaMobileView::StageMetrics metrics = IxaMobileView::stageMetrics(c.body);
+    EXPECT_EQ(metrics.mascotSize, c.mascot) << c.body.height();
+    EXPECT_EQ(metrics.stageWidth, c.stageWidth) << c.body.width();
+    EXPECT_EQ(metrics.stageBox, QRect(14, 0, c.body.width() - 28, c.boxHeight));
+  }
+}
+
+TEST_F(MobileLayoutTest, Screenshots) {
+  showScreen(420, 860);
+  for (const bool dark : {false, true}) {
+    service().setDarkMode(dark);
+    QCoreApplication::processEvents();
+    const QString mode = dark ? QStringLiteral("dark") : QStringLiteral("light");
+    saveShot(("mobile_layout_" + mode + ".png").toUtf8().constData());
+    openMenu();
+    saveShot(("mobile_menu_" + mode + ".png").toUtf8().constData());
+    overlay("sideMenuOverlay")->dismiss();
+    flushDeletes();
+    mobile()->showCreditsHistoryModal();
+    QTest::qWait(50);
+    saveShot(("mobile_credits_" + mode + ".png").toUtf8().constData());
+    overlay("creditsHistoryOverlay")->dismiss();
+    flushDeletes();
+  }
+  EXPECT_TRUE(QFile::exists(shotsDir() + "/mobile_credits_dark.png"));
+}
