@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QWindowStateChangeEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -16,6 +17,7 @@
 
 namespace {
 constexpr int kMaskRefreshMs = 80;
+constexpr int kMinimizeBurstMs = 250;
 
 // The tray needs a picture; the window's own icon when it has one, else the brand's green disc.
 QIcon trayImage(const QWidget& window) {
@@ -180,13 +182,19 @@ bool HostWindow::eventFilter(QObject* watched, QEvent* event) {
 void HostWindow::changeEvent(QEvent* event) {
   if (event->type() == QEvent::ThemeChange || event->type() == QEvent::PaletteChange)
     HostPlatform::current().applyFrameTheme(*this);
-  if (event->type() == QEvent::WindowStateChange && isMinimized()) {
-    const bool requested = std::exchange(_minimizeRequested, false);
-    if (!requested && !_isFloating && _windowChannel) {
-      // The application floats instead; the window stays on screen.
+  const bool minimizedNow = event->type() == QEvent::WindowStateChange && isMinimized() &&
+                           !(static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized);
+  // A minimise the application asked for holds until the window is back.
+  if (event->type() == QEvent::WindowStateChange && !isMinimized()) _minimizeRequested = false;
+  if (minimizedNow && !_minimizeRequested && !_isFloating && _windowChannel) {
+    // The widget and its native window may each report one minimise: every report is undone, and
+    // the application hears of it once.
+    if (!std::exchange(_undoingMinimize, true)) {
       _windowChannel->invokeMethod(QStringLiteral("onMinimizeToFloating"), true);
-      QTimer::singleShot(0, this, [this] { setWindowState(windowState() & ~Qt::WindowMinimized); });
+      QTimer::singleShot(kMinimizeBurstMs, this, [this] { _undoingMinimize = false; });
     }
+    // The application floats instead; the window stays on screen.
+    QTimer::singleShot(0, this, [this] { setWindowState(windowState() & ~Qt::WindowMinimized); });
   }
   QWidget::changeEvent(event);
 }

@@ -39,6 +39,10 @@ class HostWindow : public QWidget, public HostWindowActions {
   void focusWindow() override;
   void showTeamChatTrayNotification(int groupId, const QString& title, const QString& body) override;
 
+  // The user clicked the tray icon or its balloon: back to the normal window, in front, and the
+  // application opens the last notice's group.
+  void onTrayClicked();
+
  signals:
   void firstFrameDrawn();
 
@@ -48,7 +52,6 @@ class HostWindow : public QWidget, public HostWindowActions {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void onTrayClicked();
   void updateColourKeyMask();
   double scale() const;
   QRect physicalWorkArea() const;
@@ -63,6 +66,7 @@ class HostWindow : public QWidget, public HostWindowActions {
   TeamChatTray* _tray;
   // A minimise the application asked for is not turned into floating.
   bool _minimizeRequested = false;
+  bool _undoingMinimize = false;
   // The overlay's see-through part follows what it draws, a few times a second at most.
   QTimer _maskRefresh;
   bool _grabbingForMask = false;
