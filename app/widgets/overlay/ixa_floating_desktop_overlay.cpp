@@ -152,10 +152,15 @@ void IxaFloatingDesktopOverlay::setConfig(Config config) {
   _refresh();
 }
 
+QString IxaFloatingDesktopOverlay::unreadPillText(int unread) {
+  if (unread < 1) return {};
+  return unread >= 10 ? QStringLiteral("9+") : QString::number(unread);
+}
+
 void IxaFloatingDesktopOverlay::_refreshUnreadPill() {
-  const int unread = IxaTeamNotificationService::instance().totalUnreadCount();
-  _unreadPill->setVisible(unread >= 1);
-  _unreadPill->setText(unread >= 10 ? QStringLiteral("9+") : QString::number(unread));
+  const QString text = unreadPillText(IxaTeamNotificationService::instance().totalUnreadCount());
+  _unreadPill->setVisible(!text.isEmpty());
+  _unreadPill->setText(text);
   _unreadPill->adjustSize();
   _layOut();
 }
@@ -304,14 +309,15 @@ QString IxaFloatingDesktopOverlay::cutToLines(const QString& text, const QFont& 
     if (!line.isValid()) break;
     line.setLineWidth(width);
     usedTo = line.textStart() + line.textLength();
-    kept.append(text.mid(line.textStart(), line.textLength()));
+    kept.append(text.mid(line.textStart(), line.textLength()).trimmed());
   }
   layout.endLayout();
-  if (usedTo >= text.size()) return text;
-  const QFontMetrics metrics(font);
-  QString last = kept.takeLast() + text.mid(usedTo);
-  kept.append(metrics.elidedText(last.simplified(), Qt::ElideRight, width));
-  return kept.join(QString());
+  if (usedTo < text.size() && !kept.isEmpty()) {
+    // The last line takes the rest and ends in an ellipsis where it no longer fits.
+    const QString rest = (kept.takeLast() + QLatin1Char(' ') + text.mid(usedTo)).simplified();
+    kept.append(QFontMetrics(font).elidedText(rest, Qt::ElideRight, width));
+  }
+  return kept.join(QLatin1Char('\n'));
 }
 
 void IxaFloatingDesktopOverlay::_layOut() {

@@ -45,6 +45,8 @@ class IxaFloatingDesktopOverlay : public QWidget {
   IxaMascotWidget* mascot() const { return _mascot; }
   QLineEdit* writeInput() const { return _input; }
 
+  // The unread pill's count; empty hides the pill.
+  static QString unreadPillText(int unread);
   // Bubble cut to three lines of `width` with an ellipsis.
   static QString cutToLines(const QString& text, const QFont& font, int width, int lines);
 
