@@ -15,10 +15,12 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTextLayout>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
 constexpr int kMascotSize = 196;
+constexpr int kHoverTipMs = 600;
 constexpr int kMascotTop = 8;
 constexpr int kPillTop = 10;
 constexpr int kPillRight = 14;
@@ -93,7 +95,12 @@ IxaFloatingDesktopOverlay::IxaFloatingDesktopOverlay(Config config, QWidget* par
   _mascot->setOnTap([this] {
     if (_config.onMic) _config.onMic();
   });
-  _mascot->setToolTip(QStringLiteral("Clic para hablar con Ixa · Arrastra para mover · Doble clic para expandir"));
+  _hoverTip.setSingleShot(true);
+  _hoverTip.setInterval(kHoverTipMs);
+  connect(&_hoverTip, &QTimer::timeout, this, [this] {
+    QToolTip::showText(QCursor::pos(), QStringLiteral("Clic para hablar con Ixa · Arrastra para mover · Doble clic para expandir"),
+                       _mascot);
+  });
   _mascot->installEventFilter(this);
 
   _unreadPill = new QPushButton(_content);
@@ -350,12 +357,20 @@ bool IxaFloatingDesktopOverlay::eventFilter(QObject* watched, QEvent* event) {
   // The mascot keeps its own tap; around it, drags move the window and a double or right click
   // brings the full window back.
   switch (event->type()) {
+    case QEvent::Enter:
+      _hoverTip.start();
+      break;
+    case QEvent::Leave:
+      _hoverTip.stop();
+      QToolTip::hideText();
+      break;
     case QEvent::MouseButtonPress: {
       auto* mouse = static_cast<QMouseEvent*>(event);
       if (mouse->button() == Qt::RightButton) {
         DesktopWindowService::instance().exitFloatingMode();
         return true;
       }
+      _hoverTip.stop();
       if (mouse->button() == Qt::LeftButton) _pressAt = mouse->globalPosition().toPoint();
       break;
     }

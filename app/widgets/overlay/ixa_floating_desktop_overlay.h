@@ -7,6 +7,7 @@
 #include "widgets/overlay/floating_overlay_state.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 
@@ -81,4 +82,6 @@ class IxaFloatingDesktopOverlay : public QWidget {
   QString _statusKind;
   // Drag tracking on the mascot: a press that moves hands the window to the system.
   std::optional<QPoint> _pressAt;
+  // The mascot's hint shows after 600 ms of hovering.
+  QTimer _hoverTip;
 };
