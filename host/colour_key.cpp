@@ -27,4 +27,15 @@ QRegion visibleRegion(const QImage& image, QRgb key) {
   return QTransform::fromScale(1.0 / ratio, 1.0 / ratio).map(region);
 }
 
+QImage cutAway(const QImage& image, QRgb key) {
+  QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
+  const QRgb opaqueKey = key | 0xFF000000u;
+  for (int y = 0; y < pixels.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(pixels.scanLine(y));
+    for (int x = 0; x < pixels.width(); ++x)
+      if (row[x] == opaqueKey) row[x] = 0;
+  }
+  return pixels;
+}
+
 }  // namespace ColourKey

@@ -1,6 +1,8 @@
 #include "host/host_window.h"
 
 #include "host/colour_key.h"
+#include "host/colour_key_effect.h"
+#include "host/compositor.h"
 #include "host/team_chat_tray.h"
 #include "host/window_channel_handler.h"
 #include "host/window_geometry.h"
@@ -37,7 +39,7 @@ QRect scaledRect(const QRect& rect, double factor) {
 }
 }  // namespace
 
-HostWindow::HostWindow() : _savedNormalRect(WindowGeometry::kInitialNormalFrame) {
+HostWindow::HostWindow() : _savedNormalRect(WindowGeometry::kInitialNormalFrame), _compositorRunning(compositorRunning) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -101,6 +103,7 @@ void HostWindow::applyWindowMode(const QString& mode, int width, int height) {
     _maskRefresh.stop();
     if (_firstFrameSeen) qApp->removeEventFilter(this);
     clearMask();
+    setTranslucent(false);
     setWindowFlags(Qt::Window);
     _savedNormalRect = WindowGeometry::restoredNormalFrame(_savedNormalRect, work, factor);
     setGeometry(scaledRect(_savedNormalRect, 1.0 / factor));
@@ -112,16 +115,27 @@ void HostWindow::applyWindowMode(const QString& mode, int width, int height) {
     _savedNormalRect = scaledRect(geometry(), factor);
     _isFloating = true;
   }
+  // Set before the flags, which make the native window anew with it.
+  setTranslucent(_compositorRunning && _compositorRunning());
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   setGeometry(scaledRect(WindowGeometry::floatingFrame(work, factor, width, height), 1.0 / factor));
-  // The overlay's paints keep its see-through part current.
-  qApp->installEventFilter(this);
   show();
+  if (_translucent) return;
+  // Without a compositor the window is shaped: its paints keep the see-through part current.
+  qApp->installEventFilter(this);
   _maskRefresh.start();
 }
 
+void HostWindow::setTranslucent(bool translucent) {
+  _translucent = translucent;
+  setAttribute(Qt::WA_TranslucentBackground, translucent);
+  setAttribute(Qt::WA_NoSystemBackground, translucent);
+  if (_rootView) _rootView->setGraphicsEffect(translucent ? new ColourKeyEffect(_rootView) : nullptr);
+  if (translucent) clearMask();
+}
+
 void HostWindow::updateColourKeyMask() {
-  if (!_isFloating) return;
+  if (!_isFloating || _translucent) return;
   // Shaping the window cuts the key colour away with or without a compositor.
   _grabbingForMask = true;
   const QImage drawn = grab().toImage();
@@ -146,7 +160,8 @@ void HostWindow::minimizeWindow() {
 void HostWindow::focusWindow() {
   raise();
   activateWindow();
-  if (_rootView) _rootView->setFocus(Qt::ActiveWindowFocusReason);
+  // The view takes the keyboard unless one of its own fields already has it.
+  if (_rootView && !_rootView->isAncestorOf(QApplication::focusWidget())) _rootView->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void HostWindow::showTeamChatTrayNotification(int groupId, const QString& title, const QString& body) {
@@ -175,7 +190,7 @@ bool HostWindow::eventFilter(QObject* watched, QEvent* event) {
     // Announced once the paint has finished, not from inside it.
     QTimer::singleShot(0, this, &HostWindow::firstFrameDrawn);
   }
-  if (_isFloating && paintHere && !_grabbingForMask && !_maskRefresh.isActive()) _maskRefresh.start();
+  if (_isFloating && !_translucent && paintHere && !_grabbingForMask && !_maskRefresh.isActive()) _maskRefresh.start();
   return QWidget::eventFilter(watched, event);
 }
 

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class TeamChatTray;
@@ -31,6 +32,8 @@ class HostWindow : public QWidget, public HostWindowActions {
   void setRootView(QWidget* view);
 
   bool isFloating() const { return _isFloating; }
+  // Asked on each entry into floating; tests put a fixed answer in place.
+  void setCompositorCheck(std::function<bool()> check) { _compositorRunning = std::move(check); }
 
   void applyWindowMode(const QString& mode, int width, int height) override;
   void startDrag() override;
@@ -53,6 +56,7 @@ class HostWindow : public QWidget, public HostWindowActions {
 
  private:
   void updateColourKeyMask();
+  void setTranslucent(bool translucent);
   double scale() const;
   QRect physicalWorkArea() const;
 
@@ -70,4 +74,7 @@ class HostWindow : public QWidget, public HostWindowActions {
   // The overlay's see-through part follows what it draws, a few times a second at most.
   QTimer _maskRefresh;
   bool _grabbingForMask = false;
+  std::function<bool()> _compositorRunning;
+  // Floating under a compositor: translucent, the key colour cut away by an effect on the view.
+  bool _translucent = false;
 };

@@ -81,7 +81,8 @@ TEST_F(HostWindowTest, ANormalFrameTooNarrowComesBackAsTheCentredFallback) {
   EXPECT_LE(offCentre.manhattanLength(), 4) << offCentre.x() << "," << offCentre.y();
 }
 
-TEST_F(HostWindowTest, FloatingCutsTheKeyColourAwayFromWhatTheWindowDraws) {
+// A view in the key colour with a white figure on it.
+QWidget* keyedView() {
   auto* keyed = new QWidget;
   keyed->setAutoFillBackground(true);
   keyed->setPalette(QPalette(QColor::fromRgb(0x010302)));
@@ -89,12 +90,33 @@ TEST_F(HostWindowTest, FloatingCutsTheKeyColourAwayFromWhatTheWindowDraws) {
   figure->setAutoFillBackground(true);
   figure->setPalette(QPalette(Qt::white));
   figure->setGeometry(100, 100, 50, 60);
-  window.setRootView(keyed);
+  return keyed;
+}
+
+TEST_F(HostWindowTest, WithoutACompositorFloatingShapesTheWindowToWhatIsNotTheKeyColour) {
+  window.setCompositorCheck([] { return false; });
+  window.setRootView(keyedView());
   floatAt(300, 340);
   ASSERT_TRUE(QTest::qWaitFor([this] { return !window.mask().isEmpty(); }, 2000));
   EXPECT_TRUE(window.mask().xored(QRegion(100, 100, 50, 60)).isEmpty());
+  EXPECT_FALSE(window.testAttribute(Qt::WA_TranslucentBackground));
   backToNormal();
   EXPECT_TRUE(window.mask().isEmpty());
+}
+
+TEST_F(HostWindowTest, UnderACompositorFloatingIsTranslucentWithTheKeyColourCutAway) {
+  window.setCompositorCheck([] { return true; });
+  QWidget* view = keyedView();
+  window.setRootView(view);
+  floatAt(300, 340);
+  EXPECT_TRUE(window.testAttribute(Qt::WA_TranslucentBackground));
+  EXPECT_TRUE(window.mask().isEmpty());
+  const QImage drawn = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  EXPECT_EQ(qAlpha(drawn.pixel(10, 10)), 0);
+  EXPECT_EQ(drawn.pixel(120, 120), qRgb(255, 255, 255));
+  backToNormal();
+  EXPECT_FALSE(window.testAttribute(Qt::WA_TranslucentBackground));
+  EXPECT_EQ(view->graphicsEffect(), nullptr);
 }
 
 TEST_F(HostWindowTest, MinimisingTheNormalWindowAsksToFloatInsteadButARequestedMinimiseHappens) {

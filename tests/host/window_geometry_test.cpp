@@ -87,4 +87,15 @@ TEST(ColourKey, AHighDensityImageGivesItsRegionInLogicalPixels) {
   EXPECT_TRUE(sameArea(ColourKey::visibleRegion(image), QRegion(0, 2, 2, 2)));
 }
 
+TEST(ColourKey, CuttingAwayMakesOnlyTheKeyColourTransparent) {
+  QImage image(3, 1, QImage::Format_ARGB32);
+  image.setPixel(0, 0, ColourKey::kOverlayKey);
+  image.setPixel(1, 0, qRgb(1, 3, 3));
+  image.setPixel(2, 0, qRgba(10, 20, 30, 200));
+  const QImage cut = ColourKey::cutAway(image);
+  EXPECT_EQ(qAlpha(cut.pixel(0, 0)), 0);
+  EXPECT_EQ(cut.pixel(1, 0), qRgb(1, 3, 3));
+  EXPECT_EQ(cut.pixel(2, 0), qRgba(10, 20, 30, 200));
+}
+
 }  // namespace
