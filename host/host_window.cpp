@@ -6,7 +6,6 @@
 #include "host/team_chat_tray.h"
 #include "host/window_channel_handler.h"
 #include "host/window_geometry.h"
-#include "platform/host_platform.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -57,10 +56,7 @@ bool HostWindow::createNativeWindow(const QString& title, QPoint origin, QSize s
   move(origin);
   resize(size);
   winId();
-  if (!hasNativeWindow())
-    return false;
-  HostPlatform::current().applyFrameTheme(*this);
-  return true;
+  return hasNativeWindow();
 }
 
 bool HostWindow::hasNativeWindow() const { return testAttribute(Qt::WA_WState_Created) && windowHandle(); }
@@ -195,8 +191,6 @@ bool HostWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void HostWindow::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::ThemeChange || event->type() == QEvent::PaletteChange)
-    HostPlatform::current().applyFrameTheme(*this);
   const bool minimizedNow = event->type() == QEvent::WindowStateChange && isMinimized() &&
                            !(static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized);
   // A minimise the application asked for holds until the window is back.

@@ -3,6 +3,7 @@
 #include "platform/app_paths.h"
 
 #include <QFile>
+#include <QtGlobal>
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -38,6 +39,21 @@ using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_f
 auto bytesOf(const QByteArray& b) { return reinterpret_cast<const unsigned char*>(b.constData()); }
 auto bytesOf(QByteArray& b) { return reinterpret_cast<unsigned char*>(b.data()); }
 
+// A key others may read is narrowed to its owner before use (said once per run); one that cannot
+// be narrowed is not used.
+bool ownerOnly(int fd, const struct stat& info) {
+  if ((info.st_mode & 0077) == 0)
+    return true;
+  if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0)
+    return false;
+  static bool told = false;
+  if (!told) {
+    told = true;
+    qWarning("[DataProtection] key file open to other users: its mode is now 0600");
+  }
+  return true;
+}
+
 std::optional<QByteArray> readKeyFile(const QByteArray& path) {
   const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0)
@@ -45,7 +61,7 @@ std::optional<QByteArray> readKeyFile(const QByteArray& path) {
   QByteArray key(kKeySize + 1, Qt::Uninitialized);
   struct stat info {};
   ssize_t got = -1;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && ownerOnly(fd, info))
     got = ::read(fd, key.data(), key.size());
   ::close(fd);
   if (got != kKeySize)

@@ -5,8 +5,8 @@
 // one exported entry, `ixa_app_main`, on the UI thread before the event loop runs. The entry starts
 // the application and returns at once; anything that waits (such as the profile service's
 // initialisation) continues on the event loop. When the application is ready to draw it hands its
-// root view to the engine; the host puts the view in the main window and shows the window when the
-// view draws its first frame. Nothing is drawn before that.
+// root view to the engine; the host puts the view in the main window and shows the window at once.
+// Nothing is shown before that.
 //
 // Both sides share Qt, so the root view is an ordinary QWidget. Everything else crosses only through
 // the messenger (the window channel, see window_channel.h), whose bytes are copied on the way.

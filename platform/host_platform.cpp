@@ -1,23 +1,13 @@
 #include "platform/host_platform.h"
 
-#include <QGuiApplication>
-#include <QPalette>
-
 namespace {
 
-// On Linux the streams are already the parent's, no component services need starting, and the
-// window manager draws and themes the frame itself.
+// On Linux the streams are already the parent's and no component services need starting.
 class LinuxHostPlatform : public HostPlatform {
  public:
   void attachConsole() override {}
   void beginUiThread() override {}
   void endUiThread() override {}
-  std::optional<bool> systemPrefersDark() const override {
-    if (!qGuiApp)
-      return std::nullopt;
-    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
-  }
-  void applyFrameTheme(QWidget&) override {}
 };
 
 }  // namespace

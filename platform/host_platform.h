@@ -1,7 +1,4 @@
 #pragma once
-#include <optional>
-
-class QWidget;
 
 // The operating-system calls the host makes around its window, one implementation per system.
 class HostPlatform {
@@ -16,8 +13,4 @@ class HostPlatform {
   // Per-thread set-up and tear-down of the system's component services around the UI thread's life.
   virtual void beginUiThread() = 0;
   virtual void endUiThread() = 0;
-  // The user's light/dark setting; none when it cannot be read.
-  virtual std::optional<bool> systemPrefersDark() const = 0;
-  // Matches the window frame to the system's light/dark setting.
-  virtual void applyFrameTheme(QWidget& window) = 0;
 };

@@ -73,3 +73,8 @@ void ScriptedSpeechEngine::reportError(const QString& message) {
   _speaking = false;
   if (_events.error) _events.error(message);
 }
+
+void ScriptedSpeechEngine::becomeReady() {
+  ready = true;
+  for (auto& callback : std::exchange(_waiting, {})) callback();
+}

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <vector>
+
 // A speech engine for tests. It records every call as text ("language es-MX", "voice Jorge es-MX",
 // "pitch 0.84", "rate 0.5", "volume 1", "speak Hola", "stop"), fails the operations it is told to,
 // and reports utterances like a real engine, on a later turn of the event loop: a taken text
@@ -30,6 +32,12 @@ class ScriptedSpeechEngine : public SpeechEngine {
   PlatformError stop() override;
   void setEventListener(SpeechEngineEvents events) override { _events = std::move(events); }
 
+  // False: the engine is still reaching its server until becomeReady().
+  bool ready = true;
+  bool isReady() const override { return ready; }
+  void whenReady(std::function<void()> callback) override { _waiting.push_back(std::move(callback)); }
+  void becomeReady();
+
   bool isSpeaking() const { return _speaking; }
   // The texts handed to speak, in order.
   QStringList spoken() const;
@@ -44,4 +52,5 @@ class ScriptedSpeechEngine : public SpeechEngine {
   QObject _deliveries;
   bool _speaking = false;
   SpeechEngineEvents _events;
+  std::vector<std::function<void()>> _waiting;
 };

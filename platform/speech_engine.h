@@ -43,6 +43,12 @@ class SpeechEngine {
   virtual PlatformResult<bool> speak(const QString& text) = 0;
   virtual PlatformError stop() = 0;
   virtual void setEventListener(SpeechEngineEvents events) = 0;
+
+  // An engine may need a while to reach its speech server; until it is ready its operations fail.
+  virtual bool isReady() const { return true; }
+  // Called only while not ready: `ready` runs later on the UI thread, once the engine is ready or
+  // known to be unusable.
+  virtual void whenReady(std::function<void()> ready) { ready(); }
 };
 
 // The application's pitch and rate on the engine's scale of -1..1 with 0 neutral: pitch 0.5..1..2
@@ -53,6 +59,7 @@ double engineRate(double rate);
 }  // namespace SpeechScale
 
 // QTextToSpeech on the system's engine (speech-dispatcher on Linux). Qt reports no per-utterance
-// events, so they are derived from its state changes. Gives an engine that reports every call as
-// failed when no text-to-speech back end is installed.
+// events, so they are derived from its state changes. Reaching the speech server can hang (a stale
+// server after a restart), so it is first tried off the UI thread; the engine is made only once
+// that answered in time. Without a back end, or when the server does not answer, every call fails.
 std::unique_ptr<SpeechEngine> makeSystemSpeechEngine();

@@ -11,6 +11,7 @@ PACKAGES=(
   fonts-roboto fonts-noto-color-emoji
   xvfb xauth python3 libxcb1-dev
   python3-openpyxl libreoffice-calc-nogui qpdf poppler-utils libxlsxwriter-dev libhpdf-dev
+  clang libclang-rt-14-dev
 )
 RUN_PACKAGES=(speech-dispatcher speech-dispatcher-espeak-ng espeak-ng qt6-speech-speechd-plugin)
 if [ "${1:-}" = "--run" ]; then PACKAGES+=("${RUN_PACKAGES[@]}"); fi

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 namespace JsonValues {
 
@@ -21,6 +22,26 @@ std::optional<Number> parseNumber(const QString& text) {
   auto [ptr, ec] = std::from_chars(begin, end, result);
   if (ec != std::errc() || ptr != end) return std::nullopt;
   return result;
+}
+
+// Exact for valid JSON; for anything else the parser refuses the text anyway.
+bool nestsDeeperThan(std::string_view text, int limit) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
 }
 }  // namespace
 
@@ -118,9 +139,17 @@ const Json* arrayAt(const Json& object, const char* key) {
   return (it != object.end() && it->is_array()) ? &*it : nullptr;
 }
 
+std::optional<Json> parse(const QString& text) {
+  const std::string utf8 = text.toStdString();
+  if (nestsDeeperThan(utf8, kMaxNesting)) return std::nullopt;
+  Json parsed = Json::parse(utf8, nullptr, false);
+  if (parsed.is_discarded()) return std::nullopt;
+  return parsed;
+}
+
 std::optional<Json> parseObject(const QString& text) {
-  Json parsed = Json::parse(text.toStdString(), nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
+  std::optional<Json> parsed = parse(text);
+  if (!parsed || !parsed->is_object()) return std::nullopt;
   return parsed;
 }
 

@@ -5,8 +5,18 @@
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
 
 using Json = nlohmann::ordered_json;
+
+// JSON of the wrong shape: a list that is not a list, an object that is not one, an amount that is
+// not a finite number. Readers of server and stored values raise it; each operation catches it and
+// takes its failure path.
+class JsonShapeError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+  explicit JsonShapeError(const QString& what) : std::runtime_error(what.toStdString()) {}
+};
 
 namespace JsonValues {
 
@@ -42,6 +52,13 @@ bool isTrue(const Json& object, const char* key);
 // An object or array member, or null when absent or of another type.
 const Json* objectAt(const Json& object, const char* key);
 const Json* arrayAt(const Json& object, const char* key);
+
+// Deepest nesting of arrays and objects a value read from outside may have: copying, comparing
+// and writing a value recurse once per level, so a deeper one could exhaust the stack.
+constexpr int kMaxNesting = 128;
+
+// Parses any JSON value; nullopt when the text is not JSON or nests deeper than kMaxNesting.
+std::optional<Json> parse(const QString& text);
 
 // Parses a reply or stored text; only a JSON object counts, anything else gives nullopt.
 std::optional<Json> parseObject(const QByteArray& utf8);

@@ -70,6 +70,6 @@ QString fixed(double value, int decimals) {
   return QString::fromStdString(out);
 }
 
-QString money(double amount) { return QStringLiteral("S/ ") + fixed(amount, 2); }
+QString money(double amount, int decimals) { return QStringLiteral("S/ ") + fixed(amount, decimals); }
 
 }  // namespace NumberText

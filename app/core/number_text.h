@@ -12,7 +12,7 @@ QString shortest(double value);
 // A result that rounds to zero carries no minus sign.
 QString fixed(double value, int decimals);
 
-// "S/ " and the amount with two decimals.
-QString money(double amount);
+// "S/ " and the amount with `decimals` decimals, without thousands grouping.
+QString money(double amount, int decimals = 2);
 
 }  // namespace NumberText

@@ -2,6 +2,9 @@
 
 #include "core/app_paths.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace {
@@ -41,8 +44,27 @@ PreferencesStore& PreferencesStore::instance() {
 void PreferencesStore::setInstance(std::shared_ptr<PreferencesStore> store) { current() = std::move(store); }
 
 struct SettingsPreferencesStore::Impl {
-  explicit Impl(const QString& path) : settings(path, QSettings::IniFormat) {}
+  explicit Impl(const QString& path) : settings(path, QSettings::IniFormat) {
+    // Made empty and owner-only before anything is written to it.
+    if (!QFile::exists(path) && QDir().mkpath(QFileInfo(path).absolutePath())) {
+      QFile(path).open(QIODevice::WriteOnly, kOwnerOnly);
+    }
+    keepOwnerOnly();
+  }
   mutable QSettings settings;
+
+  // The file holds the questions the user typed: only its owner may read it, whatever the umask.
+  static constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+  void keepOwnerOnly() const {
+    const QString path = settings.fileName();
+    if (QFile::exists(path) && (QFile::permissions(path) & ~(kOwnerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser)))
+      QFile::setPermissions(path, kOwnerOnly);
+  }
+  bool sync() {
+    settings.sync();
+    keepOwnerOnly();
+    return settings.status() == QSettings::NoError;
+  }
   std::optional<QVariant> read(const QString& key) const {
     if (!settings.contains(key)) return std::nullopt;
     return settings.value(key);
@@ -67,8 +89,7 @@ std::optional<qint64> SettingsPreferencesStore::getInt(const QString& key) const
 
 bool SettingsPreferencesStore::write(const QString& key, const QVariant& value) {
   _impl->settings.setValue(key, value);
-  _impl->settings.sync();
-  return _impl->settings.status() == QSettings::NoError;
+  return _impl->sync();
 }
 
 bool SettingsPreferencesStore::setString(const QString& key, const QString& value) { return write(key, value); }
@@ -79,8 +100,7 @@ bool SettingsPreferencesStore::readable() const { return _impl->settings.status(
 
 bool SettingsPreferencesStore::remove(const QString& key) {
   _impl->settings.remove(key);
-  _impl->settings.sync();
-  return _impl->settings.status() == QSettings::NoError;
+  return _impl->sync();
 }
 
 bool SettingsPreferencesStore::contains(const QString& key) const { return _impl->settings.contains(key); }

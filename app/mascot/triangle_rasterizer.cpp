@@ -163,7 +163,9 @@ void TriangleRasterizer::drawBatch(QPainter& painter, const std::vector<GouraudT
   if (triangles.empty()) return;
   const double dpr = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
   QPoint origin;
-  const QImage image = rasterize(triangles, painter.deviceTransform(), origin);
+  // Device pixels, but without the offset of a child widget inside its window: the painter adds
+  // that offset again when it draws the image.
+  const QImage image = rasterize(triangles, painter.combinedTransform(), origin);
   if (image.isNull()) return;
   painter.save();
   // Device pixels one to one: undo the device pixel ratio the painter applies on top.

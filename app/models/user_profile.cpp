@@ -99,20 +99,20 @@ Json UserProfile::toJson() const {
 UserProfile UserProfile::fromJson(const Json& object) {
   using JsonValues::integer;
   using JsonValues::text;
-  if (!object.is_object()) throw ProfileTypeError("stored profile is not an object");
+  if (!object.is_object()) throw JsonShapeError("stored profile is not an object");
 
   QList<CompanyInfo> companies;
   if (const Json* stored = JsonValues::firstPresent(object, {"availableCompanies"})) {
-    if (!stored->is_array()) throw ProfileTypeError("availableCompanies is not an array");
+    if (!stored->is_array()) throw JsonShapeError("availableCompanies is not an array");
     for (const Json& element : *stored) {
-      if (!element.is_object()) throw ProfileTypeError("availableCompanies holds a non-object");
+      if (!element.is_object()) throw JsonShapeError("availableCompanies holds a non-object");
       companies.append(CompanyInfo::fromJson(element));
     }
   }
 
   CompanyInfo company = companies.isEmpty() ? CompanyInfo::defaultCompany() : companies.first();
   if (const Json* stored = JsonValues::firstPresent(object, {"company"})) {
-    if (!stored->is_object()) throw ProfileTypeError("company is not an object");
+    if (!stored->is_object()) throw JsonShapeError("company is not an object");
     company = CompanyInfo::fromJson(*stored);
   }
 

@@ -9,13 +9,6 @@
 #include <optional>
 #include <stdexcept>
 
-// Thrown by UserProfile::fromJson when the stored form has a list or object of the wrong type;
-// whoever restores a stored profile catches it and falls back to the default profile.
-class ProfileTypeError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 // The fields UserProfile::copyWith may change; a field left out (or given as nullopt) keeps its
 // current value, so the token cannot be cleared this way. email and role are always kept.
 struct UserProfileChanges {
@@ -61,7 +54,7 @@ struct UserProfile {
   UserProfile copyWith(const Changes& changes = {}) const;
 
   Json toJson() const;
-  // Reads the stored form; throws ProfileTypeError when "availableCompanies" is present and not an
+  // Reads the stored form; throws JsonShapeError when "availableCompanies" is present and not an
   // array of objects, when "company" is present and not an object, or when `object` is no object.
   static UserProfile fromJson(const Json& object);
 

@@ -2,8 +2,10 @@
 
 #include "screens/ixa_splash_gate.h"
 #include "services/session/profile_service.h"
+#include "widgets/common/ixa_modal.h"
 
 #include <QLocale>
+#include <QMessageBox>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -35,6 +37,14 @@ IxaApp::IxaApp(QWidget* parent)
   layout->addWidget(new IxaSplashGate);
 
   connect(&ProfileService::instance(), &ProfileService::changed, this, &IxaApp::_rebuild);
+  connect(&ProfileService::instance(), &ProfileService::sessionNotKept, this, &IxaApp::_tellSessionNotKept);
+}
+
+QCoro::Task<void> IxaApp::_tellSessionNotKept() {
+  auto* box = new QMessageBox(QMessageBox::Information, ProfileService::sessionNotKeptTitle(),
+                              ProfileService::sessionNotKeptMessage(), QMessageBox::Ok);
+  box->setTextFormat(Qt::PlainText);
+  co_await IxaModal::run(box, this);
 }
 
 void IxaApp::_rebuild() {

@@ -1,8 +1,10 @@
 #pragma once
-// The root view: the frame around the gate. It follows the profile service and fades between the
-// light and the dark theme when the user's choice changes.
+// The root view: the frame around the gate. It follows the profile service, fades between the
+// light and the dark theme when the user's choice changes and tells the user when the session
+// cannot be kept.
 #include "theme/ixa_theme.h"
 
+#include <QCoro/QCoroTask>
 #include <QWidget>
 
 class QVariantAnimation;
@@ -21,6 +23,8 @@ class IxaApp : public QWidget {
  private:
   void _rebuild();
   void _apply(const IxaTheme& theme);
+  // Tells the user once that the session will be gone after closing.
+  QCoro::Task<void> _tellSessionNotKept();
 
   IxaTheme _target;
   IxaTheme _shown;

@@ -8,6 +8,7 @@
 #include "widgets/chat/chat_panel.h"
 #include "widgets/panel/dynamic_environment_cards.h"
 #include "mascot/ixa_action_meta.h"
+#include "widgets/mascot/audio_waveform_widget.h"
 #include "widgets/mascot/ixa_mascot_widget.h"
 
 #include <QAbstractButton>
@@ -94,26 +95,6 @@ class RailTile : public QAbstractButton {
   std::optional<IxaBadge> _badge;
 };
 
-// The voice waveform lands with the mascot area; until then a quiet strip of its size that taps like it.
-class WaveformSlot : public QAbstractButton {
- public:
-  WaveformSlot() {
-    setFixedSize(360, 48);
-    setCursor(Qt::PointingHandCursor);
-  }
-  bool active = false;
-  double level = 0;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0x2A, 0x9D, 0x5C, active ? 150 : 60), 2, Qt::SolidLine, Qt::RoundCap));
-    const double y = height() / 2.0;
-    painter.drawLine(QPointF(40, y), QPointF(width() - 40, y));
-  }
-};
-
 // The stage: the column of state pill, mascot and waveform, split 37 : 63 vertically, and the
 // response area over its lower part, 24 px from the sides and 16 from the bottom.
 class DesktopStage : public QWidget {
@@ -149,12 +130,6 @@ bool IxaDesktopView::isTeamRoleAdmin(const QString& role) {
   for (const char* word : {"admin", "geren", "dueñ", "duen", "propiet", "owner", "super", "director", "titular"})
     if (lower.contains(QString::fromUtf8(word))) return true;
   return false;
-}
-
-bool IxaDesktopView::eventFilter(QObject* watched, QEvent* event) {
-  // A click on the figure is the mascot tap.
-  if (event->type() == QEvent::MouseButtonRelease && qobject_cast<IxaMascotWidget*>(watched)) _state->_onMascotTap();
-  return QWidget::eventFilter(watched, event);
 }
 
 DynamicEnvironmentInputs IxaDesktopView::responseInputs(IxaMainScreenState& state) {
@@ -235,15 +210,24 @@ IxaDesktopView::IxaDesktopView(IxaMainScreenState* state, IxaScreenDialogs dialo
   });
   columnLayout->addWidget(_statePill, 0, Qt::AlignHCenter);
   columnLayout->addSpacing(6);
-  _mascot = new QWidget;
-  _mascot->setFixedSize(280, 280);
+  // One figure for the life of the view: its animation carries on across state changes.
+  _mascot = new IxaMascotWidget(_state->mascotState(), 280);
+  _mascot->setObjectName(QStringLiteral("mascot"));
+  _mascot->setCursor(Qt::PointingHandCursor);
+  _mascot->setInteractive(true);
+  _mascot->setCompact(false);
+  _mascot->setOnTap([s] { s->_onMascotTap(); });
+  _mascot->setOnStateSelected([s](MascotState picked) { s->_onSelectMascotState(picked); });
+  connect(_mascot, &IxaMascotWidget::actionsSheetRequested, this, [this] {
+    if (_dialogs.openActionsSelector) _dialogs.openActionsSelector();
+  });
   columnLayout->addWidget(_mascot, 0, Qt::AlignHCenter);
   columnLayout->addSpacing(8);
-  auto* waveform = new WaveformSlot;
-  waveform->setObjectName(QStringLiteral("waveform"));
-  connect(waveform, &QAbstractButton::clicked, this, [s] { s->_toggleMic(); });
-  _waveform = waveform;
-  columnLayout->addWidget(waveform, 0, Qt::AlignHCenter);
+  _waveform = new AudioWaveformWidget(360, 48);
+  _waveform->setObjectName(QStringLiteral("waveform"));
+  _waveform->setCursor(Qt::PointingHandCursor);
+  _waveform->setOnTap([s] { s->_toggleMic(); });
+  columnLayout->addWidget(_waveform, 0, Qt::AlignHCenter);
   auto* response = new DynamicEnvironmentCards(responseInputs(*_state), stage);
   response->setObjectName(QStringLiteral("responseArea"));
   _responseArea = response;
@@ -453,24 +437,18 @@ QWidget* IxaDesktopView::_buildTopHeader() {
 
 void IxaDesktopView::_refreshStage() {
   const MascotState state = _state->mascotState();
-  if (int(state) != _mascotState) {
-    // The placeholder figure draws the state it was made with, so a new state makes a new figure.
-    _mascotState = int(state);
-    auto* figure = new IxaMascotWidget(state, 280, _mascot);
-    figure->setObjectName(QStringLiteral("mascot"));
-    figure->installEventFilter(this);
-    figure->setCursor(Qt::PointingHandCursor);
-    const auto old = _mascot->findChildren<IxaMascotWidget*>(Qt::FindDirectChildrenOnly);
-    for (IxaMascotWidget* w : old)
-      if (w != figure) w->deleteLater();
-    figure->show();
-  }
+  const bool processing = _state->isProcessing();
+  // Flags before the state: a state change then gives the figure its own, larger kick.
+  _mascot->setSpeaking(_state->isSpeaking());
+  _mascot->setListening(_state->isListening());
+  _mascot->setThinking(processing);
+  _mascot->setAudioLevel(_state->soundLevel());
+  _mascot->setState(state);
   const IxaActionMeta meta = getIxaActionMeta(state);
   _statePill->setText(meta.emojiText() + QLatin1Char(' ') + meta.labelText());
-  auto* waveform = static_cast<WaveformSlot*>(_waveform);
-  waveform->active = _state->isSpeaking() || _state->isProcessing();
-  waveform->level = _state->isProcessing() ? 0.45 : _state->soundLevel();
-  waveform->update();
+  _waveform->setListening(_state->isListening());
+  _waveform->setActive(_state->isSpeaking() || processing);
+  _waveform->setLevel(processing ? 0.45 : _state->soundLevel());
   static_cast<DynamicEnvironmentCards*>(_responseArea)->setInputs(responseInputs(*_state));
 }
 

@@ -10,8 +10,10 @@
 #include <functional>
 #include <optional>
 
+class AudioWaveformWidget;
 class ChatPanel;
 class IxaMainScreenState;
+class IxaMascotWidget;
 class QAbstractButton;
 class QLabel;
 class QPushButton;
@@ -61,9 +63,6 @@ class IxaDesktopView : public QWidget {
   static constexpr int kRailWidth = 76;
   static constexpr int kChatColumnWidth = 388;
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   QWidget* _buildSidebar();
   QWidget* _buildTopHeader();
@@ -90,9 +89,8 @@ class IxaDesktopView : public QWidget {
   QAbstractButton* _muteButton = nullptr;
   QWidget* _stage = nullptr;
   QPushButton* _statePill = nullptr;
-  QWidget* _mascot = nullptr;
-  QWidget* _waveform = nullptr;
+  IxaMascotWidget* _mascot = nullptr;
+  AudioWaveformWidget* _waveform = nullptr;
   QWidget* _responseArea = nullptr;
-  int _mascotState = -1;
   std::optional<bool> _styledDark;
 };

@@ -1,8 +1,10 @@
 #include "agent_http_fixture.h"
+#include "support/hostile_json.h"
+#include "support/test_names.h"
 
 namespace {
 
-enum class Answer { ok, serverError, stall, notJson, badCards, emptyReply };
+enum class Answer { ok, serverError, stall, notJson, nestedTooDeep, badCards, emptyReply };
 
 FakeReply replyFor(Answer answer) {
   switch (answer) {
@@ -10,6 +12,8 @@ FakeReply replyFor(Answer answer) {
     case Answer::serverError: return FakeReply::json({{"status", "error"}}, 500);
     case Answer::stall: return FakeReply::json({{"reply", "tarde"}}).stalled();
     case Answer::notJson: return FakeReply::raw("<html>oops</html>");
+    case Answer::nestedTooDeep:
+      return FakeReply::raw(nestedTooDeep("\"reply\":\"Hola\",", "cards"), 200, "application/json");
     case Answer::badCards: return FakeReply::json({{"reply", "Hola"}, {"cards", "ninguna"}});
     case Answer::emptyReply: return FakeReply::json({{"reply", ""}, {"cards", nullptr}});
   }
@@ -62,7 +66,8 @@ TEST_P(ChatAttemptsTest, RetriesWithTheRightScopeAndHistory) {
   if (*c.logPrefix) {
     EXPECT_TRUE(logged(QString::fromUtf8(c.logPrefix))) << c.name << ": " << logLines.join('|').toStdString();
   } else {
-    EXPECT_TRUE(logLines.isEmpty()) << c.name << ": " << logLines.join('|').toStdString();
+    // Only the assistant's own lines: a credits refresh of the sign-in may still be running.
+    EXPECT_FALSE(logged(QStringLiteral("[IxaAgentService]"))) << c.name << ": " << logLines.join('|').toStdString();
   }
 }
 
@@ -89,15 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
         AttemptCase{"500 then stall", "Centro", {A::serverError, A::stall},
                     {{"establishment", 7, true}, {"establishment", 7, false}}, false, kError},
         AttemptCase{"not json", "Centro", {A::notJson}, {{"establishment", 7, true}}, false, kError},
+        AttemptCase{"cards nested too deep", "Centro", {A::nestedTooDeep}, {{"establishment", 7, true}}, false, kError},
         AttemptCase{"cards not a list", "Centro", {A::badCards}, {{"establishment", 7, true}}, false, kError},
         AttemptCase{"empty reply", "Centro", {A::emptyReply}, {{"establishment", 7, true}}, false, ""}),
-    [](const ::testing::TestParamInfo<AttemptCase>& info) {
-      std::string name = info.param.name;
-      for (char& ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      }
-      return name;
-    });
+    [](const ::testing::TestParamInfo<AttemptCase>& info) { return testNameFrom(info.param.name); });
 
 TEST_F(AgentHttpTest, OfflineReplyNamesTheEstablishment) {
   signInAt();

@@ -1,4 +1,5 @@
 #include "assistant_fixture.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -65,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"stock crítico", "stock", S::alert, "urgent", "Productos con Stock Bajo"},
         Case{"stock de arroz", "stock", S::speaking, "happy", "Inventario del Establecimiento"},
         Case{"¿Cuánto hay en caja?", "caja", S::reading, "happy", "Control de Caja"},
-        Case{"cuéntame un chiste", "general", S::speaking, "neutral", "Respuesta de Ixa"}));
+        Case{"cuéntame un chiste", "general", S::speaking, "neutral", "Respuesta de Ixa"}),
+    [](const auto& info) { return testNameFrom(info.index, info.param.question); });
 
 TEST(CleanTest, FoldsAccentsPunctuationAndBlanks) {
   EXPECT_EQ(IxaAgentService::_clean(QStringLiteral("¿Cuánto VENDÍ hoy, señor?")), QStringLiteral("cuanto vendi hoy senor"));

@@ -115,6 +115,45 @@ TEST_F(AgentHttpTest, GreetingIsAnsweredLocallyWithNothingSent) {
   EXPECT_EQ(chatRequests().size(), 1);
 }
 
+TEST_F(AgentHttpTest, UsageIsRecordedWithTheNormalisedTextAndItsTopic) {
+  signInAt();
+  answerChat(salesReply());
+  ask(QStringLiteral("cuanto genera este directivo hoy"), true);
+
+  const QString normalised = QStringLiteral("cuánto generé en efectivo hoy");
+  EXPECT_EQ(agent().lastUserMessage, normalised);
+  const QList<Json> recorded = service().frequentVoiceQueries();
+  ASSERT_EQ(recorded.size(), 1);
+  EXPECT_EQ(JsonValues::text(recorded.first(), {"text"}), normalised);
+  const QString topic = IxaAgentService::decideSituation(normalised).situation;
+  EXPECT_EQ(JsonValues::text(recorded.first(), {"situation"}), topic);
+  EXPECT_EQ(chatRequests().size(), 1);
+  EXPECT_EQ(JsonValues::text(chatRequests().first().json(), {"raw_message"}), normalised);
+}
+
+TEST_F(AgentHttpTest, AQuestionNotRecordedLeavesTheLastMessageAndTheStatisticsAlone) {
+  signInAt();
+  answerChat(salesReply());
+  agent().lastUserMessage = QStringLiteral("antes");
+  QCoro::waitFor(agent().query(QStringLiteral("¿Cuánto vendí hoy?"), true, false));
+  EXPECT_EQ(agent().lastUserMessage, QStringLiteral("antes"));
+  EXPECT_TRUE(service().frequentVoiceQueries().isEmpty());
+  EXPECT_EQ(chatRequests().size(), 1);
+}
+
+TEST_F(AgentHttpTest, AnEstablishmentWithoutPlatformIdRefreshesTheProfileFirst) {
+  signInAt(QStringLiteral("Norte"));
+  answerChat(salesReply());
+  ask(QStringLiteral("¿Cuánto vendí hoy?"));
+  QStringList order;
+  for (const FakeRequest& request : backend.requests()) {
+    if (request.actionType() != QStringLiteral("credits_overview")) order.append(request.actionType());
+  }
+  EXPECT_EQ(order, QStringList({QStringLiteral("me"), kChat}));
+  ASSERT_EQ(backend.requestsFor(QStringLiteral("me")).size(), 1);
+  EXPECT_EQ(backend.requestsFor(QStringLiteral("me")).first().header("Authorization"), "Bearer " + token().toUtf8());
+}
+
 TEST_F(AgentHttpTest, WithoutASessionNothingIsSent) {
   answerChat(salesReply());
   const ChatMessage message = ask(QStringLiteral("¿Cuánto vendí hoy?"));

@@ -130,7 +130,7 @@ TEST_F(ReplyCardReaderTest, MalformedListsRejectTheWholeReply) {
                             R"json([{"type": "chart", "points": 3}])json", R"json([{"type": "document", "fields": "x"}])json",
                             R"json([{"type": "document", "voucher": {"items": 1}}])json",
                             R"json([{"type": "document", "voucher": {"items": [{"price": 1e308, "quantity": 10}]}}])json"}) {
-    EXPECT_THROW(read(cards), ReplyFormatError) << cards;
+    EXPECT_THROW(read(cards), JsonShapeError) << cards;
   }
 }
 

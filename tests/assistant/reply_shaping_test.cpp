@@ -1,4 +1,5 @@
 #include "assistant_fixture.h"
+#include "support/test_names.h"
 
 #include <cmath>
 #include <limits>
@@ -46,7 +47,10 @@ INSTANTIATE_TEST_SUITE_P(
         ScrubCase{"ventas de hoy", 2, "¡Hola, Isidro! hoy vendiste S/ 20.", "Hoy vendiste S/ 20."},
         ScrubCase{"ventas de hoy", 4, "¡Hola, Isidro! hoy vendiste S/ 20.", "Claro que sí, Isidro. Hoy vendiste S/ 20."},
         ScrubCase{"ventas de hoy", 0, "Buenas tardes.", "Buenas tardes."},
-        ScrubCase{"", 0, "Hola Isidro, listo", "Hola Isidro, listo"}));
+        ScrubCase{"", 0, "Hola Isidro, listo", "Hola Isidro, listo"},
+        ScrubCase{"ventas", 0, "Datos:\r\n* Campo: [x]\r\nTotal", "Datos:\r\nTotal"},
+        ScrubCase{"ventas", 0, "Datos:\u2028- Campo: [x]\u2028Total", "Datos:\u2028\u2028Total"}),
+    [](const auto& info) { return testNameFrom(info.index, info.param.input); });
 
 TEST_F(AssistantTest, ScrubberLeavesAOneWordNameAlone) {
   setUserName(QStringLiteral("Isidro"));
@@ -129,7 +133,7 @@ TEST(PaymentFilterTest, AllRowsMatchingOnlyRetitlesTheTable) {
 TEST(PaymentFilterTest, RowsThatAreNoListRaise) {
   const Json cards = Json::parse(R"json([{"type": "table", "rows": "Yape"}])json");
   EXPECT_THROW(IxaAgentService::_filterPaymentCardsAndReplyIfNeeded(QString(), cards, QStringLiteral("yape")),
-               ReplyFormatError);
+               JsonShapeError);
 }
 
 // ---- Spoken summary, money and chart labels ---------------------------------------------------
@@ -154,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TextPair{"- solo viñeta", "- solo viñeta"},
                       TextPair{"Abrimos 9 a.m. y cerramos 6 P. M. hoy", "Abrimos 9 AM y cerramos 6 PM hoy"},
                       TextPair{"Textiles S.A.C. pagó. Bien. Fin.", "Textiles SAC pagó. Bien."},
-                      TextPair{"Andes E.I.R.L y Sur S.R.L. al día", "Andes EIRL y Sur SRL al día"}));
+                      TextPair{"Andes E.I.R.L y Sur S.R.L. al día", "Andes EIRL y Sur SRL al día"}),
+    [](const auto& info) { return testNameFrom(info.index, info.param.first); });
 
 struct MoneyCase {
   double amount;
@@ -176,8 +181,8 @@ INSTANTIATE_TEST_SUITE_P(Amounts, FormatCurrencyTest,
                                            MoneyCase{1.005, "1.00"}, MoneyCase{123456, "123,456.00"}));
 
 TEST(FormatCurrencyErrorTest, NonFiniteAmountsRaise) {
-  EXPECT_THROW(IxaAgentService::formatCurrency(std::numeric_limits<double>::quiet_NaN()), ReplyFormatError);
-  EXPECT_THROW(IxaAgentService::formatCurrency(-INFINITY), ReplyFormatError);
+  EXPECT_THROW(IxaAgentService::formatCurrency(std::numeric_limits<double>::quiet_NaN()), JsonShapeError);
+  EXPECT_THROW(IxaAgentService::formatCurrency(-INFINITY), JsonShapeError);
 }
 
 class ChartLabelTest : public ::testing::TestWithParam<TextPair> {};
@@ -190,9 +195,11 @@ TEST_P(ChartLabelTest, ShortensLabels) {
 INSTANTIATE_TEST_SUITE_P(Labels, ChartLabelTest,
                          ::testing::Values(TextPair{"2026-03-05", "05/03"}, TextPair{" 2026-03-05 14:30:00", "05/03 14:30"},
                                            TextPair{"2026-03-05T14:30", "05/03"},
+                                           TextPair{"2026-03-05\u00a014:30", "05/03 14:30"},
                                            TextPair{"Servicio de Costura y Confección", "Servicio de Cost.."},
                                            TextPair{"  Yape  ", "Yape"}, TextPair{"Dieciocho letras x", "Dieciocho letras x"},
                                            TextPair{"Diecinueve letras x", "Diecinueve letra.."},
-                                           TextPair{"Quince letras x😀 y más", "Quince letras x.."}));
+                                           TextPair{"Quince letras x😀 y más", "Quince letras x.."}),
+    [](const auto& info) { return testNameFrom(info.index, info.param.first); });
 
 }  // namespace

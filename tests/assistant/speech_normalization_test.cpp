@@ -1,6 +1,7 @@
 #include "services/speech/voice_recognition_service.h"
 
 #include "assistant_fixture.h"
+#include "support/test_names.h"
 
 namespace {
 
@@ -27,6 +28,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TextPair{"Su hijo se impugna diez", "se hizo en caja ayer"},
                       TextPair{" Caja directivo ", " caja efectivo "},
                       TextPair{"este directivos", "este directivos"},
-                      TextPair{"Hola IXA", "Hola IXA"}));
+                      TextPair{"Hola IXA", "Hola IXA"},
+                      TextPair{"este\u00a0directivo", "en efectivo"},
+                      TextPair{"caja\u2003directivo", "caja efectivo"},
+                      TextPair{"\u017fu hijo se impugna diez", "\u017fu hijo se impugna diez"}),
+    [](const auto& info) { return testNameFrom(info.index, info.param.first); });
 
 }  // namespace

@@ -103,6 +103,19 @@ TEST_F(AudioServiceTest, VoiceDiscoveryFailureIsLoggedAndSpeechStillWorks) {
   EXPECT_EQ(engine.spoken(), QStringList{"Hola"});
 }
 
+TEST_F(AudioServiceTest, InitialisationWaitsForAnEngineStillReachingItsServer) {
+  engine.ready = false;
+  engine.installedVoices = {{"Raul", "es-MX"}};
+  auto pending = audio().init();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(audio().isInitialized());
+  EXPECT_EQ(engine.voiceQueries, 0);
+  engine.becomeReady();
+  QCoro::waitFor(std::move(pending));
+  EXPECT_TRUE(audio().isInitialized());
+  EXPECT_EQ(audio().selectedVoice(), (SpeechVoice{"Raul", "es-MX"}));
+}
+
 // ---- Speaking ----
 
 class SpeakingTest : public AudioFixture {
@@ -324,3 +337,48 @@ INSTANTIATE_TEST_SUITE_P(States, UtteranceEvents, ::testing::ValuesIn(kTracks),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// ---- An engine that never reports the end (no audio server) ----
+
+class SpeechEndBoundTest : public SpeakingTest {
+ protected:
+  void SetUp() override {
+    SpeakingTest::SetUp();
+    audio().setScheduler([this](std::chrono::milliseconds delay, std::function<void()> work) {
+      scheduled.append({delay, std::move(work)});
+    });
+  }
+  // Moves virtual time past every bound set so far.
+  void runScheduled() {
+    const auto due = std::exchange(scheduled, {});
+    for (const auto& [delay, work] : due) work();
+  }
+  QList<std::pair<std::chrono::milliseconds, std::function<void()>>> scheduled;
+};
+
+TEST_F(SpeechEndBoundTest, SpeechWithoutAnEndNoticeEndsAfterATimeFromItsText) {
+  const QString text = QStringLiteral("Hoy vendiste 420 soles en 48 tickets.");
+  QCoro::waitFor(audio().speak(text));
+  deliverEvents();
+  ASSERT_EQ(scheduled.size(), 1);
+  EXPECT_EQ(scheduled[0].first, AudioService::speechEndBound(AudioService::formatTextForSpeech(text)));
+  EXPECT_GT(scheduled[0].first, std::chrono::milliseconds(4000 + 30 * 100 - 1));
+  EXPECT_EQ(notices, (QStringList{"start", "start"}));
+  runScheduled();
+  EXPECT_EQ(notices, (QStringList{"start", "start", "end"}));
+  EXPECT_EQ(logLines.filter(QStringLiteral("[AudioService] TTS end not reported")).size(), 1);
+}
+
+TEST_F(SpeechEndBoundTest, AnEndedStoppedOrReplacedUtteranceIsNotEndedAgain) {
+  QCoro::waitFor(audio().speak(QStringLiteral("Uno")));
+  deliverEvents();
+  engine.finishUtterance();
+  QCoro::waitFor(audio().speak(QStringLiteral("Dos")));
+  QCoro::waitFor(audio().speak(QStringLiteral("Tres")));
+  QCoro::waitFor(audio().stop(false));
+  deliverEvents();
+  notices.clear();
+  runScheduled();
+  EXPECT_TRUE(notices.isEmpty());
+  EXPECT_TRUE(logLines.filter(QStringLiteral("not reported")).isEmpty());
+}

@@ -64,6 +64,18 @@ TEST_F(DataProtectionTest, AnythingButIntactProtectedTextOfThisKeyFails) {
   EXPECT_FALSE(DataProtection::isProtected(rejected[0]));
 }
 
+TEST_F(DataProtectionTest, AKeyOthersMayReadIsNarrowedToItsOwner) {
+  const auto sealed = KeyFileDataProtection(keyPath()).protect("{\"token\":\"abc\"}");
+  ASSERT_TRUE(sealed.has_value());
+  const QByteArray path = QFile::encodeName(keyPath());
+  ASSERT_EQ(::chmod(path.constData(), 0644), 0);
+
+  EXPECT_EQ(KeyFileDataProtection(keyPath()).unprotect(*sealed), QByteArray("{\"token\":\"abc\"}"));
+  struct stat info {};
+  ASSERT_EQ(::stat(path.constData(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
 TEST_F(DataProtectionTest, ADamagedKeyIsNeitherUsedNorReplaced) {
   QFile key(keyPath());
   ASSERT_TRUE(key.open(QIODevice::WriteOnly));

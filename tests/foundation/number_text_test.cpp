@@ -45,6 +45,17 @@ TEST(JsonValues, ReadersFollowTheTextForm) {
   EXPECT_FALSE(JsonValues::isTrue(object, "bt"));
 }
 
+TEST(JsonValues, NestingDeeperThanTheLimitIsNotJson) {
+  const auto nested = [](int levels) { return QString(levels, u'[') + QString(levels, u']'); };
+  EXPECT_TRUE(JsonValues::parse(nested(JsonValues::kMaxNesting)).has_value());
+  EXPECT_FALSE(JsonValues::parse(nested(JsonValues::kMaxNesting + 1)).has_value());
+  EXPECT_FALSE(JsonValues::parseObject(QStringLiteral("{\"a\":") + nested(100000) + QStringLiteral("}")).has_value());
+  // Brackets inside texts are not nesting.
+  const QString deepText = QStringLiteral("{\"a\":\"") + nested(500) + QStringLiteral("\\\"[\"}");
+  ASSERT_TRUE(JsonValues::parseObject(deepText).has_value());
+  EXPECT_EQ(JsonValues::text(*JsonValues::parseObject(deepText), {"a"}), nested(500) + QStringLiteral("\"["));
+}
+
 TEST(JsonValues, OnlyAnObjectCountsAsAReply) {
   EXPECT_FALSE(JsonValues::parseObject(QByteArray("[1,2]")).has_value());
   EXPECT_FALSE(JsonValues::parseObject(QByteArray("<html>")).has_value());

@@ -109,7 +109,7 @@ TEST(UserProfileRecord, WrongListOrObjectTypesFailTheRead) {
       R"({"availableCompanies":{}})", R"({"availableCompanies":"x"})", R"({"availableCompanies":[{},1]})",
       R"({"company":"Tienda"})",     R"({"company":[]})",             R"([])",
   };
-  for (const char* stored : failing) EXPECT_THROW(UserProfile::fromJson(parse(stored)), ProfileTypeError) << stored;
+  for (const char* stored : failing) EXPECT_THROW(UserProfile::fromJson(parse(stored)), JsonShapeError) << stored;
   EXPECT_NO_THROW(UserProfile::fromJson(parse(R"({"availableCompanies":null,"company":null})")));
 }
 

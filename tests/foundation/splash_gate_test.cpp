@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -128,6 +129,17 @@ TEST_F(SplashGateTest, DarkModeSwitchesTheFrameTheme) {
   EXPECT_EQ(app.palette().color(QPalette::Text), Qt::white);
 }
 
+TEST_F(SplashGateTest, ASessionThatCannotBeKeptIsToldInPlainText) {
+  IxaApp app;
+  emit ProfileService::instance().sessionNotKept();
+  QMessageBox* box = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (box = app.findChild<QMessageBox*>()) != nullptr; }, 5000));
+  EXPECT_EQ(box->text(), ProfileService::sessionNotKeptMessage());
+  EXPECT_EQ(box->textFormat(), Qt::PlainText);
+  EXPECT_TRUE(box->isVisible());
+  box->accept();
+}
+
 TEST_F(SplashGateTest, SplashLooksAsDesigned) {
   ASSERT_TRUE(IxaTheme::loadAssets());
   EXPECT_TRUE(QFontDatabase::families().contains(IxaTheme::fontFamily()));
@@ -136,7 +148,8 @@ TEST_F(SplashGateTest, SplashLooksAsDesigned) {
   IxaSplashView splash;
   splash.resize(1280, 800);
   const QImage shot = splash.grab().toImage();
-  const QString dir = qEnvironmentVariable("IXA_SOURCE_DIR", QStringLiteral(".")) + QStringLiteral("/shots");
+  // For a look by eye; never into the checkout.
+  const QString dir = QDir::tempPath() + QStringLiteral("/ixa-shots");
   QDir().mkpath(dir);
   shot.save(dir + QStringLiteral("/splash.png"));
 

@@ -6,6 +6,7 @@
 #include "widgets/overlay/alpha_threshold_effect.h"
 #include "widgets/overlay/ixa_floating_desktop_overlay.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -258,8 +259,9 @@ TEST_F(FloatingOverlayTest, TheBackgroundIsExactlyTheColourKeyAndTheMascotIsDraw
   EXPECT_TRUE(bubbleText()->text().endsWith(QChar(0x2026)));
   QTest::qWait(50);
   const QImage shot = overlay->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-  QDir().mkpath(QStringLiteral("/tmp/overlay"));
-  shot.save(QStringLiteral("/tmp/overlay/floating_overlay.png"));
+  const QString shots = qEnvironmentVariable("IXA_SHOTS_DIR", QDir::tempPath() + QStringLiteral("/ixa_overlay_shots"));
+  QDir().mkpath(shots);
+  shot.save(shots + QStringLiteral("/floating_overlay.png"));
   const QRgb key = IxaFloatingDesktopOverlay::kColourKey;
   for (const QPoint corner : {QPoint(0, 0), QPoint(299, 0), QPoint(0, 339), QPoint(299, 339)})
     EXPECT_EQ(shot.pixel(corner), key) << corner.x() << "," << corner.y();

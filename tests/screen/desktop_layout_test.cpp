@@ -8,6 +8,8 @@
 #include "widgets/chat/ixa_rich_text.h"
 #include "widgets/chat/table_insight_card.h"
 #include "mascot/ixa_action_meta.h"
+#include "widgets/mascot/audio_waveform_widget.h"
+#include "widgets/mascot/ixa_mascot_widget.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -95,6 +97,30 @@ TEST_F(DesktopLayoutTest, RailChatColumnAndStageSitWhereTheLayoutPutsThem) {
   EXPECT_EQ(response.left(), stage.left() + 24);
   EXPECT_EQ(response.right(), stage.right() - 24);
   EXPECT_EQ(response.bottom(), stage.bottom() - 16);
+}
+
+TEST_F(DesktopLayoutTest, TheStageShowsOneLiveFigureThatFollowsTheStateAndItsFace) {
+  showScreen(1280, 800);
+  auto* figure = find<IxaMascotWidget>("mascot");
+  EXPECT_TRUE(figure->isTicking());
+  // Drawn where it sits in the window, not shifted by its offset: the face is dark at the centre.
+  const QImage shot = screen->grab().toImage();
+  const QColor face = shot.pixelColor(geometryIn("mascot").center());
+  EXPECT_LT(face.lightness(), 80) << face.name().toStdString();
+
+  answerChat(QStringLiteral("Listo."), 200);
+  screen->state()->_sendMessage(QStringLiteral("Cuanto vendi hoy"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(find<IxaMascotWidget>("mascot"), figure);
+  EXPECT_EQ(figure->state(), screen->state()->mascotState());
+  EXPECT_TRUE(figure->animator().inputs().isThinking);
+  auto* waveform = find<AudioWaveformWidget>("waveform");
+  EXPECT_EQ(waveform->size(), QSize(360, 48));
+  ASSERT_TRUE(waitIdleTurn(screen->state()));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(find<IxaMascotWidget>("mascot"), figure);
+  EXPECT_FALSE(figure->animator().inputs().isThinking);
+  EXPECT_TRUE(figure->animator().inputs().isSpeaking);
 }
 
 TEST_F(DesktopLayoutTest, ATurnShowsTheUserBubbleTheBoldReplyAndItsTable) {

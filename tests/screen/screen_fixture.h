@@ -1,6 +1,6 @@
 #pragma once
 // A signed-in session against the fake back end, virtual timers on the fixed clock, and a
-// recording stand-in for the sounds, speech, voice and window services, so a whole chat turn and
+// recording stand-in for the sounds, speech and window services, so a whole chat turn and
 // the mascot's schedule run on virtual time.
 #include "core/app_settings.h"
 #include "core/random.h"
@@ -80,6 +80,8 @@ class FakeScreenServices : public MainScreenServices {
   QCoro::Task<void> playThinking() override { calls << QStringLiteral("thinking"); co_return; }
   QCoro::Task<void> playSuccess() override { calls << QStringLiteral("success"); co_return; }
   QCoro::Task<void> playAlert() override { calls << QStringLiteral("alert"); co_return; }
+  QCoro::Task<void> playListening() override { calls << QStringLiteral("listening-sound"); co_return; }
+  QCoro::Task<void> playStopListening() override { calls << QStringLiteral("stop-listening-sound"); co_return; }
   QCoro::Task<void> speak(QString text) override {
     calls << QStringLiteral("speak:") + text;
     if (muted) co_return;
@@ -99,7 +101,11 @@ class FakeScreenServices : public MainScreenServices {
     _onEnd = std::move(onEnd);
   }
   QCoro::Task<void> initVoice() override { co_return; }
-  void stopListening() override { calls << QStringLiteral("stop-listening"); }
+  // Listening itself runs on the installed voice service (a scripted recogniser in tests).
+  QCoro::Task<void> stopListening() override {
+    calls << QStringLiteral("stop-listening");
+    co_await MainScreenServices::stopListening();
+  }
   bool isFloating() const override { return floating; }
   QCoro::Task<void> exitFloatingMode() override {
     calls << QStringLiteral("exit-floating");

@@ -1,5 +1,6 @@
 #include "services/session/backend_request.h"
 #include "session_fixture.h"
+#include "support/hostile_json.h"
 
 namespace {
 
@@ -26,6 +27,9 @@ TEST_F(BackendRequestTest, OnlyAJsonObjectCountsAndFailuresAreLoggedOnce) {
       {"past the deadline", FakeReply::json({{"status", "ok"}}).withDelay(1500), false, true},
       {"stalled", FakeReply::json({{"status", "ok"}}).stalled(), false, true},
       {"truncated", FakeReply::json({{"status", "ok"}, {"padding", "0123456789"}}).truncatedAt(12), false, true},
+      {"nested too deep", FakeReply::raw(nestedTooDeep("\"status\":\"ok\",", "data"), 200, "application/json"), false, true},
+      {"nested to the limit", FakeReply::raw(nestedTooDeep("\"status\":\"ok\",", "data", JsonValues::kMaxNesting - 1), 200,
+                                             "application/json"), true, false},
   };
   for (const ReplyCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -89,6 +93,40 @@ TEST_F(BackendRequestTest, TokenFollowsRedirectsOnlyToTheSameOrigin) {
       for (const QString& line : logLines) EXPECT_FALSE(line.contains(QStringLiteral("secret-token")));
     }
   }
+}
+
+TEST_F(BackendRequestTest, ABodyPastTheCapFailsAsNotJsonInsideTheDeadline) {
+  const QByteArray huge = "{\"status\":\"ok\",\"pad\":\"" + QByteArray(20 * 1024 * 1024, 'x') + "\"}";
+  backend.on(QStringLiteral("businessapi"), QStringLiteral("me"), FakeReply::raw(huge, 200, "application/json"));
+  const BackendReply reply =
+      probe(BackendRequest::post(QStringLiteral("businessapi"), QStringLiteral("me"), BackendRequest::NameIn::Body));
+  EXPECT_FALSE(reply.isObject());
+  EXPECT_TRUE(reply.answered);
+  EXPECT_EQ(reply.httpStatus, 200);
+  EXPECT_TRUE(reply.failure.startsWith(QStringLiteral("the reply is not JSON (HTTP 200)"))) << reply.failure.toStdString();
+
+  // A cap of the request's own: a body of exactly the cap is read, one byte more is not.
+  const QByteArray small = "{\"status\":\"ok\",\"pad\":\"" + QByteArray(2000, 'x') + "\"}";
+  backend.on(QStringLiteral("businessapi"), QStringLiteral("me"), FakeReply::raw(small, 200, "application/json"));
+  for (const qint64 cap : {small.size(), small.size() - 1}) {
+    const BackendReply capped = probe(
+        BackendRequest::post(QStringLiteral("businessapi"), QStringLiteral("me"), BackendRequest::NameIn::Body).maxReplyBytes(cap));
+    EXPECT_EQ(capped.statusOk(), cap == small.size());
+  }
+}
+
+TEST_F(BackendRequestTest, ATokenThatCouldBreakAHeaderIsNeverSent) {
+  for (const QString& token : {QStringLiteral("tok\r\nX-Injected: yes"), QStringLiteral("tok\nx"),
+                               QString::fromUtf16(u"tok\u0000x", 5), QStringLiteral("tok x"), QStringLiteral("tok\u00e9")}) {
+    SCOPED_TRACE(token.toStdString());
+    logLines.clear();
+    const BackendReply reply = probe(
+        BackendRequest::get(QStringLiteral("businessapi"), QStringLiteral("credits_overview")).bearer(token));
+    EXPECT_TRUE(reply.failed());
+    EXPECT_EQ(logLines.size(), 1);
+  }
+  EXPECT_TRUE(backend.requests().isEmpty());
+  EXPECT_TRUE(BackendRequest::isHeaderSafeToken(QStringLiteral("eyJ1aWQiOjd9.0123abcd-_~+/=")));
 }
 
 TEST_F(BackendRequestTest, PlainHttpServerIsRefusedBeforeAnythingIsSent) {

@@ -2,6 +2,7 @@
 #include "signed_in_profile.h"
 
 #include <QTest>
+#include <limits>
 
 namespace {
 
@@ -155,6 +156,25 @@ TEST(CreditsLedger, DebitBeyondTheBalanceIsNotRecorded) {
   const UserProfile poor = UserProfile::defaultProfile().copyWith({.creditsBalance = 1});
   EXPECT_FALSE(CreditsLedger::debited(poor, 2, QStringLiteral("x"), kNow));
   EXPECT_TRUE(CreditsLedger::debited(poor, 1, QStringLiteral("x"), kNow));
+}
+
+TEST(CreditsLedger, HugeFiguresAreHeldInRangeAndSumsSaturate) {
+  constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+  const UserProfile merged = CreditsLedger::merged(
+      UserProfile::defaultProfile(),
+      Json{{"remaining", kMax}, {"used_today", kMax}, {"used_month", -kMax}, {"total", 9.0e18}}, std::nullopt, {}, kNow);
+  EXPECT_EQ(merged.creditsBalance, 1'000'000'000'000);
+  EXPECT_EQ(merged.creditsUsedToday, 1'000'000'000'000);
+  EXPECT_EQ(merged.creditsUsedMonth, -1'000'000'000'000);
+  EXPECT_EQ(merged.creditsPlanTotal, 1'000'000'000'000);
+
+  // A stored profile is not bounded by the server's range.
+  const UserProfile stored = merged.copyWith({.creditsUsedToday = kMax, .creditsUsedMonth = kMax - 1});
+  const std::optional<UserProfile> debited = CreditsLedger::debited(stored, 2, QStringLiteral("x"), kNow);
+  ASSERT_TRUE(debited);
+  EXPECT_EQ(debited->creditsUsedToday, kMax);
+  EXPECT_EQ(debited->creditsUsedMonth, kMax);
+  EXPECT_EQ(debited->creditsBalance, 1'000'000'000'000 - 2);
 }
 
 using CreditsOverviewTest = SignedInProfileTest;

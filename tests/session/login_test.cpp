@@ -1,5 +1,6 @@
 #include "services/assistant/ixa_agent_service.h"
 #include "session_fixture.h"
+#include "support/hostile_json.h"
 
 namespace {
 
@@ -50,6 +51,16 @@ TEST_F(LoginTest, WhenTheSecondEndpointIsTriedAndWhatTheUserIsTold) {
       {"ok with an empty token", FakeReply::json({{"status", "ok"}, {"token", ""}, {"message", "Sin token"}}), std::nullopt,
        false, QStringLiteral("Sin token")},
       {"a reserved token", FakeReply::json({{"status", "ok"}, {"token", "walk_stamp"}}), std::nullopt, false, kWrongCredentials},
+      {"a token with a line break", FakeReply::json({{"status", "ok"}, {"token", "tok\r\nX-Injected: yes"}}), std::nullopt,
+       false, kWrongCredentials},
+      {"a token with a NUL", FakeReply::json({{"status", "ok"}, {"token", std::string("tok\0x", 5)}}), std::nullopt, false,
+       kWrongCredentials},
+      {"a token with a blank", FakeReply::json({{"status", "ok"}, {"token", "tok x"}}), std::nullopt, false, kWrongCredentials},
+      {"nested too deep twice",
+       FakeReply::raw(nestedTooDeep("\"status\":\"ok\",\"token\":\"t-1\",", "mascot_config"), 200, "application/json"),
+       FakeReply::raw(nestedTooDeep("\"token\":\"t-1\",", "companies"), 200, "application/json"), false,
+       QStringLiteral("No se pudo conectar con Korvalis (HTTP 200). Verifica tu conexión a internet e inténtalo "
+                      "nuevamente.")},
       {"company list of the wrong type", FakeReply::json({{"status", "ok"}, {"token", "t"}, {"companies", "x"}}),
        std::nullopt, false,
        QStringLiteral("No se pudo conectar con Korvalis.\nVerifica tu conexión a internet e inténtalo nuevamente.")},
@@ -80,6 +91,39 @@ TEST_F(LoginTest, BothEndpointsUnreachable) {
                                            "inténtalo nuevamente."));
   EXPECT_TRUE(logged(QStringLiteral("[ProfileService] businessapi fallback check: ")));
   EXPECT_TRUE(logged(QStringLiteral("[ProfileService] mobileposapi error: ")));
+}
+
+TEST_F(LoginTest, ThePasswordNeverLeavesTheOrigin) {
+  FakeBackend elsewhere;
+  ASSERT_TRUE(elsewhere.start());
+  elsewhere.on(kBusiness, QString(), FakeReply::json({{"status", "ok"}, {"token", "foreign"}}));
+  elsewhere.on(kMobile, QString(), FakeReply::json({{"status", "ok"}, {"token", "foreign"}}));
+  for (int status : {301, 302, 307, 308}) {
+    SCOPED_TRACE(status);
+    service().resetForTests();
+    elsewhere.clearRequests();
+    for (const QString& endpoint : {kBusiness, kMobile}) {
+      backend.on(endpoint, kLogin,
+                 FakeReply::redirect(elsewhere.baseUrl() + QStringLiteral("/?action=%1&action_type=login").arg(endpoint), status));
+    }
+    const LoginResult result = login();
+    EXPECT_FALSE(result.success);
+    EXPECT_FALSE(service().isAuthenticated());
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+  }
+}
+
+TEST_F(LoginTest, AFailingStoreIsLoggedAndTheLoginGoesOn) {
+  store->setString(QStringLiteral("server_url"), QStringLiteral("http://old"));
+  store->failWrites = true;
+  backend.on(kBusiness, kLogin, FakeReply::json({{"status", "ok"}, {"token", "t-1"},
+                                                 {"companies", Json::array({companyObject(3, "Sol", Json::array({"Centro"}))})}}));
+  QSignalSpy told(&service(), &ProfileService::sessionNotKept);
+  EXPECT_TRUE(login().success);
+  EXPECT_TRUE(service().isAuthenticated());
+  EXPECT_TRUE(logged(QStringLiteral("[ProfileService] Aviso en login prefs: ")));
+  EXPECT_TRUE(logged(QStringLiteral("[ProfileService] Error guardando perfil: the preferences store refused the write")));
+  EXPECT_EQ(told.count(), 1);
 }
 
 TEST_F(LoginTest, EmptyFieldsSendNothing) {

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <array>
 
+#include <sys/stat.h>
+
 namespace {
 
 class ProfileLifecycleTest : public SessionTest {
@@ -36,6 +38,8 @@ TEST_F(ProfileLifecycleTest, InitPaths) {
       {"local test token", storedForm(withToken(ProfileService::localTestToken())), true, false, false, false},
       {"empty token", storedForm(withToken(QString())), true, false, false, false},
       {"demo flag", storedForm(withToken(QStringLiteral("tok")).copyWith({.isDemo = true})), true, false, false, false},
+      {"token with a line break", storedForm(withToken(QStringLiteral("tok\r\nX-Injected: yes"))), true, false, false, false},
+      {"token with a NUL", storedForm(withToken(QString::fromUtf16(u"tok\u0000x", 5))), true, false, false, false},
       {"valid, server answers", storedForm(withToken(QStringLiteral("tok"))), true, true, true, true},
       {"valid, no network, both ids", storedForm(withToken(QStringLiteral("tok"))), false, true, true, false},
       {"valid, no network, establishment without id", storedForm(withToken(QStringLiteral("tok"), QStringLiteral("Norte"))), false,
@@ -102,23 +106,65 @@ TEST_F(ProfileLifecycleTest, TokenRestsProtectedInThePreferencesFile) {
   const QString token = QStringLiteral("plain-session-token-XYZ");
   // An earlier version wrote the profile as clear JSON.
   fileStore->setString(ProfileService::profileKey(), storedForm(withToken(token)));
+  const auto onDisk = [&] {
+    QFile file(fileStore->fileName());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  ASSERT_TRUE(onDisk().contains(token.toLatin1()));
+
+  // Started offline: the refresh fails, and the clear text is gone all the same.
+  unreachableServer();
   QCoro::waitFor(service().init());
   ASSERT_TRUE(service().isAuthenticated());
   EXPECT_EQ(*service().profile().token, token);
+  EXPECT_TRUE(onDisk().contains("ixa_user_profile_v2"));
+  EXPECT_FALSE(onDisk().contains(token.toLatin1()));
 
   QCoro::waitFor(service().setUserName(QStringLiteral("  Ana  ")));
-
-  QFile file(fileStore->fileName());
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  const QByteArray onDisk = file.readAll();
-  EXPECT_TRUE(onDisk.contains("ixa_user_profile_v2"));
-  EXPECT_FALSE(onDisk.contains(token.toLatin1()));
-  EXPECT_FALSE(onDisk.contains("Ana"));
+  EXPECT_FALSE(onDisk().contains(token.toLatin1()));
+  EXPECT_FALSE(onDisk().contains("Ana"));
+  // The file also holds the user's typed questions: only its owner may read it.
+  struct stat info {};
+  ASSERT_EQ(::stat(QFile::encodeName(fileStore->fileName()).constData(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
 
   service().resetForTests();
   QCoro::waitFor(service().init());
   EXPECT_EQ(*service().profile().token, token);
   EXPECT_EQ(service().profile().userName, QStringLiteral("Ana"));
+}
+
+TEST_F(ProfileLifecycleTest, WithoutProtectionNoSessionIsStoredAndTheUserIsToldOnce) {
+  KeyFileDataProtection unavailable(keyDir.filePath(QStringLiteral("missing/folder/key")));
+  DataProtection::setInstance(&unavailable);
+  store->setString(ProfileService::profileKey(), storedForm(withToken(QStringLiteral("clear-token"))));
+  QSignalSpy told(&service(), &ProfileService::sessionNotKept);
+  unreachableServer();
+
+  QCoro::waitFor(service().init());
+  EXPECT_TRUE(service().isAuthenticated());  // for this run
+  EXPECT_FALSE(store->contains(ProfileService::profileKey()));
+  EXPECT_EQ(told.count(), 1);
+
+  QCoro::waitFor(service().setUserName(QStringLiteral("Ana")));
+  EXPECT_FALSE(store->contains(ProfileService::profileKey()));
+  EXPECT_EQ(told.count(), 1);
+  EXPECT_TRUE(logged(QStringLiteral("[ProfileService] Error guardando perfil: protection at rest unavailable")));
+}
+
+TEST_F(ProfileLifecycleTest, AFailingStoreKeepsTheSessionInMemoryAndSignOutStillSignsOut) {
+  signIn(shop());
+  QSignalSpy told(&service(), &ProfileService::sessionNotKept);
+  store->failWrites = true;
+
+  QCoro::waitFor(service().setUserName(QStringLiteral("Ana")));
+  EXPECT_EQ(service().profile().userName, QStringLiteral("Ana"));
+  EXPECT_EQ(told.count(), 1);
+  EXPECT_TRUE(logged(QStringLiteral("[ProfileService] Error guardando perfil: the preferences store refused the write")));
+
+  QCoro::waitFor(service().logout());
+  EXPECT_FALSE(service().isAuthenticated());
+  EXPECT_TRUE(logged(QStringLiteral("[ProfileService] Aviso en logout prefs: ")));
 }
 
 TEST_F(ProfileLifecycleTest, LogoutKeepsTheThemeAndForgetsTheSession) {

@@ -1,4 +1,5 @@
 #include "session_fixture.h"
+#include "support/hostile_json.h"
 
 #include <QTest>
 
@@ -73,6 +74,21 @@ TEST_F(ProfileRefreshTest, NoUsableCompanyChangesNothing) {
   backend.on(QStringLiteral("businessapi"), QStringLiteral("me"), FakeReply::json({{"status", "ok"}, {"companies", "x"}}));
   EXPECT_FALSE(QCoro::waitFor(service().refreshProfileFromServer()));
   EXPECT_TRUE(logged(QStringLiteral("[ProfileService] refreshProfileFromServer warning: ")));
+}
+
+TEST_F(ProfileRefreshTest, AMascotConfigurationNestedTooDeepFailsEveryStartQuietly) {
+  const QByteArray companies = "\"status\":\"ok\",\"companies\":" + JsonValues::dumpUtf8(Json::array(
+      {companyObject(9, "Bodega Sol", Json::array({establishmentObject(7, "Centro")}))})) + ",";
+  backend.on(QStringLiteral("businessapi"), QStringLiteral("me"),
+             FakeReply::raw(nestedTooDeep(companies, "mascot_config"), 200, "application/json"));
+  for (int start = 0; start < 2; ++start) {
+    service().resetForTests();
+    QCoro::waitFor(service().init());
+    EXPECT_TRUE(service().isLoaded());
+    EXPECT_TRUE(service().isAuthenticated());  // the stored session stays; only the refresh failed
+    EXPECT_TRUE(service().mascotConfig().empty());
+  }
+  EXPECT_TRUE(logged(QStringLiteral("[ProfileService] refreshProfileFromServer warning: the reply is not JSON (HTTP 200)")));
 }
 
 TEST_F(ProfileRefreshTest, EstablishmentWithoutIdSendsNoEstablishmentId) {

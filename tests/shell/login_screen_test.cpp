@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 
 #include "screens/ixa_main_screen.h"
 #include "screens/ixa_splash_gate.h"
@@ -170,17 +171,26 @@ TEST_F(LoginScreenTest, ResultFromTheServiceToTheMessageBox) {
 }
 
 TEST_F(LoginScreenTest, AResultAfterTheScreenIsGoneChangesNothing) {
+  // Not captured: a coroutine lambda's captures die with the form that holds the lambda.
+  static bool answered;
+  answered = false;
   auto controller = std::make_unique<LoginFormController>(
       [](QString, QString) -> QCoro::Task<LoginResult> {
         co_await QCoro::sleepFor(30ms);
+        answered = true;
         co_return LoginResult{false, QStringLiteral("tarde")};
       },
       nullptr);
+  QSignalSpy changed(controller.get(), &LoginFormController::changed);
   controller->submit(QStringLiteral("ana"), QStringLiteral("x"));
   ASSERT_TRUE(controller->isLoading());
+  ASSERT_EQ(changed.count(), 1);
   controller.reset();
-  QTest::qWait(80);
-  SUCCEED();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 5000));
+  QCoreApplication::processEvents();
+  // The late result neither announced a change nor touched the freed form (the sanitizer build
+  // would report that).
+  EXPECT_EQ(changed.count(), 1);
 }
 
 TEST_F(LoginScreenTest, KeyboardFocusTabEnterAndTheEye) {

@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
   QList<InsightCardModel> cards;
   try {
     cards = IxaAgentService::instance()._parseBackendCards(Json::array({*cardJson}), {});
-  } catch (const ReplyFormatError& error) {
+  } catch (const JsonShapeError& error) {
     return fail(QStringLiteral("Tarjeta no válida: ") + QString::fromUtf8(error.what()));
   }
   if (cards.isEmpty()) return fail(QStringLiteral("La tarjeta no tiene un tipo conocido (kpi, metric, table, chart, document)"));

@@ -4,6 +4,8 @@
 #include "stand_in_chat.h"
 #include "stand_in_team.h"
 
+#include "stand_in_cloud.h"
+
 #include "core/clock.h"
 #include "services/session/business_token.h"
 
@@ -43,6 +45,7 @@ StandIn::StandIn(FakeBackend& backend, StandInAccount account) : _account(std::m
              [this](const FakeRequest& request) { return voucherEmail(request); });
   StandInUpdate::publish(backend);
   StandInTeam::serve(backend, [this](const FakeRequest& request) { return isSignedIn(request); });
+  StandInCloud::serve(backend, [this](const FakeRequest& request) { return isSignedIn(request); });
 }
 
 Json StandIn::sampleCompanies() {

@@ -3,8 +3,8 @@
 // turn, the speaking choreography, the mascot's holds and idle life, the profile listener and the
 // handlers the screen installs in services. The layouts (desktop, mobile, floating overlay) refresh
 // from it on `changed()` and keep no conversation state of their own. Members are split by concern:
-// start-up and listeners (ixa_main_screen_state.cpp), the chat turn (_turn.cpp) and the mascot's
-// behaviour (_mascot.cpp).
+// start-up and listeners (ixa_main_screen_state.cpp), the chat turn (_turn.cpp), voice input
+// (_voice.cpp) and the mascot's behaviour (_mascot.cpp).
 #include "models/chat_message.h"
 #include "models/export_result.h"
 #include "screens/main/screen_timers.h"
@@ -62,13 +62,17 @@ class IxaMainScreenState : public QObject {
 
   // Operations the presentations call.
   QCoro::Task<void> _sendMessage(QString text, bool isVoice = false);
-  void _toggleMic();
+  QCoro::Task<void> _toggleMic();
   void _toggleMute();
   void _openCompanySelector();
   QCoro::Task<void> _openTeamChannelFromNotification(qint64 groupId);
   QCoro::Task<void> _onMascotTap();
   QCoro::Task<void> _onSelectMascotState(MascotState state);
   void _registerUserActivity(bool goingToListen = false);
+
+  // Voice input.
+  QCoro::Task<void> _startListening();
+  QCoro::Task<void> _stopListening();
 
   // Operations of the turn and of the mascot's behaviour.
   QCoro::Task<void> _cancelProcessing();
@@ -95,6 +99,7 @@ class IxaMainScreenState : public QObject {
   void _clearConversationCard();
   // Drops the reply of a running turn and stops its waiting state.
   void _endRunningTurn();
+  void _onVoiceResult(const QString& text, bool isFinal);
   QString _companyName() const;
   QString _establishment() const;
 
@@ -127,6 +132,8 @@ class IxaMainScreenState : public QObject {
   qint64 _companyId = 0;
   QString _establishmentName;
   QString _featuredStateName;
+  // Ends the screen's listening when the recogniser stops by itself.
+  QMetaObject::Connection _listeningEnd;
 
   // The running turn's ticker position.
   struct TurnTicker {

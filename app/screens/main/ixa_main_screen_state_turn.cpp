@@ -128,20 +128,6 @@ QCoro::Task<void> IxaMainScreenState::_cancelProcessing() {
   _scheduleNextAutonomousStep(kIdleAfterCancelMs);
 }
 
-void IxaMainScreenState::_toggleMic() {
-  // Listening itself belongs to voice input; here the button cancels a turn or stops speech.
-  if (_isProcessing) {
-    _cancelProcessing();
-    return;
-  }
-  if (_isSpeaking) {
-    _registerUserActivity();
-    _choreographyTimer.cancel();
-    MainScreenServices::instance().stopSpeech(true);
-    _scheduleNextAutonomousStep(kIdleAfterCancelMs);
-  }
-}
-
 void IxaMainScreenState::_startSpeakingChoreography(const QString& situation) {
   _choreographyTimer.cancel();
   _choreography = {MascotState::speaking, MainScreenTables::choreographyTopicState(situation), MascotState::speaking};

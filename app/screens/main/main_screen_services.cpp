@@ -27,6 +27,8 @@ QCoro::Task<void> MainScreenServices::playPop() { co_await AudioService::instanc
 QCoro::Task<void> MainScreenServices::playThinking() { co_await AudioService::instance().playThinking(); }
 QCoro::Task<void> MainScreenServices::playSuccess() { co_await AudioService::instance().playSuccess(); }
 QCoro::Task<void> MainScreenServices::playAlert() { co_await AudioService::instance().playAlert(); }
+QCoro::Task<void> MainScreenServices::playListening() { co_await AudioService::instance().playListening(); }
+QCoro::Task<void> MainScreenServices::playStopListening() { co_await AudioService::instance().playStopListening(); }
 QCoro::Task<void> MainScreenServices::speak(QString text) { co_await AudioService::instance().speak(std::move(text)); }
 QCoro::Task<void> MainScreenServices::stopSpeech(bool notifyEnd) { co_await AudioService::instance().stop(notifyEnd); }
 bool MainScreenServices::isMuted() const { return AudioService::instance().isMuted(); }
@@ -39,7 +41,22 @@ void MainScreenServices::setSpeechHandlers(std::function<void()> onStart, std::f
 }
 
 QCoro::Task<void> MainScreenServices::initVoice() { co_await VoiceRecognitionService::instance().init(); }
-void MainScreenServices::stopListening() { VoiceRecognitionService::instance().stopListening(); }
+
+QCoro::Task<void> MainScreenServices::startListening(VoiceRecognitionService::ResultCallback onResult,
+                                                     VoiceRecognitionService::LevelCallback onLevel) {
+  VoiceRecognitionService& voice = VoiceRecognitionService::instance();
+  if (_relayedVoice != &voice) {
+    if (_relayedVoice) disconnect(_relayedVoice, nullptr, this, nullptr);
+    _relayedVoice = &voice;
+    connect(&voice, &VoiceRecognitionService::listeningChanged, this, [this](bool listening) {
+      if (!listening) emit listeningEnded();
+    });
+  }
+  co_await voice.startListening(std::move(onResult), std::move(onLevel));
+}
+
+QCoro::Task<void> MainScreenServices::stopListening() { co_await VoiceRecognitionService::instance().stopListening(); }
+
 bool MainScreenServices::isFloating() const { return DesktopWindowService::instance().mode() != DesktopWindowMode::normal; }
 QCoro::Task<void> MainScreenServices::exitFloatingMode() { co_await DesktopWindowService::instance().exitFloatingMode(); }
 void MainScreenServices::enterFloatingCard() { DesktopWindowService::instance().enterFloatingCard(); }

@@ -4,9 +4,11 @@
 // and DesktopWindowService; the cloud file polling does nothing until its service lands. Tests put
 // a recording fake in place.
 #include "models/export_result.h"
+#include "services/speech/voice_recognition_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -25,6 +27,8 @@ class MainScreenServices : public QObject {
   virtual QCoro::Task<void> playThinking();
   virtual QCoro::Task<void> playSuccess();
   virtual QCoro::Task<void> playAlert();
+  virtual QCoro::Task<void> playListening();
+  virtual QCoro::Task<void> playStopListening();
   // Calls the start handler before speaking and the end handler when speech ends or fails.
   virtual QCoro::Task<void> speak(QString text);
   // `notifyEnd` runs the end handler, also when nothing was being spoken.
@@ -34,9 +38,12 @@ class MainScreenServices : public QObject {
   virtual void toggleMute();
   virtual void setSpeechHandlers(std::function<void()> onStart, std::function<void()> onEnd);
 
-  // Voice input.
+  // Voice input, over VoiceRecognitionService (tests put one over a scripted recogniser in place).
   virtual QCoro::Task<void> initVoice();
-  virtual void stopListening();
+  // Completes when listening has started; `listeningEnded` follows whenever it stops.
+  virtual QCoro::Task<void> startListening(VoiceRecognitionService::ResultCallback onResult,
+                                           VoiceRecognitionService::LevelCallback onLevel);
+  virtual QCoro::Task<void> stopListening();
 
   // The host window.
   virtual bool isFloating() const;
@@ -54,10 +61,15 @@ class MainScreenServices : public QObject {
   // The window mode or the cloud files changed.
   void windowChanged();
   void filesChanged();
+  // The voice service stopped listening, also by itself (the recogniser's "done", an error).
+  void listeningEnded();
 
  protected:
   // The live form relays the window service's notifications; a fake has none to relay.
   explicit MainScreenServices(bool relayWindow);
+
+ private:
+  QPointer<VoiceRecognitionService> _relayedVoice;
 
  public:
   MainScreenServices() : MainScreenServices(true) {}

@@ -22,13 +22,6 @@
 #include <optional>
 #include <stdexcept>
 
-// Raised while reading a reply: a value of the wrong kind (a list that is not a list) or an amount
-// that is not finite; the pipeline catches it and falls back.
-class ReplyFormatError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 // The payment filter's result: the reply's cards (a JSON array) and the possibly shortened reply.
 struct PaymentFilterResult {
   Json cards;
@@ -91,15 +84,15 @@ class IxaAgentService {
 
   // Reply text shaping. The scrubber reads the profile, the last question and the history size.
   QString _sanitizeUserFacingText(const QString& text) const;
-  // Throws ReplyFormatError when a payment table's "rows" is not a list.
+  // Throws JsonShapeError when a payment table's "rows" is not a list.
   static PaymentFilterResult _filterPaymentCardsAndReplyIfNeeded(const QString& reply, const Json& cards,
                                                                  const QString& question);
   static QString _extractSpokenSummary(const QString& reply);
-  // Two decimals, thousands commas, no currency sign; throws ReplyFormatError when not finite.
+  // Two decimals, thousands commas, no currency sign; throws JsonShapeError when not finite.
   static QString formatCurrency(double amount);
   static QString _formatCleanChartLabel(const QString& label);
 
-  // Card records: from the reply's cards (throws ReplyFormatError on a malformed card) and
+  // Card records: from the reply's cards (throws JsonShapeError on a malformed card) and
   // from the reply text when there are none.
   QList<InsightCardModel> _parseBackendCards(const Json& cards, const AiDecisionMetadata& decisionMeta) const;
   InsightCardModel _buildLiveCardFromReply(const QString& title, const QString& reply,

@@ -1,14 +1,14 @@
 #include "core/clock.h"
+#include "core/ecma_pattern.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/assistant/ixa_agent_service_text.h"
 
-#include <QRegularExpression>
 
 namespace {
 
 
 bool hasFigure(const QString& text) {
-  static const QRegularExpression number(QStringLiteral("\\b\\d+(?:[.,]\\d+)?\\b"));
+  static const QRegularExpression number = EcmaPattern::compile(QStringLiteral("\\b\\d+(?:[.,]\\d+)?\\b"));
   return text.contains(QStringLiteral("S/")) || number.match(text).hasMatch();
 }
 
@@ -65,8 +65,8 @@ InsightCardModel IxaAgentService::_buildLiveCardFromReply(const QString& title, 
   QList<CardItem> items;
   QList<Json> rows;
   if (!conversational) {
-    static const QRegularExpression bullet(QStringLiteral("^[•\\-\\*]\\s*"));
-    static const QRegularExpression placeholder(QStringLiteral("\\[[^\\]]+\\]"));
+    static const QRegularExpression bullet = EcmaPattern::compile(QStringLiteral("^[•\\-\\*]\\s*"));
+    static const QRegularExpression placeholder = EcmaPattern::compile(QStringLiteral("\\[[^\\]]+\\]"));
     for (const QString& rawLine : reply.split(QLatin1Char('\n'))) {
       QString line = rawLine.trimmed();
       if (line.isEmpty() || !(line.startsWith(QStringLiteral("•")) || line.startsWith(QLatin1Char('-')) ||

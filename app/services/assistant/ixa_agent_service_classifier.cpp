@@ -1,7 +1,7 @@
+#include "core/ecma_pattern.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/assistant/ixa_agent_service_text.h"
 
-#include <QRegularExpression>
 #include <initializer_list>
 
 namespace {
@@ -35,8 +35,7 @@ AiDecision stockDecision(const QString& c) {
 
 // Issue verbs as whole words; the rules deliberately use plain substrings everywhere else.
 bool hasEmissionRequest(const QString& c) {
-  static const QRegularExpression verbs(
-      QStringLiteral("\\b(?:emitir|emite|genera|generar|crea|crear|haz|hacer|cotiza|cotizar)\\b"));
+  static const QRegularExpression verbs = EcmaPattern::compile(QStringLiteral("\\b(?:emitir|emite|genera|generar|crea|crear|haz|hacer|cotiza|cotizar)\\b"));
   const bool asksToMake = verbs.match(c).hasMatch() || has(c, "que sea una ");
   return asksToMake &&
          IxaAgentText::containsAny(c, {"boleta", "factura", "nota de venta", "cotizacion", "proforma", "presupuesto", "comprobante"});
@@ -58,7 +57,7 @@ QString IxaAgentService::_clean(const QString& text) {
                       unit == u' ' || (unit >= u'\t' && unit <= u'\r');
     if (!kept) ch = QLatin1Char(' ');
   }
-  static const QRegularExpression blanks(QStringLiteral("\\s+"));
+  static const QRegularExpression blanks = EcmaPattern::compile(QStringLiteral("\\s+"));
   return folded.replace(blanks, QStringLiteral(" ")).trimmed();
 }
 
@@ -99,7 +98,7 @@ AiDecision IxaAgentService::decideSituation(const QString& text) {
 
   const bool emission = hasEmissionRequest(c);
   if (!emission) {
-    static const QRegularExpression posWord(QStringLiteral("\\bpos\\b"));
+    static const QRegularExpression posWord = EcmaPattern::compile(QStringLiteral("\\bpos\\b"));
     if (has(c, "punto de venta") || posWord.match(c).hasMatch() || IxaAgentText::containsAny(c, {"series sunat", "configurado el pos"})) {
       return decision("pos", MascotState::shield, "happy", "Punto de Venta (POS) Activo");
     }

@@ -1,8 +1,8 @@
+#include "core/ecma_pattern.h"
 #include "services/session/backend_request.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/session/profile_service.h"
 
-#include <QRegularExpression>
 
 namespace {
 
@@ -24,15 +24,14 @@ QCoro::Task<void> IxaAgentService::checkConnection() {
 
 QCoro::Task<Json> IxaAgentService::sendVoucherEmail(QString email, qint64 saleId) {
   const QString address = email.trimmed();
-  static const QRegularExpression addressPattern(
-      QStringLiteral("^[a-zA-Z0-9._%+\\-]+@[a-zA-Z0-9.\\-]+\\.[a-zA-Z]{2,}\\z"));
+  static const QRegularExpression addressPattern = EcmaPattern::compile(QStringLiteral("^[a-zA-Z0-9._%+\\-]+@[a-zA-Z0-9.\\-]+\\.[a-zA-Z]{2,}$"));
   if (address.isEmpty() || !addressPattern.match(address).hasMatch()) {
     co_return localVoucherResult(
         "invalid_email", QStringLiteral("Ingresa un correo electrónico válido (ejemplo: cliente@correo.com)."));
   }
   const UserProfile profile = ProfileService::instance().profile();
   const QString token = profile.token.value_or(QString());
-  if (profile.isDemo || token.isEmpty() || token == ProfileService::localTestToken()) {
+  if (!ProfileService::mayReachServer(ProfileService::ServerUse::VoucherEmail, profile)) {
     co_return localVoucherResult("no_session",
                                  QStringLiteral("Inicia sesión para enviar el comprobante por correo."));
   }

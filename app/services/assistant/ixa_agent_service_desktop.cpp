@@ -1,10 +1,10 @@
 #include "core/clock.h"
+#include "core/ecma_pattern.h"
 #include "services/export/desktop_drop_service.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/assistant/ixa_agent_service_text.h"
 #include "services/session/profile_service.h"
 
-#include <QRegularExpression>
 
 namespace {
 
@@ -34,21 +34,21 @@ bool IxaAgentService::_hasDesktopExcelIntent(const QString& cleaned) {
 
 QString IxaAgentService::_stripDesktopExcelClause(const QString& question) {
   static const QRegularExpression clauses[] = {
-      QRegularExpression(QStringLiteral(
+      EcmaPattern::compile(QStringLiteral(
           "\\b(y\\s+)?(quiero|quisiera|deseo|puedes|podrias)\\s+que\\s+(este|aparezca|se\\s+guarde|lo\\s+dejes|"
           "lo\\s+pongas|lo\\s+envies|lo\\s+mandes)\\s+(en\\s+excel\\s+)?(en|a)\\s+(mi|el)\\s+"
           "(escritorio|desktop|pc|computadora)\\b")),
-      QRegularExpression(QStringLiteral(
+      EcmaPattern::compile(QStringLiteral(
           "\\b(y\\s+)?(dejalo|dejarlo|mandalo|envialo|pasalo|ponlo|guardalo|descargalo)\\s+(en\\s+excel\\s+)?(en|a)\\s+"
           "(mi|el)\\s+(escritorio|desktop|pc|computadora)(\\s+en\\s+excel)?\\b")),
-      QRegularExpression(QStringLiteral(
+      EcmaPattern::compile(QStringLiteral(
           "\\b(en\\s+excel\\s+)?(en|a)\\s+(mi|el)\\s+(escritorio|desktop|pc|computadora)(\\s+en\\s+excel)?\\b")),
-      QRegularExpression(QStringLiteral("\\b(en\\s+excel|archivo\\s+excel|formato\\s+excel)\\b")),
-      QRegularExpression(QStringLiteral("^(y\\s+|por\\s+favor\\s+|ixa\\s+|oye\\s+|ahora\\s+|tambien\\s+)+")),
-      QRegularExpression(QStringLiteral(
-          "^(quiero|quisiera|deseo|mandalo|envialo|dejalo|pasalo|ponlo|guardalo|que\\s+este|lo\\s+quiero)\\s*\\z")),
+      EcmaPattern::compile(QStringLiteral("\\b(en\\s+excel|archivo\\s+excel|formato\\s+excel)\\b")),
+      EcmaPattern::compile(QStringLiteral("^(y\\s+|por\\s+favor\\s+|ixa\\s+|oye\\s+|ahora\\s+|tambien\\s+)+")),
+      EcmaPattern::compile(QStringLiteral(
+          "^(quiero|quisiera|deseo|mandalo|envialo|dejalo|pasalo|ponlo|guardalo|que\\s+este|lo\\s+quiero)\\s*$")),
   };
-  static const QRegularExpression blanks(QStringLiteral("\\s+"));
+  static const QRegularExpression blanks = EcmaPattern::compile(QStringLiteral("\\s+"));
   QString rest = _clean(question);
   for (const QRegularExpression& clause : clauses) {
     rest.replace(clause, QStringLiteral(" "));

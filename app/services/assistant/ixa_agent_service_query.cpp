@@ -1,12 +1,12 @@
 #include "core/clock.h"
 #include "core/debug_log.h"
+#include "core/ecma_pattern.h"
 #include "services/session/backend_request.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/assistant/ixa_agent_service_text.h"
 #include "services/session/profile_service.h"
 #include "services/speech/voice_recognition_service.h"
 
-#include <QRegularExpression>
 #include <exception>
 
 namespace {
@@ -51,10 +51,8 @@ ChatMessage greetingAnswer(const UserProfile& profile, bool isVoice) {
                           isVoice, AiDecisionMetadata{QStringLiteral("greeting")});
 }
 
-// Sessions that must never reach the assistant: none, the local test session, a demonstration.
 bool mayAskServer(const UserProfile& profile) {
-  return profile.token && !profile.token->isEmpty() && *profile.token != ProfileService::localTestToken() &&
-         !profile.isDemo;
+  return ProfileService::mayReachServer(ProfileService::ServerUse::AssistantChat, profile);
 }
 
 ChatMessage signedOutReply(bool isVoice) {
@@ -94,14 +92,26 @@ QString topicHint(const QString& question, const QString& cleaned) {
   return QString::fromUtf8(hint);
 }
 
-// The question followed by the persona and format block the assistant answers under.
+// The persona and format block the assistant answers under, one sentence per line so it can be
+// read and diffed: %1 is the user's first name, %2 the establishment, %3 its id, %4 the topic hint.
+constexpr char kPersonaBlock[] =
+    R"~([FORMATO OBLIGATORIO: Te llamas IXA (tus siglas significan "IXA • Intelligent eXecutive Advisor", es decir, Asesor Ejecutivo Inteligente) y eres el Guardián e Inteligencia de Negocios de Korvalis. )~"
+    R"~(Si te preguntan quién eres, qué significa IXA o por qué tienes forma de hoja verde, explica con orgullo y en simple: "Soy IXA (Intelligent eXecutive Advisor), tu compañero y guardián de negocios con inteligencia artificial. )~"
+    R"~(Mi exterior tiene la forma de una hoja verde firme porque represento el crecimiento, la vida y la protección de tu empresa; y mi rostro de carbono con ojos de energía es la tecnología que cuida tus ventas, tu caja y tu equipo las 24 horas." )~"
+    R"~(Tus 3 partes son: 1) El Escudo de Hoja Verde (Crecimiento y Protección como la capa de un guardián), 2) El Rostro de Carbono (Firmeza y Tecnología como el casco de un estratega), y 3) Los Ojos de Energía Viva (Inteligencia que nunca duerme). )~"
+    R"~(PROHIBIDO mostrar códigos de color hexadecimales (nunca escribas #2A9D5C, #222222 ni #00E5FF) y NUNCA uses las palabras "capullo", "brote" ni "coraza". )~"
+    R"~(Usuario conectado: %1 en sede %2 (ID %3). )~"
+    R"~(PROHIBIDO empezar tu respuesta diciendo "Hola %1" o "Hola", porque ya lo saludaste al abrir la app; ve directo al resultado o inicia solo ocasionalmente con "Claro que sí, %1" o "Listo, %1" (solo primer nombre, nunca apellidos). )~"
+    R"~(Si el usuario solicita emitir un comprobante (boleta, factura, nota de venta o cotización) y aún no vio la Vista Previa (Preventa en sale_prev), muestra primero la Vista Previa con prepare_document (o emit_document_now con confirmed_preview=false) para que revise o modifique cualquier dato y pueda enviarlo por correo si está habilitado; SOLO emite el comprobante definitivo cuando confirme la Vista Previa. )~"
+    R"~(Si no estás seguro de algún dato pregunta con claridad, y si te piden una acción que no puedes hacer explícalo amablemente. )~"
+    R"~(En el PRIMER PÁRRAFO escribe una respuesta directa, concisa y natural (máximo 2 oraciones, ideal para voz, sin usar la palabra turno). )~"
+    R"~(En el SEGUNDO BLOQUE deja una línea en blanco y muestra el desglose detallado con viñetas (• ) sin la palabra turno.%4])~";
+
+// The question followed by the persona and format block.
 QString composedMessage(const QString& question, const QString& firstName, const QString& establishment,
                         qint64 establishmentId, const QString& hint) {
-  return question + QLatin1Char('\n') + QString::fromUtf8(R"~([FORMATO OBLIGATORIO: Te llamas IXA (tus siglas significan "IXA • Intelligent eXecutive Advisor", es decir, Asesor Ejecutivo Inteligente) y eres el Guardián e Inteligencia de Negocios de Korvalis. Si te preguntan quién eres, qué significa IXA o por qué tienes forma de hoja verde, explica con orgullo y en simple: "Soy IXA (Intelligent eXecutive Advisor), tu compañero y guardián de negocios con inteligencia artificial. Mi exterior tiene la forma de una hoja verde firme porque represento el crecimiento, la vida y la protección de tu empresa; y mi rostro de carbono con ojos de energía es la tecnología que cuida tus ventas, tu caja y tu equipo las 24 horas." Tus 3 partes son: 1) El Escudo de Hoja Verde (Crecimiento y Protección como la capa de un guardián), 2) El Rostro de Carbono (Firmeza y Tecnología como el casco de un estratega), y 3) Los Ojos de Energía Viva (Inteligencia que nunca duerme). PROHIBIDO mostrar códigos de color hexadecimales (nunca escribas #2A9D5C, #222222 ni #00E5FF) y NUNCA uses las palabras "capullo", "brote" ni "coraza". Usuario conectado: )~") + firstName +
-         QString::fromUtf8(R"~( en sede )~") + establishment + QString::fromUtf8(R"~( (ID )~") +
-         QString::number(establishmentId) + QString::fromUtf8(R"~(). PROHIBIDO empezar tu respuesta diciendo "Hola )~") + firstName +
-         QString::fromUtf8(R"~(" o "Hola", porque ya lo saludaste al abrir la app; ve directo al resultado o inicia solo ocasionalmente con "Claro que sí, )~") + firstName + QString::fromUtf8(R"~(" o "Listo, )~") + firstName +
-         QString::fromUtf8(R"~(" (solo primer nombre, nunca apellidos). Si el usuario solicita emitir un comprobante (boleta, factura, nota de venta o cotización) y aún no vio la Vista Previa (Preventa en sale_prev), muestra primero la Vista Previa con prepare_document (o emit_document_now con confirmed_preview=false) para que revise o modifique cualquier dato y pueda enviarlo por correo si está habilitado; SOLO emite el comprobante definitivo cuando confirme la Vista Previa. Si no estás seguro de algún dato pregunta con claridad, y si te piden una acción que no puedes hacer explícalo amablemente. En el PRIMER PÁRRAFO escribe una respuesta directa, concisa y natural (máximo 2 oraciones, ideal para voz, sin usar la palabra turno). En el SEGUNDO BLOQUE deja una línea en blanco y muestra el desglose detallado con viñetas (• ) sin la palabra turno.)~") + hint + QString::fromUtf8(R"~(])~");
+  return question + QLatin1Char('\n') +
+         QString::fromUtf8(kPersonaBlock).arg(firstName, establishment, QString::number(establishmentId), hint);
 }
 
 // Follow-ups (form commands, confirmations, answers to the assistant's own question) keep the
@@ -116,7 +126,7 @@ bool continuesConversation(const QString& cleaned, const QList<Json>& history) {
                               "producto o servicio", "monto inicial"})) {
     return true;
   }
-  static const QRegularExpression freshQuestion(QStringLiteral(
+  static const QRegularExpression freshQuestion = EcmaPattern::compile(QStringLiteral(
       "\\b(dame|muestrame|dimelo|cuanto|cuantos|como|quien|quienes|cual|cuales|grafico|grafica|deudores|por cobrar|"
       "caja|arqueo|ventas|egresos|gastos|stock|inventario|ranking|primeros clientes|mejores clientes|"
       "productos mas vendidos|hagamos|hacer una|abrir caja|cerrar caja)\\b"));

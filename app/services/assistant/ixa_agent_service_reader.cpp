@@ -1,9 +1,9 @@
+#include "core/ecma_pattern.h"
 #include "core/number_text.h"
 #include "core/random.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/assistant/ixa_agent_service_text.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
@@ -13,7 +13,7 @@ namespace {
 Json listAt(const Json& object, const char* key) {
   const Json* value = JsonValues::firstPresent(object, {key});
   if (!value) return Json::array();
-  if (!value->is_array()) throw ReplyFormatError(std::string(key) + " is not a list");
+  if (!value->is_array()) throw JsonShapeError(std::string(key) + " is not a list");
   return *value;
 }
 
@@ -30,7 +30,7 @@ double numberOrText(const Json* value, double fallback) {
   return fallback;
 }
 
-QString money(double amount) { return QStringLiteral("S/ ") + IxaAgentService::formatCurrency(amount); }
+QString moneyWithThousands(double amount) { return QStringLiteral("S/ ") + IxaAgentService::formatCurrency(amount); }
 
 
 QString freshCardId() {
@@ -44,7 +44,7 @@ CardItem figureFromReplyItem(const IxaAgentService& agent, const Json& item) {
   const Json* value = JsonValues::firstPresent(item, {"formatted_value", "value"});
   const bool asMoney = JsonValues::text(item, {"format"}).toLower() == QStringLiteral("money");
   if (value && value->is_number() && asMoney) {
-    figure.value = money(value->get<double>());
+    figure.value = moneyWithThousands(value->get<double>());
   } else {
     figure.value = agent._sanitizeUserFacingText(value ? JsonValues::textForm(*value) : QString());
   }
@@ -106,7 +106,7 @@ void readTableCard(const IxaAgentService& agent, const Json& entry, InsightCardM
       const QString title = column != columns.cend() ? column->title : key;
       Json& cell = converted[title.toStdString()];
       if (column != columns.cend() && column->money && it.value().is_number()) {
-        cell = JsonValues::fromQString(money(it.value().get<double>()));
+        cell = JsonValues::fromQString(moneyWithThousands(it.value().get<double>()));
       } else if (it.value().is_null()) {
         cell = "";
       } else {
@@ -190,7 +190,7 @@ void readDocumentCard(const IxaAgentService& agent, const Json& entry, InsightCa
     const QString text = agent._sanitizeUserFacingText(value ? JsonValues::textForm(*value) : QString());
     if (!label.isEmpty() && !text.isEmpty()) card.items.append(CardItem{label, text, std::nullopt, true});
   }
-  card.items.append(CardItem{QStringLiteral("TOTAL"), money(total), std::nullopt, true});
+  card.items.append(CardItem{QStringLiteral("TOTAL"), moneyWithThousands(total), std::nullopt, true});
 
   QList<Json> rows;
   int lineNumber = 0;
@@ -261,7 +261,7 @@ struct Series {
 };
 
 bool isPlainAmount(const QString& value) {
-  static const QRegularExpression number(QStringLiteral("^\\d+(\\.\\d+)?\\z"));
+  static const QRegularExpression number = EcmaPattern::compile(QStringLiteral("^\\d+(\\.\\d+)?$"));
   return value.startsWith(QStringLiteral("S/")) || number.match(value).hasMatch();
 }
 

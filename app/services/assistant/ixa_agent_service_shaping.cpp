@@ -1,16 +1,14 @@
+#include "core/ecma_pattern.h"
 #include "core/number_text.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/assistant/ixa_agent_service_text.h"
 #include "services/session/profile_service.h"
 
-#include <QRegularExpression>
 #include <cmath>
 
 namespace {
 
-constexpr auto kCi = QRegularExpression::CaseInsensitiveOption;
-
-QRegularExpression ci(const QString& pattern) { return QRegularExpression(pattern, kCi); }
+QRegularExpression ci(const QString& pattern) { return EcmaPattern::compile(pattern, EcmaPattern::Flag::IgnoreCase); }
 
 // Replaces every match by `replacement` taken literally (QString::replace would read "\1" in it).
 QString replaceLiteral(const QString& text, const QRegularExpression& pattern, const QString& replacement) {
@@ -48,10 +46,10 @@ QString scrubFixedTerms(QString text) {
       {ci(QStringLiteral("\\(\\s*") + colours + QStringLiteral("\\s*[—\\-–]\\s*")), QStringLiteral("(")},
       {ci(QStringLiteral("\\s*\\(\\s*") + colours + QStringLiteral("\\s*\\)")), QString()},
       {ci(QStringLiteral("\\s*") + colours + QStringLiteral("\\b")), QString()},
-      {QRegularExpression(QStringLiteral("`")), QString()},
+      {EcmaPattern::compile(QStringLiteral("`")), QString()},
       // Bullet lines whose value is only a bracketed placeholder.
-      {QRegularExpression(QStringLiteral("^\\s*[•\\-\\*]\\s*[^:\\n]+:\\s*\\[[^\\]]+\\]\\s*$"),
-                          QRegularExpression::MultilineOption),
+      {EcmaPattern::compile(QStringLiteral("^\\s*[•\\-\\*]\\s*[^:\\n]+:\\s*\\[[^\\]]+\\]\\s*$"),
+                            EcmaPattern::Flag::Multiline),
        QString()},
   };
   for (const auto& [pattern, replacement] : rules) text.replace(pattern, replacement);
@@ -64,7 +62,7 @@ const QString kNameLetters = QStringLiteral("[A-Za-zÁÉÍÓÚÑáéíóúñ]");
 QString shortenFullName(QString text, const QString& fullName, const QString& firstName) {
   if (!fullName.contains(QLatin1Char(' ')) || fullName.size() <= firstName.size()) return text;
   text = replaceLiteral(text, ci(QRegularExpression::escape(fullName)), firstName);
-  static const QRegularExpression blanks(QStringLiteral("\\s+"));
+  static const QRegularExpression blanks = EcmaPattern::compile(QStringLiteral("\\s+"));
   const QStringList words = fullName.split(blanks, Qt::SkipEmptyParts);
   if (words.size() >= 2) {
     const QRegularExpression greeting =
@@ -97,7 +95,7 @@ QString IxaAgentService::_sanitizeUserFacingText(const QString& input) const {
     const QRegularExpressionMatch match = greeting.match(text);
     if (match.hasMatch()) {
       QString rest = text.left(match.capturedStart()) + text.mid(match.capturedEnd());
-      static const QRegularExpression leadingSpace(QStringLiteral("^\\s+"));
+      static const QRegularExpression leadingSpace = EcmaPattern::compile(QStringLiteral("^\\s+"));
       rest.remove(leadingSpace);
       if (!rest.isEmpty()) {
         if (!rest[0].isSurrogate()) rest[0] = rest[0].toUpper();
@@ -108,8 +106,8 @@ QString IxaAgentService::_sanitizeUserFacingText(const QString& input) const {
     }
   }
 
-  static const QRegularExpression manyBreaks(QStringLiteral("\\n{3,}"));
-  static const QRegularExpression manySpaces(QStringLiteral(" {2,}"));
+  static const QRegularExpression manyBreaks = EcmaPattern::compile(QStringLiteral("\\n{3,}"));
+  static const QRegularExpression manySpaces = EcmaPattern::compile(QStringLiteral(" {2,}"));
   return text.replace(manyBreaks, QStringLiteral("\n\n")).replace(manySpaces, QStringLiteral(" ")).trimmed();
 }
 
@@ -158,7 +156,7 @@ PaymentFilterResult IxaAgentService::_filterPaymentCardsAndReplyIfNeeded(const Q
     const Json* typeValue = JsonValues::firstPresent(entry, {"type"});
     const bool isTable = typeValue && JsonValues::textForm(*typeValue).toLower() == QStringLiteral("table");
     const Json* rowsValue = isTable ? JsonValues::firstPresent(entry, {"rows"}) : nullptr;
-    if (rowsValue && !rowsValue->is_array()) throw ReplyFormatError("rows is not a list");
+    if (rowsValue && !rowsValue->is_array()) throw JsonShapeError("rows is not a list");
     bool hasMethodRows = false;
     if (rowsValue) {
       for (const Json& row : *rowsValue) {
@@ -226,11 +224,11 @@ QString IxaAgentService::_extractSpokenSummary(const QString& reply) {
   QString text = reply.trimmed();
   if (text.isEmpty()) return {};
 
-  static const QRegularExpression bulletStart(QStringLiteral("\\n\\s*(?:•|-|\\*)\\s+"));
+  static const QRegularExpression bulletStart = EcmaPattern::compile(QStringLiteral("\\n\\s*(?:•|-|\\*)\\s+"));
   const QRegularExpressionMatch bullet = bulletStart.match(text);
   if (bullet.hasMatch()) text = text.left(bullet.capturedStart()).trimmed();
 
-  static const QRegularExpression paragraphBreak(QStringLiteral("\\n\\s*\\n"));
+  static const QRegularExpression paragraphBreak = EcmaPattern::compile(QStringLiteral("\\n\\s*\\n"));
   for (const QString& part : text.split(paragraphBreak)) {
     if (!part.trimmed().isEmpty()) {
       text = part.trimmed();
@@ -238,7 +236,7 @@ QString IxaAgentService::_extractSpokenSummary(const QString& reply) {
     }
   }
 
-  static const QRegularExpression numberedItem(QStringLiteral("^\\d+\\."));
+  static const QRegularExpression numberedItem = EcmaPattern::compile(QStringLiteral("^\\d+\\."));
   for (const QString& rawLine : text.split(QLatin1Char('\n'))) {
     const QString line = rawLine.trimmed();
     if (line.isEmpty() || line.startsWith(QStringLiteral("•")) || line.startsWith(QLatin1Char('-')) ||
@@ -259,7 +257,7 @@ QString IxaAgentService::_extractSpokenSummary(const QString& reply) {
   for (const auto& [pattern, replacement] : abbreviations) text.replace(pattern, replacement);
 
   // A decimal point counts as a sentence end too: the spoken text keeps that rule.
-  static const QRegularExpression sentencePattern(QStringLiteral("[^.!?]+[.!?]+"));
+  static const QRegularExpression sentencePattern = EcmaPattern::compile(QStringLiteral("[^.!?]+[.!?]+"));
   QStringList sentences;
   for (auto it = sentencePattern.globalMatch(text); it.hasNext();) {
     const QString sentence = it.next().captured().trimmed();
@@ -270,7 +268,7 @@ QString IxaAgentService::_extractSpokenSummary(const QString& reply) {
 }
 
 QString IxaAgentService::formatCurrency(double amount) {
-  if (!std::isfinite(amount)) throw ReplyFormatError("amount is not a finite number");
+  if (!std::isfinite(amount)) throw JsonShapeError("amount is not a finite number");
   const QString digits = NumberText::fixed(std::fabs(amount), 2);
   const qsizetype point = digits.indexOf(QLatin1Char('.'));
   QString whole = digits.left(point);
@@ -280,7 +278,7 @@ QString IxaAgentService::formatCurrency(double amount) {
 
 QString IxaAgentService::_formatCleanChartLabel(const QString& label) {
   const QString text = label.trimmed();
-  static const QRegularExpression datePattern(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:\\s+(\\d{2}:\\d{2}))?"));
+  static const QRegularExpression datePattern = EcmaPattern::compile(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:\\s+(\\d{2}:\\d{2}))?"));
   const QRegularExpressionMatch date = datePattern.match(text);
   if (date.hasMatch()) {
     QString result = date.captured(3) + QLatin1Char('/') + date.captured(2);

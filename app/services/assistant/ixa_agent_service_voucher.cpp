@@ -1,9 +1,9 @@
 // The tax authority's rules for an electronic sale document, checked before it is issued locally.
+#include "core/ecma_pattern.h"
 #include "core/json.h"
 #include "core/number_text.h"
 #include "services/assistant/ixa_agent_service.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
 #include <optional>
@@ -17,7 +17,7 @@ QString shownAmount(double amount) { return IxaAgentService::formatCurrency(std:
 double roundToCents(double value) { return JsonValues::parseDouble(NumberText::fixed(value, 2)).value_or(0.0); }
 
 bool isRuc(const QString& digits) {
-  static const QRegularExpression pattern(QStringLiteral("^(?:10|15|16|17|20)\\d{9}\\z"));
+  static const QRegularExpression pattern = EcmaPattern::compile(QStringLiteral("^(?:10|15|16|17|20)\\d{9}$"));
   return pattern.match(digits).hasMatch();
 }
 

@@ -5,15 +5,6 @@
 
 namespace PredefinedQuestionCatalogue {
 
-namespace {
-
-// "S/ " and the figure without thousands grouping, as the chips show it.
-QString money(double amount, int decimals, const QString& suffix) {
-  return QStringLiteral("S/ ") + NumberText::fixed(amount, decimals) + suffix;
-}
-
-}  // namespace
-
 QList<PredefinedQuestionItem> build(const QString& establishmentName, const SampleBusinessSet& set) {
   return {
       {QStringLiteral("Q-EXEC-01"), QStringLiteral("⚡ Órdenes Directas para Ejecutar"),
@@ -33,28 +24,28 @@ QList<PredefinedQuestionItem> build(const QString& establishmentName, const Samp
        QStringLiteral("Series ") + set.activeFacturaSerie + QStringLiteral("/") + set.activeBoletaSerie},
       {QStringLiteral("Q-VENTAS-01"), QStringLiteral("📈 Ventas y Tendencias"),
        QStringLiteral("¿Cuánto vendí hoy comparado con ayer y cuál es mi hora pico?"),
-       money(set.todayTotalSales, 0, QStringLiteral(" hoy"))},
+       NumberText::money(set.todayTotalSales, 0) + QStringLiteral(" hoy")},
       {QStringLiteral("Q-VENTAS-02"), QStringLiteral("📈 Ventas y Tendencias"),
        QStringLiteral("¿Cómo evolucionaron mis ventas en los últimos 7 días de la semana?"),
        QStringLiteral("Curva semanal")},
       {QStringLiteral("Q-VENTAS-03"), QStringLiteral("📈 Ventas y Tendencias"),
        QStringLiteral("¿Cuál es el ticket promedio y total acumulado del mes actual?"),
-       money(set.currentMonthSales / 1000, 1, QStringLiteral("k mes"))},
+       NumberText::money(set.currentMonthSales / 1000, 1) + QStringLiteral("k mes")},
       {QStringLiteral("Q-YAPE-01"), QStringLiteral("📱 Yape, Plin y Medios de Pago"),
        QStringLiteral("¿Cuánto cobré por Yape hoy y qué clientes me yapearon?"),
-       money(set.totalYapeAmount, 0, QStringLiteral(" Yape"))},
+       NumberText::money(set.totalYapeAmount, 0) + QStringLiteral(" Yape")},
       {QStringLiteral("Q-YAPE-02"), QStringLiteral("📱 Yape, Plin y Medios de Pago"),
        QStringLiteral("¿Cuál es el reporte semanal y mensual de cobros por Yape?"),
        QStringLiteral("S/ 14,250 mes")},
       {QStringLiteral("Q-PLIN-01"), QStringLiteral("📱 Yape, Plin y Medios de Pago"),
        QStringLiteral("¿Cuánto cobré por Plin hoy y con qué número de operación?"),
-       money(set.totalPlinAmount, 0, QStringLiteral(" Plin"))},
+       NumberText::money(set.totalPlinAmount, 0) + QStringLiteral(" Plin")},
       {QStringLiteral("Q-METODOS-01"), QStringLiteral("📱 Yape, Plin y Medios de Pago"),
        QStringLiteral("¿Cuál es el desglose completo por métodos de pago (Efectivo, Yape, Plin, POS, Bancos)?"),
        QStringLiteral("5 canales + Bancos")},
       {QStringLiteral("Q-CAJA-01"), QStringLiteral("💰 Arqueo y Control de Caja"),
        QStringLiteral("¿Cuánto dinero hay en caja ahora mismo y cómo se divide el flujo de efectivo?"),
-       money(set.totalExpectedCash(), 0, QStringLiteral(" caja"))},
+       NumberText::money(set.totalExpectedCash(), 0) + QStringLiteral(" caja")},
       {QStringLiteral("Q-CAJA-02"), QStringLiteral("💰 Arqueo y Control de Caja"),
        QStringLiteral("Ejecutar cuadre y cierre de caja del turno actual"),
        QStringLiteral("Acción directa")},
@@ -72,7 +63,7 @@ QList<PredefinedQuestionItem> build(const QString& establishmentName, const Samp
        QStringLiteral("S/ 1,240 deuda")},
       {QStringLiteral("Q-COBRAR-01"), QStringLiteral("📋 Cuentas por Cobrar y Abonos"),
        QStringLiteral("¿Quién me debe dinero actualmente y cuántos días de mora tienen?"),
-       money(SampleBusinessDataset::totalReceivables(), 0, QStringLiteral(" por cobrar"))},
+       NumberText::money(SampleBusinessDataset::totalReceivables(), 0) + QStringLiteral(" por cobrar")},
       {QStringLiteral("Q-COBROS-01"), QStringLiteral("📋 Cuentas por Cobrar y Abonos"),
        QStringLiteral("¿Qué pagos o abonos me hicieron recién hoy?"),
        QString::number(set.cashMovements.size()) + QStringLiteral(" abonos")},
@@ -81,7 +72,7 @@ QList<PredefinedQuestionItem> build(const QString& establishmentName, const Samp
        QStringLiteral("Ejecutar cobro")},
       {QStringLiteral("Q-PAGAR-01"), QStringLiteral("🏭 Proveedores y Cuentas por Pagar"),
        QStringLiteral("¿Qué facturas debo pagar a mis proveedores y cuál vence mañana?"),
-       money(SampleBusinessDataset::totalPayables(), 0, QStringLiteral(" por pagar"))},
+       NumberText::money(SampleBusinessDataset::totalPayables(), 0) + QStringLiteral(" por pagar")},
       {QStringLiteral("Q-STOCK-01"), QStringLiteral("📦 Inventario y Stock Crítico"),
        QStringLiteral("¿Qué productos están con stock crítico o a punto de agotarse?"),
        QString::number(SampleBusinessDataset::criticalStock().size()) + QStringLiteral(" críticos")},
@@ -90,7 +81,7 @@ QList<PredefinedQuestionItem> build(const QString& establishmentName, const Samp
        QStringLiteral("Abastecer ahora")},
       {QStringLiteral("Q-GASTOS-01"), QStringLiteral("💸 Gastos y Egresos Operativos"),
        QStringLiteral("¿Cuáles son los gastos y egresos operativos registrados hoy?"),
-       money(set.totalExpensesToday(), 0, QStringLiteral(" egresos"))},
+       NumberText::money(set.totalExpensesToday(), 0) + QStringLiteral(" egresos")},
       {QStringLiteral("Q-SUNAT-01"), QStringLiteral("🧾 Facturación SUNAT y Comprobantes"),
        QStringLiteral("¿Cuántas boletas, facturas electrónicas y notas de venta emití hoy?"),
        QString::number(set.todayTicketsCount) + QStringLiteral(" CPE hoy")},

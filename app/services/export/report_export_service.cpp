@@ -271,13 +271,17 @@ QCoro::Task<ExportResult> ReportExportService::exportVoucherPdf(QString establis
       fileName, pdf.bytes, pdf.error, autoOpen,
       {QStringLiteral("Comprobante guardado: "), QStringLiteral("[ReportExportService] Error exportando comprobante PDF: "),
        QStringLiteral("No se pudo generar el comprobante PDF: ")});
-  if (result.success && hasSaleDocument(card)) {
-    const Json* link = format == QLatin1String("ticket80")
-                           ? JsonValues::firstPresent(*card.voucherData, {"pdf_ticket_url", "pdf_a4_url"})
-                           : JsonValues::firstPresent(*card.voucherData, {"pdf_a4_url", "pdf_url"});
-    if (link) result = result.copyWith(JsonValues::textForm(*link));
-  }
+  if (result.success) result = result.copyWith(voucherPdfLink(card, format));
   co_return result;
+}
+
+std::optional<QString> ReportExportService::voucherPdfLink(const InsightCardModel& card, const QString& format) {
+  if (!hasSaleDocument(card)) return std::nullopt;
+  const Json* link = format == QLatin1String("ticket80")
+                         ? JsonValues::firstPresent(*card.voucherData, {"pdf_ticket_url", "pdf_a4_url"})
+                         : JsonValues::firstPresent(*card.voucherData, {"pdf_a4_url", "pdf_url"});
+  if (!link) return std::nullopt;
+  return JsonValues::textForm(*link);
 }
 
 QCoro::Task<ExportResult> ReportExportService::exportCardToPngImage(QString establishmentName, InsightCardModel card,

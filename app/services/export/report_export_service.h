@@ -79,6 +79,8 @@ class ReportExportService {
   // A sale document as the 80 mm ticket ("ticket80") or the A4 page (any other format).
   QCoro::Task<ExportResult> exportVoucherPdf(QString establishmentName, InsightCardModel card, QString companyName,
                                              QString format, bool autoOpen = true);
+  // The platform's own PDF link of a sale document in that format, when the card carries one.
+  static std::optional<QString> voucherPdfLink(const InsightCardModel& card, const QString& format);
   // The card as the PNG infographic; never opened.
   QCoro::Task<ExportResult> exportCardToPngImage(QString establishmentName, InsightCardModel card, QString companyName);
 

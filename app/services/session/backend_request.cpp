@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <algorithm>
+
 namespace {
 
 QNetworkAccessManager& network() {
@@ -23,6 +25,10 @@ QNetworkAccessManager& network() {
 // the higher ones come with an HTTP status and a body worth reading.
 bool isTransportError(QNetworkReply::NetworkError error) {
   return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+  return a.scheme() == b.scheme() && a.host() == b.host() && a.port(-1) == b.port(-1);
 }
 
 QString decodeBody(const QByteArray& bytes, const QByteArray& contentType, bool byDeclaredCharset) {
@@ -76,7 +82,7 @@ BackendRequest& BackendRequest::acceptJson() {
 }
 
 BackendRequest& BackendRequest::field(const char* key, Json value) {
-  if (std::string_view(key) == "token") _carriesToken = true;
+  if (std::string_view(key) == "token" || std::string_view(key) == "password") _carriesToken = true;
   _fields[key] = std::move(value);
   return *this;
 }
@@ -100,6 +106,16 @@ BackendRequest& BackendRequest::logAs(const QString& className, const QString& w
 BackendRequest& BackendRequest::decodeByDeclaredCharset() {
   _declaredCharset = true;
   return *this;
+}
+
+BackendRequest& BackendRequest::maxReplyBytes(qint64 bytes) {
+  _maxReplyBytes = bytes;
+  return *this;
+}
+
+bool BackendRequest::isHeaderSafeToken(const QString& token) {
+  return !token.isEmpty() &&
+         std::all_of(token.begin(), token.end(), [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7F; });
 }
 
 QUrl BackendRequest::url() const {
@@ -136,12 +152,16 @@ QCoro::Task<BackendReply> BackendRequest::exchange(BackendRequest request) {
     fail(QStringLiteral("the server address is not set or not allowed"));
     co_return result;
   }
+  if (request._bearer && !isHeaderSafeToken(*request._bearer)) {
+    fail(QStringLiteral("the session token holds characters a header cannot carry"));
+    co_return result;
+  }
 
   QNetworkRequest outgoing(target);
   if (request._isPost) outgoing.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
   if (request._isPost || request._acceptJson) outgoing.setRawHeader("Accept", "application/json");
   if (request._bearer) outgoing.setRawHeader("Authorization", "Bearer " + request._bearer->toUtf8());
-  // The token must never follow a redirect to another host or down to plain http.
+  // A token or password must never follow a redirect to another origin or down to plain http.
   outgoing.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                        request._carriesToken ? QNetworkRequest::SameOriginRedirectPolicy
                                      : QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -155,6 +175,20 @@ QCoro::Task<BackendReply> BackendRequest::exchange(BackendRequest request) {
     reply->abort();
   });
   timer->start(AppSettings::instance().deadlineMs(request._deadlineMs));
+  // Stop reading as soon as the body is known to pass the cap, so a huge reply never fills memory.
+  bool oversized = false;
+  const qint64 cap = request._maxReplyBytes;
+  const auto stopIfOver = [reply, cap, &oversized](qint64 bytes) {
+    if (bytes <= cap || oversized) return;
+    oversized = true;
+    reply->abort();
+  };
+  QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, stopIfOver] {
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid()) stopIfOver(length.toLongLong());
+  });
+  QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                   [stopIfOver](qint64 received, qint64) { stopIfOver(received); });
 
   co_await qCoro(reply).waitForFinished();
   timer->stop();
@@ -165,19 +199,29 @@ QCoro::Task<BackendReply> BackendRequest::exchange(BackendRequest request) {
     fail(QStringLiteral("no complete reply within %1 ms").arg(AppSettings::instance().deadlineMs(request._deadlineMs)));
     co_return result;
   }
+  if (oversized) {
+    result.answered = true;
+    fail(QStringLiteral("the reply is not JSON (HTTP %1): larger than %2 bytes").arg(result.httpStatus).arg(cap));
+    co_return result;
+  }
   if (isTransportError(reply->error())) {
     fail(reply->errorString());
+    co_return result;
+  }
+
+  if (request._carriesToken && !sameOrigin(reply->url(), target)) {
+    fail(QStringLiteral("the reply came from another origin"));
     co_return result;
   }
 
   result.answered = true;
   const QString text = decodeBody(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
                                   request._declaredCharset);
-  Json parsed = Json::parse(text.toStdString(), nullptr, false);
-  if (parsed.is_discarded()) {
+  std::optional<Json> parsed = JsonValues::parse(text);
+  if (!parsed) {
     fail(QStringLiteral("the reply is not JSON (HTTP %1)").arg(result.httpStatus));
     co_return result;
   }
-  result.data = std::move(parsed);
+  result.data = std::move(*parsed);
   co_return result;
 }

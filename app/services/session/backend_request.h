@@ -53,11 +53,12 @@ class BackendRequest {
   static BackendRequest getFile(const QString& path);
 
   // "Authorization: Bearer <token>"; the request then follows redirects only to the same origin.
+  // A token that is not header-safe (see isHeaderSafeToken) makes the request fail unsent.
   BackendRequest& bearer(const QString& token);
   // "Accept: application/json" on a GET (POSTs always send it).
   BackendRequest& acceptJson();
-  // Next body key, after "action_type" and the keys given before. A "token" key also limits
-  // redirects to the same origin.
+  // Next body key, after "action_type" and the keys given before. A "token" or "password" key
+  // also limits redirects to the same origin.
   BackendRequest& field(const char* key, Json value);
   // Further query pair after the operation's name.
   BackendRequest& query(const QString& key, const QString& value);
@@ -67,11 +68,19 @@ class BackendRequest {
   BackendRequest& logAs(const QString& className, const QString& what);
   // Decode the body by the character set the reply declares (UTF-8 when none) instead of UTF-8.
   BackendRequest& decodeByDeclaredCharset();
+  // Largest body read; past it the exchange stops and fails as a reply that is not JSON.
+  BackendRequest& maxReplyBytes(qint64 bytes);
 
   // Empty when the base URL setting is missing or not allowed.
   QUrl url() const;
   QByteArray body() const;
+  // Carries a token or a password: redirects stay on the same origin and a reply from another
+  // origin is refused.
   bool carriesToken() const { return _carriesToken; }
+
+  static constexpr qint64 kDefaultMaxReplyBytes = 16 * 1024 * 1024;
+  // Visible ASCII only, as a bearer token is: nothing that could end or add a header line.
+  static bool isHeaderSafeToken(const QString& token);
 
   // Safe on a temporary: the request is copied into the operation.
   QCoro::Task<BackendReply> send() const { return exchange(*this); }
@@ -94,6 +103,7 @@ class BackendRequest {
   Json _fields = Json::object();
   QList<QPair<QString, QString>> _query;
   int _deadlineMs = 8000;
+  qint64 _maxReplyBytes = kDefaultMaxReplyBytes;
   QString _logClass;
   QString _logWhat;
 };

@@ -1,6 +1,25 @@
 #include "services/session/credits_ledger.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
+
+// No real account comes near this; holding server figures within it keeps every sum in range.
+constexpr qint64 kFigureLimit = 1'000'000'000'000;
+
+// Stored figures are not bounded, so local sums saturate instead of overflowing.
+qint64 saturatingAdd(qint64 a, qint64 b) {
+  qint64 sum = 0;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+}
+
+qint64 saturatingSubtract(qint64 a, qint64 b) {
+  qint64 difference = 0;
+  if (!__builtin_sub_overflow(a, b, &difference)) return difference;
+  return b < 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+}
 
 QString twoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
 
@@ -15,11 +34,14 @@ QString operationFor(qint64 cost) {
   return cost < 2 ? QStringLiteral("question") : QStringLiteral("action");
 }
 
-// A figure of a server set: the first key present and not null, read as a whole number.
+// A figure of a server set: the first key present and not null, read as a whole number and held
+// within the sane range.
 std::optional<qint64> figure(const Json& figures, std::initializer_list<const char*> keys) {
   const Json* value = JsonValues::firstPresent(figures, keys);
   if (!value) return std::nullopt;
-  return JsonValues::truncatedInteger(*value);
+  const std::optional<qint64> number = JsonValues::truncatedInteger(*value);
+  if (!number) return std::nullopt;
+  return std::clamp(*number, -kFigureLimit, kFigureLimit);
 }
 
 // History times: day first for entries from server figures, year first for local debits.
@@ -95,9 +117,9 @@ std::optional<UserProfile> CreditsLedger::debited(const UserProfile& current, qi
   entry["operation"] = JsonValues::fromQString(operationFor(cost));
   entry["created_at"] = JsonValues::fromQString(yearFirstTime(now));
   return current.copyWith({
-      .creditsBalance = current.creditsBalance - cost,
-      .creditsUsedToday = current.creditsUsedToday + cost,
-      .creditsUsedMonth = current.creditsUsedMonth + cost,
+      .creditsBalance = saturatingSubtract(current.creditsBalance, cost),
+      .creditsUsedToday = saturatingAdd(current.creditsUsedToday, cost),
+      .creditsUsedMonth = saturatingAdd(current.creditsUsedMonth, cost),
       .lastCreditCost = cost,
       .lastCreditLabel = label,
       .creditsHistory = withEntryInFront(current.creditsHistory, std::move(entry)),

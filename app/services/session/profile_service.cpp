@@ -3,13 +3,15 @@
 #include "core/debug_log.h"
 #include "core/preferences_store.h"
 #include "platform/data_protection.h"
+#include "services/session/backend_request.h"
 #include "services/speech/audio_service.h"
 #include "services/assistant/ixa_agent_service.h"
 
 namespace {
 const QString kClass = QStringLiteral("ProfileService");
 
-bool isUsableToken(const std::optional<QString>& token) { return token && !token->isEmpty(); }
+// A token that could not travel in a header counts as none: the session is signed out.
+bool isUsableToken(const std::optional<QString>& token) { return token && BackendRequest::isHeaderSafeToken(*token); }
 }  // namespace
 
 ProfileService& ProfileService::instance() {
@@ -51,10 +53,12 @@ bool ProfileService::_sanitizeUrlCache(PreferencesStore& store) {
   return ok;
 }
 
-std::optional<UserProfile> ProfileService::_decodeStoredProfile(const QString& stored, QString* error) {
+std::optional<UserProfile> ProfileService::_decodeStoredProfile(const QString& stored, QString* error,
+                                                                bool* inClearText) {
   QByteArray bytes = stored.toUtf8();
-  // Earlier versions stored clear JSON; it is still read and protected by the next persist.
-  if (DataProtection::isProtected(bytes)) {
+  // Earlier versions stored clear JSON; it is still read, and protected at once by init.
+  *inClearText = !DataProtection::isProtected(bytes);
+  if (!*inClearText) {
     auto clear = DataProtection::instance().unprotect(bytes);
     if (!clear) {
       *error = QStringLiteral("the stored profile cannot be unprotected for this user");
@@ -62,14 +66,14 @@ std::optional<UserProfile> ProfileService::_decodeStoredProfile(const QString& s
     }
     bytes = *clear;
   }
-  const Json parsed = Json::parse(QString::fromUtf8(bytes).toStdString(), nullptr, false);
-  if (parsed.is_discarded()) {
+  const std::optional<Json> parsed = JsonValues::parse(QString::fromUtf8(bytes));
+  if (!parsed) {
     *error = QStringLiteral("the stored profile is not valid JSON");
     return std::nullopt;
   }
   try {
-    return UserProfile::fromJson(parsed);
-  } catch (const ProfileTypeError& failure) {
+    return UserProfile::fromJson(*parsed);
+  } catch (const JsonShapeError& failure) {
     *error = QString::fromUtf8(failure.what());
     return std::nullopt;
   }
@@ -94,7 +98,8 @@ QCoro::Task<void> ProfileService::init() {
     _profile = UserProfile::defaultProfile();
   } else {
     QString error;
-    const std::optional<UserProfile> restored = _decodeStoredProfile(stored, &error);
+    bool inClearText = false;
+    const std::optional<UserProfile> restored = _decodeStoredProfile(stored, &error, &inClearText);
     if (!restored) {
       // Left in the store: the next sign-in overwrites it.
       DebugLog::write(kClass, QStringLiteral("Error al inicializar"), error);
@@ -106,10 +111,10 @@ QCoro::Task<void> ProfileService::init() {
     } else {
       _profile = *restored;
       const QString upgraded = _upgradeTokenIfNeeded(*_profile.token);
-      if (upgraded != *_profile.token) {
-        _profile = _profile.copyWith({.token = upgraded});
-        co_await _persist();
-      }
+      const bool upgrade = upgraded != *_profile.token;
+      if (upgrade) _profile = _profile.copyWith({.token = upgraded});
+      // A clear-text session must not stay on disk, even when the refresh below cannot run.
+      if ((upgrade || inClearText) && !co_await _persist() && inClearText) store.remove(profileKey());
       const bool refreshed = co_await refreshProfileFromServer();
       if (!refreshed && (_profile.company.id < 1 || _profile.currentEstablishmentId() < 1)) {
         store.remove(profileKey());
@@ -122,17 +127,23 @@ QCoro::Task<void> ProfileService::init() {
   notifyListeners();
 }
 
-QCoro::Task<void> ProfileService::_persist() {
+QCoro::Task<bool> ProfileService::_persist() {
   const std::optional<QByteArray> protectedText =
       DataProtection::instance().protect(JsonValues::dumpUtf8(_profile.toJson()));
+  QString failure;
   // Without protection nothing is stored: the token never rests in clear text.
   if (!protectedText) {
-    DebugLog::write(kClass, QStringLiteral("Error guardando perfil"), QStringLiteral("protection at rest unavailable"));
-    co_return;
+    failure = QStringLiteral("protection at rest unavailable");
+  } else if (!PreferencesStore::instance().setString(profileKey(), QString::fromLatin1(*protectedText))) {
+    failure = QStringLiteral("the preferences store refused the write");
   }
-  if (!PreferencesStore::instance().setString(profileKey(), QString::fromLatin1(*protectedText))) {
-    DebugLog::write(kClass, QStringLiteral("Error guardando perfil"), QStringLiteral("the preferences store refused the write"));
+  if (failure.isEmpty()) co_return true;
+  DebugLog::write(kClass, QStringLiteral("Error guardando perfil"), failure);
+  if (!_toldSessionNotKept) {
+    _toldSessionNotKept = true;
+    emit sessionNotKept();
   }
+  co_return false;
 }
 
 QCoro::Task<void> ProfileService::logout() {
@@ -178,4 +189,5 @@ void ProfileService::resetForTests() {
   _usageStats = UsageStatistics();
   _profile = UserProfile::defaultProfile();
   _isLoaded = false;
+  _toldSessionNotKept = false;
 }

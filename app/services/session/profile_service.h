@@ -78,9 +78,18 @@ class ProfileService : public QObject {
   // Tests start from a clean service (the instance is never destroyed otherwise).
   void resetForTests();
 
+  // What the user is told when the session cannot be stored on this computer.
+  static QString sessionNotKeptTitle() { return QStringLiteral("Sesión no guardada"); }
+  static QString sessionNotKeptMessage() {
+    return QStringLiteral("No se pudo guardar tu sesión de forma segura en este equipo. Seguirá activa mientras Ixa "
+                          "esté abierto, pero al cerrarlo tendrás que ingresar de nuevo.");
+  }
+
  signals:
   // The change notification: listeners re-read what they show.
   void changed();
+  // The session could not be stored; emitted once per run, so the user is told once.
+  void sessionNotKept();
 
  private:
   ProfileService() = default;
@@ -88,15 +97,18 @@ class ProfileService : public QObject {
   void notifyListeners() { emit changed(); }
   // Removes the legacy keys; false when the store failed.
   static bool _sanitizeUrlCache(PreferencesStore& store);
-  QCoro::Task<void> _persist();
-  // Reads a stored profile text (protected or clear); nullopt when it cannot be read.
-  static std::optional<UserProfile> _decodeStoredProfile(const QString& stored, QString* error);
+  // False when the profile could not be stored (the user is then told once).
+  QCoro::Task<bool> _persist();
+  // Reads a stored profile text (protected, or clear from an earlier version, which sets
+  // `inClearText`); nullopt when it cannot be read.
+  static std::optional<UserProfile> _decodeStoredProfile(const QString& stored, QString* error, bool* inClearText);
 
   bool _isDarkMode = false;
   Json _mascotConfig = Json::object();
   QString _userPortalBgOverride;
   UserProfile _profile = UserProfile::defaultProfile();
   bool _isLoaded = false;
+  bool _toldSessionNotKept = false;
 
   // ---- Credits ledger, usage statistics, mascot configuration, role priorities and payment
   // accounts: profile_service_credits.cpp, _usage.cpp, _mascot.cpp and _roles.cpp. ----

@@ -10,11 +10,6 @@ const QString kClass = QStringLiteral("ProfileService");
 constexpr int kLoginDeadlineMs = 15000;
 constexpr int kRefreshDeadlineMs = 8000;
 
-// A reply value of the wrong kind; the login and the refresh turn it into their failure answer.
-struct ReplyShapeError {
-  QString what;
-};
-
 // The same company seen twice in a login reply: the earlier one keeps its identity and gains the
 // later one's establishments, ids and payment methods.
 CompanyInfo mergedCompany(const CompanyInfo& earlier, const CompanyInfo& later) {
@@ -43,7 +38,7 @@ QList<CompanyInfo> mergedCompanies(const Json& list) {
 // The value of `key` when present and not null; a value of another kind than wanted fails.
 const Json* presentOfKind(const Json& object, const char* key, Json::value_t kind) {
   const Json* value = JsonValues::firstPresent(object, {key});
-  if (value && value->type() != kind) throw ReplyShapeError{QStringLiteral("\"%1\" has the wrong type").arg(QLatin1String(key))};
+  if (value && value->type() != kind) throw JsonShapeError(QStringLiteral("\"%1\" has the wrong type").arg(QLatin1String(key)));
   return value;
 }
 
@@ -106,9 +101,10 @@ QCoro::Task<LoginResult> ProfileService::login(QString user, QString password) {
   }
 
   // A reply without a usable token signs nobody in, whatever its status says; nor does one that
-  // hands out a reserved token, which marks sessions that must never reach the server.
+  // hands out a reserved token, which marks sessions that must never reach the server, nor one
+  // whose token could not travel in a header.
   const QString replyToken = JsonValues::text(*data, {"token"});
-  if (replyToken.trimmed().isEmpty() || replyToken == demoToken() || replyToken == localTestToken()) {
+  if (!BackendRequest::isHeaderSafeToken(replyToken) || replyToken == demoToken() || replyToken == localTestToken()) {
     co_return LoginResult{false, JsonValues::text(*data, {"message"}, QStringLiteral("Usuario o clave incorrectos en Korvalis."))};
   }
 
@@ -118,7 +114,7 @@ QCoro::Task<LoginResult> ProfileService::login(QString user, QString password) {
     const Json user = userObject ? *userObject : Json::object();
 
     const Json* list = JsonValues::firstPresent(*data, {"establishments", "companies"});
-    if (list && !list->is_array()) throw ReplyShapeError{QStringLiteral("the company list is not a list")};
+    if (list && !list->is_array()) throw JsonShapeError("the company list is not a list");
     const QList<CompanyInfo> companies = list ? mergedCompanies(*list) : QList<CompanyInfo>();
 
     UserProfile fresh;
@@ -139,8 +135,8 @@ QCoro::Task<LoginResult> ProfileService::login(QString user, QString password) {
     if (!JsonValues::firstPresent(*data, {"companies"}) || companies.isEmpty()) co_await refreshProfileFromServer();
     notifyListeners();
     co_return LoginResult{true, {}};
-  } catch (const ReplyShapeError& error) {
-    DebugLog::write(kClass, QStringLiteral("Error en login"), error.what);
+  } catch (const JsonShapeError& error) {
+    DebugLog::write(kClass, QStringLiteral("Error en login"), QString::fromUtf8(error.what()));
   }
   co_return LoginResult{false, QStringLiteral("No se pudo conectar con Korvalis.\nVerifica tu conexión a internet e "
                                               "inténtalo nuevamente.")};
@@ -190,8 +186,8 @@ QCoro::Task<bool> ProfileService::refreshProfileFromServer() {
     const qint64 newId = _profile.currentEstablishmentId();
     if (newId > 0 && newId != previousId) refreshCreditsFromServer();
     co_return true;
-  } catch (const ReplyShapeError& error) {
-    DebugLog::write(kClass, QStringLiteral("refreshProfileFromServer warning"), error.what);
+  } catch (const JsonShapeError& error) {
+    DebugLog::write(kClass, QStringLiteral("refreshProfileFromServer warning"), QString::fromUtf8(error.what()));
   }
   co_return false;
 }

@@ -7,6 +7,9 @@
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
 #include <QPromise>
+#include <QTimer>
+
+#include <coroutine>
 
 namespace {
 
@@ -19,6 +22,14 @@ const QString kClass = QStringLiteral("AudioService");
 const QString kVoiceProfileKey = QStringLiteral("ixa_voice_profile");
 const QString kFallbackLocale = QStringLiteral("es-US");
 
+// Completes once the engine is ready or known to be unusable; never blocks the UI thread.
+struct EngineReady {
+  SpeechEngine& tts;
+  bool await_ready() const { return tts.isReady(); }
+  void await_suspend(std::coroutine_handle<> handle) { tts.whenReady([handle] { handle.resume(); }); }
+  void await_resume() const noexcept {}
+};
+
 bool containsAny(const QString& text, std::initializer_list<const char*> parts) {
   for (const char* part : parts)
     if (text.contains(QLatin1String(part))) return true;
@@ -27,7 +38,10 @@ bool containsAny(const QString& text, std::initializer_list<const char*> parts) 
 
 }  // namespace
 
-AudioService::AudioService(Devices devices) : _devices(std::move(devices)) {}
+AudioService::AudioService(Devices devices)
+    : _devices(std::move(devices)), _scheduler([this](std::chrono::milliseconds delay, std::function<void()> work) {
+        QTimer::singleShot(delay, &_timerContext, std::move(work));
+      }) {}
 
 AudioService::~AudioService() = default;
 
@@ -68,6 +82,7 @@ QCoro::Task<void> AudioService::_doInit() {
   }
   if (const auto stored = PreferencesStore::instance().getString(kVoiceProfileKey))
     _voiceProfile = IxaVoiceProfile::fromId(*stored);
+  co_await EngineReady{*_devices.tts};
   co_await _discoverBestSpanishVoices();
   co_await _applyVoiceProfileSettings(_voiceProfile);
   _devices.tts->setEventListener({
@@ -236,11 +251,32 @@ QCoro::Task<void> AudioService::speak(QString text) {
     _notifySpeechEnd();
   } else if (!taken) {
     _notifySpeechEnd();
+  } else {
+    _boundUtterance(spoken);
   }
+}
+
+std::chrono::milliseconds AudioService::speechEndBound(const QString& spoken) {
+  // About 15 characters a second at normal rate; the bound allows half as fast again, plus slack.
+  return std::chrono::milliseconds(4000 + 100 * qint64(spoken.size()));
+}
+
+void AudioService::_boundUtterance(const QString& spoken) {
+  const quint64 utterance = ++_utterance;
+  _awaitingEnd = true;
+  const std::chrono::milliseconds bound = speechEndBound(spoken);
+  _scheduler(bound, [this, utterance, bound] {
+    if (!_awaitingEnd || utterance != _utterance) return;
+    DebugLog::write(kClass, QStringLiteral("TTS end not reported"),
+                    QStringLiteral("speech taken as ended after %1 ms").arg(bound.count()));
+    _notifySpeechEnd();
+  });
 }
 
 QCoro::Task<void> AudioService::stop(bool notifyEnd) {
   _suppressEndNotice = !notifyEnd;
+  // A stopped utterance's end is given here or, without notice, deliberately never.
+  _awaitingEnd = false;
   if (_devices.tts->stop() || _devices.speechPlayer->stop()) co_return;
   if (notifyEnd) _notifySpeechEnd();
 }
@@ -255,5 +291,6 @@ void AudioService::_notifySpeechStart() {
 }
 
 void AudioService::_notifySpeechEnd() {
+  _awaitingEnd = false;
   if (onSpeechEnd) onSpeechEnd();
 }

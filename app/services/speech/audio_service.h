@@ -9,6 +9,7 @@
 #include <QCoro/QCoroTask>
 #include <QFuture>
 #include <QList>
+#include <QObject>
 #include <QString>
 
 #include <chrono>
@@ -84,6 +85,13 @@ class AudioService {
   // Tests shorten the wait between voice discovery tries.
   void setDiscoveryRetryDelay(std::chrono::milliseconds delay) { _discoveryRetryDelay = delay; }
 
+  // Runs work once after a delay; tests put virtual time in place.
+  using Scheduler = std::function<void(std::chrono::milliseconds delay, std::function<void()> work)>;
+  void setScheduler(Scheduler scheduler) { _scheduler = std::move(scheduler); }
+  // How long an utterance of `spoken` may run before its missing end notice is taken as given:
+  // well beyond the time the slowest voice profile needs to read it.
+  static std::chrono::milliseconds speechEndBound(const QString& spoken);
+
   // Set by the main screen; called on the UI thread.
   std::function<void()> onSpeechStart;
   std::function<void()> onSpeechEnd;
@@ -95,6 +103,7 @@ class AudioService {
   QCoro::Task<void> _play(SoundPlayer& player, QString asset, QString operation);
   void _notifySpeechStart();
   void _notifySpeechEnd();
+  void _boundUtterance(const QString& spoken);
 
   Devices _devices;
   bool _isMuted = false;
@@ -107,4 +116,10 @@ class AudioService {
   IxaVoiceProfile _voiceProfile = IxaVoiceProfile::ejecutivo();
   QList<SpeechVoiceRecord> _voices;
   std::chrono::milliseconds _discoveryRetryDelay{120};
+  // The utterance handed to the engine last, and whether its end is still awaited. An engine
+  // without an audio server may never report the end; the bound then ends it.
+  quint64 _utterance = 0;
+  bool _awaitingEnd = false;
+  QObject _timerContext;
+  Scheduler _scheduler;
 };

@@ -31,8 +31,7 @@ class IxaIcons {
   // A square image of `size` logical pixels, sharp at the given device pixel ratio. `tight` drops
   // the grid's outer margin, for places that cap the icon's box (line edit actions).
   static QPixmap pixmap(IxaIcon icon, const QColor& color, int size, qreal devicePixelRatio = 2.0, bool tight = false);
+  // The same for a path on the 24 × 24 grid that is not in the set (a view family's own icons).
+  static QPixmap pathPixmap(const char* path, const QColor& color, int size, qreal devicePixelRatio = 2.0, bool tight = false);
   static QIcon icon(IxaIcon icon, const QColor& color, int size = 24, bool tight = false);
-  // The same drawing for any path in the 24-unit grid (other areas keep their own symbol sets).
-  static QPixmap pathPixmap(const char* path, const QColor& color, int size, qreal devicePixelRatio = 2.0,
-                            bool tight = false);
 };

@@ -40,7 +40,8 @@ extern "C" int ixa_app_main(int argc, const char* const* argv, IxaEngine* engine
   if (qEnvironmentVariableIsSet("IXA_TEST_ENTRY_RESULT"))
     return qEnvironmentVariableIntValue("IXA_TEST_ENTRY_RESULT");
 
-  auto* channel = new WindowChannel(engine->messenger());
+  // Kept for the whole run, as the application's services keep theirs.
+  static WindowChannel* channel = new WindowChannel(engine->messenger());
   channel->invokeMethod(QStringLiteral("focusWindow"), {}, [engine](const ChannelReply& reply) {
     record("reply " + kindName(reply.kind));
     engine->setRootView(new QLabel(QStringLiteral("stand-in")));

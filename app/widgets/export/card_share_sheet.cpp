@@ -1,0 +1,84 @@
+#include "widgets/export/card_share_sheet.h"
+
+#include "widgets/export/export_palette.h"
+#include "widgets/export/tap_area.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kMaxWidth = 440;
+
+ExportIcon iconFor(CardToolbarModel::Action action) {
+  switch (action) {
+    case CardToolbarModel::Action::whatsApp:
+      return ExportIcon::chat;
+    case CardToolbarModel::Action::pdf:
+      return ExportIcon::pdf;
+    case CardToolbarModel::Action::ticket:
+      return ExportIcon::receipt;
+    case CardToolbarModel::Action::excel:
+      return ExportIcon::spreadsheet;
+    case CardToolbarModel::Action::image:
+      return ExportIcon::image;
+    case CardToolbarModel::Action::myFiles:
+      break;
+  }
+  return ExportIcon::folder;
+}
+
+}  // namespace
+
+CardShareSheet::CardShareSheet(const InsightCardModel& card, QWidget* parent) : QDialog(parent) {
+  using namespace CardToolbarModel;
+  const ExportPalette palette = ExportPalette::current();
+  setObjectName(QStringLiteral("shareSheet"));
+  setWindowTitle(QStringLiteral("Compartir"));
+  palette.styleDialog(this);
+  setFixedWidth(kMaxWidth);
+
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(18, 10, 18, 18);
+  root->setSpacing(12);
+  root->addWidget(palette.dragHandle(), 0, Qt::AlignHCenter);
+  root->addLayout(palette.header(ExportIcon::share, ExportPalette::blue, QStringLiteral("¿Qué deseas hacer con esta respuesta?"),
+                                 card.title, this));
+  root->addWidget(optionTile(whatsAppOption(card), true));
+  for (const QList<ShareOption>& options : optionRows(card)) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    for (const ShareOption& option : options) row->addWidget(optionTile(option, false), 1);
+    root->addLayout(row);
+  }
+}
+
+QWidget* CardShareSheet::optionTile(const CardToolbarModel::ShareOption& option, bool withArrow) {
+  const ExportPalette palette = ExportPalette::current();
+  const CardToolbarModel::Action action = option.action;
+  auto* tile = new TapArea([this, action] {
+    _choice = action;
+    close();
+  });
+  tile->setObjectName(QStringLiteral("option"));
+  tile->setAccessibleName(option.title);
+  tile->setMinimumHeight(64);
+  const QColor background = palette.dark ? ExportPalette::withAlpha(option.accent, 28) : ExportPalette::withAlpha(option.accent, 16);
+  tile->setStyleSheet(QStringLiteral("#option { background: %1; border: 1px solid %2; border-radius: 14px; }"
+                                     "#option:hover { background: %3; }")
+                          .arg(ExportPalette::css(background), ExportPalette::css(ExportPalette::withAlpha(option.accent, 110)),
+                               ExportPalette::css(ExportPalette::withAlpha(option.accent, 40))));
+  auto* layout = new QHBoxLayout(tile);
+  layout->setContentsMargins(12, 10, 12, 10);
+  layout->setSpacing(10);
+  QLabel* icon = ExportPalette::iconTile(iconFor(option.action), option.accent, 38);
+  layout->addWidget(icon);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  texts->addWidget(palette.line(option.title, 13.5, QFont::ExtraBold, palette.text));
+  texts->addWidget(palette.line(option.subtitle, 11.5, QFont::Medium, palette.secondary));
+  layout->addLayout(texts, 1);
+  if (withArrow) layout->addWidget(ExportPalette::icon(ExportIcon::forward, option.accent, 20));
+  return tile;
+}

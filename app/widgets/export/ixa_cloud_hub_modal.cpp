@@ -1,0 +1,217 @@
+#include "widgets/export/ixa_cloud_hub_modal.h"
+
+#include "services/export/desktop_drop_service.h"
+#include "services/export/report_export_service.h"
+#include "services/session/profile_service.h"
+#include "services/speech/audio_service.h"
+#include "theme/ixa_theme.h"
+#include "widgets/common/ixa_modal.h"
+#include "widgets/common/ixa_progress_spinner.h"
+#include "widgets/export/card_share_text.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kMaxWidth = 520;
+const QColor kWhatsAppGreen(0x22, 0xC5, 0x5E);
+
+}  // namespace
+
+QCoro::Task<void> IxaCloudHubModal::show(QWidget* context, std::optional<InsightCardModel> card) {
+  AudioService::instance().playPop();
+  DesktopDropService::instance().markAllRead();
+  DesktopDropService::instance().fetchCloudFilesHistory();
+  co_await IxaModal::run(new IxaCloudHubModal(std::move(card)), context);
+}
+
+IxaCloudHubModal::IxaCloudHubModal(std::optional<InsightCardModel> card, QWidget* parent)
+    : QDialog(parent), _card(std::move(card)), _palette(ExportPalette::current()) {
+  setObjectName(QStringLiteral("cloudHub"));
+  setWindowTitle(QStringLiteral("Mis Archivos"));
+  _palette.styleDialog(this);
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  setMaximumSize(kMaxWidth, screen ? int(screen->availableGeometry().height() * 0.78) : 720);
+  setMinimumWidth(420);
+
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(20, 18, 20, 20);
+  root->setSpacing(14);
+  QHBoxLayout* header = _palette.header(ExportIcon::folder, ExportPalette::blue, QStringLiteral("Mis Archivos"),
+                                        QStringLiteral("Tus reportes guardados en la computadora y desde tu celular"), this);
+  _spinner = new IxaProgressSpinner(18, 2.4, ExportPalette::blue);
+  header->insertWidget(2, _spinner, 0, Qt::AlignVCenter);
+  root->addLayout(header);
+
+  if (_card) {
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("saveBox"));
+    ExportPalette::styleBox(box, _palette.raised, _palette.border);
+    auto* boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(14, 12, 14, 12);
+    boxLayout->setSpacing(10);
+    QLabel* cardTitle = _palette.line(_card->title, 14, QFont::Bold, _palette.text);
+    cardTitle->setObjectName(QStringLiteral("cardTitle"));
+    boxLayout->addWidget(cardTitle);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    _saveExcel = ExportPalette::filledButton(QStringLiteral("Guardar Excel"), ExportPalette::green);
+    _saveExcel->setObjectName(QStringLiteral("saveExcel"));
+    _saveExcel->setIcon(QIcon(ExportIcons::pixmap(ExportIcon::spreadsheet, Qt::white, 18)));
+    _savePdf = ExportPalette::filledButton(QStringLiteral("Guardar PDF"), ExportPalette::blue);
+    _savePdf->setObjectName(QStringLiteral("savePdf"));
+    _savePdf->setIcon(QIcon(ExportIcons::pixmap(ExportIcon::document, Qt::white, 18)));
+    connect(_saveExcel, &QPushButton::clicked, this, [this] {
+      if (!_isSaving) saveCard(false);
+    });
+    connect(_savePdf, &QPushButton::clicked, this, [this] {
+      if (!_isSaving) saveCard(true);
+    });
+    buttons->addWidget(_saveExcel);
+    buttons->addWidget(_savePdf);
+    boxLayout->addLayout(buttons);
+    root->addWidget(box);
+  }
+
+  _statusBox = new QWidget;
+  _statusBox->setObjectName(QStringLiteral("statusBox"));
+  ExportPalette::styleBox(_statusBox, ExportPalette::withAlpha(ExportPalette::green, 30),
+                          ExportPalette::withAlpha(ExportPalette::green, 80), 10);
+  auto* statusLayout = new QVBoxLayout(_statusBox);
+  statusLayout->setContentsMargins(12, 8, 12, 8);
+  _status = _palette.paragraph(QString(), 13, QFont::DemiBold, _palette.text);
+  _status->setObjectName(QStringLiteral("status"));
+  statusLayout->addWidget(_status);
+  _statusBox->hide();
+  root->addWidget(_statusBox);
+
+  QScrollArea* scroll = _palette.scrollingList(QStringLiteral("fileList"), _list);
+  root->addWidget(scroll, 1);
+
+  connect(&DesktopDropService::instance(), &DesktopDropService::changed, this, &IxaCloudHubModal::rebuildList);
+  rebuildList();
+  resize(kMaxWidth, 560);
+}
+
+void IxaCloudHubModal::rebuildList() {
+  _spinner->setVisible(DesktopDropService::instance().isLoadingHistory());
+  // Later: a row's own button may be what led here.
+  while (QLayoutItem* item = _list->takeAt(0)) {
+    if (QWidget* widget = item->widget()) {
+      widget->hide();
+      widget->deleteLater();
+    }
+    delete item;
+  }
+  const QList<IxaCloudFileItem> files = DesktopDropService::instance().cloudFiles();
+  if (files.isEmpty()) {
+    _list->addWidget(emptyState());
+  } else {
+    for (const IxaCloudFileItem& item : files) _list->addWidget(fileRow(item));
+  }
+  _list->addStretch(1);
+}
+
+QWidget* IxaCloudHubModal::emptyState() {
+  auto* empty = new QWidget;
+  empty->setObjectName(QStringLiteral("emptyState"));
+  auto* layout = new QVBoxLayout(empty);
+  layout->setContentsMargins(12, 28, 12, 28);
+  layout->setSpacing(8);
+  layout->addWidget(ExportPalette::icon(ExportIcon::folder, ExportPalette::withAlpha(_palette.secondary, 150), 44), 0,
+                    Qt::AlignHCenter);
+  QLabel* title = _palette.paragraph(QStringLiteral("Aún no tienes archivos guardados"), 15, QFont::Bold, _palette.text);
+  title->setAlignment(Qt::AlignHCenter);
+  layout->addWidget(title);
+  QLabel* hint = _palette.paragraph(QStringLiteral("Cuando descargues un PDF o Excel aparecerá aquí listo para abrir."), 13,
+                                    QFont::Medium, _palette.secondary);
+  hint->setAlignment(Qt::AlignHCenter);
+  layout->addWidget(hint);
+  return empty;
+}
+
+QWidget* IxaCloudHubModal::fileRow(const IxaCloudFileItem& item) {
+  const bool pdf = item.isPdf();
+  const QColor accent = pdf ? ExportPalette::blue : ExportPalette::green;
+  auto* row = new QWidget;
+  row->setObjectName(QStringLiteral("fileRow"));
+  ExportPalette::styleBox(row, _palette.raised, _palette.border, 12);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(12, 10, 10, 10);
+  layout->setSpacing(10);
+  layout->addWidget(ExportPalette::iconTile(pdf ? ExportIcon::document : ExportIcon::spreadsheet, accent, 36));
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  texts->addWidget(_palette.line(item.reportTitle, 13.5, QFont::Bold, _palette.text));
+  QString detail = (pdf ? QStringLiteral("PDF") : QStringLiteral("Excel")) + QStringLiteral(" · ") +
+                   (item.isFromPhone() ? QStringLiteral("Enviado desde tu celular") : QStringLiteral("En tu Escritorio"));
+  if (item.isRefused) detail += QStringLiteral(" · No descargable");
+  QLabel* detailLabel = _palette.line(detail, 12, QFont::Medium, _palette.secondary);
+  detailLabel->setObjectName(QStringLiteral("fileDetail"));
+  texts->addWidget(detailLabel);
+  layout->addLayout(texts, 1);
+
+  QPushButton* open = ExportPalette::filledButton(QStringLiteral("Abrir"), accent);
+  open->setObjectName(QStringLiteral("openFile"));
+  open->setEnabled(!item.isRefused);
+  connect(open, &QPushButton::clicked, this, [this, item] { openFile(item); });
+  layout->addWidget(open);
+  QPushButton* share = ExportPalette::filledButton(QString(), kWhatsAppGreen);
+  share->setObjectName(QStringLiteral("shareFile"));
+  share->setToolTip(QStringLiteral("Enviar por WhatsApp"));
+  share->setAccessibleName(QStringLiteral("WhatsApp"));
+  share->setIcon(QIcon(ExportIcons::pixmap(ExportIcon::chat, Qt::white, 18)));
+  share->setFixedWidth(44);
+  connect(share, &QPushButton::clicked, this, [item] {
+    const QString company = ProfileService::instance().profile().company.name;
+    ReportExportService::instance().launchWhatsAppMessage(CardShareText::cloudFileMessage(item, company));
+  });
+  layout->addWidget(share);
+  return row;
+}
+
+void IxaCloudHubModal::refreshSaveBox() {
+  if (!_card) return;
+  _saveExcel->setText(_isSaving ? QStringLiteral("Guardando...") : QStringLiteral("Guardar Excel"));
+  _savePdf->setText(_isSaving ? QStringLiteral("Guardando...") : QStringLiteral("Guardar PDF"));
+}
+
+void IxaCloudHubModal::setStatus(std::optional<QString> message) {
+  _statusMessage = std::move(message);
+  _status->setText(_statusMessage.value_or(QString()));
+  _statusBox->setVisible(_statusMessage.has_value());
+}
+
+QCoro::Task<void> IxaCloudHubModal::saveCard(bool asPdf) {
+  if (!_card || _isSaving) co_return;
+  QPointer<IxaCloudHubModal> self(this);
+  _isSaving = true;
+  setStatus(std::nullopt);
+  refreshSaveBox();
+  const UserProfile profile = ProfileService::instance().profile();
+  // One write: the Desktop copy the push makes is the saved file.
+  const ExportResult result = co_await DesktopDropService::instance().sendCardToDesktop(
+      profile.currentEstablishment, *_card, profile.company.name, asPdf ? QStringLiteral("pdf") : QStringLiteral("xlsx"));
+  if (!self) co_return;
+  _isSaving = false;
+  refreshSaveBox();
+  if (!result.success) {
+    setStatus(result.message);
+  } else {
+    setStatus(asPdf ? QStringLiteral("✅ PDF guardado en tu Escritorio") : QStringLiteral("✅ Excel guardado en tu Escritorio"));
+  }
+}
+
+QCoro::Task<void> IxaCloudHubModal::openFile(IxaCloudFileItem item) {
+  QPointer<IxaCloudHubModal> self(this);
+  const ExportResult result = co_await DesktopDropService::instance().downloadCloudFileToDesktop(item);
+  if (!self) co_return;
+  setStatus(result.success ? QStringLiteral("✅ Abriendo ") + item.reportTitle + QStringLiteral("...") : result.message);
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The bar under an answer card: a summary of the formats on offer and "Compartir", both opening
+// the share sheet; after each save a status line under the bar and the download preview.
+#include "models/chat_message.h"
+#include "models/export_result.h"
+#include "widgets/export/card_toolbar_model.h"
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QLabel;
+
+class OmnichannelCardToolbar : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `onActionExecuted` is kept for the response panel; no action of the toolbar calls it.
+  explicit OmnichannelCardToolbar(InsightCardModel card, std::function<void(const QString&)> onActionExecuted = {},
+                                  QWidget* parent = nullptr);
+
+  std::optional<QString> statusLine() const { return _statusLine; }
+  bool isVoucherCard() const { return CardToolbarModel::isVoucherCard(_card); }
+
+  // Pop sound, then the share sheet; the chosen action starts once it has closed.
+  QCoro::Task<void> _openShareActionsSheet();
+  // One of the sheet's actions, as a tap on its option starts it.
+  QCoro::Task<void> runAction(CardToolbarModel::Action action);
+
+  // Tests look at previews instead of opening them.
+  using PreviewOpener = std::function<QCoro::Task<void>(QWidget* context, InsightCardModel card, QString kindLabel,
+                                                        std::optional<QString> summary, ExportResult result)>;
+  static void setPreviewOpenerForTests(PreviewOpener opener);
+
+ private:
+  QCoro::Task<void> _shareWhatsApp();
+  // PDF or Excel: written on the Desktop, opened and pushed to the cloud store in one step.
+  QCoro::Task<void> _downloadWithPush(CardToolbarModel::Action action);
+  QCoro::Task<void> _downloadTicketPdf();
+  QCoro::Task<void> _downloadImage();
+  QCoro::Task<void> _openMyFilesModal();
+  // Status line and preview, when the toolbar is still on screen.
+  QCoro::Task<void> report(CardToolbarModel::Action action, ExportResult result);
+  void setStatusLine(const QString& text);
+
+  InsightCardModel _card;
+  std::function<void(const QString&)> _onActionExecuted;
+  std::optional<QString> _statusLine;
+  QLabel* _status = nullptr;
+};

@@ -1,0 +1,35 @@
+#pragma once
+// Confirms a card's download and shows what went into the file: the picture for an image, else the
+// summary, the figures, a compact chart and the first table rows; opens the file or shares the card.
+#include "models/chat_message.h"
+#include "models/export_result.h"
+
+#include <QCoro/QCoroTask>
+#include <QDialog>
+#include <optional>
+
+class ReportDownloadPreviewModal : public QDialog {
+  Q_OBJECT
+
+ public:
+  static QCoro::Task<void> show(QWidget* context, InsightCardModel card, QString kindLabel,
+                                std::optional<QString> summaryText, ExportResult result);
+  using QDialog::show;
+
+  ReportDownloadPreviewModal(InsightCardModel card, const QString& kindLabel, std::optional<QString> summaryText,
+                             ExportResult result, QWidget* parent = nullptr);
+
+  // The WhatsApp text of "Enviar por WhatsApp".
+  QString shareText() const;
+
+ private:
+  QWidget* textPreview() const;
+  QWidget* imagePreview() const;
+  QWidget* chartBlock() const;
+
+  InsightCardModel _card;
+  std::optional<QString> _summaryText;
+  ExportResult _result;
+  QString _companyName;
+  QString _establishmentName;
+};

@@ -1,0 +1,98 @@
+#include "widgets/export/report_preview_model.h"
+
+#include "core/json.h"
+#include "core/number_text.h"
+#include "services/export/report_export_service.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ReportPreviewModel {
+namespace {
+
+constexpr int kLegendRows = 6;
+constexpr int kTableLines = 8;
+
+QColor chartColor(const QString& name, int index) {
+  return QColor::fromRgba(ReportExportService::resolveVibrantChartColor(name, index));
+}
+
+}  // namespace
+
+Kind kindOf(const QString& kindLabel, const ExportResult& result) {
+  const QString label = kindLabel.toUpper();
+  const QString file = result.fileName.toLower();
+  if (label.contains(QLatin1String("IMAGEN")) || label.contains(QLatin1String("PNG")) || file.endsWith(QLatin1String(".png"))) {
+    return Kind::image;
+  }
+  if (label.contains(QLatin1String("PDF")) || file.endsWith(QLatin1String(".pdf"))) return Kind::pdf;
+  return Kind::excel;
+}
+
+QString badgeText(Kind kind) {
+  switch (kind) {
+    case Kind::image:
+      return QStringLiteral("IMAGEN HD");
+    case Kind::pdf:
+      return QStringLiteral("PDF");
+    case Kind::excel:
+      break;
+  }
+  return QStringLiteral("Excel");
+}
+
+std::optional<QString> shownSummary(const std::optional<QString>& summaryText, const QString& title) {
+  if (!summaryText || summaryText->trimmed().isEmpty()) return std::nullopt;
+  if (summaryText->trimmed().toLower() == title.trimmed().toLower()) return std::nullopt;
+  return summaryText;
+}
+
+std::optional<Chart> chartOf(const InsightCardModel& card) {
+  if (!card.chartPoints || card.chartPoints->isEmpty()) return std::nullopt;
+  const QList<double>& points = *card.chartPoints;
+  const QStringList labels = card.chartLabels.value_or(QStringList());
+  double total = 0;
+  for (double point : points) total += point;
+  const double max = *std::max_element(points.begin(), points.end());
+
+  Chart chart;
+  if (total > 0) {
+    for (int i = 0; i < points.size(); ++i) {
+      const QString name = i < labels.size() ? labels[i] : QStringLiteral("P") + QString::number(i);
+      const int weight = std::clamp(int(std::lround(points[i] / total * 1000)), 1, 1000);
+      chart.segments.append({weight, chartColor(name, i)});
+    }
+  }
+  for (int i = 0; i < std::min<qsizetype>(points.size(), kLegendRows); ++i) {
+    LegendRow row;
+    row.name = i < labels.size() ? labels[i] : QStringLiteral("Ítem ") + QString::number(i + 1);
+    row.color = chartColor(row.name, i);
+    const double share = total > 0 ? points[i] / total * 100 : 0;
+    row.amountText = QStringLiteral("S/ ") + NumberText::fixed(points[i], 2) + QStringLiteral(" (") +
+                     NumberText::fixed(share, 1) + QStringLiteral("%)");
+    row.fill = max > 0 ? std::clamp(points[i] / max, 0.06, 1.0) : 0.1;
+    chart.legend.append(row);
+  }
+  return chart;
+}
+
+QStringList tableLines(const InsightCardModel& card) {
+  QStringList lines;
+  if (!card.tableRows) return lines;
+  for (const Json& row : card.tableRows->mid(0, kTableLines)) {
+    QStringList columns = card.tableColumns.value_or(QStringList());
+    if (columns.isEmpty() && row.is_object()) {
+      for (auto it = row.begin(); it != row.end(); ++it) columns << QString::fromStdString(it.key());
+    }
+    QStringList cells;
+    for (const QString& column : columns) {
+      const Json* cell = row.is_object() ? JsonValues::firstPresent(row, {column.toUtf8().constData()}) : nullptr;
+      const QString text = cell ? JsonValues::textForm(*cell).trimmed() : QString();
+      if (!text.isEmpty()) cells << text;
+    }
+    lines << cells.join(QStringLiteral(" · "));
+  }
+  return lines;
+}
+
+}  // namespace ReportPreviewModel

@@ -1,0 +1,309 @@
+// The cloud hub, the download preview, the card toolbar with its share sheet and the question
+// catalogue, shown offscreen over the fake back end. With IXA_SHOT_DIR set, each is also saved
+// there as a picture to look at.
+#include "cloud_fixture.h"
+#include "widgets/export/card_share_sheet.h"
+#include "widgets/export/ixa_cloud_hub_modal.h"
+#include "widgets/export/omnichannel_card_toolbar.h"
+#include "widgets/export/predefined_catalog_modal.h"
+#include "widgets/export/report_download_preview_modal.h"
+#include "widgets/export/tap_area.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QUrlQuery>
+
+namespace {
+
+void shoot(QWidget* widget, const char* name) {
+  const QString folder = qEnvironmentVariable("IXA_SHOT_DIR");
+  if (folder.isEmpty()) return;
+  QTest::qWait(20);  // layouts settle once the scroll bars have appeared
+  widget->grab().save(QDir(folder).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
+}
+
+QStringList labelTexts(const QWidget* root, const QString& objectName) {
+  QStringList texts;
+  for (QLabel* label : root->findChildren<QLabel*>(objectName)) {
+    if (!label->isHidden()) texts << label->text();
+  }
+  return texts;
+}
+
+template <typename T>
+T* openDialog() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* dialog = qobject_cast<T*>(widget); dialog && dialog->isVisible()) return dialog;
+  }
+  return nullptr;
+}
+
+class CloudDialogs : public CloudTest {
+ protected:
+  void SetUp() override {
+    CloudTest::SetUp();
+    signIn();
+    backend.on(kBusiness, QStringLiteral("cloud_files_list"), FakeReply::json({{"status", "ok"}, {"items", Json::array()}}));
+  }
+  void TearDown() override {
+    OmnichannelCardToolbar::setPreviewOpenerForTests(nullptr);
+    for (QWidget* widget : QApplication::topLevelWidgets()) widget->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    CloudTest::TearDown();
+  }
+
+  void receiveFromPhone(const Json& files) {
+    backend.on(kBusiness, QStringLiteral("desktop_drop_poll"), FakeReply::json({{"status", "ok"}, {"files", files}}));
+    QCoro::waitFor(drops()._pollPendingDesktopFiles({}));
+  }
+
+  static Json phoneFile(qint64 id, const char* name, const QByteArray& bytes, const char* title) {
+    return {{"id", id},       {"file_name", name},         {"file_type", "pdf"},
+            {"report_title", title}, {"source_device", "android"}, {"file_base64", std::string(bytes.toBase64().constData())}};
+  }
+
+  static InsightCardModel chartCard() {
+    InsightCardModel card = salesCard();
+    card.subtitle = QStringLiteral("Las ventas **subieron 12%** frente a ayer");
+    card.items << CardItem{QStringLiteral("Tickets"), QStringLiteral("48"), {}, {}}
+               << CardItem{QStringLiteral("Yape"), QStringLiteral("S/ 1,100.00"), {}, {}};
+    card.chartLabels = QStringList{QStringLiteral("Efectivo"), QStringLiteral("Yape"), QStringLiteral("Tarjeta")};
+    card.chartPoints = QList<double>{1820, 1100, 500};
+    card.tableColumns = QStringList{QStringLiteral("Producto"), QStringLiteral("Monto")};
+    card.tableRows = QList<Json>{{{"Producto", "Arroz"}, {"Monto", "S/ 320.00"}}, {{"Producto", "Aceite"}, {"Monto", "S/ 210.00"}}};
+    return card;
+  }
+
+  static InsightCardModel voucher() {
+    InsightCardModel card;
+    card.id = QStringLiteral("v1");
+    card.title = QStringLiteral("Boleta B001-7");
+    card.voucherData = Json{{"doc_type_title", "BOLETA"}, {"document_number", "B001-7"}, {"total", 35.5},
+                            {"customer_name", "Ana Ríos"}, {"items", Json::array({{{"description", "Arroz"}, {"quantity", 1}, {"price", 35.5}}})}};
+    return card;
+  }
+};
+
+TEST_F(CloudDialogs, HubListsFilesAsTheyArriveFromThePhone) {
+  IxaCloudHubModal hub(salesCard());
+  EXPECT_EQ(labelTexts(&hub, QStringLiteral("cardTitle")), QStringList{QStringLiteral("Ventas de hoy")});
+  EXPECT_TRUE(hub.findChild<QWidget*>(QStringLiteral("emptyState")));
+
+  receiveFromPhone(Json::array({phoneFile(3, "Ventas.pdf", pdfBytes(), "Ventas del celular"),
+                                phoneFile(4, "virus.pdf", QByteArray("MZ program"), "Archivo raro")}));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(hub.findChild<QWidget*>(QStringLiteral("emptyState")));
+  EXPECT_EQ(labelTexts(&hub, QStringLiteral("fileDetail")),
+            (QStringList{QStringLiteral("PDF · Enviado desde tu celular · No descargable"), QStringLiteral("PDF · Enviado desde tu celular")}));
+  const QList<QPushButton*> opens = hub.findChildren<QPushButton*>(QStringLiteral("openFile"));
+  ASSERT_EQ(opens.size(), 2);
+  EXPECT_FALSE(opens[0]->isEnabled());
+
+  hub.show();
+  shoot(&hub, "cloud_hub");
+  opens[1]->click();
+  QTRY_COMPARE(hub.statusMessage(), std::optional<QString>(QStringLiteral("✅ Abriendo Ventas del celular...")));
+  EXPECT_EQ(opener->files.size(), 2);  // on arrival, and now from the Desktop
+
+  const IxaCloudHubModal withoutCard(std::nullopt);
+  EXPECT_FALSE(withoutCard.findChild<QWidget*>(QStringLiteral("saveBox")));
+}
+
+TEST_F(CloudDialogs, OpeningTheHubMarksEverythingReadAndRefreshesTheList) {
+  receiveFromPhone(Json::array({phoneFile(3, "Ventas.pdf", pdfBytes(), "Ventas del celular")}));
+  ASSERT_EQ(drops().unreadCount(), 1);
+  backend.clearRequests();
+  auto shown = IxaCloudHubModal::show(nullptr, std::nullopt);
+  EXPECT_EQ(drops().unreadCount(), 0);
+  EXPECT_FALSE(drops().cloudFiles()[0].isUnread);
+  QTRY_COMPARE(backend.requestsFor(QStringLiteral("cloud_files_list")).size(), 1);
+  IxaCloudHubModal* hub = openDialog<IxaCloudHubModal>();
+  ASSERT_TRUE(hub);
+  hub->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoro::waitFor(std::move(shown));
+}
+
+TEST_F(CloudDialogs, HubSavesTheCardOnceAndSaysSo) {
+  backend.on(kBusiness, QStringLiteral("desktop_drop_push"), FakeReply::json({{"id", 90}, {"file_name", "x.pdf"}, {"file_type", "pdf"}}));
+  IxaCloudHubModal hub(salesCard());
+  QCoro::waitFor(hub.saveCard(true));
+  EXPECT_EQ(hub.statusMessage(), QStringLiteral("✅ PDF guardado en tu Escritorio"));
+  EXPECT_EQ(filesIn(QStringLiteral("Desktop")).size(), 1);
+  EXPECT_EQ(drops().cloudFiles().size(), 1);
+
+  folders->desktops = {path(QStringLiteral("missing"))};
+  folders->downloads = path(QStringLiteral("missing"));
+  folders->temp = path(QStringLiteral("missing"));
+  QCoro::waitFor(hub.saveCard(false));
+  ASSERT_TRUE(hub.statusMessage());
+  EXPECT_TRUE(hub.statusMessage()->startsWith(QStringLiteral("No se pudo guardar en el Escritorio: "))) << hub.statusMessage()->toStdString();
+  EXPECT_FALSE(hub.isSaving());
+}
+
+TEST_F(CloudDialogs, PreviewShowsWhatWentIntoTheFile) {
+  ExportResult result;
+  result.success = true;
+  result.fileName = QStringLiteral("Reporte.pdf");
+  result.remoteUrl = QStringLiteral("https://files.example.pe/r.pdf");
+  ReportDownloadPreviewModal preview(chartCard(), QStringLiteral("PDF"), chartCard().subtitle, result);
+  EXPECT_EQ(labelTexts(&preview, QStringLiteral("kindBadge")), QStringList{QStringLiteral("PDF")});
+  EXPECT_EQ(labelTexts(&preview, QStringLiteral("savedLine")), QStringList{QStringLiteral("Guardado en tu Escritorio · Centro")});
+  EXPECT_EQ(labelTexts(&preview, QStringLiteral("summary")), QStringList{QStringLiteral("Las ventas <b>subieron 12%</b> frente a ayer")});
+  EXPECT_EQ(preview.findChildren<QWidget*>(QStringLiteral("figure")).size(), 3);
+  EXPECT_TRUE(preview.findChild<QWidget*>(QStringLiteral("chartBlock")));
+  EXPECT_TRUE(preview.shareText().endsWith(QStringLiteral("\n📄 Descargar archivo: https://files.example.pe/r.pdf")));
+  preview.show();
+  shoot(&preview, "report_preview");
+
+  // An image whose file is gone shows an empty box.
+  ExportResult image;
+  image.success = true;
+  image.filePath = path(QStringLiteral("Desktop/gone.png"));
+  const ReportDownloadPreviewModal picture(chartCard(), QStringLiteral("Imagen HD"), std::nullopt, image);
+  EXPECT_EQ(labelTexts(&picture, QStringLiteral("kindBadge")), QStringList{QStringLiteral("IMAGEN HD")});
+  EXPECT_FALSE(picture.findChild<QWidget*>(QStringLiteral("picture")));
+  EXPECT_FALSE(picture.findChild<QWidget*>(QStringLiteral("chartBlock")));
+}
+
+struct Preview {
+  QString kindLabel;
+  ExportResult result;
+};
+
+class CardToolbarActions : public CloudDialogs {
+ protected:
+  void SetUp() override {
+    CloudDialogs::SetUp();
+    OmnichannelCardToolbar::setPreviewOpenerForTests(
+        [this](QWidget*, InsightCardModel, QString kindLabel, std::optional<QString>, ExportResult result) -> QCoro::Task<void> {
+          previews.append({kindLabel, result});
+          co_return;
+        });
+  }
+  QList<Preview> previews;
+};
+
+TEST_F(CardToolbarActions, PdfIsSavedOpenedOncePushedAndPreviewed) {
+  backend.on(kBusiness, QStringLiteral("desktop_drop_push"),
+             FakeReply::json({{"id", 91}, {"file_url", "https://files.example.pe/91.pdf"}}));
+  OmnichannelCardToolbar toolbar(salesCard());
+  QCoro::waitFor(toolbar.runAction(CardToolbarModel::Action::pdf));
+  EXPECT_EQ(toolbar.statusLine(), QStringLiteral("✅ PDF guardado en tu Escritorio"));
+  EXPECT_EQ(filesIn(QStringLiteral("Desktop")).size(), 1);
+  EXPECT_EQ(opener->files.size(), 1);
+  ASSERT_EQ(previews.size(), 1);
+  EXPECT_EQ(previews[0].kindLabel, QStringLiteral("PDF"));
+  EXPECT_EQ(previews[0].result.remoteUrl, QStringLiteral("https://files.example.pe/91.pdf"));
+  EXPECT_EQ(backend.requestsFor(QStringLiteral("desktop_drop_push")).size(), 1);
+}
+
+TEST_F(CardToolbarActions, AFailedSaveShowsItsMessage) {
+  folders->desktops = {path(QStringLiteral("missing"))};
+  folders->downloads = path(QStringLiteral("missing"));
+  folders->temp = path(QStringLiteral("missing"));
+  OmnichannelCardToolbar toolbar(salesCard());
+  QCoro::waitFor(toolbar.runAction(CardToolbarModel::Action::pdf));
+  ASSERT_TRUE(toolbar.statusLine());
+  EXPECT_TRUE(toolbar.statusLine()->startsWith(QStringLiteral("No se pudo"))) << toolbar.statusLine()->toStdString();
+  EXPECT_FALSE(previews[0].result.success);
+}
+
+TEST_F(CardToolbarActions, ATicketIsSavedAndAnImageToo) {
+  OmnichannelCardToolbar ticket(voucher());
+  QCoro::waitFor(ticket.runAction(CardToolbarModel::Action::ticket));
+  EXPECT_EQ(ticket.statusLine(), QStringLiteral("✅ Ticket 80mm guardado en tu Escritorio"));
+  OmnichannelCardToolbar image(chartCard());
+  QCoro::waitFor(image.runAction(CardToolbarModel::Action::image));
+  EXPECT_EQ(image.statusLine(), QStringLiteral("✅ Imagen HD del gráfico guardada en tu Escritorio"));
+  ASSERT_EQ(previews.size(), 2);
+  EXPECT_EQ(previews[0].kindLabel, QStringLiteral("Ticket 80mm"));
+  EXPECT_EQ(previews[1].kindLabel, QStringLiteral("Imagen HD"));
+  EXPECT_EQ(filesIn(QStringLiteral("Desktop")).size(), 2);
+}
+
+TEST_F(CardToolbarActions, ClosingTheToolbarDuringASaveKeepsTheFileAndShowsNoPreview) {
+  backend.on(kBusiness, QStringLiteral("desktop_drop_push"), FakeReply::json({{"id", 92}}).withDelay(30));
+  auto* toolbar = new OmnichannelCardToolbar(salesCard());
+  auto saving = toolbar->runAction(CardToolbarModel::Action::excel);
+  QTRY_COMPARE(backend.requestsFor(QStringLiteral("desktop_drop_push")).size(), 1);
+  delete toolbar;
+  QCoro::waitFor(std::move(saving));
+  EXPECT_EQ(filesIn(QStringLiteral("Desktop")).size(), 1);
+  EXPECT_TRUE(previews.isEmpty());
+}
+
+TEST_F(CardToolbarActions, WhatsAppSharesTheUploadedReportLink) {
+  backend.on(kBusiness, QStringLiteral("desktop_drop_push"),
+             FakeReply::json({{"id", 93}, {"file_url", "https://files.example.pe/93.pdf"}}));
+  OmnichannelCardToolbar toolbar(salesCard());
+  QCoro::waitFor(toolbar.runAction(CardToolbarModel::Action::whatsApp));
+  ASSERT_EQ(opener->urls.size(), 1);
+  const QString text = QUrlQuery(opener->urls[0]).queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded);
+  EXPECT_EQ(text, QStringLiteral("📊 *Ventas de hoy*\n🏢 Bodega Sol (Centro)\n• Ventas: S/ 20.00\n"
+                                 "📄 *Ver archivo:* https://files.example.pe/93.pdf\n🤖 _Ixa (v0.9.4)_"));
+  EXPECT_EQ(filesIn(QStringLiteral("Desktop")).size(), 1);
+  EXPECT_FALSE(toolbar.statusLine());
+}
+
+TEST_F(CloudDialogs, ToolbarAndShareSheetLookTheirPart) {
+  OmnichannelCardToolbar ordinary(salesCard());
+  OmnichannelCardToolbar sale(voucher());
+  EXPECT_EQ(labelTexts(&ordinary, QStringLiteral("caption")), QStringList{QStringLiteral("PDF · Excel · Imagen · WhatsApp")});
+  EXPECT_EQ(labelTexts(&sale, QStringLiteral("caption")), QStringList{QStringLiteral("PDF · Ticket · WhatsApp")});
+  ordinary.show();
+  ordinary.resize(420, ordinary.sizeHint().height());
+  shoot(&ordinary, "card_toolbar");
+
+  CardShareSheet sheet(salesCard());
+  QStringList options;
+  for (TapArea* option : sheet.findChildren<TapArea*>(QStringLiteral("option"))) options << option->accessibleName();
+  EXPECT_EQ(options, (QStringList{"Enviar por WhatsApp", "Descargar PDF", "Exportar Excel", "Guardar Imagen", "Mis Archivos"}));
+  sheet.show();
+  shoot(&sheet, "share_sheet");
+  sheet.findChildren<TapArea*>(QStringLiteral("option"))[2]->tap();
+  EXPECT_EQ(sheet.choice(), CardToolbarModel::Action::excel);
+  EXPECT_FALSE(sheet.isVisible());
+
+  CardShareSheet voucherSheet(voucher());
+  voucherSheet.show();
+  shoot(&voucherSheet, "share_sheet_voucher");
+}
+
+TEST_F(CloudDialogs, CatalogueHandsTheChosenQuestionOverAfterClosing) {
+  QStringList chosen;
+  bool closedFirst = false;
+  PredefinedCatalogModal::show(nullptr, [&](const QString& question) {
+    chosen << question;
+    closedFirst = !openDialog<PredefinedCatalogModal>();
+  });
+  PredefinedCatalogModal* sheet = openDialog<PredefinedCatalogModal>();
+  ASSERT_TRUE(sheet);
+  const QList<TapArea*> tiles = sheet->findChildren<TapArea*>(QStringLiteral("catalogueTile"));
+  ASSERT_EQ(tiles.size(), 29);
+  // A neutral profile: the thirteen sales entries first, in catalogue order, the first three marked.
+  EXPECT_EQ(labelTexts(sheet, QStringLiteral("tileCategory")).filter(QStringLiteral("★ Principal en tu perfil")).size(), 3);
+  EXPECT_FALSE(sheet->findChildren<TapArea*>(QStringLiteral("frequentTile")).isEmpty());
+  shoot(sheet, "question_catalogue");
+
+  sheet->selectChip(QStringLiteral("Por Audio"));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(sheet->findChildren<TapArea*>(QStringLiteral("catalogueTile")).isEmpty());
+  const QString category = sheet->findChildren<QPushButton*>(QStringLiteral("chip"))[2]->text();
+  sheet->selectChip(category);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(sheet->findChildren<TapArea*>(QStringLiteral("frequentTile")).isEmpty());
+  EXPECT_TRUE(labelTexts(sheet, QStringLiteral("tileCategory")).filter(QStringLiteral("★")).isEmpty());
+
+  TapArea* first = sheet->findChildren<TapArea*>(QStringLiteral("catalogueTile"))[0];
+  const QString question = first->accessibleName();
+  first->tap();
+  QTRY_COMPARE(chosen, QStringList{question});
+  EXPECT_TRUE(closedFirst);
+}
+
+}  // namespace
