@@ -1,15 +1,52 @@
 #include "host/host_window.h"
 
+#include "host/colour_key.h"
+#include "host/colour_key_effect.h"
+#include "host/compositor.h"
+#include "host/team_chat_tray.h"
+#include "host/window_channel_handler.h"
+#include "host/window_geometry.h"
+
 #include <QApplication>
 #include <QEvent>
+#include <QWindowStateChangeEvent>
+#include <QPainter>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
-HostWindow::HostWindow() {
+namespace {
+constexpr int kMaskRefreshMs = 80;
+constexpr int kMinimizeBurstMs = 250;
+
+// The tray needs a picture; the window's own icon when it has one, else the brand's green disc.
+QIcon trayImage(const QWidget& window) {
+  if (!window.windowIcon().isNull()) return window.windowIcon();
+  QPixmap disc(32, 32);
+  disc.fill(Qt::transparent);
+  QPainter painter(&disc);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(0x2A, 0x9D, 0x5C));
+  painter.drawEllipse(QRectF(2, 2, 28, 28));
+  return QIcon(disc);
+}
+
+QRect scaledRect(const QRect& rect, double factor) {
+  return QRect(int(rect.x() * factor), int(rect.y() * factor), int(rect.width() * factor), int(rect.height() * factor));
+}
+}  // namespace
+
+HostWindow::HostWindow() : _savedNormalRect(WindowGeometry::kInitialNormalFrame), _compositorRunning(compositorRunning) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
+  _tray = new TeamChatTray(trayImage(*this), this);
+  connect(_tray, &TeamChatTray::clicked, this, &HostWindow::onTrayClicked);
+  _maskRefresh.setSingleShot(true);
+  _maskRefresh.setInterval(kMaskRefreshMs);
+  connect(&_maskRefresh, &QTimer::timeout, this, &HostWindow::updateColourKeyMask);
 }
 
 HostWindow::~HostWindow() = default;
@@ -26,18 +63,9 @@ bool HostWindow::hasNativeWindow() const { return testAttribute(Qt::WA_WState_Cr
 
 void HostWindow::setupWindowChannel(BinaryMessenger& messenger) {
   _windowChannel = std::make_unique<WindowChannel>(messenger);
-  _windowChannel->setMethodCallHandler(
-      [this](const MethodCall& call, const WindowChannel::ReplyHandler& reply) { handleWindowChannelCall(call, reply); });
-}
-
-// The window methods arrive with their own handlers; until then every known or unknown name is
-// "not implemented", and nothing at all is done without a native window.
-void HostWindow::handleWindowChannelCall(const MethodCall&, const WindowChannel::ReplyHandler& reply) {
-  if (!hasNativeWindow()) {
-    reply(ChannelReply::success(false));
-    return;
-  }
-  reply(ChannelReply::notImplemented());
+  _windowChannel->setMethodCallHandler([this](const MethodCall& call, const WindowChannel::ReplyHandler& reply) {
+    reply(handleWindowChannelCall(call, *this));
+  });
 }
 
 void HostWindow::setRootView(QWidget* view) {
@@ -54,13 +82,133 @@ void HostWindow::setRootView(QWidget* view) {
   show();
 }
 
+double HostWindow::scale() const { return screen() ? screen()->devicePixelRatio() : 1.0; }
+
+QRect HostWindow::physicalWorkArea() const {
+  QScreen* monitor = screen() ? screen() : QGuiApplication::primaryScreen();
+  return scaledRect(monitor ? monitor->availableGeometry() : QRect(), scale());
+}
+
+void HostWindow::applyWindowMode(const QString& mode, int width, int height) {
+  if (!hasNativeWindow()) return;
+  const double factor = scale();
+  const QRect work = physicalWorkArea();
+  if (mode == QStringLiteral("normal")) {
+    if (!_isFloating) return;
+    _isFloating = false;
+    _maskRefresh.stop();
+    if (_firstFrameSeen) qApp->removeEventFilter(this);
+    clearMask();
+    setTranslucent(false);
+    setWindowFlags(Qt::Window);
+    _savedNormalRect = WindowGeometry::restoredNormalFrame(_savedNormalRect, work, factor);
+    setGeometry(scaledRect(_savedNormalRect, 1.0 / factor));
+    show();
+    return;
+  }
+  if (!_isFloating) {
+    if (isMaximized()) showNormal();
+    _savedNormalRect = scaledRect(geometry(), factor);
+    _isFloating = true;
+  }
+  // Set before the flags, which make the native window anew with it.
+  setTranslucent(_compositorRunning && _compositorRunning());
+  setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  setGeometry(scaledRect(WindowGeometry::floatingFrame(work, factor, width, height), 1.0 / factor));
+  show();
+  if (_translucent) return;
+  // Without a compositor the window is shaped: its paints keep the see-through part current.
+  qApp->installEventFilter(this);
+  _maskRefresh.start();
+}
+
+void HostWindow::setTranslucent(bool translucent) {
+  _translucent = translucent;
+  setAttribute(Qt::WA_TranslucentBackground, translucent);
+  setAttribute(Qt::WA_NoSystemBackground, translucent);
+  if (_rootView) _rootView->setGraphicsEffect(translucent ? new ColourKeyEffect(_rootView) : nullptr);
+  if (translucent) clearMask();
+}
+
+void HostWindow::updateColourKeyMask() {
+  if (!_isFloating || _translucent) return;
+  // Shaping the window cuts the key colour away with or without a compositor.
+  _grabbingForMask = true;
+  const QImage drawn = grab().toImage();
+  _grabbingForMask = false;
+  setMask(ColourKey::visibleRegion(drawn));
+}
+
+void HostWindow::startDrag() {
+  if (QWindow* native = windowHandle()) native->startSystemMove();
+}
+
+void HostWindow::setAlwaysOnTop(bool enabled) {
+  setWindowFlag(Qt::WindowStaysOnTopHint, enabled);
+  show();
+}
+
+void HostWindow::minimizeWindow() {
+  _minimizeRequested = true;
+  showMinimized();
+}
+
+void HostWindow::focusWindow() {
+  raise();
+  activateWindow();
+  // The view takes the keyboard unless one of its own fields already has it.
+  if (_rootView && !_rootView->isAncestorOf(QApplication::focusWidget())) _rootView->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void HostWindow::showTeamChatTrayNotification(int groupId, const QString& title, const QString& body) {
+  if (!hasNativeWindow()) return;
+  _lastNotificationGroupId = groupId;
+  _tray->show(title, body);
+  if (!isActiveWindow()) QApplication::alert(this);
+}
+
+void HostWindow::onTrayClicked() {
+  if (isMinimized()) showNormal();
+  if (_isFloating) applyWindowMode(QStringLiteral("normal"), 1280, 800);
+  raise();
+  activateWindow();
+  if (_windowChannel && _lastNotificationGroupId > 0)
+    _windowChannel->invokeMethod(QStringLiteral("onTeamNotificationTapped"),
+                                 ChannelValue::Map{{QStringLiteral("groupId"), _lastNotificationGroupId}});
+}
+
 bool HostWindow::eventFilter(QObject* watched, QEvent* event) {
   auto* widget = qobject_cast<QWidget*>(watched);
-  if (!_firstFrameSeen && event->type() == QEvent::Paint && widget && widget->window() == this) {
+  const bool paintHere = event->type() == QEvent::Paint && widget && widget->window() == this;
+  if (!_firstFrameSeen && paintHere) {
     _firstFrameSeen = true;
-    qApp->removeEventFilter(this);
+    if (!_isFloating) qApp->removeEventFilter(this);
     // Announced once the paint has finished, not from inside it.
     QTimer::singleShot(0, this, &HostWindow::firstFrameDrawn);
   }
+  if (_isFloating && !_translucent && paintHere && !_grabbingForMask && !_maskRefresh.isActive()) _maskRefresh.start();
   return QWidget::eventFilter(watched, event);
+}
+
+void HostWindow::changeEvent(QEvent* event) {
+  const bool minimizedNow = event->type() == QEvent::WindowStateChange && isMinimized() &&
+                           !(static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized);
+  // A minimise the application asked for holds until the window is back.
+  if (event->type() == QEvent::WindowStateChange && !isMinimized()) _minimizeRequested = false;
+  if (minimizedNow && !_minimizeRequested && !_isFloating && _windowChannel) {
+    // The widget and its native window may each report one minimise: every report is undone, and
+    // the application hears of it once.
+    if (!std::exchange(_undoingMinimize, true)) {
+      _windowChannel->invokeMethod(QStringLiteral("onMinimizeToFloating"), true);
+      QTimer::singleShot(kMinimizeBurstMs, this, [this] { _undoingMinimize = false; });
+    }
+    // The application floats instead; the window stays on screen.
+    QTimer::singleShot(0, this, [this] { setWindowState(windowState() & ~Qt::WindowMinimized); });
+  }
+  QWidget::changeEvent(event);
+}
+
+void HostWindow::closeEvent(QCloseEvent* event) {
+  _tray->remove();
+  QWidget::closeEvent(event);
 }

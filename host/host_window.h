@@ -1,14 +1,22 @@
 #pragma once
+#include "host/host_window_actions.h"
 #include "platform/window_channel.h"
 
 #include <QPointer>
+#include <QRect>
+#include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
+class TeamChatTray;
+
 // The main window. It is created hidden and shows itself once the application hands over its root
-// view, which then fills it; firstFrameDrawn follows the first paint of any widget in it.
-class HostWindow : public QWidget {
+// view, which then fills it; firstFrameDrawn follows the first paint of any widget in it. Over the
+// window channel it turns into the floating overlay and back, moves, takes focus and raises the
+// team notification; it tells the application when the user minimises it or clicks the notice.
+class HostWindow : public QWidget, public HostWindowActions {
   Q_OBJECT
 
  public:
@@ -17,22 +25,56 @@ class HostWindow : public QWidget {
 
   // Creates the native window, still hidden, at the origin with the size (logical pixels).
   bool createNativeWindow(const QString& title, QPoint origin, QSize size);
-  bool hasNativeWindow() const;
+  bool hasNativeWindow() const override;
 
   // Opens the window channel on the host's end of the messenger.
   void setupWindowChannel(BinaryMessenger& messenger);
   void setRootView(QWidget* view);
+
+  bool isFloating() const { return _isFloating; }
+  // Asked on each entry into floating; tests put a fixed answer in place.
+  void setCompositorCheck(std::function<bool()> check) { _compositorRunning = std::move(check); }
+
+  void applyWindowMode(const QString& mode, int width, int height) override;
+  void startDrag() override;
+  void setAlwaysOnTop(bool enabled) override;
+  void minimizeWindow() override;
+  void focusWindow() override;
+  void showTeamChatTrayNotification(int groupId, const QString& title, const QString& body) override;
+
+  // The user clicked the tray icon or its balloon: back to the normal window, in front, and the
+  // application opens the last notice's group.
+  void onTrayClicked();
 
  signals:
   void firstFrameDrawn();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
-  void handleWindowChannelCall(const MethodCall& call, const WindowChannel::ReplyHandler& reply);
+  void updateColourKeyMask();
+  void setTranslucent(bool translucent);
+  double scale() const;
+  QRect physicalWorkArea() const;
 
   std::unique_ptr<WindowChannel> _windowChannel;
   QPointer<QWidget> _rootView;
   bool _firstFrameSeen = false;
+  bool _isFloating = false;
+  // Physical pixels, as the window stood when floating began.
+  QRect _savedNormalRect;
+  int _lastNotificationGroupId = 0;
+  TeamChatTray* _tray;
+  // A minimise the application asked for is not turned into floating.
+  bool _minimizeRequested = false;
+  bool _undoingMinimize = false;
+  // The overlay's see-through part follows what it draws, a few times a second at most.
+  QTimer _maskRefresh;
+  bool _grabbingForMask = false;
+  std::function<bool()> _compositorRunning;
+  // Floating under a compositor: translucent, the key colour cut away by an effect on the view.
+  bool _translucent = false;
 };

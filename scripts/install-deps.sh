@@ -9,7 +9,7 @@ PACKAGES=(
   libqt6svg6 libqt6opengl6-dev qcoro-qt6-dev
   nlohmann-json3-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-roboto fonts-noto-color-emoji
-  xvfb xauth python3
+  xvfb xauth python3 libxcb1-dev
   python3-openpyxl libreoffice-calc-nogui qpdf poppler-utils libxlsxwriter-dev libhpdf-dev
   clang libclang-rt-14-dev
 )

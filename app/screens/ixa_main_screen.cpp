@@ -8,6 +8,7 @@
 #include "services/session/profile_service.h"
 #include "services/team/ixa_team_notification_service.h"
 #include "widgets/shell/company_selector_dialog.h"
+#include "widgets/overlay/ixa_floating_desktop_overlay.h"
 #include "widgets/update/ixa_update_dialog.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@ IxaMainScreen::IxaMainScreen(QWidget* parent) : QWidget(parent) {
   connect(&ProfileService::instance(), &ProfileService::changed, this, &IxaMainScreen::_rebuild);
   connect(&IxaTeamNotificationService::instance(), &IxaTeamNotificationService::changed, this, &IxaMainScreen::_refreshBanner);
   connect(&MainScreenServices::instance(), &MainScreenServices::windowChanged, this, &IxaMainScreen::_refreshBanner);
+  connect(&MainScreenServices::instance(), &MainScreenServices::windowChanged, this, &IxaMainScreen::_refreshFloating);
   qApp->installEventFilter(this);
   _showLayout(presentationFor(width()));
   _state->start();
@@ -65,7 +67,33 @@ void IxaMainScreen::_showLayout(Presentation presentation) {
   _refreshBanner();
 }
 
+namespace {
+IxaFloatingDesktopOverlay::Config overlayConfig(IxaMainScreenState* s) {
+  return {s->mascotState(), s->isListening(), s->isSpeaking(), s->isProcessing(), s->statusText(), s->soundLevel(),
+          s->messages(),    [s] { s->_toggleMic(); }, [s](QString text) { s->_sendMessage(text); }};
+}
+}  // namespace
+
+void IxaMainScreen::_refreshFloating() {
+  const bool floating = MainScreenServices::instance().isFloating();
+  if (floating == bool(_overlay)) return;
+  if (floating) {
+    // Every entry starts a fresh overlay: not writing, no bubble.
+    _overlay = new IxaFloatingDesktopOverlay(overlayConfig(_state), this);
+    _overlay->setGeometry(rect());
+    if (_layout) _layout->hide();
+    _overlay->show();
+    _overlay->raise();
+    return;
+  }
+  _overlay->deleteLater();
+  _overlay = nullptr;
+  if (presentationFor(width()) != _presentation) _showLayout(presentationFor(width()));
+  if (_layout) _layout->show();
+}
+
 void IxaMainScreen::_rebuild() {
+  if (_overlay) _overlay->setConfig(overlayConfig(_state));
   if (!_layout) return;
   if (auto* desktop = qobject_cast<IxaDesktopView*>(_layout.data()))
     desktop->refresh();
@@ -74,6 +102,11 @@ void IxaMainScreen::_rebuild() {
 }
 
 void IxaMainScreen::resizeEvent(QResizeEvent*) {
+  if (_overlay) {
+    // The small floating window is no layout size: the layout waits for the normal window.
+    _overlay->setGeometry(rect());
+    return;
+  }
   const Presentation wanted = presentationFor(width());
   if (wanted != _presentation) _showLayout(wanted);
   if (_layout) _layout->setGeometry(rect());

@@ -3,6 +3,7 @@
 // of it: the desktop layout from 840 logical pixels of width, the narrow layout below, and over
 // the layout the banner for team messages.
 #include "screens/ixa_team_banner.h"
+#include "widgets/overlay/ixa_floating_desktop_overlay.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -26,6 +27,8 @@ class IxaMainScreen : public QWidget {
   Presentation presentation() const { return _presentation; }
   QWidget* currentLayout() const { return _layout; }
   IxaTeamBanner* banner() const { return _banner; }
+  // Shown instead of the layout while the window floats.
+  IxaFloatingDesktopOverlay* floatingOverlay() const { return _overlay; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -37,9 +40,11 @@ class IxaMainScreen : public QWidget {
   void _refreshBanner();
   void _placeBanner();
   QLineEdit* _chatInput() const;
+  void _refreshFloating();
 
   IxaMainScreenState* _state;
   Presentation _presentation = Presentation::desktop;
   QPointer<QWidget> _layout;
   QPointer<IxaTeamBanner> _banner;
+  QPointer<IxaFloatingDesktopOverlay> _overlay;
 };

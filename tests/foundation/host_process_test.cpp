@@ -1,42 +1,14 @@
+#include "support/host_process.h"
+
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-QString bundleDir() { return qEnvironmentVariable("IXA_BUNDLE_DIR", QStringLiteral(IXA_DEFAULT_BUNDLE_DIR)); }
-
-struct HostRun {
-  int exitCode = -1;
-  bool finished = false;
-  QByteArray errors;
-};
-
-// Starts the host from a folder of its own, so nothing may depend on the working directory.
-HostRun runHost(const QString& program, const QStringList& arguments, const QProcessEnvironment& extra = {}) {
-  QTemporaryDir elsewhere;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  environment.insert(QStringLiteral("IXA_QUIT_AFTER_FIRST_FRAME"), QStringLiteral("1"));
-  environment.insert(QStringLiteral("IXA_CONFIG_DIR"), elsewhere.filePath(QStringLiteral("config")));
-  environment.insert(extra);
-  QProcess host;
-  host.setProcessEnvironment(environment);
-  host.setWorkingDirectory(elsewhere.path());
-  host.start(program, arguments);
-  HostRun run;
-  run.finished = host.waitForFinished(60000);
-  if (!run.finished)
-    host.kill();
-  run.exitCode = host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
-  run.errors = host.readAllStandardError();
-  return run;
-}
-
 TEST(HostProcess, RealBundleStartsDrawsAndEndsCleanly) {
-  const HostRun run = runHost(bundleDir() + QStringLiteral("/korvalis_ixa"), {QStringLiteral("--any")});
+  const HostRun run = runHost(hostBundleDir() + QStringLiteral("/korvalis_ixa"), {QStringLiteral("--any")});
   ASSERT_TRUE(run.finished) << run.errors.constData();
   EXPECT_EQ(run.exitCode, 0) << run.errors.constData();
 }
@@ -46,7 +18,7 @@ class StandInBundle : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(QDir(_bundle.path()).mkpath(QStringLiteral("data")));
-    ASSERT_TRUE(QFile::copy(bundleDir() + QStringLiteral("/korvalis_ixa"), host()));
+    ASSERT_TRUE(QFile::copy(hostBundleDir() + QStringLiteral("/korvalis_ixa"), host()));
     ASSERT_TRUE(QFile::copy(QStringLiteral(IXA_TEST_APP_MODULE), _bundle.filePath(QStringLiteral("data/app.so"))));
     _environment.insert(QStringLiteral("IXA_TEST_ENTRY_LOG"), _bundle.filePath(QStringLiteral("entry.log")));
   }
@@ -78,7 +50,7 @@ TEST_F(StandInBundle, EveryArgumentReachesTheEntryAsUtf8) {
   for (const QString& argument : arguments)
     expected.append("arg " + argument.toUtf8().toBase64());
   expected += {"argv terminated", "plugin audio_playback", "plugin text_to_speech", "plugin speech_recognition",
-               "reply not_implemented"};
+               "reply success"};
   EXPECT_EQ(entryLog(), expected);
 }
 

@@ -1,0 +1,300 @@
+#include "screen/screen_fixture.h"
+#include "platform/local_messenger.h"
+#include "screens/ixa_main_screen.h"
+#include "services/window/desktop_window_service.h"
+#include "widgets/mascot/ixa_mascot_widget.h"
+#include "widgets/overlay/alpha_threshold_effect.h"
+#include "widgets/overlay/ixa_floating_desktop_overlay.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+ChatMessage reply(const QString& id, const QString& text, std::optional<QString> spoken = std::nullopt, bool withCard = false) {
+  ChatMessage message;
+  message.id = id;
+  message.sender = MessageSender::ixa;
+  message.text = text;
+  message.spokenText = std::move(spoken);
+  if (withCard) message.cards.append(InsightCardModel{});
+  return message;
+}
+
+ChatMessage question(const QString& id, const QString& text) {
+  ChatMessage message;
+  message.id = id;
+  message.text = text;
+  return message;
+}
+
+// The overlay on virtual time, with the host's end of the window channel recording the calls.
+class FloatingOverlayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    timers = std::make_shared<VirtualTimers>(clock);
+    ScreenTimers::setInstance(timers);
+    window = std::make_shared<DesktopWindowService>(messenger.appEnd());
+    DesktopWindowService::setInstance(window);
+    host.setMethodCallHandler([this](const MethodCall& call, const WindowChannel::ReplyHandler& reply) {
+      hostCalls << call.method;
+      reply(ChannelReply::success(true));
+    });
+    IxaTeamNotificationService::instance().resetForTests();
+  }
+  void TearDown() override {
+    overlay.reset();
+    IxaTeamNotificationService::instance().resetForTests();
+    DesktopWindowService::setInstance(nullptr);
+    ScreenTimers::setInstance(nullptr);
+  }
+
+  void open(QList<ChatMessage> shown) {
+    messages = std::move(shown);
+    overlay = std::make_unique<IxaFloatingDesktopOverlay>(config());
+    overlay->resize(300, 340);
+    overlay->show();
+  }
+  IxaFloatingDesktopOverlay::Config config() {
+    IxaFloatingDesktopOverlay::Config c;
+    c.messages = messages;
+    c.isListening = listening;
+    c.onMic = [this] { ++micTaps; };
+    c.onSend = [this](QString text) { sent << text; };
+    return c;
+  }
+  void add(const ChatMessage& message) {
+    messages.append(message);
+    overlay->setConfig(config());
+  }
+  QLabel* bubbleText() const { return overlay->findChild<QLabel*>(QStringLiteral("floatingBubbleText")); }
+  bool bubbleShown() const { return overlay->findChild<QWidget*>(QStringLiteral("floatingReplyBubble"))->isVisible(); }
+  QPushButton* button(const char* name) const { return overlay->findChild<QPushButton*>(QString::fromUtf8(name)); }
+  void waitForHost(const QString& method) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hostCalls.contains(method); }, 2000)) << method.toStdString();
+  }
+
+  std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>(1'700'000'000'000);
+  std::shared_ptr<VirtualTimers> timers;
+  LocalMessenger messenger;
+  WindowChannel host{messenger.hostEnd()};
+  std::shared_ptr<DesktopWindowService> window;
+  QStringList hostCalls;
+  QList<ChatMessage> messages;
+  bool listening = false;
+  int micTaps = 0;
+  QStringList sent;
+  std::unique_ptr<IxaFloatingDesktopOverlay> overlay;
+};
+
+TEST_F(FloatingOverlayTest, TheReplyOnScreenStaysQuietAndTheNextShowsForTwelveSeconds) {
+  open({reply(QStringLiteral("welcome"), QStringLiteral("Hola")), question(QStringLiteral("1"), QStringLiteral("ventas")),
+        reply(QStringLiteral("2"), QStringLiteral("Antes"))});
+  EXPECT_FALSE(bubbleShown());
+  add(reply(QStringLiteral("3"), QStringLiteral("Vendiste **S/ 1,200.00** hoy")));
+  EXPECT_TRUE(bubbleShown());
+  EXPECT_EQ(bubbleText()->text(), QStringLiteral("Vendiste S/ 1,200.00 hoy"));
+  EXPECT_FALSE(button("floatingReportChip")->isVisible());
+
+  timers->advance(11000);
+  add(reply(QStringLiteral("4"), QStringLiteral("texto"), QStringLiteral("  Dicho en voz  "), true));
+  EXPECT_EQ(bubbleText()->text(), QStringLiteral("Dicho en voz"));
+  timers->advance(11999);
+  EXPECT_TRUE(bubbleShown()) << "a second reply restarts the 12 s";
+  timers->advance(1);
+  EXPECT_FALSE(bubbleShown());
+}
+
+TEST_F(FloatingOverlayTest, TheGreetingNeverPopsUp) {
+  open({});
+  add(reply(QStringLiteral("welcome"), QStringLiteral("Hola, soy Ixa")));
+  EXPECT_FALSE(bubbleShown());
+  EXPECT_FALSE(overlay->overlayState().lastSeenReplyId().has_value());
+}
+
+TEST_F(FloatingOverlayTest, AReplyWithCardsOffersTheFullReportInTheFullWindow) {
+  open({});
+  add(reply(QStringLiteral("5"), QStringLiteral("Tabla"), std::nullopt, true));
+  ASSERT_TRUE(button("floatingReportChip")->isVisible());
+  EXPECT_EQ(button("floatingReportChip")->text(), QStringLiteral("Ver reporte completo"));
+  button("floatingReportChip")->click();
+  waitForHost(QStringLiteral("setFloatingMode"));
+  EXPECT_EQ(window->mode(), DesktopWindowMode::normal);
+}
+
+TEST_F(FloatingOverlayTest, WritingSendsTrimmedTextOnceAndABlankTextNothing) {
+  open({});
+  button("floatingWrite")->click();
+  waitForHost(QStringLiteral("focusWindow"));
+  QLineEdit* input = overlay->writeInput();
+  ASSERT_TRUE(input && input->isVisible());
+  EXPECT_EQ(input->placeholderText(), QStringLiteral("Escribe a Ixa..."));
+  QTest::keyClicks(input, QStringLiteral("   "));
+  QTest::keyClick(input, Qt::Key_Return);
+  EXPECT_FALSE(overlay->overlayState().isWriting());
+  EXPECT_TRUE(sent.isEmpty());
+
+  overlay->_openWritingMode();
+  input->setText(QStringLiteral("  caja de hoy "));
+  button("floatingWriteSend")->click();
+  EXPECT_EQ(sent, QStringList{QStringLiteral("caja de hoy")});
+  EXPECT_TRUE(input->text().isEmpty());
+  EXPECT_FALSE(input->isVisible());
+}
+
+TEST_F(FloatingOverlayTest, EscapeClosesWritingKeepsTheTextAndTheBubbleComesBack) {
+  open({});
+  add(reply(QStringLiteral("6"), QStringLiteral("Respuesta")));
+  overlay->_openWritingMode();
+  EXPECT_FALSE(bubbleShown()) << "writing hides the bubble";
+  QLineEdit* input = overlay->writeInput();
+  const int typedBefore = IxaMascotWidget::userTypingCount();
+  QTest::keyClicks(input, QStringLiteral("stock"));
+  EXPECT_GT(IxaMascotWidget::userTypingCount(), typedBefore) << "the mascot looks towards the typing";
+  QTest::keyClick(input, Qt::Key_Escape);
+  EXPECT_FALSE(overlay->overlayState().isWriting());
+  EXPECT_TRUE(bubbleShown());
+  overlay->_openWritingMode();
+  EXPECT_EQ(input->text(), QStringLiteral("stock"));
+}
+
+TEST_F(FloatingOverlayTest, MascotGesturesTalkDragAndExpand) {
+  open({});
+  IxaMascotWidget* mascot = overlay->mascot();
+  const QPoint centre = mascot->rect().center();
+  QTest::mouseClick(mascot, Qt::LeftButton, {}, centre);
+  EXPECT_EQ(micTaps, 1);
+
+  QTest::mousePress(mascot, Qt::LeftButton, {}, centre);
+  QMouseEvent move(QEvent::MouseMove, centre + QPoint(30, 0), mascot->mapToGlobal(centre + QPoint(30, 0)), Qt::NoButton,
+                   Qt::LeftButton, {});
+  QApplication::sendEvent(mascot, &move);
+  QTest::mouseRelease(mascot, Qt::LeftButton, {}, centre + QPoint(30, 0));
+  waitForHost(QStringLiteral("startDrag"));
+  EXPECT_EQ(micTaps, 1) << "a drag is no tap";
+
+  QTest::mouseClick(mascot, Qt::RightButton, {}, centre);
+  waitForHost(QStringLiteral("setFloatingMode"));
+  hostCalls.clear();
+  QTest::mouseDClick(mascot, Qt::LeftButton, {}, centre);
+  waitForHost(QStringLiteral("setFloatingMode"));
+}
+
+TEST_F(FloatingOverlayTest, WhileListeningThePillStopsItAndItsKeyboardOpensWriting) {
+  listening = true;
+  open({});
+  auto* pill = overlay->findChild<QFrame*>(QStringLiteral("floatingStatusPill"));
+  ASSERT_TRUE(pill);
+  EXPECT_TRUE(overlay->findChild<QLabel*>(QString(), Qt::FindChildrenRecursively) != nullptr);
+  QTest::mouseClick(pill, Qt::LeftButton, {}, QPoint(4, pill->height() / 2));
+  EXPECT_EQ(micTaps, 1);
+  button("floatingKeyboard")->click();
+  EXPECT_TRUE(overlay->overlayState().isWriting());
+}
+
+struct PillCase {
+  int unread;
+  const char* text;
+};
+
+class UnreadPill : public ::testing::TestWithParam<PillCase> {};
+
+TEST_P(UnreadPill, ShowsTheCountUpToNine) {
+  EXPECT_EQ(IxaFloatingDesktopOverlay::unreadPillText(GetParam().unread), QString::fromUtf8(GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, UnreadPill,
+                         ::testing::Values(PillCase{-1, ""}, PillCase{0, ""}, PillCase{1, "1"}, PillCase{9, "9"},
+                                           PillCase{10, "9+"}, PillCase{250, "9+"}),
+                         [](const auto& info) { return "Unread" + std::to_string(info.index); });
+
+TEST_F(FloatingOverlayTest, APillTapWithoutABannerOpensGroupOne) {
+  std::optional<qint64> opened;
+  IxaTeamNotificationService::instance().onOpenChannelRequested = [&opened](qint64 group) { opened = group; };
+  open({});
+  EXPECT_FALSE(overlay->findChild<QPushButton*>(QStringLiteral("floatingUnreadPill"))->isVisible());
+  overlay->findChild<QPushButton*>(QStringLiteral("floatingUnreadPill"))->click();
+  EXPECT_EQ(opened, 1);
+  IxaTeamIncomingAlert alert;
+  alert.groupId = 8;
+  IxaTeamNotificationService::instance().setBanner(alert);
+  overlay->findChild<QPushButton*>(QStringLiteral("floatingUnreadPill"))->click();
+  EXPECT_EQ(opened, 8);
+  IxaTeamNotificationService::instance().onOpenChannelRequested = nullptr;
+}
+
+struct AlphaCase {
+  int in;
+  int out;
+};
+
+class AlphaThreshold : public ::testing::TestWithParam<AlphaCase> {};
+
+TEST_P(AlphaThreshold, HalfTransparentEdgesBecomeWholeOrVanish) {
+  QImage pixel(1, 1, QImage::Format_ARGB32);
+  pixel.setPixel(0, 0, qRgba(200, 100, 50, GetParam().in));
+  const QRgb out = AlphaThresholdEffect::thresholded(pixel).pixel(0, 0);
+  EXPECT_EQ(qAlpha(out), GetParam().out);
+  if (GetParam().out > 0) {
+    EXPECT_EQ(out & 0xFFFFFF, 0xC86432u) << "colour unchanged";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Alphas, AlphaThreshold,
+                         ::testing::Values(AlphaCase{0, 0}, AlphaCase{87, 0}, AlphaCase{88, 40}, AlphaCase{90, 200},
+                                           AlphaCase{91, 255}, AlphaCase{255, 255}),
+                         [](const auto& info) { return "Alpha" + std::to_string(info.param.in); });
+
+TEST_F(FloatingOverlayTest, TheBackgroundIsExactlyTheColourKeyAndTheMascotIsDrawnOverIt) {
+  open({});
+  add(reply(QStringLiteral("7"),
+            QStringLiteral("Tus ventas de hoy suman S/ 1,250.00 en 14 boletas y 3 facturas; el producto más vendido fue "
+                           "el arroz extra de 5 kg, seguido del aceite vegetal y el azúcar rubia, que ya bajan de stock."),
+            std::nullopt, true));
+  EXPECT_EQ(bubbleText()->text().count(QLatin1Char('\n')), 2) << "three lines at most";
+  EXPECT_TRUE(bubbleText()->text().endsWith(QChar(0x2026)));
+  QTest::qWait(50);
+  const QImage shot = overlay->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  const QString shots = qEnvironmentVariable("IXA_SHOTS_DIR", QDir::tempPath() + QStringLiteral("/ixa_overlay_shots"));
+  QDir().mkpath(shots);
+  shot.save(shots + QStringLiteral("/floating_overlay.png"));
+  const QRgb key = IxaFloatingDesktopOverlay::kColourKey;
+  for (const QPoint corner : {QPoint(0, 0), QPoint(299, 0), QPoint(0, 339), QPoint(299, 339)})
+    EXPECT_EQ(shot.pixel(corner), key) << corner.x() << "," << corner.y();
+  int drawn = 0;
+  const QRect mascotBox = overlay->mascot()->geometry();
+  for (int y = mascotBox.top(); y <= mascotBox.bottom(); y += 2)
+    for (int x = mascotBox.left(); x <= mascotBox.right(); x += 2) drawn += shot.pixel(x, y) != key;
+  EXPECT_GT(drawn, 200) << "the mascot shows over the key colour";
+  EXPECT_LE(overlay->writeInput() ? overlay->writeInput()->width() : 268, 300);
+}
+
+// The main screen swaps its layout for a fresh overlay while the window floats.
+class FloatingMainScreen : public ScreenTest {};
+
+TEST_F(FloatingMainScreen, FloatingShowsTheOverlayInsteadOfTheLayoutAndBackGivesTheLayout) {
+  IxaMainScreen screen;
+  screen.resize(1280, 800);
+  screen.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.state()->messages().isEmpty(); }, 5000));
+  services->floating = true;
+  emit services->windowChanged();
+  ASSERT_TRUE(screen.floatingOverlay());
+  EXPECT_TRUE(screen.floatingOverlay()->isVisible());
+  EXPECT_FALSE(screen.currentLayout()->isVisible());
+  screen.resize(300, 340);
+  EXPECT_EQ(screen.floatingOverlay()->size(), QSize(300, 340));
+  EXPECT_EQ(screen.presentation(), IxaMainScreen::Presentation::desktop) << "the small window is no layout size";
+
+  services->floating = false;
+  emit services->windowChanged();
+  EXPECT_FALSE(screen.floatingOverlay());
+  screen.resize(1280, 800);
+  EXPECT_TRUE(screen.currentLayout()->isVisible());
+}
+
+}  // namespace

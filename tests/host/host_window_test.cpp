@@ -1,0 +1,157 @@
+#include "host/host_window.h"
+#include "host/window_geometry.h"
+#include "platform/local_messenger.h"
+
+#include <QLabel>
+#include <QScreen>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The main window with the application's end of the channel recording what the host calls.
+class HostWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(window.createNativeWindow(QStringLiteral("IXA"), QPoint(10, 10), QSize(1280, 800)));
+    window.setupWindowChannel(messenger.hostEnd());
+    app.setMethodCallHandler([this](const MethodCall& call, const WindowChannel::ReplyHandler& reply) {
+      calls.append(call);
+      reply(ChannelReply::success(true));
+    });
+    window.setRootView(new QLabel(QStringLiteral("vista")));
+  }
+
+  ChannelReply call(const QString& method, const ChannelValue& arguments = {}) {
+    std::optional<ChannelReply> answer;
+    app.invokeMethod(method, arguments, [&answer](const ChannelReply& reply) { answer = reply; });
+    EXPECT_TRUE(QTest::qWaitFor([&answer] { return answer.has_value(); }, 2000));
+    return answer.value_or(ChannelReply::error(QStringLiteral("no reply")));
+  }
+  ChannelReply floatAt(int width, int height) {
+    return call(QStringLiteral("setFloatingMode"),
+                ChannelValue::Map{{QStringLiteral("mode"), QStringLiteral("mascot")},
+                                  {QStringLiteral("width"), width},
+                                  {QStringLiteral("height"), height}});
+  }
+  ChannelReply backToNormal() {
+    return call(QStringLiteral("setFloatingMode"), ChannelValue::Map{{QStringLiteral("mode"), QStringLiteral("normal")}});
+  }
+  QRect floatingFrame(int width, int height) const {
+    return WindowGeometry::floatingFrame(window.screen()->availableGeometry(), 1.0, width, height);
+  }
+
+  LocalMessenger messenger;
+  HostWindow window;
+  WindowChannel app{messenger.appEnd()};
+  QList<MethodCall> calls;
+};
+
+TEST_F(HostWindowTest, ASecondFloatingRequestMovesTheOverlayButKeepsTheFirstSavedFrame) {
+  const QRect normal = window.geometry();
+  EXPECT_EQ(floatAt(300, 340), ChannelReply::success(true));
+  EXPECT_EQ(window.geometry(), floatingFrame(300, 340));
+  window.setGeometry(QRect(5, 5, 300, 340));  // dragged somewhere while floating
+  EXPECT_EQ(floatAt(320, 400), ChannelReply::success(true));
+  EXPECT_EQ(window.geometry(), floatingFrame(320, 400));
+  EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+
+  EXPECT_EQ(backToNormal(), ChannelReply::success(true));
+  EXPECT_FALSE(window.isFloating());
+  EXPECT_EQ(window.geometry(), normal);
+  EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_FALSE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+}
+
+TEST_F(HostWindowTest, NormalWhileNotFloatingChangesNothing) {
+  window.setGeometry(QRect(40, 40, 700, 900));
+  EXPECT_EQ(backToNormal(), ChannelReply::success(true));
+  EXPECT_EQ(window.geometry(), QRect(40, 40, 700, 900));
+}
+
+TEST_F(HostWindowTest, ANormalFrameTooNarrowComesBackAsTheCentredFallback) {
+  window.setGeometry(QRect(40, 40, 700, 900));
+  floatAt(300, 340);
+  backToNormal();
+  const QRect work = window.screen()->availableGeometry();
+  EXPECT_EQ(window.geometry().size(), QSize(1280, 800));
+  // Centred in the work area, give or take the frame the window system draws around it.
+  const QPoint offCentre = window.geometry().center() - work.center();
+  EXPECT_LE(offCentre.manhattanLength(), 4) << offCentre.x() << "," << offCentre.y();
+}
+
+// A view in the key colour with a white figure on it.
+QWidget* keyedView() {
+  auto* keyed = new QWidget;
+  keyed->setAutoFillBackground(true);
+  keyed->setPalette(QPalette(QColor::fromRgb(0x010302)));
+  auto* figure = new QWidget(keyed);
+  figure->setAutoFillBackground(true);
+  figure->setPalette(QPalette(Qt::white));
+  figure->setGeometry(100, 100, 50, 60);
+  return keyed;
+}
+
+TEST_F(HostWindowTest, WithoutACompositorFloatingShapesTheWindowToWhatIsNotTheKeyColour) {
+  window.setCompositorCheck([] { return false; });
+  window.setRootView(keyedView());
+  floatAt(300, 340);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !window.mask().isEmpty(); }, 2000));
+  EXPECT_TRUE(window.mask().xored(QRegion(100, 100, 50, 60)).isEmpty());
+  EXPECT_FALSE(window.testAttribute(Qt::WA_TranslucentBackground));
+  backToNormal();
+  EXPECT_TRUE(window.mask().isEmpty());
+}
+
+TEST_F(HostWindowTest, UnderACompositorFloatingIsTranslucentWithTheKeyColourCutAway) {
+  window.setCompositorCheck([] { return true; });
+  QWidget* view = keyedView();
+  window.setRootView(view);
+  floatAt(300, 340);
+  EXPECT_TRUE(window.testAttribute(Qt::WA_TranslucentBackground));
+  EXPECT_TRUE(window.mask().isEmpty());
+  const QImage drawn = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  EXPECT_EQ(qAlpha(drawn.pixel(10, 10)), 0);
+  EXPECT_EQ(drawn.pixel(120, 120), qRgb(255, 255, 255));
+  backToNormal();
+  EXPECT_FALSE(window.testAttribute(Qt::WA_TranslucentBackground));
+  EXPECT_EQ(view->graphicsEffect(), nullptr);
+}
+
+TEST_F(HostWindowTest, MinimisingTheNormalWindowAsksToFloatInsteadButARequestedMinimiseHappens) {
+  window.showMinimized();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !calls.isEmpty() && !window.isMinimized(); }, 2000));
+  ASSERT_EQ(calls.size(), 1);
+  EXPECT_EQ(calls[0].method, QStringLiteral("onMinimizeToFloating"));
+  EXPECT_EQ(calls[0].arguments, ChannelValue(true));
+
+  calls.clear();
+  EXPECT_EQ(call(QStringLiteral("minimizeWindow")), ChannelReply::success(true));
+  QTest::qWait(20);
+  EXPECT_TRUE(window.isMinimized());
+  EXPECT_TRUE(calls.isEmpty());
+}
+
+TEST_F(HostWindowTest, ATrayClickWhileFloatingRestoresAndOpensTheLastGroup) {
+  const QRect normal = window.geometry();
+  floatAt(300, 340);
+  // Without a notification area the notice still succeeds.
+  EXPECT_EQ(call(QStringLiteral("showTeamChatNotification"), ChannelValue::Map{{QStringLiteral("groupId"), 7}}),
+            ChannelReply::success(true));
+  window.onTrayClicked();
+  EXPECT_FALSE(window.isFloating());
+  EXPECT_EQ(window.geometry(), normal);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !calls.isEmpty(); }, 2000));
+  EXPECT_EQ(calls[0].method, QStringLiteral("onTeamNotificationTapped"));
+  EXPECT_EQ(calls[0].arguments, ChannelValue(ChannelValue::Map{{QStringLiteral("groupId"), 7}}));
+}
+
+TEST_F(HostWindowTest, ANoticeForGroupZeroIsShownButItsClickSendsNothing) {
+  call(QStringLiteral("showTeamChatNotification"), ChannelValue::Map{{QStringLiteral("groupId"), 0}});
+  window.onTrayClicked();
+  QTest::qWait(20);
+  EXPECT_TRUE(calls.isEmpty());
+}
+
+}  // namespace
