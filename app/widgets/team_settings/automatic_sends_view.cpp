@@ -116,7 +116,10 @@ void AutomaticSendsView::refresh() {
     (card.isEvent ? eventOn : timeOn) += card.isOn;
   }
 
-  if (_content) _content->deleteLater();
+  if (_content) {
+    _content->hide();
+    _content->deleteLater();
+  }
   _content = new QWidget(this);
   auto* column = new QVBoxLayout(_content);
   column->setContentsMargins(0, 0, 0, 0);
@@ -135,7 +138,7 @@ void AutomaticSendsView::refresh() {
   headerColumn->addWidget(text(QStringLiteral("Todo viene apagado por defecto. Elige el grupo y enciende solo los reportes por hora "
                                               "o los avisos en vivo que quieras recibir."),
                                12, QFont::Normal, kMuted, header));
-  auto* create = new ActionButton(QStringLiteral("＋  Crear envío propio"), QColor(0x2A, 0x9D, 0x5C), Qt::white, header);
+  auto* create = new ActionButton(QStringLiteral("+  Crear envío propio"), QColor(0x2A, 0x9D, 0x5C), Qt::white, header);
   connect(create, &QPushButton::clicked, this, [this] {
     const QPointer<AutomaticSendsView> self(this);
     showCreateRoutineSheet(this, _modeTab, _host, [self](const QString& mode) {
@@ -292,7 +295,10 @@ class CreateRoutineSheet : public Sheet {
 
  private:
   void rebuild() {
-    if (_content) _content->deleteLater();
+    if (_content) {
+      _content->hide();
+      _content->deleteLater();
+    }
     _content = new QWidget(this);
     auto* column = new QVBoxLayout(_content);
     column->setContentsMargins(0, 0, 0, 0);

@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 
 #include "services/team/team_catalogues.h"
-#include "widgets/common/flow_layout.h"
 #include "widgets/common/ixa_modal.h"
 #include "widgets/team_settings/team_group_look.h"
 #include "widgets/team_settings/team_settings_actions.h"
@@ -58,7 +57,10 @@ GroupPermissionsSheet::GroupPermissionsSheet(const Json& group, TeamSettingsHost
 }
 
 void GroupPermissionsSheet::rebuild() {
-  if (_content) _content->deleteLater();
+  if (_content) {
+    _content->hide();
+    _content->deleteLater();
+  }
   _content = new QWidget(this);
   auto* column = new QVBoxLayout(_content);
   column->setContentsMargins(0, 0, 0, 0);
@@ -113,7 +115,7 @@ void GroupPermissionsSheet::rebuild() {
                                       QColor(look.eyeColor.red(), look.eyeColor.green(), look.eyeColor.blue(), 38), _content));
   column->addLayout(capabilitiesHeading);
 
-  auto* presets = new FlowLayout();
+  ChipGrid presets(3);
   for (const Json& preset : TeamCatalogues::rolePresets()) {
     const QString label = JsonValues::text(preset, {"icon"}) + QLatin1Char(' ') + JsonValues::text(preset, {"label"});
     auto* chipButton = chip(label, _draft.matchesPreset(preset["capabilities"]), kGreen, _content);
@@ -123,9 +125,9 @@ void GroupPermissionsSheet::rebuild() {
       _draft.applyPreset(capabilities);
       rebuild();
     });
-    presets->addWidget(chipButton);
+    presets.addWidget(chipButton);
   }
-  column->addLayout(presets);
+  column->addLayout(presets.layout());
 
   for (const Json& entry : TeamCatalogues::capabilitiesCatalog()) {
     const QString key = JsonValues::text(entry, {"key"});

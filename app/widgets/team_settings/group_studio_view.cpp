@@ -10,7 +10,6 @@
 
 #include "services/session/profile_service.h"
 #include "services/team/team_catalogues.h"
-#include "widgets/common/flow_layout.h"
 #include "widgets/mascot/ixa_mascot_widget.h"
 #include "widgets/mascot/ixa_resting_eyes_avatar.h"
 #include "widgets/team_settings/automatic_sends_view.h"
@@ -92,7 +91,10 @@ void GroupStudioView::preview(bool withExpression) {
 }
 
 void GroupStudioView::rebuild() {
-  if (_content) _content->deleteLater();
+  if (_content) {
+    _content->hide();
+    _content->deleteLater();
+  }
   _content = new QWidget(this);
   auto* column = new QVBoxLayout(_content);
   column->setContentsMargins(0, 0, 0, 0);
@@ -198,22 +200,22 @@ QWidget* GroupStudioView::buildNameStep() {
   connect(title, &QLineEdit::editingFinished, this, [this] { rebuild(); });
 
   column->addWidget(text(QStringLiteral("Icono / Insignia del Grupo:"), 12, QFont::Bold, kText, box));
-  auto* icons = new FlowLayout();
+  ChipGrid icons(6);
   for (const QString& icon : StudioDesign::groupIcons()) {
     auto* tile = chip(icon, icon == _fields.iconEmoji, eye, box);
     tile->setFixedSize(40, 36);
     connect(tile, &QPushButton::clicked, this, [this, icon] { _fields.iconEmoji = icon; rebuild(); });
-    icons->addWidget(tile);
+    icons.addWidget(tile);
   }
-  column->addLayout(icons);
+  column->addLayout(icons.layout());
   column->addWidget(text(QStringLiteral("Estilo Visual de la Píldora del Grupo:"), 12, QFont::Bold, kText, box));
-  auto* styles = new FlowLayout();
+  ChipGrid styles(3);
   for (const StudioDesign::Choice& style : StudioDesign::pillStyles()) {
     auto* button = chip(style.label, style.key == _fields.nameStyle, eye, box);
     connect(button, &QPushButton::clicked, this, [this, key = style.key] { _fields.nameStyle = key; rebuild(); });
-    styles->addWidget(button);
+    styles.addWidget(button);
   }
-  column->addLayout(styles);
+  column->addLayout(styles.layout());
 
   if (_fields.groupId > 0) {
     const auto group = studioGroup();
@@ -246,7 +248,7 @@ QWidget* GroupStudioView::buildEyesStep() {
                                         "Ojos de Energía cambian de color e iluminosidad."),
                          11.5, QFont::Normal, kMuted, box));
   column->addWidget(text(QStringLiteral("Agente Especialista Asociado:"), 12, QFont::Bold, kText, box));
-  auto* personas = new FlowLayout();
+  ChipGrid personas(5);
   for (const Json& persona : TeamCatalogues::objectsOf(_host.currentOverview().value("ixa_personas", TeamCatalogues::personas()))) {
     const QString key = JsonValues::text(persona, {"key"}, QStringLiteral("chief"));
     auto* button = chip(JsonValues::text(persona, {"short_name"}, QStringLiteral("IXA")), key == _fields.persona,
@@ -256,12 +258,12 @@ QWidget* GroupStudioView::buildEyesStep() {
       rebuild();
       preview(true);
     });
-    personas->addWidget(button);
+    personas.addWidget(button);
   }
-  column->addLayout(personas);
+  column->addLayout(personas.layout());
 
   column->addWidget(text(QStringLiteral("Expresión Ocular OLED por Grupo (8 Geometrías):"), 12, QFont::Bold, kText, box));
-  auto* expressions = new FlowLayout();
+  ChipGrid expressions(4);
   for (const StudioDesign::Choice& expression : StudioDesign::eyeExpressions()) {
     const bool chosen = expression.key == _fields.eyeExpression;
     auto* button = chip(QString(), chosen, eye, box);
@@ -282,12 +284,12 @@ QWidget* GroupStudioView::buildEyesStep() {
       rebuild();
       preview(true);
     });
-    expressions->addWidget(button);
+    expressions.addWidget(button);
   }
-  column->addLayout(expressions);
+  column->addLayout(expressions.layout());
 
   column->addWidget(text(QStringLiteral("Paleta de Energía para los Ojos de IXA:"), 12, QFont::Bold, kText, box));
-  auto* palette = new FlowLayout();
+  ChipGrid palette(5);
   for (const StudioDesign::Choice& colour : StudioDesign::eyePalette()) {
     auto* button = chip(QStringLiteral("● ") + colour.label, colour.key.toUpper() == _fields.eyeHex.toUpper(), QColor(colour.key), box);
     connect(button, &QPushButton::clicked, this, [this, hex = colour.key] {
@@ -295,9 +297,9 @@ QWidget* GroupStudioView::buildEyesStep() {
       rebuild();
       preview(false);
     });
-    palette->addWidget(button);
+    palette.addWidget(button);
   }
-  column->addLayout(palette);
+  column->addLayout(palette.layout());
 
   auto* glowRow = new QHBoxLayout();
   glowRow->addWidget(text(QStringLiteral("Iluminosidad de los Ojos:"), 12, QFont::Bold, kText, box), 1);
@@ -338,13 +340,13 @@ QWidget* GroupStudioView::buildAutomationStep() {
   connect(autoSwitch, &QCheckBox::toggled, this, [this](bool on) { _fields.autoEnabled = on; rebuild(); });
   column->addWidget(autoSwitch);
   if (_fields.autoEnabled) {
-    auto* suggestions = new FlowLayout();
+    ChipGrid suggestions(2);
     for (const QString& suggestion : StudioDesign::scheduleSuggestions()) {
       auto* button = chip(QStringLiteral("⏱️ ") + suggestion, suggestion == _fields.schedule.trimmed(), eye, box);
       connect(button, &QPushButton::clicked, this, [this, suggestion] { _fields.schedule = suggestion; rebuild(); });
-      suggestions->addWidget(button);
+      suggestions.addWidget(button);
     }
-    column->addLayout(suggestions);
+    column->addLayout(suggestions.layout());
     auto* schedule = field(QStringLiteral("Horario o Disparador Automático"), _fields.schedule, box, column);
     connect(schedule, &QLineEdit::textEdited, this, [this](const QString& value) { _fields.schedule = value; });
     auto* prompt = field(QStringLiteral("Orden automática que ejecutará @ixa en este grupo"), _fields.prompt, box, column);

@@ -1,5 +1,6 @@
 #include "widgets/team_settings/team_sheet_parts.h"
 
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,7 +41,10 @@ Sheet::Sheet(double heightShare, int maxWidth, QWidget* parent) : QDialog(parent
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  scroll->viewport()->setAutoFillBackground(false);
   auto* content = new QWidget(scroll);
+  content->setAutoFillBackground(false);
   _body = new QVBoxLayout(content);
   _body->setContentsMargins(0, 0, 0, 0);
   _body->setSpacing(8);
@@ -102,7 +106,7 @@ QWidget* tile(const TileSpec& spec, std::function<void()> onTap, QWidget* parent
   auto* button = new QPushButton(parent);
   button->setObjectName(spec.key.isEmpty() ? QStringLiteral("teamTile") : spec.key);
   button->setCursor(Qt::PointingHandCursor);
-  button->setMinimumHeight(62);
+  button->setMinimumHeight(68);
   button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; background: %1; border: 1px solid %2; border-radius: 14px; }")
                             .arg(spec.highlighted ? css(spec.accent, 0.1) : QStringLiteral("#FFFFFF"),
                                  spec.highlighted ? css(spec.accent, 0.6) : css(kBorder)));
@@ -134,7 +138,7 @@ QWidget* tile(const TileSpec& spec, std::function<void()> onTap, QWidget* parent
 QPushButton* choiceCard(const QString& icon, const QString& title, const QString& line, bool chosen, const QColor& accent,
                         QWidget* parent) {
   auto* card = new QPushButton(parent);
-  card->setMinimumHeight(78);
+  card->setMinimumHeight(104);
   card->setCursor(Qt::PointingHandCursor);
   card->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: %2px solid %3; border-radius: 14px; }")
                           .arg(chosen ? css(accent, 0.12) : QStringLiteral("#FFFFFF"), chosen ? QStringLiteral("2") : QStringLiteral("1"),
@@ -147,6 +151,16 @@ QPushButton* choiceCard(const QString& icon, const QString& title, const QString
   column->addWidget(text(line, 11, QFont::Normal, kMuted, card));
   for (QLabel* label : card->findChildren<QLabel*>()) label->setAttribute(Qt::WA_TransparentForMouseEvents);
   return card;
+}
+
+ChipGrid::ChipGrid(int columns) : _grid(new QGridLayout()), _columns(columns) {
+  _grid->setSpacing(8);
+  _grid->setContentsMargins(0, 0, 0, 0);
+}
+
+void ChipGrid::addWidget(QWidget* widget) {
+  _grid->addWidget(widget, _count / _columns, _count % _columns);
+  ++_count;
 }
 
 QPushButton* chip(const QString& label, bool chosen, const QColor& accent, QWidget* parent) {

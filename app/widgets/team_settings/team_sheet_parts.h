@@ -8,6 +8,7 @@
 #include <functional>
 
 class QBoxLayout;
+class QGridLayout;
 class QLabel;
 class QVBoxLayout;
 class QWidget;
@@ -68,6 +69,19 @@ QWidget* tile(const TileSpec& spec, std::function<void()> onTap, QWidget* parent
 // A two-choice card (e.g. "🌐 Todo el equipo").
 QPushButton* choiceCard(const QString& icon, const QString& title, const QString& line, bool chosen,
                         const QColor& accent, QWidget* parent = nullptr);
+// Chips in rows of `columns`, left to right.
+class ChipGrid {
+ public:
+  explicit ChipGrid(int columns);
+  QGridLayout* layout() const { return _grid; }
+  void addWidget(QWidget* widget);
+
+ private:
+  QGridLayout* _grid;
+  int _columns;
+  int _count = 0;
+};
+
 // A selectable chip; the chosen one is tinted and bordered in its accent.
 QPushButton* chip(const QString& label, bool chosen, const QColor& accent, QWidget* parent = nullptr);
 
