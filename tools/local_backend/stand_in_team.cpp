@@ -405,7 +405,7 @@ class Team {
             context.debtorCustomers(),         context.yapePayments()};
   }
 
-  // A colleague writes in the cash group, so the application's notices can be seen without a
+  // A colleague writes in the second group, so the application's notices can be seen without a
   // second session.
  public:
   void teammateWrites() {
