@@ -90,6 +90,10 @@ void GroupStudioView::preview(bool withExpression) {
                                     withExpression ? _fields.eyeExpression : QString());
 }
 
+void GroupStudioView::emitHeaderEyes() {
+  emit headerEyesChanged(_fields.persona, _fields.eyeHex, _fields.eyeGlow, _fields.eyeExpression);
+}
+
 void GroupStudioView::rebuild() {
   if (_content) {
     _content->hide();
@@ -283,6 +287,7 @@ QWidget* GroupStudioView::buildEyesStep() {
       _fields.eyeExpression = key;
       rebuild();
       preview(true);
+      emitHeaderEyes();
     });
     expressions.addWidget(button);
   }
@@ -296,6 +301,7 @@ QWidget* GroupStudioView::buildEyesStep() {
       _fields.eyeHex = hex;
       rebuild();
       preview(false);
+      emitHeaderEyes();
     });
     palette.addWidget(button);
   }
@@ -314,6 +320,7 @@ QWidget* GroupStudioView::buildEyesStep() {
     _fields.eyeGlow = 0.5 + slider->value() * 0.05;
     rebuild();
     preview(false);
+    emitHeaderEyes();
   });
   column->addWidget(slider);
   auto* presets = new QHBoxLayout();
@@ -323,6 +330,7 @@ QWidget* GroupStudioView::buildEyesStep() {
       _fields.eyeGlow = value;
       rebuild();
       preview(false);
+      emitHeaderEyes();
     });
     presets->addWidget(button, 1);
   }
@@ -385,8 +393,7 @@ void GroupStudioView::saveStudioGroupAndApplyToCompanyIxa() {
     if (!self) return;
     self->_saving = false;
     if (outcome.groupId) self->_fields.groupId = *outcome.groupId;
-    const StudioFields& fields = self->_fields;
-    emit self->headerEyesChanged(fields.persona, fields.eyeHex, fields.eyeGlow, fields.eyeExpression);
+    self->emitHeaderEyes();
     self->rebuild();
   });
 }

@@ -32,13 +32,15 @@ class GroupStudioView : public QWidget {
   void deleteCurrentStudioGroup();
 
  signals:
-  // The studio's eyes after a save, for the workspace header.
+  // The studio's eyes for the workspace header: after an eye colour, expression or glow change and
+  // after a save (a persona choice changes only the studio).
   void headerEyesChanged(const QString& persona, const QString& eyeHex, double eyeGlow, const QString& eyeExpression);
   void stepChanged(int step);
 
  private:
   void rebuild();
   void preview(bool withExpression);
+  void emitHeaderEyes();
   QWidget* buildTabs();
   QWidget* buildHeaderCard();
   QWidget* buildNameStep();
