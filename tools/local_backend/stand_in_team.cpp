@@ -1,5 +1,6 @@
 #include "stand_in_team.h"
 
+#include <QTimer>
 #include <memory>
 
 #include "core/clock.h"
@@ -76,7 +77,9 @@ class Team {
         const QString text = JsonValues::text(*it, {"message_text"});
         entry["last_msg_id"] = (*it)["id"];
         entry["last_sender_type"] = (*it)["sender_type"];
-        entry["last_user_id"] = JsonValues::text(*it, {"sender_type"}) == QStringLiteral("user") ? 1 : 0;
+        entry["last_user_id"] = JsonValues::text(*it, {"sender_type"}) == QStringLiteral("user")
+                                    ? JsonValues::integer(*it, {"sender_user_id"}, 1)
+                                    : 0;
         entry["last_sender"] = (*it)["sender_name"];
         entry["last_sender_role"] = (*it)["sender_role"];
         entry["last_notif_body"] = text.left(120).toStdString();
@@ -402,6 +405,24 @@ class Team {
             context.debtorCustomers(),         context.yapePayments()};
   }
 
+  // A colleague writes in the second group, so the application's notices can be seen without a
+  // second session.
+ public:
+  void teammateWrites() {
+    append({{"group_id", 2},
+            {"sender_type", "user"},
+            {"sender_user_id", 2},
+            {"sender_name", "Luis Paredes"},
+            {"sender_role", "Cajero"},
+            {"agent_persona", "chief"},
+            {"message_text", "¿Alguien puede revisar el arqueo de la caja 2? Me falta un billete de S/ 20."},
+            {"mentions_ixa", false},
+            {"action_type", "team_chat"},
+            {"credits_used", 0},
+            {"time", Clock::instance().nowLocal().toString(QStringLiteral("HH:mm")).toStdString()}});
+  }
+
+ private:
   Json append(Json message) {
     Json numbered = {{"id", TeamCatalogues::nextId(_state.messages)}};
     for (auto it = message.begin(); it != message.end(); ++it) numbered[it.key()] = it.value();
@@ -451,6 +472,11 @@ void serve(FakeBackend& backend, std::function<bool(const FakeRequest&)> isSigne
       {"team_run_routine_now", &Team::runRoutineNow},
       {"team_confirm_preview", &Team::confirmPreview},
   };
+  bool delayGiven = false;
+  const int teammateAfterS = qEnvironmentVariableIntValue("IXA_STAND_IN_TEAMMATE_AFTER", &delayGiven);
+  if (!delayGiven || teammateAfterS > 0) {
+    QTimer::singleShot(std::chrono::seconds(delayGiven ? teammateAfterS : 20), &backend, [team] { team->teammateWrites(); });
+  }
   for (const auto& [actionType, handler] : operations) {
     backend.on(kBusiness, QString::fromUtf8(actionType), [team, handler, isSignedIn](const FakeRequest& request) {
       if (!isSignedIn(request)) {

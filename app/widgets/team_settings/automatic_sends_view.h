@@ -1,0 +1,40 @@
+#pragma once
+// The company's automatic sends: reports at a fixed time and live notices on business events,
+// listed from the overview on screen, each switched, edited, tested or deleted at once.
+#include <QWidget>
+
+#include "widgets/team_settings/routine_cards.h"
+#include "widgets/team_settings/team_settings_host.h"
+
+class QVBoxLayout;
+
+class AutomaticSendsView : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit AutomaticSendsView(TeamSettingsHost host, QWidget* parent = nullptr);
+
+  // "time" or "event": the tab shown.
+  QString modeTab() const { return _modeTab; }
+  void setModeTab(const QString& mode);
+  // Rebuilds from the host's overview.
+  void refresh();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QWidget* buildModeCard(const QString& mode, int on, int total);
+  QWidget* buildRoutineCard(const RoutineCards::Card& card, const QList<Json>& catalog, const QList<Json>& groups);
+
+  TeamSettingsHost _host;
+  QString _modeTab = QStringLiteral("time");
+  qint64 _runningRoutineId = 0;
+  bool _wide = false;
+  QVBoxLayout* _column = nullptr;
+  QWidget* _content = nullptr;
+};
+
+// The sheet for a new automatic send; `onSaved` gets its mode once it is stored.
+void showCreateRoutineSheet(QWidget* parent, const QString& mode, const TeamSettingsHost& host,
+                            std::function<void(const QString& mode)> onSaved);

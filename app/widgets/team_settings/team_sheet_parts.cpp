@@ -1,0 +1,176 @@
+#include "widgets/team_settings/team_sheet_parts.h"
+
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "theme/ixa_theme.h"
+#include "widgets/common/ixa_progress_spinner.h"
+
+namespace TeamSheetParts {
+
+namespace {
+const QColor kText(0x0F, 0x17, 0x2A);
+const QColor kMuted(0x64, 0x74, 0x8B);
+const QColor kBorder(0xE2, 0xE8, 0xF0);
+}  // namespace
+
+QString css(const QColor& color, double alpha) {
+  QColor shade = color;
+  shade.setAlphaF(float(color.alphaF() * alpha));
+  return shade.name(QColor::HexArgb);
+}
+
+Sheet::Sheet(double heightShare, int maxWidth, QWidget* parent) : QDialog(parent), _heightShare(heightShare) {
+  setObjectName(QStringLiteral("teamSheet"));
+  setStyleSheet(QStringLiteral("#teamSheet { background: #FFFFFF; border-top-left-radius: 22px; border-top-right-radius: 22px; }"));
+  setMaximumWidth(maxWidth);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(18, 10, 18, 14);
+  outer->setSpacing(10);
+  auto* handle = new QWidget(this);
+  handle->setFixedSize(44, 5);
+  handle->setStyleSheet(QStringLiteral("background: #CBD5E1; border-radius: 2px;"));
+  outer->addWidget(handle, 0, Qt::AlignHCenter);
+  _header = new QVBoxLayout();
+  outer->addLayout(_header);
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  scroll->viewport()->setAutoFillBackground(false);
+  auto* content = new QWidget(scroll);
+  content->setAutoFillBackground(false);
+  _body = new QVBoxLayout(content);
+  _body->setContentsMargins(0, 0, 0, 0);
+  _body->setSpacing(8);
+  scroll->setWidget(content);
+  outer->addWidget(scroll, 1);
+  _footer = new QHBoxLayout();
+  outer->addLayout(_footer);
+}
+
+void Sheet::fit() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const int cap = screen ? int(screen->availableGeometry().height() * _heightShare) : 700;
+  adjustSize();
+  const int wanted = layout()->sizeHint().height() + _body->sizeHint().height();
+  resize(std::min(maximumWidth(), 560), std::min(cap, wanted));
+}
+
+QLabel* text(const QString& value, double size, int weight, const QColor& color, QWidget* parent) {
+  auto* label = new QLabel(value, parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  label->setFont(IxaTheme::font(size, weight));
+  label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(color)));
+  return label;
+}
+
+QLabel* sectionTitle(const QString& value, QWidget* parent) { return text(value, 11, QFont::Black, kMuted, parent); }
+
+QLabel* pill(const QString& value, const QColor& foreground, const QColor& background, QWidget* parent) {
+  auto* label = text(value, 11, QFont::Bold, foreground, parent);
+  label->setWordWrap(false);
+  label->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 9px; padding: 3px 9px;")
+                           .arg(css(foreground), css(background)));
+  label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+  return label;
+}
+
+ActionButton::ActionButton(const QString& label, const QColor& background, const QColor& foreground, QWidget* parent)
+    : QPushButton(label, parent), _label(label) {
+  setFont(IxaTheme::font(13, QFont::Bold));
+  setMinimumHeight(42);
+  setCursor(Qt::PointingHandCursor);
+  setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 12px; padding: 0 16px; }"
+                               "QPushButton:disabled { color: %4; background: %5; }")
+                    .arg(css(foreground), css(background), css(background == Qt::white ? kBorder : background),
+                         css(foreground, 0.7), css(background, 0.6)));
+}
+
+void ActionButton::setBusy(bool busy) {
+  setEnabled(!busy);
+  if (busy && !_spinner) {
+    _spinner = new IxaProgressSpinner(15, 2, Qt::white, this);
+    _spinner->move(14, (height() - 15) / 2);
+    _spinner->show();
+  }
+}
+
+QWidget* tile(const TileSpec& spec, std::function<void()> onTap, QWidget* parent) {
+  auto* button = new QPushButton(parent);
+  button->setObjectName(spec.key.isEmpty() ? QStringLiteral("teamTile") : spec.key);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setMinimumHeight(68);
+  button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; background: %1; border: 1px solid %2; border-radius: 14px; }")
+                            .arg(spec.highlighted ? css(spec.accent, 0.1) : QStringLiteral("#FFFFFF"),
+                                 spec.highlighted ? css(spec.accent, 0.6) : css(kBorder)));
+  auto* row = new QHBoxLayout(button);
+  row->setContentsMargins(12, 8, 12, 8);
+  row->setSpacing(10);
+  auto* icon = text(spec.icon, 16, QFont::Normal, spec.accent, button);
+  icon->setAlignment(Qt::AlignCenter);
+  icon->setFixedSize(36, 36);
+  icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(css(spec.accent, 0.15)));
+  row->addWidget(icon);
+  auto* column = new QVBoxLayout();
+  column->setSpacing(2);
+  auto* titleRow = new QHBoxLayout();
+  auto* title = text(spec.title, 13.5, QFont::Bold, kText, button);
+  title->setWordWrap(false);
+  titleRow->addWidget(title);
+  if (!spec.badge.isEmpty()) titleRow->addWidget(pill(spec.badge, spec.accent, QColor(spec.accent.red(), spec.accent.green(), spec.accent.blue(), 38), button));
+  titleRow->addStretch();
+  column->addLayout(titleRow);
+  column->addWidget(text(spec.subtitle, 11.5, QFont::Normal, kMuted, button));
+  row->addLayout(column, 1);
+  row->addWidget(text(QStringLiteral("›"), 18, QFont::Bold, kMuted, button));
+  for (QLabel* label : button->findChildren<QLabel*>()) label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  QObject::connect(button, &QPushButton::clicked, button, [onTap = std::move(onTap)] { onTap(); });
+  return button;
+}
+
+QPushButton* choiceCard(const QString& icon, const QString& title, const QString& line, bool chosen, const QColor& accent,
+                        QWidget* parent) {
+  auto* card = new QPushButton(parent);
+  card->setMinimumHeight(104);
+  card->setCursor(Qt::PointingHandCursor);
+  card->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: %2px solid %3; border-radius: 14px; }")
+                          .arg(chosen ? css(accent, 0.12) : QStringLiteral("#FFFFFF"), chosen ? QStringLiteral("2") : QStringLiteral("1"),
+                               chosen ? css(accent) : css(kBorder)));
+  auto* column = new QVBoxLayout(card);
+  column->setContentsMargins(10, 8, 10, 8);
+  column->setSpacing(2);
+  column->addWidget(text(icon, 16, QFont::Normal, kText, card));
+  column->addWidget(text(title, 13, QFont::Bold, kText, card));
+  column->addWidget(text(line, 11, QFont::Normal, kMuted, card));
+  for (QLabel* label : card->findChildren<QLabel*>()) label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  return card;
+}
+
+ChipGrid::ChipGrid(int columns) : _grid(new QGridLayout()), _columns(columns) {
+  _grid->setSpacing(8);
+  _grid->setContentsMargins(0, 0, 0, 0);
+}
+
+void ChipGrid::addWidget(QWidget* widget) {
+  _grid->addWidget(widget, _count / _columns, _count % _columns);
+  ++_count;
+}
+
+QPushButton* chip(const QString& label, bool chosen, const QColor& accent, QWidget* parent) {
+  auto* button = new QPushButton(label, parent);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setFont(IxaTheme::font(12, chosen ? QFont::Bold : QFont::Medium));
+  button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: %3px solid %4; border-radius: 12px; padding: 6px 10px; }")
+                            .arg(chosen ? css(accent) : css(kText), chosen ? css(accent, 0.18) : QStringLiteral("#FFFFFF"),
+                                 chosen ? QStringLiteral("1.5") : QStringLiteral("1"), chosen ? css(accent) : css(kBorder)));
+  return button;
+}
+
+}  // namespace TeamSheetParts

@@ -1,0 +1,88 @@
+#pragma once
+// The pieces every group settings sheet is made of: the sheet frame with a scrolling middle,
+// plain-text labels, pills, tiles and buttons. Server and teammate texts never become markup.
+#include <QColor>
+#include <QDialog>
+#include <QPushButton>
+#include <QString>
+#include <functional>
+
+class QBoxLayout;
+class QGridLayout;
+class QLabel;
+class QVBoxLayout;
+class QWidget;
+
+namespace TeamSheetParts {
+
+// "#RRGGBB" or "#AARRGGBB" text of a colour for style sheets, alpha applied.
+QString css(const QColor& color, double alpha = 1.0);
+
+// A bottom sheet: rounded top corners, drag handle, scrolling body and a fixed footer. `heightShare`
+// caps the height to that share of the screen.
+class Sheet : public QDialog {
+  Q_OBJECT
+
+ public:
+  Sheet(double heightShare, int maxWidth, QWidget* parent = nullptr);
+  QVBoxLayout* header() const { return _header; }
+  QVBoxLayout* body() const { return _body; }
+  QBoxLayout* footer() const { return _footer; }
+  // Fits the sheet to its content within the cap.
+  void fit();
+
+ private:
+  QVBoxLayout* _header;
+  QVBoxLayout* _body;
+  QBoxLayout* _footer;
+  double _heightShare;
+};
+
+QLabel* text(const QString& value, double size, int weight, const QColor& color, QWidget* parent = nullptr);
+QLabel* sectionTitle(const QString& value, QWidget* parent = nullptr);
+QLabel* pill(const QString& value, const QColor& foreground, const QColor& background, QWidget* parent = nullptr);
+// A wide button that shows a spinner instead of its icon while busy.
+class ActionButton : public QPushButton {
+  Q_OBJECT
+
+ public:
+  ActionButton(const QString& label, const QColor& background, const QColor& foreground, QWidget* parent = nullptr);
+  void setBusy(bool busy);
+
+ private:
+  QWidget* _spinner = nullptr;
+  QString _label;
+};
+
+struct TileSpec {
+  QString icon;
+  QString title;
+  QString subtitle;
+  QColor accent;
+  QString badge;
+  bool highlighted = false;
+  QString key;
+};
+// A list row with an icon, title, subtitle, optional badge and a chevron; `onTap` runs on click.
+QWidget* tile(const TileSpec& spec, std::function<void()> onTap, QWidget* parent = nullptr);
+
+// A two-choice card (e.g. "🌐 Todo el equipo").
+QPushButton* choiceCard(const QString& icon, const QString& title, const QString& line, bool chosen,
+                        const QColor& accent, QWidget* parent = nullptr);
+// Chips in rows of `columns`, left to right.
+class ChipGrid {
+ public:
+  explicit ChipGrid(int columns);
+  QGridLayout* layout() const { return _grid; }
+  void addWidget(QWidget* widget);
+
+ private:
+  QGridLayout* _grid;
+  int _columns;
+  int _count = 0;
+};
+
+// A selectable chip; the chosen one is tinted and bordered in its accent.
+QPushButton* chip(const QString& label, bool chosen, const QColor& accent, QWidget* parent = nullptr);
+
+}  // namespace TeamSheetParts

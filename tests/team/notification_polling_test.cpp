@@ -1,0 +1,234 @@
+#include "platform/local_messenger.h"
+#include "platform/scripted_sound_player.h"
+#include "platform/scripted_speech_engine.h"
+#include "platform/window_channel.h"
+#include "services/speech/audio_service.h"
+#include "services/team/ixa_team_notification_service.h"
+#include "services/window/desktop_window_service.h"
+#include "team_fixture.h"
+
+#include <QTest>
+
+namespace {
+
+Json meta(qint64 id, qint64 lastMsgId, qint64 lastUserId = 31, const char* sender = "Luis",
+          const char* body = "¿Quién cierra caja?") {
+  return Json{{"id", id},           {"name", "Caja"},         {"icon_emoji", "💰"},
+              {"last_msg_id", lastMsgId}, {"last_sender_type", "user"}, {"last_user_id", lastUserId},
+              {"last_sender", sender},    {"last_notif_body", body}};
+}
+
+Json summary(Json groups) {
+  return Json{{"ok", true}, {"current_user_id", 5}, {"establishment_id", 7}, {"groups_meta", std::move(groups)}};
+}
+
+// The service over a recording host and scripted speakers, signed in at the shop (establishment 7).
+class NotificationTest : public TeamTest {
+ protected:
+  void SetUp() override {
+    TeamTest::SetUp();
+    notices().resetForTests();
+    window = std::make_shared<DesktopWindowService>(messenger.appEnd());
+    DesktopWindowService::setInstance(window);
+    host.setMethodCallHandler([this](const MethodCall& call, WindowChannel::ReplyHandler reply) {
+      trayCalls.append(call);
+      reply(ChannelReply::success(true));
+    });
+    auto effects = std::make_unique<ScriptedSoundPlayer>();
+    sounds = effects.get();
+    audio = std::make_shared<AudioService>(AudioService::Devices{std::make_unique<ScriptedSoundPlayer>(),
+                                                                 std::move(effects), std::make_unique<ScriptedSoundPlayer>(),
+                                                                 std::make_unique<ScriptedSpeechEngine>()});
+    AudioService::setInstance(audio);
+    QCoro::waitFor(audio->init());
+  }
+
+  void TearDown() override {
+    notices().resetForTests();
+    AudioService::setInstance(nullptr);
+    DesktopWindowService::setInstance(nullptr);
+    TeamTest::TearDown();
+  }
+
+  static IxaTeamNotificationService& notices() { return IxaTeamNotificationService::instance(); }
+
+  void answerPoll(const Json& groups, int delayMs = 0) {
+    answerTeam(QStringLiteral("team_poll"), FakeReply::json(summary(groups)).withDelay(delayMs));
+  }
+  // Starts the service and lets its first poll finish.
+  void started() {
+    QCoro::waitFor(notices().start());
+    settle();
+  }
+  void settle() { ASSERT_TRUE(QTest::qWaitFor([] { return !notices().isPollInFlight(); }, 5000)); }
+  void poll() {
+    QCoro::waitFor(notices().pollNow());
+    QCoreApplication::processEvents();
+  }
+  QString storedMarks(qint64 establishment) const {
+    return store->getString(IxaTeamNotificationService::seenKeyPrefix() + QString::number(establishment)).value_or(QString());
+  }
+
+  LocalMessenger messenger;
+  WindowChannel host{messenger.hostEnd()};
+  std::shared_ptr<DesktopWindowService> window;
+  std::shared_ptr<AudioService> audio;
+  ScriptedSoundPlayer* sounds = nullptr;
+  QList<MethodCall> trayCalls;
+};
+
+TEST_F(NotificationTest, FirstPollOfAnEstablishmentOnlyRecordsAndLaterNewsFromOthersIsAnnouncedOnce) {
+  signInAtShop();
+  answerPoll(Json::array({meta(1, 118), meta(2, 0), "not a group", meta(0, 50)}));
+  QSignalSpy changes(&notices(), &IxaTeamNotificationService::changed);
+  started();
+
+  EXPECT_EQ(notices().totalUnreadCount(), 0);
+  EXPECT_FALSE(notices().banner());
+  EXPECT_TRUE(trayCalls.isEmpty());
+  EXPECT_EQ(changes.count(), 0);
+  EXPECT_EQ(JsonValues::parseObject(storedMarks(7)), (Json{{"1", 118}, {"2", 0}}));
+
+  answerPoll(Json::array({meta(1, 123), meta(2, 0)}));
+  poll();
+  EXPECT_EQ(notices().unreadForGroup(1), 1);  // five messages, one poll: one more
+  EXPECT_EQ(notices().totalUnreadCount(), 1);
+  ASSERT_TRUE(notices().banner());
+  EXPECT_EQ(notices().banner()->body, QStringLiteral("¿Quién cierra caja?"));
+  EXPECT_TRUE(notices().isBannerTimerActive());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !trayCalls.isEmpty(); }, 2000));
+  ASSERT_EQ(trayCalls.size(), 1);
+  EXPECT_EQ(trayCalls[0].method, QStringLiteral("showTeamChatNotification"));
+  EXPECT_EQ(*trayCalls[0].arguments.find(QStringLiteral("title"))->get<QString>(), QStringLiteral("💰 Caja · Luis"));
+  EXPECT_EQ(*trayCalls[0].arguments.find(QStringLiteral("groupId"))->get<qint32>(), 1);
+  EXPECT_EQ(sounds->played(), QStringList{QStringLiteral("sounds/pop.wav")});
+
+  poll();  // nothing newer: nothing more
+  EXPECT_EQ(notices().totalUnreadCount(), 1);
+  EXPECT_EQ(trayCalls.size(), 1);
+}
+
+TEST_F(NotificationTest, OwnMessagesAdvanceTheMarkWithoutAnyAlert) {
+  signInAtShop();
+  answerPoll(Json::array({meta(1, 10)}));
+  started();
+  answerPoll(Json::array({meta(1, 11, 5)}));
+  poll();
+  EXPECT_EQ(notices().totalUnreadCount(), 0);
+  EXPECT_FALSE(notices().banner());
+  EXPECT_EQ(notices().seenLastMessageIds().value(1), 11);
+  EXPECT_TRUE(trayCalls.isEmpty());
+}
+
+TEST_F(NotificationTest, StoredMarksAnnounceWhatArrivedWhileClosed) {
+  store->setString(IxaTeamNotificationService::seenKeyPrefix() + QStringLiteral("7"), QStringLiteral("{\"1\": 100, \"2\": 0, \"x\": 4}"));
+  signInAtShop();
+  answerPoll(Json::array({meta(1, 104), meta(2, 3)}));
+  started();
+  // Group 2's stored 0 was dropped, so it is recorded silently.
+  EXPECT_EQ(notices().unreadForGroup(1), 1);
+  EXPECT_EQ(notices().unreadForGroup(2), 0);
+  EXPECT_EQ(notices().seenLastMessageIds().value(2), 3);
+}
+
+TEST_F(NotificationTest, NewsInTheGroupOnScreenRefreshesTheChatInsteadOfCounting) {
+  signInAtShop();
+  answerPoll(Json::array({meta(1, 10)}));
+  started();
+  int activity = 0;
+  notices().onOpenChannelActivity = [&] { ++activity; };
+  notices().setOpenChannel(1);
+  answerPoll(Json::array({meta(1, 12)}));
+  poll();
+  EXPECT_EQ(activity, 1);
+  EXPECT_EQ(notices().unreadForGroup(1), 0);
+  EXPECT_FALSE(notices().banner());
+  EXPECT_TRUE(trayCalls.isEmpty());
+}
+
+TEST_F(NotificationTest, AnAnswerForAnEstablishmentLeftMeanwhileIsDropped) {
+  CompanyInfo company = shop();
+  company.establishmentIds.insert(QStringLiteral("Norte"), 8);
+  signIn(company);
+  answerPoll(Json::array({meta(1, 10)}));
+  started();
+
+  answerPoll(Json::array({meta(1, 20)}), 60);
+  notices().pollNow();
+  ASSERT_TRUE(notices().isPollInFlight());
+  QCoro::waitFor(service().setCompany(company, QStringLiteral("Norte")));
+  EXPECT_EQ(notices().establishmentId(), 8);
+  settle();
+  settle();  // the new establishment's own first poll, run after the stale one
+
+  EXPECT_EQ(notices().totalUnreadCount(), 0);
+  EXPECT_FALSE(notices().banner());
+  EXPECT_TRUE(trayCalls.isEmpty());
+  EXPECT_EQ(JsonValues::parseObject(storedMarks(7)), (Json{{"1", 10}}));
+  EXPECT_EQ(JsonValues::parseObject(storedMarks(8)), (Json{{"1", 20}}));
+}
+
+TEST_F(NotificationTest, PollsEveryFiveSecondsInFrontAndTwelveBehindOneAtATime) {
+  signInAtShop();
+  answerPoll(Json::array({meta(1, 10)}), 60);
+  QCoro::waitFor(notices().start());
+  EXPECT_EQ(notices().pollPeriodMs(), 5000);
+  EXPECT_TRUE(notices().isPollInFlight());
+  notices().pollNow();
+  notices().didChangeAppLifecycleState(Qt::ApplicationInactive);
+  EXPECT_EQ(notices().pollPeriodMs(), 12000);
+  settle();
+  EXPECT_EQ(teamRequests(QStringLiteral("team_poll")).size(), 1);
+  notices().didChangeAppLifecycleState(Qt::ApplicationActive);
+  EXPECT_EQ(notices().pollPeriodMs(), 5000);
+}
+
+TEST_F(NotificationTest, DemoSessionsNeverPoll) {
+  signIn(shop());
+  QCoro::waitFor(service().logout());
+  QCoro::waitFor(notices().start());
+  EXPECT_EQ(notices().pollPeriodMs(), 0);
+  EXPECT_TRUE(teamRequests(QStringLiteral("team_poll")).isEmpty());
+}
+
+TEST_F(NotificationTest, SwitchedOffStillCountsButStaysSilent) {
+  signInAtShop();
+  answerPoll(Json::array({meta(1, 10), meta(2, 4)}));
+  started();
+  QCoro::waitFor(notices().setNotificationsEnabled(false));
+  EXPECT_EQ(store->getBool(IxaTeamNotificationService::notificationsEnabledKey()), false);
+  answerPoll(Json::array({meta(1, 11), meta(2, 5)}));
+  poll();
+  EXPECT_EQ(notices().totalUnreadCount(), 2);
+  ASSERT_TRUE(notices().banner());
+  EXPECT_EQ(notices().banner()->groupId, 2);
+  EXPECT_TRUE(trayCalls.isEmpty());
+  EXPECT_TRUE(sounds->played().isEmpty());
+}
+
+TEST_F(NotificationTest, ATrayTapClearsTheGroupAndOpensIt) {
+  signInAtShop();
+  answerPoll(Json::array({meta(3, 10)}));
+  started();
+  answerPoll(Json::array({meta(3, 11)}));
+  poll();
+  qint64 opened = 0;
+  notices().onOpenChannelRequested = [&](qint64 groupId) { opened = groupId; };
+  ASSERT_TRUE(window->onTeamNotificationTap);
+  window->onTeamNotificationTap(3);
+  EXPECT_EQ(opened, 3);
+  EXPECT_EQ(notices().unreadForGroup(3), 0);
+  EXPECT_FALSE(notices().banner());
+}
+
+TEST_F(NotificationTest, ABrokenIdEndsThePollWithAWarning) {
+  signInAtShop();
+  answerPoll(Json::array({meta(1, 10)}));
+  started();
+  answerTeam(QStringLiteral("team_poll"), FakeReply::json(summary(Json::array({Json{{"id", "uno"}, {"last_msg_id", 3}}}))));
+  poll();
+  EXPECT_TRUE(logged(QStringLiteral("[IxaTeamNotificationService] pollNow warning: ")));
+  EXPECT_FALSE(notices().isPollInFlight());
+}
+
+}  // namespace
