@@ -1,6 +1,10 @@
 #include "screens/team/team_workspace_controller.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <algorithm>
+
+#include "services/export/report_export_service.h"
 
 #include "services/assistant/ixa_agent_service.h"
 #include "services/session/profile_service.h"
@@ -430,4 +434,35 @@ QCoro::Task<void> TeamWorkspaceController::deleteNote(qint64 noteId) {
   QPointer<TeamWorkspaceController> self(this);
   const Json reply = co_await IxaAgentService::instance().deleteTeamMemory(noteId);
   if (self && !_disposed) _adoptReply(reply);
+}
+
+void TeamWorkspaceController::runCardAction(const Json& message, const TeamCardAction& action) {
+  using Kind = TeamCardAction::Kind;
+  switch (action.kind) {
+    case Kind::none:
+      break;
+    case Kind::send:
+      sendMessage(action.value);
+      break;
+    case Kind::confirmVoucher:
+    case Kind::cancelVoucher:
+      confirmVoucherPreview(message, action.kind == Kind::cancelVoucher);
+      break;
+    case Kind::setTaskStatus:
+      updateTask(action.value, action.id);
+      break;
+    case Kind::openBoard:
+      openBoard(action.value);
+      break;
+    case Kind::openUrl:
+      ReportExportService::instance().openUrlInBrowser(action.value);
+      break;
+    case Kind::whatsapp:
+      ReportExportService::instance().launchWhatsAppMessage(action.value);
+      break;
+    case Kind::copy:
+      QGuiApplication::clipboard()->setText(action.value);
+      emit noticeRequested({QStringLiteral("📋 Borrador de cobranza copiado al portapapeles."), kSuccess});
+      break;
+  }
 }

@@ -13,7 +13,10 @@
 #include <optional>
 
 #include "core/json.h"
+
+class QWidget;
 #include "screens/main/screen_timers.h"
+#include "widgets/team/team_payload_card.h"
 
 // How the workspace is opened.
 struct TeamWorkspaceOptions {
@@ -40,6 +43,8 @@ struct TeamWorkspaceHooks {
   std::function<void(std::optional<Json> group, bool createNew)> loadStudio;
   // After each completed fetch: the studio takes the active group when it holds none.
   std::function<void(const Json& group)> offerGroupToStudio;
+  // The studio view's content; without it the studio area stays empty.
+  std::function<QWidget*()> buildStudioView;
   std::function<bool()> notificationsEnabled;
   std::function<void()> toggleNotifications;
 };
@@ -119,6 +124,8 @@ class TeamWorkspaceController : public QObject {
   QCoro::Task<void> toggleReaction(Json message, QString emoji);
   QCoro::Task<void> createTaskFromMessage(Json message);
   QCoro::Task<void> confirmVoucherPreview(Json message, bool cancel);
+  // What a payload card's button or row asks for, on behalf of `message`.
+  void runCardAction(const Json& message, const TeamCardAction& action);
   QCoro::Task<void> addTask(QString title);
   QCoro::Task<void> updateTask(QString status, qint64 taskId);
   QCoro::Task<void> saveNote(QString text);

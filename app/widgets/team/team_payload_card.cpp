@@ -126,7 +126,7 @@ void salesCard(TeamPayloadCard& card, const Json& payload, const QColor& colour)
                     money(amount(sales, {"sales_total"}))));
   card.rows.append(makeRow(QStringLiteral("EFECTIVO EN CAJA"), money(amount(payload, {"drawer_cash"})), kGreen));
   const QList<Json> sellers = mapsAt(payload, "seller_ranking");
-  if (!sellers.isEmpty()) card.subheading = QStringLiteral("AVANCE POR VENDEDOR HOY");
+  if (!sellers.isEmpty()) card.rows.append(makeRow(QStringLiteral("AVANCE POR VENDEDOR HOY"), {}, QColor(0x94, 0xA3, 0xB8)));
   for (const Json& seller : sellers) {
     const double pct = JsonValues::firstPresent(seller, {"pct"}) ? amount(seller, {"pct"}) : 100.0;
     TeamCardRow row = makeRow(text(seller, {"name"}, QStringLiteral("Vendedor")), money(amount(seller, {"total"})), colour);
