@@ -316,16 +316,7 @@ QWidget* TeamWorkspaceScreen::_pills(const TeamPalette& palette) {
     row->addWidget(pill);
   }
   row->addStretch(1);
-  auto* scroll = new QScrollArea;
-  scroll->setWidget(strip);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setFixedHeight(50);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
-  strip->setStyleSheet(QStringLiteral("background:transparent;"));
-  return scroll;
+  return TeamUi::scrolling(strip, 50);
 }
 
 void TeamWorkspaceScreen::setDrawerOpen(bool open) {

@@ -41,16 +41,7 @@ TeamComposer::TeamComposer(TeamWorkspaceController* controller, QWidget* parent)
   _chipRow = new QHBoxLayout(_chips);
   _chipRow->setContentsMargins(0, 0, 0, 0);
   _chipRow->setSpacing(6);
-  auto* chipScroll = new QScrollArea;
-  chipScroll->setWidget(_chips);
-  chipScroll->setWidgetResizable(true);
-  chipScroll->setFrameShape(QFrame::NoFrame);
-  chipScroll->setFixedHeight(36);
-  chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  chipScroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
-  _chips->setStyleSheet(QStringLiteral("background:transparent;"));
-  column->addWidget(chipScroll);
+  column->addWidget(TeamUi::scrolling(_chips, 36));
   auto* row = new QHBoxLayout;
   row->setSpacing(6);
   _plus = new QPushButton(QStringLiteral("+"));

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <algorithm>
 
 #include "theme/ixa_theme.h"
@@ -73,6 +74,21 @@ QPushButton* pill(const QString& text, const QColor& fg, const QColor& bg, const
                             .arg(css(fg), css(bg), css(border), css(fg, 0.45)));
   if (onTap) QObject::connect(button, &QPushButton::clicked, button, [onTap = std::move(onTap)] { onTap(); });
   return button;
+}
+
+QScrollArea* scrolling(QWidget* content, int height) {
+  auto* area = new QScrollArea;
+  area->setWidget(content);
+  area->setWidgetResizable(true);
+  area->setFrameShape(QFrame::NoFrame);
+  if (height > 0) {
+    area->setFixedHeight(height);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  }
+  area->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+  content->setStyleSheet(QStringLiteral("background:transparent;"));
+  return area;
 }
 
 QFrame* box(const QColor& fill, const QColor& border, int radius, double borderWidth) {

@@ -8,6 +8,7 @@
 class QLabel;
 class QPushButton;
 class QFrame;
+class QScrollArea;
 class QWidget;
 
 struct TeamPalette {
@@ -27,6 +28,10 @@ QPushButton* pill(const QString& text, const QColor& fg, const QColor& bg, const
                   std::function<void()> onTap, double size = 12);
 // A rounded frame with the given fill and border.
 QFrame* box(const QColor& fill, const QColor& border, int radius = 12, double borderWidth = 1);
+
+// `content` in a transparent, frameless scroll area; a fixed `height` makes it a horizontal strip
+// scrolled by the wheel, without bars.
+QScrollArea* scrolling(QWidget* content, int height = 0);
 
 // Runs `onTap` when `widget` is clicked (released inside it) and shows the hand cursor.
 void onClick(QWidget* widget, std::function<void()> onTap);

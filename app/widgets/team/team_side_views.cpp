@@ -32,15 +32,6 @@ QList<Json> listOf(const Json& overview, const char* key) {
   return list ? TeamCatalogues::objectsOf(*list) : QList<Json>();
 }
 
-QScrollArea* scrolling(QWidget* content) {
-  auto* area = new QScrollArea;
-  area->setWidget(content);
-  area->setWidgetResizable(true);
-  area->setFrameShape(QFrame::NoFrame);
-  area->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
-  content->setStyleSheet(QStringLiteral("background:transparent;"));
-  return area;
-}
 
 QLineEdit* entryField(const QString& text, const QString& hint, const TeamPalette& palette) {
   auto* field = new QLineEdit(text);
@@ -223,7 +214,7 @@ QWidget* hqBoard(TeamWorkspaceController* c, const TeamPalette& palette) {
     }
   }
   list->addStretch(1);
-  column->addWidget(scrolling(content), 1);
+  column->addWidget(TeamUi::scrolling(content), 1);
   return board;
 }
 
@@ -407,7 +398,7 @@ QWidget* optionsDrawer(TeamWorkspaceController* c, const TeamPalette& palette, s
     }
   }
   list->addStretch(1);
-  column->addWidget(scrolling(content), 1);
+  column->addWidget(TeamUi::scrolling(content), 1);
   return drawer;
 }
 
