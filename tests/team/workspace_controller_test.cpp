@@ -1,10 +1,7 @@
 // The workspace controller on virtual time against the fake back end.
 #include <QTest>
 
-#include "screens/team/team_workspace_controller.h"
-#include "screens/team/team_workspace_rules.h"
-#include "support/virtual_timers.h"
-#include "team_fixture.h"
+#include "workspace_fixture.h"
 
 namespace {
 
@@ -27,19 +24,15 @@ Json overviewFor(qint64 groupId, int messageCount, const QString& persona = QStr
 
 }  // namespace
 
-class WorkspaceControllerTest : public TeamTest {
+class WorkspaceControllerTest : public WorkspaceTest {
  protected:
   void SetUp() override {
-    TeamTest::SetUp();
-    timers = std::make_shared<VirtualTimers>(clock);
-    ScreenTimers::setInstance(timers);
-    signInAtShop();
+    WorkspaceTest::SetUp();
     serveOverviews();
   }
   void TearDown() override {
     controller.reset();
-    ScreenTimers::setInstance(nullptr);
-    TeamTest::TearDown();
+    WorkspaceTest::TearDown();
   }
 
   // The server answers an overview request with `messageCounts[group]` messages, after `delayMs[group]`.
@@ -80,7 +73,6 @@ class WorkspaceControllerTest : public TeamTest {
                    {{"card_type", "voucher_preview"}, {"voucher", {{"is_preview", true}, {"sale_prev_id", id + 500}}}});
   }
 
-  std::shared_ptr<VirtualTimers> timers;
   std::unique_ptr<TeamWorkspaceController> controller;
   QHash<qint64, int> messageCounts;
   QHash<qint64, int> delayMs;

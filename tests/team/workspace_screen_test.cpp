@@ -6,10 +6,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "screens/team/team_workspace_rules.h"
 #include "screens/team/team_workspace_screen.h"
-#include "support/virtual_timers.h"
-#include "team_fixture.h"
+#include "workspace_fixture.h"
 
 namespace {
 
@@ -72,22 +70,18 @@ Json showcaseOverview() {
 
 }  // namespace
 
-class WorkspaceScreenTest : public TeamTest {
+class WorkspaceScreenTest : public WorkspaceTest {
  protected:
   void SetUp() override {
-    TeamTest::SetUp();
-    timers = std::make_shared<VirtualTimers>(clock);
-    ScreenTimers::setInstance(timers);
-    signInAtShop();
+    WorkspaceTest::SetUp();
     // Drawing the whole page takes longer than the shortened deadlines allow.
     AppSettings::instance().overrideTimeoutScale(1.0);
     answerTeam(QStringLiteral("team_overview"), FakeReply::json(showcaseOverview()));
   }
   void TearDown() override {
     delete screen;
-    ScreenTimers::setInstance(nullptr);
     service().setDarkMode(false);
-    TeamTest::TearDown();
+    WorkspaceTest::TearDown();
   }
 
   void openScreen() {
@@ -112,7 +106,6 @@ class WorkspaceScreenTest : public TeamTest {
     screen->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
   }
 
-  std::shared_ptr<VirtualTimers> timers;
   TeamWorkspaceScreen* screen = nullptr;
 };
 

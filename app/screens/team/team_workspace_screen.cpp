@@ -237,7 +237,8 @@ QWidget* TeamWorkspaceScreen::_header(const TeamPalette& palette, const QString&
   QString assistantTitle = group ? JsonValues::text(*group, {"ixa_custom_title"}).trimmed() : QString();
   if (assistantTitle.isEmpty()) {
     assistantTitle = QStringLiteral("IXA · Director General");
-    const Json* personas = JsonValues::arrayAt(c->resolvedOverview(), "ixa_personas");
+    const Json overview = c->resolvedOverview();
+    const Json* personas = JsonValues::arrayAt(overview, "ixa_personas");
     for (const Json& persona : personas ? TeamCatalogues::objectsOf(*personas) : QList<Json>())
       if (JsonValues::text(persona, {"key"}) == c->activePersona()) assistantTitle = JsonValues::text(persona, {"name"}, assistantTitle);
   }
