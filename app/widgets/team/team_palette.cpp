@@ -66,7 +66,8 @@ QLabel* label(const QString& text, const QColor& color, double size, int weight,
 
 QPushButton* pill(const QString& text, const QColor& fg, const QColor& bg, const QColor& border,
                   std::function<void()> onTap, double size) {
-  auto* button = new QPushButton(text);
+  // A button reads "&" as a shortcut mark; team texts show it as written.
+  auto* button = new QPushButton(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
   button->setFont(IxaTheme::font(size, 600));
   button->setCursor(Qt::PointingHandCursor);
   button->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:%2;border:1px solid %3;border-radius:12px;"
