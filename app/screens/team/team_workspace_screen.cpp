@@ -14,6 +14,7 @@
 
 #include "screens/team/team_workspace_rules.h"
 #include "services/session/profile_service.h"
+#include "services/team/ixa_team_notification_service.h"
 #include "services/team/team_catalogues.h"
 #include "widgets/common/ixa_progress_spinner.h"
 #include "widgets/mascot/ixa_resting_eyes_avatar.h"
@@ -69,6 +70,9 @@ TeamWorkspaceScreen::TeamWorkspaceScreen(TeamWorkspaceOptions options, TeamWorks
   });
   connect(_controller, &TeamWorkspaceController::closeRequested, this, &QWidget::deleteLater);
   connect(&ProfileService::instance(), &ProfileService::changed, this, &TeamWorkspaceScreen::_scheduleRebuild);
+  // Unread badges follow the notification service.
+  connect(&IxaTeamNotificationService::instance(), &IxaTeamNotificationService::changed, this,
+          &TeamWorkspaceScreen::_scheduleRebuild);
   _controller->start();
   _rebuild();
 }
@@ -258,8 +262,11 @@ QWidget* TeamWorkspaceScreen::_header(const TeamPalette& palette, const QString&
   auto* texts = new QVBoxLayout(titles);
   texts->setContentsMargins(0, 0, 0, 0);
   texts->setSpacing(1);
-  texts->addWidget(TeamUi::label(title, palette.text, 15, 800));
-  texts->addWidget(TeamUi::label(subtitle, eye, 11.5, 600));
+  for (QLabel* line : {TeamUi::label(title, palette.text, 15, 800), TeamUi::label(subtitle, eye, 11.5, 600)}) {
+    // Long group names are cut rather than widening the page.
+    line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->addWidget(line);
+  }
   TeamUi::onClick(titles, [this] { setDrawerOpen(true); });
   row->addWidget(titles, 1);
   if (shown == QLatin1String("chat") && c->isTeamAdmin()) {

@@ -169,6 +169,8 @@ QWidget* TeamMessageBubble::_header(bool isIxa, bool mine, const QColor& headerC
                         JsonValues::text(_message, {"sender_role"}) + QStringLiteral(") · ") +
                         JsonValues::text(_message, {"created_at", "time"});
   QLabel* name = TeamUi::label(title, headerColor, 11, 700);
+  name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  name->setMinimumWidth(120);
   line->addWidget(name, 1);
   if (_id > 0) {
     const std::optional<QString> my = Rules::reactionOf(reactionsOf(_message), _controller->myReactionKey());
