@@ -5,6 +5,7 @@
 #include "screens/ixa_team_banner.h"
 #include "screens/main/ixa_main_screen_state.h"
 #include "screens/main/main_screen_services.h"
+#include "screens/team/ixa_team_workspace_launcher.h"
 #include "services/session/profile_service.h"
 #include "services/team/ixa_team_notification_service.h"
 #include "widgets/shell/company_selector_dialog.h"
@@ -24,6 +25,9 @@ IxaMainScreen::IxaMainScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ixaMainScreen"));
   IxaMainScreenState::Navigation navigation;
   navigation.openCompanySelector = [this] { CompanySelectorDialog::show(this); };
+  navigation.openTeamChat = [this](std::optional<qint64> groupId) {
+    IxaTeamWorkspaceLauncher::open(this, QStringLiteral("chat"), groupId);
+  };
   _state = new IxaMainScreenState(std::move(navigation), this);
   connect(_state, &IxaMainScreenState::changed, this, &IxaMainScreen::_rebuild);
   connect(&ProfileService::instance(), &ProfileService::changed, this, &IxaMainScreen::_rebuild);
@@ -50,6 +54,7 @@ void IxaMainScreen::_showLayout(Presentation presentation) {
   _presentation = presentation;
   IxaScreenDialogs dialogs;
   dialogs.openUpdateDialog = [this] { IxaUpdateDialog::show(this); };
+  dialogs.openTeamWorkspace = [this](QString view) { IxaTeamWorkspaceLauncher::open(this, view); };
   if (presentation == Presentation::desktop) {
     _layout = new IxaDesktopView(_state, std::move(dialogs), this);
   } else {

@@ -1,5 +1,7 @@
 #include "widgets/panel/dynamic_environment_cards.h"
 
+#include "screens/team/ixa_team_workspace_launcher.h"
+
 #include "services/assistant/ixa_agent_service.h"
 #include "services/context/business_context_service.h"
 #include "services/session/profile_service.h"
@@ -45,8 +47,15 @@ DynamicEnvironmentCards::DynamicEnvironmentCards(DynamicEnvironmentInputs inputs
             return profile.isAuthenticated() && profile.currentEstablishmentPaymentMethods().empty();
           },
           [] { ProfileService::instance().refreshProfileFromServer(); },
-          // The team workspace lands with the team screens; until then the dock only switches tab.
-          [](const std::optional<QString>&) {},
+          // Each opening starts from the last overview the workspace adopted.
+          [self](const std::optional<QString>& prompt) {
+            static std::optional<Json> lastOverview;
+            TeamWorkspaceOptions options;
+            options.initialOverview = lastOverview;
+            options.initialPrompt = prompt;
+            options.onOverviewUpdated = [](const Json& overview) { lastOverview = overview; };
+            IxaTeamWorkspaceLauncher::open(self, std::move(options));
+          },
           [state, self](const InsightCardModel& card, bool force) {
             const ChatMessage* message = self && self->inputs().lastAssistantMessage ? &*self->inputs().lastAssistantMessage
                                                                                      : nullptr;

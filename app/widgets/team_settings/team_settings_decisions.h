@@ -7,17 +7,8 @@
 #include <optional>
 
 #include "core/json.h"
+#include "widgets/team/team_notice.h"
 
-// A line on the workspace's notice bar.
-struct TeamNotice {
-  QString text;
-  QColor color;
-
-  static QColor success() { return QColor(0x05, 0x96, 0x69); }
-  static QColor refusal() { return QColor(0xDC, 0x26, 0x26); }
-  static QColor warning() { return QColor(0xD9, 0x77, 0x06); }
-  bool operator==(const TeamNotice&) const = default;
-};
 
 namespace TeamSettingsDecisions {
 

@@ -1,0 +1,468 @@
+#include "screens/team/team_workspace_controller.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <algorithm>
+
+#include "services/export/report_export_service.h"
+
+#include "services/assistant/ixa_agent_service.h"
+#include "services/session/profile_service.h"
+#include "services/team/agent_eye_theme.h"
+#include "services/team/team_catalogues.h"
+#include "screens/team/team_workspace_rules.h"
+
+namespace Rules = TeamWorkspaceRules;
+
+namespace {
+const QColor kSuccess(0x05, 0x96, 0x69);
+const QColor kRefusal(0xDC, 0x26, 0x26);
+const QColor kCancelled(0x47, 0x55, 0x69);
+
+bool replyOk(const Json& reply) { return reply.is_object() && JsonValues::isTrue(reply, "ok"); }
+}  // namespace
+
+TeamWorkspaceController::TeamWorkspaceController(TeamWorkspaceOptions options, TeamWorkspaceHooks hooks, QObject* parent)
+    : QObject(parent), _options(std::move(options)), _hooks(std::move(hooks)) {}
+
+TeamWorkspaceController::~TeamWorkspaceController() { dispose(); }
+
+void TeamWorkspaceController::start() {
+  _view = _options.view;
+  _studioStep = std::clamp(_options.initialStudioStep, 0, 3);
+  _overview = _options.initialOverview;
+  if (_overview) _syncStateFromOverview(*_overview);
+  const UserProfile& profile = ProfileService::instance().profile();
+  _profileScope = QString::number(profile.company.id) + QLatin1Char('/') + profile.currentEstablishment;
+  connect(&ProfileService::instance(), &ProfileService::changed, this, &TeamWorkspaceController::_onProfileChanged);
+  if (_hooks.setOpenChannelActivityHandler) {
+    QPointer<TeamWorkspaceController> self(this);
+    _hooks.setOpenChannelActivityHandler([self] {
+      if (self && !self->_disposed && self->_view == QLatin1String("chat") && !self->_isSending) self->pollQuietly();
+    });
+  }
+  fetchOverview(_options.initialGroupId);
+  _startPollTimer();
+  if (_options.initialPrompt && !_options.initialPrompt->trimmed().isEmpty()) {
+    _composerText = _options.initialPrompt->trimmed();
+    emit composerTextReplaced();
+  }
+}
+
+void TeamWorkspaceController::dispose() {
+  if (_disposed) return;
+  _disposed = true;
+  if (_hooks.setOpenChannelActivityHandler) _hooks.setOpenChannelActivityHandler(nullptr);
+  if (_hooks.setOpenChannel) _hooks.setOpenChannel(std::nullopt);
+  _pollTimer.cancel();
+  _sendingClock.cancel();
+}
+
+Json TeamWorkspaceController::resolvedOverview() const { return _overview ? *_overview : Rules::defaultOverview(); }
+
+qint64 TeamWorkspaceController::activeGroupId() const { return Rules::activeGroupId(resolvedOverview()); }
+
+std::optional<Json> TeamWorkspaceController::activeGroup() const { return Rules::activeGroup(resolvedOverview()); }
+
+bool TeamWorkspaceController::activeGroupHasCap(const QString& key) const { return Rules::groupHasCap(activeGroup(), key); }
+
+QString TeamWorkspaceController::shownView() const {
+  return _view == QLatin1String("studio") && !isTeamAdmin() ? QStringLiteral("chat") : _view;
+}
+
+QColor TeamWorkspaceController::headerEyeColor() const {
+  return IxaAgentService::parseHexColor(_headerEyeHex, Rules::eyeColorForPersona(_activePersona));
+}
+
+bool TeamWorkspaceController::isTeamAdmin() const {
+  const Json overview = resolvedOverview();
+  if (const Json* flag = JsonValues::firstPresent(overview, {"is_team_admin"}))
+    return (flag->is_boolean() && flag->get<bool>()) || (flag->is_number() && flag->get<double>() == 1);
+  return IxaAgentService::isTeamRoleAdmin(ProfileService::instance().profile().role);
+}
+
+QString TeamWorkspaceController::_myDisplayName() const {
+  const QString name = ProfileService::instance().profile().friendlyUserName().trimmed();
+  return name.isEmpty() ? QStringLiteral("Tú") : name;
+}
+
+QString TeamWorkspaceController::myReactionKey() const { return Rules::myReactionKey(resolvedOverview()); }
+
+bool TeamWorkspaceController::isMine(const Json& message) const {
+  const QString sender = JsonValues::text(message, {"sender_name"}).trimmed().toLower();
+  if (sender.isEmpty()) return false;
+  const QString userName = ProfileService::instance().profile().userName.trimmed().toLower();
+  const QString firstName = userName.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+  return sender == firstName || sender == userName || sender == QLatin1String("usuario del equipo");
+}
+
+// ---- Overview ----
+
+void TeamWorkspaceController::_adopt(Json overview) {
+  _overview = std::move(overview);
+  emit changed();
+  if (_options.onOverviewUpdated) _options.onOverviewUpdated(*_overview);
+}
+
+void TeamWorkspaceController::_adoptReply(const Json& reply) {
+  if (const Json* overview = JsonValues::objectAt(reply, "overview")) _adopt(*overview);
+}
+
+QCoro::Task<void> TeamWorkspaceController::fetchOverview(std::optional<qint64> groupId) {
+  QPointer<TeamWorkspaceController> self(this);
+  ++_loadingCount;
+  _isLoading = true;
+  emit changed();
+  const Json reply = co_await IxaAgentService::instance().fetchTeamOverview(groupId);
+  if (!self || _disposed) co_return;
+  _isLoading = --_loadingCount > 0;
+  _overview = reply;
+  _syncStateFromOverview(reply);
+  emit changed();
+  _syncOpenChannel();
+  if (_options.onOverviewUpdated) _options.onOverviewUpdated(reply);
+  emit scrollToEndRequested();
+}
+
+void TeamWorkspaceController::_startPollTimer() {
+  _pollTimer.arm(kQuietRefreshMs, [this] { _onPollTick(); }, true);
+}
+
+void TeamWorkspaceController::_onPollTick() {
+  if (_disposed || _view != QLatin1String("chat") || _isSending || _isLoading || !_confirmingMessageIds.isEmpty()) return;
+  pollQuietly();
+}
+
+QCoro::Task<void> TeamWorkspaceController::pollQuietly() {
+  QPointer<TeamWorkspaceController> self(this);
+  const Json before = resolvedOverview();
+  const qint64 groupId = Rules::activeGroupId(before);
+  const quint64 seq = _contextSeq;
+  const qsizetype oldCount = Rules::messagesOf(before).size();
+  const qint64 oldLast = Rules::lastMessageId(before);
+  const Json reply = co_await IxaAgentService::instance().fetchTeamOverview(groupId);
+  if (!self || _disposed) co_return;
+  // The user moved to another group, company or establishment meanwhile: this answer is old news.
+  if (seq != _contextSeq || Rules::activeGroupId(resolvedOverview()) != groupId) co_return;
+  const qint64 newLast = Rules::lastMessageId(reply);
+  if (Rules::messagesOf(reply).size() == oldCount && newLast == oldLast) co_return;
+  _adopt(reply);
+  if (oldLast < newLast) emit scrollToEndRequested();
+}
+
+void TeamWorkspaceController::_onProfileChanged() {
+  const UserProfile& profile = ProfileService::instance().profile();
+  const QString scope = QString::number(profile.company.id) + QLatin1Char('/') + profile.currentEstablishment;
+  if (scope == _profileScope) return;
+  _profileScope = scope;
+  ++_contextSeq;
+}
+
+void TeamWorkspaceController::_syncStateFromOverview(const Json& overview) {
+  const std::optional<Json> group = Rules::activeGroup(overview);
+  if (!group) return;
+  const Rules::GroupEyeTheme theme = Rules::groupEyeTheme(*group);
+  _activePersona = theme.persona;
+  _applyEyeTheme(theme.persona, theme.colorHex, theme.glow,
+                 theme.expression.isEmpty() ? Rules::defaultExpressionForPersona(theme.persona) : theme.expression);
+  if (_hooks.offerGroupToStudio) _hooks.offerGroupToStudio(*group);
+}
+
+void TeamWorkspaceController::_syncOpenChannel() {
+  if (_disposed || !_hooks.setOpenChannel) return;
+  _hooks.setOpenChannel(_view == QLatin1String("chat") ? std::optional<qint64>(activeGroupId()) : std::nullopt);
+}
+
+void TeamWorkspaceController::_applyEyeTheme(const QString& persona, const QString& hex, std::optional<double> glow,
+                                             const QString& expression) {
+  const QColor personaColor = Rules::eyeColorForPersona(persona);
+  _headerEyeHex = hex.trimmed().isEmpty() ? personaColor.name(QColor::HexRgb).toUpper() : hex.trimmed();
+  _headerEyeGlow = TeamCatalogues::clampGlow(glow.value_or(_headerEyeGlow));
+  _headerEyeExpression = expression.trimmed().isEmpty() ? Rules::defaultExpressionForPersona(persona)
+                                                         : expression.trimmed().toLower();
+  AgentEyeTheme::set(IxaAgentService::parseHexColor(_headerEyeHex, personaColor), _headerEyeGlow, _headerEyeExpression);
+}
+
+void TeamWorkspaceController::switchToGroup(qint64 groupId) {
+  const qint64 current = activeGroupId();
+  if (current != groupId) {
+    _draftsByGroup.insert(current, _composerText);
+    _composerText = _draftsByGroup.value(groupId);
+    emit composerTextReplaced();
+  }
+  ++_contextSeq;
+  if (_hooks.clearUnreadForGroup) _hooks.clearUnreadForGroup(groupId);
+  const Json overview = resolvedOverview();
+  std::optional<Json> target;
+  for (const Json& group : Rules::groupsOf(overview))
+    if (TeamCatalogues::idOf(group, "id", 1) == groupId) target = group;
+  const Rules::GroupEyeTheme theme = Rules::groupEyeTheme(target.value_or(Json::object()));
+  _activePersona = theme.persona;
+  _view = QStringLiteral("chat");
+  _applyEyeTheme(theme.persona, theme.colorHex, theme.glow, theme.expression);
+  emit changed();
+  fetchOverview(groupId);
+}
+
+void TeamWorkspaceController::choosePersona(const QString& persona) {
+  _activePersona = persona;
+  _view = QStringLiteral("chat");
+  _applyEyeTheme(persona, {}, std::nullopt, {});
+  emit changed();
+  for (const Json& group : Rules::groupsOf(resolvedOverview()))
+    if (JsonValues::text(group, {"agent_persona"}) == persona) {
+      const qint64 id = TeamCatalogues::idOf(group, "id", 0);
+      if (id > 0 && id != activeGroupId()) {
+        ++_contextSeq;
+        fetchOverview(id);
+      }
+      break;
+    }
+}
+
+// ---- View ----
+
+void TeamWorkspaceController::setView(const QString& view) {
+  _view = view;
+  emit changed();
+  _syncOpenChannel();
+}
+
+void TeamWorkspaceController::openBoard(const QString& tab) {
+  _view = QStringLiteral("hq");
+  _hqTab = tab;
+  emit changed();
+  _syncOpenChannel();
+}
+
+void TeamWorkspaceController::openStudio(int step, bool createNew) {
+  if (_hooks.loadStudio) _hooks.loadStudio(createNew ? std::nullopt : activeGroup(), createNew);
+  _view = QStringLiteral("studio");
+  _studioStep = createNew ? 0 : std::clamp(step, 0, 3);
+  emit changed();
+  _syncOpenChannel();
+}
+
+void TeamWorkspaceController::setHqTab(const QString& tab) {
+  _hqTab = tab;
+  emit changed();
+}
+
+void TeamWorkspaceController::setComposerText(const QString& text) { _composerText = text; }
+
+void TeamWorkspaceController::addMention() {
+  if (_composerText.contains(QStringLiteral("@ixa"))) return;
+  _composerText = QStringLiteral("@ixa ") + _composerText;
+  emit composerTextReplaced();
+}
+
+void TeamWorkspaceController::setShowPurchaseForm(bool show) {
+  _showPurchaseForm = show;
+  emit changed();
+}
+
+void TeamWorkspaceController::toggleTrace(qint64 messageId) {
+  if (!_expandedTraceIds.remove(messageId)) _expandedTraceIds.insert(messageId);
+  emit changed();
+}
+
+// ---- Sending ----
+
+QCoro::Task<void> TeamWorkspaceController::sendMessage(QString text, std::optional<Json> purchaseData) {
+  text = text.trimmed();
+  if (text.isEmpty() && !purchaseData) co_return;
+  QPointer<TeamWorkspaceController> self(this);
+  const qint64 groupId = activeGroupId();
+  const bool invokesIxa = text.toLower().contains(QStringLiteral("@ixa")) || purchaseData.has_value();
+  _draftsByGroup.remove(groupId);
+  _sendingClock.cancel();
+  _isSending = true;
+  _sendingInvokesIxa = invokesIxa;
+  _showPurchaseForm = false;
+  _sendingSeconds = 0;
+  emit changed();
+  if (invokesIxa)
+    _sendingClock.arm(
+        1000,
+        [this] {
+          if (_disposed || !_isSending) return;
+          ++_sendingSeconds;
+          emit changed();
+        },
+        true);
+  emit scrollToEndRequested();
+  const Json reply = co_await IxaAgentService::instance().sendTeamMessage(groupId, invokesIxa, text, purchaseData);
+  if (!self || _disposed) co_return;
+  _sendingClock.cancel();
+  _isSending = false;
+  if (const Json* overview = JsonValues::objectAt(reply, "overview"))
+    _adopt(*overview);
+  else
+    emit changed();
+  emit scrollToEndRequested();
+}
+
+bool TeamWorkspaceController::submitPurchase(const QString& supplier, const QString& number, const QString& total) {
+  purchaseSupplier = supplier;
+  purchaseNumber = number;
+  purchaseTotal = total;
+  const Rules::PurchaseRequest request = Rules::purchaseRequest(supplier, number, total, purchaseDescription);
+  if (!request.error.isEmpty()) {
+    emit noticeRequested({request.error, kRefusal});
+    return false;
+  }
+  sendMessage(request.text, request.purchaseData);
+  return true;
+}
+
+// ---- Message actions ----
+
+QCoro::Task<void> TeamWorkspaceController::toggleReaction(Json message, QString emoji) {
+  const qint64 messageId = TeamCatalogues::idOf(message);
+  if (messageId <= 0) co_return;
+  QPointer<TeamWorkspaceController> self(this);
+  Json overview = resolvedOverview();
+  const qint64 groupId = Rules::activeGroupId(overview);
+  const qint64 userId = std::max<qint64>(1, TeamCatalogues::idOf(overview, "current_user_id", 1));
+  const QString key = Rules::myReactionKey(overview);
+  const int request = ++_reactionRequestSeq[messageId];
+  if (Json* messages = overview.contains("messages") && overview["messages"].is_array() ? &overview["messages"] : nullptr) {
+    for (Json& entry : *messages) {
+      if (!entry.is_object() || TeamCatalogues::idOf(entry) != messageId) continue;
+      Json payload = entry.contains("payload") && entry["payload"].is_object() ? entry["payload"] : Json::object();
+      const Json reactions = Rules::toggledReactions(
+          IxaAgentService::normalizeTeamReactions(payload.value("reactions", Json())), key, _myDisplayName(), emoji);
+      if (reactions.empty())
+        payload.erase("reactions");
+      else
+        payload["reactions"] = reactions;
+      entry["payload"] = payload;
+      _overview = overview;
+      emit changed();
+      break;
+    }
+  }
+  const Json reply = co_await IxaAgentService::instance().reactTeamMessage(userId, emoji, groupId, messageId);
+  if (!self || _disposed || _reactionRequestSeq.value(messageId) != request || !replyOk(reply)) co_return;
+  if (JsonValues::objectAt(reply, "overview")) {
+    _adoptReply(reply);
+    co_return;
+  }
+  Json current = resolvedOverview();
+  if (current.contains("messages") && current["messages"].is_array())
+    for (Json& entry : current["messages"]) {
+      if (!entry.is_object() || TeamCatalogues::idOf(entry) != messageId) continue;
+      if (!entry.contains("payload") || !entry["payload"].is_object()) entry["payload"] = Json::object();
+      const Json reactions = IxaAgentService::normalizeTeamReactions(reply.value("reactions", Json()));
+      if (reactions.empty())
+        entry["payload"].erase("reactions");
+      else
+        entry["payload"]["reactions"] = reactions;
+      break;
+    }
+  _overview = current;
+  emit changed();
+}
+
+QCoro::Task<void> TeamWorkspaceController::createTaskFromMessage(Json message) {
+  const QString title = Rules::taskTitleFromMessage(message);
+  if (title.isEmpty()) co_return;
+  QPointer<TeamWorkspaceController> self(this);
+  const QString persona = JsonValues::text(message, {"agent_persona"}, _activePersona);
+  const Json reply = co_await IxaAgentService::instance().saveTeamTask(persona, activeGroupId(), title,
+                                                                        TeamCatalogues::idOf(message));
+  if (!self || _disposed) co_return;
+  _adoptReply(reply);
+  emit noticeRequested({QStringLiteral("✅ Guardado en Pendientes: \"") + title + QLatin1Char('"'), kSuccess, 0, true});
+}
+
+QCoro::Task<void> TeamWorkspaceController::confirmVoucherPreview(Json message, bool cancel) {
+  const qint64 messageId = TeamCatalogues::idOf(message);
+  // Each preview is guarded by its own id: a second click while its answer is out issues nothing.
+  if (_confirmingMessageIds.contains(messageId)) co_return;
+  QPointer<TeamWorkspaceController> self(this);
+  const Json* payload = JsonValues::objectAt(message, "payload");
+  const Json* voucher = payload ? JsonValues::objectAt(*payload, "voucher") : nullptr;
+  const qint64 salePrevId = voucher ? TeamCatalogues::idOf(*voucher, "sale_prev_id", 0) : 0;
+  _confirmingMessageIds.insert(messageId);
+  emit changed();
+  const Json reply =
+      co_await IxaAgentService::instance().confirmTeamVoucherPreview(cancel, activeGroupId(), messageId, salePrevId);
+  if (!self || _disposed) co_return;
+  _confirmingMessageIds.remove(messageId);
+  if (JsonValues::objectAt(reply, "overview"))
+    _adoptReply(reply);
+  else
+    emit changed();
+  emit scrollToEndRequested();
+  const QString text = Rules::withoutMarks(JsonValues::text(reply, {"message"}));
+  if (text.isEmpty()) co_return;
+  const QColor color = !replyOk(reply) ? kRefusal : cancel ? kCancelled : kSuccess;
+  emit noticeRequested({text, color});
+}
+
+// ---- Board ----
+
+QCoro::Task<void> TeamWorkspaceController::addTask(QString title) {
+  title = title.trimmed();
+  if (title.isEmpty()) co_return;
+  QPointer<TeamWorkspaceController> self(this);
+  taskTitleDraft.clear();
+  emit changed();
+  const Json reply = co_await IxaAgentService::instance().saveTeamTask(_activePersona, activeGroupId(), title);
+  if (self && !_disposed) _adoptReply(reply);
+}
+
+QCoro::Task<void> TeamWorkspaceController::updateTask(QString status, qint64 taskId) {
+  if (taskId <= 0) co_return;
+  QPointer<TeamWorkspaceController> self(this);
+  const Json reply = co_await IxaAgentService::instance().updateTeamTask(status, taskId);
+  if (self && !_disposed) _adoptReply(reply);
+}
+
+QCoro::Task<void> TeamWorkspaceController::saveNote(QString text) {
+  text = text.trimmed();
+  if (text.isEmpty()) co_return;
+  QPointer<TeamWorkspaceController> self(this);
+  noteDraft.clear();
+  emit changed();
+  const Json reply = co_await IxaAgentService::instance().saveTeamMemory(text);
+  if (self && !_disposed) _adoptReply(reply);
+}
+
+QCoro::Task<void> TeamWorkspaceController::deleteNote(qint64 noteId) {
+  QPointer<TeamWorkspaceController> self(this);
+  const Json reply = co_await IxaAgentService::instance().deleteTeamMemory(noteId);
+  if (self && !_disposed) _adoptReply(reply);
+}
+
+void TeamWorkspaceController::runCardAction(const Json& message, const TeamCardAction& action) {
+  using Kind = TeamCardAction::Kind;
+  switch (action.kind) {
+    case Kind::none:
+      break;
+    case Kind::send:
+      sendMessage(action.value);
+      break;
+    case Kind::confirmVoucher:
+    case Kind::cancelVoucher:
+      confirmVoucherPreview(message, action.kind == Kind::cancelVoucher);
+      break;
+    case Kind::setTaskStatus:
+      updateTask(action.value, action.id);
+      break;
+    case Kind::openBoard:
+      openBoard(action.value);
+      break;
+    case Kind::openUrl:
+      ReportExportService::instance().openUrlInBrowser(action.value);
+      break;
+    case Kind::whatsapp:
+      ReportExportService::instance().launchWhatsAppMessage(action.value);
+      break;
+    case Kind::copy:
+      QGuiApplication::clipboard()->setText(action.value);
+      emit noticeRequested({QStringLiteral("📋 Borrador de cobranza copiado al portapapeles."), kSuccess});
+      break;
+  }
+}

@@ -1,0 +1,184 @@
+#pragma once
+// The team workspace's one state object: the adopted overview, the view on screen, the composer
+// drafts, the sending clock and every action of the chat, the board and the drawer. It talks to
+// the server only through IxaAgentService's team operations; views rebuild on changed().
+#include <QColor>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QCoro/QCoroTask>
+#include <functional>
+#include <optional>
+
+#include "core/json.h"
+
+class QWidget;
+#include "screens/main/screen_timers.h"
+#include "widgets/team/team_notice.h"
+#include "widgets/team/team_payload_card.h"
+
+// How the workspace is opened.
+struct TeamWorkspaceOptions {
+  std::optional<Json> initialOverview;
+  std::optional<QString> initialPrompt;
+  QString view = QStringLiteral("chat");
+  int initialStudioStep = 0;
+  std::optional<qint64> initialGroupId;
+  std::function<void(const Json&)> onOverviewUpdated;
+};
+
+// What other parts of the team area provide: the notification service's open channel and unread
+// counts, the group options and access sheets, the studio and the notification switch. Each may be
+// empty; the workspace then does nothing for it.
+struct TeamWorkspaceHooks {
+  std::function<void(std::optional<qint64> groupId)> setOpenChannel;
+  std::function<void(qint64 groupId)> clearUnreadForGroup;
+  std::function<int(qint64 groupId)> unreadForGroup;
+  // Registers (or with nullptr removes) the handler told of new messages in the open channel.
+  std::function<void(std::function<void()>)> setOpenChannelActivityHandler;
+  std::function<void(qint64 groupId)> openGroupOptions;
+  std::function<void(qint64 groupId)> openGroupAccess;
+  // Loads a group (or a new one) into the studio fields; the workspace then shows the studio view.
+  std::function<void(std::optional<Json> group, bool createNew)> loadStudio;
+  // After each completed fetch: the studio takes the active group when it holds none.
+  std::function<void(const Json& group)> offerGroupToStudio;
+  // The studio view's content; without it the studio area stays empty.
+  std::function<QWidget*()> buildStudioView;
+  std::function<bool()> notificationsEnabled;
+  std::function<void()> toggleNotifications;
+};
+
+class TeamWorkspaceController : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr qint64 kQuietRefreshMs = 4000;
+
+  explicit TeamWorkspaceController(TeamWorkspaceOptions options, TeamWorkspaceHooks hooks = {},
+                                   QObject* parent = nullptr);
+  ~TeamWorkspaceController() override;
+
+  // The opening steps: initial overview, first fetch, quiet refresh and the initial prompt.
+  void start();
+
+  // ---- State read by the views ----
+  bool hasOverview() const { return _overview.has_value(); }
+  Json resolvedOverview() const;
+  bool isLoading() const { return _isLoading; }
+  bool isSending() const { return _isSending; }
+  bool sendingInvokesIxa() const { return _sendingInvokesIxa; }
+  int sendingSeconds() const { return _sendingSeconds; }
+  int sendingPhraseIndex() const { return _sendingSeconds / 2; }
+  bool isConfirming(qint64 messageId) const { return _confirmingMessageIds.contains(messageId); }
+  bool isConfirmingAny() const { return !_confirmingMessageIds.isEmpty(); }
+  QString view() const { return _view; }
+  // The view on screen: non-administrators see the chat instead of the studio.
+  QString shownView() const;
+  QString hqTab() const { return _hqTab; }
+  int studioStep() const { return _studioStep; }
+  QString activePersona() const { return _activePersona; }
+  QString headerEyeHex() const { return _headerEyeHex; }
+  double headerEyeGlow() const { return _headerEyeGlow; }
+  QString headerEyeExpression() const { return _headerEyeExpression; }
+  QColor headerEyeColor() const;
+  bool showPurchaseForm() const { return _showPurchaseForm; }
+  bool isTraceExpanded(qint64 messageId) const { return _expandedTraceIds.contains(messageId); }
+  QString composerText() const { return _composerText; }
+  QString draftFor(qint64 groupId) const { return _draftsByGroup.value(groupId); }
+  bool hasDraftFor(qint64 groupId) const { return _draftsByGroup.contains(groupId); }
+  bool isTeamAdmin() const;
+  qint64 activeGroupId() const;
+  std::optional<Json> activeGroup() const;
+  bool activeGroupHasCap(const QString& key) const;
+  // Whether `message` is the signed-in user's own (shown on the right).
+  bool isMine(const Json& message) const;
+  QString myReactionKey() const;
+  const TeamWorkspaceHooks& hooks() const { return _hooks; }
+
+  // ---- Actions ----
+  QCoro::Task<void> fetchOverview(std::optional<qint64> groupId);
+  QCoro::Task<void> pollQuietly();
+  void switchToGroup(qint64 groupId);
+  void setView(const QString& view);
+  void openBoard(const QString& tab);
+  void openStudio(int step, bool createNew = false);
+  void setHqTab(const QString& tab);
+  void setComposerText(const QString& text);
+  // Puts "@ixa " in front unless the text already holds the mention.
+  void addMention();
+  void setShowPurchaseForm(bool show);
+  void toggleTrace(qint64 messageId);
+  void choosePersona(const QString& persona);
+  QCoro::Task<void> sendMessage(QString text, std::optional<Json> purchaseData = std::nullopt);
+  // Checks the purchase form and sends it; false with a notice when an entry is wrong.
+  bool submitPurchase(const QString& supplier, const QString& number, const QString& total);
+  QCoro::Task<void> toggleReaction(Json message, QString emoji);
+  QCoro::Task<void> createTaskFromMessage(Json message);
+  QCoro::Task<void> confirmVoucherPreview(Json message, bool cancel);
+  // What a payload card's button or row asks for, on behalf of `message`.
+  void runCardAction(const Json& message, const TeamCardAction& action);
+  QCoro::Task<void> addTask(QString title);
+  QCoro::Task<void> updateTask(QString status, qint64 taskId);
+  QCoro::Task<void> saveNote(QString text);
+  QCoro::Task<void> deleteNote(qint64 noteId);
+  // Closing: stops the timers, forgets the open channel; later replies are dropped.
+  void dispose();
+
+  // Fixed purchase form values until edited.
+  QString purchaseSupplier = QStringLiteral("Distribuidora Serrata S.A.C.");
+  QString purchaseNumber = QStringLiteral("F001-004820");
+  QString purchaseTotal = QStringLiteral("480.00");
+  QString purchaseDescription = QStringLiteral("Reposición de mercadería e insumos");
+  QString taskTitleDraft;
+  QString noteDraft;
+
+ signals:
+  void changed();
+  void composerTextReplaced();
+  void scrollToEndRequested();
+  void noticeRequested(const TeamNotice& notice);
+  void closeRequested();
+
+ private:
+  void _adopt(Json overview);
+  void _adoptReply(const Json& reply);
+  void _syncStateFromOverview(const Json& overview);
+  void _syncOpenChannel();
+  void _applyEyeTheme(const QString& persona, const QString& hex = {}, std::optional<double> glow = std::nullopt,
+                      const QString& expression = {});
+  void _startPollTimer();
+  void _onPollTick();
+  void _onProfileChanged();
+  QString _myDisplayName() const;
+
+  TeamWorkspaceOptions _options;
+  TeamWorkspaceHooks _hooks;
+  bool _disposed = false;
+  std::optional<Json> _overview;
+  bool _isLoading = false;
+  int _loadingCount = 0;
+  bool _isSending = false;
+  bool _sendingInvokesIxa = false;
+  int _sendingSeconds = 0;
+  QSet<qint64> _confirmingMessageIds;
+  QString _view = QStringLiteral("chat");
+  QString _hqTab = QStringLiteral("tasks");
+  int _studioStep = 0;
+  QString _activePersona = QStringLiteral("chief");
+  QString _headerEyeHex = QStringLiteral("#00F2FE");
+  double _headerEyeGlow = 1.15;
+  QString _headerEyeExpression = QStringLiteral("bean");
+  bool _showPurchaseForm = false;
+  QHash<qint64, QString> _draftsByGroup;
+  QSet<qint64> _expandedTraceIds;
+  QHash<qint64, int> _reactionRequestSeq;
+  QString _composerText;
+  // Grows with every change of group, company or establishment; a quiet refresh started under
+  // another value answers for a context the user has left.
+  quint64 _contextSeq = 0;
+  QString _profileScope;
+  ScreenTimerSlot _pollTimer;
+  ScreenTimerSlot _sendingClock;
+};

@@ -1,0 +1,395 @@
+#include "screens/team/team_workspace_screen.h"
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "screens/team/team_workspace_rules.h"
+#include "services/session/profile_service.h"
+#include "services/team/ixa_team_notification_service.h"
+#include "services/team/team_catalogues.h"
+#include "widgets/common/ixa_progress_spinner.h"
+#include "widgets/mascot/ixa_resting_eyes_avatar.h"
+#include "widgets/team/team_chat_timeline.h"
+#include "widgets/team/team_composer.h"
+#include "widgets/team/team_side_views.h"
+
+namespace Rules = TeamWorkspaceRules;
+
+namespace {
+
+const QColor kGreen(0x10, 0xB9, 0x81);
+
+struct PillLook {
+  QColor background, border, text;
+};
+
+// A group pill's colours by its name style.
+PillLook pillLook(const QString& style, bool selected, const QColor& pill, const TeamPalette& p) {
+  auto alpha = [](const QColor& c, double a) { return QColor(c.red(), c.green(), c.blue(), int(255 * a)); };
+  const QColor gold(0xF5, 0x9E, 0x0B), emerald(0x2A, 0x9D, 0x5C);
+  if (style == QLatin1String("gold"))
+    return {selected ? alpha(gold, 0.22) : (p.dark ? QColor(0x23, 0x1D, 0x10) : QColor(0xFF, 0xFB, 0xEB)),
+            selected ? QColor(0xFB, 0xBF, 0x24) : alpha(gold, 0.55), p.dark ? QColor(0xFD, 0xE6, 0x8A) : QColor(0xB4, 0x53, 0x09)};
+  if (style == QLatin1String("cyber"))
+    return {QColor(0x0F, 0x17, 0x2A), selected ? pill : alpha(pill, 0.55), selected ? pill : QColor(Qt::white)};
+  if (style == QLatin1String("emerald"))
+    return {alpha(emerald, selected ? 0.22 : 0.10), selected ? emerald : alpha(emerald, 0.45),
+            p.dark ? QColor(0x6E, 0xE7, 0xB7) : QColor(0x04, 0x78, 0x57)};
+  if (style == QLatin1String("glass"))
+    return {selected ? alpha(pill, 0.20) : (p.dark ? alpha(Qt::white, 0.08) : QColor(Qt::white)), selected ? pill : alpha(pill, 0.38),
+            selected ? pill : p.text};
+  if (style == QLatin1String("minimal"))
+    return {selected ? alpha(pill, 0.12) : QColor(Qt::transparent), selected ? pill : p.border, selected ? pill : p.text};
+  return {selected ? alpha(pill, 0.16) : p.panel, selected ? pill : p.border, selected ? pill : p.text};
+}
+
+}  // namespace
+
+TeamWorkspaceScreen::TeamWorkspaceScreen(TeamWorkspaceOptions options, TeamWorkspaceHooks hooks, QWidget* parent)
+    : QWidget(parent) {
+  setObjectName(QStringLiteral("teamWorkspaceScreen"));
+  setAttribute(Qt::WA_StyledBackground);
+  _controller = new TeamWorkspaceController(std::move(options), std::move(hooks), this);
+  _column = new QVBoxLayout(this);
+  _column->setContentsMargins(0, 0, 0, 0);
+  _column->setSpacing(0);
+  _composer = new TeamComposer(_controller);
+  connect(_controller, &TeamWorkspaceController::changed, this, &TeamWorkspaceScreen::_scheduleRebuild);
+  connect(_controller, &TeamWorkspaceController::noticeRequested, this, &TeamWorkspaceScreen::_showNotice);
+  connect(_controller, &TeamWorkspaceController::scrollToEndRequested, this, [this] {
+    if (_timeline) _timeline->scrollToEnd();
+  });
+  connect(_controller, &TeamWorkspaceController::closeRequested, this, &QWidget::deleteLater);
+  connect(&ProfileService::instance(), &ProfileService::changed, this, &TeamWorkspaceScreen::_scheduleRebuild);
+  // Unread badges follow the notification service.
+  connect(&IxaTeamNotificationService::instance(), &IxaTeamNotificationService::changed, this,
+          &TeamWorkspaceScreen::_scheduleRebuild);
+  _controller->start();
+  _rebuild();
+}
+
+TeamWorkspaceScreen::~TeamWorkspaceScreen() { _controller->dispose(); }
+
+TeamWorkspaceScreen* TeamWorkspaceScreen::open(QWidget* anchor, TeamWorkspaceOptions options, TeamWorkspaceHooks hooks) {
+  QWidget* window = anchor ? anchor->window() : nullptr;
+  auto* screen = new TeamWorkspaceScreen(std::move(options), std::move(hooks), window);
+  if (window) {
+    window->installEventFilter(screen);
+    screen->setGeometry(window->rect());
+  } else {
+    screen->setAttribute(Qt::WA_DeleteOnClose);
+    screen->resize(1100, 760);
+  }
+  screen->show();
+  screen->raise();
+  return screen;
+}
+
+bool TeamWorkspaceScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+  return QWidget::eventFilter(watched, event);
+}
+
+void TeamWorkspaceScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  _placeOverlays();
+}
+
+void TeamWorkspaceScreen::_scheduleRebuild() {
+  // Rebuilt after the current event: the button whose tap changed the state must outlive its signal.
+  if (_rebuildPending) return;
+  _rebuildPending = true;
+  QTimer::singleShot(0, this, [this] {
+    _rebuildPending = false;
+    _rebuild();
+  });
+}
+
+void TeamWorkspaceScreen::_rebuild() {
+  const TeamPalette palette = TeamPalette::forDarkMode(ProfileService::instance().isDarkMode());
+  setStyleSheet(QStringLiteral("QWidget#teamWorkspaceScreen{background:%1;}").arg(TeamUi::css(palette.page)));
+  const int scroll = _timeline ? _timeline->verticalScrollBar()->value() : -1;
+  const bool atEnd = _timeline && scroll >= _timeline->verticalScrollBar()->maximum() - 4;
+  // The composer keeps its field (text, focus) across rebuilds: it is taken out before the body goes.
+  _composer->hide();
+  _composer->setParent(this);
+  if (_body) delete _body;
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  _body = body;
+  _column->addWidget(body);
+  if (!_controller->hasOverview() && _controller->isLoading()) {
+    column->addWidget(_loading(palette), 1);
+    _composer->hide();
+    setDrawerOpen(false);
+    return;
+  }
+  const QString shown = _controller->shownView();
+  column->addWidget(_header(palette, shown));
+  QWidget* area = nullptr;
+  QString key;
+  if (shown == QLatin1String("chat")) {
+    column->addWidget(_pills(palette));
+    auto* timeline = new TeamChatTimeline(_controller, palette);
+    _timeline = timeline;
+    area = timeline;
+    key = QStringLiteral("ixa_team_subview_chat_") + QString::number(_controller->activeGroupId());
+  } else if (shown == QLatin1String("hq")) {
+    area = TeamSideViews::hqBoard(_controller, palette);
+    key = QStringLiteral("ixa_team_subview_hq");
+  } else {
+    area = _controller->hooks().buildStudioView ? _controller->hooks().buildStudioView() : new QWidget;
+    key = QStringLiteral("ixa_team_subview_studio");
+  }
+  area->setObjectName(key);
+  column->addWidget(area, 1);
+  if (key != _shownKey) {
+    // A new view fades in; a rebuild of the same view does not replay it.
+    _shownKey = key;
+    auto* fade = new QGraphicsOpacityEffect(area);
+    area->setGraphicsEffect(fade);
+    auto* animation = new QPropertyAnimation(fade, "opacity", area);
+    animation->setDuration(250);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(animation, &QPropertyAnimation::finished, area, [area] { area->setGraphicsEffect(nullptr); });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+  } else if (_timeline && shown == QLatin1String("chat") && scroll >= 0) {
+    QPointer<TeamChatTimeline> timeline = _timeline;
+    QTimer::singleShot(0, this, [timeline, scroll, atEnd] {
+      if (timeline) timeline->verticalScrollBar()->setValue(atEnd ? timeline->verticalScrollBar()->maximum() : scroll);
+    });
+  }
+  if (shown == QLatin1String("chat")) {
+    if (_controller->showPurchaseForm()) {
+      QWidget* form = TeamSideViews::purchaseForm(_controller, palette);
+      form->setContentsMargins(12, 4, 12, 0);
+      column->addWidget(form);
+    }
+    _composer->refresh(palette);
+    column->addWidget(_composer);
+    _composer->show();
+  } else {
+    _composer->hide();
+  }
+  if (_drawer) {
+    delete _drawer;
+    setDrawerOpen(true);
+  }
+  _placeOverlays();
+}
+
+QWidget* TeamWorkspaceScreen::_loading(const TeamPalette& palette) {
+  auto* page = new QWidget;
+  auto* column = new QVBoxLayout(page);
+  auto* header = new QHBoxLayout;
+  header->addWidget(TeamUi::pill(QStringLiteral("←"), palette.text, palette.panel, palette.border, [this] { deleteLater(); }));
+  auto* titles = new QVBoxLayout;
+  titles->addWidget(TeamUi::label(QStringLiteral("Coordinar · Equipo @ixa"), palette.text, 16, 800));
+  const UserProfile& profile = ProfileService::instance().profile();
+  titles->addWidget(TeamUi::label(profile.company.name + QStringLiteral(" · ") + profile.currentEstablishment, palette.muted, 12));
+  header->addLayout(titles, 1);
+  column->addLayout(header);
+  column->addStretch(1);
+  column->addWidget(new IxaRestingEyesAvatar(_controller->headerEyeColor(), 82, _controller->activePersona(),
+                                             _controller->headerEyeGlow(), _controller->headerEyeExpression(), true),
+                    0, Qt::AlignCenter);
+  column->addSpacing(16);
+  column->addWidget(new IxaProgressSpinner(24, 2.5, _controller->headerEyeColor()), 0, Qt::AlignCenter);
+  column->addSpacing(12);
+  QLabel* line = TeamUi::label(QStringLiteral("Cargando los grupos de tu equipo..."), palette.muted, 12.5);
+  line->setAlignment(Qt::AlignCenter);
+  column->addWidget(line);
+  column->addStretch(1);
+  return page;
+}
+
+QWidget* TeamWorkspaceScreen::_header(const TeamPalette& palette, const QString& shown) {
+  TeamWorkspaceController* c = _controller;
+  const QColor eye = c->headerEyeColor();
+  const std::optional<Json> group = c->activeGroup();
+  auto* bar = new QWidget;
+  bar->setObjectName(QStringLiteral("teamHeader"));
+  bar->setAttribute(Qt::WA_StyledBackground);
+  bar->setStyleSheet(QStringLiteral("QWidget#teamHeader{background:%1;border-bottom:1px solid %2;}")
+                         .arg(TeamUi::css(palette.panel), TeamUi::css(palette.border)));
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(12, 8, 12, 8);
+  row->setSpacing(10);
+  if (shown == QLatin1String("chat")) {
+    QPushButton* menu = TeamUi::pill(QStringLiteral("☰"), eye, QColor(Qt::transparent), QColor(Qt::transparent),
+                                     [this] { setDrawerOpen(true); }, 16);
+    menu->setObjectName(QStringLiteral("ixa_team_open_drawer_btn"));
+    row->addWidget(menu);
+  } else {
+    row->addWidget(TeamUi::pill(QStringLiteral("← Chat"), palette.text, palette.surface, palette.border,
+                                [c] { c->setView(QStringLiteral("chat")); }));
+  }
+  row->addWidget(new IxaRestingEyesAvatar(eye, 38, c->activePersona(), c->headerEyeGlow(), c->headerEyeExpression(), true));
+  QString assistantTitle = group ? JsonValues::text(*group, {"ixa_custom_title"}).trimmed() : QString();
+  if (assistantTitle.isEmpty()) {
+    assistantTitle = QStringLiteral("IXA · Director General");
+    const Json overview = c->resolvedOverview();
+    const Json* personas = JsonValues::arrayAt(overview, "ixa_personas");
+    for (const Json& persona : personas ? TeamCatalogues::objectsOf(*personas) : QList<Json>())
+      if (JsonValues::text(persona, {"key"}) == c->activePersona()) assistantTitle = JsonValues::text(persona, {"name"}, assistantTitle);
+  }
+  QString title, subtitle;
+  if (shown == QLatin1String("hq")) {
+    title = QStringLiteral("Pendientes, Archivos y Notas");
+    subtitle = QStringLiteral("Encargos del equipo · PDFs · Notas de clientes");
+  } else if (shown == QLatin1String("studio")) {
+    title = QStringLiteral("Configurar Equipo y Ojos de IXA");
+    subtitle = QStringLiteral("Paso ") + QString::number(c->studioStep() + 1) + QStringLiteral(" de 4 · ") + assistantTitle;
+  } else {
+    title = (group && Rules::isLocked(*group) ? QStringLiteral("🔒 ") : QString()) +
+            (group ? JsonValues::text(*group, {"name"}, QStringLiteral("General · Todo el Equipo")) : QStringLiteral("General · Todo el Equipo"));
+    subtitle = c->activeGroupHasCap(QStringLiteral("invoke_ixa")) ? assistantTitle : QStringLiteral("Chat directo de equipo");
+  }
+  auto* titles = new QWidget;
+  auto* texts = new QVBoxLayout(titles);
+  texts->setContentsMargins(0, 0, 0, 0);
+  texts->setSpacing(1);
+  for (QLabel* line : {TeamUi::label(title, palette.text, 15, 800), TeamUi::label(subtitle, eye, 11.5, 600)}) {
+    // Long group names are cut rather than widening the page.
+    line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->addWidget(line);
+  }
+  TeamUi::onClick(titles, [this] { setDrawerOpen(true); });
+  row->addWidget(titles, 1);
+  if (shown == QLatin1String("chat") && c->isTeamAdmin()) {
+    const int active = Rules::activeRoutineCount(c->resolvedOverview());
+    const QColor green = palette.dark ? QColor(0x6E, 0xE7, 0xB7) : QColor(0x04, 0x78, 0x57);
+    row->addWidget(TeamUi::pill(active > 0 ? QStringLiteral("⚡ Auto (") + QString::number(active) + QLatin1Char(')') : QStringLiteral("⚡ Auto"),
+                                active > 0 ? green : palette.muted,
+                                active > 0 ? QColor(0x10, 0xB9, 0x81, palette.dark ? 56 : 31) : palette.panel,
+                                active > 0 ? kGreen : palette.border, [c] { c->openStudio(3); }));
+  }
+  if (shown == QLatin1String("chat") && group) {
+    const qint64 id = c->activeGroupId();
+    QPushButton* more = TeamUi::pill(QStringLiteral("⋮"), palette.text, QColor(Qt::transparent), QColor(Qt::transparent), [c, id] {
+      if (c->hooks().openGroupOptions) c->hooks().openGroupOptions(id);
+    }, 16);
+    more->setObjectName(QStringLiteral("ixa_team_header_more_btn"));
+    row->addWidget(more);
+  }
+  row->addWidget(TeamUi::pill(QStringLiteral("✕"), palette.text, QColor(Qt::transparent), QColor(Qt::transparent),
+                              [this] { deleteLater(); }, 15));
+  return bar;
+}
+
+QWidget* TeamWorkspaceScreen::_pills(const TeamPalette& palette) {
+  TeamWorkspaceController* c = _controller;
+  auto* strip = new QWidget;
+  auto* row = new QHBoxLayout(strip);
+  row->setContentsMargins(12, 8, 12, 8);
+  row->setSpacing(8);
+  const qint64 activeId = c->activeGroupId();
+  const bool admin = c->isTeamAdmin();
+  for (const Json& group : Rules::groupsOf(c->resolvedOverview())) {
+    const qint64 id = TeamCatalogues::idOf(group, "id", 1);
+    const Rules::GroupEyeTheme theme = Rules::groupEyeTheme(group);
+    const QColor color = Rules::groupColor(theme);
+    const bool selected = id == activeId;
+    const PillLook look = pillLook(JsonValues::text(group, {"name_style"}, QStringLiteral("neon")), selected, color, palette);
+    QString text = QStringLiteral("● ");
+    if (Rules::isLocked(group)) text += QStringLiteral("🔒 ");
+    const QString emoji = JsonValues::text(group, {"icon_emoji"}, QStringLiteral("🌿"));
+    if (!emoji.isEmpty()) text += emoji + QLatin1Char(' ');
+    text += JsonValues::text(group, {"name"}, QStringLiteral("Grupo"));
+    if (admin && Rules::isFlagOn(group, "auto_enabled")) text += QStringLiteral(" ⚡");
+    if (admin && Rules::isFlagOn(group, "is_company_primary")) text += QStringLiteral(" 🏢");
+    const int unread = selected || !c->hooks().unreadForGroup ? 0 : c->hooks().unreadForGroup(id);
+    if (unread > 0) text += QStringLiteral("  ") + (unread > 9 ? QStringLiteral("9+") : QString::number(unread));
+    QPushButton* pill = TeamUi::pill(text, look.text, look.background, look.border, [c, id] { c->switchToGroup(id); }, 12);
+    pill->setObjectName(QStringLiteral("teamGroupPill_") + QString::number(id));
+    if (selected) {
+      QFont font = pill->font();
+      font.setWeight(QFont::ExtraBold);
+      pill->setFont(font);
+    }
+    pill->setStyleSheet(pill->styleSheet() + QStringLiteral("QPushButton{border-width:%1px;}").arg(selected ? 1.5 : 1));
+    row->addWidget(pill);
+  }
+  row->addStretch(1);
+  return TeamUi::scrolling(strip, 50);
+}
+
+void TeamWorkspaceScreen::setDrawerOpen(bool open) {
+  if (!open) {
+    if (_drawer) _drawer->deleteLater();
+    if (_scrim) _scrim->deleteLater();
+    _drawer = nullptr;
+    _scrim = nullptr;
+    return;
+  }
+  if (!_controller->hasOverview() && _controller->isLoading()) return;
+  if (!_scrim) {
+    _scrim = new QWidget(this);
+    _scrim->setStyleSheet(QStringLiteral("background:rgba(0,0,0,0.35);"));
+    TeamUi::onClick(_scrim, [this] { setDrawerOpen(false); });
+    _scrim->show();
+  }
+  const TeamPalette palette = TeamPalette::forDarkMode(ProfileService::instance().isDarkMode());
+  QPointer<TeamWorkspaceScreen> self(this);
+  _drawer = TeamSideViews::optionsDrawer(_controller, palette, [self] {
+    if (self) self->setDrawerOpen(false);
+  });
+  _drawer->setParent(this);
+  _drawer->show();
+  _placeOverlays();
+}
+
+void TeamWorkspaceScreen::_placeOverlays() {
+  if (_scrim) {
+    _scrim->setGeometry(rect());
+    _scrim->raise();
+  }
+  if (_drawer) {
+    _drawer->setGeometry(0, 0, std::min(340, width()), height());
+    _drawer->raise();
+  }
+  if (_notice) {
+    _notice->adjustSize();
+    _notice->setGeometry(12, height() - _notice->height() - 12, width() - 24, _notice->height());
+    _notice->raise();
+  }
+}
+
+void TeamWorkspaceScreen::_showNotice(const TeamNotice& notice) {
+  if (_notice) _notice->deleteLater();
+  auto* bar = new QWidget(this);
+  bar->setObjectName(QStringLiteral("teamNotice"));
+  bar->setAttribute(Qt::WA_StyledBackground);
+  bar->setStyleSheet(QStringLiteral("QWidget#teamNotice{background:%1;border-radius:10px;}").arg(TeamUi::css(notice.color)));
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(14, 10, 10, 10);
+  row->addWidget(TeamUi::label(notice.text, Qt::white, 12.5, 600, true), 1);
+  QPointer<QWidget> guard(bar);
+  if (notice.opensTasks) {
+    QPointer<TeamWorkspaceController> c(_controller);
+    row->addWidget(TeamUi::pill(QStringLiteral("Ver"), Qt::white, QColor(Qt::transparent), Qt::white, [c, guard] {
+      if (c) c->openBoard(QStringLiteral("tasks"));
+      if (guard) guard->deleteLater();
+    }));
+  }
+  row->addWidget(TeamUi::pill(QStringLiteral("✕"), Qt::white, QColor(Qt::transparent), QColor(Qt::transparent), [guard] {
+    if (guard) guard->deleteLater();
+  }));
+  _notice = bar;
+  bar->show();
+  _placeOverlays();
+  if (notice.durationMs > 0) QTimer::singleShot(notice.durationMs, bar, [guard] { if (guard) guard->deleteLater(); });
+}

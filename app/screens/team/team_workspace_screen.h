@@ -1,0 +1,52 @@
+#pragma once
+// The team workspace page: header bar, group pills, the chat / board / studio area, the purchase
+// form, the composer, the options drawer and the notice bar, all drawn from the controller.
+#include <QPointer>
+#include <QWidget>
+
+#include "screens/team/team_workspace_controller.h"
+#include "widgets/team/team_palette.h"
+
+class QVBoxLayout;
+class QLabel;
+class TeamChatTimeline;
+class TeamComposer;
+
+class TeamWorkspaceScreen : public QWidget {
+  Q_OBJECT
+
+ public:
+  TeamWorkspaceScreen(TeamWorkspaceOptions options, TeamWorkspaceHooks hooks, QWidget* parent = nullptr);
+  ~TeamWorkspaceScreen() override;
+
+  // Opens the workspace over the window of `anchor`, filling it; it closes itself.
+  static TeamWorkspaceScreen* open(QWidget* anchor, TeamWorkspaceOptions options, TeamWorkspaceHooks hooks = {});
+
+  TeamWorkspaceController* controller() const { return _controller; }
+  void setDrawerOpen(bool open);
+  bool isDrawerOpen() const { return _drawer != nullptr; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void _scheduleRebuild();
+  void _rebuild();
+  QWidget* _header(const TeamPalette& palette, const QString& shown);
+  QWidget* _pills(const TeamPalette& palette);
+  QWidget* _loading(const TeamPalette& palette);
+  void _showNotice(const TeamNotice& notice);
+  void _placeOverlays();
+
+  TeamWorkspaceController* _controller;
+  QVBoxLayout* _column = nullptr;
+  QPointer<QWidget> _body;
+  TeamComposer* _composer = nullptr;
+  QPointer<TeamChatTimeline> _timeline;
+  QPointer<QWidget> _drawer;
+  QPointer<QWidget> _scrim;
+  QPointer<QWidget> _notice;
+  QString _shownKey;
+  bool _rebuildPending = false;
+};

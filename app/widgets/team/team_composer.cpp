@@ -1,0 +1,164 @@
+#include "widgets/team/team_composer.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "screens/team/team_workspace_controller.h"
+#include "screens/team/team_workspace_rules.h"
+#include "theme/ixa_theme.h"
+
+namespace {
+const QColor kGreen(0x10, 0xB9, 0x81);
+
+struct Caps {
+  bool ixa, debts, sales, cash, purchases, vouchers, tasks, files;
+  bool any() const { return tasks || files || debts || sales || vouchers || purchases || cash; }
+};
+
+Caps capsOf(const TeamWorkspaceController& c) {
+  const bool ixa = c.activeGroupHasCap(QStringLiteral("invoke_ixa"));
+  return {ixa,
+          ixa && c.activeGroupHasCap(QStringLiteral("collections_debtors")),
+          ixa && c.activeGroupHasCap(QStringLiteral("sales_reports")),
+          ixa && c.activeGroupHasCap(QStringLiteral("cash_control")),
+          ixa && c.activeGroupHasCap(QStringLiteral("purchases_stock")),
+          ixa && c.activeGroupHasCap(QStringLiteral("emit_vouchers")),
+          c.activeGroupHasCap(QStringLiteral("tasks_notes")),
+          c.activeGroupHasCap(QStringLiteral("files_exports"))};
+}
+}  // namespace
+
+TeamComposer::TeamComposer(TeamWorkspaceController* controller, QWidget* parent) : QWidget(parent), _controller(controller) {
+  setObjectName(QStringLiteral("teamComposer"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(12, 6, 12, 10);
+  column->setSpacing(6);
+  _chips = new QWidget;
+  _chipRow = new QHBoxLayout(_chips);
+  _chipRow->setContentsMargins(0, 0, 0, 0);
+  _chipRow->setSpacing(6);
+  column->addWidget(TeamUi::scrolling(_chips, 36));
+  auto* row = new QHBoxLayout;
+  row->setSpacing(6);
+  _plus = new QPushButton(QStringLiteral("+"));
+  _plus->setFixedSize(36, 36);
+  connect(_plus, &QPushButton::clicked, this, &TeamComposer::_showQuickActions);
+  _mention = new QPushButton(QStringLiteral("@ixa"));
+  _mention->setObjectName(QStringLiteral("ixa_team_composer_mention_btn"));
+  connect(_mention, &QPushButton::clicked, this, [this] { _controller->addMention(); });
+  _field = new QLineEdit;
+  _field->setObjectName(QStringLiteral("teamComposerField"));
+  _field->setFont(IxaTheme::font(13.5, 400));
+  _field->setText(controller->composerText());
+  connect(_field, &QLineEdit::textEdited, this, [this](const QString& text) { _controller->setComposerText(text); });
+  connect(_field, &QLineEdit::returnPressed, this, &TeamComposer::_send);
+  connect(controller, &TeamWorkspaceController::composerTextReplaced, this, [this] {
+    _field->setText(_controller->composerText());
+    _field->setCursorPosition(_field->text().size());
+  });
+  _sendButton = new QPushButton(QStringLiteral("➤"));
+  _sendButton->setObjectName(QStringLiteral("teamComposerSend"));
+  _sendButton->setFixedSize(40, 40);
+  connect(_sendButton, &QPushButton::clicked, this, [this] {
+    if (!_controller->isSending()) _send();
+  });
+  row->addWidget(_plus);
+  row->addWidget(_mention);
+  row->addWidget(_field, 1);
+  row->addWidget(_sendButton);
+  column->addLayout(row);
+}
+
+void TeamComposer::_send() {
+  const QString text = _field->text().trimmed();
+  _field->clear();
+  _controller->setComposerText({});
+  _controller->sendMessage(text);
+}
+
+void TeamComposer::refresh(const TeamPalette& palette) {
+  _palette = palette;
+  const Caps caps = capsOf(*_controller);
+  const QColor accent = _controller->headerEyeColor();
+  while (QLayoutItem* item = _chipRow->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  const qint64 open = TeamWorkspaceRules::openTaskCount(_controller->resolvedOverview());
+  QPointer<TeamWorkspaceController> c(_controller);
+  auto chip = [&](const QString& label, std::optional<QColor> highlight, std::function<void()> tap) {
+    const QColor fg = highlight && palette.dark ? *highlight : palette.text;
+    const QColor bg = highlight ? QColor(highlight->red(), highlight->green(), highlight->blue(), palette.dark ? 50 : 25) : palette.panel;
+    _chipRow->addWidget(TeamUi::pill(label, fg, bg, highlight.value_or(palette.border), std::move(tap), 11.5));
+  };
+  auto sends = [c](const char* text) { return [c, text] { if (c) c->sendMessage(QString::fromUtf8(text)); }; };
+  auto board = [c](const char* tab) { return [c, tab] { if (c) c->openBoard(QString::fromLatin1(tab)); }; };
+  if (caps.debts) chip(QStringLiteral("💬 Cobrar WhatsApp"), kGreen, sends("@ixa redacta cobro"));
+  if (caps.tasks)
+    chip(open < 1 ? QStringLiteral("✅ Pendientes") : QStringLiteral("✅ Pendientes (") + QString::number(open) + QLatin1Char(')'),
+         open >= 1 ? std::optional<QColor>(kGreen) : std::nullopt, board("tasks"));
+  if (caps.files) chip(QStringLiteral("📁 Archivos y PDFs"), std::nullopt, board("library"));
+  if (caps.tasks) chip(QStringLiteral("📌 Notas de IXA"), std::nullopt, board("memory"));
+  if (caps.debts)
+    chip(QStringLiteral("🔴 Quién nos debe"), std::nullopt,
+         sends("@ixa ¿qué clientes tienen pagos o créditos pendientes por cobrar hoy?"));
+  if (caps.sales) chip(QStringLiteral("📈 Ventas de hoy"), std::nullopt, sends("@ixa ¿Cuánto vendimos hoy?"));
+  if (caps.cash) chip(QStringLiteral("🔒 Arqueo Caja"), std::nullopt, sends("@ixa genera el resumen de relevo de caja"));
+  _chipRow->addStretch(1);
+  _chips->parentWidget()->parentWidget()->setVisible(_chipRow->count() > 1);
+
+  const QString round = QStringLiteral("QPushButton{color:%1;background:%2;border:1px solid %3;border-radius:%4px;font-weight:700;}");
+  _plus->setVisible(caps.any());
+  _plus->setStyleSheet(round.arg(TeamUi::css(palette.text), TeamUi::css(palette.panel), TeamUi::css(palette.border)).arg(18));
+  _mention->setVisible(caps.ixa);
+  _mention->setStyleSheet(round.arg(TeamUi::css(accent), TeamUi::css(accent, 0.12), TeamUi::css(accent)).arg(14) +
+                          QStringLiteral("QPushButton{padding:6px 12px;}"));
+  _field->setPlaceholderText(caps.ixa ? QStringLiteral("Escribe al equipo o toca @ixa...")
+                                      : QStringLiteral("Escribe un mensaje al equipo (Gratis)..."));
+  _field->setStyleSheet(QStringLiteral("QLineEdit{color:%1;background:%2;border:1px solid %3;border-radius:18px;padding:8px 14px;}")
+                            .arg(TeamUi::css(palette.text), TeamUi::css(palette.surface), TeamUi::css(palette.border)));
+  _sendButton->setEnabled(!_controller->isSending());
+  _sendButton->setText(_controller->isSending() ? QStringLiteral("…") : QStringLiteral("➤"));
+  _sendButton->setStyleSheet(round.arg(QStringLiteral("white"), TeamUi::css(accent.darker(130)), TeamUi::css(accent)).arg(20));
+}
+
+void TeamComposer::_showQuickActions() {
+  const Caps caps = capsOf(*_controller);
+  auto* menu = new QMenu(this);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->addSection(caps.ixa ? QStringLiteral("¿Qué quieres hacer con @ixa?") : QStringLiteral("Accesos rápidos del grupo"));
+  QPointer<TeamWorkspaceController> c(_controller);
+  auto row = [&](bool shown, const QString& title, const QString& subtitle, std::function<void()> action) {
+    if (!shown) return;
+    QAction* entry = menu->addAction(title + QStringLiteral("\n") + subtitle);
+    connect(entry, &QAction::triggered, menu, [action = std::move(action)] { action(); });
+  };
+  auto sends = [c](const char* text) { return [c, text] { if (c) c->sendMessage(QString::fromUtf8(text)); }; };
+  const bool tasks = caps.tasks;
+  row(caps.tasks || caps.files, QStringLiteral("Ver Pendientes, Archivos y Notas"),
+      QStringLiteral("Encargos del equipo, PDFs guardados y acuerdos de clientes"),
+      [c, tasks] { if (c) c->openBoard(tasks ? QStringLiteral("tasks") : QStringLiteral("library")); });
+  row(caps.debts, QStringLiteral("Cobrar a un cliente por WhatsApp"),
+      QStringLiteral("IXA deja escrito el mensaje con el monto exacto listo para mandar"), sends("@ixa redacta cobro"));
+  row(caps.sales, QStringLiteral("¿Cuánto vendimos hoy?"), QStringLiteral("Ventas del día y ranking del equipo (1 cr.)"),
+      sends("@ixa ¿Cuánto vendimos hoy?"));
+  row(caps.vouchers, QStringLiteral("Emitir Factura o Boleta nueva"),
+      QStringLiteral("Revisa primero la vista previa y confirma en el chat (2 cr. al emitir)"),
+      sends("@ixa factura a Inversiones Velcaro por 10 bolsas de cemento a S/ 28"));
+  row(caps.vouchers, QStringLiteral("Repetir última factura de Inversiones Velcaro"),
+      QStringLiteral("Copia los datos para revisar y emitir rápido (2 cr. al emitir)"),
+      sends("@ixa duplícale la última factura de Inversiones Velcaro"));
+  row(caps.debts, QStringLiteral("¿El señor Rolando ya pagó?"),
+      QStringLiteral("Verificar en vivo si un cliente tiene deuda o ya abonó (1 cr.)"), sends("@ixa ¿El señor Rolando pagó?"));
+  row(caps.purchases, QStringLiteral("Registrar Factura de Compra o Gasto"),
+      QStringLiteral("Anotar comprobante de proveedor en el grupo (2 cr.)"),
+      [c] { if (c) c->setShowPurchaseForm(true); });
+  row(caps.cash, QStringLiteral("Arqueo y relevo de caja"),
+      QStringLiteral("Pedir el resumen de efectivo y pagos del turno actual (1 cr.)"),
+      sends("@ixa genera el resumen de relevo de caja"));
+  menu->popup(_plus->mapToGlobal(QPoint(0, -menu->sizeHint().height())));
+}

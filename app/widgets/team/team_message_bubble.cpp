@@ -1,0 +1,297 @@
+#include "widgets/team/team_message_bubble.h"
+
+#include <QContextMenuEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "screens/team/team_workspace_controller.h"
+#include "screens/team/team_workspace_rules.h"
+#include "services/assistant/ixa_agent_service.h"
+#include "services/team/team_catalogues.h"
+#include "widgets/common/flow_layout.h"
+#include "widgets/mascot/ixa_resting_eyes_avatar.h"
+#include "widgets/team/team_payload_card_view.h"
+
+namespace Rules = TeamWorkspaceRules;
+
+namespace {
+
+const QColor kGreen(0x10, 0xB9, 0x81);
+
+QString expressionFor(const Json& message, const QString& persona, const TeamWorkspaceController& controller) {
+  const QString action = JsonValues::text(message, {"action_type"}).toLower();
+  if (action == QLatin1String("validation_error") || action == QLatin1String("action_blocked")) return QStringLiteral("error_x");
+  if (action == QLatin1String("clarification_needed")) return QStringLiteral("dizzy");
+  if (action == QLatin1String("top_debtors_8am")) return QStringLiteral("focused");
+  if (action == QLatin1String("monthly_payments_chart") || action == QLatin1String("payment_verification"))
+    return QStringLiteral("calm");
+  static const QStringList happy = {"voucher_emitted", "voucher_preview", "purchase_processed", "cash_closed", "cash_opened"};
+  if (happy.contains(action)) return QStringLiteral("happy");
+  if (action == QLatin1String("welcome")) return QStringLiteral("wink");
+  if (persona == controller.activePersona() && !controller.headerEyeExpression().isEmpty())
+    return controller.headerEyeExpression();
+  return Rules::defaultExpressionForPersona(persona);
+}
+
+QColor personColor(const QString& senderName) {
+  const QString name = senderName.trimmed().toLower();
+  if (name.contains(QStringLiteral("zoil"))) return QColor(0x05, 0x96, 0x69);
+  if (name.contains(QStringLiteral("renato"))) return QColor(0xD9, 0x77, 0x06);
+  return QColor(0x25, 0x63, 0xEB);
+}
+
+const QList<QPair<QString, QString>>& reactionOptions() {
+  static const QList<QPair<QString, QString>> options = {
+      {QStringLiteral("✅"), QStringLiteral("Confirmado")},     {QStringLiteral("👍"), QStringLiteral("De acuerdo")},
+      {QStringLiteral("🔥"), QStringLiteral("Excelente")},      {QStringLiteral("❤️"), QStringLiteral("Me encanta")},
+      {QStringLiteral("👀"), QStringLiteral("Revisando")},      {QStringLiteral("🙌"), QStringLiteral("Gran trabajo")}};
+  return options;
+}
+
+Json payloadOf(const Json& message) {
+  const Json* payload = JsonValues::objectAt(message, "payload");
+  return payload ? *payload : Json();
+}
+
+Json reactionsOf(const Json& message) {
+  const Json* payload = JsonValues::objectAt(message, "payload");
+  const Json* raw = payload ? JsonValues::firstPresent(*payload, {"reactions"}) : nullptr;
+  return IxaAgentService::normalizeTeamReactions(raw ? *raw : Json());
+}
+
+}  // namespace
+
+QString TeamMessageBubble::personaOf(const Json& message, const QString& activePersona) {
+  const QString words = (JsonValues::text(message, {"sender_name"}) + QLatin1Char(' ') +
+                         JsonValues::text(message, {"sender_role"})).toLower();
+  if (words.contains(QStringLiteral("factur"))) return QStringLiteral("billing");
+  if (words.contains(QStringLiteral("compra"))) return QStringLiteral("purchases");
+  if (words.contains(QStringLiteral("cobro")) || words.contains(QStringLiteral("cobranza"))) return QStringLiteral("collections");
+  if (words.contains(QStringLiteral("caja")) || words.contains(QStringLiteral("arqueo"))) return QStringLiteral("cashier");
+  if (words.contains(QStringLiteral("director"))) return QStringLiteral("chief");
+  return JsonValues::text(message, {"agent_persona"}, activePersona);
+}
+
+QString TeamMessageBubble::initialsOf(const QString& senderName) {
+  const QStringList words = senderName.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  if (words.size() >= 2) return (words[0].left(1) + words[1].left(1)).toUpper();
+  const QString name = senderName.trimmed();
+  return name.isEmpty() ? QStringLiteral("EQ") : name.left(2).toUpper();
+}
+
+TeamMessageBubble::TeamMessageBubble(TeamWorkspaceController* controller, const Json& message, const TeamPalette& palette,
+                                     QWidget* parent)
+    : QWidget(parent), _controller(controller), _message(message), _palette(palette) {
+  _id = TeamCatalogues::idOf(message);
+  const bool isIxa = JsonValues::text(message, {"sender_type"}) == QLatin1String("ixa");
+  const bool mine = !isIxa && controller->isMine(message);
+  const QString persona = personaOf(message, controller->activePersona());
+  const QColor personaColor = Rules::eyeColorForPersona(persona);
+  const QString sender = JsonValues::text(message, {"sender_name"});
+  const QColor person = personColor(sender);
+
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(4, 4, 4, 4);
+  row->setSpacing(8);
+  if (mine) row->addStretch(1);
+  if (isIxa) {
+    auto* avatar = new IxaRestingEyesAvatar(personaColor, 36, persona, controller->headerEyeGlow(),
+                                            expressionFor(message, persona, *controller), false);
+    row->addWidget(avatar, 0, Qt::AlignTop);
+  } else if (!mine) {
+    QLabel* initials = TeamUi::label(initialsOf(sender), person, 11, 800);
+    initials->setFixedSize(34, 34);
+    initials->setAlignment(Qt::AlignCenter);
+    initials->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:17px;").arg(TeamUi::css(person), TeamUi::css(person, 0.15)));
+    row->addWidget(initials, 0, Qt::AlignTop);
+  }
+
+  QColor fill, border, headerColor, bodyColor;
+  if (isIxa) {
+    fill = palette.dark ? QColor(0x16, 0x26, 0x20) : QColor(Qt::white);
+    border = personaColor;
+    headerColor = personaColor;
+    bodyColor = palette.text;
+  } else if (mine) {
+    fill = QColor(0x13, 0x4E, 0x3A);
+    border = QColor(0x10, 0xB9, 0x81, 90);
+    headerColor = QColor(0xA7, 0xF3, 0xD0);
+    bodyColor = Qt::white;
+  } else {
+    fill = palette.dark ? QColor(0x1E, 0x29, 0x3B) : QColor(0xF1, 0xF5, 0xF9);
+    border = QColor(person.red(), person.green(), person.blue(), 90);
+    headerColor = person;
+    bodyColor = palette.text;
+  }
+  auto* column = new QVBoxLayout;
+  column->setSpacing(4);
+  auto* bubble = new QFrame;
+  bubble->setObjectName(QStringLiteral("teamBubble"));
+  bubble->setMaximumWidth(560);
+  bubble->setStyleSheet(QStringLiteral("QFrame#teamBubble{background:%1;border:1px solid %2;border-radius:14px;%3:3px;}")
+                            .arg(TeamUi::css(fill), TeamUi::css(border),
+                                 mine ? QStringLiteral("border-top-right-radius") : QStringLiteral("border-top-left-radius")));
+  auto* inside = new QVBoxLayout(bubble);
+  inside->setContentsMargins(12, 8, 12, 10);
+  inside->setSpacing(6);
+  inside->addWidget(_header(isIxa, mine, headerColor));
+  const Json payload = payloadOf(message);
+  if (isIxa && payload.is_object())
+    if (QWidget* trace = _workTrace(payload, personaColor)) inside->addWidget(trace);
+  inside->addWidget(TeamUi::label(JsonValues::text(message, {"message_text"}).remove(QStringLiteral("**")), bodyColor, 13, 400, true));
+  if (payload.is_object()) {
+    const TeamPayloadCard card = buildTeamPayloadCard(payload, isIxa ? personaColor : controller->headerEyeColor());
+    QPointer<TeamWorkspaceController> owner(controller);
+    const Json kept = message;
+    if (QWidget* view = buildTeamPayloadCardView(card, palette, controller->isConfirming(_id),
+                                                 [owner, kept](const TeamCardAction& action) {
+                                                   if (owner) owner->runCardAction(kept, action);
+                                                 }))
+      inside->addWidget(view);
+  }
+  column->addWidget(bubble);
+  const Json reactions = reactionsOf(message);
+  if (reactions.is_object() && !reactions.empty()) column->addWidget(_reactionRow(reactions, mine));
+  row->addLayout(column, 0);
+  if (!mine) row->addStretch(1);
+}
+
+QWidget* TeamMessageBubble::_header(bool isIxa, bool mine, const QColor& headerColor) {
+  auto* header = new QWidget;
+  auto* line = new QHBoxLayout(header);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(6);
+  const QString title = JsonValues::text(_message, {"sender_name"}) + QStringLiteral(" (") +
+                        JsonValues::text(_message, {"sender_role"}) + QStringLiteral(") · ") +
+                        JsonValues::text(_message, {"created_at", "time"});
+  QLabel* name = TeamUi::label(title, headerColor, 11, 700);
+  name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  name->setMinimumWidth(120);
+  line->addWidget(name, 1);
+  if (_id > 0) {
+    const std::optional<QString> my = Rules::reactionOf(reactionsOf(_message), _controller->myReactionKey());
+    QPushButton* react = TeamUi::pill(my.value_or(QStringLiteral("😊")), mine ? QColor(Qt::white) : _palette.text,
+                                      my ? QColor(0x10, 0xB9, 0x81, 40) : QColor(Qt::transparent),
+                                      my ? kGreen : _palette.border, {}, 10.5);
+    connect(react, &QPushButton::clicked, this, [this, react] { _showReactionMenu(react->mapToGlobal(QPoint(0, react->height()))); });
+    line->addWidget(react);
+  }
+  QPointer<TeamWorkspaceController> owner(_controller);
+  const Json kept = _message;
+  line->addWidget(TeamUi::pill(QStringLiteral("➕ Pendiente"), mine ? QColor(Qt::white) : _palette.muted,
+                               QColor(Qt::transparent), _palette.border,
+                               [owner, kept] { if (owner) owner->createTaskFromMessage(kept); }, 10.5));
+  const qint64 credits = JsonValues::integer(_message, {"credits_used"}, 0);
+  if (isIxa && credits > 0)
+    line->addWidget(TeamUi::pill(QStringLiteral("-") + QString::number(credits) + QStringLiteral(" cr."),
+                                 QColor(0xB4, 0x53, 0x09), QColor(0xFE, 0xF3, 0xC7), QColor(0xFE, 0xF3, 0xC7), {}, 10.5));
+  return header;
+}
+
+QWidget* TeamMessageBubble::_workTrace(const Json& payload, const QColor& personaColor) {
+  const Json* trace = JsonValues::objectAt(payload, "work_trace");
+  const Json* memoriesList = JsonValues::arrayAt(payload, "recalled_memories");
+  const qsizetype notes = memoriesList ? TeamCatalogues::objectsOf(*memoriesList).size() : 0;
+  if (!trace && notes == 0) return nullptr;
+  const QList<Json> steps = trace && JsonValues::arrayAt(*trace, "steps") ? TeamCatalogues::objectsOf(*JsonValues::arrayAt(*trace, "steps"))
+                                                                          : QList<Json>();
+  const bool expanded = _controller->isTraceExpanded(_id);
+  auto* holder = new QWidget;
+  auto* column = new QVBoxLayout(holder);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(4);
+  auto* chips = new QWidget;
+  auto* flow = new FlowLayout(chips, 6, 4);
+  flow->setContentsMargins(0, 0, 0, 0);
+  if (const Json* from = trace ? JsonValues::objectAt(*trace, "delegated_from") : nullptr) {
+    const QString a = JsonValues::text(*from, {"from_title"}, QStringLiteral("Director")).remove(QStringLiteral("IXA · "));
+    const QString b = JsonValues::text(*from, {"to_title"}, QStringLiteral("Especialista")).remove(QStringLiteral("IXA · "));
+    flow->addWidget(TeamUi::pill(QStringLiteral("🤝 ") + a + QStringLiteral(" → ") + b, personaColor,
+                                 QColor(Qt::transparent), personaColor, {}, 10));
+  }
+  if (notes > 0)
+    flow->addWidget(TeamUi::pill(QStringLiteral("📌 Nota recordada (") + QString::number(notes) + QLatin1Char(')'),
+                                 QColor(0xA8, 0x55, 0xF7), QColor(Qt::transparent), QColor(0xA8, 0x55, 0xF7), {}, 10));
+  if (!steps.isEmpty()) {
+    const qint64 count = JsonValues::integer(*trace, {"step_count"}, steps.size());
+    const QString label = QStringLiteral("⚡ Listo en ") + JsonValues::text(*trace, {"duration_label"}, QStringLiteral("0.4s")) +
+                          QStringLiteral(" · ") + QString::number(count) +
+                          (count == 1 ? QStringLiteral(" paso ") : QStringLiteral(" pasos ")) +
+                          (expanded ? QStringLiteral("▴") : QStringLiteral("▾"));
+    QPointer<TeamWorkspaceController> owner(_controller);
+    const qint64 id = _id;
+    flow->addWidget(TeamUi::pill(label, _palette.muted, QColor(Qt::transparent), _palette.border,
+                                 [owner, id] { if (owner) owner->toggleTrace(id); }, 10));
+  }
+  column->addWidget(chips);
+  if (expanded && !steps.isEmpty()) {
+    QFrame* box = TeamUi::box(_palette.base, _palette.border, 8);
+    auto* list = new QVBoxLayout(box);
+    list->setContentsMargins(8, 6, 8, 6);
+    for (const Json& step : steps) {
+      const QString status = JsonValues::text(step, {"status"}, QStringLiteral("done"));
+      const QColor dot = status == QLatin1String("awaiting-approval") ? QColor(0xF5, 0x9E, 0x0B)
+                         : status == QLatin1String("error")           ? QColor(0xEF, 0x44, 0x44)
+                                                                      : kGreen;
+      auto* line = new QHBoxLayout;
+      line->addWidget(TeamUi::label(QStringLiteral("●"), dot, 9));
+      line->addWidget(TeamUi::label(JsonValues::text(step, {"label"}), _palette.text, 11.5, 400, true), 1);
+      list->addLayout(line);
+    }
+    column->addWidget(box);
+  }
+  return holder;
+}
+
+QWidget* TeamMessageBubble::_reactionRow(const Json& reactions, bool mine) {
+  auto* holder = new QWidget;
+  auto* flow = new FlowLayout(holder, 4, 4);
+  flow->setContentsMargins(mine ? 0 : 4, 0, 0, 0);
+  const std::string myKey = _controller->myReactionKey().toStdString();
+  QPointer<TeamWorkspaceController> owner(_controller);
+  for (const auto& [emoji, people] : reactions.items()) {
+    const bool isMine = people.contains(myKey);
+    const bool hasIxa = people.contains("ixa");
+    const QString text = QString::fromStdString(emoji) + (hasIxa ? QStringLiteral(" IXA ") : QStringLiteral(" ")) +
+                         QString::number(people.size());
+    const QColor border = isMine ? kGreen : hasIxa ? QColor(0x6E, 0xE7, 0xB7) : _palette.border;
+    const Json kept = _message;
+    const QString chosen = QString::fromStdString(emoji);
+    const bool tappable = _id >= 1;
+    flow->addWidget(TeamUi::pill(text, isMine ? QColor(0x05, 0x96, 0x69) : _palette.text,
+                                 isMine ? QColor(0x10, 0xB9, 0x81, 30) : _palette.panel, border,
+                                 [owner, kept, chosen, tappable] {
+                                   if (owner && tappable) owner->toggleReaction(kept, chosen);
+                                 },
+                                 10.5));
+  }
+  return holder;
+}
+
+void TeamMessageBubble::contextMenuEvent(QContextMenuEvent* event) {
+  if (_id >= 1) _showReactionMenu(event->globalPos());
+}
+
+void TeamMessageBubble::_showReactionMenu(const QPoint& at) {
+  const std::optional<QString> my = Rules::reactionOf(reactionsOf(_message), _controller->myReactionKey());
+  auto* menu = new QMenu(this);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->addSection(my ? QStringLiteral("Cambiar tu calificación (toca ") + *my + QStringLiteral(" para quitarla)")
+                     : QStringLiteral("Calificar o reaccionar al mensaje"));
+  for (const auto& [emoji, label] : reactionOptions()) {
+    QAction* action = menu->addAction(emoji + QStringLiteral("  ") + label);
+    action->setCheckable(true);
+    action->setChecked(my == emoji);
+    action->setData(emoji);
+  }
+  QPointer<TeamWorkspaceController> owner(_controller);
+  const Json kept = _message;
+  connect(menu, &QMenu::triggered, this, [owner, kept](QAction* action) {
+    if (owner) owner->toggleReaction(kept, action->data().toString());
+  });
+  menu->popup(at);
+}

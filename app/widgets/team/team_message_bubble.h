@@ -1,0 +1,36 @@
+#pragma once
+// One message of the team chat: avatar, header with the reaction, task and credit chips, the
+// assistant's work trace, the text, the payload card and the reactions under it.
+#include <QWidget>
+
+#include "core/json.h"
+#include "widgets/team/team_palette.h"
+
+class TeamWorkspaceController;
+
+class TeamMessageBubble : public QWidget {
+  Q_OBJECT
+
+ public:
+  TeamMessageBubble(TeamWorkspaceController* controller, const Json& message, const TeamPalette& palette,
+                    QWidget* parent = nullptr);
+
+  // The persona an assistant message speaks as: its own, else the active one, corrected by the
+  // words of its sender's name and role.
+  static QString personaOf(const Json& message, const QString& activePersona);
+  static QString initialsOf(const QString& senderName);
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  QWidget* _header(bool isIxa, bool mine, const QColor& headerColor);
+  QWidget* _workTrace(const Json& payload, const QColor& personaColor);
+  QWidget* _reactionRow(const Json& reactions, bool mine);
+  void _showReactionMenu(const QPoint& at);
+
+  TeamWorkspaceController* _controller;
+  Json _message;
+  TeamPalette _palette;
+  qint64 _id = 0;
+};

@@ -1,0 +1,106 @@
+#include "widgets/team/team_palette.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <algorithm>
+
+#include "theme/ixa_theme.h"
+
+TeamPalette TeamPalette::forDarkMode(bool dark) {
+  if (dark)
+    return {true, QColor(0x0B, 0x13, 0x10), QColor(0x17, 0x27, 0x21), QColor(0x23, 0x39, 0x30), Qt::white,
+            QColor(0x94, 0xA3, 0xB8), QColor(0x16, 0x26, 0x20), QColor(0x0F, 0x1B, 0x16)};
+  return {false, QColor(0xF4, 0xF8, 0xF6), QColor(0xF8, 0xFA, 0xFC), QColor(0xE2, 0xE8, 0xF0), QColor(0x0F, 0x17, 0x2A),
+          QColor(0x64, 0x74, 0x8B), Qt::white, QColor(0xF8, 0xFA, 0xFC)};
+}
+
+namespace {
+class ClickFilter : public QObject {
+ public:
+  ClickFilter(QWidget* widget, std::function<void()> onTap) : QObject(widget), _onTap(std::move(onTap)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonRelease) {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      auto* widget = static_cast<QWidget*>(watched);
+      if (mouse->button() == Qt::LeftButton && widget->rect().contains(mouse->position().toPoint())) {
+        _onTap();
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> _onTap;
+};
+}  // namespace
+
+namespace TeamUi {
+
+void onClick(QWidget* widget, std::function<void()> onTap) {
+  widget->setCursor(Qt::PointingHandCursor);
+  widget->installEventFilter(new ClickFilter(widget, std::move(onTap)));
+}
+
+QString css(const QColor& color, double alpha) {
+  return QStringLiteral("rgba(%1,%2,%3,%4)")
+      .arg(color.red())
+      .arg(color.green())
+      .arg(color.blue())
+      .arg(QString::number(std::clamp(color.alphaF() * alpha, 0.0, 1.0), 'f', 3));
+}
+
+QLabel* label(const QString& text, const QColor& color, double size, int weight, bool wrap) {
+  auto* result = new QLabel(text);
+  result->setTextFormat(Qt::PlainText);
+  result->setWordWrap(wrap);
+  result->setFont(IxaTheme::font(size, weight));
+  result->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(css(color)));
+  return result;
+}
+
+QPushButton* pill(const QString& text, const QColor& fg, const QColor& bg, const QColor& border,
+                  std::function<void()> onTap, double size) {
+  // A button reads "&" as a shortcut mark; team texts show it as written.
+  auto* button = new QPushButton(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+  button->setFont(IxaTheme::font(size, 600));
+  button->setCursor(Qt::PointingHandCursor);
+  button->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:%2;border:1px solid %3;border-radius:12px;"
+                                       "padding:4px 10px;}QPushButton:disabled{color:%4;}")
+                            .arg(css(fg), css(bg), css(border), css(fg, 0.45)));
+  if (onTap) QObject::connect(button, &QPushButton::clicked, button, [onTap = std::move(onTap)] { onTap(); });
+  return button;
+}
+
+QScrollArea* scrolling(QWidget* content, int height) {
+  auto* area = new QScrollArea;
+  area->setWidget(content);
+  area->setWidgetResizable(true);
+  area->setFrameShape(QFrame::NoFrame);
+  if (height > 0) {
+    area->setFixedHeight(height);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  }
+  area->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+  content->setStyleSheet(QStringLiteral("background:transparent;"));
+  return area;
+}
+
+QFrame* box(const QColor& fill, const QColor& border, int radius, double borderWidth) {
+  auto* frame = new QFrame;
+  frame->setObjectName(QStringLiteral("teamBox"));
+  frame->setStyleSheet(QStringLiteral("QFrame#teamBox{background:%1;border:%2px solid %3;border-radius:%4px;}")
+                           .arg(css(fill))
+                           .arg(borderWidth)
+                           .arg(css(border))
+                           .arg(radius));
+  return frame;
+}
+
+}  // namespace TeamUi

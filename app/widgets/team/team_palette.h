@@ -1,0 +1,39 @@
+#pragma once
+// The team workspace's colours for the dark and light page, and the few builders every team view
+// shares: plain-text labels, pill buttons and rounded frames.
+#include <QColor>
+#include <QString>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QFrame;
+class QScrollArea;
+class QWidget;
+
+struct TeamPalette {
+  bool dark = false;
+  QColor page, panel, border, text, muted, surface, base;
+
+  static TeamPalette forDarkMode(bool dark);
+};
+
+namespace TeamUi {
+
+// "rgba(r,g,b,a)" for style sheets.
+QString css(const QColor& color, double alpha = 1.0);
+// Server and teammate texts always go through here: never read as rich text.
+QLabel* label(const QString& text, const QColor& color, double size = 13, int weight = 400, bool wrap = false);
+QPushButton* pill(const QString& text, const QColor& fg, const QColor& bg, const QColor& border,
+                  std::function<void()> onTap, double size = 12);
+// A rounded frame with the given fill and border.
+QFrame* box(const QColor& fill, const QColor& border, int radius = 12, double borderWidth = 1);
+
+// `content` in a transparent, frameless scroll area; a fixed `height` makes it a horizontal strip
+// scrolled by the wheel, without bars.
+QScrollArea* scrolling(QWidget* content, int height = 0);
+
+// Runs `onTap` when `widget` is clicked (released inside it) and shows the hand cursor.
+void onClick(QWidget* widget, std::function<void()> onTap);
+
+}  // namespace TeamUi

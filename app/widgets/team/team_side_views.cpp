@@ -1,0 +1,405 @@
+#include "widgets/team/team_side_views.h"
+
+#include <QClipboard>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "screens/team/team_workspace_controller.h"
+#include "screens/team/team_workspace_rules.h"
+#include "services/export/report_export_service.h"
+#include "services/session/profile_service.h"
+#include "services/team/team_catalogues.h"
+#include "widgets/mascot/ixa_resting_eyes_avatar.h"
+
+namespace Rules = TeamWorkspaceRules;
+
+namespace {
+
+const QColor kGreen(0x10, 0xB9, 0x81);
+const QColor kSky(0x38, 0xBD, 0xF8);
+const QColor kViolet(0xA8, 0x55, 0xF7);
+const QColor kAmber(0xF5, 0x9E, 0x0B);
+
+QList<Json> listOf(const Json& overview, const char* key) {
+  const Json* list = JsonValues::arrayAt(overview, key);
+  return list ? TeamCatalogues::objectsOf(*list) : QList<Json>();
+}
+
+
+QLineEdit* entryField(const QString& text, const QString& hint, const TeamPalette& palette) {
+  auto* field = new QLineEdit(text);
+  field->setPlaceholderText(hint);
+  field->setStyleSheet(QStringLiteral("QLineEdit{color:%1;background:%2;border:1px solid %3;border-radius:10px;padding:7px 10px;}")
+                           .arg(TeamUi::css(palette.text), TeamUi::css(palette.surface), TeamUi::css(palette.border)));
+  return field;
+}
+
+QWidget* emptyCard(const QString& first, const QString& second, const TeamPalette& palette) {
+  QFrame* card = TeamUi::box(palette.panel, palette.border, 14);
+  auto* column = new QVBoxLayout(card);
+  column->setContentsMargins(16, 18, 16, 18);
+  for (const auto& [text, color, weight] : {std::tuple{first, palette.text, 700}, std::tuple{second, palette.muted, 400}}) {
+    QLabel* line = TeamUi::label(text, color, 13, weight, true);
+    line->setAlignment(Qt::AlignCenter);
+    column->addWidget(line);
+  }
+  return card;
+}
+
+// A card with a tinted border, a leading mark, two lines and trailing controls.
+QFrame* itemCard(const QColor& tint, QWidget* lead, const QString& title, const QString& subtitle, const QColor& subColor,
+                 const TeamPalette& palette, bool struck = false) {
+  QFrame* card = TeamUi::box(palette.panel, QColor(tint.red(), tint.green(), tint.blue(), 115), 12);
+  auto* row = new QHBoxLayout(card);
+  row->setContentsMargins(10, 8, 10, 8);
+  row->addWidget(lead);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  QLabel* titleLabel = TeamUi::label(title, palette.text, 13, 700, true);
+  if (struck) {
+    QFont font = titleLabel->font();
+    font.setStrikeOut(true);
+    titleLabel->setFont(font);
+  }
+  texts->addWidget(titleLabel);
+  texts->addWidget(TeamUi::label(subtitle, subColor, 11.5, 500, true));
+  row->addLayout(texts, 1);
+  return card;
+}
+
+QString statusLabel(const QString& status) {
+  if (status == QLatin1String("done")) return QStringLiteral("Hecho");
+  if (status == QLatin1String("needs_input")) return QStringLiteral("Falta dato");
+  return QStringLiteral("En curso");
+}
+
+QColor statusColor(const QString& status) {
+  if (status == QLatin1String("done")) return kGreen;
+  if (status == QLatin1String("needs_input")) return kAmber;
+  return kSky;
+}
+
+QPushButton* iconButton(const QString& icon, const QColor& color, std::function<void()> tap) {
+  QPushButton* button = TeamUi::pill(icon, color, QColor(Qt::transparent), QColor(Qt::transparent), std::move(tap), 14);
+  button->setFixedWidth(36);
+  return button;
+}
+
+}  // namespace
+
+namespace TeamSideViews {
+
+QWidget* hqBoard(TeamWorkspaceController* c, const TeamPalette& palette) {
+  const Json overview = c->resolvedOverview();
+  const QList<Json> tasks = listOf(overview, "tasks");
+  const QList<Json> files = listOf(overview, "library_items");
+  const QList<Json> notes = listOf(overview, "memories");
+  auto* board = new QWidget;
+  board->setObjectName(QStringLiteral("teamHqBoard"));
+  auto* column = new QVBoxLayout(board);
+  column->setContentsMargins(12, 10, 12, 0);
+  auto* tabs = new QHBoxLayout;
+  QPointer<TeamWorkspaceController> owner(c);
+  const std::tuple<QString, QString, QColor> tabSpecs[] = {
+      {QStringLiteral("tasks"), QStringLiteral("✅ Pendientes (") + QString::number(Rules::openTaskCount(overview)) + QLatin1Char(')'), kGreen},
+      {QStringLiteral("library"), QStringLiteral("📁 Archivos (") + QString::number(files.size()) + QLatin1Char(')'), kSky},
+      {QStringLiteral("memory"), QStringLiteral("📌 Notas (") + QString::number(notes.size()) + QLatin1Char(')'), kViolet}};
+  for (const auto& [key, label, color] : tabSpecs) {
+    const bool on = c->hqTab() == key;
+    QPushButton* tab = TeamUi::pill(label, on ? color : palette.text, on ? QColor(color.red(), color.green(), color.blue(), 46) : palette.panel,
+                                    on ? color : palette.border, [owner, key] { if (owner) owner->setHqTab(key); }, 12);
+    tabs->addWidget(tab, 1);
+  }
+  column->addLayout(tabs);
+  auto* content = new QWidget;
+  auto* list = new QVBoxLayout(content);
+  list->setContentsMargins(0, 8, 0, 8);
+  list->setSpacing(8);
+  const QString tab = c->hqTab();
+  if (tab == QLatin1String("tasks") || tab == QLatin1String("memory")) {
+    const bool isTasks = tab == QLatin1String("tasks");
+    QFrame* entry = TeamUi::box(palette.panel, palette.border, 12);
+    auto* row = new QHBoxLayout(entry);
+    row->setContentsMargins(8, 8, 8, 8);
+    QLineEdit* field = entryField(isTasks ? c->taskTitleDraft : c->noteDraft,
+                                  isTasks ? QStringLiteral("Anotar pendiente (ej: Llamar a proveedor a las 4pm)...")
+                                          : QStringLiteral("Ej: Inversiones Velcaro paga los viernes por BCP..."),
+                                  palette);
+    QObject::connect(field, &QLineEdit::textEdited, field, [owner, isTasks](const QString& text) {
+      if (owner) (isTasks ? owner->taskTitleDraft : owner->noteDraft) = text;
+    });
+    auto submit = [owner, field, isTasks] {
+      if (!owner) return;
+      if (isTasks)
+        owner->addTask(field->text());
+      else
+        owner->saveNote(field->text());
+    };
+    QObject::connect(field, &QLineEdit::returnPressed, field, submit);
+    row->addWidget(field, 1);
+    const QColor color = isTasks ? kGreen : kViolet;
+    row->addWidget(TeamUi::pill(isTasks ? QStringLiteral("+ Anotar") : QStringLiteral("Guardar"), Qt::white, color, color, submit));
+    list->addWidget(entry);
+  }
+  if (tab == QLatin1String("tasks")) {
+    if (tasks.isEmpty())
+      list->addWidget(emptyCard(QStringLiteral("✅ Todo al día, no hay pendientes."),
+                                QStringLiteral("Anótalo arriba o toca \"➕ Pendiente\" en cualquier mensaje del chat."), palette));
+    for (const Json& task : tasks) {
+      const qint64 id = TeamCatalogues::idOf(task);
+      const QString status = JsonValues::text(task, {"status"}, QStringLiteral("working"));
+      const bool done = status == QLatin1String("done");
+      const QColor color = statusColor(status);
+      QPushButton* mark = iconButton(done ? QStringLiteral("✔") : QStringLiteral("○"), color,
+                                     [owner, id, done] { if (owner) owner->updateTask(done ? QStringLiteral("working") : QStringLiteral("done"), id); });
+      QFrame* card = itemCard(color, mark, JsonValues::text(task, {"title"}, QStringLiteral("Tarea")),
+                              JsonValues::text(task, {"assignee_name"}, QStringLiteral("Equipo")) + QStringLiteral(" · ") + statusLabel(status),
+                              color, palette, done);
+      auto* row = static_cast<QHBoxLayout*>(card->layout());
+      if (!done) {
+        const bool needs = status == QLatin1String("needs_input");
+        row->addWidget(iconButton(QStringLiteral("?"), needs ? kAmber : palette.muted, [owner, id, needs] {
+          if (owner) owner->updateTask(needs ? QStringLiteral("working") : QStringLiteral("needs_input"), id);
+        }));
+      }
+      row->addWidget(iconButton(QStringLiteral("🗑"), palette.muted, [owner, id] { if (owner) owner->updateTask(QStringLiteral("delete"), id); }));
+      list->addWidget(card);
+    }
+  } else if (tab == QLatin1String("library")) {
+    if (files.isEmpty())
+      list->addWidget(emptyCard(QStringLiteral("📁 Aún no hay archivos en este grupo."),
+                                QStringLiteral("Aquí quedan guardados todos los PDFs, Excel, facturas SUNAT y mensajes de cobro "
+                                               "generados en el chat."),
+                                palette));
+    for (const Json& file : files) {
+      QFrame* card = itemCard(palette.border, TeamUi::label(JsonValues::text(file, {"icon"}, QStringLiteral("📄")), palette.text, 20),
+                              JsonValues::text(file, {"title"}, QStringLiteral("Documento")),
+                              JsonValues::text(file, {"subtitle"}) + QStringLiteral(" · ") + JsonValues::text(file, {"time"}),
+                              palette.muted, palette);
+      const QString url = JsonValues::text(file, {"url"});
+      const QString preview = JsonValues::text(file, {"text_preview"});
+      const QColor accent = c->headerEyeColor();
+      if (!url.isEmpty())
+        card->layout()->addWidget(TeamUi::pill(QStringLiteral("Abrir"), accent, QColor(Qt::transparent), accent,
+                                               [url] { ReportExportService::instance().openUrlInBrowser(url); }));
+      else if (!preview.isEmpty())
+        card->layout()->addWidget(iconButton(QStringLiteral("📋"), accent, [owner, preview] {
+          QGuiApplication::clipboard()->setText(preview);
+          if (owner)
+            emit owner->noticeRequested({QStringLiteral("📋 Contenido copiado al portapapeles."), QColor(0x05, 0x96, 0x69)});
+        }));
+      list->addWidget(card);
+    }
+  } else {
+    if (notes.isEmpty())
+      list->addWidget(emptyCard(QStringLiteral("📌 Aún no hay notas guardadas."),
+                                QStringLiteral("Escribe en el chat \"@ixa recuerda que...\" o anota un acuerdo arriba para que "
+                                               "@ixa te avise siempre."),
+                                palette));
+    for (const Json& note : notes) {
+      const qint64 id = TeamCatalogues::idOf(note);
+      QFrame* card = itemCard(kViolet, TeamUi::label(QStringLiteral("🧠"), kViolet, 18), JsonValues::text(note, {"memory_text"}),
+                              QStringLiteral("Por ") + JsonValues::text(note, {"created_by"}, QStringLiteral("Equipo")) +
+                                  QStringLiteral(" · ") + JsonValues::text(note, {"created_at"}),
+                              palette.muted, palette);
+      card->layout()->addWidget(iconButton(QStringLiteral("🗑"), palette.muted, [owner, id] { if (owner) owner->deleteNote(id); }));
+      list->addWidget(card);
+    }
+  }
+  list->addStretch(1);
+  column->addWidget(TeamUi::scrolling(content), 1);
+  return board;
+}
+
+QWidget* purchaseForm(TeamWorkspaceController* c, const TeamPalette& palette) {
+  const QColor rose(0xFB, 0x71, 0x85);
+  QFrame* card = TeamUi::box(palette.dark ? QColor(0x2D, 0x12, 0x25) : QColor(0xFD, 0xF2, 0xF8), rose, 14);
+  card->setObjectName(QStringLiteral("teamBox"));
+  auto* column = new QVBoxLayout(card);
+  column->setContentsMargins(12, 8, 12, 10);
+  auto* header = new QHBoxLayout;
+  header->addWidget(TeamUi::label(QStringLiteral("📦 Procesar Comprobante de Compra con @ixa (2 cr.)"), rose, 12.5, 800), 1);
+  QPointer<TeamWorkspaceController> owner(c);
+  header->addWidget(iconButton(QStringLiteral("✕"), rose, [owner] { if (owner) owner->setShowPurchaseForm(false); }));
+  column->addLayout(header);
+  auto* fields = new QHBoxLayout;
+  QLineEdit* supplier = entryField(c->purchaseSupplier, QStringLiteral("Proveedor"), palette);
+  QLineEdit* number = entryField(c->purchaseNumber, QStringLiteral("N° Factura"), palette);
+  QLineEdit* total = entryField(c->purchaseTotal, QStringLiteral("Total S/"), palette);
+  supplier->setToolTip(QStringLiteral("Proveedor"));
+  number->setToolTip(QStringLiteral("N° Factura"));
+  total->setToolTip(QStringLiteral("Total S/"));
+  fields->addWidget(supplier, 3);
+  fields->addWidget(number, 2);
+  fields->addWidget(total, 2);
+  column->addLayout(fields);
+  const QColor button(0xE1, 0x1D, 0x48);
+  column->addWidget(TeamUi::pill(QStringLiteral("⚡ Enviar al Grupo y Procesar con @ixa (2 cr.)"), Qt::white, button, button,
+                                 [owner, supplier, number, total] {
+                                   if (owner) owner->submitPurchase(supplier->text(), number->text(), total->text());
+                                 }));
+  return card;
+}
+
+QWidget* optionsDrawer(TeamWorkspaceController* c, const TeamPalette& palette, std::function<void()> close) {
+  const Json overview = c->resolvedOverview();
+  const bool admin = c->isTeamAdmin();
+  const QColor eye = c->headerEyeColor();
+  QPointer<TeamWorkspaceController> owner(c);
+  auto* drawer = new QFrame;
+  drawer->setObjectName(QStringLiteral("teamOptionsDrawer"));
+  drawer->setStyleSheet(QStringLiteral("QFrame#teamOptionsDrawer{background:%1;border-right:1px solid %2;}")
+                            .arg(TeamUi::css(palette.page), TeamUi::css(palette.border)));
+  auto* column = new QVBoxLayout(drawer);
+  column->setContentsMargins(14, 14, 14, 10);
+  auto* header = new QHBoxLayout;
+  header->addWidget(new IxaRestingEyesAvatar(eye, 46, c->activePersona(), c->headerEyeGlow(), c->headerEyeExpression(), true));
+  auto* titles = new QVBoxLayout;
+  titles->addWidget(TeamUi::label(QStringLiteral("Opciones de Equipo"), palette.text, 16, 800));
+  titles->addWidget(TeamUi::label(ProfileService::instance().profile().company.name + QStringLiteral(" · Ojo ") +
+                                      QString::number(std::llround(c->headerEyeGlow() * 100)) + QLatin1Char('%'),
+                                  eye, 11.5, 600));
+  header->addLayout(titles, 1);
+  header->addWidget(iconButton(QStringLiteral("✕"), palette.muted, close));
+  column->addLayout(header);
+
+  auto* content = new QWidget;
+  auto* list = new QVBoxLayout(content);
+  list->setContentsMargins(0, 8, 0, 8);
+  list->setSpacing(6);
+  auto section = [&](const QString& title, QWidget* trailing = nullptr) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(TeamUi::label(title, palette.muted, 10.5, 800), 1);
+    if (trailing) row->addWidget(trailing);
+    list->addSpacing(6);
+    list->addLayout(row);
+  };
+  auto tile = [&](const QString& title, const QString& subtitle, const QColor& accent, std::function<void()> tap) {
+    QFrame* card = TeamUi::box(palette.panel, QColor(accent.red(), accent.green(), accent.blue(), 90), 12);
+    auto* texts = new QVBoxLayout(card);
+    texts->setContentsMargins(10, 7, 10, 7);
+    texts->setSpacing(1);
+    texts->addWidget(TeamUi::label(title, accent, 12.5, 700, true));
+    texts->addWidget(TeamUi::label(subtitle, palette.muted, 11, 400, true));
+    TeamUi::onClick(card, std::move(tap));
+    list->addWidget(card);
+  };
+  auto closing = [close](std::function<void()> then) { return [close, then] { close(); then(); }; };
+
+  section(QStringLiteral("GRUPOS DEL EQUIPO"),
+          admin ? TeamUi::pill(QStringLiteral("+ Nuevo"), kGreen, QColor(0x10, 0xB9, 0x81, 30), kGreen,
+                               closing([owner] { if (owner) owner->openStudio(0, true); }), 10.5)
+                : nullptr);
+  const qint64 activeId = c->activeGroupId();
+  for (const Json& group : Rules::groupsOf(overview)) {
+    const qint64 id = TeamCatalogues::idOf(group, "id", 1);
+    const Rules::GroupEyeTheme theme = Rules::groupEyeTheme(group);
+    const QColor color = Rules::groupColor(theme);
+    const bool active = id == activeId;
+    const bool locked = Rules::isLocked(group);
+    QFrame* card = TeamUi::box(active ? QColor(color.red(), color.green(), color.blue(), 36) : palette.panel,
+                               active ? color : palette.border, 12, active ? 1.4 : 1);
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(8, 6, 8, 6);
+    row->addWidget(new IxaRestingEyesAvatar(color, 30, theme.persona, theme.glow,
+                                            theme.expression.isEmpty() ? Rules::defaultExpressionForPersona(theme.persona) : theme.expression,
+                                            active));
+    if (locked) row->addWidget(TeamUi::label(QStringLiteral("🔒"), kAmber, 11));
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(TeamUi::label(JsonValues::text(group, {"name"}, QStringLiteral("Grupo")), active ? color : palette.text, 12.5, 700));
+    if (admin)
+      texts->addWidget(TeamUi::label(locked ? QStringLiteral("Solo autorizados") : QStringLiteral("Todo el equipo"), palette.muted, 10.5));
+    row->addLayout(texts, 1);
+    const int unread = !active && c->hooks().unreadForGroup ? c->hooks().unreadForGroup(id) : 0;
+    if (unread > 0) {
+      QLabel* badge = TeamUi::label(unread > 9 ? QStringLiteral("9+") : QString::number(unread), Qt::white, 10, 800);
+      badge->setStyleSheet(QStringLiteral("color:white;background:#EF4444;border-radius:8px;padding:1px 5px;"));
+      row->addWidget(badge);
+    }
+    QPushButton* more = iconButton(QStringLiteral("⋮"), palette.muted, closing([owner, id] {
+      if (owner && owner->hooks().openGroupOptions) owner->hooks().openGroupOptions(id);
+    }));
+    more->setObjectName(QStringLiteral("ixa_team_drawer_group_more_") + QString::number(id));
+    row->addWidget(more);
+    TeamUi::onClick(card, closing([owner, id] { if (owner) owner->switchToGroup(id); }));
+    list->addWidget(card);
+  }
+
+  const bool tasks = c->activeGroupHasCap(QStringLiteral("tasks_notes"));
+  const bool files = c->activeGroupHasCap(QStringLiteral("files_exports"));
+  const qint64 open = Rules::openTaskCount(overview);
+  const qsizetype noteCount = listOf(overview, "memories").size();
+  const qsizetype fileCount = listOf(overview, "library_items").size();
+  auto board = [&](const char* tab) { return closing([owner, tab] { if (owner) owner->openBoard(QString::fromLatin1(tab)); }); };
+  if (tasks || files) section(QStringLiteral("PENDIENTES, ARCHIVOS Y NOTAS"));
+  if (tasks)
+    tile(open > 0 ? QStringLiteral("Pendientes del Equipo (") + QString::number(open) + QStringLiteral(" por hacer)")
+                  : QStringLiteral("Pendientes del Equipo"),
+         QStringLiteral("Encargos del chat para que nada se olvide"), kGreen, board("tasks"));
+  if (files)
+    tile(fileCount > 0 ? QStringLiteral("Archivos y PDFs (") + QString::number(fileCount) + QLatin1Char(')')
+                       : QStringLiteral("Archivos y PDFs"),
+         QStringLiteral("Reportes PDF, Excel, facturas SUNAT y cobros"), kSky, board("library"));
+  if (tasks)
+    tile(noteCount > 0 ? QStringLiteral("Notas que IXA recuerda (") + QString::number(noteCount) + QLatin1Char(')')
+                       : QStringLiteral("Notas que IXA recuerda"),
+         QStringLiteral("Acuerdos de clientes y pagos que @ixa te avisa"), kViolet, board("memory"));
+  const bool enabled = !c->hooks().notificationsEnabled || c->hooks().notificationsEnabled();
+  tile(enabled ? QStringLiteral("🔔 Notificaciones de Chat: ACTIVAS") : QStringLiteral("🔕 Notificaciones de Chat: SILENCIADAS"),
+       enabled ? QStringLiteral("Recibes avisos tipo chat y sonido cuando tu equipo o @ixa escriben")
+               : QStringLiteral("Toca para volver a activar avisos y sonido del equipo"),
+       enabled ? kGreen : QColor(0x94, 0xA3, 0xB8), [owner] {
+         if (owner && owner->hooks().toggleNotifications) owner->hooks().toggleNotifications();
+       });
+
+  if (admin) {
+    section(QStringLiteral("ADMINISTRACIÓN Y PERSONALIZACIÓN"));
+    if (c->activeGroup())
+      tile(QStringLiteral("Personas y Funciones del Grupo"),
+           QStringLiteral("Designar quién entra y qué acciones están activas en este canal"), kGreen, closing([owner, activeId] {
+             if (owner && owner->hooks().openGroupAccess) owner->hooks().openGroupAccess(activeId);
+           }));
+    auto studio = [&](int step, bool createNew = false) {
+      return closing([owner, step, createNew] { if (owner) owner->openStudio(step, createNew); });
+    };
+    tile(QStringLiteral("Nombre y Estilo del Grupo"), QStringLiteral("Editar nombre, título de IXA, icono y diseño visual"), eye, studio(0));
+    tile(QStringLiteral("Color y Brillo de Ojos de IXA"), QStringLiteral("Cambiar color de ojos, iluminosidad y especialista"), eye, studio(1));
+    tile(QStringLiteral("Envíos Automáticos (Hora / Acción)"),
+         QStringLiteral("Reportes PDF por hora o avisos en vivo al cerrar caja, facturar o abastecer"), kGreen, studio(3));
+    tile(QStringLiteral("Repercusión en IXA Global"), QStringLiteral("Sincronizar ojos y estilo de este grupo con toda la empresa"), eye,
+         studio(2));
+    tile(QStringLiteral("Crear Nuevo Grupo de Equipo"), QStringLiteral("Añadir un nuevo canal personalizado a tu empresa"),
+         QColor(0x2A, 0x9D, 0x5C), studio(0, true));
+
+    section(QStringLiteral("CAMBIAR AGENTE ESPECIALISTA (@IXA)"));
+    for (const Json& persona : listOf(overview, "ixa_personas")) {
+      const QString key = JsonValues::text(persona, {"key"}, QStringLiteral("chief"));
+      const QColor color = Rules::eyeColorForPersona(key);
+      const bool selected = key == c->activePersona();
+      QFrame* card = TeamUi::box(selected ? QColor(color.red(), color.green(), color.blue(), 38) : palette.panel,
+                                 selected ? color : palette.border, 12, selected ? 1.5 : 1);
+      auto* row = new QHBoxLayout(card);
+      row->setContentsMargins(8, 6, 8, 6);
+      row->addWidget(new IxaRestingEyesAvatar(color, 34, key, c->headerEyeGlow(), Rules::defaultExpressionForPersona(key), selected));
+      auto* texts = new QVBoxLayout;
+      texts->addWidget(TeamUi::label(JsonValues::text(persona, {"name"}, QStringLiteral("IXA")), selected ? color : palette.text, 12.5, 700));
+      texts->addWidget(TeamUi::label(JsonValues::text(persona, {"role"}), palette.muted, 10.5));
+      row->addLayout(texts, 1);
+      if (selected) row->addWidget(TeamUi::label(QStringLiteral("✔"), color, 14, 800));
+      TeamUi::onClick(card, closing([owner, key] { if (owner) owner->choosePersona(key); }));
+      list->addWidget(card);
+    }
+  }
+  list->addStretch(1);
+  column->addWidget(TeamUi::scrolling(content), 1);
+  return drawer;
+}
+
+}  // namespace TeamSideViews

@@ -1,0 +1,287 @@
+// The workspace controller on virtual time against the fake back end.
+#include <QTest>
+
+#include "workspace_fixture.h"
+
+namespace {
+
+Json message(qint64 id, const QString& text, Json payload = Json::object()) {
+  return {{"id", id}, {"sender_type", "user"}, {"sender_name", "Zoila"}, {"message_text", text.toStdString()},
+          {"payload", payload}};
+}
+
+Json overviewFor(qint64 groupId, int messageCount, const QString& persona = QStringLiteral("chief")) {
+  Json messages = Json::array();
+  for (int i = 1; i <= messageCount; ++i) messages.push_back(message(groupId * 100 + i, QStringLiteral("hola")));
+  return {{"status", "ok"},
+          {"active_group_id", groupId},
+          {"current_user_id", 4},
+          {"groups", Json::array({{{"id", 1}, {"name", "General"}, {"agent_persona", "chief"}},
+                                  {{"id", 2}, {"name", "Ventas"}, {"agent_persona", persona.toStdString()},
+                                   {"eye_glow_intensity", "3"}}})},
+          {"messages", messages}};
+}
+
+}  // namespace
+
+class WorkspaceControllerTest : public WorkspaceTest {
+ protected:
+  void SetUp() override {
+    WorkspaceTest::SetUp();
+    serveOverviews();
+  }
+  void TearDown() override {
+    controller.reset();
+    WorkspaceTest::TearDown();
+  }
+
+  // The server answers an overview request with `messageCounts[group]` messages, after `delayMs[group]`.
+  void serveOverviews() {
+    backend.on(kBusiness, QStringLiteral("team_overview"), [this](const FakeRequest& request) {
+      const qint64 group = request.json().value("group_id", qint64(1));
+      FakeReply reply = FakeReply::json(overviewFor(group, messageCounts.value(group, 1), QStringLiteral("billing")));
+      reply.delayMs = delayMs.value(group, 0);
+      return reply;
+    });
+  }
+
+  TeamWorkspaceController& open(TeamWorkspaceOptions options = {}) {
+    options.onOverviewUpdated = [this](const Json& overview) { adopted.append(overview); };
+    TeamWorkspaceHooks hooks;
+    hooks.setOpenChannel = [this](std::optional<qint64> group) { openChannel = group; };
+    controller = std::make_unique<TeamWorkspaceController>(std::move(options), std::move(hooks));
+    QObject::connect(controller.get(), &TeamWorkspaceController::noticeRequested,
+                     [this](const TeamNotice& notice) { notices.append(notice); });
+    QObject::connect(controller.get(), &TeamWorkspaceController::scrollToEndRequested, [this] { ++scrolls; });
+    controller->start();
+    return *controller;
+  }
+
+  TeamWorkspaceController& openLoaded(TeamWorkspaceOptions options = {}) {
+    open(std::move(options));
+    waitUntil([this] { return !controller->isLoading(); });
+    adopted.clear();
+    scrolls = 0;
+    backend.clearRequests();
+    return *controller;
+  }
+
+  static void waitUntil(const std::function<bool()>& done) { ASSERT_TRUE(QTest::qWaitFor(done, 3000)); }
+
+  static Json voucherMessage(qint64 id) {
+    return message(id, QStringLiteral("Vista previa"),
+                   {{"card_type", "voucher_preview"}, {"voucher", {{"is_preview", true}, {"sale_prev_id", id + 500}}}});
+  }
+
+  std::unique_ptr<TeamWorkspaceController> controller;
+  QHash<qint64, int> messageCounts;
+  QHash<qint64, int> delayMs;
+  QList<Json> adopted;
+  QList<TeamNotice> notices;
+  std::optional<qint64> openChannel;
+  int scrolls = 0;
+};
+
+TEST_F(WorkspaceControllerTest, OpeningLoadsTheGroupAndTakesItsEyes) {
+  TeamWorkspaceOptions options;
+  options.initialGroupId = 2;
+  options.initialStudioStep = 7;
+  options.initialPrompt = QStringLiteral("  cierre  ");
+  TeamWorkspaceController& workspace = open(std::move(options));
+
+  EXPECT_TRUE(workspace.isLoading());
+  EXPECT_FALSE(workspace.hasOverview());
+  EXPECT_EQ(workspace.studioStep(), 3);
+  EXPECT_EQ(workspace.composerText(), "cierre");
+  waitUntil([&] { return !workspace.isLoading(); });
+
+  ASSERT_EQ(teamRequests(QStringLiteral("team_overview")).size(), 1);
+  EXPECT_EQ(teamRequests(QStringLiteral("team_overview"))[0].json()["group_id"], 2);
+  EXPECT_TRUE(teamRequests(QStringLiteral("team_send_message")).isEmpty());
+  EXPECT_EQ(workspace.activeGroupId(), 2);
+  EXPECT_EQ(workspace.activePersona(), "billing");
+  EXPECT_EQ(workspace.headerEyeHex(), "#A855F7");
+  EXPECT_EQ(workspace.headerEyeExpression(), "happy");
+  EXPECT_DOUBLE_EQ(workspace.headerEyeGlow(), 2.0);
+  EXPECT_EQ(AgentEyeTheme::color(), QColor(0xA8, 0x55, 0xF7));
+  EXPECT_EQ(adopted.size(), 1);
+  EXPECT_EQ(openChannel, 2);
+
+  workspace.dispose();
+  EXPECT_EQ(openChannel, std::nullopt);
+}
+
+TEST_F(WorkspaceControllerTest, QuietRefreshAdoptsOnlyNewMessagesAndOnlyInTheChat) {
+  TeamWorkspaceController& workspace = openLoaded();
+
+  timers->advance(TeamWorkspaceController::kQuietRefreshMs);
+  waitUntil([&] { return teamRequests(QStringLiteral("team_overview")).size() == 1; });
+  QTest::qWait(20);
+  EXPECT_TRUE(adopted.isEmpty()) << "the same messages are no news";
+
+  messageCounts[1] = 3;
+  timers->advance(TeamWorkspaceController::kQuietRefreshMs);
+  waitUntil([&] { return adopted.size() == 1; });
+  EXPECT_EQ(TeamWorkspaceRules::messagesOf(workspace.resolvedOverview()).size(), 3);
+  EXPECT_EQ(scrolls, 1);
+
+  workspace.openBoard(QStringLiteral("tasks"));
+  backend.clearRequests();
+  timers->advance(3 * TeamWorkspaceController::kQuietRefreshMs);
+  QTest::qWait(20);
+  EXPECT_TRUE(teamRequests(QStringLiteral("team_overview")).isEmpty());
+}
+
+TEST_F(WorkspaceControllerTest, QuietRefreshAnsweringAfterAGroupSwitchIsDropped) {
+  TeamWorkspaceController& workspace = openLoaded();
+  workspace.setComposerText(QStringLiteral("borrador uno"));
+  messageCounts[1] = 5;
+  delayMs[1] = 150;
+
+  QCoro::Task<void> poll = workspace.pollQuietly();
+  workspace.switchToGroup(2);
+  EXPECT_EQ(workspace.composerText(), "");
+  waitUntil([&] { return !workspace.isLoading(); });
+  ASSERT_EQ(workspace.activeGroupId(), 2);
+  QCoro::waitFor(std::move(poll));
+
+  EXPECT_EQ(workspace.activeGroupId(), 2) << "the view never jumps back";
+  EXPECT_EQ(TeamWorkspaceRules::messagesOf(workspace.resolvedOverview()).size(), 1);
+  EXPECT_EQ(workspace.draftFor(1), "borrador uno");
+}
+
+TEST_F(WorkspaceControllerTest, QuietRefreshAnsweringAfterAnEstablishmentChangeIsDropped) {
+  TeamWorkspaceController& workspace = openLoaded();
+  messageCounts[1] = 5;
+  delayMs[1] = 150;
+
+  QCoro::Task<void> poll = workspace.pollQuietly();
+  QCoro::waitFor(service().setCompany(shop(), QStringLiteral("Norte")));
+  QCoro::waitFor(std::move(poll));
+
+  EXPECT_TRUE(adopted.isEmpty());
+  EXPECT_EQ(TeamWorkspaceRules::messagesOf(workspace.resolvedOverview()).size(), 1);
+}
+
+TEST_F(WorkspaceControllerTest, SendingShowsTheWorkingStateUntilTheReplyAndAdoptsItsOverview) {
+  TeamWorkspaceController& workspace = openLoaded();
+  Json reply = {{"status", "ok"}, {"overview", overviewFor(1, 2)}};
+  backend.on(kBusiness, QStringLiteral("team_send_message"), FakeReply::json(reply).withDelay(100));
+
+  QCoro::Task<void> send = workspace.sendMessage(QStringLiteral("  hola equipo  "));
+  EXPECT_TRUE(workspace.isSending());
+  EXPECT_FALSE(workspace.sendingInvokesIxa());
+  timers->advance(5000);
+  EXPECT_EQ(workspace.sendingSeconds(), 0) << "a message between people runs no clock";
+  QCoro::waitFor(std::move(send));
+
+  const Json sent = teamRequests(QStringLiteral("team_send_message"))[0].json();
+  EXPECT_EQ(sent["message"], "hola equipo");
+  EXPECT_EQ(sent["invoke_ixa"], false);
+  EXPECT_FALSE(workspace.isSending());
+  EXPECT_EQ(TeamWorkspaceRules::messagesOf(workspace.resolvedOverview()).size(), 2);
+  EXPECT_EQ(adopted.size(), 1);
+}
+
+TEST_F(WorkspaceControllerTest, ACommandToTheAssistantRunsTheWorkingClock) {
+  TeamWorkspaceController& workspace = openLoaded();
+  workspace.setShowPurchaseForm(true);
+  backend.on(kBusiness, QStringLiteral("team_send_message"),
+             FakeReply::json({{"status", "ok"}, {"overview", overviewFor(1, 3)}}).withDelay(100));
+
+  QCoro::Task<void> send = workspace.sendMessage(QStringLiteral("@IXA ¿cuánto vendí hoy?"));
+  EXPECT_TRUE(workspace.sendingInvokesIxa());
+  EXPECT_FALSE(workspace.showPurchaseForm());
+  timers->advance(5000);
+  EXPECT_EQ(workspace.sendingSeconds(), 5);
+  EXPECT_EQ(workspace.sendingPhraseIndex(), 2);
+  QCoro::waitFor(std::move(send));
+
+  EXPECT_EQ(teamRequests(QStringLiteral("team_send_message"))[0].json()["invoke_ixa"], true);
+  EXPECT_FALSE(workspace.isSending());
+}
+
+TEST_F(WorkspaceControllerTest, AReactionMovesMineAtOnceAndTakesTheLatestReply) {
+  Json overview = overviewFor(1, 0);
+  overview["messages"] = Json::array({message(7, QStringLiteral("Listo"),
+                                              {{"reactions", {{"👍", {{"u4", "Ana"}}}, {"✅", {{"ixa", "IXA"}}}}}})});
+  answerTeam(QStringLiteral("team_overview"), FakeReply::json(overview));
+  TeamWorkspaceController& workspace = openLoaded();
+  const Json serverReactions = {{"🔥", {{"u4", "Ana"}}}};
+  backend.on(kBusiness, QStringLiteral("team_react_message"),
+             FakeReply::json({{"ok", true}, {"reactions", serverReactions}}).withDelay(50));
+  Json current = TeamWorkspaceRules::messagesOf(overview)[0];
+
+  QCoro::Task<void> react = workspace.toggleReaction(current, QStringLiteral("🔥"));
+  const Json shown = workspace.resolvedOverview()["messages"][0]["payload"]["reactions"];
+  EXPECT_FALSE(shown.contains("👍"));
+  EXPECT_EQ(shown["🔥"].size(), 1u);
+  EXPECT_TRUE(shown.contains("✅"));
+  QCoro::waitFor(std::move(react));
+
+  const Json applied = workspace.resolvedOverview()["messages"][0]["payload"]["reactions"];
+  EXPECT_EQ(applied, IxaAgentService::normalizeTeamReactions(serverReactions));
+  const Json sent = teamRequests(QStringLiteral("team_react_message")).last().json();
+  EXPECT_EQ(sent["emoji"], "🔥");
+  EXPECT_EQ(sent["message_id"], 7);
+}
+
+TEST_F(WorkspaceControllerTest, ATaskFromAMessageTakesItsFirstLineWithoutMarks) {
+  TeamWorkspaceController& workspace = openLoaded();
+  backend.on(kBusiness, QStringLiteral("team_save_task"),
+             FakeReply::json({{"ok", true}, {"overview", overviewFor(1, 1)}}));
+
+  QCoro::waitFor(workspace.createTaskFromMessage(message(9, QStringLiteral("**Llamar** a `Rolando` hoy\nsegunda línea"))));
+  QCoro::waitFor(workspace.createTaskFromMessage(message(10, QStringLiteral("** **\n``"))));
+
+  const QList<FakeRequest> saved = teamRequests(QStringLiteral("team_save_task"));
+  ASSERT_EQ(saved.size(), 1) << "a text of marks alone saves nothing";
+  EXPECT_EQ(saved[0].json()["title"], "Llamar a Rolando hoy");
+  EXPECT_EQ(saved[0].json()["source_message_id"], 9);
+  ASSERT_EQ(notices.size(), 1);
+  EXPECT_EQ(notices[0].text, "✅ Guardado en Pendientes: \"Llamar a Rolando hoy\"");
+  EXPECT_TRUE(notices[0].opensTasks);
+  EXPECT_EQ(notices[0].durationMs, 0);
+  EXPECT_EQ(adopted.size(), 1);
+}
+
+TEST_F(WorkspaceControllerTest, ADoubleClickOnConfirmIssuesOnceAndOtherPreviewsStayFree) {
+  TeamWorkspaceController& workspace = openLoaded();
+  backend.on(kBusiness, QStringLiteral("team_confirm_preview"),
+             FakeReply::json({{"ok", true}, {"message", "**F001-12** emitida"}, {"overview", overviewFor(1, 1)}})
+                 .withDelay(80));
+
+  QCoro::Task<void> first = workspace.confirmVoucherPreview(voucherMessage(31), false);
+  QCoro::Task<void> again = workspace.confirmVoucherPreview(voucherMessage(31), false);
+  QCoro::Task<void> other = workspace.confirmVoucherPreview(voucherMessage(32), true);
+  EXPECT_TRUE(workspace.isConfirming(31));
+  EXPECT_TRUE(workspace.isConfirming(32));
+  timers->advance(TeamWorkspaceController::kQuietRefreshMs);
+  QCoro::waitFor(std::move(first));
+  QCoro::waitFor(std::move(again));
+  QCoro::waitFor(std::move(other));
+
+  const QList<FakeRequest> sent = teamRequests(QStringLiteral("team_confirm_preview"));
+  ASSERT_EQ(sent.size(), 2);
+  EXPECT_EQ(sent[0].json()["message_id"], 31);
+  EXPECT_EQ(sent[0].json()["sale_prev_id"], 531);
+  EXPECT_EQ(sent[1].json()["message_id"], 32);
+  EXPECT_TRUE(teamRequests(QStringLiteral("team_overview")).isEmpty()) << "no quiet refresh while confirming";
+  EXPECT_FALSE(workspace.isConfirmingAny());
+  ASSERT_EQ(notices.size(), 2);
+  EXPECT_EQ(notices[0].text, "F001-12 emitida");
+  EXPECT_EQ(notices[0].color, QColor(0x05, 0x96, 0x69));
+  EXPECT_EQ(notices[1].color, QColor(0x47, 0x55, 0x69)) << "a cancellation in slate";
+}
+
+TEST_F(WorkspaceControllerTest, ARefusedConfirmationIsShownInRed) {
+  TeamWorkspaceController& workspace = openLoaded();
+  backend.on(kBusiness, QStringLiteral("team_confirm_preview"),
+             FakeReply::json({{"ok", false}, {"message", "La preventa venció."}}));
+
+  QCoro::waitFor(workspace.confirmVoucherPreview(voucherMessage(31), false));
+
+  ASSERT_EQ(notices.size(), 1);
+  EXPECT_EQ(notices[0].text, "La preventa venció.");
+  EXPECT_EQ(notices[0].color, QColor(0xDC, 0x26, 0x26));
+}

@@ -1,0 +1,75 @@
+// The workspace's rules over overview records: eye themes, task titles and the purchase form.
+#include <gtest/gtest.h>
+
+#include "screens/team/team_workspace_rules.h"
+
+namespace Rules = TeamWorkspaceRules;
+
+namespace {
+
+TEST(WorkspaceRules, AGroupsEyeThemeFallsBackByKey) {
+  const Rules::GroupEyeTheme colourOnly = Rules::groupEyeTheme({{"color_hex", "#A855F7"}, {"eye_glow_intensity", "3"}});
+  EXPECT_EQ(colourOnly.colorHex, "#A855F7");
+  EXPECT_DOUBLE_EQ(colourOnly.glow, 2.0);
+  const Rules::GroupEyeTheme cashier = Rules::groupEyeTheme({{"agent_persona", "cashier"}, {"eye_glow_intensity", "alto"}});
+  EXPECT_EQ(Rules::groupColor(cashier), QColor(0xFB, 0xBF, 0x24));
+  EXPECT_DOUBLE_EQ(cashier.glow, 1.15);
+  EXPECT_EQ(Rules::defaultExpressionForPersona(cashier.persona), "focused");
+  EXPECT_DOUBLE_EQ(Rules::groupEyeTheme({{"eye_glow_intensity", 0.2}}).glow, 0.5);
+}
+
+TEST(WorkspaceRules, ALongFirstLineIsCutToNinetyFiveUnits) {
+  const QString title = Rules::taskTitleFromMessage({{"message_text", QString(120, QLatin1Char('a')).toStdString() + "\nmás"}});
+  EXPECT_EQ(title.size(), 95);
+  EXPECT_TRUE(title.endsWith(QStringLiteral("...")));
+}
+
+TEST(WorkspaceRules, ReactionsKeepOnePerPerson) {
+  const Json mine = {{"👍", {{"u4", "Ana"}}}, {"✅", {{"ixa", "IXA"}}}};
+  const Json moved = Rules::toggledReactions(mine, "u4", "Ana", "🔥");
+  EXPECT_EQ(moved, Json({{"✅", {{"ixa", "IXA"}}}, {"🔥", {{"u4", "Ana"}}}}));
+  EXPECT_EQ(Rules::toggledReactions(moved, "u4", "Ana", "🔥"), Json({{"✅", {{"ixa", "IXA"}}}}));
+}
+
+struct PurchaseCase {
+  const char* name;
+  const char* supplier;
+  const char* number;
+  const char* total;
+  const char* error;  // empty: sent
+};
+
+class PurchaseForm : public testing::TestWithParam<PurchaseCase> {};
+
+TEST_P(PurchaseForm, ChecksItsEntriesInOrder) {
+  const PurchaseCase& c = GetParam();
+  const Rules::PurchaseRequest request = Rules::purchaseRequest(QString::fromUtf8(c.supplier), QString::fromUtf8(c.number),
+                                                                QString::fromUtf8(c.total), QStringLiteral("Insumos"));
+  EXPECT_EQ(request.error, QString::fromUtf8(c.error));
+  EXPECT_EQ(request.text.isEmpty(), !request.error.isEmpty());
+}
+
+const char* const kAmountError =
+    "Ingresa un importe válido entre S/ 0.10 y S/ 250,000.00 (no se permiten montos en cero ni negativos).";
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, PurchaseForm,
+    testing::Values(
+        PurchaseCase{"ShortSupplier", " AB ", "F001-1", "10", "Ingresa el nombre o razón social del proveedor (mínimo 3 caracteres)."},
+        PurchaseCase{"ShortNumber", "Serrata", "F1", "10", "Ingresa el número de comprobante de compra (ej. F001-4820)."},
+        PurchaseCase{"ZeroTotal", "Serrata", "F001-1", "0", kAmountError},
+        PurchaseCase{"TextTotal", "Serrata", "F001-1", "mucho", kAmountError},
+        PurchaseCase{"AboveTheCeiling", "Serrata", "F001-1", "250000.01", kAmountError},
+        PurchaseCase{"LowestAmount", "Serrata", "F001-1", "0,10", ""},
+        PurchaseCase{"HighestAmount", "Serrata", "F001-1", "250000", ""}),
+    [](const testing::TestParamInfo<PurchaseCase>& info) { return std::string(info.param.name); });
+
+TEST(WorkspaceRules, APurchaseIsSentAsACommandWithItsData) {
+  const Rules::PurchaseRequest request =
+      Rules::purchaseRequest(QStringLiteral(" Serrata "), QStringLiteral("F001-4820"), QStringLiteral("480"), QStringLiteral("Insumos"));
+  EXPECT_EQ(request.text, "@ixa aquí está un comprobante de compra de Serrata (F001-4820) por S/ 480.00, procésalo");
+  EXPECT_EQ(request.purchaseData,
+            Json({{"supplier_name", "Serrata"}, {"voucher_number", "F001-4820"}, {"description", "Insumos"}, {"total", 480.0}}));
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+// The workspace page drawn offscreen from an overview with one message per payload card. Set
+// TEAM_SHOT_DIR to keep pictures of each view in light and dark.
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "screens/team/team_workspace_screen.h"
+#include "workspace_fixture.h"
+
+namespace {
+
+Json ixaMessage(qint64 id, const char* text, Json payload) {
+  return {{"id", id}, {"sender_type", "ixa"}, {"sender_name", "IXA · Facturador Rápido"}, {"sender_role", "Facturación"},
+          {"agent_persona", "billing"}, {"created_at", "09:12"}, {"message_text", text}, {"credits_used", 1},
+          {"payload", payload}};
+}
+
+Json showcaseOverview() {
+  Json messages = Json::array();
+  messages.push_back({{"id", 1}, {"sender_type", "user"}, {"sender_name", "Zoila Campos"}, {"sender_role", "Caja"},
+                      {"created_at", "09:10"}, {"message_text", "<b>Hola</b> equipo, ¿cómo vamos?"},
+                      {"payload", {{"reactions", {{"👍", {{"u4", "Ana"}, {"u7", "Zoila"}}}, {"✅", {{"ixa", "IXA"}}}}}}}});
+  messages.push_back({{"id", 2}, {"sender_type", "user"}, {"sender_name", "Ana Ríos"}, {"sender_role", "Administrador"},
+                      {"created_at", "09:11"}, {"message_text", "@ixa factura a Inversiones Velcaro por 10 bolsas"}});
+  messages.push_back(ixaMessage(3, "Preparé la **vista previa**.",
+                                {{"card_type", "voucher_preview"},
+                                 {"work_trace", {{"delegated_from", {{"from_title", "IXA · Director General"}, {"to_title", "IXA · Facturador SUNAT"}}},
+                                                 {"steps", Json::array({{{"label", "Cliente verificado"}}, {{"label", "Esperando confirmación"}, {"status", "awaiting-approval"}}})}}},
+                                 {"voucher", {{"is_preview", true}, {"sale_prev_id", 77}, {"total", 280}, {"customer_name", "Inversiones Velcaro"},
+                                              {"customer_doc", "20123456789"},
+                                              {"items", Json::array({{{"qty", 10}, {"name", "Cemento 42.5 kg"}, {"subtotal", 280}}})}}}}));
+  messages.push_back(ixaMessage(4, "Ventas de hoy:",
+                                {{"card_type", "sales_ranking"}, {"sales_today", {{"sales_total", 1234.5}, {"sales_count", 7}}},
+                                 {"drawer_cash", 300}, {"seller_ranking", Json::array({{{"name", "Zoila"}, {"total", 900}, {"pct", 73}},
+                                                                                       {{"name", "Renato"}, {"total", 334.5}, {"pct", 27}}})},
+                                 {"recalled_memories", Json::array({{{"memory_text", "x"}}})}}));
+  messages.push_back(ixaMessage(5, "Cobro", {{"card_type", "payment_check"}, {"payment_check", {{"customer_name", "Rolando"}, {"total_pending", 80}}}}));
+  messages.push_back(ixaMessage(6, "Deudores", {{"card_type", "top_debtors_8am"},
+                                                {"top_debtors", {{"rows", Json::array({{{"name", "Rolando"}, {"debt", 80}}, {{"name", "Velcaro"}, {"debt", 45.5}}})}}},
+                                                {"report_doc", {{"title", "Deudores 8am"}, {"pdf_url", "https://x/d.pdf"}, {"csv_url", "https://x/d.csv"}}}}));
+  messages.push_back(ixaMessage(7, "Borrador", {{"card_type", "draft_card"}, {"draft", {{"customer_name", "Rolando"}, {"total_debt", 80}, {"body", "*Hola Rolando*, te recordamos S/ 80."}, {"mailto_url", "mailto:r@x"}}}}));
+  messages.push_back(ixaMessage(8, "¿Qué hago?", {{"card_type", "question_card"}, {"options", Json::array({{{"key", "A"}, {"label", "Emitir"}, {"cmd", "@ixa emite"}}, {{"key", "B"}, {"label", "Esperar"}}})}}));
+  messages.push_back(ixaMessage(9, "Pendientes", {{"card_type", "task_list"}, {"tasks", Json::array({{{"id", 1}, {"status", "done"}, {"title", "Llamar a Rolando"}}, {{"id", 2}, {"title", "Pedir cemento"}, {"assignee_name", "Renato"}}})}}));
+  messages.push_back(ixaMessage(10, "Notas", {{"card_type", "memory_card"}, {"memories", Json::array({{{"memory_text", "Velcaro paga los viernes"}}})}}));
+  messages.push_back(ixaMessage(11, "Compra", {{"card_type", "purchase_expense"}, {"purchase", {{"supplier_name", "Distribuidora Serrata"}, {"voucher_number", "F001-4820"}, {"total", 480}}}}));
+  messages.push_back(ixaMessage(12, "Relevo", {{"card_type", "cash_handover"}, {"sales_today", {{"sales_total", 1234.5}}}, {"drawer_cash", 300}, {"expenses_today", 40}}));
+  messages.push_back(ixaMessage(13, "Caja", {{"card_type", "cash_closed"}, {"cash_action", {{"closing_amount", 512.3}}}}));
+  messages.push_back(ixaMessage(14, "Error", {{"card_type", "validation_error"}, {"errors", Json::array({"El RUC no existe en SUNAT"})}}));
+  messages.push_back(ixaMessage(15, "Ayuda", {{"card_type", "help_guide"}, {"commands", Json::array({"@ixa ¿Cuánto vendimos hoy?", "@ixa redacta cobro"})}}));
+  messages.push_back(ixaMessage(16, "Emitida", {{"card_type", "voucher_emitted"}, {"voucher", {{"emitted", true}, {"emitted_number", "F001-120"}, {"total", 118}, {"confirmed_by", "Ana"}}}}));
+  return {{"status", "ok"},
+          {"active_group_id", 2},
+          {"current_user_id", 4},
+          {"is_team_admin", true},
+          {"tasks_summary", {{"open_total", 2}}},
+          {"groups", Json::array({{{"id", 1}, {"name", "General · Todo el Equipo"}, {"agent_persona", "chief"}, {"icon_emoji", "🌿"}},
+                                  {{"id", 2}, {"name", "Ventas y Facturación"}, {"agent_persona", "billing"}, {"icon_emoji", "🧾"}, {"name_style", "glass"}, {"auto_enabled", true}},
+                                  {{"id", 3}, {"name", "Compras"}, {"agent_persona", "purchases"}, {"access_mode", "selected"}, {"name_style", "gold"}}})},
+          {"ixa_personas", TeamWorkspaceRules::defaultOverview()["ixa_personas"]},
+          {"routines", Json::array({{{"id", 1}, {"is_active", 1}}})},
+          {"tasks", Json::array({{{"id", 1}, {"title", "Llamar a Rolando"}, {"status", "done"}},
+                                 {{"id", 2}, {"title", "Pedir cemento"}, {"status", "needs_input"}, {"assignee_name", "Renato"}},
+                                 {{"id", 3}, {"title", "Revisar caja"}, {"status", "working"}}})},
+          {"memories", Json::array({{{"id", 1}, {"memory_text", "Velcaro paga los viernes por BCP"}, {"created_by", "Ana"}, {"created_at", "hoy"}}})},
+          {"library_items", Json::array({{{"icon", "📄"}, {"title", "Ventas del día"}, {"subtitle", "PDF"}, {"time", "09:00"}, {"url", "https://x/v.pdf"}}})},
+          {"messages", messages}};
+}
+
+}  // namespace
+
+class WorkspaceScreenTest : public WorkspaceTest {
+ protected:
+  void SetUp() override {
+    WorkspaceTest::SetUp();
+    // Drawing the whole page takes longer than the shortened deadlines allow.
+    AppSettings::instance().overrideTimeoutScale(1.0);
+    answerTeam(QStringLiteral("team_overview"), FakeReply::json(showcaseOverview()));
+  }
+  void TearDown() override {
+    delete screen;
+    service().setDarkMode(false);
+    WorkspaceTest::TearDown();
+  }
+
+  void openScreen() {
+    TeamWorkspaceOptions options;
+    options.initialOverview = showcaseOverview();
+    screen = new TeamWorkspaceScreen(std::move(options), {});
+    screen->resize(900, 2600);
+    screen->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->controller()->isLoading(); }, 3000));
+    settle();
+  }
+
+  static void settle() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  }
+
+  void shot(const QString& name) {
+    const QString dir = qEnvironmentVariable("TEAM_SHOT_DIR");
+    settle();
+    if (dir.isEmpty()) return;
+    QTest::qWait(300);  // the view's fade-in
+    screen->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+  }
+
+  TeamWorkspaceScreen* screen = nullptr;
+};
+
+TEST_F(WorkspaceScreenTest, DrawsEveryViewAndTreatsTeamTextAsPlain) {
+  for (const bool dark : {false, true}) {
+    service().setDarkMode(dark);
+    openScreen();
+    const QString mode = dark ? QStringLiteral("dark") : QStringLiteral("light");
+    shot(QStringLiteral("chat_") + mode);
+    EXPECT_NE(screen->findChild<QPushButton*>(QStringLiteral("teamGroupPill_3")), nullptr);
+    EXPECT_NE(screen->findChild<QWidget*>(QStringLiteral("ixa_team_composer_mention_btn")), nullptr);
+    for (QLabel* label : screen->findChildren<QLabel*>()) EXPECT_EQ(label->textFormat(), Qt::PlainText);
+
+    screen->controller()->setShowPurchaseForm(true);
+    shot(QStringLiteral("composer_form_") + mode);
+    screen->setDrawerOpen(true);
+    shot(QStringLiteral("drawer_") + mode);
+    screen->setDrawerOpen(false);
+    for (const char* tab : {"tasks", "library", "memory"}) {
+      screen->controller()->openBoard(QString::fromLatin1(tab));
+      shot(QStringLiteral("board_") + QString::fromLatin1(tab) + QLatin1Char('_') + mode);
+    }
+    delete screen;
+    screen = nullptr;
+  }
+}
+
+TEST_F(WorkspaceScreenTest, AConfirmingPreviewDisablesOnlyItsOwnButtons) {
+  openScreen();
+  backend.on(kBusiness, QStringLiteral("team_confirm_preview"),
+             FakeReply::json({{"ok", true}, {"message", "Emitida"}}).withDelay(200));
+  QPushButton* confirm = nullptr;
+  for (QPushButton* button : screen->findChildren<QPushButton*>())
+    if (button->text() == QStringLiteral("✔ Confirmar y emitir (2 cr.)")) confirm = button;
+  ASSERT_NE(confirm, nullptr);
+
+  confirm->click();
+  settle();
+  int disabled = 0;
+  for (QPushButton* button : screen->findChildren<QPushButton*>())
+    if (!button->isEnabled() && (button->text().startsWith(QStringLiteral("✔ Confirmar")) || button->text() == QStringLiteral("Cancelar")))
+      ++disabled;
+  EXPECT_EQ(disabled, 2);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->controller()->isConfirmingAny(); }, 3000));
+  EXPECT_EQ(teamRequests(QStringLiteral("team_confirm_preview")).size(), 1);
+}
