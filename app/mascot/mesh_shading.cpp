@@ -57,7 +57,13 @@ struct Rotation {
 }  // namespace
 
 quint32 packArgb(double r, double g, double b) {
-  auto channel = [](double v) { return quint32(std::round(std::clamp(v, 0.0, 1.0) * 255)); };
+  // std::round without the library call: adding a half may round up in the last bit, which
+  // the comparison takes back.
+  auto channel = [](double v) {
+    const double scaled = std::clamp(v, 0.0, 1.0) * 255;
+    const auto rounded = quint32(scaled + 0.5);
+    return scaled < double(rounded) - 0.5 ? rounded - 1 : rounded;
+  };
   return 0xFF000000u | channel(r) << 16 | channel(g) << 8 | channel(b);
 }
 

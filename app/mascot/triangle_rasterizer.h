@@ -100,36 +100,34 @@ void TriangleRasterizer::forEachPixel(const GouraudTri& tri, const QRect& clip, 
   }
   auto ch = [](std::int32_t v) { return quint32(std::clamp(v >> 16, 0, 255)); };
 
-  // Per row, the span inside all three edges: each bound estimated through the edge's
-  // reciprocal step, then settled on the exact integer edge value.
-  auto floorOf = [](double v) {
-    const auto t = std::int64_t(v);
-    return t - (double(t) > v ? 1 : 0);
-  };
-  double reciprocal[3];
-  for (int k = 0; k < 3; ++k) reciprocal[k] = edges[k].stepX != 0 ? 1.0 / double(edges[k].stepX) : 0.0;
-  std::int64_t rowValue[3] = {edges[0].value, edges[1].value, edges[2].value};
+  // Per row, the span inside all three edges. Each edge's bound is walked from the previous
+  // row's on exact integer edge values: it moves by about the edge's slope, clamped to the box.
   const std::int64_t width = px1 - px0;
+  std::int64_t bound[3], boundValue[3];
+  for (int k = 0; k < 3; ++k) {
+    bound[k] = edges[k].stepX < 0 ? width : 0;
+    boundValue[k] = edges[k].value + edges[k].stepX * bound[k];
+  }
   for (int y = py0; y <= py1; ++y) {
     std::int64_t lo = 0, hi = width;
     for (int k = 0; k < 3; ++k) {
-      const std::int64_t step = edges[k].stepX, value = rowValue[k];
+      const std::int64_t step = edges[k].stepX;
+      std::int64_t& i = bound[k];
+      std::int64_t& value = boundValue[k];
       if (step > 0) {
-        // The first i with value + step i >= 0.
-        std::int64_t first = -floorOf(double(value) * reciprocal[k]);
-        if (value + step * (first - 1) >= 0) --first;
-        if (value + step * first < 0) ++first;
-        lo = std::max(lo, first);
+        // The first i in [0, width + 1] with value >= 0 (width + 1 when there is none).
+        while (value < 0 && i <= width) value += step, ++i;
+        while (i > 0 && value - step >= 0) value -= step, --i;
+        lo = std::max(lo, i);
       } else if (step < 0) {
-        // The last i with value + step i >= 0.
-        std::int64_t last = floorOf(-double(value) * reciprocal[k]);
-        if (value + step * (last + 1) >= 0) ++last;
-        if (value + step * last < 0) --last;
-        hi = std::min(hi, last);
+        // The last i in [-1, width] with value >= 0 (-1 when there is none).
+        while (value < 0 && i >= 0) value -= step, --i;
+        while (i < width && value + step >= 0) value += step, ++i;
+        hi = std::min(hi, i);
       } else if (value < 0) {
         hi = -1;
       }
-      rowValue[k] += edges[k].stepY;
+      value += edges[k].stepY;
     }
     if (lo > hi) continue;
     if constexpr (requires { visit.coveredSpan(y, 0, 0); }) {
