@@ -1,18 +1,11 @@
+#include "widgets/forms/document_fields.h"
 #include "widgets/forms/issued_voucher.h"
 
 #include "services/assistant/ixa_agent_service.h"
 #include "services/session/profile_service.h"
 #include "widgets/panel/dynamic_environment_cards_state.h"
 
-namespace {
-
-QString trimmedText(const Json& object, const char* key, const QString& fallback = {}) {
-  const Json* value = JsonValues::firstPresent(object, {key});
-  const QString text = value ? JsonValues::textForm(*value).trimmed() : QString();
-  return text.isEmpty() ? fallback : text;
-}
-
-}  // namespace
+using DocumentFields::trimmedText;
 
 IssuedVoucherDocument IssuedVoucherDocument::read(const Json& data, const QString& cardTitle,
                                                   const IssuerFallback& issuer) {
@@ -63,8 +56,7 @@ IssuedVoucherDocument IssuedVoucherDocument::read(const Json& data, const QStrin
   }
   const Json* saleId = JsonValues::firstPresent(map, {"sale_id"});
   document.saleId = saleId ? JsonValues::truncatedInteger(*saleId).value_or(0) : 0;
-  const auto enabled = map.find("email_enabled");
-  document.emailEnabled = !(enabled != map.end() && *enabled == false);
+  document.emailEnabled = DocumentFields::emailEnabled(map);
   document.senderEmail = trimmedText(map, "sender_email");
   return document;
 }

@@ -25,14 +25,9 @@ constexpr unsigned kGreenDeep = 0xFF1E7242;
 constexpr unsigned kAmber = 0xFFD97706;
 constexpr unsigned kViolet = 0xFF7C3AED;
 
+// The printed sheet's boxes have tighter corners than the forms'.
 QWidget* framed(const QColor& fill, const QColor& border, QLayout* content, const QString& objectName = {}) {
-  auto* box = new PanelBox({fill, {}, border, 1, 8, {}});
-  if (!objectName.isEmpty()) box->setObjectName(objectName);
-  auto* layout = new QVBoxLayout(box);
-  layout->setContentsMargins(10, 8, 10, 8);
-  layout->setSpacing(3);
-  layout->addLayout(content);
-  return box;
+  return FormLayout::framed(fill, border, content, objectName, 8);
 }
 
 QLabel* named(QLabel* label, const QString& objectName) {
@@ -118,7 +113,9 @@ QWidget* itemTable(const IssuedVoucherDocument& document, const PanelColors& col
   const QStringList headers{QStringLiteral("CANT."), QStringLiteral("U.M"), QString::fromUtf8("DESCRIPCIÓN"),
                             QStringLiteral("TOTAL")};
   for (int c = 0; c < headers.size(); ++c) {
-    grid->addWidget(FormText::line(headers[c], 9, 800, colors.secondary), 0, c, c == 3 ? Qt::AlignRight : Qt::AlignLeft);
+    QLabel* header = FormText::line(headers[c], 9, 800, colors.secondary);
+    header->setWordWrap(false);
+    grid->addWidget(header, 0, c, c == 3 ? Qt::AlignRight : Qt::AlignLeft);
   }
   for (int r = 0; r < document.items.size(); ++r) {
     const IssuedItem& item = document.items[r];

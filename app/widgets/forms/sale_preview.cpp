@@ -1,3 +1,4 @@
+#include "widgets/forms/document_fields.h"
 #include "widgets/forms/sale_preview.h"
 
 #include "core/number_text.h"
@@ -11,11 +12,7 @@ namespace {
 
 using SaleVoucher::commandValue;
 
-QString trimmedText(const Json& object, const char* key, const QString& fallback = {}) {
-  const Json* value = JsonValues::firstPresent(object, {key});
-  const QString text = value ? JsonValues::textForm(*value).trimmed() : QString();
-  return text.isEmpty() ? fallback : text;
-}
+using DocumentFields::trimmedText;
 
 const Json* firstItem(const Json& data) {
   const Json* items = JsonValues::arrayAt(data, "items");
@@ -76,8 +73,7 @@ SalePreviewDocument SalePreviewDocument::read(const Json& data, std::optional<qi
       document.items.append(item);
     }
   }
-  const auto enabled = map.find("email_enabled");
-  document.emailEnabled = !(enabled != map.end() && *enabled == false);
+  document.emailEnabled = DocumentFields::emailEnabled(map);
   document.senderEmail = trimmedText(map, "sender_email");
   return document;
 }

@@ -27,16 +27,6 @@ constexpr unsigned kGreen = 0xFF2A9D5C;
 constexpr unsigned kGreenDeep = 0xFF1E7242;
 constexpr unsigned kAmber = 0xFFD97706;
 
-QWidget* framed(const QColor& fill, const QColor& border, QLayout* content, const QString& objectName = {}) {
-  auto* box = new PanelBox({fill, {}, border, 1, 10, {}});
-  if (!objectName.isEmpty()) box->setObjectName(objectName);
-  auto* layout = new QVBoxLayout(box);
-  layout->setContentsMargins(10, 8, 10, 8);
-  layout->setSpacing(4);
-  layout->addLayout(content);
-  return box;
-}
-
 QLabel* named(QLabel* label, const QString& objectName) {
   label->setObjectName(objectName);
   return label;
@@ -49,7 +39,9 @@ QWidget* itemTable(const SalePreviewDocument& document, const PanelColors& color
   const QStringList headers{QStringLiteral("CANT."), QStringLiteral("PRODUCTO / SERVICIO"), QStringLiteral("P.UNIT"),
                             QStringLiteral("SUBTOTAL")};
   for (int c = 0; c < headers.size(); ++c) {
-    grid->addWidget(FormText::line(headers[c], 9, 800, colors.secondary), 0, c, c >= 2 ? Qt::AlignRight : Qt::AlignLeft);
+    QLabel* header = FormText::line(headers[c], 9, 800, colors.secondary);
+    header->setWordWrap(false);
+    grid->addWidget(header, 0, c, c >= 2 ? Qt::AlignRight : Qt::AlignLeft);
   }
   for (int r = 0; r < document.items.size(); ++r) {
     const PreviewItem& item = document.items[r];
@@ -60,7 +52,7 @@ QWidget* itemTable(const SalePreviewDocument& document, const PanelColors& color
                     Qt::AlignRight);
   }
   grid->setColumnStretch(1, 1);
-  QWidget* table = framed(Qt::transparent, PanelColors::alpha(colors.secondary, 0.3), grid, QStringLiteral("previewItems"));
+  QWidget* table = FormLayout::framed(Qt::transparent, PanelColors::alpha(colors.secondary, 0.3), grid, QStringLiteral("previewItems"));
   return table;
 }
 
@@ -97,7 +89,7 @@ QWidget* salePrevPreviewSection(const InsightCardModel& card, const OperationVie
   tagLayout->addWidget(FormText::line(document.docLabel + QStringLiteral(" (") + document.serie + QLatin1Char(')'), 9, 800,
                                       Qt::white));
   bannerRow->addWidget(tag);
-  column->addWidget(framed(PanelColors::alpha(amber, isDark ? 0.16 : 0.1), PanelColors::alpha(amber, 0.45), bannerRow));
+  column->addWidget(FormLayout::framed(PanelColors::alpha(amber, isDark ? 0.16 : 0.1), PanelColors::alpha(amber, 0.45), bannerRow));
 
   auto* customer = new QVBoxLayout;
   auto* customerTop = new QHBoxLayout;
@@ -117,7 +109,7 @@ QWidget* salePrevPreviewSection(const InsightCardModel& card, const OperationVie
   customer->addWidget(FormText::line(document.docTypeCustomer + QStringLiteral(": ") + document.document +
                                          QString::fromUtf8(" · SEDE: ") + document.establishment.toUpper(),
                                      9.5, 600, colors.secondary));
-  column->addWidget(framed(PanelColors::alpha(colors.secondary, 0.08), Qt::transparent, customer));
+  column->addWidget(FormLayout::framed(PanelColors::alpha(colors.secondary, 0.08), Qt::transparent, customer));
 
   column->addWidget(itemTable(document, colors));
 
@@ -141,7 +133,7 @@ QWidget* salePrevPreviewSection(const InsightCardModel& card, const OperationVie
   auto* totalBox = new QHBoxLayout;
   totalBox->addWidget(named(FormText::line(QStringLiteral("TOTAL: S/ ") + twoDecimals(document.total), 12.5, 900, green),
                             QStringLiteral("previewTotal")));
-  totals->addWidget(framed(PanelColors::alpha(green, 0.1), PanelColors::alpha(green, 0.4), totalBox), 0, Qt::AlignTop);
+  totals->addWidget(FormLayout::framed(PanelColors::alpha(green, 0.1), PanelColors::alpha(green, 0.4), totalBox), 0, Qt::AlignTop);
   column->addLayout(totals);
 
   auto* emailBox = new QVBoxLayout;
@@ -178,7 +170,7 @@ QWidget* salePrevPreviewSection(const InsightCardModel& card, const OperationVie
                                FormField::refocusAfterRebuild(view->findChild<QLineEdit*>(QStringLiteral("previewEmail")));
                              });
     emailBox->addWidget(field);
-    column->addWidget(framed(PanelColors::alpha(green, isDark ? 0.12 : 0.06), PanelColors::alpha(green, 0.35), emailBox,
+    column->addWidget(FormLayout::framed(PanelColors::alpha(green, isDark ? 0.12 : 0.06), PanelColors::alpha(green, 0.35), emailBox,
                              QStringLiteral("previewEmailBox")));
   } else {
     emailBox->addLayout(FormLayout::heading(
@@ -186,7 +178,7 @@ QWidget* salePrevPreviewSection(const InsightCardModel& card, const OperationVie
         QString::fromUtf8("El envío por correo Gmail no está habilitado en esta sede. Puedes activarlo en Korvalis Admin "
                           "(Configuración Gmail) o compartir el PDF por WhatsApp al emitir."),
         9.5, colors.secondary));
-    column->addWidget(framed(PanelColors::alpha(colors.secondary, 0.08), Qt::transparent, emailBox,
+    column->addWidget(FormLayout::framed(PanelColors::alpha(colors.secondary, 0.08), Qt::transparent, emailBox,
                              QStringLiteral("previewEmailNotice")));
   }
 

@@ -3,6 +3,7 @@
 // footer with the total and "Ver Vista Previa".
 #include "widgets/common/flow_layout.h"
 #include "widgets/forms/account_pickers.h"
+#include "widgets/forms/document_fields.h"
 #include "widgets/forms/form_actions.h"
 #include "widgets/forms/form_button.h"
 #include "widgets/forms/form_chip.h"
@@ -350,9 +351,8 @@ QWidget* interactiveVoucherBuilderSection(const InsightCardModel& card, const Op
                                                               QString::fromUtf8("Observación / Glosa (opcional)"), {}, {},
                                                               false, isDark}));
 
-  const bool emailEnabled = !(shown && shown->customerData && shown->customerData->is_object() &&
-                              shown->customerData->contains("email_enabled") &&
-                              (*shown->customerData)["email_enabled"] == false);
+  const bool emailEnabled =
+      !(shown && shown->customerData && shown->customerData->is_object()) || DocumentFields::emailEnabled(*shown->customerData);
   if (emailEnabled) {
     auto* emailRow = new QHBoxLayout;
     emailRow->setSpacing(8);
