@@ -9,6 +9,8 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -46,7 +48,7 @@ TEST(VoucherFlowTest, MainButtonRefusesABrokenRuleAndOtherwiseLeavesTheHubWithOn
   area.state.manualPanel = QStringLiteral("actions");
   area.state.docType = QStringLiteral("Factura");
   std::unique_ptr<QWidget> form(OperationViews::interactiveVoucherBuilderSection({}, area.context()));
-  EXPECT_NE(form->findChild<QWidget*>(QStringLiteral("voucherWarning")), nullptr);
+  EXPECT_FALSE(form->findChild<QWidget*>(QStringLiteral("voucherWarning"))->isHidden());
   button(form.get(), QStringLiteral("voucherPreview"))->click();
   EXPECT_TRUE(area.sent.isEmpty());
   EXPECT_TRUE(area.state.voucherError->startsWith(QStringLiteral("Normativa SUNAT: No se puede emitir Factura")));
@@ -56,7 +58,20 @@ TEST(VoucherFlowTest, MainButtonRefusesABrokenRuleAndOtherwiseLeavesTheHubWithOn
   SaleVoucher::customerEdited(area.state);
   area.state.modifyingPreview = true;
   form.reset(OperationViews::interactiveVoucherBuilderSection({}, area.context()));
-  EXPECT_EQ(form->findChild<QWidget*>(QStringLiteral("voucherWarning")), nullptr);
+  QWidget* warning = form->findChild<QWidget*>(QStringLiteral("voucherWarning"));
+  EXPECT_TRUE(warning->isHidden());
+  // Typing a price follows in place: the same field keeps every key, the total and warning follow.
+  auto* price = form->findChild<QLineEdit*>(QStringLiteral("voucherPrice"));
+  price->selectAll();
+  QTest::keyClicks(price, QStringLiteral("0,05"));
+  EXPECT_EQ(price->text(), QStringLiteral("0,05"));
+  EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("voucherTotal"))->text(), QStringLiteral("S/ 0.05"));
+  EXPECT_FALSE(warning->isHidden());
+  QTest::keyClick(price, Qt::Key_Backspace);
+  QTest::keyClick(price, Qt::Key_Backspace);
+  QTest::keyClicks(price, QStringLiteral("50"));
+  EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("voucherTotal"))->text(), QStringLiteral("S/ 0.50"));
+  EXPECT_TRUE(warning->isHidden());
   button(form.get(), QStringLiteral("voucherPreview"))->click();
   ASSERT_EQ(area.sent.size(), 1);
   EXPECT_TRUE(area.sent.first().startsWith(QStringLiteral("Prepara la vista previa de una Factura [VISTA_PREVIA_PREVENTA]")));

@@ -246,9 +246,10 @@ void startFresh(DynamicEnvironmentCardsState& state) {
   state.modifyingPreview = false;
 }
 
-void customerEdited(DynamicEnvironmentCardsState& state) {
+bool customerEdited(DynamicEnvironmentCardsState& state) {
   state.voucherError = std::nullopt;
-  if (state.docType == kQuotation) return;
+  if (state.docType == kQuotation) return false;
+  const QString before = state.docType;
   static const QRegularExpression ruc = EcmaPattern::compile(QStringLiteral("\\b(\\d{11})\\b"));
   static const QRegularExpression dni = EcmaPattern::compile(QStringLiteral("\\b(\\d{8})\\b"));
   const QString customer = state.voucherCustomerCtrl.trimmed();
@@ -262,6 +263,7 @@ void customerEdited(DynamicEnvironmentCardsState& state) {
              state.docType == kFactura) {
     state.docType = kNotaVenta;
   }
+  return state.docType != before;
 }
 
 void selectMethod(DynamicEnvironmentCardsState& state, const QString& method) {

@@ -55,7 +55,8 @@ void reconcile(DynamicEnvironmentCardsState& state, const VoucherAccounts& accou
 void startFresh(DynamicEnvironmentCardsState& state);
 
 // The customer input changed: the document kind follows a RUC, a DNI or a generic customer.
-void customerEdited(DynamicEnvironmentCardsState& state);
+// True when the kind changed.
+bool customerEdited(DynamicEnvironmentCardsState& state);
 void selectMethod(DynamicEnvironmentCardsState& state, const QString& method);
 void addYapeRow(DynamicEnvironmentCardsState& state, const QStringList& yapeChoices);
 

@@ -50,11 +50,29 @@ QWidget* tinted(QWidget* content, unsigned argb, bool isDark, const QString& obj
   return box;
 }
 
-// An edit that changes what the form shows redraws it, keeping the keyboard in the field.
-std::function<void(const QString&)> redraw(DynamicEnvironmentCardsState* state, QWidget* form, const QString& fieldName,
+// The figures that follow the typed amounts and customer, updated in place: a rebuild per keystroke
+// would drop the keys typed while it runs.
+void refreshFigures(QWidget* form, const DynamicEnvironmentCardsState& state) {
+  if (auto* total = form->findChild<QLabel*>(QStringLiteral("voucherTotal"))) {
+    total->setText(QStringLiteral("S/ ") + twoDecimals(SaleVoucher::total(state)));
+  }
+  if (auto* debt = form->findChild<QLabel*>(QStringLiteral("voucherPendingDebt"))) {
+    debt->setText(QStringLiteral("S/ ") + twoDecimals(SaleVoucher::pendingDebt(state)));
+  }
+  const std::optional<QString> warning = state.voucherError ? state.voucherError : SaleVoucher::sunatRuleMessage(state);
+  if (auto* text = form->findChild<QLabel*>(QStringLiteral("voucherWarningText"))) text->setText(warning.value_or(QString()));
+  if (auto* box = form->findChild<QWidget*>(QStringLiteral("voucherWarning"))) box->setVisible(warning.has_value());
+}
+
+// An edit refreshes the figures; one whose rule changed what else the form shows redraws it,
+// keeping the keyboard in the field.
+std::function<void(const QString&)> onEdit(DynamicEnvironmentCardsState* state, QWidget* form, const QString& fieldName,
                                            std::function<bool(DynamicEnvironmentCardsState&)> rule = {}) {
   return [state, form, fieldName, rule](const QString&) {
-    if (rule && !rule(*state)) return;
+    if (!rule || !rule(*state)) {
+      refreshFigures(form, *state);
+      return;
+    }
     state->notifyChanged();
     FormField::refocusAfterRebuild(form->findChild<QLineEdit*>(fieldName));
   };
@@ -191,7 +209,7 @@ QWidget* creditSection(DynamicEnvironmentCardsState* state, QWidget* form, bool 
   row->addWidget(FormField::build(state->creditAdvanceCtrl,
                                   {QStringLiteral("voucherCreditAdvance"), QStringLiteral("Adelanto hoy S/ (opc.)"),
                                    QStringLiteral("0.00"), {}, true, isDark},
-                                  redraw(state, form, QStringLiteral("voucherCreditAdvance"))),
+                                  onEdit(state, form, QStringLiteral("voucherCreditAdvance"))),
                  1);
   auto* debt = new PanelBox({PanelColors::alpha(amber, 0.14), {}, PanelColors::alpha(amber, 0.4), 1, 10, {}});
   auto* debtColumn = new QVBoxLayout(debt);
@@ -254,11 +272,8 @@ QWidget* interactiveVoucherBuilderSection(const InsightCardModel& card, const Op
   customerRow->addWidget(FormField::build(state->voucherCustomerCtrl,
                                           {QStringLiteral("voucherCustomer"), QStringLiteral("Cliente (Nombre o DNI / RUC)"),
                                            QStringLiteral("Cliente Varios o DNI/RUC"), {}, false, isDark},
-                                          redraw(state, form, QStringLiteral("voucherCustomer"),
-                                                 [](DynamicEnvironmentCardsState& s) {
-                                                   SaleVoucher::customerEdited(s);
-                                                   return true;
-                                                 })),
+                                          onEdit(state, form, QStringLiteral("voucherCustomer"),
+                                                 SaleVoucher::customerEdited)),
                          1);
   QWidget* addCustomer = FormButton::build({QStringLiteral("+ DNI/RUC"), QStringLiteral("voucherAddCustomer"),
                                             PanelIcon::personAdd, green, {}, true, true, isDark},
@@ -289,9 +304,7 @@ QWidget* interactiveVoucherBuilderSection(const InsightCardModel& card, const Op
                                       quotation ? QStringLiteral("Producto o Servicio a cotizar")
                                                 : QStringLiteral("Producto o Servicio a facturar"),
                                       {}, {}, false, isDark},
-                                     // Only the catalogue chips' marks follow the product's text.
-                                     products.isEmpty() ? std::function<void(const QString&)>{}
-                                                        : redraw(state, form, QStringLiteral("voucherProduct"))));
+                                     {}));
 
   auto* quantityRow = new QHBoxLayout;
   quantityRow->setSpacing(6);
@@ -316,7 +329,7 @@ QWidget* interactiveVoucherBuilderSection(const InsightCardModel& card, const Op
   quantityRow->addWidget(FormField::build(state->priceCtrl,
                                           {QStringLiteral("voucherPrice"), QStringLiteral("Precio Unit. (S/)"),
                                            QStringLiteral("0.00"), {}, true, isDark},
-                                          redraw(state, form, QStringLiteral("voucherPrice"))),
+                                          onEdit(state, form, QStringLiteral("voucherPrice"))),
                          1);
   column->addLayout(quantityRow);
 
@@ -363,7 +376,7 @@ QWidget* interactiveVoucherBuilderSection(const InsightCardModel& card, const Op
                                          {QStringLiteral("voucherEmail"),
                                           QStringLiteral("Correo del cliente (opcional, para enviar comprobante)"),
                                           QStringLiteral("cliente@ejemplo.pe"), {}, false, isDark},
-                                         redraw(state, form, QStringLiteral("voucherEmail"),
+                                         onEdit(state, form, QStringLiteral("voucherEmail"),
                                                 [](DynamicEnvironmentCardsState& s) {
                                                   const bool wanted = s.emailCtrl.trimmed().contains(QLatin1Char('@'));
                                                   if (wanted == s.sendEmail) return false;
@@ -374,14 +387,16 @@ QWidget* interactiveVoucherBuilderSection(const InsightCardModel& card, const Op
     column->addLayout(emailRow);
   }
 
-  const std::optional<QString> warning = state->voucherError ? state->voucherError : SaleVoucher::sunatRuleMessage(*state);
-  if (warning) {
+  {
     const QColor red = QColor::fromRgba(kRed);
     auto* box = new PanelBox({PanelColors::alpha(red, isDark ? 0.16 : 0.08), {}, PanelColors::alpha(red, 0.5), 1, 10, {}});
     box->setObjectName(QStringLiteral("voucherWarning"));
-    auto* boxLayout = new QVBoxLayout(box);
-    boxLayout->setContentsMargins(10, 8, 10, 8);
-    boxLayout->addLayout(FormLayout::heading(PanelIcon::bellRinging, red, *warning, 10.5, red));
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(10, 8, 10, 8);
+    row->setSpacing(6);
+    row->addWidget(new PanelIconView(PanelIcon::bellRinging, red, 15), 0, Qt::AlignTop);
+    row->addWidget(FormText::line({}, 10.5, 800, red), 1);
+    row->itemAt(1)->widget()->setObjectName(QStringLiteral("voucherWarningText"));
     column->addWidget(box);
   }
 
@@ -420,6 +435,7 @@ QWidget* interactiveVoucherBuilderSection(const InsightCardModel& card, const Op
                                         FormActions::leavePanelAndSend(*state, *controller, *outcome.command);
                                       }));
   column->addLayout(footer);
+  refreshFigures(form, *state);
   return form;
 }
 
