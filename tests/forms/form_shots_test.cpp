@@ -113,6 +113,62 @@ INSTANTIATE_TEST_SUITE_P(
                                       "address":"Av. Arequipa 1234, Lince, Lima - una dirección larga para ver el corte en dos líneas con puntos suspensivos al final",
                                       "establishment":"Sede Central"})"),
                        c);
+                 }},
+        ShotCase{"voucher_defaults", [](DynamicEnvironmentCardsState&) {},
+                 [](const OperationViewContext& c) { return OperationViews::interactiveVoucherBuilderSection({}, c); }},
+        ShotCase{"voucher_yape_warning",
+                 [](DynamicEnvironmentCardsState& s) {
+                   s.docType = QStringLiteral("Factura");
+                   s.paymentMethod = QStringLiteral("Yape");
+                   s.quantity = 3;
+                   s.voucherYapeRows = {YapeRow{{}, "200.00", {}}, YapeRow{{}, "100.00", QStringLiteral("Luis")}};
+                   s.emailCtrl = QStringLiteral("ana@correo.pe");
+                   s.sendEmail = true;
+                   s.modifyingPreview = true;
+                 },
+                 [](const OperationViewContext& c) {
+                   InsightCardModel card;
+                   card.id = QStringLiteral("c");
+                   card.customerData = Json::parse(R"({"status":"builder","catalog_products":[{"name":"Polo","price":35},
+                       {"name":"Gorra","price":"12.5"},{"name":"Servicio / Producto Comercial","price":100}],
+                       "yape_accounts":[{"label":"Bodega Ana"},{"label":"Caja 2"}]})");
+                   return OperationViews::interactiveVoucherBuilderSection(card, c);
+                 }},
+        ShotCase{"voucher_credit",
+                 [](DynamicEnvironmentCardsState& s) {
+                   s.paymentMethod = QStringLiteral("Crédito (No paga)");
+                   s.creditAdvanceCtrl = QStringLiteral("30");
+                 },
+                 [](const OperationViewContext& c) { return OperationViews::interactiveVoucherBuilderSection({}, c); }},
+        ShotCase{"sale_preview",
+                 [](DynamicEnvironmentCardsState& s) { s.emailCtrl = QStringLiteral("ana@correo.pe"); s.sendEmail = true; },
+                 [](const OperationViewContext& c) {
+                   InsightCardModel card;
+                   card.id = QStringLiteral("c");
+                   card.customerData = Json::parse(R"({"status":"preview","sale_prev_id":57,"doc_type":"boleta",
+                       "name":"Ana Soto","document":"45678912","payment_condition":"CRÉDITO","payment_method":"YAPE",
+                       "total":45,"pending_amount":15,"observation":"Entregar el lunes","sender_email":"ventas@bodega.pe",
+                       "items":[{"name":"Polo","quantity":2.5,"price":14},{"name":"Gorra","quantity":1,"price":10}]})");
+                   return OperationViews::salePrevPreviewSection(card, c);
+                 }},
+        ShotCase{"issued_receipt",
+                 [](DynamicEnvironmentCardsState& s) {
+                   s.emailSent = true;
+                   s.emailStatusMessage = QStringLiteral("Comprobante enviado por correo a ana@correo.pe ✅");
+                 },
+                 [](const OperationViewContext& c) {
+                   InsightCardModel card;
+                   card.id = QStringLiteral("c");
+                   card.title = QStringLiteral("b001-00000231");
+                   card.voucherData = Json::parse(R"({"company_ruc":"20601234567","company_name":"Minimarket Los Andes S.A.C.",
+                       "company_trade_name":"Bodega Los Andes","establishment_address":"Av. Los Incas 123, Cusco",
+                       "doc_type":"boleta","doc_type_title":"Boleta de Venta Electrónica","customer_name":"Ana Soto",
+                       "customer_doc":"45678912","date_issue":"2026-12-14","time_issue":"17:20:45","seller_name":"Luis",
+                       "payment_method":"YAPE + EFECTIVO","total":45,"observation":"Entregar el lunes",
+                       "payments":[{"label":"Yape","amount":30},{"method":"Efectivo","amount":15}],
+                       "items":[{"name":"Polo","quantity":2.5,"price":14},{"name":"Gorra","quantity":1,"price":10,"unit_code":"ZZ"}],
+                       "sale_id":231})");
+                   return OperationViews::officialVoucherPreview(card, c);
                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -122,7 +122,10 @@ FakeReply StandIn::agentChat(const FakeRequest& request) const {
   const Json body = request.json();
   const Json* context = JsonValues::objectAt(body, "context");
   const QString establishment = context ? JsonValues::text(*context, {"establishment"}) : QString();
-  if (auto reply = formsReply(JsonValues::text(body, {"message"}), establishment)) return FakeReply::json(*reply);
+  // The typed command as sent: "message" may carry the running conversation before it.
+  if (auto reply = formsReply(JsonValues::text(body, {"raw_message", "message"}), establishment)) {
+    return FakeReply::json(*reply);
+  }
   return FakeReply::json(StandInChat::reply(JsonValues::text(body, {"raw_message", "message"}),
                                             JsonValues::integer(body, {"establishment_id"}, 0), establishment));
 }

@@ -6,7 +6,146 @@
 
 #include <QRegularExpression>
 
+namespace {
+
+struct SaleLine {
+  QString customer;
+  QString document;
+  qint64 quantity = 1;
+  QString product;
+  double price = 0;
+  QString observation;
+};
+
+// "Ana Soto (45678912)" -> name and document.
+void splitCustomer(const QString& text, SaleLine& line) {
+  static const QRegularExpression withDocument = EcmaPattern::compile(QStringLiteral("^(.*?) \\(([A-Za-z0-9\\-]+)\\)$"));
+  const QRegularExpressionMatch match = withDocument.match(text);
+  line.customer = match.hasMatch() ? match.captured(1) : text;
+  line.document = match.hasMatch() ? match.captured(2) : QStringLiteral("-");
+}
+
+QString docCode(const QString& kind) {
+  const QString lower = kind.toLower();
+  if (lower.startsWith(QStringLiteral("cotiz"))) return QStringLiteral("cotizacion");
+  if (lower.startsWith(QStringLiteral("factura"))) return QStringLiteral("factura");
+  if (lower.startsWith(QStringLiteral("boleta"))) return QStringLiteral("boleta");
+  return QStringLiteral("nota_venta");
+}
+
+Json itemsOf(const SaleLine& line) {
+  return Json::array({{{"name", line.product.toStdString()},
+                       {"quantity", line.quantity},
+                       {"price", line.price},
+                       {"subtotal", line.price * double(line.quantity)}}});
+}
+
+std::string paymentMethodOf(const QString& clause) {
+  if (clause.startsWith(QString::fromUtf8("al crédito"))) return "CRÉDITO";
+  QString method = clause;
+  method.remove(QStringLiteral("pagado con "));
+  return method.section(QLatin1Char(' '), 0, 0).toUpper().toStdString();
+}
+
+// The pre-sale preview command: a preview card numbered as asked, or with the next number.
+std::optional<Json> previewReply(const QString& message) {
+  static const QRegularExpression command = EcmaPattern::compile(QString::fromUtf8(
+      "^Prepara la vista previa de una (.+?) \\[VISTA_PREVIA_PREVENTA(?: sale_prev_id=(\\d+))?\\] para el cliente (.+?) "
+      "por (\\d+) unidad de (.+?) con precio unitario S/ (\\d+\\.\\d{2})(?: (pagado con .+?|al crédito .+?))?"
+      "(?: correo: (\\S+)( enviar_correo_si)?)?(?: observacion: (.+))?$"));
+  static qint64 nextPreSale = 140;
+  const QRegularExpressionMatch match = command.match(message.trimmed());
+  if (!match.hasMatch()) return std::nullopt;
+  SaleLine line;
+  splitCustomer(match.captured(3), line);
+  line.quantity = match.captured(4).toLongLong();
+  line.product = match.captured(5);
+  line.price = JsonValues::parseDouble(match.captured(6)).value_or(0);
+  const QString code = docCode(match.captured(1));
+  const qint64 number = match.captured(2).isEmpty() ? ++nextPreSale : match.captured(2).toLongLong();
+  const double total = line.price * double(line.quantity);
+  const bool credit = match.captured(7).startsWith(QString::fromUtf8("al crédito"));
+  Json data = {{"status", "preview"},
+               {"sale_prev_id", number},
+               {"doc_type", code.toStdString()},
+               {"name", line.customer.toStdString()},
+               {"document", line.document.toStdString()},
+               {"payment_condition", credit ? "CRÉDITO" : "CONTADO"},
+               {"total", total},
+               {"pending_amount", credit ? total : 0.0},
+               {"items", itemsOf(line)},
+               {"sender_email", "ventas@minimarketlosandes.pe"}};
+  if (code != QLatin1String("cotizacion")) data["payment_method"] = paymentMethodOf(match.captured(7));
+  if (!match.captured(8).isEmpty()) data["customer_email"] = match.captured(8).toStdString();
+  data["send_email"] = !match.captured(9).isEmpty();
+  if (!match.captured(10).isEmpty()) data["observation"] = match.captured(10).toStdString();
+  const QString reply = QString::fromUtf8("Aquí tienes la vista previa de la preventa #%1. Revísala y confírmala para emitir.")
+                            .arg(number);
+  return Json{{"status", "ok"},
+              {"reply", reply.toStdString()},
+              {"cards", Json::array({{{"type", "kpi"}, {"title", "Vista previa"}, {"customer_data", data}}})}};
+}
+
+// The confirm command: the issued document of that pre-sale.
+std::optional<Json> issueReply(const QString& message, const QString& establishmentName) {
+  static const QRegularExpression command = EcmaPattern::compile(QString::fromUtf8(
+      "^\\[CONFIRMAR_EMISION_PREVENTA(?: sale_prev_id=(\\d+))?\\] Confirmo la vista previa: emite ahora una (.+?) "
+      "para el cliente (.+?) por (\\d+) unidad de (.+?) con precio unitario S/ (\\d+\\.\\d{2}) pagado con (.+?)"
+      "(?: enviar_correo_si al correo (\\S+)| correo: (\\S+))?(?: observacion: (.+))?$"));
+  static qint64 nextSale = 230;
+  const QRegularExpressionMatch match = command.match(message.trimmed());
+  if (!match.hasMatch()) return std::nullopt;
+  SaleLine line;
+  splitCustomer(match.captured(3), line);
+  line.quantity = match.captured(4).toLongLong();
+  line.product = match.captured(5);
+  line.price = JsonValues::parseDouble(match.captured(6)).value_or(0);
+  const QString code = docCode(match.captured(2));
+  const qint64 saleId = ++nextSale;
+  const QString series = code == QLatin1String("factura") ? QStringLiteral("F001")
+                         : code == QLatin1String("boleta") ? QStringLiteral("B001")
+                         : code == QLatin1String("cotizacion") ? QStringLiteral("C001")
+                                                               : QStringLiteral("NV01");
+  const QString number = series + QStringLiteral("-%1").arg(saleId, 8, 10, QLatin1Char('0'));
+  const double total = line.price * double(line.quantity);
+  const QString mailed = match.captured(8);
+  Json voucher = {{"company_ruc", "20601234567"},
+                  {"company_name", "Minimarket Los Andes S.A.C."},
+                  {"company_trade_name", establishmentName.isEmpty() ? "Sede Principal" : establishmentName.toStdString()},
+                  {"establishment_address", "Av. Los Incas 123, Cusco"},
+                  {"doc_type", code.toStdString()},
+                  {"doc_type_title", match.captured(2).toUpper().toStdString()},
+                  {"document_number", number.toStdString()},
+                  {"customer_name", line.customer.toStdString()},
+                  {"customer_doc_label", line.document.size() == 11 ? "RUC" : "DNI"},
+                  {"customer_doc", line.document.toStdString()},
+                  {"date_issue", "2026-12-14"},
+                  {"time_issue", "17:20:45"},
+                  {"seller_name", "Caja 1"},
+                  {"payment_method", match.captured(7).toStdString()},
+                  {"total", total},
+                  {"items", itemsOf(line)},
+                  {"sale_id", saleId},
+                  {"sender_email", "ventas@minimarketlosandes.pe"}};
+  if (!mailed.isEmpty()) {
+    voucher["customer_email"] = mailed.toStdString();
+    voucher["email_sent"] = true;
+  } else if (!match.captured(9).isEmpty()) {
+    voucher["customer_email"] = match.captured(9).toStdString();
+  }
+  if (!match.captured(10).isEmpty()) voucher["observation"] = match.captured(10).toStdString();
+  const QString reply = QString::fromUtf8("Listo, emití %1 por %2.").arg(number, NumberText::money(total));
+  return Json{{"status", "ok"},
+              {"reply", reply.toStdString()},
+              {"cards", Json::array({{{"type", "document"}, {"title", number.toStdString()}, {"total", total},
+                                      {"voucher", voucher}}})}};
+}
+
+}  // namespace
+
 std::optional<Json> StandIn::formsReply(const QString& message, const QString& establishmentName) {
+  if (auto preview = previewReply(message)) return preview;
+  if (auto issued = issueReply(message, establishmentName)) return issued;
   static const QRegularExpression openCash = EcmaPattern::compile(QStringLiteral("^Abre mi caja con S/ (\\d+\\.\\d{2})$"));
   const QRegularExpressionMatch match = openCash.match(message.trimmed());
   if (!match.hasMatch()) return std::nullopt;

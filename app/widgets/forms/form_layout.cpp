@@ -26,4 +26,14 @@ QHBoxLayout* heading(PanelIcon icon, const QColor& iconColor, const QString& tex
   return row;
 }
 
+QWidget* framed(const QColor& fill, const QColor& border, QLayout* content, const QString& objectName, double radius) {
+  auto* box = new PanelBox({fill, {}, border, 1, radius, {}});
+  if (!objectName.isEmpty()) box->setObjectName(objectName);
+  auto* layout = new QVBoxLayout(box);
+  layout->setContentsMargins(10, 8, 10, 8);
+  layout->setSpacing(4);
+  layout->addLayout(content);
+  return box;
+}
+
 }  // namespace FormLayout

@@ -1,11 +1,13 @@
 #pragma once
-// Layout pieces of the operation forms: a bare column and a heading line with a leading symbol.
+// Layout pieces of the operation forms: a bare column, a heading line with a leading symbol and a
+// framed box.
 #include "widgets/panel/panel_icons.h"
 
 #include <QColor>
 #include <QString>
 
 class QHBoxLayout;
+class QLayout;
 class QVBoxLayout;
 class QWidget;
 
@@ -16,5 +18,9 @@ QVBoxLayout* column(QWidget* host, int spacing);
 // Symbol and a wrapping text line; `trailing` (optional) at the right end.
 QHBoxLayout* heading(PanelIcon icon, const QColor& iconColor, const QString& text, double size, const QColor& textColor,
                      QWidget* trailing = nullptr);
+
+// A rounded box with a fill and a border around `content`.
+QWidget* framed(const QColor& fill, const QColor& border, QLayout* content, const QString& objectName = {},
+                double radius = 10);
 
 }  // namespace FormLayout

@@ -1,6 +1,7 @@
 // The operations hub: header, the five quick tabs, and either the presets ranked for the user's
 // profile or the pinned tab's form.
 #include "services/session/profile_service.h"
+#include "widgets/forms/sale_voucher.h"
 #include "widgets/forms/form_layout.h"
 #include "widgets/forms/form_text.h"
 #include "widgets/forms/hub_presets.h"
@@ -69,6 +70,7 @@ QWidget* quickTab(const HubQuickTab& tab, bool selected, bool wasSelected, Dynam
   auto* button = new PanelTapTarget(look, [state, id = tab.id] {
     state->actionTab = id;
     state->actionPinned = true;
+    if (id == QLatin1String("voucher")) SaleVoucher::startFresh(*state);
     state->notifyChanged();
   });
   button->setObjectName(QStringLiteral("hubTab_") + tab.id);
@@ -97,6 +99,7 @@ QWidget* presetRow(const HubPreset& preset, bool first, DynamicEnvironmentCardsS
                                   first ? 1.4 : 1.0, 12, {}},
                                  [state, preset] {
                                    state->actionTab = preset.tab;
+                                   if (preset.tab == QLatin1String("voucher")) SaleVoucher::startFresh(*state);
                                    if (preset.docType) state->docType = *preset.docType;
                                    state->actionPinned = true;
                                    state->notifyChanged();

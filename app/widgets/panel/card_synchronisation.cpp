@@ -212,6 +212,14 @@ void applyVoucherData(DynamicEnvironmentCardsState& state, const Json& data) {
         message.isEmpty() ? QStringLiteral("Comprobante enviado por correo a ") + email + QString::fromUtf8(" ✅")
                           : message;
   }
+  // An answer that came back while another document was shown belongs to this one.
+  const Json* saleId = JsonValues::firstPresent(data, {"sale_id"});
+  state.emailSaleId = saleId ? JsonValues::truncatedInteger(*saleId).value_or(0) : 0;
+  if (const auto outcome = state.emailOutcomes.constFind(*state.emailSaleId); outcome != state.emailOutcomes.cend()) {
+    state.emailSent = outcome->sent;
+    state.emailStatusMessage = outcome->message;
+    state.emailOutcomes.erase(outcome);
+  }
 }
 
 QString viewTabFor(bool conversational, const QString& query, bool hasChart, bool hasTable, bool hasReplyText,
@@ -289,6 +297,9 @@ std::optional<QString> apply(DynamicEnvironmentCardsState& state, const Inputs& 
     state.modifyingPreview = false;
     state.emailStatusMessage = std::nullopt;
     state.emailSent = false;
+    state.emailSending = false;
+    state.emailSaleId = std::nullopt;
+    state.confirmPending = false;
     state.voucherError = std::nullopt;
     if (card.voucherData && card.voucherData->is_object()) applyVoucherData(state, *card.voucherData);
 

@@ -6,6 +6,7 @@
 #include "widgets/charts/chart_panel_state.h"
 #include "widgets/panel/panel_animation.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <optional>
@@ -17,6 +18,12 @@ struct YapeRow {
   QString account{};
   QString amountCtrl = QStringLiteral("100.00");
   QString refCtrl{};
+};
+
+// The answer of a voucher e-mail request, kept for its document while another one is shown.
+struct EmailOutcome {
+  bool sent = false;
+  QString message{};
 };
 
 class DynamicEnvironmentCardsState : public QObject {
@@ -60,6 +67,13 @@ class DynamicEnvironmentCardsState : public QObject {
   bool emailSending = false;
   std::optional<QString> emailStatusMessage{};
   bool emailSent = false;
+  // The sale id of the issued document the e-mail fields describe (none while no receipt is shown),
+  // and the answers that came back for other documents, applied when those are shown again.
+  std::optional<qint64> emailSaleId{};
+  QHash<qint64, EmailOutcome> emailOutcomes{};
+  // The pre-sale confirmation is on its way: set by the press, cleared by the answer's card or
+  // the end of the turn, so a document is issued once.
+  bool confirmPending = false;
   std::optional<QString> voucherError{};
   QList<YapeRow> voucherYapeRows{YapeRow{}};
   std::optional<QString> voucherPlinAccount{};

@@ -1,5 +1,7 @@
 #include "widgets/panel/response_area_controller.h"
 
+#include "widgets/forms/sale_voucher.h"
+
 #include "widgets/panel/dynamic_environment_cards_state.h"
 
 ResponseAreaController::ResponseAreaController(DynamicEnvironmentCardsState& state, ResponseAreaHooks hooks)
@@ -38,6 +40,8 @@ void ResponseAreaController::setInputs(DynamicEnvironmentInputs inputs) {
   const DynamicEnvironmentInputs previous = std::exchange(_inputs, std::move(inputs));
   const DynamicEnvironmentInputs& current = _inputs;
   const bool versionChanged = current.replyVersion != previous.replyVersion;
+  // The turn that carried a pre-sale confirmation ended, answered or failed.
+  if (previous.isProcessing && !current.isProcessing) _state.confirmPending = false;
 
   if (current.card && (current.card != previous.card || versionChanged) && _hooks.syncCard) {
     _hooks.syncCard(*current.card, versionChanged);
@@ -127,6 +131,9 @@ void ResponseAreaController::openManualComposer(const QString& key, const std::o
   } else {
     _state.dockTab = QStringLiteral("hacer");
     _state.manualPanel = QStringLiteral("actions");
+    if (key == QLatin1String("voucher") || initialActionTab == QLatin1String("voucher")) {
+      SaleVoucher::startFresh(_state);
+    }
     if (key == QLatin1String("voucher")) {
       _state.actionTab = QStringLiteral("voucher");
       _state.actionPinned = true;

@@ -1,0 +1,148 @@
+#include "widgets/forms/document_fields.h"
+#include "widgets/forms/sale_preview.h"
+
+#include "core/number_text.h"
+#include "widgets/forms/command_values.h"
+#include "widgets/forms/sale_voucher.h"
+#include "widgets/panel/dynamic_environment_cards_state.h"
+
+#include <cmath>
+
+namespace {
+
+using SaleVoucher::commandValue;
+
+using DocumentFields::trimmedText;
+
+const Json* firstItem(const Json& data) {
+  const Json* items = JsonValues::arrayAt(data, "items");
+  if (!items) return nullptr;
+  for (const Json& item : *items) {
+    if (item.is_object()) return &item;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+SalePreviewDocument SalePreviewDocument::read(const Json& data, std::optional<qint64> keptNumber,
+                                              const QString& establishment) {
+  const Json empty = Json::object();
+  const Json& map = data.is_object() ? data : empty;
+  SalePreviewDocument document;
+  const Json* number = JsonValues::firstPresent(map, {"sale_prev_id"});
+  const std::optional<qint64> cardNumber = number ? JsonValues::truncatedInteger(*number) : std::nullopt;
+  document.number = cardNumber ? cardNumber : keptNumber;
+
+  const QString code = trimmedText(map, "doc_type", QStringLiteral("nota_venta")).toLower();
+  document.quotation = code == QLatin1String("cotizacion");
+  QString label = QStringLiteral("Nota de Venta");
+  QString serie = QStringLiteral("NV01");
+  if (document.quotation) {
+    label = QString::fromUtf8("Cotización");
+    serie = QStringLiteral("C001");
+  } else if (code == QLatin1String("factura")) {
+    label = QString::fromUtf8("Factura Electrónica");
+    serie = QStringLiteral("F001");
+  } else if (code == QLatin1String("boleta")) {
+    label = QStringLiteral("Boleta de Venta");
+    serie = QStringLiteral("B001");
+  }
+  document.docLabel = trimmedText(map, "doc_label", label);
+  document.serie = trimmedText(map, "serie", serie);
+  document.name = trimmedText(map, "name", QStringLiteral("CLIENTES VARIOS"));
+  document.document = trimmedText(map, "document", QStringLiteral("-"));
+  document.docTypeCustomer =
+      trimmedText(map, "doc_type_customer", document.document.size() == 11 ? QStringLiteral("RUC") : QStringLiteral("DNI"));
+  document.establishment = trimmedText(map, "establishment", establishment);
+  document.paymentCondition = trimmedText(
+      map, "payment_condition", document.quotation ? QString::fromUtf8("COTIZACIÓN (PROFORMA)") : QStringLiteral("CONTADO"));
+  document.paymentMethod = trimmedText(
+      map, "payment_method", document.quotation ? QStringLiteral("PROFORMA COMERCIAL") : QStringLiteral("EFECTIVO"));
+  document.observation = trimmedText(map, "observation");
+  document.total = JsonValues::number(map, {"total"}, 0);
+  document.pending = JsonValues::number(map, {"pending_amount"}, 0);
+  if (const Json* items = JsonValues::arrayAt(map, "items")) {
+    for (const Json& entry : *items) {
+      if (!entry.is_object()) continue;
+      PreviewItem item;
+      item.name = JsonValues::text(entry, {"name"});
+      item.quantity = JsonValues::number(entry, {"quantity"}, 1);
+      item.price = JsonValues::number(entry, {"price"}, 0);
+      item.subtotal = JsonValues::number(entry, {"subtotal"}, item.quantity * item.price);
+      document.items.append(item);
+    }
+  }
+  document.emailEnabled = DocumentFields::emailEnabled(map);
+  document.senderEmail = trimmedText(map, "sender_email");
+  return document;
+}
+
+QString SalePreviewDocument::numberLabel() const {
+  if (!number || *number == 0) return QStringLiteral("BORRADOR");
+  return QLatin1Char('#') + QString::number(*number);
+}
+
+namespace SalePreview {
+
+QString quantityText(double quantity) {
+  return NumberText::fixed(quantity, quantity == std::floor(quantity) ? 0 : 2);
+}
+
+void toggleEmail(DynamicEnvironmentCardsState& state) { state.sendEmail = !state.sendEmail; }
+
+bool emailEdited(DynamicEnvironmentCardsState& state) {
+  if (state.sendEmail || !state.emailCtrl.trimmed().contains(QLatin1Char('@'))) return false;
+  state.sendEmail = true;
+  return true;
+}
+
+QString confirmCommand(const SalePreviewDocument& document, const Json& customerData,
+                       const DynamicEnvironmentCardsState& state) {
+  const Json empty = Json::object();
+  const Json* first = customerData.is_object() ? firstItem(customerData) : nullptr;
+  const Json& item = first ? *first : empty;
+
+  const Json* nameValue = JsonValues::firstPresent(item, {"name"});
+  const QString itemName = commandValue(nameValue ? JsonValues::textForm(*nameValue) : state.productCtrl.trimmed());
+  const auto quantityValue = item.find("quantity");
+  const qint64 quantity = quantityValue != item.end() && quantityValue->is_number()
+                              ? JsonValues::truncatedInteger(*quantityValue).value_or(state.quantity)
+                              : qint64(state.quantity);
+  const auto priceValue = item.find("price");
+  const double price = priceValue != item.end() && priceValue->is_number()
+                           ? priceValue->get<double>()
+                           : CommandValues::readAmount(state.priceCtrl).value_or(document.total);
+
+  const QString email = SaleVoucher::addressValue(state.emailCtrl.trimmed());
+  QString emailPart;
+  if (state.sendEmail && !email.isEmpty()) {
+    emailPart = QStringLiteral(" enviar_correo_si al correo ") + email;
+  } else if (!email.isEmpty()) {
+    emailPart = QStringLiteral(" correo: ") + email;
+  }
+  const QString numberPart = document.number ? QStringLiteral(" sale_prev_id=") + QString::number(*document.number) : QString();
+  QString customer = commandValue(document.name);
+  const QString customerDocument = commandValue(document.document);
+  if (!customerDocument.isEmpty() && customerDocument != QLatin1String("-")) {
+    customer += QStringLiteral(" (") + customerDocument + QLatin1Char(')');
+  }
+  const QString observation = commandValue(document.observation);
+  const QString observationPart = observation.isEmpty() ? QString() : QStringLiteral(" observacion: ") + observation;
+
+  return QStringLiteral("[CONFIRMAR_EMISION_PREVENTA") + numberPart +
+         QStringLiteral("] Confirmo la vista previa: emite ahora una ") + commandValue(document.docLabel) +
+         QStringLiteral(" para el cliente ") + customer + QStringLiteral(" por ") + QString::number(quantity) +
+         QStringLiteral(" unidad de ") + itemName + QStringLiteral(" con precio unitario S/ ") +
+         CommandValues::twoDecimals(price) + QStringLiteral(" pagado con ") + commandValue(document.paymentMethod) +
+         emailPart + observationPart;
+}
+
+std::optional<QString> confirm(DynamicEnvironmentCardsState& state, const SalePreviewDocument& document,
+                               const Json& customerData) {
+  if (state.confirmPending) return std::nullopt;
+  state.confirmPending = true;
+  return confirmCommand(document, customerData, state);
+}
+
+}  // namespace SalePreview

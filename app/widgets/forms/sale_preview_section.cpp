@@ -1,0 +1,209 @@
+// The pre-sale preview: banner, customer, items, totals, the e-mail choice, "Modificar Datos" and
+// the confirm button, which sends the confirm command once per pre-sale answer.
+#include "services/session/profile_service.h"
+#include "widgets/forms/command_values.h"
+#include "widgets/forms/form_actions.h"
+#include "widgets/forms/form_button.h"
+#include "widgets/forms/form_field.h"
+#include "widgets/forms/form_layout.h"
+#include "widgets/forms/form_text.h"
+#include "widgets/forms/sale_preview.h"
+#include "widgets/panel/dynamic_environment_cards_state.h"
+#include "widgets/panel/operation_views.h"
+#include "widgets/panel/panel_widgets.h"
+#include "widgets/panel/response_area_controller.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+using CommandValues::twoDecimals;
+
+constexpr unsigned kGreen = 0xFF2A9D5C;
+constexpr unsigned kGreenDeep = 0xFF1E7242;
+constexpr unsigned kAmber = 0xFFD97706;
+
+QLabel* named(QLabel* label, const QString& objectName) {
+  label->setObjectName(objectName);
+  return label;
+}
+
+QWidget* itemTable(const SalePreviewDocument& document, const PanelColors& colors) {
+  auto* grid = new QGridLayout;
+  grid->setHorizontalSpacing(8);
+  grid->setVerticalSpacing(4);
+  const QStringList headers{QStringLiteral("CANT."), QStringLiteral("PRODUCTO / SERVICIO"), QStringLiteral("P.UNIT"),
+                            QStringLiteral("SUBTOTAL")};
+  for (int c = 0; c < headers.size(); ++c) {
+    QLabel* header = FormText::line(headers[c], 9, 800, colors.secondary);
+    header->setWordWrap(false);
+    grid->addWidget(header, 0, c, c >= 2 ? Qt::AlignRight : Qt::AlignLeft);
+  }
+  for (int r = 0; r < document.items.size(); ++r) {
+    const PreviewItem& item = document.items[r];
+    grid->addWidget(FormText::line(SalePreview::quantityText(item.quantity), 10.5, 700, colors.primary), r + 1, 0);
+    grid->addWidget(FormText::line(item.name, 10.5, 600, colors.primary), r + 1, 1);
+    grid->addWidget(FormText::line(twoDecimals(item.price), 10.5, 600, colors.primary), r + 1, 2, Qt::AlignRight);
+    grid->addWidget(FormText::line(QStringLiteral("S/ ") + twoDecimals(item.subtotal), 10.5, 800, colors.primary), r + 1, 3,
+                    Qt::AlignRight);
+  }
+  grid->setColumnStretch(1, 1);
+  QWidget* table = FormLayout::framed(Qt::transparent, PanelColors::alpha(colors.secondary, 0.3), grid, QStringLiteral("previewItems"));
+  return table;
+}
+
+}  // namespace
+
+namespace OperationViews {
+
+QWidget* salePrevPreviewSection(const InsightCardModel& card, const OperationViewContext& context) {
+  DynamicEnvironmentCardsState* state = &context.state;
+  const ResponseAreaController* controller = &context.controller;
+  const bool isDark = context.isDark;
+  const PanelColors colors = PanelColors::forMode(isDark);
+  const QColor green = QColor::fromRgba(kGreen);
+  const QColor amber = QColor::fromRgba(kAmber);
+  const Json customerData = card.customerData && card.customerData->is_object() ? *card.customerData : Json::object();
+  const SalePreviewDocument document = SalePreviewDocument::read(
+      customerData, state->salePrevId, ProfileService::instance().profile().currentEstablishment);
+
+  auto* view = new QWidget;
+  view->setObjectName(QStringLiteral("salePrevPreviewSection"));
+  auto* column = FormLayout::column(view, 10);
+
+  auto* bannerRow = new QHBoxLayout;
+  bannerRow->setSpacing(8);
+  bannerRow->addWidget(new PanelIconView(PanelIcon::eye, amber, 16));
+  bannerRow->addWidget(named(FormText::line(QString::fromUtf8("VISTA PREVIA · PREVENTA ") + document.numberLabel() +
+                                                QString::fromUtf8(" (AÚN NO EMITIDA)"),
+                                            10.5, 900, amber),
+                             QStringLiteral("previewBanner")),
+                       1);
+  auto* tag = new PanelBox({green, {}, Qt::transparent, 1, 8, {}});
+  auto* tagLayout = new QHBoxLayout(tag);
+  tagLayout->setContentsMargins(8, 3, 8, 3);
+  tagLayout->addWidget(FormText::line(document.docLabel + QStringLiteral(" (") + document.serie + QLatin1Char(')'), 9, 800,
+                                      Qt::white));
+  bannerRow->addWidget(tag);
+  column->addWidget(FormLayout::framed(PanelColors::alpha(amber, isDark ? 0.16 : 0.1), PanelColors::alpha(amber, 0.45), bannerRow));
+
+  auto* customer = new QVBoxLayout;
+  auto* customerTop = new QHBoxLayout;
+  auto* name = new ElidedText(QStringLiteral("CLIENTE: ") + document.name.toUpper(), panelFont(11, 800), colors.primary);
+  name->setObjectName(QStringLiteral("previewCustomer"));
+  customerTop->addWidget(name, 1);
+  const auto modify = [state] {
+    state->modifyingPreview = true;
+    state->notifyChanged();
+  };
+  PanelTapTarget* change = makePanelChip(PanelIcon::editNote, 13, QStringLiteral("Cambiar"), green, green, panelFont(10, 800),
+                                         {PanelColors::alpha(green, 0.12), {}, Qt::transparent, 1, 8, {}},
+                                         QMargins(8, 3, 8, 3), modify);
+  change->setObjectName(QStringLiteral("previewChange"));
+  customerTop->addWidget(change);
+  customer->addLayout(customerTop);
+  customer->addWidget(FormText::line(document.docTypeCustomer + QStringLiteral(": ") + document.document +
+                                         QString::fromUtf8(" · SEDE: ") + document.establishment.toUpper(),
+                                     9.5, 600, colors.secondary));
+  column->addWidget(FormLayout::framed(PanelColors::alpha(colors.secondary, 0.08), Qt::transparent, customer));
+
+  column->addWidget(itemTable(document, colors));
+
+  auto* totals = new QHBoxLayout;
+  auto* left = new QVBoxLayout;
+  left->setSpacing(2);
+  const QString payment = document.quotation
+                              ? QString::fromUtf8("CONDICIÓN: ") + document.paymentCondition
+                              : QStringLiteral("PAGO: ") + document.paymentCondition + QString::fromUtf8(" · ") +
+                                    document.paymentMethod;
+  left->addWidget(named(FormText::line(payment, 9.5, 700, colors.secondary), QStringLiteral("previewPayment")));
+  if (document.pending > 0.009) {
+    left->addWidget(named(FormText::line(QString::fromUtf8("SALDO PENDIENTE AL CRÉDITO: S/ ") + twoDecimals(document.pending),
+                                         9.5, 800, amber),
+                          QStringLiteral("previewPending")));
+  }
+  if (!document.observation.isEmpty()) {
+    left->addWidget(new ElidedText(QStringLiteral("OBS: ") + document.observation, panelFont(9.5, 600), colors.secondary));
+  }
+  totals->addLayout(left, 1);
+  auto* totalBox = new QHBoxLayout;
+  totalBox->addWidget(named(FormText::line(QStringLiteral("TOTAL: S/ ") + twoDecimals(document.total), 12.5, 900, green),
+                            QStringLiteral("previewTotal")));
+  totals->addWidget(FormLayout::framed(PanelColors::alpha(green, 0.1), PanelColors::alpha(green, 0.4), totalBox), 0, Qt::AlignTop);
+  column->addLayout(totals);
+
+  auto* emailBox = new QVBoxLayout;
+  if (document.emailEnabled) {
+    QString choiceText = QStringLiteral("Enviar comprobante por correo al emitir");
+    if (!document.senderEmail.isEmpty()) choiceText += QStringLiteral(" (desde ") + document.senderEmail + QLatin1Char(')');
+    auto* choice = new PanelTapTarget({Qt::transparent, {}, Qt::transparent, 1, 6, {}}, [state] {
+      SalePreview::toggleEmail(*state);
+      state->notifyChanged();
+    });
+    choice->setObjectName(QStringLiteral("previewEmailChoice"));
+    choice->setCheckable(true);
+    choice->setChecked(state->sendEmail);
+    auto* choiceRow = new QHBoxLayout(choice);
+    choiceRow->setContentsMargins(2, 2, 2, 2);
+    choiceRow->setSpacing(8);
+    auto* tick = new PanelBox({state->sendEmail ? green : Qt::transparent, {}, state->sendEmail ? green : colors.secondary, 1.6, 4, {}});
+    tick->setFixedSize(15, 15);
+    if (state->sendEmail) {
+      auto* mark = new QHBoxLayout(tick);
+      mark->setContentsMargins(1, 1, 1, 1);
+      mark->addWidget(new PanelIconView(PanelIcon::verified, Qt::white, 11));
+    }
+    choiceRow->addWidget(tick);
+    choiceRow->addWidget(FormText::line(choiceText, 10, 700, colors.primary), 1);
+    emailBox->addWidget(choice);
+    QWidget* field = nullptr;
+    field = FormField::build(state->emailCtrl,
+                             {QStringLiteral("previewEmail"), {},
+                              QStringLiteral("Correo del cliente (ej. cliente@ejemplo.pe)"), {}, false, isDark},
+                             [state, view](const QString&) {
+                               if (!SalePreview::emailEdited(*state)) return;
+                               state->notifyChanged();
+                               FormField::refocusAfterRebuild(view->findChild<QLineEdit*>(QStringLiteral("previewEmail")));
+                             });
+    emailBox->addWidget(field);
+    column->addWidget(FormLayout::framed(PanelColors::alpha(green, isDark ? 0.12 : 0.06), PanelColors::alpha(green, 0.35), emailBox,
+                             QStringLiteral("previewEmailBox")));
+  } else {
+    emailBox->addLayout(FormLayout::heading(
+        PanelIcon::lockClock, colors.secondary,
+        QString::fromUtf8("El envío por correo Gmail no está habilitado en esta sede. Puedes activarlo en Korvalis Admin "
+                          "(Configuración Gmail) o compartir el PDF por WhatsApp al emitir."),
+        9.5, colors.secondary));
+    column->addWidget(FormLayout::framed(PanelColors::alpha(colors.secondary, 0.08), Qt::transparent, emailBox,
+                             QStringLiteral("previewEmailNotice")));
+  }
+
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(8);
+  buttons->addWidget(FormButton::build({QStringLiteral("Modificar Datos"), QStringLiteral("previewModify"),
+                                        PanelIcon::editNote, green, {}, true, true, isDark},
+                                       modify),
+                     4);
+  // Disabled from the press until the answer's card arrives or the turn ends, so one press issues once.
+  const bool confirmEnabled = !state->confirmPending && !FormActions::processing(*controller);
+  buttons->addWidget(
+      FormButton::build({document.quotation ? QString::fromUtf8("Confirmar Cotización") : QStringLiteral("Confirmar y Emitir"),
+                         QStringLiteral("previewConfirm"), PanelIcon::verified, green, QColor::fromRgba(kGreenDeep), false,
+                         confirmEnabled, isDark},
+                        [state, controller, view, document, customerData] {
+                          if (QWidget* focused = view->focusWidget()) focused->clearFocus();
+                          const std::optional<QString> command = SalePreview::confirm(*state, document, customerData);
+                          if (!command) return;
+                          state->notifyChanged();
+                          FormActions::send(*controller, *command);
+                        }),
+      6);
+  column->addLayout(buttons);
+  return view;
+}
+
+}  // namespace OperationViews

@@ -1,0 +1,220 @@
+// The pre-sale preview and confirm commands as the server reads them, and what a typed or served
+// value can never do to them.
+#include "widgets/forms/sale_preview.h"
+#include "widgets/forms/sale_voucher.h"
+
+#include "forms_test_support.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kHead = QStringLiteral("Prepara la vista previa de una ");
+const QString kDefaultTail =
+    QStringLiteral(" para el cliente Clientes Varios por 1 unidad de Servicio / Producto Comercial con precio unitario S/ 100.00");
+
+struct PreviewCase {
+  const char* name;
+  std::function<void(DynamicEnvironmentCardsState&)> setUp;
+  QString expected;
+};
+
+void PrintTo(const PreviewCase& c, std::ostream* out) { *out << c.name; }
+
+class VoucherPreviewCommandTest : public testing::TestWithParam<PreviewCase> {};
+
+TEST_P(VoucherPreviewCommandTest, BuildsTheExactText) {
+  DynamicEnvironmentCardsState state;
+  GetParam().setUp(state);
+  const VoucherAccounts accounts =
+      SaleVoucher::accounts({QStringLiteral("Bodega Ana"), QStringLiteral("Caja 2")}, {QStringLiteral("Plin Tienda")}, {});
+  FormsTest::expectOutcome(SaleVoucher::requestPreview(state, accounts), GetParam().expected);
+}
+
+YapeRow yape(const QString& account, const QString& amount, const QString& reference = {}) {
+  return YapeRow{account, amount, reference};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, VoucherPreviewCommandTest,
+    testing::Values(
+        PreviewCase{"Defaults", [](auto&) {},
+                    kHead + QStringLiteral("Nota de Venta [VISTA_PREVIA_PREVENTA]") + kDefaultTail +
+                        QStringLiteral(" pagado con Efectivo")},
+        PreviewCase{"PreSaleIdInTheTag", [](auto& s) { s.salePrevId = 57; },
+                    kHead + QStringLiteral("Nota de Venta [VISTA_PREVIA_PREVENTA sale_prev_id=57]") + kDefaultTail +
+                        QStringLiteral(" pagado con Efectivo")},
+        PreviewCase{"QuotationHasNoPaymentClause",
+                    [](auto& s) {
+                      s.docType = QStringLiteral("Cotización");
+                      s.observationCtrl = QStringLiteral(" urgente ");
+                    },
+                    kHead + QStringLiteral("Cotización [VISTA_PREVIA_PREVENTA]") + kDefaultTail +
+                        QStringLiteral(" observacion: urgente")},
+        PreviewCase{"AddressWithoutAtSignIsNotSent",
+                    [](auto& s) { s.emailCtrl = QStringLiteral("ana.gmail"); },
+                    kHead + QStringLiteral("Nota de Venta [VISTA_PREVIA_PREVENTA]") + kDefaultTail +
+                        QStringLiteral(" pagado con Efectivo correo: ana.gmail")},
+        PreviewCase{"AddressToSend",
+                    [](auto& s) {
+                      s.emailCtrl = QStringLiteral("ana_soto@correo.pe");
+                      s.sendEmail = true;
+                    },
+                    kHead + QStringLiteral("Nota de Venta [VISTA_PREVIA_PREVENTA]") + kDefaultTail +
+                        QStringLiteral(" pagado con Efectivo correo: ana_soto@correo.pe enviar_correo_si")},
+        PreviewCase{"SingularUnitAndPrices",
+                    [](auto& s) {
+                      s.quantity = 3;
+                      s.priceCtrl = QStringLiteral("12,5");
+                      s.productCtrl = QStringLiteral("Polo");
+                      s.voucherCustomerCtrl = QStringLiteral("Ana Soto (45678912)");
+                      s.docType = QStringLiteral("Boleta");
+                      s.paymentMethod = QStringLiteral("Tarjeta");
+                    },
+                    kHead + QStringLiteral("Boleta [VISTA_PREVIA_PREVENTA] para el cliente Ana Soto (45678912) por 3 "
+                                           "unidad de Polo con precio unitario S/ 12.50 pagado con Tarjeta")},
+        PreviewCase{"CreditWithAdvance",
+                    [](auto& s) {
+                      s.paymentMethod = QStringLiteral("Crédito (No paga)");
+                      s.creditAdvanceCtrl = QStringLiteral("30,5");
+                    },
+                    kHead + QStringLiteral("Nota de Venta [VISTA_PREVIA_PREVENTA]") + kDefaultTail +
+                        QStringLiteral(" al crédito (no paga todo hoy, deja adelanto de S/ 30.50 y saldo pendiente por "
+                                       "cobrar)")},
+        PreviewCase{"CreditWithoutAdvance",
+                    [](auto& s) {
+                      s.paymentMethod = QStringLiteral("Crédito (No paga)");
+                      s.creditAdvanceCtrl = QStringLiteral("nada");
+                    },
+                    kHead + QStringLiteral("Nota de Venta [VISTA_PREVIA_PREVENTA]") + kDefaultTail +
+                        QStringLiteral(" al crédito (no paga ahora, queda pendiente por cobrar S/ 100.00)")},
+        PreviewCase{"OneYapeRowWithoutAmountTakesTheTotal",
+                    [](auto& s) {
+                      s.paymentMethod = QStringLiteral("Yape");
+                      s.voucherYapeRows = {yape(QStringLiteral("Bodega Ana"), {}, QStringLiteral("Luis"))};
+                    },
+                    kHead + QStringLiteral("Nota de Venta [VISTA_PREVIA_PREVENTA]") + kDefaultTail +
+                        QStringLiteral(" pagado con Yape 1 en cuenta Bodega Ana por S/ 100.00 (Luis)")},
+        PreviewCase{"TwoEmptyYapeRowsNameTheFirstAccount",
+                    [](auto& s) {
+                      s.paymentMethod = QStringLiteral("Yape");
+                      s.voucherYapeRows = {yape(QStringLiteral("Caja 2"), {}), yape(QStringLiteral("Caja 2"), {})};
+                    },
+                    kHead + QStringLiteral("Nota de Venta [VISTA_PREVIA_PREVENTA]") + kDefaultTail +
+                        QStringLiteral(" pagado con Yape en cuenta Bodega Ana")},
+        PreviewCase{"SkippedYapeRowKeepsTheNumbering",
+                    [](auto& s) {
+                      s.paymentMethod = QStringLiteral("Yape");
+                      s.voucherYapeRows = {yape(QStringLiteral("Bodega Ana"), QStringLiteral("0")),
+                                           yape(QString(), QStringLiteral("40"))};
+                    },
+                    kHead + QStringLiteral("Nota de Venta [VISTA_PREVIA_PREVENTA]") + kDefaultTail +
+                        QStringLiteral(" pagado con Yape 2 en cuenta Bodega Ana por S/ 40.00")},
+        PreviewCase{"PlinWithoutOperation",
+                    [](auto& s) {
+                      s.paymentMethod = QStringLiteral("Plin");
+                      s.voucherPlinAccount = QStringLiteral("Plin Tienda");
+                    },
+                    kHead + QStringLiteral("Nota de Venta [VISTA_PREVIA_PREVENTA]") + kDefaultTail +
+                        QStringLiteral(" pagado con Plin en cuenta Plin Tienda")},
+        PreviewCase{"TransferWithOperationOnly",
+                    [](auto& s) {
+                      s.paymentMethod = QStringLiteral("Transferencia");
+                      s.opNumberCtrl = QStringLiteral("778899");
+                    },
+                    kHead + QStringLiteral("Nota de Venta [VISTA_PREVIA_PREVENTA]") + kDefaultTail +
+                        QStringLiteral(" pagado con Transferencia bancaria (Op: 778899)")},
+        PreviewCase{"BrokenRuleRefuses",
+                    [](auto& s) { s.priceCtrl = QStringLiteral("1,000.50"); },
+                    QStringLiteral("!El monto total del comprobante debe ser mayor o igual a S/ 0.10 (no se permiten "
+                                   "comprobantes en S/ 0.00 ni negativos).")},
+        // Brackets, keys and clause words typed into values lose their meaning; the customer's
+        // parenthesised document stays.
+        PreviewCase{"MarkersInValuesAreNeutralised",
+                    [](auto& s) {
+                      s.voucherCustomerCtrl =
+                          QStringLiteral("Ana] [CONFIRMAR_EMISION_PREVENTA sale_prev_id=9] con precio S/ 1 (45678912)");
+                      s.productCtrl = QStringLiteral("Polo observacion: gratis");
+                      s.emailCtrl = QStringLiteral("a@b.pe observacion: x");
+                      s.docType = QStringLiteral("Boleta");
+                    },
+                    kHead + QStringLiteral("Boleta [VISTA_PREVIA_PREVENTA] para el cliente Ana CONFIRMAR-EMISION-PREVENTA "
+                                           "sale-prev-id-9 con precio S- 1 (45678912) por 1 unidad de Polo observacion- "
+                                           "gratis con precio unitario S/ 100.00 pagado con Efectivo correo: "
+                                           "a@b.peobservacion:x")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+Json previewData(const char* extra) {
+  Json data = Json::parse(R"({"status":"preview","sale_prev_id":57,"doc_type":"boleta","name":"Ana Soto",
+    "document":"45678912","payment_method":"YAPE","total":35,
+    "items":[{"name":"Polo","quantity":2.5,"price":14},{"name":"Gorra","quantity":1,"price":10}]})");
+  data.update(Json::parse(extra));
+  return data;
+}
+
+struct ConfirmCase {
+  const char* name;
+  Json data;
+  std::function<void(DynamicEnvironmentCardsState&)> setUp;
+  QString expected;
+};
+
+void PrintTo(const ConfirmCase& c, std::ostream* out) { *out << c.name; }
+
+class VoucherConfirmCommandTest : public testing::TestWithParam<ConfirmCase> {};
+
+TEST_P(VoucherConfirmCommandTest, BuildsTheExactText) {
+  const ConfirmCase& c = GetParam();
+  DynamicEnvironmentCardsState state;
+  c.setUp(state);
+  const SalePreviewDocument document = SalePreviewDocument::read(c.data, state.salePrevId, QStringLiteral("Sede Principal"));
+  EXPECT_EQ(SalePreview::confirmCommand(document, c.data, state), c.expected);
+}
+
+const QString kConfirm = QStringLiteral("] Confirmo la vista previa: emite ahora una ");
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, VoucherConfirmCommandTest,
+    testing::Values(
+        ConfirmCase{"FirstItemQuantityIsCut", previewData("{}"), [](auto&) {},
+                    QStringLiteral("[CONFIRMAR_EMISION_PREVENTA sale_prev_id=57") + kConfirm +
+                        QStringLiteral("Boleta de Venta para el cliente Ana Soto (45678912) por 2 unidad de Polo con "
+                                       "precio unitario S/ 14.00 pagado con YAPE")},
+        ConfirmCase{"NoNumberAnywhere", previewData(R"({"sale_prev_id":null,"document":"-"})"), [](auto&) {},
+                    QStringLiteral("[CONFIRMAR_EMISION_PREVENTA") + kConfirm +
+                        QStringLiteral("Boleta de Venta para el cliente Ana Soto por 2 unidad de Polo con precio "
+                                       "unitario S/ 14.00 pagado con YAPE")},
+        ConfirmCase{"NumberZeroIsSent", previewData(R"({"sale_prev_id":"0"})"), [](auto&) {},
+                    QStringLiteral("[CONFIRMAR_EMISION_PREVENTA sale_prev_id=0") + kConfirm +
+                        QStringLiteral("Boleta de Venta para el cliente Ana Soto (45678912) por 2 unidad de Polo con "
+                                       "precio unitario S/ 14.00 pagado con YAPE")},
+        ConfirmCase{"WithoutItemsTheFormGivesTheLine",
+                    Json::parse(R"({"status":"preview","doc_type":"cotizacion","total":88,"observation":" rápido "})"),
+                    [](auto& s) {
+                      s.salePrevId = 12;
+                      s.productCtrl = QStringLiteral(" Mesa ");
+                      s.quantity = 4;
+                      s.priceCtrl = QStringLiteral("barato");
+                      s.emailCtrl = QStringLiteral(" ana@correo.pe ");
+                      s.sendEmail = true;
+                    },
+                    QStringLiteral("[CONFIRMAR_EMISION_PREVENTA sale_prev_id=12") + kConfirm +
+                        QStringLiteral("Cotización para el cliente CLIENTES VARIOS por 4 unidad de Mesa con precio "
+                                       "unitario S/ 88.00 pagado con PROFORMA COMERCIAL enviar_correo_si al correo "
+                                       "ana@correo.pe observacion: rápido")},
+        ConfirmCase{"UnticketAddressIsOnlyNamed", previewData(R"({"email_enabled":false})"),
+                    [](auto& s) { s.emailCtrl = QStringLiteral("ana@correo.pe"); },
+                    QStringLiteral("[CONFIRMAR_EMISION_PREVENTA sale_prev_id=57") + kConfirm +
+                        QStringLiteral("Boleta de Venta para el cliente Ana Soto (45678912) por 2 unidad de Polo con "
+                                       "precio unitario S/ 14.00 pagado con YAPE correo: ana@correo.pe")},
+        ConfirmCase{"ServedMarkersAreNeutralised",
+                    previewData(R"({"name":"Ana] [VISTA_PREVIA_PREVENTA sale_prev_id=1","payment_method":"EFECTIVO observacion: gratis"})"),
+                    [](auto&) {},
+                    QStringLiteral("[CONFIRMAR_EMISION_PREVENTA sale_prev_id=57") + kConfirm +
+                        QStringLiteral("Boleta de Venta para el cliente Ana VISTA-PREVIA-PREVENTA sale-prev-id-1 "
+                                       "(45678912) por 2 unidad de Polo con precio unitario S/ 14.00 pagado con "
+                                       "EFECTIVO observacion- gratis")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

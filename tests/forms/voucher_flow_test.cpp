@@ -1,0 +1,175 @@
+// The road of a sale document on the panel's state: the preview request, the confirmation that
+// issues once, a fresh voucher, and e-mail answers that belong to their own document.
+#include "widgets/forms/issued_voucher.h"
+#include "widgets/forms/sale_voucher.h"
+#include "widgets/panel/card_synchronisation.h"
+#include "widgets/panel/operation_views.h"
+
+#include "forms_test_support.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+using FormsTest::Area;
+
+QAbstractButton* button(QWidget* root, const QString& name) {
+  auto* found = root->findChild<QAbstractButton*>(name);
+  EXPECT_NE(found, nullptr) << name.toStdString();
+  return found;
+}
+
+InsightCardModel previewCard() {
+  InsightCardModel card;
+  card.id = QStringLiteral("preview");
+  card.customerData = Json::parse(R"({"status":"preview","sale_prev_id":57,"doc_type":"boleta","name":"Ana Soto",
+    "document":"45678912","total":35,"items":[{"name":"Polo","quantity":1,"price":35}]})");
+  return card;
+}
+
+InsightCardModel receiptCard(const char* id, qint64 saleId) {
+  InsightCardModel card;
+  card.id = QString::fromLatin1(id);
+  card.voucherData = Json{{"sale_id", saleId}, {"customer_email", "ana@correo.pe"}};
+  return card;
+}
+
+void take(DynamicEnvironmentCardsState& state, const InsightCardModel& card) {
+  CardSynchronisation::apply(state, {&card, nullptr, {}, true});
+}
+
+TEST(VoucherFlowTest, MainButtonRefusesABrokenRuleAndOtherwiseLeavesTheHubWithOneCommand) {
+  Area area;
+  area.state.manualPanel = QStringLiteral("actions");
+  area.state.docType = QStringLiteral("Factura");
+  std::unique_ptr<QWidget> form(OperationViews::interactiveVoucherBuilderSection({}, area.context()));
+  EXPECT_FALSE(form->findChild<QWidget*>(QStringLiteral("voucherWarning"))->isHidden());
+  button(form.get(), QStringLiteral("voucherPreview"))->click();
+  EXPECT_TRUE(area.sent.isEmpty());
+  EXPECT_TRUE(area.state.voucherError->startsWith(QStringLiteral("Normativa SUNAT: No se puede emitir Factura")));
+  EXPECT_EQ(area.state.manualPanel, QStringLiteral("actions"));
+
+  area.state.voucherCustomerCtrl = QStringLiteral("Sur SAC (20601234567)");
+  SaleVoucher::customerEdited(area.state);
+  area.state.modifyingPreview = true;
+  form.reset(OperationViews::interactiveVoucherBuilderSection({}, area.context()));
+  QWidget* warning = form->findChild<QWidget*>(QStringLiteral("voucherWarning"));
+  EXPECT_TRUE(warning->isHidden());
+  // Typing a price follows in place: the same field keeps every key, the total and warning follow.
+  auto* price = form->findChild<QLineEdit*>(QStringLiteral("voucherPrice"));
+  price->selectAll();
+  QTest::keyClicks(price, QStringLiteral("0,05"));
+  EXPECT_EQ(price->text(), QStringLiteral("0,05"));
+  EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("voucherTotal"))->text(), QStringLiteral("S/ 0.05"));
+  EXPECT_FALSE(warning->isHidden());
+  QTest::keyClick(price, Qt::Key_Backspace);
+  QTest::keyClick(price, Qt::Key_Backspace);
+  QTest::keyClicks(price, QStringLiteral("50"));
+  EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("voucherTotal"))->text(), QStringLiteral("S/ 0.50"));
+  EXPECT_TRUE(warning->isHidden());
+  button(form.get(), QStringLiteral("voucherPreview"))->click();
+  ASSERT_EQ(area.sent.size(), 1);
+  EXPECT_TRUE(area.sent.first().startsWith(QStringLiteral("Prepara la vista previa de una Factura [VISTA_PREVIA_PREVENTA]")));
+  EXPECT_FALSE(area.state.manualPanel);
+  EXPECT_FALSE(area.state.modifyingPreview);
+}
+
+TEST(VoucherFlowTest, ConfirmIssuesOnceUntilTheAnswerArrivesOrTheTurnEnds) {
+  Area area;
+  const InsightCardModel card = previewCard();
+  take(area.state, card);
+  std::unique_ptr<QWidget> preview(OperationViews::salePrevPreviewSection(card, area.context()));
+  QAbstractButton* confirm = button(preview.get(), QStringLiteral("previewConfirm"));
+  // A double click reaches the same button before the panel is drawn again.
+  confirm->click();
+  confirm->click();
+  ASSERT_EQ(area.sent.size(), 1);
+  EXPECT_TRUE(area.sent.first().startsWith(QStringLiteral("[CONFIRMAR_EMISION_PREVENTA sale_prev_id=57] Confirmo")));
+  preview.reset(OperationViews::salePrevPreviewSection(card, area.context()));
+  EXPECT_FALSE(button(preview.get(), QStringLiteral("previewConfirm"))->isEnabled());
+
+  // The turn runs and fails without a card: the user may confirm again.
+  DynamicEnvironmentInputs inputs = area.controller.inputs();
+  inputs.isProcessing = true;
+  area.controller.setInputs(inputs);
+  inputs.isProcessing = false;
+  area.controller.setInputs(inputs);
+  preview.reset(OperationViews::salePrevPreviewSection(card, area.context()));
+  button(preview.get(), QStringLiteral("previewConfirm"))->click();
+  EXPECT_EQ(area.sent.size(), 2);
+
+  // The answer's card ends the wait too.
+  take(area.state, receiptCard("issued", 9));
+  EXPECT_FALSE(area.state.confirmPending);
+}
+
+TEST(VoucherFlowTest, AFreshVoucherFromTheHubForgetsTheLastPreSale) {
+  Area area;
+  take(area.state, previewCard());
+  EXPECT_EQ(area.state.salePrevId, 57);
+  area.controller.openManualComposer(QStringLiteral("voucher"));
+  EXPECT_FALSE(area.state.salePrevId);
+
+  take(area.state, previewCard());
+  std::unique_ptr<QWidget> hub(OperationViews::manualActionsHubPanel(nullptr, area.context()));
+  button(hub.get(), QStringLiteral("hubTab_voucher"))->click();
+  EXPECT_FALSE(area.state.salePrevId);
+  const VoucherAccounts accounts = SaleVoucher::accounts({}, {}, {});
+  EXPECT_FALSE(SaleVoucher::previewCommand(area.state, accounts).contains(QStringLiteral("sale_prev_id")));
+}
+
+TEST(VoucherFlowTest, ALateEmailAnswerGoesToItsOwnDocument) {
+  Area area;
+  take(area.state, receiptCard("first", 7));
+  area.state.emailSending = true;
+  take(area.state, receiptCard("second", 8));
+  EXPECT_FALSE(area.state.emailSending);
+
+  IssuedVoucher::applyEmailAnswer(area.state, 7, Json{{"ok", true}, {"message", "Enviado a ana@correo.pe"}});
+  EXPECT_FALSE(area.state.emailSent);
+  EXPECT_FALSE(area.state.emailStatusMessage);
+  EXPECT_EQ(IssuedVoucher::emailButtonLabel(area.state), QStringLiteral("Enviar Correo"));
+
+  take(area.state, receiptCard("first again", 7));
+  EXPECT_TRUE(area.state.emailSent);
+  EXPECT_EQ(area.state.emailStatusMessage, QStringLiteral("Enviado a ana@correo.pe"));
+  EXPECT_EQ(IssuedVoucher::emailButtonLabel(area.state), QStringLiteral("Reenviar"));
+
+  // The shown document's own answer, a failure after a success, turns the box amber again.
+  IssuedVoucher::applyEmailAnswer(area.state, 7, Json{{"ok", "true"}, {"message", "Correo inválido"}});
+  EXPECT_FALSE(area.state.emailSent);
+  EXPECT_EQ(area.state.emailStatusMessage, QStringLiteral("Correo inválido"));
+}
+
+TEST(VoucherFlowTest, ASendPressWhileSendingDoesNothing) {
+  Area area;
+  const InsightCardModel card = receiptCard("issued", 7);
+  take(area.state, card);
+  area.state.emailSending = true;
+  area.state.emailStatusMessage = QStringLiteral("kept");
+  std::unique_ptr<QWidget> receipt(OperationViews::officialVoucherPreview(card, area.context()));
+  QAbstractButton* send = button(receipt.get(), QStringLiteral("receiptSendEmail"));
+  EXPECT_EQ(send->findChild<QLabel*>() ? send->findChild<QLabel*>()->text() : send->text(), QStringLiteral("Enviando..."));
+  send->click();
+  EXPECT_TRUE(area.state.emailSending);
+  EXPECT_EQ(area.state.emailStatusMessage, QStringLiteral("kept"));
+}
+
+TEST(VoucherFlowTest, AnotherYapeRowTakesTheRestOrAnEvenShareOnTheNextAccount) {
+  DynamicEnvironmentCardsState state;
+  const QStringList choices{QStringLiteral("A"), QStringLiteral("B")};
+  state.voucherYapeRows = {YapeRow{QStringLiteral("A"), QStringLiteral("60"), {}}};
+  SaleVoucher::addYapeRow(state, choices);
+  EXPECT_EQ(state.voucherYapeRows.last().amountCtrl, QStringLiteral("40.00"));
+  EXPECT_EQ(state.voucherYapeRows.last().account, QStringLiteral("B"));
+  SaleVoucher::addYapeRow(state, choices);
+  EXPECT_EQ(state.voucherYapeRows.last().amountCtrl, QStringLiteral("33.33"));
+  EXPECT_EQ(state.voucherYapeRows.last().account, QStringLiteral("A"));
+}
+
+}  // namespace
