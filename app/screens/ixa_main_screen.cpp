@@ -4,11 +4,11 @@
 #include "screens/ixa_team_banner.h"
 #include "screens/main/ixa_main_screen_state.h"
 #include "screens/main/main_screen_services.h"
+#include "screens/screen_dialog_hooks.h"
 #include "services/session/profile_service.h"
 #include "services/team/ixa_team_notification_service.h"
 #include "widgets/chat/chat_panel.h"
 #include "widgets/shell/company_selector_dialog.h"
-#include "widgets/update/ixa_update_dialog.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -65,13 +65,12 @@ void IxaMainScreen::_showLayout(Presentation presentation) {
   if (_layout) _layout->deleteLater();
   _presentation = presentation;
   IxaMainScreenState* s = _state;
+  IxaScreenDialogs dialogs = ScreenDialogHooks::make(this, _state);
   if (presentation == Presentation::desktop) {
-    IxaScreenDialogs dialogs;
-    dialogs.openUpdateDialog = [this] { IxaUpdateDialog::show(this); };
     _layout = new IxaDesktopView(_state, std::move(dialogs), this);
   } else {
     _layout = new NarrowLayout(_state, {[s] { s->_toggleMic(); }, [s](QString text) { s->_sendMessage(text); },
-                                        [s](QString text) { s->_sendMessage(text); }, nullptr});
+                                        [s](QString text) { s->_sendMessage(text); }, dialogs.openCatalogue});
     static_cast<NarrowLayout*>(_layout.data())->refresh();
   }
   _layout->setGeometry(rect());
