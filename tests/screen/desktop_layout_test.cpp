@@ -5,7 +5,9 @@
 #include "screens/ixa_desktop_view.h"
 #include "screens/ixa_main_screen.h"
 #include "widgets/chat/chat_panel.h"
+#include "widgets/export/omnichannel_card_toolbar.h"
 #include "widgets/export/tap_area.h"
+#include "widgets/panel/dynamic_environment_cards.h"
 #include "widgets/chat/ixa_rich_text.h"
 #include "widgets/chat/table_insight_card.h"
 #include "mascot/ixa_action_meta.h"
@@ -149,6 +151,21 @@ TEST_F(DesktopLayoutTest, ATurnShowsTheUserBubbleTheBoldReplyAndItsTable) {
   service().setDarkMode(true);
   QCoreApplication::processEvents();
   saveShot("desktop_dark.png");
+}
+
+TEST_F(DesktopLayoutTest, AfterTheReplysSpeechThePanelPopsUpWithTheExportToolbar) {
+  DynamicEnvironmentCards::setAnimationsInstant(true);
+  answerChat(QStringLiteral("Así van tus cobros."));
+  showScreen();
+  QCoro::waitFor(screen->state()->_sendMessage(QStringLiteral("Cobros de hoy")));
+  ASSERT_TRUE(waitIdleTurn(screen->state()));
+  services->finishSpeech();
+  QCoreApplication::processEvents();
+  QWidget* toolbar = nullptr;
+  QTRY_VERIFY((toolbar = screen->findChild<OmnichannelCardToolbar*>()) && toolbar->isVisible());
+  EXPECT_TRUE(toolbar->objectName().startsWith(QStringLiteral("toolbar_")));
+  saveShot("desktop_panel_toolbar.png");
+  DynamicEnvironmentCards::setAnimationsInstant(false);
 }
 
 TEST_F(DesktopLayoutTest, APressAnywhereWakesASleepingMascot) {
