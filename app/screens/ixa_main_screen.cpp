@@ -6,11 +6,11 @@
 #include "screens/main/ixa_main_screen_state.h"
 #include "screens/main/main_screen_services.h"
 #include "screens/team/ixa_team_workspace_launcher.h"
+#include "screens/screen_dialog_hooks.h"
 #include "services/session/profile_service.h"
 #include "services/team/ixa_team_notification_service.h"
 #include "widgets/shell/company_selector_dialog.h"
 #include "widgets/overlay/ixa_floating_desktop_overlay.h"
-#include "widgets/update/ixa_update_dialog.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -52,8 +52,7 @@ void IxaMainScreen::_showLayout(Presentation presentation) {
   const int caret = oldInput ? oldInput->cursorPosition() : -1;
   if (_layout) _layout->deleteLater();
   _presentation = presentation;
-  IxaScreenDialogs dialogs;
-  dialogs.openUpdateDialog = [this] { IxaUpdateDialog::show(this); };
+  IxaScreenDialogs dialogs = ScreenDialogHooks::make(this, _state);
   dialogs.openTeamWorkspace = [this](QString view) { IxaTeamWorkspaceLauncher::open(this, view); };
   if (presentation == Presentation::desktop) {
     _layout = new IxaDesktopView(_state, std::move(dialogs), this);

@@ -1,6 +1,7 @@
 #include "mascot/ixa_3d_painter.h"
 #include "mascot/mascot_renderer.h"
 #include "widgets/mascot/audio_waveform_widget.h"
+#include "services/team/agent_eye_theme.h"
 #include "widgets/mascot/ixa_mascot_widget.h"
 
 #include <QApplication>
@@ -82,6 +83,20 @@ TEST(MascotEyeThemeTest, SetterClampsBrightnessAndKeepsABlankExpression) {
   IxaMascotWidget::setAgentEyeTheme(std::nullopt, 0.1, QStringLiteral("bean"));
   EXPECT_EQ(IxaMascotWidget::agentEyeBrightness(), 0.5);
   IxaMascotWidget::setAgentEyeTheme(std::nullopt, 1.0, QStringLiteral("bean"));
+}
+
+TEST(MascotEyeThemeTest, TheCompanyThemeReachesEveryMascotAndTheSetterWritesIt) {
+  // The team service applies the company's eyes to the shared theme.
+  AgentEyeTheme::set(QColor(0xF4, 0x72, 0xB6), 1.4, QStringLiteral("happy"));
+  EXPECT_EQ(IxaMascotWidget::agentEyeColor(), std::optional<quint32>(0xFFF472B6));
+  EXPECT_DOUBLE_EQ(IxaMascotWidget::agentEyeBrightness(), 1.4);
+  EXPECT_EQ(IxaMascotWidget::agentEyeExpression(), QStringLiteral("happy"));
+  const quint64 revision = AgentEyeTheme::revision();
+  IxaMascotWidget::setAgentEyeTheme(0xFF112233, 1.0, QStringLiteral("bean"));
+  EXPECT_EQ(AgentEyeTheme::color(), QColor(0x11, 0x22, 0x33));
+  EXPECT_GT(AgentEyeTheme::revision(), revision);
+  AgentEyeTheme::resetForTests();
+  EXPECT_EQ(IxaMascotWidget::agentEyeExpression(), QStringLiteral("bean"));
 }
 
 TEST(AudioWaveformTest, AmplitudeFollowsTheModeAndWavesArePinnedAtBothEnds) {

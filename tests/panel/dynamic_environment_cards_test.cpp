@@ -4,6 +4,7 @@
 #include "services/context/business_context_service.h"
 #include "services/session/profile_service.h"
 #include "theme/ixa_theme.h"
+#include "widgets/export/omnichannel_card_toolbar.h"
 #include "widgets/panel/bottom_dock_view.h"
 #include "widgets/panel/dynamic_environment_cards_state.h"
 #include "widgets/panel/response_area_controller.h"
@@ -159,6 +160,29 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"NoCardWithReply", nullptr, "Hola, soy Ixa", "conv_card_msg_m1", false},
         BodyCase{"NoCardBlankReply", nullptr, "   ", "panelPlaceholder", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PanelArea, ToolbarSitsUnderTheCardAndKeepsItsStateUntilWhatItShowsChanges) {
+  const auto model = shared(salesCard());
+  make(reply(model, PanelTest::reply(QStringLiteral("Vendiste bien."))));
+  settle();
+  auto* toolbar = area->findChild<OmnichannelCardToolbar*>(QStringLiteral("toolbar_live_1_0"));
+  ASSERT_TRUE(toolbar);
+  EXPECT_GT(toolbar->height(), 20);
+  QWidget* card = panelView(QStringLiteral("live_card_live_1_m1"));
+  ASSERT_TRUE(card);
+  EXPECT_GE(toolbar->mapTo(&window, QPoint(0, 0)).y(), card->mapTo(&window, QPoint(0, card->height())).y());
+  shoot(QStringLiteral("card_toolbar"));
+
+  // A rebuild for the same card keeps the bar; a new chart style is a new bar.
+  area->setInputs(reply(model, PanelTest::reply(QStringLiteral("Vendiste bien.")), 2));
+  settle();
+  EXPECT_EQ(area->findChild<OmnichannelCardToolbar*>(QStringLiteral("toolbar_live_1_0")), toolbar);
+  QPointer<OmnichannelCardToolbar> kept(toolbar);
+  area->state().chart->selectStyle(QStringLiteral("line"));
+  settle();
+  EXPECT_FALSE(kept);
+  EXPECT_EQ(area->findChildren<OmnichannelCardToolbar*>().size(), 1);
+}
 
 TEST_F(PanelArea, HubReplacesTheCardAndTakesTheTallLimit) {
   make(reply(shared(salesCard()), PanelTest::reply(QStringLiteral("Hola"))));

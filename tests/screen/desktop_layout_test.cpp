@@ -5,6 +5,9 @@
 #include "screens/ixa_desktop_view.h"
 #include "screens/ixa_main_screen.h"
 #include "widgets/chat/chat_panel.h"
+#include "widgets/export/omnichannel_card_toolbar.h"
+#include "widgets/export/tap_area.h"
+#include "widgets/panel/dynamic_environment_cards.h"
 #include "widgets/chat/ixa_rich_text.h"
 #include "widgets/chat/table_insight_card.h"
 #include "mascot/ixa_action_meta.h"
@@ -12,6 +15,7 @@
 #include "widgets/mascot/ixa_mascot_widget.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -111,6 +115,21 @@ TEST_F(DesktopLayoutTest, ATurnShowsTheUserBubbleTheBoldReplyAndItsTable) {
   saveShot("desktop_dark.png");
 }
 
+TEST_F(DesktopLayoutTest, AfterTheReplysSpeechThePanelPopsUpWithTheExportToolbar) {
+  DynamicEnvironmentCards::setAnimationsInstant(true);
+  answerChat(QStringLiteral("Así van tus cobros."));
+  showScreen();
+  QCoro::waitFor(screen->state()->_sendMessage(QStringLiteral("Cobros de hoy")));
+  ASSERT_TRUE(waitIdleTurn(screen->state()));
+  services->finishSpeech();
+  QCoreApplication::processEvents();
+  QWidget* toolbar = nullptr;
+  QTRY_VERIFY((toolbar = screen->findChild<OmnichannelCardToolbar*>()) && toolbar->isVisible());
+  EXPECT_TRUE(toolbar->objectName().startsWith(QStringLiteral("toolbar_")));
+  saveShot("desktop_panel_toolbar.png");
+  DynamicEnvironmentCards::setAnimationsInstant(false);
+}
+
 TEST_F(DesktopLayoutTest, APressAnywhereWakesASleepingMascot) {
   showScreen();
   timers->advance(225000);
@@ -154,6 +173,62 @@ TEST_F(DesktopLayoutTest, TeamBannerShowsOnlyWhileAnAlertIsHeld) {
   services->floating = true;
   IxaTeamNotificationService::instance().setBanner(alert);
   EXPECT_EQ(screen->banner(), nullptr);
+}
+
+namespace {
+struct DialogCase {
+  const char* name;
+  const char* tile;
+  const char* dialog;
+};
+void PrintTo(const DialogCase& c, std::ostream* os) { *os << c.name; }
+class DesktopDialogTest : public DesktopLayoutTest, public ::testing::WithParamInterface<DialogCase> {
+ protected:
+  void TearDown() override {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (widget->isWindow() && widget != screen.get()) widget->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    DesktopLayoutTest::TearDown();
+  }
+};
+
+QWidget* shownDialog(const QString& name) {
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (widget->isVisible() && (widget->objectName() == name || widget->findChild<QWidget*>(name))) return widget;
+  return nullptr;
+}
+}  // namespace
+
+TEST_P(DesktopDialogTest, RailTileOpensItsDialog) {
+  showScreen();
+  find<QAbstractButton>(GetParam().tile)->click();
+  QTRY_VERIFY(shownDialog(QLatin1String(GetParam().dialog)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tiles, DesktopDialogTest,
+                         ::testing::Values(DialogCase{"files", "filesTile", "cloudHub"},
+                                           DialogCase{"catalogue", "catalogueTile", "questionCatalogue"},
+                                           DialogCase{"robot", "robotTile", "mascotActionsSheet"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DesktopDialogTest, ACataloguePickIsSentAsTheNextQuestion) {
+  answerChat(QStringLiteral("Vendiste bien."));
+  showScreen();
+  find<QAbstractButton>("catalogueTile")->click();
+  QWidget* sheet = nullptr;
+  QTRY_VERIFY((sheet = shownDialog(QStringLiteral("questionCatalogue"))));
+  auto* tile = sheet->findChild<TapArea*>(QStringLiteral("catalogueTile"));
+  ASSERT_TRUE(tile);
+  const QString question = tile->accessibleName();
+  ASSERT_FALSE(question.isEmpty());
+  tile->tap();
+  const auto asked = [&] {
+    for (const ChatMessage& message : screen->state()->messages())
+      if (message.sender == MessageSender::user && message.text == question) return true;
+    return false;
+  };
+  QTRY_VERIFY(asked());
+  ASSERT_TRUE(waitIdleTurn(screen->state()));
 }
 
 namespace {

@@ -12,8 +12,17 @@ std::shared_ptr<MainScreenServices>& current() {
 }  // namespace
 
 MainScreenServices::MainScreenServices(bool relayWindow) {
-  if (relayWindow)
-    connect(&DesktopWindowService::instance(), &DesktopWindowService::changed, this, &MainScreenServices::windowChanged);
+  if (!relayWindow) return;
+  connect(&DesktopWindowService::instance(), &DesktopWindowService::changed, this, &MainScreenServices::windowChanged);
+  relayFiles();
+}
+
+void MainScreenServices::relayFiles() {
+  DesktopDropService& files = DesktopDropService::instance();
+  if (_relayedFiles == &files) return;
+  if (_relayedFiles) disconnect(_relayedFiles, nullptr, this, nullptr);
+  _relayedFiles = &files;
+  connect(&files, &DesktopDropService::changed, this, &MainScreenServices::filesChanged);
 }
 
 MainScreenServices& MainScreenServices::instance() { return *current(); }
@@ -60,5 +69,15 @@ QCoro::Task<void> MainScreenServices::stopListening() { co_await VoiceRecognitio
 bool MainScreenServices::isFloating() const { return DesktopWindowService::instance().mode() != DesktopWindowMode::normal; }
 QCoro::Task<void> MainScreenServices::exitFloatingMode() { co_await DesktopWindowService::instance().exitFloatingMode(); }
 void MainScreenServices::enterFloatingCard() { DesktopWindowService::instance().enterFloatingCard(); }
-void MainScreenServices::startCloudFilePolling(FileReceived) {}
-void MainScreenServices::stopCloudFilePolling() {}
+
+void MainScreenServices::startCloudFilePolling(FileReceived onFileReceived) {
+  relayFiles();
+  DesktopDropService::instance().startWindowsPolling(
+      [onFileReceived = std::move(onFileReceived)](const ExportResult& result, const QString& reportTitle) {
+        if (onFileReceived) onFileReceived(result, reportTitle);
+      });
+}
+
+void MainScreenServices::stopCloudFilePolling() { DesktopDropService::instance().stopWindowsPolling(); }
+int MainScreenServices::cloudFileCount() const { return int(DesktopDropService::instance().cloudFiles().size()); }
+int MainScreenServices::unreadFileCount() const { return DesktopDropService::instance().unreadCount(); }

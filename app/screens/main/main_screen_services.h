@@ -1,9 +1,9 @@
 #pragma once
 // What the main screen uses of the sound and speech output, the voice input, the host window and
 // the cloud files, behind one seam. The live form forwards to AudioService, VoiceRecognitionService
-// and DesktopWindowService; the cloud file polling does nothing until its service lands. Tests put
-// a recording fake in place.
+// DesktopWindowService and DesktopDropService. Tests put a recording fake in place.
 #include "models/export_result.h"
+#include "services/export/desktop_drop_service.h"
 #include "services/speech/voice_recognition_service.h"
 
 #include <QCoro/QCoroTask>
@@ -54,8 +54,8 @@ class MainScreenServices : public QObject {
   using FileReceived = std::function<void(ExportResult, QString)>;
   virtual void startCloudFilePolling(FileReceived onFileReceived);
   virtual void stopCloudFilePolling();
-  virtual int cloudFileCount() const { return 0; }
-  virtual int unreadFileCount() const { return 0; }
+  virtual int cloudFileCount() const;
+  virtual int unreadFileCount() const;
 
  signals:
   // The window mode or the cloud files changed.
@@ -65,11 +65,15 @@ class MainScreenServices : public QObject {
   void listeningEnded();
 
  protected:
-  // The live form relays the window service's notifications; a fake has none to relay.
+  // The live form relays the window and file services' notifications; a fake has none to relay.
   explicit MainScreenServices(bool relayWindow);
 
  private:
+  // Follows the file service in place now (tests swap it), relaying its changes once.
+  void relayFiles();
+
   QPointer<VoiceRecognitionService> _relayedVoice;
+  QPointer<DesktopDropService> _relayedFiles;
 
  public:
   MainScreenServices() : MainScreenServices(true) {}

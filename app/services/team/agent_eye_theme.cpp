@@ -13,6 +13,6 @@ void AgentEyeTheme::set(std::optional<QColor> color, double brightness, const QS
 void AgentEyeTheme::resetForTests() {
   _color.reset();
   _brightness = 1.0;
-  _expression.clear();
+  _expression = QStringLiteral("bean");
   _revision = 0;
 }

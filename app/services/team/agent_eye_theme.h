@@ -1,6 +1,7 @@
 #pragma once
-// The assistant's eye look shared by every mascot: colour, brightness and expression. The team
-// workspace sets it from the company's configuration; mascots read it when they draw.
+// The assistant's eye look shared by every mascot: colour, brightness and expression ("bean", the
+// figure's own eyes, until a company sets another). The team workspace sets it from the company's
+// configuration; mascots read it when they draw.
 #include <QColor>
 #include <QString>
 #include <optional>
@@ -19,6 +20,6 @@ class AgentEyeTheme {
  private:
   static inline std::optional<QColor> _color;
   static inline double _brightness = 1.0;
-  static inline QString _expression;
+  static inline QString _expression = QStringLiteral("bean");
   static inline quint64 _revision = 0;
 };

@@ -5,6 +5,7 @@
 #include "mascot/mascot_renderer.h"
 #include "services/context/business_context_service.h"
 #include "services/session/profile_service.h"
+#include "services/team/agent_eye_theme.h"
 #include "widgets/mascot/ixa_mascot_actions_sheet.h"
 
 #include <QApplication>
@@ -14,9 +15,6 @@
 #include <QStyleHints>
 #include <algorithm>
 
-std::optional<quint32> IxaMascotWidget::_agentEyeColor;
-double IxaMascotWidget::_agentEyeBrightness = 1.0;
-QString IxaMascotWidget::_agentEyeExpression = QStringLiteral("bean");
 qint64 IxaMascotWidget::_lastUserTypingMs = 0;
 int IxaMascotWidget::_userTypingCount = 0;
 double IxaMascotWidget::_typingGazeX = 0;
@@ -130,11 +128,16 @@ void IxaMascotWidget::setEyeBrightness(std::optional<double> brightness) { _eyeB
 void IxaMascotWidget::setPortalBg(const QString& key) { _portalBg = key.trimmed(); }
 
 void IxaMascotWidget::setAgentEyeTheme(std::optional<quint32> argb, double brightness, const QString& eyeExpression) {
-  _agentEyeColor = argb;
-  _agentEyeBrightness = std::clamp(brightness, 0.5, 2.0);
-  const QString expression = eyeExpression.trimmed();
-  if (!expression.isEmpty()) _agentEyeExpression = expression.toLower();
+  AgentEyeTheme::set(argb ? std::optional<QColor>(QColor::fromRgba(*argb)) : std::nullopt, brightness, eyeExpression);
 }
+
+std::optional<quint32> IxaMascotWidget::agentEyeColor() {
+  const std::optional<QColor> color = AgentEyeTheme::color();
+  return color ? std::optional<quint32>(color->rgba()) : std::nullopt;
+}
+
+double IxaMascotWidget::agentEyeBrightness() { return AgentEyeTheme::brightness(); }
+QString IxaMascotWidget::agentEyeExpression() { return AgentEyeTheme::expression(); }
 
 void IxaMascotWidget::notifyUserTyping(const QString& text) {
   if (text.trimmed().isEmpty()) {
@@ -198,7 +201,7 @@ QColor IxaMascotWidget::haloTarget(bool speaking, bool withBadges) const {
   const MascotState state = _animator.effectiveState();
   if (state == MascotState::warning) return QColor::fromRgba(0xFFFFAB40);
   if (speaking || state == MascotState::success) return QColor::fromRgba(0xFF2A9D5C);
-  return QColor::fromRgba(_eyeColor.value_or(_agentEyeColor.value_or(kDefaultEyeArgb)));
+  return QColor::fromRgba(_eyeColor.value_or(agentEyeColor().value_or(kDefaultEyeArgb)));
 }
 
 void IxaMascotWidget::paintEvent(QPaintEvent*) {
@@ -224,9 +227,9 @@ void IxaMascotWidget::paintEvent(QPaintEvent*) {
   fields.boopTimer = _animator.boopTimer();
   fields.gazeX = _animator.gazeX();
   fields.gazeY = _animator.gazeY();
-  fields.eyeColor = _eyeColor ? _eyeColor : _agentEyeColor;
-  fields.eyeBrightness = _eyeBrightness.value_or(_agentEyeBrightness);
-  fields.eyeExpression = _agentEyeExpression;
+  fields.eyeColor = _eyeColor ? _eyeColor : agentEyeColor();
+  fields.eyeBrightness = _eyeBrightness.value_or(agentEyeBrightness());
+  fields.eyeExpression = agentEyeExpression();
 
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);

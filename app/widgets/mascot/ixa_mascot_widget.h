@@ -58,12 +58,12 @@ class IxaMascotWidget : public QWidget {
   static void showActionsSelector(QWidget* context, MascotState current, std::function<void(MascotState)> onSelected);
   bool isTicking() const { return _ticker.isActive(); }
 
-  // Global eye theme, read by every mascot on its next frame. Brightness is kept to 0.5..2.0; a
-  // blank expression leaves the expression as it was.
+  // Global eye theme (the company's, kept in AgentEyeTheme), read by every mascot on its next frame.
+  // Brightness is kept to 0.5..2.0; a blank expression leaves the expression as it was.
   static void setAgentEyeTheme(std::optional<quint32> argb, double brightness, const QString& eyeExpression = {});
-  static std::optional<quint32> agentEyeColor() { return _agentEyeColor; }
-  static double agentEyeBrightness() { return _agentEyeBrightness; }
-  static QString agentEyeExpression() { return _agentEyeExpression; }
+  static std::optional<quint32> agentEyeColor();
+  static double agentEyeBrightness();
+  static QString agentEyeExpression();
 
   // Records that the user typed `text`, so the figure can look towards the typing for a while.
   static void notifyUserTyping(const QString& text);
@@ -135,9 +135,6 @@ class IxaMascotWidget : public QWidget {
     void retarget(double diameter, const QColor& colour, double now);
   } _halo{};
 
-  static std::optional<quint32> _agentEyeColor;
-  static double _agentEyeBrightness;
-  static QString _agentEyeExpression;
   static qint64 _lastUserTypingMs;
   static int _userTypingCount;
   static double _typingGazeX;

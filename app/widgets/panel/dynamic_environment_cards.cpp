@@ -6,6 +6,7 @@
 #include "services/context/business_context_service.h"
 #include "services/session/profile_service.h"
 #include "services/speech/audio_service.h"
+#include "widgets/export/omnichannel_card_toolbar.h"
 #include "widgets/panel/bottom_dock_view.h"
 #include "widgets/panel/card_synchronisation.h"
 #include "widgets/panel/dynamic_environment_cards_state.h"
@@ -126,15 +127,7 @@ QWidget* DynamicEnvironmentCards::buildPanelBody(bool isDark) {
       break;
     case PanelFrameRules::Body::card: {
       column->addWidget(LiveResponseCard::build(*card, {operations, message, companyName(), establishmentName(), send}));
-      if (PanelFrameRules::showsToolbar(*card, message)) {
-        // The export toolbar lands with the export area; its place already carries its key.
-        auto* toolbar = new QWidget;
-        toolbar->setObjectName(QStringLiteral("toolbar_") + card->id + QLatin1Char('_') +
-                               QString::number(ProfileService::instance().profile().company.idForEstablishment(
-                                   establishmentName())));
-        toolbar->setFixedHeight(0);
-        column->addWidget(toolbar);
-      }
+      if (PanelFrameRules::showsToolbar(*card, message)) column->addWidget(cardToolbar(*card, isDark));
       break;
     }
     case PanelFrameRules::Body::conversational:
@@ -167,6 +160,22 @@ QWidget* DynamicEnvironmentCards::buildPanelBody(bool isDark) {
   }
   column->addStretch();
   return body;
+}
+
+QWidget* DynamicEnvironmentCards::cardToolbar(const InsightCardModel& card, bool isDark) {
+  const QString key = QStringLiteral("toolbar_") + card.id + QLatin1Char('_') +
+                      QString::number(ProfileService::instance().profile().company.idForEstablishment(establishmentName()));
+  const ChartPanelState& chart = *_state->chart;
+  const QString signature = QStringList{key, chart.chartPeriod, QString::number(chart.periodCache.contains(chart.chartPeriod)),
+                                        chart.dimension, chart.chartStyle, QString::number(isDark)}
+                                .join(QLatin1Char('|'));
+  // The old panel is deleted later; adding the kept bar to the new body moves it over.
+  if (_toolbar && signature == _toolbarSignature) return _toolbar;
+  if (_toolbar) _toolbar->deleteLater();
+  _toolbar = new OmnichannelCardToolbar(chart.exportCard(card));
+  _toolbar->setObjectName(key);
+  _toolbarSignature = signature;
+  return _toolbar;
 }
 
 void DynamicEnvironmentCards::rebuild() {

@@ -46,12 +46,18 @@ class DynamicEnvironmentCards : public QWidget {
   void onPopupValue(double value);
   void onBizChanged();
   QWidget* buildPanelBody(bool isDark);
+  // The export bar under `card`; the one on screen is kept, with its status line, while it would
+  // be built the same.
+  QWidget* cardToolbar(const InsightCardModel& card, bool isDark);
   QSize panelSize() const;
 
   std::unique_ptr<DynamicEnvironmentCardsState> _state;
   std::unique_ptr<ResponseAreaController> _controller;
   QPointer<ResponsePanelView> _panel;
   QPointer<QWidget> _dock;
+  QPointer<QWidget> _toolbar;
+  // The toolbar's key with what it was drawn from: the chart choice and the theme.
+  QString _toolbarSignature;
   bool _rebuildScheduled = false;
   // What the panel showed last (hub, card and message); a rebuild of the same keeps its scroll place.
   QString _panelContentKey;
