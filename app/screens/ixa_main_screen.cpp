@@ -54,6 +54,12 @@ void IxaMainScreen::_showLayout(Presentation presentation) {
   _presentation = presentation;
   IxaScreenDialogs dialogs = ScreenDialogHooks::make(this, _state);
   dialogs.openTeamWorkspace = [this](QString view) { IxaTeamWorkspaceLauncher::open(this, view); };
+  dialogs.openTeamStudio = [this](int step) {
+    TeamWorkspaceOptions options;
+    options.view = QStringLiteral("studio");
+    options.initialStudioStep = step;
+    IxaTeamWorkspaceLauncher::open(this, std::move(options));
+  };
   if (presentation == Presentation::desktop) {
     _layout = new IxaDesktopView(_state, std::move(dialogs), this);
   } else {

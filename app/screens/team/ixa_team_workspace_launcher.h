@@ -5,14 +5,15 @@
 #include "screens/team/team_workspace_controller.h"
 
 class QWidget;
+class TeamWorkspaceScreen;
 
 class IxaTeamWorkspaceLauncher {
  public:
   // Returns at once; the workspace closes itself.
-  static void open(QWidget* context, TeamWorkspaceOptions options);
+  static TeamWorkspaceScreen* open(QWidget* context, TeamWorkspaceOptions options);
   static void open(QWidget* context, const QString& view, std::optional<qint64> initialGroupId = std::nullopt);
 
-  // The notification service, group sheets and studio the workspace reaches; they are filled in
-  // as those parts of the team area arrive.
+  // The notification service's entries every workspace reaches; each opening adds its own group
+  // sheets and studio.
   static TeamWorkspaceHooks& hooks();
 };

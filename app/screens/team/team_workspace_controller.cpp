@@ -98,14 +98,14 @@ bool TeamWorkspaceController::isMine(const Json& message) const {
 
 // ---- Overview ----
 
-void TeamWorkspaceController::_adopt(Json overview) {
+void TeamWorkspaceController::adoptOverview(Json overview) {
   _overview = std::move(overview);
   emit changed();
   if (_options.onOverviewUpdated) _options.onOverviewUpdated(*_overview);
 }
 
 void TeamWorkspaceController::_adoptReply(const Json& reply) {
-  if (const Json* overview = JsonValues::objectAt(reply, "overview")) _adopt(*overview);
+  if (const Json* overview = JsonValues::objectAt(reply, "overview")) adoptOverview(*overview);
 }
 
 QCoro::Task<void> TeamWorkspaceController::fetchOverview(std::optional<qint64> groupId) {
@@ -146,7 +146,7 @@ QCoro::Task<void> TeamWorkspaceController::pollQuietly() {
   if (seq != _contextSeq || Rules::activeGroupId(resolvedOverview()) != groupId) co_return;
   const qint64 newLast = Rules::lastMessageId(reply);
   if (Rules::messagesOf(reply).size() == oldCount && newLast == oldLast) co_return;
-  _adopt(reply);
+  adoptOverview(reply);
   if (oldLast < newLast) emit scrollToEndRequested();
 }
 
@@ -237,10 +237,27 @@ void TeamWorkspaceController::openBoard(const QString& tab) {
 
 void TeamWorkspaceController::openStudio(int step, bool createNew) {
   if (_hooks.loadStudio) _hooks.loadStudio(createNew ? std::nullopt : activeGroup(), createNew);
+  showStudio(createNew ? 0 : step);
+}
+
+void TeamWorkspaceController::showStudio(int step) {
   _view = QStringLiteral("studio");
-  _studioStep = createNew ? 0 : std::clamp(step, 0, 3);
+  _studioStep = std::clamp(step, 0, 3);
   emit changed();
   _syncOpenChannel();
+}
+
+void TeamWorkspaceController::setStudioStep(int step) {
+  step = std::clamp(step, 0, 3);
+  if (step == _studioStep) return;
+  _studioStep = step;
+  emit changed();
+}
+
+void TeamWorkspaceController::showStudioEyes(const QString& persona, const QString& eyeHex, double eyeGlow,
+                                             const QString& eyeExpression) {
+  _applyEyeTheme(persona, eyeHex, eyeGlow, eyeExpression);
+  emit changed();
 }
 
 void TeamWorkspaceController::setHqTab(const QString& tab) {
@@ -296,7 +313,7 @@ QCoro::Task<void> TeamWorkspaceController::sendMessage(QString text, std::option
   _sendingClock.cancel();
   _isSending = false;
   if (const Json* overview = JsonValues::objectAt(reply, "overview"))
-    _adopt(*overview);
+    adoptOverview(*overview);
   else
     emit changed();
   emit scrollToEndRequested();

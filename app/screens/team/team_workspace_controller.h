@@ -104,6 +104,13 @@ class TeamWorkspaceController : public QObject {
   void setView(const QString& view);
   void openBoard(const QString& tab);
   void openStudio(int step, bool createNew = false);
+  // Shows the studio at `step` with the fields it already holds.
+  void showStudio(int step);
+  void setStudioStep(int step);
+  // The studio's eyes on the header, as they are being designed.
+  void showStudioEyes(const QString& persona, const QString& eyeHex, double eyeGlow, const QString& eyeExpression);
+  // Makes an overview from elsewhere (a group sheet's reply) the one on screen.
+  void adoptOverview(Json overview);
   void setHqTab(const QString& tab);
   void setComposerText(const QString& text);
   // Puts "@ixa " in front unless the text already holds the mention.
@@ -142,7 +149,6 @@ class TeamWorkspaceController : public QObject {
   void closeRequested();
 
  private:
-  void _adopt(Json overview);
   void _adoptReply(const Json& reply);
   void _syncStateFromOverview(const Json& overview);
   void _syncOpenChannel();

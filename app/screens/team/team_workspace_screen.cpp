@@ -122,6 +122,10 @@ void TeamWorkspaceScreen::_rebuild() {
   // The composer keeps its field (text, focus) across rebuilds: it is taken out before the body goes.
   _composer->hide();
   _composer->setParent(this);
+  if (_studioArea) {
+    _studioArea->hide();
+    _studioArea->setParent(this);
+  }
   if (_body) delete _body;
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
@@ -149,11 +153,14 @@ void TeamWorkspaceScreen::_rebuild() {
     area = TeamSideViews::hqBoard(_controller, palette);
     key = QStringLiteral("ixa_team_subview_hq");
   } else {
-    area = _controller->hooks().buildStudioView ? _controller->hooks().buildStudioView() : new QWidget;
+    area = _controller->hooks().buildStudioView ? _controller->hooks().buildStudioView() : nullptr;
+    if (!area) area = new QWidget;
+    _studioArea = area;
     key = QStringLiteral("ixa_team_subview_studio");
   }
   area->setObjectName(key);
   column->addWidget(area, 1);
+  area->show();
   if (key != _shownKey) {
     // A new view fades in; a rebuild of the same view does not replay it.
     _shownKey = key;

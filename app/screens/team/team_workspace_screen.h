@@ -44,6 +44,8 @@ class TeamWorkspaceScreen : public QWidget {
   QPointer<QWidget> _body;
   TeamComposer* _composer = nullptr;
   QPointer<TeamChatTimeline> _timeline;
+  // The studio keeps its fields across rebuilds, like the composer.
+  QPointer<QWidget> _studioArea;
   QPointer<QWidget> _drawer;
   QPointer<QWidget> _scrim;
   QPointer<QWidget> _notice;

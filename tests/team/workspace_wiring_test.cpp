@@ -1,0 +1,181 @@
+// The workspace joined to the notification service, the group sheets and the studio, as the
+// application opens it.
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "screens/team/ixa_team_workspace_launcher.h"
+#include "screens/team/team_workspace_screen.h"
+#include "services/team/ixa_team_notification_service.h"
+#include "widgets/team_settings/automatic_sends_view.h"
+#include "widgets/team_settings/group_studio_view.h"
+#include "workspace_fixture.h"
+
+namespace {
+
+Json group(qint64 id, const char* name) { return {{"id", id}, {"name", name}, {"agent_persona", "chief"}}; }
+
+Json overview(qint64 activeId, Json groups) {
+  return {{"status", "ok"}, {"active_group_id", activeId}, {"is_team_admin", true}, {"groups", std::move(groups)},
+          {"routines", Json::array()}, {"messages", Json::array()}};
+}
+
+const Json kThreeGroups = Json::array({group(1, "General"), group(2, "Caja"), group(3, "Compras")});
+
+template <typename T = QWidget>
+T* shown(const QString& name) {
+  for (QWidget* widget : QApplication::allWidgets())
+    if (widget->objectName() == name && widget->isVisible())
+      if (T* found = qobject_cast<T*>(widget)) return found;
+  return nullptr;
+}
+
+class WorkspaceWiringTest : public WorkspaceTest {
+ protected:
+  void SetUp() override {
+    WorkspaceTest::SetUp();
+    AppSettings::instance().overrideTimeoutScale(1.0);
+    notices().resetForTests();
+    window.resize(1000, 760);
+    window.show();
+  }
+  void TearDown() override {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top != &window && top->isVisible()) top->close();
+    delete screen;
+    notices().resetForTests();
+    WorkspaceTest::TearDown();
+  }
+
+  static IxaTeamNotificationService& notices() { return IxaTeamNotificationService::instance(); }
+
+  void open(const Json& first, std::optional<qint64> groupId = std::nullopt) {
+    answerTeam(QStringLiteral("team_overview"), FakeReply::json(first));
+    TeamWorkspaceOptions options;
+    options.initialGroupId = groupId;
+    screen = IxaTeamWorkspaceLauncher::open(&window, std::move(options));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->controller()->hasOverview() && !screen->controller()->isLoading(); }, 3000));
+    settle();
+  }
+  static void settle() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  }
+  // Taps a drawer tile by its title.
+  void tapDrawerTile(const QString& title) {
+    screen->setDrawerOpen(true);
+    settle();
+    for (QLabel* label : screen->findChildren<QLabel*>())
+      if (label->text() == title && label->isVisible()) {
+        QTest::mouseClick(label, Qt::LeftButton);
+        settle();
+        return;
+      }
+    FAIL() << title.toStdString();
+  }
+
+  QWidget window;
+  QPointer<TeamWorkspaceScreen> screen;
+};
+
+TEST_F(WorkspaceWiringTest, ANotificationTapOpensTheWorkspaceOnTheTappedGroup) {
+  signInAtShop();
+  QWidget* opener = &window;
+  // What the main screen installs: both the tray tap and the banner tap end here.
+  notices().onOpenChannelRequested = [opener](qint64 groupId) {
+    IxaTeamWorkspaceLauncher::open(opener, QStringLiteral("chat"), groupId);
+  };
+  answerTeam(QStringLiteral("team_overview"), FakeReply::json(overview(3, kThreeGroups)));
+  notices().onOpenChannelRequested(3);
+  screen = window.findChild<TeamWorkspaceScreen*>();
+  ASSERT_NE(screen, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->controller()->hasOverview(); }, 3000));
+  const QList<FakeRequest> fetches = teamRequests(QStringLiteral("team_overview"));
+  ASSERT_EQ(fetches.size(), 1);
+  EXPECT_TRUE(fetches.first().body.contains("\"group_id\":3"));
+  EXPECT_EQ(screen->controller()->activeGroupId(), 3);
+}
+
+TEST_F(WorkspaceWiringTest, OpeningAGroupClearsItsUnreadCount) {
+  signInAtShop();
+  auto poll = [](qint64 lastMessageId) {
+    return Json{{"ok", true}, {"current_user_id", 5}, {"establishment_id", 7},
+                {"groups_meta", Json::array({{{"id", 3}, {"name", "Compras"}, {"last_msg_id", lastMessageId},
+                                              {"last_sender_type", "user"}, {"last_user_id", 31}, {"last_sender", "Luis"}}})}};
+  };
+  QCoro::waitFor(notices().setNotificationsEnabled(false));
+  answerTeam(QStringLiteral("team_poll"), FakeReply::json(poll(10)));
+  QCoro::waitFor(notices().pollNow());
+  answerTeam(QStringLiteral("team_poll"), FakeReply::json(poll(11)));
+  QCoro::waitFor(notices().pollNow());
+  ASSERT_EQ(notices().unreadForGroup(3), 1);
+
+  open(overview(1, kThreeGroups));
+  QPushButton* pill = screen->findChild<QPushButton*>(QStringLiteral("teamGroupPill_3"));
+  ASSERT_NE(pill, nullptr);
+  EXPECT_TRUE(pill->text().endsWith(QStringLiteral("  1")));
+  answerTeam(QStringLiteral("team_overview"), FakeReply::json(overview(3, kThreeGroups)));
+  pill->click();
+  EXPECT_EQ(notices().unreadForGroup(3), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->controller()->activeGroupId() == 3; }, 3000));
+}
+
+TEST_F(WorkspaceWiringTest, ADeleteFromTheOptionsSheetOfAGroupGoneMeanwhileDeletesNothing) {
+  signInAtShop();
+  open(overview(2, kThreeGroups));
+  QPushButton* more = screen->findChild<QPushButton*>(QStringLiteral("ixa_team_header_more_btn"));
+  ASSERT_NE(more, nullptr);
+  more->click();
+  settle();
+  QPushButton* deleteTile = shown<QPushButton>(QStringLiteral("ixa_team_menu_delete_group"));
+  ASSERT_NE(deleteTile, nullptr);
+  // Another teammate deleted the group while the sheet was open.
+  screen->controller()->adoptOverview(overview(1, Json::array({group(1, "General"), group(3, "Compras")})));
+  deleteTile->click();
+  settle();
+  QPushButton* confirm = shown<QPushButton>(QStringLiteral("ixa_team_confirm_clear_or_delete_btn"));
+  ASSERT_NE(confirm, nullptr);
+  confirm->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->findChild<QWidget*>(QStringLiteral("teamNotice")) != nullptr; }, 3000));
+  EXPECT_TRUE(teamRequests(QStringLiteral("team_delete_group")).isEmpty());
+  EXPECT_EQ(screen->controller()->resolvedOverview()["groups"].size(), 2u);
+}
+
+TEST_F(WorkspaceWiringTest, OptionsForAGroupTheOverviewNoLongerHoldsOpenNoSheet) {
+  signInAtShop();
+  open(overview(1, kThreeGroups));
+  screen->controller()->hooks().openGroupOptions(9);
+  settle();
+  EXPECT_EQ(shown(QStringLiteral("teamSheet")), nullptr);
+  EXPECT_NE(screen->findChild<QWidget*>(QStringLiteral("teamNotice")), nullptr);
+}
+
+TEST_F(WorkspaceWiringTest, TheDrawerOpensTheStudioOnTheActiveGroupAndItsAutomaticSends) {
+  signInAtShop();
+  open(overview(2, kThreeGroups));
+  tapDrawerTile(QStringLiteral("Color y Brillo de Ojos de IXA"));
+  settle();
+  GroupStudioView* studio = screen->findChild<GroupStudioView*>();
+  ASSERT_NE(studio, nullptr);
+  EXPECT_TRUE(studio->isVisible());
+  EXPECT_EQ(studio->step(), 1);
+  EXPECT_EQ(studio->fields().groupId, 2);
+  EXPECT_EQ(screen->controller()->shownView(), QStringLiteral("studio"));
+
+  // A step chosen in the studio is the workspace's step, and the studio survives the rebuild.
+  studio->setStep(2);
+  settle();
+  EXPECT_EQ(screen->controller()->studioStep(), 2);
+  EXPECT_EQ(screen->findChild<GroupStudioView*>(), studio);
+
+  screen->controller()->setView(QStringLiteral("chat"));
+  settle();
+  tapDrawerTile(QStringLiteral("Envíos Automáticos (Hora / Acción)"));
+  settle();
+  EXPECT_EQ(studio->step(), 3);
+  AutomaticSendsView* sends = studio->findChild<AutomaticSendsView*>();
+  ASSERT_NE(sends, nullptr);
+  EXPECT_TRUE(sends->isVisible());
+}
+
+}  // namespace
