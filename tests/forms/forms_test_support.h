@@ -30,6 +30,15 @@ struct Area {
   OperationViewContext context(bool isDark = false) { return {state, controller, isDark}; }
 };
 
+// A pre-sale preview answer: number 57, a boleta for Ana Soto, one item.
+inline InsightCardModel previewCard() {
+  InsightCardModel card;
+  card.id = QStringLiteral("preview");
+  card.customerData = Json::parse(R"({"status":"preview","sale_prev_id":57,"doc_type":"boleta","name":"Ana Soto",
+    "document":"45678912","total":35,"items":[{"name":"Polo","quantity":1,"price":35}]})");
+  return card;
+}
+
 // `expected`: the command, a refusal written "!" and its message, or empty for "nothing happens".
 inline void expectOutcome(const CommandOutcome& outcome, const QString& expected) {
   if (expected.isEmpty()) {

@@ -17,19 +17,12 @@
 namespace {
 
 using FormsTest::Area;
+using FormsTest::previewCard;
 
 QAbstractButton* button(QWidget* root, const QString& name) {
   auto* found = root->findChild<QAbstractButton*>(name);
   EXPECT_NE(found, nullptr) << name.toStdString();
   return found;
-}
-
-InsightCardModel previewCard() {
-  InsightCardModel card;
-  card.id = QStringLiteral("preview");
-  card.customerData = Json::parse(R"({"status":"preview","sale_prev_id":57,"doc_type":"boleta","name":"Ana Soto",
-    "document":"45678912","total":35,"items":[{"name":"Polo","quantity":1,"price":35}]})");
-  return card;
 }
 
 InsightCardModel receiptCard(const char* id, qint64 saleId) {

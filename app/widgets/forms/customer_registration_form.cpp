@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -23,13 +22,11 @@ namespace {
 constexpr unsigned kGreen = 0xFF2A9D5C;
 constexpr unsigned kGreenDeep = 0xFF1E7242;
 
-// An edit that changes what the form shows redraws it, keeping the keyboard in the field.
-std::function<void(const QString&)> redrawWhen(DynamicEnvironmentCardsState* state, const QString& fieldName,
-                                                QWidget* form, bool (*rule)(DynamicEnvironmentCardsState&)) {
-  return [state, fieldName, form, rule](const QString&) {
-    if (!rule(*state)) return;
-    state->notifyChanged();
-    FormField::refocusAfterRebuild(form->findChild<QLineEdit*>(fieldName));
+// An edit that changes what the form shows redraws it.
+std::function<void(const QString&)> redrawWhen(DynamicEnvironmentCardsState* state,
+                                                bool (*rule)(DynamicEnvironmentCardsState&)) {
+  return [state, rule](const QString&) {
+    if (rule(*state)) state->notifyChanged();
   };
 }
 
@@ -81,10 +78,10 @@ QWidget* interactiveCustomerRegistrationSection(const InsightCardModel& card, co
   if (!kind.numberLabel.isEmpty()) {
     column->addWidget(FormField::build(state->docNumberCtrl,
                                        {numberField, kind.numberLabel, kind.numberExample, {}, kind.numericKeyboard, isDark},
-                                       redrawWhen(state, numberField, form, CustomerRegistration::numberEdited)));
+                                       redrawWhen(state, CustomerRegistration::numberEdited)));
   }
   column->addWidget(FormField::build(state->customerNameCtrl, {nameField, kind.nameLabel, {}, {}, false, isDark},
-                                     redrawWhen(state, nameField, form, CustomerRegistration::nameEdited)));
+                                     redrawWhen(state, CustomerRegistration::nameEdited)));
   if (state->registrationError) {
     column->addWidget(FormText::errorLine(*state->registrationError, QStringLiteral("customerRegistrationError")));
   }

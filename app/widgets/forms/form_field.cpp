@@ -3,33 +3,50 @@
 #include "widgets/forms/form_text.h"
 #include "widgets/panel/panel_widgets.h"
 
-#include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <optional>
+#include <utility>
 
 namespace {
 
-struct PendingFocus {
-  QString objectName;
-  int cursor = 0;
+// The field a rebuild hid while it had the keyboard. It lives until the deferred delete, so the
+// field built to replace it can still read its cursor, moved by keys typed before the rebuild ran.
+QPointer<const QLineEdit> gFieldLosingKeyboard;
+
+// Every form field watches its own hiding and showing: hidden with the keyboard (its panel is being
+// replaced) it is remembered; the field built under its name takes the keyboard the moment it is
+// shown, inside the rebuild, so a key that arrives next reaches it and no other widget.
+class KeyboardKeeper : public QObject {
+ public:
+  explicit KeyboardKeeper(QLineEdit* field) : QObject(field), _field(field) { field->installEventFilter(this); }
+
+  void takeOverFrom(const QLineEdit* old) { _cursor = old->cursorPosition(); }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != _field) return false;
+    // A minimised window hides its widgets too; only a hide by the program is a rebuild.
+    if (event->type() == QEvent::Hide && !event->spontaneous() && _field->hasFocus()) {
+      gFieldLosingKeyboard = _field;
+    } else if (event->type() == QEvent::Show && _cursor) {
+      _field->setFocus(Qt::OtherFocusReason);
+      _field->setCursorPosition(*std::exchange(_cursor, std::nullopt));
+    }
+    return false;
+  }
+
+ private:
+  QLineEdit* _field;
+  std::optional<int> _cursor;
 };
-std::optional<PendingFocus> gPendingFocus;
 
 }  // namespace
 
 namespace FormField {
-
-void refocusAfterRebuild(const QLineEdit* field) {
-  if (!field) return;
-  gPendingFocus = PendingFocus{field->objectName(), field->cursorPosition()};
-  // The rebuild is queued before this: a field it no longer shows must not take the focus later.
-  QTimer::singleShot(0, qApp, [] { gPendingFocus.reset(); });
-}
 
 QWidget* build(QString& bound, const FormFieldSpec& spec, std::function<void(const QString&)> onEdited) {
   const PanelColors colors = PanelColors::forMode(spec.isDark);
@@ -65,16 +82,12 @@ QWidget* build(QString& bound, const FormFieldSpec& spec, std::function<void(con
     if (onEdited) onEdited(text);
   });
 
-  if (gPendingFocus && gPendingFocus->objectName == spec.objectName) {
-    const int cursor = gPendingFocus->cursor;
-    gPendingFocus.reset();
-    QPointer<QLineEdit> guard(edit);
-    // The new field is not on screen until the rebuild has finished.
-    QTimer::singleShot(0, edit, [guard, cursor] {
-      if (!guard) return;
-      guard->setFocus();
-      guard->setCursorPosition(cursor);
-    });
+  auto* keeper = new KeyboardKeeper(edit);
+  const QLineEdit* old = gFieldLosingKeyboard;
+  // Still hidden: a field shown again (its window restored) keeps the keyboard itself.
+  if (old && !old->isVisible() && old->objectName() == spec.objectName) {
+    gFieldLosingKeyboard = nullptr;
+    keeper->takeOverFrom(old);
   }
   return holder;
 }

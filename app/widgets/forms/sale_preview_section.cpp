@@ -16,7 +16,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -164,10 +163,8 @@ QWidget* salePrevPreviewSection(const InsightCardModel& card, const OperationVie
     field = FormField::build(state->emailCtrl,
                              {QStringLiteral("previewEmail"), {},
                               QStringLiteral("Correo del cliente (ej. cliente@ejemplo.pe)"), {}, false, isDark},
-                             [state, view](const QString&) {
-                               if (!SalePreview::emailEdited(*state)) return;
-                               state->notifyChanged();
-                               FormField::refocusAfterRebuild(view->findChild<QLineEdit*>(QStringLiteral("previewEmail")));
+                             [state](const QString&) {
+                               if (SalePreview::emailEdited(*state)) state->notifyChanged();
                              });
     emailBox->addWidget(field);
     column->addWidget(FormLayout::framed(PanelColors::alpha(green, isDark ? 0.12 : 0.06), PanelColors::alpha(green, 0.35), emailBox,

@@ -20,7 +20,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -64,17 +63,15 @@ void refreshFigures(QWidget* form, const DynamicEnvironmentCardsState& state) {
   if (auto* box = form->findChild<QWidget*>(QStringLiteral("voucherWarning"))) box->setVisible(warning.has_value());
 }
 
-// An edit refreshes the figures; one whose rule changed what else the form shows redraws it,
-// keeping the keyboard in the field.
-std::function<void(const QString&)> onEdit(DynamicEnvironmentCardsState* state, QWidget* form, const QString& fieldName,
+// An edit refreshes the figures; one whose rule changed what else the form shows redraws it.
+std::function<void(const QString&)> onEdit(DynamicEnvironmentCardsState* state, QWidget* form,
                                            std::function<bool(DynamicEnvironmentCardsState&)> rule = {}) {
-  return [state, form, fieldName, rule](const QString&) {
+  return [state, form, rule](const QString&) {
     if (!rule || !rule(*state)) {
       refreshFigures(form, *state);
       return;
     }
     state->notifyChanged();
-    FormField::refocusAfterRebuild(form->findChild<QLineEdit*>(fieldName));
   };
 }
 
@@ -209,7 +206,7 @@ QWidget* creditSection(DynamicEnvironmentCardsState* state, QWidget* form, bool 
   row->addWidget(FormField::build(state->creditAdvanceCtrl,
                                   {QStringLiteral("voucherCreditAdvance"), QStringLiteral("Adelanto hoy S/ (opc.)"),
                                    QStringLiteral("0.00"), {}, true, isDark},
-                                  onEdit(state, form, QStringLiteral("voucherCreditAdvance"))),
+                                  onEdit(state, form)),
                  1);
   auto* debt = new PanelBox({PanelColors::alpha(amber, 0.14), {}, PanelColors::alpha(amber, 0.4), 1, 10, {}});
   auto* debtColumn = new QVBoxLayout(debt);
@@ -272,8 +269,7 @@ QWidget* interactiveVoucherBuilderSection(const InsightCardModel& card, const Op
   customerRow->addWidget(FormField::build(state->voucherCustomerCtrl,
                                           {QStringLiteral("voucherCustomer"), QStringLiteral("Cliente (Nombre o DNI / RUC)"),
                                            QStringLiteral("Cliente Varios o DNI/RUC"), {}, false, isDark},
-                                          onEdit(state, form, QStringLiteral("voucherCustomer"),
-                                                 SaleVoucher::customerEdited)),
+                                          onEdit(state, form, SaleVoucher::customerEdited)),
                          1);
   QWidget* addCustomer = FormButton::build({QStringLiteral("+ DNI/RUC"), QStringLiteral("voucherAddCustomer"),
                                             PanelIcon::personAdd, green, {}, true, true, isDark},
@@ -329,7 +325,7 @@ QWidget* interactiveVoucherBuilderSection(const InsightCardModel& card, const Op
   quantityRow->addWidget(FormField::build(state->priceCtrl,
                                           {QStringLiteral("voucherPrice"), QStringLiteral("Precio Unit. (S/)"),
                                            QStringLiteral("0.00"), {}, true, isDark},
-                                          onEdit(state, form, QStringLiteral("voucherPrice"))),
+                                          onEdit(state, form)),
                          1);
   column->addLayout(quantityRow);
 
@@ -376,8 +372,7 @@ QWidget* interactiveVoucherBuilderSection(const InsightCardModel& card, const Op
                                          {QStringLiteral("voucherEmail"),
                                           QStringLiteral("Correo del cliente (opcional, para enviar comprobante)"),
                                           QStringLiteral("cliente@ejemplo.pe"), {}, false, isDark},
-                                         onEdit(state, form, QStringLiteral("voucherEmail"),
-                                                [](DynamicEnvironmentCardsState& s) {
+                                         onEdit(state, form, [](DynamicEnvironmentCardsState& s) {
                                                   const bool wanted = s.emailCtrl.trimmed().contains(QLatin1Char('@'));
                                                   if (wanted == s.sendEmail) return false;
                                                   s.sendEmail = wanted;
