@@ -24,5 +24,8 @@ namespace FormChip {
 PanelTapTarget* build(const FormChipSpec& spec, std::function<void()> onTap);
 // The marked look, to restyle a chip in place while its input is typed into.
 void setSelected(PanelTapTarget* chip, const FormChipSpec& spec);
+// A full-width row with a round mark and its label, for picking one of a list of accounts.
+PanelTapTarget* buildChoiceRow(const QString& label, const QString& objectName, bool chosen, const QColor& accent,
+                               bool isDark, std::function<void()> onTap);
 
 }  // namespace FormChip

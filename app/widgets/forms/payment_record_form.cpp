@@ -1,6 +1,5 @@
 // The payment record form: customer and amount, the method chips, the method's account section
 // (Yape split rows, Plin or bank account), "Ver deudores" and "Registrar Cobro".
-#include "widgets/common/flow_layout.h"
 #include "widgets/forms/account_pickers.h"
 #include "widgets/forms/form_actions.h"
 #include "widgets/forms/form_button.h"
@@ -22,13 +21,6 @@ namespace {
 
 constexpr unsigned kViolet = 0xFF8B5CF6;
 constexpr unsigned kYapeColor = 0xFF7C3AED;
-
-QWidget* chipFlow(const QList<QWidget*>& chips) {
-  auto* holder = new QWidget;
-  auto* flow = new FlowLayout(holder, 6, 6);
-  for (QWidget* chip : chips) flow->addWidget(chip);
-  return holder;
-}
 
 QString yapeHeading(const QStringList& options, qsizetype rows) {
   if (options.isEmpty()) return QStringLiteral("Cuenta de Yape del establecimiento");
@@ -70,7 +62,7 @@ QWidget* yapeSection(DynamicEnvironmentCardsState* state, const QStringList& opt
                                        state->notifyChanged();
                                      }));
       }
-      rowColumn->addWidget(chipFlow(chips));
+      rowColumn->addWidget(FormLayout::chipFlow(chips));
     }
     auto* inputs = new QHBoxLayout;
     inputs->setSpacing(6);
@@ -117,7 +109,7 @@ QWidget* plinSection(DynamicEnvironmentCardsState* state, const QStringList& opt
                                    state->notifyChanged();
                                  }));
   }
-  column->addWidget(chipFlow(chips));
+  column->addWidget(FormLayout::chipFlow(chips));
   column->addWidget(FormField::build(state->paymentOpNumberCtrl,
                                      {QStringLiteral("paymentOpNumber"), {}, QString::fromUtf8("N° Operación Plin (opcional)"),
                                       {}, false, isDark}));
@@ -135,23 +127,11 @@ QWidget* bankSection(DynamicEnvironmentCardsState* state, const QList<BankChoice
   column->addLayout(heading);
   for (const BankChoice& bank : banks) {
     const bool chosen = state->paymentBankAccount == bank.label;
-    auto* row = new PanelTapTarget({chosen ? PanelColors::alpha(blue, 0.14) : Qt::transparent, {},
-                                    chosen ? blue : PanelColors::alpha(colors.secondary, 0.3), chosen ? 1.3 : 1.0, 9, {}},
-                                   [state, label = bank.label] {
-                                     state->paymentBankAccount = label;
-                                     state->notifyChanged();
-                                   });
-    row->setObjectName(QStringLiteral("paymentBank_") + bank.label);
-    row->setCheckable(true);
-    row->setChecked(chosen);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(10, 8, 10, 8);
-    line->setSpacing(8);
-    auto* mark = new PanelBox({chosen ? blue : Qt::transparent, {}, chosen ? blue : colors.secondary, 1.6, 7, {}});
-    mark->setFixedSize(14, 14);
-    line->addWidget(mark);
-    line->addWidget(FormText::line(bank.label, 10.5, chosen ? 800 : 600, chosen ? blue : colors.primary), 1);
-    column->addWidget(row);
+    column->addWidget(FormChip::buildChoiceRow(bank.label, QStringLiteral("paymentBank_") + bank.label, chosen, blue, isDark,
+                                               [state, label = bank.label] {
+                                                 state->paymentBankAccount = label;
+                                                 state->notifyChanged();
+                                               }));
   }
   column->addWidget(FormField::build(state->paymentOpNumberCtrl,
                                      {QStringLiteral("paymentOpNumber"), {}, QString::fromUtf8("N° Operación Bancaria (opcional)"),
@@ -218,7 +198,7 @@ QWidget* interactivePaymentRecordSection(const InsightCardModel* card, const Ope
                                          state->notifyChanged();
                                        }));
   }
-  column->addWidget(chipFlow(methodChips));
+  column->addWidget(FormLayout::chipFlow(methodChips));
 
   const QString& method = state->paymentFormMethod;
   QWidget* section = nullptr;
