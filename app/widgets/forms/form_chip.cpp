@@ -50,6 +50,17 @@ void setSelected(PanelTapTarget* chip, const FormChipSpec& spec) {
   if (auto* text = chip->findChild<QLabel*>()) styleLabel(text, spec);
 }
 
+QList<QWidget*> accountChips(const QStringList& accounts, const std::optional<QString>& selected,
+                             const QString& objectNamePrefix, const QColor& accent, bool isDark,
+                             const std::function<void(const QString&)>& onPick) {
+  QList<QWidget*> chips;
+  for (const QString& account : accounts) {
+    chips.append(build({account, objectNamePrefix + account, selected == account, accent, 0.16, isDark, false},
+                       [onPick, account] { onPick(account); }));
+  }
+  return chips;
+}
+
 PanelTapTarget* buildChoiceRow(const QString& label, const QString& objectName, bool chosen, const QColor& accent,
                                bool isDark, std::function<void()> onTap) {
   const PanelColors colors = PanelColors::forMode(isDark);

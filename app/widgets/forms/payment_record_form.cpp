@@ -53,16 +53,12 @@ QWidget* yapeSection(DynamicEnvironmentCardsState* state, const QStringList& opt
     rowColumn->setSpacing(6);
     YapeRow& row = state->paymentYapeRows[i];
     if (!options.isEmpty()) {
-      QList<QWidget*> chips;
-      for (const QString& option : options) {
-        chips.append(FormChip::build({option, QStringLiteral("paymentYapeAccount_%1_%2").arg(i).arg(option),
-                                      row.account == option, yape, 0.16, isDark, false},
-                                     [state, i, option] {
-                                       state->paymentYapeRows[i].account = option;
-                                       state->notifyChanged();
-                                     }));
-      }
-      rowColumn->addWidget(FormLayout::chipFlow(chips));
+      rowColumn->addWidget(FormLayout::chipFlow(FormChip::accountChips(
+          options, row.account, QStringLiteral("paymentYapeAccount_%1_").arg(i), yape, isDark,
+          [state, i](const QString& option) {
+            state->paymentYapeRows[i].account = option;
+            state->notifyChanged();
+          })));
     }
     auto* inputs = new QHBoxLayout;
     inputs->setSpacing(6);
@@ -100,16 +96,12 @@ QWidget* plinSection(DynamicEnvironmentCardsState* state, const QStringList& opt
   auto* section = new QWidget;
   auto* column = FormLayout::column(section, 8);
   column->addWidget(FormText::line(QStringLiteral("Cuenta Plin registrada en tu sucursal:"), 11, 800, colors.primary));
-  QList<QWidget*> chips;
-  for (const QString& option : options) {
-    chips.append(FormChip::build({option, QStringLiteral("paymentPlinAccount_") + option,
-                                  state->paymentPlinAccount == option, plin, 0.16, isDark, false},
-                                 [state, option] {
-                                   state->paymentPlinAccount = option;
-                                   state->notifyChanged();
-                                 }));
-  }
-  column->addWidget(FormLayout::chipFlow(chips));
+  column->addWidget(FormLayout::chipFlow(FormChip::accountChips(options, state->paymentPlinAccount,
+                                                                QStringLiteral("paymentPlinAccount_"), plin, isDark,
+                                                                [state](const QString& option) {
+                                                                  state->paymentPlinAccount = option;
+                                                                  state->notifyChanged();
+                                                                })));
   column->addWidget(FormField::build(state->paymentOpNumberCtrl,
                                      {QStringLiteral("paymentOpNumber"), {}, QString::fromUtf8("N° Operación Plin (opcional)"),
                                       {}, false, isDark}));

@@ -107,17 +107,14 @@ QWidget* yapeSection(DynamicEnvironmentCardsState* state, const QStringList& cho
       top->addWidget(remove);
     }
     rowColumn->addLayout(top);
-    QList<QWidget*> chips;
-    for (const QString& choice : choices) {
-      chips.append(FormChip::build({choice, QStringLiteral("voucherYapeAccount_%1_%2").arg(i).arg(choice),
-                                    row.account == choice, yape, 0.16, isDark, false},
-                                   [state, i, choice] {
-                                     if (i >= state->voucherYapeRows.size()) return;
-                                     state->voucherYapeRows[i].account = choice;
-                                     state->notifyChanged();
-                                   }));
-    }
-    rowColumn->addWidget(horizontalStrip(chips, 6));
+    rowColumn->addWidget(horizontalStrip(FormChip::accountChips(choices, row.account,
+                                                                QStringLiteral("voucherYapeAccount_%1_").arg(i), yape, isDark,
+                                                                [state, i](const QString& choice) {
+                                                                  if (i >= state->voucherYapeRows.size()) return;
+                                                                  state->voucherYapeRows[i].account = choice;
+                                                                  state->notifyChanged();
+                                                                }),
+                                         6));
     auto* inputs = new QHBoxLayout;
     inputs->setSpacing(6);
     inputs->addWidget(FormField::build(row.amountCtrl, {QStringLiteral("voucherYapeAmount_%1").arg(i),
@@ -139,16 +136,12 @@ QWidget* plinSection(DynamicEnvironmentCardsState* state, const QStringList& cho
   auto* section = new QWidget;
   auto* column = FormLayout::column(section, 8);
   column->addWidget(FormText::line(QStringLiteral("Cuenta Plin registrada en tu establecimiento:"), 11, 800, colors.primary));
-  QList<QWidget*> chips;
-  for (const QString& choice : choices) {
-    chips.append(FormChip::build({choice, QStringLiteral("voucherPlinAccount_") + choice,
-                                  state->voucherPlinAccount == choice, plin, 0.16, isDark, false},
-                                 [state, choice] {
-                                   state->voucherPlinAccount = choice;
-                                   state->notifyChanged();
-                                 }));
-  }
-  column->addWidget(FormLayout::chipFlow(chips));
+  column->addWidget(FormLayout::chipFlow(FormChip::accountChips(choices, state->voucherPlinAccount,
+                                                                QStringLiteral("voucherPlinAccount_"), plin, isDark,
+                                                                [state](const QString& choice) {
+                                                                  state->voucherPlinAccount = choice;
+                                                                  state->notifyChanged();
+                                                                })));
   column->addWidget(FormField::build(state->opNumberCtrl, {QStringLiteral("voucherOpNumber"),
                                                            QString::fromUtf8("N° Operación Plin (opcional)"), {}, {}, false,
                                                            isDark}));
