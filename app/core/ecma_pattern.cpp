@@ -1,6 +1,7 @@
 #include "core/ecma_pattern.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -328,20 +329,16 @@ class Translator {
       return;
     }
     const QChar e = peek(1);
+    if (const std::optional<CharSet> set = classEscape(e)) {
+      i_ += 2;
+      emitSet(*set);
+      return;
+    }
     switch (e.unicode()) {
       case 'b':
       case 'B':
         out_ += QLatin1Char('\\') + e;
         i_ += 2;
-        return;
-      case 'd':
-      case 'D':
-      case 'w':
-      case 'W':
-      case 's':
-      case 'S':
-        i_ += 2;
-        emitSet(classEscape(e));
         return;
       case 'k':
         if (namedGroups_ && peek(2) == u'<' && copyThrough(u'>')) return;
@@ -380,14 +377,16 @@ class Translator {
     return true;
   }
 
-  CharSet classEscape(QChar e) const {
+  // The set of \d \D \w \W \s or \S; nothing for any other escape letter.
+  std::optional<CharSet> classEscape(QChar e) const {
     switch (e.unicode()) {
       case 'd': return digits();
       case 'D': return digits().complement();
       case 'w': return wordCharacters();
       case 'W': return wordCharacters().complement();
       case 's': return whiteSpace();
-      default: return whiteSpace().complement();
+      case 'S': return whiteSpace().complement();
+      default: return std::nullopt;
     }
   }
 
@@ -482,17 +481,13 @@ class Translator {
     }
     const QChar e = peek(1);
     i_ += 1;
+    if (const std::optional<CharSet> set = classEscape(e)) {
+      ++i_;
+      atom.isSet = true;
+      atom.set = *set;
+      return atom;
+    }
     switch (e.unicode()) {
-      case 'd':
-      case 'D':
-      case 'w':
-      case 'W':
-      case 's':
-      case 'S':
-        ++i_;
-        atom.isSet = true;
-        atom.set = classEscape(e);
-        return atom;
       case 'b':
         ++i_;
         atom.codePoint = 0x08;

@@ -33,6 +33,16 @@ QString docCode(const QString& kind) {
   return QStringLiteral("nota_venta");
 }
 
+// Both sale commands capture the customer, quantity, product and unit price as groups 3 to 6.
+SaleLine saleLineOf(const QRegularExpressionMatch& match) {
+  SaleLine line;
+  splitCustomer(match.captured(3), line);
+  line.quantity = match.captured(4).toLongLong();
+  line.product = match.captured(5);
+  line.price = JsonValues::parseDouble(match.captured(6)).value_or(0);
+  return line;
+}
+
 Json itemsOf(const SaleLine& line) {
   return Json::array({{{"name", line.product.toStdString()},
                        {"quantity", line.quantity},
@@ -56,11 +66,7 @@ std::optional<Json> previewReply(const QString& message) {
   static qint64 nextPreSale = 140;
   const QRegularExpressionMatch match = command.match(message.trimmed());
   if (!match.hasMatch()) return std::nullopt;
-  SaleLine line;
-  splitCustomer(match.captured(3), line);
-  line.quantity = match.captured(4).toLongLong();
-  line.product = match.captured(5);
-  line.price = JsonValues::parseDouble(match.captured(6)).value_or(0);
+  const SaleLine line = saleLineOf(match);
   const QString code = docCode(match.captured(1));
   const qint64 number = match.captured(2).isEmpty() ? ++nextPreSale : match.captured(2).toLongLong();
   const double total = line.price * double(line.quantity);
@@ -95,11 +101,7 @@ std::optional<Json> issueReply(const QString& message, const QString& establishm
   static qint64 nextSale = 230;
   const QRegularExpressionMatch match = command.match(message.trimmed());
   if (!match.hasMatch()) return std::nullopt;
-  SaleLine line;
-  splitCustomer(match.captured(3), line);
-  line.quantity = match.captured(4).toLongLong();
-  line.product = match.captured(5);
-  line.price = JsonValues::parseDouble(match.captured(6)).value_or(0);
+  const SaleLine line = saleLineOf(match);
   const QString code = docCode(match.captured(2));
   const qint64 saleId = ++nextSale;
   const QString series = code == QLatin1String("factura") ? QStringLiteral("F001")

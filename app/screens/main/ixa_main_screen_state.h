@@ -78,6 +78,8 @@ class IxaMainScreenState : public QObject {
   QCoro::Task<void> _cancelProcessing();
   void _startSpeakingChoreography(const QString& situation);
   void _setTemporaryMascotState(MascotState state, qint64 durationMs, std::optional<QString> statusText = std::nullopt);
+  // Stops the choreography, pops and holds `state` with `statusText`; false when the screen went away.
+  QCoro::Task<bool> _popIntoMascotState(MascotState state, qint64 holdMs, QString statusText);
   void _scheduleNextAutonomousStep(qint64 delayMs);
   std::optional<MascotState> _resolveFeaturedMascotState() const;
 

@@ -148,7 +148,6 @@ void IxaMainScreenState::_registerUserActivity(bool goingToListen) {
 }
 
 QCoro::Task<void> IxaMainScreenState::_onMascotTap() {
-  QPointer<IxaMainScreenState> self(this);
   _registerUserActivity();
   if (_isProcessing || _isListening) co_return;
   ProfileService& profile = ProfileService::instance();
@@ -158,28 +157,25 @@ QCoro::Task<void> IxaMainScreenState::_onMascotTap() {
   if (candidates.isEmpty()) candidates = MainScreenTables::tapStates();
   const MascotState pick = candidates[Random::instance().nextInt(int(candidates.size()))];
   const MascotMovementReaction reaction = MainScreenTables::movementReaction(pick, _companyName(), _establishment());
-  _choreographyTimer.cancel();
-  _suppressCardPopup = true;
-  emit changed();
-  auto& services = MainScreenServices::instance();
-  co_await services.playPop();
-  if (!self) co_return;
-  _restingState = pick;
-  _setTemporaryMascotState(pick, kTapHoldMs, reaction.statusText);
-  co_await services.speak(reaction.spokenText);
+  if (!co_await _popIntoMascotState(pick, kTapHoldMs, reaction.statusText)) co_return;
+  co_await MainScreenServices::instance().speak(reaction.spokenText);
 }
 
 QCoro::Task<void> IxaMainScreenState::_onSelectMascotState(MascotState state) {
-  QPointer<IxaMainScreenState> self(this);
   _registerUserActivity();
   const MascotMovementReaction reaction = MainScreenTables::movementReaction(state, _companyName(), _establishment());
+  if (!co_await _popIntoMascotState(state, kPickHoldMs, reaction.statusText)) co_return;
+  if (!_isProcessing && !_isListening) co_await MainScreenServices::instance().speak(reaction.spokenText);
+}
+
+QCoro::Task<bool> IxaMainScreenState::_popIntoMascotState(MascotState state, qint64 holdMs, QString statusText) {
+  QPointer<IxaMainScreenState> self(this);
   _choreographyTimer.cancel();
   _suppressCardPopup = true;
   emit changed();
-  auto& services = MainScreenServices::instance();
-  co_await services.playPop();
-  if (!self) co_return;
+  co_await MainScreenServices::instance().playPop();
+  if (!self) co_return false;
   _restingState = state;
-  _setTemporaryMascotState(state, kPickHoldMs, reaction.statusText);
-  if (!_isProcessing && !_isListening) co_await services.speak(reaction.spokenText);
+  _setTemporaryMascotState(state, holdMs, statusText);
+  co_return true;
 }

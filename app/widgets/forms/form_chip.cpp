@@ -1,5 +1,6 @@
 #include "widgets/forms/form_chip.h"
 
+#include "widgets/forms/form_text.h"
 #include "widgets/panel/panel_widgets.h"
 
 #include <QHBoxLayout>
@@ -47,6 +48,36 @@ void setSelected(PanelTapTarget* chip, const FormChipSpec& spec) {
   chip->setLook(lookFor(spec));
   chip->setChecked(spec.selected);
   if (auto* text = chip->findChild<QLabel*>()) styleLabel(text, spec);
+}
+
+QList<QWidget*> accountChips(const QStringList& accounts, const std::optional<QString>& selected,
+                             const QString& objectNamePrefix, const QColor& accent, bool isDark,
+                             const std::function<void(const QString&)>& onPick) {
+  QList<QWidget*> chips;
+  for (const QString& account : accounts) {
+    chips.append(build({account, objectNamePrefix + account, selected == account, accent, 0.16, isDark, false},
+                       [onPick, account] { onPick(account); }));
+  }
+  return chips;
+}
+
+PanelTapTarget* buildChoiceRow(const QString& label, const QString& objectName, bool chosen, const QColor& accent,
+                               bool isDark, std::function<void()> onTap) {
+  const PanelColors colors = PanelColors::forMode(isDark);
+  auto* row = new PanelTapTarget({chosen ? PanelColors::alpha(accent, 0.14) : Qt::transparent, {},
+                                  chosen ? accent : PanelColors::alpha(colors.secondary, 0.3), chosen ? 1.3 : 1.0, 9, {}},
+                                 std::move(onTap));
+  row->setObjectName(objectName);
+  row->setCheckable(true);
+  row->setChecked(chosen);
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(10, 8, 10, 8);
+  line->setSpacing(8);
+  auto* mark = new PanelBox({chosen ? accent : Qt::transparent, {}, chosen ? accent : colors.secondary, 1.6, 7, {}});
+  mark->setFixedSize(14, 14);
+  line->addWidget(mark);
+  line->addWidget(FormText::line(label, 10.5, chosen ? 800 : 600, chosen ? accent : colors.primary), 1);
+  return row;
 }
 
 }  // namespace FormChip

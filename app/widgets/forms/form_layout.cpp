@@ -1,5 +1,6 @@
 #include "widgets/forms/form_layout.h"
 
+#include "widgets/common/flow_layout.h"
 #include "widgets/forms/form_text.h"
 #include "widgets/panel/panel_widgets.h"
 
@@ -8,6 +9,13 @@
 #include <QVBoxLayout>
 
 namespace FormLayout {
+
+QWidget* chipFlow(const QList<QWidget*>& chips) {
+  auto* holder = new QWidget;
+  auto* flow = new FlowLayout(holder, 6, 6);
+  for (QWidget* chip : chips) flow->addWidget(chip);
+  return holder;
+}
 
 QVBoxLayout* column(QWidget* host, int spacing) {
   auto* layout = new QVBoxLayout(host);

@@ -4,6 +4,7 @@
 #include "widgets/panel/panel_icons.h"
 
 #include <QColor>
+#include <QList>
 #include <QString>
 
 class QHBoxLayout;
@@ -13,6 +14,8 @@ class QWidget;
 
 namespace FormLayout {
 
+// A holder that wraps `chips` into as many rows as its width needs.
+QWidget* chipFlow(const QList<QWidget*>& chips);
 // A column without margins on `host`.
 QVBoxLayout* column(QWidget* host, int spacing);
 // Symbol and a wrapping text line; `trailing` (optional) at the right end.

@@ -1,6 +1,5 @@
 // The payment record form: customer and amount, the method chips, the method's account section
 // (Yape split rows, Plin or bank account), "Ver deudores" and "Registrar Cobro".
-#include "widgets/common/flow_layout.h"
 #include "widgets/forms/account_pickers.h"
 #include "widgets/forms/form_actions.h"
 #include "widgets/forms/form_button.h"
@@ -22,13 +21,6 @@ namespace {
 
 constexpr unsigned kViolet = 0xFF8B5CF6;
 constexpr unsigned kYapeColor = 0xFF7C3AED;
-
-QWidget* chipFlow(const QList<QWidget*>& chips) {
-  auto* holder = new QWidget;
-  auto* flow = new FlowLayout(holder, 6, 6);
-  for (QWidget* chip : chips) flow->addWidget(chip);
-  return holder;
-}
 
 QString yapeHeading(const QStringList& options, qsizetype rows) {
   if (options.isEmpty()) return QStringLiteral("Cuenta de Yape del establecimiento");
@@ -61,16 +53,12 @@ QWidget* yapeSection(DynamicEnvironmentCardsState* state, const QStringList& opt
     rowColumn->setSpacing(6);
     YapeRow& row = state->paymentYapeRows[i];
     if (!options.isEmpty()) {
-      QList<QWidget*> chips;
-      for (const QString& option : options) {
-        chips.append(FormChip::build({option, QStringLiteral("paymentYapeAccount_%1_%2").arg(i).arg(option),
-                                      row.account == option, yape, 0.16, isDark, false},
-                                     [state, i, option] {
-                                       state->paymentYapeRows[i].account = option;
-                                       state->notifyChanged();
-                                     }));
-      }
-      rowColumn->addWidget(chipFlow(chips));
+      rowColumn->addWidget(FormLayout::chipFlow(FormChip::accountChips(
+          options, row.account, QStringLiteral("paymentYapeAccount_%1_").arg(i), yape, isDark,
+          [state, i](const QString& option) {
+            state->paymentYapeRows[i].account = option;
+            state->notifyChanged();
+          })));
     }
     auto* inputs = new QHBoxLayout;
     inputs->setSpacing(6);
@@ -108,16 +96,12 @@ QWidget* plinSection(DynamicEnvironmentCardsState* state, const QStringList& opt
   auto* section = new QWidget;
   auto* column = FormLayout::column(section, 8);
   column->addWidget(FormText::line(QStringLiteral("Cuenta Plin registrada en tu sucursal:"), 11, 800, colors.primary));
-  QList<QWidget*> chips;
-  for (const QString& option : options) {
-    chips.append(FormChip::build({option, QStringLiteral("paymentPlinAccount_") + option,
-                                  state->paymentPlinAccount == option, plin, 0.16, isDark, false},
-                                 [state, option] {
-                                   state->paymentPlinAccount = option;
-                                   state->notifyChanged();
-                                 }));
-  }
-  column->addWidget(chipFlow(chips));
+  column->addWidget(FormLayout::chipFlow(FormChip::accountChips(options, state->paymentPlinAccount,
+                                                                QStringLiteral("paymentPlinAccount_"), plin, isDark,
+                                                                [state](const QString& option) {
+                                                                  state->paymentPlinAccount = option;
+                                                                  state->notifyChanged();
+                                                                })));
   column->addWidget(FormField::build(state->paymentOpNumberCtrl,
                                      {QStringLiteral("paymentOpNumber"), {}, QString::fromUtf8("N° Operación Plin (opcional)"),
                                       {}, false, isDark}));
@@ -135,23 +119,11 @@ QWidget* bankSection(DynamicEnvironmentCardsState* state, const QList<BankChoice
   column->addLayout(heading);
   for (const BankChoice& bank : banks) {
     const bool chosen = state->paymentBankAccount == bank.label;
-    auto* row = new PanelTapTarget({chosen ? PanelColors::alpha(blue, 0.14) : Qt::transparent, {},
-                                    chosen ? blue : PanelColors::alpha(colors.secondary, 0.3), chosen ? 1.3 : 1.0, 9, {}},
-                                   [state, label = bank.label] {
-                                     state->paymentBankAccount = label;
-                                     state->notifyChanged();
-                                   });
-    row->setObjectName(QStringLiteral("paymentBank_") + bank.label);
-    row->setCheckable(true);
-    row->setChecked(chosen);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(10, 8, 10, 8);
-    line->setSpacing(8);
-    auto* mark = new PanelBox({chosen ? blue : Qt::transparent, {}, chosen ? blue : colors.secondary, 1.6, 7, {}});
-    mark->setFixedSize(14, 14);
-    line->addWidget(mark);
-    line->addWidget(FormText::line(bank.label, 10.5, chosen ? 800 : 600, chosen ? blue : colors.primary), 1);
-    column->addWidget(row);
+    column->addWidget(FormChip::buildChoiceRow(bank.label, QStringLiteral("paymentBank_") + bank.label, chosen, blue, isDark,
+                                               [state, label = bank.label] {
+                                                 state->paymentBankAccount = label;
+                                                 state->notifyChanged();
+                                               }));
   }
   column->addWidget(FormField::build(state->paymentOpNumberCtrl,
                                      {QStringLiteral("paymentOpNumber"), {}, QString::fromUtf8("N° Operación Bancaria (opcional)"),
@@ -218,7 +190,7 @@ QWidget* interactivePaymentRecordSection(const InsightCardModel* card, const Ope
                                          state->notifyChanged();
                                        }));
   }
-  column->addWidget(chipFlow(methodChips));
+  column->addWidget(FormLayout::chipFlow(methodChips));
 
   const QString& method = state->paymentFormMethod;
   QWidget* section = nullptr;

@@ -1,7 +1,6 @@
 // The sale voucher form: document kind, customer, catalogue chips, product, quantity and price,
 // the payment condition with its sub-form, observation, e-mail, the live tax-rule warning and the
 // footer with the total and "Ver Vista Previa".
-#include "widgets/common/flow_layout.h"
 #include "widgets/forms/account_pickers.h"
 #include "widgets/forms/document_fields.h"
 #include "widgets/forms/form_actions.h"
@@ -31,13 +30,6 @@ constexpr unsigned kGreenDeep = 0xFF1E7242;
 constexpr unsigned kRed = 0xFFDC2626;
 constexpr unsigned kPlin = 0xFF0EA5E9;
 constexpr unsigned kBank = 0xFF2563EB;
-
-QWidget* chipFlow(const QList<QWidget*>& chips) {
-  auto* holder = new QWidget;
-  auto* flow = new FlowLayout(holder, 6, 6);
-  for (QWidget* chip : chips) flow->addWidget(chip);
-  return holder;
-}
 
 QWidget* tinted(QWidget* content, unsigned argb, bool isDark, const QString& objectName) {
   const QColor tint = QColor::fromRgba(argb);
@@ -112,17 +104,14 @@ QWidget* yapeSection(DynamicEnvironmentCardsState* state, const QStringList& cho
       top->addWidget(remove);
     }
     rowColumn->addLayout(top);
-    QList<QWidget*> chips;
-    for (const QString& choice : choices) {
-      chips.append(FormChip::build({choice, QStringLiteral("voucherYapeAccount_%1_%2").arg(i).arg(choice),
-                                    row.account == choice, yape, 0.16, isDark, false},
-                                   [state, i, choice] {
-                                     if (i >= state->voucherYapeRows.size()) return;
-                                     state->voucherYapeRows[i].account = choice;
-                                     state->notifyChanged();
-                                   }));
-    }
-    rowColumn->addWidget(horizontalStrip(chips, 6));
+    rowColumn->addWidget(horizontalStrip(FormChip::accountChips(choices, row.account,
+                                                                QStringLiteral("voucherYapeAccount_%1_").arg(i), yape, isDark,
+                                                                [state, i](const QString& choice) {
+                                                                  if (i >= state->voucherYapeRows.size()) return;
+                                                                  state->voucherYapeRows[i].account = choice;
+                                                                  state->notifyChanged();
+                                                                }),
+                                         6));
     auto* inputs = new QHBoxLayout;
     inputs->setSpacing(6);
     inputs->addWidget(FormField::build(row.amountCtrl, {QStringLiteral("voucherYapeAmount_%1").arg(i),
@@ -144,16 +133,12 @@ QWidget* plinSection(DynamicEnvironmentCardsState* state, const QStringList& cho
   auto* section = new QWidget;
   auto* column = FormLayout::column(section, 8);
   column->addWidget(FormText::line(QStringLiteral("Cuenta Plin registrada en tu establecimiento:"), 11, 800, colors.primary));
-  QList<QWidget*> chips;
-  for (const QString& choice : choices) {
-    chips.append(FormChip::build({choice, QStringLiteral("voucherPlinAccount_") + choice,
-                                  state->voucherPlinAccount == choice, plin, 0.16, isDark, false},
-                                 [state, choice] {
-                                   state->voucherPlinAccount = choice;
-                                   state->notifyChanged();
-                                 }));
-  }
-  column->addWidget(chipFlow(chips));
+  column->addWidget(FormLayout::chipFlow(FormChip::accountChips(choices, state->voucherPlinAccount,
+                                                                QStringLiteral("voucherPlinAccount_"), plin, isDark,
+                                                                [state](const QString& choice) {
+                                                                  state->voucherPlinAccount = choice;
+                                                                  state->notifyChanged();
+                                                                })));
   column->addWidget(FormField::build(state->opNumberCtrl, {QStringLiteral("voucherOpNumber"),
                                                            QString::fromUtf8("N° Operación Plin (opcional)"), {}, {}, false,
                                                            isDark}));
@@ -171,23 +156,11 @@ QWidget* bankSection(DynamicEnvironmentCardsState* state, const QList<BankChoice
   column->addLayout(FormLayout::heading(PanelIcon::wallet, blue, heading, 11, colors.primary));
   for (const BankChoice& bank : banks) {
     const bool chosen = state->voucherBankAccount == bank.label;
-    auto* tile = new PanelTapTarget({chosen ? PanelColors::alpha(blue, 0.14) : Qt::transparent, {},
-                                     chosen ? blue : PanelColors::alpha(colors.secondary, 0.3), chosen ? 1.3 : 1.0, 9, {}},
-                                    [state, label = bank.label] {
-                                      state->voucherBankAccount = label;
-                                      state->notifyChanged();
-                                    });
-    tile->setObjectName(QStringLiteral("voucherBank_") + bank.label);
-    tile->setCheckable(true);
-    tile->setChecked(chosen);
-    auto* line = new QHBoxLayout(tile);
-    line->setContentsMargins(10, 8, 10, 8);
-    line->setSpacing(8);
-    auto* mark = new PanelBox({chosen ? blue : Qt::transparent, {}, chosen ? blue : colors.secondary, 1.6, 7, {}});
-    mark->setFixedSize(14, 14);
-    line->addWidget(mark);
-    line->addWidget(FormText::line(bank.label, 10.5, chosen ? 800 : 600, chosen ? blue : colors.primary), 1);
-    column->addWidget(tile);
+    column->addWidget(FormChip::buildChoiceRow(bank.label, QStringLiteral("voucherBank_") + bank.label, chosen, blue, isDark,
+                                               [state, label = bank.label] {
+                                                 state->voucherBankAccount = label;
+                                                 state->notifyChanged();
+                                               }));
   }
   column->addWidget(FormField::build(state->opNumberCtrl, {QStringLiteral("voucherOpNumber"),
                                                            QString::fromUtf8("N° Operación Bancaria (opcional)"), {}, {},
@@ -340,7 +313,7 @@ QWidget* interactiveVoucherBuilderSection(const InsightCardModel& card, const Op
                                            state->notifyChanged();
                                          }));
     }
-    column->addWidget(chipFlow(methodChips));
+    column->addWidget(FormLayout::chipFlow(methodChips));
 
     const QString& method = state->paymentMethod;
     if (method == QLatin1String("Yape")) {

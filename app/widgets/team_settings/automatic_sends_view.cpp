@@ -116,14 +116,7 @@ void AutomaticSendsView::refresh() {
     (card.isEvent ? eventOn : timeOn) += card.isOn;
   }
 
-  if (_content) {
-    _content->hide();
-    _content->deleteLater();
-  }
-  _content = new QWidget(this);
-  auto* column = new QVBoxLayout(_content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
+  auto* column = freshContent(_content, this, 12);
 
   auto* header = new QWidget(_content);
   header->setObjectName(QStringLiteral("sendsHeader"));
@@ -295,13 +288,7 @@ class CreateRoutineSheet : public Sheet {
 
  private:
   void rebuild() {
-    if (_content) {
-      _content->hide();
-      _content->deleteLater();
-    }
-    _content = new QWidget(this);
-    auto* column = new QVBoxLayout(_content);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* column = freshContent(_content, this);
     auto* tabs = new QHBoxLayout();
     auto* timeTab = chip(QStringLiteral("⏰ Por Hora Fija"), !_routine.isEvent, kGreen, _content);
     auto* eventTab = chip(QStringLiteral("⚡ Por Acción · Avanzado"), _routine.isEvent, kGreen, _content);

@@ -57,14 +57,7 @@ GroupPermissionsSheet::GroupPermissionsSheet(const Json& group, TeamSettingsHost
 }
 
 void GroupPermissionsSheet::rebuild() {
-  if (_content) {
-    _content->hide();
-    _content->deleteLater();
-  }
-  _content = new QWidget(this);
-  auto* column = new QVBoxLayout(_content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(10);
+  auto* column = freshContent(_content, this, 10);
   const TeamGroupLook look = TeamGroupLook::of(_group);
 
   column->addWidget(sectionTitle(QStringLiteral("1. ¿QUIÉNES PUEDEN ACCEDER A ESTE GRUPO?"), _content));

@@ -95,14 +95,7 @@ void GroupStudioView::emitHeaderEyes() {
 }
 
 void GroupStudioView::rebuild() {
-  if (_content) {
-    _content->hide();
-    _content->deleteLater();
-  }
-  _content = new QWidget(this);
-  auto* column = new QVBoxLayout(_content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
+  auto* column = freshContent(_content, this, 12);
   column->addWidget(buildTabs());
   if (_step == 3) {
     auto* sends = new AutomaticSendsView(_host, _content);

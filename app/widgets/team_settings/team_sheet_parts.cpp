@@ -62,6 +62,18 @@ void Sheet::fit() {
   resize(std::min(maximumWidth(), 560), std::min(cap, wanted));
 }
 
+QVBoxLayout* freshContent(QWidget*& content, QWidget* owner, int spacing) {
+  if (content) {
+    content->hide();
+    content->deleteLater();
+  }
+  content = new QWidget(owner);
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  if (spacing >= 0) column->setSpacing(spacing);
+  return column;
+}
+
 QLabel* text(const QString& value, double size, int weight, const QColor& color, QWidget* parent) {
   auto* label = new QLabel(value, parent);
   label->setTextFormat(Qt::PlainText);

@@ -38,6 +38,11 @@ class Sheet : public QDialog {
   double _heightShare;
 };
 
+// Replaces `content` with a new empty widget on `owner` and returns its margin-free column. The old
+// one is hidden now and deleted later, since a rebuild may run from inside one of its own handlers.
+// A negative `spacing` keeps the style's.
+QVBoxLayout* freshContent(QWidget*& content, QWidget* owner, int spacing = -1);
+
 QLabel* text(const QString& value, double size, int weight, const QColor& color, QWidget* parent = nullptr);
 QLabel* sectionTitle(const QString& value, QWidget* parent = nullptr);
 QLabel* pill(const QString& value, const QColor& foreground, const QColor& background, QWidget* parent = nullptr);
