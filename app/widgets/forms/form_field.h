@@ -21,7 +21,7 @@ struct FormFieldSpec {
 
 namespace FormField {
 
-// The input (object name from the spec) in a rounded frame, with its label above.
+// The input (object name from its FormFieldSpec) in a rounded frame, with its label above.
 QWidget* build(QString& bound, const FormFieldSpec& spec, std::function<void(const QString&)> onEdited = {});
 
 }  // namespace FormField
