@@ -222,6 +222,23 @@ TEST_F(ScreenTest, FileFromThePhoneCelebratesAndSpeaksUnlessMuted) {
   EXPECT_TRUE(services->spoken().isEmpty());
 }
 
+TEST_F(ScreenTest, AFileThatFellBackToAnotherFolderIsAnnouncedWhereItIs) {
+  startScreen();
+  ASSERT_TRUE(services->onFileReceived);
+  ExportResult saved;
+  saved.success = true;
+  saved.fileName = QStringLiteral("Ventas.pdf");
+  saved.fallbackFolder = QStringLiteral("/home/ana/Descargas");
+  state->_toggleMute();
+  services->onFileReceived(saved, QStringLiteral("Reporte Ejecutivo"));
+  EXPECT_EQ(state->messages().last().text,
+            "🖥️ **Excel recibido desde tu celular**: He dejado el archivo **Ventas.pdf** (**Reporte Ejecutivo**) "
+            "en la carpeta **/home/ana/Descargas**.");
+  EXPECT_EQ(state->messages().last().spokenText,
+            "Listo, acabo de dejar el archivo Excel de Reporte Ejecutivo en la carpeta Descargas.");
+  EXPECT_EQ(state->statusText(), "🖥️ Excel guardado en Descargas: Ventas.pdf");
+}
+
 TEST_F(ScreenTest, TeamNotificationFromFloatingModeReturnsFirstAndOpensWithoutGroupForZero) {
   std::optional<std::optional<qint64>> opened;
   navigation.openTeamChat = [&](std::optional<qint64> group) { opened = group; };

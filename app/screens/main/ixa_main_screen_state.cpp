@@ -8,6 +8,7 @@
 #include "services/team/ixa_team_notification_service.h"
 #include "widgets/mascot/ixa_mascot_widget.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 namespace {
@@ -145,15 +146,22 @@ QCoro::Task<void> IxaMainScreenState::_onFileReceived(ExportResult result, QStri
   ChatMessage message;
   message.id = QStringLiteral("drop_") + QString::number(Clock::instance().nowMs());
   message.sender = MessageSender::ixa;
+  // A file that fell back to another folder is announced where it really is, never as on the Desktop.
+  const std::optional<QString>& folder = result.fallbackFolder;
   message.text = QStringLiteral("🖥️ **Excel recibido desde tu celular**: He dejado el archivo **") + result.fileName +
-                 QStringLiteral("** (**") + reportTitle + QStringLiteral("**) directamente en tu **Escritorio de Windows**.");
-  message.spokenText =
-      QStringLiteral("Listo, acabo de dejar el archivo Excel de ") + reportTitle + QStringLiteral(" en tu Escritorio.");
+                 QStringLiteral("** (**") + reportTitle +
+                 (folder ? QStringLiteral("**) en la carpeta **") + *folder + QStringLiteral("**.")
+                         : QStringLiteral("**) directamente en tu **Escritorio de Windows**."));
+  message.spokenText = QStringLiteral("Listo, acabo de dejar el archivo Excel de ") + reportTitle +
+                       (folder ? QStringLiteral(" en la carpeta ") + QFileInfo(*folder).fileName() + QStringLiteral(".")
+                               : QStringLiteral(" en tu Escritorio."));
   _messages.append(message);
   _mascotState = MascotState::celebrating;
   emit changed();
   _setTemporaryMascotState(MascotState::celebrating, kFileHoldMs,
-                           QStringLiteral("🖥️ Excel guardado en tu Escritorio: ") + result.fileName);
+                           (folder ? QStringLiteral("🖥️ Excel guardado en ") + QFileInfo(*folder).fileName()
+                                   : QStringLiteral("🖥️ Excel guardado en tu Escritorio")) +
+                               QStringLiteral(": ") + result.fileName);
   auto& services = MainScreenServices::instance();
   co_await services.playSuccess();
   if (!self || !_shown) co_return;
