@@ -92,7 +92,9 @@ QCoro::Task<StreamedDownloadResult> StreamedDownload::run() {
 
   bool headSeen = false;
   while (true) {
-    co_await ReplyActivity{reply.get()};
+    // A named awaiter: GCC 12 destroys a temporary one in a co_await expression twice.
+    ReplyActivity activity{reply.get()};
+    co_await activity;
     if (stalled) {
       co_return fail(QStringLiteral("el servidor dejó de enviar datos durante %1 s").arg(std::max(1, stallMs / 1000)));
     }
