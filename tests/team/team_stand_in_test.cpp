@@ -34,8 +34,8 @@ TEST_F(TeamTest, TheStandInServesTheWorkspace) {
   const Json preview = QCoro::waitFor(agent().sendTeamMessage(2, true, QStringLiteral("@ixa boleta por S/ 120")));
   const qint64 previewId = preview["ixa_reply"]["payload"]["voucher"]["sale_prev_id"].get<qint64>();
   const Json issued = QCoro::waitFor(agent().confirmTeamVoucherPreview(false, 2, 0, previewId));
-  EXPECT_EQ(issued["emitted"], true);
-  EXPECT_EQ(issued["overview"]["library_items"][0]["type"], "sunat_voucher");
+  EXPECT_EQ(issued.value("emitted", Json()), true);
+  EXPECT_EQ(issued.at("overview").at("library_items").at(0).at("type"), "sunat_voucher");
   AppSettings::instance().overrideSigningKey(std::nullopt);
 }
 
