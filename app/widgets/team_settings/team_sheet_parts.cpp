@@ -19,12 +19,6 @@ const QColor kMuted(0x64, 0x74, 0x8B);
 const QColor kBorder(0xE2, 0xE8, 0xF0);
 }  // namespace
 
-QString css(const QColor& color, double alpha) {
-  QColor shade = color;
-  shade.setAlphaF(float(color.alphaF() * alpha));
-  return shade.name(QColor::HexArgb);
-}
-
 Sheet::Sheet(double heightShare, int maxWidth, QWidget* parent) : QDialog(parent), _heightShare(heightShare) {
   setObjectName(QStringLiteral("teamSheet"));
   setStyleSheet(QStringLiteral("#teamSheet { background: #FFFFFF; border-top-left-radius: 22px; border-top-right-radius: 22px; }"));

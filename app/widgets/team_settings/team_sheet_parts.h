@@ -7,6 +7,8 @@
 #include <QString>
 #include <functional>
 
+#include "widgets/team/team_palette.h"
+
 class QBoxLayout;
 class QGridLayout;
 class QLabel;
@@ -15,8 +17,8 @@ class QWidget;
 
 namespace TeamSheetParts {
 
-// "#RRGGBB" or "#AARRGGBB" text of a colour for style sheets, alpha applied.
-QString css(const QColor& color, double alpha = 1.0);
+// The team views' one style-sheet colour text, alpha applied.
+using TeamUi::css;
 
 // A bottom sheet: rounded top corners, drag handle, scrolling body and a fixed footer. `heightShare`
 // caps the height to that share of the screen.
