@@ -37,14 +37,6 @@ INSTANTIATE_TEST_SUITE_P(
                     NeutralCase{"Empty", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(CommandValuesTest, ReadsAmountsWithCommaOrPointAndOnlyFiniteNumbers) {
-  EXPECT_EQ(CommandValues::readAmount(QStringLiteral(" 150,5 ")), 150.5);
-  EXPECT_EQ(CommandValues::readAmount(QStringLiteral("-50")), -50.0);
-  for (const char* bad : {"", "abc", "1.2.3", "inf", "nan", "12 soles"}) {
-    EXPECT_FALSE(CommandValues::readAmount(QString::fromLatin1(bad))) << bad;
-  }
-}
-
 TEST(CommandValuesTest, RefusesNoNumberAndNegativeInSpanish) {
   EXPECT_FALSE(CommandValues::amountRefusal(QStringLiteral("0"), QStringLiteral("el monto")));
   EXPECT_EQ(CommandValues::amountRefusal(QStringLiteral("abc"), QStringLiteral("el monto")),

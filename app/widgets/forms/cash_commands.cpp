@@ -1,5 +1,7 @@
 #include "widgets/forms/cash_commands.h"
 
+#include "core/typed_amount.h"
+
 namespace CashCommands {
 
 QString quickAmountLabel(const QString& amount) { return QStringLiteral("S/") + amount.section(QLatin1Char('.'), 0, 0); }
@@ -11,7 +13,7 @@ CommandOutcome openCommand(const QString& typed) {
     return CommandOutcome::refuse(*refusal);
   }
   return CommandOutcome::send(QStringLiteral("Abre mi caja con S/ ") +
-                              CommandValues::twoDecimals(*CommandValues::readAmount(typed)));
+                              CommandValues::twoDecimals(*TypedAmount::read(typed)));
 }
 
 }  // namespace CashCommands

@@ -1,8 +1,8 @@
 #include "widgets/forms/command_values.h"
 
 #include "core/ecma_pattern.h"
-#include "core/json.h"
 #include "core/number_text.h"
+#include "core/typed_amount.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -32,18 +32,10 @@ QString neutralised(const QString& value) {
   return text;
 }
 
-std::optional<double> readAmount(const QString& typed) {
-  QString text = typed;
-  text.replace(QLatin1Char(','), QLatin1Char('.'));
-  const std::optional<double> amount = JsonValues::parseDouble(text.trimmed());
-  if (!amount || !std::isfinite(*amount)) return std::nullopt;
-  return amount;
-}
-
 QString twoDecimals(double amount) { return NumberText::fixed(amount, 2); }
 
 std::optional<QString> amountRefusal(const QString& typed, const QString& what) {
-  const std::optional<double> amount = readAmount(typed);
+  const std::optional<double> amount = TypedAmount::read(typed);
   if (!amount) return QString::fromUtf8("Revisa %1: escribe un número, por ejemplo 150.50.").arg(what);
   if (*amount < 0) return QString::fromUtf8("Revisa %1: no puede ser negativo.").arg(what);
   return std::nullopt;

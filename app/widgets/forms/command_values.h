@@ -21,9 +21,6 @@ namespace CommandValues {
 // turned into "-"; blanks collapsed and trimmed.
 QString neutralised(const QString& value);
 
-// Every "," read as ".", trimmed, parsed as a finite decimal number; nullopt otherwise.
-std::optional<double> readAmount(const QString& typed);
-
 // Exactly two decimals after a point, no grouping.
 QString twoDecimals(double amount);
 

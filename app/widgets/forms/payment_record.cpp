@@ -1,5 +1,6 @@
 #include "widgets/forms/payment_record.h"
 
+#include "core/typed_amount.h"
 #include "widgets/panel/dynamic_environment_cards_state.h"
 
 #include <cmath>
@@ -7,13 +8,12 @@
 namespace {
 
 using CommandValues::neutralised;
-using CommandValues::readAmount;
 using CommandValues::twoDecimals;
 
 const QString kYape = QStringLiteral("Yape");
 
 double totalOf(const DynamicEnvironmentCardsState& state) {
-  return readAmount(state.paymentAmountCtrl).value_or(0);
+  return TypedAmount::read(state.paymentAmountCtrl).value_or(0);
 }
 
 qint64 cents(double amount) { return std::llround(amount * 100); }
@@ -32,7 +32,7 @@ YapePart yapePart(const DynamicEnvironmentCardsState& state, const QStringList& 
     const YapeRow& row = rows[i];
     const QString position = QString::number(i + 1);
     // A lone row's amount input is not on screen: it stands for the total.
-    std::optional<double> amount = readAmount(row.amountCtrl);
+    std::optional<double> amount = TypedAmount::read(row.amountCtrl);
     if (!amount && rows.size() == 1) amount = JsonValues::parseDouble(state.paymentAmountCtrl.trimmed());
     if (rows.size() > 1 && !row.amountCtrl.trimmed().isEmpty()) {
       if (auto refusal = CommandValues::amountRefusal(row.amountCtrl, QStringLiteral("el monto del Yape ") + position)) {
@@ -106,7 +106,7 @@ void addYapeRow(DynamicEnvironmentCardsState& state, const QStringList& yapeOpti
   const double total = totalOf(state);
   const qsizetype before = state.paymentYapeRows.size();
   double sum = 0;
-  for (const YapeRow& row : state.paymentYapeRows) sum += readAmount(row.amountCtrl).value_or(0);
+  for (const YapeRow& row : state.paymentYapeRows) sum += TypedAmount::read(row.amountCtrl).value_or(0);
   double amount = total - sum;
   if (!(amount > 0)) amount = total > 0 ? total / double(before + 1) : 0;
   YapeRow row;
@@ -136,7 +136,7 @@ CommandOutcome command(const DynamicEnvironmentCardsState& state, const PaymentA
   if (method == kYape) {
     const YapePart part = yapePart(state, accounts.yape);
     if (part.refusal) return CommandOutcome::refuse(*part.refusal);
-    const double total = *readAmount(amountText);
+    const double total = *TypedAmount::read(amountText);
     if (cents(part.sum) > cents(total)) {
       return CommandOutcome::refuse(QString::fromUtf8("Los Yapes suman S/ %1, más que el total de S/ %2: corrige los montos.")
                                         .arg(twoDecimals(part.sum), twoDecimals(total)));

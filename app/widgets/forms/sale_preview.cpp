@@ -2,6 +2,7 @@
 #include "widgets/forms/sale_preview.h"
 
 #include "core/number_text.h"
+#include "core/typed_amount.h"
 #include "widgets/forms/command_values.h"
 #include "widgets/forms/sale_voucher.h"
 #include "widgets/panel/dynamic_environment_cards_state.h"
@@ -112,7 +113,7 @@ QString confirmCommand(const SalePreviewDocument& document, const Json& customer
   const auto priceValue = item.find("price");
   const double price = priceValue != item.end() && priceValue->is_number()
                            ? priceValue->get<double>()
-                           : CommandValues::readAmount(state.priceCtrl).value_or(document.total);
+                           : TypedAmount::read(state.priceCtrl).value_or(document.total);
 
   const QString email = SaleVoucher::addressValue(state.emailCtrl.trimmed());
   QString emailPart;

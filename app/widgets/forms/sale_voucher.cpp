@@ -2,6 +2,7 @@
 
 #include "core/ecma_pattern.h"
 #include "core/json.h"
+#include "core/typed_amount.h"
 #include "widgets/panel/dynamic_environment_cards_state.h"
 
 #include <QRegularExpression>
@@ -9,7 +10,6 @@
 
 namespace {
 
-using CommandValues::readAmount;
 using CommandValues::twoDecimals;
 
 const QString kQuotation = QString::fromUtf8("Cotización");
@@ -74,7 +74,7 @@ QString yapeClause(const DynamicEnvironmentCardsState& state, const VoucherAccou
   for (int i = 0; i < rows.size(); ++i) {
     const YapeRow& row = rows[i];
     const QString account = row.account.trimmed().isEmpty() ? accounts.firstYape : row.account.trimmed();
-    const double amount = readAmount(row.amountCtrl).value_or(rows.size() == 1 ? total : 0.0);
+    const double amount = TypedAmount::read(row.amountCtrl).value_or(rows.size() == 1 ? total : 0.0);
     if (!(amount > 0)) continue;
     QString entry = QStringLiteral("Yape ") + QString::number(i + 1) + QStringLiteral(" en cuenta ") +
                     accountValue(account) + QStringLiteral(" por S/ ") + twoDecimals(amount);
@@ -89,7 +89,7 @@ QString yapeClause(const DynamicEnvironmentCardsState& state, const VoucherAccou
 QString paymentClause(const DynamicEnvironmentCardsState& state, const VoucherAccounts& accounts, double total) {
   const QString& method = state.paymentMethod;
   if (SaleVoucher::isCredit(method)) {
-    const double advance = readAmount(state.creditAdvanceCtrl).value_or(0);
+    const double advance = TypedAmount::read(state.creditAdvanceCtrl).value_or(0);
     if (advance > 0) {
       return QString::fromUtf8("al crédito (no paga todo hoy, deja adelanto de S/ ") + twoDecimals(advance) +
              QStringLiteral(" y saldo pendiente por cobrar)");
@@ -133,13 +133,13 @@ unsigned methodColor(const QString& method) {
 bool isQuotation(const QString& docType) { return docType == kQuotation; }
 bool isCredit(const QString& method) { return method.startsWith(QString::fromUtf8("Crédito")); }
 
-double unitPrice(const DynamicEnvironmentCardsState& state) { return readAmount(state.priceCtrl).value_or(0); }
+double unitPrice(const DynamicEnvironmentCardsState& state) { return TypedAmount::read(state.priceCtrl).value_or(0); }
 
 double total(const DynamicEnvironmentCardsState& state) { return state.quantity * unitPrice(state); }
 
 double pendingDebt(const DynamicEnvironmentCardsState& state) {
   const double sum = total(state);
-  const double debt = sum - readAmount(state.creditAdvanceCtrl).value_or(0);
+  const double debt = sum - TypedAmount::read(state.creditAdvanceCtrl).value_or(0);
   // A total below zero (refused by the rules anyway) owes nothing.
   return std::max(0.0, std::min(debt, sum));
 }
@@ -278,7 +278,7 @@ void addYapeRow(DynamicEnvironmentCardsState& state, const QStringList& yapeChoi
   const double sum = total(state);
   const qsizetype before = state.voucherYapeRows.size();
   double taken = 0;
-  for (const YapeRow& row : state.voucherYapeRows) taken += readAmount(row.amountCtrl).value_or(0);
+  for (const YapeRow& row : state.voucherYapeRows) taken += TypedAmount::read(row.amountCtrl).value_or(0);
   const double rest = sum - taken;
   YapeRow row;
   row.account = yapeChoices.isEmpty() ? kYapeFallback : yapeChoices.at(before % yapeChoices.size());

@@ -1,0 +1,44 @@
+#include "core/typed_amount.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+struct AmountCase {
+  const char* name;
+  const char* typed;
+  std::optional<double> amount;
+};
+
+class TypedAmountTest : public ::testing::TestWithParam<AmountCase> {};
+
+TEST_P(TypedAmountTest, ReadsWhatTheShopWrote) {
+  EXPECT_EQ(TypedAmount::read(QString::fromUtf8(GetParam().typed)), GetParam().amount) << GetParam().typed;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TypedAmountTest,
+    ::testing::Values(AmountCase{"CurrencyAndThousands", "S/ 1,120.50", 1120.5},
+                      AmountCase{"ThousandsWithCents", "1,480.00", 1480.0},
+                      AmountCase{"ThousandsOnly", "1,250", 1250.0},
+                      AmountCase{"Millions", "1,250,000.75", 1250000.75},
+                      AmountCase{"CurrencyWithPoint", "S/. 80", 80.0},
+                      AmountCase{"CurrencyNoBlank", "s/12.50", 12.5},
+                      AmountCase{"Plain", " 1250 ", 1250.0},
+                      AmountCase{"DecimalComma", "12,5", 12.5},
+                      AmountCase{"DecimalCommaTwoDigits", "150,50", 150.5},
+                      AmountCase{"CommaBeforeFourDigits", "1,2345", 1.2345},
+                      AmountCase{"Negative", "-50", -50.0},
+                      AmountCase{"Empty", "", std::nullopt},
+                      AmountCase{"CurrencyAlone", "S/", std::nullopt},
+                      AmountCase{"Words", "abc", std::nullopt},
+                      AmountCase{"TwoPoints", "1.2.3", std::nullopt},
+                      AmountCase{"TwoDecimalCommas", "1,5,5", std::nullopt},
+                      AmountCase{"Infinite", "inf", std::nullopt},
+                      AmountCase{"NotANumber", "nan", std::nullopt},
+                      AmountCase{"TrailingWord", "12 soles", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
