@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                     kHead + QStringLiteral("Nota de Venta [VISTA_PREVIA_PREVENTA]") + kDefaultTail +
                         QStringLiteral(" pagado con Transferencia bancaria (Op: 778899)")},
         PreviewCase{"BrokenRuleRefuses",
-                    [](auto& s) { s.priceCtrl = QStringLiteral("1,000.50"); },
+                    [](auto& s) { s.priceCtrl = QStringLiteral("mil"); },
                     QStringLiteral("!El monto total del comprobante debe ser mayor o igual a S/ 0.10 (no se permiten "
                                    "comprobantes en S/ 0.00 ni negativos).")},
         // Brackets, keys and clause words typed into values lose their meaning; the customer's
