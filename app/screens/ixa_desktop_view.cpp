@@ -7,6 +7,7 @@
 #include "theme/ixa_theme.h"
 #include "widgets/chat/chat_panel.h"
 #include "widgets/common/ixa_state_pill.h"
+#include "widgets/common/sideways_scroll_area.h"
 #include "widgets/panel/dynamic_environment_cards.h"
 #include "mascot/ixa_action_meta.h"
 #include "widgets/mascot/audio_waveform_widget.h"
@@ -216,9 +217,6 @@ IxaDesktopView::IxaDesktopView(IxaMainScreenState* state, IxaScreenDialogs dialo
   _mascot->setCompact(false);
   _mascot->setOnTap([s] { s->_onMascotTap(); });
   _mascot->setOnStateSelected([s](MascotState picked) { s->_onSelectMascotState(picked); });
-  connect(_mascot, &IxaMascotWidget::actionsSheetRequested, this, [this] {
-    if (_dialogs.openActionsSelector) _dialogs.openActionsSelector();
-  });
   columnLayout->addWidget(_mascot, 0, Qt::AlignHCenter);
   columnLayout->addSpacing(8);
   _waveform = new AudioWaveformWidget(360, 48);
@@ -418,7 +416,7 @@ QWidget* IxaDesktopView::_buildTopHeader() {
                                          QStringLiteral("Actualizar aplicación (v0.9.4)"), _dialogs.openUpdateDialog);
   version->setObjectName(QStringLiteral("versionPill"));
   pillRow->addWidget(version);
-  auto* pillScroller = new QScrollArea;
+  auto* pillScroller = new SidewaysScrollArea;
   pillScroller->setObjectName(QStringLiteral("pillScroller"));
   pillScroller->setWidget(pills);
   pillScroller->setWidgetResizable(true);

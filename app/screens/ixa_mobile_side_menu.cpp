@@ -214,7 +214,7 @@ void IxaMobileSideMenu::_rebuild() {
   auto* segments = new QFrame;
   segments->setObjectName(QStringLiteral("themeSegments"));
   segments->setStyleSheet(QStringLiteral("#themeSegments{background:%1; border-radius:13px;}")
-                              .arg(isDark ? QStringLiteral("IxaTextLine::css(255,255,255,0.08)") : QStringLiteral("#F1F5F9")));
+                              .arg(isDark ? IxaTextLine::css(QColor(255, 255, 255, 20)) : QStringLiteral("#F1F5F9")));
   auto* segmentLine = new QHBoxLayout(segments);
   segmentLine->setContentsMargins(2, 2, 2, 2);
   segmentLine->setSpacing(2);

@@ -125,6 +125,7 @@ struct StyleShot {
   const char* style;
   bool dark;
 };
+void PrintTo(const StyleShot& c, std::ostream* os) { *os << c.style << (c.dark ? " dark" : " light"); }
 
 class ChartStyleShotTest : public ChartBlockTest, public ::testing::WithParamInterface<StyleShot> {};
 
@@ -137,7 +138,28 @@ TEST_P(ChartStyleShotTest, DrawsTheStyle) {
   const auto block = show(card, GetParam().dark);
   block->setPalette(GetParam().dark ? IxaTheme::darkTheme().palette() : IxaTheme::lightTheme().palette());
   const QImage shot = block->grab().toImage();
-  EXPECT_GT(shot.height(), 200);
+  ASSERT_GT(shot.height(), 200);
+  // The block's own surface, in the margin above its content.
+  EXPECT_EQ(shot.pixelColor(shot.width() / 2, 9).name(), GetParam().dark ? "#202326" : "#ffffff");
+  // Only the chosen style's button wears the green-to-cyan highlight.
+  const auto accented = [&](const char* style) {
+    QAbstractButton* button = block->controls()->button(u(style));
+    const QColor c = shot.pixelColor(button->mapTo(block.get(), QPoint(4, button->height() / 2)));
+    return c.green() - c.red() > 60;
+  };
+  for (const char* style : {"bar", "donut", "line", "ranking"})
+    EXPECT_EQ(accented(style), QLatin1String(style) == QLatin1String(GetParam().style)) << style;
+  // Every style draws the selected point (Yape) in its own colour.
+  const QColor selected = block->figures().colors[1];
+  const QRect canvas = block->canvas()->geometry();
+  int selectedPixels = 0;
+  for (int y = canvas.top(); y <= canvas.bottom(); ++y)
+    for (int x = canvas.left(); x <= canvas.right(); ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      selectedPixels += std::abs(c.red() - selected.red()) + std::abs(c.green() - selected.green()) +
+                            std::abs(c.blue() - selected.blue()) < 40;
+    }
+  EXPECT_GT(selectedPixels, 30);
   const QString folder = qEnvironmentVariable("IXA_CHART_SHOTS");
   if (!folder.isEmpty()) {
     QDir().mkpath(folder);

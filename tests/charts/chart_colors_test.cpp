@@ -9,6 +9,7 @@ struct ColourCase {
   int index;
   quint32 colour;
 };
+void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.label; }
 
 class ChartColourTest : public ::testing::TestWithParam<ColourCase> {};
 

@@ -11,6 +11,7 @@ struct MetricCase {
   bool units;
   const char* text;
 };
+void PrintTo(const MetricCase& c, std::ostream* os) { *os << c.name; }
 
 class FormatMetricTest : public ::testing::TestWithParam<MetricCase> {};
 

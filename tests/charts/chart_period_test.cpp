@@ -11,6 +11,7 @@ struct PeriodCase {
   const char* subtitle;
   const char* period;
 };
+void PrintTo(const PeriodCase& c, std::ostream* os) { *os << c.name; }
 
 class DetectCardPeriodTest : public ::testing::TestWithParam<PeriodCase> {};
 
@@ -42,6 +43,7 @@ struct ProjectionCase {
   QList<double> points;
   QList<double> expected;
 };
+void PrintTo(const ProjectionCase& c, std::ostream* os) { *os << c.name; }
 
 class ProjectionFactorTest : public ::testing::TestWithParam<ProjectionCase> {};
 

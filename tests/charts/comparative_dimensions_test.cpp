@@ -28,6 +28,7 @@ struct NumberCase {
   Json value;
   std::optional<double> expected;
 };
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.name; }
 
 class ParseNumTest : public ::testing::TestWithParam<NumberCase> {};
 

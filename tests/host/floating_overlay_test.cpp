@@ -7,6 +7,8 @@
 #include "widgets/overlay/ixa_floating_desktop_overlay.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -167,6 +169,8 @@ TEST_F(FloatingOverlayTest, MascotGesturesTalkDragAndExpand) {
   IxaMascotWidget* mascot = overlay->mascot();
   const QPoint centre = mascot->rect().center();
   QTest::mouseClick(mascot, Qt::LeftButton, {}, centre);
+  EXPECT_EQ(micTaps, 0) << "a tap waits out the double-click interval";
+  timers->advance(QGuiApplication::styleHints()->mouseDoubleClickInterval());
   EXPECT_EQ(micTaps, 1);
 
   QTest::mousePress(mascot, Qt::LeftButton, {}, centre);
@@ -182,6 +186,21 @@ TEST_F(FloatingOverlayTest, MascotGesturesTalkDragAndExpand) {
   hostCalls.clear();
   QTest::mouseDClick(mascot, Qt::LeftButton, {}, centre);
   waitForHost(QStringLiteral("setFloatingMode"));
+}
+
+TEST_F(FloatingOverlayTest, ADoubleClickOnTheMascotOnlyExpands) {
+  open({});
+  IxaMascotWidget* mascot = overlay->mascot();
+  const QPoint centre = mascot->rect().center();
+  // What a window system delivers for a double click: press, release, double click, release.
+  QTest::mousePress(mascot, Qt::LeftButton, {}, centre);
+  QTest::mouseRelease(mascot, Qt::LeftButton, {}, centre);
+  QMouseEvent twice(QEvent::MouseButtonDblClick, centre, mascot->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton, {});
+  QApplication::sendEvent(mascot, &twice);
+  QTest::mouseRelease(mascot, Qt::LeftButton, {}, centre);
+  waitForHost(QStringLiteral("setFloatingMode"));
+  timers->advance(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 1000);
+  EXPECT_EQ(micTaps, 0);
 }
 
 TEST_F(FloatingOverlayTest, WhileListeningThePillStopsItAndItsKeyboardOpensWriting) {
@@ -200,6 +219,7 @@ struct PillCase {
   int unread;
   const char* text;
 };
+void PrintTo(const PillCase& c, std::ostream* os) { *os << c.unread << " unread"; }
 
 class UnreadPill : public ::testing::TestWithParam<PillCase> {};
 
@@ -231,6 +251,7 @@ struct AlphaCase {
   int in;
   int out;
 };
+void PrintTo(const AlphaCase& c, std::ostream* os) { *os << "alpha " << c.in; }
 
 class AlphaThreshold : public ::testing::TestWithParam<AlphaCase> {};
 

@@ -52,6 +52,7 @@ struct StatePropCase {
   MascotState state;
   StateProp prop;
 };
+void PrintTo(const StatePropCase& c, std::ostream* os) { *os << mascotStateName(c.state).toStdString(); }
 
 class StatePropChoiceTest : public testing::TestWithParam<StatePropCase> {};
 
@@ -127,6 +128,7 @@ struct GlassesCase {
   double leafClosing, yaw, pitch, lensDepth;
   bool shown;
 };
+void PrintTo(const GlassesCase& c, std::ostream* os) { *os << c.name; }
 
 class ExecutiveGlassesChoiceTest : public testing::TestWithParam<GlassesCase> {};
 

@@ -15,6 +15,7 @@ struct ThemeCase {
   MascotState state;
   QString theme;
 };
+void PrintTo(const ThemeCase& c, std::ostream* os) { *os << c.name; }
 
 class StageThemeTest : public ::testing::TestWithParam<ThemeCase> {};
 

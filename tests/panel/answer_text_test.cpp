@@ -7,6 +7,7 @@ struct StripCase {
   const char* text;
   const char* expected;
 };
+void PrintTo(const StripCase& c, std::ostream* os) { *os << c.name; }
 
 class ColourCodes : public ::testing::TestWithParam<StripCase> {};
 

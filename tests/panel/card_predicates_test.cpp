@@ -11,6 +11,7 @@ struct ChartableCase {
   const char* rows;
   bool expected;
 };
+void PrintTo(const ChartableCase& c, std::ostream* os) { *os << c.name; }
 
 class ChartableRows : public ::testing::TestWithParam<ChartableCase> {};
 
@@ -37,6 +38,7 @@ struct AskingCase {
   bool customer;
   bool items;
 };
+void PrintTo(const AskingCase& c, std::ostream* os) { *os << c.name; }
 
 class AskingPredicates : public ::testing::TestWithParam<AskingCase> {};
 

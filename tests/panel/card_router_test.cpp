@@ -15,6 +15,7 @@ struct RouteCase {
   Route expected;
   const char* viewKey;
 };
+void PrintTo(const RouteCase& c, std::ostream* os) { *os << c.name; }
 
 class Routing : public ::testing::TestWithParam<RouteCase> {};
 
@@ -104,6 +105,7 @@ struct TileCase {
   const char* badge;
   const char* detail;
 };
+void PrintTo(const TileCase& c, std::ostream* os) { *os << c.name; }
 
 class RowTiles : public ::testing::TestWithParam<TileCase> {};
 

@@ -28,6 +28,7 @@ struct ViewCase {
   const char* replyText;
   const char* expectedView;
 };
+void PrintTo(const ViewCase& c, std::ostream* os) { *os << c.name; }
 
 class SyncViewTab : public ::testing::TestWithParam<ViewCase> {};
 
@@ -106,6 +107,7 @@ struct SituationCase {
   const char* title;
   const char* expected;
 };
+void PrintTo(const SituationCase& c, std::ostream* os) { *os << c.name; }
 
 class SyncSituation : public ::testing::TestWithParam<SituationCase> {};
 
@@ -131,6 +133,7 @@ struct FormCase {
   const char* field;
   const char* expected;
 };
+void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
 
 class SyncForms : public ::testing::TestWithParam<FormCase> {};
 
@@ -191,10 +194,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "1"},
         FormCase{"ItemSkipsNonMaps", R"({"status":"preview","items":[5,{"name":"Arroz","price":12.5}]})", "priceCtrl",
                  "12.50"},
-        FormCase{"ItemUnreadablePriceKeepsPrice", R"({"status":"preview","items":[{"name":"Arroz","price":"abc"}]})",
-                 "priceCtrl", "7.00"},
-        FormCase{"ItemMissingPriceKeepsPrice", R"({"status":"preview","items":[{"name":"Arroz"}]})", "priceCtrl",
-                 "7.00"},
+        FormCase{"ItemUnreadablePriceIsHundred", R"({"status":"preview","items":[{"name":"Arroz","price":"abc"}]})",
+                 "priceCtrl", "100.00"},
+        FormCase{"ItemMissingPriceIsHundred", R"({"status":"preview","items":[{"name":"Arroz"}]})", "priceCtrl",
+                 "100.00"},
+        FormCase{"CatalogueMissingPriceIsHundred", R"({"status":"ok","catalog_products":[{"name":"Pan"}]})", "priceCtrl",
+                 "100.00"},
         FormCase{"ItemZeroPriceKeepsPrice", R"({"status":"preview","items":[{"name":"Arroz","price":0}]})", "priceCtrl",
                  "7.00"},
         FormCase{"ItemsNotAListIgnored", R"({"status":"preview","items":"Arroz"})", "productCtrl", "Previo"},

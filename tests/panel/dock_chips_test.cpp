@@ -87,6 +87,7 @@ struct RoleCase {
   const char* firstRankedQuestion;
   const char* firstAction;
 };
+void PrintTo(const RoleCase& c, std::ostream* os) { *os << c.name; }
 
 class DockChipsByRole : public ::testing::TestWithParam<RoleCase> {};
 

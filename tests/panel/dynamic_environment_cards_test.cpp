@@ -4,6 +4,7 @@
 #include "services/context/business_context_service.h"
 #include "services/session/profile_service.h"
 #include "theme/ixa_theme.h"
+#include "widgets/charts/chart_block.h"
 #include "widgets/export/omnichannel_card_toolbar.h"
 #include "widgets/panel/bottom_dock_view.h"
 #include "widgets/panel/dynamic_environment_cards_state.h"
@@ -103,6 +104,7 @@ struct BodyCase {
   const char* expectedView;
   bool toolbar;
 };
+void PrintTo(const BodyCase& c, std::ostream* os) { *os << c.name; }
 
 class PanelBodyChooser : public PanelArea, public ::testing::WithParamInterface<BodyCase> {};
 
@@ -173,14 +175,22 @@ TEST_F(PanelArea, ToolbarSitsUnderTheCardAndKeepsItsStateUntilWhatItShowsChanges
   EXPECT_GE(toolbar->mapTo(&window, QPoint(0, 0)).y(), card->mapTo(&window, QPoint(0, card->height())).y());
   shoot(QStringLiteral("card_toolbar"));
 
-  // A rebuild for the same card keeps the bar; a new chart style is a new bar.
+  // A rebuild for the same card keeps the bar; chart taps keep the bar, its status line and the
+  // chart itself (so its highlights can glide), and the bar exports what the chart now shows.
+  toolbar->setStatusLine(QStringLiteral("PDF guardado"));
   area->setInputs(reply(model, PanelTest::reply(QStringLiteral("Vendiste bien.")), 2));
   settle();
   EXPECT_EQ(area->findChild<OmnichannelCardToolbar*>(QStringLiteral("toolbar_live_1_0")), toolbar);
   QPointer<OmnichannelCardToolbar> kept(toolbar);
+  QPointer<ChartBlock> chart(area->findChild<ChartBlock*>());
+  ASSERT_TRUE(chart);
+  area->state().chart->selectPoint(1);
   area->state().chart->selectStyle(QStringLiteral("line"));
   settle();
-  EXPECT_FALSE(kept);
+  ASSERT_TRUE(kept);
+  EXPECT_TRUE(chart);
+  EXPECT_EQ(kept->statusLine(), QStringLiteral("PDF guardado"));
+  EXPECT_EQ(kept->card().chartKind, QStringLiteral("line"));
   EXPECT_EQ(area->findChildren<OmnichannelCardToolbar*>().size(), 1);
 }
 
@@ -191,6 +201,8 @@ TEST_F(PanelArea, HubReplacesTheCardAndTakesTheTallLimit) {
   EXPECT_NE(panelView(QStringLiteral("manualActionsHub")), nullptr);
   EXPECT_EQ(panelView(QStringLiteral("live_card_live_1_m1")), nullptr);
   EXPECT_TRUE(area->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^toolbar_"))).isEmpty());
+  // The card, without its shadow, keeps within 0.62 of the 800 px window.
+  EXPECT_EQ(panelView(QStringLiteral("responsePanel"))->height() - 2 * ResponsePanelView::kShadowMargin, 496);
   shoot(QStringLiteral("hub_open"));
   area->controller().openManualComposer(QStringLiteral("team"));
   shoot(QStringLiteral("team_tab"));

@@ -19,6 +19,7 @@ struct Harness {
   bool missingAccounts = false;
   QStringList sent;
   QList<std::optional<QString>> workspaces;
+  std::function<void(const QString&)> catalogueSelection;
   ResponseAreaController controller{state, ResponseAreaHooks{
                                                [this] { ++pops; },
                                                [this] { return missingAccounts; },
@@ -29,6 +30,9 @@ struct Harness {
                                                  lastSyncForced = force;
                                                },
                                                {},
+                                               [this](std::function<void(const QString&)> onPicked) {
+                                                 catalogueSelection = std::move(onPicked);
+                                               },
                                            }};
 
   Harness() { DynamicEnvironmentCards::setAnimationsInstant(true); }
@@ -59,6 +63,7 @@ struct Sequence {
   const char* name;
   std::vector<Step> steps;
 };
+void PrintTo(const Sequence& c, std::ostream* os) { *os << c.name; }
 
 class PopupSequence : public ::testing::TestWithParam<Sequence> {};
 
@@ -202,6 +207,18 @@ TEST(PanelResponseArea, HacerTogglesTheHub) {
   EXPECT_EQ(h.state.docType, QStringLiteral("Factura"));
 }
 
+TEST(PanelResponseArea, FormKeysOpenTheHubPinnedOnTheirTab) {
+  for (const char* key : {"voucher", "customer", "open_cash"}) {
+    Harness h;
+    h.controller.start({});
+    h.state.actionTab = QStringLiteral("payment");
+    h.controller.openManualComposer(QString::fromUtf8(key));
+    EXPECT_EQ(h.state.manualPanel, QStringLiteral("actions")) << key;
+    EXPECT_EQ(h.state.actionTab, QString::fromUtf8(key)) << key;
+    EXPECT_TRUE(h.state.actionPinned) << key;
+  }
+}
+
 TEST(PanelResponseArea, ManualOpeningResetsAnEmptyProductOnly) {
   Harness h;
   h.controller.start({});
@@ -263,4 +280,20 @@ TEST(PanelResponseArea, QuestionPillSendsAndRemembers) {
   EXPECT_EQ(h.state.rememberedQuery, QString::fromUtf8("¿cuánto cobré por yape hoy?"));
   EXPECT_EQ(h.state.situation, QStringLiteral("yape"));
   EXPECT_FALSE(h.state.manualPanel);
+}
+
+TEST(PanelResponseArea, AskTabOpensTheCatalogueAndSendsThePick) {
+  Harness h;
+  QStringList sent;
+  h.controller.start({nullptr, {}, [&](const QString& t) { sent.append(t); }, false, false, false, 0, false});
+  h.state.dockTab = QStringLiteral("hacer");
+  h.state.manualPanel = QStringLiteral("actions");
+  h.controller.showAskTab();
+  EXPECT_EQ(h.state.dockTab, QStringLiteral("preguntar"));
+  EXPECT_FALSE(h.state.manualPanel);
+  ASSERT_TRUE(h.catalogueSelection);
+  EXPECT_TRUE(sent.isEmpty());
+  h.catalogueSelection(QString::fromUtf8(" ¿Cómo van las VENTAS de hoy? "));
+  EXPECT_EQ(h.state.rememberedQuery, QString::fromUtf8("¿cómo van las ventas de hoy?"));
+  EXPECT_EQ(sent, QStringList{QString::fromUtf8(" ¿Cómo van las VENTAS de hoy? ")});
 }

@@ -6,6 +6,7 @@
 #include "widgets/chat/card_data_table.h"
 #include "widgets/chat/ixa_rich_text.h"
 #include "widgets/chat/table_insight_card.h"
+#include "widgets/export/omnichannel_card_toolbar.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -153,6 +154,9 @@ TEST_F(ChatPanelTest, UserBubbleIsBrandGreenAndTheReplyHasItsBoldSpans) {
   EXPECT_EQ(texts[1]->runs()[1].text, "S/ 420.50");
   EXPECT_EQ(texts[1]->runs()[1].style.color, QColor(0x2A, 0x9D, 0x5C));
   EXPECT_NE(panel->findChild<TableInsightCard*>(), nullptr);
+  auto* toolbar = panel->findChild<QWidget*>(QStringLiteral("cardToolbar"));
+  ASSERT_NE(qobject_cast<OmnichannelCardToolbar*>(toolbar), nullptr);
+  EXPECT_TRUE(toolbar->isVisible());
 }
 
 TEST_F(ChatPanelTest, ListFollowsNewMessagesOnlyWhileTheUserIsAtTheEnd) {

@@ -15,8 +15,12 @@
 #include "widgets/mascot/ixa_mascot_widget.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QWheelEvent>
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -63,6 +67,31 @@ TEST_F(DesktopLayoutTest, RailChatColumnAndStageSitWhereTheLayoutPutsThem) {
   EXPECT_EQ(response.left(), stage.left() + 24);
   EXPECT_EQ(response.right(), stage.right() - 24);
   EXPECT_EQ(response.bottom(), stage.bottom() - 16);
+}
+
+TEST_F(DesktopLayoutTest, AVerticalWheelBringsEveryHeaderPillIntoView) {
+  showScreen(1280, 800);
+  auto* scroller = find<QAbstractScrollArea>("pillScroller");
+  QWidget* viewport = scroller->viewport();
+  const auto inView = [viewport](const char* name) {
+    QWidget* pill = viewport->findChild<QWidget*>(QLatin1String(name));
+    return pill && viewport->rect().contains(QRect(pill->mapTo(viewport, QPoint(0, 0)), pill->size()));
+  };
+  ASSERT_TRUE(inView("filesPill"));
+  ASSERT_FALSE(inView("versionPill")) << "at this size the row is wider than its half of the header";
+  for (int turn = 0; turn < 40 && !inView("versionPill"); ++turn) {
+    const QPointF at = viewport->rect().center();
+    QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+  }
+  EXPECT_TRUE(inView("creditsPill"));
+  EXPECT_TRUE(inView("versionPill"));
+
+  const char* order[] = {"filesPill", "cataloguePill", "teamPill", "creditsPill", "versionPill"};
+  for (size_t i = 1; i < std::size(order); ++i)
+    EXPECT_EQ(geometryIn(order[i]).left() - geometryIn(order[i - 1]).right() - 1, 8) << order[i];
+  EXPECT_EQ(geometryIn("pillScroller").left() - geometryIn("companyBlock").right() - 1, 10);
 }
 
 TEST_F(DesktopLayoutTest, TheStageShowsOneLiveFigureThatFollowsTheStateAndItsFace) {
@@ -231,6 +260,21 @@ TEST_F(DesktopDialogTest, ACataloguePickIsSentAsTheNextQuestion) {
   ASSERT_TRUE(waitIdleTurn(screen->state()));
 }
 
+TEST_F(DesktopDialogTest, ALongPressOnTheMascotOpensOnlyItsOwnSheet) {
+  showScreen();
+  auto* mascot = find<IxaMascotWidget>("mascot");
+  const QPoint centre = mascot->rect().center();
+  QTest::mousePress(mascot, Qt::LeftButton, {}, centre);
+  QTest::qWait(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 100);
+  QTest::mouseRelease(mascot, Qt::LeftButton, {}, centre);
+  QTest::qWait(50);
+  QList<QWidget*> sheets;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (widget->isVisible() && widget->objectName() == QLatin1String("mascotActionsSheet")) sheets << widget;
+  ASSERT_EQ(sheets.size(), 1);
+  EXPECT_NE(sheets.first()->findChild<QWidget*>(QStringLiteral("leafSlider")), nullptr);
+}
+
 namespace {
 struct TeamCase {
   const char* name;
@@ -238,6 +282,7 @@ struct TeamCase {
   const char* pill;
   const char* badge;
 };
+void PrintTo(const TeamCase& c, std::ostream* os) { *os << c.name; }
 class TeamBadgeTest : public ::testing::TestWithParam<TeamCase> {};
 }  // namespace
 

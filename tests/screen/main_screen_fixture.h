@@ -4,6 +4,7 @@
 #include "screens/ixa_main_screen.h"
 
 #include <QDir>
+#include <QImage>
 
 // The whole main screen, shown offscreen at a given size, with lookups by object name and
 // screenshots into IXA_SHOTS_DIR (or a temporary folder).
@@ -30,9 +31,15 @@ class MainScreenTest : public ScreenTest {
     return QRect(widget->mapTo(screen.get(), QPoint(0, 0)), widget->size());
   }
 
-  void saveShot(const char* file) {
+  QImage saveShot(const char* file) {
     QDir().mkpath(shotsDir());
-    screen->grab().save(shotsDir() + QLatin1Char('/') + QLatin1String(file));
+    const QImage shot = screen->grab().toImage();
+    shot.save(shotsDir() + QLatin1Char('/') + QLatin1String(file));
+    return shot;
+  }
+  // The colour of the screenshot at `at` in the named widget.
+  QString colourIn(const QImage& shot, const char* name, QPoint at) const {
+    return shot.pixelColor(find(name)->mapTo(screen.get(), at) * shot.devicePixelRatio()).name();
   }
   static QString shotsDir() {
     const QString dir = qEnvironmentVariable("IXA_SHOTS_DIR");

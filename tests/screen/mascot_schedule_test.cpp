@@ -9,6 +9,7 @@ struct HoldCase {
   qint64 requestedMs;
   qint64 lastsMs;
 };
+void PrintTo(const HoldCase& c, std::ostream* os) { *os << c.name; }
 
 class HoldTest : public ScreenTest, public ::testing::WithParamInterface<HoldCase> {};
 }  // namespace
@@ -121,6 +122,7 @@ struct SequenceCase {
   const char* situation;
   MascotState first;
 };
+void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.name; }
 class SequenceTest : public ::testing::TestWithParam<SequenceCase> {};
 }  // namespace
 

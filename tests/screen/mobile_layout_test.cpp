@@ -275,9 +275,19 @@ TEST_F(MobileLayoutTest, Screenshots) {
     service().setDarkMode(dark);
     QCoreApplication::processEvents();
     const QString mode = dark ? QStringLiteral("dark") : QStringLiteral("light");
-    saveShot(("mobile_layout_" + mode + ".png").toUtf8().constData());
+    const QImage layout = saveShot(("mobile_layout_" + mode + ".png").toUtf8().constData());
+    // The bars take the mode's ground, the body between them its page colour.
+    EXPECT_EQ(colourIn(layout, "topBar", QPoint(2, 2)), dark ? "#181a1c" : "#ffffff") << mode.toStdString();
+    EXPECT_EQ(colourIn(layout, "bottomBar", QPoint(2, 8)), dark ? "#181a1c" : "#ffffff") << mode.toStdString();
+    EXPECT_EQ(colourIn(layout, "mobileBody", QPoint(10, 100)), dark ? "#111315" : "#f4f6f5") << mode.toStdString();
     openMenu();
-    saveShot(("mobile_menu_" + mode + ".png").toUtf8().constData());
+    const QImage menu = saveShot(("mobile_menu_" + mode + ".png").toUtf8().constData());
+    EXPECT_EQ(colourIn(menu, "sideMenu", QPoint(6, 6)), dark ? "#181a1c" : "#ffffff") << mode.toStdString();
+    // The appearance switch stands out from the menu on its own tinted track.
+    auto* segments = find("themeSegments");
+    EXPECT_NE(colourIn(menu, "themeSegments", QPoint(1, segments->height() / 2)),
+              colourIn(menu, "themeSegments", QPoint(-6, segments->height() / 2)))
+        << mode.toStdString();
     overlay("sideMenuOverlay")->dismiss();
     flushDeletes();
     mobile()->showCreditsHistoryModal();
@@ -286,5 +296,4 @@ TEST_F(MobileLayoutTest, Screenshots) {
     overlay("creditsHistoryOverlay")->dismiss();
     flushDeletes();
   }
-  EXPECT_TRUE(QFile::exists(shotsDir() + "/mobile_credits_dark.png"));
 }

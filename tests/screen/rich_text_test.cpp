@@ -10,6 +10,7 @@ struct SpanCase {
   // Each run as "b:" or "p:" followed by its text.
   std::vector<const char*> runs;
 };
+void PrintTo(const SpanCase& c, std::ostream* os) { *os << c.name; }
 
 class BoldSpansTest : public ::testing::TestWithParam<SpanCase> {};
 }  // namespace

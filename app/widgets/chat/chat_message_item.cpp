@@ -3,6 +3,7 @@
 #include "theme/ixa_theme.h"
 #include "widgets/chat/ixa_rich_text.h"
 #include "widgets/chat/table_insight_card.h"
+#include "widgets/export/omnichannel_card_toolbar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,8 +14,6 @@
 namespace {
 constexpr int kAvatarSize = 28;
 constexpr int kCardIndent = 36;
-// The toolbar of the card's exports lands with the export area; until then its row keeps its place.
-constexpr int kToolbarHeight = 36;
 
 const QColor kGreen(0x2A, 0x9D, 0x5C);
 
@@ -126,9 +125,8 @@ ChatMessageItem::ChatMessageItem(const ChatMessage& message, bool isDark, QWidge
     column->addLayout(line);
   };
   if (showsCardToolbar(message)) {
-    auto* toolbar = new QWidget;
+    auto* toolbar = new OmnichannelCardToolbar(message.cards.first());
     toolbar->setObjectName(QStringLiteral("cardToolbar"));
-    toolbar->setFixedHeight(kToolbarHeight);
     indented(toolbar);
   }
   for (const InsightCardModel& card : tableCards(message)) {

@@ -54,9 +54,9 @@ OmnichannelCardToolbar::OmnichannelCardToolbar(InsightCardModel card, std::funct
   summaryLayout->addWidget(ExportPalette::icon(voucher ? ExportIcon::receipt : ExportIcon::table, ExportPalette::green, 16));
   summaryLayout->addWidget(ExportPalette::icon(ExportIcon::chat, QColor(0x22, 0xC5, 0x5E), 16));
   summaryLayout->addSpacing(4);
-  QLabel* caption = palette.line(CardToolbarModel::caption(_card), 12, QFont::DemiBold, palette.secondary);
-  caption->setObjectName(QStringLiteral("caption"));
-  summaryLayout->addWidget(caption, 1);
+  _caption = palette.line(CardToolbarModel::caption(_card), 12, QFont::DemiBold, palette.secondary);
+  _caption->setObjectName(QStringLiteral("caption"));
+  summaryLayout->addWidget(_caption, 1);
   row->addWidget(summary, 1);
 
   auto* share = new QPushButton(QStringLiteral("Compartir"));
@@ -77,6 +77,11 @@ OmnichannelCardToolbar::OmnichannelCardToolbar(InsightCardModel card, std::funct
   _status->setObjectName(QStringLiteral("statusLine"));
   _status->hide();
   root->addWidget(_status);
+}
+
+void OmnichannelCardToolbar::setCard(InsightCardModel card) {
+  _card = std::move(card);
+  _caption->setText(CardToolbarModel::caption(_card));
 }
 
 void OmnichannelCardToolbar::setStatusLine(const QString& text) {

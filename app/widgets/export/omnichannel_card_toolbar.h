@@ -21,7 +21,12 @@ class OmnichannelCardToolbar : public QWidget {
                                   QWidget* parent = nullptr);
 
   std::optional<QString> statusLine() const { return _statusLine; }
+  // A bar rebuilt for a new look carries over what the old one said.
+  void setStatusLine(const QString& text);
   bool isVoucherCard() const { return CardToolbarModel::isVoucherCard(_card); }
+  const InsightCardModel& card() const { return _card; }
+  // The same card under another chart choice: the bar, its status line and any running action stay.
+  void setCard(InsightCardModel card);
 
   // Pop sound, then the share sheet; the chosen action starts once it has closed.
   QCoro::Task<void> _openShareActionsSheet();
@@ -42,10 +47,10 @@ class OmnichannelCardToolbar : public QWidget {
   QCoro::Task<void> _openMyFilesModal();
   // Status line and preview, when the toolbar is still on screen.
   QCoro::Task<void> report(CardToolbarModel::Action action, ExportResult result);
-  void setStatusLine(const QString& text);
 
   InsightCardModel _card;
   std::function<void(const QString&)> _onActionExecuted;
   std::optional<QString> _statusLine;
+  QLabel* _caption = nullptr;
   QLabel* _status = nullptr;
 };

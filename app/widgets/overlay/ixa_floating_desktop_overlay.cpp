@@ -8,12 +8,14 @@
 #include "widgets/overlay/alpha_threshold_effect.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QTextLayout>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -92,8 +94,11 @@ IxaFloatingDesktopOverlay::IxaFloatingDesktopOverlay(Config config, QWidget* par
   _mascot = new IxaMascotWidget(_config.state, kMascotSize, _content);
   _mascot->setCompact(true);
   _mascot->setInteractive(false);
+  // The first release of a double click is no tap: a tap acts once no second click followed.
   _mascot->setOnTap([this] {
-    if (_config.onMic) _config.onMic();
+    _pendingMascotTap.arm(QGuiApplication::styleHints()->mouseDoubleClickInterval(), [this] {
+      if (_config.onMic) _config.onMic();
+    });
   });
   _hoverTip.setSingleShot(true);
   _hoverTip.setInterval(kHoverTipMs);
@@ -389,6 +394,7 @@ bool IxaFloatingDesktopOverlay::eventFilter(QObject* watched, QEvent* event) {
       break;
     case QEvent::MouseButtonDblClick:
       _pressAt.reset();
+      _pendingMascotTap.cancel();
       DesktopWindowService::instance().exitFloatingMode();
       return true;
     default:

@@ -84,4 +84,6 @@ class IxaFloatingDesktopOverlay : public QWidget {
   std::optional<QPoint> _pressAt;
   // The mascot's hint shows after 600 ms of hovering.
   QTimer _hoverTip;
+  // A tap on the mascot, held until a double click can no longer follow.
+  ScreenTimerSlot _pendingMascotTap;
 };

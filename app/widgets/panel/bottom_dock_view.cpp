@@ -94,7 +94,6 @@ BottomDockView::BottomDockView(DynamicEnvironmentCardsState& state, ResponseArea
   ResponseAreaController* area = &controller;
   tabs->addWidget(tabButton(QStringLiteral("Preguntar"), PanelIcon::question,
                             state.dockTab == QLatin1String("preguntar") && !state.manualPanel, false, inputs.isDark,
-                            // The question catalogue comes with the export dialogs; the tab itself still switches.
                             [area] { area->showAskTab(); }),
                   1);
   tabs->addWidget(tabButton(QStringLiteral("Hacer"), PanelIcon::bolt,

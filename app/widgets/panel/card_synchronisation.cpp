@@ -59,17 +59,18 @@ qint64 quantityOf(const Json& item) {
   return JsonValues::truncatedInteger(*it).value_or(1);
 }
 
-// A price, or nullopt when absent or unreadable: the form keeps its own price then.
-std::optional<double> priceOf(const Json& item) {
+// A price: a number as it is, else its text as one; 100 when absent or unreadable.
+double priceOf(const Json& item) {
+  constexpr double kFallback = 100;
   const auto it = item.find("price");
-  if (it == item.end() || it->is_null()) return std::nullopt;
+  if (it == item.end() || it->is_null()) return kFallback;
   if (it->is_number()) return it->get<double>();
-  return JsonValues::parseDouble(JsonValues::textForm(*it));
+  return JsonValues::parseDouble(JsonValues::textForm(*it)).value_or(kFallback);
 }
 
 void writePrice(DynamicEnvironmentCardsState& state, const Json& item) {
-  const auto price = priceOf(item);
-  if (price && *price > 0) state.priceCtrl = NumberText::fixed(*price, 2);
+  const double price = priceOf(item);
+  if (price > 0) state.priceCtrl = NumberText::fixed(price, 2);
 }
 
 void writeProductFrom(DynamicEnvironmentCardsState& state, const Json& item) {

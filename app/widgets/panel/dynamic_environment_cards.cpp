@@ -7,6 +7,7 @@
 #include "services/session/profile_service.h"
 #include "services/speech/audio_service.h"
 #include "widgets/export/omnichannel_card_toolbar.h"
+#include "widgets/export/predefined_catalog_modal.h"
 #include "widgets/panel/bottom_dock_view.h"
 #include "widgets/panel/card_synchronisation.h"
 #include "widgets/panel/dynamic_environment_cards_state.h"
@@ -65,10 +66,24 @@ DynamicEnvironmentCards::DynamicEnvironmentCards(DynamicEnvironmentInputs inputs
             if (situation) BusinessContextService::instance().setSituation(*situation);
           },
           [](const QString& situation) { BusinessContextService::instance().setSituation(situation); },
+          // The sheet lies over the window: a pick after the area was rebuilt away is still sent.
+          [self](std::function<void(const QString&)> onPicked) {
+            if (!self) return;
+            PredefinedCatalogModal::show(self, [self, onPicked = std::move(onPicked),
+                                                send = self->inputs().onSend](const QString& question) {
+              if (self) {
+                onPicked(question);
+              } else if (send) {
+                send(question);
+              }
+            });
+          },
       });
 
   connect(state, &DynamicEnvironmentCardsState::changed, this, &DynamicEnvironmentCards::scheduleRebuild);
-  connect(state->chart, &ChartPanelState::changed, this, &DynamicEnvironmentCards::scheduleRebuild);
+  // The chart block redraws itself (its highlights and bars glide); only the export bar and the
+  // panel's height follow here.
+  connect(state->chart, &ChartPanelState::changed, this, &DynamicEnvironmentCards::onChartChanged);
   connect(state->_popupController, &PanelAnimation::valueChanged, this, &DynamicEnvironmentCards::onPopupValue);
   connect(&BusinessContextService::instance(), &BusinessContextService::changed, this,
           &DynamicEnvironmentCards::onBizChanged);
@@ -163,19 +178,35 @@ QWidget* DynamicEnvironmentCards::buildPanelBody(bool isDark) {
 }
 
 QWidget* DynamicEnvironmentCards::cardToolbar(const InsightCardModel& card, bool isDark) {
+  // One bar per card and establishment: its status line stays while both do.
   const QString key = QStringLiteral("toolbar_") + card.id + QLatin1Char('_') +
                       QString::number(ProfileService::instance().profile().company.idForEstablishment(establishmentName()));
-  const ChartPanelState& chart = *_state->chart;
-  const QString signature = QStringList{key, chart.chartPeriod, QString::number(chart.periodCache.contains(chart.chartPeriod)),
-                                        chart.dimension, chart.chartStyle, QString::number(isDark)}
-                                .join(QLatin1Char('|'));
+  const InsightCardModel exported = _state->chart->exportCard(card);
   // The old panel is deleted later; adding the kept bar to the new body moves it over.
-  if (_toolbar && signature == _toolbarSignature) return _toolbar;
+  if (_toolbar && _toolbar->objectName() == key && _toolbarIsDark == isDark) {
+    _toolbar->setCard(exported);
+    return _toolbar;
+  }
+  std::optional<QString> statusLine;
+  if (_toolbar && _toolbar->objectName() == key) statusLine = _toolbar->statusLine();
   if (_toolbar) _toolbar->deleteLater();
-  _toolbar = new OmnichannelCardToolbar(chart.exportCard(card));
+  _toolbar = new OmnichannelCardToolbar(exported);
   _toolbar->setObjectName(key);
-  _toolbarSignature = signature;
+  if (statusLine) _toolbar->setStatusLine(*statusLine);
+  _toolbarIsDark = isDark;
   return _toolbar;
+}
+
+void DynamicEnvironmentCards::onChartChanged() {
+  if (_toolbar && inputs().card) _toolbar->setCard(_state->chart->exportCard(*inputs().card));
+  // The block's new height reaches the panel's size once its layout has run.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        updateGeometry();
+        relayout();
+      },
+      Qt::QueuedConnection);
 }
 
 void DynamicEnvironmentCards::rebuild() {
@@ -197,9 +228,7 @@ void DynamicEnvironmentCards::rebuild() {
   const QSize window = this->window()->size();
   _builtForWindow = window;
   _panel = new ResponsePanelView(buildPanelBody(isDark), isDark, PanelFrameRules::maxWidth(window.width()),
-                                 PanelFrameRules::maxHeight(window.height(), _state->manualPanel, card, message) +
-                                     2 * ResponsePanelView::kShadowMargin,
-                                 this);
+                                 PanelFrameRules::maxHeight(window.height(), _state->manualPanel, card, message), this);
 
   const ProfileService& profile = ProfileService::instance();
   BottomDockView::Inputs dock;

@@ -9,6 +9,7 @@
 #include <memory>
 
 class DynamicEnvironmentCardsState;
+class OmnichannelCardToolbar;
 class ResponseAreaController;
 class ResponsePanelView;
 
@@ -45,9 +46,10 @@ class DynamicEnvironmentCards : public QWidget {
   void relayout();
   void onPopupValue(double value);
   void onBizChanged();
+  void onChartChanged();
   QWidget* buildPanelBody(bool isDark);
-  // The export bar under `card`; the one on screen is kept, with its status line, while it would
-  // be built the same.
+  // The export bar under `card`, carrying the chart choice; the one on screen is kept, with its
+  // status line, while the card and the establishment stay.
   QWidget* cardToolbar(const InsightCardModel& card, bool isDark);
   QSize panelSize() const;
 
@@ -55,9 +57,9 @@ class DynamicEnvironmentCards : public QWidget {
   std::unique_ptr<ResponseAreaController> _controller;
   QPointer<ResponsePanelView> _panel;
   QPointer<QWidget> _dock;
-  QPointer<QWidget> _toolbar;
-  // The toolbar's key with what it was drawn from: the chart choice and the theme.
-  QString _toolbarSignature;
+  QPointer<OmnichannelCardToolbar> _toolbar;
+  // The theme the toolbar was drawn in.
+  bool _toolbarIsDark = false;
   bool _rebuildScheduled = false;
   // What the panel showed last (hub, card and message); a rebuild of the same keeps its scroll place.
   QString _panelContentKey;

@@ -1,13 +1,11 @@
 #include "widgets/panel/panel_widgets.h"
 
 #include "theme/ixa_theme.h"
+#include "widgets/common/sideways_scroll_area.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QWheelEvent>
 #include <QTextLayout>
 
 PanelColors PanelColors::forMode(bool dark) {
@@ -190,23 +188,6 @@ PanelTapTarget* makeCloseControl(bool dark, std::function<void()> onTap) {
   control->setAccessibleName(QStringLiteral("Cerrar"));
   return control;
 }
-
-namespace {
-
-class SidewaysScrollArea : public QScrollArea {
- public:
-  using QScrollArea::QScrollArea;
-
- protected:
-  void wheelEvent(QWheelEvent* event) override {
-    const QPoint delta = event->angleDelta();
-    const int step = delta.x() != 0 ? delta.x() : delta.y();
-    horizontalScrollBar()->setValue(horizontalScrollBar()->value() - step / 2);
-    event->accept();
-  }
-};
-
-}  // namespace
 
 QWidget* horizontalStrip(const QList<QWidget*>& items, int spacing, const QString& objectName) {
   auto* strip = new QWidget;

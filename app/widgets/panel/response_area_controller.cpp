@@ -134,19 +134,14 @@ void ResponseAreaController::openManualComposer(const QString& key, const std::o
     if (key == QLatin1String("voucher") || initialActionTab == QLatin1String("voucher")) {
       SaleVoucher::startFresh(_state);
     }
-    if (key == QLatin1String("voucher")) {
-      _state.actionTab = QStringLiteral("voucher");
-      _state.actionPinned = true;
+    // A form's own key opens the hub pinned on that form; "actions" on the given tab or the list.
+    const bool formKey = key == QLatin1String("voucher") || key == QLatin1String("customer") ||
+                         key == QLatin1String("open_cash");
+    const std::optional<QString> tab = formKey ? std::optional<QString>(key) : initialActionTab;
+    _state.actionPinned = tab.has_value();
+    if (tab) {
+      _state.actionTab = *tab;
       if (initialDocType) _state.docType = *initialDocType;
-    } else if (key == QLatin1String("customer")) {
-      _state.actionTab = QStringLiteral("customer");
-      _state.actionPinned = true;
-    } else if (initialActionTab) {
-      _state.actionTab = *initialActionTab;
-      _state.actionPinned = true;
-      if (initialDocType) _state.docType = *initialDocType;
-    } else {
-      _state.actionPinned = false;
     }
   }
   // The price is reset only together with an empty product.
@@ -173,6 +168,12 @@ void ResponseAreaController::showAskTab() {
   _state.dockTab = QStringLiteral("preguntar");
   _state.manualPanel = std::nullopt;
   _state.notifyChanged();
+  if (!_hooks.openCatalogue) return;
+  _hooks.openCatalogue([this](const QString& question) {
+    _state.rememberedQuery = question.trimmed().toLower();
+    _state.notifyChanged();
+    send(question);
+  });
 }
 
 void ResponseAreaController::selectQuestion(const QString& situation, const QString& question) {

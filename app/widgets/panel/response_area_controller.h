@@ -19,6 +19,8 @@ struct ResponseAreaHooks {
   std::function<void(const std::optional<QString>& prompt)> openTeamWorkspace{};
   std::function<void(const InsightCardModel& card, bool force)> syncCard{};
   std::function<void(const QString& situation)> setSituation{};
+  // The question catalogue; `onPicked` gets the chosen question once it has closed.
+  std::function<void(std::function<void(const QString& question)> onPicked)> openCatalogue{};
 };
 
 class ResponseAreaController {
@@ -35,12 +37,12 @@ class ResponseAreaController {
   void closePopup(bool stopGlow = false);
   void togglePopupFromRightButton();
 
-  // key: "actions", "voucher", "customer" or "team".
+  // key: "actions", "voucher", "customer", "open_cash" or "team".
   void openManualComposer(const QString& key, const std::optional<QString>& initialActionTab = std::nullopt,
                           const std::optional<QString>& initialDocType = std::nullopt);
   void openFullScreenTeamWorkspace(const std::optional<QString>& initialPrompt = std::nullopt);
 
-  // Dock: the "Preguntar" tab, a question pill, a team chip.
+  // Dock: the "Preguntar" tab (which opens the question catalogue), a question pill, a team chip.
   void showAskTab();
   void selectQuestion(const QString& situation, const QString& question);
   void openTeamChip(const QString& prompt);

@@ -12,6 +12,7 @@ class ResponsePanelView : public QWidget {
   // Room around the card for its shadow.
   static constexpr int kShadowMargin = 8;
 
+  // `maxWidth` and `maxHeight` bound the card; the shadow's room comes on top of them.
   ResponsePanelView(QWidget* body, bool isDark, double maxWidth, double maxHeight, QWidget* parent = nullptr);
 
   QWidget* body() const { return _body; }
