@@ -7,7 +7,8 @@
 // the team eye theme and local team store (_team), the sale-voucher check (_voucher), and the team
 // workspace: request frame (_team_frame), local overview (_team_overview), messages (_team_chat),
 // tasks and notes (_team_tasks), groups (_team_groups), automatic sends (_team_routines), the
-// offline team assistant (_team_assistant, over services/team/) and voucher previews (_team_vouchers).
+// offline team assistant (_team_assistant, over services/team/), voucher previews (_team_vouchers)
+// and the work made offline that waits for the server (_team_pending).
 #include "core/json.h"
 #include "models/chat_message.h"
 #include "models/export_result.h"
