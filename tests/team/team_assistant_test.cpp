@@ -1,5 +1,6 @@
 #include "services/context/business_context_service.h"
 #include "services/team/team_local_assistant.h"
+#include "services/team/team_local_replies.h"
 #include "team_fixture.h"
 
 namespace {
@@ -44,11 +45,12 @@ const RouteCase kRoutes[] = {
     {"CollectionQuestion", "@ixa redacta cobro", "question_prompt", 0},
     {"CollectionDraft", "@ixa redacta cobro para Velcaro", "collection_draft", 1},
     {"Purchase", "@ixa comprobante de compra F001-4520 de Distribuidora Norvia por S/ 480.00 procésalo",
-     "purchase_processed", 2},
+     "purchase_draft", 0},
     {"VoucherPreview", "@ixa emite factura a RUC 20547136982 por 10 bolsas de cemento a S/ 28.00", "voucher_preview",
      0},
     {"PaidIsNotAPaymentWord", "@ixa ¿la factura del cliente ya está pagada?", "validation_error", 0},
-    {"CloseDrawer", "@ixa cierra caja", "cash_closed", 2},
+    {"CloseDrawer", "@ixa cierra caja", "cash_draft", 0},
+    {"OpenDrawer", "@ixa abre caja con 200", "cash_handover", 0},
     {"DrawerQuestion", "@ixa ¿a qué hora cerró la caja?", "cash_handover", 1},
     {"Debtors", "@ixa ¿quiénes nos deben?", "top_debtors_8am", 1},
     {"PaymentCheck", "@ixa ¿el cliente Rolando ya pagó?", "payment_verification", 1},
@@ -100,20 +102,38 @@ TEST_F(LocalAssistantTest, AGroupWithoutTheAssistantAnswersThatItIsForPeopleOnly
       "consumidos)*.");
 }
 
-TEST_F(LocalAssistantTest, ClosingTheDrawerCountsTheDifferenceAndOnlyOnce) {
-  const double expected = context().expectedCashNetInDrawer();
-  const Json closed = ask(QStringLiteral("@ixa cierra caja con 500"))["ixa_reply"];
-  const double difference = std::round((500 - expected) * 100) / 100;
-  EXPECT_EQ(closed["payload"]["cash_action"]["difference"], difference);
-  EXPECT_TRUE(JsonValues::text(closed, {"message_text"})
-                  .endsWith(QStringLiteral("Datos de ejemplo: sin conexión con el servidor.")));
-  EXPECT_FALSE(context().isCashOpen());
-  const Json again = ask(QStringLiteral("@ixa cierra caja"))["ixa_reply"];
-  EXPECT_EQ(again["action_type"], "cash_handover");
-  EXPECT_EQ(again["payload"]["cash_action"]["already_closed"], true);
-  const Json opened = ask(QStringLiteral("@ixa abre caja con 200"))["ixa_reply"];
-  EXPECT_EQ(opened["payload"]["cash_action"]["opening_amount"], 200.0);
+TEST_F(LocalAssistantTest, OfflineTheDrawerIsOnlyADraftAtTheAmountTyped) {
+  const QString sampleNote = QStringLiteral("Datos de ejemplo: sin conexión con el servidor.");
+  const qint64 balance = service().profile().creditsBalance;
+  const struct {
+    const char* typed;
+    double amount;
+  } amounts[] = {{"S/ 1,120.50", 1120.5}, {"1,480.00", 1480.0}, {"S/ 12.50", 12.5},
+                 {"1250", 1250.0},        {"S/. 80", 80.0},      {"80,5", 80.5}};
+  for (const auto& [typed, amount] : amounts) {
+    const Json closed = ask(QStringLiteral("@ixa cierra caja con ") + QString::fromUtf8(typed))["ixa_reply"];
+    EXPECT_EQ(closed["action_type"], "cash_draft") << typed;
+    EXPECT_EQ(closed["credits_used"], 0) << typed;
+    EXPECT_EQ(closed["payload"]["cash_action"]["amount"], amount) << typed;
+    const QString text = JsonValues::text(closed, {"message_text"});
+    EXPECT_TRUE(text.contains(QStringLiteral("NO se cerró"))) << typed;
+    EXPECT_TRUE(text.contains(QStringLiteral("S/ ") + TeamLocalAssistant::money(amount))) << typed;
+    EXPECT_TRUE(text.endsWith(sampleNote)) << typed;
+  }
   EXPECT_TRUE(context().isCashOpen());
+  EXPECT_EQ(service().profile().creditsBalance, balance);
+
+  context().setCashOpenState(false);
+  const Json opened = ask(QStringLiteral("@ixa abre caja con S/ 1,200"))["ixa_reply"];
+  EXPECT_EQ(opened["action_type"], "cash_draft");
+  EXPECT_EQ(opened["payload"]["cash_action"]["amount"], 1200.0);
+  EXPECT_FALSE(context().isCashOpen());
+  const Json bought =
+      ask(QStringLiteral("@ixa comprobante de compra F001-4520 de Distribuidora Norvia por S/ 1,480.00 procésalo"))
+          ["ixa_reply"];
+  EXPECT_EQ(bought["action_type"], "purchase_draft");
+  EXPECT_EQ(bought["payload"]["purchase"]["total"], 1480.0);
+  EXPECT_EQ(service().profile().creditsBalance, balance);
 }
 
 TEST_F(LocalAssistantTest, SalesRankingSplitsTheDayBetweenTheTwoSellers) {
@@ -213,6 +233,7 @@ TEST_F(LocalAssistantTest, CollectionDraftsCarryTheDebtAndTheLinks) {
   business.companyName = QStringLiteral("Bodega Sol");
   business.establishment = QStringLiteral("Centro");
   business.debtors = context().debtorCustomers();
+  business.offline = false;
   const Json draft = TeamLocalAssistant::buildLocalCollectionDraft(QStringLiteral("velcaro"), business);
   EXPECT_EQ(draft["subject"], "Recordatorio de saldo pendiente (S/ 1,240.00) - Bodega Sol");
   EXPECT_TRUE(JsonValues::text(draft, {"body"}).contains(QStringLiteral("(48 días de vencimiento).")));
@@ -225,20 +246,59 @@ TEST_F(LocalAssistantTest, CollectionDraftsCarryTheDebtAndTheLinks) {
   EXPECT_EQ(unknown["subject"], "Estado de cuenta al día - Bodega Sol");
 }
 
-TEST_F(LocalAssistantTest, PurchasesAreCheckedAndRegisteredOnce) {
-  const QString text =
-      QStringLiteral("@ixa comprobante de compra F001-4520 de Distribuidora Norvia por S/ 480.00 procésalo");
-  const Json first = ask(text)["ixa_reply"];
-  EXPECT_EQ(first["payload"]["purchase"]["supplier_name"], "Distribuidora Norvia");
-  EXPECT_EQ(first["payload"]["purchase"]["total"], 480.0);
-  const Json again = QCoro::waitFor(agent().sendTeamMessage(3, false, text))["ixa_reply"];
-  EXPECT_EQ(again["payload"]["error_code"], "invalid_purchase_voucher");
-  EXPECT_EQ(again["credits_used"], 0);
+TEST_F(LocalAssistantTest, OfflineACollectionDraftCarriesNoSampleDebt) {
+  const Json reply = ask(QStringLiteral("@ixa redacta cobro para Velcaro"))["ixa_reply"];
+  const Json draft = reply["payload"]["draft"];
+  for (const char* key : {"subject", "body", "whatsapp_url", "mailto_url"}) {
+    const QString text = JsonValues::text(draft, {key});
+    EXPECT_FALSE(text.contains(QStringLiteral("1,240"))) << key;
+    EXPECT_FALSE(text.contains(QStringLiteral("48"))) << key;
+    EXPECT_FALSE(text.contains(QStringLiteral("al día"))) << key;
+  }
+  EXPECT_TRUE(JsonValues::text(draft, {"body"}).contains(QStringLiteral("[monto]")));
+  EXPECT_TRUE(JsonValues::text(reply, {"message_text"}).contains(QStringLiteral("completa el **[monto]**")));
+  EXPECT_EQ(draft["customer_name"], "VELCARO");
+}
+
+TEST_F(LocalAssistantTest, OfflineSampleFiguresAlwaysSaySo) {
+  const QString sampleNote = QStringLiteral("Datos de ejemplo: sin conexión con el servidor.");
+  for (const char* command : {"@ixa redacta cobro", "@ixa duplica la última boleta de Gladys Ccama",
+                              "@ixa emite factura a RUC 20547136982 por 10 bolsas de cemento a S/ 28.00"}) {
+    EXPECT_TRUE(JsonValues::text(ask(QString::fromUtf8(command))["ixa_reply"], {"message_text"}).endsWith(sampleNote))
+        << command;
+  }
+  EXPECT_FALSE(JsonValues::text(ask(QStringLiteral("@ixa emite boleta para Juan Perez por S/ 50"))["ixa_reply"],
+                                {"message_text"})
+                   .contains(sampleNote));
+}
+
+TEST_F(LocalAssistantTest, CustomerNamesLeaveTheCommandWordsOut) {
+  const struct {
+    const char* command;
+    const char* customer;
+  } cases[] = {
+      {"@ixa emite boleta para Juan Perez por S/ 50", "JUAN PEREZ"},
+      {"@ixa emite una boleta a María López por 35 soles", "MARÍA LÓPEZ"},
+      {"@ixa boleta para Rosa Quispe Mamani por S/ 1,120.50 con DNI 45871236", "ROSA QUISPE MAMANI"},
+      {"@ixa emite factura para Ferretería Andina SAC con RUC 20600123457 por S/ 300", "FERRETERÍA ANDINA SAC"},
+      {"@ixa factura a nombre de Servicios Generales Lima con RUC 20512345678 por S/ 90", "SERVICIOS GENERALES LIMA"},
+      {"@IXA Emite Boleta Para Pedro Rojas por 20", "PEDRO ROJAS"},
+  };
+  for (const auto& [command, customer] : cases) {
+    const Json voucher = ask(QString::fromUtf8(command))["ixa_reply"]["payload"]["voucher"];
+    EXPECT_EQ(voucher.value("customer_name", ""), customer) << command;
+  }
+}
+
+TEST_F(LocalAssistantTest, PurchasesAreCheckedBeforeTheyAreDrafted) {
   const Json formless =
       QCoro::waitFor(agent().sendTeamMessage(3, false, QStringLiteral("procesa"), Json{{"total", 0}}));
   EXPECT_EQ(formless["ixa_reply"]["payload"]["errors"][0],
             "El monto de la compra (S/ 0.00) es inválido. Debe ser mayor o igual a S/ 0.10 (no se permiten montos "
             "negativos ni en cero).");
+  const Json typed = QCoro::waitFor(agent().sendTeamMessage(
+      3, false, QStringLiteral("procesa"), Json{{"supplier_name", "Norvia"}, {"voucher_number", "F001-1"}, {"total", "1,234.50"}}));
+  EXPECT_EQ(typed["ixa_reply"]["payload"]["purchase"]["total"], 1234.5);
 }
 
 TEST_F(LocalAssistantTest, SaleVouchersArePreviewedAfterTheTaxChecks) {
@@ -252,6 +312,9 @@ TEST_F(LocalAssistantTest, SaleVouchersArePreviewedAfterTheTaxChecks) {
   EXPECT_EQ(voucher["igv_amount"], 42.71);
   EXPECT_EQ(voucher["customer_doc_label"], "RUC");
   EXPECT_FALSE(voucher.contains("emitted"));
+  EXPECT_EQ(voucher["sunat_validated"], false);  // only the server validates
+  EXPECT_EQ(voucher["local_preview"], true);
+  EXPECT_EQ(voucher["request_text"], "emite factura a RUC 20547136982 por 10 bolsas de cemento a S/ 28.00");
 
   EXPECT_EQ(ask(QStringLiteral("@ixa boleta por S/ 120"))["ixa_reply"]["payload"]["voucher"]["customer_doc"],
             "00000000");

@@ -75,7 +75,8 @@ TEST_F(LocalTeamTest, TasksAndNotesFollowTheirRules) {
                         {"assignee_name", "IXA · Director General"},
                         {"source_message_id", 0},
                         {"created_by", "Ana"},
-                        {"updated_at", "05/03 09:07"}}));
+                        {"updated_at", "05/03 09:07"},
+                        {"pending", true}}));
   const Json unknownGroup =
       QCoro::waitFor(agent().saveTeamTask(QStringLiteral("cashier"), 42, QStringLiteral("Arqueo")))["task"];
   EXPECT_EQ(unknownGroup["group_id"], 42);
@@ -96,7 +97,8 @@ TEST_F(LocalTeamTest, TasksAndNotesFollowTheirRules) {
                                    {"memory_text", "YAPE hasta s/ 500"},
                                    {"customer_hint", ""},
                                    {"created_by", "Ana"},
-                                   {"created_at", "05/03/2026"}}));
+                                   {"created_at", "05/03/2026"},
+                                   {"pending", true}}));
 }
 
 struct GlowCase {

@@ -42,25 +42,62 @@ TEST_F(TeamTest, LoadingKeepsOnlyReadableEntries) {
   EXPECT_TRUE(agent().teamStoreLoaded);
 }
 
-TEST_F(TeamTest, AStoreThatCouldNotBeReadIsNeverOverwritten) {
-  const QString damaged = QStringLiteral("{\"groups\": {\"9\": [");
-  store->setString(LocalTeamStore::preferenceKey(), damaged);
+TEST_F(TeamTest, AStoreThatCouldNotBeReadIsKeptAsideAndTheTeamGoesOn) {
   offlineAtShop();
-  const Json saved = QCoro::waitFor(agent().saveTeamTask(QStringLiteral("chief"), 1, QStringLiteral("Contar caja")));
-  EXPECT_EQ(saved["ok"], true);  // the team keeps working from memory
-  EXPECT_EQ(store->getString(LocalTeamStore::preferenceKey()), damaged);
-  EXPECT_FALSE(agent().teamStoreLoaded);
+  for (const QString& damaged : {QStringLiteral("{\"groups\": {\"9\": ["), QStringLiteral("[]")}) {
+    restart();
+    store->setString(LocalTeamStore::preferenceKey(), damaged);
+    const Json saved = QCoro::waitFor(agent().saveTeamTask(QStringLiteral("chief"), 1, QStringLiteral("Contar caja")));
+    EXPECT_EQ(saved["ok"], true);
+    EXPECT_EQ(store->getString(LocalTeamStore::damagedKey()), damaged);
+    EXPECT_EQ(storedTeam()["tasks"]["9"][0]["title"], "Contar caja");
+    EXPECT_EQ(agent().takeTeamStoreNotice(),
+              QStringLiteral("No pude leer los datos guardados del equipo; guardé una copia y empecé de nuevo."));
+    EXPECT_EQ(agent().takeTeamStoreNotice(), std::nullopt);  // told once
 
+    restart();  // the next run reads what this one wrote, and has nothing to tell
+    QCoro::waitFor(agent()._ensureLocalTeamStoreLoaded());
+    EXPECT_EQ(agent().teamTasks.value(9).size(), 1);
+    EXPECT_EQ(agent().takeTeamStoreNotice(), std::nullopt);
+  }
+
+  // Preferences that cannot be read at all are never written over.
+  restart();
   store->setString(LocalTeamStore::preferenceKey(), QStringLiteral(R"({"tasks":{"5":[{"id":3}]}})"));
   store->failReads = true;
   QCoro::waitFor(agent().saveTeamMemory(QStringLiteral("Cerrar a las 9")));
   store->failReads = false;
   EXPECT_EQ(store->getString(LocalTeamStore::preferenceKey()), QStringLiteral(R"({"tasks":{"5":[{"id":3}]}})"));
-
-  // Once it reads, the other company's entry is kept beside this run's changes.
   QCoro::waitFor(agent().saveTeamMemory(QStringLiteral("Cerrar a las 10")));
   EXPECT_EQ(storedTeam()["tasks"]["5"][0]["id"], 3);
   EXPECT_EQ(storedTeam()["memories"]["9"].size(), 2u);
+}
+
+TEST_F(TeamTest, TheServerCannotGrowTheStoredTeamWithoutEnd) {
+  signInAtShop();
+  Json tasks = Json::array();
+  for (int id = 1; id <= 5000; ++id)
+    tasks.push_back({{"id", id}, {"group_id", id % 2 + 1}, {"status", id % 3 == 0 ? "done" : "working"}});
+  tasks.push_back({{"id", 9000}, {"group_id", 1}, {"title", std::string(100000, 'x')}});
+  Json memories = Json::array();
+  for (int id = 1; id <= 5000; ++id) memories.push_back({{"id", id}, {"memory_text", "nota"}});
+  agent().teamTasks[9] = {Json{{"id", 1}, {"title", "Hecho sin conexión"}, {"pending", true}}};
+  agent()._syncLocalFromOverviewPayload({{"tasks", tasks}, {"memories", memories}});
+
+  const QList<Json>& kept = agent().teamTasks.value(9);
+  EXPECT_EQ(kept.first()["title"], "Hecho sin conexión");
+  for (const qint64 group : {1, 2}) {
+    const auto count = [&](bool done) {
+      return std::count_if(kept.begin(), kept.end(), [&](const Json& task) {
+        return task.value("group_id", 0) == group && (task.value("status", "") == "done") == done;
+      });
+    };
+    EXPECT_EQ(count(false), 200) << group;  // open tasks first, then a few done ones
+    EXPECT_EQ(count(true), 20) << group;
+  }
+  EXPECT_FALSE(std::any_of(kept.begin(), kept.end(), [](const Json& task) { return task.value("id", 0) == 9000; }));
+  EXPECT_EQ(agent().teamMemories.value(9).size(), 300);
+  EXPECT_LT(store->getString(LocalTeamStore::preferenceKey())->size(), 200000);
 }
 
 TEST_F(TeamTest, ThemeSyncStoresAServerConfigAndAppliesIt) {

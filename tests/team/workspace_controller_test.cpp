@@ -1,5 +1,9 @@
 // The workspace controller on virtual time against the fake back end.
+#include <QLineEdit>
 #include <QTest>
+
+#include "widgets/team/team_palette.h"
+#include "widgets/team/team_side_views.h"
 
 #include "workspace_fixture.h"
 
@@ -284,4 +288,82 @@ TEST_F(WorkspaceControllerTest, ARefusedConfirmationIsShownInRed) {
   ASSERT_EQ(notices.size(), 1);
   EXPECT_EQ(notices[0].text, "La preventa venció.");
   EXPECT_EQ(notices[0].color, QColor(0xDC, 0x26, 0x26));
+}
+
+TEST_F(WorkspaceControllerTest, ARefusalIsShownAndWhatWasTypedStays) {
+  TeamWorkspaceController& workspace = openLoaded();
+  const FakeReply refused = FakeReply::json({{"ok", false}, {"message", "Sin permiso en este grupo."}}, 403);
+  for (const char* action : {"team_send_message", "team_save_task", "team_save_memory"})
+    backend.on(kBusiness, QString::fromUtf8(action), refused);
+
+  QCoro::waitFor(workspace.sendMessage(QStringLiteral("Llego a las 10")));
+  EXPECT_EQ(workspace.composerText(), "Llego a las 10");
+  QCoro::waitFor(workspace.createTaskFromMessage(message(9, QStringLiteral("Llamar a Rolando"))));
+  QCoro::waitFor(workspace.addTask(QStringLiteral("Contar caja")));
+  EXPECT_EQ(workspace.taskTitleDraft, "Contar caja");
+  QCoro::waitFor(workspace.saveNote(QStringLiteral("Yape hasta S/ 500")));
+  EXPECT_EQ(workspace.noteDraft, "Yape hasta S/ 500");
+
+  ASSERT_EQ(notices.size(), 4);
+  for (const TeamNotice& notice : notices) {
+    EXPECT_EQ(notice.text, "Sin permiso en este grupo.");
+    EXPECT_EQ(notice.color, QColor(0xDC, 0x26, 0x26));
+  }
+  EXPECT_TRUE(adopted.isEmpty());
+}
+
+TEST_F(WorkspaceControllerTest, APreviewMadeOfflineIsAskedForAgainNeverConfirmed) {
+  TeamWorkspaceController& workspace = openLoaded();
+  backend.on(kBusiness, QStringLiteral("team_send_message"),
+             FakeReply::json({{"status", "ok"}, {"overview", overviewFor(1, 2)}}));
+  Json offline = voucherMessage(4);
+  offline["payload"]["voucher"]["local_preview"] = true;
+  offline["payload"]["voucher"]["request_text"] = "emite factura a RUC 20547136982 por S/ 120";
+
+  QCoro::waitFor(workspace.confirmVoucherPreview(offline, false));
+
+  EXPECT_TRUE(teamRequests(QStringLiteral("team_confirm_preview")).isEmpty());
+  const QList<FakeRequest> asked = teamRequests(QStringLiteral("team_send_message"));
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_EQ(asked[0].json()["message"], "@ixa emite factura a RUC 20547136982 por S/ 120");
+  EXPECT_EQ(asked[0].json()["invoke_ixa"], true);
+}
+
+TEST_F(WorkspaceControllerTest, MyMessagesAreThoseSignedWithMySendingName) {
+  for (const char* userName : {"ADMIN", "Ing. Carla Mendoza", "Ana Ríos"}) {
+    QCoro::waitFor(service().setUserName(QString::fromUtf8(userName)));
+    TeamWorkspaceController& workspace = openLoaded();
+    Json mine = message(1, QStringLiteral("hola"));
+    mine["sender_name"] = service().profile().friendlyUserName().toStdString();
+    EXPECT_TRUE(workspace.isMine(mine)) << userName;
+    EXPECT_FALSE(workspace.isMine(message(2, QStringLiteral("hola")))) << userName;
+  }
+}
+
+TEST_F(WorkspaceControllerTest, AStoreKeptAsideIsToldOnce) {
+  store->setString(LocalTeamStore::preferenceKey(), QStringLiteral("[]"));
+  agent().resetForTests();
+  openLoaded();
+  QCoro::waitFor(controller->fetchOverview(1));
+  ASSERT_EQ(notices.size(), 1);
+  EXPECT_EQ(notices[0].text, "No pude leer los datos guardados del equipo; guardé una copia y empecé de nuevo.");
+}
+
+TEST_F(WorkspaceControllerTest, ThePurchaseFormKeepsWhatWasTypedAcrossRebuilds) {
+  TeamWorkspaceController& workspace = openLoaded();
+  const TeamPalette palette = TeamPalette::forDarkMode(false);
+  const auto fieldsOf = [](QWidget* form) { return form->findChildren<QLineEdit*>(); };
+  std::unique_ptr<QWidget> form(TeamSideViews::purchaseForm(&workspace, palette));
+  const QStringList typed = {QStringLiteral("Molinera Sur"), QStringLiteral("F002-77"), QStringLiteral("1,234.50")};
+  for (int at = 0; at < 3; ++at) {
+    fieldsOf(form.get())[at]->selectAll();
+    QTest::keyClicks(fieldsOf(form.get())[at], typed[at]);
+  }
+  for (int rebuild = 0; rebuild < 2; ++rebuild) {  // news elsewhere, then the form closed and opened again
+    form.reset(TeamSideViews::purchaseForm(&workspace, palette));
+    for (int at = 0; at < 3; ++at) EXPECT_EQ(fieldsOf(form.get())[at]->text(), typed[at]) << rebuild;
+    workspace.setShowPurchaseForm(false);
+  }
+  EXPECT_TRUE(workspace.submitPurchase(typed[0], typed[1], typed[2]));  // a thousands comma is read as one
+  EXPECT_EQ(workspace.purchaseTotal, "1,234.50");
 }

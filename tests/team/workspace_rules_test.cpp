@@ -61,7 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
         PurchaseCase{"TextTotal", "Serrata", "F001-1", "mucho", kAmountError},
         PurchaseCase{"AboveTheCeiling", "Serrata", "F001-1", "250000.01", kAmountError},
         PurchaseCase{"LowestAmount", "Serrata", "F001-1", "0,10", ""},
-        PurchaseCase{"HighestAmount", "Serrata", "F001-1", "250000", ""}),
+        PurchaseCase{"HighestAmount", "Serrata", "F001-1", "250000", ""},
+        PurchaseCase{"ThousandsComma", "Serrata", "F001-1", "S/ 1,234.50", ""},
+        PurchaseCase{"ThousandsCommaAboveTheCeiling", "Serrata", "F001-1", "250,000.01", kAmountError}),
     [](const testing::TestParamInfo<PurchaseCase>& info) { return std::string(info.param.name); });
 
 TEST(WorkspaceRules, APurchaseIsSentAsACommandWithItsData) {

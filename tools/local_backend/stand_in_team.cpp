@@ -395,6 +395,7 @@ class Team {
     return JsonValues::parseObject((this->*operation)(request).body).value_or(Json::object());
   }
 
+  // The stand-in answers as the server: what it records is recorded, its previews are its own.
   static TeamLocalAssistant::Business sampleBusiness(const UserProfile& profile) {
     const BusinessContextService& context = BusinessContextService::instance();
     return {profile.currentEstablishment,      profile.company.name,
@@ -402,7 +403,8 @@ class Team {
             context.expectedCashNetInDrawer(), context.initialCashFund(),
             context.totalExpensesToday(),      context.todayTotalSales(),
             context.todayTicketsCount(),       context.activeCashSessionId(),
-            context.debtorCustomers(),         context.yapePayments()};
+            context.debtorCustomers(),         context.yapePayments(),
+            false};
   }
 
   // A colleague writes in the second group, so the application's notices can be seen without a

@@ -20,6 +20,14 @@ const QColor kRefusal(0xDC, 0x26, 0x26);
 const QColor kCancelled(0x47, 0x55, 0x69);
 
 bool replyOk(const Json& reply) { return reply.is_object() && JsonValues::isTrue(reply, "ok"); }
+// The server said no ({"ok": false, "message"}): nothing was done.
+bool replyRefused(const Json& reply) {
+  return reply.is_object() && reply.contains("ok") && reply["ok"].is_boolean() && !reply["ok"].get<bool>();
+}
+QString refusalText(const Json& reply) {
+  const QString message = JsonValues::text(reply, {"message"}).trimmed();
+  return message.isEmpty() ? QStringLiteral("No se pudo completar la operación.") : message;
+}
 }  // namespace
 
 TeamWorkspaceController::TeamWorkspaceController(TeamWorkspaceOptions options, TeamWorkspaceHooks hooks, QObject* parent)
@@ -91,9 +99,12 @@ QString TeamWorkspaceController::myReactionKey() const { return Rules::myReactio
 bool TeamWorkspaceController::isMine(const Json& message) const {
   const QString sender = JsonValues::text(message, {"sender_name"}).trimmed().toLower();
   if (sender.isEmpty()) return false;
-  const QString userName = ProfileService::instance().profile().userName.trimmed().toLower();
+  // Sending signs with the friendly name, so that is the name that makes a message ours.
+  const UserProfile& profile = ProfileService::instance().profile();
+  const QString userName = profile.userName.trimmed().toLower();
   const QString firstName = userName.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
-  return sender == firstName || sender == userName || sender == QLatin1String("usuario del equipo");
+  return sender == profile.friendlyUserName().trimmed().toLower() || sender == firstName || sender == userName ||
+         sender == QLatin1String("usuario del equipo");
 }
 
 // ---- Overview ----
@@ -106,6 +117,15 @@ void TeamWorkspaceController::adoptOverview(Json overview) {
 
 void TeamWorkspaceController::_adoptReply(const Json& reply) {
   if (const Json* overview = JsonValues::objectAt(reply, "overview")) adoptOverview(*overview);
+}
+
+void TeamWorkspaceController::_adoptOrTellRefusal(const Json& reply) {
+  if (!replyRefused(reply)) {
+    _adoptReply(reply);
+    return;
+  }
+  emit changed();
+  emit noticeRequested({refusalText(reply), kRefusal});
 }
 
 QCoro::Task<void> TeamWorkspaceController::fetchOverview(std::optional<qint64> groupId) {
@@ -122,6 +142,8 @@ QCoro::Task<void> TeamWorkspaceController::fetchOverview(std::optional<qint64> g
   _syncOpenChannel();
   if (_options.onOverviewUpdated) _options.onOverviewUpdated(reply);
   emit scrollToEndRequested();
+  if (const std::optional<QString> notice = IxaAgentService::instance().takeTeamStoreNotice())
+    emit noticeRequested({*notice, kRefusal});
 }
 
 void TeamWorkspaceController::_startPollTimer() {
@@ -312,6 +334,17 @@ QCoro::Task<void> TeamWorkspaceController::sendMessage(QString text, std::option
   if (!self || _disposed) co_return;
   _sendingClock.cancel();
   _isSending = false;
+  if (replyRefused(reply)) {
+    // What was typed goes back where it was written, ahead of anything typed since.
+    if (!purchaseData) {
+      QString& draft = groupId == activeGroupId() ? _composerText : _draftsByGroup[groupId];
+      draft = draft.trimmed().isEmpty() ? text : text + QLatin1Char('\n') + draft;
+      if (groupId == activeGroupId()) emit composerTextReplaced();
+    }
+    emit changed();
+    emit noticeRequested({refusalText(reply), kRefusal});
+    co_return;
+  }
   if (const Json* overview = JsonValues::objectAt(reply, "overview"))
     adoptOverview(*overview);
   else
@@ -389,6 +422,10 @@ QCoro::Task<void> TeamWorkspaceController::createTaskFromMessage(Json message) {
   const Json reply = co_await IxaAgentService::instance().saveTeamTask(persona, activeGroupId(), title,
                                                                         TeamCatalogues::idOf(message));
   if (!self || _disposed) co_return;
+  if (replyRefused(reply)) {
+    emit noticeRequested({refusalText(reply), kRefusal});
+    co_return;
+  }
   _adoptReply(reply);
   emit noticeRequested({QStringLiteral("✅ Guardado en Pendientes: \"") + title + QLatin1Char('"'), kSuccess, 0, true});
 }
@@ -401,10 +438,23 @@ QCoro::Task<void> TeamWorkspaceController::confirmVoucherPreview(Json message, b
   const Json* payload = JsonValues::objectAt(message, "payload");
   const Json* voucher = payload ? JsonValues::objectAt(*payload, "voucher") : nullptr;
   const qint64 salePrevId = voucher ? TeamCatalogues::idOf(*voucher, "sale_prev_id", 0) : 0;
+  // A preview made offline carries numbers the server may know as another sale: confirming it
+  // asks the server for a preview of its own, and discarding it stays local.
+  const bool localPreview = voucher && JsonValues::isTrue(*voucher, "local_preview");
+  if (localPreview && !cancel) {
+    const QString request = JsonValues::text(*voucher, {"request_text"}).trimmed();
+    if (!request.isEmpty()) co_await sendMessage(QStringLiteral("@ixa ") + request);
+    co_return;
+  }
   _confirmingMessageIds.insert(messageId);
   emit changed();
-  const Json reply =
-      co_await IxaAgentService::instance().confirmTeamVoucherPreview(cancel, activeGroupId(), messageId, salePrevId);
+  IxaAgentService& agent = IxaAgentService::instance();
+  Json reply;
+  if (localPreview) {
+    reply = co_await agent._confirmLocalTeamVoucherPreview(true, activeGroupId(), messageId, salePrevId);
+  } else {
+    reply = co_await agent.confirmTeamVoucherPreview(cancel, activeGroupId(), messageId, salePrevId);
+  }
   if (!self || _disposed) co_return;
   _confirmingMessageIds.remove(messageId);
   if (JsonValues::objectAt(reply, "overview"))
@@ -427,14 +477,16 @@ QCoro::Task<void> TeamWorkspaceController::addTask(QString title) {
   taskTitleDraft.clear();
   emit changed();
   const Json reply = co_await IxaAgentService::instance().saveTeamTask(_activePersona, activeGroupId(), title);
-  if (self && !_disposed) _adoptReply(reply);
+  if (!self || _disposed) co_return;
+  if (replyRefused(reply) && taskTitleDraft.isEmpty()) taskTitleDraft = title;
+  _adoptOrTellRefusal(reply);
 }
 
 QCoro::Task<void> TeamWorkspaceController::updateTask(QString status, qint64 taskId) {
   if (taskId <= 0) co_return;
   QPointer<TeamWorkspaceController> self(this);
   const Json reply = co_await IxaAgentService::instance().updateTeamTask(status, taskId);
-  if (self && !_disposed) _adoptReply(reply);
+  if (self && !_disposed) _adoptOrTellRefusal(reply);
 }
 
 QCoro::Task<void> TeamWorkspaceController::saveNote(QString text) {
@@ -444,13 +496,15 @@ QCoro::Task<void> TeamWorkspaceController::saveNote(QString text) {
   noteDraft.clear();
   emit changed();
   const Json reply = co_await IxaAgentService::instance().saveTeamMemory(text);
-  if (self && !_disposed) _adoptReply(reply);
+  if (!self || _disposed) co_return;
+  if (replyRefused(reply) && noteDraft.isEmpty()) noteDraft = text;
+  _adoptOrTellRefusal(reply);
 }
 
 QCoro::Task<void> TeamWorkspaceController::deleteNote(qint64 noteId) {
   QPointer<TeamWorkspaceController> self(this);
   const Json reply = co_await IxaAgentService::instance().deleteTeamMemory(noteId);
-  if (self && !_disposed) _adoptReply(reply);
+  if (self && !_disposed) _adoptOrTellRefusal(reply);
 }
 
 void TeamWorkspaceController::runCardAction(const Json& message, const TeamCardAction& action) {

@@ -150,6 +150,8 @@ class TeamWorkspaceController : public QObject {
 
  private:
   void _adoptReply(const Json& reply);
+  // A refusal is shown and changes nothing; anything else is adopted.
+  void _adoptOrTellRefusal(const Json& reply);
   void _syncStateFromOverview(const Json& overview);
   void _syncOpenChannel();
   void _applyEyeTheme(const QString& persona, const QString& hex = {}, std::optional<double> glow = std::nullopt,

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/number_text.h"
+#include "core/typed_amount.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/team/team_catalogues.h"
 
@@ -190,7 +191,7 @@ PurchaseRequest purchaseRequest(const QString& supplier, const QString& number, 
   const QString n = number.trimmed();
   if (s.size() < 3) return {QStringLiteral("Ingresa el nombre o razón social del proveedor (mínimo 3 caracteres)."), {}, {}};
   if (n.size() < 3) return {QStringLiteral("Ingresa el número de comprobante de compra (ej. F001-4820)."), {}, {}};
-  const std::optional<double> total = JsonValues::parseDouble(totalText.trimmed().replace(QLatin1Char(','), QLatin1Char('.')));
+  const std::optional<double> total = TypedAmount::read(totalText);
   if (!total || std::isnan(*total) || *total < 0.10 || *total > 250000)
     return {QStringLiteral("Ingresa un importe válido entre S/ 0.10 y S/ 250,000.00 (no se permiten montos en cero ni "
                            "negativos)."),

@@ -46,8 +46,10 @@ void IxaAgentService::clearHistory() {
   history.clear();
   lastDataCard.reset();
   _localActiveGroupId = 1;
-  localTeamMessages.clear();
-  localTeamMessages.append(seededTeamMessages());
+  // Messages still waiting for the server are work, not conversation: they stay.
+  QList<Json> pending = localTeamMessages;
+  pending.removeIf([](const Json& message) { return !JsonValues::isTrue(message, "pending"); });
+  localTeamMessages = seededTeamMessages() + pending;
 }
 
 void IxaAgentService::_appendHistoryTurn(const QString& question, const QString& answer) {
@@ -74,4 +76,8 @@ void IxaAgentService::resetForTests() {
   teamRoutines.clear();
   teamTasks.clear();
   teamMemories.clear();
+  localTeamMessages = seededTeamMessages();
+  pendingTeamWork.clear();
+  _teamStoreNotice.reset();
+  _sendingPendingTeamWork = false;
 }

@@ -7,7 +7,8 @@
 // the team eye theme and local team store (_team), the sale-voucher check (_voucher), and the team
 // workspace: request frame (_team_frame), local overview (_team_overview), messages (_team_chat),
 // tasks and notes (_team_tasks), groups (_team_groups), automatic sends (_team_routines), the
-// offline team assistant (_team_assistant, over services/team/) and voucher previews (_team_vouchers).
+// offline team assistant (_team_assistant, over services/team/), voucher previews (_team_vouchers)
+// and the work made offline that waits for the server (_team_pending).
 #include "core/json.h"
 #include "models/chat_message.h"
 #include "models/export_result.h"
@@ -21,6 +22,7 @@
 #include <QString>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 // The payment filter's result: the reply's cards (a JSON array) and the possibly shortened reply.
 struct PaymentFilterResult {
@@ -47,9 +49,12 @@ class IxaAgentService {
   // Speech-normalised text of the latest question asked with usage recording.
   QString lastUserMessage;
 
-  // Local team store per company scope. Loaded only once its stored text was read; until then
-  // nothing writes it, so a text that could not be read is never replaced by defaults.
+  // Local team store per company scope. Loaded only once the preferences could be read; until
+  // then nothing writes it. A stored text that is not a store is kept aside under a second key,
+  // and the store starts from memory.
   bool teamStoreLoaded = false;
+  // Said once to the user after the stored text had to be kept aside.
+  std::optional<QString> takeTeamStoreNotice() { return std::exchange(_teamStoreNotice, std::nullopt); }
   QMap<qint64, Json> teamConfigs;
   QMap<qint64, QList<Json>> teamGroups;
   QMap<qint64, QList<Json>> teamRoutines;
@@ -57,6 +62,17 @@ class IxaAgentService {
   QMap<qint64, QList<Json>> teamMemories;
   // Messages of the offline team assistant for this run, all groups together.
   QList<Json> localTeamMessages;
+  // Work the server could not take yet, oldest first. Messages, tasks and notes made on the local
+  // path carry "pending" true until the server accepts them; changes to records the server
+  // already holds are queued by id.
+  struct PendingTeamWork {
+    enum class Kind { Message, Task, Note, TaskStatus, NoteDeletion };
+    Kind kind = Kind::Message;
+    qint64 scope = 0;
+    qint64 id = 0;
+    QString status;
+  };
+  QList<PendingTeamWork> pendingTeamWork;
 
   // Stores a non-empty server configuration for the active company's scope, then applies the
   // scope's eye theme (ixa_agent_service_team.cpp); never fails.
@@ -120,6 +136,8 @@ class IxaAgentService {
 
   // Active group of the offline team assistant.
   qint64 _localActiveGroupId = 1;
+  std::optional<QString> _teamStoreNotice;
+  bool _sendingPendingTeamWork = false;
 
   // ---- Team workspace. Every operation answers with a map: the server's reply on success, a
   // refusal ({"ok": false, "message"}) when the server clearly said no, else the local path's
@@ -221,6 +239,20 @@ class IxaAgentService {
   // A change's exchange: the server's reply (mirrored) on success, its refusal, or nothing when
   // the local path must answer.
   QCoro::Task<std::optional<Json>> _teamChange(TeamCall call, Json fields, TeamMirror mirror);
+  // The body keys of the calls that carry the user's work, shared with the pending work.
+  static Json _teamMessageFields(qint64 groupId, const QString& message, const QString& senderName,
+                                 const QString& senderRole, bool invokeIxa);
+  static Json _teamTaskFields(qint64 groupId, const QString& title, const QString& status, const QString& persona,
+                              qint64 sourceMessageId, const QString& senderName);
+  static Json _teamMemoryFields(const QString& text, const QString& senderName);
+  // Copies what a successful change answered into the store (overview, else the named list).
+  QCoro::Task<void> _mirrorTeamChange(const Json& reply, TeamMirror mirror);
+  // Sends the pending work of the current company in order, stopping at the first item the
+  // server does not accept; true when anything was accepted.
+  QCoro::Task<bool> _sendPendingTeamWork();
+  void _queuePendingTeamWork(PendingTeamWork::Kind kind, qint64 id, const QString& status = {});
+  // Whether the session could reach the server (so local work is worth keeping as pending).
+  static bool _teamSessionMayReachServer();
   // The rewrite itself; errors stay silent and memory stays ahead of the stored text.
   void _writeLocalTeamStore();
   // Appends a message to the offline chat with the next free id.

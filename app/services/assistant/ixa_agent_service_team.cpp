@@ -40,16 +40,32 @@ double glowOf(const Json& config) {
 
 QCoro::Task<void> IxaAgentService::_ensureLocalTeamStoreLoaded() {
   if (teamStoreLoaded) co_return;
-  // A store that cannot be read, or a text that is not a store, stays as it is and is read again
-  // by the next operation; meanwhile the team works from memory.
+  // Preferences that cannot be read are read again by the next operation; meanwhile the team
+  // works from memory and nothing is written over them.
   PreferencesStore& preferences = PreferencesStore::instance();
   if (!preferences.readable()) co_return;
   const std::optional<QString> stored = preferences.getString(LocalTeamStore::preferenceKey());
   if (stored && !stored->trimmed().isEmpty()) {
-    if (!JsonValues::parseObject(*stored)) co_return;
-    storeOf(*this).merge(*stored);
+    if (JsonValues::parseObject(*stored)) {
+      storeOf(*this).merge(*stored);
+    } else {
+      // A text that is not a store is kept aside, never destroyed; the store starts from memory.
+      if (!preferences.setString(LocalTeamStore::damagedKey(), *stored)) co_return;
+      _teamStoreNotice =
+          QStringLiteral("No pude leer los datos guardados del equipo; guardé una copia y empecé de nuevo.");
+    }
   }
   teamStoreLoaded = true;
+  // Tasks and notes made offline in an earlier run still wait for the server, oldest first.
+  const auto queueStored = [this](const QMap<qint64, QList<Json>>& lists, PendingTeamWork::Kind kind) {
+    for (auto it = lists.begin(); it != lists.end(); ++it) {
+      for (auto record = it.value().crbegin(); record != it.value().crend(); ++record)
+        if (JsonValues::isTrue(*record, "pending"))
+          pendingTeamWork.append({kind, it.key(), TeamCatalogues::idOf(*record), {}});
+    }
+  };
+  queueStored(teamTasks, PendingTeamWork::Kind::Task);
+  queueStored(teamMemories, PendingTeamWork::Kind::Note);
 }
 
 QCoro::Task<void> IxaAgentService::_persistLocalTeamStore() {

@@ -14,16 +14,21 @@ QCoro::Task<Json> IxaAgentService::_processLocalTeamMessage(qint64 groupId, bool
   static const QRegularExpression mention =
       EcmaPattern::compile(QStringLiteral("@ixa\\b"), EcmaPattern::Flag::IgnoreCase);
   const bool mentionsIxa = invokeIxa || purchaseData.has_value() || mention.match(text).hasMatch();
-  const Json userMessage = _appendLocalTeamMessage({{"group_id", _localActiveGroupId},
-                                                    {"sender_type", "user"},
-                                                    {"sender_name", profile.friendlyUserName().toStdString()},
-                                                    {"sender_role", profile.role.toStdString()},
-                                                    {"agent_persona", "chief"},
-                                                    {"message_text", text.toStdString()},
-                                                    {"mentions_ixa", mentionsIxa},
-                                                    {"action_type", "team_chat"},
-                                                    {"credits_used", 0},
-                                                    {"time", time.toStdString()}});
+  Json written = {{"group_id", _localActiveGroupId},
+                 {"sender_type", "user"},
+                 {"sender_name", profile.friendlyUserName().toStdString()},
+                 {"sender_role", profile.role.toStdString()},
+                 {"agent_persona", "chief"},
+                 {"message_text", text.toStdString()},
+                 {"mentions_ixa", mentionsIxa},
+                 {"action_type", "team_chat"},
+                 {"credits_used", 0},
+                 {"time", time.toStdString()}};
+  // The server could not take it: it goes out when the server answers again.
+  const bool pending = _teamSessionMayReachServer();
+  if (pending) written["pending"] = true;
+  const Json userMessage = _appendLocalTeamMessage(std::move(written));
+  if (pending) _queuePendingTeamWork(PendingTeamWork::Kind::Message, TeamCatalogues::idOf(userMessage));
   if (!mentionsIxa) {
     co_return Json{{"ok", true},
                    {"mentions_ixa", false},

@@ -79,15 +79,9 @@ QCoro::Task<Json> IxaAgentService::sendTeamMessage(qint64 groupId, bool invokeIx
                                                    std::optional<Json> purchaseData) {
   co_await _ensureLocalTeamStoreLoaded();
   const UserProfile profile = ProfileService::instance().profile();
-  Json fields = {{"group_id", groupId},
-                 {"message", message.toStdString()},
-                 {"sender_name", profile.friendlyUserName().toStdString()},
-                 {"sender_role", profile.role.toStdString()},
-                 {"invoke_ixa", invokeIxa}};
+  Json fields = _teamMessageFields(groupId, message, profile.friendlyUserName(), profile.role, invokeIxa);
   if (purchaseData) fields["purchase_data"] = *purchaseData;
-  const TeamExchange exchange = co_await _teamExchange(
-      {QStringLiteral("team_send_message"), 18000, TeamSuccessRule::StatusOnly, QStringLiteral("sendTeamMessage")},
-      std::move(fields));
+  const TeamExchange exchange = co_await _teamExchange(TeamCalls::sendMessage(), std::move(fields));
   if (exchange.refused()) co_return exchange.refusalResult();
   if (!exchange.succeeded()) co_return co_await _processLocalTeamMessage(groupId, invokeIxa, message, purchaseData);
   if (const Json* overview = JsonValues::objectAt(exchange.reply, "overview")) {

@@ -1,6 +1,7 @@
 #include "services/assistant/ixa_agent_service.h"
 #include "services/session/backend_request.h"
 #include "services/session/profile_service.h"
+#include "services/team/local_team_store.h"
 #include "services/team/team_catalogues.h"
 
 namespace {
@@ -25,10 +26,15 @@ QCoro::Task<std::optional<Json>> IxaAgentService::_teamChange(TeamCall call, Jso
   const TeamExchange exchange = co_await _teamExchange(std::move(call), std::move(fields));
   if (exchange.refused()) co_return exchange.refusalResult();
   if (!exchange.succeeded()) co_return std::nullopt;
-  if (mirror == TeamMirror::Nothing) co_return exchange.reply;
-  if (const Json* overview = JsonValues::objectAt(exchange.reply, "overview")) {
+  co_await _mirrorTeamChange(exchange.reply, mirror);
+  co_return exchange.reply;
+}
+
+QCoro::Task<void> IxaAgentService::_mirrorTeamChange(const Json& reply, TeamMirror mirror) {
+  if (mirror == TeamMirror::Nothing) co_return;
+  if (const Json* overview = JsonValues::objectAt(reply, "overview")) {
     _syncLocalFromOverviewPayload(*overview);
-    co_return exchange.reply;
+    co_return;
   }
   const std::pair<const char*, QMap<qint64, QList<Json>>*> list =
       mirror == TeamMirror::OverviewElseTasks      ? std::pair("tasks", &teamTasks)
@@ -36,12 +42,12 @@ QCoro::Task<std::optional<Json>> IxaAgentService::_teamChange(TeamCall call, Jso
       : mirror == TeamMirror::OverviewElseRoutines
           ? std::pair("routines", &teamRoutines)
           : std::pair<const char*, QMap<qint64, QList<Json>>*>(nullptr, nullptr);
-  const Json* records = list.first ? JsonValues::arrayAt(exchange.reply, list.first) : nullptr;
+  const Json* records = list.first ? JsonValues::arrayAt(reply, list.first) : nullptr;
   if (records) {
-    list.second->insert(_currentCompanyScopeKey(), TeamCatalogues::objectsOf(*records));
+    const qint64 scope = _currentCompanyScopeKey();
+    list.second->insert(scope, LocalTeamStore::mirrored(list.second->value(scope), *records, list.first));
     co_await _persistLocalTeamStore();
   }
-  co_return exchange.reply;
 }
 
 QCoro::Task<Json> IxaAgentService::pollTeamSummary() {
@@ -66,14 +72,20 @@ QCoro::Task<Json> IxaAgentService::fetchTeamOverview(std::optional<qint64> group
   co_await _ensureLocalTeamStoreLoaded();
   Json fields = Json::object();
   if (groupId && *groupId > 0) fields["group_id"] = *groupId;
-  const TeamExchange exchange = co_await _teamExchange(
-      {QStringLiteral("team_overview"), 12000, TeamSuccessRule::StatusOnly, QStringLiteral("fetchTeamOverview")},
-      std::move(fields));
+  const TeamCall overviewCall = {QStringLiteral("team_overview"), 12000, TeamSuccessRule::StatusOnly,
+                                 QStringLiteral("fetchTeamOverview")};
+  const TeamExchange exchange = co_await _teamExchange(overviewCall, fields);
   // A refused read changes nothing, so the workspace still gets the overview it can show.
   if (!exchange.succeeded()) co_return _buildLocalTeamOverview(groupId);
   if (const Json* credits = JsonValues::objectAt(exchange.reply, "credits")) {
     co_await ProfileService::instance().syncCreditsFromMap(*credits);
   }
   _syncLocalFromOverviewPayload(exchange.reply);
-  co_return exchange.reply;
+  // The server answers again: what was done offline goes first, then the overview that holds it.
+  const bool sentPending = co_await _sendPendingTeamWork();
+  if (!sentPending) co_return exchange.reply;
+  const TeamExchange after = co_await _teamExchange(overviewCall, fields);
+  if (!after.succeeded()) co_return exchange.reply;
+  _syncLocalFromOverviewPayload(after.reply);
+  co_return after.reply;
 }

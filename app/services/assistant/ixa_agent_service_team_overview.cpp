@@ -1,13 +1,14 @@
 #include "services/assistant/ixa_agent_service.h"
 #include "services/session/profile_service.h"
+#include "services/team/local_team_store.h"
 #include "services/team/team_catalogues.h"
 #include "services/team/team_overview_builder.h"
 
 namespace {
 
 // A copied list replaces the company's list only when it holds at least one record.
-void replaceWhenAny(QMap<qint64, QList<Json>>& lists, qint64 scope, const Json& array) {
-  QList<Json> records = TeamCatalogues::objectsOf(array);
+void replaceWhenAny(QMap<qint64, QList<Json>>& lists, qint64 scope, const Json& array, const char* section) {
+  QList<Json> records = LocalTeamStore::mirrored({}, array, section);
   if (!records.isEmpty()) lists.insert(scope, std::move(records));
 }
 
@@ -57,13 +58,18 @@ void IxaAgentService::_syncLocalFromOverviewPayload(const Json& overview) {
     teamConfigs.insert(scope, *config);
     applyCompanyIxaThemeFromMap(*config);
   }
-  if (const Json* groups = JsonValues::arrayAt(overview, "groups")) replaceWhenAny(teamGroups, scope, *groups);
-  if (const Json* routines = JsonValues::arrayAt(overview, "routines")) replaceWhenAny(teamRoutines, scope, *routines);
+  if (const Json* groups = JsonValues::arrayAt(overview, "groups")) {
+    replaceWhenAny(teamGroups, scope, *groups, "groups");
+  }
+  if (const Json* routines = JsonValues::arrayAt(overview, "routines")) {
+    replaceWhenAny(teamRoutines, scope, *routines, "routines");
+  }
+  // Work still waiting for the server stays.
   if (const Json* tasks = JsonValues::arrayAt(overview, "tasks")) {
-    teamTasks.insert(scope, TeamCatalogues::objectsOf(*tasks));
+    teamTasks.insert(scope, LocalTeamStore::mirrored(teamTasks.value(scope), *tasks, "tasks"));
   }
   if (const Json* memories = JsonValues::arrayAt(overview, "memories")) {
-    teamMemories.insert(scope, TeamCatalogues::objectsOf(*memories));
+    teamMemories.insert(scope, LocalTeamStore::mirrored(teamMemories.value(scope), *memories, "memories"));
   }
   _writeLocalTeamStore();
 }

@@ -141,6 +141,8 @@ QCoro::Task<Json> IxaAgentService::runTeamRoutineNow(QString eventKey, qint64 gr
   QString command = promptCommand.trimmed();
   if (command.isEmpty()) command = QStringLiteral("@ixa danos el resumen matutino de caja y ventas de hoy");
   const Json sent = co_await sendTeamMessage(groupId, true, command);
+  // A send the server refused is this run's answer: nothing was sent.
+  if (sent.is_object() && sent.contains("ok") && sent["ok"] == false) co_return sent;
   Json result = okWithOverview(_buildLocalTeamOverview(groupId));
   if (sent.is_object() && sent.contains("ixa_reply") && !sent["ixa_reply"].is_null())
     result["ixa_reply"] = sent["ixa_reply"];

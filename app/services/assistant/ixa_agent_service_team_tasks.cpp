@@ -22,18 +22,9 @@ QCoro::Task<Json> IxaAgentService::saveTeamTask(QString assigneePersona, qint64 
   if (trimmedTitle.isEmpty()) co_return Json{{"ok", false}, {"message", "Escribe el título de la tarea."}};
   const qint64 taskGroupId = groupId >= 1 ? groupId : _localActiveGroupId;
   const QString createdBy = ProfileService::instance().profile().friendlyUserName();
-  const Json fields = {{"group_id", taskGroupId},
-                       {"title", trimmedTitle.toStdString()},
-                       {"description", ""},
-                       {"status", "working"},
-                       {"priority", "normal"},
-                       {"assignee_persona", assigneePersona.toStdString()},
-                       {"assignee_name", ""},
-                       {"source_message_id", sourceMessageId},
-                       {"sender_name", createdBy.toStdString()}};
-  if (std::optional<Json> answered = co_await _teamChange(
-          {QStringLiteral("team_save_task"), 12000, TeamSuccessRule::Either, QStringLiteral("saveTeamTask")}, fields,
-          TeamMirror::OverviewElseTasks)) {
+  const Json fields = _teamTaskFields(taskGroupId, trimmedTitle, QStringLiteral("working"), assigneePersona,
+                                      sourceMessageId, createdBy);
+  if (std::optional<Json> answered = co_await _teamChange(TeamCalls::saveTask(), fields, TeamMirror::OverviewElseTasks)) {
     co_return *answered;
   }
 
@@ -42,7 +33,7 @@ QCoro::Task<Json> IxaAgentService::saveTeamTask(QString assigneePersona, qint64 
   const qsizetype groupAt = TeamCatalogues::indexOfId(groups, taskGroupId);
   const Json& group = groups.at(groupAt >= 0 ? groupAt : 0);
   QList<Json>& tasks = _ensureCompanyLocalTasks(scope);
-  const Json task = {
+  Json task = {
       {"id", TeamCatalogues::nextId(tasks)},
       {"group_id", taskGroupId},
       {"group_name", JsonValues::text(group, {"name"}, QStringLiteral("General")).toStdString()},
@@ -56,6 +47,10 @@ QCoro::Task<Json> IxaAgentService::saveTeamTask(QString assigneePersona, qint64 
       {"source_message_id", sourceMessageId},
       {"created_by", createdBy.toStdString()},
       {"updated_at", Clock::instance().nowLocal().toString(QStringLiteral("dd/MM HH:mm")).toStdString()}};
+  if (_teamSessionMayReachServer()) {
+    task["pending"] = true;
+    _queuePendingTeamWork(PendingTeamWork::Kind::Task, idOf(task));
+  }
   tasks.prepend(task);
   const QList<Json> snapshot = tasks;
   co_await _persistLocalTeamStore();
@@ -69,13 +64,15 @@ QCoro::Task<Json> IxaAgentService::saveTeamTask(QString assigneePersona, qint64 
 QCoro::Task<Json> IxaAgentService::updateTeamTask(QString status, qint64 taskId) {
   co_await _ensureLocalTeamStoreLoaded();
   const Json fields = {{"task_id", taskId}, {"status", status.toStdString()}};
-  if (std::optional<Json> answered = co_await _teamChange(
-          {QStringLiteral("team_update_task"), 12000, TeamSuccessRule::Either, QStringLiteral("updateTeamTask")},
-          fields, TeamMirror::OverviewElseTasks)) {
+  if (std::optional<Json> answered = co_await _teamChange(TeamCalls::updateTask(), fields, TeamMirror::OverviewElseTasks)) {
     co_return *answered;
   }
 
   QList<Json>& tasks = _ensureCompanyLocalTasks(_currentCompanyScopeKey());
+  // A task the server holds gets the change later; a pending one goes out as it is then.
+  const qsizetype known = TeamCatalogues::indexOfId(tasks, taskId);
+  if (known >= 0 && !JsonValues::isTrue(tasks.at(known), "pending") && _teamSessionMayReachServer())
+    _queuePendingTeamWork(PendingTeamWork::Kind::TaskStatus, taskId, status);
   if (status == QStringLiteral("delete") || status == QStringLiteral("deleted")) {
     removeWithId(tasks, taskId);
   } else if (const qsizetype at = TeamCatalogues::indexOfId(tasks, taskId); at >= 0) {
@@ -95,25 +92,23 @@ QCoro::Task<Json> IxaAgentService::saveTeamMemory(QString memoryText) {
   const QString text = memoryText.trimmed();
   if (text.isEmpty()) co_return Json{{"ok", false}, {"message", "Escribe el dato o regla que @ixa debe recordar."}};
   const QString createdBy = ProfileService::instance().profile().friendlyUserName();
-  const Json fields = {{"memory_text", text.toStdString()},
-                       {"category", "general"},
-                       {"customer_hint", ""},
-                       {"source_message_id", 0},
-                       {"sender_name", createdBy.toStdString()}};
   if (std::optional<Json> answered = co_await _teamChange(
-          {QStringLiteral("team_save_memory"), 12000, TeamSuccessRule::Either, QStringLiteral("saveTeamMemory")},
-          fields, TeamMirror::OverviewElseMemories)) {
+          TeamCalls::saveMemory(), _teamMemoryFields(text, createdBy), TeamMirror::OverviewElseMemories)) {
     co_return *answered;
   }
 
   QList<Json>& memories = _ensureCompanyLocalMemories(_currentCompanyScopeKey());
-  const Json memory = {
+  Json memory = {
       {"id", TeamCatalogues::nextId(memories)},
       {"category", "general"},
       {"memory_text", text.toStdString()},
       {"customer_hint", ""},
       {"created_by", createdBy.toStdString()},
       {"created_at", Clock::instance().localDate().toString(QStringLiteral("dd/MM/yyyy")).toStdString()}};
+  if (_teamSessionMayReachServer()) {
+    memory["pending"] = true;
+    _queuePendingTeamWork(PendingTeamWork::Kind::Note, idOf(memory));
+  }
   // Saving a note again replaces it.
   memories.removeIf(
       [&](const Json& note) { return JsonValues::text(note, {"memory_text"}).trimmed().toLower() == text.toLower(); });
@@ -130,12 +125,14 @@ QCoro::Task<Json> IxaAgentService::deleteTeamMemory(qint64 memoryId) {
   co_await _ensureLocalTeamStoreLoaded();
   const Json fields = {{"memory_id", memoryId}};
   if (std::optional<Json> answered =
-          co_await _teamChange({QStringLiteral("team_delete_memory"), 12000, TeamSuccessRule::Either, {}}, fields,
-                               TeamMirror::OverviewElseMemories)) {
+          co_await _teamChange(TeamCalls::deleteMemory(), fields, TeamMirror::OverviewElseMemories)) {
     co_return *answered;
   }
 
   QList<Json>& memories = _ensureCompanyLocalMemories(_currentCompanyScopeKey());
+  const qsizetype known = TeamCatalogues::indexOfId(memories, memoryId);
+  if (known >= 0 && !JsonValues::isTrue(memories.at(known), "pending") && _teamSessionMayReachServer())
+    _queuePendingTeamWork(PendingTeamWork::Kind::NoteDeletion, memoryId);
   removeWithId(memories, memoryId);
   const QList<Json> snapshot = memories;
   co_await _persistLocalTeamStore();

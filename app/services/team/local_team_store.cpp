@@ -1,5 +1,7 @@
 #include "services/team/local_team_store.h"
 
+#include <QHash>
+
 #include "services/team/team_catalogues.h"
 
 namespace {
@@ -25,7 +27,52 @@ Json encodeLists(const QMap<qint64, QList<Json>>& lists) {
   return section;
 }
 
+constexpr qsizetype kOpenTasksPerGroup = 200;
+constexpr qsizetype kDoneTasksPerGroup = 20;
+constexpr qsizetype kNotes = 300;
+constexpr qsizetype kGroupsOrRoutines = 100;
+constexpr qsizetype kRecordBytes = 16 * 1024;
+
+// Whether one more record of the server's list fits; tasks are counted per group and state.
+class MirrorBounds {
+ public:
+  explicit MirrorBounds(const char* section)
+      : _tasks(qstrcmp(section, "tasks") == 0), _limit(qstrcmp(section, "memories") == 0 ? kNotes : kGroupsOrRoutines) {}
+
+  bool admits(const Json& record) {
+    qsizetype* count = &_kept;
+    qsizetype limit = _limit;
+    if (_tasks) {
+      const bool done = JsonValues::text(record, {"status"}) == QStringLiteral("done");
+      count = &(done ? _done : _open)[TeamCatalogues::idOf(record, "group_id", 0)];
+      limit = done ? kDoneTasksPerGroup : kOpenTasksPerGroup;
+    }
+    if (*count >= limit || JsonValues::dumpUtf8(record).size() > kRecordBytes) return false;
+    ++*count;
+    return true;
+  }
+
+ private:
+  bool _tasks;
+  qsizetype _limit;
+  qsizetype _kept = 0;
+  QHash<qint64, qsizetype> _open;
+  QHash<qint64, qsizetype> _done;
+};
+
 }  // namespace
+
+QList<Json> LocalTeamStore::mirrored(const QList<Json>& local, const Json& incoming, const char* section) {
+  QList<Json> records;
+  for (const Json& record : local) {
+    if (JsonValues::isTrue(record, "pending")) records.append(record);
+  }
+  MirrorBounds bounds(section);
+  for (const Json& record : incoming) {
+    if (record.is_object() && bounds.admits(record)) records.append(record);
+  }
+  return records;
+}
 
 void LocalTeamStore::merge(const QString& stored) {
   const std::optional<Json> parsed = JsonValues::parseObject(stored);

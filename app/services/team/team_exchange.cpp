@@ -29,3 +29,25 @@ Json TeamExchange::refusalResult() const {
   if (reply.is_object() && reply.contains("error_code")) result["error_code"] = reply["error_code"];
   return result;
 }
+
+namespace TeamCalls {
+
+TeamCall sendMessage() {
+  return {QStringLiteral("team_send_message"), 18000, TeamSuccessRule::StatusOnly, QStringLiteral("sendTeamMessage")};
+}
+
+TeamCall saveTask() {
+  return {QStringLiteral("team_save_task"), 12000, TeamSuccessRule::Either, QStringLiteral("saveTeamTask")};
+}
+
+TeamCall updateTask() {
+  return {QStringLiteral("team_update_task"), 12000, TeamSuccessRule::Either, QStringLiteral("updateTeamTask")};
+}
+
+TeamCall saveMemory() {
+  return {QStringLiteral("team_save_memory"), 12000, TeamSuccessRule::Either, QStringLiteral("saveTeamMemory")};
+}
+
+TeamCall deleteMemory() { return {QStringLiteral("team_delete_memory"), 12000, TeamSuccessRule::Either, {}}; }
+
+}  // namespace TeamCalls

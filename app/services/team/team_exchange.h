@@ -25,6 +25,15 @@ struct TeamCall {
   QString logSuffix = QStringLiteral("fallback local");
 };
 
+// The calls that carry work the user made; pending work goes out through the same ones.
+namespace TeamCalls {
+TeamCall sendMessage();
+TeamCall saveTask();
+TeamCall updateTask();
+TeamCall saveMemory();
+TeamCall deleteMemory();
+}  // namespace TeamCalls
+
 struct TeamExchange {
   enum class Outcome { Success, Refused, Local };
   Outcome outcome = Outcome::Local;

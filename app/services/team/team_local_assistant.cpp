@@ -227,11 +227,11 @@ Outcome route(const Request& request) {
   }
   if (request.purchaseData || cleaned.contains(QStringLiteral("comprobante de compra")) ||
       (cleaned.contains(QStringLiteral("compra")) && containsAny(cleaned, {"procesalo", "procesa", "registra"}))) {
-    return purchaseVoucher(texts.raw, request.purchaseData, request.messages);
+    return purchaseVoucher(texts.raw, request.purchaseData, request.messages, request.business);
   }
   if (!matches(QStringLiteral("\\b(pago|pagado|cancelo|cancelado|abono|debe|deuda|pendientes?)\\b"), cleaned) &&
       containsAny(cleaned, {"duplica", "ultima factura", "ultima boleta", "factura", "boleta", "emite", "emitir"})) {
-    return voucherPreview(texts.raw, cleaned, request.messages.size());
+    return voucherPreview(texts.request, cleaned, request.messages.size(), request.business);
   }
   if (!matches(QStringLiteral("\\b(a\\s+que\\s+hora|cuando|quien|como\\s+se|ya\\s+se\\s+cerro|esta\\s+cerrada)\\b"),
                command) &&
@@ -248,7 +248,7 @@ Outcome route(const Request& request) {
                command) ||
        matches(QStringLiteral("^(?:por\\s+favor\\s+)?(?:abre|abrir|apertura|aperturar)\\s*(?:caja|turno)?$"),
                command))) {
-    return openCashDrawer(texts.raw, command, request.business);
+    return openCashDrawer(texts.raw, request.business);
   }
   if (matches(QStringLiteral("\\b(pago|pagado|cancelo|cancelado|abono|abonado|debe|deben|deuda|deudor|deudores|por\\s+"
                              "cobrar|pendientes?|cobranzas?|estado\\s+de\\s+cuenta)\\b"),

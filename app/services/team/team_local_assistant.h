@@ -25,6 +25,9 @@ struct Business {
   qint64 cashSessionId = 0;
   QList<CustomerDebt> debtors;
   QList<YapePayment> yapePayments;
+  // Answering without the server: figures are marked as samples, changes to the business are
+  // drafts, previews are local.
+  bool offline = true;
 };
 
 // Commands the caller carries out itself before the reply can be written (they reach the server

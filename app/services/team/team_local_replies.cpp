@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "core/number_text.h"
+#include "core/typed_amount.h"
 #include "services/assistant/ixa_agent_service.h"
+#include "services/session/backend_request.h"
 #include "services/team/team_catalogues.h"
 #include "services/team/team_overview_builder.h"
 
@@ -18,16 +20,13 @@ const Sender kChief = {"chief", "IXA · Director General", "Coordinador IA (@ixa
 const Sender kCollections = {"collections", "IXA · Inspector de Cobros", "Cobranzas y Créditos (@ixa)"};
 const Sender kPurchases = {"purchases", "IXA · Compras y Gastos", "Procesador de Compras (@ixa)"};
 
-// Replies read from the sample dataset say so, so they are never taken for the firm's figures.
-const QString kSampleNote = QStringLiteral("\n\nDatos de ejemplo: sin conexión con el servidor.");
-
 double round2(double value) { return std::round(value * 100.0) / 100.0; }
 
-// Group 1 of the first match as a number.
-std::optional<double> numberAfter(const QString& pattern, const QString& text) {
-  const QRegularExpressionMatch match = EcmaPattern::compile(pattern, Flag::IgnoreCase).match(text);
-  if (!match.hasMatch()) return std::nullopt;
-  return JsonValues::parseDouble(match.captured(1));
+// Opening or closing the drawer without the server records nothing: the reply is a draft to repeat.
+Outcome cashDraft(const QString& operation, QString text, double amount) {
+  return outcomeFrom(kCashier, QStringLiteral("cash_draft"), 0, std::move(text),
+                     {{"card_type", "cash_draft"},
+                      {"cash_action", {{"operation", operation.toStdString()}, {"recorded", false}, {"amount", amount}}}});
 }
 
 Json salesToday(double total, qint64 count) { return {{"sales_total", total}, {"sales_count", count}}; }
@@ -103,6 +102,20 @@ Outcome outcomeFrom(const Sender& sender, const QString& actionType, qint64 cred
   return outcome;
 }
 
+QString sampleNote(const Business& business) {
+  // Replies read from the sample dataset say so offline, so they are never taken for the firm's
+  // figures; a server answering with them speaks for itself.
+  return business.offline ? QStringLiteral("\n\nDatos de ejemplo: sin conexión con el servidor.") : QString();
+}
+
+QString amountPattern() { return QStringLiteral("(-?\\d+(?:,\\d{3}(?!\\d))*(?:[.,]\\d+)?)"); }
+
+std::optional<double> amountAfter(const QString& pattern, const QString& text) {
+  const QRegularExpressionMatch match = EcmaPattern::compile(pattern, Flag::IgnoreCase).match(text);
+  if (!match.hasMatch()) return std::nullopt;
+  return TypedAmount::read(match.captured(1));
+}
+
 QString money(double amount) { return IxaAgentService::formatCurrency(std::isfinite(amount) ? amount : 0.0); }
 
 bool matches(const QString& pattern, const QString& text, EcmaPattern::Flags flags) {
@@ -125,7 +138,7 @@ Outcome closeCashDrawer(const QString& raw, const Business& business) {
                        "Si deseas iniciar un "
                        "nuevo turno, escribe `@ixa abre caja` o `@ixa abre caja con 200`.")
                 .arg(place) +
-            kSampleNote,
+            sampleNote(business),
         {{"card_type", "cash_handover"},
          {"cash_action",
           {{"operation", "close"},
@@ -139,14 +152,23 @@ Outcome closeCashDrawer(const QString& raw, const Business& business) {
   }
   const double expected = business.expectedCash;
   const double counted =
-      numberAfter(QStringLiteral("(?:con|en|monto|contado|efectivo(?:\\s+contado)?|s\\/\\.?)\\s*(\\d+(?:\\.\\d+)?)"),
-                  raw)
+      amountAfter(QStringLiteral("(?:con|en|monto|contado|efectivo(?:\\s+contado)?|s\\/\\.?)\\s*") + amountPattern(), raw)
           .value_or(expected);
   const double difference = round2(counted - expected);
   const QString balance = std::fabs(difference) <= 0.01 + 1e-9
                               ? QStringLiteral("Cuadre exacto: S/ 0.00")
                               : QStringLiteral("Diferencia: ") + (difference >= 0 ? "+" : "-") + QStringLiteral("S/ ") +
                                     money(std::fabs(difference));
+  if (business.offline) {
+    return cashDraft(QStringLiteral("close"),
+                     QStringLiteral("📝 **Borrador de cierre de caja en %1: la caja NO se cerró** *(0 créditos "
+                                    "consumidos)*.\n• Sin conexión con el servidor no se registró el cierre; repite "
+                                    "`@ixa cierra caja` cuando vuelva la conexión.\n• **Efectivo esperado en gaveta**: "
+                                    "**S/ %2**\n• **Monto de cierre indicado**: **S/ %3** *(%4)*")
+                             .arg(place, money(expected), money(counted), balance) +
+                         sampleNote(business),
+                     counted);
+  }
   Outcome outcome = outcomeFrom(
       kCashier, QStringLiteral("cash_closed"), 2,
       QStringLiteral(
@@ -155,7 +177,7 @@ Outcome closeCashDrawer(const QString& raw, const Business& business) {
           "*(%6)*")
               .arg(place, QString::number(business.cashSessionId), business.firstName, money(expected), money(counted),
                    balance) +
-          kSampleNote,
+          sampleNote(business),
       {{"card_type", "cash_closed"},
        {"cash_action",
         {{"operation", "close"},
@@ -173,7 +195,7 @@ Outcome closeCashDrawer(const QString& raw, const Business& business) {
   return outcome;
 }
 
-Outcome openCashDrawer(const QString& raw, const QString& command, const Business& business) {
+Outcome openCashDrawer(const QString& raw, const Business& business) {
   const QString& place = business.establishment;
   if (business.cashOpen) {
     return outcomeFrom(
@@ -182,7 +204,7 @@ Outcome openCashDrawer(const QString& raw, const QString& command, const Busines
             "ℹ️ **La caja de %1 ya se encuentra ABIERTA** *(0 créditos consumidos)*.\n• **Efectivo actual en "
             "gaveta**: **S/ %2**\n• 💡 Si deseas cerrarla, escribe `@ixa cierra caja`.")
                 .arg(place, money(business.expectedCash)) +
-            kSampleNote,
+            sampleNote(business),
         {{"card_type", "cash_handover"},
          {"cash_action",
           {{"operation", "open"},
@@ -196,14 +218,22 @@ Outcome openCashDrawer(const QString& raw, const QString& command, const Busines
          {"sales_today", salesToday(business.salesToday, business.ticketsToday)}});
   }
   const double opening =
-      numberAfter(QStringLiteral("(?:con|en|monto|inicial|apertura|sencillo|s\\/\\.?)\\s*(\\d+(?:\\.\\d+)?)"), raw)
-          .value_or(numberAfter(QStringLiteral("\\b(\\d+(?:\\.\\d+)?)\\b"), command).value_or(0.0));
+      amountAfter(QStringLiteral("(?:con|en|monto|inicial|apertura|sencillo|s\\/\\.?)\\s*") + amountPattern(), raw)
+          .value_or(amountAfter(QStringLiteral("\\b") + amountPattern(), raw).value_or(0.0));
+  if (business.offline) {
+    return cashDraft(QStringLiteral("open"),
+                     QStringLiteral("📝 **Borrador de apertura de caja en %1: la caja NO se abrió** *(0 créditos "
+                                    "consumidos)*.\n• Sin conexión con el servidor no se registró la apertura; repite "
+                                    "`@ixa abre caja` cuando vuelva la conexión.\n• **Monto inicial indicado**: **S/ %2**")
+                             .arg(place, money(opening)),
+                     opening);
+  }
   Outcome outcome = outcomeFrom(
       kCashier, QStringLiteral("cash_opened"), 2,
       QStringLiteral("✅ **Caja ABIERTA exitosamente en %1**\n• **Estado de Caja**: 🔓 **ABIERTA** *(Turno iniciado por "
                      "**%2**)*\n• **Monto inicial de apertura**: **S/ %3**")
               .arg(place, business.firstName, money(opening)) +
-          kSampleNote,
+          sampleNote(business),
       {{"card_type", "cash_opened"},
        {"cash_action",
         {{"operation", "open"},
@@ -227,7 +257,7 @@ Outcome cashStatus(const Business& business) {
           "**Ventas netas de hoy**: **S/ %3** (%4 comprobantes)\n• **Gastos registrados hoy**: **S/ %5**")
               .arg(business.establishment, money(business.expectedCash), money(business.salesToday),
                    QString::number(business.ticketsToday), money(business.expensesToday)) +
-          kSampleNote,
+          sampleNote(business),
       {{"card_type", "cash_handover"},
        {"drawer_cash", business.expectedCash},
        {"expenses_today", business.expensesToday},
@@ -249,7 +279,7 @@ Outcome salesRanking(const Business& business) {
                      "**S/ %6** (%7 comp.)")
               .arg(money(total), QString::number(count), money(drawer), money(firstTotal), QString::number(firstCount),
                    money(secondTotal), QString::number(secondCount)) +
-          kSampleNote,
+          sampleNote(business),
       {{"card_type", "sales_ranking"},
        {"sales_today", salesToday(total, count)},
        {"drawer_cash", drawer},
@@ -366,7 +396,7 @@ Outcome paymentsAndDebts(const QString& raw, const Business& business) {
             "**%2 clientes** · **Saldo total por cobrar**: **S/ %3**\n\n%4")
                 .arg(business.establishment, QString::number(business.debtors.size()), money(total),
                      lines.join(QLatin1Char('\n'))) +
-            kSampleNote,
+            sampleNote(business),
         {{"card_type", "top_debtors_8am"},
          {"top_debtors",
           {{"total_debt", total}, {"total_customers", business.debtors.size()}, {"rows", std::move(rows)}}}});
@@ -423,28 +453,35 @@ Outcome paymentsAndDebts(const QString& raw, const Business& business) {
                {"total_pending", 0.0}};
     }
   }
-  return outcomeFrom(kCollections, QStringLiteral("payment_verification"), 1, text + kSampleNote,
+  return outcomeFrom(kCollections, QStringLiteral("payment_verification"), 1, text + sampleNote(business),
                      {{"card_type", "payment_check"}, {"payment_check", std::move(check)}});
 }
 
 Json buildLocalCollectionDraft(const QString& customerText, const Business& business) {
-  const CustomerDebt* debtor = debtorMatching(business.debtors, IxaAgentService::_clean(customerText));
+  // Offline the debts are samples: a text that leaves the application never carries one to a
+  // customer, nor says the account is settled.
+  const CustomerDebt* debtor =
+      business.offline ? nullptr : debtorMatching(business.debtors, IxaAgentService::_clean(customerText));
   const QString name = debtor ? debtor->customerName : customerText.trimmed().toUpper();
   const double amount = debtor ? debtor->amount : 0.0;
   const int days = debtor ? debtor->daysOverdue : 0;
   const QString& company = business.companyName;
+  const QString greeting = QStringLiteral("Estimados *") + name + QStringLiteral("*, les saludamos cordialmente de *") +
+                           company + QStringLiteral("* (") + business.establishment +
+                           QStringLiteral(").\n\nLes escribimos para recordarles que registran un saldo pendiente de "
+                                          "pago por *S/ ");
+  const QString closing = QStringLiteral(
+      ".\n\nAgradeceremos nos puedan compartir la constancia de abono o indicarnos su fecha programada "
+      "de pago por este medio. ¡Muchas gracias!");
   QString subject;
   QString body;
-  if (amount > 0) {
+  if (business.offline) {
+    subject = QStringLiteral("Recordatorio de saldo pendiente - ") + company;
+    body = greeting + QStringLiteral("[monto]* ([días] días de vencimiento)") + closing;
+  } else if (amount > 0) {
     subject = QStringLiteral("Recordatorio de saldo pendiente (S/ ") + money(amount) + QStringLiteral(") - ") + company;
-    body = QStringLiteral("Estimados *") + name + QStringLiteral("*, les saludamos cordialmente de *") + company +
-           QStringLiteral("* (") + business.establishment +
-           QStringLiteral(").\n\nLes escribimos para recordarles que registran un saldo pendiente de pago por *S/ ") +
-           money(amount) + QStringLiteral("*") +
-           (days >= 1 ? QStringLiteral(" (%1 días de vencimiento)").arg(days) : QString()) +
-           QStringLiteral(
-               ".\n\nAgradeceremos nos puedan compartir la constancia de abono o indicarnos su fecha programada "
-               "de pago por este medio. ¡Muchas gracias!");
+    body = greeting + money(amount) + QStringLiteral("*") +
+           (days >= 1 ? QStringLiteral(" (%1 días de vencimiento)").arg(days) : QString()) + closing;
   } else {
     subject = QStringLiteral("Estado de cuenta al día - ") + company;
     body = QStringLiteral("Estimados *") + name + QStringLiteral("*, les saludamos de *") + company +
@@ -482,7 +519,9 @@ Outcome collectionMessage(const QString& raw, const Business& business) {
         QStringLiteral("💬 **Mensaje de cobro listo para %1**\n• Tócalo aquí abajo para abrirlo directo en "
                        "**WhatsApp** o **Correo**:")
                 .arg(JsonValues::text(draft, {"customer_name"})) +
-            kSampleNote,
+            (business.offline ? QStringLiteral("\n• Sin conexión no puedo ver su saldo: completa el **[monto]** y los "
+                                               "**[días]** de vencimiento antes de enviarlo.")
+                              : QString()),
         {{"card_type", "draft_card"}, {"draft", draft}});
   }
   Json options = Json::array();
@@ -500,13 +539,15 @@ Outcome collectionMessage(const QString& raw, const Business& business) {
   return outcomeFrom(
       kCollections, QStringLiteral("question_prompt"), 0,
       QStringLiteral("💬 **¿A qué cliente quieres cobrarle por WhatsApp o Correo?**\nToca una opción para "
-                     "armar el mensaje listo para enviar:"),
+                     "armar el mensaje listo para enviar:") +
+          (business.debtors.isEmpty() ? QString() : sampleNote(business)),
       {{"card_type", "question_card"},
        {"question", "Elige el cliente para preparar el cobro:"},
        {"options", std::move(options)}});
 }
 
-Outcome purchaseVoucher(const QString& raw, const std::optional<Json>& purchaseData, const QList<Json>& messages) {
+Outcome purchaseVoucher(const QString& raw, const std::optional<Json>& purchaseData, const QList<Json>& messages,
+                        const Business& business) {
   const Json data = purchaseData && purchaseData->is_object() ? *purchaseData : Json::object();
   QString supplier = JsonValues::text(data, {"supplier_name"}).trimmed();
   if (supplier.isEmpty()) {
@@ -536,18 +577,17 @@ Outcome purchaseVoucher(const QString& raw, const std::optional<Json>& purchaseD
   }
   std::optional<double> total;
   if (const Json* given = JsonValues::firstPresent(data, {"total"})) {
-    total = given->is_number() ? std::optional(given->get<double>())
-                               : JsonValues::parseDouble(JsonValues::textForm(*given));
+    total = given->is_number() ? std::optional(given->get<double>()) : TypedAmount::read(JsonValues::textForm(*given));
   } else {
     QString work = raw;
     work.replace(EcmaPattern::compile(QStringLiteral("\\b[FBET]\\d{3}-\\d+\\b"), Flag::IgnoreCase),
                  QStringLiteral(" "));
     work.replace(EcmaPattern::compile(QStringLiteral("\\b\\d{8,11}\\b")), QStringLiteral(" "));
-    total = numberAfter(QStringLiteral("(?:por|total|monto|s\\/\\.?)\\s*(-?\\d+(?:\\.\\d+)?)"), work);
-    if (!total) total = numberAfter(QStringLiteral("(-?\\d+(?:\\.\\d+)?)\\s*soles"), work);
+    total = amountAfter(QStringLiteral("(?:por|total|monto|s\\/\\.?)\\s*") + amountPattern(), work);
+    if (!total) total = amountAfter(amountPattern() + QStringLiteral("\\s*soles"), work);
     if (!total) {
-      QRegularExpressionMatchIterator it = EcmaPattern::compile(QStringLiteral("(-?\\d+\\.\\d+)")).globalMatch(work);
-      while (it.hasNext()) total = JsonValues::parseDouble(it.next().captured(1));
+      QRegularExpressionMatchIterator it = EcmaPattern::compile(QStringLiteral("(-?\\d+(?:,\\d{3}(?!\\d))*\\.\\d+)")).globalMatch(work);
+      while (it.hasNext()) total = TypedAmount::read(it.next().captured(1));
     }
   }
   if (total && !std::isfinite(*total)) total.reset();
@@ -590,6 +630,21 @@ Outcome purchaseVoucher(const QString& raw, const std::optional<Json>& purchaseD
                                           "consumidos):**\n"),
                            "invalid_purchase_voucher", QStringLiteral("Validación de Comprobante de Compra"), errors);
   }
+  if (business.offline) {
+    return outcomeFrom(
+        kPurchases, QStringLiteral("purchase_draft"), 0,
+        QStringLiteral("📝 **Borrador de compra: NO se registró** *(0 créditos consumidos)*.\n• Sin conexión con el "
+                       "servidor la compra no entró a Compras ni a Caja; envíala de nuevo cuando vuelva la conexión."
+                       "\n• **Proveedor**: %1\n• **Comprobante**: `%2`\n• **Total indicado**: **S/ %3**")
+            .arg(supplier, number, money(*total)),
+        {{"card_type", "purchase_draft"},
+         {"purchase",
+          {{"supplier_name", supplier.toStdString()},
+           {"voucher_number", number.toStdString()},
+           {"description", conceptText.toStdString()},
+           {"total", *total},
+           {"recorded", false}}}});
+  }
   return outcomeFrom(
       kPurchases, QStringLiteral("purchase_processed"), 2,
       QStringLiteral(
@@ -612,9 +667,26 @@ namespace TeamLocalAssistant {
 namespace {
 const Sender kNoteSender = {"chief", "IXA · Director General", "Notas del Negocio (@ixa)"};
 const Sender kTaskSender = {"chief", "IXA · Director General", "Pendientes del Equipo (@ixa)"};
+
+// A save the server refused is reported as not done, with the server's reason.
+std::optional<Outcome> refusedSave(const Sender& sender, const char* actionType, const QString& heading,
+                                   const Json& result) {
+  if (JsonValues::isTrue(result, "ok") || BackendReply::hasStatusOk(result)) return std::nullopt;
+  const QString reason = JsonValues::text(result, {"message"}).trimmed();
+  return outcomeFrom(sender, QString::fromUtf8(actionType), 0,
+                     QStringLiteral("⚠️ **") + heading + QStringLiteral("** *(0 créditos consumidos)*.") +
+                         (reason.isEmpty() ? QString() : QStringLiteral("\n• ") + reason),
+                     {{"card_type", "validation_error"},
+                      {"error_code", "not_saved"},
+                      {"title", heading.toStdString()},
+                      {"errors", reason.isEmpty() ? Json::array() : Json::array({reason.toStdString()})}});
+}
 }  // namespace
 
 Outcome noteSaved(const QString& note, const Json& saveResult) {
+  if (std::optional<Outcome> refused =
+          refusedSave(kNoteSender, "memory_saved", QStringLiteral("No se guardó la nota"), saveResult))
+    return *refused;
   return outcomeFrom(kNoteSender, QStringLiteral("memory_saved"), 0,
                      QStringLiteral("📌 **¡Listo! Guardé esta nota para todo el equipo:**\n• **Nota**: \"%1\"\n• Te la "
                                     "recordaré automáticamente la próxima vez que pregunten por este cliente o tema.")
@@ -642,6 +714,9 @@ Outcome notesListed(const QList<Json>& notes, const QString& establishment) {
 }
 
 Outcome taskCompleted(qint64 number, const Json& updateResult) {
+  if (std::optional<Outcome> refused = refusedSave(
+          kTaskSender, "task_updated", QStringLiteral("No se marcó el pendiente #%1").arg(number), updateResult))
+    return *refused;
   return outcomeFrom(kTaskSender, QStringLiteral("task_updated"), 0,
                      QStringLiteral("✅ **Pendiente #%1 marcado como listo.**").arg(number),
                      {{"card_type", "task_list"},
@@ -650,6 +725,9 @@ Outcome taskCompleted(qint64 number, const Json& updateResult) {
 }
 
 Outcome taskCreated(const QString& persona, const Json& saveResult) {
+  if (std::optional<Outcome> refused =
+          refusedSave(kTaskSender, "task_created", QStringLiteral("No se guardó el pendiente"), saveResult))
+    return *refused;
   const Json task = saveResult.value("task", Json::object());
   const Sender sender = {"chief", "", "Pendientes del Equipo (@ixa)"};
   Outcome outcome = outcomeFrom(

@@ -20,14 +20,22 @@ bool matches(const QString& pattern, const QString& text, EcmaPattern::Flags fla
 bool containsAny(const QString& text, std::initializer_list<const char*> words);
 // An amount as the replies write it (1,234.50), 0.00 for a value that is not finite.
 QString money(double amount);
+// The note that marks sample figures on the local path; empty when a server answers.
+QString sampleNote(const Business& business);
+// A pattern group that takes an amount as a person types it ("1,120.50", "480,5", "1250").
+QString amountPattern();
+// Group 1 of the first match, read as a typed amount.
+std::optional<double> amountAfter(const QString& pattern, const QString& text);
 
 Outcome closeCashDrawer(const QString& raw, const Business& business);
-Outcome openCashDrawer(const QString& raw, const QString& command, const Business& business);
+Outcome openCashDrawer(const QString& raw, const Business& business);
 Outcome cashStatus(const Business& business);
 Outcome salesRanking(const Business& business);
 Outcome paymentsAndDebts(const QString& raw, const Business& business);
 Outcome collectionMessage(const QString& raw, const Business& business);
-Outcome purchaseVoucher(const QString& raw, const std::optional<Json>& purchaseData, const QList<Json>& messages);
-Outcome voucherPreview(const QString& raw, const QString& cleaned, qsizetype messageCount);
+Outcome purchaseVoucher(const QString& raw, const std::optional<Json>& purchaseData, const QList<Json>& messages,
+                        const Business& business);
+// `request` is the command without the mention.
+Outcome voucherPreview(const QString& request, const QString& cleaned, qsizetype messageCount, const Business& business);
 
 }  // namespace TeamLocalAssistant

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "core/number_text.h"
+#include "core/typed_amount.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/team/team_local_replies.h"
 
@@ -15,11 +16,6 @@ QString bulletsOf(const Json& errors) {
   QStringList lines;
   for (const Json& error : errors) lines.append(QStringLiteral("• ") + JsonValues::textForm(error));
   return lines.join(QLatin1Char('\n'));
-}
-
-std::optional<double> firstNumber(const QString& pattern, const QString& text) {
-  const QRegularExpressionMatch match = EcmaPattern::compile(pattern, Flag::IgnoreCase).match(text);
-  return match.hasMatch() ? JsonValues::parseDouble(match.captured(1)) : std::nullopt;
 }
 
 struct KnownCustomer {
@@ -39,7 +35,7 @@ Outcome refused(const QString& heading, const QString& code, const QString& titl
 
 }  // namespace
 
-Outcome voucherPreview(const QString& raw, const QString& cleaned, qsizetype messageCount) {
+Outcome voucherPreview(const QString& raw, const QString& cleaned, qsizetype messageCount, const Business& business) {
   const bool boleta = cleaned.contains(QStringLiteral("boleta"));
   const QString type = boleta ? QStringLiteral("boleta") : QStringLiteral("factura");
   const QString title = boleta ? QStringLiteral("BOLETA DE VENTA ELECTRÓNICA") : QStringLiteral("FACTURA ELECTRÓNICA");
@@ -56,12 +52,15 @@ Outcome voucherPreview(const QString& raw, const QString& cleaned, qsizetype mes
       {{"isidro zavaleta"}, "49051837", "ISIDRO RENATO ZAVALETA BAZÁN"},
       {{"gladys ccama"}, "70394516", "GLADYS DELIA CCAMA HUARCAYA"},
   };
+  // The built-in customers and the duplicated voucher are sample data offline.
+  bool sample = duplicate;
   for (const KnownCustomer& customer : known) {
     bool hit = raw.contains(QString::fromUtf8(customer.document));
     for (const char* word : customer.words) hit = hit || cleaned.contains(QString::fromUtf8(word));
     if (hit) {
       document = QString::fromUtf8(customer.document);
       name = QString::fromUtf8(customer.name);
+      sample = true;
       break;
     }
   }
@@ -69,6 +68,7 @@ Outcome voucherPreview(const QString& raw, const QString& cleaned, qsizetype mes
       (matches(QStringLiteral("\\brolando\\b"), cleaned) || raw.contains(QStringLiteral("46270583")))) {
     document = QStringLiteral("46270583");
     name = QStringLiteral("ROLANDO TEODORO LLAQUE CCAMA");
+    sample = true;
   }
   const QRegularExpressionMatch labelled =
       EcmaPattern::compile(QStringLiteral("\\b(?:ruc|dni)\\s*[:#]?\\s*(\\d+)\\b"), Flag::IgnoreCase).match(raw);
@@ -81,13 +81,13 @@ Outcome voucherPreview(const QString& raw, const QString& cleaned, qsizetype mes
   if (name.isEmpty()) {
     const QRegularExpressionMatch named =
         EcmaPattern::compile(
-            QStringLiteral("(?:a|para|cliente|empresa|razon\\s+social|señor|sr\\.?)\\s+([a-zA-Z0-9áéíóúñÁÉ"
+            QStringLiteral("\\b(?:a\\s+nombre\\s+de|a|para|cliente|empresa|raz[oó]n\\s+social|señor|sr\\.?)\\s+([a-zA-Z0-9áéíóúñÁÉ"
                            "ÍÓÚÑ\\.\\s]{3,45}?)(?=\\s+(?:con\\s+ruc|con\\s+dni|ruc|dni|por|de\\s+\\d|s\\/|"
                            "\\d|$))"),
             Flag::IgnoreCase)
             .match(raw);
     const QString candidate = named.hasMatch() ? named.captured(1).trimmed().toUpper() : QString();
-    if (!candidate.isEmpty() && !matches(QStringLiteral("^(una?|la|el|ultima|última|factura|boleta|comprobante)$"),
+    if (!candidate.isEmpty() && !matches(QStringLiteral("^(una?|la|el|ultima|última|factura|boleta|comprobante|ruc|dni)$"),
                                          candidate, Flag::IgnoreCase)) {
       name = candidate;
     }
@@ -125,19 +125,19 @@ Outcome voucherPreview(const QString& raw, const QString& cleaned, qsizetype mes
     work.replace(EcmaPattern::compile(QStringLiteral("\\b\\d{8,11}\\b")), QStringLiteral(" "));
     const QRegularExpressionMatch line =
         EcmaPattern::compile(QStringLiteral("\\b(\\d+)\\s+([a-zA-Z0-9áéíóúñÁÉÍÓÚÑ\\s]{2,40}?)\\s+(?:a|x|@|precio\\s+"
-                                            "unitario)\\s*(?:s\\/\\.?)?\\s*(-?\\d+(?:\\.\\d+)?)"),
+                                            "unitario)\\s*(?:s\\/\\.?)?\\s*") + amountPattern(),
                              Flag::IgnoreCase)
             .match(work);
     if (line.hasMatch()) {
       quantity = JsonValues::parseInteger(line.captured(1)).value_or(1);
       description = line.captured(2).trimmed().toUpper();
-      if (const std::optional<double> unit = JsonValues::parseDouble(line.captured(3))) {
+      if (const std::optional<double> unit = TypedAmount::read(line.captured(3))) {
         price = *unit;
         total = std::round(quantity * *unit * 100.0) / 100.0;
       }
     } else {
-      total = firstNumber(QStringLiteral("(?:por|total|monto|s\\/\\.?)\\s*(-?\\d+(?:\\.\\d+)?)"), work);
-      if (!total) total = firstNumber(QStringLiteral("(-?\\d+(?:\\.\\d+)?)\\s*soles"), work);
+      total = amountAfter(QStringLiteral("(?:por|total|monto|s\\/\\.?)\\s*") + amountPattern(), work);
+      if (!total) total = amountAfter(amountPattern() + QStringLiteral("\\s*soles"), work);
       price = total.value_or(0);
       const QRegularExpressionMatch conceptMatch =
           EcmaPattern::compile(
@@ -195,19 +195,24 @@ Outcome voucherPreview(const QString& raw, const QString& cleaned, qsizetype mes
     return refused(QStringLiteral("🚫 **Validación SUNAT rechazada (0 créditos consumidos):**\n"), code,
                    QStringLiteral("Validación Fiscal SUNAT · ") + title, check.value("errors", Json::array()));
   }
-  const Json voucher = {{"is_preview", true},
-                        {"sale_prev_id", previewNumber},
-                        {"doc_type", type.toStdString()},
-                        {"doc_type_title", ("VISTA PREVIA · " + title).toStdString()},
-                        {"document_number", ("PREVENTA #" + QString::number(previewNumber)).toStdString()},
-                        {"customer_name", name.toStdString()},
-                        {"customer_doc", document.toStdString()},
-                        {"customer_doc_label", document.size() == 11 ? "RUC" : "DNI"},
-                        {"items", Json::array({item})},
-                        {"subtotal_gravado", check["subtotal_gravado"]},
-                        {"igv_amount", check["igv_amount"]},
-                        {"total", *total},
-                        {"sunat_validated", true}};
+  Json voucher = {{"is_preview", true},
+                  {"sale_prev_id", previewNumber},
+                  {"doc_type", type.toStdString()},
+                  {"doc_type_title", ("VISTA PREVIA · " + title).toStdString()},
+                  {"document_number", ("PREVENTA #" + QString::number(previewNumber)).toStdString()},
+                  {"customer_name", name.toStdString()},
+                  {"customer_doc", document.toStdString()},
+                  {"customer_doc_label", document.size() == 11 ? "RUC" : "DNI"},
+                  {"items", Json::array({item})},
+                  {"subtotal_gravado", check["subtotal_gravado"]},
+                  {"igv_amount", check["igv_amount"]},
+                  {"total", *total},
+                  {"sunat_validated", !business.offline}};
+  if (business.offline) {
+    // Never confirmed as it is: the server is asked for its own preview of the same request.
+    voucher["local_preview"] = true;
+    voucher["request_text"] = raw.toStdString();
+  }
   const QString text =
       duplicate
           ? QStringLiteral(
@@ -223,8 +228,8 @@ Outcome voucherPreview(const QString& raw, const QString& cleaned, qsizetype mes
                 .arg(QString::number(previewNumber), title, name, money(*total),
                      money(JsonValues::number(check, {"subtotal_gravado"}, 0)),
                      money(JsonValues::number(check, {"igv_amount"}, 0)));
-  return outcomeFrom(kBilling, QStringLiteral("voucher_preview"), 0, text,
-                     {{"card_type", "voucher_preview"}, {"voucher", voucher}});
+  return outcomeFrom(kBilling, QStringLiteral("voucher_preview"), 0, text + (sample ? sampleNote(business) : QString()),
+                     {{"card_type", "voucher_preview"}, {"voucher", std::move(voucher)}});
 }
 
 }  // namespace TeamLocalAssistant

@@ -30,6 +30,14 @@ constexpr int kPanelGap = 10;
 QString establishmentName() { return ProfileService::instance().profile().currentEstablishment; }
 QString companyName() { return ProfileService::instance().profile().company.name; }
 
+// Who is signed in where: a team overview is only ever shown again to the same one.
+QString teamScope() {
+  const UserProfile& profile = ProfileService::instance().profile();
+  if (!ProfileService::instance().isAuthenticated()) return {};
+  return profile.email + QLatin1Char('|') + QString::number(profile.company.id) + QLatin1Char('|') +
+         profile.currentEstablishment;
+}
+
 }  // namespace
 
 void DynamicEnvironmentCards::setAnimationsInstant(bool instant) { gAnimationsInstant = instant; }
@@ -50,12 +58,15 @@ DynamicEnvironmentCards::DynamicEnvironmentCards(DynamicEnvironmentInputs inputs
           },
           [] { ProfileService::instance().refreshProfileFromServer(); },
           // Each opening starts from the last overview the workspace adopted.
-          [self](const std::optional<QString>& prompt) {
-            static std::optional<Json> lastOverview;
+          [self, state](const std::optional<QString>& prompt) {
             TeamWorkspaceOptions options;
-            options.initialOverview = lastOverview;
+            if (state->teamOverviewScope == teamScope()) options.initialOverview = state->teamOverview;
             options.initialPrompt = prompt;
-            options.onOverviewUpdated = [](const Json& overview) { lastOverview = overview; };
+            options.onOverviewUpdated = [kept = QPointer<DynamicEnvironmentCardsState>(state)](const Json& overview) {
+              if (!kept) return;
+              kept->teamOverview = overview;
+              kept->teamOverviewScope = teamScope();
+            };
             IxaTeamWorkspaceLauncher::open(self, std::move(options));
           },
           [state, self](const InsightCardModel& card, bool force) {
@@ -88,6 +99,12 @@ DynamicEnvironmentCards::DynamicEnvironmentCards(DynamicEnvironmentInputs inputs
   connect(&BusinessContextService::instance(), &BusinessContextService::changed, this,
           &DynamicEnvironmentCards::onBizChanged);
   connect(&ProfileService::instance(), &ProfileService::changed, this, &DynamicEnvironmentCards::onBizChanged);
+  // Signing out or changing company or establishment forgets the team the area kept.
+  connect(&ProfileService::instance(), &ProfileService::changed, state, [state] {
+    if (state->teamOverviewScope == teamScope()) return;
+    state->teamOverview.reset();
+    state->teamOverviewScope.clear();
+  });
 
   _controller->start(std::move(inputs));
   rebuild();

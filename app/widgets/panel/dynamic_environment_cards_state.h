@@ -93,7 +93,10 @@ class DynamicEnvironmentCardsState : public QObject {
   std::optional<QString> cashOpenError{};
 
   QString viewTab = QStringLiteral("chart");
+  // The last overview the team workspace handed back, passed to its next opening; it belongs to
+  // one signed-in user at one company and establishment (`teamOverviewScope`) and no other.
   std::optional<Json> teamOverview{};
+  QString teamOverviewScope{};
 
   // 0 closed, 1 open; the panel counts as open above 0.5 and is drawn above 0.
   PanelAnimation* _popupController;

@@ -167,7 +167,8 @@ QWidget* TeamMessageBubble::_header(bool isIxa, bool mine, const QColor& headerC
   line->setSpacing(6);
   const QString title = JsonValues::text(_message, {"sender_name"}) + QStringLiteral(" (") +
                         JsonValues::text(_message, {"sender_role"}) + QStringLiteral(") · ") +
-                        JsonValues::text(_message, {"created_at", "time"});
+                        JsonValues::text(_message, {"created_at", "time"}) +
+                        (JsonValues::isTrue(_message, "pending") ? QStringLiteral(" · 🕓 Sin enviar") : QString());
   QLabel* name = TeamUi::label(title, headerColor, 11, 700);
   name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   name->setMinimumWidth(120);

@@ -236,6 +236,10 @@ QWidget* purchaseForm(TeamWorkspaceController* c, const TeamPalette& palette) {
   supplier->setToolTip(QStringLiteral("Proveedor"));
   number->setToolTip(QStringLiteral("N° Factura"));
   total->setToolTip(QStringLiteral("Total S/"));
+  // The entries live in the controller, so a rebuild of the page shows what was typed.
+  for (const auto& [field, kept] : {std::pair{supplier, &c->purchaseSupplier}, std::pair{number, &c->purchaseNumber},
+                                    std::pair{total, &c->purchaseTotal}})
+    QObject::connect(field, &QLineEdit::textEdited, c, [kept](const QString& typed) { *kept = typed; });
   fields->addWidget(supplier, 3);
   fields->addWidget(number, 2);
   fields->addWidget(total, 2);

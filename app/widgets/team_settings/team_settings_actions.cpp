@@ -6,8 +6,15 @@
 namespace TeamSettingsActions {
 namespace {
 
+// A refusal changed nothing: it is told, and the caller leaves the view as it is.
+bool toldRefusal(const TeamSettingsHost& host, const Json& reply) {
+  if (!TeamSettingsDecisions::isRefusal(reply)) return false;
+  host.notify(TeamSettingsDecisions::noticeForReply(reply, {}));
+  return true;
+}
+
 void adoptOrRefetch(const TeamSettingsHost& host, const Json& reply) {
-  if (!host.shown()) return;
+  if (!host.shown() || toldRefusal(host, reply)) return;
   if (!host.adoptFrom(reply) && host.refetchOverview) host.refetchOverview(0);
 }
 
@@ -76,7 +83,7 @@ QCoro::Task<void> toggleRoutine(TeamSettingsHost host, qint64 routineId, bool is
 QCoro::Task<void> runRoutineNow(TeamSettingsHost host, RoutineCards::Card card) {
   const Json reply = co_await IxaAgentService::instance().runTeamRoutineNow(
       card.eventKey, card.group.id, card.instruction, card.id, card.isEvent ? QStringLiteral("event") : QStringLiteral("time"));
-  if (!host.shown()) co_return;
+  if (!host.shown() || toldRefusal(host, reply)) co_return;
   if (JsonValues::arrayAt(reply, "groups") || JsonValues::arrayAt(reply, "messages")) {
     if (host.adoptOverview) host.adoptOverview(reply);
   }

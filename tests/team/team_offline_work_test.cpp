@@ -1,0 +1,119 @@
+#include "services/team/team_catalogues.h"
+#include "stand_in.h"
+#include "team_fixture.h"
+
+namespace {
+
+const QString kSeller = QStringLiteral("ana.rios");
+const QString kPassword = QStringLiteral("pw-team-1");
+
+// Signed in through the local stand-in, which can then go away (a closed port) and come back.
+class OfflineWorkTest : public TeamTest {
+ protected:
+  void SetUp() override {
+    TeamTest::SetUp();
+    AppSettings::instance().overrideSigningKey(kKey);
+    ASSERT_TRUE(server.start());
+    standIn.emplace(server, StandInAccount{kSeller, kPassword, kKey});
+    back();
+    ASSERT_TRUE(QCoro::waitFor(service().login(kSeller, kPassword)).success);
+    scope = agent()._currentCompanyScopeKey();
+  }
+  void TearDown() override {
+    AppSettings::instance().overrideSigningKey(std::nullopt);
+    TeamTest::TearDown();
+  }
+
+  void down() { AppSettings::instance().overrideBaseUrl(QStringLiteral("http://127.0.0.1:1")); }
+  void back() { AppSettings::instance().overrideBaseUrl(server.baseUrl()); }
+
+  qsizetype sent(const char* actionType) const { return server.requestsFor(QString::fromUtf8(actionType)).size(); }
+
+  static QStringList titles(const Json& records, const char* key) {
+    QStringList found;
+    for (const Json& record : records) found.append(JsonValues::text(record, {key}));
+    return found;
+  }
+
+  static inline const QByteArray kKey = QByteArrayLiteral("team-tests-key-0123456789abcdefghij");
+  FakeBackend server;
+  std::optional<StandIn> standIn;
+  qint64 scope = 0;
+};
+
+TEST_F(OfflineWorkTest, WorkDoneOfflineReachesTheServerInOrderOnceEach) {
+  down();
+  const Json local = QCoro::waitFor(agent().sendTeamMessage(1, false, QStringLiteral("Llego a las 10")));
+  EXPECT_EQ(local["overview"]["messages"].back()["pending"], true);
+  QCoro::waitFor(agent().saveTeamTask(QStringLiteral("chief"), 1, QStringLiteral("Contar caja")));
+  QCoro::waitFor(agent().saveTeamMemory(QStringLiteral("Yape solo hasta S/ 500")));
+
+  // Back, but refusing the task once: the message goes, the rest waits, and the server's
+  // overview (which knows neither) does not wipe them.
+  back();
+  server.queue(kBusiness, QStringLiteral("team_save_task"), FakeReply::json({{"ok", false}}, 403));
+  const Json first = QCoro::waitFor(agent().fetchTeamOverview(1));
+  EXPECT_TRUE(titles(first["messages"], "message_text").contains(QStringLiteral("Llego a las 10")));
+  EXPECT_EQ(titles(TeamCatalogues::arrayOf(agent().teamTasks.value(scope)), "title"), QStringList{"Contar caja"});
+  EXPECT_EQ(agent().teamMemories.value(scope).size(), 1);
+  EXPECT_EQ(sent("team_save_memory"), 0);  // never ahead of the refused task
+
+  const Json second = QCoro::waitFor(agent().fetchTeamOverview(1));
+  EXPECT_EQ(titles(second["tasks"], "title"), QStringList{"Contar caja"});
+  EXPECT_EQ(titles(second["memories"], "memory_text"), QStringList{"Yape solo hasta S/ 500"});
+  EXPECT_FALSE(agent().teamTasks.value(scope).first().contains("pending"));
+  QCoro::waitFor(agent().fetchTeamOverview(1));
+  EXPECT_EQ(sent("team_send_message"), 1);
+  EXPECT_EQ(sent("team_save_task"), 2);
+  EXPECT_EQ(sent("team_save_memory"), 1);
+  EXPECT_FALSE(server.requestsFor(QStringLiteral("team_send_message")).first().json()["invoke_ixa"].get<bool>());
+  EXPECT_FALSE(agent().localTeamMessages.last().contains("pending"));
+}
+
+TEST_F(OfflineWorkTest, TasksAndNotesMadeOfflineStillWaitAfterARestart) {
+  down();
+  QCoro::waitFor(agent().saveTeamTask(QStringLiteral("chief"), 1, QStringLiteral("Reponer arroz")));
+  agent().resetForTests();
+  back();
+  QCoro::waitFor(agent().fetchTeamOverview(1));
+  EXPECT_EQ(sent("team_save_task"), 1);
+}
+
+TEST_F(OfflineWorkTest, AServerThatSaysNoIsShownAsARefusal) {
+  server.on(kBusiness, QStringLiteral("team_save_task"),
+            FakeReply::json({{"ok", false}, {"message", "Tu rol no puede crear pendientes."}}, 403));
+  server.on(kBusiness, QStringLiteral("team_send_message"),
+            FakeReply::json({{"status", "error"}, {"message", "Grupo cerrado."}}));
+  server.on(kBusiness, QStringLiteral("team_save_memory"), FakeReply::json({{"ok", false}}, 403));
+  server.on(kBusiness, QStringLiteral("team_run_routine_now"), FakeReply::json({{"status", "error"}}, 503));
+  const Json task = QCoro::waitFor(agent().saveTeamTask(QStringLiteral("chief"), 1, QStringLiteral("Contar caja")));
+  EXPECT_EQ(task, Json({{"ok", false}, {"message", "Tu rol no puede crear pendientes."}}));
+  EXPECT_EQ(QCoro::waitFor(agent().sendTeamMessage(1, false, QStringLiteral("hola")))["message"], "Grupo cerrado.");
+  const Json run = QCoro::waitFor(agent().runTeamRoutineNow({}, 1, QStringLiteral("@ixa resumen"), 0, {}));
+  EXPECT_EQ(run["ok"], false);
+  EXPECT_TRUE(agent().pendingTeamWork.isEmpty());
+
+  // Down again, the team assistant still saves through the server, which refuses the note.
+  server.on(kBusiness, QStringLiteral("team_send_message"), FakeReply::json({{"status", "error"}}, 503));
+  const Json note = QCoro::waitFor(agent().sendTeamMessage(1, true, QStringLiteral("@ixa recuerda que Altoriva paga")));
+  EXPECT_TRUE(JsonValues::text(note["ixa_reply"], {"message_text"})
+                  .startsWith(QStringLiteral("⚠️ **No se guardó la nota")));
+  EXPECT_FALSE(JsonValues::text(note["ixa_reply"], {"message_text"}).contains(QStringLiteral("¡Listo!")));
+}
+
+TEST_F(OfflineWorkTest, TheStandInAnswersAsAServer) {
+  const Json sales = QCoro::waitFor(agent().sendTeamMessage(1, true, QStringLiteral("@ixa ¿cuánto vendimos hoy?")));
+  EXPECT_FALSE(JsonValues::text(sales["ixa_reply"], {"message_text"}).contains(QStringLiteral("Datos de ejemplo")));
+  const QString purchase =
+      QStringLiteral("@ixa comprobante de compra F001-4520 de Distribuidora Norvia por S/ 1,480.00 procésalo");
+  const Json registered = QCoro::waitFor(agent().sendTeamMessage(3, true, purchase))["ixa_reply"];
+  EXPECT_EQ(registered["action_type"], "purchase_processed");
+  EXPECT_EQ(registered["payload"]["purchase"]["total"], 1480.0);
+  const Json again = QCoro::waitFor(agent().sendTeamMessage(3, true, purchase))["ixa_reply"];
+  EXPECT_EQ(again["payload"]["error_code"], "invalid_purchase_voucher");
+  const Json preview = QCoro::waitFor(agent().sendTeamMessage(2, true, QStringLiteral("@ixa boleta por S/ 120")));
+  EXPECT_EQ(preview["ixa_reply"]["payload"]["voucher"]["sunat_validated"], true);
+  EXPECT_FALSE(preview["ixa_reply"]["payload"]["voucher"].contains("local_preview"));
+}
+
+}  // namespace
