@@ -3,6 +3,7 @@
 #include "widgets/panel/dynamic_environment_cards_state.h"
 #include "widgets/panel/panel_widgets.h"
 #include "widgets/panel/response_area_controller.h"
+#include "widgets/common/ixa_cross_fade.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -12,6 +13,19 @@ namespace {
 
 const QColor kGreen(0x2A9D5C);
 const QColor kCyan(0x00E5FF);
+
+// How long a tab's or a chip's change of look takes.
+constexpr int kTabFadeMs = 200;
+constexpr int kQuestionFadeMs = 200;
+constexpr int kChipFadeMs = 180;
+
+// Marks a tab or chip for fadeFrom: what it is across rebuilds, whether it is marked, how long a
+// change of that takes.
+void setFade(QWidget* view, const QString& key, bool marked, int durationMs) {
+  view->setProperty("fadeKey", key);
+  view->setProperty("fadeMarked", marked);
+  view->setProperty("fadeMs", durationMs);
+}
 
 }  // namespace
 
@@ -136,6 +150,7 @@ QWidget* BottomDockView::tabButton(const QString& label, PanelIcon icon, bool ac
   auto* button = new PanelTapTarget(look, std::move(onTap));
   button->setObjectName(QStringLiteral("dockTab_") + label);
   button->setProperty("active", active);
+  setFade(button, button->objectName(), active, kTabFadeMs);
   button->setAccessibleName(label);
   auto* row = new QHBoxLayout(button);
   row->setContentsMargins(8, 8, 8, 8);
@@ -179,5 +194,21 @@ QWidget* BottomDockView::chipView(const DockChip& chip, bool isDark) {
                              textColour, panelFont(10.8, chip.selected ? 900 : 700), look, QMargins(10, 7, 11, 7),
                              std::move(onTap));
   view->setProperty("selected", chip.selected);
+  const bool question = chip.kind == DockChip::Kind::question;
+  setFade(view, QString::number(int(chip.kind)) + QLatin1Char('|') + chip.label, chip.selected,
+          question ? kQuestionFadeMs : kChipFadeMs);
   return view;
+}
+
+void BottomDockView::fadeFrom(const BottomDockView& previous) {
+  QHash<QString, QWidget*> before;
+  for (QWidget* view : previous.findChildren<QWidget*>()) {
+    const QString key = view->property("fadeKey").toString();
+    if (!key.isEmpty()) before.insert(key, view);
+  }
+  for (QWidget* view : findChildren<QWidget*>()) {
+    QWidget* old = before.value(view->property("fadeKey").toString());
+    if (!old || old->property("fadeMarked") == view->property("fadeMarked")) continue;
+    IxaCrossFade::start(view, old->grab(), view->property("fadeMs").toInt());
+  }
 }
