@@ -18,13 +18,20 @@ const QColor kCyan(0x00E5FF);
 constexpr int kTabFadeMs = 200;
 constexpr int kQuestionFadeMs = 200;
 constexpr int kChipFadeMs = 180;
+constexpr int kPanelButtonFadeMs = 260;
 
-// Marks a tab or chip for fadeFrom: what it is across rebuilds, whether it is marked, how long a
-// change of that takes.
-void setFade(QWidget* view, const QString& key, bool marked, int durationMs) {
+// Marks a tab, chip or the panel button for fadeFrom: what it is across rebuilds, how it is marked
+// (its look), how long a change of that takes.
+void setFade(QWidget* view, const QString& key, const QVariant& mark, int durationMs) {
   view->setProperty("fadeKey", key);
-  view->setProperty("fadeMarked", marked);
+  view->setProperty("fadeMarked", mark);
   view->setProperty("fadeMs", durationMs);
+}
+
+// A tab's or chip's mark is fixed when it is built; the panel button's look moves with the popup.
+QVariant markOf(const QWidget* view) {
+  if (const auto* button = qobject_cast<const PanelToggleButton*>(view)) return int(button->look());
+  return view->property("fadeMarked");
 }
 
 }  // namespace
@@ -124,6 +131,7 @@ BottomDockView::BottomDockView(DynamicEnvironmentCardsState& state, ResponseArea
     // The button's glow needs room around it; the tabs line up with its box.
     tabs->addSpacing(6 - PanelToggleButton::kGlowRoom);
     tabs->addWidget(_panelButton);
+    setFade(_panelButton, _panelButton->objectName(), int(_panelButton->look()), kPanelButtonFadeMs);
   }
   column->addLayout(tabs);
 
@@ -208,7 +216,7 @@ void BottomDockView::fadeFrom(const BottomDockView& previous) {
   }
   for (QWidget* view : findChildren<QWidget*>()) {
     QWidget* old = before.value(view->property("fadeKey").toString());
-    if (!old || old->property("fadeMarked") == view->property("fadeMarked")) continue;
+    if (!old || markOf(old) == markOf(view)) continue;
     IxaCrossFade::start(view, old->grab(), view->property("fadeMs").toInt());
   }
 }

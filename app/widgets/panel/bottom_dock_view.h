@@ -50,7 +50,8 @@ class BottomDockView : public QWidget {
 
   PanelToggleButton* panelButton() const { return _panelButton; }
   // Fades each tab and chip whose marking differs from its look in `previous` (the dock this one
-  // replaces, still laid out) from the old look into the new.
+  // replaces, still laid out), and the panel button when its look differs, from the old look into
+  // the new.
   void fadeFrom(const BottomDockView& previous);
 
  private:
