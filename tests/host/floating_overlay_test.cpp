@@ -219,6 +219,7 @@ struct PillCase {
   int unread;
   const char* text;
 };
+void PrintTo(const PillCase& c, std::ostream* os) { *os << c.unread << " -> " << c.text; }
 
 class UnreadPill : public ::testing::TestWithParam<PillCase> {};
 
@@ -250,6 +251,7 @@ struct AlphaCase {
   int in;
   int out;
 };
+void PrintTo(const AlphaCase& c, std::ostream* os) { *os << c.in << " -> " << c.out; }
 
 class AlphaThreshold : public ::testing::TestWithParam<AlphaCase> {};
 

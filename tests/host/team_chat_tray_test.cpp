@@ -11,6 +11,7 @@ struct CutCase {
   int limit;
   QString expected;
 };
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
 
 class TrayTextCut : public ::testing::TestWithParam<CutCase> {};
 

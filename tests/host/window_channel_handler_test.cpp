@@ -31,6 +31,7 @@ struct CallCase {
   QString effect;  // empty: nothing done
   ChannelReply reply = ChannelReply::success(true);
 };
+void PrintTo(const CallCase& c, std::ostream* os) { *os << c.name; }
 
 using Map = ChannelValue::Map;
 const QString kMode = QStringLiteral("mode");

@@ -16,6 +16,7 @@ struct FloatingCase {
   QSize size;
   QRect expected;
 };
+void PrintTo(const FloatingCase& c, std::ostream* os) { *os << c.name; }
 
 class FloatingFrame : public ::testing::TestWithParam<FloatingCase> {};
 
@@ -43,6 +44,7 @@ struct RestoreCase {
   double scale;
   QRect expected;
 };
+void PrintTo(const RestoreCase& c, std::ostream* os) { *os << c.name; }
 
 class RestoredFrame : public ::testing::TestWithParam<RestoreCase> {};
 

@@ -92,6 +92,7 @@ struct FailedDownload {
   qint64 announced;
   const char* messageStart;
 };
+void PrintTo(const FailedDownload& c, std::ostream* os) { *os << c.name; }
 
 class FailedDownloadTest : public UpdateDownloadTest, public ::testing::WithParamInterface<FailedDownload> {};
 

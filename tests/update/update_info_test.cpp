@@ -17,6 +17,7 @@ struct DescriptorCase {
   const char* url;
   qint64 size;
 };
+void PrintTo(const DescriptorCase& c, std::ostream* os) { *os << c.name; }
 
 class DescriptorTest : public ::testing::TestWithParam<DescriptorCase> {};
 

@@ -32,6 +32,7 @@ struct Refusal {
   std::optional<QByteArray> key;
   const char* reason;
 };
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
 
 class RefusalTest : public UpdateTest, public ::testing::WithParamInterface<Refusal> {};
 
