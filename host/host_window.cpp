@@ -3,6 +3,7 @@
 #include "host/colour_key.h"
 #include "host/colour_key_effect.h"
 #include "host/compositor.h"
+#include "host/host_identity.h"
 #include "host/team_chat_tray.h"
 #include "host/window_channel_handler.h"
 #include "host/window_geometry.h"
@@ -10,7 +11,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QWindowStateChangeEvent>
-#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -19,19 +19,6 @@
 namespace {
 constexpr int kMaskRefreshMs = 80;
 constexpr int kMinimizeBurstMs = 250;
-
-// The tray needs a picture; the window's own icon when it has one, else the brand's green disc.
-QIcon trayImage(const QWidget& window) {
-  if (!window.windowIcon().isNull()) return window.windowIcon();
-  QPixmap disc(32, 32);
-  disc.fill(Qt::transparent);
-  QPainter painter(&disc);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(0x2A, 0x9D, 0x5C));
-  painter.drawEllipse(QRectF(2, 2, 28, 28));
-  return QIcon(disc);
-}
 
 QRect scaledRect(const QRect& rect, double factor) {
   return QRect(int(rect.x() * factor), int(rect.y() * factor), int(rect.width() * factor), int(rect.height() * factor));
@@ -42,7 +29,8 @@ HostWindow::HostWindow() : _savedNormalRect(WindowGeometry::kInitialNormalFrame)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  _tray = new TeamChatTray(trayImage(*this), this);
+  setWindowIcon(HostIdentity::logo());
+  _tray = new TeamChatTray(windowIcon(), this);
   connect(_tray, &TeamChatTray::clicked, this, &HostWindow::onTrayClicked);
   _maskRefresh.setSingleShot(true);
   _maskRefresh.setInterval(kMaskRefreshMs);

@@ -1,5 +1,6 @@
 #include "host/app_module.h"
 #include "host/command_line.h"
+#include "host/host_identity.h"
 #include "host/host_engine.h"
 #include "host/host_window.h"
 #include "host/native_plugins.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments = commandLineArgumentsUtf8(argc, argv);
 
   QApplication application(argc, argv);
+  HostIdentity::apply();
   // Beside the executable, wherever it was started from.
   const QString dataDir = QCoreApplication::applicationDirPath() + QStringLiteral("/data");
 

@@ -20,6 +20,7 @@ class TeamChatTray : public QObject {
   // Shows the balloon; false (with one log line) when the desktop has no notification area.
   bool show(const QString& title, const QString& body);
   bool isAdded() const { return _icon != nullptr; }
+  const QIcon& image() const { return _image; }
   void remove();
 
   // The text cut to at most `limit` UTF-16 units, never inside a surrogate pair.

@@ -3,6 +3,7 @@
 #include "services/assistant/ixa_agent_service.h"
 #include "services/session/profile_service.h"
 #include "theme/ixa_theme.h"
+#include "widgets/common/ixa_cross_fade.h"
 #include "widgets/common/ixa_text_line.h"
 
 #include <QFrame>
@@ -16,6 +17,7 @@ namespace {
 const QColor kGreen(0x2A, 0x9D, 0x5C);
 const QColor kCyan(0x00, 0xE5, 0xFF);
 const QColor kRed(0xEF, 0x44, 0x44);
+constexpr int kSegmentFadeMs = 130;
 
 QLabel* glyph(const QString& icon, const QColor& color, double size) {
   QLabel* label = IxaTextLine::make(icon, size, QFont::Bold, color);
@@ -116,6 +118,11 @@ void IxaMobileSideMenu::_rebuild() {
                           user.company.name, user.currentEstablishment,
                           QString::number(IxaAgentService::instance().isCurrentUserTeamAdmin())};
   if (_content && shown == _shown) return;
+  // A switch of mode fades the light/dark segment from its old half to the new one.
+  QPixmap segmentsBefore;
+  if (QWidget* old = _content ? _content->findChild<QWidget*>(QStringLiteral("themeSegments")) : nullptr;
+      old && _shown.value(0) != shown.value(0))
+    segmentsBefore = old->grab();
   _shown = shown;
   setStyleSheet(QStringLiteral("#sideMenu{background:%1; border-top-right-radius:24px; border-bottom-right-radius:24px;}")
                     .arg(isDark ? QStringLiteral("#181A1C") : QStringLiteral("#FFFFFF")));
@@ -227,6 +234,7 @@ void IxaMobileSideMenu::_rebuild() {
   segmentLine->addWidget(light);
   segmentLine->addWidget(dark);
   appearanceLine->addWidget(segments);
+  IxaCrossFade::start(segments, segmentsBefore, kSegmentFadeMs);
   column->addWidget(appearance);
   column->addWidget(divider(dividerColor));
 

@@ -2,6 +2,7 @@
 // catalogue, shown offscreen over the fake back end. With IXA_SHOT_DIR set, each is also saved
 // there as a picture to look at.
 #include "cloud_fixture.h"
+#include "widgets/common/ixa_overlay_sheet.h"
 #include "widgets/export/card_share_sheet.h"
 #include "widgets/export/ixa_cloud_hub_modal.h"
 #include "widgets/export/omnichannel_card_toolbar.h"
@@ -10,9 +11,11 @@
 #include "widgets/export/tap_area.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QUrlQuery>
@@ -272,6 +275,43 @@ TEST_F(CloudDialogs, ToolbarAndShareSheetLookTheirPart) {
   CardShareSheet voucherSheet(voucher());
   voucherSheet.show();
   shoot(&voucherSheet, "share_sheet_voucher");
+}
+
+TEST_F(CloudDialogs, ShareSheetAndPreviewDimTheWindowAndCloseOnAPressOutside) {
+  ExportResult saved;
+  saved.success = true;
+  saved.fileName = QStringLiteral("Reporte.pdf");
+  const struct {
+    const char* name;
+    std::function<void(QWidget* window)> open;
+  } cases[] = {
+      {"share sheet",
+       [](QWidget* window) {
+         auto* toolbar = new OmnichannelCardToolbar(salesCard(), {}, window);
+         toolbar->setGeometry(0, 600, 900, 60);
+         toolbar->show();
+         QTest::mouseClick(toolbar->findChild<QPushButton*>(QStringLiteral("shareButton")), Qt::LeftButton);
+       }},
+      {"report preview",
+       [&saved](QWidget* window) { ReportDownloadPreviewModal::show(window, chartCard(), QStringLiteral("PDF"), std::nullopt, saved); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    c.open(&window);
+    QPointer<QDialog> dialog;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = window.findChild<QDialog*>()) && dialog->isVisible(); }, 2000));
+    auto* backdrop = qobject_cast<IxaOverlaySheet*>(dialog->parentWidget());
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_EQ(backdrop->geometry(), window.rect());
+    const QColor ground = window.palette().window().color();
+    EXPECT_LT(window.grab().toImage().pixelColor(4, 4).lightness(), ground.lightness() * 0.7) << "the window is dimmed";
+    shoot(&window, c.name);
+    QTest::mouseClick(backdrop, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 2000));
+  }
 }
 
 TEST_F(CloudDialogs, CatalogueHandsTheChosenQuestionOverAfterClosing) {

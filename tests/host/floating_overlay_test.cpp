@@ -4,6 +4,7 @@
 #include "services/window/desktop_window_service.h"
 #include "widgets/mascot/ixa_mascot_widget.h"
 #include "widgets/overlay/alpha_threshold_effect.h"
+#include "widgets/overlay/caret_line_edit.h"
 #include "widgets/overlay/ixa_floating_desktop_overlay.h"
 
 #include <QDir>
@@ -146,6 +147,24 @@ TEST_F(FloatingOverlayTest, WritingSendsTrimmedTextOnceAndABlankTextNothing) {
   EXPECT_EQ(sent, QStringList{QStringLiteral("caja de hoy")});
   EXPECT_TRUE(input->text().isEmpty());
   EXPECT_FALSE(input->isVisible());
+}
+
+TEST_F(FloatingOverlayTest, TheWriteBoxCaretIsGreen) {
+  open({});
+  button("floatingWrite")->click();
+  waitForHost(QStringLiteral("focusWindow"));
+  auto* input = qobject_cast<CaretLineEdit*>(overlay->writeInput());
+  ASSERT_NE(input, nullptr);
+  input->window()->activateWindow();
+  input->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return input->hasFocus(); }, 2000));
+  QTest::keyClicks(input, QStringLiteral("caja"));
+  const QRect caret = input->caretRect();
+  ASSERT_FALSE(caret.isEmpty());
+  EXPECT_GT(caret.left(), input->width() / 8) << "after the typed text";
+  EXPECT_EQ(input->grab().toImage().pixelColor(caret.center()), QColor(0x2A, 0x9D, 0x5C));
+  input->clearFocus();
+  EXPECT_TRUE(input->caretRect().isEmpty());
 }
 
 TEST_F(FloatingOverlayTest, EscapeClosesWritingKeepsTheTextAndTheBubbleComesBack) {

@@ -1,4 +1,6 @@
+#include "host/host_identity.h"
 #include "host/host_window.h"
+#include "host/team_chat_tray.h"
 #include "host/window_geometry.h"
 #include "platform/local_messenger.h"
 
@@ -152,6 +154,24 @@ TEST_F(HostWindowTest, ANoticeForGroupZeroIsShownButItsClickSendsNothing) {
   window.onTrayClicked();
   QTest::qWait(20);
   EXPECT_TRUE(calls.isEmpty());
+}
+
+TEST_F(HostWindowTest, WindowAndTrayShowTheApplicationsLogo) {
+  const QImage logo(QStringLiteral(":/host/ixa_logo.png"));
+  ASSERT_FALSE(logo.isNull());
+  const auto picture = [](const QIcon& icon) { return icon.pixmap(QSize(64, 64)).toImage().convertToFormat(QImage::Format_ARGB32); };
+  const QImage expected = logo.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32);
+  EXPECT_EQ(picture(window.windowIcon()), expected);
+  auto* tray = window.findChild<TeamChatTray*>();
+  ASSERT_NE(tray, nullptr);
+  EXPECT_EQ(picture(tray->image()), expected);
+}
+
+TEST(HostIdentityTest, NamesTheApplicationAndItsVersion) {
+  HostIdentity::apply();
+  EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("IXA"));
+  EXPECT_EQ(QCoreApplication::applicationVersion(), QStringLiteral("0.9.4"));
+  EXPECT_EQ(QCoreApplication::organizationName(), QStringLiteral("com.korvalis.ixa"));
 }
 
 }  // namespace

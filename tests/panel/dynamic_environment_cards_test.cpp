@@ -5,12 +5,14 @@
 #include "services/session/profile_service.h"
 #include "theme/ixa_theme.h"
 #include "widgets/charts/chart_block.h"
+#include "widgets/common/ixa_cross_fade.h"
 #include "widgets/export/omnichannel_card_toolbar.h"
 #include "widgets/panel/bottom_dock_view.h"
 #include "widgets/panel/dynamic_environment_cards_state.h"
 #include "widgets/panel/response_area_controller.h"
 #include "widgets/panel/response_panel_view.h"
 
+#include <QAbstractAnimation>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -257,6 +259,47 @@ TEST_F(PanelArea, DockChipsSendAndHighlight) {
   }
   EXPECT_EQ(selected, 1);
   EXPECT_EQ(area->findChild<PanelToggleButton*>(), nullptr) << "no reply yet: no panel button";
+}
+
+TEST_F(PanelArea, ATabOrChipThatChangesItsMarkFadesAndThenNothingRuns) {
+  DynamicEnvironmentInputs in;
+  in.onSend = [](const QString&) {};
+  make(std::move(in));
+  DynamicEnvironmentCards::setAnimationsInstant(false);
+  const auto fading = [this] {
+    QStringList names;
+    for (IxaCrossFade* fade : area->findChildren<IxaCrossFade*>()) names << fade->parentWidget()->objectName();
+    names.sort();
+    return names;
+  };
+  const auto tap = [this](const QString& name) {
+    QAbstractButton* button = nullptr;
+    for (QAbstractButton* b : area->findChildren<QAbstractButton*>()) {
+      if (b->isVisible() && (b->objectName() == name || b->accessibleName() == name)) button = b;
+    }
+    ASSERT_NE(button, nullptr) << name.toStdString();
+    button->click();
+    settle();
+  };
+
+  tap(QStringLiteral("dockTab_Hacer"));
+  // The tab that lost its mark and the one that took it; the chips are new ones, nothing to fade.
+  EXPECT_EQ(fading(), (QStringList{QStringLiteral("dockTab_Hacer"), QStringLiteral("dockTab_Preguntar")}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fading().isEmpty(); }, 2000));
+  // A form's chip: it takes the mark, and only it fades.
+  const QList<QAbstractButton*> chips = area->findChild<QWidget*>(QStringLiteral("dockChips"))->findChildren<QAbstractButton*>();
+  ASSERT_FALSE(chips.isEmpty());
+  const QString picked = chips.first()->accessibleName();
+  tap(picked);
+  const QList<IxaCrossFade*> fades = area->findChildren<IxaCrossFade*>();
+  ASSERT_EQ(fades.size(), 1);
+  EXPECT_EQ(fades.first()->parentWidget()->accessibleName(), picked);
+  EXPECT_TRUE(fades.first()->parentWidget()->property("selected").toBool());
+  // Once still, no animation of the dock is left running.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fading().isEmpty(); }, 2000));
+  for (const QAbstractAnimation* run : area->findChild<BottomDockView*>()->findChildren<QAbstractAnimation*>())
+    EXPECT_NE(run->state(), QAbstractAnimation::Running);
+  DynamicEnvironmentCards::setAnimationsInstant(true);
 }
 
 TEST_F(PanelArea, ScreenshotsOpenAndClosedLightAndDark) {

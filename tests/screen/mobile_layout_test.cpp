@@ -7,7 +7,9 @@
 #include "screens/ixa_mobile_side_menu.h"
 #include "screens/ixa_mobile_view.h"
 #include "widgets/chat/chat_panel.h"
+#include "widgets/common/ixa_cross_fade.h"
 #include "widgets/common/ixa_overlay_sheet.h"
+#include "widgets/common/ixa_state_pill.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -209,6 +211,9 @@ TEST_F(MobileLayoutTest, AppearanceSwitchSetsTheModeAndKeepsTheMenuOpen) {
   find<QAbstractButton>("themeDark")->click();
   EXPECT_TRUE(service().isDarkMode());
   flushDeletes();
+  // The switch's mark moves over with a fade that then ends.
+  EXPECT_NE(IxaCrossFade::runningOver(find<QWidget>("themeSegments")), nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !IxaCrossFade::runningOver(find<QWidget>("themeSegments")); }, 2000));
   // The selected half still runs the setter; the menu has rebuilt in the new mode and stays.
   find<QAbstractButton>("themeDark")->click();
   EXPECT_TRUE(service().isDarkMode());
@@ -235,6 +240,19 @@ TEST_F(MobileLayoutTest, ACashierSeesNeitherEyesNorAutomation) {
   for (auto* button : screen->findChildren<QAbstractButton*>(QStringLiteral("drawerOption"))) labels << button->accessibleName();
   EXPECT_EQ(labels, (QStringList{"Cambiar Empresa o Sucursal", "Mis Archivos", "Consultas Rápidas", "Conversación Completa",
                                  "Historial de Créditos", "Equipo, Grupos y Ojos de IXA", "Actualizar App y Sincronizar"}));
+}
+
+TEST(StatePillTest, ABorderChangeOnScreenFadesAndThenNothingRuns) {
+  IxaStatePill pill;
+  pill.setText(QStringLiteral("🌿 En Reposo"));
+  pill.setActive(true);
+  EXPECT_EQ(IxaCrossFade::runningOver(&pill), nullptr) << "nothing on screen to fade from";
+  pill.show();
+  pill.setActive(false);
+  ASSERT_NE(IxaCrossFade::runningOver(&pill), nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !IxaCrossFade::runningOver(&pill); }, 2000));
+  pill.setActive(false);
+  EXPECT_EQ(IxaCrossFade::runningOver(&pill), nullptr) << "no change, no fade";
 }
 
 TEST(MobileLayoutRules, CapsuleAndPillAndBarTextsFollowTheFlags) {

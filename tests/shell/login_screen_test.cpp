@@ -13,6 +13,7 @@
 #include "screens/login_form_controller.h"
 #include "shell_fixture.h"
 #include "widgets/common/ixa_chip.h"
+#include "widgets/common/ixa_overlay_sheet.h"
 #include "widgets/mascot/ixa_mascot_widget.h"
 #include "widgets/update/ixa_update_dialog.h"
 
@@ -225,7 +226,7 @@ TEST_F(LoginScreenTest, UpdateChipOpensTheDialogOverTheUnchangedForm) {
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return (dialog = screen->window()->findChild<IxaUpdateDialog*>()) != nullptr; }, 2000));
   EXPECT_TRUE(dialog->isVisible());
-  EXPECT_TRUE(dialog->isModal());
+  EXPECT_NE(qobject_cast<IxaOverlaySheet*>(dialog->parentWidget()), nullptr) << "over the dimmed window";
   saveShot(dialog, "update_dialog.png");
   QPointer<IxaUpdateDialog> guard(dialog);
   QTest::mouseClick(child<QPushButton>(dialog, "updateDialogClose"), Qt::LeftButton);

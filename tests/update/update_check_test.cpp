@@ -46,6 +46,7 @@ struct RefusedCheck {
   const char* name;
   FakeReply reply;
 };
+void PrintTo(const RefusedCheck& c, std::ostream* os) { *os << c.name; }
 
 class RefusedCheckTest : public UpdateCheckTest, public ::testing::WithParamInterface<RefusedCheck> {};
 

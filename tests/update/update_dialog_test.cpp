@@ -2,6 +2,7 @@
 // and what its buttons do.
 #include "update_fixture.h"
 #include "theme/ixa_theme.h"
+#include "widgets/common/ixa_overlay_sheet.h"
 #include "widgets/update/ixa_update_dialog.h"
 
 #include <QLabel>
@@ -78,18 +79,23 @@ TEST_F(UpdateDialogTest, ChecksThenOffersTheNewerVersion) {
   open(UiState::checking);
   EXPECT_EQ(text("updateStatus"), QStringLiteral("Verificando versión y sincronizando datos en vivo..."));
   EXPECT_EQ(text("updateTitle"), QStringLiteral("Actualización de IXA"));
-  EXPECT_EQ(text("updateSubtitle"), QStringLiteral("Versión instalada: v0.9.4 (Build 68) · Windows"));
+  EXPECT_EQ(text("updateSubtitle"), QStringLiteral("Versión instalada: v0.9.4 (Build 68) · Linux"));
   EXPECT_EQ(buttons(), QStringList{QStringLiteral("Cerrar")});
   EXPECT_TRUE(crossShown());
-  EXPECT_TRUE(dialog->isModal());
+  // Inside the window, over a dimmed backdrop that covers all of it.
+  auto* backdrop = qobject_cast<IxaOverlaySheet*>(dialog->parentWidget());
+  ASSERT_NE(backdrop, nullptr);
+  EXPECT_EQ(backdrop->geometry(), host->rect());
+  const QColor ground = host->palette().window().color();
+  EXPECT_LT(host->grab().toImage().pixelColor(4, 4).lightness(), ground.lightness() * 0.7) << "the window is dimmed";
   saveShot(dialog, "update_checking.png");
 
   waitFor(UiState::ready);
   EXPECT_EQ(text("updateTitle"), QStringLiteral("Actualización de IXA"));
   EXPECT_EQ(text("updateOfferLine"), QStringLiteral("¡Nueva versión v0.9.5 disponible!"));
-  EXPECT_EQ(text("updateOfferDetail"), QStringLiteral("Instalador Windows (.exe) (~20.5 MB) · Fecha: 2026-12-14"));
+  EXPECT_EQ(text("updateOfferDetail"), QStringLiteral("Instalador Linux (~20.5 MB) · Fecha: 2026-12-14"));
   EXPECT_TRUE(text("updateChangelog").startsWith(QStringLiteral("• Sincronización en tiempo real")));
-  EXPECT_EQ(buttons(), (QStringList{QStringLiteral("Más tarde"), QStringLiteral("Actualizar a v0.9.5 (.exe)")}));
+  EXPECT_EQ(buttons(), (QStringList{QStringLiteral("Más tarde"), QStringLiteral("Actualizar a v0.9.5")}));
   EXPECT_LE(dialog->width(), 440);
   // The business data was refreshed beside the check.
   EXPECT_EQ(backend.requestsFor(QStringLiteral("me")).size(), 1);
@@ -173,16 +179,23 @@ TEST_F(UpdateDialogTest, WithoutAnySizeTheBarMovesWithoutAValue) {
 }
 
 TEST_F(UpdateDialogTest, CancellingClosesAtOnceAndNothingIsStarted) {
-  for (const bool byEscape : {false, true}) {
-    SCOPED_TRACE(byEscape);
+  enum class Way { button, escape, pressOutside };
+  for (const Way way : {Way::button, Way::escape, Way::pressOutside}) {
+    SCOPED_TRACE(int(way));
     serveInstallerSlowly();
     open();
     click("updateDialogInstall");
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->state().receivedBytes > 0; }, 5000));
-    if (byEscape) {
-      QTest::keyClick(dialog, Qt::Key_Escape);
-    } else {
-      click("updateDialogCancel");
+    switch (way) {
+      case Way::button: click("updateDialogCancel"); break;
+      case Way::escape: QTest::keyClick(dialog, Qt::Key_Escape); break;
+      // The cross is hidden while downloading; the dimmed screen still closes the dialog.
+      case Way::pressOutside: {
+        QWidget* outside = host->childAt(5, 5);
+        ASSERT_NE(outside, nullptr);
+        QTest::mouseClick(outside, Qt::LeftButton, {}, outside->mapFrom(host.get(), QPoint(5, 5)));
+        break;
+      }
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 1000));
     // The download stops at its next chunk and leaves nothing behind.
@@ -201,7 +214,7 @@ TEST_F(UpdateDialogTest, ARefusedInstallerShowsWhyAndRetryStartsAfresh) {
   click("updateDialogInstall");
   waitFor(UiState::error);
   EXPECT_EQ(text("updateError"),
-            QStringLiteral("No se pudo ejecutar el instalador de Windows: la firma no corresponde al instalador descargado"));
+            QStringLiteral("No se pudo ejecutar el instalador de Linux: la firma no corresponde al instalador descargado"));
   EXPECT_EQ(buttons(), (QStringList{QStringLiteral("Cerrar"), QStringLiteral("Reintentar")}));
   EXPECT_TRUE(crossShown());
   EXPECT_TRUE(starter->starts.isEmpty());
@@ -210,7 +223,7 @@ TEST_F(UpdateDialogTest, ARefusedInstallerShowsWhyAndRetryStartsAfresh) {
   click("updateDialogRetry");
   waitFor(UiState::ready);
   EXPECT_EQ(text("updateBytes"), QString());
-  EXPECT_EQ(buttons(), (QStringList{QStringLiteral("Más tarde"), QStringLiteral("Actualizar a v0.9.5 (.exe)")}));
+  EXPECT_EQ(buttons(), (QStringList{QStringLiteral("Más tarde"), QStringLiteral("Actualizar a v0.9.5")}));
 }
 
 }  // namespace

@@ -52,10 +52,10 @@ TEST_F(UpdateDownloadTest, ReportsEachChunkIntoAPrivateFolder) {
   EXPECT_EQ(record.downloaded, 1);
   EXPECT_EQ(record.statuses.mid(0, 3),
             (QStringList{QStringLiteral("Conectando con el servidor de Korvalis..."),
-                         QStringLiteral("Descargando Ixa v0.9.5..."), QStringLiteral("Abriendo instalador de Windows...")}));
+                         QStringLiteral("Descargando Ixa v0.9.5..."), QStringLiteral("Abriendo instalador de Linux...")}));
   // Without a key the verified start fails closed: the file is gone.
   ASSERT_EQ(record.errors.size(), 1);
-  EXPECT_TRUE(record.errors[0].startsWith(QStringLiteral("No se pudo ejecutar el instalador de Windows: falta la clave")));
+  EXPECT_TRUE(record.errors[0].startsWith(QStringLiteral("No se pudo ejecutar el instalador de Linux: falta la clave")));
   EXPECT_TRUE(leftFiles().isEmpty());
   EXPECT_TRUE(isPrivate(downloads));
 }
@@ -92,6 +92,7 @@ struct FailedDownload {
   qint64 announced;
   const char* messageStart;
 };
+void PrintTo(const FailedDownload& c, std::ostream* os) { *os << c.name; }
 
 class FailedDownloadTest : public UpdateDownloadTest, public ::testing::WithParamInterface<FailedDownload> {};
 

@@ -11,6 +11,9 @@
 #include <QDir>
 #include <QTest>
 
+// Readable failures for Qt texts.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
 class RecordingProcessStarter : public ProcessStarter {
  public:
   struct Start {

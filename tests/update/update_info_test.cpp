@@ -1,4 +1,5 @@
 // Reading update descriptors, comparing versions and the texts of sizes and speeds.
+#include "core/running_system.h"
 #include "services/update/ixa_update_service.h"
 #include "widgets/update/ixa_update_dialog_state.h"
 
@@ -16,6 +17,7 @@ struct DescriptorCase {
   const char* url;
   qint64 size;
 };
+void PrintTo(const DescriptorCase& c, std::ostream* os) { *os << c.name; }
 
 class DescriptorTest : public ::testing::TestWithParam<DescriptorCase> {};
 
@@ -102,6 +104,25 @@ TEST(UpdateTexts, SizesAndSpeeds) {
   EXPECT_EQ(IxaUpdateService::speedText(3000000, 2000), QStringLiteral("1.4 MB/s"));
   EXPECT_EQ(IxaUpdateService::speedText(600000, 1000), QStringLiteral("586 KB/s"));
   EXPECT_EQ(IxaUpdateService::speedText(600000, 0), QStringLiteral("0 KB/s"));
+}
+
+TEST(UpdateTexts, NameTheSystemTheProgramRunsOn) {
+  using Kind = RunningSystem::Kind;
+  struct Case {
+    Kind kind;
+    const char* name;
+    const char* installer;
+    const char* button;
+  };
+  for (const Case& c : {Case{Kind::windows, "Windows", "Windows (.exe)", "Actualizar a v0.9.5 (.exe)"},
+                        Case{Kind::gnuLinux, "Linux", "Linux", "Actualizar a v0.9.5"},
+                        Case{Kind::macos, "macOS", "macOS", "Actualizar a v0.9.5"}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RunningSystem::name(c.kind), QString::fromUtf8(c.name));
+    EXPECT_EQ(RunningSystem::installer(c.kind), QString::fromUtf8(c.installer));
+    EXPECT_EQ(RunningSystem::withInstallerExtension(QStringLiteral("Actualizar a v0.9.5"), c.kind), QString::fromUtf8(c.button));
+  }
+  EXPECT_EQ(RunningSystem::current(), Kind::gnuLinux);
 }
 
 TEST(UpdateTexts, InstallerNameStaysInItsFolder) {

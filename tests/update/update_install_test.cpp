@@ -19,7 +19,7 @@ TEST_F(UpdateTest, AGenuineInstallerIsStartedAndTheApplicationEnds) {
   EXPECT_EQ(start.bytes, StandInUpdate::installerScript());
   EXPECT_TRUE(QFileInfo(start.program).permissions() & QFile::ExeOwner);
   EXPECT_EQ(record.statuses.mid(record.statuses.size() - 2),
-            (QStringList{QStringLiteral("Iniciando instalador de Windows (.exe)..."),
+            (QStringList{QStringLiteral("Iniciando instalador de Linux..."),
                          QStringLiteral("Cerrando Ixa para completar la instalación...")}));
   EXPECT_EQ(ended, 1);
 }
@@ -32,6 +32,7 @@ struct Refusal {
   std::optional<QByteArray> key;
   const char* reason;
 };
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
 
 class RefusalTest : public UpdateTest, public ::testing::WithParamInterface<Refusal> {};
 
@@ -40,7 +41,7 @@ TEST_P(RefusalTest, NothingStartsAndTheFileIsRemoved) {
   if (GetParam().key) AppSettings::instance().overrideUpdatePublicKey(*GetParam().key);
   const DownloadRecord record = download(offer());
   EXPECT_EQ(record.downloaded, 1);
-  EXPECT_EQ(record.errors, QStringList{QStringLiteral("No se pudo ejecutar el instalador de Windows: ") +
+  EXPECT_EQ(record.errors, QStringList{QStringLiteral("No se pudo ejecutar el instalador de Linux: ") +
                                        QString::fromUtf8(GetParam().reason)});
   EXPECT_TRUE(starter->starts.isEmpty());
   EXPECT_EQ(ended, 0);
@@ -74,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(UpdateTest, AStartThatFailsKeepsTheApplicationRunning) {
   starter->refuse = QStringLiteral("permiso denegado");
   const DownloadRecord record = download(offer());
-  EXPECT_EQ(record.errors, QStringList{QStringLiteral("No se pudo ejecutar el instalador de Windows: permiso denegado")});
+  EXPECT_EQ(record.errors, QStringList{QStringLiteral("No se pudo ejecutar el instalador de Linux: permiso denegado")});
   EXPECT_EQ(ended, 0);
 }
 

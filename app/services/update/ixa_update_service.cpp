@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/debug_log.h"
 #include "core/number_text.h"
+#include "core/running_system.h"
 #include "services/session/backend_request.h"
 #include "services/session/profile_service.h"
 #include "services/update/installer_signature.h"
@@ -243,18 +244,18 @@ QCoro::Task<void> IxaUpdateService::downloadAndInstall(std::shared_ptr<const Ixa
   }
   QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 
-  status(QStringLiteral("Abriendo instalador de Windows..."));
+  status(QStringLiteral("Abriendo instalador de ") + RunningSystem::name() + QStringLiteral("..."));
   if (callbacks.onDownloaded) callbacks.onDownloaded();
   co_await _installWindows(path, info.downloadUrl, callbacks);
 }
 
 QCoro::Task<void> IxaUpdateService::_installWindows(QString path, QString installerUrl, IxaUpdateCallbacks callbacks) {
-  if (callbacks.onStatus) callbacks.onStatus(QStringLiteral("Iniciando instalador de Windows (.exe)..."));
+  if (callbacks.onStatus) callbacks.onStatus(QStringLiteral("Iniciando instalador de ") + RunningSystem::installer() + QStringLiteral("..."));
   // Fails closed: whatever is not proven genuine is removed and never started.
   const auto refuse = [&](const QString& why) {
     QFile::remove(path);
     DebugLog::write(kClass, QStringLiteral("installer refused"), why);
-    if (callbacks.onError) callbacks.onError(QStringLiteral("No se pudo ejecutar el instalador de Windows: ") + why);
+    if (callbacks.onError) callbacks.onError(QStringLiteral("No se pudo ejecutar el instalador de ") + RunningSystem::name() + QStringLiteral(": ") + why);
   };
 
   const QByteArray publicKey = AppSettings::instance().updatePublicKey();

@@ -28,10 +28,23 @@ void IxaOverlaySheet::_place() {
   if (!_host) return;
   setGeometry(_host->rect());
   const QSize size = _sizing(_host->size()).boundedTo(_host->size());
-  if (_edge == Edge::bottom)
-    _panel->setGeometry((width() - size.width()) / 2, height() - size.height(), size.width(), size.height());
-  else
-    _panel->setGeometry(0, 0, size.width(), height());
+  switch (_edge) {
+    case Edge::bottom:
+      _panel->setGeometry((width() - size.width()) / 2, height() - size.height(), size.width(), size.height());
+      break;
+    case Edge::left:
+      _panel->setGeometry(0, 0, size.width(), height());
+      break;
+    case Edge::centre:
+      _panel->setGeometry((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(), size.height());
+      break;
+  }
+}
+
+bool IxaOverlaySheet::event(QEvent* event) {
+  // The panel asks for another size when its content changes (a dialog's next state).
+  if (event->type() == QEvent::LayoutRequest) _place();
+  return QWidget::event(event);
 }
 
 bool IxaOverlaySheet::eventFilter(QObject* watched, QEvent* event) {

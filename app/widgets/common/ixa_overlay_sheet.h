@@ -1,7 +1,7 @@
 #pragma once
 // A modal surface inside a window: a dimmed scrim over the host and one panel against its bottom
-// edge (a sheet) or its left edge (a side menu). A press on the scrim or Escape closes it; it
-// follows the host's size and deletes itself when closed.
+// edge (a sheet), its left edge (a side menu) or in its centre (a dialog). A press on the scrim or
+// Escape closes it; it follows the host's size and the panel's, and deletes itself when closed.
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -10,7 +10,7 @@ class IxaOverlaySheet : public QWidget {
   Q_OBJECT
 
  public:
-  enum class Edge { bottom, left };
+  enum class Edge { bottom, left, centre };
   // The panel's size for the host's size.
   using Sizing = std::function<QSize(QSize host)>;
 
@@ -23,6 +23,7 @@ class IxaOverlaySheet : public QWidget {
   void dismissed();
 
  protected:
+  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;

@@ -8,5 +8,8 @@ class IxaStatePill : public QPushButton {
 
  public:
   explicit IxaStatePill(QWidget* parent = nullptr);
+  // The border's change fades over kChangeMs.
   void setActive(bool active);
+
+  static constexpr int kChangeMs = 220;
 };

@@ -98,7 +98,7 @@ QCoro::Task<void> OmnichannelCardToolbar::_openShareActionsSheet() {
   // The choice is read as the sheet closes; it deletes itself right after.
   auto chosen = std::make_shared<std::optional<Action>>();
   connect(sheet, &QDialog::finished, this, [sheet, chosen] { *chosen = sheet->choice(); });
-  co_await IxaModal::run(sheet, this);
+  co_await IxaModal::runOverBackdrop(sheet, this, IxaOverlaySheet::Edge::bottom);
   if (!self || !*chosen) co_return;
   runAction(**chosen);
 }

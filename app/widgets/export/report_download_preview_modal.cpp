@@ -137,8 +137,9 @@ class RoundedPicture : public QWidget {
 QCoro::Task<void> ReportDownloadPreviewModal::show(QWidget* context, InsightCardModel card, QString kindLabel,
                                                    std::optional<QString> summaryText, ExportResult result) {
   AudioService::instance().playPop();
-  co_await IxaModal::run(new ReportDownloadPreviewModal(std::move(card), kindLabel, std::move(summaryText), std::move(result)),
-                         context);
+  co_await IxaModal::runOverBackdrop(
+      new ReportDownloadPreviewModal(std::move(card), kindLabel, std::move(summaryText), std::move(result)), context,
+      IxaOverlaySheet::Edge::centre);
 }
 
 ReportDownloadPreviewModal::ReportDownloadPreviewModal(InsightCardModel card, const QString& kindLabel,

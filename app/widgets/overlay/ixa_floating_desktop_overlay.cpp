@@ -6,6 +6,7 @@
 #include "widgets/common/ixa_progress_spinner.h"
 #include "widgets/mascot/ixa_mascot_widget.h"
 #include "widgets/overlay/alpha_threshold_effect.h"
+#include "widgets/overlay/caret_line_edit.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -265,7 +266,7 @@ void IxaFloatingDesktopOverlay::_buildFloatingWriteBox() {
   row->setContentsMargins(8, 2, 5, 2);
   row->setSpacing(4);
   row->addWidget(iconLabel(kKeyboardPath, QColor(255, 255, 255, 190), 16));
-  _input = new QLineEdit;
+  _input = new CaretLineEdit(QColor(0x2A, 0x9D, 0x5C));
   _input->setObjectName(QStringLiteral("floatingWriteInput"));
   _input->setPlaceholderText(QStringLiteral("Escribe a Ixa..."));
   _input->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;color:white;font-weight:700;"

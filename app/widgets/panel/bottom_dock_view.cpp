@@ -3,6 +3,7 @@
 #include "widgets/panel/dynamic_environment_cards_state.h"
 #include "widgets/panel/panel_widgets.h"
 #include "widgets/panel/response_area_controller.h"
+#include "widgets/common/ixa_cross_fade.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -12,6 +13,26 @@ namespace {
 
 const QColor kGreen(0x2A9D5C);
 const QColor kCyan(0x00E5FF);
+
+// How long a tab's or a chip's change of look takes.
+constexpr int kTabFadeMs = 200;
+constexpr int kQuestionFadeMs = 200;
+constexpr int kChipFadeMs = 180;
+constexpr int kPanelButtonFadeMs = 260;
+
+// Marks a tab, chip or the panel button for fadeFrom: what it is across rebuilds, how it is marked
+// (its look), how long a change of that takes.
+void setFade(QWidget* view, const QString& key, const QVariant& mark, int durationMs) {
+  view->setProperty("fadeKey", key);
+  view->setProperty("fadeMarked", mark);
+  view->setProperty("fadeMs", durationMs);
+}
+
+// A tab's or chip's mark is fixed when it is built; the panel button's look moves with the popup.
+QVariant markOf(const QWidget* view) {
+  if (const auto* button = qobject_cast<const PanelToggleButton*>(view)) return int(button->look());
+  return view->property("fadeMarked");
+}
 
 }  // namespace
 
@@ -109,6 +130,7 @@ BottomDockView::BottomDockView(DynamicEnvironmentCardsState& state, ResponseArea
     // The button's glow needs room around it; the tabs line up with its box.
     tabs->addSpacing(6 - PanelToggleButton::kGlowRoom);
     tabs->addWidget(_panelButton);
+    setFade(_panelButton, _panelButton->objectName(), int(_panelButton->look()), kPanelButtonFadeMs);
   }
   column->addLayout(tabs);
 
@@ -135,6 +157,7 @@ QWidget* BottomDockView::tabButton(const QString& label, PanelIcon icon, bool ac
   auto* button = new PanelTapTarget(look, std::move(onTap));
   button->setObjectName(QStringLiteral("dockTab_") + label);
   button->setProperty("active", active);
+  setFade(button, button->objectName(), active, kTabFadeMs);
   button->setAccessibleName(label);
   auto* row = new QHBoxLayout(button);
   row->setContentsMargins(8, 8, 8, 8);
@@ -178,5 +201,21 @@ QWidget* BottomDockView::chipView(const DockChip& chip, bool isDark) {
                              textColour, panelFont(10.8, chip.selected ? 900 : 700), look, QMargins(10, 7, 11, 7),
                              std::move(onTap));
   view->setProperty("selected", chip.selected);
+  const bool question = chip.kind == DockChip::Kind::question;
+  setFade(view, QString::number(int(chip.kind)) + QLatin1Char('|') + chip.label, chip.selected,
+          question ? kQuestionFadeMs : kChipFadeMs);
   return view;
+}
+
+void BottomDockView::fadeFrom(const BottomDockView& previous) {
+  QHash<QString, QWidget*> before;
+  for (QWidget* view : previous.findChildren<QWidget*>()) {
+    const QString key = view->property("fadeKey").toString();
+    if (!key.isEmpty()) before.insert(key, view);
+  }
+  for (QWidget* view : findChildren<QWidget*>()) {
+    QWidget* old = before.value(view->property("fadeKey").toString());
+    if (!old || markOf(old) == markOf(view)) continue;
+    IxaCrossFade::start(view, old->grab(), view->property("fadeMs").toInt());
+  }
 }

@@ -49,6 +49,10 @@ class BottomDockView : public QWidget {
                  QWidget* parent = nullptr);
 
   PanelToggleButton* panelButton() const { return _panelButton; }
+  // Fades each tab and chip whose marking differs from its look in `previous` (the dock this one
+  // replaces, still laid out), and the panel button when its look differs, from the old look into
+  // the new.
+  void fadeFrom(const BottomDockView& previous);
 
  private:
   QWidget* tabButton(const QString& label, PanelIcon icon, bool active, bool team, bool isDark,

@@ -237,11 +237,11 @@ void DynamicEnvironmentCards::rebuild() {
                              QLatin1Char('|') + (message ? message->id : QString());
   const int scrollOffset = _panel && contentKey == _panelContentKey ? _panel->scrollOffset() : 0;
   _panelContentKey = contentKey;
-  for (QWidget* old : {static_cast<QWidget*>(_panel), static_cast<QWidget*>(_dock)}) {
-    if (!old) continue;
-    old->hide();
-    old->deleteLater();
+  if (_panel) {
+    _panel->hide();
+    _panel->deleteLater();
   }
+  auto* previousDock = qobject_cast<BottomDockView*>(_dock.data());
   const QSize window = this->window()->size();
   _builtForWindow = window;
   _panel = new ResponsePanelView(buildPanelBody(isDark), isDark, PanelFrameRules::maxWidth(window.width()),
@@ -256,7 +256,14 @@ void DynamicEnvironmentCards::rebuild() {
       _state->dockTab, profile.frequentVoiceQueries(),
       [&profile](const QString& category) { return profile.getPriorityScoreForCategory(category); },
       {_state->manualPanel, _state->actionPinned, _state->actionTab, _state->docType}, _state->rememberedQuery);
-  _dock = new BottomDockView(*_state, *_controller, dock, this);
+  auto* dockView = new BottomDockView(*_state, *_controller, dock, this);
+  _dock = dockView;
+  if (previousDock) {
+    // The old dock is still laid out: its tabs and chips are pictured before it goes.
+    if (!animationsInstant()) dockView->fadeFrom(*previousDock);
+    previousDock->hide();
+    previousDock->deleteLater();
+  }
 
   _panel->restoreScrollOffset(scrollOffset);
   _panelSnapshot = QPixmap();

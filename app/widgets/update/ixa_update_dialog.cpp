@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/number_text.h"
+#include "core/running_system.h"
 #include "services/session/profile_service.h"
 #include "services/update/ixa_update_service.h"
 #include "theme/ixa_theme.h"
@@ -106,7 +107,9 @@ QPushButton* footerButton(const QString& text, const char* name, bool filled, co
 
 }  // namespace
 
-QCoro::Task<void> IxaUpdateDialog::show(QWidget* context) { co_await IxaModal::run(new IxaUpdateDialog, context); }
+QCoro::Task<void> IxaUpdateDialog::show(QWidget* context) {
+  co_await IxaModal::runOverBackdrop(new IxaUpdateDialog, context, IxaOverlaySheet::Edge::centre);
+}
 
 IxaUpdateDialog::IxaUpdateDialog(QWidget* parent)
     : QDialog(parent), _state(new IxaUpdateDialogState(this)), _dark(ProfileService::instance().isDarkMode()) {
@@ -175,7 +178,7 @@ QWidget* IxaUpdateDialog::_buildHeader() {
   texts->addWidget(named(IxaShellStyle::plainLabel(QStringLiteral("Versión instalada: v") + IxaUpdateService::currentVersion() +
                                                        QStringLiteral(" (Build ") +
                                                        QString::number(IxaUpdateService::currentBuild) +
-                                                       QStringLiteral(") · Windows"),
+                                                       QStringLiteral(") · ") + RunningSystem::name(),
                                                    IxaTheme::font(12.5, QFont::Medium), QColor(255, 255, 255, 220)),
                          "updateSubtitle"));
   row->addLayout(texts, 1);
@@ -264,7 +267,7 @@ QWidget* IxaUpdateDialog::_buildUpdateSection() {
             {named(IxaShellStyle::plainLabel(QStringLiteral("¡Nueva versión v") + info.version + QStringLiteral(" disponible!"),
                                              IxaTheme::font(15, QFont::ExtraBold), c.dark ? kAmber.lighter(140) : kAmber.darker(120)),
                    "updateOfferLine"),
-             named(IxaShellStyle::plainLabel(QStringLiteral("Instalador Windows (.exe) (~") +
+             named(IxaShellStyle::plainLabel(QStringLiteral("Instalador ") + RunningSystem::installer() + QStringLiteral(" (~") +
                                                  IxaUpdateDialogState::_formatBytes(info.sizeBytes) +
                                                  QStringLiteral(") · Fecha: ") + info.releaseDate,
                                              IxaTheme::font(12.5, QFont::Medium), c.secondary),
@@ -377,7 +380,7 @@ void IxaUpdateDialog::_buildFooter() {
       _footer->addStretch(1);
       if (_state->offersNewer()) {
         add(footerButton(QStringLiteral("Más tarde"), "updateDialogLater", false, c), close);
-        add(footerButton(QStringLiteral("Actualizar a v") + _state->info->version + QStringLiteral(" (.exe)"),
+        add(footerButton(RunningSystem::withInstallerExtension(QStringLiteral("Actualizar a v") + _state->info->version),
                          "updateDialogInstall", true, c, IxaIcon::download),
             [this] { _state->_startApkDownloadAndInstall(); });
       } else {

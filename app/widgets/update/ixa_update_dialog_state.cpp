@@ -1,6 +1,7 @@
 #include "widgets/update/ixa_update_dialog_state.h"
 
 #include "core/number_text.h"
+#include "core/running_system.h"
 #include "services/update/ixa_update_service.h"
 
 #include <QPointer>
@@ -36,7 +37,7 @@ QCoro::Task<void> IxaUpdateDialogState::_startApkDownloadAndInstall() {
   receivedBytes = 0;
   totalBytes = info->sizeBytes;
   speedText.clear();
-  statusText = QStringLiteral("Iniciando descarga del instalador Windows (.exe)...");
+  statusText = QStringLiteral("Iniciando descarga del instalador ") + RunningSystem::installer() + QStringLiteral("...");
   cancelToken = std::make_shared<IxaUpdateCancelToken>();
   emit changed();
 
@@ -58,7 +59,7 @@ QCoro::Task<void> IxaUpdateDialogState::_startApkDownloadAndInstall() {
   callbacks.onDownloaded = [self] {
     if (!self) return;
     self->uiState = UiState::installing;
-    self->statusText = QStringLiteral("Ejecutando instalador de Windows (.exe)...");
+    self->statusText = QStringLiteral("Ejecutando instalador de ") + RunningSystem::installer() + QStringLiteral("...");
     emit self->changed();
   };
   callbacks.onError = [self](const QString& message) {

@@ -1,0 +1,23 @@
+#pragma once
+// Names the operating system the program runs on, for texts that mention it. Windows keeps the
+// product's own wording; any other system is named as itself, so no text promises a Windows
+// installer or a Windows Desktop where there is none.
+#include <QString>
+
+class RunningSystem {
+ public:
+  enum class Kind { windows, gnuLinux, macos };
+
+  // The system this build runs on.
+  static Kind current();
+
+  // "Windows", "Linux", "macOS".
+  static QString name(Kind kind = current());
+  // The installer's file kind as shown beside it: "(.exe)" on Windows, empty where the installer
+  // has no such extension.
+  static QString installerExtension(Kind kind = current());
+  // The system and its installer kind: "Windows (.exe)", "Linux".
+  static QString installer(Kind kind = current());
+  // `text` followed by the installer's file kind when there is one: "Actualizar a v1.0 (.exe)".
+  static QString withInstallerExtension(const QString& text, Kind kind = current());
+};
