@@ -16,8 +16,6 @@ class IxaCrossFade : public QWidget {
   // The fade running over `target`, if any.
   static IxaCrossFade* runningOver(const QWidget* target);
 
-  double opacity() const { return _opacity; }
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
