@@ -16,6 +16,7 @@ struct PatternCase {
   const char16_t* input;
   const char16_t* firstMatch;  // null: no match
 };
+void PrintTo(const PatternCase& c, std::ostream* os) { *os << c.name; }
 
 class EcmaPatternTest : public ::testing::TestWithParam<PatternCase> {};
 
