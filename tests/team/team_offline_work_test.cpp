@@ -47,6 +47,7 @@ TEST_F(OfflineWorkTest, WorkDoneOfflineReachesTheServerInOrderOnceEach) {
   EXPECT_EQ(local["overview"]["messages"].back()["pending"], true);
   QCoro::waitFor(agent().saveTeamTask(QStringLiteral("chief"), 1, QStringLiteral("Contar caja")));
   QCoro::waitFor(agent().saveTeamMemory(QStringLiteral("Yape solo hasta S/ 500")));
+  agent().clearHistory();  // a new conversation with the assistant meanwhile
 
   // Back, but refusing the task once: the message goes, the rest waits, and the server's
   // overview (which knows neither) does not wipe them.
