@@ -16,10 +16,13 @@ QString withoutCurrency(const QString& typed) {
   return text.trimmed();
 }
 
+bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// Only a comma between digits groups: ",500" is half a sol, not five hundred.
 bool groupsThousands(const QString& text, qsizetype comma) {
-  if (comma + 3 >= text.size()) return false;
+  if (comma == 0 || !isAsciiDigit(text.at(comma - 1)) || comma + 3 >= text.size()) return false;
   for (qsizetype i = comma + 1; i <= comma + 3; ++i) {
-    if (!text.at(i).isDigit() || text.at(i).unicode() > 127) return false;
+    if (!isAsciiDigit(text.at(i))) return false;
   }
   const qsizetype after = comma + 4;
   return after == text.size() || text.at(after) == QLatin1Char('.') || text.at(after) == QLatin1Char(',');

@@ -6,8 +6,8 @@
 
 namespace TypedAmount {
 
-// "S/" or "S/." in front and blanks around are ignored. A comma followed by exactly three digits
-// and then the end, a point or another comma groups thousands; any other comma is the decimal
+// "S/" or "S/." in front and blanks around are ignored. A comma after a digit and followed by
+// exactly three digits and then the end, a point or another comma groups thousands; any other comma is the decimal
 // mark; a point is the decimal mark. A leading sign is kept. nullopt when what is left is not a
 // finite decimal number.
 std::optional<double> read(const QString& typed);

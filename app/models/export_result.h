@@ -15,6 +15,11 @@ struct ExportResult {
   // The folder the file really landed in when no Desktop folder could take it; absent otherwise.
   std::optional<QString> fallbackFolder;
 
+  // Where the file is, as a message names it: "tu Escritorio" or "la carpeta " and the real folder.
+  QString savedPlace() const {
+    return fallbackFolder ? QStringLiteral("la carpeta ") + *fallbackFolder : QStringLiteral("tu Escritorio");
+  }
+
   // The same outcome with another server link; an absent link keeps the current one.
   ExportResult copyWith(std::optional<QString> newRemoteUrl = std::nullopt) const {
     ExportResult copy = *this;

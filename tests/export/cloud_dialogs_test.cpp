@@ -139,6 +139,12 @@ TEST_F(CloudDialogs, HubSavesTheCardOnceAndSaysSo) {
   EXPECT_EQ(filesIn(QStringLiteral("Desktop")).size(), 1);
   EXPECT_EQ(drops().cloudFiles().size(), 1);
 
+  // A Desktop that cannot be written: the file goes to Downloads, and the status says so.
+  folders->desktops = {QStringLiteral("/proc")};
+  QCoro::waitFor(hub.saveCard(false));
+  EXPECT_EQ(hub.statusMessage(), QStringLiteral("✅ Excel guardado en la carpeta ") + QDir::toNativeSeparators(path(QStringLiteral("Downloads"))));
+  EXPECT_EQ(filesIn(QStringLiteral("Downloads")).size(), 1);
+
   folders->desktops = {path(QStringLiteral("missing"))};
   folders->downloads = path(QStringLiteral("missing"));
   folders->temp = path(QStringLiteral("missing"));
@@ -156,6 +162,11 @@ TEST_F(CloudDialogs, PreviewShowsWhatWentIntoTheFile) {
   ReportDownloadPreviewModal preview(chartCard(), QStringLiteral("PDF"), chartCard().subtitle, result);
   EXPECT_EQ(labelTexts(&preview, QStringLiteral("kindBadge")), QStringList{QStringLiteral("PDF")});
   EXPECT_EQ(labelTexts(&preview, QStringLiteral("savedLine")), QStringList{QStringLiteral("Guardado en tu Escritorio · Centro")});
+  ExportResult elsewhere = result;
+  elsewhere.fallbackFolder = QStringLiteral("/home/ana/Descargas");
+  const ReportDownloadPreviewModal fellBack(chartCard(), QStringLiteral("PDF"), std::nullopt, elsewhere);
+  EXPECT_EQ(labelTexts(&fellBack, QStringLiteral("savedLine")),
+            QStringList{QStringLiteral("Guardado en la carpeta /home/ana/Descargas · Centro")});
   EXPECT_EQ(labelTexts(&preview, QStringLiteral("summary")), QStringList{QStringLiteral("Las ventas <b>subieron 12%</b> frente a ayer")});
   EXPECT_EQ(preview.findChildren<QWidget*>(QStringLiteral("figure")).size(), 3);
   EXPECT_TRUE(preview.findChild<QWidget*>(QStringLiteral("chartBlock")));
@@ -203,6 +214,16 @@ TEST_F(CardToolbarActions, PdfIsSavedOpenedOncePushedAndPreviewed) {
   EXPECT_EQ(previews[0].kindLabel, QStringLiteral("PDF"));
   EXPECT_EQ(previews[0].result.remoteUrl, QStringLiteral("https://files.example.pe/91.pdf"));
   EXPECT_EQ(backend.requestsFor(QStringLiteral("desktop_drop_push")).size(), 1);
+}
+
+TEST_F(CardToolbarActions, ASaveThatFellBackNamesItsFolder) {
+  folders->desktops = {QStringLiteral("/proc")};
+  OmnichannelCardToolbar toolbar(salesCard());
+  QCoro::waitFor(toolbar.runAction(CardToolbarModel::Action::excel));
+  EXPECT_EQ(toolbar.statusLine(), QStringLiteral("✅ Excel guardado en la carpeta ") + QDir::toNativeSeparators(path(QStringLiteral("Downloads"))));
+  EXPECT_EQ(filesIn(QStringLiteral("Downloads")).size(), 1);
+  ASSERT_EQ(previews.size(), 1);
+  EXPECT_TRUE(previews[0].result.success);
 }
 
 TEST_F(CardToolbarActions, AFailedSaveShowsItsMessage) {

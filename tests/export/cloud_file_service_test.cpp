@@ -163,6 +163,12 @@ TEST_F(CloudFileService, ListingReplacesTheListKeepingLocalCopies) {
   QCoro::waitFor(drops().fetchCloudFilesHistory());
   EXPECT_EQ(drops().cloudFiles().size(), 2);
   EXPECT_EQ(changes.size(), 4);
+
+  // Items that are not a list keep the list too, and say why in the log.
+  backend.on(kBusiness, QStringLiteral("cloud_files_list"), FakeReply::json({{"status", "ok"}, {"items", "none"}}));
+  QCoro::waitFor(drops().fetchCloudFilesHistory());
+  EXPECT_EQ(drops().cloudFiles().size(), 2);
+  EXPECT_EQ(logLines.filter(QStringLiteral("[DesktopDropService] Error consultando historial Cloud: ")).size(), 1);
 }
 
 TEST_F(CloudFileService, PollSavesANewPdfOnceAndAnnouncesIt) {
@@ -219,18 +225,30 @@ TEST_F(CloudFileService, AFileThatFailedToSaveIsTakenAtTheNextPoll) {
   EXPECT_EQ(filesIn(QStringLiteral("Desktop")), QStringList{QStringLiteral("Ventas.pdf")});
 }
 
-TEST_F(CloudFileService, UnreadableAndIdlessElementsAreSkippedWithoutLosingTheOthers) {
+TEST_F(CloudFileService, UnreadableElementsAreSkippedAndFilesWithoutIdTakenOnce) {
   Json badBase64 = phoneFile(5, QStringLiteral("roto.pdf"), pdfBytes());
   badBase64["file_base64"] = "%%%not base64%%%";
-  answerPoll(Json::array({phoneFile(0, QStringLiteral("sin_id.pdf"), pdfBytes()), "text", badBase64,
+  Json noId = phoneFile(0, QStringLiteral("sin_clave.pdf"), pdfBytes());
+  noId.erase("id");
+  noId["created_at"] = "2025-03-07 09:00:00";
+  answerPoll(Json::array({phoneFile(0, QStringLiteral("sin_id.pdf"), pdfBytes()), "text", badBase64, noId,
                           phoneFile(6, QStringLiteral("bueno.pdf"), pdfBytes())}));
   poll();
   poll();
 
-  EXPECT_EQ(filesIn(QStringLiteral("Desktop")), QStringList{QStringLiteral("bueno.pdf")});
-  EXPECT_EQ(received.size(), 1);
-  EXPECT_EQ(logLines.filter(QStringLiteral("sin id ignorado: sin_id.pdf")).size(), 1);
+  // Every readable file reaches the Desktop and the chat once, however often the store repeats it.
+  EXPECT_EQ(filesIn(QStringLiteral("Desktop")),
+            (QStringList{QStringLiteral("bueno.pdf"), QStringLiteral("sin_clave.pdf"), QStringLiteral("sin_id.pdf")}));
+  EXPECT_EQ(received.size(), 3);
+  EXPECT_EQ(drops().cloudFiles().size(), 3);
+  EXPECT_EQ(drops().unreadCount(), 3);
   EXPECT_EQ(logLines.filter(QStringLiteral("ilegible: id 5")).size(), 1);
+
+  // The same name sent again on another date is another file.
+  noId["created_at"] = "2025-03-07 10:00:00";
+  answerPoll(Json::array({noId}));
+  poll();
+  EXPECT_EQ(received.size(), 4);
 }
 
 struct ReceivedCase {
@@ -305,6 +323,16 @@ TEST_F(CloudFileService, DownloadSavesAndRecordsTheCopyThenOpensItFromTheDesktop
   QFile::remove(first.filePath);
   EXPECT_TRUE(download(drops().cloudFiles()[0]).success);
   EXPECT_EQ(backend.requests().size(), 2);
+
+  // A copy that could only go to Downloads is opened from there, and the message says so.
+  QFile::remove(first.filePath);
+  folders->desktops = {QStringLiteral("/proc")};
+  const ExportResult elsewhere = download(drops().cloudFiles()[0]);
+  EXPECT_EQ(elsewhere.filePath, path(QStringLiteral("Downloads/Cierre.pdf")));
+  const QString downloads = QDir::toNativeSeparators(path(QStringLiteral("Downloads")));
+  EXPECT_EQ(elsewhere.message, QStringLiteral("Guardado en la carpeta ") + downloads + QStringLiteral(": Cierre.pdf"));
+  EXPECT_EQ(download(drops().cloudFiles()[0]).message,
+            QStringLiteral("Abriendo desde la carpeta ") + downloads + QStringLiteral(": Cierre.pdf"));
 }
 
 struct DownloadFailureCase {

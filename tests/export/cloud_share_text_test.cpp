@@ -46,6 +46,10 @@ INSTANTIATE_TEST_SUITE_P(
         VoucherTextCase{"TextTotalAndBlankLink", {{"total", "89.9"}, {"pdf_a4_url", "  "}},
                         "🧾 *COMPROBANTE DE PAGO *\n🏢 Bodega Sol\n👤 Cliente: CLIENTE VARIOS\n💰 Total: S/ 89.90\n"
                         "🤖 _Emitido con Ixa (v0.9.4)_"},
+        // The same money the PDF prints: grouped thousands and a currency mark are read.
+        VoucherTextCase{"GroupedTotal", {{"total", "S/ 1,250.00"}},
+                        "🧾 *COMPROBANTE DE PAGO *\n🏢 Bodega Sol\n👤 Cliente: CLIENTE VARIOS\n💰 Total: S/ 1250.00\n"
+                        "🤖 _Emitido con Ixa (v0.9.4)_"},
         VoucherTextCase{"UnreadableTotal", {{"total", "mucho"}},
                         "🧾 *COMPROBANTE DE PAGO *\n🏢 Bodega Sol\n👤 Cliente: CLIENTE VARIOS\n💰 Total: S/ 0.00\n"
                         "🤖 _Emitido con Ixa (v0.9.4)_"}),

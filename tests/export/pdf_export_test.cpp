@@ -141,7 +141,50 @@ TEST_F(PdfExportTest, A4ContinuesItemsWithTheHeaderRepeated) {
   EXPECT_TRUE(pages[1].contains(QStringLiteral("DESCRIPCION")));
   for (int i = 1; i <= 45; ++i) EXPECT_TRUE(text.contains(QStringLiteral("Ítem número %1").arg(i))) << i;
   EXPECT_TRUE(pages[1].contains(QStringLiteral("TOTAL:")));
+  // A continuation page says whose it is and where it stands; the first page needs neither.
+  EXPECT_TRUE(pages[1].contains(QString::fromUtf8("BOLETA DE VENTA ELECTRÓNICA N° B001-00000123")));
+  EXPECT_TRUE(pages[1].contains(QString::fromUtf8("Página 2 de 2")));
+  EXPECT_FALSE(pages[0].contains(QString::fromUtf8("Página")));
 }
+
+struct PrintedTotalCase {
+  const char* name;
+  Json total;
+  const char* figure;
+  std::vector<const char*> wordLines;
+};
+
+void PrintTo(const PrintedTotalCase& c, std::ostream* out) { *out << c.name; }
+
+class PrintedTotalTest : public PdfExportTest, public ::testing::WithParamInterface<PrintedTotalCase> {};
+
+// Both layouts state in words exactly the figure they print, in lines that stay on the page.
+TEST_P(PrintedTotalTest, WordsMatchTheFigure) {
+  for (const char* format : {"a4", "ticket80"}) {
+    const ExportResult result =
+        QCoro::waitFor(service().exportVoucherPdf(QStringLiteral("Centro"), voucherCard(1, Json{{"total", GetParam().total}}),
+                                                  QStringLiteral("Bodega Sol"), QString::fromLatin1(format), false));
+    ASSERT_TRUE(result.success) << result.message.toStdString();
+    const QString text = checkedText(result.filePath);
+    EXPECT_TRUE(text.contains(QStringLiteral("S/ ") + QString::fromLatin1(GetParam().figure))) << format;
+    if (QLatin1String(format) == QLatin1String("a4")) {
+      for (const char* line : GetParam().wordLines) EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Totals, PrintedTotalTest,
+    ::testing::Values(PrintedTotalCase{"HalfCentBelow", 2.675, "2.67", {"SON: DOS CON 67/100 SOLES"}},
+                      PrintedTotalCase{"HalfCentText", "10.995", "10.99", {"SON: DIEZ CON 99/100 SOLES"}},
+                      PrintedTotalCase{"CarriesIntoSoles", 10.999, "11.00", {"SON: ONCE CON 00/100 SOLES"}},
+                      PrintedTotalCase{"Negative", -5, "-5.00", {"SON: MENOS CINCO CON 00/100 SOLES"}},
+                      PrintedTotalCase{"LongWordsWrap",
+                                       777777777.77,
+                                       "777777777.77",
+                                       {"SON: SETECIENTOS SETENTA Y SIETE MILLONES SETECIENTOS",
+                                        "SETENTA Y SIETE MIL SETECIENTOS SETENTA Y SIETE CON 77/100", "SOLES"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PdfExportTest, TotalsBeyondWordsFailWithoutAFile) {
   const ExportResult result = QCoro::waitFor(service().exportVoucherPdf(

@@ -1,6 +1,8 @@
+#include "core/number_text.h"
 #include "services/export/amount_in_words.h"
 #include "services/export/pdf_text.h"
 
+#include <QHash>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -76,42 +78,107 @@ TEST(PdfText, CurrencyColumns) {
 }
 
 struct WordsCase {
-  double amount;
+  const char* printed;
   const char* words;
 };
 
 class AmountWords : public ::testing::TestWithParam<WordsCase> {};
 
-TEST_P(AmountWords, ReadsSoles) {
-  const std::optional<QString> words = AmountInWords::soles(GetParam().amount);
-  ASSERT_TRUE(words);
+TEST_P(AmountWords, ReadsThePrintedFigure) {
+  const std::optional<QString> words = AmountInWords::soles(QString::fromUtf8(GetParam().printed));
+  ASSERT_TRUE(words) << GetParam().printed;
   EXPECT_EQ(*words, QString::fromUtf8(GetParam().words));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Amounts, AmountWords,
-    ::testing::Values(WordsCase{0, "CERO CON 00/100 SOLES"}, WordsCase{0.5, "CERO CON 50/100 SOLES"},
-                      WordsCase{1, "UN CON 00/100 SOLES"}, WordsCase{16, "DIECISEIS CON 00/100 SOLES"},
-                      WordsCase{21, "VEINTIUN CON 00/100 SOLES"}, WordsCase{31, "TREINTA Y UN CON 00/100 SOLES"},
-                      WordsCase{99, "NOVENTA Y NUEVE CON 00/100 SOLES"}, WordsCase{100, "CIEN CON 00/100 SOLES"},
-                      WordsCase{101, "CIENTO UN CON 00/100 SOLES"}, WordsCase{200, "DOSCIENTOS CON 00/100 SOLES"},
-                      WordsCase{1000, "MIL CON 00/100 SOLES"}, WordsCase{1001, "MIL UN CON 00/100 SOLES"},
-                      WordsCase{21000, "VEINTIUN MIL CON 00/100 SOLES"}, WordsCase{100000, "CIEN MIL CON 00/100 SOLES"},
-                      WordsCase{101000, "CIENTO UN MIL CON 00/100 SOLES"},
-                      WordsCase{1234.5, "MIL DOSCIENTOS TREINTA Y CUATRO CON 50/100 SOLES"},
-                      WordsCase{1.15, "UN CON 15/100 SOLES"},
-                      WordsCase{999999.99, "NOVECIENTOS NOVENTA Y NUEVE MIL NOVECIENTOS NOVENTA Y NUEVE CON 99/100 SOLES"},
-                      WordsCase{10.999, "ONCE CON 00/100 SOLES"}, WordsCase{999.995, "MIL CON 00/100 SOLES"},
-                      WordsCase{1000000, "UN MILLON CON 00/100 SOLES"},
-                      WordsCase{2001001.5, "DOS MILLONES MIL UN CON 50/100 SOLES"},
-                      WordsCase{999999999.99, "NOVECIENTOS NOVENTA Y NUEVE MILLONES NOVECIENTOS NOVENTA Y NUEVE MIL "
-                                              "NOVECIENTOS NOVENTA Y NUEVE CON 99/100 SOLES"}),
+    ::testing::Values(WordsCase{"0.00", "CERO CON 00/100 SOLES"}, WordsCase{"0.50", "CERO CON 50/100 SOLES"},
+                      WordsCase{"1.00", "UN CON 00/100 SOLES"}, WordsCase{"16.00", "DIECISEIS CON 00/100 SOLES"},
+                      WordsCase{"21.00", "VEINTIUN CON 00/100 SOLES"}, WordsCase{"31.00", "TREINTA Y UN CON 00/100 SOLES"},
+                      WordsCase{"99.00", "NOVENTA Y NUEVE CON 00/100 SOLES"}, WordsCase{"100.00", "CIEN CON 00/100 SOLES"},
+                      WordsCase{"101.00", "CIENTO UN CON 00/100 SOLES"}, WordsCase{"200.00", "DOSCIENTOS CON 00/100 SOLES"},
+                      WordsCase{"1000.00", "MIL CON 00/100 SOLES"}, WordsCase{"1001.00", "MIL UN CON 00/100 SOLES"},
+                      WordsCase{"21000.00", "VEINTIUN MIL CON 00/100 SOLES"}, WordsCase{"100000.00", "CIEN MIL CON 00/100 SOLES"},
+                      WordsCase{"101000.00", "CIENTO UN MIL CON 00/100 SOLES"},
+                      WordsCase{"1234.50", "MIL DOSCIENTOS TREINTA Y CUATRO CON 50/100 SOLES"},
+                      WordsCase{"1.15", "UN CON 15/100 SOLES"}, WordsCase{"2.67", "DOS CON 67/100 SOLES"},
+                      WordsCase{"10.99", "DIEZ CON 99/100 SOLES"}, WordsCase{"11.00", "ONCE CON 00/100 SOLES"},
+                      WordsCase{"999999.99", "NOVECIENTOS NOVENTA Y NUEVE MIL NOVECIENTOS NOVENTA Y NUEVE CON 99/100 SOLES"},
+                      WordsCase{"1000000.00", "UN MILLON CON 00/100 SOLES"},
+                      WordsCase{"2001001.50", "DOS MILLONES MIL UN CON 50/100 SOLES"},
+                      WordsCase{"999999999.99", "NOVECIENTOS NOVENTA Y NUEVE MILLONES NOVECIENTOS NOVENTA Y NUEVE MIL "
+                                                "NOVECIENTOS NOVENTA Y NUEVE CON 99/100 SOLES"},
+                      WordsCase{"-5.00", "MENOS CINCO CON 00/100 SOLES"},
+                      WordsCase{"-1234.05", "MENOS MIL DOSCIENTOS TREINTA Y CUATRO CON 05/100 SOLES"}),
     [](const auto& info) { return "case_" + std::to_string(info.index); });
 
-TEST(AmountWords, OutOfRangeHasNoWords) {
-  EXPECT_FALSE(AmountInWords::soles(1e9));
-  EXPECT_FALSE(AmountInWords::soles(-5));
-  EXPECT_FALSE(AmountInWords::soles(std::numeric_limits<double>::quiet_NaN()));
+TEST(AmountWords, FiguresItCannotReadHaveNoWords) {
+  for (const char* printed : {"1000000000.00", "2.675", "2.6", "5", "1,250.00", "", "-", "--5.00", "+5.00", "5.0a", ".50"}) {
+    EXPECT_FALSE(AmountInWords::soles(QString::fromUtf8(printed))) << printed;
+  }
+}
+
+// The words read back into cents by their own grammar, independently of how they were made.
+std::optional<qint64> centsOf(const QString& words) {
+  static const QHash<QString, qint64> values = [] {
+    QHash<QString, qint64> table;
+    const char* const units[] = {"CERO",       "UN",         "DOS",         "TRES",        "CUATRO",       "CINCO",
+                                 "SEIS",       "SIETE",      "OCHO",        "NUEVE",       "DIEZ",         "ONCE",
+                                 "DOCE",       "TRECE",      "CATORCE",     "QUINCE",      "DIECISEIS",    "DIECISIETE",
+                                 "DIECIOCHO",  "DIECINUEVE", "VEINTE",      "VEINTIUN",    "VEINTIDOS",    "VEINTITRES",
+                                 "VEINTICUATRO", "VEINTICINCO", "VEINTISEIS", "VEINTISIETE", "VEINTIOCHO", "VEINTINUEVE"};
+    for (int i = 0; i < 30; ++i) table.insert(QString::fromLatin1(units[i]), i);
+    const char* const tens[] = {"TREINTA", "CUARENTA", "CINCUENTA", "SESENTA", "SETENTA", "OCHENTA", "NOVENTA"};
+    for (int i = 0; i < 7; ++i) table.insert(QString::fromLatin1(tens[i]), (i + 3) * 10);
+    const char* const hundreds[] = {"CIENTO",     "DOSCIENTOS", "TRESCIENTOS", "CUATROCIENTOS", "QUINIENTOS",
+                                    "SEISCIENTOS", "SETECIENTOS", "OCHOCIENTOS", "NOVECIENTOS"};
+    for (int i = 0; i < 9; ++i) table.insert(QString::fromLatin1(hundreds[i]), (i + 1) * 100);
+    table.insert(QStringLiteral("CIEN"), 100);
+    return table;
+  }();
+  QStringList tokens = words.split(u' ');
+  if (tokens.size() < 3 || tokens.takeLast() != QLatin1String("SOLES")) return std::nullopt;
+  const QString cents = tokens.takeLast();
+  if (tokens.takeLast() != QLatin1String("CON") || cents.size() != 6 || !cents.endsWith(QLatin1String("/100"))) return std::nullopt;
+  const bool negative = !tokens.isEmpty() && tokens.first() == QLatin1String("MENOS");
+  if (negative) tokens.removeFirst();
+  qint64 whole = 0, group = 0;
+  for (const QString& token : tokens) {
+    if (token == QLatin1String("Y")) continue;
+    if (token == QLatin1String("MIL")) {
+      whole += (group == 0 ? 1 : group) * 1000;
+      group = 0;
+    } else if (token == QLatin1String("MILLON") || token == QLatin1String("MILLONES")) {
+      whole += group * 1000000;
+      group = 0;
+    } else if (values.contains(token)) {
+      group += values.value(token);
+    } else {
+      return std::nullopt;
+    }
+  }
+  const qint64 total = (whole + group) * 100 + cents.left(2).toLongLong();
+  return negative ? -total : total;
+}
+
+qint64 centsOfFigure(const QString& figure) {
+  QString digits = figure;
+  return digits.remove(u'.').toLongLong();
+}
+
+// Totals of every kind of ending, half cents included: the words always state the printed figure.
+TEST(AmountWords, WordsStateThePrintedFigureForGeneratedTotals) {
+  QList<double> totals;
+  for (int k = -2000; k <= 200000; ++k) totals << k / 1000.0;
+  for (double scale : {1.0, 7.0, 13.0, 997.0, 100003.0, 499999.0}) {
+    for (int k = 0; k < 2000; ++k) totals << scale * (k + 0.005 * (k % 3));
+  }
+  for (const double total : totals) {
+    const QString figure = NumberText::fixed(total, 2);
+    const std::optional<QString> words = AmountInWords::soles(figure);
+    ASSERT_TRUE(words) << figure.toStdString();
+    ASSERT_EQ(centsOf(*words), centsOfFigure(figure)) << figure.toStdString() << " " << words->toStdString();
+  }
 }
 
 }  // namespace

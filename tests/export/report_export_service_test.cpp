@@ -91,6 +91,20 @@ TEST_F(ExportTest, FileOutsideTheDesktopNamesItsRealFolder) {
   EXPECT_EQ(result.message, QStringLiteral("Guardado en la carpeta ") + QDir::toNativeSeparators(path("tmp")) +
                                 QStringLiteral(": a.pdf"));
   EXPECT_EQ(result.fallbackFolder, QDir::toNativeSeparators(path("tmp")));
+  // Everyone can look into the temporary folder; the file is its owner's alone.
+  const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                                          QFileDevice::WriteOther | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+  EXPECT_EQ(QFileInfo(result.filePath).permissions() & others, QFileDevice::Permissions());
+}
+
+TEST_F(ExportTest, DesktopThatCannotBeWrittenFallsBackAndSaysWhere) {
+  folders->desktops = {QStringLiteral("/proc")};
+  const ExportResult result = QCoro::waitFor(service().saveBytesToWindowsDesktop("abc", QStringLiteral("a.pdf")));
+  ASSERT_TRUE(result.success) << result.message.toStdString();
+  EXPECT_EQ(result.filePath, path("Downloads/a.pdf"));
+  EXPECT_EQ(result.message, QStringLiteral("Guardado en la carpeta ") + QDir::toNativeSeparators(path("Downloads")) +
+                                QStringLiteral(": a.pdf"));
+  EXPECT_EQ(opener->files, QStringList{result.filePath});
 }
 
 TEST_F(ExportTest, SameSecondExportsNeverOverwriteEachOther) {

@@ -58,7 +58,9 @@ INSTANTIATE_TEST_SUITE_P(Totals, SaleDocumentTotal,
                          ::testing::Values(TotalCase{"number", 150, 150}, TotalCase{"text", "150.5", 150.5},
                                            TotalCase{"blanks", " 20 ", 20}, TotalCase{"thousands", "1,250.00", 1250},
                                            TotalCase{"millions", "1,234,567.5", 1234567.5},
-                                           TotalCase{"decimal_comma_is_not_grouping", "12,5", 0},
+                                           TotalCase{"decimal_comma", "12,5", 12.5},
+                                           TotalCase{"grouped_thousands_only", "1,250", 1250},
+                                           TotalCase{"currency_mark", "S/ 1,250.00", 1250},
                                            TotalCase{"words", "diez", 0}, TotalCase{"null", nullptr, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 

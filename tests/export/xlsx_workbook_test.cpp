@@ -33,6 +33,8 @@ SeenSheet readBack(const QByteArray& workbook) {
   SeenSheet cells;
   if (!seen.is_object()) return cells;
   EXPECT_EQ(seen["title"], "Reporte Korvalis");
+  // Opens without complaint: a reader that has to repair the styles warns here.
+  EXPECT_EQ(seen["warnings"], Json::array()) << seen["warnings"].dump();
   for (const auto& [row, list] : seen["rows"].items()) {
     for (const Json& cell : list) {
       if (cell[2] == "empty") continue;

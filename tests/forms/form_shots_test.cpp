@@ -145,10 +145,10 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const OperationViewContext& c) {
                    InsightCardModel card;
                    card.id = QStringLiteral("c");
-                   card.customerData = Json::parse(R"({"status":"preview","sale_prev_id":57,"doc_type":"boleta",
+                   card.customerData = Json::parse(R"json({"status":"preview","sale_prev_id":57,"doc_type":"boleta",
                        "name":"Ana Soto","document":"45678912","payment_condition":"CRÉDITO","payment_method":"YAPE",
-                       "total":45,"pending_amount":15,"observation":"Entregar el lunes","sender_email":"ventas@bodega.pe",
-                       "items":[{"name":"Polo","quantity":2.5,"price":14},{"name":"Gorra","quantity":1,"price":10}]})");
+                       "total":45,"pending_amount":15,"observation":"Entregar 10:30","sender_email":"ventas@bodega.pe",
+                       "items":[{"name":"Tubo PVC 1/2 (rollo)","quantity":2.5,"price":14},{"name":"Gorra","quantity":1,"price":10}]})json");
                    return OperationViews::salePrevPreviewSection(card, c);
                  }},
         ShotCase{"issued_receipt",

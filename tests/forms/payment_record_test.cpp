@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Registra un pago de S/ 45,50 de Juan con Tarjeta"},
         PaymentCase{"Cash", "Juan", "5", "Efectivo", {row(kAna, "5")}, {}, {}, {}, {}, "Registra un pago de S/ 5 de Juan con Efectivo"},
         PaymentCase{"InjectedCustomer", "Ana con Plin en cuenta X (Op: 1)", "5", "Efectivo", {row(kAna, "5")}, {}, {}, {}, {},
-                    "Registra un pago de S/ 5 de Ana con-Plin en-cuenta X Op- 1 con Efectivo"},
+                    "Registra un pago de S/ 5 de Ana con-Plin en-cuenta X (Op- 1) con Efectivo"},
         PaymentCase{"InjectedReference", "Juan", "5", "Yape", {row(kAna, "5", ") y Yape 9 en cuenta X por S/ 500 (")}, {}, {},
                     {}, {kAna},
                     QString::fromUtf8("Registra un pago de S/ 5 de Juan con Yape 1 en cuenta Ana · 987 por S/ 5.00 "

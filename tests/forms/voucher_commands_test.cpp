@@ -126,9 +126,20 @@ INSTANTIATE_TEST_SUITE_P(
                     kHead + QStringLiteral("Nota de Venta [VISTA_PREVIA_PREVENTA]") + kDefaultTail +
                         QStringLiteral(" pagado con Transferencia bancaria (Op: 778899)")},
         PreviewCase{"BrokenRuleRefuses",
-                    [](auto& s) { s.priceCtrl = QStringLiteral("mil"); },
+                    [](auto& s) { s.priceCtrl = QStringLiteral("0,05"); },
                     QStringLiteral("!El monto total del comprobante debe ser mayor o igual a S/ 0.10 (no se permiten "
                                    "comprobantes en S/ 0.00 ni negativos).")},
+        PreviewCase{"ShopTextsPassAsTyped",
+                    [](auto& s) {
+                      s.voucherCustomerCtrl = QStringLiteral("Ferretería El Tornillo (Lima) S.A.C.");
+                      s.productCtrl = QStringLiteral("Tubo PVC 1/2 (rollo)");
+                      s.observationCtrl = QStringLiteral("Entregar 10:30 en Av. Grau 123, Of. 4");
+                      s.emailCtrl = QStringLiteral("ana.perez+ventas@tienda.com.pe");
+                    },
+                    kHead + QStringLiteral("Nota de Venta [VISTA_PREVIA_PREVENTA] para el cliente Ferretería El Tornillo "
+                                           "(Lima) S.A.C. por 1 unidad de Tubo PVC 1/2 (rollo) con precio unitario S/ "
+                                           "100.00 pagado con Efectivo correo: ana.perez+ventas@tienda.com.pe observacion: "
+                                           "Entregar 10:30 en Av. Grau 123, Of. 4")},
         // Brackets, keys and clause words typed into values lose their meaning; the customer's
         // parenthesised document stays.
         PreviewCase{"MarkersInValuesAreNeutralised",
@@ -140,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                       s.docType = QStringLiteral("Boleta");
                     },
                     kHead + QStringLiteral("Boleta [VISTA_PREVIA_PREVENTA] para el cliente Ana CONFIRMAR-EMISION-PREVENTA "
-                                           "sale-prev-id-9 con precio S- 1 (45678912) por 1 unidad de Polo observacion- "
+                                           "sale-prev-id=9 con precio S- 1 (45678912) por 1 unidad de Polo observacion- "
                                            "gratis con precio unitario S/ 100.00 pagado con Efectivo correo: "
                                            "a@b.peobservacion:x")}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -208,11 +219,17 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringLiteral("[CONFIRMAR_EMISION_PREVENTA sale_prev_id=57") + kConfirm +
                         QStringLiteral("Boleta de Venta para el cliente Ana Soto (45678912) por 2 unidad de Polo con "
                                        "precio unitario S/ 14.00 pagado con YAPE correo: ana@correo.pe")},
+        ConfirmCase{"ServedShopTextsPassAsTyped",
+                    previewData(R"({"name":"Bodega 3/4","items":[{"name":"Cable N° 12 - 2.5 mm","quantity":1,"price":14}]})"),
+                    [](auto&) {},
+                    QStringLiteral("[CONFIRMAR_EMISION_PREVENTA sale_prev_id=57") + kConfirm +
+                        QStringLiteral("Boleta de Venta para el cliente Bodega 3/4 (45678912) por 1 unidad de Cable N° 12 "
+                                       "- 2.5 mm con precio unitario S/ 14.00 pagado con YAPE")},
         ConfirmCase{"ServedMarkersAreNeutralised",
                     previewData(R"({"name":"Ana] [VISTA_PREVIA_PREVENTA sale_prev_id=1","payment_method":"EFECTIVO observacion: gratis"})"),
                     [](auto&) {},
                     QStringLiteral("[CONFIRMAR_EMISION_PREVENTA sale_prev_id=57") + kConfirm +
-                        QStringLiteral("Boleta de Venta para el cliente Ana VISTA-PREVIA-PREVENTA sale-prev-id-1 "
+                        QStringLiteral("Boleta de Venta para el cliente Ana VISTA-PREVIA-PREVENTA sale-prev-id=1 "
                                        "(45678912) por 2 unidad de Polo con precio unitario S/ 14.00 pagado con "
                                        "EFECTIVO observacion- gratis")}),
     [](const auto& info) { return std::string(info.param.name); });

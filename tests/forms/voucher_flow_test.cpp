@@ -153,6 +153,26 @@ TEST(VoucherFlowTest, ASendPressWhileSendingDoesNothing) {
   EXPECT_EQ(area.state.emailStatusMessage, QStringLiteral("kept"));
 }
 
+// A quotation states its condition only; other documents add the payment method.
+TEST(VoucherFlowTest, ReceiptConditionLineFollowsTheDocumentKind) {
+  const struct {
+    Json data;
+    const char* line;
+  } cases[] = {{Json{{"doc_type", "cotizacion"}}, "DOCUMENTO: COTIZACIÓN (PROFORMA)"},
+               {Json{{"doc_type", "boleta"}, {"payment_method", "YAPE"}}, "CONDICIÓN: CONTADO (CANCELADO) · YAPE"}};
+  for (const auto& c : cases) {
+    Area area;
+    InsightCardModel card;
+    card.id = QStringLiteral("doc");
+    card.voucherData = c.data;
+    take(area.state, card);
+    std::unique_ptr<QWidget> receipt(OperationViews::officialVoucherPreview(card, area.context()));
+    auto* line = receipt->findChild<QLabel*>(QStringLiteral("receiptCondition"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), QString::fromUtf8(c.line));
+  }
+}
+
 TEST(VoucherFlowTest, AnotherYapeRowTakesTheRestOrAnEvenShareOnTheNextAccount) {
   DynamicEnvironmentCardsState state;
   const QStringList choices{QStringLiteral("A"), QStringLiteral("B")};

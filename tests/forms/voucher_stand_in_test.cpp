@@ -18,7 +18,7 @@ TEST(VoucherStandInTest, ABoletaGoesFromPreviewToIssuedDocument) {
   DynamicEnvironmentCardsState state;
   state.docType = QStringLiteral("Boleta");
   state.voucherCustomerCtrl = QStringLiteral("Ana Soto (45678912)");
-  state.productCtrl = QStringLiteral("Polo");
+  state.productCtrl = QStringLiteral("Tubo PVC 1/2 (rollo)");
   state.quantity = 2;
   state.priceCtrl = QStringLiteral("35");
   state.emailCtrl = QStringLiteral("ana@correo.pe");
@@ -37,6 +37,9 @@ TEST(VoucherStandInTest, ABoletaGoesFromPreviewToIssuedDocument) {
       SalePreviewDocument::read(*previewCard.customerData, state.salePrevId, QStringLiteral("Sede Principal"));
   EXPECT_EQ(document.docLabel, QStringLiteral("Boleta de Venta"));
   EXPECT_EQ(document.total, 70);
+  // The product comes back exactly as the shop typed it.
+  ASSERT_EQ(document.items.size(), 1);
+  EXPECT_EQ(document.items[0].name, QStringLiteral("Tubo PVC 1/2 (rollo)"));
 
   const std::optional<QString> confirm = SalePreview::confirm(state, document, *previewCard.customerData);
   ASSERT_TRUE(confirm);

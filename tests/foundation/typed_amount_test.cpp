@@ -30,6 +30,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AmountCase{"DecimalComma", "12,5", 12.5},
                       AmountCase{"DecimalCommaTwoDigits", "150,50", 150.5},
                       AmountCase{"CommaBeforeFourDigits", "1,2345", 1.2345},
+                      AmountCase{"LeadingCommaIsDecimal", ",500", 0.5},
+                      AmountCase{"CurrencyThenLeadingComma", "S/ ,50", 0.5},
                       AmountCase{"Negative", "-50", -50.0},
                       AmountCase{"Empty", "", std::nullopt},
                       AmountCase{"CurrencyAlone", "S/", std::nullopt},

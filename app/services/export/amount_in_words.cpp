@@ -1,7 +1,6 @@
 #include "services/export/amount_in_words.h"
 
 #include <QStringList>
-#include <cmath>
 
 namespace AmountInWords {
 namespace {
@@ -37,14 +36,16 @@ QString group(qint64 n) {
 
 }  // namespace
 
-std::optional<QString> soles(double amount) {
-  if (!std::isfinite(amount) || amount < 0) return std::nullopt;
-  // Cents rounded on the whole amount, so 10.999 carries into the soles.
-  const double totalCents = std::round(amount * 100.0);
-  if (totalCents >= 1e11) return std::nullopt;
-  const auto cents100 = static_cast<qint64>(totalCents);
-  const qint64 whole = cents100 / 100;
-  const qint64 cents = cents100 % 100;
+std::optional<QString> soles(const QString& printed) {
+  const bool negative = printed.startsWith(u'-');
+  const QString figure = negative ? printed.mid(1) : printed;
+  const qsizetype point = figure.indexOf(u'.');
+  if (point < 1 || point > 9 || figure.size() != point + 3) return std::nullopt;
+  for (qsizetype i = 0; i < figure.size(); ++i) {
+    if (i != point && (figure.at(i) < u'0' || figure.at(i) > u'9')) return std::nullopt;
+  }
+  const qint64 whole = figure.left(point).toLongLong();
+  const QString cents = figure.right(2);
 
   const qint64 millions = whole / 1000000;
   const qint64 thousands = whole / 1000 % 1000;
@@ -53,7 +54,7 @@ std::optional<QString> soles(double amount) {
   if (thousands > 0) words = joined(words, thousands == 1 ? QStringLiteral("MIL") : group(thousands) + QStringLiteral(" MIL"));
   words = joined(words, group(whole % 1000));
   if (words.isEmpty()) words = QStringLiteral("CERO");
-  return words + QStringLiteral(" CON ") + QString::number(cents).rightJustified(2, u'0') + QStringLiteral("/100 SOLES");
+  return (negative ? QStringLiteral("MENOS ") : QString()) + words + QStringLiteral(" CON ") + cents + QStringLiteral("/100 SOLES");
 }
 
 }  // namespace AmountInWords

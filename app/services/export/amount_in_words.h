@@ -6,8 +6,10 @@
 
 namespace AmountInWords {
 
-// Cents rounded with carry (10.999 reads ONCE CON 00/100); whole parts up to 999,999,999. None for
-// larger amounts and for amounts that are not finite.
-std::optional<QString> soles(double amount);
+// The words of an amount exactly as the document prints it ("2.67", "-5.00"): the figure is read
+// as text, never rounded again, so the words cannot state another amount. A leading minus reads
+// "MENOS ". Whole parts up to 999,999,999; none for larger amounts and for anything but an
+// optional minus, digits, a point and two digits.
+std::optional<QString> soles(const QString& printed);
 
 }  // namespace AmountInWords

@@ -66,6 +66,7 @@ void DesktopDropService::resetForTests() {
   _isPolling = false;
   _isLoadingHistory = false;
   _seenCloudIds.clear();
+  _seenUnnumbered.clear();
   _loggedProblems.clear();
   _files.clear();
   _unreadCount = 0;
@@ -145,6 +146,9 @@ QCoro::Task<void> DesktopDropService::fetchCloudFilesHistory() {
   const BackendReply reply = co_await request->send();
   const Json* items = reply.statusOk() ? JsonValues::firstPresent(reply.data, {"items"}) : nullptr;
   const bool readable = reply.statusOk() && (!items || items->is_array());
+  if (reply.statusOk() && !readable) {
+    DebugLog::write(kClassName, QStringLiteral("Error consultando historial Cloud"), QStringLiteral("items no es una lista"));
+  }
   if (readable) {
     QHash<qint64, IxaCloudFileItem> known;
     for (const IxaCloudFileItem& item : std::as_const(_files)) {
@@ -201,12 +205,18 @@ QCoro::Task<void> DesktopDropService::takeReceivedFile(Json element, FileReceive
   const qint64 id = element.contains("id") ? IxaCloudFileItem::idOf(element["id"]) : 0;
   const QString fileName = JsonValues::text(element, {"file_name"}, QStringLiteral("Korvalis_Reporte.xlsx"));
   const QString reportTitle = JsonValues::text(element, {"report_title"}, QStringLiteral("Reporte Ejecutivo"));
-  const QString idText = QString::number(id);
-  if (id <= 0) {
-    logOnce(QStringLiteral("id:") + fileName, QStringLiteral("Archivo de la nube sin id ignorado"), fileName);
-    co_return;
-  }
-  if (_seenCloudIds.contains(id)) co_return;
+  // A file without an id is known by what the store says about it, so it is taken once too.
+  const QString idText = id > 0 ? QString::number(id)
+                                : JsonValues::text(element, {"file_name"}) + u'|' + JsonValues::text(element, {"file_size"}) +
+                                      u'|' + JsonValues::text(element, {"created_at"});
+  if (id > 0 ? _seenCloudIds.contains(id) : _seenUnnumbered.contains(idText)) co_return;
+  const auto markSeen = [this, id, idText] {
+    if (id > 0) {
+      _seenCloudIds.insert(id);
+    } else {
+      _seenUnnumbered.insert(idText);
+    }
+  };
 
   const QByteArray encoded = JsonValues::text(element, {"file_base64"}).toLatin1();
   const QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
@@ -217,7 +227,7 @@ QCoro::Task<void> DesktopDropService::takeReceivedFile(Json element, FileReceive
   const ReceivedFile::Kind kind = ReceivedFile::kindOf(*decoded);
   if (kind == ReceivedFile::Kind::none) {
     // The same bytes would be refused again: the file stays listed, never saved.
-    _seenCloudIds.insert(id);
+    markSeen();
     refuse(IxaCloudFileItem::fromJson(element, {}, false));
     co_return;
   }
@@ -225,7 +235,7 @@ QCoro::Task<void> DesktopDropService::takeReceivedFile(Json element, FileReceive
   const ExportResult saved =
       co_await ReportExportService::instance().saveBytesToWindowsDesktop(*decoded, ReceivedFile::localName(fileName, kind));
   if (!saved.success) co_return;
-  _seenCloudIds.insert(id);
+  markSeen();
   const IxaCloudFileItem item = IxaCloudFileItem::fromJson(element, saved.filePath, true);
   _upsertCloudItem(item, true);
   if (onFileReceived) onFileReceived(saved.copyWith(item.fileUrl), reportTitle);
@@ -261,7 +271,8 @@ QCoro::Task<ExportResult> DesktopDropService::downloadCloudFileToDesktop(IxaClou
     local.success = true;
     local.filePath = item.localFilePath;
     local.fileName = item.fileName;
-    local.message = QStringLiteral("Abriendo desde tu Escritorio: ") + item.fileName;
+    local.fallbackFolder = exporter.folderOutsideTheDesktop(item.localFilePath);
+    local.message = QStringLiteral("Abriendo desde ") + local.savedPlace() + QStringLiteral(": ") + item.fileName;
     local.remoteUrl = item.fileUrl;
     co_await exporter.openExportedFile(local);
     co_return local;

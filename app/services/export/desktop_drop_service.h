@@ -80,6 +80,8 @@ class DesktopDropService : public QObject {
   bool _isPolling = false;
   bool _isLoadingHistory = false;
   QSet<qint64> _seenCloudIds;
+  // Files the store sent without an id, by name, size and date.
+  QSet<QString> _seenUnnumbered;
   QSet<QString> _loggedProblems;
   QList<IxaCloudFileItem> _files;
   int _unreadCount = 0;

@@ -39,12 +39,6 @@ QString freeName(const QString& folder, const QString& name) {
   }
 }
 
-// "tu Escritorio", or the folder the file really went to.
-QString placeText(const ExportFolder& folder) {
-  return folder.isDesktop ? QStringLiteral("tu Escritorio")
-                          : QStringLiteral("la carpeta ") + QDir::toNativeSeparators(folder.path);
-}
-
 ExportResult failed(const QString& fileName, const QString& message) {
   ExportResult result;
   result.fileName = fileName;
@@ -52,13 +46,20 @@ ExportResult failed(const QString& fileName, const QString& message) {
   return result;
 }
 
-ExportResult saved(const SavedFile& file, const QString& message) {
+// `lead` comes before the file name; a lead of "Guardado en " names the folder the file is in.
+ExportResult saved(const SavedFile& file, const QString& lead) {
   ExportResult result;
   result.success = true;
   result.filePath = file.path;
   result.fileName = file.fileName;
-  result.message = message;
   if (!file.folder.isDesktop) result.fallbackFolder = QDir::toNativeSeparators(file.folder.path);
+  result.message = lead + file.fileName;
+  return result;
+}
+
+ExportResult savedNamingThePlace(const SavedFile& file) {
+  ExportResult result = saved(file, {});
+  result.message = QStringLiteral("Guardado en ") + result.savedPlace() + QStringLiteral(": ") + file.fileName;
   return result;
 }
 
@@ -118,6 +119,14 @@ ExportFolder ReportExportService::exportFolder() const {
   return {folders.tempFolder(), false};
 }
 
+std::optional<QString> ReportExportService::folderOutsideTheDesktop(const QString& filePath) const {
+  const QDir folder = QFileInfo(filePath).absoluteDir();
+  for (const QString& candidate : ExportFolders::instance().desktopCandidates()) {
+    if (QDir(candidate) == folder) return std::nullopt;
+  }
+  return QDir::toNativeSeparators(folder.path());
+}
+
 QCoro::Task<QString> ReportExportService::resolveDesktopDir() const { co_return exportFolder().path; }
 
 QCoro::Task<QString> ReportExportService::_resolveDownloadsDir() const {
@@ -137,6 +146,13 @@ SavedFile ReportExportService::writeInto(const ExportFolder& folder, const QStri
                  out.errorString() + u')';
     return file;
   }
+  // Everyone on the machine can list the temporary folder: a file there is its owner's alone,
+  // from before its first byte.
+  if (QDir(folder.path) == QDir(ExportFolders::instance().tempFolder()) &&
+      !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    file.error = QStringLiteral("no se pudo proteger ") + QDir::toNativeSeparators(path);
+    return file;
+  }
   if (out.write(bytes) != bytes.size() || !out.commit()) {
     file.error = QStringLiteral("no se pudo escribir ") + QDir::toNativeSeparators(path) + QStringLiteral(" (") +
                  out.errorString() + u')';
@@ -151,13 +167,13 @@ QCoro::Task<ExportResult> ReportExportService::saveBytesToWindowsDesktop(QByteAr
   static const QRegularExpression reserved = EcmaPattern::compile(QStringLiteral("[<>:\"/\\\\|?*]"));
   QString safeName = fileName;
   safeName.replace(reserved, QStringLiteral("_"));
-  const SavedFile file = writeInto(exportFolder(), safeName, bytes);
+  const SavedFile file = co_await _saveBytesCrossPlatform(bytes, safeName);
   if (!file.ok()) {
     DebugLog::write(kClassName, QStringLiteral("Error guardando en Escritorio"), file.error);
     co_return failed(fileName, QStringLiteral("No se pudo guardar en el Escritorio: ") + file.error);
   }
   co_await _openFileOnWindows(file.path);
-  co_return saved(file, QStringLiteral("Guardado en ") + placeText(file.folder) + QStringLiteral(": ") + file.fileName);
+  co_return savedNamingThePlace(file);
 }
 
 QCoro::Task<SavedFile> ReportExportService::_saveBytesCrossPlatform(QByteArray bytes, QString fileName) {
@@ -239,9 +255,7 @@ QCoro::Task<ExportResult> ReportExportService::saveExport(QString fileName, QByt
     co_return failed(QString(), words.failure + file.error);
   }
   if (open) co_await _openFileOnWindows(file.path);
-  const QString success = words.namesPlace ? QStringLiteral("Guardado en ") + placeText(file.folder) + QStringLiteral(": ")
-                                           : words.success;
-  co_return saved(file, success + file.fileName);
+  co_return words.namesPlace ? savedNamingThePlace(file) : saved(file, words.success);
 }
 
 QCoro::Task<ExportResult> ReportExportService::exportCardToCsv(QString establishmentName, InsightCardModel card,

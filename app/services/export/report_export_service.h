@@ -54,8 +54,11 @@ class ReportExportService {
   // The downloads folder when it exists, else the system's temporary folder.
   QCoro::Task<QString> _resolveDownloadsDir() const;
   ExportFolder exportFolder() const;
+  // The folder of a file, as messages name it, when that folder is not one of the Desktop folders.
+  std::optional<QString> folderOutsideTheDesktop(const QString& filePath) const;
 
-  // Writes into the Desktop folder (characters files cannot carry become "_") and opens the file.
+  // Writes into the Desktop folder, or the fallback folder when that fails (characters files cannot
+  // carry become "_"), and opens the file; the message names the folder used.
   QCoro::Task<ExportResult> saveBytesToWindowsDesktop(QByteArray bytes, QString fileName);
   // Writes into the Desktop folder, or the fallback folder when that fails; opens nothing.
   QCoro::Task<SavedFile> _saveBytesCrossPlatform(QByteArray bytes, QString fileName);

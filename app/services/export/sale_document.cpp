@@ -1,8 +1,8 @@
 #include "services/export/sale_document.h"
 
-#include "core/ecma_pattern.h"
 #include "core/json.h"
 #include "core/number_text.h"
+#include "core/typed_amount.h"
 
 #include <cmath>
 
@@ -68,10 +68,8 @@ QList<SaleDocumentItem> itemsFromRows(const QList<Json>& rows, const QString& ti
 
 std::optional<double> SaleDocument::decimalOf(const Json& value) {
   if (value.is_number()) return value.get<double>();
-  static const QRegularExpression grouped = EcmaPattern::compile(QStringLiteral("^\\s*-?\\d{1,3}(,\\d{3})+(\\.\\d+)?\\s*$"));
-  QString text = JsonValues::textForm(value);
-  if (grouped.match(text).hasMatch()) text.remove(u',');
-  return JsonValues::parseDouble(text);
+  if (value.is_null()) return std::nullopt;
+  return TypedAmount::read(JsonValues::textForm(value));
 }
 
 SaleDocument SaleDocument::fromCard(const QString& establishmentName, const InsightCardModel& card,

@@ -23,11 +23,15 @@ QString trackingShown(const QString& url) {
   return shown.remove(scheme);
 }
 
-QString money(double amount) { return NumberText::fixed(amount, 2); }
+// The total as the document prints it, and its words read from that very text.
+struct PrintedTotal {
+  QString figure;
+  QString words;
+};
 
 class Ticket {
  public:
-  Ticket(const SaleDocument& doc, const QString& words) : _doc(doc), _words(words) {}
+  Ticket(const SaleDocument& doc, const PrintedTotal& total) : _doc(doc), _total(total) {}
 
   // Drawn once on the standard roll; when the items run past its foot, again on a longer one.
   QByteArray build() {
@@ -78,14 +82,14 @@ class Ticket {
     }
     dashedLine();
     _content.raw(QStringLiteral("BT /F2 9.5 Tf 0 0 0 rg 10 ") + PdfNumber(_y).text() + QStringLiteral(" Td (TOTAL A PAGAR:) Tj ET"));
-    _content.text("/F2", "9.5", kBlack, "158", _y, QStringLiteral("S/ ") + money(_doc.total));
+    _content.text("/F2", "9.5", kBlack, "158", _y, QStringLiteral("S/ ") + _total.figure);
     _y -= 13;
-    for (const QString& line : PdfText::wrap(QStringLiteral("SON: ") + _words, 34)) {
+    for (const QString& line : PdfText::wrap(QStringLiteral("SON: ") + _total.words, 34)) {
       _content.text("/F1", "7", QStringLiteral("0.15 0.15 0.15"), "10", _y, line);
       _y -= 9.5;
     }
     leftLine("/F2", "7.5", QStringLiteral("CONDICION: ") + _doc.paymentCondition, 10);
-    leftLine("/F1", "7.5", QStringLiteral("PAGO: ") + _doc.paymentMethod + QStringLiteral(" - S/ ") + money(_doc.total), 10);
+    leftLine("/F1", "7.5", QStringLiteral("PAGO: ") + _doc.paymentMethod + QStringLiteral(" - S/ ") + _total.figure, 10);
     if (!_doc.observation.isEmpty()) {
       for (const QString& line : PdfText::wrap(QStringLiteral("OBS: ") + _doc.observation, 34)) leftLine("/F1", "7.2", line, 9.5);
     }
@@ -114,20 +118,21 @@ class Ticket {
   }
 
   const SaleDocument& _doc;
-  const QString& _words;
+  const PrintedTotal& _total;
   PdfContent _content;
   double _y = 0;
 };
 
 class A4Page {
  public:
-  A4Page(const SaleDocument& doc, const QString& words) : _doc(doc), _words(words) {}
+  A4Page(const SaleDocument& doc, const PrintedTotal& total) : _doc(doc), _total(total) {}
 
   QByteArray build() {
     newPage();
     header();
     items();
     closing();
+    continuationLines();
     QStringList pages;
     for (const PdfContent& page : _pages) pages << page.text();
     return PdfDocument::assemble(pages, 595, 842);
@@ -137,6 +142,9 @@ class A4Page {
   static constexpr double kBottom = 36;
   static constexpr double kContinuedTop = 806;
   static constexpr double kEdges[] = {36, 72, 327, 379, 427, 493};
+  // "SON: " and the words stay left of the total box.
+  static constexpr int kWordsChars = 60;
+  static constexpr double kWordsStep = 10.5;
 
   PdfContent& page() { return _pages.last(); }
 
@@ -236,21 +244,34 @@ class A4Page {
     }
   }
 
+  // A page that continues the document says which document it belongs to and where it stands.
+  void continuationLines() {
+    const QString count = QString::number(_pages.size());
+    for (qsizetype n = 1; n < _pages.size(); ++n) {
+      _pages[n].text("/F2", "8.5", kBlack, "36", 818.0, _doc.documentTitle + QStringLiteral(" N° ") + _doc.documentNumber);
+      _pages[n].text("/F1", "8.5", kBlack, "480", 818.0,
+                     QString::fromUtf8("Página ") + QString::number(n + 1) + QStringLiteral(" de ") + count);
+    }
+  }
+
   void closing() {
-    // The words, the total and the two boxes below them need 160 points.
-    if (_r - 160 < kBottom) {
+    const QStringList words = PdfText::wrap(QStringLiteral("SON: ") + _total.words, kWordsChars);
+    const double wordsDepth = kWordsStep * double(words.size() - 1);
+    // The words, the total and the two boxes below them need 160 points and the words' extra lines.
+    if (_r - 160 - wordsDepth < kBottom) {
       newPage();
       _r = kContinuedTop;
     }
     PdfContent& p = page();
     double r = _r - 12;
-    p.text("/F2", "8.5", kBlack, "36", r - 10, QStringLiteral("SON: ") + _words);
+    for (qsizetype l = 0; l < words.size(); ++l) p.text("/F2", "8.5", kBlack, "36", r - 10 - kWordsStep * double(l), words[l]);
     p.fillRect(QStringLiteral("0.93 0.93 0.93"), 391.0, r - 22, 168.0, 22.0);
     p.strokeRect(kBlack, "0.8", 391.0, r - 22, 168.0, 22.0);
     p.raw(QStringLiteral("BT /F2 9.5 Tf 0 0 0 rg ") + PdfNumber(401.0).text() + u' ' + PdfNumber(r - 14.5).text() +
           QStringLiteral(" Td (TOTAL:) Tj ET"));
-    p.text("/F2", "10", kBlack, 483.0, r - 14.5, QStringLiteral("S/ ") + money(_doc.total));
+    p.text("/F2", "10", kBlack, 483.0, r - 14.5, QStringLiteral("S/ ") + _total.figure);
 
+    r -= wordsDepth;
     r -= 34;
     const QString grey = QStringLiteral("0.15 0.15 0.15");
     p.raw(QStringLiteral("0 0 0 RG 0.7 w 36 ") + PdfNumber(r - 92).text() + QStringLiteral(" 340 ") + PdfNumber(92.0).text() +
@@ -258,7 +279,7 @@ class A4Page {
     p.text("/F2", "8.5", kBlack, "44", r - 15, QStringLiteral("CONDICION DE PAGO: ") + _doc.paymentCondition);
     p.raw(QStringLiteral("BT /F2 8 Tf 0.15 0.15 0.15 rg 44 ") + PdfNumber(r - 29).text() + QStringLiteral(" Td (DETALLE DE PAGOS:) Tj ET"));
     p.text("/F1", "8", grey, "44", r - 41,
-           QStringLiteral("- ") + _doc.paymentMethod + QStringLiteral(" : S/ ") + money(_doc.total) + QStringLiteral(" (") +
+           QStringLiteral("- ") + _doc.paymentMethod + QStringLiteral(" : S/ ") + _total.figure + QStringLiteral(" (") +
                _doc.issueDate + u')');
     p.raw(QStringLiteral("BT /F2 8 Tf 0.15 0.15 0.15 rg 44 ") + PdfNumber(r - 55).text() + QStringLiteral(" Td (OBSERVACIONES:) Tj ET"));
     p.text("/F1", "8", QStringLiteral("0.20 0.20 0.20"), "44", r - 67,
@@ -276,7 +297,7 @@ class A4Page {
   }
 
   const SaleDocument& _doc;
-  const QString& _words;
+  const PrintedTotal& _total;
   QList<PdfContent> _pages;
   double _r = 0;
 };
@@ -287,10 +308,12 @@ namespace SaleDocumentPdf {
 
 Output build(const SaleDocument& document, const QString& format) {
   if (!document.error.isEmpty()) return {{}, document.error};
-  const std::optional<QString> words = AmountInWords::soles(document.total);
-  if (!words) return {{}, QStringLiteral("el total ") + NumberText::fixed(document.total, 2) + QStringLiteral(" no se puede escribir en letras")};
-  if (format == QLatin1String("ticket80")) return {Ticket(document, *words).build(), {}};
-  return {A4Page(document, *words).build(), {}};
+  const QString figure = NumberText::fixed(document.total, 2);
+  const std::optional<QString> words = AmountInWords::soles(figure);
+  if (!words) return {{}, QStringLiteral("el total ") + figure + QStringLiteral(" no se puede escribir en letras")};
+  const PrintedTotal total{figure, *words};
+  if (format == QLatin1String("ticket80")) return {Ticket(document, total).build(), {}};
+  return {A4Page(document, total).build(), {}};
 }
 
 }  // namespace SaleDocumentPdf

@@ -94,6 +94,9 @@ const char kStyles[] =
     "    <xf numFmtId=\"164\" fontId=\"2\" fillId=\"0\" borderId=\"1\" applyNumberFormat=\"1\" applyFont=\"1\" "
     "applyBorder=\"1\"/>\n"
     "  </cellXfs>\n"
+    "  <cellStyles count=\"1\">\n"
+    "    <cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/>\n"
+    "  </cellStyles>\n"
     "</styleSheet>";
 
 const char kSheetHead[] =

@@ -1,6 +1,7 @@
 #include "widgets/export/card_share_text.h"
 
 #include "core/number_text.h"
+#include "services/export/sale_document.h"
 
 #include <QStringList>
 
@@ -27,9 +28,7 @@ QString appVersion() { return QStringLiteral("v0.9.4"); }
 
 double voucherTotal(const Json& voucherData) {
   if (!voucherData.is_object() || !voucherData.contains("total")) return 0;
-  const Json& total = voucherData["total"];
-  if (total.is_number()) return total.get<double>();
-  return JsonValues::parseDouble(JsonValues::textForm(total).trimmed()).value_or(0);
+  return SaleDocument::decimalOf(voucherData["total"]).value_or(0);
 }
 
 QString voucherMessage(const Json& voucherData, const QString& profileCompany, const std::optional<QString>& fallbackLink) {

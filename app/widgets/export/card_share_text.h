@@ -26,7 +26,7 @@ QString previewCardMessage(const InsightCardModel& card, const QString& companyN
 // The hub's message for one cloud file.
 QString cloudFileMessage(const IxaCloudFileItem& item, const QString& companyName);
 
-// A voucher total: a number as it is, else its text read as a decimal, else 0.
+// A voucher total read as the sale document reads it ("1,250.00" included), else 0.
 double voucherTotal(const Json& voucherData);
 
 }  // namespace CardShareText

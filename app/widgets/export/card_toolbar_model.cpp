@@ -39,17 +39,17 @@ QList<QList<ShareOption>> optionRows(const InsightCardModel& card) {
   return {{pdfOption(false), kExcel}, {kImage, kMyFiles}};
 }
 
-QString successStatus(Action action, bool voucher) {
+QString successStatus(Action action, bool voucher, const QString& place) {
+  const QString where = QStringLiteral(" en ") + place;
   switch (action) {
     case Action::pdf:
-      return voucher ? QStringLiteral("✅ Comprobante PDF A4 guardado en tu Escritorio")
-                     : QStringLiteral("✅ PDF guardado en tu Escritorio");
+      return (voucher ? QStringLiteral("✅ Comprobante PDF A4 guardado") : QStringLiteral("✅ PDF guardado")) + where;
     case Action::excel:
-      return QStringLiteral("✅ Excel guardado en tu Escritorio");
+      return QStringLiteral("✅ Excel guardado") + where;
     case Action::ticket:
-      return QStringLiteral("✅ Ticket 80mm guardado en tu Escritorio");
+      return QStringLiteral("✅ Ticket 80mm guardado") + where;
     case Action::image:
-      return QStringLiteral("✅ Imagen HD del gráfico guardada en tu Escritorio");
+      return QStringLiteral("✅ Imagen HD del gráfico guardada") + where;
     case Action::whatsApp:
     case Action::myFiles:
       break;

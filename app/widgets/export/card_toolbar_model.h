@@ -24,8 +24,8 @@ QString caption(const InsightCardModel& card);
 // The sheet's rows under the WhatsApp option: two tiles, then one or two.
 QList<QList<ShareOption>> optionRows(const InsightCardModel& card);
 ShareOption whatsAppOption(const InsightCardModel& card);
-// The status line after a successful save of that kind.
-QString successStatus(Action action, bool voucher);
+// The status line after a successful save of that kind in `place` ("tu Escritorio", "la carpeta …").
+QString successStatus(Action action, bool voucher, const QString& place);
 // The kind label the download preview receives.
 QString previewKindLabel(Action action, bool voucher);
 

@@ -205,7 +205,7 @@ QCoro::Task<void> IxaCloudHubModal::saveCard(bool asPdf) {
   if (!result.success) {
     setStatus(result.message);
   } else {
-    setStatus(asPdf ? QStringLiteral("✅ PDF guardado en tu Escritorio") : QStringLiteral("✅ Excel guardado en tu Escritorio"));
+    setStatus((asPdf ? QStringLiteral("✅ PDF guardado en ") : QStringLiteral("✅ Excel guardado en ")) + result.savedPlace());
   }
 }
 

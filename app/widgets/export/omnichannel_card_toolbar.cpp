@@ -176,7 +176,7 @@ QCoro::Task<void> OmnichannelCardToolbar::_downloadImage() {
 
 QCoro::Task<void> OmnichannelCardToolbar::report(Action action, ExportResult result) {
   const bool voucher = isVoucherCard();
-  setStatusLine(result.success ? CardToolbarModel::successStatus(action, voucher) : result.message);
+  setStatusLine(result.success ? CardToolbarModel::successStatus(action, voucher, result.savedPlace()) : result.message);
   const QString kindLabel = CardToolbarModel::previewKindLabel(action, voucher);
   if (previewOpener()) {
     co_await previewOpener()(this, _card, kindLabel, _card.subtitle, result);

@@ -181,7 +181,7 @@ ReportDownloadPreviewModal::ReportDownloadPreviewModal(InsightCardModel card, co
   auto* savedRow = new QHBoxLayout;
   savedRow->setSpacing(5);
   savedRow->addWidget(ExportPalette::icon(ExportIcon::checkCircle, ExportPalette::green, 15));
-  QLabel* saved = palette.line(QStringLiteral("Guardado en tu Escritorio · ") + _establishmentName, 12.5, QFont::Medium,
+  QLabel* saved = palette.line(QStringLiteral("Guardado en ") + _result.savedPlace() + QStringLiteral(" · ") + _establishmentName, 12.5, QFont::Medium,
                                palette.secondary);
   saved->setObjectName(QStringLiteral("savedLine"));
   savedRow->addWidget(saved, 1);

@@ -9,25 +9,74 @@
 
 namespace CommandValues {
 
+namespace {
+
+// Joins the first blank of every match with "-", so the phrase no longer reads as the command's own.
+QString joinedPhrases(const QString& text, const QRegularExpression& phrases) {
+  QString joined = text;
+  QRegularExpressionMatchIterator matches = phrases.globalMatch(text);
+  while (matches.hasNext()) {
+    const QRegularExpressionMatch match = matches.next();
+    joined[match.capturedStart() + match.captured().indexOf(u' ')] = u'-';
+  }
+  return joined;
+}
+
+// Keeps the parentheses that pair up inside the value ("(rollo)"); one that would close or leave
+// open a parenthesis of the command becomes a blank.
+QString balancedParentheses(const QString& text) {
+  QString balanced = text;
+  QList<qsizetype> open;
+  for (qsizetype i = 0; i < balanced.size(); ++i) {
+    if (balanced[i] == u'(') {
+      open.append(i);
+    } else if (balanced[i] == u')') {
+      if (open.isEmpty()) {
+        balanced[i] = u' ';
+      } else {
+        open.removeLast();
+      }
+    }
+  }
+  for (const qsizetype i : open) balanced[i] = u' ';
+  return balanced;
+}
+
+}  // namespace
+
 QString neutralised(const QString& value) {
-  static const QRegularExpression brackets = EcmaPattern::compile(QStringLiteral("[()\\[\\]{}<>]"));
-  static const QRegularExpression markers = EcmaPattern::compile(QStringLiteral("[/:]"));
+  static const QRegularExpression tagBrackets = EcmaPattern::compile(QStringLiteral("[\\[\\]]"));
   static const QRegularExpression blanks = EcmaPattern::compile(QStringLiteral("[\\s\\x00-\\x1f\\x7f]+"));
-  // The phrases that open a clause of a command; joined by "-" they no longer read as one.
+  // "S/" before an amount, and the labels the commands put before their own values.
+  static const QRegularExpression markers = EcmaPattern::compile(
+      QStringLiteral("\\b(s)/|\\b(op|correo|observaci[o\u00f3\u00d3]n)(\\s*):"), EcmaPattern::Flag::IgnoreCase);
+  // The phrases that open a clause of a command.
   static const QRegularExpression keyPhrases = EcmaPattern::compile(
-      QStringLiteral("\\b(en|con|por|de) (cuenta|yape|plin|transferencia|efectivo|tarjeta|dni|ruc|ce)\\b|"
-                     "\\b(yape|registra) (\\d+|un|al)\\b|\\b(abre|cierra) (mi)\\b"),
+      QStringLiteral("\\b(en cuenta|con (yape|plin|transferencia|efectivo|tarjeta|dni|ruc|ce)|pagado con|yape \\d+|"
+                     "registra (un|al)|(abre|cierra) mi|para el cliente|unidad de|precio unitario|al cr[e\u00e9\u00c9]dito|"
+                     "vista previa)\\b"),
       EcmaPattern::Flag::IgnoreCase);
+  static const QStringList commandKeys{QStringLiteral("sale_prev_id"), QStringLiteral("enviar_correo_si"),
+                                       QStringLiteral("vista_previa_preventa"), QStringLiteral("confirmar_emision_preventa")};
 
   QString text = value;
-  text.replace(brackets, QStringLiteral(" "));
-  text.replace(markers, QStringLiteral("-"));
+  text.replace(tagBrackets, QStringLiteral(" "));
+  text = balancedParentheses(text);
   text.replace(blanks, QStringLiteral(" "));
   text = text.trimmed();
-  // Replacing one phrase can expose the next ("con con Yape"), so repeat until stable.
+  for (const QString& key : commandKeys) {
+    for (qsizetype at = text.indexOf(key, 0, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(key, at + key.size(), Qt::CaseInsensitive)) {
+      for (qsizetype i = at; i < at + key.size(); ++i) {
+        if (text[i] == u'_') text[i] = u'-';
+      }
+    }
+  }
+  text.replace(markers, QStringLiteral("\\1\\2\\3-"));
+  // Joining one phrase can expose the next ("con con Yape"), so repeat until stable.
   for (QString before; before != text;) {
     before = text;
-    text.replace(keyPhrases, QStringLiteral("\\1\\3\\5-\\2\\4\\6"));
+    text = joinedPhrases(text, keyPhrases);
   }
   return text;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Values that the operation forms put into their command texts. The server reads those texts by
 // their wording, so a value typed by the user or delivered by the server is neutralised first: it
-// can never add a bracket, an amount marker, a colon key or a clause of its own.
+// can never add a tag, an amount marker, a field label or a clause of its own. Everything else
+// (names, products, addresses, times, fractions, parentheses) reaches the command as typed.
 #include <QString>
 #include <optional>
 
@@ -16,9 +17,11 @@ struct CommandOutcome {
 
 namespace CommandValues {
 
-// One line; brackets removed; "/" and ":" turned into "-" (so no "S/" or "Op:" can appear); the
-// blank inside the command's key phrases ("en cuenta", "con Yape", "Yape 2", "Registra al", ...)
-// turned into "-"; blanks collapsed and trimmed.
+// One line, blanks collapsed and trimmed; square brackets and parentheses without their pair
+// removed; "_" inside the commands' keys ("sale_prev_id", ...), "/" of "S/" and the colon of the
+// commands' labels ("Op:", "correo:", "observacion:") turned into "-"; the first blank of a key
+// phrase ("en cuenta", "con Yape", "Yape 2", "para el cliente", "precio unitario", ...) turned
+// into "-".
 QString neutralised(const QString& value);
 
 // Exactly two decimals after a point, no grouping.

@@ -133,8 +133,10 @@ QLayout* totalsRow(const IssuedVoucherDocument& document, const PanelColors& col
   auto* row = new QHBoxLayout;
   auto* left = new QVBoxLayout;
   left->setSpacing(2);
-  const QString condition = (document.quotation ? QStringLiteral("DOCUMENTO: ") : QString::fromUtf8("CONDICIÓN: ")) +
-                            document.paymentCondition + QString::fromUtf8(" · ") + document.paymentMethod;
+  // A quotation is paid by nobody yet: it names its condition only.
+  const QString condition = document.quotation ? QStringLiteral("DOCUMENTO: ") + document.paymentCondition
+                                               : QString::fromUtf8("CONDICIÓN: ") + document.paymentCondition +
+                                                     QString::fromUtf8(" · ") + document.paymentMethod;
   left->addWidget(named(FormText::line(condition, 9.5, 700, colors.secondary), QStringLiteral("receiptCondition")));
   if (document.payments.size() >= 2) {
     QStringList parts;

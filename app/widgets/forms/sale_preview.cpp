@@ -11,7 +11,7 @@
 
 namespace {
 
-using SaleVoucher::commandValue;
+using CommandValues::neutralised;
 
 using DocumentFields::trimmedText;
 
@@ -105,7 +105,7 @@ QString confirmCommand(const SalePreviewDocument& document, const Json& customer
   const Json& item = first ? *first : empty;
 
   const Json* nameValue = JsonValues::firstPresent(item, {"name"});
-  const QString itemName = commandValue(nameValue ? JsonValues::textForm(*nameValue) : state.productCtrl.trimmed());
+  const QString itemName = neutralised(nameValue ? JsonValues::textForm(*nameValue) : state.productCtrl.trimmed());
   const auto quantityValue = item.find("quantity");
   const qint64 quantity = quantityValue != item.end() && quantityValue->is_number()
                               ? JsonValues::truncatedInteger(*quantityValue).value_or(state.quantity)
@@ -123,19 +123,19 @@ QString confirmCommand(const SalePreviewDocument& document, const Json& customer
     emailPart = QStringLiteral(" correo: ") + email;
   }
   const QString numberPart = document.number ? QStringLiteral(" sale_prev_id=") + QString::number(*document.number) : QString();
-  QString customer = commandValue(document.name);
-  const QString customerDocument = commandValue(document.document);
+  QString customer = neutralised(document.name);
+  const QString customerDocument = neutralised(document.document);
   if (!customerDocument.isEmpty() && customerDocument != QLatin1String("-")) {
     customer += QStringLiteral(" (") + customerDocument + QLatin1Char(')');
   }
-  const QString observation = commandValue(document.observation);
+  const QString observation = neutralised(document.observation);
   const QString observationPart = observation.isEmpty() ? QString() : QStringLiteral(" observacion: ") + observation;
 
   return QStringLiteral("[CONFIRMAR_EMISION_PREVENTA") + numberPart +
-         QStringLiteral("] Confirmo la vista previa: emite ahora una ") + commandValue(document.docLabel) +
+         QStringLiteral("] Confirmo la vista previa: emite ahora una ") + neutralised(document.docLabel) +
          QStringLiteral(" para el cliente ") + customer + QStringLiteral(" por ") + QString::number(quantity) +
          QStringLiteral(" unidad de ") + itemName + QStringLiteral(" con precio unitario S/ ") +
-         CommandValues::twoDecimals(price) + QStringLiteral(" pagado con ") + commandValue(document.paymentMethod) +
+         CommandValues::twoDecimals(price) + QStringLiteral(" pagado con ") + neutralised(document.paymentMethod) +
          emailPart + observationPart;
 }
 

@@ -53,14 +53,14 @@ QString customerValue(const QString& customer) {
   static const QRegularExpression withDocument =
       EcmaPattern::compile(QStringLiteral("^([\\s\\S]*?)\\s*\\(([A-Za-z0-9\\-]{4,15})\\)$"));
   const QRegularExpressionMatch match = withDocument.match(customer);
-  if (!match.hasMatch()) return SaleVoucher::commandValue(customer);
-  const QString name = SaleVoucher::commandValue(match.captured(1));
+  if (!match.hasMatch()) return CommandValues::neutralised(customer);
+  const QString name = CommandValues::neutralised(match.captured(1));
   return (name.isEmpty() ? QString() : name + QLatin1Char(' ')) + QLatin1Char('(') + match.captured(2) + QLatin1Char(')');
 }
 
 // Our own fallback labels go out as written; a registered account is outside text.
 QString accountValue(const QString& account) {
-  return account == kYapeFallback || account == kPlinFallback ? account : SaleVoucher::commandValue(account);
+  return account == kYapeFallback || account == kPlinFallback ? account : CommandValues::neutralised(account);
 }
 
 QString accountTail(const std::optional<QString>& account) {
@@ -78,7 +78,7 @@ QString yapeClause(const DynamicEnvironmentCardsState& state, const VoucherAccou
     if (!(amount > 0)) continue;
     QString entry = QStringLiteral("Yape ") + QString::number(i + 1) + QStringLiteral(" en cuenta ") +
                     accountValue(account) + QStringLiteral(" por S/ ") + twoDecimals(amount);
-    const QString reference = SaleVoucher::commandValue(row.refCtrl);
+    const QString reference = CommandValues::neutralised(row.refCtrl);
     if (!reference.isEmpty()) entry += QStringLiteral(" (") + reference + QLatin1Char(')');
     entries.append(entry);
   }
@@ -98,7 +98,7 @@ QString paymentClause(const DynamicEnvironmentCardsState& state, const VoucherAc
            QLatin1Char(')');
   }
   if (method == kYape) return yapeClause(state, accounts, total);
-  const QString opNumber = SaleVoucher::commandValue(state.opNumberCtrl);
+  const QString opNumber = CommandValues::neutralised(state.opNumberCtrl);
   const QString operation = opNumber.isEmpty() ? QString() : QStringLiteral(" (Op: ") + opNumber + QLatin1Char(')');
   if (method == QLatin1String("Plin")) {
     return QStringLiteral("pagado con Plin") + accountTail(state.voucherPlinAccount) + operation;
@@ -286,19 +286,6 @@ void addYapeRow(DynamicEnvironmentCardsState& state, const QStringList& yapeChoi
   state.voucherYapeRows.append(row);
 }
 
-QString commandValue(const QString& value) {
-  // " / " between words reads as text ("Servicio / Producto"); a "/" against a word could make "S/".
-  QStringList parts = value.trimmed().split(QStringLiteral(" / "));
-  for (QString& part : parts) {
-    part = CommandValues::neutralised(part);
-    // The commands' own keys ("sale_prev_id=", "enviar_correo_si") cannot be spelled inside a value.
-    part.replace(QLatin1Char('='), QLatin1Char('-'));
-    part.replace(QLatin1Char('_'), QLatin1Char('-'));
-  }
-  parts.removeAll(QString());
-  return parts.join(QStringLiteral(" / "));
-}
-
 QString addressValue(const QString& address) {
   static const QRegularExpression unsafe = EcmaPattern::compile(QStringLiteral("[\\s\\x00-\\x1f\\x7f()\\[\\]{}<>=]+"));
   QString text = address;
@@ -309,19 +296,19 @@ QString previewCommand(const DynamicEnvironmentCardsState& state, const VoucherA
   const double sum = total(state);
   const QString customerText = state.voucherCustomerCtrl.trimmed();
   const QString customer = customerText.isEmpty() ? QStringLiteral("Clientes Varios") : customerValue(customerText);
-  const QString productText = commandValue(state.productCtrl);
+  const QString productText = CommandValues::neutralised(state.productCtrl);
   const QString product = productText.isEmpty() ? kDefaultProduct : productText;
   const QString email = addressValue(state.emailCtrl.trimmed());
   const QString emailClause =
       email.isEmpty() ? QString()
                       : QStringLiteral(" correo: ") + email + (state.sendEmail ? QStringLiteral(" enviar_correo_si") : QString());
-  const QString observation = commandValue(state.observationCtrl);
+  const QString observation = CommandValues::neutralised(state.observationCtrl);
   const QString observationClause = observation.isEmpty() ? QString() : QStringLiteral(" observacion: ") + observation;
   const QString tag = QStringLiteral("[VISTA_PREVIA_PREVENTA") +
                       (state.salePrevId ? QStringLiteral(" sale_prev_id=") + QString::number(*state.salePrevId) : QString()) +
                       QLatin1Char(']');
   const QString payment = isQuotation(state.docType) ? QString() : QLatin1Char(' ') + paymentClause(state, accounts, sum);
-  return QStringLiteral("Prepara la vista previa de una ") + commandValue(state.docType) + QLatin1Char(' ') + tag +
+  return QStringLiteral("Prepara la vista previa de una ") + CommandValues::neutralised(state.docType) + QLatin1Char(' ') + tag +
          QStringLiteral(" para el cliente ") + customer + QStringLiteral(" por ") + QString::number(state.quantity) +
          QStringLiteral(" unidad de ") + product + QStringLiteral(" con precio unitario S/ ") +
          twoDecimals(unitPrice(state)) + payment + emailClause + observationClause;

@@ -60,9 +60,6 @@ bool customerEdited(DynamicEnvironmentCardsState& state);
 void selectMethod(DynamicEnvironmentCardsState& state, const QString& method);
 void addYapeRow(DynamicEnvironmentCardsState& state, const QStringList& yapeChoices);
 
-// A value typed by the user or sent by the server, unable to add a clause, tag or key of its own.
-QString commandValue(const QString& value);
-
 // An e-mail address as a command carries it: without blanks or brackets, so it opens no clause.
 QString addressValue(const QString& address);
 
