@@ -11,6 +11,7 @@ struct CleanCase {
   QString text;
   QString clean;
 };
+void PrintTo(const CleanCase& c, std::ostream* os) { *os << c.name; }
 
 class CleanPdfText : public ::testing::TestWithParam<CleanCase> {};
 
@@ -37,6 +38,7 @@ struct WrapCase {
   int max;
   QStringList lines;
 };
+void PrintTo(const WrapCase& c, std::ostream* os) { *os << c.name; }
 
 class WrapText : public ::testing::TestWithParam<WrapCase> {};
 
@@ -79,6 +81,7 @@ struct WordsCase {
   double amount;
   const char* words;
 };
+void PrintTo(const WordsCase& c, std::ostream* os) { *os << c.amount; }
 
 class AmountWords : public ::testing::TestWithParam<WordsCase> {};
 
