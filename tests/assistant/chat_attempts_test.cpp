@@ -34,6 +34,7 @@ struct AttemptCase {
   bool answered;
   const char* logPrefix;
 };
+void PrintTo(const AttemptCase& c, std::ostream* os) { *os << c.name; }
 
 class ChatAttemptsTest : public AgentHttpTest, public ::testing::WithParamInterface<AttemptCase> {};
 

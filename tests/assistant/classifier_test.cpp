@@ -10,6 +10,7 @@ struct Case {
   const char* emotion;
   const char* title;
 };
+void PrintTo(const Case& c, std::ostream* os) { *os << '"' << c.question << '"'; }
 
 class ClassifierTest : public ::testing::TestWithParam<Case> {};
 

@@ -7,6 +7,7 @@ struct IntentCase {
   bool intent;
   const char* rest;
 };
+void PrintTo(const IntentCase& c, std::ostream* os) { *os << '"' << c.question << '"'; }
 
 class DesktopIntentTest : public ::testing::TestWithParam<IntentCase> {};
 

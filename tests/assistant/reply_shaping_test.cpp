@@ -14,6 +14,7 @@ struct ScrubCase {
   const char* input;
   const char* expected;
 };
+void PrintTo(const ScrubCase& c, std::ostream* os) { *os << '"' << c.input << '"'; }
 
 class ScrubberTest : public AssistantTest, public ::testing::WithParamInterface<ScrubCase> {};
 
@@ -165,6 +166,7 @@ struct MoneyCase {
   double amount;
   const char* text;
 };
+void PrintTo(const MoneyCase& c, std::ostream* os) { *os << c.amount; }
 
 class FormatCurrencyTest : public ::testing::TestWithParam<MoneyCase> {};
 

@@ -14,6 +14,7 @@ struct VoiceChoiceCase {
   double expectedPitch;
   double expectedRate;
 };
+void PrintTo(const VoiceChoiceCase& c, std::ostream* os) { *os << c.name; }
 
 class VoiceChoice : public AudioFixture, public ::testing::WithParamInterface<VoiceChoiceCase> {};
 
@@ -233,6 +234,7 @@ struct PlayCase {
   bool onCuePlayer;
   const char* sound;
 };
+void PrintTo(const PlayCase& c, std::ostream* os) { *os << c.name; }
 
 class SoundEffects : public AudioFixture, public ::testing::WithParamInterface<PlayCase> {};
 
@@ -296,6 +298,7 @@ struct TrackerCase {
   std::vector<std::pair<bool, TrackerState>> steps;
   QStringList expected;
 };
+void PrintTo(const TrackerCase& c, std::ostream* os) { *os << c.name; }
 
 class UtteranceEvents : public ::testing::TestWithParam<TrackerCase> {};
 

@@ -9,6 +9,7 @@ struct SpeakableCase {
   const char* input;
   const char* expected;
 };
+void PrintTo(const SpeakableCase& c, std::ostream* os) { *os << c.name; }
 
 class SpeakableText : public ::testing::TestWithParam<SpeakableCase> {};
 

@@ -20,6 +20,7 @@ struct CopyCase {
   bool taken;
   bool logged;
 };
+void PrintTo(const CopyCase& c, std::ostream* os) { *os << c.name; }
 
 class PlatformCopy : public ExportTest, public ::testing::WithParamInterface<CopyCase> {
  protected:

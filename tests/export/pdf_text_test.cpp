@@ -13,6 +13,7 @@ struct CleanCase {
   QString text;
   QString clean;
 };
+void PrintTo(const CleanCase& c, std::ostream* os) { *os << c.name; }
 
 class CleanPdfText : public ::testing::TestWithParam<CleanCase> {};
 
@@ -39,6 +40,7 @@ struct WrapCase {
   int max;
   QStringList lines;
 };
+void PrintTo(const WrapCase& c, std::ostream* os) { *os << c.name; }
 
 class WrapText : public ::testing::TestWithParam<WrapCase> {};
 
@@ -81,6 +83,7 @@ struct WordsCase {
   const char* printed;
   const char* words;
 };
+void PrintTo(const WordsCase& c, std::ostream* os) { *os << c.amount; }
 
 class AmountWords : public ::testing::TestWithParam<WordsCase> {};
 

@@ -26,6 +26,7 @@ struct NameCase {
   QString format;
   QString expected;
 };
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
 
 }  // namespace
 

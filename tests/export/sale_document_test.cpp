@@ -49,6 +49,7 @@ struct TotalCase {
   Json total;
   double expected;
 };
+void PrintTo(const TotalCase& c, std::ostream* os) { *os << c.name; }
 
 class SaleDocumentTotal : public ::testing::TestWithParam<TotalCase> {};
 

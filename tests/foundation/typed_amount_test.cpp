@@ -11,6 +11,7 @@ struct AmountCase {
   const char* typed;
   std::optional<double> amount;
 };
+void PrintTo(const AmountCase& c, std::ostream* os) { *os << c.name; }
 
 class TypedAmountTest : public ::testing::TestWithParam<AmountCase> {};
 

@@ -34,6 +34,7 @@ struct AccessCase {
   QStringList highlighted;
   std::vector<const char*> on;
 };
+void PrintTo(const AccessCase& c, std::ostream* os) { *os << c.name; }
 
 class AccessRules : public ::testing::TestWithParam<AccessCase> {};
 
@@ -89,6 +90,7 @@ struct TilesCase {
   TeamSettingsDecisions::OptionsContext context;
   QList<Tile> tiles;
 };
+void PrintTo(const TilesCase& c, std::ostream* os) { *os << c.name; }
 
 class OptionsTiles : public ::testing::TestWithParam<TilesCase> {};
 

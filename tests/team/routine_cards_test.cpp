@@ -11,6 +11,7 @@ struct TimeCase {
   const char* time;
   const char* shown;
 };
+void PrintTo(const TimeCase& c, std::ostream* os) { *os << c.name; }
 
 class Time12h : public ::testing::TestWithParam<TimeCase> {};
 

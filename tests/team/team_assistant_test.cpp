@@ -32,6 +32,7 @@ struct RouteCase {
   const char* actionType;
   qint64 credits;
 };
+void PrintTo(const RouteCase& c, std::ostream* os) { *os << c.name; }
 
 const RouteCase kRoutes[] = {
     {"MentionAlone", "@ixa", "help_guide", 0},

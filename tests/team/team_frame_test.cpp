@@ -10,6 +10,7 @@ struct OperationCase {
   std::function<QCoro::Task<Json>(IxaAgentService&)> run;
   QStringList ownKeys;
 };
+void PrintTo(const OperationCase& c, std::ostream* os) { *os << c.name; }
 
 IxaAgentService::TeamGroupDesign sampleDesign() {
   IxaAgentService::TeamGroupDesign design;
@@ -149,6 +150,7 @@ struct RuleCase {
   Json reply;
   enum { Success, Refused, Local } expected;
 };
+void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
 
 const RuleCase kRules[] = {
     {"OverviewNeedsStatusOk", "team_overview", 200, {{"ok", true}, {"status", "error"}}, RuleCase::Local},

@@ -13,6 +13,7 @@ struct CardCase {
   QStringList buttons;
   QString strip;
 };
+void PrintTo(const CardCase& c, std::ostream* os) { *os << c.name; }
 
 QStringList rowTexts(const TeamPayloadCard& card) {
   QStringList rows;

@@ -38,6 +38,7 @@ struct PurchaseCase {
   const char* total;
   const char* error;  // empty: sent
 };
+void PrintTo(const PurchaseCase& c, std::ostream* os) { *os << c.name; }
 
 class PurchaseForm : public testing::TestWithParam<PurchaseCase> {};
 

@@ -76,6 +76,7 @@ struct OutgoingCase {
   ChannelValue arguments;
   const char* logPrefix;
 };
+void PrintTo(const OutgoingCase& c, std::ostream* os) { *os << c.name; }
 
 class OutgoingCalls : public DesktopWindowServiceTest, public ::testing::WithParamInterface<OutgoingCase> {};
 
@@ -150,6 +151,7 @@ struct TapCase {
   ChannelValue arguments;
   int groupId;
 };
+void PrintTo(const TapCase& c, std::ostream* os) { *os << c.name; }
 
 class NotificationTaps : public DesktopWindowServiceTest, public ::testing::WithParamInterface<TapCase> {};
 

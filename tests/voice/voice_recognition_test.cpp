@@ -85,6 +85,7 @@ struct EndingCase {
   void (*end)(ScriptedSpeechRecognizer&);
   const char* logLine;
 };
+void PrintTo(const EndingCase& c, std::ostream* os) { *os << c.name; }
 
 class ListeningEnds : public VoiceRecognitionTest, public ::testing::WithParamInterface<EndingCase> {};
 
@@ -177,6 +178,7 @@ struct LevelCase {
   double decibels;
   double level;
 };
+void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.name; }
 
 class SoundLevel : public ::testing::TestWithParam<LevelCase> {};
 
