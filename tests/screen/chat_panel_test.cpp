@@ -5,6 +5,7 @@
 #include "widgets/chat/chat_message_list.h"
 #include "widgets/chat/chat_panel.h"
 #include "widgets/chat/card_data_table.h"
+#include "widgets/chat/glass_card.h"
 #include "widgets/chat/ixa_rich_text.h"
 #include "widgets/chat/table_insight_card.h"
 
@@ -140,6 +141,13 @@ TEST_F(ChatPanelTest, ALongTableShowsItsFirstRowsAndCountsTheRest) {
     auto* note = view.findChild<QLabel*>(QStringLiteral("tableRestNote"));
     EXPECT_EQ(note ? note->text() : QString(), c.note ? QString::fromUtf8(c.note) : QString()) << c.rows;
   }
+}
+
+TEST(GlassCardTest, CachedShadowsStayWithinTheirMemoryBudget) {
+  // Each of these weighs 2.5 MB; the cache keeps what fits in 16 MB.
+  for (int i = 0; i < 10; ++i) GlassCard::shadowFor(QSize(400, 1600 + i), 22);
+  EXPECT_LE(GlassCard::cachedShadowCount(), 6);
+  EXPECT_GE(GlassCard::cachedShadowCount(), 1);
 }
 
 TEST_F(ChatPanelTest, WideTableScrollsSidewaysInsideTheCard) {
