@@ -24,8 +24,9 @@ class CharSet {
     ranges_.emplace_back(lo, hi);
     normalize();
   }
-  void add(const CharSet& other) {
-    ranges_.insert(ranges_.end(), other.ranges_.begin(), other.ranges_.end());
+  void add(const CharSet& other) { add(other.ranges_); }
+  void add(const std::vector<Range>& ranges) {
+    ranges_.insert(ranges_.end(), ranges.begin(), ranges.end());
     normalize();
   }
   CharSet complement() const {
@@ -117,22 +118,17 @@ const std::vector<char16_t>& caseRings(bool unicode) {
   return plain;
 }
 
+// Walks only the rings of the set's own code points, so a single letter costs its ring, not the plane.
 CharSet caseClosure(const CharSet& set, bool unicode) {
   const std::vector<char16_t>& next = caseRings(unicode);
-  CharSet closed = set;
-  std::vector<bool> added(0x10000, false);
+  std::vector<CharSet::Range> added;
   for (const CharSet::Range& r : set.ranges()) {
     for (char32_t c = r.first; c <= std::min<char32_t>(r.second, 0xFFFF); ++c) {
-      for (char16_t d = next[c]; d != c; d = next[d]) added[d] = true;
+      for (char16_t d = next[c]; d != c; d = next[d]) added.emplace_back(d, d);
     }
   }
-  for (char32_t c = 0; c < 0x10000; ++c) {
-    if (!added[c]) continue;
-    char32_t end = c;
-    while (end + 1 < 0x10000 && added[end + 1]) ++end;
-    closed.add(c, end);
-    c = end;
-  }
+  CharSet closed = set;
+  closed.add(added);
   return closed;
 }
 

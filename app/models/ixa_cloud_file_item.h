@@ -30,4 +30,6 @@ struct IxaCloudFileItem {
   bool isPdf() const;
   // Sent from the user's phone rather than from a computer.
   bool isFromPhone() const;
+
+  bool operator==(const IxaCloudFileItem&) const = default;
 };

@@ -67,6 +67,15 @@ TEST_F(AssistantTest, ScrubberTakesNamesLiterally) {
             QStringLiteral("Gracias Ana. Nada de Ana x Ruiz."));
 }
 
+TEST_F(AssistantTest, ScrubberFollowsANameChange) {
+  agent().lastUserMessage = QStringLiteral("ventas");
+  setUserName(QStringLiteral("Ana Ríos"));
+  EXPECT_EQ(agent()._sanitizeUserFacingText(QStringLiteral("Gracias Ana Ríos")), QStringLiteral("Gracias Ana"));
+  setUserName(QStringLiteral("Luis Pérez"));
+  EXPECT_EQ(agent()._sanitizeUserFacingText(QStringLiteral("Gracias Luis Pérez y Ana Ríos")),
+            QStringLiteral("Gracias Luis y Ana Ríos"));
+}
+
 // ---- Payment filter -------------------------------------------------------------------------
 
 Json paymentCards() {

@@ -116,6 +116,29 @@ TEST_F(CloudDialogs, HubListsFilesAsTheyArriveFromThePhone) {
   EXPECT_FALSE(withoutCard.findChild<QWidget*>(QStringLiteral("saveBox")));
 }
 
+TEST_F(CloudDialogs, AChangeRebuildsOnlyTheRowsWhoseFileChanged) {
+  receiveFromPhone(Json::array({phoneFile(3, "Ventas.pdf", pdfBytes(), "Ventas del celular")}));
+  drops().markAllRead();
+  IxaCloudHubModal hub(std::nullopt);
+  QWidget* kept = hub.findChild<QWidget*>(QStringLiteral("fileRow"));
+  ASSERT_TRUE(kept);
+
+  receiveFromPhone(Json::array({phoneFile(4, "Caja.pdf", pdfBytes(), "Caja del celular")}));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QList<QWidget*> rows = hub.findChildren<QWidget*>(QStringLiteral("fileRow"));
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_TRUE(rows.contains(kept));
+  const QPointer<QWidget> received = rows[rows.indexOf(kept) == 0 ? 1 : 0];
+
+  // Reading the new file changes its row only.
+  drops().markAllRead();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  rows = hub.findChildren<QWidget*>(QStringLiteral("fileRow"));
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_TRUE(rows.contains(kept));
+  EXPECT_TRUE(received.isNull());
+}
+
 TEST_F(CloudDialogs, OpeningTheHubMarksEverythingReadAndRefreshesTheList) {
   receiveFromPhone(Json::array({phoneFile(3, "Ventas.pdf", pdfBytes(), "Ventas del celular")}));
   ASSERT_EQ(drops().unreadCount(), 1);

@@ -171,6 +171,17 @@ TEST_F(CloudFileService, ListingReplacesTheListKeepingLocalCopies) {
   EXPECT_EQ(logLines.filter(QStringLiteral("[DesktopDropService] Error consultando historial Cloud: ")).size(), 1);
 }
 
+TEST_F(CloudFileService, AListingLongerThanAskedKeepsItsFirst35) {
+  Json items = Json::array({"not a file"});
+  for (int id = 1; id <= 100; ++id) items.push_back({{"id", id}, {"file_name", "r.pdf"}});
+  backend.on(kBusiness, QStringLiteral("cloud_files_list"), FakeReply::json({{"status", "ok"}, {"items", items}}));
+  QCoro::waitFor(drops().fetchCloudFilesHistory());
+  const QList<IxaCloudFileItem> files = drops().cloudFiles();
+  ASSERT_EQ(files.size(), 35);
+  EXPECT_EQ(files.first().id, 1);
+  EXPECT_EQ(files.last().id, 35);
+}
+
 TEST_F(CloudFileService, PollSavesANewPdfOnceAndAnnouncesIt) {
   answerPoll(Json::array({phoneFile(7, QStringLiteral("Ventas.pdf"), pdfBytes())}));
   poll();

@@ -1,3 +1,4 @@
+#include "widgets/panel/answer_text.h"
 #include "widgets/panel/card_predicates.h"
 
 #include "panel_test_support.h"
@@ -63,6 +64,13 @@ INSTANTIATE_TEST_SUITE_P(
         AskingCase{"FormWithoutDocument", "Usa el formulario interactivo", false, false, false},
         AskingCase{"IndicameProducto", "indicame el producto o servicio", false, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PanelCardPredicates, OnlyTheShownStartOfALongReplyIsRead) {
+  const QString ask = QStringLiteral("Dime el monto inicial para abrir tu caja");
+  const QString filler(AnswerText::kShownLength, QLatin1Char('x'));
+  EXPECT_TRUE(CardPredicates::isAskingForCashAmount(ask + QLatin1Char(' ') + filler));
+  EXPECT_FALSE(CardPredicates::isAskingForCashAmount(filler + QLatin1Char(' ') + ask));
+}
 
 TEST(PanelCardPredicates, BuilderStatusAsksForItemsWhateverTheText) {
   InsightCardModel builder = card(QStringLiteral("c1"));

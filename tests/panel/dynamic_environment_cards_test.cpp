@@ -7,8 +7,11 @@
 #include "widgets/charts/chart_block.h"
 #include "widgets/common/ixa_cross_fade.h"
 #include "widgets/export/omnichannel_card_toolbar.h"
+#include "widgets/panel/answer_text.h"
 #include "widgets/panel/bottom_dock_view.h"
+#include "widgets/panel/card_router.h"
 #include "widgets/panel/dynamic_environment_cards_state.h"
+#include "widgets/panel/panel_widgets.h"
 #include "widgets/panel/response_area_controller.h"
 #include "widgets/panel/response_panel_view.h"
 
@@ -16,6 +19,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -236,6 +240,32 @@ TEST_F(PanelArea, ViewSwitchTabsChangeTheView) {
   settle();
   EXPECT_NE(area->findChild<QWidget*>(QStringLiteral("formattedAnswerText")), nullptr);
   shoot(QStringLiteral("route_DataCardText"));
+}
+
+TEST_F(PanelArea, ALongReplyTextShowsItsStartAndSaysTheRestIsInTheChat) {
+  QString text;
+  for (int i = 0; text.size() < 3 * AnswerText::kShownLength; ++i) text += QStringLiteral("• Cliente **%1** pagó S/ 5.00\n").arg(i);
+  make(reply(nullptr, PanelTest::reply(text), 0));
+  area->controller().openPopup(false);
+  settle();
+  qsizetype laidOut = 0;
+  for (QLabel* label : area->findChildren<QLabel*>(QStringLiteral("formattedAnswerText"))) laidOut += label->accessibleName().size();
+  EXPECT_GT(laidOut, 0);
+  EXPECT_LE(laidOut, AnswerText::kShownLength);
+  QStringList notes;
+  for (ElidedText* line : area->findChildren<ElidedText*>()) notes << line->text();
+  EXPECT_TRUE(notes.contains(QStringLiteral("El texto completo sigue en el chat.")));
+}
+
+TEST_F(PanelArea, AFigureStripShowsItsFirstFiguresAndCountsTheRest) {
+  InsightCardModel many = salesCard();
+  many.items.clear();
+  for (int i = 0; i < 30; ++i) many.items.append(CardItem{QStringLiteral("Sede %1").arg(i), QStringLiteral("S/ %1.00").arg(i)});
+  make(reply(shared(many), PanelTest::reply(QStringLiteral("Ventas por sede"))));
+  EXPECT_EQ(area->findChildren<QWidget*>(QStringLiteral("figureValue")).size(), CardRouter::kMaxShownFigures);
+  auto* rest = area->findChild<ElidedText*>(QStringLiteral("figuresRest"));
+  ASSERT_NE(rest, nullptr);
+  EXPECT_EQ(rest->text(), QStringLiteral("+18 más"));
 }
 
 TEST_F(PanelArea, DockChipsSendAndHighlight) {

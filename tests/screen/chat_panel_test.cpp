@@ -2,8 +2,10 @@
 #include "screen_fixture.h"
 
 #include "widgets/chat/chat_message_item.h"
+#include "widgets/chat/chat_message_list.h"
 #include "widgets/chat/chat_panel.h"
 #include "widgets/chat/card_data_table.h"
+#include "widgets/chat/glass_card.h"
 #include "widgets/chat/ixa_rich_text.h"
 #include "widgets/chat/table_insight_card.h"
 #include "widgets/export/omnichannel_card_toolbar.h"
@@ -122,6 +124,33 @@ TEST_F(ChatPanelTest, TableCardShowsCellsByColumnAndMarksMoneyAtTheStart) {
   EXPECT_FALSE(TableInsightCard::isMoneyCell(QStringLiteral(" S/ 5")));
 }
 
+TEST_F(ChatPanelTest, ALongTableShowsItsFirstRowsAndCountsTheRest) {
+  struct Case {
+    int rows;
+    const char* note;
+  };
+  for (const Case& c : {Case{50, nullptr}, Case{51, "1 fila más en el panel y en las exportaciones"},
+                        Case{20000, "19950 filas más en el panel y en las exportaciones"}}) {
+    InsightCardModel card = tableCard();
+    QList<Json> rows;
+    for (int i = 0; i < c.rows; ++i) rows.append(Json{{"Método", "Yape " + std::to_string(i)}});
+    card.tableRows = rows;
+    TableInsightCard view(card);
+    const QList<QStringList>& cells = view.findChild<CardDataTable*>()->cells();
+    ASSERT_EQ(cells.size(), std::min(c.rows, 50)) << c.rows;
+    EXPECT_EQ(cells.last().first(), QStringLiteral("Yape %1").arg(cells.size() - 1));
+    auto* note = view.findChild<QLabel*>(QStringLiteral("tableRestNote"));
+    EXPECT_EQ(note ? note->text() : QString(), c.note ? QString::fromUtf8(c.note) : QString()) << c.rows;
+  }
+}
+
+TEST(GlassCardTest, CachedShadowsStayWithinTheirMemoryBudget) {
+  // Each of these weighs 2.5 MB; the cache keeps what fits in 16 MB.
+  for (int i = 0; i < 10; ++i) GlassCard::shadowFor(QSize(400, 1600 + i), 22);
+  EXPECT_LE(GlassCard::cachedShadowCount(), 6);
+  EXPECT_GE(GlassCard::cachedShadowCount(), 1);
+}
+
 TEST_F(ChatPanelTest, WideTableScrollsSidewaysInsideTheCard) {
   InsightCardModel wide = tableCard();
   QStringList columns;
@@ -157,6 +186,56 @@ TEST_F(ChatPanelTest, UserBubbleIsBrandGreenAndTheReplyHasItsBoldSpans) {
   auto* toolbar = panel->findChild<QWidget*>(QStringLiteral("cardToolbar"));
   ASSERT_NE(qobject_cast<OmnichannelCardToolbar*>(toolbar), nullptr);
   EXPECT_TRUE(toolbar->isVisible());
+}
+
+TEST_F(ChatPanelTest, ALongReplyShowsItsFirstPartAndTheRestOnDemand) {
+  makePanel();
+  QString text = QStringLiteral("**Inicio** ");
+  while (text.size() < 2 * IxaRichText::kShownStep + 100) text += QStringLiteral("palabra clave ");
+  panel->refresh({{QStringLiteral("1"), MessageSender::ixa, text}}, false, false);
+  auto* shown = panel->findChild<IxaRichText*>(QStringLiteral("messageText"));
+  auto* more = panel->findChild<QPushButton*>(QStringLiteral("showMoreText"));
+  ASSERT_TRUE(shown && more);
+  EXPECT_LE(shown->shownLength(), IxaRichText::kShownStep);
+  EXPECT_FALSE(more->isHidden());
+  more->click();
+  EXPECT_LE(shown->shownLength(), 2 * IxaRichText::kShownStep);
+  EXPECT_FALSE(more->isHidden());
+  more->click();
+  EXPECT_TRUE(shown->isComplete());
+  EXPECT_EQ(shown->plainText(), QString(text).remove(QStringLiteral("**")));
+  EXPECT_TRUE(more->isHidden());
+
+  panel->refresh({{QStringLiteral("2"), MessageSender::ixa, QStringLiteral("corto")}}, false, false);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(panel->findChild<QPushButton*>(QStringLiteral("showMoreText")), nullptr);
+}
+
+TEST_F(ChatPanelTest, ALongConversationBuildsOnlyTheMessagesInView) {
+  makePanel();
+  panel->show();
+  QList<ChatMessage> messages;
+  for (int i = 0; i < 500; ++i) {
+    messages.append({QString::number(i), i % 2 ? MessageSender::ixa : MessageSender::user, QStringLiteral("mensaje %1").arg(i)});
+  }
+  panel->refresh(messages, false, false);
+  QCoreApplication::processEvents();
+  auto* list = panel->findChild<ChatMessageList*>();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(panel->messageItemCount(), 500);
+  const auto builtIds = [this] {
+    QStringList ids;
+    for (ChatMessageItem* item : panel->findChildren<ChatMessageItem*>()) ids << item->messageId();
+    return ids;
+  };
+  EXPECT_TRUE(builtIds().contains("499"));
+  EXPECT_LT(builtIds().size(), 100);
+
+  list->verticalScrollBar()->setValue(0);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(builtIds().contains("0"));
+  EXPECT_FALSE(builtIds().contains("499"));
+  EXPECT_LT(builtIds().size(), 100);
 }
 
 TEST_F(ChatPanelTest, ListFollowsNewMessagesOnlyWhileTheUserIsAtTheEnd) {

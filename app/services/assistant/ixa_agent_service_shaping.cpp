@@ -59,16 +59,46 @@ QString scrubFixedTerms(QString text) {
 // Letters a surname may hold after the given names.
 const QString kNameLetters = QStringLiteral("[A-Za-zÁÉÍÓÚÑáéíóúñ]");
 
-QString shortenFullName(QString text, const QString& fullName, const QString& firstName) {
-  if (!fullName.contains(QLatin1Char(' ')) || fullName.size() <= firstName.size()) return text;
-  text = replaceLiteral(text, ci(QRegularExpression::escape(fullName)), firstName);
-  static const QRegularExpression blanks = EcmaPattern::compile(QStringLiteral("\\s+"));
-  const QStringList words = fullName.split(blanks, Qt::SkipEmptyParts);
-  if (words.size() >= 2) {
-    const QRegularExpression greeting =
-        ci(QStringLiteral("\\bHola,?\\s+\\*?\\*?") + QRegularExpression::escape(words[0] + QLatin1Char(' ') + words[1]) +
-           QStringLiteral("(?:\\s+") + kNameLetters + QStringLiteral("+)*\\*?\\*?"));
-    text = replaceLiteral(text, greeting, QStringLiteral("Hola ") + firstName);
+// The patterns made from the signed-in user's name; a reply runs them once per text it shapes,
+// so they are compiled again only when the name changes.
+struct NamePatterns {
+  QString fullName;
+  QString firstName;
+  std::optional<QRegularExpression> fullNameWords;
+  std::optional<QRegularExpression> greetingWithFullName;
+  std::optional<QRegularExpression> openingGreeting;
+};
+
+const NamePatterns& namePatterns(const QString& fullName, const QString& firstName) {
+  static NamePatterns cached;
+  static bool built = false;
+  if (built && cached.fullName == fullName && cached.firstName == firstName) return cached;
+  built = true;
+  cached = NamePatterns{fullName, firstName, std::nullopt, std::nullopt, std::nullopt};
+  if (fullName.contains(QLatin1Char(' ')) && fullName.size() > firstName.size()) {
+    cached.fullNameWords = ci(QRegularExpression::escape(fullName));
+    static const QRegularExpression blanks = EcmaPattern::compile(QStringLiteral("\\s+"));
+    const QStringList words = fullName.split(blanks, Qt::SkipEmptyParts);
+    if (words.size() >= 2) {
+      cached.greetingWithFullName =
+          ci(QStringLiteral("\\bHola,?\\s+\\*?\\*?") + QRegularExpression::escape(words[0] + QLatin1Char(' ') + words[1]) +
+             QStringLiteral("(?:\\s+") + kNameLetters + QStringLiteral("+)*\\*?\\*?"));
+    }
+  }
+  if (!firstName.isEmpty()) {
+    cached.openingGreeting = ci(
+        QStringLiteral("^\\s*[¡!]?\\s*(?:hola|buenos\\s+d[ií]as|buenas\\s+tardes|buenas\\s+noches)(?:,?\\s+\\*?\\*?") +
+        QRegularExpression::escape(firstName) + QStringLiteral("(?:\\s+") + kNameLetters +
+        QStringLiteral("+)*\\*?\\*?)?\\s*[!¡.,:;]?\\s*"));
+  }
+  return cached;
+}
+
+QString shortenFullName(QString text, const NamePatterns& names) {
+  if (!names.fullNameWords) return text;
+  text = replaceLiteral(text, *names.fullNameWords, names.firstName);
+  if (names.greetingWithFullName) {
+    text = replaceLiteral(text, *names.greetingWithFullName, QStringLiteral("Hola ") + names.firstName);
   }
   return text;
 }
@@ -80,19 +110,16 @@ QString IxaAgentService::_sanitizeUserFacingText(const QString& input) const {
   const UserProfile& profile = ProfileService::instance().profile();
   const QString fullName = profile.userName.trimmed();
   const QString firstName = profile.friendlyUserName();
-  text = shortenFullName(text, fullName, firstName);
+  const NamePatterns& names = namePatterns(fullName, firstName);
+  text = shortenFullName(text, names);
 
   const QString question = lastUserMessage.trimmed().toLower();
   static const QStringList askedGreetings = {
       QStringLiteral("hola"),          QStringLiteral("hola ixa"),      QStringLiteral("buenos dias"),
       QStringLiteral("buenos días"),   QStringLiteral("buenas tardes"), QStringLiteral("buenas noches"),
   };
-  if (!question.isEmpty() && !askedGreetings.contains(question) && !firstName.isEmpty()) {
-    const QRegularExpression greeting = ci(
-        QStringLiteral("^\\s*[¡!]?\\s*(?:hola|buenos\\s+d[ií]as|buenas\\s+tardes|buenas\\s+noches)(?:,?\\s+\\*?\\*?") +
-        QRegularExpression::escape(firstName) + QStringLiteral("(?:\\s+") + kNameLetters +
-        QStringLiteral("+)*\\*?\\*?)?\\s*[!¡.,:;]?\\s*"));
-    const QRegularExpressionMatch match = greeting.match(text);
+  if (!question.isEmpty() && !askedGreetings.contains(question) && names.openingGreeting) {
+    const QRegularExpressionMatch match = names.openingGreeting->match(text);
     if (match.hasMatch()) {
       QString rest = text.left(match.capturedStart()) + text.mid(match.capturedEnd());
       static const QRegularExpression leadingSpace = EcmaPattern::compile(QStringLiteral("^\\s+"));

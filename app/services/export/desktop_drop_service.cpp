@@ -157,6 +157,8 @@ QCoro::Task<void> DesktopDropService::fetchCloudFilesHistory() {
     QList<IxaCloudFileItem> listed;
     if (items) {
       for (const Json& element : *items) {
+        // What was asked for is kept; a longer listing is cut there.
+        if (listed.size() == kListLimit) break;
         if (!element.is_object()) continue;
         IxaCloudFileItem item = IxaCloudFileItem::fromJson(element, {}, false);
         if (const auto it = known.constFind(item.id); it != known.cend()) {

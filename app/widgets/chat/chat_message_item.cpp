@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -54,6 +55,21 @@ class ChatBubble : public QWidget {
   bool _isUser;
 };
 
+// Lays out the next part of a long text; gone once the whole text shows.
+QPushButton* showMoreButton(IxaRichText* text, const QColor& color) {
+  auto* button = new QPushButton(QStringLiteral("Ver más"));
+  button->setObjectName(QStringLiteral("showMoreText"));
+  button->setCursor(Qt::PointingHandCursor);
+  button->setFlat(true);
+  button->setFont(IxaTheme::font(12, QFont::ExtraBold));
+  button->setStyleSheet(QStringLiteral("QPushButton{color:%1; background:transparent; border:none; padding:0;}").arg(color.name()));
+  QObject::connect(button, &QPushButton::clicked, text, [text, button] {
+    text->showMore();
+    button->setVisible(!text->isComplete());
+  });
+  return button;
+}
+
 bool customerDataIs(const InsightCardModel& card, const char* key, const Json& value) {
   if (!card.customerData || !card.customerData->is_object()) return false;
   const auto it = card.customerData->find(key);
@@ -93,8 +109,15 @@ ChatMessageItem::ChatMessageItem(const ChatMessage& message, bool isDark, QWidge
   if (!isUser) bold.color = isDark ? QColor(Qt::white) : kGreen;
   auto* text = new IxaRichText(message.text, style, bold);
   text->setObjectName(QStringLiteral("messageText"));
+  auto* content = new QWidget;
+  content->setAttribute(Qt::WA_TranslucentBackground);
+  auto* contentColumn = new QVBoxLayout(content);
+  contentColumn->setContentsMargins(0, 0, 0, 0);
+  contentColumn->setSpacing(6);
+  contentColumn->addWidget(text);
+  if (!text->isComplete()) contentColumn->addWidget(showMoreButton(text, bold.color), 0, Qt::AlignLeft);
   const QColor fill = isUser ? kGreen : (isDark ? QColor(0x2A, 0x2D, 0x31) : QColor(0xF1, 0xF3, 0xF4));
-  auto* bubble = new ChatBubble(text, fill, isUser);
+  auto* bubble = new ChatBubble(content, fill, isUser);
   bubble->setObjectName(isUser ? QStringLiteral("userBubble") : QStringLiteral("ixaBubble"));
 
   auto* column = new QVBoxLayout(this);

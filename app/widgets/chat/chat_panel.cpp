@@ -3,7 +3,7 @@
 #include "screens/main/text_input_controller.h"
 #include "services/session/profile_service.h"
 #include "theme/ixa_theme.h"
-#include "widgets/chat/chat_message_item.h"
+#include "widgets/chat/chat_message_list.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -161,28 +160,11 @@ ChatPanel::ChatPanel(TextInputController* controller, Actions actions, QWidget* 
   }
   emptyLayout->addStretch();
 
-  _list = new QWidget;
-  _list->setObjectName(QStringLiteral("messageList"));
-  _listLayout = new QVBoxLayout(_list);
-  _listLayout->setContentsMargins(12, 10, 12, 10);
-  _listLayout->setSpacing(4);
-  _listLayout->addStretch(1);
-  _scroller = new QScrollArea;
-  _scroller->setObjectName(QStringLiteral("messageScroller"));
-  _scroller->setWidget(_list);
-  _scroller->setWidgetResizable(true);
-  _scroller->setFrameShape(QFrame::NoFrame);
-  _scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  connect(_scroller->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
-    if (_stickToEnd) _scroller->verticalScrollBar()->setValue(max);
-  });
-  // Scrolling up leaves the end; coming back to it follows new messages again.
-  connect(_scroller->verticalScrollBar(), &QScrollBar::valueChanged, this,
-          [this](int value) { _stickToEnd = value >= _scroller->verticalScrollBar()->maximum() - 4; });
+  _list = new ChatMessageList;
 
   _body = new QStackedWidget;
   _body->addWidget(empty);
-  _body->addWidget(_scroller);
+  _body->addWidget(_list);
 
   auto* chips = new QWidget;
   auto* chipRow = new QHBoxLayout(chips);
@@ -293,23 +275,8 @@ void ChatPanel::_applyTheme(bool isDark) {
 void ChatPanel::refresh(const QList<ChatMessage>& messages, bool isListening, bool isSpeaking) {
   const bool isDark = ProfileService::instance().isDarkMode();
   _applyLook(isDark, isListening, isSpeaking);
-  bool prefixHolds = isDark == _builtDark && _items.size() <= messages.size();
-  for (qsizetype i = 0; prefixHolds && i < _items.size(); ++i) prefixHolds = _items[i]->messageId() == messages[i].id;
-  if (!prefixHolds) _clearItems(isDark);
-  if (_items.size() < messages.size()) {
-    QScrollBar* bar = _scroller->verticalScrollBar();
-    _stickToEnd = _items.isEmpty() || bar->value() >= bar->maximum() - 4;
-    for (qsizetype i = _items.size(); i < messages.size(); ++i) {
-      auto* item = new ChatMessageItem(messages[i], isDark);
-      _listLayout->insertWidget(_listLayout->count() - 1, item);
-      _items.append(item);
-    }
-  }
+  _list->setMessages(messages, isDark);
   _body->setCurrentIndex(messages.isEmpty() ? 0 : 1);
 }
 
-void ChatPanel::_clearItems(bool isDark) {
-  for (ChatMessageItem* item : std::as_const(_items)) delete item;
-  _items.clear();
-  _builtDark = isDark;
-}
+int ChatPanel::messageItemCount() const { return _list->messageCount(); }

@@ -11,12 +11,10 @@
 #include <functional>
 #include <optional>
 
-class ChatMessageItem;
+class ChatMessageList;
 class QLabel;
 class QLineEdit;
-class QScrollArea;
 class QStackedWidget;
-class QVBoxLayout;
 class TextInputController;
 
 class ChatPanel : public QWidget {
@@ -35,7 +33,7 @@ class ChatPanel : public QWidget {
 
   ChatPanel(TextInputController* controller, Actions actions, QWidget* parent = nullptr);
 
-  // Adds only what is new when the list grew at its end; anything else rebuilds the list.
+  // Keeps the views of messages already shown when the list grew at its end.
   void refresh(const QList<ChatMessage>& messages, bool isListening, bool isSpeaking);
 
   static MicLook micLook(bool isListening, bool isSpeaking) {
@@ -44,11 +42,10 @@ class ChatPanel : public QWidget {
   static const QStringList& quickQuestions();
 
   QLineEdit* input() const { return _input; }
-  int messageItemCount() const { return int(_items.size()); }
+  int messageItemCount() const;
 
  private:
   void _submit(const QString& text);
-  void _clearItems(bool isDark);
   void _applyLook(bool isDark, bool isListening, bool isSpeaking);
   void _applyTheme(bool isDark);
 
@@ -56,13 +53,8 @@ class ChatPanel : public QWidget {
   Actions _actions;
   QLabel* _statusPill;
   QStackedWidget* _body;
-  QScrollArea* _scroller;
-  QWidget* _list;
-  QVBoxLayout* _listLayout;
+  ChatMessageList* _list;
   QLineEdit* _input;
   QWidget* _micButton;
-  QList<ChatMessageItem*> _items;
-  bool _builtDark = false;
   std::optional<bool> _styledDark;
-  bool _stickToEnd = false;
 };

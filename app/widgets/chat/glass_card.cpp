@@ -57,8 +57,9 @@ QImage shadowLayer(QSize canvas, QRectF card, double radius, QColor color, int b
   return tinted;
 }
 
+// Costs are kilobytes: one tall card's shadow weighs as much as many small ones.
 QCache<QString, QImage>& shadowCache() {
-  static QCache<QString, QImage> cache(64);
+  static QCache<QString, QImage> cache(16 * 1024);
   return cache;
 }
 
@@ -85,7 +86,7 @@ QImage GlassCard::shadowFor(QSize size, double borderRadius) {
     painter.drawImage(0, 0, shadowLayer(size, card, borderRadius, QColor(0, 0, 0, 13), 20, 6));
     painter.drawImage(0, 0, shadowLayer(size, card, borderRadius, QColor(0x00, 0xE5, 0xFF, 8), 10, 2));
   }
-  shadowCache().insert(key, new QImage(image));
+  shadowCache().insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
   return image;
 }
 

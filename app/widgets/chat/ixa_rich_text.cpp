@@ -1,6 +1,7 @@
 #include "widgets/chat/ixa_rich_text.h"
 
 #include "core/ecma_pattern.h"
+#include "core/text_bound.h"
 
 #include <QPainter>
 #include <QTextOption>
@@ -42,23 +43,41 @@ IxaRichText::IxaRichText(const QString& text, const IxaTextStyle& style, std::op
   setSizePolicy(policy);
   setAttribute(Qt::WA_TranslucentBackground);
 
-  QList<QTextLayout::FormatRange> formats;
-  QString joined;
   for (const IxaTextRun& run : _runs) {
     QTextCharFormat format;
     format.setFont(run.style.font);
     format.setForeground(run.style.color);
-    formats.append({int(joined.size()), int(run.text.size()), format});
-    joined += run.text;
+    _formats.append({int(_joined.size()), int(run.text.size()), format});
+    _joined += run.text;
   }
   // Line breaks of the message become paragraph separators, which QTextLayout breaks on.
-  joined.replace(QLatin1Char('\n'), QChar::LineSeparator);
-  _textLayout.setText(joined);
+  _joined.replace(QLatin1Char('\n'), QChar::LineSeparator);
   _textLayout.setFont(style.font);
-  _textLayout.setFormats(formats);
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   _textLayout.setTextOption(option);
+  _shownLength = TextBound::partEnd(_joined, 0, kShownStep);
+  _applyShown();
+}
+
+void IxaRichText::_applyShown() {
+  QList<QTextLayout::FormatRange> formats;
+  for (const QTextLayout::FormatRange& range : std::as_const(_formats)) {
+    if (range.start >= _shownLength) break;
+    formats.append({range.start, int(std::min<qsizetype>(range.length, _shownLength - range.start)), range.format});
+  }
+  _textLayout.setText(_joined.left(_shownLength));
+  _textLayout.setFormats(formats);
+  _laidOutWidth = -1;
+  _naturalWidth = -1;
+}
+
+void IxaRichText::showMore() {
+  if (isComplete()) return;
+  _shownLength = TextBound::partEnd(_joined, _shownLength, kShownStep);
+  _applyShown();
+  updateGeometry();
+  update();
 }
 
 QString IxaRichText::plainText() const {

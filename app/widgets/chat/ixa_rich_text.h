@@ -1,6 +1,7 @@
 #pragma once
 // One paragraph whose double-asterisk spans are drawn bold. The text is laid out as plain runs,
-// never read as markup, so server text cannot become HTML.
+// never read as markup, so server text cannot become HTML. A long text is laid out in parts: the
+// first part at once, each further one on showMore.
 #include <QColor>
 #include <QFont>
 #include <QList>
@@ -38,8 +39,15 @@ class IxaRichText : public QWidget {
                                           std::optional<IxaTextStyle> boldStyle = std::nullopt);
 
   const QList<IxaTextRun>& runs() const { return _runs; }
-  // The text as drawn, runs joined.
+  // The whole text, runs joined.
   QString plainText() const;
+
+  // Units laid out at first and added by each showMore.
+  static constexpr qsizetype kShownStep = 6000;
+  qsizetype shownLength() const { return _shownLength; }
+  bool isComplete() const { return _shownLength >= _joined.size(); }
+  // Lays out the next part of the text.
+  void showMore();
 
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
@@ -52,9 +60,14 @@ class IxaRichText : public QWidget {
  private:
   // Lays the paragraph out at `width` (cached for the last width); returns its height.
   int _layout(int width) const;
+  // Hands the shown part and its formats to the text layout.
+  void _applyShown();
 
   QList<IxaTextRun> _runs;
   IxaTextStyle _style;
+  QString _joined;
+  QList<QTextLayout::FormatRange> _formats;
+  qsizetype _shownLength = 0;
   mutable QTextLayout _textLayout;
   mutable int _laidOutWidth = -1;
   mutable int _laidOutHeight = 0;

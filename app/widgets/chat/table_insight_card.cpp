@@ -18,10 +18,18 @@ QString TableInsightCard::cellText(const Json& row, const QString& column) {
   return JsonValues::textForm(*it);
 }
 
+std::optional<QString> TableInsightCard::restNote(qsizetype rowCount) {
+  if (rowCount <= kShownRows) return std::nullopt;
+  const qsizetype rest = rowCount - kShownRows;
+  return QStringLiteral("%1 %2 en el panel y en las exportaciones")
+      .arg(QString::number(rest), rest == 1 ? QStringLiteral("fila más") : QStringLiteral("filas más"));
+}
+
 TableInsightCard::TableInsightCard(const InsightCardModel& card, QWidget* parent) : QWidget(parent) {
   const QStringList columns = card.tableColumns.value_or(QStringList());
+  const QList<Json> rows = card.tableRows.value_or(QList<Json>());
   QList<QStringList> cells;
-  for (const Json& row : card.tableRows.value_or(QList<Json>())) {
+  for (const Json& row : rows.mid(0, kShownRows)) {
     QStringList line;
     for (const QString& column : columns) line.append(cellText(row, column));
     cells.append(line);
@@ -61,6 +69,12 @@ TableInsightCard::TableInsightCard(const InsightCardModel& card, QWidget* parent
   scroller->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;} QScrollArea > QWidget > QWidget{background:transparent;}"));
   scroller->setFixedHeight(table->sizeHint().height() + scroller->horizontalScrollBar()->sizeHint().height());
   column->addWidget(scroller);
+  if (const std::optional<QString> note = restNote(rows.size())) {
+    auto* rest = IxaShellStyle::plainLabel(*note, IxaTheme::font(11.5, QFont::DemiBold), QColor(0x6B, 0x72, 0x80));
+    rest->setObjectName(QStringLiteral("tableRestNote"));
+    rest->setStyleSheet(QStringLiteral("color:#6B7280;"));
+    column->addWidget(rest);
+  }
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -102,19 +103,33 @@ IxaCloudHubModal::IxaCloudHubModal(std::optional<InsightCardModel> card, QWidget
 
 void IxaCloudHubModal::rebuildList() {
   _spinner->setVisible(DesktopDropService::instance().isLoadingHistory());
-  // Later: a row's own button may be what led here.
-  while (QLayoutItem* item = _list->takeAt(0)) {
-    if (QWidget* widget = item->widget()) {
-      widget->hide();
-      widget->deleteLater();
-    }
-    delete item;
-  }
   const QList<IxaCloudFileItem> files = DesktopDropService::instance().cloudFiles();
-  if (files.isEmpty()) {
-    _list->addWidget(emptyState());
-  } else {
-    for (const IxaCloudFileItem& item : files) _list->addWidget(fileRow(item));
+  QList<std::pair<IxaCloudFileItem, QWidget*>> previous = std::exchange(_rows, {});
+  for (const IxaCloudFileItem& item : files) {
+    const auto same = std::find_if(previous.begin(), previous.end(), [&item](const auto& row) { return row.first == item; });
+    if (same != previous.end()) {
+      _rows.append(*same);
+      previous.erase(same);
+    } else {
+      _rows.append({item, fileRow(item)});
+    }
+  }
+  for (const auto& [item, row] : std::as_const(previous)) {
+    // Later: a row's own button may be what led here.
+    row->hide();
+    row->deleteLater();
+  }
+  while (QLayoutItem* entry = _list->takeAt(0)) delete entry;
+  if (files.isEmpty() && !_emptyState) _emptyState = emptyState();
+  if (!files.isEmpty() && _emptyState) {
+    _emptyState->hide();
+    _emptyState->deleteLater();
+    _emptyState = nullptr;
+  }
+  if (_emptyState) _list->addWidget(_emptyState);
+  for (const auto& [item, row] : std::as_const(_rows)) {
+    _list->addWidget(row);
+    row->raise();  // children in list order, as readers of the dialog see them
   }
   _list->addStretch(1);
 }

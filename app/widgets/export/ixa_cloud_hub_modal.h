@@ -1,7 +1,8 @@
 #pragma once
 // "Mis Archivos": the user's cloud files with a button to open each on this computer and one to
 // share its link, and, when opened from an answer card, buttons to save that card on the Desktop
-// and in the cloud. Rebuilds whenever the cloud file service changes.
+// and in the cloud. Follows the cloud file service: a change rebuilds only the rows whose file
+// changed.
 #include "models/chat_message.h"
 #include "models/ixa_cloud_file_item.h"
 #include "widgets/export/export_palette.h"
@@ -9,6 +10,7 @@
 #include <QCoro/QCoroTask>
 #include <QDialog>
 #include <optional>
+#include <utility>
 
 class QLabel;
 class QPushButton;
@@ -51,4 +53,7 @@ class IxaCloudHubModal : public QDialog {
   QLabel* _status = nullptr;
   QWidget* _statusBox = nullptr;
   QVBoxLayout* _list = nullptr;
+  QWidget* _emptyState = nullptr;
+  // The rows in list order, each with the file it shows.
+  QList<std::pair<IxaCloudFileItem, QWidget*>> _rows;
 };

@@ -1,6 +1,7 @@
 #include "widgets/panel/answer_text.h"
 
 #include "core/ecma_pattern.h"
+#include "core/text_bound.h"
 
 namespace AnswerText {
 
@@ -79,5 +80,7 @@ QString firstParagraph(const QString& text) {
   const qsizetype end = text.indexOf(QStringLiteral("\n\n"));
   return end < 0 ? text : text.left(end);
 }
+
+QString shownPart(const QString& text) { return text.left(TextBound::partEnd(text, 0, kShownLength)); }
 
 }  // namespace AnswerText

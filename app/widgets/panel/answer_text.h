@@ -26,5 +26,8 @@ Layout splitParagraphsAndBullets(const QString& cleanedText);
 QList<Span> boldSpans(const QString& text);
 // Up to the first empty line ("\n\n").
 QString firstParagraph(const QString& text);
+// The start of a reply that the panel lays out; the chat holds the whole text.
+constexpr qsizetype kShownLength = 4000;
+QString shownPart(const QString& text);
 
 }  // namespace AnswerText

@@ -1,6 +1,7 @@
 #include "widgets/panel/card_predicates.h"
 
 #include "core/text_match.h"
+#include "widgets/panel/answer_text.h"
 
 using TextMatch::containsAny;
 
@@ -20,14 +21,15 @@ QString customerStatus(const InsightCardModel& card) {
   return JsonValues::toQString(*it);
 }
 
+// The isAskingFor questions read only the part of a reply the panel shows: a long reply costs no more.
 bool isAskingForCashAmount(const QString& text) {
-  const QString t = text.toLower();
+  const QString t = AnswerText::shownPart(text).toLower();
   return (t.contains(QString::fromUtf8("con qué monto inicial")) && t.contains(QLatin1String("caja"))) ||
          (t.contains(QLatin1String("monto inicial")) && t.contains(QLatin1String("abrir tu caja")));
 }
 
 bool isAskingForCustomerDniRuc(const QString& text) {
-  const QString t = text.toLower();
+  const QString t = AnswerText::shownPart(text).toLower();
   if (t.contains(QLatin1String("registrar al cliente"))) return true;
   return t.contains(QLatin1String("dni")) && t.contains(QLatin1String("ruc")) &&
          containsAny(t, {"8 dígitos", "11 dígitos", "bríndame", "indícame", "no se encuentra registrado",
@@ -36,7 +38,7 @@ bool isAskingForCustomerDniRuc(const QString& text) {
 
 bool isAskingForSaleItems(const QString& text, const InsightCardModel* card) {
   if (card && customerStatus(*card) == QLatin1String("builder")) return true;
-  const QString t = text.toLower();
+  const QString t = AnswerText::shownPart(text).toLower();
   const bool documentWord =
       containsAny(t, {"nota de venta", "cotización", "cotizacion", "proforma", "boleta", "factura", "comprobante"});
   if (t.contains(QLatin1String("producto o servicio")) &&

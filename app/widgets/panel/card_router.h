@@ -53,5 +53,7 @@ struct RowTile {
 RowTile rowTile(const Json& row);
 // The rows the list shows.
 constexpr int kMaxListedRows = 25;
+// The figures the strip shows; a count stands for the rest, which the exports hold.
+constexpr int kMaxShownFigures = 12;
 
 }  // namespace CardRouter

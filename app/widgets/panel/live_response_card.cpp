@@ -215,7 +215,14 @@ QWidget* dataCard(const InsightCardModel& card, const LiveCardContext& context) 
   if (!card.items.isEmpty()) {
     layout->addSpacing(10);
     QList<QWidget*> tiles;
-    for (int i = 0; i < card.items.size(); ++i) tiles.append(figureTile(card.items[i], i, isDark));
+    const int shown = int(std::min<qsizetype>(card.items.size(), CardRouter::kMaxShownFigures));
+    for (int i = 0; i < shown; ++i) tiles.append(figureTile(card.items[i], i, isDark));
+    if (card.items.size() > shown) {
+      auto* rest = new ElidedText(QStringLiteral("+%1 más").arg(card.items.size() - shown), panelFont(11, 800),
+                                  PanelColors::forMode(isDark).secondary);
+      rest->setObjectName(QStringLiteral("figuresRest"));
+      tiles.append(rest);
+    }
     layout->addWidget(horizontalStrip(tiles, 7));
   }
 

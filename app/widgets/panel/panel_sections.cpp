@@ -14,6 +14,12 @@ namespace {
 const QColor kGreen(0x2A9D5C);
 const QColor kGreenDeep(0x1E7242);
 
+// Under a reply the panel shows only in part.
+QWidget* restInChatNote(bool isDark) {
+  return new ElidedText(QStringLiteral("El texto completo sigue en el chat."), panelFont(10.5, 600),
+                        PanelColors::forMode(isDark).secondary, 2);
+}
+
 }  // namespace
 
 QWidget* headerRow(PanelIcon icon, bool isDark, const std::optional<QString>& subtitle, const QString& title,
@@ -54,7 +60,8 @@ QWidget* headerRow(PanelIcon icon, bool isDark, const std::optional<QString>& su
 }
 
 QWidget* formattedAnswerText(const QString& text, bool isDark) {
-  const QList<AnswerText::Span> spans = AnswerText::boldSpans(text);
+  const QString shown = AnswerText::shownPart(text);
+  const QList<AnswerText::Span> spans = AnswerText::boldSpans(shown);
   if (spans.isEmpty()) {
     auto* empty = new QWidget;
     empty->setFixedSize(0, 0);
@@ -77,8 +84,15 @@ QWidget* formattedAnswerText(const QString& text, bool isDark) {
   palette.setColor(QPalette::WindowText, PanelColors::forMode(isDark).primary);
   label->setPalette(palette);
   label->setObjectName(QStringLiteral("formattedAnswerText"));
-  label->setAccessibleName(text.trimmed());
-  return label;
+  label->setAccessibleName(shown.trimmed());
+  if (shown.size() == text.size()) return label;
+  auto* cut = new QWidget;
+  auto* column = new QVBoxLayout(cut);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(6);
+  column->addWidget(label);
+  column->addWidget(restInChatNote(isDark));
+  return cut;
 }
 
 QWidget* conversationalSection(const InsightCardModel* card, bool isDark, const ChatMessage* message,
@@ -100,8 +114,9 @@ QWidget* conversationalSection(const InsightCardModel* card, bool isDark, const 
   column->addWidget(headerRow(PanelIcon::sparkles, isDark, subtitle, title, actions.close));
   column->addSpacing(10);
 
-  const AnswerText::Layout layout =
-      AnswerText::splitParagraphsAndBullets(AnswerText::stripColourCodes(message ? message->text : QString()));
+  const QString text = message ? message->text : QString();
+  const QString shown = AnswerText::shownPart(text);
+  const AnswerText::Layout layout = AnswerText::splitParagraphsAndBullets(AnswerText::stripColourCodes(shown));
   auto* answer = new PanelBox({colors.surface, {}, PanelColors::alpha(kGreen, isDark ? 0.38 : 0.28), 1, 14, {}});
   answer->setObjectName(QStringLiteral("answerBox"));
   auto* answerColumn = new QVBoxLayout(answer);
@@ -124,6 +139,10 @@ QWidget* conversationalSection(const InsightCardModel* card, bool isDark, const 
     bulletRow->addWidget(formattedAnswerText(layout.bullets[i], isDark), 1);
     answerColumn->addLayout(bulletRow);
     if (i + 1 < layout.bullets.size()) answerColumn->addSpacing(7);
+  }
+  if (shown.size() < text.size()) {
+    answerColumn->addSpacing(9);
+    answerColumn->addWidget(restInChatNote(isDark));
   }
   column->addWidget(answer);
   column->addSpacing(9);

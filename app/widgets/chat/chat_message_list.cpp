@@ -1,0 +1,140 @@
+#include "widgets/chat/chat_message_list.h"
+
+#include "widgets/chat/chat_message_item.h"
+
+#include <QEvent>
+#include <QScrollBar>
+#include <algorithm>
+
+namespace {
+const QMargins kMargins(12, 10, 12, 10);
+constexpr int kSpacing = 4;
+constexpr int kEstimatedHeight = 72;
+// Views are kept this far beyond the visible part, at least.
+constexpr int kMinOverscan = 600;
+// Placing may change the scroll range, which moves the view and asks for placing again.
+constexpr int kMaxPlacings = 4;
+
+int measure(ChatMessageItem* item, int width) {
+  item->ensurePolished();
+  return item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
+}
+}  // namespace
+
+ChatMessageList::ChatMessageList(QWidget* parent) : QScrollArea(parent), _content(new QWidget) {
+  setObjectName(QStringLiteral("messageScroller"));
+  _content->setObjectName(QStringLiteral("messageList"));
+  setWidget(_content);
+  setWidgetResizable(true);
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
+    if (_stickToEnd) verticalScrollBar()->setValue(max);
+  });
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+    // Scrolling up leaves the end; coming back to it follows new messages again.
+    _stickToEnd = value >= verticalScrollBar()->maximum() - 4;
+    placeItems();
+  });
+}
+
+void ChatMessageList::setMessages(const QList<ChatMessage>& messages, bool isDark) {
+  bool prefixHolds = isDark == _isDark && _messages.size() <= messages.size();
+  for (qsizetype i = 0; prefixHolds && i < _messages.size(); ++i) prefixHolds = _messages[i].id == messages[i].id;
+  if (!prefixHolds) {
+    dropAll();
+    _messages.clear();
+    _heights.clear();
+    _isDark = isDark;
+  }
+  if (messages.size() > _messages.size()) {
+    const QScrollBar* bar = verticalScrollBar();
+    _stickToEnd = _messages.isEmpty() || bar->value() >= bar->maximum() - 4;
+  }
+  _heights.resize(messages.size(), -1);
+  _messages = messages;
+  placeItems();
+  if (_stickToEnd) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+int ChatMessageList::heightOf(int index) const { return _heights[index] < 0 ? kEstimatedHeight : _heights[index]; }
+
+void ChatMessageList::dropAll() {
+  for (ChatMessageItem* item : std::as_const(_built)) {
+    // Later: the item's own button may be what led here.
+    item->hide();
+    item->deleteLater();
+  }
+  _built.clear();
+}
+
+void ChatMessageList::placeItems() {
+  if (_placing) {
+    _placeAgain = true;
+    return;
+  }
+  _placing = true;
+  for (int round = 0; round < kMaxPlacings; ++round) {
+    _placeAgain = false;
+    const int width = std::max(1, viewport()->width() - kMargins.left() - kMargins.right());
+    if (width != _measuredWidth) {
+      _measuredWidth = width;
+      std::fill(_heights.begin(), _heights.end(), -1);
+    }
+    const int overscan = std::max(kMinOverscan, viewport()->height());
+    const int top = verticalScrollBar()->value() - overscan;
+    const int bottom = verticalScrollBar()->value() + viewport()->height() + overscan;
+
+    // A view is measured when it is built; the views below it are placed by the measured height.
+    QHash<int, ChatMessageItem*> inView;
+    int y = kMargins.top();
+    for (int i = 0; i < _messages.size() && y < bottom; ++i) {
+      if (y + heightOf(i) > top) {
+        ChatMessageItem* item = _built.take(i);
+        if (!item) {
+          item = new ChatMessageItem(_messages[i], _isDark, _content);
+          item->installEventFilter(this);
+        }
+        inView.insert(i, item);
+        if (_heights[i] < 0) _heights[i] = measure(item, width);
+      }
+      y += heightOf(i) + kSpacing;
+    }
+    dropAll();
+    _built = inView;
+
+    y = kMargins.top();
+    for (int i = 0; i < _messages.size(); ++i) {
+      if (ChatMessageItem* item = _built.value(i)) {
+        item->setGeometry(kMargins.left(), y, width, _heights[i]);
+        item->show();
+      }
+      y += heightOf(i) + kSpacing;
+    }
+    _content->setMinimumHeight(_messages.isEmpty() ? 0 : y - kSpacing + kMargins.bottom());
+    if (!_placeAgain) break;
+  }
+  _placing = false;
+}
+
+bool ChatMessageList::eventFilter(QObject* watched, QEvent* event) {
+  // A view whose content changed (a longer text shown) takes its new height.
+  if (event->type() == QEvent::LayoutRequest) {
+    for (auto it = _built.cbegin(); it != _built.cend(); ++it) {
+      if (it.value() != watched) continue;
+      const int height = measure(it.value(), _measuredWidth);
+      if (height != _heights[it.key()]) {
+        _heights[it.key()] = height;
+        placeItems();
+      }
+      break;
+    }
+  }
+  return QScrollArea::eventFilter(watched, event);
+}
+
+bool ChatMessageList::viewportEvent(QEvent* event) {
+  const bool handled = QScrollArea::viewportEvent(event);
+  if (event->type() == QEvent::Resize) placeItems();
+  return handled;
+}
