@@ -83,7 +83,7 @@ struct WordsCase {
   const char* printed;
   const char* words;
 };
-void PrintTo(const WordsCase& c, std::ostream* os) { *os << c.amount; }
+void PrintTo(const WordsCase& c, std::ostream* os) { *os << c.printed; }
 
 class AmountWords : public ::testing::TestWithParam<WordsCase> {};
 
