@@ -30,6 +30,8 @@ void IxaOverlaySheet::_place() {
   const QSize size = _sizing(_host->size()).boundedTo(_host->size());
   if (_edge == Edge::bottom)
     _panel->setGeometry((width() - size.width()) / 2, height() - size.height(), size.width(), size.height());
+  else if (_edge == Edge::center)
+    _panel->setGeometry((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(), size.height());
   else
     _panel->setGeometry(0, 0, size.width(), height());
 }

@@ -1,6 +1,6 @@
 #pragma once
 // A modal surface inside a window: a dimmed scrim over the host and one panel against its bottom
-// edge (a sheet) or its left edge (a side menu). A press on the scrim or Escape closes it; it
+// edge (a sheet), its left edge (a side menu) or its middle (a confirmation). A press on the scrim or Escape closes it; it
 // follows the host's size and deletes itself when closed.
 #include <QPointer>
 #include <QWidget>
@@ -10,7 +10,7 @@ class IxaOverlaySheet : public QWidget {
   Q_OBJECT
 
  public:
-  enum class Edge { bottom, left };
+  enum class Edge { bottom, left, center };
   // The panel's size for the host's size.
   using Sizing = std::function<QSize(QSize host)>;
 

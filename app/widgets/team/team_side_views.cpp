@@ -75,9 +75,9 @@ QFrame* itemCard(const QColor& tint, QWidget* lead, const QString& title, const 
 }
 
 QString statusLabel(const QString& status) {
-  if (status == QLatin1String("done")) return QStringLiteral("Hecho");
-  if (status == QLatin1String("needs_input")) return QStringLiteral("Falta dato");
-  return QStringLiteral("En curso");
+  if (status == QLatin1String("done")) return QStringLiteral("Listo");
+  if (status == QLatin1String("needs_input")) return QStringLiteral("Por confirmar");
+  return QStringLiteral("Por hacer");
 }
 
 QColor statusColor(const QString& status) {
@@ -142,7 +142,7 @@ QWidget* hqBoard(TeamWorkspaceController* c, const TeamPalette& palette) {
       else
         owner->saveNote(field->text());
     };
-    QObject::connect(field, &QLineEdit::returnPressed, field, submit);
+    // Only the button sends: Enter in the field sends nothing.
     row->addWidget(field, 1);
     const QColor color = isTasks ? kGreen : kViolet;
     row->addWidget(TeamUi::pill(isTasks ? QStringLiteral("+ Anotar") : QStringLiteral("Guardar"), Qt::white, color, color, submit));

@@ -7,7 +7,6 @@
 
 #include "services/team/ixa_team_notification_service.h"
 #include "services/team/team_catalogues.h"
-#include "widgets/common/ixa_modal.h"
 #include "widgets/mascot/ixa_resting_eyes_avatar.h"
 #include "widgets/team_settings/clear_or_delete_group_dialog.h"
 #include "widgets/team_settings/group_permissions_sheet.h"
@@ -72,7 +71,7 @@ Sheet* buildGroupMoreOptionsSheet(const Json& group, const TeamSettingsHost& hos
   headerRow->addWidget(new IxaRestingEyesAvatar(look.eyeColor, 40, look.persona, look.eyeGlow, look.eyeExpression, true, sheet));
   auto* identity = new QVBoxLayout();
   const QString name = look.iconEmoji.isEmpty() ? look.name : look.iconEmoji + QLatin1Char(' ') + look.name;
-  auto* title = text(name, 17, QFont::Black, QColor(0x0F, 0x17, 0x2A), sheet);
+  auto* title = text(name, 17, QFont::Black, colors().text, sheet);
   title->setWordWrap(false);
   identity->addWidget(title);
   auto* chips = new QHBoxLayout();
@@ -136,5 +135,5 @@ Sheet* buildGroupMoreOptionsSheet(const Json& group, const TeamSettingsHost& hos
 }
 
 void showGroupMoreOptionsSheet(QWidget* parent, const Json& group, const TeamSettingsHost& host, bool chatViewShown) {
-  IxaModal::run(buildGroupMoreOptionsSheet(group, host, chatViewShown), parent);
+  present(buildGroupMoreOptionsSheet(group, host, chatViewShown), parent);
 }
