@@ -98,30 +98,35 @@ TEST_F(SettingsViewsTest, ClearDialogTextTapInvertsTheFilesChoice) {
 }
 
 TEST_F(SettingsViewsTest, StudioStepsAndAutomaticSendsRender) {
-  GroupStudioView studio(host);
-  studio.loadGroupIntoStudio(group(1));
   const QString stepTitles[] = {QStringLiteral("🪪 1. Nombre y Diseño del Grupo"), QStringLiteral("👁️ 2. Color del Ojo por Grupo e Iluminosidad"),
                                 QStringLiteral("⚡ 3. Automatización del Grupo"), QStringLiteral("Envíos Automáticos de Ixa")};
-  for (int step = 0; step < 4; ++step) {
-    studio.setStep(step);
-    shot(&studio, QStringLiteral("studio_step_%1").arg(step + 1), {760, 980});
-    settle();
-    EXPECT_TRUE(shownTexts(&studio).contains(stepTitles[step])) << step;
-  }
-
-  AutomaticSendsView sends(host);
-  sends.setModeTab(QStringLiteral("event"));
-  shot(&sends, QStringLiteral("automatic_sends_event"), {760, 900});
-  sends.setModeTab(QStringLiteral("time"));
-  shot(&sends, QStringLiteral("automatic_sends_time_narrow"), {520, 900});
-  settle();
   // The first routine of the shop, a report at a fixed time, switched off.
   const Json routine = TeamCatalogues::objectsOf(overview["routines"]).at(0);
-  const QStringList texts = shownTexts(&sends);
-  EXPECT_TRUE(texts.contains(JsonValues::text(routine, {"title"})));
-  EXPECT_TRUE(texts.contains(JsonValues::text(routine, {"human_description"})));
-  EXPECT_TRUE(texts.contains(QStringLiteral("○ Apagado · No se enviará nada hasta que lo enciendas")));
-  EXPECT_TRUE(texts.contains(QStringLiteral("Por Hora Fija")));
+  for (const bool dark : {false, true}) {
+    service().setDarkMode(dark);
+    const QString theme = dark ? QStringLiteral("_dark") : QStringLiteral("_light");
+    GroupStudioView studio(host);
+    studio.loadGroupIntoStudio(group(1));
+    for (int step = 0; step < 4; ++step) {
+      studio.setStep(step);
+      shot(&studio, QStringLiteral("studio_step_%1").arg(step + 1) + theme, {760, 980});
+      settle();
+      EXPECT_TRUE(shownTexts(&studio).contains(stepTitles[step])) << step;
+    }
+
+    AutomaticSendsView sends(host);
+    sends.setModeTab(QStringLiteral("event"));
+    shot(&sends, QStringLiteral("automatic_sends_event") + theme, {760, 900});
+    sends.setModeTab(QStringLiteral("time"));
+    shot(&sends, QStringLiteral("automatic_sends_time_narrow") + theme, {520, 900});
+    settle();
+    const QStringList texts = shownTexts(&sends);
+    EXPECT_TRUE(texts.contains(JsonValues::text(routine, {"title"})));
+    EXPECT_TRUE(texts.contains(JsonValues::text(routine, {"human_description"})));
+    EXPECT_TRUE(texts.contains(QStringLiteral("○ Apagado · No se enviará nada hasta que lo enciendas")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Por Hora Fija")));
+  }
+  service().setDarkMode(false);
 
   IxaTeamIncomingAlert alert{2, QStringLiteral("Caja y Cobranzas"), QStringLiteral("💰"), QStringLiteral("Luis Paredes"),
                              QStringLiteral("user"), QStringLiteral("¿Alguien puede revisar el arqueo de la caja 2?")};

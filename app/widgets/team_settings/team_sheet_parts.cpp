@@ -38,7 +38,9 @@ QString controlsStyle() {
 Sheet::Sheet(double heightShare, int maxWidth, QWidget* parent) : QDialog(parent), _heightShare(heightShare) {
   setObjectName(QStringLiteral("teamSheet"));
   setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(themed(QStringLiteral("#teamSheet { background: #FFFFFF; border-top-left-radius: 22px; border-top-right-radius: 22px; }")) +
+  // Selected by a property: a sheet may carry a name of its own.
+  setProperty("teamSheetFrame", true);
+  setStyleSheet(themed(QStringLiteral("*[teamSheetFrame=\"true\"] { background: #FFFFFF; border-top-left-radius: 22px; border-top-right-radius: 22px; }")) +
                 controlsStyle());
   setMaximumWidth(maxWidth);
   auto* outer = new QVBoxLayout(this);
@@ -56,11 +58,12 @@ Sheet::Sheet(double heightShare, int maxWidth, QWidget* parent) : QDialog(parent
   scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   scroll->viewport()->setAutoFillBackground(false);
   auto* content = new QWidget(scroll);
-  content->setAutoFillBackground(false);
   _body = new QVBoxLayout(content);
   _body->setContentsMargins(0, 0, 0, 0);
   _body->setSpacing(8);
   scroll->setWidget(content);
+  // setWidget turns the content's own fill on; the sheet's colour shows through instead.
+  content->setAutoFillBackground(false);
   outer->addWidget(scroll, 1);
   _footer = new QHBoxLayout();
   outer->addLayout(_footer);
