@@ -2,6 +2,7 @@
 // application opens it.
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -9,6 +10,7 @@
 #include "screens/team/team_workspace_screen.h"
 #include "services/team/ixa_team_notification_service.h"
 #include "widgets/team_settings/automatic_sends_view.h"
+#include "widgets/mascot/ixa_mascot_widget.h"
 #include "widgets/team/team_palette.h"
 #include "widgets/team_settings/group_studio_view.h"
 #include "workspace_fixture.h"
@@ -190,6 +192,20 @@ TEST_F(WorkspaceWiringTest, APillOpensItsOptionsByLongPressOrItsMoreControlAndAC
   EXPECT_NE(shown(QStringLiteral("teamSheet")), nullptr);
 }
 
+TEST_F(WorkspaceWiringTest, TheFirstLoadShowsTheMascotInTheWorkspaceEyes) {
+  signInAtShop();
+  answerTeam(QStringLiteral("team_overview"), FakeReply::json(overview(1, kThreeGroups)).withDelay(300));
+  screen = IxaTeamWorkspaceLauncher::open(&window, TeamWorkspaceOptions{});
+  settle();
+  auto* mascot = screen->findChild<IxaMascotWidget*>(QStringLiteral("teamLoadingMascot"));
+  ASSERT_NE(mascot, nullptr);
+  EXPECT_EQ(mascot->state(), MascotState::idle);
+  EXPECT_EQ(screen->findChild<QWidget*>(QStringLiteral("teamComposer"))->isVisible(), false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->controller()->hasOverview(); }, 3000));
+  settle();
+  EXPECT_EQ(screen->findChild<IxaMascotWidget*>(QStringLiteral("teamLoadingMascot")), nullptr);
+}
+
 TEST_F(WorkspaceWiringTest, OptionsForAGroupTheOverviewNoLongerHoldsOpenNoSheet) {
   signInAtShop();
   open(overview(1, kThreeGroups));
@@ -216,6 +232,19 @@ TEST_F(WorkspaceWiringTest, TheDrawerOpensTheStudioOnTheActiveGroupAndItsAutomat
   settle();
   EXPECT_EQ(screen->controller()->studioStep(), 2);
   EXPECT_EQ(screen->findChild<GroupStudioView*>(), studio);
+
+  // The header follows the studio's assistant title as it is typed.
+  studio->setStep(0);
+  settle();
+  auto* title = studio->findChild<QLineEdit*>(QStringLiteral("studioTitleField"));
+  ASSERT_NE(title, nullptr);
+  title->selectAll();
+  QTest::keyClicks(title, QStringLiteral("IXA · Caja Central"));
+  settle();
+  auto* subtitle = shown<QLabel>(QStringLiteral("teamHeaderSubtitle"));
+  ASSERT_NE(subtitle, nullptr);
+  EXPECT_EQ(subtitle->text(), QStringLiteral("Paso 1 de 4 · IXA · Caja Central"));
+  EXPECT_EQ(title->text(), QStringLiteral("IXA · Caja Central")) << "the field keeps its text while the header follows";
 
   screen->controller()->setView(QStringLiteral("chat"));
   settle();
