@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include "screens/team/team_workspace_screen.h"
+#include "widgets/team/team_chat_timeline.h"
+#include "widgets/team/team_message_bubble.h"
 #include "workspace_fixture.h"
 
 namespace {
@@ -189,6 +192,49 @@ TEST_F(WorkspaceScreenTest, TheBoardNamesTaskStatesAndOnlyItsButtonsSend) {
   }
   EXPECT_EQ(screen->controller()->taskTitleDraft, QStringLiteral("Llamar a Rolando"));
   EXPECT_EQ(screen->controller()->noteDraft, QStringLiteral("Llamar a Rolando"));
+}
+
+Json channel(int count, const std::string& text) {
+  Json overview = showcaseOverview();
+  overview["messages"] = Json::array();
+  for (int id = 1; id <= count; ++id)
+    overview["messages"].push_back({{"id", id}, {"sender_name", "Zoila Campos"}, {"time", "09:10"}, {"message_text", text}});
+  return overview;
+}
+
+TEST_F(WorkspaceScreenTest, ALongChannelBuildsTheBubblesInViewAndOlderOnesOnTheWayUp) {
+  TeamWorkspaceController controller{TeamWorkspaceOptions{}};
+  controller.adoptOverview(channel(500, "Revisamos el arqueo de la caja 2."));
+  TeamChatTimeline timeline(&controller, TeamPalette::forDarkMode(false));
+  timeline.resize(900, 700);
+  timeline.show();
+  settle();
+  EXPECT_EQ(timeline.findChildren<TeamMessageBubble*>().size(), TeamChatTimeline::kBatch);
+  timeline.verticalScrollBar()->setValue(timeline.verticalScrollBar()->maximum());
+  timeline.verticalScrollBar()->setValue(0);
+  settle();
+  EXPECT_EQ(timeline.findChildren<TeamMessageBubble*>().size(), 2 * TeamChatTimeline::kBatch);
+  EXPECT_GT(timeline.verticalScrollBar()->value(), TeamChatTimeline::kBuildMargin) << "the reader stays where they were";
+
+  // A view taller than a batch fills itself, or the older messages could not be reached.
+  TeamChatTimeline tall(&controller, TeamPalette::forDarkMode(false), 0);
+  tall.resize(900, 40 * 200);
+  tall.show();
+  QTest::qWait(50);
+  EXPECT_GT(tall.findChildren<TeamMessageBubble*>().size(), TeamChatTimeline::kBatch);
+}
+
+TEST_F(WorkspaceScreenTest, AHugeMessageIsLaidOutUpToALengthWithTheRestATapAway) {
+  TeamWorkspaceController controller{TeamWorkspaceOptions{}};
+  controller.adoptOverview(channel(1, std::string(100'000, 'x')));
+  TeamChatTimeline timeline(&controller, TeamPalette::forDarkMode(false));
+  auto* text = timeline.findChild<QLabel*>(QStringLiteral("teamBubbleText"));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text().size(), TeamWorkspaceController::kShownTextLength);
+  auto* more = timeline.findChild<QPushButton*>(QStringLiteral("teamBubbleMore"));
+  ASSERT_NE(more, nullptr);
+  more->click();
+  EXPECT_EQ(controller.shownTextLength(1), 4 * TeamWorkspaceController::kShownTextLength);
 }
 
 TEST_F(WorkspaceScreenTest, AConfirmingPreviewDisablesOnlyItsOwnButtons) {

@@ -75,6 +75,19 @@ void TeamChatTimeline::_onScrolled(int value) {
 void TeamChatTimeline::_onRangeChanged(int, int maximum) {
   // The reader stays on the message they were reading while older ones appear above it.
   if (const std::optional<int> keep = std::exchange(_keepFromBottom, std::nullopt)) verticalScrollBar()->setValue(maximum - *keep);
+  if (maximum == 0) QTimer::singleShot(0, this, &TeamChatTimeline::_fillViewport);
+}
+
+void TeamChatTimeline::showEvent(QShowEvent* event) {
+  QScrollArea::showEvent(event);
+  QTimer::singleShot(0, this, &TeamChatTimeline::_fillViewport);
+}
+
+void TeamChatTimeline::_fillViewport() {
+  // Bubbles too few to scroll leave no way up: older ones are built until the view is full.
+  if (_firstBuilt == 0 || !isVisible() || verticalScrollBar()->maximum() > 0) return;
+  _buildFrom(std::max(0, _firstBuilt - kBatch));
+  QTimer::singleShot(0, this, &TeamChatTimeline::_fillViewport);
 }
 
 void TeamChatTimeline::scrollToEnd() {

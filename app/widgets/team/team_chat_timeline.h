@@ -37,10 +37,14 @@ class TeamChatTimeline : public QScrollArea {
   // "Consultando…" and its two followers by phrase index; a plain send has one line.
   static QString workingPhrase(bool invokesIxa, int phraseIndex);
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void _buildFrom(int first);
   void _onScrolled(int value);
   void _onRangeChanged(int minimum, int maximum);
+  void _fillViewport();
   void _refreshWorking();
   QWidget* _workingBubble();
   QWidget* _emptyState();

@@ -260,11 +260,11 @@ QWidget* optionsDrawer(TeamWorkspaceController* c, const TeamPalette& palette, s
   auto* column = new QVBoxLayout(drawer);
   column->setContentsMargins(14, 14, 14, 10);
   auto* header = new QHBoxLayout;
-  header->addWidget(new IxaRestingEyesAvatar(eye, 46, c->activePersona(), c->headerEyeGlow(), c->headerEyeExpression(), true));
+  header->addWidget(new IxaRestingEyesAvatar(eye, 46, c->activePersona(), c->headerGlow(), c->headerEyeExpression(), true));
   auto* titles = new QVBoxLayout;
   titles->addWidget(TeamUi::label(QStringLiteral("Opciones de Equipo"), palette.text, 16, 800));
   titles->addWidget(TeamUi::label(ProfileService::instance().profile().company.name + QStringLiteral(" · Ojo ") +
-                                      QString::number(std::llround(c->headerEyeGlow() * 100)) + QLatin1Char('%'),
+                                      QString::number(std::llround(c->headerGlow() * 100)) + QLatin1Char('%'),
                                   eye, 11.5, 600));
   header->addLayout(titles, 1);
   header->addWidget(iconButton(QStringLiteral("✕"), palette.muted, close));
@@ -387,7 +387,7 @@ QWidget* optionsDrawer(TeamWorkspaceController* c, const TeamPalette& palette, s
                                  selected ? color : palette.border, 12, selected ? 1.5 : 1);
       auto* row = new QHBoxLayout(card);
       row->setContentsMargins(8, 6, 8, 6);
-      row->addWidget(new IxaRestingEyesAvatar(color, 34, key, c->headerEyeGlow(), Rules::defaultExpressionForPersona(key), selected));
+      row->addWidget(new IxaRestingEyesAvatar(color, 34, key, c->headerGlow(), Rules::defaultExpressionForPersona(key), selected));
       auto* texts = new QVBoxLayout;
       texts->addWidget(TeamUi::label(JsonValues::text(persona, {"name"}, QStringLiteral("IXA")), selected ? color : palette.text, 12.5, 700));
       texts->addWidget(TeamUi::label(JsonValues::text(persona, {"role"}), palette.muted, 10.5));

@@ -83,7 +83,8 @@ QString hhmm(const QTime& time) { return time.toString(QStringLiteral("HH:mm"));
 }  // namespace
 
 AutomaticSendsView::AutomaticSendsView(TeamSettingsHost host, const QString& modeTab, QWidget* parent)
-    : QWidget(parent), _host(std::move(host)), _modeTab(modeTab == QStringLiteral("event") ? modeTab : QStringLiteral("time")) {
+    : QWidget(parent), _host(std::move(host)), _modeTab(modeTab == QStringLiteral("event") ? modeTab : QStringLiteral("time")),
+      _shownModeTab(_modeTab) {
   _column = new QVBoxLayout(this);
   _column->setContentsMargins(0, 0, 0, 0);
   refresh();
@@ -172,6 +173,7 @@ void AutomaticSendsView::refresh() {
   column->addLayout(grid);
   column->addStretch();
   _column->addWidget(_content);
+  _shownModeTab = _modeTab;
 }
 
 QWidget* AutomaticSendsView::buildModeCard(const QString& mode, int on, int total) {
@@ -192,6 +194,7 @@ QWidget* AutomaticSendsView::buildModeCard(const QString& mode, int on, int tota
                           isEvent ? QStringLiteral("Ixa avisa en vivo al cerrar caja, facturar, abastecer, cliente nuevo o comentario.")
                                   : QStringLiteral("Reportes PDF a la hora y días que elijas (8:00 AM, cierre, mensual)."),
                           chosen, kGreen, _content, advanced);
+  animateChoice(card, mode == _shownModeTab, chosen, kGreen);
   card->layout()->addWidget(pill(QString::number(on) + QLatin1Char('/') + QString::number(total) + QStringLiteral(" encendidos"),
                                  on > 0 ? kGreen : colors().muted, on > 0 ? QColor(0x10, 0xB9, 0x81, 38) : colors().border, card));
   connect(card, &QPushButton::clicked, this, [this, mode] { setModeTab(mode); });
@@ -224,6 +227,8 @@ QWidget* AutomaticSendsView::buildRoutineCard(const RoutineCards::Card& card, co
   words->addWidget(text(RoutineCards::descriptionLine(card, catalog), 11, QFont::Normal, colors().muted, box));
   top->addLayout(words, 1);
   auto* toggle = chip(card.isOn ? QStringLiteral("● ENCENDIDO") : QStringLiteral("APAGADO"), card.isOn, kGreen, box);
+  animateChip(toggle, _shownOn.value(card.id, card.isOn), card.isOn, kGreen, kChoiceAnimationMs);
+  _shownOn.insert(card.id, card.isOn);
   connect(toggle, &QPushButton::clicked, this, [this, card] { TeamSettingsActions::toggleRoutine(_host, card.id, !card.isOn, false); });
   top->addWidget(toggle, 0, Qt::AlignTop);
   column->addLayout(top);

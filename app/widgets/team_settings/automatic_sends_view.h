@@ -1,6 +1,7 @@
 #pragma once
 // The company's automatic sends: reports at a fixed time and live notices on business events,
 // listed from the overview on screen, each switched, edited, tested or deleted at once.
+#include <QHash>
 #include <QWidget>
 
 #include "widgets/team_settings/routine_cards.h"
@@ -33,6 +34,9 @@ class AutomaticSendsView : public QWidget {
 
   TeamSettingsHost _host;
   QString _modeTab;
+  // What the mode cards and switches showed at the last build: a change animates from it.
+  QString _shownModeTab;
+  QHash<qint64, bool> _shownOn;
   qint64 _runningRoutineId = 0;
   bool _wide = false;
   QVBoxLayout* _column = nullptr;

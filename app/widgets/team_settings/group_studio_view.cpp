@@ -23,6 +23,8 @@ using namespace TeamSheetParts;
 
 namespace {
 const QColor kGreen(0x10, 0xB9, 0x81);
+constexpr int kTabAnimationMs = 180;
+constexpr int kExpressionAnimationMs = 190;
 
 QWidget* card(const QString& title, QWidget* parent, QVBoxLayout** content) {
   auto* box = new QWidget(parent);
@@ -66,6 +68,7 @@ std::optional<Json> GroupStudioView::studioGroup() const {
 
 void GroupStudioView::loadGroupIntoStudio(const Json& group) {
   _fields = StudioDesign::loadGroup(group);
+  _shownExpression = _fields.eyeExpression;
   rebuild();
 }
 
@@ -145,11 +148,14 @@ QWidget* GroupStudioView::buildTabs() {
   auto* row = new QHBoxLayout(strip);
   row->setContentsMargins(0, 0, 0, 0);
   for (int index = 0; index < StudioDesign::kStepCount; ++index) {
-    auto* tab = chip(QString::fromUtf8(labels[index]), index == _step, index == 3 ? kGreen : eye, strip);
+    const QColor accent = index == 3 ? kGreen : eye;
+    auto* tab = chip(QString::fromUtf8(labels[index]), index == _step, accent, strip);
+    animateChip(tab, index == _shownStep, index == _step, accent, kTabAnimationMs);
     connect(tab, &QPushButton::clicked, this, [this, index] { setStep(index); });
     row->addWidget(tab);
   }
   row->addStretch();
+  _shownStep = _step;
   return strip;
 }
 
@@ -295,6 +301,7 @@ QWidget* GroupStudioView::buildEyesStep() {
   for (const StudioDesign::Choice& expression : StudioDesign::eyeExpressions()) {
     const bool chosen = expression.key == _fields.eyeExpression;
     auto* button = chip(QString(), chosen, eye, box);
+    animateChip(button, expression.key == _shownExpression, chosen, eye, kExpressionAnimationMs);
     button->setMinimumSize(150, 48);
     auto* row = new QHBoxLayout(button);
     auto* avatar = new IxaRestingEyesAvatar(eye, 28, _fields.persona, _fields.eyeGlow, expression.key, chosen, button);
@@ -316,6 +323,7 @@ QWidget* GroupStudioView::buildEyesStep() {
     expressions.addWidget(button);
   }
   column->addLayout(expressions.layout());
+  _shownExpression = _fields.eyeExpression;
 
   column->addWidget(text(QStringLiteral("Paleta de Energía para los Ojos de IXA:"), 12, QFont::Bold, colors().text, box));
   ChipGrid palette(5);

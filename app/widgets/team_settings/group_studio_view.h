@@ -66,6 +66,9 @@ class GroupStudioView : public QWidget {
   int _step = 0;
   bool _saving = false;
   QString _routineModeTab = QStringLiteral("time");
+  // What the chips showed at the last build: a change animates from it.
+  int _shownStep = 0;
+  QString _shownExpression;
   QVBoxLayout* _column = nullptr;
   QWidget* _content = nullptr;
   QPointer<QLabel> _headerTitle;

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "services/session/profile_service.h"
 #include "theme/ixa_theme.h"
@@ -192,14 +193,54 @@ QWidget* tile(const TileSpec& spec, std::function<void()> onTap, QWidget* parent
   return button;
 }
 
+namespace {
+
+// `from` moved towards `to` by `amount` 0..1, alpha included.
+QColor mixed(const QColor& from, const QColor& to, double amount) {
+  const auto at = [amount](double a, double b) { return a + (b - a) * amount; };
+  return QColor::fromRgbF(float(at(from.redF(), to.redF())), float(at(from.greenF(), to.greenF())),
+                          float(at(from.blueF(), to.blueF())), float(at(from.alphaF(), to.alphaF())));
+}
+
+QColor tint(const QColor& color, double alpha) {
+  QColor result = color;
+  result.setAlphaF(float(alpha));
+  return result;
+}
+
+// Runs `apply` from `from` to `to` over `durationMs`, easing out; at once when they are equal.
+void animateAmount(QWidget* widget, double from, double to, int durationMs, std::function<void(double)> apply) {
+  apply(from);
+  if (from == to) return;
+  auto* animation = new QVariantAnimation(widget);
+  animation->setDuration(durationMs);
+  animation->setStartValue(from);
+  animation->setEndValue(to);
+  animation->setEasingCurve(QEasingCurve::OutCubic);
+  QObject::connect(animation, &QVariantAnimation::valueChanged, widget, [apply](const QVariant& value) { apply(value.toDouble()); });
+  animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+}  // namespace
+
+void styleChoiceCard(QPushButton* card, double chosen, const QColor& accent) {
+  const TeamPalette page = colors();
+  card->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: %2px solid %3; border-radius: 14px; }")
+                          .arg(css(mixed(page.surface, tint(accent, 0.12), chosen)), QString::number(1.0 + chosen, 'f', 1),
+                               css(mixed(page.border, accent, chosen))));
+}
+
+void animateChoice(QPushButton* card, bool wasChosen, bool chosen, const QColor& accent) {
+  animateAmount(card, wasChosen ? 1.0 : 0.0, chosen ? 1.0 : 0.0, kChoiceAnimationMs,
+                [card, accent](double amount) { styleChoiceCard(card, amount, accent); });
+}
+
 QPushButton* choiceCard(const QString& icon, const QString& title, const QString& line, bool chosen, const QColor& accent,
                         QWidget* parent, QWidget* titleBadge) {
   auto* card = new QPushButton(parent);
   card->setMinimumHeight(104);
   card->setCursor(Qt::PointingHandCursor);
-  card->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: %2px solid %3; border-radius: 14px; }")
-                          .arg(chosen ? css(accent, 0.12) : css(colors().surface), chosen ? QStringLiteral("2") : QStringLiteral("1"),
-                               chosen ? css(accent) : css(colors().border)));
+  styleChoiceCard(card, chosen ? 1.0 : 0.0, accent);
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(10, 8, 10, 8);
   column->setSpacing(2);
@@ -237,11 +278,19 @@ QPushButton* chip(const QString& label, bool chosen, const QColor& accent, QWidg
   return button;
 }
 
-void styleChip(QPushButton* button, bool chosen, const QColor& accent) {
-  button->setFont(IxaTheme::font(12, chosen ? QFont::Bold : QFont::Medium));
+void styleChip(QPushButton* button, bool chosen, const QColor& accent) { styleChipAt(button, chosen ? 1.0 : 0.0, accent); }
+
+void styleChipAt(QPushButton* button, double chosen, const QColor& accent) {
+  const TeamPalette page = colors();
+  button->setFont(IxaTheme::font(12, chosen >= 0.5 ? QFont::Bold : QFont::Medium));
   button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: %3px solid %4; border-radius: 12px; padding: 6px 10px; }")
-                            .arg(chosen ? css(accent) : css(colors().text), chosen ? css(accent, 0.18) : css(colors().surface),
-                                 chosen ? QStringLiteral("1.5") : QStringLiteral("1"), chosen ? css(accent) : css(colors().border)));
+                            .arg(css(mixed(page.text, accent, chosen)), css(mixed(page.surface, tint(accent, 0.18), chosen)),
+                                 QString::number(1.0 + 0.5 * chosen, 'f', 2), css(mixed(page.border, accent, chosen))));
+}
+
+void animateChip(QPushButton* button, bool wasChosen, bool chosen, const QColor& accent, int durationMs) {
+  animateAmount(button, wasChosen ? 1.0 : 0.0, chosen ? 1.0 : 0.0, durationMs,
+                [button, accent](double amount) { styleChipAt(button, amount, accent); });
 }
 
 }  // namespace TeamSheetParts

@@ -108,7 +108,14 @@ class ChipGrid {
 
 // A selectable chip; the chosen one is tinted and bordered in its accent.
 QPushButton* chip(const QString& label, bool chosen, const QColor& accent, QWidget* parent = nullptr);
-// Marks a chip chosen or not in place.
+// Marks a chip chosen or not in place; `styleChipAt` draws it part of the way (0 not chosen, 1 chosen).
 void styleChip(QPushButton* button, bool chosen, const QColor& accent);
+void styleChipAt(QPushButton* button, double chosen, const QColor& accent);
+// Moves a chip from its old look to its new one over `durationMs`, easing out.
+void animateChip(QPushButton* button, bool wasChosen, bool chosen, const QColor& accent, int durationMs);
+// A choice card's look part of the way, and its change from the old look over 180 ms.
+constexpr int kChoiceAnimationMs = 180;
+void styleChoiceCard(QPushButton* card, double chosen, const QColor& accent);
+void animateChoice(QPushButton* card, bool wasChosen, bool chosen, const QColor& accent);
 
 }  // namespace TeamSheetParts
