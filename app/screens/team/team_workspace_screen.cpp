@@ -4,15 +4,15 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QVariantAnimation>
-#include <cmath>
-#include <tuple>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <cmath>
+#include <tuple>
 
 #include "screens/team/team_workspace_rules.h"
 #include "services/session/profile_service.h"
