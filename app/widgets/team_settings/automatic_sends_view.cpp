@@ -296,15 +296,13 @@ class CreateRoutineSheet : public Sheet {
     _routine = RoutineCards::NewRoutine::start(mode == QStringLiteral("event"), _catalog, _groups);
     auto* titleRow = new QHBoxLayout();
     titleRow->addWidget(text(QStringLiteral("Crear Envío Automático Propio"), 16, QFont::Black, colors().text, this), 1);
-    auto* close = new QPushButton(QStringLiteral("✕"), this);
-    close->setFlat(true);
-    connect(close, &QPushButton::clicked, this, &QDialog::close);
-    titleRow->addWidget(close);
+    titleRow->addWidget(closeMark(this));
     header()->addLayout(titleRow);
     auto* save = new ActionButton(QStringLiteral("Guardar y encender"), QColor(0x2A, 0x9D, 0x5C), Qt::white, this);
     save->setObjectName(QStringLiteral("createRoutineSave"));
     connect(save, &QPushButton::clicked, this, [this] { this->save(); });
     footer()->addWidget(save, 1);
+    body()->addStretch();
     rebuild();
     fit();
   }

@@ -55,6 +55,7 @@ ClearOrDeleteGroupDialog::ClearOrDeleteGroupDialog(const Json& group, bool delet
   _filesBlock->setObjectName(QStringLiteral("ixa_team_delete_files_checkbox"));
   auto* filesRow = new QHBoxLayout(_filesBlock);
   _filesBox = new QCheckBox(_filesBlock);
+  _filesBox->setStyleSheet(controlsStyle() + QStringLiteral("QCheckBox::indicator:checked { background: #EF4444; border-color: #EF4444; }"));
   filesRow->addWidget(_filesBox, 0, Qt::AlignTop);
   auto* filesWords = new QVBoxLayout();
   auto* filesTitle = text(QStringLiteral("Incluir eliminación de archivos, imágenes y PDFs"), 12.5, QFont::Bold, colors().text, _filesBlock);

@@ -36,10 +36,7 @@ GroupPermissionsSheet::GroupPermissionsSheet(const Json& group, TeamSettingsHost
   titles->addWidget(title);
   titles->addWidget(text(QStringLiteral("Define quién entra al grupo y qué puede hacer (0 cr.)"), 11.5, QFont::Normal, colors().muted, this));
   headerRow->addLayout(titles, 1);
-  auto* close = new QPushButton(QStringLiteral("✕"), this);
-  close->setFlat(true);
-  connect(close, &QPushButton::clicked, this, &QDialog::close);
-  headerRow->addWidget(close, 0, Qt::AlignTop);
+  headerRow->addWidget(closeMark(this), 0, Qt::AlignTop);
   header()->addLayout(headerRow);
 
   _cancelButton = new ActionButton(QStringLiteral("Cancelar"), Qt::white, colors().text, this);

@@ -32,8 +32,10 @@ QString controlsStyle() {
   const TeamPalette page = colors();
   return QStringLiteral("QLineEdit, QComboBox, QTimeEdit { color: %1; background: %2; border: 1px solid %3; border-radius: 8px; padding: 2px 6px; }"
                         "QComboBox QAbstractItemView { color: %1; background: %4; selection-background-color: %3; }"
-                        "QCheckBox { color: %1; background: transparent; }")
-      .arg(css(page.text), css(page.base), css(page.border), css(page.surface));
+                        "QCheckBox { color: %1; background: transparent; }"
+                        "QCheckBox::indicator { width: 16px; height: 16px; border: 1.5px solid %5; border-radius: 4px; background: %2; }"
+                        "QCheckBox::indicator:checked { background: #10B981; border-color: #10B981; }")
+      .arg(css(page.text), css(page.base), css(page.border), css(page.surface), css(page.muted));
 }
 
 Sheet::Sheet(double heightShare, int maxWidth, QWidget* parent) : QDialog(parent), _heightShare(heightShare) {
@@ -133,6 +135,14 @@ QLabel* pill(const QString& value, const QColor& foreground, const QColor& backg
                            .arg(css(foreground), css(background)));
   label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   return label;
+}
+
+QPushButton* closeMark(QDialog* sheet) {
+  auto* close = new QPushButton(QStringLiteral("✕"), sheet);
+  close->setCursor(Qt::PointingHandCursor);
+  close->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 4px 8px; }").arg(css(colors().text)));
+  QObject::connect(close, &QPushButton::clicked, sheet, &QDialog::close);
+  return close;
 }
 
 ActionButton::ActionButton(const QString& label, const QColor& background, const QColor& foreground, QWidget* parent)

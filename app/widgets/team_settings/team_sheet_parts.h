@@ -63,6 +63,8 @@ QVBoxLayout* freshContent(QWidget*& content, QWidget* owner, int spacing = -1);
 QLabel* text(const QString& value, double size, int weight, const QColor& color, QWidget* parent = nullptr);
 QLabel* sectionTitle(const QString& value, QWidget* parent = nullptr);
 QLabel* pill(const QString& value, const QColor& foreground, const QColor& background, QWidget* parent = nullptr);
+// The "✕" that closes `sheet`, in the page's text colour.
+QPushButton* closeMark(QDialog* sheet);
 // A wide button that shows a spinner instead of its icon while busy.
 class ActionButton : public QPushButton {
   Q_OBJECT
