@@ -205,8 +205,11 @@ QWidget* AutomaticSendsView::buildRoutineCard(const RoutineCards::Card& card, co
   const QColor eye = IxaAgentService::parseHexColor(card.group.eyeHex, kGreen);
   auto* box = new QWidget(_content);
   box->setObjectName(QStringLiteral("routineCard"));
-  box->setStyleSheet(themed(QStringLiteral("#routineCard { background: #FFFFFF; border: %1px solid %2; border-radius: 16px; }")
-                         .arg(card.isOn ? QStringLiteral("2") : QStringLiteral("1.2"), card.isOn ? css(kGreen) : QStringLiteral("#E2E8F0"))));
+  const bool wasOn = _shownOn.value(card.id, card.isOn);
+  animateAmount(box, wasOn ? 1.0 : 0.0, card.isOn ? 1.0 : 0.0, kChoiceAnimationMs, [box](double on) {
+    box->setStyleSheet(QStringLiteral("#routineCard { background: %1; border: %2px solid %3; border-radius: 16px; }")
+                           .arg(css(colors().surface), QString::number(1.2 + 0.8 * on, 'f', 2), css(blend(colors().border, kGreen, on))));
+  });
   auto* column = new QVBoxLayout(box);
   column->setSpacing(8);
   const auto save = [this, card](RoutineCards::Change change) {
@@ -227,7 +230,7 @@ QWidget* AutomaticSendsView::buildRoutineCard(const RoutineCards::Card& card, co
   words->addWidget(text(RoutineCards::descriptionLine(card, catalog), 11, QFont::Normal, colors().muted, box));
   top->addLayout(words, 1);
   auto* toggle = chip(card.isOn ? QStringLiteral("● ENCENDIDO") : QStringLiteral("APAGADO"), card.isOn, kGreen, box);
-  animateChip(toggle, _shownOn.value(card.id, card.isOn), card.isOn, kGreen, kChoiceAnimationMs);
+  animateChip(toggle, wasOn, card.isOn, kGreen, kChoiceAnimationMs);
   _shownOn.insert(card.id, card.isOn);
   connect(toggle, &QPushButton::clicked, this, [this, card] { TeamSettingsActions::toggleRoutine(_host, card.id, !card.isOn, false); });
   top->addWidget(toggle, 0, Qt::AlignTop);

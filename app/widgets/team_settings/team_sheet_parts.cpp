@@ -203,14 +203,13 @@ QWidget* tile(const TileSpec& spec, std::function<void()> onTap, QWidget* parent
   return button;
 }
 
-namespace {
-
-// `from` moved towards `to` by `amount` 0..1, alpha included.
-QColor mixed(const QColor& from, const QColor& to, double amount) {
+QColor blend(const QColor& from, const QColor& to, double amount) {
   const auto at = [amount](double a, double b) { return a + (b - a) * amount; };
   return QColor::fromRgbF(float(at(from.redF(), to.redF())), float(at(from.greenF(), to.greenF())),
                           float(at(from.blueF(), to.blueF())), float(at(from.alphaF(), to.alphaF())));
 }
+
+namespace {
 
 QColor tint(const QColor& color, double alpha) {
   QColor result = color;
@@ -218,7 +217,8 @@ QColor tint(const QColor& color, double alpha) {
   return result;
 }
 
-// Runs `apply` from `from` to `to` over `durationMs`, easing out; at once when they are equal.
+}  // namespace
+
 void animateAmount(QWidget* widget, double from, double to, int durationMs, std::function<void(double)> apply) {
   apply(from);
   if (from == to) return;
@@ -231,13 +231,11 @@ void animateAmount(QWidget* widget, double from, double to, int durationMs, std:
   animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-}  // namespace
-
 void styleChoiceCard(QPushButton* card, double chosen, const QColor& accent) {
   const TeamPalette page = colors();
   card->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: %2px solid %3; border-radius: 14px; }")
-                          .arg(css(mixed(page.surface, tint(accent, 0.12), chosen)), QString::number(1.0 + chosen, 'f', 1),
-                               css(mixed(page.border, accent, chosen))));
+                          .arg(css(blend(page.surface, tint(accent, 0.12), chosen)), QString::number(1.0 + chosen, 'f', 1),
+                               css(blend(page.border, accent, chosen))));
 }
 
 void animateChoice(QPushButton* card, bool wasChosen, bool chosen, const QColor& accent) {
@@ -294,8 +292,8 @@ void styleChipAt(QPushButton* button, double chosen, const QColor& accent) {
   const TeamPalette page = colors();
   button->setFont(IxaTheme::font(12, chosen >= 0.5 ? QFont::Bold : QFont::Medium));
   button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: %3px solid %4; border-radius: 12px; padding: 6px 10px; }")
-                            .arg(css(mixed(page.text, accent, chosen)), css(mixed(page.surface, tint(accent, 0.18), chosen)),
-                                 QString::number(1.0 + 0.5 * chosen, 'f', 2), css(mixed(page.border, accent, chosen))));
+                            .arg(css(blend(page.text, accent, chosen)), css(blend(page.surface, tint(accent, 0.18), chosen)),
+                                 QString::number(1.0 + 0.5 * chosen, 'f', 2), css(blend(page.border, accent, chosen))));
 }
 
 void animateChip(QPushButton* button, bool wasChosen, bool chosen, const QColor& accent, int durationMs) {

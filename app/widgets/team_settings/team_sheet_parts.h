@@ -110,6 +110,10 @@ class ChipGrid {
 
 // A selectable chip; the chosen one is tinted and bordered in its accent.
 QPushButton* chip(const QString& label, bool chosen, const QColor& accent, QWidget* parent = nullptr);
+// `from` moved towards `to` by `amount` 0..1, alpha included.
+QColor blend(const QColor& from, const QColor& to, double amount);
+// Runs `apply` from `from` to `to` over `durationMs`, easing out; at once when they are equal.
+void animateAmount(QWidget* widget, double from, double to, int durationMs, std::function<void(double)> apply);
 // Marks a chip chosen or not in place; `styleChipAt` draws it part of the way (0 not chosen, 1 chosen).
 void styleChip(QPushButton* button, bool chosen, const QColor& accent);
 void styleChipAt(QPushButton* button, double chosen, const QColor& accent);
