@@ -1,6 +1,7 @@
 // Painting the chart block with a year of daily points (365) at 800 x 400 logical pixels and a
 // device pixel ratio of 2: every style as a whole block after a new selection (so no cached
 // picture helps), and the two painters alone. Goal: under 4 ms each.
+#include "qt_bench_main.h"
 #include "theme/ixa_theme.h"
 #include "widgets/charts/chart_block.h"
 #include "widgets/charts/executive_area_trend_chart_painter.h"
@@ -95,12 +96,4 @@ BENCHMARK_CAPTURE(paintBlock, ranking, QStringLiteral("ranking"))->Unit(benchmar
 BENCHMARK(paintAreaTrend)->Unit(benchmark::kMillisecond);
 BENCHMARK(paintDonut)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  IxaTheme::loadAssets();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return runWidgetBenchmarks(argc, argv); }

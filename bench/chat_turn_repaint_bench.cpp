@@ -1,6 +1,7 @@
 // A turn's repaint in the chat column: a reply with a 50-row table card is added to a conversation
 // of 200 messages and the window is painted once. Reports the time per reply and the widgets the
 // reply created.
+#include "qt_bench_main.h"
 #include "models/chat_message.h"
 #include "screens/main/text_input_controller.h"
 #include "theme/ixa_theme.h"
@@ -70,12 +71,4 @@ BENCHMARK(chatTurnRepaint)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  IxaTheme::loadAssets();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return runWidgetBenchmarks(argc, argv); }

@@ -1,6 +1,7 @@
 // The response area rebuilds its panel and dock from the state on every change. Measured: one
 // rebuild with a data card on its list view (25 row tiles, three figures) and on its chart view,
 // and one frame of the popup run (the cached picture drawn scaled and faded), at 1280 x 800.
+#include "qt_bench_main.h"
 #include "theme/ixa_theme.h"
 #include "widgets/panel/dynamic_environment_cards.h"
 #include "widgets/panel/dynamic_environment_cards_state.h"
@@ -83,14 +84,4 @@ BENCHMARK_CAPTURE(rebuildOn, list, QStringLiteral("table"))->Unit(benchmark::kMi
 BENCHMARK_CAPTURE(rebuildOn, chart, QStringLiteral("chart"))->Unit(benchmark::kMillisecond);
 BENCHMARK(popupFrame)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QTemporaryDir config;
-  qputenv("IXA_CONFIG_DIR", config.path().toUtf8());
-  QApplication app(argc, argv);
-  IxaTheme::loadAssets();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return runWidgetBenchmarks(argc, argv); }

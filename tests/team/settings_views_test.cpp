@@ -8,8 +8,15 @@
 #include "widgets/team_settings/group_studio_view.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <QDir>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
 #include <QTest>
+
+#include "widgets/mascot/ixa_resting_eyes_avatar.h"
 
 namespace {
 
@@ -27,6 +34,20 @@ class SettingsViewsTest : public TeamTest {
   }
 
   Json group(qsizetype at) const { return TeamCatalogues::objectsOf(overview["groups"]).at(at); }
+
+  // The texts of the labels `widget` shows.
+  static QStringList shownTexts(const QWidget* widget) {
+    QStringList texts;
+    for (const QLabel* label : widget->findChildren<QLabel*>())
+      if (label->isVisibleTo(widget)) texts << label->text();
+    return texts;
+  }
+  // Lets a view's rebuild drop its old content.
+  static void settle() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+  }
 
   static void shot(QWidget* widget, const QString& name, QSize size) {
     const QString dir = qEnvironmentVariable("IXA_SHOTS_DIR");
@@ -77,24 +98,92 @@ TEST_F(SettingsViewsTest, ClearDialogTextTapInvertsTheFilesChoice) {
 }
 
 TEST_F(SettingsViewsTest, StudioStepsAndAutomaticSendsRender) {
-  GroupStudioView studio(host);
-  studio.loadGroupIntoStudio(group(1));
-  for (int step = 0; step < 4; ++step) {
-    studio.setStep(step);
-    shot(&studio, QStringLiteral("studio_step_%1").arg(step + 1), {760, 980});
-  }
-  EXPECT_EQ(studio.fields().groupId, TeamCatalogues::idOf(group(1)));
+  const QString stepTitles[] = {QStringLiteral("🪪 1. Nombre y Diseño del Grupo"), QStringLiteral("👁️ 2. Color del Ojo por Grupo e Iluminosidad"),
+                                QStringLiteral("⚡ 3. Automatización del Grupo"), QStringLiteral("Envíos Automáticos de Ixa")};
+  // The first routine of the shop, a report at a fixed time, switched off.
+  const Json routine = TeamCatalogues::objectsOf(overview["routines"]).at(0);
+  for (const bool dark : {false, true}) {
+    service().setDarkMode(dark);
+    const QString theme = dark ? QStringLiteral("_dark") : QStringLiteral("_light");
+    GroupStudioView studio(host);
+    studio.loadGroupIntoStudio(group(1));
+    for (int step = 0; step < 4; ++step) {
+      studio.setStep(step);
+      shot(&studio, QStringLiteral("studio_step_%1").arg(step + 1) + theme, {760, 980});
+      settle();
+      EXPECT_TRUE(shownTexts(&studio).contains(stepTitles[step])) << step;
+    }
 
-  AutomaticSendsView sends(host);
-  sends.setModeTab(QStringLiteral("event"));
-  shot(&sends, QStringLiteral("automatic_sends_event"), {760, 900});
-  sends.setModeTab(QStringLiteral("time"));
-  shot(&sends, QStringLiteral("automatic_sends_time_narrow"), {520, 900});
+    AutomaticSendsView sends(host);
+    sends.setModeTab(QStringLiteral("event"));
+    shot(&sends, QStringLiteral("automatic_sends_event") + theme, {760, 900});
+    sends.setModeTab(QStringLiteral("time"));
+    shot(&sends, QStringLiteral("automatic_sends_time_narrow") + theme, {520, 900});
+    settle();
+    const QStringList texts = shownTexts(&sends);
+    EXPECT_TRUE(texts.contains(JsonValues::text(routine, {"title"})));
+    EXPECT_TRUE(texts.contains(JsonValues::text(routine, {"human_description"})));
+    EXPECT_TRUE(texts.contains(QStringLiteral("○ Apagado · No se enviará nada hasta que lo enciendas")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Por Hora Fija")));
+  }
+  service().setDarkMode(false);
 
   IxaTeamIncomingAlert alert{2, QStringLiteral("Caja y Cobranzas"), QStringLiteral("💰"), QStringLiteral("Luis Paredes"),
                              QStringLiteral("user"), QStringLiteral("¿Alguien puede revisar el arqueo de la caja 2?")};
   IxaTeamBanner banner(alert, [](qint64) {});
   shot(&banner, QStringLiteral("banner"), {IxaTeamBanner::kMaxWidth, 84});
+}
+
+TEST_F(SettingsViewsTest, StudioGlowAndNameApplyOnEveryChange) {
+  GroupStudioView studio(host);
+  studio.loadGroupIntoStudio(group(1));
+  studio.setStep(1);
+  QList<double> glows;
+  QObject::connect(&studio, &GroupStudioView::headerEyesChanged,
+                   [&](const QString&, const QString&, double glow, const QString&) { glows.append(glow); });
+  auto* slider = studio.findChild<QSlider*>();
+  ASSERT_NE(slider, nullptr);
+  slider->setValue(10);
+  glows.clear();
+  QTest::keyClick(slider, Qt::Key_Right);
+  slider->triggerAction(QAbstractSlider::SliderPageStepAdd);  // a click on the track
+  EXPECT_EQ(glows.size(), 2);
+  EXPECT_NEAR(studio.fields().eyeGlow, 0.5 + (11 + slider->pageStep()) * 0.05, 1e-9);
+  settle();
+  EXPECT_EQ(studio.findChild<QSlider*>(), slider) << "the slider goes on with the drag or the keys";
+
+  studio.setStep(0);
+  settle();
+  auto* name = studio.findChild<QLineEdit*>(QStringLiteral("studioNameField"));
+  ASSERT_NE(name, nullptr);
+  name->selectAll();
+  QTest::keyClicks(name, QStringLiteral("Mostrador"));
+  const QStringList texts = shownTexts(&studio);
+  EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString& text) { return text.endsWith(QStringLiteral("· Mostrador")); }))
+      << texts.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(SettingsViewsTest, AutomaticSendsKeepTheirTabAndDimWhatIsOff) {
+  GroupStudioView studio(host);
+  studio.loadGroupIntoStudio(group(1));
+  studio.setStep(3);
+  studio.findChild<AutomaticSendsView*>()->setModeTab(QStringLiteral("event"));
+  // Leaving the studio and coming back through "Auto" loads the group again.
+  studio.loadGroupIntoStudio(group(1));
+  settle();
+  auto* sends = studio.findChild<AutomaticSendsView*>();
+  ASSERT_NE(sends, nullptr);
+  EXPECT_EQ(sends->modeTab(), QStringLiteral("event"));
+
+  EXPECT_TRUE(shownTexts(sends).contains(QStringLiteral("AVANZADO")));
+  int dimmed = 0;
+  for (auto* avatar : sends->findChildren<IxaRestingEyesAvatar*>()) {
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(avatar->graphicsEffect());
+    ASSERT_NE(effect, nullptr) << "every routine of the shop starts switched off";
+    EXPECT_NEAR(effect->opacity(), 0.45, 1e-6);
+    ++dimmed;
+  }
+  EXPECT_GT(dimmed, 0);
 }
 
 TEST_F(SettingsViewsTest, StudioDeleteOfAGroupNoLongerListedSaysWhy) {

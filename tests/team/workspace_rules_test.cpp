@@ -24,6 +24,13 @@ TEST(WorkspaceRules, ALongFirstLineIsCutToNinetyFiveUnits) {
   EXPECT_TRUE(title.endsWith(QStringLiteral("...")));
 }
 
+TEST(WorkspaceRules, AShownPartNeverSplitsAPair) {
+  const QString text = QStringLiteral("abc🔥def");
+  EXPECT_EQ(Rules::shownPart(text, 4), QStringLiteral("abc")) << "the cut would fall inside the emoji";
+  EXPECT_EQ(Rules::shownPart(text, 5), QStringLiteral("abc🔥"));
+  EXPECT_EQ(Rules::shownPart(text, 100), text);
+}
+
 TEST(WorkspaceRules, ReactionsKeepOnePerPerson) {
   const Json mine = {{"👍", {{"u4", "Ana"}}}, {"✅", {{"ixa", "IXA"}}}};
   const Json moved = Rules::toggledReactions(mine, "u4", "Ana", "🔥");

@@ -1,12 +1,17 @@
 // The workspace page drawn offscreen from an overview with one message per payload card. Set
 // TEAM_SHOT_DIR to keep pictures of each view in light and dark.
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
+#include <cstdlib>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include "screens/team/team_workspace_screen.h"
+#include "widgets/team/team_chat_timeline.h"
+#include "widgets/team/team_message_bubble.h"
 #include "workspace_fixture.h"
 
 namespace {
@@ -115,7 +120,7 @@ TEST_F(WorkspaceScreenTest, DrawsEveryViewAndTreatsTeamTextAsPlain) {
     openScreen();
     const QString mode = dark ? QStringLiteral("dark") : QStringLiteral("light");
     shot(QStringLiteral("chat_") + mode);
-    EXPECT_NE(screen->findChild<QPushButton*>(QStringLiteral("teamGroupPill_3")), nullptr);
+    EXPECT_NE(screen->findChild<QWidget*>(QStringLiteral("teamGroupPill_3")), nullptr);
     EXPECT_NE(screen->findChild<QWidget*>(QStringLiteral("ixa_team_composer_mention_btn")), nullptr);
     for (QLabel* label : screen->findChildren<QLabel*>()) EXPECT_EQ(label->textFormat(), Qt::PlainText);
 
@@ -131,6 +136,105 @@ TEST_F(WorkspaceScreenTest, DrawsEveryViewAndTreatsTeamTextAsPlain) {
     delete screen;
     screen = nullptr;
   }
+}
+
+TEST_F(WorkspaceScreenTest, TheReactionSheetIsReadableInBothThemes) {
+  for (const bool dark : {false, true}) {
+    service().setDarkMode(dark);
+    openScreen();
+    auto* chip = screen->findChild<QPushButton*>(QStringLiteral("teamReactionChip"));
+    ASSERT_NE(chip, nullptr);
+    chip->click();
+    settle();
+    QWidget* sheet = screen->findChild<QWidget*>(QStringLiteral("teamReactionSheet"));
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(sheet->isVisible());
+    shot(QStringLiteral("reaction_sheet_") + (dark ? QStringLiteral("dark") : QStringLiteral("light")));
+    QStringList lines;
+    for (QLabel* label : sheet->findChildren<QLabel*>()) lines << label->text();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Al elegir otra opción se actualiza tu evaluación sin duplicar reacciones.")));
+    // Every option shows its text against the sheet: enough pixels far from the sheet's ground.
+    const QImage picture = sheet->grab().toImage();
+    const int ground = qGray(picture.pixel(6, picture.height() / 2));
+    QStringList options;
+    for (QPushButton* option : sheet->findChildren<QPushButton*>()) {
+      options << option->text();
+      const QImage face = option->grab().toImage();
+      int ink = 0;
+      for (int y = 0; y < face.height(); ++y)
+        for (int x = 0; x < face.width(); ++x) ink += std::abs(qGray(face.pixel(x, y)) - ground) > 60;
+      EXPECT_GT(ink, 30) << option->text().toStdString() << (dark ? " dark" : " light");
+    }
+    EXPECT_TRUE(options.contains(QStringLiteral("\u2764\uFE0F  Me encanta")));
+    EXPECT_EQ(options.size(), 6);
+    delete screen;
+    screen = nullptr;
+  }
+}
+
+TEST_F(WorkspaceScreenTest, TheBoardNamesTaskStatesAndOnlyItsButtonsSend) {
+  openScreen();
+  screen->controller()->openBoard(QStringLiteral("tasks"));
+  settle();
+  QStringList lines;
+  for (QLabel* label : screen->findChild<QWidget*>(QStringLiteral("ixa_team_subview_hq"))->findChildren<QLabel*>()) lines << label->text();
+  for (const QString& line : {QStringLiteral("Equipo · Listo"), QStringLiteral("Renato · Por confirmar"), QStringLiteral("Equipo · Por hacer")})
+    EXPECT_TRUE(lines.contains(line)) << line.toStdString();
+
+  for (const char* tab : {"tasks", "memory"}) {
+    screen->controller()->openBoard(QString::fromLatin1(tab));
+    settle();
+    auto* field = screen->findChild<QWidget*>(QStringLiteral("ixa_team_subview_hq"))->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    QTest::keyClicks(field, QStringLiteral("Llamar a Rolando"));
+    QTest::keyClick(field, Qt::Key_Return);
+    settle();
+  }
+  EXPECT_EQ(screen->controller()->taskTitleDraft, QStringLiteral("Llamar a Rolando"));
+  EXPECT_EQ(screen->controller()->noteDraft, QStringLiteral("Llamar a Rolando"));
+}
+
+Json channel(int count, const std::string& text) {
+  Json overview = showcaseOverview();
+  overview["messages"] = Json::array();
+  for (int id = 1; id <= count; ++id)
+    overview["messages"].push_back({{"id", id}, {"sender_name", "Zoila Campos"}, {"time", "09:10"}, {"message_text", text}});
+  return overview;
+}
+
+TEST_F(WorkspaceScreenTest, ALongChannelBuildsTheBubblesInViewAndOlderOnesOnTheWayUp) {
+  TeamWorkspaceController controller{TeamWorkspaceOptions{}};
+  controller.adoptOverview(channel(500, "Revisamos el arqueo de la caja 2."));
+  TeamChatTimeline timeline(&controller, TeamPalette::forDarkMode(false));
+  timeline.resize(900, 700);
+  timeline.show();
+  settle();
+  EXPECT_EQ(timeline.findChildren<TeamMessageBubble*>().size(), TeamChatTimeline::kBatch);
+  timeline.verticalScrollBar()->setValue(timeline.verticalScrollBar()->maximum());
+  timeline.verticalScrollBar()->setValue(0);
+  settle();
+  EXPECT_EQ(timeline.findChildren<TeamMessageBubble*>().size(), 2 * TeamChatTimeline::kBatch);
+  EXPECT_GT(timeline.verticalScrollBar()->value(), TeamChatTimeline::kBuildMargin) << "the reader stays where they were";
+
+  // A view taller than a batch fills itself, or the older messages could not be reached.
+  TeamChatTimeline tall(&controller, TeamPalette::forDarkMode(false), 0);
+  tall.resize(900, 40 * 200);
+  tall.show();
+  QTest::qWait(50);
+  EXPECT_GT(tall.findChildren<TeamMessageBubble*>().size(), TeamChatTimeline::kBatch);
+}
+
+TEST_F(WorkspaceScreenTest, AHugeMessageIsLaidOutUpToALengthWithTheRestATapAway) {
+  TeamWorkspaceController controller{TeamWorkspaceOptions{}};
+  controller.adoptOverview(channel(1, std::string(100'000, 'x')));
+  TeamChatTimeline timeline(&controller, TeamPalette::forDarkMode(false));
+  auto* text = timeline.findChild<QLabel*>(QStringLiteral("teamBubbleText"));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text().size(), TeamWorkspaceController::kShownTextLength);
+  auto* more = timeline.findChild<QPushButton*>(QStringLiteral("teamBubbleMore"));
+  ASSERT_NE(more, nullptr);
+  more->click();
+  EXPECT_EQ(controller.shownTextLength(1), 4 * TeamWorkspaceController::kShownTextLength);
 }
 
 TEST_F(WorkspaceScreenTest, AConfirmingPreviewDisablesOnlyItsOwnButtons) {

@@ -2,6 +2,7 @@
 // application opens it.
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -9,6 +10,8 @@
 #include "screens/team/team_workspace_screen.h"
 #include "services/team/ixa_team_notification_service.h"
 #include "widgets/team_settings/automatic_sends_view.h"
+#include "widgets/mascot/ixa_mascot_widget.h"
+#include "widgets/team/team_palette.h"
 #include "widgets/team_settings/group_studio_view.h"
 #include "workspace_fixture.h"
 
@@ -111,11 +114,13 @@ TEST_F(WorkspaceWiringTest, OpeningAGroupClearsItsUnreadCount) {
   ASSERT_EQ(notices().unreadForGroup(3), 1);
 
   open(overview(1, kThreeGroups));
-  QPushButton* pill = screen->findChild<QPushButton*>(QStringLiteral("teamGroupPill_3"));
+  QWidget* pill = screen->findChild<QWidget*>(QStringLiteral("teamGroupPill_3"));
   ASSERT_NE(pill, nullptr);
-  EXPECT_TRUE(pill->text().endsWith(QStringLiteral("  1")));
+  auto* badge = pill->findChild<QLabel*>(QStringLiteral("teamPillBadge"));
+  ASSERT_NE(badge, nullptr);
+  EXPECT_EQ(badge->text(), QStringLiteral("1"));
   answerTeam(QStringLiteral("team_overview"), FakeReply::json(overview(3, kThreeGroups)));
-  pill->click();
+  QTest::mouseClick(pill, Qt::LeftButton, {}, QPoint(30, pill->height() / 2));
   EXPECT_EQ(notices().unreadForGroup(3), 0);
   ASSERT_TRUE(QTest::qWaitFor([&] { return screen->controller()->activeGroupId() == 3; }, 3000));
 }
@@ -139,6 +144,66 @@ TEST_F(WorkspaceWiringTest, ADeleteFromTheOptionsSheetOfAGroupGoneMeanwhileDelet
   ASSERT_TRUE(QTest::qWaitFor([&] { return screen->findChild<QWidget*>(QStringLiteral("teamNotice")) != nullptr; }, 3000));
   EXPECT_TRUE(teamRequests(QStringLiteral("team_delete_group")).isEmpty());
   EXPECT_EQ(screen->controller()->resolvedOverview()["groups"].size(), 2u);
+}
+
+TEST_F(WorkspaceWiringTest, DeletingTheOpenGroupLeavesTheHeaderAndTheOpenChannelOnTheGroupShown) {
+  signInAtShop();
+  Json groups = kThreeGroups;
+  groups[1]["agent_persona"] = "billing";
+  open(overview(2, groups));
+  ASSERT_EQ(screen->controller()->activePersona(), QStringLiteral("billing"));
+  ASSERT_EQ(notices().openGroupId(), std::optional<qint64>(2));
+  answerTeam(QStringLiteral("team_delete_group"),
+             FakeReply::json({{"ok", true}, {"message", "Grupo eliminado."},
+                              {"overview", overview(1, Json::array({group(1, "General"), group(3, "Compras")}))}}));
+  screen->findChild<QPushButton*>(QStringLiteral("ixa_team_header_more_btn"))->click();
+  settle();
+  shown<QPushButton>(QStringLiteral("ixa_team_menu_delete_group"))->click();
+  settle();
+  shown<QPushButton>(QStringLiteral("ixa_team_confirm_clear_or_delete_btn"))->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->findChild<QWidget*>(QStringLiteral("teamNotice")) != nullptr; }, 3000));
+  settle();
+  EXPECT_EQ(screen->controller()->activeGroupId(), 1);
+  EXPECT_EQ(screen->controller()->activePersona(), QStringLiteral("chief")) << "the header no longer shows the deleted group's persona";
+  EXPECT_EQ(notices().openGroupId(), std::optional<qint64>(1)) << "alerts of the group on screen stay quiet";
+}
+
+TEST_F(WorkspaceWiringTest, APillOpensItsOptionsByLongPressOrItsMoreControlAndAClickOutsideClosesThem) {
+  signInAtShop();
+  open(overview(1, kThreeGroups));
+  QWidget* pill = screen->findChild<QWidget*>(QStringLiteral("teamGroupPill_3"));
+  ASSERT_NE(pill, nullptr);
+  QTest::mousePress(pill, Qt::LeftButton, {}, QPoint(30, pill->height() / 2));
+  QTest::qWait(TeamUi::kLongPressMs + 200);
+  QTest::mouseRelease(pill, Qt::LeftButton, {}, QPoint(30, pill->height() / 2));
+  settle();
+  ASSERT_NE(shown(QStringLiteral("teamSheet")), nullptr);
+  EXPECT_EQ(screen->controller()->activeGroupId(), 1) << "a long press is not a tap";
+
+  QWidget* backdrop = shown(QStringLiteral("teamSheetBackdrop"));
+  ASSERT_NE(backdrop, nullptr);
+  QTest::mouseClick(backdrop, Qt::LeftButton, {}, QPoint(5, 5));
+  settle();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(shown(QStringLiteral("teamSheet")), nullptr);
+
+  pill->findChild<QPushButton*>(QStringLiteral("ixa_team_pill_more_3"))->click();
+  settle();
+  EXPECT_NE(shown(QStringLiteral("teamSheet")), nullptr);
+}
+
+TEST_F(WorkspaceWiringTest, TheFirstLoadShowsTheMascotInTheWorkspaceEyes) {
+  signInAtShop();
+  answerTeam(QStringLiteral("team_overview"), FakeReply::json(overview(1, kThreeGroups)).withDelay(300));
+  screen = IxaTeamWorkspaceLauncher::open(&window, TeamWorkspaceOptions{});
+  settle();
+  auto* mascot = screen->findChild<IxaMascotWidget*>(QStringLiteral("teamLoadingMascot"));
+  ASSERT_NE(mascot, nullptr);
+  EXPECT_EQ(mascot->state(), MascotState::idle);
+  EXPECT_EQ(screen->findChild<QWidget*>(QStringLiteral("teamComposer"))->isVisible(), false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->controller()->hasOverview(); }, 3000));
+  settle();
+  EXPECT_EQ(screen->findChild<IxaMascotWidget*>(QStringLiteral("teamLoadingMascot")), nullptr);
 }
 
 TEST_F(WorkspaceWiringTest, OptionsForAGroupTheOverviewNoLongerHoldsOpenNoSheet) {
@@ -167,6 +232,19 @@ TEST_F(WorkspaceWiringTest, TheDrawerOpensTheStudioOnTheActiveGroupAndItsAutomat
   settle();
   EXPECT_EQ(screen->controller()->studioStep(), 2);
   EXPECT_EQ(screen->findChild<GroupStudioView*>(), studio);
+
+  // The header follows the studio's assistant title as it is typed.
+  studio->setStep(0);
+  settle();
+  auto* title = studio->findChild<QLineEdit*>(QStringLiteral("studioTitleField"));
+  ASSERT_NE(title, nullptr);
+  title->selectAll();
+  QTest::keyClicks(title, QStringLiteral("IXA · Caja Central"));
+  settle();
+  auto* subtitle = shown<QLabel>(QStringLiteral("teamHeaderSubtitle"));
+  ASSERT_NE(subtitle, nullptr);
+  EXPECT_EQ(subtitle->text(), QStringLiteral("Paso 1 de 4 · IXA · Caja Central"));
+  EXPECT_EQ(title->text(), QStringLiteral("IXA · Caja Central")) << "the field keeps its text while the header follows";
 
   screen->controller()->setView(QStringLiteral("chat"));
   settle();

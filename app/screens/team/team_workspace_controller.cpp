@@ -66,7 +66,10 @@ void TeamWorkspaceController::dispose() {
   _sendingClock.cancel();
 }
 
-Json TeamWorkspaceController::resolvedOverview() const { return _overview ? *_overview : Rules::defaultOverview(); }
+const Json& TeamWorkspaceController::resolvedOverview() const {
+  static const Json fallback = Rules::defaultOverview();
+  return _overview ? *_overview : fallback;
+}
 
 qint64 TeamWorkspaceController::activeGroupId() const { return Rules::activeGroupId(resolvedOverview()); }
 
@@ -79,7 +82,37 @@ QString TeamWorkspaceController::shownView() const {
 }
 
 QColor TeamWorkspaceController::headerEyeColor() const {
+  if (_view == QLatin1String("studio")) return IxaAgentService::parseHexColor(_studioHeader.eyeHex);
   return IxaAgentService::parseHexColor(_headerEyeHex, Rules::eyeColorForPersona(_activePersona));
+}
+
+QString TeamWorkspaceController::headerPersona() const {
+  return _view == QLatin1String("studio") ? _studioHeader.persona : _activePersona;
+}
+
+double TeamWorkspaceController::headerGlow() const {
+  return _view == QLatin1String("studio") ? _studioHeader.eyeGlow : _headerEyeGlow;
+}
+
+QString TeamWorkspaceController::headerExpression() const {
+  return _view == QLatin1String("studio") ? _studioHeader.eyeExpression : _headerEyeExpression;
+}
+
+void TeamWorkspaceController::setStudioHeader(TeamStudioHeader header) {
+  _studioHeader = std::move(header);
+  emit headerChanged();
+}
+
+void TeamWorkspaceController::adoptStudioLook() {
+  _activePersona = _studioHeader.persona;
+  _applyEyeTheme(_studioHeader.persona, _studioHeader.eyeHex, _studioHeader.eyeGlow, _studioHeader.eyeExpression);
+  emit changed();
+}
+
+void TeamWorkspaceController::syncWithOverview() {
+  _syncStateFromOverview(resolvedOverview());
+  emit changed();
+  _syncOpenChannel();
 }
 
 bool TeamWorkspaceController::isTeamAdmin() const {
@@ -279,7 +312,7 @@ void TeamWorkspaceController::setStudioStep(int step) {
 void TeamWorkspaceController::showStudioEyes(const QString& persona, const QString& eyeHex, double eyeGlow,
                                              const QString& eyeExpression) {
   _applyEyeTheme(persona, eyeHex, eyeGlow, eyeExpression);
-  emit changed();
+  emit headerChanged();
 }
 
 void TeamWorkspaceController::setHqTab(const QString& tab) {
@@ -297,6 +330,11 @@ void TeamWorkspaceController::addMention() {
 
 void TeamWorkspaceController::setShowPurchaseForm(bool show) {
   _showPurchaseForm = show;
+  emit changed();
+}
+
+void TeamWorkspaceController::showMoreText(qint64 messageId) {
+  _shownTextLengths.insert(messageId, shownTextLength(messageId) * 4);
   emit changed();
 }
 
@@ -326,7 +364,7 @@ QCoro::Task<void> TeamWorkspaceController::sendMessage(QString text, std::option
         [this] {
           if (_disposed || !_isSending) return;
           ++_sendingSeconds;
-          emit changed();
+          emit sendingTicked();
         },
         true);
   emit scrollToEndRequested();

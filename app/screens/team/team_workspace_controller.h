@@ -50,6 +50,16 @@ struct TeamWorkspaceHooks {
   std::function<void()> toggleNotifications;
 };
 
+// What the header shows while the studio is open: the studio's persona and eyes, and its assistant
+// title (the studio title, or "IXA · " and the group name when the title is blank).
+struct TeamStudioHeader {
+  QString persona = QStringLiteral("chief");
+  QString eyeHex = QStringLiteral("#00F2FE");
+  double eyeGlow = 1.15;
+  QString eyeExpression = QStringLiteral("bean");
+  QString assistantTitle;
+};
+
 class TeamWorkspaceController : public QObject {
   Q_OBJECT
 
@@ -65,7 +75,8 @@ class TeamWorkspaceController : public QObject {
 
   // ---- State read by the views ----
   bool hasOverview() const { return _overview.has_value(); }
-  Json resolvedOverview() const;
+  // The adopted overview, or the built-in one; a reference, since it may hold a long channel.
+  const Json& resolvedOverview() const;
   bool isLoading() const { return _isLoading; }
   bool isSending() const { return _isSending; }
   bool sendingInvokesIxa() const { return _sendingInvokesIxa; }
@@ -82,9 +93,17 @@ class TeamWorkspaceController : public QObject {
   QString headerEyeHex() const { return _headerEyeHex; }
   double headerEyeGlow() const { return _headerEyeGlow; }
   QString headerEyeExpression() const { return _headerEyeExpression; }
+  // The header's eyes: the studio's while the studio is open, else the active group's.
   QColor headerEyeColor() const;
+  QString headerPersona() const;
+  double headerGlow() const;
+  QString headerExpression() const;
+  const TeamStudioHeader& studioHeader() const { return _studioHeader; }
   bool showPurchaseForm() const { return _showPurchaseForm; }
   bool isTraceExpanded(qint64 messageId) const { return _expandedTraceIds.contains(messageId); }
+  // How much of a message's text is laid out: a first part, four times more at each "show more".
+  static constexpr qsizetype kShownTextLength = 3000;
+  qsizetype shownTextLength(qint64 messageId) const { return _shownTextLengths.value(messageId, kShownTextLength); }
   QString composerText() const { return _composerText; }
   QString draftFor(qint64 groupId) const { return _draftsByGroup.value(groupId); }
   bool hasDraftFor(qint64 groupId) const { return _draftsByGroup.contains(groupId); }
@@ -109,14 +128,22 @@ class TeamWorkspaceController : public QObject {
   void setStudioStep(int step);
   // The studio's eyes on the header, as they are being designed.
   void showStudioEyes(const QString& persona, const QString& eyeHex, double eyeGlow, const QString& eyeExpression);
+  // The studio's persona, eyes and title as they are being edited; only the header follows.
+  void setStudioHeader(TeamStudioHeader header);
+  // After a studio save: the active persona and the header's eyes become the studio's.
+  void adoptStudioLook();
   // Makes an overview from elsewhere (a group sheet's reply) the one on screen.
   void adoptOverview(Json overview);
+  // Takes the active group's persona and eyes from the overview on screen and tells the
+  // notification service which channel is open (after a group was cleared or deleted).
+  void syncWithOverview();
   void setHqTab(const QString& tab);
   void setComposerText(const QString& text);
   // Puts "@ixa " in front unless the text already holds the mention.
   void addMention();
   void setShowPurchaseForm(bool show);
   void toggleTrace(qint64 messageId);
+  void showMoreText(qint64 messageId);
   void choosePersona(const QString& persona);
   QCoro::Task<void> sendMessage(QString text, std::optional<Json> purchaseData = std::nullopt);
   // Checks the purchase form and sends it; false with a notice when an entry is wrong.
@@ -143,6 +170,10 @@ class TeamWorkspaceController : public QObject {
 
  signals:
   void changed();
+  // Only the header bar changed (studio typing, eye previews): the rest of the page stays.
+  void headerChanged();
+  // The sending clock ticked: only the working bubble changes.
+  void sendingTicked();
   void composerTextReplaced();
   void scrollToEndRequested();
   void noticeRequested(const TeamNotice& notice);
@@ -178,9 +209,11 @@ class TeamWorkspaceController : public QObject {
   QString _headerEyeHex = QStringLiteral("#00F2FE");
   double _headerEyeGlow = 1.15;
   QString _headerEyeExpression = QStringLiteral("bean");
+  TeamStudioHeader _studioHeader;
   bool _showPurchaseForm = false;
   QHash<qint64, QString> _draftsByGroup;
   QSet<qint64> _expandedTraceIds;
+  QHash<qint64, qsizetype> _shownTextLengths;
   QHash<qint64, int> _reactionRequestSeq;
   QString _composerText;
   // Grows with every change of group, company or establishment; a quiet refresh started under

@@ -181,6 +181,22 @@ Json toggledReactions(const Json& reactions, const QString& key, const QString& 
   return result;
 }
 
+QString personaName(const Json& overview, const QString& persona) {
+  const Json* list = JsonValues::arrayAt(overview, "ixa_personas");
+  const QList<Json> personas = list ? TeamCatalogues::objectsOf(*list) : QList<Json>();
+  const auto found = std::find_if(personas.begin(), personas.end(),
+                                  [&](const Json& entry) { return JsonValues::text(entry, {"key"}) == persona; });
+  const QString fallback = QStringLiteral("IXA · Director General");
+  if (found != personas.end()) return JsonValues::text(*found, {"name"}, fallback);
+  return personas.isEmpty() ? fallback : JsonValues::text(personas.first(), {"name"}, fallback);
+}
+
+QString shownPart(const QString& text, qsizetype limit) {
+  if (text.size() <= limit) return text;
+  if (limit > 0 && text.at(limit - 1).isHighSurrogate()) --limit;
+  return text.left(limit);
+}
+
 QString elapsedLabel(int seconds) {
   return QString::number(seconds / 60) + QLatin1Char(':') + QStringLiteral("%1").arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }

@@ -28,6 +28,10 @@ QColor groupColor(const GroupEyeTheme& theme);
 // The overview shown while none was adopted: four groups, five personas, nothing else.
 Json defaultOverview();
 
+// The `name` of the overview's persona with that key, else of its first persona; "IXA · Director
+// General" without personas or name.
+QString personaName(const Json& overview, const QString& persona);
+
 qint64 activeGroupId(const Json& overview);
 QList<Json> groupsOf(const Json& overview);
 QList<Json> messagesOf(const Json& overview);
@@ -55,6 +59,9 @@ QString myReactionKey(const Json& overview);
 std::optional<QString> reactionOf(const Json& reactions, const QString& key);
 // My reaction moved to `emoji`, or removed when it already was `emoji`; emojis left empty go.
 Json toggledReactions(const Json& reactions, const QString& key, const QString& name, const QString& emoji);
+
+// The first `limit` UTF-16 units of `text`, one fewer when the cut would split a surrogate pair.
+QString shownPart(const QString& text, qsizetype limit);
 
 // "0:07", "1:02".
 QString elapsedLabel(int seconds);

@@ -4,22 +4,28 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <cmath>
+#include <tuple>
 
 #include "screens/team/team_workspace_rules.h"
 #include "services/session/profile_service.h"
 #include "services/team/ixa_team_notification_service.h"
 #include "services/team/team_catalogues.h"
+#include "theme/ixa_theme.h"
+#include "widgets/common/ixa_elided_label.h"
 #include "widgets/common/ixa_progress_spinner.h"
+#include "widgets/mascot/ixa_mascot_widget.h"
 #include "widgets/mascot/ixa_resting_eyes_avatar.h"
 #include "widgets/team/team_chat_timeline.h"
 #include "widgets/team/team_composer.h"
+#include "widgets/team/team_group_pill.h"
 #include "widgets/team/team_side_views.h"
 
 namespace Rules = TeamWorkspaceRules;
@@ -27,30 +33,6 @@ namespace Rules = TeamWorkspaceRules;
 namespace {
 
 const QColor kGreen(0x10, 0xB9, 0x81);
-
-struct PillLook {
-  QColor background, border, text;
-};
-
-// A group pill's colours by its name style.
-PillLook pillLook(const QString& style, bool selected, const QColor& pill, const TeamPalette& p) {
-  auto alpha = [](const QColor& c, double a) { return QColor(c.red(), c.green(), c.blue(), int(255 * a)); };
-  const QColor gold(0xF5, 0x9E, 0x0B), emerald(0x2A, 0x9D, 0x5C);
-  if (style == QLatin1String("gold"))
-    return {selected ? alpha(gold, 0.22) : (p.dark ? QColor(0x23, 0x1D, 0x10) : QColor(0xFF, 0xFB, 0xEB)),
-            selected ? QColor(0xFB, 0xBF, 0x24) : alpha(gold, 0.55), p.dark ? QColor(0xFD, 0xE6, 0x8A) : QColor(0xB4, 0x53, 0x09)};
-  if (style == QLatin1String("cyber"))
-    return {QColor(0x0F, 0x17, 0x2A), selected ? pill : alpha(pill, 0.55), selected ? pill : QColor(Qt::white)};
-  if (style == QLatin1String("emerald"))
-    return {alpha(emerald, selected ? 0.22 : 0.10), selected ? emerald : alpha(emerald, 0.45),
-            p.dark ? QColor(0x6E, 0xE7, 0xB7) : QColor(0x04, 0x78, 0x57)};
-  if (style == QLatin1String("glass"))
-    return {selected ? alpha(pill, 0.20) : (p.dark ? alpha(Qt::white, 0.08) : QColor(Qt::white)), selected ? pill : alpha(pill, 0.38),
-            selected ? pill : p.text};
-  if (style == QLatin1String("minimal"))
-    return {selected ? alpha(pill, 0.12) : QColor(Qt::transparent), selected ? pill : p.border, selected ? pill : p.text};
-  return {selected ? alpha(pill, 0.16) : p.panel, selected ? pill : p.border, selected ? pill : p.text};
-}
 
 }  // namespace
 
@@ -64,6 +46,7 @@ TeamWorkspaceScreen::TeamWorkspaceScreen(TeamWorkspaceOptions options, TeamWorks
   _column->setSpacing(0);
   _composer = new TeamComposer(_controller);
   connect(_controller, &TeamWorkspaceController::changed, this, &TeamWorkspaceScreen::_scheduleRebuild);
+  connect(_controller, &TeamWorkspaceController::headerChanged, this, &TeamWorkspaceScreen::_refreshHeader);
   connect(_controller, &TeamWorkspaceController::noticeRequested, this, &TeamWorkspaceScreen::_showNotice);
   connect(_controller, &TeamWorkspaceController::scrollToEndRequested, this, [this] {
     if (_timeline) _timeline->scrollToEnd();
@@ -119,6 +102,7 @@ void TeamWorkspaceScreen::_rebuild() {
   setStyleSheet(QStringLiteral("QWidget#teamWorkspaceScreen{background:%1;}").arg(TeamUi::css(palette.page)));
   const int scroll = _timeline ? _timeline->verticalScrollBar()->value() : -1;
   const bool atEnd = _timeline && scroll >= _timeline->verticalScrollBar()->maximum() - 4;
+  const int built = _timeline && _timeline->property("groupId") == QVariant(_controller->activeGroupId()) ? _timeline->builtCount() : 0;
   // The composer keeps its field (text, focus) across rebuilds: it is taken out before the body goes.
   _composer->hide();
   _composer->setParent(this);
@@ -140,12 +124,14 @@ void TeamWorkspaceScreen::_rebuild() {
     return;
   }
   const QString shown = _controller->shownView();
-  column->addWidget(_header(palette, shown));
+  _headerBar = _header(palette, shown);
+  column->addWidget(_headerBar);
   QWidget* area = nullptr;
   QString key;
   if (shown == QLatin1String("chat")) {
     column->addWidget(_pills(palette));
-    auto* timeline = new TeamChatTimeline(_controller, palette);
+    auto* timeline = new TeamChatTimeline(_controller, palette, built);
+    timeline->setProperty("groupId", _controller->activeGroupId());
     _timeline = timeline;
     area = timeline;
     key = QStringLiteral("ixa_team_subview_chat_") + QString::number(_controller->activeGroupId());
@@ -162,16 +148,27 @@ void TeamWorkspaceScreen::_rebuild() {
   column->addWidget(area, 1);
   area->show();
   if (key != _shownKey) {
-    // A new view fades in; a rebuild of the same view does not replay it.
+    // A new view fades in while it rises from 2.5 % of its height below; a rebuild of the same
+    // view does not replay it.
     _shownKey = key;
     auto* fade = new QGraphicsOpacityEffect(area);
+    fade->setOpacity(0.0);
     area->setGraphicsEffect(fade);
-    auto* animation = new QPropertyAnimation(fade, "opacity", area);
+    const QMargins margins = area->contentsMargins();
+    auto* animation = new QVariantAnimation(area);
     animation->setDuration(250);
     animation->setStartValue(0.0);
     animation->setEndValue(1.0);
     animation->setEasingCurve(QEasingCurve::OutCubic);
-    connect(animation, &QPropertyAnimation::finished, area, [area] { area->setGraphicsEffect(nullptr); });
+    connect(animation, &QVariantAnimation::valueChanged, area, [area, fade, margins](const QVariant& value) {
+      const double progress = value.toDouble();
+      fade->setOpacity(progress);
+      area->setContentsMargins(margins + QMargins(0, int(std::lround(0.025 * area->height() * (1.0 - progress))), 0, 0));
+    });
+    connect(animation, &QVariantAnimation::finished, area, [area, margins] {
+      area->setGraphicsEffect(nullptr);
+      area->setContentsMargins(margins);
+    });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
   } else if (_timeline && shown == QLatin1String("chat") && scroll >= 0) {
     QPointer<TeamChatTimeline> timeline = _timeline;
@@ -198,6 +195,17 @@ void TeamWorkspaceScreen::_rebuild() {
   _placeOverlays();
 }
 
+void TeamWorkspaceScreen::_refreshHeader() {
+  if (!_headerBar || !_body) return;
+  // Only the bar is replaced: the studio below keeps its fields and focus.
+  const TeamPalette palette = TeamPalette::forDarkMode(ProfileService::instance().isDarkMode());
+  QWidget* fresh = _header(palette, _controller->shownView());
+  delete _body->layout()->replaceWidget(_headerBar, fresh);
+  _headerBar->hide();
+  _headerBar->deleteLater();
+  _headerBar = fresh;
+}
+
 QWidget* TeamWorkspaceScreen::_loading(const TeamPalette& palette) {
   auto* page = new QWidget;
   auto* column = new QVBoxLayout(page);
@@ -210,9 +218,13 @@ QWidget* TeamWorkspaceScreen::_loading(const TeamPalette& palette) {
   header->addLayout(titles, 1);
   column->addLayout(header);
   column->addStretch(1);
-  column->addWidget(new IxaRestingEyesAvatar(_controller->headerEyeColor(), 82, _controller->activePersona(),
-                                             _controller->headerEyeGlow(), _controller->headerEyeExpression(), true),
-                    0, Qt::AlignCenter);
+  auto* mascot = new IxaMascotWidget(MascotState::idle, 82);
+  mascot->setObjectName(QStringLiteral("teamLoadingMascot"));
+  mascot->setInteractive(false);
+  mascot->setEyeColor(_controller->headerEyeColor().rgba());
+  mascot->setEyeBrightness(_controller->headerGlow());
+  mascot->setPortalBg(QStringLiteral("none"));
+  column->addWidget(mascot, 0, Qt::AlignCenter);
   column->addSpacing(16);
   column->addWidget(new IxaProgressSpinner(24, 2.5, _controller->headerEyeColor()), 0, Qt::AlignCenter);
   column->addSpacing(12);
@@ -244,15 +256,13 @@ QWidget* TeamWorkspaceScreen::_header(const TeamPalette& palette, const QString&
     row->addWidget(TeamUi::pill(QStringLiteral("← Chat"), palette.text, palette.surface, palette.border,
                                 [c] { c->setView(QStringLiteral("chat")); }));
   }
-  row->addWidget(new IxaRestingEyesAvatar(eye, 38, c->activePersona(), c->headerEyeGlow(), c->headerEyeExpression(), true));
-  QString assistantTitle = group ? JsonValues::text(*group, {"ixa_custom_title"}).trimmed() : QString();
-  if (assistantTitle.isEmpty()) {
-    assistantTitle = QStringLiteral("IXA · Director General");
-    const Json overview = c->resolvedOverview();
-    const Json* personas = JsonValues::arrayAt(overview, "ixa_personas");
-    for (const Json& persona : personas ? TeamCatalogues::objectsOf(*personas) : QList<Json>())
-      if (JsonValues::text(persona, {"key"}) == c->activePersona()) assistantTitle = JsonValues::text(persona, {"name"}, assistantTitle);
-  }
+  auto* avatar = new IxaRestingEyesAvatar(eye, 38, c->headerPersona(), c->headerGlow(), c->headerExpression(), true);
+  avatar->setObjectName(QStringLiteral("teamHeaderAvatar"));
+  row->addWidget(avatar);
+  QString assistantTitle = c->view() == QLatin1String("studio") ? c->studioHeader().assistantTitle
+                           : group                              ? JsonValues::text(*group, {"ixa_custom_title"}).trimmed()
+                                                                : QString();
+  if (assistantTitle.isEmpty()) assistantTitle = Rules::personaName(c->resolvedOverview(), c->headerPersona());
   QString title, subtitle;
   if (shown == QLatin1String("hq")) {
     title = QStringLiteral("Pendientes, Archivos y Notas");
@@ -269,8 +279,14 @@ QWidget* TeamWorkspaceScreen::_header(const TeamPalette& palette, const QString&
   auto* texts = new QVBoxLayout(titles);
   texts->setContentsMargins(0, 0, 0, 0);
   texts->setSpacing(1);
-  for (QLabel* line : {TeamUi::label(title, palette.text, 15, 800), TeamUi::label(subtitle, eye, 11.5, 600)}) {
-    // Long group names are cut rather than widening the page.
+  // Long names are cut with an ellipsis rather than widening the page.
+  for (const auto& [text, color, size, weight, name] :
+       {std::tuple(title, palette.text, 15.0, 800, "teamHeaderTitle"), std::tuple(subtitle, eye, 11.5, 600, "teamHeaderSubtitle")}) {
+    auto* line = new IxaElidedLabel(text);
+    line->setObjectName(QLatin1String(name));
+    line->setTextFormat(Qt::PlainText);
+    line->setFont(IxaTheme::font(size, weight));
+    line->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(TeamUi::css(color)));
     line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(line);
   }
@@ -301,37 +317,31 @@ QWidget* TeamWorkspaceScreen::_pills(const TeamPalette& palette) {
   TeamWorkspaceController* c = _controller;
   auto* strip = new QWidget;
   auto* row = new QHBoxLayout(strip);
-  row->setContentsMargins(12, 8, 12, 8);
-  row->setSpacing(8);
+  row->setContentsMargins(12, 2, 12, 6);
+  row->setSpacing(6);
   const qint64 activeId = c->activeGroupId();
   const bool admin = c->isTeamAdmin();
   for (const Json& group : Rules::groupsOf(c->resolvedOverview())) {
-    const qint64 id = TeamCatalogues::idOf(group, "id", 1);
+    TeamGroupPillLook look;
+    look.id = TeamCatalogues::idOf(group, "id", 1);
     const Rules::GroupEyeTheme theme = Rules::groupEyeTheme(group);
-    const QColor color = Rules::groupColor(theme);
-    const bool selected = id == activeId;
-    const PillLook look = pillLook(JsonValues::text(group, {"name_style"}, QStringLiteral("neon")), selected, color, palette);
-    QString text = QStringLiteral("● ");
-    if (Rules::isLocked(group)) text += QStringLiteral("🔒 ");
-    const QString emoji = JsonValues::text(group, {"icon_emoji"}, QStringLiteral("🌿"));
-    if (!emoji.isEmpty()) text += emoji + QLatin1Char(' ');
-    text += JsonValues::text(group, {"name"}, QStringLiteral("Grupo"));
-    if (admin && Rules::isFlagOn(group, "auto_enabled")) text += QStringLiteral(" ⚡");
-    if (admin && Rules::isFlagOn(group, "is_company_primary")) text += QStringLiteral(" 🏢");
-    const int unread = selected || !c->hooks().unreadForGroup ? 0 : c->hooks().unreadForGroup(id);
-    if (unread > 0) text += QStringLiteral("  ") + (unread > 9 ? QStringLiteral("9+") : QString::number(unread));
-    QPushButton* pill = TeamUi::pill(text, look.text, look.background, look.border, [c, id] { c->switchToGroup(id); }, 12);
-    pill->setObjectName(QStringLiteral("teamGroupPill_") + QString::number(id));
-    if (selected) {
-      QFont font = pill->font();
-      font.setWeight(QFont::ExtraBold);
-      pill->setFont(font);
-    }
-    pill->setStyleSheet(pill->styleSheet() + QStringLiteral("QPushButton{border-width:%1px;}").arg(selected ? 1.5 : 1));
-    row->addWidget(pill);
+    look.color = Rules::groupColor(theme);
+    look.glow = theme.glow;
+    look.nameStyle = JsonValues::text(group, {"name_style"}, QStringLiteral("neon"));
+    look.emoji = JsonValues::text(group, {"icon_emoji"}, QStringLiteral("🌿"));
+    look.name = JsonValues::text(group, {"name"}, QStringLiteral("Grupo"));
+    look.selected = look.id == activeId;
+    look.locked = Rules::isLocked(group);
+    look.automatic = admin && Rules::isFlagOn(group, "auto_enabled");
+    look.company = admin && Rules::isFlagOn(group, "is_company_primary");
+    look.unread = look.selected || !c->hooks().unreadForGroup ? 0 : c->hooks().unreadForGroup(look.id);
+    const qint64 id = look.id;
+    row->addWidget(new TeamGroupPill(look, palette, [c, id] { c->switchToGroup(id); }, [c, id] {
+      if (c->hooks().openGroupOptions) c->hooks().openGroupOptions(id);
+    }));
   }
   row->addStretch(1);
-  return TeamUi::scrolling(strip, 50);
+  return TeamUi::scrolling(strip, 52);
 }
 
 void TeamWorkspaceScreen::setDrawerOpen(bool open) {

@@ -34,6 +34,7 @@ class TeamWorkspaceScreen : public QWidget {
   void _scheduleRebuild();
   void _rebuild();
   QWidget* _header(const TeamPalette& palette, const QString& shown);
+  void _refreshHeader();
   QWidget* _pills(const TeamPalette& palette);
   QWidget* _loading(const TeamPalette& palette);
   void _showNotice(const TeamNotice& notice);
@@ -42,6 +43,7 @@ class TeamWorkspaceScreen : public QWidget {
   TeamWorkspaceController* _controller;
   QVBoxLayout* _column = nullptr;
   QPointer<QWidget> _body;
+  QPointer<QWidget> _headerBar;
   TeamComposer* _composer = nullptr;
   QPointer<TeamChatTimeline> _timeline;
   // The studio keeps its fields across rebuilds, like the composer.

@@ -73,6 +73,9 @@ TeamSettingsHost TeamWorkspaceSettingsLink::host() {
     TeamWorkspaceController* c = self->controller();
     if (c && c->view() == QLatin1String("studio")) c->setView(QStringLiteral("chat"));
   };
+  host.syncWithOverview = [self] {
+    if (TeamWorkspaceController* c = self->controller()) c->syncWithOverview();
+  };
   host.showChat = [self] {
     if (TeamWorkspaceController* c = self->controller()) c->setView(QStringLiteral("chat"));
   };
@@ -109,7 +112,17 @@ GroupStudioView* TeamWorkspaceSettingsLink::ensureStudio() {
                    [this](const QString& persona, const QString& hex, double glow, const QString& expression) {
                      if (TeamWorkspaceController* c = controller()) c->showStudioEyes(persona, hex, glow, expression);
                    });
+  QObject::connect(_studio, &GroupStudioView::studioHeaderChanged, _studio, [this] {
+    TeamWorkspaceController* c = controller();
+    if (!c || !_studio) return;
+    const StudioFields& fields = _studio->fields();
+    c->setStudioHeader({fields.persona, fields.eyeHex, fields.eyeGlow, fields.eyeExpression, StudioDesign::headerAssistantTitle(fields)});
+  });
+  QObject::connect(_studio, &GroupStudioView::saved, _studio, [this] {
+    if (TeamWorkspaceController* c = controller()) c->adoptStudioLook();
+  });
   if (_offeredGroup) _studio->loadGroupIntoStudio(*std::exchange(_offeredGroup, std::nullopt));
+  emit _studio->studioHeaderChanged();
   return _studio;
 }
 

@@ -6,6 +6,8 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <cmath>
 
 #include "screens/team/team_workspace_controller.h"
 #include "screens/team/team_workspace_rules.h"
@@ -23,40 +25,96 @@ QString TeamChatTimeline::workingPhrase(bool invokesIxa, int phraseIndex) {
   return phrases[phraseIndex % 3];
 }
 
-TeamChatTimeline::TeamChatTimeline(TeamWorkspaceController* controller, const TeamPalette& palette, QWidget* parent)
+TeamChatTimeline::TeamChatTimeline(TeamWorkspaceController* controller, const TeamPalette& palette, int built, QWidget* parent)
     : QScrollArea(parent), _controller(controller), _palette(palette) {
   setObjectName(QStringLiteral("teamChatTimeline"));
   setWidgetResizable(true);
   setFrameShape(QFrame::NoFrame);
   setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
   auto* content = new QWidget;
-  content->setStyleSheet(QStringLiteral("background:transparent;"));
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(12, 10, 12, 10);
-  column->setSpacing(6);
-  const QList<Json> messages = Rules::messagesOf(controller->resolvedOverview());
+  content->setObjectName(QStringLiteral("teamChatContent"));
+  content->setStyleSheet(QStringLiteral("QWidget#teamChatContent{background:transparent;}"));
+  _column = new QVBoxLayout(content);
+  _column->setContentsMargins(12, 10, 12, 10);
+  _column->setSpacing(6);
+  _messages = Rules::messagesOf(controller->resolvedOverview());
   const QColor accent = controller->headerEyeColor();
-  if (controller->isLoading() && messages.isEmpty()) {
-    column->addStretch(1);
-    column->addWidget(new IxaProgressSpinner(28, 3, accent), 0, Qt::AlignCenter);
-    column->addStretch(1);
-  } else if (messages.isEmpty() && !controller->isSending()) {
-    column->addStretch(1);
-    column->addWidget(_emptyState(), 0, Qt::AlignCenter);
-    column->addStretch(1);
+  if (controller->isLoading() && _messages.isEmpty()) {
+    _column->addStretch(1);
+    _column->addWidget(new IxaProgressSpinner(28, 3, accent), 0, Qt::AlignCenter);
+    _column->addStretch(1);
+  } else if (_messages.isEmpty() && !controller->isSending()) {
+    _column->addStretch(1);
+    _column->addWidget(_emptyState(), 0, Qt::AlignCenter);
+    _column->addStretch(1);
   } else {
-    column->addStretch(1);
-    for (const Json& message : messages) column->addWidget(new TeamMessageBubble(controller, message, palette));
-    if (controller->isSending()) column->addWidget(_workingBubble());
+    _column->addStretch(1);
+    _firstBuilt = int(_messages.size());
+    _buildFrom(std::max(0, int(_messages.size()) - std::max(built, kBatch)));
+    if (controller->isSending()) _column->addWidget(_workingBubble());
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TeamChatTimeline::_onScrolled);
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &TeamChatTimeline::_onRangeChanged);
   }
   setWidget(content);
+  connect(controller, &TeamWorkspaceController::sendingTicked, this, &TeamChatTimeline::_refreshWorking);
+}
+
+void TeamChatTimeline::_buildFrom(int first) {
+  // Older bubbles go between the top stretch and the ones already built.
+  for (int index = first; index < _firstBuilt; ++index)
+    _column->insertWidget(1 + index - first, new TeamMessageBubble(_controller, _messages[index], _palette));
+  _firstBuilt = first;
+}
+
+void TeamChatTimeline::_onScrolled(int value) {
+  if (_firstBuilt == 0 || _keepFromBottom || value > kBuildMargin || _scroll) return;
+  _keepFromBottom = verticalScrollBar()->maximum() - value;
+  _buildFrom(std::max(0, _firstBuilt - kBatch));
+}
+
+void TeamChatTimeline::_onRangeChanged(int, int maximum) {
+  // The reader stays on the message they were reading while older ones appear above it.
+  if (const std::optional<int> keep = std::exchange(_keepFromBottom, std::nullopt)) verticalScrollBar()->setValue(maximum - *keep);
+  if (maximum == 0) QTimer::singleShot(0, this, &TeamChatTimeline::_fillViewport);
+}
+
+void TeamChatTimeline::showEvent(QShowEvent* event) {
+  QScrollArea::showEvent(event);
+  QTimer::singleShot(0, this, &TeamChatTimeline::_fillViewport);
+}
+
+void TeamChatTimeline::_fillViewport() {
+  // Bubbles too few to scroll leave no way up: older ones are built until the view is full.
+  if (_firstBuilt == 0 || !isVisible() || verticalScrollBar()->maximum() > 0) return;
+  _buildFrom(std::max(0, _firstBuilt - kBatch));
+  QTimer::singleShot(0, this, &TeamChatTimeline::_fillViewport);
 }
 
 void TeamChatTimeline::scrollToEnd() {
   QPointer<TeamChatTimeline> self(this);
   QTimer::singleShot(0, this, [self] {
-    if (self) self->verticalScrollBar()->setValue(self->verticalScrollBar()->maximum());
+    if (!self) return;
+    QScrollBar* bar = self->verticalScrollBar();
+    if (self->_scroll) self->_scroll->stop();
+    auto* animation = new QVariantAnimation(self);
+    animation->setDuration(kScrollMs);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    const int from = bar->value();
+    // The end is read at each frame: content still being laid out moves it.
+    connect(animation, &QVariantAnimation::valueChanged, bar, [bar, from](const QVariant& progress) {
+      bar->setValue(from + int(std::lround((bar->maximum() - from) * progress.toDouble())));
+    });
+    connect(animation, &QVariantAnimation::finished, bar, [bar] { bar->setValue(bar->maximum()); });
+    self->_scroll = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
   });
+}
+
+void TeamChatTimeline::_refreshWorking() {
+  if (_elapsed) _elapsed->setText(Rules::elapsedLabel(_controller->sendingSeconds()));
+  if (_phrase) _phrase->setText(workingPhrase(_controller->sendingInvokesIxa(), _controller->sendingPhraseIndex()));
 }
 
 QWidget* TeamChatTimeline::_workingBubble() {
@@ -83,11 +141,13 @@ QWidget* TeamChatTimeline::_workingBubble() {
     auto* line = new QHBoxLayout;
     line->addWidget(new IxaProgressSpinner(12, 2, accent));
     line->addWidget(TeamUi::label(QStringLiteral("⚡ @ixa trabajando en vivo"), accent, 11.5, 700));
-    line->addWidget(TeamUi::label(Rules::elapsedLabel(_controller->sendingSeconds()), _palette.muted, 11.5));
+    _elapsed = TeamUi::label(Rules::elapsedLabel(_controller->sendingSeconds()), _palette.muted, 11.5);
+    line->addWidget(_elapsed);
     line->addStretch(1);
     column->addLayout(line);
   }
-  column->addWidget(TeamUi::label(workingPhrase(ixa, _controller->sendingPhraseIndex()), _palette.text, 12.5, 400, true));
+  _phrase = TeamUi::label(workingPhrase(ixa, _controller->sendingPhraseIndex()), _palette.text, 12.5, 400, true);
+  column->addWidget(_phrase);
   row->addWidget(bubble);
   row->addStretch(1);
   return holder;

@@ -1,27 +1,63 @@
 #pragma once
 // The team chat's timeline: the messages of the active group, the working bubble while a send is
-// out, a spinner while the first messages load, or the empty state.
+// out, a spinner while the first messages load, or the empty state. Bubbles are built for the
+// newest messages first and for older ones as the reader scrolls up to them, so a long channel
+// costs what is on screen.
+#include <QList>
+#include <QPointer>
 #include <QScrollArea>
+#include <optional>
 
+#include "core/json.h"
 #include "widgets/team/team_palette.h"
 
+class QLabel;
+class QVBoxLayout;
+class QVariantAnimation;
 class TeamWorkspaceController;
 
 class TeamChatTimeline : public QScrollArea {
   Q_OBJECT
 
  public:
-  TeamChatTimeline(TeamWorkspaceController* controller, const TeamPalette& palette, QWidget* parent = nullptr);
-  // Scrolls to the end once the new content is laid out.
+  // Messages built at a time, newest first.
+  static constexpr int kBatch = 30;
+  // Scrolling closer than this to the top builds the next older batch.
+  static constexpr int kBuildMargin = 400;
+  static constexpr int kScrollMs = 260;
+
+  // `built`: how many of the newest messages to build at once (a rebuild keeps what the reader had
+  // scrolled back to); at least one batch.
+  TeamChatTimeline(TeamWorkspaceController* controller, const TeamPalette& palette, int built = 0,
+                   QWidget* parent = nullptr);
+  // Scrolls to the end once the new content is laid out, easing over 260 ms.
   void scrollToEnd();
+  int builtCount() const { return int(_messages.size()) - _firstBuilt; }
 
   // "Consultando…" and its two followers by phrase index; a plain send has one line.
   static QString workingPhrase(bool invokesIxa, int phraseIndex);
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
+  void _buildFrom(int first);
+  void _onScrolled(int value);
+  void _onRangeChanged(int minimum, int maximum);
+  void _fillViewport();
+  void _refreshWorking();
   QWidget* _workingBubble();
   QWidget* _emptyState();
 
   TeamWorkspaceController* _controller;
   TeamPalette _palette;
+  QList<Json> _messages;
+  int _firstBuilt = 0;
+  QVBoxLayout* _column = nullptr;
+  QLabel* _elapsed = nullptr;
+  QLabel* _phrase = nullptr;
+  // Distance from the bottom to keep while older bubbles are inserted above.
+  std::optional<int> _keepFromBottom;
+  bool _followEnd = false;
+  QPointer<QVariantAnimation> _scroll;
 };

@@ -1,8 +1,8 @@
 #include "widgets/team/team_composer.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -10,6 +10,7 @@
 #include "screens/team/team_workspace_controller.h"
 #include "screens/team/team_workspace_rules.h"
 #include "theme/ixa_theme.h"
+#include "widgets/team_settings/team_sheet_parts.h"
 
 namespace {
 const QColor kGreen(0x10, 0xB9, 0x81);
@@ -128,37 +129,45 @@ void TeamComposer::refresh(const TeamPalette& palette) {
 
 void TeamComposer::_showQuickActions() {
   const Caps caps = capsOf(*_controller);
-  auto* menu = new QMenu(this);
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->addSection(caps.ixa ? QStringLiteral("¿Qué quieres hacer con @ixa?") : QStringLiteral("Accesos rápidos del grupo"));
+  auto* sheet = new TeamSheetParts::Sheet(0.86, 560);
+  sheet->setObjectName(QStringLiteral("teamQuickActionsSheet"));
+  sheet->header()->addWidget(TeamSheetParts::text(caps.ixa ? QStringLiteral("¿Qué quieres hacer con @ixa?") : QStringLiteral("Accesos rápidos del grupo"),
+                                                  15, QFont::Black, TeamSheetParts::colors().text, sheet));
   QPointer<TeamWorkspaceController> c(_controller);
-  auto row = [&](bool shown, const QString& title, const QString& subtitle, std::function<void()> action) {
+  auto row = [sheet](bool shown, const QString& icon, const QString& title, const QString& subtitle, const QColor& color,
+                     std::function<void()> action) {
     if (!shown) return;
-    QAction* entry = menu->addAction(title + QStringLiteral("\n") + subtitle);
-    connect(entry, &QAction::triggered, menu, [action = std::move(action)] { action(); });
+    // The sheet closes first, then the row acts.
+    sheet->body()->addWidget(TeamSheetParts::tile({icon, title, subtitle, color, {}, false, {}, QStringLiteral("➤")}, [sheet, action] {
+      sheet->close();
+      action();
+    }, sheet));
   };
   auto sends = [c](const char* text) { return [c, text] { if (c) c->sendMessage(QString::fromUtf8(text)); }; };
   const bool tasks = caps.tasks;
-  row(caps.tasks || caps.files, QStringLiteral("Ver Pendientes, Archivos y Notas"),
-      QStringLiteral("Encargos del equipo, PDFs guardados y acuerdos de clientes"),
+  row(caps.tasks || caps.files, QStringLiteral("📋"), QStringLiteral("Ver Pendientes, Archivos y Notas"),
+      QStringLiteral("Encargos del equipo, PDFs guardados y acuerdos de clientes"), QColor(0x10, 0xB9, 0x81),
       [c, tasks] { if (c) c->openBoard(tasks ? QStringLiteral("tasks") : QStringLiteral("library")); });
-  row(caps.debts, QStringLiteral("Cobrar a un cliente por WhatsApp"),
-      QStringLiteral("IXA deja escrito el mensaje con el monto exacto listo para mandar"), sends("@ixa redacta cobro"));
-  row(caps.sales, QStringLiteral("¿Cuánto vendimos hoy?"), QStringLiteral("Ventas del día y ranking del equipo (1 cr.)"),
-      sends("@ixa ¿Cuánto vendimos hoy?"));
-  row(caps.vouchers, QStringLiteral("Emitir Factura o Boleta nueva"),
-      QStringLiteral("Revisa primero la vista previa y confirma en el chat (2 cr. al emitir)"),
+  row(caps.debts, QStringLiteral("💬"), QStringLiteral("Cobrar a un cliente por WhatsApp"),
+      QStringLiteral("IXA deja escrito el mensaje con el monto exacto listo para mandar"), QColor(0x34, 0xD3, 0x99),
+      sends("@ixa redacta cobro"));
+  row(caps.sales, QStringLiteral("📈"), QStringLiteral("¿Cuánto vendimos hoy?"), QStringLiteral("Ventas del día y ranking del equipo (1 cr.)"),
+      QColor(0x00, 0xE5, 0xFF), sends("@ixa ¿Cuánto vendimos hoy?"));
+  row(caps.vouchers, QStringLiteral("🧾"), QStringLiteral("Emitir Factura o Boleta nueva"),
+      QStringLiteral("Revisa primero la vista previa y confirma en el chat (2 cr. al emitir)"), QColor(0xA8, 0x55, 0xF7),
       sends("@ixa factura a Inversiones Velcaro por 10 bolsas de cemento a S/ 28"));
-  row(caps.vouchers, QStringLiteral("Repetir última factura de Inversiones Velcaro"),
-      QStringLiteral("Copia los datos para revisar y emitir rápido (2 cr. al emitir)"),
+  row(caps.vouchers, QStringLiteral("🔁"), QStringLiteral("Repetir última factura de Inversiones Velcaro"),
+      QStringLiteral("Copia los datos para revisar y emitir rápido (2 cr. al emitir)"), QColor(0x8B, 0x5C, 0xF6),
       sends("@ixa duplícale la última factura de Inversiones Velcaro"));
-  row(caps.debts, QStringLiteral("¿El señor Rolando ya pagó?"),
-      QStringLiteral("Verificar en vivo si un cliente tiene deuda o ya abonó (1 cr.)"), sends("@ixa ¿El señor Rolando pagó?"));
-  row(caps.purchases, QStringLiteral("Registrar Factura de Compra o Gasto"),
-      QStringLiteral("Anotar comprobante de proveedor en el grupo (2 cr.)"),
+  row(caps.debts, QStringLiteral("🔎"), QStringLiteral("¿El señor Rolando ya pagó?"),
+      QStringLiteral("Verificar en vivo si un cliente tiene deuda o ya abonó (1 cr.)"), QColor(0x10, 0xB9, 0x81),
+      sends("@ixa ¿El señor Rolando pagó?"));
+  row(caps.purchases, QStringLiteral("📦"), QStringLiteral("Registrar Factura de Compra o Gasto"),
+      QStringLiteral("Anotar comprobante de proveedor en el grupo (2 cr.)"), QColor(0xFB, 0x71, 0x85),
       [c] { if (c) c->setShowPurchaseForm(true); });
-  row(caps.cash, QStringLiteral("Arqueo y relevo de caja"),
-      QStringLiteral("Pedir el resumen de efectivo y pagos del turno actual (1 cr.)"),
+  row(caps.cash, QStringLiteral("💰"), QStringLiteral("Arqueo y relevo de caja"),
+      QStringLiteral("Pedir el resumen de efectivo y pagos del turno actual (1 cr.)"), QColor(0xFB, 0xBF, 0x24),
       sends("@ixa genera el resumen de relevo de caja"));
-  menu->popup(_plus->mapToGlobal(QPoint(0, -menu->sizeHint().height())));
+  sheet->body()->addStretch();
+  TeamSheetParts::present(sheet, this);
 }

@@ -4,7 +4,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -12,9 +11,13 @@
 #include "screens/team/team_workspace_rules.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/team/team_catalogues.h"
+#include "theme/ixa_theme.h"
 #include "widgets/common/flow_layout.h"
+#include "widgets/common/ixa_elided_label.h"
 #include "widgets/mascot/ixa_resting_eyes_avatar.h"
 #include "widgets/team/team_payload_card_view.h"
+#include "widgets/team/team_reaction_sheet.h"
+#include "widgets/team_settings/team_sheet_parts.h"
 
 namespace Rules = TeamWorkspaceRules;
 
@@ -44,14 +47,6 @@ QColor personColor(const QString& senderName) {
   return QColor(0x25, 0x63, 0xEB);
 }
 
-const QList<QPair<QString, QString>>& reactionOptions() {
-  static const QList<QPair<QString, QString>> options = {
-      {QStringLiteral("✅"), QStringLiteral("Confirmado")},     {QStringLiteral("👍"), QStringLiteral("De acuerdo")},
-      {QStringLiteral("🔥"), QStringLiteral("Excelente")},      {QStringLiteral("❤️"), QStringLiteral("Me encanta")},
-      {QStringLiteral("👀"), QStringLiteral("Revisando")},      {QStringLiteral("🙌"), QStringLiteral("Gran trabajo")}};
-  return options;
-}
-
 Json payloadOf(const Json& message) {
   const Json* payload = JsonValues::objectAt(message, "payload");
   return payload ? *payload : Json();
@@ -76,6 +71,10 @@ QString TeamMessageBubble::personaOf(const Json& message, const QString& activeP
   return JsonValues::text(message, {"agent_persona"}, activePersona);
 }
 
+QString TeamMessageBubble::senderNameOf(const Json& message) {
+  return JsonValues::text(message, {"sender_name"}, QStringLiteral("Equipo"));
+}
+
 QString TeamMessageBubble::initialsOf(const QString& senderName) {
   const QStringList words = senderName.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
   if (words.size() >= 2) return (words[0].left(1) + words[1].left(1)).toUpper();
@@ -91,7 +90,7 @@ TeamMessageBubble::TeamMessageBubble(TeamWorkspaceController* controller, const 
   const bool mine = !isIxa && controller->isMine(message);
   const QString persona = personaOf(message, controller->activePersona());
   const QColor personaColor = Rules::eyeColorForPersona(persona);
-  const QString sender = JsonValues::text(message, {"sender_name"});
+  const QString sender = senderNameOf(message);
   const QColor person = personColor(sender);
 
   auto* row = new QHBoxLayout(this);
@@ -142,7 +141,7 @@ TeamMessageBubble::TeamMessageBubble(TeamWorkspaceController* controller, const 
   const Json payload = payloadOf(message);
   if (isIxa && payload.is_object())
     if (QWidget* trace = _workTrace(payload, personaColor)) inside->addWidget(trace);
-  inside->addWidget(TeamUi::label(JsonValues::text(message, {"message_text"}).remove(QStringLiteral("**")), bodyColor, 13, 400, true));
+  _addBody(inside, bodyColor);
   if (payload.is_object()) {
     const TeamPayloadCard card = buildTeamPayloadCard(payload, isIxa ? personaColor : controller->headerEyeColor());
     QPointer<TeamWorkspaceController> owner(controller);
@@ -158,6 +157,24 @@ TeamMessageBubble::TeamMessageBubble(TeamWorkspaceController* controller, const 
   if (reactions.is_object() && !reactions.empty()) column->addWidget(_reactionRow(reactions, mine));
   row->addLayout(column, 0);
   if (!mine) row->addStretch(1);
+  if (_id >= 1) TeamUi::onLongPress(bubble, [this] { _showReactionSheet(); });
+}
+
+void TeamMessageBubble::_addBody(QVBoxLayout* inside, const QColor& color) {
+  // Laid out up to a length: a huge message would hold the window for seconds.
+  const QString body = JsonValues::text(_message, {"message_text"}).remove(QStringLiteral("**"));
+  const qsizetype limit = _controller->shownTextLength(_id);
+  QLabel* label = TeamUi::label(Rules::shownPart(body, limit), color, 13, 400, true);
+  label->setObjectName(QStringLiteral("teamBubbleText"));
+  inside->addWidget(label);
+  if (body.size() <= limit) return;
+  QPointer<TeamWorkspaceController> owner(_controller);
+  const qint64 id = _id;
+  QPushButton* more = TeamUi::pill(QStringLiteral("Mostrar más (") + QString::number(body.size() - label->text().size()) +
+                                       QStringLiteral(" caracteres más)"),
+                                   color, QColor(Qt::transparent), _palette.border, [owner, id] { if (owner) owner->showMoreText(id); }, 11);
+  more->setObjectName(QStringLiteral("teamBubbleMore"));
+  inside->addWidget(more, 0, Qt::AlignLeft);
 }
 
 QWidget* TeamMessageBubble::_header(bool isIxa, bool mine, const QColor& headerColor) {
@@ -165,20 +182,26 @@ QWidget* TeamMessageBubble::_header(bool isIxa, bool mine, const QColor& headerC
   auto* line = new QHBoxLayout(header);
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(6);
-  const QString title = JsonValues::text(_message, {"sender_name"}) + QStringLiteral(" (") +
-                        JsonValues::text(_message, {"sender_role"}) + QStringLiteral(") · ") +
-                        JsonValues::text(_message, {"created_at", "time"}) +
-                        (JsonValues::isTrue(_message, "pending") ? QStringLiteral(" · 🕓 Sin enviar") : QString());
-  QLabel* name = TeamUi::label(title, headerColor, 11, 700);
-  name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  name->setMinimumWidth(120);
+  // The name and role give way to the time: they are cut, the time is not.
+  auto* name = new IxaElidedLabel(senderNameOf(_message) + QStringLiteral(" (") + JsonValues::text(_message, {"sender_role"}) +
+                                  QStringLiteral(")"));
+  name->setTextFormat(Qt::PlainText);
+  name->setFont(IxaTheme::font(11, 700));
+  name->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(TeamUi::css(headerColor)));
+  name->setMinimumWidth(60);
   line->addWidget(name, 1);
+  QLabel* time = TeamUi::label(QStringLiteral("· ") + JsonValues::text(_message, {"time", "created_at"}) +
+                                   (JsonValues::isTrue(_message, "pending") ? QStringLiteral(" · 🕓 Sin enviar") : QString()),
+                               headerColor, 11, 700);
+  time->setObjectName(QStringLiteral("teamBubbleTime"));
+  line->addWidget(time);
   if (_id > 0) {
     const std::optional<QString> my = Rules::reactionOf(reactionsOf(_message), _controller->myReactionKey());
     QPushButton* react = TeamUi::pill(my.value_or(QStringLiteral("😊")), mine ? QColor(Qt::white) : _palette.text,
                                       my ? QColor(0x10, 0xB9, 0x81, 40) : QColor(Qt::transparent),
                                       my ? kGreen : _palette.border, {}, 10.5);
-    connect(react, &QPushButton::clicked, this, [this, react] { _showReactionMenu(react->mapToGlobal(QPoint(0, react->height()))); });
+    react->setObjectName(QStringLiteral("teamReactionChip"));
+    connect(react, &QPushButton::clicked, this, [this] { _showReactionSheet(); });
     line->addWidget(react);
   }
   QPointer<TeamWorkspaceController> owner(_controller);
@@ -273,26 +296,16 @@ QWidget* TeamMessageBubble::_reactionRow(const Json& reactions, bool mine) {
   return holder;
 }
 
-void TeamMessageBubble::contextMenuEvent(QContextMenuEvent* event) {
-  if (_id >= 1) _showReactionMenu(event->globalPos());
+void TeamMessageBubble::contextMenuEvent(QContextMenuEvent*) {
+  if (_id >= 1) _showReactionSheet();
 }
 
-void TeamMessageBubble::_showReactionMenu(const QPoint& at) {
-  const std::optional<QString> my = Rules::reactionOf(reactionsOf(_message), _controller->myReactionKey());
-  auto* menu = new QMenu(this);
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->addSection(my ? QStringLiteral("Cambiar tu calificación (toca ") + *my + QStringLiteral(" para quitarla)")
-                     : QStringLiteral("Calificar o reaccionar al mensaje"));
-  for (const auto& [emoji, label] : reactionOptions()) {
-    QAction* action = menu->addAction(emoji + QStringLiteral("  ") + label);
-    action->setCheckable(true);
-    action->setChecked(my == emoji);
-    action->setData(emoji);
-  }
+void TeamMessageBubble::_showReactionSheet() {
   QPointer<TeamWorkspaceController> owner(_controller);
   const Json kept = _message;
-  connect(menu, &QMenu::triggered, this, [owner, kept](QAction* action) {
-    if (owner) owner->toggleReaction(kept, action->data().toString());
-  });
-  menu->popup(at);
+  TeamSheetParts::present(buildTeamReactionSheet(Rules::reactionOf(reactionsOf(_message), _controller->myReactionKey()),
+                                                 [owner, kept](const QString& emoji) {
+                                                   if (owner) owner->toggleReaction(kept, emoji);
+                                                 }),
+                          this);
 }

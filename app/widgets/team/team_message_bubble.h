@@ -6,6 +6,7 @@
 #include "core/json.h"
 #include "widgets/team/team_palette.h"
 
+class QVBoxLayout;
 class TeamWorkspaceController;
 
 class TeamMessageBubble : public QWidget {
@@ -19,6 +20,8 @@ class TeamMessageBubble : public QWidget {
   // words of its sender's name and role.
   static QString personaOf(const Json& message, const QString& activePersona);
   static QString initialsOf(const QString& senderName);
+  // The sender's name, "Equipo" when the message names none.
+  static QString senderNameOf(const Json& message);
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
@@ -27,7 +30,8 @@ class TeamMessageBubble : public QWidget {
   QWidget* _header(bool isIxa, bool mine, const QColor& headerColor);
   QWidget* _workTrace(const Json& payload, const QColor& personaColor);
   QWidget* _reactionRow(const Json& reactions, bool mine);
-  void _showReactionMenu(const QPoint& at);
+  void _addBody(QVBoxLayout* inside, const QColor& color);
+  void _showReactionSheet();
 
   TeamWorkspaceController* _controller;
   Json _message;

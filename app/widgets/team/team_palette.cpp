@@ -5,7 +5,9 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <algorithm>
+#include <utility>
 
 #include "theme/ixa_theme.h"
 
@@ -38,9 +40,59 @@ class ClickFilter : public QObject {
  private:
   std::function<void()> _onTap;
 };
+class LongPressFilter : public QObject {
+ public:
+  LongPressFilter(QWidget* widget, std::function<void()> onHold) : QObject(widget), _widget(widget), _onHold(std::move(onHold)) {
+    _timer.setSingleShot(true);
+    _timer.setInterval(TeamUi::kLongPressMs);
+    connect(&_timer, &QTimer::timeout, this, [this] {
+      _held = true;
+      if (auto* button = qobject_cast<QAbstractButton*>(_widget)) button->setDown(false);
+      _onHold();
+    });
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+          _held = false;
+          _pressedAt = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+          _timer.start();
+        }
+        break;
+      case QEvent::MouseMove:
+        if ((static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - _pressedAt).manhattanLength() > 12) _timer.stop();
+        break;
+      case QEvent::MouseButtonRelease:
+        _timer.stop();
+        // The hold already acted: this release is not a click.
+        if (std::exchange(_held, false)) return true;
+        break;
+      case QEvent::Hide:
+        _timer.stop();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  QWidget* _widget;
+  std::function<void()> _onHold;
+  QTimer _timer;
+  QPoint _pressedAt;
+  bool _held = false;
+};
 }  // namespace
 
 namespace TeamUi {
+
+void onLongPress(QWidget* widget, std::function<void()> onHold) {
+  widget->installEventFilter(new LongPressFilter(widget, std::move(onHold)));
+}
 
 void onClick(QWidget* widget, std::function<void()> onTap) {
   widget->setCursor(Qt::PointingHandCursor);

@@ -35,5 +35,9 @@ QScrollArea* scrolling(QWidget* content, int height = 0);
 
 // Runs `onTap` when `widget` is clicked (released inside it) and shows the hand cursor.
 void onClick(QWidget* widget, std::function<void()> onTap);
+// Runs `onHold` when the left button stays pressed on `widget` (or a child without handlers of its
+// own) for kLongPressMs without moving away; the release that ends a long press clicks nothing.
+constexpr int kLongPressMs = 500;
+void onLongPress(QWidget* widget, std::function<void()> onHold);
 
 }  // namespace TeamUi

@@ -75,9 +75,9 @@ QFrame* itemCard(const QColor& tint, QWidget* lead, const QString& title, const 
 }
 
 QString statusLabel(const QString& status) {
-  if (status == QLatin1String("done")) return QStringLiteral("Hecho");
-  if (status == QLatin1String("needs_input")) return QStringLiteral("Falta dato");
-  return QStringLiteral("En curso");
+  if (status == QLatin1String("done")) return QStringLiteral("Listo");
+  if (status == QLatin1String("needs_input")) return QStringLiteral("Por confirmar");
+  return QStringLiteral("Por hacer");
 }
 
 QColor statusColor(const QString& status) {
@@ -142,7 +142,7 @@ QWidget* hqBoard(TeamWorkspaceController* c, const TeamPalette& palette) {
       else
         owner->saveNote(field->text());
     };
-    QObject::connect(field, &QLineEdit::returnPressed, field, submit);
+    // Only the button sends: Enter in the field sends nothing.
     row->addWidget(field, 1);
     const QColor color = isTasks ? kGreen : kViolet;
     row->addWidget(TeamUi::pill(isTasks ? QStringLiteral("+ Anotar") : QStringLiteral("Guardar"), Qt::white, color, color, submit));
@@ -264,11 +264,11 @@ QWidget* optionsDrawer(TeamWorkspaceController* c, const TeamPalette& palette, s
   auto* column = new QVBoxLayout(drawer);
   column->setContentsMargins(14, 14, 14, 10);
   auto* header = new QHBoxLayout;
-  header->addWidget(new IxaRestingEyesAvatar(eye, 46, c->activePersona(), c->headerEyeGlow(), c->headerEyeExpression(), true));
+  header->addWidget(new IxaRestingEyesAvatar(eye, 46, c->activePersona(), c->headerGlow(), c->headerEyeExpression(), true));
   auto* titles = new QVBoxLayout;
   titles->addWidget(TeamUi::label(QStringLiteral("Opciones de Equipo"), palette.text, 16, 800));
   titles->addWidget(TeamUi::label(ProfileService::instance().profile().company.name + QStringLiteral(" · Ojo ") +
-                                      QString::number(std::llround(c->headerEyeGlow() * 100)) + QLatin1Char('%'),
+                                      QString::number(std::llround(c->headerGlow() * 100)) + QLatin1Char('%'),
                                   eye, 11.5, 600));
   header->addLayout(titles, 1);
   header->addWidget(iconButton(QStringLiteral("✕"), palette.muted, close));
@@ -391,7 +391,7 @@ QWidget* optionsDrawer(TeamWorkspaceController* c, const TeamPalette& palette, s
                                  selected ? color : palette.border, 12, selected ? 1.5 : 1);
       auto* row = new QHBoxLayout(card);
       row->setContentsMargins(8, 6, 8, 6);
-      row->addWidget(new IxaRestingEyesAvatar(color, 34, key, c->headerEyeGlow(), Rules::defaultExpressionForPersona(key), selected));
+      row->addWidget(new IxaRestingEyesAvatar(color, 34, key, c->headerGlow(), Rules::defaultExpressionForPersona(key), selected));
       auto* texts = new QVBoxLayout;
       texts->addWidget(TeamUi::label(JsonValues::text(persona, {"name"}, QStringLiteral("IXA")), selected ? color : palette.text, 12.5, 700));
       texts->addWidget(TeamUi::label(JsonValues::text(persona, {"role"}), palette.muted, 10.5));

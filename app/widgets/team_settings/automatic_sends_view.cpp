@@ -1,6 +1,7 @@
 #include "widgets/team_settings/automatic_sends_view.h"
 
 #include <QComboBox>
+#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,7 +12,6 @@
 #include <QVBoxLayout>
 
 #include "services/team/team_catalogues.h"
-#include "widgets/common/ixa_modal.h"
 #include "widgets/mascot/ixa_resting_eyes_avatar.h"
 #include "widgets/team_settings/team_settings_actions.h"
 #include "widgets/team_settings/team_sheet_parts.h"
@@ -20,19 +20,17 @@ using namespace TeamSheetParts;
 
 namespace {
 const QColor kGreen(0x10, 0xB9, 0x81);
-const QColor kText(0x0F, 0x17, 0x2A);
-const QColor kMuted(0x64, 0x74, 0x8B);
 constexpr int kWideWidth = 720;
 
 // A rounded box with a small upper-case caption above its control.
 QWidget* captionBox(const QString& caption, QWidget* control, QWidget* parent) {
   auto* box = new QWidget(parent);
   box->setObjectName(QStringLiteral("captionBox"));
-  box->setStyleSheet(QStringLiteral("#captionBox { background: #F8FAFC; border: 1px solid #E2E8F0; border-radius: 10px; }"));
+  box->setStyleSheet(themed(QStringLiteral("#captionBox { background: #F8FAFC; border: 1px solid #E2E8F0; border-radius: 10px; }")));
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(10, 6, 10, 6);
   column->setSpacing(3);
-  auto* label = text(caption, 9.5, QFont::Black, kMuted, box);
+  auto* label = text(caption, 9.5, QFont::Black, colors().muted, box);
   label->setWordWrap(false);
   column->addWidget(label);
   control->setParent(box);
@@ -61,7 +59,7 @@ QComboBox* frequencyPicker(const QString& selected, QWidget* parent) {
 // The group picker: "General" without groups, else a dot in `dot` and the groups by name.
 QWidget* groupPicker(const QList<Json>& groups, qint64 selected, const QColor& dot, QWidget* parent,
                      std::function<void(qint64)> changed) {
-  if (groups.isEmpty()) return text(QStringLiteral("General"), 12, QFont::Bold, kText, parent);
+  if (groups.isEmpty()) return text(QStringLiteral("General"), 12, QFont::Bold, colors().text, parent);
   auto* holder = new QWidget(parent);
   auto* row = new QHBoxLayout(holder);
   row->setContentsMargins(0, 0, 0, 0);
@@ -84,15 +82,20 @@ QString hhmm(const QTime& time) { return time.toString(QStringLiteral("HH:mm"));
 
 }  // namespace
 
-AutomaticSendsView::AutomaticSendsView(TeamSettingsHost host, QWidget* parent) : QWidget(parent), _host(std::move(host)) {
+AutomaticSendsView::AutomaticSendsView(TeamSettingsHost host, const QString& modeTab, QWidget* parent)
+    : QWidget(parent), _host(std::move(host)), _modeTab(modeTab == QStringLiteral("event") ? modeTab : QStringLiteral("time")),
+      _shownModeTab(_modeTab) {
   _column = new QVBoxLayout(this);
   _column->setContentsMargins(0, 0, 0, 0);
   refresh();
 }
 
 void AutomaticSendsView::setModeTab(const QString& mode) {
-  _modeTab = mode == QStringLiteral("event") ? mode : QStringLiteral("time");
+  const QString chosen = mode == QStringLiteral("event") ? mode : QStringLiteral("time");
+  const bool changed = chosen != _modeTab;
+  _modeTab = chosen;
   refresh();
+  if (changed) emit modeTabChanged(_modeTab);
 }
 
 void AutomaticSendsView::resizeEvent(QResizeEvent* event) {
@@ -104,6 +107,7 @@ void AutomaticSendsView::resizeEvent(QResizeEvent* event) {
 }
 
 void AutomaticSendsView::refresh() {
+  setStyleSheet(controlsStyle());
   const Json overview = _host.currentOverview();
   const QList<Json> groups = TeamCatalogues::objectsOf(overview.value("groups", Json()));
   const QList<Json> catalog = RoutineCards::resolvedEventCatalog(overview);
@@ -120,17 +124,17 @@ void AutomaticSendsView::refresh() {
 
   auto* header = new QWidget(_content);
   header->setObjectName(QStringLiteral("sendsHeader"));
-  header->setStyleSheet(QStringLiteral("#sendsHeader { background: #FFFFFF; border: 1px solid #E2E8F0; border-radius: 16px; }"));
+  header->setStyleSheet(themed(QStringLiteral("#sendsHeader { background: #FFFFFF; border: 1px solid #E2E8F0; border-radius: 16px; }")));
   auto* headerColumn = new QVBoxLayout(header);
   auto* titleRow = new QHBoxLayout();
-  titleRow->addWidget(text(QStringLiteral("Envíos Automáticos de Ixa"), 16, QFont::Black, kText, header));
-  titleRow->addWidget(pill(RoutineCards::onCountPill(on), on > 0 ? kGreen : kMuted,
-                           on > 0 ? QColor(0x10, 0xB9, 0x81, 38) : QColor(0xE2, 0xE8, 0xF0), header));
+  titleRow->addWidget(text(QStringLiteral("Envíos Automáticos de Ixa"), 16, QFont::Black, colors().text, header));
+  titleRow->addWidget(pill(RoutineCards::onCountPill(on), on > 0 ? kGreen : colors().muted,
+                           on > 0 ? QColor(0x10, 0xB9, 0x81, 38) : colors().border, header));
   titleRow->addStretch();
   headerColumn->addLayout(titleRow);
   headerColumn->addWidget(text(QStringLiteral("Todo viene apagado por defecto. Elige el grupo y enciende solo los reportes por hora "
                                               "o los avisos en vivo que quieras recibir."),
-                               12, QFont::Normal, kMuted, header));
+                               12, QFont::Normal, colors().muted, header));
   auto* create = new ActionButton(QStringLiteral("+  Crear envío propio"), QColor(0x2A, 0x9D, 0x5C), Qt::white, header);
   connect(create, &QPushButton::clicked, this, [this] {
     const QPointer<AutomaticSendsView> self(this);
@@ -149,7 +153,7 @@ void AutomaticSendsView::refresh() {
   column->addWidget(text(_modeTab == QStringLiteral("event")
                              ? QStringLiteral("① Elige la acción y el grupo   →   ② Enciende el interruptor   →   ③ Ixa avisa al instante solo mientras esté encendido (1 cr.)")
                              : QStringLiteral("① Elige hora y grupo   →   ② Enciende el interruptor   →   ③ Ixa envía el reporte PDF solo (1 cr.)"),
-                         11.5, QFont::Medium, kMuted, _content));
+                         11.5, QFont::Medium, colors().muted, _content));
 
   auto* grid = new QGridLayout();
   grid->setSpacing(_wide ? 12 : 10);
@@ -162,25 +166,37 @@ void AutomaticSendsView::refresh() {
   }
   if (placed == 0) {
     auto* empty = text(QStringLiteral("Aún no hay envíos en esta categoría. Pulsa \"+ Crear envío propio\" para agregar uno."), 12,
-                       QFont::Normal, kMuted, _content);
+                       QFont::Normal, colors().muted, _content);
     empty->setAlignment(Qt::AlignCenter);
     column->addWidget(empty);
   }
   column->addLayout(grid);
   column->addStretch();
   _column->addWidget(_content);
+  _shownModeTab = _modeTab;
 }
 
 QWidget* AutomaticSendsView::buildModeCard(const QString& mode, int on, int total) {
   const bool isEvent = mode == QStringLiteral("event");
   const bool chosen = mode == _modeTab;
+  QLabel* advanced = nullptr;
+  if (isEvent) {
+    const QColor blue = colors().dark ? QColor(0x93, 0xC5, 0xFD) : QColor(0x1D, 0x4E, 0xD8);
+    advanced = text(QStringLiteral("AVANZADO"), 9.5, QFont::Black, blue);
+    advanced->setObjectName(QStringLiteral("routineAdvancedBadge"));
+    advanced->setWordWrap(false);
+    advanced->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    advanced->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 7px; padding: 1px 6px;")
+                                .arg(css(blue), css(QColor(0x3B, 0x82, 0xF6), 0.15), css(QColor(0x60, 0xA5, 0xFA))));
+  }
   auto* card = choiceCard(isEvent ? QStringLiteral("⚡") : QStringLiteral("⏰"),
-                          isEvent ? QStringLiteral("Cuando Pasa una Acción   AVANZADO") : QStringLiteral("Por Hora Fija"),
+                          isEvent ? QStringLiteral("Cuando Pasa una Acción") : QStringLiteral("Por Hora Fija"),
                           isEvent ? QStringLiteral("Ixa avisa en vivo al cerrar caja, facturar, abastecer, cliente nuevo o comentario.")
                                   : QStringLiteral("Reportes PDF a la hora y días que elijas (8:00 AM, cierre, mensual)."),
-                          chosen, kGreen, _content);
+                          chosen, kGreen, _content, advanced);
+  animateChoice(card, mode == _shownModeTab, chosen, kGreen);
   card->layout()->addWidget(pill(QString::number(on) + QLatin1Char('/') + QString::number(total) + QStringLiteral(" encendidos"),
-                                 on > 0 ? kGreen : kMuted, on > 0 ? QColor(0x10, 0xB9, 0x81, 38) : QColor(0xE2, 0xE8, 0xF0), card));
+                                 on > 0 ? kGreen : colors().muted, on > 0 ? QColor(0x10, 0xB9, 0x81, 38) : colors().border, card));
   connect(card, &QPushButton::clicked, this, [this, mode] { setModeTab(mode); });
   return card;
 }
@@ -189,8 +205,11 @@ QWidget* AutomaticSendsView::buildRoutineCard(const RoutineCards::Card& card, co
   const QColor eye = IxaAgentService::parseHexColor(card.group.eyeHex, kGreen);
   auto* box = new QWidget(_content);
   box->setObjectName(QStringLiteral("routineCard"));
-  box->setStyleSheet(QStringLiteral("#routineCard { background: #FFFFFF; border: %1px solid %2; border-radius: 16px; }")
-                         .arg(card.isOn ? QStringLiteral("2") : QStringLiteral("1.2"), card.isOn ? css(kGreen) : QStringLiteral("#E2E8F0")));
+  const bool wasOn = _shownOn.value(card.id, card.isOn);
+  animateAmount(box, wasOn ? 1.0 : 0.0, card.isOn ? 1.0 : 0.0, kChoiceAnimationMs, [box](double on) {
+    box->setStyleSheet(QStringLiteral("#routineCard { background: %1; border: %2px solid %3; border-radius: 16px; }")
+                           .arg(css(colors().surface), QString::number(1.2 + 0.8 * on, 'f', 2), css(blend(colors().border, kGreen, on))));
+  });
   auto* column = new QVBoxLayout(box);
   column->setSpacing(8);
   const auto save = [this, card](RoutineCards::Change change) {
@@ -199,13 +218,20 @@ QWidget* AutomaticSendsView::buildRoutineCard(const RoutineCards::Card& card, co
 
   auto* top = new QHBoxLayout();
   auto* avatar = new IxaRestingEyesAvatar(eye, 40, card.group.persona, card.group.glow, card.group.expression, card.isOn, box);
-  if (!card.isOn) avatar->setWindowOpacity(0.45);
+  if (!card.isOn) {
+    // A child widget takes no window opacity: the effect dims it.
+    auto* dim = new QGraphicsOpacityEffect(avatar);
+    dim->setOpacity(0.45);
+    avatar->setGraphicsEffect(dim);
+  }
   top->addWidget(avatar);
   auto* words = new QVBoxLayout();
-  words->addWidget(text(card.title, 13, QFont::Bold, kText, box));
-  words->addWidget(text(RoutineCards::descriptionLine(card, catalog), 11, QFont::Normal, kMuted, box));
+  words->addWidget(text(card.title, 13, QFont::Bold, colors().text, box));
+  words->addWidget(text(RoutineCards::descriptionLine(card, catalog), 11, QFont::Normal, colors().muted, box));
   top->addLayout(words, 1);
   auto* toggle = chip(card.isOn ? QStringLiteral("● ENCENDIDO") : QStringLiteral("APAGADO"), card.isOn, kGreen, box);
+  animateChip(toggle, wasOn, card.isOn, kGreen, kChoiceAnimationMs);
+  _shownOn.insert(card.id, card.isOn);
   connect(toggle, &QPushButton::clicked, this, [this, card] { TeamSettingsActions::toggleRoutine(_host, card.id, !card.isOn, false); });
   top->addWidget(toggle, 0, Qt::AlignTop);
   column->addLayout(top);
@@ -233,10 +259,10 @@ QWidget* AutomaticSendsView::buildRoutineCard(const RoutineCards::Card& card, co
 
   auto* status = new QWidget(box);
   status->setObjectName(QStringLiteral("routineStatus"));
-  status->setStyleSheet(QStringLiteral("#routineStatus { background: %1; border-radius: 10px; }").arg(card.isOn ? css(kGreen, 0.08) : QStringLiteral("#F8FAFC")));
+  status->setStyleSheet(themed(QStringLiteral("#routineStatus { background: %1; border-radius: 10px; }").arg(card.isOn ? css(kGreen, 0.08) : QStringLiteral("#F8FAFC"))));
   auto* statusRow = new QHBoxLayout(status);
   statusRow->addWidget(text(RoutineCards::statusLine(card, catalog), 11, QFont::Medium,
-                            card.isOn ? QColor(0x06, 0x5F, 0x46) : kMuted, status), 1);
+                            card.isOn ? (colors().dark ? QColor(0xA7, 0xF3, 0xD0) : QColor(0x06, 0x5F, 0x46)) : colors().muted, status), 1);
   const bool running = _runningRoutineId == card.id && card.id != 0;
   auto* test = chip(running ? QStringLiteral("Enviando...") : QStringLiteral("Enviar prueba ahora"), false, kGreen, status);
   connect(test, &QPushButton::clicked, this, [this, card] {
@@ -272,16 +298,14 @@ class CreateRoutineSheet : public Sheet {
     _catalog = RoutineCards::resolvedEventCatalog(overview);
     _routine = RoutineCards::NewRoutine::start(mode == QStringLiteral("event"), _catalog, _groups);
     auto* titleRow = new QHBoxLayout();
-    titleRow->addWidget(text(QStringLiteral("Crear Envío Automático Propio"), 16, QFont::Black, kText, this), 1);
-    auto* close = new QPushButton(QStringLiteral("✕"), this);
-    close->setFlat(true);
-    connect(close, &QPushButton::clicked, this, &QDialog::close);
-    titleRow->addWidget(close);
+    titleRow->addWidget(text(QStringLiteral("Crear Envío Automático Propio"), 16, QFont::Black, colors().text, this), 1);
+    titleRow->addWidget(closeMark(this));
     header()->addLayout(titleRow);
     auto* save = new ActionButton(QStringLiteral("Guardar y encender"), QColor(0x2A, 0x9D, 0x5C), Qt::white, this);
     save->setObjectName(QStringLiteral("createRoutineSave"));
     connect(save, &QPushButton::clicked, this, [this] { this->save(); });
     footer()->addWidget(save, 1);
+    body()->addStretch();
     rebuild();
     fit();
   }
@@ -319,7 +343,7 @@ class CreateRoutineSheet : public Sheet {
                                  groupPicker(_groups, _routine.groupId, kGreen, _content, [this](qint64 id) { _routine.groupId = id; }),
                                  _content));
     const auto lineField = [&](const QString& label, QString& value) {
-      column->addWidget(text(label, 11, QFont::Bold, kMuted, _content));
+      column->addWidget(text(label, 11, QFont::Bold, colors().muted, _content));
       auto* edit = new QLineEdit(value, _content);
       edit->setMinimumHeight(36);
       connect(edit, &QLineEdit::textEdited, this, [&value](const QString& typed) { value = typed; });
@@ -354,5 +378,5 @@ class CreateRoutineSheet : public Sheet {
 
 void showCreateRoutineSheet(QWidget* parent, const QString& mode, const TeamSettingsHost& host,
                             std::function<void(const QString& mode)> onSaved) {
-  IxaModal::run(new CreateRoutineSheet(mode, host, std::move(onSaved)), parent);
+  present(new CreateRoutineSheet(mode, host, std::move(onSaved)), parent);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The company's automatic sends: reports at a fixed time and live notices on business events,
 // listed from the overview on screen, each switched, edited, tested or deleted at once.
+#include <QHash>
 #include <QWidget>
 
 #include "widgets/team_settings/routine_cards.h"
@@ -12,13 +13,17 @@ class AutomaticSendsView : public QWidget {
   Q_OBJECT
 
  public:
-  explicit AutomaticSendsView(TeamSettingsHost host, QWidget* parent = nullptr);
+  // `modeTab`: the tab shown first, "time" or "event".
+  explicit AutomaticSendsView(TeamSettingsHost host, const QString& modeTab = QStringLiteral("time"), QWidget* parent = nullptr);
 
   // "time" or "event": the tab shown.
   QString modeTab() const { return _modeTab; }
   void setModeTab(const QString& mode);
   // Rebuilds from the host's overview.
   void refresh();
+
+ signals:
+  void modeTabChanged(const QString& mode);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -28,7 +33,10 @@ class AutomaticSendsView : public QWidget {
   QWidget* buildRoutineCard(const RoutineCards::Card& card, const QList<Json>& catalog, const QList<Json>& groups);
 
   TeamSettingsHost _host;
-  QString _modeTab = QStringLiteral("time");
+  QString _modeTab;
+  // What the mode cards and switches showed at the last build: a change animates from it.
+  QString _shownModeTab;
+  QHash<qint64, bool> _shownOn;
   qint64 _runningRoutineId = 0;
   bool _wide = false;
   QVBoxLayout* _column = nullptr;

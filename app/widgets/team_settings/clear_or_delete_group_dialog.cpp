@@ -8,15 +8,12 @@
 #include <QVBoxLayout>
 
 #include "services/team/team_catalogues.h"
-#include "widgets/common/ixa_modal.h"
 #include "widgets/team_settings/team_settings_actions.h"
 
 using namespace TeamSheetParts;
 
 namespace {
 const QColor kRed(0xEF, 0x44, 0x44);
-const QColor kText(0x0F, 0x17, 0x2A);
-const QColor kMuted(0x64, 0x74, 0x8B);
 
 // A tap on the block outside the box inverts the choice.
 class FilesBlock : public QWidget {
@@ -37,7 +34,7 @@ ClearOrDeleteGroupDialog::ClearOrDeleteGroupDialog(const Json& group, bool delet
     : QDialog(parent), _groupId(TeamCatalogues::idOf(group, "id", 1)), _deleting(deleting), _host(std::move(host)) {
   const auto texts = TeamSettingsDecisions::clearOrDeleteTexts(JsonValues::text(group, {"name"}, QStringLiteral("Grupo")), deleting);
   setObjectName(QStringLiteral("teamConfirm"));
-  setStyleSheet(QStringLiteral("#teamConfirm { background: #FFFFFF; border-radius: 18px; }"));
+  setStyleSheet(themed(QStringLiteral("#teamConfirm { background: #FFFFFF; border-radius: 18px; }")));
   setMaximumWidth(440);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 18, 20, 16);
@@ -48,9 +45,9 @@ ClearOrDeleteGroupDialog::ClearOrDeleteGroupDialog(const Json& group, bool delet
   icon->setAlignment(Qt::AlignCenter);
   icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(css(texts.accent, 0.15)));
   titleRow->addWidget(icon);
-  titleRow->addWidget(text(texts.title, 15, QFont::Black, kText, this), 1);
+  titleRow->addWidget(text(texts.title, 15, QFont::Black, colors().text, this), 1);
   column->addLayout(titleRow);
-  column->addWidget(text(texts.explanation, 12, QFont::Normal, kMuted, this));
+  column->addWidget(text(texts.explanation, 12, QFont::Normal, colors().muted, this));
 
   _filesBlock = new FilesBlock([this] {
     if (!_working) _filesBox->setChecked(!_filesBox->isChecked());
@@ -58,12 +55,13 @@ ClearOrDeleteGroupDialog::ClearOrDeleteGroupDialog(const Json& group, bool delet
   _filesBlock->setObjectName(QStringLiteral("ixa_team_delete_files_checkbox"));
   auto* filesRow = new QHBoxLayout(_filesBlock);
   _filesBox = new QCheckBox(_filesBlock);
+  _filesBox->setStyleSheet(controlsStyle() + QStringLiteral("QCheckBox::indicator:checked { background: #EF4444; border-color: #EF4444; }"));
   filesRow->addWidget(_filesBox, 0, Qt::AlignTop);
   auto* filesWords = new QVBoxLayout();
-  auto* filesTitle = text(QStringLiteral("Incluir eliminación de archivos, imágenes y PDFs"), 12.5, QFont::Bold, kText, _filesBlock);
+  auto* filesTitle = text(QStringLiteral("Incluir eliminación de archivos, imágenes y PDFs"), 12.5, QFont::Bold, colors().text, _filesBlock);
   filesTitle->setAttribute(Qt::WA_TransparentForMouseEvents);
   filesWords->addWidget(filesTitle);
-  _filesLine = text({}, 11, QFont::Normal, kMuted, _filesBlock);
+  _filesLine = text({}, 11, QFont::Normal, colors().muted, _filesBlock);
   _filesLine->setAttribute(Qt::WA_TransparentForMouseEvents);
   filesWords->addWidget(_filesLine);
   filesRow->addLayout(filesWords, 1);
@@ -74,13 +72,14 @@ ClearOrDeleteGroupDialog::ClearOrDeleteGroupDialog(const Json& group, bool delet
   column->addWidget(_filesBlock);
 
   auto* credits = text(QStringLiteral("🛡️ Control de créditos protegido (0 cr.): tu saldo disponible e historial de consumo no se alteran."),
-                       11.5, QFont::Medium, QColor(0x04, 0x78, 0x57), this);
-  credits->setStyleSheet(credits->styleSheet() + QStringLiteral("background: #ECFDF5; border-radius: 10px; padding: 8px;"));
+                       11.5, QFont::Medium, colors().dark ? QColor(0x6E, 0xE7, 0xB7) : QColor(0x04, 0x78, 0x57), this);
+  credits->setStyleSheet(credits->styleSheet() + QStringLiteral("background: %1; border-radius: 10px; padding: 8px;")
+                                                     .arg(colors().dark ? css(QColor(0x10, 0xB9, 0x81), 0.12) : QStringLiteral("#ECFDF5")));
   column->addWidget(credits);
 
   auto* buttons = new QHBoxLayout();
   buttons->addStretch();
-  _cancelButton = new ActionButton(QStringLiteral("Cancelar"), Qt::white, kText, this);
+  _cancelButton = new ActionButton(QStringLiteral("Cancelar"), Qt::white, colors().text, this);
   connect(_cancelButton, &QPushButton::clicked, this, &QDialog::close);
   _confirmButton = new ActionButton((deleting ? QStringLiteral("🗑️  ") : QStringLiteral("🧹  ")) + texts.confirm, texts.accent, Qt::white, this);
   _confirmButton->setObjectName(QStringLiteral("ixa_team_confirm_clear_or_delete_btn"));
@@ -95,9 +94,9 @@ ClearOrDeleteGroupDialog::ClearOrDeleteGroupDialog(const Json& group, bool delet
 void ClearOrDeleteGroupDialog::refreshFilesBlock() {
   _filesLine->setText(_includeFiles ? QStringLiteral("Se borrarán también las fotos adjuntas, borradores y PDFs compartidos en este grupo.")
                                     : QStringLiteral("Sin marcar: los PDFs, Excel y comprobantes seguirán guardados en 📁 Archivos y PDFs."));
-  _filesBlock->setStyleSheet(QStringLiteral("#ixa_team_delete_files_checkbox { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                                 .arg(_includeFiles ? css(kRed, 0.07) : QStringLiteral("#F8FAFC"),
-                                      _includeFiles ? css(kRed, 0.65) : QStringLiteral("#E2E8F0")));
+  _filesBlock->setStyleSheet(themed(QStringLiteral("#ixa_team_delete_files_checkbox { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                                 .arg(_includeFiles ? css(kRed, colors().dark ? 0.15 : 0.07) : QStringLiteral("#F8FAFC"),
+                                      _includeFiles ? css(kRed, 0.65) : QStringLiteral("#E2E8F0"))));
 }
 
 void ClearOrDeleteGroupDialog::confirm() {
@@ -113,5 +112,5 @@ void ClearOrDeleteGroupDialog::confirm() {
 }
 
 void showClearOrDeleteGroupDialog(QWidget* parent, const Json& group, bool deleting, const TeamSettingsHost& host) {
-  IxaModal::run(new ClearOrDeleteGroupDialog(group, deleting, host), parent);
+  present(new ClearOrDeleteGroupDialog(group, deleting, host), parent, true);
 }

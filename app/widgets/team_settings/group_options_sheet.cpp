@@ -7,7 +7,6 @@
 
 #include "services/team/ixa_team_notification_service.h"
 #include "services/team/team_catalogues.h"
-#include "widgets/common/ixa_modal.h"
 #include "widgets/mascot/ixa_resting_eyes_avatar.h"
 #include "widgets/team_settings/clear_or_delete_group_dialog.h"
 #include "widgets/team_settings/group_permissions_sheet.h"
@@ -24,36 +23,36 @@ TileSpec specOf(Tile tile, const TeamGroupLook& look) {
   switch (tile) {
     case Tile::OpenChat:
       return {QStringLiteral("💬"), QStringLiteral("Abrir conversación del grupo"),
-              QStringLiteral("Cambiar a este canal para escribir o revisar mensajes"), look.eyeColor, {}, false, {}};
+              QStringLiteral("Cambiar a este canal para escribir o revisar mensajes"), look.eyeColor, {}, false, {}, {}};
     case Tile::SharedFiles:
       return {QStringLiteral("📁"), QStringLiteral("Archivos y PDFs compartidos"),
-              QStringLiteral("Ver reportes ejecutivos, Excel y comprobantes del grupo"), QColor(0x38, 0xBD, 0xF8), {}, false, {}};
+              QStringLiteral("Ver reportes ejecutivos, Excel y comprobantes del grupo"), QColor(0x38, 0xBD, 0xF8), {}, false, {}, {}};
     case Tile::TasksAndNotes:
       return {QStringLiteral("✅"), QStringLiteral("Pendientes y notas del grupo"),
-              QStringLiteral("Revisar encargos abiertos y acuerdos guardados"), QColor(0x10, 0xB9, 0x81), {}, false, {}};
+              QStringLiteral("Revisar encargos abiertos y acuerdos guardados"), QColor(0x10, 0xB9, 0x81), {}, false, {}, {}};
     case Tile::AlertsSwitch:
       if (alertsOn) {
         return {QStringLiteral("🔔"), QStringLiteral("Silenciar alertas de chat"),
-                QStringLiteral("Pausar avisos flotantes y sonido cuando escriban"), QColor(0x64, 0x74, 0x8B), {}, false, {}};
+                QStringLiteral("Pausar avisos flotantes y sonido cuando escriban"), QColor(0x64, 0x74, 0x8B), {}, false, {}, {}};
       }
       return {QStringLiteral("🔕"), QStringLiteral("Activar alertas de chat"),
-              QStringLiteral("Volver a recibir avisos tipo chat en tiempo real"), QColor(0x10, 0xB9, 0x81), {}, false, {}};
+              QStringLiteral("Volver a recibir avisos tipo chat en tiempo real"), QColor(0x10, 0xB9, 0x81), {}, false, {}, {}};
     case Tile::Permissions:
       return {QStringLiteral("🛡️"), QStringLiteral("Personas y funciones del grupo"),
               QStringLiteral("Designa quiénes acceden al grupo y qué acciones o reportes puede hacer"),
-              QColor(0x10, 0xB9, 0x81), QStringLiteral("Admin"), true, QStringLiteral("ixa_team_menu_group_permissions")};
+              QColor(0x10, 0xB9, 0x81), QStringLiteral("Admin"), true, QStringLiteral("ixa_team_menu_group_permissions"), {}};
     case Tile::Customize:
       return {QStringLiteral("🎨"), QStringLiteral("Personalizar nombre, rol y ojos 3D"),
               QStringLiteral("Editar estilo visual, color/brillo de ojos de IXA y envíos automáticos"), look.eyeColor, {},
-              false, QStringLiteral("ixa_team_menu_customize_group")};
+              false, QStringLiteral("ixa_team_menu_customize_group"), {}};
     case Tile::ClearChat:
       return {QStringLiteral("🧹"), QStringLiteral("Vaciar conversación..."),
               QStringLiteral("Limpia los mensajes del grupo (con opción de incluir archivos) sin tocar tus créditos"),
-              QColor(0xF5, 0x9E, 0x0B), QStringLiteral("0 cr."), false, QStringLiteral("ixa_team_menu_clear_chat")};
+              QColor(0xF5, 0x9E, 0x0B), QStringLiteral("0 cr."), false, QStringLiteral("ixa_team_menu_clear_chat"), {}};
     case Tile::DeleteGroup:
       return {QStringLiteral("🗑️"), QStringLiteral("Eliminar grupo..."),
               QStringLiteral("Elimina este canal (con opción de borrar archivos) sin afectar el control de créditos"),
-              QColor(0xEF, 0x44, 0x44), QStringLiteral("0 cr."), false, QStringLiteral("ixa_team_menu_delete_group")};
+              QColor(0xEF, 0x44, 0x44), QStringLiteral("0 cr."), false, QStringLiteral("ixa_team_menu_delete_group"), {}};
   }
   return {};
 }
@@ -72,7 +71,7 @@ Sheet* buildGroupMoreOptionsSheet(const Json& group, const TeamSettingsHost& hos
   headerRow->addWidget(new IxaRestingEyesAvatar(look.eyeColor, 40, look.persona, look.eyeGlow, look.eyeExpression, true, sheet));
   auto* identity = new QVBoxLayout();
   const QString name = look.iconEmoji.isEmpty() ? look.name : look.iconEmoji + QLatin1Char(' ') + look.name;
-  auto* title = text(name, 17, QFont::Black, QColor(0x0F, 0x17, 0x2A), sheet);
+  auto* title = text(name, 17, QFont::Black, colors().text, sheet);
   title->setWordWrap(false);
   identity->addWidget(title);
   auto* chips = new QHBoxLayout();
@@ -136,5 +135,5 @@ Sheet* buildGroupMoreOptionsSheet(const Json& group, const TeamSettingsHost& hos
 }
 
 void showGroupMoreOptionsSheet(QWidget* parent, const Json& group, const TeamSettingsHost& host, bool chatViewShown) {
-  IxaModal::run(buildGroupMoreOptionsSheet(group, host, chatViewShown), parent);
+  present(buildGroupMoreOptionsSheet(group, host, chatViewShown), parent);
 }

@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 
 #include "services/team/team_catalogues.h"
-#include "widgets/common/ixa_modal.h"
 #include "widgets/team_settings/team_group_look.h"
 #include "widgets/team_settings/team_settings_actions.h"
 
@@ -16,8 +15,6 @@ using namespace TeamSheetParts;
 namespace {
 const QColor kGreen(0x10, 0xB9, 0x81);
 const QColor kAmber(0xF5, 0x9E, 0x0B);
-const QColor kText(0x0F, 0x17, 0x2A);
-const QColor kMuted(0x64, 0x74, 0x8B);
 }  // namespace
 
 GroupPermissionsSheet::GroupPermissionsSheet(const Json& group, TeamSettingsHost host, QWidget* parent)
@@ -34,18 +31,15 @@ GroupPermissionsSheet::GroupPermissionsSheet(const Json& group, TeamSettingsHost
   headerRow->addWidget(icon);
   auto* titles = new QVBoxLayout();
   auto* title = text(QStringLiteral("Personas y funciones · ") + look.iconEmoji + QLatin1Char(' ') + look.name, 15,
-                     QFont::Black, kText, this);
+                     QFont::Black, colors().text, this);
   title->setWordWrap(false);
   titles->addWidget(title);
-  titles->addWidget(text(QStringLiteral("Define quién entra al grupo y qué puede hacer (0 cr.)"), 11.5, QFont::Normal, kMuted, this));
+  titles->addWidget(text(QStringLiteral("Define quién entra al grupo y qué puede hacer (0 cr.)"), 11.5, QFont::Normal, colors().muted, this));
   headerRow->addLayout(titles, 1);
-  auto* close = new QPushButton(QStringLiteral("✕"), this);
-  close->setFlat(true);
-  connect(close, &QPushButton::clicked, this, &QDialog::close);
-  headerRow->addWidget(close, 0, Qt::AlignTop);
+  headerRow->addWidget(closeMark(this), 0, Qt::AlignTop);
   header()->addLayout(headerRow);
 
-  _cancelButton = new ActionButton(QStringLiteral("Cancelar"), Qt::white, kText, this);
+  _cancelButton = new ActionButton(QStringLiteral("Cancelar"), Qt::white, colors().text, this);
   connect(_cancelButton, &QPushButton::clicked, this, &QDialog::close);
   _saveButton = new ActionButton(QStringLiteral("✓  Guardar accesos y funciones"), QColor(0x05, 0x96, 0x69), Qt::white, this);
   _saveButton->setObjectName(QStringLiteral("ixa_team_save_permissions_btn"));
@@ -75,13 +69,13 @@ void GroupPermissionsSheet::rebuild() {
   column->addLayout(modes);
 
   if (_draft.isSelectedMode()) {
-    column->addWidget(text(QStringLiteral("Selecciona qué colaboradores pueden ver y usar este grupo:"), 12, QFont::Bold, kText, _content));
+    column->addWidget(text(QStringLiteral("Selecciona qué colaboradores pueden ver y usar este grupo:"), 12, QFont::Bold, colors().text, _content));
     for (const TeamMemberRow& member : _members) {
       const bool checked = _draft.isChecked(member);
       auto* row = new QPushButton(_content);
       row->setMinimumHeight(46);
-      row->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid #E2E8F0; border-radius: 12px; }")
-                             .arg(checked ? css(kGreen, 0.08) : QStringLiteral("#FFFFFF")));
+      row->setStyleSheet(themed(QStringLiteral("QPushButton { background: %1; border: 1px solid #E2E8F0; border-radius: 12px; }")
+                             .arg(checked ? css(kGreen, 0.08) : QStringLiteral("#FFFFFF"))));
       auto* line = new QHBoxLayout(row);
       auto* badge = text(member.initials, 11, QFont::Black, Qt::white, row);
       badge->setFixedSize(30, 30);
@@ -89,8 +83,8 @@ void GroupPermissionsSheet::rebuild() {
       badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 15px; color: white;").arg(member.colorHex));
       line->addWidget(badge);
       auto* who = new QVBoxLayout();
-      who->addWidget(text(member.name, 12.5, QFont::Bold, kText, row));
-      who->addWidget(text(member.roleLine(), 11, QFont::Normal, kMuted, row));
+      who->addWidget(text(member.name, 12.5, QFont::Bold, colors().text, row));
+      who->addWidget(text(member.roleLine(), 11, QFont::Normal, colors().muted, row));
       line->addLayout(who, 1);
       line->addWidget(text(checked ? QStringLiteral("✅") : QStringLiteral("○"), 15, QFont::Normal, kGreen, row));
       for (QLabel* label : row->findChildren<QLabel*>()) label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -127,13 +121,13 @@ void GroupPermissionsSheet::rebuild() {
     const bool on = _draft.capability(key);
     auto* row = new QWidget(_content);
     row->setObjectName(QStringLiteral("capabilityRow"));
-    row->setStyleSheet(QStringLiteral("#capabilityRow { border: 1px solid %1; border-radius: 12px; background: #FFFFFF; }")
-                           .arg(on ? css(kGreen, 0.6) : QStringLiteral("#E2E8F0")));
+    row->setStyleSheet(themed(QStringLiteral("#capabilityRow { border: 1px solid %1; border-radius: 12px; background: #FFFFFF; }")
+                           .arg(on ? css(kGreen, 0.6) : QStringLiteral("#E2E8F0"))));
     auto* line = new QHBoxLayout(row);
-    line->addWidget(text(JsonValues::text(entry, {"icon"}), 16, QFont::Normal, kText, row));
+    line->addWidget(text(JsonValues::text(entry, {"icon"}), 16, QFont::Normal, colors().text, row));
     auto* words = new QVBoxLayout();
-    words->addWidget(text(JsonValues::text(entry, {"title"}), 12.5, QFont::Bold, on ? kText : kMuted, row));
-    words->addWidget(text(JsonValues::text(entry, {"desc", "description"}), 11, QFont::Normal, kMuted, row));
+    words->addWidget(text(JsonValues::text(entry, {"title"}), 12.5, QFont::Bold, on ? colors().text : colors().muted, row));
+    words->addWidget(text(JsonValues::text(entry, {"desc", "description"}), 11, QFont::Normal, colors().muted, row));
     line->addLayout(words, 1);
     auto* toggle = new QCheckBox(row);
     toggle->setObjectName(QStringLiteral("ixa_team_cap_switch_") + key);
@@ -147,7 +141,7 @@ void GroupPermissionsSheet::rebuild() {
   }
   column->addWidget(text(QStringLiteral("💡 Experiencia limpia: tus colaboradores nunca verán alertas molestas ni botones "
                                         "bloqueados; el chat adapta automáticamente sus atajos a lo que actives aquí."),
-                         11, QFont::Normal, kMuted, _content));
+                         11, QFont::Normal, colors().muted, _content));
   body()->insertWidget(0, _content);
 }
 
@@ -168,5 +162,5 @@ void GroupPermissionsSheet::save() {
 }
 
 void showGroupPermissionsSheet(QWidget* parent, const Json& group, const TeamSettingsHost& host) {
-  IxaModal::run(new GroupPermissionsSheet(group, host), parent);
+  present(new GroupPermissionsSheet(group, host), parent);
 }

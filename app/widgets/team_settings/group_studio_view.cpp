@@ -23,25 +23,26 @@ using namespace TeamSheetParts;
 
 namespace {
 const QColor kGreen(0x10, 0xB9, 0x81);
-const QColor kText(0x0F, 0x17, 0x2A);
-const QColor kMuted(0x64, 0x74, 0x8B);
+constexpr int kTabAnimationMs = 180;
+constexpr int kExpressionAnimationMs = 190;
 
 QWidget* card(const QString& title, QWidget* parent, QVBoxLayout** content) {
   auto* box = new QWidget(parent);
   box->setObjectName(QStringLiteral("studioCard"));
-  box->setStyleSheet(QStringLiteral("#studioCard { background: #FFFFFF; border: 1px solid #E2E8F0; border-radius: 16px; }"));
+  box->setStyleSheet(themed(QStringLiteral("#studioCard { background: #FFFFFF; border: 1px solid #E2E8F0; border-radius: 16px; }")));
   *content = new QVBoxLayout(box);
   (*content)->setContentsMargins(14, 12, 14, 12);
   (*content)->setSpacing(10);
-  (*content)->addWidget(text(title, 14, QFont::Black, kText, box));
+  (*content)->addWidget(text(title, 14, QFont::Black, colors().text, box));
   return box;
 }
 
 QLineEdit* field(const QString& label, const QString& value, QWidget* parent, QVBoxLayout* into) {
-  into->addWidget(text(label, 11, QFont::Bold, kMuted, parent));
+  into->addWidget(text(label, 11, QFont::Bold, colors().muted, parent));
   auto* edit = new QLineEdit(value, parent);
   edit->setMinimumHeight(36);
-  edit->setStyleSheet(QStringLiteral("QLineEdit { background: #F8FAFC; border: 1px solid #E2E8F0; border-radius: 10px; padding: 0 10px; }"));
+  edit->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: %2; border: 1px solid %3; border-radius: 10px; padding: 0 10px; }")
+                          .arg(css(colors().text), css(colors().base), css(colors().border)));
   into->addWidget(edit);
   return edit;
 }
@@ -50,14 +51,12 @@ QLineEdit* field(const QString& label, const QString& value, QWidget* parent, QV
 GroupStudioView::GroupStudioView(TeamSettingsHost host, QWidget* parent) : QWidget(parent), _host(std::move(host)) {
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto* inner = new QWidget(scroll);
+  // The page shows through: the studio is drawn in the page's theme.
+  setStyleSheet(controlsStyle());
+  auto* inner = new QWidget;
   _column = new QVBoxLayout(inner);
   _column->setContentsMargins(14, 12, 14, 14);
-  scroll->setWidget(inner);
-  outer->addWidget(scroll);
+  outer->addWidget(TeamUi::scrolling(inner));
   rebuild();
 }
 
@@ -69,6 +68,7 @@ std::optional<Json> GroupStudioView::studioGroup() const {
 
 void GroupStudioView::loadGroupIntoStudio(const Json& group) {
   _fields = StudioDesign::loadGroup(group);
+  _shownExpression = _fields.eyeExpression;
   rebuild();
 }
 
@@ -94,11 +94,35 @@ void GroupStudioView::emitHeaderEyes() {
   emit headerEyesChanged(_fields.persona, _fields.eyeHex, _fields.eyeGlow, _fields.eyeExpression);
 }
 
+void GroupStudioView::refreshTitles() {
+  if (_headerTitle) _headerTitle->setText(StudioDesign::displayTitle(_fields, companyName()));
+  if (_headerSummary) _headerSummary->setText(StudioDesign::summaryLine(_fields, companyName()));
+  emit studioHeaderChanged();
+}
+
+void GroupStudioView::applyGlow(double glow) {
+  _fields.eyeGlow = glow;
+  const QColor eye = IxaAgentService::parseHexColor(_fields.eyeHex);
+  if (_glowPill)
+    _glowPill->setText(TeamCatalogues::glowLabel(glow) + QStringLiteral(" · ") + QString::number(StudioDesign::glowPercent(glow)) +
+                       QLatin1Char('%'));
+  for (const auto& [button, value] : _glowPresets)
+    if (button) styleChip(button, StudioDesign::isGlowPresetSelected(glow, value), eye);
+  if (_headerAvatar) _headerAvatar->setBrightness(glow);
+  preview(false);
+  emitHeaderEyes();
+  refreshTitles();
+}
+
 void GroupStudioView::rebuild() {
+  setStyleSheet(controlsStyle());
+  _glowPresets.clear();
   auto* column = freshContent(_content, this, 12);
   column->addWidget(buildTabs());
   if (_step == 3) {
-    auto* sends = new AutomaticSendsView(_host, _content);
+    // The tab chosen stays when the user leaves the studio and comes back.
+    auto* sends = new AutomaticSendsView(_host, _routineModeTab, _content);
+    connect(sends, &AutomaticSendsView::modeTabChanged, this, [this](const QString& mode) { _routineModeTab = mode; });
     column->addWidget(sends);
   } else {
     column->addWidget(buildHeaderCard());
@@ -114,6 +138,7 @@ void GroupStudioView::rebuild() {
   }
   column->addStretch();
   _column->insertWidget(0, _content);
+  emit studioHeaderChanged();
 }
 
 QWidget* GroupStudioView::buildTabs() {
@@ -123,11 +148,14 @@ QWidget* GroupStudioView::buildTabs() {
   auto* row = new QHBoxLayout(strip);
   row->setContentsMargins(0, 0, 0, 0);
   for (int index = 0; index < StudioDesign::kStepCount; ++index) {
-    auto* tab = chip(QString::fromUtf8(labels[index]), index == _step, index == 3 ? kGreen : eye, strip);
+    const QColor accent = index == 3 ? kGreen : eye;
+    auto* tab = chip(QString::fromUtf8(labels[index]), index == _step, accent, strip);
+    animateChip(tab, index == _shownStep, index == _step, accent, kTabAnimationMs);
     connect(tab, &QPushButton::clicked, this, [this, index] { setStep(index); });
     row->addWidget(tab);
   }
   row->addStretch();
+  _shownStep = _step;
   return strip;
 }
 
@@ -135,9 +163,10 @@ QWidget* GroupStudioView::buildHeaderCard() {
   const QColor eye = IxaAgentService::parseHexColor(_fields.eyeHex);
   auto* box = new QWidget(_content);
   box->setObjectName(QStringLiteral("studioHeader"));
-  box->setStyleSheet(QStringLiteral("#studioHeader { background: #FFFFFF; border: 1px solid %1; border-radius: 16px; }").arg(css(eye, 0.45)));
+  box->setStyleSheet(themed(QStringLiteral("#studioHeader { background: #FFFFFF; border: 1px solid %1; border-radius: 16px; }").arg(css(eye, 0.45))));
   auto* row = new QHBoxLayout(box);
-  row->addWidget(new IxaRestingEyesAvatar(eye, 46, _fields.persona, _fields.eyeGlow, _fields.eyeExpression, true, box));
+  _headerAvatar = new IxaRestingEyesAvatar(eye, 46, _fields.persona, _fields.eyeGlow, _fields.eyeExpression, true, box);
+  row->addWidget(_headerAvatar);
   auto* words = new QVBoxLayout();
   auto* chips = new QHBoxLayout();
   chips->addWidget(pill(_fields.groupId != 0 ? QStringLiteral("GRUPO #") + QString::number(_fields.groupId) : QStringLiteral("NUEVO GRUPO"),
@@ -161,10 +190,12 @@ QWidget* GroupStudioView::buildHeaderCard() {
   if (_fields.groupId > 1) linkTo(QStringLiteral("Eliminar"), QColor(0xEF, 0x44, 0x44), [this] { deleteCurrentStudioGroup(); });
   chips->addStretch();
   words->addLayout(chips);
-  auto* title = text(StudioDesign::displayTitle(_fields, companyName()), 16, QFont::Black, kText, box);
-  title->setWordWrap(false);
-  words->addWidget(title);
-  words->addWidget(text(StudioDesign::summaryLine(_fields, companyName()), 11.5, QFont::Normal, kMuted, box));
+  _headerTitle = text(StudioDesign::displayTitle(_fields, companyName()), 16, QFont::Black, colors().text, box);
+  _headerTitle->setObjectName(QStringLiteral("studioHeaderTitle"));
+  _headerTitle->setWordWrap(false);
+  words->addWidget(_headerTitle);
+  _headerSummary = text(StudioDesign::summaryLine(_fields, companyName()), 11.5, QFont::Normal, colors().muted, box);
+  words->addWidget(_headerSummary);
   row->addLayout(words, 1);
   return box;
 }
@@ -174,7 +205,7 @@ QWidget* GroupStudioView::stepButtons(int previous, int next, const QString& nex
   auto* row = new QHBoxLayout(strip);
   row->setContentsMargins(0, 0, 0, 0);
   if (previous >= 0) {
-    auto* back = new ActionButton(QStringLiteral("Anterior"), Qt::white, kText, strip);
+    auto* back = new ActionButton(QStringLiteral("Anterior"), Qt::white, colors().text, strip);
     connect(back, &QPushButton::clicked, this, [this, previous] { setStep(previous); });
     row->addWidget(back);
   }
@@ -190,13 +221,19 @@ QWidget* GroupStudioView::buildNameStep() {
   QWidget* box = card(QStringLiteral("🪪 1. Nombre y Diseño del Grupo"), _content, &column);
   auto* name = field(QStringLiteral("Nombre del Grupo (ej. Ventas, Caja Central, Despacho)"), _fields.name, box, column);
   name->setObjectName(QStringLiteral("studioNameField"));
-  connect(name, &QLineEdit::textEdited, this, [this](const QString& value) { _fields.name = value; });
-  connect(name, &QLineEdit::editingFinished, this, [this] { rebuild(); });
+  // The headers follow every keystroke; the fields keep their focus.
+  connect(name, &QLineEdit::textEdited, this, [this](const QString& value) {
+    _fields.name = value;
+    refreshTitles();
+  });
   auto* title = field(QStringLiteral("Nombre de IXA en este grupo y empresa"), _fields.title, box, column);
-  connect(title, &QLineEdit::textEdited, this, [this](const QString& value) { _fields.title = value; });
-  connect(title, &QLineEdit::editingFinished, this, [this] { rebuild(); });
+  title->setObjectName(QStringLiteral("studioTitleField"));
+  connect(title, &QLineEdit::textEdited, this, [this](const QString& value) {
+    _fields.title = value;
+    refreshTitles();
+  });
 
-  column->addWidget(text(QStringLiteral("Icono / Insignia del Grupo:"), 12, QFont::Bold, kText, box));
+  column->addWidget(text(QStringLiteral("Icono / Insignia del Grupo:"), 12, QFont::Bold, colors().text, box));
   ChipGrid icons(6);
   for (const QString& icon : StudioDesign::groupIcons()) {
     auto* tile = chip(icon, icon == _fields.iconEmoji, eye, box);
@@ -205,7 +242,7 @@ QWidget* GroupStudioView::buildNameStep() {
     icons.addWidget(tile);
   }
   column->addLayout(icons.layout());
-  column->addWidget(text(QStringLiteral("Estilo Visual de la Píldora del Grupo:"), 12, QFont::Bold, kText, box));
+  column->addWidget(text(QStringLiteral("Estilo Visual de la Píldora del Grupo:"), 12, QFont::Bold, colors().text, box));
   ChipGrid styles(3);
   for (const StudioDesign::Choice& style : StudioDesign::pillStyles()) {
     auto* button = chip(style.label, style.key == _fields.nameStyle, eye, box);
@@ -223,8 +260,8 @@ QWidget* GroupStudioView::buildNameStep() {
                                : QStringLiteral("🌐 Todo el equipo · ") + functions;
     auto* accessRow = new QHBoxLayout();
     auto* words = new QVBoxLayout();
-    words->addWidget(text(QStringLiteral("🛡️ Personas y funciones del grupo"), 12.5, QFont::Bold, kText, box));
-    words->addWidget(text(access, 11.5, QFont::Normal, kMuted, box));
+    words->addWidget(text(QStringLiteral("🛡️ Personas y funciones del grupo"), 12.5, QFont::Bold, colors().text, box));
+    words->addWidget(text(access, 11.5, QFont::Normal, colors().muted, box));
     accessRow->addLayout(words, 1);
     auto* configure = new ActionButton(QStringLiteral("Configurar"), Qt::white, QColor(0x05, 0x96, 0x69), box);
     connect(configure, &QPushButton::clicked, this, [this] {
@@ -243,8 +280,8 @@ QWidget* GroupStudioView::buildEyesStep() {
   QWidget* box = card(QStringLiteral("👁️ 2. Color del Ojo por Grupo e Iluminosidad"), _content, &column);
   column->addWidget(text(QStringLiteral("El cuerpo de IXA siempre conserva su Escudo de Hoja Verde y Rostro Carbón. Solo sus "
                                         "Ojos de Energía cambian de color e iluminosidad."),
-                         11.5, QFont::Normal, kMuted, box));
-  column->addWidget(text(QStringLiteral("Agente Especialista Asociado:"), 12, QFont::Bold, kText, box));
+                         11.5, QFont::Normal, colors().muted, box));
+  column->addWidget(text(QStringLiteral("Agente Especialista Asociado:"), 12, QFont::Bold, colors().text, box));
   ChipGrid personas(5);
   for (const Json& persona : TeamCatalogues::objectsOf(_host.currentOverview().value("ixa_personas", TeamCatalogues::personas()))) {
     const QString key = JsonValues::text(persona, {"key"}, QStringLiteral("chief"));
@@ -259,19 +296,20 @@ QWidget* GroupStudioView::buildEyesStep() {
   }
   column->addLayout(personas.layout());
 
-  column->addWidget(text(QStringLiteral("Expresión Ocular OLED por Grupo (8 Geometrías):"), 12, QFont::Bold, kText, box));
+  column->addWidget(text(QStringLiteral("Expresión Ocular OLED por Grupo (8 Geometrías):"), 12, QFont::Bold, colors().text, box));
   ChipGrid expressions(4);
   for (const StudioDesign::Choice& expression : StudioDesign::eyeExpressions()) {
     const bool chosen = expression.key == _fields.eyeExpression;
     auto* button = chip(QString(), chosen, eye, box);
+    animateChip(button, expression.key == _shownExpression, chosen, eye, kExpressionAnimationMs);
     button->setMinimumSize(150, 48);
     auto* row = new QHBoxLayout(button);
     auto* avatar = new IxaRestingEyesAvatar(eye, 28, _fields.persona, _fields.eyeGlow, expression.key, chosen, button);
     avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(avatar);
     auto* words = new QVBoxLayout();
-    for (QLabel* label : {text(expression.label, 11.5, QFont::Bold, chosen ? eye : kText, button),
-                          text(expression.detail, 10, QFont::Normal, kMuted, button)}) {
+    for (QLabel* label : {text(expression.label, 11.5, QFont::Bold, chosen ? eye : colors().text, button),
+                          text(expression.detail, 10, QFont::Normal, colors().muted, button)}) {
       label->setAttribute(Qt::WA_TransparentForMouseEvents);
       words->addWidget(label);
     }
@@ -285,8 +323,9 @@ QWidget* GroupStudioView::buildEyesStep() {
     expressions.addWidget(button);
   }
   column->addLayout(expressions.layout());
+  _shownExpression = _fields.eyeExpression;
 
-  column->addWidget(text(QStringLiteral("Paleta de Energía para los Ojos de IXA:"), 12, QFont::Bold, kText, box));
+  column->addWidget(text(QStringLiteral("Paleta de Energía para los Ojos de IXA:"), 12, QFont::Bold, colors().text, box));
   ChipGrid palette(5);
   for (const StudioDesign::Choice& colour : StudioDesign::eyePalette()) {
     auto* button = chip(QStringLiteral("● ") + colour.label, colour.key.toUpper() == _fields.eyeHex.toUpper(), QColor(colour.key), box);
@@ -301,20 +340,19 @@ QWidget* GroupStudioView::buildEyesStep() {
   column->addLayout(palette.layout());
 
   auto* glowRow = new QHBoxLayout();
-  glowRow->addWidget(text(QStringLiteral("Iluminosidad de los Ojos:"), 12, QFont::Bold, kText, box), 1);
-  glowRow->addWidget(pill(TeamCatalogues::glowLabel(_fields.eyeGlow) + QStringLiteral(" · ") +
-                              QString::number(StudioDesign::glowPercent(_fields.eyeGlow)) + QLatin1Char('%'),
-                          eye, QColor(eye.red(), eye.green(), eye.blue(), 38), box));
+  glowRow->addWidget(text(QStringLiteral("Iluminosidad de los Ojos:"), 12, QFont::Bold, colors().text, box), 1);
+  _glowPill = pill(TeamCatalogues::glowLabel(_fields.eyeGlow) + QStringLiteral(" · ") +
+                       QString::number(StudioDesign::glowPercent(_fields.eyeGlow)) + QLatin1Char('%'),
+                   eye, QColor(eye.red(), eye.green(), eye.blue(), 38), box);
+  glowRow->addWidget(_glowPill);
   column->addLayout(glowRow);
   auto* slider = new QSlider(Qt::Horizontal, box);
+  slider->setObjectName(QStringLiteral("studioGlowSlider"));
   slider->setRange(0, 30);
   slider->setValue(int(std::lround((TeamCatalogues::clampGlow(_fields.eyeGlow) - 0.5) / 0.05)));
-  connect(slider, &QSlider::sliderReleased, this, [this, slider] {
-    _fields.eyeGlow = 0.5 + slider->value() * 0.05;
-    rebuild();
-    preview(false);
-    emitHeaderEyes();
-  });
+  // Every change applies (a click on the track, the arrow keys, each step of a drag); the slider
+  // itself stays, so a drag or the keyboard goes on.
+  connect(slider, &QSlider::valueChanged, this, [this](int value) { applyGlow(0.5 + value * 0.05); });
   column->addWidget(slider);
   auto* presets = new QHBoxLayout();
   for (const StudioDesign::GlowPreset& preset : StudioDesign::glowPresets()) {
@@ -325,6 +363,7 @@ QWidget* GroupStudioView::buildEyesStep() {
       preview(false);
       emitHeaderEyes();
     });
+    _glowPresets.append({button, preset.value});
     presets->addWidget(button, 1);
   }
   column->addLayout(presets);
@@ -355,14 +394,14 @@ QWidget* GroupStudioView::buildAutomationStep() {
   }
   auto* company = new QWidget(box);
   company->setObjectName(QStringLiteral("companyBox"));
-  company->setStyleSheet(QStringLiteral("#companyBox { background: %1; border: 1px solid %2; border-radius: 12px; }")
+  company->setStyleSheet(themed(QStringLiteral("#companyBox { background: %1; border: 1px solid %2; border-radius: 12px; }")
                              .arg(_fields.isCompanyPrimary ? css(eye, 0.14) : QStringLiteral("#F8FAFC"),
-                                  _fields.isCompanyPrimary ? css(eye) : QStringLiteral("#E2E8F0")));
+                                  _fields.isCompanyPrimary ? css(eye) : QStringLiteral("#E2E8F0"))));
   auto* companyRow = new QHBoxLayout(company);
   companyRow->addWidget(text(QStringLiteral("🏢"), 16, QFont::Normal, eye, company));
   auto* words = new QVBoxLayout();
-  words->addWidget(text(QStringLiteral("Repercutir en el IXA de ") + companyName(), 12.5, QFont::Bold, kText, company));
-  words->addWidget(text(QStringLiteral("El IXA 3D de la empresa adoptará este color y brillo de ojos."), 11, QFont::Normal, kMuted, company));
+  words->addWidget(text(QStringLiteral("Repercutir en el IXA de ") + companyName(), 12.5, QFont::Bold, colors().text, company));
+  words->addWidget(text(QStringLiteral("El IXA 3D de la empresa adoptará este color y brillo de ojos."), 11, QFont::Normal, colors().muted, company));
   companyRow->addLayout(words, 1);
   auto* primary = new QCheckBox(company);
   primary->setChecked(_fields.isCompanyPrimary);
@@ -386,8 +425,8 @@ void GroupStudioView::saveStudioGroupAndApplyToCompanyIxa() {
     if (!self) return;
     self->_saving = false;
     if (outcome.groupId) self->_fields.groupId = *outcome.groupId;
-    self->emitHeaderEyes();
     self->rebuild();
+    if (outcome.sent) emit self->saved();
   });
 }
 

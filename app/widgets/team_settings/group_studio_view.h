@@ -9,6 +9,9 @@
 #include "widgets/team_settings/team_settings_host.h"
 
 class AutomaticSendsView;
+class IxaRestingEyesAvatar;
+class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 class GroupStudioView : public QWidget {
@@ -36,11 +39,19 @@ class GroupStudioView : public QWidget {
   // after a save (a persona choice changes only the studio).
   void headerEyesChanged(const QString& persona, const QString& eyeHex, double eyeGlow, const QString& eyeExpression);
   void stepChanged(int step);
+  // The persona, eyes, name or title changed: the workspace header shows the studio's.
+  void studioHeaderChanged();
+  // A save went out and came back: the studio's look is the active group's now.
+  void saved();
 
  private:
   void rebuild();
   void preview(bool withExpression);
   void emitHeaderEyes();
+  // The header card's title and summary, and the workspace header, after a typed change.
+  void refreshTitles();
+  // The glow pill, presets and header avatar after a slider change, without a rebuild.
+  void applyGlow(double glow);
   QWidget* buildTabs();
   QWidget* buildHeaderCard();
   QWidget* buildNameStep();
@@ -54,6 +65,15 @@ class GroupStudioView : public QWidget {
   StudioFields _fields;
   int _step = 0;
   bool _saving = false;
+  QString _routineModeTab = QStringLiteral("time");
+  // What the chips showed at the last build: a change animates from it.
+  int _shownStep = 0;
+  QString _shownExpression;
   QVBoxLayout* _column = nullptr;
   QWidget* _content = nullptr;
+  QPointer<QLabel> _headerTitle;
+  QPointer<QLabel> _headerSummary;
+  QPointer<QLabel> _glowPill;
+  QPointer<IxaRestingEyesAvatar> _headerAvatar;
+  QList<QPair<QPointer<QPushButton>, double>> _glowPresets;
 };

@@ -132,6 +132,11 @@ QString displayTitle(const StudioFields& fields, const QString& companyName) {
   return title.isEmpty() ? QStringLiteral("IXA · ") + displayName(fields, companyName) : title;
 }
 
+QString headerAssistantTitle(const StudioFields& fields) {
+  const QString title = fields.title.trimmed();
+  return title.isEmpty() ? QStringLiteral("IXA · ") + fields.name.trimmed() : title;
+}
+
 QString summaryLine(const StudioFields& fields, const QString& companyName) {
   return QStringLiteral("Ojos: ") + expressionLabelForKey(fields.eyeExpression) + QStringLiteral(" · Brillo ") +
          QString::number(glowPercent(fields.eyeGlow)) + QStringLiteral("% · ") + displayName(fields, companyName);

@@ -46,6 +46,9 @@ QString savedFallbackMessage(const QString& name, const QString& companyName);
 
 QString displayName(const StudioFields& fields, const QString& companyName);
 QString displayTitle(const StudioFields& fields, const QString& companyName);
+// The workspace header's assistant title while the studio is open: the title, else "IXA · " and
+// the name.
+QString headerAssistantTitle(const StudioFields& fields);
 QString summaryLine(const StudioFields& fields, const QString& companyName);
 int glowPercent(double glow);
 QString expressionLabelForKey(const QString& key);

@@ -37,6 +37,7 @@ QCoro::Task<bool> clearOrDeleteGroup(TeamSettingsHost host, qint64 groupId, bool
   if (!host.shown()) co_return true;
   host.adoptFrom(reply);
   if (deleting && !TeamSettingsDecisions::isRefusal(reply) && host.groupDeleted) host.groupDeleted();
+  if (host.syncWithOverview) host.syncWithOverview();
   const auto texts = TeamSettingsDecisions::clearOrDeleteTexts(QString(), deleting);
   host.notify(TeamSettingsDecisions::noticeForReply(reply, texts.doneFallback));
   co_return true;

@@ -27,6 +27,9 @@ struct TeamSettingsHost {
   std::function<void(const Json& group)> openStudio;
   // A group was deleted: a workspace showing the studio returns to the chat.
   std::function<void()> groupDeleted;
+  // After a clear or delete: the header takes the active group's persona and eyes from the overview
+  // on screen, and the notification service learns which channel is open.
+  std::function<void()> syncWithOverview;
   // The chat view shows after a test send of an automatic send.
   std::function<void()> showChat;
 

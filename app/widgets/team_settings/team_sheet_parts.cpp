@@ -7,28 +7,51 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
+#include "services/session/profile_service.h"
 #include "theme/ixa_theme.h"
+#include "widgets/common/ixa_overlay_sheet.h"
 #include "widgets/common/ixa_progress_spinner.h"
 
 namespace TeamSheetParts {
 
-namespace {
-const QColor kText(0x0F, 0x17, 0x2A);
-const QColor kMuted(0x64, 0x74, 0x8B);
-const QColor kBorder(0xE2, 0xE8, 0xF0);
-}  // namespace
+TeamPalette colors() { return TeamPalette::forDarkMode(ProfileService::instance().isDarkMode()); }
+
+QString themed(QString styleSheet) {
+  const TeamPalette page = colors();
+  if (!page.dark) return styleSheet;
+  // Light surface, field, line and handle colours and their dark counterparts.
+  const std::pair<const char*, QColor> swaps[] = {{"#FFFFFF", page.surface}, {"#F8FAFC", page.base},
+                                                  {"#E2E8F0", page.border}, {"#CBD5E1", page.muted}};
+  for (const auto& [light, dark] : swaps) styleSheet.replace(QLatin1String(light), css(dark), Qt::CaseInsensitive);
+  return styleSheet;
+}
+
+QString controlsStyle() {
+  const TeamPalette page = colors();
+  return QStringLiteral("QLineEdit, QComboBox, QTimeEdit { color: %1; background: %2; border: 1px solid %3; border-radius: 8px; padding: 2px 6px; }"
+                        "QComboBox QAbstractItemView { color: %1; background: %4; selection-background-color: %3; }"
+                        "QCheckBox { color: %1; background: transparent; }"
+                        "QCheckBox::indicator { width: 16px; height: 16px; border: 1.5px solid %5; border-radius: 4px; background: %2; }"
+                        "QCheckBox::indicator:checked { background: #10B981; border-color: #10B981; }")
+      .arg(css(page.text), css(page.base), css(page.border), css(page.surface), css(page.muted));
+}
 
 Sheet::Sheet(double heightShare, int maxWidth, QWidget* parent) : QDialog(parent), _heightShare(heightShare) {
   setObjectName(QStringLiteral("teamSheet"));
-  setStyleSheet(QStringLiteral("#teamSheet { background: #FFFFFF; border-top-left-radius: 22px; border-top-right-radius: 22px; }"));
+  setAttribute(Qt::WA_StyledBackground);
+  // Selected by a property: a sheet may carry a name of its own.
+  setProperty("teamSheetFrame", true);
+  setStyleSheet(themed(QStringLiteral("*[teamSheetFrame=\"true\"] { background: #FFFFFF; border-top-left-radius: 22px; border-top-right-radius: 22px; }")) +
+                controlsStyle());
   setMaximumWidth(maxWidth);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(18, 10, 18, 14);
   outer->setSpacing(10);
   auto* handle = new QWidget(this);
   handle->setFixedSize(44, 5);
-  handle->setStyleSheet(QStringLiteral("background: #CBD5E1; border-radius: 2px;"));
+  handle->setStyleSheet(themed(QStringLiteral("background: #CBD5E1; border-radius: 2px;")));
   outer->addWidget(handle, 0, Qt::AlignHCenter);
   _header = new QVBoxLayout();
   outer->addLayout(_header);
@@ -38,11 +61,12 @@ Sheet::Sheet(double heightShare, int maxWidth, QWidget* parent) : QDialog(parent
   scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   scroll->viewport()->setAutoFillBackground(false);
   auto* content = new QWidget(scroll);
-  content->setAutoFillBackground(false);
   _body = new QVBoxLayout(content);
   _body->setContentsMargins(0, 0, 0, 0);
   _body->setSpacing(8);
   scroll->setWidget(content);
+  // setWidget turns the content's own fill on; the sheet's colour shows through instead.
+  content->setAutoFillBackground(false);
   outer->addWidget(scroll, 1);
   _footer = new QHBoxLayout();
   outer->addLayout(_footer);
@@ -52,8 +76,33 @@ void Sheet::fit() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const int cap = screen ? int(screen->availableGeometry().height() * _heightShare) : 700;
   adjustSize();
-  const int wanted = layout()->sizeHint().height() + _body->sizeHint().height();
-  resize(std::min(maximumWidth(), 560), std::min(cap, wanted));
+  resize(std::min(maximumWidth(), 560), std::min(cap, wantedHeight()));
+}
+
+int Sheet::wantedHeight() const { return layout()->sizeHint().height() + _body->sizeHint().height(); }
+
+void present(QDialog* sheet, QWidget* context, bool centred) {
+  sheet->setAttribute(Qt::WA_DeleteOnClose);
+  QWidget* window = context ? context->window() : nullptr;
+  if (!window) {
+    sheet->show();
+    return;
+  }
+  sheet->setWindowFlags(Qt::Widget);
+  sheet->setAttribute(Qt::WA_StyledBackground);
+  const auto sizing = [sheet](QSize host) {
+    const int width = std::min(sheet->maximumWidth(), std::min(560, host.width()));
+    auto* asSheet = qobject_cast<Sheet*>(sheet);
+    const int wanted = asSheet ? asSheet->wantedHeight()
+                               : (sheet->hasHeightForWidth() ? sheet->heightForWidth(width) : sheet->sizeHint().height());
+    const double share = asSheet ? asSheet->heightShare() : 0.9;
+    return QSize(width, std::min(wanted, int(host.height() * share)));
+  };
+  auto* overlay = new IxaOverlaySheet(window, sheet, centred ? IxaOverlaySheet::Edge::centre : IxaOverlaySheet::Edge::bottom, sizing);
+  overlay->setObjectName(QStringLiteral("teamSheetBackdrop"));
+  QObject::connect(overlay, &IxaOverlaySheet::dismissed, sheet, &QWidget::close);
+  QObject::connect(sheet, &QDialog::finished, overlay, &IxaOverlaySheet::dismiss);
+  sheet->show();
 }
 
 QVBoxLayout* freshContent(QWidget*& content, QWidget* owner, int spacing) {
@@ -77,7 +126,7 @@ QLabel* text(const QString& value, double size, int weight, const QColor& color,
   return label;
 }
 
-QLabel* sectionTitle(const QString& value, QWidget* parent) { return text(value, 11, QFont::Black, kMuted, parent); }
+QLabel* sectionTitle(const QString& value, QWidget* parent) { return text(value, 11, QFont::Black, colors().muted, parent); }
 
 QLabel* pill(const QString& value, const QColor& foreground, const QColor& background, QWidget* parent) {
   auto* label = text(value, 11, QFont::Bold, foreground, parent);
@@ -88,15 +137,27 @@ QLabel* pill(const QString& value, const QColor& foreground, const QColor& backg
   return label;
 }
 
+QPushButton* closeMark(QDialog* sheet) {
+  auto* close = new QPushButton(QStringLiteral("✕"), sheet);
+  close->setCursor(Qt::PointingHandCursor);
+  close->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 4px 8px; }").arg(css(colors().text)));
+  QObject::connect(close, &QPushButton::clicked, sheet, &QDialog::close);
+  return close;
+}
+
 ActionButton::ActionButton(const QString& label, const QColor& background, const QColor& foreground, QWidget* parent)
     : QPushButton(label, parent), _label(label) {
   setFont(IxaTheme::font(13, QFont::Bold));
   setMinimumHeight(42);
   setCursor(Qt::PointingHandCursor);
+  // A white button is the page's plain button: its surface, line and text follow the theme.
+  const TeamPalette page = colors();
+  const bool plain = background == Qt::white;
+  const QColor fill = plain ? page.surface : background;
+  const QColor ink = plain && foreground == TeamPalette::forDarkMode(false).text ? page.text : foreground;
   setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 12px; padding: 0 16px; }"
                                "QPushButton:disabled { color: %4; background: %5; }")
-                    .arg(css(foreground), css(background), css(background == Qt::white ? kBorder : background),
-                         css(foreground, 0.7), css(background, 0.6)));
+                    .arg(css(ink), css(fill), css(plain ? page.border : background), css(ink, 0.7), css(fill, 0.6)));
 }
 
 void ActionButton::setBusy(bool busy) {
@@ -114,8 +175,8 @@ QWidget* tile(const TileSpec& spec, std::function<void()> onTap, QWidget* parent
   button->setCursor(Qt::PointingHandCursor);
   button->setMinimumHeight(68);
   button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; background: %1; border: 1px solid %2; border-radius: 14px; }")
-                            .arg(spec.highlighted ? css(spec.accent, 0.1) : QStringLiteral("#FFFFFF"),
-                                 spec.highlighted ? css(spec.accent, 0.6) : css(kBorder)));
+                            .arg(spec.highlighted ? css(spec.accent, 0.1) : css(colors().surface),
+                                 spec.highlighted ? css(spec.accent, 0.6) : css(colors().border)));
   auto* row = new QHBoxLayout(button);
   row->setContentsMargins(12, 8, 12, 8);
   row->setSpacing(10);
@@ -127,34 +188,83 @@ QWidget* tile(const TileSpec& spec, std::function<void()> onTap, QWidget* parent
   auto* column = new QVBoxLayout();
   column->setSpacing(2);
   auto* titleRow = new QHBoxLayout();
-  auto* title = text(spec.title, 13.5, QFont::Bold, kText, button);
+  auto* title = text(spec.title, 13.5, QFont::Bold, colors().text, button);
   title->setWordWrap(false);
   titleRow->addWidget(title);
   if (!spec.badge.isEmpty()) titleRow->addWidget(pill(spec.badge, spec.accent, QColor(spec.accent.red(), spec.accent.green(), spec.accent.blue(), 38), button));
   titleRow->addStretch();
   column->addLayout(titleRow);
-  column->addWidget(text(spec.subtitle, 11.5, QFont::Normal, kMuted, button));
+  column->addWidget(text(spec.subtitle, 11.5, QFont::Normal, colors().muted, button));
   row->addLayout(column, 1);
-  row->addWidget(text(QStringLiteral("›"), 18, QFont::Bold, kMuted, button));
+  row->addWidget(spec.trailing.isEmpty() ? text(QStringLiteral("›"), 18, QFont::Bold, colors().muted, button)
+                                         : text(spec.trailing, 15, QFont::Bold, spec.accent, button));
   for (QLabel* label : button->findChildren<QLabel*>()) label->setAttribute(Qt::WA_TransparentForMouseEvents);
   QObject::connect(button, &QPushButton::clicked, button, [onTap = std::move(onTap)] { onTap(); });
   return button;
 }
 
+QColor blend(const QColor& from, const QColor& to, double amount) {
+  const auto at = [amount](double a, double b) { return a + (b - a) * amount; };
+  return QColor::fromRgbF(float(at(from.redF(), to.redF())), float(at(from.greenF(), to.greenF())),
+                          float(at(from.blueF(), to.blueF())), float(at(from.alphaF(), to.alphaF())));
+}
+
+namespace {
+
+QColor tint(const QColor& color, double alpha) {
+  QColor result = color;
+  result.setAlphaF(float(alpha));
+  return result;
+}
+
+}  // namespace
+
+void animateAmount(QWidget* widget, double from, double to, int durationMs, std::function<void(double)> apply) {
+  apply(from);
+  if (from == to) return;
+  auto* animation = new QVariantAnimation(widget);
+  animation->setDuration(durationMs);
+  animation->setStartValue(from);
+  animation->setEndValue(to);
+  animation->setEasingCurve(QEasingCurve::OutCubic);
+  QObject::connect(animation, &QVariantAnimation::valueChanged, widget, [apply](const QVariant& value) { apply(value.toDouble()); });
+  animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void styleChoiceCard(QPushButton* card, double chosen, const QColor& accent) {
+  const TeamPalette page = colors();
+  card->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: %2px solid %3; border-radius: 14px; }")
+                          .arg(css(blend(page.surface, tint(accent, 0.12), chosen)), QString::number(1.0 + chosen, 'f', 1),
+                               css(blend(page.border, accent, chosen))));
+}
+
+void animateChoice(QPushButton* card, bool wasChosen, bool chosen, const QColor& accent) {
+  animateAmount(card, wasChosen ? 1.0 : 0.0, chosen ? 1.0 : 0.0, kChoiceAnimationMs,
+                [card, accent](double amount) { styleChoiceCard(card, amount, accent); });
+}
+
 QPushButton* choiceCard(const QString& icon, const QString& title, const QString& line, bool chosen, const QColor& accent,
-                        QWidget* parent) {
+                        QWidget* parent, QWidget* titleBadge) {
   auto* card = new QPushButton(parent);
   card->setMinimumHeight(104);
   card->setCursor(Qt::PointingHandCursor);
-  card->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: %2px solid %3; border-radius: 14px; }")
-                          .arg(chosen ? css(accent, 0.12) : QStringLiteral("#FFFFFF"), chosen ? QStringLiteral("2") : QStringLiteral("1"),
-                               chosen ? css(accent) : css(kBorder)));
+  styleChoiceCard(card, chosen ? 1.0 : 0.0, accent);
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(10, 8, 10, 8);
   column->setSpacing(2);
-  column->addWidget(text(icon, 16, QFont::Normal, kText, card));
-  column->addWidget(text(title, 13, QFont::Bold, kText, card));
-  column->addWidget(text(line, 11, QFont::Normal, kMuted, card));
+  column->addWidget(text(icon, 16, QFont::Normal, colors().text, card));
+  auto* titleRow = new QHBoxLayout();
+  titleRow->setSpacing(8);
+  auto* titleText = text(title, 13, QFont::Bold, colors().text, card);
+  titleText->setWordWrap(false);
+  titleRow->addWidget(titleText);
+  if (titleBadge) {
+    titleBadge->setParent(card);
+    titleRow->addWidget(titleBadge);
+  }
+  titleRow->addStretch();
+  column->addLayout(titleRow);
+  column->addWidget(text(line, 11, QFont::Normal, colors().muted, card));
   for (QLabel* label : card->findChildren<QLabel*>()) label->setAttribute(Qt::WA_TransparentForMouseEvents);
   return card;
 }
@@ -172,11 +282,23 @@ void ChipGrid::addWidget(QWidget* widget) {
 QPushButton* chip(const QString& label, bool chosen, const QColor& accent, QWidget* parent) {
   auto* button = new QPushButton(label, parent);
   button->setCursor(Qt::PointingHandCursor);
-  button->setFont(IxaTheme::font(12, chosen ? QFont::Bold : QFont::Medium));
-  button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: %3px solid %4; border-radius: 12px; padding: 6px 10px; }")
-                            .arg(chosen ? css(accent) : css(kText), chosen ? css(accent, 0.18) : QStringLiteral("#FFFFFF"),
-                                 chosen ? QStringLiteral("1.5") : QStringLiteral("1"), chosen ? css(accent) : css(kBorder)));
+  styleChip(button, chosen, accent);
   return button;
+}
+
+void styleChip(QPushButton* button, bool chosen, const QColor& accent) { styleChipAt(button, chosen ? 1.0 : 0.0, accent); }
+
+void styleChipAt(QPushButton* button, double chosen, const QColor& accent) {
+  const TeamPalette page = colors();
+  button->setFont(IxaTheme::font(12, chosen >= 0.5 ? QFont::Bold : QFont::Medium));
+  button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: %3px solid %4; border-radius: 12px; padding: 6px 10px; }")
+                            .arg(css(blend(page.text, accent, chosen)), css(blend(page.surface, tint(accent, 0.18), chosen)),
+                                 QString::number(1.0 + 0.5 * chosen, 'f', 2), css(blend(page.border, accent, chosen))));
+}
+
+void animateChip(QPushButton* button, bool wasChosen, bool chosen, const QColor& accent, int durationMs) {
+  animateAmount(button, wasChosen ? 1.0 : 0.0, chosen ? 1.0 : 0.0, durationMs,
+                [button, accent](double amount) { styleChipAt(button, amount, accent); });
 }
 
 }  // namespace TeamSheetParts
