@@ -1,5 +1,7 @@
 #include "agent_http_fixture.h"
 
+#include "core/running_system.h"
+
 namespace {
 
 struct IntentCase {
@@ -54,7 +56,8 @@ TEST_F(DesktopExcelTest, AnsweredQuestionIsExportedAfterwardsAndChargedTwice) {
   EXPECT_EQ(desktop->establishments, QStringList{QStringLiteral("Centro")});
   EXPECT_EQ(desktop->companies, QStringList{QStringLiteral("Bodega Sol")});
   EXPECT_EQ(message.text, QStringLiteral("Vendiste S/ 20.\n\n🖥️ **Excel en tu Escritorio (-1 cr.)**: También he dejado "
-                                         "el archivo **Ventas_Centro.xlsx** directamente en el **Escritorio** de tu PC Windows."));
+                                         "el archivo **Ventas_Centro.xlsx** directamente en el **Escritorio** de tu PC ") +
+                                RunningSystem::name() + u'.');
   EXPECT_EQ(message.spokenText,
             QStringLiteral("Vendiste S/ 20. Además, ya dejé el Excel en el Escritorio de tu computadora."));
   EXPECT_EQ(balance(), before - 2);
@@ -73,7 +76,8 @@ TEST_F(DesktopExcelTest, HeldCardIsExportedAtOnceWithoutAsking) {
   EXPECT_TRUE(backend.requests().isEmpty());
   EXPECT_EQ(message.text, QStringLiteral(
       "✅ **Excel enviado a tu Escritorio**: He dejado el archivo **Ventas_Centro.xlsx** (**Ventas de hoy**) "
-      "directamente en el **Escritorio** de tu PC Windows.\n\n• 📂 **Archivo**: Ventas_Centro.xlsx\n"
+      "directamente en el **Escritorio** de tu PC ") + RunningSystem::name() + QStringLiteral(
+      ".\n\n• 📂 **Archivo**: Ventas_Centro.xlsx\n"
       "• 🖥️ **Destino**: Escritorio de tu PC (Centro)\n• ⚡ **Créditos IA**: Acción intermedia (-1 crédito)"));
   EXPECT_EQ(message.spokenText, QStringLiteral(
       "¡Listo! He dejado el archivo Excel de Ventas de hoy directamente en el Escritorio de tu computadora."));

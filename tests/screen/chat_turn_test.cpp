@@ -2,6 +2,8 @@
 // guard against replaced, cancelled and signed-out questions; the company switch; start-up.
 #include "screen_fixture.h"
 
+#include "core/running_system.h"
+
 namespace {
 const QString kQuestion = QStringLiteral("¿Cuánto vendí hoy?");
 }
@@ -215,7 +217,7 @@ TEST_F(ScreenTest, FileFromThePhoneCelebratesAndSpeaksUnlessMuted) {
   services->onFileReceived(saved, QStringLiteral("Reporte Ejecutivo"));
   EXPECT_EQ(state->messages().last().text,
             "🖥️ **Excel recibido desde tu celular**: He dejado el archivo **Ventas.xlsx** (**Reporte Ejecutivo**) "
-            "directamente en tu **Escritorio de Windows**.");
+            "directamente en tu **Escritorio de " + RunningSystem::name() + "**.");
   EXPECT_EQ(state->mascotState(), MascotState::celebrating);
   EXPECT_EQ(state->statusText(), "🖥️ Excel guardado en tu Escritorio: Ventas.xlsx");
   EXPECT_TRUE(services->calls.contains("success"));

@@ -1,6 +1,7 @@
 #include "screens/main/ixa_main_screen_state.h"
 
 #include "core/clock.h"
+#include "core/running_system.h"
 #include "screens/main/main_screen_services.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/context/business_context_service.h"
@@ -151,7 +152,7 @@ QCoro::Task<void> IxaMainScreenState::_onFileReceived(ExportResult result, QStri
   message.text = QStringLiteral("🖥️ **Excel recibido desde tu celular**: He dejado el archivo **") + result.fileName +
                  QStringLiteral("** (**") + reportTitle +
                  (folder ? QStringLiteral("**) en la carpeta **") + *folder + QStringLiteral("**.")
-                         : QStringLiteral("**) directamente en tu **Escritorio de Windows**."));
+                         : QStringLiteral("**) directamente en tu **Escritorio de ") + RunningSystem::name() + QStringLiteral("**."));
   message.spokenText = QStringLiteral("Listo, acabo de dejar el archivo Excel de ") + reportTitle +
                        (folder ? QStringLiteral(" en la carpeta ") + QFileInfo(*folder).fileName() + QStringLiteral(".")
                                : QStringLiteral(" en tu Escritorio."));

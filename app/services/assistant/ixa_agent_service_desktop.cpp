@@ -1,5 +1,6 @@
 #include "core/clock.h"
 #include "core/ecma_pattern.h"
+#include "core/running_system.h"
 #include "services/export/desktop_drop_service.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/assistant/ixa_agent_service_text.h"
@@ -83,7 +84,8 @@ QCoro::Task<ChatMessage> IxaAgentService::_exportDataCardAtOnce(QString question
     const QString& fileName = result.fileName;
     message.text = QStringLiteral("✅ **Excel enviado a tu Escritorio**: He dejado el archivo **") + fileName +
                    QStringLiteral("** (**") + card.title +
-                   QStringLiteral("**) directamente en el **Escritorio** de tu PC Windows.\n\n• 📂 **Archivo**: ") +
+                   QStringLiteral("**) directamente en el **Escritorio** de tu PC ") + RunningSystem::name() +
+                   QStringLiteral(".\n\n• 📂 **Archivo**: ") +
                    fileName + QStringLiteral("\n• 🖥️ **Destino**: Escritorio de tu PC (") + establishment +
                    QStringLiteral(")\n• ⚡ **Créditos IA**: Acción intermedia (-1 crédito)");
     message.spokenText = QStringLiteral("¡Listo! He dejado el archivo Excel de ") + card.title +
@@ -106,7 +108,7 @@ QCoro::Task<ChatMessage> IxaAgentService::_withDesktopExport(ChatMessage answer)
     answer.spokenText = spoken + kFallbackSpoken;
   } else if (result.success) {
     answer.text += QStringLiteral("\n\n🖥️ **Excel en tu Escritorio (-1 cr.)**: También he dejado el archivo **") +
-                   result.fileName + QStringLiteral("** directamente en el **Escritorio** de tu PC Windows.");
+                   result.fileName + QStringLiteral("** directamente en el **Escritorio** de tu PC ") + RunningSystem::name() + u'.';
     answer.spokenText = spoken + QStringLiteral(" Además, ya dejé el Excel en el Escritorio de tu computadora.");
   } else {
     answer.text += QStringLiteral("\n\n") + failedExportText(result);
