@@ -76,7 +76,8 @@ TEST_F(LocalTeamTest, TasksAndNotesFollowTheirRules) {
                         {"source_message_id", 0},
                         {"created_by", "Ana"},
                         {"updated_at", "05/03 09:07"},
-                        {"pending", true}}));
+                        {"pending", true},
+                        {"pending_author", ""}}));
   const Json unknownGroup =
       QCoro::waitFor(agent().saveTeamTask(QStringLiteral("cashier"), 42, QStringLiteral("Arqueo")))["task"];
   EXPECT_EQ(unknownGroup["group_id"], 42);
@@ -98,7 +99,8 @@ TEST_F(LocalTeamTest, TasksAndNotesFollowTheirRules) {
                                    {"customer_hint", ""},
                                    {"created_by", "Ana"},
                                    {"created_at", "05/03/2026"},
-                                   {"pending", true}}));
+                                   {"pending", true},
+                                   {"pending_author", ""}}));
 }
 
 struct GlowCase {

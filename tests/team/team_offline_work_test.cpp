@@ -80,6 +80,53 @@ TEST_F(OfflineWorkTest, TasksAndNotesMadeOfflineStillWaitAfterARestart) {
   EXPECT_EQ(sent("team_save_task"), 1);
 }
 
+// Two people share the company's machine: what one did offline goes out under their own session only.
+TEST_F(TeamTest, OfflineWorkGoesOutOnlyUnderTheSessionOfWhoeverMadeIt) {
+  const auto signInAs = [&](const char* email, const char* name, const char* token) {
+    UserProfile user = UserProfile::defaultProfile().copyWith({.userName = QString::fromUtf8(name),
+                                                               .company = shop(),
+                                                               .currentEstablishment = QStringLiteral("Centro"),
+                                                               .token = QString::fromUtf8(token),
+                                                               .availableCompanies = QList<CompanyInfo>{shop()}});
+    user.email = QString::fromUtf8(email);
+    store->setString(ProfileService::profileKey(), QString::fromUtf8(JsonValues::dumpUtf8(user.toJson())));
+    QCoro::waitFor(service().init());
+  };
+  const auto sentBy = [&](const char* actionType) {
+    QStringList bearers;
+    for (const FakeRequest& request : teamRequests(QString::fromUtf8(actionType)))
+      bearers.append(QString::fromUtf8(request.header("Authorization")));
+    return bearers.join(QStringLiteral(", ")).toStdString();
+  };
+  const auto serverBack = [&] { answerTeam({}, FakeReply::json({{"status", "ok"}, {"ok", true}})); };
+
+  signInAs("ana@bodegasol.pe", "Ana Ríos", "tok-ana");
+  serverDown();
+  QCoro::waitFor(agent().sendTeamMessage(1, false, QStringLiteral("Llego a las 10")));
+  QCoro::waitFor(agent().saveTeamTask(QStringLiteral("chief"), 1, QStringLiteral("Contar caja")));
+  QCoro::waitFor(agent().saveTeamMemory(QStringLiteral("Yape solo hasta S/ 500")));
+  QCoro::waitFor(service().logout());
+  backend.clearRequests();  // the attempts that failed
+
+  signInAs("beto@bodegasol.pe", "Beto Salas", "tok-beto");
+  QCoro::waitFor(agent().saveTeamTask(QStringLiteral("chief"), 1, QStringLiteral("Reponer arroz")));
+  backend.clearRequests();
+  serverBack();
+  QCoro::waitFor(agent().fetchTeamOverview(1));
+  EXPECT_EQ(sentBy("team_save_task"), "Bearer tok-beto");
+  EXPECT_EQ(teamRequests(QStringLiteral("team_save_task")).first().json()["title"], "Reponer arroz");
+  EXPECT_EQ(sentBy("team_send_message"), "");
+  EXPECT_EQ(sentBy("team_save_memory"), "");
+  QCoro::waitFor(service().logout());
+
+  signInAs("ana@bodegasol.pe", "Ana Ríos", "tok-ana");
+  QCoro::waitFor(agent().fetchTeamOverview(1));
+  EXPECT_EQ(sentBy("team_save_task"), "Bearer tok-beto, Bearer tok-ana");
+  EXPECT_EQ(sentBy("team_send_message"), "Bearer tok-ana");
+  EXPECT_EQ(sentBy("team_save_memory"), "Bearer tok-ana");
+  EXPECT_TRUE(agent().pendingTeamWork.isEmpty());
+}
+
 TEST_F(OfflineWorkTest, AServerThatSaysNoIsShownAsARefusal) {
   server.on(kBusiness, QStringLiteral("team_save_task"),
             FakeReply::json({{"ok", false}, {"message", "Tu rol no puede crear pendientes."}}, 403));

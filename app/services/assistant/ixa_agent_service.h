@@ -63,14 +63,16 @@ class IxaAgentService {
   // Messages of the offline team assistant for this run, all groups together.
   QList<Json> localTeamMessages;
   // Work the server could not take yet, oldest first. Messages, tasks and notes made on the local
-  // path carry "pending" true until the server accepts them; changes to records the server
-  // already holds are queued by id.
+  // path carry "pending" true (and "pending_author") until the server accepts them; changes to
+  // records the server already holds are queued by id. Each item goes out only under the session
+  // of the user who made it (`author`), never under whoever signs in next.
   struct PendingTeamWork {
     enum class Kind { Message, Task, Note, TaskStatus, NoteDeletion };
     Kind kind = Kind::Message;
     qint64 scope = 0;
     qint64 id = 0;
     QString status;
+    QString author;
   };
   QList<PendingTeamWork> pendingTeamWork;
 
@@ -247,10 +249,15 @@ class IxaAgentService {
   static Json _teamMemoryFields(const QString& text, const QString& senderName);
   // Copies what a successful change answered into the store (overview, else the named list).
   QCoro::Task<void> _mirrorTeamChange(const Json& reply, TeamMirror mirror);
-  // Sends the pending work of the current company in order, stopping at the first item the
-  // server does not accept; true when anything was accepted.
+  // Sends the signed-in user's pending work for the current company in order, stopping at the
+  // first item the server does not accept or when the session changes; true when anything was
+  // accepted.
   QCoro::Task<bool> _sendPendingTeamWork();
   void _queuePendingTeamWork(PendingTeamWork::Kind kind, qint64 id, const QString& status = {});
+  // Marks a record made on the local path as waiting for the server, on behalf of the signed-in user.
+  static void _markPendingTeamRecord(Json& record);
+  // Whose pending work the current session may send.
+  static QString _pendingTeamWorkAuthor();
   // Whether the session could reach the server (so local work is worth keeping as pending).
   static bool _teamSessionMayReachServer();
   // The rewrite itself; errors stay silent and memory stays ahead of the stored text.

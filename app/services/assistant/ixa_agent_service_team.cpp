@@ -61,7 +61,8 @@ QCoro::Task<void> IxaAgentService::_ensureLocalTeamStoreLoaded() {
     for (auto it = lists.begin(); it != lists.end(); ++it) {
       for (auto record = it.value().crbegin(); record != it.value().crend(); ++record)
         if (JsonValues::isTrue(*record, "pending"))
-          pendingTeamWork.append({kind, it.key(), TeamCatalogues::idOf(*record), {}});
+          pendingTeamWork.append(
+              {kind, it.key(), TeamCatalogues::idOf(*record), {}, JsonValues::text(*record, {"pending_author"})});
     }
   };
   queueStored(teamTasks, PendingTeamWork::Kind::Task);

@@ -26,7 +26,7 @@ QCoro::Task<Json> IxaAgentService::_processLocalTeamMessage(qint64 groupId, bool
                  {"time", time.toStdString()}};
   // The server could not take it: it goes out when the server answers again.
   const bool pending = _teamSessionMayReachServer();
-  if (pending) written["pending"] = true;
+  if (pending) _markPendingTeamRecord(written);
   const Json userMessage = _appendLocalTeamMessage(std::move(written));
   if (pending) _queuePendingTeamWork(PendingTeamWork::Kind::Message, TeamCatalogues::idOf(userMessage));
   if (!mentionsIxa) {

@@ -56,20 +56,30 @@ Json IxaAgentService::_teamMemoryFields(const QString& text, const QString& send
           {"sender_name", senderName.toStdString()}};
 }
 
+QString IxaAgentService::_pendingTeamWorkAuthor() { return ProfileService::instance().profile().email; }
+
+void IxaAgentService::_markPendingTeamRecord(Json& record) {
+  record["pending"] = true;
+  record["pending_author"] = _pendingTeamWorkAuthor().toStdString();
+}
+
 void IxaAgentService::_queuePendingTeamWork(PendingTeamWork::Kind kind, qint64 id, const QString& status) {
-  pendingTeamWork.append({kind, _currentCompanyScopeKey(), id, status});
+  pendingTeamWork.append({kind, _currentCompanyScopeKey(), id, status, _pendingTeamWorkAuthor()});
 }
 
 QCoro::Task<bool> IxaAgentService::_sendPendingTeamWork() {
   if (_sendingPendingTeamWork || pendingTeamWork.isEmpty()) co_return false;
   _sendingPendingTeamWork = true;
   const qint64 scope = _currentCompanyScopeKey();
+  const QString author = _pendingTeamWorkAuthor();
   bool accepted = false;
   qsizetype at = 0;
   // Only this loop removes entries; others append, so `at` stays valid across the awaits.
   while (at < pendingTeamWork.size()) {
+    // Signed out or switched meanwhile: the rest waits for its own session.
+    if (_currentCompanyScopeKey() != scope || _pendingTeamWorkAuthor() != author) break;
     const PendingTeamWork work = pendingTeamWork.at(at);
-    if (work.scope != scope) {
+    if (work.scope != scope || work.author != author) {
       ++at;
       continue;
     }
@@ -116,7 +126,10 @@ QCoro::Task<bool> IxaAgentService::_sendPendingTeamWork() {
     pendingTeamWork.removeAt(at);
     accepted = true;
     if (work.kind == Kind::Message) {
-      if (Json* message = pendingRecord(localTeamMessages, work.id)) message->erase("pending");
+      if (Json* message = pendingRecord(localTeamMessages, work.id)) {
+        message->erase("pending");
+        message->erase("pending_author");
+      }
     } else if (work.kind == Kind::Task || work.kind == Kind::Note) {
       // The server's copy replaces the local one.
       QList<Json>& records = work.kind == Kind::Task ? teamTasks[scope] : teamMemories[scope];

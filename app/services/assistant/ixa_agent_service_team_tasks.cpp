@@ -48,7 +48,7 @@ QCoro::Task<Json> IxaAgentService::saveTeamTask(QString assigneePersona, qint64 
       {"created_by", createdBy.toStdString()},
       {"updated_at", Clock::instance().nowLocal().toString(QStringLiteral("dd/MM HH:mm")).toStdString()}};
   if (_teamSessionMayReachServer()) {
-    task["pending"] = true;
+    _markPendingTeamRecord(task);
     _queuePendingTeamWork(PendingTeamWork::Kind::Task, idOf(task));
   }
   tasks.prepend(task);
@@ -106,7 +106,7 @@ QCoro::Task<Json> IxaAgentService::saveTeamMemory(QString memoryText) {
       {"created_by", createdBy.toStdString()},
       {"created_at", Clock::instance().localDate().toString(QStringLiteral("dd/MM/yyyy")).toStdString()}};
   if (_teamSessionMayReachServer()) {
-    memory["pending"] = true;
+    _markPendingTeamRecord(memory);
     _queuePendingTeamWork(PendingTeamWork::Kind::Note, idOf(memory));
   }
   // Saving a note again replaces it.

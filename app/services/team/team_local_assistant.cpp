@@ -17,9 +17,12 @@ QString capabilityText(const QString& text) {
   const std::pair<const char*, const char*> accents[] = {{"á", "a"}, {"é", "e"}, {"í", "i"}, {"ó", "o"},
                                                          {"ú", "u"}, {"ü", "u"}, {"ñ", "n"}};
   for (const auto& [from, to] : accents) folded.replace(QString::fromUtf8(from), QString::fromUtf8(to));
-  folded.replace(EcmaPattern::compile(QStringLiteral("[^\\w\\s@]")), QStringLiteral(" "));
-  folded.replace(EcmaPattern::compile(QStringLiteral("\\s+")), QStringLiteral(" "));
-  folded.remove(EcmaPattern::compile(QStringLiteral("@?ixa\\b")));
+  static const QRegularExpression punctuation = EcmaPattern::compile(QStringLiteral("[^\\w\\s@]"));
+  static const QRegularExpression blanks = EcmaPattern::compile(QStringLiteral("\\s+"));
+  static const QRegularExpression mention = EcmaPattern::compile(QStringLiteral("@?ixa\\b"));
+  folded.replace(punctuation, QStringLiteral(" "));
+  folded.replace(blanks, QStringLiteral(" "));
+  folded.remove(mention);
   return folded.trimmed();
 }
 
@@ -122,13 +125,13 @@ Texts textsOf(const QString& raw) {
   texts.raw = raw;
   texts.cleaned = IxaAgentService::_clean(raw);
   texts.command = texts.cleaned;
-  texts.command.remove(EcmaPattern::compile(QStringLiteral("@?ixa\\b")));
+  static const QRegularExpression mention = EcmaPattern::compile(QStringLiteral("@?ixa\\b"));
+  static const QRegularExpression upToMention = EcmaPattern::compile(
+      QStringLiteral("^.*?@ixa\\b(?:\\s+(?:facturaci[oó]n|compras|cobranzas|caja))?\\s*"), Flag::IgnoreCase);
+  texts.command.remove(mention);
   texts.command = texts.command.trimmed();
   texts.request = raw;
-  const QRegularExpressionMatch lead =
-      EcmaPattern::compile(QStringLiteral("^.*?@ixa\\b(?:\\s+(?:facturaci[oó]n|compras|cobranzas|caja))?\\s*"),
-                           Flag::IgnoreCase)
-          .match(raw);
+  const QRegularExpressionMatch lead = upToMention.match(raw);
   if (lead.hasMatch()) texts.request.remove(lead.capturedStart(), lead.capturedLength());
   texts.request = texts.request.trimmed();
   return texts;
@@ -153,56 +156,87 @@ QString assigneeFor(const QString& title) {
 }
 
 // Group 1 of a pattern on a text, else the whole text; trimmed.
-QString captured(const QString& pattern, const QString& text) {
-  const QRegularExpressionMatch match = EcmaPattern::compile(pattern, Flag::IgnoreCase).match(text);
+QString captured(const QRegularExpression& pattern, const QString& text) {
+  const QRegularExpressionMatch match = pattern.match(text);
   return (match.hasMatch() ? match.captured(1) : text).trimmed();
 }
 
 Outcome route(const Request& request) {
+  static const QRegularExpression destructive = EcmaPattern::compile(
+      QStringLiteral("\\b(borra|borrar|elimina|eliminar|anula|anular|dar\\s+de\\s+baja|formatea|formatear|"
+                     "drop\\s+table|truncate|vacia\\s+la\\s+caja|precios\\s+a\\s+0|precio\\s+0)\\b"));
+  static const QRegularExpression greeting = EcmaPattern::compile(
+      QStringLiteral("^(hola|buenos\\s+dias|buenas\\s+tardes|buenas\\s+noches|ayuda|help|que\\s+puedes\\s+"
+                     "hacer|comandos)\\b"));
+  static const QRegularExpression notesQuestion = EcmaPattern::compile(
+      QStringLiteral("\\b(que\\s+recuerdas|ver\\s+(?:memoria|notas)|memoria\\s+del\\s+negocio|notas\\s+(?:"
+                     "guardadas|del\\s+negocio|de\\s+ixa)|reglas\\s+guardadas)\\b"));
+  static const QRegularExpression tasksQuestion = EcmaPattern::compile(
+      QStringLiteral("\\b(ver\\s+(?:tareas|pendientes)|lista\\s+de\\s+(?:tareas|pendientes)|mis\\s+(?:tareas|"
+                     "pendientes)|tablero\\s+de\\s+tareas|tareas\\s+pendientes|tareas\\s+abiertas|(?:tareas|"
+                     "pendientes)\\s+del\\s+equipo)\\b"));
+  static const QRegularExpression collectionDraft = EcmaPattern::compile(
+      QStringLiteral("\\b(?:redacta|redactar|prepara|preparar|escribe|escribir|arma|armar|genera\\s+borrador)"
+                     "\\s+(?:un\\s+)?(?:mensaje\\s+de\\s+|carta\\s+de\\s+|recordatorio\\s+de\\s+|correo\\s+de\\s+|"
+                     "whatsapp\\s+de\\s+)?(?:cobro|cobranza|recordatorio\\s+de\\s+pago)\\b"));
+  static const QRegularExpression paymentWords =
+      EcmaPattern::compile(QStringLiteral("\\b(pago|pagado|cancelo|cancelado|abono|debe|deuda|pendientes?)\\b"));
+  static const QRegularExpression closingQuestion = EcmaPattern::compile(
+      QStringLiteral("\\b(a\\s+que\\s+hora|cuando|quien|como\\s+se|ya\\s+se\\s+cerro|esta\\s+cerrada)\\b"));
+  static const QRegularExpression closeDrawer = EcmaPattern::compile(
+      QStringLiteral("\\b(cierra|cerrar|cierrame|cerremos|finaliza|finalizar|clausura|clausurar)\\s+(?:la\\s+|"
+                     "mi\\s+|esta\\s+|el\\s+)?(?:caja|turno)\\b"));
+  static const QRegularExpression bareClose =
+      EcmaPattern::compile(QStringLiteral("^(?:por\\s+favor\\s+)?(?:cierra|cerrar)\\s*(?:caja|turno)?$"));
+  static const QRegularExpression openingQuestion = EcmaPattern::compile(
+      QStringLiteral("\\b(a\\s+que\\s+hora|cuando|quien|como|ya\\s+se\\s+abrio|esta\\s+abierta)\\b"));
+  static const QRegularExpression openDrawer = EcmaPattern::compile(
+      QStringLiteral("\\b(abre|abrir|abreme|abramos|apertura|aperturar|inicia|iniciar)\\s+(?:la\\s+|mi\\s+|"
+                     "esta\\s+|el\\s+)?(?:caja|turno)\\b"));
+  static const QRegularExpression bareOpen = EcmaPattern::compile(
+      QStringLiteral("^(?:por\\s+favor\\s+)?(?:abre|abrir|apertura|aperturar)\\s*(?:caja|turno)?$"));
+  static const QRegularExpression debtWords = EcmaPattern::compile(
+      QStringLiteral("\\b(pago|pagado|cancelo|cancelado|abono|abonado|debe|deben|deuda|deudor|deudores|por\\s+"
+                     "cobrar|pendientes?|cobranzas?|estado\\s+de\\s+cuenta)\\b"));
   const Texts texts = textsOf(request.text);
   const QString& command = texts.command;
   const QString& cleaned = texts.cleaned;
-  if (matches(QStringLiteral("\\b(borra|borrar|elimina|eliminar|anula|anular|dar\\s+de\\s+baja|formatea|formatear|"
-                             "drop\\s+table|truncate|vacia\\s+la\\s+caja|precios\\s+a\\s+0|precio\\s+0)\\b"),
-              command) &&
+  if (matches(destructive, command) &&
       containsAny(command, {"venta", "factura", "boleta", "comprobante", "todo", "caja", "base de datos", "precio"})) {
     return guardReply();
   }
-  if (!request.purchaseData &&
-      (command.isEmpty() ||
-       matches(QStringLiteral("^(hola|buenos\\s+dias|buenas\\s+tardes|buenas\\s+noches|ayuda|help|que\\s+puedes\\s+"
-                              "hacer|comandos)\\b"),
-               command))) {
+  if (!request.purchaseData && (command.isEmpty() || matches(greeting, command))) {
     return helpGuide();
   }
-  const QString notePattern = QStringLiteral(
-      "^(?:por\\s+favor\\s+)?(?:recuerda|memoriza|guarda\\s+(?:esta\\s+)?nota|guarda\\s+en\\s+(?:memoria|notas?)|"
-      "(?:apunta|anota)(?!\\s+(?:un\\s+)?pendiente\\b))(?:\\s+que|\\s*[:\\-])?\\s+(.+)$");
-  if (matches(notePattern, texts.request, Flag::IgnoreCase)) {
+  static const QRegularExpression notePattern = EcmaPattern::compile(
+      QStringLiteral(
+          "^(?:por\\s+favor\\s+)?(?:recuerda|memoriza|guarda\\s+(?:esta\\s+)?nota|guarda\\s+en\\s+(?:memoria|notas?)|"
+          "(?:apunta|anota)(?!\\s+(?:un\\s+)?pendiente\\b))(?:\\s+que|\\s*[:\\-])?\\s+(.+)$"),
+      Flag::IgnoreCase);
+  if (matches(notePattern, texts.request)) {
     Outcome outcome = pending(Route::SaveNote, kNotes, "memory_saved");
     outcome.argument = captured(notePattern, texts.request);
     return outcome;
   }
-  if (matches(QStringLiteral("\\b(que\\s+recuerdas|ver\\s+(?:memoria|notas)|memoria\\s+del\\s+negocio|notas\\s+(?:"
-                             "guardadas|del\\s+negocio|de\\s+ixa)|reglas\\s+guardadas)\\b"),
-              command)) {
+  if (matches(notesQuestion, command)) {
     return pending(Route::ListNotes, kNotes, "memory_list");
   }
-  const QRegularExpressionMatch complete =
+  static const QRegularExpression completeTask =
       EcmaPattern::compile(QStringLiteral("\\b(?:completa|completar|termina|terminar|cierra|cerrar|marca\\s+(?:lista|"
-                                          "listo))\\s+(?:la\\s+|el\\s+)?(?:tarea|pendiente)\\s*#?(\\d+)\\b"))
-          .match(command);
-  if (complete.hasMatch()) {
+                                          "listo))\\s+(?:la\\s+|el\\s+)?(?:tarea|pendiente)\\s*#?(\\d+)\\b"));
+  static const QRegularExpression taskNumber = EcmaPattern::compile(QStringLiteral("(?:tarea|pendiente)\\s*#?(\\d+)"));
+  if (completeTask.match(command).hasMatch()) {
     Outcome outcome = pending(Route::CompleteTask, kTasks, "task_updated");
-    const QRegularExpressionMatch number =
-        EcmaPattern::compile(QStringLiteral("(?:tarea|pendiente)\\s*#?(\\d+)")).match(command);
+    const QRegularExpressionMatch number = taskNumber.match(command);
     outcome.number = JsonValues::parseInteger(number.captured(1)).value_or(0);
     return outcome;
   }
-  const QString taskPattern = QStringLiteral(
-      "^(?:por\\s+favor\\s+)?(?:crea|crear|nueva|nuevo|agrega|agregar|anota|anotar|asigna|asignar|registra)\\s+(?:una"
-      "\\s+|un\\s+)?(?:tarea|pendiente)(?:\\s*[:\\-]|\\s+para)?\\s+(.+)$");
-  if (matches(taskPattern, texts.request, Flag::IgnoreCase)) {
+  static const QRegularExpression taskPattern =
+      EcmaPattern::compile(QStringLiteral("^(?:por\\s+favor\\s+)?(?:crea|crear|nueva|nuevo|agrega|agregar|anota|anotar|"
+                                          "asigna|asignar|registra)\\s+(?:una"
+                                          "\\s+|un\\s+)?(?:tarea|pendiente)(?:\\s*[:\\-]|\\s+para)?\\s+(.+)$"),
+                           Flag::IgnoreCase);
+  if (matches(taskPattern, texts.request)) {
     const QString title = captured(taskPattern, texts.request);
     const QString persona = assigneeFor(title);
     const Sender sender = {"chief", "", "Pendientes del Equipo (@ixa)"};
@@ -212,47 +246,27 @@ Outcome route(const Request& request) {
     outcome.senderName = TeamCatalogues::personaTitle(persona);
     return outcome;
   }
-  if (matches(QStringLiteral("\\b(ver\\s+(?:tareas|pendientes)|lista\\s+de\\s+(?:tareas|pendientes)|mis\\s+(?:tareas|"
-                             "pendientes)|tablero\\s+de\\s+tareas|tareas\\s+pendientes|tareas\\s+abiertas|(?:tareas|"
-                             "pendientes)\\s+del\\s+equipo)\\b"),
-              command)) {
+  if (matches(tasksQuestion, command)) {
     return pending(Route::ListTasks, kTasks, "task_list");
   }
-  if (matches(
-          QStringLiteral("\\b(?:redacta|redactar|prepara|preparar|escribe|escribir|arma|armar|genera\\s+borrador)"
-                         "\\s+(?:un\\s+)?(?:mensaje\\s+de\\s+|carta\\s+de\\s+|recordatorio\\s+de\\s+|correo\\s+de\\s+|"
-                         "whatsapp\\s+de\\s+)?(?:cobro|cobranza|recordatorio\\s+de\\s+pago)\\b"),
-          command)) {
+  if (matches(collectionDraft, command)) {
     return collectionMessage(texts.raw, request.business);
   }
   if (request.purchaseData || cleaned.contains(QStringLiteral("comprobante de compra")) ||
       (cleaned.contains(QStringLiteral("compra")) && containsAny(cleaned, {"procesalo", "procesa", "registra"}))) {
     return purchaseVoucher(texts.raw, request.purchaseData, request.messages, request.business);
   }
-  if (!matches(QStringLiteral("\\b(pago|pagado|cancelo|cancelado|abono|debe|deuda|pendientes?)\\b"), cleaned) &&
+  if (!matches(paymentWords, cleaned) &&
       containsAny(cleaned, {"duplica", "ultima factura", "ultima boleta", "factura", "boleta", "emite", "emitir"})) {
     return voucherPreview(texts.request, cleaned, request.messages.size(), request.business);
   }
-  if (!matches(QStringLiteral("\\b(a\\s+que\\s+hora|cuando|quien|como\\s+se|ya\\s+se\\s+cerro|esta\\s+cerrada)\\b"),
-               command) &&
-      (matches(QStringLiteral("\\b(cierra|cerrar|cierrame|cerremos|finaliza|finalizar|clausura|clausurar)\\s+(?:la\\s+|"
-                              "mi\\s+|esta\\s+|el\\s+)?(?:caja|turno)\\b"),
-               command) ||
-       matches(QStringLiteral("^(?:por\\s+favor\\s+)?(?:cierra|cerrar)\\s*(?:caja|turno)?$"), command))) {
+  if (!matches(closingQuestion, command) && (matches(closeDrawer, command) || matches(bareClose, command))) {
     return closeCashDrawer(texts.raw, request.business);
   }
-  if (!matches(QStringLiteral("\\b(a\\s+que\\s+hora|cuando|quien|como|ya\\s+se\\s+abrio|esta\\s+abierta)\\b"),
-               command) &&
-      (matches(QStringLiteral("\\b(abre|abrir|abreme|abramos|apertura|aperturar|inicia|iniciar)\\s+(?:la\\s+|mi\\s+|"
-                              "esta\\s+|el\\s+)?(?:caja|turno)\\b"),
-               command) ||
-       matches(QStringLiteral("^(?:por\\s+favor\\s+)?(?:abre|abrir|apertura|aperturar)\\s*(?:caja|turno)?$"),
-               command))) {
+  if (!matches(openingQuestion, command) && (matches(openDrawer, command) || matches(bareOpen, command))) {
     return openCashDrawer(texts.raw, request.business);
   }
-  if (matches(QStringLiteral("\\b(pago|pagado|cancelo|cancelado|abono|abonado|debe|deben|deuda|deudor|deudores|por\\s+"
-                             "cobrar|pendientes?|cobranzas?|estado\\s+de\\s+cuenta)\\b"),
-              cleaned)) {
+  if (matches(debtWords, cleaned)) {
     return paymentsAndDebts(texts.raw, request.business);
   }
   if (containsAny(cleaned, {"cuanto vendimos", "como vamos", "ventas de hoy", "ranking"})) {
@@ -267,40 +281,48 @@ Outcome route(const Request& request) {
 }  // namespace
 
 QString detectRequiredCapability(bool hasPurchaseData, const QString& text) {
+  static const QRegularExpression tasksNotes = EcmaPattern::compile(
+      QStringLiteral("\\b(recuerda|memoriza|guarda\\s+(?:esta\\s+)?nota|guarda\\s+en\\s+(?:memoria|notas?)|que\\s+"
+                     "recuerdas|memoria\\s+del\\s+negocio|notas\\s+guardadas|(?:crea|crear|nueva|nuevo|agrega|"
+                     "agregar|anota|anotar|asigna|asignar|registra|completa|completar|termina|terminar)\\s+(?:"
+                     "una\\s+|un\\s+|la\\s+|el\\s+)?(?:tarea|pendiente)|ver\\s+(?:tareas|pendientes)|pendientes"
+                     "\\s+del\\s+equipo)\\b"));
+  static const QRegularExpression stockWords =
+      EcmaPattern::compile(QStringLiteral("\\b(stock|inventario|agotad[oa]s?|reponer|abastecimiento)\\b"));
+  static const QRegularExpression paymentWords =
+      EcmaPattern::compile(QStringLiteral("\\b(pago|pagado|cancelo|cancelado|abono|debe|deuda|pendientes?)\\b"));
+  static const QRegularExpression voucherWords = EcmaPattern::compile(
+      QStringLiteral("\\b(duplica|duplicar|ultima\\s+factura|ultima\\s+boleta|emite|emitir|factura|boleta|"
+                     "preventa)\\b"));
+  static const QRegularExpression cashWords =
+      EcmaPattern::compile(QStringLiteral("\\b(caja|turno|relevo|arqueo|gaveta)\\b"));
+  static const QRegularExpression collectionWords = EcmaPattern::compile(
+      QStringLiteral("\\b(cobro|cobranza|cobranzas|recordatorio\\s+de\\s+pago|pago|pagado|cancelo|cancelado|"
+                     "abono|abonado|debe|deben|deuda|deudor|deudores|por\\s+cobrar|estado\\s+de\\s+cuenta)\\b"));
+  static const QRegularExpression salesWords = EcmaPattern::compile(
+      QStringLiteral("\\b(cuanto\\s+vendimos|como\\s+vamos|ventas|ranking|metodos\\s+de\\s+pago|grafico|"
+                     "reporte|resumen\\s+matutino)\\b"));
   if (hasPurchaseData) return QStringLiteral("purchases_stock");
   const QString normal = capabilityText(text);
   if (normal.isEmpty()) return QStringLiteral("invoke_ixa");
-  if (matches(
-          QStringLiteral("\\b(recuerda|memoriza|guarda\\s+(?:esta\\s+)?nota|guarda\\s+en\\s+(?:memoria|notas?)|que\\s+"
-                         "recuerdas|memoria\\s+del\\s+negocio|notas\\s+guardadas|(?:crea|crear|nueva|nuevo|agrega|"
-                         "agregar|anota|anotar|asigna|asignar|registra|completa|completar|termina|terminar)\\s+(?:"
-                         "una\\s+|un\\s+|la\\s+|el\\s+)?(?:tarea|pendiente)|ver\\s+(?:tareas|pendientes)|pendientes"
-                         "\\s+del\\s+equipo)\\b"),
-          normal)) {
+  if (matches(tasksNotes, normal)) {
     return QStringLiteral("tasks_notes");
   }
   if (normal.contains(QStringLiteral("comprobante de compra"))) return QStringLiteral("purchases_stock");
   if (normal.contains(QStringLiteral("compra")) && containsAny(normal, {"procesa", "registra", "gasto"})) {
     return QStringLiteral("purchases_stock");
   }
-  if (matches(QStringLiteral("\\b(stock|inventario|agotad[oa]s?|reponer|abastecimiento)\\b"), normal)) {
+  if (matches(stockWords, normal)) {
     return QStringLiteral("purchases_stock");
   }
-  if (!matches(QStringLiteral("\\b(pago|pagado|cancelo|cancelado|abono|debe|deuda|pendientes?)\\b"), normal) &&
-      matches(QStringLiteral("\\b(duplica|duplicar|ultima\\s+factura|ultima\\s+boleta|emite|emitir|factura|boleta|"
-                             "preventa)\\b"),
-              normal)) {
+  if (!matches(paymentWords, normal) && matches(voucherWords, normal)) {
     return QStringLiteral("emit_vouchers");
   }
-  if (matches(QStringLiteral("\\b(caja|turno|relevo|arqueo|gaveta)\\b"), normal)) return QStringLiteral("cash_control");
-  if (matches(QStringLiteral("\\b(cobro|cobranza|cobranzas|recordatorio\\s+de\\s+pago|pago|pagado|cancelo|cancelado|"
-                             "abono|abonado|debe|deben|deuda|deudor|deudores|por\\s+cobrar|estado\\s+de\\s+cuenta)\\b"),
-              normal)) {
+  if (matches(cashWords, normal)) return QStringLiteral("cash_control");
+  if (matches(collectionWords, normal)) {
     return QStringLiteral("collections_debtors");
   }
-  if (matches(QStringLiteral("\\b(cuanto\\s+vendimos|como\\s+vamos|ventas|ranking|metodos\\s+de\\s+pago|grafico|"
-                             "reporte|resumen\\s+matutino)\\b"),
-              normal)) {
+  if (matches(salesWords, normal)) {
     return QStringLiteral("sales_reports");
   }
   return QStringLiteral("invoke_ixa");

@@ -20,6 +20,8 @@ const Sender kChief = {"chief", "IXA · Director General", "Coordinador IA (@ixa
 const Sender kCollections = {"collections", "IXA · Inspector de Cobros", "Cobranzas y Créditos (@ixa)"};
 const Sender kPurchases = {"purchases", "IXA · Compras y Gastos", "Procesador de Compras (@ixa)"};
 
+QRegularExpression ignoringCase(const QString& pattern) { return EcmaPattern::compile(pattern, Flag::IgnoreCase); }
+
 double round2(double value) { return std::round(value * 100.0) / 100.0; }
 
 // Opening or closing the drawer without the server records nothing: the reply is a draft to repeat.
@@ -59,17 +61,17 @@ QString stripPunctuation(QString text) {
 }
 
 // Removes the first match and trims.
-QString strip(const QString& text, const QString& pattern) {
+QString strip(const QString& text, const QRegularExpression& pattern) {
   QString result = text;
-  const QRegularExpressionMatch match = EcmaPattern::compile(pattern, Flag::IgnoreCase).match(result);
+  const QRegularExpressionMatch match = pattern.match(result);
   if (match.hasMatch()) result.remove(match.capturedStart(), match.capturedLength());
   return result.trimmed();
 }
 
-QString repeatStrips(QString text, const QStringList& patterns, int passes) {
+QString repeatStrips(QString text, const QList<QRegularExpression>& patterns, int passes) {
   for (int pass = 0; pass < passes && !text.isEmpty(); ++pass) {
     const QString start = text;
-    for (const QString& pattern : patterns) text = strip(text, pattern);
+    for (const QRegularExpression& pattern : patterns) text = strip(text, pattern);
     text = stripPunctuation(text);
     if (text == start) break;
   }
@@ -110,17 +112,23 @@ QString sampleNote(const Business& business) {
 
 QString amountPattern() { return QStringLiteral("(-?\\d+(?:,\\d{3}(?!\\d))*(?:[.,]\\d+)?)"); }
 
-std::optional<double> amountAfter(const QString& pattern, const QString& text) {
-  const QRegularExpressionMatch match = EcmaPattern::compile(pattern, Flag::IgnoreCase).match(text);
+std::optional<double> amountAfter(const QRegularExpression& pattern, const QString& text) {
+  const QRegularExpressionMatch match = pattern.match(text);
   if (!match.hasMatch()) return std::nullopt;
   return TypedAmount::read(match.captured(1));
 }
 
+std::optional<double> statedTotal(const QString& text) {
+  static const QRegularExpression labelled =
+      ignoringCase(QStringLiteral("(?:por|total|monto|s\\/\\.?)\\s*") + amountPattern());
+  static const QRegularExpression inSoles = ignoringCase(amountPattern() + QStringLiteral("\\s*soles"));
+  if (std::optional<double> total = amountAfter(labelled, text)) return total;
+  return amountAfter(inSoles, text);
+}
+
 QString money(double amount) { return IxaAgentService::formatCurrency(std::isfinite(amount) ? amount : 0.0); }
 
-bool matches(const QString& pattern, const QString& text, EcmaPattern::Flags flags) {
-  return EcmaPattern::compile(pattern, flags).match(text).hasMatch();
-}
+bool matches(const QRegularExpression& pattern, const QString& text) { return pattern.match(text).hasMatch(); }
 
 bool containsAny(const QString& text, std::initializer_list<const char*> words) {
   for (const char* word : words) {
@@ -151,9 +159,9 @@ Outcome closeCashDrawer(const QString& raw, const Business& business) {
          {"sales_today", salesToday(business.salesToday, business.ticketsToday)}});
   }
   const double expected = business.expectedCash;
-  const double counted =
-      amountAfter(QStringLiteral("(?:con|en|monto|contado|efectivo(?:\\s+contado)?|s\\/\\.?)\\s*") + amountPattern(), raw)
-          .value_or(expected);
+  static const QRegularExpression countedAmount =
+      ignoringCase(QStringLiteral("(?:con|en|monto|contado|efectivo(?:\\s+contado)?|s\\/\\.?)\\s*") + amountPattern());
+  const double counted = amountAfter(countedAmount, raw).value_or(expected);
   const double difference = round2(counted - expected);
   const QString balance = std::fabs(difference) <= 0.01 + 1e-9
                               ? QStringLiteral("Cuadre exacto: S/ 0.00")
@@ -217,9 +225,10 @@ Outcome openCashDrawer(const QString& raw, const Business& business) {
          {"expenses_today", business.expensesToday},
          {"sales_today", salesToday(business.salesToday, business.ticketsToday)}});
   }
-  const double opening =
-      amountAfter(QStringLiteral("(?:con|en|monto|inicial|apertura|sencillo|s\\/\\.?)\\s*") + amountPattern(), raw)
-          .value_or(amountAfter(QStringLiteral("\\b") + amountPattern(), raw).value_or(0.0));
+  static const QRegularExpression openingAmount =
+      ignoringCase(QStringLiteral("(?:con|en|monto|inicial|apertura|sencillo|s\\/\\.?)\\s*") + amountPattern());
+  static const QRegularExpression anyAmount = ignoringCase(QStringLiteral("\\b") + amountPattern());
+  const double opening = amountAfter(openingAmount, raw).value_or(amountAfter(anyAmount, raw).value_or(0.0));
   if (business.offline) {
     return cashDraft(QStringLiteral("open"),
                      QStringLiteral("📝 **Borrador de apertura de caja en %1: la caja NO se abrió** *(0 créditos "
@@ -294,75 +303,74 @@ Outcome salesRanking(const Business& business) {
 }
 
 QString extractCustomerFromPaymentPrompt(const QString& text) {
+  static const QRegularExpression mention =
+      ignoringCase(QStringLiteral("@ixa(\\s+(facturaci[oó]n|compras|cobranzas|caja))?\\b"));
+  static const QRegularExpression blanks = EcmaPattern::compile(QStringLiteral("\\s+"));
   QString question = text;
-  question.remove(
-      EcmaPattern::compile(QStringLiteral("@ixa(\\s+(facturaci[oó]n|compras|cobranzas|caja))?\\b"), Flag::IgnoreCase));
-  question.replace(EcmaPattern::compile(QStringLiteral("\\s+")), QStringLiteral(" "));
+  question.remove(mention);
+  question.replace(blanks, QStringLiteral(" "));
   question = stripPunctuation(question.trimmed());
   if (question.isEmpty()) return {};
-  if (matches(
-          QStringLiteral(
-              "\\b(qu[eé]\\s+clientes?|cu[aá]les\\s+clientes?|qui[eé]n(?:es)?\\s+(?:son|nos\\s+deben?|me\\s+deben?|"
-              "deben?|tienen?\\s+(?:deuda|pagos?\\s+pendientes?)|faltan?\\s+pagar)|ranking\\s+de\\s+(?:deudores|"
-              "clientes)|todos\\s+los\\s+(?:clientes|deudores)|deudores(?:\\s+de\\s+hoy|\\s+del\\s+mes|\\s+actuales|"
-              "\\s+m[aá]s\\s+fuertes)?|cr[eé]ditos?\\s+pendientes?\\s+por\\s+cobrar|cuentas?\\s+por\\s+cobrar(?:\\s+"
-              "hoy|\\s+del\\s+mes)?|cartera\\s+(?:vencida|por\\s+cobrar)|estado\\s+de\\s+cobranzas)\\b"),
-          question.toLower(), Flag::IgnoreCase)) {
-    return {};
-  }
-  const QRegularExpressionMatch document =
-      EcmaPattern::compile(QStringLiteral("\\b(\\d{11}|\\d{8})\\b")).match(question);
+  static const QRegularExpression everyone = ignoringCase(QStringLiteral(
+      "\\b(qu[eé]\\s+clientes?|cu[aá]les\\s+clientes?|qui[eé]n(?:es)?\\s+(?:son|nos\\s+deben?|me\\s+deben?|"
+      "deben?|tienen?\\s+(?:deuda|pagos?\\s+pendientes?)|faltan?\\s+pagar)|ranking\\s+de\\s+(?:deudores|"
+      "clientes)|todos\\s+los\\s+(?:clientes|deudores)|deudores(?:\\s+de\\s+hoy|\\s+del\\s+mes|\\s+actuales|"
+      "\\s+m[aá]s\\s+fuertes)?|cr[eé]ditos?\\s+pendientes?\\s+por\\s+cobrar|cuentas?\\s+por\\s+cobrar(?:\\s+"
+      "hoy|\\s+del\\s+mes)?|cartera\\s+(?:vencida|por\\s+cobrar)|estado\\s+de\\s+cobranzas)\\b"));
+  if (matches(everyone, question.toLower())) return {};
+  static const QRegularExpression documentNumber = EcmaPattern::compile(QStringLiteral("\\b(\\d{11}|\\d{8})\\b"));
+  const QRegularExpressionMatch document = documentNumber.match(question);
   if (document.hasMatch()) return document.captured(1);
-  question = repeatStrips(
-      question,
-      {QStringLiteral(
-           "^(?:hola|buenos\\s+d[ií]as|buenas\\s+tardes|buenas\\s+noches|oye|disculpa|por\\s+favor|equipo)\\b"
-           "[\\s,.:;\\-]*"),
-       QStringLiteral(
-           "^(?:(?:me|nos)\\s+)?(?:puedes|podr[ií]as|pueden|podr[ií]an)\\s+(?:decir(?:me|nos)?|confirmar(?:me|"
-           "nos)?|verificar(?:me|nos)?|revisar(?:me|nos)?|avisar(?:me|nos)?|indicar(?:me|nos)?|consultar|ver|"
-           "chequear)\\s+"),
-       QStringLiteral(
-           "^(?:dime|dinos|conf[ií]rma(?:me|nos)?|verif[ií]ca(?:me|nos)?|rev[ií]sa(?:me|nos)?|consulta(?:r)?|"
-           "averigua(?:r)?|quiero\\s+saber|quisiera\\s+saber|sabes|saben|f[ií]jate|chequea|mira|busca|"
-           "b[uú]scame)\\s+"),
-       QStringLiteral("^s[ií]\\s+"),
-       QStringLiteral("^(?:cu[aá]nto\\s+(?:nos\\s+|me\\s+)?(?:debe|adeuda|falta\\s+pagar)\\s+)"),
-       QStringLiteral("^(?:(?:ya\\s+)?(?:nos\\s+|me\\s+)?(?:pag[oó]|cancel[oó]|abon[oó]|deposit[oó]|transfiri[oó]|debe|"
-                      "adeuda)\\s+)"),
-       QStringLiteral(
-           "^(?:(?:el\\s+|los\\s+|las\\s+)?(?:estado\\s+de\\s+cuenta|historial\\s+de\\s+pagos?|pagos?(?:\\s+"
-           "pendientes?)?|deudas?(?:\\s+pendientes?)?|facturas?\\s+pendientes?|comprobantes?\\s+pendientes?|"
-           "cr[eé]ditos?\\s+pendientes?|saldo(?:\\s+pendiente)?|cobranzas?)\\s+(?:de\\s+la\\s+empresa|del\\s+"
-           "cliente|del\\s+se[ñn]or|de\\s+la\\s+sra\\.?|del|de\\s+la|de)\\s+)")},
-      4);
-  question =
-      strip(question, QStringLiteral("^(?:el\\s+cliente|la\\s+clienta|cliente|la\\s+empresa|empresa|el\\s+se[ñn]or|"
-                                     "la\\s+se[ñn]ora|se[ñn]or(?:a)?|el\\s+sr\\.?|la\\s+sra\\.?|sr\\.?|sra\\.?|don|"
-                                     "do[ñn]a)\\s+"));
-  question = strip(question, QStringLiteral("^(?:el|la|los|las)\\s+"));
-  question = repeatStrips(
-      question,
-      {QStringLiteral("\\s+(?:por\\s+favor|hoy|ayer|este\\s+mes|esta\\s+semana|ahorita|ahora)$"),
-       QStringLiteral(
-           "\\s+(?:ya\\s+)?(?:nos\\s+|me\\s+|le\\s+)?(?:ha\\s+|han\\s+)?(?:pag(?:[oó]|ado|a|aron)|cancel(?:[oó]|ado|"
-           "aron)|"
-           "abon(?:[oó]|ado|aron)|deposit(?:[oó]|ado|aron)|transfiri[oó]|transferido|debe(?:n)?|adeuda(?:n)?|tiene(?:n)"
-           "?"
-           "(?:\\s+(?:pagos?|deudas?|cr[eé]ditos?|saldos?|facturas?|boletas?|comprobantes?|cuentas?|algo))?(?:\\s+(?:"
-           "pendientes?|por\\s+pagar|por\\s+cobrar|vencid[oa]s?|impag[oa]s?))?|est[aá](?:n)?\\s+al\\s+d[ií]a|falta(?:n)"
-           "?"
-           "\\s+pagar)(?:\\s+(?:algo|todo|nada|su\\s+(?:cuenta|factura|boleta|pedido|deuda|mensualidad|plan|servicio)|"
-           "sus?\\s+(?:cuentas|facturas|boletas|pedidos|deudas)|la\\s+(?:factura|boleta|cuenta|cuota|mensualidad)|"
-           "el\\s+"
-           "(?:mes|plan|servicio|pedido)|hoy|ayer|este\\s+mes|por\\s+favor))*$")},
-      3);
-  const bool generic =
-      matches(QStringLiteral(
-                  "^(?:hoy|ayer|algo|todo|nada|alguien|nadie|clientes?|deudores?|todos|todas|la\\s+sede|esta\\s+sede|mi"
-                  "\\s+sede|tienda|empresa|caja|efectivo|yape|plin|tarjeta|transferencia|mes|semana|pendientes?|por\\s+"
-                  "cobrar|cuentas?|pagos?|deudas?|cobranzas?|cr[eé]ditos?)$"),
-              question, Flag::IgnoreCase);
+  static const QList<QRegularExpression> leadingWords = {
+      ignoringCase(QStringLiteral(
+          "^(?:hola|buenos\\s+d[ií]as|buenas\\s+tardes|buenas\\s+noches|oye|disculpa|por\\s+favor|equipo)\\b"
+          "[\\s,.:;\\-]*")),
+      ignoringCase(QStringLiteral(
+          "^(?:(?:me|nos)\\s+)?(?:puedes|podr[ií]as|pueden|podr[ií]an)\\s+(?:decir(?:me|nos)?|confirmar(?:me|"
+          "nos)?|verificar(?:me|nos)?|revisar(?:me|nos)?|avisar(?:me|nos)?|indicar(?:me|nos)?|consultar|ver|"
+          "chequear)\\s+")),
+      ignoringCase(QStringLiteral(
+          "^(?:dime|dinos|conf[ií]rma(?:me|nos)?|verif[ií]ca(?:me|nos)?|rev[ií]sa(?:me|nos)?|consulta(?:r)?|"
+          "averigua(?:r)?|quiero\\s+saber|quisiera\\s+saber|sabes|saben|f[ií]jate|chequea|mira|busca|"
+          "b[uú]scame)\\s+")),
+      ignoringCase(QStringLiteral("^s[ií]\\s+")),
+      ignoringCase(QStringLiteral("^(?:cu[aá]nto\\s+(?:nos\\s+|me\\s+)?(?:debe|adeuda|falta\\s+pagar)\\s+)")),
+      ignoringCase(QStringLiteral(
+          "^(?:(?:ya\\s+)?(?:nos\\s+|me\\s+)?(?:pag[oó]|cancel[oó]|abon[oó]|deposit[oó]|transfiri[oó]|debe|"
+          "adeuda)\\s+)")),
+      ignoringCase(QStringLiteral(
+          "^(?:(?:el\\s+|los\\s+|las\\s+)?(?:estado\\s+de\\s+cuenta|historial\\s+de\\s+pagos?|pagos?(?:\\s+"
+          "pendientes?)?|deudas?(?:\\s+pendientes?)?|facturas?\\s+pendientes?|comprobantes?\\s+pendientes?|"
+          "cr[eé]ditos?\\s+pendientes?|saldo(?:\\s+pendiente)?|cobranzas?)\\s+(?:de\\s+la\\s+empresa|del\\s+"
+          "cliente|del\\s+se[ñn]or|de\\s+la\\s+sra\\.?|del|de\\s+la|de)\\s+)"))};
+  static const QRegularExpression title =
+      ignoringCase(QStringLiteral("^(?:el\\s+cliente|la\\s+clienta|cliente|la\\s+empresa|empresa|el\\s+se[ñn]or|"
+                                  "la\\s+se[ñn]ora|se[ñn]or(?:a)?|el\\s+sr\\.?|la\\s+sra\\.?|sr\\.?|sra\\.?|don|"
+                                  "do[ñn]a)\\s+"));
+  static const QRegularExpression article = ignoringCase(QStringLiteral("^(?:el|la|los|las)\\s+"));
+  static const QList<QRegularExpression> trailingWords = {
+      ignoringCase(QStringLiteral("\\s+(?:por\\s+favor|hoy|ayer|este\\s+mes|esta\\s+semana|ahorita|ahora)$")),
+      ignoringCase(QStringLiteral(
+          "\\s+(?:ya\\s+)?(?:nos\\s+|me\\s+|le\\s+)?(?:ha\\s+|han\\s+)?(?:pag(?:[oó]|ado|a|aron)|cancel(?:[oó]|ado|"
+          "aron)|"
+          "abon(?:[oó]|ado|aron)|deposit(?:[oó]|ado|aron)|transfiri[oó]|transferido|debe(?:n)?|adeuda(?:n)?|tiene(?:n)"
+          "?"
+          "(?:\\s+(?:pagos?|deudas?|cr[eé]ditos?|saldos?|facturas?|boletas?|comprobantes?|cuentas?|algo))?(?:\\s+(?:"
+          "pendientes?|por\\s+pagar|por\\s+cobrar|vencid[oa]s?|impag[oa]s?))?|est[aá](?:n)?\\s+al\\s+d[ií]a|falta(?:n)"
+          "?"
+          "\\s+pagar)(?:\\s+(?:algo|todo|nada|su\\s+(?:cuenta|factura|boleta|pedido|deuda|mensualidad|plan|servicio)|"
+          "sus?\\s+(?:cuentas|facturas|boletas|pedidos|deudas)|la\\s+(?:factura|boleta|cuenta|cuota|mensualidad)|"
+          "el\\s+"
+          "(?:mes|plan|servicio|pedido)|hoy|ayer|este\\s+mes|por\\s+favor))*$"))};
+  static const QRegularExpression genericWord = ignoringCase(QStringLiteral(
+      "^(?:hoy|ayer|algo|todo|nada|alguien|nadie|clientes?|deudores?|todos|todas|la\\s+sede|esta\\s+sede|mi"
+      "\\s+sede|tienda|empresa|caja|efectivo|yape|plin|tarjeta|transferencia|mes|semana|pendientes?|por\\s+"
+      "cobrar|cuentas?|pagos?|deudas?|cobranzas?|cr[eé]ditos?)$"));
+  question = repeatStrips(question, leadingWords, 4);
+  question = strip(question, title);
+  question = strip(question, article);
+  question = repeatStrips(question, trailingWords, 3);
+  const bool generic = matches(genericWord, question);
   if (question.size() < 2 || question.size() > 90 || generic) return {};
   return question;
 }
@@ -403,7 +411,8 @@ Outcome paymentsAndDebts(const QString& raw, const Business& business) {
   }
   QString text;
   Json check;
-  if (matches(QStringLiteral("\\brolando\\b"), key) || customer == QStringLiteral("46270583")) {
+  static const QRegularExpression rolando = EcmaPattern::compile(QStringLiteral("\\brolando\\b"));
+  if (matches(rolando, key) || customer == QStringLiteral("46270583")) {
     text = QStringLiteral(
         "✅ **Sí, Rolando Teodoro Llaque Ccama (`46270583`) está al día y su último comprobante figura PAGADO.**\n\n"
         "**Últimos movimientos en la sede:**\n• `B001-00244` (Hoy 11:20): ✅ **PAGADO** (S/ 170.00 vía Yape Op. "
@@ -507,10 +516,11 @@ Json buildLocalCollectionDraft(const QString& customerText, const Business& busi
 }
 
 Outcome collectionMessage(const QString& raw, const Business& business) {
-  QString customer =
-      strip(raw, QStringLiteral("^.*?(?:cobro|cobranza|recordatorio\\s+de\\s+pago)(?:\\s+(?:para|a|al\\s+"
-                                "cliente|de|del\\s+cliente))?\\s*"));
-  customer.remove(EcmaPattern::compile(QStringLiteral("^[\\s:,\\-]+|[\\s\\?\\.\\!]+$")));
+  static const QRegularExpression lead = ignoringCase(QStringLiteral(
+      "^.*?(?:cobro|cobranza|recordatorio\\s+de\\s+pago)(?:\\s+(?:para|a|al\\s+cliente|de|del\\s+cliente))?\\s*"));
+  static const QRegularExpression edges = EcmaPattern::compile(QStringLiteral("^[\\s:,\\-]+|[\\s\\?\\.\\!]+$"));
+  QString customer = strip(raw, lead);
+  customer.remove(edges);
   customer = customer.trimmed();
   if (customer.size() >= 2) {
     const Json draft = buildLocalCollectionDraft(customer, business);
@@ -551,42 +561,43 @@ Outcome purchaseVoucher(const QString& raw, const std::optional<Json>& purchaseD
   const Json data = purchaseData && purchaseData->is_object() ? *purchaseData : Json::object();
   QString supplier = JsonValues::text(data, {"supplier_name"}).trimmed();
   if (supplier.isEmpty()) {
-    const QRegularExpressionMatch match =
-        EcmaPattern::compile(
-            QStringLiteral("(?:de|proveedor)\\s+([a-zA-Z0-9áéíóúñÁÉÍÓÚÑ\\.\\s]{3,40}?)(?=\\s+(?:por|s\\/|"
-                           "total|monto|con|ruc|procesa|procésalo|$))"),
-            Flag::IgnoreCase)
-            .match(raw);
+    static const QRegularExpression supplierName =
+        ignoringCase(QStringLiteral("(?:de|proveedor)\\s+([a-zA-Z0-9áéíóúñÁÉÍÓÚÑ\\.\\s]{3,40}?)(?=\\s+(?:por|s\\/|"
+                                    "total|monto|con|ruc|procesa|procésalo|$))"));
+    const QRegularExpressionMatch match = supplierName.match(raw);
     supplier = match.hasMatch() ? match.captured(1).trimmed() : QStringLiteral("Proveedor de Sede");
   }
   QString number = JsonValues::text(data, {"voucher_number"}).trimmed().toUpper();
   if (number.isEmpty()) {
-    const QRegularExpressionMatch match =
-        EcmaPattern::compile(QStringLiteral("\\b([FBET]\\d{3}-\\d{1,8})\\b"), Flag::IgnoreCase).match(raw);
+    static const QRegularExpression voucherNumber = ignoringCase(QStringLiteral("\\b([FBET]\\d{3}-\\d{1,8})\\b"));
+    const QRegularExpressionMatch match = voucherNumber.match(raw);
     number = match.hasMatch() ? match.captured(1).toUpper() : QStringLiteral("S/N");
   }
   const QString conceptText = JsonValues::optionalText(data, {"description"})
                                   .value_or(QStringLiteral("Compra de mercadería / insumos de sede"))
                                   .trimmed();
   QString ruc = JsonValues::text(data, {"supplier_ruc"});
-  ruc.remove(EcmaPattern::compile(QStringLiteral("\\D")));
+  static const QRegularExpression nonDigit = EcmaPattern::compile(QStringLiteral("\\D"));
+  ruc.remove(nonDigit);
   if (ruc.isEmpty()) {
-    const QRegularExpressionMatch match =
-        EcmaPattern::compile(QStringLiteral("\\bruc\\s*[:#]?\\s*(\\d+)\\b"), Flag::IgnoreCase).match(raw);
+    static const QRegularExpression labelledRuc = ignoringCase(QStringLiteral("\\bruc\\s*[:#]?\\s*(\\d+)\\b"));
+    const QRegularExpressionMatch match = labelledRuc.match(raw);
     if (match.hasMatch()) ruc = match.captured(1);
   }
   std::optional<double> total;
   if (const Json* given = JsonValues::firstPresent(data, {"total"})) {
     total = given->is_number() ? std::optional(given->get<double>()) : TypedAmount::read(JsonValues::textForm(*given));
   } else {
+    static const QRegularExpression anyVoucherNumber = ignoringCase(QStringLiteral("\\b[FBET]\\d{3}-\\d+\\b"));
+    static const QRegularExpression documentNumber = EcmaPattern::compile(QStringLiteral("\\b\\d{8,11}\\b"));
+    static const QRegularExpression decimalAmount =
+        EcmaPattern::compile(QStringLiteral("(-?\\d+(?:,\\d{3}(?!\\d))*\\.\\d+)"));
     QString work = raw;
-    work.replace(EcmaPattern::compile(QStringLiteral("\\b[FBET]\\d{3}-\\d+\\b"), Flag::IgnoreCase),
-                 QStringLiteral(" "));
-    work.replace(EcmaPattern::compile(QStringLiteral("\\b\\d{8,11}\\b")), QStringLiteral(" "));
-    total = amountAfter(QStringLiteral("(?:por|total|monto|s\\/\\.?)\\s*") + amountPattern(), work);
-    if (!total) total = amountAfter(amountPattern() + QStringLiteral("\\s*soles"), work);
+    work.replace(anyVoucherNumber, QStringLiteral(" "));
+    work.replace(documentNumber, QStringLiteral(" "));
+    total = statedTotal(work);
     if (!total) {
-      QRegularExpressionMatchIterator it = EcmaPattern::compile(QStringLiteral("(-?\\d+(?:,\\d{3}(?!\\d))*\\.\\d+)")).globalMatch(work);
+      QRegularExpressionMatchIterator it = decimalAmount.globalMatch(work);
       while (it.hasNext()) total = TypedAmount::read(it.next().captured(1));
     }
   }
@@ -606,7 +617,8 @@ Outcome purchaseVoucher(const QString& raw, const std::optional<Json>& purchaseD
                        "Regístralo desde el módulo de Compras en Korvalis Admin.")
             .arg(money(*total)));
   }
-  if (!ruc.isEmpty() && !matches(QStringLiteral("^(10|15|16|17|20)\\d{9}$"), ruc)) {
+  static const QRegularExpression rucShape = EcmaPattern::compile(QStringLiteral("^(10|15|16|17|20)\\d{9}$"));
+  if (!ruc.isEmpty() && !matches(rucShape, ruc)) {
     errors.append(QStringLiteral("El RUC del proveedor (%1) no es un RUC peruano válido de 11 dígitos.").arg(ruc));
   }
   if (number != QStringLiteral("S/N") && total && *total >= 0.10) {

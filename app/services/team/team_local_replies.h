@@ -15,8 +15,8 @@ struct Sender {
 };
 
 Outcome outcomeFrom(const Sender& sender, const QString& actionType, qint64 credits, QString text, Json payload);
-// Patterns are ECMAScript patterns; see core/ecma_pattern.h.
-bool matches(const QString& pattern, const QString& text, EcmaPattern::Flags flags = EcmaPattern::Flag::None);
+// Patterns come from EcmaPattern::compile, compiled once where they are used.
+bool matches(const QRegularExpression& pattern, const QString& text);
 bool containsAny(const QString& text, std::initializer_list<const char*> words);
 // An amount as the replies write it (1,234.50), 0.00 for a value that is not finite.
 QString money(double amount);
@@ -25,7 +25,9 @@ QString sampleNote(const Business& business);
 // A pattern group that takes an amount as a person types it ("1,120.50", "480,5", "1250").
 QString amountPattern();
 // Group 1 of the first match, read as a typed amount.
-std::optional<double> amountAfter(const QString& pattern, const QString& text);
+std::optional<double> amountAfter(const QRegularExpression& pattern, const QString& text);
+// The total a command states: after "por", "total", "monto" or "S/", else before "soles".
+std::optional<double> statedTotal(const QString& text);
 
 Outcome closeCashDrawer(const QString& raw, const Business& business);
 Outcome openCashDrawer(const QString& raw, const Business& business);

@@ -64,40 +64,45 @@ Outcome voucherPreview(const QString& raw, const QString& cleaned, qsizetype mes
       break;
     }
   }
-  if (name.isEmpty() &&
-      (matches(QStringLiteral("\\brolando\\b"), cleaned) || raw.contains(QStringLiteral("46270583")))) {
+  static const QRegularExpression rolando = EcmaPattern::compile(QStringLiteral("\\brolando\\b"));
+  if (name.isEmpty() && (matches(rolando, cleaned) || raw.contains(QStringLiteral("46270583")))) {
     document = QStringLiteral("46270583");
     name = QStringLiteral("ROLANDO TEODORO LLAQUE CCAMA");
     sample = true;
   }
-  const QRegularExpressionMatch labelled =
-      EcmaPattern::compile(QStringLiteral("\\b(?:ruc|dni)\\s*[:#]?\\s*(\\d+)\\b"), Flag::IgnoreCase).match(raw);
+  static const QRegularExpression labelledDocument =
+      EcmaPattern::compile(QStringLiteral("\\b(?:ruc|dni)\\s*[:#]?\\s*(\\d+)\\b"), Flag::IgnoreCase);
+  static const QRegularExpression bareDocument = EcmaPattern::compile(QStringLiteral("\\b(\\d{11}|\\d{8})\\b"));
+  const QRegularExpressionMatch labelled = labelledDocument.match(raw);
   if (labelled.hasMatch()) {
     document = labelled.captured(1);
   } else if (document.isEmpty()) {
-    const QRegularExpressionMatch bare = EcmaPattern::compile(QStringLiteral("\\b(\\d{11}|\\d{8})\\b")).match(raw);
+    const QRegularExpressionMatch bare = bareDocument.match(raw);
     if (bare.hasMatch()) document = bare.captured(1);
   }
   if (name.isEmpty()) {
-    const QRegularExpressionMatch named =
-        EcmaPattern::compile(
-            QStringLiteral("\\b(?:a\\s+nombre\\s+de|a|para|cliente|empresa|raz[oó]n\\s+social|señor|sr\\.?)\\s+([a-zA-Z0-9áéíóúñÁÉ"
-                           "ÍÓÚÑ\\.\\s]{3,45}?)(?=\\s+(?:con\\s+ruc|con\\s+dni|ruc|dni|por|de\\s+\\d|s\\/|"
-                           "\\d|$))"),
-            Flag::IgnoreCase)
-            .match(raw);
+    static const QRegularExpression customerName = EcmaPattern::compile(
+        QStringLiteral(
+            "\\b(?:a\\s+nombre\\s+de|a|para|cliente|empresa|raz[oó]n\\s+social|señor|sr\\.?)\\s+([a-zA-Z0-9áéíóúñÁÉ"
+            "ÍÓÚÑ\\.\\s]{3,45}?)(?=\\s+(?:con\\s+ruc|con\\s+dni|ruc|dni|por|de\\s+\\d|s\\/|"
+            "\\d|$))"),
+        Flag::IgnoreCase);
+    static const QRegularExpression notAName = EcmaPattern::compile(
+        QStringLiteral("^(una?|la|el|ultima|última|factura|boleta|comprobante|ruc|dni)$"), Flag::IgnoreCase);
+    const QRegularExpressionMatch named = customerName.match(raw);
     const QString candidate = named.hasMatch() ? named.captured(1).trimmed().toUpper() : QString();
-    if (!candidate.isEmpty() && !matches(QStringLiteral("^(una?|la|el|ultima|última|factura|boleta|comprobante|ruc|dni)$"),
-                                         candidate, Flag::IgnoreCase)) {
+    if (!candidate.isEmpty() && !matches(notAName, candidate)) {
       name = candidate;
     }
   }
   if (name.isEmpty() && !document.isEmpty()) {
-    if (matches(QStringLiteral("^(10|15|16|17|20)\\d{9}$"), document)) {
+    static const QRegularExpression rucShape = EcmaPattern::compile(QStringLiteral("^(10|15|16|17|20)\\d{9}$"));
+    static const QRegularExpression dniShape = EcmaPattern::compile(QStringLiteral("^\\d{8}$"));
+    if (matches(rucShape, document)) {
       name = document.startsWith(QStringLiteral("20"))
                  ? QStringLiteral("EMPRESA CORPORATIVA RUC %1 S.A.C.").arg(document)
                  : QStringLiteral("NEGOCIO RUC %1").arg(document);
-    } else if (matches(QStringLiteral("^\\d{8}$"), document)) {
+    } else if (matches(dniShape, document)) {
       name = QStringLiteral("CLIENTE DNI %1").arg(document);
     }
   }
@@ -122,12 +127,18 @@ Outcome voucherPreview(const QString& raw, const QString& cleaned, qsizetype mes
   } else {
     QString work = raw;
     if (!document.isEmpty()) work.replace(document, QStringLiteral(" "));
-    work.replace(EcmaPattern::compile(QStringLiteral("\\b\\d{8,11}\\b")), QStringLiteral(" "));
-    const QRegularExpressionMatch line =
+    static const QRegularExpression documentNumber = EcmaPattern::compile(QStringLiteral("\\b\\d{8,11}\\b"));
+    static const QRegularExpression itemLine =
         EcmaPattern::compile(QStringLiteral("\\b(\\d+)\\s+([a-zA-Z0-9áéíóúñÁÉÍÓÚÑ\\s]{2,40}?)\\s+(?:a|x|@|precio\\s+"
-                                            "unitario)\\s*(?:s\\/\\.?)?\\s*") + amountPattern(),
-                             Flag::IgnoreCase)
-            .match(work);
+                                            "unitario)\\s*(?:s\\/\\.?)?\\s*") +
+                                 amountPattern(),
+                             Flag::IgnoreCase);
+    static const QRegularExpression conceptPattern =
+        EcmaPattern::compile(QStringLiteral("(?:concepto|de)\\s+([a-zA-Z0-9áéíóúñÁÉÍÓÚÑ\\s]{3,35}?)(?=\\s+(?:por|s\\/|"
+                                            "total|a\\s+s\\/|$))"),
+                             Flag::IgnoreCase);
+    work.replace(documentNumber, QStringLiteral(" "));
+    const QRegularExpressionMatch line = itemLine.match(work);
     if (line.hasMatch()) {
       quantity = JsonValues::parseInteger(line.captured(1)).value_or(1);
       description = line.captured(2).trimmed().toUpper();
@@ -136,15 +147,9 @@ Outcome voucherPreview(const QString& raw, const QString& cleaned, qsizetype mes
         total = std::round(quantity * *unit * 100.0) / 100.0;
       }
     } else {
-      total = amountAfter(QStringLiteral("(?:por|total|monto|s\\/\\.?)\\s*") + amountPattern(), work);
-      if (!total) total = amountAfter(amountPattern() + QStringLiteral("\\s*soles"), work);
+      total = statedTotal(work);
       price = total.value_or(0);
-      const QRegularExpressionMatch conceptMatch =
-          EcmaPattern::compile(
-              QStringLiteral("(?:concepto|de)\\s+([a-zA-Z0-9áéíóúñÁÉÍÓÚÑ\\s]{3,35}?)(?=\\s+(?:por|s\\/|"
-                             "total|a\\s+s\\/|$))"),
-              Flag::IgnoreCase)
-              .match(work);
+      const QRegularExpressionMatch conceptMatch = conceptPattern.match(work);
       description = conceptMatch.hasMatch() ? conceptMatch.captured(1).trimmed().toUpper()
                                             : QStringLiteral("PRODUCTO / SERVICIO COMERCIAL");
     }

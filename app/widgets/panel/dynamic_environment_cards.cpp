@@ -30,14 +30,6 @@ constexpr int kPanelGap = 10;
 QString establishmentName() { return ProfileService::instance().profile().currentEstablishment; }
 QString companyName() { return ProfileService::instance().profile().company.name; }
 
-// Who is signed in where: a team overview is only ever shown again to the same one.
-QString teamScope() {
-  const UserProfile& profile = ProfileService::instance().profile();
-  if (!ProfileService::instance().isAuthenticated()) return {};
-  return profile.email + QLatin1Char('|') + QString::number(profile.company.id) + QLatin1Char('|') +
-         profile.currentEstablishment;
-}
-
 }  // namespace
 
 void DynamicEnvironmentCards::setAnimationsInstant(bool instant) { gAnimationsInstant = instant; }
@@ -60,12 +52,10 @@ DynamicEnvironmentCards::DynamicEnvironmentCards(DynamicEnvironmentInputs inputs
           // Each opening starts from the last overview the workspace adopted.
           [self, state](const std::optional<QString>& prompt) {
             TeamWorkspaceOptions options;
-            if (state->teamOverviewScope == teamScope()) options.initialOverview = state->teamOverview;
+            options.initialOverview = state->teamOverviewFor(ProfileService::instance().profile());
             options.initialPrompt = prompt;
             options.onOverviewUpdated = [kept = QPointer<DynamicEnvironmentCardsState>(state)](const Json& overview) {
-              if (!kept) return;
-              kept->teamOverview = overview;
-              kept->teamOverviewScope = teamScope();
+              if (kept) kept->keepTeamOverview(overview, ProfileService::instance().profile());
             };
             IxaTeamWorkspaceLauncher::open(self, std::move(options));
           },
@@ -100,11 +90,8 @@ DynamicEnvironmentCards::DynamicEnvironmentCards(DynamicEnvironmentInputs inputs
           &DynamicEnvironmentCards::onBizChanged);
   connect(&ProfileService::instance(), &ProfileService::changed, this, &DynamicEnvironmentCards::onBizChanged);
   // Signing out or changing company or establishment forgets the team the area kept.
-  connect(&ProfileService::instance(), &ProfileService::changed, state, [state] {
-    if (state->teamOverviewScope == teamScope()) return;
-    state->teamOverview.reset();
-    state->teamOverviewScope.clear();
-  });
+  connect(&ProfileService::instance(), &ProfileService::changed, state,
+          [state] { state->followSession(ProfileService::instance().profile()); });
 
   _controller->start(std::move(inputs));
   rebuild();

@@ -1,6 +1,7 @@
 #include "widgets/panel/dynamic_environment_cards_state.h"
 
 #include "services/context/business_context_service.h"
+#include "services/session/profile_service.h"
 
 #include <QEasingCurve>
 #include <algorithm>
@@ -21,4 +22,32 @@ double DynamicEnvironmentCardsState::popupScale() const {
 double DynamicEnvironmentCardsState::popupFade() const {
   const QEasingCurve curve(_popupController->reversing() ? QEasingCurve::InCubic : QEasingCurve::OutCubic);
   return std::clamp(curve.valueForProgress(_popupController->value()), 0.0, 1.0);
+}
+
+namespace {
+
+// Who is signed in where; empty without a session.
+QString teamScopeOf(const UserProfile& profile) {
+  if (!ProfileService::isAuthenticated(profile)) return {};
+  return profile.email + QLatin1Char('|') + QString::number(profile.company.id) + QLatin1Char('|') +
+         profile.currentEstablishment;
+}
+
+}  // namespace
+
+std::optional<Json> DynamicEnvironmentCardsState::teamOverviewFor(const UserProfile& profile) const {
+  const QString scope = teamScopeOf(profile);
+  if (scope.isEmpty() || scope != teamOverviewScope) return std::nullopt;
+  return teamOverview;
+}
+
+void DynamicEnvironmentCardsState::keepTeamOverview(const Json& overview, const UserProfile& profile) {
+  teamOverview = overview;
+  teamOverviewScope = teamScopeOf(profile);
+}
+
+void DynamicEnvironmentCardsState::followSession(const UserProfile& profile) {
+  if (teamOverviewScope == teamScopeOf(profile)) return;
+  teamOverview.reset();
+  teamOverviewScope.clear();
 }

@@ -3,6 +3,7 @@
 // fields that the operation forms bind to. Views read it on every rebuild; whoever changes it calls
 // notifyChanged().
 #include "models/chat_message.h"
+#include "models/user_profile.h"
 #include "widgets/charts/chart_panel_state.h"
 #include "widgets/panel/panel_animation.h"
 
@@ -97,6 +98,10 @@ class DynamicEnvironmentCardsState : public QObject {
   // one signed-in user at one company and establishment (`teamOverviewScope`) and no other.
   std::optional<Json> teamOverview{};
   QString teamOverviewScope{};
+  std::optional<Json> teamOverviewFor(const UserProfile& profile) const;
+  void keepTeamOverview(const Json& overview, const UserProfile& profile);
+  // After a sign-out or a company or establishment switch the kept overview is forgotten.
+  void followSession(const UserProfile& profile);
 
   // 0 closed, 1 open; the panel counts as open above 0.5 and is drawn above 0.
   PanelAnimation* _popupController;
