@@ -24,16 +24,10 @@ constexpr Wave kWaves[] = {
 }  // namespace
 
 AudioWaveformWidget::AudioWaveformWidget(double width, double height, QWidget* parent) : QWidget(parent) {
-  setAttribute(Qt::WA_TranslucentBackground);
+  setAttribute(Qt::WA_NoSystemBackground);
   if (width > 0) setFixedWidth(qRound(width));
   else setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setStripHeight(height);
-  _ticker.setTimerType(Qt::PreciseTimer);
-  _ticker.setInterval(16);
-  connect(&_ticker, &QTimer::timeout, this, [this] {
-    _phase = double(_clock.nsecsElapsed()) / 1e9 * kPi;
-    update();
-  });
   _clock.start();
 }
 
@@ -61,6 +55,9 @@ QPainterPath AudioWaveformWidget::wavePath(double width, double baseline, double
 
 void AudioWaveformWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  const QImage& backdrop = _backdrop.image(this);
+  setAttribute(Qt::WA_OpaquePaintEvent, _backdrop.opaque());
+  paintDevicePixels(painter, backdrop, _backdrop.opaque());
   painter.setRenderHint(QPainter::Antialiasing);
   const double a = amplitude(_listening, _active, _level, _phase);
   for (const Wave& wave : kWaves) {
@@ -75,12 +72,21 @@ void AudioWaveformWidget::paintEvent(QPaintEvent*) {
 
 void AudioWaveformWidget::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  _ticker.start();
+  _frameClock = FrameClock::attachShown(this, _frameClock, [this] {
+    _phase = double(_clock.nsecsElapsed()) / 1e9 * kPi;
+    update();
+  });
+  _backdrop.invalidate();
 }
 
 void AudioWaveformWidget::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
-  _ticker.stop();
+  if (_frameClock) _frameClock->detach(this);
+}
+
+void AudioWaveformWidget::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (WidgetBackdrop::changesBehind(event)) _backdrop.invalidate();
 }
 
 void AudioWaveformWidget::mouseReleaseEvent(QMouseEvent* event) {

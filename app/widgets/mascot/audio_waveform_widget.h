@@ -1,9 +1,13 @@
 #pragma once
 // The strip of three interleaved sine waves that shows voice activity: calm when idle, pulsing
-// while the assistant speaks or works, following the microphone level while it listens.
+// while the assistant speaks or works, following the microphone level while it listens. It moves on
+// its window's frame clock and paints over a picture of what lies behind it.
+#include "widgets/common/frame_clock.h"
+#include "widgets/common/widget_backdrop.h"
+
 #include <QElapsedTimer>
 #include <QPainterPath>
-#include <QTimer>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -29,6 +33,7 @@ class AudioWaveformWidget : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
@@ -39,6 +44,7 @@ class AudioWaveformWidget : public QWidget {
   // where a 2 s loop would restart.
   double _phase = 0;
   std::function<void()> _onTap{};
-  QTimer _ticker;
+  QPointer<FrameClock> _frameClock;
   QElapsedTimer _clock;
+  WidgetBackdrop _backdrop;
 };
