@@ -3,6 +3,7 @@
 // while the assistant speaks or works, following the microphone level while it listens. It moves on
 // its window's frame clock and paints over a picture of what lies behind it.
 #include "widgets/common/frame_clock.h"
+#include "widgets/common/pooled_frames.h"
 #include "widgets/common/widget_backdrop.h"
 
 #include <QElapsedTimer>
@@ -37,6 +38,9 @@ class AudioWaveformWidget : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  // The drawing of a frame over the backdrop, with the values of this moment.
+  PooledFrames::Draw frameDrawing();
+
   bool _listening = false;
   bool _active = false;
   double _level = 0;
@@ -47,4 +51,6 @@ class AudioWaveformWidget : public QWidget {
   QPointer<FrameClock> _frameClock;
   QElapsedTimer _clock;
   WidgetBackdrop _backdrop;
+  // Last: destroyed first, it waits for a frame in progress.
+  PooledFrames _frames;
 };

@@ -15,7 +15,6 @@
 #include <QPainter>
 #include <QRadialGradient>
 #include <QStyleHints>
-#include <QThreadPool>
 #include <algorithm>
 #include <cstring>
 
@@ -51,7 +50,8 @@ void IxaMascotWidget::HaloTween::retarget(double diameter, const QColor& colour,
 }
 
 IxaMascotWidget::IxaMascotWidget(MascotState state, double size, QWidget* parent)
-    : QWidget(parent), _size(size), _animator(MascotAnimatorInputs{state}, _userTypingCount) {
+    : QWidget(parent), _size(size), _animator(MascotAnimatorInputs{state}, _userTypingCount),
+      _frames(this, [this] { update(); }) {
   setAttribute(Qt::WA_NoSystemBackground);
   setMouseTracking(true);
   updateBoxSize();
@@ -165,8 +165,7 @@ void IxaMascotWidget::tick() {
   // While nothing eases and the figure is at rest, its own slow loops (bob, blink, drifting motes)
   // are drawn on every other tick; every eased motion still steps and is drawn on every tick.
   const MascotAnimatorInputs& in = _animator.inputs();
-  const bool calm = _animator.isSettled() && !in.isSpeaking && !in.isListening && !in.isThinking &&
-                    _animator.effectiveState() == MascotState::idle;
+  const bool calm = _animator.isSettled() && !in.isSpeaking && !in.isListening && !in.isThinking;
   _skipCalmTick = calm && !_skipCalmTick;
   if (_skipCalmTick) return;
   frameChanged();
@@ -174,7 +173,9 @@ void IxaMascotWidget::tick() {
 
 void IxaMascotWidget::frameChanged() {
   if (isTicking()) {
-    requestFrame();
+    _frames.request([this]() -> PooledFrames::Draw {
+      return [this, request = frameRequest()](QImage& target) { drawFrame(request, target); };
+    });
   } else {
     update();
   }
@@ -288,50 +289,17 @@ void IxaMascotWidget::drawFrame(const FrameRequest& request, QImage& target) {
   Ixa3DPainter(_meshEngine, request.fields, layers).paint(painter, request.canvas);
 }
 
-void IxaMascotWidget::requestFrame() {
-  if (_drawing) {
-    _framePending = true;
-    return;
-  }
-  _drawing = true;
-  _framePending = false;
-  // Drawn on a thread of the shared pool: the raster engine then fills large shapes on that thread
-  // instead of handing every large fill to the pool and waiting for it.
-  QThreadPool::globalInstance()->start([this, request = frameRequest()] {
-    drawFrame(request, _next);
-    QMetaObject::invokeMethod(this, &IxaMascotWidget::frameDrawn, Qt::QueuedConnection);
-    _drawn.release();
-  });
-}
-
-void IxaMascotWidget::frameDrawn() {
-  _drawn.acquire();
-  _drawing = false;
-  std::swap(_frame, _next);
-  update();
-  if (_framePending) requestFrame();
-}
-
-void IxaMascotWidget::waitForFrame() {
-  if (!_drawing) return;
-  _drawn.acquire();
-  _drawing = false;
-  std::swap(_frame, _next);
-}
-
-IxaMascotWidget::~IxaMascotWidget() {
-  // The pool's thread works on this view's members.
-  if (_drawing) _drawn.acquire();
-}
+IxaMascotWidget::~IxaMascotWidget() = default;
 
 void IxaMascotWidget::paintEvent(QPaintEvent*) {
   // Without frames coming (a picture taken of a view not shown) or before the first, drawn here.
-  if (!isTicking() || _frame.isNull() || _frame.size() != (QSizeF(size()) * devicePixelRatioF()).toSize()) {
-    waitForFrame();
-    drawFrame(frameRequest(), _frame);
+  QImage& frame = _frames.frame();
+  if (!isTicking() || frame.isNull() || frame.size() != (QSizeF(size()) * devicePixelRatioF()).toSize()) {
+    _frames.finish();
+    drawFrame(frameRequest(), frame);
   }
   QPainter painter(this);
-  paintDevicePixels(painter, _frame, _backdrop.opaque());
+  paintDevicePixels(painter, frame, _backdrop.opaque());
 }
 
 void IxaMascotWidget::mouseMoveEvent(QMouseEvent* event) {

@@ -12,13 +12,13 @@
 #include "mascot/volumetric_stage_layer.h"
 #include "models/mascot_records.h"
 #include "widgets/common/frame_clock.h"
+#include "widgets/common/pooled_frames.h"
 #include "widgets/common/widget_backdrop.h"
 
 #include <QColor>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
-#include <QSemaphore>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -116,10 +116,7 @@ class IxaMascotWidget : public QWidget {
   FrameRequest frameRequest();
   // Draws a frame in device pixels over the backdrop; touches only the engine and the layers.
   void drawFrame(const FrameRequest& request, QImage& target);
-  // One frame at a time is drawn off the UI thread; one asked for meanwhile follows it.
-  void requestFrame();
-  void frameDrawn();
-  void waitForFrame();
+
   // Applies a configuration change, with the spring kick it brings.
   void editInputs(const std::function<void(MascotAnimatorInputs&)>& edit);
   void updateBoxSize();
@@ -147,12 +144,6 @@ class IxaMascotWidget : public QWidget {
   QElapsedTimer _sinceStart;
   QTimer _longPress;
   WidgetBackdrop _backdrop;
-  // The frame painted, and the one being drawn.
-  QImage _frame;
-  QImage _next;
-  bool _drawing = false;
-  bool _framePending = false;
-  QSemaphore _drawn;
   bool _backdropDark = false;
   bool _skipCalmTick = false;
 
@@ -172,6 +163,9 @@ class IxaMascotWidget : public QWidget {
     // Starts a new ease from where the halo stands when the target changes.
     void retarget(double diameter, const QColor& colour, double now);
   } _halo{};
+
+  // Last: destroyed first, it waits for a frame still reading the members above.
+  PooledFrames _frames;
 
   static qint64 _lastUserTypingMs;
   static int _userTypingCount;
