@@ -139,7 +139,7 @@ QCoro::Task<void> drive(Run& run) {
 int main(int argc, char** argv) {
   // A fresh configuration: no stored session, nothing of the user's touched.
   QTemporaryDir home;
-  for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) qputenv(name, home.path().toUtf8());
+  for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) qputenv(name, home.path().toUtf8());
   qputenv("IXA_UI_TEST", "1");
 
   HostPlatform& platform = HostPlatform::current();
