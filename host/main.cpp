@@ -1,9 +1,7 @@
-#include "host/app_module.h"
 #include "host/command_line.h"
 #include "host/host_identity.h"
-#include "host/host_engine.h"
+#include "host/host_start.h"
 #include "host/host_window.h"
-#include "host/native_plugins.h"
 #include "platform/host_platform.h"
 
 #include <QApplication>
@@ -28,27 +26,10 @@ int main(int argc, char** argv) {
   HostWindow window;
   if (!window.createNativeWindow(QStringLiteral("IXA"), QPoint(10, 10), QSize(1280, 800)))
     return 1;
-  // Never released: the application's long-lived services keep its messenger to the very end.
-  auto* engine = new HostEngine(window);
-  registerNativePlugins(engine->plugins());
-  window.setupWindowChannel(engine->hostMessenger());
   if (quitAfterFirstFrame())
     QObject::connect(&window, &HostWindow::firstFrameDrawn, &application, &QCoreApplication::quit, Qt::QueuedConnection);
-
-  QString error;
-  const IxaAppMain entry = loadAppModuleEntry(dataDir + QStringLiteral("/app.so"), error);
-  if (!entry) {
-    qWarning("[korvalis_ixa] loading the application failed: %s", qUtf8Printable(error));
+  if (!startApplicationModule(window, dataDir + QStringLiteral("/app.so"), arguments))
     return 1;
-  }
-  std::vector<const char*> entryArgv;
-  for (const std::string& argument : arguments)
-    entryArgv.push_back(argument.c_str());
-  entryArgv.push_back(nullptr);
-  if (entry(int(arguments.size()), entryArgv.data(), engine) != 0) {
-    qWarning("[korvalis_ixa] the application did not start");
-    return 1;
-  }
 
   const int exitCode = application.exec();
   platform.endUiThread();

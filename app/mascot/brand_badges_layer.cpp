@@ -40,19 +40,16 @@ TextRule textRule(BadgeShape shape) {
   return {0.64, 0.48, 8, 14.5};
 }
 
-void drawBadgeText(QPainter& painter, const QString& text, QPointF centre, double fontSize) {
-  QFont font = painter.font();
-  font.setPixelSize(std::max(1, int(std::lround(fontSize))));
+// A text shadow of blur radius 3, as a Gaussian sigma.
+constexpr double kTextShadowSigma = 3 * 0.57735 + 0.5;
+
+// The badge font at `fontSize` pixels, fraction kept: the point size that gives it on `device`.
+QFont badgeFont(const QFont& base, double fontSize, const QPaintDevice* device) {
+  QFont font = base;
+  font.setPointSizeF(std::max(fontSize, 0.5) * 72.0 / (device ? device->logicalDpiY() : 96));
   font.setWeight(QFont::Black);
   font.setLetterSpacing(QFont::AbsoluteSpacing, -0.3);
-  const QFontMetricsF metrics(font);
-  const QSizeF box(metrics.horizontalAdvance(text), metrics.height());
-  const QPointF topLeft(centre.x() - box.width() / 2, centre.y() - box.height() / 2);
-  painter.setFont(font);
-  painter.setPen(QColor(0, 0, 0, 0x61));
-  painter.drawText(QRectF(topLeft + QPointF(0, 1), box), Qt::AlignCenter, text);
-  painter.setPen(Qt::white);
-  painter.drawText(QRectF(topLeft, box), Qt::AlignCenter, text);
+  return font;
 }
 
 }  // namespace
@@ -186,4 +183,35 @@ void BrandBadgesLayer::paint(QPainter& painter, const MascotFrame& frame) const 
     painter.setPen(Qt::NoPen);
   }
   painter.restore();
+}
+
+void BrandBadgesLayer::drawBadgeText(QPainter& painter, const QString& text, QPointF centre, double fontSize) const {
+  // The blurred shadow is kept per text and quarter pixel of size, centred on a whole device pixel
+  // one pixel below the text: moving badges reuse it instead of blurring it anew every frame.
+  const double shadowSize = std::round(fontSize * 4) / 4;
+  const QTransform toDevice = painter.deviceTransform();
+  const QPointF onDevice = toDevice.map(centre + QPointF(0, 1));
+  const QPointF shadowCentre = toDevice.inverted().map(QPointF(std::round(onDevice.x()), std::round(onDevice.y())));
+  painter.save();
+  painter.translate(shadowCentre);
+  const QFont shadowFont = badgeFont(painter.font(), shadowSize, painter.device());
+  const QSizeF shadowBox(QFontMetricsF(shadowFont).horizontalAdvance(text), QFontMetricsF(shadowFont).height());
+  const double margin = 3 * kTextShadowSigma;
+  const QRectF shadowText(-shadowBox.width() / 2, -shadowBox.height() / 2, shadowBox.width(), shadowBox.height());
+  _textShadows.draw(
+      painter, shadowText.adjusted(-margin, -margin, margin, margin), text + QLatin1Char(' ') + QString::number(shadowSize),
+      [&](QPainter& inner) {
+        inner.setFont(badgeFont(painter.font(), shadowSize, inner.device()));
+        inner.setPen(QColor(0, 0, 0, 0x61));
+        inner.drawText(shadowText, Qt::AlignCenter, text);
+      },
+      [](QImage& image, double scale) { blurImage(image, kTextShadowSigma * scale); });
+  painter.restore();
+
+  const QFont font = badgeFont(painter.font(), fontSize, painter.device());
+  const QFontMetricsF metrics(font);
+  const QSizeF box(metrics.horizontalAdvance(text), metrics.height());
+  painter.setFont(font);
+  painter.setPen(Qt::white);
+  painter.drawText(QRectF(centre - QPointF(box.width() / 2, box.height() / 2), box), Qt::AlignCenter, text);
 }

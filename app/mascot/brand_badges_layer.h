@@ -2,6 +2,7 @@
 // The brand badges that float beside the mascot while it listens, speaks or thinks, and the five
 // sparks that circle it in the first brand's colours.
 #include "mascot/mascot_frame.h"
+#include "mascot/static_layer_cache.h"
 
 #include <QList>
 
@@ -24,4 +25,10 @@ double fontSizeFor(const MascotBrandBadge& badge, double h);
 class BrandBadgesLayer : public MascotFrameLayer {
  public:
   void paint(QPainter& painter, const MascotFrame& frame) const override;
+
+ private:
+  // White text centred on `centre` at `fontSize` pixels over its blurred shadow.
+  void drawBadgeText(QPainter& painter, const QString& text, QPointF centre, double fontSize) const;
+
+  mutable StaticLayerCache _textShadows{12};
 };

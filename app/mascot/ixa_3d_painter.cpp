@@ -13,13 +13,20 @@ Ixa3DPainter::Ixa3DPainter(const Ixa3DMeshEngine& meshEngine, const MascotPainte
     : _meshEngine(meshEngine), _fields(fields), _layers(layers) {}
 
 std::vector<GouraudTri> Ixa3DPainter::bodyTriangles(const MascotFrame& frame, LeafRims& rims) const {
+  std::vector<GouraudTri> triangles;
+  collectBodyTriangles(frame, rims, triangles);
+  return triangles;
+}
+
+void Ixa3DPainter::collectBodyTriangles(const MascotFrame& frame, LeafRims& rims,
+                                        std::vector<GouraudTri>& triangles) const {
   const MascotPainterFields& f = _fields;
   const Pose3D& p = frame.values.pose;
   const MeshShadingContext context{frame.camera(), frame.size, f.eyeColor, f.eyeBrightness, f.leafClosing};
   const Vec3 rotation{p.rx, p.ry, p.rz};
   const Vec3 scale{p.sx, p.sy, p.sz};
   const double facing = std::cos(p.ry + f.yaw);
-  std::vector<GouraudTri> triangles;
+  triangles.clear();
   triangles.reserve(16000);
 
   if (facing > 0.12) {
@@ -56,7 +63,6 @@ std::vector<GouraudTri> Ixa3DPainter::bodyTriangles(const MascotFrame& frame, Le
                                    _meshEngine.leafGrain().data(), rotation, scale, {p.tx, p.ty, 0}, context,
                                    triangles, &rims);
   TriangleRasterizer::sortByDepth(triangles);
-  return triangles;
 }
 
 void Ixa3DPainter::paint(QPainter& painter, QSizeF size) const {
@@ -64,7 +70,10 @@ void Ixa3DPainter::paint(QPainter& painter, QSizeF size) const {
   if (!_fields.compact && _layers.stage) _layers.stage->paint(painter, frame);
   if (_layers.scenery) _layers.scenery->paint(painter, frame);
 
-  TriangleRasterizer::drawBatch(painter, bodyTriangles(frame, frame.rims));
+  // Kept between frames: a frame allocates nothing for its triangles.
+  thread_local std::vector<GouraudTri> triangles;
+  collectBodyTriangles(frame, frame.rims, triangles);
+  TriangleRasterizer::drawBatch(painter, triangles);
 
   const double facing = std::cos(frame.values.pose.ry + _fields.yaw);
   if (_layers.eyes && frame.expression != QLatin1String("bean") && _fields.state != MascotState::peeking &&

@@ -17,6 +17,8 @@ class Ixa3DPainter {
   std::vector<GouraudTri> bodyTriangles(const MascotFrame& frame, LeafRims& rims) const;
 
  private:
+  // Fills `triangles` (cleared first) as bodyTriangles returns them.
+  void collectBodyTriangles(const MascotFrame& frame, LeafRims& rims, std::vector<GouraudTri>& triangles) const;
   void drawSmoothInnerLeafRim(QPainter& painter, const MascotFrame& frame) const;
 
   const Ixa3DMeshEngine& _meshEngine;

@@ -68,6 +68,15 @@ bool MascotAnimator::tick(double elapsedSec, qint64 nowMs, const MascotTypingSig
   return leafMoves;
 }
 
+bool MascotAnimator::isSettled() const {
+  constexpr double kRest = 1e-3;
+  const double restYaw = _facingBack ? std::numbers::pi : 0;
+  const double restPitch = _facingBack ? 0.06 : 0.08;
+  return !_hovering && !_dragging && _dragHold <= 0 && _boopDisp == 0 && _boopVel == 0 && _boopTimer <= 0 &&
+         std::abs(leafTarget() - _leafClosing) <= 0.002 && std::abs(_yaw - restYaw) < kRest &&
+         std::abs(_pitch - restPitch) < kRest && std::abs(_gazeX) < kRest && std::abs(_gazeY) < kRest;
+}
+
 void MascotAnimator::setInputs(const MascotAnimatorInputs& inputs) {
   const MascotAnimatorInputs old = _inputs;
   _inputs = inputs;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace MeshShading {
 
@@ -90,8 +91,14 @@ void appendMeshTriangles(MeshKind kind, const GridMesh& mesh, const float* ao, c
                          std::vector<GouraudTri>& out, LeafRims* rims) {
   const int count = mesh.vertexCount();
   const auto vertexTotal = static_cast<std::size_t>(count);
-  std::vector<float> sx(vertexTotal), sy(vertexTotal), sd(vertexTotal);
-  std::vector<quint32> colour(vertexTotal);
+  // Kept between frames: a frame allocates nothing here.
+  thread_local std::vector<float> sx, sy, sd;
+  thread_local std::vector<quint32> colour;
+  thread_local std::vector<std::uint8_t> shown;
+  sx.resize(vertexTotal);
+  sy.resize(vertexTotal);
+  sd.resize(vertexTotal);
+  colour.resize(vertexTotal);
   const Rotation rot(rotation, context.camera);
   const double w = context.size.width(), h = context.size.height();
   const double aspect = w / std::max(h, 1.0);
@@ -101,7 +108,6 @@ void appendMeshTriangles(MeshKind kind, const GridMesh& mesh, const float* ao, c
 
   for (int i = 0; i < count; ++i) {
     const float* p = &mesh.pos[std::size_t(3 * i)];
-    const float* nrm = &mesh.norm[std::size_t(3 * i)];
     // Position: lean, nod, turn about the pivot; the offset comes after the rotations.
     const double x1 = p[0] * scale.x, y1 = (p[1] - 0.95) * scale.y, z1 = p[2] * scale.z;
     const double x2 = x1 * rot.cz - y1 * rot.sz, y2 = x1 * rot.sz + y1 * rot.cz;
@@ -117,7 +123,26 @@ void appendMeshTriangles(MeshKind kind, const GridMesh& mesh, const float* ao, c
     sx[std::size_t(i)] = float((xc * 2.52 / aspect / dist * 0.5 + 0.5) * w);
     sy[std::size_t(i)] = float((0.5 - (2.52 * yc - 0.05 * dist) / dist * 0.5) * h);
     sd[std::size_t(i)] = float(depth);
+  }
 
+  // Core and eye quads facing away are dropped, so only the corners of the others are shaded.
+  const std::size_t quadCount = mesh.quads.size() / 4;
+  auto facesAway = [&](const std::int32_t* quad) {
+    const std::size_t a = std::size_t(quad[0]), b = std::size_t(quad[1]), c = std::size_t(quad[2]);
+    return (sx[b] - sx[a]) * (sy[c] - sy[a]) - (sy[b] - sy[a]) * (sx[c] - sx[a]) > 0;
+  };
+  shown.assign(vertexTotal, kind == MeshKind::leaf ? 1 : 0);
+  if (kind != MeshKind::leaf) {
+    for (std::size_t q = 0; q < quadCount; ++q) {
+      const auto* quad = &mesh.quads[4 * q];
+      if (facesAway(quad)) continue;
+      for (int k = 0; k < 4; ++k) shown[std::size_t(quad[k])] = 1;
+    }
+  }
+
+  for (int i = 0; i < count; ++i) {
+    if (!shown[std::size_t(i)]) continue;
+    const float* nrm = &mesh.norm[std::size_t(3 * i)];
     // Normal: inverse scale, the same rotations and camera, without pivots or offsets.
     const double nx1 = nrm[0] / scale.x, ny1 = nrm[1] / scale.y, nz1 = nrm[2] / scale.z;
     const double nx2 = nx1 * rot.cz - ny1 * rot.sz, ny2 = nx1 * rot.sz + ny1 * rot.cz;
@@ -183,22 +208,21 @@ void appendMeshTriangles(MeshKind kind, const GridMesh& mesh, const float* ao, c
     }
   }
 
-  const std::size_t quadCount = mesh.quads.size() / 4;
   out.reserve(out.size() + 2 * quadCount);
   const float coreBias = -0.12f, eyeBias = 0.015f;
   for (std::size_t q = 0; q < quadCount; ++q) {
     const auto* quad = &mesh.quads[4 * q];
     const std::size_t a = std::size_t(quad[0]), b = std::size_t(quad[1]), c = std::size_t(quad[2]),
                       d = std::size_t(quad[3]);
-    const float v = (sx[b] - sx[a]) * (sy[c] - sy[a]) - (sy[b] - sy[a]) * (sx[c] - sx[a]);
+    const bool away = facesAway(quad);
     float bias;
     if (kind == MeshKind::leaf) {
       // The outer face of each flap over the core, the right flap over the left; the inner face
       // seen through the opening behind the core.
       const bool leftFlap = int(q % std::size_t(mesh.cols)) < mesh.cols / 2;
-      bias = v > 0 ? (leftFlap ? 0.115f : 0.175f) : -0.25f;
+      bias = away ? (leftFlap ? 0.115f : 0.175f) : -0.25f;
     } else {
-      if (v > 0) continue;
+      if (away) continue;
       bias = kind == MeshKind::core ? coreBias : eyeBias;
     }
     out.push_back(GouraudTri{sx[a], sy[a], sx[b], sy[b], sx[c], sy[c], colour[a], colour[b], colour[c],

@@ -8,7 +8,11 @@
 void TriangleRasterizer::sortByDepth(std::vector<GouraudTri>& triangles) {
   // LSD radix sort on the depth's order-preserving bit pattern: stable and linear.
   const std::size_t n = triangles.size();
-  std::vector<std::uint64_t> keys(n), scratch(n);
+  // Kept between frames: a frame allocates nothing here.
+  thread_local std::vector<std::uint64_t> keys, scratch;
+  thread_local std::vector<GouraudTri> sorted;
+  keys.resize(n);
+  scratch.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
     std::uint32_t bits;
     std::memcpy(&bits, &triangles[i].depth, sizeof bits);
@@ -22,7 +26,7 @@ void TriangleRasterizer::sortByDepth(std::vector<GouraudTri>& triangles) {
     for (std::uint64_t key : keys) scratch[counts[(key >> shift) & 0xFF]++] = key;
     keys.swap(scratch);
   }
-  std::vector<GouraudTri> sorted(n);
+  sorted.resize(n);
   for (std::size_t i = 0; i < n; ++i) sorted[i] = triangles[std::size_t(keys[i] & 0xFFFFFFFFu)];
   triangles.swap(sorted);
 }
@@ -34,9 +38,18 @@ namespace {
 // whole hidden triangles are skipped.
 class FrontToBackSink {
  public:
-  explicit FrontToBackSink(QImage& image)
-      : _bits(reinterpret_cast<quint32*>(image.bits())), _stride(image.bytesPerLine() / 4),
-        _rows(std::size_t(image.height())) {}
+  static constexpr int kMaxRuns = 6;
+  struct Row {
+    std::array<std::pair<int, int>, kMaxRuns> runs{};
+    int count = 0;
+  };
+
+  FrontToBackSink(QImage& image, std::vector<Row>& rows)
+      : _bits(reinterpret_cast<quint32*>(image.bits())), _stride(image.bytesPerLine() / 4), _rows(rows) {
+    // Only the counts tell what a row holds.
+    _rows.resize(std::size_t(image.height()));
+    for (Row& row : _rows) row.count = 0;
+  }
 
   bool coveredSpan(int y, int x0, int x1) const {
     const Row& row = _rows[std::size_t(y)];
@@ -89,24 +102,25 @@ class FrontToBackSink {
   }
 
  private:
-  static constexpr int kMaxRuns = 6;
-  struct Row {
-    std::array<std::pair<int, int>, kMaxRuns> runs{};
-    int count = 0;
-  };
   quint32* _bits;
   qsizetype _stride;
-  std::vector<Row> _rows;
+  std::vector<Row>& _rows;
 };
 
 }  // namespace
 
 QImage TriangleRasterizer::rasterize(const std::vector<GouraudTri>& triangles, const QTransform& toDevice,
                                      QPoint& origin) {
+  return rasterizeOnto(triangles, toDevice, origin, nullptr);
+}
+
+QImage TriangleRasterizer::rasterizeOnto(const std::vector<GouraudTri>& triangles, const QTransform& toDevice,
+                                         QPoint& origin, std::vector<quint32>* pixels) {
   // Painters here only scale and translate; a perspective transform has no use for a batch.
   Q_ASSERT(toDevice.type() <= QTransform::TxShear);
-  std::vector<GouraudTri> mapped;
-  mapped.reserve(triangles.size());
+  thread_local std::vector<GouraudTri> mapped;
+  thread_local std::vector<FrontToBackSink::Row> rows;
+  mapped.clear();
   double minX = 1e9, minY = 1e9, maxX = -1e9, maxY = -1e9;
   for (const GouraudTri& t : triangles) {
     GouraudTri d = t;
@@ -136,10 +150,19 @@ QImage TriangleRasterizer::rasterize(const std::vector<GouraudTri>& triangles, c
   origin = QPoint(left, top);
   if (right <= left || bottom <= top) return {};
 
-  QImage image(right - left + 1, bottom - top + 1, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
+  const int width = right - left + 1, height = bottom - top + 1;
+  QImage image;
+  if (pixels) {
+    pixels->resize(std::size_t(width) * std::size_t(height));
+    std::memset(pixels->data(), 0, pixels->size() * sizeof(quint32));
+    image = QImage(reinterpret_cast<uchar*>(pixels->data()), width, height, width * 4,
+                   QImage::Format_ARGB32_Premultiplied);
+  } else {
+    image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+  }
   const QRect clip(0, 0, image.width(), image.height());
-  FrontToBackSink sink(image);
+  FrontToBackSink sink(image, rows);
   for (auto it = mapped.rbegin(); it != mapped.rend(); ++it) {
     GouraudTri& t = *it;
     if (!std::isfinite(t.x0 + t.x1 + t.x2 + t.y0 + t.y1 + t.y2)) continue;
@@ -165,7 +188,8 @@ void TriangleRasterizer::drawBatch(QPainter& painter, const std::vector<GouraudT
   QPoint origin;
   // Device pixels, but without the offset of a child widget inside its window: the painter adds
   // that offset again when it draws the image.
-  const QImage image = rasterize(triangles, painter.combinedTransform(), origin);
+  thread_local std::vector<quint32> pixels;
+  const QImage image = rasterizeOnto(triangles, painter.combinedTransform(), origin, &pixels);
   if (image.isNull()) return;
   painter.save();
   // Device pixels one to one: undo the device pixel ratio the painter applies on top.

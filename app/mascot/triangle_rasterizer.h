@@ -34,6 +34,10 @@ class TriangleRasterizer {
   static void forEachPixel(const GouraudTri& tri, const QRect& clip, Visit&& visit);
 
  private:
+  // As rasterize; with `pixels` the image lives in that buffer, kept for the next call.
+  static QImage rasterizeOnto(const std::vector<GouraudTri>& triangles, const QTransform& toDevice, QPoint& origin,
+                              std::vector<quint32>* pixels);
+
   static constexpr int kSubBits = 8;
   static constexpr std::int64_t kOne = std::int64_t(1) << kSubBits;
 };

@@ -1,5 +1,7 @@
 #include "mascot/ixa_3d_painter.h"
 #include "mascot/mascot_renderer.h"
+#include "services/assistant/ixa_agent_service.h"
+#include "widgets/common/frame_clock.h"
 #include "widgets/mascot/audio_waveform_widget.h"
 #include "services/team/agent_eye_theme.h"
 #include "widgets/mascot/ixa_mascot_widget.h"
@@ -7,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPainterPath>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -60,6 +63,50 @@ TEST(MascotViewTest, TickerRunsOnlyWhileTheWindowIsShownAndNotMinimised) {
   EXPECT_FALSE(mascot->isTicking());
 }
 
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+TEST(MascotViewTest, FramesRepaintNeitherThePageBehindNorItsOtherWidgetsAndShareOneClock) {
+  QWidget window;
+  window.setStyleSheet(QStringLiteral("background: #F4F6F8;"));
+  auto* page = new QWidget(&window);
+  page->setAttribute(Qt::WA_StyledBackground);
+  page->setGeometry(0, 0, 400, 420);
+  auto* mascot = new IxaMascotWidget(MascotState::idle, 200, page);
+  auto* waveform = new AudioWaveformWidget(360, 48, page);
+  mascot->move(20, 10);
+  waveform->move(20, 300);
+  window.resize(400, 420);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QTest::qWait(100);
+
+  FrameClock* clock = FrameClock::of(mascot);
+  EXPECT_EQ(FrameClock::of(waveform), clock);
+  EXPECT_TRUE(clock->isAttached(mascot));
+  EXPECT_TRUE(clock->isAttached(waveform));
+  PaintCounter behind, figure;
+  page->installEventFilter(&behind);
+  window.installEventFilter(&behind);
+  mascot->installEventFilter(&figure);
+  QTest::qWait(300);
+  EXPECT_GT(figure.paints, 3);
+  EXPECT_EQ(behind.paints, 0);
+
+  // The page shows through: the frame's corner is the page's colour.
+  const QImage shot = window.grab().toImage();
+  EXPECT_EQ(shot.pixelColor(mascot->geometry().topLeft() + QPoint(2, 2)), QColor(0xF4, 0xF6, 0xF8));
+  waveform->hide();
+  EXPECT_FALSE(clock->isAttached(waveform));
+}
+
 TEST(MascotViewTest, BoxFollowsTheFormAndRendersAFigure) {
   IxaMascotWidget mascot(MascotState::speaking, 200);
   EXPECT_EQ(mascot.size(), QSize(232, 224));
@@ -71,6 +118,16 @@ TEST(MascotViewTest, BoxFollowsTheFormAndRendersAFigure) {
   QDir().mkpath(dir);
   shot.save(dir + QStringLiteral("/speaking.png"));
   EXPECT_GT(qAlpha(shot.pixel(shot.width() / 2, shot.height() / 2)), 0);
+}
+
+TEST(MascotViewTest, APendingLocalActionLeansTheFigure) {
+  IxaMascotWidget mascot(MascotState::idle, 200);
+  const QImage upright = mascot.grab().toImage();
+  IxaAgentService::hasPendingLocalAction = true;
+  const QImage leaning = mascot.grab().toImage();
+  IxaAgentService::hasPendingLocalAction = false;
+  EXPECT_NE(upright, leaning);
+  EXPECT_EQ(mascot.grab().toImage(), upright);
 }
 
 TEST(MascotEyeThemeTest, SetterClampsBrightnessAndKeepsABlankExpression) {

@@ -4,6 +4,7 @@
 // per frame; the PNG is the last frame.
 // With --window S it shows the live mascot view in a window for S seconds (--minimized to
 // minimise it once shown) and prints the share of one core the process used meanwhile.
+#include "../process_cpu.h"
 #include "core/number_text.h"
 #include "mascot/mascot_renderer.h"
 #include "services/context/business_context_service.h"
@@ -14,19 +15,11 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QTimer>
-#include <sys/resource.h>
 #include <QTextStream>
 #include <algorithm>
 #include <vector>
 
 namespace {
-
-double cpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 // Shows the view, lets it settle for a second, then measures CPU over `seconds` of wall time.
 int measureWindow(QApplication& app, MascotState state, double size, double seconds, bool minimized,
@@ -48,12 +41,12 @@ int measureWindow(QApplication& app, MascotState state, double size, double seco
   QElapsedTimer wall;
   QTimer::singleShot(1000, &window, [&] {
     if (minimized) window.showMinimized();
-    cpuStart = cpuSeconds();
+    cpuStart = processCpuSeconds();
     wall.start();
     QTimer::singleShot(int(seconds * 1000), &app, &QCoreApplication::quit);
   });
   app.exec();
-  const double share = (cpuSeconds() - cpuStart) / (double(wall.nsecsElapsed()) / 1e9);
+  const double share = (processCpuSeconds() - cpuStart) / (double(wall.nsecsElapsed()) / 1e9);
   QTextStream(stdout) << (minimized ? "minimised" : "shown") << " window, " << NumberText::fixed(seconds, 0)
                       << " s: " << NumberText::fixed(share * 100, 2) << " % of one core\n";
   return 0;

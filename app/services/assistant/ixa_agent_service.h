@@ -34,6 +34,10 @@ class IxaAgentService {
  public:
   static IxaAgentService& instance();
 
+  // A local multi-step action of the assistant is pending; every mascot view hands it to its
+  // painter, which leans the figure forward while it is set.
+  static inline bool hasPendingLocalAction = false;
+
   IxaAgentService(const IxaAgentService&) = delete;
   IxaAgentService& operator=(const IxaAgentService&) = delete;
 

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace {
@@ -23,17 +24,12 @@ constexpr Wave kWaves[] = {
 
 }  // namespace
 
-AudioWaveformWidget::AudioWaveformWidget(double width, double height, QWidget* parent) : QWidget(parent) {
-  setAttribute(Qt::WA_TranslucentBackground);
+AudioWaveformWidget::AudioWaveformWidget(double width, double height, QWidget* parent)
+    : QWidget(parent), _frames(this, [this] { update(); }) {
+  setAttribute(Qt::WA_NoSystemBackground);
   if (width > 0) setFixedWidth(qRound(width));
   else setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setStripHeight(height);
-  _ticker.setTimerType(Qt::PreciseTimer);
-  _ticker.setInterval(16);
-  connect(&_ticker, &QTimer::timeout, this, [this] {
-    _phase = double(_clock.nsecsElapsed()) / 1e9 * kPi;
-    update();
-  });
   _clock.start();
 }
 
@@ -59,28 +55,56 @@ QPainterPath AudioWaveformWidget::wavePath(double width, double baseline, double
   return path;
 }
 
-void AudioWaveformWidget::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
+PooledFrames::Draw AudioWaveformWidget::frameDrawing() {
+  const QImage backdrop = _backdrop.image(this);
+  setAttribute(Qt::WA_OpaquePaintEvent, _backdrop.opaque());
   const double a = amplitude(_listening, _active, _level, _phase);
-  for (const Wave& wave : kWaves) {
-    if (wave.onlyWhenBusy && !_listening && !_active) continue;
-    QColor colour = QColor::fromRgba(wave.argb);
-    colour.setAlphaF(float(wave.alpha));
-    painter.setPen(QPen(colour, wave.strokeWidth, Qt::SolidLine, Qt::RoundCap));
-    painter.drawPath(wavePath(width(), height() / 2.0, wave.amplitudeFactor * a, wave.cycles,
-                              wave.phaseFactor * _phase + wave.phaseOffset));
+  const bool busy = _listening || _active;
+  return [backdrop, a, busy, phase = _phase, w = width(), h = height()](QImage& target) {
+    if (target.size() != backdrop.size()) target = QImage(backdrop.size(), QImage::Format_ARGB32_Premultiplied);
+    target.setDevicePixelRatio(backdrop.devicePixelRatio());
+    std::memcpy(target.bits(), backdrop.constBits(), size_t(backdrop.sizeInBytes()));
+    QPainter painter(&target);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const Wave& wave : kWaves) {
+      if (wave.onlyWhenBusy && !busy) continue;
+      QColor colour = QColor::fromRgba(wave.argb);
+      colour.setAlphaF(float(wave.alpha));
+      painter.setPen(QPen(colour, wave.strokeWidth, Qt::SolidLine, Qt::RoundCap));
+      painter.drawPath(wavePath(w, h / 2.0, wave.amplitudeFactor * a, wave.cycles,
+                                wave.phaseFactor * phase + wave.phaseOffset));
+    }
+  };
+}
+
+void AudioWaveformWidget::paintEvent(QPaintEvent*) {
+  QImage& frame = _frames.frame();
+  const bool ticking = _frameClock && _frameClock->isAttached(this) && _frameClock->isRunning();
+  if (!ticking || frame.isNull() || frame.size() != (QSizeF(size()) * devicePixelRatioF()).toSize()) {
+    _frames.finish();
+    frameDrawing()(frame);
   }
+  QPainter painter(this);
+  paintDevicePixels(painter, frame, _backdrop.opaque());
 }
 
 void AudioWaveformWidget::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  _ticker.start();
+  _frameClock = FrameClock::attachShown(this, _frameClock, [this] {
+    _phase = double(_clock.nsecsElapsed()) / 1e9 * kPi;
+    _frames.request([this] { return frameDrawing(); });
+  });
+  _backdrop.invalidate();
 }
 
 void AudioWaveformWidget::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
-  _ticker.stop();
+  if (_frameClock) _frameClock->detach(this);
+}
+
+void AudioWaveformWidget::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (WidgetBackdrop::changesBehind(event)) _backdrop.invalidate();
 }
 
 void AudioWaveformWidget::mouseReleaseEvent(QMouseEvent* event) {

@@ -1,9 +1,14 @@
 #pragma once
 // The strip of three interleaved sine waves that shows voice activity: calm when idle, pulsing
-// while the assistant speaks or works, following the microphone level while it listens.
+// while the assistant speaks or works, following the microphone level while it listens. It moves on
+// its window's frame clock and paints over a picture of what lies behind it.
+#include "widgets/common/frame_clock.h"
+#include "widgets/common/pooled_frames.h"
+#include "widgets/common/widget_backdrop.h"
+
 #include <QElapsedTimer>
 #include <QPainterPath>
-#include <QTimer>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -29,9 +34,13 @@ class AudioWaveformWidget : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  // The drawing of a frame over the backdrop, with the values of this moment.
+  PooledFrames::Draw frameDrawing();
+
   bool _listening = false;
   bool _active = false;
   double _level = 0;
@@ -39,6 +48,9 @@ class AudioWaveformWidget : public QWidget {
   // where a 2 s loop would restart.
   double _phase = 0;
   std::function<void()> _onTap{};
-  QTimer _ticker;
+  QPointer<FrameClock> _frameClock;
   QElapsedTimer _clock;
+  WidgetBackdrop _backdrop;
+  // Last: destroyed first, it waits for a frame in progress.
+  PooledFrames _frames;
 };

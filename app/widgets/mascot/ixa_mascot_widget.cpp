@@ -3,9 +3,11 @@
 #include "core/clock.h"
 #include "mascot/ixa_3d_painter.h"
 #include "mascot/mascot_renderer.h"
+#include "services/assistant/ixa_agent_service.h"
 #include "services/context/business_context_service.h"
 #include "services/session/profile_service.h"
 #include "services/team/agent_eye_theme.h"
+#include "widgets/common/frame_clock.h"
 #include "widgets/mascot/ixa_mascot_actions_sheet.h"
 
 #include <QApplication>
@@ -14,13 +16,13 @@
 #include <QRadialGradient>
 #include <QStyleHints>
 #include <algorithm>
+#include <cstring>
 
 qint64 IxaMascotWidget::_lastUserTypingMs = 0;
 int IxaMascotWidget::_userTypingCount = 0;
 double IxaMascotWidget::_typingGazeX = 0;
 
 namespace {
-constexpr int kFrameMs = 16;
 constexpr double kHaloTweenSec = 0.38;
 }  // namespace
 
@@ -48,14 +50,12 @@ void IxaMascotWidget::HaloTween::retarget(double diameter, const QColor& colour,
 }
 
 IxaMascotWidget::IxaMascotWidget(MascotState state, double size, QWidget* parent)
-    : QWidget(parent), _size(size), _animator(MascotAnimatorInputs{state}, _userTypingCount) {
-  setAttribute(Qt::WA_TranslucentBackground);
+    : QWidget(parent), _size(size), _animator(MascotAnimatorInputs{state}, _userTypingCount),
+      _frames(this, [this] { update(); }) {
+  setAttribute(Qt::WA_NoSystemBackground);
   setMouseTracking(true);
   updateBoxSize();
   _meshEngine.updateLeafGeometry(_animator.leafClosing());
-  _ticker.setTimerType(Qt::PreciseTimer);
-  _ticker.setInterval(kFrameMs);
-  connect(&_ticker, &QTimer::timeout, this, &IxaMascotWidget::tick);
   _sinceStart.start();
   _longPress.setSingleShot(true);
   connect(&_longPress, &QTimer::timeout, this, [this] {
@@ -68,19 +68,18 @@ IxaMascotWidget::IxaMascotWidget(MascotState state, double size, QWidget* parent
 
 void IxaMascotWidget::pickSheetState(MascotState state) {
   _animator.pickState(state);
-  update();
+  frameChanged();
   if (_onStateSelected) _onStateSelected(state);
 }
 
 void IxaMascotWidget::setSheetLeafClosing(double closing) {
   _animator.setLeafOverride(std::clamp(closing, 0.0, 1.0));
-  _meshEngine.updateLeafGeometry(_animator.leafClosing());
-  update();
+  frameChanged();
 }
 
 void IxaMascotWidget::toggleFacingBack() {
   _animator.setFacingBack(!_animator.facingBack());
-  update();
+  frameChanged();
 }
 
 void IxaMascotWidget::showActionsSelector(QWidget* context, MascotState current,
@@ -92,7 +91,7 @@ void IxaMascotWidget::editInputs(const std::function<void(MascotAnimatorInputs&)
   MascotAnimatorInputs inputs = _animator.inputs();
   edit(inputs);
   _animator.setInputs(inputs);
-  update();
+  frameChanged();
 }
 
 void IxaMascotWidget::setState(MascotState state) {
@@ -111,21 +110,21 @@ void IxaMascotWidget::setThinking(bool thinking) {
   editInputs([thinking](MascotAnimatorInputs& in) { in.isThinking = thinking; });
 }
 
-void IxaMascotWidget::setAudioLevel(double level) { _audioLevel = std::clamp(level, 0.0, 1.0); }
+void IxaMascotWidget::setAudioLevel(double level) { _audioLevel = std::clamp(level, 0.0, 1.0); frameChanged(); }
 
 void IxaMascotWidget::setCompact(bool compact) {
   _compact = compact;
   updateBoxSize();
-  update();
+  frameChanged();
 }
 
 void IxaMascotWidget::setInteractive(bool interactive) { _interactive = interactive; }
 
-void IxaMascotWidget::setEyeColor(std::optional<quint32> argb) { _eyeColor = argb; }
+void IxaMascotWidget::setEyeColor(std::optional<quint32> argb) { _eyeColor = argb; frameChanged(); }
 
-void IxaMascotWidget::setEyeBrightness(std::optional<double> brightness) { _eyeBrightness = brightness; }
+void IxaMascotWidget::setEyeBrightness(std::optional<double> brightness) { _eyeBrightness = brightness; frameChanged(); }
 
-void IxaMascotWidget::setPortalBg(const QString& key) { _portalBg = key.trimmed(); }
+void IxaMascotWidget::setPortalBg(const QString& key) { _portalBg = key.trimmed(); frameChanged(); }
 
 void IxaMascotWidget::setAgentEyeTheme(std::optional<quint32> argb, double brightness, const QString& eyeExpression) {
   AgentEyeTheme::set(argb ? std::optional<QColor>(QColor::fromRgba(*argb)) : std::nullopt, brightness, eyeExpression);
@@ -158,42 +157,48 @@ void IxaMascotWidget::updateBoxSize() {
 
 QSizeF IxaMascotWidget::canvasSize() const { return mascotCanvasSize(_size, _compact); }
 
+bool IxaMascotWidget::isTicking() const { return _clock && _clock->isRunning() && _clock->isAttached(this); }
+
 void IxaMascotWidget::tick() {
   const MascotTypingSignal typing{_lastUserTypingMs, _userTypingCount, _typingGazeX};
-  if (_animator.tick(double(_sinceStart.nsecsElapsed()) / 1e9, Clock::instance().nowMs(), typing)) {
-    _meshEngine.updateLeafGeometry(_animator.leafClosing());
+  _animator.tick(double(_sinceStart.nsecsElapsed()) / 1e9, Clock::instance().nowMs(), typing);
+  // While nothing eases and the figure is at rest, its own slow loops (bob, blink, drifting motes)
+  // are drawn on every other tick; every eased motion still steps and is drawn on every tick.
+  const MascotAnimatorInputs& in = _animator.inputs();
+  const bool calm = _animator.isSettled() && !in.isSpeaking && !in.isListening && !in.isThinking;
+  _skipCalmTick = calm && !_skipCalmTick;
+  if (_skipCalmTick) return;
+  frameChanged();
+}
+
+void IxaMascotWidget::frameChanged() {
+  if (isTicking()) {
+    _frames.request([this]() -> PooledFrames::Draw {
+      return [this, request = frameRequest()](QImage& target) { drawFrame(request, target); };
+    });
+  } else {
+    update();
   }
-  update();
 }
 
 void IxaMascotWidget::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (window() != _watchedWindow) {
-    if (_watchedWindow) _watchedWindow->removeEventFilter(this);
-    _watchedWindow = window();
-    _watchedWindow->installEventFilter(this);
-  }
-  updateTicker();
+  _clock = FrameClock::attachShown(this, _clock, [this] { tick(); });
+  _backdrop.invalidate();
 }
 
 void IxaMascotWidget::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
-  updateTicker();
+  if (_clock) _clock->detach(this);
 }
 
-bool IxaMascotWidget::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == _watchedWindow &&
-      (event->type() == QEvent::WindowStateChange || event->type() == QEvent::Hide || event->type() == QEvent::Show)) {
-    // After the window has applied the change.
-    QMetaObject::invokeMethod(this, &IxaMascotWidget::updateTicker, Qt::QueuedConnection);
+void IxaMascotWidget::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // What lies behind may look different now.
+  if (WidgetBackdrop::changesBehind(event)) {
+    _backdrop.invalidate();
+    frameChanged();
   }
-  return QWidget::eventFilter(watched, event);
-}
-
-void IxaMascotWidget::updateTicker() {
-  const bool shown = isVisible() && window() && !(window()->windowState() & Qt::WindowMinimized);
-  if (shown && !_ticker.isActive()) _ticker.start();
-  if (!shown) _ticker.stop();
 }
 
 QColor IxaMascotWidget::haloTarget(bool speaking, bool withBadges) const {
@@ -204,13 +209,14 @@ QColor IxaMascotWidget::haloTarget(bool speaking, bool withBadges) const {
   return QColor::fromRgba(_eyeColor.value_or(agentEyeColor().value_or(kDefaultEyeArgb)));
 }
 
-void IxaMascotWidget::paintEvent(QPaintEvent*) {
+IxaMascotWidget::FrameRequest IxaMascotWidget::frameRequest() {
   const MascotAnimatorInputs& in = _animator.inputs();
   const MascotState state = _animator.effectiveState();
   const bool listening = in.isListening || state == MascotState::listening;
   const bool speaking = in.isSpeaking || state == MascotState::speaking;
 
-  MascotPainterFields fields;
+  FrameRequest request;
+  MascotPainterFields& fields = request.fields;
   fields.state = state;
   fields.time = _animator.time();
   fields.yaw = _animator.yaw();
@@ -227,36 +233,73 @@ void IxaMascotWidget::paintEvent(QPaintEvent*) {
   fields.boopTimer = _animator.boopTimer();
   fields.gazeX = _animator.gazeX();
   fields.gazeY = _animator.gazeY();
+  fields.localActionPending = IxaAgentService::hasPendingLocalAction;
   fields.eyeColor = _eyeColor ? _eyeColor : agentEyeColor();
   fields.eyeBrightness = _eyeBrightness.value_or(agentEyeBrightness());
   fields.eyeExpression = agentEyeExpression();
 
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
+  // The page behind changes with the theme.
+  if (fields.darkMode != _backdropDark) {
+    _backdropDark = fields.darkMode;
+    _backdrop.invalidate();
+  }
+  request.backdrop = _backdrop.image(this);
+  setAttribute(Qt::WA_OpaquePaintEvent, _backdrop.opaque());
+
   const bool withBadges = !fields.badges.isEmpty();
-  if (!_compact && fields.portalBg != QLatin1String("none") && ProfileService::instance().isDarkMode()) {
+  if (!_compact && fields.portalBg != QLatin1String("none") && fields.darkMode) {
     const double factor = listening ? 1.08 : (speaking || withBadges ? 1.02 : 0.94);
     const double alpha = withBadges ? 0.34 : (listening ? 0.36 : (speaking ? 0.28 : 0.16));
     QColor target = haloTarget(speaking, withBadges);
     target.setAlphaF(float(alpha));
     const double now = _animator.time();
     _halo.retarget(_size * factor, target, now);
-    const double shown = _halo.diameterAt(now);
-    const QColor centre = _halo.colourAt(now);
-    QColor rim = centre;
+    request.halo = Halo{QRectF(rect()).center(), rect().center(), _halo.diameterAt(now) / 2, _halo.colourAt(now)};
+  }
+  const QSizeF canvas = canvasSize();
+  request.canvas = canvas;
+  request.canvasAt = QPointF((width() - canvas.width()) / 2, (height() - canvas.height()) / 2);
+  return request;
+}
+
+void IxaMascotWidget::drawFrame(const FrameRequest& request, QImage& target) {
+  const QImage& backdrop = request.backdrop;
+  if (target.size() != backdrop.size()) target = QImage(backdrop.size(), QImage::Format_ARGB32_Premultiplied);
+  target.setDevicePixelRatio(backdrop.devicePixelRatio());
+  std::memcpy(target.bits(), backdrop.constBits(), size_t(backdrop.sizeInBytes()));
+  if (std::abs(_meshEngine.leafClosingBuilt() - request.fields.leafClosing) > 1e-9) {
+    _meshEngine.updateLeafGeometry(request.fields.leafClosing);
+  }
+
+  QPainter painter(&target);
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (request.halo) {
+    const Halo& halo = *request.halo;
+    QColor rim = halo.colour;
     rim.setAlpha(0);
-    QRadialGradient gradient(rect().center(), shown / 2);
-    gradient.setColorAt(0, centre);
+    QRadialGradient gradient(halo.gradientCentre, halo.radius);
+    gradient.setColorAt(0, halo.colour);
     gradient.setColorAt(1, rim);
     painter.setPen(Qt::NoPen);
     painter.setBrush(gradient);
-    painter.drawEllipse(QRectF(rect()).center(), shown / 2, shown / 2);
+    painter.drawEllipse(halo.centre, halo.radius, halo.radius);
   }
-
-  const QSizeF canvas = canvasSize();
-  painter.translate((width() - canvas.width()) / 2, (height() - canvas.height()) / 2);
+  painter.translate(request.canvasAt);
   const MascotFrameLayers layers{&_stageLayer, &_sceneryLayer, &_eyesLayer, &_glassesLayer, &_propsLayer};
-  Ixa3DPainter(_meshEngine, fields, layers).paint(painter, canvas);
+  Ixa3DPainter(_meshEngine, request.fields, layers).paint(painter, request.canvas);
+}
+
+IxaMascotWidget::~IxaMascotWidget() = default;
+
+void IxaMascotWidget::paintEvent(QPaintEvent*) {
+  // Without frames coming (a picture taken of a view not shown) or before the first, drawn here.
+  QImage& frame = _frames.frame();
+  if (!isTicking() || frame.isNull() || frame.size() != (QSizeF(size()) * devicePixelRatioF()).toSize()) {
+    _frames.finish();
+    drawFrame(frameRequest(), frame);
+  }
+  QPainter painter(this);
+  paintDevicePixels(painter, frame, _backdrop.opaque());
 }
 
 void IxaMascotWidget::mouseMoveEvent(QMouseEvent* event) {
@@ -273,7 +316,7 @@ void IxaMascotWidget::mouseMoveEvent(QMouseEvent* event) {
     const QPointF delta = at - _lastDragAt;
     _lastDragAt = at;
     _animator.dragMoved(delta.x(), delta.y());
-    update();
+    frameChanged();
   }
 }
 
@@ -288,7 +331,7 @@ void IxaMascotWidget::mousePressEvent(QMouseEvent* event) {
   _longPressed = false;
   _animator.pressed();
   if (_interactive) _longPress.start(QGuiApplication::styleHints()->mousePressAndHoldInterval());
-  update();
+  frameChanged();
 }
 
 void IxaMascotWidget::mouseReleaseEvent(QMouseEvent* event) {

@@ -1,7 +1,8 @@
 #pragma once
-// The animated 3D mascot. A 60 Hz ticker (running only while the view is visible and its window
-// not minimised) advances the animation and repaints the view's own rectangle; every paint draws
-// a fresh frame of the engine with the flat eyes and the brand badges.
+// The animated 3D mascot. Its window's frame clock (running only while the view is visible and the
+// window not minimised) advances the animation; each frame is drawn once, in device pixels, over a
+// picture of what lies behind the view, and painted as one unscaled image, so the widgets behind
+// it never repaint for it.
 #include "mascot/background_scenery_layer.h"
 #include "mascot/ixa_3d_mesh_engine.h"
 #include "mascot/mascot_animator.h"
@@ -10,9 +11,13 @@
 #include "mascot/props/holographic_props_layer.h"
 #include "mascot/volumetric_stage_layer.h"
 #include "models/mascot_records.h"
+#include "widgets/common/frame_clock.h"
+#include "widgets/common/pooled_frames.h"
+#include "widgets/common/widget_backdrop.h"
 
 #include <QColor>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -24,6 +29,7 @@ class IxaMascotWidget : public QWidget {
 
  public:
   IxaMascotWidget(MascotState state, double size, QWidget* parent = nullptr);
+  ~IxaMascotWidget() override;
 
   MascotState state() const { return _animator.inputs().state; }
   void setState(MascotState state);
@@ -56,7 +62,7 @@ class IxaMascotWidget : public QWidget {
 
   // Opens the action picker over `context`'s window; it reports one pick and closes.
   static void showActionsSelector(QWidget* context, MascotState current, std::function<void(MascotState)> onSelected);
-  bool isTicking() const { return _ticker.isActive(); }
+  bool isTicking() const;
 
   // Global eye theme (the company's, kept in AgentEyeTheme), read by every mascot on its next frame.
   // Brightness is kept to 0.5..2.0; a blank expression leaves the expression as it was.
@@ -81,15 +87,36 @@ class IxaMascotWidget : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  // The halo behind the figure, in view coordinates.
+  struct Halo {
+    QPointF centre;
+    QPoint gradientCentre;
+    double radius = 0;
+    QColor colour;
+  };
+  // Everything a frame is drawn from, taken on the UI thread.
+  struct FrameRequest {
+    MascotPainterFields fields;
+    QImage backdrop;
+    std::optional<Halo> halo;
+    QSizeF canvas;
+    QPointF canvasAt;
+  };
+
   void tick();
-  void updateTicker();
+  // The animation or an input moved: a new frame is drawn and then painted.
+  void frameChanged();
+  FrameRequest frameRequest();
+  // Draws a frame in device pixels over the backdrop; touches only the engine and the layers.
+  void drawFrame(const FrameRequest& request, QImage& target);
+
   // Applies a configuration change, with the spring kick it brings.
   void editInputs(const std::function<void(MascotAnimatorInputs&)>& edit);
   void updateBoxSize();
@@ -113,10 +140,12 @@ class IxaMascotWidget : public QWidget {
   OledEyesLayer _eyesLayer;
   ExecutiveGlassesLayer _glassesLayer;
   HolographicPropsLayer _propsLayer;
-  QTimer _ticker;
+  QPointer<FrameClock> _clock;
   QElapsedTimer _sinceStart;
   QTimer _longPress;
-  QPointer<QWidget> _watchedWindow;
+  WidgetBackdrop _backdrop;
+  bool _backdropDark = false;
+  bool _skipCalmTick = false;
 
   // Press tracking: a tap, a long press or a drag.
   std::optional<QPointF> _pressAt{};
@@ -134,6 +163,9 @@ class IxaMascotWidget : public QWidget {
     // Starts a new ease from where the halo stands when the target changes.
     void retarget(double diameter, const QColor& colour, double now);
   } _halo{};
+
+  // Last: destroyed first, it waits for a frame still reading the members above.
+  PooledFrames _frames;
 
   static qint64 _lastUserTypingMs;
   static int _userTypingCount;

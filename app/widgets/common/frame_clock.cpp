@@ -1,0 +1,69 @@
+#include "widgets/common/frame_clock.h"
+
+#include <QEvent>
+#include <QWidget>
+#include <algorithm>
+
+FrameClock* FrameClock::of(QWidget* widget) {
+  QWidget* window = widget->window();
+  if (auto* clock = window->findChild<FrameClock*>(QString(), Qt::FindDirectChildrenOnly)) return clock;
+  return new FrameClock(window);
+}
+
+FrameClock* FrameClock::attachShown(QWidget* listener, FrameClock* current, std::function<void()> onFrame) {
+  FrameClock* clock = of(listener);
+  if (current && current != clock) current->detach(listener);
+  clock->attach(listener, std::move(onFrame));
+  return clock;
+}
+
+FrameClock::FrameClock(QWidget* window) : QObject(window), _window(window) {
+  _timer.setTimerType(Qt::PreciseTimer);
+  _timer.setInterval(kFrameMs);
+  connect(&_timer, &QTimer::timeout, this, &FrameClock::tick);
+  window->installEventFilter(this);
+}
+
+void FrameClock::attach(QObject* listener, std::function<void()> onFrame) {
+  auto found = std::find_if(_listeners.begin(), _listeners.end(), [&](const Listener& l) { return l.object == listener; });
+  if (found != _listeners.end()) {
+    found->onFrame = std::move(onFrame);
+  } else {
+    _listeners.push_back({listener, std::move(onFrame)});
+    connect(listener, &QObject::destroyed, this, [this, listener] { detach(listener); });
+  }
+  updateTimer();
+}
+
+void FrameClock::detach(QObject* listener) {
+  std::erase_if(_listeners, [&](const Listener& l) { return l.object == listener || !l.object; });
+  disconnect(listener, &QObject::destroyed, this, nullptr);
+  updateTimer();
+}
+
+bool FrameClock::isAttached(const QObject* listener) const {
+  return std::any_of(_listeners.begin(), _listeners.end(), [&](const Listener& l) { return l.object == listener; });
+}
+
+bool FrameClock::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _window &&
+      (event->type() == QEvent::WindowStateChange || event->type() == QEvent::Hide || event->type() == QEvent::Show)) {
+    // After the window has applied the change.
+    QMetaObject::invokeMethod(this, &FrameClock::updateTimer, Qt::QueuedConnection);
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void FrameClock::tick() {
+  // A callback may attach or detach; it works on a copy.
+  const std::vector<Listener> listeners = _listeners;
+  for (const Listener& listener : listeners) {
+    if (listener.object) listener.onFrame();
+  }
+}
+
+void FrameClock::updateTimer() {
+  const bool shown = !_listeners.empty() && _window->isVisible() && !(_window->windowState() & Qt::WindowMinimized);
+  if (shown && !_timer.isActive()) _timer.start();
+  if (!shown) _timer.stop();
+}

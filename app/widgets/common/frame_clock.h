@@ -1,0 +1,48 @@
+#pragma once
+// One frame clock per window: everything that animates in a window steps on the same tick, so the
+// window repaints once per frame instead of once per animation. It runs while a listener is
+// attached and the window is shown and not minimised.
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+class FrameClock : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr int kFrameMs = 16;
+
+  // The clock of `widget`'s window, made on first use; it lives as long as that window.
+  static FrameClock* of(QWidget* widget);
+
+  // For a view just shown: attaches it to its window's clock (leaving `current`, the clock it
+  // had, when its window changed) and returns that clock.
+  static FrameClock* attachShown(QWidget* listener, FrameClock* current, std::function<void()> onFrame);
+
+  // `onFrame` runs on every tick until `listener` detaches or is destroyed; attaching again
+  // replaces the callback.
+  void attach(QObject* listener, std::function<void()> onFrame);
+  void detach(QObject* listener);
+  bool isAttached(const QObject* listener) const;
+  bool isRunning() const { return _timer.isActive(); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  explicit FrameClock(QWidget* window);
+  void tick();
+  void updateTimer();
+
+  struct Listener {
+    QPointer<QObject> object;
+    std::function<void()> onFrame;
+  };
+  QWidget* _window;
+  QTimer _timer;
+  std::vector<Listener> _listeners;
+};

@@ -1,0 +1,40 @@
+#include "widgets/common/pooled_frames.h"
+
+#include <QThreadPool>
+#include <utility>
+
+PooledFrames::PooledFrames(QObject* owner, std::function<void()> onReady)
+    : _owner(owner), _onReady(std::move(onReady)) {}
+
+PooledFrames::~PooledFrames() {
+  if (_drawing) _done.acquire();
+}
+
+void PooledFrames::request(std::function<Draw()> prepare) {
+  if (_drawing) {
+    _pending = std::move(prepare);
+    return;
+  }
+  _drawing = true;
+  _pending = nullptr;
+  QThreadPool::globalInstance()->start([this, draw = prepare()] {
+    draw(_next);
+    QMetaObject::invokeMethod(_owner, [this] { finished(); }, Qt::QueuedConnection);
+    _done.release();
+  });
+}
+
+void PooledFrames::finish() {
+  if (!_drawing) return;
+  _done.acquire();
+  _drawing = false;
+  std::swap(_frame, _next);
+}
+
+void PooledFrames::finished() {
+  // Already taken by finish() when the owner drew on its own thread meanwhile.
+  if (!_drawing) return;
+  finish();
+  _onReady();
+  if (_pending) request(std::exchange(_pending, nullptr));
+}

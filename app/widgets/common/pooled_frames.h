@@ -1,0 +1,36 @@
+#pragma once
+// Draws a view's frames one at a time on a thread of the shared pool, where the raster engine fills
+// large shapes itself instead of handing each one to the pool and waiting for it; the view paints
+// the last finished frame. A frame asked for while one is drawn follows it.
+#include <QImage>
+#include <QObject>
+#include <QSemaphore>
+#include <functional>
+
+class PooledFrames {
+ public:
+  // Runs on the pool's thread and draws a whole frame into the image (kept from two frames ago).
+  using Draw = std::function<void(QImage&)>;
+
+  // `onReady` runs on `owner`'s thread when a frame has finished.
+  PooledFrames(QObject* owner, std::function<void()> onReady);
+  // Waits for a frame in progress: its drawing reads the owner's members.
+  ~PooledFrames();
+
+  // `prepare` runs on the owner's thread when the frame starts and returns its drawing.
+  void request(std::function<Draw()> prepare);
+  // Ends the frame in progress, if any, so the caller may draw on its own thread.
+  void finish();
+  QImage& frame() { return _frame; }
+
+ private:
+  void finished();
+
+  QObject* _owner;
+  std::function<void()> _onReady;
+  std::function<Draw()> _pending;
+  QImage _frame;
+  QImage _next;
+  bool _drawing = false;
+  QSemaphore _done;
+};

@@ -1,0 +1,78 @@
+#include "widgets/common/widget_backdrop.h"
+
+#include <QEvent>
+#include <QGraphicsEffect>
+#include <QPainter>
+#include <QWidget>
+
+const QImage& WidgetBackdrop::image(QWidget* widget) {
+  const QPoint at = widget->mapTo(widget->window(), QPoint(0, 0));
+  const double ratio = widget->devicePixelRatioF();
+  if (!_valid || at != _at || widget->size() != _size || ratio != _ratio) {
+    _at = at;
+    _size = widget->size();
+    _ratio = ratio;
+    capture(widget);
+    _valid = true;
+  }
+  return _image;
+}
+
+bool WidgetBackdrop::changesBehind(const QEvent* event) {
+  return event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange ||
+         event->type() == QEvent::ParentChange;
+}
+
+void WidgetBackdrop::capture(QWidget* widget) {
+  // Ancestors from the top down; a graphics effect draws what it holds on a transparent picture,
+  // so the chain starts at the nearest ancestor that has one.
+  QList<QWidget*> chain;
+  bool throughEffect = false;
+  for (QWidget* up = widget->parentWidget(); up; up = up->isWindow() ? nullptr : up->parentWidget()) {
+    chain.prepend(up);
+    if (up->graphicsEffect()) {
+      throughEffect = true;
+      break;
+    }
+  }
+  // A window of its own has nothing behind it.
+  _opaque = !throughEffect && !chain.isEmpty() && chain.front()->isWindow() &&
+            !chain.front()->testAttribute(Qt::WA_TranslucentBackground);
+
+  _image = QImage((QSizeF(_size) * _ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+  _image.setDevicePixelRatio(_ratio);
+  _image.fill(Qt::transparent);
+  QPainter painter(&_image);
+  // Rendering places the top left of the part a widget has of `here` at the given offset.
+  auto renderPart = [&](QWidget* source, const QRect& here, QWidget::RenderFlags flags) {
+    const QRect part = here & source->rect();
+    if (!part.isEmpty()) source->render(&painter, part.topLeft() - here.topLeft(), QRegion(part), flags);
+  };
+  chain.append(widget);
+  for (qsizetype level = 0; level + 1 < chain.size(); ++level) {
+    QWidget* ancestor = chain[level];
+    const QRect here(widget->mapTo(ancestor, QPoint(0, 0)), _size);
+    const bool window = ancestor->isWindow() && _opaque;
+    renderPart(ancestor, here, window ? QWidget::DrawWindowBackground : QWidget::RenderFlags());
+    // Children are stacked bottom first; those below the next link show through too.
+    for (QObject* child : ancestor->children()) {
+      if (child == chain[level + 1]) break;
+      auto* sibling = qobject_cast<QWidget*>(child);
+      if (!sibling || sibling->isWindow() || !sibling->isVisible() || !sibling->geometry().intersects(here)) continue;
+      renderPart(sibling, here.translated(-sibling->pos()), QWidget::DrawChildren);
+    }
+  }
+}
+
+void paintDevicePixels(QPainter& painter, const QImage& image, bool replace) {
+  const QTransform toDevice = painter.deviceTransform();
+  const QPoint origin = toDevice.map(QPointF(0, 0)).toPoint();
+  // The same pixels seen at a ratio of one, so the painter takes them as device pixels.
+  const QImage pixels(image.constBits(), image.width(), image.height(), image.bytesPerLine(), image.format());
+  painter.save();
+  painter.setWorldTransform(QTransform::fromTranslate(origin.x(), origin.y()) * toDevice.inverted() *
+                            painter.worldTransform());
+  if (replace) painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.drawImage(QPoint(0, 0), pixels);
+  painter.restore();
+}

@@ -1,0 +1,38 @@
+#pragma once
+// What a widget's ancestors and the siblings stacked below it paint where it sits, kept as an image
+// in device pixels. A widget that animates repaints itself over this picture, so its frames never
+// make the widgets behind it repaint.
+#include <QImage>
+#include <QPoint>
+#include <QSize>
+
+class QEvent;
+class QPainter;
+class QWidget;
+
+class WidgetBackdrop {
+ public:
+  // The picture for `widget` where it sits now, taken again when its place in the window, its
+  // size or its pixel ratio changed, or after invalidate().
+  const QImage& image(QWidget* widget);
+  void invalidate() { _valid = false; }
+  // Whether `event` (as a widget receives it) may change what lies behind it.
+  static bool changesBehind(const QEvent* event);
+  // Every pixel opaque: the window paints an opaque background and no ancestor draws its
+  // children through a graphics effect, which gets them on a transparent picture.
+  bool opaque() const { return _opaque; }
+
+ private:
+  void capture(QWidget* widget);
+
+  QImage _image;
+  QPoint _at;
+  QSize _size;
+  double _ratio = 0;
+  bool _valid = false;
+  bool _opaque = false;
+};
+
+// Paints `image` (device pixels) at the painter's origin, one image pixel on one device pixel:
+// a plain copy, never scaled or converted. `replace` copies its alpha too instead of blending.
+void paintDevicePixels(QPainter& painter, const QImage& image, bool replace);

@@ -1,0 +1,210 @@
+// ixa_idle_cpu --seconds 10: runs the host window and the application module in this process
+// against a fresh local stand-in (started here, with its own random key and password, and an empty
+// configuration folder), signs in, and with nobody touching anything prints this process's share
+// of one core (utime + stime over wall time, all threads) and its resident memory for each case:
+//   desktop    the signed-in desktop layout at 1280 x 800, the response panel closed
+//   panel      after a question whose reply opens the response panel
+//   floating   the floating overlay
+//   minimised  the floating window minimised
+// Run it under Xvfb (xvfb-run -a -s "-screen 0 1600x1000x24" build/tools/ixa_idle_cpu) or with
+// QT_QPA_PLATFORM=offscreen. --shots DIR keeps a picture of the window for each case; --app PATH
+// loads another build of the application module, to compare two builds on one machine.
+#include "../process_cpu.h"
+#include "host/host_start.h"
+#include "platform/host_platform.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QCoro/QCoroTask>
+#include <QCoro/QCoroTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+double residentMegabytes() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toDouble() / 1024;
+  }
+  return 0;
+}
+
+QByteArray randomText(int bytes) {
+  QByteArray raw(bytes, Qt::Uninitialized);
+  for (char& c : raw) c = char(QRandomGenerator::system()->bounded(256));
+  return raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+}
+
+QWidget* visibleWidget(const QString& objectName) {
+  for (QWidget* widget : QApplication::allWidgets()) {
+    if (widget->objectName() == objectName && widget->isVisible()) return widget;
+  }
+  return nullptr;
+}
+
+QCoro::Task<QWidget*> waitForWidget(const QString& objectName, std::chrono::milliseconds limit) {
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < limit.count()) {
+    if (QWidget* widget = visibleWidget(objectName)) co_return widget;
+    co_await QCoro::sleepFor(100ms);
+  }
+  co_return nullptr;
+}
+
+// Types as a user would, so the views hear of every edit, then presses Enter.
+void typeAndEnter(QWidget* field, const QString& text) {
+  field->setFocus(Qt::OtherFocusReason);
+  for (const QChar ch : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+    QCoreApplication::sendEvent(field, &press);
+    QCoreApplication::sendEvent(field, &release);
+  }
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QCoreApplication::sendEvent(field, &enter);
+}
+
+struct Run {
+  HostWindow& window;
+  QString user{}, password{};
+  double seconds = 10, settle = 3;
+  QString shots{};
+  int status = 0;
+};
+
+QCoro::Task<void> measure(Run& run, const QString& name) {
+  co_await QCoro::sleepFor(std::chrono::milliseconds(qint64(run.settle * 1000)));
+  if (!run.shots.isEmpty()) run.window.grab().save(run.shots + QStringLiteral("/idle_") + name + QStringLiteral(".png"));
+  const double cpuStart = processCpuSeconds();
+  QElapsedTimer wall;
+  wall.start();
+  co_await QCoro::sleepFor(std::chrono::milliseconds(qint64(run.seconds * 1000)));
+  const double share = (processCpuSeconds() - cpuStart) / (double(wall.nsecsElapsed()) / 1e9);
+  QTextStream(stdout) << name.leftJustified(10) << "cpu "
+                      << QString::number(share * 100, 'f', 1) << " % of one core, rss "
+                      << QString::number(residentMegabytes(), 'f', 1) << " MB" << Qt::endl;
+}
+
+QCoro::Task<void> drive(Run& run) {
+  QTextStream err(stderr);
+  auto fail = [&](const char* what) {
+    err << "ixa_idle_cpu: " << what << "\n";
+    run.status = 1;
+    QCoreApplication::quit();
+  };
+  QWidget* user = co_await waitForWidget(QStringLiteral("userField"), 30s);
+  if (!user) co_return fail("no sign-in form");
+  typeAndEnter(user, run.user);
+  QWidget* password = visibleWidget(QStringLiteral("passwordField"));
+  if (!password) co_return fail("no password field");
+  typeAndEnter(password, run.password);
+  if (!co_await waitForWidget(QStringLiteral("mascot"), 30s)) co_return fail("not signed in");
+  QTextStream(stdout) << "idle " << run.seconds << " s per case after " << run.settle << " s to settle" << Qt::endl;
+  co_await measure(run, QStringLiteral("desktop"));
+
+  QWidget* input = visibleWidget(QStringLiteral("chatInput"));
+  if (!input) co_return fail("no chat input");
+  typeAndEnter(input, QStringLiteral("¿Cuánto vendí hoy?"));
+  // The reply arrives, is spoken where speech exists, and its panel opens.
+  co_await QCoro::sleepFor(8s);
+  co_await measure(run, QStringLiteral("panel"));
+
+  auto* floating = qobject_cast<QAbstractButton*>(visibleWidget(QStringLiteral("floatingButton")));
+  if (!floating) co_return fail("no floating button");
+  floating->click();
+  co_await QCoro::sleepFor(2s);
+  co_await measure(run, QStringLiteral("floating"));
+
+  run.window.minimizeWindow();
+  co_await measure(run, QStringLiteral("minimised"));
+  QCoreApplication::quit();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A fresh configuration: no stored session, nothing of the user's touched.
+  QTemporaryDir home;
+  for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) qputenv(name, home.path().toUtf8());
+  qputenv("IXA_UI_TEST", "1");
+
+  HostPlatform& platform = HostPlatform::current();
+  platform.beginUiThread();
+  QApplication application(argc, argv);
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("Idle CPU of the signed-in application."));
+  parser.addHelpOption();
+  const QCommandLineOption seconds(QStringLiteral("seconds"), QStringLiteral("Seconds measured per case."),
+                                   QStringLiteral("s"), QStringLiteral("10"));
+  const QCommandLineOption settle(QStringLiteral("settle"), QStringLiteral("Seconds left to settle before each case."),
+                                  QStringLiteral("s"), QStringLiteral("3"));
+  const QCommandLineOption shots(QStringLiteral("shots"), QStringLiteral("Folder for a picture of each case."),
+                                 QStringLiteral("dir"));
+  const QCommandLineOption module(QStringLiteral("app"), QStringLiteral("Application module to load."),
+                                  QStringLiteral("path"), QStringLiteral(IXA_APP_MODULE));
+  parser.addOptions({seconds, settle, shots, module});
+  parser.process(application);
+  QTextStream err(stderr);
+
+  const QByteArray signingKey = randomText(27);
+  HostWindow window;
+  Run run{window};
+  run.user = QStringLiteral("ana.rios");
+  run.password = QString::fromLatin1(randomText(9));
+  bool okSeconds = false, okSettle = false;
+  run.seconds = parser.value(seconds).toDouble(&okSeconds);
+  run.settle = parser.value(settle).toDouble(&okSettle);
+  run.shots = parser.value(shots);
+  if (!okSeconds || !okSettle || run.seconds <= 0 || run.settle < 0) {
+    err << "Invalid arguments; see --help.\n";
+    return 2;
+  }
+
+  QProcess standIn;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("IXA_TOKEN_SIGNING_KEY"), QString::fromLatin1(signingKey));
+  env.insert(QStringLiteral("IXA_LOCAL_USER"), run.user);
+  env.insert(QStringLiteral("IXA_LOCAL_PASSWORD"), run.password);
+  // Nobody writes in the team chat while we measure.
+  env.insert(QStringLiteral("IXA_STAND_IN_TEAMMATE_AFTER"), QStringLiteral("0"));
+  standIn.setProcessEnvironment(env);
+  standIn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  const QString urlFile = home.filePath(QStringLiteral("stand-in-url"));
+  standIn.start(QStringLiteral(IXA_STAND_IN),
+                {QStringLiteral("--url-file"), urlFile});
+  QElapsedTimer waited;
+  waited.start();
+  while (!QFile::exists(urlFile) && waited.elapsed() < 10000 && standIn.state() != QProcess::NotRunning) {
+    standIn.waitForReadyRead(100);
+  }
+  QFile url(urlFile);
+  if (!url.open(QIODevice::ReadOnly)) {
+    err << "ixa_idle_cpu: the local stand-in did not start\n";
+    return 1;
+  }
+  qputenv("IXA_BASE_URL", url.readAll().trimmed());
+  qputenv("IXA_TOKEN_SIGNING_KEY", signingKey);
+
+  if (!run.window.createNativeWindow(QStringLiteral("IXA"), QPoint(10, 10), QSize(1280, 800))) return 1;
+  if (!startApplicationModule(run.window, parser.value(module), {})) return 1;
+  drive(run);
+  application.exec();
+  standIn.kill();
+  standIn.waitForFinished();
+  platform.endUiThread();
+  return run.status;
+}
