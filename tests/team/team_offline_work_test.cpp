@@ -109,6 +109,9 @@ TEST_F(TeamTest, OfflineWorkGoesOutOnlyUnderTheSessionOfWhoeverMadeIt) {
   backend.clearRequests();  // the attempts that failed
 
   signInAs("beto@bodegasol.pe", "Beto Salas", "tok-beto");
+  // Ana's unsent message is hers: Beto's offline channel never shows it.
+  const std::string betoSees = JsonValues::dumpUtf8(QCoro::waitFor(agent().fetchTeamOverview(1))["messages"]).toStdString();
+  EXPECT_EQ(betoSees.find("Llego a las 10"), std::string::npos);
   QCoro::waitFor(agent().saveTeamTask(QStringLiteral("chief"), 1, QStringLiteral("Reponer arroz")));
   backend.clearRequests();
   serverBack();

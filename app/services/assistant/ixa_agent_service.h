@@ -262,6 +262,9 @@ class IxaAgentService {
   static void _markPendingTeamRecord(Json& record);
   // Whose pending work the current session may send.
   static QString _pendingTeamWorkAuthor();
+  // The offline chat as the signed-in user in the current company may see it: a message still
+  // waiting for the server shows only to its author, in its company.
+  QList<Json> _visibleLocalTeamMessages() const;
   // Whether the session could reach the server (so local work is worth keeping as pending).
   static bool _teamSessionMayReachServer();
   // The rewrite itself; errors stay silent and memory stays ahead of the stored text.

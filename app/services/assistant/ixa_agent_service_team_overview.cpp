@@ -36,7 +36,7 @@ Json IxaAgentService::_buildLocalTasksSummary(const QList<Json>& tasks) {
 }
 
 Json IxaAgentService::_buildLocalLibraryItems(qint64 scope) {
-  return TeamOverviewBuilder::libraryItems(localTeamMessages, _ensureCompanyLocalGroups(scope));
+  return TeamOverviewBuilder::libraryItems(_visibleLocalTeamMessages(), _ensureCompanyLocalGroups(scope));
 }
 
 Json IxaAgentService::_buildLocalTeamOverview(std::optional<qint64> groupId) {
@@ -48,7 +48,7 @@ Json IxaAgentService::_buildLocalTeamOverview(std::optional<qint64> groupId) {
   applyCompanyIxaThemeFromMap(teamConfigs.value(scope));
   return TeamOverviewBuilder::build({ProfileService::instance().profile(), teamConfigs.value(scope), groups, routines,
                                      _ensureCompanyLocalTasks(scope), _ensureCompanyLocalMemories(scope),
-                                     localTeamMessages, _localActiveGroupId, groupId});
+                                     _visibleLocalTeamMessages(), _localActiveGroupId, groupId});
 }
 
 void IxaAgentService::_syncLocalFromOverviewPayload(const Json& overview) {

@@ -2,6 +2,8 @@
 #include "services/session/profile_service.h"
 #include "services/team/team_catalogues.h"
 
+#include <algorithm>
+
 namespace {
 
 using Kind = IxaAgentService::PendingTeamWork::Kind;
@@ -57,6 +59,22 @@ Json IxaAgentService::_teamMemoryFields(const QString& text, const QString& send
 }
 
 QString IxaAgentService::_pendingTeamWorkAuthor() { return ProfileService::instance().profile().email; }
+
+QList<Json> IxaAgentService::_visibleLocalTeamMessages() const {
+  const qint64 scope = _currentCompanyScopeKey();
+  const QString author = _pendingTeamWorkAuthor();
+  const auto waitsForMe = [&](qint64 id) {
+    return std::any_of(pendingTeamWork.begin(), pendingTeamWork.end(), [&](const PendingTeamWork& work) {
+      return work.kind == PendingTeamWork::Kind::Message && work.id == id && work.scope == scope && work.author == author;
+    });
+  };
+  QList<Json> visible;
+  for (const Json& message : localTeamMessages) {
+    if (!JsonValues::isTrue(message, "pending") || waitsForMe(JsonValues::integer(message, {"id"}, 0)))
+      visible.append(message);
+  }
+  return visible;
+}
 
 void IxaAgentService::_markPendingTeamRecord(Json& record) {
   record["pending"] = true;
