@@ -40,13 +40,17 @@ class OffThreadSpeechEngine : public SpeechEngine {
     _onEngineThread([this, held = _held, make = std::move(make), relay = _relay, events = _relayedEvents()] {
       held->engine = make();
       const auto listed = [this, held, relay, events] {
+        // Listing every voice takes a while on a busy machine; the server has answered by now.
+        relay->post([this] { _answered = true; });
         held->engine->setEventListener(events);
         relay->post([this, voices = held->engine->voices()] { _settle({}, voices); });
       };
       if (held->engine->isReady()) listed();
       else held->engine->whenReady(listed);
     });
-    QTimer::singleShot(_bounds.ready, &_uiSide, [this] { _settle(QStringLiteral("the speech server did not answer in time"), {}); });
+    QTimer::singleShot(_bounds.ready, &_uiSide, [this] {
+      if (!_answered) _settle(QStringLiteral("the speech server did not answer in time"), {});
+    });
   }
 
   ~OffThreadSpeechEngine() override {
@@ -176,6 +180,7 @@ class OffThreadSpeechEngine : public SpeechEngine {
   // UI side: touched on the UI thread only.
   QObject _uiSide;
   std::shared_ptr<Relay> _relay;
+  bool _answered = false;
   bool _settled = false;
   PlatformError _problem;
   std::vector<std::function<void()>> _waiting;
