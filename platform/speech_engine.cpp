@@ -1,18 +1,14 @@
 #include "platform/speech_engine.h"
 
+#include "platform/off_thread_speech_engine.h"
 #include "platform/utterance_tracker.h"
 
-#include <QCoreApplication>
 #include <QLocale>
 #include <QTextToSpeech>
-#include <QTimer>
 #include <QVoice>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
-#include <thread>
-#include <vector>
 
 namespace SpeechScale {
 namespace {
@@ -35,35 +31,17 @@ QLocale localeFromText(const QString& text) {
   return QLocale(QString(text).replace(QLatin1Char('-'), QLatin1Char('_')));
 }
 
-constexpr std::chrono::seconds kServerDeadline{6};
-
+// Built and driven on the speech thread (see makeSystemSpeechEngine): reaching a server that
+// hangs holds only that thread.
 class SystemSpeechEngine : public SpeechEngine {
  public:
   SystemSpeechEngine() {
     if (QTextToSpeech::availableEngines().isEmpty()) {
       qWarning("[SpeechEngine] no text-to-speech engine installed: replies are not read aloud");
-      _settled = true;
       return;
     }
-    // A throwaway engine on its own thread finds out whether the server answers; a hanging one
-    // only holds that thread.
-    std::thread([alive = _alive, this] {
-      bool answered = false;
-      {
-        QTextToSpeech probe;
-        answered = probe.state() != QTextToSpeech::Error;
-      }
-      QMetaObject::invokeMethod(qApp, [alive, this, answered] {
-        if (*alive) _settle(answered, answered ? QString() : QStringLiteral("did not start"));
-      }, Qt::QueuedConnection);
-    }).detach();
-    QTimer::singleShot(kServerDeadline, &_owner, [this] { _settle(false, QStringLiteral("did not answer in time")); });
+    _makeEngine();
   }
-
-  ~SystemSpeechEngine() override { *_alive = false; }
-
-  bool isReady() const override { return _settled; }
-  void whenReady(std::function<void()> ready) override { _waiting.push_back(std::move(ready)); }
 
   PlatformResult<QList<SpeechVoice>> voices() override {
     if (auto error = unusable()) return {{}, error};
@@ -132,17 +110,6 @@ class SystemSpeechEngine : public SpeechEngine {
   void setEventListener(SpeechEngineEvents events) override { _events = std::move(events); }
 
  private:
-  void _settle(bool answered, const QString& problem) {
-    if (_settled) return;
-    _settled = true;
-    if (answered) {
-      _makeEngine();
-    } else {
-      qWarning("[SpeechEngine] the speech server %s: replies are not read aloud", qUtf8Printable(problem));
-    }
-    for (auto& ready : std::exchange(_waiting, {})) ready();
-  }
-
   void _makeEngine() {
     _tts = new QTextToSpeech(&_owner);
     _tracker = UtteranceTracker(trackerState(_tts->state()));
@@ -173,9 +140,6 @@ class SystemSpeechEngine : public SpeechEngine {
   }
 
   QObject _owner;
-  std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
-  bool _settled = false;
-  std::vector<std::function<void()>> _waiting;
   QTextToSpeech* _tts = nullptr;
   UtteranceTracker _tracker;
   SpeechEngineEvents _events;
@@ -183,4 +147,6 @@ class SystemSpeechEngine : public SpeechEngine {
 
 }  // namespace
 
-std::unique_ptr<SpeechEngine> makeSystemSpeechEngine() { return std::make_unique<SystemSpeechEngine>(); }
+std::unique_ptr<SpeechEngine> makeSystemSpeechEngine() {
+  return makeOffThreadSpeechEngine([] { return std::make_unique<SystemSpeechEngine>(); });
+}

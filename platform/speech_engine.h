@@ -58,8 +58,7 @@ double enginePitch(double pitch);
 double engineRate(double rate);
 }  // namespace SpeechScale
 
-// QTextToSpeech on the system's engine (speech-dispatcher on Linux). Qt reports no per-utterance
-// events, so they are derived from its state changes. Reaching the speech server can hang (a stale
-// server after a restart), so it is first tried off the UI thread; the engine is made only once
-// that answered in time. Without a back end, or when the server does not answer, every call fails.
+// QTextToSpeech on the system's engine (speech-dispatcher on Linux), on a thread of its own. Qt
+// reports no per-utterance events, so they are derived from its state changes. Without a back end,
+// or when the server does not answer in time, every call fails.
 std::unique_ptr<SpeechEngine> makeSystemSpeechEngine();

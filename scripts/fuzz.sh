@@ -14,14 +14,25 @@ if [ ! -d "$FUZZ_DIR" ]; then
 fi
 programs=("$@")
 if [ ${#programs[@]} -eq 0 ]; then
-  programs=(fuzz_json fuzz_records fuzz_channel_codec fuzz_ecma_pattern fuzz_reply_cards fuzz_business_token)
+  programs=(fuzz_json fuzz_records fuzz_channel_codec fuzz_ecma_pattern fuzz_reply_cards fuzz_business_token
+            fuzz_team_store fuzz_cloud_items fuzz_update_manifest fuzz_team_replies fuzz_session_records
+            fuzz_export_writers fuzz_data_protection)
 fi
+# Longest input per program: replies reach far past 64 KB (size faults live there); patterns stay
+# short, as the application's own are.
+max_len() {
+  case "$1" in
+    fuzz_reply_cards|fuzz_team_replies|fuzz_export_writers) echo 4194304 ;;
+    fuzz_ecma_pattern) echo 512 ;;
+    *) echo 65536 ;;
+  esac
+}
 mkdir -p "$BUILD_DIR/fuzz-crashes"
 export QT_QPA_PLATFORM=offscreen
 for program in "${programs[@]}"; do
   corpus="$BUILD_DIR/fuzz-corpus/$program"
   mkdir -p "$corpus"
   echo "== $program"
-  "$FUZZ_DIR/$program" -max_total_time="${IXA_FUZZ_SECONDS:-60}" -max_len=65536 -rss_limit_mb=4096 \
+  "$FUZZ_DIR/$program" -max_total_time="${IXA_FUZZ_SECONDS:-60}" -max_len="$(max_len "$program")" -rss_limit_mb=4096 \
     -artifact_prefix="$BUILD_DIR/fuzz-crashes/$program-" "$corpus"
 done

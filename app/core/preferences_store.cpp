@@ -1,6 +1,7 @@
 #include "core/preferences_store.h"
 
 #include "core/app_paths.h"
+#include "core/damaged_data.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,30 +45,52 @@ PreferencesStore& PreferencesStore::instance() {
 void PreferencesStore::setInstance(std::shared_ptr<PreferencesStore> store) { current() = std::move(store); }
 
 struct SettingsPreferencesStore::Impl {
-  explicit Impl(const QString& path) : settings(path, QSettings::IniFormat) {
+  explicit Impl(const QString& path) {
+    settings.emplace(path, QSettings::IniFormat);
+    if (settings->status() == QSettings::FormatError) startOverBesideDamaged(path);
     // Made empty and owner-only before anything is written to it.
     if (!QFile::exists(path) && QDir().mkpath(QFileInfo(path).absolutePath())) {
       QFile(path).open(QIODevice::WriteOnly, kOwnerOnly);
     }
     keepOwnerOnly();
   }
-  mutable QSettings settings;
+  mutable std::optional<QSettings> settings;
+  // Set while a file that could not be read is still in place: writing would drop what it holds.
+  bool damagedInPlace = false;
+
+  // Writing over a file that was read only in part loses the rest, so it is kept aside first.
+  void startOverBesideDamaged(const QString& path) {
+    settings.reset();
+    const std::optional<QString> aside = DamagedData::keepAside(path);
+    settings.emplace(path, QSettings::IniFormat);
+    if (!aside) {
+      damagedInPlace = true;
+      qWarning("[PreferencesStore] %s cannot be read nor moved aside: nothing is written to it", qUtf8Printable(path));
+      return;
+    }
+    qWarning("[PreferencesStore] %s cannot be read: kept as %s, starting empty", qUtf8Printable(path), qUtf8Printable(*aside));
+    DamagedData::instance().report(
+        {path, QStringLiteral("Preferencias restablecidas"),
+         QStringLiteral("No se pudieron leer tus preferencias guardadas en este equipo. Ixa guardó una copia del archivo "
+                        "dañado en %1 y empezó con preferencias nuevas; es posible que debas ingresar de nuevo.")
+             .arg(*aside)});
+  }
 
   // The file holds the questions the user typed: only its owner may read it, whatever the umask.
   static constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
   void keepOwnerOnly() const {
-    const QString path = settings.fileName();
+    const QString path = settings->fileName();
     if (QFile::exists(path) && (QFile::permissions(path) & ~(kOwnerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser)))
       QFile::setPermissions(path, kOwnerOnly);
   }
   bool sync() {
-    settings.sync();
+    settings->sync();
     keepOwnerOnly();
-    return settings.status() == QSettings::NoError;
+    return settings->status() == QSettings::NoError;
   }
   std::optional<QVariant> read(const QString& key) const {
-    if (!settings.contains(key)) return std::nullopt;
-    return settings.value(key);
+    if (!settings->contains(key)) return std::nullopt;
+    return settings->value(key);
   }
 };
 
@@ -88,7 +111,8 @@ std::optional<bool> SettingsPreferencesStore::getBool(const QString& key) const 
 std::optional<qint64> SettingsPreferencesStore::getInt(const QString& key) const { return asInt(_impl->read(key)); }
 
 bool SettingsPreferencesStore::write(const QString& key, const QVariant& value) {
-  _impl->settings.setValue(key, value);
+  if (_impl->damagedInPlace) return false;
+  _impl->settings->setValue(key, value);
   return _impl->sync();
 }
 
@@ -96,16 +120,19 @@ bool SettingsPreferencesStore::setString(const QString& key, const QString& valu
 bool SettingsPreferencesStore::setBool(const QString& key, bool value) { return write(key, value); }
 bool SettingsPreferencesStore::setInt(const QString& key, qint64 value) { return write(key, value); }
 
-bool SettingsPreferencesStore::readable() const { return _impl->settings.status() != QSettings::FormatError; }
+bool SettingsPreferencesStore::readable() const {
+  return !_impl->damagedInPlace && _impl->settings->status() != QSettings::FormatError;
+}
 
 bool SettingsPreferencesStore::remove(const QString& key) {
-  _impl->settings.remove(key);
+  if (_impl->damagedInPlace) return false;
+  _impl->settings->remove(key);
   return _impl->sync();
 }
 
-bool SettingsPreferencesStore::contains(const QString& key) const { return _impl->settings.contains(key); }
-QStringList SettingsPreferencesStore::keys() const { return _impl->settings.allKeys(); }
-QString SettingsPreferencesStore::fileName() const { return _impl->settings.fileName(); }
+bool SettingsPreferencesStore::contains(const QString& key) const { return _impl->settings->contains(key); }
+QStringList SettingsPreferencesStore::keys() const { return _impl->settings->allKeys(); }
+QString SettingsPreferencesStore::fileName() const { return _impl->settings->fileName(); }
 
 std::optional<QVariant> MemoryPreferencesStore::read(const QString& key) const {
   if (failReads || !_values.contains(key)) return std::nullopt;

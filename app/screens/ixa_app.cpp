@@ -1,11 +1,13 @@
 #include "screens/ixa_app.h"
 
+#include "core/damaged_data.h"
 #include "screens/ixa_splash_gate.h"
 #include "services/session/profile_service.h"
 #include "widgets/common/ixa_modal.h"
 
 #include <QLocale>
 #include <QMessageBox>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -37,12 +39,19 @@ IxaApp::IxaApp(QWidget* parent)
   layout->addWidget(new IxaSplashGate);
 
   connect(&ProfileService::instance(), &ProfileService::changed, this, &IxaApp::_rebuild);
-  connect(&ProfileService::instance(), &ProfileService::sessionNotKept, this, &IxaApp::_tellSessionNotKept);
+  connect(&ProfileService::instance(), &ProfileService::sessionNotKept, this,
+          [this] { _tell(ProfileService::sessionNotKeptTitle(), ProfileService::sessionNotKeptMessage()); });
+  // Stores are read before the window exists: what they reported waits for the first turn.
+  connect(&DamagedData::instance(), &DamagedData::reported, this, &IxaApp::_tellDamagedData, Qt::QueuedConnection);
+  QTimer::singleShot(0, this, &IxaApp::_tellDamagedData);
 }
 
-QCoro::Task<void> IxaApp::_tellSessionNotKept() {
-  auto* box = new QMessageBox(QMessageBox::Information, ProfileService::sessionNotKeptTitle(),
-                              ProfileService::sessionNotKeptMessage(), QMessageBox::Ok);
+void IxaApp::_tellDamagedData() {
+  for (const DamagedData::Notice& notice : DamagedData::instance().takePending()) _tell(notice.title, notice.message);
+}
+
+QCoro::Task<void> IxaApp::_tell(QString title, QString message) {
+  auto* box = new QMessageBox(QMessageBox::Information, title, message, QMessageBox::Ok);
   box->setTextFormat(Qt::PlainText);
   co_await IxaModal::run(box, this);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The root view: the frame around the gate. It follows the profile service, fades between the
 // light and the dark theme when the user's choice changes and tells the user when the session
-// cannot be kept.
+// cannot be kept or a store had to start over.
 #include "theme/ixa_theme.h"
 
 #include <QCoro/QCoroTask>
@@ -23,8 +23,9 @@ class IxaApp : public QWidget {
  private:
   void _rebuild();
   void _apply(const IxaTheme& theme);
-  // Tells the user once that the session will be gone after closing.
-  QCoro::Task<void> _tellSessionNotKept();
+  // Each notice pending about a store that could not be read.
+  void _tellDamagedData();
+  QCoro::Task<void> _tell(QString title, QString message);
 
   IxaTheme _target;
   IxaTheme _shown;

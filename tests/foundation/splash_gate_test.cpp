@@ -1,3 +1,4 @@
+#include "core/damaged_data.h"
 #include "core/preferences_store.h"
 #include "screens/ixa_app.h"
 #include "screens/ixa_main_screen.h"
@@ -138,6 +139,20 @@ TEST_F(SplashGateTest, ASessionThatCannotBeKeptIsToldInPlainText) {
   EXPECT_EQ(box->textFormat(), Qt::PlainText);
   EXPECT_TRUE(box->isVisible());
   box->accept();
+}
+
+TEST_F(SplashGateTest, AStoreThatStartedOverBeforeTheWindowIsToldInPlainText) {
+  DamagedData::instance().resetForTests();
+  const QString message = QStringLiteral("Copia en <b>/tmp/preferences.ini.damaged</b>");
+  DamagedData::instance().report({QStringLiteral("/tmp/preferences.ini"), QStringLiteral("Preferencias restablecidas"), message});
+  IxaApp app;
+  QMessageBox* box = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (box = app.findChild<QMessageBox*>()) != nullptr; }, 5000));
+  EXPECT_EQ(box->windowTitle(), QStringLiteral("Preferencias restablecidas"));
+  EXPECT_EQ(box->text(), message);
+  EXPECT_EQ(box->textFormat(), Qt::PlainText);
+  box->accept();
+  DamagedData::instance().resetForTests();
 }
 
 TEST_F(SplashGateTest, SplashLooksAsDesigned) {

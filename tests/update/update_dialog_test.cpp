@@ -106,18 +106,22 @@ TEST_F(UpdateDialogTest, ChecksThenOffersTheNewerVersion) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 2000));
 }
 
-TEST_F(UpdateDialogTest, UpToDateNamesTheEstablishmentAndCompany) {
-  backend.on(QStringLiteral("mobileposapi"), QStringLiteral("check_update"),
-             FakeReply::json({{"status", "ok"}, {"latest_version", "0.9.4"}, {"changelog", "• Todo en orden."}}));
-  open();
-  EXPECT_EQ(text("updateTitle"), QStringLiteral("¡IXA está actualizado!"));
-  EXPECT_EQ(text("updateOfferLine"), QStringLiteral("Ya tienes la última versión instalada (v0.9.4)"));
-  EXPECT_EQ(text("updateOfferDetail"),
-            QStringLiteral("Sincronización automática activa con Centro (Bodega Sol). Tus ventas, caja y sucursales "
-                           "se actualizan solos al preguntar."));
-  EXPECT_EQ(text("updateChangelog"), QStringLiteral("• Todo en orden."));
-  EXPECT_EQ(buttons(), QStringList{QStringLiteral("Entendido, todo al día")});
-  saveShot(dialog, "update_up_to_date.png");
+TEST_F(UpdateDialogTest, UpToDateNamesTheInstalledVersionTheEstablishmentAndCompany) {
+  // An older or malformed offer still names the version installed here, never the server's.
+  for (const char* offered : {"0.9.4", "0.9.1", "0.9.x"}) {
+    SCOPED_TRACE(offered);
+    backend.on(QStringLiteral("mobileposapi"), QStringLiteral("check_update"),
+               FakeReply::json({{"status", "ok"}, {"latest_version", offered}, {"changelog", "• Todo en orden."}}));
+    open();
+    EXPECT_EQ(text("updateTitle"), QStringLiteral("¡IXA está actualizado!"));
+    EXPECT_EQ(text("updateOfferLine"), QStringLiteral("Ya tienes la última versión instalada (v0.9.4)"));
+    EXPECT_EQ(text("updateOfferDetail"),
+              QStringLiteral("Sincronización automática activa con Centro (Bodega Sol). Tus ventas, caja y sucursales "
+                             "se actualizan solos al preguntar."));
+    EXPECT_EQ(text("updateChangelog"), QStringLiteral("• Todo en orden."));
+    EXPECT_EQ(buttons(), QStringList{QStringLiteral("Entendido, todo al día")});
+    saveShot(dialog, "update_up_to_date.png");
+  }
 }
 
 TEST_F(UpdateDialogTest, AnUnreachableServerIsACheckFailureAndRetryChecksAgain) {

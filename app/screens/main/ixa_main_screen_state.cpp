@@ -101,8 +101,8 @@ QCoro::Task<void> IxaMainScreenState::_initServices() {
   _mascotState = MascotState::speaking;
   emit changed();
   _restingState = MascotState::idle;
-  co_await ScreenTimers::instance().sleep(kWelcomeSpeechDelayMs);
-  if (!self || !_shown) co_return;
+  // Ended early when the screen goes, so the wait never outlives it.
+  if (!co_await _welcomeDelay.wait(kWelcomeSpeechDelayMs) || !self || !_shown) co_return;
   co_await services.speak(welcome.voiceText());
 }
 
@@ -115,6 +115,7 @@ void IxaMainScreenState::remove() {
   _autonomousTimer.cancel();
   _choreographyTimer.cancel();
   _phraseTicker.cancel();
+  _welcomeDelay.cancel();
   disconnect(_inputController, nullptr, this, nullptr);
   disconnect(&ProfileService::instance(), &ProfileService::changed, this, &IxaMainScreenState::_onProfileChanged);
   services.stopSpeech(true);

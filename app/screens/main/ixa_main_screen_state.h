@@ -128,6 +128,7 @@ class IxaMainScreenState : public QObject {
   ScreenTimerSlot _autonomousTimer;
   ScreenTimerSlot _choreographyTimer;
   ScreenTimerSlot _phraseTicker;
+  ScreenTimerSlot _welcomeDelay;
   qint64 _lastActivityMs = 0;
   QList<MascotState> _reactionHistory;
   bool _restToggle = true;

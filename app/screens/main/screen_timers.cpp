@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QTimer>
 #include <coroutine>
+#include <utility>
 
 namespace {
 
@@ -69,4 +70,28 @@ void ScreenTimerSlot::arm(qint64 delayMs, std::function<void()> callback, bool r
 void ScreenTimerSlot::cancel() {
   if (_id != 0) ScreenTimers::instance().cancel(_id);
   _id = 0;
+  if (const Waiting waiting = std::exchange(_waiting, {}); waiting.handle) waiting.handle.resume();
+}
+
+QCoro::Task<bool> ScreenTimerSlot::wait(qint64 delayMs) {
+  struct Awaiter {
+    ScreenTimerSlot& slot;
+    qint64 delayMs;
+    bool elapsed = false;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) {
+      slot.arm(delayMs, [this] {
+        // Read before resuming: the resumed coroutine may end and free this awaiter.
+        const Waiting waiting = std::exchange(slot._waiting, {});
+        *waiting.elapsed = true;
+        waiting.handle.resume();
+      });
+      slot._waiting = {handle, &elapsed};
+    }
+    bool await_resume() const noexcept { return elapsed; }
+  };
+  // Named: GCC 12 may destroy a temporary awaiter twice across the suspension.
+  Awaiter awaiter{*this, delayMs};
+  co_return co_await awaiter;
 }

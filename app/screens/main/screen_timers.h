@@ -2,6 +2,7 @@
 // The timers of the assistant screen behind one seam, so every schedule (ticker, holds, idle chain,
 // waits between steps) can run on virtual time in tests. The real source uses QTimer on the UI thread.
 #include <QCoro/QCoroTask>
+#include <coroutine>
 #include <functional>
 #include <memory>
 
@@ -37,6 +38,17 @@ class ScreenTimerSlot {
   void cancel();
   bool isActive() const { return _id != 0 && ScreenTimers::instance().isActive(_id); }
 
+  // Completes with true after `delayMs`, or with false as soon as the slot is cancelled, armed
+  // again or destroyed: a coroutine that waits here ends with the slot's owner instead of
+  // sleeping on past it.
+  QCoro::Task<bool> wait(qint64 delayMs);
+
  private:
+  struct Waiting {
+    std::coroutine_handle<> handle;
+    bool* elapsed = nullptr;
+  };
+
   ScreenTimers::Id _id = 0;
+  Waiting _waiting;
 };

@@ -41,7 +41,9 @@ bool containsAny(const QString& text, std::initializer_list<const char*> parts) 
 AudioService::AudioService(Devices devices)
     : _devices(std::move(devices)), _scheduler([this](std::chrono::milliseconds delay, std::function<void()> work) {
         QTimer::singleShot(delay, &_timerContext, std::move(work));
-      }) {}
+      }) {
+  _discoveryPause.setSingleShot(true);
+}
 
 AudioService::~AudioService() = default;
 
@@ -127,7 +129,10 @@ QCoro::Task<void> AudioService::_discoverBestSpanishVoices() {
       _voices = spanish;
       co_return;
     }
-    co_await QCoro::sleepFor(_discoveryRetryDelay);
+    // The service's own timer: a pause pending at exit stays owned by the service, and one cut
+    // short by the service's end never resumes into it.
+    _discoveryPause.start(_discoveryRetryDelay);
+    co_await _discoveryPause;
   }
 }
 

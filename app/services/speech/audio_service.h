@@ -11,6 +11,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -116,6 +117,7 @@ class AudioService {
   IxaVoiceProfile _voiceProfile = IxaVoiceProfile::ejecutivo();
   QList<SpeechVoiceRecord> _voices;
   std::chrono::milliseconds _discoveryRetryDelay{120};
+  QTimer _discoveryPause;
   // The utterance handed to the engine last, and whether its end is still awaited. An engine
   // without an audio server may never report the end; the bound then ends it.
   quint64 _utterance = 0;

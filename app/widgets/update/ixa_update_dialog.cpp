@@ -277,7 +277,8 @@ QWidget* IxaUpdateDialog::_buildUpdateSection() {
         const UserProfile& profile = ProfileService::instance().profile();
         layout->addWidget(toneBox(
             c.green, IxaIcon::checkCircle,
-            {named(IxaShellStyle::plainLabel(QStringLiteral("Ya tienes la última versión instalada (v") + info.version +
+            {named(IxaShellStyle::plainLabel(QStringLiteral("Ya tienes la última versión instalada (v") +
+                                                 IxaUpdateService::currentVersion() +
                                                  QStringLiteral(")"),
                                              IxaTheme::font(15, QFont::ExtraBold), c.green),
                    "updateOfferLine"),

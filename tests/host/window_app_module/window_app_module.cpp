@@ -51,6 +51,8 @@ ChannelValue::Map floatingArguments() {
 
 extern "C" int ixa_app_main(int, const char* const*, IxaEngine* engine) {
   auto* channel = new WindowChannel(engine->messenger());
+  // Freed while the host's engine, whose messenger it is registered with, still runs.
+  QObject::connect(qApp, &QCoreApplication::aboutToQuit, [channel] { delete channel; });
   channel->setMethodCallHandler([](const MethodCall& call, const WindowChannel::ReplyHandler& reply) {
     record("host called " + call.method.toUtf8() + (call.arguments == ChannelValue(true) ? " true" : " other"));
     reply(ChannelReply::success(true));
