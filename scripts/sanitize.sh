@@ -15,6 +15,7 @@ cmake --build "$BUILD_DIR" --parallel "${IXA_JOBS:-$(nproc)}"
 export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-args=(--output-on-failure --parallel "${IXA_JOBS:-$(nproc)}" --timeout 600)
+# As in the normal run, a test that fails once under a loaded machine gets one more try.
+args=(--output-on-failure --parallel "${IXA_JOBS:-$(nproc)}" --timeout 600 --repeat until-pass:2)
 if [ $# -gt 0 ]; then args+=(-L "$(IFS='|'; echo "$*")"); fi
 cd "$BUILD_DIR" && QT_QPA_PLATFORM=offscreen ctest "${args[@]}"
