@@ -2,8 +2,14 @@
 
 #include <QPaintDevice>
 #include <QPainter>
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
+#include <limits>
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 void TriangleRasterizer::sortByDepth(std::vector<GouraudTri>& triangles) {
   // LSD radix sort on the depth's order-preserving bit pattern: stable and linear.
@@ -33,81 +39,277 @@ void TriangleRasterizer::sortByDepth(std::vector<GouraudTri>& triangles) {
 
 namespace {
 
-// Draws front to back: the first triangle to reach a pixel keeps it, which is what painting back
-// to front leaves. Each row remembers a few runs of pixels known to be filled, so hidden spans and
-// whole hidden triangles are skipped.
-class FrontToBackSink {
+constexpr int kSubBits = 8;
+constexpr std::int64_t kOne = std::int64_t(1) << kSubBits;
+
+// Red, green and blue in 16.16 fixed point, added with wrap-around; a pixel takes each channel's
+// integer part clamped to 0..255, opaque.
+#if defined(__SSE2__) || defined(_M_X64)
+class Channels {
  public:
-  static constexpr int kMaxRuns = 6;
-  struct Row {
-    std::array<std::pair<int, int>, kMaxRuns> runs{};
-    int count = 0;
-  };
+  Channels(std::int32_t r, std::int32_t g, std::int32_t b) : _v(_mm_set_epi32(0, r, g, b)) {}
 
-  FrontToBackSink(QImage& image, std::vector<Row>& rows)
-      : _bits(reinterpret_cast<quint32*>(image.bits())), _stride(image.bytesPerLine() / 4), _rows(rows) {
-    // Only the counts tell what a row holds.
-    _rows.resize(std::size_t(image.height()));
-    for (Row& row : _rows) row.count = 0;
+  Channels operator+(Channels other) const { return Channels(_mm_add_epi32(_v, other._v)); }
+  Channels times(std::int32_t n) const {
+    const __m128i factor = _mm_set1_epi32(n);
+    const __m128i even = _mm_mul_epu32(_v, factor), odd = _mm_mul_epu32(_mm_srli_epi64(_v, 32), factor);
+    return Channels(_mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                                       _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0))));
   }
-
-  bool coveredSpan(int y, int x0, int x1) const {
-    const Row& row = _rows[std::size_t(y)];
-    for (int i = 0; i < row.count; ++i) {
-      if (x0 >= row.runs[i].first && x1 <= row.runs[i].second) return true;
-    }
-    return false;
-  }
-
-  // Whether every row from y0 to y1 is filled from x0 to x1.
-  bool coveredBox(int x0, int y0, int x1, int y1) const {
-    for (int y = y0; y <= y1; ++y) {
-      if (!coveredSpan(y, x0, x1)) return false;
-    }
-    return true;
-  }
-
-  void operator()(int x, int y, quint32 argb) {
-    quint32& pixel = _bits[y * _stride + x];
-    if (pixel == 0) pixel = argb;
-  }
-
-  void wroteSpan(int y, int x0, int x1) {
-    Row& row = _rows[std::size_t(y)];
-    // Absorb every run the new one touches, then keep the runs in order.
-    int kept = 0;
-    for (int i = 0; i < row.count; ++i) {
-      const auto run = row.runs[i];
-      if (run.second + 1 >= x0 && run.first - 1 <= x1) {
-        x0 = std::min(x0, run.first);
-        x1 = std::max(x1, run.second);
-      } else {
-        row.runs[kept++] = run;
-      }
-    }
-    if (kept == kMaxRuns) {
-      // Full: the shortest run gives way.
-      int shortest = 0;
-      for (int i = 1; i < kept; ++i) {
-        if (row.runs[i].second - row.runs[i].first < row.runs[shortest].second - row.runs[shortest].first) shortest = i;
-      }
-      if (row.runs[shortest].second - row.runs[shortest].first >= x1 - x0) {
-        row.count = kept;
-        return;
-      }
-      row.runs[shortest] = row.runs[--kept];
-    }
-    row.runs[kept++] = {x0, x1};
-    row.count = kept;
+  // The saturating packs are the clamps.
+  quint32 pixel() const {
+    const __m128i whole = _mm_srai_epi32(_v, 16);
+    const __m128i shorts = _mm_packs_epi32(whole, whole);
+    return 0xFF000000u | quint32(_mm_cvtsi128_si32(_mm_packus_epi16(shorts, shorts)));
   }
 
  private:
-  quint32* _bits;
-  qsizetype _stride;
-  std::vector<Row>& _rows;
+  explicit Channels(__m128i v) : _v(v) {}
+  __m128i _v;
+};
+#else
+class Channels {
+ public:
+  Channels(std::int32_t r, std::int32_t g, std::int32_t b) : _r(quint32(r)), _g(quint32(g)), _b(quint32(b)) {}
+
+  Channels operator+(Channels o) const { return Channels(_r + o._r, _g + o._g, _b + o._b); }
+  Channels times(std::int32_t n) const { return Channels(_r * quint32(n), _g * quint32(n), _b * quint32(n)); }
+  quint32 pixel() const {
+    auto channel = [](quint32 v) { return quint32(std::clamp(std::int32_t(v) >> 16, 0, 255)); };
+    return 0xFF000000u | channel(_r) << 16 | channel(_g) << 8 | channel(_b);
+  }
+
+ private:
+  Channels(quint32 r, quint32 g, quint32 b) : _r(r), _g(g), _b(b) {}
+  quint32 _r, _g, _b;
+};
+#endif
+
+// Columns x0..x1 of a row of filled bits, 64 to a word.
+class BitSpan {
+ public:
+  enum Claim { hidden, free, partly };
+
+  BitSpan(int x0, int x1)
+      : _first(x0 >> 6),
+        _last(x1 >> 6),
+        _firstMask(~quint64(0) << (x0 & 63)),
+        _lastMask(~quint64(0) >> (63 - (x1 & 63))) {
+    if (_first == _last) _firstMask &= _lastMask;
+  }
+
+  bool allIn(const quint64* row) const {
+    if ((row[_first] & _firstMask) != _firstMask) return false;
+    if (_first == _last) return true;
+    for (int w = _first + 1; w < _last; ++w) {
+      if (row[w] != ~quint64(0)) return false;
+    }
+    return (row[_last] & _lastMask) == _lastMask;
+  }
+
+  // Marks the columns filled and tells how many were before.
+  Claim claim(quint64* row) const {
+    const quint64 had = row[_first] & _firstMask;
+    if (_first == _last) {
+      if (had == _firstMask) return hidden;
+      row[_first] |= _firstMask;
+      return had ? partly : free;
+    }
+    if (allIn(row)) return hidden;
+    bool any = had || (row[_last] & _lastMask);
+    row[_first] |= _firstMask;
+    for (int w = _first + 1; w < _last; ++w) any = any || row[w], row[w] = ~quint64(0);
+    row[_last] |= _lastMask;
+    return any ? partly : free;
+  }
+
+ private:
+  int _first, _last;
+  quint64 _firstMask, _lastMask;
+};
+
+struct Corner {
+  std::int64_t x, y;
+  quint32 c;
+};
+
+// A triangle's corners on the sub-pixel grid, counter-clockwise, and the box of pixels within
+// `clip` whose centres it can cover (empty when it covers none).
+struct Placed {
+  Corner v0, v1, v2;
+  std::int64_t area;
+  int px0, py0, px1, py1;
+
+  Placed(const GouraudTri& tri, const QRect& clip) : px0(0), py0(0), px1(-1), py1(-1) {
+    if (!std::isfinite(tri.x0) || !std::isfinite(tri.y0) || !std::isfinite(tri.x1) || !std::isfinite(tri.y1) ||
+        !std::isfinite(tri.x2) || !std::isfinite(tri.y2)) {
+      return;
+    }
+    // Round to the sub-pixel grid; the offset keeps the truncation a floor for negative values.
+    constexpr double kBias = 1 << 20;
+    auto fixed = [](float v) {
+      const double clamped = std::clamp(double(v), -kBias / 2, kBias / 2);
+      return std::int64_t((clamped + kBias) * double(kOne) + 0.5) - std::int64_t(kBias) * kOne;
+    };
+    v0 = {fixed(tri.x0), fixed(tri.y0), tri.c0};
+    v1 = {fixed(tri.x1), fixed(tri.y1), tri.c1};
+    v2 = {fixed(tri.x2), fixed(tri.y2), tri.c2};
+    area = (v1.x - v0.x) * (v2.y - v0.y) - (v1.y - v0.y) * (v2.x - v0.x);
+    if (area == 0) return;
+    if (area < 0) {
+      std::swap(v1, v2);
+      area = -area;
+    }
+    const std::int64_t minX = std::min(v0.x, std::min(v1.x, v2.x)), maxX = std::max(v0.x, std::max(v1.x, v2.x));
+    const std::int64_t minY = std::min(v0.y, std::min(v1.y, v2.y)), maxY = std::max(v0.y, std::max(v1.y, v2.y));
+    // Pixels whose centres (x + 0.5) can lie in the box.
+    px0 = std::max(int((minX - kOne / 2 + kOne - 1) >> kSubBits), clip.left());
+    px1 = std::min(int((maxX - kOne / 2) >> kSubBits), clip.right());
+    py0 = std::max(int((minY - kOne / 2 + kOne - 1) >> kSubBits), clip.top());
+    py1 = std::min(int((maxY - kOne / 2) >> kSubBits), clip.bottom());
+  }
+
+  bool empty() const { return px0 > px1 || py0 > py1; }
+};
+
+// One edge's bound on a row's span: from the left the first column inside the edge, from the
+// right the last. Row by row it moves by a fixed quotient plus a carry from the remainder, so
+// rows are walked in exact integers.
+struct Walk {
+  std::int64_t bound, rest, divisor, step, restStep, carry;
+
+  void advance() {
+    rest += restStep, bound += step;
+    if (rest >= divisor) rest -= divisor, bound += carry;
+  }
 };
 
 }  // namespace
+
+QRect TriangleRasterizer::reachBox(const GouraudTri& tri, const QRect& within) {
+  const Placed placed(tri, within);
+  return placed.empty() ? QRect() : QRect(QPoint(placed.px0, placed.py0), QPoint(placed.px1, placed.py1));
+}
+
+TriangleRasterizer::Canvas TriangleRasterizer::scratchCanvas(const QRect& rect) {
+  thread_local std::vector<quint32> pixels;
+  thread_local std::vector<quint64> filled;
+  const qsizetype words = (rect.width() + 63) / 64;
+  pixels.assign(std::size_t(rect.width()) * std::size_t(rect.height()), 0);
+  filled.assign(std::size_t(words) * std::size_t(rect.height()), 0);
+  return Canvas{pixels.data(), rect.width(), filled.data(), words, rect};
+}
+
+void TriangleRasterizer::drawFrontToBack(const GouraudTri& tri, const Canvas& canvas) {
+  const QRect& clip = canvas.rect;
+  const Placed placed(tri, clip);
+  if (placed.empty()) return;
+  const auto& [v0, v1, v2, area, px0, py0, px1, py1] = placed;
+  const int column0 = px0 - clip.left();
+  quint64* const firstBits = canvas.filled + (py0 - clip.top()) * canvas.words;
+  {
+    const BitSpan box(column0, px1 - clip.left());
+    const quint64* bits = firstBits;
+    int y = py0;
+    while (y <= py1 && box.allIn(bits)) ++y, bits += canvas.words;
+    if (y > py1) return;
+  }
+
+  // Edge a->b: positive inside. A point exactly on an edge belongs to it only for a top or a
+  // left edge, so a pixel on an edge shared by two triangles is filled by exactly one; the -1
+  // for the other edges is folded into the start value.
+  struct Edge {
+    std::int64_t stepX, stepY, value;
+  };
+  const std::int64_t cx = (std::int64_t(px0) << kSubBits) + kOne / 2;
+  const std::int64_t cy = (std::int64_t(py0) << kSubBits) + kOne / 2;
+  auto edge = [&](const Corner& a, const Corner& b) {
+    const std::int64_t dx = b.x - a.x, dy = b.y - a.y;
+    const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
+    return Edge{-dy * kOne, dx * kOne, dx * (cy - a.y) - dy * (cx - a.x) - (topLeft ? 0 : 1)};
+  };
+  const Edge edges[3] = {edge(v1, v2), edge(v2, v0), edge(v0, v1)};
+
+  // Colours are planes over the pixel grid, in 16.16 fixed point from the box's corner pixel.
+  std::int32_t colourAt[3], colourStepX[3], colourStepY[3];
+  {
+    auto channel = [](quint32 c, int shift) { return double((c >> shift) & 0xFF); };
+    const double inv = 1.0 / double(area);
+    for (int k = 0; k < 3; ++k) {
+      const int shift = 16 - 8 * k;
+      const double c0 = channel(v0.c, shift), d1 = channel(v1.c, shift) - c0, d2 = channel(v2.c, shift) - c0;
+      const double at = c0 + 0.5 + (double(edges[1].value) * d1 + double(edges[2].value) * d2) * inv;
+      colourAt[k] = std::int32_t(std::clamp(at, -32000.0, 32000.0) * 65536);
+      colourStepX[k] = std::int32_t((double(edges[1].stepX) * d1 + double(edges[2].stepX) * d2) * inv * 65536);
+      colourStepY[k] = std::int32_t((double(edges[1].stepY) * d1 + double(edges[2].stepY) * d2) * inv * 65536);
+    }
+  }
+
+  // Each edge that is not level bounds the rows' spans from one side; a level edge admits whole
+  // rows instead.
+  auto divide = [](std::int64_t n, std::int64_t d) {  // floor division by d > 0
+    std::int64_t q = n / d, r = n % d;
+    if (r < 0) --q, r += d;
+    return std::pair{q, r};
+  };
+  std::int64_t firstRow = 0, lastRow = py1 - py0;
+  for (const Edge& e : edges) {
+    if (e.stepX != 0) continue;
+    const std::int64_t q = divide(e.value, std::abs(e.stepY)).first;
+    if (e.stepY > 0) {
+      firstRow = std::max(firstRow, -q);
+    } else {
+      lastRow = std::min(lastRow, q);
+    }
+  }
+  if (firstRow > lastRow) return;
+  // A triangle has a bound from either side, and a third from one of them, or none beside a
+  // level edge; then a bound that never binds takes its place.
+  Walk walks[3];
+  int lefts = 0, rights = 0;
+  for (const Edge& e : edges) {
+    if (e.stepX == 0) continue;
+    const std::int64_t d = std::abs(e.stepX);
+    const auto [q, r] = divide(e.value + firstRow * e.stepY, d);
+    const auto [stepQ, stepR] = divide(e.stepY, d);
+    const Walk walk = e.stepX > 0 ? Walk{-q, r, d, -stepQ, stepR, -1} : Walk{q, r, d, stepQ, stepR, 1};
+    walks[e.stepX > 0 ? lefts++ : 2 - rights++] = walk;
+  }
+  if (lefts + rights == 2) walks[1] = Walk{std::numeric_limits<std::int32_t>::min(), 0, 1, 0, 0, 0};
+  Walk left = walks[0], third = walks[1], right = walks[2];
+  const bool thirdFromLeft = third.carry <= 0;
+
+  const std::int64_t width = px1 - px0;
+  const Channels stepX(colourStepX[0], colourStepX[1], colourStepX[2]);
+  const Channels stepY(colourStepY[0], colourStepY[1], colourStepY[2]);
+  Channels rowColour = Channels(colourAt[0], colourAt[1], colourAt[2]) + stepY.times(std::int32_t(firstRow));
+  quint64* bits = firstBits + firstRow * canvas.words;
+  quint32* line = canvas.pixels + (py0 - clip.top() + firstRow) * canvas.stride + column0;
+  for (std::int64_t row = firstRow; row <= lastRow;
+       ++row, bits += canvas.words, line += canvas.stride, rowColour = rowColour + stepY) {
+    std::int64_t lo = std::max<std::int64_t>(left.bound, 0), hi = std::min(right.bound, width);
+    if (thirdFromLeft) {
+      lo = std::max(lo, third.bound);
+    } else {
+      hi = std::min(hi, third.bound);
+    }
+    left.advance();
+    right.advance();
+    third.advance();
+    if (lo > hi) continue;
+    const int start = int(lo), end = int(hi);
+    const BitSpan::Claim claim = BitSpan(column0 + start, column0 + end).claim(bits);
+    if (claim == BitSpan::hidden) continue;
+    Channels colour = rowColour + stepX.times(start);
+    if (claim == BitSpan::free) {
+      for (int x = start; x <= end; ++x, colour = colour + stepX) line[x] = colour.pixel();
+    } else {
+      for (int x = start; x <= end; ++x, colour = colour + stepX) {
+        if (line[x] == 0) line[x] = colour.pixel();
+      }
+    }
+  }
+}
 
 QImage TriangleRasterizer::rasterize(const std::vector<GouraudTri>& triangles, const QTransform& toDevice,
                                      QPoint& origin) {
@@ -119,7 +321,7 @@ QImage TriangleRasterizer::rasterizeOnto(const std::vector<GouraudTri>& triangle
   // Painters here only scale and translate; a perspective transform has no use for a batch.
   Q_ASSERT(toDevice.type() <= QTransform::TxShear);
   thread_local std::vector<GouraudTri> mapped;
-  thread_local std::vector<FrontToBackSink::Row> rows;
+  thread_local std::vector<quint64> filled;
   mapped.clear();
   double minX = 1e9, minY = 1e9, maxX = -1e9, maxY = -1e9;
   for (const GouraudTri& t : triangles) {
@@ -161,23 +363,37 @@ QImage TriangleRasterizer::rasterizeOnto(const std::vector<GouraudTri>& triangle
     image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
   }
-  const QRect clip(0, 0, image.width(), image.height());
-  FrontToBackSink sink(image, rows);
+  const qsizetype words = (width + 63) / 64;
+  filled.assign(std::size_t(words) * std::size_t(height), 0);
+  const Canvas canvas{reinterpret_cast<quint32*>(image.bits()), image.bytesPerLine() / 4, filled.data(), words,
+                      QRect(0, 0, width, height)};
+  // A box around every pixel a triangle can cover, from its unrounded corners: clamped into the
+  // image, which only widens it, and truncated with a margin over the rounding to 1/256 pixel.
+  const float lastX = float(width) - 0.5f, lastY = float(height) - 0.5f;
+  auto quickBox = [&](const GouraudTri& t) {
+    constexpr float kMargin = 1 / 64.0f;
+    auto low = [](float a, float b, float c, float last) {
+      return int(std::clamp(std::min(a, std::min(b, c)), 0.5f, last) - (0.5f + kMargin));
+    };
+    auto high = [](float a, float b, float c, float last) {
+      return int(std::clamp(std::max(a, std::max(b, c)), 0.5f, last) - (0.5f - kMargin));
+    };
+    return QRect(QPoint(low(t.x0, t.x1, t.x2, lastX), low(t.y0, t.y1, t.y2, lastY)),
+                 QPoint(high(t.x0, t.x1, t.x2, lastX), high(t.y0, t.y1, t.y2, lastY)));
+  };
+  // Front to back: the first triangle to reach a pixel keeps it, which is what painting back to
+  // front leaves. Most hidden triangles are dropped on their box before any set-up.
   for (auto it = mapped.rbegin(); it != mapped.rend(); ++it) {
     GouraudTri& t = *it;
     if (!std::isfinite(t.x0 + t.x1 + t.x2 + t.y0 + t.y1 + t.y2)) continue;
     t.x0 -= float(left), t.x1 -= float(left), t.x2 -= float(left);
     t.y0 -= float(top), t.y1 -= float(top), t.y2 -= float(top);
-    // The box holds every pixel centre the triangle can cover, with a pixel to spare; truncation
-    // stands in for floor and ceil, hence the wider margins.
-    const int boxLeft = std::max(int(std::min({t.x0, t.x1, t.x2})) - 2, 0);
-    const int boxRight = std::min(int(std::max({t.x0, t.x1, t.x2})) + 1, image.width() - 1);
-    const int boxTop = std::max(int(std::min({t.y0, t.y1, t.y2})) - 2, 0);
-    const int boxBottom = std::min(int(std::max({t.y0, t.y1, t.y2})) + 1, image.height() - 1);
-    if (boxLeft <= boxRight && boxTop <= boxBottom && sink.coveredBox(boxLeft, boxTop, boxRight, boxBottom)) {
-      continue;
-    }
-    forEachPixel(t, clip, sink);
+    const QRect box = quickBox(t);
+    const BitSpan span(box.left(), box.right());
+    const quint64* row = canvas.filled + box.top() * words;
+    int y = box.top();
+    while (y <= box.bottom() && span.allIn(row)) ++y, row += words;
+    if (y <= box.bottom()) drawFrontToBack(t, canvas);
   }
   return image;
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <map>
 
 namespace {
@@ -91,6 +95,108 @@ TEST(TriangleRasterizerTest, LaterTrianglesCoverEarlierOnesAsInPaintersOrder) {
   EXPECT_EQ(at(12, 12), 0xFF000033u);
   EXPECT_EQ(at(21, 21), 0xFF444444u);
   EXPECT_EQ(at(50, 5), 0u);  // outside every triangle
+}
+
+// The rasterizer's definition, pixel by pixel: corners rounded to 1/256 pixel, a pixel filled when
+// its centre passes all three edge functions (a top or left edge keeps the centres on it), its
+// colour from the colour planes anchored at the corner pixel of the triangle's box within `clip`.
+void referenceTriangle(const GouraudTri& t, const QRect& clip, const std::function<void(int, int, quint32)>& fill) {
+  auto fixed = [](float v) { return std::int64_t(std::floor(double(v) * 256 + 0.5)); };
+  std::int64_t x[3] = {fixed(t.x0), fixed(t.x1), fixed(t.x2)}, y[3] = {fixed(t.y0), fixed(t.y1), fixed(t.y2)};
+  quint32 c[3] = {t.c0, t.c1, t.c2};
+  std::int64_t area = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
+  if (area == 0) return;
+  if (area < 0) {
+    std::swap(x[1], x[2]), std::swap(y[1], y[2]), std::swap(c[1], c[2]);
+    area = -area;
+  }
+  const int px0 = std::max(int(std::ceil((*std::min_element(x, x + 3) - 128) / 256.0)), clip.left());
+  const int px1 = std::min(int(std::floor((*std::max_element(x, x + 3) - 128) / 256.0)), clip.right());
+  const int py0 = std::max(int(std::ceil((*std::min_element(y, y + 3) - 128) / 256.0)), clip.top());
+  const int py1 = std::min(int(std::floor((*std::max_element(y, y + 3) - 128) / 256.0)), clip.bottom());
+  // Edge k runs between the other two corners; positive inside.
+  auto edge = [&](int k, std::int64_t cx, std::int64_t cy) {
+    const int a = (k + 1) % 3, b = (k + 2) % 3;
+    const std::int64_t dx = x[b] - x[a], dy = y[b] - y[a];
+    const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
+    return dx * (cy - y[a]) - dy * (cx - x[a]) - (topLeft ? 0 : 1);
+  };
+  const std::int64_t anchorX = std::int64_t(px0) * 256 + 128, anchorY = std::int64_t(py0) * 256 + 128;
+  std::int32_t at[3], stepX[3], stepY[3];
+  for (int k = 0; k < 3; ++k) {
+    const int shift = 16 - 8 * k;
+    const double c0 = (c[0] >> shift) & 0xFF, d1 = double((c[1] >> shift) & 0xFF) - c0,
+                 d2 = double((c[2] >> shift) & 0xFF) - c0, inv = 1.0 / double(area);
+    const double e1 = double(edge(1, anchorX, anchorY)), e2 = double(edge(2, anchorX, anchorY));
+    at[k] = std::int32_t(std::clamp(c0 + 0.5 + (e1 * d1 + e2 * d2) * inv, -32000.0, 32000.0) * 65536);
+    stepX[k] = std::int32_t((double(-(y[0] - y[2]) * 256) * d1 + double(-(y[1] - y[0]) * 256) * d2) * inv * 65536);
+    stepY[k] = std::int32_t((double((x[0] - x[2]) * 256) * d1 + double((x[1] - x[0]) * 256) * d2) * inv * 65536);
+  }
+  for (int py = py0; py <= py1; ++py) {
+    for (int px = px0; px <= px1; ++px) {
+      const std::int64_t cx = std::int64_t(px) * 256 + 128, cy = std::int64_t(py) * 256 + 128;
+      if (edge(0, cx, cy) < 0 || edge(1, cx, cy) < 0 || edge(2, cx, cy) < 0) continue;
+      quint32 argb = 0xFF000000u;
+      for (int k = 0; k < 3; ++k) {
+        const auto v = std::int32_t(quint32(at[k]) + quint32(py - py0) * quint32(stepY[k]) +
+                                    quint32(px - px0) * quint32(stepX[k]));
+        argb |= quint32(std::clamp(v >> 16, 0, 255)) << (16 - 8 * k);
+      }
+      fill(px, py, argb);
+    }
+  }
+}
+
+// Random triangles from slivers to large ones, some corners on pixel centres and half pixels so
+// that edges are level, upright or pass through centres.
+std::vector<GouraudTri> randomTriangles(QRandomGenerator& random, int count, double extent) {
+  std::vector<GouraudTri> out;
+  for (int i = 0; i < count; ++i) {
+    const double size = extent * std::pow(random.generateDouble(), 3);
+    const QPointF at(random.bounded(extent), random.bounded(extent));
+    auto corner = [&] {
+      QPointF p = at + QPointF(random.bounded(size + 0.01), random.bounded(size + 0.01));
+      if (random.bounded(3) == 0) p = QPointF(std::round(p.x() * 2) / 2, std::round(p.y() * 2) / 2);
+      return p;
+    };
+    GouraudTri t = tri(corner(), corner(), corner());
+    t.c0 = 0xFF000000u | random.generate();
+    t.c1 = 0xFF000000u | random.generate();
+    t.c2 = 0xFF000000u | random.generate();
+    out.push_back(t);
+  }
+  return out;
+}
+
+TEST(TriangleRasterizerTest, FillsWhatThePixelByPixelDefinitionFills) {
+  QRandomGenerator random(41);
+  // Sparse and crowded: front triangles hide most of those behind them in the crowded rounds.
+  for (int round = 0; round < 40; ++round) {
+    std::vector<GouraudTri> triangles = randomTriangles(random, 300, round % 2 ? 120 : 24);
+    // A corner at the origin pins the image there.
+    triangles.front().x0 = triangles.front().y0 = 0;
+    QPoint origin;
+    const QImage image = TriangleRasterizer::rasterize(triangles, QTransform(), origin);
+    ASSERT_EQ(origin, QPoint(0, 0));
+    QImage expected(image.size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::transparent);
+    for (const GouraudTri& t : triangles) {
+      referenceTriangle(t, expected.rect(), [&](int x, int y, quint32 argb) { expected.setPixel(x, y, argb); });
+    }
+    ASSERT_EQ(image, expected) << "round " << round;
+  }
+}
+
+TEST(TriangleRasterizerTest, VisitsWhatThePixelByPixelDefinitionFillsWithinTheClip) {
+  QRandomGenerator random(7);
+  // The clip cuts triangles, which moves the colour planes' anchor.
+  const QRect clip(10, 20, 60, 50);
+  for (const GouraudTri& t : randomTriangles(random, 2000, 90)) {
+    std::map<std::pair<int, int>, quint32> visited, expected;
+    TriangleRasterizer::forEachPixel(t, clip, [&](int x, int y, quint32 argb) { visited[{x, y}] = argb; });
+    referenceTriangle(t, clip, [&](int x, int y, quint32 argb) { expected[{x, y}] = argb; });
+    ASSERT_EQ(visited, expected);
+  }
 }
 
 TEST(TriangleRasterizerTest, SortIsBackToFrontAndKeepsTheOrderOfEqualDepths) {
