@@ -134,17 +134,13 @@ struct Corner {
 };
 
 // A triangle's corners on the sub-pixel grid, counter-clockwise, and the box of pixels within
-// `clip` whose centres it can cover (empty when it covers none).
+// `clip` whose centres it can cover (empty when it covers none). The corners must be finite.
 struct Placed {
   Corner v0, v1, v2;
   std::int64_t area;
   int px0, py0, px1, py1;
 
   Placed(const GouraudTri& tri, const QRect& clip) : px0(0), py0(0), px1(-1), py1(-1) {
-    if (!std::isfinite(tri.x0) || !std::isfinite(tri.y0) || !std::isfinite(tri.x1) || !std::isfinite(tri.y1) ||
-        !std::isfinite(tri.x2) || !std::isfinite(tri.y2)) {
-      return;
-    }
     // Round to the sub-pixel grid; the offset keeps the truncation a floor for negative values.
     constexpr double kBias = 1 << 20;
     auto fixed = [](float v) {
@@ -187,6 +183,10 @@ struct Walk {
 }  // namespace
 
 QRect TriangleRasterizer::reachBox(const GouraudTri& tri, const QRect& within) {
+  if (!std::isfinite(tri.x0) || !std::isfinite(tri.y0) || !std::isfinite(tri.x1) || !std::isfinite(tri.y1) ||
+      !std::isfinite(tri.x2) || !std::isfinite(tri.y2)) {
+    return {};
+  }
   const Placed placed(tri, within);
   return placed.empty() ? QRect() : QRect(QPoint(placed.px0, placed.py0), QPoint(placed.px1, placed.py1));
 }
@@ -311,59 +311,96 @@ void TriangleRasterizer::drawFrontToBack(const GouraudTri& tri, const Canvas& ca
   }
 }
 
+struct TriangleRasterizer::Kept {
+  std::vector<quint32> pixels;
+  std::vector<quint64> filled;
+  int width = 0, height = 0;
+
+  // Zeroes what the last batch filled, row by row between its first and last filled words,
+  // instead of the whole image.
+  void clear() {
+    const qsizetype words = (width + 63) / 64;
+    for (int y = 0; y < height; ++y) {
+      const quint64* bits = filled.data() + y * words;
+      qsizetype first = 0, last = words - 1;
+      while (first <= last && bits[first] == 0) ++first;
+      while (last > first && bits[last] == 0) --last;
+      if (first > last) continue;
+      quint32* row = pixels.data() + qsizetype(y) * width;
+      const qsizetype end = std::min<qsizetype>(last * 64 + 64, width);
+      std::fill(row + first * 64, row + end, 0u);
+    }
+  }
+};
+
 QImage TriangleRasterizer::rasterize(const std::vector<GouraudTri>& triangles, const QTransform& toDevice,
                                      QPoint& origin) {
   return rasterizeOnto(triangles, toDevice, origin, nullptr);
 }
 
 QImage TriangleRasterizer::rasterizeOnto(const std::vector<GouraudTri>& triangles, const QTransform& toDevice,
-                                         QPoint& origin, std::vector<quint32>* pixels) {
+                                         QPoint& origin, Kept* kept) {
   // Painters here only scale and translate; a perspective transform has no use for a batch.
   Q_ASSERT(toDevice.type() <= QTransform::TxShear);
+  // The triangles to draw, mapped: one whose corners do not add up to a finite sum is left out.
   thread_local std::vector<GouraudTri> mapped;
-  thread_local std::vector<quint64> filled;
-  mapped.clear();
-  double minX = 1e9, minY = 1e9, maxX = -1e9, maxY = -1e9;
+  if (mapped.size() < triangles.size()) mapped.resize(triangles.size());
+  std::size_t count = 0;
+  const double m11 = toDevice.m11(), m12 = toDevice.m12(), m21 = toDevice.m21(), m22 = toDevice.m22();
+  const double dx = toDevice.dx(), dy = toDevice.dy();
+  float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
   for (const GouraudTri& t : triangles) {
-    GouraudTri d = t;
+    GouraudTri& d = mapped[count];
+    d = t;
     auto map = [&](float& x, float& y) {
-      const double mx = toDevice.m11() * x + toDevice.m21() * y + toDevice.dx();
-      const double my = toDevice.m12() * x + toDevice.m22() * y + toDevice.dy();
+      const double mx = m11 * x + m21 * y + dx;
+      const double my = m12 * x + m22 * y + dy;
       x = float(mx);
       y = float(my);
-      if (std::isfinite(x) && std::isfinite(y)) {
-        minX = std::min(minX, double(x));
-        maxX = std::max(maxX, double(x));
-        minY = std::min(minY, double(y));
-        maxY = std::max(maxY, double(y));
-      }
     };
     map(d.x0, d.y0);
     map(d.x1, d.y1);
     map(d.x2, d.y2);
-    mapped.push_back(d);
+    if (std::isfinite(d.x0 + d.x1 + d.x2 + d.y0 + d.y1 + d.y2)) {
+      minX = std::min(minX, std::min(d.x0, std::min(d.x1, d.x2)));
+      maxX = std::max(maxX, std::max(d.x0, std::max(d.x1, d.x2)));
+      minY = std::min(minY, std::min(d.y0, std::min(d.y1, d.y2)));
+      maxY = std::max(maxY, std::max(d.y0, std::max(d.y1, d.y2)));
+      ++count;
+      continue;
+    }
+    // Left out, but its finite corners still count for the image's box.
+    for (const auto& [x, y] : {std::pair{d.x0, d.y0}, std::pair{d.x1, d.y1}, std::pair{d.x2, d.y2}}) {
+      if (std::isfinite(x) && std::isfinite(y)) {
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minY = std::min(minY, y), maxY = std::max(maxY, y);
+      }
+    }
   }
   // A runaway vertex must not ask for an image of any size.
   constexpr double kLimit = 16384;
-  const int left = int(std::floor(std::clamp(minX, -kLimit, kLimit)));
-  const int top = int(std::floor(std::clamp(minY, -kLimit, kLimit)));
-  const int right = int(std::ceil(std::clamp(maxX, -kLimit, kLimit)));
-  const int bottom = int(std::ceil(std::clamp(maxY, -kLimit, kLimit)));
+  const int left = int(std::floor(std::clamp(double(minX), -kLimit, kLimit)));
+  const int top = int(std::floor(std::clamp(double(minY), -kLimit, kLimit)));
+  const int right = int(std::ceil(std::clamp(double(maxX), -kLimit, kLimit)));
+  const int bottom = int(std::ceil(std::clamp(double(maxY), -kLimit, kLimit)));
   origin = QPoint(left, top);
   if (right <= left || bottom <= top) return {};
 
   const int width = right - left + 1, height = bottom - top + 1;
+  const qsizetype words = (width + 63) / 64;
   QImage image;
-  if (pixels) {
-    pixels->resize(std::size_t(width) * std::size_t(height));
-    std::memset(pixels->data(), 0, pixels->size() * sizeof(quint32));
-    image = QImage(reinterpret_cast<uchar*>(pixels->data()), width, height, width * 4,
+  thread_local std::vector<quint64> ownFilled;
+  std::vector<quint64>& filled = kept ? kept->filled : ownFilled;
+  if (kept) {
+    kept->clear();
+    kept->width = width, kept->height = height;
+    kept->pixels.resize(std::size_t(width) * std::size_t(height));
+    image = QImage(reinterpret_cast<uchar*>(kept->pixels.data()), width, height, width * 4,
                    QImage::Format_ARGB32_Premultiplied);
   } else {
     image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
   }
-  const qsizetype words = (width + 63) / 64;
   filled.assign(std::size_t(words) * std::size_t(height), 0);
   const Canvas canvas{reinterpret_cast<quint32*>(image.bits()), image.bytesPerLine() / 4, filled.data(), words,
                       QRect(0, 0, width, height)};
@@ -383,9 +420,8 @@ QImage TriangleRasterizer::rasterizeOnto(const std::vector<GouraudTri>& triangle
   };
   // Front to back: the first triangle to reach a pixel keeps it, which is what painting back to
   // front leaves. Most hidden triangles are dropped on their box before any set-up.
-  for (auto it = mapped.rbegin(); it != mapped.rend(); ++it) {
-    GouraudTri& t = *it;
-    if (!std::isfinite(t.x0 + t.x1 + t.x2 + t.y0 + t.y1 + t.y2)) continue;
+  for (std::size_t i = count; i-- > 0;) {
+    GouraudTri& t = mapped[i];
     t.x0 -= float(left), t.x1 -= float(left), t.x2 -= float(left);
     t.y0 -= float(top), t.y1 -= float(top), t.y2 -= float(top);
     const QRect box = quickBox(t);
@@ -404,8 +440,8 @@ void TriangleRasterizer::drawBatch(QPainter& painter, const std::vector<GouraudT
   QPoint origin;
   // Device pixels, but without the offset of a child widget inside its window: the painter adds
   // that offset again when it draws the image.
-  thread_local std::vector<quint32> pixels;
-  const QImage image = rasterizeOnto(triangles, painter.combinedTransform(), origin, &pixels);
+  thread_local Kept kept;
+  const QImage image = rasterizeOnto(triangles, painter.combinedTransform(), origin, &kept);
   if (image.isNull()) return;
   painter.save();
   // Device pixels one to one: undo the device pixel ratio the painter applies on top.

@@ -41,15 +41,18 @@ class TriangleRasterizer {
     QRect rect;
   };
 
-  // As rasterize; with `pixels` the image lives in that buffer, kept for the next call.
+  // Buffers kept from one batch to the next.
+  struct Kept;
+  // As rasterize; with `kept` the image lives in its buffers, for the next call to reuse.
   static QImage rasterizeOnto(const std::vector<GouraudTri>& triangles, const QTransform& toDevice, QPoint& origin,
-                              std::vector<quint32>* pixels);
+                              Kept* kept);
 
   // Every pixel within `within` that the triangle can cover lies in this box (empty when a
   // corner is not finite).
   static QRect reachBox(const GouraudTri& tri, const QRect& within);
   // A clear canvas over `rect` in buffers kept per thread.
   static Canvas scratchCanvas(const QRect& rect);
+  // The corners must be finite.
   static void drawFrontToBack(const GouraudTri& tri, const Canvas& canvas);
 };
 

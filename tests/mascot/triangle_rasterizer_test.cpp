@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cmath>
@@ -197,6 +198,29 @@ TEST(TriangleRasterizerTest, VisitsWhatThePixelByPixelDefinitionFillsWithinTheCl
     referenceTriangle(t, clip, [&](int x, int y, quint32 argb) { expected[{x, y}] = argb; });
     ASSERT_EQ(visited, expected);
   }
+}
+
+// A batch reuses the last batch's buffers and clears only what that one filled.
+TEST(TriangleRasterizerTest, BatchAfterALargerOneDrawsAsIfAlone) {
+  QRandomGenerator random(3);
+  const std::vector<GouraudTri> first = randomTriangles(random, 400, 150);
+  std::vector<GouraudTri> second = randomTriangles(random, 200, 60);
+  for (GouraudTri& t : second) t.x0 += 20, t.x1 += 20, t.x2 += 20, t.y0 += 30, t.y1 += 30, t.y2 += 30;
+  auto drawn = [](const std::vector<GouraudTri>& triangles) {
+    QImage image(240, 240, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    TriangleRasterizer::drawBatch(painter, triangles);
+    return image;
+  };
+  drawn(first);
+  const QImage reused = drawn(second);
+  QImage alone(240, 240, QImage::Format_ARGB32_Premultiplied);
+  alone.fill(Qt::transparent);
+  QPoint origin;
+  const QImage batch = TriangleRasterizer::rasterize(second, QTransform(), origin);
+  QPainter(&alone).drawImage(origin, batch);
+  EXPECT_EQ(reused, alone);
 }
 
 TEST(TriangleRasterizerTest, SortIsBackToFrontAndKeepsTheOrderOfEqualDepths) {
