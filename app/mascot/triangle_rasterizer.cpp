@@ -263,21 +263,37 @@ void TriangleRasterizer::drawFrontToBack(const GouraudTri& tri, const Canvas& ca
     }
   }
   if (firstRow > lastRow) return;
-  // A triangle has a bound from either side, and a third from one of them, or none beside a
-  // level edge; then a bound that never binds takes its place.
-  Walk walks[3];
-  int lefts = 0, rights = 0;
-  for (const Edge& e : edges) {
-    if (e.stepX == 0) continue;
+  auto walkFrom = [&](const Edge& e, std::int64_t row) {
     const std::int64_t d = std::abs(e.stepX);
-    const auto [q, r] = divide(e.value + firstRow * e.stepY, d);
+    const auto [q, r] = divide(e.value + row * e.stepY, d);
     const auto [stepQ, stepR] = divide(e.stepY, d);
-    const Walk walk = e.stepX > 0 ? Walk{-q, r, d, -stepQ, stepR, -1} : Walk{q, r, d, stepQ, stepR, 1};
-    walks[e.stepX > 0 ? lefts++ : 2 - rights++] = walk;
+    return e.stepX > 0 ? Walk{-q, r, d, -stepQ, stepR, -1} : Walk{q, r, d, stepQ, stepR, 1};
+  };
+  // Edge k lies opposite corner k. The long edge, from the top corner to the bottom one, bounds
+  // every row on its side; on the other side the upper short edge bounds the rows above the
+  // middle corner and the lower one the rest: within the triangle's height the other edge's
+  // half-plane holds those rows' spans strictly, but for the middle corner itself, on which both
+  // short edges (neither level, one following the other) agree.
+  const std::int64_t ys[3] = {v0.y, v1.y, v2.y};
+  int top = 0, bottom = 0;
+  for (int k = 1; k < 3; ++k) {
+    if (ys[k] < ys[top]) top = k;
+    if (ys[k] >= ys[bottom]) bottom = k;
   }
-  if (lefts + rights == 2) walks[1] = Walk{std::numeric_limits<std::int32_t>::min(), 0, 1, 0, 0, 0};
-  Walk left = walks[0], third = walks[1], right = walks[2];
-  const bool thirdFromLeft = third.carry <= 0;
+  if (top == bottom) bottom = (top + 1) % 3;
+  const int middle = 3 - top - bottom;
+  const Edge &longEdge = edges[middle], &upper = edges[bottom], &lower = edges[top];
+  const bool longFromLeft = longEdge.stepX > 0;
+  Walk along = walkFrom(longEdge, firstRow);
+  // Rows from `switchRow` on have their centres at or below the middle corner.
+  std::int64_t switchRow = -divide(cy - ys[middle], kOne).first;
+  Walk across;
+  if (upper.stepX == 0 || lower.stepX == 0 || switchRow < firstRow) {
+    across = walkFrom(upper.stepX == 0 || (lower.stepX != 0 && switchRow < firstRow) ? lower : upper, firstRow);
+    switchRow = std::numeric_limits<std::int64_t>::max();
+  } else {
+    across = walkFrom(upper, firstRow);
+  }
 
   const std::int64_t width = px1 - px0;
   const Channels stepX(colourStepX[0], colourStepX[1], colourStepX[2]);
@@ -287,15 +303,11 @@ void TriangleRasterizer::drawFrontToBack(const GouraudTri& tri, const Canvas& ca
   quint32* line = canvas.pixels + (py0 - clip.top() + firstRow) * canvas.stride + column0;
   for (std::int64_t row = firstRow; row <= lastRow;
        ++row, bits += canvas.words, line += canvas.stride, rowColour = rowColour + stepY) {
-    std::int64_t lo = std::max<std::int64_t>(left.bound, 0), hi = std::min(right.bound, width);
-    if (thirdFromLeft) {
-      lo = std::max(lo, third.bound);
-    } else {
-      hi = std::min(hi, third.bound);
-    }
-    left.advance();
-    right.advance();
-    third.advance();
+    if (row == switchRow) across = walkFrom(lower, row);
+    std::int64_t lo = longFromLeft ? along.bound : across.bound, hi = longFromLeft ? across.bound : along.bound;
+    lo = std::max<std::int64_t>(lo, 0), hi = std::min(hi, width);
+    along.advance();
+    across.advance();
     if (lo > hi) continue;
     const int start = int(lo), end = int(hi);
     const BitSpan::Claim claim = BitSpan(column0 + start, column0 + end).claim(bits);
