@@ -42,12 +42,13 @@ namespace {
 constexpr int kSubBits = 8;
 constexpr std::int64_t kOne = std::int64_t(1) << kSubBits;
 
-// Red, green and blue in 16.16 fixed point, added with wrap-around; a pixel takes each channel's
-// integer part clamped to 0..255, opaque.
+// Red, green, blue and alpha in 16.16 fixed point, added with wrap-around; a pixel takes each
+// channel's integer part clamped to 0..255.
 #if defined(__SSE2__) || defined(_M_X64)
 class Channels {
  public:
-  Channels(std::int32_t r, std::int32_t g, std::int32_t b) : _v(_mm_set_epi32(0, r, g, b)) {}
+  Channels() : _v(_mm_setzero_si128()) {}
+  Channels(std::int32_t r, std::int32_t g, std::int32_t b, std::int32_t a) : _v(_mm_set_epi32(a, r, g, b)) {}
 
   Channels operator+(Channels other) const { return Channels(_mm_add_epi32(_v, other._v)); }
   Channels times(std::int32_t n) const {
@@ -60,7 +61,12 @@ class Channels {
   quint32 pixel() const {
     const __m128i whole = _mm_srai_epi32(_v, 16);
     const __m128i shorts = _mm_packs_epi32(whole, whole);
-    return 0xFF000000u | quint32(_mm_cvtsi128_si32(_mm_packus_epi16(shorts, shorts)));
+    return quint32(_mm_cvtsi128_si32(_mm_packus_epi16(shorts, shorts)));
+  }
+  // This pixel at `to`, `next` after it.
+  void storeTwo(Channels next, quint32* to) const {
+    const __m128i shorts = _mm_packs_epi32(_mm_srai_epi32(_v, 16), _mm_srai_epi32(next._v, 16));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(shorts, shorts));
   }
 
  private:
@@ -70,18 +76,26 @@ class Channels {
 #else
 class Channels {
  public:
-  Channels(std::int32_t r, std::int32_t g, std::int32_t b) : _r(quint32(r)), _g(quint32(g)), _b(quint32(b)) {}
+  Channels() : Channels(0, 0, 0, 0) {}
+  Channels(std::int32_t r, std::int32_t g, std::int32_t b, std::int32_t a)
+      : _v{quint32(r), quint32(g), quint32(b), quint32(a)} {}
 
-  Channels operator+(Channels o) const { return Channels(_r + o._r, _g + o._g, _b + o._b); }
-  Channels times(std::int32_t n) const { return Channels(_r * quint32(n), _g * quint32(n), _b * quint32(n)); }
+  Channels operator+(Channels o) const {
+    return Channels(_v[0] + o._v[0], _v[1] + o._v[1], _v[2] + o._v[2], _v[3] + o._v[3]);
+  }
+  Channels times(std::int32_t n) const {
+    const quint32 f = quint32(n);
+    return Channels(_v[0] * f, _v[1] * f, _v[2] * f, _v[3] * f);
+  }
   quint32 pixel() const {
     auto channel = [](quint32 v) { return quint32(std::clamp(std::int32_t(v) >> 16, 0, 255)); };
-    return 0xFF000000u | channel(_r) << 16 | channel(_g) << 8 | channel(_b);
+    return channel(_v[3]) << 24 | channel(_v[0]) << 16 | channel(_v[1]) << 8 | channel(_v[2]);
   }
+  void storeTwo(Channels next, quint32* to) const { to[0] = pixel(), to[1] = next.pixel(); }
 
  private:
-  Channels(quint32 r, quint32 g, quint32 b) : _r(r), _g(g), _b(b) {}
-  quint32 _r, _g, _b;
+  Channels(quint32 r, quint32 g, quint32 b, quint32 a) : _v{r, g, b, a} {}
+  quint32 _v[4];
 };
 #endif
 
@@ -105,6 +119,20 @@ class BitSpan {
       if (row[w] != ~quint64(0)) return false;
     }
     return (row[_last] & _lastMask) == _lastMask;
+  }
+
+  // Whether `rows` rows from `row` on, `words` apart, are filled here.
+  bool allIn(const quint64* row, qsizetype words, int rows) const {
+    if (_first == _last) {
+      for (; rows > 0; --rows, row += words) {
+        if ((row[_first] & _firstMask) != _firstMask) return false;
+      }
+      return true;
+    }
+    for (; rows > 0; --rows, row += words) {
+      if (!allIn(row)) return false;
+    }
+    return true;
   }
 
   // Marks the columns filled and tells how many were before.
@@ -207,13 +235,7 @@ void TriangleRasterizer::drawFrontToBack(const GouraudTri& tri, const Canvas& ca
   const auto& [v0, v1, v2, area, px0, py0, px1, py1] = placed;
   const int column0 = px0 - clip.left();
   quint64* const firstBits = canvas.filled + (py0 - clip.top()) * canvas.words;
-  {
-    const BitSpan box(column0, px1 - clip.left());
-    const quint64* bits = firstBits;
-    int y = py0;
-    while (y <= py1 && box.allIn(bits)) ++y, bits += canvas.words;
-    if (y > py1) return;
-  }
+  if (BitSpan(column0, px1 - clip.left()).allIn(firstBits, canvas.words, py1 - py0 + 1)) return;
 
   // Edge a->b: positive inside. A point exactly on an edge belongs to it only for a top or a
   // left edge, so a pixel on an edge shared by two triangles is filled by exactly one; the -1
@@ -229,21 +251,6 @@ void TriangleRasterizer::drawFrontToBack(const GouraudTri& tri, const Canvas& ca
     return Edge{-dy * kOne, dx * kOne, dx * (cy - a.y) - dy * (cx - a.x) - (topLeft ? 0 : 1)};
   };
   const Edge edges[3] = {edge(v1, v2), edge(v2, v0), edge(v0, v1)};
-
-  // Colours are planes over the pixel grid, in 16.16 fixed point from the box's corner pixel.
-  std::int32_t colourAt[3], colourStepX[3], colourStepY[3];
-  {
-    auto channel = [](quint32 c, int shift) { return double((c >> shift) & 0xFF); };
-    const double inv = 1.0 / double(area);
-    for (int k = 0; k < 3; ++k) {
-      const int shift = 16 - 8 * k;
-      const double c0 = channel(v0.c, shift), d1 = channel(v1.c, shift) - c0, d2 = channel(v2.c, shift) - c0;
-      const double at = c0 + 0.5 + (double(edges[1].value) * d1 + double(edges[2].value) * d2) * inv;
-      colourAt[k] = std::int32_t(std::clamp(at, -32000.0, 32000.0) * 65536);
-      colourStepX[k] = std::int32_t((double(edges[1].stepX) * d1 + double(edges[2].stepX) * d2) * inv * 65536);
-      colourStepY[k] = std::int32_t((double(edges[1].stepY) * d1 + double(edges[2].stepY) * d2) * inv * 65536);
-    }
-  }
 
   // Each edge that is not level bounds the rows' spans from one side; a level edge admits whole
   // rows instead.
@@ -295,10 +302,29 @@ void TriangleRasterizer::drawFrontToBack(const GouraudTri& tri, const Canvas& ca
     across = walkFrom(upper, firstRow);
   }
 
+  // Colours are planes over the pixel grid, in 16.16 fixed point from the box's corner pixel, set
+  // up once a span shows.
+  Channels stepX, stepY, rowColour;
+  bool shaded = false;
+  auto shade = [&](std::int64_t row) {
+    std::int32_t at[3], perX[3], perY[3];
+    auto channel = [](quint32 c, int shift) { return double((c >> shift) & 0xFF); };
+    const double inv = 1.0 / double(area);
+    for (int k = 0; k < 3; ++k) {
+      const int shift = 16 - 8 * k;
+      const double c0 = channel(v0.c, shift), d1 = channel(v1.c, shift) - c0, d2 = channel(v2.c, shift) - c0;
+      const double value = c0 + 0.5 + (double(edges[1].value) * d1 + double(edges[2].value) * d2) * inv;
+      at[k] = std::int32_t(std::clamp(value, -32000.0, 32000.0) * 65536);
+      perX[k] = std::int32_t((double(edges[1].stepX) * d1 + double(edges[2].stepX) * d2) * inv * 65536);
+      perY[k] = std::int32_t((double(edges[1].stepY) * d1 + double(edges[2].stepY) * d2) * inv * 65536);
+    }
+    stepX = Channels(perX[0], perX[1], perX[2], 0);
+    stepY = Channels(perY[0], perY[1], perY[2], 0);
+    rowColour = Channels(at[0], at[1], at[2], 255 << 16) + stepY.times(std::int32_t(row));
+    shaded = true;
+  };
+
   const std::int64_t width = px1 - px0;
-  const Channels stepX(colourStepX[0], colourStepX[1], colourStepX[2]);
-  const Channels stepY(colourStepY[0], colourStepY[1], colourStepY[2]);
-  Channels rowColour = Channels(colourAt[0], colourAt[1], colourAt[2]) + stepY.times(std::int32_t(firstRow));
   quint64* bits = firstBits + firstRow * canvas.words;
   quint32* line = canvas.pixels + (py0 - clip.top() + firstRow) * canvas.stride + column0;
   for (std::int64_t row = firstRow; row <= lastRow;
@@ -312,9 +338,14 @@ void TriangleRasterizer::drawFrontToBack(const GouraudTri& tri, const Canvas& ca
     const int start = int(lo), end = int(hi);
     const BitSpan::Claim claim = BitSpan(column0 + start, column0 + end).claim(bits);
     if (claim == BitSpan::hidden) continue;
+    if (!shaded) shade(row);
     Channels colour = rowColour + stepX.times(start);
     if (claim == BitSpan::free) {
-      for (int x = start; x <= end; ++x, colour = colour + stepX) line[x] = colour.pixel();
+      const Channels twoSteps = stepX + stepX;
+      Channels next = colour + stepX;
+      int x = start;
+      for (; x < end; x += 2, colour = colour + twoSteps, next = next + twoSteps) colour.storeTwo(next, line + x);
+      if (x == end) line[x] = colour.pixel();
     } else {
       for (int x = start; x <= end; ++x, colour = colour + stepX) {
         if (line[x] == 0) line[x] = colour.pixel();
@@ -437,11 +468,9 @@ QImage TriangleRasterizer::rasterizeOnto(const std::vector<GouraudTri>& triangle
     t.x0 -= float(left), t.x1 -= float(left), t.x2 -= float(left);
     t.y0 -= float(top), t.y1 -= float(top), t.y2 -= float(top);
     const QRect box = quickBox(t);
-    const BitSpan span(box.left(), box.right());
-    const quint64* row = canvas.filled + box.top() * words;
-    int y = box.top();
-    while (y <= box.bottom() && span.allIn(row)) ++y, row += words;
-    if (y <= box.bottom()) drawFrontToBack(t, canvas);
+    if (!BitSpan(box.left(), box.right()).allIn(canvas.filled + box.top() * words, words, box.height())) {
+      drawFrontToBack(t, canvas);
+    }
   }
   return image;
 }
