@@ -282,12 +282,12 @@ void TriangleRasterizer::drawFrontToBack(const GouraudTri& tri, const Canvas& ca
   // half-plane holds those rows' spans strictly, but for the middle corner itself, on which both
   // short edges (neither level, one following the other) agree.
   const std::int64_t ys[3] = {v0.y, v1.y, v2.y};
+  // The area is not zero, so the top and the bottom corner differ.
   int top = 0, bottom = 0;
   for (int k = 1; k < 3; ++k) {
     if (ys[k] < ys[top]) top = k;
     if (ys[k] >= ys[bottom]) bottom = k;
   }
-  if (top == bottom) bottom = (top + 1) % 3;
   const int middle = 3 - top - bottom;
   const Edge &longEdge = edges[middle], &upper = edges[bottom], &lower = edges[top];
   const bool longFromLeft = longEdge.stepX > 0;
@@ -386,8 +386,10 @@ QImage TriangleRasterizer::rasterizeOnto(const std::vector<GouraudTri>& triangle
   // Painters here only scale and translate; a perspective transform has no use for a batch.
   Q_ASSERT(toDevice.type() <= QTransform::TxShear);
   // The triangles to draw, mapped: one whose corners do not add up to a finite sum is left out.
-  thread_local std::vector<GouraudTri> mapped;
-  if (mapped.size() < triangles.size()) mapped.resize(triangles.size());
+  thread_local std::vector<GouraudTri> mappedBuffer;
+  if (mappedBuffer.size() < triangles.size()) mappedBuffer.resize(triangles.size());
+  // Reached once: a thread-local can cost a call on every use.
+  GouraudTri* const mapped = mappedBuffer.data();
   std::size_t count = 0;
   const double m11 = toDevice.m11(), m12 = toDevice.m12(), m21 = toDevice.m21(), m22 = toDevice.m22();
   const double dx = toDevice.dx(), dy = toDevice.dy();
