@@ -235,7 +235,6 @@ void TriangleRasterizer::drawFrontToBack(const GouraudTri& tri, const Canvas& ca
   const auto& [v0, v1, v2, area, px0, py0, px1, py1] = placed;
   const int column0 = px0 - clip.left();
   quint64* const firstBits = canvas.filled + (py0 - clip.top()) * canvas.words;
-  if (BitSpan(column0, px1 - clip.left()).allIn(firstBits, canvas.words, py1 - py0 + 1)) return;
 
   // Edge a->b: positive inside. A point exactly on an edge belongs to it only for a top or a
   // left edge, so a pixel on an edge shared by two triangles is filled by exactly one; the -1
@@ -294,13 +293,11 @@ void TriangleRasterizer::drawFrontToBack(const GouraudTri& tri, const Canvas& ca
   Walk along = walkFrom(longEdge, firstRow);
   // Rows from `switchRow` on have their centres at or below the middle corner.
   std::int64_t switchRow = -divide(cy - ys[middle], kOne).first;
-  Walk across;
-  if (upper.stepX == 0 || lower.stepX == 0 || switchRow < firstRow) {
-    across = walkFrom(upper.stepX == 0 || (lower.stepX != 0 && switchRow < firstRow) ? lower : upper, firstRow);
-    switchRow = std::numeric_limits<std::int64_t>::max();
-  } else {
-    across = walkFrom(upper, firstRow);
-  }
+  // Beside a level short edge, or when every row lies below the middle corner, one short edge
+  // serves all rows.
+  const bool lowerOnly = upper.stepX == 0 || (lower.stepX != 0 && switchRow < firstRow);
+  if (lowerOnly || lower.stepX == 0) switchRow = std::numeric_limits<std::int64_t>::max();
+  Walk across = walkFrom(lowerOnly ? lower : upper, firstRow);
 
   // Colours are planes over the pixel grid, in 16.16 fixed point from the box's corner pixel, set
   // up once a span shows.
