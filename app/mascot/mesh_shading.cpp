@@ -94,7 +94,7 @@ void appendMeshTriangles(MeshKind kind, const GridMesh& mesh, const float* ao, c
   // Kept between frames: a frame allocates nothing here.
   thread_local std::vector<float> sx, sy, sd;
   thread_local std::vector<quint32> colour;
-  thread_local std::vector<std::uint8_t> shown;
+  thread_local std::vector<std::uint8_t> shown, away;
   sx.resize(vertexTotal);
   sy.resize(vertexTotal);
   sd.resize(vertexTotal);
@@ -127,15 +127,17 @@ void appendMeshTriangles(MeshKind kind, const GridMesh& mesh, const float* ao, c
 
   // Core and eye quads facing away are dropped, so only the corners of the others are shaded.
   const std::size_t quadCount = mesh.quads.size() / 4;
-  auto facesAway = [&](const std::int32_t* quad) {
+  away.resize(quadCount);
+  for (std::size_t q = 0; q < quadCount; ++q) {
+    const auto* quad = &mesh.quads[4 * q];
     const std::size_t a = std::size_t(quad[0]), b = std::size_t(quad[1]), c = std::size_t(quad[2]);
-    return (sx[b] - sx[a]) * (sy[c] - sy[a]) - (sy[b] - sy[a]) * (sx[c] - sx[a]) > 0;
-  };
+    away[q] = (sx[b] - sx[a]) * (sy[c] - sy[a]) - (sy[b] - sy[a]) * (sx[c] - sx[a]) > 0;
+  }
   shown.assign(vertexTotal, kind == MeshKind::leaf ? 1 : 0);
   if (kind != MeshKind::leaf) {
     for (std::size_t q = 0; q < quadCount; ++q) {
+      if (away[q]) continue;
       const auto* quad = &mesh.quads[4 * q];
-      if (facesAway(quad)) continue;
       for (int k = 0; k < 4; ++k) shown[std::size_t(quad[k])] = 1;
     }
   }
@@ -208,28 +210,31 @@ void appendMeshTriangles(MeshKind kind, const GridMesh& mesh, const float* ao, c
     }
   }
 
-  out.reserve(out.size() + 2 * quadCount);
+  // Written in place: room for every quad, cut back to what was written.
+  const std::size_t first = out.size();
+  out.resize(first + 2 * quadCount);
+  GouraudTri* next = out.data() + first;
   const float coreBias = -0.12f, eyeBias = 0.015f;
   for (std::size_t q = 0; q < quadCount; ++q) {
     const auto* quad = &mesh.quads[4 * q];
     const std::size_t a = std::size_t(quad[0]), b = std::size_t(quad[1]), c = std::size_t(quad[2]),
                       d = std::size_t(quad[3]);
-    const bool away = facesAway(quad);
     float bias;
     if (kind == MeshKind::leaf) {
       // The outer face of each flap over the core, the right flap over the left; the inner face
       // seen through the opening behind the core.
       const bool leftFlap = int(q % std::size_t(mesh.cols)) < mesh.cols / 2;
-      bias = away ? (leftFlap ? 0.115f : 0.175f) : -0.25f;
+      bias = away[q] ? (leftFlap ? 0.115f : 0.175f) : -0.25f;
     } else {
-      if (away) continue;
+      if (away[q]) continue;
       bias = kind == MeshKind::core ? coreBias : eyeBias;
     }
-    out.push_back(GouraudTri{sx[a], sy[a], sx[b], sy[b], sx[c], sy[c], colour[a], colour[b], colour[c],
-                             float((sd[a] + sd[b] + sd[c]) * 0.333333) + bias});
-    out.push_back(GouraudTri{sx[a], sy[a], sx[c], sy[c], sx[d], sy[d], colour[a], colour[c], colour[d],
-                             float((sd[a] + sd[c] + sd[d]) * 0.333333) + bias});
+    *next++ = GouraudTri{sx[a], sy[a], sx[b], sy[b], sx[c], sy[c], colour[a], colour[b], colour[c],
+                         float((sd[a] + sd[b] + sd[c]) * 0.333333) + bias};
+    *next++ = GouraudTri{sx[a], sy[a], sx[c], sy[c], sx[d], sy[d], colour[a], colour[c], colour[d],
+                         float((sd[a] + sd[c] + sd[d]) * 0.333333) + bias};
   }
+  out.resize(std::size_t(next - out.data()));
 }
 
 }  // namespace MeshShading
