@@ -38,6 +38,9 @@ double latticeHash(double i, double j, double k) {
   return v - std::floor(v);
 }
 
+// Two doubles in one register, operated on lane by lane.
+using Double2 = double __attribute__((vector_size(16)));
+
 struct Rgb {
   double r, g, b;
 };
@@ -106,23 +109,34 @@ void appendMeshTriangles(MeshKind kind, const GridMesh& mesh, const float* ao, c
   const double br = std::clamp(context.eyeBrightness, 0.4, 2.2);
   const double glowGain = 0.12 * br * (1 - context.leafClosing);
 
-  for (int i = 0; i < count; ++i) {
+  // Two vertices at a time (the last one twice when the count is odd): each lane takes the
+  // operations one vertex would, in the same order, so the results are the same to the bit.
+  for (int i = 0; i < count; i += 2) {
+    const int j = std::min(i + 1, count - 1);
     const float* p = &mesh.pos[std::size_t(3 * i)];
+    const float* q = &mesh.pos[std::size_t(3 * j)];
+    const Double2 px{p[0], q[0]}, py{p[1], q[1]}, pz{p[2], q[2]};
     // Position: lean, nod, turn about the pivot; the offset comes after the rotations.
-    const double x1 = p[0] * scale.x, y1 = (p[1] - 0.95) * scale.y, z1 = p[2] * scale.z;
-    const double x2 = x1 * rot.cz - y1 * rot.sz, y2 = x1 * rot.sz + y1 * rot.cz;
-    const double y3 = y2 * rot.cx - z1 * rot.sx + 0.95 + offset.y - 1.08;
-    const double z3 = y2 * rot.sx + z1 * rot.cx;
-    const double x4 = x2 * rot.cy + z3 * rot.sy + offset.x;
-    const double z4 = -x2 * rot.sy + z3 * rot.cy + offset.z;
-    const double zc = -x4 * rot.syaw + z4 * rot.cyaw;
-    const double xc = x4 * rot.cyaw + z4 * rot.syaw;
-    const double depth = y3 * rot.sp + zc * rot.cp;
-    const double yc = y3 * rot.cp - zc * rot.sp;
-    const double dist = std::max(3.68 - depth, 0.15);
-    sx[std::size_t(i)] = float((xc * 2.52 / aspect / dist * 0.5 + 0.5) * w);
-    sy[std::size_t(i)] = float((0.5 - (2.52 * yc - 0.05 * dist) / dist * 0.5) * h);
-    sd[std::size_t(i)] = float(depth);
+    const Double2 x1 = px * scale.x, y1 = (py - 0.95) * scale.y, z1 = pz * scale.z;
+    const Double2 x2 = x1 * rot.cz - y1 * rot.sz, y2 = x1 * rot.sz + y1 * rot.cz;
+    const Double2 y3 = y2 * rot.cx - z1 * rot.sx + 0.95 + offset.y - 1.08;
+    const Double2 z3 = y2 * rot.sx + z1 * rot.cx;
+    const Double2 x4 = x2 * rot.cy + z3 * rot.sy + offset.x;
+    const Double2 z4 = -x2 * rot.sy + z3 * rot.cy + offset.z;
+    const Double2 zc = -x4 * rot.syaw + z4 * rot.cyaw;
+    const Double2 xc = x4 * rot.cyaw + z4 * rot.syaw;
+    const Double2 depth = y3 * rot.sp + zc * rot.cp;
+    const Double2 yc = y3 * rot.cp - zc * rot.sp;
+    const Double2 near = 3.68 - depth;
+    const Double2 dist = near < 0.15 ? Double2{0.15, 0.15} : near;
+    const Double2 x = (xc * 2.52 / aspect / dist * 0.5 + 0.5) * w;
+    const Double2 y = (0.5 - (2.52 * yc - 0.05 * dist) / dist * 0.5) * h;
+    for (int lane = 0; lane < 2; ++lane) {
+      const auto v = std::size_t(lane == 0 ? i : j);
+      sx[v] = float(x[lane]);
+      sy[v] = float(y[lane]);
+      sd[v] = float(depth[lane]);
+    }
   }
 
   // Core and eye quads facing away are dropped, so only the corners of the others are shaded.
