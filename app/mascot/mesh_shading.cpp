@@ -36,19 +36,21 @@ Double2 pow28(Double2 v) {
 
 // x^2.8 on 0..1 from a table: a per-vertex pow is most of the leaf's shading cost, and the
 // colour is quantised to 8 bits anyway.
-double pow28Tenths(double x) {
+Double2 pow28Tenths(Double2 x) {
   constexpr int kSteps = 1024;
   static const std::vector<double> table = [] {
     std::vector<double> values(kSteps + 2);
     for (int i = 0; i <= kSteps + 1; ++i) values[std::size_t(i)] = std::pow(std::min(double(i) / kSteps, 1.0), 2.8);
     return values;
   }();
-  const double u = std::clamp(x, 0.0, 1.0) * kSteps;
-  const int i = int(u);
-  return table[std::size_t(i)] + (table[std::size_t(i) + 1] - table[std::size_t(i)]) * (u - i);
+  const Double2 u = clampUnit(x) * kSteps;
+  Double2 result;
+  for (int lane = 0; lane < 2; ++lane) {
+    const int i = int(u[lane]);
+    result[lane] = table[std::size_t(i)] + (table[std::size_t(i) + 1] - table[std::size_t(i)]) * (u[lane] - i);
+  }
+  return result;
 }
-
-Double2 pow28Tenths(Double2 x) { return Double2{pow28Tenths(x[0]), pow28Tenths(x[1])}; }
 
 double latticeHash(double i, double j, double k) {
   const double v = std::sin(127.1 * i + 311.7 * j + 74.7 * k) * 43758.5453;
