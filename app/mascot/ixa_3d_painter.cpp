@@ -70,8 +70,11 @@ void Ixa3DPainter::paint(QPainter& painter, QSizeF size) const {
   if (!_fields.compact && _layers.stage) _layers.stage->paint(painter, frame);
   if (_layers.scenery) _layers.scenery->paint(painter, frame);
 
-  // Kept between frames: a frame allocates nothing for its triangles.
+  // Kept between frames: a frame allocates nothing for its triangles and rims.
   thread_local std::vector<GouraudTri> triangles;
+  thread_local LeafRims keptRims;
+  std::swap(frame.rims, keptRims);
+  frame.rims.clear();
   collectBodyTriangles(frame, frame.rims, triangles);
   TriangleRasterizer::drawBatch(painter, triangles);
 
@@ -83,6 +86,7 @@ void Ixa3DPainter::paint(QPainter& painter, QSizeF size) const {
   drawSmoothInnerLeafRim(painter, frame);
   if (_layers.accessories) _layers.accessories->paint(painter, frame);
   if (_layers.props) _layers.props->paint(painter, frame);
+  std::swap(frame.rims, keptRims);
 }
 
 void Ixa3DPainter::drawSmoothInnerLeafRim(QPainter& painter, const MascotFrame& frame) const {

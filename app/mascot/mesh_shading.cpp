@@ -1,6 +1,7 @@
 #include "mascot/mesh_shading.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -12,25 +13,43 @@ constexpr Vec3 kKey{-0.376, 0.568, 0.732};
 constexpr Vec3 kFill{0.68, 0.397, 0.616};
 constexpr Vec3 kHighlight{-0.205, 0.31, 0.928};
 
-double dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+// Two doubles in one register, operated on lane by lane: two vertices go through the same
+// operations one would, in the same order, so the results are the same to the bit.
+using Double2 = double __attribute__((vector_size(16)));
 
-double pow28(double v) {
-  const double v2 = v * v, v4 = v2 * v2, v8 = v4 * v4, v16 = v8 * v8;
+struct Vec3x2 {
+  Double2 x, y, z;
+};
+
+Double2 dot(const Vec3x2& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// std::max(v, 0.0) and std::clamp(v, 0.0, 1.0) lane by lane.
+Double2 atLeastZero(Double2 v) { return v < 0.0 ? Double2{} : v; }
+Double2 clampUnit(Double2 v) { return v < 0.0 ? Double2{} : (1.0 < v ? Double2{1, 1} : v); }
+
+Double2 sqrtLanes(Double2 v) { return Double2{std::sqrt(v[0]), std::sqrt(v[1])}; }
+
+Double2 pow28(Double2 v) {
+  const Double2 v2 = v * v, v4 = v2 * v2, v8 = v4 * v4, v16 = v8 * v8;
   return v16 * v8 * v4;
 }
 
 // x^2.8 on 0..1 from a table: a per-vertex pow is most of the leaf's shading cost, and the
 // colour is quantised to 8 bits anyway.
-double pow28Tenths(double x) {
+Double2 pow28Tenths(Double2 x) {
   constexpr int kSteps = 1024;
   static const std::vector<double> table = [] {
     std::vector<double> values(kSteps + 2);
     for (int i = 0; i <= kSteps + 1; ++i) values[std::size_t(i)] = std::pow(std::min(double(i) / kSteps, 1.0), 2.8);
     return values;
   }();
-  const double u = std::clamp(x, 0.0, 1.0) * kSteps;
-  const int i = int(u);
-  return table[std::size_t(i)] + (table[std::size_t(i) + 1] - table[std::size_t(i)]) * (u - i);
+  const Double2 u = clampUnit(x) * kSteps;
+  Double2 result;
+  for (int lane = 0; lane < 2; ++lane) {
+    const int i = int(u[lane]);
+    result[lane] = table[std::size_t(i)] + (table[std::size_t(i) + 1] - table[std::size_t(i)]) * (u[lane] - i);
+  }
+  return result;
 }
 
 double latticeHash(double i, double j, double k) {
@@ -55,18 +74,23 @@ struct Rotation {
         sp(std::sin(camera.pitch)) {}
 };
 
-}  // namespace
-
-quint32 packArgb(double r, double g, double b) {
+// packArgb for two colours at once.
+std::array<quint32, 2> packArgbLanes(Double2 r, Double2 g, Double2 b) {
+  using Long2 = long long __attribute__((vector_size(16)));
   // std::round without the library call: adding a half may round up in the last bit, which
   // the comparison takes back.
-  auto channel = [](double v) {
-    const double scaled = std::clamp(v, 0.0, 1.0) * 255;
-    const auto rounded = quint32(scaled + 0.5);
-    return scaled < double(rounded) - 0.5 ? rounded - 1 : rounded;
+  auto channel = [](Double2 v) {
+    const Double2 scaled = clampUnit(v) * 255;
+    const Long2 rounded = __builtin_convertvector(scaled + 0.5, Long2);
+    return scaled < __builtin_convertvector(rounded, Double2) - 0.5 ? rounded - 1 : rounded;
   };
-  return 0xFF000000u | channel(r) << 16 | channel(g) << 8 | channel(b);
+  const Long2 argb = 0xFF000000 | channel(r) << 16 | channel(g) << 8 | channel(b);
+  return {quint32(argb[0]), quint32(argb[1])};
 }
+
+}  // namespace
+
+quint32 packArgb(double r, double g, double b) { return packArgbLanes(Double2{r, r}, Double2{g, g}, Double2{b, b})[0]; }
 
 double smoothNoise(double x, double y, double z) {
   const double i = std::floor(x), j = std::floor(y), k = std::floor(z);
@@ -94,7 +118,7 @@ void appendMeshTriangles(MeshKind kind, const GridMesh& mesh, const float* ao, c
   // Kept between frames: a frame allocates nothing here.
   thread_local std::vector<float> sx, sy, sd;
   thread_local std::vector<quint32> colour;
-  thread_local std::vector<std::uint8_t> shown;
+  thread_local std::vector<std::uint8_t> shown, away;
   sx.resize(vertexTotal);
   sy.resize(vertexTotal);
   sd.resize(vertexTotal);
@@ -106,93 +130,117 @@ void appendMeshTriangles(MeshKind kind, const GridMesh& mesh, const float* ao, c
   const double br = std::clamp(context.eyeBrightness, 0.4, 2.2);
   const double glowGain = 0.12 * br * (1 - context.leafClosing);
 
-  for (int i = 0; i < count; ++i) {
+  // Two vertices at a time, the last one twice when the count is odd.
+  for (int i = 0; i < count; i += 2) {
+    const int j = std::min(i + 1, count - 1);
     const float* p = &mesh.pos[std::size_t(3 * i)];
+    const float* q = &mesh.pos[std::size_t(3 * j)];
+    const Double2 px{p[0], q[0]}, py{p[1], q[1]}, pz{p[2], q[2]};
     // Position: lean, nod, turn about the pivot; the offset comes after the rotations.
-    const double x1 = p[0] * scale.x, y1 = (p[1] - 0.95) * scale.y, z1 = p[2] * scale.z;
-    const double x2 = x1 * rot.cz - y1 * rot.sz, y2 = x1 * rot.sz + y1 * rot.cz;
-    const double y3 = y2 * rot.cx - z1 * rot.sx + 0.95 + offset.y - 1.08;
-    const double z3 = y2 * rot.sx + z1 * rot.cx;
-    const double x4 = x2 * rot.cy + z3 * rot.sy + offset.x;
-    const double z4 = -x2 * rot.sy + z3 * rot.cy + offset.z;
-    const double zc = -x4 * rot.syaw + z4 * rot.cyaw;
-    const double xc = x4 * rot.cyaw + z4 * rot.syaw;
-    const double depth = y3 * rot.sp + zc * rot.cp;
-    const double yc = y3 * rot.cp - zc * rot.sp;
-    const double dist = std::max(3.68 - depth, 0.15);
-    sx[std::size_t(i)] = float((xc * 2.52 / aspect / dist * 0.5 + 0.5) * w);
-    sy[std::size_t(i)] = float((0.5 - (2.52 * yc - 0.05 * dist) / dist * 0.5) * h);
-    sd[std::size_t(i)] = float(depth);
+    const Double2 x1 = px * scale.x, y1 = (py - 0.95) * scale.y, z1 = pz * scale.z;
+    const Double2 x2 = x1 * rot.cz - y1 * rot.sz, y2 = x1 * rot.sz + y1 * rot.cz;
+    const Double2 y3 = y2 * rot.cx - z1 * rot.sx + 0.95 + offset.y - 1.08;
+    const Double2 z3 = y2 * rot.sx + z1 * rot.cx;
+    const Double2 x4 = x2 * rot.cy + z3 * rot.sy + offset.x;
+    const Double2 z4 = -x2 * rot.sy + z3 * rot.cy + offset.z;
+    const Double2 zc = -x4 * rot.syaw + z4 * rot.cyaw;
+    const Double2 xc = x4 * rot.cyaw + z4 * rot.syaw;
+    const Double2 depth = y3 * rot.sp + zc * rot.cp;
+    const Double2 yc = y3 * rot.cp - zc * rot.sp;
+    const Double2 near = 3.68 - depth;
+    const Double2 dist = near < 0.15 ? Double2{0.15, 0.15} : near;
+    const Double2 x = (xc * 2.52 / aspect / dist * 0.5 + 0.5) * w;
+    const Double2 y = (0.5 - (2.52 * yc - 0.05 * dist) / dist * 0.5) * h;
+    for (int lane = 0; lane < 2; ++lane) {
+      const auto v = std::size_t(lane == 0 ? i : j);
+      sx[v] = float(x[lane]);
+      sy[v] = float(y[lane]);
+      sd[v] = float(depth[lane]);
+    }
   }
 
   // Core and eye quads facing away are dropped, so only the corners of the others are shaded.
   const std::size_t quadCount = mesh.quads.size() / 4;
-  auto facesAway = [&](const std::int32_t* quad) {
+  away.resize(quadCount);
+  for (std::size_t q = 0; q < quadCount; ++q) {
+    const auto* quad = &mesh.quads[4 * q];
     const std::size_t a = std::size_t(quad[0]), b = std::size_t(quad[1]), c = std::size_t(quad[2]);
-    return (sx[b] - sx[a]) * (sy[c] - sy[a]) - (sy[b] - sy[a]) * (sx[c] - sx[a]) > 0;
-  };
+    away[q] = (sx[b] - sx[a]) * (sy[c] - sy[a]) - (sy[b] - sy[a]) * (sx[c] - sx[a]) > 0;
+  }
   shown.assign(vertexTotal, kind == MeshKind::leaf ? 1 : 0);
   if (kind != MeshKind::leaf) {
     for (std::size_t q = 0; q < quadCount; ++q) {
+      if (away[q]) continue;
       const auto* quad = &mesh.quads[4 * q];
-      if (facesAway(quad)) continue;
       for (int k = 0; k < 4; ++k) shown[std::size_t(quad[k])] = 1;
     }
   }
 
-  for (int i = 0; i < count; ++i) {
-    if (!shown[std::size_t(i)]) continue;
-    const float* nrm = &mesh.norm[std::size_t(3 * i)];
+  // Normals and colours of the shaded vertices, two at a time as the positions.
+  for (int i = 0; i < count; i += 2) {
+    const int j = std::min(i + 1, count - 1);
+    if (!shown[std::size_t(i)] && !shown[std::size_t(j)]) continue;
+    const float* p = &mesh.norm[std::size_t(3 * i)];
+    const float* q = &mesh.norm[std::size_t(3 * j)];
     // Normal: inverse scale, the same rotations and camera, without pivots or offsets.
-    const double nx1 = nrm[0] / scale.x, ny1 = nrm[1] / scale.y, nz1 = nrm[2] / scale.z;
-    const double nx2 = nx1 * rot.cz - ny1 * rot.sz, ny2 = nx1 * rot.sz + ny1 * rot.cz;
-    const double ny3 = ny2 * rot.cx - nz1 * rot.sx, nz3 = ny2 * rot.sx + nz1 * rot.cx;
-    const double nx4 = nx2 * rot.cy + nz3 * rot.sy, nz4 = -nx2 * rot.sy + nz3 * rot.cy;
-    const double nzc = -nx4 * rot.syaw + nz4 * rot.cyaw;
-    Vec3 n{nx4 * rot.cyaw + nz4 * rot.syaw, ny3 * rot.cp - nzc * rot.sp, ny3 * rot.sp + nzc * rot.cp};
-    const double len = std::sqrt(dot(n, n));
-    if (len > 1e-6) n = {n.x / len, n.y / len, n.z / len};
+    const Double2 nx1 = Double2{p[0], q[0]} / scale.x, ny1 = Double2{p[1], q[1]} / scale.y,
+                  nz1 = Double2{p[2], q[2]} / scale.z;
+    const Double2 nx2 = nx1 * rot.cz - ny1 * rot.sz, ny2 = nx1 * rot.sz + ny1 * rot.cz;
+    const Double2 ny3 = ny2 * rot.cx - nz1 * rot.sx, nz3 = ny2 * rot.sx + nz1 * rot.cx;
+    const Double2 nx4 = nx2 * rot.cy + nz3 * rot.sy, nz4 = -nx2 * rot.sy + nz3 * rot.cy;
+    const Double2 nzc = -nx4 * rot.syaw + nz4 * rot.cyaw;
+    Vec3x2 n{nx4 * rot.cyaw + nz4 * rot.syaw, ny3 * rot.cp - nzc * rot.sp, ny3 * rot.sp + nzc * rot.cp};
+    const Double2 len = sqrtLanes(n.x * n.x + n.y * n.y + n.z * n.z);
+    const auto unit = len > 1e-6;
+    n = {unit ? n.x / len : n.x, unit ? n.y / len : n.y, unit ? n.z / len : n.z};
 
-    const double L = ao ? ao[i] : 1.0;
+    const Double2 L = ao ? Double2{ao[i], ao[j]} : Double2{1, 1};
+    const Double2 extraAt = extra ? Double2{extra[i], extra[j]} : Double2{};
+    Double2 r{}, g{}, b{};
     switch (kind) {
       case MeshKind::leaf: {
         // The leaf's normals point into the shell.
-        const Vec3 m{-n.x, -n.y, -n.z};
-        const double wrap = std::max((dot(m, kKey) + 0.38) / 1.38, 0.0);
-        const double back = std::max(dot(m, kFill), 0.0);
-        const double rimL = pow28Tenths(1 - std::max(m.z, 0.0));
-        const double specL = pow28(std::max(dot(m, kHighlight), 0.0)) * 0.028 * L;
-        const double g = extra ? extra[i] : 0.0;
-        const double diff = (0.36 + 0.42 * wrap + 0.1 * back) * L;
-        colour[std::size_t(i)] = packArgb((0.165 - 0.07 * g) * diff + 0.042 * rimL * L + specL,
-                                          (0.616 - 0.186 * g) * diff * 0.97 + 0.08 * rimL * L + specL,
-                                          (0.361 - 0.126 * g) * diff * 0.93 + 0.052 * rimL * L + specL);
+        const Vec3x2 m{-n.x, -n.y, -n.z};
+        const Double2 wrap = atLeastZero((dot(m, kKey) + 0.38) / 1.38);
+        const Double2 back = atLeastZero(dot(m, kFill));
+        const Double2 rimL = pow28Tenths(1 - atLeastZero(m.z));
+        const Double2 specL = pow28(atLeastZero(dot(m, kHighlight))) * 0.028 * L;
+        const Double2 grain = extraAt;
+        const Double2 diff = (0.36 + 0.42 * wrap + 0.1 * back) * L;
+        r = (0.165 - 0.07 * grain) * diff + 0.042 * rimL * L + specL;
+        g = (0.616 - 0.186 * grain) * diff * 0.97 + 0.08 * rimL * L + specL;
+        b = (0.361 - 0.126 * grain) * diff * 0.93 + 0.052 * rimL * L + specL;
         break;
       }
       case MeshKind::core: {
-        const double facing = std::max(n.z, 0.0);
-        const double rimBase = 1 - facing;
-        const double rim = rimBase * rimBase * std::sqrt(rimBase);
-        const double hl = std::max(dot(n, kHighlight), 0.0);
-        const double diff = (0.5 + 0.42 * std::max(dot(n, kKey), 0.0) + 0.12 * std::max(dot(n, kFill), 0.0)) * L;
-        const double spec = 0.012 * pow28(hl) * L;
-        const double glow = (extra ? extra[i] : 0.0) * glowGain;
-        colour[std::size_t(i)] = packArgb(0.042 * diff + 0.012 * rim * L + spec + eye.r * glow,
-                                          0.045 * diff + 0.018 * rim * L + spec + eye.g * glow,
-                                          0.05 * diff + 0.022 * rim * L + spec + eye.b * glow);
+        const Double2 facing = atLeastZero(n.z);
+        const Double2 rimBase = 1 - facing;
+        const Double2 rim = rimBase * rimBase * sqrtLanes(rimBase);
+        const Double2 hl = atLeastZero(dot(n, kHighlight));
+        const Double2 diff = (0.5 + 0.42 * atLeastZero(dot(n, kKey)) + 0.12 * atLeastZero(dot(n, kFill))) * L;
+        const Double2 spec = 0.012 * pow28(hl) * L;
+        const Double2 glow = extraAt * glowGain;
+        r = 0.042 * diff + 0.012 * rim * L + spec + eye.r * glow;
+        g = 0.045 * diff + 0.018 * rim * L + spec + eye.g * glow;
+        b = 0.05 * diff + 0.022 * rim * L + spec + eye.b * glow;
         break;
       }
       case MeshKind::eye: {
-        const double facing = std::max(n.z, 0.0);
-        const double hl = std::max(dot(n, kHighlight), 0.0);
-        const double lit = facing * std::sqrt(facing) * 0.65 * br * 0.78;
-        const double h4 = hl * hl * hl * hl;
-        const double shine = pow28(hl) * h4 * h4 * 0.55 * br;
-        auto ch = [&](double e) { return std::clamp(e + (1 - e) * lit + shine, 0.0, 1.0); };
-        colour[std::size_t(i)] = packArgb(ch(eye.r), ch(eye.g), ch(eye.b));
+        const Double2 facing = atLeastZero(n.z);
+        const Double2 hl = atLeastZero(dot(n, kHighlight));
+        const Double2 lit = facing * sqrtLanes(facing) * 0.65 * br * 0.78;
+        const Double2 h4 = hl * hl * hl * hl;
+        const Double2 shine = pow28(hl) * h4 * h4 * 0.55 * br;
+        auto ch = [&](double e) { return clampUnit(e + (1 - e) * lit + shine); };
+        r = ch(eye.r);
+        g = ch(eye.g);
+        b = ch(eye.b);
         break;
       }
     }
+    const auto packed = packArgbLanes(r, g, b);
+    colour[std::size_t(i)] = packed[0];
+    colour[std::size_t(j)] = packed[1];
   }
 
   if (kind == MeshKind::leaf && rims) {
@@ -208,28 +256,31 @@ void appendMeshTriangles(MeshKind kind, const GridMesh& mesh, const float* ao, c
     }
   }
 
-  out.reserve(out.size() + 2 * quadCount);
+  // Written in place: room for every quad, cut back to what was written.
+  const std::size_t first = out.size();
+  out.resize(first + 2 * quadCount);
+  GouraudTri* next = out.data() + first;
   const float coreBias = -0.12f, eyeBias = 0.015f;
   for (std::size_t q = 0; q < quadCount; ++q) {
     const auto* quad = &mesh.quads[4 * q];
     const std::size_t a = std::size_t(quad[0]), b = std::size_t(quad[1]), c = std::size_t(quad[2]),
                       d = std::size_t(quad[3]);
-    const bool away = facesAway(quad);
     float bias;
     if (kind == MeshKind::leaf) {
       // The outer face of each flap over the core, the right flap over the left; the inner face
       // seen through the opening behind the core.
       const bool leftFlap = int(q % std::size_t(mesh.cols)) < mesh.cols / 2;
-      bias = away ? (leftFlap ? 0.115f : 0.175f) : -0.25f;
+      bias = away[q] ? (leftFlap ? 0.115f : 0.175f) : -0.25f;
     } else {
-      if (away) continue;
+      if (away[q]) continue;
       bias = kind == MeshKind::core ? coreBias : eyeBias;
     }
-    out.push_back(GouraudTri{sx[a], sy[a], sx[b], sy[b], sx[c], sy[c], colour[a], colour[b], colour[c],
-                             float((sd[a] + sd[b] + sd[c]) * 0.333333) + bias});
-    out.push_back(GouraudTri{sx[a], sy[a], sx[c], sy[c], sx[d], sy[d], colour[a], colour[c], colour[d],
-                             float((sd[a] + sd[c] + sd[d]) * 0.333333) + bias});
+    *next++ = GouraudTri{sx[a], sy[a], sx[b], sy[b], sx[c], sy[c], colour[a], colour[b], colour[c],
+                         float((sd[a] + sd[b] + sd[c]) * 0.333333) + bias};
+    *next++ = GouraudTri{sx[a], sy[a], sx[c], sy[c], sx[d], sy[d], colour[a], colour[c], colour[d],
+                         float((sd[a] + sd[c] + sd[d]) * 0.333333) + bias};
   }
+  out.resize(std::size_t(next - out.data()));
 }
 
 }  // namespace MeshShading

@@ -24,6 +24,14 @@ struct LeafRims {
   QList<quint32> leftCols;
   QList<QPointF> rightPts;
   QList<quint32> rightCols;
+
+  // Empties the lists, keeping their storage.
+  void clear() {
+    leftPts.clear();
+    leftCols.clear();
+    rightPts.clear();
+    rightCols.clear();
+  }
 };
 
 struct Vec3 {

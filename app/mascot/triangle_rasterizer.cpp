@@ -7,34 +7,55 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #endif
 
 void TriangleRasterizer::sortByDepth(std::vector<GouraudTri>& triangles) {
-  // LSD radix sort on the depth's order-preserving bit pattern: stable and linear.
-  const std::size_t n = triangles.size();
+  // LSD radix sort on the depth's order-preserving bit pattern: stable and linear. Three digits,
+  // all counted in one pass; the last pass places the triangles themselves.
+  const auto n = std::uint32_t(triangles.size());
+  constexpr int kDigitBits = 11;
+  constexpr std::uint32_t kDigitMask = (1u << kDigitBits) - 1;
   // Kept between frames: a frame allocates nothing here.
-  thread_local std::vector<std::uint64_t> keys, scratch;
-  thread_local std::vector<GouraudTri> sorted;
-  keys.resize(n);
-  scratch.resize(n);
-  for (std::size_t i = 0; i < n; ++i) {
+  struct Scratch {
+    std::vector<std::uint64_t> keys, spare;
+    std::vector<GouraudTri> sorted;
+    std::array<std::array<std::uint32_t, kDigitMask + 1>, 3> offsets;
+  };
+  thread_local Scratch scratch;
+  Scratch& s = scratch;
+  s.keys.resize(n);
+  s.spare.resize(n);
+  s.sorted.resize(n);
+  std::uint64_t* key = s.keys.data();
+  std::uint64_t* spare = s.spare.data();
+  const GouraudTri* tris = triangles.data();
+  for (auto& digitCounts : s.offsets) digitCounts.fill(0);
+  for (std::uint32_t i = 0; i < n; ++i) {
     std::uint32_t bits;
-    std::memcpy(&bits, &triangles[i].depth, sizeof bits);
-    bits = (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
-    keys[i] = (std::uint64_t(bits) << 32) | std::uint64_t(i);
+    std::memcpy(&bits, &tris[i].depth, sizeof bits);
+    // Negative depths flip every bit, others only the sign: the order of the floats.
+    bits ^= std::uint32_t(std::int32_t(bits) >> 31) | 0x80000000u;
+    // The list index below the depth keeps equal depths in list order.
+    key[i] = (std::uint64_t(bits) << 32) | i;
+    for (int digit = 0; digit < 3; ++digit) ++s.offsets[std::size_t(digit)][(bits >> (digit * kDigitBits)) & kDigitMask];
   }
-  for (int shift = 32; shift < 64; shift += 8) {
-    std::array<std::size_t, 257> counts{};
-    for (std::uint64_t key : keys) ++counts[((key >> shift) & 0xFF) + 1];
-    for (std::size_t b = 1; b < counts.size(); ++b) counts[b] += counts[b - 1];
-    for (std::uint64_t key : keys) scratch[counts[(key >> shift) & 0xFF]++] = key;
-    keys.swap(scratch);
+  for (auto& digitOffsets : s.offsets) {
+    std::uint32_t total = 0;
+    for (std::uint32_t& c : digitOffsets) total += std::exchange(c, total);
   }
-  sorted.resize(n);
-  for (std::size_t i = 0; i < n; ++i) sorted[i] = triangles[std::size_t(keys[i] & 0xFFFFFFFFu)];
-  triangles.swap(sorted);
+  auto bucket = [&](int digit, std::uint64_t k) -> std::uint32_t& {
+    return s.offsets[std::size_t(digit)][(k >> (32 + digit * kDigitBits)) & kDigitMask];
+  };
+  for (int digit = 0; digit < 2; ++digit) {
+    for (std::uint32_t i = 0; i < n; ++i) spare[bucket(digit, key[i])++] = key[i];
+    std::swap(key, spare);
+  }
+  GouraudTri* sorted = s.sorted.data();
+  for (std::uint32_t i = 0; i < n; ++i) sorted[bucket(2, key[i])++] = tris[std::uint32_t(key[i])];
+  triangles.swap(s.sorted);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <random>
 
 namespace {
 
@@ -236,6 +237,29 @@ TEST(TriangleRasterizerTest, SortIsBackToFrontAndKeepsTheOrderOfEqualDepths) {
   for (const GouraudTri& t : triangles) order.push_back(t.c0);
   // -0 sorts before +0 by its bits; both are "equal" for the frame, which only needs a fixed order.
   EXPECT_EQ(order, (std::vector<quint32>{1, 4, 6, 5, 0, 2, 3}));
+}
+
+TEST(TriangleRasterizerTest, SortEqualsAStableSortForListsOfEverySize) {
+  // Depths over the whole float range, many repeated, so every digit of the key and the ties count;
+  // a longer list after a shorter one and back, as frames of different meshes come.
+  std::mt19937 random(41);
+  for (const std::size_t size : {std::size_t(3000), std::size_t(12000), std::size_t(500), std::size_t(0)}) {
+    std::vector<GouraudTri> triangles;
+    for (std::size_t i = 0; i < size; ++i) {
+      GouraudTri t = tri({0, 0}, {1, 0}, {0, 1}, quint32(i));
+      const int pick = int(random() % 4);
+      t.depth = pick == 0   ? float(int(random() % 9) - 4) * 0.25f
+                : pick == 1 ? std::ldexp(float(random() % 1000) - 500, int(random() % 60) - 30)
+                            : float(std::uniform_real_distribution<double>(-2, 2)(random));
+      triangles.push_back(t);
+    }
+    std::vector<GouraudTri> expected = triangles;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const GouraudTri& a, const GouraudTri& b) { return a.depth < b.depth; });
+    TriangleRasterizer::sortByDepth(triangles);
+    ASSERT_EQ(triangles.size(), expected.size());
+    for (std::size_t i = 0; i < size; ++i) ASSERT_EQ(triangles[i].c0, expected[i].c0) << "size " << size << " at " << i;
+  }
 }
 
 }  // namespace
