@@ -1,5 +1,6 @@
 #include "widgets/panel/bottom_dock_view.h"
 
+#include "core/clock.h"
 #include "widgets/panel/dynamic_environment_cards_state.h"
 #include "widgets/panel/panel_widgets.h"
 #include "widgets/panel/response_area_controller.h"
@@ -19,6 +20,8 @@ constexpr int kTabFadeMs = 200;
 constexpr int kQuestionFadeMs = 200;
 constexpr int kChipFadeMs = 180;
 constexpr int kPanelButtonFadeMs = 260;
+// The glow pulse is slow: redrawn at most this often, each time as far as it has come.
+constexpr qint64 kPulseFrameMs = 33;
 
 // Marks a tab, chip or the panel button for fadeFrom: what it is across rebuilds, how it is marked
 // (its look), how long a change of that takes.
@@ -46,7 +49,6 @@ PanelToggleButton::PanelToggleButton(const DynamicEnvironmentCardsState& state, 
     setToolTip(look() == Look::open ? QStringLiteral("Ocultar panel") : QStringLiteral("Ver panel ejecutivo"));
     update();
   });
-  connect(state._glowPulseController, &PanelAnimation::valueChanged, this, qOverload<>(&QWidget::update));
   setToolTip(look() == Look::open ? QStringLiteral("Ocultar panel") : QStringLiteral("Ver panel ejecutivo"));
 }
 
@@ -56,11 +58,32 @@ PanelToggleButton::Look PanelToggleButton::look() const {
   return Look::idle;
 }
 
+void PanelToggleButton::showEvent(QShowEvent* event) {
+  QAbstractButton::showEvent(event);
+  // The glow starts and stops with a rebuild, which makes a new button.
+  if (_state.glowPulse.running()) _clock = FrameClock::attachShown(this, _clock, [this] { pulseTick(); });
+}
+
+void PanelToggleButton::hideEvent(QHideEvent* event) {
+  QAbstractButton::hideEvent(event);
+  if (_clock) _clock->detach(this);
+}
+
+void PanelToggleButton::pulseTick() {
+  if (!_state.glowPulse.running()) {
+    _clock->detach(this);
+    update();
+  } else if (look() != Look::idle && Clock::instance().nowMs() - _paintedAtMs >= kPulseFrameMs) {
+    update();
+  }
+}
+
 void PanelToggleButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF box = QRectF(rect()).adjusted(kGlowRoom, kGlowRoom, -kGlowRoom, -kGlowRoom);
-  const double g = _state._glowPulseController->value();
+  _paintedAtMs = Clock::instance().nowMs();
+  const double g = _state.glowPulse.valueAt(_paintedAtMs);
   const Look current = look();
   const PanelColors colors = PanelColors::forMode(_isDark);
   PanelIcon icon = PanelIcon::dashboard;

@@ -1,16 +1,18 @@
 #pragma once
 // The bottom dock: the "Preguntar", "Hacer" and "Coordinar" tabs, the panel button, and the row of
 // chips of the current tab.
+#include "widgets/common/frame_clock.h"
 #include "widgets/panel/dock_chips.h"
 
 #include <QAbstractButton>
+#include <QPointer>
 #include <QWidget>
 
 class DynamicEnvironmentCardsState;
 class ResponseAreaController;
 
-// The panel button: open, attention (a reply announced) or idle, redrawn as the popup and the glow
-// pulse move.
+// The panel button: open, attention (a reply announced) or idle, redrawn as the popup moves and, on
+// its window's frame clock, as the glow pulse does.
 class PanelToggleButton : public QAbstractButton {
   Q_OBJECT
 
@@ -26,11 +28,17 @@ class PanelToggleButton : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
+  void pulseTick();
+
   const DynamicEnvironmentCardsState& _state;
   bool _hasReply;
   bool _isDark;
+  QPointer<FrameClock> _clock;
+  qint64 _paintedAtMs = 0;
 };
 
 class BottomDockView : public QWidget {

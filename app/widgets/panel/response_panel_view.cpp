@@ -12,11 +12,38 @@
 namespace {
 constexpr int kInset = 14;
 constexpr double kRadius = 22;
+// How far inside the card's edge the ground below is plain, clear of the border's anti-aliasing.
+constexpr int kGroundInset = 3;
 }  // namespace
 
+// The card's plain ground under the body, as an opaque view: the window then knows the panel hides
+// what lies below it there, and a view animating under the panel (the mascot) repaints only what
+// shows around the card instead of the panel and its body on each frame.
+class ResponsePanelView::Ground : public QWidget {
+ public:
+  Ground(const QColor& ground, QWidget* parent) : QWidget(parent), _ground(ground) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+  void place(const QRect& card) {
+    const QRect inner = card.adjusted(kGroundInset, kGroundInset, -kGroundInset, -kGroundInset);
+    setGeometry(inner);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(QPointF(0, 0), inner.size()), kRadius - kGroundInset, kRadius - kGroundInset);
+    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), _ground); }
+
+ private:
+  QColor _ground;
+};
+
 ResponsePanelView::ResponsePanelView(QWidget* body, bool isDark, double maxWidth, double maxHeight, QWidget* parent)
-    : QWidget(parent), _body(body), _scroll(new QScrollArea(this)), _isDark(isDark), _maxWidth(maxWidth),
-      _maxHeight(maxHeight) {
+    : QWidget(parent), _body(body), _ground(new Ground(PanelColors::forMode(isDark).ground, this)),
+      _scroll(new QScrollArea(this)), _isDark(isDark), _maxWidth(maxWidth), _maxHeight(maxHeight) {
   setObjectName(QStringLiteral("responsePanel"));
   _scroll->setWidget(body);
   _scroll->setWidgetResizable(true);
@@ -60,6 +87,7 @@ QSize ResponsePanelView::sizeHint() const {
 
 void ResponsePanelView::resizeEvent(QResizeEvent*) {
   const QRect card = rect().adjusted(kShadowMargin, kShadowMargin, -kShadowMargin, -kShadowMargin);
+  _ground->place(card);
   _scroll->setGeometry(card.adjusted(kInset, kInset, -kInset + 6, -kInset));
 }
 

@@ -26,7 +26,10 @@ class ResponsePanelView : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  class Ground;
+
   QWidget* _body;
+  Ground* _ground;
   QScrollArea* _scroll;
   bool _isDark;
   double _maxWidth;
