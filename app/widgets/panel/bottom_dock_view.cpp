@@ -5,10 +5,12 @@
 #include "widgets/panel/panel_widgets.h"
 #include "widgets/panel/response_area_controller.h"
 #include "widgets/common/ixa_cross_fade.h"
+#include "widgets/common/widget_backdrop.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -20,8 +22,9 @@ constexpr int kTabFadeMs = 200;
 constexpr int kQuestionFadeMs = 200;
 constexpr int kChipFadeMs = 180;
 constexpr int kPanelButtonFadeMs = 260;
-// The glow pulse is slow: redrawn at most this often, each time as far as it has come.
-constexpr qint64 kPulseFrameMs = 33;
+// The glow pulse is drawn in this many steps each way (about 22 redraws a second): its rings are
+// anti-aliased fills, so each step is drawn once and kept.
+constexpr int kPulseSteps = 24;
 
 // Marks a tab, chip or the panel button for fadeFrom: what it is across rebuilds, how it is marked
 // (its look), how long a change of that takes.
@@ -73,18 +76,40 @@ void PanelToggleButton::pulseTick() {
   if (!_state.glowPulse.running()) {
     _clock->detach(this);
     update();
-  } else if (look() != Look::idle && Clock::instance().nowMs() - _paintedAtMs >= kPulseFrameMs) {
+  } else if (frameKey(Clock::instance().nowMs()) != _paintedKey) {
     update();
   }
 }
 
+int PanelToggleButton::frameKey(qint64 nowMs) const {
+  const Look current = look();
+  const int step = current == Look::idle ? 0 : int(std::lround(_state.glowPulse.valueAt(nowMs) * kPulseSteps));
+  return int(current) * (kPulseSteps + 1) + step;
+}
+
 void PanelToggleButton::paintEvent(QPaintEvent*) {
+  // Each look is drawn once into a kept picture: drawn afresh, the rings' anti-aliased fills would go
+  // through the raster engine's thread pool on every step.
+  _paintedKey = frameKey(Clock::instance().nowMs());
+  const double ratio = devicePixelRatioF();
+  if (_framesRatio != ratio) {
+    _frames.clear();
+    _framesRatio = ratio;
+  }
+  auto frame = _frames.find(_paintedKey);
+  if (frame == _frames.end()) {
+    QImage image = transparentDevicePixels(size(), ratio);
+    QPainter painter(&image);
+    paintLook(painter, Look(_paintedKey / (kPulseSteps + 1)), double(_paintedKey % (kPulseSteps + 1)) / kPulseSteps);
+    frame = _frames.insert(_paintedKey, image);
+  }
   QPainter painter(this);
+  paintDevicePixels(painter, *frame, false);
+}
+
+void PanelToggleButton::paintLook(QPainter& painter, Look current, double g) const {
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF box = QRectF(rect()).adjusted(kGlowRoom, kGlowRoom, -kGlowRoom, -kGlowRoom);
-  _paintedAtMs = Clock::instance().nowMs();
-  const double g = _state.glowPulse.valueAt(_paintedAtMs);
-  const Look current = look();
   const PanelColors colors = PanelColors::forMode(_isDark);
   PanelIcon icon = PanelIcon::dashboard;
   QColor iconColour = colors.primary;

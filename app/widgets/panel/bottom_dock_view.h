@@ -5,6 +5,8 @@
 #include "widgets/panel/dock_chips.h"
 
 #include <QAbstractButton>
+#include <QHash>
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -33,12 +35,19 @@ class PanelToggleButton : public QAbstractButton {
 
  private:
   void pulseTick();
+  // The look and the pulse's step at `nowMs`, as one key of the drawn looks.
+  int frameKey(qint64 nowMs) const;
+  // The button as it looks with the pulse at g.
+  void paintLook(QPainter& painter, Look current, double g) const;
 
   const DynamicEnvironmentCardsState& _state;
   bool _hasReply;
   bool _isDark;
   QPointer<FrameClock> _clock;
-  qint64 _paintedAtMs = 0;
+  int _paintedKey = -1;
+  // Drawn looks by key, at the pixel ratio they were drawn for.
+  QHash<int, QImage> _frames;
+  double _framesRatio = 0;
 };
 
 class BottomDockView : public QWidget {

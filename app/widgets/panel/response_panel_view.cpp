@@ -1,5 +1,6 @@
 #include "widgets/panel/response_panel_view.h"
 
+#include "widgets/common/widget_backdrop.h"
 #include "widgets/panel/panel_widgets.h"
 
 #include <QPainter>
@@ -92,7 +93,20 @@ void ResponsePanelView::resizeEvent(QResizeEvent*) {
 }
 
 void ResponsePanelView::paintEvent(QPaintEvent*) {
+  // Kept as a picture: a view animating under the panel repaints the rim around the card on each
+  // of its frames, and a copy of the rim costs far less than its anti-aliased rings.
+  const double ratio = devicePixelRatioF();
+  const QSize pixels = (QSizeF(size()) * ratio).toSize();
+  if (_frame.size() != pixels || _frame.devicePixelRatio() != ratio) {
+    _frame = transparentDevicePixels(size(), ratio);
+    QPainter painter(&_frame);
+    paintFrame(painter);
+  }
   QPainter painter(this);
+  paintDevicePixels(painter, _frame, false);
+}
+
+void ResponsePanelView::paintFrame(QPainter& painter) const {
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF card = QRectF(rect()).adjusted(kShadowMargin, kShadowMargin, -kShadowMargin, -kShadowMargin);
   // Two soft drop shadows, drawn as fading rings below the card.
