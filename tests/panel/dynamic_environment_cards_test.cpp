@@ -374,6 +374,28 @@ TEST_F(PanelArea, MidRunDrawsASnapshotInsteadOfThePanel) {
   EXPECT_TRUE(panel->isVisible());
 }
 
+// Views under the area's empty part (the mascot) show, take clicks and repaint without it; the
+// popup's picture while it runs is drawn beyond the panel's place.
+TEST_F(PanelArea, CoversOnlyItsDockAndItsPanelAtRest) {
+  make(reply(shared(salesCard()), PanelTest::reply(QStringLiteral("Hola"))));
+  QWidget* panel = panelView(QStringLiteral("responsePanel"));
+  QWidget* dock = area->findChild<BottomDockView*>();
+  ASSERT_TRUE(panel && dock && panel->isVisible());
+  const QPoint beside(2, panel->y() + 2);
+  ASSERT_LT(beside.x(), panel->x());
+  EXPECT_EQ(area->mask(), QRegion(panel->geometry()) + dock->geometry());
+  EXPECT_FALSE(area->mask().contains(beside));
+
+  DynamicEnvironmentCards::setAnimationsInstant(false);
+  area->controller().closePopup();
+  area->state()._popupController->setValue(0.6);
+  EXPECT_TRUE(area->mask().isEmpty()) << "mid-run: the whole area";
+  DynamicEnvironmentCards::setAnimationsInstant(true);
+  area->state()._popupController->setValue(0.0);
+  settle();
+  EXPECT_EQ(area->mask(), QRegion(area->findChild<BottomDockView*>()->geometry()));
+}
+
 TEST_F(PanelArea, NarrowWindowNarrowsThePanel) {
   window.resize(400, 760);
   area = std::make_unique<DynamicEnvironmentCards>(

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QGraphicsEffect>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QWidget>
 
@@ -39,9 +40,7 @@ void WidgetBackdrop::capture(QWidget* widget) {
   _opaque = !throughEffect && !chain.isEmpty() && chain.front()->isWindow() &&
             !chain.front()->testAttribute(Qt::WA_TranslucentBackground);
 
-  _image = QImage((QSizeF(_size) * _ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-  _image.setDevicePixelRatio(_ratio);
-  _image.fill(Qt::transparent);
+  _image = transparentDevicePixels(_size, _ratio);
   QPainter painter(&_image);
   // Rendering places the top left of the part a widget has of `here` at the given offset.
   auto renderPart = [&](QWidget* source, const QRect& here, QWidget::RenderFlags flags) {
@@ -64,6 +63,13 @@ void WidgetBackdrop::capture(QWidget* widget) {
   }
 }
 
+QImage transparentDevicePixels(const QSize& size, double ratio) {
+  QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
+  image.fill(Qt::transparent);
+  return image;
+}
+
 void paintDevicePixels(QPainter& painter, const QImage& image, bool replace) {
   const QTransform toDevice = painter.deviceTransform();
   const QPoint origin = toDevice.map(QPointF(0, 0)).toPoint();
@@ -73,6 +79,20 @@ void paintDevicePixels(QPainter& painter, const QImage& image, bool replace) {
   painter.setWorldTransform(QTransform::fromTranslate(origin.x(), origin.y()) * toDevice.inverted() *
                             painter.worldTransform());
   if (replace) painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.drawImage(QPoint(0, 0), pixels);
+  // A repaint of part of the view (a view stacked over it hides the rest) clips to a region of
+  // several rectangles; the raster engine then blends row by row and hands large blends to its
+  // thread pool. One plain copy per rectangle instead.
+  const QRegion clip = painter.paintEngine() ? painter.paintEngine()->systemClip() : QRegion();
+  if (clip.rectCount() > 1) {
+    const QRect whole(origin, pixels.size());
+    for (const QRect& part : clip) {
+      const QRect source = (part & whole).translated(-origin);
+      if (source.isEmpty()) continue;
+      painter.setClipRect(source);
+      painter.drawImage(source.topLeft(), pixels, source);
+    }
+  } else {
+    painter.drawImage(QPoint(0, 0), pixels);
+  }
   painter.restore();
 }

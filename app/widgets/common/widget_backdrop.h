@@ -33,6 +33,10 @@ class WidgetBackdrop {
   bool _opaque = false;
 };
 
+// A transparent picture of `size` (logical pixels) in device pixels at `ratio`, to draw into and
+// show with paintDevicePixels.
+QImage transparentDevicePixels(const QSize& size, double ratio);
+
 // Paints `image` (device pixels) at the painter's origin, one image pixel on one device pixel:
 // a plain copy, never scaled or converted. `replace` copies its alpha too instead of blending.
 void paintDevicePixels(QPainter& painter, const QImage& image, bool replace);

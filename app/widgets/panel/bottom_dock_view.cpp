@@ -1,13 +1,16 @@
 #include "widgets/panel/bottom_dock_view.h"
 
+#include "core/clock.h"
 #include "widgets/panel/dynamic_environment_cards_state.h"
 #include "widgets/panel/panel_widgets.h"
 #include "widgets/panel/response_area_controller.h"
 #include "widgets/common/ixa_cross_fade.h"
+#include "widgets/common/widget_backdrop.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -19,6 +22,9 @@ constexpr int kTabFadeMs = 200;
 constexpr int kQuestionFadeMs = 200;
 constexpr int kChipFadeMs = 180;
 constexpr int kPanelButtonFadeMs = 260;
+// The glow pulse is drawn in this many steps each way (about 22 redraws a second): its rings are
+// anti-aliased fills, so each step is drawn once and kept.
+constexpr int kPulseSteps = 24;
 
 // Marks a tab, chip or the panel button for fadeFrom: what it is across rebuilds, how it is marked
 // (its look), how long a change of that takes.
@@ -46,7 +52,6 @@ PanelToggleButton::PanelToggleButton(const DynamicEnvironmentCardsState& state, 
     setToolTip(look() == Look::open ? QStringLiteral("Ocultar panel") : QStringLiteral("Ver panel ejecutivo"));
     update();
   });
-  connect(state._glowPulseController, &PanelAnimation::valueChanged, this, qOverload<>(&QWidget::update));
   setToolTip(look() == Look::open ? QStringLiteral("Ocultar panel") : QStringLiteral("Ver panel ejecutivo"));
 }
 
@@ -56,12 +61,55 @@ PanelToggleButton::Look PanelToggleButton::look() const {
   return Look::idle;
 }
 
+void PanelToggleButton::showEvent(QShowEvent* event) {
+  QAbstractButton::showEvent(event);
+  // The glow starts and stops with a rebuild, which makes a new button.
+  if (_state.glowPulse.running()) _clock = FrameClock::attachShown(this, _clock, [this] { pulseTick(); });
+}
+
+void PanelToggleButton::hideEvent(QHideEvent* event) {
+  QAbstractButton::hideEvent(event);
+  if (_clock) _clock->detach(this);
+}
+
+void PanelToggleButton::pulseTick() {
+  if (!_state.glowPulse.running()) {
+    _clock->detach(this);
+    update();
+  } else if (frameKey(Clock::instance().nowMs()) != _paintedKey) {
+    update();
+  }
+}
+
+int PanelToggleButton::frameKey(qint64 nowMs) const {
+  const Look current = look();
+  const int step = current == Look::idle ? 0 : int(std::lround(_state.glowPulse.valueAt(nowMs) * kPulseSteps));
+  return int(current) * (kPulseSteps + 1) + step;
+}
+
 void PanelToggleButton::paintEvent(QPaintEvent*) {
+  // Each look is drawn once into a kept picture: drawn afresh, the rings' anti-aliased fills would go
+  // through the raster engine's thread pool on every step.
+  _paintedKey = frameKey(Clock::instance().nowMs());
+  const double ratio = devicePixelRatioF();
+  if (_framesRatio != ratio) {
+    _frames.clear();
+    _framesRatio = ratio;
+  }
+  auto frame = _frames.find(_paintedKey);
+  if (frame == _frames.end()) {
+    QImage image = transparentDevicePixels(size(), ratio);
+    QPainter painter(&image);
+    paintLook(painter, Look(_paintedKey / (kPulseSteps + 1)), double(_paintedKey % (kPulseSteps + 1)) / kPulseSteps);
+    frame = _frames.insert(_paintedKey, image);
+  }
   QPainter painter(this);
+  paintDevicePixels(painter, *frame, false);
+}
+
+void PanelToggleButton::paintLook(QPainter& painter, Look current, double g) const {
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF box = QRectF(rect()).adjusted(kGlowRoom, kGlowRoom, -kGlowRoom, -kGlowRoom);
-  const double g = _state._glowPulseController->value();
-  const Look current = look();
   const PanelColors colors = PanelColors::forMode(_isDark);
   PanelIcon icon = PanelIcon::dashboard;
   QColor iconColour = colors.primary;

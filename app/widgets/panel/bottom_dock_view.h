@@ -1,16 +1,20 @@
 #pragma once
 // The bottom dock: the "Preguntar", "Hacer" and "Coordinar" tabs, the panel button, and the row of
 // chips of the current tab.
+#include "widgets/common/frame_clock.h"
 #include "widgets/panel/dock_chips.h"
 
 #include <QAbstractButton>
+#include <QHash>
+#include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 class DynamicEnvironmentCardsState;
 class ResponseAreaController;
 
-// The panel button: open, attention (a reply announced) or idle, redrawn as the popup and the glow
-// pulse move.
+// The panel button: open, attention (a reply announced) or idle, redrawn as the popup moves and, on
+// its window's frame clock, as the glow pulse does.
 class PanelToggleButton : public QAbstractButton {
   Q_OBJECT
 
@@ -26,11 +30,24 @@ class PanelToggleButton : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
+  void pulseTick();
+  // The look and the pulse's step at `nowMs`, as one key of the drawn looks.
+  int frameKey(qint64 nowMs) const;
+  // The button as it looks with the pulse at g.
+  void paintLook(QPainter& painter, Look current, double g) const;
+
   const DynamicEnvironmentCardsState& _state;
   bool _hasReply;
   bool _isDark;
+  QPointer<FrameClock> _clock;
+  int _paintedKey = -1;
+  // Drawn looks by key, at the pixel ratio they were drawn for.
+  QHash<int, QImage> _frames;
+  double _framesRatio = 0;
 };
 
 class BottomDockView : public QWidget {

@@ -290,6 +290,18 @@ void DynamicEnvironmentCards::relayout() {
     _panel->setGeometry(width() - panel.width(), bottom - panel.height(),
                         panel.width(), panel.height());
   }
+  updateMask();
+}
+
+void DynamicEnvironmentCards::updateMask() {
+  // The popup's picture grows past the panel's place while it runs.
+  if (!_panelSnapshot.isNull() || !_dock) {
+    clearMask();
+    return;
+  }
+  QRegion covered(_dock->geometry());
+  if (_panel && !_panel->isHidden()) covered += _panel->geometry();
+  setMask(covered);
 }
 
 void DynamicEnvironmentCards::onPopupValue(double value) {
@@ -304,6 +316,7 @@ void DynamicEnvironmentCards::onPopupValue(double value) {
     _panelSnapshot = _panel->grab();
     _panel->hide();
   }
+  updateMask();
   updateGeometry();
   update();
 }

@@ -44,6 +44,9 @@ class DynamicEnvironmentCards : public QWidget {
   void scheduleRebuild();
   void rebuild();
   void relayout();
+  // At rest the area covers only its dock and its panel: the views under the rest of it (the
+  // mascot, the waveform) take their clicks and repaint without the area repainting over them.
+  void updateMask();
   void onPopupValue(double value);
   void onBizChanged();
   void onChartChanged();

@@ -10,8 +10,7 @@ DynamicEnvironmentCardsState::DynamicEnvironmentCardsState(QObject* parent)
     : QObject(parent),
       businessContext(&BusinessContextService::instance()),
       chart(new ChartPanelState(this)),
-      _popupController(new PanelAnimation(420, 280, 0.0, this)),
-      _glowPulseController(new PanelAnimation(1100, 1100, 0.0, this)) {}
+      _popupController(new PanelAnimation(420, 280, 0.0, this)) {}
 
 double DynamicEnvironmentCardsState::popupScale() const {
   const QEasingCurve curve(_popupController->reversing() ? QEasingCurve::InBack : QEasingCurve::OutBack);

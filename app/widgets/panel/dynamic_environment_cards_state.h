@@ -5,6 +5,7 @@
 #include "models/chat_message.h"
 #include "models/user_profile.h"
 #include "widgets/charts/chart_panel_state.h"
+#include "widgets/panel/glow_pulse.h"
 #include "widgets/panel/panel_animation.h"
 
 #include <QHash>
@@ -105,7 +106,8 @@ class DynamicEnvironmentCardsState : public QObject {
 
   // 0 closed, 1 open; the panel counts as open above 0.5 and is drawn above 0.
   PanelAnimation* _popupController;
-  PanelAnimation* _glowPulseController;
+  // Runs while `glowing`, except when animations are instant.
+  GlowPulse glowPulse{};
 
   // The panel's scale and opacity at the popup's current value (eased per direction).
   double popupScale() const;

@@ -11,14 +11,6 @@ PanelAnimation::PanelAnimation(int forwardMs, int reverseMs, double initialValue
     _value = value.toDouble();
     emit valueChanged(_value);
   });
-  connect(_run, &QVariantAnimation::finished, this, [this] {
-    if (!_pingPong) return;
-    if (_reversing) {
-      forward();
-    } else {
-      reverse();
-    }
-  });
 }
 
 void PanelAnimation::forward() {
@@ -29,21 +21,6 @@ void PanelAnimation::forward() {
 void PanelAnimation::reverse() {
   _reversing = true;
   runTo(0.0, _reverseMs);
-}
-
-void PanelAnimation::repeatPingPong() {
-  _pingPong = true;
-  if (DynamicEnvironmentCards::animationsInstant()) return;
-  if (_value >= 1.0) {
-    reverse();
-  } else {
-    forward();
-  }
-}
-
-void PanelAnimation::stop() {
-  _pingPong = false;
-  _run->stop();
 }
 
 void PanelAnimation::setValue(double value) {

@@ -1,6 +1,6 @@
 #pragma once
-// A 0..1 animation value with separate forward and reverse durations, optionally repeating back and
-// forth. Runs instantly when the area's animations are switched off (tests).
+// A 0..1 animation value with separate forward and reverse durations. Runs instantly when the area's
+// animations are switched off (tests).
 #include <QObject>
 
 class QVariantAnimation;
@@ -18,9 +18,6 @@ class PanelAnimation : public QObject {
   // A new run starts from the current value.
   void forward();
   void reverse();
-  // Back and forth until stopped; instant mode keeps the value at rest instead of spinning.
-  void repeatPingPong();
-  void stop();
   void setValue(double value);
 
  signals:
@@ -33,6 +30,5 @@ class PanelAnimation : public QObject {
   int _reverseMs;
   double _value;
   bool _reversing = false;
-  bool _pingPong = false;
   QVariantAnimation* _run;
 };

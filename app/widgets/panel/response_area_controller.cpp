@@ -2,6 +2,8 @@
 
 #include "widgets/forms/sale_voucher.h"
 
+#include "core/clock.h"
+#include "widgets/panel/dynamic_environment_cards.h"
 #include "widgets/panel/dynamic_environment_cards_state.h"
 
 ResponseAreaController::ResponseAreaController(DynamicEnvironmentCardsState& state, ResponseAreaHooks hooks)
@@ -17,6 +19,16 @@ void ResponseAreaController::send(const QString& text) const {
 
 bool ResponseAreaController::hasCardOrManualPanel() const { return _inputs.card || _state.manualPanel; }
 
+void ResponseAreaController::setGlowing(bool glowing) {
+  _state.glowing = glowing;
+  // Instant animations keep the pulse at rest.
+  if (glowing && !DynamicEnvironmentCards::animationsInstant()) {
+    _state.glowPulse.start(Clock::instance().nowMs());
+  } else {
+    _state.glowPulse.stop();
+  }
+}
+
 bool ResponseAreaController::hasReply() const {
   return _inputs.card || (_inputs.lastAssistantMessage && !_inputs.lastAssistantMessage->text.trimmed().isEmpty());
 }
@@ -29,10 +41,8 @@ void ResponseAreaController::start(DynamicEnvironmentInputs inputs) {
   refreshProfileIfNeeded();
   _state.lastSeenVersion = _inputs.replyVersion;
   // An area built while a reply is on show (a layout switch) starts open, without a sound.
-  _state.glowing = _inputs.card && _inputs.replyVersion > 0 && !_inputs.isSpeaking && !_inputs.isProcessing;
+  setGlowing(_inputs.card && _inputs.replyVersion > 0 && !_inputs.isSpeaking && !_inputs.isProcessing);
   _state._popupController->setValue(_state.glowing ? 1.0 : 0.0);
-  _state._glowPulseController->setValue(0.0);
-  if (_state.glowing) _state._glowPulseController->repeatPingPong();
   _state.notifyChanged();
 }
 
@@ -80,8 +90,7 @@ void ResponseAreaController::setInputs(DynamicEnvironmentInputs inputs) {
 void ResponseAreaController::openPopup(bool playSound, bool glow) {
   if (!hasCardOrManualPanel()) return;
   if (glow && !_state.glowing) {
-    _state.glowing = true;
-    _state._glowPulseController->repeatPingPong();
+    setGlowing(true);
     _state.notifyChanged();
   }
   _state._popupController->forward();
@@ -95,9 +104,7 @@ void ResponseAreaController::closePopup(bool stopGlow) {
     changed = true;
   }
   if (stopGlow && _state.glowing) {
-    _state.glowing = false;
-    _state._glowPulseController->stop();
-    _state._glowPulseController->setValue(0.0);
+    setGlowing(false);
     changed = true;
   }
   _state._popupController->reverse();

@@ -54,6 +54,7 @@ class ResponseAreaController {
 
  private:
   bool hasCardOrManualPanel() const;
+  void setGlowing(bool glowing);
   void send(const QString& text) const;
   void refreshProfileIfNeeded() const;
 

@@ -1,5 +1,6 @@
 #include "widgets/panel/response_panel_view.h"
 
+#include "widgets/common/widget_backdrop.h"
 #include "widgets/panel/panel_widgets.h"
 
 #include <QPainter>
@@ -12,11 +13,38 @@
 namespace {
 constexpr int kInset = 14;
 constexpr double kRadius = 22;
+// How far inside the card's edge the ground below is plain, clear of the border's anti-aliasing.
+constexpr int kGroundInset = 3;
 }  // namespace
 
+// The card's plain ground under the body, as an opaque view: the window then knows the panel hides
+// what lies below it there, and a view animating under the panel (the mascot) repaints only what
+// shows around the card instead of the panel and its body on each frame.
+class ResponsePanelView::Ground : public QWidget {
+ public:
+  Ground(const QColor& ground, QWidget* parent) : QWidget(parent), _ground(ground) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+  void place(const QRect& card) {
+    const QRect inner = card.adjusted(kGroundInset, kGroundInset, -kGroundInset, -kGroundInset);
+    setGeometry(inner);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(QPointF(0, 0), inner.size()), kRadius - kGroundInset, kRadius - kGroundInset);
+    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), _ground); }
+
+ private:
+  QColor _ground;
+};
+
 ResponsePanelView::ResponsePanelView(QWidget* body, bool isDark, double maxWidth, double maxHeight, QWidget* parent)
-    : QWidget(parent), _body(body), _scroll(new QScrollArea(this)), _isDark(isDark), _maxWidth(maxWidth),
-      _maxHeight(maxHeight) {
+    : QWidget(parent), _body(body), _ground(new Ground(PanelColors::forMode(isDark).ground, this)),
+      _scroll(new QScrollArea(this)), _isDark(isDark), _maxWidth(maxWidth), _maxHeight(maxHeight) {
   setObjectName(QStringLiteral("responsePanel"));
   _scroll->setWidget(body);
   _scroll->setWidgetResizable(true);
@@ -60,11 +88,25 @@ QSize ResponsePanelView::sizeHint() const {
 
 void ResponsePanelView::resizeEvent(QResizeEvent*) {
   const QRect card = rect().adjusted(kShadowMargin, kShadowMargin, -kShadowMargin, -kShadowMargin);
+  _ground->place(card);
   _scroll->setGeometry(card.adjusted(kInset, kInset, -kInset + 6, -kInset));
 }
 
 void ResponsePanelView::paintEvent(QPaintEvent*) {
+  // Kept as a picture: a view animating under the panel repaints the rim around the card on each
+  // of its frames, and a copy of the rim costs far less than its anti-aliased rings.
+  const double ratio = devicePixelRatioF();
+  const QSize pixels = (QSizeF(size()) * ratio).toSize();
+  if (_frame.size() != pixels || _frame.devicePixelRatio() != ratio) {
+    _frame = transparentDevicePixels(size(), ratio);
+    QPainter painter(&_frame);
+    paintFrame(painter);
+  }
   QPainter painter(this);
+  paintDevicePixels(painter, _frame, false);
+}
+
+void ResponsePanelView::paintFrame(QPainter& painter) const {
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF card = QRectF(rect()).adjusted(kShadowMargin, kShadowMargin, -kShadowMargin, -kShadowMargin);
   // Two soft drop shadows, drawn as fading rings below the card.

@@ -1,8 +1,10 @@
 #pragma once
 // The floating response panel: a rounded card with a soft shadow whose body scrolls inside it once
 // it is taller than the panel may grow.
+#include <QImage>
 #include <QWidget>
 
+class QPainter;
 class QScrollArea;
 
 class ResponsePanelView : public QWidget {
@@ -26,9 +28,16 @@ class ResponsePanelView : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  class Ground;
+
+  // The shadow and the card, without the body.
+  void paintFrame(QPainter& painter) const;
+
   QWidget* _body;
+  Ground* _ground;
   QScrollArea* _scroll;
   bool _isDark;
   double _maxWidth;
   double _maxHeight;
+  QImage _frame;
 };
