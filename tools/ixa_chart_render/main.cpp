@@ -1,6 +1,9 @@
-// ixa_chart_render --out DIR renders the chart block in every style, both themes, at device pixel
+// ixa_chart_render --out DIR [--bare] renders the chart block in every style, both themes, at device pixel
 // ratios 1 and 2, for a short, a month-long and a year-long series, two selections each, so a
-// change to the painting can be compared picture by picture.
+// change to the painting can be compared picture by picture; --bare leaves out the window
+// background.
+// ixa_chart_render --compare OLD NEW lists, per picture of OLD, how many pixels differ in NEW, by how
+// much at most and where.
 // ixa_chart_render --chart bar --frames N paints the year-long block N times at 800 x 400, DPR 2,
 // selecting the next point before each paint (as the benchmark does), and prints the time per paint;
 // under callgrind the difference between two frame counts gives the instructions per paint.
@@ -38,15 +41,16 @@ InsightCardModel seriesCard(int count) {
   return card;
 }
 
-QImage renderBlock(ChartBlock& block, qreal ratio) {
+// `bare` leaves out the window background, so the block's own pixels show over transparency.
+QImage renderBlock(ChartBlock& block, qreal ratio, bool bare) {
   QImage image(block.size() * ratio, QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(ratio);
   image.fill(Qt::transparent);
-  block.render(&image);
+  block.render(&image, {}, {}, bare ? QWidget::DrawChildren : QWidget::DrawWindowBackground | QWidget::DrawChildren);
   return image;
 }
 
-int writeShots(const QString& folder) {
+int writeShots(const QString& folder, bool bare) {
   QDir().mkpath(folder);
   const char* styles[] = {"bar", "donut", "line", "ranking"};
   for (int count : {4, 30, 365}) {
@@ -70,7 +74,7 @@ int writeShots(const QString& folder) {
                                        .arg(selected)
                                        .arg(width)
                                        .arg(ratio);
-              if (!renderBlock(block, ratio).save(QDir(folder).filePath(name))) return 1;
+              if (!renderBlock(block, ratio, bare).save(QDir(folder).filePath(name))) return 1;
             }
           }
         }
@@ -78,6 +82,40 @@ int writeShots(const QString& folder) {
     }
   }
   return 0;
+}
+
+int comparePictures(const QString& oldFolder, const QString& newFolder) {
+  int differing = 0;
+  const QStringList names = QDir(oldFolder).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+  for (const QString& name : names) {
+    const QImage before = QImage(QDir(oldFolder).filePath(name)).convertToFormat(QImage::Format_ARGB32);
+    const QImage after = QImage(QDir(newFolder).filePath(name)).convertToFormat(QImage::Format_ARGB32);
+    if (before.size() != after.size()) {
+      QTextStream(stdout) << name << ": size differs\n";
+      ++differing;
+      continue;
+    }
+    int pixels = 0;
+    int largest = 0;
+    QRect where;
+    for (int y = 0; y < before.height(); ++y) {
+      const auto* a = reinterpret_cast<const QRgb*>(before.constScanLine(y));
+      const auto* b = reinterpret_cast<const QRgb*>(after.constScanLine(y));
+      for (int x = 0; x < before.width(); ++x) {
+        if (a[x] == b[x]) continue;
+        ++pixels;
+        where |= QRect(x, y, 1, 1);
+        largest = std::max({largest, std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
+                            std::abs(qBlue(a[x]) - qBlue(b[x])), std::abs(qAlpha(a[x]) - qAlpha(b[x]))});
+      }
+    }
+    if (pixels == 0) continue;
+    ++differing;
+    QTextStream(stdout) << name << ": " << pixels << " pixels, at most " << largest << " apart, within (" << where.x()
+                        << ", " << where.y() << ") " << where.width() << " x " << where.height() << "\n";
+  }
+  QTextStream(stdout) << differing << " of " << names.size() << " pictures differ\n";
+  return differing == 0 ? 0 : 1;
 }
 
 void timePaints(const QString& style, int frames) {
@@ -94,7 +132,7 @@ void timePaints(const QString& style, int frames) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     block.resize(800, 400);
     timer.start();
-    renderBlock(block, 2);
+    renderBlock(block, 2, false);
     ms.push_back(double(timer.nsecsElapsed()) / 1e6);
   }
   std::sort(ms.begin(), ms.end());
@@ -115,8 +153,12 @@ int main(int argc, char** argv) {
   const QCommandLineOption style(QStringLiteral("chart"), QStringLiteral("Style to time (bar, donut, line, ranking)."),
                                  QStringLiteral("name"), QStringLiteral("bar"));
   const QCommandLineOption frames(QStringLiteral("frames"), QStringLiteral("Paints to time."), QStringLiteral("n"));
-  parser.addOptions({out, style, frames});
+  const QCommandLineOption bare(QStringLiteral("bare"), QStringLiteral("Pictures without the window background."));
+  const QCommandLineOption compare(QStringLiteral("compare"), QStringLiteral("Folder of earlier pictures to compare --out with."),
+                                   QStringLiteral("dir"));
+  parser.addOptions({out, style, frames, bare, compare});
   parser.process(app);
+  if (parser.isSet(compare)) return comparePictures(parser.value(compare), parser.value(out));
   if (parser.isSet(frames)) {
     bool ok = false;
     const int count = parser.value(frames).toInt(&ok);
@@ -126,6 +168,6 @@ int main(int argc, char** argv) {
     }
     timePaints(parser.value(style), count);
   }
-  if (parser.isSet(out)) return writeShots(parser.value(out));
+  if (parser.isSet(out)) return writeShots(parser.value(out), parser.isSet(bare));
   return 0;
 }

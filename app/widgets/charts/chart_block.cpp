@@ -120,19 +120,52 @@ void ChartBlock::rebuild() {
   update();
 }
 
-void ChartBlock::paintEvent(QPaintEvent*) {
-  if (_figures.isEmpty()) return;
-  QPainter painter(this);
+namespace {
+
+// The glow rings and the panel, each of whose edges and corners lie within kGlow + 2 of the block's
+// sides and within kCornerBand of its top and bottom.
+constexpr int kCornerBand = 27;
+constexpr int kSideBand = kGlow + 2;
+
+void paintFrame(QPainter& painter, const QSizeF& size, const QColor& glow, bool isDark) {
   painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF panel = QRectF(rect()).adjusted(kGlow + 0.5, kGlow + 0.5, -kGlow - 0.5, -kGlow - 0.5);
-  const QColor glow = _figures.colors[_figures.sel];
+  const QRectF panel = QRectF(QPointF(), size).adjusted(kGlow + 0.5, kGlow + 0.5, -kGlow - 0.5, -kGlow - 0.5);
   // Rings fading outwards: thin outlines, not stacked fills of the whole block.
   painter.setBrush(Qt::NoBrush);
   for (int ring = 1; ring <= kGlow; ++ring) {
     painter.setPen(pen(withOpacity(glow, 0.16 * (kGlow - ring + 1) / kGlow), 1));
     painter.drawRoundedRect(panel.adjusted(-ring + 0.5, -ring + 0.5, ring - 0.5, ring - 0.5), 18 + ring, 18 + ring);
   }
-  painter.setPen(pen(_isDark ? withOpacity(Qt::white, 0.09) : QColor(0xE2E8F0), 1));
-  painter.setBrush(_isDark ? QColor(0x202326) : QColor(Qt::white));
+  painter.setPen(pen(isDark ? withOpacity(Qt::white, 0.09) : QColor(0xE2E8F0), 1));
+  painter.setBrush(panelColor(isDark));
   painter.drawRoundedRect(panel, 18, 18);
+}
+
+}  // namespace
+
+void ChartBlock::paintEvent(QPaintEvent*) {
+  if (_figures.isEmpty()) return;
+  const QColor glow = _figures.colors[_figures.sel];
+  const int band = std::min(kCornerBand, height() / 2);
+  const int side = std::min(kSideBand, width() / 2);
+  const QRect strips[] = {{0, 0, width(), band},
+                          {0, height() - band, width(), band},
+                          {0, band, side, height() - 2 * band},
+                          {width() - side, band, side, height() - 2 * band}};
+  if (_frames.size() > 16 && !_frames.contains(glow.rgba())) _frames.clear();
+  FrameStrips& frame = _frames[glow.rgba()];
+  ChartPicture* pictures[] = {&frame.top, &frame.bottom, &frame.left, &frame.right};
+  QPainter painter(this);
+  const qreal ratio = deviceRatio(painter);
+  for (int i = 0; i < 4; ++i) {
+    const QRect strip = strips[i];
+    pictures[i]->update(strip.size(), ratio, Qt::transparent, pictureKey(size(), strip, _isDark),
+                        [&](QPainter& picture) {
+                          picture.translate(-strip.topLeft());
+                          paintFrame(picture, size(), glow, _isDark);
+                        });
+    pictures[i]->paint(painter, strip.topLeft());
+  }
+  // Inside the strips the panel is plain.
+  painter.fillRect(QRect(side, band, width() - 2 * side, height() - 2 * band), panelColor(_isDark));
 }

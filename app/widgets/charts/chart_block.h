@@ -6,7 +6,9 @@
 #include "models/chat_message.h"
 #include "widgets/charts/chart_figures.h"
 #include "widgets/charts/chart_panel_state.h"
+#include "widgets/charts/chart_picture.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
@@ -49,4 +51,9 @@ class ChartBlock : public QWidget {
   QString _canvasStyle;
   ChartControlsRow* _controls = nullptr;
   ChartCanvas* _canvas = nullptr;
+  // The glow and the panel's edge as four strips around the panel's inside, per glow colour.
+  struct FrameStrips {
+    ChartPicture top, bottom, left, right;
+  };
+  QHash<QRgb, FrameStrips> _frames;
 };
