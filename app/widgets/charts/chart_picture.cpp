@@ -5,6 +5,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -29,6 +30,7 @@ void paintOnPool(const std::function<void()>& paint) {
 
 // `area` grown to whole device pixels, in logical pixels.
 QRectF deviceAligned(const QRectF& area, qreal ratio) {
+  if (area.isEmpty()) return {};
   const QRectF device(area.topLeft() * ratio, area.size() * ratio);
   const QRect whole(QPoint(static_cast<int>(std::floor(device.left())), static_cast<int>(std::floor(device.top()))),
                     QPoint(static_cast<int>(std::ceil(device.right())) - 1, static_cast<int>(std::ceil(device.bottom())) - 1));
@@ -37,46 +39,39 @@ QRectF deviceAligned(const QRectF& area, qreal ratio) {
 
 }  // namespace
 
-bool ChartPicture::fits(const QSize& size, qreal ratio, const QColor& background) const {
-  return !_image.isNull() && _image.size() == size * ratio && _image.devicePixelRatio() == ratio &&
-         _background == background;
-}
-
-bool ChartPicture::update(const QSize& size, qreal ratio, const QColor& background, const QByteArray& key,
-                          const Draw& draw) {
-  if (fits(size, ratio, background) && _key == key) return false;
+bool ChartPicture::update(const QSize& size, qreal ratio, const QColor& background, const QByteArray& look,
+                          const Draw& draw, int selected, const SelectionArea& selectionArea) {
+  const bool fits = !_image.isNull() && _image.size() == size * ratio && _image.devicePixelRatio() == ratio &&
+                    _background == background && _look == look;
+  if (fits && _selected == selected) return false;
+  const int previous = std::exchange(_selected, selected);
+  if (fits && selectionArea) {
+    const QRectF areas[] = {deviceAligned(selectionArea(previous), ratio), deviceAligned(selectionArea(selected), ratio)};
+    paintOnPool([&] {
+      for (const QRectF& area : areas) {
+        if (area.isEmpty()) continue;
+        QPainter painter(&_image);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(area, background);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setClipRect(area);
+        draw(painter);
+      }
+    });
+    return true;
+  }
+  _background = background;
+  _look = look;
   if (size.isEmpty()) {
     _image = QImage();
     return true;
   }
   if (_image.size() != size * ratio) _image = QImage(size * ratio, QImage::Format_ARGB32_Premultiplied);
   _image.setDevicePixelRatio(ratio);
-  _background = background;
-  _key = key;
   paintOnPool([&] {
     _image.fill(background);
     QPainter painter(&_image);
     draw(painter);
-  });
-  return true;
-}
-
-bool ChartPicture::updateAreas(const QSize& size, qreal ratio, const QColor& background, const QList<QRectF>& areas,
-                               const QByteArray& key, const Draw& draw) {
-  if (!fits(size, ratio, background)) return false;
-  if (_key == key) return true;
-  _key = key;
-  const qreal ratio_ = _image.devicePixelRatio();
-  paintOnPool([&] {
-    for (const QRectF& area : areas) {
-      const QRectF clip = deviceAligned(area, ratio_);
-      QPainter painter(&_image);
-      painter.setCompositionMode(QPainter::CompositionMode_Source);
-      painter.fillRect(clip, background);
-      painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-      painter.setClipRect(clip);
-      draw(painter);
-    }
   });
   return true;
 }

@@ -21,27 +21,25 @@ class QPainter;
 class ChartPicture {
  public:
   using Draw = std::function<void(QPainter&)>;
+  // The area (logical pixels) that point `index` being selected or not changes.
+  using SelectionArea = std::function<QRectF(int index)>;
 
-  // Draws the whole picture again, in logical pixels, unless it was drawn last for this size, ratio,
-  // background and key. True when it drew.
-  bool update(const QSize& size, qreal ratio, const QColor& background, const QByteArray& key, const Draw& draw);
-  // Draws only `areas` (logical pixels) again for a new key, when the picture is otherwise current;
-  // `draw` paints everything and the areas clip it. The caller vouches that nothing outside them
-  // changes. False, drawing nothing, when the size, ratio or background differ.
-  bool updateAreas(const QSize& size, qreal ratio, const QColor& background, const QList<QRectF>& areas,
-                   const QByteArray& key, const Draw& draw);
+  // Draws the picture again, in logical pixels, unless it was drawn last for this size, ratio,
+  // background, look and selected point. When only the selected point moved and `selectionArea` is
+  // given, draws again just the areas of the old and the new selected point: `draw` then paints
+  // under a clip and may leave out what lies outside it. True when it drew.
+  bool update(const QSize& size, qreal ratio, const QColor& background, const QByteArray& look, const Draw& draw,
+              int selected = -1, const SelectionArea& selectionArea = {});
   // Shows the picture with its top left at `at`.
   void paint(QPainter& painter, const QPointF& at = {}) const;
 
   const QImage& image() const { return _image; }
-  const QByteArray& key() const { return _key; }
 
  private:
-  bool fits(const QSize& size, qreal ratio, const QColor& background) const;
-
   QImage _image;
   QColor _background;
-  QByteArray _key;
+  QByteArray _look;
+  int _selected = -1;
 };
 
 // The values a picture shows, as one comparable key.
