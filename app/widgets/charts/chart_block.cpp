@@ -11,6 +11,7 @@
 #include "widgets/charts/vertical_bar_canvas.h"
 
 #include <QPainter>
+#include <utility>
 #include <QVBoxLayout>
 
 using namespace ChartPaint;
@@ -46,7 +47,8 @@ bool ChartBlock::isEmptyChart() const { return _figures.isEmpty(); }
 
 void ChartBlock::clearContent() {
   while (QLayoutItem* item = _layout->takeAt(0)) {
-    if (QWidget* widget = item->widget(); widget != nullptr && widget != _canvas && widget != _controls) {
+    if (QWidget* widget = item->widget();
+        widget != nullptr && widget != _canvas && widget != _controls && widget != _summary && widget != _pointLine) {
       widget->deleteLater();
     }
     delete item;
@@ -62,6 +64,8 @@ void ChartBlock::rebuild() {
   if (_figures.isEmpty()) {
     delete _canvas;
     _canvas = nullptr;
+    delete std::exchange(_summary, nullptr);
+    delete std::exchange(_pointLine, nullptr);
     if (_controls != nullptr) _controls->deleteLater();
     _controls = nullptr;
     _layout->setContentsMargins(0, 0, 0, 0);
@@ -88,19 +92,7 @@ void ChartBlock::rebuild() {
   _layout->addWidget(_controls);
 
   const QString ownPeriod = ChartPeriod::detectCardPeriod(&_card);
-  const bool statsHidden = !choice.shownCard.items.isEmpty() && _state->chartPeriod == ownPeriod;
-  ProportionStrip* strip = nullptr;
-  if (!statsHidden) {
-    _layout->addSpacing(8);
-    auto* stats = new ChartStatsBox(_figures, _isDark);
-    strip = stats->strip();
-    _layout->addWidget(stats);
-  } else if (_figures.showsStrip()) {
-    _layout->addSpacing(8);
-    strip = new ProportionStrip(_figures, _isDark, 6);
-    _layout->addWidget(strip);
-  }
-  if (strip != nullptr) connect(strip, &ChartCanvas::pointSelected, _state, &ChartPanelState::selectPoint);
+  placeSummary(!choice.shownCard.items.isEmpty() && _state->chartPeriod == ownPeriod);
 
   _layout->addSpacing(10);
   if (_canvas != nullptr && _canvasStyle == _state->chartStyle) {
@@ -114,10 +106,44 @@ void ChartBlock::rebuild() {
   _layout->addWidget(_canvas);
 
   if (hasPointLine(_state->chartStyle)) {
+    if (_pointLine != nullptr) {
+      _pointLine->setFigures(_figures);
+    } else {
+      _pointLine = new SelectedPointLine(_figures, _isDark);
+    }
     _layout->addSpacing(9);
-    _layout->addWidget(new SelectedPointLine(_figures, _isDark));
+    _layout->addWidget(_pointLine);
+  } else {
+    delete std::exchange(_pointLine, nullptr);
   }
   update();
+}
+
+void ChartBlock::placeSummary(bool statsHidden) {
+  auto* stats = qobject_cast<ChartStatsBox*>(_summary);
+  auto* strip = qobject_cast<ProportionStrip*>(_summary);
+  const bool wantsStats = !statsHidden;
+  const bool wantsStrip = statsHidden && _figures.showsStrip();
+  const bool same = (wantsStats && stats != nullptr && stats->figures().sameSeries(_figures)) ||
+                    (wantsStrip && strip != nullptr && strip->figures().sameSeries(_figures));
+  if (!same) {
+    // The strip may be the one whose tap brought us here.
+    if (_summary != nullptr) _summary->deleteLater();
+    _summary = nullptr;
+    strip = nullptr;
+    if (wantsStats) {
+      stats = new ChartStatsBox(_figures, _isDark);
+      strip = stats->strip();
+      _summary = stats;
+    } else if (wantsStrip) {
+      strip = new ProportionStrip(_figures, _isDark, 6);
+      _summary = strip;
+    }
+    if (strip != nullptr) connect(strip, &ChartCanvas::pointSelected, _state, &ChartPanelState::selectPoint);
+  }
+  if (_summary == nullptr) return;
+  _layout->addSpacing(8);
+  _layout->addWidget(_summary);
 }
 
 namespace {

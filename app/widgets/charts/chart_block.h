@@ -17,6 +17,7 @@
 class QVBoxLayout;
 class ChartCanvas;
 class ChartControlsRow;
+class SelectedPointLine;
 
 class ChartBlock : public QWidget {
   Q_OBJECT
@@ -40,6 +41,8 @@ class ChartBlock : public QWidget {
  private:
   void rebuild();
   void clearContent();
+  // The stats box (or the strip alone) for the new figures: the one shown when its series is the same.
+  void placeSummary(bool statsHidden);
 
   InsightCardModel _card;
   bool _isDark;
@@ -51,6 +54,9 @@ class ChartBlock : public QWidget {
   QString _canvasStyle;
   ChartControlsRow* _controls = nullptr;
   ChartCanvas* _canvas = nullptr;
+  // Kept across selections, with their pictures: a ChartStatsBox, a ProportionStrip alone, or null.
+  QWidget* _summary = nullptr;
+  SelectedPointLine* _pointLine = nullptr;
   // The glow and the panel's edge as four strips around the panel's inside, per glow colour.
   struct FrameStrips {
     ChartPicture top, bottom, left, right;

@@ -18,6 +18,15 @@ int SelectedPointLine::pointAt(const QPointF&) const { return -1; }
 void SelectedPointLine::paintEvent(QPaintEvent*) {
   if (_figures.isEmpty()) return;
   QPainter painter(this);
+  const int sel = _figures.sel;
+  _picture.update(size(), deviceRatio(painter), panelColor(_isDark),
+                  pictureKey(_figures.colors[sel], _figures.name(sel), _figures.shareText(sel),
+                             _figures.metric(_figures.points[sel]), _isDark),
+                  [this](QPainter& line) { paintLine(line); });
+  _picture.paint(painter);
+}
+
+void SelectedPointLine::paintLine(QPainter& painter) const {
   painter.setRenderHint(QPainter::Antialiasing);
   const int sel = _figures.sel;
   const QColor color = _figures.colors[sel];
