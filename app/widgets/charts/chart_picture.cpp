@@ -47,6 +47,7 @@ bool ChartPicture::update(const QSize& size, qreal ratio, const QColor& backgrou
   const int previous = std::exchange(_selected, selected);
   if (fits && selectionArea) {
     const QRectF areas[] = {deviceAligned(selectionArea(previous), ratio), deviceAligned(selectionArea(selected), ratio)};
+    if (areas[0].isEmpty() && areas[1].isEmpty()) return false;
     paintOnPool([&] {
       for (const QRectF& area : areas) {
         if (area.isEmpty()) continue;
