@@ -178,8 +178,7 @@ void ChartBlock::paintEvent(QPaintEvent*) {
                           {0, height() - band, width(), band},
                           {0, band, side, height() - 2 * band},
                           {width() - side, band, side, height() - 2 * band}};
-  if (_frames.size() > 16 && !_frames.contains(glow.rgba())) _frames.clear();
-  FrameStrips& frame = _frames[glow.rgba()];
+  FrameStrips& frame = _frames[glow];
   ChartPicture* pictures[] = {&frame.top, &frame.bottom, &frame.left, &frame.right};
   QPainter painter(this);
   const qreal ratio = deviceRatio(painter);

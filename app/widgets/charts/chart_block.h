@@ -8,7 +8,6 @@
 #include "widgets/charts/chart_panel_state.h"
 #include "widgets/charts/chart_picture.h"
 
-#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
@@ -61,5 +60,5 @@ class ChartBlock : public QWidget {
   struct FrameStrips {
     ChartPicture top, bottom, left, right;
   };
-  QHash<QRgb, FrameStrips> _frames;
+  PicturesPerColour<FrameStrips> _frames;
 };

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QDataStream>
+#include <QHash>
 #include <QIODevice>
 #include <QImage>
 #include <QList>
@@ -40,6 +41,20 @@ class ChartPicture {
   QColor _background;
   QByteArray _look;
   int _selected = -1;
+};
+
+// Pictures kept per colour of the selected point, so that moving the selection among colours seen
+// before draws nothing; a series shows a dozen colours at most, the cap only bounds odd cases.
+template <typename Pictures>
+class PicturesPerColour {
+ public:
+  Pictures& operator[](const QColor& colour) {
+    if (_pictures.size() >= 16 && !_pictures.contains(colour.rgba())) _pictures.clear();
+    return _pictures[colour.rgba()];
+  }
+
+ private:
+  QHash<QRgb, Pictures> _pictures;
 };
 
 // The values a picture shows, as one comparable key.

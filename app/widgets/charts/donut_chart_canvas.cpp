@@ -173,9 +173,7 @@ void DonutChartCanvas::paintEvent(QPaintEvent*) {
         return bounds.translated(kReach, kReach);
       });
   _slices.paint(painter, pictureAt);
-  const QColor guideColor = _figures.colors[_figures.sel];
-  if (_guides.size() > 16 && !_guides.contains(guideColor.rgba())) _guides.clear();
-  ChartPicture& guide = _guides[guideColor.rgba()];
+  ChartPicture& guide = _guides[_figures.colors[_figures.sel]];
   guide.update(pictureSize, ratio, Qt::transparent, pictureKey(_figures.total > 0), [&](QPainter& circle) {
     circle.translate(kReach, kReach);
     ring.paintGuide(circle, ringSize);

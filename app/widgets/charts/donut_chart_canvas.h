@@ -5,8 +5,6 @@
 #include "widgets/charts/chart_picture.h"
 #include "widgets/charts/executive_donut_chart_painter.h"
 
-#include <QHash>
-
 class QScrollArea;
 class QVariantAnimation;
 
@@ -61,5 +59,5 @@ class DonutChartCanvas : public ChartCanvas {
   QScrollArea* _scroll;
   // The slices over the panel, and per colour the guide circle laid over them (the two never meet).
   ChartPicture _slices;
-  QHash<QRgb, ChartPicture> _guides;
+  PicturesPerColour<ChartPicture> _guides;
 };

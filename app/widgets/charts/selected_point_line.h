@@ -16,7 +16,6 @@ class SelectedPointLine : public ChartCanvas {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void paintLine(QPainter& painter) const;
-
-  ChartPicture _picture;
+  // The rounded box and the dot in the point's colour, kept per colour; the texts go over it.
+  PicturesPerColour<ChartPicture> _boxes;
 };
