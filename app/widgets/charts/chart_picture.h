@@ -9,13 +9,13 @@
 // lies under it (the panel), which makes it the same pixels as direct painting.
 #include <QByteArray>
 #include <QColor>
-#include <QDataStream>
 #include <QHash>
-#include <QIODevice>
 #include <QImage>
 #include <QList>
 #include <QRectF>
+#include <QString>
 #include <functional>
+#include <type_traits>
 
 class QPainter;
 
@@ -57,11 +57,35 @@ class PicturesPerColour {
   QHash<QRgb, Pictures> _pictures;
 };
 
+namespace ChartPictureKey {
+
+// Each value's bytes as they are: keys are built on every paint, so no stream encoding.
+template <typename Value>
+  requires std::is_trivially_copyable_v<Value>
+void append(QByteArray& key, const Value& value) {
+  key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+inline void append(QByteArray& key, const QColor& colour) { append(key, colour.rgba64()); }
+inline void append(QByteArray& key, const QString& text) {
+  append(key, text.size());
+  key.append(reinterpret_cast<const char*>(text.utf16()), text.size() * qsizetype(sizeof(char16_t)));
+}
+template <typename Item>
+void append(QByteArray& key, const QList<Item>& items) {
+  append(key, items.size());
+  if constexpr (std::is_trivially_copyable_v<Item>) {
+    key.append(reinterpret_cast<const char*>(items.constData()), items.size() * qsizetype(sizeof(Item)));
+  } else {
+    for (const Item& item : items) append(key, item);
+  }
+}
+
+}  // namespace ChartPictureKey
+
 // The values a picture shows, as one comparable key.
 template <typename... Parts>
 QByteArray pictureKey(const Parts&... parts) {
   QByteArray key;
-  QDataStream stream(&key, QIODevice::WriteOnly);
-  (stream << ... << parts);
+  (ChartPictureKey::append(key, parts), ...);
   return key;
 }
