@@ -60,7 +60,13 @@ void ChartBlock::rebuild() {
   if (!_state) return;
   const ChartSeriesChoice choice = _state->seriesFor(_card, _labels, _points);
   const ChartDimension& series = choice.active();
-  _figures = ChartFigures(series.points, series.labels, _state->selectedIndex, isUnitsTitle(choice.shownCard.title));
+  const bool units = isUnitsTitle(choice.shownCard.title);
+  // A new selection keeps the figures: their colours take a keyword search per point.
+  if (_figures.points == series.points && _figures.labels == series.labels && _figures.units == units) {
+    _figures.select(_state->selectedIndex);
+  } else {
+    _figures = ChartFigures(series.points, series.labels, _state->selectedIndex, units);
+  }
   if (_figures.isEmpty()) {
     delete _canvas;
     _canvas = nullptr;
