@@ -1,9 +1,12 @@
 // Painting the chart block with a year of daily points (365) at 800 x 400 logical pixels and a
-// device pixel ratio of 2: every style as a whole block after a new selection (so no cached
-// picture helps), and the two painters alone. Goal: under 4 ms each.
+// device pixel ratio of 2: every style as a whole block after a new selection (the block's kept
+// pictures redraw only what the selection changes; goal: under 4 ms each), the two painters alone
+// on this thread, and the curve's full picture as the block redraws it for new data (on a pool
+// thread, where Qt's raster engine does not hand its fills to the pool).
 #include "qt_bench_main.h"
 #include "theme/ixa_theme.h"
 #include "widgets/charts/chart_block.h"
+#include "widgets/charts/chart_picture.h"
 #include "widgets/charts/executive_area_trend_chart_painter.h"
 #include "widgets/charts/executive_donut_chart_painter.h"
 
@@ -87,6 +90,17 @@ void paintDonut(benchmark::State& run) {
   }
 }
 
+void redrawAreaTrendPicture(benchmark::State& run) {
+  const InsightCardModel card = yearCard();
+  const ChartFigures figures(*card.chartPoints, *card.chartLabels, 3, false);
+  const ExecutiveAreaTrendChartPainter painter(figures.points, 3, figures.colors, true);
+  ChartPicture picture;
+  int look = 0;
+  for (auto _ : run) {
+    picture.update(kSize, kRatio, Qt::transparent, pictureKey(++look), [&](QPainter& plot) { painter.paint(plot, kSize); });
+  }
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(paintBlock, bars, QStringLiteral("bar"))->Unit(benchmark::kMillisecond);
@@ -95,5 +109,6 @@ BENCHMARK_CAPTURE(paintBlock, curve, QStringLiteral("line"))->Unit(benchmark::kM
 BENCHMARK_CAPTURE(paintBlock, ranking, QStringLiteral("ranking"))->Unit(benchmark::kMillisecond);
 BENCHMARK(paintAreaTrend)->Unit(benchmark::kMillisecond);
 BENCHMARK(paintDonut)->Unit(benchmark::kMillisecond);
+BENCHMARK(redrawAreaTrendPicture)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) { return runWidgetBenchmarks(argc, argv); }

@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QImage>
 #include <QTest>
+#include <QVariantAnimation>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -171,6 +173,84 @@ INSTANTIATE_TEST_SUITE_P(Styles, ChartStyleShotTest,
                          ::testing::Values(StyleShot{"bar", false}, StyleShot{"bar", true}, StyleShot{"donut", false},
                                            StyleShot{"donut", true}, StyleShot{"line", false}, StyleShot{"line", true},
                                            StyleShot{"ranking", false}, StyleShot{"ranking", true}),
+                         [](const ::testing::TestParamInfo<StyleShot>& info) {
+                           return std::string(info.param.style) + (info.param.dark ? "Dark" : "Light");
+                         });
+
+// The block as a screen at twice the density shows it (its pictures are drawn at that density).
+QImage renderTwice(ChartBlock& block) {
+  QImage image(block.size() * 2, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(2);
+  image.fill(Qt::transparent);
+  block.render(&image, {}, {}, QWidget::DrawChildren);
+  return image;
+}
+
+int differingPixels(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return -1;
+  int count = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) count += a.pixel(x, y) != b.pixel(x, y);
+  return count;
+}
+
+class ChartPictureFreshnessTest : public ChartBlockTest, public ::testing::WithParamInterface<StyleShot> {
+ protected:
+  // Lets highlight fades and bar growth end and deferred deletions happen; the block takes `width`
+  // (as its place in the panel gives it) and its height.
+  static void settle(ChartBlock& block, int width) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    block.setFixedWidth(width);
+    block.adjustSize();
+    QTest::qWaitFor([&] {
+      const auto animations = block.findChildren<QVariantAnimation*>();
+      return std::none_of(animations.begin(), animations.end(),
+                          [](const QVariantAnimation* a) { return a->state() == QAbstractAnimation::Running; });
+    }, 2000);
+  }
+};
+
+// Kept pictures never show a state the block has left: after each change the block draws exactly
+// what a new block in the same state draws.
+TEST_P(ChartPictureFreshnessTest, EveryChangeDrawsWhatANewBlockDraws) {
+  QList<double> points;
+  QStringList labels;
+  for (int day = 0; day < 30; ++day) {
+    points.append(800 + 400 * std::sin(day / 3.0) + (day % 7) * 35);
+    labels.append(QStringLiteral("Día %1").arg(day + 1));
+  }
+  const InsightCardModel card = chartCard(QStringLiteral("d30"), u("Ventas diarias"), points, labels);
+  state.resetForCard(card);
+  state.setPeriodQuery([](QString) -> QCoro::Task<ChatMessage> { co_return ChatMessage{}; });
+  state.chartStyle = u(GetParam().style);
+  const auto block = show(card, GetParam().dark);
+  renderTwice(*block);
+  const QString otherStyle = state.chartStyle == QLatin1String("line") ? u("bar") : u("line");
+  int width = block->width();
+
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"selection", [&] { state.selectPoint(7); }},
+      {"neighbouring selection", [&] { state.selectPoint(8); }},
+      {"selection far away", [&] { state.selectPoint(25); }},
+      {"size", [&] { width = 520; }},
+      {"data", [&] { block->controls()->button(QStringLiteral("semana"))->click(); }},
+      {"selection in the new data", [&] { state.selectPoint(2); }},
+      {"style", [&] { state.selectStyle(otherStyle); }},
+      {"style back", [&] { state.selectStyle(u(GetParam().style)); }},
+  };
+  for (const auto& [name, change] : changes) {
+    change();
+    settle(*block, width);
+    const QImage kept = renderTwice(*block);
+    const auto fresh = show(card, GetParam().dark);
+    settle(*fresh, width);
+    EXPECT_EQ(differingPixels(kept, renderTwice(*fresh)), 0) << "after the " << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, ChartPictureFreshnessTest,
+                         ::testing::Values(StyleShot{"bar", false}, StyleShot{"donut", true}, StyleShot{"line", false},
+                                           StyleShot{"line", true}, StyleShot{"ranking", false}),
                          [](const ::testing::TestParamInfo<StyleShot>& info) {
                            return std::string(info.param.style) + (info.param.dark ? "Dark" : "Light");
                          });

@@ -128,10 +128,12 @@ TEST(VerticalBars, HeightsFollowTheMaximumWithAFloor) {
   QImage image(bars.size(), QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   bars.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+  // The bars stand on the panel's colour; below and far above the bar nothing else is drawn.
   const QRectF half = bars.barRect(1);
-  EXPECT_GT(image.pixelColor(half.center().toPoint()).alpha(), 100);
-  EXPECT_EQ(image.pixelColor(QPoint(half.center().x(), half.bottom() + 2)).alpha(), 0);
-  EXPECT_EQ(image.pixelColor(QPoint(half.center().x(), half.top() - 45)).alpha(), 0);
+  const QRgb panel = ChartPaint::panelColor(false).rgba();
+  EXPECT_NE(image.pixel(half.center().toPoint()), panel);
+  EXPECT_EQ(image.pixel(QPoint(half.center().x(), half.bottom() + 2)), panel);
+  EXPECT_EQ(image.pixel(QPoint(half.center().x(), half.top() - 45)), panel);
 }
 
 }  // namespace

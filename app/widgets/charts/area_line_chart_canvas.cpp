@@ -58,18 +58,25 @@ void AreaLineChartCanvas::paintEvent(QPaintEvent*) {
   if (_figures.isEmpty()) return;
   QPainter painter(this);
   const ExecutiveAreaTrendChartPainter plotPainter = makePainter();
-  const qreal ratio = devicePixelRatioF();
-  const QSize plotPixels = QSize(width(), kPlotHeight) * ratio;
-  if (!_paintedWith || _paintedWith->shouldRepaint(plotPainter) || _plot.size() != plotPixels ||
-      _plot.devicePixelRatio() != ratio) {
-    _plot = QPixmap(plotPixels);
-    _plot.setDevicePixelRatio(ratio);
-    _plot.fill(Qt::transparent);
-    QPainter plot(&_plot);
-    plotPainter.paint(plot, QSizeF(width(), kPlotHeight));
-    _paintedWith = plotPainter;
-  }
-  painter.drawPixmap(0, 0, _plot);
+  const QSizeF plotSize(width(), kPlotHeight);
+  const QSize plotArea(width(), kPlotHeight);
+  const qreal ratio = deviceRatio(painter);
+  const QByteArray look = pictureKey(_figures.points, _figures.colors, _isDark);
+  _base.update(plotArea, ratio, Qt::transparent, look, [&](QPainter& base) { plotPainter.paintBase(base, plotSize); });
+  _plot.update(
+      plotArea, ratio, Qt::transparent, look,
+      [&](QPainter& plot) {
+        plot.setCompositionMode(QPainter::CompositionMode_Source);
+        _base.paint(plot);
+        plot.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        plotPainter.paintMarkers(plot, plotSize);
+      },
+      _figures.sel, [&](int index) {
+        // The guide line, the halo and the larger marker.
+        if (index < 0 || index >= _figures.count()) return QRectF();
+        return QRectF(ExecutiveAreaTrendChartPainter::pointX(index, _figures.count(), width()) - 12, 0, 24, kPlotHeight);
+      });
+  _plot.paint(painter);
 
   painter.setRenderHint(QPainter::Antialiasing);
   const double cell = static_cast<double>(width()) / _figures.count();

@@ -11,6 +11,7 @@
 #include "widgets/charts/vertical_bar_canvas.h"
 
 #include <QPainter>
+#include <utility>
 #include <QVBoxLayout>
 
 using namespace ChartPaint;
@@ -46,7 +47,8 @@ bool ChartBlock::isEmptyChart() const { return _figures.isEmpty(); }
 
 void ChartBlock::clearContent() {
   while (QLayoutItem* item = _layout->takeAt(0)) {
-    if (QWidget* widget = item->widget(); widget != nullptr && widget != _canvas && widget != _controls) {
+    if (QWidget* widget = item->widget();
+        widget != nullptr && widget != _canvas && widget != _controls && widget != _summary && widget != _pointLine) {
       widget->deleteLater();
     }
     delete item;
@@ -58,10 +60,18 @@ void ChartBlock::rebuild() {
   if (!_state) return;
   const ChartSeriesChoice choice = _state->seriesFor(_card, _labels, _points);
   const ChartDimension& series = choice.active();
-  _figures = ChartFigures(series.points, series.labels, _state->selectedIndex, isUnitsTitle(choice.shownCard.title));
+  const bool units = isUnitsTitle(choice.shownCard.title);
+  // A new selection keeps the figures: their colours take a keyword search per point.
+  if (_figures.points == series.points && _figures.labels == series.labels && _figures.units == units) {
+    _figures.select(_state->selectedIndex);
+  } else {
+    _figures = ChartFigures(series.points, series.labels, _state->selectedIndex, units);
+  }
   if (_figures.isEmpty()) {
     delete _canvas;
     _canvas = nullptr;
+    delete std::exchange(_summary, nullptr);
+    delete std::exchange(_pointLine, nullptr);
     if (_controls != nullptr) _controls->deleteLater();
     _controls = nullptr;
     _layout->setContentsMargins(0, 0, 0, 0);
@@ -88,19 +98,7 @@ void ChartBlock::rebuild() {
   _layout->addWidget(_controls);
 
   const QString ownPeriod = ChartPeriod::detectCardPeriod(&_card);
-  const bool statsHidden = !choice.shownCard.items.isEmpty() && _state->chartPeriod == ownPeriod;
-  ProportionStrip* strip = nullptr;
-  if (!statsHidden) {
-    _layout->addSpacing(8);
-    auto* stats = new ChartStatsBox(_figures, _isDark);
-    strip = stats->strip();
-    _layout->addWidget(stats);
-  } else if (_figures.showsStrip()) {
-    _layout->addSpacing(8);
-    strip = new ProportionStrip(_figures, _isDark, 6);
-    _layout->addWidget(strip);
-  }
-  if (strip != nullptr) connect(strip, &ChartCanvas::pointSelected, _state, &ChartPanelState::selectPoint);
+  placeSummary(!choice.shownCard.items.isEmpty() && _state->chartPeriod == ownPeriod);
 
   _layout->addSpacing(10);
   if (_canvas != nullptr && _canvasStyle == _state->chartStyle) {
@@ -114,25 +112,91 @@ void ChartBlock::rebuild() {
   _layout->addWidget(_canvas);
 
   if (hasPointLine(_state->chartStyle)) {
+    if (_pointLine != nullptr) {
+      _pointLine->setFigures(_figures);
+    } else {
+      _pointLine = new SelectedPointLine(_figures, _isDark);
+    }
     _layout->addSpacing(9);
-    _layout->addWidget(new SelectedPointLine(_figures, _isDark));
+    _layout->addWidget(_pointLine);
+  } else {
+    delete std::exchange(_pointLine, nullptr);
   }
   update();
 }
 
-void ChartBlock::paintEvent(QPaintEvent*) {
-  if (_figures.isEmpty()) return;
-  QPainter painter(this);
+void ChartBlock::placeSummary(bool statsHidden) {
+  auto* stats = qobject_cast<ChartStatsBox*>(_summary);
+  auto* strip = qobject_cast<ProportionStrip*>(_summary);
+  const bool wantsStats = !statsHidden;
+  const bool wantsStrip = statsHidden && _figures.showsStrip();
+  const bool same = (wantsStats && stats != nullptr && stats->figures().sameSeries(_figures)) ||
+                    (wantsStrip && strip != nullptr && strip->figures().sameSeries(_figures));
+  if (!same) {
+    // The strip may be the one whose tap brought us here.
+    if (_summary != nullptr) _summary->deleteLater();
+    _summary = nullptr;
+    strip = nullptr;
+    if (wantsStats) {
+      stats = new ChartStatsBox(_figures, _isDark);
+      strip = stats->strip();
+      _summary = stats;
+    } else if (wantsStrip) {
+      strip = new ProportionStrip(_figures, _isDark, 6);
+      _summary = strip;
+    }
+    if (strip != nullptr) connect(strip, &ChartCanvas::pointSelected, _state, &ChartPanelState::selectPoint);
+  }
+  if (_summary == nullptr) return;
+  _layout->addSpacing(8);
+  _layout->addWidget(_summary);
+}
+
+namespace {
+
+// The glow rings and the panel, each of whose edges and corners lie within kGlow + 2 of the block's
+// sides and within kCornerBand of its top and bottom.
+constexpr int kCornerBand = 27;
+constexpr int kSideBand = kGlow + 2;
+
+void paintFrame(QPainter& painter, const QSizeF& size, const QColor& glow, bool isDark) {
   painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF panel = QRectF(rect()).adjusted(kGlow + 0.5, kGlow + 0.5, -kGlow - 0.5, -kGlow - 0.5);
-  const QColor glow = _figures.colors[_figures.sel];
+  const QRectF panel = QRectF(QPointF(), size).adjusted(kGlow + 0.5, kGlow + 0.5, -kGlow - 0.5, -kGlow - 0.5);
   // Rings fading outwards: thin outlines, not stacked fills of the whole block.
   painter.setBrush(Qt::NoBrush);
   for (int ring = 1; ring <= kGlow; ++ring) {
     painter.setPen(pen(withOpacity(glow, 0.16 * (kGlow - ring + 1) / kGlow), 1));
     painter.drawRoundedRect(panel.adjusted(-ring + 0.5, -ring + 0.5, ring - 0.5, ring - 0.5), 18 + ring, 18 + ring);
   }
-  painter.setPen(pen(_isDark ? withOpacity(Qt::white, 0.09) : QColor(0xE2E8F0), 1));
-  painter.setBrush(_isDark ? QColor(0x202326) : QColor(Qt::white));
+  painter.setPen(pen(isDark ? withOpacity(Qt::white, 0.09) : QColor(0xE2E8F0), 1));
+  painter.setBrush(panelColor(isDark));
   painter.drawRoundedRect(panel, 18, 18);
+}
+
+}  // namespace
+
+void ChartBlock::paintEvent(QPaintEvent*) {
+  if (_figures.isEmpty()) return;
+  const QColor glow = _figures.colors[_figures.sel];
+  const int band = std::min(kCornerBand, height() / 2);
+  const int side = std::min(kSideBand, width() / 2);
+  const QRect strips[] = {{0, 0, width(), band},
+                          {0, height() - band, width(), band},
+                          {0, band, side, height() - 2 * band},
+                          {width() - side, band, side, height() - 2 * band}};
+  FrameStrips& frame = _frames[glow];
+  ChartPicture* pictures[] = {&frame.top, &frame.bottom, &frame.left, &frame.right};
+  QPainter painter(this);
+  const qreal ratio = deviceRatio(painter);
+  for (int i = 0; i < 4; ++i) {
+    const QRect strip = strips[i];
+    pictures[i]->update(strip.size(), ratio, Qt::transparent, pictureKey(size(), strip, _isDark),
+                        [&](QPainter& picture) {
+                          picture.translate(-strip.topLeft());
+                          paintFrame(picture, size(), glow, _isDark);
+                        });
+    pictures[i]->paint(painter, strip.topLeft());
+  }
+  // Inside the strips the panel is plain.
+  painter.fillRect(QRect(side, band, width() - 2 * side, height() - 2 * band), panelColor(_isDark));
 }

@@ -6,6 +6,7 @@
 #include "models/chat_message.h"
 #include "widgets/charts/chart_figures.h"
 #include "widgets/charts/chart_panel_state.h"
+#include "widgets/charts/chart_picture.h"
 
 #include <QList>
 #include <QPointer>
@@ -15,6 +16,7 @@
 class QVBoxLayout;
 class ChartCanvas;
 class ChartControlsRow;
+class SelectedPointLine;
 
 class ChartBlock : public QWidget {
   Q_OBJECT
@@ -38,6 +40,8 @@ class ChartBlock : public QWidget {
  private:
   void rebuild();
   void clearContent();
+  // The stats box (or the strip alone) for the new figures: the one shown when its series is the same.
+  void placeSummary(bool statsHidden);
 
   InsightCardModel _card;
   bool _isDark;
@@ -49,4 +53,12 @@ class ChartBlock : public QWidget {
   QString _canvasStyle;
   ChartControlsRow* _controls = nullptr;
   ChartCanvas* _canvas = nullptr;
+  // Kept across selections, with their pictures: a ChartStatsBox, a ProportionStrip alone, or null.
+  QWidget* _summary = nullptr;
+  SelectedPointLine* _pointLine = nullptr;
+  // The glow and the panel's edge as four strips around the panel's inside, per glow colour.
+  struct FrameStrips {
+    ChartPicture top, bottom, left, right;
+  };
+  PicturesPerColour<FrameStrips> _frames;
 };

@@ -2,6 +2,7 @@
 
 #include "theme/ixa_theme.h"
 #include "widgets/charts/chart_canvas.h"
+#include "widgets/charts/chart_picture.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -99,11 +100,13 @@ QColor blend(const QColor& from, const QColor& to, double t) {
                           static_cast<float>(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
 }
 
-// A toggle painted by hand whose highlight fades in and out over 180 ms.
+// A toggle painted by hand whose highlight fades in and out over 180 ms. Its face is kept as a
+// picture over `behind`, what lies under it, and drawn again when the highlight moves.
 class ChartToggle : public QAbstractButton {
  public:
-  ChartToggle(bool active, bool isDark, QWidget* parent)
-      : QAbstractButton(parent), _isDark(isDark), _emphasis(active ? 1 : 0), _fade(new QVariantAnimation(this)) {
+  ChartToggle(bool active, bool isDark, const QColor& behind, QWidget* parent)
+      : QAbstractButton(parent), _isDark(isDark), _emphasis(active ? 1 : 0), _behind(behind),
+        _fade(new QVariantAnimation(this)) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     _fade->setDuration(180);
@@ -125,25 +128,34 @@ class ChartToggle : public QAbstractButton {
   bool isActive() const { return _fade->state() == QAbstractAnimation::Running ? _fade->endValue().toDouble() > 0.5 : _emphasis > 0.5; }
 
  protected:
+  virtual void paintFace(QPainter& painter) const = 0;
+
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    _face.update(size(), deviceRatio(painter), _behind, pictureKey(_emphasis), [this](QPainter& face) { paintFace(face); });
+    _face.paint(painter);
+  }
+
   bool _isDark;
   double _emphasis;
 
  private:
+  QColor _behind;
   QVariantAnimation* _fade;
+  ChartPicture _face;
 };
 
 class DimensionPill : public ChartToggle {
  public:
   DimensionPill(const ChartDimension& entry, bool active, bool isDark, QWidget* parent)
-      : ChartToggle(active, isDark, parent), _glyph(glyphOf(entry.icon)) {
+      : ChartToggle(active, isDark, panelColor(isDark), parent), _glyph(glyphOf(entry.icon)) {
     setText(entry.label);
     // Sized for the bold text, so the row keeps its place while the highlight moves.
     setFixedSize(QFontMetrics(IxaTheme::font(9.8, QFont::Bold)).horizontalAdvance(text()) + 9 * 2 + 12 + 5, 26);
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
+  void paintFace(QPainter& painter) const override {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF pill = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(pen(withOpacity(mutedText(_isDark), 0.35 * (1 - _emphasis)), 0.9));
@@ -170,15 +182,15 @@ class DimensionPill : public ChartToggle {
 
 class PeriodSegment : public ChartToggle {
  public:
+  // Transparent behind: the switch's rounded border runs under the end segments' corners.
   PeriodSegment(const QString& caption, bool active, bool isDark, QWidget* parent)
-      : ChartToggle(active, isDark, parent) {
+      : ChartToggle(active, isDark, Qt::transparent, parent) {
     setText(caption);
     setFixedSize(32, 22);
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
+  void paintFace(QPainter& painter) const override {
     painter.setRenderHint(QPainter::Antialiasing);
     if (_emphasis > 0) {
       painter.setPen(Qt::NoPen);
@@ -194,15 +206,14 @@ class PeriodSegment : public ChartToggle {
 class StyleButton : public ChartToggle {
  public:
   StyleButton(Glyph glyph, const QString& tooltip, bool active, bool isDark, QWidget* parent)
-      : ChartToggle(active, isDark, parent), _glyph(glyph) {
+      : ChartToggle(active, isDark, panelColor(isDark), parent), _glyph(glyph) {
     setToolTip(tooltip);
     setAccessibleName(tooltip);
     setFixedSize(30, 26);
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
+  void paintFace(QPainter& painter) const override {
     painter.setRenderHint(QPainter::Antialiasing);
     if (_emphasis > 0) {
       const QRectF box = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);

@@ -28,7 +28,7 @@ ChartFigures::ChartFigures(const QList<double>& points, const QStringList& label
   leader = static_cast<int>(std::max_element(points.begin(), points.end()) - points.begin());
   max = points[leader];
   mean = total / count();
-  sel = selectedIndex >= 0 && selectedIndex < count() ? selectedIndex : leader;
+  select(selectedIndex);
 }
 
 QString ChartFigures::name(int index) const {

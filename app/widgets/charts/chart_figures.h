@@ -30,6 +30,12 @@ class ChartFigures {
   int sel = 0;
 
   int count() const { return static_cast<int>(points.size()); }
+  // Selects `selectedIndex` when it lies in the series, else the leader.
+  void select(int selectedIndex) { sel = selectedIndex >= 0 && selectedIndex < count() ? selectedIndex : leader; }
+  // The same points, names and unit, whatever is selected.
+  bool sameSeries(const ChartFigures& other) const {
+    return points == other.points && labels == other.labels && units == other.units;
+  }
   bool isEmpty() const { return points.isEmpty(); }
   // The label, or "P1", "P2", ... where the labels run out.
   QString name(int index) const;

@@ -1,6 +1,7 @@
 #include "widgets/charts/chart_paint.h"
 
 #include <QFontMetricsF>
+#include <QPaintEngine>
 #include <QPainter>
 #include <cmath>
 
@@ -14,6 +15,13 @@ QColor withOpacity(QColor color, double opacity) {
 QColor mainText(bool isDark) { return isDark ? QColor(Qt::white) : QColor(0x0F172A); }
 
 QColor mutedText(bool isDark) { return isDark ? withOpacity(Qt::white, 0.6) : QColor(0x64748B); }
+
+QColor panelColor(bool isDark) { return isDark ? QColor(0x202326) : QColor(Qt::white); }
+
+qreal deviceRatio(QPainter& painter) {
+  const QPaintEngine* engine = painter.paintEngine();
+  return engine != nullptr && engine->paintDevice() != nullptr ? engine->paintDevice()->devicePixelRatioF() : 1.0;
+}
 
 QPen pen(const QBrush& brush, double width, Qt::PenCapStyle cap, Qt::PenJoinStyle join) {
   QPen result(brush, width);

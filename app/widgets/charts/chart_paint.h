@@ -15,6 +15,11 @@ QColor withOpacity(QColor color, double opacity);
 QColor mainText(bool isDark);
 // Translucent white when dark, grey when light.
 QColor mutedText(bool isDark);
+// The chart block's panel, under everything the block shows.
+QColor panelColor(bool isDark);
+// The pixel ratio of what `painter` really draws on: a widget rendered into an image draws at the
+// image's, not its screen's.
+qreal deviceRatio(QPainter& painter);
 // A pen with the cap and join stated, never Qt's square-cap default.
 QPen pen(const QBrush& brush, double width, Qt::PenCapStyle cap = Qt::FlatCap, Qt::PenJoinStyle join = Qt::MiterJoin);
 // One line of text cut with an ellipsis to `rect`; nothing where not even one letter fits.

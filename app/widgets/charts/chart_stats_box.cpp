@@ -28,6 +28,13 @@ ChartStatsBox::ChartStatsBox(const ChartFigures& figures, bool isDark, QWidget* 
 
 void ChartStatsBox::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  _picture.update(size(), deviceRatio(painter), panelColor(_isDark),
+                  pictureKey(_figures.total, _figures.mean, _figures.name(_figures.leader), _figures.units, _isDark),
+                  [this](QPainter& box) { paintBox(box); });
+  _picture.paint(painter);
+}
+
+void ChartStatsBox::paintBox(QPainter& painter) const {
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   painter.setPen(pen(_isDark ? withOpacity(Qt::white, 0.08) : QColor(0xE2E8F0), 1));

@@ -47,14 +47,29 @@ int DonutLegend::pointAt(const QPointF& position) const {
 
 void DonutLegend::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
+  // Only the rows in view: a long series scrolls. Their picture changes with what they show, and
+  // with the selection only where it moves to or from a row in view.
+  const QRect exposed = event->rect();
+  const int first = std::max(0, static_cast<int>(exposed.top() / (kRowHeight + kRowGap)));
+  const int last = std::min(_figures.count() - 1, static_cast<int>(exposed.bottom() / (kRowHeight + kRowGap)));
+  QList<double> shown;
+  for (int i = first; i <= last; ++i) shown.append(emphasis(i));
+  _picture.update(exposed.size(), deviceRatio(painter), panelColor(_isDark),
+                  pictureKey(exposed, _figures.points, _figures.labels, _figures.colors, _figures.units,
+                             first <= _figures.sel && _figures.sel <= last ? _figures.sel : -1, shown, _isDark),
+                  [&](QPainter& rows) {
+                    rows.translate(-exposed.topLeft());
+                    paintRows(rows, first, last);
+                  });
+  _picture.paint(painter, exposed.topLeft());
+}
+
+void DonutLegend::paintRows(QPainter& painter, int first, int last) const {
   painter.setRenderHint(QPainter::Antialiasing);
   const QFont nameFont = IxaTheme::font(9.8, QFont::DemiBold);
   const QFont selectedNameFont = IxaTheme::font(9.8, QFont::ExtraBold);
   const QFont valueFont = IxaTheme::font(8.8, QFont::DemiBold);
   const QFont shareFont = IxaTheme::font(7.8, QFont::ExtraBold);
-  // Only the rows in view: a long series scrolls.
-  const int first = std::max(0, static_cast<int>(event->rect().top() / (kRowHeight + kRowGap)));
-  const int last = std::min(_figures.count() - 1, static_cast<int>(event->rect().bottom() / (kRowHeight + kRowGap)));
   for (int i = first; i <= last; ++i) {
     const bool selected = i == _figures.sel;
     const QColor color = _figures.colors[i];
@@ -137,9 +152,33 @@ void DonutChartCanvas::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QRectF box(0, (kHeight - kBox) / 2.0, kBox, kBox);
   const double inset = (kBox - kRing) / 2.0;
-  painter.translate(box.left() + inset, box.top() + inset);
-  ExecutiveDonutChartPainter(_figures.points, _figures.colors, _figures.sel).paint(painter, QSizeF(kRing, kRing));
-  painter.resetTransform();
+  // The selected slice's glow reaches a little past the ring's box.
+  constexpr int kReach = 4;
+  const QPoint pictureAt(static_cast<int>(box.left() + inset) - kReach, static_cast<int>(box.top() + inset) - kReach);
+  const QSize pictureSize(kRing + 2 * kReach, kRing + 2 * kReach);
+  const ExecutiveDonutChartPainter ring(_figures.points, _figures.colors, _figures.sel);
+  const QSizeF ringSize(kRing, kRing);
+  const qreal ratio = deviceRatio(painter);
+  _slices.update(
+      pictureSize, ratio, panelColor(_isDark), pictureKey(_figures.points, _figures.colors),
+      [&](QPainter& slices) {
+        slices.translate(kReach, kReach);
+        ring.paintSlices(slices, ringSize);
+      },
+      _figures.sel,
+      [&](int index) {
+        // As selected: wider and further out than otherwise.
+        if (index < 0) return QRectF();
+        const QRectF bounds = ExecutiveDonutChartPainter(_figures.points, _figures.colors, index).sliceBounds(index, ringSize);
+        return bounds.translated(kReach, kReach);
+      });
+  _slices.paint(painter, pictureAt);
+  ChartPicture& guide = _guides[_figures.colors[_figures.sel]];
+  guide.update(pictureSize, ratio, Qt::transparent, pictureKey(_figures.total > 0), [&](QPainter& circle) {
+    circle.translate(kReach, kReach);
+    ring.paintGuide(circle, ringSize);
+  });
+  guide.paint(painter, pictureAt);
 
   painter.setRenderHint(QPainter::Antialiasing);
   const int sel = _figures.sel;

@@ -2,6 +2,7 @@
 // Donut: the ring with the selected point's share and value in its middle, beside a scrollable
 // legend of every point; a tap on a legend row selects its point.
 #include "widgets/charts/chart_canvas.h"
+#include "widgets/charts/chart_picture.h"
 #include "widgets/charts/executive_donut_chart_painter.h"
 
 class QScrollArea;
@@ -26,10 +27,12 @@ class DonutLegend : public ChartCanvas {
  private:
   // How much of the selected look a row has while the selection fades over 180 ms.
   double emphasis(int index) const;
+  void paintRows(QPainter& painter, int first, int last) const;
 
   QVariantAnimation* _fade;
   int _previousSel = -1;
   double _fadeIn = 1;
+  ChartPicture _picture;
 };
 
 class DonutChartCanvas : public ChartCanvas {
@@ -54,4 +57,7 @@ class DonutChartCanvas : public ChartCanvas {
 
   DonutLegend* _legend;
   QScrollArea* _scroll;
+  // The slices over the panel, and per colour the guide circle laid over them (the two never meet).
+  ChartPicture _slices;
+  PicturesPerColour<ChartPicture> _guides;
 };

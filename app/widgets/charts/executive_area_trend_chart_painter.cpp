@@ -4,7 +4,7 @@
 
 #include <QHash>
 #include <QLinearGradient>
-#include <QPixmap>
+#include <QImage>
 #include <QPainter>
 #include <QPen>
 #include <algorithm>
@@ -14,9 +14,10 @@ using namespace ChartPaint;
 
 namespace {
 
-// A dot with a ring around it, drawn once per look: hundreds of antialiased circles are slow.
-const QPixmap& markerSprite(const QColor& fill, const QColor& ring, double radius, double ringWidth, qreal ratio) {
-  static QHash<QString, QPixmap> sprites;
+// A dot with a ring around it, drawn once per look: hundreds of antialiased circles are slow. An
+// image, not a pixmap: the plot may be drawn off the GUI thread.
+const QImage& markerSprite(const QColor& fill, const QColor& ring, double radius, double ringWidth, qreal ratio) {
+  static QHash<QString, QImage> sprites;
   const QString key = QStringLiteral("%1/%2/%3/%4/%5")
                           .arg(fill.rgba())
                           .arg(ring.rgba())
@@ -27,7 +28,7 @@ const QPixmap& markerSprite(const QColor& fill, const QColor& ring, double radiu
   if (found != sprites.constEnd()) return *found;
   if (sprites.size() > 128) sprites.clear();
   const double side = std::ceil(2 * radius + ringWidth + 2);
-  QPixmap sprite(QSize(side, side) * ratio);
+  QImage sprite(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
   sprite.setDevicePixelRatio(ratio);
   sprite.fill(Qt::transparent);
   QPainter painter(&sprite);
@@ -49,6 +50,11 @@ ExecutiveAreaTrendChartPainter::ExecutiveAreaTrendChartPainter(QList<double> poi
                                                                QList<QColor> palette, bool isDark)
     : _points(std::move(points)), _selectedIndex(selectedIndex), _palette(std::move(palette)), _isDark(isDark) {}
 
+double ExecutiveAreaTrendChartPainter::pointX(qsizetype index, qsizetype count, double width) {
+  const double plotWidth = std::max(width - 2 * kMargin, 10.0);
+  return count == 1 ? width / 2 : kMargin + static_cast<double>(index) * plotWidth / static_cast<double>(count - 1);
+}
+
 AreaTrendGeometry ExecutiveAreaTrendChartPainter::geometry(const QSizeF& size) const {
   AreaTrendGeometry result;
   const qsizetype n = _points.size();
@@ -60,13 +66,12 @@ AreaTrendGeometry ExecutiveAreaTrendChartPainter::geometry(const QSizeF& size) c
   const double min = *low;
   double range = max - min;
   if (range <= 0.001) range = max > 0 ? max : 1;
-  const double plotWidth = std::max(w - 2 * kMargin, 10.0);
   const double plotHeight = std::max(h - kMargin - kBottomMargin, 10.0);
 
   for (int k = 0; k < 3; ++k) result.gridY.append(kMargin + k * plotHeight / 2);
   result.positions.reserve(n);
   for (qsizetype i = 0; i < n; ++i) {
-    const double x = n == 1 ? w / 2 : kMargin + static_cast<double>(i) * plotWidth / static_cast<double>(n - 1);
+    const double x = pointX(i, n, w);
     const double level = std::clamp(max > min ? (_points[i] - min) / range : 0.6, 0.08, 1.0);
     result.positions.append({x, kMargin + (1 - level) * plotHeight});
   }
@@ -96,12 +101,15 @@ AreaTrendGeometry ExecutiveAreaTrendChartPainter::geometry(const QSizeF& size) c
 }
 
 void ExecutiveAreaTrendChartPainter::paint(QPainter& painter, const QSizeF& size) const {
+  paintBase(painter, size);
+  paintMarkers(painter, size);
+}
+
+void ExecutiveAreaTrendChartPainter::paintBase(QPainter& painter, const QSizeF& size) const {
   if (_points.isEmpty() || _palette.isEmpty()) return;
   const AreaTrendGeometry shape = geometry(size);
   const double w = size.width();
   const double h = size.height();
-  const auto colorAt = [&](qsizetype i) { return _palette[i % _palette.size()]; };
-
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(pen(_isDark ? withOpacity(Qt::white, 0.08) : QColor(0xE2E8F0), 1, Qt::FlatCap));
@@ -132,11 +140,24 @@ void ExecutiveAreaTrendChartPainter::paint(QPainter& painter, const QSizeF& size
     for (qsizetype i = 0; i + 1 < shape.flatLine.size(); ++i) pieces.append({shape.flatLine[i], shape.flatLine[i + 1]});
     painter.drawLines(pieces);
   }
+  painter.restore();
+}
 
+void ExecutiveAreaTrendChartPainter::paintMarkers(QPainter& painter, const QSizeF& size) const {
+  if (_points.isEmpty() || _palette.isEmpty()) return;
+  const AreaTrendGeometry shape = geometry(size);
+  const double h = size.height();
+  const auto colorAt = [&](qsizetype i) { return _palette[i % _palette.size()]; };
+  // Under a clip only the markers that reach into it.
+  const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF(QPointF(), size);
+  const auto reaches = [&](double x) { return x >= clip.left() - 16 && x <= clip.right() + 16; };
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
   const QColor ground = _isDark ? QColor(0x0A1412) : QColor(Qt::white);
   const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
   for (qsizetype i = 0; i < shape.positions.size(); ++i) {
     const QPointF& at = shape.positions[i];
+    if (!reaches(at.x())) continue;
     const QColor color = colorAt(i);
     const bool selected = i == _selectedIndex;
     if (selected) {
@@ -146,16 +167,11 @@ void ExecutiveAreaTrendChartPainter::paint(QPainter& painter, const QSizeF& size
       painter.setBrush(withOpacity(color, 0.32));
       painter.drawEllipse(at, 9.5, 9.5);
     }
-    const QPixmap& marker = selected ? markerSprite(Qt::white, color, 5, 2.5, ratio)
-                                     : markerSprite(color, ground, 3.8, 1.5, ratio);
+    const QImage& marker = selected ? markerSprite(Qt::white, color, 5, 2.5, ratio)
+                                    : markerSprite(color, ground, 3.8, 1.5, ratio);
     const QSizeF markerSize = marker.deviceIndependentSize();
-    painter.drawPixmap(QRectF(at - QPointF(markerSize.width() / 2, markerSize.height() / 2), markerSize), marker,
-                       QRectF(marker.rect()));
+    painter.drawImage(QRectF(at - QPointF(markerSize.width() / 2, markerSize.height() / 2), markerSize), marker,
+                      QRectF(marker.rect()));
   }
   painter.restore();
-}
-
-bool ExecutiveAreaTrendChartPainter::shouldRepaint(const ExecutiveAreaTrendChartPainter& previous) const {
-  return previous._selectedIndex != _selectedIndex || previous._isDark != _isDark || previous._points != _points ||
-         previous._palette != _palette;
 }

@@ -28,8 +28,15 @@ class ExecutiveAreaTrendChartPainter {
   ExecutiveAreaTrendChartPainter(QList<double> points, int selectedIndex, QList<QColor> palette, bool isDark);
 
   AreaTrendGeometry geometry(const QSizeF& size) const;
+  // Where point `index` of `count` stands across a plot `width` wide.
+  static double pointX(qsizetype index, qsizetype count, double width);
+  // The base, then the markers.
   void paint(QPainter& painter, const QSizeF& size) const;
-  bool shouldRepaint(const ExecutiveAreaTrendChartPainter& previous) const;
+  // Grid lines, area and line: what does not depend on the selected point.
+  void paintBase(QPainter& painter, const QSizeF& size) const;
+  // The markers, the selected one with its guide line and halo; under a clip only those reaching
+  // into it.
+  void paintMarkers(QPainter& painter, const QSizeF& size) const;
 
  private:
   QList<double> _points;

@@ -76,28 +76,52 @@ QList<DonutStroke> ExecutiveDonutChartPainter::strokes(const QSizeF& size) const
     const QRectF rect = circleRect(centre, selected ? ring + 2.5 : ring);
     const int start16 = toQtAngle16(arcStart);
     const int span16 = toQtAngle16(drawn);
-    if (selected) result.append({rect, start16, span16, 24, withOpacity(colorAt(i), 0.32), false});
-    result.append({rect, start16, span16, selected ? 18.0 : 14.0, colorAt(i), false});
+    const int point = static_cast<int>(i);
+    if (selected) result.append({rect, start16, span16, 24, withOpacity(colorAt(i), 0.32), false, point});
+    result.append({rect, start16, span16, selected ? 18.0 : 14.0, colorAt(i), false, point});
     start += sweep;
   }
   return result;
 }
 
 void ExecutiveDonutChartPainter::paint(QPainter& painter, const QSizeF& size) const {
+  paintGuide(painter, size);
+  paintSlices(painter, size);
+}
+
+void ExecutiveDonutChartPainter::paintGuide(QPainter& painter, const QSizeF& size) const {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   for (const DonutStroke& stroke : strokes(size)) {
-    if (stroke.fullCircle) {
-      painter.setBrush(Qt::NoBrush);
-      painter.setPen(pen(stroke.color, stroke.width, Qt::FlatCap, Qt::MiterJoin));
-      painter.drawEllipse(stroke.rect);
-    } else {
-      painter.setPen(Qt::NoPen);
-      painter.setBrush(stroke.color);
-      painter.drawPolygon(arcBand(stroke));
-    }
+    if (!stroke.fullCircle) continue;
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(pen(stroke.color, stroke.width, Qt::FlatCap, Qt::MiterJoin));
+    painter.drawEllipse(stroke.rect);
   }
   painter.restore();
+}
+
+void ExecutiveDonutChartPainter::paintSlices(QPainter& painter, const QSizeF& size) const {
+  const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF(QPointF(), size);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  for (const DonutStroke& stroke : strokes(size)) {
+    if (stroke.fullCircle) continue;
+    const QPolygonF band = arcBand(stroke);
+    if (!band.boundingRect().adjusted(-1, -1, 1, 1).intersects(clip)) continue;
+    painter.setBrush(stroke.color);
+    painter.drawPolygon(band);
+  }
+  painter.restore();
+}
+
+QRectF ExecutiveDonutChartPainter::sliceBounds(int index, const QSizeF& size) const {
+  QRectF bounds;
+  for (const DonutStroke& stroke : strokes(size)) {
+    if (stroke.point == index) bounds |= arcBand(stroke).boundingRect().adjusted(-1, -1, 1, 1);
+  }
+  return bounds;
 }
 
 bool ExecutiveDonutChartPainter::shouldRepaint(const ExecutiveDonutChartPainter& previous) const {

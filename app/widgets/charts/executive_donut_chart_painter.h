@@ -18,6 +18,8 @@ struct DonutStroke {
   QColor color;
   // Guide circles are drawn whole; arcs only over their span.
   bool fullCircle = false;
+  // The point whose slice this is; -1 for the guide.
+  int point = -1;
 };
 
 class ExecutiveDonutChartPainter {
@@ -26,7 +28,14 @@ class ExecutiveDonutChartPainter {
 
   // The strokes in drawing order; empty when no value is above 0.
   QList<DonutStroke> strokes(const QSizeF& size) const;
+  // The guide, then the slices.
   void paint(QPainter& painter, const QSizeF& size) const;
+  // The faint guide circle: it never meets a slice.
+  void paintGuide(QPainter& painter, const QSizeF& size) const;
+  // The slices; under a clip only those reaching into it.
+  void paintSlices(QPainter& painter, const QSizeF& size) const;
+  // Where point `index`'s slice, with its glow when selected, may draw; empty when it has none.
+  QRectF sliceBounds(int index, const QSizeF& size) const;
   bool shouldRepaint(const ExecutiveDonutChartPainter& previous) const;
 
  private:

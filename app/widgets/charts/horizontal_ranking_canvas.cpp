@@ -27,7 +27,19 @@ int HorizontalRankingCanvas::pointAt(const QPointF& position) const {
 
 void HorizontalRankingCanvas::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  // Rows never overlap: a new selection redraws the rows of the old and the new selected point.
+  _picture.update(size(), deviceRatio(painter), panelColor(_isDark),
+                  pictureKey(_figures.points, _figures.labels, _figures.colors, _figures.units, _isDark),
+                  [this](QPainter& rows) { paintRows(rows); }, _figures.sel, [this](int index) {
+                    const int rank = static_cast<int>(_order.indexOf(index));
+                    return rank < 0 ? QRectF() : rowRect(rank).adjusted(-1, -1, 1, 1);
+                  });
+  _picture.paint(painter);
+}
+
+void HorizontalRankingCanvas::paintRows(QPainter& painter) const {
   painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF(rect());
   const QFont rankFont = IxaTheme::font(8.5, QFont::Black);
   const QFont nameFont = IxaTheme::font(10.2, QFont::Bold);
   const QFont valueFont = IxaTheme::font(9.6, QFont::ExtraBold);
@@ -37,6 +49,7 @@ void HorizontalRankingCanvas::paintEvent(QPaintEvent*) {
     const bool selected = i == _figures.sel;
     const QColor color = _figures.colors[i];
     const QRectF row = rowRect(rank);
+    if (!row.adjusted(-1, -1, 1, 1).intersects(clip)) continue;
     painter.setPen(selected ? pen(color, 1.2) : pen(withOpacity(mutedText(_isDark), 0.25), 0.85));
     painter.setBrush(selected ? withOpacity(color, _isDark ? 0.16 : 0.10) : withOpacity(mainText(_isDark), 0.02));
     painter.drawRoundedRect(row, 11, 11);

@@ -2,6 +2,7 @@
 // Ranking: the six largest points as rows with rank badge, name, value, share and a bar; a tap on a
 // row selects its point.
 #include "widgets/charts/chart_canvas.h"
+#include "widgets/charts/chart_picture.h"
 
 class HorizontalRankingCanvas : public ChartCanvas {
   Q_OBJECT
@@ -20,5 +21,9 @@ class HorizontalRankingCanvas : public ChartCanvas {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // The rows whose rectangles meet the painter's clip, or all.
+  void paintRows(QPainter& painter) const;
+
   QList<int> _order;
+  ChartPicture _picture;
 };

@@ -37,6 +37,14 @@ int ProportionStrip::pointAt(const QPointF& position) const {
 
 void ProportionStrip::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  // Segments never overlap, so over transparency they blend as if drawn in place.
+  _picture.update(size(), ChartPaint::deviceRatio(painter), Qt::transparent,
+                  pictureKey(_figures.stripWeights(), _figures.colors, _height),
+                  [this](QPainter& strip) { paintSegments(strip); });
+  _picture.paint(painter);
+}
+
+void ProportionStrip::paintSegments(QPainter& painter) const {
   painter.setRenderHint(QPainter::Antialiasing);
   QPainterPath rounded;
   rounded.addRoundedRect(QRectF(0, 0, width(), _height), 6, 6);

@@ -2,6 +2,7 @@
 // A thin bar cut into one segment per positive point, in proportion to its share; a tap on a
 // segment selects its point.
 #include "widgets/charts/chart_canvas.h"
+#include "widgets/charts/chart_picture.h"
 
 class ProportionStrip : public ChartCanvas {
   Q_OBJECT
@@ -17,5 +18,8 @@ class ProportionStrip : public ChartCanvas {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void paintSegments(QPainter& painter) const;
+
   double _height;
+  ChartPicture _picture;
 };

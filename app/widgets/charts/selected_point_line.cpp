@@ -18,21 +18,25 @@ int SelectedPointLine::pointAt(const QPointF&) const { return -1; }
 void SelectedPointLine::paintEvent(QPaintEvent*) {
   if (_figures.isEmpty()) return;
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
   const int sel = _figures.sel;
   const QColor color = _figures.colors[sel];
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  QLinearGradient fill(box.topLeft(), box.topRight());
-  fill.setColorAt(0, withOpacity(color, _isDark ? 0.22 : 0.14));
-  fill.setColorAt(1, withOpacity(color, 0.03));
-  painter.setPen(pen(withOpacity(color, 0.5), 1));
-  painter.setBrush(fill);
-  painter.drawRoundedRect(box, 12, 12);
+  ChartPicture& background = _boxes[color];
+  background.update(size(), deviceRatio(painter), panelColor(_isDark), pictureKey(_isDark), [&](QPainter& picture) {
+    picture.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fill(box.topLeft(), box.topRight());
+    fill.setColorAt(0, withOpacity(color, _isDark ? 0.22 : 0.14));
+    fill.setColorAt(1, withOpacity(color, 0.03));
+    picture.setPen(pen(withOpacity(color, 0.5), 1));
+    picture.setBrush(fill);
+    picture.drawRoundedRect(box, 12, 12);
+    picture.setPen(Qt::NoPen);
+    picture.setBrush(color);
+    picture.drawEllipse(QRectF(12, box.center().y() - 4.5, 9, 9));
+  });
+  background.paint(painter);
 
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(color);
-  painter.drawEllipse(QRectF(12, box.center().y() - 4.5, 9, 9));
-
+  painter.setRenderHint(QPainter::Antialiasing);
   const QFont valueFont = IxaTheme::font(11, QFont::Black);
   const QString value = _figures.metric(_figures.points[sel]);
   const double valueWidth = QFontMetricsF(valueFont).horizontalAdvance(value) + 2;

@@ -1,6 +1,7 @@
 #pragma once
 // The selected point's name, share and value on one rounded row in its colour.
 #include "widgets/charts/chart_canvas.h"
+#include "widgets/charts/chart_picture.h"
 
 class SelectedPointLine : public ChartCanvas {
   Q_OBJECT
@@ -13,4 +14,8 @@ class SelectedPointLine : public ChartCanvas {
  protected:
   int pointAt(const QPointF& position) const override;
   void paintEvent(QPaintEvent* event) override;
+
+ private:
+  // The rounded box and the dot in the point's colour, kept per colour; the texts go over it.
+  PicturesPerColour<ChartPicture> _boxes;
 };

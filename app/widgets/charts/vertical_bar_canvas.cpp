@@ -15,6 +15,8 @@ constexpr double kNameGap = 4;
 constexpr double kValueHeight = 12;
 constexpr double kBadgeHeight = 14;
 constexpr double kBarBottom = VerticalBarCanvas::kHeight - kNameHeight - kNameGap;
+// How far a bar's glow, border and edge reach past its column.
+constexpr double kReach = 8;
 
 }  // namespace
 
@@ -73,11 +75,28 @@ int VerticalBarCanvas::pointAt(const QPointF& position) const {
   return std::min(static_cast<int>(position.x() / columnWidth()), _figures.count() - 1);
 }
 
+QRectF VerticalBarCanvas::columnArea(int index) const {
+  if (index < 0 || index >= _figures.count()) return {};
+  const double column = columnWidth();
+  return {index * column - kReach, 0, column + 2 * kReach, static_cast<double>(height())};
+}
+
 void VerticalBarCanvas::paintEvent(QPaintEvent*) {
   if (_figures.isEmpty()) return;
   QPainter painter(this);
+  const QByteArray look =
+      pictureKey(_figures.points, _figures.labels, _figures.colors, _figures.units, _isDark, _progress, _fromFractions);
+  _picture.update(size(), deviceRatio(painter), panelColor(_isDark), look, [this](QPainter& bars) { paintColumns(bars); },
+                  _figures.sel, [this](int index) { return columnArea(index); });
+  _picture.paint(painter);
+}
+
+void VerticalBarCanvas::paintColumns(QPainter& painter) const {
   painter.setRenderHint(QPainter::Antialiasing);
   const double column = columnWidth();
+  const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF(rect());
+  const int first = std::max(0, static_cast<int>(std::floor((clip.left() - kReach) / column)));
+  const int last = std::min(_figures.count() - 1, static_cast<int>(std::floor((clip.right() + kReach) / column)));
   const QFont badgeFont = IxaTheme::font(7.6, QFont::ExtraBold);
   const QFont valueFont = IxaTheme::font(8.2, QFont::DemiBold);
   const QFont selectedValueFont = IxaTheme::font(9, QFont::ExtraBold);
@@ -86,7 +105,7 @@ void VerticalBarCanvas::paintEvent(QPaintEvent*) {
   // Texts need room for a letter; on dense series only the bars speak.
   const bool roomForText = column >= 9;
 
-  for (int i = 0; i < _figures.count(); ++i) {
+  for (int i = first; i <= last; ++i) {
     const bool selected = i == _figures.sel;
     const QColor color = _figures.colors[i];
     const QRectF bar = barRect(i);
