@@ -107,6 +107,9 @@ void HostWindow::applyWindowMode(const QString& mode, int width, int height) {
 }
 
 void HostWindow::setTranslucent(bool translucent) {
+  // The native window and its backing store are made for one kind of pixels: made again with
+  // the new kind, else a window turned translucent shows nothing under a compositor.
+  if (translucent != _translucent && hasNativeWindow()) destroy();
   _translucent = translucent;
   setAttribute(Qt::WA_TranslucentBackground, translucent);
   setAttribute(Qt::WA_NoSystemBackground, translucent);

@@ -1,3 +1,4 @@
+#include "host/compositor.h"
 #include "host/host_identity.h"
 #include "host/host_window.h"
 #include "host/team_chat_tray.h"
@@ -142,6 +143,21 @@ TEST_F(HostWindowTest, UnderACompositorFloatingIsTranslucentWithTheKeyColourCutA
   EXPECT_FALSE(window.testAttribute(Qt::WA_TranslucentBackground));
   const QImage normal = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
   EXPECT_EQ(normal.pixel(10, 10), qRgb(1, 3, 2)) << "the key colour shows again in the normal window";
+}
+
+// Only a real window system with a compositor shows what the screen shows (run under one by hand).
+TEST_F(HostWindowTest, TheTranslucentOverlayShowsOnTheScreen) {
+  if (!compositorRunning()) GTEST_SKIP() << "no compositor";
+  window.setRootView(keyedView());
+  // Shown as a normal window first, as the application always is.
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QTest::qWait(100);
+  floatAt(300, 340);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QTest::qWait(300);
+  const QImage screen = window.screen()->grabWindow(0).toImage();
+  EXPECT_EQ(screen.pixel(window.mapToGlobal(QPoint(120, 120))), qRgb(255, 255, 255)) << "the figure";
+  EXPECT_NE(screen.pixel(window.mapToGlobal(QPoint(10, 10))), qRgb(1, 3, 2)) << "the key colour is see-through";
 }
 
 TEST_F(HostWindowTest, MinimisingTheNormalWindowAsksToFloatInsteadButARequestedMinimiseHappens) {
