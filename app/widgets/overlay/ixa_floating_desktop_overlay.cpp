@@ -65,7 +65,8 @@ QPushButton* iconButton(const QIcon& icon, int size, const QString& objectName) 
 
 QIcon pathIcon(const char* path, const QColor& colour, int size) { return QIcon(IxaIcons::pathPixmap(path, colour, size)); }
 
-// Each control keeps hard edges on its own, so an animation elsewhere never redraws it.
+// Each control gets hard edges of its own: one filter over the whole overlay would run again on
+// every mascot frame.
 void hardenEdges(QWidget* control) { control->setGraphicsEffect(new AlphaThresholdEffect(control)); }
 
 QString pillStyle() {
