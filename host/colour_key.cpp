@@ -1,41 +1,53 @@
 #include "host/colour_key.h"
 
 #include <QImage>
-#include <QTransform>
 
 namespace ColourKey {
 
-QRegion visibleRegion(const QImage& image, QRgb key) {
-  const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
+namespace {
+// The formats a window's backing store comes in, where an opaque pixel reads as 0xFFrrggbb.
+bool isPlain32Bit(const QImage& image) {
+  return image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32 ||
+         image.format() == QImage::Format_ARGB32_Premultiplied;
+}
+}  // namespace
+
+QRegion visibleRegion(const QImage& image, const QRect& area, QRgb key) {
+  const QRect part = area & image.rect();
+  if (part.isEmpty()) return {};
+  // Other formats are read from a copy of the part in a plain one.
+  const QImage converted = isPlain32Bit(image) ? QImage() : image.copy(part).convertToFormat(QImage::Format_ARGB32);
+  const QImage& pixels = converted.isNull() ? image : converted;
+  const QPoint origin = converted.isNull() ? QPoint() : part.topLeft();
   const QRgb opaqueKey = key | 0xFF000000u;
+  const int skip = part.left() - origin.x();
+  const int width = part.width();
   QList<QRect> runs;
-  for (int y = 0; y < pixels.height(); ++y) {
-    const auto* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+  for (int y = part.top(); y <= part.bottom(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y - origin.y())) + skip;
     int x = 0;
-    while (x < pixels.width()) {
-      while (x < pixels.width() && row[x] == opaqueKey) ++x;
+    while (x < width) {
+      while (x < width && row[x] == opaqueKey) ++x;
       const int start = x;
-      while (x < pixels.width() && row[x] != opaqueKey) ++x;
-      if (x > start) runs.append(QRect(start, y, x - start, 1));
+      while (x < width && row[x] != opaqueKey) ++x;
+      if (x > start) runs.append(QRect(part.left() + start, y, x - start, 1));
     }
   }
   QRegion region;
   // One-pixel rows in order of y, then x, are already the banded form a region is built from.
   region.setRects(runs.constData(), int(runs.size()));
-  const qreal ratio = image.devicePixelRatio();
-  if (ratio == 1.0) return region;
-  return QTransform::fromScale(1.0 / ratio, 1.0 / ratio).map(region);
+  return region;
 }
 
-QImage cutAway(const QImage& image, QRgb key) {
-  QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
+void cutAway(QImage& image, const QRect& area, QRgb key) {
+  const QRect part = area & image.rect();
+  if (part.isEmpty() || !image.hasAlphaChannel() || !isPlain32Bit(image)) return;
   const QRgb opaqueKey = key | 0xFF000000u;
-  for (int y = 0; y < pixels.height(); ++y) {
-    auto* row = reinterpret_cast<QRgb*>(pixels.scanLine(y));
-    for (int x = 0; x < pixels.width(); ++x)
+  for (int y = part.top(); y <= part.bottom(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = part.left(); x <= part.right(); ++x)
       if (row[x] == opaqueKey) row[x] = 0;
   }
-  return pixels;
 }
 
 }  // namespace ColourKey

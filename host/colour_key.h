@@ -1,5 +1,6 @@
 #pragma once
 // The floating overlay's see-through colour: every pixel of exactly this colour shows the desktop.
+#include <QRect>
 #include <QRegion>
 #include <QRgb>
 
@@ -9,10 +10,10 @@ namespace ColourKey {
 
 inline constexpr QRgb kOverlayKey = 0xFF010302;
 
-// The part of the image that is not the key colour, in the image's logical pixels; what a window
-// drawn as this image keeps when the key colour is cut away.
-QRegion visibleRegion(const QImage& image, QRgb key = kOverlayKey);
-// The image with every pixel of the key colour made fully transparent and the rest kept.
-QImage cutAway(const QImage& image, QRgb key = kOverlayKey);
+// The pixels of `area` (clipped to the image) that are not the key colour, in the image's pixels.
+QRegion visibleRegion(const QImage& image, const QRect& area, QRgb key = kOverlayKey);
+// Makes every pixel of `area` in exactly the key colour fully transparent; an image without an
+// alpha channel stays as it is.
+void cutAway(QImage& image, const QRect& area, QRgb key = kOverlayKey);
 
 }  // namespace ColourKey

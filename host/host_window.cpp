@@ -1,7 +1,6 @@
 #include "host/host_window.h"
 
-#include "host/colour_key.h"
-#include "host/colour_key_effect.h"
+#include "host/colour_key_layer.h"
 #include "host/compositor.h"
 #include "host/host_identity.h"
 #include "host/team_chat_tray.h"
@@ -17,7 +16,6 @@
 #include <QWindow>
 
 namespace {
-constexpr int kMaskRefreshMs = 80;
 constexpr int kMinimizeBurstMs = 250;
 
 QRect scaledRect(const QRect& rect, double factor) {
@@ -32,9 +30,11 @@ HostWindow::HostWindow() : _savedNormalRect(WindowGeometry::kInitialNormalFrame)
   setWindowIcon(HostIdentity::logo());
   _tray = new TeamChatTray(windowIcon(), this);
   connect(_tray, &TeamChatTray::clicked, this, &HostWindow::onTrayClicked);
-  _maskRefresh.setSingleShot(true);
-  _maskRefresh.setInterval(kMaskRefreshMs);
-  connect(&_maskRefresh, &QTimer::timeout, this, &HostWindow::updateColourKeyMask);
+  _keyLayer = new ColourKeyLayer(this);
+  // Applied once the paint that changed it is over.
+  connect(_keyLayer, &ColourKeyLayer::shapeChanged, this, [this](const QRegion& shape) {
+    if (_isFloating && !_translucent) setMask(shape);
+  }, Qt::QueuedConnection);
 }
 
 HostWindow::~HostWindow() = default;
@@ -84,8 +84,7 @@ void HostWindow::applyWindowMode(const QString& mode, int width, int height) {
   if (mode == QStringLiteral("normal")) {
     if (!_isFloating) return;
     _isFloating = false;
-    _maskRefresh.stop();
-    if (_firstFrameSeen) qApp->removeEventFilter(this);
+    _keyLayer->stop();
     clearMask();
     setTranslucent(false);
     setWindowFlags(Qt::Window);
@@ -104,27 +103,17 @@ void HostWindow::applyWindowMode(const QString& mode, int width, int height) {
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   setGeometry(scaledRect(WindowGeometry::floatingFrame(work, factor, width, height), 1.0 / factor));
   show();
-  if (_translucent) return;
-  // Without a compositor the window is shaped: its paints keep the see-through part current.
-  qApp->installEventFilter(this);
-  _maskRefresh.start();
+  _keyLayer->start(_translucent ? ColourKeyLayer::Cut::transparency : ColourKeyLayer::Cut::shape);
 }
 
 void HostWindow::setTranslucent(bool translucent) {
+  // The native window and its backing store are made for one kind of pixels: made again with
+  // the new kind, else a window turned translucent shows nothing under a compositor.
+  if (translucent != _translucent && hasNativeWindow()) destroy();
   _translucent = translucent;
   setAttribute(Qt::WA_TranslucentBackground, translucent);
   setAttribute(Qt::WA_NoSystemBackground, translucent);
-  if (_rootView) _rootView->setGraphicsEffect(translucent ? new ColourKeyEffect(_rootView) : nullptr);
   if (translucent) clearMask();
-}
-
-void HostWindow::updateColourKeyMask() {
-  if (!_isFloating || _translucent) return;
-  // Shaping the window cuts the key colour away with or without a compositor.
-  _grabbingForMask = true;
-  const QImage drawn = grab().toImage();
-  _grabbingForMask = false;
-  setMask(ColourKey::visibleRegion(drawn));
 }
 
 void HostWindow::startDrag() {
@@ -170,11 +159,10 @@ bool HostWindow::eventFilter(QObject* watched, QEvent* event) {
   const bool paintHere = event->type() == QEvent::Paint && widget && widget->window() == this;
   if (!_firstFrameSeen && paintHere) {
     _firstFrameSeen = true;
-    if (!_isFloating) qApp->removeEventFilter(this);
+    qApp->removeEventFilter(this);
     // Announced once the paint has finished, not from inside it.
     QTimer::singleShot(0, this, &HostWindow::firstFrameDrawn);
   }
-  if (_isFloating && !_translucent && paintHere && !_grabbingForMask && !_maskRefresh.isActive()) _maskRefresh.start();
   return QWidget::eventFilter(watched, event);
 }
 

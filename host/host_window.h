@@ -4,12 +4,12 @@
 
 #include <QPointer>
 #include <QRect>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
+class ColourKeyLayer;
 class TeamChatTray;
 
 // The main window. It is created hidden and shows itself once the application hands over its root
@@ -55,7 +55,6 @@ class HostWindow : public QWidget, public HostWindowActions {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void updateColourKeyMask();
   void setTranslucent(bool translucent);
   double scale() const;
   QRect physicalWorkArea() const;
@@ -71,10 +70,9 @@ class HostWindow : public QWidget, public HostWindowActions {
   // A minimise the application asked for is not turned into floating.
   bool _minimizeRequested = false;
   bool _undoingMinimize = false;
-  // The overlay's see-through part follows what it draws, a few times a second at most.
-  QTimer _maskRefresh;
-  bool _grabbingForMask = false;
   std::function<bool()> _compositorRunning;
-  // Floating under a compositor: translucent, the key colour cut away by an effect on the view.
+  // Floating under a compositor the window is translucent and the key colour made transparent;
+  // without one the window is shaped to what is not the key colour.
   bool _translucent = false;
+  ColourKeyLayer* _keyLayer;
 };

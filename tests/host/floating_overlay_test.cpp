@@ -275,12 +275,18 @@ void PrintTo(const AlphaCase& c, std::ostream* os) { *os << "alpha " << c.in; }
 class AlphaThreshold : public ::testing::TestWithParam<AlphaCase> {};
 
 TEST_P(AlphaThreshold, HalfTransparentEdgesBecomeWholeOrVanish) {
-  QImage pixel(1, 1, QImage::Format_ARGB32);
-  pixel.setPixel(0, 0, qRgba(200, 100, 50, GetParam().in));
-  const QRgb out = AlphaThresholdEffect::thresholded(pixel).pixel(0, 0);
+  QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+  pixel.setPixel(0, 0, qPremultiply(qRgba(200, 100, 50, GetParam().in)));
+  const QRgb straightBefore = qUnpremultiply(pixel.pixel(0, 0));
+  AlphaThresholdEffect::apply(pixel);
+  const QRgb out = qUnpremultiply(pixel.pixel(0, 0));
   EXPECT_EQ(qAlpha(out), GetParam().out);
+  // The colour stays; stored premultiplied at a low alpha it may move by a step of that alpha.
   if (GetParam().out > 0) {
-    EXPECT_EQ(out & 0xFFFFFF, 0xC86432u) << "colour unchanged";
+    const double step = 255.0 / GetParam().out;
+    EXPECT_NEAR(qRed(out), qRed(straightBefore), step);
+    EXPECT_NEAR(qGreen(out), qGreen(straightBefore), step);
+    EXPECT_NEAR(qBlue(out), qBlue(straightBefore), step);
   }
 }
 
@@ -303,14 +309,46 @@ TEST_F(FloatingOverlayTest, TheBackgroundIsExactlyTheColourKeyAndTheMascotIsDraw
   QDir().mkpath(shots);
   shot.save(shots + QStringLiteral("/floating_overlay.png"));
   const QRgb key = IxaFloatingDesktopOverlay::kColourKey;
-  for (const QPoint corner : {QPoint(0, 0), QPoint(299, 0), QPoint(0, 339), QPoint(299, 339)})
+  const QRect mascotBox = overlay->mascot()->geometry();
+  for (const QPoint corner : {QPoint(0, 0), QPoint(299, 0), QPoint(0, 339), QPoint(299, 339), mascotBox.topLeft(),
+                              mascotBox.topRight()})
     EXPECT_EQ(shot.pixel(corner), key) << corner.x() << "," << corner.y();
   int drawn = 0;
-  const QRect mascotBox = overlay->mascot()->geometry();
   for (int y = mascotBox.top(); y <= mascotBox.bottom(); y += 2)
     for (int x = mascotBox.left(); x <= mascotBox.right(); x += 2) drawn += shot.pixel(x, y) != key;
   EXPECT_GT(drawn, 200) << "the mascot shows over the key colour";
   EXPECT_LE(overlay->writeInput() ? overlay->writeInput()->width() : 268, 300);
+}
+
+TEST(FloatingMascotEdges, TheFigureIsMadeHardAloneAndThenPutOverTheKeyColour) {
+  QWidget page;
+  page.setAutoFillBackground(true);
+  page.setPalette(QPalette(QColor::fromRgba(IxaFloatingDesktopOverlay::kColourKey)));
+  page.resize(300, 300);
+  auto* mascot = new IxaMascotWidget(MascotState::idle, 196, &page);
+  mascot->setCompact(true);
+  QImage figure;
+  mascot->setFigureFilter([&figure](QImage& drawn) {
+    figure = drawn.copy();
+    AlphaThresholdEffect::apply(drawn);
+  });
+  const QImage shot = mascot->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(figure.size(), shot.size());
+  EXPECT_EQ(qAlpha(figure.pixel(0, 0)), 0) << "the figure comes alone, on transparent pixels";
+  int softEdges = 0;
+  for (int y = 0; y < shot.height(); ++y) {
+    for (int x = 0; x < shot.width(); ++x) {
+      const QRgb drawn = figure.pixel(x, y);
+      const int alpha = qAlpha(drawn);
+      if (alpha <= 87) {
+        ASSERT_EQ(shot.pixel(x, y), IxaFloatingDesktopOverlay::kColourKey) << x << "," << y;
+      } else if (alpha >= 91) {
+        ASSERT_EQ(shot.pixel(x, y), qUnpremultiply(drawn) | 0xFF000000u) << x << "," << y;
+        softEdges += alpha < 255;
+      }
+    }
+  }
+  EXPECT_GT(softEdges, 0) << "some of the figure's antialiased edge came out whole";
 }
 
 // The main screen swaps its layout for a fresh overlay while the window floats.

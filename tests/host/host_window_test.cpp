@@ -1,3 +1,4 @@
+#include "host/compositor.h"
 #include "host/host_identity.h"
 #include "host/host_window.h"
 #include "host/team_chat_tray.h"
@@ -99,11 +100,28 @@ TEST_F(HostWindowTest, WithoutACompositorFloatingShapesTheWindowToWhatIsNotTheKe
   window.setCompositorCheck([] { return false; });
   window.setRootView(keyedView());
   floatAt(300, 340);
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !window.mask().isEmpty(); }, 2000));
-  EXPECT_TRUE(window.mask().xored(QRegion(100, 100, 50, 60)).isEmpty());
+  // The shape follows each paint, those of the window settling into its new size too.
+  EXPECT_TRUE(QTest::qWaitFor([this] { return window.mask().xored(QRegion(100, 100, 50, 60)).isEmpty(); }, 2000));
   EXPECT_FALSE(window.testAttribute(Qt::WA_TranslucentBackground));
   backToNormal();
   EXPECT_TRUE(window.mask().isEmpty());
+}
+
+TEST_F(HostWindowTest, TheShapeFollowsTheFigureWhereverItMoves) {
+  window.setCompositorCheck([] { return false; });
+  QWidget* view = keyedView();
+  window.setRootView(view);
+  floatAt(300, 340);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return window.mask().xored(QRegion(100, 100, 50, 60)).isEmpty(); }, 2000));
+  auto* figure = view->findChild<QWidget*>();
+  // A small step keeps most of the old shape; a jump leaves it altogether.
+  for (const QPoint to : {QPoint(103, 98), QPoint(180, 200), QPoint(0, 0)}) {
+    figure->move(to);
+    const QRegion expected(QRect(to, figure->size()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.mask().xored(expected).isEmpty(); }, 2000)) << to.x() << "," << to.y();
+  }
+  figure->resize(10, 10);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.mask().xored(QRegion(0, 0, 10, 10)).isEmpty(); }, 2000)) << "shrunk";
 }
 
 TEST_F(HostWindowTest, UnderACompositorFloatingIsTranslucentWithTheKeyColourCutAway) {
@@ -116,9 +134,30 @@ TEST_F(HostWindowTest, UnderACompositorFloatingIsTranslucentWithTheKeyColourCutA
   const QImage drawn = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
   EXPECT_EQ(qAlpha(drawn.pixel(10, 10)), 0);
   EXPECT_EQ(drawn.pixel(120, 120), qRgb(255, 255, 255));
+  view->findChild<QWidget*>()->move(200, 250);
+  QTest::qWait(50);
+  const QImage moved = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  EXPECT_EQ(qAlpha(moved.pixel(120, 120)), 0) << "where the figure was";
+  EXPECT_EQ(moved.pixel(210, 260), qRgb(255, 255, 255));
   backToNormal();
   EXPECT_FALSE(window.testAttribute(Qt::WA_TranslucentBackground));
-  EXPECT_EQ(view->graphicsEffect(), nullptr);
+  const QImage normal = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  EXPECT_EQ(normal.pixel(10, 10), qRgb(1, 3, 2)) << "the key colour shows again in the normal window";
+}
+
+// Only a real window system with a compositor shows what the screen shows (run under one by hand).
+TEST_F(HostWindowTest, TheTranslucentOverlayShowsOnTheScreen) {
+  if (!compositorRunning()) GTEST_SKIP() << "no compositor";
+  window.setRootView(keyedView());
+  // Shown as a normal window first, as the application always is.
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QTest::qWait(100);
+  floatAt(300, 340);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QTest::qWait(300);
+  const QImage screen = window.screen()->grabWindow(0).toImage();
+  EXPECT_EQ(screen.pixel(window.mapToGlobal(QPoint(120, 120))), qRgb(255, 255, 255)) << "the figure";
+  EXPECT_NE(screen.pixel(window.mapToGlobal(QPoint(10, 10))), qRgb(1, 3, 2)) << "the key colour is see-through";
 }
 
 TEST_F(HostWindowTest, MinimisingTheNormalWindowAsksToFloatInsteadButARequestedMinimiseHappens) {

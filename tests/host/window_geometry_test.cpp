@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   QRect(-140, -50, 1280, 800)}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ColourKey, OnlyPixelsOfExactlyTheKeyColourAreCutAway) {
+TEST(ColourKey, OnlyPixelsOfExactlyTheKeyColourShow) {
   QImage image(6, 3, QImage::Format_ARGB32);
   image.fill(ColourKey::kOverlayKey);
   image.setPixel(1, 0, qRgb(1, 3, 3));  // one step off the key stays
@@ -77,27 +77,32 @@ TEST(ColourKey, OnlyPixelsOfExactlyTheKeyColourAreCutAway) {
   expected += QRect(1, 0, 1, 1);
   expected += QRect(2, 1, 2, 1);
   expected += QRect(5, 2, 1, 1);
-  EXPECT_TRUE(sameArea(ColourKey::visibleRegion(image), expected));
+  EXPECT_TRUE(sameArea(ColourKey::visibleRegion(image, image.rect()), expected));
 }
 
-TEST(ColourKey, AHighDensityImageGivesItsRegionInLogicalPixels) {
-  QImage image(8, 8, QImage::Format_ARGB32);
-  image.fill(ColourKey::kOverlayKey);
-  for (int y = 4; y < 8; ++y)
-    for (int x = 0; x < 4; ++x) image.setPixel(x, y, qRgb(200, 10, 10));
-  image.setDevicePixelRatio(2.0);
-  EXPECT_TRUE(sameArea(ColourKey::visibleRegion(image), QRegion(0, 2, 2, 2)));
+TEST(ColourKey, OnlyTheGivenAreaIsRead) {
+  for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB888}) {
+    QImage image(8, 8, format);
+    image.fill(QColor::fromRgb(200, 10, 10));
+    image.setPixelColor(3, 3, QColor::fromRgb(ColourKey::kOverlayKey));
+    QRegion expected(2, 2, 3, 3);
+    expected -= QRect(3, 3, 1, 1);
+    EXPECT_TRUE(sameArea(ColourKey::visibleRegion(image, QRect(2, 2, 3, 3)), expected)) << format;
+    EXPECT_TRUE(sameArea(ColourKey::visibleRegion(image, QRect(6, 6, 5, 5)), QRegion(6, 6, 2, 2))) << "clipped to the image";
+  }
 }
 
-TEST(ColourKey, CuttingAwayMakesOnlyTheKeyColourTransparent) {
-  QImage image(3, 1, QImage::Format_ARGB32);
+TEST(ColourKey, CuttingAwayMakesOnlyTheKeyColourOfTheAreaTransparent) {
+  QImage image(4, 1, QImage::Format_ARGB32_Premultiplied);
   image.setPixel(0, 0, ColourKey::kOverlayKey);
   image.setPixel(1, 0, qRgb(1, 3, 3));
-  image.setPixel(2, 0, qRgba(10, 20, 30, 200));
-  const QImage cut = ColourKey::cutAway(image);
-  EXPECT_EQ(qAlpha(cut.pixel(0, 0)), 0);
-  EXPECT_EQ(cut.pixel(1, 0), qRgb(1, 3, 3));
-  EXPECT_EQ(cut.pixel(2, 0), qRgba(10, 20, 30, 200));
+  image.setPixel(2, 0, qPremultiply(qRgba(10, 20, 30, 200)));
+  image.setPixel(3, 0, ColourKey::kOverlayKey);
+  ColourKey::cutAway(image, QRect(0, 0, 3, 1));
+  EXPECT_EQ(image.pixel(0, 0), 0u);
+  EXPECT_EQ(image.pixel(1, 0), qRgb(1, 3, 3));
+  EXPECT_EQ(image.pixel(2, 0), qPremultiply(qRgba(10, 20, 30, 200)));
+  EXPECT_EQ(image.pixel(3, 0), ColourKey::kOverlayKey) << "outside the area";
 }
 
 }  // namespace

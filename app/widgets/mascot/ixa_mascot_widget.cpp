@@ -126,6 +126,11 @@ void IxaMascotWidget::setEyeBrightness(std::optional<double> brightness) { _eyeB
 
 void IxaMascotWidget::setPortalBg(const QString& key) { _portalBg = key.trimmed(); frameChanged(); }
 
+void IxaMascotWidget::setFigureFilter(std::function<void(QImage&)> filter) {
+  _figureFilter = std::move(filter);
+  frameChanged();
+}
+
 void IxaMascotWidget::setAgentEyeTheme(std::optional<quint32> argb, double brightness, const QString& eyeExpression) {
   AgentEyeTheme::set(argb ? std::optional<QColor>(QColor::fromRgba(*argb)) : std::nullopt, brightness, eyeExpression);
 }
@@ -259,6 +264,7 @@ IxaMascotWidget::FrameRequest IxaMascotWidget::frameRequest() {
   const QSizeF canvas = canvasSize();
   request.canvas = canvas;
   request.canvasAt = QPointF((width() - canvas.width()) / 2, (height() - canvas.height()) / 2);
+  request.figureFilter = _figureFilter;
   return request;
 }
 
@@ -266,7 +272,11 @@ void IxaMascotWidget::drawFrame(const FrameRequest& request, QImage& target) {
   const QImage& backdrop = request.backdrop;
   if (target.size() != backdrop.size()) target = QImage(backdrop.size(), QImage::Format_ARGB32_Premultiplied);
   target.setDevicePixelRatio(backdrop.devicePixelRatio());
-  std::memcpy(target.bits(), backdrop.constBits(), size_t(backdrop.sizeInBytes()));
+  if (request.figureFilter) {
+    target.fill(Qt::transparent);
+  } else {
+    std::memcpy(target.bits(), backdrop.constBits(), size_t(backdrop.sizeInBytes()));
+  }
   if (std::abs(_meshEngine.leafClosingBuilt() - request.fields.leafClosing) > 1e-9) {
     _meshEngine.updateLeafGeometry(request.fields.leafClosing);
   }
@@ -287,6 +297,12 @@ void IxaMascotWidget::drawFrame(const FrameRequest& request, QImage& target) {
   painter.translate(request.canvasAt);
   const MascotFrameLayers layers{&_stageLayer, &_sceneryLayer, &_eyesLayer, &_glassesLayer, &_propsLayer};
   Ixa3DPainter(_meshEngine, request.fields, layers).paint(painter, request.canvas);
+  if (!request.figureFilter) return;
+  painter.end();
+  request.figureFilter(target);
+  QPainter behind(&target);
+  behind.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+  paintDevicePixels(behind, backdrop, false);
 }
 
 IxaMascotWidget::~IxaMascotWidget() = default;

@@ -47,6 +47,9 @@ class IxaMascotWidget : public QWidget {
   void setEyeBrightness(std::optional<double> brightness);
   // Stage theme key; empty means the profile's effective stage.
   void setPortalBg(const QString& key);
+  // Runs on the figure of each frame, drawn alone on transparent pixels, before it is put over
+  // what lies behind. It runs on the thread that draws the frame and touches nothing else.
+  void setFigureFilter(std::function<void(QImage&)> filter);
   void setOnTap(std::function<void()> onTap) { _onTap = std::move(onTap); }
   void setOnStateSelected(std::function<void(MascotState)> onStateSelected) {
     _onStateSelected = std::move(onStateSelected);
@@ -108,6 +111,7 @@ class IxaMascotWidget : public QWidget {
     std::optional<Halo> halo;
     QSizeF canvas;
     QPointF canvasAt;
+    std::function<void(QImage&)> figureFilter;
   };
 
   void tick();
@@ -132,6 +136,7 @@ class IxaMascotWidget : public QWidget {
   QString _portalBg{};
   std::function<void()> _onTap{};
   std::function<void(MascotState)> _onStateSelected{};
+  std::function<void(QImage&)> _figureFilter{};
 
   Ixa3DMeshEngine _meshEngine;
   MascotAnimator _animator;

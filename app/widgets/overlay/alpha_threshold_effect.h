@@ -13,8 +13,10 @@ class AlphaThresholdEffect : public QGraphicsEffect {
 
   // clamp(80 × alpha − 7000, 0, 255): up to 87 vanishes, from 91 on stays whole.
   static int thresholdAlpha(int alpha);
-  // The image with the threshold applied to each pixel's alpha and its colour left as it was.
-  static QImage thresholded(const QImage& image);
+  // A premultiplied pixel with the threshold applied to its alpha and its colour kept.
+  static QRgb thresholded(QRgb premultiplied);
+  // Applies the threshold to every pixel of a premultiplied image (ARGB32_Premultiplied).
+  static void apply(QImage& premultiplied);
 
  protected:
   void draw(QPainter* painter) override;

@@ -65,6 +65,10 @@ QPushButton* iconButton(const QIcon& icon, int size, const QString& objectName) 
 
 QIcon pathIcon(const char* path, const QColor& colour, int size) { return QIcon(IxaIcons::pathPixmap(path, colour, size)); }
 
+// Each control gets hard edges of its own: one filter over the whole overlay would run again on
+// every mascot frame.
+void hardenEdges(QWidget* control) { control->setGraphicsEffect(new AlphaThresholdEffect(control)); }
+
 QString pillStyle() {
   return QStringLiteral("#floatingStatusPill{background:rgba(15,23,42,235);border-radius:16px;}"
                         "QLabel{color:white;font-size:12px;font-weight:600;background:transparent;}");
@@ -88,13 +92,11 @@ class TappablePill : public QFrame {
 IxaFloatingDesktopOverlay::IxaFloatingDesktopOverlay(Config config, QWidget* parent)
     : QWidget(parent), _config(std::move(config)), _state(_config.messages) {
   setObjectName(QStringLiteral("floatingDesktopOverlay"));
-  _content = new QWidget(this);
-  _content->setObjectName(QStringLiteral("floatingOverlayContent"));
-  _content->setGraphicsEffect(new AlphaThresholdEffect(_content));
-
-  _mascot = new IxaMascotWidget(_config.state, kMascotSize, _content);
+  _mascot = new IxaMascotWidget(_config.state, kMascotSize, this);
   _mascot->setCompact(true);
   _mascot->setInteractive(false);
+  // The figure's edges are made hard on each frame before it goes over the key colour.
+  _mascot->setFigureFilter(&AlphaThresholdEffect::apply);
   // The first release of a double click is no tap: a tap acts once no second click followed.
   _mascot->setOnTap([this] {
     _pendingMascotTap.arm(QGuiApplication::styleHints()->mouseDoubleClickInterval(), [this] {
@@ -109,7 +111,7 @@ IxaFloatingDesktopOverlay::IxaFloatingDesktopOverlay(Config config, QWidget* par
   });
   _mascot->installEventFilter(this);
 
-  _unreadPill = new QPushButton(_content);
+  _unreadPill = new QPushButton(this);
   _unreadPill->setObjectName(QStringLiteral("floatingUnreadPill"));
   _unreadPill->setIcon(pathIcon(kChatPath, Qt::white, 14));
   _unreadPill->setIconSize(QSize(14, 14));
@@ -117,8 +119,9 @@ IxaFloatingDesktopOverlay::IxaFloatingDesktopOverlay(Config config, QWidget* par
   _unreadPill->setStyleSheet(QStringLiteral(
       "QPushButton{background:#EF4444;color:white;border:none;border-radius:11px;padding:3px 9px;font-size:12px;font-weight:700;}"));
   connect(_unreadPill, &QPushButton::clicked, this, &IxaFloatingDesktopOverlay::_onUnreadPillTapped);
+  hardenEdges(_unreadPill);
 
-  _bubble = new QFrame(_content);
+  _bubble = new QFrame(this);
   _bubble->setObjectName(QStringLiteral("floatingReplyBubble"));
   _bubble->setStyleSheet(QStringLiteral("#floatingReplyBubble{background:#0F172A;border-radius:14px;}"
                                         "QLabel{color:white;font-size:12px;background:transparent;}"));
@@ -144,6 +147,7 @@ IxaFloatingDesktopOverlay::IxaFloatingDesktopOverlay(Config config, QWidget* par
       "QPushButton{background:#2A9D5C;color:white;border:none;border-radius:10px;padding:3px 10px;font-size:11px;font-weight:700;}"));
   connect(_reportChip, &QPushButton::clicked, this, [] { DesktopWindowService::instance().exitFloatingMode(); });
   bubbleLayout->addWidget(_reportChip, 0, Qt::AlignLeft);
+  hardenEdges(_bubble);
 
   connect(&_state, &FloatingOverlayState::changed, this, &IxaFloatingDesktopOverlay::_refresh);
   connect(&IxaTeamNotificationService::instance(), &IxaTeamNotificationService::changed, this,
@@ -249,7 +253,8 @@ void IxaFloatingDesktopOverlay::_buildSubtleFloatingPill() {
     row->addSpacing(8);
     row->addWidget(expand);
   }
-  pill->setParent(_content);
+  pill->setParent(this);
+  hardenEdges(pill);
   pill->adjustSize();
   pill->show();
   _statusPill = pill;
@@ -257,7 +262,7 @@ void IxaFloatingDesktopOverlay::_buildSubtleFloatingPill() {
 
 void IxaFloatingDesktopOverlay::_buildFloatingWriteBox() {
   if (_writeBox) return;
-  _writeBox = new QFrame(_content);
+  _writeBox = new QFrame(this);
   _writeBox->setObjectName(QStringLiteral("floatingWriteBox"));
   _writeBox->setFixedSize(kWriteBox);
   _writeBox->setStyleSheet(QStringLiteral("#floatingWriteBox{background:rgba(15,23,42,240);border:none;"
@@ -287,6 +292,7 @@ void IxaFloatingDesktopOverlay::_buildFloatingWriteBox() {
   send->setStyleSheet(QStringLiteral("QPushButton{border:none;background:#2A9D5C;border-radius:12px;}"));
   connect(send, &QPushButton::clicked, this, &IxaFloatingDesktopOverlay::_submitFloatingText);
   row->addWidget(send);
+  hardenEdges(_writeBox);
 }
 
 void IxaFloatingDesktopOverlay::_openWritingMode() {
@@ -334,7 +340,6 @@ QString IxaFloatingDesktopOverlay::cutToLines(const QString& text, const QFont& 
 }
 
 void IxaFloatingDesktopOverlay::_layOut() {
-  _content->setGeometry(rect());
   _mascot->move((width() - _mascot->width()) / 2, kMascotTop);
   if (_unreadPill->isVisible()) _unreadPill->move(width() - kPillRight - _unreadPill->width(), kPillTop);
   const int bubbleWidth = width() - 2 * kBubbleSide;

@@ -70,7 +70,6 @@ class IxaFloatingDesktopOverlay : public QWidget {
 
   Config _config;
   FloatingOverlayState _state;
-  QWidget* _content;
   IxaMascotWidget* _mascot;
   QPushButton* _unreadPill;
   QFrame* _bubble;
