@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -217,6 +218,73 @@ struct Placed {
   bool empty() const { return px0 > px1 || py0 > py1; }
 };
 
+// Lanes operated on one by one, in the order a single value would take.
+using Float2 = float __attribute__((vector_size(8)));
+using Float4 = float __attribute__((vector_size(16)));
+using Double2 = double __attribute__((vector_size(16)));
+using Int4 = std::int32_t __attribute__((vector_size(16)));
+
+// std::min and std::max lane by lane.
+Float4 lesser(Float4 a, Float4 b) { return b < a ? b : a; }
+Float4 greater(Float4 a, Float4 b) { return a < b ? b : a; }
+
+static_assert(offsetof(GouraudTri, y1) == offsetof(GouraudTri, x0) + 3 * sizeof(float) &&
+              offsetof(GouraudTri, x2) == offsetof(GouraudTri, x0) + 4 * sizeof(float) &&
+              offsetof(GouraudTri, y2) == offsetof(GouraudTri, x2) + sizeof(float));
+
+// A triangle's corners as (x0, y0, x1, y1) and (x2, y2).
+struct CornerLanes {
+  Float4 first;
+  Float2 last;
+
+  explicit CornerLanes(const GouraudTri& t) {
+    std::memcpy(&first, &t.x0, sizeof first);
+    std::memcpy(&last, &t.x2, sizeof last);
+  }
+  void storeTo(GouraudTri& t) const {
+    std::memcpy(&t.x0, &first, sizeof first);
+    std::memcpy(&t.x2, &last, sizeof last);
+  }
+  // The smallest and the largest coordinates in x, y, x, y.
+  std::pair<Float4, Float4> bounds() const {
+    const Float4 lastTwice = __builtin_shufflevector(last, last, 0, 1, 0, 1);
+    return {lesser(first, lastTwice), greater(first, lastTwice)};
+  }
+};
+
+// Maps the corners by `toDevice` exactly as one corner at a time in double, into `to`, and widens
+// the box by them; false when a corner lands beyond 1e30 or on no number, where sums may not be
+// finite and the caller has to test each triangle.
+bool mapWithinRange(const GouraudTri* from, std::size_t count, const QTransform& toDevice, GouraudTri* to,
+                    float& minX, float& minY, float& maxX, float& maxY) {
+  const Double2 alongX{toDevice.m11(), toDevice.m12()}, alongY{toDevice.m21(), toDevice.m22()},
+      shift{toDevice.dx(), toDevice.dy()};
+  auto map = [&](Float2 corner) {
+    const Double2 p = __builtin_convertvector(corner, Double2);
+    return __builtin_convertvector(Double2{p[0], p[0]} * alongX + Double2{p[1], p[1]} * alongY + shift, Float2);
+  };
+  using Bits4 = std::uint32_t __attribute__((vector_size(16)));
+  auto magnitude = [](Float4 v) { return Float4(Bits4(v) & 0x7FFFFFFFu); };
+  constexpr float kRange = 1e30f;
+  Float4 low{minX, minY, minX, minY}, high{maxX, maxY, maxX, maxY};
+  Int4 within = ~Int4{};
+  for (std::size_t i = 0; i < count; ++i) {
+    to[i] = from[i];
+    CornerLanes corners(from[i]);
+    const Float2 c0 = map(__builtin_shufflevector(corners.first, corners.first, 0, 1));
+    const Float2 c1 = map(__builtin_shufflevector(corners.first, corners.first, 2, 3));
+    corners.first = __builtin_shufflevector(c0, c1, 0, 1, 2, 3);
+    corners.last = map(corners.last);
+    corners.storeTo(to[i]);
+    const auto [lo, hi] = corners.bounds();
+    low = lesser(low, lo), high = greater(high, hi);
+    within &= (magnitude(lo) < kRange) & (magnitude(hi) < kRange);
+  }
+  minX = std::min(low[0], low[2]), minY = std::min(low[1], low[3]);
+  maxX = std::max(high[0], high[2]), maxY = std::max(high[1], high[3]);
+  return (within[0] & within[1] & within[2] & within[3]) != 0;
+}
+
 // One edge's bound on a row's span: from the left the first column inside the edge, from the
 // right the last. Row by row it moves by a fixed quotient plus a carry from the remainder, so
 // rows are walked in exact integers.
@@ -408,35 +476,41 @@ QImage TriangleRasterizer::rasterizeOnto(const std::vector<GouraudTri>& triangle
   if (mappedBuffer.size() < triangles.size()) mappedBuffer.resize(triangles.size());
   // Reached once: a thread-local can cost a call on every use.
   GouraudTri* const mapped = mappedBuffer.data();
-  std::size_t count = 0;
-  const double m11 = toDevice.m11(), m12 = toDevice.m12(), m21 = toDevice.m21(), m22 = toDevice.m22();
-  const double dx = toDevice.dx(), dy = toDevice.dy();
+  const std::size_t total = triangles.size();
   float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
-  for (const GouraudTri& t : triangles) {
-    GouraudTri& d = mapped[count];
-    d = t;
-    auto map = [&](float& x, float& y) {
-      const double mx = m11 * x + m21 * y + dx;
-      const double my = m12 * x + m22 * y + dy;
-      x = float(mx);
-      y = float(my);
-    };
-    map(d.x0, d.y0);
-    map(d.x1, d.y1);
-    map(d.x2, d.y2);
-    if (std::isfinite(d.x0 + d.x1 + d.x2 + d.y0 + d.y1 + d.y2)) {
-      minX = std::min(minX, std::min(d.x0, std::min(d.x1, d.x2)));
-      maxX = std::max(maxX, std::max(d.x0, std::max(d.x1, d.x2)));
-      minY = std::min(minY, std::min(d.y0, std::min(d.y1, d.y2)));
-      maxY = std::max(maxY, std::max(d.y0, std::max(d.y1, d.y2)));
-      ++count;
-      continue;
-    }
-    // Left out, but its finite corners still count for the image's box.
-    for (const auto& [x, y] : {std::pair{d.x0, d.y0}, std::pair{d.x1, d.y1}, std::pair{d.x2, d.y2}}) {
-      if (std::isfinite(x) && std::isfinite(y)) {
-        minX = std::min(minX, x), maxX = std::max(maxX, x);
-        minY = std::min(minY, y), maxY = std::max(maxY, y);
+  // Every corner well within range: no triangle is left out and their sums need no test.
+  std::size_t count = total;
+  if (!mapWithinRange(triangles.data(), total, toDevice, mapped, minX, minY, maxX, maxY)) {
+    count = 0;
+    minX = minY = 1e9f, maxX = maxY = -1e9f;
+    const double m11 = toDevice.m11(), m12 = toDevice.m12(), m21 = toDevice.m21(), m22 = toDevice.m22();
+    const double dx = toDevice.dx(), dy = toDevice.dy();
+    for (const GouraudTri& t : triangles) {
+      GouraudTri& d = mapped[count];
+      d = t;
+      auto map = [&](float& x, float& y) {
+        const double mx = m11 * x + m21 * y + dx;
+        const double my = m12 * x + m22 * y + dy;
+        x = float(mx);
+        y = float(my);
+      };
+      map(d.x0, d.y0);
+      map(d.x1, d.y1);
+      map(d.x2, d.y2);
+      if (std::isfinite(d.x0 + d.x1 + d.x2 + d.y0 + d.y1 + d.y2)) {
+        minX = std::min(minX, std::min(d.x0, std::min(d.x1, d.x2)));
+        maxX = std::max(maxX, std::max(d.x0, std::max(d.x1, d.x2)));
+        minY = std::min(minY, std::min(d.y0, std::min(d.y1, d.y2)));
+        maxY = std::max(maxY, std::max(d.y0, std::max(d.y1, d.y2)));
+        ++count;
+        continue;
+      }
+      // Left out, but its finite corners still count for the image's box.
+      for (const auto& [x, y] : {std::pair{d.x0, d.y0}, std::pair{d.x1, d.y1}, std::pair{d.x2, d.y2}}) {
+        if (std::isfinite(x) && std::isfinite(y)) {
+          minX = std::min(minX, x), maxX = std::max(maxX, x);
+          minY = std::min(minY, y), maxY = std::max(maxY, y);
+        }
       }
     }
   }
@@ -469,26 +543,26 @@ QImage TriangleRasterizer::rasterizeOnto(const std::vector<GouraudTri>& triangle
                       QRect(0, 0, width, height)};
   // A box around every pixel a triangle can cover, from its unrounded corners: clamped into the
   // image, which only widens it, and truncated with a margin over the rounding to 1/256 pixel.
+  constexpr float kMargin = 1 / 64.0f;
   const float lastX = float(width) - 0.5f, lastY = float(height) - 0.5f;
-  auto quickBox = [&](const GouraudTri& t) {
-    constexpr float kMargin = 1 / 64.0f;
-    auto low = [](float a, float b, float c, float last) {
-      return int(std::clamp(std::min(a, std::min(b, c)), 0.5f, last) - (0.5f + kMargin));
-    };
-    auto high = [](float a, float b, float c, float last) {
-      return int(std::clamp(std::max(a, std::max(b, c)), 0.5f, last) - (0.5f - kMargin));
-    };
-    return QRect(QPoint(low(t.x0, t.x1, t.x2, lastX), low(t.y0, t.y1, t.y2, lastY)),
-                 QPoint(high(t.x0, t.x1, t.x2, lastX), high(t.y0, t.y1, t.y2, lastY)));
-  };
+  const Float4 firstCentre{0.5f, 0.5f, 0.5f, 0.5f}, lastCentre{lastX, lastY, lastX, lastY};
+  const Float4 margin{0.5f + kMargin, 0.5f + kMargin, 0.5f - kMargin, 0.5f - kMargin};
+  const Float2 corner{float(left), float(top)};
   // Front to back: the first triangle to reach a pixel keeps it, which is what painting back to
   // front leaves. Most hidden triangles are dropped on their box before any set-up.
   for (std::size_t i = count; i-- > 0;) {
     GouraudTri& t = mapped[i];
-    t.x0 -= float(left), t.x1 -= float(left), t.x2 -= float(left);
-    t.y0 -= float(top), t.y1 -= float(top), t.y2 -= float(top);
-    const QRect box = quickBox(t);
-    if (!BitSpan(box.left(), box.right()).allIn(canvas.filled + box.top() * words, words, box.height())) {
+    CornerLanes corners(t);
+    corners.first -= __builtin_shufflevector(corner, corner, 0, 1, 0, 1);
+    corners.last -= corner;
+    corners.storeTo(t);
+    const auto [low, high] = corners.bounds();
+    const Float4 reach = __builtin_shufflevector(lesser(low, __builtin_shufflevector(low, low, 2, 3, 0, 1)),
+                                                 greater(high, __builtin_shufflevector(high, high, 2, 3, 0, 1)), 0,
+                                                 1, 4, 5);
+    // left, top, right, bottom
+    const Int4 box = __builtin_convertvector(lesser(greater(reach, firstCentre), lastCentre) - margin, Int4);
+    if (!BitSpan(box[0], box[2]).allIn(canvas.filled + box[1] * words, words, box[3] - box[1] + 1)) {
       drawFrontToBack(t, canvas);
     }
   }
