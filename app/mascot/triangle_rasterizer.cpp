@@ -63,6 +63,9 @@ namespace {
 
 constexpr int kSubBits = 8;
 constexpr std::int64_t kOne = std::int64_t(1) << kSubBits;
+// Corners spread less than this: edge functions over the box and eight columns stay far within
+// 32 bits (|d| < 2^12, so each product stays below 2^25).
+constexpr std::int64_t kSmallReach = std::int64_t(16) << kSubBits;
 
 // Red, green, blue and alpha in 16.16 fixed point, added with wrap-around; a pixel takes each
 // channel's integer part clamped to 0..255.
@@ -189,6 +192,8 @@ struct Placed {
   Corner v0, v1, v2;
   std::int64_t area;
   int px0, py0, px1, py1;
+  // The larger of the corners' spreads in x and y.
+  std::int64_t reach = 0;
 
   Placed(const GouraudTri& tri, const QRect& clip) : px0(0), py0(0), px1(-1), py1(-1) {
     // Round to the sub-pixel grid; the offset keeps the truncation a floor for negative values.
@@ -208,6 +213,7 @@ struct Placed {
     }
     const std::int64_t minX = std::min(v0.x, std::min(v1.x, v2.x)), maxX = std::max(v0.x, std::max(v1.x, v2.x));
     const std::int64_t minY = std::min(v0.y, std::min(v1.y, v2.y)), maxY = std::max(v0.y, std::max(v1.y, v2.y));
+    reach = std::max(maxX - minX, maxY - minY);
     // Pixels whose centres (x + 0.5) can lie in the box.
     px0 = std::max(int((minX - kOne / 2 + kOne - 1) >> kSubBits), clip.left());
     px1 = std::min(int((maxX - kOne / 2) >> kSubBits), clip.right());
@@ -223,6 +229,15 @@ using Float2 = float __attribute__((vector_size(8)));
 using Float4 = float __attribute__((vector_size(16)));
 using Double2 = double __attribute__((vector_size(16)));
 using Int4 = std::int32_t __attribute__((vector_size(16)));
+
+// Bit k set when lane k is negative.
+unsigned signBits(Int4 v) {
+#if defined(__SSE2__) || defined(_M_X64)
+  return unsigned(_mm_movemask_ps(_mm_castsi128_ps(__m128i(v))));
+#else
+  return unsigned(v[0] < 0) | unsigned(v[1] < 0) << 1 | unsigned(v[2] < 0) << 2 | unsigned(v[3] < 0) << 3;
+#endif
+}
 
 // std::min and std::max lane by lane.
 Float4 lesser(Float4 a, Float4 b) { return b < a ? b : a; }
@@ -321,7 +336,7 @@ void TriangleRasterizer::drawFrontToBack(const GouraudTri& tri, const Canvas& ca
   const QRect& clip = canvas.rect;
   const Placed placed(tri, clip);
   if (placed.empty()) return;
-  const auto& [v0, v1, v2, area, px0, py0, px1, py1] = placed;
+  const auto& [v0, v1, v2, area, px0, py0, px1, py1, reach] = placed;
   const int column0 = px0 - clip.left();
   quint64* const firstBits = canvas.filled + (py0 - clip.top()) * canvas.words;
 
@@ -339,6 +354,66 @@ void TriangleRasterizer::drawFrontToBack(const GouraudTri& tri, const Canvas& ca
     return Edge{-dy * kOne, dx * kOne, dx * (cy - a.y) - dy * (cx - a.x) - (topLeft ? 0 : 1)};
   };
   const Edge edges[3] = {edge(v1, v2), edge(v2, v0), edge(v0, v1)};
+
+  // Colours are planes over the pixel grid, in 16.16 fixed point from the box's corner pixel, set
+  // up once a span shows.
+  Channels stepX, stepY, rowColour;
+  bool shaded = false;
+  auto shade = [&](std::int64_t row) {
+    std::int32_t at[3], perX[3], perY[3];
+    auto channel = [](quint32 c, int shift) { return double((c >> shift) & 0xFF); };
+    const double inv = 1.0 / double(area);
+    for (int k = 0; k < 3; ++k) {
+      const int shift = 16 - 8 * k;
+      const double c0 = channel(v0.c, shift), d1 = channel(v1.c, shift) - c0, d2 = channel(v2.c, shift) - c0;
+      const double value = c0 + 0.5 + (double(edges[1].value) * d1 + double(edges[2].value) * d2) * inv;
+      at[k] = std::int32_t(std::clamp(value, -32000.0, 32000.0) * 65536);
+      perX[k] = std::int32_t((double(edges[1].stepX) * d1 + double(edges[2].stepX) * d2) * inv * 65536);
+      perY[k] = std::int32_t((double(edges[1].stepY) * d1 + double(edges[2].stepY) * d2) * inv * 65536);
+    }
+    stepX = Channels(perX[0], perX[1], perX[2], 0);
+    stepY = Channels(perY[0], perY[1], perY[2], 0);
+    rowColour = Channels(at[0], at[1], at[2], 255 << 16) + stepY.times(std::int32_t(row));
+    shaded = true;
+  };
+
+  if (placed.reach < kSmallReach && px1 - px0 < 8) {
+    // Small enough that its edge functions fit 32 bits over eight columns of its box: each row
+    // tests those columns against all three edges at once, with no walk to set up.
+    auto lanes = [](const Edge& e) {
+      const auto value = std::int32_t(e.value), step = std::int32_t(e.stepX);
+      const Int4 first{value, value + step, value + 2 * step, value + 3 * step};
+      return std::array<Int4, 2>{first, first + 4 * step};
+    };
+    std::array<Int4, 2> inside[3] = {lanes(edges[0]), lanes(edges[1]), lanes(edges[2])};
+    const Int4 down[3] = {Int4{} + std::int32_t(edges[0].stepY), Int4{} + std::int32_t(edges[1].stepY),
+                          Int4{} + std::int32_t(edges[2].stepY)};
+    const unsigned columns = (2u << (px1 - px0)) - 1;
+    const qsizetype word = column0 >> 6;
+    const int shift = column0 & 63;
+    // The eight columns run into the next word of filled bits.
+    const bool straddles = shift > 56 && word + 1 < canvas.words;
+    quint64* bits = firstBits;
+    quint32* line = canvas.pixels + (py0 - clip.top()) * canvas.stride + column0;
+    for (int row = 0; row <= py1 - py0; ++row, bits += canvas.words, line += canvas.stride, rowColour = rowColour + stepY) {
+      const unsigned outside = signBits(inside[0][0] | inside[1][0] | inside[2][0]) |
+                               signBits(inside[0][1] | inside[1][1] | inside[2][1]) << 4;
+      for (int k = 0; k < 3; ++k) inside[k][0] += down[k], inside[k][1] += down[k];
+      quint64 had = bits[word] >> shift;
+      if (straddles) had |= bits[word + 1] << (64 - shift);
+      const unsigned fresh = ~outside & columns & ~unsigned(had);
+      if (fresh == 0) continue;
+      bits[word] |= quint64(fresh) << shift;
+      if (straddles) bits[word + 1] |= quint64(fresh) >> (64 - shift);
+      if (!shaded) shade(row);
+      int x = __builtin_ctz(fresh);
+      Channels colour = rowColour + stepX.times(x);
+      for (unsigned left = fresh >> x; left != 0; left >>= 1, ++x, colour = colour + stepX) {
+        if (left & 1) line[x] = colour.pixel();
+      }
+    }
+    return;
+  }
 
   // Each edge that is not level bounds the rows' spans from one side; a level edge admits whole
   // rows instead.
@@ -387,28 +462,6 @@ void TriangleRasterizer::drawFrontToBack(const GouraudTri& tri, const Canvas& ca
   const bool lowerOnly = upper.stepX == 0 || (lower.stepX != 0 && switchRow < firstRow);
   if (lowerOnly || lower.stepX == 0) switchRow = std::numeric_limits<std::int64_t>::max();
   Walk across = walkFrom(lowerOnly ? lower : upper, firstRow);
-
-  // Colours are planes over the pixel grid, in 16.16 fixed point from the box's corner pixel, set
-  // up once a span shows.
-  Channels stepX, stepY, rowColour;
-  bool shaded = false;
-  auto shade = [&](std::int64_t row) {
-    std::int32_t at[3], perX[3], perY[3];
-    auto channel = [](quint32 c, int shift) { return double((c >> shift) & 0xFF); };
-    const double inv = 1.0 / double(area);
-    for (int k = 0; k < 3; ++k) {
-      const int shift = 16 - 8 * k;
-      const double c0 = channel(v0.c, shift), d1 = channel(v1.c, shift) - c0, d2 = channel(v2.c, shift) - c0;
-      const double value = c0 + 0.5 + (double(edges[1].value) * d1 + double(edges[2].value) * d2) * inv;
-      at[k] = std::int32_t(std::clamp(value, -32000.0, 32000.0) * 65536);
-      perX[k] = std::int32_t((double(edges[1].stepX) * d1 + double(edges[2].stepX) * d2) * inv * 65536);
-      perY[k] = std::int32_t((double(edges[1].stepY) * d1 + double(edges[2].stepY) * d2) * inv * 65536);
-    }
-    stepX = Channels(perX[0], perX[1], perX[2], 0);
-    stepY = Channels(perY[0], perY[1], perY[2], 0);
-    rowColour = Channels(at[0], at[1], at[2], 255 << 16) + stepY.times(std::int32_t(row));
-    shaded = true;
-  };
 
   const std::int64_t width = px1 - px0;
   quint64* bits = firstBits + firstRow * canvas.words;
