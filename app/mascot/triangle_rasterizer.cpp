@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <utility>
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -63,7 +64,7 @@ namespace {
 
 constexpr int kSubBits = 8;
 constexpr std::int64_t kOne = std::int64_t(1) << kSubBits;
-// Corners spread less than this: edge functions over the box and eight columns stay far within
+// Corners spread less than this: edge functions over the box and sixteen columns stay far within
 // 32 bits (|d| < 2^12, so each product stays below 2^25).
 constexpr std::int64_t kSmallReach = std::int64_t(16) << kSubBits;
 
@@ -377,28 +378,36 @@ void TriangleRasterizer::drawFrontToBack(const GouraudTri& tri, const Canvas& ca
     shaded = true;
   };
 
-  if (placed.reach < kSmallReach && px1 - px0 < 8) {
-    // Small enough that its edge functions fit 32 bits over eight columns of its box: each row
-    // tests those columns against all three edges at once, with no walk to set up.
+  // Small enough that its edge functions fit 32 bits over sixteen columns from its box's first:
+  // each row tests its columns, four at a time, against all three edges at once, with no walk to
+  // set up.
+  auto drawSmall = [&](auto groupCount) {
+    constexpr int kGroups = decltype(groupCount)::value;
     auto lanes = [](const Edge& e) {
       const auto value = std::int32_t(e.value), step = std::int32_t(e.stepX);
-      const Int4 first{value, value + step, value + 2 * step, value + 3 * step};
-      return std::array<Int4, 2>{first, first + 4 * step};
+      std::array<Int4, kGroups> groups;
+      groups[0] = Int4{value, value + step, value + 2 * step, value + 3 * step};
+      for (int g = 1; g < kGroups; ++g) groups[std::size_t(g)] = groups[std::size_t(g - 1)] + 4 * step;
+      return groups;
     };
-    std::array<Int4, 2> inside[3] = {lanes(edges[0]), lanes(edges[1]), lanes(edges[2])};
+    std::array<Int4, kGroups> inside[3] = {lanes(edges[0]), lanes(edges[1]), lanes(edges[2])};
     const Int4 down[3] = {Int4{} + std::int32_t(edges[0].stepY), Int4{} + std::int32_t(edges[1].stepY),
                           Int4{} + std::int32_t(edges[2].stepY)};
     const unsigned columns = (2u << (px1 - px0)) - 1;
     const qsizetype word = column0 >> 6;
     const int shift = column0 & 63;
-    // The eight columns run into the next word of filled bits.
-    const bool straddles = shift > 56 && word + 1 < canvas.words;
+    // The columns run into the next word of filled bits.
+    const bool straddles = shift > 64 - 4 * kGroups && word + 1 < canvas.words;
     quint64* bits = firstBits;
     quint32* line = canvas.pixels + (py0 - clip.top()) * canvas.stride + column0;
-    for (int row = 0; row <= py1 - py0; ++row, bits += canvas.words, line += canvas.stride, rowColour = rowColour + stepY) {
-      const unsigned outside = signBits(inside[0][0] | inside[1][0] | inside[2][0]) |
-                               signBits(inside[0][1] | inside[1][1] | inside[2][1]) << 4;
-      for (int k = 0; k < 3; ++k) inside[k][0] += down[k], inside[k][1] += down[k];
+    for (int row = 0; row <= py1 - py0;
+         ++row, bits += canvas.words, line += canvas.stride, rowColour = rowColour + stepY) {
+      unsigned outside = 0;
+      for (int g = 0; g < kGroups; ++g) {
+        const auto at = std::size_t(g);
+        outside |= signBits(inside[0][at] | inside[1][at] | inside[2][at]) << (4 * g);
+        for (int k = 0; k < 3; ++k) inside[k][at] += down[k];
+      }
       quint64 had = bits[word] >> shift;
       if (straddles) had |= bits[word + 1] << (64 - shift);
       const unsigned fresh = ~outside & columns & ~unsigned(had);
@@ -411,6 +420,15 @@ void TriangleRasterizer::drawFrontToBack(const GouraudTri& tri, const Canvas& ca
       for (unsigned left = fresh >> x; left != 0; left >>= 1, ++x, colour = colour + stepX) {
         if (left & 1) line[x] = colour.pixel();
       }
+    }
+  };
+  if (placed.reach < kSmallReach) {
+    if (px1 - px0 < 4) {
+      drawSmall(std::integral_constant<int, 1>{});
+    } else if (px1 - px0 < 8) {
+      drawSmall(std::integral_constant<int, 2>{});
+    } else {
+      drawSmall(std::integral_constant<int, 4>{});
     }
     return;
   }
