@@ -613,7 +613,8 @@ QImage TriangleRasterizer::rasterizeOnto(const std::vector<GouraudTri>& triangle
   const Canvas canvas{reinterpret_cast<quint32*>(image.bits()), image.bytesPerLine() / 4, filled.data(), words,
                       QRect(0, 0, width, height)};
   // A box around every pixel a triangle can cover, from its unrounded corners: clamped into the
-  // image, which only widens it, and truncated with a margin over the rounding to 1/256 pixel.
+  // image, which only widens it, and rounded towards the pixel centres it can reach with a margin
+  // over the rounding to 1/256 pixel. A box left empty holds no centre the triangle covers.
   constexpr float kMargin = 1 / 64.0f;
   const float lastX = float(width) - 0.5f, lastY = float(height) - 0.5f;
   const Float4 firstCentre{0.5f, 0.5f, 0.5f, 0.5f}, lastCentre{lastX, lastY, lastX, lastY};
@@ -631,8 +632,10 @@ QImage TriangleRasterizer::rasterizeOnto(const std::vector<GouraudTri>& triangle
     const Float4 reach = __builtin_shufflevector(lesser(low, __builtin_shufflevector(low, low, 2, 3, 0, 1)),
                                                  greater(high, __builtin_shufflevector(high, high, 2, 3, 0, 1)), 0,
                                                  1, 4, 5);
-    // left, top, right, bottom
-    const Int4 box = __builtin_convertvector(lesser(greater(reach, firstCentre), lastCentre) - margin, Int4);
+    // left, top, right, bottom: the right and the bottom truncated, the left and the top rounded up
+    const Float4 bounds = lesser(greater(reach, firstCentre), lastCentre) - margin;
+    Int4 box = __builtin_convertvector(bounds, Int4);
+    box += Int4(__builtin_convertvector(box, Float4) < bounds) & Int4{1, 1, 0, 0};
     if (!BitSpan(box[0], box[2]).allIn(canvas.filled + box[1] * words, words, box[3] - box[1] + 1)) {
       drawFrontToBack(t, canvas);
     }
