@@ -268,17 +268,35 @@ struct CornerLanes {
   }
 };
 
-// Maps the corners by `toDevice` exactly as one corner at a time in double, into `to`, and widens
-// the box by them; false when a corner lands beyond 1e30 or on no number, where sums may not be
-// finite and the caller has to test each triangle.
-bool mapWithinRange(const GouraudTri* from, std::size_t count, const QTransform& toDevice, GouraudTri* to,
-                    float& minX, float& minY, float& maxX, float& maxY) {
-  const Double2 alongX{toDevice.m11(), toDevice.m12()}, alongY{toDevice.m21(), toDevice.m22()},
-      shift{toDevice.dx(), toDevice.dy()};
-  auto map = [&](Float2 corner) {
+// A corner mapped by a painter's transform as one coordinate at a time in double.
+struct CornerMap {
+  Double2 alongX, alongY, shift;
+
+  explicit CornerMap(const QTransform& t) : alongX{t.m11(), t.m12()}, alongY{t.m21(), t.m22()}, shift{t.dx(), t.dy()} {}
+  Float2 operator()(Float2 corner) const {
     const Double2 p = __builtin_convertvector(corner, Double2);
     return __builtin_convertvector(Double2{p[0], p[0]} * alongX + Double2{p[1], p[1]} * alongY + shift, Float2);
-  };
+  }
+};
+
+// The same without rotation or shear: the terms left out are zeros, and adding a zero changes
+// nothing but the sign of a zero result, which no step after tells apart. A corner that is not
+// finite still maps to one that is not.
+struct ScaleMap {
+  Double2 scale, shift;
+
+  explicit ScaleMap(const QTransform& t) : scale{t.m11(), t.m22()}, shift{t.dx(), t.dy()} {}
+  Float2 operator()(Float2 corner) const {
+    return __builtin_convertvector(__builtin_convertvector(corner, Double2) * scale + shift, Float2);
+  }
+};
+
+// Maps the corners by `map` into `to` and widens the box by them; false when a corner lands
+// beyond 1e30 or on no number, where sums may not be finite and the caller has to test each
+// triangle.
+template <class Map>
+bool mapWithinRange(const GouraudTri* from, std::size_t count, const Map& map, GouraudTri* to, float& minX,
+                    float& minY, float& maxX, float& maxY) {
   using Bits4 = std::uint32_t __attribute__((vector_size(16)));
   auto magnitude = [](Float4 v) { return Float4(Bits4(v) & 0x7FFFFFFFu); };
   constexpr float kRange = 1e30f;
@@ -551,7 +569,11 @@ QImage TriangleRasterizer::rasterizeOnto(const std::vector<GouraudTri>& triangle
   float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
   // Every corner well within range: no triangle is left out and their sums need no test.
   std::size_t count = total;
-  if (!mapWithinRange(triangles.data(), total, toDevice, mapped, minX, minY, maxX, maxY)) {
+  const bool withinRange =
+      toDevice.m12() == 0 && toDevice.m21() == 0
+          ? mapWithinRange(triangles.data(), total, ScaleMap(toDevice), mapped, minX, minY, maxX, maxY)
+          : mapWithinRange(triangles.data(), total, CornerMap(toDevice), mapped, minX, minY, maxX, maxY);
+  if (!withinRange) {
     count = 0;
     minX = minY = 1e9f, maxX = maxY = -1e9f;
     const double m11 = toDevice.m11(), m12 = toDevice.m12(), m21 = toDevice.m21(), m22 = toDevice.m22();

@@ -225,17 +225,20 @@ TEST(TriangleRasterizerTest, BatchAfterALargerOneDrawsAsIfAlone) {
   EXPECT_EQ(reused, alone);
 }
 
-// Corners are mapped by the painter's transform before anything else; a triangle with a corner
-// that is not finite is left out, with or without others like it in the batch.
+// Corners are mapped by the painter's transform before anything else, whether it only scales or
+// also shears; a triangle with a corner that is not finite is left out, with or without others
+// like it in the batch.
 TEST(TriangleRasterizerTest, MappedBatchDrawsWhatItsMappedTrianglesDraw) {
   QRandomGenerator random(11);
-  const QTransform toDevice = QTransform::fromTranslate(-7.25, 13.5).scale(1.75, 1.5);
-  auto map = [&](float& x, float& y) {
-    const double mx = toDevice.m11() * x + toDevice.m21() * y + toDevice.dx();
-    const double my = toDevice.m12() * x + toDevice.m22() * y + toDevice.dy();
-    x = float(mx), y = float(my);
-  };
-  for (const bool withUnfinished : {false, true}) {
+  const QTransform scaled = QTransform::fromTranslate(-7.25, 13.5).scale(1.75, 1.5);
+  const QTransform sheared = QTransform(scaled).shear(0.25, -0.125);
+  for (const auto& [toDevice, withUnfinished] : {std::pair{scaled, false}, std::pair{scaled, true},
+                                                 std::pair{sheared, false}, std::pair{sheared, true}}) {
+    auto map = [&](float& x, float& y) {
+      const double mx = toDevice.m11() * x + toDevice.m21() * y + toDevice.dx();
+      const double my = toDevice.m12() * x + toDevice.m22() * y + toDevice.dy();
+      x = float(mx), y = float(my);
+    };
     std::vector<GouraudTri> triangles = randomTriangles(random, 300, 60), mapped;
     for (const GouraudTri& t : triangles) {
       GouraudTri d = t;
@@ -255,7 +258,8 @@ TEST(TriangleRasterizerTest, MappedBatchDrawsWhatItsMappedTrianglesDraw) {
     const QImage image = TriangleRasterizer::rasterize(triangles, toDevice, origin);
     const QImage expected = TriangleRasterizer::rasterize(mapped, QTransform(), expectedOrigin);
     EXPECT_EQ(origin, expectedOrigin);
-    EXPECT_EQ(image, expected) << (withUnfinished ? "with unfinished corners" : "all finite");
+    EXPECT_EQ(image, expected) << (withUnfinished ? "with unfinished corners" : "all finite") << " m21 "
+                               << toDevice.m21();
   }
 }
 
