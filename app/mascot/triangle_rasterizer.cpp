@@ -440,7 +440,7 @@ void TriangleRasterizer::drawFrontToBack(const GouraudTri& tri, const Canvas& ca
       }
     }
   };
-  if (placed.reach < kSmallReach) {
+  if (reach < kSmallReach) {
     if (px1 - px0 < 4) {
       drawSmall(std::integral_constant<int, 1>{});
     } else if (px1 - px0 < 8) {
