@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <utility>
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -62,6 +64,9 @@ namespace {
 
 constexpr int kSubBits = 8;
 constexpr std::int64_t kOne = std::int64_t(1) << kSubBits;
+// Corners spread less than this: edge functions over the box and sixteen columns stay far within
+// 32 bits (|d| < 2^12, so each product stays below 2^25).
+constexpr std::int64_t kSmallReach = std::int64_t(16) << kSubBits;
 
 // Red, green, blue and alpha in 16.16 fixed point, added with wrap-around; a pixel takes each
 // channel's integer part clamped to 0..255.
@@ -188,6 +193,8 @@ struct Placed {
   Corner v0, v1, v2;
   std::int64_t area;
   int px0, py0, px1, py1;
+  // The larger of the corners' spreads in x and y.
+  std::int64_t reach = 0;
 
   Placed(const GouraudTri& tri, const QRect& clip) : px0(0), py0(0), px1(-1), py1(-1) {
     // Round to the sub-pixel grid; the offset keeps the truncation a floor for negative values.
@@ -207,6 +214,7 @@ struct Placed {
     }
     const std::int64_t minX = std::min(v0.x, std::min(v1.x, v2.x)), maxX = std::max(v0.x, std::max(v1.x, v2.x));
     const std::int64_t minY = std::min(v0.y, std::min(v1.y, v2.y)), maxY = std::max(v0.y, std::max(v1.y, v2.y));
+    reach = std::max(maxX - minX, maxY - minY);
     // Pixels whose centres (x + 0.5) can lie in the box.
     px0 = std::max(int((minX - kOne / 2 + kOne - 1) >> kSubBits), clip.left());
     px1 = std::min(int((maxX - kOne / 2) >> kSubBits), clip.right());
@@ -216,6 +224,100 @@ struct Placed {
 
   bool empty() const { return px0 > px1 || py0 > py1; }
 };
+
+// Lanes operated on one by one, in the order a single value would take.
+using Float2 = float __attribute__((vector_size(8)));
+using Float4 = float __attribute__((vector_size(16)));
+using Double2 = double __attribute__((vector_size(16)));
+using Int4 = std::int32_t __attribute__((vector_size(16)));
+
+// Bit k set when lane k is negative.
+unsigned signBits(Int4 v) {
+#if defined(__SSE2__) || defined(_M_X64)
+  return unsigned(_mm_movemask_ps(_mm_castsi128_ps(__m128i(v))));
+#else
+  return unsigned(v[0] < 0) | unsigned(v[1] < 0) << 1 | unsigned(v[2] < 0) << 2 | unsigned(v[3] < 0) << 3;
+#endif
+}
+
+// std::min and std::max lane by lane.
+Float4 lesser(Float4 a, Float4 b) { return b < a ? b : a; }
+Float4 greater(Float4 a, Float4 b) { return a < b ? b : a; }
+
+static_assert(offsetof(GouraudTri, y1) == offsetof(GouraudTri, x0) + 3 * sizeof(float) &&
+              offsetof(GouraudTri, x2) == offsetof(GouraudTri, x0) + 4 * sizeof(float) &&
+              offsetof(GouraudTri, y2) == offsetof(GouraudTri, x2) + sizeof(float));
+
+// A triangle's corners as (x0, y0, x1, y1) and (x2, y2).
+struct CornerLanes {
+  Float4 first;
+  Float2 last;
+
+  explicit CornerLanes(const GouraudTri& t) {
+    std::memcpy(&first, &t.x0, sizeof first);
+    std::memcpy(&last, &t.x2, sizeof last);
+  }
+  void storeTo(GouraudTri& t) const {
+    std::memcpy(&t.x0, &first, sizeof first);
+    std::memcpy(&t.x2, &last, sizeof last);
+  }
+  // The smallest and the largest coordinates in x, y, x, y.
+  std::pair<Float4, Float4> bounds() const {
+    const Float4 lastTwice = __builtin_shufflevector(last, last, 0, 1, 0, 1);
+    return {lesser(first, lastTwice), greater(first, lastTwice)};
+  }
+};
+
+// A corner mapped by a painter's transform as one coordinate at a time in double.
+struct CornerMap {
+  Double2 alongX, alongY, shift;
+
+  explicit CornerMap(const QTransform& t) : alongX{t.m11(), t.m12()}, alongY{t.m21(), t.m22()}, shift{t.dx(), t.dy()} {}
+  Float2 operator()(Float2 corner) const {
+    const Double2 p = __builtin_convertvector(corner, Double2);
+    return __builtin_convertvector(Double2{p[0], p[0]} * alongX + Double2{p[1], p[1]} * alongY + shift, Float2);
+  }
+};
+
+// The same without rotation or shear: the terms left out are zeros, and adding a zero changes
+// nothing but the sign of a zero result, which no step after tells apart. A corner that is not
+// finite still maps to one that is not.
+struct ScaleMap {
+  Double2 scale, shift;
+
+  explicit ScaleMap(const QTransform& t) : scale{t.m11(), t.m22()}, shift{t.dx(), t.dy()} {}
+  Float2 operator()(Float2 corner) const {
+    return __builtin_convertvector(__builtin_convertvector(corner, Double2) * scale + shift, Float2);
+  }
+};
+
+// Maps the corners by `map` into `to` and widens the box by them; false when a corner lands
+// beyond 1e30 or on no number, where sums may not be finite and the caller has to test each
+// triangle.
+template <class Map>
+bool mapWithinRange(const GouraudTri* from, std::size_t count, const Map& map, GouraudTri* to, float& minX,
+                    float& minY, float& maxX, float& maxY) {
+  using Bits4 = std::uint32_t __attribute__((vector_size(16)));
+  auto magnitude = [](Float4 v) { return Float4(Bits4(v) & 0x7FFFFFFFu); };
+  constexpr float kRange = 1e30f;
+  Float4 low{minX, minY, minX, minY}, high{maxX, maxY, maxX, maxY};
+  Int4 within = ~Int4{};
+  for (std::size_t i = 0; i < count; ++i) {
+    to[i] = from[i];
+    CornerLanes corners(from[i]);
+    const Float2 c0 = map(__builtin_shufflevector(corners.first, corners.first, 0, 1));
+    const Float2 c1 = map(__builtin_shufflevector(corners.first, corners.first, 2, 3));
+    corners.first = __builtin_shufflevector(c0, c1, 0, 1, 2, 3);
+    corners.last = map(corners.last);
+    corners.storeTo(to[i]);
+    const auto [lo, hi] = corners.bounds();
+    low = lesser(low, lo), high = greater(high, hi);
+    within &= (magnitude(lo) < kRange) & (magnitude(hi) < kRange);
+  }
+  minX = std::min(low[0], low[2]), minY = std::min(low[1], low[3]);
+  maxX = std::max(high[0], high[2]), maxY = std::max(high[1], high[3]);
+  return (within[0] & within[1] & within[2] & within[3]) != 0;
+}
 
 // One edge's bound on a row's span: from the left the first column inside the edge, from the
 // right the last. Row by row it moves by a fixed quotient plus a carry from the remainder, so
@@ -253,7 +355,7 @@ void TriangleRasterizer::drawFrontToBack(const GouraudTri& tri, const Canvas& ca
   const QRect& clip = canvas.rect;
   const Placed placed(tri, clip);
   if (placed.empty()) return;
-  const auto& [v0, v1, v2, area, px0, py0, px1, py1] = placed;
+  const auto& [v0, v1, v2, area, px0, py0, px1, py1, reach] = placed;
   const int column0 = px0 - clip.left();
   quint64* const firstBits = canvas.filled + (py0 - clip.top()) * canvas.words;
 
@@ -271,6 +373,83 @@ void TriangleRasterizer::drawFrontToBack(const GouraudTri& tri, const Canvas& ca
     return Edge{-dy * kOne, dx * kOne, dx * (cy - a.y) - dy * (cx - a.x) - (topLeft ? 0 : 1)};
   };
   const Edge edges[3] = {edge(v1, v2), edge(v2, v0), edge(v0, v1)};
+
+  // Colours are planes over the pixel grid, in 16.16 fixed point from the box's corner pixel, set
+  // up once a span shows.
+  Channels stepX, stepY, rowColour;
+  bool shaded = false;
+  auto shade = [&](std::int64_t row) {
+    std::int32_t at[3], perX[3], perY[3];
+    auto channel = [](quint32 c, int shift) { return double((c >> shift) & 0xFF); };
+    const double inv = 1.0 / double(area);
+    for (int k = 0; k < 3; ++k) {
+      const int shift = 16 - 8 * k;
+      const double c0 = channel(v0.c, shift), d1 = channel(v1.c, shift) - c0, d2 = channel(v2.c, shift) - c0;
+      const double value = c0 + 0.5 + (double(edges[1].value) * d1 + double(edges[2].value) * d2) * inv;
+      at[k] = std::int32_t(std::clamp(value, -32000.0, 32000.0) * 65536);
+      perX[k] = std::int32_t((double(edges[1].stepX) * d1 + double(edges[2].stepX) * d2) * inv * 65536);
+      perY[k] = std::int32_t((double(edges[1].stepY) * d1 + double(edges[2].stepY) * d2) * inv * 65536);
+    }
+    stepX = Channels(perX[0], perX[1], perX[2], 0);
+    stepY = Channels(perY[0], perY[1], perY[2], 0);
+    rowColour = Channels(at[0], at[1], at[2], 255 << 16) + stepY.times(std::int32_t(row));
+    shaded = true;
+  };
+
+  // Small enough that its edge functions fit 32 bits over sixteen columns from its box's first:
+  // each row tests its columns, four at a time, against all three edges at once, with no walk to
+  // set up.
+  auto drawSmall = [&](auto groupCount) {
+    constexpr int kGroups = decltype(groupCount)::value;
+    auto lanes = [](const Edge& e) {
+      const auto value = std::int32_t(e.value), step = std::int32_t(e.stepX);
+      std::array<Int4, kGroups> groups;
+      groups[0] = Int4{value, value + step, value + 2 * step, value + 3 * step};
+      for (int g = 1; g < kGroups; ++g) groups[std::size_t(g)] = groups[std::size_t(g - 1)] + 4 * step;
+      return groups;
+    };
+    std::array<Int4, kGroups> inside[3] = {lanes(edges[0]), lanes(edges[1]), lanes(edges[2])};
+    const Int4 down[3] = {Int4{} + std::int32_t(edges[0].stepY), Int4{} + std::int32_t(edges[1].stepY),
+                          Int4{} + std::int32_t(edges[2].stepY)};
+    const unsigned columns = (2u << (px1 - px0)) - 1;
+    const qsizetype word = column0 >> 6;
+    const int shift = column0 & 63;
+    // The columns run into the next word of filled bits.
+    const bool straddles = shift > 64 - 4 * kGroups && word + 1 < canvas.words;
+    quint64* bits = firstBits;
+    quint32* line = canvas.pixels + (py0 - clip.top()) * canvas.stride + column0;
+    for (int row = 0; row <= py1 - py0;
+         ++row, bits += canvas.words, line += canvas.stride, rowColour = rowColour + stepY) {
+      unsigned outside = 0;
+      for (int g = 0; g < kGroups; ++g) {
+        const auto at = std::size_t(g);
+        outside |= signBits(inside[0][at] | inside[1][at] | inside[2][at]) << (4 * g);
+        for (int k = 0; k < 3; ++k) inside[k][at] += down[k];
+      }
+      quint64 had = bits[word] >> shift;
+      if (straddles) had |= bits[word + 1] << (64 - shift);
+      const unsigned fresh = ~outside & columns & ~unsigned(had);
+      if (fresh == 0) continue;
+      bits[word] |= quint64(fresh) << shift;
+      if (straddles) bits[word + 1] |= quint64(fresh) >> (64 - shift);
+      if (!shaded) shade(row);
+      int x = __builtin_ctz(fresh);
+      Channels colour = rowColour + stepX.times(x);
+      for (unsigned left = fresh >> x; left != 0; left >>= 1, ++x, colour = colour + stepX) {
+        if (left & 1) line[x] = colour.pixel();
+      }
+    }
+  };
+  if (reach < kSmallReach) {
+    if (px1 - px0 < 4) {
+      drawSmall(std::integral_constant<int, 1>{});
+    } else if (px1 - px0 < 8) {
+      drawSmall(std::integral_constant<int, 2>{});
+    } else {
+      drawSmall(std::integral_constant<int, 4>{});
+    }
+    return;
+  }
 
   // Each edge that is not level bounds the rows' spans from one side; a level edge admits whole
   // rows instead.
@@ -319,28 +498,6 @@ void TriangleRasterizer::drawFrontToBack(const GouraudTri& tri, const Canvas& ca
   const bool lowerOnly = upper.stepX == 0 || (lower.stepX != 0 && switchRow < firstRow);
   if (lowerOnly || lower.stepX == 0) switchRow = std::numeric_limits<std::int64_t>::max();
   Walk across = walkFrom(lowerOnly ? lower : upper, firstRow);
-
-  // Colours are planes over the pixel grid, in 16.16 fixed point from the box's corner pixel, set
-  // up once a span shows.
-  Channels stepX, stepY, rowColour;
-  bool shaded = false;
-  auto shade = [&](std::int64_t row) {
-    std::int32_t at[3], perX[3], perY[3];
-    auto channel = [](quint32 c, int shift) { return double((c >> shift) & 0xFF); };
-    const double inv = 1.0 / double(area);
-    for (int k = 0; k < 3; ++k) {
-      const int shift = 16 - 8 * k;
-      const double c0 = channel(v0.c, shift), d1 = channel(v1.c, shift) - c0, d2 = channel(v2.c, shift) - c0;
-      const double value = c0 + 0.5 + (double(edges[1].value) * d1 + double(edges[2].value) * d2) * inv;
-      at[k] = std::int32_t(std::clamp(value, -32000.0, 32000.0) * 65536);
-      perX[k] = std::int32_t((double(edges[1].stepX) * d1 + double(edges[2].stepX) * d2) * inv * 65536);
-      perY[k] = std::int32_t((double(edges[1].stepY) * d1 + double(edges[2].stepY) * d2) * inv * 65536);
-    }
-    stepX = Channels(perX[0], perX[1], perX[2], 0);
-    stepY = Channels(perY[0], perY[1], perY[2], 0);
-    rowColour = Channels(at[0], at[1], at[2], 255 << 16) + stepY.times(std::int32_t(row));
-    shaded = true;
-  };
 
   const std::int64_t width = px1 - px0;
   quint64* bits = firstBits + firstRow * canvas.words;
@@ -408,35 +565,45 @@ QImage TriangleRasterizer::rasterizeOnto(const std::vector<GouraudTri>& triangle
   if (mappedBuffer.size() < triangles.size()) mappedBuffer.resize(triangles.size());
   // Reached once: a thread-local can cost a call on every use.
   GouraudTri* const mapped = mappedBuffer.data();
-  std::size_t count = 0;
-  const double m11 = toDevice.m11(), m12 = toDevice.m12(), m21 = toDevice.m21(), m22 = toDevice.m22();
-  const double dx = toDevice.dx(), dy = toDevice.dy();
+  const std::size_t total = triangles.size();
   float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
-  for (const GouraudTri& t : triangles) {
-    GouraudTri& d = mapped[count];
-    d = t;
-    auto map = [&](float& x, float& y) {
-      const double mx = m11 * x + m21 * y + dx;
-      const double my = m12 * x + m22 * y + dy;
-      x = float(mx);
-      y = float(my);
-    };
-    map(d.x0, d.y0);
-    map(d.x1, d.y1);
-    map(d.x2, d.y2);
-    if (std::isfinite(d.x0 + d.x1 + d.x2 + d.y0 + d.y1 + d.y2)) {
-      minX = std::min(minX, std::min(d.x0, std::min(d.x1, d.x2)));
-      maxX = std::max(maxX, std::max(d.x0, std::max(d.x1, d.x2)));
-      minY = std::min(minY, std::min(d.y0, std::min(d.y1, d.y2)));
-      maxY = std::max(maxY, std::max(d.y0, std::max(d.y1, d.y2)));
-      ++count;
-      continue;
-    }
-    // Left out, but its finite corners still count for the image's box.
-    for (const auto& [x, y] : {std::pair{d.x0, d.y0}, std::pair{d.x1, d.y1}, std::pair{d.x2, d.y2}}) {
-      if (std::isfinite(x) && std::isfinite(y)) {
-        minX = std::min(minX, x), maxX = std::max(maxX, x);
-        minY = std::min(minY, y), maxY = std::max(maxY, y);
+  // Every corner well within range: no triangle is left out and their sums need no test.
+  std::size_t count = total;
+  const bool withinRange =
+      toDevice.m12() == 0 && toDevice.m21() == 0
+          ? mapWithinRange(triangles.data(), total, ScaleMap(toDevice), mapped, minX, minY, maxX, maxY)
+          : mapWithinRange(triangles.data(), total, CornerMap(toDevice), mapped, minX, minY, maxX, maxY);
+  if (!withinRange) {
+    count = 0;
+    minX = minY = 1e9f, maxX = maxY = -1e9f;
+    const double m11 = toDevice.m11(), m12 = toDevice.m12(), m21 = toDevice.m21(), m22 = toDevice.m22();
+    const double dx = toDevice.dx(), dy = toDevice.dy();
+    for (const GouraudTri& t : triangles) {
+      GouraudTri& d = mapped[count];
+      d = t;
+      auto map = [&](float& x, float& y) {
+        const double mx = m11 * x + m21 * y + dx;
+        const double my = m12 * x + m22 * y + dy;
+        x = float(mx);
+        y = float(my);
+      };
+      map(d.x0, d.y0);
+      map(d.x1, d.y1);
+      map(d.x2, d.y2);
+      if (std::isfinite(d.x0 + d.x1 + d.x2 + d.y0 + d.y1 + d.y2)) {
+        minX = std::min(minX, std::min(d.x0, std::min(d.x1, d.x2)));
+        maxX = std::max(maxX, std::max(d.x0, std::max(d.x1, d.x2)));
+        minY = std::min(minY, std::min(d.y0, std::min(d.y1, d.y2)));
+        maxY = std::max(maxY, std::max(d.y0, std::max(d.y1, d.y2)));
+        ++count;
+        continue;
+      }
+      // Left out, but its finite corners still count for the image's box.
+      for (const auto& [x, y] : {std::pair{d.x0, d.y0}, std::pair{d.x1, d.y1}, std::pair{d.x2, d.y2}}) {
+        if (std::isfinite(x) && std::isfinite(y)) {
+          minX = std::min(minX, x), maxX = std::max(maxX, x);
+          minY = std::min(minY, y), maxY = std::max(maxY, y);
+        }
       }
     }
   }
@@ -468,27 +635,30 @@ QImage TriangleRasterizer::rasterizeOnto(const std::vector<GouraudTri>& triangle
   const Canvas canvas{reinterpret_cast<quint32*>(image.bits()), image.bytesPerLine() / 4, filled.data(), words,
                       QRect(0, 0, width, height)};
   // A box around every pixel a triangle can cover, from its unrounded corners: clamped into the
-  // image, which only widens it, and truncated with a margin over the rounding to 1/256 pixel.
+  // image, which only widens it, and rounded towards the pixel centres it can reach with a margin
+  // over the rounding to 1/256 pixel. A box left empty holds no centre the triangle covers.
+  constexpr float kMargin = 1 / 64.0f;
   const float lastX = float(width) - 0.5f, lastY = float(height) - 0.5f;
-  auto quickBox = [&](const GouraudTri& t) {
-    constexpr float kMargin = 1 / 64.0f;
-    auto low = [](float a, float b, float c, float last) {
-      return int(std::clamp(std::min(a, std::min(b, c)), 0.5f, last) - (0.5f + kMargin));
-    };
-    auto high = [](float a, float b, float c, float last) {
-      return int(std::clamp(std::max(a, std::max(b, c)), 0.5f, last) - (0.5f - kMargin));
-    };
-    return QRect(QPoint(low(t.x0, t.x1, t.x2, lastX), low(t.y0, t.y1, t.y2, lastY)),
-                 QPoint(high(t.x0, t.x1, t.x2, lastX), high(t.y0, t.y1, t.y2, lastY)));
-  };
+  const Float4 firstCentre{0.5f, 0.5f, 0.5f, 0.5f}, lastCentre{lastX, lastY, lastX, lastY};
+  const Float4 margin{0.5f + kMargin, 0.5f + kMargin, 0.5f - kMargin, 0.5f - kMargin};
+  const Float2 corner{float(left), float(top)};
   // Front to back: the first triangle to reach a pixel keeps it, which is what painting back to
   // front leaves. Most hidden triangles are dropped on their box before any set-up.
   for (std::size_t i = count; i-- > 0;) {
     GouraudTri& t = mapped[i];
-    t.x0 -= float(left), t.x1 -= float(left), t.x2 -= float(left);
-    t.y0 -= float(top), t.y1 -= float(top), t.y2 -= float(top);
-    const QRect box = quickBox(t);
-    if (!BitSpan(box.left(), box.right()).allIn(canvas.filled + box.top() * words, words, box.height())) {
+    CornerLanes corners(t);
+    corners.first -= __builtin_shufflevector(corner, corner, 0, 1, 0, 1);
+    corners.last -= corner;
+    corners.storeTo(t);
+    const auto [low, high] = corners.bounds();
+    const Float4 reach = __builtin_shufflevector(lesser(low, __builtin_shufflevector(low, low, 2, 3, 0, 1)),
+                                                 greater(high, __builtin_shufflevector(high, high, 2, 3, 0, 1)), 0,
+                                                 1, 4, 5);
+    // left, top, right, bottom: the right and the bottom truncated, the left and the top rounded up
+    const Float4 bounds = lesser(greater(reach, firstCentre), lastCentre) - margin;
+    Int4 box = __builtin_convertvector(bounds, Int4);
+    box += Int4(__builtin_convertvector(box, Float4) < bounds) & Int4{1, 1, 0, 0};
+    if (!BitSpan(box[0], box[2]).allIn(canvas.filled + box[1] * words, words, box[3] - box[1] + 1)) {
       drawFrontToBack(t, canvas);
     }
   }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <random>
 
@@ -222,6 +223,44 @@ TEST(TriangleRasterizerTest, BatchAfterALargerOneDrawsAsIfAlone) {
   const QImage batch = TriangleRasterizer::rasterize(second, QTransform(), origin);
   QPainter(&alone).drawImage(origin, batch);
   EXPECT_EQ(reused, alone);
+}
+
+// Corners are mapped by the painter's transform before anything else, whether it only scales or
+// also shears; a triangle with a corner that is not finite is left out, with or without others
+// like it in the batch.
+TEST(TriangleRasterizerTest, MappedBatchDrawsWhatItsMappedTrianglesDraw) {
+  QRandomGenerator random(11);
+  const QTransform scaled = QTransform::fromTranslate(-7.25, 13.5).scale(1.75, 1.5);
+  const QTransform sheared = QTransform(scaled).shear(0.25, -0.125);
+  for (const auto& [toDevice, withUnfinished] : {std::pair{scaled, false}, std::pair{scaled, true},
+                                                 std::pair{sheared, false}, std::pair{sheared, true}}) {
+    auto map = [&](float& x, float& y) {
+      const double mx = toDevice.m11() * x + toDevice.m21() * y + toDevice.dx();
+      const double my = toDevice.m12() * x + toDevice.m22() * y + toDevice.dy();
+      x = float(mx), y = float(my);
+    };
+    std::vector<GouraudTri> triangles = randomTriangles(random, 300, 60), mapped;
+    for (const GouraudTri& t : triangles) {
+      GouraudTri d = t;
+      map(d.x0, d.y0), map(d.x1, d.y1), map(d.x2, d.y2);
+      mapped.push_back(d);
+    }
+    if (withUnfinished) {
+      const float unfinished[] = {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                                  std::numeric_limits<float>::quiet_NaN()};
+      for (int k = 0; k < 3; ++k) {
+        GouraudTri t = triangles[std::size_t(40 * k)];
+        (k == 1 ? t.y1 : t.x2) = unfinished[k];
+        triangles.insert(triangles.begin() + 50 * k, t);
+      }
+    }
+    QPoint origin, expectedOrigin;
+    const QImage image = TriangleRasterizer::rasterize(triangles, toDevice, origin);
+    const QImage expected = TriangleRasterizer::rasterize(mapped, QTransform(), expectedOrigin);
+    EXPECT_EQ(origin, expectedOrigin);
+    EXPECT_EQ(image, expected) << (withUnfinished ? "with unfinished corners" : "all finite") << " m21 "
+                               << toDevice.m21();
+  }
 }
 
 TEST(TriangleRasterizerTest, SortIsBackToFrontAndKeepsTheOrderOfEqualDepths) {
