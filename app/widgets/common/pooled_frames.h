@@ -4,6 +4,7 @@
 // the last finished frame. A frame asked for while one is drawn follows it.
 #include <QImage>
 #include <QObject>
+#include <QRunnable>
 #include <QSemaphore>
 #include <functional>
 
@@ -26,9 +27,21 @@ class PooledFrames {
  private:
   void finished();
 
+  // Draws the frame in progress on the pool; one kept task, so starting a frame makes none.
+  class Task : public QRunnable {
+   public:
+    explicit Task(PooledFrames& frames) : _frames(frames) { setAutoDelete(false); }
+    void run() override;
+
+   private:
+    PooledFrames& _frames;
+  };
+
   QObject* _owner;
   std::function<void()> _onReady;
   std::function<Draw()> _pending;
+  Draw _draw;
+  Task _task{*this};
   QImage _frame;
   QImage _next;
   bool _drawing = false;
