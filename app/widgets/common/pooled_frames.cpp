@@ -40,6 +40,10 @@ void PooledFrames::finished() {
   // Already taken by finish() when the owner drew on its own thread meanwhile.
   if (!_drawing) return;
   finish();
-  _onReady();
+  _unshown = true;
   if (_pending) request(std::exchange(_pending, nullptr));
+}
+
+void PooledFrames::showFinished() {
+  if (std::exchange(_unshown, false)) _onReady();
 }

@@ -13,7 +13,7 @@ class PooledFrames {
   // Runs on the pool's thread and draws a whole frame into the image (kept from two frames ago).
   using Draw = std::function<void(QImage&)>;
 
-  // `onReady` runs on `owner`'s thread when a frame has finished.
+  // `onReady` runs on `owner`'s thread from showFinished(), when a frame has finished since.
   PooledFrames(QObject* owner, std::function<void()> onReady);
   // Waits for a frame in progress: its drawing reads the owner's members.
   ~PooledFrames();
@@ -22,6 +22,9 @@ class PooledFrames {
   void request(std::function<Draw()> prepare);
   // Ends the frame in progress, if any, so the caller may draw on its own thread.
   void finish();
+  // Called on each tick of the view's clock: frames finished at odd moments are shown on the tick,
+  // so every view of a window shows its new frame in the same repaint.
+  void showFinished();
   QImage& frame() { return _frame; }
 
  private:
@@ -45,5 +48,6 @@ class PooledFrames {
   QImage _frame;
   QImage _next;
   bool _drawing = false;
+  bool _unshown = false;
   QSemaphore _done;
 };

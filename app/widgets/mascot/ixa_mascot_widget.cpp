@@ -160,6 +160,7 @@ QSizeF IxaMascotWidget::canvasSize() const { return mascotCanvasSize(_size, _com
 bool IxaMascotWidget::isTicking() const { return _clock && _clock->isRunning() && _clock->isAttached(this); }
 
 void IxaMascotWidget::tick() {
+  _frames.showFinished();
   const MascotTypingSignal typing{_lastUserTypingMs, _userTypingCount, _typingGazeX};
   _animator.tick(double(_sinceStart.nsecsElapsed()) / 1e9, Clock::instance().nowMs(), typing);
   // While nothing eases and the figure is at rest, its own slow loops (bob, blink, drifting motes)
