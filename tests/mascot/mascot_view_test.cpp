@@ -107,6 +107,35 @@ TEST(MascotViewTest, FramesRepaintNeitherThePageBehindNorItsOtherWidgetsAndShare
   EXPECT_FALSE(clock->isAttached(waveform));
 }
 
+TEST(MascotViewTest, AtRestTheFigureAndTheWavesDrawOnlyOnTheClocksCalmFrames) {
+  QWidget window;
+  auto* mascot = new IxaMascotWidget(MascotState::idle, 120, &window);
+  auto* waveform = new AudioWaveformWidget(240, 48, &window);
+  waveform->move(0, 160);
+  window.resize(260, 220);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QTest::qWait(100);
+
+  FrameClock* clock = FrameClock::of(mascot);
+  QObject probe;
+  int ticks = 0, calmFrames = 0;
+  clock->attach(&probe, [&] {
+    ++ticks;
+    if (clock->isCalmFrame()) ++calmFrames;
+  });
+  PaintCounter figure, waves;
+  mascot->installEventFilter(&figure);
+  waveform->installEventFilter(&waves);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 24; }, 5000));
+  clock->detach(&probe);
+  // A frame asked for on the last calm frame may still be drawn.
+  EXPECT_LE(figure.paints, calmFrames + 1);
+  EXPECT_LE(waves.paints, calmFrames + 1);
+  EXPECT_GT(figure.paints, 0);
+  EXPECT_GT(waves.paints, 0);
+}
+
 TEST(MascotViewTest, BoxFollowsTheFormAndRendersAFigure) {
   IxaMascotWidget mascot(MascotState::speaking, 200);
   EXPECT_EQ(mascot.size(), QSize(232, 224));

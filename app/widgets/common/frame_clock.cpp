@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QWidget>
 #include <algorithm>
+#include <utility>
 
 FrameClock* FrameClock::of(QWidget* widget) {
   QWidget* window = widget->window();
@@ -55,11 +56,16 @@ bool FrameClock::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FrameClock::tick() {
-  // A callback may attach or detach; it works on a copy.
-  const std::vector<Listener> listeners = _listeners;
-  for (const Listener& listener : listeners) {
-    if (listener.object) listener.onFrame();
+  ++_frame;
+  // Runs the callbacks from a copy, as a callback may attach or detach; a nested tick (a callback
+  // running the event loop) finds the kept vector taken and makes its own.
+  std::vector<Listener> ticking = std::exchange(_ticking, {});
+  ticking.assign(_listeners.begin(), _listeners.end());
+  for (const Listener& listener : ticking) {
+    if (listener.object && isAttached(listener.object)) listener.onFrame();
   }
+  ticking.clear();
+  _ticking = std::move(ticking);
 }
 
 void FrameClock::updateTimer() {

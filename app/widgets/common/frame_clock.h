@@ -24,11 +24,15 @@ class FrameClock : public QObject {
   static FrameClock* attachShown(QWidget* listener, FrameClock* current, std::function<void()> onFrame);
 
   // `onFrame` runs on every tick until `listener` detaches or is destroyed; attaching again
-  // replaces the callback.
+  // replaces the callback. One attached during a tick runs from the next; one detached during a
+  // tick is not called again, not even in that tick.
   void attach(QObject* listener, std::function<void()> onFrame);
   void detach(QObject* listener);
   bool isAttached(const QObject* listener) const;
   bool isRunning() const { return _timer.isActive(); }
+  // Views at rest draw on every other tick only (about 30 a second); all of them on the same ticks,
+  // so the window repaints once for them all.
+  bool isCalmFrame() const { return _frame % 2 == 0; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -45,4 +49,8 @@ class FrameClock : public QObject {
   QWidget* _window;
   QTimer _timer;
   std::vector<Listener> _listeners;
+  // The listeners of the tick being run: a callback may attach or detach. Kept between ticks so a
+  // tick allocates nothing.
+  std::vector<Listener> _ticking;
+  quint64 _frame = 0;
 };

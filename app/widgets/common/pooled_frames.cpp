@@ -17,17 +17,22 @@ void PooledFrames::request(std::function<Draw()> prepare) {
   }
   _drawing = true;
   _pending = nullptr;
-  QThreadPool::globalInstance()->start([this, draw = prepare()] {
-    draw(_next);
-    QMetaObject::invokeMethod(_owner, [this] { finished(); }, Qt::QueuedConnection);
-    _done.release();
-  });
+  _draw = prepare();
+  QThreadPool::globalInstance()->start(&_task);
+}
+
+void PooledFrames::Task::run() {
+  _frames._draw(_frames._next);
+  QMetaObject::invokeMethod(_frames._owner, [frames = &_frames] { frames->finished(); }, Qt::QueuedConnection);
+  _frames._done.release();
 }
 
 void PooledFrames::finish() {
   if (!_drawing) return;
   _done.acquire();
   _drawing = false;
+  // What the drawing holds (the backdrop it shares) goes with it.
+  _draw = nullptr;
   std::swap(_frame, _next);
 }
 
@@ -35,6 +40,10 @@ void PooledFrames::finished() {
   // Already taken by finish() when the owner drew on its own thread meanwhile.
   if (!_drawing) return;
   finish();
-  _onReady();
+  _unshown = true;
   if (_pending) request(std::exchange(_pending, nullptr));
+}
+
+void PooledFrames::showFinished() {
+  if (std::exchange(_unshown, false)) _onReady();
 }

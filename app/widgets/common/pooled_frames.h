@@ -4,6 +4,7 @@
 // the last finished frame. A frame asked for while one is drawn follows it.
 #include <QImage>
 #include <QObject>
+#include <QRunnable>
 #include <QSemaphore>
 #include <functional>
 
@@ -12,7 +13,7 @@ class PooledFrames {
   // Runs on the pool's thread and draws a whole frame into the image (kept from two frames ago).
   using Draw = std::function<void(QImage&)>;
 
-  // `onReady` runs on `owner`'s thread when a frame has finished.
+  // `onReady` runs on `owner`'s thread from showFinished(), when a frame has finished since.
   PooledFrames(QObject* owner, std::function<void()> onReady);
   // Waits for a frame in progress: its drawing reads the owner's members.
   ~PooledFrames();
@@ -21,16 +22,32 @@ class PooledFrames {
   void request(std::function<Draw()> prepare);
   // Ends the frame in progress, if any, so the caller may draw on its own thread.
   void finish();
+  // Called on each tick of the view's clock: frames finished at odd moments are shown on the tick,
+  // so every view of a window shows its new frame in the same repaint.
+  void showFinished();
   QImage& frame() { return _frame; }
 
  private:
   void finished();
 
+  // Draws the frame in progress on the pool; one kept task, so starting a frame makes none.
+  class Task : public QRunnable {
+   public:
+    explicit Task(PooledFrames& frames) : _frames(frames) { setAutoDelete(false); }
+    void run() override;
+
+   private:
+    PooledFrames& _frames;
+  };
+
   QObject* _owner;
   std::function<void()> _onReady;
   std::function<Draw()> _pending;
+  Draw _draw;
+  Task _task{*this};
   QImage _frame;
   QImage _next;
   bool _drawing = false;
+  bool _unshown = false;
   QSemaphore _done;
 };

@@ -91,6 +91,10 @@ void AudioWaveformWidget::paintEvent(QPaintEvent*) {
 void AudioWaveformWidget::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   _frameClock = FrameClock::attachShown(this, _frameClock, [this] {
+    _frames.showFinished();
+    // The phase follows the time, so the calm waves keep their speed on the clock's calm frames.
+    const bool calm = !_listening && !_active;
+    if (calm && !_frameClock->isCalmFrame()) return;
     _phase = double(_clock.nsecsElapsed()) / 1e9 * kPi;
     _frames.request([this] { return frameDrawing(); });
   });

@@ -165,14 +165,14 @@ QSizeF IxaMascotWidget::canvasSize() const { return mascotCanvasSize(_size, _com
 bool IxaMascotWidget::isTicking() const { return _clock && _clock->isRunning() && _clock->isAttached(this); }
 
 void IxaMascotWidget::tick() {
+  _frames.showFinished();
   const MascotTypingSignal typing{_lastUserTypingMs, _userTypingCount, _typingGazeX};
   _animator.tick(double(_sinceStart.nsecsElapsed()) / 1e9, Clock::instance().nowMs(), typing);
   // While nothing eases and the figure is at rest, its own slow loops (bob, blink, drifting motes)
-  // are drawn on every other tick; every eased motion still steps and is drawn on every tick.
+  // are drawn on the clock's calm frames only; every eased motion still steps and is drawn on every tick.
   const MascotAnimatorInputs& in = _animator.inputs();
   const bool calm = _animator.isSettled() && !in.isSpeaking && !in.isListening && !in.isThinking;
-  _skipCalmTick = calm && !_skipCalmTick;
-  if (_skipCalmTick) return;
+  if (calm && !_clock->isCalmFrame()) return;
   frameChanged();
 }
 

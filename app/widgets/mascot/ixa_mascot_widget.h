@@ -150,7 +150,6 @@ class IxaMascotWidget : public QWidget {
   QTimer _longPress;
   WidgetBackdrop _backdrop;
   bool _backdropDark = false;
-  bool _skipCalmTick = false;
 
   // Press tracking: a tap, a long press or a drag.
   std::optional<QPointF> _pressAt{};
