@@ -55,36 +55,96 @@ QPainterPath AudioWaveformWidget::wavePath(double width, double baseline, double
   return path;
 }
 
+void AudioWaveformWidget::drawFrame(QImage& target, const QImage& backdrop, QSizeF size, double amplitude,
+                                    bool busy, double phase) {
+  if (target.size() != backdrop.size()) target = QImage(backdrop.size(), QImage::Format_ARGB32_Premultiplied);
+  target.setDevicePixelRatio(backdrop.devicePixelRatio());
+  std::memcpy(target.bits(), backdrop.constBits(), size_t(backdrop.sizeInBytes()));
+  QPainter painter(&target);
+  painter.setRenderHint(QPainter::Antialiasing);
+  for (const Wave& wave : kWaves) {
+    if (wave.onlyWhenBusy && !busy) continue;
+    QColor colour = QColor::fromRgba(wave.argb);
+    colour.setAlphaF(float(wave.alpha));
+    painter.setPen(QPen(colour, wave.strokeWidth, Qt::SolidLine, Qt::RoundCap));
+    painter.drawPath(wavePath(size.width(), size.height() / 2.0, wave.amplitudeFactor * amplitude, wave.cycles,
+                              wave.phaseFactor * phase + wave.phaseOffset));
+  }
+}
+
+QRect AudioWaveformWidget::calmRows(QSizeF size, double ratio) {
+  // The widest reach of a calm wave's stroke from the baseline, and a pixel for the anti-aliasing.
+  double reach = 0;
+  for (const Wave& wave : kWaves) {
+    if (!wave.onlyWhenBusy)
+      reach = std::max(reach, wave.amplitudeFactor * amplitude(false, false, 0, 0) + wave.strokeWidth / 2);
+  }
+  const double baseline = size.height() / 2;
+  // Whole logical rows, so a repaint of them covers exactly these device rows.
+  const double top = std::max(0.0, std::floor(baseline - reach - 1));
+  const double bottom = std::min(size.height(), std::ceil(baseline + reach + 1));
+  const QSize device = (size * ratio).toSize();
+  const int first = int(std::floor(top * ratio));
+  const int last = std::min(device.height(), int(std::ceil(bottom * ratio)));
+  return QRect(0, first, device.width(), std::max(0, last - first));
+}
+
+QRect AudioWaveformWidget::calmRect() const {
+  const double ratio = devicePixelRatioF();
+  const QRect rows = calmRows(size(), ratio);
+  const int top = int(std::floor(rows.top() / ratio));
+  return QRect(0, top, width(), int(std::ceil((rows.bottom() + 1) / ratio)) - top);
+}
+
 PooledFrames::Draw AudioWaveformWidget::frameDrawing() {
   const QImage backdrop = _backdrop.image(this);
   setAttribute(Qt::WA_OpaquePaintEvent, _backdrop.opaque());
-  const double a = amplitude(_listening, _active, _level, _phase);
-  const bool busy = _listening || _active;
-  return [backdrop, a, busy, phase = _phase, w = width(), h = height()](QImage& target) {
-    if (target.size() != backdrop.size()) target = QImage(backdrop.size(), QImage::Format_ARGB32_Premultiplied);
-    target.setDevicePixelRatio(backdrop.devicePixelRatio());
-    std::memcpy(target.bits(), backdrop.constBits(), size_t(backdrop.sizeInBytes()));
-    QPainter painter(&target);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (const Wave& wave : kWaves) {
-      if (wave.onlyWhenBusy && !busy) continue;
-      QColor colour = QColor::fromRgba(wave.argb);
-      colour.setAlphaF(float(wave.alpha));
-      painter.setPen(QPen(colour, wave.strokeWidth, Qt::SolidLine, Qt::RoundCap));
-      painter.drawPath(wavePath(w, h / 2.0, wave.amplitudeFactor * a, wave.cycles,
-                                wave.phaseFactor * phase + wave.phaseOffset));
-    }
+  const QSizeF size = this->size();
+  if (_listening || _active) {
+    return [backdrop, size, phase = _phase, a = amplitude(_listening, _active, _level, _phase)](QImage& target) {
+      drawFrame(target, backdrop, size, a, true, phase);
+    };
+  }
+  // Calm frames are drawn at the start of their step and kept for the next cycles.
+  _calmFrames.follow(backdrop.cacheKey());
+  return [backdrop, size, step = CalmWaveFrames::step(_phase), rows = calmRows(size, backdrop.devicePixelRatio()),
+          kept = &_calmFrames](QImage& target) {
+    drawFrame(target, backdrop, size, amplitude(false, false, 0, 0), false, CalmWaveFrames::phaseOf(step));
+    kept->keep(step, backdrop.cacheKey(), target, rows);
   };
 }
 
-void AudioWaveformWidget::paintEvent(QPaintEvent*) {
+bool AudioWaveformWidget::showKeptCalmFrame() {
+  const qint64 backdrop = _backdrop.image(this).cacheKey();
+  QImage rows = _calmFrames.find(CalmWaveFrames::step(_phase), backdrop);
+  if (rows.isNull()) return false;
+  if (rows.cacheKey() == _shownCalmRows.cacheKey()) return true;
+  _shownCalmRows = std::move(rows);
+  _shownCalmBackdrop = backdrop;
+  // Outside its rows a calm frame shows the backdrop: when one is shown already, only the rows change.
+  if (_shownCalm) update(calmRect());
+  else update();
+  _shownCalm = true;
+  return true;
+}
+
+void AudioWaveformWidget::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  const QImage& backdrop = _backdrop.image(this);
+  if (!_shownCalmRows.isNull() && backdrop.cacheKey() == _shownCalmBackdrop) {
+    if (!calmRect().contains(event->region().boundingRect()))
+      paintDevicePixels(painter, backdrop, _backdrop.opaque());
+    painter.translate(0, calmRows(size(), devicePixelRatioF()).top() / devicePixelRatioF());
+    paintDevicePixels(painter, _shownCalmRows, _backdrop.opaque());
+    return;
+  }
+  _shownCalmRows = QImage();
   QImage& frame = _frames.frame();
   const bool ticking = _frameClock && _frameClock->isAttached(this) && _frameClock->isRunning();
   if (!ticking || frame.isNull() || frame.size() != (QSizeF(size()) * devicePixelRatioF()).toSize()) {
     _frames.finish();
     frameDrawing()(frame);
   }
-  QPainter painter(this);
   paintDevicePixels(painter, frame, _backdrop.opaque());
 }
 
@@ -96,6 +156,9 @@ void AudioWaveformWidget::showEvent(QShowEvent* event) {
     const bool calm = !_listening && !_active;
     if (calm && !_frameClock->isCalmFrame()) return;
     _phase = double(_clock.nsecsElapsed()) / 1e9 * kPi;
+    if (calm && showKeptCalmFrame()) return;
+    _shownCalmRows = QImage();
+    _shownCalm = calm;
     _frames.request([this] { return frameDrawing(); });
   });
   _backdrop.invalidate();

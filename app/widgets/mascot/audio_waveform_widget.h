@@ -5,6 +5,7 @@
 #include "widgets/common/frame_clock.h"
 #include "widgets/common/pooled_frames.h"
 #include "widgets/common/widget_backdrop.h"
+#include "widgets/mascot/calm_wave_frames.h"
 
 #include <QElapsedTimer>
 #include <QPainterPath>
@@ -29,6 +30,15 @@ class AudioWaveformWidget : public QWidget {
   static double amplitude(bool listening, bool active, double level, double phase);
   // One wave across `width` on `baseline`, points 2 px apart, pinned to the baseline at both ends.
   static QPainterPath wavePath(double width, double baseline, double amplitude, double cycles, double phase);
+  // A whole frame: `backdrop` (device pixels) with the waves of a strip of `size` (logical
+  // pixels) drawn over it.
+  static void drawFrame(QImage& target, const QImage& backdrop, QSizeF size, double amplitude, bool busy,
+                        double phase);
+  // The device-pixel rows of a strip of `size` at `ratio` that the calm waves may touch.
+  static QRect calmRows(QSizeF size, double ratio);
+
+  // Memory held by the calm frames kept so far.
+  qsizetype keptCalmBytes() const { return _calmFrames.bytes(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -40,6 +50,10 @@ class AudioWaveformWidget : public QWidget {
  private:
   // The drawing of a frame over the backdrop, with the values of this moment.
   PooledFrames::Draw frameDrawing();
+  // Shows the kept calm frame of this moment's step, if there is one.
+  bool showKeptCalmFrame();
+  // The strip's calm rows in logical pixels.
+  QRect calmRect() const;
 
   bool _listening = false;
   bool _active = false;
@@ -51,6 +65,13 @@ class AudioWaveformWidget : public QWidget {
   QPointer<FrameClock> _frameClock;
   QElapsedTimer _clock;
   WidgetBackdrop _backdrop;
+  CalmWaveFrames _calmFrames;
+  // The kept calm rows shown instead of the last pooled frame, and the backdrop they go over;
+  // null while the pooled frame is shown.
+  QImage _shownCalmRows;
+  qint64 _shownCalmBackdrop = 0;
+  // What is shown outside the calm rows is the backdrop, so a kept frame repaints only its rows.
+  bool _shownCalm = false;
   // Last: destroyed first, it waits for a frame in progress.
   PooledFrames _frames;
 };

@@ -1,0 +1,42 @@
+#include "widgets/mascot/calm_wave_frames.h"
+
+#include <QMutexLocker>
+#include <cmath>
+#include <numbers>
+
+namespace {
+constexpr double kStepPhase = 2 * std::numbers::pi / CalmWaveFrames::kSteps;
+}
+
+int CalmWaveFrames::step(double phase) {
+  const int step = int(std::fmod(std::floor(phase / kStepPhase), double(kSteps)));
+  return step < 0 ? step + kSteps : step;
+}
+
+double CalmWaveFrames::phaseOf(int step) { return step * kStepPhase; }
+
+void CalmWaveFrames::follow(qint64 backdropKey) {
+  QMutexLocker lock(&_mutex);
+  if (backdropKey == _backdropKey) return;
+  _backdropKey = backdropKey;
+  _rows.fill(QImage());
+}
+
+void CalmWaveFrames::keep(int step, qint64 backdropKey, const QImage& frame, const QRect& rows) {
+  QImage kept = frame.copy(rows);
+  QMutexLocker lock(&_mutex);
+  if (backdropKey == _backdropKey) _rows[size_t(step)] = std::move(kept);
+}
+
+QImage CalmWaveFrames::find(int step, qint64 backdropKey) {
+  follow(backdropKey);
+  QMutexLocker lock(&_mutex);
+  return _rows[size_t(step)];
+}
+
+qsizetype CalmWaveFrames::bytes() const {
+  QMutexLocker lock(&_mutex);
+  qsizetype total = 0;
+  for (const QImage& rows : _rows) total += rows.sizeInBytes();
+  return total;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The calm waves repeat every cycle of the phase, so their frames at a fixed number of steps per
+// cycle are kept the first time each is drawn and shown again on later cycles without drawing.
+// Only the rows the calm waves reach are kept; above and below them the strip is its backdrop.
+#include <QImage>
+#include <QMutex>
+#include <array>
+
+class CalmWaveFrames {
+ public:
+  // 31.25 ms apart in a 2 s cycle: about the calm beat, so the waves keep their speed.
+  static constexpr int kSteps = 64;
+
+  // The step a phase (radians, any size) falls in, and the phase a step is drawn at.
+  static int step(double phase);
+  static double phaseOf(int step);
+
+  // Drops the kept frames when `backdropKey` (the backdrop image's cache key, new whenever the
+  // backdrop is taken again: a move, a resize, a new pixel ratio or theme) is not the one they were
+  // drawn over. Owner's thread.
+  void follow(qint64 backdropKey);
+  // The rows `rows` (device pixels) of `frame`, drawn at `step` over the backdrop `backdropKey`.
+  // From any thread; a frame drawn over a backdrop that was dropped meanwhile is not kept.
+  void keep(int step, qint64 backdropKey, const QImage& frame, const QRect& rows);
+  // The kept rows for `step` over `backdropKey`, or a null image. Owner's thread.
+  QImage find(int step, qint64 backdropKey);
+  qsizetype bytes() const;
+
+ private:
+  mutable QMutex _mutex;
+  qint64 _backdropKey = 0;
+  std::array<QImage, kSteps> _rows{};
+};

@@ -1,0 +1,91 @@
+#include "widgets/mascot/audio_waveform_widget.h"
+#include "widgets/mascot/calm_wave_frames.h"
+
+#include <QPainter>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <numbers>
+
+namespace {
+
+constexpr QSizeF kStrip(360, 48);
+
+// A backdrop whose every row has its own colour, so rows put back in the wrong place show.
+QImage stripedBackdrop(double ratio) {
+  QImage backdrop = transparentDevicePixels(kStrip.toSize(), ratio);
+  for (int y = 0; y < backdrop.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(backdrop.scanLine(y));
+    std::fill(row, row + backdrop.width(), qRgba(y * 2, 200 - y, 90, 255));
+  }
+  return backdrop;
+}
+
+TEST(CalmWaveFramesTest, AKeptFrameOverItsBackdropEqualsAFreshFrameAtItsStep) {
+  for (const double ratio : {1.0, 1.5, 2.0}) {
+    const QImage backdrop = stripedBackdrop(ratio);
+    const QRect rows = AudioWaveformWidget::calmRows(kStrip, ratio);
+    CalmWaveFrames kept;
+    kept.follow(backdrop.cacheKey());
+    QImage fresh;
+    for (int step = 0; step < CalmWaveFrames::kSteps; ++step) {
+      const double phase = CalmWaveFrames::phaseOf(step);
+      AudioWaveformWidget::drawFrame(fresh, backdrop, kStrip, AudioWaveformWidget::amplitude(false, false, 0, 0),
+                                     false, phase);
+      kept.keep(step, backdrop.cacheKey(), fresh, rows);
+      // Shown as the view shows it: the kept rows over the backdrop.
+      QImage shown = backdrop.copy();
+      QPainter(&shown).drawImage(QPointF(0, rows.top() / ratio), kept.find(step, backdrop.cacheKey()));
+      ASSERT_EQ(shown, fresh) << "ratio " << ratio << " step " << step;
+    }
+    EXPECT_EQ(kept.bytes(), qsizetype(CalmWaveFrames::kSteps) * rows.width() * rows.height() * 4);
+  }
+  // The step comes from a phase that never wraps.
+  EXPECT_EQ(CalmWaveFrames::step(CalmWaveFrames::phaseOf(63) + 1e-6), 63);
+  EXPECT_EQ(CalmWaveFrames::step(1000 * 2 * std::numbers::pi + CalmWaveFrames::phaseOf(5) + 1e-6), 5);
+}
+
+TEST(CalmWaveFramesTest, ANewBackdropDropsTheKeptFramesAndALateFrameOverTheOldOneIsNotKept) {
+  const QImage before = stripedBackdrop(1), after = stripedBackdrop(1);
+  const QRect rows = AudioWaveformWidget::calmRows(kStrip, 1);
+  CalmWaveFrames kept;
+  kept.follow(before.cacheKey());
+  kept.keep(3, before.cacheKey(), before, rows);
+  ASSERT_FALSE(kept.find(3, before.cacheKey()).isNull());
+  EXPECT_TRUE(kept.find(3, after.cacheKey()).isNull());
+  kept.keep(4, before.cacheKey(), before, rows);
+  EXPECT_TRUE(kept.find(4, after.cacheKey()).isNull());
+  EXPECT_EQ(kept.bytes(), 0);
+}
+
+// The view: after a cycle the calm frames are kept; a new backdrop shows at once, and listening
+// draws its own waves instead of the kept calm ones.
+TEST(CalmWaveFramesTest, TheViewShowsANewBackdropAtOnceAndListeningDrawsFreshWaves) {
+  QWidget window;
+  window.setStyleSheet(QStringLiteral("background: #102030;"));
+  auto* waveform = new AudioWaveformWidget(kStrip.width(), kStrip.height(), &window);
+  window.resize(380, 60);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QTest::qWait(2300);
+  const double ratio = waveform->devicePixelRatioF();
+  const QRect rows = AudioWaveformWidget::calmRows(kStrip, ratio);
+  EXPECT_GT(waveform->keptCalmBytes(), 0);
+  EXPECT_LE(waveform->keptCalmBytes(), qsizetype(CalmWaveFrames::kSteps) * rows.width() * rows.height() * 4);
+
+  // Inside the calm rows, clear of the waves (they are pinned to the baseline at the ends).
+  const QPoint besideWaves(1, int(rows.top() / ratio) + 1);
+  EXPECT_EQ(waveform->grab().toImage().pixelColor(besideWaves), QColor(0x10, 0x20, 0x30));
+  window.setStyleSheet(QStringLiteral("background: #F0E0D0;"));
+  QTest::qWait(100);
+  EXPECT_EQ(waveform->grab().toImage().pixelColor(besideWaves), QColor(0xF0, 0xE0, 0xD0));
+
+  waveform->setListening(true);
+  waveform->setLevel(1);
+  QTest::qWait(100);
+  const QImage listening = waveform->grab().toImage();
+  bool beyondCalmRows = false;
+  for (int x = 0; x < listening.width(); ++x) beyondCalmRows |= listening.pixelColor(x, 2) != QColor(0xF0, 0xE0, 0xD0);
+  EXPECT_TRUE(beyondCalmRows);
+}
+
+}  // namespace
