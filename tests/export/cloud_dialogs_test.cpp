@@ -297,6 +297,16 @@ TEST_F(CardToolbarActions, WhatsAppSharesTheUploadedReportLink) {
   EXPECT_FALSE(toolbar.statusLine());
 }
 
+// A new card's caption stays when the toolbar is laid out again.
+TEST_F(CloudDialogs, ANewCardKeepsItsCaptionThroughAResize) {
+  OmnichannelCardToolbar toolbar(salesCard());
+  toolbar.setCard(voucher());
+  toolbar.show();
+  toolbar.resize(420, toolbar.sizeHint().height());
+  QApplication::processEvents();
+  EXPECT_EQ(labelTexts(&toolbar, QStringLiteral("caption")), QStringList{QStringLiteral("PDF · Ticket · WhatsApp")});
+}
+
 TEST_F(CloudDialogs, ToolbarAndShareSheetLookTheirPart) {
   OmnichannelCardToolbar ordinary(salesCard());
   OmnichannelCardToolbar sale(voucher());

@@ -2,12 +2,19 @@
 
 #include <QFontMetrics>
 
-ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent), _fullText(text) {
+ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent) {
   setTextFormat(Qt::PlainText);
   setWordWrap(false);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  setFullText(text);
+}
+
+void ElidedLabel::setFullText(const QString& text) {
+  _fullText = text;
   setToolTip(text.size() > 40 ? text : QString());
   QLabel::setText(text);
+  updateGeometry();
+  if (isVisible()) elide();
 }
 
 QSize ElidedLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }

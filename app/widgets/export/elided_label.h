@@ -9,6 +9,8 @@ class ElidedLabel : public QLabel {
   explicit ElidedLabel(const QString& text, QWidget* parent = nullptr);
 
   QString fullText() const { return _fullText; }
+  // Replaces the text; QLabel::setText would be undone by the next resize.
+  void setFullText(const QString& text);
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 

@@ -48,7 +48,7 @@ void setLook(QLabel* label, double size, int weight, const QColor& color) {
 
 }  // namespace
 
-QLabel* ExportPalette::line(const QString& text, double size, int weight, const QColor& color) const {
+ElidedLabel* ExportPalette::line(const QString& text, double size, int weight, const QColor& color) const {
   auto* label = new ElidedLabel(text);
   setLook(label, size, weight, color);
   return label;

@@ -1,6 +1,7 @@
 #pragma once
 // Colours and small building blocks shared by the export dialogs, the share sheet and the card
 // toolbar, in the light or the dark mode. Every text is set as plain text.
+#include "widgets/export/elided_label.h"
 #include "widgets/export/export_icons.h"
 
 #include <QColor>
@@ -35,7 +36,7 @@ struct ExportPalette {
   // The colour as a style sheet value, alpha included.
   static QString css(const QColor& color);
   // One line of plain text; long text is cut with an ellipsis.
-  QLabel* line(const QString& text, double size, int weight, const QColor& color) const;
+  ElidedLabel* line(const QString& text, double size, int weight, const QColor& color) const;
   // Wrapped plain text.
   QLabel* paragraph(const QString& text, double size, int weight, const QColor& color) const;
   static QLabel* icon(ExportIcon icon, const QColor& color, int size);

@@ -8,6 +8,7 @@
 #include "widgets/common/ixa_modal.h"
 #include "widgets/export/card_share_sheet.h"
 #include "widgets/export/card_share_text.h"
+#include "widgets/export/elided_label.h"
 #include "widgets/export/export_palette.h"
 #include "widgets/export/ixa_cloud_hub_modal.h"
 #include "widgets/export/report_download_preview_modal.h"
@@ -81,7 +82,7 @@ OmnichannelCardToolbar::OmnichannelCardToolbar(InsightCardModel card, std::funct
 
 void OmnichannelCardToolbar::setCard(InsightCardModel card) {
   _card = std::move(card);
-  _caption->setText(CardToolbarModel::caption(_card));
+  _caption->setFullText(CardToolbarModel::caption(_card));
 }
 
 void OmnichannelCardToolbar::setStatusLine(const QString& text) {

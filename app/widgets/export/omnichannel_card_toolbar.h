@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class ElidedLabel;
 class QLabel;
 
 class OmnichannelCardToolbar : public QWidget {
@@ -51,6 +52,6 @@ class OmnichannelCardToolbar : public QWidget {
   InsightCardModel _card;
   std::function<void(const QString&)> _onActionExecuted;
   std::optional<QString> _statusLine;
-  QLabel* _caption = nullptr;
+  ElidedLabel* _caption = nullptr;
   QLabel* _status = nullptr;
 };
