@@ -2,6 +2,7 @@
 
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -67,7 +68,7 @@ TEST(FrameClockTest, ListenersMayAttachAndDetachDuringATick) {
   EXPECT_TRUE(f.clock->isAttached(&late));
 }
 
-TEST(FrameClockTest, CalmFramesAreEveryOtherTickAndTheSameForEveryListener) {
+TEST(FrameClockTest, CalmFramesComeEveryFewTicksAndAreTheSameForEveryListener) {
   ClockFixture f;
   QObject a, b;
   std::vector<bool> seenByA, seenByB;
@@ -75,7 +76,11 @@ TEST(FrameClockTest, CalmFramesAreEveryOtherTickAndTheSameForEveryListener) {
   f.clock->attach(&b, [&] { seenByB.push_back(f.clock->isCalmFrame()); });
   ASSERT_TRUE(QTest::qWaitFor([&] { return seenByA.size() >= 6; }, 3000));
   ASSERT_EQ(seenByA, seenByB);
-  for (size_t i = 1; i < seenByA.size(); ++i) EXPECT_NE(seenByA[i], seenByA[i - 1]) << "tick " << i;
+  const auto firstCalm = std::find(seenByA.begin(), seenByA.end(), true);
+  ASSERT_NE(firstCalm, seenByA.end());
+  for (auto tick = firstCalm; tick != seenByA.end(); ++tick) {
+    EXPECT_EQ(*tick, (tick - firstCalm) % FrameClock::kCalmEvery == 0) << "tick " << (tick - seenByA.begin());
+  }
 }
 
 }  // namespace

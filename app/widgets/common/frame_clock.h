@@ -30,9 +30,11 @@ class FrameClock : public QObject {
   void detach(QObject* listener);
   bool isAttached(const QObject* listener) const;
   bool isRunning() const { return _timer.isActive(); }
-  // Views at rest draw on every other tick only (about 30 a second); all of them on the same ticks,
-  // so the window repaints once for them all.
-  bool isCalmFrame() const { return _frame % 2 == 0; }
+  // Views at rest draw on every third tick only (about 20 a second): their slow loops move less
+  // than a pixel between such frames. All of them draw on the same ticks, so the window repaints
+  // once for them all.
+  static constexpr int kCalmEvery = 3;
+  bool isCalmFrame() const { return _frame % kCalmEvery == 0; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
