@@ -9,6 +9,7 @@
 namespace {
 // How long the gaze follows the caret after the last keystroke.
 constexpr qint64 kTypingGazeMs = 1850;
+constexpr double kSpringStiffness = 185;
 }  // namespace
 
 MascotAnimator::MascotAnimator(const MascotAnimatorInputs& inputs, int typingCounter)
@@ -33,7 +34,7 @@ bool MascotAnimator::tick(double elapsedSec, qint64 nowMs, const MascotTypingSig
     _seenTypingCounter = typing.counter;
     _boopVel = std::clamp(_boopVel + 0.28, -2.5, 2.5);
   }
-  _boopVel += (-185 * _boopDisp - 12.2 * _boopVel) * dt;
+  _boopVel += (-kSpringStiffness * _boopDisp - 12.2 * _boopVel) * dt;
   _boopDisp = std::clamp(_boopDisp + _boopVel * dt, -0.26, 0.26);
   if (std::abs(_boopDisp) < 0.0005 && std::abs(_boopVel) < 0.002) _boopDisp = _boopVel = 0;
   _boopTimer = std::max(_boopTimer - dt, 0.0);
@@ -72,7 +73,12 @@ bool MascotAnimator::isSettled() const {
   constexpr double kRest = 1e-3;
   const double restYaw = _facingBack ? std::numbers::pi : 0;
   const double restPitch = _facingBack ? 0.06 : 0.08;
-  return !_hovering && !_dragging && _dragHold <= 0 && _boopDisp == 0 && _boopVel == 0 && _boopTimer <= 0 &&
+  // The spring's tail is slow enough for the calm cadence: with this much energy left it never
+  // again stretches the figure by more than half a percent (about a pixel).
+  constexpr double kCalmStretch = 0.005;
+  const double springEnergy = kSpringStiffness * _boopDisp * _boopDisp + _boopVel * _boopVel;
+  const bool springCalm = springEnergy <= kSpringStiffness * kCalmStretch * kCalmStretch;
+  return !_hovering && !_dragging && _dragHold <= 0 && springCalm && _boopTimer <= 0 &&
          std::abs(leafTarget() - _leafClosing) <= 0.002 && std::abs(_yaw - restYaw) < kRest &&
          std::abs(_pitch - restPitch) < kRest && std::abs(_gazeX) < kRest && std::abs(_gazeY) < kRest;
 }

@@ -67,8 +67,9 @@ class MascotAnimator {
   double gazeY() const { return _gazeY; }
   double hoverYaw() const { return _hoverYaw; }
   double hoverPitch() const { return _hoverPitch; }
-  // Nothing eases: no spring, tap, drag, hover, typing gaze or leaf motion, the camera and the
-  // gaze at rest. Only the figure's own loops (bob, blink, waves) move on.
+  // Nothing eases: no tap, drag, hover, typing gaze or leaf motion, the camera and the gaze at
+  // rest, the spring at rest or down to a sub-pixel sway. Only slow motion is left: the figure's
+  // own loops (bob, blink, waves) and that sway.
   bool isSettled() const;
   bool hovering() const { return _hovering; }
   bool dragging() const { return _dragging; }

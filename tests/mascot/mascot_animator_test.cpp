@@ -1,6 +1,7 @@
 #include "mascot/mascot_animator.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 
 namespace {
 
@@ -19,6 +20,28 @@ class MascotAnimatorTest : public ::testing::Test {
   MascotTypingSignal typing{};
   double elapsed = 0;
 };
+
+// A state change's kick: the view may go back to its calm cadence once what is left of the spring
+// moves the figure less than about a pixel between calm frames, well before it comes to rest.
+TEST_F(MascotAnimatorTest, TheSpringsTailCountsAsCalmAndStaysSmall) {
+  run(10);
+  ASSERT_TRUE(animator.isSettled());
+  animator.setInputs(MascotAnimatorInputs{MascotState::thinking});
+  EXPECT_FALSE(animator.isSettled());
+  int ticks = 0;
+  while (!animator.isSettled() && ticks < 600) {
+    run(1);
+    ++ticks;
+  }
+  EXPECT_NE(animator.boopDisp(), 0) << "calm only at rest, after " << ticks << " ticks";
+  EXPECT_LT(ticks, 40);
+  for (int i = 0; i < 120; ++i) {
+    run(1);
+    ASSERT_TRUE(animator.isSettled()) << "tick " << i;
+    ASSERT_LT(std::abs(animator.boopDisp()), 0.006) << "tick " << i;
+  }
+  EXPECT_EQ(animator.boopDisp(), 0);
+}
 
 TEST_F(MascotAnimatorTest, HoverMapsTheBoxEdgesAndTheCameraFollows) {
   const QSizeF box(200, 100);
