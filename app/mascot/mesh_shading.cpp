@@ -1,9 +1,10 @@
 #include "mascot/mesh_shading.h"
 
 #include <algorithm>
-#include <array>
+#include <type_traits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace MeshShading {
 
@@ -13,43 +14,115 @@ constexpr Vec3 kKey{-0.376, 0.568, 0.732};
 constexpr Vec3 kFill{0.68, 0.397, 0.616};
 constexpr Vec3 kHighlight{-0.205, 0.31, 0.928};
 
-// Two doubles in one register, operated on lane by lane: two vertices go through the same
-// operations one would, in the same order, so the results are the same to the bit.
+// Doubles in one register, operated on lane by lane: several vertices go through the same
+// operations one would, in the same order, so the results are the same to the bit whatever the
+// width. The plain build has two lanes; four run where the processor has them.
 using Double2 = double __attribute__((vector_size(16)));
+using Double4 = double __attribute__((vector_size(32)));
+using Float2 = float __attribute__((vector_size(8)));
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = int __attribute__((vector_size(16)));
+using UInt4 = unsigned __attribute__((vector_size(16)));
 
-struct Vec3x2 {
-  Double2 x, y, z;
+template <class V>
+constexpr int kLanes = int(sizeof(V) / sizeof(double));
+
+// The lane helpers are forced inline so that each width's loops are compiled for its own
+// instruction set.
+#define IXA_LANES [[gnu::always_inline]] inline
+// The four-lane helpers are only ever inlined into code built for AVX2, so the calling
+// convention the compiler warns about never applies.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+template <class V>
+struct Vec3Lanes {
+  V x, y, z;
 };
 
-Double2 dot(const Vec3x2& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+template <class V>
+IXA_LANES V splat(double v) {
+  return V{} + v;
+}
+
+template <class V>
+IXA_LANES V dot(const Vec3Lanes<V>& a, const Vec3& b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 // std::max(v, 0.0) and std::clamp(v, 0.0, 1.0) lane by lane.
-Double2 atLeastZero(Double2 v) { return v < 0.0 ? Double2{} : v; }
-Double2 clampUnit(Double2 v) { return v < 0.0 ? Double2{} : (1.0 < v ? Double2{1, 1} : v); }
+template <class V>
+IXA_LANES V atLeastZero(V v) {
+  return v < 0.0 ? V{} : v;
+}
+template <class V>
+IXA_LANES V clampUnit(V v) {
+  return v < 0.0 ? V{} : (1.0 < v ? splat<V>(1) : v);
+}
 
-Double2 sqrtLanes(Double2 v) { return Double2{std::sqrt(v[0]), std::sqrt(v[1])}; }
+// IEEE square roots, the same as std::sqrt per lane; four lanes as two pairs, as the plain
+// build's compiler offers the packed root for pairs only.
+IXA_LANES Double2 sqrtLanes(Double2 v) { return __builtin_ia32_sqrtpd(v); }
+IXA_LANES Double4 sqrtLanes(Double4 v) {
+  const Double2 low = sqrtLanes(Double2{v[0], v[1]}), high = sqrtLanes(Double2{v[2], v[3]});
+  return __builtin_shufflevector(low, high, 0, 1, 2, 3);
+}
 
-Double2 pow28(Double2 v) {
-  const Double2 v2 = v * v, v4 = v2 * v2, v8 = v4 * v4, v16 = v8 * v8;
+template <class V>
+IXA_LANES V pow28(V v) {
+  const V v2 = v * v, v4 = v2 * v2, v8 = v4 * v4, v16 = v8 * v8;
   return v16 * v8 * v4;
 }
 
 // x^2.8 on 0..1 from a table: a per-vertex pow is most of the leaf's shading cost, and the
 // colour is quantised to 8 bits anyway.
-Double2 pow28Tenths(Double2 x) {
-  constexpr int kSteps = 1024;
+constexpr int kPow28Steps = 1024;
+const double* pow28Table() {
   static const std::vector<double> table = [] {
-    std::vector<double> values(kSteps + 2);
-    for (int i = 0; i <= kSteps + 1; ++i) values[std::size_t(i)] = std::pow(std::min(double(i) / kSteps, 1.0), 2.8);
+    std::vector<double> values(kPow28Steps + 2);
+    for (int i = 0; i <= kPow28Steps + 1; ++i) {
+      values[std::size_t(i)] = std::pow(std::min(double(i) / kPow28Steps, 1.0), 2.8);
+    }
     return values;
   }();
-  const Double2 u = clampUnit(x) * kSteps;
-  Double2 result;
-  for (int lane = 0; lane < 2; ++lane) {
+  return table.data();
+}
+
+template <class V>
+IXA_LANES V pow28Tenths(V x, const double* table) {
+  const V u = clampUnit(x) * kPow28Steps;
+  V result;
+  for (int lane = 0; lane < kLanes<V>; ++lane) {
     const int i = int(u[lane]);
-    result[lane] = table[std::size_t(i)] + (table[std::size_t(i) + 1] - table[std::size_t(i)]) * (u[lane] - i);
+    result[lane] = table[i] + (table[i + 1] - table[i]) * (u[lane] - i);
   }
   return result;
+}
+
+// Clamped, scaled to 0..255 and rounded half away from zero, without the library call: adding
+// a half may round up in the last bit, which the comparison takes back. Two lanes round through
+// 64-bit integers as the plain build has no packed conversion; four through 32-bit ones, the
+// same numbers in 0..255.
+IXA_LANES auto channelLanes(Double2 v) {
+  using Long2 = long long __attribute__((vector_size(16)));
+  const Double2 scaled = clampUnit(v) * 255;
+  const Long2 rounded = __builtin_convertvector(scaled + 0.5, Long2);
+  return scaled < __builtin_convertvector(rounded, Double2) - 0.5 ? rounded - 1 : rounded;
+}
+IXA_LANES UInt4 channelLanes(Double4 v) {
+  const Double4 scaled = clampUnit(v) * 255;
+  const Double4 rounded = __builtin_convertvector(__builtin_convertvector(scaled + 0.5, Int4), Double4);
+  return UInt4(__builtin_convertvector(scaled < rounded - 0.5 ? rounded - 1 : rounded, Int4));
+}
+
+// Opaque ARGB of each lane's colour, written to out[0 .. lanes).
+template <class V>
+IXA_LANES void packArgbLanes(V r, V g, V b, quint32* out) {
+  const auto argb = 0xFF000000 | channelLanes(r) << 16 | channelLanes(g) << 8 | channelLanes(b);
+  if constexpr (kLanes<V> == 4) {
+    std::memcpy(out, &argb, sizeof argb);
+  } else {
+    for (int lane = 0; lane < kLanes<V>; ++lane) out[lane] = quint32(argb[lane]);
+  }
 }
 
 double latticeHash(double i, double j, double k) {
@@ -74,23 +147,189 @@ struct Rotation {
         sp(std::sin(camera.pitch)) {}
 };
 
-// packArgb for two colours at once.
-std::array<quint32, 2> packArgbLanes(Double2 r, Double2 g, Double2 b) {
-  using Long2 = long long __attribute__((vector_size(16)));
-  // std::round without the library call: adding a half may round up in the last bit, which
-  // the comparison takes back.
-  auto channel = [](Double2 v) {
-    const Double2 scaled = clampUnit(v) * 255;
-    const Long2 rounded = __builtin_convertvector(scaled + 0.5, Long2);
-    return scaled < __builtin_convertvector(rounded, Double2) - 0.5 ? rounded - 1 : rounded;
-  };
-  const Long2 argb = 0xFF000000 | channel(r) << 16 | channel(g) << 8 | channel(b);
-  return {quint32(argb[0]), quint32(argb[1])};
+
+// What a frame's vertex loops read and write. The per-vertex outputs and `shown` have room for
+// whole groups of four; `shown` is null when every vertex is shaded.
+struct VertexJob {
+  MeshKind kind;
+  const GridMesh& mesh;
+  const float* ao;
+  const float* extra;
+  Vec3 scale, offset;
+  Rotation rot;
+  double w, h, aspect;
+  Rgb eye;
+  double br, glowGain;
+  const double* pow28;
+  std::uint8_t* away;
+  std::uint8_t* shown;
+  float *sx, *sy, *sd;
+  quint32* colour;
+};
+
+// One lane per vertex from i on; a last, short group repeats the last vertex.
+template <class V, bool tail>
+IXA_LANES V gatherLanes(const float* values, int stride, int i, int count) {
+  V v;
+  for (int lane = 0; lane < kLanes<V>; ++lane) {
+    v[lane] = values[stride * (tail ? std::min(i + lane, count - 1) : i + lane)];
+  }
+  return v;
 }
+
+template <class V>
+IXA_LANES void storeLanes(V v, float* out) {
+  using Floats = std::conditional_t<kLanes<V> == 4, Float4, Float2>;
+  const Floats f = __builtin_convertvector(v, Floats);
+  std::memcpy(out, &f, sizeof f);
+}
+
+template <class V, bool tail>
+IXA_LANES void placeGroup(const VertexJob& job, int i, int count) {
+  const Rotation& rot = job.rot;
+  const Vec3 scale = job.scale, offset = job.offset;
+  const float* pos = job.mesh.pos.data();
+  const V px = gatherLanes<V, tail>(pos, 3, i, count), py = gatherLanes<V, tail>(pos + 1, 3, i, count),
+          pz = gatherLanes<V, tail>(pos + 2, 3, i, count);
+  // Position: lean, nod, turn about the pivot; the offset comes after the rotations.
+  const V x1 = px * scale.x, y1 = (py - 0.95) * scale.y, z1 = pz * scale.z;
+  const V x2 = x1 * rot.cz - y1 * rot.sz, y2 = x1 * rot.sz + y1 * rot.cz;
+  const V y3 = y2 * rot.cx - z1 * rot.sx + 0.95 + offset.y - 1.08;
+  const V z3 = y2 * rot.sx + z1 * rot.cx;
+  const V x4 = x2 * rot.cy + z3 * rot.sy + offset.x;
+  const V z4 = -x2 * rot.sy + z3 * rot.cy + offset.z;
+  const V zc = -x4 * rot.syaw + z4 * rot.cyaw;
+  const V xc = x4 * rot.cyaw + z4 * rot.syaw;
+  const V depth = y3 * rot.sp + zc * rot.cp;
+  const V yc = y3 * rot.cp - zc * rot.sp;
+  const V near = 3.68 - depth;
+  const V dist = near < 0.15 ? splat<V>(0.15) : near;
+  const V x = (xc * 2.52 / job.aspect / dist * 0.5 + 0.5) * job.w;
+  const V y = (0.5 - (2.52 * yc - 0.05 * dist) / dist * 0.5) * job.h;
+  storeLanes(x, job.sx + i);
+  storeLanes(y, job.sy + i);
+  storeLanes(depth, job.sd + i);
+}
+
+template <class V>
+IXA_LANES V eyeChannel(double e, V lit, V shine) {
+  return clampUnit(e + (1 - e) * lit + shine);
+}
+
+template <class V, bool tail>
+IXA_LANES void shadeGroup(const VertexJob& job, int i, int count) {
+  const Rotation& rot = job.rot;
+  const Vec3 scale = job.scale;
+  const float* norm = job.mesh.norm.data();
+  // Normal: inverse scale, the same rotations and camera, without pivots or offsets.
+  const V nx1 = gatherLanes<V, tail>(norm, 3, i, count) / scale.x,
+          ny1 = gatherLanes<V, tail>(norm + 1, 3, i, count) / scale.y,
+          nz1 = gatherLanes<V, tail>(norm + 2, 3, i, count) / scale.z;
+  const V nx2 = nx1 * rot.cz - ny1 * rot.sz, ny2 = nx1 * rot.sz + ny1 * rot.cz;
+  const V ny3 = ny2 * rot.cx - nz1 * rot.sx, nz3 = ny2 * rot.sx + nz1 * rot.cx;
+  const V nx4 = nx2 * rot.cy + nz3 * rot.sy, nz4 = -nx2 * rot.sy + nz3 * rot.cy;
+  const V nzc = -nx4 * rot.syaw + nz4 * rot.cyaw;
+  Vec3Lanes<V> n{nx4 * rot.cyaw + nz4 * rot.syaw, ny3 * rot.cp - nzc * rot.sp, ny3 * rot.sp + nzc * rot.cp};
+  const V len = sqrtLanes(n.x * n.x + n.y * n.y + n.z * n.z);
+  const auto unit = len > 1e-6;
+  n = {unit ? n.x / len : n.x, unit ? n.y / len : n.y, unit ? n.z / len : n.z};
+
+  const V L = job.ao ? gatherLanes<V, tail>(job.ao, 1, i, count) : splat<V>(1);
+  const V extraAt = job.extra ? gatherLanes<V, tail>(job.extra, 1, i, count) : V{};
+  const Rgb& eye = job.eye;
+  V r{}, g{}, b{};
+  switch (job.kind) {
+    case MeshKind::leaf: {
+      // The leaf's normals point into the shell.
+      const Vec3Lanes<V> m{-n.x, -n.y, -n.z};
+      const V wrap = atLeastZero((dot(m, kKey) + 0.38) / 1.38);
+      const V back = atLeastZero(dot(m, kFill));
+      const V rimL = pow28Tenths(1 - atLeastZero(m.z), job.pow28);
+      const V specL = pow28(atLeastZero(dot(m, kHighlight))) * 0.028 * L;
+      const V grain = extraAt;
+      const V diff = (0.36 + 0.42 * wrap + 0.1 * back) * L;
+      r = (0.165 - 0.07 * grain) * diff + 0.042 * rimL * L + specL;
+      g = (0.616 - 0.186 * grain) * diff * 0.97 + 0.08 * rimL * L + specL;
+      b = (0.361 - 0.126 * grain) * diff * 0.93 + 0.052 * rimL * L + specL;
+      break;
+    }
+    case MeshKind::core: {
+      const V facing = atLeastZero(n.z);
+      const V rimBase = 1 - facing;
+      const V rim = rimBase * rimBase * sqrtLanes(rimBase);
+      const V hl = atLeastZero(dot(n, kHighlight));
+      const V diff = (0.5 + 0.42 * atLeastZero(dot(n, kKey)) + 0.12 * atLeastZero(dot(n, kFill))) * L;
+      const V spec = 0.012 * pow28(hl) * L;
+      const V glow = extraAt * job.glowGain;
+      r = 0.042 * diff + 0.012 * rim * L + spec + eye.r * glow;
+      g = 0.045 * diff + 0.018 * rim * L + spec + eye.g * glow;
+      b = 0.05 * diff + 0.022 * rim * L + spec + eye.b * glow;
+      break;
+    }
+    case MeshKind::eye: {
+      const V facing = atLeastZero(n.z);
+      const V hl = atLeastZero(dot(n, kHighlight));
+      const V lit = facing * sqrtLanes(facing) * 0.65 * job.br * 0.78;
+      const V h4 = hl * hl * hl * hl;
+      const V shine = pow28(hl) * h4 * h4 * 0.55 * job.br;
+      r = eyeChannel(eye.r, lit, shine);
+      g = eyeChannel(eye.g, lit, shine);
+      b = eyeChannel(eye.b, lit, shine);
+      break;
+    }
+  }
+  packArgbLanes(r, g, b, job.colour + i);
+}
+
+// Core and eye quads facing away are dropped, so only the corners of the others are shaded.
+void markFacing(const VertexJob& job) {
+  const float *sx = job.sx, *sy = job.sy;
+  const std::size_t quadCount = job.mesh.quads.size() / 4;
+  for (std::size_t q = 0; q < quadCount; ++q) {
+    const auto* quad = &job.mesh.quads[4 * q];
+    const std::size_t a = std::size_t(quad[0]), b = std::size_t(quad[1]), c = std::size_t(quad[2]);
+    job.away[q] = (sx[b] - sx[a]) * (sy[c] - sy[a]) - (sy[b] - sy[a]) * (sx[c] - sx[a]) > 0;
+  }
+  if (!job.shown) return;
+  for (std::size_t q = 0; q < quadCount; ++q) {
+    if (job.away[q]) continue;
+    const auto* quad = &job.mesh.quads[4 * q];
+    for (int k = 0; k < 4; ++k) job.shown[std::size_t(quad[k])] = 1;
+  }
+}
+
+template <int lanes>
+bool anyShown(const std::uint8_t* shown) {
+  using Flags = std::conditional_t<lanes == 4, std::uint32_t, std::uint16_t>;
+  Flags flags;
+  std::memcpy(&flags, shown, sizeof flags);
+  return flags != 0;
+}
+
+template <class V>
+IXA_LANES void runVertexLoops(const VertexJob& job) {
+  constexpr int lanes = kLanes<V>;
+  const int count = job.mesh.vertexCount();
+  const int whole = count / lanes * lanes;
+  for (int i = 0; i < whole; i += lanes) placeGroup<V, false>(job, i, count);
+  if (whole < count) placeGroup<V, true>(job, whole, count);
+  markFacing(job);
+  for (int i = 0; i < whole; i += lanes) {
+    if (!job.shown || anyShown<lanes>(job.shown + i)) shadeGroup<V, false>(job, i, count);
+  }
+  if (whole < count && (!job.shown || anyShown<lanes>(job.shown + whole))) shadeGroup<V, true>(job, whole, count);
+}
+
+void runTwoLanes(const VertexJob& job) { runVertexLoops<Double2>(job); }
+[[gnu::target("avx2")]] void runFourLanes(const VertexJob& job) { runVertexLoops<Double4>(job); }
 
 }  // namespace
 
-quint32 packArgb(double r, double g, double b) { return packArgbLanes(Double2{r, r}, Double2{g, g}, Double2{b, b})[0]; }
+quint32 packArgb(double r, double g, double b) {
+  quint32 argb[2];
+  packArgbLanes(Double2{r, r}, Double2{g, g}, Double2{b, b}, argb);
+  return argb[0];
+}
 
 double smoothNoise(double x, double y, double z) {
   const double i = std::floor(x), j = std::floor(y), k = std::floor(z);
@@ -110,137 +349,54 @@ double leafGrain(double px, double py, double pz) {
          0.11;
 }
 
+bool wideLanesAvailable() {
+  static const bool available = __builtin_cpu_supports("avx2");
+  return available;
+}
+
 void appendMeshTriangles(MeshKind kind, const GridMesh& mesh, const float* ao, const float* extra,
                          Vec3 rotation, Vec3 scale, Vec3 offset, const MeshShadingContext& context,
                          std::vector<GouraudTri>& out, LeafRims* rims) {
-  const int count = mesh.vertexCount();
-  const auto vertexTotal = static_cast<std::size_t>(count);
-  // Kept between frames: a frame allocates nothing here.
+  // Room for whole groups of four vertices; kept between frames: a frame allocates nothing here.
+  const auto roomTotal = std::size_t((mesh.vertexCount() + 3) / 4 * 4);
   thread_local std::vector<float> sx, sy, sd;
   thread_local std::vector<quint32> colour;
   thread_local std::vector<std::uint8_t> shown, away;
-  sx.resize(vertexTotal);
-  sy.resize(vertexTotal);
-  sd.resize(vertexTotal);
-  colour.resize(vertexTotal);
-  const Rotation rot(rotation, context.camera);
-  const double w = context.size.width(), h = context.size.height();
-  const double aspect = w / std::max(h, 1.0);
-  const Rgb eye = unpack(context.eyeColor.value_or(0xFF00E5FF));
-  const double br = std::clamp(context.eyeBrightness, 0.4, 2.2);
-  const double glowGain = 0.12 * br * (1 - context.leafClosing);
-
-  // Two vertices at a time, the last one twice when the count is odd.
-  for (int i = 0; i < count; i += 2) {
-    const int j = std::min(i + 1, count - 1);
-    const float* p = &mesh.pos[std::size_t(3 * i)];
-    const float* q = &mesh.pos[std::size_t(3 * j)];
-    const Double2 px{p[0], q[0]}, py{p[1], q[1]}, pz{p[2], q[2]};
-    // Position: lean, nod, turn about the pivot; the offset comes after the rotations.
-    const Double2 x1 = px * scale.x, y1 = (py - 0.95) * scale.y, z1 = pz * scale.z;
-    const Double2 x2 = x1 * rot.cz - y1 * rot.sz, y2 = x1 * rot.sz + y1 * rot.cz;
-    const Double2 y3 = y2 * rot.cx - z1 * rot.sx + 0.95 + offset.y - 1.08;
-    const Double2 z3 = y2 * rot.sx + z1 * rot.cx;
-    const Double2 x4 = x2 * rot.cy + z3 * rot.sy + offset.x;
-    const Double2 z4 = -x2 * rot.sy + z3 * rot.cy + offset.z;
-    const Double2 zc = -x4 * rot.syaw + z4 * rot.cyaw;
-    const Double2 xc = x4 * rot.cyaw + z4 * rot.syaw;
-    const Double2 depth = y3 * rot.sp + zc * rot.cp;
-    const Double2 yc = y3 * rot.cp - zc * rot.sp;
-    const Double2 near = 3.68 - depth;
-    const Double2 dist = near < 0.15 ? Double2{0.15, 0.15} : near;
-    const Double2 x = (xc * 2.52 / aspect / dist * 0.5 + 0.5) * w;
-    const Double2 y = (0.5 - (2.52 * yc - 0.05 * dist) / dist * 0.5) * h;
-    for (int lane = 0; lane < 2; ++lane) {
-      const auto v = std::size_t(lane == 0 ? i : j);
-      sx[v] = float(x[lane]);
-      sy[v] = float(y[lane]);
-      sd[v] = float(depth[lane]);
-    }
-  }
-
-  // Core and eye quads facing away are dropped, so only the corners of the others are shaded.
+  sx.resize(roomTotal);
+  sy.resize(roomTotal);
+  sd.resize(roomTotal);
+  colour.resize(roomTotal);
   const std::size_t quadCount = mesh.quads.size() / 4;
   away.resize(quadCount);
-  for (std::size_t q = 0; q < quadCount; ++q) {
-    const auto* quad = &mesh.quads[4 * q];
-    const std::size_t a = std::size_t(quad[0]), b = std::size_t(quad[1]), c = std::size_t(quad[2]);
-    away[q] = (sx[b] - sx[a]) * (sy[c] - sy[a]) - (sy[b] - sy[a]) * (sx[c] - sx[a]) > 0;
-  }
-  shown.assign(vertexTotal, kind == MeshKind::leaf ? 1 : 0);
-  if (kind != MeshKind::leaf) {
-    for (std::size_t q = 0; q < quadCount; ++q) {
-      if (away[q]) continue;
-      const auto* quad = &mesh.quads[4 * q];
-      for (int k = 0; k < 4; ++k) shown[std::size_t(quad[k])] = 1;
-    }
-  }
+  // Every leaf vertex is shaded: both faces of the leaf are drawn.
+  if (kind != MeshKind::leaf) shown.assign(roomTotal, 0);
 
-  // Normals and colours of the shaded vertices, two at a time as the positions.
-  for (int i = 0; i < count; i += 2) {
-    const int j = std::min(i + 1, count - 1);
-    if (!shown[std::size_t(i)] && !shown[std::size_t(j)]) continue;
-    const float* p = &mesh.norm[std::size_t(3 * i)];
-    const float* q = &mesh.norm[std::size_t(3 * j)];
-    // Normal: inverse scale, the same rotations and camera, without pivots or offsets.
-    const Double2 nx1 = Double2{p[0], q[0]} / scale.x, ny1 = Double2{p[1], q[1]} / scale.y,
-                  nz1 = Double2{p[2], q[2]} / scale.z;
-    const Double2 nx2 = nx1 * rot.cz - ny1 * rot.sz, ny2 = nx1 * rot.sz + ny1 * rot.cz;
-    const Double2 ny3 = ny2 * rot.cx - nz1 * rot.sx, nz3 = ny2 * rot.sx + nz1 * rot.cx;
-    const Double2 nx4 = nx2 * rot.cy + nz3 * rot.sy, nz4 = -nx2 * rot.sy + nz3 * rot.cy;
-    const Double2 nzc = -nx4 * rot.syaw + nz4 * rot.cyaw;
-    Vec3x2 n{nx4 * rot.cyaw + nz4 * rot.syaw, ny3 * rot.cp - nzc * rot.sp, ny3 * rot.sp + nzc * rot.cp};
-    const Double2 len = sqrtLanes(n.x * n.x + n.y * n.y + n.z * n.z);
-    const auto unit = len > 1e-6;
-    n = {unit ? n.x / len : n.x, unit ? n.y / len : n.y, unit ? n.z / len : n.z};
-
-    const Double2 L = ao ? Double2{ao[i], ao[j]} : Double2{1, 1};
-    const Double2 extraAt = extra ? Double2{extra[i], extra[j]} : Double2{};
-    Double2 r{}, g{}, b{};
-    switch (kind) {
-      case MeshKind::leaf: {
-        // The leaf's normals point into the shell.
-        const Vec3x2 m{-n.x, -n.y, -n.z};
-        const Double2 wrap = atLeastZero((dot(m, kKey) + 0.38) / 1.38);
-        const Double2 back = atLeastZero(dot(m, kFill));
-        const Double2 rimL = pow28Tenths(1 - atLeastZero(m.z));
-        const Double2 specL = pow28(atLeastZero(dot(m, kHighlight))) * 0.028 * L;
-        const Double2 grain = extraAt;
-        const Double2 diff = (0.36 + 0.42 * wrap + 0.1 * back) * L;
-        r = (0.165 - 0.07 * grain) * diff + 0.042 * rimL * L + specL;
-        g = (0.616 - 0.186 * grain) * diff * 0.97 + 0.08 * rimL * L + specL;
-        b = (0.361 - 0.126 * grain) * diff * 0.93 + 0.052 * rimL * L + specL;
-        break;
-      }
-      case MeshKind::core: {
-        const Double2 facing = atLeastZero(n.z);
-        const Double2 rimBase = 1 - facing;
-        const Double2 rim = rimBase * rimBase * sqrtLanes(rimBase);
-        const Double2 hl = atLeastZero(dot(n, kHighlight));
-        const Double2 diff = (0.5 + 0.42 * atLeastZero(dot(n, kKey)) + 0.12 * atLeastZero(dot(n, kFill))) * L;
-        const Double2 spec = 0.012 * pow28(hl) * L;
-        const Double2 glow = extraAt * glowGain;
-        r = 0.042 * diff + 0.012 * rim * L + spec + eye.r * glow;
-        g = 0.045 * diff + 0.018 * rim * L + spec + eye.g * glow;
-        b = 0.05 * diff + 0.022 * rim * L + spec + eye.b * glow;
-        break;
-      }
-      case MeshKind::eye: {
-        const Double2 facing = atLeastZero(n.z);
-        const Double2 hl = atLeastZero(dot(n, kHighlight));
-        const Double2 lit = facing * sqrtLanes(facing) * 0.65 * br * 0.78;
-        const Double2 h4 = hl * hl * hl * hl;
-        const Double2 shine = pow28(hl) * h4 * h4 * 0.55 * br;
-        auto ch = [&](double e) { return clampUnit(e + (1 - e) * lit + shine); };
-        r = ch(eye.r);
-        g = ch(eye.g);
-        b = ch(eye.b);
-        break;
-      }
-    }
-    const auto packed = packArgbLanes(r, g, b);
-    colour[std::size_t(i)] = packed[0];
-    colour[std::size_t(j)] = packed[1];
+  const double w = context.size.width(), h = context.size.height();
+  const double br = std::clamp(context.eyeBrightness, 0.4, 2.2);
+  const VertexJob job{kind,
+                      mesh,
+                      ao,
+                      extra,
+                      scale,
+                      offset,
+                      Rotation(rotation, context.camera),
+                      w,
+                      h,
+                      w / std::max(h, 1.0),
+                      unpack(context.eyeColor.value_or(0xFF00E5FF)),
+                      br,
+                      0.12 * br * (1 - context.leafClosing),
+                      pow28Table(),
+                      away.data(),
+                      kind == MeshKind::leaf ? nullptr : shown.data(),
+                      sx.data(),
+                      sy.data(),
+                      sd.data(),
+                      colour.data()};
+  if (wideLanesAvailable() && !context.plainLanesOnly) {
+    runFourLanes(job);
+  } else {
+    runTwoLanes(job);
   }
 
   if (kind == MeshKind::leaf && rims) {

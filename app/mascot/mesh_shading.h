@@ -45,6 +45,9 @@ struct MeshShadingContext {
   std::optional<quint32> eyeColor{};
   double eyeBrightness = 1;
   double leafClosing = 0;
+  // Keeps the vertex loops to the two lanes of the plain build where wider ones would run; both
+  // give the same bits.
+  bool plainLanesOnly = false;
 };
 
 namespace MeshShading {
@@ -55,6 +58,9 @@ quint32 packArgb(double r, double g, double b);
 double smoothNoise(double x, double y, double z);
 // The leaf's surface grain at a model position.
 double leafGrain(double px, double py, double pz);
+
+// Whether the processor runs the vertex loops four lanes wide.
+bool wideLanesAvailable();
 
 // Shades `mesh` placed by rotation, scale and offset, and appends two triangles per visible quad
 // (core and eye quads facing away are dropped; leaf quads never). `ao` and `extra` hold one value
