@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <tuple>
 
 namespace MeshShading {
 
@@ -21,6 +22,7 @@ using Double2 = double __attribute__((vector_size(16)));
 using Double4 = double __attribute__((vector_size(32)));
 using Float2 = float __attribute__((vector_size(8)));
 using Float4 = float __attribute__((vector_size(16)));
+using Int2 = int __attribute__((vector_size(8)));
 using Int4 = int __attribute__((vector_size(16)));
 using UInt4 = unsigned __attribute__((vector_size(16)));
 
@@ -148,8 +150,9 @@ struct Rotation {
 };
 
 
-// What a frame's vertex loops read and write. The per-vertex outputs and `shown` have room for
-// whole groups of four; `shown` is null when every vertex is shaded.
+// What a frame's vertex and quad loops read and write. The per-vertex outputs and `shown` have
+// room for whole groups of four and a row's overrun, the per-quad ones for a row's overrun;
+// `shown` is null when every vertex is shaded.
 struct VertexJob {
   MeshKind kind;
   const GridMesh& mesh;
@@ -162,8 +165,10 @@ struct VertexJob {
   double br, glowGain;
   const double* pow28;
   std::uint8_t* away;
+  float *upperKeys, *lowerKeys;
   std::uint8_t* shown;
   float *sx, *sy, *sd;
+  std::uint64_t* xy;
   quint32* colour;
 };
 
@@ -177,11 +182,21 @@ IXA_LANES V gatherLanes(const float* values, int stride, int i, int count) {
   return v;
 }
 
+// Single-precision and integer vectors with as many lanes as V.
 template <class V>
-IXA_LANES void storeLanes(V v, float* out) {
-  using Floats = std::conditional_t<kLanes<V> == 4, Float4, Float2>;
-  const Floats f = __builtin_convertvector(v, Floats);
-  std::memcpy(out, &f, sizeof f);
+using FloatLanes = std::conditional_t<kLanes<V> == 4, Float4, Float2>;
+template <class V>
+using IntLanes = std::conditional_t<kLanes<V> == 4, Int4, Int2>;
+
+template <class Vector, class Value>
+IXA_LANES Vector loadLanes(const Value* values) {
+  Vector v;
+  std::memcpy(&v, values, sizeof v);
+  return v;
+}
+template <class Vector, class Value>
+IXA_LANES void storeLanes(Vector v, Value* out) {
+  std::memcpy(out, &v, sizeof v);
 }
 
 template <class V, bool tail>
@@ -206,9 +221,17 @@ IXA_LANES void placeGroup(const VertexJob& job, int i, int count) {
   const V dist = near < 0.15 ? splat<V>(0.15) : near;
   const V x = (xc * 2.52 / job.aspect / dist * 0.5 + 0.5) * job.w;
   const V y = (0.5 - (2.52 * yc - 0.05 * dist) / dist * 0.5) * job.h;
-  storeLanes(x, job.sx + i);
-  storeLanes(y, job.sy + i);
-  storeLanes(depth, job.sd + i);
+  const FloatLanes<V> fx = __builtin_convertvector(x, FloatLanes<V>), fy = __builtin_convertvector(y, FloatLanes<V>);
+  storeLanes(fx, job.sx + i);
+  storeLanes(fy, job.sy + i);
+  storeLanes(__builtin_convertvector(depth, FloatLanes<V>), job.sd + i);
+  // Interleaved too, one 64-bit word per point, for the triangles' corners.
+  if constexpr (kLanes<V> == 4) {
+    storeLanes(__builtin_shufflevector(fx, fy, 0, 4, 1, 5), job.xy + i);
+    storeLanes(__builtin_shufflevector(fx, fy, 2, 6, 3, 7), job.xy + i + 2);
+  } else {
+    storeLanes(__builtin_shufflevector(fx, fy, 0, 2, 1, 3), job.xy + i);
+  }
 }
 
 template <class V>
@@ -281,20 +304,53 @@ IXA_LANES void shadeGroup(const VertexJob& job, int i, int count) {
   packArgbLanes(r, g, b, job.colour + i);
 }
 
-// Core and eye quads facing away are dropped, so only the corners of the others are shaded.
-void markFacing(const VertexJob& job) {
-  const float *sx = job.sx, *sy = job.sy;
-  const std::size_t quadCount = job.mesh.quads.size() / 4;
-  for (std::size_t q = 0; q < quadCount; ++q) {
-    const auto* quad = &job.mesh.quads[4 * q];
-    const std::size_t a = std::size_t(quad[0]), b = std::size_t(quad[1]), c = std::size_t(quad[2]);
-    job.away[q] = (sx[b] - sx[a]) * (sy[c] - sy[a]) - (sy[b] - sy[a]) * (sx[c] - sx[a]) > 0;
+// The depth keys of a quad's two triangles from its corners' summed depths.
+template <class V>
+IXA_LANES FloatLanes<V> depthKeys(FloatLanes<V> summed, FloatLanes<V> bias) {
+  return __builtin_convertvector(__builtin_convertvector(summed, V) * 0.333333, FloatLanes<V>) + bias;
+}
+
+// Which quads face away, and the depth keys of their triangles, a row of quads at a time; a
+// row's last group runs into the next row, which then overwrites it. Core and eye quads facing
+// away are dropped, so only the corners of the others are shaded.
+template <class V>
+IXA_LANES void faceQuads(const VertexJob& job) {
+  constexpr int lanes = kLanes<V>;
+  using Floats = FloatLanes<V>;
+  using Ints = IntLanes<V>;
+  const float *sx = job.sx, *sy = job.sy, *sd = job.sd;
+  const int rows = job.mesh.rows, cols = job.mesh.cols, stride = cols + 1;
+  Ints laneColumn;
+  for (int lane = 0; lane < lanes; ++lane) laneColumn[lane] = lane;
+  const Floats fixedBias = Floats{} + (job.kind == MeshKind::core ? -0.12f : 0.015f);
+  for (int row = 0; row < rows; ++row) {
+    for (int col = 0; col < cols; col += lanes) {
+      const int a = row * stride + col, c = a + stride + 1;
+      const auto q = std::size_t(row * cols + col);
+      const Floats ax = loadLanes<Floats>(sx + a), ay = loadLanes<Floats>(sy + a);
+      const Floats bx = loadLanes<Floats>(sx + a + 1), by = loadLanes<Floats>(sy + a + 1);
+      const Floats cx = loadLanes<Floats>(sx + c), cy = loadLanes<Floats>(sy + c);
+      const Ints away = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax) > 0;
+      Floats bias = fixedBias;
+      if (job.kind == MeshKind::leaf) {
+        // The outer face of each flap over the core, the right flap over the left; the inner
+        // face seen through the opening behind the core.
+        const Ints leftFlap = laneColumn + col < cols / 2;
+        bias = away ? (leftFlap ? Floats{} + 0.115f : Floats{} + 0.175f) : Floats{} - 0.25f;
+      }
+      const Floats ad = loadLanes<Floats>(sd + a), cd = loadLanes<Floats>(sd + c);
+      storeLanes(depthKeys<V>(ad + loadLanes<Floats>(sd + a + 1) + cd, bias), job.upperKeys + q);
+      storeLanes(depthKeys<V>(ad + cd + loadLanes<Floats>(sd + c - 1), bias), job.lowerKeys + q);
+      for (int lane = 0; lane < lanes; ++lane) job.away[q + std::size_t(lane)] = std::uint8_t(-away[lane]);
+    }
   }
   if (!job.shown) return;
-  for (std::size_t q = 0; q < quadCount; ++q) {
-    if (job.away[q]) continue;
-    const auto* quad = &job.mesh.quads[4 * q];
-    for (int k = 0; k < 4; ++k) job.shown[std::size_t(quad[k])] = 1;
+  for (int row = 0; row < rows; ++row) {
+    for (int col = 0; col < cols; ++col) {
+      if (job.away[std::size_t(row * cols + col)]) continue;
+      const int a = row * stride + col;
+      for (int corner : {a, a + 1, a + stride, a + stride + 1}) job.shown[std::size_t(corner)] = 1;
+    }
   }
 }
 
@@ -313,7 +369,7 @@ IXA_LANES void runVertexLoops(const VertexJob& job) {
   const int whole = count / lanes * lanes;
   for (int i = 0; i < whole; i += lanes) placeGroup<V, false>(job, i, count);
   if (whole < count) placeGroup<V, true>(job, whole, count);
-  markFacing(job);
+  faceQuads<V>(job);
   for (int i = 0; i < whole; i += lanes) {
     if (!job.shown || anyShown<lanes>(job.shown + i)) shadeGroup<V, false>(job, i, count);
   }
@@ -357,17 +413,19 @@ bool wideLanesAvailable() {
 void appendMeshTriangles(MeshKind kind, const GridMesh& mesh, const float* ao, const float* extra,
                          Vec3 rotation, Vec3 scale, Vec3 offset, const MeshShadingContext& context,
                          std::vector<GouraudTri>& out, LeafRims* rims) {
-  // Room for whole groups of four vertices; kept between frames: a frame allocates nothing here.
-  const auto roomTotal = std::size_t((mesh.vertexCount() + 3) / 4 * 4);
-  thread_local std::vector<float> sx, sy, sd;
+  // Room for whole groups of four vertices or quads and a row's overrun; kept between frames: a
+  // frame allocates nothing here.
+  const auto roomTotal = std::size_t(mesh.vertexCount() + 8);
+  const auto quadCount = std::size_t(mesh.rows * mesh.cols);
+  thread_local std::vector<float> sx, sy, sd, upperKeys, lowerKeys;
+  thread_local std::vector<std::uint64_t> xy;
   thread_local std::vector<quint32> colour;
   thread_local std::vector<std::uint8_t> shown, away;
-  sx.resize(roomTotal);
-  sy.resize(roomTotal);
-  sd.resize(roomTotal);
+  for (auto* perVertex : {&sx, &sy, &sd}) perVertex->resize(roomTotal);
+  xy.resize(roomTotal);
   colour.resize(roomTotal);
-  const std::size_t quadCount = mesh.quads.size() / 4;
-  away.resize(quadCount);
+  for (auto* perQuad : {&upperKeys, &lowerKeys}) perQuad->resize(quadCount + 4);
+  away.resize(quadCount + 4);
   // Every leaf vertex is shaded: both faces of the leaf are drawn.
   if (kind != MeshKind::leaf) shown.assign(roomTotal, 0);
 
@@ -388,10 +446,13 @@ void appendMeshTriangles(MeshKind kind, const GridMesh& mesh, const float* ao, c
                       0.12 * br * (1 - context.leafClosing),
                       pow28Table(),
                       away.data(),
+                      upperKeys.data(),
+                      lowerKeys.data(),
                       kind == MeshKind::leaf ? nullptr : shown.data(),
                       sx.data(),
                       sy.data(),
                       sd.data(),
+                      xy.data(),
                       colour.data()};
   if (wideLanesAvailable() && !context.plainLanesOnly) {
     runFourLanes(job);
@@ -412,29 +473,31 @@ void appendMeshTriangles(MeshKind kind, const GridMesh& mesh, const float* ao, c
     }
   }
 
-  // Written in place: room for every quad, cut back to what was written.
+  // Written in place: room for every quad, cut back to what was written. The corners are read
+  // into locals first, as the triangles' stores might otherwise alias them.
   const std::size_t first = out.size();
   out.resize(first + 2 * quadCount);
   GouraudTri* next = out.data() + first;
-  const float coreBias = -0.12f, eyeBias = 0.015f;
-  for (std::size_t q = 0; q < quadCount; ++q) {
-    const auto* quad = &mesh.quads[4 * q];
-    const std::size_t a = std::size_t(quad[0]), b = std::size_t(quad[1]), c = std::size_t(quad[2]),
-                      d = std::size_t(quad[3]);
-    float bias;
-    if (kind == MeshKind::leaf) {
-      // The outer face of each flap over the core, the right flap over the left; the inner face
-      // seen through the opening behind the core.
-      const bool leftFlap = int(q % std::size_t(mesh.cols)) < mesh.cols / 2;
-      bias = away[q] ? (leftFlap ? 0.115f : 0.175f) : -0.25f;
-    } else {
-      if (away[q]) continue;
-      bias = kind == MeshKind::core ? coreBias : eyeBias;
+  const int stride = mesh.cols + 1;
+  for (int row = 0; row < mesh.rows; ++row) {
+    for (int col = 0; col < mesh.cols; ++col) {
+      const auto q = std::size_t(row * mesh.cols + col);
+      if (kind != MeshKind::leaf && away[q]) continue;
+      const auto a = std::size_t(row * stride + col), b = a + 1, c = a + std::size_t(stride) + 1, d = c - 1;
+      const std::uint64_t pa = xy[a], pb = xy[b], pc = xy[c], pd = xy[d];
+      const quint32 ca = colour[a], cb = colour[b], cc = colour[c], cd = colour[d];
+      const float upper = upperKeys[q], lower = lowerKeys[q];
+      for (const auto& [p1, p2, c1, c2, key] : {std::tuple{pb, pc, cb, cc, upper}, std::tuple{pc, pd, cc, cd, lower}}) {
+        GouraudTri& triangle = *next++;
+        std::memcpy(&triangle.x0, &pa, sizeof pa);
+        std::memcpy(&triangle.x1, &p1, sizeof p1);
+        std::memcpy(&triangle.x2, &p2, sizeof p2);
+        triangle.c0 = ca;
+        triangle.c1 = c1;
+        triangle.c2 = c2;
+        triangle.depth = key;
+      }
     }
-    *next++ = GouraudTri{sx[a], sy[a], sx[b], sy[b], sx[c], sy[c], colour[a], colour[b], colour[c],
-                         float((sd[a] + sd[b] + sd[c]) * 0.333333) + bias};
-    *next++ = GouraudTri{sx[a], sy[a], sx[c], sy[c], sx[d], sy[d], colour[a], colour[c], colour[d],
-                         float((sd[a] + sd[c] + sd[d]) * 0.333333) + bias};
   }
   out.resize(std::size_t(next - out.data()));
 }
