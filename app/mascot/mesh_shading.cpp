@@ -363,7 +363,9 @@ bool anyShown(const std::uint8_t* shown) {
 }
 
 template <class V>
-IXA_LANES void runVertexLoops(const VertexJob& job) {
+IXA_LANES void runVertexLoops(const VertexJob& shared) {
+  // A copy no store can alias, so that its fields stay in registers across the loops' stores.
+  const VertexJob job = shared;
   constexpr int lanes = kLanes<V>;
   const int count = job.mesh.vertexCount();
   const int whole = count / lanes * lanes;
@@ -378,6 +380,54 @@ IXA_LANES void runVertexLoops(const VertexJob& job) {
 
 void runTwoLanes(const VertexJob& job) { runVertexLoops<Double2>(job); }
 [[gnu::target("avx2")]] void runFourLanes(const VertexJob& job) { runVertexLoops<Double4>(job); }
+
+// The points and colours of the leaf opening's rims, the first and last column of its rows.
+void collectRims(const VertexJob& job, LeafRims& rims) {
+  const float *sx = job.sx, *sy = job.sy;
+  const int stride = job.mesh.cols + 1;
+  for (int row = 9; row <= 61; ++row) {
+    const std::size_t left = std::size_t(stride * row), right = left + std::size_t(job.mesh.cols);
+    if (sx[left] < sx[right] - 1.5f) {
+      rims.leftPts.append(QPointF(sx[left], sy[left]));
+      rims.leftCols.append(job.colour[left]);
+    }
+    rims.rightPts.append(QPointF(sx[right], sy[right]));
+    rims.rightCols.append(job.colour[right]);
+  }
+}
+
+// Two triangles per quad, core and eye quads facing away left out, from `next` on; returns the
+// end. Everything is read into locals first, as the triangles' stores might otherwise alias it.
+GouraudTri* emitTriangles(const VertexJob& job, GouraudTri* next) {
+  const std::uint64_t* xy = job.xy;
+  const quint32* colour = job.colour;
+  const float *upperKeys = job.upperKeys, *lowerKeys = job.lowerKeys;
+  const std::uint8_t* away = job.away;
+  const bool allQuads = job.kind == MeshKind::leaf;
+  const int rows = job.mesh.rows, cols = job.mesh.cols;
+  const auto stride = std::size_t(cols + 1);
+  for (int row = 0; row < rows; ++row) {
+    for (int col = 0; col < cols; ++col) {
+      const auto q = std::size_t(row * cols + col);
+      if (!allQuads && away[q]) continue;
+      const auto a = std::size_t(row) * stride + std::size_t(col), b = a + 1, c = a + stride + 1, d = c - 1;
+      const std::uint64_t pa = xy[a], pb = xy[b], pc = xy[c], pd = xy[d];
+      const quint32 ca = colour[a], cb = colour[b], cc = colour[c], cd = colour[d];
+      const float upper = upperKeys[q], lower = lowerKeys[q];
+      for (const auto& [p1, p2, c1, c2, key] : {std::tuple{pb, pc, cb, cc, upper}, std::tuple{pc, pd, cc, cd, lower}}) {
+        GouraudTri& triangle = *next++;
+        std::memcpy(&triangle.x0, &pa, sizeof pa);
+        std::memcpy(&triangle.x1, &p1, sizeof p1);
+        std::memcpy(&triangle.x2, &p2, sizeof p2);
+        triangle.c0 = ca;
+        triangle.c1 = c1;
+        triangle.c2 = c2;
+        triangle.depth = key;
+      }
+    }
+  }
+  return next;
+}
 
 }  // namespace
 
@@ -460,46 +510,13 @@ void appendMeshTriangles(MeshKind kind, const GridMesh& mesh, const float* ao, c
     runTwoLanes(job);
   }
 
-  if (kind == MeshKind::leaf && rims) {
-    const int stride = mesh.cols + 1;
-    for (int row = 9; row <= 61; ++row) {
-      const std::size_t left = std::size_t(stride * row), right = left + std::size_t(mesh.cols);
-      if (sx[left] < sx[right] - 1.5f) {
-        rims->leftPts.append(QPointF(sx[left], sy[left]));
-        rims->leftCols.append(colour[left]);
-      }
-      rims->rightPts.append(QPointF(sx[right], sy[right]));
-      rims->rightCols.append(colour[right]);
-    }
-  }
+  if (kind == MeshKind::leaf && rims) collectRims(job, *rims);
 
-  // Written in place: room for every quad, cut back to what was written. The corners are read
-  // into locals first, as the triangles' stores might otherwise alias them.
+  // Written in place: room for every quad, cut back to what was written.
   const std::size_t first = out.size();
   out.resize(first + 2 * quadCount);
-  GouraudTri* next = out.data() + first;
-  const int stride = mesh.cols + 1;
-  for (int row = 0; row < mesh.rows; ++row) {
-    for (int col = 0; col < mesh.cols; ++col) {
-      const auto q = std::size_t(row * mesh.cols + col);
-      if (kind != MeshKind::leaf && away[q]) continue;
-      const auto a = std::size_t(row * stride + col), b = a + 1, c = a + std::size_t(stride) + 1, d = c - 1;
-      const std::uint64_t pa = xy[a], pb = xy[b], pc = xy[c], pd = xy[d];
-      const quint32 ca = colour[a], cb = colour[b], cc = colour[c], cd = colour[d];
-      const float upper = upperKeys[q], lower = lowerKeys[q];
-      for (const auto& [p1, p2, c1, c2, key] : {std::tuple{pb, pc, cb, cc, upper}, std::tuple{pc, pd, cc, cd, lower}}) {
-        GouraudTri& triangle = *next++;
-        std::memcpy(&triangle.x0, &pa, sizeof pa);
-        std::memcpy(&triangle.x1, &p1, sizeof p1);
-        std::memcpy(&triangle.x2, &p2, sizeof p2);
-        triangle.c0 = ca;
-        triangle.c1 = c1;
-        triangle.c2 = c2;
-        triangle.depth = key;
-      }
-    }
-  }
-  out.resize(std::size_t(next - out.data()));
+  GouraudTri* end = emitTriangles(job, out.data() + first);
+  out.resize(std::size_t(end - out.data()));
 }
 
 }  // namespace MeshShading
