@@ -23,6 +23,8 @@ using Double4 = double __attribute__((vector_size(32)));
 using Float2 = float __attribute__((vector_size(8)));
 using Float4 = float __attribute__((vector_size(16)));
 using Int2 = int __attribute__((vector_size(8)));
+using Bytes2 = std::uint8_t __attribute__((vector_size(2)));
+using Bytes4 = std::uint8_t __attribute__((vector_size(4)));
 using Int4 = int __attribute__((vector_size(16)));
 using UInt4 = unsigned __attribute__((vector_size(16)));
 
@@ -172,21 +174,13 @@ struct VertexJob {
   quint32* colour;
 };
 
-// One lane per vertex from i on; a last, short group repeats the last vertex.
-template <class V, bool tail>
-IXA_LANES V gatherLanes(const float* values, int stride, int i, int count) {
-  V v;
-  for (int lane = 0; lane < kLanes<V>; ++lane) {
-    v[lane] = values[stride * (tail ? std::min(i + lane, count - 1) : i + lane)];
-  }
-  return v;
-}
-
 // Single-precision and integer vectors with as many lanes as V.
 template <class V>
 using FloatLanes = std::conditional_t<kLanes<V> == 4, Float4, Float2>;
 template <class V>
 using IntLanes = std::conditional_t<kLanes<V> == 4, Int4, Int2>;
+template <class V>
+using ByteLanes = std::conditional_t<kLanes<V> == 4, Bytes4, Bytes2>;
 
 template <class Vector, class Value>
 IXA_LANES Vector loadLanes(const Value* values) {
@@ -199,13 +193,28 @@ IXA_LANES void storeLanes(Vector v, Value* out) {
   std::memcpy(out, &v, sizeof v);
 }
 
+// One lane per vertex from i on; a last, short group repeats the last vertex.
 template <class V, bool tail>
-IXA_LANES void placeGroup(const VertexJob& job, int i, int count) {
+IXA_LANES V floatLanes(const float* values, int i, int count) {
+  if constexpr (tail) {
+    V v;
+    for (int lane = 0; lane < kLanes<V>; ++lane) v[lane] = values[std::min(i + lane, count - 1)];
+    return v;
+  } else {
+    return __builtin_convertvector(loadLanes<FloatLanes<V>>(values + i), V);
+  }
+}
+
+template <class V>
+IXA_LANES V axisLanes(const GridMesh& mesh, int axis, int i) {
+  return loadLanes<V>(mesh.axes[std::size_t(axis)].data() + i);
+}
+
+template <class V>
+IXA_LANES void placeGroup(const VertexJob& job, int i) {
   const Rotation& rot = job.rot;
   const Vec3 scale = job.scale, offset = job.offset;
-  const float* pos = job.mesh.pos.data();
-  const V px = gatherLanes<V, tail>(pos, 3, i, count), py = gatherLanes<V, tail>(pos + 1, 3, i, count),
-          pz = gatherLanes<V, tail>(pos + 2, 3, i, count);
+  const V px = axisLanes<V>(job.mesh, 0, i), py = axisLanes<V>(job.mesh, 1, i), pz = axisLanes<V>(job.mesh, 2, i);
   // Position: lean, nod, turn about the pivot; the offset comes after the rotations.
   const V x1 = px * scale.x, y1 = (py - 0.95) * scale.y, z1 = pz * scale.z;
   const V x2 = x1 * rot.cz - y1 * rot.sz, y2 = x1 * rot.sz + y1 * rot.cz;
@@ -243,11 +252,9 @@ template <class V, bool tail>
 IXA_LANES void shadeGroup(const VertexJob& job, int i, int count) {
   const Rotation& rot = job.rot;
   const Vec3 scale = job.scale;
-  const float* norm = job.mesh.norm.data();
   // Normal: inverse scale, the same rotations and camera, without pivots or offsets.
-  const V nx1 = gatherLanes<V, tail>(norm, 3, i, count) / scale.x,
-          ny1 = gatherLanes<V, tail>(norm + 1, 3, i, count) / scale.y,
-          nz1 = gatherLanes<V, tail>(norm + 2, 3, i, count) / scale.z;
+  const V nx1 = axisLanes<V>(job.mesh, 3, i) / scale.x, ny1 = axisLanes<V>(job.mesh, 4, i) / scale.y,
+          nz1 = axisLanes<V>(job.mesh, 5, i) / scale.z;
   const V nx2 = nx1 * rot.cz - ny1 * rot.sz, ny2 = nx1 * rot.sz + ny1 * rot.cz;
   const V ny3 = ny2 * rot.cx - nz1 * rot.sx, nz3 = ny2 * rot.sx + nz1 * rot.cx;
   const V nx4 = nx2 * rot.cy + nz3 * rot.sy, nz4 = -nx2 * rot.sy + nz3 * rot.cy;
@@ -257,8 +264,8 @@ IXA_LANES void shadeGroup(const VertexJob& job, int i, int count) {
   const auto unit = len > 1e-6;
   n = {unit ? n.x / len : n.x, unit ? n.y / len : n.y, unit ? n.z / len : n.z};
 
-  const V L = job.ao ? gatherLanes<V, tail>(job.ao, 1, i, count) : splat<V>(1);
-  const V extraAt = job.extra ? gatherLanes<V, tail>(job.extra, 1, i, count) : V{};
+  const V L = job.ao ? floatLanes<V, tail>(job.ao, i, count) : splat<V>(1);
+  const V extraAt = job.extra ? floatLanes<V, tail>(job.extra, i, count) : V{};
   const Rgb& eye = job.eye;
   V r{}, g{}, b{};
   switch (job.kind) {
@@ -341,7 +348,7 @@ IXA_LANES void faceQuads(const VertexJob& job) {
       const Floats ad = loadLanes<Floats>(sd + a), cd = loadLanes<Floats>(sd + c);
       storeLanes(depthKeys<V>(ad + loadLanes<Floats>(sd + a + 1) + cd, bias), job.upperKeys + q);
       storeLanes(depthKeys<V>(ad + cd + loadLanes<Floats>(sd + c - 1), bias), job.lowerKeys + q);
-      for (int lane = 0; lane < lanes; ++lane) job.away[q + std::size_t(lane)] = std::uint8_t(-away[lane]);
+      storeLanes(__builtin_convertvector(-away, ByteLanes<V>), job.away + q);
     }
   }
   if (!job.shown) return;
@@ -369,8 +376,7 @@ IXA_LANES void runVertexLoops(const VertexJob& shared) {
   constexpr int lanes = kLanes<V>;
   const int count = job.mesh.vertexCount();
   const int whole = count / lanes * lanes;
-  for (int i = 0; i < whole; i += lanes) placeGroup<V, false>(job, i, count);
-  if (whole < count) placeGroup<V, true>(job, whole, count);
+  for (int i = 0; i < count; i += lanes) placeGroup<V>(job, i);
   faceQuads<V>(job);
   for (int i = 0; i < whole; i += lanes) {
     if (!job.shown || anyShown<lanes>(job.shown + i)) shadeGroup<V, false>(job, i, count);

@@ -37,6 +37,7 @@ GridMesh curvedSheet() {
   }
   sheet.norm = Ixa3DMeshEngine::computeGridNormals(sheet.pos, sheet.rows, sheet.cols);
   sheet.quads = Ixa3DMeshEngine::createGridQuads(sheet.rows, sheet.cols);
+  sheet.splitAxes();
   return sheet;
 }
 
