@@ -23,8 +23,6 @@ using Double4 = double __attribute__((vector_size(32)));
 using Float2 = float __attribute__((vector_size(8)));
 using Float4 = float __attribute__((vector_size(16)));
 using Int2 = int __attribute__((vector_size(8)));
-using Bytes2 = std::uint8_t __attribute__((vector_size(2)));
-using Bytes4 = std::uint8_t __attribute__((vector_size(4)));
 using Int4 = int __attribute__((vector_size(16)));
 using UInt4 = unsigned __attribute__((vector_size(16)));
 
@@ -166,7 +164,7 @@ struct VertexJob {
   Rgb eye;
   double br, glowGain;
   const double* pow28;
-  std::uint8_t* away;
+  std::int32_t* away;  // per quad, all bits set when it faces away
   float *upperKeys, *lowerKeys;
   std::uint8_t* shown;
   float *sx, *sy, *sd;
@@ -179,8 +177,6 @@ template <class V>
 using FloatLanes = std::conditional_t<kLanes<V> == 4, Float4, Float2>;
 template <class V>
 using IntLanes = std::conditional_t<kLanes<V> == 4, Int4, Int2>;
-template <class V>
-using ByteLanes = std::conditional_t<kLanes<V> == 4, Bytes4, Bytes2>;
 
 template <class Vector, class Value>
 IXA_LANES Vector loadLanes(const Value* values) {
@@ -348,7 +344,7 @@ IXA_LANES void faceQuads(const VertexJob& job) {
       const Floats ad = loadLanes<Floats>(sd + a), cd = loadLanes<Floats>(sd + c);
       storeLanes(depthKeys<V>(ad + loadLanes<Floats>(sd + a + 1) + cd, bias), job.upperKeys + q);
       storeLanes(depthKeys<V>(ad + cd + loadLanes<Floats>(sd + c - 1), bias), job.lowerKeys + q);
-      storeLanes(__builtin_convertvector(-away, ByteLanes<V>), job.away + q);
+      storeLanes(away, job.away + q);
     }
   }
   if (!job.shown) return;
@@ -408,7 +404,7 @@ GouraudTri* emitTriangles(const VertexJob& job, GouraudTri* next) {
   const std::uint64_t* xy = job.xy;
   const quint32* colour = job.colour;
   const float *upperKeys = job.upperKeys, *lowerKeys = job.lowerKeys;
-  const std::uint8_t* away = job.away;
+  const std::int32_t* away = job.away;
   const bool allQuads = job.kind == MeshKind::leaf;
   const int rows = job.mesh.rows, cols = job.mesh.cols;
   const auto stride = std::size_t(cols + 1);
@@ -476,7 +472,8 @@ void appendMeshTriangles(MeshKind kind, const GridMesh& mesh, const float* ao, c
   thread_local std::vector<float> sx, sy, sd, upperKeys, lowerKeys;
   thread_local std::vector<std::uint64_t> xy;
   thread_local std::vector<quint32> colour;
-  thread_local std::vector<std::uint8_t> shown, away;
+  thread_local std::vector<std::uint8_t> shown;
+  thread_local std::vector<std::int32_t> away;
   for (auto* perVertex : {&sx, &sy, &sd}) perVertex->resize(roomTotal);
   xy.resize(roomTotal);
   colour.resize(roomTotal);
