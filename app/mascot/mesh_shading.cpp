@@ -462,9 +462,9 @@ bool wideLanesAvailable() {
   return available;
 }
 
-void appendMeshTriangles(MeshKind kind, const GridMesh& mesh, const float* ao, const float* extra,
-                         Vec3 rotation, Vec3 scale, Vec3 offset, const MeshShadingContext& context,
-                         std::vector<GouraudTri>& out, LeafRims* rims) {
+std::size_t writeMeshTriangles(MeshKind kind, const GridMesh& mesh, const float* ao, const float* extra,
+                               Vec3 rotation, Vec3 scale, Vec3 offset, const MeshShadingContext& context,
+                               std::vector<GouraudTri>& out, std::size_t at, LeafRims* rims) {
   // Room for whole groups of four vertices or quads and a row's overrun; kept between frames: a
   // frame allocates nothing here.
   const auto roomTotal = std::size_t(mesh.vertexCount() + 8);
@@ -515,11 +515,8 @@ void appendMeshTriangles(MeshKind kind, const GridMesh& mesh, const float* ao, c
 
   if (kind == MeshKind::leaf && rims) collectRims(job, *rims);
 
-  // Written in place: room for every quad, cut back to what was written.
-  const std::size_t first = out.size();
-  out.resize(first + 2 * quadCount);
-  GouraudTri* end = emitTriangles(job, out.data() + first);
-  out.resize(std::size_t(end - out.data()));
+  if (out.size() < at + 2 * quadCount) out.resize(at + 2 * quadCount);
+  return std::size_t(emitTriangles(job, out.data() + at) - out.data());
 }
 
 }  // namespace MeshShading

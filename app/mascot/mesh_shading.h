@@ -62,12 +62,15 @@ double leafGrain(double px, double py, double pz);
 // Whether the processor runs the vertex loops four lanes wide.
 bool wideLanesAvailable();
 
-// Shades `mesh` placed by rotation, scale and offset, and appends two triangles per visible quad
-// (core and eye quads facing away are dropped; leaf quads never). `ao` and `extra` hold one value
+// Shades `mesh` placed by rotation, scale and offset, and writes two triangles per visible quad
+// (core and eye quads facing away are dropped; leaf quads never) into `out` from index `at` on,
+// growing `out` only when it is too short for every quad; returns the index after the last
+// triangle written. Later elements are left as they were, so a caller reusing `out` between
+// frames pays for no reinitialisation and cuts it to size once. `ao` and `extra` hold one value
 // per vertex or are null: `extra` is the leaf grain for the leaf and the eye-glow shape for the
 // core. Rims are collected only for the leaf when `rims` is given.
-void appendMeshTriangles(MeshKind kind, const GridMesh& mesh, const float* ao, const float* extra,
-                         Vec3 rotation, Vec3 scale, Vec3 offset, const MeshShadingContext& context,
-                         std::vector<GouraudTri>& out, LeafRims* rims = nullptr);
+std::size_t writeMeshTriangles(MeshKind kind, const GridMesh& mesh, const float* ao, const float* extra,
+                               Vec3 rotation, Vec3 scale, Vec3 offset, const MeshShadingContext& context,
+                               std::vector<GouraudTri>& out, std::size_t at, LeafRims* rims = nullptr);
 
 }  // namespace MeshShading

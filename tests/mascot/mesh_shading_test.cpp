@@ -73,13 +73,12 @@ TEST(MeshShadingTest, WideLanesGiveThePlainLanesTriangles) {
         // Another turn first, on the plain lanes that fill every buffer, so that no result can
         // come from what the other path left behind.
         context.plainLanesOnly = true;
-        MeshShading::appendMeshTriangles(shaded.kind, shaded.mesh, shaded.ao, shaded.extra, {0.5, -0.7, 0.4},
-                                         {1, 1, 1}, {}, context, triangles);
-        triangles.clear();
+        MeshShading::writeMeshTriangles(shaded.kind, shaded.mesh, shaded.ao, shaded.extra, {0.5, -0.7, 0.4},
+                                        {1, 1, 1}, {}, context, triangles, 0);
         context.plainLanesOnly = plain;
-        MeshShading::appendMeshTriangles(shaded.kind, shaded.mesh, shaded.ao, shaded.extra, turn.rotation,
-                                         {1.02, 0.97, 1.02}, {0.03, 0.02, -0.01}, context, triangles,
-                                         shaded.mesh.rows > 60 ? &rims : nullptr);
+        triangles.resize(MeshShading::writeMeshTriangles(shaded.kind, shaded.mesh, shaded.ao, shaded.extra,
+                                                         turn.rotation, {1.02, 0.97, 1.02}, {0.03, 0.02, -0.01},
+                                                         context, triangles, 0, shaded.mesh.rows > 60 ? &rims : nullptr));
         return triangles;
       };
       LeafRims plainRims, wideRims;
