@@ -44,7 +44,9 @@ struct Vec3Lanes {
 
 template <class V>
 IXA_LANES V splat(double v) {
-  return V{} + v;
+  V lanes;
+  for (int lane = 0; lane < kLanes<V>; ++lane) lanes[lane] = v;
+  return lanes;
 }
 
 template <class V>
@@ -62,13 +64,10 @@ IXA_LANES V clampUnit(V v) {
   return v < 0.0 ? V{} : (1.0 < v ? splat<V>(1) : v);
 }
 
-// IEEE square roots, the same as std::sqrt per lane; four lanes as two pairs, as the plain
-// build's compiler offers the packed root for pairs only.
+// IEEE square roots, the same as std::sqrt per lane. The four-lane forms here and below are
+// compiled for AVX2 only, and reached only from code that is.
 IXA_LANES Double2 sqrtLanes(Double2 v) { return __builtin_ia32_sqrtpd(v); }
-IXA_LANES Double4 sqrtLanes(Double4 v) {
-  const Double2 low = sqrtLanes(Double2{v[0], v[1]}), high = sqrtLanes(Double2{v[2], v[3]});
-  return __builtin_shufflevector(low, high, 0, 1, 2, 3);
-}
+[[gnu::target("avx2")]] inline Double4 sqrtLanes(Double4 v) { return _mm256_sqrt_pd(v); }
 
 template <class V>
 IXA_LANES V pow28(V v) {
@@ -90,7 +89,7 @@ const double* pow28Table() {
   return table.data();
 }
 
-// Four table entries in one gather; compiled for AVX2 only, and reached only from code that is.
+// Four table entries in one gather.
 [[gnu::target("avx2")]] inline Double4 tableLanes(const double* table, Int4 index) {
   const __m256d everyLane = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
   return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), table, __m128i(index), everyLane, sizeof(double));
@@ -201,6 +200,33 @@ IXA_LANES void storeLanes(Vector v, Value* out) {
   std::memcpy(out, &v, sizeof v);
 }
 
+// The job's settings in every lane, made once per mesh: a scalar operand would be broadcast
+// again at each use inside the loops.
+template <class V>
+struct FrameLanes {
+  struct {
+    V cx, sx, cy, sy, cz, sz, cyaw, syaw, cp, sp;
+  } rot;
+  Vec3Lanes<V> scale, offset;
+  struct {
+    V r, g, b;
+  } eye;
+  V aspect, w, h, br, glowGain;
+
+  explicit FrameLanes(const VertexJob& job)
+      : rot{splat<V>(job.rot.cx),   splat<V>(job.rot.sx), splat<V>(job.rot.cy),   splat<V>(job.rot.sy),
+            splat<V>(job.rot.cz),   splat<V>(job.rot.sz), splat<V>(job.rot.cyaw), splat<V>(job.rot.syaw),
+            splat<V>(job.rot.cp),   splat<V>(job.rot.sp)},
+        scale{splat<V>(job.scale.x), splat<V>(job.scale.y), splat<V>(job.scale.z)},
+        offset{splat<V>(job.offset.x), splat<V>(job.offset.y), splat<V>(job.offset.z)},
+        eye{splat<V>(job.eye.r), splat<V>(job.eye.g), splat<V>(job.eye.b)},
+        aspect(splat<V>(job.aspect)),
+        w(splat<V>(job.w)),
+        h(splat<V>(job.h)),
+        br(splat<V>(job.br)),
+        glowGain(splat<V>(job.glowGain)) {}
+};
+
 // One lane per vertex from i on; a last, short group repeats the last vertex.
 template <class V, bool tail>
 IXA_LANES V floatLanes(const float* values, int i, int count) {
@@ -219,9 +245,9 @@ IXA_LANES V axisLanes(const GridMesh& mesh, int axis, int i) {
 }
 
 template <class V>
-IXA_LANES void placeGroup(const VertexJob& job, int i) {
-  const Rotation& rot = job.rot;
-  const Vec3 scale = job.scale, offset = job.offset;
+IXA_LANES void placeGroup(const VertexJob& job, const FrameLanes<V>& frame, int i) {
+  const auto &rot = frame.rot;
+  const auto &scale = frame.scale, &offset = frame.offset;
   const V px = axisLanes<V>(job.mesh, 0, i), py = axisLanes<V>(job.mesh, 1, i), pz = axisLanes<V>(job.mesh, 2, i);
   // Position: lean, nod, turn about the pivot; the offset comes after the rotations.
   const V x1 = px * scale.x, y1 = (py - 0.95) * scale.y, z1 = pz * scale.z;
@@ -236,8 +262,8 @@ IXA_LANES void placeGroup(const VertexJob& job, int i) {
   const V yc = y3 * rot.cp - zc * rot.sp;
   const V near = 3.68 - depth;
   const V dist = near < 0.15 ? splat<V>(0.15) : near;
-  const V x = (xc * 2.52 / job.aspect / dist * 0.5 + 0.5) * job.w;
-  const V y = (0.5 - (2.52 * yc - 0.05 * dist) / dist * 0.5) * job.h;
+  const V x = (xc * 2.52 / frame.aspect / dist * 0.5 + 0.5) * frame.w;
+  const V y = (0.5 - (2.52 * yc - 0.05 * dist) / dist * 0.5) * frame.h;
   const FloatLanes<V> fx = __builtin_convertvector(x, FloatLanes<V>), fy = __builtin_convertvector(y, FloatLanes<V>);
   storeLanes(fx, job.sx + i);
   storeLanes(fy, job.sy + i);
@@ -252,14 +278,14 @@ IXA_LANES void placeGroup(const VertexJob& job, int i) {
 }
 
 template <class V>
-IXA_LANES V eyeChannel(double e, V lit, V shine) {
+IXA_LANES V eyeChannel(V e, V lit, V shine) {
   return clampUnit(e + (1 - e) * lit + shine);
 }
 
 template <class V, bool tail>
-IXA_LANES void shadeGroup(const VertexJob& job, int i, int count) {
-  const Rotation& rot = job.rot;
-  const Vec3 scale = job.scale;
+IXA_LANES void shadeGroup(const VertexJob& job, const FrameLanes<V>& frame, int i, int count) {
+  const auto& rot = frame.rot;
+  const auto& scale = frame.scale;
   // Normal: inverse scale, the same rotations and camera, without pivots or offsets.
   const V nx1 = axisLanes<V>(job.mesh, 3, i) / scale.x, ny1 = axisLanes<V>(job.mesh, 4, i) / scale.y,
           nz1 = axisLanes<V>(job.mesh, 5, i) / scale.z;
@@ -274,7 +300,7 @@ IXA_LANES void shadeGroup(const VertexJob& job, int i, int count) {
 
   const V L = job.ao ? floatLanes<V, tail>(job.ao, i, count) : splat<V>(1);
   const V extraAt = job.extra ? floatLanes<V, tail>(job.extra, i, count) : V{};
-  const Rgb& eye = job.eye;
+  const auto& eye = frame.eye;
   V r{}, g{}, b{};
   switch (job.kind) {
     case MeshKind::leaf: {
@@ -298,7 +324,7 @@ IXA_LANES void shadeGroup(const VertexJob& job, int i, int count) {
       const V hl = atLeastZero(dot(n, kHighlight));
       const V diff = (0.5 + 0.42 * atLeastZero(dot(n, kKey)) + 0.12 * atLeastZero(dot(n, kFill))) * L;
       const V spec = 0.012 * pow28(hl) * L;
-      const V glow = extraAt * job.glowGain;
+      const V glow = extraAt * frame.glowGain;
       r = 0.042 * diff + 0.012 * rim * L + spec + eye.r * glow;
       g = 0.045 * diff + 0.018 * rim * L + spec + eye.g * glow;
       b = 0.05 * diff + 0.022 * rim * L + spec + eye.b * glow;
@@ -307,9 +333,9 @@ IXA_LANES void shadeGroup(const VertexJob& job, int i, int count) {
     case MeshKind::eye: {
       const V facing = atLeastZero(n.z);
       const V hl = atLeastZero(dot(n, kHighlight));
-      const V lit = facing * sqrtLanes(facing) * 0.65 * job.br * 0.78;
+      const V lit = facing * sqrtLanes(facing) * 0.65 * frame.br * 0.78;
       const V h4 = hl * hl * hl * hl;
-      const V shine = pow28(hl) * h4 * h4 * 0.55 * job.br;
+      const V shine = pow28(hl) * h4 * h4 * 0.55 * frame.br;
       r = eyeChannel(eye.r, lit, shine);
       g = eyeChannel(eye.g, lit, shine);
       b = eyeChannel(eye.b, lit, shine);
@@ -384,12 +410,13 @@ IXA_LANES void runVertexLoops(const VertexJob& shared) {
   constexpr int lanes = kLanes<V>;
   const int count = job.mesh.vertexCount();
   const int whole = count / lanes * lanes;
-  for (int i = 0; i < count; i += lanes) placeGroup<V>(job, i);
+  const FrameLanes<V> frame(job);
+  for (int i = 0; i < count; i += lanes) placeGroup<V>(job, frame, i);
   faceQuads<V>(job);
   for (int i = 0; i < whole; i += lanes) {
-    if (!job.shown || anyShown<lanes>(job.shown + i)) shadeGroup<V, false>(job, i, count);
+    if (!job.shown || anyShown<lanes>(job.shown + i)) shadeGroup<V, false>(job, frame, i, count);
   }
-  if (whole < count && (!job.shown || anyShown<lanes>(job.shown + whole))) shadeGroup<V, true>(job, whole, count);
+  if (whole < count && (!job.shown || anyShown<lanes>(job.shown + whole))) shadeGroup<V, true>(job, frame, whole, count);
 }
 
 void runTwoLanes(const VertexJob& job) { runVertexLoops<Double2>(job); }
