@@ -1,12 +1,12 @@
 #include "mascot/mesh_shading.h"
 
 #include <algorithm>
-#include <type_traits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <immintrin.h>
 #include <tuple>
+#include <type_traits>
 
 namespace MeshShading {
 
@@ -422,6 +422,16 @@ IXA_LANES void runVertexLoops(const VertexJob& shared) {
 void runTwoLanes(const VertexJob& job) { runVertexLoops<Double2>(job); }
 [[gnu::target("avx2")]] void runFourLanes(const VertexJob& job) { runVertexLoops<Double4>(job); }
 
+#undef IXA_LANES
+
+// Grows a buffer kept between calls to at least `size` elements; never shrinks it, so that
+// meshes of different sizes in turn do not reinitialise it on every call.
+template <class T>
+T* roomFor(std::vector<T>& buffer, std::size_t size) {
+  if (buffer.size() < size) buffer.resize(size);
+  return buffer.data();
+}
+
 // The points and colours of the leaf opening's rims, the first and last column of its rows.
 void collectRims(const VertexJob& job, LeafRims& rims) {
   const float *sx = job.sx, *sy = job.sy;
@@ -513,13 +523,12 @@ std::size_t writeMeshTriangles(MeshKind kind, const GridMesh& mesh, const float*
   thread_local std::vector<quint32> colour;
   thread_local std::vector<std::uint8_t> shown;
   thread_local std::vector<std::int32_t> away;
-  for (auto* perVertex : {&sx, &sy, &sd}) perVertex->resize(roomTotal);
-  xy.resize(roomTotal);
-  colour.resize(roomTotal);
-  for (auto* perQuad : {&upperKeys, &lowerKeys}) perQuad->resize(quadCount + 4);
-  away.resize(quadCount + 4);
   // Every leaf vertex is shaded: both faces of the leaf are drawn.
-  if (kind != MeshKind::leaf) shown.assign(roomTotal, 0);
+  std::uint8_t* shownFlags = nullptr;
+  if (kind != MeshKind::leaf) {
+    shownFlags = roomFor(shown, roomTotal);
+    std::fill_n(shownFlags, roomTotal, 0);
+  }
 
   const double w = context.size.width(), h = context.size.height();
   const double br = std::clamp(context.eyeBrightness, 0.4, 2.2);
@@ -537,15 +546,15 @@ std::size_t writeMeshTriangles(MeshKind kind, const GridMesh& mesh, const float*
                       br,
                       0.12 * br * (1 - context.leafClosing),
                       pow28Table(),
-                      away.data(),
-                      upperKeys.data(),
-                      lowerKeys.data(),
-                      kind == MeshKind::leaf ? nullptr : shown.data(),
-                      sx.data(),
-                      sy.data(),
-                      sd.data(),
-                      xy.data(),
-                      colour.data()};
+                      roomFor(away, quadCount + 4),
+                      roomFor(upperKeys, quadCount + 4),
+                      roomFor(lowerKeys, quadCount + 4),
+                      shownFlags,
+                      roomFor(sx, roomTotal),
+                      roomFor(sy, roomTotal),
+                      roomFor(sd, roomTotal),
+                      roomFor(xy, roomTotal),
+                      roomFor(colour, roomTotal)};
   if (wideLanesAvailable() && !context.plainLanesOnly) {
     runFourLanes(job);
   } else {
