@@ -514,6 +514,7 @@ bool wideLanesAvailable() {
 std::size_t writeMeshTriangles(MeshKind kind, const GridMesh& mesh, const float* ao, const float* extra,
                                Vec3 rotation, Vec3 scale, Vec3 offset, const MeshShadingContext& context,
                                std::vector<GouraudTri>& out, std::size_t at, LeafRims* rims) {
+  Q_ASSERT(mesh.axes[0].size() >= std::size_t(mesh.vertexCount()));
   // Room for whole groups of four vertices or quads and a row's overrun; kept between frames: a
   // frame allocates nothing here.
   const auto roomTotal = std::size_t(mesh.vertexCount() + 8);

@@ -68,7 +68,8 @@ bool wideLanesAvailable();
 // triangle written. Later elements are left as they were, so a caller reusing `out` between
 // frames pays for no reinitialisation and cuts it to size once. `ao` and `extra` hold one value
 // per vertex or are null: `extra` is the leaf grain for the leaf and the eye-glow shape for the
-// core. Rims are collected only for the leaf when `rims` is given.
+// core. Rims are collected only for the leaf when `rims` is given. The mesh's quads are its grid's
+// and its axes are split (GridMesh::splitAxes).
 std::size_t writeMeshTriangles(MeshKind kind, const GridMesh& mesh, const float* ao, const float* extra,
                                Vec3 rotation, Vec3 scale, Vec3 offset, const MeshShadingContext& context,
                                std::vector<GouraudTri>& out, std::size_t at, LeafRims* rims = nullptr);
