@@ -40,6 +40,19 @@ constexpr SideVein kSideVeins[] = {{0.23, 0.65, 0.33}, {0.43, 0.59, 0.31}, {0.62
 
 }  // namespace
 
+void GridMesh::splitAxes() {
+  const int count = vertexCount();
+  const auto room = std::size_t((count + 3) / 4 * 4);
+  for (int axis = 0; axis < 6; ++axis) {
+    const std::vector<float>& source = axis < 3 ? pos : norm;
+    std::vector<double>& split = axes[std::size_t(axis)];
+    split.resize(room);
+    for (std::size_t v = 0; v < room; ++v) {
+      split[v] = source[3 * std::min(v, std::size_t(count - 1)) + std::size_t(axis % 3)];
+    }
+  }
+}
+
 Ixa3DMeshEngine::Ixa3DMeshEngine() {
   buildProfiles();
   buildCoreMesh();
@@ -103,6 +116,7 @@ void Ixa3DMeshEngine::buildCoreMesh() {
     }
   }
   _core.norm = computeGridNormals(_core.pos, kCoreRows, kCoreCols);
+  _core.splitAxes();
 }
 
 void Ixa3DMeshEngine::buildEyeMesh() {
@@ -122,6 +136,7 @@ void Ixa3DMeshEngine::buildEyeMesh() {
     }
   }
   _eye.norm = computeGridNormals(_eye.pos, kEyeRows, kEyeCols);
+  _eye.splitAxes();
 }
 
 void Ixa3DMeshEngine::updateLeafGeometry(double closing) {
@@ -218,6 +233,7 @@ void Ixa3DMeshEngine::updateLeafGeometry(double closing) {
     }
   }
   _leaf.norm = computeGridNormals(_leaf.pos, kLeafRows, kLeafCols);
+  _leaf.splitAxes();
 }
 
 std::vector<std::int32_t> Ixa3DMeshEngine::createGridQuads(int rows, int cols) {

@@ -1,6 +1,7 @@
 #pragma once
 // The mascot's three procedural meshes: the dark core (face and body), the leaf shell that closes
 // over it, and the bean-shaped eye. Flat float and int arrays, read directly by the painter.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -11,7 +12,11 @@ struct GridMesh {
   std::vector<float> pos;
   std::vector<float> norm;
   std::vector<std::int32_t> quads;
+  // pos then norm again, one array per axis in double precision, padded to whole groups of four
+  // with the last vertex: what the shading's vector loops load. splitAxes() fills them.
+  std::array<std::vector<double>, 6> axes;
   int vertexCount() const { return (rows + 1) * (cols + 1); }
+  void splitAxes();
 };
 
 class Ixa3DMeshEngine {

@@ -26,22 +26,23 @@ void Ixa3DPainter::collectBodyTriangles(const MascotFrame& frame, LeafRims& rims
   const Vec3 rotation{p.rx, p.ry, p.rz};
   const Vec3 scale{p.sx, p.sy, p.sz};
   const double facing = std::cos(p.ry + f.yaw);
-  triangles.clear();
+  // Written over what the last frame left, then cut to size: no element is reinitialised.
   triangles.reserve(16000);
+  std::size_t used = 0;
 
   if (facing > 0.12) {
-    MeshShading::appendMeshTriangles(MeshKind::core, _meshEngine.core(), _meshEngine.coreAO().data(),
-                                     _meshEngine.coreGlowShape().data(), rotation, scale,
-                                     {p.tx, p.ty, -0.06 * f.leafClosing}, context, triangles);
+    used = MeshShading::writeMeshTriangles(MeshKind::core, _meshEngine.core(), _meshEngine.coreAO().data(),
+                                           _meshEngine.coreGlowShape().data(), rotation, scale,
+                                           {p.tx, p.ty, -0.06 * f.leafClosing}, context, triangles, used);
   }
   if (facing > 0.18) {
     const double eyeOpen = frame.values.eyeOpen, shift = frame.values.eyeShiftX;
     if (f.state == MascotState::peeking) {
       const double e = shift - 0.025;
-      MeshShading::appendMeshTriangles(
+      used = MeshShading::writeMeshTriangles(
           MeshKind::eye, _meshEngine.eye(), nullptr, nullptr, rotation, {0.78 * p.sx, 0.85 * p.sy * eyeOpen, 0.8 * p.sz},
           {p.tx + e * std::cos(p.ry) + 0.552 * std::sin(p.ry), p.ty + 0.23, -e * std::sin(p.ry) + 0.552 * std::cos(p.ry)},
-          context, triangles);
+          context, triangles, used);
     } else if (frame.expression == QLatin1String("bean") || frame.expression == QLatin1String("wink")) {
       for (int side : {-1, 1}) {
         if (side == 1 && frame.expression == QLatin1String("wink")) continue;
@@ -54,14 +55,16 @@ void Ixa3DPainter::collectBodyTriangles(const MascotFrame& frame, LeafRims& rims
         X = x2 * std::cos(p.ry) + z3 * std::sin(p.ry);
         Z = -x2 * std::sin(p.ry) + z3 * std::cos(p.ry);
         Y = y3;
-        MeshShading::appendMeshTriangles(MeshKind::eye, _meshEngine.eye(), nullptr, nullptr, rotation,
-                                         {p.sx, p.sy * eyeOpen, p.sz}, {p.tx + X, p.ty + Y, Z}, context, triangles);
+        used = MeshShading::writeMeshTriangles(MeshKind::eye, _meshEngine.eye(), nullptr, nullptr, rotation,
+                                               {p.sx, p.sy * eyeOpen, p.sz}, {p.tx + X, p.ty + Y, Z}, context,
+                                               triangles, used);
       }
     }
   }
-  MeshShading::appendMeshTriangles(MeshKind::leaf, _meshEngine.leaf(), _meshEngine.leafAO().data(),
-                                   _meshEngine.leafGrain().data(), rotation, scale, {p.tx, p.ty, 0}, context,
-                                   triangles, &rims);
+  used = MeshShading::writeMeshTriangles(MeshKind::leaf, _meshEngine.leaf(), _meshEngine.leafAO().data(),
+                                         _meshEngine.leafGrain().data(), rotation, scale, {p.tx, p.ty, 0}, context,
+                                         triangles, used, &rims);
+  triangles.resize(used);
   TriangleRasterizer::sortByDepth(triangles);
 }
 

@@ -17,7 +17,7 @@ class Ixa3DPainter {
   std::vector<GouraudTri> bodyTriangles(const MascotFrame& frame, LeafRims& rims) const;
 
  private:
-  // Fills `triangles` (cleared first) as bodyTriangles returns them.
+  // Fills `triangles` as bodyTriangles returns them, written over what it held.
   void collectBodyTriangles(const MascotFrame& frame, LeafRims& rims, std::vector<GouraudTri>& triangles) const;
   void drawSmoothInnerLeafRim(QPainter& painter, const MascotFrame& frame) const;
 

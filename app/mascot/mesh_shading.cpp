@@ -1,9 +1,12 @@
 #include "mascot/mesh_shading.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <immintrin.h>
+#include <tuple>
+#include <type_traits>
 
 namespace MeshShading {
 
@@ -13,43 +16,126 @@ constexpr Vec3 kKey{-0.376, 0.568, 0.732};
 constexpr Vec3 kFill{0.68, 0.397, 0.616};
 constexpr Vec3 kHighlight{-0.205, 0.31, 0.928};
 
-// Two doubles in one register, operated on lane by lane: two vertices go through the same
-// operations one would, in the same order, so the results are the same to the bit.
+// Doubles in one register, operated on lane by lane: several vertices go through the same
+// operations one would, in the same order, so the results are the same to the bit whatever the
+// width. The plain build has two lanes; four run where the processor has them.
 using Double2 = double __attribute__((vector_size(16)));
+using Double4 = double __attribute__((vector_size(32)));
+using Float2 = float __attribute__((vector_size(8)));
+using Float4 = float __attribute__((vector_size(16)));
+using Int2 = int __attribute__((vector_size(8)));
+using Int4 = int __attribute__((vector_size(16)));
+using UInt4 = unsigned __attribute__((vector_size(16)));
 
-struct Vec3x2 {
-  Double2 x, y, z;
+template <class V>
+constexpr int kLanes = int(sizeof(V) / sizeof(double));
+
+// The lane helpers are forced inline so that each width's loops are compiled for its own
+// instruction set.
+#define IXA_LANES [[gnu::always_inline]] inline
+// The four-lane helpers are only ever inlined into code built for AVX2, so the calling
+// convention the compiler warns about never applies.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+template <class V>
+struct Vec3Lanes {
+  V x, y, z;
 };
 
-Double2 dot(const Vec3x2& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+template <class V>
+IXA_LANES V splat(double v) {
+  V lanes;
+  for (int lane = 0; lane < kLanes<V>; ++lane) lanes[lane] = v;
+  return lanes;
+}
+
+template <class V>
+IXA_LANES V dot(const Vec3Lanes<V>& a, const Vec3& b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 // std::max(v, 0.0) and std::clamp(v, 0.0, 1.0) lane by lane.
-Double2 atLeastZero(Double2 v) { return v < 0.0 ? Double2{} : v; }
-Double2 clampUnit(Double2 v) { return v < 0.0 ? Double2{} : (1.0 < v ? Double2{1, 1} : v); }
+template <class V>
+IXA_LANES V atLeastZero(V v) {
+  return v < 0.0 ? V{} : v;
+}
+template <class V>
+IXA_LANES V clampUnit(V v) {
+  return v < 0.0 ? V{} : (1.0 < v ? splat<V>(1) : v);
+}
 
-Double2 sqrtLanes(Double2 v) { return Double2{std::sqrt(v[0]), std::sqrt(v[1])}; }
+// IEEE square roots, the same as std::sqrt per lane. The four-lane forms here and below are
+// compiled for AVX2 only, and reached only from code that is.
+IXA_LANES Double2 sqrtLanes(Double2 v) { return __builtin_ia32_sqrtpd(v); }
+[[gnu::target("avx2")]] inline Double4 sqrtLanes(Double4 v) { return _mm256_sqrt_pd(v); }
 
-Double2 pow28(Double2 v) {
-  const Double2 v2 = v * v, v4 = v2 * v2, v8 = v4 * v4, v16 = v8 * v8;
+template <class V>
+IXA_LANES V pow28(V v) {
+  const V v2 = v * v, v4 = v2 * v2, v8 = v4 * v4, v16 = v8 * v8;
   return v16 * v8 * v4;
 }
 
 // x^2.8 on 0..1 from a table: a per-vertex pow is most of the leaf's shading cost, and the
 // colour is quantised to 8 bits anyway.
-Double2 pow28Tenths(Double2 x) {
-  constexpr int kSteps = 1024;
+constexpr int kPow28Steps = 1024;
+const double* pow28Table() {
   static const std::vector<double> table = [] {
-    std::vector<double> values(kSteps + 2);
-    for (int i = 0; i <= kSteps + 1; ++i) values[std::size_t(i)] = std::pow(std::min(double(i) / kSteps, 1.0), 2.8);
+    std::vector<double> values(kPow28Steps + 2);
+    for (int i = 0; i <= kPow28Steps + 1; ++i) {
+      values[std::size_t(i)] = std::pow(std::min(double(i) / kPow28Steps, 1.0), 2.8);
+    }
     return values;
   }();
-  const Double2 u = clampUnit(x) * kSteps;
-  Double2 result;
-  for (int lane = 0; lane < 2; ++lane) {
+  return table.data();
+}
+
+// Four table entries in one gather.
+[[gnu::target("avx2")]] inline Double4 tableLanes(const double* table, Int4 index) {
+  const __m256d everyLane = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+  return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), table, __m128i(index), everyLane, sizeof(double));
+}
+
+template <class V>
+IXA_LANES V pow28Tenths(V x, const double* table) {
+  const V u = clampUnit(x) * kPow28Steps;
+  if constexpr (kLanes<V> == 4) {
+    const Int4 i = __builtin_convertvector(u, Int4);
+    const Double4 at = tableLanes(table, i), next = tableLanes(table + 1, i);
+    return at + (next - at) * (u - __builtin_convertvector(i, Double4));
+  }
+  V result;
+  for (int lane = 0; lane < kLanes<V>; ++lane) {
     const int i = int(u[lane]);
-    result[lane] = table[std::size_t(i)] + (table[std::size_t(i) + 1] - table[std::size_t(i)]) * (u[lane] - i);
+    result[lane] = table[i] + (table[i + 1] - table[i]) * (u[lane] - i);
   }
   return result;
+}
+
+// Clamped, scaled to 0..255 and rounded half away from zero, without the library call: adding
+// a half may round up in the last bit, which the comparison takes back. Two lanes round through
+// 64-bit integers as the plain build has no packed conversion; four through 32-bit ones, the
+// same numbers in 0..255.
+IXA_LANES auto channelLanes(Double2 v) {
+  using Long2 = long long __attribute__((vector_size(16)));
+  const Double2 scaled = clampUnit(v) * 255;
+  const Long2 rounded = __builtin_convertvector(scaled + 0.5, Long2);
+  return scaled < __builtin_convertvector(rounded, Double2) - 0.5 ? rounded - 1 : rounded;
+}
+IXA_LANES UInt4 channelLanes(Double4 v) {
+  const Double4 scaled = clampUnit(v) * 255;
+  const Double4 rounded = __builtin_convertvector(__builtin_convertvector(scaled + 0.5, Int4), Double4);
+  return UInt4(__builtin_convertvector(scaled < rounded - 0.5 ? rounded - 1 : rounded, Int4));
+}
+
+// Opaque ARGB of each lane's colour, written to out[0 .. lanes).
+template <class V>
+IXA_LANES void packArgbLanes(V r, V g, V b, quint32* out) {
+  const auto argb = 0xFF000000 | channelLanes(r) << 16 | channelLanes(g) << 8 | channelLanes(b);
+  if constexpr (kLanes<V> == 4) {
+    std::memcpy(out, &argb, sizeof argb);
+  } else {
+    for (int lane = 0; lane < kLanes<V>; ++lane) out[lane] = quint32(argb[lane]);
+  }
 }
 
 double latticeHash(double i, double j, double k) {
@@ -74,23 +160,333 @@ struct Rotation {
         sp(std::sin(camera.pitch)) {}
 };
 
-// packArgb for two colours at once.
-std::array<quint32, 2> packArgbLanes(Double2 r, Double2 g, Double2 b) {
-  using Long2 = long long __attribute__((vector_size(16)));
-  // std::round without the library call: adding a half may round up in the last bit, which
-  // the comparison takes back.
-  auto channel = [](Double2 v) {
-    const Double2 scaled = clampUnit(v) * 255;
-    const Long2 rounded = __builtin_convertvector(scaled + 0.5, Long2);
-    return scaled < __builtin_convertvector(rounded, Double2) - 0.5 ? rounded - 1 : rounded;
-  };
-  const Long2 argb = 0xFF000000 | channel(r) << 16 | channel(g) << 8 | channel(b);
-  return {quint32(argb[0]), quint32(argb[1])};
+
+// What a frame's vertex and quad loops read and write. The per-vertex outputs and `shown` have
+// room for whole groups of four and a row's overrun, the per-quad ones for a row's overrun;
+// `shown` is null when every vertex is shaded.
+struct VertexJob {
+  MeshKind kind;
+  const GridMesh& mesh;
+  const float* ao;
+  const float* extra;
+  Vec3 scale, offset;
+  Rotation rot;
+  double w, h, aspect;
+  Rgb eye;
+  double br, glowGain;
+  const double* pow28;
+  std::int32_t* away;  // per quad, all bits set when it faces away
+  float *upperKeys, *lowerKeys;
+  std::uint8_t* shown;
+  float *sx, *sy, *sd;
+  std::uint64_t* xy;
+  quint32* colour;
+};
+
+// Single-precision and integer vectors with as many lanes as V.
+template <class V>
+using FloatLanes = std::conditional_t<kLanes<V> == 4, Float4, Float2>;
+template <class V>
+using IntLanes = std::conditional_t<kLanes<V> == 4, Int4, Int2>;
+
+template <class Vector, class Value>
+IXA_LANES Vector loadLanes(const Value* values) {
+  Vector v;
+  std::memcpy(&v, values, sizeof v);
+  return v;
+}
+template <class Vector, class Value>
+IXA_LANES void storeLanes(Vector v, Value* out) {
+  std::memcpy(out, &v, sizeof v);
+}
+
+// The job's settings in every lane, made once per mesh: a scalar operand would be broadcast
+// again at each use inside the loops.
+template <class V>
+struct FrameLanes {
+  struct {
+    V cx, sx, cy, sy, cz, sz, cyaw, syaw, cp, sp;
+  } rot;
+  Vec3Lanes<V> scale, offset;
+  struct {
+    V r, g, b;
+  } eye;
+  V aspect, w, h, br, glowGain;
+
+  explicit FrameLanes(const VertexJob& job)
+      : rot{splat<V>(job.rot.cx),   splat<V>(job.rot.sx), splat<V>(job.rot.cy),   splat<V>(job.rot.sy),
+            splat<V>(job.rot.cz),   splat<V>(job.rot.sz), splat<V>(job.rot.cyaw), splat<V>(job.rot.syaw),
+            splat<V>(job.rot.cp),   splat<V>(job.rot.sp)},
+        scale{splat<V>(job.scale.x), splat<V>(job.scale.y), splat<V>(job.scale.z)},
+        offset{splat<V>(job.offset.x), splat<V>(job.offset.y), splat<V>(job.offset.z)},
+        eye{splat<V>(job.eye.r), splat<V>(job.eye.g), splat<V>(job.eye.b)},
+        aspect(splat<V>(job.aspect)),
+        w(splat<V>(job.w)),
+        h(splat<V>(job.h)),
+        br(splat<V>(job.br)),
+        glowGain(splat<V>(job.glowGain)) {}
+};
+
+// One lane per vertex from i on; a last, short group repeats the last vertex.
+template <class V, bool tail>
+IXA_LANES V floatLanes(const float* values, int i, int count) {
+  if constexpr (tail) {
+    V v;
+    for (int lane = 0; lane < kLanes<V>; ++lane) v[lane] = values[std::min(i + lane, count - 1)];
+    return v;
+  } else {
+    return __builtin_convertvector(loadLanes<FloatLanes<V>>(values + i), V);
+  }
+}
+
+template <class V>
+IXA_LANES V axisLanes(const GridMesh& mesh, int axis, int i) {
+  return loadLanes<V>(mesh.axes[std::size_t(axis)].data() + i);
+}
+
+template <class V>
+IXA_LANES void placeGroup(const VertexJob& job, const FrameLanes<V>& frame, int i) {
+  const auto &rot = frame.rot;
+  const auto &scale = frame.scale, &offset = frame.offset;
+  const V px = axisLanes<V>(job.mesh, 0, i), py = axisLanes<V>(job.mesh, 1, i), pz = axisLanes<V>(job.mesh, 2, i);
+  // Position: lean, nod, turn about the pivot; the offset comes after the rotations.
+  const V x1 = px * scale.x, y1 = (py - 0.95) * scale.y, z1 = pz * scale.z;
+  const V x2 = x1 * rot.cz - y1 * rot.sz, y2 = x1 * rot.sz + y1 * rot.cz;
+  const V y3 = y2 * rot.cx - z1 * rot.sx + 0.95 + offset.y - 1.08;
+  const V z3 = y2 * rot.sx + z1 * rot.cx;
+  const V x4 = x2 * rot.cy + z3 * rot.sy + offset.x;
+  const V z4 = -x2 * rot.sy + z3 * rot.cy + offset.z;
+  const V zc = -x4 * rot.syaw + z4 * rot.cyaw;
+  const V xc = x4 * rot.cyaw + z4 * rot.syaw;
+  const V depth = y3 * rot.sp + zc * rot.cp;
+  const V yc = y3 * rot.cp - zc * rot.sp;
+  const V near = 3.68 - depth;
+  const V dist = near < 0.15 ? splat<V>(0.15) : near;
+  const V x = (xc * 2.52 / frame.aspect / dist * 0.5 + 0.5) * frame.w;
+  const V y = (0.5 - (2.52 * yc - 0.05 * dist) / dist * 0.5) * frame.h;
+  const FloatLanes<V> fx = __builtin_convertvector(x, FloatLanes<V>), fy = __builtin_convertvector(y, FloatLanes<V>);
+  storeLanes(fx, job.sx + i);
+  storeLanes(fy, job.sy + i);
+  storeLanes(__builtin_convertvector(depth, FloatLanes<V>), job.sd + i);
+  // Interleaved too, one 64-bit word per point, for the triangles' corners.
+  if constexpr (kLanes<V> == 4) {
+    storeLanes(__builtin_shufflevector(fx, fy, 0, 4, 1, 5), job.xy + i);
+    storeLanes(__builtin_shufflevector(fx, fy, 2, 6, 3, 7), job.xy + i + 2);
+  } else {
+    storeLanes(__builtin_shufflevector(fx, fy, 0, 2, 1, 3), job.xy + i);
+  }
+}
+
+template <class V>
+IXA_LANES V eyeChannel(V e, V lit, V shine) {
+  return clampUnit(e + (1 - e) * lit + shine);
+}
+
+template <class V, bool tail>
+IXA_LANES void shadeGroup(const VertexJob& job, const FrameLanes<V>& frame, int i, int count) {
+  const auto& rot = frame.rot;
+  const auto& scale = frame.scale;
+  // Normal: inverse scale, the same rotations and camera, without pivots or offsets.
+  const V nx1 = axisLanes<V>(job.mesh, 3, i) / scale.x, ny1 = axisLanes<V>(job.mesh, 4, i) / scale.y,
+          nz1 = axisLanes<V>(job.mesh, 5, i) / scale.z;
+  const V nx2 = nx1 * rot.cz - ny1 * rot.sz, ny2 = nx1 * rot.sz + ny1 * rot.cz;
+  const V ny3 = ny2 * rot.cx - nz1 * rot.sx, nz3 = ny2 * rot.sx + nz1 * rot.cx;
+  const V nx4 = nx2 * rot.cy + nz3 * rot.sy, nz4 = -nx2 * rot.sy + nz3 * rot.cy;
+  const V nzc = -nx4 * rot.syaw + nz4 * rot.cyaw;
+  Vec3Lanes<V> n{nx4 * rot.cyaw + nz4 * rot.syaw, ny3 * rot.cp - nzc * rot.sp, ny3 * rot.sp + nzc * rot.cp};
+  const V len = sqrtLanes(n.x * n.x + n.y * n.y + n.z * n.z);
+  const auto unit = len > 1e-6;
+  n = {unit ? n.x / len : n.x, unit ? n.y / len : n.y, unit ? n.z / len : n.z};
+
+  const V L = job.ao ? floatLanes<V, tail>(job.ao, i, count) : splat<V>(1);
+  const V extraAt = job.extra ? floatLanes<V, tail>(job.extra, i, count) : V{};
+  const auto& eye = frame.eye;
+  V r{}, g{}, b{};
+  switch (job.kind) {
+    case MeshKind::leaf: {
+      // The leaf's normals point into the shell.
+      const Vec3Lanes<V> m{-n.x, -n.y, -n.z};
+      const V wrap = atLeastZero((dot(m, kKey) + 0.38) / 1.38);
+      const V back = atLeastZero(dot(m, kFill));
+      const V rimL = pow28Tenths(1 - atLeastZero(m.z), job.pow28);
+      const V specL = pow28(atLeastZero(dot(m, kHighlight))) * 0.028 * L;
+      const V grain = extraAt;
+      const V diff = (0.36 + 0.42 * wrap + 0.1 * back) * L;
+      r = (0.165 - 0.07 * grain) * diff + 0.042 * rimL * L + specL;
+      g = (0.616 - 0.186 * grain) * diff * 0.97 + 0.08 * rimL * L + specL;
+      b = (0.361 - 0.126 * grain) * diff * 0.93 + 0.052 * rimL * L + specL;
+      break;
+    }
+    case MeshKind::core: {
+      const V facing = atLeastZero(n.z);
+      const V rimBase = 1 - facing;
+      const V rim = rimBase * rimBase * sqrtLanes(rimBase);
+      const V hl = atLeastZero(dot(n, kHighlight));
+      const V diff = (0.5 + 0.42 * atLeastZero(dot(n, kKey)) + 0.12 * atLeastZero(dot(n, kFill))) * L;
+      const V spec = 0.012 * pow28(hl) * L;
+      const V glow = extraAt * frame.glowGain;
+      r = 0.042 * diff + 0.012 * rim * L + spec + eye.r * glow;
+      g = 0.045 * diff + 0.018 * rim * L + spec + eye.g * glow;
+      b = 0.05 * diff + 0.022 * rim * L + spec + eye.b * glow;
+      break;
+    }
+    case MeshKind::eye: {
+      const V facing = atLeastZero(n.z);
+      const V hl = atLeastZero(dot(n, kHighlight));
+      const V lit = facing * sqrtLanes(facing) * 0.65 * frame.br * 0.78;
+      const V h4 = hl * hl * hl * hl;
+      const V shine = pow28(hl) * h4 * h4 * 0.55 * frame.br;
+      r = eyeChannel(eye.r, lit, shine);
+      g = eyeChannel(eye.g, lit, shine);
+      b = eyeChannel(eye.b, lit, shine);
+      break;
+    }
+  }
+  packArgbLanes(r, g, b, job.colour + i);
+}
+
+// The depth keys of a quad's two triangles from its corners' summed depths.
+template <class V>
+IXA_LANES FloatLanes<V> depthKeys(FloatLanes<V> summed, FloatLanes<V> bias) {
+  return __builtin_convertvector(__builtin_convertvector(summed, V) * 0.333333, FloatLanes<V>) + bias;
+}
+
+// Which quads face away, and the depth keys of their triangles, a row of quads at a time; a
+// row's last group runs into the next row, which then overwrites it. Core and eye quads facing
+// away are dropped, so only the corners of the others are shaded.
+template <class V>
+IXA_LANES void faceQuads(const VertexJob& job) {
+  constexpr int lanes = kLanes<V>;
+  using Floats = FloatLanes<V>;
+  using Ints = IntLanes<V>;
+  const float *sx = job.sx, *sy = job.sy, *sd = job.sd;
+  const int rows = job.mesh.rows, cols = job.mesh.cols, stride = cols + 1;
+  Ints laneColumn;
+  for (int lane = 0; lane < lanes; ++lane) laneColumn[lane] = lane;
+  const Floats fixedBias = Floats{} + (job.kind == MeshKind::core ? -0.12f : 0.015f);
+  for (int row = 0; row < rows; ++row) {
+    for (int col = 0; col < cols; col += lanes) {
+      const int a = row * stride + col, c = a + stride + 1;
+      const auto q = std::size_t(row * cols + col);
+      const Floats ax = loadLanes<Floats>(sx + a), ay = loadLanes<Floats>(sy + a);
+      const Floats bx = loadLanes<Floats>(sx + a + 1), by = loadLanes<Floats>(sy + a + 1);
+      const Floats cx = loadLanes<Floats>(sx + c), cy = loadLanes<Floats>(sy + c);
+      const Ints away = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax) > 0;
+      Floats bias = fixedBias;
+      if (job.kind == MeshKind::leaf) {
+        // The outer face of each flap over the core, the right flap over the left; the inner
+        // face seen through the opening behind the core.
+        const Ints leftFlap = laneColumn + col < cols / 2;
+        bias = away ? (leftFlap ? Floats{} + 0.115f : Floats{} + 0.175f) : Floats{} - 0.25f;
+      }
+      const Floats ad = loadLanes<Floats>(sd + a), cd = loadLanes<Floats>(sd + c);
+      storeLanes(depthKeys<V>(ad + loadLanes<Floats>(sd + a + 1) + cd, bias), job.upperKeys + q);
+      storeLanes(depthKeys<V>(ad + cd + loadLanes<Floats>(sd + c - 1), bias), job.lowerKeys + q);
+      storeLanes(away, job.away + q);
+    }
+  }
+  if (!job.shown) return;
+  for (int row = 0; row < rows; ++row) {
+    for (int col = 0; col < cols; ++col) {
+      if (job.away[std::size_t(row * cols + col)]) continue;
+      const int a = row * stride + col;
+      for (int corner : {a, a + 1, a + stride, a + stride + 1}) job.shown[std::size_t(corner)] = 1;
+    }
+  }
+}
+
+template <int lanes>
+bool anyShown(const std::uint8_t* shown) {
+  using Flags = std::conditional_t<lanes == 4, std::uint32_t, std::uint16_t>;
+  Flags flags;
+  std::memcpy(&flags, shown, sizeof flags);
+  return flags != 0;
+}
+
+template <class V>
+IXA_LANES void runVertexLoops(const VertexJob& shared) {
+  // A copy no store can alias, so that its fields stay in registers across the loops' stores.
+  const VertexJob job = shared;
+  constexpr int lanes = kLanes<V>;
+  const int count = job.mesh.vertexCount();
+  const int whole = count / lanes * lanes;
+  const FrameLanes<V> frame(job);
+  for (int i = 0; i < count; i += lanes) placeGroup<V>(job, frame, i);
+  faceQuads<V>(job);
+  for (int i = 0; i < whole; i += lanes) {
+    if (!job.shown || anyShown<lanes>(job.shown + i)) shadeGroup<V, false>(job, frame, i, count);
+  }
+  if (whole < count && (!job.shown || anyShown<lanes>(job.shown + whole))) shadeGroup<V, true>(job, frame, whole, count);
+}
+
+void runTwoLanes(const VertexJob& job) { runVertexLoops<Double2>(job); }
+[[gnu::target("avx2")]] void runFourLanes(const VertexJob& job) { runVertexLoops<Double4>(job); }
+
+#undef IXA_LANES
+
+// Grows a buffer kept between calls to at least `size` elements; never shrinks it, so that
+// meshes of different sizes in turn do not reinitialise it on every call.
+template <class T>
+T* roomFor(std::vector<T>& buffer, std::size_t size) {
+  if (buffer.size() < size) buffer.resize(size);
+  return buffer.data();
+}
+
+// The points and colours of the leaf opening's rims, the first and last column of its rows.
+void collectRims(const VertexJob& job, LeafRims& rims) {
+  const float *sx = job.sx, *sy = job.sy;
+  const int stride = job.mesh.cols + 1;
+  for (int row = 9; row <= 61; ++row) {
+    const std::size_t left = std::size_t(stride * row), right = left + std::size_t(job.mesh.cols);
+    if (sx[left] < sx[right] - 1.5f) {
+      rims.leftPts.append(QPointF(sx[left], sy[left]));
+      rims.leftCols.append(job.colour[left]);
+    }
+    rims.rightPts.append(QPointF(sx[right], sy[right]));
+    rims.rightCols.append(job.colour[right]);
+  }
+}
+
+// Two triangles per quad, core and eye quads facing away left out, from `next` on; returns the
+// end. Everything is read into locals first, as the triangles' stores might otherwise alias it.
+GouraudTri* emitTriangles(const VertexJob& job, GouraudTri* next) {
+  const std::uint64_t* xy = job.xy;
+  const quint32* colour = job.colour;
+  const float *upperKeys = job.upperKeys, *lowerKeys = job.lowerKeys;
+  const std::int32_t* away = job.away;
+  const bool allQuads = job.kind == MeshKind::leaf;
+  const int rows = job.mesh.rows, cols = job.mesh.cols;
+  const auto stride = std::size_t(cols + 1);
+  for (int row = 0; row < rows; ++row) {
+    for (int col = 0; col < cols; ++col) {
+      const auto q = std::size_t(row * cols + col);
+      if (!allQuads && away[q]) continue;
+      const auto a = std::size_t(row) * stride + std::size_t(col), b = a + 1, c = a + stride + 1, d = c - 1;
+      const std::uint64_t pa = xy[a], pb = xy[b], pc = xy[c], pd = xy[d];
+      const quint32 ca = colour[a], cb = colour[b], cc = colour[c], cd = colour[d];
+      const float upper = upperKeys[q], lower = lowerKeys[q];
+      for (const auto& [p1, p2, c1, c2, key] : {std::tuple{pb, pc, cb, cc, upper}, std::tuple{pc, pd, cc, cd, lower}}) {
+        GouraudTri& triangle = *next++;
+        std::memcpy(&triangle.x0, &pa, sizeof pa);
+        std::memcpy(&triangle.x1, &p1, sizeof p1);
+        std::memcpy(&triangle.x2, &p2, sizeof p2);
+        triangle.c0 = ca;
+        triangle.c1 = c1;
+        triangle.c2 = c2;
+        triangle.depth = key;
+      }
+    }
+  }
+  return next;
 }
 
 }  // namespace
 
-quint32 packArgb(double r, double g, double b) { return packArgbLanes(Double2{r, r}, Double2{g, g}, Double2{b, b})[0]; }
+quint32 packArgb(double r, double g, double b) {
+  quint32 argb[2];
+  packArgbLanes(Double2{r, r}, Double2{g, g}, Double2{b, b}, argb);
+  return argb[0];
+}
 
 double smoothNoise(double x, double y, double z) {
   const double i = std::floor(x), j = std::floor(y), k = std::floor(z);
@@ -110,177 +506,66 @@ double leafGrain(double px, double py, double pz) {
          0.11;
 }
 
-void appendMeshTriangles(MeshKind kind, const GridMesh& mesh, const float* ao, const float* extra,
-                         Vec3 rotation, Vec3 scale, Vec3 offset, const MeshShadingContext& context,
-                         std::vector<GouraudTri>& out, LeafRims* rims) {
-  const int count = mesh.vertexCount();
-  const auto vertexTotal = static_cast<std::size_t>(count);
-  // Kept between frames: a frame allocates nothing here.
-  thread_local std::vector<float> sx, sy, sd;
+bool wideLanesAvailable() {
+  static const bool available = __builtin_cpu_supports("avx2");
+  return available;
+}
+
+std::size_t writeMeshTriangles(MeshKind kind, const GridMesh& mesh, const float* ao, const float* extra,
+                               Vec3 rotation, Vec3 scale, Vec3 offset, const MeshShadingContext& context,
+                               std::vector<GouraudTri>& out, std::size_t at, LeafRims* rims) {
+  Q_ASSERT(mesh.axes[0].size() >= std::size_t(mesh.vertexCount()));
+  // Room for whole groups of four vertices or quads and a row's overrun; kept between frames: a
+  // frame allocates nothing here.
+  const auto roomTotal = std::size_t(mesh.vertexCount() + 8);
+  const auto quadCount = std::size_t(mesh.rows * mesh.cols);
+  thread_local std::vector<float> sx, sy, sd, upperKeys, lowerKeys;
+  thread_local std::vector<std::uint64_t> xy;
   thread_local std::vector<quint32> colour;
-  thread_local std::vector<std::uint8_t> shown, away;
-  sx.resize(vertexTotal);
-  sy.resize(vertexTotal);
-  sd.resize(vertexTotal);
-  colour.resize(vertexTotal);
-  const Rotation rot(rotation, context.camera);
-  const double w = context.size.width(), h = context.size.height();
-  const double aspect = w / std::max(h, 1.0);
-  const Rgb eye = unpack(context.eyeColor.value_or(0xFF00E5FF));
-  const double br = std::clamp(context.eyeBrightness, 0.4, 2.2);
-  const double glowGain = 0.12 * br * (1 - context.leafClosing);
-
-  // Two vertices at a time, the last one twice when the count is odd.
-  for (int i = 0; i < count; i += 2) {
-    const int j = std::min(i + 1, count - 1);
-    const float* p = &mesh.pos[std::size_t(3 * i)];
-    const float* q = &mesh.pos[std::size_t(3 * j)];
-    const Double2 px{p[0], q[0]}, py{p[1], q[1]}, pz{p[2], q[2]};
-    // Position: lean, nod, turn about the pivot; the offset comes after the rotations.
-    const Double2 x1 = px * scale.x, y1 = (py - 0.95) * scale.y, z1 = pz * scale.z;
-    const Double2 x2 = x1 * rot.cz - y1 * rot.sz, y2 = x1 * rot.sz + y1 * rot.cz;
-    const Double2 y3 = y2 * rot.cx - z1 * rot.sx + 0.95 + offset.y - 1.08;
-    const Double2 z3 = y2 * rot.sx + z1 * rot.cx;
-    const Double2 x4 = x2 * rot.cy + z3 * rot.sy + offset.x;
-    const Double2 z4 = -x2 * rot.sy + z3 * rot.cy + offset.z;
-    const Double2 zc = -x4 * rot.syaw + z4 * rot.cyaw;
-    const Double2 xc = x4 * rot.cyaw + z4 * rot.syaw;
-    const Double2 depth = y3 * rot.sp + zc * rot.cp;
-    const Double2 yc = y3 * rot.cp - zc * rot.sp;
-    const Double2 near = 3.68 - depth;
-    const Double2 dist = near < 0.15 ? Double2{0.15, 0.15} : near;
-    const Double2 x = (xc * 2.52 / aspect / dist * 0.5 + 0.5) * w;
-    const Double2 y = (0.5 - (2.52 * yc - 0.05 * dist) / dist * 0.5) * h;
-    for (int lane = 0; lane < 2; ++lane) {
-      const auto v = std::size_t(lane == 0 ? i : j);
-      sx[v] = float(x[lane]);
-      sy[v] = float(y[lane]);
-      sd[v] = float(depth[lane]);
-    }
-  }
-
-  // Core and eye quads facing away are dropped, so only the corners of the others are shaded.
-  const std::size_t quadCount = mesh.quads.size() / 4;
-  away.resize(quadCount);
-  for (std::size_t q = 0; q < quadCount; ++q) {
-    const auto* quad = &mesh.quads[4 * q];
-    const std::size_t a = std::size_t(quad[0]), b = std::size_t(quad[1]), c = std::size_t(quad[2]);
-    away[q] = (sx[b] - sx[a]) * (sy[c] - sy[a]) - (sy[b] - sy[a]) * (sx[c] - sx[a]) > 0;
-  }
-  shown.assign(vertexTotal, kind == MeshKind::leaf ? 1 : 0);
+  thread_local std::vector<std::uint8_t> shown;
+  thread_local std::vector<std::int32_t> away;
+  // Every leaf vertex is shaded: both faces of the leaf are drawn.
+  std::uint8_t* shownFlags = nullptr;
   if (kind != MeshKind::leaf) {
-    for (std::size_t q = 0; q < quadCount; ++q) {
-      if (away[q]) continue;
-      const auto* quad = &mesh.quads[4 * q];
-      for (int k = 0; k < 4; ++k) shown[std::size_t(quad[k])] = 1;
-    }
+    shownFlags = roomFor(shown, roomTotal);
+    std::fill_n(shownFlags, roomTotal, 0);
   }
 
-  // Normals and colours of the shaded vertices, two at a time as the positions.
-  for (int i = 0; i < count; i += 2) {
-    const int j = std::min(i + 1, count - 1);
-    if (!shown[std::size_t(i)] && !shown[std::size_t(j)]) continue;
-    const float* p = &mesh.norm[std::size_t(3 * i)];
-    const float* q = &mesh.norm[std::size_t(3 * j)];
-    // Normal: inverse scale, the same rotations and camera, without pivots or offsets.
-    const Double2 nx1 = Double2{p[0], q[0]} / scale.x, ny1 = Double2{p[1], q[1]} / scale.y,
-                  nz1 = Double2{p[2], q[2]} / scale.z;
-    const Double2 nx2 = nx1 * rot.cz - ny1 * rot.sz, ny2 = nx1 * rot.sz + ny1 * rot.cz;
-    const Double2 ny3 = ny2 * rot.cx - nz1 * rot.sx, nz3 = ny2 * rot.sx + nz1 * rot.cx;
-    const Double2 nx4 = nx2 * rot.cy + nz3 * rot.sy, nz4 = -nx2 * rot.sy + nz3 * rot.cy;
-    const Double2 nzc = -nx4 * rot.syaw + nz4 * rot.cyaw;
-    Vec3x2 n{nx4 * rot.cyaw + nz4 * rot.syaw, ny3 * rot.cp - nzc * rot.sp, ny3 * rot.sp + nzc * rot.cp};
-    const Double2 len = sqrtLanes(n.x * n.x + n.y * n.y + n.z * n.z);
-    const auto unit = len > 1e-6;
-    n = {unit ? n.x / len : n.x, unit ? n.y / len : n.y, unit ? n.z / len : n.z};
-
-    const Double2 L = ao ? Double2{ao[i], ao[j]} : Double2{1, 1};
-    const Double2 extraAt = extra ? Double2{extra[i], extra[j]} : Double2{};
-    Double2 r{}, g{}, b{};
-    switch (kind) {
-      case MeshKind::leaf: {
-        // The leaf's normals point into the shell.
-        const Vec3x2 m{-n.x, -n.y, -n.z};
-        const Double2 wrap = atLeastZero((dot(m, kKey) + 0.38) / 1.38);
-        const Double2 back = atLeastZero(dot(m, kFill));
-        const Double2 rimL = pow28Tenths(1 - atLeastZero(m.z));
-        const Double2 specL = pow28(atLeastZero(dot(m, kHighlight))) * 0.028 * L;
-        const Double2 grain = extraAt;
-        const Double2 diff = (0.36 + 0.42 * wrap + 0.1 * back) * L;
-        r = (0.165 - 0.07 * grain) * diff + 0.042 * rimL * L + specL;
-        g = (0.616 - 0.186 * grain) * diff * 0.97 + 0.08 * rimL * L + specL;
-        b = (0.361 - 0.126 * grain) * diff * 0.93 + 0.052 * rimL * L + specL;
-        break;
-      }
-      case MeshKind::core: {
-        const Double2 facing = atLeastZero(n.z);
-        const Double2 rimBase = 1 - facing;
-        const Double2 rim = rimBase * rimBase * sqrtLanes(rimBase);
-        const Double2 hl = atLeastZero(dot(n, kHighlight));
-        const Double2 diff = (0.5 + 0.42 * atLeastZero(dot(n, kKey)) + 0.12 * atLeastZero(dot(n, kFill))) * L;
-        const Double2 spec = 0.012 * pow28(hl) * L;
-        const Double2 glow = extraAt * glowGain;
-        r = 0.042 * diff + 0.012 * rim * L + spec + eye.r * glow;
-        g = 0.045 * diff + 0.018 * rim * L + spec + eye.g * glow;
-        b = 0.05 * diff + 0.022 * rim * L + spec + eye.b * glow;
-        break;
-      }
-      case MeshKind::eye: {
-        const Double2 facing = atLeastZero(n.z);
-        const Double2 hl = atLeastZero(dot(n, kHighlight));
-        const Double2 lit = facing * sqrtLanes(facing) * 0.65 * br * 0.78;
-        const Double2 h4 = hl * hl * hl * hl;
-        const Double2 shine = pow28(hl) * h4 * h4 * 0.55 * br;
-        auto ch = [&](double e) { return clampUnit(e + (1 - e) * lit + shine); };
-        r = ch(eye.r);
-        g = ch(eye.g);
-        b = ch(eye.b);
-        break;
-      }
-    }
-    const auto packed = packArgbLanes(r, g, b);
-    colour[std::size_t(i)] = packed[0];
-    colour[std::size_t(j)] = packed[1];
+  const double w = context.size.width(), h = context.size.height();
+  const double br = std::clamp(context.eyeBrightness, 0.4, 2.2);
+  const VertexJob job{kind,
+                      mesh,
+                      ao,
+                      extra,
+                      scale,
+                      offset,
+                      Rotation(rotation, context.camera),
+                      w,
+                      h,
+                      w / std::max(h, 1.0),
+                      unpack(context.eyeColor.value_or(0xFF00E5FF)),
+                      br,
+                      0.12 * br * (1 - context.leafClosing),
+                      pow28Table(),
+                      roomFor(away, quadCount + 4),
+                      roomFor(upperKeys, quadCount + 4),
+                      roomFor(lowerKeys, quadCount + 4),
+                      shownFlags,
+                      roomFor(sx, roomTotal),
+                      roomFor(sy, roomTotal),
+                      roomFor(sd, roomTotal),
+                      roomFor(xy, roomTotal),
+                      roomFor(colour, roomTotal)};
+  if (wideLanesAvailable() && !context.plainLanesOnly) {
+    runFourLanes(job);
+  } else {
+    runTwoLanes(job);
   }
 
-  if (kind == MeshKind::leaf && rims) {
-    const int stride = mesh.cols + 1;
-    for (int row = 9; row <= 61; ++row) {
-      const std::size_t left = std::size_t(stride * row), right = left + std::size_t(mesh.cols);
-      if (sx[left] < sx[right] - 1.5f) {
-        rims->leftPts.append(QPointF(sx[left], sy[left]));
-        rims->leftCols.append(colour[left]);
-      }
-      rims->rightPts.append(QPointF(sx[right], sy[right]));
-      rims->rightCols.append(colour[right]);
-    }
-  }
+  if (kind == MeshKind::leaf && rims) collectRims(job, *rims);
 
-  // Written in place: room for every quad, cut back to what was written.
-  const std::size_t first = out.size();
-  out.resize(first + 2 * quadCount);
-  GouraudTri* next = out.data() + first;
-  const float coreBias = -0.12f, eyeBias = 0.015f;
-  for (std::size_t q = 0; q < quadCount; ++q) {
-    const auto* quad = &mesh.quads[4 * q];
-    const std::size_t a = std::size_t(quad[0]), b = std::size_t(quad[1]), c = std::size_t(quad[2]),
-                      d = std::size_t(quad[3]);
-    float bias;
-    if (kind == MeshKind::leaf) {
-      // The outer face of each flap over the core, the right flap over the left; the inner face
-      // seen through the opening behind the core.
-      const bool leftFlap = int(q % std::size_t(mesh.cols)) < mesh.cols / 2;
-      bias = away[q] ? (leftFlap ? 0.115f : 0.175f) : -0.25f;
-    } else {
-      if (away[q]) continue;
-      bias = kind == MeshKind::core ? coreBias : eyeBias;
-    }
-    *next++ = GouraudTri{sx[a], sy[a], sx[b], sy[b], sx[c], sy[c], colour[a], colour[b], colour[c],
-                         float((sd[a] + sd[b] + sd[c]) * 0.333333) + bias};
-    *next++ = GouraudTri{sx[a], sy[a], sx[c], sy[c], sx[d], sy[d], colour[a], colour[c], colour[d],
-                         float((sd[a] + sd[c] + sd[d]) * 0.333333) + bias};
-  }
-  out.resize(std::size_t(next - out.data()));
+  if (out.size() < at + 2 * quadCount) out.resize(at + 2 * quadCount);
+  return std::size_t(emitTriangles(job, out.data() + at) - out.data());
 }
 
 }  // namespace MeshShading

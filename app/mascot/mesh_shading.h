@@ -45,6 +45,9 @@ struct MeshShadingContext {
   std::optional<quint32> eyeColor{};
   double eyeBrightness = 1;
   double leafClosing = 0;
+  // Keeps the vertex loops to the two lanes of the plain build where wider ones would run; both
+  // give the same bits.
+  bool plainLanesOnly = false;
 };
 
 namespace MeshShading {
@@ -56,12 +59,19 @@ double smoothNoise(double x, double y, double z);
 // The leaf's surface grain at a model position.
 double leafGrain(double px, double py, double pz);
 
-// Shades `mesh` placed by rotation, scale and offset, and appends two triangles per visible quad
-// (core and eye quads facing away are dropped; leaf quads never). `ao` and `extra` hold one value
+// Whether the processor runs the vertex loops four lanes wide.
+bool wideLanesAvailable();
+
+// Shades `mesh` placed by rotation, scale and offset, and writes two triangles per visible quad
+// (core and eye quads facing away are dropped; leaf quads never) into `out` from index `at` on,
+// growing `out` only when it is too short for every quad; returns the index after the last
+// triangle written. Later elements are left as they were, so a caller reusing `out` between
+// frames pays for no reinitialisation and cuts it to size once. `ao` and `extra` hold one value
 // per vertex or are null: `extra` is the leaf grain for the leaf and the eye-glow shape for the
-// core. Rims are collected only for the leaf when `rims` is given.
-void appendMeshTriangles(MeshKind kind, const GridMesh& mesh, const float* ao, const float* extra,
-                         Vec3 rotation, Vec3 scale, Vec3 offset, const MeshShadingContext& context,
-                         std::vector<GouraudTri>& out, LeafRims* rims = nullptr);
+// core. Rims are collected only for the leaf when `rims` is given. The mesh's quads are its grid's
+// and its axes are split (GridMesh::splitAxes).
+std::size_t writeMeshTriangles(MeshKind kind, const GridMesh& mesh, const float* ao, const float* extra,
+                               Vec3 rotation, Vec3 scale, Vec3 offset, const MeshShadingContext& context,
+                               std::vector<GouraudTri>& out, std::size_t at, LeafRims* rims = nullptr);
 
 }  // namespace MeshShading

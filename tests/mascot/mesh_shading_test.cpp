@@ -1,6 +1,10 @@
 #include "mascot/mesh_shading.h"
 
+#include "mascot/ixa_3d_mesh_engine.h"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -20,5 +24,71 @@ INSTANTIATE_TEST_SUITE_P(Channels, PackArgbTest,
                          ::testing::Values(PackCase{0, 0, 0, 0xFF000000u}, PackCase{1, 1, 1, 0xFFFFFFFFu},
                                            PackCase{-0.3, 1.7, 0.5, 0xFF00FF80u},
                                            PackCase{1.5 / 255, 126.49 / 255, 254.5 / 255, 0xFF027EFFu}));
+
+// A small curved sheet facing the camera, 42 vertices: the wide loops end on a short group.
+GridMesh curvedSheet() {
+  GridMesh sheet;
+  sheet.rows = 5;
+  sheet.cols = 6;
+  for (int r = 0; r <= sheet.rows; ++r) {
+    for (int c = 0; c <= sheet.cols; ++c) {
+      sheet.pos.insert(sheet.pos.end(), {float(0.1 * c - 0.3), float(0.8 + 0.08 * r), float(0.3 - 0.04 * (c - 3) * (c - 3))});
+    }
+  }
+  sheet.norm = Ixa3DMeshEngine::computeGridNormals(sheet.pos, sheet.rows, sheet.cols);
+  sheet.quads = Ixa3DMeshEngine::createGridQuads(sheet.rows, sheet.cols);
+  sheet.splitAxes();
+  return sheet;
+}
+
+// The wide vertex loops must give the plain ones' triangles and rims to the bit, for every mesh
+// kind, with a last short group of vertices and with turns that cull part of the quads.
+TEST(MeshShadingTest, WideLanesGiveThePlainLanesTriangles) {
+  if (!MeshShading::wideLanesAvailable()) GTEST_SKIP() << "no wide lanes on this processor";
+  Ixa3DMeshEngine engine;
+  engine.updateLeafGeometry(0.4);
+  const GridMesh sheet = curvedSheet();
+  struct Shaded {
+    MeshKind kind;
+    const GridMesh& mesh;
+    const float* ao;
+    const float* extra;
+  };
+  const Shaded meshes[] = {{MeshKind::leaf, engine.leaf(), engine.leafAO().data(), engine.leafGrain().data()},
+                           {MeshKind::core, engine.core(), engine.coreAO().data(), engine.coreGlowShape().data()},
+                           {MeshKind::eye, engine.eye(), nullptr, nullptr},
+                           {MeshKind::leaf, sheet, nullptr, nullptr},
+                           {MeshKind::core, sheet, nullptr, nullptr},
+                           {MeshKind::eye, sheet, nullptr, nullptr}};
+  struct Turn {
+    Vec3 rotation;
+    MascotCamera camera;
+  };
+  for (const Turn& turn : {Turn{{0.02, -0.1, 0.03}, {0, 0}}, Turn{{-0.3, 1.2, 0.2}, {0.4, -0.2}},
+                           Turn{{0.1, 2.9, -0.15}, {-0.6, 0.3}}}) {
+    for (const Shaded& shaded : meshes) {
+      MeshShadingContext context{turn.camera, QSizeF(560, 560), 0xFFFF8040u, 1.7, 0.4};
+      auto shade = [&](bool plain, LeafRims& rims) {
+        std::vector<GouraudTri> triangles;
+        // Another turn first, on the plain lanes that fill every buffer, so that no result can
+        // come from what the other path left behind.
+        context.plainLanesOnly = true;
+        MeshShading::writeMeshTriangles(shaded.kind, shaded.mesh, shaded.ao, shaded.extra, {0.5, -0.7, 0.4},
+                                        {1, 1, 1}, {}, context, triangles, 0);
+        context.plainLanesOnly = plain;
+        triangles.resize(MeshShading::writeMeshTriangles(shaded.kind, shaded.mesh, shaded.ao, shaded.extra,
+                                                         turn.rotation, {1.02, 0.97, 1.02}, {0.03, 0.02, -0.01},
+                                                         context, triangles, 0, shaded.mesh.rows > 60 ? &rims : nullptr));
+        return triangles;
+      };
+      LeafRims plainRims, wideRims;
+      const std::vector<GouraudTri> plain = shade(true, plainRims), wide = shade(false, wideRims);
+      ASSERT_EQ(plain.size(), wide.size()) << int(shaded.kind);
+      EXPECT_EQ(std::memcmp(plain.data(), wide.data(), plain.size() * sizeof(GouraudTri)), 0) << int(shaded.kind);
+      EXPECT_EQ(plainRims.leftPts, wideRims.leftPts);
+      EXPECT_EQ(plainRims.rightCols, wideRims.rightCols);
+    }
+  }
+}
 
 }  // namespace
