@@ -15,14 +15,16 @@
 #endif
 
 void TriangleRasterizer::sortByDepth(std::vector<GouraudTri>& triangles) {
-  // LSD radix sort on the depth's order-preserving bit pattern: stable and linear. Three digits,
-  // all counted in one pass; the last pass places the triangles themselves.
+  // Sorted on keys: the depth's order-preserving bit pattern over the list index, which keeps
+  // equal depths in list order.
   const auto n = std::uint32_t(triangles.size());
   constexpr int kDigitBits = 11;
   constexpr std::uint32_t kDigitMask = (1u << kDigitBits) - 1;
-  // Kept between frames: a frame allocates nothing here.
+  // Kept between frames: a frame allocates nothing here, and `order` holds the last list's
+  // order (list indices, back to front).
   struct Scratch {
     std::vector<std::uint64_t> keys, spare;
+    std::vector<std::uint32_t> order;
     std::vector<GouraudTri> sorted;
     std::array<std::array<std::uint32_t, kDigitMask + 1>, 3> offsets;
   };
@@ -34,29 +36,59 @@ void TriangleRasterizer::sortByDepth(std::vector<GouraudTri>& triangles) {
   std::uint64_t* key = s.keys.data();
   std::uint64_t* spare = s.spare.data();
   const GouraudTri* tris = triangles.data();
-  for (auto& digitCounts : s.offsets) digitCounts.fill(0);
-  for (std::uint32_t i = 0; i < n; ++i) {
+  auto depthBits = [](const GouraudTri& t) {
     std::uint32_t bits;
-    std::memcpy(&bits, &tris[i].depth, sizeof bits);
+    std::memcpy(&bits, &t.depth, sizeof bits);
     // Negative depths flip every bit, others only the sign: the order of the floats.
-    bits ^= std::uint32_t(std::int32_t(bits) >> 31) | 0x80000000u;
-    // The list index below the depth keeps equal depths in list order.
-    key[i] = (std::uint64_t(bits) << 32) | i;
-    for (int digit = 0; digit < 3; ++digit) ++s.offsets[std::size_t(digit)][(bits >> (digit * kDigitBits)) & kDigitMask];
-  }
-  for (auto& digitOffsets : s.offsets) {
-    std::uint32_t total = 0;
-    for (std::uint32_t& c : digitOffsets) total += std::exchange(c, total);
-  }
-  auto bucket = [&](int digit, std::uint64_t k) -> std::uint32_t& {
-    return s.offsets[std::size_t(digit)][(k >> (32 + digit * kDigitBits)) & kDigitMask];
+    return bits ^ (std::uint32_t(std::int32_t(bits) >> 31) | 0x80000000u);
   };
-  for (int digit = 0; digit < 2; ++digit) {
-    for (std::uint32_t i = 0; i < n; ++i) spare[bucket(digit, key[i])++] = key[i];
-    std::swap(key, spare);
+
+  // Frame to frame the order barely changes: the last one, sorted by insertion, gives the new one
+  // in a few steps per triangle. Past a budget of steps the list has changed too much for that.
+  bool sorted = false;
+  // A list of another length holds other triangles at the same indices (some appear or leave
+  // as the figure turns): the last order says nothing about it.
+  if (s.order.size() == n) {
+    const std::uint32_t* order = s.order.data();
+    for (std::uint32_t j = 0; j < n; ++j) key[j] = (std::uint64_t(depthBits(tris[order[j]])) << 32) | order[j];
+    std::uint64_t budget = 2 * std::uint64_t(n);
+    sorted = true;
+    for (std::uint32_t j = 1; j < n; ++j) {
+      const std::uint64_t k = key[j];
+      if (key[j - 1] <= k) continue;
+      std::uint32_t at = j;
+      for (; at > 0 && key[at - 1] > k; --at) key[at] = key[at - 1];
+      key[at] = k;
+      if (j - at >= budget) {
+        sorted = false;
+        break;
+      }
+      budget -= j - at;
+    }
   }
-  GouraudTri* sorted = s.sorted.data();
-  for (std::uint32_t i = 0; i < n; ++i) sorted[bucket(2, key[i])++] = tris[std::uint32_t(key[i])];
+  if (!sorted) {
+    // LSD radix sort: stable and linear. Three digits, all counted in one pass.
+    for (auto& digitCounts : s.offsets) digitCounts.fill(0);
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const std::uint32_t bits = depthBits(tris[i]);
+      key[i] = (std::uint64_t(bits) << 32) | i;
+      for (int digit = 0; digit < 3; ++digit) ++s.offsets[std::size_t(digit)][(bits >> (digit * kDigitBits)) & kDigitMask];
+    }
+    for (auto& digitOffsets : s.offsets) {
+      std::uint32_t total = 0;
+      for (std::uint32_t& c : digitOffsets) total += std::exchange(c, total);
+    }
+    for (int digit = 0; digit < 3; ++digit) {
+      auto& offsets = s.offsets[std::size_t(digit)];
+      const int shift = 32 + digit * kDigitBits;
+      for (std::uint32_t i = 0; i < n; ++i) spare[offsets[(key[i] >> shift) & kDigitMask]++] = key[i];
+      std::swap(key, spare);
+    }
+  }
+  s.order.resize(n);
+  std::uint32_t* order = s.order.data();
+  GouraudTri* out = s.sorted.data();
+  for (std::uint32_t j = 0; j < n; ++j) order[j] = std::uint32_t(key[j]), out[j] = tris[order[j]];
   triangles.swap(s.sorted);
 }
 

@@ -301,4 +301,43 @@ TEST(TriangleRasterizerTest, SortEqualsAStableSortForListsOfEverySize) {
   }
 }
 
+// Frame after frame the last order is sorted again from where it was: whether the depths barely
+// move, tie, jump about or the list changes length, the result is a fresh stable sort's.
+TEST(TriangleRasterizerTest, SortFromTheLastOrderEqualsAFreshStableSort) {
+  std::mt19937 random(7);
+  std::vector<float> depths(4000);
+  // Depths on a grid tie often.
+  auto anyDepth = [&] { return float(int(random() % 1024) - 512) / 256; };
+  for (float& d : depths) d = anyDepth();
+  auto sortedColours = [](const std::vector<float>& depths, bool stable) {
+    std::vector<GouraudTri> triangles;
+    for (std::size_t i = 0; i < depths.size(); ++i) {
+      GouraudTri t = tri({0, 0}, {1, 0}, {0, 1}, quint32(i));
+      t.depth = depths[i];
+      triangles.push_back(t);
+    }
+    if (stable) {
+      std::stable_sort(triangles.begin(), triangles.end(),
+                       [](const GouraudTri& a, const GouraudTri& b) { return a.depth < b.depth; });
+    } else {
+      TriangleRasterizer::sortByDepth(triangles);
+    }
+    std::vector<quint32> order;
+    for (const GouraudTri& t : triangles) order.push_back(t.c0);
+    return order;
+  };
+  for (int frame = 0; frame < 12; ++frame) {
+    if (frame == 6) {
+      std::shuffle(depths.begin(), depths.end(), random);
+    } else if (frame == 9) {
+      depths.resize(3990);
+    } else {
+      // Some depths step to the next grid point, onto others or off them; a few jump across.
+      for (float& d : depths) d += float(int(random() % 16 == 0) - int(random() % 16 == 0)) / 256;
+      for (int k = 0; k < 5; ++k) depths[random() % depths.size()] = anyDepth();
+    }
+    ASSERT_EQ(sortedColours(depths, false), sortedColours(depths, true)) << "frame " << frame;
+  }
+}
+
 }  // namespace
