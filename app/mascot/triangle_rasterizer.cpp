@@ -13,6 +13,10 @@
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define IXA_WIDE_LANES 1
+#endif
 
 void TriangleRasterizer::sortByDepth(std::vector<GouraudTri>& triangles) {
   // Sorted on keys: the depth's order-preserving bit pattern over the list index, which keeps
@@ -126,6 +130,7 @@ class Channels {
     const __m128i shorts = _mm_packs_epi32(_mm_srai_epi32(_v, 16), _mm_srai_epi32(next._v, 16));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(shorts, shorts));
   }
+  __m128i lanes() const { return _v; }
 
  private:
   explicit Channels(__m128i v) : _v(v) {}
@@ -272,6 +277,80 @@ unsigned signBits(Int4 v) {
 #endif
 }
 
+// The pixel loops four lanes wide, on what every CPU here has.
+struct NarrowLanes {
+  static constexpr int kWidth = 4;
+  using Int = Int4;
+
+  static unsigned signs(Int v) { return signBits(v); }
+  // Colours the columns of `line` whose bits `fresh` sets, column x with first + x steps.
+  static void writeColumns(quint32* line, unsigned fresh, Channels first, Channels step) {
+    int x = __builtin_ctz(fresh);
+    Channels colour = first + step.times(x);
+    for (unsigned left = fresh >> x; left != 0; left >>= 1, ++x, colour = colour + step) {
+      if (left & 1) line[x] = colour.pixel();
+    }
+  }
+  // Colours columns 0..last of `line` the same way.
+  static void writeSpan(quint32* line, int last, Channels first, Channels step) {
+    const Channels twoSteps = step + step;
+    Channels colour = first, next = first + step;
+    int x = 0;
+    for (; x < last; x += 2, colour = colour + twoSteps, next = next + twoSteps) colour.storeTwo(next, line + x);
+    if (x == last) line[x] = colour.pixel();
+  }
+};
+
+#ifdef IXA_WIDE_LANES
+using Int8 = std::int32_t __attribute__((vector_size(32)));
+
+// The same eight lanes wide, for CPUs with AVX2. The channels add up with the same wrap-around in
+// any order, so every pixel comes out as the narrow loops make it.
+struct WideLanes {
+  static constexpr int kWidth = 8;
+  using Int = Int8;
+
+  [[gnu::target("avx2")]] static unsigned signs(Int v) {
+    return unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(__m256i(v))));
+  }
+  // Eight columns: `pair` holds the first two's channels, `twoSteps` what two columns add.
+  [[gnu::target("avx2")]] static __m256i pixels(__m256i pair, __m256i twoSteps) {
+    const __m256i p23 = _mm256_add_epi32(pair, twoSteps), p45 = _mm256_add_epi32(p23, twoSteps),
+                  p67 = _mm256_add_epi32(p45, twoSteps);
+    const __m256i low = _mm256_packs_epi32(_mm256_srai_epi32(pair, 16), _mm256_srai_epi32(p23, 16));
+    const __m256i high = _mm256_packs_epi32(_mm256_srai_epi32(p45, 16), _mm256_srai_epi32(p67, 16));
+    // The packs work per half: columns 0 2 4 6 in the low one, 1 3 5 7 in the high one.
+    return _mm256_permutevar8x32_epi32(_mm256_packus_epi16(low, high), _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+  }
+  struct Steps {
+    __m256i pair, two, eight;
+  };
+  [[gnu::target("avx2")]] static Steps steps(Channels first, Channels step) {
+    const __m256i two = _mm256_broadcastsi128_si256((step + step).lanes());
+    const __m256i four = _mm256_add_epi32(two, two);
+    return {_mm256_set_m128i((first + step).lanes(), first.lanes()), two, _mm256_add_epi32(four, four)};
+  }
+  [[gnu::target("avx2")]] static void writeColumns(quint32* line, unsigned fresh, Channels first, Channels step) {
+    Steps s = steps(first, step);
+    const __m256i bit = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+    for (int x = 0; (fresh >> x) != 0; x += 8, s.pair = _mm256_add_epi32(s.pair, s.eight)) {
+      const __m256i chosen = _mm256_and_si256(_mm256_set1_epi32(int((fresh >> x) & 0xFF)), bit);
+      _mm256_maskstore_epi32(reinterpret_cast<int*>(line + x), _mm256_cmpeq_epi32(chosen, bit), pixels(s.pair, s.two));
+    }
+  }
+  [[gnu::target("avx2")]] static void writeSpan(quint32* line, int last, Channels first, Channels step) {
+    Steps s = steps(first, step);
+    int x = 0;
+    for (; x + 7 <= last; x += 8, s.pair = _mm256_add_epi32(s.pair, s.eight)) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + x), pixels(s.pair, s.two));
+    }
+    if (x > last) return;
+    const __m256i within = _mm256_cmpgt_epi32(_mm256_set1_epi32(last - x + 1), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(line + x), within, pixels(s.pair, s.two));
+  }
+};
+#endif
+
 // std::min and std::max lane by lane.
 Float4 lesser(Float4 a, Float4 b) { return b < a ? b : a; }
 Float4 greater(Float4 a, Float4 b) { return a < b ? b : a; }
@@ -384,6 +463,19 @@ TriangleRasterizer::Canvas TriangleRasterizer::scratchCanvas(const QRect& rect) 
 }
 
 void TriangleRasterizer::drawFrontToBack(const GouraudTri& tri, const Canvas& canvas) {
+  drawFrontToBackWith<NarrowLanes>(tri, canvas);
+}
+
+#ifdef IXA_WIDE_LANES
+// Flattened: the loops and their lambdas are compiled into this function, for AVX2.
+[[gnu::target("avx2"), gnu::flatten]] void TriangleRasterizer::drawFrontToBackWide(const GouraudTri& tri,
+                                                                                  const Canvas& canvas) {
+  drawFrontToBackWith<WideLanes>(tri, canvas);
+}
+#endif
+
+template <class Lanes>
+void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, const Canvas& canvas) {
   const QRect& clip = canvas.rect;
   const Placed placed(tri, clip);
   if (placed.empty()) return;
@@ -429,25 +521,27 @@ void TriangleRasterizer::drawFrontToBack(const GouraudTri& tri, const Canvas& ca
   };
 
   // Small enough that its edge functions fit 32 bits over sixteen columns from its box's first:
-  // each row tests its columns, four at a time, against all three edges at once, with no walk to
-  // set up.
+  // each row tests its columns, a vector's lanes at a time, against all three edges at once, with
+  // no walk to set up.
+  using Int = typename Lanes::Int;
+  constexpr int kWidth = Lanes::kWidth;
   auto drawSmall = [&](auto groupCount) {
     constexpr int kGroups = decltype(groupCount)::value;
     auto lanes = [](const Edge& e) {
       const auto value = std::int32_t(e.value), step = std::int32_t(e.stepX);
-      std::array<Int4, kGroups> groups;
-      groups[0] = Int4{value, value + step, value + 2 * step, value + 3 * step};
-      for (int g = 1; g < kGroups; ++g) groups[std::size_t(g)] = groups[std::size_t(g - 1)] + 4 * step;
+      std::array<Int, kGroups> groups;
+      for (int k = 0; k < Lanes::kWidth; ++k) groups[0][k] = value + k * step;
+      for (int g = 1; g < kGroups; ++g) groups[std::size_t(g)] = groups[std::size_t(g - 1)] + Lanes::kWidth * step;
       return groups;
     };
-    std::array<Int4, kGroups> inside[3] = {lanes(edges[0]), lanes(edges[1]), lanes(edges[2])};
-    const Int4 down[3] = {Int4{} + std::int32_t(edges[0].stepY), Int4{} + std::int32_t(edges[1].stepY),
-                          Int4{} + std::int32_t(edges[2].stepY)};
+    std::array<Int, kGroups> inside[3] = {lanes(edges[0]), lanes(edges[1]), lanes(edges[2])};
+    const Int down[3] = {Int{} + std::int32_t(edges[0].stepY), Int{} + std::int32_t(edges[1].stepY),
+                         Int{} + std::int32_t(edges[2].stepY)};
     const unsigned columns = (2u << (px1 - px0)) - 1;
     const qsizetype word = column0 >> 6;
     const int shift = column0 & 63;
     // The columns run into the next word of filled bits.
-    const bool straddles = shift > 64 - 4 * kGroups && word + 1 < canvas.words;
+    const bool straddles = shift > 64 - kWidth * kGroups && word + 1 < canvas.words;
     quint64* bits = firstBits;
     quint32* line = canvas.pixels + (py0 - clip.top()) * canvas.stride + column0;
     for (int row = 0; row <= py1 - py0;
@@ -455,7 +549,7 @@ void TriangleRasterizer::drawFrontToBack(const GouraudTri& tri, const Canvas& ca
       unsigned outside = 0;
       for (int g = 0; g < kGroups; ++g) {
         const auto at = std::size_t(g);
-        outside |= signBits(inside[0][at] | inside[1][at] | inside[2][at]) << (4 * g);
+        outside |= Lanes::signs(inside[0][at] | inside[1][at] | inside[2][at]) << (kWidth * g);
         for (int k = 0; k < 3; ++k) inside[k][at] += down[k];
       }
       quint64 had = bits[word] >> shift;
@@ -465,20 +559,17 @@ void TriangleRasterizer::drawFrontToBack(const GouraudTri& tri, const Canvas& ca
       bits[word] |= quint64(fresh) << shift;
       if (straddles) bits[word + 1] |= quint64(fresh) >> (64 - shift);
       if (!shaded) shade(row);
-      int x = __builtin_ctz(fresh);
-      Channels colour = rowColour + stepX.times(x);
-      for (unsigned left = fresh >> x; left != 0; left >>= 1, ++x, colour = colour + stepX) {
-        if (left & 1) line[x] = colour.pixel();
-      }
+      Lanes::writeColumns(line, fresh, rowColour, stepX);
     }
   };
   if (reach < kSmallReach) {
-    if (px1 - px0 < 4) {
+    // At most sixteen columns.
+    if (px1 - px0 < kWidth) {
       drawSmall(std::integral_constant<int, 1>{});
-    } else if (px1 - px0 < 8) {
+    } else if (px1 - px0 < 2 * kWidth) {
       drawSmall(std::integral_constant<int, 2>{});
-    } else {
-      drawSmall(std::integral_constant<int, 4>{});
+    } else if constexpr (kWidth < 8) {
+      drawSmall(std::integral_constant<int, 16 / kWidth>{});
     }
     return;
   }
@@ -548,11 +639,7 @@ void TriangleRasterizer::drawFrontToBack(const GouraudTri& tri, const Canvas& ca
     if (!shaded) shade(row);
     Channels colour = rowColour + stepX.times(start);
     if (claim == BitSpan::free) {
-      const Channels twoSteps = stepX + stepX;
-      Channels next = colour + stepX;
-      int x = start;
-      for (; x < end; x += 2, colour = colour + twoSteps, next = next + twoSteps) colour.storeTwo(next, line + x);
-      if (x == end) line[x] = colour.pixel();
+      Lanes::writeSpan(line + start, end - start, colour, stepX);
     } else {
       for (int x = start; x <= end; ++x, colour = colour + stepX) {
         if (line[x] == 0) line[x] = colour.pixel();
@@ -583,13 +670,22 @@ struct TriangleRasterizer::Kept {
   }
 };
 
+TriangleRasterizer::Vectors TriangleRasterizer::widestVectors() {
+#ifdef IXA_WIDE_LANES
+  static const Vectors widest = __builtin_cpu_supports("avx2") ? Vectors::avx2 : Vectors::sse2;
+  return widest;
+#else
+  return Vectors::sse2;
+#endif
+}
+
 QImage TriangleRasterizer::rasterize(const std::vector<GouraudTri>& triangles, const QTransform& toDevice,
-                                     QPoint& origin) {
-  return rasterizeOnto(triangles, toDevice, origin, nullptr);
+                                     QPoint& origin, Vectors vectors) {
+  return rasterizeOnto(triangles, toDevice, origin, nullptr, vectors);
 }
 
 QImage TriangleRasterizer::rasterizeOnto(const std::vector<GouraudTri>& triangles, const QTransform& toDevice,
-                                         QPoint& origin, Kept* kept) {
+                                         QPoint& origin, Kept* kept, Vectors vectors) {
   // Painters here only scale and translate; a perspective transform has no use for a batch.
   Q_ASSERT(toDevice.type() <= QTransform::TxShear);
   // The triangles to draw, mapped: one whose corners do not add up to a finite sum is left out.
@@ -674,6 +770,13 @@ QImage TriangleRasterizer::rasterizeOnto(const std::vector<GouraudTri>& triangle
   const Float4 firstCentre{0.5f, 0.5f, 0.5f, 0.5f}, lastCentre{lastX, lastY, lastX, lastY};
   const Float4 margin{0.5f + kMargin, 0.5f + kMargin, 0.5f - kMargin, 0.5f - kMargin};
   const Float2 corner{float(left), float(top)};
+#ifdef IXA_WIDE_LANES
+  const bool wide = vectors == Vectors::avx2 && widestVectors() == Vectors::avx2;
+  const auto draw = wide ? &drawFrontToBackWide : &drawFrontToBack;
+#else
+  Q_UNUSED(vectors);
+  const auto draw = &drawFrontToBack;
+#endif
   // Front to back: the first triangle to reach a pixel keeps it, which is what painting back to
   // front leaves. Most hidden triangles are dropped on their box before any set-up.
   for (std::size_t i = count; i-- > 0;) {
@@ -691,7 +794,7 @@ QImage TriangleRasterizer::rasterizeOnto(const std::vector<GouraudTri>& triangle
     Int4 box = __builtin_convertvector(bounds, Int4);
     box += Int4(__builtin_convertvector(box, Float4) < bounds) & Int4{1, 1, 0, 0};
     if (!BitSpan(box[0], box[2]).allIn(canvas.filled + box[1] * words, words, box[3] - box[1] + 1)) {
-      drawFrontToBack(t, canvas);
+      draw(t, canvas);
     }
   }
   return image;
@@ -704,7 +807,7 @@ void TriangleRasterizer::drawBatch(QPainter& painter, const std::vector<GouraudT
   // Device pixels, but without the offset of a child widget inside its window: the painter adds
   // that offset again when it draws the image.
   thread_local Kept kept;
-  const QImage image = rasterizeOnto(triangles, painter.combinedTransform(), origin, &kept);
+  const QImage image = rasterizeOnto(triangles, painter.combinedTransform(), origin, &kept, widestVectors());
   if (image.isNull()) return;
   painter.save();
   // Device pixels one to one: undo the device pixel ratio the painter applies on top.

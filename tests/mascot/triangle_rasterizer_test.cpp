@@ -202,6 +202,24 @@ TEST(TriangleRasterizerTest, VisitsWhatThePixelByPixelDefinitionFillsWithinTheCl
   }
 }
 
+// The AVX2 loops draw what the SSE2 ones draw: spans and small triangles of every width, at every
+// column of the filled bits' words, crowded and sparse.
+TEST(TriangleRasterizerTest, WideVectorsDrawWhatNarrowOnesDraw) {
+  if (TriangleRasterizer::widestVectors() != TriangleRasterizer::Vectors::avx2) GTEST_SKIP() << "no AVX2";
+  QRandomGenerator random(17);
+  const QTransform scaled = QTransform::fromTranslate(3.25, -1.5).scale(1.5, 1.25);
+  for (int round = 0; round < 20; ++round) {
+    const std::vector<GouraudTri> triangles = randomTriangles(random, 400, round % 2 ? 200 : 40);
+    QPoint narrowOrigin, wideOrigin;
+    const QTransform toDevice = round % 4 < 2 ? QTransform() : scaled;
+    const QImage narrow =
+        TriangleRasterizer::rasterize(triangles, toDevice, narrowOrigin, TriangleRasterizer::Vectors::sse2);
+    const QImage wide = TriangleRasterizer::rasterize(triangles, toDevice, wideOrigin, TriangleRasterizer::Vectors::avx2);
+    ASSERT_EQ(wideOrigin, narrowOrigin);
+    ASSERT_EQ(wide, narrow) << "round " << round;
+  }
+}
+
 // A batch reuses the last batch's buffers and clears only what that one filled.
 TEST(TriangleRasterizerTest, BatchAfterALargerOneDrawsAsIfAlone) {
   QRandomGenerator random(3);
