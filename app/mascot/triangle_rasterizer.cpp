@@ -18,6 +18,10 @@
 #define IXA_WIDE_LANES 1
 #endif
 
+// Vectors of 32 bytes pass only between helpers of this file, all inlined: the note that their
+// calling convention differs with AVX has nothing to act on.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 void TriangleRasterizer::sortByDepth(std::vector<GouraudTri>& triangles) {
   // Sorted on keys: the depth's order-preserving bit pattern over the list index, which keeps
   // equal depths in list order.
@@ -224,6 +228,21 @@ struct Corner {
   quint32 c;
 };
 
+// Lanes operated on one by one, in the order a single value would take.
+using Float2 = float __attribute__((vector_size(8)));
+using Float4 = float __attribute__((vector_size(16)));
+using Double2 = double __attribute__((vector_size(16)));
+using Double4 = double __attribute__((vector_size(32)));
+using Int2 = std::int32_t __attribute__((vector_size(8)));
+using Int4 = std::int32_t __attribute__((vector_size(16)));
+
+// std::clamp lane by lane, for lanes that are numbers.
+template <class Vector>
+Vector clamped(Vector v, double low, double high) {
+  const Vector atLeast = v < low ? Vector{} + low : v;
+  return high < atLeast ? Vector{} + high : atLeast;
+}
+
 // A triangle's corners on the sub-pixel grid, counter-clockwise, and the box of pixels within
 // `clip` whose centres it can cover (empty when it covers none). The corners must be finite.
 struct Placed {
@@ -234,15 +253,20 @@ struct Placed {
   std::int64_t reach = 0;
 
   Placed(const GouraudTri& tri, const QRect& clip) : px0(0), py0(0), px1(-1), py1(-1) {
-    // Round to the sub-pixel grid; the offset keeps the truncation a floor for negative values.
+    // Round to the sub-pixel grid; the offset keeps the truncation a floor for negative values,
+    // and what is truncated within 32 bits.
     constexpr double kBias = 1 << 20;
-    auto fixed = [](float v) {
-      const double clamped = std::clamp(double(v), -kBias / 2, kBias / 2);
-      return std::int64_t((clamped + kBias) * double(kOne) + 0.5) - std::int64_t(kBias) * kOne;
-    };
-    v0 = {fixed(tri.x0), fixed(tri.y0), tri.c0};
-    v1 = {fixed(tri.x1), fixed(tri.y1), tri.c1};
-    v2 = {fixed(tri.x2), fixed(tri.y2), tri.c2};
+    constexpr std::int64_t kOffset = std::int64_t(kBias) * kOne;
+    auto fixed = [](auto v) { return (clamped(v, -kBias / 2, kBias / 2) + kBias) * double(kOne) + 0.5; };
+    Float4 first;
+    Float2 last;
+    std::memcpy(&first, &tri.x0, sizeof first);
+    std::memcpy(&last, &tri.x2, sizeof last);
+    const Int4 a = __builtin_convertvector(fixed(__builtin_convertvector(first, Double4)), Int4);
+    const Int2 b = __builtin_convertvector(fixed(__builtin_convertvector(last, Double2)), Int2);
+    v0 = {a[0] - kOffset, a[1] - kOffset, tri.c0};
+    v1 = {a[2] - kOffset, a[3] - kOffset, tri.c1};
+    v2 = {b[0] - kOffset, b[1] - kOffset, tri.c2};
     area = (v1.x - v0.x) * (v2.y - v0.y) - (v1.y - v0.y) * (v2.x - v0.x);
     if (area == 0) return;
     if (area < 0) {
@@ -262,11 +286,6 @@ struct Placed {
   bool empty() const { return px0 > px1 || py0 > py1; }
 };
 
-// Lanes operated on one by one, in the order a single value would take.
-using Float2 = float __attribute__((vector_size(8)));
-using Float4 = float __attribute__((vector_size(16)));
-using Double2 = double __attribute__((vector_size(16)));
-using Int4 = std::int32_t __attribute__((vector_size(16)));
 
 // Bit k set when lane k is negative.
 unsigned signBits(Int4 v) {
@@ -503,17 +522,19 @@ void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, const Canvas
   Channels stepX, stepY, rowColour;
   bool shaded = false;
   auto shade = [&](std::int64_t row) {
-    std::int32_t at[3], perX[3], perY[3];
-    auto channel = [](quint32 c, int shift) { return double((c >> shift) & 0xFF); };
+    // Red, green and blue in lanes 0 to 2.
+    auto channels = [](quint32 c) {
+      return __builtin_convertvector(Int4{std::int32_t(c >> 16), std::int32_t(c >> 8), std::int32_t(c), 0} & 0xFF,
+                                     Double4);
+    };
     const double inv = 1.0 / double(area);
-    for (int k = 0; k < 3; ++k) {
-      const int shift = 16 - 8 * k;
-      const double c0 = channel(v0.c, shift), d1 = channel(v1.c, shift) - c0, d2 = channel(v2.c, shift) - c0;
-      const double value = c0 + 0.5 + (double(edges[1].value) * d1 + double(edges[2].value) * d2) * inv;
-      at[k] = std::int32_t(std::clamp(value, -32000.0, 32000.0) * 65536);
-      perX[k] = std::int32_t((double(edges[1].stepX) * d1 + double(edges[2].stepX) * d2) * inv * 65536);
-      perY[k] = std::int32_t((double(edges[1].stepY) * d1 + double(edges[2].stepY) * d2) * inv * 65536);
-    }
+    const Double4 c0 = channels(v0.c), d1 = channels(v1.c) - c0, d2 = channels(v2.c) - c0;
+    const Double4 value = c0 + 0.5 + (double(edges[1].value) * d1 + double(edges[2].value) * d2) * inv;
+    const Int4 at = __builtin_convertvector(clamped(value, -32000.0, 32000.0) * 65536, Int4);
+    const Int4 perX =
+        __builtin_convertvector((double(edges[1].stepX) * d1 + double(edges[2].stepX) * d2) * inv * 65536, Int4);
+    const Int4 perY =
+        __builtin_convertvector((double(edges[1].stepY) * d1 + double(edges[2].stepY) * d2) * inv * 65536, Int4);
     stepX = Channels(perX[0], perX[1], perX[2], 0);
     stepY = Channels(perY[0], perY[1], perY[2], 0);
     rowColour = Channels(at[0], at[1], at[2], 255 << 16) + stepY.times(std::int32_t(row));
