@@ -108,6 +108,14 @@ constexpr std::int64_t kOne = std::int64_t(1) << kSubBits;
 // 32 bits (|d| < 2^12, so each product stays below 2^25).
 constexpr std::int64_t kSmallReach = std::int64_t(16) << kSubBits;
 
+// Lanes operated on one by one, in the order a single value would take.
+using Float2 = float __attribute__((vector_size(8)));
+using Float4 = float __attribute__((vector_size(16)));
+using Double2 = double __attribute__((vector_size(16)));
+using Double4 = double __attribute__((vector_size(32)));
+using Int2 = std::int32_t __attribute__((vector_size(8)));
+using Int4 = std::int32_t __attribute__((vector_size(16)));
+
 // Red, green, blue and alpha in 16.16 fixed point, added with wrap-around; a pixel takes each
 // channel's integer part clamped to 0..255.
 #if defined(__SSE2__) || defined(_M_X64)
@@ -115,6 +123,8 @@ class Channels {
  public:
   Channels() : _v(_mm_setzero_si128()) {}
   Channels(std::int32_t r, std::int32_t g, std::int32_t b, std::int32_t a) : _v(_mm_set_epi32(a, r, g, b)) {}
+  // Blue, green, red and alpha in lanes 0 to 3, a pixel's byte order.
+  static Channels ofLanes(Int4 v) { return Channels(__m128i(v)); }
 
   Channels operator+(Channels other) const { return Channels(_mm_add_epi32(_v, other._v)); }
   Channels times(std::int32_t n) const {
@@ -146,6 +156,7 @@ class Channels {
   Channels() : Channels(0, 0, 0, 0) {}
   Channels(std::int32_t r, std::int32_t g, std::int32_t b, std::int32_t a)
       : _v{quint32(r), quint32(g), quint32(b), quint32(a)} {}
+  static Channels ofLanes(Int4 v) { return Channels(quint32(v[2]), quint32(v[1]), quint32(v[0]), quint32(v[3])); }
 
   Channels operator+(Channels o) const {
     return Channels(_v[0] + o._v[0], _v[1] + o._v[1], _v[2] + o._v[2], _v[3] + o._v[3]);
@@ -228,13 +239,6 @@ struct Corner {
   quint32 c;
 };
 
-// Lanes operated on one by one, in the order a single value would take.
-using Float2 = float __attribute__((vector_size(8)));
-using Float4 = float __attribute__((vector_size(16)));
-using Double2 = double __attribute__((vector_size(16)));
-using Double4 = double __attribute__((vector_size(32)));
-using Int2 = std::int32_t __attribute__((vector_size(8)));
-using Int4 = std::int32_t __attribute__((vector_size(16)));
 
 // std::clamp lane by lane, for lanes that are numbers.
 template <class Vector>
@@ -522,10 +526,10 @@ void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, const Canvas
   Channels stepX, stepY, rowColour;
   bool shaded = false;
   auto shade = [&](std::int64_t row) {
-    // Red, green and blue in lanes 0 to 2.
+    // In the lanes of Channels::ofLanes; what comes of alpha is left out.
     auto channels = [](quint32 c) {
-      return __builtin_convertvector(Int4{std::int32_t(c >> 16), std::int32_t(c >> 8), std::int32_t(c), 0} & 0xFF,
-                                     Double4);
+      using Bytes4 = std::uint8_t __attribute__((vector_size(4)));
+      return __builtin_convertvector(Bytes4{std::uint8_t(c), std::uint8_t(c >> 8), std::uint8_t(c >> 16), 0}, Double4);
     };
     const double inv = 1.0 / double(area);
     const Double4 c0 = channels(v0.c), d1 = channels(v1.c) - c0, d2 = channels(v2.c) - c0;
@@ -535,9 +539,10 @@ void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, const Canvas
         __builtin_convertvector((double(edges[1].stepX) * d1 + double(edges[2].stepX) * d2) * inv * 65536, Int4);
     const Int4 perY =
         __builtin_convertvector((double(edges[1].stepY) * d1 + double(edges[2].stepY) * d2) * inv * 65536, Int4);
-    stepX = Channels(perX[0], perX[1], perX[2], 0);
-    stepY = Channels(perY[0], perY[1], perY[2], 0);
-    rowColour = Channels(at[0], at[1], at[2], 255 << 16) + stepY.times(std::int32_t(row));
+    const Int4 colours{-1, -1, -1, 0};
+    stepX = Channels::ofLanes(perX & colours);
+    stepY = Channels::ofLanes(perY & colours);
+    rowColour = Channels::ofLanes((at & colours) | Int4{0, 0, 0, 255 << 16}) + stepY.times(std::int32_t(row));
     shaded = true;
   };
 
