@@ -411,17 +411,26 @@ struct CornerMap {
     const Double2 p = __builtin_convertvector(corner, Double2);
     return __builtin_convertvector(Double2{p[0], p[0]} * alongX + Double2{p[1], p[1]} * alongY + shift, Float2);
   }
+  Float4 operator()(Float4 corners) const {
+    return __builtin_shufflevector((*this)(__builtin_shufflevector(corners, corners, 0, 1)),
+                                   (*this)(__builtin_shufflevector(corners, corners, 2, 3)), 0, 1, 2, 3);
+  }
 };
 
 // The same without rotation or shear: the terms left out are zeros, and adding a zero changes
 // nothing but the sign of a zero result, which no step after tells apart. A corner that is not
 // finite still maps to one that is not.
 struct ScaleMap {
-  Double2 scale, shift;
+  Double4 scale, shift;
 
-  explicit ScaleMap(const QTransform& t) : scale{t.m11(), t.m22()}, shift{t.dx(), t.dy()} {}
+  explicit ScaleMap(const QTransform& t)
+      : scale{t.m11(), t.m22(), t.m11(), t.m22()}, shift{t.dx(), t.dy(), t.dx(), t.dy()} {}
   Float2 operator()(Float2 corner) const {
-    return __builtin_convertvector(__builtin_convertvector(corner, Double2) * scale + shift, Float2);
+    const Double2 scaleXY = __builtin_shufflevector(scale, scale, 0, 1), shiftXY = __builtin_shufflevector(shift, shift, 0, 1);
+    return __builtin_convertvector(__builtin_convertvector(corner, Double2) * scaleXY + shiftXY, Float2);
+  }
+  Float4 operator()(Float4 corners) const {
+    return __builtin_convertvector(__builtin_convertvector(corners, Double4) * scale + shift, Float4);
   }
 };
 
@@ -439,9 +448,7 @@ bool mapWithinRange(const GouraudTri* from, std::size_t count, const Map& map, G
   for (std::size_t i = 0; i < count; ++i) {
     to[i] = from[i];
     CornerLanes corners(from[i]);
-    const Float2 c0 = map(__builtin_shufflevector(corners.first, corners.first, 0, 1));
-    const Float2 c1 = map(__builtin_shufflevector(corners.first, corners.first, 2, 3));
-    corners.first = __builtin_shufflevector(c0, c1, 0, 1, 2, 3);
+    corners.first = map(corners.first);
     corners.last = map(corners.last);
     corners.storeTo(to[i]);
     const auto [lo, hi] = corners.bounds();
@@ -452,6 +459,15 @@ bool mapWithinRange(const GouraudTri* from, std::size_t count, const Map& map, G
   maxX = std::max(high[0], high[2]), maxY = std::max(high[1], high[3]);
   return (within[0] & within[1] & within[2] & within[3]) != 0;
 }
+
+#ifdef IXA_WIDE_LANES
+// Scaled corners, two at a time in four doubles, for AVX2.
+[[gnu::target("avx2"), gnu::flatten]] bool mapScaledWide(const GouraudTri* from, std::size_t count, const ScaleMap& map,
+                                                         GouraudTri* to, float& minX, float& minY, float& maxX,
+                                                         float& maxY) {
+  return mapWithinRange(from, count, map, to, minX, minY, maxX, maxY);
+}
+#endif
 
 // One edge's bound on a row's span: from the left the first column inside the edge, from the
 // right the last. Row by row it moves by a fixed quotient plus a carry from the remainder, so
@@ -721,11 +737,20 @@ QImage TriangleRasterizer::rasterizeOnto(const std::vector<GouraudTri>& triangle
   GouraudTri* const mapped = mappedBuffer.data();
   const std::size_t total = triangles.size();
   float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+#ifdef IXA_WIDE_LANES
+  const bool wide = vectors == Vectors::avx2 && widestVectors() == Vectors::avx2;
+  const auto mapScaled = wide ? &mapScaledWide : &mapWithinRange<ScaleMap>;
+  const auto draw = wide ? &drawFrontToBackWide : &drawFrontToBack;
+#else
+  Q_UNUSED(vectors);
+  const auto mapScaled = &mapWithinRange<ScaleMap>;
+  const auto draw = &drawFrontToBack;
+#endif
   // Every corner well within range: no triangle is left out and their sums need no test.
   std::size_t count = total;
   const bool withinRange =
       toDevice.m12() == 0 && toDevice.m21() == 0
-          ? mapWithinRange(triangles.data(), total, ScaleMap(toDevice), mapped, minX, minY, maxX, maxY)
+          ? mapScaled(triangles.data(), total, ScaleMap(toDevice), mapped, minX, minY, maxX, maxY)
           : mapWithinRange(triangles.data(), total, CornerMap(toDevice), mapped, minX, minY, maxX, maxY);
   if (!withinRange) {
     count = 0;
@@ -796,13 +821,6 @@ QImage TriangleRasterizer::rasterizeOnto(const std::vector<GouraudTri>& triangle
   const Float4 firstCentre{0.5f, 0.5f, 0.5f, 0.5f}, lastCentre{lastX, lastY, lastX, lastY};
   const Float4 margin{0.5f + kMargin, 0.5f + kMargin, 0.5f - kMargin, 0.5f - kMargin};
   const Float2 corner{float(left), float(top)};
-#ifdef IXA_WIDE_LANES
-  const bool wide = vectors == Vectors::avx2 && widestVectors() == Vectors::avx2;
-  const auto draw = wide ? &drawFrontToBackWide : &drawFrontToBack;
-#else
-  Q_UNUSED(vectors);
-  const auto draw = &drawFrontToBack;
-#endif
   // Front to back: the first triangle to reach a pixel keeps it, which is what painting back to
   // front leaves. Most hidden triangles are dropped on their box before any set-up.
   for (std::size_t i = count; i-- > 0;) {
