@@ -109,6 +109,7 @@ constexpr std::int64_t kOne = std::int64_t(1) << kSubBits;
 constexpr std::int64_t kSmallReach = std::int64_t(16) << kSubBits;
 
 // Lanes operated on one by one, in the order a single value would take.
+using Long4 = std::int64_t __attribute__((vector_size(32)));
 using Float2 = float __attribute__((vector_size(8)));
 using Float4 = float __attribute__((vector_size(16)));
 using Double2 = double __attribute__((vector_size(16)));
@@ -469,6 +470,28 @@ bool mapWithinRange(const GouraudTri* from, std::size_t count, const Map& map, G
 }
 #endif
 
+// The edge functions of a placed triangle from the centre (cx, cy) of its box's first pixel on,
+// edge k, opposite corner k, in lane k: 32-bit lanes when the triangle is small enough for them.
+// Edge a->b: positive inside. A point exactly on an edge belongs to it only for a top or a left
+// edge, so a pixel on an edge shared by two triangles is filled by exactly one; the -1 for the
+// other edges is folded into the start value.
+template <class Lanes>
+struct EdgeLanes {
+  Lanes stepX, stepY, value;
+
+  EdgeLanes(const Placed& p, std::int64_t cx, std::int64_t cy) {
+    using Lane = std::remove_reference_t<decltype(stepX[0])>;
+    auto lanesOf = [](std::int64_t a, std::int64_t b, std::int64_t c) { return Lanes{Lane(a), Lane(b), Lane(c), 0}; };
+    const Lanes fromX = lanesOf(p.v1.x, p.v2.x, p.v0.x), fromY = lanesOf(p.v1.y, p.v2.y, p.v0.y);
+    const Lanes dx = lanesOf(p.v2.x, p.v0.x, p.v1.x) - fromX, dy = lanesOf(p.v2.y, p.v0.y, p.v1.y) - fromY;
+    // -1 for the edges that are neither top nor left.
+    const Lanes notTopLeft = ~((dy < 0) | ((dy == 0) & (dx > 0)));
+    stepX = -dy * Lane(kOne);
+    stepY = dx * Lane(kOne);
+    value = dx * (Lane(cy) - fromY) - dy * (Lane(cx) - fromX) + notTopLeft;
+  }
+};
+
 // One edge's bound on a row's span: from the left the first column inside the edge, from the
 // right the last. Row by row it moves by a fixed quotient plus a carry from the remainder, so
 // rows are walked in exact integers.
@@ -522,26 +545,18 @@ void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, const Canvas
   const int column0 = px0 - clip.left();
   quint64* const firstBits = canvas.filled + (py0 - clip.top()) * canvas.words;
 
-  // Edge a->b: positive inside. A point exactly on an edge belongs to it only for a top or a
-  // left edge, so a pixel on an edge shared by two triangles is filled by exactly one; the -1
-  // for the other edges is folded into the start value.
   struct Edge {
     std::int64_t stepX, stepY, value;
   };
   const std::int64_t cx = (std::int64_t(px0) << kSubBits) + kOne / 2;
   const std::int64_t cy = (std::int64_t(py0) << kSubBits) + kOne / 2;
-  auto edge = [&](const Corner& a, const Corner& b) {
-    const std::int64_t dx = b.x - a.x, dy = b.y - a.y;
-    const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
-    return Edge{-dy * kOne, dx * kOne, dx * (cy - a.y) - dy * (cx - a.x) - (topLeft ? 0 : 1)};
-  };
-  const Edge edges[3] = {edge(v1, v2), edge(v2, v0), edge(v0, v1)};
 
   // Colours are planes over the pixel grid, in 16.16 fixed point from the box's corner pixel, set
   // up once a span shows.
   Channels stepX, stepY, rowColour;
   bool shaded = false;
-  auto shade = [&](std::int64_t row) {
+  // From edges 1 and 2, the barycentric weights of corners 1 and 2.
+  auto shade = [&](std::int64_t row, const Edge& e1, const Edge& e2) {
     // In the lanes of Channels::ofLanes; what comes of alpha is left out.
     auto channels = [](quint32 c) {
       using Bytes4 = std::uint8_t __attribute__((vector_size(4)));
@@ -549,12 +564,10 @@ void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, const Canvas
     };
     const double inv = 1.0 / double(area);
     const Double4 c0 = channels(v0.c), d1 = channels(v1.c) - c0, d2 = channels(v2.c) - c0;
-    const Double4 value = c0 + 0.5 + (double(edges[1].value) * d1 + double(edges[2].value) * d2) * inv;
+    const Double4 value = c0 + 0.5 + (double(e1.value) * d1 + double(e2.value) * d2) * inv;
     const Int4 at = __builtin_convertvector(clamped(value, -32000.0, 32000.0) * 65536, Int4);
-    const Int4 perX =
-        __builtin_convertvector((double(edges[1].stepX) * d1 + double(edges[2].stepX) * d2) * inv * 65536, Int4);
-    const Int4 perY =
-        __builtin_convertvector((double(edges[1].stepY) * d1 + double(edges[2].stepY) * d2) * inv * 65536, Int4);
+    const Int4 perX = __builtin_convertvector((double(e1.stepX) * d1 + double(e2.stepX) * d2) * inv * 65536, Int4);
+    const Int4 perY = __builtin_convertvector((double(e1.stepY) * d1 + double(e2.stepY) * d2) * inv * 65536, Int4);
     const Int4 colours{-1, -1, -1, 0};
     stepX = Channels::ofLanes(perX & colours);
     stepY = Channels::ofLanes(perY & colours);
@@ -563,22 +576,22 @@ void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, const Canvas
   };
 
   // Small enough that its edge functions fit 32 bits over sixteen columns from its box's first:
-  // each row tests its columns, a vector's lanes at a time, against all three edges at once, with
-  // no walk to set up.
+  // the three edges are set up at once, edge k in lane k, and each row tests its columns, a
+  // vector's lanes at a time, against all three at once, with no walk to set up.
   using Int = typename Lanes::Int;
   constexpr int kWidth = Lanes::kWidth;
   auto drawSmall = [&](auto groupCount) {
     constexpr int kGroups = decltype(groupCount)::value;
-    auto lanes = [](const Edge& e) {
-      const auto value = std::int32_t(e.value), step = std::int32_t(e.stepX);
+    const auto [across, downward, starts] = EdgeLanes<Int4>(placed, cx, cy);
+    auto lanes = [&](int k) {
+      const std::int32_t start = starts[k], step = across[k];
       std::array<Int, kGroups> groups;
-      for (int k = 0; k < Lanes::kWidth; ++k) groups[0][k] = value + k * step;
+      for (int j = 0; j < Lanes::kWidth; ++j) groups[0][j] = start + j * step;
       for (int g = 1; g < kGroups; ++g) groups[std::size_t(g)] = groups[std::size_t(g - 1)] + Lanes::kWidth * step;
       return groups;
     };
-    std::array<Int, kGroups> inside[3] = {lanes(edges[0]), lanes(edges[1]), lanes(edges[2])};
-    const Int down[3] = {Int{} + std::int32_t(edges[0].stepY), Int{} + std::int32_t(edges[1].stepY),
-                         Int{} + std::int32_t(edges[2].stepY)};
+    std::array<Int, kGroups> inside[3] = {lanes(0), lanes(1), lanes(2)};
+    const Int down[3] = {Int{} + downward[0], Int{} + downward[1], Int{} + downward[2]};
     const unsigned columns = (2u << (px1 - px0)) - 1;
     const qsizetype word = column0 >> 6;
     const int shift = column0 & 63;
@@ -600,7 +613,7 @@ void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, const Canvas
       if (fresh == 0) continue;
       bits[word] |= quint64(fresh) << shift;
       if (straddles) bits[word + 1] |= quint64(fresh) >> (64 - shift);
-      if (!shaded) shade(row);
+      if (!shaded) shade(row, {across[1], downward[1], starts[1]}, {across[2], downward[2], starts[2]});
       Lanes::writeColumns(line, fresh, rowColour, stepX);
     }
   };
@@ -615,6 +628,10 @@ void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, const Canvas
     }
     return;
   }
+
+  const EdgeLanes<Long4> lanes(placed, cx, cy);
+  Edge edges[3];
+  for (int k = 0; k < 3; ++k) edges[k] = {lanes.stepX[k], lanes.stepY[k], lanes.value[k]};
 
   // Each edge that is not level bounds the rows' spans from one side; a level edge admits whole
   // rows instead.
@@ -678,7 +695,7 @@ void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, const Canvas
     const int start = int(lo), end = int(hi);
     const BitSpan::Claim claim = BitSpan(column0 + start, column0 + end).claim(bits);
     if (claim == BitSpan::hidden) continue;
-    if (!shaded) shade(row);
+    if (!shaded) shade(row, edges[1], edges[2]);
     Channels colour = rowColour + stepX.times(start);
     if (claim == BitSpan::free) {
       Lanes::writeSpan(line + start, end - start, colour, stepX);
