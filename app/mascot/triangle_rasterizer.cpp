@@ -423,11 +423,14 @@ struct CornerMap {
 // finite still maps to one that is not.
 struct ScaleMap {
   Double4 scale, shift;
+  Double2 scaleXY, shiftXY;
 
   explicit ScaleMap(const QTransform& t)
-      : scale{t.m11(), t.m22(), t.m11(), t.m22()}, shift{t.dx(), t.dy(), t.dx(), t.dy()} {}
+      : scale{t.m11(), t.m22(), t.m11(), t.m22()},
+        shift{t.dx(), t.dy(), t.dx(), t.dy()},
+        scaleXY{t.m11(), t.m22()},
+        shiftXY{t.dx(), t.dy()} {}
   Float2 operator()(Float2 corner) const {
-    const Double2 scaleXY = __builtin_shufflevector(scale, scale, 0, 1), shiftXY = __builtin_shufflevector(shift, shift, 0, 1);
     return __builtin_convertvector(__builtin_convertvector(corner, Double2) * scaleXY + shiftXY, Float2);
   }
   Float4 operator()(Float4 corners) const {
