@@ -102,6 +102,9 @@ void TriangleRasterizer::sortByDepth(std::vector<GouraudTri>& triangles) {
 
 namespace {
 
+// A word after the filled bits' last row, which the small triangles' eight-byte reads may reach.
+constexpr std::size_t kFilledPadding = 1;
+
 constexpr int kSubBits = 8;
 constexpr std::int64_t kOne = std::int64_t(1) << kSubBits;
 // Corners spread less than this: edge functions over the box and sixteen columns stay far within
@@ -523,7 +526,7 @@ TriangleRasterizer::Canvas TriangleRasterizer::scratchCanvas(const QRect& rect) 
   thread_local std::vector<quint64> filled;
   const qsizetype words = (rect.width() + 63) / 64;
   pixels.assign(std::size_t(rect.width()) * std::size_t(rect.height()), 0);
-  filled.assign(std::size_t(words) * std::size_t(rect.height()), 0);
+  filled.assign(std::size_t(words) * std::size_t(rect.height()) + kFilledPadding, 0);
   return Canvas{pixels.data(), rect.width(), filled.data(), words, rect};
 }
 
@@ -596,26 +599,27 @@ void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, const Canvas
     std::array<Int, kGroups> inside[3] = {lanes(0), lanes(1), lanes(2)};
     const Int down[3] = {Int{} + downward[0], Int{} + downward[1], Int{} + downward[2]};
     const unsigned columns = (2u << (px1 - px0)) - 1;
-    const qsizetype word = column0 >> 6;
-    const int shift = column0 & 63;
-    // The columns run into the next word of filled bits.
-    const bool straddles = shift > 64 - kWidth * kGroups && word + 1 < canvas.words;
-    quint64* bits = firstBits;
+    // The columns' filled bits are read and written eight bytes at a time from the byte holding
+    // the first one: all sixteen columns lie within, whatever bit they start at.
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "bytes of the filled words in column order");
+    const int shift = column0 & 7;
+    unsigned char* bytes = reinterpret_cast<unsigned char*>(firstBits) + (column0 >> 3);
+    const qsizetype rowBytes = canvas.words * qsizetype(sizeof(quint64));
     quint32* line = canvas.pixels + (py0 - clip.top()) * canvas.stride + column0;
     for (int row = 0; row <= py1 - py0;
-         ++row, bits += canvas.words, line += canvas.stride, rowColour = rowColour + stepY) {
+         ++row, bytes += rowBytes, line += canvas.stride, rowColour = rowColour + stepY) {
       unsigned outside = 0;
       for (int g = 0; g < kGroups; ++g) {
         const auto at = std::size_t(g);
         outside |= Lanes::signs(inside[0][at] | inside[1][at] | inside[2][at]) << (kWidth * g);
         for (int k = 0; k < 3; ++k) inside[k][at] += down[k];
       }
-      quint64 had = bits[word] >> shift;
-      if (straddles) had |= bits[word + 1] << (64 - shift);
-      const unsigned fresh = ~outside & columns & ~unsigned(had);
+      quint64 had;
+      std::memcpy(&had, bytes, sizeof had);
+      const unsigned fresh = ~outside & columns & ~unsigned(had >> shift);
       if (fresh == 0) continue;
-      bits[word] |= quint64(fresh) << shift;
-      if (straddles) bits[word + 1] |= quint64(fresh) >> (64 - shift);
+      had |= quint64(fresh) << shift;
+      std::memcpy(bytes, &had, sizeof had);
       if (!shaded) shade(row, {across[1], downward[1], starts[1]}, {across[2], downward[2], starts[2]});
       Lanes::writeColumns(line, fresh, rowColour, stepX);
     }
@@ -830,7 +834,7 @@ QImage TriangleRasterizer::rasterizeOnto(const std::vector<GouraudTri>& triangle
     image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
   }
-  filled.assign(std::size_t(words) * std::size_t(height), 0);
+  filled.assign(std::size_t(words) * std::size_t(height) + kFilledPadding, 0);
   const Canvas canvas{reinterpret_cast<quint32*>(image.bits()), image.bytesPerLine() / 4, filled.data(), words,
                       QRect(0, 0, width, height)};
   // A box around every pixel a triangle can cover, from its unrounded corners: clamped into the
