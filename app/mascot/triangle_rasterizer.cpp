@@ -102,6 +102,9 @@ void TriangleRasterizer::sortByDepth(std::vector<GouraudTri>& triangles) {
 
 namespace {
 
+// Filled words are read and written byte by byte, in memory order.
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "filled bits' bytes in column order");
+
 // A word after the filled bits' last row, which the small triangles' eight-byte reads may reach.
 constexpr std::size_t kFilledPadding = 1;
 
@@ -601,7 +604,6 @@ void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, const Canvas
     const unsigned columns = (2u << (px1 - px0)) - 1;
     // The columns' filled bits are read and written eight bytes at a time from the byte holding
     // the first one: all sixteen columns lie within, whatever bit they start at.
-    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "bytes of the filled words in column order");
     const int shift = column0 & 7;
     unsigned char* bytes = reinterpret_cast<unsigned char*>(firstBits) + (column0 >> 3);
     const qsizetype rowBytes = canvas.words * qsizetype(sizeof(quint64));
