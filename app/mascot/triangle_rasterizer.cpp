@@ -241,11 +241,6 @@ class BitSpan {
   quint64 _firstMask, _lastMask;
 };
 
-struct Corner {
-  std::int64_t x, y;
-  quint32 c;
-};
-
 
 // std::clamp lane by lane, for lanes that are numbers.
 template <class Vector>
@@ -257,7 +252,9 @@ Vector clamped(Vector v, double low, double high) {
 // A triangle's corners on the sub-pixel grid, counter-clockwise, and the box of pixels within
 // `clip` whose centres it can cover (empty when it covers none). The corners must be finite.
 struct Placed {
-  Corner v0, v1, v2;
+  // Corner k in lane k (lane 3 is zero).
+  Int4 xs, ys;
+  quint32 colours[3];
   std::int64_t area;
   int px0, py0, px1, py1;
   // The larger of the corners' spreads in x and y.
@@ -267,25 +264,29 @@ struct Placed {
     // Round to the sub-pixel grid; the offset keeps the truncation a floor for negative values,
     // and what is truncated within 32 bits.
     constexpr double kBias = 1 << 20;
-    constexpr std::int64_t kOffset = std::int64_t(kBias) * kOne;
+    constexpr std::int32_t kOffset = std::int32_t(kBias) * kOne;
     auto fixed = [](auto v) { return (clamped(v, -kBias / 2, kBias / 2) + kBias) * double(kOne) + 0.5; };
     Float4 first;
     Float2 last;
     std::memcpy(&first, &tri.x0, sizeof first);
     std::memcpy(&last, &tri.x2, sizeof last);
-    const Int4 a = __builtin_convertvector(fixed(__builtin_convertvector(first, Double4)), Int4);
-    const Int2 b = __builtin_convertvector(fixed(__builtin_convertvector(last, Double2)), Int2);
-    v0 = {a[0] - kOffset, a[1] - kOffset, tri.c0};
-    v1 = {a[2] - kOffset, a[3] - kOffset, tri.c1};
-    v2 = {b[0] - kOffset, b[1] - kOffset, tri.c2};
-    area = (v1.x - v0.x) * (v2.y - v0.y) - (v1.y - v0.y) * (v2.x - v0.x);
+    const Int4 a = __builtin_convertvector(fixed(__builtin_convertvector(first, Double4)), Int4) - kOffset;
+    const Int2 b = __builtin_convertvector(fixed(__builtin_convertvector(last, Double2)), Int2) - kOffset;
+    const Int4 bTwice = __builtin_shufflevector(b, b, 0, 1, 0, 1);
+    xs = __builtin_shufflevector(a, bTwice, 0, 2, 4, 7) & Int4{-1, -1, -1, 0};
+    ys = __builtin_shufflevector(a, bTwice, 1, 3, 5, 7) & Int4{-1, -1, -1, 0};
+    colours[0] = tri.c0, colours[1] = tri.c1, colours[2] = tri.c2;
+    const std::int64_t x0 = xs[0], y0 = ys[0];
+    area = (xs[1] - x0) * (ys[2] - y0) - (ys[1] - y0) * (xs[2] - x0);
     if (area == 0) return;
     if (area < 0) {
-      std::swap(v1, v2);
+      xs = __builtin_shufflevector(xs, xs, 0, 2, 1, 3);
+      ys = __builtin_shufflevector(ys, ys, 0, 2, 1, 3);
+      std::swap(colours[1], colours[2]);
       area = -area;
     }
-    const std::int64_t minX = std::min(v0.x, std::min(v1.x, v2.x)), maxX = std::max(v0.x, std::max(v1.x, v2.x));
-    const std::int64_t minY = std::min(v0.y, std::min(v1.y, v2.y)), maxY = std::max(v0.y, std::max(v1.y, v2.y));
+    const std::int64_t minX = std::min(xs[0], std::min(xs[1], xs[2])), maxX = std::max(xs[0], std::max(xs[1], xs[2]));
+    const std::int64_t minY = std::min(ys[0], std::min(ys[1], ys[2])), maxY = std::max(ys[0], std::max(ys[1], ys[2]));
     reach = std::max(maxX - minX, maxY - minY);
     // Pixels whose centres (x + 0.5) can lie in the box.
     px0 = std::max(int((minX - kOne / 2 + kOne - 1) >> kSubBits), clip.left());
@@ -490,9 +491,11 @@ struct EdgeLanes {
 
   EdgeLanes(const Placed& p, std::int64_t cx, std::int64_t cy) {
     using Lane = std::remove_reference_t<decltype(stepX[0])>;
-    auto lanesOf = [](std::int64_t a, std::int64_t b, std::int64_t c) { return Lanes{Lane(a), Lane(b), Lane(c), 0}; };
-    const Lanes fromX = lanesOf(p.v1.x, p.v2.x, p.v0.x), fromY = lanesOf(p.v1.y, p.v2.y, p.v0.y);
-    const Lanes dx = lanesOf(p.v2.x, p.v0.x, p.v1.x) - fromX, dy = lanesOf(p.v2.y, p.v0.y, p.v1.y) - fromY;
+    // Edge k runs from corner k + 1 to corner k + 2.
+    auto from = [](Int4 v) { return __builtin_convertvector(__builtin_shufflevector(v, v, 1, 2, 0, 3), Lanes); };
+    auto to = [](Int4 v) { return __builtin_convertvector(__builtin_shufflevector(v, v, 2, 0, 1, 3), Lanes); };
+    const Lanes fromX = from(p.xs), fromY = from(p.ys);
+    const Lanes dx = to(p.xs) - fromX, dy = to(p.ys) - fromY;
     // -1 for the edges that are neither top nor left.
     const Lanes notTopLeft = ~((dy < 0) | ((dy == 0) & (dx > 0)));
     stepX = -dy * Lane(kOne);
@@ -550,7 +553,7 @@ void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, const Canvas
   const QRect& clip = canvas.rect;
   const Placed placed(tri, clip);
   if (placed.empty()) return;
-  const auto& [v0, v1, v2, area, px0, py0, px1, py1, reach] = placed;
+  const auto& [xs, ys, colours, area, px0, py0, px1, py1, reach] = placed;
   const int column0 = px0 - clip.left();
   quint64* const firstBits = canvas.filled + (py0 - clip.top()) * canvas.words;
 
@@ -572,15 +575,15 @@ void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, const Canvas
       return __builtin_convertvector(Bytes4{std::uint8_t(c), std::uint8_t(c >> 8), std::uint8_t(c >> 16), 0}, Double4);
     };
     const double inv = 1.0 / double(area);
-    const Double4 c0 = channels(v0.c), d1 = channels(v1.c) - c0, d2 = channels(v2.c) - c0;
+    const Double4 c0 = channels(colours[0]), d1 = channels(colours[1]) - c0, d2 = channels(colours[2]) - c0;
     const Double4 value = c0 + 0.5 + (double(e1.value) * d1 + double(e2.value) * d2) * inv;
     const Int4 at = __builtin_convertvector(clamped(value, -32000.0, 32000.0) * 65536, Int4);
     const Int4 perX = __builtin_convertvector((double(e1.stepX) * d1 + double(e2.stepX) * d2) * inv * 65536, Int4);
     const Int4 perY = __builtin_convertvector((double(e1.stepY) * d1 + double(e2.stepY) * d2) * inv * 65536, Int4);
-    const Int4 colours{-1, -1, -1, 0};
-    stepX = Channels::ofLanes(perX & colours);
-    stepY = Channels::ofLanes(perY & colours);
-    rowColour = Channels::ofLanes((at & colours) | Int4{0, 0, 0, 255 << 16}) + stepY.times(std::int32_t(row));
+    const Int4 rgb{-1, -1, -1, 0};
+    stepX = Channels::ofLanes(perX & rgb);
+    stepY = Channels::ofLanes(perY & rgb);
+    rowColour = Channels::ofLanes((at & rgb) | Int4{0, 0, 0, 255 << 16}) + stepY.times(std::int32_t(row));
     shaded = true;
   };
 
@@ -671,7 +674,6 @@ void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, const Canvas
   // middle corner and the lower one the rest: within the triangle's height the other edge's
   // half-plane holds those rows' spans strictly, but for the middle corner itself, on which both
   // short edges (neither level, one following the other) agree.
-  const std::int64_t ys[3] = {v0.y, v1.y, v2.y};
   // The area is not zero, so the top and the bottom corner differ.
   int top = 0, bottom = 0;
   for (int k = 1; k < 3; ++k) {
