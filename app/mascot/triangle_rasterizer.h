@@ -18,7 +18,7 @@ class TriangleRasterizer {
   // Orders back to front by depth; equal depths keep their input order.
   static void sortByDepth(std::vector<GouraudTri>& triangles);
 
-  // How wide the vectors of the pixel loops are; every width draws the same pixels.
+  // How wide the vectors of the mapping and pixel loops are; every width draws the same pixels.
   enum class Vectors { sse2, avx2 };
   // The widest this CPU runs.
   static Vectors widestVectors();
@@ -39,7 +39,8 @@ class TriangleRasterizer {
 
  private:
   // Where triangles are drawn front to back: premultiplied pixels, a bit per pixel telling which
-  // are filled (a filled pixel is kept), and `rect`, the device pixels they hold, which clips.
+  // are filled (a filled pixel is kept; a spare zero word follows the last row), and `rect`, the
+  // device pixels they hold, which clips.
   struct Canvas {
     quint32* pixels;
     qsizetype stride;
@@ -63,7 +64,7 @@ class TriangleRasterizer {
   static void drawFrontToBack(const GouraudTri& tri, const Canvas& canvas);
   // The same with AVX2, which the CPU must have.
   static void drawFrontToBackWide(const GouraudTri& tri, const Canvas& canvas);
-  // Both, with the lanes of their pixel loops.
+  // Either, by the lanes of its pixel loops.
   template <class Lanes>
   static void drawFrontToBackWith(const GouraudTri& tri, const Canvas& canvas);
 };
