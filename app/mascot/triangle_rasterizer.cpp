@@ -456,8 +456,11 @@ bool mapWithinRange(const GouraudTri* from, std::size_t count, const Map& map, G
   constexpr float kRange = 1e30f;
   Float4 low{minX, minY, minX, minY}, high{maxX, maxY, maxX, maxY};
   Int4 within = ~Int4{};
+  static_assert(offsetof(GouraudTri, c0) == offsetof(GouraudTri, x0) + 6 * sizeof(float) &&
+                sizeof(GouraudTri) == offsetof(GouraudTri, c0) + 4 * sizeof(quint32));
   for (std::size_t i = 0; i < count; ++i) {
-    to[i] = from[i];
+    // Colours and depth as they are; the corners are stored mapped.
+    std::memcpy(&to[i].c0, &from[i].c0, 4 * sizeof(quint32));
     CornerLanes corners(from[i]);
     corners.first = map(corners.first);
     corners.last = map(corners.last);
