@@ -80,7 +80,9 @@ void TriangleRasterizer::sortByDepth(std::vector<GouraudTri>& triangles) {
     for (std::uint32_t i = 0; i < n; ++i) {
       const std::uint32_t bits = depthBits(tris[i]);
       key[i] = (std::uint64_t(bits) << 32) | i;
-      for (int digit = 0; digit < 3; ++digit) ++s.offsets[std::size_t(digit)][(bits >> (digit * kDigitBits)) & kDigitMask];
+      for (int digit = 0; digit < 3; ++digit) {
+        ++s.offsets[std::size_t(digit)][(bits >> (digit * kDigitBits)) & kDigitMask];
+      }
     }
     for (auto& digitOffsets : s.offsets) {
       std::uint32_t total = 0;
@@ -241,7 +243,6 @@ class BitSpan {
   quint64 _firstMask, _lastMask;
 };
 
-
 // std::clamp lane by lane, for lanes that are numbers.
 template <class Vector>
 Vector clamped(Vector v, double low, double high) {
@@ -297,7 +298,6 @@ struct Placed {
 
   bool empty() const { return px0 > px1 || py0 > py1; }
 };
-
 
 // Bit k set when lane k is negative.
 unsigned signBits(Int4 v) {
@@ -376,7 +376,8 @@ struct WideLanes {
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + x), pixels(s.pair, s.two));
     }
     if (x > last) return;
-    const __m256i within = _mm256_cmpgt_epi32(_mm256_set1_epi32(last - x + 1), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i within =
+        _mm256_cmpgt_epi32(_mm256_set1_epi32(last - x + 1), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     _mm256_maskstore_epi32(reinterpret_cast<int*>(line + x), within, pixels(s.pair, s.two));
   }
 };

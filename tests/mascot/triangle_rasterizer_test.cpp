@@ -214,7 +214,8 @@ TEST(TriangleRasterizerTest, WideVectorsDrawWhatNarrowOnesDraw) {
     const QTransform toDevice = round % 4 < 2 ? QTransform() : scaled;
     const QImage narrow =
         TriangleRasterizer::rasterize(triangles, toDevice, narrowOrigin, TriangleRasterizer::Vectors::sse2);
-    const QImage wide = TriangleRasterizer::rasterize(triangles, toDevice, wideOrigin, TriangleRasterizer::Vectors::avx2);
+    const QImage wide =
+        TriangleRasterizer::rasterize(triangles, toDevice, wideOrigin, TriangleRasterizer::Vectors::avx2);
     ASSERT_EQ(wideOrigin, narrowOrigin);
     ASSERT_EQ(wide, narrow) << "round " << round;
   }
