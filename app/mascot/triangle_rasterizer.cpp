@@ -29,10 +29,12 @@ void TriangleRasterizer::sortByDepth(std::vector<GouraudTri>& triangles) {
   constexpr int kDigitBits = 11;
   constexpr std::uint32_t kDigitMask = (1u << kDigitBits) - 1;
   // Kept between frames: a frame allocates nothing here, and `order` holds the last list's
-  // order (list indices, back to front).
+  // order (list indices, back to front). After `misses` tries in a row that ran out of steps,
+  // the next `skips` lists go straight to the radix sort.
   struct Scratch {
     std::vector<std::uint64_t> keys, spare;
     std::vector<std::uint32_t> order;
+    int misses = 0, skips = 0;
     std::vector<GouraudTri> sorted;
     std::array<std::array<std::uint32_t, kDigitMask + 1>, 3> offsets;
   };
@@ -56,7 +58,9 @@ void TriangleRasterizer::sortByDepth(std::vector<GouraudTri>& triangles) {
   bool sorted = false;
   // A list of another length holds other triangles at the same indices (some appear or leave
   // as the figure turns): the last order says nothing about it.
-  if (s.order.size() == n) {
+  if (s.skips > 0) {
+    --s.skips;
+  } else if (s.order.size() == n) {
     const std::uint32_t* order = s.order.data();
     for (std::uint32_t j = 0; j < n; ++j) key[j] = (std::uint64_t(depthBits(tris[order[j]])) << 32) | order[j];
     std::uint64_t budget = 2 * std::uint64_t(n);
@@ -73,7 +77,14 @@ void TriangleRasterizer::sortByDepth(std::vector<GouraudTri>& triangles) {
       }
       budget -= j - at;
     }
+    // A figure moving fast reorders every frame: the more tries in a row miss, the longer until
+    // the next.
+    s.misses = sorted ? 0 : std::min(s.misses + 1, 6);
+    s.skips = sorted ? 0 : (1 << s.misses) - 1;
   }
+  s.order.resize(n);
+  std::uint32_t* order = s.order.data();
+  GouraudTri* out = s.sorted.data();
   if (!sorted) {
     // LSD radix sort: stable and linear. Three digits, all counted in one pass.
     for (auto& digitCounts : s.offsets) digitCounts.fill(0);
@@ -88,17 +99,21 @@ void TriangleRasterizer::sortByDepth(std::vector<GouraudTri>& triangles) {
       std::uint32_t total = 0;
       for (std::uint32_t& c : digitOffsets) total += std::exchange(c, total);
     }
-    for (int digit = 0; digit < 3; ++digit) {
-      auto& offsets = s.offsets[std::size_t(digit)];
-      const int shift = 32 + digit * kDigitBits;
-      for (std::uint32_t i = 0; i < n; ++i) spare[offsets[(key[i] >> shift) & kDigitMask]++] = key[i];
+    auto bucket = [&](int digit, std::uint64_t k) -> std::uint32_t& {
+      return s.offsets[std::size_t(digit)][(k >> (32 + digit * kDigitBits)) & kDigitMask];
+    };
+    for (int digit = 0; digit < 2; ++digit) {
+      for (std::uint32_t i = 0; i < n; ++i) spare[bucket(digit, key[i])++] = key[i];
       std::swap(key, spare);
     }
+    // The last pass places the triangles themselves.
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const std::uint32_t at = bucket(2, key[i])++;
+      order[at] = std::uint32_t(key[i]), out[at] = tris[std::uint32_t(key[i])];
+    }
+  } else {
+    for (std::uint32_t j = 0; j < n; ++j) order[j] = std::uint32_t(key[j]), out[j] = tris[order[j]];
   }
-  s.order.resize(n);
-  std::uint32_t* order = s.order.data();
-  GouraudTri* out = s.sorted.data();
-  for (std::uint32_t j = 0; j < n; ++j) order[j] = std::uint32_t(key[j]), out[j] = tris[order[j]];
   triangles.swap(s.sorted);
 }
 
