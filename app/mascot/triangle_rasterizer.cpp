@@ -13,16 +13,28 @@
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define IXA_WIDE_LANES 1
+#endif
+
+// Vectors of 32 bytes pass only between helpers of this file, all inlined: the note that their
+// calling convention differs with AVX has nothing to act on.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 void TriangleRasterizer::sortByDepth(std::vector<GouraudTri>& triangles) {
-  // LSD radix sort on the depth's order-preserving bit pattern: stable and linear. Three digits,
-  // all counted in one pass; the last pass places the triangles themselves.
+  // Sorted on keys: the depth's order-preserving bit pattern over the list index, which keeps
+  // equal depths in list order.
   const auto n = std::uint32_t(triangles.size());
   constexpr int kDigitBits = 11;
   constexpr std::uint32_t kDigitMask = (1u << kDigitBits) - 1;
-  // Kept between frames: a frame allocates nothing here.
+  // Kept between frames: a frame allocates nothing here, and `order` holds the last list's
+  // order (list indices, back to front). After `misses` tries in a row that ran out of steps,
+  // the next `skips` lists go straight to the radix sort.
   struct Scratch {
     std::vector<std::uint64_t> keys, spare;
+    std::vector<std::uint32_t> order;
+    int misses = 0, skips = 0;
     std::vector<GouraudTri> sorted;
     std::array<std::array<std::uint32_t, kDigitMask + 1>, 3> offsets;
   };
@@ -34,39 +46,99 @@ void TriangleRasterizer::sortByDepth(std::vector<GouraudTri>& triangles) {
   std::uint64_t* key = s.keys.data();
   std::uint64_t* spare = s.spare.data();
   const GouraudTri* tris = triangles.data();
-  for (auto& digitCounts : s.offsets) digitCounts.fill(0);
-  for (std::uint32_t i = 0; i < n; ++i) {
+  auto depthBits = [](const GouraudTri& t) {
     std::uint32_t bits;
-    std::memcpy(&bits, &tris[i].depth, sizeof bits);
+    std::memcpy(&bits, &t.depth, sizeof bits);
     // Negative depths flip every bit, others only the sign: the order of the floats.
-    bits ^= std::uint32_t(std::int32_t(bits) >> 31) | 0x80000000u;
-    // The list index below the depth keeps equal depths in list order.
-    key[i] = (std::uint64_t(bits) << 32) | i;
-    for (int digit = 0; digit < 3; ++digit) ++s.offsets[std::size_t(digit)][(bits >> (digit * kDigitBits)) & kDigitMask];
-  }
-  for (auto& digitOffsets : s.offsets) {
-    std::uint32_t total = 0;
-    for (std::uint32_t& c : digitOffsets) total += std::exchange(c, total);
-  }
-  auto bucket = [&](int digit, std::uint64_t k) -> std::uint32_t& {
-    return s.offsets[std::size_t(digit)][(k >> (32 + digit * kDigitBits)) & kDigitMask];
+    return bits ^ (std::uint32_t(std::int32_t(bits) >> 31) | 0x80000000u);
   };
-  for (int digit = 0; digit < 2; ++digit) {
-    for (std::uint32_t i = 0; i < n; ++i) spare[bucket(digit, key[i])++] = key[i];
-    std::swap(key, spare);
+
+  // Frame to frame the order barely changes: the last one, sorted by insertion, gives the new one
+  // in a few steps per triangle. Past a budget of steps the list has changed too much for that.
+  bool sorted = false;
+  // A list of another length holds other triangles at the same indices (some appear or leave
+  // as the figure turns): the last order says nothing about it.
+  if (s.skips > 0) {
+    --s.skips;
+  } else if (s.order.size() == n) {
+    const std::uint32_t* order = s.order.data();
+    for (std::uint32_t j = 0; j < n; ++j) key[j] = (std::uint64_t(depthBits(tris[order[j]])) << 32) | order[j];
+    std::uint64_t budget = 2 * std::uint64_t(n);
+    sorted = true;
+    for (std::uint32_t j = 1; j < n; ++j) {
+      const std::uint64_t k = key[j];
+      if (key[j - 1] <= k) continue;
+      std::uint32_t at = j;
+      for (; at > 0 && key[at - 1] > k; --at) key[at] = key[at - 1];
+      key[at] = k;
+      if (j - at >= budget) {
+        sorted = false;
+        break;
+      }
+      budget -= j - at;
+    }
+    // A figure moving fast reorders every frame: the more tries in a row miss, the longer until
+    // the next.
+    s.misses = sorted ? 0 : std::min(s.misses + 1, 6);
+    s.skips = sorted ? 0 : (1 << s.misses) - 1;
   }
-  GouraudTri* sorted = s.sorted.data();
-  for (std::uint32_t i = 0; i < n; ++i) sorted[bucket(2, key[i])++] = tris[std::uint32_t(key[i])];
+  s.order.resize(n);
+  std::uint32_t* order = s.order.data();
+  GouraudTri* out = s.sorted.data();
+  if (!sorted) {
+    // LSD radix sort: stable and linear. Three digits, all counted in one pass.
+    for (auto& digitCounts : s.offsets) digitCounts.fill(0);
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const std::uint32_t bits = depthBits(tris[i]);
+      key[i] = (std::uint64_t(bits) << 32) | i;
+      for (int digit = 0; digit < 3; ++digit) {
+        ++s.offsets[std::size_t(digit)][(bits >> (digit * kDigitBits)) & kDigitMask];
+      }
+    }
+    for (auto& digitOffsets : s.offsets) {
+      std::uint32_t total = 0;
+      for (std::uint32_t& c : digitOffsets) total += std::exchange(c, total);
+    }
+    auto bucket = [&](int digit, std::uint64_t k) -> std::uint32_t& {
+      return s.offsets[std::size_t(digit)][(k >> (32 + digit * kDigitBits)) & kDigitMask];
+    };
+    for (int digit = 0; digit < 2; ++digit) {
+      for (std::uint32_t i = 0; i < n; ++i) spare[bucket(digit, key[i])++] = key[i];
+      std::swap(key, spare);
+    }
+    // The last pass places the triangles themselves.
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const std::uint32_t at = bucket(2, key[i])++;
+      order[at] = std::uint32_t(key[i]), out[at] = tris[std::uint32_t(key[i])];
+    }
+  } else {
+    for (std::uint32_t j = 0; j < n; ++j) order[j] = std::uint32_t(key[j]), out[j] = tris[order[j]];
+  }
   triangles.swap(s.sorted);
 }
 
 namespace {
+
+// Filled words are read and written byte by byte, in memory order.
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "filled bits' bytes in column order");
+
+// A word after the filled bits' last row, which the small triangles' eight-byte reads may reach.
+constexpr std::size_t kFilledPadding = 1;
 
 constexpr int kSubBits = 8;
 constexpr std::int64_t kOne = std::int64_t(1) << kSubBits;
 // Corners spread less than this: edge functions over the box and sixteen columns stay far within
 // 32 bits (|d| < 2^12, so each product stays below 2^25).
 constexpr std::int64_t kSmallReach = std::int64_t(16) << kSubBits;
+
+// Lanes operated on one by one, in the order a single value would take.
+using Long4 = std::int64_t __attribute__((vector_size(32)));
+using Float2 = float __attribute__((vector_size(8)));
+using Float4 = float __attribute__((vector_size(16)));
+using Double2 = double __attribute__((vector_size(16)));
+using Double4 = double __attribute__((vector_size(32)));
+using Int2 = std::int32_t __attribute__((vector_size(8)));
+using Int4 = std::int32_t __attribute__((vector_size(16)));
 
 // Red, green, blue and alpha in 16.16 fixed point, added with wrap-around; a pixel takes each
 // channel's integer part clamped to 0..255.
@@ -75,6 +147,8 @@ class Channels {
  public:
   Channels() : _v(_mm_setzero_si128()) {}
   Channels(std::int32_t r, std::int32_t g, std::int32_t b, std::int32_t a) : _v(_mm_set_epi32(a, r, g, b)) {}
+  // Blue, green, red and alpha in lanes 0 to 3, a pixel's byte order.
+  static Channels ofLanes(Int4 v) { return Channels(__m128i(v)); }
 
   Channels operator+(Channels other) const { return Channels(_mm_add_epi32(_v, other._v)); }
   Channels times(std::int32_t n) const {
@@ -94,6 +168,7 @@ class Channels {
     const __m128i shorts = _mm_packs_epi32(_mm_srai_epi32(_v, 16), _mm_srai_epi32(next._v, 16));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(shorts, shorts));
   }
+  __m128i lanes() const { return _v; }
 
  private:
   explicit Channels(__m128i v) : _v(v) {}
@@ -105,6 +180,7 @@ class Channels {
   Channels() : Channels(0, 0, 0, 0) {}
   Channels(std::int32_t r, std::int32_t g, std::int32_t b, std::int32_t a)
       : _v{quint32(r), quint32(g), quint32(b), quint32(a)} {}
+  static Channels ofLanes(Int4 v) { return Channels(quint32(v[2]), quint32(v[1]), quint32(v[0]), quint32(v[3])); }
 
   Channels operator+(Channels o) const {
     return Channels(_v[0] + o._v[0], _v[1] + o._v[1], _v[2] + o._v[2], _v[3] + o._v[3]);
@@ -182,38 +258,51 @@ class BitSpan {
   quint64 _firstMask, _lastMask;
 };
 
-struct Corner {
-  std::int64_t x, y;
-  quint32 c;
-};
+// std::clamp lane by lane, for lanes that are numbers.
+template <class Vector>
+Vector clamped(Vector v, double low, double high) {
+  const Vector atLeast = v < low ? Vector{} + low : v;
+  return high < atLeast ? Vector{} + high : atLeast;
+}
 
 // A triangle's corners on the sub-pixel grid, counter-clockwise, and the box of pixels within
 // `clip` whose centres it can cover (empty when it covers none). The corners must be finite.
 struct Placed {
-  Corner v0, v1, v2;
+  // Corner k in lane k (lane 3 is zero).
+  Int4 xs, ys;
+  quint32 colours[3];
   std::int64_t area;
   int px0, py0, px1, py1;
   // The larger of the corners' spreads in x and y.
   std::int64_t reach = 0;
 
   Placed(const GouraudTri& tri, const QRect& clip) : px0(0), py0(0), px1(-1), py1(-1) {
-    // Round to the sub-pixel grid; the offset keeps the truncation a floor for negative values.
+    // Round to the sub-pixel grid; the offset keeps the truncation a floor for negative values,
+    // and what is truncated within 32 bits.
     constexpr double kBias = 1 << 20;
-    auto fixed = [](float v) {
-      const double clamped = std::clamp(double(v), -kBias / 2, kBias / 2);
-      return std::int64_t((clamped + kBias) * double(kOne) + 0.5) - std::int64_t(kBias) * kOne;
-    };
-    v0 = {fixed(tri.x0), fixed(tri.y0), tri.c0};
-    v1 = {fixed(tri.x1), fixed(tri.y1), tri.c1};
-    v2 = {fixed(tri.x2), fixed(tri.y2), tri.c2};
-    area = (v1.x - v0.x) * (v2.y - v0.y) - (v1.y - v0.y) * (v2.x - v0.x);
+    constexpr std::int32_t kOffset = std::int32_t(kBias) * kOne;
+    auto fixed = [](auto v) { return (clamped(v, -kBias / 2, kBias / 2) + kBias) * double(kOne) + 0.5; };
+    Float4 first;
+    Float2 last;
+    std::memcpy(&first, &tri.x0, sizeof first);
+    std::memcpy(&last, &tri.x2, sizeof last);
+    const Int4 a = __builtin_convertvector(fixed(__builtin_convertvector(first, Double4)), Int4) - kOffset;
+    const Int2 b = __builtin_convertvector(fixed(__builtin_convertvector(last, Double2)), Int2) - kOffset;
+    const Int4 bTwice = __builtin_shufflevector(b, b, 0, 1, 0, 1);
+    xs = __builtin_shufflevector(a, bTwice, 0, 2, 4, 7) & Int4{-1, -1, -1, 0};
+    ys = __builtin_shufflevector(a, bTwice, 1, 3, 5, 7) & Int4{-1, -1, -1, 0};
+    colours[0] = tri.c0, colours[1] = tri.c1, colours[2] = tri.c2;
+    const std::int64_t x0 = xs[0], y0 = ys[0];
+    area = (xs[1] - x0) * (ys[2] - y0) - (ys[1] - y0) * (xs[2] - x0);
     if (area == 0) return;
     if (area < 0) {
-      std::swap(v1, v2);
+      xs = __builtin_shufflevector(xs, xs, 0, 2, 1, 3);
+      ys = __builtin_shufflevector(ys, ys, 0, 2, 1, 3);
+      std::swap(colours[1], colours[2]);
       area = -area;
     }
-    const std::int64_t minX = std::min(v0.x, std::min(v1.x, v2.x)), maxX = std::max(v0.x, std::max(v1.x, v2.x));
-    const std::int64_t minY = std::min(v0.y, std::min(v1.y, v2.y)), maxY = std::max(v0.y, std::max(v1.y, v2.y));
+    const std::int64_t minX = std::min(xs[0], std::min(xs[1], xs[2])), maxX = std::max(xs[0], std::max(xs[1], xs[2]));
+    const std::int64_t minY = std::min(ys[0], std::min(ys[1], ys[2])), maxY = std::max(ys[0], std::max(ys[1], ys[2]));
     reach = std::max(maxX - minX, maxY - minY);
     // Pixels whose centres (x + 0.5) can lie in the box.
     px0 = std::max(int((minX - kOne / 2 + kOne - 1) >> kSubBits), clip.left());
@@ -225,12 +314,6 @@ struct Placed {
   bool empty() const { return px0 > px1 || py0 > py1; }
 };
 
-// Lanes operated on one by one, in the order a single value would take.
-using Float2 = float __attribute__((vector_size(8)));
-using Float4 = float __attribute__((vector_size(16)));
-using Double2 = double __attribute__((vector_size(16)));
-using Int4 = std::int32_t __attribute__((vector_size(16)));
-
 // Bit k set when lane k is negative.
 unsigned signBits(Int4 v) {
 #if defined(__SSE2__) || defined(_M_X64)
@@ -239,6 +322,81 @@ unsigned signBits(Int4 v) {
   return unsigned(v[0] < 0) | unsigned(v[1] < 0) << 1 | unsigned(v[2] < 0) << 2 | unsigned(v[3] < 0) << 3;
 #endif
 }
+
+// The pixel loops four lanes wide, on what every CPU here has.
+struct NarrowLanes {
+  static constexpr int kWidth = 4;
+  using Int = Int4;
+
+  static unsigned signs(Int v) { return signBits(v); }
+  // Colours the columns of `line` whose bits `fresh` sets, column x with first + x steps.
+  static void writeColumns(quint32* line, unsigned fresh, Channels first, Channels step) {
+    int x = __builtin_ctz(fresh);
+    Channels colour = first + step.times(x);
+    for (unsigned left = fresh >> x; left != 0; left >>= 1, ++x, colour = colour + step) {
+      if (left & 1) line[x] = colour.pixel();
+    }
+  }
+  // Colours columns 0..last of `line` the same way.
+  static void writeSpan(quint32* line, int last, Channels first, Channels step) {
+    const Channels twoSteps = step + step;
+    Channels colour = first, next = first + step;
+    int x = 0;
+    for (; x < last; x += 2, colour = colour + twoSteps, next = next + twoSteps) colour.storeTwo(next, line + x);
+    if (x == last) line[x] = colour.pixel();
+  }
+};
+
+#ifdef IXA_WIDE_LANES
+using Int8 = std::int32_t __attribute__((vector_size(32)));
+
+// The same eight lanes wide, for CPUs with AVX2. The channels add up with the same wrap-around in
+// any order, so every pixel comes out as the narrow loops make it.
+struct WideLanes {
+  static constexpr int kWidth = 8;
+  using Int = Int8;
+
+  [[gnu::target("avx2")]] static unsigned signs(Int v) {
+    return unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(__m256i(v))));
+  }
+  // Eight columns: `pair` holds the first two's channels, `twoSteps` what two columns add.
+  [[gnu::target("avx2")]] static __m256i pixels(__m256i pair, __m256i twoSteps) {
+    const __m256i p23 = _mm256_add_epi32(pair, twoSteps), p45 = _mm256_add_epi32(p23, twoSteps),
+                  p67 = _mm256_add_epi32(p45, twoSteps);
+    const __m256i low = _mm256_packs_epi32(_mm256_srai_epi32(pair, 16), _mm256_srai_epi32(p23, 16));
+    const __m256i high = _mm256_packs_epi32(_mm256_srai_epi32(p45, 16), _mm256_srai_epi32(p67, 16));
+    // The packs work per half: columns 0 2 4 6 in the low one, 1 3 5 7 in the high one.
+    return _mm256_permutevar8x32_epi32(_mm256_packus_epi16(low, high), _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+  }
+  struct Steps {
+    __m256i pair, two, eight;
+  };
+  [[gnu::target("avx2")]] static Steps steps(Channels first, Channels step) {
+    const __m256i two = _mm256_broadcastsi128_si256((step + step).lanes());
+    const __m256i four = _mm256_add_epi32(two, two);
+    return {_mm256_set_m128i((first + step).lanes(), first.lanes()), two, _mm256_add_epi32(four, four)};
+  }
+  [[gnu::target("avx2")]] static void writeColumns(quint32* line, unsigned fresh, Channels first, Channels step) {
+    Steps s = steps(first, step);
+    const __m256i bit = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+    for (int x = 0; (fresh >> x) != 0; x += 8, s.pair = _mm256_add_epi32(s.pair, s.eight)) {
+      const __m256i chosen = _mm256_and_si256(_mm256_set1_epi32(int((fresh >> x) & 0xFF)), bit);
+      _mm256_maskstore_epi32(reinterpret_cast<int*>(line + x), _mm256_cmpeq_epi32(chosen, bit), pixels(s.pair, s.two));
+    }
+  }
+  [[gnu::target("avx2")]] static void writeSpan(quint32* line, int last, Channels first, Channels step) {
+    Steps s = steps(first, step);
+    int x = 0;
+    for (; x + 7 <= last; x += 8, s.pair = _mm256_add_epi32(s.pair, s.eight)) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + x), pixels(s.pair, s.two));
+    }
+    if (x > last) return;
+    const __m256i within =
+        _mm256_cmpgt_epi32(_mm256_set1_epi32(last - x + 1), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(line + x), within, pixels(s.pair, s.two));
+  }
+};
+#endif
 
 // std::min and std::max lane by lane.
 Float4 lesser(Float4 a, Float4 b) { return b < a ? b : a; }
@@ -277,17 +435,29 @@ struct CornerMap {
     const Double2 p = __builtin_convertvector(corner, Double2);
     return __builtin_convertvector(Double2{p[0], p[0]} * alongX + Double2{p[1], p[1]} * alongY + shift, Float2);
   }
+  Float4 operator()(Float4 corners) const {
+    return __builtin_shufflevector((*this)(__builtin_shufflevector(corners, corners, 0, 1)),
+                                   (*this)(__builtin_shufflevector(corners, corners, 2, 3)), 0, 1, 2, 3);
+  }
 };
 
 // The same without rotation or shear: the terms left out are zeros, and adding a zero changes
 // nothing but the sign of a zero result, which no step after tells apart. A corner that is not
 // finite still maps to one that is not.
 struct ScaleMap {
-  Double2 scale, shift;
+  Double4 scale, shift;
+  Double2 scaleXY, shiftXY;
 
-  explicit ScaleMap(const QTransform& t) : scale{t.m11(), t.m22()}, shift{t.dx(), t.dy()} {}
+  explicit ScaleMap(const QTransform& t)
+      : scale{t.m11(), t.m22(), t.m11(), t.m22()},
+        shift{t.dx(), t.dy(), t.dx(), t.dy()},
+        scaleXY{t.m11(), t.m22()},
+        shiftXY{t.dx(), t.dy()} {}
   Float2 operator()(Float2 corner) const {
-    return __builtin_convertvector(__builtin_convertvector(corner, Double2) * scale + shift, Float2);
+    return __builtin_convertvector(__builtin_convertvector(corner, Double2) * scaleXY + shiftXY, Float2);
+  }
+  Float4 operator()(Float4 corners) const {
+    return __builtin_convertvector(__builtin_convertvector(corners, Double4) * scale + shift, Float4);
   }
 };
 
@@ -302,12 +472,13 @@ bool mapWithinRange(const GouraudTri* from, std::size_t count, const Map& map, G
   constexpr float kRange = 1e30f;
   Float4 low{minX, minY, minX, minY}, high{maxX, maxY, maxX, maxY};
   Int4 within = ~Int4{};
+  static_assert(offsetof(GouraudTri, c0) == offsetof(GouraudTri, x0) + 6 * sizeof(float) &&
+                sizeof(GouraudTri) == offsetof(GouraudTri, c0) + 4 * sizeof(quint32));
   for (std::size_t i = 0; i < count; ++i) {
-    to[i] = from[i];
+    // Colours and depth as they are; the corners are stored mapped.
+    std::memcpy(&to[i].c0, &from[i].c0, 4 * sizeof(quint32));
     CornerLanes corners(from[i]);
-    const Float2 c0 = map(__builtin_shufflevector(corners.first, corners.first, 0, 1));
-    const Float2 c1 = map(__builtin_shufflevector(corners.first, corners.first, 2, 3));
-    corners.first = __builtin_shufflevector(c0, c1, 0, 1, 2, 3);
+    corners.first = map(corners.first);
     corners.last = map(corners.last);
     corners.storeTo(to[i]);
     const auto [lo, hi] = corners.bounds();
@@ -318,6 +489,39 @@ bool mapWithinRange(const GouraudTri* from, std::size_t count, const Map& map, G
   maxX = std::max(high[0], high[2]), maxY = std::max(high[1], high[3]);
   return (within[0] & within[1] & within[2] & within[3]) != 0;
 }
+
+#ifdef IXA_WIDE_LANES
+// Scaled corners, two at a time in four doubles, for AVX2.
+[[gnu::target("avx2"), gnu::flatten]] bool mapScaledWide(const GouraudTri* from, std::size_t count, const ScaleMap& map,
+                                                         GouraudTri* to, float& minX, float& minY, float& maxX,
+                                                         float& maxY) {
+  return mapWithinRange(from, count, map, to, minX, minY, maxX, maxY);
+}
+#endif
+
+// The edge functions of a placed triangle from the centre (cx, cy) of its box's first pixel on,
+// edge k, opposite corner k, in lane k: 32-bit lanes when the triangle is small enough for them.
+// Edge a->b: positive inside. A point exactly on an edge belongs to it only for a top or a left
+// edge, so a pixel on an edge shared by two triangles is filled by exactly one; the -1 for the
+// other edges is folded into the start value.
+template <class Lanes>
+struct EdgeLanes {
+  Lanes stepX, stepY, value;
+
+  EdgeLanes(const Placed& p, std::int64_t cx, std::int64_t cy) {
+    using Lane = std::remove_reference_t<decltype(stepX[0])>;
+    // Edge k runs from corner k + 1 to corner k + 2.
+    auto from = [](Int4 v) { return __builtin_convertvector(__builtin_shufflevector(v, v, 1, 2, 0, 3), Lanes); };
+    auto to = [](Int4 v) { return __builtin_convertvector(__builtin_shufflevector(v, v, 2, 0, 1, 3), Lanes); };
+    const Lanes fromX = from(p.xs), fromY = from(p.ys);
+    const Lanes dx = to(p.xs) - fromX, dy = to(p.ys) - fromY;
+    // -1 for the edges that are neither top nor left.
+    const Lanes notTopLeft = ~((dy < 0) | ((dy == 0) & (dx > 0)));
+    stepX = -dy * Lane(kOne);
+    stepY = dx * Lane(kOne);
+    value = dx * (Lane(cy) - fromY) - dy * (Lane(cx) - fromX) + notTopLeft;
+  }
+};
 
 // One edge's bound on a row's span: from the left the first column inside the edge, from the
 // right the last. Row by row it moves by a fixed quotient plus a carry from the remainder, so
@@ -347,109 +551,118 @@ TriangleRasterizer::Canvas TriangleRasterizer::scratchCanvas(const QRect& rect) 
   thread_local std::vector<quint64> filled;
   const qsizetype words = (rect.width() + 63) / 64;
   pixels.assign(std::size_t(rect.width()) * std::size_t(rect.height()), 0);
-  filled.assign(std::size_t(words) * std::size_t(rect.height()), 0);
+  filled.assign(std::size_t(words) * std::size_t(rect.height()) + kFilledPadding, 0);
   return Canvas{pixels.data(), rect.width(), filled.data(), words, rect};
 }
 
 void TriangleRasterizer::drawFrontToBack(const GouraudTri& tri, const Canvas& canvas) {
+  drawFrontToBackWith<NarrowLanes>(tri, canvas);
+}
+
+#ifdef IXA_WIDE_LANES
+// Flattened: the loops and their lambdas are compiled into this function, for AVX2.
+[[gnu::target("avx2"), gnu::flatten]] void TriangleRasterizer::drawFrontToBackWide(const GouraudTri& tri,
+                                                                                  const Canvas& canvas) {
+  drawFrontToBackWith<WideLanes>(tri, canvas);
+}
+#endif
+
+template <class Lanes>
+void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, const Canvas& canvas) {
   const QRect& clip = canvas.rect;
   const Placed placed(tri, clip);
   if (placed.empty()) return;
-  const auto& [v0, v1, v2, area, px0, py0, px1, py1, reach] = placed;
+  const auto& [xs, ys, colours, area, px0, py0, px1, py1, reach] = placed;
   const int column0 = px0 - clip.left();
   quint64* const firstBits = canvas.filled + (py0 - clip.top()) * canvas.words;
 
-  // Edge a->b: positive inside. A point exactly on an edge belongs to it only for a top or a
-  // left edge, so a pixel on an edge shared by two triangles is filled by exactly one; the -1
-  // for the other edges is folded into the start value.
   struct Edge {
     std::int64_t stepX, stepY, value;
   };
   const std::int64_t cx = (std::int64_t(px0) << kSubBits) + kOne / 2;
   const std::int64_t cy = (std::int64_t(py0) << kSubBits) + kOne / 2;
-  auto edge = [&](const Corner& a, const Corner& b) {
-    const std::int64_t dx = b.x - a.x, dy = b.y - a.y;
-    const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
-    return Edge{-dy * kOne, dx * kOne, dx * (cy - a.y) - dy * (cx - a.x) - (topLeft ? 0 : 1)};
-  };
-  const Edge edges[3] = {edge(v1, v2), edge(v2, v0), edge(v0, v1)};
 
   // Colours are planes over the pixel grid, in 16.16 fixed point from the box's corner pixel, set
   // up once a span shows.
   Channels stepX, stepY, rowColour;
   bool shaded = false;
-  auto shade = [&](std::int64_t row) {
-    std::int32_t at[3], perX[3], perY[3];
-    auto channel = [](quint32 c, int shift) { return double((c >> shift) & 0xFF); };
+  // From edges 1 and 2, the barycentric weights of corners 1 and 2.
+  auto shade = [&](std::int64_t row, const Edge& e1, const Edge& e2) {
+    // In the lanes of Channels::ofLanes; what comes of alpha is left out.
+    auto channels = [](quint32 c) {
+      using Bytes4 = std::uint8_t __attribute__((vector_size(4)));
+      return __builtin_convertvector(Bytes4{std::uint8_t(c), std::uint8_t(c >> 8), std::uint8_t(c >> 16), 0}, Double4);
+    };
     const double inv = 1.0 / double(area);
-    for (int k = 0; k < 3; ++k) {
-      const int shift = 16 - 8 * k;
-      const double c0 = channel(v0.c, shift), d1 = channel(v1.c, shift) - c0, d2 = channel(v2.c, shift) - c0;
-      const double value = c0 + 0.5 + (double(edges[1].value) * d1 + double(edges[2].value) * d2) * inv;
-      at[k] = std::int32_t(std::clamp(value, -32000.0, 32000.0) * 65536);
-      perX[k] = std::int32_t((double(edges[1].stepX) * d1 + double(edges[2].stepX) * d2) * inv * 65536);
-      perY[k] = std::int32_t((double(edges[1].stepY) * d1 + double(edges[2].stepY) * d2) * inv * 65536);
-    }
-    stepX = Channels(perX[0], perX[1], perX[2], 0);
-    stepY = Channels(perY[0], perY[1], perY[2], 0);
-    rowColour = Channels(at[0], at[1], at[2], 255 << 16) + stepY.times(std::int32_t(row));
+    const Double4 c0 = channels(colours[0]), d1 = channels(colours[1]) - c0, d2 = channels(colours[2]) - c0;
+    const Double4 value = c0 + 0.5 + (double(e1.value) * d1 + double(e2.value) * d2) * inv;
+    const Int4 at = __builtin_convertvector(clamped(value, -32000.0, 32000.0) * 65536, Int4);
+    const Int4 perX = __builtin_convertvector((double(e1.stepX) * d1 + double(e2.stepX) * d2) * inv * 65536, Int4);
+    const Int4 perY = __builtin_convertvector((double(e1.stepY) * d1 + double(e2.stepY) * d2) * inv * 65536, Int4);
+    const Int4 rgb{-1, -1, -1, 0};
+    stepX = Channels::ofLanes(perX & rgb);
+    stepY = Channels::ofLanes(perY & rgb);
+    rowColour = Channels::ofLanes((at & rgb) | Int4{0, 0, 0, 255 << 16}) + stepY.times(std::int32_t(row));
     shaded = true;
   };
 
   // Small enough that its edge functions fit 32 bits over sixteen columns from its box's first:
-  // each row tests its columns, four at a time, against all three edges at once, with no walk to
-  // set up.
+  // the three edges are set up at once, edge k in lane k, and each row tests its columns, a
+  // vector's lanes at a time, against all three at once, with no walk to set up.
+  using Int = typename Lanes::Int;
+  constexpr int kWidth = Lanes::kWidth;
   auto drawSmall = [&](auto groupCount) {
     constexpr int kGroups = decltype(groupCount)::value;
-    auto lanes = [](const Edge& e) {
-      const auto value = std::int32_t(e.value), step = std::int32_t(e.stepX);
-      std::array<Int4, kGroups> groups;
-      groups[0] = Int4{value, value + step, value + 2 * step, value + 3 * step};
-      for (int g = 1; g < kGroups; ++g) groups[std::size_t(g)] = groups[std::size_t(g - 1)] + 4 * step;
+    const auto [across, downward, starts] = EdgeLanes<Int4>(placed, cx, cy);
+    auto lanes = [&](int k) {
+      const std::int32_t start = starts[k], step = across[k];
+      std::array<Int, kGroups> groups;
+      for (int j = 0; j < Lanes::kWidth; ++j) groups[0][j] = start + j * step;
+      for (int g = 1; g < kGroups; ++g) groups[std::size_t(g)] = groups[std::size_t(g - 1)] + Lanes::kWidth * step;
       return groups;
     };
-    std::array<Int4, kGroups> inside[3] = {lanes(edges[0]), lanes(edges[1]), lanes(edges[2])};
-    const Int4 down[3] = {Int4{} + std::int32_t(edges[0].stepY), Int4{} + std::int32_t(edges[1].stepY),
-                          Int4{} + std::int32_t(edges[2].stepY)};
+    std::array<Int, kGroups> inside[3] = {lanes(0), lanes(1), lanes(2)};
+    const Int down[3] = {Int{} + downward[0], Int{} + downward[1], Int{} + downward[2]};
     const unsigned columns = (2u << (px1 - px0)) - 1;
-    const qsizetype word = column0 >> 6;
-    const int shift = column0 & 63;
-    // The columns run into the next word of filled bits.
-    const bool straddles = shift > 64 - 4 * kGroups && word + 1 < canvas.words;
-    quint64* bits = firstBits;
+    // The columns' filled bits are read and written eight bytes at a time from the byte holding
+    // the first one: all sixteen columns lie within, whatever bit they start at.
+    const int shift = column0 & 7;
+    unsigned char* bytes = reinterpret_cast<unsigned char*>(firstBits) + (column0 >> 3);
+    const qsizetype rowBytes = canvas.words * qsizetype(sizeof(quint64));
     quint32* line = canvas.pixels + (py0 - clip.top()) * canvas.stride + column0;
     for (int row = 0; row <= py1 - py0;
-         ++row, bits += canvas.words, line += canvas.stride, rowColour = rowColour + stepY) {
+         ++row, bytes += rowBytes, line += canvas.stride, rowColour = rowColour + stepY) {
       unsigned outside = 0;
       for (int g = 0; g < kGroups; ++g) {
         const auto at = std::size_t(g);
-        outside |= signBits(inside[0][at] | inside[1][at] | inside[2][at]) << (4 * g);
+        outside |= Lanes::signs(inside[0][at] | inside[1][at] | inside[2][at]) << (kWidth * g);
         for (int k = 0; k < 3; ++k) inside[k][at] += down[k];
       }
-      quint64 had = bits[word] >> shift;
-      if (straddles) had |= bits[word + 1] << (64 - shift);
-      const unsigned fresh = ~outside & columns & ~unsigned(had);
+      quint64 had;
+      std::memcpy(&had, bytes, sizeof had);
+      const unsigned fresh = ~outside & columns & ~unsigned(had >> shift);
       if (fresh == 0) continue;
-      bits[word] |= quint64(fresh) << shift;
-      if (straddles) bits[word + 1] |= quint64(fresh) >> (64 - shift);
-      if (!shaded) shade(row);
-      int x = __builtin_ctz(fresh);
-      Channels colour = rowColour + stepX.times(x);
-      for (unsigned left = fresh >> x; left != 0; left >>= 1, ++x, colour = colour + stepX) {
-        if (left & 1) line[x] = colour.pixel();
-      }
+      had |= quint64(fresh) << shift;
+      std::memcpy(bytes, &had, sizeof had);
+      if (!shaded) shade(row, {across[1], downward[1], starts[1]}, {across[2], downward[2], starts[2]});
+      Lanes::writeColumns(line, fresh, rowColour, stepX);
     }
   };
   if (reach < kSmallReach) {
-    if (px1 - px0 < 4) {
+    // At most sixteen columns.
+    if (px1 - px0 < kWidth) {
       drawSmall(std::integral_constant<int, 1>{});
-    } else if (px1 - px0 < 8) {
+    } else if (px1 - px0 < 2 * kWidth) {
       drawSmall(std::integral_constant<int, 2>{});
-    } else {
-      drawSmall(std::integral_constant<int, 4>{});
+    } else if constexpr (kWidth < 8) {
+      drawSmall(std::integral_constant<int, 16 / kWidth>{});
     }
     return;
   }
+
+  const EdgeLanes<Long4> lanes(placed, cx, cy);
+  Edge edges[3];
+  for (int k = 0; k < 3; ++k) edges[k] = {lanes.stepX[k], lanes.stepY[k], lanes.value[k]};
 
   // Each edge that is not level bounds the rows' spans from one side; a level edge admits whole
   // rows instead.
@@ -480,7 +693,6 @@ void TriangleRasterizer::drawFrontToBack(const GouraudTri& tri, const Canvas& ca
   // middle corner and the lower one the rest: within the triangle's height the other edge's
   // half-plane holds those rows' spans strictly, but for the middle corner itself, on which both
   // short edges (neither level, one following the other) agree.
-  const std::int64_t ys[3] = {v0.y, v1.y, v2.y};
   // The area is not zero, so the top and the bottom corner differ.
   int top = 0, bottom = 0;
   for (int k = 1; k < 3; ++k) {
@@ -513,14 +725,10 @@ void TriangleRasterizer::drawFrontToBack(const GouraudTri& tri, const Canvas& ca
     const int start = int(lo), end = int(hi);
     const BitSpan::Claim claim = BitSpan(column0 + start, column0 + end).claim(bits);
     if (claim == BitSpan::hidden) continue;
-    if (!shaded) shade(row);
+    if (!shaded) shade(row, edges[1], edges[2]);
     Channels colour = rowColour + stepX.times(start);
     if (claim == BitSpan::free) {
-      const Channels twoSteps = stepX + stepX;
-      Channels next = colour + stepX;
-      int x = start;
-      for (; x < end; x += 2, colour = colour + twoSteps, next = next + twoSteps) colour.storeTwo(next, line + x);
-      if (x == end) line[x] = colour.pixel();
+      Lanes::writeSpan(line + start, end - start, colour, stepX);
     } else {
       for (int x = start; x <= end; ++x, colour = colour + stepX) {
         if (line[x] == 0) line[x] = colour.pixel();
@@ -551,13 +759,22 @@ struct TriangleRasterizer::Kept {
   }
 };
 
+TriangleRasterizer::Vectors TriangleRasterizer::widestVectors() {
+#ifdef IXA_WIDE_LANES
+  static const Vectors widest = __builtin_cpu_supports("avx2") ? Vectors::avx2 : Vectors::sse2;
+  return widest;
+#else
+  return Vectors::sse2;
+#endif
+}
+
 QImage TriangleRasterizer::rasterize(const std::vector<GouraudTri>& triangles, const QTransform& toDevice,
-                                     QPoint& origin) {
-  return rasterizeOnto(triangles, toDevice, origin, nullptr);
+                                     QPoint& origin, Vectors vectors) {
+  return rasterizeOnto(triangles, toDevice, origin, nullptr, vectors);
 }
 
 QImage TriangleRasterizer::rasterizeOnto(const std::vector<GouraudTri>& triangles, const QTransform& toDevice,
-                                         QPoint& origin, Kept* kept) {
+                                         QPoint& origin, Kept* kept, Vectors vectors) {
   // Painters here only scale and translate; a perspective transform has no use for a batch.
   Q_ASSERT(toDevice.type() <= QTransform::TxShear);
   // The triangles to draw, mapped: one whose corners do not add up to a finite sum is left out.
@@ -567,11 +784,20 @@ QImage TriangleRasterizer::rasterizeOnto(const std::vector<GouraudTri>& triangle
   GouraudTri* const mapped = mappedBuffer.data();
   const std::size_t total = triangles.size();
   float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+#ifdef IXA_WIDE_LANES
+  const bool wide = vectors == Vectors::avx2 && widestVectors() == Vectors::avx2;
+  const auto mapScaled = wide ? &mapScaledWide : &mapWithinRange<ScaleMap>;
+  const auto draw = wide ? &drawFrontToBackWide : &drawFrontToBack;
+#else
+  Q_UNUSED(vectors);
+  const auto mapScaled = &mapWithinRange<ScaleMap>;
+  const auto draw = &drawFrontToBack;
+#endif
   // Every corner well within range: no triangle is left out and their sums need no test.
   std::size_t count = total;
   const bool withinRange =
       toDevice.m12() == 0 && toDevice.m21() == 0
-          ? mapWithinRange(triangles.data(), total, ScaleMap(toDevice), mapped, minX, minY, maxX, maxY)
+          ? mapScaled(triangles.data(), total, ScaleMap(toDevice), mapped, minX, minY, maxX, maxY)
           : mapWithinRange(triangles.data(), total, CornerMap(toDevice), mapped, minX, minY, maxX, maxY);
   if (!withinRange) {
     count = 0;
@@ -631,7 +857,7 @@ QImage TriangleRasterizer::rasterizeOnto(const std::vector<GouraudTri>& triangle
     image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
   }
-  filled.assign(std::size_t(words) * std::size_t(height), 0);
+  filled.assign(std::size_t(words) * std::size_t(height) + kFilledPadding, 0);
   const Canvas canvas{reinterpret_cast<quint32*>(image.bits()), image.bytesPerLine() / 4, filled.data(), words,
                       QRect(0, 0, width, height)};
   // A box around every pixel a triangle can cover, from its unrounded corners: clamped into the
@@ -659,7 +885,7 @@ QImage TriangleRasterizer::rasterizeOnto(const std::vector<GouraudTri>& triangle
     Int4 box = __builtin_convertvector(bounds, Int4);
     box += Int4(__builtin_convertvector(box, Float4) < bounds) & Int4{1, 1, 0, 0};
     if (!BitSpan(box[0], box[2]).allIn(canvas.filled + box[1] * words, words, box[3] - box[1] + 1)) {
-      drawFrontToBack(t, canvas);
+      draw(t, canvas);
     }
   }
   return image;
@@ -672,7 +898,7 @@ void TriangleRasterizer::drawBatch(QPainter& painter, const std::vector<GouraudT
   // Device pixels, but without the offset of a child widget inside its window: the painter adds
   // that offset again when it draws the image.
   thread_local Kept kept;
-  const QImage image = rasterizeOnto(triangles, painter.combinedTransform(), origin, &kept);
+  const QImage image = rasterizeOnto(triangles, painter.combinedTransform(), origin, &kept, widestVectors());
   if (image.isNull()) return;
   painter.save();
   // Device pixels one to one: undo the device pixel ratio the painter applies on top.

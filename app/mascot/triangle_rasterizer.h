@@ -18,9 +18,16 @@ class TriangleRasterizer {
   // Orders back to front by depth; equal depths keep their input order.
   static void sortByDepth(std::vector<GouraudTri>& triangles);
 
+  // How wide the vectors of the mapping and pixel loops are; every width draws the same pixels.
+  enum class Vectors { sse2, avx2 };
+  // The widest this CPU runs.
+  static Vectors widestVectors();
+
   // Rasterizes the triangles, mapped by `toDevice`, in list order (later over earlier) into a
   // transparent image covering their device box; `origin` receives the image's device position.
-  static QImage rasterize(const std::vector<GouraudTri>& triangles, const QTransform& toDevice, QPoint& origin);
+  // Vectors wider than the CPU runs are narrowed.
+  static QImage rasterize(const std::vector<GouraudTri>& triangles, const QTransform& toDevice, QPoint& origin,
+                          Vectors vectors = widestVectors());
 
   // Rasterizes at the painter's device resolution and composites the result once.
   static void drawBatch(QPainter& painter, const std::vector<GouraudTri>& triangles);
@@ -32,7 +39,8 @@ class TriangleRasterizer {
 
  private:
   // Where triangles are drawn front to back: premultiplied pixels, a bit per pixel telling which
-  // are filled (a filled pixel is kept), and `rect`, the device pixels they hold, which clips.
+  // are filled (a filled pixel is kept; a spare zero word follows the last row), and `rect`, the
+  // device pixels they hold, which clips.
   struct Canvas {
     quint32* pixels;
     qsizetype stride;
@@ -45,7 +53,7 @@ class TriangleRasterizer {
   struct Kept;
   // As rasterize; with `kept` the image lives in its buffers, for the next call to reuse.
   static QImage rasterizeOnto(const std::vector<GouraudTri>& triangles, const QTransform& toDevice, QPoint& origin,
-                              Kept* kept);
+                              Kept* kept, Vectors vectors);
 
   // Every pixel within `within` that the triangle can cover lies in this box (empty when a
   // corner is not finite).
@@ -54,6 +62,11 @@ class TriangleRasterizer {
   static Canvas scratchCanvas(const QRect& rect);
   // The corners must be finite.
   static void drawFrontToBack(const GouraudTri& tri, const Canvas& canvas);
+  // The same with AVX2, which the CPU must have.
+  static void drawFrontToBackWide(const GouraudTri& tri, const Canvas& canvas);
+  // Either, by the lanes of its pixel loops.
+  template <class Lanes>
+  static void drawFrontToBackWith(const GouraudTri& tri, const Canvas& canvas);
 };
 
 template <class Visit>

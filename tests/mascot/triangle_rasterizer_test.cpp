@@ -202,6 +202,25 @@ TEST(TriangleRasterizerTest, VisitsWhatThePixelByPixelDefinitionFillsWithinTheCl
   }
 }
 
+// The AVX2 loops draw what the SSE2 ones draw: spans and small triangles of every width, at every
+// column of the filled bits' words, crowded and sparse.
+TEST(TriangleRasterizerTest, WideVectorsDrawWhatNarrowOnesDraw) {
+  if (TriangleRasterizer::widestVectors() != TriangleRasterizer::Vectors::avx2) GTEST_SKIP() << "no AVX2";
+  QRandomGenerator random(17);
+  const QTransform scaled = QTransform::fromTranslate(3.25, -1.5).scale(1.5, 1.25);
+  for (int round = 0; round < 20; ++round) {
+    const std::vector<GouraudTri> triangles = randomTriangles(random, 400, round % 2 ? 200 : 40);
+    QPoint narrowOrigin, wideOrigin;
+    const QTransform toDevice = round % 4 < 2 ? QTransform() : scaled;
+    const QImage narrow =
+        TriangleRasterizer::rasterize(triangles, toDevice, narrowOrigin, TriangleRasterizer::Vectors::sse2);
+    const QImage wide =
+        TriangleRasterizer::rasterize(triangles, toDevice, wideOrigin, TriangleRasterizer::Vectors::avx2);
+    ASSERT_EQ(wideOrigin, narrowOrigin);
+    ASSERT_EQ(wide, narrow) << "round " << round;
+  }
+}
+
 // A batch reuses the last batch's buffers and clears only what that one filled.
 TEST(TriangleRasterizerTest, BatchAfterALargerOneDrawsAsIfAlone) {
   QRandomGenerator random(3);
@@ -298,6 +317,45 @@ TEST(TriangleRasterizerTest, SortEqualsAStableSortForListsOfEverySize) {
     TriangleRasterizer::sortByDepth(triangles);
     ASSERT_EQ(triangles.size(), expected.size());
     for (std::size_t i = 0; i < size; ++i) ASSERT_EQ(triangles[i].c0, expected[i].c0) << "size " << size << " at " << i;
+  }
+}
+
+// Frame after frame the last order is sorted again from where it was: whether the depths barely
+// move, tie, jump about or the list changes length, the result is a fresh stable sort's.
+TEST(TriangleRasterizerTest, SortFromTheLastOrderEqualsAFreshStableSort) {
+  std::mt19937 random(7);
+  std::vector<float> depths(4000);
+  // Depths on a grid tie often.
+  auto anyDepth = [&] { return float(int(random() % 1024) - 512) / 256; };
+  for (float& d : depths) d = anyDepth();
+  auto sortedColours = [](const std::vector<float>& depths, bool stable) {
+    std::vector<GouraudTri> triangles;
+    for (std::size_t i = 0; i < depths.size(); ++i) {
+      GouraudTri t = tri({0, 0}, {1, 0}, {0, 1}, quint32(i));
+      t.depth = depths[i];
+      triangles.push_back(t);
+    }
+    if (stable) {
+      std::stable_sort(triangles.begin(), triangles.end(),
+                       [](const GouraudTri& a, const GouraudTri& b) { return a.depth < b.depth; });
+    } else {
+      TriangleRasterizer::sortByDepth(triangles);
+    }
+    std::vector<quint32> order;
+    for (const GouraudTri& t : triangles) order.push_back(t.c0);
+    return order;
+  };
+  for (int frame = 0; frame < 12; ++frame) {
+    if (frame == 6) {
+      std::shuffle(depths.begin(), depths.end(), random);
+    } else if (frame == 9) {
+      depths.resize(3990);
+    } else {
+      // Some depths step to the next grid point, onto others or off them; a few jump across.
+      for (float& d : depths) d += float(int(random() % 16 == 0) - int(random() % 16 == 0)) / 256;
+      for (int k = 0; k < 5; ++k) depths[random() % depths.size()] = anyDepth();
+    }
+    ASSERT_EQ(sortedColours(depths, false), sortedColours(depths, true)) << "frame " << frame;
   }
 }
 
