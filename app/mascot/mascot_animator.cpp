@@ -76,10 +76,12 @@ bool MascotAnimator::isSettled() const {
   // The spring's tail is slow enough for the calm cadence: with this much energy left it never
   // again stretches the figure by more than half a percent (about a pixel).
   constexpr double kCalmStretch = 0.005;
+  // The leaf's last percent of travel moves its flaps by about a pixel in all.
+  constexpr double kCalmLeafTravel = 0.01;
   const double springEnergy = kSpringStiffness * _boopDisp * _boopDisp + _boopVel * _boopVel;
   const bool springCalm = springEnergy <= kSpringStiffness * kCalmStretch * kCalmStretch;
   return !_hovering && !_dragging && _dragHold <= 0 && springCalm && _boopTimer <= 0 &&
-         std::abs(leafTarget() - _leafClosing) <= 0.002 && std::abs(_yaw - restYaw) < kRest &&
+         std::abs(leafTarget() - _leafClosing) <= kCalmLeafTravel && std::abs(_yaw - restYaw) < kRest &&
          std::abs(_pitch - restPitch) < kRest && std::abs(_gazeX) < kRest && std::abs(_gazeY) < kRest;
 }
 

@@ -67,9 +67,9 @@ class MascotAnimator {
   double gazeY() const { return _gazeY; }
   double hoverYaw() const { return _hoverYaw; }
   double hoverPitch() const { return _hoverPitch; }
-  // Nothing eases: no tap, drag, hover, typing gaze or leaf motion, the camera and the gaze at
-  // rest, the spring at rest or down to a sub-pixel sway. Only slow motion is left: the figure's
-  // own loops (bob, blink, waves) and that sway.
+  // Nothing eases visibly: no tap, drag, hover or typing gaze, the camera and the gaze at rest, the
+  // spring and the leaf at rest or in their last sub-pixel motion. Only slow motion is left: the
+  // figure's own loops (bob, blink, waves) and those tails.
   bool isSettled() const;
   bool hovering() const { return _hovering; }
   bool dragging() const { return _dragging; }

@@ -43,6 +43,24 @@ TEST_F(MascotAnimatorTest, TheSpringsTailCountsAsCalmAndStaysSmall) {
   EXPECT_EQ(animator.boopDisp(), 0);
 }
 
+// The leaf keeps easing every tick, but its last percent of travel, about a pixel, may be drawn at
+// the calm cadence.
+TEST_F(MascotAnimatorTest, TheLeafsLastPercentCountsAsCalmAndStillEases) {
+  animator.setInputs(MascotAnimatorInputs{MascotState::hiding});
+  run(30);  // the state change's kick has died down by the time the leaf nears its end
+  int ticks = 0;
+  while (!animator.isSettled() && ticks < 600) {
+    run(1);
+    ++ticks;
+  }
+  const double calmFrom = animator.leafClosing();
+  EXPECT_LT(calmFrom, 0.998);
+  EXPECT_GE(calmFrom, 0.99);
+  run(60);
+  EXPECT_TRUE(animator.isSettled());
+  EXPECT_GT(animator.leafClosing(), calmFrom);
+}
+
 TEST_F(MascotAnimatorTest, HoverMapsTheBoxEdgesAndTheCameraFollows) {
   const QSizeF box(200, 100);
   animator.pointerMoved({0, 50}, box);
