@@ -76,10 +76,11 @@ void mascotShadeAndSort(benchmark::State& state) {
   double time = 1;
   for (auto _ : state) {
     benchmark::DoNotOptimize(idleTriangles(engine, idleAt(time)));
-    time += 1.0 / 60;
+    // Ticks between frames: one at the full rate, three at the calm cadence.
+    time += state.range(0) / 60.0;
   }
 }
-BENCHMARK(mascotShadeAndSort)->Unit(benchmark::kMillisecond);
+BENCHMARK(mascotShadeAndSort)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 
 void mascotRasterizeBatch(benchmark::State& state) {
   BatchFixture fixture;

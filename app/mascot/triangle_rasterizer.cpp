@@ -23,18 +23,14 @@
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 void TriangleRasterizer::sortByDepth(std::vector<GouraudTri>& triangles) {
-  // Sorted on keys: the depth's order-preserving bit pattern over the list index, which keeps
-  // equal depths in list order.
+  // An LSD radix sort on keys: the depth's order-preserving bit pattern over the list index, which
+  // keeps equal depths in list order. Three digits, all counted in one pass.
   const auto n = std::uint32_t(triangles.size());
   constexpr int kDigitBits = 11;
   constexpr std::uint32_t kDigitMask = (1u << kDigitBits) - 1;
-  // Kept between frames: a frame allocates nothing here, and `order` holds the last list's
-  // order (list indices, back to front). After `misses` tries in a row that ran out of steps,
-  // the next `skips` lists go straight to the radix sort.
+  // Kept between frames: a frame allocates nothing here.
   struct Scratch {
     std::vector<std::uint64_t> keys, spare;
-    std::vector<std::uint32_t> order;
-    int misses = 0, skips = 0;
     std::vector<GouraudTri> sorted;
     std::array<std::array<std::uint32_t, kDigitMask + 1>, 3> offsets;
   };
@@ -46,74 +42,31 @@ void TriangleRasterizer::sortByDepth(std::vector<GouraudTri>& triangles) {
   std::uint64_t* key = s.keys.data();
   std::uint64_t* spare = s.spare.data();
   const GouraudTri* tris = triangles.data();
-  auto depthBits = [](const GouraudTri& t) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &t.depth, sizeof bits);
-    // Negative depths flip every bit, others only the sign: the order of the floats.
-    return bits ^ (std::uint32_t(std::int32_t(bits) >> 31) | 0x80000000u);
-  };
-
-  // Frame to frame the order barely changes: the last one, sorted by insertion, gives the new one
-  // in a few steps per triangle. Past a budget of steps the list has changed too much for that.
-  bool sorted = false;
-  // A list of another length holds other triangles at the same indices (some appear or leave
-  // as the figure turns): the last order says nothing about it.
-  if (s.skips > 0) {
-    --s.skips;
-  } else if (s.order.size() == n) {
-    const std::uint32_t* order = s.order.data();
-    for (std::uint32_t j = 0; j < n; ++j) key[j] = (std::uint64_t(depthBits(tris[order[j]])) << 32) | order[j];
-    std::uint64_t budget = 2 * std::uint64_t(n);
-    sorted = true;
-    for (std::uint32_t j = 1; j < n; ++j) {
-      const std::uint64_t k = key[j];
-      if (key[j - 1] <= k) continue;
-      std::uint32_t at = j;
-      for (; at > 0 && key[at - 1] > k; --at) key[at] = key[at - 1];
-      key[at] = k;
-      if (j - at >= budget) {
-        sorted = false;
-        break;
-      }
-      budget -= j - at;
-    }
-    // A figure moving fast reorders every frame: the more tries in a row miss, the longer until
-    // the next.
-    s.misses = sorted ? 0 : std::min(s.misses + 1, 6);
-    s.skips = sorted ? 0 : (1 << s.misses) - 1;
-  }
-  s.order.resize(n);
-  std::uint32_t* order = s.order.data();
   GouraudTri* out = s.sorted.data();
-  if (!sorted) {
-    // LSD radix sort: stable and linear. Three digits, all counted in one pass.
-    for (auto& digitCounts : s.offsets) digitCounts.fill(0);
-    for (std::uint32_t i = 0; i < n; ++i) {
-      const std::uint32_t bits = depthBits(tris[i]);
-      key[i] = (std::uint64_t(bits) << 32) | i;
-      for (int digit = 0; digit < 3; ++digit) {
-        ++s.offsets[std::size_t(digit)][(bits >> (digit * kDigitBits)) & kDigitMask];
-      }
+  for (auto& digitCounts : s.offsets) digitCounts.fill(0);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &tris[i].depth, sizeof bits);
+    // Negative depths flip every bit, others only the sign: the order of the floats.
+    bits ^= std::uint32_t(std::int32_t(bits) >> 31) | 0x80000000u;
+    key[i] = (std::uint64_t(bits) << 32) | i;
+    for (int digit = 0; digit < 3; ++digit) {
+      ++s.offsets[std::size_t(digit)][(bits >> (digit * kDigitBits)) & kDigitMask];
     }
-    for (auto& digitOffsets : s.offsets) {
-      std::uint32_t total = 0;
-      for (std::uint32_t& c : digitOffsets) total += std::exchange(c, total);
-    }
-    auto bucket = [&](int digit, std::uint64_t k) -> std::uint32_t& {
-      return s.offsets[std::size_t(digit)][(k >> (32 + digit * kDigitBits)) & kDigitMask];
-    };
-    for (int digit = 0; digit < 2; ++digit) {
-      for (std::uint32_t i = 0; i < n; ++i) spare[bucket(digit, key[i])++] = key[i];
-      std::swap(key, spare);
-    }
-    // The last pass places the triangles themselves.
-    for (std::uint32_t i = 0; i < n; ++i) {
-      const std::uint32_t at = bucket(2, key[i])++;
-      order[at] = std::uint32_t(key[i]), out[at] = tris[std::uint32_t(key[i])];
-    }
-  } else {
-    for (std::uint32_t j = 0; j < n; ++j) order[j] = std::uint32_t(key[j]), out[j] = tris[order[j]];
   }
+  for (auto& digitOffsets : s.offsets) {
+    std::uint32_t total = 0;
+    for (std::uint32_t& c : digitOffsets) total += std::exchange(c, total);
+  }
+  auto bucket = [&](int digit, std::uint64_t k) -> std::uint32_t& {
+    return s.offsets[std::size_t(digit)][(k >> (32 + digit * kDigitBits)) & kDigitMask];
+  };
+  for (int digit = 0; digit < 2; ++digit) {
+    for (std::uint32_t i = 0; i < n; ++i) spare[bucket(digit, key[i])++] = key[i];
+    std::swap(key, spare);
+  }
+  // The last pass places the triangles themselves.
+  for (std::uint32_t i = 0; i < n; ++i) out[bucket(2, key[i])++] = tris[std::uint32_t(key[i])];
   triangles.swap(s.sorted);
 }
 

@@ -322,7 +322,8 @@ TEST(TriangleRasterizerTest, SortEqualsAStableSortForListsOfEverySize) {
 
 // Frame after frame the last order is sorted again from where it was: whether the depths barely
 // move, tie, jump about or the list changes length, the result is a fresh stable sort's.
-TEST(TriangleRasterizerTest, SortFromTheLastOrderEqualsAFreshStableSort) {
+// Frame after frame through the sort's kept buffers, ties included.
+TEST(TriangleRasterizerTest, SortEqualsAStableSortFrameAfterFrame) {
   std::mt19937 random(7);
   std::vector<float> depths(4000);
   // Depths on a grid tie often.
