@@ -1,7 +1,6 @@
 #include "mascot/ixa_3d_mesh_engine.h"
 
 #include "mascot/mesh_curves.h"
-#include "mascot/mesh_shading.h"
 
 #include <algorithm>
 #include <cmath>
@@ -229,7 +228,7 @@ void Ixa3DMeshEngine::updateLeafGeometry(double closing) {
       double rim = a > 0.86 ? 0.82 + 0.18 * std::cos((a - 0.86) / 0.14 * kPi / 2) : 1;
       if (u < 0) rim = 1 - (1 - rim) * (1 - ov);
       _leafAO[v] = float(std::clamp(rim * shade0 - shadow + aoV, 0.45, 1.04));
-      _leafGrain[v] = float(MeshShading::leafGrain(_leaf.pos[3 * v], _leaf.pos[3 * v + 1], _leaf.pos[3 * v + 2]));
+      _leafGrain[v] = float(_grain.at(_leaf.pos[3 * v], _leaf.pos[3 * v + 1], _leaf.pos[3 * v + 2]));
     }
   }
   _leaf.norm = computeGridNormals(_leaf.pos, kLeafRows, kLeafCols);

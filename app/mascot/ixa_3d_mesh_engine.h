@@ -1,6 +1,8 @@
 #pragma once
 // The mascot's three procedural meshes: the dark core (face and body), the leaf shell that closes
 // over it, and the bean-shaped eye. Flat float and int arrays, read directly by the painter.
+#include "mascot/leaf_grain.h"
+
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -60,5 +62,6 @@ class Ixa3DMeshEngine {
   std::vector<float> _rxProf, _ryProf, _ycProf, _opProf;
   GridMesh _core, _leaf, _eye;
   std::vector<float> _coreAO, _leafAO, _leafGrain, _coreGlowShape;
+  LeafGrain _grain;
   double _leafClosing = 0;
 };
