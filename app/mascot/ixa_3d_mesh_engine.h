@@ -58,10 +58,29 @@ class Ixa3DMeshEngine {
   void buildProfiles();
   void buildCoreMesh();
   void buildEyeMesh();
+  void buildLeafLayout();
+
+  // What the leaf's rows, columns and vertices keep at any closing, worked out once so that a
+  // rebuild for a new closing computes only what the closing moves.
+  struct LeafRow {
+    double t, R, D, C, P;
+    // Of the closing, for the right and the left flap.
+    double exponentA, exponentB;
+    double band, e0, tipBumpAlong, base, tipRise;
+  };
+  struct LeafColumn {
+    double u, a, ridgeShape, fadeRamp, tipBumpAcross, flapRamp, sinkRamp, rim;
+  };
+  struct LeafVertex {
+    double sideVeins, veinLift, veinShade, zBulge;
+  };
 
   std::vector<float> _rxProf, _ryProf, _ycProf, _opProf;
   GridMesh _core, _leaf, _eye;
   std::vector<float> _coreAO, _leafAO, _leafGrain, _coreGlowShape;
   LeafGrain _grain;
+  std::vector<LeafRow> _leafRows;
+  std::vector<LeafColumn> _leafColumns;
+  std::vector<LeafVertex> _leafVertices;
   double _leafClosing = 0;
 };
