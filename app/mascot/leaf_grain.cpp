@@ -5,6 +5,8 @@
 
 LeafGrain::LeafGrain(Box box)
     : _box(box),
+      _low{double(box.i0), double(box.j0), double(box.k0)},
+      _high{double(box.i0 + box.ni), double(box.j0 + box.nj), double(box.k0 + box.nk)},
       _hashes(std::size_t(box.ni) * std::size_t(box.nj) * std::size_t(box.nk),
               std::numeric_limits<double>::quiet_NaN()) {}
 
@@ -13,15 +15,15 @@ double LeafGrain::latticeHash(double i, double j, double k) {
   return v - std::floor(v);
 }
 
-inline bool LeafGrain::holds(double i, double j, double k, int span) const {
+inline bool LeafGrain::holds(double x, double y, double z, double reach) const {
   // Compared as doubles: a point far outside (or not a number) never reaches an int.
-  return i >= _box.i0 && j >= _box.j0 && k >= _box.k0 && i + span <= _box.i0 + _box.ni &&
-         j + span <= _box.j0 + _box.nj && k + span <= _box.k0 + _box.nk;
+  return (x >= _low[0]) & (y >= _low[1]) & (z >= _low[2]) & (x + reach < _high[0]) & (y + reach < _high[1]) &
+         (z + reach < _high[2]);
 }
 
-inline std::size_t LeafGrain::indexOf(double i, double j, double k) const {
-  return (std::size_t(int(k) - _box.k0) * std::size_t(_box.nj) + std::size_t(int(j) - _box.j0)) * std::size_t(_box.ni) +
-         std::size_t(int(i) - _box.i0);
+inline std::size_t LeafGrain::indexOf(int i, int j, int k) const {
+  return (std::size_t(k - _box.k0) * std::size_t(_box.nj) + std::size_t(j - _box.j0)) * std::size_t(_box.ni) +
+         std::size_t(i - _box.i0);
 }
 
 __attribute__((noinline)) double LeafGrain::remember(std::size_t index, double i, double j, double k) {
@@ -34,18 +36,23 @@ inline double LeafGrain::remembered(std::size_t index, double i, double j, doubl
 }
 
 double LeafGrain::hashAt(double i, double j, double k) {
-  return holds(i, j, k, 1) ? remembered(indexOf(i, j, k), i, j, k) : latticeHash(i, j, k);
+  return holds(i, j, k, 0) ? remembered(indexOf(int(i), int(j), int(k)), i, j, k) : latticeHash(i, j, k);
 }
 
 inline double LeafGrain::smoothNoise(double x, double y, double z) {
-  const double i = std::floor(x), j = std::floor(y), k = std::floor(z);
-  const double fx = x - i, fy = y - j, fz = z - k;
-  const double wx = fx * fx * (3 - 2 * fx), wy = fy * fy * (3 - 2 * fy), wz = fz * fz * (3 - 2 * fz);
-  // The cell's eight corners, (i, j, k) first, then one step further along i, j and k in turn.
   double h[8];
-  if (holds(i, j, k, 2)) {
+  double i, j, k;
+  if (holds(x, y, z, 1)) {
+    // In the box the floors fit an int, and truncating is cheaper than std::floor.
+    auto floorOf = [](double v) {
+      const int truncated = int(v);
+      return truncated - int(double(truncated) > v);
+    };
+    const int fi = floorOf(x), fj = floorOf(y), fk = floorOf(z);
+    i = fi, j = fj, k = fk;
+    // The cell's eight corners, (i, j, k) first, then one step further along i, j and k in turn.
     const std::size_t dj = std::size_t(_box.ni), dk = dj * std::size_t(_box.nj);
-    const std::size_t at = indexOf(i, j, k);
+    const std::size_t at = indexOf(fi, fj, fk);
     h[0] = remembered(at, i, j, k);
     h[1] = remembered(at + 1, i + 1, j, k);
     h[2] = remembered(at + dj, i, j + 1, k);
@@ -55,8 +62,11 @@ inline double LeafGrain::smoothNoise(double x, double y, double z) {
     h[6] = remembered(at + dk + dj, i, j + 1, k + 1);
     h[7] = remembered(at + dk + dj + 1, i + 1, j + 1, k + 1);
   } else {
+    i = std::floor(x), j = std::floor(y), k = std::floor(z);
     for (int c = 0; c < 8; ++c) h[c] = latticeHash(i + (c & 1), j + ((c >> 1) & 1), k + (c >> 2));
   }
+  const double fx = x - i, fy = y - j, fz = z - k;
+  const double wx = fx * fx * (3 - 2 * fx), wy = fy * fy * (3 - 2 * fy), wz = fz * fz * (3 - 2 * fz);
   auto lerp = [](double a, double b, double w) { return a + (b - a) * w; };
   const double x00 = lerp(h[0], h[1], wx);
   const double x10 = lerp(h[2], h[3], wx);

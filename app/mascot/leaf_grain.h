@@ -26,13 +26,16 @@ class LeafGrain {
 
  private:
   double smoothNoise(double x, double y, double z);
-  // Whether the box holds the lattice points from (i, j, k) to span - 1 further along each axis.
-  bool holds(double i, double j, double k, int span) const;
-  std::size_t indexOf(double i, double j, double k) const;
+  // Whether the box holds the lattice points from the floor of (x, y, z) to `reach` further along
+  // each axis (reach 0 or 1).
+  bool holds(double x, double y, double z, double reach) const;
+  std::size_t indexOf(int i, int j, int k) const;
   double remembered(std::size_t index, double i, double j, double k);
   double remember(std::size_t index, double i, double j, double k);
 
   Box _box;
+  // The box's first lattice point and the one past its last, along each axis.
+  double _low[3], _high[3];
   // NaN until first asked for.
   std::vector<double> _hashes;
 };
