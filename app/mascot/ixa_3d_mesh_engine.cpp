@@ -46,9 +46,9 @@ void GridMesh::splitAxes() {
     const std::vector<float>& source = axis < 3 ? pos : norm;
     std::vector<double>& split = axes[std::size_t(axis)];
     split.resize(room);
-    for (std::size_t v = 0; v < room; ++v) {
-      split[v] = source[3 * std::min(v, std::size_t(count - 1)) + std::size_t(axis % 3)];
-    }
+    const std::size_t offset = std::size_t(axis % 3);
+    for (std::size_t v = 0; v < std::size_t(count); ++v) split[v] = source[3 * v + offset];
+    std::fill(split.begin() + count, split.end(), source[3 * std::size_t(count - 1) + offset]);
   }
 }
 
@@ -115,7 +115,7 @@ void Ixa3DMeshEngine::buildCoreMesh() {
       _coreGlowShape[v] = float(gauss(dL / 0.2) + gauss(dR / 0.2));
     }
   }
-  _core.norm = computeGridNormals(_core.pos, kCoreRows, kCoreCols);
+  computeGridNormals(_core.pos, kCoreRows, kCoreCols, _core.norm);
   _core.splitAxes();
 }
 
@@ -135,7 +135,7 @@ void Ixa3DMeshEngine::buildEyeMesh() {
       _eye.pos[3 * v + 2] = float(cz + 0.65 * d * std::cos(w));
     }
   }
-  _eye.norm = computeGridNormals(_eye.pos, kEyeRows, kEyeCols);
+  computeGridNormals(_eye.pos, kEyeRows, kEyeCols, _eye.norm);
   _eye.splitAxes();
 }
 
@@ -263,7 +263,7 @@ void Ixa3DMeshEngine::updateLeafGeometry(double closing) {
       _leafGrain[v] = float(_grain.at(_leaf.pos[3 * v], _leaf.pos[3 * v + 1], _leaf.pos[3 * v + 2]));
     }
   }
-  _leaf.norm = computeGridNormals(_leaf.pos, kLeafRows, kLeafCols);
+  computeGridNormals(_leaf.pos, kLeafRows, kLeafCols, _leaf.norm);
   _leaf.splitAxes();
 }
 
@@ -279,26 +279,29 @@ std::vector<std::int32_t> Ixa3DMeshEngine::createGridQuads(int rows, int cols) {
   return quads;
 }
 
-std::vector<float> Ixa3DMeshEngine::computeGridNormals(const std::vector<float>& pos, int rows, int cols) {
-  std::vector<float> out(pos.size(), 0.0f);
-  auto at = [&](int r, int c, int axis) { return double(pos[std::size_t(3 * (r * (cols + 1) + c) + axis)]); };
+void Ixa3DMeshEngine::computeGridNormals(const std::vector<float>& pos, int rows, int cols,
+                                         std::vector<float>& out) {
+  out.resize(pos.size());
+  const auto rowStride = std::size_t(3 * (cols + 1));
   for (int r = 0; r <= rows; ++r) {
+    const float* row = &pos[std::size_t(r) * rowStride];
+    const float* below = &pos[std::size_t(std::max(r - 1, 0)) * rowStride];
+    const float* above = &pos[std::size_t(std::min(r + 1, rows)) * rowStride];
+    float* normals = &out[std::size_t(r) * rowStride];
     for (int c = 0; c <= cols; ++c) {
-      const int c1 = std::min(c + 1, cols), c0 = std::max(c - 1, 0);
-      const int r1 = std::min(r + 1, rows), r0 = std::max(r - 1, 0);
+      const float* right = row + 3 * std::min(c + 1, cols);
+      const float* left = row + 3 * std::max(c - 1, 0);
       double U[3], V[3];
       for (int axis = 0; axis < 3; ++axis) {
-        U[axis] = at(r, c1, axis) - at(r, c0, axis);
-        V[axis] = at(r1, c, axis) - at(r0, c, axis);
+        U[axis] = double(right[axis]) - double(left[axis]);
+        V[axis] = double(above[3 * c + axis]) - double(below[3 * c + axis]);
       }
       double n[3] = {U[1] * V[2] - U[2] * V[1], U[2] * V[0] - U[0] * V[2], U[0] * V[1] - U[1] * V[0]};
       const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
       if (len > 1e-6) {
         for (double& value : n) value /= len;
       }
-      const std::size_t v = std::size_t(r * (cols + 1) + c);
-      for (int axis = 0; axis < 3; ++axis) out[3 * v + std::size_t(axis)] = float(n[axis]);
+      for (int axis = 0; axis < 3; ++axis) normals[3 * c + axis] = float(n[axis]);
     }
   }
-  return out;
 }

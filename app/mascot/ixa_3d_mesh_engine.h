@@ -51,8 +51,9 @@ class Ixa3DMeshEngine {
 
   // Quad indices of a rows x cols grid: v, v + 1, v + cols + 2, v + cols + 1 per quad.
   static std::vector<std::int32_t> createGridQuads(int rows, int cols);
-  // Central-difference normals; a zero-length normal keeps its raw value.
-  static std::vector<float> computeGridNormals(const std::vector<float>& pos, int rows, int cols);
+  // Central-difference normals into `out` (sized to `pos`, its storage reused); a zero-length
+  // normal keeps its raw value.
+  static void computeGridNormals(const std::vector<float>& pos, int rows, int cols, std::vector<float>& out);
 
  private:
   void buildProfiles();
