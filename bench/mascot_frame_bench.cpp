@@ -82,6 +82,18 @@ void mascotShadeAndSort(benchmark::State& state) {
 }
 BENCHMARK(mascotShadeAndSort)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 
+// The leaf rebuilt for a new closing, as on every frame while it closes or opens.
+void mascotLeafRegeneration(benchmark::State& state) {
+  Ixa3DMeshEngine engine;
+  bool closer = false;
+  for (auto _ : state) {
+    engine.updateLeafGeometry(closer ? 0.62 : 0.38);
+    closer = !closer;
+    benchmark::DoNotOptimize(engine.leafGrain().data());
+  }
+}
+BENCHMARK(mascotLeafRegeneration)->Unit(benchmark::kMillisecond);
+
 void mascotRasterizeBatch(benchmark::State& state) {
   BatchFixture fixture;
   const std::vector<GouraudTri>& triangles = fixture.triangles;

@@ -1,7 +1,6 @@
 #include "mascot/ixa_3d_mesh_engine.h"
 
 #include "mascot/mesh_curves.h"
-#include "mascot/mesh_shading.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,9 +46,9 @@ void GridMesh::splitAxes() {
     const std::vector<float>& source = axis < 3 ? pos : norm;
     std::vector<double>& split = axes[std::size_t(axis)];
     split.resize(room);
-    for (std::size_t v = 0; v < room; ++v) {
-      split[v] = source[3 * std::min(v, std::size_t(count - 1)) + std::size_t(axis % 3)];
-    }
+    const std::size_t offset = std::size_t(axis % 3);
+    for (std::size_t v = 0; v < std::size_t(count); ++v) split[v] = source[3 * v + offset];
+    std::fill(split.begin() + count, split.end(), source[3 * std::size_t(count - 1) + offset]);
   }
 }
 
@@ -59,6 +58,7 @@ Ixa3DMeshEngine::Ixa3DMeshEngine() {
   allocate(_leaf, kLeafRows, kLeafCols);
   _leafAO.assign(std::size_t(_leaf.vertexCount()), 1.0f);
   _leafGrain.assign(std::size_t(_leaf.vertexCount()), 0.0f);
+  buildLeafLayout();
   updateLeafGeometry(0);
   buildEyeMesh();
 }
@@ -115,7 +115,7 @@ void Ixa3DMeshEngine::buildCoreMesh() {
       _coreGlowShape[v] = float(gauss(dL / 0.2) + gauss(dR / 0.2));
     }
   }
-  _core.norm = computeGridNormals(_core.pos, kCoreRows, kCoreCols);
+  computeGridNormals(_core.pos, kCoreRows, kCoreCols, _core.norm);
   _core.splitAxes();
 }
 
@@ -135,63 +135,51 @@ void Ixa3DMeshEngine::buildEyeMesh() {
       _eye.pos[3 * v + 2] = float(cz + 0.65 * d * std::cos(w));
     }
   }
-  _eye.norm = computeGridNormals(_eye.pos, kEyeRows, kEyeCols);
+  computeGridNormals(_eye.pos, kEyeRows, kEyeCols, _eye.norm);
   _eye.splitAxes();
 }
 
-void Ixa3DMeshEngine::updateLeafGeometry(double closing) {
-  const double cl = std::clamp(closing, 0.0, 1.0);
-  _leafClosing = cl;
+void Ixa3DMeshEngine::buildLeafLayout() {
+  _leafColumns.resize(std::size_t(kLeafCols + 1));
+  for (int j = 0; j <= kLeafCols; ++j) {
+    const double u = 2.0 * j / kLeafCols - 1;
+    const double a = std::abs(u);
+    _leafColumns[std::size_t(j)] = {u,
+                                    a,
+                                    gauss((1 - a) / 0.18),
+                                    smoothstep(0.88, 1.0, a),
+                                    gauss((1 - a) / 0.15),
+                                    smoothstep(0.24, 0.78, a),
+                                    smoothstep(0.38, 0.92, a),
+                                    a > 0.86 ? 0.82 + 0.18 * std::cos((a - 0.86) / 0.14 * kPi / 2) : 1};
+  }
+  _leafRows.resize(std::size_t(kLeafRows + 1));
+  _leafVertices.resize(std::size_t(_leaf.vertexCount()));
   for (int i = 0; i <= kLeafRows; ++i) {
     const double theta = kPi * i / kLeafRows;
     const double s = std::sin(theta);
     const double t = (1 - std::cos(theta)) / 2;
-    const double R = sampleSmoothProfile(_rxProf, t);
-    const double D = sampleSmoothProfile(_ryProf, t);
-    const double C = sampleSmoothProfile(_ycProf, t);
-    const double P = sampleSmoothProfile(_opProf, t);
     const double m = smoothstep(0.26, 0.66, t);
-    const double kA = std::pow(cl, 0.85 + 1.65 * m);
-    const double kB = std::pow(cl, 0.85 + 1.9 * m);
-    const double band = smoothstep(0.03, 0.14, t) * smoothstep(0.95, 0.86, t);
-    const double e0 = smoothstep(0.095, 0.14, t) * smoothstep(0.925, 0.875, t);
-    const double gap = 0.008 * (1 - e0);
-    const double edge = std::max(e0, cl * band);
-    const double phiR = P * (1 - kA) - gap - 0.48 * band * kA;
-    const double phiL = -P * (1 - kB) + gap + 0.26 * band * kB;
-    const double tipBump = 0.013 * (1 - 0.5 * cl) * gauss((t - 0.875) / 0.045);
-    const double base = 0.016 * s;
+    _leafRows[std::size_t(i)] = {t,
+                                 sampleSmoothProfile(_rxProf, t),
+                                 sampleSmoothProfile(_ryProf, t),
+                                 sampleSmoothProfile(_ycProf, t),
+                                 sampleSmoothProfile(_opProf, t),
+                                 0.85 + 1.65 * m,
+                                 0.85 + 1.9 * m,
+                                 smoothstep(0.03, 0.14, t) * smoothstep(0.95, 0.86, t),
+                                 smoothstep(0.095, 0.14, t) * smoothstep(0.925, 0.875, t),
+                                 gauss((t - 0.875) / 0.045),
+                                 0.016 * s,
+                                 t > 0.82 ? gauss((t - 0.895) / 0.042) * s : 0};
     const double stemCurve = std::pow(s, 0.56);
-    const double flapLift = 0.032 * std::sin(kA * kPi / 2);
-    const double overlapShadow = 0.18 * kA * band;
-    const double shade0 = 1 - 0.1 * kA;
-    const double rightThin = 1 - 0.65 * kA;
-    const double leftSink = 0.028 * kB;
     const double w = 0.043 * (1 - 0.28 * smoothstep(0.56, 0.92, t));
     const double veinStrength = smoothstep(0.01, 0.05, t) * stemCurve;
-    const double tipRise = t > 0.82 ? gauss((t - 0.895) / 0.042) * s : 0;
     const double stemT = gauss((t - 0.035) / 0.028);
     const double stemZ = gauss((t - 0.045) / 0.038) * smoothstep(0.14, 0.06, t);
 
     for (int j = 0; j <= kLeafCols; ++j) {
-      const double u = 2.0 * j / kLeafCols - 1;
-      const double a = std::abs(u);
-      const double phi = u >= 0 ? kPi - a * (kPi - phiR) : a * (phiL + kPi) - kPi;
-      const double ov = (u < 0 && cl > 0.01) ? smoothstep(phiR - 0.16, phiR + 0.04, phi) : 0;
-      const double ridge = gauss((1 - a) / 0.18) * edge * (1 - 0.85 * ov);
-      const double fade = smoothstep(0.88, 1.0, a) * edge;
-      const double kThin = u > 0 ? rightThin : 1;
-      double off = (1 - 0.25 * fade * kThin) * base + 0.009 * ridge * (1 - 0.45 * fade * kThin) +
-                   gauss((1 - a) / 0.15) * tipBump;
-      if (cl > 0) {
-        if (u > 0) {
-          off += smoothstep(0.24, 0.78, a) * band * flapLift;
-        } else {
-          off -= smoothstep(0.38, 0.92, a) * band * leftSink + 0.026 * ov * band;
-        }
-      }
-      if (t > 0.82) off += (0.01 * gauss((std::abs(phi) - 0.3) / 0.18) - 0.008 * gauss(phi / 0.12)) * tipRise;
-
+      const double a = _leafColumns[std::size_t(j)].a;
       const double vc = gauss(a / w);
       const double vg = gauss((a - 1.55 * w) / (0.85 * w));
       const double veinLift = 0.025 * (vc - 0.22 * vg) * veinStrength;
@@ -213,26 +201,69 @@ void Ixa3DMeshEngine::updateLeafGeometry(double closing) {
 
       const double g0 = gauss(a / 0.055);
       const double yLift = -0.026 * g0 * stemT;
-      const double zBulge = 0.088 * g0 * stemZ;
+      const std::size_t v = std::size_t(i * (kLeafCols + 1) + j);
+      _leafVertices[v] = {sum, veinLift, aoV, 0.088 * g0 * stemZ};
+      // The height of a vertex does not depend on the closing: written here once.
+      _leaf.pos[3 * v + 1] = float(2 * (t + yLift));
+    }
+  }
+}
+
+void Ixa3DMeshEngine::updateLeafGeometry(double closing) {
+  const double cl = std::clamp(closing, 0.0, 1.0);
+  _leafClosing = cl;
+  for (int i = 0; i <= kLeafRows; ++i) {
+    const LeafRow& row = _leafRows[std::size_t(i)];
+    const double t = row.t, band = row.band;
+    const double kA = std::pow(cl, row.exponentA);
+    const double kB = std::pow(cl, row.exponentB);
+    const double gap = 0.008 * (1 - row.e0);
+    const double edge = std::max(row.e0, cl * band);
+    const double phiR = row.P * (1 - kA) - gap - 0.48 * band * kA;
+    const double phiL = -row.P * (1 - kB) + gap + 0.26 * band * kB;
+    const double tipBump = 0.013 * (1 - 0.5 * cl) * row.tipBumpAlong;
+    const double flapLift = 0.032 * std::sin(kA * kPi / 2);
+    const double overlapShadow = 0.18 * kA * band;
+    const double shade0 = 1 - 0.1 * kA;
+    const double rightThin = 1 - 0.65 * kA;
+    const double leftSink = 0.028 * kB;
+
+    for (int j = 0; j <= kLeafCols; ++j) {
+      const LeafColumn& column = _leafColumns[std::size_t(j)];
+      const double u = column.u, a = column.a;
+      const double phi = u >= 0 ? kPi - a * (kPi - phiR) : a * (phiL + kPi) - kPi;
+      const double ov = (u < 0 && cl > 0.01) ? smoothstep(phiR - 0.16, phiR + 0.04, phi) : 0;
+      const double ridge = column.ridgeShape * edge * (1 - 0.85 * ov);
+      const double fade = column.fadeRamp * edge;
+      const double kThin = u > 0 ? rightThin : 1;
+      double off = (1 - 0.25 * fade * kThin) * row.base + 0.009 * ridge * (1 - 0.45 * fade * kThin) +
+                   column.tipBumpAcross * tipBump;
+      if (cl > 0) {
+        if (u > 0) {
+          off += column.flapRamp * band * flapLift;
+        } else {
+          off -= column.sinkRamp * band * leftSink + 0.026 * ov * band;
+        }
+      }
+      if (t > 0.82) off += (0.01 * gauss((std::abs(phi) - 0.3) / 0.18) - 0.008 * gauss(phi / 0.12)) * row.tipRise;
 
       const std::size_t v = std::size_t(i * (kLeafCols + 1) + j);
-      const double x = 2 * (R + off + sum + 0.25 * std::max(veinLift, 0.0)) * std::sin(phi);
-      const double y = 2 * (t + yLift);
-      const double z = 2 * ((D + off + sum + veinLift) * std::cos(phi) - C - zBulge);
+      const LeafVertex& fixed = _leafVertices[v];
+      const double x = 2 * (row.R + off + fixed.sideVeins + 0.25 * std::max(fixed.veinLift, 0.0)) * std::sin(phi);
+      const double z = 2 * ((row.D + off + fixed.sideVeins + fixed.veinLift) * std::cos(phi) - row.C - fixed.zBulge);
       _leaf.pos[3 * v] = float(x);
-      _leaf.pos[3 * v + 1] = float(y);
       _leaf.pos[3 * v + 2] = float(z);
 
       const double shadow = (u < 0 && cl > 0.05 && phiL > phiR)
                                 ? gauss((phi - (phiR - 0.035)) / 0.085) * overlapShadow
                                 : 0;
-      double rim = a > 0.86 ? 0.82 + 0.18 * std::cos((a - 0.86) / 0.14 * kPi / 2) : 1;
+      double rim = column.rim;
       if (u < 0) rim = 1 - (1 - rim) * (1 - ov);
-      _leafAO[v] = float(std::clamp(rim * shade0 - shadow + aoV, 0.45, 1.04));
-      _leafGrain[v] = float(MeshShading::leafGrain(_leaf.pos[3 * v], _leaf.pos[3 * v + 1], _leaf.pos[3 * v + 2]));
+      _leafAO[v] = float(std::clamp(rim * shade0 - shadow + fixed.veinShade, 0.45, 1.04));
+      _leafGrain[v] = float(_grain.at(_leaf.pos[3 * v], _leaf.pos[3 * v + 1], _leaf.pos[3 * v + 2]));
     }
   }
-  _leaf.norm = computeGridNormals(_leaf.pos, kLeafRows, kLeafCols);
+  computeGridNormals(_leaf.pos, kLeafRows, kLeafCols, _leaf.norm);
   _leaf.splitAxes();
 }
 
@@ -248,26 +279,29 @@ std::vector<std::int32_t> Ixa3DMeshEngine::createGridQuads(int rows, int cols) {
   return quads;
 }
 
-std::vector<float> Ixa3DMeshEngine::computeGridNormals(const std::vector<float>& pos, int rows, int cols) {
-  std::vector<float> out(pos.size(), 0.0f);
-  auto at = [&](int r, int c, int axis) { return double(pos[std::size_t(3 * (r * (cols + 1) + c) + axis)]); };
+void Ixa3DMeshEngine::computeGridNormals(const std::vector<float>& pos, int rows, int cols,
+                                         std::vector<float>& out) {
+  out.resize(pos.size());
+  const auto rowStride = std::size_t(3 * (cols + 1));
   for (int r = 0; r <= rows; ++r) {
+    const float* row = &pos[std::size_t(r) * rowStride];
+    const float* below = &pos[std::size_t(std::max(r - 1, 0)) * rowStride];
+    const float* above = &pos[std::size_t(std::min(r + 1, rows)) * rowStride];
+    float* normals = &out[std::size_t(r) * rowStride];
     for (int c = 0; c <= cols; ++c) {
-      const int c1 = std::min(c + 1, cols), c0 = std::max(c - 1, 0);
-      const int r1 = std::min(r + 1, rows), r0 = std::max(r - 1, 0);
+      const float* right = row + 3 * std::min(c + 1, cols);
+      const float* left = row + 3 * std::max(c - 1, 0);
       double U[3], V[3];
       for (int axis = 0; axis < 3; ++axis) {
-        U[axis] = at(r, c1, axis) - at(r, c0, axis);
-        V[axis] = at(r1, c, axis) - at(r0, c, axis);
+        U[axis] = double(right[axis]) - double(left[axis]);
+        V[axis] = double(above[3 * c + axis]) - double(below[3 * c + axis]);
       }
       double n[3] = {U[1] * V[2] - U[2] * V[1], U[2] * V[0] - U[0] * V[2], U[0] * V[1] - U[1] * V[0]};
       const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
       if (len > 1e-6) {
         for (double& value : n) value /= len;
       }
-      const std::size_t v = std::size_t(r * (cols + 1) + c);
-      for (int axis = 0; axis < 3; ++axis) out[3 * v + std::size_t(axis)] = float(n[axis]);
+      for (int axis = 0; axis < 3; ++axis) normals[3 * c + axis] = float(n[axis]);
     }
   }
-  return out;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The mascot's three procedural meshes: the dark core (face and body), the leaf shell that closes
 // over it, and the bean-shaped eye. Flat float and int arrays, read directly by the painter.
+#include "mascot/leaf_grain.h"
+
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -49,16 +51,37 @@ class Ixa3DMeshEngine {
 
   // Quad indices of a rows x cols grid: v, v + 1, v + cols + 2, v + cols + 1 per quad.
   static std::vector<std::int32_t> createGridQuads(int rows, int cols);
-  // Central-difference normals; a zero-length normal keeps its raw value.
-  static std::vector<float> computeGridNormals(const std::vector<float>& pos, int rows, int cols);
+  // Central-difference normals into `out` (sized to `pos`, its storage reused); a zero-length
+  // normal keeps its raw value.
+  static void computeGridNormals(const std::vector<float>& pos, int rows, int cols, std::vector<float>& out);
 
  private:
   void buildProfiles();
   void buildCoreMesh();
   void buildEyeMesh();
+  void buildLeafLayout();
+
+  // What the leaf's rows, columns and vertices keep at any closing, worked out once so that a
+  // rebuild for a new closing computes only what the closing moves.
+  struct LeafRow {
+    double t, R, D, C, P;
+    // Of the closing, for the right and the left flap.
+    double exponentA, exponentB;
+    double band, e0, tipBumpAlong, base, tipRise;
+  };
+  struct LeafColumn {
+    double u, a, ridgeShape, fadeRamp, tipBumpAcross, flapRamp, sinkRamp, rim;
+  };
+  struct LeafVertex {
+    double sideVeins, veinLift, veinShade, zBulge;
+  };
 
   std::vector<float> _rxProf, _ryProf, _ycProf, _opProf;
   GridMesh _core, _leaf, _eye;
   std::vector<float> _coreAO, _leafAO, _leafGrain, _coreGlowShape;
+  LeafGrain _grain;
+  std::vector<LeafRow> _leafRows;
+  std::vector<LeafColumn> _leafColumns;
+  std::vector<LeafVertex> _leafVertices;
   double _leafClosing = 0;
 };

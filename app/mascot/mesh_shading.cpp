@@ -138,11 +138,6 @@ IXA_LANES void packArgbLanes(V r, V g, V b, quint32* out) {
   }
 }
 
-double latticeHash(double i, double j, double k) {
-  const double v = std::sin(127.1 * i + 311.7 * j + 74.7 * k) * 43758.5453;
-  return v - std::floor(v);
-}
-
 struct Rgb {
   double r, g, b;
 };
@@ -486,24 +481,6 @@ quint32 packArgb(double r, double g, double b) {
   quint32 argb[2];
   packArgbLanes(Double2{r, r}, Double2{g, g}, Double2{b, b}, argb);
   return argb[0];
-}
-
-double smoothNoise(double x, double y, double z) {
-  const double i = std::floor(x), j = std::floor(y), k = std::floor(z);
-  const double fx = x - i, fy = y - j, fz = z - k;
-  const double wx = fx * fx * (3 - 2 * fx), wy = fy * fy * (3 - 2 * fy), wz = fz * fz * (3 - 2 * fz);
-  auto lerp = [](double a, double b, double w) { return a + (b - a) * w; };
-  const double x00 = lerp(latticeHash(i, j, k), latticeHash(i + 1, j, k), wx);
-  const double x10 = lerp(latticeHash(i, j + 1, k), latticeHash(i + 1, j + 1, k), wx);
-  const double x01 = lerp(latticeHash(i, j, k + 1), latticeHash(i + 1, j, k + 1), wx);
-  const double x11 = lerp(latticeHash(i, j + 1, k + 1), latticeHash(i + 1, j + 1, k + 1), wx);
-  return lerp(lerp(x00, x10, wy), lerp(x01, x11, wy), wz);
-}
-
-double leafGrain(double px, double py, double pz) {
-  return (0.65 * smoothNoise(16 * px, 16 * py, 16 * pz) + 0.35 * smoothNoise(34 * px + 7.3, 34 * py, 34 * pz) -
-          0.5) *
-         0.11;
 }
 
 bool wideLanesAvailable() {

@@ -54,11 +54,6 @@ namespace MeshShading {
 
 // Each channel clamped to 0..1, scaled to 0..255 and rounded half away from zero; opaque.
 quint32 packArgb(double r, double g, double b);
-// Value noise on the integer lattice, 0..1.
-double smoothNoise(double x, double y, double z);
-// The leaf's surface grain at a model position.
-double leafGrain(double px, double py, double pz);
-
 // Whether the processor runs the vertex loops four lanes wide.
 bool wideLanesAvailable();
 

@@ -1,4 +1,5 @@
 #include "mascot/ixa_3d_mesh_engine.h"
+#include "mascot/leaf_grain.h"
 #include "mascot/mesh_curves.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,30 @@ TEST(MeshEngineTest, BuildingTwiceGivesIdenticalMeshes) {
   EXPECT_EQ(a.leaf().pos, b.leaf().pos);
   EXPECT_EQ(a.leafAO(), b.leafAO());
   EXPECT_EQ(a.eye().pos, b.eye().pos);
+}
+
+// The engine keeps what it worked out for earlier closings: a leaf rebuilt after others must equal,
+// value for value, one built by an engine that saw no other closing, and its grain one computed
+// with nothing remembered.
+TEST(MeshEngineTest, RebuiltLeafEqualsAFreshOne) {
+  Ixa3DMeshEngine rebuilt;
+  for (double closing : {0.93, 0.08, 1.0, 0.41}) rebuilt.updateLeafGeometry(closing);
+  for (double closing : {0.41, 0.0, 0.27, 0.66, 1.0}) {
+    rebuilt.updateLeafGeometry(closing);
+    Ixa3DMeshEngine fresh;
+    fresh.updateLeafGeometry(closing);
+    EXPECT_EQ(rebuilt.leaf().pos, fresh.leaf().pos) << closing;
+    EXPECT_EQ(rebuilt.leaf().norm, fresh.leaf().norm) << closing;
+    EXPECT_EQ(rebuilt.leaf().axes, fresh.leaf().axes) << closing;
+    EXPECT_EQ(rebuilt.leafAO(), fresh.leafAO()) << closing;
+    EXPECT_EQ(rebuilt.leafGrain(), fresh.leafGrain()) << closing;
+    LeafGrain nothingRemembered({0, 0, 0, 0, 0, 0});
+    const std::vector<float>& pos = rebuilt.leaf().pos;
+    for (std::size_t v = 0; v < rebuilt.leafGrain().size(); ++v) {
+      ASSERT_EQ(rebuilt.leafGrain()[v], float(nothingRemembered.at(pos[3 * v], pos[3 * v + 1], pos[3 * v + 2])))
+          << closing << ' ' << v;
+    }
+  }
 }
 
 }  // namespace

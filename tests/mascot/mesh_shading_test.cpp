@@ -35,7 +35,7 @@ GridMesh curvedSheet() {
       sheet.pos.insert(sheet.pos.end(), {float(0.1 * c - 0.3), float(0.8 + 0.08 * r), float(0.3 - 0.04 * (c - 3) * (c - 3))});
     }
   }
-  sheet.norm = Ixa3DMeshEngine::computeGridNormals(sheet.pos, sheet.rows, sheet.cols);
+  Ixa3DMeshEngine::computeGridNormals(sheet.pos, sheet.rows, sheet.cols, sheet.norm);
   sheet.quads = Ixa3DMeshEngine::createGridQuads(sheet.rows, sheet.cols);
   sheet.splitAxes();
   return sheet;

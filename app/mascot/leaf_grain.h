@@ -1,0 +1,41 @@
+#pragma once
+// The leaf's surface grain: two octaves of value noise over the integer lattice. The leaf is
+// rebuilt on every frame while it closes or opens, and its vertices keep to a small box of the
+// lattice, so the hash of each lattice point in that box is computed once and remembered.
+#include <cstddef>
+#include <vector>
+
+class LeafGrain {
+ public:
+  // Lattice points i0 .. i0 + ni - 1 and so on along each axis.
+  struct Box {
+    int i0, j0, k0;
+    int ni, nj, nk;
+  };
+  // What the leaf reaches at any closing, both octaves, with a point to spare on every side.
+  static constexpr Box kLeafBox{-21, -2, -25, 58, 73, 56};
+
+  explicit LeafGrain(Box box = kLeafBox);
+
+  // The grain at a model position.
+  double at(double px, double py, double pz);
+  // The hash of a lattice point, 0..1: remembered inside the box, computed afresh outside it.
+  double hashAt(double i, double j, double k);
+  // The hash computed afresh.
+  static double latticeHash(double i, double j, double k);
+
+ private:
+  double smoothNoise(double x, double y, double z);
+  // Whether the box holds the lattice points from the floor of (x, y, z) to `reach` further along
+  // each axis (reach 0 or 1).
+  bool holds(double x, double y, double z, double reach) const;
+  std::size_t indexOf(int i, int j, int k) const;
+  double remembered(std::size_t index, double i, double j, double k);
+  double remember(std::size_t index, double i, double j, double k);
+
+  Box _box;
+  // The box's first lattice point and the one past its last, along each axis.
+  double _low[3], _high[3];
+  // NaN until first asked for.
+  std::vector<double> _hashes;
+};
