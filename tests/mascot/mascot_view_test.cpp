@@ -73,6 +73,25 @@ class PaintCounter : public QObject {
   }
 };
 
+// The assistant changes the figure's state on its own while nobody looks; a minimised window draws
+// nothing until it comes back, and then shows the state of that moment.
+TEST(MascotViewTest, AMinimisedWindowDrawsNoFrameOnAStateChange) {
+  QWidget window;
+  auto* mascot = new IxaMascotWidget(MascotState::idle, 120, &window);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.setWindowState(Qt::WindowMinimized);
+  QApplication::processEvents();
+  PaintCounter figure;
+  mascot->installEventFilter(&figure);
+  mascot->setState(MascotState::thinking);
+  mascot->setAudioLevel(0.4);
+  QTest::qWait(100);
+  EXPECT_EQ(figure.paints, 0);
+  window.setWindowState(Qt::WindowNoState);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return figure.paints > 0; }, 3000));
+}
+
 TEST(MascotViewTest, FramesRepaintNeitherThePageBehindNorItsOtherWidgetsAndShareOneClock) {
   QWidget window;
   window.setStyleSheet(QStringLiteral("background: #F4F6F8;"));

@@ -181,7 +181,8 @@ void IxaMascotWidget::frameChanged() {
     _frames.request([this]() -> PooledFrames::Draw {
       return [this, request = frameRequest()](QImage& target) { drawFrame(request, target); };
     });
-  } else {
+  } else if (!window()->isMinimized()) {
+    // A minimised window still takes repaints; coming back it repaints and shows the state then.
     update();
   }
 }
