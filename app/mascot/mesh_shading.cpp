@@ -1,5 +1,7 @@
 #include "mascot/mesh_shading.h"
 
+#include "mascot/wide_lanes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -154,7 +156,6 @@ struct Rotation {
         sz(std::sin(r.z)), cyaw(std::cos(camera.yaw)), syaw(std::sin(camera.yaw)), cp(std::cos(camera.pitch)),
         sp(std::sin(camera.pitch)) {}
 };
-
 
 // What a frame's vertex and quad loops read and write. The per-vertex outputs and `shown` have
 // room for whole groups of four and a row's overrun, the per-quad ones for a row's overrun;
@@ -481,11 +482,6 @@ quint32 packArgb(double r, double g, double b) {
   quint32 argb[2];
   packArgbLanes(Double2{r, r}, Double2{g, g}, Double2{b, b}, argb);
   return argb[0];
-}
-
-bool wideLanesAvailable() {
-  static const bool available = __builtin_cpu_supports("avx2");
-  return available;
 }
 
 std::size_t writeMeshTriangles(MeshKind kind, const GridMesh& mesh, const float* ao, const float* extra,

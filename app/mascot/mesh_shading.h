@@ -54,8 +54,6 @@ namespace MeshShading {
 
 // Each channel clamped to 0..1, scaled to 0..255 and rounded half away from zero; opaque.
 quint32 packArgb(double r, double g, double b);
-// Whether the processor runs the vertex loops four lanes wide.
-bool wideLanesAvailable();
 
 // Shades `mesh` placed by rotation, scale and offset, and writes two triangles per visible quad
 // (core and eye quads facing away are dropped; leaf quads never) into `out` from index `at` on,

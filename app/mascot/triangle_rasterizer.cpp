@@ -1,5 +1,7 @@
 #include "mascot/triangle_rasterizer.h"
 
+#include "mascot/wide_lanes.h"
+
 #include <QPaintDevice>
 #include <QPainter>
 #include <algorithm>
@@ -714,11 +716,9 @@ struct TriangleRasterizer::Kept {
 
 TriangleRasterizer::Vectors TriangleRasterizer::widestVectors() {
 #ifdef IXA_WIDE_LANES
-  static const Vectors widest = __builtin_cpu_supports("avx2") ? Vectors::avx2 : Vectors::sse2;
-  return widest;
-#else
-  return Vectors::sse2;
+  if (wideLanesAvailable()) return Vectors::avx2;
 #endif
+  return Vectors::sse2;
 }
 
 QImage TriangleRasterizer::rasterize(const std::vector<GouraudTri>& triangles, const QTransform& toDevice,

@@ -1,6 +1,7 @@
 #include "mascot/mesh_shading.h"
 
 #include "mascot/ixa_3d_mesh_engine.h"
+#include "mascot/wide_lanes.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ GridMesh curvedSheet() {
 // The wide vertex loops must give the plain ones' triangles and rims to the bit, for every mesh
 // kind, with a last short group of vertices and with turns that cull part of the quads.
 TEST(MeshShadingTest, WideLanesGiveThePlainLanesTriangles) {
-  if (!MeshShading::wideLanesAvailable()) GTEST_SKIP() << "no wide lanes on this processor";
+  if (!wideLanesAvailable()) GTEST_SKIP() << "no wide lanes on this processor";
   Ixa3DMeshEngine engine;
   engine.updateLeafGeometry(0.4);
   const GridMesh sheet = curvedSheet();
