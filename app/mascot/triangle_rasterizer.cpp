@@ -292,6 +292,13 @@ struct NarrowLanes {
       if (left & 1) line[x] = colour.pixel();
     }
   }
+  // A small triangle's colours from row to row: all zero until set.
+  struct Pen {
+    Channels colour, stepX, stepY;
+
+    void nextRow() { colour = colour + stepY; }
+    void write(quint32* line, unsigned fresh) const { writeColumns(line, fresh, colour, stepX); }
+  };
   // Colours columns 0..last of `line` the same way.
   static void writeSpan(quint32* line, int last, Channels first, Channels step) {
     const Channels twoSteps = step + step;
@@ -331,8 +338,24 @@ struct WideLanes {
     const __m256i four = _mm256_add_epi32(two, two);
     return {_mm256_set_m128i((first + step).lanes(), first.lanes()), two, _mm256_add_epi32(four, four)};
   }
-  [[gnu::target("avx2")]] static void writeColumns(quint32* line, unsigned fresh, Channels first, Channels step) {
-    Steps s = steps(first, step);
+  // As the narrow one, with what the columns add worked out once per triangle: a row adds its
+  // step to both of the first two columns.
+  struct Pen {
+    __m256i pair, two, eight, down;
+
+    [[gnu::target("avx2")]] Pen()
+        : pair(_mm256_setzero_si256()), two(pair), eight(pair), down(pair) {}
+    [[gnu::target("avx2")]] Pen(Channels first, Channels stepX, Channels stepY) {
+      const Steps s = steps(first, stepX);
+      pair = s.pair, two = s.two, eight = s.eight;
+      down = _mm256_broadcastsi128_si256(stepY.lanes());
+    }
+    [[gnu::target("avx2")]] void nextRow() { pair = _mm256_add_epi32(pair, down); }
+    [[gnu::target("avx2")]] void write(quint32* line, unsigned fresh) const {
+      writeColumns(line, fresh, {pair, two, eight});
+    }
+  };
+  [[gnu::target("avx2")]] static void writeColumns(quint32* line, unsigned fresh, Steps s) {
     const __m256i bit = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
     for (int x = 0; (fresh >> x) != 0; x += 8, s.pair = _mm256_add_epi32(s.pair, s.eight)) {
       const __m256i chosen = _mm256_and_si256(_mm256_set1_epi32(int((fresh >> x) & 0xFF)), bit);
@@ -545,8 +568,8 @@ void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, const Canvas
   auto shade = [&](std::int64_t row, const Edge& e1, const Edge& e2) {
     // In the lanes of Channels::ofLanes; what comes of alpha is left out.
     auto channels = [](quint32 c) {
-      using Bytes4 = std::uint8_t __attribute__((vector_size(4)));
-      return __builtin_convertvector(Bytes4{std::uint8_t(c), std::uint8_t(c >> 8), std::uint8_t(c >> 16), 0}, Double4);
+      const Int4 bytes = (Int4{} + std::int32_t(c)) >> Int4{0, 8, 16, 24} & Int4{0xFF, 0xFF, 0xFF, 0};
+      return __builtin_convertvector(bytes, Double4);
     };
     const double inv = 1.0 / double(area);
     const Double4 c0 = channels(colours[0]), d1 = channels(colours[1]) - c0, d2 = channels(colours[2]) - c0;
@@ -569,15 +592,29 @@ void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, const Canvas
   auto drawSmall = [&](auto groupCount) {
     constexpr int kGroups = decltype(groupCount)::value;
     const auto [across, downward, starts] = EdgeLanes<Int4>(placed, cx, cy);
-    auto lanes = [&](int k) {
-      const std::int32_t start = starts[k], step = across[k];
+    // Edge k in every lane of a vector.
+    auto every = [](Int4 v, auto k) {
+      constexpr int at = decltype(k)::value;
+      if constexpr (Lanes::kWidth == 8) {
+        return Int(__builtin_shufflevector(v, v, at, at, at, at, at, at, at, at));
+      } else {
+        return Int(__builtin_shufflevector(v, v, at, at, at, at));
+      }
+    };
+    Int column;
+    for (int j = 0; j < kWidth; ++j) column[j] = j;
+    auto lanes = [&](auto k) {
+      const Int step = every(across, k);
       std::array<Int, kGroups> groups;
-      for (int j = 0; j < Lanes::kWidth; ++j) groups[0][j] = start + j * step;
-      for (int g = 1; g < kGroups; ++g) groups[std::size_t(g)] = groups[std::size_t(g - 1)] + Lanes::kWidth * step;
+      groups[0] = every(starts, k) + column * step;
+      for (int g = 1; g < kGroups; ++g) groups[std::size_t(g)] = groups[std::size_t(g - 1)] + kWidth * step;
       return groups;
     };
-    std::array<Int, kGroups> inside[3] = {lanes(0), lanes(1), lanes(2)};
-    const Int down[3] = {Int{} + downward[0], Int{} + downward[1], Int{} + downward[2]};
+    using First = std::integral_constant<int, 0>;
+    using Second = std::integral_constant<int, 1>;
+    using Third = std::integral_constant<int, 2>;
+    std::array<Int, kGroups> inside[3] = {lanes(First{}), lanes(Second{}), lanes(Third{})};
+    const Int down[3] = {every(downward, First{}), every(downward, Second{}), every(downward, Third{})};
     const unsigned columns = (2u << (px1 - px0)) - 1;
     // The columns' filled bits are read and written eight bytes at a time from the byte holding
     // the first one: all sixteen columns lie within, whatever bit they start at.
@@ -585,8 +622,8 @@ void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, const Canvas
     unsigned char* bytes = reinterpret_cast<unsigned char*>(firstBits) + (column0 >> 3);
     const qsizetype rowBytes = canvas.words * qsizetype(sizeof(quint64));
     quint32* line = canvas.pixels + (py0 - clip.top()) * canvas.stride + column0;
-    for (int row = 0; row <= py1 - py0;
-         ++row, bytes += rowBytes, line += canvas.stride, rowColour = rowColour + stepY) {
+    typename Lanes::Pen pen;
+    for (int row = 0; row <= py1 - py0; ++row, bytes += rowBytes, line += canvas.stride, pen.nextRow()) {
       unsigned outside = 0;
       for (int g = 0; g < kGroups; ++g) {
         const auto at = std::size_t(g);
@@ -599,8 +636,11 @@ void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, const Canvas
       if (fresh == 0) continue;
       had |= quint64(fresh) << shift;
       std::memcpy(bytes, &had, sizeof had);
-      if (!shaded) shade(row, {across[1], downward[1], starts[1]}, {across[2], downward[2], starts[2]});
-      Lanes::writeColumns(line, fresh, rowColour, stepX);
+      if (!shaded) {
+        shade(row, {across[1], downward[1], starts[1]}, {across[2], downward[2], starts[2]});
+        pen = {rowColour, stepX, stepY};
+      }
+      pen.write(line, fresh);
     }
   };
   if (reach < kSmallReach) {
