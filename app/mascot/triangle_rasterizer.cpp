@@ -82,9 +82,9 @@ constexpr std::size_t kFilledPadding = 1;
 
 constexpr int kSubBits = 8;
 constexpr std::int64_t kOne = std::int64_t(1) << kSubBits;
-// Corners spread less than this: edge functions over the box and sixteen columns stay far within
-// 32 bits (|d| < 2^12, so each product stays below 2^25).
-constexpr std::int64_t kSmallReach = std::int64_t(16) << kSubBits;
+// Corners spread less than this: edge functions over the box and thirty-two columns stay far
+// within 32 bits (|d| < 2^13, so each product stays below 2^27).
+constexpr std::int64_t kSmallReach = std::int64_t(32) << kSubBits;
 
 // Lanes operated on one by one, in the order a single value would take.
 using Long4 = std::int64_t __attribute__((vector_size(32)));
@@ -357,9 +357,9 @@ struct WideLanes {
   };
   [[gnu::target("avx2")]] static void writeColumns(quint32* line, unsigned fresh, Steps s) {
     const __m256i bit = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
-    for (int x = 0; (fresh >> x) != 0; x += 8, s.pair = _mm256_add_epi32(s.pair, s.eight)) {
-      const __m256i chosen = _mm256_and_si256(_mm256_set1_epi32(int((fresh >> x) & 0xFF)), bit);
-      _mm256_maskstore_epi32(reinterpret_cast<int*>(line + x), _mm256_cmpeq_epi32(chosen, bit), pixels(s.pair, s.two));
+    for (unsigned left = fresh; left != 0; left >>= 8, line += 8, s.pair = _mm256_add_epi32(s.pair, s.eight)) {
+      const __m256i chosen = _mm256_and_si256(_mm256_set1_epi32(int(left & 0xFF)), bit);
+      _mm256_maskstore_epi32(reinterpret_cast<int*>(line), _mm256_cmpeq_epi32(chosen, bit), pixels(s.pair, s.two));
     }
   }
   [[gnu::target("avx2")]] static void writeSpan(quint32* line, int last, Channels first, Channels step) {
@@ -584,7 +584,7 @@ void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, const Canvas
     shaded = true;
   };
 
-  // Small enough that its edge functions fit 32 bits over sixteen columns from its box's first:
+  // Small enough that its edge functions fit 32 bits over thirty-two columns from its box's first:
   // the three edges are set up at once, edge k in lane k, and each row tests its columns, a
   // vector's lanes at a time, against all three at once, with no walk to set up.
   using Int = typename Lanes::Int;
@@ -617,7 +617,7 @@ void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, const Canvas
     const Int down[3] = {every(downward, First{}), every(downward, Second{}), every(downward, Third{})};
     const unsigned columns = (2u << (px1 - px0)) - 1;
     // The columns' filled bits are read and written eight bytes at a time from the byte holding
-    // the first one: all sixteen columns lie within, whatever bit they start at.
+    // the first one: all thirty-two columns lie within, whatever bit they start at.
     const int shift = column0 & 7;
     unsigned char* bytes = reinterpret_cast<unsigned char*>(firstBits) + (column0 >> 3);
     const qsizetype rowBytes = canvas.words * qsizetype(sizeof(quint64));
@@ -644,13 +644,15 @@ void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, const Canvas
     }
   };
   if (reach < kSmallReach) {
-    // At most sixteen columns.
+    // At most thirty-two columns.
     if (px1 - px0 < kWidth) {
       drawSmall(std::integral_constant<int, 1>{});
     } else if (px1 - px0 < 2 * kWidth) {
       drawSmall(std::integral_constant<int, 2>{});
+    } else if (px1 - px0 < 4 * kWidth) {
+      drawSmall(std::integral_constant<int, 4>{});
     } else if constexpr (kWidth < 8) {
-      drawSmall(std::integral_constant<int, 16 / kWidth>{});
+      drawSmall(std::integral_constant<int, 32 / kWidth>{});
     }
     return;
   }
