@@ -284,6 +284,13 @@ struct NarrowLanes {
   using Int = Int4;
 
   static unsigned signs(Int v) { return signBits(v); }
+  // Lane k of `v` in every lane.
+  template <int k>
+  static Int every(Int4 v) {
+    return __builtin_shufflevector(v, v, k, k, k, k);
+  }
+  static Double4 doubles(Int4 v) { return __builtin_convertvector(v, Double4); }
+  static Channels times(Channels c, std::int32_t n) { return c.times(n); }
   // Colours the columns of `line` whose bits `fresh` sets, column x with first + x steps.
   static void writeColumns(quint32* line, unsigned fresh, Channels first, Channels step) {
     int x = __builtin_ctz(fresh);
@@ -320,6 +327,15 @@ struct WideLanes {
 
   [[gnu::target("avx2")]] static unsigned signs(Int v) {
     return unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(__m256i(v))));
+  }
+  template <int k>
+  [[gnu::target("avx2")]] static Int every(Int4 v) {
+    return Int(_mm256_broadcastd_epi32(_mm_shuffle_epi32(__m128i(v), k * 0x55)));
+  }
+  [[gnu::target("avx2")]] static Double4 doubles(Int4 v) { return Double4(_mm256_cvtepi32_pd(__m128i(v))); }
+  // The low halves of the products, as the narrow one's.
+  [[gnu::target("avx2")]] static Channels times(Channels c, std::int32_t n) {
+    return Channels::ofLanes(Int4(_mm_mullo_epi32(c.lanes(), _mm_set1_epi32(n))));
   }
   // Eight columns: `pair` holds the first two's channels, `twoSteps` what two columns add.
   [[gnu::target("avx2")]] static __m256i pixels(__m256i pair, __m256i twoSteps) {
@@ -564,23 +580,27 @@ void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, const Canvas
   // up once a span shows.
   Channels stepX, stepY, rowColour;
   bool shaded = false;
+  // Edges 1 and 2 at the box's first pixel, across a column and down a row, each value in every
+  // lane.
+  struct Weights {
+    Double4 value1, value2, across1, across2, down1, down2;
+  };
   // From edges 1 and 2, the barycentric weights of corners 1 and 2.
-  auto shade = [&](std::int64_t row, const Edge& e1, const Edge& e2) {
+  auto shade = [&](std::int64_t row, const Weights& w) {
     // In the lanes of Channels::ofLanes; what comes of alpha is left out.
     auto channels = [](quint32 c) {
-      const Int4 bytes = (Int4{} + std::int32_t(c)) >> Int4{0, 8, 16, 24} & Int4{0xFF, 0xFF, 0xFF, 0};
-      return __builtin_convertvector(bytes, Double4);
+      return Lanes::doubles((Int4{} + std::int32_t(c)) >> Int4{0, 8, 16, 24} & Int4{0xFF, 0xFF, 0xFF, 0});
     };
     const double inv = 1.0 / double(area);
     const Double4 c0 = channels(colours[0]), d1 = channels(colours[1]) - c0, d2 = channels(colours[2]) - c0;
-    const Double4 value = c0 + 0.5 + (double(e1.value) * d1 + double(e2.value) * d2) * inv;
+    const Double4 value = c0 + 0.5 + (w.value1 * d1 + w.value2 * d2) * inv;
     const Int4 at = __builtin_convertvector(clamped(value, -32000.0, 32000.0) * 65536, Int4);
-    const Int4 perX = __builtin_convertvector((double(e1.stepX) * d1 + double(e2.stepX) * d2) * inv * 65536, Int4);
-    const Int4 perY = __builtin_convertvector((double(e1.stepY) * d1 + double(e2.stepY) * d2) * inv * 65536, Int4);
+    const Int4 perX = __builtin_convertvector((w.across1 * d1 + w.across2 * d2) * inv * 65536, Int4);
+    const Int4 perY = __builtin_convertvector((w.down1 * d1 + w.down2 * d2) * inv * 65536, Int4);
     const Int4 rgb{-1, -1, -1, 0};
     stepX = Channels::ofLanes(perX & rgb);
     stepY = Channels::ofLanes(perY & rgb);
-    rowColour = Channels::ofLanes((at & rgb) | Int4{0, 0, 0, 255 << 16}) + stepY.times(std::int32_t(row));
+    rowColour = Channels::ofLanes((at & rgb) | Int4{0, 0, 0, 255 << 16}) + Lanes::times(stepY, std::int32_t(row));
     shaded = true;
   };
 
@@ -592,29 +612,21 @@ void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, const Canvas
   auto drawSmall = [&](auto groupCount) {
     constexpr int kGroups = decltype(groupCount)::value;
     const auto [across, downward, starts] = EdgeLanes<Int4>(placed, cx, cy);
-    // Edge k in every lane of a vector.
-    auto every = [](Int4 v, auto k) {
-      constexpr int at = decltype(k)::value;
-      if constexpr (Lanes::kWidth == 8) {
-        return Int(__builtin_shufflevector(v, v, at, at, at, at, at, at, at, at));
-      } else {
-        return Int(__builtin_shufflevector(v, v, at, at, at, at));
-      }
-    };
     Int column;
     for (int j = 0; j < kWidth; ++j) column[j] = j;
     auto lanes = [&](auto k) {
-      const Int step = every(across, k);
+      constexpr int edge = decltype(k)::value;
+      const Int step = Lanes::template every<edge>(across);
       std::array<Int, kGroups> groups;
-      groups[0] = every(starts, k) + column * step;
+      groups[0] = Lanes::template every<edge>(starts) + column * step;
       for (int g = 1; g < kGroups; ++g) groups[std::size_t(g)] = groups[std::size_t(g - 1)] + kWidth * step;
       return groups;
     };
-    using First = std::integral_constant<int, 0>;
-    using Second = std::integral_constant<int, 1>;
-    using Third = std::integral_constant<int, 2>;
-    std::array<Int, kGroups> inside[3] = {lanes(First{}), lanes(Second{}), lanes(Third{})};
-    const Int down[3] = {every(downward, First{}), every(downward, Second{}), every(downward, Third{})};
+    std::array<Int, kGroups> inside[3] = {lanes(std::integral_constant<int, 0>{}),
+                                          lanes(std::integral_constant<int, 1>{}),
+                                          lanes(std::integral_constant<int, 2>{})};
+    const Int down[3] = {Lanes::template every<0>(downward), Lanes::template every<1>(downward),
+                         Lanes::template every<2>(downward)};
     const unsigned columns = (2u << (px1 - px0)) - 1;
     // The columns' filled bits are read and written eight bytes at a time from the byte holding
     // the first one: all thirty-two columns lie within, whatever bit they start at.
@@ -637,7 +649,11 @@ void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, const Canvas
       had |= quint64(fresh) << shift;
       std::memcpy(bytes, &had, sizeof had);
       if (!shaded) {
-        shade(row, {across[1], downward[1], starts[1]}, {across[2], downward[2], starts[2]});
+        const Double4 value = Lanes::doubles(starts), right = Lanes::doubles(across),
+                      below = Lanes::doubles(downward);
+        auto second = [](Double4 v) { return __builtin_shufflevector(v, v, 1, 1, 1, 1); };
+        auto third = [](Double4 v) { return __builtin_shufflevector(v, v, 2, 2, 2, 2); };
+        shade(row, {second(value), third(value), second(right), third(right), second(below), third(below)});
         pen = {rowColour, stepX, stepY};
       }
       pen.write(line, fresh);
@@ -722,7 +738,11 @@ void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, const Canvas
     const int start = int(lo), end = int(hi);
     const BitSpan::Claim claim = BitSpan(column0 + start, column0 + end).claim(bits);
     if (claim == BitSpan::hidden) continue;
-    if (!shaded) shade(row, edges[1], edges[2]);
+    if (!shaded) {
+      const Edge &e1 = edges[1], &e2 = edges[2];
+      auto all = [](std::int64_t v) { return Double4{} + double(v); };
+      shade(row, {all(e1.value), all(e2.value), all(e1.stepX), all(e2.stepX), all(e1.stepY), all(e2.stepY)});
+    }
     Channels colour = rowColour + stepX.times(start);
     if (claim == BitSpan::free) {
       Lanes::writeSpan(line + start, end - start, colour, stepX);
