@@ -553,13 +553,6 @@ void TriangleRasterizer::drawFrontToBack(const GouraudTri& tri, const Canvas& ca
   drawFrontToBackWith<NarrowLanes>(tri, canvas);
 }
 
-#ifdef IXA_WIDE_LANES
-// Flattened: the loops and their lambdas are compiled into this function, for AVX2.
-[[gnu::target("avx2"), gnu::flatten]] void TriangleRasterizer::drawFrontToBackWide(const GouraudTri& tri,
-                                                                                  const Canvas& canvas) {
-  drawFrontToBackWith<WideLanes>(tri, canvas);
-}
-#endif
 
 template <class Lanes>
 void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, const Canvas& canvas) {
@@ -754,6 +747,54 @@ void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, const Canvas
   }
 }
 
+void TriangleRasterizer::drawAllFrontToBack(GouraudTri* triangles, std::size_t count, QPoint shift,
+                                            const Canvas& canvas) {
+  drawAllFrontToBackWith<NarrowLanes>(triangles, count, shift, canvas);
+}
+
+#ifdef IXA_WIDE_LANES
+// Flattened: the loops and their lambdas are compiled into this function, for AVX2.
+[[gnu::target("avx2"), gnu::flatten]] void TriangleRasterizer::drawAllFrontToBackWide(GouraudTri* triangles,
+                                                                                     std::size_t count, QPoint shift,
+                                                                                     const Canvas& canvas) {
+  drawAllFrontToBackWith<WideLanes>(triangles, count, shift, canvas);
+}
+#endif
+
+template <class Lanes>
+void TriangleRasterizer::drawAllFrontToBackWith(GouraudTri* triangles, std::size_t count, QPoint shift,
+                                                const Canvas& canvas) {
+  // A box around every pixel a triangle can cover, from its unrounded corners: clamped into the
+  // image, which only widens it, and rounded towards the pixel centres it can reach with a margin
+  // over the rounding to 1/256 pixel. A box left empty holds no centre the triangle covers.
+  constexpr float kMargin = 1 / 64.0f;
+  const float lastX = float(canvas.rect.width()) - 0.5f, lastY = float(canvas.rect.height()) - 0.5f;
+  const Float4 firstCentre{0.5f, 0.5f, 0.5f, 0.5f}, lastCentre{lastX, lastY, lastX, lastY};
+  const Float4 margin{0.5f + kMargin, 0.5f + kMargin, 0.5f - kMargin, 0.5f - kMargin};
+  const Float2 corner{float(shift.x()), float(shift.y())};
+  const qsizetype words = canvas.words;
+  // Front to back: the first triangle to reach a pixel keeps it, which is what painting back to
+  // front leaves. Most hidden triangles are dropped on their box before any set-up.
+  for (std::size_t i = count; i-- > 0;) {
+    GouraudTri& t = triangles[i];
+    CornerLanes corners(t);
+    corners.first -= __builtin_shufflevector(corner, corner, 0, 1, 0, 1);
+    corners.last -= corner;
+    corners.storeTo(t);
+    const auto [low, high] = corners.bounds();
+    const Float4 reach = __builtin_shufflevector(lesser(low, __builtin_shufflevector(low, low, 2, 3, 0, 1)),
+                                                 greater(high, __builtin_shufflevector(high, high, 2, 3, 0, 1)), 0,
+                                                 1, 4, 5);
+    // left, top, right, bottom: the right and the bottom truncated, the left and the top rounded up
+    const Float4 bounds = lesser(greater(reach, firstCentre), lastCentre) - margin;
+    Int4 box = __builtin_convertvector(bounds, Int4);
+    box += Int4(__builtin_convertvector(box, Float4) < bounds) & Int4{1, 1, 0, 0};
+    if (!BitSpan(box[0], box[2]).allIn(canvas.filled + box[1] * words, words, box[3] - box[1] + 1)) {
+      drawFrontToBackWith<Lanes>(t, canvas);
+    }
+  }
+}
+
 struct TriangleRasterizer::Kept {
   std::vector<quint32> pixels;
   std::vector<quint64> filled;
@@ -802,11 +843,11 @@ QImage TriangleRasterizer::rasterizeOnto(const std::vector<GouraudTri>& triangle
 #ifdef IXA_WIDE_LANES
   const bool wide = vectors == Vectors::avx2 && widestVectors() == Vectors::avx2;
   const auto mapScaled = wide ? &mapScaledWide : &mapWithinRange<ScaleMap>;
-  const auto draw = wide ? &drawFrontToBackWide : &drawFrontToBack;
+  const auto drawAll = wide ? &drawAllFrontToBackWide : &drawAllFrontToBack;
 #else
   Q_UNUSED(vectors);
   const auto mapScaled = &mapWithinRange<ScaleMap>;
-  const auto draw = &drawFrontToBack;
+  const auto drawAll = &drawAllFrontToBack;
 #endif
   // Every corner well within range: no triangle is left out and their sums need no test.
   std::size_t count = total;
@@ -875,34 +916,7 @@ QImage TriangleRasterizer::rasterizeOnto(const std::vector<GouraudTri>& triangle
   filled.assign(std::size_t(words) * std::size_t(height) + kFilledPadding, 0);
   const Canvas canvas{reinterpret_cast<quint32*>(image.bits()), image.bytesPerLine() / 4, filled.data(), words,
                       QRect(0, 0, width, height)};
-  // A box around every pixel a triangle can cover, from its unrounded corners: clamped into the
-  // image, which only widens it, and rounded towards the pixel centres it can reach with a margin
-  // over the rounding to 1/256 pixel. A box left empty holds no centre the triangle covers.
-  constexpr float kMargin = 1 / 64.0f;
-  const float lastX = float(width) - 0.5f, lastY = float(height) - 0.5f;
-  const Float4 firstCentre{0.5f, 0.5f, 0.5f, 0.5f}, lastCentre{lastX, lastY, lastX, lastY};
-  const Float4 margin{0.5f + kMargin, 0.5f + kMargin, 0.5f - kMargin, 0.5f - kMargin};
-  const Float2 corner{float(left), float(top)};
-  // Front to back: the first triangle to reach a pixel keeps it, which is what painting back to
-  // front leaves. Most hidden triangles are dropped on their box before any set-up.
-  for (std::size_t i = count; i-- > 0;) {
-    GouraudTri& t = mapped[i];
-    CornerLanes corners(t);
-    corners.first -= __builtin_shufflevector(corner, corner, 0, 1, 0, 1);
-    corners.last -= corner;
-    corners.storeTo(t);
-    const auto [low, high] = corners.bounds();
-    const Float4 reach = __builtin_shufflevector(lesser(low, __builtin_shufflevector(low, low, 2, 3, 0, 1)),
-                                                 greater(high, __builtin_shufflevector(high, high, 2, 3, 0, 1)), 0,
-                                                 1, 4, 5);
-    // left, top, right, bottom: the right and the bottom truncated, the left and the top rounded up
-    const Float4 bounds = lesser(greater(reach, firstCentre), lastCentre) - margin;
-    Int4 box = __builtin_convertvector(bounds, Int4);
-    box += Int4(__builtin_convertvector(box, Float4) < bounds) & Int4{1, 1, 0, 0};
-    if (!BitSpan(box[0], box[2]).allIn(canvas.filled + box[1] * words, words, box[3] - box[1] + 1)) {
-      draw(t, canvas);
-    }
-  }
+  drawAll(mapped, count, QPoint(left, top), canvas);
   return image;
 }
 
