@@ -605,21 +605,18 @@ void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, const Canvas
   auto drawSmall = [&](auto groupCount) {
     constexpr int kGroups = decltype(groupCount)::value;
     const auto [across, downward, starts] = EdgeLanes<Int4>(placed, cx, cy);
+    // Edge k over the first group of columns of the current row, what a row adds, and what the
+    // next group of columns adds.
     Int column;
     for (int j = 0; j < kWidth; ++j) column[j] = j;
-    auto lanes = [&](auto k) {
-      constexpr int edge = decltype(k)::value;
-      const Int step = Lanes::template every<edge>(across);
-      std::array<Int, kGroups> groups;
-      groups[0] = Lanes::template every<edge>(starts) + column * step;
-      for (int g = 1; g < kGroups; ++g) groups[std::size_t(g)] = groups[std::size_t(g - 1)] + kWidth * step;
-      return groups;
-    };
-    std::array<Int, kGroups> inside[3] = {lanes(std::integral_constant<int, 0>{}),
-                                          lanes(std::integral_constant<int, 1>{}),
-                                          lanes(std::integral_constant<int, 2>{})};
+    const Int right[3] = {Lanes::template every<0>(across), Lanes::template every<1>(across),
+                          Lanes::template every<2>(across)};
+    Int first[3] = {Lanes::template every<0>(starts) + column * right[0],
+                    Lanes::template every<1>(starts) + column * right[1],
+                    Lanes::template every<2>(starts) + column * right[2]};
     const Int down[3] = {Lanes::template every<0>(downward), Lanes::template every<1>(downward),
                          Lanes::template every<2>(downward)};
+    const Int nextGroup[3] = {kWidth * right[0], kWidth * right[1], kWidth * right[2]};
     const unsigned columns = (2u << (px1 - px0)) - 1;
     // The columns' filled bits are read and written eight bytes at a time from the byte holding
     // the first one: all thirty-two columns lie within, whatever bit they start at.
@@ -629,27 +626,32 @@ void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, const Canvas
     quint32* line = canvas.pixels + (py0 - clip.top()) * canvas.stride + column0;
     typename Lanes::Pen pen;
     for (int row = 0; row <= py1 - py0; ++row, bytes += rowBytes, line += canvas.stride, pen.nextRow()) {
-      unsigned outside = 0;
-      for (int g = 0; g < kGroups; ++g) {
-        const auto at = std::size_t(g);
-        outside |= Lanes::signs(inside[0][at] | inside[1][at] | inside[2][at]) << (kWidth * g);
-        for (int k = 0; k < 3; ++k) inside[k][at] += down[k];
-      }
       quint64 had;
       std::memcpy(&had, bytes, sizeof had);
-      const unsigned fresh = ~outside & columns & ~unsigned(had >> shift);
-      if (fresh == 0) continue;
-      had |= quint64(fresh) << shift;
-      std::memcpy(bytes, &had, sizeof had);
-      if (!shaded) {
-        const Double4 value = Lanes::doubles(starts), right = Lanes::doubles(across),
-                      below = Lanes::doubles(downward);
-        auto second = [](Double4 v) { return __builtin_shufflevector(v, v, 1, 1, 1, 1); };
-        auto third = [](Double4 v) { return __builtin_shufflevector(v, v, 2, 2, 2, 2); };
-        shade(row, {second(value), third(value), second(right), third(right), second(below), third(below)});
-        pen = {rowColour, stepX, stepY};
+      // A row whose columns are all filled already needs no edge test.
+      const unsigned open = columns & ~unsigned(had >> shift);
+      if (open != 0) {
+        Int inside[3] = {first[0], first[1], first[2]};
+        unsigned outside = Lanes::signs(inside[0] | inside[1] | inside[2]);
+        for (int g = 1; g < kGroups; ++g) {
+          for (int k = 0; k < 3; ++k) inside[k] += nextGroup[k];
+          outside |= Lanes::signs(inside[0] | inside[1] | inside[2]) << (kWidth * g);
+        }
+        if (const unsigned fresh = ~outside & open) {
+          had |= quint64(fresh) << shift;
+          std::memcpy(bytes, &had, sizeof had);
+          if (!shaded) {
+            const Double4 value = Lanes::doubles(starts), across1 = Lanes::doubles(across),
+                          below = Lanes::doubles(downward);
+            auto second = [](Double4 v) { return __builtin_shufflevector(v, v, 1, 1, 1, 1); };
+            auto third = [](Double4 v) { return __builtin_shufflevector(v, v, 2, 2, 2, 2); };
+            shade(row, {second(value), third(value), second(across1), third(across1), second(below), third(below)});
+            pen = {rowColour, stepX, stepY};
+          }
+          pen.write(line, fresh);
+        }
       }
-      pen.write(line, fresh);
+      for (int k = 0; k < 3; ++k) first[k] += down[k];
     }
   };
   if (reach < kSmallReach) {
