@@ -181,10 +181,12 @@ class BitSpan {
   // Whether `rows` rows from `row` on, `words` apart, are filled here.
   bool allIn(const quint64* row, qsizetype words, int rows) const {
     if (_first == _last) {
-      for (; rows > 0; --rows, row += words) {
-        if ((row[_first] & _firstMask) != _firstMask) return false;
+      // Two rows at a time: most boxes tested are filled throughout.
+      const quint64* at = row + _first;
+      for (; rows > 1; rows -= 2, at += 2 * words) {
+        if ((at[0] & at[words] & _firstMask) != _firstMask) return false;
       }
-      return true;
+      return rows < 1 || (at[0] & _firstMask) == _firstMask;
     }
     for (; rows > 0; --rows, row += words) {
       if (!allIn(row)) return false;
