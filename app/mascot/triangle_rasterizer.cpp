@@ -45,23 +45,23 @@ void TriangleRasterizer::sortByDepth(std::vector<GouraudTri>& triangles) {
   std::uint64_t* spare = s.spare.data();
   const GouraudTri* tris = triangles.data();
   GouraudTri* out = s.sorted.data();
-  for (auto& digitCounts : s.offsets) digitCounts.fill(0);
+  // Reached once: a thread-local can cost a lookup on every use.
+  std::array<std::uint32_t, kDigitMask + 1>* const offsets = s.offsets.data();
+  for (int digit = 0; digit < 3; ++digit) offsets[digit].fill(0);
   for (std::uint32_t i = 0; i < n; ++i) {
     std::uint32_t bits;
     std::memcpy(&bits, &tris[i].depth, sizeof bits);
     // Negative depths flip every bit, others only the sign: the order of the floats.
     bits ^= std::uint32_t(std::int32_t(bits) >> 31) | 0x80000000u;
     key[i] = (std::uint64_t(bits) << 32) | i;
-    for (int digit = 0; digit < 3; ++digit) {
-      ++s.offsets[std::size_t(digit)][(bits >> (digit * kDigitBits)) & kDigitMask];
-    }
+    for (int digit = 0; digit < 3; ++digit) ++offsets[digit][(bits >> (digit * kDigitBits)) & kDigitMask];
   }
-  for (auto& digitOffsets : s.offsets) {
+  for (int digit = 0; digit < 3; ++digit) {
     std::uint32_t total = 0;
-    for (std::uint32_t& c : digitOffsets) total += std::exchange(c, total);
+    for (std::uint32_t& c : offsets[digit]) total += std::exchange(c, total);
   }
-  auto bucket = [&](int digit, std::uint64_t k) -> std::uint32_t& {
-    return s.offsets[std::size_t(digit)][(k >> (32 + digit * kDigitBits)) & kDigitMask];
+  auto bucket = [offsets](int digit, std::uint64_t k) -> std::uint32_t& {
+    return offsets[digit][(k >> (32 + digit * kDigitBits)) & kDigitMask];
   };
   for (int digit = 0; digit < 2; ++digit) {
     for (std::uint32_t i = 0; i < n; ++i) spare[bucket(digit, key[i])++] = key[i];
