@@ -258,14 +258,21 @@ struct Placed {
       std::swap(colours[1], colours[2]);
       area = -area;
     }
-    const std::int64_t minX = std::min(xs[0], std::min(xs[1], xs[2])), maxX = std::max(xs[0], std::max(xs[1], xs[2]));
-    const std::int64_t minY = std::min(ys[0], std::min(ys[1], ys[2])), maxY = std::max(ys[0], std::max(ys[1], ys[2]));
-    reach = std::max(maxX - minX, maxY - minY);
+    // The corners' box as x and y lane by lane, from corners 0 and 1 against corner 2: left, top,
+    // right, bottom. The corners lie within +-2^27, so nothing here leaves 32 bits.
+    auto lesser = [](Int4 u, Int4 v) { return v < u ? v : u; };
+    auto greater = [](Int4 u, Int4 v) { return u < v ? v : u; };
+    const Int4 low = lesser(a, bTwice), high = greater(a, bTwice);
+    const Int4 box = __builtin_shufflevector(lesser(low, __builtin_shufflevector(low, low, 2, 3, 0, 1)),
+                                             greater(high, __builtin_shufflevector(high, high, 2, 3, 0, 1)), 0, 1,
+                                             4, 5);
+    const Int4 spread = __builtin_shufflevector(box, box, 2, 3, 2, 3) - box;
+    reach = std::max(spread[0], spread[1]);
     // Pixels whose centres (x + 0.5) can lie in the box.
-    px0 = std::max(int((minX - kOne / 2 + kOne - 1) >> kSubBits), clip.left());
-    px1 = std::min(int((maxX - kOne / 2) >> kSubBits), clip.right());
-    py0 = std::max(int((minY - kOne / 2 + kOne - 1) >> kSubBits), clip.top());
-    py1 = std::min(int((maxY - kOne / 2) >> kSubBits), clip.bottom());
+    const Int4 centres = (box + Int4{kOne / 2 - 1, kOne / 2 - 1, -kOne / 2, -kOne / 2}) >> kSubBits;
+    const Int4 within = {clip.left(), clip.top(), clip.right(), clip.bottom()};
+    const Int4 clipped = __builtin_shufflevector(greater(centres, within), lesser(centres, within), 0, 1, 6, 7);
+    px0 = clipped[0], py0 = clipped[1], px1 = clipped[2], py1 = clipped[3];
   }
 
   bool empty() const { return px0 > px1 || py0 > py1; }
