@@ -642,7 +642,8 @@ void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, const Canvas
       if (open != 0) {
         Int inside[3] = {first[0], first[1], first[2]};
         unsigned outside = Lanes::signs(inside[0] | inside[1] | inside[2]);
-        for (int g = 1; g < kGroups; ++g) {
+        // Groups past the last open column are not tested.
+        for (int g = 1; g < kGroups && (open >> (kWidth * g)) != 0; ++g) {
           for (int k = 0; k < 3; ++k) inside[k] += nextGroup[k];
           outside |= Lanes::signs(inside[0] | inside[1] | inside[2]) << (kWidth * g);
         }
