@@ -45,23 +45,23 @@ void TriangleRasterizer::sortByDepth(std::vector<GouraudTri>& triangles) {
   std::uint64_t* spare = s.spare.data();
   const GouraudTri* tris = triangles.data();
   GouraudTri* out = s.sorted.data();
-  for (auto& digitCounts : s.offsets) digitCounts.fill(0);
+  // Reached once: a thread-local can cost a lookup on every use.
+  std::array<std::uint32_t, kDigitMask + 1>* const offsets = s.offsets.data();
+  for (int digit = 0; digit < 3; ++digit) offsets[digit].fill(0);
   for (std::uint32_t i = 0; i < n; ++i) {
     std::uint32_t bits;
     std::memcpy(&bits, &tris[i].depth, sizeof bits);
     // Negative depths flip every bit, others only the sign: the order of the floats.
     bits ^= std::uint32_t(std::int32_t(bits) >> 31) | 0x80000000u;
     key[i] = (std::uint64_t(bits) << 32) | i;
-    for (int digit = 0; digit < 3; ++digit) {
-      ++s.offsets[std::size_t(digit)][(bits >> (digit * kDigitBits)) & kDigitMask];
-    }
+    for (int digit = 0; digit < 3; ++digit) ++offsets[digit][(bits >> (digit * kDigitBits)) & kDigitMask];
   }
-  for (auto& digitOffsets : s.offsets) {
+  for (int digit = 0; digit < 3; ++digit) {
     std::uint32_t total = 0;
-    for (std::uint32_t& c : digitOffsets) total += std::exchange(c, total);
+    for (std::uint32_t& c : offsets[digit]) total += std::exchange(c, total);
   }
-  auto bucket = [&](int digit, std::uint64_t k) -> std::uint32_t& {
-    return s.offsets[std::size_t(digit)][(k >> (32 + digit * kDigitBits)) & kDigitMask];
+  auto bucket = [offsets](int digit, std::uint64_t k) -> std::uint32_t& {
+    return offsets[digit][(k >> (32 + digit * kDigitBits)) & kDigitMask];
   };
   for (int digit = 0; digit < 2; ++digit) {
     for (std::uint32_t i = 0; i < n; ++i) spare[bucket(digit, key[i])++] = key[i];
@@ -82,9 +82,9 @@ constexpr std::size_t kFilledPadding = 1;
 
 constexpr int kSubBits = 8;
 constexpr std::int64_t kOne = std::int64_t(1) << kSubBits;
-// Corners spread less than this: edge functions over the box and sixteen columns stay far within
-// 32 bits (|d| < 2^12, so each product stays below 2^25).
-constexpr std::int64_t kSmallReach = std::int64_t(16) << kSubBits;
+// Corners spread less than this: edge functions over the box and thirty-two columns stay far
+// within 32 bits (|d| < 2^13, so each product stays below 2^27).
+constexpr std::int64_t kSmallReach = std::int64_t(32) << kSubBits;
 
 // Lanes operated on one by one, in the order a single value would take.
 using Long4 = std::int64_t __attribute__((vector_size(32)));
@@ -181,10 +181,12 @@ class BitSpan {
   // Whether `rows` rows from `row` on, `words` apart, are filled here.
   bool allIn(const quint64* row, qsizetype words, int rows) const {
     if (_first == _last) {
-      for (; rows > 0; --rows, row += words) {
-        if ((row[_first] & _firstMask) != _firstMask) return false;
+      // Two rows at a time: most boxes tested are filled throughout.
+      const quint64* at = row + _first;
+      for (; rows > 1; rows -= 2, at += 2 * words) {
+        if ((at[0] & at[words] & _firstMask) != _firstMask) return false;
       }
-      return true;
+      return rows < 1 || (at[0] & _firstMask) == _firstMask;
     }
     for (; rows > 0; --rows, row += words) {
       if (!allIn(row)) return false;
@@ -256,14 +258,21 @@ struct Placed {
       std::swap(colours[1], colours[2]);
       area = -area;
     }
-    const std::int64_t minX = std::min(xs[0], std::min(xs[1], xs[2])), maxX = std::max(xs[0], std::max(xs[1], xs[2]));
-    const std::int64_t minY = std::min(ys[0], std::min(ys[1], ys[2])), maxY = std::max(ys[0], std::max(ys[1], ys[2]));
-    reach = std::max(maxX - minX, maxY - minY);
+    // The corners' box as x and y lane by lane, from corners 0 and 1 against corner 2: left, top,
+    // right, bottom. The corners lie within +-2^27, so nothing here leaves 32 bits.
+    auto lesser = [](Int4 u, Int4 v) { return v < u ? v : u; };
+    auto greater = [](Int4 u, Int4 v) { return u < v ? v : u; };
+    const Int4 low = lesser(a, bTwice), high = greater(a, bTwice);
+    const Int4 box = __builtin_shufflevector(lesser(low, __builtin_shufflevector(low, low, 2, 3, 0, 1)),
+                                             greater(high, __builtin_shufflevector(high, high, 2, 3, 0, 1)), 0, 1,
+                                             4, 5);
+    const Int4 spread = __builtin_shufflevector(box, box, 2, 3, 2, 3) - box;
+    reach = std::max(spread[0], spread[1]);
     // Pixels whose centres (x + 0.5) can lie in the box.
-    px0 = std::max(int((minX - kOne / 2 + kOne - 1) >> kSubBits), clip.left());
-    px1 = std::min(int((maxX - kOne / 2) >> kSubBits), clip.right());
-    py0 = std::max(int((minY - kOne / 2 + kOne - 1) >> kSubBits), clip.top());
-    py1 = std::min(int((maxY - kOne / 2) >> kSubBits), clip.bottom());
+    const Int4 centres = (box + Int4{kOne / 2 - 1, kOne / 2 - 1, -kOne / 2, -kOne / 2}) >> kSubBits;
+    const Int4 within = {clip.left(), clip.top(), clip.right(), clip.bottom()};
+    const Int4 clipped = __builtin_shufflevector(greater(centres, within), lesser(centres, within), 0, 1, 6, 7);
+    px0 = clipped[0], py0 = clipped[1], px1 = clipped[2], py1 = clipped[3];
   }
 
   bool empty() const { return px0 > px1 || py0 > py1; }
@@ -284,6 +293,13 @@ struct NarrowLanes {
   using Int = Int4;
 
   static unsigned signs(Int v) { return signBits(v); }
+  // Lane k of `v` in every lane.
+  template <int k>
+  static Int every(Int4 v) {
+    return __builtin_shufflevector(v, v, k, k, k, k);
+  }
+  static Double4 doubles(Int4 v) { return __builtin_convertvector(v, Double4); }
+  static Channels times(Channels c, std::int32_t n) { return c.times(n); }
   // Colours the columns of `line` whose bits `fresh` sets, column x with first + x steps.
   static void writeColumns(quint32* line, unsigned fresh, Channels first, Channels step) {
     int x = __builtin_ctz(fresh);
@@ -292,6 +308,13 @@ struct NarrowLanes {
       if (left & 1) line[x] = colour.pixel();
     }
   }
+  // A small triangle's colours from row to row: all zero until set.
+  struct Pen {
+    Channels colour, stepX, stepY;
+
+    void nextRow() { colour = colour + stepY; }
+    void write(quint32* line, unsigned fresh) const { writeColumns(line, fresh, colour, stepX); }
+  };
   // Colours columns 0..last of `line` the same way.
   static void writeSpan(quint32* line, int last, Channels first, Channels step) {
     const Channels twoSteps = step + step;
@@ -314,6 +337,15 @@ struct WideLanes {
   [[gnu::target("avx2")]] static unsigned signs(Int v) {
     return unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(__m256i(v))));
   }
+  template <int k>
+  [[gnu::target("avx2")]] static Int every(Int4 v) {
+    return Int(_mm256_broadcastd_epi32(_mm_shuffle_epi32(__m128i(v), k * 0x55)));
+  }
+  [[gnu::target("avx2")]] static Double4 doubles(Int4 v) { return Double4(_mm256_cvtepi32_pd(__m128i(v))); }
+  // The low halves of the products, as the narrow one's.
+  [[gnu::target("avx2")]] static Channels times(Channels c, std::int32_t n) {
+    return Channels::ofLanes(Int4(_mm_mullo_epi32(c.lanes(), _mm_set1_epi32(n))));
+  }
   // Eight columns: `pair` holds the first two's channels, `twoSteps` what two columns add.
   [[gnu::target("avx2")]] static __m256i pixels(__m256i pair, __m256i twoSteps) {
     const __m256i p23 = _mm256_add_epi32(pair, twoSteps), p45 = _mm256_add_epi32(p23, twoSteps),
@@ -331,12 +363,28 @@ struct WideLanes {
     const __m256i four = _mm256_add_epi32(two, two);
     return {_mm256_set_m128i((first + step).lanes(), first.lanes()), two, _mm256_add_epi32(four, four)};
   }
-  [[gnu::target("avx2")]] static void writeColumns(quint32* line, unsigned fresh, Channels first, Channels step) {
-    Steps s = steps(first, step);
+  // As the narrow one, with what the columns add worked out once per triangle: a row adds its
+  // step to both of the first two columns.
+  struct Pen {
+    __m256i pair, two, eight, down;
+
+    [[gnu::target("avx2")]] Pen()
+        : pair(_mm256_setzero_si256()), two(pair), eight(pair), down(pair) {}
+    [[gnu::target("avx2")]] Pen(Channels first, Channels stepX, Channels stepY) {
+      const Steps s = steps(first, stepX);
+      pair = s.pair, two = s.two, eight = s.eight;
+      down = _mm256_broadcastsi128_si256(stepY.lanes());
+    }
+    [[gnu::target("avx2")]] void nextRow() { pair = _mm256_add_epi32(pair, down); }
+    [[gnu::target("avx2")]] void write(quint32* line, unsigned fresh) const {
+      writeColumns(line, fresh, {pair, two, eight});
+    }
+  };
+  [[gnu::target("avx2")]] static void writeColumns(quint32* line, unsigned fresh, Steps s) {
     const __m256i bit = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
-    for (int x = 0; (fresh >> x) != 0; x += 8, s.pair = _mm256_add_epi32(s.pair, s.eight)) {
-      const __m256i chosen = _mm256_and_si256(_mm256_set1_epi32(int((fresh >> x) & 0xFF)), bit);
-      _mm256_maskstore_epi32(reinterpret_cast<int*>(line + x), _mm256_cmpeq_epi32(chosen, bit), pixels(s.pair, s.two));
+    for (unsigned left = fresh; left != 0; left >>= 8, line += 8, s.pair = _mm256_add_epi32(s.pair, s.eight)) {
+      const __m256i chosen = _mm256_and_si256(_mm256_set1_epi32(int(left & 0xFF)), bit);
+      _mm256_maskstore_epi32(reinterpret_cast<int*>(line), _mm256_cmpeq_epi32(chosen, bit), pixels(s.pair, s.two));
     }
   }
   [[gnu::target("avx2")]] static void writeSpan(quint32* line, int last, Channels first, Channels step) {
@@ -514,13 +562,6 @@ void TriangleRasterizer::drawFrontToBack(const GouraudTri& tri, const Canvas& ca
   drawFrontToBackWith<NarrowLanes>(tri, canvas);
 }
 
-#ifdef IXA_WIDE_LANES
-// Flattened: the loops and their lambdas are compiled into this function, for AVX2.
-[[gnu::target("avx2"), gnu::flatten]] void TriangleRasterizer::drawFrontToBackWide(const GouraudTri& tri,
-                                                                                  const Canvas& canvas) {
-  drawFrontToBackWith<WideLanes>(tri, canvas);
-}
-#endif
 
 template <class Lanes>
 void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, const Canvas& canvas) {
@@ -541,27 +582,31 @@ void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, const Canvas
   // up once a span shows.
   Channels stepX, stepY, rowColour;
   bool shaded = false;
+  // Edges 1 and 2 at the box's first pixel, across a column and down a row, each value in every
+  // lane.
+  struct Weights {
+    Double4 value1, value2, across1, across2, down1, down2;
+  };
   // From edges 1 and 2, the barycentric weights of corners 1 and 2.
-  auto shade = [&](std::int64_t row, const Edge& e1, const Edge& e2) {
+  auto shade = [&](std::int64_t row, const Weights& w) {
     // In the lanes of Channels::ofLanes; what comes of alpha is left out.
     auto channels = [](quint32 c) {
-      using Bytes4 = std::uint8_t __attribute__((vector_size(4)));
-      return __builtin_convertvector(Bytes4{std::uint8_t(c), std::uint8_t(c >> 8), std::uint8_t(c >> 16), 0}, Double4);
+      return Lanes::doubles((Int4{} + std::int32_t(c)) >> Int4{0, 8, 16, 24} & Int4{0xFF, 0xFF, 0xFF, 0});
     };
     const double inv = 1.0 / double(area);
     const Double4 c0 = channels(colours[0]), d1 = channels(colours[1]) - c0, d2 = channels(colours[2]) - c0;
-    const Double4 value = c0 + 0.5 + (double(e1.value) * d1 + double(e2.value) * d2) * inv;
+    const Double4 value = c0 + 0.5 + (w.value1 * d1 + w.value2 * d2) * inv;
     const Int4 at = __builtin_convertvector(clamped(value, -32000.0, 32000.0) * 65536, Int4);
-    const Int4 perX = __builtin_convertvector((double(e1.stepX) * d1 + double(e2.stepX) * d2) * inv * 65536, Int4);
-    const Int4 perY = __builtin_convertvector((double(e1.stepY) * d1 + double(e2.stepY) * d2) * inv * 65536, Int4);
+    const Int4 perX = __builtin_convertvector((w.across1 * d1 + w.across2 * d2) * inv * 65536, Int4);
+    const Int4 perY = __builtin_convertvector((w.down1 * d1 + w.down2 * d2) * inv * 65536, Int4);
     const Int4 rgb{-1, -1, -1, 0};
     stepX = Channels::ofLanes(perX & rgb);
     stepY = Channels::ofLanes(perY & rgb);
-    rowColour = Channels::ofLanes((at & rgb) | Int4{0, 0, 0, 255 << 16}) + stepY.times(std::int32_t(row));
+    rowColour = Channels::ofLanes((at & rgb) | Int4{0, 0, 0, 255 << 16}) + Lanes::times(stepY, std::int32_t(row));
     shaded = true;
   };
 
-  // Small enough that its edge functions fit 32 bits over sixteen columns from its box's first:
+  // Small enough that its edge functions fit 32 bits over thirty-two columns from its box's first:
   // the three edges are set up at once, edge k in lane k, and each row tests its columns, a
   // vector's lanes at a time, against all three at once, with no walk to set up.
   using Int = typename Lanes::Int;
@@ -569,48 +614,66 @@ void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, const Canvas
   auto drawSmall = [&](auto groupCount) {
     constexpr int kGroups = decltype(groupCount)::value;
     const auto [across, downward, starts] = EdgeLanes<Int4>(placed, cx, cy);
-    auto lanes = [&](int k) {
-      const std::int32_t start = starts[k], step = across[k];
-      std::array<Int, kGroups> groups;
-      for (int j = 0; j < Lanes::kWidth; ++j) groups[0][j] = start + j * step;
-      for (int g = 1; g < kGroups; ++g) groups[std::size_t(g)] = groups[std::size_t(g - 1)] + Lanes::kWidth * step;
-      return groups;
-    };
-    std::array<Int, kGroups> inside[3] = {lanes(0), lanes(1), lanes(2)};
-    const Int down[3] = {Int{} + downward[0], Int{} + downward[1], Int{} + downward[2]};
+    // Edge k over the first group of columns of the current row, what a row adds, and what the
+    // next group of columns adds.
+    Int column;
+    for (int j = 0; j < kWidth; ++j) column[j] = j;
+    const Int right[3] = {Lanes::template every<0>(across), Lanes::template every<1>(across),
+                          Lanes::template every<2>(across)};
+    Int first[3] = {Lanes::template every<0>(starts) + column * right[0],
+                    Lanes::template every<1>(starts) + column * right[1],
+                    Lanes::template every<2>(starts) + column * right[2]};
+    const Int down[3] = {Lanes::template every<0>(downward), Lanes::template every<1>(downward),
+                         Lanes::template every<2>(downward)};
+    const Int nextGroup[3] = {kWidth * right[0], kWidth * right[1], kWidth * right[2]};
     const unsigned columns = (2u << (px1 - px0)) - 1;
     // The columns' filled bits are read and written eight bytes at a time from the byte holding
-    // the first one: all sixteen columns lie within, whatever bit they start at.
+    // the first one: all thirty-two columns lie within, whatever bit they start at.
     const int shift = column0 & 7;
     unsigned char* bytes = reinterpret_cast<unsigned char*>(firstBits) + (column0 >> 3);
     const qsizetype rowBytes = canvas.words * qsizetype(sizeof(quint64));
     quint32* line = canvas.pixels + (py0 - clip.top()) * canvas.stride + column0;
-    for (int row = 0; row <= py1 - py0;
-         ++row, bytes += rowBytes, line += canvas.stride, rowColour = rowColour + stepY) {
-      unsigned outside = 0;
-      for (int g = 0; g < kGroups; ++g) {
-        const auto at = std::size_t(g);
-        outside |= Lanes::signs(inside[0][at] | inside[1][at] | inside[2][at]) << (kWidth * g);
-        for (int k = 0; k < 3; ++k) inside[k][at] += down[k];
-      }
+    typename Lanes::Pen pen;
+    for (int row = 0; row <= py1 - py0; ++row, bytes += rowBytes, line += canvas.stride, pen.nextRow()) {
       quint64 had;
       std::memcpy(&had, bytes, sizeof had);
-      const unsigned fresh = ~outside & columns & ~unsigned(had >> shift);
-      if (fresh == 0) continue;
-      had |= quint64(fresh) << shift;
-      std::memcpy(bytes, &had, sizeof had);
-      if (!shaded) shade(row, {across[1], downward[1], starts[1]}, {across[2], downward[2], starts[2]});
-      Lanes::writeColumns(line, fresh, rowColour, stepX);
+      // A row whose columns are all filled already needs no edge test.
+      const unsigned open = columns & ~unsigned(had >> shift);
+      if (open != 0) {
+        Int inside[3] = {first[0], first[1], first[2]};
+        unsigned outside = Lanes::signs(inside[0] | inside[1] | inside[2]);
+        // Groups past the last open column are not tested.
+        for (int g = 1; g < kGroups && (open >> (kWidth * g)) != 0; ++g) {
+          for (int k = 0; k < 3; ++k) inside[k] += nextGroup[k];
+          outside |= Lanes::signs(inside[0] | inside[1] | inside[2]) << (kWidth * g);
+        }
+        if (const unsigned fresh = ~outside & open) {
+          had |= quint64(fresh) << shift;
+          std::memcpy(bytes, &had, sizeof had);
+          if (!shaded) {
+            const Double4 value = Lanes::doubles(starts), across1 = Lanes::doubles(across),
+                          below = Lanes::doubles(downward);
+            auto second = [](Double4 v) { return __builtin_shufflevector(v, v, 1, 1, 1, 1); };
+            auto third = [](Double4 v) { return __builtin_shufflevector(v, v, 2, 2, 2, 2); };
+            shade(row, {second(value), third(value), second(across1), third(across1), second(below), third(below)});
+            pen = {rowColour, stepX, stepY};
+          }
+          pen.write(line, fresh);
+        }
+      }
+      for (int k = 0; k < 3; ++k) first[k] += down[k];
     }
   };
   if (reach < kSmallReach) {
-    // At most sixteen columns.
+    // At most thirty-two columns.
     if (px1 - px0 < kWidth) {
       drawSmall(std::integral_constant<int, 1>{});
     } else if (px1 - px0 < 2 * kWidth) {
       drawSmall(std::integral_constant<int, 2>{});
+    } else if (px1 - px0 < 4 * kWidth) {
+      drawSmall(std::integral_constant<int, 4>{});
     } else if constexpr (kWidth < 8) {
-      drawSmall(std::integral_constant<int, 16 / kWidth>{});
+      drawSmall(std::integral_constant<int, 32 / kWidth>{});
     }
     return;
   }
@@ -680,7 +743,11 @@ void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, const Canvas
     const int start = int(lo), end = int(hi);
     const BitSpan::Claim claim = BitSpan(column0 + start, column0 + end).claim(bits);
     if (claim == BitSpan::hidden) continue;
-    if (!shaded) shade(row, edges[1], edges[2]);
+    if (!shaded) {
+      const Edge &e1 = edges[1], &e2 = edges[2];
+      auto all = [](std::int64_t v) { return Double4{} + double(v); };
+      shade(row, {all(e1.value), all(e2.value), all(e1.stepX), all(e2.stepX), all(e1.stepY), all(e2.stepY)});
+    }
     Channels colour = rowColour + stepX.times(start);
     if (claim == BitSpan::free) {
       Lanes::writeSpan(line + start, end - start, colour, stepX);
@@ -688,6 +755,54 @@ void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, const Canvas
       for (int x = start; x <= end; ++x, colour = colour + stepX) {
         if (line[x] == 0) line[x] = colour.pixel();
       }
+    }
+  }
+}
+
+void TriangleRasterizer::drawAllFrontToBack(GouraudTri* triangles, std::size_t count, QPoint shift,
+                                            const Canvas& canvas) {
+  drawAllFrontToBackWith<NarrowLanes>(triangles, count, shift, canvas);
+}
+
+#ifdef IXA_WIDE_LANES
+// Flattened: the loops and their lambdas are compiled into this function, for AVX2.
+[[gnu::target("avx2"), gnu::flatten]] void TriangleRasterizer::drawAllFrontToBackWide(GouraudTri* triangles,
+                                                                                     std::size_t count, QPoint shift,
+                                                                                     const Canvas& canvas) {
+  drawAllFrontToBackWith<WideLanes>(triangles, count, shift, canvas);
+}
+#endif
+
+template <class Lanes>
+void TriangleRasterizer::drawAllFrontToBackWith(GouraudTri* triangles, std::size_t count, QPoint shift,
+                                                const Canvas& canvas) {
+  // A box around every pixel a triangle can cover, from its unrounded corners: clamped into the
+  // image, which only widens it, and rounded towards the pixel centres it can reach with a margin
+  // over the rounding to 1/256 pixel. A box left empty holds no centre the triangle covers.
+  constexpr float kMargin = 1 / 64.0f;
+  const float lastX = float(canvas.rect.width()) - 0.5f, lastY = float(canvas.rect.height()) - 0.5f;
+  const Float4 firstCentre{0.5f, 0.5f, 0.5f, 0.5f}, lastCentre{lastX, lastY, lastX, lastY};
+  const Float4 margin{0.5f + kMargin, 0.5f + kMargin, 0.5f - kMargin, 0.5f - kMargin};
+  const Float2 corner{float(shift.x()), float(shift.y())};
+  const qsizetype words = canvas.words;
+  // Front to back: the first triangle to reach a pixel keeps it, which is what painting back to
+  // front leaves. Most hidden triangles are dropped on their box before any set-up.
+  for (std::size_t i = count; i-- > 0;) {
+    GouraudTri& t = triangles[i];
+    CornerLanes corners(t);
+    corners.first -= __builtin_shufflevector(corner, corner, 0, 1, 0, 1);
+    corners.last -= corner;
+    corners.storeTo(t);
+    const auto [low, high] = corners.bounds();
+    const Float4 reach = __builtin_shufflevector(lesser(low, __builtin_shufflevector(low, low, 2, 3, 0, 1)),
+                                                 greater(high, __builtin_shufflevector(high, high, 2, 3, 0, 1)), 0,
+                                                 1, 4, 5);
+    // left, top, right, bottom: the right and the bottom truncated, the left and the top rounded up
+    const Float4 bounds = lesser(greater(reach, firstCentre), lastCentre) - margin;
+    Int4 box = __builtin_convertvector(bounds, Int4);
+    box += Int4(__builtin_convertvector(box, Float4) < bounds) & Int4{1, 1, 0, 0};
+    if (!BitSpan(box[0], box[2]).allIn(canvas.filled + box[1] * words, words, box[3] - box[1] + 1)) {
+      drawFrontToBackWith<Lanes>(t, canvas);
     }
   }
 }
@@ -740,11 +855,11 @@ QImage TriangleRasterizer::rasterizeOnto(const std::vector<GouraudTri>& triangle
 #ifdef IXA_WIDE_LANES
   const bool wide = vectors == Vectors::avx2 && widestVectors() == Vectors::avx2;
   const auto mapScaled = wide ? &mapScaledWide : &mapWithinRange<ScaleMap>;
-  const auto draw = wide ? &drawFrontToBackWide : &drawFrontToBack;
+  const auto drawAll = wide ? &drawAllFrontToBackWide : &drawAllFrontToBack;
 #else
   Q_UNUSED(vectors);
   const auto mapScaled = &mapWithinRange<ScaleMap>;
-  const auto draw = &drawFrontToBack;
+  const auto drawAll = &drawAllFrontToBack;
 #endif
   // Every corner well within range: no triangle is left out and their sums need no test.
   std::size_t count = total;
@@ -813,34 +928,7 @@ QImage TriangleRasterizer::rasterizeOnto(const std::vector<GouraudTri>& triangle
   filled.assign(std::size_t(words) * std::size_t(height) + kFilledPadding, 0);
   const Canvas canvas{reinterpret_cast<quint32*>(image.bits()), image.bytesPerLine() / 4, filled.data(), words,
                       QRect(0, 0, width, height)};
-  // A box around every pixel a triangle can cover, from its unrounded corners: clamped into the
-  // image, which only widens it, and rounded towards the pixel centres it can reach with a margin
-  // over the rounding to 1/256 pixel. A box left empty holds no centre the triangle covers.
-  constexpr float kMargin = 1 / 64.0f;
-  const float lastX = float(width) - 0.5f, lastY = float(height) - 0.5f;
-  const Float4 firstCentre{0.5f, 0.5f, 0.5f, 0.5f}, lastCentre{lastX, lastY, lastX, lastY};
-  const Float4 margin{0.5f + kMargin, 0.5f + kMargin, 0.5f - kMargin, 0.5f - kMargin};
-  const Float2 corner{float(left), float(top)};
-  // Front to back: the first triangle to reach a pixel keeps it, which is what painting back to
-  // front leaves. Most hidden triangles are dropped on their box before any set-up.
-  for (std::size_t i = count; i-- > 0;) {
-    GouraudTri& t = mapped[i];
-    CornerLanes corners(t);
-    corners.first -= __builtin_shufflevector(corner, corner, 0, 1, 0, 1);
-    corners.last -= corner;
-    corners.storeTo(t);
-    const auto [low, high] = corners.bounds();
-    const Float4 reach = __builtin_shufflevector(lesser(low, __builtin_shufflevector(low, low, 2, 3, 0, 1)),
-                                                 greater(high, __builtin_shufflevector(high, high, 2, 3, 0, 1)), 0,
-                                                 1, 4, 5);
-    // left, top, right, bottom: the right and the bottom truncated, the left and the top rounded up
-    const Float4 bounds = lesser(greater(reach, firstCentre), lastCentre) - margin;
-    Int4 box = __builtin_convertvector(bounds, Int4);
-    box += Int4(__builtin_convertvector(box, Float4) < bounds) & Int4{1, 1, 0, 0};
-    if (!BitSpan(box[0], box[2]).allIn(canvas.filled + box[1] * words, words, box[3] - box[1] + 1)) {
-      draw(t, canvas);
-    }
-  }
+  drawAll(mapped, count, QPoint(left, top), canvas);
   return image;
 }
 

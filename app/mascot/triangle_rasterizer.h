@@ -62,11 +62,17 @@ class TriangleRasterizer {
   static Canvas scratchCanvas(const QRect& rect);
   // The corners must be finite.
   static void drawFrontToBack(const GouraudTri& tri, const Canvas& canvas);
-  // The same with AVX2, which the CPU must have.
-  static void drawFrontToBackWide(const GouraudTri& tri, const Canvas& canvas);
-  // Either, by the lanes of its pixel loops.
+  // By the lanes of its pixel loops.
   template <class Lanes>
   static void drawFrontToBackWith(const GouraudTri& tri, const Canvas& canvas);
+  // Moves the first `count` triangles by -shift onto the canvas and draws them from the last to
+  // the first, front to back. Their sums of corners must be finite.
+  static void drawAllFrontToBack(GouraudTri* triangles, std::size_t count, QPoint shift, const Canvas& canvas);
+  // The same with AVX2, which the CPU must have.
+  static void drawAllFrontToBackWide(GouraudTri* triangles, std::size_t count, QPoint shift, const Canvas& canvas);
+  // Either, by the lanes of its pixel loops.
+  template <class Lanes>
+  static void drawAllFrontToBackWith(GouraudTri* triangles, std::size_t count, QPoint shift, const Canvas& canvas);
 };
 
 template <class Visit>
