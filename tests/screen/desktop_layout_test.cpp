@@ -118,6 +118,25 @@ TEST_F(DesktopLayoutTest, TheStageShowsOneLiveFigureThatFollowsTheStateAndItsFac
   EXPECT_TRUE(figure->animator().inputs().isSpeaking);
 }
 
+TEST_F(DesktopLayoutTest, AChangeWhileMinimisedShowsWhenRestored) {
+  showScreen(1280, 800);
+  auto* figure = find<IxaMascotWidget>("mascot");
+  auto* pill = find<QPushButton>("statePill");
+  const MascotState before = figure->state();
+  const QString pillBefore = pill->text();
+  screen->showMinimized();
+  QCoreApplication::processEvents();
+  screen->state()->_setTemporaryMascotState(MascotState::success, 5000, QStringLiteral("Listo"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(figure->state(), before) << "the stage does no work while minimised";
+  EXPECT_EQ(pill->text(), pillBefore);
+
+  screen->showNormal();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(figure->state(), MascotState::success);
+  EXPECT_NE(pill->text(), pillBefore);
+}
+
 TEST_F(DesktopLayoutTest, ATurnShowsTheUserBubbleTheBoldReplyAndItsTable) {
   answerChat(QStringLiteral("Hoy llevas **S/ 420.50** en ventas."));
   showScreen();

@@ -23,6 +23,10 @@ class FrameClock : public QObject {
   // had, when its window changed) and returns that clock.
   static FrameClock* attachShown(QWidget* listener, FrameClock* current, std::function<void()> onFrame);
 
+  // Whether `widget`'s window is shown and not minimised. Views of a window out of sight skip
+  // their work; each gets a show event when the window comes back.
+  static bool windowInSight(const QWidget* widget);
+
   // `onFrame` runs on every tick until `listener` detaches or is destroyed; attaching again
   // replaces the callback. One attached during a tick runs from the next; one detached during a
   // tick is not called again, not even in that tick.
