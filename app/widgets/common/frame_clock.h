@@ -39,6 +39,9 @@ class FrameClock : public QObject {
   // once for them all.
   static constexpr int kCalmEvery = 3;
   bool isCalmFrame() const { return _frame % kCalmEvery == 0; }
+  // The tick before a calm frame: a view drawn on the pool asks for its frame then, so the frame
+  // shows on the calm frame with the views that show a picture they keep, in the same repaint.
+  bool isBeforeCalmFrame() const { return (_frame + 1) % kCalmEvery == 0; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
