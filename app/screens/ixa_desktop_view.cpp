@@ -470,9 +470,9 @@ void IxaDesktopView::showEvent(QShowEvent* event) {
 }
 
 void IxaDesktopView::refresh() {
-  // Nobody sees a minimised or hidden window: it catches up when it shows again. The first
-  // refresh fills the views before they are ever shown.
-  _refreshWhileAway = _styledDark && !FrameClock::windowInSight(this);
+  // Nobody sees a minimised or hidden window, nor this view while the floating overlay replaces
+  // it: it catches up when it shows again. The first refresh fills the views before they show.
+  _refreshWhileAway = _styledDark && (!isVisible() || !FrameClock::windowInSight(this));
   if (_refreshWhileAway) return;
   ProfileService& profile = ProfileService::instance();
   const bool isDark = profile.isDarkMode();
