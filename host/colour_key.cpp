@@ -23,6 +23,8 @@ QRegion visibleRegion(const QImage& image, const QRect& area, QRgb key) {
   const int skip = part.left() - origin.x();
   const int width = part.width();
   QList<QRect> runs;
+  // A figure's row is mostly one or two runs: grown once, not row by row.
+  runs.reserve(2 * qsizetype(part.height()));
   for (int y = part.top(); y <= part.bottom(); ++y) {
     const auto* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y - origin.y())) + skip;
     int x = 0;

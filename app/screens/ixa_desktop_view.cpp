@@ -6,6 +6,7 @@
 #include "services/team/ixa_team_notification_service.h"
 #include "theme/ixa_theme.h"
 #include "widgets/chat/chat_panel.h"
+#include "widgets/common/frame_clock.h"
 #include "widgets/common/ixa_state_pill.h"
 #include "widgets/common/sideways_scroll_area.h"
 #include "widgets/panel/dynamic_environment_cards.h"
@@ -463,7 +464,16 @@ void IxaDesktopView::_applyTheme(bool isDark) {
                     .arg(isDark ? QStringLiteral("#181A1C") : QStringLiteral("#FFFFFF"), surface, border, ink, muted));
 }
 
+void IxaDesktopView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (_refreshWhileAway) refresh();
+}
+
 void IxaDesktopView::refresh() {
+  // Nobody sees a minimised or hidden window, nor this view while the floating overlay replaces
+  // it: it catches up when it shows again. The first refresh fills the views before they show.
+  _refreshWhileAway = _styledDark && (!isVisible() || !FrameClock::windowInSight(this));
+  if (_refreshWhileAway) return;
   ProfileService& profile = ProfileService::instance();
   const bool isDark = profile.isDarkMode();
   const UserProfile& user = profile.profile();
@@ -484,7 +494,12 @@ void IxaDesktopView::refresh() {
   const int unreadTeam = IxaTeamNotificationService::instance().totalUnreadCount();
   _teamPill->setText(QStringLiteral("👥  ") + teamPillLabel(unreadTeam));
   _teamPill->setToolTip(teamPillTooltip(unreadTeam));
-  _teamPill->setStyleSheet(QStringLiteral("QPushButton{color:%1;}").arg(unreadTeam > 0 ? kRed.name() : QStringLiteral("#00B8D4")));
+  const QString teamPillStyle =
+      QStringLiteral("QPushButton{color:%1;}").arg(unreadTeam > 0 ? kRed.name() : QStringLiteral("#00B8D4"));
+  if (teamPillStyle != _teamPillStyle) {
+    _teamPillStyle = teamPillStyle;
+    _teamPill->setStyleSheet(teamPillStyle);
+  }
   static_cast<RailTile*>(_teamTile)->setBadge(railTeamBadge(unreadTeam));
   _teamTile->setToolTip(railTeamTooltip(unreadTeam));
   _adminTile->setVisible(isTeamRoleAdmin(user.role));

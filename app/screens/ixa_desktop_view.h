@@ -65,6 +65,9 @@ class IxaDesktopView : public QWidget {
   static constexpr int kRailWidth = 76;
   static constexpr int kChatColumnWidth = 388;
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   QWidget* _buildSidebar();
   QWidget* _buildTopHeader();
@@ -95,4 +98,8 @@ class IxaDesktopView : public QWidget {
   AudioWaveformWidget* _waveform = nullptr;
   QWidget* _responseArea = nullptr;
   std::optional<bool> _styledDark;
+  // The team pill's colour as last set: a style sheet set again repolishes the pill.
+  QString _teamPillStyle;
+  // A refresh was asked for while the window was out of sight; it runs when the view shows again.
+  bool _refreshWhileAway = false;
 };

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -451,4 +452,42 @@ TEST_F(PanelArea, RebuildKeepsTheReadersPlaceOnTheSameCard) {
   area->setInputs(reply(shared(many), PanelTest::reply(QStringLiteral("Otra respuesta"), QStringLiteral("m2")), 2));
   settle();
   EXPECT_EQ(bar()->value(), 0) << "a new reply starts at the top";
+}
+
+// The main screen hands the area its inputs again on each of its passes; equal ones keep the views.
+TEST_F(PanelArea, EqualInputsKeepTheViewsOnScreen) {
+  const std::shared_ptr<const InsightCardModel> sales = shared(salesCard());
+  const struct {
+    const char* name;
+    std::function<DynamicEnvironmentInputs()> inputs;
+  } cases[] = {
+      {"nothing to show", [] { return DynamicEnvironmentInputs{}; }},
+      {"a reply with its card", [&] { return reply(sales, PanelTest::reply(QStringLiteral("Vendiste hoy"))); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    make(c.inputs());
+    const QPointer<QWidget> panel = panelView(QStringLiteral("responsePanel"));
+    const QPointer<QWidget> dock = area->findChild<BottomDockView*>();
+    area->setInputs(c.inputs());
+    settle();
+    EXPECT_TRUE(panel && panel->isVisibleTo(area.get()) == area->state().popupOpen());
+    EXPECT_EQ(panelView(QStringLiteral("responsePanel")), panel.data());
+    EXPECT_EQ(area->findChild<BottomDockView*>(), dock.data());
+  }
+}
+
+TEST_F(PanelArea, AReplyWhileMinimisedShowsWhenRestored) {
+  make({});
+  const QPointer<QWidget> before = panelView(QStringLiteral("responsePanel"));
+  window.showMinimized();
+  QCoreApplication::processEvents();
+  area->setInputs(reply(shared(salesCard()), PanelTest::reply(QStringLiteral("Vendiste hoy"))));
+  settle();
+  EXPECT_EQ(panelView(QStringLiteral("responsePanel")), before.data()) << "no views are made while minimised";
+
+  window.showNormal();
+  settle();
+  EXPECT_NE(panelView(QStringLiteral("live_card_live_1_m1")), nullptr);
+  EXPECT_TRUE(panelView(QStringLiteral("responsePanel"))->isVisible());
 }

@@ -118,6 +118,37 @@ TEST_F(DesktopLayoutTest, TheStageShowsOneLiveFigureThatFollowsTheStateAndItsFac
   EXPECT_TRUE(figure->animator().inputs().isSpeaking);
 }
 
+TEST_F(DesktopLayoutTest, AChangeWhileTheLayoutIsOutOfSightShowsWhenItIsBack) {
+  const auto floating = [this](bool on) {
+    services->floating = on;
+    emit services->windowChanged();
+  };
+  const struct {
+    const char* name;
+    std::function<void()> away, back;
+  } cases[] = {
+      {"minimised", [this] { screen->showMinimized(); }, [this] { screen->showNormal(); }},
+      {"floating overlay", [&] { floating(true); }, [&] { floating(false); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    showScreen(1280, 800);
+    auto* figure = find<IxaMascotWidget>("mascot");
+    auto* pill = find<QPushButton>("statePill");
+    const QString pillBefore = pill->text();
+    c.away();
+    QCoreApplication::processEvents();
+    screen->state()->_setTemporaryMascotState(MascotState::success, 5000, QStringLiteral("Listo"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pill->text(), pillBefore) << "the layout does no work while out of sight";
+
+    c.back();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(figure->state(), MascotState::success);
+    EXPECT_NE(pill->text(), pillBefore);
+  }
+}
+
 TEST_F(DesktopLayoutTest, ATurnShowsTheUserBubbleTheBoldReplyAndItsTable) {
   answerChat(QStringLiteral("Hoy llevas **S/ 420.50** en ventas."));
   showScreen();

@@ -18,6 +18,11 @@ FrameClock* FrameClock::attachShown(QWidget* listener, FrameClock* current, std:
   return clock;
 }
 
+bool FrameClock::windowInSight(const QWidget* widget) {
+  const QWidget* window = widget->window();
+  return window->isVisible() && !(window->windowState() & Qt::WindowMinimized);
+}
+
 FrameClock::FrameClock(QWidget* window) : QObject(window), _window(window) {
   _timer.setTimerType(Qt::PreciseTimer);
   _timer.setInterval(kFrameMs);
@@ -69,7 +74,7 @@ void FrameClock::tick() {
 }
 
 void FrameClock::updateTimer() {
-  const bool shown = !_listeners.empty() && _window->isVisible() && !(_window->windowState() & Qt::WindowMinimized);
+  const bool shown = !_listeners.empty() && windowInSight(_window);
   if (shown && !_timer.isActive()) _timer.start();
   if (!shown) _timer.stop();
 }

@@ -23,6 +23,10 @@ class FrameClock : public QObject {
   // had, when its window changed) and returns that clock.
   static FrameClock* attachShown(QWidget* listener, FrameClock* current, std::function<void()> onFrame);
 
+  // Whether `widget`'s window is shown and not minimised. Views of a window out of sight skip
+  // their work; each gets a show event when the window comes back.
+  static bool windowInSight(const QWidget* widget);
+
   // `onFrame` runs on every tick until `listener` detaches or is destroyed; attaching again
   // replaces the callback. One attached during a tick runs from the next; one detached during a
   // tick is not called again, not even in that tick.
@@ -35,6 +39,9 @@ class FrameClock : public QObject {
   // once for them all.
   static constexpr int kCalmEvery = 3;
   bool isCalmFrame() const { return _frame % kCalmEvery == 0; }
+  // The tick before a calm frame: a view drawn on the pool asks for its frame then, so the frame
+  // shows on the calm frame with the views that show a picture they keep, in the same repaint.
+  bool isBeforeCalmFrame() const { return (_frame + 1) % kCalmEvery == 0; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

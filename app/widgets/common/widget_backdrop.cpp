@@ -5,6 +5,18 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QWidget>
+#include <algorithm>
+#include <cstring>
+
+namespace {
+bool everyPixelOpaque(const QImage& image) {
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    if (!std::all_of(row, row + image.width(), [](QRgb pixel) { return qAlpha(pixel) == 255; })) return false;
+  }
+  return true;
+}
+}  // namespace
 
 const QImage& WidgetBackdrop::image(QWidget* widget) {
   const QPoint at = widget->mapTo(widget->window(), QPoint(0, 0));
@@ -61,6 +73,10 @@ void WidgetBackdrop::capture(QWidget* widget) {
       renderPart(sibling, here.translated(-sibling->pos()), QWidget::DrawChildren);
     }
   }
+  painter.end();
+  // A translucent window (the floating overlay under a compositor) may still have a page behind
+  // the widget that covers every pixel: the widget is opaque there all the same.
+  if (!_opaque) _opaque = everyPixelOpaque(_image);
 }
 
 QImage transparentDevicePixels(const QSize& size, double ratio) {
@@ -70,19 +86,46 @@ QImage transparentDevicePixels(const QSize& size, double ratio) {
   return image;
 }
 
+namespace {
+// Copies what `clip` (device pixels) holds of `pixels`, placed at `origin`, straight into the
+// picture the painter draws on: the same bits a drawing in replace mode would leave there, without
+// a clip and a drawing per rectangle. False where that picture cannot take them as they are.
+bool copyIntoDevice(QPainter& painter, const QImage& pixels, const QPoint& origin, const QRegion& clip) {
+  QPaintDevice* device = painter.paintEngine()->paintDevice();
+  if (!device || device->devType() != QInternal::Image || painter.hasClipping() || painter.opacity() < 1) return false;
+  const auto& target = *static_cast<const QImage*>(device);
+  // An opaque premultiplied pixel has the bits of the same pixel without alpha.
+  const bool sameBits = target.format() == pixels.format() ||
+                        (target.format() == QImage::Format_RGB32 && pixels.format() == QImage::Format_ARGB32_Premultiplied);
+  if (!sameBits || pixels.depth() != 32) return false;
+  // The painter writes to these bits too: they are taken as they are, never detached.
+  uchar* bits = const_cast<uchar*>(target.constBits());
+  const QRect inside = QRect(origin, pixels.size()) & target.rect();
+  for (const QRect& part : clip) {
+    const QRect area = part & inside;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      std::memcpy(bits + qsizetype(y) * target.bytesPerLine() + qsizetype(area.left()) * 4,
+                  pixels.constScanLine(y - origin.y()) + qsizetype(area.left() - origin.x()) * 4, size_t(area.width()) * 4);
+    }
+  }
+  return true;
+}
+}  // namespace
+
 void paintDevicePixels(QPainter& painter, const QImage& image, bool replace) {
   const QTransform toDevice = painter.deviceTransform();
   const QPoint origin = toDevice.map(QPointF(0, 0)).toPoint();
+  // A repaint of part of the view (a view stacked over it hides the rest, the floating window's
+  // shape cuts it) clips to a region of several rectangles; the raster engine then blends row by
+  // row and hands large blends to its thread pool. One plain copy per rectangle instead.
+  const QRegion clip = painter.paintEngine() ? painter.paintEngine()->systemClip() : QRegion();
+  if (clip.rectCount() > 1 && replace && copyIntoDevice(painter, image, origin, clip)) return;
   // The same pixels seen at a ratio of one, so the painter takes them as device pixels.
   const QImage pixels(image.constBits(), image.width(), image.height(), image.bytesPerLine(), image.format());
   painter.save();
   painter.setWorldTransform(QTransform::fromTranslate(origin.x(), origin.y()) * toDevice.inverted() *
                             painter.worldTransform());
   if (replace) painter.setCompositionMode(QPainter::CompositionMode_Source);
-  // A repaint of part of the view (a view stacked over it hides the rest) clips to a region of
-  // several rectangles; the raster engine then blends row by row and hands large blends to its
-  // thread pool. One plain copy per rectangle instead.
-  const QRegion clip = painter.paintEngine() ? painter.paintEngine()->systemClip() : QRegion();
   if (clip.rectCount() > 1) {
     const QRect whole(origin, pixels.size());
     for (const QRect& part : clip) {

@@ -19,7 +19,8 @@ class WidgetBackdrop {
   // Whether `event` (as a widget receives it) may change what lies behind it.
   static bool changesBehind(const QEvent* event);
   // Every pixel opaque: the window paints an opaque background and no ancestor draws its
-  // children through a graphics effect, which gets them on a transparent picture.
+  // children through a graphics effect, which gets them on a transparent picture; or else what
+  // lies behind covers every pixel all the same.
   bool opaque() const { return _opaque; }
 
  private:

@@ -169,10 +169,10 @@ void IxaMascotWidget::tick() {
   const MascotTypingSignal typing{_lastUserTypingMs, _userTypingCount, _typingGazeX};
   _animator.tick(double(_sinceStart.nsecsElapsed()) / 1e9, Clock::instance().nowMs(), typing);
   // While nothing eases and the figure is at rest, its own slow loops (bob, blink, drifting motes)
-  // are drawn on the clock's calm frames only; every eased motion still steps and is drawn on every tick.
+  // are drawn for the clock's calm frames only; every eased motion still steps and is drawn on every tick.
   const MascotAnimatorInputs& in = _animator.inputs();
   const bool calm = _animator.isSettled() && !in.isSpeaking && !in.isListening && !in.isThinking;
-  if (calm && !_clock->isCalmFrame()) return;
+  if (calm && !_clock->isBeforeCalmFrame()) return;
   frameChanged();
 }
 

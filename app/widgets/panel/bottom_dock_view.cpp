@@ -76,7 +76,9 @@ void PanelToggleButton::pulseTick() {
   if (!_state.glowPulse.running()) {
     _clock->detach(this);
     update();
-  } else if (frameKey(Clock::instance().nowMs()) != _paintedKey) {
+  } else if (_clock->isCalmFrame() && frameKey(Clock::instance().nowMs()) != _paintedKey) {
+    // Steps on the calm frames, where the figure and the waves show theirs: one repaint for all.
+    // The pulse is a value of time, so it keeps its speed.
     update();
   }
 }

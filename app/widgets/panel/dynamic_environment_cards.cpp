@@ -6,6 +6,7 @@
 #include "services/context/business_context_service.h"
 #include "services/session/profile_service.h"
 #include "services/speech/audio_service.h"
+#include "widgets/common/frame_clock.h"
 #include "widgets/export/omnichannel_card_toolbar.h"
 #include "widgets/export/predefined_catalog_modal.h"
 #include "widgets/panel/bottom_dock_view.h"
@@ -102,9 +103,42 @@ DynamicEnvironmentCards::~DynamicEnvironmentCards() = default;
 const DynamicEnvironmentInputs& DynamicEnvironmentCards::inputs() const { return _controller->inputs(); }
 
 void DynamicEnvironmentCards::setInputs(DynamicEnvironmentInputs inputs) {
+  const bool asked = _rebuildScheduled;
+  const Shown before = shown();
   _controller->setInputs(std::move(inputs));
+  // The controller reports every pass as a change of the state; a pass that changed nothing
+  // shown keeps the views (and any rebuild asked for before it still runs).
+  if (!asked && shown() == before) {
+    _rebuildScheduled = false;
+    return;
+  }
   // The layouts expect the new reply on screen at once.
   rebuild();
+}
+
+DynamicEnvironmentCards::Shown DynamicEnvironmentCards::shown() const {
+  const DynamicEnvironmentInputs& in = inputs();
+  Shown record;
+  record.card = in.card.get();
+  // Messages are added, never edited: the id and the text stand for the rest.
+  if (in.lastAssistantMessage) {
+    record.messageId = in.lastAssistantMessage->id;
+    record.messageText = in.lastAssistantMessage->text;
+  }
+  record.isSpeaking = in.isSpeaking;
+  record.isProcessing = in.isProcessing;
+  record.isListening = in.isListening;
+  record.replyVersion = in.replyVersion;
+  record.suppressPopup = in.suppressPopup;
+  record.glowing = _state->glowing;
+  record.pendingOpen = _state->pendingOpen;
+  record.lastSeenVersion = _state->lastSeenVersion;
+  record.manualPanel = _state->manualPanel;
+  record.confirmPending = _state->confirmPending;
+  record.lastSyncedCardId = _state->lastSyncedCardId;
+  record.situation = _state->situation;
+  record.isDark = ProfileService::instance().isDarkMode();
+  return record;
 }
 
 void DynamicEnvironmentCards::onBizChanged() {
@@ -215,6 +249,9 @@ void DynamicEnvironmentCards::onChartChanged() {
 
 void DynamicEnvironmentCards::rebuild() {
   _rebuildScheduled = false;
+  // Nobody sees the views of a minimised or hidden window: they are made when it shows again.
+  _staleWhileAway = _dock && !FrameClock::windowInSight(this);
+  if (_staleWhileAway) return;
   const bool isDark = ProfileService::instance().isDarkMode();
   const DynamicEnvironmentInputs& in = inputs();
   const InsightCardModel* card = in.card.get();
@@ -273,6 +310,11 @@ QSize DynamicEnvironmentCards::sizeHint() const {
 }
 
 QSize DynamicEnvironmentCards::minimumSizeHint() const { return _dock ? _dock->minimumSizeHint() : QSize(); }
+
+void DynamicEnvironmentCards::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (_staleWhileAway) rebuild();
+}
 
 void DynamicEnvironmentCards::resizeEvent(QResizeEvent*) {
   // The panel's width and height limits follow the window.

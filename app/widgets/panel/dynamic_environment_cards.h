@@ -39,8 +39,30 @@ class DynamicEnvironmentCards : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
+  // What the views show of the inputs and of the fields the controller derives from them.
+  struct Shown {
+    const InsightCardModel* card = nullptr;
+    std::optional<QString> messageId{};
+    QString messageText{};
+    bool isSpeaking = false;
+    bool isProcessing = false;
+    bool isListening = false;
+    qint64 replyVersion = 0;
+    bool suppressPopup = false;
+    bool glowing = false;
+    bool pendingOpen = false;
+    qint64 lastSeenVersion = 0;
+    std::optional<QString> manualPanel{};
+    bool confirmPending = false;
+    QString lastSyncedCardId{};
+    QString situation{};
+    bool isDark = false;
+    bool operator==(const Shown&) const = default;
+  };
+  Shown shown() const;
   void scheduleRebuild();
   void rebuild();
   void relayout();
@@ -64,6 +86,8 @@ class DynamicEnvironmentCards : public QWidget {
   // The theme the toolbar was drawn in.
   bool _toolbarIsDark = false;
   bool _rebuildScheduled = false;
+  // A rebuild was asked for while the window was out of sight: it runs when the area shows again.
+  bool _staleWhileAway = false;
   // What the panel showed last (hub, card and message); a rebuild of the same keeps its scroll place.
   QString _panelContentKey;
   // The window size the panel's limits were taken from.
