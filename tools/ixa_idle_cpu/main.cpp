@@ -179,8 +179,10 @@ int main(int argc, char** argv) {
   env.insert(QStringLiteral("IXA_TOKEN_SIGNING_KEY"), QString::fromLatin1(signingKey));
   env.insert(QStringLiteral("IXA_LOCAL_USER"), run.user);
   env.insert(QStringLiteral("IXA_LOCAL_PASSWORD"), run.password);
-  // Nobody writes in the team chat while we measure.
+  // Nobody writes in the team chat and no file comes from the phone while we measure: the reply
+  // to either is spoken, which is not idle.
   env.insert(QStringLiteral("IXA_STAND_IN_TEAMMATE_AFTER"), QStringLiteral("0"));
+  env.insert(QStringLiteral("IXA_STAND_IN_PHONE_FILE_AFTER"), QStringLiteral("0"));
   standIn.setProcessEnvironment(env);
   standIn.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   const QString urlFile = home.filePath(QStringLiteral("stand-in-url"));

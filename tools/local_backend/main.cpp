@@ -5,6 +5,7 @@
 //   IXA_LOCAL_USER         the sample user's name (default "ana.rios")
 //   IXA_LOCAL_PASSWORD     the sample user's password (default: a random one, printed at start)
 //   IXA_STAND_IN_TEAMMATE_AFTER  seconds until a colleague writes in the team chat (default 20, 0: never)
+//   IXA_STAND_IN_PHONE_FILE_AFTER  seconds until a file arrives from the phone (default 20, 0: never)
 //   --port N               the port (default: a free one)
 //   --url-file PATH        writes the base URL there once listening
 #include "stand_in.h"

@@ -81,10 +81,11 @@ void addPhoneFileWhenDue(Store& store) {
 
 }  // namespace
 
-void serve(FakeBackend& backend, SignedIn isSignedIn, qint64 phoneDelayMs) {
+void serve(FakeBackend& backend, SignedIn isSignedIn, std::optional<qint64> phoneDelayMs) {
   auto store = std::make_shared<Store>();
   store->baseUrl = backend.baseUrl();
-  store->phoneFileAt = Clock::instance().nowMs() + phoneDelayMs;
+  store->phoneFileAdded = !phoneDelayMs;
+  if (phoneDelayMs) store->phoneFileAt = Clock::instance().nowMs() + *phoneDelayMs;
   const QString business = QStringLiteral("businessapi");
 
   backend.on(business, QStringLiteral("desktop_drop_push"), [store, isSignedIn](const FakeRequest& request) {

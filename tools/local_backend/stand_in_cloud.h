@@ -5,12 +5,14 @@
 #include "support/fake_backend.h"
 
 #include <functional>
+#include <optional>
 
 namespace StandInCloud {
 
 using SignedIn = std::function<bool(const FakeRequest&)>;
 
-// Registers the cloud operations on `backend`; the phone's file arrives `phoneDelayMs` after this call.
-void serve(FakeBackend& backend, SignedIn isSignedIn, qint64 phoneDelayMs = 20000);
+// Registers the cloud operations on `backend`; the phone's file arrives `phoneDelayMs` after this call,
+// or never without one.
+void serve(FakeBackend& backend, SignedIn isSignedIn, std::optional<qint64> phoneDelayMs = 20000);
 
 }  // namespace StandInCloud
