@@ -210,10 +210,10 @@ TEST(AudioWaveformTest, AmplitudeFollowsTheModeAndWavesArePinnedAtBothEnds) {
   EXPECT_DOUBLE_EQ(AudioWaveformWidget::amplitude(false, true, 0, 0), 14);
   EXPECT_DOUBLE_EQ(AudioWaveformWidget::amplitude(false, true, 0, M_PI / 4), 26);
 
-  const QList<QPointF> wave = AudioWaveformWidget::wavePoints(360, 24, 39.1, 2.6, 1.3);
-  EXPECT_EQ(wave.size(), 181);
-  EXPECT_NEAR(wave.front().y(), 24, 1e-9);
-  EXPECT_NEAR(wave.back().y(), 24, 1e-9);
+  const QPainterPath wave = AudioWaveformWidget::wavePath(360, 24, 39.1, 2.6, 1.3);
+  EXPECT_EQ(wave.elementCount(), 181);
+  EXPECT_NEAR(wave.elementAt(0).y, 24, 1e-9);
+  EXPECT_NEAR(wave.elementAt(180).y, 24, 1e-9);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "widgets/mascot/audio_waveform_widget.h"
 
-#include "widgets/mascot/column_stroke.h"
+#include "mascot/column_stroke.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,6 +12,8 @@
 namespace {
 
 constexpr double kPi = std::numbers::pi;
+// Device columns a wave is stroked in (the cheapest measured).
+constexpr int kColumnWidth = 192;
 
 struct Wave {
   quint32 argb;
@@ -46,38 +48,34 @@ double AudioWaveformWidget::amplitude(bool listening, bool active, double level,
   return 6;
 }
 
-QList<QPointF> AudioWaveformWidget::wavePoints(double width, double baseline, double amplitude, double cycles,
-                                              double phase) {
-  QList<QPointF> points;
-  points.reserve(qsizetype(width / 2) + 2);
+QPainterPath AudioWaveformWidget::wavePath(double width, double baseline, double amplitude, double cycles,
+                                           double phase) {
+  QPainterPath path;
   for (double x = 0; x <= width; x += 2) {
-    points.append({x, baseline + amplitude * std::sin(kPi * x / width) * std::sin(2 * kPi * cycles * x / width + phase)});
+    const double y = baseline + amplitude * std::sin(kPi * x / width) * std::sin(2 * kPi * cycles * x / width + phase);
+    if (x == 0) path.moveTo(x, y);
+    else path.lineTo(x, y);
   }
-  return points;
+  return path;
 }
 
 void AudioWaveformWidget::drawFrame(QImage& target, const QImage& backdrop, QSizeF size, double amplitude,
                                     bool busy, double phase) {
   if (target.size() != backdrop.size()) target = QImage(backdrop.size(), QImage::Format_ARGB32_Premultiplied);
+  target.setDevicePixelRatio(backdrop.devicePixelRatio());
   std::memcpy(target.bits(), backdrop.constBits(), size_t(backdrop.sizeInBytes()));
-  // Painted in device pixels with the ratio as a plain scale, so the columns are clipped exactly.
-  const double ratio = backdrop.devicePixelRatio();
-  target.setDevicePixelRatio(1);
-  {
-    QPainter painter(&target);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(ratio, ratio);
-    for (const Wave& wave : kWaves) {
-      if (wave.onlyWhenBusy && !busy) continue;
-      QColor colour = QColor::fromRgba(wave.argb);
-      colour.setAlphaF(float(wave.alpha));
-      painter.setPen(QPen(colour, wave.strokeWidth, Qt::SolidLine, Qt::RoundCap));
-      const QList<QPointF> points = wavePoints(size.width(), size.height() / 2.0, wave.amplitudeFactor * amplitude,
-                                               wave.cycles, wave.phaseFactor * phase + wave.phaseOffset);
-      ColumnStroke::strokePolyline(painter, points, ratio, target.size());
-    }
+  QPainter painter(&target);
+  painter.setRenderHint(QPainter::Antialiasing);
+  for (const Wave& wave : kWaves) {
+    if (wave.onlyWhenBusy && !busy) continue;
+    QColor colour = QColor::fromRgba(wave.argb);
+    colour.setAlphaF(float(wave.alpha));
+    painter.setPen(QPen(colour, wave.strokeWidth, Qt::SolidLine, Qt::RoundCap));
+    ColumnStroke::strokePath(painter,
+                             wavePath(size.width(), size.height() / 2.0, wave.amplitudeFactor * amplitude,
+                                      wave.cycles, wave.phaseFactor * phase + wave.phaseOffset),
+                             kColumnWidth);
   }
-  target.setDevicePixelRatio(ratio);
 }
 
 QRect AudioWaveformWidget::calmRows(QSizeF size, double ratio) {

@@ -8,8 +8,7 @@
 #include "widgets/mascot/calm_wave_frames.h"
 
 #include <QElapsedTimer>
-#include <QList>
-#include <QPointF>
+#include <QPainterPath>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -29,8 +28,8 @@ class AudioWaveformWidget : public QWidget {
 
   // Amplitude in pixels for a phase in radians.
   static double amplitude(bool listening, bool active, double level, double phase);
-  // The points of one wave across `width` on `baseline`, 2 px apart, pinned to the baseline at both ends.
-  static QList<QPointF> wavePoints(double width, double baseline, double amplitude, double cycles, double phase);
+  // One wave across `width` on `baseline`, points 2 px apart, pinned to the baseline at both ends.
+  static QPainterPath wavePath(double width, double baseline, double amplitude, double cycles, double phase);
   // A whole frame: `backdrop` (device pixels) with the waves of a strip of `size` (logical
   // pixels) drawn over it.
   static void drawFrame(QImage& target, const QImage& backdrop, QSizeF size, double amplitude, bool busy,
