@@ -2,6 +2,8 @@
 
 #include "mascot/argb_colour.h"
 
+#include <QByteArray>
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -42,6 +44,37 @@ Decoration decorationFor(const QString& theme) {
   if (theme == QLatin1String("festive"))
     return {{0.92, 2.1, 0x8CFFD700, 0x1FFBBF24}, Ring{0.68, 1.5, 0x73FB7185}, Ornament::beads};
   return {{0.88, 1.8, 0x6600E5FF, 0x1400E5FF}, Ring{0.65, 1.4, 0x732A9D5C}, Ornament::ticks};
+}
+
+void drawRing(QPainter& painter, const QPainterPath& path, const QColor& ringColor, double strokeWidth,
+              std::optional<QColor> fillColor = std::nullopt) {
+  if (fillColor) painter.fillPath(path, *fillColor);
+  painter.strokePath(path, QPen(ringColor, strokeWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+}
+
+// The exact values a drawing depends on, as bytes to compare.
+void appendValues(QByteArray& key, std::initializer_list<double> values) {
+  for (double v : values) key.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+void appendPath(QByteArray& key, const QPainterPath& path) {
+  for (int i = 0; i < path.elementCount(); ++i) appendValues(key, {path.elementAt(i).x, path.elementAt(i).y});
+}
+
+// The outline of a ring on the floor of `radius` model units, projected with `pose`.
+QPainterPath floorRingPath(const MascotFrame& frame, const Pose3D& pose, double radius) {
+  QPainterPath path;
+  for (int i = 0; i <= 40; ++i) {
+    const double theta = i / 40.0 * 2 * kPi;
+    const ProjectedPt p = frame.project(pose, radius * std::cos(theta), kFloorY, radius * std::sin(theta));
+    if (i == 0) {
+      path.moveTo(p.x, p.y);
+    } else {
+      path.lineTo(p.x, p.y);
+    }
+  }
+  path.closeSubpath();
+  return path;
 }
 
 QPointF floorPoint(const MascotFrame& frame, double radius, double theta, double y = kFloorY) {
@@ -166,39 +199,41 @@ Palette paletteFor(const QString& theme) {
 
 void drawFloorRing3D(QPainter& painter, const MascotFrame& frame, const Pose3D& pose, const QColor& ringColor,
                      double radius, double strokeWidth, std::optional<QColor> fillColor) {
-  QPainterPath path;
-  for (int i = 0; i <= 40; ++i) {
-    const double theta = i / 40.0 * 2 * kPi;
-    const ProjectedPt p = frame.project(pose, radius * std::cos(theta), kFloorY, radius * std::sin(theta));
-    if (i == 0) {
-      path.moveTo(p.x, p.y);
-    } else {
-      path.lineTo(p.x, p.y);
-    }
-  }
-  path.closeSubpath();
-  if (fillColor) painter.fillPath(path, *fillColor);
-  painter.strokePath(path, QPen(ringColor, strokeWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+  drawRing(painter, floorRingPath(frame, pose, radius), ringColor, strokeWidth, fillColor);
 }
 
 }  // namespace MascotStage
 
-void VolumetricStageLayer::paint(QPainter& painter, const MascotFrame& frame) const {
-  const MascotPainterFields& f = frame.fields;
-  const QString theme = MascotStage::resolveActivePortalTheme(f.portalBg, f.state);
-  const double a = frame.values.animTime, lift = frame.values.stageLift;
-  const ProjectedPt floor = frame.project(Pose3D{}, 0, kFloorY, 0);
+void VolumetricStageLayer::paintFloor(QPainter& painter, const MascotFrame& frame, const QString& theme,
+                                      const MascotStage::Palette& palette, QPointF floor, double floorScale) const {
+  const bool dark = frame.fields.darkMode;
+  const ProjectedPt body = frame.project(Pose3D{}, 0, 0.92, 0);
+  const double r = 1.45 * body.scale;
+  const QPointF centre(body.x, body.y);
+  const QRectF haloRect(centre.x() - r, centre.y() - r, 2 * r, 2 * r);
+  const double lift = frame.values.stageLift;
+  const double d = 0.9 * floorScale * lift;
+  const Decoration deco = decorationFor(theme);
+  const QPainterPath outerRing = floorRingPath(frame, Pose3D{}, deco.outer.radius * lift);
+  const QPainterPath innerRing =
+      deco.inner ? floorRingPath(frame, Pose3D{}, deco.inner->radius * lift) : QPainterPath();
 
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  if (theme != QLatin1String("none")) {
-    const MascotStage::Palette palette = MascotStage::paletteFor(theme);
-    if (f.darkMode) {
+  QByteArray key = theme.toUtf8();
+  appendValues(key, {double(dark), centre.x(), centre.y(), r, floor.x(), floor.y(), d});
+  appendPath(key, outerRing);
+  appendPath(key, innerRing);
+  // A miter reaches at most twice the pen's width past its corner.
+  auto ringBounds = [](const QPainterPath& ring, double width) {
+    return ring.boundingRect().adjusted(-2 * width, -2 * width, 2 * width, 2 * width);
+  };
+  QRectF bounds = QRectF(floor.x() - d, floor.y() - 0.34 * d, 2 * d, 0.68 * d) | ringBounds(outerRing, deco.outer.width);
+  if (deco.inner) bounds |= ringBounds(innerRing, deco.inner->width);
+  if (dark) bounds |= haloRect;
+
+  _floor.draw(painter, bounds, key, [&](QPainter& p) {
+    if (dark) {
       // The largest fill of the frame; it changes only with the theme, the size and the camera.
-      const ProjectedPt body = frame.project(Pose3D{}, 0, 0.92, 0);
-      const double r = 1.45 * body.scale;
-      const QPointF centre(body.x, body.y);
-      _halo.draw(painter, QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r), theme, [&](QPainter& inner) {
+      _halo.draw(p, haloRect, theme, [&](QPainter& inner) {
         inner.setRenderHint(QPainter::Antialiasing);
         QRadialGradient halo(centre, r);
         halo.setColorAt(0.05, argb(palette.glowInner));
@@ -210,22 +245,30 @@ void VolumetricStageLayer::paint(QPainter& painter, const MascotFrame& frame) co
       });
     }
 
-    const double d = 0.9 * floor.scale * lift;
-    QRadialGradient glow(QPointF(floor.x, floor.y), d);
+    QRadialGradient glow(floor, d);
     glow.setColorAt(0, argb(palette.glowInner));
     glow.setColorAt(1, withAlpha(palette.glowInner, 0));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(glow);
-    painter.drawEllipse(QPointF(floor.x, floor.y), d, 0.34 * d);
+    p.setPen(Qt::NoPen);
+    p.setBrush(glow);
+    p.drawEllipse(floor, d, 0.34 * d);
 
-    const Decoration deco = decorationFor(theme);
-    MascotStage::drawFloorRing3D(painter, frame, Pose3D{}, argb(deco.outer.stroke), deco.outer.radius * lift,
-                                 deco.outer.width, argb(*deco.outer.fill));
-    if (deco.inner) {
-      MascotStage::drawFloorRing3D(painter, frame, Pose3D{}, argb(deco.inner->stroke), deco.inner->radius * lift,
-                                   deco.inner->width);
-    }
-    drawOrnaments(painter, frame, deco.ornament, theme, a, lift);
+    drawRing(p, outerRing, argb(deco.outer.stroke), deco.outer.width, argb(*deco.outer.fill));
+    if (deco.inner) drawRing(p, innerRing, argb(deco.inner->stroke), deco.inner->width);
+  });
+}
+
+void VolumetricStageLayer::paint(QPainter& painter, const MascotFrame& frame) const {
+  const MascotPainterFields& f = frame.fields;
+  const QString theme = MascotStage::resolveActivePortalTheme(f.portalBg, f.state);
+  const double a = frame.values.animTime, lift = frame.values.stageLift;
+  const ProjectedPt floor = frame.project(Pose3D{}, 0, kFloorY, 0);
+
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (theme != QLatin1String("none")) {
+    const MascotStage::Palette palette = MascotStage::paletteFor(theme);
+    paintFloor(painter, frame, theme, palette, QPointF(floor.x, floor.y), floor.scale);
+    drawOrnaments(painter, frame, decorationFor(theme).ornament, theme, a, lift);
     drawMotes(painter, frame, palette, a);
   }
   paintContactShadow(painter, frame, QPointF(floor.x, floor.y));

@@ -3,6 +3,7 @@
 // two perspective rings with slowly turning ornaments, ten drifting motes and a soft contact
 // shadow. Its look follows the stage theme key; "auto" lets the shown state choose.
 #include "mascot/mascot_frame.h"
+#include "mascot/repeat_drawing_cache.h"
 #include "mascot/static_layer_cache.h"
 
 #include <QColor>
@@ -34,10 +35,16 @@ class VolumetricStageLayer : public MascotFrameLayer {
   void paint(QPainter& painter, const MascotFrame& frame) const override;
 
  private:
+  // The halo, the floor glow and the rings: they move only with the figure's lift, which holds at its
+  // limit for part of each bob.
+  void paintFloor(QPainter& painter, const MascotFrame& frame, const QString& theme, const MascotStage::Palette& palette,
+                  QPointF floor, double floorScale) const;
   void paintContactShadow(QPainter& painter, const MascotFrame& frame, QPointF floor) const;
 
   // The blurred shadow changes only with the size and the lift, the halo with the theme, the size
   // and the camera.
   mutable StaticLayerCache _shadow{48};
   mutable StaticLayerCache _halo;
+  // The floor, copied while the lift holds.
+  mutable RepeatDrawingCache _floor;
 };

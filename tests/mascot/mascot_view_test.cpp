@@ -1,6 +1,7 @@
 #include "mascot/ixa_3d_painter.h"
 #include "mascot/mascot_renderer.h"
 #include "services/assistant/ixa_agent_service.h"
+#include "services/session/profile_service.h"
 #include "widgets/common/frame_clock.h"
 #include "widgets/mascot/audio_waveform_widget.h"
 #include "services/team/agent_eye_theme.h"
@@ -176,6 +177,18 @@ TEST(MascotViewTest, APendingLocalActionLeansTheFigure) {
   IxaAgentService::hasPendingLocalAction = false;
   EXPECT_NE(upright, leaning);
   EXPECT_EQ(mascot.grab().toImage(), upright);
+}
+
+// In dark mode the halo and the stage's floor are copied when drawn again over the same pixels.
+TEST(MascotViewTest, AFrameDrawnAgainInDarkModeEqualsTheFirst) {
+  ProfileService::instance().setDarkMode(true);
+  for (const MascotState state : {MascotState::idle, MascotState::warning, MascotState::halloween}) {
+    IxaMascotWidget mascot(state, 200);
+    const QImage first = mascot.grab().toImage();
+    EXPECT_EQ(mascot.grab().toImage(), first) << mascotStateName(state).toStdString();
+    EXPECT_EQ(IxaMascotWidget(state, 200).grab().toImage(), first) << mascotStateName(state).toStdString();
+  }
+  ProfileService::instance().resetForTests();
 }
 
 TEST(MascotEyeThemeTest, SetterClampsBrightnessAndKeepsABlankExpression) {

@@ -1,5 +1,7 @@
 #include "widgets/mascot/audio_waveform_widget.h"
 
+#include "mascot/column_stroke.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -10,6 +12,8 @@
 namespace {
 
 constexpr double kPi = std::numbers::pi;
+// Device columns a wave is stroked in (the cheapest measured).
+constexpr int kColumnWidth = 192;
 
 struct Wave {
   quint32 argb;
@@ -67,8 +71,10 @@ void AudioWaveformWidget::drawFrame(QImage& target, const QImage& backdrop, QSiz
     QColor colour = QColor::fromRgba(wave.argb);
     colour.setAlphaF(float(wave.alpha));
     painter.setPen(QPen(colour, wave.strokeWidth, Qt::SolidLine, Qt::RoundCap));
-    painter.drawPath(wavePath(size.width(), size.height() / 2.0, wave.amplitudeFactor * amplitude, wave.cycles,
-                              wave.phaseFactor * phase + wave.phaseOffset));
+    ColumnStroke::strokePath(painter,
+                             wavePath(size.width(), size.height() / 2.0, wave.amplitudeFactor * amplitude,
+                                      wave.cycles, wave.phaseFactor * phase + wave.phaseOffset),
+                             kColumnWidth);
   }
 }
 

@@ -286,14 +286,23 @@ void IxaMascotWidget::drawFrame(const FrameRequest& request, QImage& target) {
   painter.setRenderHint(QPainter::Antialiasing);
   if (request.halo) {
     const Halo& halo = *request.halo;
+    // Exactly what the drawing is made from: the colour as the gradient reads it.
+    const double values[] = {halo.centre.x(), halo.centre.y(), double(halo.gradientCentre.x()),
+                             double(halo.gradientCentre.y()), halo.radius};
+    const quint64 colour[] = {quint64(halo.colour.rgba64()), quint64(halo.colour.spec())};
+    QByteArray key(reinterpret_cast<const char*>(values), sizeof values);
+    key.append(reinterpret_cast<const char*>(colour), sizeof colour);
+    const QRectF bounds(halo.centre.x() - halo.radius, halo.centre.y() - halo.radius, 2 * halo.radius,
+                        2 * halo.radius);
     QColor rim = halo.colour;
     rim.setAlpha(0);
     QRadialGradient gradient(halo.gradientCentre, halo.radius);
     gradient.setColorAt(0, halo.colour);
     gradient.setColorAt(1, rim);
+    // Set here, so the layers after it find the painter as they always did, copied or drawn.
     painter.setPen(Qt::NoPen);
     painter.setBrush(gradient);
-    painter.drawEllipse(halo.centre, halo.radius, halo.radius);
+    _haloDrawing.draw(painter, bounds, key, [&](QPainter& p) { p.drawEllipse(halo.centre, halo.radius, halo.radius); });
   }
   painter.translate(request.canvasAt);
   const MascotFrameLayers layers{&_stageLayer, &_sceneryLayer, &_eyesLayer, &_glassesLayer, &_propsLayer};

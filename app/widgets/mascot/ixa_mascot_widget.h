@@ -9,6 +9,7 @@
 #include "mascot/oled_eyes_layer.h"
 #include "mascot/props/executive_glasses_layer.h"
 #include "mascot/props/holographic_props_layer.h"
+#include "mascot/repeat_drawing_cache.h"
 #include "mascot/volumetric_stage_layer.h"
 #include "models/mascot_records.h"
 #include "widgets/common/frame_clock.h"
@@ -145,6 +146,8 @@ class IxaMascotWidget : public QWidget {
   OledEyesLayer _eyesLayer;
   ExecutiveGlassesLayer _glassesLayer;
   HolographicPropsLayer _propsLayer;
+  // The halo is copied while it holds (its ease done) over the same backdrop.
+  RepeatDrawingCache _haloDrawing;
   QPointer<FrameClock> _clock;
   QElapsedTimer _sinceStart;
   QTimer _longPress;

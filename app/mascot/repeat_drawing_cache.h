@@ -1,0 +1,32 @@
+#pragma once
+// Keeps what a drawing did to the pixels of its region of an image: the pixels it found there and
+// those it left. Asked for the same drawing again (same inputs, same placement on the device) over
+// the same pixels, it copies what it left instead of drawing, so the result is the drawing's own,
+// byte for byte, whatever lies under it.
+#include <QByteArray>
+#include <QImage>
+#include <QRect>
+#include <QRectF>
+#include <QTransform>
+#include <functional>
+
+class QPainter;
+
+class RepeatDrawingCache {
+ public:
+  // Draws what `paint` draws; `paint` touches nothing outside `bounds` (painter coordinates) and
+  // depends on nothing but `inputs`, the painter's transform and its render hints. Not on an image
+  // (or clipped, faded or not blending over), it just paints.
+  void draw(QPainter& painter, const QRectF& bounds, const QByteArray& inputs,
+            const std::function<void(QPainter&)>& paint);
+
+  int renders() const { return _renders; }
+
+ private:
+  QByteArray _inputs;
+  QTransform _toDevice;
+  int _hints = -1;
+  QRect _region;
+  QImage _before, _after;
+  int _renders = 0;
+};
