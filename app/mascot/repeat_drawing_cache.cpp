@@ -26,6 +26,10 @@ void copyRows(const QImage& from, const QRect& fromRegion, QImage& to, QPoint to
 
 }  // namespace
 
+void RepeatDrawingCache::appendValues(QByteArray& inputs, std::initializer_list<double> values) {
+  for (double v : values) inputs.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
 void RepeatDrawingCache::draw(QPainter& painter, const QRectF& bounds, const QByteArray& inputs,
                               const std::function<void(QPainter&)>& paint) {
   QPaintDevice* device = painter.device();

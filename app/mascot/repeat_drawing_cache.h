@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QTransform>
 #include <functional>
+#include <initializer_list>
 
 class QPainter;
 
@@ -19,6 +20,8 @@ class RepeatDrawingCache {
   // (or clipped, faded or not blending over), it just paints.
   void draw(QPainter& painter, const QRectF& bounds, const QByteArray& inputs,
             const std::function<void(QPainter&)>& paint);
+  // Adds the exact values a drawing depends on to its `inputs`, as bytes to compare.
+  static void appendValues(QByteArray& inputs, std::initializer_list<double> values);
 
   int renders() const { return _renders; }
 

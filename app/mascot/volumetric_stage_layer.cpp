@@ -3,7 +3,6 @@
 #include "mascot/argb_colour.h"
 
 #include <QByteArray>
-
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -52,13 +51,10 @@ void drawRing(QPainter& painter, const QPainterPath& path, const QColor& ringCol
   painter.strokePath(path, QPen(ringColor, strokeWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
 }
 
-// The exact values a drawing depends on, as bytes to compare.
-void appendValues(QByteArray& key, std::initializer_list<double> values) {
-  for (double v : values) key.append(reinterpret_cast<const char*>(&v), sizeof v);
-}
-
 void appendPath(QByteArray& key, const QPainterPath& path) {
-  for (int i = 0; i < path.elementCount(); ++i) appendValues(key, {path.elementAt(i).x, path.elementAt(i).y});
+  for (int i = 0; i < path.elementCount(); ++i) {
+    RepeatDrawingCache::appendValues(key, {path.elementAt(i).x, path.elementAt(i).y});
+  }
 }
 
 // The outline of a ring on the floor of `radius` model units, projected with `pose`.
@@ -219,7 +215,7 @@ void VolumetricStageLayer::paintFloor(QPainter& painter, const MascotFrame& fram
       deco.inner ? floorRingPath(frame, Pose3D{}, deco.inner->radius * lift) : QPainterPath();
 
   QByteArray key = theme.toUtf8();
-  appendValues(key, {double(dark), centre.x(), centre.y(), r, floor.x(), floor.y(), d});
+  RepeatDrawingCache::appendValues(key, {double(dark), centre.x(), centre.y(), r, floor.x(), floor.y(), d});
   appendPath(key, outerRing);
   appendPath(key, innerRing);
   // A miter reaches at most twice the pen's width past its corner.

@@ -47,11 +47,7 @@ StandIn::StandIn(FakeBackend& backend, StandInAccount account) : _account(std::m
              [this](const FakeRequest& request) { return voucherEmail(request); });
   StandInUpdate::publish(backend);
   StandInTeam::serve(backend, [this](const FakeRequest& request) { return isSignedIn(request); });
-  bool phoneDelayGiven = false;
-  const int phoneFileAfterS = qEnvironmentVariableIntValue("IXA_STAND_IN_PHONE_FILE_AFTER", &phoneDelayGiven);
-  std::optional<qint64> phoneDelayMs = 1000LL * (phoneDelayGiven ? phoneFileAfterS : 20);
-  if (phoneDelayGiven && phoneFileAfterS <= 0) phoneDelayMs.reset();
-  StandInCloud::serve(backend, [this](const FakeRequest& request) { return isSignedIn(request); }, phoneDelayMs);
+  StandInCloud::serve(backend, [this](const FakeRequest& request) { return isSignedIn(request); });
 }
 
 Json StandIn::sampleCompanies() {

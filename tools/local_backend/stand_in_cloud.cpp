@@ -1,5 +1,7 @@
 #include "stand_in_cloud.h"
 
+#include "stand_in_delay.h"
+
 #include "core/clock.h"
 #include "services/export/pdf_report.h"
 
@@ -81,11 +83,12 @@ void addPhoneFileWhenDue(Store& store) {
 
 }  // namespace
 
-void serve(FakeBackend& backend, SignedIn isSignedIn, std::optional<qint64> phoneDelayMs) {
+void serve(FakeBackend& backend, SignedIn isSignedIn) {
   auto store = std::make_shared<Store>();
   store->baseUrl = backend.baseUrl();
-  store->phoneFileAdded = !phoneDelayMs;
-  if (phoneDelayMs) store->phoneFileAt = Clock::instance().nowMs() + *phoneDelayMs;
+  const auto phoneDelay = scriptedEventDelay("IXA_STAND_IN_PHONE_FILE_AFTER");
+  store->phoneFileAdded = !phoneDelay;
+  if (phoneDelay) store->phoneFileAt = Clock::instance().nowMs() + std::chrono::milliseconds(*phoneDelay).count();
   const QString business = QStringLiteral("businessapi");
 
   backend.on(business, QStringLiteral("desktop_drop_push"), [store, isSignedIn](const FakeRequest& request) {

@@ -5,14 +5,13 @@
 #include "support/fake_backend.h"
 
 #include <functional>
-#include <optional>
 
 namespace StandInCloud {
 
 using SignedIn = std::function<bool(const FakeRequest&)>;
 
-// Registers the cloud operations on `backend`; the phone's file arrives `phoneDelayMs` after this call,
-// or never without one.
-void serve(FakeBackend& backend, SignedIn isSignedIn, std::optional<qint64> phoneDelayMs = 20000);
+// Registers the cloud operations on `backend`; the phone's file arrives IXA_STAND_IN_PHONE_FILE_AFTER
+// seconds after this call (20 by default, never at 0).
+void serve(FakeBackend& backend, SignedIn isSignedIn);
 
 }  // namespace StandInCloud

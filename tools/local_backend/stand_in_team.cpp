@@ -1,5 +1,7 @@
 #include "stand_in_team.h"
 
+#include "stand_in_delay.h"
+
 #include <QTimer>
 #include <memory>
 
@@ -474,10 +476,8 @@ void serve(FakeBackend& backend, std::function<bool(const FakeRequest&)> isSigne
       {"team_run_routine_now", &Team::runRoutineNow},
       {"team_confirm_preview", &Team::confirmPreview},
   };
-  bool delayGiven = false;
-  const int teammateAfterS = qEnvironmentVariableIntValue("IXA_STAND_IN_TEAMMATE_AFTER", &delayGiven);
-  if (!delayGiven || teammateAfterS > 0) {
-    QTimer::singleShot(std::chrono::seconds(delayGiven ? teammateAfterS : 20), &backend, [team] { team->teammateWrites(); });
+  if (const auto delay = scriptedEventDelay("IXA_STAND_IN_TEAMMATE_AFTER")) {
+    QTimer::singleShot(*delay, &backend, [team] { team->teammateWrites(); });
   }
   for (const auto& [actionType, handler] : operations) {
     backend.on(kBusiness, QString::fromUtf8(actionType), [team, handler, isSignedIn](const FakeRequest& request) {

@@ -287,11 +287,12 @@ void IxaMascotWidget::drawFrame(const FrameRequest& request, QImage& target) {
   if (request.halo) {
     const Halo& halo = *request.halo;
     // Exactly what the drawing is made from: the colour as the gradient reads it.
-    const double values[] = {halo.centre.x(), halo.centre.y(), double(halo.gradientCentre.x()),
-                             double(halo.gradientCentre.y()), halo.radius};
-    const quint64 colour[] = {quint64(halo.colour.rgba64()), quint64(halo.colour.spec())};
-    QByteArray key(reinterpret_cast<const char*>(values), sizeof values);
-    key.append(reinterpret_cast<const char*>(colour), sizeof colour);
+    const QRgba64 colour = halo.colour.rgba64();
+    QByteArray key;
+    RepeatDrawingCache::appendValues(key, {halo.centre.x(), halo.centre.y(), double(halo.gradientCentre.x()),
+                                           double(halo.gradientCentre.y()), halo.radius, double(colour.red()),
+                                           double(colour.green()), double(colour.blue()), double(colour.alpha()),
+                                           double(halo.colour.spec())});
     const QRectF bounds(halo.centre.x() - halo.radius, halo.centre.y() - halo.radius, 2 * halo.radius,
                         2 * halo.radius);
     QColor rim = halo.colour;
