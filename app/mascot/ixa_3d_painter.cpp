@@ -18,11 +18,12 @@ std::vector<GouraudTri> Ixa3DPainter::bodyTriangles(const MascotFrame& frame, Le
   return triangles;
 }
 
-void Ixa3DPainter::collectBodyTriangles(const MascotFrame& frame, LeafRims& rims,
-                                        std::vector<GouraudTri>& triangles) const {
+void Ixa3DPainter::collectBodyTriangles(const MascotFrame& frame, LeafRims& rims, std::vector<GouraudTri>& triangles,
+                                        std::optional<DeviceScale> toDevice, CornerBox* box) const {
   const MascotPainterFields& f = _fields;
   const Pose3D& p = frame.values.pose;
-  const MeshShadingContext context{frame.camera(), frame.size, f.eyeColor, f.eyeBrightness, f.leafClosing};
+  const MeshShadingContext context{frame.camera(), frame.size, f.eyeColor, f.eyeBrightness, f.leafClosing, false,
+                                   toDevice};
   const Vec3 rotation{p.rx, p.ry, p.rz};
   const Vec3 scale{p.sx, p.sy, p.sz};
   const double facing = std::cos(p.ry + f.yaw);
@@ -33,7 +34,8 @@ void Ixa3DPainter::collectBodyTriangles(const MascotFrame& frame, LeafRims& rims
   if (facing > 0.12) {
     used = MeshShading::writeMeshTriangles(MeshKind::core, _meshEngine.core(), _meshEngine.coreAO().data(),
                                            _meshEngine.coreGlowShape().data(), rotation, scale,
-                                           {p.tx, p.ty, -0.06 * f.leafClosing}, context, triangles, used);
+                                           {p.tx, p.ty, -0.06 * f.leafClosing}, context, triangles, used, nullptr,
+                                           box);
   }
   if (facing > 0.18) {
     const double eyeOpen = frame.values.eyeOpen, shift = frame.values.eyeShiftX;
@@ -42,7 +44,7 @@ void Ixa3DPainter::collectBodyTriangles(const MascotFrame& frame, LeafRims& rims
       used = MeshShading::writeMeshTriangles(
           MeshKind::eye, _meshEngine.eye(), nullptr, nullptr, rotation, {0.78 * p.sx, 0.85 * p.sy * eyeOpen, 0.8 * p.sz},
           {p.tx + e * std::cos(p.ry) + 0.552 * std::sin(p.ry), p.ty + 0.23, -e * std::sin(p.ry) + 0.552 * std::cos(p.ry)},
-          context, triangles, used);
+          context, triangles, used, nullptr, box);
     } else if (frame.expression == QLatin1String("bean") || frame.expression == QLatin1String("wink")) {
       for (int side : {-1, 1}) {
         if (side == 1 && frame.expression == QLatin1String("wink")) continue;
@@ -57,13 +59,13 @@ void Ixa3DPainter::collectBodyTriangles(const MascotFrame& frame, LeafRims& rims
         Y = y3;
         used = MeshShading::writeMeshTriangles(MeshKind::eye, _meshEngine.eye(), nullptr, nullptr, rotation,
                                                {p.sx, p.sy * eyeOpen, p.sz}, {p.tx + X, p.ty + Y, Z}, context,
-                                               triangles, used);
+                                               triangles, used, nullptr, box);
       }
     }
   }
   used = MeshShading::writeMeshTriangles(MeshKind::leaf, _meshEngine.leaf(), _meshEngine.leafAO().data(),
                                          _meshEngine.leafGrain().data(), rotation, scale, {p.tx, p.ty, 0}, context,
-                                         triangles, used, &rims);
+                                         triangles, used, &rims, box);
   triangles.resize(used);
   TriangleRasterizer::sortByDepth(triangles);
 }
@@ -78,8 +80,18 @@ void Ixa3DPainter::paint(QPainter& painter, QSizeF size) const {
   thread_local LeafRims keptRims;
   std::swap(frame.rims, keptRims);
   frame.rims.clear();
-  collectBodyTriangles(frame, frame.rims, triangles);
-  TriangleRasterizer::drawBatch(painter, triangles);
+  // A painter that only scales and translates takes the corners in device pixels straight from
+  // the shading, with no pass to map them.
+  const QTransform toDevice = painter.combinedTransform();
+  if (toDevice.m12() == 0 && toDevice.m21() == 0 && toDevice.isAffine()) {
+    CornerBox box;
+    collectBodyTriangles(frame, frame.rims, triangles,
+                         DeviceScale{toDevice.m11(), toDevice.m22(), toDevice.dx(), toDevice.dy()}, &box);
+    TriangleRasterizer::drawDeviceBatch(painter, triangles, box);
+  } else {
+    collectBodyTriangles(frame, frame.rims, triangles);
+    TriangleRasterizer::drawBatch(painter, triangles);
+  }
 
   const double facing = std::cos(frame.values.pose.ry + _fields.yaw);
   if (_layers.eyes && frame.expression != QLatin1String("bean") && _fields.state != MascotState::peeking &&

@@ -4,6 +4,7 @@
 #include "mascot/ixa_3d_mesh_engine.h"
 #include "mascot/mascot_frame.h"
 
+#include <optional>
 #include <vector>
 
 class Ixa3DPainter {
@@ -17,8 +18,10 @@ class Ixa3DPainter {
   std::vector<GouraudTri> bodyTriangles(const MascotFrame& frame, LeafRims& rims) const;
 
  private:
-  // Fills `triangles` as bodyTriangles returns them, written over what it held.
-  void collectBodyTriangles(const MascotFrame& frame, LeafRims& rims, std::vector<GouraudTri>& triangles) const;
+  // Fills `triangles` as bodyTriangles returns them, written over what it held; with `toDevice`,
+  // their corners in device pixels, within `box`.
+  void collectBodyTriangles(const MascotFrame& frame, LeafRims& rims, std::vector<GouraudTri>& triangles,
+                            std::optional<DeviceScale> toDevice = {}, CornerBox* box = nullptr) const;
   void drawSmoothInnerLeafRim(QPainter& painter, const MascotFrame& frame) const;
 
   const Ixa3DMeshEngine& _meshEngine;

@@ -175,8 +175,11 @@ struct VertexJob {
   float *upperKeys, *lowerKeys;
   std::uint8_t* shown;
   float *sx, *sy, *sd;
+  // The corners, in device pixels when `mapped`.
   std::uint64_t* xy;
   quint32* colour;
+  bool mapped;
+  DeviceScale device;
 };
 
 // Single-precision and integer vectors with as many lanes as V.
@@ -208,6 +211,9 @@ struct FrameLanes {
     V r, g, b;
   } eye;
   V aspect, w, h, br, glowGain;
+  struct {
+    V scaleX, scaleY, shiftX, shiftY;
+  } device;
 
   explicit FrameLanes(const VertexJob& job)
       : rot{splat<V>(job.rot.cx),   splat<V>(job.rot.sx), splat<V>(job.rot.cy),   splat<V>(job.rot.sy),
@@ -220,7 +226,9 @@ struct FrameLanes {
         w(splat<V>(job.w)),
         h(splat<V>(job.h)),
         br(splat<V>(job.br)),
-        glowGain(splat<V>(job.glowGain)) {}
+        glowGain(splat<V>(job.glowGain)),
+        device{splat<V>(job.device.scaleX), splat<V>(job.device.scaleY), splat<V>(job.device.shiftX),
+               splat<V>(job.device.shiftY)} {}
 };
 
 // One lane per vertex from i on; a last, short group repeats the last vertex.
@@ -264,12 +272,19 @@ IXA_LANES void placeGroup(const VertexJob& job, const FrameLanes<V>& frame, int 
   storeLanes(fx, job.sx + i);
   storeLanes(fy, job.sy + i);
   storeLanes(__builtin_convertvector(depth, FloatLanes<V>), job.sd + i);
-  // Interleaved too, one 64-bit word per point, for the triangles' corners.
+  // The corners, interleaved, one 64-bit word per point; in device pixels as the rasterizer maps
+  // a point: from the float, in double.
+  FloatLanes<V> cx = fx, cy = fy;
+  if (job.mapped) {
+    const auto& device = frame.device;
+    cx = __builtin_convertvector(__builtin_convertvector(fx, V) * device.scaleX + device.shiftX, FloatLanes<V>);
+    cy = __builtin_convertvector(__builtin_convertvector(fy, V) * device.scaleY + device.shiftY, FloatLanes<V>);
+  }
   if constexpr (kLanes<V> == 4) {
-    storeLanes(__builtin_shufflevector(fx, fy, 0, 4, 1, 5), job.xy + i);
-    storeLanes(__builtin_shufflevector(fx, fy, 2, 6, 3, 7), job.xy + i + 2);
+    storeLanes(__builtin_shufflevector(cx, cy, 0, 4, 1, 5), job.xy + i);
+    storeLanes(__builtin_shufflevector(cx, cy, 2, 6, 3, 7), job.xy + i + 2);
   } else {
-    storeLanes(__builtin_shufflevector(fx, fy, 0, 2, 1, 3), job.xy + i);
+    storeLanes(__builtin_shufflevector(cx, cy, 0, 2, 1, 3), job.xy + i);
   }
 }
 
@@ -443,6 +458,22 @@ void collectRims(const VertexJob& job, LeafRims& rims) {
   }
 }
 
+// Widens the box by the corners of the triangles written: every vertex of a quad drawn.
+void widenBox(const VertexJob& job, CornerBox& box) {
+  const int count = job.mesh.vertexCount();
+  float minX = box.minX, minY = box.minY, maxX = box.maxX, maxY = box.maxY;
+  bool within = box.withinRange;
+  for (int i = 0; i < count; ++i) {
+    if (job.shown && !job.shown[i]) continue;
+    float xy[2];
+    std::memcpy(xy, job.xy + i, sizeof xy);
+    minX = std::min(minX, xy[0]), maxX = std::max(maxX, xy[0]);
+    minY = std::min(minY, xy[1]), maxY = std::max(maxY, xy[1]);
+    within = within && std::abs(xy[0]) < 1e30f && std::abs(xy[1]) < 1e30f;
+  }
+  box = {minX, minY, maxX, maxY, within};
+}
+
 // Two triangles per quad, core and eye quads facing away left out, from `next` on; returns the
 // end. Everything is read into locals first, as the triangles' stores might otherwise alias it.
 GouraudTri* emitTriangles(const VertexJob& job, GouraudTri* next) {
@@ -486,7 +517,7 @@ quint32 packArgb(double r, double g, double b) {
 
 std::size_t writeMeshTriangles(MeshKind kind, const GridMesh& mesh, const float* ao, const float* extra,
                                Vec3 rotation, Vec3 scale, Vec3 offset, const MeshShadingContext& context,
-                               std::vector<GouraudTri>& out, std::size_t at, LeafRims* rims) {
+                               std::vector<GouraudTri>& out, std::size_t at, LeafRims* rims, CornerBox* box) {
   Q_ASSERT(mesh.axes[0].size() >= std::size_t(mesh.vertexCount()));
   // Room for whole groups of four vertices or quads and a row's overrun; kept between frames: a
   // frame allocates nothing here.
@@ -528,7 +559,9 @@ std::size_t writeMeshTriangles(MeshKind kind, const GridMesh& mesh, const float*
                       roomFor(sy, roomTotal),
                       roomFor(sd, roomTotal),
                       roomFor(xy, roomTotal),
-                      roomFor(colour, roomTotal)};
+                      roomFor(colour, roomTotal),
+                      context.toDevice.has_value(),
+                      context.toDevice.value_or(DeviceScale{})};
   if (wideLanesAvailable() && !context.plainLanesOnly) {
     runFourLanes(job);
   } else {
@@ -536,6 +569,7 @@ std::size_t writeMeshTriangles(MeshKind kind, const GridMesh& mesh, const float*
   }
 
   if (kind == MeshKind::leaf && rims) collectRims(job, *rims);
+  if (box) widenBox(job, *box);
 
   if (out.size() < at + 2 * quadCount) out.resize(at + 2 * quadCount);
   return std::size_t(emitTriangles(job, out.data() + at) - out.data());

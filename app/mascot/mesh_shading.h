@@ -38,6 +38,19 @@ struct Vec3 {
   double x = 0, y = 0, z = 0;
 };
 
+// A painter's transform that only scales and translates: x * scaleX + shiftX, in double, for
+// corners written straight in device pixels.
+struct DeviceScale {
+  double scaleX = 1, scaleY = 1, shiftX = 0, shiftY = 0;
+};
+
+// The box of the corners written, widened mesh by mesh; `withinRange` false once a corner lands
+// beyond 1e30 or on no number.
+struct CornerBox {
+  float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+  bool withinRange = true;
+};
+
 // What the shading reads of the frame besides the mesh and its placement.
 struct MeshShadingContext {
   MascotCamera camera{};
@@ -48,6 +61,8 @@ struct MeshShadingContext {
   // Keeps the vertex loops to the two lanes of the plain build where wider ones would run; both
   // give the same bits.
   bool plainLanesOnly = false;
+  // Corners are written mapped by this; culling, depth keys and rims stay in the frame's pixels.
+  std::optional<DeviceScale> toDevice{};
 };
 
 namespace MeshShading {
@@ -61,10 +76,12 @@ quint32 packArgb(double r, double g, double b);
 // triangle written. Later elements are left as they were, so a caller reusing `out` between
 // frames pays for no reinitialisation and cuts it to size once. `ao` and `extra` hold one value
 // per vertex or are null: `extra` is the leaf grain for the leaf and the eye-glow shape for the
-// core. Rims are collected only for the leaf when `rims` is given. The mesh's quads are its grid's
-// and its axes are split (GridMesh::splitAxes).
+// core. Rims are collected only for the leaf when `rims` is given; `box`, when given, is widened
+// by the corners written. The mesh's quads are its grid's and its axes are split
+// (GridMesh::splitAxes).
 std::size_t writeMeshTriangles(MeshKind kind, const GridMesh& mesh, const float* ao, const float* extra,
                                Vec3 rotation, Vec3 scale, Vec3 offset, const MeshShadingContext& context,
-                               std::vector<GouraudTri>& out, std::size_t at, LeafRims* rims = nullptr);
+                               std::vector<GouraudTri>& out, std::size_t at, LeafRims* rims = nullptr,
+                               CornerBox* box = nullptr);
 
 }  // namespace MeshShading

@@ -486,7 +486,9 @@ bool mapWithinRange(const GouraudTri* from, std::size_t count, const Map& map, G
     corners.storeTo(to[i]);
     const auto [lo, hi] = corners.bounds();
     low = lesser(low, lo), high = greater(high, hi);
-    within &= (magnitude(lo) < kRange) & (magnitude(hi) < kRange);
+    // Each corner itself: the bounds pass over a corner that is no number.
+    within &= (magnitude(corners.first) < kRange) &
+              (magnitude(__builtin_shufflevector(corners.last, corners.last, 0, 1, 0, 1)) < kRange);
   }
   minX = std::min(low[0], low[2]), minY = std::min(low[1], low[3]);
   maxX = std::max(high[0], high[2]), maxY = std::max(high[1], high[3]);
@@ -829,6 +831,11 @@ struct TriangleRasterizer::Kept {
   }
 };
 
+TriangleRasterizer::Kept& TriangleRasterizer::batchBuffers() {
+  thread_local Kept kept;
+  return kept;
+}
+
 TriangleRasterizer::Vectors TriangleRasterizer::widestVectors() {
 #ifdef IXA_WIDE_LANES
   if (wideLanesAvailable()) return Vectors::avx2;
@@ -855,11 +862,8 @@ QImage TriangleRasterizer::rasterizeOnto(const std::vector<GouraudTri>& triangle
 #ifdef IXA_WIDE_LANES
   const bool wide = vectors == Vectors::avx2 && widestVectors() == Vectors::avx2;
   const auto mapScaled = wide ? &mapScaledWide : &mapWithinRange<ScaleMap>;
-  const auto drawAll = wide ? &drawAllFrontToBackWide : &drawAllFrontToBack;
 #else
-  Q_UNUSED(vectors);
   const auto mapScaled = &mapWithinRange<ScaleMap>;
-  const auto drawAll = &drawAllFrontToBack;
 #endif
   // Every corner well within range: no triangle is left out and their sums need no test.
   std::size_t count = total;
@@ -901,12 +905,24 @@ QImage TriangleRasterizer::rasterizeOnto(const std::vector<GouraudTri>& triangle
       }
     }
   }
+  return drawMapped(mapped, count, {minX, minY, maxX, maxY, true}, origin, kept, vectors);
+}
+
+QImage TriangleRasterizer::drawMapped(GouraudTri* triangles, std::size_t count, const CornerBox& box, QPoint& origin,
+                                      Kept* kept, Vectors vectors) {
+#ifdef IXA_WIDE_LANES
+  const bool wide = vectors == Vectors::avx2 && widestVectors() == Vectors::avx2;
+  const auto drawAll = wide ? &drawAllFrontToBackWide : &drawAllFrontToBack;
+#else
+  Q_UNUSED(vectors);
+  const auto drawAll = &drawAllFrontToBack;
+#endif
   // A runaway vertex must not ask for an image of any size.
   constexpr double kLimit = 16384;
-  const int left = int(std::floor(std::clamp(double(minX), -kLimit, kLimit)));
-  const int top = int(std::floor(std::clamp(double(minY), -kLimit, kLimit)));
-  const int right = int(std::ceil(std::clamp(double(maxX), -kLimit, kLimit)));
-  const int bottom = int(std::ceil(std::clamp(double(maxY), -kLimit, kLimit)));
+  const int left = int(std::floor(std::clamp(double(box.minX), -kLimit, kLimit)));
+  const int top = int(std::floor(std::clamp(double(box.minY), -kLimit, kLimit)));
+  const int right = int(std::ceil(std::clamp(double(box.maxX), -kLimit, kLimit)));
+  const int bottom = int(std::ceil(std::clamp(double(box.maxY), -kLimit, kLimit)));
   origin = QPoint(left, top);
   if (right <= left || bottom <= top) return {};
 
@@ -928,19 +944,35 @@ QImage TriangleRasterizer::rasterizeOnto(const std::vector<GouraudTri>& triangle
   filled.assign(std::size_t(words) * std::size_t(height) + kFilledPadding, 0);
   const Canvas canvas{reinterpret_cast<quint32*>(image.bits()), image.bytesPerLine() / 4, filled.data(), words,
                       QRect(0, 0, width, height)};
-  drawAll(mapped, count, QPoint(left, top), canvas);
+  drawAll(triangles, count, QPoint(left, top), canvas);
   return image;
 }
 
 void TriangleRasterizer::drawBatch(QPainter& painter, const std::vector<GouraudTri>& triangles) {
   if (triangles.empty()) return;
-  const double dpr = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
   QPoint origin;
   // Device pixels, but without the offset of a child widget inside its window: the painter adds
   // that offset again when it draws the image.
-  thread_local Kept kept;
-  const QImage image = rasterizeOnto(triangles, painter.combinedTransform(), origin, &kept, widestVectors());
+  composite(painter, rasterizeOnto(triangles, painter.combinedTransform(), origin, &batchBuffers(), widestVectors()),
+            origin);
+}
+
+void TriangleRasterizer::drawDeviceBatch(QPainter& painter, std::vector<GouraudTri>& triangles,
+                                         const CornerBox& box) {
+  if (triangles.empty()) return;
+  QPoint origin;
+  Kept& kept = batchBuffers();
+  // A corner out of range leaves the triangles to the path that tests each; in device pixels
+  // already, they map onto themselves.
+  composite(painter,
+            box.withinRange ? drawMapped(triangles.data(), triangles.size(), box, origin, &kept, widestVectors())
+                            : rasterizeOnto(triangles, QTransform(), origin, &kept, widestVectors()),
+            origin);
+}
+
+void TriangleRasterizer::composite(QPainter& painter, const QImage& image, QPoint origin) {
   if (image.isNull()) return;
+  const double dpr = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
   painter.save();
   // Device pixels one to one: undo the device pixel ratio the painter applies on top.
   painter.setWorldTransform(QTransform::fromScale(1 / dpr, 1 / dpr));

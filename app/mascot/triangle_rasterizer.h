@@ -31,6 +31,10 @@ class TriangleRasterizer {
 
   // Rasterizes at the painter's device resolution and composites the result once.
   static void drawBatch(QPainter& painter, const std::vector<GouraudTri>& triangles);
+  // The same for triangles whose corners are in device pixels already, mapped by the painter's
+  // transform as drawBatch maps them, and lie within `box`; draws them in place, moving their
+  // corners.
+  static void drawDeviceBatch(QPainter& painter, std::vector<GouraudTri>& triangles, const CornerBox& box);
 
   // Calls visit(x, y, argb) for every device pixel whose centre the triangle covers, within
   // `clip`, row by row. Triangle coordinates are device pixels.
@@ -49,11 +53,18 @@ class TriangleRasterizer {
     QRect rect;
   };
 
-  // Buffers kept from one batch to the next.
+  // Buffers kept from one batch to the next, one set per thread for the batches drawn on it.
   struct Kept;
+  static Kept& batchBuffers();
   // As rasterize; with `kept` the image lives in its buffers, for the next call to reuse.
   static QImage rasterizeOnto(const std::vector<GouraudTri>& triangles, const QTransform& toDevice, QPoint& origin,
                               Kept* kept, Vectors vectors);
+  // Draws the first `count` triangles, in device pixels with finite sums of corners and their
+  // finite corners within `box`, in place onto an image over the box.
+  static QImage drawMapped(GouraudTri* triangles, std::size_t count, const CornerBox& box, QPoint& origin, Kept* kept,
+                           Vectors vectors);
+  // Composites a batch's image at its device origin.
+  static void composite(QPainter& painter, const QImage& image, QPoint origin);
 
   // Every pixel within `within` that the triangle can cover lies in this box (empty when a
   // corner is not finite).

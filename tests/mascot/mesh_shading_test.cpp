@@ -92,4 +92,47 @@ TEST(MeshShadingTest, WideLanesGiveThePlainLanesTriangles) {
   }
 }
 
+// Corners written in device pixels are the frame's corners mapped as the rasterizer maps them, the
+// rest of each triangle unchanged, and the box holds exactly the corners written.
+TEST(MeshShadingTest, CornersInDevicePixelsAreTheMappedCornersWithinTheirBox) {
+  Ixa3DMeshEngine engine;
+  engine.updateLeafGeometry(0.3);
+  const DeviceScale device{2, 1.25, -7.25, 13.5};
+  auto mapped = [](float v, double scale, double shift) { return float(double(v) * scale + shift); };
+  for (bool plain : {true, false}) {
+    for (MeshKind kind : {MeshKind::leaf, MeshKind::core}) {
+      const GridMesh& mesh = kind == MeshKind::leaf ? engine.leaf() : engine.core();
+      MeshShadingContext context{{0.2, -0.1}, QSizeF(280, 280), std::nullopt, 1, 0.3, plain};
+      auto shade = [&](CornerBox* box) {
+        std::vector<GouraudTri> triangles;
+        triangles.resize(MeshShading::writeMeshTriangles(kind, mesh, nullptr, nullptr, {0.05, 0.4, -0.02}, {1, 1, 1},
+                                                         {0.01, 0.02, 0}, context, triangles, 0, nullptr, box));
+        return triangles;
+      };
+      const std::vector<GouraudTri> frame = shade(nullptr);
+      context.toDevice = device;
+      CornerBox box;
+      const std::vector<GouraudTri> onDevice = shade(&box);
+      ASSERT_EQ(onDevice.size(), frame.size());
+      // A core turned this far drops some of its quads, so the box is not every vertex's.
+      ASSERT_TRUE(kind == MeshKind::leaf || frame.size() < std::size_t(2 * mesh.rows * mesh.cols));
+      CornerBox expected;
+      for (std::size_t i = 0; i < frame.size(); ++i) {
+        GouraudTri want = frame[i];
+        for (auto [x, y] : {std::pair{&want.x0, &want.y0}, std::pair{&want.x1, &want.y1}, std::pair{&want.x2, &want.y2}}) {
+          *x = mapped(*x, device.scaleX, device.shiftX), *y = mapped(*y, device.scaleY, device.shiftY);
+          expected.minX = std::min(expected.minX, *x), expected.maxX = std::max(expected.maxX, *x);
+          expected.minY = std::min(expected.minY, *y), expected.maxY = std::max(expected.maxY, *y);
+        }
+        ASSERT_EQ(std::memcmp(&want, &onDevice[i], sizeof want), 0) << "triangle " << i;
+      }
+      EXPECT_TRUE(box.withinRange);
+      EXPECT_EQ(box.minX, expected.minX);
+      EXPECT_EQ(box.minY, expected.minY);
+      EXPECT_EQ(box.maxX, expected.maxX);
+      EXPECT_EQ(box.maxY, expected.maxY);
+    }
+  }
+}
+
 }  // namespace

@@ -246,13 +246,15 @@ TEST(TriangleRasterizerTest, BatchAfterALargerOneDrawsAsIfAlone) {
 
 // Corners are mapped by the painter's transform before anything else, whether it only scales or
 // also shears; a triangle with a corner that is not finite is left out, with or without others
-// like it in the batch.
+// like it in the batch, and whichever corner it is.
 TEST(TriangleRasterizerTest, MappedBatchDrawsWhatItsMappedTrianglesDraw) {
   QRandomGenerator random(11);
   const QTransform scaled = QTransform::fromTranslate(-7.25, 13.5).scale(1.75, 1.5);
   const QTransform sheared = QTransform(scaled).shear(0.25, -0.125);
-  for (const auto& [toDevice, withUnfinished] : {std::pair{scaled, false}, std::pair{scaled, true},
-                                                 std::pair{sheared, false}, std::pair{sheared, true}}) {
+  enum Unfinished { none, several, lastCornerNaN };
+  for (const auto& [toDevice, unfinishedCorners] :
+       {std::pair{scaled, none}, std::pair{scaled, several}, std::pair{scaled, lastCornerNaN},
+        std::pair{sheared, none}, std::pair{sheared, several}, std::pair{sheared, lastCornerNaN}}) {
     auto map = [&](float& x, float& y) {
       const double mx = toDevice.m11() * x + toDevice.m21() * y + toDevice.dx();
       const double my = toDevice.m12() * x + toDevice.m22() * y + toDevice.dy();
@@ -264,7 +266,7 @@ TEST(TriangleRasterizerTest, MappedBatchDrawsWhatItsMappedTrianglesDraw) {
       map(d.x0, d.y0), map(d.x1, d.y1), map(d.x2, d.y2);
       mapped.push_back(d);
     }
-    if (withUnfinished) {
+    if (unfinishedCorners == several) {
       const float unfinished[] = {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
                                   std::numeric_limits<float>::quiet_NaN()};
       for (int k = 0; k < 3; ++k) {
@@ -272,13 +274,51 @@ TEST(TriangleRasterizerTest, MappedBatchDrawsWhatItsMappedTrianglesDraw) {
         (k == 1 ? t.y1 : t.x2) = unfinished[k];
         triangles.insert(triangles.begin() + 50 * k, t);
       }
+    } else if (unfinishedCorners == lastCornerNaN) {
+      GouraudTri t = triangles[60];
+      t.y2 = std::numeric_limits<float>::quiet_NaN();
+      triangles.insert(triangles.begin() + 30, t);
     }
     QPoint origin, expectedOrigin;
     const QImage image = TriangleRasterizer::rasterize(triangles, toDevice, origin);
     const QImage expected = TriangleRasterizer::rasterize(mapped, QTransform(), expectedOrigin);
     EXPECT_EQ(origin, expectedOrigin);
-    EXPECT_EQ(image, expected) << (withUnfinished ? "with unfinished corners" : "all finite") << " m21 "
-                               << toDevice.m21();
+    EXPECT_EQ(image, expected) << "unfinished corners " << unfinishedCorners << " m21 " << toDevice.m21();
+  }
+}
+
+// Triangles already in device pixels, with their box, draw what drawBatch draws of them before
+// the painter's transform; a corner out of range sends them down the path that tests each.
+TEST(TriangleRasterizerTest, DeviceBatchDrawsWhatTheBatchDrawsBeforeMapping) {
+  QRandomGenerator random(5);
+  const DeviceScale device{1.5, 1.25, 3.0, -2.0};
+  for (bool outOfRange : {false, true}) {
+    std::vector<GouraudTri> triangles = randomTriangles(random, 300, 60);
+    if (outOfRange) triangles[17].x1 = std::numeric_limits<float>::quiet_NaN();
+    std::vector<GouraudTri> onDevice = triangles;
+    CornerBox box;
+    for (GouraudTri& t : onDevice) {
+      for (auto [x, y] : {std::pair{&t.x0, &t.y0}, std::pair{&t.x1, &t.y1}, std::pair{&t.x2, &t.y2}}) {
+        *x = float(double(*x) * device.scaleX + device.shiftX), *y = float(double(*y) * device.scaleY + device.shiftY);
+        box.withinRange = box.withinRange && std::abs(*x) < 1e30f && std::abs(*y) < 1e30f;
+        box.minX = std::min(box.minX, *x), box.maxX = std::max(box.maxX, *x);
+        box.minY = std::min(box.minY, *y), box.maxY = std::max(box.maxY, *y);
+      }
+    }
+    ASSERT_EQ(box.withinRange, !outOfRange);
+    auto drawn = [&](auto draw) {
+      QImage image(500, 400, QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::transparent);
+      QPainter painter(&image);
+      painter.translate(device.shiftX, device.shiftY);
+      painter.scale(device.scaleX, device.scaleY);
+      draw(painter);
+      return image;
+    };
+    const QImage batch = drawn([&](QPainter& painter) { TriangleRasterizer::drawBatch(painter, triangles); });
+    const QImage deviceBatch =
+        drawn([&](QPainter& painter) { TriangleRasterizer::drawDeviceBatch(painter, onDevice, box); });
+    EXPECT_EQ(deviceBatch, batch) << (outOfRange ? "a corner out of range" : "all within range");
   }
 }
 
