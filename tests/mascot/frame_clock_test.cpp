@@ -9,6 +9,9 @@
 
 namespace {
 
+// Ticks it takes a clock to reach its first calm frame once every listener is calm.
+constexpr std::size_t kCalmEveryTicksToSettle = FrameClock::kCalmEvery;
+
 // A shown window with its clock and a listener that counts its own ticks.
 struct ClockFixture {
   QWidget window;
@@ -33,26 +36,34 @@ TEST(FrameClockTest, ListenersMayAttachAndDetachDuringATick) {
 
   // The first listener detaches the second and deletes the fourth on its third tick, and attaches
   // a late one; the third detaches itself on its second tick.
+  // None of them calm: a tick on every frame.
   f.clock->attach(&first, [&] {
     if (++firstTicks == 3) {
       f.clock->detach(&second);
       detached = true;
       doomed.reset();
       deleted = true;
-      f.clock->attach(&late, [&] { ++lateTicks; });
+      f.clock->attach(&late, [&] {
+        ++lateTicks;
+        return false;
+      });
     }
+    return false;
   });
   f.clock->attach(&second, [&] {
     if (detached) secondCalledAfterDetach = true;
     ++secondTicks;
+    return false;
   });
   f.clock->attach(&third, [&] {
     if (++thirdTicks == 2) f.clock->detach(&third);
+    return false;
   });
   QObject* doomedObject = doomed.get();
   f.clock->attach(doomedObject, [&] {
     if (deleted) doomedCalledAfterDelete = true;
     ++doomedTicks;
+    return false;
   });
   ASSERT_TRUE(f.clock->isRunning());
   ASSERT_TRUE(f.waitForTicks(firstTicks, 8));
@@ -72,8 +83,14 @@ TEST(FrameClockTest, CalmFramesComeEveryFewTicksAndAreTheSameForEveryListener) {
   ClockFixture f;
   QObject a, b;
   std::vector<bool> seenByA, seenByB;
-  f.clock->attach(&a, [&] { seenByA.push_back(f.clock->isCalmFrame()); });
-  f.clock->attach(&b, [&] { seenByB.push_back(f.clock->isCalmFrame()); });
+  f.clock->attach(&a, [&] {
+    seenByA.push_back(f.clock->isCalmFrame());
+    return false;
+  });
+  f.clock->attach(&b, [&] {
+    seenByB.push_back(f.clock->isCalmFrame());
+    return false;
+  });
   ASSERT_TRUE(QTest::qWaitFor([&] { return seenByA.size() >= 6; }, 3000));
   ASSERT_EQ(seenByA, seenByB);
   const auto firstCalm = std::find(seenByA.begin(), seenByA.end(), true);
@@ -81,6 +98,47 @@ TEST(FrameClockTest, CalmFramesComeEveryFewTicksAndAreTheSameForEveryListener) {
   for (auto tick = firstCalm; tick != seenByA.end(); ++tick) {
     EXPECT_EQ(*tick, (tick - firstCalm) % FrameClock::kCalmEvery == 0) << "tick " << (tick - seenByA.begin());
   }
+}
+
+// While every listener is calm the clock ticks on calm frames only, each tick standing for the
+// frames it slept through; a listener that is not calm, or a wake, brings back a tick per frame.
+TEST(FrameClockTest, SleepsThroughTheFramesBetweenCalmOnesWhileEveryListenerIsCalm) {
+  ClockFixture f;
+  struct Tick {
+    int frames;
+    bool calmFrame, beforeCalmFrame;
+  };
+  QObject calmOne, other;
+  bool otherCalm = false;
+  std::vector<Tick> ticks;
+  f.clock->attach(&calmOne, [] { return true; });
+  f.clock->attach(&other, [&] {
+    ticks.push_back({f.clock->framesElapsed(), f.clock->isCalmFrame(), f.clock->isBeforeCalmFrame()});
+    return otherCalm;
+  });
+  auto waitForTicks = [&](std::size_t more) {
+    const std::size_t from = ticks.size();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks.size() >= from + more; }, 3000));
+    return std::vector<Tick>(ticks.begin() + qsizetype(from), ticks.end());
+  };
+
+  for (const Tick& tick : waitForTicks(5)) EXPECT_EQ(tick.frames, 1);
+
+  otherCalm = true;
+  // Up to the first calm frame the ticks may be closer; from then on, one per calm frame.
+  const std::vector<Tick> calm = waitForTicks(kCalmEveryTicksToSettle + 4);
+  for (auto tick = calm.begin() + kCalmEveryTicksToSettle; tick != calm.end(); ++tick) {
+    EXPECT_EQ(tick->frames, FrameClock::kCalmEvery);
+    EXPECT_TRUE(tick->calmFrame);
+    EXPECT_TRUE(tick->beforeCalmFrame);
+  }
+
+  f.clock->wake();
+  EXPECT_EQ(waitForTicks(1).front().frames, 1);
+
+  otherCalm = false;
+  waitForTicks(1);
+  for (const Tick& tick : waitForTicks(4)) EXPECT_EQ(tick.frames, 1);
 }
 
 }  // namespace

@@ -143,6 +143,7 @@ TEST(MascotViewTest, AtRestTheFigureAndTheWavesDrawOnlyOnTheClocksCalmFrames) {
   clock->attach(&probe, [&] {
     ++ticks;
     if (clock->isCalmFrame()) ++calmFrames;
+    return true;
   });
   PaintCounter figure, waves;
   mascot->installEventFilter(&figure);

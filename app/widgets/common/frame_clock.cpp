@@ -11,7 +11,7 @@ FrameClock* FrameClock::of(QWidget* widget) {
   return new FrameClock(window);
 }
 
-FrameClock* FrameClock::attachShown(QWidget* listener, FrameClock* current, std::function<void()> onFrame) {
+FrameClock* FrameClock::attachShown(QWidget* listener, FrameClock* current, std::function<bool()> onFrame) {
   FrameClock* clock = of(listener);
   if (current && current != clock) current->detach(listener);
   clock->attach(listener, std::move(onFrame));
@@ -30,13 +30,15 @@ FrameClock::FrameClock(QWidget* window) : QObject(window), _window(window) {
   window->installEventFilter(this);
 }
 
-void FrameClock::attach(QObject* listener, std::function<void()> onFrame) {
+void FrameClock::attach(QObject* listener, std::function<bool()> onFrame) {
   auto found = std::find_if(_listeners.begin(), _listeners.end(), [&](const Listener& l) { return l.object == listener; });
   if (found != _listeners.end()) {
     found->onFrame = std::move(onFrame);
   } else {
     _listeners.push_back({listener, std::move(onFrame)});
     connect(listener, &QObject::destroyed, this, [this, listener] { detach(listener); });
+    // Its first tick comes after one frame, whatever the others are doing.
+    wake();
   }
   updateTimer();
 }
@@ -61,20 +63,46 @@ bool FrameClock::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FrameClock::tick() {
-  ++_frame;
+  _frame += quint64(_framesToNext);
+  _framesElapsed = _framesToNext;
+  ++_ticksRunning;
   // Runs the callbacks from a copy, as a callback may attach or detach; a nested tick (a callback
   // running the event loop) finds the kept vector taken and makes its own.
   std::vector<Listener> ticking = std::exchange(_ticking, {});
   ticking.assign(_listeners.begin(), _listeners.end());
+  bool allCalm = true;
   for (const Listener& listener : ticking) {
-    if (listener.object && isAttached(listener.object)) listener.onFrame();
+    if (listener.object && isAttached(listener.object)) allCalm = listener.onFrame() && allCalm;
   }
   ticking.clear();
   _ticking = std::move(ticking);
+  --_ticksRunning;
+  // With everything calm, the frames up to the next calm one would only wake the thread.
+  _sleeping = allCalm;
+  tickAfter(allCalm ? kCalmEvery - int(_frame % kCalmEvery) : 1);
+}
+
+void FrameClock::tickAfter(int frames) {
+  if (frames == _framesToNext && _timer.interval() == frames * kFrameMs) return;
+  _framesToNext = frames;
+  // Restarts a running timer from now.
+  _timer.setInterval(frames * kFrameMs);
+}
+
+void FrameClock::wake() {
+  // A tick in progress decides the next one from what its listeners report.
+  if (_ticksRunning > 0 || !_sleeping) return;
+  _sleeping = false;
+  tickAfter(1);
 }
 
 void FrameClock::updateTimer() {
   const bool shown = !_listeners.empty() && windowInSight(_window);
-  if (shown && !_timer.isActive()) _timer.start();
+  if (shown && !_timer.isActive()) {
+    // Back in sight: the listeners report afresh.
+    _sleeping = false;
+    tickAfter(1);
+    _timer.start();
+  }
   if (!shown) _timer.stop();
 }

@@ -21,27 +21,35 @@ class FrameClock : public QObject {
 
   // For a view just shown: attaches it to its window's clock (leaving `current`, the clock it
   // had, when its window changed) and returns that clock.
-  static FrameClock* attachShown(QWidget* listener, FrameClock* current, std::function<void()> onFrame);
+  static FrameClock* attachShown(QWidget* listener, FrameClock* current, std::function<bool()> onFrame);
 
   // Whether `widget`'s window is shown and not minimised. Views of a window out of sight skip
   // their work; each gets a show event when the window comes back.
   static bool windowInSight(const QWidget* widget);
 
-  // `onFrame` runs on every tick until `listener` detaches or is destroyed; attaching again
-  // replaces the callback. One attached during a tick runs from the next; one detached during a
-  // tick is not called again, not even in that tick.
-  void attach(QObject* listener, std::function<void()> onFrame);
+  // `onFrame` runs on every tick until `listener` detaches or is destroyed and tells whether the
+  // listener is calm (drawn on calm frames only); attaching again replaces the callback. One
+  // attached during a tick runs from the next; one detached during a tick is not called again, not
+  // even in that tick.
+  void attach(QObject* listener, std::function<bool()> onFrame);
   void detach(QObject* listener);
   bool isAttached(const QObject* listener) const;
   bool isRunning() const { return _timer.isActive(); }
-  // Views at rest draw on every third tick only (about 20 a second): their slow loops move less
+  // Views at rest draw on every third frame only (about 20 a second): their slow loops move less
   // than a pixel between such frames. All of them draw on the same ticks, so the window repaints
-  // once for them all.
+  // once for them all. While every listener is calm the clock sleeps through the frames between,
+  // ticking on calm frames only.
   static constexpr int kCalmEvery = 3;
   bool isCalmFrame() const { return _frame % kCalmEvery == 0; }
-  // The tick before a calm frame: a view drawn on the pool asks for its frame then, so the frame
-  // shows on the calm frame with the views that show a picture they keep, in the same repaint.
-  bool isBeforeCalmFrame() const { return (_frame + 1) % kCalmEvery == 0; }
+  // The last tick before a calm frame: a view drawn on the pool asks for its frame then, so the
+  // frame shows on the calm frame with the views that show a picture they keep, in the same
+  // repaint. While the clock sleeps, that is every (calm) tick.
+  bool isBeforeCalmFrame() const { return (_frame + 1) % kCalmEvery == 0 || (_sleeping && isCalmFrame()); }
+  // How many frames this tick stands for: more than one after the clock slept through calm ones,
+  // so that motions stepped per frame can take every step.
+  int framesElapsed() const { return _framesElapsed; }
+  // Something just asked a calm view to move: a sleeping clock ticks again after one frame.
+  void wake();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -53,8 +61,10 @@ class FrameClock : public QObject {
 
   struct Listener {
     QPointer<QObject> object;
-    std::function<void()> onFrame;
+    std::function<bool()> onFrame;
   };
+  // Ticks after `frames` frames from now on.
+  void tickAfter(int frames);
   QWidget* _window;
   QTimer _timer;
   std::vector<Listener> _listeners;
@@ -62,4 +72,10 @@ class FrameClock : public QObject {
   // tick allocates nothing.
   std::vector<Listener> _ticking;
   quint64 _frame = 0;
+  int _framesElapsed = 1;
+  // Frames from the last tick to the next one.
+  int _framesToNext = 1;
+  // Every listener was calm on the last tick.
+  bool _sleeping = false;
+  int _ticksRunning = 0;
 };

@@ -37,8 +37,17 @@ AudioWaveformWidget::AudioWaveformWidget(double width, double height, QWidget* p
   _clock.start();
 }
 
-void AudioWaveformWidget::setListening(bool listening) { _listening = listening; }
-void AudioWaveformWidget::setActive(bool active) { _active = active; }
+void AudioWaveformWidget::setListening(bool listening) {
+  _listening = listening;
+  wakeClock();
+}
+void AudioWaveformWidget::setActive(bool active) {
+  _active = active;
+  wakeClock();
+}
+void AudioWaveformWidget::wakeClock() {
+  if (_frameClock) _frameClock->wake();
+}
 void AudioWaveformWidget::setLevel(double level) { _level = std::clamp(level, 0.0, 1.0); }
 void AudioWaveformWidget::setStripHeight(double height) { setFixedHeight(qRound(height)); }
 
@@ -160,12 +169,13 @@ void AudioWaveformWidget::showEvent(QShowEvent* event) {
     _frames.showFinished();
     // The phase follows the time, so the calm waves keep their speed on the clock's calm frames.
     const bool calm = !_listening && !_active;
-    if (calm && !_frameClock->isCalmFrame()) return;
+    if (calm && !_frameClock->isCalmFrame()) return calm;
     _phase = double(_clock.nsecsElapsed()) / 1e9 * kPi;
-    if (calm && showKeptCalmFrame()) return;
+    if (calm && showKeptCalmFrame()) return calm;
     _shownCalmRows = QImage();
     _shownCalm = calm;
     _frames.request([this] { return frameDrawing(); });
+    return calm;
   });
   _backdrop.invalidate();
 }

@@ -48,6 +48,8 @@ class AudioWaveformWidget : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  // A change that may set the waves moving: a sleeping clock ticks again at once.
+  void wakeClock();
   // The drawing of a frame over the backdrop, with the values of this moment.
   PooledFrames::Draw frameDrawing();
   // Shows the kept calm frame of this moment's step, if there is one.

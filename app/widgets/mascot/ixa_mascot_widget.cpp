@@ -155,6 +155,10 @@ void IxaMascotWidget::notifyUserTyping(const QString& text) {
   _typingGazeX = std::clamp(gaze, -0.88, 0.88);
 }
 
+void IxaMascotWidget::wakeClock() {
+  if (isTicking()) _clock->wake();
+}
+
 void IxaMascotWidget::updateBoxSize() {
   const QSizeF box = _compact ? QSizeF(_size * 1.24, _size * 1.26) : QSizeF(_size * 1.16, _size * 1.12);
   setFixedSize(qRound(box.width()), qRound(box.height()));
@@ -164,20 +168,27 @@ QSizeF IxaMascotWidget::canvasSize() const { return mascotCanvasSize(_size, _com
 
 bool IxaMascotWidget::isTicking() const { return _clock && _clock->isRunning() && _clock->isAttached(this); }
 
-void IxaMascotWidget::tick() {
+bool IxaMascotWidget::tick() {
   _frames.showFinished();
   const MascotTypingSignal typing{_lastUserTypingMs, _userTypingCount, _typingGazeX};
-  _animator.tick(double(_sinceStart.nsecsElapsed()) / 1e9, Clock::instance().nowMs(), typing);
+  // Eased motions step once per frame: a tick after frames the clock slept through takes each
+  // step, at the times between.
+  const double from = _animator.time(), now = double(_sinceStart.nsecsElapsed()) / 1e9;
+  const int steps = _clock->framesElapsed();
+  const qint64 nowMs = Clock::instance().nowMs();
+  for (int step = 1; step <= steps; ++step) _animator.tick(from + (now - from) * step / steps, nowMs, typing);
   // While nothing eases and the figure is at rest, its own slow loops (bob, blink, drifting motes)
   // are drawn for the clock's calm frames only; every eased motion still steps and is drawn on every tick.
   const MascotAnimatorInputs& in = _animator.inputs();
   const bool calm = _animator.isSettled() && !in.isSpeaking && !in.isListening && !in.isThinking;
-  if (calm && !_clock->isBeforeCalmFrame()) return;
+  if (calm && !_clock->isBeforeCalmFrame()) return true;
   frameChanged();
+  return calm;
 }
 
 void IxaMascotWidget::frameChanged() {
   if (isTicking()) {
+    wakeClock();
     _frames.request([this]() -> PooledFrames::Draw {
       return [this, request = frameRequest()](QImage& target) { drawFrame(request, target); };
     });
@@ -189,7 +200,7 @@ void IxaMascotWidget::frameChanged() {
 
 void IxaMascotWidget::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  _clock = FrameClock::attachShown(this, _clock, [this] { tick(); });
+  _clock = FrameClock::attachShown(this, _clock, [this] { return tick(); });
   _backdrop.invalidate();
 }
 
@@ -332,6 +343,7 @@ void IxaMascotWidget::paintEvent(QPaintEvent*) {
 void IxaMascotWidget::mouseMoveEvent(QMouseEvent* event) {
   const QPointF at = event->position();
   _animator.pointerMoved(at, size());
+  wakeClock();
   if (!_pressAt || _compact) return;
   if (!_animator.dragging() &&
       (at - *_pressAt).manhattanLength() >= QApplication::startDragDistance()) {
@@ -350,6 +362,7 @@ void IxaMascotWidget::mouseMoveEvent(QMouseEvent* event) {
 void IxaMascotWidget::leaveEvent(QEvent* event) {
   QWidget::leaveEvent(event);
   _animator.pointerLeft();
+  wakeClock();
 }
 
 void IxaMascotWidget::mousePressEvent(QMouseEvent* event) {

@@ -115,7 +115,10 @@ class IxaMascotWidget : public QWidget {
     std::function<void(QImage&)> figureFilter;
   };
 
-  void tick();
+  // One frame of the clock; tells whether the figure is calm.
+  bool tick();
+  // Input that may set the figure moving: a sleeping clock ticks again at once.
+  void wakeClock();
   // The animation or an input moved: a new frame is drawn and then painted.
   void frameChanged();
   FrameRequest frameRequest();

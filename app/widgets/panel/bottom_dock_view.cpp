@@ -64,7 +64,13 @@ PanelToggleButton::Look PanelToggleButton::look() const {
 void PanelToggleButton::showEvent(QShowEvent* event) {
   QAbstractButton::showEvent(event);
   // The glow starts and stops with a rebuild, which makes a new button.
-  if (_state.glowPulse.running()) _clock = FrameClock::attachShown(this, _clock, [this] { pulseTick(); });
+  if (_state.glowPulse.running()) {
+    _clock = FrameClock::attachShown(this, _clock, [this] {
+      pulseTick();
+      // Steps on calm frames only.
+      return true;
+    });
+  }
 }
 
 void PanelToggleButton::hideEvent(QHideEvent* event) {
