@@ -1,32 +1,58 @@
 #include "widgets/common/pooled_frames.h"
 
 #include <QTest>
+#include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(PooledFramesTest, AFinishedFrameIsShownOnTheNextTickOnly) {
+// A frame filled with `colour`, counted when drawn; `gate`, when given, holds the drawing until set.
+PooledFrames::Draw filled(QColor colour, std::atomic<int>& drawn, const std::atomic<bool>* gate = nullptr) {
+  return [colour, &drawn, gate](QImage& target) {
+    while (gate && !*gate) QThread::yieldCurrentThread();
+    target = QImage(4, 4, QImage::Format_ARGB32_Premultiplied);
+    target.fill(colour);
+    ++drawn;
+  };
+}
+
+TEST(PooledFramesTest, AFinishedFrameIsTakenAndShownOnTheNextTickOnly) {
   QObject owner;
   int shown = 0;
   PooledFrames frames(&owner, [&] { ++shown; });
   std::atomic<int> drawn = 0;
-  frames.request([&]() -> PooledFrames::Draw {
-    return [&](QImage& target) {
-      target = QImage(4, 4, QImage::Format_ARGB32_Premultiplied);
-      target.fill(Qt::red);
-      ++drawn;
-    };
-  });
-  // The finish notice reaches the owner's thread, which takes the frame; it waits for the tick.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !frames.frame().isNull(); }, 3000));
-  EXPECT_EQ(drawn, 1);
+  frames.request([&] { return filled(Qt::red, drawn); });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return drawn == 1; }, 3000));
+  // Nothing waits for it: the owner's thread is not woken, the tick takes it.
+  QTest::qWait(20);
+  EXPECT_TRUE(frames.frame().isNull());
   EXPECT_EQ(shown, 0);
+  frames.showFinished();
+  EXPECT_EQ(shown, 1);
   EXPECT_EQ(frames.frame().pixelColor(0, 0), QColor(Qt::red));
   frames.showFinished();
   EXPECT_EQ(shown, 1);
+}
+
+// A frame asked for while one is drawn is started when that one ends, without waiting for a tick;
+// of several asked for meanwhile only the last is drawn.
+TEST(PooledFramesTest, AFrameAskedForMeanwhileFollowsWithoutATick) {
+  QObject owner;
+  int shown = 0;
+  PooledFrames frames(&owner, [&] { ++shown; });
+  std::atomic<int> drawn = 0;
+  std::atomic<bool> gate = false;
+  frames.request([&] { return filled(Qt::red, drawn, &gate); });
+  frames.request([&] { return filled(Qt::green, drawn); });
+  frames.request([&] { return filled(Qt::blue, drawn); });
+  gate = true;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return drawn == 2; }, 3000));
+  QTest::qWait(20);
+  EXPECT_EQ(drawn, 2);
   frames.showFinished();
   EXPECT_EQ(shown, 1);
+  EXPECT_EQ(frames.frame().pixelColor(0, 0), QColor(Qt::blue));
 }
 
 }  // namespace

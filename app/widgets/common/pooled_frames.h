@@ -1,11 +1,13 @@
 #pragma once
 // Draws a view's frames one at a time on a thread of the shared pool, where the raster engine fills
 // large shapes itself instead of handing each one to the pool and waiting for it; the view paints
-// the last finished frame. A frame asked for while one is drawn follows it.
+// the last finished frame. A frame asked for while one is drawn follows it. A finished frame is
+// taken on the view's next tick, so finishing wakes the view's thread only when a frame waits.
 #include <QImage>
 #include <QObject>
 #include <QRunnable>
 #include <QSemaphore>
+#include <atomic>
 #include <functional>
 
 class PooledFrames {
@@ -28,7 +30,10 @@ class PooledFrames {
   QImage& frame() { return _frame; }
 
  private:
-  void finished();
+  // Takes the frame in progress if it is drawn, and starts the one asked for meanwhile.
+  void takeFinished();
+  // The frame in progress is drawn and its drawing released.
+  void taken();
 
   // Draws the frame in progress on the pool; one kept task, so starting a frame makes none.
   class Task : public QRunnable {
@@ -49,5 +54,7 @@ class PooledFrames {
   QImage _next;
   bool _drawing = false;
   bool _unshown = false;
+  // A frame waits for the one in progress: its end is posted to the owner's thread.
+  std::atomic<bool> _noticeWanted = false;
   QSemaphore _done;
 };
