@@ -8,6 +8,7 @@
 #include "widgets/mascot/ixa_mascot_widget.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QDir>
 #include <QPainterPath>
 #include <QTest>
@@ -64,12 +65,16 @@ TEST(MascotViewTest, TickerRunsOnlyWhileTheWindowIsShownAndNotMinimised) {
   EXPECT_FALSE(mascot->isTicking());
 }
 
-// Counts the paints a widget receives.
+// Counts the paints a widget receives, and those of only part of it.
 class PaintCounter : public QObject {
  public:
-  int paints = 0;
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
+  int paints = 0, partial = 0;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      ++paints;
+      const QRect whole = static_cast<QWidget*>(watched)->rect();
+      if (!QRegion(whole).subtracted(static_cast<QPaintEvent*>(event)->region()).isEmpty()) ++partial;
+    }
     return false;
   }
 };
@@ -155,6 +160,30 @@ TEST(MascotViewTest, AtRestTheFigureAndTheWavesDrawOnlyOnTheClocksCalmFrames) {
   EXPECT_LE(waves.paints, calmFrames + 1);
   EXPECT_GT(figure.paints, 0);
   EXPECT_GT(waves.paints, 0);
+}
+
+// Frames repaint only where they differ from the one before; the screen still shows the whole
+// current frame.
+TEST(MascotViewTest, RepaintingOnlyWhatChangedShowsTheWholeCurrentFrame) {
+  QWidget window;
+  window.setStyleSheet(QStringLiteral("background: #F4F6F8;"));
+  auto* mascot = new IxaMascotWidget(MascotState::idle, 160, &window);
+  mascot->move(10, 10);
+  window.resize(220, 220);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  PaintCounter figure;
+  mascot->installEventFilter(&figure);
+  mascot->setSpeaking(true);
+  QTest::qWait(400);
+  // Paints what the last frames changed, and takes no new frame before the pictures below.
+  QCoreApplication::sendPostedEvents();
+  auto* screen = dynamic_cast<QImage*>(window.backingStore()->paintDevice());
+  ASSERT_NE(screen, nullptr);
+  const QImage shown = screen->copy(mascot->geometry()).convertToFormat(QImage::Format_RGB32);
+  const QImage current = mascot->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(shown, current);
+  EXPECT_GT(figure.partial, 0);
 }
 
 TEST(MascotViewTest, BoxFollowsTheFormAndRendersAFigure) {

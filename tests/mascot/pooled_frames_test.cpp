@@ -3,6 +3,7 @@
 #include <QTest>
 #include <QThread>
 #include <atomic>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -15,6 +16,32 @@ PooledFrames::Draw filled(QColor colour, std::atomic<int>& drawn, const std::ato
     target.fill(colour);
     ++drawn;
   };
+}
+
+TEST(PooledFramesTest, DifferingPixelsBoundEveryPixelThatDiffers) {
+  QImage shown(40, 30, QImage::Format_ARGB32_Premultiplied);
+  shown.fill(Qt::white);
+  struct Case {
+    std::vector<QPoint> changed;
+    QRect expected;
+  };
+  const Case cases[] = {{{}, QRect()},
+                        {{{0, 0}}, QRect(0, 0, 1, 1)},
+                        {{{39, 29}}, QRect(39, 29, 1, 1)},
+                        {{{30, 2}, {5, 20}, {17, 9}}, QRect(QPoint(5, 2), QPoint(30, 20))},
+                        {{{12, 4}, {3, 25}, {36, 25}}, QRect(QPoint(3, 4), QPoint(36, 25))}};
+  for (const Case& c : cases) {
+    QImage drawn = shown.copy();
+    for (const QPoint& at : c.changed) drawn.setPixel(at, 0xFF000001);
+    EXPECT_EQ(PooledFrames::differingPixels(drawn, shown), c.expected);
+  }
+  // Frames that cannot be compared differ everywhere.
+  const QImage larger(41, 30, QImage::Format_ARGB32_Premultiplied);
+  EXPECT_EQ(PooledFrames::differingPixels(larger, shown), larger.rect());
+  EXPECT_EQ(PooledFrames::differingPixels(shown, QImage()), shown.rect());
+  QImage sharper = shown.copy();
+  sharper.setDevicePixelRatio(2);
+  EXPECT_EQ(PooledFrames::differingPixels(sharper, shown), sharper.rect());
 }
 
 TEST(PooledFramesTest, AFinishedFrameIsTakenAndShownOnTheNextTickOnly) {

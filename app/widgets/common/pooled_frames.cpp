@@ -1,10 +1,38 @@
 #include "widgets/common/pooled_frames.h"
 
 #include <QThreadPool>
+#include <cstring>
 #include <utility>
 
 PooledFrames::PooledFrames(QObject* owner, std::function<void()> onReady)
-    : _owner(owner), _onReady(std::move(onReady)) {}
+    : _owner(owner), _onReady([onReady = std::move(onReady)](const QRect&) { onReady(); }), _comparesFrames(false) {}
+
+PooledFrames::PooledFrames(QObject* owner, std::function<void(const QRect& changed)> onChanged)
+    : _owner(owner), _onReady(std::move(onChanged)), _comparesFrames(true) {}
+
+QRect PooledFrames::differingPixels(const QImage& drawn, const QImage& shown) {
+  if (drawn.size() != shown.size() || drawn.format() != shown.format() || drawn.depth() != 32 ||
+      drawn.devicePixelRatio() != shown.devicePixelRatio()) {
+    return drawn.rect();
+  }
+  const int width = drawn.width();
+  int top = -1, bottom = -1, left = width, right = -1;
+  for (int y = 0; y < drawn.height(); ++y) {
+    const auto* a = reinterpret_cast<const quint32*>(drawn.constScanLine(y));
+    const auto* b = reinterpret_cast<const quint32*>(shown.constScanLine(y));
+    if (std::memcmp(a, b, std::size_t(width) * sizeof(quint32)) == 0) continue;
+    if (top < 0) top = y;
+    bottom = y;
+    // Only columns beyond the sides found so far can widen them.
+    int x = 0;
+    while (x < left && a[x] == b[x]) ++x;
+    left = x;
+    x = width - 1;
+    while (x > right && a[x] == b[x]) --x;
+    right = x;
+  }
+  return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
 
 PooledFrames::~PooledFrames() {
   if (_drawing) _done.acquire();
@@ -26,6 +54,7 @@ void PooledFrames::request(std::function<Draw()> prepare) {
 
 void PooledFrames::Task::run() {
   _frames._draw(_frames._next);
+  if (_frames._comparesFrames) _frames._drawnChange = differingPixels(_frames._next, _frames._frame);
   // A frame asked for after this test is started on the owner's next tick instead, as is one
   // whose notice comes before the release below.
   if (_frames._noticeWanted) {
@@ -54,10 +83,11 @@ void PooledFrames::takeFinished() {
   if (!_drawing || !_done.tryAcquire()) return;
   taken();
   _unshown = true;
+  _unshownChange |= _drawnChange;
   if (_pending) request(std::exchange(_pending, nullptr));
 }
 
 void PooledFrames::showFinished() {
   takeFinished();
-  if (std::exchange(_unshown, false)) _onReady();
+  if (std::exchange(_unshown, false)) _onReady(std::exchange(_unshownChange, QRect()));
 }

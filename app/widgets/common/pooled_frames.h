@@ -17,6 +17,10 @@ class PooledFrames {
 
   // `onReady` runs on `owner`'s thread from showFinished(), when a frame has finished since.
   PooledFrames(QObject* owner, std::function<void()> onReady);
+  // The same for a view that repaints only what changed: `onChanged` gets the device pixels in
+  // which the frames finished since differ from the one shown before them, found on the pool's
+  // thread by comparing each new frame with the last.
+  PooledFrames(QObject* owner, std::function<void(const QRect& changed)> onChanged);
   // Waits for a frame in progress: its drawing reads the owner's members.
   ~PooledFrames();
 
@@ -28,6 +32,10 @@ class PooledFrames {
   // so every view of a window shows its new frame in the same repaint.
   void showFinished();
   QImage& frame() { return _frame; }
+
+  // The device pixels in which `drawn` differs from `shown`: all of it when their sizes, ratios or
+  // formats differ.
+  static QRect differingPixels(const QImage& drawn, const QImage& shown);
 
  private:
   // Takes the frame in progress if it is drawn, and starts the one asked for meanwhile.
@@ -46,7 +54,11 @@ class PooledFrames {
   };
 
   QObject* _owner;
-  std::function<void()> _onReady;
+  std::function<void(const QRect&)> _onReady;
+  bool _comparesFrames;
+  // Written on the pool for the frame in progress; read once it is taken.
+  QRect _drawnChange;
+  QRect _unshownChange;
   std::function<Draw()> _pending;
   Draw _draw;
   Task _task{*this};

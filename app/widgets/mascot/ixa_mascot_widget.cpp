@@ -51,7 +51,7 @@ void IxaMascotWidget::HaloTween::retarget(double diameter, const QColor& colour,
 
 IxaMascotWidget::IxaMascotWidget(MascotState state, double size, QWidget* parent)
     : QWidget(parent), _size(size), _animator(MascotAnimatorInputs{state}, _userTypingCount),
-      _frames(this, [this] { update(); }) {
+      _frames(this, [this](const QRect& changed) { repaintChanged(changed); }) {
   setAttribute(Qt::WA_NoSystemBackground);
   setMouseTracking(true);
   updateBoxSize();
@@ -335,9 +335,22 @@ void IxaMascotWidget::paintEvent(QPaintEvent*) {
   if (!isTicking() || frame.isNull() || frame.size() != (QSizeF(size()) * devicePixelRatioF()).toSize()) {
     _frames.finish();
     drawFrame(frameRequest(), frame);
+    // This repaint may not cover the view, nor be the screen's: the next frame can no longer be
+    // compared with what shows.
+    _repaintWhole = true;
   }
   QPainter painter(this);
   paintDevicePixels(painter, frame, _backdrop.opaque());
+}
+
+void IxaMascotWidget::repaintChanged(const QRect& changed) {
+  if (std::exchange(_repaintWhole, false)) {
+    update();
+    return;
+  }
+  // Device pixels to the view's, rounded outwards.
+  const double ratio = _frames.frame().devicePixelRatio();
+  update(QRectF(QPointF(changed.topLeft()) / ratio, QSizeF(changed.size()) / ratio).toAlignedRect());
 }
 
 void IxaMascotWidget::mouseMoveEvent(QMouseEvent* event) {

@@ -115,6 +115,8 @@ class IxaMascotWidget : public QWidget {
     std::function<void(QImage&)> figureFilter;
   };
 
+  // Repaints where a finished frame differs from the one shown before.
+  void repaintChanged(const QRect& changed);
   // One frame of the clock; tells whether the figure is calm.
   bool tick();
   // Input that may set the figure moving: a sleeping clock ticks again at once.
@@ -156,6 +158,8 @@ class IxaMascotWidget : public QWidget {
   QTimer _longPress;
   WidgetBackdrop _backdrop;
   bool _backdropDark = false;
+  // A frame was drawn for a repaint here: the next one repaints the whole view.
+  bool _repaintWhole = true;
 
   // Press tracking: a tap, a long press or a drag.
   std::optional<QPointF> _pressAt{};
