@@ -24,36 +24,29 @@
 // calling convention differs with AVX has nothing to act on.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-void TriangleRasterizer::sortByDepth(std::vector<GouraudTri>& triangles) {
-  // An LSD radix sort on keys: the depth's order-preserving bit pattern over the list index, which
-  // keeps equal depths in list order. Three digits, all counted in one pass.
-  const auto n = std::uint32_t(triangles.size());
+void TriangleRasterizer::depthOrder(const std::vector<std::uint64_t>& keys, std::vector<std::uint32_t>& order) {
+  // An LSD radix sort of the keys on their depth bits, which leaves equal depths in the order of
+  // their indices: three digits, all counted in one pass. Only the keys move, never a triangle.
+  const auto n = std::uint32_t(keys.size());
   constexpr int kDigitBits = 11;
   constexpr std::uint32_t kDigitMask = (1u << kDigitBits) - 1;
   // Kept between frames: a frame allocates nothing here.
   struct Scratch {
-    std::vector<std::uint64_t> keys, spare;
-    std::vector<GouraudTri> sorted;
+    std::vector<std::uint64_t> first, second;
     std::array<std::array<std::uint32_t, kDigitMask + 1>, 3> offsets;
   };
   thread_local Scratch scratch;
   Scratch& s = scratch;
-  s.keys.resize(n);
-  s.spare.resize(n);
-  s.sorted.resize(n);
-  std::uint64_t* key = s.keys.data();
-  std::uint64_t* spare = s.spare.data();
-  const GouraudTri* tris = triangles.data();
-  GouraudTri* out = s.sorted.data();
+  if (s.first.size() < n) s.first.resize(n), s.second.resize(n);
+  order.resize(n);
+  const std::uint64_t* key = keys.data();
+  std::uint64_t *first = s.first.data(), *second = s.second.data();
+  std::uint32_t* out = order.data();
   // Reached once: a thread-local can cost a lookup on every use.
   std::array<std::uint32_t, kDigitMask + 1>* const offsets = s.offsets.data();
   for (int digit = 0; digit < 3; ++digit) offsets[digit].fill(0);
   for (std::uint32_t i = 0; i < n; ++i) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &tris[i].depth, sizeof bits);
-    // Negative depths flip every bit, others only the sign: the order of the floats.
-    bits ^= std::uint32_t(std::int32_t(bits) >> 31) | 0x80000000u;
-    key[i] = (std::uint64_t(bits) << 32) | i;
+    const auto bits = std::uint32_t(key[i] >> 32);
     for (int digit = 0; digit < 3; ++digit) ++offsets[digit][(bits >> (digit * kDigitBits)) & kDigitMask];
   }
   for (int digit = 0; digit < 3; ++digit) {
@@ -63,13 +56,9 @@ void TriangleRasterizer::sortByDepth(std::vector<GouraudTri>& triangles) {
   auto bucket = [offsets](int digit, std::uint64_t k) -> std::uint32_t& {
     return offsets[digit][(k >> (32 + digit * kDigitBits)) & kDigitMask];
   };
-  for (int digit = 0; digit < 2; ++digit) {
-    for (std::uint32_t i = 0; i < n; ++i) spare[bucket(digit, key[i])++] = key[i];
-    std::swap(key, spare);
-  }
-  // The last pass places the triangles themselves.
-  for (std::uint32_t i = 0; i < n; ++i) out[bucket(2, key[i])++] = tris[std::uint32_t(key[i])];
-  triangles.swap(s.sorted);
+  for (std::uint32_t i = 0; i < n; ++i) first[bucket(0, key[i])++] = key[i];
+  for (std::uint32_t i = 0; i < n; ++i) second[bucket(1, first[i])++] = first[i];
+  for (std::uint32_t i = 0; i < n; ++i) out[bucket(2, second[i])++] = std::uint32_t(second[i]);
 }
 
 namespace {
@@ -476,10 +465,10 @@ bool mapWithinRange(const GouraudTri* from, std::size_t count, const Map& map, G
   Float4 low{minX, minY, minX, minY}, high{maxX, maxY, maxX, maxY};
   Int4 within = ~Int4{};
   static_assert(offsetof(GouraudTri, c0) == offsetof(GouraudTri, x0) + 6 * sizeof(float) &&
-                sizeof(GouraudTri) == offsetof(GouraudTri, c0) + 4 * sizeof(quint32));
+                sizeof(GouraudTri) == offsetof(GouraudTri, c0) + 3 * sizeof(quint32));
   for (std::size_t i = 0; i < count; ++i) {
-    // Colours and depth as they are; the corners are stored mapped.
-    std::memcpy(&to[i].c0, &from[i].c0, 4 * sizeof(quint32));
+    // Colours as they are; the corners are stored mapped.
+    std::memcpy(&to[i].c0, &from[i].c0, 3 * sizeof(quint32));
     CornerLanes corners(from[i]);
     corners.first = map(corners.first);
     corners.last = map(corners.last);
@@ -761,23 +750,24 @@ void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, const Canvas
   }
 }
 
-void TriangleRasterizer::drawAllFrontToBack(GouraudTri* triangles, std::size_t count, QPoint shift,
-                                            const Canvas& canvas) {
-  drawAllFrontToBackWith<NarrowLanes>(triangles, count, shift, canvas);
+void TriangleRasterizer::drawAllFrontToBack(const GouraudTri* triangles, const std::uint32_t* order,
+                                            std::size_t count, QPoint shift, const Canvas& canvas) {
+  drawAllFrontToBackWith<NarrowLanes>(triangles, order, count, shift, canvas);
 }
 
 #ifdef IXA_WIDE_LANES
 // Flattened: the loops and their lambdas are compiled into this function, for AVX2.
-[[gnu::target("avx2"), gnu::flatten]] void TriangleRasterizer::drawAllFrontToBackWide(GouraudTri* triangles,
+[[gnu::target("avx2"), gnu::flatten]] void TriangleRasterizer::drawAllFrontToBackWide(const GouraudTri* triangles,
+                                                                                     const std::uint32_t* order,
                                                                                      std::size_t count, QPoint shift,
                                                                                      const Canvas& canvas) {
-  drawAllFrontToBackWith<WideLanes>(triangles, count, shift, canvas);
+  drawAllFrontToBackWith<WideLanes>(triangles, order, count, shift, canvas);
 }
 #endif
 
 template <class Lanes>
-void TriangleRasterizer::drawAllFrontToBackWith(GouraudTri* triangles, std::size_t count, QPoint shift,
-                                                const Canvas& canvas) {
+void TriangleRasterizer::drawAllFrontToBackWith(const GouraudTri* triangles, const std::uint32_t* order,
+                                                std::size_t count, QPoint shift, const Canvas& canvas) {
   // A box around every pixel a triangle can cover, from its unrounded corners: clamped into the
   // image, which only widens it, and rounded towards the pixel centres it can reach with a margin
   // over the rounding to 1/256 pixel. A box left empty holds no centre the triangle covers.
@@ -790,7 +780,8 @@ void TriangleRasterizer::drawAllFrontToBackWith(GouraudTri* triangles, std::size
   // Front to back: the first triangle to reach a pixel keeps it, which is what painting back to
   // front leaves. Most hidden triangles are dropped on their box before any set-up.
   for (std::size_t i = count; i-- > 0;) {
-    GouraudTri& t = triangles[i];
+    // Moved on a copy: the list stays as it was, and nothing is written back to it.
+    GouraudTri t = triangles[order ? order[i] : i];
     CornerLanes corners(t);
     corners.first -= __builtin_shufflevector(corner, corner, 0, 1, 0, 1);
     corners.last -= corner;
@@ -905,11 +896,11 @@ QImage TriangleRasterizer::rasterizeOnto(const std::vector<GouraudTri>& triangle
       }
     }
   }
-  return drawMapped(mapped, count, {minX, minY, maxX, maxY, true}, origin, kept, vectors);
+  return drawMapped(mapped, nullptr, count, {minX, minY, maxX, maxY, true}, origin, kept, vectors);
 }
 
-QImage TriangleRasterizer::drawMapped(GouraudTri* triangles, std::size_t count, const CornerBox& box, QPoint& origin,
-                                      Kept* kept, Vectors vectors) {
+QImage TriangleRasterizer::drawMapped(const GouraudTri* triangles, const std::uint32_t* order, std::size_t count,
+                                      const CornerBox& box, QPoint& origin, Kept* kept, Vectors vectors) {
 #ifdef IXA_WIDE_LANES
   const bool wide = vectors == Vectors::avx2 && widestVectors() == Vectors::avx2;
   const auto drawAll = wide ? &drawAllFrontToBackWide : &drawAllFrontToBack;
@@ -944,7 +935,7 @@ QImage TriangleRasterizer::drawMapped(GouraudTri* triangles, std::size_t count, 
   filled.assign(std::size_t(words) * std::size_t(height) + kFilledPadding, 0);
   const Canvas canvas{reinterpret_cast<quint32*>(image.bits()), image.bytesPerLine() / 4, filled.data(), words,
                       QRect(0, 0, width, height)};
-  drawAll(triangles, count, QPoint(left, top), canvas);
+  drawAll(triangles, order, count, QPoint(left, top), canvas);
   return image;
 }
 
@@ -957,17 +948,22 @@ void TriangleRasterizer::drawBatch(QPainter& painter, const std::vector<GouraudT
             origin);
 }
 
-void TriangleRasterizer::drawDeviceBatch(QPainter& painter, std::vector<GouraudTri>& triangles,
-                                         const CornerBox& box) {
-  if (triangles.empty()) return;
+void TriangleRasterizer::drawDeviceBatch(QPainter& painter, const std::vector<GouraudTri>& triangles,
+                                         const std::vector<std::uint32_t>& order, const CornerBox& box) {
+  if (order.empty()) return;
   QPoint origin;
   Kept& kept = batchBuffers();
-  // A corner out of range leaves the triangles to the path that tests each; in device pixels
-  // already, they map onto themselves.
-  composite(painter,
-            box.withinRange ? drawMapped(triangles.data(), triangles.size(), box, origin, &kept, widestVectors())
-                            : rasterizeOnto(triangles, QTransform(), origin, &kept, widestVectors()),
-            origin);
+  if (box.withinRange) {
+    composite(painter, drawMapped(triangles.data(), order.data(), order.size(), box, origin, &kept, widestVectors()),
+              origin);
+    return;
+  }
+  // A corner out of range leaves the triangles, put in order, to the path that tests each; in
+  // device pixels already, they map onto themselves.
+  thread_local std::vector<GouraudTri> ordered;
+  ordered.resize(order.size());
+  for (std::size_t i = 0; i < order.size(); ++i) ordered[i] = triangles[order[i]];
+  composite(painter, rasterizeOnto(ordered, QTransform(), origin, &kept, widestVectors()), origin);
 }
 
 void TriangleRasterizer::composite(QPainter& painter, const QImage& image, QPoint origin) {
