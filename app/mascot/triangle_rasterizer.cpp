@@ -211,6 +211,42 @@ Vector clamped(Vector v, double low, double high) {
   return high < atLeast ? Vector{} + high : atLeast;
 }
 
+// std::min and std::max lane by lane.
+Float4 lesser(Float4 a, Float4 b) { return b < a ? b : a; }
+Float4 greater(Float4 a, Float4 b) { return a < b ? b : a; }
+
+static_assert(offsetof(GouraudTri, y1) == offsetof(GouraudTri, x0) + 3 * sizeof(float) &&
+              offsetof(GouraudTri, x2) == offsetof(GouraudTri, x0) + 4 * sizeof(float) &&
+              offsetof(GouraudTri, y2) == offsetof(GouraudTri, x2) + sizeof(float));
+
+// A triangle's corners as (x0, y0, x1, y1) and (x2, y2).
+struct CornerLanes {
+  Float4 first;
+  Float2 last;
+
+  explicit CornerLanes(const GouraudTri& t) {
+    std::memcpy(&first, &t.x0, sizeof first);
+    std::memcpy(&last, &t.x2, sizeof last);
+  }
+  void storeTo(GouraudTri& t) const {
+    std::memcpy(&t.x0, &first, sizeof first);
+    std::memcpy(&t.x2, &last, sizeof last);
+  }
+  // Every corner moved back by a shift in whole pixels.
+  CornerLanes movedBack(QPoint shift) const {
+    const Float4 by = __builtin_convertvector((Int4{shift.x(), shift.y(), shift.x(), shift.y()}), Float4);
+    CornerLanes moved = *this;
+    moved.first -= by;
+    moved.last -= __builtin_shufflevector(by, by, 0, 1);
+    return moved;
+  }
+  // The smallest and the largest coordinates in x, y, x, y.
+  std::pair<Float4, Float4> bounds() const {
+    const Float4 lastTwice = __builtin_shufflevector(last, last, 0, 1, 0, 1);
+    return {lesser(first, lastTwice), greater(first, lastTwice)};
+  }
+};
+
 // A triangle's corners on the sub-pixel grid, counter-clockwise, and the box of pixels within
 // `clip` whose centres it can cover (empty when it covers none). The corners must be finite.
 struct Placed {
@@ -222,18 +258,16 @@ struct Placed {
   // The larger of the corners' spreads in x and y.
   std::int64_t reach = 0;
 
-  Placed(const GouraudTri& tri, const QRect& clip) : px0(0), py0(0), px1(-1), py1(-1) {
+  // The triangle moved by -shift.
+  Placed(const GouraudTri& tri, QPoint shift, const QRect& clip) : px0(0), py0(0), px1(-1), py1(-1) {
     // Round to the sub-pixel grid; the offset keeps the truncation a floor for negative values,
     // and what is truncated within 32 bits.
     constexpr double kBias = 1 << 20;
     constexpr std::int32_t kOffset = std::int32_t(kBias) * kOne;
     auto fixed = [](auto v) { return (clamped(v, -kBias / 2, kBias / 2) + kBias) * double(kOne) + 0.5; };
-    Float4 first;
-    Float2 last;
-    std::memcpy(&first, &tri.x0, sizeof first);
-    std::memcpy(&last, &tri.x2, sizeof last);
-    const Int4 a = __builtin_convertvector(fixed(__builtin_convertvector(first, Double4)), Int4) - kOffset;
-    const Int2 b = __builtin_convertvector(fixed(__builtin_convertvector(last, Double2)), Int2) - kOffset;
+    const CornerLanes corners = CornerLanes(tri).movedBack(shift);
+    const Int4 a = __builtin_convertvector(fixed(__builtin_convertvector(corners.first, Double4)), Int4) - kOffset;
+    const Int2 b = __builtin_convertvector(fixed(__builtin_convertvector(corners.last, Double2)), Int2) - kOffset;
     const Int4 bTwice = __builtin_shufflevector(b, b, 0, 1, 0, 1);
     xs = __builtin_shufflevector(a, bTwice, 0, 2, 4, 7) & Int4{-1, -1, -1, 0};
     ys = __builtin_shufflevector(a, bTwice, 1, 3, 5, 7) & Int4{-1, -1, -1, 0};
@@ -297,7 +331,7 @@ struct NarrowLanes {
       if (left & 1) line[x] = colour.pixel();
     }
   }
-  // A small triangle's colours from row to row: all zero until set.
+  // A small triangle's colours from row to row.
   struct Pen {
     Channels colour, stepX, stepY;
 
@@ -357,8 +391,6 @@ struct WideLanes {
   struct Pen {
     __m256i pair, two, eight, down;
 
-    [[gnu::target("avx2")]] Pen()
-        : pair(_mm256_setzero_si256()), two(pair), eight(pair), down(pair) {}
     [[gnu::target("avx2")]] Pen(Channels first, Channels stepX, Channels stepY) {
       const Steps s = steps(first, stepX);
       pair = s.pair, two = s.two, eight = s.eight;
@@ -389,34 +421,6 @@ struct WideLanes {
   }
 };
 #endif
-
-// std::min and std::max lane by lane.
-Float4 lesser(Float4 a, Float4 b) { return b < a ? b : a; }
-Float4 greater(Float4 a, Float4 b) { return a < b ? b : a; }
-
-static_assert(offsetof(GouraudTri, y1) == offsetof(GouraudTri, x0) + 3 * sizeof(float) &&
-              offsetof(GouraudTri, x2) == offsetof(GouraudTri, x0) + 4 * sizeof(float) &&
-              offsetof(GouraudTri, y2) == offsetof(GouraudTri, x2) + sizeof(float));
-
-// A triangle's corners as (x0, y0, x1, y1) and (x2, y2).
-struct CornerLanes {
-  Float4 first;
-  Float2 last;
-
-  explicit CornerLanes(const GouraudTri& t) {
-    std::memcpy(&first, &t.x0, sizeof first);
-    std::memcpy(&last, &t.x2, sizeof last);
-  }
-  void storeTo(GouraudTri& t) const {
-    std::memcpy(&t.x0, &first, sizeof first);
-    std::memcpy(&t.x2, &last, sizeof last);
-  }
-  // The smallest and the largest coordinates in x, y, x, y.
-  std::pair<Float4, Float4> bounds() const {
-    const Float4 lastTwice = __builtin_shufflevector(last, last, 0, 1, 0, 1);
-    return {lesser(first, lastTwice), greater(first, lastTwice)};
-  }
-};
 
 // A corner mapped by a painter's transform as one coordinate at a time in double.
 struct CornerMap {
@@ -536,7 +540,7 @@ QRect TriangleRasterizer::reachBox(const GouraudTri& tri, const QRect& within) {
       !std::isfinite(tri.x2) || !std::isfinite(tri.y2)) {
     return {};
   }
-  const Placed placed(tri, within);
+  const Placed placed(tri, QPoint(), within);
   return placed.empty() ? QRect() : QRect(QPoint(placed.px0, placed.py0), QPoint(placed.px1, placed.py1));
 }
 
@@ -550,14 +554,14 @@ TriangleRasterizer::Canvas TriangleRasterizer::scratchCanvas(const QRect& rect) 
 }
 
 void TriangleRasterizer::drawFrontToBack(const GouraudTri& tri, const Canvas& canvas) {
-  drawFrontToBackWith<NarrowLanes>(tri, canvas);
+  drawFrontToBackWith<NarrowLanes>(tri, QPoint(), canvas);
 }
 
 
 template <class Lanes>
-void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, const Canvas& canvas) {
+void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, QPoint shift, const Canvas& canvas) {
   const QRect& clip = canvas.rect;
-  const Placed placed(tri, clip);
+  const Placed placed(tri, shift, clip);
   if (placed.empty()) return;
   const auto& [xs, ys, colours, area, px0, py0, px1, py1, reach] = placed;
   const int column0 = px0 - clip.left();
@@ -624,35 +628,49 @@ void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, const Canvas
     unsigned char* bytes = reinterpret_cast<unsigned char*>(firstBits) + (column0 >> 3);
     const qsizetype rowBytes = canvas.words * qsizetype(sizeof(quint64));
     quint32* line = canvas.pixels + (py0 - clip.top()) * canvas.stride + column0;
-    typename Lanes::Pen pen;
-    for (int row = 0; row <= py1 - py0; ++row, bytes += rowBytes, line += canvas.stride, pen.nextRow()) {
+    // The columns of the current row that the triangle covers and no earlier one filled, marked
+    // filled now.
+    auto freshColumns = [&]() -> unsigned {
       quint64 had;
       std::memcpy(&had, bytes, sizeof had);
       // A row whose columns are all filled already needs no edge test.
       const unsigned open = columns & ~unsigned(had >> shift);
-      if (open != 0) {
-        Int inside[3] = {first[0], first[1], first[2]};
-        unsigned outside = Lanes::signs(inside[0] | inside[1] | inside[2]);
-        // Groups past the last open column are not tested.
-        for (int g = 1; g < kGroups && (open >> (kWidth * g)) != 0; ++g) {
-          for (int k = 0; k < 3; ++k) inside[k] += nextGroup[k];
-          outside |= Lanes::signs(inside[0] | inside[1] | inside[2]) << (kWidth * g);
-        }
-        if (const unsigned fresh = ~outside & open) {
-          had |= quint64(fresh) << shift;
-          std::memcpy(bytes, &had, sizeof had);
-          if (!shaded) {
-            const Double4 value = Lanes::doubles(starts), across1 = Lanes::doubles(across),
-                          below = Lanes::doubles(downward);
-            auto second = [](Double4 v) { return __builtin_shufflevector(v, v, 1, 1, 1, 1); };
-            auto third = [](Double4 v) { return __builtin_shufflevector(v, v, 2, 2, 2, 2); };
-            shade(row, {second(value), third(value), second(across1), third(across1), second(below), third(below)});
-            pen = {rowColour, stepX, stepY};
-          }
-          pen.write(line, fresh);
-        }
+      if (open == 0) return 0;
+      Int inside[3] = {first[0], first[1], first[2]};
+      unsigned outside = Lanes::signs(inside[0] | inside[1] | inside[2]);
+      // Groups past the last open column are not tested.
+      for (int g = 1; g < kGroups && (open >> (kWidth * g)) != 0; ++g) {
+        for (int k = 0; k < 3; ++k) inside[k] += nextGroup[k];
+        outside |= Lanes::signs(inside[0] | inside[1] | inside[2]) << (kWidth * g);
       }
+      const unsigned fresh = ~outside & open;
+      if (fresh != 0) {
+        had |= quint64(fresh) << shift;
+        std::memcpy(bytes, &had, sizeof had);
+      }
+      return fresh;
+    };
+    auto nextRow = [&] {
+      bytes += rowBytes, line += canvas.stride;
       for (int k = 0; k < 3; ++k) first[k] += down[k];
+    };
+    // Rows before the first with a fresh column need no colours.
+    const int lastRow = py1 - py0;
+    int row = 0;
+    unsigned fresh = 0;
+    for (; row <= lastRow && (fresh = freshColumns()) == 0; ++row) nextRow();
+    if (row > lastRow) return;
+    const Double4 value = Lanes::doubles(starts), across1 = Lanes::doubles(across), below = Lanes::doubles(downward);
+    auto second = [](Double4 v) { return __builtin_shufflevector(v, v, 1, 1, 1, 1); };
+    auto third = [](Double4 v) { return __builtin_shufflevector(v, v, 2, 2, 2, 2); };
+    shade(row, {second(value), third(value), second(across1), third(across1), second(below), third(below)});
+    typename Lanes::Pen pen{rowColour, stepX, stepY};
+    for (;;) {
+      if (fresh != 0) pen.write(line, fresh);
+      if (++row > lastRow) break;
+      nextRow();
+      pen.nextRow();
+      fresh = freshColumns();
     }
   };
   if (reach < kSmallReach) {
@@ -775,18 +793,13 @@ void TriangleRasterizer::drawAllFrontToBackWith(const GouraudTri* triangles, con
   const float lastX = float(canvas.rect.width()) - 0.5f, lastY = float(canvas.rect.height()) - 0.5f;
   const Float4 firstCentre{0.5f, 0.5f, 0.5f, 0.5f}, lastCentre{lastX, lastY, lastX, lastY};
   const Float4 margin{0.5f + kMargin, 0.5f + kMargin, 0.5f - kMargin, 0.5f - kMargin};
-  const Float2 corner{float(shift.x()), float(shift.y())};
   const qsizetype words = canvas.words;
   // Front to back: the first triangle to reach a pixel keeps it, which is what painting back to
   // front leaves. Most hidden triangles are dropped on their box before any set-up.
   for (std::size_t i = count; i-- > 0;) {
-    // Moved on a copy: the list stays as it was, and nothing is written back to it.
-    GouraudTri t = triangles[order ? order[i] : i];
-    CornerLanes corners(t);
-    corners.first -= __builtin_shufflevector(corner, corner, 0, 1, 0, 1);
-    corners.last -= corner;
-    corners.storeTo(t);
-    const auto [low, high] = corners.bounds();
+    // Moved as they are read: the list stays as it was.
+    const GouraudTri& t = triangles[order ? order[i] : i];
+    const auto [low, high] = CornerLanes(t).movedBack(shift).bounds();
     const Float4 reach = __builtin_shufflevector(lesser(low, __builtin_shufflevector(low, low, 2, 3, 0, 1)),
                                                  greater(high, __builtin_shufflevector(high, high, 2, 3, 0, 1)), 0,
                                                  1, 4, 5);
@@ -795,7 +808,7 @@ void TriangleRasterizer::drawAllFrontToBackWith(const GouraudTri* triangles, con
     Int4 box = __builtin_convertvector(bounds, Int4);
     box += Int4(__builtin_convertvector(box, Float4) < bounds) & Int4{1, 1, 0, 0};
     if (!BitSpan(box[0], box[2]).allIn(canvas.filled + box[1] * words, words, box[3] - box[1] + 1)) {
-      drawFrontToBackWith<Lanes>(t, canvas);
+      drawFrontToBackWith<Lanes>(t, shift, canvas);
     }
   }
 }

@@ -74,9 +74,9 @@ class TriangleRasterizer {
   static Canvas scratchCanvas(const QRect& rect);
   // The corners must be finite.
   static void drawFrontToBack(const GouraudTri& tri, const Canvas& canvas);
-  // By the lanes of its pixel loops.
+  // By the lanes of its pixel loops, the triangle moved by -shift.
   template <class Lanes>
-  static void drawFrontToBackWith(const GouraudTri& tri, const Canvas& canvas);
+  static void drawFrontToBackWith(const GouraudTri& tri, QPoint shift, const Canvas& canvas);
   // Draws `count` triangles, the first ones or those `order` picks when given, moved by -shift
   // onto the canvas, from the last to the first, front to back. Their sums of corners must be
   // finite.
