@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <numeric>
 #include <type_traits>
 #include <utility>
 #if defined(__SSE2__) || defined(_M_X64)
@@ -798,7 +799,7 @@ void TriangleRasterizer::drawAllFrontToBackWith(const GouraudTri* triangles, con
   // front leaves. Most hidden triangles are dropped on their box before any set-up.
   for (std::size_t i = count; i-- > 0;) {
     // Moved as they are read: the list stays as it was.
-    const GouraudTri& t = triangles[order ? order[i] : i];
+    const GouraudTri& t = triangles[order[i]];
     const auto [low, high] = CornerLanes(t).movedBack(shift).bounds();
     const Float4 reach = __builtin_shufflevector(lesser(low, __builtin_shufflevector(low, low, 2, 3, 0, 1)),
                                                  greater(high, __builtin_shufflevector(high, high, 2, 3, 0, 1)), 0,
@@ -909,7 +910,11 @@ QImage TriangleRasterizer::rasterizeOnto(const std::vector<GouraudTri>& triangle
       }
     }
   }
-  return drawMapped(mapped, nullptr, count, {minX, minY, maxX, maxY, true}, origin, kept, vectors);
+  // In list order.
+  thread_local std::vector<std::uint32_t> listOrder;
+  listOrder.resize(count);
+  std::iota(listOrder.begin(), listOrder.end(), 0u);
+  return drawMapped(mapped, listOrder.data(), count, {minX, minY, maxX, maxY, true}, origin, kept, vectors);
 }
 
 QImage TriangleRasterizer::drawMapped(const GouraudTri* triangles, const std::uint32_t* order, std::size_t count,

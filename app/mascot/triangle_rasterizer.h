@@ -60,8 +60,8 @@ class TriangleRasterizer {
   // As rasterize; with `kept` the image lives in its buffers, for the next call to reuse.
   static QImage rasterizeOnto(const std::vector<GouraudTri>& triangles, const QTransform& toDevice, QPoint& origin,
                               Kept* kept, Vectors vectors);
-  // Draws `count` triangles, the first ones or those `order` picks when given, in device pixels
-  // with finite sums of corners and their finite corners within `box`, onto an image over the box.
+  // Draws the `count` triangles `order` picks, in its order, in device pixels with finite sums of
+  // corners and their finite corners within `box`, onto an image over the box.
   static QImage drawMapped(const GouraudTri* triangles, const std::uint32_t* order, std::size_t count,
                            const CornerBox& box, QPoint& origin, Kept* kept, Vectors vectors);
   // Composites a batch's image at its device origin.
@@ -77,9 +77,8 @@ class TriangleRasterizer {
   // By the lanes of its pixel loops, the triangle moved by -shift.
   template <class Lanes>
   static void drawFrontToBackWith(const GouraudTri& tri, QPoint shift, const Canvas& canvas);
-  // Draws `count` triangles, the first ones or those `order` picks when given, moved by -shift
-  // onto the canvas, from the last to the first, front to back. Their sums of corners must be
-  // finite.
+  // Draws the `count` triangles `order` picks, moved by -shift onto the canvas, from the last to
+  // the first, front to back. Their sums of corners must be finite.
   static void drawAllFrontToBack(const GouraudTri* triangles, const std::uint32_t* order, std::size_t count,
                                  QPoint shift, const Canvas& canvas);
   // The same with AVX2, which the CPU must have.
