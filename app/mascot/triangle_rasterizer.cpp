@@ -184,20 +184,21 @@ class BitSpan {
     return true;
   }
 
-  // Marks the columns filled and tells how many were before.
-  Claim claim(quint64* row) const {
-    const quint64 had = row[_first] & _firstMask;
-    if (_first == _last) {
-      if (had == _firstMask) return hidden;
-      row[_first] |= _firstMask;
-      return had ? partly : free;
-    }
+  // How many of the columns are filled.
+  Claim state(const quint64* row) const {
     if (allIn(row)) return hidden;
-    bool any = had || (row[_last] & _lastMask);
+    bool any = (row[_first] & _firstMask) != 0;
+    if (_first == _last) return any ? partly : free;
+    for (int w = _first + 1; w < _last; ++w) any = any || row[w] != 0;
+    return any || (row[_last] & _lastMask) ? partly : free;
+  }
+
+  // Marks the columns filled.
+  void claim(quint64* row) const {
     row[_first] |= _firstMask;
-    for (int w = _first + 1; w < _last; ++w) any = any || row[w], row[w] = ~quint64(0);
+    if (_first == _last) return;
+    for (int w = _first + 1; w < _last; ++w) row[w] = ~quint64(0);
     row[_last] |= _lastMask;
-    return any ? partly : free;
   }
 
  private:
@@ -751,7 +752,8 @@ void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, QPoint shift
     across.advance();
     if (lo > hi) continue;
     const int start = int(lo), end = int(hi);
-    const BitSpan::Claim claim = BitSpan(column0 + start, column0 + end).claim(bits);
+    const BitSpan span(column0 + start, column0 + end);
+    const BitSpan::Claim claim = span.state(bits);
     if (claim == BitSpan::hidden) continue;
     if (!shaded) {
       const Edge &e1 = edges[1], &e2 = edges[2];
@@ -762,10 +764,13 @@ void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, QPoint shift
     if (claim == BitSpan::free) {
       Lanes::writeSpan(line + start, end - start, colour, stepX);
     } else {
+      // The bits tell the pixels filled: the others may hold what an earlier batch left.
       for (int x = start; x <= end; ++x, colour = colour + stepX) {
-        if (line[x] == 0) line[x] = colour.pixel();
+        const int at = column0 + x;
+        if ((bits[at >> 6] >> (at & 63) & 1) == 0) line[x] = colour.pixel();
       }
     }
+    span.claim(bits);
   }
 }
 
@@ -815,24 +820,50 @@ void TriangleRasterizer::drawAllFrontToBackWith(const GouraudTri* triangles, con
 }
 
 struct TriangleRasterizer::Kept {
+  // Pixels `words` * 64 to a row, and the filled bits of this batch and of the last, `words` to a
+  // row, over `rows` and `lastRows` rows.
   std::vector<quint32> pixels;
-  std::vector<quint64> filled;
-  int width = 0, height = 0;
+  std::vector<quint64> filled, lastFilled;
+  qsizetype words = 0;
+  int rows = 0, lastRows = 0;
 
-  // Zeroes what the last batch filled, row by row between its first and last filled words,
-  // instead of the whole image.
-  void clear() {
-    const qsizetype words = (width + 63) / 64;
-    for (int y = 0; y < height; ++y) {
-      const quint64* bits = filled.data() + y * words;
-      qsizetype first = 0, last = words - 1;
-      while (first <= last && bits[first] == 0) ++first;
-      while (last > first && bits[last] == 0) --last;
-      if (first > last) continue;
-      quint32* row = pixels.data() + qsizetype(y) * width;
-      const qsizetype end = std::min<qsizetype>(last * 64 + 64, width);
-      std::fill(row + first * 64, row + end, 0u);
+  // A canvas over `width` x `height` pixels holding zeros wherever the last batch filled none.
+  // Its layout changes, and every pixel is cleared, only when a row grows wider than it holds.
+  Canvas canvas(int width, int height) {
+    const qsizetype need = (width + 63) / 64;
+    if (need > words) {
+      words = need;
+      pixels.assign(std::size_t(words) * 64 * std::size_t(height), 0);
+      lastFilled.clear();
+      lastRows = 0;
     }
+    // New rows come zeroed.
+    const std::size_t size = std::size_t(words) * 64 * std::size_t(height);
+    if (pixels.size() < size) pixels.resize(size);
+    filled.assign(std::size_t(words) * std::size_t(height) + kFilledPadding, 0);
+    rows = height;
+    return Canvas{pixels.data(), words * 64, filled.data(), words, QRect(0, 0, width, height)};
+  }
+
+  // Zeroes the pixels the last batch filled and this one did not, so that every pixel this one
+  // left unfilled is zero, and keeps this batch's bits as the last. Between frames the body
+  // barely moves: this writes far less than clearing all that the last batch filled.
+  void clearStale() {
+    for (int y = 0; y < lastRows; ++y) {
+      const quint64* before = lastFilled.data() + y * words;
+      const quint64* now = y < rows ? filled.data() + y * words : nullptr;
+      quint32* row = pixels.data() + y * words * 64;
+      for (qsizetype w = 0; w < words; ++w) {
+        quint64 stale = before[w] & ~(now ? now[w] : 0);
+        if (stale == ~quint64(0)) {
+          std::fill_n(row + w * 64, 64, 0u);
+          continue;
+        }
+        for (; stale != 0; stale &= stale - 1) row[w * 64 + __builtin_ctzll(stale)] = 0;
+      }
+    }
+    std::swap(filled, lastFilled);
+    lastRows = rows;
   }
 };
 
@@ -936,24 +967,21 @@ QImage TriangleRasterizer::drawMapped(const GouraudTri* triangles, const std::ui
   if (right <= left || bottom <= top) return {};
 
   const int width = right - left + 1, height = bottom - top + 1;
-  const qsizetype words = (width + 63) / 64;
-  QImage image;
-  thread_local std::vector<quint64> ownFilled;
-  std::vector<quint64>& filled = kept ? kept->filled : ownFilled;
   if (kept) {
-    kept->clear();
-    kept->width = width, kept->height = height;
-    kept->pixels.resize(std::size_t(width) * std::size_t(height));
-    image = QImage(reinterpret_cast<uchar*>(kept->pixels.data()), width, height, width * 4,
-                   QImage::Format_ARGB32_Premultiplied);
-  } else {
-    image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    const Canvas canvas = kept->canvas(width, height);
+    drawAll(triangles, order, count, QPoint(left, top), canvas);
+    kept->clearStale();
+    return QImage(reinterpret_cast<uchar*>(canvas.pixels), width, height, canvas.stride * 4,
+                  QImage::Format_ARGB32_Premultiplied);
   }
+  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  thread_local std::vector<quint64> filled;
+  const qsizetype words = (width + 63) / 64;
   filled.assign(std::size_t(words) * std::size_t(height) + kFilledPadding, 0);
-  const Canvas canvas{reinterpret_cast<quint32*>(image.bits()), image.bytesPerLine() / 4, filled.data(), words,
-                      QRect(0, 0, width, height)};
-  drawAll(triangles, order, count, QPoint(left, top), canvas);
+  drawAll(triangles, order, count, QPoint(left, top),
+          {reinterpret_cast<quint32*>(image.bits()), image.bytesPerLine() / 4, filled.data(), words,
+           QRect(0, 0, width, height)});
   return image;
 }
 

@@ -221,12 +221,30 @@ TEST(TriangleRasterizerTest, WideVectorsDrawWhatNarrowOnesDraw) {
   }
 }
 
-// A batch reuses the last batch's buffers and clears only what that one filled.
-TEST(TriangleRasterizerTest, BatchAfterALargerOneDrawsAsIfAlone) {
+// A batch reuses the last batches' buffers and clears only what they left: each batch of a run
+// draws as if alone, whether the next is narrower, wider, shorter, taller or moved by a pixel.
+TEST(TriangleRasterizerTest, BatchAfterOthersDrawsAsIfAlone) {
   QRandomGenerator random(3);
-  const std::vector<GouraudTri> first = randomTriangles(random, 400, 150);
-  std::vector<GouraudTri> second = randomTriangles(random, 200, 60);
-  for (GouraudTri& t : second) t.x0 += 20, t.x1 += 20, t.x2 += 20, t.y0 += 30, t.y1 += 30, t.y2 += 30;
+  auto moved = [](std::vector<GouraudTri> triangles, double dx, double dy) {
+    for (GouraudTri& t : triangles) {
+      t.x0 += float(dx), t.x1 += float(dx), t.x2 += float(dx), t.y0 += float(dy), t.y1 += float(dy), t.y2 += float(dy);
+    }
+    return triangles;
+  };
+  const std::vector<GouraudTri> large = randomTriangles(random, 400, 150);
+  const std::vector<GouraudTri> small = moved(randomTriangles(random, 200, 60), 20, 30);
+  const std::vector<GouraudTri> wide = moved(randomTriangles(random, 300, 230), 2, 5);
+  const std::vector<GouraudTri> otherLarge = randomTriangles(random, 400, 150);
+  struct Run {
+    const char* name;
+    std::vector<std::vector<GouraudTri>> batches;
+  };
+  const Run runs[] = {
+      {"a smaller after a larger, then a larger again", {large, small, otherLarge}},
+      {"a larger after a smaller", {small, large}},
+      {"rows wider than the buffers hold", {small, wide, large}},
+      {"moved by a pixel, then by less", {large, moved(large, 1, -1), moved(large, 1.4, -0.7)}},
+  };
   auto drawn = [](const std::vector<GouraudTri>& triangles) {
     QImage image(240, 240, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -234,14 +252,17 @@ TEST(TriangleRasterizerTest, BatchAfterALargerOneDrawsAsIfAlone) {
     TriangleRasterizer::drawBatch(painter, triangles);
     return image;
   };
-  drawn(first);
-  const QImage reused = drawn(second);
-  QImage alone(240, 240, QImage::Format_ARGB32_Premultiplied);
-  alone.fill(Qt::transparent);
-  QPoint origin;
-  const QImage batch = TriangleRasterizer::rasterize(second, QTransform(), origin);
-  QPainter(&alone).drawImage(origin, batch);
-  EXPECT_EQ(reused, alone);
+  for (const Run& run : runs) {
+    for (std::size_t i = 0; i < run.batches.size(); ++i) {
+      const QImage reused = drawn(run.batches[i]);
+      QImage alone(240, 240, QImage::Format_ARGB32_Premultiplied);
+      alone.fill(Qt::transparent);
+      QPoint origin;
+      const QImage batch = TriangleRasterizer::rasterize(run.batches[i], QTransform(), origin);
+      QPainter(&alone).drawImage(origin, batch);
+      ASSERT_EQ(reused, alone) << run.name << ", batch " << i;
+    }
+  }
 }
 
 // Corners are mapped by the painter's transform before anything else, whether it only scales or
