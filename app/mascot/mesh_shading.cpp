@@ -493,7 +493,7 @@ std::size_t emitTriangles(const VertexJob& job, GouraudTri* triangles, std::uint
       const std::uint64_t pa = xy[a], pb = xy[b], pc = xy[c], pd = xy[d];
       const quint32 ca = colour[a], cb = colour[b], cc = colour[c], cd = colour[d];
       const float upper = upperKeys[q], lower = lowerKeys[q];
-      for (const auto& [p1, p2, c1, c2, depth] : {std::tuple{pb, pc, cb, cc, upper}, std::tuple{pc, pd, cc, cd, lower}}) {
+      for (const auto& [p1, p2, c1, c2, key] : {std::tuple{pb, pc, cb, cc, upper}, std::tuple{pc, pd, cc, cd, lower}}) {
         GouraudTri& triangle = triangles[at];
         std::memcpy(&triangle.x0, &pa, sizeof pa);
         std::memcpy(&triangle.x1, &p1, sizeof p1);
@@ -501,7 +501,7 @@ std::size_t emitTriangles(const VertexJob& job, GouraudTri* triangles, std::uint
         triangle.c0 = ca;
         triangle.c1 = c1;
         triangle.c2 = c2;
-        keys[at] = depthKey(depth, std::uint32_t(at));
+        keys[at] = depthKey(key, std::uint32_t(at));
         ++at;
       }
     }

@@ -86,11 +86,10 @@ quint32 packArgb(double r, double g, double b);
 // and each one's depthKey into `keys` at the same index, growing either only when it is too short
 // for every quad; returns the index after the last triangle written. Later elements are left as
 // they were, so a caller reusing both between frames pays for no reinitialisation and cuts them
-// to size once. `ao` and `extra` hold one value
-// per vertex or are null: `extra` is the leaf grain for the leaf and the eye-glow shape for the
-// core. Rims are collected only for the leaf when `rims` is given; `box`, when given, is widened
-// by the corners written. The mesh's quads are its grid's and its axes are split
-// (GridMesh::splitAxes).
+// to size once. `ao` and `extra` hold one value per vertex or are null: `extra` is the leaf grain
+// for the leaf and the eye-glow shape for the core. Rims are collected only for the leaf when
+// `rims` is given; `box`, when given, is widened by the corners written. The mesh's quads are its
+// grid's and its axes are split (GridMesh::splitAxes).
 std::size_t writeMeshTriangles(MeshKind kind, const GridMesh& mesh, const float* ao, const float* extra,
                                Vec3 rotation, Vec3 scale, Vec3 offset, const MeshShadingContext& context,
                                std::vector<GouraudTri>& out, std::vector<std::uint64_t>& keys, std::size_t at,
