@@ -780,11 +780,10 @@ void TriangleRasterizer::drawAllFrontToBack(const GouraudTri* triangles, const s
 }
 
 #ifdef IXA_WIDE_LANES
-// Flattened: the loops and their lambdas are compiled into this function, for AVX2.
-[[gnu::target("avx2"), gnu::flatten]] void TriangleRasterizer::drawAllFrontToBackWide(const GouraudTri* triangles,
-                                                                                     const std::uint32_t* order,
-                                                                                     std::size_t count, QPoint shift,
-                                                                                     const Canvas& canvas) {
+// Flattened: the loops and their lambdas are compiled into this function, for AVX2 (and BMI2's
+// shifts by a register).
+[[gnu::target("avx2,bmi2"), gnu::flatten]] void TriangleRasterizer::drawAllFrontToBackWide(
+    const GouraudTri* triangles, const std::uint32_t* order, std::size_t count, QPoint shift, const Canvas& canvas) {
   drawAllFrontToBackWith<WideLanes>(triangles, order, count, shift, canvas);
 }
 #endif
@@ -874,7 +873,9 @@ TriangleRasterizer::Kept& TriangleRasterizer::batchBuffers() {
 
 TriangleRasterizer::Vectors TriangleRasterizer::widestVectors() {
 #ifdef IXA_WIDE_LANES
-  if (wideLanesAvailable()) return Vectors::avx2;
+  // The wide pixel loops shift by BMI2 as well, which AVX2 processors have.
+  static const bool bmi2 = __builtin_cpu_supports("bmi2");
+  if (wideLanesAvailable() && bmi2) return Vectors::avx2;
 #endif
   return Vectors::sse2;
 }

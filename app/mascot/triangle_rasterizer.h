@@ -81,7 +81,7 @@ class TriangleRasterizer {
   // the first, front to back. Their sums of corners must be finite.
   static void drawAllFrontToBack(const GouraudTri* triangles, const std::uint32_t* order, std::size_t count,
                                  QPoint shift, const Canvas& canvas);
-  // The same with AVX2, which the CPU must have.
+  // The same with AVX2 and BMI2, which the CPU must have.
   static void drawAllFrontToBackWide(const GouraudTri* triangles, const std::uint32_t* order, std::size_t count,
                                      QPoint shift, const Canvas& canvas);
   // Either, by the lanes of its pixel loops.
