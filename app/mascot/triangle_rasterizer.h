@@ -44,8 +44,8 @@ class TriangleRasterizer {
 
  private:
   // Where triangles are drawn front to back: premultiplied pixels, a bit per pixel telling which
-  // are filled (a filled pixel is kept; a spare zero word follows the last row), and `rect`, the
-  // device pixels they hold, which clips.
+  // are filled (a filled pixel is kept; a pixel not filled may hold what an earlier batch left; a
+  // spare zero word follows the last row), and `rect`, the device pixels they hold, which clips.
   struct Canvas {
     quint32* pixels;
     qsizetype stride;
