@@ -8,17 +8,33 @@
 #include <QPainterPath>
 #include <cmath>
 
+namespace {
+
+// The triangles `order` picks, in its order, written over what `out` held.
+void putInOrder(const std::vector<GouraudTri>& triangles, const std::vector<std::uint32_t>& order,
+                std::vector<GouraudTri>& out) {
+  out.resize(order.size());
+  for (std::size_t i = 0; i < order.size(); ++i) out[i] = triangles[order[i]];
+}
+
+}  // namespace
+
 Ixa3DPainter::Ixa3DPainter(const Ixa3DMeshEngine& meshEngine, const MascotPainterFields& fields,
                            MascotFrameLayers layers)
     : _meshEngine(meshEngine), _fields(fields), _layers(layers) {}
 
 std::vector<GouraudTri> Ixa3DPainter::bodyTriangles(const MascotFrame& frame, LeafRims& rims) const {
   std::vector<GouraudTri> triangles;
-  collectBodyTriangles(frame, rims, triangles);
-  return triangles;
+  std::vector<std::uint64_t> keys;
+  std::vector<std::uint32_t> order;
+  collectBodyTriangles(frame, rims, triangles, keys, order);
+  std::vector<GouraudTri> sorted;
+  putInOrder(triangles, order, sorted);
+  return sorted;
 }
 
 void Ixa3DPainter::collectBodyTriangles(const MascotFrame& frame, LeafRims& rims, std::vector<GouraudTri>& triangles,
+                                        std::vector<std::uint64_t>& keys, std::vector<std::uint32_t>& order,
                                         std::optional<DeviceScale> toDevice, CornerBox* box) const {
   const MascotPainterFields& f = _fields;
   const Pose3D& p = frame.values.pose;
@@ -34,7 +50,7 @@ void Ixa3DPainter::collectBodyTriangles(const MascotFrame& frame, LeafRims& rims
   if (facing > 0.12) {
     used = MeshShading::writeMeshTriangles(MeshKind::core, _meshEngine.core(), _meshEngine.coreAO().data(),
                                            _meshEngine.coreGlowShape().data(), rotation, scale,
-                                           {p.tx, p.ty, -0.06 * f.leafClosing}, context, triangles, used, nullptr,
+                                           {p.tx, p.ty, -0.06 * f.leafClosing}, context, triangles, keys, used, nullptr,
                                            box);
   }
   if (facing > 0.18) {
@@ -44,7 +60,7 @@ void Ixa3DPainter::collectBodyTriangles(const MascotFrame& frame, LeafRims& rims
       used = MeshShading::writeMeshTriangles(
           MeshKind::eye, _meshEngine.eye(), nullptr, nullptr, rotation, {0.78 * p.sx, 0.85 * p.sy * eyeOpen, 0.8 * p.sz},
           {p.tx + e * std::cos(p.ry) + 0.552 * std::sin(p.ry), p.ty + 0.23, -e * std::sin(p.ry) + 0.552 * std::cos(p.ry)},
-          context, triangles, used, nullptr, box);
+          context, triangles, keys, used, nullptr, box);
     } else if (frame.expression == QLatin1String("bean") || frame.expression == QLatin1String("wink")) {
       for (int side : {-1, 1}) {
         if (side == 1 && frame.expression == QLatin1String("wink")) continue;
@@ -59,15 +75,16 @@ void Ixa3DPainter::collectBodyTriangles(const MascotFrame& frame, LeafRims& rims
         Y = y3;
         used = MeshShading::writeMeshTriangles(MeshKind::eye, _meshEngine.eye(), nullptr, nullptr, rotation,
                                                {p.sx, p.sy * eyeOpen, p.sz}, {p.tx + X, p.ty + Y, Z}, context,
-                                               triangles, used, nullptr, box);
+                                               triangles, keys, used, nullptr, box);
       }
     }
   }
   used = MeshShading::writeMeshTriangles(MeshKind::leaf, _meshEngine.leaf(), _meshEngine.leafAO().data(),
                                          _meshEngine.leafGrain().data(), rotation, scale, {p.tx, p.ty, 0}, context,
-                                         triangles, used, &rims, box);
+                                         triangles, keys, used, &rims, box);
   triangles.resize(used);
-  TriangleRasterizer::sortByDepth(triangles);
+  keys.resize(used);
+  TriangleRasterizer::depthOrder(keys, order);
 }
 
 void Ixa3DPainter::paint(QPainter& painter, QSizeF size) const {
@@ -77,6 +94,8 @@ void Ixa3DPainter::paint(QPainter& painter, QSizeF size) const {
 
   // Kept between frames: a frame allocates nothing for its triangles and rims.
   thread_local std::vector<GouraudTri> triangles;
+  thread_local std::vector<std::uint64_t> keys;
+  thread_local std::vector<std::uint32_t> order;
   thread_local LeafRims keptRims;
   std::swap(frame.rims, keptRims);
   frame.rims.clear();
@@ -85,12 +104,14 @@ void Ixa3DPainter::paint(QPainter& painter, QSizeF size) const {
   const QTransform toDevice = painter.combinedTransform();
   if (toDevice.m12() == 0 && toDevice.m21() == 0 && toDevice.isAffine()) {
     CornerBox box;
-    collectBodyTriangles(frame, frame.rims, triangles,
+    collectBodyTriangles(frame, frame.rims, triangles, keys, order,
                          DeviceScale{toDevice.m11(), toDevice.m22(), toDevice.dx(), toDevice.dy()}, &box);
-    TriangleRasterizer::drawDeviceBatch(painter, triangles, box);
+    TriangleRasterizer::drawDeviceBatch(painter, triangles, order, box);
   } else {
-    collectBodyTriangles(frame, frame.rims, triangles);
-    TriangleRasterizer::drawBatch(painter, triangles);
+    thread_local std::vector<GouraudTri> sorted;
+    collectBodyTriangles(frame, frame.rims, triangles, keys, order);
+    putInOrder(triangles, order, sorted);
+    TriangleRasterizer::drawBatch(painter, sorted);
   }
 
   const double facing = std::cos(frame.values.pose.ry + _fields.yaw);

@@ -18,9 +18,11 @@ class Ixa3DPainter {
   std::vector<GouraudTri> bodyTriangles(const MascotFrame& frame, LeafRims& rims) const;
 
  private:
-  // Fills `triangles` as bodyTriangles returns them, written over what it held; with `toDevice`,
-  // their corners in device pixels, within `box`.
+  // Fills `triangles` with the body's triangles in the order they are shaded and `keys` with
+  // their depthKeys, written over what they held, and `order` with the triangles' indices back to
+  // front; with `toDevice`, their corners in device pixels, within `box`.
   void collectBodyTriangles(const MascotFrame& frame, LeafRims& rims, std::vector<GouraudTri>& triangles,
+                            std::vector<std::uint64_t>& keys, std::vector<std::uint32_t>& order,
                             std::optional<DeviceScale> toDevice = {}, CornerBox* box = nullptr) const;
   void drawSmoothInnerLeafRim(QPainter& painter, const MascotFrame& frame) const;
 

@@ -474,9 +474,10 @@ void widenBox(const VertexJob& job, CornerBox& box) {
   box = {minX, minY, maxX, maxY, within};
 }
 
-// Two triangles per quad, core and eye quads facing away left out, from `next` on; returns the
-// end. Everything is read into locals first, as the triangles' stores might otherwise alias it.
-GouraudTri* emitTriangles(const VertexJob& job, GouraudTri* next) {
+// Two triangles per quad, core and eye quads facing away left out, from index `at` of `triangles`
+// and `keys` on; returns the index after the last. Everything is read into locals first, as the
+// triangles' stores might otherwise alias it.
+std::size_t emitTriangles(const VertexJob& job, GouraudTri* triangles, std::uint64_t* keys, std::size_t at) {
   const std::uint64_t* xy = job.xy;
   const quint32* colour = job.colour;
   const float *upperKeys = job.upperKeys, *lowerKeys = job.lowerKeys;
@@ -493,18 +494,19 @@ GouraudTri* emitTriangles(const VertexJob& job, GouraudTri* next) {
       const quint32 ca = colour[a], cb = colour[b], cc = colour[c], cd = colour[d];
       const float upper = upperKeys[q], lower = lowerKeys[q];
       for (const auto& [p1, p2, c1, c2, key] : {std::tuple{pb, pc, cb, cc, upper}, std::tuple{pc, pd, cc, cd, lower}}) {
-        GouraudTri& triangle = *next++;
+        GouraudTri& triangle = triangles[at];
         std::memcpy(&triangle.x0, &pa, sizeof pa);
         std::memcpy(&triangle.x1, &p1, sizeof p1);
         std::memcpy(&triangle.x2, &p2, sizeof p2);
         triangle.c0 = ca;
         triangle.c1 = c1;
         triangle.c2 = c2;
-        triangle.depth = key;
+        keys[at] = depthKey(key, std::uint32_t(at));
+        ++at;
       }
     }
   }
-  return next;
+  return at;
 }
 
 }  // namespace
@@ -517,7 +519,8 @@ quint32 packArgb(double r, double g, double b) {
 
 std::size_t writeMeshTriangles(MeshKind kind, const GridMesh& mesh, const float* ao, const float* extra,
                                Vec3 rotation, Vec3 scale, Vec3 offset, const MeshShadingContext& context,
-                               std::vector<GouraudTri>& out, std::size_t at, LeafRims* rims, CornerBox* box) {
+                               std::vector<GouraudTri>& out, std::vector<std::uint64_t>& keys, std::size_t at,
+                               LeafRims* rims, CornerBox* box) {
   Q_ASSERT(mesh.axes[0].size() >= std::size_t(mesh.vertexCount()));
   // Room for whole groups of four vertices or quads and a row's overrun; kept between frames: a
   // frame allocates nothing here.
@@ -572,7 +575,8 @@ std::size_t writeMeshTriangles(MeshKind kind, const GridMesh& mesh, const float*
   if (box) widenBox(job, *box);
 
   if (out.size() < at + 2 * quadCount) out.resize(at + 2 * quadCount);
-  return std::size_t(emitTriangles(job, out.data() + at) - out.data());
+  if (keys.size() < out.size()) keys.resize(out.size());
+  return emitTriangles(job, out.data(), keys.data(), at);
 }
 
 }  // namespace MeshShading

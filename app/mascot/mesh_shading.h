@@ -6,15 +6,26 @@
 #include <QList>
 #include <QPointF>
 #include <QSizeF>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <vector>
 
-// One screen triangle with opaque ARGB corner colours; depth is the back-to-front sort key.
+// One screen triangle with opaque ARGB corner colours.
 struct GouraudTri {
   float x0, y0, x1, y1, x2, y2;
   quint32 c0, c1, c2;
-  float depth;
 };
+
+// Where a triangle goes in the back-to-front order: the bits of its depth, ordered as the floats
+// are (-0 before +0), over its index in the list, so that equal depths keep the list's order.
+inline std::uint64_t depthKey(float depth, std::uint32_t index) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &depth, sizeof bits);
+  // Negative depths flip every bit, others only the sign.
+  bits ^= std::uint32_t(std::int32_t(bits) >> 31) | 0x80000000u;
+  return std::uint64_t(bits) << 32 | index;
+}
 
 enum class MeshKind { leaf = 0, core = 1, eye = 2 };
 
@@ -72,16 +83,16 @@ quint32 packArgb(double r, double g, double b);
 
 // Shades `mesh` placed by rotation, scale and offset, and writes two triangles per visible quad
 // (core and eye quads facing away are dropped; leaf quads never) into `out` from index `at` on,
-// growing `out` only when it is too short for every quad; returns the index after the last
-// triangle written. Later elements are left as they were, so a caller reusing `out` between
-// frames pays for no reinitialisation and cuts it to size once. `ao` and `extra` hold one value
-// per vertex or are null: `extra` is the leaf grain for the leaf and the eye-glow shape for the
-// core. Rims are collected only for the leaf when `rims` is given; `box`, when given, is widened
-// by the corners written. The mesh's quads are its grid's and its axes are split
-// (GridMesh::splitAxes).
+// and each one's depthKey into `keys` at the same index, growing either only when it is too short
+// for every quad; returns the index after the last triangle written. Later elements are left as
+// they were, so a caller reusing both between frames pays for no reinitialisation and cuts them
+// to size once. `ao` and `extra` hold one value per vertex or are null: `extra` is the leaf grain
+// for the leaf and the eye-glow shape for the core. Rims are collected only for the leaf when
+// `rims` is given; `box`, when given, is widened by the corners written. The mesh's quads are its
+// grid's and its axes are split (GridMesh::splitAxes).
 std::size_t writeMeshTriangles(MeshKind kind, const GridMesh& mesh, const float* ao, const float* extra,
                                Vec3 rotation, Vec3 scale, Vec3 offset, const MeshShadingContext& context,
-                               std::vector<GouraudTri>& out, std::size_t at, LeafRims* rims = nullptr,
-                               CornerBox* box = nullptr);
+                               std::vector<GouraudTri>& out, std::vector<std::uint64_t>& keys, std::size_t at,
+                               LeafRims* rims = nullptr, CornerBox* box = nullptr);
 
 }  // namespace MeshShading

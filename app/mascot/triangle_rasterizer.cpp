@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <numeric>
 #include <type_traits>
 #include <utility>
 #if defined(__SSE2__) || defined(_M_X64)
@@ -24,36 +25,29 @@
 // calling convention differs with AVX has nothing to act on.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-void TriangleRasterizer::sortByDepth(std::vector<GouraudTri>& triangles) {
-  // An LSD radix sort on keys: the depth's order-preserving bit pattern over the list index, which
-  // keeps equal depths in list order. Three digits, all counted in one pass.
-  const auto n = std::uint32_t(triangles.size());
+void TriangleRasterizer::depthOrder(const std::vector<std::uint64_t>& keys, std::vector<std::uint32_t>& order) {
+  // An LSD radix sort of the keys on their depth bits, which leaves equal depths in the order of
+  // their indices: three digits, all counted in one pass. Only the keys move, never a triangle.
+  const auto n = std::uint32_t(keys.size());
   constexpr int kDigitBits = 11;
   constexpr std::uint32_t kDigitMask = (1u << kDigitBits) - 1;
   // Kept between frames: a frame allocates nothing here.
   struct Scratch {
-    std::vector<std::uint64_t> keys, spare;
-    std::vector<GouraudTri> sorted;
+    std::vector<std::uint64_t> first, second;
     std::array<std::array<std::uint32_t, kDigitMask + 1>, 3> offsets;
   };
   thread_local Scratch scratch;
   Scratch& s = scratch;
-  s.keys.resize(n);
-  s.spare.resize(n);
-  s.sorted.resize(n);
-  std::uint64_t* key = s.keys.data();
-  std::uint64_t* spare = s.spare.data();
-  const GouraudTri* tris = triangles.data();
-  GouraudTri* out = s.sorted.data();
+  if (s.first.size() < n) s.first.resize(n), s.second.resize(n);
+  order.resize(n);
+  const std::uint64_t* key = keys.data();
+  std::uint64_t *first = s.first.data(), *second = s.second.data();
+  std::uint32_t* out = order.data();
   // Reached once: a thread-local can cost a lookup on every use.
   std::array<std::uint32_t, kDigitMask + 1>* const offsets = s.offsets.data();
   for (int digit = 0; digit < 3; ++digit) offsets[digit].fill(0);
   for (std::uint32_t i = 0; i < n; ++i) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &tris[i].depth, sizeof bits);
-    // Negative depths flip every bit, others only the sign: the order of the floats.
-    bits ^= std::uint32_t(std::int32_t(bits) >> 31) | 0x80000000u;
-    key[i] = (std::uint64_t(bits) << 32) | i;
+    const auto bits = std::uint32_t(key[i] >> 32);
     for (int digit = 0; digit < 3; ++digit) ++offsets[digit][(bits >> (digit * kDigitBits)) & kDigitMask];
   }
   for (int digit = 0; digit < 3; ++digit) {
@@ -63,13 +57,9 @@ void TriangleRasterizer::sortByDepth(std::vector<GouraudTri>& triangles) {
   auto bucket = [offsets](int digit, std::uint64_t k) -> std::uint32_t& {
     return offsets[digit][(k >> (32 + digit * kDigitBits)) & kDigitMask];
   };
-  for (int digit = 0; digit < 2; ++digit) {
-    for (std::uint32_t i = 0; i < n; ++i) spare[bucket(digit, key[i])++] = key[i];
-    std::swap(key, spare);
-  }
-  // The last pass places the triangles themselves.
-  for (std::uint32_t i = 0; i < n; ++i) out[bucket(2, key[i])++] = tris[std::uint32_t(key[i])];
-  triangles.swap(s.sorted);
+  for (std::uint32_t i = 0; i < n; ++i) first[bucket(0, key[i])++] = key[i];
+  for (std::uint32_t i = 0; i < n; ++i) second[bucket(1, first[i])++] = first[i];
+  for (std::uint32_t i = 0; i < n; ++i) out[bucket(2, second[i])++] = std::uint32_t(second[i]);
 }
 
 namespace {
@@ -194,20 +184,21 @@ class BitSpan {
     return true;
   }
 
-  // Marks the columns filled and tells how many were before.
-  Claim claim(quint64* row) const {
-    const quint64 had = row[_first] & _firstMask;
-    if (_first == _last) {
-      if (had == _firstMask) return hidden;
-      row[_first] |= _firstMask;
-      return had ? partly : free;
-    }
+  // How many of the columns are filled.
+  Claim state(const quint64* row) const {
     if (allIn(row)) return hidden;
-    bool any = had || (row[_last] & _lastMask);
+    bool any = (row[_first] & _firstMask) != 0;
+    if (_first == _last) return any ? partly : free;
+    for (int w = _first + 1; w < _last; ++w) any = any || row[w] != 0;
+    return any || (row[_last] & _lastMask) ? partly : free;
+  }
+
+  // Marks the columns filled.
+  void claim(quint64* row) const {
     row[_first] |= _firstMask;
-    for (int w = _first + 1; w < _last; ++w) any = any || row[w], row[w] = ~quint64(0);
+    if (_first == _last) return;
+    for (int w = _first + 1; w < _last; ++w) row[w] = ~quint64(0);
     row[_last] |= _lastMask;
-    return any ? partly : free;
   }
 
  private:
@@ -222,6 +213,42 @@ Vector clamped(Vector v, double low, double high) {
   return high < atLeast ? Vector{} + high : atLeast;
 }
 
+// std::min and std::max lane by lane.
+Float4 lesser(Float4 a, Float4 b) { return b < a ? b : a; }
+Float4 greater(Float4 a, Float4 b) { return a < b ? b : a; }
+
+static_assert(offsetof(GouraudTri, y1) == offsetof(GouraudTri, x0) + 3 * sizeof(float) &&
+              offsetof(GouraudTri, x2) == offsetof(GouraudTri, x0) + 4 * sizeof(float) &&
+              offsetof(GouraudTri, y2) == offsetof(GouraudTri, x2) + sizeof(float));
+
+// A triangle's corners as (x0, y0, x1, y1) and (x2, y2).
+struct CornerLanes {
+  Float4 first;
+  Float2 last;
+
+  explicit CornerLanes(const GouraudTri& t) {
+    std::memcpy(&first, &t.x0, sizeof first);
+    std::memcpy(&last, &t.x2, sizeof last);
+  }
+  void storeTo(GouraudTri& t) const {
+    std::memcpy(&t.x0, &first, sizeof first);
+    std::memcpy(&t.x2, &last, sizeof last);
+  }
+  // Every corner moved back by a shift in whole pixels.
+  CornerLanes movedBack(QPoint shift) const {
+    const Float4 by = __builtin_convertvector((Int4{shift.x(), shift.y(), shift.x(), shift.y()}), Float4);
+    CornerLanes moved = *this;
+    moved.first -= by;
+    moved.last -= __builtin_shufflevector(by, by, 0, 1);
+    return moved;
+  }
+  // The smallest and the largest coordinates in x, y, x, y.
+  std::pair<Float4, Float4> bounds() const {
+    const Float4 lastTwice = __builtin_shufflevector(last, last, 0, 1, 0, 1);
+    return {lesser(first, lastTwice), greater(first, lastTwice)};
+  }
+};
+
 // A triangle's corners on the sub-pixel grid, counter-clockwise, and the box of pixels within
 // `clip` whose centres it can cover (empty when it covers none). The corners must be finite.
 struct Placed {
@@ -233,18 +260,16 @@ struct Placed {
   // The larger of the corners' spreads in x and y.
   std::int64_t reach = 0;
 
-  Placed(const GouraudTri& tri, const QRect& clip) : px0(0), py0(0), px1(-1), py1(-1) {
+  // The triangle moved by -shift.
+  Placed(const GouraudTri& tri, QPoint shift, const QRect& clip) : px0(0), py0(0), px1(-1), py1(-1) {
     // Round to the sub-pixel grid; the offset keeps the truncation a floor for negative values,
     // and what is truncated within 32 bits.
     constexpr double kBias = 1 << 20;
     constexpr std::int32_t kOffset = std::int32_t(kBias) * kOne;
     auto fixed = [](auto v) { return (clamped(v, -kBias / 2, kBias / 2) + kBias) * double(kOne) + 0.5; };
-    Float4 first;
-    Float2 last;
-    std::memcpy(&first, &tri.x0, sizeof first);
-    std::memcpy(&last, &tri.x2, sizeof last);
-    const Int4 a = __builtin_convertvector(fixed(__builtin_convertvector(first, Double4)), Int4) - kOffset;
-    const Int2 b = __builtin_convertvector(fixed(__builtin_convertvector(last, Double2)), Int2) - kOffset;
+    const CornerLanes corners = CornerLanes(tri).movedBack(shift);
+    const Int4 a = __builtin_convertvector(fixed(__builtin_convertvector(corners.first, Double4)), Int4) - kOffset;
+    const Int2 b = __builtin_convertvector(fixed(__builtin_convertvector(corners.last, Double2)), Int2) - kOffset;
     const Int4 bTwice = __builtin_shufflevector(b, b, 0, 1, 0, 1);
     xs = __builtin_shufflevector(a, bTwice, 0, 2, 4, 7) & Int4{-1, -1, -1, 0};
     ys = __builtin_shufflevector(a, bTwice, 1, 3, 5, 7) & Int4{-1, -1, -1, 0};
@@ -308,7 +333,7 @@ struct NarrowLanes {
       if (left & 1) line[x] = colour.pixel();
     }
   }
-  // A small triangle's colours from row to row: all zero until set.
+  // A small triangle's colours from row to row.
   struct Pen {
     Channels colour, stepX, stepY;
 
@@ -368,8 +393,6 @@ struct WideLanes {
   struct Pen {
     __m256i pair, two, eight, down;
 
-    [[gnu::target("avx2")]] Pen()
-        : pair(_mm256_setzero_si256()), two(pair), eight(pair), down(pair) {}
     [[gnu::target("avx2")]] Pen(Channels first, Channels stepX, Channels stepY) {
       const Steps s = steps(first, stepX);
       pair = s.pair, two = s.two, eight = s.eight;
@@ -400,34 +423,6 @@ struct WideLanes {
   }
 };
 #endif
-
-// std::min and std::max lane by lane.
-Float4 lesser(Float4 a, Float4 b) { return b < a ? b : a; }
-Float4 greater(Float4 a, Float4 b) { return a < b ? b : a; }
-
-static_assert(offsetof(GouraudTri, y1) == offsetof(GouraudTri, x0) + 3 * sizeof(float) &&
-              offsetof(GouraudTri, x2) == offsetof(GouraudTri, x0) + 4 * sizeof(float) &&
-              offsetof(GouraudTri, y2) == offsetof(GouraudTri, x2) + sizeof(float));
-
-// A triangle's corners as (x0, y0, x1, y1) and (x2, y2).
-struct CornerLanes {
-  Float4 first;
-  Float2 last;
-
-  explicit CornerLanes(const GouraudTri& t) {
-    std::memcpy(&first, &t.x0, sizeof first);
-    std::memcpy(&last, &t.x2, sizeof last);
-  }
-  void storeTo(GouraudTri& t) const {
-    std::memcpy(&t.x0, &first, sizeof first);
-    std::memcpy(&t.x2, &last, sizeof last);
-  }
-  // The smallest and the largest coordinates in x, y, x, y.
-  std::pair<Float4, Float4> bounds() const {
-    const Float4 lastTwice = __builtin_shufflevector(last, last, 0, 1, 0, 1);
-    return {lesser(first, lastTwice), greater(first, lastTwice)};
-  }
-};
 
 // A corner mapped by a painter's transform as one coordinate at a time in double.
 struct CornerMap {
@@ -476,10 +471,10 @@ bool mapWithinRange(const GouraudTri* from, std::size_t count, const Map& map, G
   Float4 low{minX, minY, minX, minY}, high{maxX, maxY, maxX, maxY};
   Int4 within = ~Int4{};
   static_assert(offsetof(GouraudTri, c0) == offsetof(GouraudTri, x0) + 6 * sizeof(float) &&
-                sizeof(GouraudTri) == offsetof(GouraudTri, c0) + 4 * sizeof(quint32));
+                sizeof(GouraudTri) == offsetof(GouraudTri, c0) + 3 * sizeof(quint32));
   for (std::size_t i = 0; i < count; ++i) {
-    // Colours and depth as they are; the corners are stored mapped.
-    std::memcpy(&to[i].c0, &from[i].c0, 4 * sizeof(quint32));
+    // Colours as they are; the corners are stored mapped.
+    std::memcpy(&to[i].c0, &from[i].c0, 3 * sizeof(quint32));
     CornerLanes corners(from[i]);
     corners.first = map(corners.first);
     corners.last = map(corners.last);
@@ -547,7 +542,7 @@ QRect TriangleRasterizer::reachBox(const GouraudTri& tri, const QRect& within) {
       !std::isfinite(tri.x2) || !std::isfinite(tri.y2)) {
     return {};
   }
-  const Placed placed(tri, within);
+  const Placed placed(tri, QPoint(), within);
   return placed.empty() ? QRect() : QRect(QPoint(placed.px0, placed.py0), QPoint(placed.px1, placed.py1));
 }
 
@@ -561,14 +556,14 @@ TriangleRasterizer::Canvas TriangleRasterizer::scratchCanvas(const QRect& rect) 
 }
 
 void TriangleRasterizer::drawFrontToBack(const GouraudTri& tri, const Canvas& canvas) {
-  drawFrontToBackWith<NarrowLanes>(tri, canvas);
+  drawFrontToBackWith<NarrowLanes>(tri, QPoint(), canvas);
 }
 
 
 template <class Lanes>
-void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, const Canvas& canvas) {
+void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, QPoint shift, const Canvas& canvas) {
   const QRect& clip = canvas.rect;
-  const Placed placed(tri, clip);
+  const Placed placed(tri, shift, clip);
   if (placed.empty()) return;
   const auto& [xs, ys, colours, area, px0, py0, px1, py1, reach] = placed;
   const int column0 = px0 - clip.left();
@@ -635,35 +630,49 @@ void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, const Canvas
     unsigned char* bytes = reinterpret_cast<unsigned char*>(firstBits) + (column0 >> 3);
     const qsizetype rowBytes = canvas.words * qsizetype(sizeof(quint64));
     quint32* line = canvas.pixels + (py0 - clip.top()) * canvas.stride + column0;
-    typename Lanes::Pen pen;
-    for (int row = 0; row <= py1 - py0; ++row, bytes += rowBytes, line += canvas.stride, pen.nextRow()) {
+    // The columns of the current row that the triangle covers and no earlier one filled, marked
+    // filled now.
+    auto freshColumns = [&]() -> unsigned {
       quint64 had;
       std::memcpy(&had, bytes, sizeof had);
       // A row whose columns are all filled already needs no edge test.
       const unsigned open = columns & ~unsigned(had >> shift);
-      if (open != 0) {
-        Int inside[3] = {first[0], first[1], first[2]};
-        unsigned outside = Lanes::signs(inside[0] | inside[1] | inside[2]);
-        // Groups past the last open column are not tested.
-        for (int g = 1; g < kGroups && (open >> (kWidth * g)) != 0; ++g) {
-          for (int k = 0; k < 3; ++k) inside[k] += nextGroup[k];
-          outside |= Lanes::signs(inside[0] | inside[1] | inside[2]) << (kWidth * g);
-        }
-        if (const unsigned fresh = ~outside & open) {
-          had |= quint64(fresh) << shift;
-          std::memcpy(bytes, &had, sizeof had);
-          if (!shaded) {
-            const Double4 value = Lanes::doubles(starts), across1 = Lanes::doubles(across),
-                          below = Lanes::doubles(downward);
-            auto second = [](Double4 v) { return __builtin_shufflevector(v, v, 1, 1, 1, 1); };
-            auto third = [](Double4 v) { return __builtin_shufflevector(v, v, 2, 2, 2, 2); };
-            shade(row, {second(value), third(value), second(across1), third(across1), second(below), third(below)});
-            pen = {rowColour, stepX, stepY};
-          }
-          pen.write(line, fresh);
-        }
+      if (open == 0) return 0;
+      Int inside[3] = {first[0], first[1], first[2]};
+      unsigned outside = Lanes::signs(inside[0] | inside[1] | inside[2]);
+      // Groups past the last open column are not tested.
+      for (int g = 1; g < kGroups && (open >> (kWidth * g)) != 0; ++g) {
+        for (int k = 0; k < 3; ++k) inside[k] += nextGroup[k];
+        outside |= Lanes::signs(inside[0] | inside[1] | inside[2]) << (kWidth * g);
       }
+      const unsigned fresh = ~outside & open;
+      if (fresh != 0) {
+        had |= quint64(fresh) << shift;
+        std::memcpy(bytes, &had, sizeof had);
+      }
+      return fresh;
+    };
+    auto nextRow = [&] {
+      bytes += rowBytes, line += canvas.stride;
       for (int k = 0; k < 3; ++k) first[k] += down[k];
+    };
+    // Rows before the first with a fresh column need no colours.
+    const int lastRow = py1 - py0;
+    int row = 0;
+    unsigned fresh = 0;
+    for (; row <= lastRow && (fresh = freshColumns()) == 0; ++row) nextRow();
+    if (row > lastRow) return;
+    const Double4 value = Lanes::doubles(starts), across1 = Lanes::doubles(across), below = Lanes::doubles(downward);
+    auto second = [](Double4 v) { return __builtin_shufflevector(v, v, 1, 1, 1, 1); };
+    auto third = [](Double4 v) { return __builtin_shufflevector(v, v, 2, 2, 2, 2); };
+    shade(row, {second(value), third(value), second(across1), third(across1), second(below), third(below)});
+    typename Lanes::Pen pen{rowColour, stepX, stepY};
+    for (;;) {
+      if (fresh != 0) pen.write(line, fresh);
+      if (++row > lastRow) break;
+      nextRow();
+      pen.nextRow();
+      fresh = freshColumns();
     }
   };
   if (reach < kSmallReach) {
@@ -743,7 +752,8 @@ void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, const Canvas
     across.advance();
     if (lo > hi) continue;
     const int start = int(lo), end = int(hi);
-    const BitSpan::Claim claim = BitSpan(column0 + start, column0 + end).claim(bits);
+    const BitSpan span(column0 + start, column0 + end);
+    const BitSpan::Claim claim = span.state(bits);
     if (claim == BitSpan::hidden) continue;
     if (!shaded) {
       const Edge &e1 = edges[1], &e2 = edges[2];
@@ -754,30 +764,33 @@ void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, const Canvas
     if (claim == BitSpan::free) {
       Lanes::writeSpan(line + start, end - start, colour, stepX);
     } else {
+      // The bits tell the pixels filled: the others may hold what an earlier batch left.
       for (int x = start; x <= end; ++x, colour = colour + stepX) {
-        if (line[x] == 0) line[x] = colour.pixel();
+        const int at = column0 + x;
+        if ((bits[at >> 6] >> (at & 63) & 1) == 0) line[x] = colour.pixel();
       }
     }
+    span.claim(bits);
   }
 }
 
-void TriangleRasterizer::drawAllFrontToBack(GouraudTri* triangles, std::size_t count, QPoint shift,
-                                            const Canvas& canvas) {
-  drawAllFrontToBackWith<NarrowLanes>(triangles, count, shift, canvas);
+void TriangleRasterizer::drawAllFrontToBack(const GouraudTri* triangles, const std::uint32_t* order,
+                                            std::size_t count, QPoint shift, const Canvas& canvas) {
+  drawAllFrontToBackWith<NarrowLanes>(triangles, order, count, shift, canvas);
 }
 
 #ifdef IXA_WIDE_LANES
-// Flattened: the loops and their lambdas are compiled into this function, for AVX2.
-[[gnu::target("avx2"), gnu::flatten]] void TriangleRasterizer::drawAllFrontToBackWide(GouraudTri* triangles,
-                                                                                     std::size_t count, QPoint shift,
-                                                                                     const Canvas& canvas) {
-  drawAllFrontToBackWith<WideLanes>(triangles, count, shift, canvas);
+// Flattened: the loops and their lambdas are compiled into this function, for AVX2 (and BMI2's
+// shifts by a register).
+[[gnu::target("avx2,bmi2"), gnu::flatten]] void TriangleRasterizer::drawAllFrontToBackWide(
+    const GouraudTri* triangles, const std::uint32_t* order, std::size_t count, QPoint shift, const Canvas& canvas) {
+  drawAllFrontToBackWith<WideLanes>(triangles, order, count, shift, canvas);
 }
 #endif
 
 template <class Lanes>
-void TriangleRasterizer::drawAllFrontToBackWith(GouraudTri* triangles, std::size_t count, QPoint shift,
-                                                const Canvas& canvas) {
+void TriangleRasterizer::drawAllFrontToBackWith(const GouraudTri* triangles, const std::uint32_t* order,
+                                                std::size_t count, QPoint shift, const Canvas& canvas) {
   // A box around every pixel a triangle can cover, from its unrounded corners: clamped into the
   // image, which only widens it, and rounded towards the pixel centres it can reach with a margin
   // over the rounding to 1/256 pixel. A box left empty holds no centre the triangle covers.
@@ -785,17 +798,13 @@ void TriangleRasterizer::drawAllFrontToBackWith(GouraudTri* triangles, std::size
   const float lastX = float(canvas.rect.width()) - 0.5f, lastY = float(canvas.rect.height()) - 0.5f;
   const Float4 firstCentre{0.5f, 0.5f, 0.5f, 0.5f}, lastCentre{lastX, lastY, lastX, lastY};
   const Float4 margin{0.5f + kMargin, 0.5f + kMargin, 0.5f - kMargin, 0.5f - kMargin};
-  const Float2 corner{float(shift.x()), float(shift.y())};
   const qsizetype words = canvas.words;
   // Front to back: the first triangle to reach a pixel keeps it, which is what painting back to
   // front leaves. Most hidden triangles are dropped on their box before any set-up.
   for (std::size_t i = count; i-- > 0;) {
-    GouraudTri& t = triangles[i];
-    CornerLanes corners(t);
-    corners.first -= __builtin_shufflevector(corner, corner, 0, 1, 0, 1);
-    corners.last -= corner;
-    corners.storeTo(t);
-    const auto [low, high] = corners.bounds();
+    // Moved as they are read: the list stays as it was.
+    const GouraudTri& t = triangles[order[i]];
+    const auto [low, high] = CornerLanes(t).movedBack(shift).bounds();
     const Float4 reach = __builtin_shufflevector(lesser(low, __builtin_shufflevector(low, low, 2, 3, 0, 1)),
                                                  greater(high, __builtin_shufflevector(high, high, 2, 3, 0, 1)), 0,
                                                  1, 4, 5);
@@ -804,30 +813,56 @@ void TriangleRasterizer::drawAllFrontToBackWith(GouraudTri* triangles, std::size
     Int4 box = __builtin_convertvector(bounds, Int4);
     box += Int4(__builtin_convertvector(box, Float4) < bounds) & Int4{1, 1, 0, 0};
     if (!BitSpan(box[0], box[2]).allIn(canvas.filled + box[1] * words, words, box[3] - box[1] + 1)) {
-      drawFrontToBackWith<Lanes>(t, canvas);
+      drawFrontToBackWith<Lanes>(t, shift, canvas);
     }
   }
 }
 
 struct TriangleRasterizer::Kept {
+  // Pixels `words` * 64 to a row, and the filled bits of this batch and of the last, `words` to a
+  // row, over `rows` and `lastRows` rows.
   std::vector<quint32> pixels;
-  std::vector<quint64> filled;
-  int width = 0, height = 0;
+  std::vector<quint64> filled, lastFilled;
+  qsizetype words = 0;
+  int rows = 0, lastRows = 0;
 
-  // Zeroes what the last batch filled, row by row between its first and last filled words,
-  // instead of the whole image.
-  void clear() {
-    const qsizetype words = (width + 63) / 64;
-    for (int y = 0; y < height; ++y) {
-      const quint64* bits = filled.data() + y * words;
-      qsizetype first = 0, last = words - 1;
-      while (first <= last && bits[first] == 0) ++first;
-      while (last > first && bits[last] == 0) --last;
-      if (first > last) continue;
-      quint32* row = pixels.data() + qsizetype(y) * width;
-      const qsizetype end = std::min<qsizetype>(last * 64 + 64, width);
-      std::fill(row + first * 64, row + end, 0u);
+  // A canvas over `width` x `height` pixels holding zeros wherever the last batch filled none.
+  // Its layout changes, and every pixel is cleared, only when a row grows wider than it holds.
+  Canvas canvas(int width, int height) {
+    const qsizetype need = (width + 63) / 64;
+    if (need > words) {
+      words = need;
+      pixels.assign(std::size_t(words) * 64 * std::size_t(height), 0);
+      lastFilled.clear();
+      lastRows = 0;
     }
+    // New rows come zeroed.
+    const std::size_t size = std::size_t(words) * 64 * std::size_t(height);
+    if (pixels.size() < size) pixels.resize(size);
+    filled.assign(std::size_t(words) * std::size_t(height) + kFilledPadding, 0);
+    rows = height;
+    return Canvas{pixels.data(), words * 64, filled.data(), words, QRect(0, 0, width, height)};
+  }
+
+  // Zeroes the pixels the last batch filled and this one did not, so that every pixel this one
+  // left unfilled is zero, and keeps this batch's bits as the last. Between frames the body
+  // barely moves: this writes far less than clearing all that the last batch filled.
+  void clearStale() {
+    for (int y = 0; y < lastRows; ++y) {
+      const quint64* before = lastFilled.data() + y * words;
+      const quint64* now = y < rows ? filled.data() + y * words : nullptr;
+      quint32* row = pixels.data() + y * words * 64;
+      for (qsizetype w = 0; w < words; ++w) {
+        quint64 stale = before[w] & ~(now ? now[w] : 0);
+        if (stale == ~quint64(0)) {
+          std::fill_n(row + w * 64, 64, 0u);
+          continue;
+        }
+        for (; stale != 0; stale &= stale - 1) row[w * 64 + __builtin_ctzll(stale)] = 0;
+      }
+    }
+    std::swap(filled, lastFilled);
+    lastRows = rows;
   }
 };
 
@@ -838,7 +873,9 @@ TriangleRasterizer::Kept& TriangleRasterizer::batchBuffers() {
 
 TriangleRasterizer::Vectors TriangleRasterizer::widestVectors() {
 #ifdef IXA_WIDE_LANES
-  if (wideLanesAvailable()) return Vectors::avx2;
+  // The wide pixel loops shift by BMI2 as well, which AVX2 processors have.
+  static const bool bmi2 = __builtin_cpu_supports("bmi2");
+  if (wideLanesAvailable() && bmi2) return Vectors::avx2;
 #endif
   return Vectors::sse2;
 }
@@ -905,11 +942,15 @@ QImage TriangleRasterizer::rasterizeOnto(const std::vector<GouraudTri>& triangle
       }
     }
   }
-  return drawMapped(mapped, count, {minX, minY, maxX, maxY, true}, origin, kept, vectors);
+  // In list order.
+  thread_local std::vector<std::uint32_t> listOrder;
+  listOrder.resize(count);
+  std::iota(listOrder.begin(), listOrder.end(), 0u);
+  return drawMapped(mapped, listOrder.data(), count, {minX, minY, maxX, maxY, true}, origin, kept, vectors);
 }
 
-QImage TriangleRasterizer::drawMapped(GouraudTri* triangles, std::size_t count, const CornerBox& box, QPoint& origin,
-                                      Kept* kept, Vectors vectors) {
+QImage TriangleRasterizer::drawMapped(const GouraudTri* triangles, const std::uint32_t* order, std::size_t count,
+                                      const CornerBox& box, QPoint& origin, Kept* kept, Vectors vectors) {
 #ifdef IXA_WIDE_LANES
   const bool wide = vectors == Vectors::avx2 && widestVectors() == Vectors::avx2;
   const auto drawAll = wide ? &drawAllFrontToBackWide : &drawAllFrontToBack;
@@ -927,24 +968,21 @@ QImage TriangleRasterizer::drawMapped(GouraudTri* triangles, std::size_t count, 
   if (right <= left || bottom <= top) return {};
 
   const int width = right - left + 1, height = bottom - top + 1;
-  const qsizetype words = (width + 63) / 64;
-  QImage image;
-  thread_local std::vector<quint64> ownFilled;
-  std::vector<quint64>& filled = kept ? kept->filled : ownFilled;
   if (kept) {
-    kept->clear();
-    kept->width = width, kept->height = height;
-    kept->pixels.resize(std::size_t(width) * std::size_t(height));
-    image = QImage(reinterpret_cast<uchar*>(kept->pixels.data()), width, height, width * 4,
-                   QImage::Format_ARGB32_Premultiplied);
-  } else {
-    image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    const Canvas canvas = kept->canvas(width, height);
+    drawAll(triangles, order, count, QPoint(left, top), canvas);
+    kept->clearStale();
+    return QImage(reinterpret_cast<uchar*>(canvas.pixels), width, height, canvas.stride * 4,
+                  QImage::Format_ARGB32_Premultiplied);
   }
+  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  thread_local std::vector<quint64> filled;
+  const qsizetype words = (width + 63) / 64;
   filled.assign(std::size_t(words) * std::size_t(height) + kFilledPadding, 0);
-  const Canvas canvas{reinterpret_cast<quint32*>(image.bits()), image.bytesPerLine() / 4, filled.data(), words,
-                      QRect(0, 0, width, height)};
-  drawAll(triangles, count, QPoint(left, top), canvas);
+  drawAll(triangles, order, count, QPoint(left, top),
+          {reinterpret_cast<quint32*>(image.bits()), image.bytesPerLine() / 4, filled.data(), words,
+           QRect(0, 0, width, height)});
   return image;
 }
 
@@ -957,17 +995,22 @@ void TriangleRasterizer::drawBatch(QPainter& painter, const std::vector<GouraudT
             origin);
 }
 
-void TriangleRasterizer::drawDeviceBatch(QPainter& painter, std::vector<GouraudTri>& triangles,
-                                         const CornerBox& box) {
-  if (triangles.empty()) return;
+void TriangleRasterizer::drawDeviceBatch(QPainter& painter, const std::vector<GouraudTri>& triangles,
+                                         const std::vector<std::uint32_t>& order, const CornerBox& box) {
+  if (order.empty()) return;
   QPoint origin;
   Kept& kept = batchBuffers();
-  // A corner out of range leaves the triangles to the path that tests each; in device pixels
-  // already, they map onto themselves.
-  composite(painter,
-            box.withinRange ? drawMapped(triangles.data(), triangles.size(), box, origin, &kept, widestVectors())
-                            : rasterizeOnto(triangles, QTransform(), origin, &kept, widestVectors()),
-            origin);
+  if (box.withinRange) {
+    composite(painter, drawMapped(triangles.data(), order.data(), order.size(), box, origin, &kept, widestVectors()),
+              origin);
+    return;
+  }
+  // A corner out of range leaves the triangles, put in order, to the path that tests each; in
+  // device pixels already, they map onto themselves.
+  thread_local std::vector<GouraudTri> ordered;
+  ordered.resize(order.size());
+  for (std::size_t i = 0; i < order.size(); ++i) ordered[i] = triangles[order[i]];
+  composite(painter, rasterizeOnto(ordered, QTransform(), origin, &kept, widestVectors()), origin);
 }
 
 void TriangleRasterizer::composite(QPainter& painter, const QImage& image, QPoint origin) {

@@ -15,8 +15,9 @@ class QPainter;
 
 class TriangleRasterizer {
  public:
-  // Orders back to front by depth; equal depths keep their input order.
-  static void sortByDepth(std::vector<GouraudTri>& triangles);
+  // The indices in `keys`, made by depthKey, back to front: by depth, equal depths in the order
+  // of their indices.
+  static void depthOrder(const std::vector<std::uint64_t>& keys, std::vector<std::uint32_t>& order);
 
   // How wide the vectors of the mapping and pixel loops are; every width draws the same pixels.
   enum class Vectors { sse2, avx2 };
@@ -31,10 +32,10 @@ class TriangleRasterizer {
 
   // Rasterizes at the painter's device resolution and composites the result once.
   static void drawBatch(QPainter& painter, const std::vector<GouraudTri>& triangles);
-  // The same for triangles whose corners are in device pixels already, mapped by the painter's
-  // transform as drawBatch maps them, and lie within `box`; draws them in place, moving their
-  // corners.
-  static void drawDeviceBatch(QPainter& painter, std::vector<GouraudTri>& triangles, const CornerBox& box);
+  // The same for the triangles `order` picks, in its order, whose corners are in device pixels
+  // already, mapped by the painter's transform as drawBatch maps them, and lie within `box`.
+  static void drawDeviceBatch(QPainter& painter, const std::vector<GouraudTri>& triangles,
+                              const std::vector<std::uint32_t>& order, const CornerBox& box);
 
   // Calls visit(x, y, argb) for every device pixel whose centre the triangle covers, within
   // `clip`, row by row. Triangle coordinates are device pixels.
@@ -43,8 +44,8 @@ class TriangleRasterizer {
 
  private:
   // Where triangles are drawn front to back: premultiplied pixels, a bit per pixel telling which
-  // are filled (a filled pixel is kept; a spare zero word follows the last row), and `rect`, the
-  // device pixels they hold, which clips.
+  // are filled (a filled pixel is kept; a pixel not filled may hold what an earlier batch left; a
+  // spare zero word follows the last row), and `rect`, the device pixels they hold, which clips.
   struct Canvas {
     quint32* pixels;
     qsizetype stride;
@@ -59,10 +60,10 @@ class TriangleRasterizer {
   // As rasterize; with `kept` the image lives in its buffers, for the next call to reuse.
   static QImage rasterizeOnto(const std::vector<GouraudTri>& triangles, const QTransform& toDevice, QPoint& origin,
                               Kept* kept, Vectors vectors);
-  // Draws the first `count` triangles, in device pixels with finite sums of corners and their
-  // finite corners within `box`, in place onto an image over the box.
-  static QImage drawMapped(GouraudTri* triangles, std::size_t count, const CornerBox& box, QPoint& origin, Kept* kept,
-                           Vectors vectors);
+  // Draws the `count` triangles `order` picks, in its order, in device pixels with finite sums of
+  // corners and their finite corners within `box`, onto an image over the box.
+  static QImage drawMapped(const GouraudTri* triangles, const std::uint32_t* order, std::size_t count,
+                           const CornerBox& box, QPoint& origin, Kept* kept, Vectors vectors);
   // Composites a batch's image at its device origin.
   static void composite(QPainter& painter, const QImage& image, QPoint origin);
 
@@ -73,17 +74,20 @@ class TriangleRasterizer {
   static Canvas scratchCanvas(const QRect& rect);
   // The corners must be finite.
   static void drawFrontToBack(const GouraudTri& tri, const Canvas& canvas);
-  // By the lanes of its pixel loops.
+  // By the lanes of its pixel loops, the triangle moved by -shift.
   template <class Lanes>
-  static void drawFrontToBackWith(const GouraudTri& tri, const Canvas& canvas);
-  // Moves the first `count` triangles by -shift onto the canvas and draws them from the last to
+  static void drawFrontToBackWith(const GouraudTri& tri, QPoint shift, const Canvas& canvas);
+  // Draws the `count` triangles `order` picks, moved by -shift onto the canvas, from the last to
   // the first, front to back. Their sums of corners must be finite.
-  static void drawAllFrontToBack(GouraudTri* triangles, std::size_t count, QPoint shift, const Canvas& canvas);
-  // The same with AVX2, which the CPU must have.
-  static void drawAllFrontToBackWide(GouraudTri* triangles, std::size_t count, QPoint shift, const Canvas& canvas);
+  static void drawAllFrontToBack(const GouraudTri* triangles, const std::uint32_t* order, std::size_t count,
+                                 QPoint shift, const Canvas& canvas);
+  // The same with AVX2 and BMI2, which the CPU must have.
+  static void drawAllFrontToBackWide(const GouraudTri* triangles, const std::uint32_t* order, std::size_t count,
+                                     QPoint shift, const Canvas& canvas);
   // Either, by the lanes of its pixel loops.
   template <class Lanes>
-  static void drawAllFrontToBackWith(GouraudTri* triangles, std::size_t count, QPoint shift, const Canvas& canvas);
+  static void drawAllFrontToBackWith(const GouraudTri* triangles, const std::uint32_t* order, std::size_t count,
+                                     QPoint shift, const Canvas& canvas);
 };
 
 template <class Visit>

@@ -69,23 +69,26 @@ TEST(MeshShadingTest, WideLanesGiveThePlainLanesTriangles) {
                            Turn{{0.1, 2.9, -0.15}, {-0.6, 0.3}}}) {
     for (const Shaded& shaded : meshes) {
       MeshShadingContext context{turn.camera, QSizeF(560, 560), 0xFFFF8040u, 1.7, 0.4};
-      auto shade = [&](bool plain, LeafRims& rims) {
+      auto shade = [&](bool plain, LeafRims& rims, std::vector<std::uint64_t>& keys) {
         std::vector<GouraudTri> triangles;
         // Another turn first, on the plain lanes that fill every buffer, so that no result can
         // come from what the other path left behind.
         context.plainLanesOnly = true;
         MeshShading::writeMeshTriangles(shaded.kind, shaded.mesh, shaded.ao, shaded.extra, {0.5, -0.7, 0.4},
-                                        {1, 1, 1}, {}, context, triangles, 0);
+                                        {1, 1, 1}, {}, context, triangles, keys, 0);
         context.plainLanesOnly = plain;
-        triangles.resize(MeshShading::writeMeshTriangles(shaded.kind, shaded.mesh, shaded.ao, shaded.extra,
-                                                         turn.rotation, {1.02, 0.97, 1.02}, {0.03, 0.02, -0.01},
-                                                         context, triangles, 0, shaded.mesh.rows > 60 ? &rims : nullptr));
+        triangles.resize(MeshShading::writeMeshTriangles(
+            shaded.kind, shaded.mesh, shaded.ao, shaded.extra, turn.rotation, {1.02, 0.97, 1.02}, {0.03, 0.02, -0.01},
+            context, triangles, keys, 0, shaded.mesh.rows > 60 ? &rims : nullptr));
+        keys.resize(triangles.size());
         return triangles;
       };
       LeafRims plainRims, wideRims;
-      const std::vector<GouraudTri> plain = shade(true, plainRims), wide = shade(false, wideRims);
+      std::vector<std::uint64_t> plainKeys, wideKeys;
+      const std::vector<GouraudTri> plain = shade(true, plainRims, plainKeys), wide = shade(false, wideRims, wideKeys);
       ASSERT_EQ(plain.size(), wide.size()) << int(shaded.kind);
       EXPECT_EQ(std::memcmp(plain.data(), wide.data(), plain.size() * sizeof(GouraudTri)), 0) << int(shaded.kind);
+      EXPECT_EQ(plainKeys, wideKeys) << int(shaded.kind);
       EXPECT_EQ(plainRims.leftPts, wideRims.leftPts);
       EXPECT_EQ(plainRims.rightCols, wideRims.rightCols);
     }
@@ -93,7 +96,7 @@ TEST(MeshShadingTest, WideLanesGiveThePlainLanesTriangles) {
 }
 
 // Corners written in device pixels are the frame's corners mapped as the rasterizer maps them, the
-// rest of each triangle unchanged, and the box holds exactly the corners written.
+// rest of each triangle and its key unchanged, and the box holds exactly the corners written.
 TEST(MeshShadingTest, CornersInDevicePixelsAreTheMappedCornersWithinTheirBox) {
   Ixa3DMeshEngine engine;
   engine.updateLeafGeometry(0.3);
@@ -103,17 +106,20 @@ TEST(MeshShadingTest, CornersInDevicePixelsAreTheMappedCornersWithinTheirBox) {
     for (MeshKind kind : {MeshKind::leaf, MeshKind::core}) {
       const GridMesh& mesh = kind == MeshKind::leaf ? engine.leaf() : engine.core();
       MeshShadingContext context{{0.2, -0.1}, QSizeF(280, 280), std::nullopt, 1, 0.3, plain};
-      auto shade = [&](CornerBox* box) {
+      auto shade = [&](CornerBox* box, std::vector<std::uint64_t>& keys) {
         std::vector<GouraudTri> triangles;
         triangles.resize(MeshShading::writeMeshTriangles(kind, mesh, nullptr, nullptr, {0.05, 0.4, -0.02}, {1, 1, 1},
-                                                         {0.01, 0.02, 0}, context, triangles, 0, nullptr, box));
+                                                         {0.01, 0.02, 0}, context, triangles, keys, 0, nullptr, box));
+        keys.resize(triangles.size());
         return triangles;
       };
-      const std::vector<GouraudTri> frame = shade(nullptr);
+      std::vector<std::uint64_t> frameKeys, deviceKeys;
+      const std::vector<GouraudTri> frame = shade(nullptr, frameKeys);
       context.toDevice = device;
       CornerBox box;
-      const std::vector<GouraudTri> onDevice = shade(&box);
+      const std::vector<GouraudTri> onDevice = shade(&box, deviceKeys);
       ASSERT_EQ(onDevice.size(), frame.size());
+      EXPECT_EQ(deviceKeys, frameKeys);
       // A core turned this far drops some of its quads, so the box is not every vertex's.
       ASSERT_TRUE(kind == MeshKind::leaf || frame.size() < std::size_t(2 * mesh.rows * mesh.cols));
       CornerBox expected;

@@ -15,7 +15,7 @@ namespace {
 
 GouraudTri tri(QPointF a, QPointF b, QPointF c, quint32 colour = 0xFFFFFFFF) {
   return GouraudTri{float(a.x()), float(a.y()), float(b.x()), float(b.y()), float(c.x()), float(c.y()),
-                    colour, colour, colour, 0};
+                    colour, colour, colour};
 }
 
 struct CoverageCase {
@@ -221,12 +221,30 @@ TEST(TriangleRasterizerTest, WideVectorsDrawWhatNarrowOnesDraw) {
   }
 }
 
-// A batch reuses the last batch's buffers and clears only what that one filled.
-TEST(TriangleRasterizerTest, BatchAfterALargerOneDrawsAsIfAlone) {
+// A batch reuses the last batches' buffers and clears only what they left: each batch of a run
+// draws as if alone, whether the next is narrower, wider, shorter, taller or moved by a pixel.
+TEST(TriangleRasterizerTest, BatchAfterOthersDrawsAsIfAlone) {
   QRandomGenerator random(3);
-  const std::vector<GouraudTri> first = randomTriangles(random, 400, 150);
-  std::vector<GouraudTri> second = randomTriangles(random, 200, 60);
-  for (GouraudTri& t : second) t.x0 += 20, t.x1 += 20, t.x2 += 20, t.y0 += 30, t.y1 += 30, t.y2 += 30;
+  auto moved = [](std::vector<GouraudTri> triangles, double dx, double dy) {
+    for (GouraudTri& t : triangles) {
+      t.x0 += float(dx), t.x1 += float(dx), t.x2 += float(dx), t.y0 += float(dy), t.y1 += float(dy), t.y2 += float(dy);
+    }
+    return triangles;
+  };
+  const std::vector<GouraudTri> large = randomTriangles(random, 400, 150);
+  const std::vector<GouraudTri> small = moved(randomTriangles(random, 200, 60), 20, 30);
+  const std::vector<GouraudTri> wide = moved(randomTriangles(random, 300, 230), 2, 5);
+  const std::vector<GouraudTri> otherLarge = randomTriangles(random, 400, 150);
+  struct Run {
+    const char* name;
+    std::vector<std::vector<GouraudTri>> batches;
+  };
+  const Run runs[] = {
+      {"a smaller after a larger, then a larger again", {large, small, otherLarge}},
+      {"a larger after a smaller", {small, large}},
+      {"rows wider than the buffers hold", {small, wide, large}},
+      {"moved by a pixel, then by less", {large, moved(large, 1, -1), moved(large, 1.4, -0.7)}},
+  };
   auto drawn = [](const std::vector<GouraudTri>& triangles) {
     QImage image(240, 240, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -234,14 +252,17 @@ TEST(TriangleRasterizerTest, BatchAfterALargerOneDrawsAsIfAlone) {
     TriangleRasterizer::drawBatch(painter, triangles);
     return image;
   };
-  drawn(first);
-  const QImage reused = drawn(second);
-  QImage alone(240, 240, QImage::Format_ARGB32_Premultiplied);
-  alone.fill(Qt::transparent);
-  QPoint origin;
-  const QImage batch = TriangleRasterizer::rasterize(second, QTransform(), origin);
-  QPainter(&alone).drawImage(origin, batch);
-  EXPECT_EQ(reused, alone);
+  for (const Run& run : runs) {
+    for (std::size_t i = 0; i < run.batches.size(); ++i) {
+      const QImage reused = drawn(run.batches[i]);
+      QImage alone(240, 240, QImage::Format_ARGB32_Premultiplied);
+      alone.fill(Qt::transparent);
+      QPoint origin;
+      const QImage batch = TriangleRasterizer::rasterize(run.batches[i], QTransform(), origin);
+      QPainter(&alone).drawImage(origin, batch);
+      ASSERT_EQ(reused, alone) << run.name << ", batch " << i;
+    }
+  }
 }
 
 // Corners are mapped by the painter's transform before anything else, whether it only scales or
@@ -287,15 +308,20 @@ TEST(TriangleRasterizerTest, MappedBatchDrawsWhatItsMappedTrianglesDraw) {
   }
 }
 
-// Triangles already in device pixels, with their box, draw what drawBatch draws of them before
-// the painter's transform; a corner out of range sends them down the path that tests each.
+// Triangles already in device pixels, with their box, drawn in an order, draw what drawBatch
+// draws of them in that order before the painter's transform; a corner out of range sends them
+// down the path that tests each.
 TEST(TriangleRasterizerTest, DeviceBatchDrawsWhatTheBatchDrawsBeforeMapping) {
   QRandomGenerator random(5);
   const DeviceScale device{1.5, 1.25, 3.0, -2.0};
   for (bool outOfRange : {false, true}) {
-    std::vector<GouraudTri> triangles = randomTriangles(random, 300, 60);
-    if (outOfRange) triangles[17].x1 = std::numeric_limits<float>::quiet_NaN();
-    std::vector<GouraudTri> onDevice = triangles;
+    std::vector<GouraudTri> onDevice = randomTriangles(random, 300, 60);
+    if (outOfRange) onDevice[17].x1 = std::numeric_limits<float>::quiet_NaN();
+    std::vector<std::uint32_t> order(onDevice.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::shuffle(order.begin(), order.end(), std::mt19937(3));
+    std::vector<GouraudTri> triangles;
+    for (const std::uint32_t i : order) triangles.push_back(onDevice[i]);
     CornerBox box;
     for (GouraudTri& t : onDevice) {
       for (auto [x, y] : {std::pair{&t.x0, &t.y0}, std::pair{&t.x1, &t.y1}, std::pair{&t.x2, &t.y2}}) {
@@ -317,24 +343,31 @@ TEST(TriangleRasterizerTest, DeviceBatchDrawsWhatTheBatchDrawsBeforeMapping) {
     };
     const QImage batch = drawn([&](QPainter& painter) { TriangleRasterizer::drawBatch(painter, triangles); });
     const QImage deviceBatch =
-        drawn([&](QPainter& painter) { TriangleRasterizer::drawDeviceBatch(painter, onDevice, box); });
+        drawn([&](QPainter& painter) { TriangleRasterizer::drawDeviceBatch(painter, onDevice, order, box); });
     EXPECT_EQ(deviceBatch, batch) << (outOfRange ? "a corner out of range" : "all within range");
   }
 }
 
+// The order depthKeys give, and the stable sort of the depths it must equal.
+std::vector<std::uint32_t> depthOrderOf(const std::vector<float>& depths) {
+  std::vector<std::uint64_t> keys;
+  for (std::size_t i = 0; i < depths.size(); ++i) keys.push_back(depthKey(depths[i], std::uint32_t(i)));
+  std::vector<std::uint32_t> order;
+  TriangleRasterizer::depthOrder(keys, order);
+  return order;
+}
+
+std::vector<std::uint32_t> stableOrderOf(const std::vector<float>& depths) {
+  std::vector<std::uint32_t> order(depths.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return depths[a] < depths[b]; });
+  return order;
+}
+
 TEST(TriangleRasterizerTest, SortIsBackToFrontAndKeepsTheOrderOfEqualDepths) {
-  std::vector<GouraudTri> triangles;
-  const float depths[] = {0.5f, -1.0f, 0.5f, 2.0f, -1.0f, 0.0f, -0.0f};
-  for (int i = 0; i < 7; ++i) {
-    GouraudTri t = tri({0, 0}, {1, 0}, {0, 1}, quint32(i));
-    t.depth = depths[i];
-    triangles.push_back(t);
-  }
-  TriangleRasterizer::sortByDepth(triangles);
-  std::vector<quint32> order;
-  for (const GouraudTri& t : triangles) order.push_back(t.c0);
   // -0 sorts before +0 by its bits; both are "equal" for the frame, which only needs a fixed order.
-  EXPECT_EQ(order, (std::vector<quint32>{1, 4, 6, 5, 0, 2, 3}));
+  EXPECT_EQ(depthOrderOf({0.5f, -1.0f, 0.5f, 2.0f, -1.0f, 0.0f, -0.0f}),
+            (std::vector<std::uint32_t>{1, 4, 6, 5, 0, 2, 3}));
 }
 
 TEST(TriangleRasterizerTest, SortEqualsAStableSortForListsOfEverySize) {
@@ -342,50 +375,25 @@ TEST(TriangleRasterizerTest, SortEqualsAStableSortForListsOfEverySize) {
   // a longer list after a shorter one and back, as frames of different meshes come.
   std::mt19937 random(41);
   for (const std::size_t size : {std::size_t(3000), std::size_t(12000), std::size_t(500), std::size_t(0)}) {
-    std::vector<GouraudTri> triangles;
+    std::vector<float> depths;
     for (std::size_t i = 0; i < size; ++i) {
-      GouraudTri t = tri({0, 0}, {1, 0}, {0, 1}, quint32(i));
       const int pick = int(random() % 4);
-      t.depth = pick == 0   ? float(int(random() % 9) - 4) * 0.25f
-                : pick == 1 ? std::ldexp(float(random() % 1000) - 500, int(random() % 60) - 30)
-                            : float(std::uniform_real_distribution<double>(-2, 2)(random));
-      triangles.push_back(t);
+      depths.push_back(pick == 0   ? float(int(random() % 9) - 4) * 0.25f
+                       : pick == 1 ? std::ldexp(float(random() % 1000) - 500, int(random() % 60) - 30)
+                                   : float(std::uniform_real_distribution<double>(-2, 2)(random)));
     }
-    std::vector<GouraudTri> expected = triangles;
-    std::stable_sort(expected.begin(), expected.end(),
-                     [](const GouraudTri& a, const GouraudTri& b) { return a.depth < b.depth; });
-    TriangleRasterizer::sortByDepth(triangles);
-    ASSERT_EQ(triangles.size(), expected.size());
-    for (std::size_t i = 0; i < size; ++i) ASSERT_EQ(triangles[i].c0, expected[i].c0) << "size " << size << " at " << i;
+    ASSERT_EQ(depthOrderOf(depths), stableOrderOf(depths)) << "size " << size;
   }
 }
 
-// Frame after frame the last order is sorted again from where it was: whether the depths barely
+// Frame after frame through the sort's kept buffers, ties included: whether the depths barely
 // move, tie, jump about or the list changes length, the result is a fresh stable sort's.
-// Frame after frame through the sort's kept buffers, ties included.
 TEST(TriangleRasterizerTest, SortEqualsAStableSortFrameAfterFrame) {
   std::mt19937 random(7);
   std::vector<float> depths(4000);
   // Depths on a grid tie often.
   auto anyDepth = [&] { return float(int(random() % 1024) - 512) / 256; };
   for (float& d : depths) d = anyDepth();
-  auto sortedColours = [](const std::vector<float>& depths, bool stable) {
-    std::vector<GouraudTri> triangles;
-    for (std::size_t i = 0; i < depths.size(); ++i) {
-      GouraudTri t = tri({0, 0}, {1, 0}, {0, 1}, quint32(i));
-      t.depth = depths[i];
-      triangles.push_back(t);
-    }
-    if (stable) {
-      std::stable_sort(triangles.begin(), triangles.end(),
-                       [](const GouraudTri& a, const GouraudTri& b) { return a.depth < b.depth; });
-    } else {
-      TriangleRasterizer::sortByDepth(triangles);
-    }
-    std::vector<quint32> order;
-    for (const GouraudTri& t : triangles) order.push_back(t.c0);
-    return order;
-  };
   for (int frame = 0; frame < 12; ++frame) {
     if (frame == 6) {
       std::shuffle(depths.begin(), depths.end(), random);
@@ -396,7 +404,7 @@ TEST(TriangleRasterizerTest, SortEqualsAStableSortFrameAfterFrame) {
       for (float& d : depths) d += float(int(random() % 16 == 0) - int(random() % 16 == 0)) / 256;
       for (int k = 0; k < 5; ++k) depths[random() % depths.size()] = anyDepth();
     }
-    ASSERT_EQ(sortedColours(depths, false), sortedColours(depths, true)) << "frame " << frame;
+    ASSERT_EQ(depthOrderOf(depths), stableOrderOf(depths)) << "frame " << frame;
   }
 }
 
