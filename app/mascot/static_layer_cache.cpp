@@ -52,21 +52,35 @@ void StaticLayerCache::draw(QPainter& painter, const QRectF& bounds, const QStri
 
 namespace {
 
-// One running-sum box pass of radius r over `count` samples `stride` apart, for each channel.
-void boxPass(quint32* data, int count, int stride, int r, std::vector<quint32>& line) {
-  if (r <= 0 || count <= 0) return;
-  line.resize(size_t(count));
-  for (int i = 0; i < count; ++i) line[size_t(i)] = data[i * stride];
-  const int window = 2 * r + 1;
-  for (int shift = 0; shift < 32; shift += 8) {
-    int sum = 0;
-    auto at = [&](int i) { return (i < 0 || i >= count) ? 0 : int((line[size_t(i)] >> shift) & 0xFF); };
-    for (int i = -r; i <= r; ++i) sum += at(i);
-    for (int i = 0; i < count; ++i) {
-      quint32& out = data[i * stride];
-      out = (out & ~(0xFFu << shift)) | (quint32((sum + window / 2) / window) << shift);
-      sum += at(i + r + 1) - at(i - r);
-    }
+// A pixel's four channels as two words of two 32-bit lanes, so one addition sums two channels.
+struct SpreadPixel {
+  quint64 low = 0, high = 0;
+};
+
+SpreadPixel spread(quint32 pixel) {
+  return {quint64(pixel & 0xFFu) | quint64((pixel >> 16) & 0xFFu) << 32,
+          quint64((pixel >> 8) & 0xFFu) | quint64(pixel >> 24) << 32};
+}
+
+// One running-sum box pass of radius r over `count` pixels `stride` apart: each channel becomes
+// the rounded mean of the 2r + 1 samples around it (none beyond the ends); `mean` maps a sum to it.
+void boxPass(quint32* data, int count, int stride, int r, const std::vector<quint8>& mean,
+             std::vector<SpreadPixel>& line) {
+  // The samples with r empty ones each side, and one more past the end for the last step.
+  line.assign(size_t(count + 2 * r + 1), SpreadPixel{});
+  for (int i = 0; i < count; ++i) line[size_t(r + i)] = spread(data[i * stride]);
+  SpreadPixel sum;
+  for (int i = 0; i < 2 * r + 1; ++i) {
+    sum.low += line[size_t(i)].low;
+    sum.high += line[size_t(i)].high;
+  }
+  for (int i = 0; i < count; ++i) {
+    data[i * stride] = quint32(mean[sum.low & 0xFFFFFFFFu]) | quint32(mean[sum.high & 0xFFFFFFFFu]) << 8 |
+                       quint32(mean[sum.low >> 32]) << 16 | quint32(mean[sum.high >> 32]) << 24;
+    const SpreadPixel& in = line[size_t(i + 2 * r + 1)];
+    const SpreadPixel& out = line[size_t(i)];
+    sum.low += in.low - out.low;
+    sum.high += in.high - out.high;
   }
 }
 
@@ -80,9 +94,12 @@ void blurImage(QImage& image, double sigma) {
   const int w = image.width(), h = image.height();
   const int stride = int(image.bytesPerLine() / 4);
   auto* bits = reinterpret_cast<quint32*>(image.bits());
-  std::vector<quint32> line;
+  const int window = 2 * r + 1;
+  std::vector<quint8> mean(size_t(255 * window + 1));
+  for (size_t sum = 0; sum < mean.size(); ++sum) mean[sum] = quint8((int(sum) + window / 2) / window);
+  std::vector<SpreadPixel> line;
   for (int pass = 0; pass < 3; ++pass) {
-    for (int y = 0; y < h; ++y) boxPass(bits + y * stride, w, 1, r, line);
-    for (int x = 0; x < w; ++x) boxPass(bits + x, h, stride, r, line);
+    for (int y = 0; y < h; ++y) boxPass(bits + y * stride, w, 1, r, mean, line);
+    for (int x = 0; x < w; ++x) boxPass(bits + x, h, stride, r, mean, line);
   }
 }

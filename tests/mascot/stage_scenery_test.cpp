@@ -165,6 +165,55 @@ TEST(StageCacheTest, CachedDrawingMatchesDirectDrawingWhereverItSits) {
   EXPECT_EQ(cache.renders(), 3);  // one entry is kept, so the first place again is drawn anew
 }
 
+// Three box passes each way, one channel at a time, as plainly as they can be written.
+QImage plainlyBlurred(QImage image, int r) {
+  const int w = image.width(), h = image.height(), window = 2 * r + 1;
+  auto pass = [&](bool across) {
+    const QImage in = image.copy();
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        quint32 out = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+          int sum = 0;
+          for (int k = -r; k <= r; ++k) {
+            const int sx = across ? x + k : x, sy = across ? y : y + k;
+            if (sx >= 0 && sx < w && sy >= 0 && sy < h) sum += int((in.pixel(sx, sy) >> shift) & 0xFF);
+          }
+          out |= quint32((sum + window / 2) / window) << shift;
+        }
+        image.setPixel(x, y, out);
+      }
+    }
+  };
+  for (int i = 0; i < 3; ++i) {
+    pass(true);
+    pass(false);
+  }
+  return image;
+}
+
+TEST(StageCacheTest, BlurEqualsPlainBoxPasses) {
+  struct Case {
+    int width, height;
+    double sigma;
+    int radius;  // what the sigma comes to
+  };
+  for (const Case& c : {Case{40, 30, 4, 4}, Case{9, 31, 6.2, 6}, Case{5, 3, 2, 2}, Case{23, 17, 0.4, 1}}) {
+    QImage image(c.width, c.height, QImage::Format_ARGB32_Premultiplied);
+    quint32 seed = 7;
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        seed = seed * 1664525u + 1013904223u;
+        const int alpha = int(seed >> 24), level = int((seed >> 8) & 0xFF) * alpha / 255;
+        image.setPixel(x, y, qRgba(level, level / 2, alpha - level / 3, alpha));
+      }
+    }
+    QImage blurred = image;
+    blurImage(blurred, c.sigma);
+    EXPECT_EQ(blurred, plainlyBlurred(image, c.radius)) << c.width << "x" << c.height;
+  }
+}
+
 TEST(SceneryTest, OnlyMeditatingAndMachupicchuDrawAScene) {
   BackgroundSceneryLayer layer;
   auto drawn = [&](MascotState state) {
