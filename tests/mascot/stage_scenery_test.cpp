@@ -123,6 +123,28 @@ TEST(StagePixelTest, RingsShrinkAsTheBodyRises) {
   EXPECT_LT(qAlpha(high.pixel(floorPixel(fields, 0, 0))), qAlpha(low.pixel(floorPixel(fields, 0, 0))));
 }
 
+TEST(StageCacheTest, AStageDrawnBeforeDrawsWhatANewOneDraws) {
+  struct Frame {
+    const char* theme;
+    bool dark;
+    double yaw, pitch, lift;
+  };
+  const Frame frames[] = {
+      {"holo_ring", false, 0, 0.08, 1.0},  {"holo_ring", false, 0, 0.08, 1.0},  {"holo_ring", false, 0, 0.08, 0.98},
+      {"holo_ring", false, 0.2, 0.08, 0.98}, {"holo_ring", false, 0.2, 0.16, 0.98}, {"holo_ring", true, 0.2, 0.16, 0.98},
+      {"cosmos", true, 0.2, 0.16, 0.98},    {"holo_ring", false, 0, 0.08, 1.0},
+  };
+  VolumetricStageLayer kept;
+  for (const Frame& f : frames) {
+    MascotPainterFields fields = stageFields(QString::fromLatin1(f.theme));
+    fields.darkMode = f.dark;
+    fields.yaw = f.yaw;
+    fields.pitch = f.pitch;
+    EXPECT_EQ(paintLayer(kept, fields, 2, {}, f.lift), paintLayer(VolumetricStageLayer(), fields, 2, {}, f.lift))
+        << f.theme << " dark " << f.dark << " yaw " << f.yaw << " pitch " << f.pitch << " lift " << f.lift;
+  }
+}
+
 TEST(StagePixelTest, HaloOnlyInDarkMode) {
   VolumetricStageLayer layer;
   MascotPainterFields fields = stageFields(QStringLiteral("cosmos"));
