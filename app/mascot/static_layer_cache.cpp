@@ -52,37 +52,53 @@ void StaticLayerCache::draw(QPainter& painter, const QRectF& bounds, const QStri
 
 namespace {
 
-// A pixel's four channels as two words of two 32-bit lanes, so one addition sums two channels.
-struct SpreadPixel {
-  quint64 low = 0, high = 0;
+// Running-sum box passes of radius r over one channel held as w x h samples: each sample becomes
+// the rounded mean of the 2r + 1 around it along a row or a column (none beyond the ends); `mean`
+// maps a sum to it.
+struct BoxPasses {
+  int w, h, r;
+  const std::vector<quint8>& mean;
+
+  template <typename Plane>
+  auto row(Plane& plane, int y) const {
+    return plane.data() + size_t(y) * size_t(w);
+  }
+
+  void alongRows(const std::vector<int>& from, std::vector<int>& to) const {
+    for (int y = 0; y < h; ++y) {
+      const int* in = row(from, y);
+      int* out = row(to, y);
+      int sum = 0;
+      for (int x = 0; x <= std::min(r, w - 1); ++x) sum += in[x];
+      for (int x = 0; x < w; ++x) {
+        out[x] = mean[size_t(sum)];
+        if (x + r + 1 < w) sum += in[x + r + 1];
+        if (x >= r) sum -= in[x - r];
+      }
+    }
+  }
+
+  // All columns at once, a row at a time.
+  void alongColumns(const std::vector<int>& from, std::vector<int>& to, std::vector<int>& sums) const {
+    sums.assign(size_t(w), 0);
+    for (int y = 0; y <= std::min(r, h - 1); ++y) {
+      const int* in = row(from, y);
+      for (int x = 0; x < w; ++x) sums[size_t(x)] += in[x];
+    }
+    for (int y = 0; y < h; ++y) {
+      int* out = row(to, y);
+      for (int x = 0; x < w; ++x) out[x] = mean[size_t(sums[size_t(x)])];
+      if (y + r + 1 < h) {
+        const int* in = row(from, y + r + 1);
+        for (int x = 0; x < w; ++x) sums[size_t(x)] += in[x];
+      }
+      if (y >= r) {
+        const int* in = row(from, y - r);
+        for (int x = 0; x < w; ++x) sums[size_t(x)] -= in[x];
+      }
+    }
+  }
 };
-
-SpreadPixel spread(quint32 pixel) {
-  return {quint64(pixel & 0xFFu) | quint64((pixel >> 16) & 0xFFu) << 32,
-          quint64((pixel >> 8) & 0xFFu) | quint64(pixel >> 24) << 32};
-}
-
-// One running-sum box pass of radius r over `count` pixels `stride` apart: each channel becomes
-// the rounded mean of the 2r + 1 samples around it (none beyond the ends); `mean` maps a sum to it.
-void boxPass(quint32* data, int count, int stride, int r, const std::vector<quint8>& mean,
-             std::vector<SpreadPixel>& line) {
-  // The samples with r empty ones each side, and one more past the end for the last step.
-  line.assign(size_t(count + 2 * r + 1), SpreadPixel{});
-  for (int i = 0; i < count; ++i) line[size_t(r + i)] = spread(data[i * stride]);
-  SpreadPixel sum;
-  for (int i = 0; i < 2 * r + 1; ++i) {
-    sum.low += line[size_t(i)].low;
-    sum.high += line[size_t(i)].high;
-  }
-  for (int i = 0; i < count; ++i) {
-    data[i * stride] = quint32(mean[sum.low & 0xFFFFFFFFu]) | quint32(mean[sum.high & 0xFFFFFFFFu]) << 8 |
-                       quint32(mean[sum.low >> 32]) << 16 | quint32(mean[sum.high >> 32]) << 24;
-    const SpreadPixel& in = line[size_t(i + 2 * r + 1)];
-    const SpreadPixel& out = line[size_t(i)];
-    sum.low += in.low - out.low;
-    sum.high += in.high - out.high;
-  }
-}
 
 }  // namespace
 
@@ -97,9 +113,26 @@ void blurImage(QImage& image, double sigma) {
   const int window = 2 * r + 1;
   std::vector<quint8> mean(size_t(255 * window + 1));
   for (size_t sum = 0; sum < mean.size(); ++sum) mean[sum] = quint8((int(sum) + window / 2) / window);
-  std::vector<SpreadPixel> line;
-  for (int pass = 0; pass < 3; ++pass) {
-    for (int y = 0; y < h; ++y) boxPass(bits + y * stride, w, 1, r, mean, line);
-    for (int x = 0; x < w; ++x) boxPass(bits + x, h, stride, r, mean, line);
+  // A channel that is empty everywhere stays so (a shadow has only its alpha).
+  quint32 used = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) used |= bits[y * stride + x];
+  const BoxPasses passes{w, h, r, mean};
+  std::vector<int> plane(size_t(w) * size_t(h)), across(plane.size()), sums;
+  for (int shift = 0; shift < 32; shift += 8) {
+    if (((used >> shift) & 0xFFu) == 0) continue;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) plane[size_t(y) * size_t(w) + size_t(x)] = int((bits[y * stride + x] >> shift) & 0xFFu);
+    for (int pass = 0; pass < 3; ++pass) {
+      passes.alongRows(plane, across);
+      passes.alongColumns(across, plane, sums);
+    }
+    const quint32 others = ~(0xFFu << shift);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        quint32& pixel = bits[y * stride + x];
+        pixel = (pixel & others) | quint32(plane[size_t(y) * size_t(w) + size_t(x)]) << shift;
+      }
+    }
   }
 }

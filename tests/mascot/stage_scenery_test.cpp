@@ -219,15 +219,17 @@ TEST(StageCacheTest, BlurEqualsPlainBoxPasses) {
     int width, height;
     double sigma;
     int radius;  // what the sigma comes to
+    quint32 channels;
   };
-  for (const Case& c : {Case{40, 30, 4, 4}, Case{9, 31, 6.2, 6}, Case{5, 3, 2, 2}, Case{23, 17, 0.4, 1}}) {
+  for (const Case& c : {Case{40, 30, 4, 4, 0xFFFFFFFF}, Case{9, 31, 6.2, 6, 0xFFFFFFFF}, Case{5, 3, 2, 2, 0xFFFFFFFF},
+                        Case{23, 17, 0.4, 1, 0xFFFFFFFF}, Case{30, 20, 3, 3, 0xFF000000}, Case{16, 24, 2, 2, 0x00FF00FF}}) {
     QImage image(c.width, c.height, QImage::Format_ARGB32_Premultiplied);
     quint32 seed = 7;
     for (int y = 0; y < c.height; ++y) {
       for (int x = 0; x < c.width; ++x) {
         seed = seed * 1664525u + 1013904223u;
         const int alpha = int(seed >> 24), level = int((seed >> 8) & 0xFF) * alpha / 255;
-        image.setPixel(x, y, qRgba(level, level / 2, alpha - level / 3, alpha));
+        image.setPixel(x, y, qRgba(level, level / 2, alpha - level / 3, alpha) & c.channels);
       }
     }
     QImage blurred = image;
