@@ -53,10 +53,13 @@ void RepeatDrawingCache::draw(QPainter& painter, const QRectF& bounds, const QBy
     copyRows(_after, _after.rect(), *image, region.topLeft());
     return;
   }
-  _before = QImage(region.size(), image->format());
+  // A drawing that changes every frame keeps its place and size: its two copies are written over.
+  if (_before.size() != region.size() || _before.format() != image->format()) {
+    _before = QImage(region.size(), image->format());
+    _after = QImage(region.size(), image->format());
+  }
   copyRows(*image, region, _before, {0, 0});
   paint(painter);
-  _after = QImage(region.size(), image->format());
   copyRows(*image, region, _after, {0, 0});
   _inputs = inputs;
   _toDevice = toDevice;

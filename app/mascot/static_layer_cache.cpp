@@ -52,23 +52,53 @@ void StaticLayerCache::draw(QPainter& painter, const QRectF& bounds, const QStri
 
 namespace {
 
-// One running-sum box pass of radius r over `count` samples `stride` apart, for each channel.
-void boxPass(quint32* data, int count, int stride, int r, std::vector<quint32>& line) {
-  if (r <= 0 || count <= 0) return;
-  line.resize(size_t(count));
-  for (int i = 0; i < count; ++i) line[size_t(i)] = data[i * stride];
-  const int window = 2 * r + 1;
-  for (int shift = 0; shift < 32; shift += 8) {
-    int sum = 0;
-    auto at = [&](int i) { return (i < 0 || i >= count) ? 0 : int((line[size_t(i)] >> shift) & 0xFF); };
-    for (int i = -r; i <= r; ++i) sum += at(i);
-    for (int i = 0; i < count; ++i) {
-      quint32& out = data[i * stride];
-      out = (out & ~(0xFFu << shift)) | (quint32((sum + window / 2) / window) << shift);
-      sum += at(i + r + 1) - at(i - r);
+// Running-sum box passes of radius r over one channel held as w x h samples: each sample becomes
+// the rounded mean of the 2r + 1 around it along a row or a column (none beyond the ends); `mean`
+// maps a sum to it.
+struct BoxPasses {
+  int w, h, r;
+  const std::vector<quint8>& mean;
+
+  template <typename Plane>
+  auto row(Plane& plane, int y) const {
+    return plane.data() + size_t(y) * size_t(w);
+  }
+
+  void alongRows(const std::vector<int>& from, std::vector<int>& to) const {
+    for (int y = 0; y < h; ++y) {
+      const int* in = row(from, y);
+      int* out = row(to, y);
+      int sum = 0;
+      for (int x = 0; x <= std::min(r, w - 1); ++x) sum += in[x];
+      for (int x = 0; x < w; ++x) {
+        out[x] = mean[size_t(sum)];
+        if (x + r + 1 < w) sum += in[x + r + 1];
+        if (x >= r) sum -= in[x - r];
+      }
     }
   }
-}
+
+  // All columns at once, a row at a time.
+  void alongColumns(const std::vector<int>& from, std::vector<int>& to, std::vector<int>& sums) const {
+    sums.assign(size_t(w), 0);
+    for (int y = 0; y <= std::min(r, h - 1); ++y) {
+      const int* in = row(from, y);
+      for (int x = 0; x < w; ++x) sums[size_t(x)] += in[x];
+    }
+    for (int y = 0; y < h; ++y) {
+      int* out = row(to, y);
+      for (int x = 0; x < w; ++x) out[x] = mean[size_t(sums[size_t(x)])];
+      if (y + r + 1 < h) {
+        const int* in = row(from, y + r + 1);
+        for (int x = 0; x < w; ++x) sums[size_t(x)] += in[x];
+      }
+      if (y >= r) {
+        const int* in = row(from, y - r);
+        for (int x = 0; x < w; ++x) sums[size_t(x)] -= in[x];
+      }
+    }
+  }
+};
 
 }  // namespace
 
@@ -80,9 +110,29 @@ void blurImage(QImage& image, double sigma) {
   const int w = image.width(), h = image.height();
   const int stride = int(image.bytesPerLine() / 4);
   auto* bits = reinterpret_cast<quint32*>(image.bits());
-  std::vector<quint32> line;
-  for (int pass = 0; pass < 3; ++pass) {
-    for (int y = 0; y < h; ++y) boxPass(bits + y * stride, w, 1, r, line);
-    for (int x = 0; x < w; ++x) boxPass(bits + x, h, stride, r, line);
+  const int window = 2 * r + 1;
+  std::vector<quint8> mean(size_t(255 * window + 1));
+  for (size_t sum = 0; sum < mean.size(); ++sum) mean[sum] = quint8((int(sum) + window / 2) / window);
+  // A channel that is empty everywhere stays so (a shadow has only its alpha).
+  quint32 used = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) used |= bits[y * stride + x];
+  const BoxPasses passes{w, h, r, mean};
+  std::vector<int> plane(size_t(w) * size_t(h)), across(plane.size()), sums;
+  for (int shift = 0; shift < 32; shift += 8) {
+    if (((used >> shift) & 0xFFu) == 0) continue;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) plane[size_t(y) * size_t(w) + size_t(x)] = int((bits[y * stride + x] >> shift) & 0xFFu);
+    for (int pass = 0; pass < 3; ++pass) {
+      passes.alongRows(plane, across);
+      passes.alongColumns(across, plane, sums);
+    }
+    const quint32 others = ~(0xFFu << shift);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        quint32& pixel = bits[y * stride + x];
+        pixel = (pixel & others) | quint32(plane[size_t(y) * size_t(w) + size_t(x)]) << shift;
+      }
+    }
   }
 }

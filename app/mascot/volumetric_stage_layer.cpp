@@ -51,12 +51,6 @@ void drawRing(QPainter& painter, const QPainterPath& path, const QColor& ringCol
   painter.strokePath(path, QPen(ringColor, strokeWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
 }
 
-void appendPath(QByteArray& key, const QPainterPath& path) {
-  for (int i = 0; i < path.elementCount(); ++i) {
-    RepeatDrawingCache::appendValues(key, {path.elementAt(i).x, path.elementAt(i).y});
-  }
-}
-
 // The outline of a ring on the floor of `radius` model units, projected with `pose`.
 QPainterPath floorRingPath(const MascotFrame& frame, const Pose3D& pose, double radius) {
   QPainterPath path;
@@ -203,33 +197,41 @@ void drawFloorRing3D(QPainter& painter, const MascotFrame& frame, const Pose3D& 
 void VolumetricStageLayer::paintFloor(QPainter& painter, const MascotFrame& frame, const QString& theme,
                                       const MascotStage::Palette& palette, QPointF floor, double floorScale) const {
   const bool dark = frame.fields.darkMode;
-  const ProjectedPt body = frame.project(Pose3D{}, 0, 0.92, 0);
-  const double r = 1.45 * body.scale;
-  const QPointF centre(body.x, body.y);
-  const QRectF haloRect(centre.x() - r, centre.y() - r, 2 * r, 2 * r);
   const double lift = frame.values.stageLift;
-  const double d = 0.9 * floorScale * lift;
   const Decoration deco = decorationFor(theme);
-  const QPainterPath outerRing = floorRingPath(frame, Pose3D{}, deco.outer.radius * lift);
-  const QPainterPath innerRing =
-      deco.inner ? floorRingPath(frame, Pose3D{}, deco.inner->radius * lift) : QPainterPath();
-
   QByteArray key = theme.toUtf8();
-  RepeatDrawingCache::appendValues(key, {double(dark), centre.x(), centre.y(), r, floor.x(), floor.y(), d});
-  appendPath(key, outerRing);
-  appendPath(key, innerRing);
-  // A miter reaches at most twice the pen's width past its corner.
-  auto ringBounds = [](const QPainterPath& ring, double width) {
-    return ring.boundingRect().adjusted(-2 * width, -2 * width, 2 * width, 2 * width);
-  };
-  QRectF bounds = QRectF(floor.x() - d, floor.y() - 0.34 * d, 2 * d, 0.68 * d) | ringBounds(outerRing, deco.outer.width);
-  if (deco.inner) bounds |= ringBounds(innerRing, deco.inner->width);
-  if (dark) bounds |= haloRect;
+  RepeatDrawingCache::appendValues(key, {double(dark), frame.fields.yaw, frame.fields.pitch, frame.size.width(),
+                                         frame.size.height(), lift});
+  if (key != _floorShape.key) {
+    FloorShape shape;
+    shape.key = key;
+    const ProjectedPt body = frame.project(Pose3D{}, 0, 0.92, 0);
+    shape.centre = QPointF(body.x, body.y);
+    shape.haloRadius = 1.45 * body.scale;
+    const double r = shape.haloRadius;
+    shape.haloRect = QRectF(shape.centre.x() - r, shape.centre.y() - r, 2 * r, 2 * r);
+    shape.glowRadius = 0.9 * floorScale * lift;
+    shape.outerRing = floorRingPath(frame, Pose3D{}, deco.outer.radius * lift);
+    if (deco.inner) shape.innerRing = floorRingPath(frame, Pose3D{}, deco.inner->radius * lift);
+    // A miter reaches at most twice the pen's width past its corner.
+    auto ringBounds = [](const QPainterPath& ring, double width) {
+      return ring.boundingRect().adjusted(-2 * width, -2 * width, 2 * width, 2 * width);
+    };
+    const double d = shape.glowRadius;
+    shape.bounds = QRectF(floor.x() - d, floor.y() - 0.34 * d, 2 * d, 0.68 * d) |
+                   ringBounds(shape.outerRing, deco.outer.width);
+    if (deco.inner) shape.bounds |= ringBounds(shape.innerRing, deco.inner->width);
+    if (dark) shape.bounds |= shape.haloRect;
+    _floorShape = std::move(shape);
+  }
+  const FloorShape& shape = _floorShape;
 
-  _floor.draw(painter, bounds, key, [&](QPainter& p) {
+  _floor.draw(painter, shape.bounds, shape.key, [&](QPainter& p) {
     if (dark) {
       // The largest fill of the frame; it changes only with the theme, the size and the camera.
-      _halo.draw(p, haloRect, theme, [&](QPainter& inner) {
+      const QPointF centre = shape.centre;
+      const double r = shape.haloRadius;
+      _halo.draw(p, shape.haloRect, theme, [&](QPainter& inner) {
         inner.setRenderHint(QPainter::Antialiasing);
         QRadialGradient halo(centre, r);
         halo.setColorAt(0.05, argb(palette.glowInner));
@@ -241,6 +243,7 @@ void VolumetricStageLayer::paintFloor(QPainter& painter, const MascotFrame& fram
       });
     }
 
+    const double d = shape.glowRadius;
     QRadialGradient glow(floor, d);
     glow.setColorAt(0, argb(palette.glowInner));
     glow.setColorAt(1, withAlpha(palette.glowInner, 0));
@@ -248,8 +251,8 @@ void VolumetricStageLayer::paintFloor(QPainter& painter, const MascotFrame& fram
     p.setBrush(glow);
     p.drawEllipse(floor, d, 0.34 * d);
 
-    drawRing(p, outerRing, argb(deco.outer.stroke), deco.outer.width, argb(*deco.outer.fill));
-    if (deco.inner) drawRing(p, innerRing, argb(deco.inner->stroke), deco.inner->width);
+    drawRing(p, shape.outerRing, argb(deco.outer.stroke), deco.outer.width, argb(*deco.outer.fill));
+    if (deco.inner) drawRing(p, shape.innerRing, argb(deco.inner->stroke), deco.inner->width);
   });
 }
 

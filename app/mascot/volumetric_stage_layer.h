@@ -7,6 +7,7 @@
 #include "mascot/static_layer_cache.h"
 
 #include <QColor>
+#include <QPainterPath>
 
 namespace MascotStage {
 
@@ -41,10 +42,22 @@ class VolumetricStageLayer : public MascotFrameLayer {
                   QPointF floor, double floorScale) const;
   void paintContactShadow(QPainter& painter, const MascotFrame& frame, QPointF floor) const;
 
+  // The halo's, the glow's and the rings' places and the floor cache's key: they follow only the
+  // theme, the darkness, the camera, the size and the lift, so they are kept while those hold.
+  struct FloorShape {
+    QByteArray key;
+    QPointF centre;
+    double haloRadius = 0, glowRadius = 0;
+    QRectF haloRect;
+    QPainterPath outerRing, innerRing;
+    QRectF bounds;
+  };
+
   // The blurred shadow changes only with the size and the lift, the halo with the theme, the size
   // and the camera.
   mutable StaticLayerCache _shadow{48};
   mutable StaticLayerCache _halo;
   // The floor, copied while the lift holds.
   mutable RepeatDrawingCache _floor;
+  mutable FloorShape _floorShape;
 };

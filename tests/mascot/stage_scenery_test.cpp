@@ -123,6 +123,28 @@ TEST(StagePixelTest, RingsShrinkAsTheBodyRises) {
   EXPECT_LT(qAlpha(high.pixel(floorPixel(fields, 0, 0))), qAlpha(low.pixel(floorPixel(fields, 0, 0))));
 }
 
+TEST(StageCacheTest, AStageDrawnBeforeDrawsWhatANewOneDraws) {
+  struct Frame {
+    const char* theme;
+    bool dark;
+    double yaw, pitch, lift;
+  };
+  const Frame frames[] = {
+      {"holo_ring", false, 0, 0.08, 1.0},  {"holo_ring", false, 0, 0.08, 1.0},  {"holo_ring", false, 0, 0.08, 0.98},
+      {"holo_ring", false, 0.2, 0.08, 0.98}, {"holo_ring", false, 0.2, 0.16, 0.98}, {"holo_ring", true, 0.2, 0.16, 0.98},
+      {"cosmos", true, 0.2, 0.16, 0.98},    {"holo_ring", false, 0, 0.08, 1.0},
+  };
+  VolumetricStageLayer kept;
+  for (const Frame& f : frames) {
+    MascotPainterFields fields = stageFields(QString::fromLatin1(f.theme));
+    fields.darkMode = f.dark;
+    fields.yaw = f.yaw;
+    fields.pitch = f.pitch;
+    EXPECT_EQ(paintLayer(kept, fields, 2, {}, f.lift), paintLayer(VolumetricStageLayer(), fields, 2, {}, f.lift))
+        << f.theme << " dark " << f.dark << " yaw " << f.yaw << " pitch " << f.pitch << " lift " << f.lift;
+  }
+}
+
 TEST(StagePixelTest, HaloOnlyInDarkMode) {
   VolumetricStageLayer layer;
   MascotPainterFields fields = stageFields(QStringLiteral("cosmos"));
@@ -163,6 +185,57 @@ TEST(StageCacheTest, CachedDrawingMatchesDirectDrawingWhereverItSits) {
     EXPECT_LE(worst, 2) << offset.x() << "," << offset.y();
   }
   EXPECT_EQ(cache.renders(), 3);  // one entry is kept, so the first place again is drawn anew
+}
+
+// Three box passes each way, one channel at a time, as plainly as they can be written.
+QImage plainlyBlurred(QImage image, int r) {
+  const int w = image.width(), h = image.height(), window = 2 * r + 1;
+  auto pass = [&](bool across) {
+    const QImage in = image.copy();
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        quint32 out = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+          int sum = 0;
+          for (int k = -r; k <= r; ++k) {
+            const int sx = across ? x + k : x, sy = across ? y : y + k;
+            if (sx >= 0 && sx < w && sy >= 0 && sy < h) sum += int((in.pixel(sx, sy) >> shift) & 0xFF);
+          }
+          out |= quint32((sum + window / 2) / window) << shift;
+        }
+        image.setPixel(x, y, out);
+      }
+    }
+  };
+  for (int i = 0; i < 3; ++i) {
+    pass(true);
+    pass(false);
+  }
+  return image;
+}
+
+TEST(StageCacheTest, BlurEqualsPlainBoxPasses) {
+  struct Case {
+    int width, height;
+    double sigma;
+    int radius;  // what the sigma comes to
+    quint32 channels;
+  };
+  for (const Case& c : {Case{40, 30, 4, 4, 0xFFFFFFFF}, Case{9, 31, 6.2, 6, 0xFFFFFFFF}, Case{5, 3, 2, 2, 0xFFFFFFFF},
+                        Case{23, 17, 0.4, 1, 0xFFFFFFFF}, Case{30, 20, 3, 3, 0xFF000000}, Case{16, 24, 2, 2, 0x00FF00FF}}) {
+    QImage image(c.width, c.height, QImage::Format_ARGB32_Premultiplied);
+    quint32 seed = 7;
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        seed = seed * 1664525u + 1013904223u;
+        const int alpha = int(seed >> 24), level = int((seed >> 8) & 0xFF) * alpha / 255;
+        image.setPixel(x, y, qRgba(level, level / 2, alpha - level / 3, alpha) & c.channels);
+      }
+    }
+    QImage blurred = image;
+    blurImage(blurred, c.sigma);
+    EXPECT_EQ(blurred, plainlyBlurred(image, c.radius)) << c.width << "x" << c.height;
+  }
 }
 
 TEST(SceneryTest, OnlyMeditatingAndMachupicchuDrawAScene) {
