@@ -260,11 +260,11 @@ void Ixa3DMeshEngine::updateLeafGeometry(double closing) {
       double rim = column.rim;
       if (u < 0) rim = 1 - (1 - rim) * (1 - ov);
       _leafAO[v] = float(std::clamp(rim * shade0 - shadow + fixed.veinShade, 0.45, 1.04));
-      _leafGrain[v] = float(_grain.at(_leaf.pos[3 * v], _leaf.pos[3 * v + 1], _leaf.pos[3 * v + 2]));
     }
   }
   computeGridNormals(_leaf.pos, kLeafRows, kLeafCols, _leaf.norm);
   _leaf.splitAxes();
+  _grain.fill(_leaf.axes[0].data(), _leaf.axes[1].data(), _leaf.axes[2].data(), _leafGrain.size(), _leafGrain.data());
 }
 
 std::vector<std::int32_t> Ixa3DMeshEngine::createGridQuads(int rows, int cols) {

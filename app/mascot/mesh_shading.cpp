@@ -18,19 +18,8 @@ constexpr Vec3 kKey{-0.376, 0.568, 0.732};
 constexpr Vec3 kFill{0.68, 0.397, 0.616};
 constexpr Vec3 kHighlight{-0.205, 0.31, 0.928};
 
-// Doubles in one register, operated on lane by lane: several vertices go through the same
-// operations one would, in the same order, so the results are the same to the bit whatever the
-// width. The plain build has two lanes; four run where the processor has them.
-using Double2 = double __attribute__((vector_size(16)));
-using Double4 = double __attribute__((vector_size(32)));
-using Float2 = float __attribute__((vector_size(8)));
-using Float4 = float __attribute__((vector_size(16)));
-using Int2 = int __attribute__((vector_size(8)));
-using Int4 = int __attribute__((vector_size(16)));
+using namespace Lanes;
 using UInt4 = unsigned __attribute__((vector_size(16)));
-
-template <class V>
-constexpr int kLanes = int(sizeof(V) / sizeof(double));
 
 // The lane helpers are forced inline so that each width's loops are compiled for its own
 // instruction set.
@@ -181,23 +170,6 @@ struct VertexJob {
   bool mapped;
   DeviceScale device;
 };
-
-// Single-precision and integer vectors with as many lanes as V.
-template <class V>
-using FloatLanes = std::conditional_t<kLanes<V> == 4, Float4, Float2>;
-template <class V>
-using IntLanes = std::conditional_t<kLanes<V> == 4, Int4, Int2>;
-
-template <class Vector, class Value>
-IXA_LANES Vector loadLanes(const Value* values) {
-  Vector v;
-  std::memcpy(&v, values, sizeof v);
-  return v;
-}
-template <class Vector, class Value>
-IXA_LANES void storeLanes(Vector v, Value* out) {
-  std::memcpy(out, &v, sizeof v);
-}
 
 // The job's settings in every lane, made once per mesh: a scalar operand would be broadcast
 // again at each use inside the loops.

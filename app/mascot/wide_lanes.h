@@ -1,6 +1,10 @@
 #pragma once
-// Whether this processor runs the mascot's AVX2 loops (shading and rasterizing); asked once. Their
-// plain loops give the same bits, so the answer changes only the speed.
+// The mascot's vector loops: the lane types they are written in, and whether this processor runs
+// their AVX2 forms.
+#include <cstring>
+#include <type_traits>
+
+// Asked once. The plain loops give the same bits, so the answer changes only the speed.
 inline bool wideLanesAvailable() {
 #if defined(__x86_64__) && defined(__GNUC__)
   static const bool available = __builtin_cpu_supports("avx2");
@@ -9,3 +13,50 @@ inline bool wideLanesAvailable() {
   return false;
 #endif
 }
+
+// The four-lane forms are only ever inlined into code built for AVX2, so the calling convention
+// the compiler warns about never applies.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace Lanes {
+
+// Doubles in one register, operated on lane by lane: several values go through the same
+// operations one would, in the same order, so the results are the same to the bit whatever the
+// width. The plain build has two lanes; four run where the processor has them.
+using Double2 = double __attribute__((vector_size(16)));
+using Double4 = double __attribute__((vector_size(32)));
+using Float2 = float __attribute__((vector_size(8)));
+using Float4 = float __attribute__((vector_size(16)));
+using Int2 = int __attribute__((vector_size(8)));
+using Int4 = int __attribute__((vector_size(16)));
+
+template <class V>
+constexpr int kLanes = int(sizeof(V) / sizeof(double));
+
+// Single-precision and integer vectors with as many lanes as V.
+template <class V>
+using FloatLanes = std::conditional_t<kLanes<V> == 4, Float4, Float2>;
+template <class V>
+using IntLanes = std::conditional_t<kLanes<V> == 4, Int4, Int2>;
+
+// The helpers are forced inline so that each width's loops are compiled for its own instruction set.
+template <class Vector, class Value>
+[[gnu::always_inline]] inline Vector loadLanes(const Value* values) {
+  Vector v;
+  std::memcpy(&v, values, sizeof v);
+  return v;
+}
+template <class Vector, class Value>
+[[gnu::always_inline]] inline void storeLanes(Vector v, Value* out) {
+  std::memcpy(out, &v, sizeof v);
+}
+
+// Whether a comparison holds in any lane.
+template <class Mask>
+[[gnu::always_inline]] inline bool any(Mask mask) {
+  bool found = false;
+  for (int lane = 0; lane < int(sizeof(Mask) / sizeof(mask[0])); ++lane) found |= mask[lane] != 0;
+  return found;
+}
+
+}  // namespace Lanes
