@@ -39,17 +39,105 @@ constexpr SideVein kSideVeins[] = {{0.23, 0.65, 0.33}, {0.43, 0.59, 0.31}, {0.62
 
 }  // namespace
 
-void GridMesh::splitAxes() {
-  const int count = vertexCount();
-  const auto room = std::size_t((count + 3) / 4 * 4);
-  for (int axis = 0; axis < 6; ++axis) {
-    const std::vector<float>& source = axis < 3 ? pos : norm;
-    std::vector<double>& split = axes[std::size_t(axis)];
-    split.resize(room);
-    const std::size_t offset = std::size_t(axis % 3);
-    for (std::size_t v = 0; v < std::size_t(count); ++v) split[v] = source[3 * v + offset];
-    std::fill(split.begin() + count, split.end(), source[3 * std::size_t(count - 1) + offset]);
+namespace {
+
+using namespace Lanes;
+
+// Each lane's value rounded to a float, as a double.
+template <class T>
+[[gnu::always_inline]] inline T asFloats(T v) {
+  if constexpr (std::is_same_v<T, double>) {
+    return double(float(v));
+  } else {
+    return __builtin_convertvector(__builtin_convertvector(v, FloatLanes<T>), T);
   }
+}
+
+template <class T>
+[[gnu::always_inline]] inline double laneOf(T v, int lane) {
+  if constexpr (std::is_same_v<T, double>) {
+    return v;
+  } else {
+    return v[lane];
+  }
+}
+
+// The normals of consecutive vertices from v on, one or a vector of them: the differences from the
+// left to the right neighbour and from the one below to the one above (each given for the first
+// vertex), crossed and normalised unless the cross has no length.
+template <class T>
+[[gnu::always_inline]] inline void placeNormalLanes(GridMesh& mesh, int v, int left, int right, int below, int above) {
+  T u[3], w[3];
+  for (std::size_t axis = 0; axis < 3; ++axis) {
+    const double* p = mesh.axes[axis].data();
+    u[axis] = loadLanes<T>(p + right) - loadLanes<T>(p + left);
+    w[axis] = loadLanes<T>(p + above) - loadLanes<T>(p + below);
+  }
+  T n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+  const T len = sqrtLanes(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  for (std::size_t axis = 0; axis < 3; ++axis) {
+    const T normal = asFloats(len > 1e-6 ? n[axis] / len : n[axis]);
+    storeLanes(normal, mesh.axes[3 + axis].data() + v);
+    for (int lane = 0; lane < kLanes<T>; ++lane) {
+      mesh.norm[3 * std::size_t(v + lane) + axis] = float(laneOf(normal, lane));
+    }
+  }
+}
+
+// Row by row: the edge columns one at a time, the columns between them V at a time (the last group
+// ending on the last of them, taking some again).
+template <class V>
+[[gnu::always_inline]] inline void placeNormalRows(GridMesh& mesh) {
+  const int cols = mesh.cols, stride = cols + 1;
+  constexpr int lanes = kLanes<V>;
+  for (int r = 0; r <= mesh.rows; ++r) {
+    const int row = r * stride;
+    const int down = std::max(r - 1, 0) * stride - row, up = std::min(r + 1, mesh.rows) * stride - row;
+    auto place = [&](auto one, int c, int left, int right) {
+      placeNormalLanes<decltype(one)>(mesh, row + c, row + left, row + right, row + c + down, row + c + up);
+    };
+    for (int c : {0, cols}) place(0.0, c, std::max(c - 1, 0), std::min(c + 1, cols));
+    if (cols - 1 < lanes) {
+      for (int c = 1; c < cols; ++c) place(0.0, c, c - 1, c + 1);
+      continue;
+    }
+    for (int c = 1; c < cols; c += lanes) {
+      const int first = std::min(c, cols - lanes);
+      place(V{}, first, first - 1, first + 1);
+    }
+  }
+}
+
+[[gnu::target("avx2")]] void placeNormalsFourLanes(GridMesh& mesh) { placeNormalRows<Double4>(mesh); }
+
+// The axes from `first` on filled with the last vertex's value.
+void padAxes(GridMesh& mesh, std::size_t first) {
+  const auto count = std::size_t(mesh.vertexCount());
+  for (std::size_t axis = first; axis < first + 3; ++axis) {
+    std::vector<double>& split = mesh.axes[axis];
+    std::fill(split.begin() + std::ptrdiff_t(count), split.end(), split[count - 1]);
+  }
+}
+
+}  // namespace
+
+void GridMesh::splitPositions() {
+  const auto count = std::size_t(vertexCount());
+  for (std::size_t axis = 0; axis < 6; ++axis) axes[axis].resize((count + 3) / 4 * 4);
+  for (std::size_t v = 0; v < count; ++v) {
+    for (std::size_t axis = 0; axis < 3; ++axis) axes[axis][v] = pos[3 * v + axis];
+  }
+  padAxes(*this, 0);
+}
+
+void GridMesh::placeNormals(bool wideLanes) {
+  norm.resize(pos.size());
+  if (wideLanes && wideLanesAvailable()) {
+    placeNormalsFourLanes(*this);
+  } else {
+    placeNormalRows<Double2>(*this);
+  }
+  padAxes(*this, 3);
 }
 
 Ixa3DMeshEngine::Ixa3DMeshEngine() {
@@ -115,8 +203,8 @@ void Ixa3DMeshEngine::buildCoreMesh() {
       _coreGlowShape[v] = float(gauss(dL / 0.2) + gauss(dR / 0.2));
     }
   }
-  computeGridNormals(_core.pos, kCoreRows, kCoreCols, _core.norm);
-  _core.splitAxes();
+  _core.splitPositions();
+  _core.placeNormals();
 }
 
 void Ixa3DMeshEngine::buildEyeMesh() {
@@ -135,8 +223,8 @@ void Ixa3DMeshEngine::buildEyeMesh() {
       _eye.pos[3 * v + 2] = float(cz + 0.65 * d * std::cos(w));
     }
   }
-  computeGridNormals(_eye.pos, kEyeRows, kEyeCols, _eye.norm);
-  _eye.splitAxes();
+  _eye.splitPositions();
+  _eye.placeNormals();
 }
 
 void Ixa3DMeshEngine::buildLeafLayout() {
@@ -262,8 +350,8 @@ void Ixa3DMeshEngine::updateLeafGeometry(double closing) {
       _leafAO[v] = float(std::clamp(rim * shade0 - shadow + fixed.veinShade, 0.45, 1.04));
     }
   }
-  computeGridNormals(_leaf.pos, kLeafRows, kLeafCols, _leaf.norm);
-  _leaf.splitAxes();
+  _leaf.splitPositions();
+  _leaf.placeNormals();
   _grain.fill(_leaf.axes[0].data(), _leaf.axes[1].data(), _leaf.axes[2].data(), _leafGrain.size(), _leafGrain.data());
 }
 
@@ -277,31 +365,4 @@ std::vector<std::int32_t> Ixa3DMeshEngine::createGridQuads(int rows, int cols) {
     }
   }
   return quads;
-}
-
-void Ixa3DMeshEngine::computeGridNormals(const std::vector<float>& pos, int rows, int cols,
-                                         std::vector<float>& out) {
-  out.resize(pos.size());
-  const auto rowStride = std::size_t(3 * (cols + 1));
-  for (int r = 0; r <= rows; ++r) {
-    const float* row = &pos[std::size_t(r) * rowStride];
-    const float* below = &pos[std::size_t(std::max(r - 1, 0)) * rowStride];
-    const float* above = &pos[std::size_t(std::min(r + 1, rows)) * rowStride];
-    float* normals = &out[std::size_t(r) * rowStride];
-    for (int c = 0; c <= cols; ++c) {
-      const float* right = row + 3 * std::min(c + 1, cols);
-      const float* left = row + 3 * std::max(c - 1, 0);
-      double U[3], V[3];
-      for (int axis = 0; axis < 3; ++axis) {
-        U[axis] = double(right[axis]) - double(left[axis]);
-        V[axis] = double(above[3 * c + axis]) - double(below[3 * c + axis]);
-      }
-      double n[3] = {U[1] * V[2] - U[2] * V[1], U[2] * V[0] - U[0] * V[2], U[0] * V[1] - U[1] * V[0]};
-      const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-      if (len > 1e-6) {
-        for (double& value : n) value /= len;
-      }
-      for (int axis = 0; axis < 3; ++axis) normals[3 * c + axis] = float(n[axis]);
-    }
-  }
 }

@@ -2,6 +2,7 @@
 // The mascot's three procedural meshes: the dark core (face and body), the leaf shell that closes
 // over it, and the bean-shaped eye. Flat float and int arrays, read directly by the painter.
 #include "mascot/leaf_grain.h"
+#include "mascot/wide_lanes.h"
 
 #include <array>
 #include <cstdint>
@@ -15,10 +16,15 @@ struct GridMesh {
   std::vector<float> norm;
   std::vector<std::int32_t> quads;
   // pos then norm again, one array per axis in double precision, padded to whole groups of four
-  // with the last vertex: what the shading's vector loops load. splitAxes() fills them.
+  // with the last vertex: what the shading's vector loops load.
   std::array<std::vector<double>, 6> axes;
   int vertexCount() const { return (rows + 1) * (cols + 1); }
-  void splitAxes();
+  // The first three axes from pos.
+  void splitPositions();
+  // From the first three axes: central-difference normals into norm and the last three axes; a
+  // zero-length normal keeps its raw value. Four vertices at a time where the processor has wide
+  // lanes and they are asked for, else two.
+  void placeNormals(bool wideLanes = wideLanesAvailable());
 };
 
 class Ixa3DMeshEngine {
@@ -51,9 +57,6 @@ class Ixa3DMeshEngine {
 
   // Quad indices of a rows x cols grid: v, v + 1, v + cols + 2, v + cols + 1 per quad.
   static std::vector<std::int32_t> createGridQuads(int rows, int cols);
-  // Central-difference normals into `out` (sized to `pos`, its storage reused); a zero-length
-  // normal keeps its raw value.
-  static void computeGridNormals(const std::vector<float>& pos, int rows, int cols, std::vector<float>& out);
 
  private:
   void buildProfiles();

@@ -55,11 +55,6 @@ IXA_LANES V clampUnit(V v) {
   return v < 0.0 ? V{} : (1.0 < v ? splat<V>(1) : v);
 }
 
-// IEEE square roots, the same as std::sqrt per lane. The four-lane forms here and below are
-// compiled for AVX2 only, and reached only from code that is.
-IXA_LANES Double2 sqrtLanes(Double2 v) { return __builtin_ia32_sqrtpd(v); }
-[[gnu::target("avx2")]] inline Double4 sqrtLanes(Double4 v) { return _mm256_sqrt_pd(v); }
-
 template <class V>
 IXA_LANES V pow28(V v) {
   const V v2 = v * v, v4 = v2 * v2, v8 = v4 * v4, v16 = v8 * v8;
@@ -80,7 +75,7 @@ const double* pow28Table() {
   return table.data();
 }
 
-// Four table entries in one gather.
+// Four table entries in one gather: compiled for AVX2 only, and reached only from code that is.
 [[gnu::target("avx2")]] inline Double4 tableLanes(const double* table, Int4 index) {
   const __m256d everyLane = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
   return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), table, __m128i(index), everyLane, sizeof(double));

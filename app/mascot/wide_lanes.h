@@ -1,7 +1,9 @@
 #pragma once
 // The mascot's vector loops: the lane types they are written in, and whether this processor runs
 // their AVX2 forms.
+#include <cmath>
 #include <cstring>
+#include <immintrin.h>
 #include <type_traits>
 
 // Asked once. The plain loops give the same bits, so the answer changes only the speed.
@@ -50,6 +52,12 @@ template <class Vector, class Value>
 [[gnu::always_inline]] inline void storeLanes(Vector v, Value* out) {
   std::memcpy(out, &v, sizeof v);
 }
+
+// IEEE square roots, the same as std::sqrt per lane; the four-lane form is compiled for AVX2 only,
+// and reached only from code that is.
+inline double sqrtLanes(double v) { return std::sqrt(v); }
+[[gnu::always_inline]] inline Double2 sqrtLanes(Double2 v) { return __builtin_ia32_sqrtpd(v); }
+[[gnu::target("avx2")]] inline Double4 sqrtLanes(Double4 v) { return _mm256_sqrt_pd(v); }
 
 // Whether a comparison holds in any lane.
 template <class Mask>

@@ -86,6 +86,21 @@ TEST(MeshEngineTest, BuildingTwiceGivesIdenticalMeshes) {
   EXPECT_EQ(a.eye().pos, b.eye().pos);
 }
 
+// Normals are placed several vertices at a time, the last group of a row overlapping the one
+// before: the plain lanes and the wide ones must give the same normals for every mesh.
+TEST(MeshEngineTest, PlainAndWideLanesPlaceTheSameNormals) {
+  if (!wideLanesAvailable()) GTEST_SKIP() << "no wide lanes on this processor";
+  Ixa3DMeshEngine engine;
+  engine.updateLeafGeometry(0.57);
+  for (const GridMesh* mesh : {&engine.core(), &engine.leaf(), &engine.eye()}) {
+    GridMesh plain = *mesh, wide = *mesh;
+    plain.placeNormals(false);
+    wide.placeNormals(true);
+    EXPECT_EQ(plain.norm, wide.norm) << mesh->cols;
+    EXPECT_EQ(plain.axes, wide.axes) << mesh->cols;
+  }
+}
+
 // The engine keeps what it worked out for earlier closings: a leaf rebuilt after others must equal,
 // value for value, one built by an engine that saw no other closing, and its grain one computed
 // with nothing remembered.
