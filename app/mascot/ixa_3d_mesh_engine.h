@@ -36,8 +36,9 @@ class Ixa3DMeshEngine {
 
   Ixa3DMeshEngine();
 
-  // Rebuilds the leaf for a closing amount (0 open, 1 closed; clamped).
-  void updateLeafGeometry(double closing);
+  // Rebuilds the leaf for a closing amount (0 open, 1 closed; clamped). Four vertices at a time
+  // where the processor has wide lanes and they are asked for, else two; the same leaf either way.
+  void updateLeafGeometry(double closing, bool wideLanes = wideLanesAvailable());
   double leafClosingBuilt() const { return _leafClosing; }
 
   const GridMesh& core() const { return _core; }
@@ -72,19 +73,29 @@ class Ixa3DMeshEngine {
     double exponentA, exponentB;
     double band, e0, tipBumpAlong, base, tipRise;
   };
-  struct LeafColumn {
-    double u, a, ridgeShape, fadeRamp, tipBumpAcross, flapRamp, sinkRamp, rim;
+  // Columns and vertices one array per term, so that several are loaded at once. The columns left
+  // of the middle one (u < 0) belong to the left flap, those right of it to the right flap.
+  struct LeafColumns {
+    std::vector<double> a, ridgeShape, fadeRamp, tipBumpAcross, flapRamp, sinkRamp, rim;
   };
-  struct LeafVertex {
-    double sideVeins, veinLift, veinShade, zBulge;
+  struct LeafVertices {
+    // veinRise: a quarter of the vein lift where it lifts.
+    std::vector<double> sideVeins, veinLift, veinRise, veinShade, zBulge;
   };
+  enum class LeafSide { left, middle, right };
+  struct LeafRowPose;
+  template <class V>
+  void placeLeafRows(double closing);
+  void placeLeafRowsFourLanes(double closing);
+  template <class T, LeafSide side>
+  void placeLeafVertices(const LeafRowPose& pose, int row, int column);
 
   std::vector<float> _rxProf, _ryProf, _ycProf, _opProf;
   GridMesh _core, _leaf, _eye;
   std::vector<float> _coreAO, _leafAO, _leafGrain, _coreGlowShape;
   LeafGrain _grain;
   std::vector<LeafRow> _leafRows;
-  std::vector<LeafColumn> _leafColumns;
-  std::vector<LeafVertex> _leafVertices;
+  LeafColumns _leafColumns;
+  LeafVertices _leafVertices;
   double _leafClosing = 0;
 };

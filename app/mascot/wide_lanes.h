@@ -53,6 +53,57 @@ template <class Vector, class Value>
   std::memcpy(out, &v, sizeof v);
 }
 
+// Below, T is one of the vectors above or a plain double, which has one lane.
+
+// v in every lane.
+template <class T>
+[[gnu::always_inline]] inline T splat(double v) {
+  if constexpr (std::is_same_v<T, double>) {
+    return v;
+  } else {
+    T lanes;
+    for (int lane = 0; lane < kLanes<T>; ++lane) lanes[lane] = v;
+    return lanes;
+  }
+}
+
+template <class T>
+[[gnu::always_inline]] inline double laneOf(T v, int lane) {
+  if constexpr (std::is_same_v<T, double>) {
+    return v;
+  } else {
+    return v[lane];
+  }
+}
+
+// A function of one double applied to each lane.
+template <class T, class F>
+[[gnu::always_inline]] inline T eachLane(T v, F f) {
+  if constexpr (std::is_same_v<T, double>) {
+    return f(v);
+  } else {
+    for (int lane = 0; lane < kLanes<T>; ++lane) v[lane] = f(v[lane]);
+    return v;
+  }
+}
+
+// Each lane rounded to a float, and those floats written out.
+template <class T>
+[[gnu::always_inline]] inline void storeFloats(T v, float* out) {
+  if constexpr (std::is_same_v<T, double>) {
+    *out = float(v);
+  } else {
+    storeLanes(__builtin_convertvector(v, FloatLanes<T>), out);
+  }
+}
+
+// std::clamp lane by lane: the larger of v and lo, then the smaller of that and hi.
+template <class T>
+[[gnu::always_inline]] inline T clampLanes(T v, double lo, double hi) {
+  const T atLeastLo = v < lo ? splat<T>(lo) : v;
+  return hi < atLeastLo ? splat<T>(hi) : atLeastLo;
+}
+
 // IEEE square roots, the same as std::sqrt per lane; the four-lane form is compiled for AVX2 only,
 // and reached only from code that is.
 inline double sqrtLanes(double v) { return std::sqrt(v); }

@@ -102,15 +102,16 @@ TEST(MeshEngineTest, PlainAndWideLanesPlaceTheSameNormals) {
 }
 
 // The engine keeps what it worked out for earlier closings: a leaf rebuilt after others must equal,
-// value for value, one built by an engine that saw no other closing, and its grain one computed
-// with nothing remembered.
+// value for value, one built by an engine that saw no other closing (in the plain lanes, where the
+// rebuilt one takes the wide ones if the processor has them), and its grain one computed with
+// nothing remembered.
 TEST(MeshEngineTest, RebuiltLeafEqualsAFreshOne) {
   Ixa3DMeshEngine rebuilt;
   for (double closing : {0.93, 0.08, 1.0, 0.41}) rebuilt.updateLeafGeometry(closing);
   for (double closing : {0.41, 0.0, 0.27, 0.66, 1.0}) {
     rebuilt.updateLeafGeometry(closing);
     Ixa3DMeshEngine fresh;
-    fresh.updateLeafGeometry(closing);
+    fresh.updateLeafGeometry(closing, false);
     EXPECT_EQ(rebuilt.leaf().pos, fresh.leaf().pos) << closing;
     EXPECT_EQ(rebuilt.leaf().norm, fresh.leaf().norm) << closing;
     EXPECT_EQ(rebuilt.leaf().axes, fresh.leaf().axes) << closing;
