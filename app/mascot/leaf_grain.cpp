@@ -12,12 +12,13 @@ namespace {
 #define IXA_LANES [[gnu::always_inline]] inline
 #define IXA_LANES_LAMBDA __attribute__((always_inline))
 
-// The floor of each lane, for values that fit an int: truncated, then one less where that rounded up.
-template <class V>
-IXA_LANES IntLanes<V> floorLanes(V v) {
-  const IntLanes<V> truncated = __builtin_convertvector(v, IntLanes<V>);
-  return truncated + __builtin_convertvector(__builtin_convertvector(truncated, V) > v, IntLanes<V>);
+// The floor of each lane, for values that fit an int. Two lanes truncate, then take one off where
+// that rounded up; four round down in one instruction.
+IXA_LANES Double2 floorLanes(Double2 v) {
+  const Double2 truncated = __builtin_convertvector(__builtin_convertvector(v, Int2), Double2);
+  return truncated > v ? truncated - 1 : truncated;
 }
+[[gnu::target("avx2")]] inline Double4 floorLanes(Double4 v) { return _mm256_floor_pd(v); }
 
 IXA_LANES Double2 gather(const double* table, Int2 index) { return Double2{table[index[0]], table[index[1]]}; }
 [[gnu::target("avx2")]] inline Double4 gather(const double* table, Int4 index) {
@@ -109,22 +110,21 @@ inline double LeafGrain::smoothNoise(double x, double y, double z) {
 template <class V>
 IXA_LANES V LeafGrain::noiseLanes(V x, V y, V z) {
   using Ints = IntLanes<V>;
-  const Ints fi = floorLanes(x), fj = floorLanes(y), fk = floorLanes(z);
-  const V i = __builtin_convertvector(fi, V), j = __builtin_convertvector(fj, V), k = __builtin_convertvector(fk, V);
-  const Ints at = ((fk - _box.k0) * _box.nj + (fj - _box.j0)) * _box.ni + (fi - _box.i0);
-  const int dj = _box.ni, dk = dj * _box.nj;
-  // The corners in blendCorners' order; a hash not yet remembered is not a number.
-  const int step[8] = {0, 1, dj, dj + 1, dk, dk + 1, dk + dj, dk + dj + 1};
+  const V i = floorLanes(x), j = floorLanes(y), k = floorLanes(z);
+  const std::size_t dj = std::size_t(_box.ni), dk = dj * std::size_t(_box.nj);
+  // indexOf() taken apart: the index of the lattice origin, then a step per point along each axis.
+  const Ints at = int(indexOf(0, 0, 0)) + __builtin_convertvector(i, Ints) + __builtin_convertvector(j, Ints) * int(dj) +
+                  __builtin_convertvector(k, Ints) * int(dk);
+  // The corners in blendCorners' order.
+  const std::size_t step[8] = {0, 1, dj, dj + 1, dk, dk + 1, dk + dj, dk + dj + 1};
   V h[8];
-  auto unknown = x != x;
-  for (int c = 0; c < 8; ++c) {
-    h[c] = gather(_hashes.data(), at + step[c]);
-    unknown |= h[c] != h[c];
-  }
-  if (any(unknown)) {
+  for (int c = 0; c < 8; ++c) h[c] = gather(_hashes.data() + step[c], at);
+  // A hash not yet remembered is not a number, and so is any sum with it.
+  const V sum = h[0] + h[1] + h[2] + h[3] + h[4] + h[5] + h[6] + h[7];
+  if (any(sum != sum)) {
     for (int c = 0; c < 8; ++c) {
       for (int lane = 0; lane < kLanes<V>; ++lane) {
-        h[c][lane] = remembered(std::size_t(at[lane] + step[c]), i[lane] + (c & 1), j[lane] + ((c >> 1) & 1),
+        h[c][lane] = remembered(std::size_t(at[lane]) + step[c], i[lane] + (c & 1), j[lane] + ((c >> 1) & 1),
                                 k[lane] + (c >> 2));
       }
     }
@@ -142,7 +142,7 @@ IXA_LANES void LeafGrain::fillLanes(const double* xs, const double* ys, const do
     const V x = loadLanes<V>(xs + first), y = loadLanes<V>(ys + first), z = loadLanes<V>(zs + first);
     const V x1 = 16 * x, y1 = 16 * y, z1 = 16 * z;
     const V x2 = 34 * x + 7.3, y2 = 34 * y, z2 = 34 * z;
-    if (any(~(holds(x1, y1, z1, 1) & holds(x2, y2, z2, 1)))) {
+    if (!all(holds(x1, y1, z1, 1) & holds(x2, y2, z2, 1))) {
       for (std::size_t lane = 0; lane < lanes; ++lane) out[first + lane] = float(at(x[lane], y[lane], z[lane]));
       continue;
     }

@@ -110,12 +110,12 @@ inline double sqrtLanes(double v) { return std::sqrt(v); }
 [[gnu::always_inline]] inline Double2 sqrtLanes(Double2 v) { return __builtin_ia32_sqrtpd(v); }
 [[gnu::target("avx2")]] inline Double4 sqrtLanes(Double4 v) { return _mm256_sqrt_pd(v); }
 
-// Whether a comparison holds in any lane.
-template <class Mask>
-[[gnu::always_inline]] inline bool any(Mask mask) {
-  bool found = false;
-  for (int lane = 0; lane < int(sizeof(Mask) / sizeof(mask[0])); ++lane) found |= mask[lane] != 0;
-  return found;
-}
+// Whether a comparison of doubles holds in any lane, in every lane.
+using Mask2 = decltype(Double2{} < Double2{});
+using Mask4 = decltype(Double4{} < Double4{});
+[[gnu::always_inline]] inline bool any(Mask2 mask) { return _mm_movemask_pd(Double2(mask)) != 0; }
+[[gnu::target("avx2")]] inline bool any(Mask4 mask) { return _mm256_movemask_pd(Double4(mask)) != 0; }
+[[gnu::always_inline]] inline bool all(Mask2 mask) { return _mm_movemask_pd(Double2(mask)) == 0b11; }
+[[gnu::target("avx2")]] inline bool all(Mask4 mask) { return _mm256_movemask_pd(Double4(mask)) == 0b1111; }
 
 }  // namespace Lanes
