@@ -342,15 +342,13 @@ template <class T, Ixa3DMeshEngine::LeafSide side>
     off += (0.01 * gauss((absPhi - 0.3) / 0.18) - 0.008 * gauss(phi / 0.12)) * r.tipRise;
   }
 
-  T sinPhi = phi, cosPhi = phi;
+  double angles[kLanes<T>], sines[kLanes<T>], cosines[kLanes<T>];
+  storeLanes(phi, angles);
   for (int lane = 0; lane < kLanes<T>; ++lane) {
-    const double p = laneOf(phi, lane);
-    if constexpr (std::is_same_v<T, double>) {
-      sinPhi = std::sin(p), cosPhi = std::cos(p);
-    } else {
-      sinPhi[lane] = std::sin(p), cosPhi[lane] = std::cos(p);
-    }
+    sines[lane] = std::sin(angles[lane]);
+    cosines[lane] = std::cos(angles[lane]);
   }
+  const T sinPhi = loadLanes<T>(sines), cosPhi = loadLanes<T>(cosines);
   const T sideVeins = ofVertices(_leafVertices.sideVeins);
   const T x = 2 * (r.R + off + sideVeins + ofVertices(_leafVertices.veinRise)) * sinPhi;
   const T z = 2 * ((r.D + off + sideVeins + ofVertices(_leafVertices.veinLift)) * cosPhi - r.C -

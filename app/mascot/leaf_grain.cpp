@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <immintrin.h>
+#include <iterator>
 #include <limits>
 
 using namespace Lanes;
@@ -107,16 +108,27 @@ inline double LeafGrain::smoothNoise(double x, double y, double z) {
   return blendCorners(h, x - i, y - j, z - k);
 }
 
+// indexOf() taken apart, worked out once for a fill: the index of the lattice origin, the step from
+// one point to the next along j and k, and from a cell's first corner to each corner in
+// blendCorners' order.
+struct LeafGrain::CellSteps {
+  int origin, dj, dk;
+  std::size_t corner[8];
+  explicit CellSteps(const LeafGrain& grain)
+      : origin(int(grain.indexOf(0, 0, 0))), dj(grain._box.ni), dk(grain._box.ni * grain._box.nj) {
+    const auto j = std::size_t(dj), k = std::size_t(dk);
+    const std::size_t corners[8] = {0, 1, j, j + 1, k, k + 1, k + j, k + j + 1};
+    std::copy(std::begin(corners), std::end(corners), corner);
+  }
+};
+
 template <class V>
-IXA_LANES V LeafGrain::noiseLanes(V x, V y, V z) {
+IXA_LANES V LeafGrain::noiseLanes(V x, V y, V z, const CellSteps& steps) {
   using Ints = IntLanes<V>;
   const V i = floorLanes(x), j = floorLanes(y), k = floorLanes(z);
-  const std::size_t dj = std::size_t(_box.ni), dk = dj * std::size_t(_box.nj);
-  // indexOf() taken apart: the index of the lattice origin, then a step per point along each axis.
-  const Ints at = int(indexOf(0, 0, 0)) + __builtin_convertvector(i, Ints) + __builtin_convertvector(j, Ints) * int(dj) +
-                  __builtin_convertvector(k, Ints) * int(dk);
-  // The corners in blendCorners' order.
-  const std::size_t step[8] = {0, 1, dj, dj + 1, dk, dk + 1, dk + dj, dk + dj + 1};
+  const Ints at = steps.origin + __builtin_convertvector(i, Ints) + __builtin_convertvector(j, Ints) * steps.dj +
+                  __builtin_convertvector(k, Ints) * steps.dk;
+  const std::size_t* step = steps.corner;
   V h[8];
   for (int c = 0; c < 8; ++c) h[c] = gather(_hashes.data() + step[c], at);
   // A hash not yet remembered is not a number, and so is any sum with it.
@@ -136,6 +148,7 @@ template <class V>
 IXA_LANES void LeafGrain::fillLanes(const double* xs, const double* ys, const double* zs, std::size_t count,
                                     float* out) {
   constexpr auto lanes = std::size_t(kLanes<V>);
+  const CellSteps steps(*this);
   for (std::size_t group = 0; group < count; group += lanes) {
     // The last group ends on the last point, taking some points again: they come out the same.
     const std::size_t first = std::min(group, count - lanes);
@@ -146,7 +159,7 @@ IXA_LANES void LeafGrain::fillLanes(const double* xs, const double* ys, const do
       for (std::size_t lane = 0; lane < lanes; ++lane) out[first + lane] = float(at(x[lane], y[lane], z[lane]));
       continue;
     }
-    const V grain = (0.65 * noiseLanes(x1, y1, z1) + 0.35 * noiseLanes(x2, y2, z2) - 0.5) * 0.11;
+    const V grain = (0.65 * noiseLanes(x1, y1, z1, steps) + 0.35 * noiseLanes(x2, y2, z2, steps) - 0.5) * 0.11;
     storeLanes(__builtin_convertvector(grain, FloatLanes<V>), out + first);
   }
 }

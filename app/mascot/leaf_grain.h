@@ -36,8 +36,9 @@ class LeafGrain {
   template <class V>
   void fillLanes(const double* xs, const double* ys, const double* zs, std::size_t count, float* out);
   void fillFourLanes(const double* xs, const double* ys, const double* zs, std::size_t count, float* out);
+  struct CellSteps;
   template <class V>
-  V noiseLanes(V x, V y, V z);
+  V noiseLanes(V x, V y, V z, const CellSteps& steps);
   // Whether the box holds the lattice points from the floor of (x, y, z) to `reach` further along
   // each axis (reach 0 or 1); for doubles or for lanes of them.
   template <class T>
