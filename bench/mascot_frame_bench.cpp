@@ -86,6 +86,9 @@ BENCHMARK(mascotShadeAndSort)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // The leaf rebuilt for a new closing, as on every frame while it closes or opens: one rebuild per
 // iteration, closing and opening in steps of a thirtieth, so the flaps cross and part again.
+// Instructions per rebuild: run this case under valgrind --tool=callgrind
+// --toggle-collect='Ixa3DMeshEngine::updateLeafGeometry*' and divide the cost of the calls from
+// here by their number (callgrind_annotate --inclusive=yes, or the calls= lines of the output).
 void mascotLeafRegeneration(benchmark::State& state) {
   Ixa3DMeshEngine engine;
   int step = 0;

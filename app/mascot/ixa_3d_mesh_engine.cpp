@@ -43,10 +43,6 @@ struct SideVein {
 };
 constexpr SideVein kSideVeins[] = {{0.23, 0.65, 0.33}, {0.43, 0.59, 0.31}, {0.62, 0.51, 0.25}};
 
-}  // namespace
-
-namespace {
-
 // Each lane's value rounded to a float, as a double.
 template <class T>
 [[gnu::always_inline]] inline T asFloats(T v) {

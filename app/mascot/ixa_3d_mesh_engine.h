@@ -19,7 +19,7 @@ struct GridMesh {
   // with the last vertex: what the shading's vector loops load.
   std::array<std::vector<double>, 6> axes;
   int vertexCount() const { return (rows + 1) * (cols + 1); }
-  // The first three axes from pos.
+  // The first three axes from pos, all six sized to the mesh.
   void splitPositions();
   // From the first three axes: central-difference normals into norm and the last three axes; a
   // zero-length normal keeps its raw value. Four vertices at a time where the processor has wide

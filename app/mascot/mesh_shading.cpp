@@ -34,13 +34,6 @@ struct Vec3Lanes {
 };
 
 template <class V>
-IXA_LANES V splat(double v) {
-  V lanes;
-  for (int lane = 0; lane < kLanes<V>; ++lane) lanes[lane] = v;
-  return lanes;
-}
-
-template <class V>
 IXA_LANES V dot(const Vec3Lanes<V>& a, const Vec3& b) {
   return a.x * b.x + a.y * b.y + a.z * b.z;
 }
