@@ -9,6 +9,8 @@
 #include <QPolygonF>
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+
 namespace {
 
 constexpr double kSize = 280;
@@ -82,13 +84,17 @@ void mascotShadeAndSort(benchmark::State& state) {
 }
 BENCHMARK(mascotShadeAndSort)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 
-// The leaf rebuilt for a new closing, as on every frame while it closes or opens.
+// The leaf rebuilt for a new closing, as on every frame while it closes or opens: one rebuild per
+// iteration, closing and opening in steps of a thirtieth, so the flaps cross and part again.
+// Instructions per rebuild: run this case under valgrind --tool=callgrind
+// --toggle-collect='Ixa3DMeshEngine::updateLeafGeometry*' and divide the cost of the calls from
+// here by their number (callgrind_annotate --inclusive=yes, or the calls= lines of the output).
 void mascotLeafRegeneration(benchmark::State& state) {
   Ixa3DMeshEngine engine;
-  bool closer = false;
+  int step = 0;
   for (auto _ : state) {
-    engine.updateLeafGeometry(closer ? 0.62 : 0.38);
-    closer = !closer;
+    engine.updateLeafGeometry(std::abs(step % 60 - 30) / 30.0);
+    ++step;
     benchmark::DoNotOptimize(engine.leafGrain().data());
   }
 }

@@ -8,12 +8,18 @@
 
 using MeshCurves::sampleSmoothProfile;
 using MeshCurves::smoothstep;
+using MeshCurves::smoothstepLanes;
+using namespace Lanes;
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-double gauss(double v) { return std::exp(-v * v); }
+// exp(-v * v), for each lane of a vector alike.
+template <class T>
+[[gnu::always_inline]] inline T gauss(T v) {
+  return eachLane(-v * v, [](double e) { return std::exp(e); });
+}
 
 std::vector<float> profile(const std::vector<double>& xs, const std::vector<double>& ys, double sigma,
                            bool pinLast) {
@@ -37,19 +43,92 @@ struct SideVein {
 };
 constexpr SideVein kSideVeins[] = {{0.23, 0.65, 0.33}, {0.43, 0.59, 0.31}, {0.62, 0.51, 0.25}};
 
+// Each lane's value rounded to a float, as a double.
+template <class T>
+[[gnu::always_inline]] inline T asFloats(T v) {
+  if constexpr (std::is_same_v<T, double>) {
+    return double(float(v));
+  } else {
+    return __builtin_convertvector(__builtin_convertvector(v, FloatLanes<T>), T);
+  }
+}
+
+// The normals of consecutive vertices from v on, one or a vector of them: the differences from the
+// left to the right neighbour and from the one below to the one above (each given for the first
+// vertex), crossed and normalised unless the cross has no length.
+template <class T>
+[[gnu::always_inline]] inline void placeNormalLanes(GridMesh& mesh, int v, int left, int right, int below, int above) {
+  T u[3], w[3];
+  for (std::size_t axis = 0; axis < 3; ++axis) {
+    const double* p = mesh.axes[axis].data();
+    u[axis] = loadLanes<T>(p + right) - loadLanes<T>(p + left);
+    w[axis] = loadLanes<T>(p + above) - loadLanes<T>(p + below);
+  }
+  T n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+  const T len = sqrtLanes(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  for (std::size_t axis = 0; axis < 3; ++axis) {
+    const T normal = asFloats(len > 1e-6 ? n[axis] / len : n[axis]);
+    storeLanes(normal, mesh.axes[3 + axis].data() + v);
+    for (int lane = 0; lane < kLanes<T>; ++lane) {
+      mesh.norm[3 * std::size_t(v + lane) + axis] = float(laneOf(normal, lane));
+    }
+  }
+}
+
+// Row by row: the edge columns one at a time, the columns between them V at a time (the last group
+// ending on the last of them, taking some again).
+template <class V>
+[[gnu::always_inline]] inline void placeNormalRows(GridMesh& mesh) {
+  const int cols = mesh.cols, stride = cols + 1;
+  constexpr int lanes = kLanes<V>;
+  for (int r = 0; r <= mesh.rows; ++r) {
+    const int row = r * stride;
+    const int down = std::max(r - 1, 0) * stride - row, up = std::min(r + 1, mesh.rows) * stride - row;
+    auto place = [&](auto one, int c, int left, int right) {
+      placeNormalLanes<decltype(one)>(mesh, row + c, row + left, row + right, row + c + down, row + c + up);
+    };
+    for (int c : {0, cols}) place(0.0, c, std::max(c - 1, 0), std::min(c + 1, cols));
+    if (cols - 1 < lanes) {
+      for (int c = 1; c < cols; ++c) place(0.0, c, c - 1, c + 1);
+      continue;
+    }
+    for (int c = 1; c < cols; c += lanes) {
+      const int first = std::min(c, cols - lanes);
+      place(V{}, first, first - 1, first + 1);
+    }
+  }
+}
+
+[[gnu::target("avx2")]] void placeNormalsFourLanes(GridMesh& mesh) { placeNormalRows<Double4>(mesh); }
+
+// The axes from `first` on filled with the last vertex's value.
+void padAxes(GridMesh& mesh, std::size_t first) {
+  const auto count = std::size_t(mesh.vertexCount());
+  for (std::size_t axis = first; axis < first + 3; ++axis) {
+    std::vector<double>& split = mesh.axes[axis];
+    std::fill(split.begin() + std::ptrdiff_t(count), split.end(), split[count - 1]);
+  }
+}
+
 }  // namespace
 
-void GridMesh::splitAxes() {
-  const int count = vertexCount();
-  const auto room = std::size_t((count + 3) / 4 * 4);
-  for (int axis = 0; axis < 6; ++axis) {
-    const std::vector<float>& source = axis < 3 ? pos : norm;
-    std::vector<double>& split = axes[std::size_t(axis)];
-    split.resize(room);
-    const std::size_t offset = std::size_t(axis % 3);
-    for (std::size_t v = 0; v < std::size_t(count); ++v) split[v] = source[3 * v + offset];
-    std::fill(split.begin() + count, split.end(), source[3 * std::size_t(count - 1) + offset]);
+void GridMesh::splitPositions() {
+  const auto count = std::size_t(vertexCount());
+  for (std::size_t axis = 0; axis < 6; ++axis) axes[axis].resize((count + 3) / 4 * 4);
+  for (std::size_t v = 0; v < count; ++v) {
+    for (std::size_t axis = 0; axis < 3; ++axis) axes[axis][v] = pos[3 * v + axis];
   }
+  padAxes(*this, 0);
+}
+
+void GridMesh::placeNormals(bool wideLanes) {
+  norm.resize(pos.size());
+  if (wideLanes && wideLanesAvailable()) {
+    placeNormalsFourLanes(*this);
+  } else {
+    placeNormalRows<Double2>(*this);
+  }
+  padAxes(*this, 3);
 }
 
 Ixa3DMeshEngine::Ixa3DMeshEngine() {
@@ -115,8 +194,8 @@ void Ixa3DMeshEngine::buildCoreMesh() {
       _coreGlowShape[v] = float(gauss(dL / 0.2) + gauss(dR / 0.2));
     }
   }
-  computeGridNormals(_core.pos, kCoreRows, kCoreCols, _core.norm);
-  _core.splitAxes();
+  _core.splitPositions();
+  _core.placeNormals();
 }
 
 void Ixa3DMeshEngine::buildEyeMesh() {
@@ -135,26 +214,35 @@ void Ixa3DMeshEngine::buildEyeMesh() {
       _eye.pos[3 * v + 2] = float(cz + 0.65 * d * std::cos(w));
     }
   }
-  computeGridNormals(_eye.pos, kEyeRows, kEyeCols, _eye.norm);
-  _eye.splitAxes();
+  _eye.splitPositions();
+  _eye.placeNormals();
 }
 
 void Ixa3DMeshEngine::buildLeafLayout() {
-  _leafColumns.resize(std::size_t(kLeafCols + 1));
-  for (int j = 0; j <= kLeafCols; ++j) {
-    const double u = 2.0 * j / kLeafCols - 1;
+  static_assert(kLeafCols % 2 == 0, "the middle column is the leaf's axis");
+  const auto columns = std::size_t(kLeafCols + 1);
+  for (std::vector<double>* terms : {&_leafColumns.a, &_leafColumns.ridgeShape, &_leafColumns.fadeRamp,
+                                     &_leafColumns.tipBumpAcross, &_leafColumns.flapRamp, &_leafColumns.sinkRamp,
+                                     &_leafColumns.rim}) {
+    terms->resize(columns);
+  }
+  for (std::size_t j = 0; j < columns; ++j) {
+    const double u = 2.0 * double(j) / kLeafCols - 1;
     const double a = std::abs(u);
-    _leafColumns[std::size_t(j)] = {u,
-                                    a,
-                                    gauss((1 - a) / 0.18),
-                                    smoothstep(0.88, 1.0, a),
-                                    gauss((1 - a) / 0.15),
-                                    smoothstep(0.24, 0.78, a),
-                                    smoothstep(0.38, 0.92, a),
-                                    a > 0.86 ? 0.82 + 0.18 * std::cos((a - 0.86) / 0.14 * kPi / 2) : 1};
+    _leafColumns.a[j] = a;
+    _leafColumns.ridgeShape[j] = gauss((1 - a) / 0.18);
+    _leafColumns.fadeRamp[j] = smoothstep(0.88, 1.0, a);
+    _leafColumns.tipBumpAcross[j] = gauss((1 - a) / 0.15);
+    _leafColumns.flapRamp[j] = smoothstep(0.24, 0.78, a);
+    _leafColumns.sinkRamp[j] = smoothstep(0.38, 0.92, a);
+    _leafColumns.rim[j] = a > 0.86 ? 0.82 + 0.18 * std::cos((a - 0.86) / 0.14 * kPi / 2) : 1;
   }
   _leafRows.resize(std::size_t(kLeafRows + 1));
-  _leafVertices.resize(std::size_t(_leaf.vertexCount()));
+  const auto vertices = std::size_t(_leaf.vertexCount());
+  for (std::vector<double>* terms : {&_leafVertices.sideVeins, &_leafVertices.veinLift, &_leafVertices.veinRise,
+                                     &_leafVertices.veinShade, &_leafVertices.zBulge}) {
+    terms->resize(vertices);
+  }
   for (int i = 0; i <= kLeafRows; ++i) {
     const double theta = kPi * i / kLeafRows;
     const double s = std::sin(theta);
@@ -179,7 +267,7 @@ void Ixa3DMeshEngine::buildLeafLayout() {
     const double stemZ = gauss((t - 0.045) / 0.038) * smoothstep(0.14, 0.06, t);
 
     for (int j = 0; j <= kLeafCols; ++j) {
-      const double a = _leafColumns[std::size_t(j)].a;
+      const double a = _leafColumns.a[std::size_t(j)];
       const double vc = gauss(a / w);
       const double vg = gauss((a - 1.55 * w) / (0.85 * w));
       const double veinLift = 0.025 * (vc - 0.22 * vg) * veinStrength;
@@ -202,69 +290,131 @@ void Ixa3DMeshEngine::buildLeafLayout() {
       const double g0 = gauss(a / 0.055);
       const double yLift = -0.026 * g0 * stemT;
       const std::size_t v = std::size_t(i * (kLeafCols + 1) + j);
-      _leafVertices[v] = {sum, veinLift, aoV, 0.088 * g0 * stemZ};
+      _leafVertices.sideVeins[v] = sum;
+      _leafVertices.veinLift[v] = veinLift;
+      _leafVertices.veinRise[v] = 0.25 * std::max(veinLift, 0.0);
+      _leafVertices.veinShade[v] = aoV;
+      _leafVertices.zBulge[v] = 0.088 * g0 * stemZ;
       // The height of a vertex does not depend on the closing: written here once.
       _leaf.pos[3 * v + 1] = float(2 * (t + yLift));
     }
   }
+  _leaf.splitPositions();
 }
 
-void Ixa3DMeshEngine::updateLeafGeometry(double closing) {
-  const double cl = std::clamp(closing, 0.0, 1.0);
-  _leafClosing = cl;
+// What a row of the leaf takes from the closing.
+struct Ixa3DMeshEngine::LeafRowPose {
+  const LeafRow& row;
+  double closing, edge, phiR, phiL, tipBump, flapLift, overlapShadow, shade0, rightThin, leftSink;
+};
+
+// The vertices of a row from `column` on, one or a vector of them, all on one side of the leaf.
+template <class T, Ixa3DMeshEngine::LeafSide side>
+[[gnu::always_inline]] inline void Ixa3DMeshEngine::placeLeafVertices(const LeafRowPose& pose, int row, int column) {
+  const LeafRow& r = pose.row;
+  const double cl = pose.closing, band = r.band, phiR = pose.phiR, phiL = pose.phiL;
+  auto ofColumns = [column](const std::vector<double>& terms) { return loadLanes<T>(terms.data() + column); };
+  const int v = row * (kLeafCols + 1) + column;
+  auto ofVertices = [v](const std::vector<double>& terms) { return loadLanes<T>(terms.data() + v); };
+
+  const T a = ofColumns(_leafColumns.a);
+  const T phi = side == LeafSide::left ? a * (phiL + kPi) - kPi : kPi - a * (kPi - phiR);
+  T ov{};
+  if (side == LeafSide::left && cl > 0.01) ov = smoothstepLanes(phiR - 0.16, phiR + 0.04, phi);
+  const T ridge = ofColumns(_leafColumns.ridgeShape) * pose.edge * (1 - 0.85 * ov);
+  const T fade = ofColumns(_leafColumns.fadeRamp) * pose.edge;
+  const double kThin = side == LeafSide::right ? pose.rightThin : 1;
+  T off = (1 - 0.25 * fade * kThin) * r.base + 0.009 * ridge * (1 - 0.45 * fade * kThin) +
+          ofColumns(_leafColumns.tipBumpAcross) * pose.tipBump;
+  if (cl > 0) {
+    if (side == LeafSide::right) {
+      off += ofColumns(_leafColumns.flapRamp) * band * pose.flapLift;
+    } else {
+      off -= ofColumns(_leafColumns.sinkRamp) * band * pose.leftSink + 0.026 * ov * band;
+    }
+  }
+  if (r.t > 0.82) {
+    const T absPhi = eachLane(phi, [](double p) { return std::abs(p); });
+    off += (0.01 * gauss((absPhi - 0.3) / 0.18) - 0.008 * gauss(phi / 0.12)) * r.tipRise;
+  }
+
+  double angles[kLanes<T>], sines[kLanes<T>], cosines[kLanes<T>];
+  storeLanes(phi, angles);
+  for (int lane = 0; lane < kLanes<T>; ++lane) {
+    sines[lane] = std::sin(angles[lane]);
+    cosines[lane] = std::cos(angles[lane]);
+  }
+  const T sinPhi = loadLanes<T>(sines), cosPhi = loadLanes<T>(cosines);
+  const T sideVeins = ofVertices(_leafVertices.sideVeins);
+  const T x = 2 * (r.R + off + sideVeins + ofVertices(_leafVertices.veinRise)) * sinPhi;
+  const T z = 2 * ((r.D + off + sideVeins + ofVertices(_leafVertices.veinLift)) * cosPhi - r.C -
+                   ofVertices(_leafVertices.zBulge));
+  const T xAsFloat = asFloats(x), zAsFloat = asFloats(z);
+  storeLanes(xAsFloat, _leaf.axes[0].data() + v);
+  storeLanes(zAsFloat, _leaf.axes[2].data() + v);
+  for (int lane = 0; lane < kLanes<T>; ++lane) {
+    _leaf.pos[3 * std::size_t(v + lane)] = float(laneOf(xAsFloat, lane));
+    _leaf.pos[3 * std::size_t(v + lane) + 2] = float(laneOf(zAsFloat, lane));
+  }
+
+  T shadow{};
+  if (side == LeafSide::left && cl > 0.05 && phiL > phiR) {
+    shadow = gauss((phi - (phiR - 0.035)) / 0.085) * pose.overlapShadow;
+  }
+  T rim = ofColumns(_leafColumns.rim);
+  if (side == LeafSide::left) rim = 1 - (1 - rim) * (1 - ov);
+  storeFloats(clampLanes(rim * pose.shade0 - shadow + ofVertices(_leafVertices.veinShade), 0.45, 1.04),
+              _leafAO.data() + v);
+}
+
+// Row by row: the columns of each flap V at a time (the last group of a flap ending on its last
+// column, taking some again), the middle column alone.
+template <class V>
+[[gnu::always_inline]] inline void Ixa3DMeshEngine::placeLeafRows(double cl) {
+  constexpr int lanes = kLanes<V>, middle = kLeafCols / 2;
+  static_assert(middle >= lanes);
   for (int i = 0; i <= kLeafRows; ++i) {
     const LeafRow& row = _leafRows[std::size_t(i)];
-    const double t = row.t, band = row.band;
+    const double band = row.band;
     const double kA = std::pow(cl, row.exponentA);
     const double kB = std::pow(cl, row.exponentB);
     const double gap = 0.008 * (1 - row.e0);
-    const double edge = std::max(row.e0, cl * band);
-    const double phiR = row.P * (1 - kA) - gap - 0.48 * band * kA;
-    const double phiL = -row.P * (1 - kB) + gap + 0.26 * band * kB;
-    const double tipBump = 0.013 * (1 - 0.5 * cl) * row.tipBumpAlong;
-    const double flapLift = 0.032 * std::sin(kA * kPi / 2);
-    const double overlapShadow = 0.18 * kA * band;
-    const double shade0 = 1 - 0.1 * kA;
-    const double rightThin = 1 - 0.65 * kA;
-    const double leftSink = 0.028 * kB;
-
-    for (int j = 0; j <= kLeafCols; ++j) {
-      const LeafColumn& column = _leafColumns[std::size_t(j)];
-      const double u = column.u, a = column.a;
-      const double phi = u >= 0 ? kPi - a * (kPi - phiR) : a * (phiL + kPi) - kPi;
-      const double ov = (u < 0 && cl > 0.01) ? smoothstep(phiR - 0.16, phiR + 0.04, phi) : 0;
-      const double ridge = column.ridgeShape * edge * (1 - 0.85 * ov);
-      const double fade = column.fadeRamp * edge;
-      const double kThin = u > 0 ? rightThin : 1;
-      double off = (1 - 0.25 * fade * kThin) * row.base + 0.009 * ridge * (1 - 0.45 * fade * kThin) +
-                   column.tipBumpAcross * tipBump;
-      if (cl > 0) {
-        if (u > 0) {
-          off += column.flapRamp * band * flapLift;
-        } else {
-          off -= column.sinkRamp * band * leftSink + 0.026 * ov * band;
-        }
-      }
-      if (t > 0.82) off += (0.01 * gauss((std::abs(phi) - 0.3) / 0.18) - 0.008 * gauss(phi / 0.12)) * row.tipRise;
-
-      const std::size_t v = std::size_t(i * (kLeafCols + 1) + j);
-      const LeafVertex& fixed = _leafVertices[v];
-      const double x = 2 * (row.R + off + fixed.sideVeins + 0.25 * std::max(fixed.veinLift, 0.0)) * std::sin(phi);
-      const double z = 2 * ((row.D + off + fixed.sideVeins + fixed.veinLift) * std::cos(phi) - row.C - fixed.zBulge);
-      _leaf.pos[3 * v] = float(x);
-      _leaf.pos[3 * v + 2] = float(z);
-
-      const double shadow = (u < 0 && cl > 0.05 && phiL > phiR)
-                                ? gauss((phi - (phiR - 0.035)) / 0.085) * overlapShadow
-                                : 0;
-      double rim = column.rim;
-      if (u < 0) rim = 1 - (1 - rim) * (1 - ov);
-      _leafAO[v] = float(std::clamp(rim * shade0 - shadow + fixed.veinShade, 0.45, 1.04));
-      _leafGrain[v] = float(_grain.at(_leaf.pos[3 * v], _leaf.pos[3 * v + 1], _leaf.pos[3 * v + 2]));
+    const LeafRowPose pose{row,
+                           cl,
+                           std::max(row.e0, cl * band),
+                           row.P * (1 - kA) - gap - 0.48 * band * kA,
+                           -row.P * (1 - kB) + gap + 0.26 * band * kB,
+                           0.013 * (1 - 0.5 * cl) * row.tipBumpAlong,
+                           0.032 * std::sin(kA * kPi / 2),
+                           0.18 * kA * band,
+                           1 - 0.1 * kA,
+                           1 - 0.65 * kA,
+                           0.028 * kB};
+    for (int j = 0; j < middle; j += lanes) placeLeafVertices<V, LeafSide::left>(pose, i, std::min(j, middle - lanes));
+    placeLeafVertices<double, LeafSide::middle>(pose, i, middle);
+    for (int j = middle + 1; j <= kLeafCols; j += lanes) {
+      placeLeafVertices<V, LeafSide::right>(pose, i, std::min(j, kLeafCols + 1 - lanes));
     }
   }
-  computeGridNormals(_leaf.pos, kLeafRows, kLeafCols, _leaf.norm);
-  _leaf.splitAxes();
+}
+
+[[gnu::target("avx2")]] void Ixa3DMeshEngine::placeLeafRowsFourLanes(double closing) {
+  placeLeafRows<Double4>(closing);
+}
+
+void Ixa3DMeshEngine::updateLeafGeometry(double closing, bool wideLanes) {
+  const double cl = std::clamp(closing, 0.0, 1.0);
+  _leafClosing = cl;
+  const bool wide = wideLanes && wideLanesAvailable();
+  if (wide) {
+    placeLeafRowsFourLanes(cl);
+  } else {
+    placeLeafRows<Double2>(cl);
+  }
+  padAxes(_leaf, 0);
+  _leaf.placeNormals(wide);
+  _grain.fill(_leaf.axes[0].data(), _leaf.axes[1].data(), _leaf.axes[2].data(), _leafGrain.size(), _leafGrain.data(),
+              wide);
 }
 
 std::vector<std::int32_t> Ixa3DMeshEngine::createGridQuads(int rows, int cols) {
@@ -277,31 +427,4 @@ std::vector<std::int32_t> Ixa3DMeshEngine::createGridQuads(int rows, int cols) {
     }
   }
   return quads;
-}
-
-void Ixa3DMeshEngine::computeGridNormals(const std::vector<float>& pos, int rows, int cols,
-                                         std::vector<float>& out) {
-  out.resize(pos.size());
-  const auto rowStride = std::size_t(3 * (cols + 1));
-  for (int r = 0; r <= rows; ++r) {
-    const float* row = &pos[std::size_t(r) * rowStride];
-    const float* below = &pos[std::size_t(std::max(r - 1, 0)) * rowStride];
-    const float* above = &pos[std::size_t(std::min(r + 1, rows)) * rowStride];
-    float* normals = &out[std::size_t(r) * rowStride];
-    for (int c = 0; c <= cols; ++c) {
-      const float* right = row + 3 * std::min(c + 1, cols);
-      const float* left = row + 3 * std::max(c - 1, 0);
-      double U[3], V[3];
-      for (int axis = 0; axis < 3; ++axis) {
-        U[axis] = double(right[axis]) - double(left[axis]);
-        V[axis] = double(above[3 * c + axis]) - double(below[3 * c + axis]);
-      }
-      double n[3] = {U[1] * V[2] - U[2] * V[1], U[2] * V[0] - U[0] * V[2], U[0] * V[1] - U[1] * V[0]};
-      const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-      if (len > 1e-6) {
-        for (double& value : n) value /= len;
-      }
-      for (int axis = 0; axis < 3; ++axis) normals[3 * c + axis] = float(n[axis]);
-    }
-  }
 }

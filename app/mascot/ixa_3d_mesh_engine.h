@@ -2,6 +2,7 @@
 // The mascot's three procedural meshes: the dark core (face and body), the leaf shell that closes
 // over it, and the bean-shaped eye. Flat float and int arrays, read directly by the painter.
 #include "mascot/leaf_grain.h"
+#include "mascot/wide_lanes.h"
 
 #include <array>
 #include <cstdint>
@@ -15,10 +16,15 @@ struct GridMesh {
   std::vector<float> norm;
   std::vector<std::int32_t> quads;
   // pos then norm again, one array per axis in double precision, padded to whole groups of four
-  // with the last vertex: what the shading's vector loops load. splitAxes() fills them.
+  // with the last vertex: what the shading's vector loops load.
   std::array<std::vector<double>, 6> axes;
   int vertexCount() const { return (rows + 1) * (cols + 1); }
-  void splitAxes();
+  // The first three axes from pos, all six sized to the mesh.
+  void splitPositions();
+  // From the first three axes: central-difference normals into norm and the last three axes; a
+  // zero-length normal keeps its raw value. Four vertices at a time where the processor has wide
+  // lanes and they are asked for, else two.
+  void placeNormals(bool wideLanes = wideLanesAvailable());
 };
 
 class Ixa3DMeshEngine {
@@ -30,8 +36,9 @@ class Ixa3DMeshEngine {
 
   Ixa3DMeshEngine();
 
-  // Rebuilds the leaf for a closing amount (0 open, 1 closed; clamped).
-  void updateLeafGeometry(double closing);
+  // Rebuilds the leaf for a closing amount (0 open, 1 closed; clamped). Four vertices at a time
+  // where the processor has wide lanes and they are asked for, else two; the same leaf either way.
+  void updateLeafGeometry(double closing, bool wideLanes = wideLanesAvailable());
   double leafClosingBuilt() const { return _leafClosing; }
 
   const GridMesh& core() const { return _core; }
@@ -51,9 +58,6 @@ class Ixa3DMeshEngine {
 
   // Quad indices of a rows x cols grid: v, v + 1, v + cols + 2, v + cols + 1 per quad.
   static std::vector<std::int32_t> createGridQuads(int rows, int cols);
-  // Central-difference normals into `out` (sized to `pos`, its storage reused); a zero-length
-  // normal keeps its raw value.
-  static void computeGridNormals(const std::vector<float>& pos, int rows, int cols, std::vector<float>& out);
 
  private:
   void buildProfiles();
@@ -69,19 +73,29 @@ class Ixa3DMeshEngine {
     double exponentA, exponentB;
     double band, e0, tipBumpAlong, base, tipRise;
   };
-  struct LeafColumn {
-    double u, a, ridgeShape, fadeRamp, tipBumpAcross, flapRamp, sinkRamp, rim;
+  // Columns and vertices one array per term, so that several are loaded at once. The columns left
+  // of the middle one (u < 0) belong to the left flap, those right of it to the right flap.
+  struct LeafColumns {
+    std::vector<double> a, ridgeShape, fadeRamp, tipBumpAcross, flapRamp, sinkRamp, rim;
   };
-  struct LeafVertex {
-    double sideVeins, veinLift, veinShade, zBulge;
+  struct LeafVertices {
+    // veinRise: a quarter of the vein lift where it lifts.
+    std::vector<double> sideVeins, veinLift, veinRise, veinShade, zBulge;
   };
+  enum class LeafSide { left, middle, right };
+  struct LeafRowPose;
+  template <class V>
+  void placeLeafRows(double closing);
+  void placeLeafRowsFourLanes(double closing);
+  template <class T, LeafSide side>
+  void placeLeafVertices(const LeafRowPose& pose, int row, int column);
 
   std::vector<float> _rxProf, _ryProf, _ycProf, _opProf;
   GridMesh _core, _leaf, _eye;
   std::vector<float> _coreAO, _leafAO, _leafGrain, _coreGlowShape;
   LeafGrain _grain;
   std::vector<LeafRow> _leafRows;
-  std::vector<LeafColumn> _leafColumns;
-  std::vector<LeafVertex> _leafVertices;
+  LeafColumns _leafColumns;
+  LeafVertices _leafVertices;
   double _leafClosing = 0;
 };

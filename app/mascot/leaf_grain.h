@@ -2,6 +2,8 @@
 // The leaf's surface grain: two octaves of value noise over the integer lattice. The leaf is
 // rebuilt on every frame while it closes or opens, and its vertices keep to a small box of the
 // lattice, so the hash of each lattice point in that box is computed once and remembered.
+#include "mascot/wide_lanes.h"
+
 #include <cstddef>
 #include <vector>
 
@@ -19,6 +21,10 @@ class LeafGrain {
 
   // The grain at a model position.
   double at(double px, double py, double pz);
+  // The grain at `count` model positions given axis by axis, as floats into out[0 .. count):
+  // at() for each, several at a time (four where the processor has wide lanes and they are asked for).
+  void fill(const double* xs, const double* ys, const double* zs, std::size_t count, float* out,
+            bool wideLanes = wideLanesAvailable());
   // The hash of a lattice point, 0..1: remembered inside the box, computed afresh outside it.
   double hashAt(double i, double j, double k);
   // The hash computed afresh.
@@ -26,9 +32,17 @@ class LeafGrain {
 
  private:
   double smoothNoise(double x, double y, double z);
+  // fill() and smoothNoise() on vectors of doubles, for points the box holds with a point to spare.
+  template <class V>
+  void fillLanes(const double* xs, const double* ys, const double* zs, std::size_t count, float* out);
+  void fillFourLanes(const double* xs, const double* ys, const double* zs, std::size_t count, float* out);
+  struct CellSteps;
+  template <class V>
+  V noiseLanes(V x, V y, V z, const CellSteps& steps);
   // Whether the box holds the lattice points from the floor of (x, y, z) to `reach` further along
-  // each axis (reach 0 or 1).
-  bool holds(double x, double y, double z, double reach) const;
+  // each axis (reach 0 or 1); for doubles or for lanes of them.
+  template <class T>
+  auto holds(T x, T y, T z, double reach) const;
   std::size_t indexOf(int i, int j, int k) const;
   double remembered(std::size_t index, double i, double j, double k);
   double remember(std::size_t index, double i, double j, double k);

@@ -73,11 +73,6 @@ std::vector<float> gaussianFilter1D(const std::vector<float>& input, bool pinLas
   return out;
 }
 
-double smoothstep(double e0, double e1, double v) {
-  const double k = std::clamp((v - e0) / (e1 - e0), 0.0, 1.0);
-  return k * k * (3 - 2 * k);
-}
-
 double sampleSmoothProfile(const std::vector<float>& profile, double t) {
   const int last = int(profile.size()) - 1;
   const double u = std::clamp(t, 0.0, 1.0) * last;

@@ -18,19 +18,8 @@ constexpr Vec3 kKey{-0.376, 0.568, 0.732};
 constexpr Vec3 kFill{0.68, 0.397, 0.616};
 constexpr Vec3 kHighlight{-0.205, 0.31, 0.928};
 
-// Doubles in one register, operated on lane by lane: several vertices go through the same
-// operations one would, in the same order, so the results are the same to the bit whatever the
-// width. The plain build has two lanes; four run where the processor has them.
-using Double2 = double __attribute__((vector_size(16)));
-using Double4 = double __attribute__((vector_size(32)));
-using Float2 = float __attribute__((vector_size(8)));
-using Float4 = float __attribute__((vector_size(16)));
-using Int2 = int __attribute__((vector_size(8)));
-using Int4 = int __attribute__((vector_size(16)));
+using namespace Lanes;
 using UInt4 = unsigned __attribute__((vector_size(16)));
-
-template <class V>
-constexpr int kLanes = int(sizeof(V) / sizeof(double));
 
 // The lane helpers are forced inline so that each width's loops are compiled for its own
 // instruction set.
@@ -43,13 +32,6 @@ template <class V>
 struct Vec3Lanes {
   V x, y, z;
 };
-
-template <class V>
-IXA_LANES V splat(double v) {
-  V lanes;
-  for (int lane = 0; lane < kLanes<V>; ++lane) lanes[lane] = v;
-  return lanes;
-}
 
 template <class V>
 IXA_LANES V dot(const Vec3Lanes<V>& a, const Vec3& b) {
@@ -65,11 +47,6 @@ template <class V>
 IXA_LANES V clampUnit(V v) {
   return v < 0.0 ? V{} : (1.0 < v ? splat<V>(1) : v);
 }
-
-// IEEE square roots, the same as std::sqrt per lane. The four-lane forms here and below are
-// compiled for AVX2 only, and reached only from code that is.
-IXA_LANES Double2 sqrtLanes(Double2 v) { return __builtin_ia32_sqrtpd(v); }
-[[gnu::target("avx2")]] inline Double4 sqrtLanes(Double4 v) { return _mm256_sqrt_pd(v); }
 
 template <class V>
 IXA_LANES V pow28(V v) {
@@ -91,7 +68,7 @@ const double* pow28Table() {
   return table.data();
 }
 
-// Four table entries in one gather.
+// Four table entries in one gather: compiled for AVX2 only, and reached only from code that is.
 [[gnu::target("avx2")]] inline Double4 tableLanes(const double* table, Int4 index) {
   const __m256d everyLane = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
   return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), table, __m128i(index), everyLane, sizeof(double));
@@ -181,23 +158,6 @@ struct VertexJob {
   bool mapped;
   DeviceScale device;
 };
-
-// Single-precision and integer vectors with as many lanes as V.
-template <class V>
-using FloatLanes = std::conditional_t<kLanes<V> == 4, Float4, Float2>;
-template <class V>
-using IntLanes = std::conditional_t<kLanes<V> == 4, Int4, Int2>;
-
-template <class Vector, class Value>
-IXA_LANES Vector loadLanes(const Value* values) {
-  Vector v;
-  std::memcpy(&v, values, sizeof v);
-  return v;
-}
-template <class Vector, class Value>
-IXA_LANES void storeLanes(Vector v, Value* out) {
-  std::memcpy(out, &v, sizeof v);
-}
 
 // The job's settings in every lane, made once per mesh: a scalar operand would be broadcast
 // again at each use inside the loops.

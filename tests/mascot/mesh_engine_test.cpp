@@ -86,16 +86,32 @@ TEST(MeshEngineTest, BuildingTwiceGivesIdenticalMeshes) {
   EXPECT_EQ(a.eye().pos, b.eye().pos);
 }
 
+// Normals are placed several vertices at a time, the last group of a row overlapping the one
+// before: the plain lanes and the wide ones must give the same normals for every mesh.
+TEST(MeshEngineTest, PlainAndWideLanesPlaceTheSameNormals) {
+  if (!wideLanesAvailable()) GTEST_SKIP() << "no wide lanes on this processor";
+  Ixa3DMeshEngine engine;
+  engine.updateLeafGeometry(0.57);
+  for (const GridMesh* mesh : {&engine.core(), &engine.leaf(), &engine.eye()}) {
+    GridMesh plain = *mesh, wide = *mesh;
+    plain.placeNormals(false);
+    wide.placeNormals(true);
+    EXPECT_EQ(plain.norm, wide.norm) << mesh->cols;
+    EXPECT_EQ(plain.axes, wide.axes) << mesh->cols;
+  }
+}
+
 // The engine keeps what it worked out for earlier closings: a leaf rebuilt after others must equal,
-// value for value, one built by an engine that saw no other closing, and its grain one computed
-// with nothing remembered.
+// value for value, one built by an engine that saw no other closing (in the plain lanes, where the
+// rebuilt one takes the wide ones if the processor has them), and its grain one computed with
+// nothing remembered.
 TEST(MeshEngineTest, RebuiltLeafEqualsAFreshOne) {
   Ixa3DMeshEngine rebuilt;
   for (double closing : {0.93, 0.08, 1.0, 0.41}) rebuilt.updateLeafGeometry(closing);
   for (double closing : {0.41, 0.0, 0.27, 0.66, 1.0}) {
     rebuilt.updateLeafGeometry(closing);
     Ixa3DMeshEngine fresh;
-    fresh.updateLeafGeometry(closing);
+    fresh.updateLeafGeometry(closing, false);
     EXPECT_EQ(rebuilt.leaf().pos, fresh.leaf().pos) << closing;
     EXPECT_EQ(rebuilt.leaf().norm, fresh.leaf().norm) << closing;
     EXPECT_EQ(rebuilt.leaf().axes, fresh.leaf().axes) << closing;

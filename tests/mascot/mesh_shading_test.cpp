@@ -36,9 +36,9 @@ GridMesh curvedSheet() {
       sheet.pos.insert(sheet.pos.end(), {float(0.1 * c - 0.3), float(0.8 + 0.08 * r), float(0.3 - 0.04 * (c - 3) * (c - 3))});
     }
   }
-  Ixa3DMeshEngine::computeGridNormals(sheet.pos, sheet.rows, sheet.cols, sheet.norm);
   sheet.quads = Ixa3DMeshEngine::createGridQuads(sheet.rows, sheet.cols);
-  sheet.splitAxes();
+  sheet.splitPositions();
+  sheet.placeNormals();
   return sheet;
 }
 
