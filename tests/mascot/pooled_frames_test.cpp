@@ -3,6 +3,7 @@
 #include <QTest>
 #include <QThread>
 #include <atomic>
+#include <mutex>
 #include <vector>
 #include <gtest/gtest.h>
 
@@ -80,6 +81,39 @@ TEST(PooledFramesTest, AFrameAskedForMeanwhileFollowsWithoutATick) {
   frames.showFinished();
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(frames.frame().pixelColor(0, 0), QColor(Qt::blue));
+}
+
+// Every view's frames are drawn on the one frames' thread, also after it went back to the pool
+// for want of frames.
+TEST(PooledFramesTest, FramesOfSeveralViewsAreDrawnOnOneThread) {
+  QObject firstOwner, secondOwner;
+  PooledFrames first(&firstOwner, [] {}), second(&secondOwner, [] {});
+  std::mutex mutex;
+  std::vector<QThread*> threads;
+  std::atomic<int> drawn = 0;
+  auto recorded = [&]() -> PooledFrames::Draw {
+    return [&](QImage&) {
+      const std::lock_guard lock(mutex);
+      threads.push_back(QThread::currentThread());
+      ++drawn;
+    };
+  };
+  for (int round = 0; round < 6; ++round) {
+    first.request(recorded);
+    second.request(recorded);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawn == 2 * (round + 1); }, 3000));
+    first.showFinished();
+    second.showFinished();
+    // Longer than the thread waits for frames, now and then.
+    if (round % 3 == 2) QTest::qWait(400);
+  }
+  const std::lock_guard lock(mutex);
+  ASSERT_EQ(threads.size(), 12u);
+  // Frames in a row share the thread; after a pause the pool may lend another one.
+  for (std::size_t i = 1; i < threads.size(); ++i) {
+    if (i % 6 != 0) EXPECT_EQ(threads[i], threads[i - 1]) << "frame " << i;
+  }
+  EXPECT_NE(threads.front(), QThread::currentThread());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "widgets/common/pooled_frames.h"
 
-#include <QThreadPool>
+#include "widgets/common/frame_thread.h"
+
 #include <cstring>
 #include <utility>
 
@@ -49,7 +50,7 @@ void PooledFrames::request(std::function<Draw()> prepare) {
   }
   _drawing = true;
   _draw = prepare();
-  QThreadPool::globalInstance()->start(&_task);
+  FrameThread::instance().start(&_task);
 }
 
 void PooledFrames::Task::run() {

@@ -1,8 +1,9 @@
 #pragma once
-// Draws a view's frames one at a time on a thread of the shared pool, where the raster engine fills
-// large shapes itself instead of handing each one to the pool and waiting for it; the view paints
-// the last finished frame. A frame asked for while one is drawn follows it. A finished frame is
-// taken on the view's next tick, so finishing wakes the view's thread only when a frame waits.
+// Draws a view's frames one at a time on the frames' thread of the shared pool (FrameThread), where
+// the raster engine fills large shapes itself instead of handing each one to the pool and waiting
+// for it; the view paints the last finished frame. A frame asked for while one is drawn follows it.
+// A finished frame is taken on the view's next tick, so finishing wakes the view's thread only when
+// a frame waits.
 #include <QImage>
 #include <QObject>
 #include <QRunnable>

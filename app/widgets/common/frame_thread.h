@@ -1,0 +1,39 @@
+#pragma once
+// Runs every view's frames one after another on a single thread of the shared pool. Spread over the
+// pool's threads, each frame found its buffers cold in another core's caches, and every thread kept
+// its own copy of them. The thread goes back to the pool when no frame has come for a while.
+#include <QRunnable>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+class FrameThread {
+ public:
+  static FrameThread& instance();
+
+  // Runs `task` after those started before it; it must live until it has run.
+  void start(QRunnable* task);
+
+ private:
+  FrameThread();
+
+  // How long the thread waits for the next frame before going back to the pool: longer than the
+  // gap between calm frames, short enough not to hold up the application's exit.
+  static constexpr std::chrono::milliseconds kLinger{150};
+
+  class Worker : public QRunnable {
+   public:
+    explicit Worker(FrameThread& owner) : _owner(owner) { setAutoDelete(false); }
+    void run() override;
+
+   private:
+    FrameThread& _owner;
+  };
+
+  std::mutex _mutex;
+  std::condition_variable _started;
+  std::deque<QRunnable*> _tasks;
+  bool _working = false;
+  Worker _worker{*this};
+};
