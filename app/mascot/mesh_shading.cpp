@@ -24,9 +24,6 @@ using UInt4 = unsigned __attribute__((vector_size(16)));
 // The lane helpers are forced inline so that each width's loops are compiled for its own
 // instruction set.
 #define IXA_LANES [[gnu::always_inline]] inline
-// The four-lane helpers are only ever inlined into code built for AVX2, so the calling
-// convention the compiler warns about never applies.
-#pragma GCC diagnostic ignored "-Wpsabi"
 
 template <class V>
 struct Vec3Lanes {

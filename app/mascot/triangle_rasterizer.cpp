@@ -21,10 +21,6 @@
 #define IXA_WIDE_LANES 1
 #endif
 
-// Vectors of 32 bytes pass only between helpers of this file, all inlined: the note that their
-// calling convention differs with AVX has nothing to act on.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 void TriangleRasterizer::depthOrder(const std::vector<std::uint64_t>& keys, std::vector<std::uint32_t>& order) {
   // An LSD radix sort of the keys on their depth bits, which leaves equal depths in the order of
   // their indices: three digits, all counted in one pass. Only the keys move, never a triangle.
@@ -78,12 +74,7 @@ constexpr std::int64_t kSmallReach = std::int64_t(32) << kSubBits;
 
 // Lanes operated on one by one, in the order a single value would take.
 using Long4 = std::int64_t __attribute__((vector_size(32)));
-using Float2 = float __attribute__((vector_size(8)));
-using Float4 = float __attribute__((vector_size(16)));
-using Double2 = double __attribute__((vector_size(16)));
-using Double4 = double __attribute__((vector_size(32)));
-using Int2 = std::int32_t __attribute__((vector_size(8)));
-using Int4 = std::int32_t __attribute__((vector_size(16)));
+using Lanes::Double2, Lanes::Double4, Lanes::Float2, Lanes::Float4, Lanes::Int2, Lanes::Int4;
 
 // Red, green, blue and alpha in 16.16 fixed point, added with wrap-around; a pixel takes each
 // channel's integer part clamped to 0..255.
