@@ -3,8 +3,9 @@
 #include <QThreadPool>
 
 FrameThread& FrameThread::instance() {
-  static FrameThread thread;
-  return thread;
+  // Never destroyed: its thread may still be waiting for frames while the program ends.
+  static auto* thread = new FrameThread;
+  return *thread;
 }
 
 FrameThread::FrameThread() = default;
