@@ -135,6 +135,11 @@ TEST(FrameClockTest, SleepsThroughTheFramesBetweenCalmOnesWhileEveryListenerIsCa
 
   f.clock->wake();
   EXPECT_EQ(waitForTicks(1).front().frames, 1);
+  // Asleep again, then woken with every clock.
+  const std::vector<Tick> asleep = waitForTicks(2);
+  EXPECT_EQ(asleep.back().frames, FrameClock::kCalmEvery);
+  FrameClock::wakeAll();
+  EXPECT_EQ(waitForTicks(1).front().frames, 1);
 
   otherCalm = false;
   waitForTicks(1);

@@ -23,7 +23,22 @@ bool FrameClock::windowInSight(const QWidget* widget) {
   return window->isVisible() && !(window->windowState() & Qt::WindowMinimized);
 }
 
+namespace {
+// Every window's clock; all live on the GUI thread.
+std::vector<FrameClock*>& allClocks() {
+  static std::vector<FrameClock*> clocks;
+  return clocks;
+}
+}  // namespace
+
+void FrameClock::wakeAll() {
+  for (FrameClock* clock : allClocks()) clock->wake();
+}
+
+FrameClock::~FrameClock() { std::erase(allClocks(), this); }
+
 FrameClock::FrameClock(QWidget* window) : QObject(window), _window(window) {
+  allClocks().push_back(this);
   _timer.setTimerType(Qt::PreciseTimer);
   _timer.setInterval(kFrameMs);
   connect(&_timer, &QTimer::timeout, this, &FrameClock::tick);

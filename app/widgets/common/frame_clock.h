@@ -50,6 +50,9 @@ class FrameClock : public QObject {
   int framesElapsed() const { return _framesElapsed; }
   // Something just asked a calm view to move: a sleeping clock ticks again after one frame.
   void wake();
+  // The same for every window's clock, for input that reaches views through the whole application.
+  static void wakeAll();
+  ~FrameClock() override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -153,6 +153,8 @@ void IxaMascotWidget::notifyUserTyping(const QString& text) {
   ++_userTypingCount;
   const double gaze = (double(text.size() % 36) / 36.0) * 2.0 - 1.0;
   _typingGazeX = std::clamp(gaze, -0.88, 0.88);
+  // Every figure looks up at once.
+  FrameClock::wakeAll();
 }
 
 void IxaMascotWidget::wakeClock() {
