@@ -8,17 +8,6 @@
 #include <QPainterPath>
 #include <cmath>
 
-namespace {
-
-// The triangles `order` picks, in its order, written over what `out` held.
-void putInOrder(const std::vector<GouraudTri>& triangles, const std::vector<std::uint32_t>& order,
-                std::vector<GouraudTri>& out) {
-  out.resize(order.size());
-  for (std::size_t i = 0; i < order.size(); ++i) out[i] = triangles[order[i]];
-}
-
-}  // namespace
-
 Ixa3DPainter::Ixa3DPainter(const Ixa3DMeshEngine& meshEngine, const MascotPainterFields& fields,
                            MascotFrameLayers layers)
     : _meshEngine(meshEngine), _fields(fields), _layers(layers) {}
@@ -29,7 +18,7 @@ std::vector<GouraudTri> Ixa3DPainter::bodyTriangles(const MascotFrame& frame, Le
   std::vector<std::uint32_t> order;
   collectBodyTriangles(frame, rims, triangles, keys, order);
   std::vector<GouraudTri> sorted;
-  putInOrder(triangles, order, sorted);
+  TriangleRasterizer::putInOrder(triangles, order, sorted);
   return sorted;
 }
 
@@ -110,7 +99,7 @@ void Ixa3DPainter::paint(QPainter& painter, QSizeF size) const {
   } else {
     thread_local std::vector<GouraudTri> sorted;
     collectBodyTriangles(frame, frame.rims, triangles, keys, order);
-    putInOrder(triangles, order, sorted);
+    TriangleRasterizer::putInOrder(triangles, order, sorted);
     TriangleRasterizer::drawBatch(painter, sorted);
   }
 

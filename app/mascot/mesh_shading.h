@@ -89,7 +89,7 @@ quint32 packArgb(double r, double g, double b);
 // to size once. `ao` and `extra` hold one value per vertex or are null: `extra` is the leaf grain
 // for the leaf and the eye-glow shape for the core. Rims are collected only for the leaf when
 // `rims` is given; `box`, when given, is widened by the corners written. The mesh's quads are its
-// grid's and its axes are split (GridMesh::splitAxes).
+// grid's and its axes are filled (GridMesh::splitPositions, GridMesh::placeNormals).
 std::size_t writeMeshTriangles(MeshKind kind, const GridMesh& mesh, const float* ao, const float* extra,
                                Vec3 rotation, Vec3 scale, Vec3 offset, const MeshShadingContext& context,
                                std::vector<GouraudTri>& out, std::vector<std::uint64_t>& keys, std::size_t at,

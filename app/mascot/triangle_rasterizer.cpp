@@ -977,6 +977,12 @@ QImage TriangleRasterizer::drawMapped(const GouraudTri* triangles, const std::ui
   return image;
 }
 
+void TriangleRasterizer::putInOrder(const std::vector<GouraudTri>& triangles, const std::vector<std::uint32_t>& order,
+                                    std::vector<GouraudTri>& out) {
+  out.resize(order.size());
+  for (std::size_t i = 0; i < order.size(); ++i) out[i] = triangles[order[i]];
+}
+
 void TriangleRasterizer::drawBatch(QPainter& painter, const std::vector<GouraudTri>& triangles) {
   if (triangles.empty()) return;
   QPoint origin;
@@ -999,8 +1005,7 @@ void TriangleRasterizer::drawDeviceBatch(QPainter& painter, const std::vector<Go
   // A corner out of range leaves the triangles, put in order, to the path that tests each; in
   // device pixels already, they map onto themselves.
   thread_local std::vector<GouraudTri> ordered;
-  ordered.resize(order.size());
-  for (std::size_t i = 0; i < order.size(); ++i) ordered[i] = triangles[order[i]];
+  putInOrder(triangles, order, ordered);
   composite(painter, rasterizeOnto(ordered, QTransform(), origin, &kept, widestVectors()), origin);
 }
 

@@ -18,6 +18,9 @@ class TriangleRasterizer {
   // The indices in `keys`, made by depthKey, back to front: by depth, equal depths in the order
   // of their indices.
   static void depthOrder(const std::vector<std::uint64_t>& keys, std::vector<std::uint32_t>& order);
+  // The triangles `order` picks, in its order, written over what `out` held.
+  static void putInOrder(const std::vector<GouraudTri>& triangles, const std::vector<std::uint32_t>& order,
+                         std::vector<GouraudTri>& out);
 
   // How wide the vectors of the mapping and pixel loops are; every width draws the same pixels.
   enum class Vectors { sse2, avx2 };
