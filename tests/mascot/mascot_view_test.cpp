@@ -121,8 +121,8 @@ TEST(MascotViewTest, FramesRepaintNeitherThePageBehindNorItsOtherWidgetsAndShare
   page->installEventFilter(&behind);
   window.installEventFilter(&behind);
   mascot->installEventFilter(&figure);
-  QTest::qWait(300);
-  EXPECT_GT(figure.paints, 3);
+  // At rest the figure draws about ten frames a second.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return figure.paints > 3; }, 3000));
   EXPECT_EQ(behind.paints, 0);
 
   // The page shows through: the frame's corner is the page's colour.

@@ -184,12 +184,17 @@ bool IxaMascotWidget::tick() {
   const MascotAnimatorInputs& in = _animator.inputs();
   const bool calm = _animator.isSettled() && !in.isSpeaking && !in.isListening && !in.isThinking;
   if (calm && !_clock->isBeforeCalmFrame()) return true;
+  if (calm && !_calmPacing.drawsCalmFrame(_animator.effectiveState(), IxaAgentService::hasPendingLocalAction,
+                                          _animator.time())) {
+    return true;
+  }
   frameChanged();
   return calm;
 }
 
 void IxaMascotWidget::frameChanged() {
   if (isTicking()) {
+    _calmPacing.drew(_animator.time());
     wakeClock();
     _frames.request([this]() -> PooledFrames::Draw {
       return [this, request = frameRequest()](QImage& target) { drawFrame(request, target); };

@@ -4,6 +4,7 @@
 // picture of what lies behind the view, and painted as one unscaled image, so the widgets behind
 // it never repaint for it.
 #include "mascot/background_scenery_layer.h"
+#include "mascot/calm_frame_pacing.h"
 #include "mascot/ixa_3d_mesh_engine.h"
 #include "mascot/mascot_animator.h"
 #include "mascot/oled_eyes_layer.h"
@@ -146,6 +147,7 @@ class IxaMascotWidget : public QWidget {
 
   Ixa3DMeshEngine _meshEngine;
   MascotAnimator _animator;
+  CalmFramePacing _calmPacing;
   VolumetricStageLayer _stageLayer;
   BackgroundSceneryLayer _sceneryLayer;
   OledEyesLayer _eyesLayer;

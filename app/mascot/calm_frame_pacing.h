@@ -1,0 +1,19 @@
+#pragma once
+// Which of the clock's calm frames a figure at rest draws. In its idle loop (bob, sway, breathing)
+// the figure moves by about half a pixel from one calm frame to the next, so every other one is
+// enough, except while its eyes open or close. Every other state keeps every calm frame: their
+// props and larger moves would lose half their steps.
+#include "models/mascot_records.h"
+
+class CalmFramePacing {
+ public:
+  // For a calm frame of a figure at rest, at animation time `time`: whether it is drawn.
+  bool drawsCalmFrame(MascotState state, bool localActionPending, double time);
+  // A frame was asked for at `time`, calm or not.
+  void drew(double time);
+
+ private:
+  double _drawnTime = 0;
+  bool _drawnAny = false;
+  bool _leftOut = false;
+};

@@ -1,0 +1,57 @@
+#include "mascot/calm_frame_pacing.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// Runs calm frames 48 ms apart from `start` on, each drawn one asked for as the view does, and
+// returns which were drawn.
+std::vector<bool> calmFrames(CalmFramePacing& pacing, MascotState state, bool localActionPending, double start,
+                             int count) {
+  std::vector<bool> drawn;
+  for (int i = 0; i < count; ++i) {
+    const double time = start + 0.048 * i;
+    drawn.push_back(pacing.drawsCalmFrame(state, localActionPending, time));
+    if (drawn.back()) pacing.drew(time);
+  }
+  return drawn;
+}
+
+}  // namespace
+
+TEST(CalmFramePacingTest, AnIdleFigureDrawsEveryOtherCalmFrameAndEveryOtherStateEachOne) {
+  const std::vector<bool> every(5, true), everyOther{true, false, true, false, true};
+  struct Case {
+    const char* name;
+    MascotState state;
+    bool localActionPending;
+    double start;
+    std::vector<bool> drawn;
+  };
+  // The eyes close from 6.46 s on (the blink of the idle loop), and are open before.
+  const Case cases[] = {
+      {"idle, eyes open", MascotState::idle, false, 1.0, everyOther},
+      {"idle, blinking", MascotState::idle, false, 6.48, every},
+      {"idle, a blink starting after a left-out frame", MascotState::idle, false, 6.37, {true, false, true, true, true}},
+      {"a reaction with props", MascotState::christmas, false, 1.0, every},
+      {"sleeping", MascotState::sleeping, false, 1.0, every},
+      {"a local action pending", MascotState::idle, true, 1.0, every},
+  };
+  for (const Case& c : cases) {
+    CalmFramePacing pacing;
+    // The first calm frame of a view is always drawn.
+    EXPECT_EQ(calmFrames(pacing, c.state, c.localActionPending, c.start, 5), c.drawn) << c.name;
+  }
+}
+
+TEST(CalmFramePacingTest, AFrameAskedForOtherwiseCountsAsDrawn) {
+  CalmFramePacing pacing;
+  pacing.drew(1.0);
+  EXPECT_FALSE(pacing.drawsCalmFrame(MascotState::idle, false, 1.048));
+  // A state change or an eased motion drew the next one.
+  pacing.drew(1.06);
+  EXPECT_FALSE(pacing.drawsCalmFrame(MascotState::idle, false, 1.096));
+  EXPECT_TRUE(pacing.drawsCalmFrame(MascotState::idle, false, 1.144));
+}
