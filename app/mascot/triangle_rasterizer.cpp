@@ -161,14 +161,6 @@ class BitSpan {
 
   // Whether `rows` rows from `row` on, `words` apart, are filled here.
   bool allIn(const quint64* row, qsizetype words, int rows) const {
-    if (_first == _last) {
-      // Two rows at a time: most boxes tested are filled throughout.
-      const quint64* at = row + _first;
-      for (; rows > 1; rows -= 2, at += 2 * words) {
-        if ((at[0] & at[words] & _firstMask) != _firstMask) return false;
-      }
-      return rows < 1 || (at[0] & _firstMask) == _firstMask;
-    }
     for (; rows > 0; --rows, row += words) {
       if (!allIn(row)) return false;
     }
@@ -196,6 +188,30 @@ class BitSpan {
   int _first, _last;
   quint64 _firstMask, _lastMask;
 };
+
+// Whether every pixel of the box (left, top, right, bottom) is filled in the bits, `words` to a
+// row; an empty box counts as filled. The left and the top must not be negative.
+bool allFilled(const quint64* filled, qsizetype words, Int4 box) {
+  const int x0 = box[0], y0 = box[1], x1 = box[2], y1 = box[3];
+  const auto span = unsigned(x1 - x0);
+  if (span >= 56) return BitSpan(x0, x1).allIn(filled + y0 * words, words, y1 - y0 + 1);
+  // Most boxes are narrow: each row's columns are read eight bytes at a time from the byte
+  // holding the first one.
+  const quint64 mask = ((quint64(2) << span) - 1) << (x0 & 7);
+  const qsizetype rowBytes = words * qsizetype(sizeof(quint64));
+  const auto* at = reinterpret_cast<const unsigned char*>(filled + y0 * words) + (x0 >> 3);
+  auto bits = [](const unsigned char* from) {
+    quint64 v;
+    std::memcpy(&v, from, sizeof v);
+    return v;
+  };
+  int rows = y1 - y0 + 1;
+  // Two rows at a time: most boxes tested are filled throughout.
+  for (; rows > 1; rows -= 2, at += 2 * rowBytes) {
+    if ((bits(at) & bits(at + rowBytes) & mask) != mask) return false;
+  }
+  return rows < 1 || (bits(at) & mask) == mask;
+}
 
 // std::clamp lane by lane, for lanes that are numbers.
 template <class Vector>
@@ -783,13 +799,14 @@ template <class Lanes>
 void TriangleRasterizer::drawAllFrontToBackWith(const GouraudTri* triangles, const std::uint32_t* order,
                                                 std::size_t count, QPoint shift, const Canvas& canvas) {
   // A box around every pixel a triangle can cover, from its unrounded corners: clamped into the
-  // image, which only widens it, and rounded towards the pixel centres it can reach with a margin
-  // over the rounding to 1/256 pixel. A box left empty holds no centre the triangle covers.
+  // image, which only widens it, and reaching the pixel centres within a margin over the rounding
+  // to 1/256 pixel. The right and the bottom are truncated; the left and the top are truncated
+  // after adding one less a margin, which leaves them at most one pixel short of rounding up. A
+  // box left empty holds no centre the triangle covers.
   constexpr float kMargin = 1 / 64.0f;
   const float lastX = float(canvas.rect.width()) - 0.5f, lastY = float(canvas.rect.height()) - 0.5f;
   const Float4 firstCentre{0.5f, 0.5f, 0.5f, 0.5f}, lastCentre{lastX, lastY, lastX, lastY};
-  const Float4 margin{0.5f + kMargin, 0.5f + kMargin, 0.5f - kMargin, 0.5f - kMargin};
-  const qsizetype words = canvas.words;
+  const Float4 toPixels{0.5f - 2 * kMargin, 0.5f - 2 * kMargin, kMargin - 0.5f, kMargin - 0.5f};
   // Front to back: the first triangle to reach a pixel keeps it, which is what painting back to
   // front leaves. Most hidden triangles are dropped on their box before any set-up.
   for (std::size_t i = count; i-- > 0;) {
@@ -799,13 +816,9 @@ void TriangleRasterizer::drawAllFrontToBackWith(const GouraudTri* triangles, con
     const Float4 reach = __builtin_shufflevector(lesser(low, __builtin_shufflevector(low, low, 2, 3, 0, 1)),
                                                  greater(high, __builtin_shufflevector(high, high, 2, 3, 0, 1)), 0,
                                                  1, 4, 5);
-    // left, top, right, bottom: the right and the bottom truncated, the left and the top rounded up
-    const Float4 bounds = lesser(greater(reach, firstCentre), lastCentre) - margin;
-    Int4 box = __builtin_convertvector(bounds, Int4);
-    box += Int4(__builtin_convertvector(box, Float4) < bounds) & Int4{1, 1, 0, 0};
-    if (!BitSpan(box[0], box[2]).allIn(canvas.filled + box[1] * words, words, box[3] - box[1] + 1)) {
-      drawFrontToBackWith<Lanes>(t, shift, canvas);
-    }
+    // left, top, right, bottom, none below zero
+    const Int4 box = __builtin_convertvector(lesser(greater(reach, firstCentre), lastCentre) + toPixels, Int4);
+    if (!allFilled(canvas.filled, canvas.words, box)) drawFrontToBackWith<Lanes>(t, shift, canvas);
   }
 }
 
