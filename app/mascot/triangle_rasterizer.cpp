@@ -256,6 +256,15 @@ struct CornerLanes {
   }
 };
 
+// Bit k set when lane k is negative.
+unsigned signBits(Int4 v) {
+#if defined(__SSE2__) || defined(_M_X64)
+  return unsigned(_mm_movemask_ps(_mm_castsi128_ps(__m128i(v))));
+#else
+  return unsigned(v[0] < 0) | unsigned(v[1] < 0) << 1 | unsigned(v[2] < 0) << 2 | unsigned(v[3] < 0) << 3;
+#endif
+}
+
 // A triangle's corners on the sub-pixel grid, counter-clockwise, and the box of pixels within
 // `clip` whose centres it can cover (empty when it covers none). The corners must be finite.
 struct Placed {
@@ -269,27 +278,31 @@ struct Placed {
 
   // The triangle moved by -shift.
   Placed(const GouraudTri& tri, QPoint shift, const QRect& clip) : px0(0), py0(0), px1(-1), py1(-1) {
-    // Round to the sub-pixel grid; the offset keeps the truncation a floor for negative values,
-    // and what is truncated within 32 bits.
-    constexpr double kBias = 1 << 20;
-    constexpr std::int32_t kOffset = std::int32_t(kBias) * kOne;
-    auto fixed = [](auto v) { return (clamped(v, -kBias / 2, kBias / 2) + kBias) * double(kOne) + 0.5; };
     const CornerLanes corners = CornerLanes(tri).movedBack(shift);
-    const Int4 a = __builtin_convertvector(fixed(__builtin_convertvector(corners.first, Double4)), Int4) - kOffset;
-    const Int2 b = __builtin_convertvector(fixed(__builtin_convertvector(corners.last, Double2)), Int2) - kOffset;
+    Int4 a;
+    Int2 b;
+    // Round to the sub-pixel grid. From 2^-9 up to 2^15 a corner rounds alike in float: times 256
+    // is exact, and adding 0.5 to a multiple of an ulp of at most 0.5 can round only within the
+    // same integer part, so the truncation is the floor the doubles give.
+    constexpr float kLeast = 0x1p-9f, kBound = 0x1p15f;
+    const Int4 near = (corners.first >= kLeast) & (corners.first < kBound);
+    const Int2 nearLast = (corners.last >= kLeast) & (corners.last < kBound);
+    if (signBits(near & __builtin_shufflevector(nearLast, nearLast, 0, 1, 0, 1)) == 0xF) {
+      a = __builtin_convertvector(corners.first * float(kOne) + 0.5f, Int4);
+      b = __builtin_convertvector(corners.last * float(kOne) + 0.5f, Int2);
+    } else {
+      // The offset keeps the truncation a floor for negative values, and what is truncated
+      // within 32 bits.
+      constexpr double kBias = 1 << 20;
+      constexpr std::int32_t kOffset = std::int32_t(kBias) * kOne;
+      auto fixed = [](auto v) { return (clamped(v, -kBias / 2, kBias / 2) + kBias) * double(kOne) + 0.5; };
+      a = __builtin_convertvector(fixed(__builtin_convertvector(corners.first, Double4)), Int4) - kOffset;
+      b = __builtin_convertvector(fixed(__builtin_convertvector(corners.last, Double2)), Int2) - kOffset;
+    }
     const Int4 bTwice = __builtin_shufflevector(b, b, 0, 1, 0, 1);
     xs = __builtin_shufflevector(a, bTwice, 0, 2, 4, 7) & Int4{-1, -1, -1, 0};
     ys = __builtin_shufflevector(a, bTwice, 1, 3, 5, 7) & Int4{-1, -1, -1, 0};
     colours[0] = tri.c0, colours[1] = tri.c1, colours[2] = tri.c2;
-    const std::int64_t x0 = xs[0], y0 = ys[0];
-    area = (xs[1] - x0) * (ys[2] - y0) - (ys[1] - y0) * (xs[2] - x0);
-    if (area == 0) return;
-    if (area < 0) {
-      xs = __builtin_shufflevector(xs, xs, 0, 2, 1, 3);
-      ys = __builtin_shufflevector(ys, ys, 0, 2, 1, 3);
-      std::swap(colours[1], colours[2]);
-      area = -area;
-    }
     // The corners' box as x and y lane by lane, from corners 0 and 1 against corner 2: left, top,
     // right, bottom. The corners lie within +-2^27, so nothing here leaves 32 bits.
     auto lesser = [](Int4 u, Int4 v) { return v < u ? v : u; };
@@ -300,6 +313,22 @@ struct Placed {
                                              4, 5);
     const Int4 spread = __builtin_shufflevector(box, box, 2, 3, 2, 3) - box;
     reach = std::max(spread[0], spread[1]);
+    if (reach < kSmallReach) {
+      // Corners 1 and 2 from corner 0, whose cross products stay below 2^26.
+      const Int4 d = __builtin_shufflevector(a, bTwice, 2, 3, 4, 5) - __builtin_shufflevector(a, a, 0, 1, 0, 1);
+      const Int4 products = d * __builtin_shufflevector(d, d, 3, 2, 1, 0);
+      area = products[0] - products[1];
+    } else {
+      const std::int64_t x0 = xs[0], y0 = ys[0];
+      area = (xs[1] - x0) * (ys[2] - y0) - (ys[1] - y0) * (xs[2] - x0);
+    }
+    if (area == 0) return;
+    if (area < 0) {
+      xs = __builtin_shufflevector(xs, xs, 0, 2, 1, 3);
+      ys = __builtin_shufflevector(ys, ys, 0, 2, 1, 3);
+      std::swap(colours[1], colours[2]);
+      area = -area;
+    }
     // Pixels whose centres (x + 0.5) can lie in the box.
     const Int4 centres = (box + Int4{kOne / 2 - 1, kOne / 2 - 1, -kOne / 2, -kOne / 2}) >> kSubBits;
     const Int4 within = {clip.left(), clip.top(), clip.right(), clip.bottom()};
@@ -309,15 +338,6 @@ struct Placed {
 
   bool empty() const { return px0 > px1 || py0 > py1; }
 };
-
-// Bit k set when lane k is negative.
-unsigned signBits(Int4 v) {
-#if defined(__SSE2__) || defined(_M_X64)
-  return unsigned(_mm_movemask_ps(_mm_castsi128_ps(__m128i(v))));
-#else
-  return unsigned(v[0] < 0) | unsigned(v[1] < 0) << 1 | unsigned(v[2] < 0) << 2 | unsigned(v[3] < 0) << 3;
-#endif
-}
 
 // The pixel loops four lanes wide, on what every CPU here has.
 struct NarrowLanes {
