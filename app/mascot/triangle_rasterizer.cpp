@@ -431,10 +431,11 @@ struct WideLanes {
     }
   };
   [[gnu::target("avx2")]] static void writeColumns(quint32* line, unsigned fresh, Steps s) {
-    const __m256i bit = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+    // Column j's bit shifted to the top of lane j, the bit the masked store reads.
+    const __m256i toTop = _mm256_setr_epi32(31, 30, 29, 28, 27, 26, 25, 24);
     for (unsigned left = fresh; left != 0; left >>= 8, line += 8, s.pair = _mm256_add_epi32(s.pair, s.eight)) {
-      const __m256i chosen = _mm256_and_si256(_mm256_set1_epi32(int(left & 0xFF)), bit);
-      _mm256_maskstore_epi32(reinterpret_cast<int*>(line), _mm256_cmpeq_epi32(chosen, bit), pixels(s.pair, s.two));
+      const __m256i chosen = _mm256_sllv_epi32(_mm256_set1_epi32(int(left)), toTop);
+      _mm256_maskstore_epi32(reinterpret_cast<int*>(line), chosen, pixels(s.pair, s.two));
     }
   }
   [[gnu::target("avx2")]] static void writeSpan(quint32* line, int last, Channels first, Channels step) {
@@ -588,7 +589,9 @@ void TriangleRasterizer::drawFrontToBack(const GouraudTri& tri, const Canvas& ca
 
 
 template <class Lanes>
-void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, QPoint shift, const Canvas& canvas) {
+void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, QPoint shift, const Canvas& target) {
+  // A copy the pixels' and the bits' stores cannot reach, so nothing of it is read again after them.
+  const Canvas canvas = target;
   const QRect& clip = canvas.rect;
   const Placed placed(tri, shift, clip);
   if (placed.empty()) return;
@@ -817,7 +820,9 @@ void TriangleRasterizer::drawAllFrontToBack(const GouraudTri* triangles, const s
 
 template <class Lanes>
 void TriangleRasterizer::drawAllFrontToBackWith(const GouraudTri* triangles, const std::uint32_t* order,
-                                                std::size_t count, QPoint shift, const Canvas& canvas) {
+                                                std::size_t count, QPoint shift, const Canvas& target) {
+  // A copy the pixels' and the bits' stores cannot reach, so nothing of it is read again after them.
+  const Canvas canvas = target;
   // A box around every pixel a triangle can cover, from its unrounded corners: clamped into the
   // image, which only widens it, and reaching the pixel centres within a margin over the rounding
   // to 1/256 pixel. The right and the bottom are truncated; the left and the top are truncated
