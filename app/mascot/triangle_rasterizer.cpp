@@ -398,56 +398,54 @@ struct WideLanes {
   [[gnu::target("avx2")]] static Channels times(Channels c, std::int32_t n) {
     return Channels::ofLanes(Int4(_mm_mullo_epi32(c.lanes(), _mm_set1_epi32(n))));
   }
-  // Eight columns: `pair` holds the first two's channels, `twoSteps` what two columns add.
-  [[gnu::target("avx2")]] static __m256i pixels(__m256i pair, __m256i twoSteps) {
-    const __m256i p23 = _mm256_add_epi32(pair, twoSteps), p45 = _mm256_add_epi32(p23, twoSteps),
-                  p67 = _mm256_add_epi32(p45, twoSteps);
-    const __m256i low = _mm256_packs_epi32(_mm256_srai_epi32(pair, 16), _mm256_srai_epi32(p23, 16));
-    const __m256i high = _mm256_packs_epi32(_mm256_srai_epi32(p45, 16), _mm256_srai_epi32(p67, 16));
-    // The packs work per half: columns 0 2 4 6 in the low one, 1 3 5 7 in the high one.
-    return _mm256_permutevar8x32_epi32(_mm256_packus_epi16(low, high), _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+  // Eight columns: `halves` holds the channels of columns 0 and 4, `step` what a column adds. The
+  // packs work per half, so columns 0 to 3 come out in the low one and 4 to 7 in the high one.
+  [[gnu::target("avx2")]] static __m256i pixels(__m256i halves, __m256i step) {
+    const __m256i p1 = _mm256_add_epi32(halves, step), p2 = _mm256_add_epi32(p1, step),
+                  p3 = _mm256_add_epi32(p2, step);
+    const __m256i low = _mm256_packs_epi32(_mm256_srai_epi32(halves, 16), _mm256_srai_epi32(p1, 16));
+    const __m256i high = _mm256_packs_epi32(_mm256_srai_epi32(p2, 16), _mm256_srai_epi32(p3, 16));
+    return _mm256_packus_epi16(low, high);
   }
   struct Steps {
-    __m256i pair, two, eight;
+    __m256i halves, one, eight;
   };
   [[gnu::target("avx2")]] static Steps steps(Channels first, Channels step) {
-    const __m256i two = _mm256_broadcastsi128_si256((step + step).lanes());
-    const __m256i four = _mm256_add_epi32(two, two);
-    return {_mm256_set_m128i((first + step).lanes(), first.lanes()), two, _mm256_add_epi32(four, four)};
+    const Channels twoSteps = step + step;
+    const __m256i one = _mm256_broadcastsi128_si256(step.lanes());
+    const __m256i four = _mm256_broadcastsi128_si256((twoSteps + twoSteps).lanes());
+    return {_mm256_set_m128i((first + twoSteps + twoSteps).lanes(), first.lanes()), one,
+            _mm256_add_epi32(four, four)};
   }
   // As the narrow one, with what the columns add worked out once per triangle: a row adds its
-  // step to both of the first two columns.
+  // step to both halves.
   struct Pen {
-    __m256i pair, two, eight, down;
+    Steps columns;
+    __m256i down;
 
-    [[gnu::target("avx2")]] Pen(Channels first, Channels stepX, Channels stepY) {
-      const Steps s = steps(first, stepX);
-      pair = s.pair, two = s.two, eight = s.eight;
-      down = _mm256_broadcastsi128_si256(stepY.lanes());
-    }
-    [[gnu::target("avx2")]] void nextRow() { pair = _mm256_add_epi32(pair, down); }
-    [[gnu::target("avx2")]] void write(quint32* line, unsigned fresh) const {
-      writeColumns(line, fresh, {pair, two, eight});
-    }
+    [[gnu::target("avx2")]] Pen(Channels first, Channels stepX, Channels stepY)
+        : columns(steps(first, stepX)), down(_mm256_broadcastsi128_si256(stepY.lanes())) {}
+    [[gnu::target("avx2")]] void nextRow() { columns.halves = _mm256_add_epi32(columns.halves, down); }
+    [[gnu::target("avx2")]] void write(quint32* line, unsigned fresh) const { writeColumns(line, fresh, columns); }
   };
   [[gnu::target("avx2")]] static void writeColumns(quint32* line, unsigned fresh, Steps s) {
     // Column j's bit shifted to the top of lane j, the bit the masked store reads.
     const __m256i toTop = _mm256_setr_epi32(31, 30, 29, 28, 27, 26, 25, 24);
-    for (unsigned left = fresh; left != 0; left >>= 8, line += 8, s.pair = _mm256_add_epi32(s.pair, s.eight)) {
+    for (unsigned left = fresh; left != 0; left >>= 8, line += 8, s.halves = _mm256_add_epi32(s.halves, s.eight)) {
       const __m256i chosen = _mm256_sllv_epi32(_mm256_set1_epi32(int(left)), toTop);
-      _mm256_maskstore_epi32(reinterpret_cast<int*>(line), chosen, pixels(s.pair, s.two));
+      _mm256_maskstore_epi32(reinterpret_cast<int*>(line), chosen, pixels(s.halves, s.one));
     }
   }
   [[gnu::target("avx2")]] static void writeSpan(quint32* line, int last, Channels first, Channels step) {
     Steps s = steps(first, step);
     int x = 0;
-    for (; x + 7 <= last; x += 8, s.pair = _mm256_add_epi32(s.pair, s.eight)) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + x), pixels(s.pair, s.two));
+    for (; x + 7 <= last; x += 8, s.halves = _mm256_add_epi32(s.halves, s.eight)) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + x), pixels(s.halves, s.one));
     }
     if (x > last) return;
     const __m256i within =
         _mm256_cmpgt_epi32(_mm256_set1_epi32(last - x + 1), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    _mm256_maskstore_epi32(reinterpret_cast<int*>(line + x), within, pixels(s.pair, s.two));
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(line + x), within, pixels(s.halves, s.one));
   }
 };
 #endif
