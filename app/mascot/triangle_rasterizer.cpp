@@ -161,14 +161,6 @@ class BitSpan {
 
   // Whether `rows` rows from `row` on, `words` apart, are filled here.
   bool allIn(const quint64* row, qsizetype words, int rows) const {
-    if (_first == _last) {
-      // Two rows at a time: most boxes tested are filled throughout.
-      const quint64* at = row + _first;
-      for (; rows > 1; rows -= 2, at += 2 * words) {
-        if ((at[0] & at[words] & _firstMask) != _firstMask) return false;
-      }
-      return rows < 1 || (at[0] & _firstMask) == _firstMask;
-    }
     for (; rows > 0; --rows, row += words) {
       if (!allIn(row)) return false;
     }
@@ -196,6 +188,30 @@ class BitSpan {
   int _first, _last;
   quint64 _firstMask, _lastMask;
 };
+
+// Whether every pixel of the box (left, top, right, bottom) is filled in the bits, `words` to a
+// row; an empty box counts as filled. The left and the top must not be negative.
+bool allFilled(const quint64* filled, qsizetype words, Int4 box) {
+  const int x0 = box[0], y0 = box[1], x1 = box[2], y1 = box[3];
+  const auto span = unsigned(x1 - x0);
+  if (span >= 56) return BitSpan(x0, x1).allIn(filled + y0 * words, words, y1 - y0 + 1);
+  // Most boxes are narrow: each row's columns are read eight bytes at a time from the byte
+  // holding the first one.
+  const quint64 mask = ((quint64(2) << span) - 1) << (x0 & 7);
+  const qsizetype rowBytes = words * qsizetype(sizeof(quint64));
+  const auto* at = reinterpret_cast<const unsigned char*>(filled + y0 * words) + (x0 >> 3);
+  auto bits = [](const unsigned char* from) {
+    quint64 v;
+    std::memcpy(&v, from, sizeof v);
+    return v;
+  };
+  int rows = y1 - y0 + 1;
+  // Two rows at a time: most boxes tested are filled throughout.
+  for (; rows > 1; rows -= 2, at += 2 * rowBytes) {
+    if ((bits(at) & bits(at + rowBytes) & mask) != mask) return false;
+  }
+  return rows < 1 || (bits(at) & mask) == mask;
+}
 
 // std::clamp lane by lane, for lanes that are numbers.
 template <class Vector>
@@ -240,6 +256,15 @@ struct CornerLanes {
   }
 };
 
+// Bit k set when lane k is negative.
+unsigned signBits(Int4 v) {
+#if defined(__SSE2__) || defined(_M_X64)
+  return unsigned(_mm_movemask_ps(_mm_castsi128_ps(__m128i(v))));
+#else
+  return unsigned(v[0] < 0) | unsigned(v[1] < 0) << 1 | unsigned(v[2] < 0) << 2 | unsigned(v[3] < 0) << 3;
+#endif
+}
+
 // A triangle's corners on the sub-pixel grid, counter-clockwise, and the box of pixels within
 // `clip` whose centres it can cover (empty when it covers none). The corners must be finite.
 struct Placed {
@@ -253,27 +278,31 @@ struct Placed {
 
   // The triangle moved by -shift.
   Placed(const GouraudTri& tri, QPoint shift, const QRect& clip) : px0(0), py0(0), px1(-1), py1(-1) {
-    // Round to the sub-pixel grid; the offset keeps the truncation a floor for negative values,
-    // and what is truncated within 32 bits.
-    constexpr double kBias = 1 << 20;
-    constexpr std::int32_t kOffset = std::int32_t(kBias) * kOne;
-    auto fixed = [](auto v) { return (clamped(v, -kBias / 2, kBias / 2) + kBias) * double(kOne) + 0.5; };
     const CornerLanes corners = CornerLanes(tri).movedBack(shift);
-    const Int4 a = __builtin_convertvector(fixed(__builtin_convertvector(corners.first, Double4)), Int4) - kOffset;
-    const Int2 b = __builtin_convertvector(fixed(__builtin_convertvector(corners.last, Double2)), Int2) - kOffset;
+    Int4 a;
+    Int2 b;
+    // Round to the sub-pixel grid. From 2^-9 up to 2^15 a corner rounds alike in float: times 256
+    // is exact, and adding 0.5 to a multiple of an ulp of at most 0.5 can round only within the
+    // same integer part, so the truncation is the floor the doubles give.
+    constexpr float kLeast = 0x1p-9f, kBound = 0x1p15f;
+    const Int4 near = (corners.first >= kLeast) & (corners.first < kBound);
+    const Int2 nearLast = (corners.last >= kLeast) & (corners.last < kBound);
+    if (signBits(near & __builtin_shufflevector(nearLast, nearLast, 0, 1, 0, 1)) == 0xF) {
+      a = __builtin_convertvector(corners.first * float(kOne) + 0.5f, Int4);
+      b = __builtin_convertvector(corners.last * float(kOne) + 0.5f, Int2);
+    } else {
+      // The offset keeps the truncation a floor for negative values, and what is truncated
+      // within 32 bits.
+      constexpr double kBias = 1 << 20;
+      constexpr std::int32_t kOffset = std::int32_t(kBias) * kOne;
+      auto fixed = [](auto v) { return (clamped(v, -kBias / 2, kBias / 2) + kBias) * double(kOne) + 0.5; };
+      a = __builtin_convertvector(fixed(__builtin_convertvector(corners.first, Double4)), Int4) - kOffset;
+      b = __builtin_convertvector(fixed(__builtin_convertvector(corners.last, Double2)), Int2) - kOffset;
+    }
     const Int4 bTwice = __builtin_shufflevector(b, b, 0, 1, 0, 1);
     xs = __builtin_shufflevector(a, bTwice, 0, 2, 4, 7) & Int4{-1, -1, -1, 0};
     ys = __builtin_shufflevector(a, bTwice, 1, 3, 5, 7) & Int4{-1, -1, -1, 0};
     colours[0] = tri.c0, colours[1] = tri.c1, colours[2] = tri.c2;
-    const std::int64_t x0 = xs[0], y0 = ys[0];
-    area = (xs[1] - x0) * (ys[2] - y0) - (ys[1] - y0) * (xs[2] - x0);
-    if (area == 0) return;
-    if (area < 0) {
-      xs = __builtin_shufflevector(xs, xs, 0, 2, 1, 3);
-      ys = __builtin_shufflevector(ys, ys, 0, 2, 1, 3);
-      std::swap(colours[1], colours[2]);
-      area = -area;
-    }
     // The corners' box as x and y lane by lane, from corners 0 and 1 against corner 2: left, top,
     // right, bottom. The corners lie within +-2^27, so nothing here leaves 32 bits.
     auto lesser = [](Int4 u, Int4 v) { return v < u ? v : u; };
@@ -284,6 +313,22 @@ struct Placed {
                                              4, 5);
     const Int4 spread = __builtin_shufflevector(box, box, 2, 3, 2, 3) - box;
     reach = std::max(spread[0], spread[1]);
+    if (reach < kSmallReach) {
+      // Corners 1 and 2 from corner 0, whose cross products stay below 2^26.
+      const Int4 d = __builtin_shufflevector(a, bTwice, 2, 3, 4, 5) - __builtin_shufflevector(a, a, 0, 1, 0, 1);
+      const Int4 products = d * __builtin_shufflevector(d, d, 3, 2, 1, 0);
+      area = products[0] - products[1];
+    } else {
+      const std::int64_t x0 = xs[0], y0 = ys[0];
+      area = (xs[1] - x0) * (ys[2] - y0) - (ys[1] - y0) * (xs[2] - x0);
+    }
+    if (area == 0) return;
+    if (area < 0) {
+      xs = __builtin_shufflevector(xs, xs, 0, 2, 1, 3);
+      ys = __builtin_shufflevector(ys, ys, 0, 2, 1, 3);
+      std::swap(colours[1], colours[2]);
+      area = -area;
+    }
     // Pixels whose centres (x + 0.5) can lie in the box.
     const Int4 centres = (box + Int4{kOne / 2 - 1, kOne / 2 - 1, -kOne / 2, -kOne / 2}) >> kSubBits;
     const Int4 within = {clip.left(), clip.top(), clip.right(), clip.bottom()};
@@ -293,15 +338,6 @@ struct Placed {
 
   bool empty() const { return px0 > px1 || py0 > py1; }
 };
-
-// Bit k set when lane k is negative.
-unsigned signBits(Int4 v) {
-#if defined(__SSE2__) || defined(_M_X64)
-  return unsigned(_mm_movemask_ps(_mm_castsi128_ps(__m128i(v))));
-#else
-  return unsigned(v[0] < 0) | unsigned(v[1] < 0) << 1 | unsigned(v[2] < 0) << 2 | unsigned(v[3] < 0) << 3;
-#endif
-}
 
 // The pixel loops four lanes wide, on what every CPU here has.
 struct NarrowLanes {
@@ -362,55 +398,54 @@ struct WideLanes {
   [[gnu::target("avx2")]] static Channels times(Channels c, std::int32_t n) {
     return Channels::ofLanes(Int4(_mm_mullo_epi32(c.lanes(), _mm_set1_epi32(n))));
   }
-  // Eight columns: `pair` holds the first two's channels, `twoSteps` what two columns add.
-  [[gnu::target("avx2")]] static __m256i pixels(__m256i pair, __m256i twoSteps) {
-    const __m256i p23 = _mm256_add_epi32(pair, twoSteps), p45 = _mm256_add_epi32(p23, twoSteps),
-                  p67 = _mm256_add_epi32(p45, twoSteps);
-    const __m256i low = _mm256_packs_epi32(_mm256_srai_epi32(pair, 16), _mm256_srai_epi32(p23, 16));
-    const __m256i high = _mm256_packs_epi32(_mm256_srai_epi32(p45, 16), _mm256_srai_epi32(p67, 16));
-    // The packs work per half: columns 0 2 4 6 in the low one, 1 3 5 7 in the high one.
-    return _mm256_permutevar8x32_epi32(_mm256_packus_epi16(low, high), _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+  // Eight columns: `halves` holds the channels of columns 0 and 4, `step` what a column adds. The
+  // packs work per half, so columns 0 to 3 come out in the low one and 4 to 7 in the high one.
+  [[gnu::target("avx2")]] static __m256i pixels(__m256i halves, __m256i step) {
+    const __m256i p1 = _mm256_add_epi32(halves, step), p2 = _mm256_add_epi32(p1, step),
+                  p3 = _mm256_add_epi32(p2, step);
+    const __m256i low = _mm256_packs_epi32(_mm256_srai_epi32(halves, 16), _mm256_srai_epi32(p1, 16));
+    const __m256i high = _mm256_packs_epi32(_mm256_srai_epi32(p2, 16), _mm256_srai_epi32(p3, 16));
+    return _mm256_packus_epi16(low, high);
   }
   struct Steps {
-    __m256i pair, two, eight;
+    __m256i halves, one, eight;
   };
   [[gnu::target("avx2")]] static Steps steps(Channels first, Channels step) {
-    const __m256i two = _mm256_broadcastsi128_si256((step + step).lanes());
-    const __m256i four = _mm256_add_epi32(two, two);
-    return {_mm256_set_m128i((first + step).lanes(), first.lanes()), two, _mm256_add_epi32(four, four)};
+    const Channels twoSteps = step + step;
+    const __m256i one = _mm256_broadcastsi128_si256(step.lanes());
+    const __m256i four = _mm256_broadcastsi128_si256((twoSteps + twoSteps).lanes());
+    return {_mm256_set_m128i((first + twoSteps + twoSteps).lanes(), first.lanes()), one,
+            _mm256_add_epi32(four, four)};
   }
   // As the narrow one, with what the columns add worked out once per triangle: a row adds its
-  // step to both of the first two columns.
+  // step to both halves.
   struct Pen {
-    __m256i pair, two, eight, down;
+    Steps columns;
+    __m256i down;
 
-    [[gnu::target("avx2")]] Pen(Channels first, Channels stepX, Channels stepY) {
-      const Steps s = steps(first, stepX);
-      pair = s.pair, two = s.two, eight = s.eight;
-      down = _mm256_broadcastsi128_si256(stepY.lanes());
-    }
-    [[gnu::target("avx2")]] void nextRow() { pair = _mm256_add_epi32(pair, down); }
-    [[gnu::target("avx2")]] void write(quint32* line, unsigned fresh) const {
-      writeColumns(line, fresh, {pair, two, eight});
-    }
+    [[gnu::target("avx2")]] Pen(Channels first, Channels stepX, Channels stepY)
+        : columns(steps(first, stepX)), down(_mm256_broadcastsi128_si256(stepY.lanes())) {}
+    [[gnu::target("avx2")]] void nextRow() { columns.halves = _mm256_add_epi32(columns.halves, down); }
+    [[gnu::target("avx2")]] void write(quint32* line, unsigned fresh) const { writeColumns(line, fresh, columns); }
   };
   [[gnu::target("avx2")]] static void writeColumns(quint32* line, unsigned fresh, Steps s) {
-    const __m256i bit = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
-    for (unsigned left = fresh; left != 0; left >>= 8, line += 8, s.pair = _mm256_add_epi32(s.pair, s.eight)) {
-      const __m256i chosen = _mm256_and_si256(_mm256_set1_epi32(int(left & 0xFF)), bit);
-      _mm256_maskstore_epi32(reinterpret_cast<int*>(line), _mm256_cmpeq_epi32(chosen, bit), pixels(s.pair, s.two));
+    // Column j's bit shifted to the top of lane j, the bit the masked store reads.
+    const __m256i toTop = _mm256_setr_epi32(31, 30, 29, 28, 27, 26, 25, 24);
+    for (unsigned left = fresh; left != 0; left >>= 8, line += 8, s.halves = _mm256_add_epi32(s.halves, s.eight)) {
+      const __m256i chosen = _mm256_sllv_epi32(_mm256_set1_epi32(int(left)), toTop);
+      _mm256_maskstore_epi32(reinterpret_cast<int*>(line), chosen, pixels(s.halves, s.one));
     }
   }
   [[gnu::target("avx2")]] static void writeSpan(quint32* line, int last, Channels first, Channels step) {
     Steps s = steps(first, step);
     int x = 0;
-    for (; x + 7 <= last; x += 8, s.pair = _mm256_add_epi32(s.pair, s.eight)) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + x), pixels(s.pair, s.two));
+    for (; x + 7 <= last; x += 8, s.halves = _mm256_add_epi32(s.halves, s.eight)) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + x), pixels(s.halves, s.one));
     }
     if (x > last) return;
     const __m256i within =
         _mm256_cmpgt_epi32(_mm256_set1_epi32(last - x + 1), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    _mm256_maskstore_epi32(reinterpret_cast<int*>(line + x), within, pixels(s.pair, s.two));
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(line + x), within, pixels(s.halves, s.one));
   }
 };
 #endif
@@ -552,7 +587,9 @@ void TriangleRasterizer::drawFrontToBack(const GouraudTri& tri, const Canvas& ca
 
 
 template <class Lanes>
-void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, QPoint shift, const Canvas& canvas) {
+void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, QPoint shift, const Canvas& target) {
+  // A copy the pixels' and the bits' stores cannot reach, so nothing of it is read again after them.
+  const Canvas canvas = target;
   const QRect& clip = canvas.rect;
   const Placed placed(tri, shift, clip);
   if (placed.empty()) return;
@@ -781,15 +818,18 @@ void TriangleRasterizer::drawAllFrontToBack(const GouraudTri* triangles, const s
 
 template <class Lanes>
 void TriangleRasterizer::drawAllFrontToBackWith(const GouraudTri* triangles, const std::uint32_t* order,
-                                                std::size_t count, QPoint shift, const Canvas& canvas) {
+                                                std::size_t count, QPoint shift, const Canvas& target) {
+  // A copy the pixels' and the bits' stores cannot reach, so nothing of it is read again after them.
+  const Canvas canvas = target;
   // A box around every pixel a triangle can cover, from its unrounded corners: clamped into the
-  // image, which only widens it, and rounded towards the pixel centres it can reach with a margin
-  // over the rounding to 1/256 pixel. A box left empty holds no centre the triangle covers.
+  // image, which only widens it, and reaching the pixel centres within a margin over the rounding
+  // to 1/256 pixel. The right and the bottom are truncated; the left and the top are truncated
+  // after adding one less a margin, which leaves them at most one pixel short of rounding up. A
+  // box left empty holds no centre the triangle covers.
   constexpr float kMargin = 1 / 64.0f;
   const float lastX = float(canvas.rect.width()) - 0.5f, lastY = float(canvas.rect.height()) - 0.5f;
   const Float4 firstCentre{0.5f, 0.5f, 0.5f, 0.5f}, lastCentre{lastX, lastY, lastX, lastY};
-  const Float4 margin{0.5f + kMargin, 0.5f + kMargin, 0.5f - kMargin, 0.5f - kMargin};
-  const qsizetype words = canvas.words;
+  const Float4 toPixels{0.5f - 2 * kMargin, 0.5f - 2 * kMargin, kMargin - 0.5f, kMargin - 0.5f};
   // Front to back: the first triangle to reach a pixel keeps it, which is what painting back to
   // front leaves. Most hidden triangles are dropped on their box before any set-up.
   for (std::size_t i = count; i-- > 0;) {
@@ -799,13 +839,9 @@ void TriangleRasterizer::drawAllFrontToBackWith(const GouraudTri* triangles, con
     const Float4 reach = __builtin_shufflevector(lesser(low, __builtin_shufflevector(low, low, 2, 3, 0, 1)),
                                                  greater(high, __builtin_shufflevector(high, high, 2, 3, 0, 1)), 0,
                                                  1, 4, 5);
-    // left, top, right, bottom: the right and the bottom truncated, the left and the top rounded up
-    const Float4 bounds = lesser(greater(reach, firstCentre), lastCentre) - margin;
-    Int4 box = __builtin_convertvector(bounds, Int4);
-    box += Int4(__builtin_convertvector(box, Float4) < bounds) & Int4{1, 1, 0, 0};
-    if (!BitSpan(box[0], box[2]).allIn(canvas.filled + box[1] * words, words, box[3] - box[1] + 1)) {
-      drawFrontToBackWith<Lanes>(t, shift, canvas);
-    }
+    // left, top, right, bottom, none below zero
+    const Int4 box = __builtin_convertvector(lesser(greater(reach, firstCentre), lastCentre) + toPixels, Int4);
+    if (!allFilled(canvas.filled, canvas.words, box)) drawFrontToBackWith<Lanes>(t, shift, canvas);
   }
 }
 

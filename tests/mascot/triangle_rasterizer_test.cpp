@@ -202,6 +202,37 @@ TEST(TriangleRasterizerTest, VisitsWhatThePixelByPixelDefinitionFillsWithinTheCl
   }
 }
 
+// Corners on a rounding tie of the sub-pixel grid and beside it, tiny, large and negative, round
+// as the definition rounds them: a left edge that lands on the pixel centres and the colours
+// anchored at the corners tell.
+TEST(TriangleRasterizerTest, CornersRoundAsTheDefinitionRoundsThem) {
+  const float tie = 0.5f / 256;
+  const struct {
+    const char* name;
+    float at;
+  } cases[] = {
+      {"on a tie", 2.5f - tie},
+      {"below a tie", std::nextafter(2.5f - tie, 0.0f)},
+      {"above a tie", std::nextafter(2.5f - tie, 5.0f)},
+      {"on a tie below one", 0.5f - tie},
+      {"the least that rounds in float", 0x1p-9f},
+      {"zero", 0.0f},
+      {"negative", -3.5f - tie},
+      {"below 2^15", 32766.5f - tie},
+      {"beyond 2^15", 32768.5f + 2 * tie},
+  };
+  for (const auto& c : cases) {
+    GouraudTri t = tri({c.at, c.at}, {c.at, c.at + 7}, {c.at + 6, c.at + 3});
+    t.c0 = 0xFFFF0000, t.c1 = 0xFF00FF00, t.c2 = 0xFF0000FF;
+    const QRect clip(int(std::floor(c.at)) - 2, int(std::floor(c.at)) - 2, 14, 14);
+    std::map<std::pair<int, int>, quint32> visited, expected;
+    TriangleRasterizer::forEachPixel(t, clip, [&](int x, int y, quint32 argb) { visited[{x, y}] = argb; });
+    referenceTriangle(t, clip, [&](int x, int y, quint32 argb) { expected[{x, y}] = argb; });
+    EXPECT_FALSE(expected.empty()) << c.name;
+    EXPECT_EQ(visited, expected) << c.name;
+  }
+}
+
 // The AVX2 loops draw what the SSE2 ones draw: spans and small triangles of every width, at every
 // column of the filled bits' words, crowded and sparse.
 TEST(TriangleRasterizerTest, WideVectorsDrawWhatNarrowOnesDraw) {
