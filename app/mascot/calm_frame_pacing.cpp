@@ -4,8 +4,9 @@
 
 namespace {
 
-double eyeOpenAt(double time) {
+double eyeOpenAt(MascotState state, double time) {
   MascotPainterFields fields;
+  fields.state = state;
   fields.time = time;
   return computeMascotFramePose(fields).eyeOpen;
 }
@@ -14,8 +15,9 @@ double eyeOpenAt(double time) {
 
 bool CalmFramePacing::drawsCalmFrame(MascotState state, bool localActionPending, double time) {
   // Never two in a row, so the figure still steps about ten times a second.
-  const bool mayLeaveOut = !_leftOut && _drawnAny && state == MascotState::idle && !localActionPending &&
-                           eyeOpenAt(time) == eyeOpenAt(_drawnTime);
+  const bool atRest = state == MascotState::idle || state == MascotState::hiding;
+  const bool mayLeaveOut =
+      !_leftOut && _drawnAny && atRest && !localActionPending && eyeOpenAt(state, time) == eyeOpenAt(state, _drawnTime);
   _leftOut = mayLeaveOut;
   return !mayLeaveOut;
 }

@@ -1,8 +1,8 @@
 #pragma once
-// Which of the clock's calm frames a figure at rest draws. In its idle loop (bob, sway, breathing)
-// the figure moves by about half a pixel from one calm frame to the next, so every other one is
-// enough, except while its eyes open or close. Every other state keeps every calm frame: their
-// props and larger moves would lose half their steps.
+// Which of the clock's calm frames a figure at rest draws. Idling (bob, sway, breathing) or hidden
+// in its leaf, the figure moves by about half a pixel from one calm frame to the next, so every
+// other one is enough, except while its eyes open or close. Every other state keeps every calm
+// frame: their props and larger moves would lose half their steps.
 #include "models/mascot_records.h"
 
 class CalmFramePacing {

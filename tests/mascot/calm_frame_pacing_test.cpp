@@ -21,7 +21,7 @@ std::vector<bool> calmFrames(CalmFramePacing& pacing, MascotState state, bool lo
 
 }  // namespace
 
-TEST(CalmFramePacingTest, AnIdleFigureDrawsEveryOtherCalmFrameAndEveryOtherStateEachOne) {
+TEST(CalmFramePacingTest, AFigureAtRestDrawsEveryOtherCalmFrameAndEveryOtherStateEachOne) {
   const std::vector<bool> every(5, true), everyOther{true, false, true, false, true};
   struct Case {
     const char* name;
@@ -35,6 +35,7 @@ TEST(CalmFramePacingTest, AnIdleFigureDrawsEveryOtherCalmFrameAndEveryOtherState
       {"idle, eyes open", MascotState::idle, false, 1.0, everyOther},
       {"idle, blinking", MascotState::idle, false, 6.48, every},
       {"idle, a blink starting after a left-out frame", MascotState::idle, false, 6.37, {true, false, true, true, true}},
+      {"hidden in the leaf", MascotState::hiding, false, 1.0, everyOther},
       {"a reaction with props", MascotState::christmas, false, 1.0, every},
       {"sleeping", MascotState::sleeping, false, 1.0, every},
       {"a local action pending", MascotState::idle, true, 1.0, every},
