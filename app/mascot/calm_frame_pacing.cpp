@@ -16,14 +16,13 @@ double eyeOpenAt(MascotState state, double time) {
 bool CalmFramePacing::drawsCalmFrame(MascotState state, bool localActionPending, double time) {
   // Never two in a row, so the figure still steps about ten times a second.
   const bool atRest = state == MascotState::idle || state == MascotState::hiding;
-  const bool mayLeaveOut =
-      !_leftOut && _drawnAny && atRest && !localActionPending && eyeOpenAt(state, time) == eyeOpenAt(state, _drawnTime);
+  const bool mayLeaveOut = !_leftOut && _drawnTime && atRest && !localActionPending &&
+                           eyeOpenAt(state, time) == eyeOpenAt(state, *_drawnTime);
   _leftOut = mayLeaveOut;
   return !mayLeaveOut;
 }
 
 void CalmFramePacing::drew(double time) {
   _drawnTime = time;
-  _drawnAny = true;
   _leftOut = false;
 }

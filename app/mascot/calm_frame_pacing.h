@@ -5,6 +5,8 @@
 // frame: their props and larger moves would lose half their steps.
 #include "models/mascot_records.h"
 
+#include <optional>
+
 class CalmFramePacing {
  public:
   // For a calm frame of a figure at rest, at animation time `time`: whether it is drawn.
@@ -13,7 +15,7 @@ class CalmFramePacing {
   void drew(double time);
 
  private:
-  double _drawnTime = 0;
-  bool _drawnAny = false;
+  // When the last frame was asked for; none before the first.
+  std::optional<double> _drawnTime;
   bool _leftOut = false;
 };

@@ -66,6 +66,13 @@ static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "filled bits' bytes in column ord
 // A word after the filled bits' last row, which the small triangles' eight-byte reads may reach.
 constexpr std::size_t kFilledPadding = 1;
 
+// The filled bits of the 64 columns from the byte at `from` on, read whatever its alignment.
+quint64 eightBytesAt(const unsigned char* from) {
+  quint64 bits;
+  std::memcpy(&bits, from, sizeof bits);
+  return bits;
+}
+
 constexpr int kSubBits = 8;
 constexpr std::int64_t kOne = std::int64_t(1) << kSubBits;
 // Corners spread less than this: edge functions over the box and thirty-two columns stay far
@@ -200,17 +207,12 @@ bool allFilled(const quint64* filled, qsizetype words, Int4 box) {
   const quint64 mask = ((quint64(2) << span) - 1) << (x0 & 7);
   const qsizetype rowBytes = words * qsizetype(sizeof(quint64));
   const auto* at = reinterpret_cast<const unsigned char*>(filled + y0 * words) + (x0 >> 3);
-  auto bits = [](const unsigned char* from) {
-    quint64 v;
-    std::memcpy(&v, from, sizeof v);
-    return v;
-  };
   int rows = y1 - y0 + 1;
   // Two rows at a time: most boxes tested are filled throughout.
   for (; rows > 1; rows -= 2, at += 2 * rowBytes) {
-    if ((bits(at) & bits(at + rowBytes) & mask) != mask) return false;
+    if ((eightBytesAt(at) & eightBytesAt(at + rowBytes) & mask) != mask) return false;
   }
-  return rows < 1 || (bits(at) & mask) == mask;
+  return rows < 1 || (eightBytesAt(at) & mask) == mask;
 }
 
 // std::clamp lane by lane, for lanes that are numbers.
@@ -661,8 +663,7 @@ void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, QPoint shift
     // The columns of the current row that the triangle covers and no earlier one filled, marked
     // filled now.
     auto freshColumns = [&]() -> unsigned {
-      quint64 had;
-      std::memcpy(&had, bytes, sizeof had);
+      quint64 had = eightBytesAt(bytes);
       // A row whose columns are all filled already needs no edge test.
       const unsigned open = columns & ~unsigned(had >> shift);
       if (open == 0) return 0;
