@@ -10,6 +10,14 @@ namespace {
 // How long the gaze follows the caret after the last keystroke.
 constexpr qint64 kTypingGazeMs = 1850;
 constexpr double kSpringStiffness = 185;
+
+// Eases `value` a `rate` of the way to `target`. Within 1e-4 (a hundredth of a pixel on the figure)
+// it lands there: an exponential approach would otherwise change it on every tick for minutes, and
+// everything drawn from the camera would never be drawn the same twice.
+void easeToward(double& value, double target, double rate) {
+  value += (target - value) * rate;
+  if (std::abs(target - value) < 1e-4) value = target;
+}
 }  // namespace
 
 MascotAnimator::MascotAnimator(const MascotAnimatorInputs& inputs, int typingCounter)
@@ -58,13 +66,13 @@ bool MascotAnimator::tick(double elapsedSec, qint64 nowMs, const MascotTypingSig
   }
 
   _time = elapsedSec;
-  _gazeX += (gx - _gazeX) * 0.14;
-  _gazeY += (gy - _gazeY) * 0.14;
+  easeToward(_gazeX, gx, 0.14);
+  easeToward(_gazeY, gy, 0.14);
   const bool leafMoves = std::abs(leafDelta) > 0.002;
   if (leafMoves) _leafClosing += leafDelta * 0.068;
   if (!_dragging && _dragHold <= 0) {
-    _yaw += (turn - _yaw) * 0.075;
-    _pitch += (tilt - _pitch) * 0.075;
+    easeToward(_yaw, turn, 0.075);
+    easeToward(_pitch, tilt, 0.075);
   }
   return leafMoves;
 }

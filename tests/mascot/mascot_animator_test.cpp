@@ -124,6 +124,20 @@ TEST_F(MascotAnimatorTest, TypingKicksOncePerNoticeAndSteersTheGazeFor1850Ms) {
   EXPECT_NEAR(animator.pitch(), 0.08, 1e-3);
 }
 
+// The camera and the gaze come to rest exactly, so what is drawn from them (the floor, the
+// landscape) is drawn the same from then on and can be kept.
+TEST_F(MascotAnimatorTest, CameraAndGazeLandExactlyOnTheirRest) {
+  typing = {kNow - 100, 1, 0.7};
+  run(120, kNow);
+  ASSERT_GT(animator.yaw(), 0.05);
+  run(300, kNow + 1850);
+  EXPECT_EQ(animator.yaw(), 0.0);
+  EXPECT_EQ(animator.pitch(), 0.08);
+  EXPECT_EQ(animator.gazeX(), 0.0);
+  EXPECT_EQ(animator.gazeY(), 0.0);
+  EXPECT_TRUE(animator.isSettled());
+}
+
 TEST_F(MascotAnimatorTest, StateChangeDropsThePickWhileFlagChangesKickLess) {
   animator.pickState(MascotState::hiding);
   EXPECT_EQ(animator.effectiveState(), MascotState::hiding);
