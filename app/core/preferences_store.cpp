@@ -112,6 +112,8 @@ std::optional<qint64> SettingsPreferencesStore::getInt(const QString& key) const
 
 bool SettingsPreferencesStore::write(const QString& key, const QVariant& value) {
   if (_impl->damagedInPlace) return false;
+  // Services store the same value again and again; each write rewrites and syncs the whole file.
+  if (_impl->read(key) == value) return _impl->settings->status() == QSettings::NoError;
   _impl->settings->setValue(key, value);
   return _impl->sync();
 }

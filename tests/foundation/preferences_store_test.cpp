@@ -2,7 +2,9 @@
 #include "core/damaged_data.h"
 #include "core/preferences_store.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -73,6 +75,28 @@ TEST_F(PreferencesStoreTest, ADamagedFileThatCannotBeMovedIsNeverWrittenOver) {
   EXPECT_FALSE(store.setBool(QStringLiteral("ixa_dark_mode_v3"), false));
   EXPECT_FALSE(store.remove(QStringLiteral("ixa_team_store")));
   EXPECT_EQ(readAll(path), damaged());
+}
+
+// Services store the same value over and over (a team poll every few seconds): the file is written
+// only when something in it changes.
+TEST_F(PreferencesStoreTest, StoringTheValueAlreadyThereLeavesTheFileAlone) {
+  SettingsPreferencesStore store(path);
+  const QString key = QStringLiteral("ixa_team_seen_7");
+  ASSERT_TRUE(store.setString(key, QStringLiteral("{\"12\":340}")));
+  const QDateTime old = QDateTime::currentDateTime().addDays(-3);
+  auto ageFile = [&] {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
+  };
+  ageFile();
+
+  EXPECT_TRUE(store.setString(key, QStringLiteral("{\"12\":340}")));
+  EXPECT_EQ(QFileInfo(path).lastModified(), old);
+
+  EXPECT_TRUE(store.setString(key, QStringLiteral("{\"12\":341}")));
+  EXPECT_NE(QFileInfo(path).lastModified(), old);
+  EXPECT_EQ(SettingsPreferencesStore(path).getString(key), QStringLiteral("{\"12\":341}"));
 }
 
 }  // namespace
