@@ -112,7 +112,9 @@ std::optional<qint64> SettingsPreferencesStore::getInt(const QString& key) const
 
 bool SettingsPreferencesStore::write(const QString& key, const QVariant& value) {
   if (_impl->damagedInPlace) return false;
-  // Services store the same value again and again; each write rewrites and syncs the whole file.
+  // Services store the same value again and again, and each write rewrites and syncs the whole
+  // file. Compared with what the file holds now, which another instance may have changed.
+  _impl->settings->sync();
   if (_impl->read(key) == value) return _impl->settings->status() == QSettings::NoError;
   _impl->settings->setValue(key, value);
   return _impl->sync();

@@ -99,4 +99,16 @@ TEST_F(PreferencesStoreTest, StoringTheValueAlreadyThereLeavesTheFileAlone) {
   EXPECT_EQ(SettingsPreferencesStore(path).getString(key), QStringLiteral("{\"12\":341}"));
 }
 
+// What the file holds counts, not what this store read earlier: another instance may have
+// written the key since.
+TEST_F(PreferencesStoreTest, AValueAnotherInstanceChangedIsStoredAgain) {
+  const QString key = QStringLiteral("ixa_voice_profile");
+  SettingsPreferencesStore store(path);
+  ASSERT_TRUE(store.setString(key, QStringLiteral("ejecutivo")));
+  // Another process writes the file.
+  writeAll(path, "[General]\nixa_voice_profile=clara\n");
+  EXPECT_TRUE(store.setString(key, QStringLiteral("ejecutivo")));
+  EXPECT_EQ(SettingsPreferencesStore(path).getString(key), QStringLiteral("ejecutivo"));
+}
+
 }  // namespace
