@@ -21,12 +21,6 @@ IXA_LANES Double2 floorLanes(Double2 v) {
 }
 [[gnu::target("avx2")]] inline Double4 floorLanes(Double4 v) { return _mm256_floor_pd(v); }
 
-IXA_LANES Double2 gather(const double* table, Int2 index) { return Double2{table[index[0]], table[index[1]]}; }
-[[gnu::target("avx2")]] inline Double4 gather(const double* table, Int4 index) {
-  const __m256d everyLane = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-  return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), table, __m128i(index), everyLane, sizeof(double));
-}
-
 // The hashes at a cell's eight corners, (i, j, k) first, then one step further along i, j and k in
 // turn, blended smoothly at a point's fraction of the cell; for one value or for lanes alike.
 template <class T>
@@ -130,7 +124,7 @@ IXA_LANES V LeafGrain::noiseLanes(V x, V y, V z, const CellSteps& steps) {
                   __builtin_convertvector(k, Ints) * steps.dk;
   const std::size_t* step = steps.corner;
   V h[8];
-  for (int c = 0; c < 8; ++c) h[c] = gather(_hashes.data() + step[c], at);
+  for (int c = 0; c < 8; ++c) h[c] = gatherLanes(_hashes.data() + step[c], at);
   // A hash not yet remembered is not a number, and so is any sum with it.
   const V sum = h[0] + h[1] + h[2] + h[3] + h[4] + h[5] + h[6] + h[7];
   if (any(sum != sum)) {

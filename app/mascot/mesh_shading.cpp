@@ -65,18 +65,12 @@ const double* pow28Table() {
   return table.data();
 }
 
-// Four table entries in one gather: compiled for AVX2 only, and reached only from code that is.
-[[gnu::target("avx2")]] inline Double4 tableLanes(const double* table, Int4 index) {
-  const __m256d everyLane = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-  return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), table, __m128i(index), everyLane, sizeof(double));
-}
-
 template <class V>
 IXA_LANES V pow28Tenths(V x, const double* table) {
   const V u = clampUnit(x) * kPow28Steps;
   if constexpr (kLanes<V> == 4) {
     const Int4 i = __builtin_convertvector(u, Int4);
-    const Double4 at = tableLanes(table, i), next = tableLanes(table + 1, i);
+    const Double4 at = gatherLanes(table, i), next = gatherLanes(table + 1, i);
     return at + (next - at) * (u - __builtin_convertvector(i, Double4));
   }
   V result;
