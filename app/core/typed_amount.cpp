@@ -1,11 +1,14 @@
 #include "core/typed_amount.h"
 
 #include <cmath>
+#include <vector>
 
 #include "core/json.h"
 
 namespace TypedAmount {
 namespace {
+
+bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 QString withoutCurrency(const QString& typed) {
   QString text = typed.trimmed();
@@ -16,32 +19,82 @@ QString withoutCurrency(const QString& typed) {
   return text.trimmed();
 }
 
-bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+// "2 mil", "1,5 mil": the thousands said in words.
+bool takeThousandWord(QString& text) {
+  if (!text.endsWith(QLatin1String("mil"), Qt::CaseInsensitive)) return false;
+  const QString number = text.chopped(3).trimmed();
+  if (number.isEmpty() || !isAsciiDigit(number.back())) return false;
+  text = number;
+  return true;
+}
 
-// Only a comma between digits groups: ",500" is half a sol, not five hundred.
-bool groupsThousands(const QString& text, qsizetype comma) {
-  if (comma == 0 || !isAsciiDigit(text.at(comma - 1)) || comma + 3 >= text.size()) return false;
-  for (qsizetype i = comma + 1; i <= comma + 3; ++i) {
-    if (!isAsciiDigit(text.at(i))) return false;
+// The digits between marks, and the mark after each run but the last (a blank stands for any run of
+// white space).
+struct Runs {
+  std::vector<QString> digits;
+  std::vector<QChar> marks;
+};
+
+std::optional<Runs> splitRuns(const QString& text) {
+  Runs runs;
+  runs.digits.emplace_back();
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (isAsciiDigit(c)) {
+      runs.digits.back().append(c);
+    } else if (c == u'.' || c == u',' || c.isSpace()) {
+      if (c.isSpace()) {
+        while (i + 1 < text.size() && text.at(i + 1).isSpace()) ++i;
+      }
+      runs.marks.push_back(c.isSpace() ? QChar(u' ') : c);
+      runs.digits.emplace_back();
+    } else {
+      return std::nullopt;
+    }
   }
-  const qsizetype after = comma + 4;
-  return after == text.size() || text.at(after) == QLatin1Char('.') || text.at(after) == QLatin1Char(',');
+  return runs;
 }
 
 }  // namespace
 
 std::optional<double> read(const QString& typed) {
-  const QString text = withoutCurrency(typed);
-  QString plain;
-  plain.reserve(text.size());
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    if (text.at(i) != QLatin1Char(',')) {
-      plain.append(text.at(i));
-    } else if (!groupsThousands(text, i)) {
-      plain.append(QLatin1Char('.'));
+  QString text = withoutCurrency(typed);
+  const bool thousands = takeThousandWord(text);
+  QString sign;
+  if (text.startsWith(u'-') || text.startsWith(u'+')) {
+    sign = text.left(1);
+    text.remove(0, 1);
+  }
+  const std::optional<Runs> runs = splitRuns(text);
+  if (!runs) return std::nullopt;
+
+  QString whole = runs->digits.front();
+  QString fraction;
+  std::optional<QChar> groupMark;
+  bool decimalSeen = false;
+  for (size_t i = 0; i < runs->marks.size(); ++i) {
+    const QChar mark = runs->marks[i];
+    const QString& next = runs->digits[i + 1];
+    if (decimalSeen) return std::nullopt;
+    const bool groups = next.size() == 3 && !whole.isEmpty() && whole != QLatin1String("0");
+    if (groups && (!groupMark || *groupMark == mark)) {
+      groupMark = mark;
+      whole += next;
+    } else if (mark != u' ' && mark != groupMark) {
+      decimalSeen = true;
+      fraction = next;
+    } else {
+      return std::nullopt;
     }
   }
-  const std::optional<double> amount = JsonValues::parseDouble(plain);
+  if (whole.isEmpty() && fraction.isEmpty()) return std::nullopt;
+  if (thousands) {
+    fraction = fraction.leftJustified(3, u'0');
+    whole += fraction.left(3);
+    fraction.remove(0, 3);
+  }
+  const std::optional<double> amount =
+      JsonValues::parseDouble(sign + (whole.isEmpty() ? QStringLiteral("0") : whole) + u'.' + fraction);
   if (!amount || !std::isfinite(*amount)) return std::nullopt;
   return amount;
 }

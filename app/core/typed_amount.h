@@ -1,15 +1,17 @@
 #pragma once
-// Amounts as a shop writes them ("S/ 1,120.50", "S/. 80", "12,5", "1250") read into a number.
-// Every place that reads money typed by a person or written into a text reads it here.
+// Amounts as a shop writes them ("S/ 1,120.50", "1.120,50", "1 250", "S/. 80", "12,5", "2 mil") read
+// into a number. Every place that reads money typed by a person or written into a text reads it here.
 #include <QString>
 #include <optional>
 
 namespace TypedAmount {
 
-// "S/" or "S/." in front and blanks around are ignored. A comma after a digit and followed by
-// exactly three digits and then the end, a point or another comma groups thousands; any other comma is the decimal
-// mark; a point is the decimal mark. A leading sign is kept. nullopt when what is left is not a
-// finite decimal number.
+// "S/" or "S/." in front and blanks around are ignored; a trailing "mil" multiplies by a thousand.
+// A point, comma or blank followed by exactly three digits (and then the end or another mark) groups
+// thousands, unless it follows a lone 0 or nothing ("0.500" and ",500" are half a sol); blanks only
+// ever group. Any other point or comma is the decimal mark. One grouping mark, used alike throughout,
+// and at most one decimal mark, after the groups. A leading sign is kept. nullopt for anything else:
+// letters, exponents, two decimal marks, mixed grouping marks, no digits.
 std::optional<double> read(const QString& typed);
 
 }  // namespace TypedAmount

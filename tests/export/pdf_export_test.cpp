@@ -176,7 +176,7 @@ TEST_P(PrintedTotalTest, WordsMatchTheFigure) {
 INSTANTIATE_TEST_SUITE_P(
     Totals, PrintedTotalTest,
     ::testing::Values(PrintedTotalCase{"HalfCentBelow", 2.675, "2.67", {"SON: DOS CON 67/100 SOLES"}},
-                      PrintedTotalCase{"HalfCentText", "10.995", "10.99", {"SON: DIEZ CON 99/100 SOLES"}},
+                      PrintedTotalCase{"HalfCentText", "10.9950", "10.99", {"SON: DIEZ CON 99/100 SOLES"}},
                       PrintedTotalCase{"CarriesIntoSoles", 10.999, "11.00", {"SON: ONCE CON 00/100 SOLES"}},
                       PrintedTotalCase{"Negative", -5, "-5.00", {"SON: MENOS CINCO CON 00/100 SOLES"}},
                       PrintedTotalCase{"LongWordsWrap",
