@@ -33,24 +33,11 @@ constexpr std::chrono::seconds kThreadEndBound{2};
 class OffThreadSpeechEngine : public SpeechEngine {
  public:
   OffThreadSpeechEngine(std::function<std::unique_ptr<SpeechEngine>()> make, OffThreadBounds bounds)
-      : _bounds(bounds), _relay(std::make_shared<Relay>(&_uiSide)) {
+      : _bounds(bounds), _relay(std::make_shared<Relay>(&_uiSide)), _make(std::move(make)) {
     _thread->setObjectName(QStringLiteral("speech"));
     _workSide->moveToThread(_thread);
     _thread->start();
-    _onEngineThread([this, held = _held, make = std::move(make), relay = _relay, events = _relayedEvents()] {
-      held->engine = make();
-      const auto listed = [this, held, relay, events] {
-        // Listing every voice takes a while on a busy machine; the server has answered by now.
-        relay->post([this] { _answered = true; });
-        held->engine->setEventListener(events);
-        relay->post([this, voices = held->engine->voices()] { _settle({}, voices); });
-      };
-      if (held->engine->isReady()) listed();
-      else held->engine->whenReady(listed);
-    });
-    QTimer::singleShot(_bounds.ready, &_uiSide, [this] {
-      if (!_answered) _settle(QStringLiteral("the speech server did not answer in time"), {});
-    });
+    _start();
   }
 
   ~OffThreadSpeechEngine() override {
@@ -68,6 +55,15 @@ class OffThreadSpeechEngine : public SpeechEngine {
 
   bool isReady() const override { return _settled; }
   void whenReady(std::function<void()> ready) override { _waiting.push_back(std::move(ready)); }
+  PlatformError unavailable() const override { return unusable(); }
+
+  void startAgain() override {
+    if (!_settled || !_problem) return;
+    // A server that has not answered yet still holds the engine's thread: another engine would
+    // only queue behind it, so the wait for its answer begins anew instead.
+    if (_answered) _start();
+    else _awaitAnswer();
+  }
 
   PlatformResult<QList<SpeechVoice>> voices() override {
     if (auto error = unusable()) return {{}, error};
@@ -127,6 +123,31 @@ class OffThreadSpeechEngine : public SpeechEngine {
  private:
   void _onEngineThread(std::function<void()> work) { QMetaObject::invokeMethod(_workSide, std::move(work), Qt::QueuedConnection); }
 
+  // Builds the engine on its thread. An answer that comes past the bound still counts: a server
+  // that starts slowly on a loaded machine is used from then on.
+  void _start() {
+    _answered = false;
+    _onEngineThread([this, held = _held, make = _make, relay = _relay, events = _relayedEvents()] {
+      held->engine = make();
+      const auto listed = [this, held, relay, events] {
+        // Listing every voice takes a while on a busy machine; the server has answered by now.
+        relay->post([this] { _answered = true; });
+        held->engine->setEventListener(events);
+        relay->post([this, voices = held->engine->voices()] { _settle(voices.error, voices); });
+      };
+      if (held->engine->isReady()) listed();
+      else held->engine->whenReady(listed);
+    });
+    _awaitAnswer();
+  }
+
+  void _awaitAnswer() {
+    _settled = false;
+    QTimer::singleShot(_bounds.ready, &_uiSide, [this, wait = ++_waits] {
+      if (wait == _waits && !_answered) _settle(QStringLiteral("the speech server did not answer in time"), {});
+    });
+  }
+
   // The engine's events, carried to the UI side; the late end of an utterance whose stop was
   // already counted as done is dropped.
   SpeechEngineEvents _relayedEvents() {
@@ -163,11 +184,10 @@ class OffThreadSpeechEngine : public SpeechEngine {
   }
 
   void _settle(const PlatformError& problem, const PlatformResult<QList<SpeechVoice>>& voices) {
-    if (_settled) return;
-    _settled = true;
     _problem = problem;
     _voices = voices;
     if (problem) qWarning("[SpeechEngine] %s: replies are not read aloud", qUtf8Printable(*problem));
+    if (std::exchange(_settled, true)) return;
     for (auto& ready : std::exchange(_waiting, {})) ready();
   }
 
@@ -180,7 +200,9 @@ class OffThreadSpeechEngine : public SpeechEngine {
   // UI side: touched on the UI thread only.
   QObject _uiSide;
   std::shared_ptr<Relay> _relay;
+  const std::function<std::unique_ptr<SpeechEngine>()> _make;
   bool _answered = false;
+  quint64 _waits = 0;
   bool _settled = false;
   PlatformError _problem;
   std::vector<std::function<void()>> _waiting;

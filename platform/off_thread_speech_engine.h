@@ -7,8 +7,8 @@
 
 // How long the UI side waits for an engine that runs off its thread before it gives up on an answer.
 struct OffThreadBounds {
-  // From start until the engine has reached its server (listing its voices may take longer); past
-  // it, speech stays off for the run.
+  // From start, or a try again, until the engine has reached its server (listing its voices may
+  // take longer); past it, speech is off until the server answers.
   std::chrono::milliseconds ready{6000};
   // From a stop until the engine reports the utterance cancelled; past it, the stop counts as done.
   std::chrono::milliseconds stop{400};

@@ -74,6 +74,11 @@ void ScriptedSpeechEngine::reportError(const QString& message) {
   if (_events.error) _events.error(message);
 }
 
+void ScriptedSpeechEngine::startAgain() {
+  ++startTries;
+  if (reachesServerOnStart) problem.reset();
+}
+
 void ScriptedSpeechEngine::becomeReady() {
   ready = true;
   for (auto& callback : std::exchange(_waiting, {})) callback();

@@ -37,6 +37,13 @@ class ScriptedSpeechEngine : public SpeechEngine {
   bool isReady() const override { return ready; }
   void whenReady(std::function<void()> callback) override { _waiting.push_back(std::move(callback)); }
   void becomeReady();
+  // Set: the engine never reached its server. Each startAgain() is counted and answers at once,
+  // reaching the server when `reachesServerOnStart`.
+  PlatformError problem;
+  bool reachesServerOnStart = false;
+  int startTries = 0;
+  PlatformError unavailable() const override { return problem; }
+  void startAgain() override;
 
   bool isSpeaking() const { return _speaking; }
   // The texts handed to speak, in order.

@@ -49,6 +49,10 @@ class SpeechEngine {
   // Called only while not ready: `ready` runs later on the UI thread, once the engine is ready or
   // known to be unusable.
   virtual void whenReady(std::function<void()> ready) { ready(); }
+  // Once ready: why the engine cannot speak at all (it never reached its server); none while it can.
+  virtual PlatformError unavailable() const { return {}; }
+  // An unavailable engine tries to reach its server again; until that try ends it is not ready.
+  virtual void startAgain() {}
 };
 
 // The application's pitch and rate on the engine's scale of -1..1 with 0 neutral: pitch 0.5..1..2

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStringDecoder>
 
 namespace {
 std::shared_ptr<PreferencesStore>& current() {
@@ -35,6 +36,28 @@ std::optional<qint64> asInt(const std::optional<QVariant>& value) {
   const qint64 number = value->toLongLong(&ok);
   return ok ? std::optional<qint64>(number) : std::nullopt;
 }
+
+// Qt reads the lines of a section only when the section is first used, so damage inside one
+// would surface mid-run and the next write would drop it. The whole file is checked instead:
+// UTF-8 throughout (what Qt writes), and every line a section header, a comment or a key.
+bool wholeFileReadable(QSettings& settings) {
+  QFile file(settings.fileName());
+  if (!file.open(QIODevice::ReadOnly)) return true;
+  const QByteArray bytes = file.readAll();
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString text = utf8.decode(bytes);
+  if (utf8.hasError()) return false;
+  for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+    line = line.trimmed();
+    if (line.isEmpty() || line.startsWith(QLatin1Char(';'))) continue;
+    const bool header = line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'));
+    if (!header && line.indexOf(QLatin1Char('=')) < 1) return false;
+  }
+  // Makes Qt read every section now, with its own rules.
+  settings.allKeys();
+  return settings.status() != QSettings::FormatError;
+}
+
 }  // namespace
 
 PreferencesStore& PreferencesStore::instance() {
@@ -45,21 +68,33 @@ PreferencesStore& PreferencesStore::instance() {
 void PreferencesStore::setInstance(std::shared_ptr<PreferencesStore> store) { current() = std::move(store); }
 
 struct SettingsPreferencesStore::Impl {
-  explicit Impl(const QString& path) {
-    settings.emplace(path, QSettings::IniFormat);
-    if (settings->status() == QSettings::FormatError) startOverBesideDamaged(path);
+  explicit Impl(const QString& path) : path(path) {
+    reopen();
     // Made empty and owner-only before anything is written to it.
     if (!QFile::exists(path) && QDir().mkpath(QFileInfo(path).absolutePath())) {
       QFile(path).open(QIODevice::WriteOnly, kOwnerOnly);
     }
     keepOwnerOnly();
   }
+  const QString path;
   mutable std::optional<QSettings> settings;
   // Set while a file that could not be read is still in place: writing would drop what it holds.
   bool damagedInPlace = false;
 
+  // Reads the file as it is now, which another instance may have changed, with a status that
+  // tells about what happens from here on only: QSettings keeps the first error it met for good.
+  void reopen() {
+    settings.emplace(path, QSettings::IniFormat);
+    if (!wholeFileReadable(*settings)) startOverBesideDamaged();
+  }
+  // Before each write or removal; false when nothing may be written.
+  bool reopenForWrite() {
+    if (!damagedInPlace) reopen();
+    return !damagedInPlace;
+  }
+
   // Writing over a file that was read only in part loses the rest, so it is kept aside first.
-  void startOverBesideDamaged(const QString& path) {
+  void startOverBesideDamaged() {
     settings.reset();
     const std::optional<QString> aside = DamagedData::keepAside(path);
     settings.emplace(path, QSettings::IniFormat);
@@ -79,7 +114,6 @@ struct SettingsPreferencesStore::Impl {
   // The file holds the questions the user typed: only its owner may read it, whatever the umask.
   static constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
   void keepOwnerOnly() const {
-    const QString path = settings->fileName();
     if (QFile::exists(path) && (QFile::permissions(path) & ~(kOwnerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser)))
       QFile::setPermissions(path, kOwnerOnly);
   }
@@ -111,10 +145,9 @@ std::optional<bool> SettingsPreferencesStore::getBool(const QString& key) const 
 std::optional<qint64> SettingsPreferencesStore::getInt(const QString& key) const { return asInt(_impl->read(key)); }
 
 bool SettingsPreferencesStore::write(const QString& key, const QVariant& value) {
-  if (_impl->damagedInPlace) return false;
+  if (!_impl->reopenForWrite()) return false;
   // Services store the same value again and again, and each write rewrites and syncs the whole
-  // file. Compared with what the file holds now, which another instance may have changed.
-  _impl->settings->sync();
+  // file. Compared with what the file holds now.
   if (_impl->read(key) == value) return _impl->settings->status() == QSettings::NoError;
   _impl->settings->setValue(key, value);
   return _impl->sync();
@@ -124,12 +157,10 @@ bool SettingsPreferencesStore::setString(const QString& key, const QString& valu
 bool SettingsPreferencesStore::setBool(const QString& key, bool value) { return write(key, value); }
 bool SettingsPreferencesStore::setInt(const QString& key, qint64 value) { return write(key, value); }
 
-bool SettingsPreferencesStore::readable() const {
-  return !_impl->damagedInPlace && _impl->settings->status() != QSettings::FormatError;
-}
+bool SettingsPreferencesStore::readable() const { return !_impl->damagedInPlace; }
 
 bool SettingsPreferencesStore::remove(const QString& key) {
-  if (_impl->damagedInPlace) return false;
+  if (!_impl->reopenForWrite()) return false;
   _impl->settings->remove(key);
   return _impl->sync();
 }

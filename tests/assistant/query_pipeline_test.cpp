@@ -17,6 +17,36 @@ const QString kOffline = QStringLiteral(
     "No pude conectarme temporalmente con el servidor para consultar los datos en vivo de **Centro**. "
     "Por favor, verifica tu conexión e inténtalo nuevamente.");
 
+// An answer that arrives after its session ended charges nobody and stores nothing: neither the
+// signed-out profile nor that of a user who signed in meanwhile, whether the server sent figures.
+TEST_F(AgentHttpTest, AnAnswerForASessionThatEndedChangesNothing) {
+  Json withFigures = salesReply();
+  withFigures["credits"] = {{"remaining", 12}, {"used_today", 9}};
+  for (const bool anotherSignsIn : {false, true}) {
+    for (const Json& reply : {salesReply(), withFigures}) {
+      SCOPED_TRACE(std::string(anotherSignsIn ? "another user signed in" : "signed out") +
+                   (reply.contains("credits") ? ", with figures" : ""));
+      signInAt();
+      agent().resetForTests();
+      std::optional<QString> storedAfterSwitch;
+      UserProfile profileAfterSwitch;
+      backend.on(kAgent, kChat, [&](const FakeRequest&) {
+        switchSession(anotherSignsIn ? std::optional(otherUser()) : std::nullopt);
+        storedAfterSwitch = store->getString(ProfileService::profileKey());
+        profileAfterSwitch = service().profile();
+        return FakeReply::json(reply);
+      });
+
+      ask(QStringLiteral("¿Cuánto vendí hoy?"));
+
+      ASSERT_EQ(chatRequests().size(), 1);
+      EXPECT_EQ(store->getString(ProfileService::profileKey()), storedAfterSwitch);
+      EXPECT_EQ(service().profile().toJson(), profileAfterSwitch.toJson());
+      EXPECT_TRUE(agent().history.isEmpty());
+    }
+  }
+}
+
 TEST_F(AgentHttpTest, PostsTheChatRequestWithItsKeysInOrder) {
   signInAt();
   answerChat(salesReply());

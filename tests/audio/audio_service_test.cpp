@@ -1,4 +1,5 @@
 #include "audio_fixture.h"
+#include "core/clock.h"
 #include "platform/utterance_tracker.h"
 
 namespace {
@@ -114,6 +115,75 @@ TEST_F(AudioServiceTest, InitialisationWaitsForAnEngineStillReachingItsServer) {
   engine.becomeReady();
   QCoro::waitFor(std::move(pending));
   EXPECT_TRUE(audio().isInitialized());
+  EXPECT_EQ(audio().selectedVoice(), (SpeechVoice{"Raul", "es-MX"}));
+}
+
+// ---- An engine that could not reach its server at start ----
+
+class UnavailableSpeechTest : public AudioFixture {
+ protected:
+  void SetUp() override {
+    AudioFixture::SetUp();
+    Clock::setInstance(clock);
+    engine.installedVoices = {{"Raul", "es-MX"}};
+    engine.problem = QStringLiteral("the speech server did not answer in time");
+    audio().onSpeechUnavailable = [this] { ++toldUnavailable; };
+    initialized();
+  }
+  void TearDown() override {
+    Clock::setInstance(nullptr);
+    AudioFixture::TearDown();
+  }
+  void reply(const QString& text) { QCoro::waitFor(audio().speak(text)); }
+
+  std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>(1'000'000);
+  int toldUnavailable = 0;
+};
+
+TEST_F(UnavailableSpeechTest, RepliesAreNotReadAndTheUserIsToldOnce) {
+  reply(QStringLiteral("Uno"));
+  reply(QStringLiteral("Dos"));
+  EXPECT_TRUE(engine.spoken().isEmpty());
+  EXPECT_EQ(toldUnavailable, 1);
+  EXPECT_EQ(engine.startTries, 0) << "the first try waits for its pause";
+  EXPECT_TRUE(notices.isEmpty());
+}
+
+TEST_F(UnavailableSpeechTest, TheEngineIsTriedAgainAtAReplyAfterAGrowingPause) {
+  const auto repliesTrying = [this](qint64 afterMs) {
+    clock->advance(afterMs);
+    const int before = engine.startTries;
+    reply(QStringLiteral("Hola"));
+    return engine.startTries - before;
+  };
+  EXPECT_EQ(repliesTrying(29'999), 0);
+  EXPECT_EQ(repliesTrying(1), 1);
+  EXPECT_EQ(repliesTrying(30'000), 0) << "the pause has doubled";
+  EXPECT_EQ(repliesTrying(30'000), 1);
+  EXPECT_EQ(repliesTrying(119'999), 0);
+  EXPECT_EQ(repliesTrying(1), 1);
+  EXPECT_TRUE(engine.spoken().isEmpty());
+  EXPECT_EQ(toldUnavailable, 1);
+}
+
+TEST_F(UnavailableSpeechTest, AnEngineThatAnswersLaterSpeaksWithTheChosenVoice) {
+  // The server answers the next try: the voice is chosen then, and the reply is read.
+  clock->advance(30'000);
+  engine.reachesServerOnStart = true;
+  reply(QStringLiteral("Hola"));
+  EXPECT_EQ(engine.startTries, 1);
+  EXPECT_EQ(audio().selectedVoice(), (SpeechVoice{"Raul", "es-MX"}));
+  EXPECT_EQ(engine.spoken(), QStringList{"Hola"});
+  EXPECT_TRUE(engine.calls.contains(QStringLiteral("voice Raul es-MX")));
+  EXPECT_EQ(toldUnavailable, 0);
+}
+
+TEST_F(UnavailableSpeechTest, AnEngineThatCameUpByItselfIsSetUpAtTheNextReply) {
+  reply(QStringLiteral("Uno"));
+  engine.problem.reset();
+  reply(QStringLiteral("Dos"));
+  EXPECT_EQ(engine.startTries, 0);
+  EXPECT_EQ(engine.spoken(), QStringList{"Dos"});
   EXPECT_EQ(audio().selectedVoice(), (SpeechVoice{"Raul", "es-MX"}));
 }
 

@@ -144,6 +144,36 @@ TEST_F(OffThreadSpeechEngineTest, AnEngineThatNeverStartsLeavesSpeechOffWithoutB
   EXPECT_TRUE(side->seen().isEmpty());
 }
 
+// A server that starts slowly (a loaded machine) is taken when it answers, past the bound.
+TEST_F(OffThreadSpeechEngineTest, AnEngineThatAnswersPastTheBoundIsUsedFromThen) {
+  side->holdStart = true;
+  start({.ready = 50ms, .stop = 50ms});
+  ASSERT_TRUE(engine->speak(QStringLiteral("Hola")).error);
+
+  side->answerAgain();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !engine->voices().error; }, 5000));
+  EXPECT_FALSE(engine->speak(QStringLiteral("Otra")).error);
+  EXPECT_TRUE(eventsBecome({QStringLiteral("started")})) << events.join(QLatin1Char('|')).toStdString();
+}
+
+// Trying again while the first try still waits on the server starts no second engine: the wait
+// for readiness simply begins anew.
+TEST_F(OffThreadSpeechEngineTest, TryingAgainWaitsForTheServerOnceMore) {
+  side->holdStart = true;
+  start({.ready = 50ms, .stop = 50ms});
+  ASSERT_TRUE(engine->unavailable());
+
+  engine->startAgain();
+  EXPECT_FALSE(engine->isReady());
+  bool settled = false;
+  engine->whenReady([&settled] { settled = true; });
+  side->answerAgain();
+  // Past the new bound first or not, the answer makes the engine usable.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return settled && !engine->unavailable(); }, 5000));
+  EXPECT_FALSE(engine->speak(QStringLiteral("Hola")).error);
+  EXPECT_TRUE(eventsBecome({QStringLiteral("started")})) << events.join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(OffThreadSpeechEngineTest, CallsReachTheEngineInOrderOnItsOwnThread) {
   start({});
   EXPECT_EQ(engine->voices().value, (QList<SpeechVoice>{{QStringLiteral("Jorge"), QStringLiteral("es-MX")}}));

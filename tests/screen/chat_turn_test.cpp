@@ -154,6 +154,17 @@ TEST_F(ScreenTest, SignOutMidTurnClearsTheConversationAndDropsTheReply) {
   EXPECT_TRUE(state->messages().isEmpty());
 }
 
+// Replies that cannot be read aloud are still shown; the conversation says why, in plain words.
+TEST_F(ScreenTest, SpeechThatIsUnavailableIsToldInTheConversation) {
+  startScreen();
+  const qsizetype before = state->messages().size();
+  ASSERT_TRUE(services->tellSpeechUnavailable);
+  services->tellSpeechUnavailable();
+  ASSERT_EQ(state->messages().size(), before + 1);
+  EXPECT_EQ(state->messages().last().sender, MessageSender::ixa);
+  EXPECT_TRUE(state->messages().last().text.contains(QStringLiteral("no puedo leer mis respuestas en voz alta")));
+}
+
 TEST_F(ScreenTest, CompanySwitchClearsTheCardHoldsDownloadingAndSpeaksTheSwitch) {
   startScreen();
   answerChat(QStringLiteral("Listo."));

@@ -53,10 +53,13 @@ class FakeScreenServices : public MainScreenServices {
   }
   bool isMuted() const override { return muted; }
   void toggleMute() override { muted = !muted; }
-  void setSpeechHandlers(std::function<void()> onStart, std::function<void()> onEnd) override {
+  void setSpeechHandlers(std::function<void()> onStart, std::function<void()> onEnd,
+                         std::function<void()> onUnavailable) override {
     _onStart = std::move(onStart);
     _onEnd = std::move(onEnd);
+    tellSpeechUnavailable = std::move(onUnavailable);
   }
+  std::function<void()> tellSpeechUnavailable;
   QCoro::Task<void> initVoice() override { co_return; }
   // Listening itself runs on the installed voice service (a scripted recogniser in tests).
   QCoro::Task<void> stopListening() override {

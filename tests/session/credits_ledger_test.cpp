@@ -220,6 +220,26 @@ TEST_F(CreditsOverviewTest, RepliesWithoutCreditsChangeNothing) {
   }
 }
 
+// Figures that arrive after their session ended belong to nobody signed in now.
+TEST_F(CreditsOverviewTest, FiguresForASessionThatEndedChangeNothing) {
+  for (const bool anotherSignsIn : {false, true}) {
+    SCOPED_TRACE(anotherSignsIn ? "another user signed in" : "signed out");
+    signIn(shop());
+    std::optional<QString> storedAfterSwitch;
+    UserProfile profileAfterSwitch;
+    backend.on(QStringLiteral("businessapi"), QStringLiteral("credits_overview"), [&](const FakeRequest&) {
+      switchSession(anotherSignsIn ? std::optional(otherUser()) : std::nullopt);
+      storedAfterSwitch = store->getString(ProfileService::profileKey());
+      profileAfterSwitch = service().profile();
+      return FakeReply::json({{"status", "ok"}, {"credits", {{"remaining", 300}, {"used_today", 4}}}});
+    });
+
+    EXPECT_FALSE(QCoro::waitFor(service().refreshCreditsFromServer()));
+    EXPECT_EQ(store->getString(ProfileService::profileKey()), storedAfterSwitch);
+    EXPECT_EQ(service().profile().toJson(), profileAfterSwitch.toJson());
+  }
+}
+
 TEST_F(CreditsOverviewTest, EstablishmentWithoutIdSendsNoEstablishmentPair) {
   signIn(shop());
   backend.on(QStringLiteral("businessapi"), QStringLiteral("credits_overview"),

@@ -1,5 +1,7 @@
 #include "session_fixture.h"
 
+#include "core/damaged_data.h"
+
 #include <QFile>
 #include <array>
 
@@ -44,8 +46,8 @@ TEST_F(ProfileLifecycleTest, InitPaths) {
       {"valid, no network, both ids", storedForm(withToken(QStringLiteral("tok"))), false, true, true, false},
       {"valid, no network, establishment without id", storedForm(withToken(QStringLiteral("tok"), QStringLiteral("Norte"))), false,
        false, false, false},
-      {"not JSON", QStringLiteral("{\"userName\": "), true, false, true, false, true},
-      {"company of the wrong type", QStringLiteral("{\"company\": [1], \"token\": \"tok\"}"), true, false, true, false, true},
+      {"not JSON", QStringLiteral("{\"userName\": "), true, false, false, false, true},
+      {"company of the wrong type", QStringLiteral("{\"company\": [1], \"token\": \"tok\"}"), true, false, false, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -76,6 +78,29 @@ TEST_F(ProfileLifecycleTest, InitPaths) {
     }
     EXPECT_EQ(logged(QStringLiteral("[ProfileService] Error al inicializar: ")), c.logsUnreadable);
   }
+}
+
+// A stored session that cannot be read is kept aside like any damaged value, and the user learns
+// why they must sign in again, once a run.
+TEST_F(ProfileLifecycleTest, AnUnreadableSessionIsKeptAsideAndTheUserIsToldWhy) {
+  DamagedData::instance().resetForTests();
+  const QString unreadable = QStringLiteral("{\"userName\": ");
+  store->setString(ProfileService::profileKey(), unreadable);
+
+  QCoro::waitFor(service().init());
+  EXPECT_FALSE(service().isAuthenticated());
+  EXPECT_FALSE(store->contains(ProfileService::profileKey()));
+  EXPECT_EQ(store->getString(QStringLiteral("ixa_user_profile_v2_unreadable")), unreadable);
+  const QList<DamagedData::Notice> told = DamagedData::instance().takePending();
+  ASSERT_EQ(told.size(), 1);
+  EXPECT_TRUE(told[0].message.contains(QStringLiteral("ingresar de nuevo"))) << told[0].message.toStdString();
+
+  service().resetForTests();
+  store->setString(ProfileService::profileKey(), QStringLiteral("[1]"));
+  QCoro::waitFor(service().init());
+  EXPECT_EQ(store->getString(QStringLiteral("ixa_user_profile_v2_unreadable")), QStringLiteral("[1]"));
+  EXPECT_TRUE(DamagedData::instance().takePending().isEmpty());
+  DamagedData::instance().resetForTests();
 }
 
 TEST_F(ProfileLifecycleTest, RenewedStoredTokenIsWrittenBackBeforeTheRefresh) {

@@ -70,6 +70,26 @@ class SignedInProfileTest : public ::testing::Test {
     logLines.clear();
   }
 
+  // Ends the session at once and, with `next`, starts that user's session the way a restart does;
+  // runs inside a fake server's handler, for answers that arrive after their session ended.
+  void switchSession(const std::optional<UserProfile>& next) {
+    QCoro::waitFor(service().logout());
+    if (!next) return;
+    store->setString(ProfileService::profileKey(), QString::fromUtf8(JsonValues::dumpUtf8(next->toJson())));
+    // Its refresh fails at once, without a second request to the server that is answering now.
+    AppSettings::instance().overrideBaseUrl(QStringLiteral("http://127.0.0.1:1"));
+    QCoro::waitFor(service().init());
+    AppSettings::instance().overrideBaseUrl(backend.baseUrl());
+  }
+  static UserProfile otherUser() {
+    return UserProfile::defaultProfile().copyWith({.userName = QStringLiteral("Beto"),
+                                                   .company = shop(),
+                                                   .currentEstablishment = QStringLiteral("Centro"),
+                                                   .token = QStringLiteral("tok-beto"),
+                                                   .availableCompanies = QList<CompanyInfo>{shop()},
+                                                   .creditsBalance = 80});
+  }
+
   QTemporaryDir keyDir;
   std::unique_ptr<KeyFileDataProtection> protection;
   std::shared_ptr<MemoryPreferencesStore> store;

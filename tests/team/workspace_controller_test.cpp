@@ -347,6 +347,7 @@ TEST_F(WorkspaceControllerTest, AStoreKeptAsideIsToldOnce) {
   QCoro::waitFor(controller->fetchOverview(1));
   ASSERT_EQ(notices.size(), 1);
   EXPECT_EQ(notices[0].text, "No pude leer los datos guardados del equipo; guardé una copia y empecé de nuevo.");
+  EXPECT_EQ(notices[0].durationMs, 0) << "stays until the user closes it";
 }
 
 TEST_F(WorkspaceControllerTest, ThePurchaseFormKeepsWhatWasTypedAcrossRebuilds) {

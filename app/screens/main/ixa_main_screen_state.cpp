@@ -84,6 +84,9 @@ QCoro::Task<void> IxaMainScreenState::_initServices() {
       },
       [self] {
         if (self) self->_onSpeechEnd();
+      },
+      [self] {
+        if (self) self->_onSpeechUnavailable();
       });
   _featuredCard.reset();
 
@@ -140,6 +143,17 @@ void IxaMainScreenState::_onSpeechEnd() {
   emit changed();
   _lastActivityMs = Clock::instance().nowMs();
   if (!isHoldActive()) _setTemporaryMascotState(_restingState, kSpeechEndHoldMs);
+}
+
+void IxaMainScreenState::_onSpeechUnavailable() {
+  if (!_shown) return;
+  ChatMessage notice;
+  notice.id = QStringLiteral("speech_off_") + QString::number(Clock::instance().nowMs());
+  notice.sender = MessageSender::ixa;
+  notice.text = QStringLiteral("🔇 Por ahora no puedo leer mis respuestas en voz alta: el servicio de voz de este equipo "
+                               "no responde. Te las sigo mostrando aquí y volveré a intentarlo más adelante.");
+  _messages.append(notice);
+  emit changed();
 }
 
 QCoro::Task<void> IxaMainScreenState::_onFileReceived(ExportResult result, QString reportTitle) {

@@ -87,6 +87,8 @@ class IxaMainScreenState : public QObject {
   void _onProfileChanged();
   void _onSpeechStart();
   void _onSpeechEnd();
+  // Tells once that replies are shown but not read aloud.
+  void _onSpeechUnavailable();
   QCoro::Task<void> _onFileReceived(ExportResult result, QString reportTitle);
   void _onTextInputActivity();
 

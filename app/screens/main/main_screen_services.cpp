@@ -43,10 +43,12 @@ QCoro::Task<void> MainScreenServices::stopSpeech(bool notifyEnd) { co_await Audi
 bool MainScreenServices::isMuted() const { return AudioService::instance().isMuted(); }
 void MainScreenServices::toggleMute() { AudioService::instance().toggleMute(); }
 
-void MainScreenServices::setSpeechHandlers(std::function<void()> onStart, std::function<void()> onEnd) {
+void MainScreenServices::setSpeechHandlers(std::function<void()> onStart, std::function<void()> onEnd,
+                                           std::function<void()> onUnavailable) {
   AudioService& audio = AudioService::instance();
   audio.onSpeechStart = std::move(onStart);
   audio.onSpeechEnd = std::move(onEnd);
+  audio.onSpeechUnavailable = std::move(onUnavailable);
 }
 
 QCoro::Task<void> MainScreenServices::initVoice() { co_await VoiceRecognitionService::instance().init(); }

@@ -36,7 +36,9 @@ class MainScreenServices : public QObject {
   virtual bool isMuted() const;
   // Muting also stops running speech.
   virtual void toggleMute();
-  virtual void setSpeechHandlers(std::function<void()> onStart, std::function<void()> onEnd);
+  // `onUnavailable`: once a run, when a reply cannot be read aloud because speech is unavailable.
+  virtual void setSpeechHandlers(std::function<void()> onStart, std::function<void()> onEnd,
+                                 std::function<void()> onUnavailable);
 
   // Voice input, over VoiceRecognitionService (tests put one over a scripted recogniser in place).
   virtual QCoro::Task<void> initVoice();

@@ -176,7 +176,7 @@ QCoro::Task<void> TeamWorkspaceController::fetchOverview(std::optional<qint64> g
   if (_options.onOverviewUpdated) _options.onOverviewUpdated(reply);
   emit scrollToEndRequested();
   if (const std::optional<QString> notice = IxaAgentService::instance().takeTeamStoreNotice())
-    emit noticeRequested({*notice, kRefusal});
+    emit noticeRequested({*notice, kRefusal, 0});
 }
 
 void TeamWorkspaceController::_startPollTimer() {

@@ -5,6 +5,7 @@
 #include "services/assistant/ixa_agent_service.h"
 #include "services/assistant/ixa_agent_service_text.h"
 #include "services/session/profile_service.h"
+#include "services/session/session_epoch.h"
 #include "services/speech/voice_recognition_service.h"
 
 #include <exception>
@@ -210,6 +211,7 @@ QCoro::Task<ChatMessage> IxaAgentService::query(QString text, bool isVoice, bool
 QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bool isVoice, QString rawMessage) {
   ProfileService& profiles = ProfileService::instance();
   UserProfile profile = profiles.profile();
+  const quint64 session = SessionEpoch::current();
   const AiDecision decision = decideSituation(question);
   const QString cleaned = _clean(question);
 
@@ -221,7 +223,7 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
   if (profile.company.idForEstablishment(profile.currentEstablishment) < 1) {
     co_await profiles.refreshProfileFromServer();
     profile = profiles.profile();
-    if (!mayAskServer(profile)) co_return signedOutReply(isVoice);
+    if (!mayAskServer(profile) || SessionEpoch::current() != session) co_return signedOutReply(isVoice);
   }
 
   const QString token = *profile.token;
@@ -255,6 +257,10 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
       reply = co_await sendChatRequest(parts, QStringLiteral("all"), 0, {});
     }
   }
+
+  // Signed out, or signed in anew, while the question was out: its answer charges nobody and
+  // joins no conversation.
+  if (SessionEpoch::current() != session) co_return signedOutReply(isVoice);
 
   const QString failedQuery = QStringLiteral("Error consultando servidor en cuenta real");
   if (!reply.answered || reply.httpStatus == 200) {

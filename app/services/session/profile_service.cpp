@@ -1,9 +1,11 @@
 #include "services/session/profile_service.h"
 
+#include "core/damaged_data.h"
 #include "core/debug_log.h"
 #include "core/preferences_store.h"
 #include "platform/data_protection.h"
 #include "services/session/backend_request.h"
+#include "services/session/session_epoch.h"
 #include "services/speech/audio_service.h"
 #include "services/assistant/ixa_agent_service.h"
 
@@ -12,6 +14,20 @@ const QString kClass = QStringLiteral("ProfileService");
 
 // A token that could not travel in a header counts as none: the session is signed out.
 bool isUsableToken(const std::optional<QString>& token) { return token && BackendRequest::isHeaderSafeToken(*token); }
+
+// Where a stored session that could not be read is kept.
+QString unreadableProfileKey() { return ProfileService::profileKey() + QStringLiteral("_unreadable"); }
+
+// A stored session that cannot be read is kept under a key of its own, never destroyed, and the
+// user learns why the sign-in is asked for again.
+void keepUnreadableSessionAside(PreferencesStore& store, const QString& stored) {
+  const bool kept = store.setString(unreadableProfileKey(), stored);
+  if (kept) store.remove(ProfileService::profileKey());
+  DamagedData::instance().report(
+      {ProfileService::profileKey(), QStringLiteral("Vuelve a ingresar"),
+       QStringLiteral("No se pudo leer la sesión guardada en este equipo, por eso tendrás que ingresar de nuevo.") +
+           (kept ? QStringLiteral(" Ixa guardó una copia de lo que había.") : QString())});
+}
 }  // namespace
 
 ProfileService& ProfileService::instance() {
@@ -80,6 +96,7 @@ std::optional<UserProfile> ProfileService::_decodeStoredProfile(const QString& s
 }
 
 QCoro::Task<void> ProfileService::init() {
+  SessionEpoch::advance();
   PreferencesStore& store = PreferencesStore::instance();
   _sanitizeUrlCache(store);
   _isDarkMode = store.getBool(darkModeKey()).value_or(false);
@@ -101,8 +118,8 @@ QCoro::Task<void> ProfileService::init() {
     bool inClearText = false;
     const std::optional<UserProfile> restored = _decodeStoredProfile(stored, &error, &inClearText);
     if (!restored) {
-      // Left in the store: the next sign-in overwrites it.
       DebugLog::write(kClass, QStringLiteral("Error al inicializar"), error);
+      keepUnreadableSessionAside(store, stored);
       _profile = UserProfile::defaultProfile();
     } else if (restored->isDemo || !isUsableToken(restored->token) || *restored->token == demoToken() ||
                *restored->token == localTestToken()) {
@@ -148,6 +165,7 @@ QCoro::Task<bool> ProfileService::_persist() {
 
 QCoro::Task<void> ProfileService::logout() {
   _profile = UserProfile::defaultProfile();
+  SessionEpoch::advance();
   PreferencesStore& store = PreferencesStore::instance();
   const bool sanitized = _sanitizeUrlCache(store);
   const bool removed = !store.contains(profileKey()) || store.remove(profileKey());
@@ -188,6 +206,7 @@ void ProfileService::resetForTests() {
   _userPortalBgOverride.clear();
   _usageStats = UsageStatistics();
   _profile = UserProfile::defaultProfile();
+  SessionEpoch::advance();
   _isLoaded = false;
   _toldSessionNotKept = false;
 }

@@ -2,6 +2,7 @@
 #include "services/session/backend_request.h"
 #include "services/session/credits_ledger.h"
 #include "services/session/profile_service.h"
+#include "services/session/session_epoch.h"
 
 QCoro::Task<void> ProfileService::syncCreditsFromMap(Json credits, std::optional<qint64> fallbackCost,
                                                      QString fallbackLabel, bool notify) {
@@ -34,7 +35,10 @@ QCoro::Task<bool> ProfileService::refreshCreditsFromServer() {
   const qint64 establishmentId = _profile.currentEstablishmentId();
   if (establishmentId >= 1) request.query(QStringLiteral("establishment_id"), QString::number(establishmentId));
 
+  const quint64 session = SessionEpoch::current();
   const BackendReply reply = co_await request.send();
+  // Figures for a session that has ended meanwhile belong to nobody signed in now.
+  if (SessionEpoch::current() != session) co_return false;
   const Json* credits = reply.okObject() ? JsonValues::objectAt(reply.data, "credits") : nullptr;
   if (!credits) co_return false;
   co_await syncCreditsFromMap(*credits, std::nullopt, {}, true);

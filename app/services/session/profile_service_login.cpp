@@ -4,6 +4,7 @@
 #include "services/session/backend_request.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/session/profile_service.h"
+#include "services/session/session_epoch.h"
 
 namespace {
 const QString kClass = QStringLiteral("ProfileService");
@@ -126,6 +127,7 @@ QCoro::Task<LoginResult> ProfileService::login(QString user, QString password) {
     fresh.token = token;
     fresh.availableCompanies = companies.isEmpty() ? QList<CompanyInfo>{fresh.company} : companies;
     _profile = fresh;
+    SessionEpoch::advance();
 
     if (const Json* credits = JsonValues::objectAt(*data, "credits")) co_await syncCreditsFromMap(*credits, std::nullopt, {}, false);
     if (const Json* config = JsonValues::objectAt(*data, "mascot_config")) co_await syncMascotConfig(*config, false);
@@ -147,6 +149,7 @@ QCoro::Task<bool> ProfileService::refreshProfileFromServer() {
   const QString token = _upgradeTokenIfNeeded(*_profile.token);
   if (token != *_profile.token) _profile = _profile.copyWith({.token = token});
   const qint64 previousId = _profile.currentEstablishmentId();
+  const quint64 session = SessionEpoch::current();
 
   BackendRequest request = BackendRequest::post(QStringLiteral("businessapi"), QStringLiteral("me"), BackendRequest::NameIn::Body);
   request.bearer(token).field("token", JsonValues::fromQString(token));
@@ -156,7 +159,7 @@ QCoro::Task<bool> ProfileService::refreshProfileFromServer() {
                                  .send();
   if (!reply.statusOk()) co_return false;
   // Signed out or signed in anew meanwhile: this reply belongs to a session that is gone.
-  if (_profile.token != token) co_return false;
+  if (SessionEpoch::current() != session) co_return false;
 
   try {
     QList<CompanyInfo> companies;

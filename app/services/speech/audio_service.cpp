@@ -1,5 +1,6 @@
 #include "services/speech/audio_service.h"
 
+#include "core/clock.h"
 #include "core/debug_log.h"
 #include "core/preferences_store.h"
 #include "services/speech/speech_devices.h"
@@ -21,6 +22,8 @@ std::shared_ptr<AudioService>& installedService() {
 const QString kClass = QStringLiteral("AudioService");
 const QString kVoiceProfileKey = QStringLiteral("ixa_voice_profile");
 const QString kFallbackLocale = QStringLiteral("es-US");
+// Pauses between tries of an engine that could not reach its server double up to this.
+constexpr std::chrono::milliseconds kLongestEngineTryPause{10 * 60 * 1000};
 
 // Completes once the engine is ready or known to be unusable; never blocks the UI thread.
 struct EngineReady {
@@ -85,8 +88,12 @@ QCoro::Task<void> AudioService::_doInit() {
   if (const auto stored = PreferencesStore::instance().getString(kVoiceProfileKey))
     _voiceProfile = IxaVoiceProfile::fromId(*stored);
   co_await EngineReady{*_devices.tts};
-  co_await _discoverBestSpanishVoices();
-  co_await _applyVoiceProfileSettings(_voiceProfile);
+  if (const PlatformError problem = _devices.tts->unavailable()) {
+    DebugLog::write(kClass, QStringLiteral("TTS unavailable"), *problem);
+    _nextEngineTryMs = Clock::instance().nowMs() + _engineTryPause.count();
+  } else {
+    co_await _setUpVoice();
+  }
   _devices.tts->setEventListener({
       .started =
           [this] {
@@ -108,6 +115,36 @@ QCoro::Task<void> AudioService::_doInit() {
   });
   _devices.speechPlayer->setPlaybackCompleteListener([this] { _notifySpeechEnd(); });
   _isInitialized = true;
+}
+
+QCoro::Task<void> AudioService::_setUpVoice() {
+  co_await _discoverBestSpanishVoices();
+  co_await _applyVoiceProfileSettings(_voiceProfile);
+  _voiceSetUp = true;
+}
+
+QCoro::Task<bool> AudioService::_engineUsable() {
+  SpeechEngine& tts = *_devices.tts;
+  const qint64 now = Clock::instance().nowMs();
+  if (tts.unavailable() && now >= _nextEngineTryMs) {
+    _engineTryPause = std::min(_engineTryPause * 2, kLongestEngineTryPause);
+    _nextEngineTryMs = now + _engineTryPause.count();
+    tts.startAgain();
+    co_await EngineReady{tts};
+  }
+  if (tts.unavailable()) {
+    _tellUnavailable();
+    co_return false;
+  }
+  // A server that answered late, or at a try again, gets its voice now.
+  if (!_voiceSetUp) co_await _setUpVoice();
+  co_return true;
+}
+
+void AudioService::_tellUnavailable() {
+  if (_toldUnavailable || !onSpeechUnavailable) return;
+  _toldUnavailable = true;
+  onSpeechUnavailable();
 }
 
 QCoro::Task<void> AudioService::_discoverBestSpanishVoices() {
@@ -241,6 +278,7 @@ QCoro::Task<void> AudioService::playStopListening() {
 QCoro::Task<void> AudioService::speak(QString text) {
   if (_isMuted) co_return;
   if (!_isInitialized) co_await init();
+  if (!co_await _engineUsable()) co_return;
   co_await stop(false);
   const QString spoken = formatTextForSpeech(text);
   if (spoken.isEmpty()) co_return;

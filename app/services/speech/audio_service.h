@@ -96,9 +96,16 @@ class AudioService {
   // Set by the main screen; called on the UI thread.
   std::function<void()> onSpeechStart;
   std::function<void()> onSpeechEnd;
+  // Once a run, at the first reply that cannot be read aloud because the engine never reached
+  // its speech server.
+  std::function<void()> onSpeechUnavailable;
 
  private:
   QCoro::Task<void> _doInit();
+  // False when the engine cannot speak; tries it again when its pause has passed.
+  QCoro::Task<bool> _engineUsable();
+  QCoro::Task<void> _setUpVoice();
+  void _tellUnavailable();
   QCoro::Task<void> _discoverBestSpanishVoices();
   QCoro::Task<void> _applyVoiceProfileSettings(IxaVoiceProfile profile);
   QCoro::Task<void> _play(SoundPlayer& player, QString asset, QString operation);
@@ -111,6 +118,11 @@ class AudioService {
   bool _suppressEndNotice = false;
   std::optional<QFuture<void>> _initFuture;
   bool _isInitialized = false;
+  // Voices are chosen once the engine has reached its server, which may be well after start.
+  bool _voiceSetUp = false;
+  qint64 _nextEngineTryMs = 0;
+  std::chrono::milliseconds _engineTryPause{30000};
+  bool _toldUnavailable = false;
   std::optional<SpeechVoice> _selectedVoice;
   double _pitch = 0.64;
   double _rate = 0.5;
