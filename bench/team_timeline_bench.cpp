@@ -9,6 +9,7 @@
 
 #include "qt_bench_main.h"
 #include "screens/team/team_workspace_controller.h"
+#include "screens/team/team_workspace_view_inputs.h"
 #include "widgets/team/team_chat_timeline.h"
 
 namespace {
@@ -38,7 +39,7 @@ void timelineShown(benchmark::State& run, int count, qsizetype textSize) {
   window.resize(900, 760);
   window.show();
   for (auto _ : run) {
-    auto* timeline = new TeamChatTimeline(&controller, TeamPalette::forDarkMode(true));
+    auto* timeline = new TeamChatTimeline(TeamWorkspaceViewInputs::timeline(&controller), TeamPalette::forDarkMode(true));
     timeline->setParent(&window);
     timeline->setGeometry(window.rect());
     timeline->show();

@@ -1,6 +1,7 @@
 #include "services/context/business_context_service.h"
 #include "services/team/team_local_assistant.h"
 #include "services/team/team_local_replies.h"
+#include "services/team/team_workspace_rules.h"
 #include "team_fixture.h"
 
 namespace {
@@ -135,6 +136,41 @@ TEST_F(LocalAssistantTest, OfflineTheDrawerIsOnlyADraftAtTheAmountTyped) {
   EXPECT_EQ(bought["action_type"], "purchase_draft");
   EXPECT_EQ(bought["payload"]["purchase"]["total"], 1480.0);
   EXPECT_EQ(service().profile().creditsBalance, balance);
+}
+
+TEST_F(LocalAssistantTest, CommandsReadTheWholeAmountTyped) {
+  const struct {
+    const char* typed;
+    double amount;
+  } amounts[] = {{"1.120,50", 1120.5}, {"1 250", 1250.0}, {"2 mil", 2000.0}, {"1.500", 1500.0}, {"1,120.50", 1120.5}};
+  int voucherNumber = 4520;
+  for (const auto& [typed, amount] : amounts) {
+    const QString figure = QString::fromUtf8(typed);
+    EXPECT_EQ(ask(QStringLiteral("@ixa cierra caja con ") + figure)["ixa_reply"]["payload"]["cash_action"]["amount"], amount)
+        << typed;
+    EXPECT_EQ(ask(QStringLiteral("@ixa comprobante de compra F001-%1 de Distribuidora Norvia por S/ %2 procésalo")
+                      .arg(QString::number(++voucherNumber), figure))["ixa_reply"]["payload"]["purchase"]["total"],
+              amount)
+        << typed;
+    EXPECT_EQ(ask(QStringLiteral("@ixa emite factura a RUC 20547136982 por S/ ") + figure)["ixa_reply"]["payload"]["voucher"]["total"],
+              amount)
+        << typed;
+    EXPECT_EQ(TeamWorkspaceRules::purchaseRequest(QStringLiteral("Norvia"), QStringLiteral("F001-1"), figure, {}).purchaseData["total"],
+              amount)
+        << typed;
+  }
+  // A boleta of S/ 1.120,50 needs the customer's DNI like any other from S/ 700 on.
+  EXPECT_EQ(ask(QStringLiteral("@ixa boleta por S/ 1.120,50"))["ixa_reply"]["payload"]["error_code"], "boleta_700_requires_dni");
+
+  // What cannot be read is asked for again, never taken as another figure.
+  const Json closing = ask(QStringLiteral("@ixa cierra caja con 1.2.3"))["ixa_reply"];
+  EXPECT_EQ(closing["payload"]["error_code"], "invalid_amount");
+  EXPECT_FALSE(closing["payload"].contains("cash_action"));
+  EXPECT_EQ(ask(QStringLiteral("@ixa boleta por S/ 1.2.3"))["ixa_reply"]["payload"]["error_code"], "missing_voucher_data");
+  const Json bought =
+      ask(QStringLiteral("@ixa comprobante de compra F001-4600 de Distribuidora Norvia por S/ 1.2.3 procésalo"))["ixa_reply"];
+  EXPECT_FALSE(bought["payload"].contains("purchase"));
+  EXPECT_TRUE(JsonValues::text(bought, {"message_text"}).contains(QStringLiteral("Falta el monto total de la compra")));
 }
 
 TEST_F(LocalAssistantTest, SalesRankingSplitsTheDayBetweenTheTwoSellers) {
@@ -284,10 +320,23 @@ TEST_F(LocalAssistantTest, CustomerNamesLeaveTheCommandWordsOut) {
       {"@ixa emite factura para Ferretería Andina SAC con RUC 20600123457 por S/ 300", "FERRETERÍA ANDINA SAC"},
       {"@ixa factura a nombre de Servicios Generales Lima con RUC 20512345678 por S/ 90", "SERVICIOS GENERALES LIMA"},
       {"@IXA Emite Boleta Para Pedro Rojas por 20", "PEDRO ROJAS"},
+      {"@ixa emite boleta para la señora Rosa Quispe por S/ 50", "ROSA QUISPE"},
+      {"@ixa emite boleta para el cliente Pedro Castillo por S/ 50", "PEDRO CASTILLO"},
+      {"@ixa boleta don José Ramos por S/ 50", "JOSÉ RAMOS"},
+      {"@ixa boleta a nombre de Maria Lopez por S/ 50", "MARIA LOPEZ"},
+      {"@ixa factura para la empresa Ferretería Sur con RUC 20600123457 por S/ 300", "FERRETERÍA SUR"},
+      {"@ixa emite boleta para Ana María D'Angelo por S/ 50", "ANA MARÍA D'ANGELO"},
   };
   for (const auto& [command, customer] : cases) {
     const Json voucher = ask(QString::fromUtf8(command))["ixa_reply"]["payload"]["voucher"];
     EXPECT_EQ(voucher.value("customer_name", ""), customer) << command;
+  }
+  // A collection draft names the customer the same way.
+  for (const auto& [command, customer] :
+       {std::pair{"@ixa redacta cobro para la señora Rosa Quispe", "ROSA QUISPE"},
+        std::pair{"@ixa redacta cobro para don José Ramos", "JOSÉ RAMOS"}}) {
+    const Json draft = ask(QString::fromUtf8(command))["ixa_reply"]["payload"]["draft"];
+    EXPECT_EQ(draft.value("customer_name", ""), customer) << command;
   }
 }
 

@@ -26,6 +26,11 @@ TEST_F(TeamTest, TheStandInServesTheWorkspace) {
   const Json& messages = sent.at("overview").at("messages");
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(messages.back().at("sender_type"), "ixa");
+  // The stand-in reads names and whole amounts as the application does.
+  const Json named = QCoro::waitFor(agent().sendTeamMessage(
+      2, true, QStringLiteral("@ixa emite boleta para la señora Ana María D'Angelo por S/ 1 250 con DNI 45871236")));
+  EXPECT_EQ(named.at("ixa_reply").at("payload").at("voucher").at("customer_name"), "ANA MARÍA D'ANGELO");
+  EXPECT_EQ(named.at("ixa_reply").at("payload").at("voucher").at("total"), 1250.0);
 
   const Json task = QCoro::waitFor(agent().saveTeamTask(QStringLiteral("cashier"), 2, QStringLiteral("Arqueo")));
   EXPECT_EQ(task.at("task").at("assignee_name"), "IXA · Auditor de Turno");

@@ -338,6 +338,11 @@ TEST_F(WorkspaceControllerTest, MyMessagesAreThoseSignedWithMySendingName) {
     EXPECT_TRUE(workspace.isMine(mine)) << userName;
     EXPECT_FALSE(workspace.isMine(message(2, QStringLiteral("hola")))) << userName;
   }
+  // The first word of the full name is only a title here: a teammate signing with it is not me.
+  QCoro::waitFor(service().setUserName(QStringLiteral("Ing. Carla Mendoza")));
+  Json titled = message(3, QStringLiteral("hola"));
+  titled["sender_name"] = "Ing.";
+  EXPECT_FALSE(openLoaded().isMine(titled));
 }
 
 TEST_F(WorkspaceControllerTest, AStoreKeptAsideIsToldOnce) {
@@ -354,14 +359,14 @@ TEST_F(WorkspaceControllerTest, ThePurchaseFormKeepsWhatWasTypedAcrossRebuilds) 
   TeamWorkspaceController& workspace = openLoaded();
   const TeamPalette palette = TeamPalette::forDarkMode(false);
   const auto fieldsOf = [](QWidget* form) { return form->findChildren<QLineEdit*>(); };
-  std::unique_ptr<QWidget> form(TeamSideViews::purchaseForm(&workspace, palette));
+  std::unique_ptr<QWidget> form(TeamSideViews::purchaseForm(TeamWorkspaceViewInputs::purchaseEntries(workspace), TeamWorkspaceViewInputs::purchaseActions(&workspace), palette));
   const QStringList typed = {QStringLiteral("Molinera Sur"), QStringLiteral("F002-77"), QStringLiteral("1,234.50")};
   for (int at = 0; at < 3; ++at) {
     fieldsOf(form.get())[at]->selectAll();
     QTest::keyClicks(fieldsOf(form.get())[at], typed[at]);
   }
   for (int rebuild = 0; rebuild < 2; ++rebuild) {  // news elsewhere, then the form closed and opened again
-    form.reset(TeamSideViews::purchaseForm(&workspace, palette));
+    form.reset(TeamSideViews::purchaseForm(TeamWorkspaceViewInputs::purchaseEntries(workspace), TeamWorkspaceViewInputs::purchaseActions(&workspace), palette));
     for (int at = 0; at < 3; ++at) EXPECT_EQ(fieldsOf(form.get())[at]->text(), typed[at]) << rebuild;
     workspace.setShowPurchaseForm(false);
   }

@@ -1,7 +1,8 @@
 #pragma once
 // The team fixture signed in at the shop, with the workspace's timers on virtual time.
 #include "screens/team/team_workspace_controller.h"
-#include "screens/team/team_workspace_rules.h"
+#include "screens/team/team_workspace_view_inputs.h"
+#include "services/team/team_workspace_rules.h"
 #include "support/virtual_timers.h"
 #include "team_fixture.h"
 

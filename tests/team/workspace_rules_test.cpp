@@ -1,7 +1,7 @@
 // The workspace's rules over overview records: eye themes, task titles and the purchase form.
 #include <gtest/gtest.h>
 
-#include "screens/team/team_workspace_rules.h"
+#include "services/team/team_workspace_rules.h"
 
 namespace Rules = TeamWorkspaceRules;
 

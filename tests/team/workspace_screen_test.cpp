@@ -205,7 +205,7 @@ Json channel(int count, const std::string& text) {
 TEST_F(WorkspaceScreenTest, ALongChannelBuildsTheBubblesInViewAndOlderOnesOnTheWayUp) {
   TeamWorkspaceController controller{TeamWorkspaceOptions{}};
   controller.adoptOverview(channel(500, "Revisamos el arqueo de la caja 2."));
-  TeamChatTimeline timeline(&controller, TeamPalette::forDarkMode(false));
+  TeamChatTimeline timeline(TeamWorkspaceViewInputs::timeline(&controller), TeamPalette::forDarkMode(false));
   timeline.resize(900, 700);
   timeline.show();
   settle();
@@ -217,17 +217,39 @@ TEST_F(WorkspaceScreenTest, ALongChannelBuildsTheBubblesInViewAndOlderOnesOnTheW
   EXPECT_GT(timeline.verticalScrollBar()->value(), TeamChatTimeline::kBuildMargin) << "the reader stays where they were";
 
   // A view taller than a batch fills itself, or the older messages could not be reached.
-  TeamChatTimeline tall(&controller, TeamPalette::forDarkMode(false), 0);
+  TeamChatTimeline tall(TeamWorkspaceViewInputs::timeline(&controller), TeamPalette::forDarkMode(false), 0);
   tall.resize(900, 40 * 200);
   tall.show();
   QTest::qWait(50);
   EXPECT_GT(tall.findChildren<TeamMessageBubble*>().size(), TeamChatTimeline::kBatch);
 }
 
+TEST_F(WorkspaceScreenTest, OpeningOrSwitchingAGroupShowsItsNewestMessage) {
+  // Long enough that the newest messages alone fill the view.
+  std::string longText;
+  for (int words = 0; words < 12; ++words) longText += "Revisamos el arqueo de la caja dos. ";
+  Json group2 = channel(80, longText);
+  answerTeam(QStringLiteral("team_overview"), FakeReply::json(group2));
+  const auto newestOf = [&](qint64 groupId) {
+    auto* timeline = screen->findChild<TeamChatTimeline*>();
+    if (!timeline || timeline->property("groupId") != QVariant(groupId)) return false;
+    const QScrollBar* bar = timeline->verticalScrollBar();
+    return bar->maximum() > 0 && bar->value() >= bar->maximum() - 4;
+  };
+  openScreen();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return newestOf(2); }, 5000));
+
+  Json group1 = group2;
+  group1["active_group_id"] = 1;
+  answerTeam(QStringLiteral("team_overview"), FakeReply::json(group1));
+  screen->controller()->switchToGroup(1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return newestOf(1); }, 5000));
+}
+
 TEST_F(WorkspaceScreenTest, AHugeMessageIsLaidOutUpToALengthWithTheRestATapAway) {
   TeamWorkspaceController controller{TeamWorkspaceOptions{}};
   controller.adoptOverview(channel(1, std::string(100'000, 'x')));
-  TeamChatTimeline timeline(&controller, TeamPalette::forDarkMode(false));
+  TeamChatTimeline timeline(TeamWorkspaceViewInputs::timeline(&controller), TeamPalette::forDarkMode(false));
   auto* text = timeline.findChild<QLabel*>(QStringLiteral("teamBubbleText"));
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->text().size(), TeamWorkspaceController::kShownTextLength);

@@ -1,6 +1,7 @@
 // The workspace joined to the notification service, the group sheets and the studio, as the
 // application opens it.
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -190,6 +191,35 @@ TEST_F(WorkspaceWiringTest, APillOpensItsOptionsByLongPressOrItsMoreControlAndAC
   pill->findChild<QPushButton*>(QStringLiteral("ixa_team_pill_more_3"))->click();
   settle();
   EXPECT_NE(shown(QStringLiteral("teamSheet")), nullptr);
+}
+
+TEST_F(WorkspaceWiringTest, TheTeamSheetsOpenInsideTheWindowOverADimmedBackdrop) {
+  signInAtShop();
+  open(overview(2, kThreeGroups));
+  const auto expectInside = [&](const QString& name, const char* what) {
+    QWidget* sheet = shown(name);
+    ASSERT_NE(sheet, nullptr) << what;
+    EXPECT_FALSE(sheet->isWindow()) << what;
+    EXPECT_EQ(sheet->window(), &window) << what;
+    EXPECT_NE(shown(QStringLiteral("teamSheetBackdrop")), nullptr) << what;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      EXPECT_TRUE(top == &window || !top->isVisible()) << what << " opened a window of its own";
+  };
+  const auto tapKeyed = [&](const QString& key) {
+    QPushButton* button = shown<QPushButton>(key);
+    ASSERT_NE(button, nullptr) << key.toStdString();
+    button->click();
+    settle();
+  };
+  tapKeyed(QStringLiteral("ixa_team_header_more_btn"));
+  expectInside(QStringLiteral("teamSheet"), "group options");
+  tapKeyed(QStringLiteral("ixa_team_menu_group_permissions"));
+  expectInside(QStringLiteral("teamSheet"), "access");
+  shown<QDialog>(QStringLiteral("teamSheet"))->close();
+  settle();
+  tapKeyed(QStringLiteral("ixa_team_header_more_btn"));
+  tapKeyed(QStringLiteral("ixa_team_menu_clear_chat"));
+  expectInside(QStringLiteral("teamConfirm"), "clear chat");
 }
 
 TEST_F(WorkspaceWiringTest, TheFirstLoadShowsTheMascotInTheWorkspaceEyes) {

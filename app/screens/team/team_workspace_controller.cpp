@@ -10,7 +10,7 @@
 #include "services/session/profile_service.h"
 #include "services/team/agent_eye_theme.h"
 #include "services/team/team_catalogues.h"
-#include "screens/team/team_workspace_rules.h"
+#include "services/team/team_workspace_rules.h"
 
 namespace Rules = TeamWorkspaceRules;
 
@@ -134,9 +134,7 @@ bool TeamWorkspaceController::isMine(const Json& message) const {
   if (sender.isEmpty()) return false;
   // Sending signs with the friendly name, so that is the name that makes a message ours.
   const UserProfile& profile = ProfileService::instance().profile();
-  const QString userName = profile.userName.trimmed().toLower();
-  const QString firstName = userName.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
-  return sender == profile.friendlyUserName().trimmed().toLower() || sender == firstName || sender == userName ||
+  return sender == profile.friendlyUserName().trimmed().toLower() || sender == profile.userName.trimmed().toLower() ||
          sender == QLatin1String("usuario del equipo");
 }
 

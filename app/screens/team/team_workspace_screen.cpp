@@ -14,7 +14,8 @@
 #include <cmath>
 #include <tuple>
 
-#include "screens/team/team_workspace_rules.h"
+#include "services/team/team_workspace_rules.h"
+#include "screens/team/team_workspace_view_inputs.h"
 #include "services/session/profile_service.h"
 #include "services/team/ixa_team_notification_service.h"
 #include "services/team/team_catalogues.h"
@@ -28,6 +29,7 @@
 #include "widgets/team/team_group_pill.h"
 #include "widgets/team/team_side_views.h"
 
+namespace Inputs = TeamWorkspaceViewInputs;
 namespace Rules = TeamWorkspaceRules;
 
 namespace {
@@ -44,12 +46,21 @@ TeamWorkspaceScreen::TeamWorkspaceScreen(TeamWorkspaceOptions options, TeamWorks
   _column = new QVBoxLayout(this);
   _column->setContentsMargins(0, 0, 0, 0);
   _column->setSpacing(0);
-  _composer = new TeamComposer(_controller);
+  _composer = new TeamComposer(Inputs::composerActions(_controller), _controller->composerText());
   connect(_controller, &TeamWorkspaceController::changed, this, &TeamWorkspaceScreen::_scheduleRebuild);
   connect(_controller, &TeamWorkspaceController::headerChanged, this, &TeamWorkspaceScreen::_refreshHeader);
   connect(_controller, &TeamWorkspaceController::noticeRequested, this, &TeamWorkspaceScreen::_showNotice);
   connect(_controller, &TeamWorkspaceController::scrollToEndRequested, this, [this] {
-    if (_timeline) _timeline->scrollToEnd();
+    // A request that follows a change is for the timeline the coming rebuild makes, not the one it replaces.
+    if (_rebuildPending)
+      _scrollToEndAfterRebuild = true;
+    else if (_timeline)
+      _timeline->scrollToEnd();
+  });
+  connect(_controller, &TeamWorkspaceController::composerTextReplaced, this,
+          [this] { _composer->replaceText(_controller->composerText()); });
+  connect(_controller, &TeamWorkspaceController::sendingTicked, this, [this] {
+    if (_timeline) _timeline->showSendingTime(_controller->sendingSeconds(), _controller->sendingPhraseIndex());
   });
   connect(_controller, &TeamWorkspaceController::closeRequested, this, &QWidget::deleteLater);
   connect(&ProfileService::instance(), &ProfileService::changed, this, &TeamWorkspaceScreen::_scheduleRebuild);
@@ -130,13 +141,13 @@ void TeamWorkspaceScreen::_rebuild() {
   QString key;
   if (shown == QLatin1String("chat")) {
     column->addWidget(_pills(palette));
-    auto* timeline = new TeamChatTimeline(_controller, palette, built);
+    auto* timeline = new TeamChatTimeline(Inputs::timeline(_controller), palette, built);
     timeline->setProperty("groupId", _controller->activeGroupId());
     _timeline = timeline;
     area = timeline;
     key = QStringLiteral("ixa_team_subview_chat_") + QString::number(_controller->activeGroupId());
   } else if (shown == QLatin1String("hq")) {
-    area = TeamSideViews::hqBoard(_controller, palette);
+    area = TeamSideViews::hqBoard(Inputs::board(*_controller), Inputs::boardActions(_controller), palette);
     key = QStringLiteral("ixa_team_subview_hq");
   } else {
     area = _controller->hooks().buildStudioView ? _controller->hooks().buildStudioView() : nullptr;
@@ -147,7 +158,8 @@ void TeamWorkspaceScreen::_rebuild() {
   area->setObjectName(key);
   column->addWidget(area, 1);
   area->show();
-  if (key != _shownKey) {
+  const bool sameView = key == _shownKey;
+  if (!sameView) {
     // A new view fades in while it rises from 2.5 % of its height below; a rebuild of the same
     // view does not replay it.
     _shownKey = key;
@@ -170,7 +182,10 @@ void TeamWorkspaceScreen::_rebuild() {
       area->setContentsMargins(margins);
     });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
-  } else if (_timeline && shown == QLatin1String("chat") && scroll >= 0) {
+  }
+  if (shown == QLatin1String("chat") && std::exchange(_scrollToEndAfterRebuild, false)) {
+    _timeline->scrollToEnd();
+  } else if (sameView && _timeline && shown == QLatin1String("chat") && scroll >= 0) {
     QPointer<TeamChatTimeline> timeline = _timeline;
     QTimer::singleShot(0, this, [timeline, scroll, atEnd] {
       if (timeline) timeline->verticalScrollBar()->setValue(atEnd ? timeline->verticalScrollBar()->maximum() : scroll);
@@ -178,11 +193,11 @@ void TeamWorkspaceScreen::_rebuild() {
   }
   if (shown == QLatin1String("chat")) {
     if (_controller->showPurchaseForm()) {
-      QWidget* form = TeamSideViews::purchaseForm(_controller, palette);
+      QWidget* form = TeamSideViews::purchaseForm(Inputs::purchaseEntries(*_controller), Inputs::purchaseActions(_controller), palette);
       form->setContentsMargins(12, 4, 12, 0);
       column->addWidget(form);
     }
-    _composer->refresh(palette);
+    _composer->refresh(Inputs::composerState(*_controller), palette);
     column->addWidget(_composer);
     _composer->show();
   } else {
@@ -361,9 +376,10 @@ void TeamWorkspaceScreen::setDrawerOpen(bool open) {
   }
   const TeamPalette palette = TeamPalette::forDarkMode(ProfileService::instance().isDarkMode());
   QPointer<TeamWorkspaceScreen> self(this);
-  _drawer = TeamSideViews::optionsDrawer(_controller, palette, [self] {
-    if (self) self->setDrawerOpen(false);
-  });
+  _drawer = TeamSideViews::optionsDrawer(Inputs::drawer(*_controller), Inputs::drawerActions(_controller, [self] {
+                                           if (self) self->setDrawerOpen(false);
+                                         }),
+                                         palette);
   _drawer->setParent(this);
   _drawer->show();
   _placeOverlays();

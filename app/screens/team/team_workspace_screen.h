@@ -53,4 +53,5 @@ class TeamWorkspaceScreen : public QWidget {
   QPointer<QWidget> _notice;
   QString _shownKey;
   bool _rebuildPending = false;
+  bool _scrollToEndAfterRebuild = false;
 };

@@ -54,6 +54,13 @@ Outcome validationError(const Sender& sender, const QString& heading, const char
                       {"errors", jsonList(errors)}});
 }
 
+// An amount the drawer cannot read is asked for again, never replaced by another figure.
+Outcome unreadableAmount(const QString& typed) {
+  return validationError(kCashier, QStringLiteral("⚠️ **No pude leer el monto indicado (0 créditos consumidos):**\n"),
+                         "invalid_amount", QStringLiteral("Monto no reconocido"),
+                         {QStringLiteral("«%1» no es un monto. Escríbelo como 1,120.50, 1.120,50 o 1120.50.").arg(typed.trimmed())});
+}
+
 QString stripPunctuation(QString text) {
   static const QRegularExpression edges =
       EcmaPattern::compile(QStringLiteral("^[\\s\\?\\.\\!,;:\"\\x27¿¡\\-]+|[\\s\\?\\.\\!,;:\"\\x27¿¡\\-]+$"));
@@ -110,20 +117,24 @@ QString sampleNote(const Business& business) {
   return business.offline ? QStringLiteral("\n\nDatos de ejemplo: sin conexión con el servidor.") : QString();
 }
 
-QString amountPattern() { return QStringLiteral("(-?\\d+(?:,\\d{3}(?!\\d))*(?:[.,]\\d+)?)"); }
-
-std::optional<double> amountAfter(const QRegularExpression& pattern, const QString& text) {
-  const QRegularExpressionMatch match = pattern.match(text);
-  if (!match.hasMatch()) return std::nullopt;
-  return TypedAmount::read(match.captured(1));
+QString amountPattern() {
+  // Every digit typed for the amount, with its points, commas, blanks and "mil": the reader decides
+  // what they mean, and refuses what is no amount rather than a part of it being taken.
+  return QStringLiteral("(-?\\d+(?:[.,]\\d+)*(?:[ \\u00A0]\\d+(?:[.,]\\d+)*)*(?:\\s+mil\\b)?)");
 }
 
-std::optional<double> statedTotal(const QString& text) {
+StatedAmount amountAfter(const QRegularExpression& pattern, const QString& text) {
+  const QRegularExpressionMatch match = pattern.match(text);
+  if (!match.hasMatch()) return {};
+  return {match.captured(1), TypedAmount::read(match.captured(1))};
+}
+
+StatedAmount statedTotal(const QString& text) {
   static const QRegularExpression labelled =
       ignoringCase(QStringLiteral("(?:por|total|monto|s\\/\\.?)\\s*") + amountPattern());
   static const QRegularExpression inSoles = ignoringCase(amountPattern() + QStringLiteral("\\s*soles"));
-  if (std::optional<double> total = amountAfter(labelled, text)) return total;
-  return amountAfter(inSoles, text);
+  const StatedAmount total = amountAfter(labelled, text);
+  return total.typed.isEmpty() ? amountAfter(inSoles, text) : total;
 }
 
 QString money(double amount) { return IxaAgentService::formatCurrency(std::isfinite(amount) ? amount : 0.0); }
@@ -161,7 +172,9 @@ Outcome closeCashDrawer(const QString& raw, const Business& business) {
   const double expected = business.expectedCash;
   static const QRegularExpression countedAmount =
       ignoringCase(QStringLiteral("(?:con|en|monto|contado|efectivo(?:\\s+contado)?|s\\/\\.?)\\s*") + amountPattern());
-  const double counted = amountAfter(countedAmount, raw).value_or(expected);
+  const StatedAmount stated = amountAfter(countedAmount, raw);
+  if (stated.unreadable()) return unreadableAmount(stated.typed);
+  const double counted = stated.value.value_or(expected);
   const double difference = round2(counted - expected);
   const QString balance = std::fabs(difference) <= 0.01 + 1e-9
                               ? QStringLiteral("Cuadre exacto: S/ 0.00")
@@ -228,7 +241,10 @@ Outcome openCashDrawer(const QString& raw, const Business& business) {
   static const QRegularExpression openingAmount =
       ignoringCase(QStringLiteral("(?:con|en|monto|inicial|apertura|sencillo|s\\/\\.?)\\s*") + amountPattern());
   static const QRegularExpression anyAmount = ignoringCase(QStringLiteral("\\b") + amountPattern());
-  const double opening = amountAfter(openingAmount, raw).value_or(amountAfter(anyAmount, raw).value_or(0.0));
+  StatedAmount stated = amountAfter(openingAmount, raw);
+  if (stated.typed.isEmpty()) stated = amountAfter(anyAmount, raw);
+  if (stated.unreadable()) return unreadableAmount(stated.typed);
+  const double opening = stated.value.value_or(0.0);
   if (business.offline) {
     return cashDraft(QStringLiteral("open"),
                      QStringLiteral("📝 **Borrador de apertura de caja en %1: la caja NO se abrió** *(0 créditos "
@@ -302,6 +318,15 @@ Outcome salesRanking(const Business& business) {
               {"pct", 82.0}}})}});
 }
 
+QString withoutCustomerTitle(const QString& name) {
+  static const QRegularExpression title =
+      ignoringCase(QStringLiteral("^(?:el\\s+cliente|la\\s+clienta|cliente|la\\s+empresa|empresa|el\\s+se[ñn]or|"
+                                  "la\\s+se[ñn]ora|se[ñn]or(?:a)?|el\\s+sr\\.?|la\\s+sra\\.?|sr\\.?|sra\\.?|don|"
+                                  "do[ñn]a)\\s+"));
+  static const QRegularExpression article = ignoringCase(QStringLiteral("^(?:el|la|los|las)\\s+"));
+  return strip(strip(name, title), article);
+}
+
 QString extractCustomerFromPaymentPrompt(const QString& text) {
   static const QRegularExpression mention =
       ignoringCase(QStringLiteral("@ixa(\\s+(facturaci[oó]n|compras|cobranzas|caja))?\\b"));
@@ -343,11 +368,6 @@ QString extractCustomerFromPaymentPrompt(const QString& text) {
           "pendientes?)?|deudas?(?:\\s+pendientes?)?|facturas?\\s+pendientes?|comprobantes?\\s+pendientes?|"
           "cr[eé]ditos?\\s+pendientes?|saldo(?:\\s+pendiente)?|cobranzas?)\\s+(?:de\\s+la\\s+empresa|del\\s+"
           "cliente|del\\s+se[ñn]or|de\\s+la\\s+sra\\.?|del|de\\s+la|de)\\s+)"))};
-  static const QRegularExpression title =
-      ignoringCase(QStringLiteral("^(?:el\\s+cliente|la\\s+clienta|cliente|la\\s+empresa|empresa|el\\s+se[ñn]or|"
-                                  "la\\s+se[ñn]ora|se[ñn]or(?:a)?|el\\s+sr\\.?|la\\s+sra\\.?|sr\\.?|sra\\.?|don|"
-                                  "do[ñn]a)\\s+"));
-  static const QRegularExpression article = ignoringCase(QStringLiteral("^(?:el|la|los|las)\\s+"));
   static const QList<QRegularExpression> trailingWords = {
       ignoringCase(QStringLiteral("\\s+(?:por\\s+favor|hoy|ayer|este\\s+mes|esta\\s+semana|ahorita|ahora)$")),
       ignoringCase(QStringLiteral(
@@ -367,8 +387,7 @@ QString extractCustomerFromPaymentPrompt(const QString& text) {
       "\\s+sede|tienda|empresa|caja|efectivo|yape|plin|tarjeta|transferencia|mes|semana|pendientes?|por\\s+"
       "cobrar|cuentas?|pagos?|deudas?|cobranzas?|cr[eé]ditos?)$"));
   question = repeatStrips(question, leadingWords, 4);
-  question = strip(question, title);
-  question = strip(question, article);
+  question = withoutCustomerTitle(question);
   question = repeatStrips(question, trailingWords, 3);
   const bool generic = matches(genericWord, question);
   if (question.size() < 2 || question.size() > 90 || generic) return {};
@@ -521,7 +540,7 @@ Outcome collectionMessage(const QString& raw, const Business& business) {
   static const QRegularExpression edges = EcmaPattern::compile(QStringLiteral("^[\\s:,\\-]+|[\\s\\?\\.\\!]+$"));
   QString customer = strip(raw, lead);
   customer.remove(edges);
-  customer = customer.trimmed();
+  customer = withoutCustomerTitle(customer);
   if (customer.size() >= 2) {
     const Json draft = buildLocalCollectionDraft(customer, business);
     return outcomeFrom(
@@ -590,16 +609,20 @@ Outcome purchaseVoucher(const QString& raw, const std::optional<Json>& purchaseD
   } else {
     static const QRegularExpression anyVoucherNumber = ignoringCase(QStringLiteral("\\b[FBET]\\d{3}-\\d+\\b"));
     static const QRegularExpression documentNumber = EcmaPattern::compile(QStringLiteral("\\b\\d{8,11}\\b"));
-    static const QRegularExpression decimalAmount =
-        EcmaPattern::compile(QStringLiteral("(-?\\d+(?:,\\d{3}(?!\\d))*\\.\\d+)"));
+    static const QRegularExpression anyAmount = ignoringCase(QStringLiteral("\\b") + amountPattern());
     QString work = raw;
     work.replace(anyVoucherNumber, QStringLiteral(" "));
     work.replace(documentNumber, QStringLiteral(" "));
-    total = statedTotal(work);
-    if (!total) {
-      QRegularExpressionMatchIterator it = decimalAmount.globalMatch(work);
-      while (it.hasNext()) total = TypedAmount::read(it.next().captured(1));
+    StatedAmount stated = statedTotal(work);
+    if (stated.typed.isEmpty()) {
+      // Unlabelled, the last amount written with decimals or thousands is the total.
+      QRegularExpressionMatchIterator it = anyAmount.globalMatch(work);
+      while (it.hasNext()) {
+        const QString typed = it.next().captured(1);
+        if (typed.contains(QLatin1Char('.')) || typed.contains(QLatin1Char(','))) stated = {typed, TypedAmount::read(typed)};
+      }
     }
+    total = stated.value;
   }
   if (total && !std::isfinite(*total)) total.reset();
   QStringList errors;

@@ -22,12 +22,22 @@ bool containsAny(const QString& text, std::initializer_list<const char*> words);
 QString money(double amount);
 // The note that marks sample figures on the local path; empty when a server answers.
 QString sampleNote(const Business& business);
-// A pattern group that takes an amount as a person types it ("1,120.50", "480,5", "1250").
+// A pattern group that takes a whole amount as a person types it ("1,120.50", "1.120,50", "1 250",
+// "2 mil"), for TypedAmount::read.
 QString amountPattern();
-// Group 1 of the first match, read as a typed amount.
-std::optional<double> amountAfter(const QRegularExpression& pattern, const QString& text);
+// An amount a command states: the text typed for it (empty when none) and its value, none when
+// that text is not an amount.
+struct StatedAmount {
+  QString typed;
+  std::optional<double> value;
+  bool unreadable() const { return !typed.isEmpty() && !value; }
+};
+// Group 1 of the first match.
+StatedAmount amountAfter(const QRegularExpression& pattern, const QString& text);
 // The total a command states: after "por", "total", "monto" or "S/", else before "soles".
-std::optional<double> statedTotal(const QString& text);
+StatedAmount statedTotal(const QString& text);
+// A customer's name as typed, without the title or article in front ("la señora", "el cliente", "don").
+QString withoutCustomerTitle(const QString& name);
 
 Outcome closeCashDrawer(const QString& raw, const Business& business);
 Outcome openCashDrawer(const QString& raw, const Business& business);

@@ -83,14 +83,14 @@ Outcome voucherPreview(const QString& raw, const QString& cleaned, qsizetype mes
   if (name.isEmpty()) {
     static const QRegularExpression customerName = EcmaPattern::compile(
         QStringLiteral(
-            "\\b(?:a\\s+nombre\\s+de|a|para|cliente|empresa|raz[oó]n\\s+social|señor|sr\\.?)\\s+([a-zA-Z0-9áéíóúñÁÉ"
-            "ÍÓÚÑ\\.\\s]{3,45}?)(?=\\s+(?:con\\s+ruc|con\\s+dni|ruc|dni|por|de\\s+\\d|s\\/|"
-            "\\d|$))"),
+            "\\b(?:a\\s+nombre\\s+de|a|para|cliente|empresa|raz[oó]n\\s+social|señora?|sra?\\.?|don|doña)\\s+"
+            "([a-zA-Z0-9áéíóúüñÁÉÍÓÚÜÑ'’\\-\\.\\s]{3,45}?)(?=\\s+(?:con\\s+ruc|con\\s+dni|ruc|dni|por|de\\s+\\d|"
+            "s\\/|\\d|$))"),
         Flag::IgnoreCase);
     static const QRegularExpression notAName = EcmaPattern::compile(
         QStringLiteral("^(una?|la|el|ultima|última|factura|boleta|comprobante|ruc|dni)$"), Flag::IgnoreCase);
     const QRegularExpressionMatch named = customerName.match(raw);
-    const QString candidate = named.hasMatch() ? named.captured(1).trimmed().toUpper() : QString();
+    const QString candidate = named.hasMatch() ? withoutCustomerTitle(named.captured(1)).toUpper() : QString();
     if (!candidate.isEmpty() && !matches(notAName, candidate)) {
       name = candidate;
     }
@@ -147,7 +147,7 @@ Outcome voucherPreview(const QString& raw, const QString& cleaned, qsizetype mes
         total = std::round(quantity * *unit * 100.0) / 100.0;
       }
     } else {
-      total = statedTotal(work);
+      total = statedTotal(work).value;
       price = total.value_or(0);
       const QRegularExpressionMatch conceptMatch = conceptPattern.match(work);
       description = conceptMatch.hasMatch() ? conceptMatch.captured(1).trimmed().toUpper()

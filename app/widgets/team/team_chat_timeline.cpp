@@ -9,8 +9,7 @@
 #include <QVariantAnimation>
 #include <cmath>
 
-#include "screens/team/team_workspace_controller.h"
-#include "screens/team/team_workspace_rules.h"
+#include "services/team/team_workspace_rules.h"
 #include "widgets/common/ixa_progress_spinner.h"
 #include "widgets/mascot/ixa_resting_eyes_avatar.h"
 #include "widgets/team/team_message_bubble.h"
@@ -25,8 +24,8 @@ QString TeamChatTimeline::workingPhrase(bool invokesIxa, int phraseIndex) {
   return phrases[phraseIndex % 3];
 }
 
-TeamChatTimeline::TeamChatTimeline(TeamWorkspaceController* controller, const TeamPalette& palette, int built, QWidget* parent)
-    : QScrollArea(parent), _controller(controller), _palette(palette) {
+TeamChatTimeline::TeamChatTimeline(TeamTimelineState state, const TeamPalette& palette, int built, QWidget* parent)
+    : QScrollArea(parent), _state(std::move(state)), _palette(palette) {
   setObjectName(QStringLiteral("teamChatTimeline"));
   setWidgetResizable(true);
   setFrameShape(QFrame::NoFrame);
@@ -37,32 +36,31 @@ TeamChatTimeline::TeamChatTimeline(TeamWorkspaceController* controller, const Te
   _column = new QVBoxLayout(content);
   _column->setContentsMargins(12, 10, 12, 10);
   _column->setSpacing(6);
-  _messages = Rules::messagesOf(controller->resolvedOverview());
-  const QColor accent = controller->headerEyeColor();
-  if (controller->isLoading() && _messages.isEmpty()) {
+  const QList<Json>& messages = _state.messages;
+  const QColor accent = _state.bubbles.eyes.color;
+  if (_state.loading && messages.isEmpty()) {
     _column->addStretch(1);
     _column->addWidget(new IxaProgressSpinner(28, 3, accent), 0, Qt::AlignCenter);
     _column->addStretch(1);
-  } else if (_messages.isEmpty() && !controller->isSending()) {
+  } else if (messages.isEmpty() && !_state.sending) {
     _column->addStretch(1);
     _column->addWidget(_emptyState(), 0, Qt::AlignCenter);
     _column->addStretch(1);
   } else {
     _column->addStretch(1);
-    _firstBuilt = int(_messages.size());
-    _buildFrom(std::max(0, int(_messages.size()) - std::max(built, kBatch)));
-    if (controller->isSending()) _column->addWidget(_workingBubble());
+    _firstBuilt = int(messages.size());
+    _buildFrom(std::max(0, int(messages.size()) - std::max(built, kBatch)));
+    if (_state.sending) _column->addWidget(_workingBubble());
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TeamChatTimeline::_onScrolled);
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &TeamChatTimeline::_onRangeChanged);
   }
   setWidget(content);
-  connect(controller, &TeamWorkspaceController::sendingTicked, this, &TeamChatTimeline::_refreshWorking);
 }
 
 void TeamChatTimeline::_buildFrom(int first) {
   // Older bubbles go between the top stretch and the ones already built.
   for (int index = first; index < _firstBuilt; ++index)
-    _column->insertWidget(1 + index - first, new TeamMessageBubble(_controller, _messages[index], _palette));
+    _column->insertWidget(1 + index - first, new TeamMessageBubble(_state.bubbles, _state.messages[index], _palette));
   _firstBuilt = first;
 }
 
@@ -112,19 +110,21 @@ void TeamChatTimeline::scrollToEnd() {
   });
 }
 
-void TeamChatTimeline::_refreshWorking() {
-  if (_elapsed) _elapsed->setText(Rules::elapsedLabel(_controller->sendingSeconds()));
-  if (_phrase) _phrase->setText(workingPhrase(_controller->sendingInvokesIxa(), _controller->sendingPhraseIndex()));
+void TeamChatTimeline::showSendingTime(int seconds, int phraseIndex) {
+  _state.sendingSeconds = seconds;
+  _state.sendingPhraseIndex = phraseIndex;
+  if (_elapsed) _elapsed->setText(Rules::elapsedLabel(seconds));
+  if (_phrase) _phrase->setText(workingPhrase(_state.sendingInvokesIxa, phraseIndex));
 }
 
 QWidget* TeamChatTimeline::_workingBubble() {
-  const QColor accent = _controller->headerEyeColor();
-  const bool ixa = _controller->sendingInvokesIxa();
+  const TeamEyes& eyes = _state.bubbles.eyes;
+  const QColor accent = eyes.color;
+  const bool ixa = _state.sendingInvokesIxa;
   auto* holder = new QWidget;
   auto* row = new QHBoxLayout(holder);
   row->setContentsMargins(4, 4, 4, 4);
-  auto* avatar = new IxaRestingEyesAvatar(accent, 38, _controller->activePersona(), _controller->headerEyeGlow(),
-                                          ixa ? QStringLiteral("dizzy") : _controller->headerEyeExpression(), true);
+  auto* avatar = new IxaRestingEyesAvatar(accent, 38, eyes.persona, eyes.glow, ixa ? QStringLiteral("dizzy") : eyes.expression, true);
   if (ixa) {
     QLabel* bulb = TeamUi::label(QStringLiteral("💡"), Qt::black, 8);
     bulb->setParent(avatar);
@@ -141,12 +141,12 @@ QWidget* TeamChatTimeline::_workingBubble() {
     auto* line = new QHBoxLayout;
     line->addWidget(new IxaProgressSpinner(12, 2, accent));
     line->addWidget(TeamUi::label(QStringLiteral("⚡ @ixa trabajando en vivo"), accent, 11.5, 700));
-    _elapsed = TeamUi::label(Rules::elapsedLabel(_controller->sendingSeconds()), _palette.muted, 11.5);
+    _elapsed = TeamUi::label(Rules::elapsedLabel(_state.sendingSeconds), _palette.muted, 11.5);
     line->addWidget(_elapsed);
     line->addStretch(1);
     column->addLayout(line);
   }
-  _phrase = TeamUi::label(workingPhrase(ixa, _controller->sendingPhraseIndex()), _palette.text, 12.5, 400, true);
+  _phrase = TeamUi::label(workingPhrase(ixa, _state.sendingPhraseIndex), _palette.text, 12.5, 400, true);
   column->addWidget(_phrase);
   row->addWidget(bubble);
   row->addStretch(1);
@@ -157,14 +157,13 @@ QWidget* TeamChatTimeline::_emptyState() {
   auto* holder = new QWidget;
   auto* column = new QVBoxLayout(holder);
   column->setSpacing(8);
-  column->addWidget(new IxaRestingEyesAvatar(_controller->headerEyeColor(), 54, _controller->activePersona(),
-                                             _controller->headerEyeGlow(), _controller->headerEyeExpression(), true),
-                    0, Qt::AlignCenter);
+  const TeamEyes& eyes = _state.bubbles.eyes;
+  column->addWidget(new IxaRestingEyesAvatar(eyes.color, 54, eyes.persona, eyes.glow, eyes.expression, true), 0, Qt::AlignCenter);
   QLabel* title = TeamUi::label(QStringLiteral("Conversación limpia y lista"), _palette.text, 16, 800);
   title->setAlignment(Qt::AlignCenter);
   column->addWidget(title);
   QLabel* line = TeamUi::label(
-      _controller->activeGroupHasCap(QStringLiteral("invoke_ixa"))
+      _state.groupInvokesIxa
           ? QStringLiteral("Escribe a tu equipo gratis (0 cr.) o menciona a @ixa para consultar o gestionar en vivo.")
           : QStringLiteral("Canal de coordinación directa entre personas de tu equipo (0 cr.)."),
       _palette.muted, 12.5, 400, true);

@@ -10,11 +10,11 @@
 
 #include "core/json.h"
 #include "widgets/team/team_palette.h"
+#include "widgets/team/team_view_inputs.h"
 
 class QLabel;
 class QVBoxLayout;
 class QVariantAnimation;
-class TeamWorkspaceController;
 
 class TeamChatTimeline : public QScrollArea {
   Q_OBJECT
@@ -28,11 +28,12 @@ class TeamChatTimeline : public QScrollArea {
 
   // `built`: how many of the newest messages to build at once (a rebuild keeps what the reader had
   // scrolled back to); at least one batch.
-  TeamChatTimeline(TeamWorkspaceController* controller, const TeamPalette& palette, int built = 0,
-                   QWidget* parent = nullptr);
+  TeamChatTimeline(TeamTimelineState state, const TeamPalette& palette, int built = 0, QWidget* parent = nullptr);
   // Scrolls to the end once the new content is laid out, easing over 260 ms.
   void scrollToEnd();
-  int builtCount() const { return int(_messages.size()) - _firstBuilt; }
+  int builtCount() const { return int(_state.messages.size()) - _firstBuilt; }
+  // The sending clock ticked: only the working bubble changes.
+  void showSendingTime(int seconds, int phraseIndex);
 
   // "Consultando…" and its two followers by phrase index; a plain send has one line.
   static QString workingPhrase(bool invokesIxa, int phraseIndex);
@@ -45,13 +46,11 @@ class TeamChatTimeline : public QScrollArea {
   void _onScrolled(int value);
   void _onRangeChanged(int minimum, int maximum);
   void _fillViewport();
-  void _refreshWorking();
   QWidget* _workingBubble();
   QWidget* _emptyState();
 
-  TeamWorkspaceController* _controller;
+  TeamTimelineState _state;
   TeamPalette _palette;
-  QList<Json> _messages;
   int _firstBuilt = 0;
   QVBoxLayout* _column = nullptr;
   QLabel* _elapsed = nullptr;

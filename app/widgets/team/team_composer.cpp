@@ -7,8 +7,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "screens/team/team_workspace_controller.h"
-#include "screens/team/team_workspace_rules.h"
 #include "theme/ixa_theme.h"
 #include "widgets/team_settings/team_sheet_parts.h"
 
@@ -20,20 +18,22 @@ struct Caps {
   bool any() const { return tasks || files || debts || sales || vouchers || purchases || cash; }
 };
 
-Caps capsOf(const TeamWorkspaceController& c) {
-  const bool ixa = c.activeGroupHasCap(QStringLiteral("invoke_ixa"));
+Caps capsOf(const TeamCapabilityCheck& has) {
+  if (!has) return {};
+  const bool ixa = has(QStringLiteral("invoke_ixa"));
   return {ixa,
-          ixa && c.activeGroupHasCap(QStringLiteral("collections_debtors")),
-          ixa && c.activeGroupHasCap(QStringLiteral("sales_reports")),
-          ixa && c.activeGroupHasCap(QStringLiteral("cash_control")),
-          ixa && c.activeGroupHasCap(QStringLiteral("purchases_stock")),
-          ixa && c.activeGroupHasCap(QStringLiteral("emit_vouchers")),
-          c.activeGroupHasCap(QStringLiteral("tasks_notes")),
-          c.activeGroupHasCap(QStringLiteral("files_exports"))};
+          ixa && has(QStringLiteral("collections_debtors")),
+          ixa && has(QStringLiteral("sales_reports")),
+          ixa && has(QStringLiteral("cash_control")),
+          ixa && has(QStringLiteral("purchases_stock")),
+          ixa && has(QStringLiteral("emit_vouchers")),
+          has(QStringLiteral("tasks_notes")),
+          has(QStringLiteral("files_exports"))};
 }
 }  // namespace
 
-TeamComposer::TeamComposer(TeamWorkspaceController* controller, QWidget* parent) : QWidget(parent), _controller(controller) {
+TeamComposer::TeamComposer(TeamComposerActions actions, const QString& text, QWidget* parent)
+    : QWidget(parent), _actions(std::move(actions)) {
   setObjectName(QStringLiteral("teamComposer"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(12, 6, 12, 10);
@@ -50,22 +50,18 @@ TeamComposer::TeamComposer(TeamWorkspaceController* controller, QWidget* parent)
   connect(_plus, &QPushButton::clicked, this, &TeamComposer::_showQuickActions);
   _mention = new QPushButton(QStringLiteral("@ixa"));
   _mention->setObjectName(QStringLiteral("ixa_team_composer_mention_btn"));
-  connect(_mention, &QPushButton::clicked, this, [this] { _controller->addMention(); });
+  connect(_mention, &QPushButton::clicked, this, [this] { _actions.addMention(); });
   _field = new QLineEdit;
   _field->setObjectName(QStringLiteral("teamComposerField"));
   _field->setFont(IxaTheme::font(13.5, 400));
-  _field->setText(controller->composerText());
-  connect(_field, &QLineEdit::textEdited, this, [this](const QString& text) { _controller->setComposerText(text); });
+  _field->setText(text);
+  connect(_field, &QLineEdit::textEdited, this, [this](const QString& typed) { _actions.textEdited(typed); });
   connect(_field, &QLineEdit::returnPressed, this, &TeamComposer::_send);
-  connect(controller, &TeamWorkspaceController::composerTextReplaced, this, [this] {
-    _field->setText(_controller->composerText());
-    _field->setCursorPosition(_field->text().size());
-  });
   _sendButton = new QPushButton(QStringLiteral("➤"));
   _sendButton->setObjectName(QStringLiteral("teamComposerSend"));
   _sendButton->setFixedSize(40, 40);
   connect(_sendButton, &QPushButton::clicked, this, [this] {
-    if (!_controller->isSending()) _send();
+    if (!_state.sending) _send();
   });
   row->addWidget(_plus);
   row->addWidget(_mention);
@@ -74,30 +70,35 @@ TeamComposer::TeamComposer(TeamWorkspaceController* controller, QWidget* parent)
   column->addLayout(row);
 }
 
+void TeamComposer::replaceText(const QString& text) {
+  _field->setText(text);
+  _field->setCursorPosition(_field->text().size());
+}
+
 void TeamComposer::_send() {
   const QString text = _field->text().trimmed();
   _field->clear();
-  _controller->setComposerText({});
-  _controller->sendMessage(text);
+  _actions.textEdited({});
+  _actions.send(text);
 }
 
-void TeamComposer::refresh(const TeamPalette& palette) {
+void TeamComposer::refresh(const TeamComposerState& state, const TeamPalette& palette) {
+  _state = state;
   _palette = palette;
-  const Caps caps = capsOf(*_controller);
-  const QColor accent = _controller->headerEyeColor();
+  const Caps caps = capsOf(state.hasCap);
+  const QColor accent = state.accent;
   while (QLayoutItem* item = _chipRow->takeAt(0)) {
     delete item->widget();
     delete item;
   }
-  const qint64 open = TeamWorkspaceRules::openTaskCount(_controller->resolvedOverview());
-  QPointer<TeamWorkspaceController> c(_controller);
+  const qint64 open = state.openTasks;
   auto chip = [&](const QString& label, std::optional<QColor> highlight, std::function<void()> tap) {
     const QColor fg = highlight && palette.dark ? *highlight : palette.text;
     const QColor bg = highlight ? QColor(highlight->red(), highlight->green(), highlight->blue(), palette.dark ? 50 : 25) : palette.panel;
     _chipRow->addWidget(TeamUi::pill(label, fg, bg, highlight.value_or(palette.border), std::move(tap), 11.5));
   };
-  auto sends = [c](const char* text) { return [c, text] { if (c) c->sendMessage(QString::fromUtf8(text)); }; };
-  auto board = [c](const char* tab) { return [c, tab] { if (c) c->openBoard(QString::fromLatin1(tab)); }; };
+  auto sends = [send = _actions.send](const char* text) { return [send, text] { send(QString::fromUtf8(text)); }; };
+  auto board = [openBoard = _actions.openBoard](const char* tab) { return [openBoard, tab] { openBoard(QString::fromLatin1(tab)); }; };
   if (caps.debts) chip(QStringLiteral("💬 Cobrar WhatsApp"), kGreen, sends("@ixa redacta cobro"));
   if (caps.tasks)
     chip(open < 1 ? QStringLiteral("✅ Pendientes") : QStringLiteral("✅ Pendientes (") + QString::number(open) + QLatin1Char(')'),
@@ -122,18 +123,17 @@ void TeamComposer::refresh(const TeamPalette& palette) {
                                       : QStringLiteral("Escribe un mensaje al equipo (Gratis)..."));
   _field->setStyleSheet(QStringLiteral("QLineEdit{color:%1;background:%2;border:1px solid %3;border-radius:18px;padding:8px 14px;}")
                             .arg(TeamUi::css(palette.text), TeamUi::css(palette.surface), TeamUi::css(palette.border)));
-  _sendButton->setEnabled(!_controller->isSending());
-  _sendButton->setText(_controller->isSending() ? QStringLiteral("…") : QStringLiteral("➤"));
+  _sendButton->setEnabled(!state.sending);
+  _sendButton->setText(state.sending ? QStringLiteral("…") : QStringLiteral("➤"));
   _sendButton->setStyleSheet(round.arg(QStringLiteral("white"), TeamUi::css(accent.darker(130)), TeamUi::css(accent)).arg(20));
 }
 
 void TeamComposer::_showQuickActions() {
-  const Caps caps = capsOf(*_controller);
+  const Caps caps = capsOf(_state.hasCap);
   auto* sheet = new TeamSheetParts::Sheet(0.86, 560);
   sheet->setObjectName(QStringLiteral("teamQuickActionsSheet"));
   sheet->header()->addWidget(TeamSheetParts::text(caps.ixa ? QStringLiteral("¿Qué quieres hacer con @ixa?") : QStringLiteral("Accesos rápidos del grupo"),
                                                   15, QFont::Black, TeamSheetParts::colors().text, sheet));
-  QPointer<TeamWorkspaceController> c(_controller);
   auto row = [sheet](bool shown, const QString& icon, const QString& title, const QString& subtitle, const QColor& color,
                      std::function<void()> action) {
     if (!shown) return;
@@ -143,11 +143,11 @@ void TeamComposer::_showQuickActions() {
       action();
     }, sheet));
   };
-  auto sends = [c](const char* text) { return [c, text] { if (c) c->sendMessage(QString::fromUtf8(text)); }; };
+  auto sends = [send = _actions.send](const char* text) { return [send, text] { send(QString::fromUtf8(text)); }; };
   const bool tasks = caps.tasks;
   row(caps.tasks || caps.files, QStringLiteral("📋"), QStringLiteral("Ver Pendientes, Archivos y Notas"),
       QStringLiteral("Encargos del equipo, PDFs guardados y acuerdos de clientes"), QColor(0x10, 0xB9, 0x81),
-      [c, tasks] { if (c) c->openBoard(tasks ? QStringLiteral("tasks") : QStringLiteral("library")); });
+      [openBoard = _actions.openBoard, tasks] { openBoard(tasks ? QStringLiteral("tasks") : QStringLiteral("library")); });
   row(caps.debts, QStringLiteral("💬"), QStringLiteral("Cobrar a un cliente por WhatsApp"),
       QStringLiteral("IXA deja escrito el mensaje con el monto exacto listo para mandar"), QColor(0x34, 0xD3, 0x99),
       sends("@ixa redacta cobro"));
@@ -164,7 +164,7 @@ void TeamComposer::_showQuickActions() {
       sends("@ixa ¿El señor Rolando pagó?"));
   row(caps.purchases, QStringLiteral("📦"), QStringLiteral("Registrar Factura de Compra o Gasto"),
       QStringLiteral("Anotar comprobante de proveedor en el grupo (2 cr.)"), QColor(0xFB, 0x71, 0x85),
-      [c] { if (c) c->setShowPurchaseForm(true); });
+      _actions.openPurchaseForm);
   row(caps.cash, QStringLiteral("💰"), QStringLiteral("Arqueo y relevo de caja"),
       QStringLiteral("Pedir el resumen de efectivo y pagos del turno actual (1 cr.)"), QColor(0xFB, 0xBF, 0x24),
       sends("@ixa genera el resumen de relevo de caja"));

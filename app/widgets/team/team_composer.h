@@ -4,25 +4,28 @@
 #include <QWidget>
 
 #include "widgets/team/team_palette.h"
+#include "widgets/team/team_view_inputs.h"
 
 class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
-class TeamWorkspaceController;
 
 class TeamComposer : public QWidget {
   Q_OBJECT
 
  public:
-  TeamComposer(TeamWorkspaceController* controller, QWidget* parent = nullptr);
-  void refresh(const TeamPalette& palette);
+  TeamComposer(TeamComposerActions actions, const QString& text, QWidget* parent = nullptr);
+  void refresh(const TeamComposerState& state, const TeamPalette& palette);
+  // The text was replaced elsewhere (another group's draft): the field shows it, caret at the end.
+  void replaceText(const QString& text);
   QLineEdit* field() const { return _field; }
 
  private:
   void _send();
   void _showQuickActions();
 
-  TeamWorkspaceController* _controller;
+  TeamComposerActions _actions;
+  TeamComposerState _state;
   TeamPalette _palette;
   QWidget* _chips = nullptr;
   QHBoxLayout* _chipRow = nullptr;

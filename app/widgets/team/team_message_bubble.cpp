@@ -7,10 +7,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "screens/team/team_workspace_controller.h"
-#include "screens/team/team_workspace_rules.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/team/team_catalogues.h"
+#include "services/team/team_workspace_rules.h"
 #include "theme/ixa_theme.h"
 #include "widgets/common/flow_layout.h"
 #include "widgets/common/ixa_elided_label.h"
@@ -25,7 +24,7 @@ namespace {
 
 const QColor kGreen(0x10, 0xB9, 0x81);
 
-QString expressionFor(const Json& message, const QString& persona, const TeamWorkspaceController& controller) {
+QString expressionFor(const Json& message, const QString& persona, const TeamEyes& eyes) {
   const QString action = JsonValues::text(message, {"action_type"}).toLower();
   if (action == QLatin1String("validation_error") || action == QLatin1String("action_blocked")) return QStringLiteral("error_x");
   if (action == QLatin1String("clarification_needed")) return QStringLiteral("dizzy");
@@ -35,8 +34,7 @@ QString expressionFor(const Json& message, const QString& persona, const TeamWor
   static const QStringList happy = {"voucher_emitted", "voucher_preview", "purchase_processed", "cash_closed", "cash_opened"};
   if (happy.contains(action)) return QStringLiteral("happy");
   if (action == QLatin1String("welcome")) return QStringLiteral("wink");
-  if (persona == controller.activePersona() && !controller.headerEyeExpression().isEmpty())
-    return controller.headerEyeExpression();
+  if (persona == eyes.persona && !eyes.expression.isEmpty()) return eyes.expression;
   return Rules::defaultExpressionForPersona(persona);
 }
 
@@ -82,13 +80,13 @@ QString TeamMessageBubble::initialsOf(const QString& senderName) {
   return name.isEmpty() ? QStringLiteral("EQ") : name.left(2).toUpper();
 }
 
-TeamMessageBubble::TeamMessageBubble(TeamWorkspaceController* controller, const Json& message, const TeamPalette& palette,
-                                     QWidget* parent)
-    : QWidget(parent), _controller(controller), _message(message), _palette(palette) {
+TeamMessageBubble::TeamMessageBubble(TeamBubbleContext context, const Json& message, const TeamPalette& palette, QWidget* parent)
+    : QWidget(parent), _context(std::move(context)), _message(message), _palette(palette) {
+  const TeamEyes& eyes = _context.eyes;
   _id = TeamCatalogues::idOf(message);
   const bool isIxa = JsonValues::text(message, {"sender_type"}) == QLatin1String("ixa");
-  const bool mine = !isIxa && controller->isMine(message);
-  const QString persona = personaOf(message, controller->activePersona());
+  const bool mine = !isIxa && _context.isMine(message);
+  const QString persona = personaOf(message, eyes.persona);
   const QColor personaColor = Rules::eyeColorForPersona(persona);
   const QString sender = senderNameOf(message);
   const QColor person = personColor(sender);
@@ -98,8 +96,7 @@ TeamMessageBubble::TeamMessageBubble(TeamWorkspaceController* controller, const 
   row->setSpacing(8);
   if (mine) row->addStretch(1);
   if (isIxa) {
-    auto* avatar = new IxaRestingEyesAvatar(personaColor, 36, persona, controller->headerEyeGlow(),
-                                            expressionFor(message, persona, *controller), false);
+    auto* avatar = new IxaRestingEyesAvatar(personaColor, 36, persona, eyes.glow, expressionFor(message, persona, eyes), false);
     row->addWidget(avatar, 0, Qt::AlignTop);
   } else if (!mine) {
     QLabel* initials = TeamUi::label(initialsOf(sender), person, 11, 800);
@@ -143,12 +140,10 @@ TeamMessageBubble::TeamMessageBubble(TeamWorkspaceController* controller, const 
     if (QWidget* trace = _workTrace(payload, personaColor)) inside->addWidget(trace);
   _addBody(inside, bodyColor);
   if (payload.is_object()) {
-    const TeamPayloadCard card = buildTeamPayloadCard(payload, isIxa ? personaColor : controller->headerEyeColor());
-    QPointer<TeamWorkspaceController> owner(controller);
-    const Json kept = message;
-    if (QWidget* view = buildTeamPayloadCardView(card, palette, controller->isConfirming(_id),
-                                                 [owner, kept](const TeamCardAction& action) {
-                                                   if (owner) owner->runCardAction(kept, action);
+    const TeamPayloadCard card = buildTeamPayloadCard(payload, isIxa ? personaColor : eyes.color);
+    if (QWidget* view = buildTeamPayloadCardView(card, palette, _context.isConfirming(_id),
+                                                 [run = _context.runCardAction, kept = message](const TeamCardAction& action) {
+                                                   run(kept, action);
                                                  }))
       inside->addWidget(view);
   }
@@ -163,16 +158,15 @@ TeamMessageBubble::TeamMessageBubble(TeamWorkspaceController* controller, const 
 void TeamMessageBubble::_addBody(QVBoxLayout* inside, const QColor& color) {
   // Laid out up to a length: a huge message would hold the window for seconds.
   const QString body = JsonValues::text(_message, {"message_text"}).remove(QStringLiteral("**"));
-  const qsizetype limit = _controller->shownTextLength(_id);
+  const qsizetype limit = _context.shownTextLength(_id);
   QLabel* label = TeamUi::label(Rules::shownPart(body, limit), color, 13, 400, true);
   label->setObjectName(QStringLiteral("teamBubbleText"));
   inside->addWidget(label);
   if (body.size() <= limit) return;
-  QPointer<TeamWorkspaceController> owner(_controller);
-  const qint64 id = _id;
   QPushButton* more = TeamUi::pill(QStringLiteral("Mostrar más (") + QString::number(body.size() - label->text().size()) +
                                        QStringLiteral(" caracteres más)"),
-                                   color, QColor(Qt::transparent), _palette.border, [owner, id] { if (owner) owner->showMoreText(id); }, 11);
+                                   color, QColor(Qt::transparent), _palette.border,
+                                   [showMore = _context.showMoreText, id = _id] { showMore(id); }, 11);
   more->setObjectName(QStringLiteral("teamBubbleMore"));
   inside->addWidget(more, 0, Qt::AlignLeft);
 }
@@ -196,7 +190,7 @@ QWidget* TeamMessageBubble::_header(bool isIxa, bool mine, const QColor& headerC
   time->setObjectName(QStringLiteral("teamBubbleTime"));
   line->addWidget(time);
   if (_id > 0) {
-    const std::optional<QString> my = Rules::reactionOf(reactionsOf(_message), _controller->myReactionKey());
+    const std::optional<QString> my = Rules::reactionOf(reactionsOf(_message), _context.myReactionKey);
     QPushButton* react = TeamUi::pill(my.value_or(QStringLiteral("😊")), mine ? QColor(Qt::white) : _palette.text,
                                       my ? QColor(0x10, 0xB9, 0x81, 40) : QColor(Qt::transparent),
                                       my ? kGreen : _palette.border, {}, 10.5);
@@ -204,11 +198,9 @@ QWidget* TeamMessageBubble::_header(bool isIxa, bool mine, const QColor& headerC
     connect(react, &QPushButton::clicked, this, [this] { _showReactionSheet(); });
     line->addWidget(react);
   }
-  QPointer<TeamWorkspaceController> owner(_controller);
-  const Json kept = _message;
   line->addWidget(TeamUi::pill(QStringLiteral("➕ Pendiente"), mine ? QColor(Qt::white) : _palette.muted,
                                QColor(Qt::transparent), _palette.border,
-                               [owner, kept] { if (owner) owner->createTaskFromMessage(kept); }, 10.5));
+                               [createTask = _context.createTask, kept = _message] { createTask(kept); }, 10.5));
   const qint64 credits = JsonValues::integer(_message, {"credits_used"}, 0);
   if (isIxa && credits > 0)
     line->addWidget(TeamUi::pill(QStringLiteral("-") + QString::number(credits) + QStringLiteral(" cr."),
@@ -223,7 +215,7 @@ QWidget* TeamMessageBubble::_workTrace(const Json& payload, const QColor& person
   if (!trace && notes == 0) return nullptr;
   const QList<Json> steps = trace && JsonValues::arrayAt(*trace, "steps") ? TeamCatalogues::objectsOf(*JsonValues::arrayAt(*trace, "steps"))
                                                                           : QList<Json>();
-  const bool expanded = _controller->isTraceExpanded(_id);
+  const bool expanded = _context.isTraceExpanded(_id);
   auto* holder = new QWidget;
   auto* column = new QVBoxLayout(holder);
   column->setContentsMargins(0, 0, 0, 0);
@@ -246,10 +238,8 @@ QWidget* TeamMessageBubble::_workTrace(const Json& payload, const QColor& person
                           QStringLiteral(" · ") + QString::number(count) +
                           (count == 1 ? QStringLiteral(" paso ") : QStringLiteral(" pasos ")) +
                           (expanded ? QStringLiteral("▴") : QStringLiteral("▾"));
-    QPointer<TeamWorkspaceController> owner(_controller);
-    const qint64 id = _id;
     flow->addWidget(TeamUi::pill(label, _palette.muted, QColor(Qt::transparent), _palette.border,
-                                 [owner, id] { if (owner) owner->toggleTrace(id); }, 10));
+                                 [toggle = _context.toggleTrace, id = _id] { toggle(id); }, 10));
   }
   column->addWidget(chips);
   if (expanded && !steps.isEmpty()) {
@@ -275,8 +265,7 @@ QWidget* TeamMessageBubble::_reactionRow(const Json& reactions, bool mine) {
   auto* holder = new QWidget;
   auto* flow = new FlowLayout(holder, 4, 4);
   flow->setContentsMargins(mine ? 0 : 4, 0, 0, 0);
-  const std::string myKey = _controller->myReactionKey().toStdString();
-  QPointer<TeamWorkspaceController> owner(_controller);
+  const std::string myKey = _context.myReactionKey.toStdString();
   for (const auto& [emoji, people] : reactions.items()) {
     const bool isMine = people.contains(myKey);
     const bool hasIxa = people.contains("ixa");
@@ -288,8 +277,8 @@ QWidget* TeamMessageBubble::_reactionRow(const Json& reactions, bool mine) {
     const bool tappable = _id >= 1;
     flow->addWidget(TeamUi::pill(text, isMine ? QColor(0x05, 0x96, 0x69) : _palette.text,
                                  isMine ? QColor(0x10, 0xB9, 0x81, 30) : _palette.panel, border,
-                                 [owner, kept, chosen, tappable] {
-                                   if (owner && tappable) owner->toggleReaction(kept, chosen);
+                                 [toggle = _context.toggleReaction, kept, chosen, tappable] {
+                                   if (tappable) toggle(kept, chosen);
                                  },
                                  10.5));
   }
@@ -301,11 +290,9 @@ void TeamMessageBubble::contextMenuEvent(QContextMenuEvent*) {
 }
 
 void TeamMessageBubble::_showReactionSheet() {
-  QPointer<TeamWorkspaceController> owner(_controller);
-  const Json kept = _message;
-  TeamSheetParts::present(buildTeamReactionSheet(Rules::reactionOf(reactionsOf(_message), _controller->myReactionKey()),
-                                                 [owner, kept](const QString& emoji) {
-                                                   if (owner) owner->toggleReaction(kept, emoji);
+  TeamSheetParts::present(buildTeamReactionSheet(Rules::reactionOf(reactionsOf(_message), _context.myReactionKey),
+                                                 [toggle = _context.toggleReaction, kept = _message](const QString& emoji) {
+                                                   toggle(kept, emoji);
                                                  }),
                           this);
 }

@@ -5,16 +5,15 @@
 
 #include "core/json.h"
 #include "widgets/team/team_palette.h"
+#include "widgets/team/team_view_inputs.h"
 
 class QVBoxLayout;
-class TeamWorkspaceController;
 
 class TeamMessageBubble : public QWidget {
   Q_OBJECT
 
  public:
-  TeamMessageBubble(TeamWorkspaceController* controller, const Json& message, const TeamPalette& palette,
-                    QWidget* parent = nullptr);
+  TeamMessageBubble(TeamBubbleContext context, const Json& message, const TeamPalette& palette, QWidget* parent = nullptr);
 
   // The persona an assistant message speaks as: its own, else the active one, corrected by the
   // words of its sender's name and role.
@@ -33,7 +32,7 @@ class TeamMessageBubble : public QWidget {
   void _addBody(QVBoxLayout* inside, const QColor& color);
   void _showReactionSheet();
 
-  TeamWorkspaceController* _controller;
+  TeamBubbleContext _context;
   Json _message;
   TeamPalette _palette;
   qint64 _id = 0;

@@ -11,11 +11,12 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "screens/team/team_workspace_controller.h"
-#include "screens/team/team_workspace_rules.h"
 #include "services/export/report_export_service.h"
 #include "services/session/profile_service.h"
 #include "services/team/team_catalogues.h"
+#include "services/team/team_workspace_rules.h"
+#include "theme/ixa_theme.h"
+#include "widgets/common/ixa_elided_label.h"
 #include "widgets/mascot/ixa_resting_eyes_avatar.h"
 
 namespace Rules = TeamWorkspaceRules;
@@ -96,8 +97,8 @@ QPushButton* iconButton(const QString& icon, const QColor& color, std::function<
 
 namespace TeamSideViews {
 
-QWidget* hqBoard(TeamWorkspaceController* c, const TeamPalette& palette) {
-  const Json overview = c->resolvedOverview();
+QWidget* hqBoard(const TeamBoardState& state, const TeamBoardActions& actions, const TeamPalette& palette) {
+  const Json& overview = state.overview;
   const QList<Json> tasks = listOf(overview, "tasks");
   const QList<Json> files = listOf(overview, "library_items");
   const QList<Json> notes = listOf(overview, "memories");
@@ -106,15 +107,14 @@ QWidget* hqBoard(TeamWorkspaceController* c, const TeamPalette& palette) {
   auto* column = new QVBoxLayout(board);
   column->setContentsMargins(12, 10, 12, 0);
   auto* tabs = new QHBoxLayout;
-  QPointer<TeamWorkspaceController> owner(c);
   const std::tuple<QString, QString, QColor> tabSpecs[] = {
       {QStringLiteral("tasks"), QStringLiteral("✅ Pendientes (") + QString::number(Rules::openTaskCount(overview)) + QLatin1Char(')'), kGreen},
       {QStringLiteral("library"), QStringLiteral("📁 Archivos (") + QString::number(files.size()) + QLatin1Char(')'), kSky},
       {QStringLiteral("memory"), QStringLiteral("📌 Notas (") + QString::number(notes.size()) + QLatin1Char(')'), kViolet}};
   for (const auto& [key, label, color] : tabSpecs) {
-    const bool on = c->hqTab() == key;
+    const bool on = state.tab == key;
     QPushButton* tab = TeamUi::pill(label, on ? color : palette.text, on ? QColor(color.red(), color.green(), color.blue(), 46) : palette.panel,
-                                    on ? color : palette.border, [owner, key] { if (owner) owner->setHqTab(key); }, 12);
+                                    on ? color : palette.border, [setTab = actions.setTab, key] { setTab(key); }, 12);
     tabs->addWidget(tab, 1);
   }
   column->addLayout(tabs);
@@ -122,26 +122,18 @@ QWidget* hqBoard(TeamWorkspaceController* c, const TeamPalette& palette) {
   auto* list = new QVBoxLayout(content);
   list->setContentsMargins(0, 8, 0, 8);
   list->setSpacing(8);
-  const QString tab = c->hqTab();
+  const QString& tab = state.tab;
   if (tab == QLatin1String("tasks") || tab == QLatin1String("memory")) {
     const bool isTasks = tab == QLatin1String("tasks");
     QFrame* entry = TeamUi::box(palette.panel, palette.border, 12);
     auto* row = new QHBoxLayout(entry);
     row->setContentsMargins(8, 8, 8, 8);
-    QLineEdit* field = entryField(isTasks ? c->taskTitleDraft : c->noteDraft,
+    QLineEdit* field = entryField(isTasks ? state.taskDraft : state.noteDraft,
                                   isTasks ? QStringLiteral("Anotar pendiente (ej: Llamar a proveedor a las 4pm)...")
                                           : QStringLiteral("Ej: Inversiones Velcaro paga los viernes por BCP..."),
                                   palette);
-    QObject::connect(field, &QLineEdit::textEdited, field, [owner, isTasks](const QString& text) {
-      if (owner) (isTasks ? owner->taskTitleDraft : owner->noteDraft) = text;
-    });
-    auto submit = [owner, field, isTasks] {
-      if (!owner) return;
-      if (isTasks)
-        owner->addTask(field->text());
-      else
-        owner->saveNote(field->text());
-    };
+    QObject::connect(field, &QLineEdit::textEdited, field, isTasks ? actions.taskDraftEdited : actions.noteDraftEdited);
+    auto submit = [submitText = isTasks ? actions.addTask : actions.saveNote, field] { submitText(field->text()); };
     // Only the button sends: Enter in the field sends nothing.
     row->addWidget(field, 1);
     const QColor color = isTasks ? kGreen : kViolet;
@@ -158,18 +150,18 @@ QWidget* hqBoard(TeamWorkspaceController* c, const TeamPalette& palette) {
       const bool done = status == QLatin1String("done");
       const QColor color = statusColor(status);
       QPushButton* mark = iconButton(done ? QStringLiteral("✔") : QStringLiteral("○"), color,
-                                     [owner, id, done] { if (owner) owner->updateTask(done ? QStringLiteral("working") : QStringLiteral("done"), id); });
+                                     [update = actions.updateTask, id, done] { update(done ? QStringLiteral("working") : QStringLiteral("done"), id); });
       QFrame* card = itemCard(color, mark, JsonValues::text(task, {"title"}, QStringLiteral("Tarea")),
                               JsonValues::text(task, {"assignee_name"}, QStringLiteral("Equipo")) + QStringLiteral(" · ") + statusLabel(status),
                               color, palette, done);
       auto* row = static_cast<QHBoxLayout*>(card->layout());
       if (!done) {
         const bool needs = status == QLatin1String("needs_input");
-        row->addWidget(iconButton(QStringLiteral("?"), needs ? kAmber : palette.muted, [owner, id, needs] {
-          if (owner) owner->updateTask(needs ? QStringLiteral("working") : QStringLiteral("needs_input"), id);
+        row->addWidget(iconButton(QStringLiteral("?"), needs ? kAmber : palette.muted, [update = actions.updateTask, id, needs] {
+          update(needs ? QStringLiteral("working") : QStringLiteral("needs_input"), id);
         }));
       }
-      row->addWidget(iconButton(QStringLiteral("🗑"), palette.muted, [owner, id] { if (owner) owner->updateTask(QStringLiteral("delete"), id); }));
+      row->addWidget(iconButton(QStringLiteral("🗑"), palette.muted, [update = actions.updateTask, id] { update(QStringLiteral("delete"), id); }));
       list->addWidget(card);
     }
   } else if (tab == QLatin1String("library")) {
@@ -185,15 +177,14 @@ QWidget* hqBoard(TeamWorkspaceController* c, const TeamPalette& palette) {
                               palette.muted, palette);
       const QString url = JsonValues::text(file, {"url"});
       const QString preview = JsonValues::text(file, {"text_preview"});
-      const QColor accent = c->headerEyeColor();
+      const QColor accent = state.accent;
       if (!url.isEmpty())
         card->layout()->addWidget(TeamUi::pill(QStringLiteral("Abrir"), accent, QColor(Qt::transparent), accent,
                                                [url] { ReportExportService::instance().openUrlInBrowser(url); }));
       else if (!preview.isEmpty())
-        card->layout()->addWidget(iconButton(QStringLiteral("📋"), accent, [owner, preview] {
+        card->layout()->addWidget(iconButton(QStringLiteral("📋"), accent, [notice = actions.notice, preview] {
           QGuiApplication::clipboard()->setText(preview);
-          if (owner)
-            emit owner->noticeRequested({QStringLiteral("📋 Contenido copiado al portapapeles."), QColor(0x05, 0x96, 0x69)});
+          notice({QStringLiteral("📋 Contenido copiado al portapapeles."), QColor(0x05, 0x96, 0x69)});
         }));
       list->addWidget(card);
     }
@@ -209,7 +200,7 @@ QWidget* hqBoard(TeamWorkspaceController* c, const TeamPalette& palette) {
                               QStringLiteral("Por ") + JsonValues::text(note, {"created_by"}, QStringLiteral("Equipo")) +
                                   QStringLiteral(" · ") + JsonValues::text(note, {"created_at"}),
                               palette.muted, palette);
-      card->layout()->addWidget(iconButton(QStringLiteral("🗑"), palette.muted, [owner, id] { if (owner) owner->deleteNote(id); }));
+      card->layout()->addWidget(iconButton(QStringLiteral("🗑"), palette.muted, [deleteNote = actions.deleteNote, id] { deleteNote(id); }));
       list->addWidget(card);
     }
   }
@@ -218,7 +209,7 @@ QWidget* hqBoard(TeamWorkspaceController* c, const TeamPalette& palette) {
   return board;
 }
 
-QWidget* purchaseForm(TeamWorkspaceController* c, const TeamPalette& palette) {
+QWidget* purchaseForm(const TeamPurchaseEntries& entries, const TeamPurchaseFormActions& actions, const TeamPalette& palette) {
   const QColor rose(0xFB, 0x71, 0x85);
   QFrame* card = TeamUi::box(palette.dark ? QColor(0x2D, 0x12, 0x25) : QColor(0xFD, 0xF2, 0xF8), rose, 14);
   card->setObjectName(QStringLiteral("teamBox"));
@@ -226,37 +217,39 @@ QWidget* purchaseForm(TeamWorkspaceController* c, const TeamPalette& palette) {
   column->setContentsMargins(12, 8, 12, 10);
   auto* header = new QHBoxLayout;
   header->addWidget(TeamUi::label(QStringLiteral("📦 Procesar Comprobante de Compra con @ixa (2 cr.)"), rose, 12.5, 800), 1);
-  QPointer<TeamWorkspaceController> owner(c);
-  header->addWidget(iconButton(QStringLiteral("✕"), rose, [owner] { if (owner) owner->setShowPurchaseForm(false); }));
+  header->addWidget(iconButton(QStringLiteral("✕"), rose, actions.close));
   column->addLayout(header);
   auto* fields = new QHBoxLayout;
-  QLineEdit* supplier = entryField(c->purchaseSupplier, QStringLiteral("Proveedor"), palette);
-  QLineEdit* number = entryField(c->purchaseNumber, QStringLiteral("N° Factura"), palette);
-  QLineEdit* total = entryField(c->purchaseTotal, QStringLiteral("Total S/"), palette);
-  supplier->setToolTip(QStringLiteral("Proveedor"));
-  number->setToolTip(QStringLiteral("N° Factura"));
-  total->setToolTip(QStringLiteral("Total S/"));
-  // The entries live in the controller, so a rebuild of the page shows what was typed.
-  for (const auto& [field, kept] : {std::pair{supplier, &c->purchaseSupplier}, std::pair{number, &c->purchaseNumber},
-                                    std::pair{total, &c->purchaseTotal}})
-    QObject::connect(field, &QLineEdit::textEdited, c, [kept](const QString& typed) { *kept = typed; });
-  fields->addWidget(supplier, 3);
-  fields->addWidget(number, 2);
-  fields->addWidget(total, 2);
+  // The fields come filled in, so their names stand above them rather than as placeholders.
+  const auto labelledField = [&](const QString& name, const QString& text, int share) {
+    QLineEdit* field = entryField(text, name, palette);
+    auto* labelled = new QVBoxLayout;
+    labelled->setSpacing(3);
+    QLabel* caption = TeamUi::label(name, palette.muted, 10.5, 700);
+    caption->setBuddy(field);
+    labelled->addWidget(caption);
+    labelled->addWidget(field);
+    fields->addLayout(labelled, share);
+    return field;
+  };
+  QLineEdit* supplier = labelledField(QStringLiteral("Proveedor"), entries.supplier, 3);
+  QLineEdit* number = labelledField(QStringLiteral("N° Factura"), entries.number, 2);
+  QLineEdit* total = labelledField(QStringLiteral("Total S/"), entries.total, 2);
+  const auto typed = [supplier, number, total] { return TeamPurchaseEntries{supplier->text(), number->text(), total->text()}; };
+  // The screen keeps the entries, so a rebuild of the page shows what was typed.
+  for (QLineEdit* field : {supplier, number, total})
+    QObject::connect(field, &QLineEdit::textEdited, field, [edited = actions.edited, typed] { edited(typed()); });
   column->addLayout(fields);
   const QColor button(0xE1, 0x1D, 0x48);
   column->addWidget(TeamUi::pill(QStringLiteral("⚡ Enviar al Grupo y Procesar con @ixa (2 cr.)"), Qt::white, button, button,
-                                 [owner, supplier, number, total] {
-                                   if (owner) owner->submitPurchase(supplier->text(), number->text(), total->text());
-                                 }));
+                                 [submit = actions.submit, typed] { submit(typed()); }));
   return card;
 }
 
-QWidget* optionsDrawer(TeamWorkspaceController* c, const TeamPalette& palette, std::function<void()> close) {
-  const Json overview = c->resolvedOverview();
-  const bool admin = c->isTeamAdmin();
-  const QColor eye = c->headerEyeColor();
-  QPointer<TeamWorkspaceController> owner(c);
+QWidget* optionsDrawer(const TeamDrawerState& state, const TeamDrawerActions& actions, const TeamPalette& palette) {
+  const Json& overview = state.overview;
+  const bool admin = state.admin;
+  const QColor eye = state.eyes.color;
   auto* drawer = new QFrame;
   drawer->setObjectName(QStringLiteral("teamOptionsDrawer"));
   drawer->setStyleSheet(QStringLiteral("QFrame#teamOptionsDrawer{background:%1;border-right:1px solid %2;}")
@@ -264,14 +257,26 @@ QWidget* optionsDrawer(TeamWorkspaceController* c, const TeamPalette& palette, s
   auto* column = new QVBoxLayout(drawer);
   column->setContentsMargins(14, 14, 14, 10);
   auto* header = new QHBoxLayout;
-  header->addWidget(new IxaRestingEyesAvatar(eye, 46, c->activePersona(), c->headerGlow(), c->headerEyeExpression(), true));
+  header->addWidget(new IxaRestingEyesAvatar(eye, 46, state.eyes.persona, state.eyes.glow, state.eyes.expression, true));
   auto* titles = new QVBoxLayout;
   titles->addWidget(TeamUi::label(QStringLiteral("Opciones de Equipo"), palette.text, 16, 800));
-  titles->addWidget(TeamUi::label(ProfileService::instance().profile().company.name + QStringLiteral(" · Ojo ") +
-                                      QString::number(std::llround(c->headerGlow() * 100)) + QLatin1Char('%'),
-                                  eye, 11.5, 600));
+  // A long company name gives way: the glow after it stays whole.
+  auto* line = new QHBoxLayout;
+  line->setSpacing(0);
+  auto* company = new IxaElidedLabel(ProfileService::instance().profile().company.name);
+  company->setTextFormat(Qt::PlainText);
+  company->setFont(IxaTheme::font(11.5, 600));
+  company->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(TeamUi::css(eye)));
+  line->addWidget(company);
+  QLabel* glow = TeamUi::label(QStringLiteral(" · Ojo ") + QString::number(std::llround(state.eyes.glow * 100)) + QLatin1Char('%'),
+                               eye, 11.5, 600);
+  glow->setObjectName(QStringLiteral("teamDrawerGlow"));
+  glow->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  line->addWidget(glow);
+  line->addStretch(1);
+  titles->addLayout(line);
   header->addLayout(titles, 1);
-  header->addWidget(iconButton(QStringLiteral("✕"), palette.muted, close));
+  header->addWidget(iconButton(QStringLiteral("✕"), palette.muted, actions.close));
   column->addLayout(header);
 
   auto* content = new QWidget;
@@ -285,23 +290,33 @@ QWidget* optionsDrawer(TeamWorkspaceController* c, const TeamPalette& palette, s
     list->addSpacing(6);
     list->addLayout(row);
   };
-  auto tile = [&](const QString& title, const QString& subtitle, const QColor& accent, std::function<void()> tap) {
+  auto tile = [&](const QString& icon, const QString& title, const QString& subtitle, const QColor& accent,
+                  std::function<void()> tap) {
     QFrame* card = TeamUi::box(palette.panel, QColor(accent.red(), accent.green(), accent.blue(), 90), 12);
-    auto* texts = new QVBoxLayout(card);
-    texts->setContentsMargins(10, 7, 10, 7);
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(10, 7, 8, 7);
+    row->setSpacing(10);
+    QLabel* square = TeamUi::label(icon, accent, 14);
+    square->setAlignment(Qt::AlignCenter);
+    square->setFixedSize(32, 32);
+    square->setStyleSheet(QStringLiteral("background:%1;border-radius:9px;").arg(TeamUi::css(accent, 0.15)));
+    row->addWidget(square, 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
     texts->addWidget(TeamUi::label(title, accent, 12.5, 700, true));
     texts->addWidget(TeamUi::label(subtitle, palette.muted, 11, 400, true));
+    row->addLayout(texts, 1);
+    row->addWidget(TeamUi::label(QStringLiteral("›"), palette.muted, 17, 700), 0, Qt::AlignVCenter);
     TeamUi::onClick(card, std::move(tap));
     list->addWidget(card);
   };
-  auto closing = [close](std::function<void()> then) { return [close, then] { close(); then(); }; };
+  auto closing = [close = actions.close](std::function<void()> then) { return [close, then] { close(); then(); }; };
 
   section(QStringLiteral("GRUPOS DEL EQUIPO"),
           admin ? TeamUi::pill(QStringLiteral("+ Nuevo"), kGreen, QColor(0x10, 0xB9, 0x81, 30), kGreen,
-                               closing([owner] { if (owner) owner->openStudio(0, true); }), 10.5)
+                               closing([openStudio = actions.openStudio] { openStudio(0, true); }), 10.5)
                 : nullptr);
-  const qint64 activeId = c->activeGroupId();
+  const qint64 activeId = state.activeGroupId;
   for (const Json& group : Rules::groupsOf(overview)) {
     const qint64 id = TeamCatalogues::idOf(group, "id", 1);
     const Rules::GroupEyeTheme theme = Rules::groupEyeTheme(group);
@@ -321,83 +336,79 @@ QWidget* optionsDrawer(TeamWorkspaceController* c, const TeamPalette& palette, s
     if (admin)
       texts->addWidget(TeamUi::label(locked ? QStringLiteral("Solo autorizados") : QStringLiteral("Todo el equipo"), palette.muted, 10.5));
     row->addLayout(texts, 1);
-    const int unread = !active && c->hooks().unreadForGroup ? c->hooks().unreadForGroup(id) : 0;
+    const int unread = !active && state.unreadFor ? state.unreadFor(id) : 0;
     if (unread > 0) {
       QLabel* badge = TeamUi::label(unread > 9 ? QStringLiteral("9+") : QString::number(unread), Qt::white, 10, 800);
       badge->setStyleSheet(QStringLiteral("color:white;background:#EF4444;border-radius:8px;padding:1px 5px;"));
       row->addWidget(badge);
     }
-    QPushButton* more = iconButton(QStringLiteral("⋮"), palette.muted, closing([owner, id] {
-      if (owner && owner->hooks().openGroupOptions) owner->hooks().openGroupOptions(id);
-    }));
+    QPushButton* more = iconButton(QStringLiteral("⋮"), palette.muted, closing([openOptions = actions.openGroupOptions, id] { openOptions(id); }));
     more->setObjectName(QStringLiteral("ixa_team_drawer_group_more_") + QString::number(id));
     row->addWidget(more);
-    TeamUi::onClick(card, closing([owner, id] { if (owner) owner->switchToGroup(id); }));
+    TeamUi::onClick(card, closing([switchTo = actions.switchToGroup, id] { switchTo(id); }));
     list->addWidget(card);
   }
 
-  const bool tasks = c->activeGroupHasCap(QStringLiteral("tasks_notes"));
-  const bool files = c->activeGroupHasCap(QStringLiteral("files_exports"));
+  const bool tasks = state.hasCap(QStringLiteral("tasks_notes"));
+  const bool files = state.hasCap(QStringLiteral("files_exports"));
   const qint64 open = Rules::openTaskCount(overview);
   const qsizetype noteCount = listOf(overview, "memories").size();
   const qsizetype fileCount = listOf(overview, "library_items").size();
-  auto board = [&](const char* tab) { return closing([owner, tab] { if (owner) owner->openBoard(QString::fromLatin1(tab)); }); };
+  auto board = [&](const char* tab) { return closing([openBoard = actions.openBoard, tab] { openBoard(QString::fromLatin1(tab)); }); };
   if (tasks || files) section(QStringLiteral("PENDIENTES, ARCHIVOS Y NOTAS"));
   if (tasks)
-    tile(open > 0 ? QStringLiteral("Pendientes del Equipo (") + QString::number(open) + QStringLiteral(" por hacer)")
+    tile(QStringLiteral("✅"), open > 0 ? QStringLiteral("Pendientes del Equipo (") + QString::number(open) + QStringLiteral(" por hacer)")
                   : QStringLiteral("Pendientes del Equipo"),
          QStringLiteral("Encargos del chat para que nada se olvide"), kGreen, board("tasks"));
   if (files)
-    tile(fileCount > 0 ? QStringLiteral("Archivos y PDFs (") + QString::number(fileCount) + QLatin1Char(')')
+    tile(QStringLiteral("📁"), fileCount > 0 ? QStringLiteral("Archivos y PDFs (") + QString::number(fileCount) + QLatin1Char(')')
                        : QStringLiteral("Archivos y PDFs"),
          QStringLiteral("Reportes PDF, Excel, facturas SUNAT y cobros"), kSky, board("library"));
   if (tasks)
-    tile(noteCount > 0 ? QStringLiteral("Notas que IXA recuerda (") + QString::number(noteCount) + QLatin1Char(')')
+    tile(QStringLiteral("📌"), noteCount > 0 ? QStringLiteral("Notas que IXA recuerda (") + QString::number(noteCount) + QLatin1Char(')')
                        : QStringLiteral("Notas que IXA recuerda"),
          QStringLiteral("Acuerdos de clientes y pagos que @ixa te avisa"), kViolet, board("memory"));
-  const bool enabled = !c->hooks().notificationsEnabled || c->hooks().notificationsEnabled();
-  tile(enabled ? QStringLiteral("🔔 Notificaciones de Chat: ACTIVAS") : QStringLiteral("🔕 Notificaciones de Chat: SILENCIADAS"),
+  const bool enabled = state.notificationsOn;
+  tile(enabled ? QStringLiteral("🔔") : QStringLiteral("🔕"),
+       enabled ? QStringLiteral("Notificaciones de Chat: ACTIVAS") : QStringLiteral("Notificaciones de Chat: SILENCIADAS"),
        enabled ? QStringLiteral("Recibes avisos tipo chat y sonido cuando tu equipo o @ixa escriben")
                : QStringLiteral("Toca para volver a activar avisos y sonido del equipo"),
-       enabled ? kGreen : QColor(0x94, 0xA3, 0xB8), [owner] {
-         if (owner && owner->hooks().toggleNotifications) owner->hooks().toggleNotifications();
-       });
+       enabled ? kGreen : QColor(0x94, 0xA3, 0xB8), actions.toggleNotifications);
 
   if (admin) {
     section(QStringLiteral("ADMINISTRACIÓN Y PERSONALIZACIÓN"));
-    if (c->activeGroup())
-      tile(QStringLiteral("Personas y Funciones del Grupo"),
-           QStringLiteral("Designar quién entra y qué acciones están activas en este canal"), kGreen, closing([owner, activeId] {
-             if (owner && owner->hooks().openGroupAccess) owner->hooks().openGroupAccess(activeId);
-           }));
+    if (state.hasActiveGroup)
+      tile(QStringLiteral("👥"), QStringLiteral("Personas y Funciones del Grupo"),
+           QStringLiteral("Designar quién entra y qué acciones están activas en este canal"), kGreen,
+           closing([openAccess = actions.openGroupAccess, activeId] { openAccess(activeId); }));
     auto studio = [&](int step, bool createNew = false) {
-      return closing([owner, step, createNew] { if (owner) owner->openStudio(step, createNew); });
+      return closing([openStudio = actions.openStudio, step, createNew] { openStudio(step, createNew); });
     };
-    tile(QStringLiteral("Nombre y Estilo del Grupo"), QStringLiteral("Editar nombre, título de IXA, icono y diseño visual"), eye, studio(0));
-    tile(QStringLiteral("Color y Brillo de Ojos de IXA"), QStringLiteral("Cambiar color de ojos, iluminosidad y especialista"), eye, studio(1));
-    tile(QStringLiteral("Envíos Automáticos (Hora / Acción)"),
+    tile(QStringLiteral("✏️"), QStringLiteral("Nombre y Estilo del Grupo"), QStringLiteral("Editar nombre, título de IXA, icono y diseño visual"), eye, studio(0));
+    tile(QStringLiteral("👁"), QStringLiteral("Color y Brillo de Ojos de IXA"), QStringLiteral("Cambiar color de ojos, iluminosidad y especialista"), eye, studio(1));
+    tile(QStringLiteral("⏰"), QStringLiteral("Envíos Automáticos (Hora / Acción)"),
          QStringLiteral("Reportes PDF por hora o avisos en vivo al cerrar caja, facturar o abastecer"), kGreen, studio(3));
-    tile(QStringLiteral("Repercusión en IXA Global"), QStringLiteral("Sincronizar ojos y estilo de este grupo con toda la empresa"), eye,
+    tile(QStringLiteral("🌐"), QStringLiteral("Repercusión en IXA Global"), QStringLiteral("Sincronizar ojos y estilo de este grupo con toda la empresa"), eye,
          studio(2));
-    tile(QStringLiteral("Crear Nuevo Grupo de Equipo"), QStringLiteral("Añadir un nuevo canal personalizado a tu empresa"),
+    tile(QStringLiteral("➕"), QStringLiteral("Crear Nuevo Grupo de Equipo"), QStringLiteral("Añadir un nuevo canal personalizado a tu empresa"),
          QColor(0x2A, 0x9D, 0x5C), studio(0, true));
 
     section(QStringLiteral("CAMBIAR AGENTE ESPECIALISTA (@IXA)"));
     for (const Json& persona : listOf(overview, "ixa_personas")) {
       const QString key = JsonValues::text(persona, {"key"}, QStringLiteral("chief"));
       const QColor color = Rules::eyeColorForPersona(key);
-      const bool selected = key == c->activePersona();
+      const bool selected = key == state.eyes.persona;
       QFrame* card = TeamUi::box(selected ? QColor(color.red(), color.green(), color.blue(), 38) : palette.panel,
                                  selected ? color : palette.border, 12, selected ? 1.5 : 1);
       auto* row = new QHBoxLayout(card);
       row->setContentsMargins(8, 6, 8, 6);
-      row->addWidget(new IxaRestingEyesAvatar(color, 34, key, c->headerGlow(), Rules::defaultExpressionForPersona(key), selected));
+      row->addWidget(new IxaRestingEyesAvatar(color, 34, key, state.eyes.glow, Rules::defaultExpressionForPersona(key), selected));
       auto* texts = new QVBoxLayout;
       texts->addWidget(TeamUi::label(JsonValues::text(persona, {"name"}, QStringLiteral("IXA")), selected ? color : palette.text, 12.5, 700));
       texts->addWidget(TeamUi::label(JsonValues::text(persona, {"role"}), palette.muted, 10.5));
       row->addLayout(texts, 1);
       if (selected) row->addWidget(TeamUi::label(QStringLiteral("✔"), color, 14, 800));
-      TeamUi::onClick(card, closing([owner, key] { if (owner) owner->choosePersona(key); }));
+      TeamUi::onClick(card, closing([choose = actions.choosePersona, key] { choose(key); }));
       list->addWidget(card);
     }
   }

@@ -1,18 +1,15 @@
 #pragma once
-// The workspace's side pieces, each built anew from the controller at every rebuild: the HQ board
-// (tasks, files, notes), the purchase voucher form and the options drawer.
-#include <functional>
-
+// The workspace's side pieces, each built anew at every rebuild: the HQ board (tasks, files,
+// notes), the purchase voucher form and the options drawer.
 #include "widgets/team/team_palette.h"
+#include "widgets/team/team_view_inputs.h"
 
 class QWidget;
-class TeamWorkspaceController;
 
 namespace TeamSideViews {
 
-QWidget* hqBoard(TeamWorkspaceController* controller, const TeamPalette& palette);
-QWidget* purchaseForm(TeamWorkspaceController* controller, const TeamPalette& palette);
-// `close` hides the drawer; every tile but the notification switch closes it first.
-QWidget* optionsDrawer(TeamWorkspaceController* controller, const TeamPalette& palette, std::function<void()> close);
+QWidget* hqBoard(const TeamBoardState& state, const TeamBoardActions& actions, const TeamPalette& palette);
+QWidget* purchaseForm(const TeamPurchaseEntries& entries, const TeamPurchaseFormActions& actions, const TeamPalette& palette);
+QWidget* optionsDrawer(const TeamDrawerState& state, const TeamDrawerActions& actions, const TeamPalette& palette);
 
 }  // namespace TeamSideViews

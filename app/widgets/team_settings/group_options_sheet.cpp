@@ -135,5 +135,5 @@ Sheet* buildGroupMoreOptionsSheet(const Json& group, const TeamSettingsHost& hos
 }
 
 void showGroupMoreOptionsSheet(QWidget* parent, const Json& group, const TeamSettingsHost& host, bool chatViewShown) {
-  present(buildGroupMoreOptionsSheet(group, host, chatViewShown), parent);
+  present(buildGroupMoreOptionsSheet(group, host, chatViewShown, parent), parent);
 }

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollArea>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -25,6 +26,19 @@ namespace {
 const QColor kGreen(0x10, 0xB9, 0x81);
 constexpr int kTabAnimationMs = 180;
 constexpr int kExpressionAnimationMs = 190;
+constexpr int kColourDotSize = 12;
+
+QIcon colourDot(const QColor& colour) {
+  QPixmap dot(kColourDotSize * 2, kColourDotSize * 2);
+  dot.setDevicePixelRatio(2.0);
+  dot.fill(Qt::transparent);
+  QPainter painter(&dot);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(colour);
+  painter.drawEllipse(QRectF(0, 0, kColourDotSize, kColourDotSize));
+  return QIcon(dot);
+}
 
 QWidget* card(const QString& title, QWidget* parent, QVBoxLayout** content) {
   auto* box = new QWidget(parent);
@@ -328,7 +342,10 @@ QWidget* GroupStudioView::buildEyesStep() {
   column->addWidget(text(QStringLiteral("Paleta de Energía para los Ojos de IXA:"), 12, QFont::Bold, colors().text, box));
   ChipGrid palette(5);
   for (const StudioDesign::Choice& colour : StudioDesign::eyePalette()) {
-    auto* button = chip(QStringLiteral("● ") + colour.label, colour.key.toUpper() == _fields.eyeHex.toUpper(), QColor(colour.key), box);
+    auto* button = chip(colour.label, colour.key.toUpper() == _fields.eyeHex.toUpper(), QColor(colour.key), box);
+    // The dot keeps the chip's own colour whether it is chosen or not.
+    button->setIcon(colourDot(QColor(colour.key)));
+    button->setIconSize(QSize(kColourDotSize, kColourDotSize));
     connect(button, &QPushButton::clicked, this, [this, hex = colour.key] {
       _fields.eyeHex = hex;
       rebuild();
@@ -350,6 +367,10 @@ QWidget* GroupStudioView::buildEyesStep() {
   slider->setObjectName(QStringLiteral("studioGlowSlider"));
   slider->setRange(0, 30);
   slider->setValue(int(std::lround((TeamCatalogues::clampGlow(_fields.eyeGlow) - 0.5) / 0.05)));
+  slider->setStyleSheet(QStringLiteral("QSlider::groove:horizontal{height:6px;background:%1;border-radius:3px;}"
+                                       "QSlider::sub-page:horizontal{background:%2;border-radius:3px;}"
+                                       "QSlider::handle:horizontal{background:%2;width:18px;margin:-6px 0;border-radius:9px;}")
+                            .arg(css(colors().border), css(eye)));
   // Every change applies (a click on the track, the arrow keys, each step of a drag); the slider
   // itself stays, so a drag or the keyboard goes on.
   connect(slider, &QSlider::valueChanged, this, [this](int value) { applyGlow(0.5 + value * 0.05); });

@@ -1,4 +1,4 @@
-#include "screens/team/team_workspace_rules.h"
+#include "services/team/team_workspace_rules.h"
 
 #include <QStringList>
 #include <algorithm>
