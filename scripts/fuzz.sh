@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer programs (clang) and runs each for a while, by default 60 s; pass the
 # programs to run, e.g. scripts/fuzz.sh fuzz_json. IXA_FUZZ_SECONDS sets the time per program.
-# Corpora grow in build/fuzz-corpus/<program>; a crash leaves its input in build/fuzz-crashes/.
+# Each program starts from the real inputs checked in under fuzz/corpus/<program> and the keys its
+# readers look up in fuzz/<program>.dict; what it finds grows in build/fuzz-corpus/<program>, and
+# a crash leaves its input in build/fuzz-crashes/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The normal build builds the fuzz programs wherever clang and its libFuzzer are installed.
@@ -34,5 +36,5 @@ for program in "${programs[@]}"; do
   mkdir -p "$corpus"
   echo "== $program"
   "$FUZZ_DIR/$program" -max_total_time="${IXA_FUZZ_SECONDS:-60}" -max_len="$(max_len "$program")" -rss_limit_mb=4096 \
-    -artifact_prefix="$BUILD_DIR/fuzz-crashes/$program-" "$corpus"
+    -dict="fuzz/$program.dict" -artifact_prefix="$BUILD_DIR/fuzz-crashes/$program-" "$corpus" "fuzz/corpus/$program"
 done

@@ -1,6 +1,6 @@
 #pragma once
 // A signed-in session against the fake back end, a fresh assistant and a Desktop export that
-// succeeds or fails on demand. Deadlines are shortened so a stalled server answers nothing fast.
+// succeeds or fails on demand. A stalled server's deadline passes at once.
 #include "assistant_fixture.h"
 #include "services/export/desktop_drop_service.h"
 #include "session/signed_in_profile.h"
@@ -34,11 +34,8 @@ class FakeDesktopDrop : public DesktopDropService {
 
 class AgentHttpTest : public SignedInProfileTest {
  protected:
-  static constexpr double kTimeoutScale = 0.02;  // 38 s become 760 ms
-
   void SetUp() override {
     SignedInProfileTest::SetUp();
-    AppSettings::instance().overrideTimeoutScale(kTimeoutScale);
     desktop = std::make_shared<FakeDesktopDrop>();
     DesktopDropService::setInstance(desktop);
     agent().resetForTests();
@@ -47,7 +44,6 @@ class AgentHttpTest : public SignedInProfileTest {
   void TearDown() override {
     agent().resetForTests();
     DesktopDropService::setInstance(nullptr);
-    AppSettings::instance().overrideTimeoutScale(std::nullopt);
     SignedInProfileTest::TearDown();
   }
 

@@ -1,5 +1,6 @@
 // The speech engine driven off the UI thread: a server that stops answering delays speech only.
 #include "platform/off_thread_speech_engine.h"
+#include "support/hang_bound.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -104,10 +105,10 @@ class OffThreadSpeechEngineTest : public ::testing::Test {
     });
     bool settled = engine->isReady();
     if (!settled) engine->whenReady([&settled] { settled = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return settled; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled; }, kHangBoundMs));
   }
   bool eventsBecome(const QStringList& expected) {
-    return QTest::qWaitFor([&] { return events == expected; }, 5000);
+    return QTest::qWaitFor([&] { return events == expected; }, kHangBoundMs);
   }
 
   std::shared_ptr<EngineSide> side = std::make_shared<EngineSide>();
@@ -151,7 +152,7 @@ TEST_F(OffThreadSpeechEngineTest, AnEngineThatAnswersPastTheBoundIsUsedFromThen)
   ASSERT_TRUE(engine->speak(QStringLiteral("Hola")).error);
 
   side->answerAgain();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !engine->voices().error; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !engine->voices().error; }, kHangBoundMs));
   EXPECT_FALSE(engine->speak(QStringLiteral("Otra")).error);
   EXPECT_TRUE(eventsBecome({QStringLiteral("started")})) << events.join(QLatin1Char('|')).toStdString();
 }
@@ -169,7 +170,7 @@ TEST_F(OffThreadSpeechEngineTest, TryingAgainWaitsForTheServerOnceMore) {
   engine->whenReady([&settled] { settled = true; });
   side->answerAgain();
   // Past the new bound first or not, the answer makes the engine usable.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return settled && !engine->unavailable(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return settled && !engine->unavailable(); }, kHangBoundMs));
   EXPECT_FALSE(engine->speak(QStringLiteral("Hola")).error);
   EXPECT_TRUE(eventsBecome({QStringLiteral("started")})) << events.join(QLatin1Char('|')).toStdString();
 }

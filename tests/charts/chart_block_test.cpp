@@ -9,6 +9,7 @@
 #include "widgets/charts/horizontal_ranking_canvas.h"
 #include "widgets/charts/proportion_strip.h"
 #include "widgets/charts/vertical_bar_canvas.h"
+#include "support/hang_bound.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -206,7 +207,7 @@ class ChartPictureFreshnessTest : public ChartBlockTest, public ::testing::WithP
       const auto animations = block.findChildren<QVariantAnimation*>();
       return std::none_of(animations.begin(), animations.end(),
                           [](const QVariantAnimation* a) { return a->state() == QAbstractAnimation::Running; });
-    }, 2000);
+    }, kHangBoundMs);
   }
 };
 

@@ -9,6 +9,7 @@
 #include "widgets/export/predefined_catalog_modal.h"
 #include "widgets/export/report_download_preview_modal.h"
 #include "widgets/export/tap_area.h"
+#include "support/hang_bound.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -356,7 +357,7 @@ TEST_F(CloudDialogs, ShareSheetAndPreviewDimTheWindowAndCloseOnAPressOutside) {
     window.show();
     c.open(&window);
     QPointer<QDialog> dialog;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = window.findChild<QDialog*>()) && dialog->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = window.findChild<QDialog*>()) && dialog->isVisible(); }, kHangBoundMs));
     auto* backdrop = qobject_cast<IxaOverlaySheet*>(dialog->parentWidget());
     ASSERT_NE(backdrop, nullptr);
     EXPECT_EQ(backdrop->geometry(), window.rect());
@@ -364,7 +365,7 @@ TEST_F(CloudDialogs, ShareSheetAndPreviewDimTheWindowAndCloseOnAPressOutside) {
     EXPECT_LT(window.grab().toImage().pixelColor(4, 4).lightness(), ground.lightness() * 0.7) << "the window is dimmed";
     shoot(&window, c.name);
     QTest::mouseClick(backdrop, Qt::LeftButton, {}, QPoint(4, 4));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, kHangBoundMs));
   }
 }
 

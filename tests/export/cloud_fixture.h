@@ -11,6 +11,7 @@
 #include "services/session/profile_service.h"
 #include "services/speech/audio_service.h"
 #include "support/fake_backend.h"
+#include "support/virtual_deadlines.h"
 
 #include <QTemporaryDir>
 
@@ -29,7 +30,7 @@ class CloudTest : public ExportTest {
         std::make_unique<ScriptedSoundPlayer>(), std::make_unique<ScriptedSpeechEngine>()}));
     ASSERT_TRUE(backend.start());
     AppSettings::instance().overrideBaseUrl(backend.baseUrl());
-    AppSettings::instance().overrideTimeoutScale(0.02);
+    Deadlines::setInstance(std::make_shared<VirtualDeadlines>(backend));
     backend.on(kBusiness, QStringLiteral("me"), FakeReply::json({{"status", "error"}}, 500));
     ProfileService::instance().resetForTests();
     drops().resetForTests();
@@ -38,7 +39,7 @@ class CloudTest : public ExportTest {
   void TearDown() override {
     drops().resetForTests();
     ProfileService::instance().resetForTests();
-    AppSettings::instance().overrideTimeoutScale(std::nullopt);
+    Deadlines::setInstance(nullptr);
     AppSettings::instance().overrideBaseUrl(std::nullopt);
     AudioService::setInstance(nullptr);
     DataProtection::setInstance(nullptr);

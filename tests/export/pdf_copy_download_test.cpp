@@ -3,6 +3,7 @@
 #include "core/app_settings.h"
 #include "export_fixture.h"
 #include "support/fake_backend.h"
+#include "support/virtual_deadlines.h"
 
 #include <QFile>
 
@@ -28,10 +29,10 @@ class PlatformCopy : public ExportTest, public ::testing::WithParamInterface<Cop
     ExportTest::SetUp();
     ASSERT_TRUE(backend.start());
     AppSettings::instance().overrideBaseUrl(backend.baseUrl());
-    AppSettings::instance().overrideTimeoutScale(0.02);  // 10 s become 200 ms
+    Deadlines::setInstance(std::make_shared<VirtualDeadlines>(backend));
   }
   void TearDown() override {
-    AppSettings::instance().overrideTimeoutScale(std::nullopt);
+    Deadlines::setInstance(nullptr);
     AppSettings::instance().overrideBaseUrl(std::nullopt);
     ExportTest::TearDown();
   }

@@ -7,6 +7,7 @@
 #include "services/session/profile_service.h"
 #include "theme/ixa_theme.h"
 #include "widgets/shell/ixa_splash_view.h"
+#include "support/hang_bound.h"
 
 #include <QApplication>
 #include <QDir>
@@ -126,7 +127,7 @@ TEST_F(SplashGateTest, DarkModeSwitchesTheFrameTheme) {
   ProfileService::instance().setDarkMode(true);
   EXPECT_EQ(app.theme(), IxaTheme::darkTheme());
   EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return app.palette().color(QPalette::Window) == IxaTheme::darkTheme().screenBackground; }, 5000));
+      [&] { return app.palette().color(QPalette::Window) == IxaTheme::darkTheme().screenBackground; }, kHangBoundMs));
   EXPECT_EQ(app.palette().color(QPalette::Text), Qt::white);
 }
 
@@ -134,7 +135,7 @@ TEST_F(SplashGateTest, ASessionThatCannotBeKeptIsToldInPlainText) {
   IxaApp app;
   emit ProfileService::instance().sessionNotKept();
   QMessageBox* box = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return (box = app.findChild<QMessageBox*>()) != nullptr; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (box = app.findChild<QMessageBox*>()) != nullptr; }, kHangBoundMs));
   EXPECT_EQ(box->text(), ProfileService::sessionNotKeptMessage());
   EXPECT_EQ(box->textFormat(), Qt::PlainText);
   EXPECT_TRUE(box->isVisible());
@@ -147,7 +148,7 @@ TEST_F(SplashGateTest, AStoreThatStartedOverBeforeTheWindowIsToldInPlainText) {
   DamagedData::instance().report({QStringLiteral("/tmp/preferences.ini"), QStringLiteral("Preferencias restablecidas"), message});
   IxaApp app;
   QMessageBox* box = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return (box = app.findChild<QMessageBox*>()) != nullptr; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (box = app.findChild<QMessageBox*>()) != nullptr; }, kHangBoundMs));
   EXPECT_EQ(box->windowTitle(), QStringLiteral("Preferencias restablecidas"));
   EXPECT_EQ(box->text(), message);
   EXPECT_EQ(box->textFormat(), Qt::PlainText);

@@ -6,6 +6,7 @@
 #include "widgets/overlay/alpha_threshold_effect.h"
 #include "widgets/overlay/caret_line_edit.h"
 #include "widgets/overlay/ixa_floating_desktop_overlay.h"
+#include "support/hang_bound.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -78,7 +79,7 @@ class FloatingOverlayTest : public ::testing::Test {
   bool bubbleShown() const { return overlay->findChild<QWidget*>(QStringLiteral("floatingReplyBubble"))->isVisible(); }
   QPushButton* button(const char* name) const { return overlay->findChild<QPushButton*>(QString::fromUtf8(name)); }
   void waitForHost(const QString& method) {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return hostCalls.contains(method); }, 2000)) << method.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hostCalls.contains(method); }, kHangBoundMs)) << method.toStdString();
   }
 
   std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>(1'700'000'000'000);
@@ -157,7 +158,7 @@ TEST_F(FloatingOverlayTest, TheWriteBoxCaretIsGreen) {
   ASSERT_NE(input, nullptr);
   input->window()->activateWindow();
   input->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return input->hasFocus(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return input->hasFocus(); }, kHangBoundMs));
   QTest::keyClicks(input, QStringLiteral("caja"));
   const QRect caret = input->caretRect();
   ASSERT_FALSE(caret.isEmpty());
@@ -358,7 +359,7 @@ TEST_F(FloatingMainScreen, FloatingShowsTheOverlayInsteadOfTheLayoutAndBackGives
   IxaMainScreen screen;
   screen.resize(1280, 800);
   screen.show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.state()->messages().isEmpty(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.state()->messages().isEmpty(); }, kHangBoundMs));
   services->floating = true;
   emit services->windowChanged();
   ASSERT_TRUE(screen.floatingOverlay());

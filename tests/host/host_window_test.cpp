@@ -4,6 +4,7 @@
 #include "host/team_chat_tray.h"
 #include "host/window_geometry.h"
 #include "platform/local_messenger.h"
+#include "support/hang_bound.h"
 
 #include <QLabel>
 #include <QScreen>
@@ -28,7 +29,7 @@ class HostWindowTest : public ::testing::Test {
   ChannelReply call(const QString& method, const ChannelValue& arguments = {}) {
     std::optional<ChannelReply> answer;
     app.invokeMethod(method, arguments, [&answer](const ChannelReply& reply) { answer = reply; });
-    EXPECT_TRUE(QTest::qWaitFor([&answer] { return answer.has_value(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&answer] { return answer.has_value(); }, kHangBoundMs));
     return answer.value_or(ChannelReply::error(QStringLiteral("no reply")));
   }
   ChannelReply floatAt(int width, int height) {
@@ -101,7 +102,7 @@ TEST_F(HostWindowTest, WithoutACompositorFloatingShapesTheWindowToWhatIsNotTheKe
   window.setRootView(keyedView());
   floatAt(300, 340);
   // The shape follows each paint, those of the window settling into its new size too.
-  EXPECT_TRUE(QTest::qWaitFor([this] { return window.mask().xored(QRegion(100, 100, 50, 60)).isEmpty(); }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([this] { return window.mask().xored(QRegion(100, 100, 50, 60)).isEmpty(); }, kHangBoundMs));
   EXPECT_FALSE(window.testAttribute(Qt::WA_TranslucentBackground));
   backToNormal();
   EXPECT_TRUE(window.mask().isEmpty());
@@ -112,16 +113,16 @@ TEST_F(HostWindowTest, TheShapeFollowsTheFigureWhereverItMoves) {
   QWidget* view = keyedView();
   window.setRootView(view);
   floatAt(300, 340);
-  ASSERT_TRUE(QTest::qWaitFor([this] { return window.mask().xored(QRegion(100, 100, 50, 60)).isEmpty(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return window.mask().xored(QRegion(100, 100, 50, 60)).isEmpty(); }, kHangBoundMs));
   auto* figure = view->findChild<QWidget*>();
   // A small step keeps most of the old shape; a jump leaves it altogether.
   for (const QPoint to : {QPoint(103, 98), QPoint(180, 200), QPoint(0, 0)}) {
     figure->move(to);
     const QRegion expected(QRect(to, figure->size()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.mask().xored(expected).isEmpty(); }, 2000)) << to.x() << "," << to.y();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.mask().xored(expected).isEmpty(); }, kHangBoundMs)) << to.x() << "," << to.y();
   }
   figure->resize(10, 10);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return window.mask().xored(QRegion(0, 0, 10, 10)).isEmpty(); }, 2000)) << "shrunk";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.mask().xored(QRegion(0, 0, 10, 10)).isEmpty(); }, kHangBoundMs)) << "shrunk";
 }
 
 TEST_F(HostWindowTest, UnderACompositorFloatingIsTranslucentWithTheKeyColourCutAway) {
@@ -162,7 +163,7 @@ TEST_F(HostWindowTest, TheTranslucentOverlayShowsOnTheScreen) {
 
 TEST_F(HostWindowTest, MinimisingTheNormalWindowAsksToFloatInsteadButARequestedMinimiseHappens) {
   window.showMinimized();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !calls.isEmpty() && !window.isMinimized(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !calls.isEmpty() && !window.isMinimized(); }, kHangBoundMs));
   ASSERT_EQ(calls.size(), 1);
   EXPECT_EQ(calls[0].method, QStringLiteral("onMinimizeToFloating"));
   EXPECT_EQ(calls[0].arguments, ChannelValue(true));
@@ -183,7 +184,7 @@ TEST_F(HostWindowTest, ATrayClickWhileFloatingRestoresAndOpensTheLastGroup) {
   window.onTrayClicked();
   EXPECT_FALSE(window.isFloating());
   EXPECT_EQ(window.geometry(), normal);
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !calls.isEmpty(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !calls.isEmpty(); }, kHangBoundMs));
   EXPECT_EQ(calls[0].method, QStringLiteral("onTeamNotificationTapped"));
   EXPECT_EQ(calls[0].arguments, ChannelValue(ChannelValue::Map{{QStringLiteral("groupId"), 7}}));
 }

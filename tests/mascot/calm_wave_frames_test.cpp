@@ -1,5 +1,6 @@
 #include "widgets/mascot/audio_waveform_widget.h"
 #include "widgets/mascot/calm_wave_frames.h"
+#include "support/hang_bound.h"
 
 #include <QPainter>
 #include <QTest>
@@ -66,26 +67,28 @@ TEST(CalmWaveFramesTest, TheViewShowsANewBackdropAtOnceAndListeningDrawsFreshWav
   window.resize(380, 60);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  QTest::qWait(2300);
+  // A whole calm cycle, however long the machine takes to draw it.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return waveform->keptCalmBytes() > 0; }, kHangBoundMs));
   const double ratio = waveform->devicePixelRatioF();
   const QRect rows = AudioWaveformWidget::calmRows(kStrip, ratio);
-  EXPECT_GT(waveform->keptCalmBytes(), 0);
   EXPECT_LE(waveform->keptCalmBytes(), qsizetype(CalmWaveFrames::kSteps) * rows.width() * rows.height() * 4);
 
   // Inside the calm rows, clear of the waves (they are pinned to the baseline at the ends).
   const QPoint besideWaves(1, int(rows.top() / ratio) + 1);
   EXPECT_EQ(waveform->grab().toImage().pixelColor(besideWaves), QColor(0x10, 0x20, 0x30));
   window.setStyleSheet(QStringLiteral("background: #F0E0D0;"));
-  QTest::qWait(100);
-  EXPECT_EQ(waveform->grab().toImage().pixelColor(besideWaves), QColor(0xF0, 0xE0, 0xD0));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return waveform->grab().toImage().pixelColor(besideWaves) == QColor(0xF0, 0xE0, 0xD0); }, kHangBoundMs));
 
   waveform->setListening(true);
   waveform->setLevel(1);
-  QTest::qWait(100);
-  const QImage listening = waveform->grab().toImage();
-  bool beyondCalmRows = false;
-  for (int x = 0; x < listening.width(); ++x) beyondCalmRows |= listening.pixelColor(x, 2) != QColor(0xF0, 0xE0, 0xD0);
-  EXPECT_TRUE(beyondCalmRows);
+  const auto beyondCalmRows = [&] {
+    const QImage listening = waveform->grab().toImage();
+    for (int x = 0; x < listening.width(); ++x)
+      if (listening.pixelColor(x, 2) != QColor(0xF0, 0xE0, 0xD0)) return true;
+    return false;
+  };
+  EXPECT_TRUE(QTest::qWaitFor(beyondCalmRows, kHangBoundMs));
 }
 
 }  // namespace

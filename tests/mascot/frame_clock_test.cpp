@@ -1,4 +1,5 @@
 #include "widgets/common/frame_clock.h"
+#include "support/hang_bound.h"
 
 #include <QTest>
 #include <QWidget>
@@ -22,7 +23,7 @@ struct ClockFixture {
     clock = FrameClock::of(&window);
   }
   bool waitForTicks(const int& ticks, int atLeast) {
-    return QTest::qWaitFor([&] { return ticks >= atLeast; }, 3000);
+    return QTest::qWaitFor([&] { return ticks >= atLeast; }, kHangBoundMs);
   }
 };
 
@@ -91,7 +92,7 @@ TEST(FrameClockTest, CalmFramesComeEveryFewTicksAndAreTheSameForEveryListener) {
     seenByB.push_back(f.clock->isCalmFrame());
     return false;
   });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return seenByA.size() >= 6; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return seenByA.size() >= 6; }, kHangBoundMs));
   ASSERT_EQ(seenByA, seenByB);
   const auto firstCalm = std::find(seenByA.begin(), seenByA.end(), true);
   ASSERT_NE(firstCalm, seenByA.end());
@@ -118,7 +119,7 @@ TEST(FrameClockTest, SleepsThroughTheFramesBetweenCalmOnesWhileEveryListenerIsCa
   });
   auto waitForTicks = [&](std::size_t more) {
     const std::size_t from = ticks.size();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks.size() >= from + more; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks.size() >= from + more; }, kHangBoundMs));
     return std::vector<Tick>(ticks.begin() + qsizetype(from), ticks.end());
   };
 

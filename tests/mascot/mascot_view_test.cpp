@@ -6,6 +6,7 @@
 #include "widgets/mascot/audio_waveform_widget.h"
 #include "services/team/agent_eye_theme.h"
 #include "widgets/mascot/ixa_mascot_widget.h"
+#include "support/hang_bound.h"
 
 #include <QApplication>
 #include <QBackingStore>
@@ -95,7 +96,7 @@ TEST(MascotViewTest, AMinimisedWindowDrawsNoFrameOnAStateChange) {
   QTest::qWait(100);
   EXPECT_EQ(figure.paints, 0);
   window.setWindowState(Qt::WindowNoState);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return figure.paints > 0; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return figure.paints > 0; }, kHangBoundMs));
 }
 
 TEST(MascotViewTest, FramesRepaintNeitherThePageBehindNorItsOtherWidgetsAndShareOneClock) {
@@ -122,7 +123,7 @@ TEST(MascotViewTest, FramesRepaintNeitherThePageBehindNorItsOtherWidgetsAndShare
   window.installEventFilter(&behind);
   mascot->installEventFilter(&figure);
   // At rest the figure draws about ten frames a second.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return figure.paints > 3; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return figure.paints > 3; }, kHangBoundMs));
   EXPECT_EQ(behind.paints, 0);
 
   // The page shows through: the frame's corner is the page's colour.
@@ -153,7 +154,7 @@ TEST(MascotViewTest, AtRestTheFigureAndTheWavesDrawOnlyOnTheClocksCalmFrames) {
   PaintCounter figure, waves;
   mascot->installEventFilter(&figure);
   waveform->installEventFilter(&waves);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 24; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 24; }, kHangBoundMs));
   clock->detach(&probe);
   // A frame asked for on the last calm frame may still be drawn.
   EXPECT_LE(figure.paints, calmFrames + 1);

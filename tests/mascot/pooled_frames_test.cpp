@@ -1,4 +1,5 @@
 #include "widgets/common/pooled_frames.h"
+#include "support/hang_bound.h"
 
 #include <QTest>
 #include <QThread>
@@ -51,7 +52,7 @@ TEST(PooledFramesTest, AFinishedFrameIsTakenAndShownOnTheNextTickOnly) {
   PooledFrames frames(&owner, [&] { ++shown; });
   std::atomic<int> drawn = 0;
   frames.request([&] { return filled(Qt::red, drawn); });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return drawn == 1; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return drawn == 1; }, kHangBoundMs));
   // Nothing waits for it: the owner's thread is not woken, the tick takes it.
   QTest::qWait(20);
   EXPECT_TRUE(frames.frame().isNull());
@@ -75,7 +76,7 @@ TEST(PooledFramesTest, AFrameAskedForMeanwhileFollowsWithoutATick) {
   frames.request([&] { return filled(Qt::green, drawn); });
   frames.request([&] { return filled(Qt::blue, drawn); });
   gate = true;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return drawn == 2; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return drawn == 2; }, kHangBoundMs));
   QTest::qWait(20);
   EXPECT_EQ(drawn, 2);
   frames.showFinished();
@@ -101,7 +102,7 @@ TEST(PooledFramesTest, FramesOfSeveralViewsAreDrawnOnOneThread) {
   for (int round = 0; round < 6; ++round) {
     first.request(recorded);
     second.request(recorded);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return drawn == 2 * (round + 1); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawn == 2 * (round + 1); }, kHangBoundMs));
     first.showFinished();
     second.showFinished();
     // Longer than the thread waits for frames, now and then.

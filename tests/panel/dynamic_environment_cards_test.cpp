@@ -14,6 +14,7 @@
 #include "widgets/panel/panel_widgets.h"
 #include "widgets/panel/response_area_controller.h"
 #include "widgets/panel/response_panel_view.h"
+#include "support/hang_bound.h"
 
 #include <QAbstractAnimation>
 #include <QAbstractButton>
@@ -316,7 +317,7 @@ TEST_F(PanelArea, ATabOrChipThatChangesItsMarkFadesAndThenNothingRuns) {
   tap(QStringLiteral("dockTab_Hacer"));
   // The tab that lost its mark and the one that took it; the chips are new ones, nothing to fade.
   EXPECT_EQ(fading(), (QStringList{QStringLiteral("dockTab_Hacer"), QStringLiteral("dockTab_Preguntar")}));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return fading().isEmpty(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fading().isEmpty(); }, kHangBoundMs));
   // A form's chip: it takes the mark, and only it fades.
   const QList<QAbstractButton*> chips = area->findChild<QWidget*>(QStringLiteral("dockChips"))->findChildren<QAbstractButton*>();
   ASSERT_FALSE(chips.isEmpty());
@@ -327,7 +328,7 @@ TEST_F(PanelArea, ATabOrChipThatChangesItsMarkFadesAndThenNothingRuns) {
   EXPECT_EQ(fades.first()->parentWidget()->accessibleName(), picked);
   EXPECT_TRUE(fades.first()->parentWidget()->property("selected").toBool());
   // Once still, no animation of the dock is left running.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return fading().isEmpty(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fading().isEmpty(); }, kHangBoundMs));
   for (const QAbstractAnimation* run : area->findChild<BottomDockView*>()->findChildren<QAbstractAnimation*>())
     EXPECT_NE(run->state(), QAbstractAnimation::Running);
   DynamicEnvironmentCards::setAnimationsInstant(true);

@@ -3,6 +3,7 @@
 #include "screen_fixture.h"
 
 #include "core/running_system.h"
+#include "support/hang_bound.h"
 
 namespace {
 const QString kQuestion = QStringLiteral("¿Cuánto vendí hoy?");
@@ -11,7 +12,7 @@ const QString kQuestion = QStringLiteral("¿Cuánto vendí hoy?");
 TEST_F(ScreenTest, StartUpWelcomesByNameAndSpeaksAfter450Ms) {
   state = std::make_unique<IxaMainScreenState>(navigation);
   state->start();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !state->messages().isEmpty(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !state->messages().isEmpty(); }, kHangBoundMs));
   const ChatMessage& welcome = state->messages().first();
   EXPECT_EQ(welcome.id, "welcome");
   EXPECT_EQ(welcome.text,
@@ -138,7 +139,7 @@ TEST_F(ScreenTest, CancelDropsTheReplyAndResumesIdleLifeAfter9s) {
   QTest::qWait(50);
   EXPECT_EQ(backend.requestsFor(QStringLiteral("get_mascot_config")).size(), asked);
   timers->advance(1);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return backend.requestsFor(QStringLiteral("get_mascot_config")).size() == asked + 1; }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return backend.requestsFor(QStringLiteral("get_mascot_config")).size() == asked + 1; }, kHangBoundMs));
 }
 
 TEST_F(ScreenTest, SignOutMidTurnClearsTheConversationAndDropsTheReply) {

@@ -2,6 +2,7 @@
 #include "screen_fixture.h"
 
 #include "screens/ixa_main_screen.h"
+#include "support/hang_bound.h"
 
 #include <QDir>
 #include <QImage>
@@ -14,7 +15,7 @@ class MainScreenTest : public ScreenTest {
     screen = std::make_unique<IxaMainScreen>();
     screen->resize(width, height);
     screen->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->state()->messages().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->state()->messages().isEmpty(); }, kHangBoundMs));
     timers->advance(450);
     services->finishSpeech();
   }

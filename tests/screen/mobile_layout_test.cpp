@@ -10,6 +10,7 @@
 #include "widgets/common/ixa_cross_fade.h"
 #include "widgets/common/ixa_overlay_sheet.h"
 #include "widgets/common/ixa_state_pill.h"
+#include "support/hang_bound.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -180,8 +181,8 @@ TEST_F(MobileLayoutTest, MenuOpensTheConversationAndTheCreditsHistoryWithFreshFi
     flushDeletes();
     EXPECT_EQ(overlay("sideMenuOverlay"), nullptr);
     ASSERT_NE(overlay("creditsHistoryOverlay"), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return requestsFor("credits_overview") == 1; }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return labelText("sheetBalance") == QString::number(remaining) + " cr."; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requestsFor("credits_overview") == 1; }, kHangBoundMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return labelText("sheetBalance") == QString::number(remaining) + " cr."; }, kHangBoundMs));
     EXPECT_EQ(labelText("sheetPlan"), "Plan mensual: 2000 cr.");
     EXPECT_EQ(labelText("sheetUsed"), "Usados ciclo: 150 cr. · Hoy: 12 cr.");
     EXPECT_EQ(find<QProgressBar>("monthProgress")->value(), 75);
@@ -213,7 +214,7 @@ TEST_F(MobileLayoutTest, AppearanceSwitchSetsTheModeAndKeepsTheMenuOpen) {
   flushDeletes();
   // The switch's mark moves over with a fade that then ends.
   EXPECT_NE(IxaCrossFade::runningOver(find<QWidget>("themeSegments")), nullptr);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !IxaCrossFade::runningOver(find<QWidget>("themeSegments")); }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !IxaCrossFade::runningOver(find<QWidget>("themeSegments")); }, kHangBoundMs));
   // The selected half still runs the setter; the menu has rebuilt in the new mode and stays.
   find<QAbstractButton>("themeDark")->click();
   EXPECT_TRUE(service().isDarkMode());
@@ -225,7 +226,7 @@ TEST_F(MobileLayoutTest, AppearanceSwitchSetsTheModeAndKeepsTheMenuOpen) {
   find<QAbstractButton>("logoutRow")->click();
   flushDeletes();
   EXPECT_EQ(overlay("sideMenuOverlay"), nullptr);
-  EXPECT_TRUE(QTest::qWaitFor([] { return !ProfileService::instance().isAuthenticated(); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([] { return !ProfileService::instance().isAuthenticated(); }, kHangBoundMs));
 }
 
 TEST_F(MobileLayoutTest, ACashierSeesNeitherEyesNorAutomation) {
@@ -250,7 +251,7 @@ TEST(StatePillTest, ABorderChangeOnScreenFadesAndThenNothingRuns) {
   pill.show();
   pill.setActive(false);
   ASSERT_NE(IxaCrossFade::runningOver(&pill), nullptr);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !IxaCrossFade::runningOver(&pill); }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !IxaCrossFade::runningOver(&pill); }, kHangBoundMs));
   pill.setActive(false);
   EXPECT_EQ(IxaCrossFade::runningOver(&pill), nullptr) << "no change, no fade";
 }

@@ -13,6 +13,7 @@
 #include "session/signed_in_profile.h"
 #include "support/virtual_timers.h"
 #include "theme/ixa_theme.h"
+#include "support/hang_bound.h"
 
 #include <QMap>
 #include <QTest>
@@ -91,7 +92,6 @@ class ScreenTest : public SignedInProfileTest {
   void SetUp() override {
     SignedInProfileTest::SetUp();
     IxaTheme::loadAssets();
-    AppSettings::instance().overrideTimeoutScale(0.02);
     timers = std::make_shared<VirtualTimers>(clock);
     ScreenTimers::setInstance(timers);
     services = std::make_shared<FakeScreenServices>();
@@ -112,7 +112,6 @@ class ScreenTest : public SignedInProfileTest {
     Random::setInstance(nullptr);
     MainScreenServices::setInstance(nullptr);
     ScreenTimers::setInstance(nullptr);
-    AppSettings::instance().overrideTimeoutScale(std::nullopt);
     SignedInProfileTest::TearDown();
   }
 
@@ -120,7 +119,7 @@ class ScreenTest : public SignedInProfileTest {
   void startScreen() {
     state = std::make_unique<IxaMainScreenState>(navigation);
     state->start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state->messages().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state->messages().isEmpty(); }, kHangBoundMs));
     timers->advance(450);
     services->finishSpeech();
     services->calls.clear();
@@ -147,7 +146,7 @@ class ScreenTest : public SignedInProfileTest {
   // Waits for the running turn's reply (real HTTP on loopback).
   bool waitIdleTurn(IxaMainScreenState* screenState = nullptr) {
     IxaMainScreenState* s = screenState ? screenState : state.get();
-    return QTest::qWaitFor([s] { return !s->isProcessing(); }, 5000);
+    return QTest::qWaitFor([s] { return !s->isProcessing(); }, kHangBoundMs);
   }
 
   static inline const QString kAgent = QStringLiteral("businessagent");

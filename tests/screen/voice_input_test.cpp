@@ -5,6 +5,7 @@
 
 #include "platform/scripted_speech_recognizer.h"
 #include "services/speech/voice_recognition_service.h"
+#include "support/hang_bound.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ TEST_F(VoiceInputTest, WithoutARecogniserTheSimulatedListeningAsksTheNextCannedQ
   answerChat(QStringLiteral("Te pagaron recién."));
   startListening(false);
   EXPECT_TRUE(state->isListening());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return state->messages().size() >= 2; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return state->messages().size() >= 2; }, kHangBoundMs));
   EXPECT_FALSE(state->isListening());
   EXPECT_EQ(state->messages().at(1).text, "¿Qué me pagaron recién?");
   EXPECT_TRUE(state->messages().at(1).isVoice);

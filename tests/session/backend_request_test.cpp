@@ -24,7 +24,7 @@ TEST_F(BackendRequestTest, OnlyAJsonObjectCountsAndFailuresAreLoggedOnce) {
       {"array", FakeReply::json(Json::array({1, 2})), false, false},
       {"bare value", FakeReply::raw("42", 200, "application/json"), false, false},
       {"not JSON", FakeReply::raw("<html>Bad gateway</html>", 502), false, true},
-      {"past the deadline", FakeReply::json({{"status", "ok"}}).withDelay(1500), false, true},
+      {"silent midway", FakeReply::json({{"status", "ok"}, {"padding", "0123456789"}}).stalledAfter(12), false, true},
       {"stalled", FakeReply::json({{"status", "ok"}}).stalled(), false, true},
       {"truncated", FakeReply::json({{"status", "ok"}, {"padding", "0123456789"}}).truncatedAt(12), false, true},
       {"nested too deep", FakeReply::raw(nestedTooDeep("\"status\":\"ok\",", "data"), 200, "application/json"), false, true},

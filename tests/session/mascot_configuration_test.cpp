@@ -1,5 +1,6 @@
 #include "services/session/mascot_configuration.h"
 #include "signed_in_profile.h"
+#include "support/hang_bound.h"
 
 #include <QTest>
 
@@ -131,14 +132,6 @@ TEST(MascotConfiguration, PortalBackground) {
 
 class MascotServiceTest : public SignedInProfileTest {
  protected:
-  void SetUp() override {
-    SignedInProfileTest::SetUp();
-    AppSettings::instance().overrideTimeoutScale(0.2);
-  }
-  void TearDown() override {
-    AppSettings::instance().overrideTimeoutScale(std::nullopt);
-    SignedInProfileTest::TearDown();
-  }
   void answer(const FakeReply& reply) {
     backend.on(QStringLiteral("businessapi"), QStringLiteral("get_mascot_config"), reply);
   }
@@ -209,7 +202,7 @@ TEST_F(MascotServiceTest, AnOlderReplyNeverOverwritesANewerOne) {
   answer(FakeReply::json({{"mascot_config", newer}}));
 
   QCoro::Task<bool> first = service().fetchMascotConfigFromServer();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return backend.requests().size() == 1; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return backend.requests().size() == 1; }, kHangBoundMs));
   QCoro::Task<bool> second = service().fetchMascotConfigFromServer();
 
   EXPECT_TRUE(QCoro::waitFor(second));
@@ -223,7 +216,7 @@ TEST_F(MascotServiceTest, ConfigurationFromALoginIsNewerThanAFetchInFlight) {
   const Json fromLogin{{"featured_state", "login"}};
   answer(FakeReply::json({{"mascot_config", {{"featured_state", "fetched"}}}}).withDelay(200));
   QCoro::Task<bool> inFlight = service().fetchMascotConfigFromServer();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return backend.requests().size() == 1; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return backend.requests().size() == 1; }, kHangBoundMs));
   QCoro::waitFor(service().syncMascotConfig(fromLogin, false));
   EXPECT_FALSE(QCoro::waitFor(inFlight));
   EXPECT_EQ(service().mascotConfig(), fromLogin);

@@ -1,5 +1,6 @@
 #include "session_fixture.h"
 #include "support/hostile_json.h"
+#include "support/hang_bound.h"
 
 #include <QTest>
 
@@ -55,7 +56,7 @@ TEST_F(ProfileRefreshTest, ChoosesTheCompanyAndEstablishmentToStayOn) {
     ASSERT_TRUE(refresh(c.companies));
     // The credits overview is started, not awaited: let it reach the server within this case.
     if (c.creditsFetched) {
-      EXPECT_TRUE(QTest::qWaitFor([&] { return !backend.requestsFor(QStringLiteral("credits_overview")).isEmpty(); }));
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !backend.requestsFor(QStringLiteral("credits_overview")).isEmpty(); }, kHangBoundMs));
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(service().profile().company.id, c.companyId);

@@ -1,21 +1,16 @@
 #pragma once
-// The signed-in fixture plus what the session's own tests need: a signing key of their own and
-// deadlines shortened fifty-fold (the login's 15 s become 300 ms).
+// The signed-in fixture plus what the session's own tests need: a signing key of their own.
 #include "signed_in_profile.h"
 
 class SessionTest : public SignedInProfileTest {
  protected:
-  static constexpr double kTimeoutScale = 0.05;
-
   void SetUp() override {
     SignedInProfileTest::SetUp();
     AppSettings::instance().overrideSigningKey(signingKey());
-    AppSettings::instance().overrideTimeoutScale(kTimeoutScale);
   }
 
   void TearDown() override {
     AppSettings::instance().overrideSigningKey(std::nullopt);
-    AppSettings::instance().overrideTimeoutScale(std::nullopt);
     SignedInProfileTest::TearDown();
   }
 

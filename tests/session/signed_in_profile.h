@@ -1,6 +1,7 @@
 #pragma once
-// A clean profile service over an in-memory store, a fixed clock and the fake back end; signIn
-// starts a session the way a restart does (a stored session whose server refresh fails).
+// A clean profile service over an in-memory store, a fixed clock and the fake back end, whose
+// deadlines pass only when it goes silent; signIn starts a session the way a restart does (a
+// stored session whose server refresh fails).
 #include "core/app_settings.h"
 #include "core/clock.h"
 #include "core/debug_log.h"
@@ -8,6 +9,7 @@
 #include "platform/data_protection.h"
 #include "services/session/profile_service.h"
 #include "support/fake_backend.h"
+#include "support/virtual_deadlines.h"
 
 #include <QCoro/QCoroTask>
 #include <QSignalSpy>
@@ -27,6 +29,7 @@ class SignedInProfileTest : public ::testing::Test {
     DebugLog::setSink([this](const QString& line) { logLines.append(line); });
     ASSERT_TRUE(backend.start());
     AppSettings::instance().overrideBaseUrl(backend.baseUrl());
+    Deadlines::setInstance(std::make_shared<VirtualDeadlines>(backend));
     // The stored session below stays when the refresh fails.
     backend.on(QStringLiteral("businessapi"), QStringLiteral("me"), FakeReply::json({{"status", "error"}}, 500));
     ProfileService::instance().resetForTests();
@@ -34,6 +37,7 @@ class SignedInProfileTest : public ::testing::Test {
 
   void TearDown() override {
     ProfileService::instance().resetForTests();
+    Deadlines::setInstance(nullptr);
     AppSettings::instance().overrideBaseUrl(std::nullopt);
     DebugLog::setSink(nullptr);
     Clock::setInstance(nullptr);

@@ -9,6 +9,7 @@
 #include "shell_fixture.h"
 #include "widgets/shell/company_selector_dialog.h"
 #include "widgets/common/ixa_chip.h"
+#include "support/hang_bound.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ TEST_F(CompanySelectorDialogTest, ChoosingAnotherCompanyOrBranchPersistsAndNotif
 
   child<QLineEdit>(dialog, "nameField")->setText(QStringLiteral("  Ana María "));
   QTest::mouseClick(child<QPushButton>(dialog, "saveButton"), Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, kHangBoundMs));
 
   EXPECT_EQ(service().profile().company.id, kLuna.id);
   EXPECT_EQ(service().profile().currentEstablishment, QStringLiteral("Mall"));
@@ -176,7 +177,7 @@ TEST_F(CompanySelectorDialogTest, TappingACompanyRowAndSavingABlankName) {
   child<QLineEdit>(dialog, "nameField")->setText(QStringLiteral("   "));
   const QString oldName = service().profile().userName;
   QTest::mouseClick(child<QPushButton>(dialog, "saveButton"), Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, kHangBoundMs));
   EXPECT_EQ(service().profile().userName, oldName);
   EXPECT_EQ(service().profile().company.id, kBare.id);
   EXPECT_EQ(service().profile().currentEstablishment, QStringLiteral("Sede Principal"));
@@ -191,7 +192,7 @@ TEST_F(CompanySelectorDialogTest, ClosingDiscardsThePicksAndTheName) {
   QTest::mouseClick(chip(dialog, kLuna.name, QStringLiteral("Norte")), Qt::LeftButton);
   child<QLineEdit>(dialog, "nameField")->setText(QStringLiteral("Otro"));
   QTest::mouseClick(child<QToolButton>(dialog, "closeButton"), Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, kHangBoundMs));
   EXPECT_EQ(changed.size(), 0);
   EXPECT_EQ(service().profile().company.id, kSol.id);
   EXPECT_NE(service().profile().userName, QStringLiteral("Otro"));
@@ -208,16 +209,16 @@ TEST_F(CompanySelectorDialogTest, SignOutFromTheDialogReturnsToTheLoginScreen) {
     done = true;
   }(gate.currentScreen(), closed);
   CompanySelectorDialog* dialog = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = gate.findChild<CompanySelectorDialog*>()) != nullptr; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = gate.findChild<CompanySelectorDialog*>()) != nullptr; }, kHangBoundMs));
   EXPECT_TRUE(dialog->isModal());
   QTest::qWait(20);
   saveShot(dialog, "company_selector.png");
 
   QTest::mouseClick(child<QPushButton>(dialog, "signOutButton"), Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<IxaLoginScreen*>(gate.currentScreen()) != nullptr; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<IxaLoginScreen*>(gate.currentScreen()) != nullptr; }, kHangBoundMs));
   EXPECT_FALSE(service().isAuthenticated());
   EXPECT_FALSE(store->contains(ProfileService::profileKey()));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, kHangBoundMs));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "widgets/common/ixa_overlay_sheet.h"
 #include "widgets/mascot/ixa_mascot_widget.h"
 #include "widgets/update/ixa_update_dialog.h"
+#include "support/hang_bound.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ TEST_F(LoginScreenTest, AWrongPasswordShowsTheServersMessageAsPlainTextAndStays)
   QTest::keyClick(field, Qt::Key_Return);
 
   QWidget* box = child<QWidget>(login, "errorBox");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return box->isVisible(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return box->isVisible(); }, kHangBoundMs));
   saveShot(&gate, "login_error.png");
   auto* text = child<QLabel>(login, "errorText");
   EXPECT_EQ(text->text(), message);
@@ -124,7 +125,7 @@ TEST_F(LoginScreenTest, AWrongPasswordShowsTheServersMessageAsPlainTextAndStays)
   EXPECT_FALSE(box->isVisible());
   EXPECT_FALSE(child<QPushButton>(login, "signInButton")->isEnabled());
   QTest::keyClick(field, Qt::Key_Return);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !login->controller().isLoading(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !login->controller().isLoading(); }, kHangBoundMs));
   EXPECT_EQ(text->text(), QStringLiteral("Usuario o clave incorrectos en Korvalis."));
   EXPECT_EQ(backend.requestsFor(QStringLiteral("login")).size(), 2);  // one attempt, both endpoints
 }
@@ -140,7 +141,7 @@ TEST_F(LoginScreenTest, AGoodPasswordSwapsToTheMainScreenThroughTheGate) {
   child<QLineEdit>(login, "passwordField")->setText(QStringLiteral("buena"));
   QTest::mouseClick(child<QPushButton>(login, "signInButton"), Qt::LeftButton);
 
-  ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<IxaMainScreen*>(gate.currentScreen()) != nullptr; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<IxaMainScreen*>(gate.currentScreen()) != nullptr; }, kHangBoundMs));
   EXPECT_TRUE(service().isAuthenticated());
   QTest::qWait(20);
   EXPECT_TRUE(login.isNull());
@@ -187,7 +188,7 @@ TEST_F(LoginScreenTest, AResultAfterTheScreenIsGoneChangesNothing) {
   ASSERT_TRUE(controller->isLoading());
   ASSERT_EQ(changed.count(), 1);
   controller.reset();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, kHangBoundMs));
   QCoreApplication::processEvents();
   // The late result neither announced a change nor touched the freed form (the sanitizer build
   // would report that).
@@ -224,13 +225,13 @@ TEST_F(LoginScreenTest, UpdateChipOpensTheDialogOverTheUnchangedForm) {
   QTest::mouseClick(child<IxaChip>(screen.get(), "updateChip"), Qt::LeftButton);
   IxaUpdateDialog* dialog = nullptr;
   ASSERT_TRUE(
-      QTest::qWaitFor([&] { return (dialog = screen->window()->findChild<IxaUpdateDialog*>()) != nullptr; }, 2000));
+      QTest::qWaitFor([&] { return (dialog = screen->window()->findChild<IxaUpdateDialog*>()) != nullptr; }, kHangBoundMs));
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_NE(qobject_cast<IxaOverlaySheet*>(dialog->parentWidget()), nullptr) << "over the dimmed window";
   saveShot(dialog, "update_dialog.png");
   QPointer<IxaUpdateDialog> guard(dialog);
   QTest::mouseClick(child<QPushButton>(dialog, "updateDialogClose"), Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, kHangBoundMs));
   EXPECT_EQ(user()->text(), QStringLiteral("ana"));
   EXPECT_EQ(password()->text(), QStringLiteral("x"));
 }

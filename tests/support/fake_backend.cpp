@@ -256,18 +256,21 @@ void FakeBackend::onReadyRead(QTcpSocket* socket) {
   _requests.append(request);
   emit requestReceived(request);
   const FakeReply reply = replyFor(request);
-  if (reply.stall) return;
+  if (reply.stall) {
+    emit wentSilent(request);
+    return;
+  }
   if (reply.delayMs > 0) {
     QPointer<QTcpSocket> guarded(socket);
-    QTimer::singleShot(reply.delayMs, this, [this, guarded, reply] {
-      if (guarded) answer(guarded, reply);
+    QTimer::singleShot(reply.delayMs, this, [this, guarded, reply, request] {
+      if (guarded) answer(guarded, reply, request);
     });
     return;
   }
-  answer(socket, reply);
+  answer(socket, reply, request);
 }
 
-void FakeBackend::answer(QTcpSocket* socket, const FakeReply& reply) {
+void FakeBackend::answer(QTcpSocket* socket, const FakeReply& reply, const FakeRequest& request) {
   QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
   out += "Content-Type: " + reply.contentType + "\r\n";
   if (!reply.omitLength) out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
@@ -279,23 +282,25 @@ void FakeBackend::answer(QTcpSocket* socket, const FakeReply& reply) {
   if (stalls) body.truncate(reply.stallAfter);
   if (reply.paceBytes > 0) {
     socket->write(out);
-    sendPaced(socket, body, reply);
+    sendPaced(socket, body, reply, request);
     return;
   }
   socket->write(out + body);
-  if (!stalls) socket->disconnectFromHost();
+  if (stalls) emit wentSilent(request);
+  else socket->disconnectFromHost();
 }
 
-void FakeBackend::sendPaced(QTcpSocket* socket, QByteArray rest, const FakeReply& reply) {
+void FakeBackend::sendPaced(QTcpSocket* socket, QByteArray rest, const FakeReply& reply, const FakeRequest& request) {
   socket->write(rest.left(reply.paceBytes));
   rest.remove(0, reply.paceBytes);
   if (rest.isEmpty()) {
     const bool stalls = reply.stallAfter >= 0 && reply.stallAfter < reply.body.size();
-    if (!stalls) socket->disconnectFromHost();
+    if (stalls) emit wentSilent(request);
+    else socket->disconnectFromHost();
     return;
   }
   QPointer<QTcpSocket> guarded(socket);
-  QTimer::singleShot(reply.paceMs, this, [this, guarded, rest, reply] {
-    if (guarded) sendPaced(guarded, rest, reply);
+  QTimer::singleShot(reply.paceMs, this, [this, guarded, rest, reply, request] {
+    if (guarded) sendPaced(guarded, rest, reply, request);
   });
 }

@@ -105,6 +105,8 @@ class FakeBackend : public QObject {
 
  signals:
   void requestReceived(const FakeRequest& request);
+  // The reply to `request` stays silent from now on (stalled, or stalled midway).
+  void wentSilent(const FakeRequest& request);
 
  private:
   struct Route;
@@ -112,8 +114,8 @@ class FakeBackend : public QObject {
   void onNewConnection();
   void onReadyRead(QTcpSocket* socket);
   FakeReply replyFor(const FakeRequest& request);
-  void answer(QTcpSocket* socket, const FakeReply& reply);
-  void sendPaced(QTcpSocket* socket, QByteArray rest, const FakeReply& reply);
+  void answer(QTcpSocket* socket, const FakeReply& reply, const FakeRequest& request);
+  void sendPaced(QTcpSocket* socket, QByteArray rest, const FakeReply& reply, const FakeRequest& request);
 
   QTcpServer* _server;
   QList<std::shared_ptr<Route>> _routes;

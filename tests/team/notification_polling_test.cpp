@@ -6,6 +6,7 @@
 #include "services/team/ixa_team_notification_service.h"
 #include "services/window/desktop_window_service.h"
 #include "team_fixture.h"
+#include "support/hang_bound.h"
 
 #include <QTest>
 
@@ -60,7 +61,7 @@ class NotificationTest : public TeamTest {
     QCoro::waitFor(notices().start());
     settle();
   }
-  void settle() { ASSERT_TRUE(QTest::qWaitFor([] { return !notices().isPollInFlight(); }, 5000)); }
+  void settle() { ASSERT_TRUE(QTest::qWaitFor([] { return !notices().isPollInFlight(); }, kHangBoundMs)); }
   void poll() {
     QCoro::waitFor(notices().pollNow());
     QCoreApplication::processEvents();
@@ -96,7 +97,7 @@ TEST_F(NotificationTest, FirstPollOfAnEstablishmentOnlyRecordsAndLaterNewsFromOt
   ASSERT_TRUE(notices().banner());
   EXPECT_EQ(notices().banner()->body, QStringLiteral("¿Quién cierra caja?"));
   EXPECT_TRUE(notices().isBannerTimerActive());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !trayCalls.isEmpty(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !trayCalls.isEmpty(); }, kHangBoundMs));
   ASSERT_EQ(trayCalls.size(), 1);
   EXPECT_EQ(trayCalls[0].method, QStringLiteral("showTeamChatNotification"));
   EXPECT_EQ(*trayCalls[0].arguments.find(QStringLiteral("title"))->get<QString>(), QStringLiteral("💰 Caja · Luis"));

@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include "widgets/mascot/ixa_resting_eyes_avatar.h"
+#include "support/hang_bound.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ TEST_F(SettingsViewsTest, PermissionsSheetSavesTheSwitchedCapabilities) {
   sheet->findChild<QCheckBox*>(QStringLiteral("ixa_team_cap_switch_invoke_ixa"))->click();
   EXPECT_EQ(sheet->draft().activeCount(), 2);
   sheet->findChild<QPushButton*>(QStringLiteral("ixa_team_save_permissions_btn"))->click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !notices.isEmpty(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !notices.isEmpty(); }, kHangBoundMs));
   EXPECT_EQ(notices[0].color, TeamNotice::success());
   const Json saved = TeamCatalogues::objectsOf(overview["groups"]).at(0);
   EXPECT_EQ(saved["capabilities"].value("invoke_ixa", true), false);

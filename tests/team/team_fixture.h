@@ -13,11 +13,8 @@ inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << tex
 
 class TeamTest : public SignedInProfileTest {
  protected:
-  static constexpr double kTimeoutScale = 0.02;  // 12 s become 240 ms
-
   void SetUp() override {
     SignedInProfileTest::SetUp();
-    AppSettings::instance().overrideTimeoutScale(kTimeoutScale);
     agent().resetForTests();
     AgentEyeTheme::resetForTests();
   }
@@ -25,7 +22,6 @@ class TeamTest : public SignedInProfileTest {
   void TearDown() override {
     agent().resetForTests();
     AgentEyeTheme::resetForTests();
-    AppSettings::instance().overrideTimeoutScale(std::nullopt);
     SignedInProfileTest::TearDown();
   }
 

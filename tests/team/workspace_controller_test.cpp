@@ -6,6 +6,7 @@
 #include "widgets/team/team_side_views.h"
 
 #include "workspace_fixture.h"
+#include "support/hang_bound.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ class WorkspaceControllerTest : public WorkspaceTest {
     return *controller;
   }
 
-  static void waitUntil(const std::function<bool()>& done) { ASSERT_TRUE(QTest::qWaitFor(done, 3000)); }
+  static void waitUntil(const std::function<bool()>& done) { ASSERT_TRUE(QTest::qWaitFor(done, kHangBoundMs)); }
 
   static Json voucherMessage(qint64 id) {
     return message(id, QStringLiteral("Vista previa"),

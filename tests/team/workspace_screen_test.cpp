@@ -13,6 +13,7 @@
 #include "widgets/team/team_chat_timeline.h"
 #include "widgets/team/team_message_bubble.h"
 #include "workspace_fixture.h"
+#include "support/hang_bound.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ class WorkspaceScreenTest : public WorkspaceTest {
     screen = new TeamWorkspaceScreen(std::move(options), {});
     screen->resize(900, 2600);
     screen->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->controller()->isLoading(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->controller()->isLoading(); }, kHangBoundMs));
     settle();
   }
 
@@ -220,8 +221,8 @@ TEST_F(WorkspaceScreenTest, ALongChannelBuildsTheBubblesInViewAndOlderOnesOnTheW
   TeamChatTimeline tall(TeamWorkspaceViewInputs::timeline(&controller), TeamPalette::forDarkMode(false), 0);
   tall.resize(900, 40 * 200);
   tall.show();
-  QTest::qWait(50);
-  EXPECT_GT(tall.findChildren<TeamMessageBubble*>().size(), TeamChatTimeline::kBatch);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return tall.findChildren<TeamMessageBubble*>().size() > TeamChatTimeline::kBatch; },
+                              kHangBoundMs));
 }
 
 TEST_F(WorkspaceScreenTest, OpeningOrSwitchingAGroupShowsItsNewestMessage) {
@@ -275,6 +276,6 @@ TEST_F(WorkspaceScreenTest, AConfirmingPreviewDisablesOnlyItsOwnButtons) {
     if (!button->isEnabled() && (button->text().startsWith(QStringLiteral("✔ Confirmar")) || button->text() == QStringLiteral("Cancelar")))
       ++disabled;
   EXPECT_EQ(disabled, 2);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->controller()->isConfirmingAny(); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->controller()->isConfirmingAny(); }, kHangBoundMs));
   EXPECT_EQ(teamRequests(QStringLiteral("team_confirm_preview")).size(), 1);
 }

@@ -15,6 +15,7 @@
 #include "widgets/team/team_palette.h"
 #include "widgets/team_settings/group_studio_view.h"
 #include "workspace_fixture.h"
+#include "support/hang_bound.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ class WorkspaceWiringTest : public WorkspaceTest {
     TeamWorkspaceOptions options;
     options.initialGroupId = groupId;
     screen = IxaTeamWorkspaceLauncher::open(&window, std::move(options));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->controller()->hasOverview() && !screen->controller()->isLoading(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->controller()->hasOverview() && !screen->controller()->isLoading(); }, kHangBoundMs));
     settle();
   }
   static void settle() {
@@ -93,7 +94,7 @@ TEST_F(WorkspaceWiringTest, ANotificationTapOpensTheWorkspaceOnTheTappedGroup) {
   notices().onOpenChannelRequested(3);
   screen = window.findChild<TeamWorkspaceScreen*>();
   ASSERT_NE(screen, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->controller()->hasOverview(); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->controller()->hasOverview(); }, kHangBoundMs));
   const QList<FakeRequest> fetches = teamRequests(QStringLiteral("team_overview"));
   ASSERT_EQ(fetches.size(), 1);
   EXPECT_TRUE(fetches.first().body.contains("\"group_id\":3"));
@@ -123,7 +124,7 @@ TEST_F(WorkspaceWiringTest, OpeningAGroupClearsItsUnreadCount) {
   answerTeam(QStringLiteral("team_overview"), FakeReply::json(overview(3, kThreeGroups)));
   QTest::mouseClick(pill, Qt::LeftButton, {}, QPoint(30, pill->height() / 2));
   EXPECT_EQ(notices().unreadForGroup(3), 0);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->controller()->activeGroupId() == 3; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->controller()->activeGroupId() == 3; }, kHangBoundMs));
 }
 
 TEST_F(WorkspaceWiringTest, ADeleteFromTheOptionsSheetOfAGroupGoneMeanwhileDeletesNothing) {
@@ -142,7 +143,7 @@ TEST_F(WorkspaceWiringTest, ADeleteFromTheOptionsSheetOfAGroupGoneMeanwhileDelet
   QPushButton* confirm = shown<QPushButton>(QStringLiteral("ixa_team_confirm_clear_or_delete_btn"));
   ASSERT_NE(confirm, nullptr);
   confirm->click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->findChild<QWidget*>(QStringLiteral("teamNotice")) != nullptr; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->findChild<QWidget*>(QStringLiteral("teamNotice")) != nullptr; }, kHangBoundMs));
   EXPECT_TRUE(teamRequests(QStringLiteral("team_delete_group")).isEmpty());
   EXPECT_EQ(screen->controller()->resolvedOverview()["groups"].size(), 2u);
 }
@@ -162,7 +163,7 @@ TEST_F(WorkspaceWiringTest, DeletingTheOpenGroupLeavesTheHeaderAndTheOpenChannel
   shown<QPushButton>(QStringLiteral("ixa_team_menu_delete_group"))->click();
   settle();
   shown<QPushButton>(QStringLiteral("ixa_team_confirm_clear_or_delete_btn"))->click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->findChild<QWidget*>(QStringLiteral("teamNotice")) != nullptr; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->findChild<QWidget*>(QStringLiteral("teamNotice")) != nullptr; }, kHangBoundMs));
   settle();
   EXPECT_EQ(screen->controller()->activeGroupId(), 1);
   EXPECT_EQ(screen->controller()->activePersona(), QStringLiteral("chief")) << "the header no longer shows the deleted group's persona";
@@ -231,7 +232,7 @@ TEST_F(WorkspaceWiringTest, TheFirstLoadShowsTheMascotInTheWorkspaceEyes) {
   ASSERT_NE(mascot, nullptr);
   EXPECT_EQ(mascot->state(), MascotState::idle);
   EXPECT_EQ(screen->findChild<QWidget*>(QStringLiteral("teamComposer"))->isVisible(), false);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->controller()->hasOverview(); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->controller()->hasOverview(); }, kHangBoundMs));
   settle();
   EXPECT_EQ(screen->findChild<IxaMascotWidget*>(QStringLiteral("teamLoadingMascot")), nullptr);
 }

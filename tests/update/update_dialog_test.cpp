@@ -4,6 +4,7 @@
 #include "theme/ixa_theme.h"
 #include "widgets/common/ixa_overlay_sheet.h"
 #include "widgets/update/ixa_update_dialog.h"
+#include "support/hang_bound.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -33,11 +34,11 @@ class UpdateDialogTest : public UpdateTest {
     host->resize(800, 600);
     host->show();
     IxaUpdateDialog::show(host.get());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = host->findChild<IxaUpdateDialog*>()) != nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = host->findChild<IxaUpdateDialog*>()) != nullptr; }, kHangBoundMs));
     waitFor(until);
   }
   void waitFor(UiState state) {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog && dialog->state().uiState == state; }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog && dialog->state().uiState == state; }, kHangBoundMs))
         << int(dialog ? dialog->state().uiState : UiState::checking);
   }
 
@@ -103,7 +104,7 @@ TEST_F(UpdateDialogTest, ChecksThenOffersTheNewerVersion) {
   saveShot(dialog, "update_offer.png");
 
   click("updateDialogLater");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, kHangBoundMs));
 }
 
 TEST_F(UpdateDialogTest, UpToDateNamesTheInstalledVersionTheEstablishmentAndCompany) {
@@ -147,7 +148,7 @@ TEST_F(UpdateDialogTest, DownloadsWithAMovingBarAndStartsTheVerifiedInstaller) {
   EXPECT_EQ(dialog->state().uiState, UiState::downloading);
   EXPECT_FALSE(crossShown());
   EXPECT_EQ(buttons(), QStringList{QStringLiteral("Cancelar descarga")});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->state().progress > 0.3; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->state().progress > 0.3; }, kHangBoundMs));
   auto* bar = dialog->findChild<QProgressBar*>(QStringLiteral("updateProgress"));
   ASSERT_NE(bar, nullptr);
   EXPECT_GE(bar->value(), 300);
@@ -158,7 +159,7 @@ TEST_F(UpdateDialogTest, DownloadsWithAMovingBarAndStartsTheVerifiedInstaller) {
   EXPECT_TRUE(text("updateSpeed").endsWith(QStringLiteral("/s")));
   saveShot(dialog, "update_downloading.png");
 
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 1; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 1; }, kHangBoundMs));
   EXPECT_EQ(dialog->state().uiState, UiState::installing);
   EXPECT_EQ(text("updateStatus"), QStringLiteral("Cerrando Ixa para completar la instalación..."));
   EXPECT_EQ(text("updatePercent"), QStringLiteral("100%"));
@@ -174,7 +175,7 @@ TEST_F(UpdateDialogTest, WithoutAnySizeTheBarMovesWithoutAValue) {
   backend.onPath(StandInUpdate::installerPath(), FakeReply::raw(StandInUpdate::installerScript()).withoutLength().paced(64 * 1024, 15));
   open();
   click("updateDialogInstall");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->state().receivedBytes > 200 * 1024; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->state().receivedBytes > 200 * 1024; }, kHangBoundMs));
   auto* bar = dialog->findChild<QProgressBar*>(QStringLiteral("updateProgress"));
   EXPECT_EQ(bar->maximum(), 0);
   EXPECT_EQ(text("updatePercent"), QStringLiteral("0%"));
@@ -189,7 +190,7 @@ TEST_F(UpdateDialogTest, CancellingClosesAtOnceAndNothingIsStarted) {
     serveInstallerSlowly();
     open();
     click("updateDialogInstall");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->state().receivedBytes > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->state().receivedBytes > 0; }, kHangBoundMs));
     switch (way) {
       case Way::button: click("updateDialogCancel"); break;
       case Way::escape: QTest::keyClick(dialog, Qt::Key_Escape); break;
@@ -201,9 +202,9 @@ TEST_F(UpdateDialogTest, CancellingClosesAtOnceAndNothingIsStarted) {
         break;
       }
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, kHangBoundMs));
     // The download stops at its next chunk and leaves nothing behind.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return leftFiles().isEmpty(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return leftFiles().isEmpty(); }, kHangBoundMs));
     QTest::qWait(100);
     EXPECT_TRUE(starter->starts.isEmpty());
     EXPECT_EQ(ended, 0);

@@ -2,6 +2,7 @@
 #include "platform/local_messenger.h"
 #include "platform/window_channel.h"
 #include "services/window/desktop_window_service.h"
+#include "support/hang_bound.h"
 
 #include <QCoro/QCoroTask>
 #include <QSignalSpy>
@@ -37,7 +38,7 @@ class FakeHost {
       events.append(QStringLiteral("app answered ") + method);
       answer = reply;
     });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, kHangBoundMs));
     return answer.value_or(ChannelReply::error(QStringLiteral("no answer")));
   }
 

@@ -2,6 +2,7 @@
 #include "core/random.h"
 #include "platform/scripted_speech_recognizer.h"
 #include "services/speech/voice_recognition_service.h"
+#include "support/hang_bound.h"
 
 #include <QCoro/QCoroTask>
 #include <QSignalSpy>
@@ -35,7 +36,7 @@ class VoiceRecognitionTest : public ::testing::Test {
   }
 
   // Runs the simulated listening to its end.
-  void untilStopped() { ASSERT_TRUE(QTest::qWaitFor([this] { return !service->isListening(); }, 5000)); }
+  void untilStopped() { ASSERT_TRUE(QTest::qWaitFor([this] { return !service->isListening(); }, kHangBoundMs)); }
 
   ScriptedSpeechRecognizer* recognizer = nullptr;
   std::unique_ptr<VoiceRecognitionService> service;

@@ -1,11 +1,11 @@
 #include "services/export/bounded_download.h"
 
 #include "core/app_settings.h"
+#include "core/deadlines.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QTimer>
 #include <QUrl>
 
 namespace BoundedDownload {
@@ -66,15 +66,12 @@ QCoro::Task<Outcome> fetch(QString link, qint64 maxBytes, int designDeadlineMs) 
     }
   });
   const int deadlineMs = AppSettings::instance().deadlineMs(designDeadlineMs);
-  QTimer* timer = new QTimer(reply);
-  timer->setSingleShot(true);
-  QObject::connect(timer, &QTimer::timeout, reply, [reply, &timedOut] {
+  Deadlines::instance().start(reply, url, deadlineMs, [reply, &timedOut] {
+    if (reply->isFinished()) return;
     timedOut = true;
     reply->abort();
   });
-  timer->start(deadlineMs);
   co_await qCoro(reply).waitForFinished();
-  timer->stop();
   reply->deleteLater();
 
   if (timedOut) co_return failure(QStringLiteral("sin respuesta completa en ") + QString::number(deadlineMs) + QStringLiteral(" ms"));

@@ -1,6 +1,7 @@
 #include "services/session/backend_request.h"
 
 #include "core/app_settings.h"
+#include "core/deadlines.h"
 #include "core/debug_log.h"
 
 #include <QCoro/QCoroNetworkReply>
@@ -9,7 +10,6 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QStringDecoder>
-#include <QTimer>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -168,13 +168,11 @@ QCoro::Task<BackendReply> BackendRequest::exchange(BackendRequest request) {
 
   QNetworkReply* reply = request._isPost ? network().post(outgoing, request.body()) : network().get(outgoing);
   bool timedOut = false;
-  QTimer* timer = new QTimer(reply);
-  timer->setSingleShot(true);
-  QObject::connect(timer, &QTimer::timeout, reply, [reply, &timedOut] {
+  Deadlines::instance().start(reply, target, AppSettings::instance().deadlineMs(request._deadlineMs), [reply, &timedOut] {
+    if (reply->isFinished()) return;
     timedOut = true;
     reply->abort();
   });
-  timer->start(AppSettings::instance().deadlineMs(request._deadlineMs));
   // Stop reading as soon as the body is known to pass the cap, so a huge reply never fills memory.
   bool oversized = false;
   const qint64 cap = request._maxReplyBytes;
@@ -191,7 +189,6 @@ QCoro::Task<BackendReply> BackendRequest::exchange(BackendRequest request) {
                    [stopIfOver](qint64 received, qint64) { stopIfOver(received); });
 
   co_await qCoro(reply).waitForFinished();
-  timer->stop();
   reply->deleteLater();
 
   result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

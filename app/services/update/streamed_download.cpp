@@ -1,6 +1,7 @@
 #include "services/update/streamed_download.h"
 
 #include "core/app_settings.h"
+#include "core/deadlines.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -70,21 +71,25 @@ QCoro::Task<StreamedDownloadResult> StreamedDownload::run() {
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
   std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(network().get(request),
                                                                 [](QNetworkReply* r) { r->deleteLater(); });
-  // The reply is only ever aborted by us: by the silence timer or when we stop reading.
-  bool stalled = false;
+  // The reply is only ever aborted by us: by a silence too long or when we stop reading. Each sign
+  // of life starts the wait for silence anew; once the download has ended, a wait finds nothing.
+  const auto stalled = std::make_shared<bool>(false);
+  const auto ended = std::make_shared<bool>(false);
   const int stallMs = AppSettings::instance().deadlineMs(this->stallMs);
-  QTimer silence;
-  silence.setSingleShot(true);
-  QObject::connect(&silence, &QTimer::timeout, reply.get(), [&stalled, r = reply.get()] {
-    stalled = true;
-    r->abort();
-  });
-  silence.start(stallMs);
-  QObject::connect(reply.get(), &QNetworkReply::readyRead, &silence, [&silence, stallMs] { silence.start(stallMs); });
-  QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &silence, [&silence, stallMs] { silence.start(stallMs); });
+  const std::function<void()> signOfLife =
+      Deadlines::instance().start(reply.get(), _url, stallMs, [stalled, ended, r = reply.get()] {
+        if (*ended) return;
+        *stalled = true;
+        r->abort();
+      });
+  const struct DownloadEnd {
+    std::shared_ptr<bool> ended;
+    ~DownloadEnd() { *ended = true; }
+  } downloadEnd{ended};
+  QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), signOfLife);
+  QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), signOfLife);
 
   const auto stopped = [&] {
-    silence.stop();
     reply->abort();
     result.outcome = StreamedDownloadResult::Outcome::Stopped;
     return result;
@@ -95,7 +100,7 @@ QCoro::Task<StreamedDownloadResult> StreamedDownload::run() {
     // A named awaiter: GCC 12 destroys a temporary one in a co_await expression twice.
     ReplyActivity activity{reply.get()};
     co_await activity;
-    if (stalled) {
+    if (*stalled) {
       co_return fail(QStringLiteral("el servidor dejó de enviar datos durante %1 s").arg(std::max(1, stallMs / 1000)));
     }
 
@@ -105,7 +110,6 @@ QCoro::Task<StreamedDownloadResult> StreamedDownload::run() {
         co_return fail(QStringLiteral("no se pudo conectar con el servidor (%1)").arg(reply->errorString()));
       }
       if (result.httpStatus != 200) {
-        silence.stop();
         reply->abort();
         result.outcome = StreamedDownloadResult::Outcome::HttpStatus;
         co_return result;
@@ -131,7 +135,6 @@ QCoro::Task<StreamedDownloadResult> StreamedDownload::run() {
 
     if (reply->isFinished()) break;
   }
-  silence.stop();
 
   if (result.contentLength >= 0 && result.receivedBytes != result.contentLength) {
     co_return fail(QStringLiteral("la descarga quedó incompleta (%1 de %2 bytes)")
