@@ -15,15 +15,20 @@ inline void reset() {
   if (refs.open(QIODevice::WriteOnly)) refs.write("5");
 }
 
-// Megabytes; 0 where the system does not say.
-inline double megabytes() {
+// A line of /proc/self/status in megabytes; 0 where the system does not say.
+inline double statusMegabytes(const QByteArray& field) {
   QFile status(QStringLiteral("/proc/self/status"));
   if (!status.open(QIODevice::ReadOnly)) return 0;
   for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    if (line.startsWith(field)) return line.mid(field.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
   }
   return 0;
 }
+
+// The peak since the last reset.
+inline double megabytes() { return statusMegabytes("VmHWM:"); }
+// What the process holds now.
+inline double residentMegabytes() { return statusMegabytes("VmRSS:"); }
 
 }  // namespace PeakMemory
 

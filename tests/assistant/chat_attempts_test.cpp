@@ -1,5 +1,6 @@
 #include "agent_http_fixture.h"
 #include "support/hostile_json.h"
+#include "services/session/backend_request.h"
 #include "support/test_names.h"
 
 namespace {
@@ -111,6 +112,29 @@ TEST_F(AgentHttpTest, OfflineReplyNamesTheEstablishment) {
   EXPECT_TRUE(message.cards.isEmpty());
   EXPECT_FALSE(message.decisionMeta.has_value());
   EXPECT_EQ(message.sender, MessageSender::ixa);
+}
+
+// A reply that arrived but cannot be read is told as such, not as a lost connection.
+TEST_F(AgentHttpTest, AnUnreadableReplySaysSoInsteadOfBlamingTheConnection) {
+  const QByteArray overCap(BackendRequest::kDefaultMaxReplyBytes + 1, ' ');
+  const struct {
+    const char* name;
+    FakeReply reply;
+  } cases[] = {
+      {"not json", FakeReply::raw("<html>oops</html>")},
+      {"nested too deep", FakeReply::raw(nestedTooDeep("\"reply\":\"Hola\",", "cards"), 200, "application/json")},
+      {"over the size cap", FakeReply::raw(overCap, 200, "application/json")},
+  };
+  signInAt();
+  for (const auto& c : cases) {
+    backend.on(kAgent, kChat, c.reply);
+    const qint64 before = balance();
+    const ChatMessage message = ask(QStringLiteral("¿Cuánto vendí hoy?"));
+    EXPECT_EQ(message.text, QStringLiteral("El servidor respondió algo que no pude leer. Inténtalo nuevamente.")) << c.name;
+    EXPECT_EQ(message.spokenText, message.text) << c.name;
+    EXPECT_TRUE(message.cards.isEmpty()) << c.name;
+    EXPECT_EQ(balance(), before) << c.name;
+  }
 }
 
 TEST_F(AgentHttpTest, AnEmptyReplyKeepsTheServersCreditFiguresWithoutCharging) {

@@ -63,4 +63,19 @@ const SpeakableCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Examples, SpeakableText, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A reply of any length is spoken only from its opening, ending on a whole word and never
+// inside a surrogate pair (a letter outside the basic plane).
+TEST(SpeakableTextBound, OnlyTheOpeningOfALongReplyIsSpoken) {
+  const QString words = AudioService::formatTextForSpeech(QStringLiteral("Uno dos tres. ").repeated(20000));
+  EXPECT_GT(words.size(), 1000);
+  EXPECT_LE(words.size(), 5000);
+  for (const QString& word : words.split(QLatin1Char(' ')))
+    EXPECT_TRUE(QStringList({"Uno", "dos", "tres."}).contains(word)) << word.toStdString();
+
+  const QString letters = AudioService::formatTextForSpeech(QString::fromUtf8("\xF0\x9D\x90\x80").repeated(20000));
+  EXPECT_GT(letters.size(), 1000);
+  EXPECT_LE(letters.size(), 5000);
+  EXPECT_TRUE(letters.back().isLowSurrogate());
+}
+
 }  // namespace

@@ -178,6 +178,19 @@ TEST_F(CloudDialogs, HubSavesTheCardOnceAndSaysSo) {
   EXPECT_FALSE(hub.isSaving());
 }
 
+// A card of thousands of figures shows the first ones and the count of the rest, as the panel does.
+TEST_F(CloudDialogs, PreviewShowsTheFirstFiguresAndCountsTheRest) {
+  InsightCardModel card = chartCard();
+  card.items.clear();
+  for (int i = 0; i < 2000; ++i) card.items.append(CardItem{QStringLiteral("Sede %1").arg(i), QStringLiteral("S/ 10.00")});
+  ExportResult result;
+  result.success = true;
+  result.fileName = QStringLiteral("Reporte.pdf");
+  const ReportDownloadPreviewModal preview(card, QStringLiteral("PDF"), std::nullopt, result);
+  EXPECT_EQ(preview.findChildren<QWidget*>(QStringLiteral("figure")).size(), 12);
+  EXPECT_EQ(labelTexts(&preview, QStringLiteral("figuresRest")), QStringList{QStringLiteral("+1988 más")});
+}
+
 TEST_F(CloudDialogs, PreviewShowsWhatWentIntoTheFile) {
   ExportResult result;
   result.success = true;

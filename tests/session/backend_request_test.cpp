@@ -153,4 +153,27 @@ TEST_F(BackendRequestTest, GetCarriesTheNameAndQueryInTheUrlAndNoBody) {
   EXPECT_TRUE(sent.body.isEmpty());
 }
 
+// A body byte for byte the one named as known is not read again; any other body is.
+TEST_F(BackendRequestTest, AKnownBodyIsNotReadAgain) {
+  const auto request = [] {
+    return BackendRequest::post(QStringLiteral("businessapi"), QStringLiteral("team_overview"), BackendRequest::NameIn::Body);
+  };
+  backend.on(QStringLiteral("businessapi"), QStringLiteral("team_overview"), FakeReply::json({{"status", "ok"}, {"n", 1}}));
+  const BackendReply first = probe(request());
+  ASSERT_TRUE(first.statusOk());
+  EXPECT_FALSE(first.unchanged);
+  ASSERT_FALSE(first.bodyHash.isEmpty());
+
+  const BackendReply same = probe(request().skipIfBodyHash(first.bodyHash));
+  EXPECT_TRUE(same.unchanged);
+  EXPECT_TRUE(same.data.is_null());
+  EXPECT_FALSE(same.failed());
+  EXPECT_EQ(same.bodyHash, first.bodyHash);
+
+  backend.on(QStringLiteral("businessapi"), QStringLiteral("team_overview"), FakeReply::json({{"status", "ok"}, {"n", 2}}));
+  const BackendReply changed = probe(request().skipIfBodyHash(first.bodyHash));
+  EXPECT_FALSE(changed.unchanged);
+  EXPECT_EQ(changed.data["n"], 2);
+}
+
 }  // namespace

@@ -132,6 +132,30 @@ TEST_F(NotificationTest, StoredMarksAnnounceWhatArrivedWhileClosed) {
   EXPECT_EQ(notices().seenLastMessageIds().value(2), 3);
 }
 
+// Only the groups the server names now keep a mark and a count, never more than the cap, so
+// neither memory nor the stored marks grow with every group ever named.
+TEST_F(NotificationTest, MarksFollowTheGroupsTheServerNamesNowUpToACap) {
+  signInAtShop();
+  answerPoll(Json::array({meta(1, 10), meta(2, 20), meta(3, 30)}));
+  started();
+  answerPoll(Json::array({meta(1, 11), meta(2, 20)}));
+  poll();
+  EXPECT_EQ(notices().unreadForGroup(1), 1);
+
+  answerPoll(Json::array({meta(2, 20), meta(4, 40)}));
+  poll();
+  EXPECT_EQ(notices().seenLastMessageIds().keys(), (QList<qint64>{2, 4}));
+  EXPECT_EQ(JsonValues::parseObject(storedMarks(7)), (Json{{"2", 20}, {"4", 40}}));
+  EXPECT_EQ(notices().totalUnreadCount(), 0);
+
+  Json many = Json::array();
+  for (qint64 id = 1; id <= 3 * IxaTeamNotificationService::kMaxSeenGroups; ++id) many.push_back(meta(id, id));
+  answerPoll(many);
+  poll();
+  EXPECT_EQ(notices().seenLastMessageIds().size(), IxaTeamNotificationService::kMaxSeenGroups);
+  EXPECT_EQ(JsonValues::parseObject(storedMarks(7))->size(), size_t(IxaTeamNotificationService::kMaxSeenGroups));
+}
+
 TEST_F(NotificationTest, NewsInTheGroupOnScreenRefreshesTheChatInsteadOfCounting) {
   signInAtShop();
   answerPoll(Json::array({meta(1, 10)}));

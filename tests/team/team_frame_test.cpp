@@ -240,6 +240,27 @@ TEST_F(TeamTest, PollSyncsCreditsAndGivesUpQuietlyOnATimeOut) {
   EXPECT_TRUE(logged(QStringLiteral("[IxaAgentService] pollTeamSummary warning: ")));
 }
 
+// A refresh whose body is byte for byte the last one changes nothing: it is neither read nor
+// mirrored again, and the workspace gets the overview it already had.
+TEST_F(TeamTest, AnIdenticalOverviewIsNotReadAgain) {
+  signInAtShop();
+  const auto overviewWith = [](const char* title) {
+    return Json{{"status", "ok"}, {"tasks", Json::array({{{"id", 1}, {"title", title}}})}};
+  };
+  answerTeam(QStringLiteral("team_overview"), FakeReply::json(overviewWith("Contar caja")));
+  EXPECT_EQ(QCoro::waitFor(agent().fetchTeamOverview()), overviewWith("Contar caja"));
+  agent().teamTasks.insert(9, {});  // what mirroring the same overview again would fill
+
+  EXPECT_EQ(QCoro::waitFor(agent().fetchTeamOverview()), overviewWith("Contar caja"));
+  EXPECT_TRUE(agent().teamTasks.value(9).isEmpty());
+  EXPECT_EQ(teamRequests(QStringLiteral("team_overview")).size(), 2);
+
+  answerTeam(QStringLiteral("team_overview"), FakeReply::json(overviewWith("Pedir arroz")));
+  EXPECT_EQ(QCoro::waitFor(agent().fetchTeamOverview()), overviewWith("Pedir arroz"));
+  ASSERT_EQ(agent().teamTasks.value(9).size(), 1);
+  EXPECT_EQ(agent().teamTasks.value(9).first()["title"], "Pedir arroz");
+}
+
 TEST_F(TeamTest, AServerOverviewIsMirroredIntoTheStore) {
   signInAtShop();
   Json overview = {{"status", "ok"},

@@ -1,3 +1,4 @@
+#include <QSet>
 #include "team_fixture.h"
 
 namespace {
@@ -98,6 +99,35 @@ TEST_F(TeamTest, TheServerCannotGrowTheStoredTeamWithoutEnd) {
   EXPECT_FALSE(std::any_of(kept.begin(), kept.end(), [](const Json& task) { return task.value("id", 0) == 9000; }));
   EXPECT_EQ(agent().teamMemories.value(9).size(), 300);
   EXPECT_LT(store->getString(LocalTeamStore::preferenceKey())->size(), 200000);
+}
+
+// Tasks spread over many groups, and lists of records near the size limit, are bounded too: the
+// stored team stays small whatever the server sends.
+TEST_F(TeamTest, GroupsOfTasksAndWholeListsAreCappedAsWellAsTasksPerGroup) {
+  signInAtShop();
+  const std::string text(12000, 'x');
+  Json tasks = Json::array();
+  Json groups = Json::array();
+  Json routines = Json::array();
+  Json memories = Json::array();
+  for (int id = 1; id <= 2000; ++id) {
+    tasks.push_back({{"id", id}, {"group_id", id}, {"title", text}});
+    groups.push_back({{"id", id}, {"description", text}});
+    routines.push_back({{"id", id}, {"prompt", text}});
+    memories.push_back({{"id", id}, {"memory_text", text}});
+  }
+  agent()._syncLocalFromOverviewPayload({{"company_ixa_config", {{"primary_eye_color_hex", "#112233"}, {"notes", std::string(600000, 'x')}}},
+                                         {"groups", groups},
+                                         {"routines", routines},
+                                         {"tasks", tasks},
+                                         {"memories", memories}});
+
+  QSet<qint64> taskGroups;
+  for (const Json& task : agent().teamTasks.value(9)) taskGroups.insert(task.value("group_id", 0));
+  EXPECT_GE(taskGroups.size(), 1);
+  EXPECT_LE(taskGroups.size(), 100);
+  EXPECT_FALSE(agent().teamMemories.value(9).isEmpty());
+  EXPECT_LT(store->getString(LocalTeamStore::preferenceKey())->size(), 512 * 1024);
 }
 
 TEST_F(TeamTest, ThemeSyncStoresAServerConfigAndAppliesIt) {

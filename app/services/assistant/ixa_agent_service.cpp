@@ -80,4 +80,5 @@ void IxaAgentService::resetForTests() {
   pendingTeamWork.clear();
   _teamStoreNotice.reset();
   _sendingPendingTeamWork = false;
+  _lastTeamOverview.reset();
 }

@@ -20,6 +20,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -144,6 +145,15 @@ class IxaAgentService {
   qint64 _localActiveGroupId = 1;
   std::optional<QString> _teamStoreNotice;
   bool _sendingPendingTeamWork = false;
+  // The overview the server sent last, with the fields it was asked with: a refresh whose body is
+  // byte for byte the same is answered from it without reading the body again.
+  struct LastTeamOverview {
+    qint64 scope;
+    Json fields;
+    QByteArray bodyHash;
+    std::shared_ptr<const Json> reply;
+  };
+  std::optional<LastTeamOverview> _lastTeamOverview;
 
   // ---- Team workspace. Every operation answers with a map: the server's reply on success, a
   // refusal ({"ok": false, "message"}) when the server clearly said no, else the local path's

@@ -39,6 +39,13 @@ ChatMessage offlineReply(const UserProfile& profile, bool isVoice) {
       isVoice);
 }
 
+// A reply arrived but could not be read (over the size cap, nested too deep, not JSON): saying
+// the connection failed would send the user to check a connection that works.
+ChatMessage unreadableReply(bool isVoice) {
+  const QString text = QStringLiteral("El servidor respondió algo que no pude leer. Inténtalo nuevamente.");
+  return assistantMessage(text, text, isVoice);
+}
+
 QString greetingText(const UserProfile& profile) {
   return QStringLiteral("¡Hola, **") + profile.friendlyUserName() + QStringLiteral("**! Todo excelente por aquí en **") +
          profile.currentEstablishment + QStringLiteral("**. ¿En qué te puedo ayudar hoy?");
@@ -271,7 +278,7 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
     if (cardsValue && !cardsValue->is_array()) error = QStringLiteral("\"cards\" is not a list");
     if (!error.isEmpty()) {
       DebugLog::write(kClassName, failedQuery, error);
-      co_return offlineReply(profile, isVoice);
+      co_return reply.answered ? unreadableReply(isVoice) : offlineReply(profile, isVoice);
     }
   }
   if (reply.httpStatus != 200) co_return offlineReply(profile, isVoice);

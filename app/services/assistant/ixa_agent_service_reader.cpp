@@ -4,6 +4,7 @@
 #include "services/assistant/ixa_agent_service.h"
 #include "services/assistant/ixa_agent_service_text.h"
 
+#include <QHash>
 #include <algorithm>
 #include <cmath>
 
@@ -308,6 +309,8 @@ Series seriesFromRows(const QList<Json>& rows) {
   std::optional<QList<std::pair<QString, double>>> chosenSums;
   for (const auto& words : labelTests) {
     QList<std::pair<QString, double>> sums;
+    // Where each label's sum sits, so a table of many rows is summed in one pass.
+    QHash<QString, qsizetype> sumAt;
     for (const Json& row : rows) {
       double amount = 0;
       QString label;
@@ -323,10 +326,10 @@ Series seriesFromRows(const QList<Json>& rows) {
         if (label.isEmpty() && containsAny(key, words)) label = IxaAgentService::_formatCleanChartLabel(text);
       }
       if (amount <= 0 || label.isEmpty()) continue;
-      const auto at = std::find_if(sums.begin(), sums.end(), [&](const auto& sum) { return sum.first == label; });
-      if (at != sums.end()) {
-        at->second += amount;
+      if (const auto at = sumAt.constFind(label); at != sumAt.cend()) {
+        sums[*at].second += amount;
       } else {
+        sumAt.insert(label, sums.size());
         sums.append({label, amount});
       }
     }

@@ -14,7 +14,8 @@ QCoro::Task<TeamExchange> IxaAgentService::_teamExchange(TeamCall call, Json fie
   BackendRequest request = BackendRequest::post(kEndpoint, call.actionType, BackendRequest::NameIn::UrlAndBody);
   request.bearer(profile.token.value_or(QString()))
       .field("establishment_id", profile.currentEstablishmentId())
-      .deadline(call.deadlineMs);
+      .deadline(call.deadlineMs)
+      .skipIfBodyHash(call.knownBodyHash);
   for (auto it = fields.begin(); it != fields.end(); ++it) request.field(it.key().c_str(), it.value());
   if (!call.logName.isEmpty())
     request.logAs(QStringLiteral("IxaAgentService"), call.logName + QLatin1Char(' ') + call.logSuffix);
@@ -72,20 +73,32 @@ QCoro::Task<Json> IxaAgentService::fetchTeamOverview(std::optional<qint64> group
   co_await _ensureLocalTeamStoreLoaded();
   Json fields = Json::object();
   if (groupId && *groupId > 0) fields["group_id"] = *groupId;
-  const TeamCall overviewCall = {QStringLiteral("team_overview"), 12000, TeamSuccessRule::StatusOnly,
-                                 QStringLiteral("fetchTeamOverview")};
+  TeamCall overviewCall = {QStringLiteral("team_overview"), 12000, TeamSuccessRule::StatusOnly,
+                           QStringLiteral("fetchTeamOverview")};
+  const qint64 scope = _currentCompanyScopeKey();
+  std::shared_ptr<const Json> known;
+  if (_lastTeamOverview && _lastTeamOverview->scope == scope && _lastTeamOverview->fields == fields) {
+    overviewCall.knownBodyHash = _lastTeamOverview->bodyHash;
+    known = _lastTeamOverview->reply;
+  }
   const TeamExchange exchange = co_await _teamExchange(overviewCall, fields);
   // A refused read changes nothing, so the workspace still gets the overview it can show.
   if (!exchange.succeeded()) co_return _buildLocalTeamOverview(groupId);
-  if (const Json* credits = JsonValues::objectAt(exchange.reply, "credits")) {
-    co_await ProfileService::instance().syncCreditsFromMap(*credits);
+  // The same bytes as the overview read last time: nothing in it is new to read or store.
+  if (!exchange.unchanged) {
+    if (const Json* credits = JsonValues::objectAt(exchange.reply, "credits")) {
+      co_await ProfileService::instance().syncCreditsFromMap(*credits);
+    }
+    _syncLocalFromOverviewPayload(exchange.reply);
+    known = std::make_shared<const Json>(exchange.reply);
+    _lastTeamOverview = LastTeamOverview{scope, fields, exchange.bodyHash, known};
   }
-  _syncLocalFromOverviewPayload(exchange.reply);
   // The server answers again: what was done offline goes first, then the overview that holds it.
   const bool sentPending = co_await _sendPendingTeamWork();
-  if (!sentPending) co_return exchange.reply;
+  if (!sentPending) co_return *known;
+  overviewCall.knownBodyHash.clear();
   const TeamExchange after = co_await _teamExchange(overviewCall, fields);
-  if (!after.succeeded()) co_return exchange.reply;
+  if (!after.succeeded()) co_return *known;
   _syncLocalFromOverviewPayload(after.reply);
   co_return after.reply;
 }

@@ -4,12 +4,16 @@
 #include "core/deadlines.h"
 #include "core/debug_log.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
+#include <QCryptographicHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QStringDecoder>
+#include <QPromise>
+#include <QThreadPool>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -45,6 +49,34 @@ QString decodeBody(const QByteArray& bytes, const QByteArray& contentType, bool 
     }
   }
   return QString::fromUtf8(bytes);
+}
+
+// What the worker makes of a body: its hash and, unless it is the known one, its parsed value.
+struct ReadBody {
+  QByteArray hash;
+  bool unchanged = false;
+  std::optional<Json> value;
+};
+
+ReadBody readBody(const QByteArray& bytes, const QByteArray& contentType, bool byDeclaredCharset,
+                  const QByteArray& knownHash) {
+  ReadBody body;
+  body.hash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+  body.unchanged = !knownHash.isEmpty() && body.hash == knownHash;
+  if (!body.unchanged) body.value = JsonValues::parse(decodeBody(bytes, contentType, byDeclaredCharset));
+  return body;
+}
+
+// Runs `work` on a pooled thread; the future holds its result.
+template <typename Work>
+QFuture<std::invoke_result_t<Work>> onWorker(Work work) {
+  auto promise = std::make_shared<QPromise<std::invoke_result_t<Work>>>();
+  promise->start();
+  QThreadPool::globalInstance()->start([promise, work = std::move(work)]() mutable {
+    promise->addResult(work());
+    promise->finish();
+  });
+  return promise->future();
 }
 
 }  // namespace
@@ -110,6 +142,11 @@ BackendRequest& BackendRequest::decodeByDeclaredCharset() {
 
 BackendRequest& BackendRequest::maxReplyBytes(qint64 bytes) {
   _maxReplyBytes = bytes;
+  return *this;
+}
+
+BackendRequest& BackendRequest::skipIfBodyHash(const QByteArray& hash) {
+  _knownBodyHash = hash;
   return *this;
 }
 
@@ -212,13 +249,18 @@ QCoro::Task<BackendReply> BackendRequest::exchange(BackendRequest request) {
   }
 
   result.answered = true;
-  const QString text = decodeBody(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
-                                  request._declaredCharset);
-  std::optional<Json> parsed = JsonValues::parse(text);
-  if (!parsed) {
+  ReadBody body = co_await onWorker([bytes = reply->readAll(),
+                                     contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
+                                     byCharset = request._declaredCharset, known = request._knownBodyHash] {
+    return readBody(bytes, contentType, byCharset, known);
+  });
+  result.bodyHash = body.hash;
+  result.unchanged = body.unchanged;
+  if (body.unchanged) co_return result;
+  if (!body.value) {
     fail(QStringLiteral("the reply is not JSON (HTTP %1)").arg(result.httpStatus));
     co_return result;
   }
-  result.data = std::move(*parsed);
+  result.data = std::move(*body.value);
   co_return result;
 }

@@ -2,7 +2,8 @@
 // The one request helper every back-end operation uses: URL from the base-URL setting with the
 // endpoint in `action` and the operation in `action_type`, JSON body whose first key is
 // "action_type" and then the operation's keys in the order given, bearer authorisation, a deadline
-// over the whole exchange, UTF-8 decoding with replacement and one log line per failure.
+// over the whole exchange, UTF-8 decoding with replacement and one log line per failure. The body
+// is decoded and parsed on a worker thread, so a large or hostile reply never stalls the window.
 // It never throws and never logs a body, a token or a password.
 //
 //   BackendReply reply = co_await BackendRequest::post("businessapi", "me", BackendRequest::NameIn::Body)
@@ -30,6 +31,11 @@ struct BackendReply {
   QString failure;
   // A whole reply arrived (any status), even when its body could not be read as JSON.
   bool answered = false;
+  // SHA-256 of the body as it arrived; empty when no body was read.
+  QByteArray bodyHash;
+  // The body was byte for byte the one the request named as known (see skipIfBodyHash): it was
+  // not parsed and `data` stays null.
+  bool unchanged = false;
 
   bool failed() const { return !failure.isEmpty(); }
   bool isObject() const { return data.is_object(); }
@@ -70,6 +76,9 @@ class BackendRequest {
   BackendRequest& decodeByDeclaredCharset();
   // Largest body read; past it the exchange stops and fails as a reply that is not JSON.
   BackendRequest& maxReplyBytes(qint64 bytes);
+  // A body whose hash is `hash` (a bodyHash of an earlier reply) is not parsed again: the reply
+  // comes back `unchanged`. An empty hash matches nothing.
+  BackendRequest& skipIfBodyHash(const QByteArray& hash);
 
   // Empty when the base URL setting is missing or not allowed.
   QUrl url() const;
@@ -104,6 +113,7 @@ class BackendRequest {
   QList<QPair<QString, QString>> _query;
   int _deadlineMs = 8000;
   qint64 _maxReplyBytes = kDefaultMaxReplyBytes;
+  QByteArray _knownBodyHash;
   QString _logClass;
   QString _logWhat;
 };

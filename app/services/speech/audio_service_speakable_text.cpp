@@ -1,5 +1,6 @@
 // AudioService::formatTextForSpeech: a reply written for the eye, rewritten step by step into what
 // the Spanish engine reads naturally in Peru. The order of the steps matters (see the comments).
+// Only the opening few thousand characters of a long reply are spoken.
 #include "core/ecma_pattern.h"
 #include "services/speech/audio_service.h"
 
@@ -204,10 +205,29 @@ const QList<Step>& steps() {
   return all;
 }
 
+// A reply is read aloud, not a book: only its opening is spoken, and a long text would cost every
+// rewrite below a pass over all of it. The chat still shows the whole reply.
+constexpr qsizetype kSpokenSourceLength = 3000;
+// How far back from the cut a blank is looked for, so the spoken part ends on a whole word.
+constexpr qsizetype kWordSearch = 200;
+
+QString spokenSource(const QString& text) {
+  if (text.size() <= kSpokenSourceLength) return text;
+  qsizetype cut = kSpokenSourceLength;
+  for (qsizetype at = cut; at > kSpokenSourceLength - kWordSearch; --at) {
+    if (text.at(at).isSpace()) {
+      cut = at;
+      break;
+    }
+  }
+  if (text.at(cut - 1).isHighSurrogate()) --cut;
+  return text.left(cut);
+}
+
 }  // namespace
 
 QString AudioService::formatTextForSpeech(const QString& text) {
-  QString result = text;
+  QString result = spokenSource(text);
   for (const Step& step : steps()) result = step(result);
   return result.trimmed();
 }

@@ -8,6 +8,7 @@
 #include "services/window/desktop_window_service.h"
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -110,31 +111,28 @@ QList<IxaTeamIncomingAlert> IxaTeamNotificationService::processPollPayload(const
   const qint64 me = replyNumber(reply, "current_user_id");
   replyNumber(reply, "establishment_id");
 
-  if (!_isBaselineReady && _seenLastMessageIds.isEmpty()) {
-    for (const Json& meta : *groups) {
-      if (!meta.is_object()) continue;
-      const qint64 id = replyNumber(meta, "id");
-      if (id >= 1) _seenLastMessageIds[id] = replyNumber(meta, "last_msg_id");
-    }
-    _isBaselineReady = true;
-    return alerts;
-  }
-
+  const bool firstLook = !_isBaselineReady && _seenLastMessageIds.isEmpty();
   _isBaselineReady = true;
+  // Marks and counts are kept only for the groups this poll names: one the server no longer
+  // names means nothing any more, and keeping it would grow the list with every id ever named.
+  QMap<qint64, qint64> marks;
+  QMap<qint64, int> unread;
   bool openGroupHadNews = false;
   for (const Json& meta : *groups) {
+    if (marks.size() >= kMaxSeenGroups) break;
     if (!meta.is_object()) continue;
     const qint64 id = replyNumber(meta, "id");
-    if (id < 1) continue;
+    if (id < 1 || marks.contains(id)) continue;
     const qint64 last = replyNumber(meta, "last_msg_id");
-    const auto seen = _seenLastMessageIds.find(id);
-    if (seen == _seenLastMessageIds.end()) {
-      _seenLastMessageIds[id] = last;
+    const auto seen = _seenLastMessageIds.constFind(id);
+    if (firstLook || seen == _seenLastMessageIds.cend()) {
+      marks.insert(id, last);
       continue;
     }
+    marks.insert(id, std::max(*seen, last));
+    if (const int count = _unreadByGroup.value(id, 0)) unread.insert(id, count);
     if (*seen >= last) continue;
     // The mark moves first, so news skipped below is never announced later.
-    *seen = last;
     const QString senderType = JsonValues::text(meta, {"last_sender_type"}, QStringLiteral("user"));
     if (senderType == QStringLiteral("user") && me >= 1 && replyNumber(meta, "last_user_id") == me) continue;
     if (inForeground && !floating && _openGroupId == id) {
@@ -142,7 +140,7 @@ QList<IxaTeamIncomingAlert> IxaTeamNotificationService::processPollPayload(const
       openGroupHadNews = true;
       continue;
     }
-    _unreadByGroup[id] = _unreadByGroup.value(id, 0) + 1;
+    unread[id] += 1;
     alerts.append(IxaTeamIncomingAlert{
         .groupId = id,
         .groupName = JsonValues::text(meta, {"name"}, QStringLiteral("IXA Teams")),
@@ -152,6 +150,10 @@ QList<IxaTeamIncomingAlert> IxaTeamNotificationService::processPollPayload(const
         .body = JsonValues::text(meta, {"last_notif_body", "last_message"}, QStringLiteral("Nuevo mensaje")),
     });
   }
+  const bool countsDropped = alerts.isEmpty() && unread != _unreadByGroup;
+  _seenLastMessageIds = std::move(marks);
+  _unreadByGroup = std::move(unread);
+  if (countsDropped) emit changed();
   if (openGroupHadNews && onOpenChannelActivity) onOpenChannelActivity();
   if (!alerts.isEmpty()) setBanner(alerts.last());
   return alerts;

@@ -25,6 +25,8 @@ class IxaTeamNotificationService : public QObject {
   static constexpr int kForegroundPollMs = 5000;
   static constexpr int kBackgroundPollMs = 12000;
   static constexpr int kBannerMs = 8000;
+  // Most groups whose last seen message is kept: a sane company has far fewer.
+  static constexpr int kMaxSeenGroups = 500;
 
   // One-time set-up on the first call; every call restarts the poll loop.
   QCoro::Task<void> start();

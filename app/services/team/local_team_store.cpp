@@ -1,6 +1,7 @@
 #include "services/team/local_team_store.h"
 
 #include <QHash>
+#include <QSet>
 
 #include "services/team/team_catalogues.h"
 
@@ -32,8 +33,13 @@ constexpr qsizetype kDoneTasksPerGroup = 20;
 constexpr qsizetype kNotes = 300;
 constexpr qsizetype kGroupsOrRoutines = 100;
 constexpr qsizetype kRecordBytes = 16 * 1024;
+// Groups whose tasks are kept: as many as groups are.
+constexpr qsizetype kTaskGroups = kGroupsOrRoutines;
+// One list's records together, so the four lists stay well under half a megabyte.
+constexpr qsizetype kListBytes = 96 * 1024;
 
-// Whether one more record of the server's list fits; tasks are counted per group and state.
+// Whether one more record of the server's list fits; tasks are counted per group and state, and
+// only for so many groups.
 class MirrorBounds {
  public:
   explicit MirrorBounds(const char* section)
@@ -42,13 +48,18 @@ class MirrorBounds {
   bool admits(const Json& record) {
     qsizetype* count = &_kept;
     qsizetype limit = _limit;
+    const qint64 group = _tasks ? TeamCatalogues::idOf(record, "group_id", 0) : 0;
     if (_tasks) {
+      if (!_taskGroups.contains(group) && _taskGroups.size() >= kTaskGroups) return false;
       const bool done = JsonValues::text(record, {"status"}) == QStringLiteral("done");
-      count = &(done ? _done : _open)[TeamCatalogues::idOf(record, "group_id", 0)];
+      count = &(done ? _done : _open)[group];
       limit = done ? kDoneTasksPerGroup : kOpenTasksPerGroup;
     }
-    if (*count >= limit || JsonValues::dumpUtf8(record).size() > kRecordBytes) return false;
+    const qsizetype bytes = JsonValues::dumpUtf8(record).size();
+    if (*count >= limit || bytes > kRecordBytes || _bytes + bytes > kListBytes) return false;
     ++*count;
+    _bytes += bytes;
+    if (_tasks) _taskGroups.insert(group);
     return true;
   }
 
@@ -56,8 +67,10 @@ class MirrorBounds {
   bool _tasks;
   qsizetype _limit;
   qsizetype _kept = 0;
+  qsizetype _bytes = 0;
   QHash<qint64, qsizetype> _open;
   QHash<qint64, qsizetype> _done;
+  QSet<qint64> _taskGroups;
 };
 
 }  // namespace
@@ -93,6 +106,8 @@ QString LocalTeamStore::encode() const {
   Json stored = Json::object();
   Json configSection = Json::object();
   for (auto it = configs.begin(); it != configs.end(); ++it) {
+    // A server's outsized set-up is used for the session but not kept.
+    if (JsonValues::dumpUtf8(it.value()).size() > kRecordBytes) continue;
     configSection[QString::number(it.key()).toStdString()] = it.value();
   }
   stored["configs"] = std::move(configSection);

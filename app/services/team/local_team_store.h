@@ -21,8 +21,9 @@ struct LocalTeamStore {
 
   // What a server list (`section`: groups, routines, tasks or memories) leaves in the store: the
   // local records still waiting for the server first, then the server's objects within sane
-  // bounds (open tasks and a few done ones per group, a bounded number of notes, groups and
-  // routines, no oversized record), so a server cannot grow the preferences without end.
+  // bounds (open tasks and a few done ones per group for a bounded number of groups, a bounded
+  // number of notes, groups and routines, no oversized record, a bounded size per list), so a
+  // server cannot grow the preferences without end.
   static QList<Json> mirrored(const QList<Json>& local, const Json& incoming, const char* section);
 
   // Takes the readable entries of a stored text; each replaces what memory held for its key.

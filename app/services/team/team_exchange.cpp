@@ -11,6 +11,12 @@ bool TeamExchange::isSuccess(const Json& object, TeamSuccessRule rule) {
 TeamExchange TeamExchange::judge(const BackendReply& reply, TeamSuccessRule rule) {
   TeamExchange exchange;
   if (!reply.answered) return exchange;
+  exchange.bodyHash = reply.bodyHash;
+  if (reply.unchanged && reply.httpStatus == 200) {
+    exchange.outcome = Outcome::Success;
+    exchange.unchanged = true;
+    return exchange;
+  }
   if (reply.httpStatus >= 400 && reply.httpStatus < 500) {
     exchange.outcome = Outcome::Refused;
   } else if (reply.httpStatus == 200 && !reply.failed() && reply.isObject()) {

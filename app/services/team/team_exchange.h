@@ -23,6 +23,8 @@ struct TeamCall {
   // The operation's name in the failure log line; empty: no line.
   QString logName;
   QString logSuffix = QStringLiteral("fallback local");
+  // The body hash of the reply read last time; a byte-identical body comes back `unchanged`.
+  QByteArray knownBodyHash = {};
 };
 
 // The calls that carry work the user made; pending work goes out through the same ones.
@@ -37,8 +39,11 @@ TeamCall deleteMemory();
 struct TeamExchange {
   enum class Outcome { Success, Refused, Local };
   Outcome outcome = Outcome::Local;
-  // The server's object on success or refusal.
+  // The server's object on success or refusal; null when `unchanged`.
   Json reply;
+  // A success whose body was byte for byte the call's knownBodyHash, so it was not read again.
+  bool unchanged = false;
+  QByteArray bodyHash;
 
   bool succeeded() const { return outcome == Outcome::Success; }
   bool refused() const { return outcome == Outcome::Refused; }

@@ -264,7 +264,8 @@ QWidget* ReportDownloadPreviewModal::textPreview() const {
     figures->setObjectName(QStringLiteral("figures"));
     auto* flow = new FlowLayout(figures, 8, 8);
     flow->setContentsMargins(0, 0, 0, 0);
-    for (int i = 0; i < _card.items.size(); ++i) {
+    const ReportPreviewModel::ShownFigures shown = ReportPreviewModel::shownFigures(_card);
+    for (int i = 0; i < shown.count; ++i) {
       const CardItem& item = _card.items[i];
       auto* figure = new QWidget;
       figure->setObjectName(QStringLiteral("figure"));
@@ -277,6 +278,11 @@ QWidget* ReportDownloadPreviewModal::textPreview() const {
       inner->addWidget(palette.line(item.label, 11.5, QFont::Medium, palette.secondary));
       inner->addWidget(palette.line(item.value, 14, QFont::ExtraBold, palette.text));
       flow->addWidget(figure);
+    }
+    if (!shown.restText.isEmpty()) {
+      auto* rest = palette.line(shown.restText, 11.5, QFont::ExtraBold, palette.secondary);
+      rest->setObjectName(QStringLiteral("figuresRest"));
+      flow->addWidget(rest);
     }
     layout->addWidget(figures);
   }

@@ -12,6 +12,8 @@ namespace {
 
 constexpr int kLegendRows = 6;
 constexpr int kTableLines = 8;
+// As many figures as the response panel shows: a card of thousands would build a widget each.
+constexpr qsizetype kShownFigures = 12;
 
 QColor chartColor(const QString& name, int index) {
   return QColor::fromRgba(ReportExportService::resolveVibrantChartColor(name, index));
@@ -74,6 +76,12 @@ std::optional<Chart> chartOf(const InsightCardModel& card) {
     chart.legend.append(row);
   }
   return chart;
+}
+
+ShownFigures shownFigures(const InsightCardModel& card) {
+  const qsizetype count = std::min<qsizetype>(card.items.size(), kShownFigures);
+  const qsizetype rest = card.items.size() - count;
+  return {count, rest > 0 ? QStringLiteral("+%1 más").arg(rest) : QString()};
 }
 
 QStringList tableLines(const InsightCardModel& card) {

@@ -47,4 +47,12 @@ std::optional<Chart> chartOf(const InsightCardModel& card);
 // The first eight table rows, each as its non-empty cells joined with " · ".
 QStringList tableLines(const InsightCardModel& card);
 
+// The figures shown, as many as the response panel shows; the rest is told as "+N más".
+struct ShownFigures {
+  qsizetype count = 0;
+  // "+N más" when figures are left out, else empty.
+  QString restText;
+};
+ShownFigures shownFigures(const InsightCardModel& card);
+
 }  // namespace ReportPreviewModel

@@ -1,0 +1,51 @@
+// What a hostile but legal reply (inside the 16 MB cap) costs the main screen, one case per kind:
+// an object of 100,000 keys, a table of 40,000 rows, a reply text of 16 MB, each asked as a
+// question against the fake back end, and the PDF preview of a card of 2,000 figures. Measured as
+// stall_bench_support.h says.
+#include "main_screen_harness.h"
+#include "stall_bench_support.h"
+#include "widgets/export/report_download_preview_modal.h"
+
+namespace {
+
+using StallBench::Figures;
+using StallBench::measured;
+
+void askedOnce(benchmark::State& run, const Json& reply) {
+  measured<MainScreenHarness>(run, [&](MainScreenHarness& harness, Figures&) { harness.ask(reply); });
+}
+
+void wideObject(benchmark::State& run) {
+  Json detail = Json::object();
+  for (int i = 0; i < run.range(0); ++i) detail["k" + std::to_string(i)] = i;
+  askedOnce(run, {{"status", "ok"}, {"reply", "Aquí tienes el detalle."}, {"cards", Json::array()}, {"detail", detail}});
+}
+
+void tableOfRows(benchmark::State& run) { askedOnce(run, LargeReplies::tableReply(int(run.range(0)))); }
+
+void longText(benchmark::State& run) { askedOnce(run, LargeReplies::textReply(int(run.range(0)))); }
+
+void previewOfFigures(benchmark::State& run) {
+  InsightCardModel card;
+  card.id = QStringLiteral("kpi_1");
+  card.title = QStringLiteral("Ventas por sede");
+  for (int i = 0; i < run.range(0); ++i) card.items.append(CardItem{QStringLiteral("Ventas sede %1").arg(i), QStringLiteral("S/ 100.00")});
+  ExportResult result;
+  result.success = true;
+  result.fileName = QStringLiteral("Ventas.pdf");
+  measured<MainScreenHarness>(run, [&](MainScreenHarness&, Figures&) {
+    ReportDownloadPreviewModal preview(card, QStringLiteral("PDF"), std::nullopt, result);
+    preview.show();
+    preview.grab();
+    QCoreApplication::processEvents();
+  });
+}
+
+}  // namespace
+
+BENCHMARK(wideObject)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(tableOfRows)->Arg(40000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(longText)->Arg(16000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(previewOfFigures)->Arg(2000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) { return runOffscreen(argc, argv); }

@@ -1,0 +1,82 @@
+// What hostile but legal team replies cost the window, one case per kind: polls that keep naming
+// new groups, 55,000 tasks each in its own group, and a 7.7 MB message refreshed as the open
+// workspace does every few seconds. Measured as stall_bench_support.h says, with what the
+// preferences hold afterwards.
+#include "services/team/ixa_team_notification_service.h"
+#include "stall_bench_support.h"
+#include "team/team_fixture.h"
+
+namespace {
+
+using StallBench::Figures;
+using StallBench::measured;
+
+class TeamHarness : public TeamTest {
+ public:
+  void TestBody() override {}
+  void open() {
+    SetUp();
+    AppSettings::instance().overrideTimeoutScale(std::nullopt);
+    signInAtShop();
+  }
+  void close() {
+    IxaTeamNotificationService::instance().resetForTests();
+    TearDown();
+  }
+  double storedKb(const QString& key) const { return double(store->getString(key).value_or(QString()).toUtf8().size()) / 1024.0; }
+  using TeamTest::answerTeam;
+};
+
+Json groupsNamed(qint64 first, qint64 count) {
+  Json groups = Json::array();
+  for (qint64 id = first; id < first + count; ++id) {
+    groups.push_back({{"id", id}, {"name", "Grupo " + std::to_string(id)}, {"last_msg_id", id}, {"last_user_id", 31}});
+  }
+  return {{"ok", true}, {"current_user_id", 5}, {"establishment_id", 7}, {"groups_meta", groups}};
+}
+
+// Every poll names another run of new groups.
+void pollsNamingNewGroups(benchmark::State& run) {
+  const int polls = int(run.range(0));
+  const int perPoll = int(run.range(1));
+  measured<TeamHarness>(run, [&](TeamHarness& harness, Figures& figures) {
+    IxaTeamNotificationService& notices = IxaTeamNotificationService::instance();
+    for (int poll = 0; poll < polls; ++poll) {
+      harness.answerTeam(QStringLiteral("team_poll"), FakeReply::json(groupsNamed(1 + qint64(poll) * perPoll, perPoll)));
+      QCoro::waitFor(notices.pollNow());
+    }
+    figures.prefsKb = harness.storedKb(IxaTeamNotificationService::seenKeyPrefix() + QStringLiteral("7"));
+  });
+}
+
+void tasksEachInItsOwnGroup(benchmark::State& run) {
+  Json tasks = Json::array();
+  for (int id = 1; id <= run.range(0); ++id) {
+    tasks.push_back({{"id", id}, {"group_id", id}, {"title", "Tarea " + std::to_string(id)}, {"status", "working"}});
+  }
+  const Json overview = {{"status", "ok"}, {"tasks", tasks}};
+  measured<TeamHarness>(run, [&](TeamHarness& harness, Figures& figures) {
+    harness.answerTeam(QStringLiteral("team_overview"), FakeReply::json(overview));
+    QCoro::waitFor(IxaAgentService::instance().fetchTeamOverview(1));
+    figures.prefsKb = harness.storedKb(LocalTeamStore::preferenceKey());
+  });
+}
+
+// The open workspace refreshes the same overview every few seconds.
+void refreshedLargeMessage(benchmark::State& run) {
+  const Json message = {{"id", 1}, {"group_id", 1}, {"message_text", std::string(size_t(run.range(0)), 'x')}};
+  const Json overview = {{"status", "ok"}, {"messages", Json::array({message})}};
+  measured<TeamHarness>(run, [&](TeamHarness& harness, Figures& figures) {
+    harness.answerTeam(QStringLiteral("team_overview"), FakeReply::json(overview));
+    for (int refresh = 0; refresh < 4; ++refresh) QCoro::waitFor(IxaAgentService::instance().fetchTeamOverview(1));
+    figures.prefsKb = harness.storedKb(LocalTeamStore::preferenceKey());
+  });
+}
+
+}  // namespace
+
+BENCHMARK(pollsNamingNewGroups)->Args({20, 2000})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(tasksEachInItsOwnGroup)->Arg(55000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(refreshedLargeMessage)->Arg(7700000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) { return runOffscreen(argc, argv); }
