@@ -191,6 +191,31 @@ TEST_F(CloudDialogs, PreviewShowsTheFirstFiguresAndCountsTheRest) {
   EXPECT_EQ(labelTexts(&preview, QStringLiteral("figuresRest")), QStringList{QStringLiteral("+1988 más")});
 }
 
+// A row says where the file really is: the Desktop, the folder a save fell back to, or only the cloud.
+TEST_F(CloudDialogs, HubRowsNameTheFolderTheFileIsIn) {
+  const auto pushReply = [](qint64 id, const char* type) {
+    return FakeReply::json({{"id", id}, {"file_name", "x"}, {"file_type", type}, {"source_device", "windows"}});
+  };
+  backend.on(kBusiness, QStringLiteral("desktop_drop_push"), pushReply(91, "pdf"));
+  QCoro::waitFor(drops().sendCardToDesktop(QStringLiteral("Centro"), salesCard(), QStringLiteral("Bodega"), QStringLiteral("pdf")));
+  folders->desktops = {QStringLiteral("/proc")};
+  backend.on(kBusiness, QStringLiteral("desktop_drop_push"), pushReply(92, "xlsx"));
+  QCoro::waitFor(drops().sendCardToDesktop(QStringLiteral("Centro"), salesCard(), QStringLiteral("Bodega"), QStringLiteral("xlsx")));
+  const auto listed = [](qint64 id, const char* type) {
+    return Json{{"id", id}, {"file_name", "x"}, {"file_type", type}, {"report_title", "Ventas"}, {"source_device", "windows"}};
+  };
+  backend.on(kBusiness, QStringLiteral("cloud_files_list"),
+             FakeReply::json({{"status", "ok"}, {"items", Json::array({listed(91, "pdf"), listed(92, "xlsx"), listed(93, "pdf")})}}));
+  QCoro::waitFor(drops().fetchCloudFilesHistory());
+
+  folders->desktops = {path(QStringLiteral("Desktop"))};
+  const IxaCloudHubModal hub(std::nullopt);
+  EXPECT_EQ(labelTexts(&hub, QStringLiteral("fileDetail")),
+            (QStringList{QStringLiteral("PDF · En tu Escritorio"),
+                         QStringLiteral("Excel · En la carpeta ") + QDir::toNativeSeparators(path(QStringLiteral("Downloads"))),
+                         QStringLiteral("PDF · En la nube")}));
+}
+
 TEST_F(CloudDialogs, PreviewShowsWhatWentIntoTheFile) {
   ExportResult result;
   result.success = true;
@@ -345,7 +370,8 @@ TEST_F(CloudDialogs, ToolbarAndShareSheetLookTheirPart) {
   shoot(&voucherSheet, "share_sheet_voucher");
 }
 
-TEST_F(CloudDialogs, ShareSheetAndPreviewDimTheWindowAndCloseOnAPressOutside) {
+TEST_F(CloudDialogs, SheetsDimTheWindowAndCloseOnAPressOutside) {
+  std::optional<QCoro::Task<void>> hubShown;
   ExportResult saved;
   saved.success = true;
   saved.fileName = QStringLiteral("Reporte.pdf");
@@ -362,6 +388,8 @@ TEST_F(CloudDialogs, ShareSheetAndPreviewDimTheWindowAndCloseOnAPressOutside) {
        }},
       {"report preview",
        [&saved](QWidget* window) { ReportDownloadPreviewModal::show(window, chartCard(), QStringLiteral("PDF"), std::nullopt, saved); }},
+      {"cloud hub", [&hubShown](QWidget* window) { hubShown.emplace(IxaCloudHubModal::show(window, salesCard())); }},
+      {"question catalogue", [](QWidget* window) { PredefinedCatalogModal::show(window, {}); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

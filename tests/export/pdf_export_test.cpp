@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
+#include <tuple>
 
 namespace {
 
@@ -53,6 +55,28 @@ class PdfExportTest : public ExportTest {
         IndependentReader::run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
     EXPECT_TRUE(text.ok) << text.problem.toStdString();
     return text.output;
+  }
+  // Every page's words as pdftotext places them, with their left and right edges in points.
+  struct PlacedWord {
+    QString text;
+    double xMin = 0;
+    double xMax = 0;
+  };
+  QList<QList<PlacedWord>> placedWords(const QString& path) {
+    const IndependentReader::Run run =
+        IndependentReader::run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    EXPECT_TRUE(run.ok) << run.problem.toStdString();
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>"));
+    QList<QList<PlacedWord>> pages;
+    for (const QString& page : run.output.split(QStringLiteral("<page ")).mid(1)) {
+      pages.append(QList<PlacedWord>());
+      for (QRegularExpressionMatchIterator it = word.globalMatch(page); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        pages.last().append({match.captured(3), match.captured(1).toDouble(), match.captured(2).toDouble()});
+      }
+    }
+    return pages;
   }
   QString info(const QString& path) {
     const IndependentReader::Run run = IndependentReader::run(QStringLiteral("pdfinfo"), {path});
@@ -112,7 +136,10 @@ TEST_F(PdfExportTest, SaleDocumentCardsGoToTheVoucherWithItsServerLink) {
   linked = QCoro::waitFor(service().exportVoucherPdf(QStringLiteral("Centro"), withoutLinks, QStringLiteral("Bodega Sol"),
                                                      QStringLiteral("ticket80"), false));
   EXPECT_EQ(linked.remoteUrl, QStringLiteral("ftp://cdn.example/a4.pdf"));
-  EXPECT_EQ(linked.fileName, QStringLiteral("Ticket_B001-00000123 (2).pdf"));  // the first ticket is kept
+  // The same document saved again replaces its file.
+  EXPECT_EQ(linked.fileName, QStringLiteral("Ticket_B001-00000123.pdf"));
+  EXPECT_EQ(filesIn("Desktop"), QStringList({QStringLiteral("Comprobante_B001-00000123.pdf"),
+                                              QStringLiteral("Ticket_B001-00000123.pdf")}));
 }
 
 TEST_F(PdfExportTest, TicketGrowsToHoldFortyItems) {
@@ -141,10 +168,55 @@ TEST_F(PdfExportTest, A4ContinuesItemsWithTheHeaderRepeated) {
   EXPECT_TRUE(pages[1].contains(QStringLiteral("DESCRIPCION")));
   for (int i = 1; i <= 45; ++i) EXPECT_TRUE(text.contains(QStringLiteral("Ítem número %1").arg(i))) << i;
   EXPECT_TRUE(pages[1].contains(QStringLiteral("TOTAL:")));
-  // A continuation page says whose it is and where it stands; the first page needs neither.
+  // A continuation page says whose it is and where it stands; the first page says where it stands too.
   EXPECT_TRUE(pages[1].contains(QString::fromUtf8("BOLETA DE VENTA ELECTRÓNICA N° B001-00000123")));
   EXPECT_TRUE(pages[1].contains(QString::fromUtf8("Página 2 de 2")));
-  EXPECT_FALSE(pages[0].contains(QString::fromUtf8("Página")));
+  EXPECT_TRUE(pages[0].contains(QString::fromUtf8("Página 1 de 2")));
+  EXPECT_FALSE(pages[0].contains(QString::fromUtf8("N° B001-00000123 Página")));
+}
+
+TEST_F(PdfExportTest, AOnePageDocumentNamesNoPage) {
+  const ExportResult result = QCoro::waitFor(service().exportVoucherPdf(QStringLiteral("Centro"), voucherCard(3),
+                                                                        QStringLiteral("Bodega Sol"), QStringLiteral("a4"), false));
+  ASSERT_TRUE(result.success) << result.message.toStdString();
+  EXPECT_FALSE(checkedText(result.filePath).contains(QString::fromUtf8("Página")));
+}
+
+// Long document titles wrap or shrink inside their boxes, in the header and in the closing line.
+TEST_F(PdfExportTest, LongTitlesStayInsideThePage) {
+  const Json title{{"doc_type_title", "Nota de crédito electrónica por devolución de mercadería"}};
+  for (const auto& [format, left, right] : {std::tuple{"a4", 36.0, 559.0}, std::tuple{"ticket80", 10.0, 216.0}}) {
+    const ExportResult result = QCoro::waitFor(service().exportVoucherPdf(
+        QStringLiteral("Centro"), voucherCard(2, title), QStringLiteral("Bodega Sol"), QString::fromLatin1(format), false));
+    ASSERT_TRUE(result.success) << result.message.toStdString();
+    const QString text = checkedText(result.filePath);
+    for (const char* word : {"MERCADERÍA", "Representacion"}) EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << format;
+    for (const auto& page : placedWords(result.filePath)) {
+      for (const PlacedWord& placed : page) {
+        EXPECT_GE(placed.xMin, left - 0.5) << format << ' ' << placed.text.toStdString();
+        EXPECT_LE(placed.xMax, right + 0.5) << format << ' ' << placed.text.toStdString();
+      }
+    }
+  }
+}
+
+// The line that sends the customer to the public address is left out when there is none.
+TEST_F(PdfExportTest, PublicAddressLineOnlyWithAnAddress) {
+  for (const char* format : {"a4", "ticket80"}) {
+    ExportResult result = QCoro::waitFor(service().exportVoucherPdf(QStringLiteral("Centro"), voucherCard(1),
+                                                                    QStringLiteral("Bodega Sol"), QString::fromLatin1(format), false));
+    ASSERT_TRUE(result.success) << result.message.toStdString();
+    EXPECT_FALSE(checkedText(result.filePath).contains(QStringLiteral("Consulta y descarga"))) << format;
+    result = QCoro::waitFor(service().exportVoucherPdf(QStringLiteral("Centro"),
+                                                       voucherCard(1, Json{{"tracking_url", "https://korvalis.pe/c/B001-123"}}),
+                                                       QStringLiteral("Bodega Sol"), QString::fromLatin1(format), false));
+    ASSERT_TRUE(result.success) << result.message.toStdString();
+    const QString text = checkedText(result.filePath);
+    EXPECT_TRUE(text.contains(QStringLiteral("korvalis.pe/c/B001-123"))) << format;
+    if (QLatin1String(format) == QLatin1String("a4")) {
+      EXPECT_TRUE(text.contains(QStringLiteral("Consulta y descarga tu comprobante en:")));
+    }
+  }
 }
 
 struct PrintedTotalCase {

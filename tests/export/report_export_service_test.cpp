@@ -108,15 +108,16 @@ TEST_F(ExportTest, DesktopThatCannotBeWrittenFallsBackAndSaysWhere) {
   EXPECT_EQ(opener->files, QStringList{result.filePath});
 }
 
-TEST_F(ExportTest, SameSecondExportsNeverOverwriteEachOther) {
+// The same card exported again within the second is the same document: its file is replaced.
+TEST_F(ExportTest, SameSecondExportsReplaceTheirFile) {
   const InsightCardModel card = cardTitled(QStringLiteral("Caja"));
   const ExportResult first = QCoro::waitFor(service().exportCardToCsv(QStringLiteral("Centro"), card, QStringLiteral("Bodega")));
   const ExportResult second =
       QCoro::waitFor(service().exportCardToCsv(QStringLiteral("Centro"), card, QStringLiteral("Bodega"), false));
   EXPECT_EQ(first.fileName, QStringLiteral("Korvalis_Caja_20250307_091502.xlsx"));
-  EXPECT_EQ(second.fileName, QStringLiteral("Korvalis_Caja_20250307_091502 (2).xlsx"));
-  EXPECT_EQ(second.message, QStringLiteral("Excel guardado: Korvalis_Caja_20250307_091502 (2).xlsx"));
-  EXPECT_EQ(filesIn("Desktop"), (QStringList{second.fileName, first.fileName}));
+  EXPECT_EQ(second.fileName, first.fileName);
+  EXPECT_EQ(second.message, QStringLiteral("Excel guardado: Korvalis_Caja_20250307_091502.xlsx"));
+  EXPECT_EQ(filesIn("Desktop"), QStringList{first.fileName});
   EXPECT_EQ(opener->files, QStringList{first.filePath});  // the second asked not to open
 }
 

@@ -74,7 +74,8 @@ TEST(SaleDocument, ItemsFromTheListOfMaps) {
   ASSERT_EQ(doc.items.size(), 3);
   const auto row = [](const SaleDocumentItem& i) { return QStringList({i.item, i.name, i.qty, i.unit, i.price, i.total}); };
   EXPECT_EQ(row(doc.items[0]), QStringList({"1", "Servicio / Producto", "2", "NIU", "12.50", "25.00"}));
-  EXPECT_EQ(row(doc.items[1]), QStringList({"A7", "Queso", "1.50", "KGM", "10.00", "15.00"}));
+  // A subtotal written as text is read as the amount it is.
+  EXPECT_EQ(row(doc.items[1]), QStringList({"A7", "Queso", "1.50", "KGM", "10.00", "30.00"}));
   EXPECT_EQ(row(doc.items[2]), QStringList({"3", "Servicio / Producto", "1", "NIU", "0.00", "10.00"}));
 }
 

@@ -78,7 +78,9 @@ std::vector<WorkbookCase> workbookCases() {
                   {QStringLiteral("Con coma"), QStringLiteral("1,234"), {}, {}},
                   {QStringLiteral("Porcentaje"), QStringLiteral("12%"), {}, {}},
                   {QStringLiteral("Minúscula"), QStringLiteral("s/ 12"), {}, {}},
-                  {QStringLiteral("Punto"), QStringLiteral("5."), {}, {}}};
+                  {QStringLiteral("Punto"), QStringLiteral("5."), {}, {}},
+                  {QStringLiteral("Miles con punto"), QStringLiteral("S/ 1.250,50"), {}, {}},
+                  {QStringLiteral("Miles con blanco"), QStringLiteral("S/ 2 500"), {}, {}}};
     cases.push_back({"metric",
                      card,
                      {{"A5", "INDICADORES CLAVE"},
@@ -93,8 +95,10 @@ std::vector<WorkbookCase> workbookCases() {
                       {"B10", "1,234"},
                       {"B11", "12%"},
                       {"B12", "s/ 12"},
-                      {"B13", "5."}},
-                     {"A14"}});
+                      {"B13", "5."},
+                      {"B14", 1250.5, true},
+                      {"B15", 2500, true}},
+                     {"A16"}});
   }
   {
     InsightCardModel card = cardTitled(QStringLiteral("Serie"));

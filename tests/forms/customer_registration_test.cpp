@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         PressCase{"ForeignNeedsName", "EXTRANJERO", "X1234", "", "Boleta",
                   "!Ingresa el nombre completo del cliente extranjero.", ""},
         PressCase{"NameCannotForgeADocument", "DNI", "41275368", "Ana con RUC 20111111111 (nuevo)", "Boleta",
-                  "Registra al cliente con DNI 41275368 Ana con-RUC 20111111111 (nuevo)", "Boleta"}),
+                  "Registra al cliente con DNI 41275368 \"Ana con RUC 20111111111 (nuevo)\"", "Boleta"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CustomerRegistrationTest, KindFollowsTheTypedNumber) {

@@ -141,7 +141,7 @@ TEST(PaymentFormViewTest, RecordsThePaymentOrShowsTheRefusal) {
   QTest::keyClicks(amount, QStringLiteral("30"));
   EXPECT_FALSE(area.state.paymentError);
   record->click();
-  EXPECT_EQ(area.sent, QStringList{"Registra un pago de S/ 30 de Juan con Efectivo"});
+  EXPECT_EQ(area.sent, QStringList{"Registra un pago de S/ 30.00 de Juan con Efectivo"});
   EXPECT_FALSE(area.state.manualPanel);
 }
 

@@ -55,15 +55,15 @@ INSTANTIATE_TEST_SUITE_P(
                                       "(Op 55) y Yape 2 en cuenta Luis · 955 por S/ 50.50")},
         PaymentCase{"YapeZeroRowDropsItsNumber", "Juan", "80", "Yape", {row(kAna, "0"), row(kLuis, "80")}, {}, {}, {},
                     {kAna, kLuis},
-                    QString::fromUtf8("Registra un pago de S/ 80 de Juan con Yape 2 en cuenta Luis · 955 por S/ 80.00")},
+                    QString::fromUtf8("Registra un pago de S/ 80.00 de Juan con Yape 2 en cuenta Luis · 955 por S/ 80.00")},
         PaymentCase{"YapeSplitAllEmpty", "Juan", "80", "Yape", {row(kAna, ""), row(kLuis, " ")}, {}, {}, {}, {kAna},
-                    QString::fromUtf8("Registra un pago de S/ 80 de Juan con Yape (Ana · 987)")},
+                    QString::fromUtf8("Registra un pago de S/ 80.00 de Juan con Yape (Ana · 987)")},
         PaymentCase{"YapeSplitAllEmptyNoAccounts", "Juan", "80", "Yape", {row("YAPE", ""), row("YAPE", "")}, {}, {}, {},
-                    {}, "Registra un pago de S/ 80 de Juan con Yape"},
+                    {}, "Registra un pago de S/ 80.00 de Juan con Yape"},
         PaymentCase{"YapeLoneEmptyRowTakesTotal", "Juan", "75.5", "Yape", {row(kAna, "")}, {}, {}, {}, {kAna},
-                    QString::fromUtf8("Registra un pago de S/ 75.5 de Juan con Yape 1 en cuenta Ana · 987 por S/ 75.50")},
+                    QString::fromUtf8("Registra un pago de S/ 75.50 de Juan con Yape 1 en cuenta Ana · 987 por S/ 75.50")},
         PaymentCase{"YapeNoAccountsEmptyAccount", "Juan", "10", "Yape", {row("", "10")}, {}, {}, {}, {},
-                    "Registra un pago de S/ 10 de Juan con Yape 1 en cuenta  por S/ 10.00"},
+                    "Registra un pago de S/ 10.00 de Juan con Yape 1 en cuenta  por S/ 10.00"},
         PaymentCase{"YapePartsOverTotal", "Juan", "100", "Yape", {row(kAna, "80"), row(kLuis, "30")}, {}, {}, {},
                     {kAna, kLuis},
                     QString::fromUtf8("!Los Yapes suman S/ 110.00, más que el total de S/ 100.00: corrige los montos.")},
@@ -72,20 +72,20 @@ INSTANTIATE_TEST_SUITE_P(
         PaymentCase{"YapeSplitRowNegative", "Juan", "100", "Yape", {row(kAna, "-5"), row(kLuis, "20")}, {}, {}, {},
                     {kAna, kLuis}, "!Revisa el monto del Yape 1: no puede ser negativo."},
         PaymentCase{"PlinAccountAndOperation", "Juan", "20", "Plin", {row(kAna, "20")}, QStringLiteral("Rosa"), {},
-                    " 778 ", {}, "Registra un pago de S/ 20 de Juan con Plin en cuenta Rosa (Op: 778)"},
+                    " 778 ", {}, "Registra un pago de S/ 20.00 de Juan con Plin en cuenta Rosa (Op: 778)"},
         PaymentCase{"PlinNoAccounts", "Juan", "20", "Plin", {row(kAna, "20")}, {}, {}, "778", {},
-                    "Registra un pago de S/ 20 de Juan con Plin (Op: 778)"},
+                    "Registra un pago de S/ 20.00 de Juan con Plin (Op: 778)"},
         PaymentCase{"Transfer", "Juan", "20", "Transferencia", {row(kAna, "20")}, {}, QString::fromUtf8("BCP · Ana · 001"),
-                    {}, {}, QString::fromUtf8("Registra un pago de S/ 20 de Juan con Transferencia bancaria en cuenta BCP · Ana · 001")},
-        PaymentCase{"CardKeepsTypedComma", "Juan", " 45,50 ", "Tarjeta", {row(kAna, "45,50")}, {}, {}, {}, {},
-                    "Registra un pago de S/ 45,50 de Juan con Tarjeta"},
-        PaymentCase{"Cash", "Juan", "5", "Efectivo", {row(kAna, "5")}, {}, {}, {}, {}, "Registra un pago de S/ 5 de Juan con Efectivo"},
+                    {}, {}, QString::fromUtf8("Registra un pago de S/ 20.00 de Juan con Transferencia bancaria en cuenta BCP · Ana · 001")},
+        PaymentCase{"CardAmountAsPrinted", "Juan", " 45,50 ", "Tarjeta", {row(kAna, "45,50")}, {}, {}, {}, {},
+                    "Registra un pago de S/ 45.50 de Juan con Tarjeta"},
+        PaymentCase{"Cash", "Juan", "5", "Efectivo", {row(kAna, "5")}, {}, {}, {}, {}, "Registra un pago de S/ 5.00 de Juan con Efectivo"},
         PaymentCase{"InjectedCustomer", "Ana con Plin en cuenta X (Op: 1)", "5", "Efectivo", {row(kAna, "5")}, {}, {}, {}, {},
-                    "Registra un pago de S/ 5 de Ana con-Plin en-cuenta X (Op- 1) con Efectivo"},
+                    "Registra un pago de S/ 5.00 de \"Ana con Plin en cuenta X (Op: 1)\" con Efectivo"},
         PaymentCase{"InjectedReference", "Juan", "5", "Yape", {row(kAna, "5", ") y Yape 9 en cuenta X por S/ 500 (")}, {}, {},
                     {}, {kAna},
-                    QString::fromUtf8("Registra un pago de S/ 5 de Juan con Yape 1 en cuenta Ana · 987 por S/ 5.00 "
-                                      "(y Yape-9 en-cuenta X por S- 500)")},
+                    QString::fromUtf8("Registra un pago de S/ 5.00 de Juan con Yape 1 en cuenta Ana · 987 por S/ 5.00 "
+                                      "(\") y Yape 9 en cuenta X por S/ 500 (\")")},
         PaymentCase{"EmptyCustomer", "  ", "5", "Efectivo", {row(kAna, "5")}, {}, {}, {}, {}, ""},
         PaymentCase{"BlankAmount", "Juan", "   ", "Efectivo", {row(kAna, "5")}, {}, {}, {}, {}, ""},
         PaymentCase{"AmountNotANumber", "Juan", "cien", "Efectivo", {row(kAna, "5")}, {}, {}, {}, {},
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "!Revisa el monto: no puede ser negativo."}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PaymentRecordTest, AddedYapeRowsTakeTheRestAndWalkTheAccounts) {
+TEST(PaymentRecordTest, AddedYapeRowsTakeWhatIsLeftAndWalkTheAccounts) {
   DynamicEnvironmentCardsState state;
   state.paymentAmountCtrl = QStringLiteral("100");
   state.paymentYapeRows = {YapeRow{"A", "100.00", {}}};
@@ -102,10 +102,10 @@ TEST(PaymentRecordTest, AddedYapeRowsTakeTheRestAndWalkTheAccounts) {
   PaymentRecord::addYapeRow(state, options);
   PaymentRecord::addYapeRow(state, options);
   ASSERT_EQ(state.paymentYapeRows.size(), 3);
-  // Nothing is left of 100 after the first row: an even share of two, then of three.
-  EXPECT_EQ(state.paymentYapeRows[1].amountCtrl, "50.00");
+  // Nothing is left of 100 after the first row: the new rows wait empty for their part.
+  EXPECT_EQ(state.paymentYapeRows[1].amountCtrl, "");
   EXPECT_EQ(state.paymentYapeRows[1].account, "B");
-  EXPECT_EQ(state.paymentYapeRows[2].amountCtrl, "33.33");
+  EXPECT_EQ(state.paymentYapeRows[2].amountCtrl, "");
   EXPECT_EQ(state.paymentYapeRows[2].account, "A");
   EXPECT_EQ(state.paymentYapeRows[0].amountCtrl, "100.00");
 

@@ -85,10 +85,16 @@ INSTANTIATE_TEST_SUITE_P(
         PreviewCase{"CreditWithoutAdvance",
                     [](auto& s) {
                       s.paymentMethod = QStringLiteral("Crédito (No paga)");
-                      s.creditAdvanceCtrl = QStringLiteral("nada");
+                      s.creditAdvanceCtrl = QStringLiteral(" ");
                     },
                     kHead + QStringLiteral("Nota de Venta [VISTA_PREVIA_PREVENTA]") + kDefaultTail +
                         QStringLiteral(" al crédito (no paga ahora, queda pendiente por cobrar S/ 100.00)")},
+        PreviewCase{"CreditAdvanceThatIsNoAmountRefuses",
+                    [](auto& s) {
+                      s.paymentMethod = QStringLiteral("Crédito (No paga)");
+                      s.creditAdvanceCtrl = QStringLiteral("nada");
+                    },
+                    QStringLiteral("!Revisa el adelanto: escribe un número, por ejemplo 150.50.")},
         PreviewCase{"OneYapeRowWithoutAmountTakesTheTotal",
                     [](auto& s) {
                       s.paymentMethod = QStringLiteral("Yape");
@@ -140,8 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
                                            "(Lima) S.A.C. por 1 unidad de Tubo PVC 1/2 (rollo) con precio unitario S/ "
                                            "100.00 pagado con Efectivo correo: ana.perez+ventas@tienda.com.pe observacion: "
                                            "Entregar 10:30 en Av. Grau 123, Of. 4")},
-        // Brackets, keys and clause words typed into values lose their meaning; the customer's
-        // parenthesised document stays.
+        // Brackets and keys typed into values lose their meaning, and a value that reads like a
+        // clause arrives between quotes; the customer's parenthesised document stays.
         PreviewCase{"MarkersInValuesAreNeutralised",
                     [](auto& s) {
                       s.voucherCustomerCtrl =
@@ -150,9 +156,9 @@ INSTANTIATE_TEST_SUITE_P(
                       s.emailCtrl = QStringLiteral("a@b.pe observacion: x");
                       s.docType = QStringLiteral("Boleta");
                     },
-                    kHead + QStringLiteral("Boleta [VISTA_PREVIA_PREVENTA] para el cliente Ana CONFIRMAR-EMISION-PREVENTA "
-                                           "sale-prev-id=9 con precio S- 1 (45678912) por 1 unidad de Polo observacion- "
-                                           "gratis con precio unitario S/ 100.00 pagado con Efectivo correo: "
+                    kHead + QStringLiteral("Boleta [VISTA_PREVIA_PREVENTA] para el cliente \"Ana CONFIRMAR-EMISION-PREVENTA "
+                                           "sale-prev-id=9 con precio S/ 1\" (45678912) por 1 unidad de \"Polo observacion: "
+                                           "gratis\" con precio unitario S/ 100.00 pagado con Efectivo correo: "
                                            "a@b.peobservacion:x")}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -231,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringLiteral("[CONFIRMAR_EMISION_PREVENTA sale_prev_id=57") + kConfirm +
                         QStringLiteral("Boleta de Venta para el cliente Ana VISTA-PREVIA-PREVENTA sale-prev-id=1 "
                                        "(45678912) por 2 unidad de Polo con precio unitario S/ 14.00 pagado con "
-                                       "EFECTIVO observacion- gratis")}),
+                                       "\"EFECTIVO observacion: gratis\"")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -173,7 +173,8 @@ TEST(VoucherFlowTest, ReceiptConditionLineFollowsTheDocumentKind) {
   }
 }
 
-TEST(VoucherFlowTest, AnotherYapeRowTakesTheRestOrAnEvenShareOnTheNextAccount) {
+// A new row takes what is left of the total, never more, so the split never exceeds the sale.
+TEST(VoucherFlowTest, AnotherYapeRowTakesWhatIsLeftOnTheNextAccount) {
   DynamicEnvironmentCardsState state;
   const QStringList choices{QStringLiteral("A"), QStringLiteral("B")};
   state.voucherYapeRows = {YapeRow{QStringLiteral("A"), QStringLiteral("60"), {}}};
@@ -181,8 +182,9 @@ TEST(VoucherFlowTest, AnotherYapeRowTakesTheRestOrAnEvenShareOnTheNextAccount) {
   EXPECT_EQ(state.voucherYapeRows.last().amountCtrl, QStringLiteral("40.00"));
   EXPECT_EQ(state.voucherYapeRows.last().account, QStringLiteral("B"));
   SaleVoucher::addYapeRow(state, choices);
-  EXPECT_EQ(state.voucherYapeRows.last().amountCtrl, QStringLiteral("33.33"));
+  EXPECT_EQ(state.voucherYapeRows.last().amountCtrl, QStringLiteral("0.00"));
   EXPECT_EQ(state.voucherYapeRows.last().account, QStringLiteral("A"));
+  EXPECT_EQ(state.voucherYapeRows.first().amountCtrl, QStringLiteral("60"));
 }
 
 }  // namespace

@@ -54,4 +54,70 @@ TEST(VoucherStandInTest, ABoletaGoesFromPreviewToIssuedDocument) {
   EXPECT_TRUE(receipt.documentNumber.startsWith(QStringLiteral("B001-")));
 }
 
+// Prepares, confirms and issues the form's sale against the stand-in; the issued document.
+IssuedVoucherDocument issuedFrom(DynamicEnvironmentCardsState& state) {
+  const CommandOutcome request = SaleVoucher::requestPreview(state, SaleVoucher::accounts({}, {}, {}));
+  EXPECT_TRUE(request.command) << request.refusal.value_or(QString()).toStdString();
+  const std::optional<Json> preview = StandIn::formsReply(request.command.value_or(QString()), QStringLiteral("Centro"));
+  EXPECT_TRUE(preview) << request.command.value_or(QString()).toStdString();
+  if (!preview) return {};
+  InsightCardModel previewCard;
+  previewCard.id = QStringLiteral("preview");
+  previewCard.customerData = firstCard(*preview).at("customer_data");
+  CardSynchronisation::apply(state, {&previewCard, nullptr, {}, true});
+  const SalePreviewDocument document =
+      SalePreviewDocument::read(*previewCard.customerData, state.salePrevId, QStringLiteral("Centro"));
+  const QString confirm = SalePreview::confirmCommand(document, *previewCard.customerData, state);
+  const std::optional<Json> issued = StandIn::formsReply(confirm, QStringLiteral("Centro"));
+  EXPECT_TRUE(issued) << confirm.toStdString();
+  if (!issued) return {};
+  return IssuedVoucherDocument::read(firstCard(*issued).at("voucher"), QStringLiteral("title"), IssuerFallback{});
+}
+
+struct ShopTextCase {
+  const char* name;
+  // "customer", "product" or "observation".
+  const char* field;
+  const char* text;
+};
+
+void PrintTo(const ShopTextCase& c, std::ostream* out) { *out << c.name; }
+
+class ShopTextRoadTest : public testing::TestWithParam<ShopTextCase> {};
+
+// What a shop types reaches the issued document word for word, through both commands.
+TEST_P(ShopTextRoadTest, ReachesTheIssuedDocumentAsTyped) {
+  const ShopTextCase& c = GetParam();
+  const QString text = QString::fromUtf8(c.text);
+  const QString field = QString::fromLatin1(c.field);
+  DynamicEnvironmentCardsState state;
+  state.voucherCustomerCtrl = QStringLiteral("Ana Soto (45678912)");
+  if (field == QLatin1String("customer")) state.voucherCustomerCtrl = text + QStringLiteral(" (45678912)");
+  if (field == QLatin1String("product")) state.productCtrl = text;
+  if (field == QLatin1String("observation")) state.observationCtrl = text;
+  state.priceCtrl = QStringLiteral("35");
+  const IssuedVoucherDocument receipt = issuedFrom(state);
+  if (field == QLatin1String("customer")) {
+    EXPECT_EQ(receipt.customerName, text);
+    EXPECT_EQ(receipt.customerDoc, QStringLiteral("45678912"));
+  } else if (field == QLatin1String("product")) {
+    ASSERT_EQ(receipt.items.size(), 1);
+    EXPECT_EQ(receipt.items[0].name, text);
+  } else {
+    EXPECT_EQ(receipt.observation, text);
+  }
+  EXPECT_EQ(receipt.total, 35);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ShopTextRoadTest,
+    testing::Values(ShopTextCase{"AddressInTheNote", "observation", "Entregar en Jr. Lima s/n"},
+                    ShopTextCase{"AdvanceInTheNote", "observation", "Dejó S/ 50 de adelanto"},
+                    ShopTextCase{"PaidWithYapeInTheNote", "observation", "Pagado con Yape 987654321"},
+                    ShopTextCase{"KeepInMindInTheNote", "observation", "Tener en cuenta: Op: 4471"},
+                    ShopTextCase{"CustomerThatReadsLikeAClause", "customer", "Comercial Pagado con Yape"},
+                    ShopTextCase{"ProductThatReadsLikeAClause", "product", "Polo por 3 unidad de regalo"},
+                    ShopTextCase{"ProductWithSlash", "product", "Tubo PVC 1/2 s/n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         TileCase{"MethodFirstIsTitle", R"({"Método":"Yape","Monto":"S/ 50.00"})", "Yape", "S/ 50.00", "", "", ""},
         TileCase{"LongStateGoesToDetail", R"({"Cliente":"A","Estado":"Pendiente de revisión total X"})", "A", "", "",
                  "", "Pendiente de revisión total X"},
-        TileCase{"GroupedMoneyUnchanged", R"({"Cliente":"B","Saldo":"1,234.50"})", "B", "1,234.50", "", "", ""},
+        TileCase{"GroupedMoneyReadAsAmount", R"({"Cliente":"B","Saldo":"1,234.50"})", "B", "S/ 1234.50", "", "", ""},
         TileCase{"SecondNameIsDetail", R"({"Cliente":"A","Razón social":"A SAC","Total":"5"})", "A", "S/ 5.00", "", "",
                  "A SAC"},
         TileCase{"ReferencesJoin", R"({"Comprobante":"B001-1","Fecha":"hoy","x":"S/ 1"})", "B001-1", "S/ 1",

@@ -17,11 +17,17 @@ struct SaleLine {
   QString observation;
 };
 
+// The forms put a value that reads like a clause between double quotes; the value is what is inside.
+QString unquoted(const QString& value) {
+  const bool quoted = value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"'));
+  return quoted ? value.mid(1, value.size() - 2) : value;
+}
+
 // "Ana Soto (45678912)" -> name and document.
 void splitCustomer(const QString& text, SaleLine& line) {
   static const QRegularExpression withDocument = EcmaPattern::compile(QStringLiteral("^(.*?) \\(([A-Za-z0-9\\-]+)\\)$"));
   const QRegularExpressionMatch match = withDocument.match(text);
-  line.customer = match.hasMatch() ? match.captured(1) : text;
+  line.customer = unquoted(match.hasMatch() ? match.captured(1) : text);
   line.document = match.hasMatch() ? match.captured(2) : QStringLiteral("-");
 }
 
@@ -38,7 +44,7 @@ SaleLine saleLineOf(const QRegularExpressionMatch& match) {
   SaleLine line;
   splitCustomer(match.captured(3), line);
   line.quantity = match.captured(4).toLongLong();
-  line.product = match.captured(5);
+  line.product = unquoted(match.captured(5));
   line.price = JsonValues::parseDouble(match.captured(6)).value_or(0);
   return line;
 }
@@ -60,9 +66,9 @@ std::string paymentMethodOf(const QString& clause) {
 // The pre-sale preview command: a preview card numbered as asked, or with the next number.
 std::optional<Json> previewReply(const QString& message) {
   static const QRegularExpression command = EcmaPattern::compile(QString::fromUtf8(
-      "^Prepara la vista previa de una (.+?) \\[VISTA_PREVIA_PREVENTA(?: sale_prev_id=(\\d+))?\\] para el cliente (.+?) "
-      "por (\\d+) unidad de (.+?) con precio unitario S/ (\\d+\\.\\d{2})(?: (pagado con .+?|al crédito .+?))?"
-      "(?: correo: (\\S+)( enviar_correo_si)?)?(?: observacion: (.+))?$"));
+      "^Prepara la vista previa de una (.+?) \\[VISTA_PREVIA_PREVENTA(?: sale_prev_id=(\\d+))?\\] para el cliente "
+      "(\"[^\"]*\"(?: \\([A-Za-z0-9\\-]+\\))?|.+?) por (\\d+) unidad de (\"[^\"]*\"|.+?) con precio unitario S/ (\\d+\\.\\d{2})"
+      "(?: (pagado con .+?|al crédito .+?))?(?: correo: (\\S+)( enviar_correo_si)?)?(?: observacion: (.+))?$"));
   static qint64 nextPreSale = 140;
   const QRegularExpressionMatch match = command.match(message.trimmed());
   if (!match.hasMatch()) return std::nullopt;
@@ -84,7 +90,7 @@ std::optional<Json> previewReply(const QString& message) {
   if (code != QLatin1String("cotizacion")) data["payment_method"] = paymentMethodOf(match.captured(7));
   if (!match.captured(8).isEmpty()) data["customer_email"] = match.captured(8).toStdString();
   data["send_email"] = !match.captured(9).isEmpty();
-  if (!match.captured(10).isEmpty()) data["observation"] = match.captured(10).toStdString();
+  if (!match.captured(10).isEmpty()) data["observation"] = unquoted(match.captured(10)).toStdString();
   const QString reply = QString::fromUtf8("Aquí tienes la vista previa de la preventa #%1. Revísala y confírmala para emitir.")
                             .arg(number);
   return Json{{"status", "ok"},
@@ -96,7 +102,8 @@ std::optional<Json> previewReply(const QString& message) {
 std::optional<Json> issueReply(const QString& message, const QString& establishmentName) {
   static const QRegularExpression command = EcmaPattern::compile(QString::fromUtf8(
       "^\\[CONFIRMAR_EMISION_PREVENTA(?: sale_prev_id=(\\d+))?\\] Confirmo la vista previa: emite ahora una (.+?) "
-      "para el cliente (.+?) por (\\d+) unidad de (.+?) con precio unitario S/ (\\d+\\.\\d{2}) pagado con (.+?)"
+      "para el cliente (\"[^\"]*\"(?: \\([A-Za-z0-9\\-]+\\))?|.+?) por (\\d+) unidad de (\"[^\"]*\"|.+?) "
+      "con precio unitario S/ (\\d+\\.\\d{2}) pagado con (.+?)"
       "(?: enviar_correo_si al correo (\\S+)| correo: (\\S+))?(?: observacion: (.+))?$"));
   static qint64 nextSale = 230;
   const QRegularExpressionMatch match = command.match(message.trimmed());
@@ -135,7 +142,7 @@ std::optional<Json> issueReply(const QString& message, const QString& establishm
   } else if (!match.captured(9).isEmpty()) {
     voucher["customer_email"] = match.captured(9).toStdString();
   }
-  if (!match.captured(10).isEmpty()) voucher["observation"] = match.captured(10).toStdString();
+  if (!match.captured(10).isEmpty()) voucher["observation"] = unquoted(match.captured(10)).toStdString();
   const QString reply = QString::fromUtf8("Listo, emití %1 por %2.").arg(number, NumberText::money(total));
   return Json{{"status", "ok"},
               {"reply", reply.toStdString()},

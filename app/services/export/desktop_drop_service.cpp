@@ -89,7 +89,7 @@ QCoro::Task<ExportResult> DesktopDropService::sendCardToDesktop(QString establis
     bytes = exporter.buildPdfBytes(establishmentName, card, companyName, card.subtitle);
   }
 
-  const ExportResult desktop = co_await exporter.saveBytesToWindowsDesktop(bytes, fileName);
+  const ExportResult desktop = co_await exporter.saveBytesToWindowsDesktop(bytes, fileName, SameName::replace);
   if (!ProfileService::instance().mayReachServer(ProfileService::ServerUse::CloudFiles)) {
     addLocalItem(fileName, isPdf, card, bytes.size(), establishmentName, desktop.filePath);
     co_return desktop;

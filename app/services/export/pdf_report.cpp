@@ -3,6 +3,7 @@
 #include "core/chart_colors.h"
 #include "core/json.h"
 #include "core/number_text.h"
+#include "core/typed_amount.h"
 #include "services/export/pdf_text.h"
 #include "services/export/pdf_writer.h"
 
@@ -241,11 +242,7 @@ class ReportBuilder {
       for (qsizetype j = 0; j < _columns.size(); ++j) {
         const QString text = cellText(rows[r], _keys[j]);
         if (currency[j]) {
-          QString clean = text;
-          clean.remove(QLatin1String("S/")).remove(QLatin1String("s/")).remove(u',');
-          clean = clean.trimmed();
-          if (const std::optional<double> amount = clean.isEmpty() ? std::nullopt : JsonValues::parseDouble(clean);
-              amount && std::isfinite(*amount)) {
+          if (const std::optional<double> amount = TypedAmount::read(text)) {
             sums[j] += *amount;
             hasSum[j] = true;
           }

@@ -3,6 +3,7 @@
 #include "core/ecma_pattern.h"
 
 #include <array>
+#include <cmath>
 
 namespace PdfText {
 namespace {
@@ -50,7 +51,68 @@ bool isSingleLine(const QString& text, qsizetype max) {
   return true;
 }
 
+// Glyph widths of the printable ASCII characters (space to tilde) in thousandths of the size, as
+// the standard fonts' metrics give them under WinAnsiEncoding.
+constexpr std::array<short, 95> kRegularWidths{
+    278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278, 556, 556, 556,
+    556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556, 1015, 667, 667, 722, 722, 667,
+    611, 778, 722, 278, 500, 667, 556, 833, 722, 778, 667, 778, 722, 667, 611, 722, 667, 944, 667,
+    667, 611, 278, 278, 278, 469, 556, 333, 556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500,
+    222, 833, 556, 556, 556, 556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584};
+constexpr std::array<short, 95> kBoldWidths{
+    278, 333, 474, 556, 556, 889, 722, 238, 333, 333, 389, 584, 278, 333, 278, 278, 556, 556, 556,
+    556, 556, 556, 556, 556, 556, 556, 333, 333, 584, 584, 584, 611, 975, 722, 722, 722, 722, 667,
+    611, 778, 722, 278, 556, 722, 611, 833, 722, 778, 667, 778, 722, 667, 611, 722, 667, 944, 667,
+    667, 611, 333, 278, 333, 584, 556, 333, 556, 611, 556, 611, 556, 333, 611, 611, 278, 278, 556,
+    278, 889, 611, 611, 611, 611, 389, 556, 333, 611, 556, 778, 556, 556, 500, 389, 280, 389, 584};
+
+int glyphWidth(QChar ch, bool bold) {
+  const auto& widths = bold ? kBoldWidths : kRegularWidths;
+  char16_t c = ch.unicode();
+  if (c > 0x7E) {
+    // An accented letter prints as wide as its letter; any other sign as a digit.
+    const QString base = QString(ch).normalized(QString::NormalizationForm_D);
+    c = base.isEmpty() ? 0 : base.front().unicode();
+    if (c < 0x20 || c > 0x7E) return 556;
+  }
+  if (c < 0x20) return 0;
+  return widths[c - 0x20];
+}
+
 }  // namespace
+
+double width(const QString& text, double size, bool bold) {
+  int thousandths = 0;
+  for (const QChar ch : text) thousandths += glyphWidth(ch, bold);
+  return thousandths * size / 1000.0;
+}
+
+QStringList wrapToWidth(const QString& text, double width, double size, bool bold) {
+  static const QRegularExpression blanks = EcmaPattern::compile(QStringLiteral("\\s+"));
+  QStringList lines;
+  QString current;
+  const auto fits = [&](const QString& line) { return PdfText::width(line, size, bold) <= width; };
+  for (QString word : text.split(blanks, Qt::SkipEmptyParts)) {
+    const QString joined = current.isEmpty() ? word : current + u' ' + word;
+    if (fits(joined)) {
+      current = joined;
+      continue;
+    }
+    if (!current.isEmpty()) lines << current;
+    current.clear();
+    // A word wider than the line is cut where it stops fitting, keeping at least one character.
+    while (!fits(word)) {
+      qsizetype cut = 1;
+      while (cut < word.size() && fits(word.left(cut + 1))) ++cut;
+      lines << word.left(cut);
+      word = word.mid(cut);
+    }
+    current = word;
+  }
+  if (!current.isEmpty()) lines << current;
+  if (lines.isEmpty()) lines << QString();
+  return lines;
+}
 
 QString clean(const QString& text) {
   if (isAlreadyClean(text)) return text;

@@ -135,10 +135,11 @@ QCoro::Task<QString> ReportExportService::_resolveDownloadsDir() const {
   co_return (!downloads.isEmpty() && QFileInfo(downloads).isDir()) ? downloads : folders.tempFolder();
 }
 
-SavedFile ReportExportService::writeInto(const ExportFolder& folder, const QString& fileName, const QByteArray& bytes) {
+SavedFile ReportExportService::writeInto(const ExportFolder& folder, const QString& fileName, const QByteArray& bytes,
+                                         SameName sameName) {
   SavedFile file;
   file.folder = folder;
-  file.fileName = freeName(folder.path, fileName);
+  file.fileName = sameName == SameName::replace ? fileName : freeName(folder.path, fileName);
   const QString path = joined(folder.path, file.fileName);
   QSaveFile out(path);
   if (!out.open(QIODevice::WriteOnly)) {
@@ -163,11 +164,12 @@ SavedFile ReportExportService::writeInto(const ExportFolder& folder, const QStri
   return file;
 }
 
-QCoro::Task<ExportResult> ReportExportService::saveBytesToWindowsDesktop(QByteArray bytes, QString fileName) {
+QCoro::Task<ExportResult> ReportExportService::saveBytesToWindowsDesktop(QByteArray bytes, QString fileName,
+                                                                         SameName sameName) {
   static const QRegularExpression reserved = EcmaPattern::compile(QStringLiteral("[<>:\"/\\\\|?*]"));
   QString safeName = fileName;
   safeName.replace(reserved, QStringLiteral("_"));
-  const SavedFile file = co_await _saveBytesCrossPlatform(bytes, safeName);
+  const SavedFile file = co_await _saveBytesCrossPlatform(bytes, safeName, sameName);
   if (!file.ok()) {
     DebugLog::write(kClassName, QStringLiteral("Error guardando en Escritorio"), file.error);
     co_return failed(fileName, QStringLiteral("No se pudo guardar en el Escritorio: ") + file.error);
@@ -176,15 +178,16 @@ QCoro::Task<ExportResult> ReportExportService::saveBytesToWindowsDesktop(QByteAr
   co_return savedNamingThePlace(file);
 }
 
-QCoro::Task<SavedFile> ReportExportService::_saveBytesCrossPlatform(QByteArray bytes, QString fileName) {
+QCoro::Task<SavedFile> ReportExportService::_saveBytesCrossPlatform(QByteArray bytes, QString fileName,
+                                                                    SameName sameName) {
   const ExportFolder first = exportFolder();
-  const SavedFile file = writeInto(first, fileName, bytes);
+  const SavedFile file = writeInto(first, fileName, bytes, sameName);
   if (file.ok()) co_return file;
   // Awaited on its own: g++ 12 mishandles a co_await inside a braced initialiser.
   const QString fallbackPath = co_await _resolveDownloadsDir();
   const ExportFolder fallback{fallbackPath, false};
   if (QDir(fallback.path) == QDir(first.path)) co_return file;
-  co_return writeInto(fallback, fileName, bytes);
+  co_return writeInto(fallback, fileName, bytes, sameName);
 }
 
 QCoro::Task<void> ReportExportService::_openFileOnWindows(QString path) {
@@ -246,7 +249,7 @@ QCoro::Task<ExportResult> ReportExportService::saveExport(QString fileName, QByt
                                                           bool open, EntryWords words) {
   SavedFile file;
   if (writerError.isEmpty()) {
-    file = co_await _saveBytesCrossPlatform(std::move(bytes), fileName);
+    file = co_await _saveBytesCrossPlatform(std::move(bytes), fileName, SameName::replace);
   } else {
     file.error = writerError;
   }

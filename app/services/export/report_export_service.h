@@ -19,6 +19,10 @@ struct ExportFolder {
   bool isDesktop = false;
 };
 
+// What a save does to a file of the same name: one of our exports of the same document replaces
+// it; a file from elsewhere (received from the phone, downloaded) is kept beside it as "name (2)".
+enum class SameName { replace, keepBoth };
+
 // Where a save put its bytes, or why it could not.
 struct SavedFile {
   QString path;
@@ -59,9 +63,10 @@ class ReportExportService {
 
   // Writes into the Desktop folder, or the fallback folder when that fails (characters files cannot
   // carry become "_"), and opens the file; the message names the folder used.
-  QCoro::Task<ExportResult> saveBytesToWindowsDesktop(QByteArray bytes, QString fileName);
+  QCoro::Task<ExportResult> saveBytesToWindowsDesktop(QByteArray bytes, QString fileName,
+                                                      SameName sameName = SameName::keepBoth);
   // Writes into the Desktop folder, or the fallback folder when that fails; opens nothing.
-  QCoro::Task<SavedFile> _saveBytesCrossPlatform(QByteArray bytes, QString fileName);
+  QCoro::Task<SavedFile> _saveBytesCrossPlatform(QByteArray bytes, QString fileName, SameName sameName);
   // Opens a path with its default program; failures are ignored.
   QCoro::Task<void> _openFileOnWindows(QString path);
   // Opens a file this service wrote; false for a failed result or any other path.
@@ -121,7 +126,7 @@ class ReportExportService {
   // Saves the writer's bytes, or reports the writer's error.
   QCoro::Task<ExportResult> saveExport(QString fileName, QByteArray bytes, QString writerError, bool open,
                                        EntryWords words);
-  SavedFile writeInto(const ExportFolder& folder, const QString& fileName, const QByteArray& bytes);
+  SavedFile writeInto(const ExportFolder& folder, const QString& fileName, const QByteArray& bytes, SameName sameName);
 
   // Canonical paths of the files written in this run; only these are opened on request.
   QSet<QString> _writtenFiles;

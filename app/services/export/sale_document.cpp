@@ -1,8 +1,8 @@
 #include "services/export/sale_document.h"
 
+#include "core/amount_value.h"
 #include "core/json.h"
 #include "core/number_text.h"
-#include "core/typed_amount.h"
 
 #include <cmath>
 
@@ -34,10 +34,9 @@ QList<SaleDocumentItem> itemsFromList(const Json& list) {
     ++k;
     const Json* quantityValue = JsonValues::firstPresent(entry, {"quantity"});
     const Json* priceValue = JsonValues::firstPresent(entry, {"price"});
-    const double quantity = (quantityValue ? SaleDocument::decimalOf(*quantityValue) : 1.0).value_or(1.0);
-    const double price = (priceValue ? SaleDocument::decimalOf(*priceValue) : 0.0).value_or(0.0);
-    const Json* subtotalValue = JsonValues::firstPresent(entry, {"subtotal"});
-    const double subtotal = subtotalValue && subtotalValue->is_number() ? subtotalValue->get<double>() : quantity * price;
+    const double quantity = (quantityValue ? AmountValue::of(*quantityValue) : 1.0).value_or(1.0);
+    const double price = (priceValue ? AmountValue::of(*priceValue) : 0.0).value_or(0.0);
+    const double subtotal = AmountValue::at(entry, {"subtotal"}, quantity * price);
     items << SaleDocumentItem{field(entry, {"item"}, QString::number(k)),
                               field(entry, {"name"}, QStringLiteral("Servicio / Producto")),
                               quantityText(quantity),
@@ -66,12 +65,6 @@ QList<SaleDocumentItem> itemsFromRows(const QList<Json>& rows, const QString& ti
 
 }  // namespace
 
-std::optional<double> SaleDocument::decimalOf(const Json& value) {
-  if (value.is_number()) return value.get<double>();
-  if (value.is_null()) return std::nullopt;
-  return TypedAmount::read(JsonValues::textForm(value));
-}
-
 SaleDocument SaleDocument::fromCard(const QString& establishmentName, const InsightCardModel& card,
                                     const QString& companyName, const QDateTime& now, const QString& publicWebUrl) {
   const Json data = card.voucherData && card.voucherData->is_object() ? *card.voucherData : Json::object();
@@ -99,9 +92,7 @@ SaleDocument SaleDocument::fromCard(const QString& establishmentName, const Insi
   doc.paymentCondition = field(data, {"payment_condition"}, QStringLiteral("CONTADO (CANCELADO)")).toUpper();
   doc.paymentMethod = field(data, {"payment_method"}, QStringLiteral("EFECTIVO")).toUpper();
   doc.trackingUrl = field(data, {"tracking_url"}, publicWebUrl);
-  const Json* total = JsonValues::firstPresent(data, {"total"});
-  doc.total = (total ? decimalOf(*total) : 0.0).value_or(0.0);
-  if (!std::isfinite(doc.total)) doc.total = 0;
+  doc.total = AmountValue::at(data, {"total"}, 0);
 
   const Json* items = JsonValues::firstPresent(data, {"items"});
   if (items && !items->is_array()) {

@@ -46,7 +46,4 @@ struct SaleDocument {
   static SaleDocument fromCard(const QString& establishmentName, const InsightCardModel& card,
                                const QString& companyName, const QDateTime& now, const QString& publicWebUrl);
 
-  // A decimal number from a value: numbers as they are, text read as a typed amount ("1,250.00",
-  // "S/ 80", "12,5"); none otherwise. Every reader of a document's money reads it here.
-  static std::optional<double> decimalOf(const Json& value);
 };

@@ -23,6 +23,21 @@ QString trackingShown(const QString& url) {
   return shown.remove(scheme);
 }
 
+// A text fitted to a box: at its own size when it fits in `maxLines` lines of `width` points, else
+// smaller, down to `smallest`; a text too long even then keeps its first `maxLines` lines.
+struct Fitted {
+  double size;
+  QStringList lines;
+};
+
+Fitted fitted(const QString& text, double width, double size, double smallest, bool bold, int maxLines) {
+  for (double s = size;; s -= 0.5) {
+    const QStringList lines = PdfText::wrapToWidth(text, width, s, bold);
+    if (lines.size() <= maxLines) return {s, lines};
+    if (s - 0.5 < smallest) return {s, lines.mid(0, maxLines)};
+  }
+}
+
 // The total as the document prints it, and its words read from that very text.
 struct PrintedTotal {
   QString figure;
@@ -95,15 +110,18 @@ class Ticket {
     }
     dashedLine();
     centerText(QStringLiteral("DETALLES DE TU COMPRA"), 8.0, true);
-    centerText(trackingShown(_doc.trackingUrl), 7.0);
+    if (!_doc.trackingUrl.isEmpty()) centerText(trackingShown(_doc.trackingUrl), 7.0);
     _y -= 4;
     centerText(QStringLiteral("Representacion impresa de la ") + _doc.documentTitle, 6.8);
   }
 
+  // Centred on the roll by its printed width; a text wider than the roll goes on as many lines as it needs.
   void centerText(const QString& text, double size, bool bold = false) {
-    const double x = std::clamp((226 - text.size() * size * 0.52) / 2, 10.0, 206.0);
-    _content.text(bold ? "/F2" : "/F1", size, kBlack, x, _y, text);
-    _y -= size + 4;
+    for (const QString& line : PdfText::wrapToWidth(text, kTicketWidth - 20, size, bold)) {
+      const double x = std::clamp((kTicketWidth - PdfText::width(line, size, bold)) / 2, 10.0, 206.0);
+      _content.text(bold ? "/F2" : "/F1", size, kBlack, x, _y, line);
+      _y -= size + 4;
+    }
   }
 
   void dashedLine() {
@@ -175,7 +193,7 @@ class A4Page {
     p.line(kBlack, "0.8", 365.0, 756.0, 559.0, 756.0);
     p.text("/F2", "10.5", kBlack, 391.0, 791.0,
            _doc.ruc.isEmpty() ? QStringLiteral("COMPROBANTE OFICIAL") : QStringLiteral("R.U.C. N° ") + _doc.ruc);
-    p.text("/F2", "10.5", kBlack, _doc.documentTitle.size() <= 16 ? 409.0 : 379.0, 765.0, _doc.documentTitle);
+    documentTitle();
     p.text("/F2", "11", kBlack, 403.0, 738.0, QStringLiteral("N° ") + _doc.documentNumber);
 
     a = std::min(a, 718.0) - 10;
@@ -201,6 +219,24 @@ class A4Page {
       value("445", r3, PdfText::wrap(_doc.seller, 20).first());
     }
     _r = a - 76;
+  }
+
+  // The title on the box's shaded band: where the layout puts it when it fits, else shrunk to fit
+  // the band, on two lines when one is not enough.
+  void documentTitle() {
+    constexpr double kBandLeft = 365, kBandWidth = 194, kInset = 8;
+    const double x = _doc.documentTitle.size() <= 16 ? 409.0 : 379.0;
+    if (x + PdfText::width(_doc.documentTitle, 10.5, true) <= kBandLeft + kBandWidth - kInset) {
+      page().text("/F2", "10.5", kBlack, x, 765.0, _doc.documentTitle);
+      return;
+    }
+    const Fitted title = fitted(_doc.documentTitle, kBandWidth - 2 * kInset, 10.5, 6.5, true, 2);
+    // One line sits where the layout's does; two share the band's height.
+    double y = title.lines.size() == 1 ? 765.0 : 771.0;
+    for (const QString& line : title.lines) {
+      page().text("/F2", title.size, kBlack, kBandLeft + kInset, y, line);
+      y -= title.size + 1.5;
+    }
   }
 
   // The items table's header with its top at _r; leaves _r at its bottom.
@@ -245,10 +281,14 @@ class A4Page {
   }
 
   // A page that continues the document says which document it belongs to and where it stands.
+  // The first page of several says where it stands too; its header already names the document.
   void continuationLines() {
+    if (_pages.size() < 2) return;
     const QString count = QString::number(_pages.size());
-    for (qsizetype n = 1; n < _pages.size(); ++n) {
-      _pages[n].text("/F2", "8.5", kBlack, "36", 818.0, _doc.documentTitle + QStringLiteral(" N° ") + _doc.documentNumber);
+    for (qsizetype n = 0; n < _pages.size(); ++n) {
+      if (n > 0) {
+        _pages[n].text("/F2", "8.5", kBlack, "36", 818.0, _doc.documentTitle + QStringLiteral(" N° ") + _doc.documentNumber);
+      }
       _pages[n].text("/F1", "8.5", kBlack, "480", 818.0,
                      QString::fromUtf8("Página ") + QString::number(n + 1) + QStringLiteral(" de ") + count);
     }
@@ -288,12 +328,21 @@ class A4Page {
     p.raw(QStringLiteral("0 0 0 RG 0.7 w 386 ") + PdfNumber(r - 92).text() + QStringLiteral(" 173 ") + PdfNumber(92.0).text() +
           QStringLiteral(" re S"));
     p.raw(QStringLiteral("BT /F2 8.5 Tf 0 0 0 rg 412 ") + PdfNumber(r - 16).text() + QStringLiteral(" Td (DETALLES DE TU COMPRA) Tj ET"));
-    p.raw(QStringLiteral("BT /F1 7.5 Tf 0.20 0.20 0.20 rg 396 ") + PdfNumber(r - 32).text() +
-          QStringLiteral(" Td (Consulta y descarga tu comprobante en:) Tj ET"));
-    const QStringList tracking = PdfText::wrap(trackingShown(_doc.trackingUrl), 32).mid(0, 2);
-    for (qsizetype k = 0; k < tracking.size(); ++k) p.text("/F2", "7.5", kBlack, "396", r - 46 - 11.0 * double(k), tracking[k]);
-    p.text("/F1", "7", QStringLiteral("0.35 0.35 0.35"), "396", r - 82,
-           QStringLiteral("Representacion impresa de ") + _doc.documentTitle);
+    if (!_doc.trackingUrl.isEmpty()) {
+      p.raw(QStringLiteral("BT /F1 7.5 Tf 0.20 0.20 0.20 rg 396 ") + PdfNumber(r - 32).text() +
+            QStringLiteral(" Td (Consulta y descarga tu comprobante en:) Tj ET"));
+      const QStringList tracking = PdfText::wrap(trackingShown(_doc.trackingUrl), 32).mid(0, 2);
+      for (qsizetype k = 0; k < tracking.size(); ++k) {
+        p.text("/F2", "7.5", kBlack, "396", r - 46 - 11.0 * double(k), tracking[k]);
+      }
+    }
+    // Up to two lines, the last where the layout puts its one line, within the box's right edge.
+    const Fitted printed = fitted(QStringLiteral("Representacion impresa de ") + _doc.documentTitle, 155, 7, 5.5, false, 2);
+    double y = r - 82 + (printed.size + 1.5) * double(printed.lines.size() - 1);
+    for (const QString& line : printed.lines) {
+      p.text("/F1", printed.size, QStringLiteral("0.35 0.35 0.35"), "396", y, line);
+      y -= printed.size + 1.5;
+    }
   }
 
   const SaleDocument& _doc;

@@ -2,6 +2,7 @@
 
 #include "core/json.h"
 #include "core/number_text.h"
+#include "core/typed_amount.h"
 #include "services/export/stored_zip_archive.h"
 
 #include <charconv>
@@ -185,39 +186,26 @@ std::string_view trimmedAscii(std::string_view text) {
   return text;
 }
 
-// The amount a text cell stands for: "S/ 1,234.50" and plain "15" or "-3.5" are amounts; "1,234"
-// without the sign, "12%" and "s/ 12" stay text. Reads ASCII text; others go through amountOf.
+// The amount a text cell stands for: a cell that starts with "S/" is money as a shop writes it
+// ("S/ 1,234.50", "S/ 1.234,50"); a plain "15" or "-3.5" is a number; "1,234" without the sign,
+// "12%" and "s/ 12" stay text. Reads ASCII text; others go through amountOf.
 std::optional<double> amountOfAscii(std::string_view text) {
   const std::string_view trimmed = trimmedAscii(text);
-  const bool soles = trimmed.substr(0, 2) == "S/";
-  if (!soles && !isPlainDecimal(trimmed)) return std::nullopt;
-  std::string clean;
-  clean.reserve(trimmed.size());
-  for (std::size_t i = 0; i < trimmed.size(); ++i) {
-    if ((trimmed[i] == 'S' || trimmed[i] == 's') && i + 1 < trimmed.size() && trimmed[i + 1] == '/') {
-      ++i;
-    } else if (trimmed[i] != ',') {
-      clean += trimmed[i];
-    }
+  if (trimmed.substr(0, 2) == "S/") {
+    return TypedAmount::read(QString::fromLatin1(trimmed.data(), qsizetype(trimmed.size())));
   }
-  std::string_view number = trimmedAscii(clean);
-  if (!number.empty() && number.front() == '+') number.remove_prefix(1);
-  if (number.empty()) return std::nullopt;
+  if (!isPlainDecimal(trimmed)) return std::nullopt;
   double value = 0;
-  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (error != std::errc() || end != number.data() + number.size()) return std::nullopt;
+  const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
+  if (error != std::errc() || end != trimmed.data() + trimmed.size()) return std::nullopt;
   return value;
 }
 
 std::optional<double> amountOf(const QString& text) {
   const QString trimmed = text.trimmed();
-  const bool soles = trimmed.startsWith(QLatin1String("S/"));
-  if (!soles && !isPlainDecimal(trimmed)) return std::nullopt;
-  QString clean = text;
-  clean.remove(QLatin1String("S/")).remove(QLatin1String("s/")).remove(u',');
-  clean = clean.trimmed();
-  if (clean.isEmpty()) return std::nullopt;
-  return JsonValues::parseDouble(clean);
+  if (trimmed.startsWith(QLatin1String("S/"))) return TypedAmount::read(trimmed);
+  if (!isPlainDecimal(trimmed)) return std::nullopt;
+  return JsonValues::parseDouble(trimmed);
 }
 
 bool isPlainAscii(std::string_view text) {

@@ -1,7 +1,7 @@
 #include "widgets/export/card_share_text.h"
 
+#include "core/amount_value.h"
 #include "core/number_text.h"
-#include "services/export/sale_document.h"
 
 #include <QStringList>
 
@@ -27,8 +27,7 @@ bool hasLink(const std::optional<QString>& link) { return link && !link->isEmpty
 QString appVersion() { return QStringLiteral("v0.9.4"); }
 
 double voucherTotal(const Json& voucherData) {
-  if (!voucherData.is_object() || !voucherData.contains("total")) return 0;
-  return SaleDocument::decimalOf(voucherData["total"]).value_or(0);
+  return AmountValue::at(voucherData, {"total"}, 0);
 }
 
 QString voucherMessage(const Json& voucherData, const QString& profileCompany, const std::optional<QString>& fallbackLink) {

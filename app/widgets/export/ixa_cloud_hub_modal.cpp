@@ -9,6 +9,7 @@
 #include "widgets/common/ixa_progress_spinner.h"
 #include "widgets/export/card_share_text.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,7 +31,7 @@ QCoro::Task<void> IxaCloudHubModal::show(QWidget* context, std::optional<Insight
   AudioService::instance().playPop();
   DesktopDropService::instance().markAllRead();
   DesktopDropService::instance().fetchCloudFilesHistory();
-  co_await IxaModal::run(new IxaCloudHubModal(std::move(card)), context);
+  co_await IxaModal::runOverBackdrop(new IxaCloudHubModal(std::move(card)), context, IxaOverlaySheet::Edge::bottom);
 }
 
 IxaCloudHubModal::IxaCloudHubModal(std::optional<InsightCardModel> card, QWidget* parent)
@@ -165,8 +166,7 @@ QWidget* IxaCloudHubModal::fileRow(const IxaCloudFileItem& item) {
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
   texts->addWidget(_palette.line(item.reportTitle, 13.5, QFont::Bold, _palette.text));
-  QString detail = (pdf ? QStringLiteral("PDF") : QStringLiteral("Excel")) + QStringLiteral(" · ") +
-                   (item.isFromPhone() ? QStringLiteral("Enviado desde tu celular") : QStringLiteral("En tu Escritorio"));
+  QString detail = (pdf ? QStringLiteral("PDF") : QStringLiteral("Excel")) + QStringLiteral(" · ") + placeOf(item);
   if (item.isRefused) detail += QStringLiteral(" · No descargable");
   QLabel* detailLabel = _palette.line(detail, 12, QFont::Medium, _palette.secondary);
   detailLabel->setObjectName(QStringLiteral("fileDetail"));
@@ -190,6 +190,14 @@ QWidget* IxaCloudHubModal::fileRow(const IxaCloudFileItem& item) {
   });
   layout->addWidget(share);
   return row;
+}
+
+QString IxaCloudHubModal::placeOf(const IxaCloudFileItem& item) {
+  if (item.isFromPhone()) return QStringLiteral("Enviado desde tu celular");
+  if (item.localFilePath.isEmpty() || !QFileInfo::exists(item.localFilePath)) return QStringLiteral("En la nube");
+  ExportResult copy;
+  copy.fallbackFolder = ReportExportService::instance().folderOutsideTheDesktop(item.localFilePath);
+  return QStringLiteral("En ") + copy.savedPlace();
 }
 
 void IxaCloudHubModal::refreshSaveBox() {

@@ -31,11 +31,16 @@ QCoro::Task<void> runSheet(QWidget* context, PredefinedCatalogModal::QuestionSel
   auto* sheet = new PredefinedCatalogModal(sorted, PredefinedCatalogModel::chipLabels(sorted));
   auto chosen = std::make_shared<std::optional<QString>>();
   QObject::connect(sheet, &QDialog::finished, sheet, [sheet, chosen] { *chosen = sheet->choice(); });
-  co_await IxaModal::run(sheet, context);
+  co_await IxaModal::runOverBackdrop(sheet, context, IxaOverlaySheet::Edge::bottom);
   if (*chosen && onQuestionSelected) onQuestionSelected(**chosen);
 }
 
 }  // namespace
+
+QSize PredefinedCatalogModal::sizeHint() const {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return {560, screen ? int(screen->availableGeometry().height() * 0.84) : 760};
+}
 
 void PredefinedCatalogModal::show(QWidget* context, QuestionSelected onQuestionSelected) {
   AudioService::instance().playPop();
@@ -48,10 +53,8 @@ PredefinedCatalogModal::PredefinedCatalogModal(QList<PredefinedQuestionItem> sor
   setObjectName(QStringLiteral("questionCatalogue"));
   setWindowTitle(QStringLiteral("Consultas Rápidas (Preguntar)"));
   palette.styleDialog(this);
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  const int height = screen ? int(screen->availableGeometry().height() * 0.84) : 760;
   setFixedWidth(560);
-  resize(560, height);
+  resize(sizeHint());
 
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(18, 10, 18, 14);

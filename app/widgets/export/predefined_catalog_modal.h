@@ -30,6 +30,8 @@ class PredefinedCatalogModal : public QDialog {
   void selectChip(const QString& chip);
   // The question of the tapped tile; none when the sheet closed without a choice.
   std::optional<QString> choice() const { return _choice; }
+  // Its own width and 84 % of the screen's height: over a window the sheet takes that much of it.
+  QSize sizeHint() const override;
 
  private:
   void rebuild();

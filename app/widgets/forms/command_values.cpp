@@ -11,35 +11,17 @@ namespace CommandValues {
 
 namespace {
 
-// Joins the first blank of every match with "-", so the phrase no longer reads as the command's own.
-QString joinedPhrases(const QString& text, const QRegularExpression& phrases) {
-  QString joined = text;
-  QRegularExpressionMatchIterator matches = phrases.globalMatch(text);
-  while (matches.hasNext()) {
-    const QRegularExpressionMatch match = matches.next();
-    joined[match.capturedStart() + match.captured().indexOf(u' ')] = u'-';
-  }
-  return joined;
-}
-
-// Keeps the parentheses that pair up inside the value ("(rollo)"); one that would close or leave
-// open a parenthesis of the command becomes a blank.
-QString balancedParentheses(const QString& text) {
-  QString balanced = text;
-  QList<qsizetype> open;
-  for (qsizetype i = 0; i < balanced.size(); ++i) {
-    if (balanced[i] == u'(') {
-      open.append(i);
-    } else if (balanced[i] == u')') {
-      if (open.isEmpty()) {
-        balanced[i] = u' ';
-      } else {
-        open.removeLast();
-      }
+// A parenthesis without its pair could close or leave open one of the command's own.
+bool parenthesesPair(const QString& text) {
+  int depth = 0;
+  for (const QChar c : text) {
+    if (c == u'(') {
+      ++depth;
+    } else if (c == u')' && --depth < 0) {
+      return false;
     }
   }
-  for (const qsizetype i : open) balanced[i] = u' ';
-  return balanced;
+  return depth == 0;
 }
 
 }  // namespace
@@ -47,12 +29,11 @@ QString balancedParentheses(const QString& text) {
 QString neutralised(const QString& value) {
   static const QRegularExpression tagBrackets = EcmaPattern::compile(QStringLiteral("[\\[\\]]"));
   static const QRegularExpression blanks = EcmaPattern::compile(QStringLiteral("[\\s\\x00-\\x1f\\x7f]+"));
-  // "S/" before an amount, and the labels the commands put before their own values.
-  static const QRegularExpression markers = EcmaPattern::compile(
-      QStringLiteral("\\b(s)/|\\b(op|correo|observaci[o\u00f3\u00d3]n)(\\s*):"), EcmaPattern::Flag::IgnoreCase);
-  // The phrases that open a clause of a command.
-  static const QRegularExpression keyPhrases = EcmaPattern::compile(
-      QStringLiteral("\\b(en cuenta|con (yape|plin|transferencia|efectivo|tarjeta|dni|ruc|ce)|pagado con|yape \\d+|"
+  // What the server could read as a piece of the command: an amount after "S/", the labels the
+  // commands put before their own values, and the phrases that open their clauses.
+  static const QRegularExpression clauseMarks = EcmaPattern::compile(
+      QStringLiteral("\\bs/\\.?\\s*\\d|\\b(op|correo|observaci[o\u00f3\u00d3]n)\\s*:|"
+                     "\\b(en cuenta|con (yape|plin|transferencia|efectivo|tarjeta|dni|ruc|ce)|pagado con|yape \\d+|"
                      "registra (un|al)|(abre|cierra) mi|para el cliente|unidad de|precio unitario|al cr[e\u00e9\u00c9]dito|"
                      "vista previa)\\b"),
       EcmaPattern::Flag::IgnoreCase);
@@ -61,7 +42,6 @@ QString neutralised(const QString& value) {
 
   QString text = value;
   text.replace(tagBrackets, QStringLiteral(" "));
-  text = balancedParentheses(text);
   text.replace(blanks, QStringLiteral(" "));
   text = text.trimmed();
   for (const QString& key : commandKeys) {
@@ -72,12 +52,9 @@ QString neutralised(const QString& value) {
       }
     }
   }
-  text.replace(markers, QStringLiteral("\\1\\2\\3-"));
-  // Joining one phrase can expose the next ("con con Yape"), so repeat until stable.
-  for (QString before; before != text;) {
-    before = text;
-    text = joinedPhrases(text, keyPhrases);
-  }
+  // The double quote delimits a value below, so none inside can end it early.
+  text.replace(u'"', u'\u201D');
+  if (clauseMarks.match(text).hasMatch() || !parenthesesPair(text)) return QLatin1Char('"') + text + QLatin1Char('"');
   return text;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Values that the operation forms put into their command texts. The server reads those texts by
-// their wording, so a value typed by the user or delivered by the server is neutralised first: it
-// can never add a tag, an amount marker, a field label or a clause of its own. Everything else
-// (names, products, addresses, times, fractions, parentheses) reaches the command as typed.
+// their wording, so a value typed by the user or delivered by the server can never add a tag, a
+// command key or a line of its own, and one that reads like a clause of the command arrives
+// between quotes. Every word, slash, colon and phrase of it reaches the document as typed.
 #include <QString>
 #include <optional>
 
@@ -17,11 +17,11 @@ struct CommandOutcome {
 
 namespace CommandValues {
 
-// One line, blanks collapsed and trimmed; square brackets and parentheses without their pair
-// removed; "_" inside the commands' keys ("sale_prev_id", ...), "/" of "S/" and the colon of the
-// commands' labels ("Op:", "correo:", "observacion:") turned into "-"; the first blank of a key
-// phrase ("en cuenta", "con Yape", "Yape 2", "para el cliente", "precio unitario", ...) turned
-// into "-".
+// One line, blanks and control characters collapsed and trimmed; square brackets blanked; "_"
+// inside the commands' keys ("sale_prev_id", ...) turned into "-"; a double quote written as "”".
+// A value that then holds an amount after "S/", a label of the commands ("Op:", "correo:",
+// "observacion:"), a phrase that opens a clause ("en cuenta", "pagado con", "Yape 2", "para el
+// cliente", ...) or an unpaired parenthesis is put between double quotes.
 QString neutralised(const QString& value);
 
 // Exactly two decimals after a point, no grouping.

@@ -1,6 +1,7 @@
 #include "widgets/forms/document_fields.h"
 #include "widgets/forms/issued_voucher.h"
 
+#include "core/amount_value.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/session/profile_service.h"
 #include "widgets/panel/dynamic_environment_cards_state.h"
@@ -33,12 +34,12 @@ IssuedVoucherDocument IssuedVoucherDocument::read(const Json& data, const QStrin
   document.paymentMethod = trimmedText(
       map, "payment_method", document.quotation ? QStringLiteral("PROFORMA COMERCIAL") : QStringLiteral("EFECTIVO"));
   document.observation = trimmedText(map, "observation");
-  document.total = JsonValues::number(map, {"total"}, 0);
-  document.pending = JsonValues::number(map, {"pending_amount"}, 0);
+  document.total = AmountValue::at(map, {"total"}, 0);
+  document.pending = AmountValue::at(map, {"pending_amount"}, 0);
   if (const Json* payments = JsonValues::arrayAt(map, "payments")) {
     for (const Json& entry : *payments) {
       if (entry.is_object()) {
-        document.payments.append({JsonValues::text(entry, {"label", "method"}), JsonValues::number(entry, {"amount"}, 0)});
+        document.payments.append({JsonValues::text(entry, {"label", "method"}), AmountValue::at(entry, {"amount"}, 0)});
       }
     }
   }
@@ -49,8 +50,8 @@ IssuedVoucherDocument IssuedVoucherDocument::read(const Json& data, const QStrin
       item.quantity = JsonValues::number(entry, {"quantity"}, 1);
       item.unitCode = trimmedText(entry, "unit_code", QStringLiteral("NIU"));
       item.name = JsonValues::text(entry, {"name"});
-      item.price = JsonValues::number(entry, {"price"}, 0);
-      item.subtotal = JsonValues::number(entry, {"subtotal"}, item.price * item.quantity);
+      item.price = AmountValue::at(entry, {"price"}, 0);
+      item.subtotal = AmountValue::at(entry, {"subtotal"}, item.price * item.quantity);
       document.items.append(item);
     }
   }

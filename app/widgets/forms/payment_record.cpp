@@ -33,7 +33,7 @@ YapePart yapePart(const DynamicEnvironmentCardsState& state, const QStringList& 
     const QString position = QString::number(i + 1);
     // A lone row's amount input is not on screen: it stands for the total.
     std::optional<double> amount = TypedAmount::read(row.amountCtrl);
-    if (!amount && rows.size() == 1) amount = JsonValues::parseDouble(state.paymentAmountCtrl.trimmed());
+    if (!amount && rows.size() == 1) amount = TypedAmount::read(state.paymentAmountCtrl);
     if (rows.size() > 1 && !row.amountCtrl.trimmed().isEmpty()) {
       if (auto refusal = CommandValues::amountRefusal(row.amountCtrl, QStringLiteral("el monto del Yape ") + position)) {
         part.refusal = refusal;
@@ -107,11 +107,11 @@ void addYapeRow(DynamicEnvironmentCardsState& state, const QStringList& yapeOpti
   const qsizetype before = state.paymentYapeRows.size();
   double sum = 0;
   for (const YapeRow& row : state.paymentYapeRows) sum += TypedAmount::read(row.amountCtrl).value_or(0);
-  double amount = total - sum;
-  if (!(amount > 0)) amount = total > 0 ? total / double(before + 1) : 0;
+  // What is left of the total, so the rows never add up to more than the payment.
+  const double left = total - sum;
   YapeRow row;
   row.account = yapeOptions.isEmpty() ? QStringLiteral("YAPE") : yapeOptions.at(before % yapeOptions.size());
-  row.amountCtrl = amount > 0 ? twoDecimals(amount) : QString();
+  row.amountCtrl = left > 0 ? twoDecimals(left) : QString();
   state.paymentYapeRows.append(row);
 }
 
@@ -122,7 +122,9 @@ CommandOutcome command(const DynamicEnvironmentCardsState& state, const PaymentA
   if (auto refusal = CommandValues::amountRefusal(amountText, QStringLiteral("el monto"))) {
     return CommandOutcome::refuse(*refusal);
   }
-  const QString head = QStringLiteral("Registra un pago de S/ ") + amountText + QStringLiteral(" de ") + customer;
+  // The amount as the document will print it, whatever the cashier typed around it ("S/ 50", "1.250").
+  const double total = *TypedAmount::read(amountText);
+  const QString head = QStringLiteral("Registra un pago de S/ ") + twoDecimals(total) + QStringLiteral(" de ") + customer;
   const QString& method = state.paymentFormMethod;
   const QString opNumber = neutralised(state.paymentOpNumberCtrl);
   const QString operationTail = opNumber.isEmpty() ? QString() : QStringLiteral(" (Op: ") + opNumber + QLatin1Char(')');
@@ -136,7 +138,6 @@ CommandOutcome command(const DynamicEnvironmentCardsState& state, const PaymentA
   if (method == kYape) {
     const YapePart part = yapePart(state, accounts.yape);
     if (part.refusal) return CommandOutcome::refuse(*part.refusal);
-    const double total = *TypedAmount::read(amountText);
     if (cents(part.sum) > cents(total)) {
       return CommandOutcome::refuse(QString::fromUtf8("Los Yapes suman S/ %1, más que el total de S/ %2: corrige los montos.")
                                         .arg(twoDecimals(part.sum), twoDecimals(total)));

@@ -33,7 +33,7 @@ void reconcile(DynamicEnvironmentCardsState& state, const PaymentAccounts& accou
 void selectMethod(DynamicEnvironmentCardsState& state, const QString& method);
 // The amount input changed: a single Yape row follows it.
 void amountEdited(DynamicEnvironmentCardsState& state);
-// "+ Otro Yape": the rest of the total (or an even share) on the next account in turn.
+// "+ Otro Yape": what is left of the total (nothing when the rows cover it) on the next account in turn.
 void addYapeRow(DynamicEnvironmentCardsState& state, const QStringList& yapeOptions);
 
 // "Registrar Cobro". Nothing when the customer or the amount is empty; a refusal for an amount

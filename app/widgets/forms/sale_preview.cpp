@@ -1,6 +1,7 @@
 #include "widgets/forms/document_fields.h"
 #include "widgets/forms/sale_preview.h"
 
+#include "core/amount_value.h"
 #include "core/number_text.h"
 #include "core/typed_amount.h"
 #include "widgets/forms/command_values.h"
@@ -61,16 +62,16 @@ SalePreviewDocument SalePreviewDocument::read(const Json& data, std::optional<qi
   document.paymentMethod = trimmedText(
       map, "payment_method", document.quotation ? QStringLiteral("PROFORMA COMERCIAL") : QStringLiteral("EFECTIVO"));
   document.observation = trimmedText(map, "observation");
-  document.total = JsonValues::number(map, {"total"}, 0);
-  document.pending = JsonValues::number(map, {"pending_amount"}, 0);
+  document.total = AmountValue::at(map, {"total"}, 0);
+  document.pending = AmountValue::at(map, {"pending_amount"}, 0);
   if (const Json* items = JsonValues::arrayAt(map, "items")) {
     for (const Json& entry : *items) {
       if (!entry.is_object()) continue;
       PreviewItem item;
       item.name = JsonValues::text(entry, {"name"});
       item.quantity = JsonValues::number(entry, {"quantity"}, 1);
-      item.price = JsonValues::number(entry, {"price"}, 0);
-      item.subtotal = JsonValues::number(entry, {"subtotal"}, item.quantity * item.price);
+      item.price = AmountValue::at(entry, {"price"}, 0);
+      item.subtotal = AmountValue::at(entry, {"subtotal"}, item.quantity * item.price);
       document.items.append(item);
     }
   }
@@ -110,10 +111,9 @@ QString confirmCommand(const SalePreviewDocument& document, const Json& customer
   const qint64 quantity = quantityValue != item.end() && quantityValue->is_number()
                               ? JsonValues::truncatedInteger(*quantityValue).value_or(state.quantity)
                               : qint64(state.quantity);
-  const auto priceValue = item.find("price");
-  const double price = priceValue != item.end() && priceValue->is_number()
-                           ? priceValue->get<double>()
-                           : TypedAmount::read(state.priceCtrl).value_or(document.total);
+  const Json* priceValue = JsonValues::firstPresent(item, {"price"});
+  const std::optional<double> itemPrice = priceValue ? AmountValue::of(*priceValue) : std::nullopt;
+  const double price = itemPrice ? *itemPrice : TypedAmount::read(state.priceCtrl).value_or(document.total);
 
   const QString email = SaleVoucher::addressValue(state.emailCtrl.trimmed());
   QString emailPart;

@@ -1,8 +1,10 @@
 #include "widgets/forms/sale_voucher.h"
 
+#include "core/amount_value.h"
 #include "core/ecma_pattern.h"
 #include "core/json.h"
 #include "core/typed_amount.h"
+#include "widgets/panel/customer_on_form.h"
 #include "widgets/panel/dynamic_environment_cards_state.h"
 
 #include <QRegularExpression>
@@ -24,14 +26,6 @@ const QString kDefaultProduct = QStringLiteral("Servicio / Producto Comercial");
 QString firstCapture(const QRegularExpression& expression, const QString& text) {
   const QRegularExpressionMatch match = expression.match(text);
   return match.hasMatch() ? match.captured(1) : QString();
-}
-
-bool isGenericCustomer(const QString& customer) {
-  static const QStringList generic{QStringLiteral("clientes varios"), QStringLiteral("cliente varios"),
-                                   QStringLiteral("cliente general"),  QStringLiteral("clientes generales"),
-                                   QStringLiteral("publico general"),  QString::fromUtf8("público general"),
-                                   QStringLiteral("sin nombre")};
-  return customer.isEmpty() || generic.contains(customer.toLower());
 }
 
 QString identification(const QString& customer) {
@@ -153,7 +147,7 @@ QList<CatalogueProduct> catalogue(const InsightCardModel* card) {
     if (!entry.is_object()) continue;
     const QString name = JsonValues::text(entry, {"name"}).trimmed();
     if (name.isEmpty()) continue;
-    const double price = JsonValues::number(entry, {"price"}, 0);
+    const double price = AmountValue::at(entry, {"price"}, 0);
     products.append({name, std::isfinite(price) && price > 0 ? price : 100.0});
   }
   return products;
@@ -176,7 +170,7 @@ std::optional<QString> sunatRuleMessage(double total, const QString& docType, co
   static const QRegularExpression repeated = EcmaPattern::compile(QStringLiteral("^(\\d)\\1{7}$"));
   static const QRegularExpression digit = EcmaPattern::compile(QStringLiteral("\\d"));
   const QString customer = customerText.trimmed();
-  const bool generic = isGenericCustomer(customer);
+  const bool generic = CustomerOnForm::isGenericName(customer);
   const QString id = identification(customer);
   const bool isRucShaped = rucShaped.match(id).hasMatch();
   const bool zeroDni = id == QLatin1String("00000000");
@@ -215,7 +209,25 @@ std::optional<QString> sunatRuleMessage(double total, const QString& docType, co
   return std::nullopt;
 }
 
+std::optional<QString> amountRefusal(const DynamicEnvironmentCardsState& state) {
+  if (auto refusal = CommandValues::amountRefusal(state.priceCtrl, QStringLiteral("el precio unitario"))) return refusal;
+  if (isQuotation(state.docType)) return std::nullopt;
+  if (isCredit(state.paymentMethod) && !state.creditAdvanceCtrl.trimmed().isEmpty()) {
+    return CommandValues::amountRefusal(state.creditAdvanceCtrl, QStringLiteral("el adelanto"));
+  }
+  if (state.paymentMethod != kYape) return std::nullopt;
+  for (qsizetype i = 0; i < state.voucherYapeRows.size(); ++i) {
+    const QString& amount = state.voucherYapeRows[i].amountCtrl;
+    if (amount.trimmed().isEmpty()) continue;
+    if (auto refusal = CommandValues::amountRefusal(amount, QStringLiteral("el monto del Yape ") + QString::number(i + 1))) {
+      return refusal;
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<QString> sunatRuleMessage(const DynamicEnvironmentCardsState& state) {
+  if (auto refusal = amountRefusal(state)) return refusal;
   return sunatRuleMessage(total(state), state.docType, state.voucherCustomerCtrl);
 }
 
@@ -279,10 +291,10 @@ void addYapeRow(DynamicEnvironmentCardsState& state, const QStringList& yapeChoi
   const qsizetype before = state.voucherYapeRows.size();
   double taken = 0;
   for (const YapeRow& row : state.voucherYapeRows) taken += TypedAmount::read(row.amountCtrl).value_or(0);
-  const double rest = sum - taken;
   YapeRow row;
   row.account = yapeChoices.isEmpty() ? kYapeFallback : yapeChoices.at(before % yapeChoices.size());
-  row.amountCtrl = twoDecimals(rest > 0 ? rest : sum / double(before + 1));
+  // What is left of the total, so the rows never add up to more than the sale.
+  row.amountCtrl = twoDecimals(std::max(0.0, sum - taken));
   state.voucherYapeRows.append(row);
 }
 

@@ -44,7 +44,11 @@ QList<CatalogueProduct> catalogue(const InsightCardModel* card);
 
 // The message of the first tax rule the data breaks, or nullopt when it may be sent.
 std::optional<QString> sunatRuleMessage(double total, const QString& docType, const QString& customerText);
+// The refusal of a typed amount that is no amount (price, advance, Yape rows), else the first rule
+// the form's data breaks; nullopt when it may be sent.
 std::optional<QString> sunatRuleMessage(const DynamicEnvironmentCardsState& state);
+// The first typed amount of the form that is no amount or is negative, as the form says it.
+std::optional<QString> amountRefusal(const DynamicEnvironmentCardsState& state);
 
 // The registered accounts with the fallback choices of an establishment without any.
 VoucherAccounts accounts(const QStringList& yape, const QStringList& plin, const QStringList& bankLabels);

@@ -1,6 +1,7 @@
 #include "widgets/panel/card_router.h"
 
 #include "core/number_text.h"
+#include "core/typed_amount.h"
 #include "core/text_match.h"
 #include "widgets/panel/card_predicates.h"
 
@@ -102,7 +103,7 @@ QString cellText(const Json& value) { return value.is_null() ? QString() : JsonV
 
 QString moneyText(const QString& value) {
   if (value.startsWith(QLatin1String("S/"))) return value;
-  if (const auto number = JsonValues::parseDouble(value)) return QStringLiteral("S/ ") + NumberText::fixed(*number, 2);
+  if (const auto number = TypedAmount::read(value)) return QStringLiteral("S/ ") + NumberText::fixed(*number, 2);
   return value;
 }
 

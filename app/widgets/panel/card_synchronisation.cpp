@@ -1,9 +1,11 @@
 #include "widgets/panel/card_synchronisation.h"
 
+#include "core/amount_value.h"
 #include "core/ecma_pattern.h"
 #include "core/number_text.h"
 #include "core/text_match.h"
 #include "widgets/panel/card_predicates.h"
+#include "widgets/panel/customer_on_form.h"
 #include "widgets/panel/dynamic_environment_cards_state.h"
 
 using CardPredicates::mapText;
@@ -59,14 +61,8 @@ qint64 quantityOf(const Json& item) {
   return JsonValues::truncatedInteger(*it).value_or(1);
 }
 
-// A price: a number as it is, else its text as one; 100 when absent or unreadable.
-double priceOf(const Json& item) {
-  constexpr double kFallback = 100;
-  const auto it = item.find("price");
-  if (it == item.end() || it->is_null()) return kFallback;
-  if (it->is_number()) return it->get<double>();
-  return JsonValues::parseDouble(JsonValues::textForm(*it)).value_or(kFallback);
-}
+// A price: a number as it is, else its text as an amount; 100 when absent or unreadable.
+double priceOf(const Json& item) { return AmountValue::at(item, {"price"}, 100); }
 
 void writePrice(DynamicEnvironmentCardsState& state, const Json& item) {
   const double price = priceOf(item);
@@ -102,15 +98,41 @@ bool allDigits(const QString& text) {
   return true;
 }
 
+// The e-mail a reply gives for its customer; without one the address stays only for the same
+// customer, so a reply about another never inherits the last customer's address.
+void takeEmail(DynamicEnvironmentCardsState& state, const QString& email, bool sameCustomer) {
+  if (!email.isEmpty()) {
+    state.emailCtrl = email;
+  } else if (!sameCustomer) {
+    state.emailCtrl.clear();
+  }
+}
+
+// The registration form holds a customer still to be registered: one a reply names otherwise is
+// not it.
+void followRegistration(DynamicEnvironmentCardsState& state, const NamedCustomer& named) {
+  if (!CustomerOnForm::same(CustomerOnForm::ofRegistration(state), named)) CustomerOnForm::clearRegistration(state);
+}
+
+QString firstEmail(const Json& data, std::initializer_list<const char*> keys) {
+  const Json* email = JsonValues::firstPresent(data, keys);
+  return email ? JsonValues::textForm(*email).trimmed() : QString();
+}
+
 void applyPreview(DynamicEnvironmentCardsState& state, const Json& data) {
   const Json* prevId = JsonValues::firstPresent(data, {"sale_prev_id"});
   state.salePrevId = prevId ? JsonValues::truncatedInteger(*prevId) : std::nullopt;
   const QString name = trimmedText(data, "name");
-  if (!name.isEmpty()) state.voucherCustomerCtrl = customerLabel(name, trimmedText(data, "document"), true);
-  const Json* email = JsonValues::firstPresent(data, {"customer_email", "email"});
-  const QString emailText = email ? JsonValues::textForm(*email).trimmed() : QString();
-  if (!emailText.isEmpty()) state.emailCtrl = emailText;
+  const NamedCustomer named{name, trimmedText(data, "document")};
+  const bool sameCustomer = CustomerOnForm::same(CustomerOnForm::ofVoucher(state), named);
+  if (!name.isEmpty()) {
+    state.voucherCustomerCtrl = customerLabel(name, named.document, true);
+  } else if (!sameCustomer) {
+    state.voucherCustomerCtrl.clear();
+  }
+  takeEmail(state, firstEmail(data, {"customer_email", "email"}), sameCustomer);
   state.sendEmail = JsonValues::isTrue(data, "send_email") || !state.emailCtrl.trimmed().isEmpty();
+  followRegistration(state, named);
   state.observationCtrl = trimmedText(data, "observation");
   state.paymentMethod = paymentMethodFrom(mapText(data, "payment_method"));
   if (const Json* item = firstMapOf(data, "items")) {
@@ -124,13 +146,17 @@ void applyPreview(DynamicEnvironmentCardsState& state, const Json& data) {
 void applyFound(DynamicEnvironmentCardsState& state, const Json& data) {
   state.salePrevId = std::nullopt;
   const QString document = trimmedText(data, "document");
-  state.voucherCustomerCtrl = customerLabel(trimmedText(data, "name"), document, false);
-  const Json* email = JsonValues::firstPresent(data, {"email", "customer_email"});
-  const QString emailText = email ? JsonValues::textForm(*email).trimmed() : QString();
-  if (!emailText.isEmpty()) {
-    state.emailCtrl = emailText;
+  const NamedCustomer named{trimmedText(data, "name"), document};
+  const bool sameCustomer = CustomerOnForm::same(CustomerOnForm::ofVoucher(state), named);
+  state.voucherCustomerCtrl = customerLabel(named.name, document, false);
+  const QString email = firstEmail(data, {"email", "customer_email"});
+  takeEmail(state, email, sameCustomer);
+  if (!email.isEmpty()) {
     state.sendEmail = true;
+  } else if (!sameCustomer) {
+    state.sendEmail = false;
   }
+  followRegistration(state, named);
   if (state.docType != QString::fromUtf8("Cotización")) {
     if (document.size() == 11 && allDigits(document)) {
       state.docType = QStringLiteral("Factura");
@@ -148,18 +174,27 @@ void applyNotFound(DynamicEnvironmentCardsState& state, const Json& data) {
   state.salePrevId = std::nullopt;
   const QString query = trimmedText(data, "query");
   static const QRegularExpression foreignDocument = EcmaPattern::compile(QStringLiteral("^[A-Za-z0-9-]{4,12}$"));
+  const bool newCustomer = query.isEmpty() || query.toLower() == QLatin1String("nuevo");
+  const bool documentQuery =
+      allDigits(query) || (foreignDocument.match(query).hasMatch() && std::any_of(query.begin(), query.end(), [](QChar c) {
+                             return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+                           }));
+  const NamedCustomer named = documentQuery ? NamedCustomer{{}, query} : NamedCustomer{query, {}};
+  // Nobody that was not found can be the voucher's customer, unless it is the very one typed there.
+  if (newCustomer || !CustomerOnForm::same(CustomerOnForm::ofVoucher(state), named)) {
+    CustomerOnForm::clearVoucherCustomer(state);
+  }
+  CustomerOnForm::clearRegistration(state);
   if (query == QLatin1String("00000000")) {
     state.docNumberCtrl = query;
     state.customerDocType = QStringLiteral("SIN_DNI");
   } else if (allDigits(query)) {
     state.docNumberCtrl = query;
     state.customerDocType = query.size() <= 8 ? QStringLiteral("DNI") : QStringLiteral("RUC");
-  } else if (foreignDocument.match(query).hasMatch() && std::any_of(query.begin(), query.end(), [](QChar c) {
-               return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-             })) {
+  } else if (documentQuery) {
     state.docNumberCtrl = query.toUpper();
     state.customerDocType = QStringLiteral("EXTRANJERO");
-  } else if (!query.isEmpty() && query.toLower() != QLatin1String("nuevo")) {
+  } else if (!newCustomer) {
     state.customerNameCtrl = query;
   }
 }
@@ -204,8 +239,16 @@ void applyDocTypeFromWords(DynamicEnvironmentCardsState& state, const QString& t
 
 void applyVoucherData(DynamicEnvironmentCardsState& state, const Json& data) {
   state.salePrevId = std::nullopt;
+  const QString name = trimmedText(data, "customer_name");
+  const NamedCustomer named{name, trimmedText(data, "customer_doc")};
+  const bool sameCustomer = CustomerOnForm::same(CustomerOnForm::ofVoucher(state), named);
   const QString email = trimmedText(data, "customer_email");
-  if (!email.isEmpty()) state.emailCtrl = email;
+  takeEmail(state, email, sameCustomer);
+  if (!sameCustomer) {
+    state.voucherCustomerCtrl = name.isEmpty() ? QString() : customerLabel(name, named.document, true);
+    state.sendEmail = !state.emailCtrl.isEmpty();
+  }
+  followRegistration(state, named);
   if (JsonValues::isTrue(data, "email_sent")) {
     state.emailSent = true;
     const QString message = trimmedText(data, "email_message");

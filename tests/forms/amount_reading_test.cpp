@@ -1,0 +1,140 @@
+// Money read one way everywhere: typed into a form or written by the server into a preview, a
+// receipt or a catalogue, "1,250.00", "1.250" and "S/ 50" mean what a Peruvian shop means, and
+// what is not an amount is refused instead of becoming another figure.
+#include "widgets/forms/cash_commands.h"
+#include "widgets/forms/issued_voucher.h"
+#include "widgets/forms/payment_record.h"
+#include "widgets/forms/sale_preview.h"
+#include "widgets/forms/sale_voucher.h"
+#include "widgets/panel/card_synchronisation.h"
+
+#include "core/number_text.h"
+
+#include "forms_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct AmountCase {
+  const char* name;
+  // "payment" (the amount input, paid in cash), "cash" (the opening amount) or "price" (the
+  // voucher's unit price, on a quotation): the command sent or the refusal ("!").
+  const char* where;
+  const char* typed;
+  const char* expected;
+};
+
+void PrintTo(const AmountCase& c, std::ostream* out) { *out << c.name; }
+
+class TypedAmountInFormsTest : public testing::TestWithParam<AmountCase> {};
+
+TEST_P(TypedAmountInFormsTest, SendsTheNumberAsTheDocumentPrintsIt) {
+  const AmountCase& c = GetParam();
+  const QString typed = QString::fromUtf8(c.typed);
+  const QString where = QString::fromLatin1(c.where);
+  DynamicEnvironmentCardsState state;
+  CommandOutcome outcome;
+  if (where == QLatin1String("payment")) {
+    state.paymentCustomerCtrl = QStringLiteral("Ana");
+    state.paymentFormMethod = QStringLiteral("Efectivo");
+    state.paymentAmountCtrl = typed;
+    outcome = PaymentRecord::command(state, {});
+  } else if (where == QLatin1String("cash")) {
+    outcome = CashCommands::openCommand(typed);
+  } else {
+    state.docType = QString::fromUtf8("Cotización");
+    state.priceCtrl = typed;
+    outcome = SaleVoucher::requestPreview(state, SaleVoucher::accounts({}, {}, {}));
+  }
+  QString expected = QString::fromUtf8(c.expected);
+  // A quotation's command ends with its price.
+  if (where == QLatin1String("price") && !expected.startsWith(u'!')) {
+    expected = QString::fromUtf8("Prepara la vista previa de una Cotización [VISTA_PREVIA_PREVENTA] para el cliente "
+                                 "Clientes Varios por 1 unidad de Servicio / Producto Comercial con precio unitario ") +
+               expected;
+  }
+  FormsTest::expectOutcome(outcome, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, TypedAmountInFormsTest,
+    testing::Values(
+        AmountCase{"PaymentWithCurrency", "payment", "S/ 50", "Registra un pago de S/ 50.00 de Ana con Efectivo"},
+        AmountCase{"PaymentPointThousands", "payment", "1.500", "Registra un pago de S/ 1500.00 de Ana con Efectivo"},
+        AmountCase{"PaymentDecimalComma", "payment", "1.120,50", "Registra un pago de S/ 1120.50 de Ana con Efectivo"},
+        AmountCase{"PaymentInWords", "payment", "2 mil", "Registra un pago de S/ 2000.00 de Ana con Efectivo"},
+        AmountCase{"PaymentExponentRefused", "payment", "1e3", "!Revisa el monto: escribe un número, por ejemplo 150.50."},
+        AmountCase{"CashBlankThousands", "cash", "1 250", "Abre mi caja con S/ 1250.00"},
+        AmountCase{"CashTwoDecimalMarksRefused", "cash", "1,5,5",
+                   "!Revisa el monto inicial: escribe un número, por ejemplo 150.50."},
+        AmountCase{"PriceThousands", "price", "S/ 1,250.00", "S/ 1250.00"},
+        AmountCase{"PricePointThousands", "price", "1.250", "S/ 1250.00"},
+        AmountCase{"PriceLoneZeroPoint", "price", "0.500", "S/ 0.50"},
+        AmountCase{"PriceExponentRefused", "price", "1e3",
+                   "!Revisa el precio unitario: escribe un número, por ejemplo 150.50."},
+        AmountCase{"PriceLettersRefused", "price", "cien",
+                   "!Revisa el precio unitario: escribe un número, por ejemplo 150.50."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ServerAmountCase {
+  const char* name;
+  // A money value as the server wrote it, JSON.
+  const char* value;
+  double expected;
+};
+
+void PrintTo(const ServerAmountCase& c, std::ostream* out) { *out << c.name; }
+
+class ServerAmountTest : public testing::TestWithParam<ServerAmountCase> {};
+
+// The issued receipt, the pre-sale preview, the preview's confirm command, the catalogue and the
+// form's price all read the same figure from the same value.
+TEST_P(ServerAmountTest, EveryDocumentReadsTheSameFigure) {
+  const ServerAmountCase& c = GetParam();
+  const Json value = Json::parse(c.value);
+  const Json item = {{"name", "Cemento"}, {"quantity", 1}, {"price", value}, {"subtotal", value}};
+
+  const Json voucher = {{"total", value}, {"pending_amount", value}, {"items", Json::array({item})},
+                        {"payments", Json::array({{{"label", "Yape"}, {"amount", value}}})}};
+  const IssuedVoucherDocument receipt = IssuedVoucherDocument::read(voucher, QStringLiteral("B001-1"), {});
+  EXPECT_DOUBLE_EQ(receipt.total, c.expected);
+  EXPECT_DOUBLE_EQ(receipt.pending, c.expected);
+  ASSERT_EQ(receipt.items.size(), 1);
+  EXPECT_DOUBLE_EQ(receipt.items[0].price, c.expected);
+  EXPECT_DOUBLE_EQ(receipt.items[0].subtotal, c.expected);
+  ASSERT_EQ(receipt.payments.size(), 1);
+  EXPECT_DOUBLE_EQ(receipt.payments[0].amount, c.expected);
+
+  const Json preview = {{"status", "preview"}, {"total", value}, {"pending_amount", value}, {"items", Json::array({item})},
+                        {"catalog_products", Json::array({item})}};
+  const SalePreviewDocument document = SalePreviewDocument::read(preview, std::nullopt, QStringLiteral("Centro"));
+  EXPECT_DOUBLE_EQ(document.total, c.expected);
+  EXPECT_DOUBLE_EQ(document.pending, c.expected);
+  ASSERT_EQ(document.items.size(), 1);
+  EXPECT_DOUBLE_EQ(document.items[0].price, c.expected);
+  EXPECT_DOUBLE_EQ(document.items[0].subtotal, c.expected);
+
+  DynamicEnvironmentCardsState state;
+  InsightCardModel card;
+  card.id = QStringLiteral("preview");
+  card.customerData = preview;
+  CardSynchronisation::apply(state, {&card, nullptr, {}, true});
+  EXPECT_EQ(state.priceCtrl, NumberText::fixed(c.expected, 2));
+  EXPECT_TRUE(SalePreview::confirmCommand(document, preview, state)
+                  .endsWith(QStringLiteral("con precio unitario S/ ") + NumberText::fixed(c.expected, 2) +
+                            QStringLiteral(" pagado con EFECTIVO")));
+  const QList<CatalogueProduct> catalogue = SaleVoucher::catalogue(&card);
+  ASSERT_EQ(catalogue.size(), 1);
+  EXPECT_DOUBLE_EQ(catalogue[0].price, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ServerAmountTest,
+                         testing::Values(ServerAmountCase{"Number", "1250", 1250},
+                                         ServerAmountCase{"CommaThousands", R"("1,250.00")", 1250},
+                                         ServerAmountCase{"PointThousands", R"("1.250,50")", 1250.5},
+                                         ServerAmountCase{"Currency", R"("S/ 80")", 80},
+                                         ServerAmountCase{"PlainText", R"("35.5")", 35.5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
