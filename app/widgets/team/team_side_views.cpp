@@ -16,6 +16,7 @@
 #include "services/export/report_export_service.h"
 #include "services/session/profile_service.h"
 #include "services/team/team_catalogues.h"
+#include "services/team/team_outbox.h"
 #include "widgets/mascot/ixa_resting_eyes_avatar.h"
 
 namespace Rules = TeamWorkspaceRules;
@@ -160,7 +161,8 @@ QWidget* hqBoard(TeamWorkspaceController* c, const TeamPalette& palette) {
       QPushButton* mark = iconButton(done ? QStringLiteral("✔") : QStringLiteral("○"), color,
                                      [owner, id, done] { if (owner) owner->updateTask(done ? QStringLiteral("working") : QStringLiteral("done"), id); });
       QFrame* card = itemCard(color, mark, JsonValues::text(task, {"title"}, QStringLiteral("Tarea")),
-                              JsonValues::text(task, {"assignee_name"}, QStringLiteral("Equipo")) + QStringLiteral(" · ") + statusLabel(status),
+                              JsonValues::text(task, {"assignee_name"}, QStringLiteral("Equipo")) + QStringLiteral(" · ") + statusLabel(status) +
+                                  TeamOutbox::markOf(task),
                               color, palette, done);
       auto* row = static_cast<QHBoxLayout*>(card->layout());
       if (!done) {
@@ -207,7 +209,7 @@ QWidget* hqBoard(TeamWorkspaceController* c, const TeamPalette& palette) {
       const qint64 id = TeamCatalogues::idOf(note);
       QFrame* card = itemCard(kViolet, TeamUi::label(QStringLiteral("🧠"), kViolet, 18), JsonValues::text(note, {"memory_text"}),
                               QStringLiteral("Por ") + JsonValues::text(note, {"created_by"}, QStringLiteral("Equipo")) +
-                                  QStringLiteral(" · ") + JsonValues::text(note, {"created_at"}),
+                                  QStringLiteral(" · ") + JsonValues::text(note, {"created_at"}) + TeamOutbox::markOf(note),
                               palette.muted, palette);
       card->layout()->addWidget(iconButton(QStringLiteral("🗑"), palette.muted, [owner, id] { if (owner) owner->deleteNote(id); }));
       list->addWidget(card);
