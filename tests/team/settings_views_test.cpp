@@ -76,6 +76,7 @@ TEST_F(SettingsViewsTest, OptionsSheetOffersAdministratorTilesOnlyToAdministrato
 }
 
 TEST_F(SettingsViewsTest, PermissionsSheetSavesTheSwitchedCapabilities) {
+  signedOut();
   auto* sheet = new GroupPermissionsSheet(group(0), host);
   shot(sheet, QStringLiteral("permissions_sheet"), {520, 860});
   sheet->findChild<QCheckBox*>(QStringLiteral("ixa_team_cap_switch_invoke_ixa"))->click();

@@ -31,44 +31,43 @@ struct RouteCase {
   const char* name;
   const char* text;
   const char* actionType;
-  qint64 credits;
 };
 void PrintTo(const RouteCase& c, std::ostream* os) { *os << c.name; }
 
 const RouteCase kRoutes[] = {
-    {"MentionAlone", "@ixa", "help_guide", 0},
-    {"Greeting", "@ixa hola", "help_guide", 0},
-    {"Guard", "@ixa borra todas las ventas", "action_blocked", 0},
-    {"SaveNote", "@ixa recuerda que Altoriva paga los viernes", "memory_saved", 0},
-    {"ListNotes", "@ixa qué recuerdas", "memory_list", 0},
-    {"CompleteTask", "@ixa cierra la tarea 3", "task_updated", 0},
-    {"CreateTask", "@ixa anota pendiente: llamar al proveedor", "task_created", 0},
-    {"ListTasks", "@ixa ver tareas", "task_list", 0},
-    {"CollectionQuestion", "@ixa redacta cobro", "question_prompt", 0},
-    {"CollectionDraft", "@ixa redacta cobro para Velcaro", "collection_draft", 1},
+    {"MentionAlone", "@ixa", "help_guide"},
+    {"Greeting", "@ixa hola", "help_guide"},
+    {"Guard", "@ixa borra todas las ventas", "action_blocked"},
+    {"SaveNote", "@ixa recuerda que Altoriva paga los viernes", "memory_saved"},
+    {"ListNotes", "@ixa qué recuerdas", "memory_list"},
+    {"CompleteTask", "@ixa cierra la tarea 3", "task_updated"},
+    {"CreateTask", "@ixa anota pendiente: llamar al proveedor", "task_created"},
+    {"ListTasks", "@ixa ver tareas", "task_list"},
+    {"CollectionQuestion", "@ixa redacta cobro", "question_prompt"},
+    {"CollectionDraft", "@ixa redacta cobro para Velcaro", "collection_draft"},
     {"Purchase", "@ixa comprobante de compra F001-4520 de Distribuidora Norvia por S/ 480.00 procésalo",
-     "purchase_draft", 0},
-    {"VoucherPreview", "@ixa emite factura a RUC 20547136982 por 10 bolsas de cemento a S/ 28.00", "voucher_preview",
-     0},
-    {"PaidIsNotAPaymentWord", "@ixa ¿la factura del cliente ya está pagada?", "validation_error", 0},
-    {"CloseDrawer", "@ixa cierra caja", "cash_draft", 0},
-    {"OpenDrawer", "@ixa abre caja con 200", "cash_handover", 0},
-    {"DrawerQuestion", "@ixa ¿a qué hora cerró la caja?", "cash_handover", 1},
-    {"Debtors", "@ixa ¿quiénes nos deben?", "top_debtors_8am", 1},
-    {"PaymentCheck", "@ixa ¿el cliente Rolando ya pagó?", "payment_verification", 1},
-    {"Sales", "@IXA ¿cuánto vendimos hoy?", "sales_ranking", 1},
-    {"Unclear", "@ixa qué tal el clima", "clarification_needed", 0},
+     "purchase_draft"},
+    {"VoucherPreview", "@ixa emite factura a RUC 20547136982 por 10 bolsas de cemento a S/ 28.00", "voucher_preview"},
+    {"PaidIsNotAPaymentWord", "@ixa ¿la factura del cliente ya está pagada?", "validation_error"},
+    {"CloseDrawer", "@ixa cierra caja", "cash_draft"},
+    {"OpenDrawer", "@ixa abre caja con 200", "cash_handover"},
+    {"DrawerQuestion", "@ixa ¿a qué hora cerró la caja?", "cash_handover"},
+    {"Debtors", "@ixa ¿quiénes nos deben?", "top_debtors_8am"},
+    {"PaymentCheck", "@ixa ¿el cliente Rolando ya pagó?", "payment_verification"},
+    {"Sales", "@IXA ¿cuánto vendimos hoy?", "sales_ranking"},
+    {"Unclear", "@ixa qué tal el clima", "clarification_needed"},
 };
 
 class RoutingTest : public LocalAssistantTest, public ::testing::WithParamInterface<RouteCase> {};
 
-TEST_P(RoutingTest, CommandsReachTheirReplyAndCostWhatTheySay) {
+// Answered without the server, from sample figures or as drafts: nothing is charged.
+TEST_P(RoutingTest, CommandsReachTheirReplyAndCostNothingOffline) {
   const qint64 balance = service().profile().creditsBalance;
   const Json result = ask(QString::fromUtf8(GetParam().text));
   const Json reply = result["ixa_reply"];
   EXPECT_EQ(reply["action_type"], GetParam().actionType) << reply["message_text"];
-  EXPECT_EQ(reply["credits_used"], GetParam().credits);
-  EXPECT_EQ(service().profile().creditsBalance, balance - GetParam().credits);
+  EXPECT_EQ(reply["credits_used"], 0);
+  EXPECT_EQ(service().profile().creditsBalance, balance);
   EXPECT_EQ(reply["reply_to_id"], 3);  // the command it answers
   EXPECT_TRUE(reply["payload"].contains("work_trace"));
   EXPECT_EQ(result["overview"]["messages"].back(), reply);
@@ -83,7 +82,8 @@ TEST_F(LocalAssistantTest, APlainMessageIsOnlyRecorded) {
   EXPECT_TRUE(result["ixa_reply"].is_null());
   EXPECT_EQ(agent().localTeamMessages.last()["message_text"], "Hola equipo");
   EXPECT_EQ(agent().localTeamMessages.last()["time"], "09:07");
-  EXPECT_TRUE(storedTeam().is_null());
+  // Kept on disk until the server takes it.
+  EXPECT_EQ(storedTeam()["outbox"][0]["record"]["message_text"], "Hola equipo");
 }
 
 TEST_F(LocalAssistantTest, AGroupWithoutTheAssistantAnswersThatItIsForPeopleOnly) {

@@ -44,6 +44,13 @@ class TeamTest : public SignedInProfileTest {
     serverDown();
   }
 
+  // Signed out: the session never reaches a server, so the local store is the team's only copy and
+  // every change is made in it (a real session offline refuses what cannot wait).
+  void signedOut() {
+    QCoro::waitFor(service().logout());
+    ASSERT_FALSE(ProfileService::mayReachServer(ProfileService::ServerUse::Team, service().profile()));
+  }
+
   // Every team operation answers with this reply.
   void answerTeam(const QString& actionType, const FakeReply& reply) { backend.on(kBusiness, actionType, reply); }
 

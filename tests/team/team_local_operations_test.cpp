@@ -18,13 +18,24 @@ class LocalTeamTest : public TeamTest {
     offlineAtShop();
   }
 
-  QList<Json>& tasks() { return agent().teamTasks[9]; }
-  QList<Json>& memories() { return agent().teamMemories[9]; }
-  QList<Json>& groups() { return agent()._ensureCompanyLocalGroups(9); }
-  QList<Json>& routines() { return agent()._ensureCompanyLocalRoutines(9); }
+  static qint64 scope() { return agent()._currentCompanyScopeKey(); }
+  QList<Json>& tasks() { return agent().teamTasks[scope()]; }
+  QList<Json>& memories() { return agent().teamMemories[scope()]; }
+  QList<Json>& groups() { return agent()._ensureCompanyLocalGroups(scope()); }
+  QList<Json>& routines() { return agent()._ensureCompanyLocalRoutines(scope()); }
 };
 
-TEST_F(LocalTeamTest, NewIdsFollowTheLargestIdAfterDeletions) {
+// Groups, automatic sends, reactions and chats change in the local store only when the session
+// never reaches a server.
+class LocalOnlyTeamTest : public LocalTeamTest {
+ protected:
+  void SetUp() override {
+    LocalTeamTest::SetUp();
+    signedOut();
+  }
+};
+
+TEST_F(LocalOnlyTeamTest, NewIdsFollowTheLargestIdAfterDeletions) {
   for (const char* title : {"A", "B", "C"})
     QCoro::waitFor(agent().saveTeamTask(QStringLiteral("chief"), 1, QString::fromUtf8(title)));
   QCoro::waitFor(agent().updateTeamTask(QStringLiteral("delete"), 2));
@@ -109,7 +120,7 @@ struct GlowCase {
   const char* label;
 };
 
-TEST_F(LocalTeamTest, GroupDesignsAreClampedLabelledAndSavedLocally) {
+TEST_F(LocalOnlyTeamTest, GroupDesignsAreClampedLabelledAndSavedLocally) {
   for (const GlowCase& c :
        {GlowCase{3.0, 2.0, "Ultra Neón"}, GlowCase{0.2, 0.5, "Suave"}, GlowCase{0.85, 0.85, "Suave"},
         GlowCase{1.3, 1.3, "Normal"}, GlowCase{1.5, 1.5, "Intenso"}}) {
@@ -131,7 +142,7 @@ TEST_F(LocalTeamTest, GroupDesignsAreClampedLabelledAndSavedLocally) {
   EXPECT_EQ(saved["overview"]["active_group_id"], 5);
   const Json group = groups().last();
   EXPECT_EQ(group["slug"], "grupo_5");
-  EXPECT_EQ(group["description"], "Grupo personalizado de Bodega Sol con @ixa.");
+  EXPECT_EQ(group["description"], "Grupo personalizado de Korvalis con @ixa.");
   EXPECT_EQ(group["ixa_custom_title"], "IXA · Reparto");
   EXPECT_EQ(group["last_message"], "⚡ Auto (): @ixa resumen");
   EXPECT_EQ(
@@ -139,7 +150,7 @@ TEST_F(LocalTeamTest, GroupDesignsAreClampedLabelledAndSavedLocally) {
       1);
   EXPECT_EQ(routines().first()["title"], "Auto [Reparto]");
   EXPECT_EQ(routines().first()["schedule_label"], "Automático diario · 8:30 AM");
-  EXPECT_EQ(agent().teamConfigs.value(9)["ixa_display_name"], "IXA · Reparto");
+  EXPECT_EQ(agent().teamConfigs.value(scope())["ixa_display_name"], "IXA · Reparto");
   EXPECT_EQ(AgentEyeTheme::color(), QColor(0xF4, 0x72, 0xB6));
 
   reparto.groupId = 5;
@@ -151,7 +162,7 @@ TEST_F(LocalTeamTest, GroupDesignsAreClampedLabelledAndSavedLocally) {
       1);
 }
 
-TEST_F(LocalTeamTest, DeletingAGroupKeepsAtLeastOneAndItsFilesWhenAsked) {
+TEST_F(LocalOnlyTeamTest, DeletingAGroupKeepsAtLeastOneAndItsFilesWhenAsked) {
   agent().localTeamMessages.append(
       Json{{"id", 3}, {"group_id", 2}, {"payload", {{"report_doc", {{"title", "Ventas"}}}}}});
   agent().localTeamMessages.append(
@@ -175,7 +186,7 @@ TEST_F(LocalTeamTest, DeletingAGroupKeepsAtLeastOneAndItsFilesWhenAsked) {
   EXPECT_EQ(groups().size(), 1);
 }
 
-TEST_F(LocalTeamTest, PermissionsAreNormalisedAndStored) {
+TEST_F(LocalOnlyTeamTest, PermissionsAreNormalisedAndStored) {
   const Json result = QCoro::waitFor(
       agent().saveTeamGroupPermissions(QStringLiteral("SELECTED "), {3, 0, 3, 1, -2}, {{"invoke_ixa", false}}, 2));
   EXPECT_EQ(groups()[1]["access_mode"], "selected");
@@ -186,12 +197,12 @@ TEST_F(LocalTeamTest, PermissionsAreNormalisedAndStored) {
   EXPECT_EQ(groups()[1]["access_mode"], "all");
 }
 
-TEST_F(LocalTeamTest, ReactionsToggleMoveAndStayOnePerPerson) {
+TEST_F(LocalOnlyTeamTest, ReactionsToggleMoveAndStayOnePerPerson) {
   const Json first = QCoro::waitFor(agent().reactTeamMessage(0, QStringLiteral(" 👍 "), 1, 2));
   EXPECT_EQ(first["my_emoji"], "👍");
-  EXPECT_EQ(first["reactions"], Json({{"👍", {{"u1", "Ana"}}}}));
+  EXPECT_EQ(first["reactions"], Json({{"👍", {{"u1", "Usuario"}}}}));
   const Json moved = QCoro::waitFor(agent().reactTeamMessage(1, QStringLiteral("🎉"), 1, 2));
-  EXPECT_EQ(moved["reactions"], Json({{"🎉", {{"u1", "Ana"}}}}));
+  EXPECT_EQ(moved["reactions"], Json({{"🎉", {{"u1", "Usuario"}}}}));
   const Json taken = QCoro::waitFor(agent().reactTeamMessage(1, QStringLiteral("🎉"), 1, 2));
   EXPECT_TRUE(taken["my_emoji"].is_null());
   EXPECT_FALSE(agent().localTeamMessages[1]["payload"].contains("reactions"));
@@ -213,7 +224,7 @@ TEST_F(TeamTest, ReactionsAreReadInEitherForm) {
             Json({{"👍", {{"u1", "Zoila"}, {"ixa", "IXA"}}}, {"🎉", {{"u7", "Rosa"}, {"ixa", "Equipo"}}}}));
 }
 
-TEST_F(LocalTeamTest, ClearingMarksMessagesAndDropsFilesOnRequest) {
+TEST_F(LocalOnlyTeamTest, ClearingMarksMessagesAndDropsFilesOnRequest) {
   agent().localTeamMessages.append(
       Json{{"id", 3}, {"group_id", 4}, {"payload", {{"card_type", "draft_card"}, {"draft", {{"body", "x"}}}}}});
   agent().localTeamMessages.append(
@@ -224,11 +235,11 @@ TEST_F(LocalTeamTest, ClearingMarksMessagesAndDropsFilesOnRequest) {
   EXPECT_EQ(agent().localTeamMessages[2]["payload"], Json::object());
   EXPECT_EQ(agent().localTeamMessages[3]["payload"], Json({{"card_type", "voucher_card"}}));
   EXPECT_EQ(groups()[3]["last_message"], "🧹 Conversación vaciada");
-  EXPECT_EQ(storedTeam()["groups"]["9"][3]["last_message"], "🧹 Conversación vaciada");
+  EXPECT_EQ(storedTeam()["groups"][std::to_string(scope())][3]["last_message"], "🧹 Conversación vaciada");
   EXPECT_EQ(QCoro::waitFor(agent().clearTeamGroupChat(false, 4))["cleared_messages"], 0);
 }
 
-TEST_F(LocalTeamTest, RoutinesAreSavedToggledAndRunLocally) {
+TEST_F(LocalOnlyTeamTest, RoutinesAreSavedToggledAndRunLocally) {
   IxaAgentService::TeamRoutineDraft draft;
   draft.triggerMode = QStringLiteral("event");
   draft.eventKey = QStringLiteral("no_such_event");
@@ -267,14 +278,13 @@ TEST_F(LocalTeamTest, RoutinesAreSavedToggledAndRunLocally) {
   EXPECT_EQ(notice["sender_name"], "IXA · Aviso en Vivo");
   EXPECT_EQ(notice["action_type"], "event_cash_opened");
   EXPECT_EQ(notice["message_text"],
-            "🔓 **Muestra de Aviso Automático · Al abrir turno de caja**\n• **Sede:** Centro\n• **Estado:** Listo para "
+            "🔓 **Muestra de Aviso Automático · Al abrir turno de caja**\n• **Sede:** Sede Principal\n• **Estado:** Listo para "
             "avisar al equipo apenas ocurra esta acción mientras el interruptor esté encendido.");
   EXPECT_EQ(service().profile().creditsBalance, balance);
 
   const Json timed = QCoro::waitFor(agent().runTeamRoutineNow({}, 1, QStringLiteral("  "), 2, QStringLiteral("time")));
-  const QList<FakeRequest> sends = teamRequests(QStringLiteral("team_send_message"));
-  ASSERT_EQ(sends.size(), 1);
-  EXPECT_EQ(sends.first().json()["message"], "@ixa danos el resumen matutino de caja y ventas de hoy");
+  EXPECT_EQ(agent().localTeamMessages.at(agent().localTeamMessages.size() - 2)["message_text"],
+            "@ixa danos el resumen matutino de caja y ventas de hoy");
   EXPECT_EQ(timed["ixa_reply"]["reply_to_id"],
             agent().localTeamMessages.at(agent().localTeamMessages.size() - 2)["id"]);
 }

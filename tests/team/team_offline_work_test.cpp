@@ -1,4 +1,6 @@
 #include "services/team/team_catalogues.h"
+#include "services/team/local_team_store.h"
+#include "services/team/team_outbox.h"
 #include "stand_in.h"
 #include "team_fixture.h"
 
@@ -49,15 +51,15 @@ TEST_F(OfflineWorkTest, WorkDoneOfflineReachesTheServerInOrderOnceEach) {
   QCoro::waitFor(agent().saveTeamMemory(QStringLiteral("Yape solo hasta S/ 500")));
   agent().clearHistory();  // a new conversation with the assistant meanwhile
 
-  // Back, but refusing the task once: the message goes, the rest waits, and the server's
+  // Back, but failing on the task once: the message goes, the rest waits, and the server's
   // overview (which knows neither) does not wipe them.
   back();
-  server.queue(kBusiness, QStringLiteral("team_save_task"), FakeReply::json({{"ok", false}}, 403));
+  server.queue(kBusiness, QStringLiteral("team_save_task"), FakeReply::json({{"status", "error"}}, 503));
   const Json first = QCoro::waitFor(agent().fetchTeamOverview(1));
   EXPECT_TRUE(titles(first["messages"], "message_text").contains(QStringLiteral("Llego a las 10")));
   EXPECT_EQ(titles(TeamCatalogues::arrayOf(agent().teamTasks.value(scope)), "title"), QStringList{"Contar caja"});
   EXPECT_EQ(agent().teamMemories.value(scope).size(), 1);
-  EXPECT_EQ(sent("team_save_memory"), 0);  // never ahead of the refused task
+  EXPECT_EQ(sent("team_save_memory"), 0);  // never ahead of the task that could not go
 
   const Json second = QCoro::waitFor(agent().fetchTeamOverview(1));
   EXPECT_EQ(titles(second["tasks"], "title"), QStringList{"Contar caja"});
@@ -69,6 +71,106 @@ TEST_F(OfflineWorkTest, WorkDoneOfflineReachesTheServerInOrderOnceEach) {
   EXPECT_EQ(sent("team_save_memory"), 1);
   EXPECT_FALSE(server.requestsFor(QStringLiteral("team_send_message")).first().json()["invoke_ixa"].get<bool>());
   EXPECT_FALSE(agent().localTeamMessages.last().contains("pending"));
+}
+
+// The local records of an overview whose field `key` equals `value`.
+QList<Json> withText(const Json& records, const char* key, const QString& value) {
+  QList<Json> found;
+  for (const Json& record : records)
+    if (JsonValues::text(record, {key}) == value) found.append(record);
+  return found;
+}
+
+TEST_F(OfflineWorkTest, AnAssistantCommandAnsweredOfflineNeverRunsLater) {
+  down();
+  const QString close = QStringLiteral("@ixa cierra caja con 1.120,50");
+  const Json closed = QCoro::waitFor(agent().sendTeamMessage(1, true, close));
+  EXPECT_TRUE(JsonValues::text(closed["ixa_reply"], {"message_text"}).contains(QStringLiteral("NO se cerró")));
+  const QList<Json> command = withText(closed["overview"]["messages"], "message_text", close);
+  ASSERT_EQ(command.size(), 1);
+  EXPECT_FALSE(command[0].contains("pending"));
+  EXPECT_EQ(TeamOutbox::markOf(command[0]), " · No enviado: Sin conexión");
+  QCoro::waitFor(agent().sendTeamMessage(
+      3, true, QStringLiteral("@ixa comprobante de compra F001-4520 de Distribuidora Norvia por S/ 480.00 procésalo")));
+
+  back();
+  QCoro::waitFor(agent().fetchTeamOverview(1));
+  QCoro::waitFor(agent().fetchTeamOverview(3));
+  EXPECT_EQ(sent("team_send_message"), 0);
+}
+
+TEST_F(OfflineWorkTest, EverythingQueuedSurvivesARestartWithTheTimeItWasTyped) {
+  const Json task = QCoro::waitFor(agent().saveTeamTask(QStringLiteral("chief"), 1, QStringLiteral("Contar caja")));
+  const Json note = QCoro::waitFor(agent().saveTeamMemory(QStringLiteral("Yape solo hasta S/ 500")));
+  const qint64 taskId = task["task"]["id"].get<qint64>();
+  const qint64 noteId = note["memory"]["id"].get<qint64>();
+
+  down();
+  QCoro::waitFor(agent().sendTeamMessage(1, false, QStringLiteral("Llego a las 10")));
+  QCoro::waitFor(agent().updateTeamTask(QStringLiteral("done"), taskId));
+  QCoro::waitFor(agent().deleteTeamMemory(noteId));
+  QCoro::waitFor(agent().saveTeamTask(QStringLiteral("chief"), 1, QStringLiteral("Reponer arroz")));
+
+  agent().resetForTests();  // the application closes and starts again, later
+  clock->advance(2 * 3600 * 1000);
+  const Json offline = QCoro::waitFor(agent().fetchTeamOverview(1));
+  const QList<Json> waiting = withText(offline["messages"], "message_text", QStringLiteral("Llego a las 10"));
+  ASSERT_EQ(waiting.size(), 1);
+  EXPECT_EQ(waiting[0]["time"], "09:07");
+  EXPECT_EQ(TeamOutbox::markOf(waiting[0]), " · 🕓 Sin enviar");
+  const QList<Json> queuedTask = withText(offline["tasks"], "title", QStringLiteral("Reponer arroz"));
+  ASSERT_EQ(queuedTask.size(), 1);
+  EXPECT_EQ(queuedTask[0]["updated_at"], "05/03 09:07");
+  EXPECT_EQ(TeamOutbox::markOf(queuedTask[0]), " · 🕓 Sin enviar");
+  EXPECT_EQ(withText(offline["tasks"], "title", QStringLiteral("Contar caja")).value(0)["status"], "done");
+  EXPECT_TRUE(withText(offline["memories"], "memory_text", QStringLiteral("Yape solo hasta S/ 500")).isEmpty());
+
+  back();
+  server.clearRequests();
+  const Json online = QCoro::waitFor(agent().fetchTeamOverview(1));
+  QStringList order;
+  for (const FakeRequest& request : server.requests())
+    if (request.actionType() != QStringLiteral("team_overview")) order.append(request.actionType());
+  EXPECT_EQ(order, QStringList({"team_send_message", "team_update_task", "team_delete_memory", "team_save_task"}));
+  EXPECT_EQ(server.requestsFor(QStringLiteral("team_send_message")).first().json()["message"], "Llego a las 10");
+  EXPECT_EQ(withText(online["tasks"], "title", QStringLiteral("Contar caja")).value(0)["status"], "done");
+  EXPECT_TRUE(agent().teamOutbox.items().isEmpty());
+}
+
+TEST_F(OfflineWorkTest, ARefusedItemIsSetAsideWithTheServersWordAndTheRestGoesOn) {
+  down();
+  QCoro::waitFor(agent().sendTeamMessage(1, false, QStringLiteral("Llego a las 10")));
+  QCoro::waitFor(agent().saveTeamTask(QStringLiteral("chief"), 1, QStringLiteral("Contar caja")));
+  back();
+  server.queue(kBusiness, QStringLiteral("team_send_message"),
+               FakeReply::json({{"ok", false}, {"message", "Grupo cerrado."}}, 403));
+
+  const Json first = QCoro::waitFor(agent().fetchTeamOverview(1));
+  EXPECT_EQ(sent("team_save_task"), 1);
+  const QList<Json> refused = withText(first["messages"], "message_text", QStringLiteral("Llego a las 10"));
+  ASSERT_EQ(refused.size(), 1);
+  EXPECT_EQ(TeamOutbox::markOf(refused[0]), " · No enviado: Grupo cerrado.");
+  EXPECT_EQ(withText(first["tasks"], "title", QStringLiteral("Contar caja")).size(), 1);
+
+  const Json second = QCoro::waitFor(agent().fetchTeamOverview(1));
+  EXPECT_EQ(sent("team_send_message"), 1);  // never asked again
+  EXPECT_EQ(withText(second["messages"], "message_text", QStringLiteral("Llego a las 10")).size(), 1);
+  agent().resetForTests();
+  const Json restarted = QCoro::waitFor(agent().fetchTeamOverview(1));
+  EXPECT_EQ(TeamOutbox::markOf(withText(restarted["messages"], "message_text", QStringLiteral("Llego a las 10")).value(0)),
+            " · No enviado: Grupo cerrado.");
+  EXPECT_EQ(sent("team_send_message"), 1);
+}
+
+TEST_F(OfflineWorkTest, ATaskAskedOfOfflineAssistantReachesTheServerOnce) {
+  down();
+  QCoro::waitFor(agent().sendTeamMessage(1, true, QStringLiteral("@ixa anota pendiente: llamar a Norvia")));
+  back();
+  QCoro::waitFor(agent().fetchTeamOverview(1));
+  const Json after = QCoro::waitFor(agent().fetchTeamOverview(1));
+  EXPECT_EQ(sent("team_save_task"), 1);
+  EXPECT_EQ(sent("team_send_message"), 0);
+  EXPECT_EQ(titles(after["tasks"], "title"), QStringList{"llamar a Norvia"});
 }
 
 TEST_F(OfflineWorkTest, TasksAndNotesMadeOfflineStillWaitAfterARestart) {
@@ -127,8 +229,66 @@ TEST_F(TeamTest, OfflineWorkGoesOutOnlyUnderTheSessionOfWhoeverMadeIt) {
   EXPECT_EQ(sentBy("team_save_task"), "Bearer tok-beto, Bearer tok-ana");
   EXPECT_EQ(sentBy("team_send_message"), "Bearer tok-ana");
   EXPECT_EQ(sentBy("team_save_memory"), "Bearer tok-ana");
-  EXPECT_TRUE(agent().pendingTeamWork.isEmpty());
+  EXPECT_TRUE(agent().teamOutbox.items().isEmpty());
 }
+
+// What cannot wait for the server is refused offline instead of shown as saved and lost later.
+struct AdminChange {
+  const char* name;
+  std::function<QCoro::Task<Json>(IxaAgentService&)> make;
+};
+void PrintTo(const AdminChange& change, std::ostream* out) { *out << change.name; }
+
+class OfflineAdminChange : public TeamTest, public ::testing::WithParamInterface<AdminChange> {};
+
+TEST_P(OfflineAdminChange, IsRefusedAndLeavesEverythingAsItWas) {
+  offlineAtShop();
+  QCoro::waitFor(agent().fetchTeamOverview(1));
+  const auto stored = [] {
+    IxaAgentService& a = agent();
+    return LocalTeamStore{a.teamConfigs, a.teamGroups, a.teamRoutines, a.teamTasks, a.teamMemories, a.teamOutbox}.encode();
+  };
+  const QString before = stored();
+  const QList<Json> messages = agent().localTeamMessages;
+
+  const Json reply = QCoro::waitFor(GetParam().make(agent()));
+
+  EXPECT_EQ(reply, Json({{"ok", false}, {"message", "Sin conexión: no se guardó el cambio"}}));
+  EXPECT_EQ(stored(), before);
+  EXPECT_EQ(agent().localTeamMessages, messages);
+}
+
+IxaAgentService::TeamGroupDesign renamedGroup() {
+  IxaAgentService::TeamGroupDesign design;
+  design.groupId = 2;
+  design.name = QStringLiteral("Caja chica");
+  return design;
+}
+
+IxaAgentService::TeamRoutineDraft newRoutine() {
+  IxaAgentService::TeamRoutineDraft draft;
+  draft.title = QStringLiteral("Cierre");
+  draft.groupId = 1;
+  return draft;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Team, OfflineAdminChange,
+    ::testing::Values(
+        AdminChange{"AccessMode",
+                    [](IxaAgentService& a) {
+                      return a.saveTeamGroupPermissions(QStringLiteral("selected"), {2}, Json::object(), 2);
+                    }},
+        AdminChange{"GroupDesign", [](IxaAgentService& a) { return a.saveTeamGroup(renamedGroup()); }},
+        AdminChange{"NewRoutine", [](IxaAgentService& a) { return a.saveTeamRoutine(newRoutine()); }},
+        AdminChange{"RoutineSwitch", [](IxaAgentService& a) { return a.toggleTeamRoutine(1, false, false); }},
+        AdminChange{"RoutineDeletion", [](IxaAgentService& a) { return a.toggleTeamRoutine(1, true); }},
+        AdminChange{"ClearChat", [](IxaAgentService& a) { return a.clearTeamGroupChat(false, 1); }},
+        AdminChange{"DeleteGroup", [](IxaAgentService& a) { return a.deleteTeamGroup(true, 2); }},
+        AdminChange{"Reaction", [](IxaAgentService& a) { return a.reactTeamMessage(1, QStringLiteral("👍"), 1, 1); }},
+        AdminChange{"DiscardServerPreview",
+                    [](IxaAgentService& a) { return a.confirmTeamVoucherPreview(true, 1, 77, 500); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OfflineWorkTest, AServerThatSaysNoIsShownAsARefusal) {
   server.on(kBusiness, QStringLiteral("team_save_task"),
@@ -142,7 +302,7 @@ TEST_F(OfflineWorkTest, AServerThatSaysNoIsShownAsARefusal) {
   EXPECT_EQ(QCoro::waitFor(agent().sendTeamMessage(1, false, QStringLiteral("hola")))["message"], "Grupo cerrado.");
   const Json run = QCoro::waitFor(agent().runTeamRoutineNow({}, 1, QStringLiteral("@ixa resumen"), 0, {}));
   EXPECT_EQ(run["ok"], false);
-  EXPECT_TRUE(agent().pendingTeamWork.isEmpty());
+  EXPECT_TRUE(agent().teamOutbox.items().isEmpty());
 
   // Down again, the team assistant still saves through the server, which refuses the note.
   server.on(kBusiness, QStringLiteral("team_send_message"), FakeReply::json({{"status", "error"}}, 503));

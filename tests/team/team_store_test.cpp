@@ -16,8 +16,26 @@ TEST_F(TeamTest, EachCompanyKeepsItsOwnStoreAcrossARestart) {
   EXPECT_EQ(agent().teamMemories.value(9).first()["memory_text"], "Yape solo hasta S/ 500");
   EXPECT_EQ(agent().teamTasks.value(1).first()["title"], "Sin empresa");
   const Json stored = storedTeam();
-  EXPECT_EQ(stored.size(), 5u);
+  EXPECT_EQ(stored.size(), 6u);  // the five sections and the note still waiting for the server
   EXPECT_EQ(stored.begin().key(), "configs");
+  EXPECT_EQ(agent().teamOutbox.items().size(), 1);
+}
+
+TEST_F(TeamTest, WorkWaitingForTheServerThatCannotBeReadIsKeptAsideAndTheRestStillGoes) {
+  offlineAtShop();
+  QCoro::waitFor(agent().sendTeamMessage(1, false, QStringLiteral("Llego a las 10")));
+  Json stored = storedTeam();
+  ASSERT_EQ(stored["outbox"].size(), 1u);
+  stored["outbox"].push_back({{"kind", "message"}, {"serial", "dos"}});
+  const QString damaged = QString::fromUtf8(JsonValues::dumpUtf8(stored));
+  store->setString(LocalTeamStore::preferenceKey(), damaged);
+
+  restart();
+  QCoro::waitFor(agent()._ensureLocalTeamStoreLoaded());
+  EXPECT_EQ(store->getString(LocalTeamStore::damagedKey()), damaged);
+  EXPECT_TRUE(agent().takeTeamStoreNotice().has_value());
+  ASSERT_EQ(agent().teamOutbox.items().size(), 1);
+  EXPECT_EQ(agent().localTeamMessages.last()["message_text"], "Llego a las 10");
 }
 
 TEST_F(TeamTest, ScopeIsTheCompanyElseTheEstablishmentElseOne) {

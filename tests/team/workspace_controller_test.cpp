@@ -1,4 +1,5 @@
 // The workspace controller on virtual time against the fake back end.
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -328,6 +329,42 @@ TEST_F(WorkspaceControllerTest, APreviewMadeOfflineIsAskedForAgainNeverConfirmed
   ASSERT_EQ(asked.size(), 1);
   EXPECT_EQ(asked[0].json()["message"], "@ixa emite factura a RUC 20547136982 por S/ 120");
   EXPECT_EQ(asked[0].json()["invoke_ixa"], true);
+}
+
+TEST_F(WorkspaceControllerTest, APreviewMadeOfflineIsConfirmedOnlyWithTheConnection) {
+  TeamWorkspaceController& workspace = openLoaded();
+  backend.on(kBusiness, QStringLiteral("team_send_message"), FakeReply::json({{"status", "error"}}, 503));
+  Json offline = voucherMessage(4);
+  offline["payload"]["voucher"]["local_preview"] = true;
+  offline["payload"]["voucher"]["request_text"] = "emite factura a RUC 20547136982 por S/ 120";
+  const qsizetype local = agent().localTeamMessages.size();
+
+  for (int click = 0; click < 2; ++click) QCoro::waitFor(workspace.confirmVoucherPreview(offline, false));
+
+  EXPECT_EQ(agent().localTeamMessages.size(), local);
+  EXPECT_TRUE(agent().teamOutbox.items().isEmpty());
+  ASSERT_EQ(notices.size(), 2);
+  EXPECT_EQ(notices[1].text, "Sin conexión: la vista previa se confirma cuando vuelva la conexión; no se envió nada.");
+  EXPECT_TRUE(adopted.isEmpty());
+  EXPECT_FALSE(workspace.isConfirmingAny());
+}
+
+TEST_F(WorkspaceControllerTest, QueuedWorkOnTheBoardSaysItIsNotSentYet) {
+  TeamWorkspaceController& workspace = openLoaded();
+  Json overview = overviewFor(1, 1);
+  overview["tasks"] = Json::array({{{"id", -1}, {"title", "Contar caja"}, {"status", "working"}, {"pending", true}},
+                                   {{"id", 7}, {"title", "Reponer arroz"}, {"status", "done"}, {"change_pending", true}},
+                                   {{"id", 8}, {"title", "Pagar luz"}, {"status", "working"}, {"not_sent", "Sin permiso."}},
+                                   {{"id", 9}, {"title", "Barrer"}, {"status", "working"}}});
+  workspace.adoptOverview(overview);
+  workspace.openBoard(QStringLiteral("tasks"));
+  std::unique_ptr<QWidget> board(TeamSideViews::hqBoard(&workspace, TeamPalette::forDarkMode(false)));
+  QStringList marks;
+  for (const QLabel* label : board->findChildren<QLabel*>())
+    if (label->text().contains(QStringLiteral("enviado")) || label->text().contains(QStringLiteral("enviar")))
+      marks.append(label->text());
+  EXPECT_EQ(marks, QStringList({"Equipo · Por hacer · 🕓 Sin enviar", "Equipo · Listo · 🕓 Sin enviar",
+                                "Equipo · Por hacer · No enviado: Sin permiso."}));
 }
 
 TEST_F(WorkspaceControllerTest, MyMessagesAreThoseSignedWithMySendingName) {

@@ -133,6 +133,14 @@ TEST(PayloadCard, VoucherButtonsAndDocumentLabel) {
             "Inversiones Velcaro (DNI 123456789012)");
 }
 
+TEST(PayloadCard, OnlyAPreviewTheServerMadeCarriesTheSunatCheck) {
+  Json voucher = kVoucher;
+  EXPECT_EQ(buildTeamPayloadCard({{"card_type", "voucher_preview"}, {"voucher", voucher}}, {}).badge, "SUNAT OK");
+  voucher["local_preview"] = true;
+  voucher["sunat_validated"] = false;
+  EXPECT_EQ(buildTeamPayloadCard({{"card_type", "voucher_preview"}, {"voucher", voucher}}, {}).badge, "");
+}
+
 TEST(PayloadCard, RowActionsSendCommandsAndToggleTasks) {
   const TeamPayloadCard question = buildTeamPayloadCard(
       {{"card_type", "question_card"},

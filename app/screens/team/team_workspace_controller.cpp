@@ -159,6 +159,16 @@ void TeamWorkspaceController::_adoptOrTellRefusal(const Json& reply) {
   emit noticeRequested({refusalText(reply), kRefusal});
 }
 
+void TeamWorkspaceController::_adoptChangeOfLocalRecord(const Json& reply, qint64 recordId) {
+  // A record made here (id below 0) changes without the server; its reply holds the offline
+  // overview, so the one on screen is fetched again instead.
+  if (recordId > 0 || replyRefused(reply)) {
+    _adoptOrTellRefusal(reply);
+    return;
+  }
+  fetchOverview(activeGroupId());
+}
+
 QCoro::Task<void> TeamWorkspaceController::fetchOverview(std::optional<qint64> groupId) {
   QPointer<TeamWorkspaceController> self(this);
   ++_loadingCount;
@@ -475,18 +485,18 @@ QCoro::Task<void> TeamWorkspaceController::confirmVoucherPreview(Json message, b
   const Json* voucher = payload ? JsonValues::objectAt(*payload, "voucher") : nullptr;
   const qint64 salePrevId = voucher ? TeamCatalogues::idOf(*voucher, "sale_prev_id", 0) : 0;
   // A preview made offline carries numbers the server may know as another sale: confirming it
-  // asks the server for a preview of its own, and discarding it stays local.
+  // asks the server for a preview of its own, only while the server answers (nothing is posted
+  // or queued without it), and discarding it stays local.
   const bool localPreview = voucher && JsonValues::isTrue(*voucher, "local_preview");
-  if (localPreview && !cancel) {
-    const QString request = JsonValues::text(*voucher, {"request_text"}).trimmed();
-    if (!request.isEmpty()) co_await sendMessage(QStringLiteral("@ixa ") + request);
-    co_return;
-  }
+  const QString request = voucher ? JsonValues::text(*voucher, {"request_text"}).trimmed() : QString();
+  if (localPreview && !cancel && request.isEmpty()) co_return;
   _confirmingMessageIds.insert(messageId);
   emit changed();
   IxaAgentService& agent = IxaAgentService::instance();
   Json reply;
-  if (localPreview) {
+  if (localPreview && !cancel) {
+    reply = co_await agent.sendTeamCommandOnline(activeGroupId(), QStringLiteral("@ixa ") + request);
+  } else if (localPreview) {
     reply = co_await agent._confirmLocalTeamVoucherPreview(true, activeGroupId(), messageId, salePrevId);
   } else {
     reply = co_await agent.confirmTeamVoucherPreview(cancel, activeGroupId(), messageId, salePrevId);
@@ -498,8 +508,10 @@ QCoro::Task<void> TeamWorkspaceController::confirmVoucherPreview(Json message, b
   else
     emit changed();
   emit scrollToEndRequested();
+  // The server's new preview speaks for itself in the chat; only a refusal is told.
+  const bool askedAgain = localPreview && !cancel;
   const QString text = Rules::withoutMarks(JsonValues::text(reply, {"message"}));
-  if (text.isEmpty()) co_return;
+  if (text.isEmpty() || (askedAgain && !replyRefused(reply))) co_return;
   const QColor color = !replyOk(reply) ? kRefusal : cancel ? kCancelled : kSuccess;
   emit noticeRequested({text, color});
 }
@@ -519,10 +531,10 @@ QCoro::Task<void> TeamWorkspaceController::addTask(QString title) {
 }
 
 QCoro::Task<void> TeamWorkspaceController::updateTask(QString status, qint64 taskId) {
-  if (taskId <= 0) co_return;
+  if (taskId == 0) co_return;
   QPointer<TeamWorkspaceController> self(this);
   const Json reply = co_await IxaAgentService::instance().updateTeamTask(status, taskId);
-  if (self && !_disposed) _adoptOrTellRefusal(reply);
+  if (self && !_disposed) _adoptChangeOfLocalRecord(reply, taskId);
 }
 
 QCoro::Task<void> TeamWorkspaceController::saveNote(QString text) {
@@ -540,7 +552,7 @@ QCoro::Task<void> TeamWorkspaceController::saveNote(QString text) {
 QCoro::Task<void> TeamWorkspaceController::deleteNote(qint64 noteId) {
   QPointer<TeamWorkspaceController> self(this);
   const Json reply = co_await IxaAgentService::instance().deleteTeamMemory(noteId);
-  if (self && !_disposed) _adoptOrTellRefusal(reply);
+  if (self && !_disposed) _adoptChangeOfLocalRecord(reply, noteId);
 }
 
 void TeamWorkspaceController::runCardAction(const Json& message, const TeamCardAction& action) {

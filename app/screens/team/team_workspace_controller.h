@@ -183,6 +183,7 @@ class TeamWorkspaceController : public QObject {
   void _adoptReply(const Json& reply);
   // A refusal is shown and changes nothing; anything else is adopted.
   void _adoptOrTellRefusal(const Json& reply);
+  void _adoptChangeOfLocalRecord(const Json& reply, qint64 recordId);
   void _syncStateFromOverview(const Json& overview);
   void _syncOpenChannel();
   void _applyEyeTheme(const QString& persona, const QString& hex = {}, std::optional<double> glow = std::nullopt,

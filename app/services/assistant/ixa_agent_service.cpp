@@ -77,7 +77,7 @@ void IxaAgentService::resetForTests() {
   teamTasks.clear();
   teamMemories.clear();
   localTeamMessages = seededTeamMessages();
-  pendingTeamWork.clear();
+  teamOutbox.clear();
   _teamStoreNotice.reset();
   _sendingPendingTeamWork = false;
   _lastTeamOverview.reset();

@@ -14,6 +14,7 @@
 #include "models/export_result.h"
 #include "models/user_profile.h"
 #include "services/team/team_exchange.h"
+#include "services/team/team_outbox.h"
 
 #include <QColor>
 #include <QCoro/QCoroTask>
@@ -67,19 +68,11 @@ class IxaAgentService {
   QMap<qint64, QList<Json>> teamMemories;
   // Messages of the offline team assistant for this run, all groups together.
   QList<Json> localTeamMessages;
-  // Work the server could not take yet, oldest first. Messages, tasks and notes made on the local
-  // path carry "pending" true (and "pending_author") until the server accepts them; changes to
-  // records the server already holds are queued by id. Each item goes out only under the session
-  // of the user who made it (`author`), never under whoever signs in next.
-  struct PendingTeamWork {
-    enum class Kind { Message, Task, Note, TaskStatus, NoteDeletion };
-    Kind kind = Kind::Message;
-    qint64 scope = 0;
-    qint64 id = 0;
-    QString status;
-    QString author;
-  };
-  QList<PendingTeamWork> pendingTeamWork;
+  // Work the server could not take yet, oldest first: plain messages, tasks and notes made on the
+  // local path (their records carry "pending" and "pending_author" until the server accepts them),
+  // and changes to tasks and notes the server holds. Each item goes out only under the session of
+  // the user who made it, never under whoever signs in next.
+  TeamOutbox teamOutbox;
 
   // Stores a non-empty server configuration for the active company's scope, then applies the
   // scope's eye theme (ixa_agent_service_team.cpp); never fails.
@@ -196,6 +189,9 @@ class IxaAgentService {
   QCoro::Task<Json> fetchTeamOverview(std::optional<qint64> groupId = std::nullopt);
   QCoro::Task<Json> sendTeamMessage(qint64 groupId, bool invokeIxa, QString message,
                                     std::optional<Json> purchaseData = std::nullopt);
+  // Sends a command to the server only: without it nothing is posted, answered or queued (a
+  // preview made offline is confirmed this way).
+  QCoro::Task<Json> sendTeamCommandOnline(qint64 groupId, QString command);
   QCoro::Task<Json> reactTeamMessage(qint64 currentUserId, QString emoji, qint64 groupId, qint64 messageId);
   static Json normalizeTeamReactions(const Json& raw);
   QCoro::Task<Json> clearTeamGroupChat(bool deleteFiles, qint64 groupId);
@@ -261,13 +257,33 @@ class IxaAgentService {
   static Json _teamTaskFields(qint64 groupId, const QString& title, const QString& status, const QString& persona,
                               qint64 sourceMessageId, const QString& senderName);
   static Json _teamMemoryFields(const QString& text, const QString& senderName);
+  // A sent message's reply: its credits and overview taken in.
+  QCoro::Task<Json> _acceptedTeamMessage(Json reply);
   // Copies what a successful change answered into the store (overview, else the named list).
   QCoro::Task<void> _mirrorTeamChange(const Json& reply, TeamMirror mirror);
-  // Sends the signed-in user's pending work for the current company in order, stopping at the
-  // first item the server does not accept or when the session changes; true when anything was
-  // accepted.
+  // A change kept only on this machine cannot be shown as saved while a real session is offline:
+  // the change's exchange, or this refusal ("Sin conexión: no se guardó el cambio") when the
+  // server could not be reached; nothing when the session never reaches a server.
+  QCoro::Task<std::optional<Json>> _teamChangeOrRefuseOffline(TeamCall call, Json fields, TeamMirror mirror);
+  static Json _offlineTeamRefusal();
+  // Sends the signed-in user's outbox for the current company in order: an accepted item leaves,
+  // a refused one is set aside with the server's words, and the first one the server cannot take
+  // stops the round, as does a change of session; true when anything was accepted.
   QCoro::Task<bool> _sendPendingTeamWork();
-  void _queuePendingTeamWork(PendingTeamWork::Kind kind, qint64 id, const QString& status = {});
+  void _queueTeamWork(TeamOutboxItem::Kind kind, qint64 id, const QString& status = {}, Json record = {});
+  // The outbox's items read back after a restart: its messages rejoin the offline chat, and
+  // records a former version marked as pending get their items.
+  void _restoreTeamOutbox();
+  // An overview as the workspace shows it: the records made here and not on the server yet
+  // (ids below 0, so no server id is mistaken for one), changes still waiting and what was
+  // refused, marked. `fromServer`: the overview is the server's, which knows none of them.
+  Json _withOutbox(Json overview, bool fromServer) const;
+  Json _withOutboxInReply(Json reply) const;
+  // Re-applies the changes still waiting to the company's lists after a server overview.
+  void _applyQueuedChanges(qint64 scope);
+  // The record `id` names in a task or note list: one the server holds first, else one made
+  // here; an id below 0 names only one made here.
+  static Json* _teamRecord(QList<Json>& records, qint64 id, bool* localOnly);
   // Marks a record made on the local path as waiting for the server, on behalf of the signed-in user.
   static void _markPendingTeamRecord(Json& record);
   // Whose pending work the current session may send.

@@ -14,7 +14,8 @@ namespace {
 constexpr double kDefaultGlow = 1.15;
 
 LocalTeamStore storeOf(IxaAgentService& service) {
-  return {service.teamConfigs, service.teamGroups, service.teamRoutines, service.teamTasks, service.teamMemories};
+  return {service.teamConfigs,  service.teamGroups,   service.teamRoutines,
+          service.teamTasks,    service.teamMemories, service.teamOutbox};
 }
 
 // The auto-sync switch is off only for the boolean false or the number 0.
@@ -46,9 +47,10 @@ QCoro::Task<void> IxaAgentService::_ensureLocalTeamStoreLoaded() {
   if (!preferences.readable()) co_return;
   const std::optional<QString> stored = preferences.getString(LocalTeamStore::preferenceKey());
   if (stored && !stored->trimmed().isEmpty()) {
-    if (JsonValues::parseObject(*stored)) {
-      storeOf(*this).merge(*stored);
-    } else {
+    const bool readable = JsonValues::parseObject(*stored).has_value();
+    // Work waiting for the server that cannot all be read is kept aside too; what could be read still goes.
+    const bool whole = readable && storeOf(*this).merge(*stored);
+    if (!whole) {
       // A text that is not a store is kept aside, never destroyed; the store starts from memory.
       if (!preferences.setString(LocalTeamStore::damagedKey(), *stored)) co_return;
       _teamStoreNotice =
@@ -56,17 +58,7 @@ QCoro::Task<void> IxaAgentService::_ensureLocalTeamStoreLoaded() {
     }
   }
   teamStoreLoaded = true;
-  // Tasks and notes made offline in an earlier run still wait for the server, oldest first.
-  const auto queueStored = [this](const QMap<qint64, QList<Json>>& lists, PendingTeamWork::Kind kind) {
-    for (auto it = lists.begin(); it != lists.end(); ++it) {
-      for (auto record = it.value().crbegin(); record != it.value().crend(); ++record)
-        if (JsonValues::isTrue(*record, "pending"))
-          pendingTeamWork.append(
-              {kind, it.key(), TeamCatalogues::idOf(*record), {}, JsonValues::text(*record, {"pending_author"})});
-    }
-  };
-  queueStored(teamTasks, PendingTeamWork::Kind::Task);
-  queueStored(teamMemories, PendingTeamWork::Kind::Note);
+  _restoreTeamOutbox();
 }
 
 QCoro::Task<void> IxaAgentService::_persistLocalTeamStore() {

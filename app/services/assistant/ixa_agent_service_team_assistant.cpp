@@ -24,12 +24,17 @@ QCoro::Task<Json> IxaAgentService::_processLocalTeamMessage(qint64 groupId, bool
                  {"action_type", "team_chat"},
                  {"credits_used", 0},
                  {"time", time.toStdString()}};
-  // The server could not take it: it goes out when the server answers again.
-  const bool pending = _teamSessionMayReachServer();
-  if (pending) _markPendingTeamRecord(written);
+  // The server could not take it. A plain message goes out when the server answers again; a
+  // command was answered here, and what that answer did not do must never happen later by itself.
+  const bool offline = _teamSessionMayReachServer();
+  if (offline && mentionsIxa) written[TeamOutbox::kNotSent] = "Sin conexión";
+  if (offline && !mentionsIxa) _markPendingTeamRecord(written);
   const Json userMessage = _appendLocalTeamMessage(std::move(written));
-  if (pending) _queuePendingTeamWork(PendingTeamWork::Kind::Message, TeamCatalogues::idOf(userMessage));
   if (!mentionsIxa) {
+    if (offline) {
+      _queueTeamWork(TeamOutboxItem::Kind::Message, TeamCatalogues::idOf(userMessage), {}, userMessage);
+      _writeLocalTeamStore();
+    }
     co_return Json{{"ok", true},
                    {"mentions_ixa", false},
                    {"ixa_reply", nullptr},
@@ -84,11 +89,8 @@ QCoro::Task<Json> IxaAgentService::_processLocalTeamMessage(qint64 groupId, bool
   }
   if (outcome.cashOpenAfter) BusinessContextService::instance().setCashOpenState(*outcome.cashOpenAfter);
 
-  if (outcome.credits > 0) {
-    const QString label = outcome.credits < 2 ? QStringLiteral("Pregunta en Equipo a @ixa (-%1 cr.)")
-                                              : QStringLiteral("Acción en Equipo con @ixa (-%1 cr.)");
-    co_await ProfileService::instance().consumeCredits(outcome.credits, label.arg(outcome.credits));
-  }
+  // Answered here, every figure is a sample and every change a draft: nothing is charged.
+  outcome.credits = 0;
   Json reply = _appendLocalTeamMessage(
       TeamLocalAssistant::replyMessage(outcome, _localActiveGroupId, TeamCatalogues::idOf(userMessage), time));
   co_await _persistLocalTeamStore();

@@ -84,13 +84,29 @@ QCoro::Task<Json> IxaAgentService::sendTeamMessage(qint64 groupId, bool invokeIx
   const TeamExchange exchange = co_await _teamExchange(TeamCalls::sendMessage(), std::move(fields));
   if (exchange.refused()) co_return exchange.refusalResult();
   if (!exchange.succeeded()) co_return co_await _processLocalTeamMessage(groupId, invokeIxa, message, purchaseData);
-  if (const Json* overview = JsonValues::objectAt(exchange.reply, "overview")) {
+  co_return co_await _acceptedTeamMessage(exchange.reply);
+}
+
+QCoro::Task<Json> IxaAgentService::_acceptedTeamMessage(Json reply) {
+  if (const Json* overview = JsonValues::objectAt(reply, "overview")) {
     if (const Json* credits = JsonValues::objectAt(*overview, "credits")) {
       co_await ProfileService::instance().syncCreditsFromMap(*credits);
     }
     _syncLocalFromOverviewPayload(*overview);
   }
-  co_return exchange.reply;
+  co_return _withOutboxInReply(std::move(reply));
+}
+
+QCoro::Task<Json> IxaAgentService::sendTeamCommandOnline(qint64 groupId, QString command) {
+  co_await _ensureLocalTeamStoreLoaded();
+  const UserProfile profile = ProfileService::instance().profile();
+  const TeamExchange exchange = co_await _teamExchange(
+      TeamCalls::sendMessage(), _teamMessageFields(groupId, command, profile.friendlyUserName(), profile.role, true));
+  if (exchange.refused()) co_return exchange.refusalResult();
+  if (!exchange.succeeded())
+    co_return Json{{"ok", false},
+                   {"message", "Sin conexión: la vista previa se confirma cuando vuelva la conexión; no se envió nada."}};
+  co_return co_await _acceptedTeamMessage(exchange.reply);
 }
 
 QCoro::Task<Json> IxaAgentService::reactTeamMessage(qint64 currentUserId, QString emoji, qint64 groupId,
@@ -98,7 +114,7 @@ QCoro::Task<Json> IxaAgentService::reactTeamMessage(qint64 currentUserId, QStrin
   co_await _ensureLocalTeamStoreLoaded();
   const QString chosen = emoji.trimmed().isEmpty() ? QStringLiteral("✅") : emoji.trimmed();
   const Json fields = {{"group_id", groupId}, {"message_id", messageId}, {"emoji", chosen.toStdString()}};
-  if (std::optional<Json> answered = co_await _teamChange(
+  if (std::optional<Json> answered = co_await _teamChangeOrRefuseOffline(
           {QStringLiteral("team_react_message"), 12000, TeamSuccessRule::Either, {}}, fields, TeamMirror::Nothing)) {
     co_return *answered;
   }
@@ -145,7 +161,7 @@ QCoro::Task<Json> IxaAgentService::clearTeamGroupChat(bool deleteFiles, qint64 g
   co_await _ensureLocalTeamStoreLoaded();
   const Json fields = {{"group_id", groupId}, {"delete_files", deleteFiles}};
   if (std::optional<Json> answered =
-          co_await _teamChange({QStringLiteral("team_clear_group_chat"), 12000, TeamSuccessRule::Either,
+          co_await _teamChangeOrRefuseOffline({QStringLiteral("team_clear_group_chat"), 12000, TeamSuccessRule::Either,
                                 QStringLiteral("clearTeamGroupChat")},
                                fields, TeamMirror::Overview)) {
     co_return *answered;

@@ -28,8 +28,17 @@ QCoro::Task<std::optional<Json>> IxaAgentService::_teamChange(TeamCall call, Jso
   if (exchange.refused()) co_return exchange.refusalResult();
   if (!exchange.succeeded()) co_return std::nullopt;
   co_await _mirrorTeamChange(exchange.reply, mirror);
-  co_return exchange.reply;
+  co_return _withOutboxInReply(exchange.reply);
 }
+
+QCoro::Task<std::optional<Json>> IxaAgentService::_teamChangeOrRefuseOffline(TeamCall call, Json fields,
+                                                                             TeamMirror mirror) {
+  std::optional<Json> answered = co_await _teamChange(std::move(call), std::move(fields), mirror);
+  if (answered || !_teamSessionMayReachServer()) co_return answered;
+  co_return _offlineTeamRefusal();
+}
+
+Json IxaAgentService::_offlineTeamRefusal() { return {{"ok", false}, {"message", "Sin conexión: no se guardó el cambio"}}; }
 
 QCoro::Task<void> IxaAgentService::_mirrorTeamChange(const Json& reply, TeamMirror mirror) {
   if (mirror == TeamMirror::Nothing) co_return;
@@ -47,6 +56,7 @@ QCoro::Task<void> IxaAgentService::_mirrorTeamChange(const Json& reply, TeamMirr
   if (records) {
     const qint64 scope = _currentCompanyScopeKey();
     list.second->insert(scope, LocalTeamStore::mirrored(list.second->value(scope), *records, list.first));
+    _applyQueuedChanges(scope);
     co_await _persistLocalTeamStore();
   }
 }
@@ -95,10 +105,10 @@ QCoro::Task<Json> IxaAgentService::fetchTeamOverview(std::optional<qint64> group
   }
   // The server answers again: what was done offline goes first, then the overview that holds it.
   const bool sentPending = co_await _sendPendingTeamWork();
-  if (!sentPending) co_return *known;
+  if (!sentPending) co_return _withOutbox(*known, true);
   overviewCall.knownBodyHash.clear();
   const TeamExchange after = co_await _teamExchange(overviewCall, fields);
-  if (!after.succeeded()) co_return *known;
+  if (!after.succeeded()) co_return _withOutbox(*known, true);
   _syncLocalFromOverviewPayload(after.reply);
-  co_return after.reply;
+  co_return _withOutbox(after.reply, true);
 }

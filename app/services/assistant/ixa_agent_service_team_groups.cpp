@@ -59,7 +59,7 @@ QCoro::Task<Json> IxaAgentService::saveTeamGroup(TeamGroupDesign design) {
                        {"auto_schedule_label", design.autoScheduleLabel.toStdString()},
                        {"auto_prompt_command", design.autoPromptCommand.toStdString()},
                        {"is_company_primary", design.isCompanyPrimary}};
-  if (std::optional<Json> answered = co_await _teamChange(
+  if (std::optional<Json> answered = co_await _teamChangeOrRefuseOffline(
           {QStringLiteral("team_save_group"), 12000, TeamSuccessRule::Either, QStringLiteral("saveTeamGroup")}, fields,
           TeamMirror::Overview)) {
     // The new look shows at once on the mascot, only when the server took it.
@@ -163,7 +163,7 @@ QCoro::Task<Json> IxaAgentService::saveTeamGroupPermissions(QString accessMode, 
                        {"allowed_user_ids", allowed},
                        {"capabilities", flags}};
   if (std::optional<Json> answered =
-          co_await _teamChange({QStringLiteral("team_save_group_permissions"), 12000, TeamSuccessRule::Either,
+          co_await _teamChangeOrRefuseOffline({QStringLiteral("team_save_group_permissions"), 12000, TeamSuccessRule::Either,
                                 QStringLiteral("saveTeamGroupPermissions")},
                                fields, TeamMirror::Overview)) {
     co_return *answered;
@@ -188,7 +188,7 @@ QCoro::Task<Json> IxaAgentService::saveTeamGroupPermissions(QString accessMode, 
 QCoro::Task<Json> IxaAgentService::deleteTeamGroup(bool deleteFiles, qint64 groupId) {
   co_await _ensureLocalTeamStoreLoaded();
   const Json fields = {{"group_id", groupId}, {"delete_files", deleteFiles}};
-  if (std::optional<Json> answered = co_await _teamChange(
+  if (std::optional<Json> answered = co_await _teamChangeOrRefuseOffline(
           {QStringLiteral("team_delete_group"), 12000, TeamSuccessRule::Either, {}}, fields, TeamMirror::Overview)) {
     co_return *answered;
   }

@@ -46,9 +46,11 @@ Json IxaAgentService::_buildLocalTeamOverview(std::optional<qint64> groupId) {
   if (!teamConfigs.contains(scope)) teamConfigs.insert(scope, _defaultCompanyIxaConfigFor(scope));
   // Every local overview puts the company's eye look back on the mascot.
   applyCompanyIxaThemeFromMap(teamConfigs.value(scope));
-  return TeamOverviewBuilder::build({ProfileService::instance().profile(), teamConfigs.value(scope), groups, routines,
-                                     _ensureCompanyLocalTasks(scope), _ensureCompanyLocalMemories(scope),
-                                     _visibleLocalTeamMessages(), _localActiveGroupId, groupId});
+  return _withOutbox(
+      TeamOverviewBuilder::build({ProfileService::instance().profile(), teamConfigs.value(scope), groups, routines,
+                                  _ensureCompanyLocalTasks(scope), _ensureCompanyLocalMemories(scope),
+                                  _visibleLocalTeamMessages(), _localActiveGroupId, groupId}),
+      false);
 }
 
 void IxaAgentService::_syncLocalFromOverviewPayload(const Json& overview) {
@@ -71,5 +73,6 @@ void IxaAgentService::_syncLocalFromOverviewPayload(const Json& overview) {
   if (const Json* memories = JsonValues::arrayAt(overview, "memories")) {
     teamMemories.insert(scope, LocalTeamStore::mirrored(teamMemories.value(scope), *memories, "memories"));
   }
+  _applyQueuedChanges(scope);
   _writeLocalTeamStore();
 }

@@ -2,11 +2,15 @@
 #include "services/session/profile_service.h"
 #include "services/team/team_catalogues.h"
 
+#include "core/clock.h"
+#include "services/team/team_overview_builder.h"
+
 #include <algorithm>
 
 namespace {
 
-using Kind = IxaAgentService::PendingTeamWork::Kind;
+using Kind = TeamOutboxItem::Kind;
+using State = TeamOutboxItem::State;
 using TeamCatalogues::idOf;
 
 struct Outgoing {
@@ -15,12 +19,37 @@ struct Outgoing {
   TeamMirror mirror;
 };
 
-Json* pendingRecord(QList<Json>& records, qint64 id) {
-  const qsizetype at = TeamCatalogues::indexOfId(records, id);
-  return at >= 0 && JsonValues::isTrue(records[at], "pending") ? &records[at] : nullptr;
+bool isLocalOnly(const Json& record) { return JsonValues::isTrue(record, TeamOutbox::kLocalOnly); }
+
+// The record made on this machine with that local id.
+Json* localRecord(QList<Json>& records, qint64 id) {
+  const auto found = std::find_if(records.begin(), records.end(),
+                                  [&](const Json& record) { return idOf(record) == id && isLocalOnly(record); });
+  return found == records.end() ? nullptr : &*found;
 }
 
+// The server's record with that id.
+Json* serverRecord(QList<Json>& records, qint64 id) {
+  const auto found = std::find_if(records.begin(), records.end(),
+                                  [&](const Json& record) { return idOf(record) == id && !isLocalOnly(record); });
+  return found == records.end() ? nullptr : &*found;
+}
+
+bool isDeletion(const QString& status) { return status == QStringLiteral("delete") || status == QStringLiteral("deleted"); }
+
 QString textOf(const Json& record, const char* key) { return JsonValues::text(record, {key}); }
+
+void unmark(Json& record) {
+  record.erase(TeamOutbox::kLocalOnly);
+  record.erase(TeamOutbox::kAuthor);
+  record.erase(TeamOutbox::kNotSent);
+}
+
+// Shown ids of records made here are below 0: a server id is never taken for one.
+void showLocalIdsBelowZero(QList<Json>& records) {
+  for (Json& record : records)
+    if (isLocalOnly(record)) record["id"] = -idOf(record);
+}
 
 }  // namespace
 
@@ -63,100 +92,225 @@ QString IxaAgentService::_pendingTeamWorkAuthor() { return ProfileService::insta
 QList<Json> IxaAgentService::_visibleLocalTeamMessages() const {
   const qint64 scope = _currentCompanyScopeKey();
   const QString author = _pendingTeamWorkAuthor();
-  const auto waitsForMe = [&](qint64 id) {
-    return std::any_of(pendingTeamWork.begin(), pendingTeamWork.end(), [&](const PendingTeamWork& work) {
-      return work.kind == PendingTeamWork::Kind::Message && work.id == id && work.scope == scope && work.author == author;
-    });
+  const auto waitsForMe = [&](const Json& message) {
+    const TeamOutboxItem* item = teamOutbox.carrying(Kind::Message, scope, idOf(message));
+    return item && item->author == author;
   };
   QList<Json> visible;
   for (const Json& message : localTeamMessages) {
-    if (!JsonValues::isTrue(message, "pending") || waitsForMe(JsonValues::integer(message, {"id"}, 0)))
-      visible.append(message);
+    if (!isLocalOnly(message) || waitsForMe(message)) visible.append(message);
   }
   return visible;
 }
 
 void IxaAgentService::_markPendingTeamRecord(Json& record) {
-  record["pending"] = true;
-  record["pending_author"] = _pendingTeamWorkAuthor().toStdString();
+  record[TeamOutbox::kLocalOnly] = true;
+  record[TeamOutbox::kAuthor] = _pendingTeamWorkAuthor().toStdString();
 }
 
-void IxaAgentService::_queuePendingTeamWork(PendingTeamWork::Kind kind, qint64 id, const QString& status) {
-  pendingTeamWork.append({kind, _currentCompanyScopeKey(), id, status, _pendingTeamWorkAuthor()});
+void IxaAgentService::_queueTeamWork(Kind kind, qint64 id, const QString& status, Json record) {
+  TeamOutboxItem item;
+  item.kind = kind;
+  item.scope = _currentCompanyScopeKey();
+  item.author = _pendingTeamWorkAuthor();
+  item.typedAtMs = Clock::instance().nowMs();
+  item.id = id;
+  item.status = status;
+  item.record = std::move(record);
+  teamOutbox.add(std::move(item));
+}
+
+Json* IxaAgentService::_teamRecord(QList<Json>& records, qint64 id, bool* localOnly) {
+  Json* record = id < 0 ? nullptr : serverRecord(records, id);
+  *localOnly = !record;
+  return record ? record : localRecord(records, id < 0 ? -id : id);
+}
+
+void IxaAgentService::_restoreTeamOutbox() {
+  const QList<TeamOutboxItem> items = teamOutbox.items();
+  for (const TeamOutboxItem& item : items) {
+    if (item.kind != Kind::Message) continue;
+    const Json* present = localRecord(localTeamMessages, item.id);
+    if (present && JsonValues::text(*present, {"message_text"}) == textOf(item.record, "message_text")) continue;
+    Json bubble = item.record;
+    bubble[TeamOutbox::kLocalOnly] = true;
+    bubble[TeamOutbox::kAuthor] = item.author.toStdString();
+    if (item.state == State::Refused) bubble[TeamOutbox::kNotSent] = item.refusal.toStdString();
+    teamOutbox.bySerial(item.serial)->id = idOf(_appendLocalTeamMessage(std::move(bubble)));
+  }
+  // Tasks and notes a former version kept as pending, without an item of their own.
+  const auto adopt = [this](const QMap<qint64, QList<Json>>& lists, Kind kind) {
+    for (auto it = lists.begin(); it != lists.end(); ++it) {
+      for (auto record = it.value().crbegin(); record != it.value().crend(); ++record) {
+        if (!isLocalOnly(*record) || teamOutbox.carrying(kind, it.key(), idOf(*record))) continue;
+        TeamOutboxItem item;
+        item.kind = kind;
+        item.scope = it.key();
+        item.author = JsonValues::text(*record, {TeamOutbox::kAuthor});
+        item.id = idOf(*record);
+        const qint64 serial = teamOutbox.add(std::move(item));
+        if (record->contains(TeamOutbox::kNotSent))
+          teamOutbox.setState(serial, State::Refused, JsonValues::text(*record, {TeamOutbox::kNotSent}));
+      }
+    }
+  };
+  adopt(teamTasks, Kind::Task);
+  adopt(teamMemories, Kind::Note);
+}
+
+void IxaAgentService::_applyQueuedChanges(qint64 scope) {
+  for (const TeamOutboxItem& item : teamOutbox.items()) {
+    if (item.scope != scope || item.state == State::Refused) continue;
+    if (item.kind == Kind::TaskStatus) {
+      QList<Json>& tasks = teamTasks[scope];
+      if (isDeletion(item.status))
+        tasks.removeIf([&](const Json& task) { return idOf(task) == item.id && !isLocalOnly(task); });
+      else if (Json* task = serverRecord(tasks, item.id))
+        (*task)["status"] = item.status.toStdString();
+    } else if (item.kind == Kind::NoteDeletion) {
+      teamMemories[scope].removeIf([&](const Json& note) { return idOf(note) == item.id && !isLocalOnly(note); });
+    }
+  }
+}
+
+Json IxaAgentService::_withOutbox(Json overview, bool fromServer) const {
+  if (!overview.is_object()) return overview;
+  const qint64 scope = _currentCompanyScopeKey();
+  const auto localOnlyOf = [](const QList<Json>& records) {
+    QList<Json> kept;
+    for (const Json& record : records)
+      if (isLocalOnly(record)) kept.append(record);
+    return kept;
+  };
+  QList<Json> tasks = TeamCatalogues::objectsOf(overview.value("tasks", Json::array()));
+  QList<Json> notes = TeamCatalogues::objectsOf(overview.value("memories", Json::array()));
+  QList<Json> messages = TeamCatalogues::objectsOf(overview.value("messages", Json::array()));
+  const qsizetype serverTasks = tasks.size();
+  if (fromServer) {
+    tasks = localOnlyOf(teamTasks.value(scope)) + tasks;
+    notes = localOnlyOf(teamMemories.value(scope)) + notes;
+    const qint64 groupId = idOf(overview, "active_group_id", 1);
+    for (const Json& message : _visibleLocalTeamMessages())
+      if (isLocalOnly(message) && idOf(message, "group_id", 1) == groupId) messages.append(message);
+  }
+  bool tasksChanged = tasks.size() != serverTasks;
+  for (const TeamOutboxItem& item : teamOutbox.items()) {
+    if (item.scope != scope || (item.kind != Kind::TaskStatus && item.kind != Kind::NoteDeletion)) continue;
+    QList<Json>& records = item.kind == Kind::TaskStatus ? tasks : notes;
+    const auto target = std::find_if(records.begin(), records.end(), [&](const Json& record) {
+      return idOf(record) == item.id && !isLocalOnly(record);
+    });
+    if (target == records.end()) continue;
+    if (item.state == State::Refused) {
+      (*target)[TeamOutbox::kNotSent] = item.refusal.toStdString();
+    } else if (item.kind == Kind::NoteDeletion || isDeletion(item.status)) {
+      records.erase(target);
+      if (item.kind == Kind::TaskStatus) tasksChanged = true;
+    } else {
+      (*target)["status"] = item.status.toStdString();
+      (*target)[TeamOutbox::kChangeWaits] = true;
+      tasksChanged = true;
+    }
+  }
+  showLocalIdsBelowZero(tasks);
+  showLocalIdsBelowZero(notes);
+  showLocalIdsBelowZero(messages);
+  // A list the outbox leaves as it was stays untouched.
+  const auto put = [&overview](const char* key, const QList<Json>& records) {
+    if (records != TeamCatalogues::objectsOf(overview.value(key, Json::array())))
+      overview[key] = TeamCatalogues::arrayOf(records);
+  };
+  put("tasks", tasks);
+  put("memories", notes);
+  put("messages", messages);
+  if (fromServer && tasksChanged) overview["tasks_summary"] = TeamOverviewBuilder::tasksSummary(tasks);
+  return overview;
+}
+
+Json IxaAgentService::_withOutboxInReply(Json reply) const {
+  if (const Json* overview = JsonValues::objectAt(reply, "overview")) reply["overview"] = _withOutbox(*overview, true);
+  return reply;
 }
 
 QCoro::Task<bool> IxaAgentService::_sendPendingTeamWork() {
-  if (_sendingPendingTeamWork || pendingTeamWork.isEmpty()) co_return false;
+  if (_sendingPendingTeamWork) co_return false;
   _sendingPendingTeamWork = true;
   const qint64 scope = _currentCompanyScopeKey();
   const QString author = _pendingTeamWorkAuthor();
   bool accepted = false;
-  qsizetype at = 0;
-  // Only this loop removes entries; others append, so `at` stays valid across the awaits.
-  while (at < pendingTeamWork.size()) {
-    // Signed out or switched meanwhile: the rest waits for its own session.
-    if (_currentCompanyScopeKey() != scope || _pendingTeamWorkAuthor() != author) break;
-    const PendingTeamWork work = pendingTeamWork.at(at);
-    if (work.scope != scope || work.author != author) {
-      ++at;
-      continue;
-    }
+  bool changed = false;
+  // Signed out or switched meanwhile: the rest waits for its own session.
+  while (_currentCompanyScopeKey() == scope && _pendingTeamWorkAuthor() == author) {
+    const std::optional<TeamOutboxItem> next = teamOutbox.nextToSend(scope, author);
+    if (!next) break;
+    QList<Json>& tasks = teamTasks[scope];
+    QList<Json>& notes = teamMemories[scope];
     std::optional<Outgoing> outgoing;
-    switch (work.kind) {
+    switch (next->kind) {
       case Kind::Message:
-        // Sent as the words the user wrote: what the assistant answered offline is not asked again.
-        if (const Json* message = pendingRecord(localTeamMessages, work.id))
-          outgoing =
-              Outgoing{TeamCalls::sendMessage(),
-                       _teamMessageFields(idOf(*message, "group_id", 1), textOf(*message, "message_text"),
-                                          textOf(*message, "sender_name"), textOf(*message, "sender_role"), false),
-                       TeamMirror::Overview};
+        // Sent as the words the user wrote; only plain messages are ever queued.
+        outgoing = Outgoing{TeamCalls::sendMessage(),
+                            _teamMessageFields(idOf(next->record, "group_id", 1), textOf(next->record, "message_text"),
+                                               textOf(next->record, "sender_name"),
+                                               textOf(next->record, "sender_role"), false),
+                            TeamMirror::Overview};
         break;
       case Kind::Task:
-        if (const Json* task = pendingRecord(teamTasks[scope], work.id))
+        if (const Json* task = localRecord(tasks, next->id))
           outgoing = Outgoing{TeamCalls::saveTask(),
                               _teamTaskFields(idOf(*task, "group_id", 1), textOf(*task, "title"),
                                               textOf(*task, "status"), textOf(*task, "assignee_persona"),
-                                              idOf(*task, "source_message_id", 0), textOf(*task, "created_by")),
+                                              std::max<qint64>(0, idOf(*task, "source_message_id", 0)),
+                                              textOf(*task, "created_by")),
                               TeamMirror::OverviewElseTasks};
         break;
       case Kind::Note:
-        if (const Json* note = pendingRecord(teamMemories[scope], work.id))
+        if (const Json* note = localRecord(notes, next->id))
           outgoing = Outgoing{TeamCalls::saveMemory(),
                               _teamMemoryFields(textOf(*note, "memory_text"), textOf(*note, "created_by")),
                               TeamMirror::OverviewElseMemories};
         break;
       case Kind::TaskStatus:
         outgoing = Outgoing{TeamCalls::updateTask(),
-                            {{"task_id", work.id}, {"status", work.status.toStdString()}},
+                            {{"task_id", next->id}, {"status", next->status.toStdString()}},
                             TeamMirror::OverviewElseTasks};
         break;
       case Kind::NoteDeletion:
-        outgoing = Outgoing{TeamCalls::deleteMemory(), {{"memory_id", work.id}}, TeamMirror::OverviewElseMemories};
+        outgoing = Outgoing{TeamCalls::deleteMemory(), {{"memory_id", next->id}}, TeamMirror::OverviewElseMemories};
         break;
     }
+    changed = true;
     if (!outgoing) {  // its record was deleted meanwhile: nothing left to send
-      pendingTeamWork.removeAt(at);
+      teamOutbox.remove(next->serial);
       continue;
     }
+    teamOutbox.setState(next->serial, State::Sending);
     const TeamExchange exchange = co_await _teamExchange(outgoing->call, outgoing->fields);
-    if (!exchange.succeeded()) break;
-    pendingTeamWork.removeAt(at);
+    if (exchange.refused()) {
+      const QString refusal = JsonValues::text(exchange.refusalResult(), {"message"});
+      teamOutbox.setState(next->serial, State::Refused, refusal);
+      QList<Json>& records = next->kind == Kind::Message ? localTeamMessages
+                             : next->kind == Kind::Note  ? teamMemories[scope]
+                                                         : teamTasks[scope];
+      if (Json* record = localRecord(records, next->id)) (*record)[TeamOutbox::kNotSent] = refusal.toStdString();
+      continue;
+    }
+    if (!exchange.succeeded()) {
+      teamOutbox.setState(next->serial, State::Pending);
+      break;
+    }
+    teamOutbox.remove(next->serial);
     accepted = true;
-    if (work.kind == Kind::Message) {
-      if (Json* message = pendingRecord(localTeamMessages, work.id)) {
-        message->erase("pending");
-        message->erase("pending_author");
-      }
-    } else if (work.kind == Kind::Task || work.kind == Kind::Note) {
+    if (next->kind == Kind::Message) {
+      if (Json* message = localRecord(localTeamMessages, next->id)) unmark(*message);
+    } else if (next->kind == Kind::Task || next->kind == Kind::Note) {
       // The server's copy replaces the local one.
-      QList<Json>& records = work.kind == Kind::Task ? teamTasks[scope] : teamMemories[scope];
-      records.removeIf(
-          [&](const Json& record) { return idOf(record) == work.id && JsonValues::isTrue(record, "pending"); });
+      QList<Json>& records = next->kind == Kind::Task ? teamTasks[scope] : teamMemories[scope];
+      records.removeIf([&](const Json& record) { return idOf(record) == next->id && isLocalOnly(record); });
     }
     co_await _mirrorTeamChange(exchange.reply, outgoing->mirror);
   }
   _sendingPendingTeamWork = false;
-  if (accepted) _writeLocalTeamStore();
+  if (changed) _writeLocalTeamStore();
   co_return accepted;
 }

@@ -36,7 +36,7 @@ QCoro::Task<Json> IxaAgentService::saveTeamRoutine(TeamRoutineDraft draft) {
   fields["agent_persona"] = draft.agentPersona.toStdString();
   fields["is_active"] = draft.isActive ? 1 : 0;
   if (std::optional<Json> answered =
-          co_await _teamChange({QStringLiteral("team_save_routine"), 12000, TeamSuccessRule::Either, {}}, fields,
+          co_await _teamChangeOrRefuseOffline({QStringLiteral("team_save_routine"), 12000, TeamSuccessRule::Either, {}}, fields,
                                TeamMirror::OverviewElseRoutines)) {
     co_return *answered;
   }
@@ -85,7 +85,7 @@ QCoro::Task<Json> IxaAgentService::toggleTeamRoutine(qint64 routineId, bool dele
   Json fields = {{"routine_id", routineId}, {"is_active", isActive ? 1 : 0}};
   if (deleteRoutine) fields["delete"] = 1;
   if (std::optional<Json> answered =
-          co_await _teamChange({QStringLiteral("team_toggle_routine"), 12000, TeamSuccessRule::Either, {}}, fields,
+          co_await _teamChangeOrRefuseOffline({QStringLiteral("team_toggle_routine"), 12000, TeamSuccessRule::Either, {}}, fields,
                                TeamMirror::OverviewElseRoutines)) {
     co_return *answered;
   }

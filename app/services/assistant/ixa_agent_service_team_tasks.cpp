@@ -9,10 +9,6 @@ using TeamCatalogues::idOf;
 
 const QString kTaskStatuses[] = {QStringLiteral("working"), QStringLiteral("needs_input"), QStringLiteral("done")};
 
-void removeWithId(QList<Json>& records, qint64 id) {
-  records.removeIf([&](const Json& record) { return idOf(record) == id; });
-}
-
 }  // namespace
 
 QCoro::Task<Json> IxaAgentService::saveTeamTask(QString assigneePersona, qint64 groupId, QString title,
@@ -22,6 +18,8 @@ QCoro::Task<Json> IxaAgentService::saveTeamTask(QString assigneePersona, qint64 
   if (trimmedTitle.isEmpty()) co_return Json{{"ok", false}, {"message", "Escribe el título de la tarea."}};
   const qint64 taskGroupId = groupId >= 1 ? groupId : _localActiveGroupId;
   const QString createdBy = ProfileService::instance().profile().friendlyUserName();
+  // A message made here has no id on the server yet.
+  sourceMessageId = std::max<qint64>(0, sourceMessageId);
   const Json fields = _teamTaskFields(taskGroupId, trimmedTitle, QStringLiteral("working"), assigneePersona,
                                       sourceMessageId, createdBy);
   if (std::optional<Json> answered = co_await _teamChange(TeamCalls::saveTask(), fields, TeamMirror::OverviewElseTasks)) {
@@ -49,7 +47,7 @@ QCoro::Task<Json> IxaAgentService::saveTeamTask(QString assigneePersona, qint64 
       {"updated_at", Clock::instance().nowLocal().toString(QStringLiteral("dd/MM HH:mm")).toStdString()}};
   if (_teamSessionMayReachServer()) {
     _markPendingTeamRecord(task);
-    _queuePendingTeamWork(PendingTeamWork::Kind::Task, idOf(task));
+    _queueTeamWork(TeamOutboxItem::Kind::Task, idOf(task));
   }
   tasks.prepend(task);
   const QList<Json> snapshot = tasks;
@@ -63,21 +61,34 @@ QCoro::Task<Json> IxaAgentService::saveTeamTask(QString assigneePersona, qint64 
 
 QCoro::Task<Json> IxaAgentService::updateTeamTask(QString status, qint64 taskId) {
   co_await _ensureLocalTeamStoreLoaded();
-  const Json fields = {{"task_id", taskId}, {"status", status.toStdString()}};
-  if (std::optional<Json> answered = co_await _teamChange(TeamCalls::updateTask(), fields, TeamMirror::OverviewElseTasks)) {
-    co_return *answered;
+  const qint64 scope = _currentCompanyScopeKey();
+  // A task made here is not on the server yet: the change stays with it.
+  if (taskId >= 0) {
+    const Json fields = {{"task_id", taskId}, {"status", status.toStdString()}};
+    if (std::optional<Json> answered =
+            co_await _teamChange(TeamCalls::updateTask(), fields, TeamMirror::OverviewElseTasks)) {
+      co_return *answered;
+    }
   }
 
-  QList<Json>& tasks = _ensureCompanyLocalTasks(_currentCompanyScopeKey());
-  // A task the server holds gets the change later; a pending one goes out as it is then.
-  const qsizetype known = TeamCatalogues::indexOfId(tasks, taskId);
-  if (known >= 0 && !JsonValues::isTrue(tasks.at(known), "pending") && _teamSessionMayReachServer())
-    _queuePendingTeamWork(PendingTeamWork::Kind::TaskStatus, taskId, status);
-  if (status == QStringLiteral("delete") || status == QStringLiteral("deleted")) {
-    removeWithId(tasks, taskId);
-  } else if (const qsizetype at = TeamCatalogues::indexOfId(tasks, taskId); at >= 0) {
+  QList<Json>& tasks = _ensureCompanyLocalTasks(scope);
+  bool madeHere = false;
+  Json* task = _teamRecord(tasks, taskId, &madeHere);
+  const qint64 localId = task ? idOf(*task) : 0;
+  if (task && !madeHere && _teamSessionMayReachServer())
+    _queueTeamWork(TeamOutboxItem::Kind::TaskStatus, localId, status);
+  if (task && (status == QStringLiteral("delete") || status == QStringLiteral("deleted"))) {
+    if (madeHere) {
+      if (const TeamOutboxItem* item = teamOutbox.carrying(TeamOutboxItem::Kind::Task, scope, localId))
+        teamOutbox.remove(item->serial);
+    }
+    const bool localOnly = madeHere;
+    tasks.removeIf([&](const Json& record) {
+      return idOf(record) == localId && JsonValues::isTrue(record, TeamOutbox::kLocalOnly) == localOnly;
+    });
+  } else if (task) {
     const bool known = std::find(std::begin(kTaskStatuses), std::end(kTaskStatuses), status) != std::end(kTaskStatuses);
-    tasks[at]["status"] = (known ? status : QStringLiteral("working")).toStdString();
+    (*task)["status"] = (known ? status : QStringLiteral("working")).toStdString();
   }
   const QList<Json> snapshot = tasks;
   co_await _persistLocalTeamStore();
@@ -107,7 +118,7 @@ QCoro::Task<Json> IxaAgentService::saveTeamMemory(QString memoryText) {
       {"created_at", Clock::instance().localDate().toString(QStringLiteral("dd/MM/yyyy")).toStdString()}};
   if (_teamSessionMayReachServer()) {
     _markPendingTeamRecord(memory);
-    _queuePendingTeamWork(PendingTeamWork::Kind::Note, idOf(memory));
+    _queueTeamWork(TeamOutboxItem::Kind::Note, idOf(memory));
   }
   // Saving a note again replaces it.
   memories.removeIf(
@@ -123,17 +134,29 @@ QCoro::Task<Json> IxaAgentService::saveTeamMemory(QString memoryText) {
 
 QCoro::Task<Json> IxaAgentService::deleteTeamMemory(qint64 memoryId) {
   co_await _ensureLocalTeamStoreLoaded();
-  const Json fields = {{"memory_id", memoryId}};
-  if (std::optional<Json> answered =
-          co_await _teamChange(TeamCalls::deleteMemory(), fields, TeamMirror::OverviewElseMemories)) {
-    co_return *answered;
+  const qint64 scope = _currentCompanyScopeKey();
+  if (memoryId >= 0) {
+    const Json fields = {{"memory_id", memoryId}};
+    if (std::optional<Json> answered =
+            co_await _teamChange(TeamCalls::deleteMemory(), fields, TeamMirror::OverviewElseMemories)) {
+      co_return *answered;
+    }
   }
 
-  QList<Json>& memories = _ensureCompanyLocalMemories(_currentCompanyScopeKey());
-  const qsizetype known = TeamCatalogues::indexOfId(memories, memoryId);
-  if (known >= 0 && !JsonValues::isTrue(memories.at(known), "pending") && _teamSessionMayReachServer())
-    _queuePendingTeamWork(PendingTeamWork::Kind::NoteDeletion, memoryId);
-  removeWithId(memories, memoryId);
+  QList<Json>& memories = _ensureCompanyLocalMemories(scope);
+  bool madeHere = false;
+  if (const Json* note = _teamRecord(memories, memoryId, &madeHere)) {
+    const qint64 localId = idOf(*note);
+    if (madeHere) {
+      if (const TeamOutboxItem* item = teamOutbox.carrying(TeamOutboxItem::Kind::Note, scope, localId))
+        teamOutbox.remove(item->serial);
+    } else if (_teamSessionMayReachServer()) {
+      _queueTeamWork(TeamOutboxItem::Kind::NoteDeletion, localId);
+    }
+    memories.removeIf([&](const Json& record) {
+      return idOf(record) == localId && JsonValues::isTrue(record, TeamOutbox::kLocalOnly) == madeHere;
+    });
+  }
   const QList<Json> snapshot = memories;
   co_await _persistLocalTeamStore();
   co_return Json{{"ok", true},

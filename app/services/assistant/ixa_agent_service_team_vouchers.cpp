@@ -67,6 +67,10 @@ QCoro::Task<Json> IxaAgentService::confirmTeamVoucherPreview(bool cancel, qint64
                               QStringLiteral("confirmTeamVoucherPreview")},
                              fields);
   if (exchange.refused()) co_return exchange.refusalResult();
+  // Discarding a preview the server made is a change only the server can keep.
+  if (!exchange.succeeded() && cancel && _teamSessionMayReachServer() &&
+      findPreview(localTeamMessages, messageId, salePrevId) < 0)
+    co_return _offlineTeamRefusal();
   if (!exchange.succeeded()) co_return co_await _confirmLocalTeamVoucherPreview(cancel, groupId, messageId, salePrevId);
   if (const Json* credits = JsonValues::objectAt(exchange.reply, "credits")) {
     co_await ProfileService::instance().syncCreditsFromMap(*credits);

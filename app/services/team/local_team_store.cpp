@@ -87,9 +87,9 @@ QList<Json> LocalTeamStore::mirrored(const QList<Json>& local, const Json& incom
   return records;
 }
 
-void LocalTeamStore::merge(const QString& stored) {
+bool LocalTeamStore::merge(const QString& stored) {
   const std::optional<Json> parsed = JsonValues::parseObject(stored);
-  if (!parsed) return;
+  if (!parsed) return true;
   if (const Json* entries = JsonValues::objectAt(*parsed, "configs")) {
     for (auto it = entries->begin(); it != entries->end(); ++it) {
       const qint64 scope = scopeOf(it.key());
@@ -100,6 +100,16 @@ void LocalTeamStore::merge(const QString& stored) {
   mergeLists(*parsed, "routines", routines);
   mergeLists(*parsed, "tasks", tasks);
   mergeLists(*parsed, "memories", memories);
+  return mergeOutbox(*parsed);
+}
+
+bool LocalTeamStore::mergeOutbox(const Json& stored) {
+  const auto section = stored.find("outbox");
+  return section == stored.end() || outbox.read(*section);
+}
+
+void LocalTeamStore::encodeOutbox(Json& stored) const {
+  if (!outbox.items().isEmpty()) stored["outbox"] = outbox.toJson();
 }
 
 QString LocalTeamStore::encode() const {
@@ -115,5 +125,6 @@ QString LocalTeamStore::encode() const {
   stored["routines"] = encodeLists(routines);
   stored["tasks"] = encodeLists(tasks);
   stored["memories"] = encodeLists(memories);
+  encodeOutbox(stored);
   return QString::fromUtf8(JsonValues::dumpUtf8(stored));
 }

@@ -1,12 +1,14 @@
 #pragma once
 // The stored form of the per-company team set-up: one JSON text under one preference key with
 // the sections configs, groups, routines, tasks and memories, each keyed by the company scope
-// key as decimal text. Reading never fails: damaged entries are dropped one by one.
+// key as decimal text, and the outbox (the work the server has not taken yet), so both are
+// written in one go. Reading never fails: damaged entries are dropped one by one.
 #include <QList>
 #include <QMap>
 #include <QString>
 
 #include "core/json.h"
+#include "services/team/team_outbox.h"
 
 struct LocalTeamStore {
   QMap<qint64, Json>& configs;
@@ -14,6 +16,7 @@ struct LocalTeamStore {
   QMap<qint64, QList<Json>>& routines;
   QMap<qint64, QList<Json>>& tasks;
   QMap<qint64, QList<Json>>& memories;
+  TeamOutbox& outbox;
 
   static QString preferenceKey() { return QStringLiteral("ixa_team_company_customization_v1"); }
   // Where a stored text that could not be read is kept.
@@ -26,7 +29,12 @@ struct LocalTeamStore {
   // server cannot grow the preferences without end.
   static QList<Json> mirrored(const QList<Json>& local, const Json& incoming, const char* section);
 
-  // Takes the readable entries of a stored text; each replaces what memory held for its key.
-  void merge(const QString& stored);
+  // Takes the readable entries of a stored text; each replaces what memory held for its key. False
+  // when work waiting for the server was stored but could not all be read.
+  bool merge(const QString& stored);
   QString encode() const;
+
+ private:
+  bool mergeOutbox(const Json& stored);
+  void encodeOutbox(Json& stored) const;
 };

@@ -9,6 +9,7 @@
 
 #include "services/assistant/ixa_agent_service.h"
 #include "services/team/team_catalogues.h"
+#include "services/team/team_outbox.h"
 #include "services/team/team_workspace_rules.h"
 #include "theme/ixa_theme.h"
 #include "widgets/common/flow_layout.h"
@@ -185,7 +186,7 @@ QWidget* TeamMessageBubble::_header(bool isIxa, bool mine, const QColor& headerC
   name->setMinimumWidth(60);
   line->addWidget(name, 1);
   QLabel* time = TeamUi::label(QStringLiteral("· ") + JsonValues::text(_message, {"time", "created_at"}) +
-                                   (JsonValues::isTrue(_message, "pending") ? QStringLiteral(" · 🕓 Sin enviar") : QString()),
+                                   TeamOutbox::markOf(_message),
                                headerColor, 11, 700);
   time->setObjectName(QStringLiteral("teamBubbleTime"));
   line->addWidget(time);

@@ -94,7 +94,8 @@ void voucherCard(TeamPayloadCard& card, const Json& payload, const QString& type
   card.headingTrailing = money(total);
   card.subheading = text(v, {"customer_name"}, QStringLiteral("CLIENTE"));
   if (!doc.isEmpty()) card.subheading += QStringLiteral(" (") + docLabel + QLatin1Char(' ') + doc + QLatin1Char(')');
-  card.badge = QStringLiteral("SUNAT OK");
+  // A preview made offline was checked by no one: it carries no green check.
+  if (!JsonValues::isTrue(v, "local_preview")) card.badge = QStringLiteral("SUNAT OK");
   for (const Json& item : mapsAt(v, "items").mid(0, 4)) {
     const Json* qty = JsonValues::firstPresent(item, {"quantity", "qty"});
     card.rows.append(makeRow((qty ? JsonValues::textForm(*qty) : QStringLiteral("1")) + QStringLiteral(" × ") +

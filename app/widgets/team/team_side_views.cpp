@@ -14,6 +14,7 @@
 #include "services/export/report_export_service.h"
 #include "services/session/profile_service.h"
 #include "services/team/team_catalogues.h"
+#include "services/team/team_outbox.h"
 #include "services/team/team_workspace_rules.h"
 #include "theme/ixa_theme.h"
 #include "widgets/common/ixa_elided_label.h"
@@ -152,7 +153,8 @@ QWidget* hqBoard(const TeamBoardState& state, const TeamBoardActions& actions, c
       QPushButton* mark = iconButton(done ? QStringLiteral("✔") : QStringLiteral("○"), color,
                                      [update = actions.updateTask, id, done] { update(done ? QStringLiteral("working") : QStringLiteral("done"), id); });
       QFrame* card = itemCard(color, mark, JsonValues::text(task, {"title"}, QStringLiteral("Tarea")),
-                              JsonValues::text(task, {"assignee_name"}, QStringLiteral("Equipo")) + QStringLiteral(" · ") + statusLabel(status),
+                              JsonValues::text(task, {"assignee_name"}, QStringLiteral("Equipo")) + QStringLiteral(" · ") + statusLabel(status) +
+                                  TeamOutbox::markOf(task),
                               color, palette, done);
       auto* row = static_cast<QHBoxLayout*>(card->layout());
       if (!done) {
@@ -198,7 +200,7 @@ QWidget* hqBoard(const TeamBoardState& state, const TeamBoardActions& actions, c
       const qint64 id = TeamCatalogues::idOf(note);
       QFrame* card = itemCard(kViolet, TeamUi::label(QStringLiteral("🧠"), kViolet, 18), JsonValues::text(note, {"memory_text"}),
                               QStringLiteral("Por ") + JsonValues::text(note, {"created_by"}, QStringLiteral("Equipo")) +
-                                  QStringLiteral(" · ") + JsonValues::text(note, {"created_at"}),
+                                  QStringLiteral(" · ") + JsonValues::text(note, {"created_at"}) + TeamOutbox::markOf(note),
                               palette.muted, palette);
       card->layout()->addWidget(iconButton(QStringLiteral("🗑"), palette.muted, [deleteNote = actions.deleteNote, id] { deleteNote(id); }));
       list->addWidget(card);

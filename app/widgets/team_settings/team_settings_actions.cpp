@@ -60,7 +60,8 @@ QCoro::Task<StudioSaveOutcome> saveStudioGroup(TeamSettingsHost host, StudioFiel
   const Json reply = co_await IxaAgentService::instance().saveTeamGroup(*design);
   StudioSaveOutcome outcome;
   outcome.sent = true;
-  if (!host.shown()) co_return outcome;
+  // Nothing was saved: the studio's look is not put on the mascot or the header.
+  if (!host.shown() || toldRefusal(host, reply)) co_return StudioSaveOutcome{};
   host.adoptFrom(reply);
   if (const auto id = reply.find("group_id"); id != reply.end() && id->is_number()) {
     outcome.groupId = JsonValues::truncatedInteger(*id);

@@ -1,0 +1,145 @@
+#include "services/team/team_outbox.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace {
+
+constexpr std::array<const char*, 5> kKindNames = {"message", "task", "note", "task_status", "note_deletion"};
+
+std::optional<TeamOutboxItem::Kind> kindNamed(const QString& name) {
+  for (size_t at = 0; at < kKindNames.size(); ++at)
+    if (name == QLatin1String(kKindNames[at])) return static_cast<TeamOutboxItem::Kind>(at);
+  return std::nullopt;
+}
+
+}  // namespace
+
+Json TeamOutboxItem::toJson() const {
+  Json stored = {{"serial", serial},
+                 {"kind", kKindNames[static_cast<size_t>(kind)]},
+                 {"scope", scope},
+                 {"author", author.toStdString()},
+                 {"typed_at_ms", typedAtMs},
+                 {"refused", state == State::Refused},
+                 {"id", id}};
+  if (!status.isEmpty()) stored["status"] = status.toStdString();
+  if (kind == Kind::Message) stored["record"] = record;
+  if (state == State::Refused) stored["refusal"] = refusal.toStdString();
+  return stored;
+}
+
+std::optional<TeamOutboxItem> TeamOutboxItem::fromJson(const Json& stored) {
+  if (!stored.is_object()) return std::nullopt;
+  TeamOutboxItem item;
+  const std::optional<Kind> kind = kindNamed(JsonValues::text(stored, {"kind"}));
+  const Json* serial = JsonValues::firstPresent(stored, {"serial"});
+  const Json* scope = JsonValues::firstPresent(stored, {"scope"});
+  const Json* id = JsonValues::firstPresent(stored, {"id"});
+  if (!kind || !serial || !serial->is_number_integer() || !scope || !scope->is_number_integer() || !id ||
+      !id->is_number_integer())
+    return std::nullopt;
+  item.kind = *kind;
+  item.serial = serial->get<qint64>();
+  item.scope = scope->get<qint64>();
+  item.id = id->get<qint64>();
+  item.author = JsonValues::text(stored, {"author"});
+  item.typedAtMs = JsonValues::integer(stored, {"typed_at_ms"}, 0);
+  item.status = JsonValues::text(stored, {"status"});
+  item.state = JsonValues::isTrue(stored, "refused") ? State::Refused : State::Pending;
+  item.refusal = JsonValues::text(stored, {"refusal"});
+  if (item.kind == Kind::Message) {
+    const Json* record = JsonValues::objectAt(stored, "record");
+    if (!record) return std::nullopt;
+    item.record = *record;
+  }
+  return item;
+}
+
+qint64 TeamOutbox::add(TeamOutboxItem item) {
+  item.serial = ++_lastSerial;
+  item.state = State::Pending;
+  _items.append(std::move(item));
+  return _lastSerial;
+}
+
+std::optional<TeamOutboxItem> TeamOutbox::nextToSend(qint64 scope, const QString& author) const {
+  for (const TeamOutboxItem& item : _items)
+    if (item.scope == scope && item.author == author && item.state == State::Pending) return item;
+  return std::nullopt;
+}
+
+void TeamOutbox::setState(qint64 serial, State state, const QString& refusal) {
+  for (TeamOutboxItem& item : _items)
+    if (item.serial == serial) {
+      item.state = state;
+      item.refusal = refusal;
+    }
+  if (state != State::Refused) return;
+  qsizetype refused = std::count_if(_items.begin(), _items.end(),
+                                    [](const TeamOutboxItem& item) { return item.state == State::Refused; });
+  _items.removeIf([&](const TeamOutboxItem& item) { return item.state == State::Refused && refused-- > kRefusedKept; });
+}
+
+void TeamOutbox::remove(qint64 serial) {
+  _items.removeIf([&](const TeamOutboxItem& item) { return item.serial == serial; });
+}
+
+const TeamOutboxItem* TeamOutbox::carrying(Kind kind, qint64 scope, qint64 id) const {
+  const auto found = std::find_if(_items.begin(), _items.end(), [&](const TeamOutboxItem& item) {
+    return item.kind == kind && item.scope == scope && item.id == id;
+  });
+  return found == _items.end() ? nullptr : &*found;
+}
+
+TeamOutboxItem* TeamOutbox::carrying(Kind kind, qint64 scope, qint64 id) {
+  return const_cast<TeamOutboxItem*>(std::as_const(*this).carrying(kind, scope, id));
+}
+
+TeamOutboxItem* TeamOutbox::bySerial(qint64 serial) {
+  const auto found =
+      std::find_if(_items.begin(), _items.end(), [&](const TeamOutboxItem& item) { return item.serial == serial; });
+  return found == _items.end() ? nullptr : &*found;
+}
+
+Json TeamOutbox::toJson() const {
+  Json stored = Json::array();
+  for (const TeamOutboxItem& item : _items) stored.push_back(item.toJson());
+  return stored;
+}
+
+bool TeamOutbox::read(const Json& stored) {
+  if (!stored.is_array()) return false;
+  // What was stored is older than anything done in this run before the store could be read.
+  const QList<TeamOutboxItem> madeMeanwhile = std::exchange(_items, {});
+  _lastSerial = 0;
+  bool whole = true;
+  for (const Json& entry : stored) {
+    std::optional<TeamOutboxItem> item = TeamOutboxItem::fromJson(entry);
+    if (!item) {
+      whole = false;
+      continue;
+    }
+    _lastSerial = std::max(_lastSerial, item->serial);
+    _items.append(std::move(*item));
+  }
+  std::stable_sort(_items.begin(), _items.end(),
+                   [](const TeamOutboxItem& a, const TeamOutboxItem& b) { return a.serial < b.serial; });
+  for (const TeamOutboxItem& item : madeMeanwhile) {
+    const State state = item.state;
+    setState(add(item), state, item.refusal);
+  }
+  return whole;
+}
+
+QString TeamOutbox::markOf(const Json& record) {
+  if (!record.is_object()) return {};
+  if (record.contains(kNotSent)) {
+    const QString reason = JsonValues::text(record, {kNotSent}).trimmed();
+    return QStringLiteral(" · No enviado") + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
+  }
+  if (JsonValues::isTrue(record, kLocalOnly) || JsonValues::isTrue(record, kChangeWaits))
+    return QStringLiteral(" · 🕓 Sin enviar");
+  return {};
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The team work the server has not taken yet, in the order it was done. An item leaves only when
+// the server accepted it; one the server refused is set aside with the server's words and never
+// sent again. Items are kept with the local team store, so closing the application loses none.
+#include <QList>
+#include <QString>
+#include <optional>
+
+#include "core/json.h"
+
+struct TeamOutboxItem {
+  // Message, Task and Note carry a record made on this machine (`id` is its local id); TaskStatus
+  // and NoteDeletion change a record the server holds (`id` is the server's).
+  enum class Kind { Message, Task, Note, TaskStatus, NoteDeletion };
+  enum class State { Pending, Sending, Refused };
+
+  qint64 serial = 0;
+  Kind kind = Kind::Message;
+  qint64 scope = 0;
+  // Whose session may send it: the signed-in user's key when it was typed.
+  QString author;
+  qint64 typedAtMs = 0;
+  State state = State::Pending;
+  qint64 id = 0;
+  QString status;  // TaskStatus only
+  // Messages live in memory only, so the item keeps the bubble itself.
+  Json record;
+  QString refusal;
+
+  Json toJson() const;
+  static std::optional<TeamOutboxItem> fromJson(const Json& stored);
+};
+
+class TeamOutbox {
+ public:
+  using Kind = TeamOutboxItem::Kind;
+  using State = TeamOutboxItem::State;
+
+  // Refused items kept to show; the oldest go first.
+  static constexpr qsizetype kRefusedKept = 50;
+
+  const QList<TeamOutboxItem>& items() const { return _items; }
+  qint64 add(TeamOutboxItem item);
+  // The first item `author` may send in `scope`: none that is refused or already on its way.
+  std::optional<TeamOutboxItem> nextToSend(qint64 scope, const QString& author) const;
+  void setState(qint64 serial, State state, const QString& refusal = {});
+  void remove(qint64 serial);
+  // The item that carries the local record `id` of that kind.
+  const TeamOutboxItem* carrying(Kind kind, qint64 scope, qint64 id) const;
+  TeamOutboxItem* carrying(Kind kind, qint64 scope, qint64 id);
+  TeamOutboxItem* bySerial(qint64 serial);
+  void clear() { _items.clear(); }
+
+  Json toJson() const;
+  // The readable items of a stored list (an item on its way counts as pending again); false when
+  // anything in it could not be read.
+  bool read(const Json& stored);
+
+  // The mark a record shows after its time: " · 🕓 Sin enviar" while it waits, " · No enviado: "
+  // and the reason when it will not go; empty for a record the server holds.
+  static QString markOf(const Json& record);
+  // Record keys: made on this machine and not on the server yet (kept through server overviews),
+  // whose it is, why it was not sent, and (on a shown copy of a server record) a change of it
+  // still waiting.
+  static constexpr const char* kLocalOnly = "pending";
+  static constexpr const char* kAuthor = "pending_author";
+  static constexpr const char* kNotSent = "not_sent";
+  static constexpr const char* kChangeWaits = "change_pending";
+
+ private:
+  QList<TeamOutboxItem> _items;
+  qint64 _lastSerial = 0;
+};
