@@ -417,13 +417,8 @@ QWidget* IxaDesktopView::_buildTopHeader() {
                                          QStringLiteral("Actualizar aplicación (v0.9.4)"), _dialogs.openUpdateDialog);
   version->setObjectName(QStringLiteral("versionPill"));
   pillRow->addWidget(version);
-  auto* pillScroller = new SidewaysScrollArea;
+  auto* pillScroller = _pillScroller = new SidewaysScrollArea(pills);
   pillScroller->setObjectName(QStringLiteral("pillScroller"));
-  pillScroller->setWidget(pills);
-  pillScroller->setWidgetResizable(true);
-  pillScroller->setFrameShape(QFrame::NoFrame);
-  pillScroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  pillScroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   pillScroller->setFixedHeight(40);
   pillScroller->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget{background:transparent;}"));
   // The company block always takes its half; the pills take at most theirs and scroll sideways.
@@ -462,6 +457,7 @@ void IxaDesktopView::_applyTheme(bool isDark) {
                                "#pillRow QPushButton[iconColor]{color:%4; background:%2; border:1px solid %3; border-radius:17px; padding:0 12px;}"
                                "#statePill{color:%4; background:%2; border:1px solid rgba(42,157,92,0.42); border-radius:14px; padding:5px 14px;}")
                     .arg(isDark ? QStringLiteral("#181A1C") : QStringLiteral("#FFFFFF"), surface, border, ink, muted));
+  _pillScroller->setEdgeColour(QColor(surface));
 }
 
 void IxaDesktopView::showEvent(QShowEvent* event) {

@@ -17,6 +17,7 @@ class IxaMascotWidget;
 class QAbstractButton;
 class QLabel;
 class QPushButton;
+class SidewaysScrollArea;
 class QVBoxLayout;
 
 // What the layouts open over themselves; each one lands with its own area.
@@ -87,6 +88,7 @@ class IxaDesktopView : public QWidget {
   QPushButton* _filesPill = nullptr;
   QPushButton* _teamPill = nullptr;
   QPushButton* _creditsPill = nullptr;
+  SidewaysScrollArea* _pillScroller = nullptr;
   QAbstractButton* _filesTile = nullptr;
   QAbstractButton* _teamTile = nullptr;
   QAbstractButton* _adminTile = nullptr;

@@ -10,10 +10,13 @@
 #include "widgets/charts/proportion_strip.h"
 #include "widgets/charts/vertical_bar_canvas.h"
 #include "support/hang_bound.h"
+#include "support/sideways_row_driver.h"
+#include "widgets/common/sideways_scroll_area.h"
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QImage>
+#include <QScrollBar>
 #include <QTest>
 #include <QVariantAnimation>
 #include <functional>
@@ -105,9 +108,38 @@ TEST_F(ChartBlockTest, SwitchingPeriodShowsTheProjectedSeriesAtOnce) {
   state.resetForCard(card);
   state.setPeriodQuery([](QString) -> QCoro::Task<ChatMessage> { co_return ChatMessage{}; });
   const auto block = show(card);
+  EXPECT_FALSE(block->showsEstimate());
   block->controls()->button(QStringLiteral("semana"))->click();
   EXPECT_EQ(state.chartPeriod, QStringLiteral("semana"));
   EXPECT_TRUE(nearSeries(block->figures().points, {420 * 4.6, 310.5 * 5.8, 120 * 3.9, 45 * 5.2}));
+  EXPECT_TRUE(block->showsEstimate()) << "projected from the day's figures";
+  block->controls()->button(QStringLiteral("hoy"))->click();
+  EXPECT_FALSE(block->showsEstimate());
+}
+
+TEST_F(ChartBlockTest, EveryControlIsReachableWithAPlainWheelAndAPeriodTapKeepsThePlace) {
+  using namespace SidewaysRowDriver;
+  InsightCardModel card = salesByMethod();
+  card.tableRows = QList<Json>{Json::parse(R"({"Cliente": "Ana", "Producto": "Arroz", "Método": "Yape", "Total": "S/ 30"})"),
+                               Json::parse(R"({"Cliente": "Beto", "Producto": "Leche", "Método": "Efectivo", "Total": "S/ 20"})")};
+  state.resetForCard(card);
+  state.setPeriodQuery([](QString) -> QCoro::Task<ChatMessage> { co_return ChatMessage{}; });
+  const auto block = show(card);
+  block->show();
+  QCoreApplication::processEvents();
+  SidewaysScrollArea* row = block->controls()->choices();
+  QWidget* month = block->controls()->button(QStringLiteral("mes"));
+  ASSERT_FALSE(wholeInView(row, month)) << "three groupings push the period switch out of view";
+  EXPECT_TRUE(row->edgeHint(Qt::RightEdge)->isVisible());
+  ASSERT_TRUE(wheelUntilInView(row, month));
+  const int place = row->horizontalScrollBar()->value();
+
+  QTest::mouseClick(month, Qt::LeftButton);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(state.chartPeriod, QStringLiteral("mes"));
+  SidewaysScrollArea* after = block->controls()->choices();
+  EXPECT_EQ(after->horizontalScrollBar()->value(), place);
+  EXPECT_TRUE(wholeInView(after, block->controls()->button(QStringLiteral("mes"))));
 }
 
 TEST_F(ChartBlockTest, FiguresOfTheCardsOwnPeriodHideTheStats) {

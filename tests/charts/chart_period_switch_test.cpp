@@ -134,20 +134,24 @@ TEST_F(ChartPeriodSwitchTest, PanelGoneBeforeTheAnswerTouchesNothing) {
 
 namespace {
 
-TEST_F(ChartPeriodSwitchTest, ExportCarriesFetchedFiguresNeverEstimates) {
+TEST_F(ChartPeriodSwitchTest, ExportIsTheChartOnScreenAndSaysWhenItIsEstimated) {
   backend.on(kAgent, kChat, FakeReply::json({{"status", "error"}}, 500));
   state->chartStyle = QStringLiteral("donut");
+  EXPECT_EQ(state->exportCard(card).title, card.title) << "the card's own period is no estimate";
   select(QStringLiteral("mes"));
-  // The chart shows the month's estimate, the export the card as it came.
+  // No month card came: the chart shows the month's estimate, and so does the export.
+  const ChartSeriesChoice shown = state->seriesFor(card, *card.chartLabels, *card.chartPoints);
+  EXPECT_TRUE(shown.estimated);
   const InsightCardModel unfetched = state->exportCard(card);
-  EXPECT_EQ(unfetched.title, card.title);
-  EXPECT_EQ(unfetched.chartPoints, (QList<double>{420, 310}));
+  EXPECT_EQ(unfetched.chartPoints, shown.active().points);
+  EXPECT_TRUE(nearSeries(*unfetched.chartPoints, {420 * 18.4, 310 * 23.2}));
+  EXPECT_EQ(unfetched.title, u("Ventas por método · Centro · Estimado"));
   EXPECT_EQ(unfetched.chartKind, QStringLiteral("donut"));
 
   answerWithPeriodCard();
-  state->selectedIndex = 0;
   select(QStringLiteral("semana"));
   const InsightCardModel fetched = state->exportCard(card);
+  EXPECT_FALSE(state->seriesFor(card, *card.chartLabels, *card.chartPoints).estimated);
   EXPECT_EQ(fetched.title, u("Dame el desglose gráfico de Ventas por método de esta semana"));
   EXPECT_EQ(fetched.chartPoints, (QList<double>{3000, 2000}));
 }

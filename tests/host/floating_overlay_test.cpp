@@ -267,6 +267,39 @@ TEST_F(FloatingOverlayTest, APillTapWithoutABannerOpensGroupOne) {
   IxaTeamNotificationService::instance().onOpenChannelRequested = nullptr;
 }
 
+TEST_F(FloatingOverlayTest, TheUnreadPillStandsAtTheTopRightFromTheStart) {
+  auto& notifications = IxaTeamNotificationService::instance();
+  const auto poll = [&notifications](int lastMessage) {
+    notifications.processPollPayload(
+        Json{{"groups_meta", Json::array({{{"id", 3}, {"last_msg_id", lastMessage}, {"last_sender_type", "ixa"}}})}}, false,
+        true);
+  };
+  poll(1);
+  poll(2);
+  ASSERT_EQ(notifications.totalUnreadCount(), 1);
+  open({});
+  QPushButton* pill = button("floatingUnreadPill");
+  ASSERT_TRUE(pill->isVisible());
+  EXPECT_EQ(pill->geometry().right(), 300 - 14 - 1);
+  EXPECT_EQ(pill->geometry().top(), 10);
+}
+
+TEST_F(FloatingOverlayTest, TheWriteBoxShowsItsCaretOnTheFirstOpening) {
+  open({});
+  overlay->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(overlay.get()));
+  button("floatingWrite")->click();
+  waitForHost(QStringLiteral("focusWindow"));
+  auto* input = qobject_cast<CaretLineEdit*>(overlay->writeInput());
+  ASSERT_NE(input, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return input->hasFocus(); }, 2000));
+  QTest::qWait(20);
+  const QRect caret = input->caretRect();
+  ASSERT_FALSE(caret.isEmpty());
+  const QImage shot = overlay->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(input->mapTo(overlay.get(), caret.center())), QColor(0x2A, 0x9D, 0x5C));
+}
+
 struct AlphaCase {
   int in;
   int out;

@@ -41,6 +41,7 @@ class HostWindowTest : public ::testing::Test {
   ChannelReply backToNormal() {
     return call(QStringLiteral("setFloatingMode"), ChannelValue::Map{{QStringLiteral("mode"), QStringLiteral("normal")}});
   }
+  QWidget* floatShapedOverKeyedView();
   QRect floatingFrame(int width, int height) const {
     return WindowGeometry::floatingFrame(window.screen()->availableGeometry(), 1.0, width, height);
   }
@@ -97,10 +98,17 @@ QWidget* keyedView() {
   return keyed;
 }
 
-TEST_F(HostWindowTest, WithoutACompositorFloatingShapesTheWindowToWhatIsNotTheKeyColour) {
+// Floating without a compositor over a keyed view: the window is shaped to the view's figure.
+QWidget* HostWindowTest::floatShapedOverKeyedView() {
   window.setCompositorCheck([] { return false; });
-  window.setRootView(keyedView());
+  QWidget* view = keyedView();
+  window.setRootView(view);
   floatAt(300, 340);
+  return view;
+}
+
+TEST_F(HostWindowTest, WithoutACompositorFloatingShapesTheWindowToWhatIsNotTheKeyColour) {
+  floatShapedOverKeyedView();
   // The shape follows each paint, those of the window settling into its new size too.
   EXPECT_TRUE(QTest::qWaitFor([this] { return window.mask().xored(QRegion(100, 100, 50, 60)).isEmpty(); }, kHangBoundMs));
   EXPECT_FALSE(window.testAttribute(Qt::WA_TranslucentBackground));
@@ -109,10 +117,7 @@ TEST_F(HostWindowTest, WithoutACompositorFloatingShapesTheWindowToWhatIsNotTheKe
 }
 
 TEST_F(HostWindowTest, TheShapeFollowsTheFigureWhereverItMoves) {
-  window.setCompositorCheck([] { return false; });
-  QWidget* view = keyedView();
-  window.setRootView(view);
-  floatAt(300, 340);
+  QWidget* view = floatShapedOverKeyedView();
   ASSERT_TRUE(QTest::qWaitFor([this] { return window.mask().xored(QRegion(100, 100, 50, 60)).isEmpty(); }, kHangBoundMs));
   auto* figure = view->findChild<QWidget*>();
   // A small step keeps most of the old shape; a jump leaves it altogether.

@@ -4,6 +4,8 @@
 #include "widgets/chat/chat_message_item.h"
 #include "widgets/chat/chat_message_list.h"
 #include "widgets/chat/chat_panel.h"
+#include "widgets/common/sideways_scroll_area.h"
+#include "support/sideways_row_driver.h"
 #include "widgets/chat/card_data_table.h"
 #include "widgets/chat/glass_card.h"
 #include "widgets/chat/ixa_rich_text.h"
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 namespace {
 class ChatPanelTest : public ::testing::Test {
@@ -67,6 +70,36 @@ TEST_F(ChatPanelTest, ChipsSendTheirTextExactlyWithoutTouchingTheField) {
   chips[1]->click();
   EXPECT_EQ(quick, QStringList{"¿Qué cliente me está debiendo más?"});
   EXPECT_EQ(controller.text(), "borrador");
+}
+
+TEST_F(ChatPanelTest, EveryChipIsReachableWithAPlainWheelAndADragAndTheEdgeSaysMoreFollows) {
+  using namespace SidewaysRowDriver;
+  makePanel();
+  panel->show();
+  QCoreApplication::processEvents();
+  SidewaysScrollArea* row = panel->chipRow();
+  const auto chips = panel->findChildren<QPushButton*>(QStringLiteral("questionChip"));
+  ASSERT_EQ(chips.size(), 7);
+  ASSERT_FALSE(wholeInView(row, chips.last())) << "the row is wider than the panel";
+  EXPECT_TRUE(row->edgeHint(Qt::RightEdge)->isVisible());
+  EXPECT_FALSE(row->edgeHint(Qt::LeftEdge)->isVisible());
+
+  for (QPushButton* chip : chips) EXPECT_TRUE(wheelUntilInView(row, chip)) << chip->text().toStdString();
+  EXPECT_TRUE(row->edgeHint(Qt::LeftEdge)->isVisible());
+  wheel(row);  // past the last chip's margin, to the row's end
+  EXPECT_FALSE(row->edgeHint(Qt::RightEdge)->isVisible()) << "at the end nothing more follows";
+
+  // A drag pulls the row back; the chip it started on is not pressed by it.
+  QPushButton* catalogue = panel->findChild<QPushButton*>(QStringLiteral("catalogueChip"));
+  drag(chips.last(), 2000);
+  EXPECT_TRUE(wholeInView(row, catalogue));
+  EXPECT_TRUE(quick.isEmpty());
+  EXPECT_FALSE(chips.last()->isDown());
+
+  // The right edge's chevron turns the row on.
+  const int before = row->horizontalScrollBar()->value();
+  QTest::mouseClick(row->edgeHint(Qt::RightEdge), Qt::LeftButton);
+  EXPECT_GT(row->horizontalScrollBar()->value(), before);
 }
 
 TEST_F(ChatPanelTest, SpeakingWinsOverListeningInTheMicAndThePill) {
@@ -262,4 +295,53 @@ TEST_F(ChatPanelTest, ListFollowsNewMessagesOnlyWhileTheUserIsAtTheEnd) {
   QCoreApplication::processEvents();
   EXPECT_GT(bar->maximum(), before);
   EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+TEST_F(ChatPanelTest, ANewReplyShowsItsFirstLineAndAllOfItWhenItFitsButNeverMovesWhileTheUserReadsAbove) {
+  makePanel();
+  panel->show();
+  QList<ChatMessage> messages;
+  for (int i = 0; i < 12; ++i) messages.append({QString::number(i), MessageSender::user, QStringLiteral("mensaje %1").arg(i)});
+  panel->refresh(messages, false, false);
+  QCoreApplication::processEvents();
+  auto* list = panel->findChild<ChatMessageList*>();
+  QScrollBar* bar = list->verticalScrollBar();
+  const auto item = [this](const char* id) -> QWidget* {
+    for (ChatMessageItem* built : panel->findChildren<ChatMessageItem*>())
+      if (built->messageId() == QLatin1String(id)) return built;
+    return nullptr;
+  };
+  const auto add = [&](ChatMessage message) {
+    messages.append(std::move(message));
+    panel->refresh(messages, false, false);
+    QCoreApplication::processEvents();
+  };
+  QString table = QStringLiteral("**Ventas por producto**\n");
+  for (int row = 1; row <= 45; ++row) table += QStringLiteral("%1. Producto %1: S/ %2.00\n").arg(row).arg(row * 10);
+
+  // Taller than the view: its first line stands at the top, its last rows wait below.
+  add({QStringLiteral("r1"), MessageSender::ixa, table});
+  QWidget* tall = item("r1");
+  ASSERT_NE(tall, nullptr);
+  ASSERT_GT(tall->height(), list->viewport()->height());
+  EXPECT_EQ(tall->mapTo(list->viewport(), QPoint(0, 0)).y(), 10);
+  EXPECT_LT(bar->value(), bar->maximum());
+
+  // The user asks again without scrolling: the question and a short reply show whole, at the end.
+  add({QStringLiteral("q2"), MessageSender::user, QStringLiteral("¿Y ayer?")});
+  add({QStringLiteral("r2"), MessageSender::ixa, QStringLiteral("Ayer vendiste **S/ 900.00**.")});
+  EXPECT_EQ(bar->value(), bar->maximum());
+  EXPECT_TRUE(list->viewport()->rect().contains(QRect(item("r2")->mapTo(list->viewport(), QPoint(0, 0)), item("r2")->size())));
+
+  // Scrolled up to read: a new reply moves nothing.
+  for (int notch = 0; notch < 3; ++notch) {
+    const QPointF at = QRectF(list->viewport()->rect()).center();
+    QWheelEvent up(at, list->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+    QApplication::sendEvent(list->viewport(), &up);
+  }
+  const int reading = bar->value();
+  ASSERT_LT(reading, bar->maximum() - 100);
+  add({QStringLiteral("r3"), MessageSender::ixa, table});
+  EXPECT_EQ(bar->value(), reading);
 }

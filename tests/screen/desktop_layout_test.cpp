@@ -1,6 +1,7 @@
 // The main screen offscreen: layout choice at 840 px, desktop geometry, badges, the team banner,
 // a whole turn on screen, and screenshots of the desktop layout light and dark.
 #include "main_screen_fixture.h"
+#include "support/sideways_row_driver.h"
 
 #include "screens/ixa_desktop_view.h"
 #include "screens/ixa_main_screen.h"
@@ -16,7 +17,6 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
-#include <QWheelEvent>
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -72,21 +72,14 @@ TEST_F(DesktopLayoutTest, RailChatColumnAndStageSitWhereTheLayoutPutsThem) {
 TEST_F(DesktopLayoutTest, AVerticalWheelBringsEveryHeaderPillIntoView) {
   showScreen(1280, 800);
   auto* scroller = find<QAbstractScrollArea>("pillScroller");
-  QWidget* viewport = scroller->viewport();
-  const auto inView = [viewport](const char* name) {
-    QWidget* pill = viewport->findChild<QWidget*>(QLatin1String(name));
-    return pill && viewport->rect().contains(QRect(pill->mapTo(viewport, QPoint(0, 0)), pill->size()));
+  const auto inView = [scroller](const char* name) {
+    QWidget* pill = scroller->viewport()->findChild<QWidget*>(QLatin1String(name));
+    return pill && SidewaysRowDriver::wholeInView(scroller, pill);
   };
   ASSERT_TRUE(inView("filesPill"));
   ASSERT_FALSE(inView("versionPill")) << "at this size the row is wider than its half of the header";
-  for (int turn = 0; turn < 40 && !inView("versionPill"); ++turn) {
-    const QPointF at = viewport->rect().center();
-    QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QApplication::sendEvent(viewport, &wheel);
-  }
+  EXPECT_TRUE(SidewaysRowDriver::wheelUntilInView(scroller, find<QWidget>("versionPill")));
   EXPECT_TRUE(inView("creditsPill"));
-  EXPECT_TRUE(inView("versionPill"));
 
   const char* order[] = {"filesPill", "cataloguePill", "teamPill", "creditsPill", "versionPill"};
   for (size_t i = 1; i < std::size(order); ++i)

@@ -1,5 +1,6 @@
 #include "widgets/charts/chart_block.h"
 
+#include "theme/ixa_theme.h"
 #include "widgets/charts/area_line_chart_canvas.h"
 #include "widgets/charts/chart_controls_row.h"
 #include "widgets/charts/chart_period.h"
@@ -9,8 +10,12 @@
 #include "widgets/charts/proportion_strip.h"
 #include "widgets/charts/selected_point_line.h"
 #include "widgets/charts/vertical_bar_canvas.h"
+#include "widgets/common/scroll_bar_place.h"
+#include "widgets/common/sideways_scroll_area.h"
 
+#include <QLabel>
 #include <QPainter>
+#include <QScrollBar>
 #include <utility>
 #include <QVBoxLayout>
 
@@ -45,10 +50,13 @@ ChartBlock::ChartBlock(const InsightCardModel& card, bool isDark, const QStringL
 
 bool ChartBlock::isEmptyChart() const { return _figures.isEmpty(); }
 
+bool ChartBlock::showsEstimate() const { return _estimateTag != nullptr && !_estimateTag->isHidden(); }
+
 void ChartBlock::clearContent() {
   while (QLayoutItem* item = _layout->takeAt(0)) {
     if (QWidget* widget = item->widget();
-        widget != nullptr && widget != _canvas && widget != _controls && widget != _summary && widget != _pointLine) {
+        widget != nullptr && widget != _canvas && widget != _controls && widget != _estimateTag && widget != _summary &&
+        widget != _pointLine) {
       widget->deleteLater();
     }
     delete item;
@@ -72,6 +80,7 @@ void ChartBlock::rebuild() {
     _canvas = nullptr;
     delete std::exchange(_summary, nullptr);
     delete std::exchange(_pointLine, nullptr);
+    delete std::exchange(_estimateTag, nullptr);
     if (_controls != nullptr) _controls->deleteLater();
     _controls = nullptr;
     _layout->setContentsMargins(0, 0, 0, 0);
@@ -94,8 +103,15 @@ void ChartBlock::rebuild() {
     connect(_controls, &ChartControlsRow::periodChosen, this, [this](const QString& period) {
       if (_state) _state->selectPeriod(period, _card);
     });
+    QScrollBar* turn = _controls->choices()->horizontalScrollBar();
+    ScrollBarPlace::restore(turn, _state->controlsOffset);
+    connect(turn, &QScrollBar::valueChanged, this, [this](int offset) {
+      // A block on its way out (hidden, then deleted) no longer speaks for the row on screen.
+      if (_state && isVisible()) _state->controlsOffset = offset;
+    });
   }
   _layout->addWidget(_controls);
+  placeEstimateTag(choice.estimated);
 
   const QString ownPeriod = ChartPeriod::detectCardPeriod(&_card);
   placeSummary(!choice.shownCard.items.isEmpty() && _state->chartPeriod == ownPeriod);
@@ -123,6 +139,23 @@ void ChartBlock::rebuild() {
     delete std::exchange(_pointLine, nullptr);
   }
   update();
+}
+
+void ChartBlock::placeEstimateTag(bool estimated) {
+  if (!estimated) {
+    if (_estimateTag != nullptr) _estimateTag->hide();
+    return;
+  }
+  if (_estimateTag == nullptr) {
+    _estimateTag = new QLabel(QStringLiteral("Estimado"));
+    _estimateTag->setObjectName(QStringLiteral("chartEstimate"));
+    _estimateTag->setTextFormat(Qt::PlainText);
+    _estimateTag->setFont(IxaTheme::font(9.5, QFont::ExtraBold));
+    _estimateTag->setStyleSheet(QStringLiteral("color:#D97706; background:rgba(245,158,11,0.16); border-radius:8px; padding:1px 8px;"));
+  }
+  _layout->addSpacing(6);
+  _layout->addWidget(_estimateTag, 0, Qt::AlignLeft);
+  _estimateTag->show();
 }
 
 void ChartBlock::placeSummary(bool statsHidden) {

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class QLabel;
 class QVBoxLayout;
 class ChartCanvas;
 class ChartControlsRow;
@@ -31,6 +32,8 @@ class ChartBlock : public QWidget {
   // What the block shows now.
   const ChartFigures& figures() const { return _figures; }
   ChartControlsRow* controls() const { return _controls; }
+  // Shown while the figures are estimated from another period's.
+  bool showsEstimate() const;
   // The chart area of the current style.
   ChartCanvas* canvas() const { return _canvas; }
 
@@ -40,6 +43,8 @@ class ChartBlock : public QWidget {
  private:
   void rebuild();
   void clearContent();
+  // "Estimado" under the controls while the series is projected from another period.
+  void placeEstimateTag(bool estimated);
   // The stats box (or the strip alone) for the new figures: the one shown when its series is the same.
   void placeSummary(bool statsHidden);
 
@@ -52,6 +57,7 @@ class ChartBlock : public QWidget {
   ChartFigures _figures;
   QString _canvasStyle;
   ChartControlsRow* _controls = nullptr;
+  QLabel* _estimateTag = nullptr;
   ChartCanvas* _canvas = nullptr;
   // Kept across selections, with their pictures: a ChartStatsBox, a ProportionStrip alone, or null.
   QWidget* _summary = nullptr;

@@ -3,13 +3,13 @@
 #include "theme/ixa_theme.h"
 #include "widgets/charts/chart_canvas.h"
 #include "widgets/charts/chart_picture.h"
+#include "widgets/common/sideways_scroll_area.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
 #include <QVariantAnimation>
 
 using namespace ChartPaint;
@@ -274,15 +274,11 @@ ChartControlsRow::ChartControlsRow(const ChartDimensionMap& dimensions, const QS
   choices->addWidget(periods);
   choices->addStretch(1);
 
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidgetResizable(true);
-  scroll->setFixedHeight(26);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-  scroll->setWidget(strip);
-  row->addWidget(scroll, 1);
+  _choices = new SidewaysScrollArea(strip);
+  _choices->setObjectName(QStringLiteral("chartChoices"));
+  _choices->setFixedHeight(26);
+  _choices->setEdgeColour(panelColor(isDark));
+  row->addWidget(_choices, 1);
   row->addSpacing(5);
 
   const std::tuple<QString, Glyph, QString> styles[] = {

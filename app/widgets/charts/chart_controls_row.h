@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QAbstractButton;
+class SidewaysScrollArea;
 
 class ChartControlsRow : public QWidget {
   Q_OBJECT
@@ -24,6 +25,8 @@ class ChartControlsRow : public QWidget {
   // The buttons by what they choose: a dimension key, a period or a style.
   QAbstractButton* button(const QString& choice) const;
   bool isHighlighted(const QString& choice) const;
+  // The grouping pills and the period switch, scrolling sideways.
+  SidewaysScrollArea* choices() const { return _choices; }
 
  signals:
   void dimensionChosen(const QString& key);
@@ -32,4 +35,5 @@ class ChartControlsRow : public QWidget {
 
  private:
   QStringList _dimensionKeys;
+  SidewaysScrollArea* _choices;
 };

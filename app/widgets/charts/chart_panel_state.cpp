@@ -21,10 +21,13 @@ void ChartPanelState::resetForCard(const InsightCardModel& card) {
   selectedIndex = 0;
   dimension = QStringLiteral("auto");
   periodCache.clear();
+  controlsOffset = 0;
   chartPeriod = ChartPeriod::detectCardPeriod(&card);
   periodCache.insert(chartPeriod, card);
   emit changed();
 }
+
+const QString ChartPanelState::kEstimateMark = QStringLiteral(" · Estimado");
 
 ChartSeriesChoice ChartPanelState::seriesFor(const InsightCardModel& card, const QStringList& labels,
                                              const QList<double>& points) const {
@@ -36,22 +39,20 @@ ChartSeriesChoice ChartPanelState::seriesFor(const InsightCardModel& card, const
   const QList<double> ownPoints = fromCache ? choice.shownCard.chartPoints.value_or(QList<double>()) : points;
   choice.dimensions = ComparativeDimensions::extract(choice.shownCard, ownLabels, ownPoints, chartPeriod);
   choice.activeKey = choice.dimensions.contains(dimension) ? dimension : choice.dimensions.first().first;
+  choice.estimated = ChartPeriod::detectCardPeriod(&choice.shownCard) != chartPeriod && !choice.active().points.isEmpty();
   return choice;
 }
 
 InsightCardModel ChartPanelState::exportCard(const InsightCardModel& card) const {
-  const InsightCardModel base = periodCache.value(chartPeriod, card);
-  const QStringList labels = base.chartLabels.value_or(QStringList());
-  const QList<double> points = base.chartPoints.value_or(QList<double>());
-  // The base card's own period: an export carries figures as fetched, never re-projected ones.
-  const ChartDimensionMap dimensions =
-      ComparativeDimensions::extract(base, labels, points, ChartPeriod::detectCardPeriod(&base));
-  const ChartDimension& chosen = ComparativeDimensions::entryOrFirst(dimensions, dimension);
+  const ChartSeriesChoice choice =
+      seriesFor(card, card.chartLabels.value_or(QStringList()), card.chartPoints.value_or(QList<double>()));
+  const ChartDimension& chosen = choice.active();
   InsightCardModel::Changes changes;
   changes.chartKind = chartStyle;
   if (!chosen.points.isEmpty()) changes.chartPoints = chosen.points;
   if (!chosen.labels.isEmpty()) changes.chartLabels = chosen.labels;
-  return base.copyWith(changes);
+  if (choice.estimated) changes.title = choice.shownCard.title + kEstimateMark;
+  return choice.shownCard.copyWith(changes);
 }
 
 void ChartPanelState::selectStyle(const QString& style) {

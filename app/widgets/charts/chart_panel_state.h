@@ -20,6 +20,8 @@ struct ChartSeriesChoice {
   ChartDimensionMap dimensions;
   // The chosen dimension when the map has it, else the first key.
   QString activeKey;
+  // The chosen series was projected from the shown card's own period: estimated, not fetched.
+  bool estimated = false;
   const ChartDimension& active() const { return ComparativeDimensions::entryOrFirst(dimensions, activeKey); }
 };
 
@@ -45,6 +47,9 @@ class ChartPanelState : public QObject {
   bool periodLoading = false;
   // Cards by bare period name, and by card id "_" period for fetched ones.
   QMap<QString, InsightCardModel> periodCache;
+  // How far the controls row is turned sideways: a panel rebuilt for the same card shows the
+  // same controls, the chosen period among them.
+  int controlsOffset = 0;
 
   // The chart's part of taking a new card: selection and grouping reset, period cache emptied and
   // seeded with the card under its own period, which becomes the chart period. Replies still on
@@ -55,10 +60,12 @@ class ChartPanelState : public QObject {
   // `points` (its chartLabels and chartPoints, or empty lists).
   ChartSeriesChoice seriesFor(const InsightCardModel& card, const QStringList& labels, const QList<double>& points) const;
 
-  // The card to export for the reply's `card`: the fetched card of the chart period when there is
-  // one, else the reply's card, with the chosen grouping's series and the chart style as its kind.
-  // Never an estimate: without a fetched card the series stays in the card's own period.
+  // The card to export for the reply's `card`: the chart as shown, that is the fetched card of the
+  // chart period when there is one, else the reply's card, with the chosen grouping's series in the
+  // chart period and the chart style as its kind. An estimated series says so in the title.
   InsightCardModel exportCard(const InsightCardModel& card) const;
+  // What an estimated export's title ends with.
+  static const QString kEstimateMark;
 
   // Taps of the chart block; each reports one change.
   void selectStyle(const QString& style);

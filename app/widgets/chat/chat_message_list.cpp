@@ -14,6 +14,8 @@ constexpr int kEstimatedHeight = 72;
 constexpr int kMinOverscan = 600;
 // Placing may change the scroll range, which moves the view and asks for placing again.
 constexpr int kMaxPlacings = 4;
+// A view this close to the end counts as at the end.
+constexpr int kNearEnd = 4;
 
 int measure(ChatMessageItem* item, int width) {
   item->ensurePolished();
@@ -28,14 +30,44 @@ ChatMessageList::ChatMessageList(QWidget* parent) : QScrollArea(parent), _conten
   setWidgetResizable(true);
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
-    if (_stickToEnd) verticalScrollBar()->setValue(max);
-  });
+  // Heights settle as views are built and measured: the place the list chose is kept meanwhile.
+  connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &ChatMessageList::keepFollowedInView);
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-    // Scrolling up leaves the end; coming back to it follows new messages again.
-    _stickToEnd = value >= verticalScrollBar()->maximum() - 4;
+    if (!_scrolling) noteMove(value);
     placeItems();
   });
+}
+
+void ChatMessageList::noteMove(int value) {
+  if (value >= verticalScrollBar()->maximum() - kNearEnd) {
+    // Back at the end: it follows new messages again.
+    _followed = -1;
+    _holdPlace = true;
+    _followNew = true;
+    return;
+  }
+  _holdPlace = false;
+  // Reading further down the followed message still follows; reading above it does not.
+  _followNew = value >= followedValue() - kNearEnd;
+}
+
+int ChatMessageList::topOf(int index) const {
+  int y = kMargins.top();
+  for (int i = 0; i < index; ++i) y += heightOf(i) + kSpacing;
+  return y;
+}
+
+int ChatMessageList::followedValue() const {
+  const int end = verticalScrollBar()->maximum();
+  if (_followed < 0 || _followed >= _messages.size()) return end;
+  return std::min(end, topOf(_followed) - kMargins.top());
+}
+
+void ChatMessageList::keepFollowedInView() {
+  if (!_holdPlace) return;
+  _scrolling = true;
+  verticalScrollBar()->setValue(followedValue());
+  _scrolling = false;
 }
 
 void ChatMessageList::setMessages(const QList<ChatMessage>& messages, bool isDark) {
@@ -47,14 +79,15 @@ void ChatMessageList::setMessages(const QList<ChatMessage>& messages, bool isDar
     _heights.clear();
     _isDark = isDark;
   }
-  if (messages.size() > _messages.size()) {
-    const QScrollBar* bar = verticalScrollBar();
-    _stickToEnd = _messages.isEmpty() || bar->value() >= bar->maximum() - 4;
+  if (_messages.isEmpty()) _followNew = true;
+  if (messages.size() > _messages.size() && _followNew) {
+    _followed = int(messages.size()) - 1;
+    _holdPlace = true;
   }
   _heights.resize(messages.size(), -1);
   _messages = messages;
   placeItems();
-  if (_stickToEnd) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+  keepFollowedInView();
 }
 
 int ChatMessageList::heightOf(int index) const { return _heights[index] < 0 ? kEstimatedHeight : _heights[index]; }

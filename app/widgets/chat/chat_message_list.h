@@ -1,8 +1,9 @@
 #pragma once
 // The conversation's scrolling list. Only the messages in view, and a screen's height above and
 // below, have views; the others keep a height (measured once built, estimated before), so a long
-// conversation costs little until it is scrolled. New messages are followed while the user is at
-// the end of the list.
+// conversation costs little until it is scrolled. A new message is brought into view from its
+// first line (whole when it fits, so a short one leaves the list at its end), unless the user has
+// scrolled up to read: then nothing moves until they come back down.
 #include "models/chat_message.h"
 
 #include <QHash>
@@ -33,6 +34,12 @@ class ChatMessageList : public QScrollArea {
   void placeItems();
   void dropAll();
   int heightOf(int index) const;
+  int topOf(int index) const;
+  // Where the followed message's first line stands at the top of the view, or the end.
+  int followedValue() const;
+  void keepFollowedInView();
+  // The list moved under the user's hand (or anyone's but ours).
+  void noteMove(int value);
 
   QWidget* _content;
   QList<ChatMessage> _messages;
@@ -41,7 +48,13 @@ class ChatMessageList : public QScrollArea {
   QList<int> _heights;
   int _measuredWidth = -1;
   QHash<int, ChatMessageItem*> _built;
-  bool _stickToEnd = false;
+  // New messages move the view: the user has not scrolled above the followed place.
+  bool _followNew = true;
+  // The view stands where the list put it, and stays there while heights settle.
+  bool _holdPlace = false;
+  // The message whose start is kept in view; -1 for the end of the list.
+  int _followed = -1;
+  bool _scrolling = false;
   bool _placing = false;
   bool _placeAgain = false;
 };

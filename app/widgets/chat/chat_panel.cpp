@@ -4,6 +4,7 @@
 #include "services/session/profile_service.h"
 #include "theme/ixa_theme.h"
 #include "widgets/chat/chat_message_list.h"
+#include "widgets/common/sideways_scroll_area.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -11,7 +12,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -167,29 +167,24 @@ ChatPanel::ChatPanel(TextInputController* controller, Actions actions, QWidget* 
   _body->addWidget(_list);
 
   auto* chips = new QWidget;
-  auto* chipRow = new QHBoxLayout(chips);
-  chipRow->setContentsMargins(12, 4, 12, 4);
-  chipRow->setSpacing(8);
+  auto* chipLayout = new QHBoxLayout(chips);
+  chipLayout->setContentsMargins(12, 4, 12, 4);
+  chipLayout->setSpacing(8);
   auto* catalogue = chip(QStringLiteral("📚 Preguntas Frecuentes"), "catalogueChip");
   connect(catalogue, &QPushButton::clicked, this, [this] {
     if (_actions.openCatalogue) _actions.openCatalogue();
   });
-  chipRow->addWidget(catalogue);
+  chipLayout->addWidget(catalogue);
   for (const QString& question : quickQuestions()) {
     auto* button = chip(question, "questionChip");
     connect(button, &QPushButton::clicked, this, [this, question] {
       if (_actions.onQuickQuestion) _actions.onQuickQuestion(question);
     });
-    chipRow->addWidget(button);
+    chipLayout->addWidget(button);
   }
-  auto* chipScroller = new QScrollArea;
-  chipScroller->setObjectName(QStringLiteral("chipRow"));
-  chipScroller->setWidget(chips);
-  chipScroller->setWidgetResizable(true);
-  chipScroller->setFrameShape(QFrame::NoFrame);
-  chipScroller->setFixedHeight(40 + 8);
-  chipScroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  chipScroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _chipRow = new SidewaysScrollArea(chips);
+  _chipRow->setObjectName(QStringLiteral("chipRow"));
+  _chipRow->setFixedHeight(40 + 8);
 
   auto* mic = new MicButton;
   mic->setObjectName(QStringLiteral("micButton"));
@@ -228,7 +223,7 @@ ChatPanel::ChatPanel(TextInputController* controller, Actions actions, QWidget* 
   layout->addLayout(header);
   layout->addWidget(divider);
   layout->addWidget(_body, 1);
-  layout->addWidget(chipScroller);
+  layout->addWidget(_chipRow);
   layout->addLayout(inputRow);
   _applyLook(isDark, false, false);
 }
@@ -270,6 +265,7 @@ void ChatPanel::_applyTheme(bool isDark) {
                                "#questionChip{color:%3; background:%5; border:1px solid %2;}"
                                "#catalogueChip{color:#2A9D5C; background:rgba(42,157,92,0.12); border:1px solid rgba(42,157,92,0.55);}")
                     .arg(surface, border, ink, grey, isDark ? QStringLiteral("#1C1E21") : QStringLiteral("#F6F7F8")));
+  _chipRow->setEdgeColour(QColor(surface));
 }
 
 void ChatPanel::refresh(const QList<ChatMessage>& messages, bool isListening, bool isSpeaking) {

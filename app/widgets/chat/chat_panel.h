@@ -15,6 +15,7 @@ class ChatMessageList;
 class QLabel;
 class QLineEdit;
 class QStackedWidget;
+class SidewaysScrollArea;
 class TextInputController;
 
 class ChatPanel : public QWidget {
@@ -42,6 +43,7 @@ class ChatPanel : public QWidget {
   static const QStringList& quickQuestions();
 
   QLineEdit* input() const { return _input; }
+  SidewaysScrollArea* chipRow() const { return _chipRow; }
   int messageItemCount() const;
 
  private:
@@ -54,6 +56,7 @@ class ChatPanel : public QWidget {
   QLabel* _statusPill;
   QStackedWidget* _body;
   ChatMessageList* _list;
+  SidewaysScrollArea* _chipRow;
   QLineEdit* _input;
   QWidget* _micButton;
   std::optional<bool> _styledDark;

@@ -68,11 +68,12 @@ QWidget* build(QString& bound, const FormFieldSpec& spec, std::function<void(con
   edit->setPlaceholderText(spec.hint);
   edit->setFont(panelFont(11.5, 600));
   if (spec.numeric) edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  QPalette palette = edit->palette();
-  palette.setColor(QPalette::Base, Qt::transparent);
-  palette.setColor(QPalette::Text, colors.primary);
-  palette.setColor(QPalette::PlaceholderText, PanelColors::alpha(colors.secondary, 0.6));
-  edit->setPalette(palette);
+  // A sheet of the input's own: a palette set here gives way to any style sheet of a window above
+  // (the desktop layout's), which left the typed text in the theme's colour on a plain white box.
+  // The placeholder takes the text colour at half strength.
+  edit->setStyleSheet(QStringLiteral("QLineEdit{background:transparent; border:none; color:%1;"
+                                     " selection-background-color:%2; selection-color:#FFFFFF;}")
+                          .arg(colors.primary.name(), QColor(0x2A, 0x9D, 0x5C).name()));
   row->addWidget(edit, 1);
   column->addWidget(frame);
 

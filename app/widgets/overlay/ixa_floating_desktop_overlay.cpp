@@ -341,7 +341,8 @@ QString IxaFloatingDesktopOverlay::cutToLines(const QString& text, const QFont& 
 
 void IxaFloatingDesktopOverlay::_layOut() {
   _mascot->move((width() - _mascot->width()) / 2, kMascotTop);
-  if (_unreadPill->isVisible()) _unreadPill->move(width() - kPillRight - _unreadPill->width(), kPillTop);
+  // Placed while the overlay itself is still hidden too: it shows where it belongs from the start.
+  if (!_unreadPill->isHidden()) _unreadPill->move(width() - kPillRight - _unreadPill->width(), kPillTop);
   const int bubbleWidth = width() - 2 * kBubbleSide;
   _bubble->setFixedWidth(bubbleWidth);
   _bubble->adjustSize();

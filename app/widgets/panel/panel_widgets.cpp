@@ -197,15 +197,7 @@ QWidget* horizontalStrip(const QList<QWidget*>& items, int spacing, const QStrin
   row->setSpacing(spacing);
   for (QWidget* item : items) row->addWidget(item);
   row->addStretch();
-  auto* scroller = new SidewaysScrollArea;
-  scroller->setWidget(strip);
-  scroller->setWidgetResizable(true);
-  scroller->setFrameShape(QFrame::NoFrame);
-  scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* scroller = new SidewaysScrollArea(strip);
   scroller->setFixedHeight(strip->sizeHint().height());
-  scroller->setAutoFillBackground(false);
-  scroller->viewport()->setAutoFillBackground(false);
-  strip->setAutoFillBackground(false);
   return scroller;
 }

@@ -1,5 +1,6 @@
 #include "widgets/panel/response_panel_view.h"
 
+#include "widgets/common/scroll_bar_place.h"
 #include "widgets/common/widget_backdrop.h"
 #include "widgets/panel/panel_widgets.h"
 
@@ -8,7 +9,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
-#include <memory>
 
 namespace {
 constexpr int kInset = 14;
@@ -64,19 +64,7 @@ ResponsePanelView::ResponsePanelView(QWidget* body, bool isDark, double maxWidth
 
 int ResponsePanelView::scrollOffset() const { return _scroll->verticalScrollBar()->value(); }
 
-void ResponsePanelView::restoreScrollOffset(int offset) {
-  if (offset <= 0) return;
-  QScrollBar* bar = _scroll->verticalScrollBar();
-  bar->setValue(offset);
-  if (bar->value() == offset) return;
-  // The range arrives with the first layout pass; take the place once it is there.
-  auto connection = std::make_shared<QMetaObject::Connection>();
-  *connection = connect(bar, &QScrollBar::rangeChanged, this, [bar, offset, connection](int, int max) {
-    if (max < offset) return;
-    bar->setValue(offset);
-    QObject::disconnect(*connection);
-  });
-}
+void ResponsePanelView::restoreScrollOffset(int offset) { ScrollBarPlace::restore(_scroll->verticalScrollBar(), offset); }
 
 QSize ResponsePanelView::sizeHint() const {
   const int width = int(_maxWidth) + 2 * kShadowMargin;

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "theme/ixa_theme.h"
+#include "widgets/common/sideways_scroll_area.h"
 
 TeamPalette TeamPalette::forDarkMode(bool dark) {
   if (dark)
@@ -130,14 +131,13 @@ QPushButton* pill(const QString& text, const QColor& fg, const QColor& bg, const
 }
 
 QScrollArea* scrolling(QWidget* content, int height) {
-  auto* area = new QScrollArea;
-  area->setWidget(content);
-  area->setWidgetResizable(true);
-  area->setFrameShape(QFrame::NoFrame);
+  QScrollArea* area = height > 0 ? new SidewaysScrollArea(content) : new QScrollArea;
   if (height > 0) {
     area->setFixedHeight(height);
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  } else {
+    area->setWidget(content);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
   }
   area->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
   content->setStyleSheet(QStringLiteral("background:transparent;"));
