@@ -292,7 +292,7 @@ TEST_F(FloatingOverlayTest, TheWriteBoxShowsItsCaretOnTheFirstOpening) {
   waitForHost(QStringLiteral("focusWindow"));
   auto* input = qobject_cast<CaretLineEdit*>(overlay->writeInput());
   ASSERT_NE(input, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return input->hasFocus(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return input->hasFocus(); }, kHangBoundMs));
   QTest::qWait(20);
   const QRect caret = input->caretRect();
   ASSERT_FALSE(caret.isEmpty());

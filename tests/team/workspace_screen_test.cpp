@@ -238,13 +238,13 @@ TEST_F(WorkspaceScreenTest, OpeningOrSwitchingAGroupShowsItsNewestMessage) {
     return bar->maximum() > 0 && bar->value() >= bar->maximum() - 4;
   };
   openScreen();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return newestOf(2); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return newestOf(2); }, kHangBoundMs));
 
   Json group1 = group2;
   group1["active_group_id"] = 1;
   answerTeam(QStringLiteral("team_overview"), FakeReply::json(group1));
   screen->controller()->switchToGroup(1);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return newestOf(1); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return newestOf(1); }, kHangBoundMs));
 }
 
 TEST_F(WorkspaceScreenTest, AHugeMessageIsLaidOutUpToALengthWithTheRestATapAway) {
