@@ -41,6 +41,8 @@ void pollsNamingNewGroups(benchmark::State& run) {
   const int perPoll = int(run.range(1));
   measured<TeamHarness>(run, [&](TeamHarness& harness, Figures& figures) {
     IxaTeamNotificationService& notices = IxaTeamNotificationService::instance();
+    harness.answerTeam(QStringLiteral("team_poll"), FakeReply::json(groupsNamed(1, 1)));
+    QCoro::waitFor(notices.start());
     for (int poll = 0; poll < polls; ++poll) {
       harness.answerTeam(QStringLiteral("team_poll"), FakeReply::json(groupsNamed(1 + qint64(poll) * perPoll, perPoll)));
       QCoro::waitFor(notices.pollNow());

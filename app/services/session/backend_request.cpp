@@ -4,7 +4,6 @@
 #include "core/deadlines.h"
 #include "core/debug_log.h"
 
-#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 #include <QCryptographicHash>
 #include <QNetworkAccessManager>
@@ -12,8 +11,6 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QStringDecoder>
-#include <QPromise>
-#include <QThreadPool>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -65,18 +62,6 @@ ReadBody readBody(const QByteArray& bytes, const QByteArray& contentType, bool b
   body.unchanged = !knownHash.isEmpty() && body.hash == knownHash;
   if (!body.unchanged) body.value = JsonValues::parse(decodeBody(bytes, contentType, byDeclaredCharset));
   return body;
-}
-
-// Runs `work` on a pooled thread; the future holds its result.
-template <typename Work>
-QFuture<std::invoke_result_t<Work>> onWorker(Work work) {
-  auto promise = std::make_shared<QPromise<std::invoke_result_t<Work>>>();
-  promise->start();
-  QThreadPool::globalInstance()->start([promise, work = std::move(work)]() mutable {
-    promise->addResult(work());
-    promise->finish();
-  });
-  return promise->future();
 }
 
 }  // namespace
@@ -249,11 +234,8 @@ QCoro::Task<BackendReply> BackendRequest::exchange(BackendRequest request) {
   }
 
   result.answered = true;
-  ReadBody body = co_await onWorker([bytes = reply->readAll(),
-                                     contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
-                                     byCharset = request._declaredCharset, known = request._knownBodyHash] {
-    return readBody(bytes, contentType, byCharset, known);
-  });
+  ReadBody body = readBody(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
+                           request._declaredCharset, request._knownBodyHash);
   result.bodyHash = body.hash;
   result.unchanged = body.unchanged;
   if (body.unchanged) co_return result;

@@ -2,8 +2,7 @@
 // The one request helper every back-end operation uses: URL from the base-URL setting with the
 // endpoint in `action` and the operation in `action_type`, JSON body whose first key is
 // "action_type" and then the operation's keys in the order given, bearer authorisation, a deadline
-// over the whole exchange, UTF-8 decoding with replacement and one log line per failure. The body
-// is decoded and parsed on a worker thread, so a large or hostile reply never stalls the window.
+// over the whole exchange, UTF-8 decoding with replacement and one log line per failure.
 // It never throws and never logs a body, a token or a password.
 //
 //   BackendReply reply = co_await BackendRequest::post("businessapi", "me", BackendRequest::NameIn::Body)
