@@ -1,11 +1,10 @@
 #include "mascot/ixa_3d_painter.h"
 
 #include "mascot/oled_eye_expression.h"
+#include "mascot/smooth_stroke.h"
 #include "mascot/triangle_rasterizer.h"
 
-#include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
 #include <cmath>
 
 Ixa3DPainter::Ixa3DPainter(const Ixa3DMeshEngine& meshEngine, const MascotPainterFields& fields,
@@ -125,26 +124,18 @@ void Ixa3DPainter::drawSmoothInnerLeafRim(QPainter& painter, const MascotFrame& 
   const double alpha = std::clamp(ky * kp, 0.0, 1.0);
   if (alpha <= 0.01) return;
 
+  const double width = std::max(0.0065 * frame.size.width(), 1.8);
   auto stroke = [&](const QList<QPointF>& pts, const QList<quint32>& cols) {
     const qsizetype n = pts.size();
-    QPainterPath path(pts[0]);
-    for (qsizetype i = 1; i <= n - 2; ++i) path.quadTo(pts[i], (pts[i] + pts[i + 1]) / 2);
-    path.lineTo(pts[n - 1]);
-    QLinearGradient gradient(pts[0], pts[n - 1]);
-    const qsizetype at[] = {0, n / 4, n / 2, 3 * n / 4, n - 1};
-    for (int k = 0; k < 5; ++k) {
-      QColor c = QColor::fromRgb(cols[at[k]]);
+    SmoothStroke::Colours colours{{}, pts[0], pts[n - 1]};
+    for (const qsizetype at : {qsizetype(0), n / 4, n / 2, 3 * n / 4, n - 1}) {
+      QColor c = QColor::fromRgb(cols[at]);
       c.setAlphaF(float(alpha));
-      gradient.setColorAt(0.25 * k, c);
+      colours.stops.append(c);
     }
-    QPen pen(QBrush(gradient), std::max(0.0065 * frame.size.width(), 1.8), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(path);
+    // Rim points lie a few pixels apart: two pieces per curve follow it to a small fraction of a pixel.
+    SmoothStroke::strokePolyline(painter, SmoothStroke::midpointCurve(pts, 2), width, colours);
   };
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
   if (_fields.leafClosing < 0.75 && rims.leftPts.size() >= 3) stroke(rims.leftPts, rims.leftCols);
   stroke(rims.rightPts, rims.rightCols);
-  painter.restore();
 }

@@ -10,11 +10,19 @@ QSizeF mascotCanvasSize(double size, bool compact) {
   return compact ? QSizeF(size * 1.24, size * 1.26) : QSizeF(size * 1.14, size * 1.12);
 }
 
+QSizeF mascotBoxSize(double size, bool compact) {
+  if (compact) return mascotCanvasSize(size, compact);
+  // The rings' front reaches about 1.05 of the canvas's height at the resting camera, the orbs
+  // riding on it a few pixels more, and a little further while the pointer tilts it.
+  constexpr double kFloorRoom = 0.075;
+  return {size * 1.16, size * 1.12 * (1 + kFloorRoom)};
+}
+
 QImage MascotRenderer::render(const MascotPainterFields& fields, double size, double dpr, MascotFrameLayers layers) {
   if (std::abs(_engine.leafClosingBuilt() - fields.leafClosing) > 1e-9) _engine.updateLeafGeometry(fields.leafClosing);
   const QSizeF canvas = mascotCanvasSize(size, fields.compact);
-  QImage image(int(std::ceil(canvas.width() * dpr)), int(std::ceil(canvas.height() * dpr)),
-               QImage::Format_ARGB32_Premultiplied);
+  const double height = mascotBoxSize(size, fields.compact).height();
+  QImage image(int(std::ceil(canvas.width() * dpr)), int(std::ceil(height * dpr)), QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(dpr);
   image.fill(Qt::transparent);
   QPainter painter(&image);

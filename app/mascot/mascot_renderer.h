@@ -14,6 +14,10 @@
 
 // The canvas a mascot of nominal `size` draws on, in logical pixels.
 QSizeF mascotCanvasSize(double size, bool compact);
+// The view's box, in logical pixels: the canvas centred across it at its top, with room below for
+// the front of the stage's floor rings and glow, which the projection puts a few hundredths of the
+// canvas's height past its bottom edge (the compact form has no stage).
+QSizeF mascotBoxSize(double size, bool compact);
 
 struct MascotRenderFlags {
   bool compact = false;
@@ -30,8 +34,8 @@ class MascotRenderer {
  public:
   MascotRenderer() = default;
 
-  // A transparent image of the canvas at the device pixel ratio, the leaf rebuilt when its
-  // closing amount changed since the last frame.
+  // A transparent image of the canvas and the room below it at the device pixel ratio, the leaf
+  // rebuilt when its closing amount changed since the last frame.
   QImage render(const MascotPainterFields& fields, double size, double dpr, MascotFrameLayers layers = {});
   // The state's own frame at `timeSec` with the given flags, its leaf closed as far as the
   // state's action row says, with the stage, scenery, flat eyes, accessories, props and badges the view draws.

@@ -1,10 +1,10 @@
 #include "mascot/volumetric_stage_layer.h"
 
 #include "mascot/argb_colour.h"
+#include "mascot/smooth_stroke.h"
 
 #include <QByteArray>
 #include <QPainter>
-#include <QPainterPath>
 #include <QRadialGradient>
 #include <algorithm>
 #include <cmath>
@@ -45,26 +45,26 @@ Decoration decorationFor(const QString& theme) {
   return {{0.88, 1.8, 0x6600E5FF, 0x1400E5FF}, Ring{0.65, 1.4, 0x732A9D5C}, Ornament::ticks};
 }
 
-void drawRing(QPainter& painter, const QPainterPath& path, const QColor& ringColor, double strokeWidth,
-              std::optional<QColor> fillColor = std::nullopt) {
-  if (fillColor) painter.fillPath(path, *fillColor);
-  painter.strokePath(path, QPen(ringColor, strokeWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-}
-
-// The outline of a ring on the floor of `radius` model units, projected with `pose`.
-QPainterPath floorRingPath(const MascotFrame& frame, const Pose3D& pose, double radius) {
-  QPainterPath path;
-  for (int i = 0; i <= 40; ++i) {
+// The 40 corners of a ring on the floor of `radius` model units, projected with `pose`.
+QPolygonF floorRing(const MascotFrame& frame, const Pose3D& pose, double radius) {
+  QPolygonF ring;
+  ring.reserve(40);
+  for (int i = 0; i < 40; ++i) {
     const double theta = i / 40.0 * 2 * kPi;
     const ProjectedPt p = frame.project(pose, radius * std::cos(theta), kFloorY, radius * std::sin(theta));
-    if (i == 0) {
-      path.moveTo(p.x, p.y);
-    } else {
-      path.lineTo(p.x, p.y);
-    }
+    ring.append(QPointF(p.x, p.y));
   }
-  path.closeSubpath();
-  return path;
+  return ring;
+}
+
+void drawRing(QPainter& painter, const QPolygonF& ring, const QColor& ringColor, double strokeWidth,
+              std::optional<QColor> fillColor = std::nullopt) {
+  if (fillColor) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(*fillColor);
+    painter.drawPolygon(ring);
+  }
+  SmoothStroke::strokePolyline(painter, ring, strokeWidth, {{ringColor}}, true);
 }
 
 QPointF floorPoint(const MascotFrame& frame, double radius, double theta, double y = kFloorY) {
@@ -189,7 +189,7 @@ Palette paletteFor(const QString& theme) {
 
 void drawFloorRing3D(QPainter& painter, const MascotFrame& frame, const Pose3D& pose, const QColor& ringColor,
                      double radius, double strokeWidth, std::optional<QColor> fillColor) {
-  drawRing(painter, floorRingPath(frame, pose, radius), ringColor, strokeWidth, fillColor);
+  drawRing(painter, floorRing(frame, pose, radius), ringColor, strokeWidth, fillColor);
 }
 
 }  // namespace MascotStage
@@ -197,8 +197,13 @@ void drawFloorRing3D(QPainter& painter, const MascotFrame& frame, const Pose3D& 
 void VolumetricStageLayer::paintFloor(QPainter& painter, const MascotFrame& frame, const QString& theme,
                                       const MascotStage::Palette& palette, QPointF floor, double floorScale) const {
   const bool dark = frame.fields.darkMode;
-  const double lift = frame.values.stageLift;
   const Decoration deco = decorationFor(theme);
+  // The glow and the rings grow by floorScale times their radius per unit of lift, in painter
+  // pixels: a lift rounded to steps that move them less than half a device pixel looks the same
+  // and leaves a bobbing figure a handful of floors to copy.
+  const double deviceScale = std::max(std::abs(painter.deviceTransform().m11()), 1e-6);
+  const double liftStep = 0.45 / (floorScale * std::max(deco.outer.radius, 0.9) * deviceScale);
+  const double lift = std::round(frame.values.stageLift / liftStep) * liftStep;
   QByteArray key = theme.toUtf8();
   RepeatDrawingCache::appendValues(key, {double(dark), frame.fields.yaw, frame.fields.pitch, frame.size.width(),
                                          frame.size.height(), lift});
@@ -211,24 +216,26 @@ void VolumetricStageLayer::paintFloor(QPainter& painter, const MascotFrame& fram
     const double r = shape.haloRadius;
     shape.haloRect = QRectF(shape.centre.x() - r, shape.centre.y() - r, 2 * r, 2 * r);
     shape.glowRadius = 0.9 * floorScale * lift;
-    shape.outerRing = floorRingPath(frame, Pose3D{}, deco.outer.radius * lift);
-    if (deco.inner) shape.innerRing = floorRingPath(frame, Pose3D{}, deco.inner->radius * lift);
-    // A miter reaches at most twice the pen's width past its corner.
-    auto ringBounds = [](const QPainterPath& ring, double width) {
-      return ring.boundingRect().adjusted(-2 * width, -2 * width, 2 * width, 2 * width);
+    shape.outerRing = floorRing(frame, Pose3D{}, deco.outer.radius * lift);
+    if (deco.inner) shape.innerRing = floorRing(frame, Pose3D{}, deco.inner->radius * lift);
+    // Half the pen past the corners, and its antialiased edge.
+    auto ringBounds = [](const QPolygonF& ring, double width) {
+      const double reach = width / 2 + 2;
+      return ring.boundingRect().adjusted(-reach, -reach, reach, reach);
     };
     const double d = shape.glowRadius;
     shape.bounds = QRectF(floor.x() - d, floor.y() - 0.34 * d, 2 * d, 0.68 * d) |
                    ringBounds(shape.outerRing, deco.outer.width);
     if (deco.inner) shape.bounds |= ringBounds(shape.innerRing, deco.inner->width);
-    if (dark) shape.bounds |= shape.haloRect;
     _floorShape = std::move(shape);
   }
   const FloorShape& shape = _floorShape;
 
-  _floor.draw(painter, shape.bounds, shape.key, [&](QPainter& p) {
-    if (dark) {
-      // The largest fill of the frame; it changes only with the theme, the size and the camera.
+  if (dark) {
+    // The largest fill of the frame; it changes only with the theme, the size and the camera.
+    QByteArray haloKey = theme.toUtf8();
+    RepeatDrawingCache::appendValues(haloKey, {shape.haloRect.x(), shape.haloRect.y(), shape.haloRadius});
+    _haloCopy.draw(painter, shape.haloRect, haloKey, [&](QPainter& p) {
       const QPointF centre = shape.centre;
       const double r = shape.haloRadius;
       _halo.draw(p, shape.haloRect, theme, [&](QPainter& inner) {
@@ -241,8 +248,10 @@ void VolumetricStageLayer::paintFloor(QPainter& painter, const MascotFrame& fram
         inner.setBrush(halo);
         inner.drawEllipse(centre, r, r);
       });
-    }
+    });
+  }
 
+  _floor.draw(painter, shape.bounds, QString::fromLatin1(shape.key), [&](QPainter& p) {
     const double d = shape.glowRadius;
     QRadialGradient glow(floor, d);
     glow.setColorAt(0, argb(palette.glowInner));

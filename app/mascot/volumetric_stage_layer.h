@@ -7,7 +7,7 @@
 #include "mascot/static_layer_cache.h"
 
 #include <QColor>
-#include <QPainterPath>
+#include <QPolygonF>
 
 namespace MascotStage {
 
@@ -34,30 +34,34 @@ void drawFloorRing3D(QPainter& painter, const MascotFrame& frame, const Pose3D& 
 class VolumetricStageLayer : public MascotFrameLayer {
  public:
   void paint(QPainter& painter, const MascotFrame& frame) const override;
+  // How many floors (glow and rings) were drawn rather than copied.
+  int floorsDrawn() const { return _floor.renders(); }
 
  private:
-  // The halo, the floor glow and the rings: they move only with the figure's lift, which holds at its
-  // limit for part of each bob.
+  // The halo, the floor glow and the rings: the halo holds still, the glow and the rings move only
+  // with the figure's lift.
   void paintFloor(QPainter& painter, const MascotFrame& frame, const QString& theme, const MascotStage::Palette& palette,
                   QPointF floor, double floorScale) const;
   void paintContactShadow(QPainter& painter, const MascotFrame& frame, QPointF floor) const;
 
   // The halo's, the glow's and the rings' places and the floor cache's key: they follow only the
-  // theme, the darkness, the camera, the size and the lift, so they are kept while those hold.
+  // theme, the darkness, the camera, the size and the lift in its steps, so they are kept while those hold.
   struct FloorShape {
     QByteArray key;
     QPointF centre;
     double haloRadius = 0, glowRadius = 0;
     QRectF haloRect;
-    QPainterPath outerRing, innerRing;
+    QPolygonF outerRing, innerRing;
     QRectF bounds;
   };
 
   // The blurred shadow changes only with the size and the lift, the halo with the theme, the size
   // and the camera.
+  static constexpr int kFloorLifts = 12;
   mutable StaticLayerCache _shadow{48};
   mutable StaticLayerCache _halo;
-  // The floor, copied while the lift holds.
-  mutable RepeatDrawingCache _floor;
+  // The halo, copied while it holds; the floor (glow and rings) at the lifts of a bob.
+  mutable RepeatDrawingCache _haloCopy;
+  mutable StaticLayerCache _floor{kFloorLifts};
   mutable FloorShape _floorShape;
 };

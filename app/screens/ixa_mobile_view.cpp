@@ -1,6 +1,7 @@
 #include "screens/ixa_mobile_view.h"
 
 #include "mascot/ixa_action_meta.h"
+#include "mascot/mascot_renderer.h"
 #include "screens/ixa_mobile_side_menu.h"
 #include "screens/main/ixa_main_screen_state.h"
 #include "screens/main/main_screen_services.h"
@@ -35,7 +36,6 @@ const QColor kSlate(0x47, 0x55, 0x69);
 const QColor kGround(0x18, 0x1A, 0x1C);
 constexpr int kTopBarHeight = 58;
 constexpr int kCapsuleMaxWidth = 345;
-constexpr double kMascotBoxRatio = 1.12;
 
 // A top-bar icon with an optional count badge over its top-right corner.
 class TopBarButton : public QAbstractButton {
@@ -369,7 +369,8 @@ void IxaMobileView::_placeBody() {
   const QRect box = metrics.stageBox;
   // The column shrinks as a whole, through the figure's size, when the box is too small for it.
   const int fixedHeight = _statePill->sizeHint().height() + 4 + 6 + (_capsule ? _capsule->height() : 0);
-  const double scale = std::min({1.0, double(box.height()) / double(fixedHeight + metrics.mascotSize * kMascotBoxRatio),
+  const double mascotBoxHeight = mascotBoxSize(metrics.mascotSize, false).height();
+  const double scale = std::min({1.0, double(box.height()) / double(fixedHeight + mascotBoxHeight),
                                  double(std::max(1, box.width())) / double(metrics.stageWidth)});
   const int mascotSize = std::max(60, int(metrics.mascotSize * scale));
   if (mascotSize != _mascotSize) {

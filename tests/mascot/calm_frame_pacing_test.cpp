@@ -1,5 +1,7 @@
 #include "mascot/calm_frame_pacing.h"
 
+#include "mascot/mascot_renderer.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -8,12 +10,23 @@ namespace {
 
 // Runs calm frames 48 ms apart from `start` on, each drawn one asked for as the view does, and
 // returns which were drawn.
+const QSizeF kCanvas = mascotCanvasSize(280, false);
+
+MascotPainterFields at(MascotState state, double time, bool localActionPending = false) {
+  MascotPainterFields fields;
+  fields.state = state;
+  fields.time = time;
+  fields.pitch = 0.08;
+  fields.localActionPending = localActionPending;
+  return fields;
+}
+
 std::vector<bool> calmFrames(CalmFramePacing& pacing, MascotState state, bool localActionPending, double start,
                              int count) {
   std::vector<bool> drawn;
   for (int i = 0; i < count; ++i) {
     const double time = start + 0.048 * i;
-    drawn.push_back(pacing.drawsCalmFrame(state, localActionPending, time));
+    drawn.push_back(pacing.drawsCalmFrame(at(state, time, localActionPending), kCanvas));
     if (drawn.back()) pacing.drew(time);
   }
   return drawn;
@@ -21,7 +34,7 @@ std::vector<bool> calmFrames(CalmFramePacing& pacing, MascotState state, bool lo
 
 }  // namespace
 
-TEST(CalmFramePacingTest, AFigureAtRestDrawsEveryOtherCalmFrameAndEveryOtherStateEachOne) {
+TEST(CalmFramePacingTest, ASlowFigureDrawsEveryOtherCalmFrameAndAFastOneEachOne) {
   const std::vector<bool> every(5, true), everyOther{true, false, true, false, true};
   struct Case {
     const char* name;
@@ -36,8 +49,9 @@ TEST(CalmFramePacingTest, AFigureAtRestDrawsEveryOtherCalmFrameAndEveryOtherStat
       {"idle, blinking", MascotState::idle, false, 6.48, every},
       {"idle, a blink starting after a left-out frame", MascotState::idle, false, 6.37, {true, false, true, true, true}},
       {"hidden in the leaf", MascotState::hiding, false, 1.0, everyOther},
-      {"a reaction with props", MascotState::christmas, false, 1.0, every},
-      {"sleeping", MascotState::sleeping, false, 1.0, every},
+      {"a bouncing reaction", MascotState::christmas, false, 1.0, every},
+      {"a slow reaction", MascotState::reading, false, 1.0, everyOther},
+      {"sleeping", MascotState::sleeping, false, 1.0, everyOther},
       {"a local action pending", MascotState::idle, true, 1.0, every},
   };
   for (const Case& c : cases) {
@@ -50,9 +64,9 @@ TEST(CalmFramePacingTest, AFigureAtRestDrawsEveryOtherCalmFrameAndEveryOtherStat
 TEST(CalmFramePacingTest, AFrameAskedForOtherwiseCountsAsDrawn) {
   CalmFramePacing pacing;
   pacing.drew(1.0);
-  EXPECT_FALSE(pacing.drawsCalmFrame(MascotState::idle, false, 1.048));
+  EXPECT_FALSE(pacing.drawsCalmFrame(at(MascotState::idle, 1.048), kCanvas));
   // A state change or an eased motion drew the next one.
   pacing.drew(1.06);
-  EXPECT_FALSE(pacing.drawsCalmFrame(MascotState::idle, false, 1.096));
-  EXPECT_TRUE(pacing.drawsCalmFrame(MascotState::idle, false, 1.144));
+  EXPECT_FALSE(pacing.drawsCalmFrame(at(MascotState::idle, 1.096), kCanvas));
+  EXPECT_TRUE(pacing.drawsCalmFrame(at(MascotState::idle, 1.144), kCanvas));
 }

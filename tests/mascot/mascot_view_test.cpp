@@ -189,7 +189,7 @@ TEST(MascotViewTest, RepaintingOnlyWhatChangedShowsTheWholeCurrentFrame) {
 
 TEST(MascotViewTest, BoxFollowsTheFormAndRendersAFigure) {
   IxaMascotWidget mascot(MascotState::speaking, 200);
-  EXPECT_EQ(mascot.size(), QSize(232, 224));
+  EXPECT_EQ(mascot.size(), QSize(232, 241));  // room below the canvas for the floor's front
   mascot.setCompact(true);
   EXPECT_EQ(mascot.size(), QSize(248, 252));
   mascot.setCompact(false);

@@ -123,6 +123,34 @@ TEST(StagePixelTest, RingsShrinkAsTheBodyRises) {
   EXPECT_LT(qAlpha(high.pixel(floorPixel(fields, 0, 0))), qAlpha(low.pixel(floorPixel(fields, 0, 0))));
 }
 
+TEST(StagePixelTest, TheViewLeavesRoomForTheRingsFrontAndGlow) {
+  MascotRenderer renderer;
+  for (const char* theme : {"holo_ring", "cosmos"}) {
+    MascotRenderFlags flags;
+    flags.portalBg = QString::fromLatin1(theme);
+    const QImage frame = renderer.render(MascotState::idle, 0, kSize, 2, flags);
+    const MascotPainterFields fields = stageFields(flags.portalBg);
+    const double radius = (flags.portalBg == QLatin1String("cosmos") ? 0.95 : 0.88) *
+                          computeMascotFramePose(fields).stageLift;
+    const QPoint front = floorPixel(fields, radius, M_PI / 2) * 2;
+    ASSERT_TRUE(frame.rect().contains(front)) << theme;
+    EXPECT_GT(maxAlphaAround(frame, front, 1), 60) << theme;
+    // Nothing is cut at the bottom edge.
+    for (int x = 0; x < frame.width(); ++x) ASSERT_EQ(qAlpha(frame.pixel(x, frame.height() - 1)), 0) << theme << " " << x;
+  }
+}
+
+TEST(StageCacheTest, ABobbingFigureDrawsAHandfulOfFloors) {
+  VolumetricStageLayer layer;
+  MascotPainterFields fields = stageFields(QStringLiteral("holo_ring"));
+  // Two bobs of the idle loop, a frame every 48 ms.
+  for (int k = 0; k < 180; ++k) {
+    fields.time = 0.048 * k;
+    paintLayer(layer, fields, 2);
+  }
+  EXPECT_LE(layer.floorsDrawn(), 12);
+}
+
 TEST(StageCacheTest, AStageDrawnBeforeDrawsWhatANewOneDraws) {
   struct Frame {
     const char* theme;

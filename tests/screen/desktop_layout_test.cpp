@@ -54,8 +54,9 @@ TEST_F(DesktopLayoutTest, RailChatColumnAndStageSitWhereTheLayoutPutsThem) {
   const QRect chat = geometryIn("chatPanel");
   EXPECT_EQ(chat, QRect(1280 - 388 + 6, 16, 388 - 6 - 18, 800 - 32));
   const QRect mascot = geometryIn("mascot");
-  // A figure of size 280 takes its own box around it (room for the halo and badges).
-  EXPECT_EQ(mascot.size(), QSize(325, 314));
+  // A figure of size 280 takes its own box around it (room for the halo and badges, and below for
+  // the floor's front).
+  EXPECT_EQ(mascot.size(), QSize(325, 337));
   const QRect stage = geometryIn("stage");
   const QRect column = geometryIn("stageColumn");
   EXPECT_EQ(column.center().x(), stage.center().x());

@@ -2,11 +2,12 @@
 // ratios 1 and 2, for a short, a month-long and a year-long series, two selections each, so a
 // change to the painting can be compared picture by picture; --bare leaves out the window
 // background.
-// ixa_chart_render --compare OLD NEW lists, per picture of OLD, how many pixels differ in NEW, by how
-// much at most and where.
+// ixa_chart_render --compare OLD --out NEW lists, per picture of OLD, how many pixels differ in NEW, by how
+// much at most (on and off edges), the PSNR and where.
 // ixa_chart_render --chart bar --frames N paints the year-long block N times at 800 x 400, DPR 2,
 // selecting the next point before each paint (as the benchmark does), and prints the time per paint;
 // under callgrind the difference between two frame counts gives the instructions per paint.
+#include "../picture_difference.h"
 #include "core/number_text.h"
 #include "theme/ixa_theme.h"
 #include "widgets/charts/chart_block.h"
@@ -84,40 +85,6 @@ int writeShots(const QString& folder, bool bare) {
   return 0;
 }
 
-int comparePictures(const QString& oldFolder, const QString& newFolder) {
-  int differing = 0;
-  const QStringList names = QDir(oldFolder).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
-  for (const QString& name : names) {
-    const QImage before = QImage(QDir(oldFolder).filePath(name)).convertToFormat(QImage::Format_ARGB32);
-    const QImage after = QImage(QDir(newFolder).filePath(name)).convertToFormat(QImage::Format_ARGB32);
-    if (before.size() != after.size()) {
-      QTextStream(stdout) << name << ": size differs\n";
-      ++differing;
-      continue;
-    }
-    int pixels = 0;
-    int largest = 0;
-    QRect where;
-    for (int y = 0; y < before.height(); ++y) {
-      const auto* a = reinterpret_cast<const QRgb*>(before.constScanLine(y));
-      const auto* b = reinterpret_cast<const QRgb*>(after.constScanLine(y));
-      for (int x = 0; x < before.width(); ++x) {
-        if (a[x] == b[x]) continue;
-        ++pixels;
-        where |= QRect(x, y, 1, 1);
-        largest = std::max({largest, std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
-                            std::abs(qBlue(a[x]) - qBlue(b[x])), std::abs(qAlpha(a[x]) - qAlpha(b[x]))});
-      }
-    }
-    if (pixels == 0) continue;
-    ++differing;
-    QTextStream(stdout) << name << ": " << pixels << " pixels, at most " << largest << " apart, within (" << where.x()
-                        << ", " << where.y() << ") " << where.width() << " x " << where.height() << "\n";
-  }
-  QTextStream(stdout) << differing << " of " << names.size() << " pictures differ\n";
-  return differing == 0 ? 0 : 1;
-}
-
 void timePaints(const QString& style, int frames) {
   const InsightCardModel card = seriesCard(365);
   ChartPanelState state;
@@ -158,7 +125,7 @@ int main(int argc, char** argv) {
                                    QStringLiteral("dir"));
   parser.addOptions({out, style, frames, bare, compare});
   parser.process(app);
-  if (parser.isSet(compare)) return comparePictures(parser.value(compare), parser.value(out));
+  if (parser.isSet(compare)) return comparePictureFolders(parser.value(compare), parser.value(out)) == 0 ? 0 : 1;
   if (parser.isSet(frames)) {
     bool ok = false;
     const int count = parser.value(frames).toInt(&ok);

@@ -4,6 +4,9 @@
 // per frame; the PNG is the last frame.
 // With --window S it shows the live mascot view in a window for S seconds (--minimized to
 // minimise it once shown) and prints the share of one core the process used meanwhile.
+// With --compare OLD, --out names a folder of renders to compare with the same pictures in OLD: per
+// picture the pixels that differ, by how much at most (on and off edges) and the PSNR.
+#include "../picture_difference.h"
 #include "../process_cpu.h"
 #include "core/number_text.h"
 #include "mascot/mascot_renderer.h"
@@ -84,11 +87,15 @@ int main(int argc, char** argv) {
   const QCommandLineOption window(QStringLiteral("window"), QStringLiteral("Seconds to show the live view."),
                                   QStringLiteral("s"));
   const QCommandLineOption minimized(QStringLiteral("minimized"), QStringLiteral("Minimise the window."));
+  const QCommandLineOption compare(QStringLiteral("compare"), QStringLiteral("Folder of earlier renders to compare --out with."),
+                                   QStringLiteral("dir"));
   const QCommandLineOption interactive(QStringLiteral("interactive"),
                                        QStringLiteral("With --window: a long press opens the action sheet; picks are printed."));
   parser.addOptions(
-      {state, timeMs, size, dpr, out, frames, compact, speaking, eyes, badges, stage, dark, window, minimized, interactive});
+      {state, timeMs, size, dpr, out, frames, compact, speaking, eyes, badges, stage, dark, window, minimized, interactive,
+       compare});
   parser.process(app);
+  if (parser.isSet(compare)) return comparePictureFolders(parser.value(compare), parser.value(out)) == 0 ? 0 : 1;
 
   QTextStream err(stderr);
   const auto parsedState = mascotStateFromName(parser.value(state));

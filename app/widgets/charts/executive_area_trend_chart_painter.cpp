@@ -1,14 +1,15 @@
 #include "widgets/charts/executive_area_trend_chart_painter.h"
 
+#include "mascot/smooth_stroke.h"
 #include "widgets/charts/chart_paint.h"
 
-#include <QHash>
 #include <QLinearGradient>
 #include <QImage>
 #include <QPainter>
 #include <QPen>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace ChartPaint;
 
@@ -17,15 +18,16 @@ namespace {
 // A dot with a ring around it, drawn once per look: hundreds of antialiased circles are slow. An
 // image, not a pixmap: the plot may be drawn off the GUI thread.
 const QImage& markerSprite(const QColor& fill, const QColor& ring, double radius, double ringWidth, qreal ratio) {
-  static QHash<QString, QImage> sprites;
-  const QString key = QStringLiteral("%1/%2/%3/%4/%5")
-                          .arg(fill.rgba())
-                          .arg(ring.rgba())
-                          .arg(radius)
-                          .arg(ringWidth)
-                          .arg(ratio);
-  const auto found = sprites.constFind(key);
-  if (found != sprites.constEnd()) return *found;
+  // Found by its exact values: a key written out as text cost more than drawing the sprite.
+  struct Look {
+    QRgb fill, ring;
+    double radius, ringWidth, ratio;
+    bool operator==(const Look&) const = default;
+  };
+  static std::vector<std::pair<Look, QImage>> sprites;
+  const Look key{fill.rgba(), ring.rgba(), radius, ringWidth, ratio};
+  const auto found = std::find_if(sprites.begin(), sprites.end(), [&](const auto& kept) { return kept.first == key; });
+  if (found != sprites.end()) return found->second;
   if (sprites.size() > 128) sprites.clear();
   const double side = std::ceil(2 * radius + ringWidth + 2);
   QImage sprite(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
@@ -41,7 +43,8 @@ const QImage& markerSprite(const QColor& fill, const QColor& ring, double radius
   painter.setPen(pen(ring, ringWidth, Qt::FlatCap));
   painter.drawEllipse(centre, radius, radius);
   painter.end();
-  return *sprites.insert(key, sprite);
+  sprites.emplace_back(key, sprite);
+  return sprites.back().second;
 }
 
 }  // namespace
@@ -124,21 +127,14 @@ void ExecutiveAreaTrendChartPainter::paintBase(QPainter& painter, const QSizeF& 
     painter.setBrush(fill);
     QPolygonF area = shape.flatLine;
     area << QPointF(area.last().x(), h - kBottomMargin) << QPointF(area.first().x(), h - kBottomMargin);
+    // The line covers the area's top edge and the others are straight across or down: an area
+    // filled without antialiasing looks the same and costs a fraction.
+    painter.setRenderHint(QPainter::Antialiasing, false);
     painter.drawPolygon(area);
+    painter.setRenderHint(QPainter::Antialiasing);
 
-    QLinearGradient stroke(0, 0, w, 0);
-    const qsizetype stops = _palette.size();
-    for (qsizetype i = 0; i < stops; ++i) {
-      stroke.setColorAt(stops == 1 ? 0 : static_cast<double>(i) / static_cast<double>(stops - 1), _palette[i]);
-    }
-    painter.setBrush(Qt::NoBrush);
-    // Separate pieces stroke far faster than one joined line; the joints at the points sit under
-    // the markers and the others bend too little to show, so flat caps look the same as round ones.
-    painter.setPen(pen(stroke, 3.2, Qt::FlatCap));
-    QList<QLineF> pieces;
-    pieces.reserve(shape.flatLine.size());
-    for (qsizetype i = 0; i + 1 < shape.flatLine.size(); ++i) pieces.append({shape.flatLine[i], shape.flatLine[i + 1]});
-    painter.drawLines(pieces);
+    SmoothStroke::Colours stroke{_palette, QPointF(0, 0), QPointF(w, 0)};
+    SmoothStroke::strokePolyline(painter, shape.flatLine, 3.2, stroke);
   }
   painter.restore();
 }

@@ -162,11 +162,13 @@ void IxaMascotWidget::wakeClock() {
 }
 
 void IxaMascotWidget::updateBoxSize() {
-  const QSizeF box = _compact ? QSizeF(_size * 1.24, _size * 1.26) : QSizeF(_size * 1.16, _size * 1.12);
+  const QSizeF box = mascotBoxSize(_size, _compact);
   setFixedSize(qRound(box.width()), qRound(box.height()));
 }
 
 QSizeF IxaMascotWidget::canvasSize() const { return mascotCanvasSize(_size, _compact); }
+
+QRect IxaMascotWidget::canvasBox() const { return {0, 0, width(), qRound(canvasSize().height())}; }
 
 bool IxaMascotWidget::isTicking() const { return _clock && _clock->isRunning() && _clock->isAttached(this); }
 
@@ -184,9 +186,14 @@ bool IxaMascotWidget::tick() {
   const MascotAnimatorInputs& in = _animator.inputs();
   const bool calm = _animator.isSettled() && !in.isSpeaking && !in.isListening && !in.isThinking;
   if (calm && !_clock->isBeforeCalmFrame()) return true;
-  if (calm && !_calmPacing.drawsCalmFrame(_animator.effectiveState(), IxaAgentService::hasPendingLocalAction,
-                                          _animator.time())) {
-    return true;
+  if (calm) {
+    MascotPainterFields paced;
+    paced.state = _animator.effectiveState();
+    paced.time = _animator.time();
+    paced.yaw = _animator.yaw();
+    paced.pitch = _animator.pitch();
+    paced.localActionPending = IxaAgentService::hasPendingLocalAction;
+    if (!_calmPacing.drawsCalmFrame(paced, canvasSize())) return true;
   }
   frameChanged();
   return calm;
@@ -278,11 +285,13 @@ IxaMascotWidget::FrameRequest IxaMascotWidget::frameRequest() {
     target.setAlphaF(float(alpha));
     const double now = _animator.time();
     _halo.retarget(_size * factor, target, now);
-    request.halo = Halo{QRectF(rect()).center(), rect().center(), _halo.diameterAt(now) / 2, _halo.colourAt(now)};
+    const QRect behindCanvas = canvasBox();
+    request.halo = Halo{QRectF(behindCanvas).center(), behindCanvas.center(), _halo.diameterAt(now) / 2,
+                        _halo.colourAt(now)};
   }
   const QSizeF canvas = canvasSize();
   request.canvas = canvas;
-  request.canvasAt = QPointF((width() - canvas.width()) / 2, (height() - canvas.height()) / 2);
+  request.canvasAt = QPointF((width() - canvas.width()) / 2, 0);
   request.figureFilter = _figureFilter;
   return request;
 }
@@ -362,7 +371,7 @@ void IxaMascotWidget::repaintChanged(const QRect& changed) {
 
 void IxaMascotWidget::mouseMoveEvent(QMouseEvent* event) {
   const QPointF at = event->position();
-  _animator.pointerMoved(at, size());
+  _animator.pointerMoved(at, canvasBox().size());
   wakeClock();
   if (!_pressAt || _compact) return;
   if (!_animator.dragging() &&

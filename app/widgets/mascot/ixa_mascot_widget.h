@@ -132,6 +132,8 @@ class IxaMascotWidget : public QWidget {
   void editInputs(const std::function<void(MascotAnimatorInputs&)>& edit);
   void updateBoxSize();
   QSizeF canvasSize() const;
+  // The part of the view the canvas covers, without the floor's room below it.
+  QRect canvasBox() const;
   QColor haloTarget(bool speaking, bool withBadges) const;
 
   double _size;

@@ -1,0 +1,257 @@
+#include "mascot/smooth_stroke.h"
+
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Each 8-bit channel of `x` times a / 255, rounded.
+quint32 byteMul(quint32 x, quint32 a) {
+  quint32 t = (x & 0xFF00FF) * a;
+  t = ((t + ((t >> 8) & 0xFF00FF) + 0x800080) >> 8) & 0xFF00FF;
+  x = ((x >> 8) & 0xFF00FF) * a;
+  x = (x + ((x >> 8) & 0xFF00FF) + 0x800080) & 0xFF00FF00;
+  return x | t;
+}
+
+// The premultiplied colour at 256 steps along the stops, as a gradient spreads them evenly.
+std::array<quint32, 256> colourSteps(const QList<QColor>& stops) {
+  std::array<quint32, 256> steps{};
+  const qsizetype last = stops.size() - 1;
+  for (int i = 0; i < 256; ++i) {
+    const double at = last * i / 255.0;
+    const qsizetype k = std::min(qsizetype(at), std::max<qsizetype>(last - 1, 0));
+    const double f = last > 0 ? at - double(k) : 0;
+    const QColor& p = stops[k];
+    const QColor& q = stops[std::min(k + 1, last)];
+    const double a = p.alphaF() + (q.alphaF() - p.alphaF()) * f;
+    auto channel = [&](double from, double to) { return quint32(255 * a * (from + (to - from) * f) + 0.5); };
+    steps[size_t(i)] = quint32(255 * a + 0.5) << 24 | channel(p.redF(), q.redF()) << 16 |
+                       channel(p.greenF(), q.greenF()) << 8 | channel(p.blueF(), q.blueF());
+  }
+  return steps;
+}
+
+void strokeWithQt(QPainter& painter, const QPolygonF& points, double width, const SmoothStroke::Colours& colours,
+                  bool closed) {
+  QBrush brush(colours.stops.front());
+  if (colours.stops.size() > 1) {
+    QLinearGradient gradient(colours.from, colours.to);
+    const qsizetype last = colours.stops.size() - 1;
+    for (qsizetype k = 0; k <= last; ++k) gradient.setColorAt(double(k) / double(last), colours.stops[k]);
+    brush = QBrush(gradient);
+  }
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(brush, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.setBrush(Qt::NoBrush);
+  if (closed) {
+    painter.drawPolygon(points);
+  } else {
+    painter.drawPolyline(points);
+  }
+  painter.restore();
+}
+
+// The painter's own image, when a stroke may be written into it as the painter would blend it.
+QImage* plainlyBlendedImage(QPainter& painter) {
+  QPaintDevice* device = painter.device();
+  auto* image = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+  if (!image || !image->isDetached() || image->format() != QImage::Format_ARGB32_Premultiplied ||
+      painter.hasClipping() || painter.opacity() != 1.0 ||
+      painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
+    return nullptr;
+  }
+  return image;
+}
+
+struct Segment {
+  float ax, ay, dx, dy, inverseLength2;
+};
+
+// Calls visit(cell, squared distance) for every pixel of `area` (device pixels) whose centre lies
+// within about `reach` of the segment, after row(y, first, last) for each row's columns that may;
+// `cells` holds one float per pixel of `area`.
+template <class Row, class Visit>
+void forEachPixelNear(const Segment& s, float reach, const QRect& area, float* cells, Row&& row, Visit&& visit) {
+  const float top = std::min(s.ay, s.ay + s.dy) - reach, bottom = std::max(s.ay, s.ay + s.dy) + reach;
+  const int y0 = std::max(area.top(), int(std::ceil(top - 0.5f)));
+  const int y1 = std::min(area.bottom(), int(std::floor(bottom - 0.5f)));
+  const float reach2 = reach * reach;
+  const float length = s.inverseLength2 > 0 ? 1 / std::sqrt(s.inverseLength2) : 0;
+  for (int y = y0; y <= y1; ++y) {
+    const float py = float(y) + 0.5f - s.ay;
+    // Where the row crosses the capsule: the circles at both ends and the band between them.
+    float lo = 1e30f, hi = -1e30f;
+    auto take = [&](float from, float to) {
+      if (from <= to) lo = std::min(lo, from), hi = std::max(hi, to);
+    };
+    auto circle = [&](float cx, float cy) {
+      if (std::abs(cy) <= reach) {
+        const float w = std::sqrt(reach2 - cy * cy);
+        take(cx - w, cx + w);
+      }
+    };
+    circle(0, py);
+    circle(s.dx, py - s.dy);
+    if (length > 0) {
+      float from = -1e30f, to = 1e30f;
+      auto within = [&](float a, float b) { from = std::max(from, std::min(a, b)), to = std::min(to, std::max(a, b)); };
+      if (s.dy != 0) {
+        within((py * s.dx - reach * length) / s.dy, (py * s.dx + reach * length) / s.dy);
+      } else if (std::abs(py) > reach) {
+        to = from - 1;
+      }
+      if (s.dx != 0) {
+        within(-py * s.dy / s.dx, (length * length - py * s.dy) / s.dx);
+      } else if (py * s.dy < 0 || py * s.dy > length * length) {
+        to = from - 1;
+      }
+      take(from, to);
+    }
+    if (lo > hi) continue;
+    const int x0 = std::max(area.left(), int(std::ceil(s.ax + lo - 0.5f)));
+    const int x1 = std::min(area.right(), int(std::floor(s.ax + hi - 0.5f)));
+    if (x0 > x1) continue;
+    row(y, x0, x1);
+    float* cell = cells + qsizetype(y - area.top()) * area.width() - area.left();
+    for (int x = x0; x <= x1; ++x) {
+      const float px = float(x) + 0.5f - s.ax;
+      const float t = std::clamp((px * s.dx + py * s.dy) * s.inverseLength2, 0.0f, 1.0f);
+      const float ex = px - t * s.dx, ey = py - t * s.dy;
+      visit(cell[x], ex * ex + ey * ey);
+    }
+  }
+}
+
+}  // namespace
+
+namespace SmoothStroke {
+
+void strokePolyline(QPainter& painter, const QPolygonF& points, double width, const Colours& colours, bool closed) {
+  if (points.size() < 2 || colours.stops.isEmpty() || !(width > 0)) return;
+  QImage* image = plainlyBlendedImage(painter);
+  const QTransform toDevice = painter.deviceTransform();
+  const double scale = toDevice.m11();
+  if (!image || toDevice.type() > QTransform::TxScale || !(scale > 0) || std::abs(toDevice.m22() - scale) > 1e-9 * scale) {
+    strokeWithQt(painter, points, width, colours, closed);
+    return;
+  }
+  // A pixel is covered as far as a one-pixel box around its centre overlaps the pen across.
+  const float half = float(width * scale / 2), reach = half + 0.5f;
+  std::vector<QPointF> device;
+  device.reserve(size_t(points.size()) + 1);
+  for (const QPointF& p : points) device.push_back(toDevice.map(p));
+  if (closed) device.push_back(device.front());
+  double left = device.front().x(), right = left, top = device.front().y(), bottom = top;
+  for (const QPointF& p : device) {
+    if (!std::isfinite(p.x()) || !std::isfinite(p.y())) return;
+    left = std::min(left, p.x()), right = std::max(right, p.x());
+    top = std::min(top, p.y()), bottom = std::max(bottom, p.y());
+  }
+  const QRect area = QRect(QPoint(int(std::floor(left - reach)), int(std::floor(top - reach))),
+                           QPoint(int(std::ceil(right + reach)), int(std::ceil(bottom + reach)))) &
+                     image->rect();
+  if (area.isEmpty()) return;
+
+  std::vector<Segment> segments;
+  segments.reserve(device.size());
+  for (size_t k = 0; k + 1 < device.size(); ++k) {
+    const float dx = float(device[k + 1].x() - device[k].x()), dy = float(device[k + 1].y() - device[k].y());
+    const float length2 = dx * dx + dy * dy;
+    segments.push_back({float(device[k].x()), float(device[k].y()), dx, dy, length2 > 0 ? 1 / length2 : 0});
+  }
+
+  const std::array<quint32, 256> steps = colourSteps(colours.stops);
+  const QPointF from = toDevice.map(colours.from), axis = toDevice.map(colours.to) - from;
+  const double axisLength2 = QPointF::dotProduct(axis, axis);
+  const bool solid = colours.stops.size() == 1 || !(axisLength2 > 0);
+  const float ax = solid ? 0 : float(255 * axis.x() / axisLength2), ay = solid ? 0 : float(255 * axis.y() / axisLength2);
+  const float fromX = float(from.x()), fromY = float(from.y());
+  uchar* const bits = image->bits();
+  const qsizetype stride = image->bytesPerLine();
+
+  // In strips of columns, so the distances kept stay few however long the line: each pixel's
+  // squared distance to the nearest segment, and per row the columns reached. Between strips every
+  // distance is infinite and every row's columns empty, so the buffers are never filled again.
+  constexpr int kStrip = 64;
+  constexpr float kNone = std::numeric_limits<float>::infinity();
+  constexpr std::pair<int, int> kNoColumns{std::numeric_limits<int>::max(), std::numeric_limits<int>::min()};
+  const float far = reach * reach;
+  thread_local std::vector<float> nearest;
+  thread_local std::vector<std::pair<int, int>> reached;
+  if (nearest.size() < size_t(kStrip) * size_t(area.height())) nearest.resize(size_t(kStrip) * size_t(area.height()), kNone);
+  if (reached.size() < size_t(area.height())) reached.resize(size_t(area.height()), kNoColumns);
+  std::vector<const Segment*> reaching;
+  for (int left = area.left(); left <= area.right(); left += kStrip) {
+    const QRect strip(QPoint(left, area.top()), QPoint(std::min(area.right(), left + kStrip - 1), area.bottom()));
+    float top = float(area.bottom() + 1), bottom = float(area.top());
+    reaching.clear();
+    for (const Segment& s : segments) {
+      if (std::min(s.ax, s.ax + s.dx) - reach > float(strip.right()) + 1 ||
+          std::max(s.ax, s.ax + s.dx) + reach < float(strip.left())) {
+        continue;
+      }
+      reaching.push_back(&s);
+      top = std::min(top, std::min(s.ay, s.ay + s.dy) - reach);
+      bottom = std::max(bottom, std::max(s.ay, s.ay + s.dy) + reach);
+    }
+    if (reaching.empty()) continue;
+    for (const Segment* s : reaching) {
+      forEachPixelNear(
+          *s, reach, strip, nearest.data(),
+          [&](int y, int first, int last) {
+            auto& [from, to] = reached[size_t(y - area.top())];
+            from = std::min(from, first), to = std::max(to, last);
+          },
+          [](float& cell, float d2) { cell = std::min(cell, d2); });
+    }
+    const int fromRow = std::max(area.top(), int(std::floor(top))), toRow = std::min(area.bottom(), int(std::ceil(bottom)));
+    for (int y = fromRow; y <= toRow; ++y) {
+      auto& [first, last] = reached[size_t(y - area.top())];
+      float* row = nearest.data() + qsizetype(y - area.top()) * strip.width() - strip.left();
+      auto* pixels = reinterpret_cast<quint32*>(bits + y * stride);
+      const float along = (float(y) + 0.5f - fromY) * ay;
+      for (int x = first; x <= last; ++x) {
+        const float d2 = std::exchange(row[x], kNone);
+        if (d2 >= far) continue;
+        const float d = std::sqrt(d2);
+        // How far a one-pixel box around the centre overlaps the pen across.
+        const float coverage = std::clamp(std::min(d + 0.5f, half) - std::max(d - 0.5f, -half), 0.0f, 1.0f);
+        const int step = solid ? 0 : std::clamp(int((float(x) + 0.5f - fromX) * ax + along + 0.5f), 0, 255);
+        const quint32 source = byteMul(steps[size_t(step)], quint32(coverage * 255 + 0.5f));
+        pixels[x] = source + byteMul(pixels[x], 255 - (source >> 24));
+      }
+      first = kNoColumns.first, last = kNoColumns.second;
+    }
+  }
+}
+
+QPolygonF midpointCurve(const QList<QPointF>& points, int piecesPerCurve) {
+  QPolygonF line;
+  if (points.isEmpty()) return line;
+  const qsizetype n = points.size();
+  line.reserve((n - 2) * piecesPerCurve + 2);
+  QPointF start = points.front();
+  line.append(start);
+  for (qsizetype i = 1; i + 1 < n; ++i) {
+    const QPointF& control = points[i];
+    const QPointF end = (points[i] + points[i + 1]) / 2;
+    for (int k = 1; k <= piecesPerCurve; ++k) {
+      const double t = double(k) / piecesPerCurve, u = 1 - t;
+      line.append(u * u * start + 2 * u * t * control + t * t * end);
+    }
+    start = end;
+  }
+  if (n > 1) line.append(points.back());
+  return line;
+}
+
+}  // namespace SmoothStroke
