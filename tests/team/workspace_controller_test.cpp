@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "screens/team/team_workspace_view_inputs.h"
 #include "widgets/team/team_palette.h"
 #include "widgets/team/team_side_views.h"
 
@@ -358,7 +359,8 @@ TEST_F(WorkspaceControllerTest, QueuedWorkOnTheBoardSaysItIsNotSentYet) {
                                    {{"id", 9}, {"title", "Barrer"}, {"status", "working"}}});
   workspace.adoptOverview(overview);
   workspace.openBoard(QStringLiteral("tasks"));
-  std::unique_ptr<QWidget> board(TeamSideViews::hqBoard(&workspace, TeamPalette::forDarkMode(false)));
+  std::unique_ptr<QWidget> board(TeamSideViews::hqBoard(TeamWorkspaceViewInputs::board(workspace), TeamWorkspaceViewInputs::boardActions(&workspace),
+                                                              TeamPalette::forDarkMode(false)));
   QStringList marks;
   for (const QLabel* label : board->findChildren<QLabel*>())
     if (label->text().contains(QStringLiteral("enviado")) || label->text().contains(QStringLiteral("enviar")))
