@@ -22,10 +22,10 @@ qint64 replyNumber(const Json& object, const char* key) {
   if (it->is_number_integer()) return it->get<qint64>();
   if (it->is_number_float()) {
     const double value = it->get<double>();
-    if (!std::isfinite(value) || std::abs(value) > 9e18) throw std::runtime_error(std::string(key) + " out of range");
+    if (!std::isfinite(value) || std::abs(value) > 9e18) throw JsonShapeError(std::string(key) + " out of range");
     return static_cast<qint64>(value);
   }
-  throw std::runtime_error(std::string(key) + " is not a number");
+  throw JsonShapeError(std::string(key) + " is not a number");
 }
 
 }  // namespace
