@@ -3,6 +3,7 @@
 #include <QUrl>
 #include <cmath>
 
+#include "core/amount_value.h"
 #include "core/number_text.h"
 #include "core/typed_amount.h"
 #include "services/assistant/ixa_agent_service.h"
@@ -605,7 +606,7 @@ Outcome purchaseVoucher(const QString& raw, const std::optional<Json>& purchaseD
   }
   std::optional<double> total;
   if (const Json* given = JsonValues::firstPresent(data, {"total"})) {
-    total = given->is_number() ? std::optional(given->get<double>()) : TypedAmount::read(JsonValues::textForm(*given));
+    total = AmountValue::of(*given);
   } else {
     static const QRegularExpression anyVoucherNumber = ignoringCase(QStringLiteral("\\b[FBET]\\d{3}-\\d+\\b"));
     static const QRegularExpression documentNumber = EcmaPattern::compile(QStringLiteral("\\b\\d{8,11}\\b"));
