@@ -6,6 +6,7 @@
 #include "session/signed_in_profile.h"
 
 #include <QStringList>
+#include <functional>
 
 class FakeDesktopDrop : public DesktopDropService {
  public:
@@ -15,12 +16,15 @@ class FakeDesktopDrop : public DesktopDropService {
   QList<InsightCardModel> exported;
   QStringList establishments;
   QStringList companies;
+  // Runs while the file is being written, as a user could act while it is out.
+  std::function<void()> whileWriting;
 
   QCoro::Task<ExportResult> sendCardToDesktop(QString establishmentName, InsightCardModel card, QString companyName,
                                               QString fileFormat) override {
     exported.append(card);
     establishments.append(establishmentName);
     companies.append(companyName);
+    if (whileWriting) whileWriting();
     ExportResult result;
     result.success = succeed && fileFormat == QStringLiteral("xlsx");
     result.fileName = QStringLiteral("Ventas_Centro.xlsx");

@@ -134,4 +134,46 @@ TEST_F(DesktopExcelTest, AFileOutsideTheDesktopNamesItsFolder) {
   EXPECT_FALSE(afterAnswer.spokenText->contains(QStringLiteral("Escritorio de tu computadora")));
 }
 
+// A file written for a session that ended while it was out, or while its question was, charges
+// nobody: neither the signed-out profile nor a user who signed in meanwhile.
+TEST_F(DesktopExcelTest, AnExportForASessionThatEndedChargesNobody) {
+  for (const bool whileAsking : {false, true}) {
+    for (const bool anotherSignsIn : {false, true}) {
+      SCOPED_TRACE(std::string(whileAsking ? "while asking" : "while writing") +
+                   (anotherSignsIn ? ", another user signed in" : ", signed out"));
+      signInAt();
+      agent().resetForTests();
+      answerChat(Json::parse(R"json({"reply": "Vendiste S/ 20.",
+          "cards": [{"type": "kpi", "title": "Ventas de hoy", "items": [{"label": "Ventas", "value": 1}]}]})json"));
+      ask(QStringLiteral("¿Cuánto vendí hoy?"));
+      std::optional<QString> storedAfterSwitch;
+      UserProfile profileAfterSwitch;
+      const auto endSession = [&] {
+        switchSession(anotherSignsIn ? std::optional(otherUser()) : std::nullopt);
+        storedAfterSwitch = store->getString(ProfileService::profileKey());
+        profileAfterSwitch = service().profile();
+      };
+      if (whileAsking) {
+        backend.on(kAgent, kChat, [&](const FakeRequest&) {
+          endSession();
+          return FakeReply::json({{"reply", "Vendiste S/ 30."}});
+        });
+        desktop->whileWriting = nullptr;
+      } else {
+        desktop->whileWriting = endSession;
+      }
+
+      const qsizetype written = desktop->exported.size();
+      ask(whileAsking ? QStringLiteral("Y los de ayer, déjalo en mi escritorio en Excel")
+                      : QStringLiteral("Ponlo en mi escritorio"));
+
+      // A question whose session ended gets no file either.
+      EXPECT_EQ(desktop->exported.size(), written + (whileAsking ? 0 : 1));
+
+      EXPECT_EQ(store->getString(ProfileService::profileKey()), storedAfterSwitch);
+      EXPECT_EQ(service().profile().toJson(), profileAfterSwitch.toJson());
+    }
+  }
+}
+
 }  // namespace

@@ -110,7 +110,7 @@ TEST_F(CloudDialogs, HubListsFilesAsTheyArriveFromThePhone) {
   hub.show();
   shoot(&hub, "cloud_hub");
   opens[1]->click();
-  QTRY_COMPARE(hub.statusMessage(), std::optional<QString>(QStringLiteral("✅ Abriendo Ventas del celular...")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return hub.statusMessage() == std::optional<QString>(QStringLiteral("✅ Abriendo Ventas del celular...")); }, kHangBoundMs));
   EXPECT_EQ(opener->files.size(), 2);  // on arrival, and now from the Desktop
 
   const IxaCloudHubModal withoutCard(std::nullopt);
@@ -147,7 +147,7 @@ TEST_F(CloudDialogs, OpeningTheHubMarksEverythingReadAndRefreshesTheList) {
   auto shown = IxaCloudHubModal::show(nullptr, std::nullopt);
   EXPECT_EQ(drops().unreadCount(), 0);
   EXPECT_FALSE(drops().cloudFiles()[0].isUnread);
-  QTRY_COMPARE(backend.requestsFor(QStringLiteral("cloud_files_list")).size(), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return backend.requestsFor(QStringLiteral("cloud_files_list")).size() == 1; }, kHangBoundMs));
   IxaCloudHubModal* hub = openDialog<IxaCloudHubModal>();
   ASSERT_TRUE(hub);
   hub->close();
@@ -316,7 +316,7 @@ TEST_F(CardToolbarActions, ClosingTheToolbarDuringASaveKeepsTheFileAndShowsNoPre
   backend.on(kBusiness, QStringLiteral("desktop_drop_push"), FakeReply::json({{"id", 92}}).withDelay(30));
   auto* toolbar = new OmnichannelCardToolbar(salesCard());
   auto saving = toolbar->runAction(CardToolbarModel::Action::excel);
-  QTRY_COMPARE(backend.requestsFor(QStringLiteral("desktop_drop_push")).size(), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return backend.requestsFor(QStringLiteral("desktop_drop_push")).size() == 1; }, kHangBoundMs));
   delete toolbar;
   QCoro::waitFor(std::move(saving));
   EXPECT_EQ(filesIn(QStringLiteral("Desktop")).size(), 1);
@@ -438,7 +438,7 @@ TEST_F(CloudDialogs, CatalogueHandsTheChosenQuestionOverAfterClosing) {
   TapArea* first = sheet->findChildren<TapArea*>(QStringLiteral("catalogueTile"))[0];
   const QString question = first->accessibleName();
   first->tap();
-  QTRY_COMPARE(chosen, QStringList{question});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return chosen == QStringList{question}; }, kHangBoundMs));
   EXPECT_TRUE(closedFirst);
 }
 

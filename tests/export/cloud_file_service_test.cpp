@@ -1,6 +1,7 @@
 // The cloud file service against the fake back end: push, listing, the poll for files sent from
 // the phone and downloads, with what reaches the Desktop and what never may.
 #include "cloud_fixture.h"
+#include "support/hang_bound.h"
 #include "services/export/received_file.h"
 
 #include <QFile>
@@ -399,7 +400,7 @@ TEST_F(CloudFileService, PollsRunOneAtATimeAndTheTimerStartsWithAListing) {
   backend.clearRequests();
   drops().setPollIntervalMs(5);
   drops().startWindowsPolling(ignore);
-  QTRY_VERIFY(backend.requestsFor(QStringLiteral("desktop_drop_poll")).size() >= 2);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return backend.requestsFor(QStringLiteral("desktop_drop_poll")).size() >= 2; }, kHangBoundMs));
   drops().stopWindowsPolling();
   EXPECT_EQ(backend.requests().first().actionType(), QStringLiteral("cloud_files_list"));
   EXPECT_FALSE(drops().isPollRunning());

@@ -1,4 +1,5 @@
 #include "platform/channel_codec.h"
+#include "support/hang_bound.h"
 #include "platform/local_messenger.h"
 #include "platform/window_channel.h"
 
@@ -127,7 +128,7 @@ TEST(WindowChannel, CallsAndRepliesArriveQueuedInBothDirections) {
   EXPECT_TRUE(hostCalls.empty());
   EXPECT_TRUE(appCalls.empty());
 
-  QTRY_VERIFY(appReply.has_value());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return appReply.has_value(); }, kHangBoundMs));
   ASSERT_EQ(hostCalls.size(), 1u);
   EXPECT_EQ(hostCalls[0].method, QStringLiteral("setFloatingMode"));
   EXPECT_TRUE(hostCalls[0].arguments == ChannelValue(kNestedMap));
@@ -148,7 +149,7 @@ TEST(WindowChannel, ReplyIsNotDeliveredInsideTheHandler) {
     handlerDone = true;
   });
   pair.app.invokeMethod(QStringLiteral("focusWindow"), {}, [&](const ChannelReply&) { replied = true; });
-  QTRY_VERIFY(replied);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return replied; }, kHangBoundMs));
   EXPECT_TRUE(handlerDone);
   EXPECT_FALSE(repliedBeforeHandlerEnded);
 }
@@ -157,7 +158,7 @@ TEST(WindowChannel, WithoutAHandlerTheAnswerIsNotImplemented) {
   ChannelPair pair;
   std::optional<ChannelReply> answer;
   pair.app.invokeMethod(QStringLiteral("startDrag"), {}, [&](const ChannelReply& reply) { answer = reply; });
-  QTRY_VERIFY(answer.has_value());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, kHangBoundMs));
   EXPECT_EQ(answer->kind, Kind::NotImplemented);
 }
 
@@ -167,10 +168,10 @@ TEST(WindowChannel, OnlyTheFirstAnswerCounts) {
   pair.host.setMethodCallHandler([&](const MethodCall&, WindowChannel::ReplyHandler reply) { kept = std::move(reply); });
   std::vector<ChannelReply> answers;
   pair.app.invokeMethod(QStringLiteral("startDrag"), {}, [&](const ChannelReply& reply) { answers.push_back(reply); });
-  QTRY_VERIFY(bool(kept));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bool(kept); }, kHangBoundMs));
   kept(ChannelReply::success(ChannelValue(1)));
   kept(ChannelReply::error(QStringLiteral("late")));
-  QTRY_COMPARE(answers.size(), 1u);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return answers.size() == 1u; }, kHangBoundMs));
   QCoreApplication::processEvents();
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_TRUE(answers[0] == ChannelReply::success(ChannelValue(1)));
@@ -183,7 +184,7 @@ TEST(WindowChannel, NothingQueuedOutlivesTheMessenger) {
     ChannelPair pair;
     pair.host.setMethodCallHandler([&](const MethodCall&, WindowChannel::ReplyHandler reply) { kept = std::move(reply); });
     pair.app.invokeMethod(QStringLiteral("first"), {}, [&](const ChannelReply&) { called = true; });
-    QTRY_VERIFY(bool(kept));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(kept); }, kHangBoundMs));
     pair.app.invokeMethod(QStringLiteral("second"), {}, [&](const ChannelReply&) { called = true; });
   }
   kept(ChannelReply::success());

@@ -176,7 +176,8 @@ TEST(MascotViewTest, RepaintingOnlyWhatChangedShowsTheWholeCurrentFrame) {
   PaintCounter figure;
   mascot->installEventFilter(&figure);
   mascot->setSpeaking(true);
-  QTest::qWait(400);
+  // A few frames that repaint only part of the figure, however slowly the machine draws them.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return figure.partial >= 3; }, kHangBoundMs));
   // Paints what the last frames changed, and takes no new frame before the pictures below.
   QCoreApplication::sendPostedEvents();
   auto* screen = dynamic_cast<QImage*>(window.backingStore()->paintDevice());
@@ -184,7 +185,6 @@ TEST(MascotViewTest, RepaintingOnlyWhatChangedShowsTheWholeCurrentFrame) {
   const QImage shown = screen->copy(mascot->geometry()).convertToFormat(QImage::Format_RGB32);
   const QImage current = mascot->grab().toImage().convertToFormat(QImage::Format_RGB32);
   EXPECT_EQ(shown, current);
-  EXPECT_GT(figure.partial, 0);
 }
 
 TEST(MascotViewTest, BoxFollowsTheFormAndRendersAFigure) {

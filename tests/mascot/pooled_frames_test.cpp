@@ -1,6 +1,8 @@
 #include "widgets/common/pooled_frames.h"
 #include "support/hang_bound.h"
+#include "widgets/common/frame_thread.h"
 
+#include <QCoreApplication>
 #include <QTest>
 #include <QThread>
 #include <atomic>
@@ -19,6 +21,32 @@ PooledFrames::Draw filled(QColor colour, std::atomic<int>& drawn, const std::ato
     ++drawn;
   };
 }
+
+// Returns once every frame started before has been drawn and what its end posted is delivered.
+void drainFrames() {
+  class Marker : public QRunnable {
+   public:
+    Marker() { setAutoDelete(false); }
+    void run() override { ran = true; }
+    std::atomic<bool> ran = false;
+  };
+  // Outlives the pool's last touch of it.
+  static Marker marker;
+  marker.ran = false;
+  FrameThread::instance().start(&marker);
+  ASSERT_TRUE(QTest::qWaitFor([] { return marker.ran.load(); }, kHangBoundMs));
+  QCoreApplication::sendPostedEvents();
+}
+
+// The frames' thread waits `linger` for frames while this lives.
+class Linger {
+ public:
+  explicit Linger(std::chrono::milliseconds linger) : _before(FrameThread::instance().setLinger(linger)) {}
+  ~Linger() { FrameThread::instance().setLinger(_before); }
+
+ private:
+  std::chrono::milliseconds _before;
+};
 
 TEST(PooledFramesTest, DifferingPixelsBoundEveryPixelThatDiffers) {
   QImage shown(40, 30, QImage::Format_ARGB32_Premultiplied);
@@ -54,7 +82,7 @@ TEST(PooledFramesTest, AFinishedFrameIsTakenAndShownOnTheNextTickOnly) {
   frames.request([&] { return filled(Qt::red, drawn); });
   ASSERT_TRUE(QTest::qWaitFor([&] { return drawn == 1; }, kHangBoundMs));
   // Nothing waits for it: the owner's thread is not woken, the tick takes it.
-  QTest::qWait(20);
+  drainFrames();
   EXPECT_TRUE(frames.frame().isNull());
   EXPECT_EQ(shown, 0);
   frames.showFinished();
@@ -77,7 +105,7 @@ TEST(PooledFramesTest, AFrameAskedForMeanwhileFollowsWithoutATick) {
   frames.request([&] { return filled(Qt::blue, drawn); });
   gate = true;
   ASSERT_TRUE(QTest::qWaitFor([&] { return drawn == 2; }, kHangBoundMs));
-  QTest::qWait(20);
+  drainFrames();
   EXPECT_EQ(drawn, 2);
   frames.showFinished();
   EXPECT_EQ(shown, 1);
@@ -99,20 +127,27 @@ TEST(PooledFramesTest, FramesOfSeveralViewsAreDrawnOnOneThread) {
       ++drawn;
     };
   };
+  const std::chrono::milliseconds held(kHangBoundMs);
+  const Linger inARow(held);
   for (int round = 0; round < 6; ++round) {
     first.request(recorded);
     second.request(recorded);
     ASSERT_TRUE(QTest::qWaitFor([&] { return drawn == 2 * (round + 1); }, kHangBoundMs));
     first.showFinished();
     second.showFinished();
-    // Longer than the thread waits for frames, now and then.
-    if (round % 3 == 2) QTest::qWait(400);
+    // Now and then a pause longer than the thread waits for frames.
+    if (round % 3 == 2) {
+      const Linger paused(std::chrono::milliseconds(0));
+      ASSERT_TRUE(QTest::qWaitFor([] { return !FrameThread::instance().holdsThread(); }, kHangBoundMs));
+    }
   }
   const std::lock_guard lock(mutex);
   ASSERT_EQ(threads.size(), 12u);
   // Frames in a row share the thread; after a pause the pool may lend another one.
   for (std::size_t i = 1; i < threads.size(); ++i) {
-    if (i % 6 != 0) EXPECT_EQ(threads[i], threads[i - 1]) << "frame " << i;
+    if (i % 6 != 0) {
+      EXPECT_EQ(threads[i], threads[i - 1]) << "frame " << i;
+    }
   }
   EXPECT_NE(threads.front(), QThread::currentThread());
 }

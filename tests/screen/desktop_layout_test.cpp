@@ -1,6 +1,7 @@
 // The main screen offscreen: layout choice at 840 px, desktop geometry, badges, the team banner,
 // a whole turn on screen, and screenshots of the desktop layout light and dark.
 #include "main_screen_fixture.h"
+#include "support/hang_bound.h"
 #include "support/sideways_row_driver.h"
 
 #include "screens/ixa_desktop_view.h"
@@ -178,7 +179,7 @@ TEST_F(DesktopLayoutTest, AfterTheReplysSpeechThePanelPopsUpWithTheExportToolbar
   services->finishSpeech();
   QCoreApplication::processEvents();
   QWidget* toolbar = nullptr;
-  QTRY_VERIFY((toolbar = screen->findChild<OmnichannelCardToolbar*>()) && toolbar->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (toolbar = screen->findChild<OmnichannelCardToolbar*>()) && toolbar->isVisible(); }, kHangBoundMs));
   EXPECT_TRUE(toolbar->objectName().startsWith(QStringLiteral("toolbar_")));
   saveShot("desktop_panel_toolbar.png");
   DynamicEnvironmentCards::setAnimationsInstant(false);
@@ -256,7 +257,7 @@ QWidget* shownDialog(const QString& name) {
 TEST_P(DesktopDialogTest, RailTileOpensItsDialog) {
   showScreen();
   find<QAbstractButton>(GetParam().tile)->click();
-  QTRY_VERIFY(shownDialog(QLatin1String(GetParam().dialog)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shownDialog(QLatin1String(GetParam().dialog)) != nullptr; }, kHangBoundMs));
 }
 
 INSTANTIATE_TEST_SUITE_P(Tiles, DesktopDialogTest,
@@ -270,7 +271,7 @@ TEST_F(DesktopDialogTest, ACataloguePickIsSentAsTheNextQuestion) {
   showScreen();
   find<QAbstractButton>("catalogueTile")->click();
   QWidget* sheet = nullptr;
-  QTRY_VERIFY((sheet = shownDialog(QStringLiteral("questionCatalogue"))));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (sheet = shownDialog(QStringLiteral("questionCatalogue"))) != nullptr; }, kHangBoundMs));
   auto* tile = sheet->findChild<TapArea*>(QStringLiteral("catalogueTile"));
   ASSERT_TRUE(tile);
   const QString question = tile->accessibleName();
@@ -281,7 +282,7 @@ TEST_F(DesktopDialogTest, ACataloguePickIsSentAsTheNextQuestion) {
       if (message.sender == MessageSender::user && message.text == question) return true;
     return false;
   };
-  QTRY_VERIFY(asked());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return asked(); }, kHangBoundMs));
   ASSERT_TRUE(waitIdleTurn(screen->state()));
 }
 
@@ -289,15 +290,19 @@ TEST_F(DesktopDialogTest, ALongPressOnTheMascotOpensOnlyItsOwnSheet) {
   showScreen();
   auto* mascot = find<IxaMascotWidget>("mascot");
   const QPoint centre = mascot->rect().center();
+  const auto sheets = [] {
+    QList<QWidget*> shown;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (widget->isVisible() && widget->objectName() == QLatin1String("mascotActionsSheet")) shown << widget;
+    return shown;
+  };
   QTest::mousePress(mascot, Qt::LeftButton, {}, centre);
-  QTest::qWait(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 100);
+  // Held until the press has lasted long enough, however long the machine takes to notice.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !sheets().isEmpty(); }, kHangBoundMs));
   QTest::mouseRelease(mascot, Qt::LeftButton, {}, centre);
   QTest::qWait(50);
-  QList<QWidget*> sheets;
-  for (QWidget* widget : QApplication::topLevelWidgets())
-    if (widget->isVisible() && widget->objectName() == QLatin1String("mascotActionsSheet")) sheets << widget;
-  ASSERT_EQ(sheets.size(), 1);
-  EXPECT_NE(sheets.first()->findChild<QWidget*>(QStringLiteral("leafSlider")), nullptr);
+  ASSERT_EQ(sheets().size(), 1);
+  EXPECT_NE(sheets().first()->findChild<QWidget*>(QStringLiteral("leafSlider")), nullptr);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // The live screen services over the cloud file service: the poll's start and stop, the counts the
 // rail reads, and the change relay, which must follow a file service put in place later.
 #include "screen_fixture.h"
+#include "support/hang_bound.h"
 
 #include "services/export/desktop_drop_service.h"
 
@@ -36,7 +37,7 @@ TEST_F(ScreenFilesTest, LiveServicesPollTheFileServiceInPlaceAndRelayItsChanges)
 
   live->startCloudFilePolling({});
   EXPECT_TRUE(DesktopDropService::instance().isPollRunning());
-  QTRY_COMPARE(live->cloudFileCount(), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return live->cloudFileCount() == 1; }, kHangBoundMs));
   EXPECT_GE(filesChanged.count(), 1);
   EXPECT_EQ(live->unreadFileCount(), 0);
 

@@ -240,6 +240,51 @@ TEST_F(TeamTest, PollSyncsCreditsAndGivesUpQuietlyOnATimeOut) {
   EXPECT_TRUE(logged(QStringLiteral("[IxaAgentService] pollTeamSummary warning: ")));
 }
 
+// Figures in a team reply that arrives after its session ended belong to nobody signed in now:
+// neither the signed-out profile nor a user who signed in meanwhile is synced with them.
+TEST_F(TeamTest, CreditsInAReplyForASessionThatEndedChangeNothing) {
+  const Json credits = {{"remaining", 5}, {"used_today", 40}};
+  struct Call {
+    const char* action;
+    Json reply;
+    std::function<void()> make;
+  };
+  const Call calls[] = {
+      {"team_poll", {{"status", "ok"}, {"groups_meta", Json::array()}, {"credits", credits}},
+       [] { QCoro::waitFor(agent().pollTeamSummary()); }},
+      {"team_overview", {{"status", "ok"}, {"credits", credits}},
+       [] { QCoro::waitFor(agent().fetchTeamOverview(-1)); }},
+      {"team_send_message", {{"status", "ok"}, {"overview", {{"credits", credits}}}},
+       [] { QCoro::waitFor(agent().sendTeamMessage(1, true, QStringLiteral("@ixa ventas"))); }},
+      {"team_confirm_preview", {{"ok", true}, {"credits", credits}},
+       [] { QCoro::waitFor(agent().confirmTeamVoucherPreview(false, 1, 5, 0)); }},
+  };
+  for (const Call& call : calls) {
+    for (const bool anotherSignsIn : {false, true}) {
+      SCOPED_TRACE(std::string(call.action) + (anotherSignsIn ? ", another user signed in" : ", signed out"));
+      signInAtShop();
+      agent().resetForTests();
+      std::optional<QString> storedAfterSwitch;
+      UserProfile profileAfterSwitch;
+      bool switched = false;
+      backend.on(kBusiness, QString::fromUtf8(call.action), [&](const FakeRequest&) {
+        if (switched) return FakeReply::json(call.reply);
+        switched = true;
+        switchSession(anotherSignsIn ? std::optional(otherUser()) : std::nullopt);
+        storedAfterSwitch = store->getString(ProfileService::profileKey());
+        profileAfterSwitch = service().profile();
+        return FakeReply::json(call.reply);
+      });
+
+      call.make();
+
+      ASSERT_TRUE(switched);
+      EXPECT_EQ(store->getString(ProfileService::profileKey()), storedAfterSwitch);
+      EXPECT_EQ(service().profile().toJson(), profileAfterSwitch.toJson());
+    }
+  }
+}
+
 // A refresh whose body is byte for byte the last one changes nothing: it is neither read nor
 // mirrored again, and the workspace gets the overview it already had.
 TEST_F(TeamTest, AnIdenticalOverviewIsNotReadAgain) {

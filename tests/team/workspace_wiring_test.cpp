@@ -176,7 +176,8 @@ TEST_F(WorkspaceWiringTest, APillOpensItsOptionsByLongPressOrItsMoreControlAndAC
   QWidget* pill = screen->findChild<QWidget*>(QStringLiteral("teamGroupPill_3"));
   ASSERT_NE(pill, nullptr);
   QTest::mousePress(pill, Qt::LeftButton, {}, QPoint(30, pill->height() / 2));
-  QTest::qWait(TeamUi::kLongPressMs + 200);
+  // Held until the press has lasted long enough, however long the machine takes to notice.
+  ASSERT_TRUE(QTest::qWaitFor([] { return shown(QStringLiteral("teamSheet")) != nullptr; }, kHangBoundMs));
   QTest::mouseRelease(pill, Qt::LeftButton, {}, QPoint(30, pill->height() / 2));
   settle();
   ASSERT_NE(shown(QStringLiteral("teamSheet")), nullptr);

@@ -130,9 +130,10 @@ class IxaAgentService {
 
   // Desktop Excel request: the export of the held data card answered at once, and the note added
   // to an answered question. The export's credit is charged only when the file was written.
-  QCoro::Task<ChatMessage> _exportDataCardAtOnce(QString question, bool isVoice);
-  QCoro::Task<ChatMessage> _withDesktopExport(ChatMessage answer);
-  QCoro::Task<ExportResult> _exportLastDataCard();
+  // `session` is the session the question was asked in (SessionEpoch).
+  QCoro::Task<ChatMessage> _exportDataCardAtOnce(QString question, bool isVoice, quint64 session);
+  QCoro::Task<ChatMessage> _withDesktopExport(ChatMessage answer, quint64 session);
+  QCoro::Task<ExportResult> _exportLastDataCard(quint64 session);
 
   // Active group of the offline team assistant.
   qint64 _localActiveGroupId = 1;
@@ -248,6 +249,8 @@ class IxaAgentService {
   // The common frame of every team operation except the reads' local answers: waits for nothing,
   // sends `fields` after action_type and establishment_id when the session may reach the server.
   QCoro::Task<TeamExchange> _teamExchange(TeamCall call, Json fields);
+  // Takes in the credit figures `holder` carries, unless the session they were asked in has ended.
+  QCoro::Task<void> _syncTeamCredits(const Json& holder, quint64 session);
   // A change's exchange: the server's reply (mirrored) on success, its refusal, or nothing when
   // the local path must answer.
   QCoro::Task<std::optional<Json>> _teamChange(TeamCall call, Json fields, TeamMirror mirror);
@@ -258,7 +261,7 @@ class IxaAgentService {
                               qint64 sourceMessageId, const QString& senderName);
   static Json _teamMemoryFields(const QString& text, const QString& senderName);
   // A sent message's reply: its credits and overview taken in.
-  QCoro::Task<Json> _acceptedTeamMessage(Json reply);
+  QCoro::Task<Json> _acceptedTeamMessage(TeamExchange exchange);
   // Copies what a successful change answered into the store (overview, else the named list).
   QCoro::Task<void> _mirrorTeamChange(const Json& reply, TeamMirror mirror);
   // A change kept only on this machine cannot be shown as saved while a real session is offline:

@@ -5,6 +5,7 @@
 #include "services/assistant/ixa_agent_service.h"
 #include "services/assistant/ixa_agent_service_text.h"
 #include "services/session/profile_service.h"
+#include "services/session/session_epoch.h"
 
 
 namespace {
@@ -58,18 +59,20 @@ QString IxaAgentService::_stripDesktopExcelClause(const QString& question) {
   return rest;
 }
 
-QCoro::Task<ExportResult> IxaAgentService::_exportLastDataCard() {
+QCoro::Task<ExportResult> IxaAgentService::_exportLastDataCard(quint64 session) {
   const UserProfile profile = ProfileService::instance().profile();
   const ExportResult result = co_await DesktopDropService::instance().sendCardToDesktop(
       profile.currentEstablishment, *lastDataCard, profile.company.name);
-  if (result.success) co_await ProfileService::instance().consumeCredits(1, kExportCreditLabel);
+  // A file written for a session that ended meanwhile charges nobody signed in now.
+  if (result.success && SessionEpoch::current() == session)
+    co_await ProfileService::instance().consumeCredits(1, kExportCreditLabel);
   co_return result;
 }
 
-QCoro::Task<ChatMessage> IxaAgentService::_exportDataCardAtOnce(QString question, bool isVoice) {
+QCoro::Task<ChatMessage> IxaAgentService::_exportDataCardAtOnce(QString question, bool isVoice, quint64 session) {
   const InsightCardModel card = *lastDataCard;
   const QString establishment = ProfileService::instance().profile().currentEstablishment;
-  const ExportResult result = co_await _exportLastDataCard();
+  const ExportResult result = co_await _exportLastDataCard(session);
 
   ChatMessage message;
   message.id = QString::number(Clock::instance().nowMs());
@@ -99,9 +102,10 @@ QCoro::Task<ChatMessage> IxaAgentService::_exportDataCardAtOnce(QString question
   co_return message;
 }
 
-QCoro::Task<ChatMessage> IxaAgentService::_withDesktopExport(ChatMessage answer) {
-  if (!lastDataCard) co_return answer;
-  const ExportResult result = co_await _exportLastDataCard();
+QCoro::Task<ChatMessage> IxaAgentService::_withDesktopExport(ChatMessage answer, quint64 session) {
+  // A question whose session ended got the signed-out reply; the card still held is not written for it.
+  if (!lastDataCard || SessionEpoch::current() != session) co_return answer;
+  const ExportResult result = co_await _exportLastDataCard(session);
   const QString spoken = answer.spokenText.value_or(answer.text);
   if (result.success && result.fallbackFolder) {
     answer.text += QStringLiteral("\n\n🖥️ **Excel en tu PC (-1 cr.)**: ") + fallbackPlaceText(result);

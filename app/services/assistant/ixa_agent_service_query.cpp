@@ -189,6 +189,7 @@ bool IxaAgentService::_isPureGreetingMessage(const QString& cleaned) {
 
 QCoro::Task<ChatMessage> IxaAgentService::query(QString text, bool isVoice, bool recordUsage) {
   const QString normalized = VoiceRecognitionService::normalizeSpanishSpeech(text);
+  const quint64 session = SessionEpoch::current();
   if (recordUsage) {
     lastUserMessage = normalized;
     ProfileService::instance().recordUserQueryUsage(isVoice, normalized, decideSituation(normalized).situation);
@@ -201,7 +202,7 @@ QCoro::Task<ChatMessage> IxaAgentService::query(QString text, bool isVoice, bool
     if (rest.size() >= kMinimumQuestionLength) {
       question = rest;
     } else if (lastDataCard) {
-      co_return co_await _exportDataCardAtOnce(normalized, isVoice);
+      co_return co_await _exportDataCardAtOnce(normalized, isVoice, session);
     } else {
       question = QStringLiteral("como van los deudores");
     }
@@ -211,7 +212,7 @@ QCoro::Task<ChatMessage> IxaAgentService::query(QString text, bool isVoice, bool
   if (!answer.cards.isEmpty() && !answer.cards.first().id.startsWith(QStringLiteral("conv_"))) {
     lastDataCard = answer.cards.first();
   }
-  if (wantsDesktopExcel) co_return co_await _withDesktopExport(std::move(answer));
+  if (wantsDesktopExcel) co_return co_await _withDesktopExport(std::move(answer), session);
   co_return answer;
 }
 

@@ -84,17 +84,15 @@ QCoro::Task<Json> IxaAgentService::sendTeamMessage(qint64 groupId, bool invokeIx
   const TeamExchange exchange = co_await _teamExchange(TeamCalls::sendMessage(), std::move(fields));
   if (exchange.refused()) co_return exchange.refusalResult();
   if (!exchange.succeeded()) co_return co_await _processLocalTeamMessage(groupId, invokeIxa, message, purchaseData);
-  co_return co_await _acceptedTeamMessage(exchange.reply);
+  co_return co_await _acceptedTeamMessage(exchange);
 }
 
-QCoro::Task<Json> IxaAgentService::_acceptedTeamMessage(Json reply) {
-  if (const Json* overview = JsonValues::objectAt(reply, "overview")) {
-    if (const Json* credits = JsonValues::objectAt(*overview, "credits")) {
-      co_await ProfileService::instance().syncCreditsFromMap(*credits);
-    }
+QCoro::Task<Json> IxaAgentService::_acceptedTeamMessage(TeamExchange exchange) {
+  if (const Json* overview = JsonValues::objectAt(exchange.reply, "overview")) {
+    co_await _syncTeamCredits(*overview, exchange.session);
     _syncLocalFromOverviewPayload(*overview);
   }
-  co_return _withOutboxInReply(std::move(reply));
+  co_return _withOutboxInReply(std::move(exchange.reply));
 }
 
 QCoro::Task<Json> IxaAgentService::sendTeamCommandOnline(qint64 groupId, QString command) {
@@ -106,7 +104,7 @@ QCoro::Task<Json> IxaAgentService::sendTeamCommandOnline(qint64 groupId, QString
   if (!exchange.succeeded())
     co_return Json{{"ok", false},
                    {"message", "Sin conexión: la vista previa se confirma cuando vuelva la conexión; no se envió nada."}};
-  co_return co_await _acceptedTeamMessage(exchange.reply);
+  co_return co_await _acceptedTeamMessage(exchange);
 }
 
 QCoro::Task<Json> IxaAgentService::reactTeamMessage(qint64 currentUserId, QString emoji, qint64 groupId,

@@ -1,6 +1,7 @@
 #include "services/assistant/ixa_agent_service.h"
 #include "services/session/backend_request.h"
 #include "services/session/profile_service.h"
+#include "services/session/session_epoch.h"
 #include "services/team/local_team_store.h"
 #include "services/team/team_catalogues.h"
 
@@ -19,8 +20,17 @@ QCoro::Task<TeamExchange> IxaAgentService::_teamExchange(TeamCall call, Json fie
   for (auto it = fields.begin(); it != fields.end(); ++it) request.field(it.key().c_str(), it.value());
   if (!call.logName.isEmpty())
     request.logAs(QStringLiteral("IxaAgentService"), call.logName + QLatin1Char(' ') + call.logSuffix);
+  const quint64 session = SessionEpoch::current();
   const BackendReply reply = co_await request.send();
-  co_return TeamExchange::judge(reply, call.rule);
+  TeamExchange exchange = TeamExchange::judge(reply, call.rule);
+  exchange.session = session;
+  co_return exchange;
+}
+
+QCoro::Task<void> IxaAgentService::_syncTeamCredits(const Json& holder, quint64 session) {
+  // Figures for a session that ended while the call was out belong to nobody signed in now.
+  if (SessionEpoch::current() != session) co_return;
+  if (const Json* credits = JsonValues::objectAt(holder, "credits")) co_await ProfileService::instance().syncCreditsFromMap(*credits);
 }
 
 QCoro::Task<std::optional<Json>> IxaAgentService::_teamChange(TeamCall call, Json fields, TeamMirror mirror) {
@@ -73,9 +83,7 @@ QCoro::Task<Json> IxaAgentService::pollTeamSummary() {
     local["groups_meta"] = Json::array();
     co_return local;
   }
-  if (const Json* credits = JsonValues::objectAt(exchange.reply, "credits")) {
-    co_await ProfileService::instance().syncCreditsFromMap(*credits);
-  }
+  co_await _syncTeamCredits(exchange.reply, exchange.session);
   co_return exchange.reply;
 }
 
@@ -96,9 +104,7 @@ QCoro::Task<Json> IxaAgentService::fetchTeamOverview(std::optional<qint64> group
   if (!exchange.succeeded()) co_return _buildLocalTeamOverview(groupId);
   // The same bytes as the overview read last time: nothing in it is new to read or store.
   if (!exchange.unchanged) {
-    if (const Json* credits = JsonValues::objectAt(exchange.reply, "credits")) {
-      co_await ProfileService::instance().syncCreditsFromMap(*credits);
-    }
+    co_await _syncTeamCredits(exchange.reply, exchange.session);
     _syncLocalFromOverviewPayload(exchange.reply);
     known = std::make_shared<const Json>(exchange.reply);
     _lastTeamOverview = LastTeamOverview{scope, fields, exchange.bodyHash, known};

@@ -72,9 +72,7 @@ QCoro::Task<Json> IxaAgentService::confirmTeamVoucherPreview(bool cancel, qint64
       findPreview(localTeamMessages, messageId, salePrevId) < 0)
     co_return _offlineTeamRefusal();
   if (!exchange.succeeded()) co_return co_await _confirmLocalTeamVoucherPreview(cancel, groupId, messageId, salePrevId);
-  if (const Json* credits = JsonValues::objectAt(exchange.reply, "credits")) {
-    co_await ProfileService::instance().syncCreditsFromMap(*credits);
-  }
+  co_await _syncTeamCredits(exchange.reply, exchange.session);
   if (const Json* overview = JsonValues::objectAt(exchange.reply, "overview")) _syncLocalFromOverviewPayload(*overview);
   co_return exchange.reply;
 }

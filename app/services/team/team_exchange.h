@@ -44,6 +44,8 @@ struct TeamExchange {
   // A success whose body was byte for byte the call's knownBodyHash, so it was not read again.
   bool unchanged = false;
   QByteArray bodyHash;
+  // The session the call was sent in (SessionEpoch).
+  quint64 session = 0;
 
   bool succeeded() const { return outcome == Outcome::Success; }
   bool refused() const { return outcome == Outcome::Refused; }

@@ -1,6 +1,7 @@
 #include "widgets/common/frame_thread.h"
 
 #include <QThreadPool>
+#include <utility>
 
 FrameThread& FrameThread::instance() {
   // Never destroyed: its thread may still be waiting for frames while the program ends.
@@ -24,12 +25,27 @@ void FrameThread::start(QRunnable* task) {
   QThreadPool::globalInstance()->start(&_worker);
 }
 
+std::chrono::milliseconds FrameThread::setLinger(std::chrono::milliseconds linger) {
+  const std::lock_guard lock(_mutex);
+  _started.notify_all();
+  return std::exchange(_linger, linger);
+}
+
+bool FrameThread::holdsThread() {
+  const std::lock_guard lock(_mutex);
+  return _working;
+}
+
 void FrameThread::Worker::run() {
   std::unique_lock lock(_owner._mutex);
   for (;;) {
-    if (!_owner._started.wait_for(lock, kLinger, [this] { return !_owner._tasks.empty(); })) {
-      _owner._working = false;
-      return;
+    const auto idleSince = std::chrono::steady_clock::now();
+    while (_owner._tasks.empty()) {
+      if (std::chrono::steady_clock::now() - idleSince >= _owner._linger) {
+        _owner._working = false;
+        return;
+      }
+      _owner._started.wait_until(lock, idleSince + _owner._linger);
     }
     QRunnable* task = _owner._tasks.front();
     _owner._tasks.pop_front();

@@ -15,12 +15,17 @@ class FrameThread {
   // Runs `task` after those started before it; it must live until it has run.
   void start(QRunnable* task);
 
- private:
-  FrameThread();
-
   // How long the thread waits for the next frame before going back to the pool: longer than the
   // gap between calm frames, short enough not to hold up the application's exit.
   static constexpr std::chrono::milliseconds kLinger{150};
+  // Tests choose the wait, so which thread draws a frame never depends on the machine's speed; a
+  // thread waiting already counts it from when its wait began. Returns the wait it replaces.
+  std::chrono::milliseconds setLinger(std::chrono::milliseconds linger);
+  // Whether a thread is held for frames, false once it went back to the pool.
+  bool holdsThread();
+
+ private:
+  FrameThread();
 
   class Worker : public QRunnable {
    public:
@@ -35,5 +40,6 @@ class FrameThread {
   std::condition_variable _started;
   std::deque<QRunnable*> _tasks;
   bool _working = false;
+  std::chrono::milliseconds _linger = kLinger;
   Worker _worker{*this};
 };
