@@ -40,8 +40,30 @@ LeafGrain::LeafGrain(Box box)
     : _box(box),
       _low{double(box.i0), double(box.j0), double(box.k0)},
       _high{double(box.i0 + box.ni), double(box.j0 + box.nj), double(box.k0 + box.nk)},
-      _hashes(std::size_t(box.ni) * std::size_t(box.nj) * std::size_t(box.nk),
-              std::numeric_limits<double>::quiet_NaN()) {}
+      _ownHashes(),
+      _sharesLeafBox(box.i0 == kLeafBox.i0 && box.j0 == kLeafBox.j0 && box.k0 == kLeafBox.k0 &&
+                     box.ni == kLeafBox.ni && box.nj == kLeafBox.nj && box.nk == kLeafBox.nk) {
+  if (!_sharesLeafBox) {
+    _ownHashes.assign(std::size_t(box.ni) * std::size_t(box.nj) * std::size_t(box.nk),
+                      std::numeric_limits<double>::quiet_NaN());
+  }
+}
+
+double* LeafGrain::sharedLeafHashes() {
+  // Never written after it is made, so leaves on any thread read it alike.
+  static std::vector<double> shared = [] {
+    const Box& b = kLeafBox;
+    std::vector<double> table(std::size_t(b.ni) * std::size_t(b.nj) * std::size_t(b.nk));
+    for (int k = 0; k < b.nk; ++k)
+      for (int j = 0; j < b.nj; ++j)
+        for (int i = 0; i < b.ni; ++i) {
+          table[(std::size_t(k) * std::size_t(b.nj) + std::size_t(j)) * std::size_t(b.ni) + std::size_t(i)] =
+              latticeHash(double(b.i0 + i), double(b.j0 + j), double(b.k0 + k));
+        }
+    return table;
+  }();
+  return shared.data();
+}
 
 double LeafGrain::latticeHash(double i, double j, double k) {
   const double v = std::sin(127.1 * i + 311.7 * j + 74.7 * k) * 43758.5453;
@@ -61,11 +83,11 @@ inline std::size_t LeafGrain::indexOf(int i, int j, int k) const {
 }
 
 __attribute__((noinline)) double LeafGrain::remember(std::size_t index, double i, double j, double k) {
-  return _hashes[index] = latticeHash(i, j, k);
+  return hashes()[index] = latticeHash(i, j, k);
 }
 
 inline double LeafGrain::remembered(std::size_t index, double i, double j, double k) {
-  const double hash = _hashes[index];
+  const double hash = hashes()[index];
   return std::isnan(hash) ? remember(index, i, j, k) : hash;
 }
 
@@ -124,7 +146,7 @@ IXA_LANES V LeafGrain::noiseLanes(V x, V y, V z, const CellSteps& steps) {
                   __builtin_convertvector(k, Ints) * steps.dk;
   const std::size_t* step = steps.corner;
   V h[8];
-  for (int c = 0; c < 8; ++c) h[c] = gatherLanes(_hashes.data() + step[c], at);
+  for (int c = 0; c < 8; ++c) h[c] = gatherLanes(hashes() + step[c], at);
   // A hash not yet remembered is not a number, and so is any sum with it.
   const V sum = h[0] + h[1] + h[2] + h[3] + h[4] + h[5] + h[6] + h[7];
   if (any(sum != sum)) {

@@ -50,6 +50,11 @@ class LeafGrain {
   Box _box;
   // The box's first lattice point and the one past its last, along each axis.
   double _low[3], _high[3];
-  // NaN until first asked for.
-  std::vector<double> _hashes;
+  // The hashes of the box's points. The leaf's own box is shared by every leaf (one table of
+  // about two megabytes per process, not per mascot) and computed whole at once; any other box
+  // keeps its own, each point NaN until first asked for.
+  std::vector<double> _ownHashes;
+  bool _sharesLeafBox;
+  double* hashes() { return _sharesLeafBox ? sharedLeafHashes() : _ownHashes.data(); }
+  static double* sharedLeafHashes();
 };

@@ -8,7 +8,9 @@
 //   minimised  the floating window minimised
 // Run it under Xvfb (xvfb-run -a -s "-screen 0 1600x1000x24" build/tools/ixa_idle_cpu) or with
 // QT_QPA_PLATFORM=offscreen. --shots DIR keeps a picture of the window for each case; --app PATH
-// loads another build of the application module, to compare two builds on one machine.
+// loads another build of the application module, to compare two builds on one machine. Under each
+// case the threads that used the most are named with their shares (threads of one name summed), to
+// tell the figure's frames from what else wakes.
 #include "../process_cpu.h"
 #include "host/host_start.h"
 #include "platform/host_platform.h"
@@ -27,7 +29,10 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
 #include <chrono>
+#include <map>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -40,6 +45,25 @@ double residentMegabytes() {
     if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toDouble() / 1024;
   }
   return 0;
+}
+
+// Processor seconds per thread name so far, from /proc/self/task/*/stat.
+std::map<QString, double> threadCpuSeconds() {
+  std::map<QString, double> seconds;
+  const double ticks = double(sysconf(_SC_CLK_TCK));
+  for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    const QByteArray line = stat.readAll();
+    // The name stands in parentheses and may hold spaces; the fields after it are plain.
+    const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
+    if (open < 0 || close < open) continue;
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    // utime and stime are the 14th and 15th fields of the whole line, the 12th and 13th after the name.
+    if (fields.size() < 13) continue;
+    seconds[QString::fromUtf8(line.mid(open + 1, close - open - 1))] += (fields[11].toDouble() + fields[12].toDouble()) / ticks;
+  }
+  return seconds;
 }
 
 QByteArray randomText(int bytes) {
@@ -90,13 +114,26 @@ QCoro::Task<void> measure(Run& run, const QString& name) {
   co_await QCoro::sleepFor(std::chrono::milliseconds(qint64(run.settle * 1000)));
   if (!run.shots.isEmpty()) run.window.grab().save(run.shots + QStringLiteral("/idle_") + name + QStringLiteral(".png"));
   const double cpuStart = processCpuSeconds();
+  const std::map<QString, double> threadsStart = threadCpuSeconds();
   QElapsedTimer wall;
   wall.start();
   co_await QCoro::sleepFor(std::chrono::milliseconds(qint64(run.seconds * 1000)));
-  const double share = (processCpuSeconds() - cpuStart) / (double(wall.nsecsElapsed()) / 1e9);
-  QTextStream(stdout) << name.leftJustified(10) << "cpu "
-                      << QString::number(share * 100, 'f', 1) << " % of one core, rss "
-                      << QString::number(residentMegabytes(), 'f', 1) << " MB" << Qt::endl;
+  const double elapsed = double(wall.nsecsElapsed()) / 1e9;
+  const double share = (processCpuSeconds() - cpuStart) / elapsed;
+  QTextStream out(stdout);
+  out << name.leftJustified(10) << "cpu " << QString::number(share * 100, 'f', 1) << " % of one core, rss "
+      << QString::number(residentMegabytes(), 'f', 1) << " MB" << Qt::endl;
+  std::vector<std::pair<double, QString>> threads;
+  for (const auto& [thread, seconds] : threadCpuSeconds()) {
+    const auto before = threadsStart.find(thread);
+    threads.emplace_back((seconds - (before != threadsStart.end() ? before->second : 0)) / elapsed, thread);
+  }
+  std::sort(threads.rbegin(), threads.rend());
+  out << QString(10, QLatin1Char(' ')) << "by thread:";
+  for (size_t k = 0; k < std::min<size_t>(threads.size(), 4); ++k) {
+    out << (k ? ", " : " ") << threads[k].second << " " << QString::number(threads[k].first * 100, 'f', 1) << " %";
+  }
+  out << Qt::endl;
 }
 
 QCoro::Task<void> drive(Run& run) {
