@@ -33,7 +33,7 @@ HostWindow::HostWindow() : _savedNormalRect(WindowGeometry::kInitialNormalFrame)
   _keyLayer = new ColourKeyLayer(this);
   // Applied once the paint that changed it is over.
   connect(_keyLayer, &ColourKeyLayer::shapeChanged, this, [this](const QRegion& shape) {
-    if (_isFloating && !_translucent) setMask(shape);
+    if (_isFloating && !_translucent) setShape(shape);
   }, Qt::QueuedConnection);
 }
 
@@ -85,7 +85,7 @@ void HostWindow::applyWindowMode(const QString& mode, int width, int height) {
     if (!_isFloating) return;
     _isFloating = false;
     _keyLayer->stop();
-    clearMask();
+    setShape({});
     setTranslucent(false);
     setWindowFlags(Qt::Window);
     _savedNormalRect = WindowGeometry::restoredNormalFrame(_savedNormalRect, work, factor);
@@ -113,8 +113,16 @@ void HostWindow::setTranslucent(bool translucent) {
   _translucent = translucent;
   setAttribute(Qt::WA_TranslucentBackground, translucent);
   setAttribute(Qt::WA_NoSystemBackground, translucent);
-  if (translucent) clearMask();
+  if (translucent) setShape({});
 }
+
+void HostWindow::setShape(const QRegion& shape) {
+  // Set on the native window alone: a widget's own mask would also keep its painting inside the
+  // old shape, and what grows past it (a wider box, a prop held out) would never be drawn or seen.
+  if (QWindow* native = windowHandle()) native->setMask(shape);
+}
+
+QRegion HostWindow::shape() const { return windowHandle() ? windowHandle()->mask() : QRegion(); }
 
 void HostWindow::startDrag() {
   if (QWindow* native = windowHandle()) native->startSystemMove();

@@ -32,6 +32,8 @@ class HostWindow : public QWidget, public HostWindowActions {
   void setRootView(QWidget* view);
 
   bool isFloating() const { return _isFloating; }
+  // The floating window's outline without a compositor; empty while the whole window shows.
+  QRegion shape() const;
   // Asked on each entry into floating; tests put a fixed answer in place.
   void setCompositorCheck(std::function<bool()> check) { _compositorRunning = std::move(check); }
 
@@ -56,6 +58,7 @@ class HostWindow : public QWidget, public HostWindowActions {
 
  private:
   void setTranslucent(bool translucent);
+  void setShape(const QRegion& shape);
   double scale() const;
   QRect physicalWorkArea() const;
 

@@ -1,13 +1,15 @@
 #pragma once
 // Ordered JSON and the one set of value readers every record and service uses on local and
 // server maps, so a value is read the same way everywhere.
+#include "core/json_object_map.h"
+
 #include <QString>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 
-using Json = nlohmann::ordered_json;
+using Json = nlohmann::basic_json<JsonObjectMap>;
 
 // JSON of the wrong shape: a list that is not a list, an object that is not one, an amount that is
 // not a finite number. Readers of server and stored values raise it; each operation catches it and

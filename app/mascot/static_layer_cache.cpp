@@ -5,27 +5,18 @@
 #include <cmath>
 #include <vector>
 
-void StaticLayerCache::draw(QPainter& painter, const QRectF& bounds, const QString& key,
-                            const std::function<void(QPainter&)>& paint,
-                            const std::function<void(QImage&, double)>& finish) {
-  const QTransform toDevice = painter.deviceTransform();
-  if (toDevice.type() > QTransform::TxScale || bounds.isEmpty()) {
-    paint(painter);
-    return;
-  }
-  const QRectF device = toDevice.mapRect(bounds);
-  const QPoint origin(int(std::floor(device.left())), int(std::floor(device.top())));
-  const QPointF subPixel = device.topLeft() - QPointF(origin);
-  const double sx = toDevice.m11(), sy = toDevice.m22();
-
+const QImage& StaticLayerCache::imageFor(QPainter& painter, const QRectF& bounds, const QString& key, double sx,
+                                         double sy, QPointF subPixel, QSizeF deviceSize,
+                                         const std::function<void(QPainter&)>& paint,
+                                         const std::function<void(QImage&, double)>& finish) {
   auto same = [&](const Entry& e) {
     return e.key == key && e.bounds == bounds && e.scaleX == sx && e.scaleY == sy && e.subPixel == subPixel;
   };
   auto found = std::find_if(_entries.begin(), _entries.end(), same);
   if (found == _entries.end()) {
     Entry entry{key, bounds, sx, sy, subPixel, {}};
-    entry.image = QImage(int(std::ceil(device.width() + subPixel.x())), int(std::ceil(device.height() + subPixel.y())),
-                         QImage::Format_ARGB32_Premultiplied);
+    entry.image = QImage(int(std::ceil(deviceSize.width() + subPixel.x())),
+                         int(std::ceil(deviceSize.height() + subPixel.y())), QImage::Format_ARGB32_Premultiplied);
     entry.image.fill(Qt::transparent);
     QPainter inner(&entry.image);
     inner.setRenderHints(painter.renderHints());
@@ -41,12 +32,64 @@ void StaticLayerCache::draw(QPainter& painter, const QRectF& bounds, const QStri
   } else if (found != _entries.begin()) {
     _entries.splice(_entries.begin(), _entries, found);
   }
+  return _entries.front().image;
+}
 
-  // Device pixels one to one: a plain blit.
+namespace {
+
+// Device pixels one to one: a plain blit at `origin`.
+void blitAt(QPainter& painter, QPoint origin, const QImage& image) {
   const QTransform deviceToWorld = painter.deviceTransform().inverted() * painter.worldTransform();
   painter.save();
   painter.setWorldTransform(QTransform::fromTranslate(origin.x(), origin.y()) * deviceToWorld);
-  painter.drawImage(QPointF(0, 0), _entries.front().image);
+  painter.drawImage(QPointF(0, 0), image);
+  painter.restore();
+}
+
+}  // namespace
+
+void StaticLayerCache::draw(QPainter& painter, const QRectF& bounds, const QString& key,
+                            const std::function<void(QPainter&)>& paint,
+                            const std::function<void(QImage&, double)>& finish) {
+  const QTransform toDevice = painter.deviceTransform();
+  if (toDevice.type() > QTransform::TxScale || bounds.isEmpty()) {
+    paint(painter);
+    return;
+  }
+  const QRectF device = toDevice.mapRect(bounds);
+  const QPoint origin(int(std::floor(device.left())), int(std::floor(device.top())));
+  const QPointF subPixel = device.topLeft() - QPointF(origin);
+  blitAt(painter, origin,
+         imageFor(painter, bounds, key, toDevice.m11(), toDevice.m22(), subPixel, device.size(), paint, finish));
+}
+
+void StaticLayerCache::drawNearest(QPainter& painter, const QRectF& bounds, const QString& key,
+                                   const std::function<void(QPainter&)>& paint, int stepsPerPixel) {
+  const QTransform toDevice = painter.deviceTransform();
+  if (bounds.isEmpty() || toDevice.type() == QTransform::TxProject) {
+    paint(painter);
+    return;
+  }
+  if (toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0 && toDevice.m22() > 0) {
+    const QRectF device = toDevice.mapRect(bounds);
+    const double steps = std::max(stepsPerPixel, 1);
+    const QPointF placed(std::round(device.left() * steps) / steps, std::round(device.top() * steps) / steps);
+    const QPoint origin(int(std::floor(placed.x())), int(std::floor(placed.y())));
+    blitAt(painter, origin,
+           imageFor(painter, bounds, key, toDevice.m11(), toDevice.m22(), placed - QPointF(origin), device.size(),
+                    paint, {}));
+    return;
+  }
+  // Turned: drawn upright at the device scale, then mapped onto the device as the bounds are.
+  // Rounded, or the turn's rounding errors would make every angle a new scale.
+  const double scale = std::round(std::sqrt(std::abs(toDevice.determinant())) * 4096) / 4096;
+  if (scale <= 0) return;
+  const QImage& image = imageFor(painter, bounds, key, scale, scale, {}, bounds.size() * scale, paint, {});
+  painter.save();
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.setWorldTransform(QTransform::fromScale(1 / scale, 1 / scale) *
+                            QTransform::fromTranslate(bounds.left(), bounds.top()) * painter.worldTransform());
+  painter.drawImage(QPointF(0, 0), image);
   painter.restore();
 }
 

@@ -20,6 +20,12 @@ class StaticLayerCache {
   // `finish` works on a new image in device pixels, given the device scale.
   void draw(QPainter& painter, const QRectF& bounds, const QString& key, const std::function<void(QPainter&)>& paint,
             const std::function<void(QImage&, double)>& finish = {});
+  // The same for drawings that move: the image is placed on the nearest of `stepsPerPixel` places
+  // per device pixel (half a step off at most) instead of being kept for every sub-pixel placement,
+  // and under a rotation it is drawn turned, sampled smoothly.
+  void drawNearest(QPainter& painter, const QRectF& bounds, const QString& key,
+                   const std::function<void(QPainter&)>& paint, int stepsPerPixel = 1);
+  void clear() { _entries.clear(); }
 
   int size() const { return int(_entries.size()); }
   int renders() const { return _renders; }
@@ -32,6 +38,11 @@ class StaticLayerCache {
     QPointF subPixel;
     QImage image;
   };
+
+  // The image kept for these values, drawn first if there is none; most recently used first.
+  const QImage& imageFor(QPainter& painter, const QRectF& bounds, const QString& key, double sx, double sy,
+                         QPointF subPixel, QSizeF deviceSize, const std::function<void(QPainter&)>& paint,
+                         const std::function<void(QImage&, double)>& finish);
 
   int _capacity;
   int _renders = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // A small map that keeps insertion order; putting a key again replaces its value in place, so the
 // key keeps its first position (the order of establishments and their ids matters to readers).
+#include <QHash>
 #include <QtGlobal>
 #include <initializer_list>
 #include <utility>
@@ -17,21 +18,18 @@ class OrderedMap {
   }
 
   void insert(const Key& key, const Value& value) {
-    for (Entry& entry : _entries) {
-      if (entry.first == key) {
-        entry.second = value;
-        return;
-      }
+    if (const auto at = _positions.constFind(key); at != _positions.cend()) {
+      _entries[size_t(*at)].second = value;
+      return;
     }
+    _positions.insert(key, qsizetype(_entries.size()));
     _entries.emplace_back(key, value);
   }
 
   // The value of `key`, or null when absent.
   const Value* find(const Key& key) const {
-    for (const Entry& entry : _entries) {
-      if (entry.first == key) return &entry.second;
-    }
-    return nullptr;
+    const auto at = _positions.constFind(key);
+    return at == _positions.cend() ? nullptr : &_entries[size_t(*at)].second;
   }
 
   bool contains(const Key& key) const { return find(key) != nullptr; }
@@ -43,4 +41,6 @@ class OrderedMap {
 
  private:
   std::vector<Entry> _entries;
+  // Where each key sits in _entries, so a map read from a server's list is built in linear time.
+  QHash<Key, qsizetype> _positions;
 };

@@ -235,6 +235,31 @@ TEST_F(FloatingOverlayTest, WhileListeningThePillStopsItAndItsKeyboardOpensWriti
   EXPECT_TRUE(overlay->overlayState().isWriting());
 }
 
+// Every status pill is a capsule: its corners show the desktop, whatever it holds.
+TEST_F(FloatingOverlayTest, EveryStatusPillHasRoundEnds) {
+  const struct {
+    const char* name;
+    bool IxaFloatingDesktopOverlay::Config::*flag;
+  } cases[] = {{"idle", nullptr},
+               {"listening", &IxaFloatingDesktopOverlay::Config::isListening},
+               {"processing", &IxaFloatingDesktopOverlay::Config::isProcessing},
+               {"speaking", &IxaFloatingDesktopOverlay::Config::isSpeaking}};
+  open({});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    IxaFloatingDesktopOverlay::Config shown = config();
+    if (c.flag) shown.*c.flag = true;
+    overlay->setConfig(shown);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* pill = overlay->findChild<QFrame*>(QStringLiteral("floatingStatusPill"));
+    ASSERT_TRUE(pill);
+    const QImage shot = overlay->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QRect box = pill->geometry();
+    EXPECT_EQ(shot.pixel(box.topLeft() + QPoint(1, 1)), IxaFloatingDesktopOverlay::kColourKey) << box.height();
+    EXPECT_NE(shot.pixel(box.center()), IxaFloatingDesktopOverlay::kColourKey);
+  }
+}
+
 struct PillCase {
   int unread;
   const char* text;

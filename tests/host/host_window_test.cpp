@@ -7,6 +7,7 @@
 #include "support/hang_bound.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -110,24 +111,80 @@ QWidget* HostWindowTest::floatShapedOverKeyedView() {
 TEST_F(HostWindowTest, WithoutACompositorFloatingShapesTheWindowToWhatIsNotTheKeyColour) {
   floatShapedOverKeyedView();
   // The shape follows each paint, those of the window settling into its new size too.
-  EXPECT_TRUE(QTest::qWaitFor([this] { return window.mask().xored(QRegion(100, 100, 50, 60)).isEmpty(); }, kHangBoundMs));
+  EXPECT_TRUE(QTest::qWaitFor([this] { return window.shape().xored(QRegion(100, 100, 50, 60)).isEmpty(); }, kHangBoundMs));
   EXPECT_FALSE(window.testAttribute(Qt::WA_TranslucentBackground));
   backToNormal();
-  EXPECT_TRUE(window.mask().isEmpty());
+  EXPECT_TRUE(window.shape().isEmpty());
 }
 
 TEST_F(HostWindowTest, TheShapeFollowsTheFigureWhereverItMoves) {
   QWidget* view = floatShapedOverKeyedView();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return window.mask().xored(QRegion(100, 100, 50, 60)).isEmpty(); }, kHangBoundMs));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return window.shape().xored(QRegion(100, 100, 50, 60)).isEmpty(); }, kHangBoundMs));
   auto* figure = view->findChild<QWidget*>();
   // A small step keeps most of the old shape; a jump leaves it altogether.
   for (const QPoint to : {QPoint(103, 98), QPoint(180, 200), QPoint(0, 0)}) {
     figure->move(to);
     const QRegion expected(QRect(to, figure->size()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.mask().xored(expected).isEmpty(); }, kHangBoundMs)) << to.x() << "," << to.y();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.shape().xored(expected).isEmpty(); }, kHangBoundMs)) << to.x() << "," << to.y();
   }
   figure->resize(10, 10);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return window.mask().xored(QRegion(0, 0, 10, 10)).isEmpty(); }, kHangBoundMs)) << "shrunk";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.shape().xored(QRegion(0, 0, 10, 10)).isEmpty(); }, kHangBoundMs)) << "shrunk";
+}
+
+// The overlay swaps its narrow status pill for the wider write box: what lies outside the old
+// shape is looked at too, or the box stays cut to the pill.
+TEST_F(HostWindowTest, TheShapeTakesInAWiderFigureThatReplacesANarrowOne) {
+  QWidget* view = floatShapedOverKeyedView();
+  auto* narrow = view->findChild<QWidget*>();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return window.shape().xored(QRegion(100, 100, 50, 60)).isEmpty(); }, kHangBoundMs));
+  auto* wide = new QWidget(view);
+  wide->setAutoFillBackground(true);
+  wide->setPalette(QPalette(Qt::white));
+  wide->setGeometry(20, 100, 260, 60);
+  narrow->hide();
+  wide->show();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.shape().xored(QRegion(20, 100, 260, 60)).isEmpty(); }, kHangBoundMs))
+      << window.shape().boundingRect().x() << "+" << window.shape().boundingRect().width();
+  wide->hide();
+  narrow->show();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return window.shape().xored(QRegion(100, 100, 50, 60)).isEmpty(); }, kHangBoundMs));
+  narrow->hide();
+  wide->show();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.shape().xored(QRegion(20, 100, 260, 60)).isEmpty(); }, kHangBoundMs))
+      << "opened again: " << window.shape().boundingRect().x() << "+" << window.shape().boundingRect().width();
+}
+
+// A figure whose drawing grows inside its own unchanged frame, as the mascot holds out a prop.
+class GrowingFigure : public QWidget {
+ public:
+  using QWidget::QWidget;
+  void drawTo(int width) {
+    _drawn = width;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor::fromRgb(0x010302));
+    painter.fillRect(QRect(0, 0, _drawn, height()), Qt::white);
+  }
+
+ private:
+  int _drawn = 50;
+};
+
+TEST_F(HostWindowTest, TheShapeTakesInWhatAFigureDrawsPastItsOldOutline) {
+  QWidget* view = floatShapedOverKeyedView();
+  auto* figure = new GrowingFigure(view);
+  figure->setGeometry(20, 200, 260, 40);
+  figure->show();
+  const QRegion before = QRegion(100, 100, 50, 60) + QRect(20, 200, 50, 40);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.shape().xored(before).isEmpty(); }, kHangBoundMs));
+  figure->drawTo(240);
+  const QRegion after = QRegion(100, 100, 50, 60) + QRect(20, 200, 240, 40);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.shape().xored(after).isEmpty(); }, kHangBoundMs))
+      << window.shape().boundingRect().x() << "+" << window.shape().boundingRect().width();
 }
 
 TEST_F(HostWindowTest, UnderACompositorFloatingIsTranslucentWithTheKeyColourCutAway) {
@@ -136,7 +193,7 @@ TEST_F(HostWindowTest, UnderACompositorFloatingIsTranslucentWithTheKeyColourCutA
   window.setRootView(view);
   floatAt(300, 340);
   EXPECT_TRUE(window.testAttribute(Qt::WA_TranslucentBackground));
-  EXPECT_TRUE(window.mask().isEmpty());
+  EXPECT_TRUE(window.shape().isEmpty());
   const QImage drawn = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
   EXPECT_EQ(qAlpha(drawn.pixel(10, 10)), 0);
   EXPECT_EQ(drawn.pixel(120, 120), qRgb(255, 255, 255));

@@ -3,7 +3,10 @@
 #include "mascot/props/holographic_props_layer.h"
 #include "mascot/props/prop_choice.h"
 #include "mascot/props/seasonal_costumes.h"
+#include "mascot/props/seasonal_props.h"
 #include "mascot/props/sunflower_pieces.h"
+
+#include "../../tools/picture_difference.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -265,6 +268,37 @@ TEST(MascotPropsPaintTest, LanternGlowsOnlyOutsideTheCompactForm) {
     EXPECT_GT(nose.red(), 200);
     EXPECT_GT(nose.green(), 150);
   }
+}
+
+TEST(MascotPropsPaintTest, HalloweenPiecesKeptAsImagesLookAsDrawnAndGoWithTheState) {
+  HolographicPropsLayer layer;
+  MascotPainterFields fields;
+  fields.state = MascotState::halloween;
+  const auto shot = [&](const MascotFrame& frame, bool kept) {
+    QImage image = blankCanvas(frame.size * 2);
+    image.setDevicePixelRatio(2);
+    QPainter painter(&image);
+    if (kept) {
+      layer.paint(painter, frame);
+    } else {
+      painter.setRenderHint(QPainter::Antialiasing);
+      PropKit::PropCanvas canvas{painter, frame};
+      SeasonalProps::halloween(canvas);
+    }
+    return image;
+  };
+  // The same frames again find their images kept.
+  for (const double time : {1.2, 3.7, 5.9, 1.2, 3.7}) {
+    fields.time = time;
+    const MascotFrame frame = frameOf(fields);
+    const PictureDifference d = differenceOf(shot(frame, false), shot(frame, true));
+    EXPECT_LE(d.largestOffEdges, 6) << time;
+    EXPECT_GT(d.psnr, 35) << time;
+  }
+  EXPECT_GT(layer.sprites().pieces(), 0);
+  fields.state = MascotState::idle;
+  shot(frameOf(fields), true);
+  EXPECT_EQ(layer.sprites().pieces(), 0);
 }
 
 TEST(MascotPropsPaintTest, SameInputsGiveIdenticalPropFrames) {

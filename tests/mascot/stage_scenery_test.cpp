@@ -1,6 +1,7 @@
 #include "mascot/background_scenery_layer.h"
 #include "mascot/mascot_renderer.h"
 #include "mascot/volumetric_stage_layer.h"
+#include "../../tools/picture_difference.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -184,13 +185,16 @@ TEST(StagePixelTest, HaloOnlyInDarkMode) {
   EXPECT_GT(qAlpha(paintLayer(layer, fields).pixel(beside)), 0);
 }
 
+// An antialiased flat ellipse, as the cache tests draw it.
+void paintCacheDisc(QPainter& p, QPointF centre) {
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(200, 40, 90));
+  p.drawEllipse(centre, 6.2, 4.1);
+}
+
 TEST(StageCacheTest, CachedDrawingMatchesDirectDrawingWhereverItSits) {
-  const auto disc = [](QPainter& p) {
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(200, 40, 90));
-    p.drawEllipse(QPointF(10.3, 9.6), 6.2, 4.1);
-  };
+  const auto disc = [](QPainter& p) { paintCacheDisc(p, {10.3, 9.6}); };
   auto shot = [&](StaticLayerCache* cache, QPointF offset) {
     QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(1.25);
@@ -213,6 +217,66 @@ TEST(StageCacheTest, CachedDrawingMatchesDirectDrawingWhereverItSits) {
     EXPECT_LE(worst, 2) << offset.x() << "," << offset.y();
   }
   EXPECT_EQ(cache.renders(), 3);  // one entry is kept, so the first place again is drawn anew
+}
+
+TEST(StageCacheTest, MovingDrawingIsKeptOnceAndPlacedOnTheNearestStep) {
+  const auto disc = [](QPainter& p) { paintCacheDisc(p, {0, 0}); };
+  const auto shot = [&](StaticLayerCache* cache, QPointF at, double turn, int steps) {
+    QImage image(96, 96, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.translate(at);
+    painter.rotate(turn);
+    if (cache) {
+      cache->drawNearest(painter, QRectF(-8, -6, 16, 12), QStringLiteral("disc"), disc, steps);
+    } else {
+      disc(painter);
+    }
+    return image;
+  };
+  // Alpha-weighted centre, in device pixels, and the alpha in all.
+  const auto weight = [](const QImage& image) {
+    double sum = 0, x = 0, y = 0;
+    for (int j = 0; j < image.height(); ++j)
+      for (int i = 0; i < image.width(); ++i) {
+        const int a = qAlpha(image.pixel(i, j));
+        sum += a, x += a * i, y += a * j;
+      }
+    return std::tuple{sum, x / sum, y / sum};
+  };
+  struct Place {
+    QPointF at;
+    double turn;
+    int steps;
+    QPointF placedAt;  // where a direct drawing lands as the image does (logical pixels)
+  };
+  const Place places[] = {
+      {{20, 20}, 0, 1, {20, 20}},        {{20.1, 20.2}, 0, 1, {20, 20}},   {{20.3, 19.8}, 0, 1, {20.5, 20}},
+      {{20.1, 20.2}, 0, 4, {20.125, 20.25}}, {{20.3, 19.8}, 0, 4, {20.25, 19.75}},
+  };
+  StaticLayerCache nearest(8);
+  for (const Place& place : places) {
+    const QImage cached = shot(&nearest, place.at, place.turn, place.steps);
+    const QImage direct = shot(nullptr, place.placedAt, place.turn, 1);
+    int worst = 0;
+    for (int y = 0; y < direct.height(); ++y)
+      for (int x = 0; x < direct.width(); ++x) worst = std::max(worst, largestChannelDifference(cached.pixel(x, y), direct.pixel(x, y)));
+    EXPECT_LE(worst, 2) << place.at.x() << "," << place.at.y() << " in " << place.steps;
+  }
+  // Whole device pixels keep one image; quarters one per quarter used.
+  EXPECT_EQ(nearest.renders(), 3);
+
+  // Turned, the upright image is sampled where the drawing lies.
+  StaticLayerCache turned;
+  for (const double turn : {12.0, 33.0, -20.0}) {
+    const auto [kept, keptX, keptY] = weight(shot(&turned, {20.3, 19.9}, turn, 1));
+    const auto [drawn, drawnX, drawnY] = weight(shot(nullptr, {20.3, 19.9}, turn, 1));
+    EXPECT_NEAR(kept, drawn, 0.02 * drawn) << turn;
+    EXPECT_NEAR(keptX, drawnX, 0.1) << turn;
+    EXPECT_NEAR(keptY, drawnY, 0.1) << turn;
+  }
+  EXPECT_EQ(turned.renders(), 1);
 }
 
 // Three box passes each way, one channel at a time, as plainly as they can be written.

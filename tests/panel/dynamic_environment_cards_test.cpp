@@ -15,6 +15,10 @@
 #include "widgets/panel/response_area_controller.h"
 #include "widgets/panel/response_panel_view.h"
 #include "support/hang_bound.h"
+#include "support/sideways_row_driver.h"
+#include "widgets/charts/chart_controls_row.h"
+#include "widgets/charts/chart_panel_state.h"
+#include "widgets/common/sideways_scroll_area.h"
 
 #include <QAbstractAnimation>
 #include <QAbstractButton>
@@ -453,6 +457,32 @@ TEST_F(PanelArea, RebuildKeepsTheReadersPlaceOnTheSameCard) {
   area->setInputs(reply(shared(many), PanelTest::reply(QStringLiteral("Otra respuesta"), QStringLiteral("m2")), 2));
   settle();
   EXPECT_EQ(bar()->value(), 0) << "a new reply starts at the top";
+}
+
+// The whole panel is built again on profile and business changes (a period fetch spends a
+// credit): the chart's controls row comes back where the user had turned it.
+TEST_F(PanelArea, APeriodTapKeepsTheControlsRowWhereTheUserTurnedIt) {
+  using namespace SidewaysRowDriver;
+  InsightCardModel sales = card(QStringLiteral("live_2"), QStringLiteral("Ventas por método"));
+  sales.chartPoints = QList<double>{420, 310.5, 120};
+  sales.chartLabels = QStringList{QStringLiteral("Efectivo"), QStringLiteral("Yape"), QStringLiteral("Tarjeta")};
+  sales.tableRows = rows(R"([{"Cliente":"Ana","Producto":"Arroz","Método":"Yape","Total":"S/ 30"},
+                             {"Cliente":"Beto","Producto":"Leche","Método":"Efectivo","Total":"S/ 20"}])");
+  make(reply(shared(sales), PanelTest::reply(QStringLiteral("Tus ventas"))));
+  area->state().chart->setPeriodQuery([](QString) -> QCoro::Task<ChatMessage> { co_return ChatMessage{}; });
+  const auto controls = [&] { return area->findChild<ChartBlock*>()->controls(); };
+  SidewaysScrollArea* row = controls()->choices();
+  ASSERT_FALSE(wholeInView(row, controls()->button(QStringLiteral("mes"))));
+  ASSERT_TRUE(wheelUntilInView(row, controls()->button(QStringLiteral("mes"))));
+  const int place = row->horizontalScrollBar()->value();
+
+  QTest::mouseClick(controls()->button(QStringLiteral("mes")), Qt::LeftButton);
+  emit ProfileService::instance().changed();
+  settle();
+  ASSERT_EQ(area->state().chart->chartPeriod, QStringLiteral("mes"));
+  ASSERT_NE(controls()->choices(), row) << "the panel was built again";
+  EXPECT_EQ(controls()->choices()->horizontalScrollBar()->value(), place);
+  EXPECT_TRUE(wholeInView(controls()->choices(), controls()->button(QStringLiteral("mes"))));
 }
 
 // The main screen hands the area its inputs again on each of its passes; equal ones keep the views.

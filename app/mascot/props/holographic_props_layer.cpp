@@ -54,11 +54,12 @@ DrawProp drawingFor(StateProp prop) {
 void HolographicPropsLayer::paint(QPainter& painter, const MascotFrame& frame) const {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  PropKit::PropCanvas canvas{painter, frame};
+  PropKit::PropCanvas canvas{painter, frame, &_sprites};
   if (const DrawProp draw = drawingFor(PropChoice::statePropFor(frame.fields.state))) draw(canvas);
   const PropOverlays overlays = PropChoice::overlaysFor(frame.fields);
   if (overlays.speakingMark) StatusProps::speakingMark(canvas);
   if (overlays.listeningMark) StatusProps::listeningMark(canvas);
   painter.restore();
+  _sprites.dropUnused();
   if (overlays.badges) _badges.paint(painter, frame);
 }

@@ -20,6 +20,26 @@ QColor withAlpha(quint32 argb, double alpha) {
 
 QPointF at(const ProjectedPt& p) { return {p.x, p.y}; }
 
+double inSteps(double value, double step) { return step > 0 ? std::round(value / step) * step : value; }
+
+double PropCanvas::deviceScale() const { return std::sqrt(std::abs(painter.deviceTransform().determinant())); }
+
+void PropCanvas::sprite(const char* piece, int capacity, QPointF anchor, const QRectF& bounds, const QString& key,
+                        const std::function<void(PropCanvas&)>& paint, int stepsPerPixel) {
+  painter.save();
+  painter.translate(anchor);
+  const auto drawn = [&](QPainter& onto) {
+    PropCanvas inner{onto, frame};
+    paint(inner);
+  };
+  if (sprites) {
+    sprites->cache(piece, capacity).drawNearest(painter, bounds, key, drawn, stepsPerPixel);
+  } else {
+    drawn(painter);
+  }
+  painter.restore();
+}
+
 Pose3D PropCanvas::lifted() const {
   Pose3D pose;
   pose.ty = body().ty;

@@ -2,12 +2,15 @@
 // Small drawing vocabulary shared by every mascot prop: anchors in the three prop poses, cycles,
 // fades, colours at an alpha and the compact overlay rule.
 #include "mascot/mascot_frame.h"
+#include "mascot/props/prop_sprites.h"
 
 #include <QColor>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <algorithm>
 #include <QPointF>
+#include <functional>
 
 namespace PropKit {
 
@@ -25,10 +28,15 @@ QColor withAlpha(quint32 argb, double alpha);
 
 QPointF at(const ProjectedPt& p);
 
+// `value` rounded to a whole number of `step`s.
+double inSteps(double value, double step);
+
 // The painter and the frame one prop draws with.
 struct PropCanvas {
   QPainter& painter;
   const MascotFrame& frame;
+  // Where the layer keeps the images of costly pieces; without it they are drawn directly.
+  PropSprites* sprites = nullptr;
 
   double tau() const { return frame.values.animTime; }
   bool compact() const { return frame.fields.compact; }
@@ -40,6 +48,19 @@ struct PropCanvas {
   ProjectedPt inBody(double x, double y, double z) const { return frame.project(body(), x, y, z); }
   ProjectedPt inNeutral(double x, double y, double z) const { return frame.project(neutral(), x, y, z); }
   ProjectedPt inLifted(double x, double y, double z) const { return frame.project(lifted(), x, y, z); }
+
+  // Device pixels per painter pixel.
+  double deviceScale() const;
+  // The step of a factor that moves a point `reach` times it from the origin by one device pixel:
+  // rounded to such steps, a size or a pose is off by half a device pixel at most, looks the same
+  // and lets a piece be kept as an image.
+  double pixelStep(double reach) const { return 1 / (std::max(reach, 1e-9) * deviceScale()); }
+  // Draws `paint`, which draws around the origin within `bounds`, with the origin at `anchor`:
+  // from the image kept under `key` (every value the drawing depends on) in the cache of `piece`,
+  // placed on the nearest of `stepsPerPixel` places per device pixel, or directly where the layer
+  // keeps no images.
+  void sprite(const char* piece, int capacity, QPointF anchor, const QRectF& bounds, const QString& key,
+              const std::function<void(PropCanvas&)>& paint, int stepsPerPixel = 1);
 
   // `argb` at `alpha`, or opaque in the compact form.
   QColor fading(quint32 argb, double alpha) const { return compact() ? QColor::fromRgba(argb) : withAlpha(argb, alpha); }

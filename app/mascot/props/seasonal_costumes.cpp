@@ -109,119 +109,165 @@ void santaHatAndBeard(PropCanvas& c) {
 void witchHat(PropCanvas& c) {
   const ProjectedPt b = c.inBody(0, 1.79, 0.18);
   const ProjectedPt t = c.inBody(-0.22 + 0.035 * std::sin(2.4 * c.tau()), 2.38, 0.08);
-  const double d = 0.25 * b.scale, a = 1.06 * b.scale;
-  const double Bx = b.x, By = b.y, Tx = t.x, Ty = t.y;
-  if (!c.compact())
-    SoftGlow::fillBlurredEllipse(c.painter, {Bx, By + 0.22 * d}, 0.94 * a, 0.95 * d, QColor(0, 0, 0, 97), 6);
+  // Drawn around the brim's centre; the head's size in steps of a device pixel at the brim's ends,
+  // so the brim with its shadow and the band with its buckle are kept as images, placed to half a
+  // device pixel (the shadow's edge is steep), while the cone follows the tip.
+  const double scale = inSteps(b.scale, c.pixelStep(0.56));
+  const double d = 0.25 * scale, a = 1.06 * scale;
+  const bool glow = !c.compact();
+  const QString size = QString::number(scale, 'g', 12);
 
-  const double e = By + 0.06 * d;
-  QPainterPath brim;
-  brim.moveTo(Bx - 0.5 * a, e);
-  brim.cubicTo(Bx - 0.36 * a, By - 0.65 * d, Bx + 0.36 * a, By - 0.65 * d, Bx + 0.5 * a, e);
-  brim.cubicTo(Bx + 0.32 * a, By + 0.68 * d, Bx - 0.32 * a, By + 0.68 * d, Bx - 0.5 * a, e);
-  brim.closeSubpath();
-  c.painter.fillPath(brim, gradient({Bx - a / 2, By - d / 2}, {Bx + a / 2, By + d / 2},
-                                    {{0, 0xFF5B21B6}, {0.55, 0xFF2E1065}, {1, 0xFF170536}}));
-  c.stroke(brim, QColor::fromRgba(0xFFFF8C24), 2);
+  // The shadow reaches three sigmas past its ellipse, squeezed as the ellipse is.
+  const double shadowRx = 0.47 * a + 18, shadowRy = shadowRx * (0.475 * d) / (0.47 * a);
+  QRectF brimBounds(-0.5 * a - 2, -0.5 * d - 2, a + 4, 1.1 * d + 4);
+  if (glow) brimBounds |= QRectF(-shadowRx, 0.22 * d - shadowRy, 2 * shadowRx, 2 * shadowRy);
+  c.sprite("witch hat brim", 8, {b.x, b.y}, brimBounds, QStringLiteral("%1 %2").arg(size).arg(glow),
+           [&](PropCanvas& p) {
+             if (glow) SoftGlow::fillBlurredEllipse(p.painter, {0, 0.22 * d}, 0.94 * a, 0.95 * d, QColor(0, 0, 0, 97), 6);
+             const double e = 0.06 * d;
+             QPainterPath brim;
+             brim.moveTo(-0.5 * a, e);
+             brim.cubicTo(-0.36 * a, -0.65 * d, 0.36 * a, -0.65 * d, 0.5 * a, e);
+             brim.cubicTo(0.32 * a, 0.68 * d, -0.32 * a, 0.68 * d, -0.5 * a, e);
+             brim.closeSubpath();
+             p.painter.fillPath(brim, gradient({-a / 2, -d / 2}, {a / 2, d / 2},
+                                               {{0, 0xFF5B21B6}, {0.55, 0xFF2E1065}, {1, 0xFF170536}}));
+             p.stroke(brim, QColor::fromRgba(0xFFFF8C24), 2);
+           },
+           2);
 
-  const double L = Bx - 0.31 * a, R = Bx + 0.31 * a, cy = By - 0.04 * d;
+  // In canvas coordinates: the cone's side heights scale the sum of two canvas heights.
+  const double Bx = b.x, By = b.y, L = Bx - 0.31 * a, R = Bx + 0.31 * a, cy = By - 0.04 * d;
   QPainterPath cone;
   cone.moveTo(L, cy);
-  cone.cubicTo(Bx - 0.22 * a, 0.58 * (cy + Ty), Bx - 0.04 * a, Ty + 0.3 * d, Tx, Ty);
-  cone.cubicTo(Bx + 0.06 * a, Ty + 0.55 * d, Bx + 0.2 * a, 0.52 * (cy + Ty), R, cy);
+  cone.cubicTo(Bx - 0.22 * a, 0.58 * (cy + t.y), Bx - 0.04 * a, t.y + 0.3 * d, t.x, t.y);
+  cone.cubicTo(Bx + 0.06 * a, t.y + 0.55 * d, Bx + 0.2 * a, 0.52 * (cy + t.y), R, cy);
   cone.quadTo(Bx, cy + 0.3 * d, L, cy);
   cone.closeSubpath();
-  c.painter.fillPath(cone, gradient({std::min(L, Tx), Ty}, {R, cy + 0.25 * d},
+  c.painter.fillPath(cone, gradient({std::min(L, t.x), t.y}, {R, cy + 0.25 * d},
                                     {{0, 0xFF7C3AED}, {0.48, 0xFF4C1D95}, {1, 0xFF1E063B}}));
   QPainterPath highlight;
   highlight.moveTo(L + 0.06 * a, cy - 0.08 * d);
-  highlight.quadTo(Bx - 0.12 * a, 0.56 * (cy + Ty), Tx + 0.05 * a, Ty + 0.18 * d);
+  highlight.quadTo(Bx - 0.12 * a, 0.56 * (cy + t.y), t.x + 0.05 * a, t.y + 0.18 * d);
   c.stroke(highlight, withAlpha(0xFFA78BFA, 0.45), 2.2, Qt::RoundCap);
 
-  const double q = 0.34 * d;
-  QPainterPath band;
-  band.moveTo(L + 0.01 * a, cy - 0.85 * q);
-  band.quadTo(Bx, cy + 0.26 * d - 0.85 * q, R - 0.01 * a, cy - 0.85 * q);
-  band.lineTo(R, cy + 0.12 * q);
-  band.quadTo(Bx, cy + 0.32 * d, L, cy + 0.12 * q);
-  band.closeSubpath();
-  c.painter.fillPath(band, gradient({L, cy}, {R, cy}, {{0, 0xFFFF9E2C}, {0.5, 0xFFF97316}, {1, 0xFFC2410C}}));
+  const QRectF bandBounds(-0.32 * a - 2, -0.4 * d - 2, 0.64 * a + 4, 0.8 * d + 4);
+  c.sprite("witch hat band", 8, {b.x, b.y}, bandBounds, size, [&](PropCanvas& p) {
+    const double q = 0.34 * d, l = -0.31 * a, r = 0.31 * a, y = -0.04 * d;
+    QPainterPath band;
+    band.moveTo(l + 0.01 * a, y - 0.85 * q);
+    band.quadTo(0, y + 0.26 * d - 0.85 * q, r - 0.01 * a, y - 0.85 * q);
+    band.lineTo(r, y + 0.12 * q);
+    band.quadTo(0, y + 0.32 * d, l, y + 0.12 * q);
+    band.closeSubpath();
+    p.painter.fillPath(band, gradient({l, y}, {r, y}, {{0, 0xFFFF9E2C}, {0.5, 0xFFF97316}, {1, 0xFFC2410C}}));
 
-  const double outerW = 0.16 * a, outerH = 0.52 * d;
-  const QRectF outer(Bx - outerW / 2, By - outerH / 2, outerW, outerH);
-  QPainterPath outerPath, innerPath;
-  outerPath.addRoundedRect(outer, 0.22 * outerW, 0.22 * outerW);
-  innerPath.addRoundedRect(QRectF(Bx - 0.28 * outerW, By - 0.28 * outerH, 0.56 * outerW, 0.56 * outerH), 0.12 * outerW,
-                           0.12 * outerW);
-  c.painter.fillPath(outerPath.subtracted(innerPath),
-                     gradient(outer.topLeft(), outer.bottomRight(), {{0, 0xFFFEF08A}, {0.5, 0xFFFACC15}, {1, 0xFFB45309}}));
-  c.line({Bx, By}, {Bx + 0.26 * outerW, By}, QColor::fromRgba(0xFFFDE047), 2, Qt::RoundCap);
+    const double outerW = 0.16 * a, outerH = 0.52 * d;
+    const QRectF outer(-outerW / 2, -outerH / 2, outerW, outerH);
+    QPainterPath outerPath, innerPath;
+    outerPath.addRoundedRect(outer, 0.22 * outerW, 0.22 * outerW);
+    innerPath.addRoundedRect(QRectF(-0.28 * outerW, -0.28 * outerH, 0.56 * outerW, 0.56 * outerH), 0.12 * outerW,
+                             0.12 * outerW);
+    p.painter.fillPath(outerPath.subtracted(innerPath),
+                       gradient(outer.topLeft(), outer.bottomRight(), {{0, 0xFFFEF08A}, {0.5, 0xFFFACC15}, {1, 0xFFB45309}}));
+    p.line({0, 0}, {0.26 * outerW, 0}, QColor::fromRgba(0xFFFDE047), 2, Qt::RoundCap);
+  }, 2);
 }
 
 void jackOLantern(PropCanvas& c, QPointF centre, double k) {
-  const double x = centre.x(), y = centre.y();
-  if (!c.compact()) SoftGlow::fillBlurredEllipse(c.painter, centre, 2.24 * k, 2.24 * k, withAlpha(0xFFFF7518, 0.18), 5);
-  QTransform place;
-  place.translate(x, y);
-  place.scale(k, k);
+  // Its size in steps of half a device pixel at its rim, the flicker in eight steps of a seventh
+  // of the face's colour change: the lantern and its face are kept as images, placed to a quarter
+  // of a device pixel as it bobs, so its faint lobe outlines stay where they were.
+  const bool glow = !c.compact();
+  k = inSteps(k, c.pixelStep(2.6));
+  const double extent = std::max(glow ? 1.12 * k + 16 : 0.0, 1.3 * k + 2);
+  const QString size = QString::number(k, 'g', 12);
   const LanternShapes& shapes = lanternShapes();
-  c.painter.fillPath(place.map(shapes.stem), gradient({x, y - 1.25 * k}, {x, y - 0.72 * k},
-                                                      {{0, 0xFF4D7C0F}, {0.5, 0xFF15803D}, {1, 0xFF14532D}}));
-  struct Lobe {
-    double dx, width, height;
-    quint32 inner, middle, rim;
-  };
-  static constexpr Lobe kLobes[] = {{-0.56, 0.92, 1.56, 0xFFF97316, 0xFFC2410C, 0xFF7C2D12},
-                                    {0.56, 0.92, 1.56, 0xFFF97316, 0xFFC2410C, 0xFF7C2D12},
-                                    {-0.3, 0.98, 1.72, 0xFFFF9E2C, 0xFFEA580C, 0xFF9A3412},
-                                    {0.3, 0.98, 1.72, 0xFFFF9E2C, 0xFFEA580C, 0xFF9A3412},
-                                    {0, 0.96, 1.8, 0xFFFFB74D, 0xFFFF7518, 0xFFC2410C}};
-  for (const Lobe& lobe : kLobes) {
-    const double cx = x + lobe.dx * k, W = lobe.width * k, H = lobe.height * k;
-    QRadialGradient shade(QPointF(cx - 0.14 * W, y - 0.2 * H), 0.78 * H);
-    shade.setColorAt(0, QColor::fromRgba(lobe.inner));
-    shade.setColorAt(0.58, QColor::fromRgba(lobe.middle));
-    shade.setColorAt(1, QColor::fromRgba(lobe.rim));
-    c.painter.setPen(QPen(withAlpha(0xFF7C2D12, 0.55), 1.3));
-    c.painter.setBrush(shade);
-    c.painter.drawEllipse(QPointF(cx, y), W / 2, H / 2);
-  }
-  const double flicker = std::sin(11 * c.tau());
-  QLinearGradient light(QPointF(x, y - 0.45 * k), QPointF(x, y + 0.55 * k));
-  light.setColorAt(0, QColor::fromRgba(0xFFFFFBEB));
-  light.setColorAt(0.55, mix(0xFFFDE047, 0xFFF59E0B, 0.08 * (1 - flicker)));
-  light.setColorAt(1, QColor::fromRgba(0xFFEA580C));
-  const QPainterPath face = place.map(shapes.face);
-  c.painter.fillPath(face, light);
-  c.painter.strokePath(face, QPen(QColor::fromRgba(0xFF431407), 1.6, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+  QTransform place;
+  place.scale(k, k);
+
+  c.sprite("lantern", 8, centre, QRectF(-extent, -extent, 2 * extent, 2 * extent),
+           QStringLiteral("%1 %2").arg(size).arg(glow), [&](PropCanvas& p) {
+             if (glow) SoftGlow::fillBlurredEllipse(p.painter, {0, 0}, 2.24 * k, 2.24 * k, withAlpha(0xFFFF7518, 0.18), 5);
+             p.painter.fillPath(place.map(shapes.stem), gradient({0, -1.25 * k}, {0, -0.72 * k},
+                                                                 {{0, 0xFF4D7C0F}, {0.5, 0xFF15803D}, {1, 0xFF14532D}}));
+             struct Lobe {
+               double dx, width, height;
+               quint32 inner, middle, rim;
+             };
+             static constexpr Lobe kLobes[] = {{-0.56, 0.92, 1.56, 0xFFF97316, 0xFFC2410C, 0xFF7C2D12},
+                                               {0.56, 0.92, 1.56, 0xFFF97316, 0xFFC2410C, 0xFF7C2D12},
+                                               {-0.3, 0.98, 1.72, 0xFFFF9E2C, 0xFFEA580C, 0xFF9A3412},
+                                               {0.3, 0.98, 1.72, 0xFFFF9E2C, 0xFFEA580C, 0xFF9A3412},
+                                               {0, 0.96, 1.8, 0xFFFFB74D, 0xFFFF7518, 0xFFC2410C}};
+             for (const Lobe& lobe : kLobes) {
+               const double cx = lobe.dx * k, W = lobe.width * k, H = lobe.height * k;
+               QRadialGradient shade(QPointF(cx - 0.14 * W, -0.2 * H), 0.78 * H);
+               shade.setColorAt(0, QColor::fromRgba(lobe.inner));
+               shade.setColorAt(0.58, QColor::fromRgba(lobe.middle));
+               shade.setColorAt(1, QColor::fromRgba(lobe.rim));
+               p.painter.setPen(QPen(withAlpha(0xFF7C2D12, 0.55), 1.3));
+               p.painter.setBrush(shade);
+               p.painter.drawEllipse(QPointF(cx, 0), W / 2, H / 2);
+             }
+           },
+           4);
+
+  const int flickerStep = int(std::lround(3.5 * (1 + std::sin(11 * c.tau()))));
+  const double flicker = flickerStep / 3.5 - 1;
+  const QRectF faceBounds(-0.56 * k - 2, -0.42 * k - 2, 1.12 * k + 4, 1.08 * k + 4);
+  c.sprite("lantern face", 32, centre, faceBounds, QStringLiteral("%1 %2").arg(size).arg(flickerStep),
+           [&](PropCanvas& p) {
+             QLinearGradient light(QPointF(0, -0.45 * k), QPointF(0, 0.55 * k));
+             light.setColorAt(0, QColor::fromRgba(0xFFFFFBEB));
+             light.setColorAt(0.55, mix(0xFFFDE047, 0xFFF59E0B, 0.08 * (1 - flicker)));
+             light.setColorAt(1, QColor::fromRgba(0xFFEA580C));
+             const QPainterPath face = place.map(shapes.face);
+             p.painter.fillPath(face, light);
+             p.painter.strokePath(face,
+                                  QPen(QColor::fromRgba(0xFF431407), 1.6, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+           },
+           4);
 }
 
-void bat(PropCanvas& c, QPointF centre, double k, double flapPhase, double tilt) {
-  const double lift = 0.26 * std::sin(9.5 * flapPhase);
+void bat(PropCanvas& c, QPointF centre, double k, double flapPhase, double tilt, const char* piece) {
+  // Size and wing beat in steps of a device pixel at the wing tips: a bat keeps one image per step
+  // of its beat, turned by its tilt as it is placed.
+  k = inSteps(k, c.pixelStep(1.05));
+  const double liftStep = c.pixelStep(k);
+  const int liftSteps = int(std::lround(0.26 * std::sin(9.5 * flapPhase) / liftStep));
+  const double lift = liftSteps * liftStep;
   c.painter.save();
   c.painter.translate(centre);
   c.painter.rotate(tilt * 180 / std::numbers::pi);
-  const auto p = [k](double x, double y) { return QPointF(x * k, y * k); };
-  QPainterPath wing;
-  wing.moveTo(p(-0.18, -0.08));
-  wing.quadTo(p(-0.55, -0.42 - lift), p(-1, -0.12 - lift));
-  wing.quadTo(p(-0.78, 0.04 - 0.6 * lift), p(-0.62, 0.16 - 0.5 * lift));
-  wing.quadTo(p(-0.44, 0.02 - 0.3 * lift), p(-0.32, 0.18 - 0.2 * lift));
-  wing.quadTo(p(-0.2, 0.08), p(0, 0.22));
-  wing.quadTo(p(0.2, 0.08), p(0.32, 0.18 - 0.2 * lift));
-  wing.quadTo(p(0.44, 0.02 - 0.3 * lift), p(0.62, 0.16 - 0.5 * lift));
-  wing.quadTo(p(0.78, 0.04 - 0.6 * lift), p(1, -0.12 - lift));
-  wing.quadTo(p(0.55, -0.42 - lift), p(0.18, -0.08));
-  wing.lineTo(p(0.14, -0.3));
-  wing.lineTo(p(0.05, -0.16));
-  wing.quadTo(p(0, -0.2), p(-0.05, -0.16));
-  wing.lineTo(p(-0.14, -0.3));
-  wing.closeSubpath();
-  c.painter.fillPath(wing, gradient(p(0, -0.4), p(0, 0.3), {{0, 0xFF3B0764}, {1, 0xFF1E1035}}));
-  c.painter.strokePath(wing, QPen(QColor::fromRgba(0xFFC084FC), 1.4, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
-  const double eye = std::max(0.055 * k, 1.5);
-  c.disc(p(-0.065, -0.06), eye, QColor::fromRgba(0xFFFDE047));
-  c.disc(p(0.065, -0.06), eye, QColor::fromRgba(0xFFFDE047));
+  const QRectF bounds(-1.05 * k - 2, -0.75 * k - 2, 2.1 * k + 4, 1.1 * k + 4);
+  // Enough room for every step of a beat, so a flapping bat finds them all kept.
+  const int capacity = 2 * int(std::ceil(0.26 / liftStep)) + 2;
+  c.sprite(piece, capacity, {0, 0}, bounds, QStringLiteral("%1 %2").arg(QString::number(k, 'g', 12)).arg(liftSteps),
+           [&](PropCanvas& s) {
+             const auto p = [k](double x, double y) { return QPointF(x * k, y * k); };
+             QPainterPath wing;
+             wing.moveTo(p(-0.18, -0.08));
+             wing.quadTo(p(-0.55, -0.42 - lift), p(-1, -0.12 - lift));
+             wing.quadTo(p(-0.78, 0.04 - 0.6 * lift), p(-0.62, 0.16 - 0.5 * lift));
+             wing.quadTo(p(-0.44, 0.02 - 0.3 * lift), p(-0.32, 0.18 - 0.2 * lift));
+             wing.quadTo(p(-0.2, 0.08), p(0, 0.22));
+             wing.quadTo(p(0.2, 0.08), p(0.32, 0.18 - 0.2 * lift));
+             wing.quadTo(p(0.44, 0.02 - 0.3 * lift), p(0.62, 0.16 - 0.5 * lift));
+             wing.quadTo(p(0.78, 0.04 - 0.6 * lift), p(1, -0.12 - lift));
+             wing.quadTo(p(0.55, -0.42 - lift), p(0.18, -0.08));
+             wing.lineTo(p(0.14, -0.3));
+             wing.lineTo(p(0.05, -0.16));
+             wing.quadTo(p(0, -0.2), p(-0.05, -0.16));
+             wing.lineTo(p(-0.14, -0.3));
+             wing.closeSubpath();
+             s.painter.fillPath(wing, gradient(p(0, -0.4), p(0, 0.3), {{0, 0xFF3B0764}, {1, 0xFF1E1035}}));
+             s.painter.strokePath(wing,
+                                  QPen(QColor::fromRgba(0xFFC084FC), 1.4, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+             const double eye = std::max(0.055 * k, 1.5);
+             s.disc(p(-0.065, -0.06), eye, QColor::fromRgba(0xFFFDE047));
+             s.disc(p(0.065, -0.06), eye, QColor::fromRgba(0xFFFDE047));
+           });
   c.painter.restore();
 }
 

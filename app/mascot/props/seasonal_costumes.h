@@ -10,6 +10,7 @@ void santaHatAndBeard(PropKit::PropCanvas& c);
 void witchHat(PropKit::PropCanvas& c);
 // Centred on `centre`, `k` pixels in size.
 void jackOLantern(PropKit::PropCanvas& c, QPointF centre, double k);
-void bat(PropKit::PropCanvas& c, QPointF centre, double k, double flapPhase, double tilt);
+// `piece` names the images this bat keeps, one name per bat on the stage.
+void bat(PropKit::PropCanvas& c, QPointF centre, double k, double flapPhase, double tilt, const char* piece);
 
 }  // namespace SeasonalCostumes

@@ -32,7 +32,18 @@ void embers(PropCanvas& c) {
     const double alpha = std::clamp(0.88 * std::sin(kPi * u), 0.0, 1.0);
     const double r = std::clamp(0.022 * a.scale, 2.2, 4.8);
     const quint32 colour = o == 0 ? 0xFFFDE047 : k % 2 == 0 ? 0xFFFF7518 : 0xFFC084FC;
-    if (!c.compact()) SoftGlow::fillBlurredEllipse(c.painter, at(a), 4.2 * r, 4.2 * r, withAlpha(colour, 0.32 * alpha), 4);
+    if (!c.compact()) {
+      // One glow image per colour and size step, faded as it is placed.
+      const double g = inSteps(r, c.pixelStep(2.1));
+      const double extent = 2.1 * g + 13;
+      c.painter.save();
+      c.painter.setOpacity(0.32 * alpha);
+      c.sprite("ember glow", 16, at(a), QRectF(-extent, -extent, 2 * extent, 2 * extent),
+               QStringLiteral("%1 %2").arg(colour).arg(QString::number(g, 'g', 12)), [&](PropCanvas& p) {
+                 SoftGlow::fillBlurredEllipse(p.painter, {0, 0}, 4.2 * g, 4.2 * g, QColor::fromRgba(colour), 4);
+               });
+      c.painter.restore();
+    }
     c.disc(at(a), r, c.fading(colour, alpha));
   }
 }
@@ -60,7 +71,7 @@ void halloween(PropCanvas& c) {
         const ProjectedPt a = c.inNeutral(baseX + 0.08 * std::sin(2.1 * k + 1.9 * tau),
                                           baseY + 0.07 * std::cos(1.7 * k + 2.5 * tau), baseZ);
         const double tilt = (k == 0 ? -0.14 : 0.14) + 0.08 * std::sin(2.2 * tau + k);
-        SeasonalCostumes::bat(c, at(a), 0.165 * a.scale, 1.4 * k + tau, tilt);
+        SeasonalCostumes::bat(c, at(a), 0.165 * a.scale, 1.4 * k + tau, tilt, k == 0 ? "first bat" : "second bat");
         break;
       }
       case CostumePiece::santaHatAndBeard:

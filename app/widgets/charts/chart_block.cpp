@@ -103,11 +103,8 @@ void ChartBlock::rebuild() {
     connect(_controls, &ChartControlsRow::periodChosen, this, [this](const QString& period) {
       if (_state) _state->selectPeriod(period, _card);
     });
-    QScrollBar* turn = _controls->choices()->horizontalScrollBar();
-    ScrollBarPlace::restore(turn, _state->controlsOffset);
-    connect(turn, &QScrollBar::valueChanged, this, [this](int offset) {
-      // A block on its way out (hidden, then deleted) no longer speaks for the row on screen.
-      if (_state && isVisible()) _state->controlsOffset = offset;
+    ScrollBarPlace::hold(_controls->choices()->horizontalScrollBar(), _state->controlsOffset, this, [this](int offset) {
+      if (_state) _state->controlsOffset = offset;
     });
   }
   _layout->addWidget(_controls);

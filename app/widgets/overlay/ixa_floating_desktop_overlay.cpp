@@ -31,6 +31,7 @@ constexpr int kBubbleSide = 10;
 constexpr int kBubbleBottom = 44;
 constexpr int kControlBottom = 8;
 constexpr QSize kWriteBox{268, 34};
+constexpr int kPillRadius = 16;
 
 const QColor kGreen(0x2A, 0x9D, 0x5C);
 const QColor kCyan(0x00, 0xE5, 0xFF);
@@ -70,8 +71,9 @@ QIcon pathIcon(const char* path, const QColor& colour, int size) { return QIcon(
 void hardenEdges(QWidget* control) { control->setGraphicsEffect(new AlphaThresholdEffect(control)); }
 
 QString pillStyle() {
-  return QStringLiteral("#floatingStatusPill{background:rgba(15,23,42,235);border-radius:16px;}"
-                        "QLabel{color:white;font-size:12px;font-weight:600;background:transparent;}");
+  return QStringLiteral("#floatingStatusPill{background:rgba(15,23,42,235);border-radius:%1px;}"
+                        "QLabel{color:white;font-size:12px;font-weight:600;background:transparent;}")
+      .arg(kPillRadius);
 }
 
 // A tap on the pill outside its own buttons.
@@ -221,6 +223,8 @@ void IxaFloatingDesktopOverlay::_buildSubtleFloatingPill() {
   auto* pill = new TappablePill(kind == QStringLiteral("idle") ? std::function<void()>() : std::function<void()>(onMic));
   pill->setObjectName(QStringLiteral("floatingStatusPill"));
   pill->setStyleSheet(pillStyle());
+  // A style sheet draws square corners on a box lower than twice its radius.
+  pill->setMinimumHeight(2 * kPillRadius);
   pill->setCursor(Qt::PointingHandCursor);
   auto* row = new QHBoxLayout(pill);
   row->setContentsMargins(12, 6, 12, 6);
