@@ -11,8 +11,10 @@ namespace {
 using StallBench::Figures;
 using StallBench::measured;
 
+// The body is written before measuring: the fake back end shares the UI thread, the app does not.
 void askedOnce(benchmark::State& run, const Json& reply) {
-  measured<MainScreenHarness>(run, [&](MainScreenHarness& harness, Figures&) { harness.ask(reply); });
+  const FakeReply served = FakeReply::json(reply);
+  measured<MainScreenHarness>(run, [&](MainScreenHarness& harness, Figures&) { harness.ask(served, reply); });
 }
 
 void wideObject(benchmark::State& run) {

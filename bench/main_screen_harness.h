@@ -17,8 +17,10 @@ class MainScreenHarness : public MainScreenTest {
   void close() { TearDown(); }
 
   // Milliseconds from the question to the frame that shows its answer.
-  double ask(const Json& reply) {
-    backend.on(kAgent, QStringLiteral("agent_chat"), FakeReply::json(reply));
+  double ask(const Json& reply) { return ask(FakeReply::json(reply), reply); }
+  // The same with the body already written, so that writing it is not counted as the window's work.
+  double ask(const FakeReply& served, const Json& reply) {
+    backend.on(kAgent, QStringLiteral("agent_chat"), served);
     QElapsedTimer elapsed;
     elapsed.start();
     screen->state()->_sendMessage(QStringLiteral("Muéstrame todo"));

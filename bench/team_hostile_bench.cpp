@@ -6,6 +6,8 @@
 #include "stall_bench_support.h"
 #include "team/team_fixture.h"
 
+#include <QTest>
+
 namespace {
 
 using StallBench::Figures;
@@ -41,13 +43,21 @@ void pollsNamingNewGroups(benchmark::State& run) {
   const int perPoll = int(run.range(1));
   measured<TeamHarness>(run, [&](TeamHarness& harness, Figures& figures) {
     IxaTeamNotificationService& notices = IxaTeamNotificationService::instance();
+    // start() sends the first poll without waiting for it; a poll asked meanwhile would be refused.
+    const auto settle = [&notices] {
+      if (!QTest::qWaitFor([&notices] { return !notices.isPollInFlight(); }, 600000)) qFatal("a poll never ended");
+    };
     harness.answerTeam(QStringLiteral("team_poll"), FakeReply::json(groupsNamed(1, 1)));
     QCoro::waitFor(notices.start());
+    settle();
     for (int poll = 0; poll < polls; ++poll) {
       harness.answerTeam(QStringLiteral("team_poll"), FakeReply::json(groupsNamed(1 + qint64(poll) * perPoll, perPoll)));
       QCoro::waitFor(notices.pollNow());
+      settle();
     }
     figures.prefsKb = harness.storedKb(IxaTeamNotificationService::seenKeyPrefix() + QStringLiteral("7"));
+    // Polls that never reached the service would be measured as free.
+    if (figures.prefsKb <= 0) qFatal("the polls left no seen list");
   });
 }
 

@@ -14,6 +14,8 @@
 #include <QPainterPath>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -176,15 +178,23 @@ TEST(MascotViewTest, RepaintingOnlyWhatChangedShowsTheWholeCurrentFrame) {
   PaintCounter figure;
   mascot->installEventFilter(&figure);
   mascot->setSpeaking(true);
-  // A few frames that repaint only part of the figure, however slowly the machine draws them.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return figure.partial >= 3; }, kHangBoundMs));
-  // Paints what the last frames changed, and takes no new frame before the pictures below.
-  QCoreApplication::sendPostedEvents();
-  auto* screen = dynamic_cast<QImage*>(window.backingStore()->paintDevice());
-  ASSERT_NE(screen, nullptr);
-  const QImage shown = screen->copy(mascot->geometry()).convertToFormat(QImage::Format_RGB32);
-  const QImage current = mascot->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  EXPECT_EQ(shown, current);
+  // Pictures taken on a tick right after the figure's own, once a few frames repainted only part of
+  // it: every frame taken so far has asked for its repaint, and none is taken before the pictures.
+  FrameClock* clock = FrameClock::of(mascot);
+  std::optional<std::pair<QImage, QImage>> shownAndCurrent;
+  QObject probe;
+  clock->attach(&probe, [&] {
+    if (figure.partial < 3 || shownAndCurrent) return true;
+    QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest);
+    const auto* screen = dynamic_cast<QImage*>(window.backingStore()->paintDevice());
+    if (!screen) return true;
+    shownAndCurrent = {screen->copy(mascot->geometry()).convertToFormat(QImage::Format_RGB32),
+                       mascot->grab().toImage().convertToFormat(QImage::Format_RGB32)};
+    return true;
+  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shownAndCurrent.has_value(); }, kHangBoundMs));
+  clock->detach(&probe);
+  EXPECT_EQ(shownAndCurrent->first, shownAndCurrent->second);
 }
 
 TEST(MascotViewTest, BoxFollowsTheFormAndRendersAFigure) {

@@ -1,6 +1,12 @@
 #include "services/session/backend_request.h"
 #include "session_fixture.h"
+#include "support/hang_bound.h"
 #include "support/hostile_json.h"
+#include "support/virtual_deadlines.h"
+
+#include <QSemaphore>
+#include <QTest>
+#include <QThreadPool>
 
 namespace {
 
@@ -9,6 +15,51 @@ struct ReplyCase {
   FakeReply reply;
   bool counts;  // the operation may use the reply (a JSON object)
   bool failed;  // logged as a failure
+};
+
+// Keeps the one thread of the shared pool busy until released, so work sent to it waits.
+class HeldPool {
+ public:
+  HeldPool() : _threads(pool().maxThreadCount()) {
+    pool().setMaxThreadCount(1);
+    pool().start([this] {
+      _started.release();
+      _held.acquire();
+    });
+    _started.acquire();
+  }
+  ~HeldPool() {
+    release();
+    pool().waitForDone();
+    pool().setMaxThreadCount(_threads);
+  }
+  void release() {
+    if (!_released) _held.release();
+    _released = true;
+  }
+
+ private:
+  static QThreadPool& pool() { return *QThreadPool::globalInstance(); }
+  const int _threads;
+  QSemaphore _started;
+  QSemaphore _held;
+  bool _released = false;
+};
+
+// Virtual deadlines that also tell when the last exchange has fully arrived.
+class WatchedDeadlines : public VirtualDeadlines {
+ public:
+  using VirtualDeadlines::VirtualDeadlines;
+  std::function<void()> start(QObject* exchange, const QUrl& target, int ms, std::function<void()> passed) override {
+    _arrived = false;
+    QObject::connect(qobject_cast<QNetworkReply*>(exchange), &QNetworkReply::finished, &_context, [this] { _arrived = true; });
+    return VirtualDeadlines::start(exchange, target, ms, std::move(passed));
+  }
+  bool arrived() const { return _arrived; }
+
+ private:
+  QObject _context;
+  bool _arrived = false;
 };
 
 class BackendRequestTest : public SessionTest {
@@ -174,6 +225,45 @@ TEST_F(BackendRequestTest, AKnownBodyIsNotReadAgain) {
   const BackendReply changed = probe(request().skipIfBodyHash(first.bodyHash));
   EXPECT_FALSE(changed.unchanged);
   EXPECT_EQ(changed.data["n"], 2);
+}
+
+// A body is read on a worker: while no worker is free, a reply that has fully arrived is not yet
+// handed over, and the UI thread goes on turning meanwhile.
+TEST_F(BackendRequestTest, TheBodyIsReadOffTheUiThread) {
+  auto deadlines = std::make_shared<WatchedDeadlines>(backend);
+  Deadlines::setInstance(deadlines);
+  backend.on(QStringLiteral("businessapi"), QStringLiteral("me"), FakeReply::json({{"status", "ok"}, {"n", 1}}));
+  HeldPool held;
+  QCoro::Task<BackendReply> sending =
+      BackendRequest::post(QStringLiteral("businessapi"), QStringLiteral("me"), BackendRequest::NameIn::Body).send();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return deadlines->arrived(); }, kHangBoundMs));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(sending.isReady());
+
+  held.release();
+  const BackendReply reply = QCoro::waitFor(std::move(sending));
+  EXPECT_TRUE(reply.statusOk());
+  EXPECT_EQ(reply.data["n"], 1);
+}
+
+// Nobody waits for the reply any more when its body has been read: it is dropped quietly.
+TEST_F(BackendRequestTest, ARequestDroppedWhileItsBodyIsReadEndsQuietly) {
+  auto deadlines = std::make_shared<WatchedDeadlines>(backend);
+  Deadlines::setInstance(deadlines);
+  backend.on(QStringLiteral("businessapi"), QStringLiteral("me"), FakeReply::json({{"status", "ok"}, {"padding", std::string(4096, 'x')}}));
+  {
+    HeldPool held;
+    {
+      QCoro::Task<BackendReply> dropped =
+          BackendRequest::post(QStringLiteral("businessapi"), QStringLiteral("me"), BackendRequest::NameIn::Body).send();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return deadlines->arrived(); }, kHangBoundMs));
+    }
+    held.release();
+  }
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  // The next request is served as usual.
+  EXPECT_TRUE(probe(BackendRequest::post(QStringLiteral("businessapi"), QStringLiteral("me"), BackendRequest::NameIn::Body)).statusOk());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "core/deadlines.h"
 #include "core/debug_log.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 #include <QCryptographicHash>
 #include <QNetworkAccessManager>
@@ -12,8 +13,10 @@
 #include <QPointer>
 #include <QStringDecoder>
 #include <QUrlQuery>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -62,6 +65,16 @@ ReadBody readBody(const QByteArray& bytes, const QByteArray& contentType, bool b
   body.unchanged = !knownHash.isEmpty() && body.hash == knownHash;
   if (!body.unchanged) body.value = JsonValues::parse(decodeBody(bytes, contentType, byDeclaredCharset));
   return body;
+}
+
+// Reads the body on a worker, which owns its copies and never touches the reply; the value comes
+// back shared so that handing it over copies no JSON.
+QFuture<std::shared_ptr<ReadBody>> readBodyOnWorker(QByteArray bytes, QByteArray contentType, bool byDeclaredCharset,
+                                                    QByteArray knownHash) {
+  return QtConcurrent::run([bytes = std::move(bytes), contentType = std::move(contentType), byDeclaredCharset,
+                            knownHash = std::move(knownHash)] {
+    return std::make_shared<ReadBody>(readBody(bytes, contentType, byDeclaredCharset, knownHash));
+  });
 }
 
 }  // namespace
@@ -234,15 +247,19 @@ QCoro::Task<BackendReply> BackendRequest::exchange(BackendRequest request) {
   }
 
   result.answered = true;
-  ReadBody body = readBody(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
-                           request._declaredCharset, request._knownBodyHash);
-  result.bodyHash = body.hash;
-  result.unchanged = body.unchanged;
-  if (body.unchanged) co_return result;
-  if (!body.value) {
+  // A body of megabytes takes seconds to decode and parse: a worker does it and the window goes on
+  // meanwhile. The future is a named local, as GCC 12 mishandles temporaries inside a co_await.
+  const QFuture<std::shared_ptr<ReadBody>> reading =
+      readBodyOnWorker(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
+                       request._declaredCharset, request._knownBodyHash);
+  const std::shared_ptr<ReadBody> body = co_await reading;
+  result.bodyHash = body->hash;
+  result.unchanged = body->unchanged;
+  if (body->unchanged) co_return result;
+  if (!body->value) {
     fail(QStringLiteral("the reply is not JSON (HTTP %1)").arg(result.httpStatus));
     co_return result;
   }
-  result.data = std::move(*body.value);
+  result.data = std::move(*body->value);
   co_return result;
 }

@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <QTextOption>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -43,11 +44,23 @@ IxaRichText::IxaRichText(const QString& text, const IxaTextStyle& style, std::op
   setSizePolicy(policy);
   setAttribute(Qt::WA_TranslucentBackground);
 
+  // A long reply has a run per bold span: its runs share one format per style, and the joined text
+  // is sized once, so building them stays linear in the text.
+  QList<QPair<IxaTextStyle, QTextCharFormat>> formatOfStyle;
+  qsizetype length = 0;
+  for (const IxaTextRun& run : _runs) length += run.text.size();
+  _joined.reserve(length);
   for (const IxaTextRun& run : _runs) {
-    QTextCharFormat format;
-    format.setFont(run.style.font);
-    format.setForeground(run.style.color);
-    _formats.append({int(_joined.size()), int(run.text.size()), format});
+    auto known = std::find_if(formatOfStyle.cbegin(), formatOfStyle.cend(),
+                              [&](const auto& styled) { return styled.first == run.style; });
+    if (known == formatOfStyle.cend()) {
+      QTextCharFormat format;
+      format.setFont(run.style.font);
+      format.setForeground(run.style.color);
+      formatOfStyle.append({run.style, format});
+      known = std::prev(formatOfStyle.cend());
+    }
+    _formats.append({int(_joined.size()), int(run.text.size()), known->second});
     _joined += run.text;
   }
   // Line breaks of the message become paragraph separators, which QTextLayout breaks on.
