@@ -3,7 +3,7 @@
 // reply created.
 #include "qt_bench_main.h"
 #include "models/chat_message.h"
-#include "screens/main/text_input_controller.h"
+#include "widgets/chat/text_input_controller.h"
 #include "theme/ixa_theme.h"
 #include "widgets/chat/chat_panel.h"
 

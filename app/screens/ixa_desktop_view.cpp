@@ -2,6 +2,7 @@
 
 #include "screens/main/ixa_main_screen_state.h"
 #include "screens/main/main_screen_services.h"
+#include "screens/team/ixa_team_workspace_launcher.h"
 #include "services/session/profile_service.h"
 #include "services/team/ixa_team_notification_service.h"
 #include "theme/ixa_theme.h"
@@ -137,11 +138,22 @@ bool IxaDesktopView::isTeamRoleAdmin(const QString& role) {
 
 DynamicEnvironmentInputs IxaDesktopView::responseInputs(IxaMainScreenState& state) {
   IxaMainScreenState* s = &state;
-  return {state.featuredCard(),  state.lastAssistantMessage(),
+  return {state.featuredCard(),
+          state.lastAssistantMessage(),
           [s](const QString& text) { s->_sendMessage(text); },
-          state.isSpeaking(),    state.isProcessing(),
-          state.isListening(),   state.cardRevision(),
-          state.suppressCardPopup()};
+          state.isSpeaking(),
+          state.isProcessing(),
+          state.isListening(),
+          state.cardRevision(),
+          state.suppressCardPopup(),
+          [](QWidget* over, std::optional<Json> overview, std::optional<QString> prompt,
+             std::function<void(const Json&)> keep) {
+            TeamWorkspaceOptions options;
+            options.initialOverview = std::move(overview);
+            options.initialPrompt = std::move(prompt);
+            options.onOverviewUpdated = std::move(keep);
+            IxaTeamWorkspaceLauncher::open(over, std::move(options));
+          }};
 }
 
 std::optional<QString> IxaDesktopView::headerFilesBadge(int unread, int files) {

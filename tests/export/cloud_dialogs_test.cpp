@@ -10,6 +10,8 @@
 #include "widgets/export/report_download_preview_modal.h"
 #include "widgets/export/tap_area.h"
 #include "support/hang_bound.h"
+#include "support/sideways_row_driver.h"
+#include "widgets/common/sideways_scroll_area.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -440,6 +442,22 @@ TEST_F(CloudDialogs, CatalogueHandsTheChosenQuestionOverAfterClosing) {
   first->tap();
   ASSERT_TRUE(QTest::qWaitFor([&] { return chosen == QStringList{question}; }, kHangBoundMs));
   EXPECT_TRUE(closedFirst);
+}
+
+TEST_F(CloudDialogs, CatalogueChipRowReachesItsLastChipWithAPlainWheel) {
+  PredefinedCatalogModal::show(nullptr, {});
+  PredefinedCatalogModal* sheet = openDialog<PredefinedCatalogModal>();
+  ASSERT_TRUE(sheet);
+  auto* row = sheet->findChild<SidewaysScrollArea*>(QStringLiteral("chipRow"));
+  ASSERT_NE(row, nullptr);
+  QCoreApplication::processEvents();
+  const QPushButton* last = sheet->findChildren<QPushButton*>(QStringLiteral("chip")).constLast();
+  ASSERT_FALSE(SidewaysRowDriver::wholeInView(row, last)) << "the chips overflow the sheet's width";
+  EXPECT_TRUE(row->edgeHint(Qt::RightEdge)->isVisible());
+  // A row of every category is long: the wheel is flicked three notches at a time.
+  EXPECT_TRUE(SidewaysRowDriver::wheelUntilInView(row, last, -3 * 120));
+  EXPECT_TRUE(row->edgeHint(Qt::LeftEdge)->isVisible());
+  sheet->close();
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include "widgets/panel/panel_widgets.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -47,6 +49,30 @@ TEST(FormFieldLook, TypedTextIsReadableInBothThemesUnderAStyledWindow) {
           contrast = std::max(contrast, std::abs(shot.pixelColor(x, y).lightness() - ground.lightness()));
       EXPECT_GT(contrast, 120) << "the typed text stands out from the field";
     }
+  }
+}
+
+// The marks beside an input ("Cant: 1" before the price, "@" before the e-mail) sit on the middle
+// of the input's box, not on its bottom edge.
+TEST(FormFieldLook, MarksBesideAnInputSitOnItsMiddle) {
+  FormsTest::Area area;
+  QWidget page;
+  auto* column = new QVBoxLayout(&page);
+  column->addWidget(OperationViews::interactiveVoucherBuilderSection({}, area.context(false)));
+  page.resize(440, page.hasHeightForWidth() ? page.heightForWidth(440) : page.sizeHint().height());
+  page.show();
+  QCoreApplication::processEvents();
+  const auto middle = [&page](const QWidget* widget) { return widget->mapTo(&page, widget->rect().center()).y(); };
+  for (const auto& [mark, input] : {std::pair{"voucherQuantity", "voucherPrice"}, std::pair{"voucherEmailMark", "voucherEmail"}}) {
+    SCOPED_TRACE(mark);
+    const auto* label = page.findChild<QLabel*>(QLatin1String(mark));
+    const auto* edit = page.findChild<QLineEdit*>(QLatin1String(input));
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(edit, nullptr);
+    const QRect text = label->fontMetrics().boundingRect(label->text());
+    const int textMiddle = label->mapTo(&page, QPoint(0, 0)).y() +
+                           QStyle::alignedRect(Qt::LeftToRight, label->alignment(), text.size(), label->contentsRect()).center().y();
+    EXPECT_NEAR(textMiddle, middle(edit->parentWidget()), 2);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "widgets/panel/card_router.h"
 
 #include "panel_test_support.h"
+#include "services/assistant/ixa_agent_service.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,34 @@ TEST(PanelCardRouter, ChartExcerptPrefersSpokenText) {
   message.spokenText = QStringLiteral("Vendiste diez soles");
   EXPECT_EQ(CardRouter::chartExcerpt(message), QStringLiteral("Vendiste diez soles"));
 }
+
+struct ExcerptCase {
+  const char* reply;
+  const char* spokenSuffix;
+  const char* excerpt;
+};
+void PrintTo(const ExcerptCase& c, std::ostream* os) { *os << c.reply; }
+
+class ChartExcerptAmounts : public ::testing::TestWithParam<ExcerptCase> {};
+
+// The reply carries its summary spoken as the assistant builds it; the reader sees the amounts as written.
+TEST_P(ChartExcerptAmounts, ShowsTheAmountAsWritten) {
+  const ExcerptCase& c = GetParam();
+  ChatMessage message = reply(QString::fromUtf8(c.reply));
+  message.spokenText = IxaAgentService::_extractSpokenSummary(message.text) + QString::fromUtf8(c.spokenSuffix);
+  EXPECT_EQ(CardRouter::chartExcerpt(message), QString::fromUtf8(c.excerpt));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panel, ChartExcerptAmounts,
+    ::testing::Values(
+        ExcerptCase{"Vendiste S/ 3,420.00 hoy. Bien. Sigue así.", "", "Vendiste S/ 3,420.00 hoy. Bien."},
+        ExcerptCase{"**Total:** S/ 0.50 en 2 ventas. Poco. Ánimo.", "", "Total: S/ 0.50 en 2 ventas. Poco."},
+        ExcerptCase{"Cobraste S/ 1,234,567.89 y 12.5 kg. Fin. Ok.", "", "Cobraste S/ 1,234,567.89 y 12.5 kg. Fin."},
+        ExcerptCase{"Hoy vendiste S/ 500. Buen día. Sigue.", "", "Hoy vendiste S/ 500. Buen día."},
+        ExcerptCase{"Ventas S/ 99.90 y S/ 10.10 hoy", "", "Ventas S/ 99.90 y S/ 10.10 hoy"},
+        ExcerptCase{"Vendiste S/ 3,420.00 hoy. Bien. Sigue así.", " Además, ya dejé el Excel en el Escritorio.",
+                    "Vendiste S/ 3,420.00 hoy. Bien. Además, ya dejé el Excel en el Escritorio."}));
 
 struct TileCase {
   const char* name;

@@ -6,7 +6,7 @@
 #include "core/random.h"
 #include "screens/main/ixa_main_screen_state.h"
 #include "screens/main/main_screen_services.h"
-#include "screens/main/screen_timers.h"
+#include "widgets/common/screen_timers.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/context/business_context_service.h"
 #include "services/team/ixa_team_notification_service.h"

@@ -1,6 +1,6 @@
 // A wait on a screen's timer slot ends when its time comes, or at once when the slot goes, so no
 // coroutine of a screen sleeps on past the screen.
-#include "screens/main/screen_timers.h"
+#include "widgets/common/screen_timers.h"
 #include "support/virtual_timers.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "core/clock.h"
-#include "screens/main/screen_timers.h"
+#include "widgets/common/screen_timers.h"
 
 // Timers that fire only when the test moves time on; the fixed clock moves with them.
 class VirtualTimers : public ScreenTimers {

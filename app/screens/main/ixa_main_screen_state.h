@@ -7,8 +7,8 @@
 // (_voice.cpp) and the mascot's behaviour (_mascot.cpp).
 #include "models/chat_message.h"
 #include "models/export_result.h"
-#include "screens/main/screen_timers.h"
-#include "screens/main/text_input_controller.h"
+#include "widgets/chat/text_input_controller.h"
+#include "widgets/common/screen_timers.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

@@ -15,7 +15,7 @@
 #include "core/json.h"
 
 class QWidget;
-#include "screens/main/screen_timers.h"
+#include "widgets/common/screen_timers.h"
 #include "widgets/team/team_notice.h"
 #include "widgets/team/team_payload_card.h"
 

@@ -104,6 +104,8 @@ class IxaAgentService {
   static PaymentFilterResult _filterPaymentCardsAndReplyIfNeeded(const QString& reply, const Json& cards,
                                                                  const QString& question);
   static QString _extractSpokenSummary(const QString& reply);
+  // The same summary as the reader sees it: amounts keep their decimal point.
+  static QString writtenSummary(const QString& reply);
   // Two decimals, thousands commas, no currency sign; throws JsonShapeError when not finite.
   static QString formatCurrency(double amount);
   static QString _formatCleanChartLabel(const QString& label);

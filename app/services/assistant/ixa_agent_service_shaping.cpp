@@ -247,7 +247,13 @@ PaymentFilterResult IxaAgentService::_filterPaymentCardsAndReplyIfNeeded(const Q
   return {result, lines.join(QLatin1Char('\n')).trimmed()};
 }
 
-QString IxaAgentService::_extractSpokenSummary(const QString& reply) {
+namespace {
+
+enum class DecimalPoint { endsSentence, staysInNumber };
+
+// The reply's opening (first paragraph, first line that is not a list item) cut to two sentences
+// when it holds three or more.
+QString summaryOf(const QString& reply, DecimalPoint decimalPoint) {
   QString text = reply.trimmed();
   if (text.isEmpty()) return {};
 
@@ -283,8 +289,12 @@ QString IxaAgentService::_extractSpokenSummary(const QString& reply) {
   };
   for (const auto& [pattern, replacement] : abbreviations) text.replace(pattern, replacement);
 
-  // A decimal point counts as a sentence end too: the spoken text keeps that rule.
-  static const QRegularExpression sentencePattern = EcmaPattern::compile(QStringLiteral("[^.!?]+[.!?]+"));
+  // Read aloud, a decimal point is a pause like a sentence end; written, it stays inside its number.
+  static const QRegularExpression spokenSentence = EcmaPattern::compile(QStringLiteral("[^.!?]+[.!?]+"));
+  static const QRegularExpression writtenSentence =
+      EcmaPattern::compile(QStringLiteral("(?:\\d\\.(?=\\d)|[^.!?])+[.!?]+"));
+  const QRegularExpression& sentencePattern =
+      decimalPoint == DecimalPoint::endsSentence ? spokenSentence : writtenSentence;
   QStringList sentences;
   for (auto it = sentencePattern.globalMatch(text); it.hasNext();) {
     const QString sentence = it.next().captured().trimmed();
@@ -293,6 +303,14 @@ QString IxaAgentService::_extractSpokenSummary(const QString& reply) {
   if (sentences.size() < 3) return text;
   return (sentences[0] + QLatin1Char(' ') + sentences[1]).trimmed();
 }
+
+}  // namespace
+
+QString IxaAgentService::_extractSpokenSummary(const QString& reply) {
+  return summaryOf(reply, DecimalPoint::endsSentence);
+}
+
+QString IxaAgentService::writtenSummary(const QString& reply) { return summaryOf(reply, DecimalPoint::staysInNumber); }
 
 QString IxaAgentService::formatCurrency(double amount) {
   if (!std::isfinite(amount)) throw JsonShapeError("amount is not a finite number");

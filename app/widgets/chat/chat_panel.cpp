@@ -1,6 +1,6 @@
 #include "widgets/chat/chat_panel.h"
 
-#include "screens/main/text_input_controller.h"
+#include "widgets/chat/text_input_controller.h"
 #include "services/session/profile_service.h"
 #include "theme/ixa_theme.h"
 #include "widgets/chat/chat_message_list.h"

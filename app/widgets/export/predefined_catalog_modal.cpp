@@ -6,6 +6,7 @@
 #include "services/speech/audio_service.h"
 #include "theme/ixa_theme.h"
 #include "widgets/common/ixa_modal.h"
+#include "widgets/common/sideways_scroll_area.h"
 #include "widgets/export/export_palette.h"
 #include "widgets/export/predefined_catalog_model.h"
 #include "widgets/export/tap_area.h"
@@ -63,18 +64,14 @@ PredefinedCatalogModal::PredefinedCatalogModal(QList<PredefinedQuestionItem> sor
   root->addLayout(palette.header(ExportIcon::assistant, kChipGreen, QStringLiteral("Consultas Rápidas (Preguntar)"),
                                  ProfileService::instance().profilePrimaryUsageSummary(), this));
 
-  auto* chipScroll = new QScrollArea;
-  chipScroll->setObjectName(QStringLiteral("chipRow"));
-  chipScroll->setFrameShape(QFrame::NoFrame);
-  chipScroll->setWidgetResizable(true);
-  chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  chipScroll->setFixedHeight(46);
   auto* chipHost = new QWidget;
   _chipRow = new QHBoxLayout(chipHost);
   _chipRow->setContentsMargins(0, 0, 0, 6);
   _chipRow->setSpacing(8);
-  chipScroll->setWidget(chipHost);
+  auto* chipScroll = new SidewaysScrollArea(chipHost);
+  chipScroll->setObjectName(QStringLiteral("chipRow"));
+  chipScroll->setEdgeColour(palette.surface);
+  chipScroll->setFixedHeight(46);
   root->addWidget(chipScroll);
 
   QScrollArea* scroll = palette.scrollingList(QStringLiteral("questionList"), _list);

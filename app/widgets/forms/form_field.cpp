@@ -93,4 +93,12 @@ QWidget* build(QString& bound, const FormFieldSpec& spec, std::function<void(con
   return holder;
 }
 
+void matchInputBox(QLabel* mark, const QWidget* field) {
+  // The input's box is the last piece of the field's column, under its label.
+  const QLayout* column = field->layout();
+  const QWidget* box = column->itemAt(column->count() - 1)->widget();
+  mark->setFixedHeight(box->sizeHint().height());
+  mark->setAlignment((mark->alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
+}
+
 }  // namespace FormField

@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 
+class QLabel;
 class QWidget;
 
 struct FormFieldSpec {
@@ -23,5 +24,9 @@ namespace FormField {
 
 // The input (object name from its FormFieldSpec) in a rounded frame, with its label above.
 QWidget* build(QString& bound, const FormFieldSpec& spec, std::function<void(const QString&)> onEdited = {});
+
+// Makes `mark`, set before `field` in a row aligned to the bottom, as high as the field's input box
+// with its text on the box's middle line: the field's label above would otherwise push it low.
+void matchInputBox(QLabel* mark, const QWidget* field);
 
 }  // namespace FormField

@@ -285,8 +285,13 @@ QWidget* interactiveVoucherBuilderSection(const InsightCardModel& card, const Op
                                            state->notifyChanged();
                                          }),
                          0, Qt::AlignBottom);
+  QWidget* price = FormField::build(state->priceCtrl,
+                                    {QStringLiteral("voucherPrice"), QStringLiteral("Precio Unit. (S/)"),
+                                     QStringLiteral("0.00"), {}, true, isDark},
+                                    onEdit(state, form));
   QLabel* quantity = FormText::line(QStringLiteral("Cant: %1").arg(state->quantity), 11.5, 800, colors.primary);
   quantity->setObjectName(QStringLiteral("voucherQuantity"));
+  FormField::matchInputBox(quantity, price);
   quantityRow->addWidget(quantity, 0, Qt::AlignBottom);
   quantityRow->addWidget(FormChip::build({QStringLiteral("+"), QStringLiteral("voucherQuantityPlus"), false, green, 0.16,
                                           isDark, false},
@@ -295,11 +300,7 @@ QWidget* interactiveVoucherBuilderSection(const InsightCardModel& card, const Op
                                            state->notifyChanged();
                                          }),
                          0, Qt::AlignBottom);
-  quantityRow->addWidget(FormField::build(state->priceCtrl,
-                                          {QStringLiteral("voucherPrice"), QStringLiteral("Precio Unit. (S/)"),
-                                           QStringLiteral("0.00"), {}, true, isDark},
-                                          onEdit(state, form)),
-                         1);
+  quantityRow->addWidget(price, 1);
   column->addLayout(quantityRow);
 
   if (!quotation) {
@@ -338,20 +339,21 @@ QWidget* interactiveVoucherBuilderSection(const InsightCardModel& card, const Op
   if (emailEnabled) {
     auto* emailRow = new QHBoxLayout;
     emailRow->setSpacing(8);
+    QWidget* email = FormField::build(state->emailCtrl,
+                                      {QStringLiteral("voucherEmail"),
+                                       QStringLiteral("Correo del cliente (opcional, para enviar comprobante)"),
+                                       QStringLiteral("cliente@ejemplo.pe"), {}, false, isDark},
+                                      onEdit(state, form, [](DynamicEnvironmentCardsState& s) {
+                                        const bool wanted = s.emailCtrl.trimmed().contains(QLatin1Char('@'));
+                                        if (wanted == s.sendEmail) return false;
+                                        s.sendEmail = wanted;
+                                        return true;
+                                      }));
     auto* at = FormText::line(QStringLiteral("@"), 14, 900, state->sendEmail ? green : colors.secondary);
     at->setObjectName(QStringLiteral("voucherEmailMark"));
+    FormField::matchInputBox(at, email);
     emailRow->addWidget(at, 0, Qt::AlignBottom);
-    emailRow->addWidget(FormField::build(state->emailCtrl,
-                                         {QStringLiteral("voucherEmail"),
-                                          QStringLiteral("Correo del cliente (opcional, para enviar comprobante)"),
-                                          QStringLiteral("cliente@ejemplo.pe"), {}, false, isDark},
-                                         onEdit(state, form, [](DynamicEnvironmentCardsState& s) {
-                                                  const bool wanted = s.emailCtrl.trimmed().contains(QLatin1Char('@'));
-                                                  if (wanted == s.sendEmail) return false;
-                                                  s.sendEmail = wanted;
-                                                  return true;
-                                                })),
-                       1);
+    emailRow->addWidget(email, 1);
     column->addLayout(emailRow);
   }
 

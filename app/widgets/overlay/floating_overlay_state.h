@@ -3,7 +3,7 @@
 // bubble shows each new reply of the assistant for 12 s; the reply on screen when the overlay
 // opened, and the greeting, never pop up.
 #include "models/chat_message.h"
-#include "screens/main/screen_timers.h"
+#include "widgets/common/screen_timers.h"
 
 #include <QObject>
 #include <optional>

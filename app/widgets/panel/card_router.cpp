@@ -3,6 +3,7 @@
 #include "core/number_text.h"
 #include "core/typed_amount.h"
 #include "core/text_match.h"
+#include "services/assistant/ixa_agent_service.h"
 #include "widgets/panel/card_predicates.h"
 
 using CardPredicates::customerStatus;
@@ -91,6 +92,11 @@ QString chartExcerpt(const ChatMessage& message) {
   QString excerpt;
   if (message.spokenText && !message.spokenText->trimmed().isEmpty()) {
     excerpt = *message.spokenText;
+    // The reply's summary in the spoken text is worded for the voice; the excerpt shows it as written.
+    const QString spokenSummary = IxaAgentService::_extractSpokenSummary(message.text);
+    if (!spokenSummary.isEmpty() && excerpt.startsWith(spokenSummary)) {
+      excerpt.replace(0, spokenSummary.size(), IxaAgentService::writtenSummary(message.text));
+    }
   } else {
     excerpt = message.text.section(QLatin1Char('\n'), 0, 0);
   }

@@ -1,7 +1,5 @@
 #include "widgets/panel/dynamic_environment_cards.h"
 
-#include "screens/team/ixa_team_workspace_launcher.h"
-
 #include "services/assistant/ixa_agent_service.h"
 #include "services/context/business_context_service.h"
 #include "services/session/profile_service.h"
@@ -52,13 +50,12 @@ DynamicEnvironmentCards::DynamicEnvironmentCards(DynamicEnvironmentInputs inputs
           [] { ProfileService::instance().refreshProfileFromServer(); },
           // Each opening starts from the last overview the workspace adopted.
           [self, state](const std::optional<QString>& prompt) {
-            TeamWorkspaceOptions options;
-            options.initialOverview = state->teamOverviewFor(ProfileService::instance().profile());
-            options.initialPrompt = prompt;
-            options.onOverviewUpdated = [kept = QPointer<DynamicEnvironmentCardsState>(state)](const Json& overview) {
-              if (kept) kept->keepTeamOverview(overview, ProfileService::instance().profile());
-            };
-            IxaTeamWorkspaceLauncher::open(self, std::move(options));
+            if (!self || !self->inputs().openTeamWorkspace) return;
+            self->inputs().openTeamWorkspace(
+                self, state->teamOverviewFor(ProfileService::instance().profile()), prompt,
+                [kept = QPointer<DynamicEnvironmentCardsState>(state)](const Json& overview) {
+                  if (kept) kept->keepTeamOverview(overview, ProfileService::instance().profile());
+                });
           },
           [state, self](const InsightCardModel& card, bool force) {
             const ChatMessage* message = self && self->inputs().lastAssistantMessage ? &*self->inputs().lastAssistantMessage

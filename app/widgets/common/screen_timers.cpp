@@ -1,4 +1,4 @@
-#include "screens/main/screen_timers.h"
+#include "widgets/common/screen_timers.h"
 
 #include <QHash>
 #include <QTimer>
