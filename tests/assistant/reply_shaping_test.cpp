@@ -123,7 +123,7 @@ TEST(PaymentFilterTest, CashDropsDigitalRowsAndBullets) {
 TEST(PaymentFilterTest, TwoWalletsFilterNothing) {
   const Json cards = paymentCards();
   const PaymentFilterResult result = IxaAgentService::_filterPaymentCardsAndReplyIfNeeded(
-      QString::fromUtf8(kPaymentReply), cards, QStringLiteral("yape y plin"));
+      QString::fromUtf8(kPaymentReply), Json(cards), QStringLiteral("yape y plin"));
   EXPECT_EQ(result.cards, cards);
   EXPECT_EQ(result.reply, QString::fromUtf8(kPaymentReply));
 }
@@ -134,7 +134,7 @@ TEST(PaymentFilterTest, AllRowsMatchingOnlyRetitlesTheTable) {
     {"type": "table", "title": "Pagos", "rows": [{"method": "Plin", "amount": 5}, {"Medio": "Digital", "Monto": 2}]}
   ])json");
   const PaymentFilterResult result = IxaAgentService::_filterPaymentCardsAndReplyIfNeeded(
-      QStringLiteral("• efectivo: 3"), cards, QStringLiteral("plin"));
+      QStringLiteral("• efectivo: 3"), Json(cards), QStringLiteral("plin"));
   EXPECT_EQ(result.cards[0], cards[0]);
   EXPECT_EQ(result.cards[1]["title"], "Pagos de Plin / Digital (2)");
   EXPECT_EQ(result.reply, QStringLiteral("• efectivo: 3"));
@@ -142,7 +142,7 @@ TEST(PaymentFilterTest, AllRowsMatchingOnlyRetitlesTheTable) {
 
 TEST(PaymentFilterTest, RowsThatAreNoListRaise) {
   const Json cards = Json::parse(R"json([{"type": "table", "rows": "Yape"}])json");
-  EXPECT_THROW(IxaAgentService::_filterPaymentCardsAndReplyIfNeeded(QString(), cards, QStringLiteral("yape")),
+  EXPECT_THROW(IxaAgentService::_filterPaymentCardsAndReplyIfNeeded(QString(), Json(cards), QStringLiteral("yape")),
                JsonShapeError);
 }
 

@@ -101,7 +101,7 @@ class IxaAgentService {
   // Reply text shaping. The scrubber reads the profile, the last question and the history size.
   QString _sanitizeUserFacingText(const QString& text) const;
   // Throws JsonShapeError when a payment table's "rows" is not a list.
-  static PaymentFilterResult _filterPaymentCardsAndReplyIfNeeded(const QString& reply, const Json& cards,
+  static PaymentFilterResult _filterPaymentCardsAndReplyIfNeeded(const QString& reply, Json&& cards,
                                                                  const QString& question);
   static QString _extractSpokenSummary(const QString& reply);
   // The same summary as the reader sees it: amounts keep their decimal point.

@@ -285,8 +285,11 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
   if (reply.httpStatus != 200) co_return offlineReply(profile, isVoice);
 
   const Json& data = reply.data;
-  const Json* cardsValue = JsonValues::firstPresent(data, {"cards"});
-  const Json replyCards = cardsValue ? *cardsValue : Json::array();
+  // The card list is taken out of the reply, not copied: it can hold tens of thousands of rows.
+  Json replyCards = Json::array();
+  if (const auto found = reply.data.find("cards"); found != reply.data.end() && !found->is_null()) {
+    replyCards = std::move(*found);
+  }
   const std::optional<QString> replyText = JsonValues::optionalText(data, {"reply"});
   const Json* credits = JsonValues::objectAt(data, "credits");
   ProfileService& ledger = ProfileService::instance();
@@ -308,11 +311,11 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
 
   try {
     const QString scrubbed = _sanitizeUserFacingText(*replyText);
-    PaymentFilterResult filtered{replyCards, scrubbed};
+    PaymentFilterResult filtered;
     try {
-      filtered = _filterPaymentCardsAndReplyIfNeeded(scrubbed, replyCards, question);
+      filtered = _filterPaymentCardsAndReplyIfNeeded(scrubbed, std::move(replyCards), question);
     } catch (const std::exception&) {
-      filtered = {replyCards, scrubbed};
+      filtered = {std::move(replyCards), scrubbed};
     }
     _appendHistoryTurn(rawMessage, filtered.reply);
     const QString spoken = _extractSpokenSummary(filtered.reply);

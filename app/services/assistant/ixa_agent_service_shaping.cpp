@@ -138,7 +138,7 @@ QString IxaAgentService::_sanitizeUserFacingText(const QString& input) const {
   return text.replace(manyBreaks, QStringLiteral("\n\n")).replace(manySpaces, QStringLiteral(" ")).trimmed();
 }
 
-PaymentFilterResult IxaAgentService::_filterPaymentCardsAndReplyIfNeeded(const QString& reply, const Json& cards,
+PaymentFilterResult IxaAgentService::_filterPaymentCardsAndReplyIfNeeded(const QString& reply, Json&& cards,
                                                                          const QString& question) {
   const QString q = question.toLower();
   const bool plin = q.contains(QStringLiteral("plin"));
@@ -153,7 +153,7 @@ PaymentFilterResult IxaAgentService::_filterPaymentCardsAndReplyIfNeeded(const Q
   } else if (cash && !plin && !yape) {
     method = Method::cash;
   } else {
-    return {cards, reply};
+    return {std::move(cards), reply};
   }
   const QString label = method == Method::plin   ? QStringLiteral("Plin / Digital")
                         : method == Method::yape ? QStringLiteral("Yape / Digital")
@@ -215,7 +215,7 @@ PaymentFilterResult IxaAgentService::_filterPaymentCardsAndReplyIfNeeded(const Q
     result.push_back(std::move(copy));
   }
 
-  if (!filtered || keptCount == rowCount) return {result, reply};
+  if (!filtered || keptCount == rowCount) return {std::move(result), reply};
 
   for (Json& entry : result) {
     if (!entry.is_object()) continue;
