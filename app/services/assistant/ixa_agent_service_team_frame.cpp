@@ -19,8 +19,7 @@ QCoro::Task<TeamExchange> IxaAgentService::_teamExchange(TeamCall call, Json fie
   for (auto it = fields.begin(); it != fields.end(); ++it) request.field(it.key().c_str(), it.value());
   if (!call.logName.isEmpty())
     request.logAs(QStringLiteral("IxaAgentService"), call.logName + QLatin1Char(' ') + call.logSuffix);
-  const BackendReply reply = co_await request.send();
-  co_return TeamExchange::judge(reply, call.rule);
+  co_return TeamExchange::judge(co_await request.send(), call.rule);
 }
 
 QCoro::Task<std::optional<Json>> IxaAgentService::_teamChange(TeamCall call, Json fields, TeamMirror mirror) {
@@ -91,7 +90,7 @@ QCoro::Task<Json> IxaAgentService::fetchTeamOverview(std::optional<qint64> group
     overviewCall.knownBodyHash = _lastTeamOverview->bodyHash;
     known = _lastTeamOverview->reply;
   }
-  const TeamExchange exchange = co_await _teamExchange(overviewCall, fields);
+  TeamExchange exchange = co_await _teamExchange(overviewCall, fields);
   // A refused read changes nothing, so the workspace still gets the overview it can show.
   if (!exchange.succeeded()) co_return _buildLocalTeamOverview(groupId);
   // The same bytes as the overview read last time: nothing in it is new to read or store.
@@ -100,7 +99,7 @@ QCoro::Task<Json> IxaAgentService::fetchTeamOverview(std::optional<qint64> group
       co_await ProfileService::instance().syncCreditsFromMap(*credits);
     }
     _syncLocalFromOverviewPayload(exchange.reply);
-    known = std::make_shared<const Json>(exchange.reply);
+    known = std::make_shared<const Json>(std::move(exchange.reply));
     _lastTeamOverview = LastTeamOverview{scope, fields, exchange.bodyHash, known};
   }
   // The server answers again: what was done offline goes first, then the overview that holds it.
