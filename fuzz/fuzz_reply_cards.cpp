@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Json* cards = JsonValues::arrayAt(*reply, "cards");
   const QString text = JsonValues::text(*reply, {"reply"});
   try {
-    IxaAgentService::_filterPaymentCardsAndReplyIfNeeded(text, *cards, JsonValues::text(*reply, {"question"}));
+    IxaAgentService::_filterPaymentCardsAndReplyIfNeeded(text, Json(*cards), JsonValues::text(*reply, {"question"}));
   } catch (const JsonShapeError&) {
   }
   try {

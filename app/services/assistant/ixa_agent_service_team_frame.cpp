@@ -21,8 +21,8 @@ QCoro::Task<TeamExchange> IxaAgentService::_teamExchange(TeamCall call, Json fie
   if (!call.logName.isEmpty())
     request.logAs(QStringLiteral("IxaAgentService"), call.logName + QLatin1Char(' ') + call.logSuffix);
   const quint64 session = SessionEpoch::current();
-  const BackendReply reply = co_await request.send();
-  TeamExchange exchange = TeamExchange::judge(reply, call.rule);
+  BackendReply reply = co_await request.send();
+  TeamExchange exchange = TeamExchange::judge(std::move(reply), call.rule);
   exchange.session = session;
   co_return exchange;
 }
@@ -99,14 +99,14 @@ QCoro::Task<Json> IxaAgentService::fetchTeamOverview(std::optional<qint64> group
     overviewCall.knownBodyHash = _lastTeamOverview->bodyHash;
     known = _lastTeamOverview->reply;
   }
-  const TeamExchange exchange = co_await _teamExchange(overviewCall, fields);
+  TeamExchange exchange = co_await _teamExchange(overviewCall, fields);
   // A refused read changes nothing, so the workspace still gets the overview it can show.
   if (!exchange.succeeded()) co_return _buildLocalTeamOverview(groupId);
   // The same bytes as the overview read last time: nothing in it is new to read or store.
   if (!exchange.unchanged) {
     co_await _syncTeamCredits(exchange.reply, exchange.session);
     _syncLocalFromOverviewPayload(exchange.reply);
-    known = std::make_shared<const Json>(exchange.reply);
+    known = std::make_shared<const Json>(std::move(exchange.reply));
     _lastTeamOverview = LastTeamOverview{scope, fields, exchange.bodyHash, known};
   }
   // The server answers again: what was done offline goes first, then the overview that holds it.

@@ -8,7 +8,7 @@ bool TeamExchange::isSuccess(const Json& object, TeamSuccessRule rule) {
   return BackendReply::hasStatusOk(object);
 }
 
-TeamExchange TeamExchange::judge(const BackendReply& reply, TeamSuccessRule rule) {
+TeamExchange TeamExchange::judge(BackendReply&& reply, TeamSuccessRule rule) {
   TeamExchange exchange;
   if (!reply.answered) return exchange;
   exchange.bodyHash = reply.bodyHash;
@@ -22,7 +22,7 @@ TeamExchange TeamExchange::judge(const BackendReply& reply, TeamSuccessRule rule
   } else if (reply.httpStatus == 200 && !reply.failed() && reply.isObject()) {
     exchange.outcome = isSuccess(reply.data, rule) ? Outcome::Success : Outcome::Refused;
   }
-  if (exchange.outcome != Outcome::Local && reply.isObject()) exchange.reply = reply.data;
+  if (exchange.outcome != Outcome::Local && reply.isObject()) exchange.reply = std::move(reply.data);
   return exchange;
 }
 

@@ -50,7 +50,7 @@ struct TeamExchange {
   bool succeeded() const { return outcome == Outcome::Success; }
   bool refused() const { return outcome == Outcome::Refused; }
 
-  static TeamExchange judge(const BackendReply& reply, TeamSuccessRule rule);
+  static TeamExchange judge(BackendReply&& reply, TeamSuccessRule rule);
   static bool isSuccess(const Json& object, TeamSuccessRule rule);
   // {"ok": false, "message": the server's message (or a general one), "error_code" when given}.
   Json refusalResult() const;
