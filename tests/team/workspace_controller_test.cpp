@@ -1,4 +1,6 @@
 // The workspace controller on virtual time against the fake back end.
+#include <algorithm>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -268,17 +270,24 @@ TEST_F(WorkspaceControllerTest, ADoubleClickOnConfirmIssuesOnceAndOtherPreviewsS
   QCoro::waitFor(std::move(again));
   QCoro::waitFor(std::move(other));
 
-  const QList<FakeRequest> sent = teamRequests(QStringLiteral("team_confirm_preview"));
+  // The two requests travel side by side: they may reach the server, and come back, in either order.
+  QList<FakeRequest> sent = teamRequests(QStringLiteral("team_confirm_preview"));
   ASSERT_EQ(sent.size(), 2);
+  std::sort(sent.begin(), sent.end(), [](const FakeRequest& a, const FakeRequest& b) {
+    return a.json()["message_id"] < b.json()["message_id"];
+  });
   EXPECT_EQ(sent[0].json()["message_id"], 31);
   EXPECT_EQ(sent[0].json()["sale_prev_id"], 531);
   EXPECT_EQ(sent[1].json()["message_id"], 32);
   EXPECT_TRUE(teamRequests(QStringLiteral("team_overview")).isEmpty()) << "no quiet refresh while confirming";
   EXPECT_FALSE(workspace.isConfirmingAny());
   ASSERT_EQ(notices.size(), 2);
-  EXPECT_EQ(notices[0].text, "F001-12 emitida");
-  EXPECT_EQ(notices[0].color, QColor(0x05, 0x96, 0x69));
-  EXPECT_EQ(notices[1].color, QColor(0x47, 0x55, 0x69)) << "a cancellation in slate";
+  const bool issuedFirst = notices[0].text == "F001-12 emitida";
+  const TeamNotice& issued = notices[issuedFirst ? 0 : 1];
+  const TeamNotice& cancelled = notices[issuedFirst ? 1 : 0];
+  EXPECT_EQ(issued.text, "F001-12 emitida");
+  EXPECT_EQ(issued.color, QColor(0x05, 0x96, 0x69));
+  EXPECT_EQ(cancelled.color, QColor(0x47, 0x55, 0x69)) << "a cancellation in slate";
 }
 
 TEST_F(WorkspaceControllerTest, ARefusedConfirmationIsShownInRed) {
