@@ -1,5 +1,7 @@
 #include "mascot/smooth_stroke.h"
 
+#include "mascot/writable_image.h"
+
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -23,18 +25,22 @@ quint32 byteMul(quint32 x, quint32 a) {
 
 // The premultiplied colour at 256 steps along the stops, as a gradient spreads them evenly.
 std::array<quint32, 256> colourSteps(const QList<QColor>& stops) {
+  // Each stop's alpha, red, green and blue, read once.
+  std::vector<std::array<double, 4>> channels;
+  channels.reserve(size_t(stops.size()));
+  for (const QColor& c : stops) channels.push_back({c.alphaF(), c.redF(), c.greenF(), c.blueF()});
   std::array<quint32, 256> steps{};
   const qsizetype last = stops.size() - 1;
-  for (int i = 0; i < 256; ++i) {
+  // One colour is read at step 0 only.
+  for (int i = 0; i < (last > 0 ? 256 : 1); ++i) {
     const double at = last * i / 255.0;
     const qsizetype k = std::min(qsizetype(at), std::max<qsizetype>(last - 1, 0));
     const double f = last > 0 ? at - double(k) : 0;
-    const QColor& p = stops[k];
-    const QColor& q = stops[std::min(k + 1, last)];
-    const double a = p.alphaF() + (q.alphaF() - p.alphaF()) * f;
-    auto channel = [&](double from, double to) { return quint32(255 * a * (from + (to - from) * f) + 0.5); };
-    steps[size_t(i)] = quint32(255 * a + 0.5) << 24 | channel(p.redF(), q.redF()) << 16 |
-                       channel(p.greenF(), q.greenF()) << 8 | channel(p.blueF(), q.blueF());
+    const auto& p = channels[size_t(k)];
+    const auto& q = channels[size_t(std::min(k + 1, last))];
+    const double a = p[0] + (q[0] - p[0]) * f;
+    auto channel = [&](int c) { return quint32(255 * a * (p[c] + (q[c] - p[c]) * f) + 0.5); };
+    steps[size_t(i)] = quint32(255 * a + 0.5) << 24 | channel(1) << 16 | channel(2) << 8 | channel(3);
   }
   return steps;
 }
@@ -58,18 +64,6 @@ void strokeWithQt(QPainter& painter, const QPolygonF& points, double width, cons
     painter.drawPolyline(points);
   }
   painter.restore();
-}
-
-// The painter's own image, when a stroke may be written into it as the painter would blend it.
-QImage* plainlyBlendedImage(QPainter& painter) {
-  QPaintDevice* device = painter.device();
-  auto* image = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
-  if (!image || !image->isDetached() || image->format() != QImage::Format_ARGB32_Premultiplied ||
-      painter.hasClipping() || painter.opacity() != 1.0 ||
-      painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
-    return nullptr;
-  }
-  return image;
 }
 
 struct Segment {
@@ -131,19 +125,24 @@ void forEachPixelNear(const Segment& s, float reach, const QRect& area, float* c
   }
 }
 
-}  // namespace
 
-namespace SmoothStroke {
-
-void strokePolyline(QPainter& painter, const QPolygonF& points, double width, const Colours& colours, bool closed) {
-  if (points.size() < 2 || colours.stops.isEmpty() || !(width > 0)) return;
+// The painter's own image, when it is plainly blended and its transform only scales, alike in
+// both directions, and translates.
+QImage* writableTarget(QPainter& painter) {
   QImage* image = plainlyBlendedImage(painter);
   const QTransform toDevice = painter.deviceTransform();
   const double scale = toDevice.m11();
   if (!image || toDevice.type() > QTransform::TxScale || !(scale > 0) || std::abs(toDevice.m22() - scale) > 1e-9 * scale) {
-    strokeWithQt(painter, points, width, colours, closed);
-    return;
+    return nullptr;
   }
+  return image;
+}
+
+// Strokes the polyline, mapped by `toDevice`, straight into `target`.
+void strokeInto(QImage& target, const QTransform& toDevice, const QPolygonF& points, double width,
+                const SmoothStroke::Colours& colours, bool closed) {
+  QImage* const image = &target;
+  const double scale = toDevice.m11();
   // A pixel is covered as far as a one-pixel box around its centre overlaps the pen across.
   const float half = float(width * scale / 2), reach = half + 0.5f;
   std::vector<QPointF> device;
@@ -233,6 +232,37 @@ void strokePolyline(QPainter& painter, const QPolygonF& points, double width, co
     }
   }
 }
+
+}  // namespace
+
+namespace SmoothStroke {
+
+void strokePolyline(QPainter& painter, const QPolygonF& points, double width, const Colours& colours, bool closed) {
+  if (points.size() < 2 || colours.stops.isEmpty() || !(width > 0)) return;
+  QImage* image = writableTarget(painter);
+  if (!image) {
+    strokeWithQt(painter, points, width, colours, closed);
+    return;
+  }
+  strokeInto(*image, painter.deviceTransform(), points, width, colours, closed);
+}
+
+void fillDisc(QPainter& painter, QPointF centre, double radius, const QColor& colour) {
+  if (!(radius > 0)) return;
+  QImage* image = writableTarget(painter);
+  if (!image) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawEllipse(centre, radius, radius);
+    painter.restore();
+    return;
+  }
+  // A round-capped stroke of no length.
+  strokeInto(*image, painter.deviceTransform(), QPolygonF{centre, centre}, 2 * radius, {{colour}}, false);
+}
+
 
 QPolygonF midpointCurve(const QList<QPointF>& points, int piecesPerCurve) {
   QPolygonF line;

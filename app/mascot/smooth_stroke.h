@@ -1,5 +1,5 @@
 #pragma once
-// Antialiased strokes of polylines with round joins and caps, written straight into the painter's
+// Antialiased strokes of polylines with round joins and caps, and discs, written straight into the painter's
 // image: each pixel is covered by how far its centre lies from the line. Qt's stroker outlines the
 // pen, flattens the outline and sorts its cells row by row, which for the figure's thin rim and
 // floor rings costs several times more. Where the painter does not plainly blend onto its own
@@ -24,6 +24,9 @@ struct Colours {
 // `width` in painter coordinates.
 void strokePolyline(QPainter& painter, const QPolygonF& points, double width, const Colours& colours,
                     bool closed = false);
+
+// Fills the disc of `radius` around `centre` (painter coordinates) the same way.
+void fillDisc(QPainter& painter, QPointF centre, double radius, const QColor& colour);
 
 // The polyline of a smooth line through the middles of `points`: it starts at the first, bends
 // towards each point in between on a quadratic curve ending halfway to the next, and ends at the

@@ -1,5 +1,7 @@
 #include "mascot/triangle_rasterizer.h"
 
+#include "mascot/writable_image.h"
+
 #include "mascot/wide_lanes.h"
 
 #include <QPaintDevice>
@@ -977,41 +979,58 @@ QImage TriangleRasterizer::rasterizeOnto(const std::vector<GouraudTri>& triangle
   return drawMapped(mapped, listOrder.data(), count, {minX, minY, maxX, maxY, true}, origin, kept, vectors);
 }
 
-QImage TriangleRasterizer::drawMapped(const GouraudTri* triangles, const std::uint32_t* order, std::size_t count,
-                                      const CornerBox& box, QPoint& origin, Kept* kept, Vectors vectors) {
+auto TriangleRasterizer::frontToBackLoop(Vectors vectors) -> DrawAll {
 #ifdef IXA_WIDE_LANES
   const bool wide = vectors == Vectors::avx2 && widestVectors() == Vectors::avx2;
-  const auto drawAll = wide ? &drawAllFrontToBackWide : &drawAllFrontToBack;
+  return wide ? &drawAllFrontToBackWide : &drawAllFrontToBack;
 #else
   Q_UNUSED(vectors);
-  const auto drawAll = &drawAllFrontToBack;
+  return &drawAllFrontToBack;
 #endif
+}
+
+QRect TriangleRasterizer::deviceBox(const CornerBox& box) {
   // A runaway vertex must not ask for an image of any size.
   constexpr double kLimit = 16384;
   const int left = int(std::floor(std::clamp(double(box.minX), -kLimit, kLimit)));
   const int top = int(std::floor(std::clamp(double(box.minY), -kLimit, kLimit)));
   const int right = int(std::ceil(std::clamp(double(box.maxX), -kLimit, kLimit)));
   const int bottom = int(std::ceil(std::clamp(double(box.maxY), -kLimit, kLimit)));
-  origin = QPoint(left, top);
-  if (right <= left || bottom <= top) return {};
+  if (right <= left || bottom <= top) return QRect(QPoint(left, top), QSize(0, 0));
+  return QRect(QPoint(left, top), QPoint(right, bottom));
+}
 
-  const int width = right - left + 1, height = bottom - top + 1;
+QImage TriangleRasterizer::drawMapped(const GouraudTri* triangles, const std::uint32_t* order, std::size_t count,
+                                      const CornerBox& box, QPoint& origin, Kept* kept, Vectors vectors) {
+  const QRect pixels = deviceBox(box);
+  origin = pixels.topLeft();
+  if (pixels.isEmpty()) return {};
+
   if (kept) {
-    const Canvas canvas = kept->canvas(width, height);
-    drawAll(triangles, order, count, QPoint(left, top), canvas);
+    const Canvas canvas = kept->canvas(pixels.width(), pixels.height());
+    frontToBackLoop(vectors)(triangles, order, count, origin, canvas);
     kept->clearStale();
-    return QImage(reinterpret_cast<uchar*>(canvas.pixels), width, height, canvas.stride * 4,
+    return QImage(reinterpret_cast<uchar*>(canvas.pixels), pixels.width(), pixels.height(), canvas.stride * 4,
                   QImage::Format_ARGB32_Premultiplied);
   }
-  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+  QImage image(pixels.size(), QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
-  thread_local std::vector<quint64> filled;
-  const qsizetype words = (width + 63) / 64;
-  filled.assign(std::size_t(words) * std::size_t(height) + kFilledPadding, 0);
-  drawAll(triangles, order, count, QPoint(left, top),
-          {reinterpret_cast<quint32*>(image.bits()), image.bytesPerLine() / 4, filled.data(), words,
-           QRect(0, 0, width, height)});
+  drawInto(image, origin, triangles, order, count, box, vectors);
   return image;
+}
+
+void TriangleRasterizer::drawInto(QImage& image, QPoint origin, const GouraudTri* triangles,
+                                  const std::uint32_t* order, std::size_t count, const CornerBox& box,
+                                  Vectors vectors) {
+  const QRect pixels = deviceBox(box) & QRect(origin, image.size());
+  if (pixels.isEmpty()) return;
+  const qsizetype words = (pixels.width() + 63) / 64, stride = image.bytesPerLine() / 4;
+  thread_local std::vector<quint64> filled;
+  filled.assign(std::size_t(words) * std::size_t(pixels.height()) + kFilledPadding, 0);
+  quint32* const first = reinterpret_cast<quint32*>(image.bits()) + (pixels.top() - origin.y()) * stride +
+                         (pixels.left() - origin.x());
+  frontToBackLoop(vectors)(triangles, order, count, pixels.topLeft(),
+                           {first, stride, filled.data(), words, QRect(QPoint(0, 0), pixels.size())});
 }
 
 void TriangleRasterizer::putInOrder(const std::vector<GouraudTri>& triangles, const std::vector<std::uint32_t>& order,
@@ -1034,6 +1053,13 @@ void TriangleRasterizer::drawDeviceBatch(QPainter& painter, const std::vector<Go
   if (order.empty()) return;
   QPoint origin;
   Kept& kept = batchBuffers();
+  // The painter draws on its own image, at no offset beyond its transform: the triangles are
+  // opaque, so drawn over it they replace what they cover, which their own image composited would too.
+  QImage* image = plainlyBlendedImage(painter);
+  if (box.withinRange && image && painter.deviceTransform() == painter.combinedTransform()) {
+    drawInto(*image, QPoint(0, 0), triangles.data(), order.data(), order.size(), box, widestVectors());
+    return;
+  }
   if (box.withinRange) {
     composite(painter, drawMapped(triangles.data(), order.data(), order.size(), box, origin, &kept, widestVectors()),
               origin);

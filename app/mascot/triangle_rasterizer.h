@@ -67,6 +67,12 @@ class TriangleRasterizer {
   // corners and their finite corners within `box`, onto an image over the box.
   static QImage drawMapped(const GouraudTri* triangles, const std::uint32_t* order, std::size_t count,
                            const CornerBox& box, QPoint& origin, Kept* kept, Vectors vectors);
+  // The device pixels a batch over `box` covers (empty when none).
+  static QRect deviceBox(const CornerBox& box);
+  // As drawMapped, straight into `image`, whose top-left pixel is the device pixel `origin`: over
+  // what it holds, clipped to it.
+  static void drawInto(QImage& image, QPoint origin, const GouraudTri* triangles, const std::uint32_t* order,
+                       std::size_t count, const CornerBox& box, Vectors vectors);
   // Composites a batch's image at its device origin.
   static void composite(QPainter& painter, const QImage& image, QPoint origin);
 
@@ -87,6 +93,9 @@ class TriangleRasterizer {
   // The same with AVX2 and BMI2, which the CPU must have.
   static void drawAllFrontToBackWide(const GouraudTri* triangles, const std::uint32_t* order, std::size_t count,
                                      QPoint shift, const Canvas& canvas);
+  using DrawAll = void (*)(const GouraudTri*, const std::uint32_t*, std::size_t, QPoint, const Canvas&);
+  // The widest of the two the CPU runs, no wider than `vectors`.
+  static DrawAll frontToBackLoop(Vectors vectors);
   // Either, by the lanes of its pixel loops.
   template <class Lanes>
   static void drawAllFrontToBackWith(const GouraudTri* triangles, const std::uint32_t* order, std::size_t count,

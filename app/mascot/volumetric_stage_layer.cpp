@@ -84,10 +84,9 @@ void drawFloorLines(QPainter& painter, const MascotFrame& frame, int count, doub
 
 void drawDots(QPainter& painter, const MascotFrame& frame, int count, double turn, double radius, double dot,
               quint32 even, quint32 odd, double y = kFloorY) {
-  painter.setPen(Qt::NoPen);
   for (int k = 0; k < count; ++k) {
-    painter.setBrush(argb(k % 2 == 0 ? even : odd));
-    painter.drawEllipse(floorPoint(frame, radius, k * 2 * kPi / count + turn, y), dot, dot);
+    SmoothStroke::fillDisc(painter, floorPoint(frame, radius, k * 2 * kPi / count + turn, y), dot,
+                           argb(k % 2 == 0 ? even : odd));
   }
 }
 
@@ -127,7 +126,6 @@ void drawOrnaments(QPainter& painter, const MascotFrame& frame, Ornament ornamen
 }
 
 void drawMotes(QPainter& painter, const MascotFrame& frame, const MascotStage::Palette& palette, double a) {
-  painter.setPen(Qt::NoPen);
   for (int k = 0; k < 10; ++k) {
     const int g = k % 3;
     const double theta = (0.28 + 0.08 * g) * a + 0.628 * k;
@@ -140,8 +138,8 @@ void drawMotes(QPainter& painter, const MascotFrame& frame, const MascotStage::P
     if (m < 0) m += 1;
     const ProjectedPt p = frame.project(Pose3D{}, x, 0.2 + 1.65 * m, z);
     const double radius = std::max(1.8, p.scale * (0.015 + 0.007 * g));
-    painter.setBrush(withAlpha(k % 2 == 0 ? palette.moteEven : palette.moteOdd, 0.45 * std::sin(kPi * m)));
-    painter.drawEllipse(QPointF(p.x, p.y), radius, radius);
+    SmoothStroke::fillDisc(painter, QPointF(p.x, p.y), radius,
+                           withAlpha(k % 2 == 0 ? palette.moteEven : palette.moteOdd, 0.45 * std::sin(kPi * m)));
   }
 }
 

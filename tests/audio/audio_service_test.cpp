@@ -146,7 +146,8 @@ TEST_F(UnavailableSpeechTest, RepliesAreNotReadAndTheUserIsToldOnce) {
   EXPECT_TRUE(engine.spoken().isEmpty());
   EXPECT_EQ(toldUnavailable, 1);
   EXPECT_EQ(engine.startTries, 0) << "the first try waits for its pause";
-  EXPECT_TRUE(notices.isEmpty());
+  // Each reply ends at once, so the screen stops showing it as spoken.
+  EXPECT_EQ(notices, (QStringList{"end", "end"}));
 }
 
 TEST_F(UnavailableSpeechTest, TheEngineIsTriedAgainAtAReplyAfterAGrowingPause) {

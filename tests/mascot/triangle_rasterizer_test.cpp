@@ -340,8 +340,8 @@ TEST(TriangleRasterizerTest, MappedBatchDrawsWhatItsMappedTrianglesDraw) {
 }
 
 // Triangles already in device pixels, with their box, drawn in an order, draw what drawBatch
-// draws of them in that order before the painter's transform; a corner out of range sends them
-// down the path that tests each.
+// draws of them in that order before the painter's transform, over what the image held (written
+// straight into it); a corner out of range sends them down the path that tests each.
 TEST(TriangleRasterizerTest, DeviceBatchDrawsWhatTheBatchDrawsBeforeMapping) {
   QRandomGenerator random(5);
   const DeviceScale device{1.5, 1.25, 3.0, -2.0};
@@ -365,7 +365,7 @@ TEST(TriangleRasterizerTest, DeviceBatchDrawsWhatTheBatchDrawsBeforeMapping) {
     ASSERT_EQ(box.withinRange, !outOfRange);
     auto drawn = [&](auto draw) {
       QImage image(500, 400, QImage::Format_ARGB32_Premultiplied);
-      image.fill(Qt::transparent);
+      image.fill(QColor::fromRgba(0x80203040));
       QPainter painter(&image);
       painter.translate(device.shiftX, device.shiftY);
       painter.scale(device.scaleX, device.scaleY);

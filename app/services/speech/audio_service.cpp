@@ -278,7 +278,11 @@ QCoro::Task<void> AudioService::playStopListening() {
 QCoro::Task<void> AudioService::speak(QString text) {
   if (_isMuted) co_return;
   if (!_isInitialized) co_await init();
-  if (!co_await _engineUsable()) co_return;
+  if (!co_await _engineUsable()) {
+    // Not read aloud is a failed utterance: whoever waits for its end stops waiting.
+    _notifySpeechEnd();
+    co_return;
+  }
   co_await stop(false);
   const QString spoken = formatTextForSpeech(text);
   if (spoken.isEmpty()) co_return;

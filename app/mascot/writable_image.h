@@ -1,0 +1,7 @@
+#pragma once
+// The painter's own image, when a drawing may write its pixels straight into it as the painter
+// would blend them: a premultiplied image of its own, no clip, full opacity, source-over.
+class QImage;
+class QPainter;
+
+QImage* plainlyBlendedImage(QPainter& painter);
