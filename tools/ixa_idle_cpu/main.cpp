@@ -155,7 +155,8 @@ QCoro::Task<void> measure(Run& run, const QString& name) {
   const double share = (processCpuSeconds() - cpuStart) / elapsed;
   QTextStream out(stdout);
   out << name.leftJustified(10) << "cpu " << QString::number(share * 100, 'f', 1) << " % of one core, rss "
-      << QString::number(residentMegabytes(), 'f', 1) << " MB" << Qt::endl;
+      << QString::number(residentMegabytes(), 'f', 1) << " MB, " << QApplication::allWidgets().size() << " widgets"
+      << Qt::endl;
   std::map<QString, double> threads;
   for (const auto& [thread, seconds] : threadCpuSeconds()) {
     const auto before = threadsStart.find(thread);
