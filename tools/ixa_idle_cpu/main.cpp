@@ -10,7 +10,8 @@
 // QT_QPA_PLATFORM=offscreen. --shots DIR keeps a picture of the window for each case; --app PATH
 // loads another build of the application module, to compare two builds on one machine. Under each
 // case the threads that used the most are named with their shares (threads of one name summed), to
-// tell the figure's frames from what else wakes.
+// tell the figure's frames from what else wakes, and the mappings that hold the most resident memory
+// (the heap, anonymous memory, each library by file) with their megabytes.
 #include "../process_cpu.h"
 #include "host/host_start.h"
 #include "platform/host_platform.h"
@@ -45,6 +46,25 @@ double residentMegabytes() {
     if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toDouble() / 1024;
   }
   return 0;
+}
+
+// Resident megabytes per mapping, from /proc/self/smaps: files by name, the rest as the kernel
+// names them ("[heap]", "[stack]"), or "anonymous".
+std::map<QString, double> residentByMapping() {
+  std::map<QString, double> megabytes;
+  QFile smaps(QStringLiteral("/proc/self/smaps"));
+  if (!smaps.open(QIODevice::ReadOnly)) return megabytes;
+  QString mapping;
+  for (const QByteArray& line : smaps.readAll().split('\n')) {
+    const QList<QByteArray> fields = line.simplified().split(' ');
+    if (fields.size() >= 5 && fields[0].contains('-') && !fields[0].endsWith(':')) {
+      // A mapping's header: range, permissions, offset, device, inode and maybe a name.
+      mapping = fields.size() >= 6 ? QString::fromUtf8(fields[5]).section(QLatin1Char('/'), -1) : QStringLiteral("anonymous");
+    } else if (fields.size() >= 2 && fields[0] == "Rss:") {
+      megabytes[mapping] += fields[1].toDouble() / 1024;
+    }
+  }
+  return megabytes;
 }
 
 // Processor seconds per thread name so far, from /proc/self/task/*/stat.
@@ -102,6 +122,19 @@ void typeAndEnter(QWidget* field, const QString& text) {
   QCoreApplication::sendEvent(field, &enter);
 }
 
+// The `count` largest of `values` on one line, largest first.
+void printLargest(QTextStream& out, const char* title, const std::map<QString, double>& values, size_t count,
+                  const char* unit) {
+  std::vector<std::pair<double, QString>> largest;
+  for (const auto& [name, value] : values) largest.emplace_back(value, name);
+  std::sort(largest.rbegin(), largest.rend());
+  out << QString(10, QLatin1Char(' ')) << title << ":";
+  for (size_t k = 0; k < std::min(largest.size(), count); ++k) {
+    out << (k ? ", " : " ") << largest[k].second << " " << QString::number(largest[k].first, 'f', 1) << unit;
+  }
+  out << Qt::endl;
+}
+
 struct Run {
   HostWindow& window;
   QString user{}, password{};
@@ -122,18 +155,15 @@ QCoro::Task<void> measure(Run& run, const QString& name) {
   const double share = (processCpuSeconds() - cpuStart) / elapsed;
   QTextStream out(stdout);
   out << name.leftJustified(10) << "cpu " << QString::number(share * 100, 'f', 1) << " % of one core, rss "
-      << QString::number(residentMegabytes(), 'f', 1) << " MB" << Qt::endl;
-  std::vector<std::pair<double, QString>> threads;
+      << QString::number(residentMegabytes(), 'f', 1) << " MB, " << QApplication::allWidgets().size() << " widgets"
+      << Qt::endl;
+  std::map<QString, double> threads;
   for (const auto& [thread, seconds] : threadCpuSeconds()) {
     const auto before = threadsStart.find(thread);
-    threads.emplace_back((seconds - (before != threadsStart.end() ? before->second : 0)) / elapsed, thread);
+    threads[thread] = (seconds - (before != threadsStart.end() ? before->second : 0)) / elapsed * 100;
   }
-  std::sort(threads.rbegin(), threads.rend());
-  out << QString(10, QLatin1Char(' ')) << "by thread:";
-  for (size_t k = 0; k < std::min<size_t>(threads.size(), 4); ++k) {
-    out << (k ? ", " : " ") << threads[k].second << " " << QString::number(threads[k].first * 100, 'f', 1) << " %";
-  }
-  out << Qt::endl;
+  printLargest(out, "by thread", threads, 4, " %");
+  printLargest(out, "by mapping", residentByMapping(), 8, " MB");
 }
 
 QCoro::Task<void> drive(Run& run) {

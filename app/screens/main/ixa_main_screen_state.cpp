@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/running_system.h"
+#include "platform/freed_memory.h"
 #include "screens/main/main_screen_services.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/context/business_context_service.h"
@@ -104,6 +105,9 @@ QCoro::Task<void> IxaMainScreenState::_initServices() {
   _mascotState = MascotState::speaking;
   emit changed();
   _restingState = MascotState::idle;
+  // Signing in and starting the services freed what the splash, the login screen and the
+  // session's start-up held.
+  FreedMemory::releaseSoon();
   // Ended early when the screen goes, so the wait never outlives it.
   if (!co_await _welcomeDelay.wait(kWelcomeSpeechDelayMs) || !self || !_shown) co_return;
   co_await services.speak(welcome.voiceText());

@@ -1,4 +1,5 @@
 #include "core/clock.h"
+#include "platform/freed_memory.h"
 #include "screens/main/ixa_main_screen_state.h"
 #include "screens/main/main_screen_services.h"
 #include "screens/main/main_screen_tables.h"
@@ -81,6 +82,8 @@ QCoro::Task<void> IxaMainScreenState::_sendMessage(QString text, bool isVoice) {
   _featuredCard = reply.cards.isEmpty() ? nullptr : std::make_shared<const InsightCardModel>(reply.cards.first());
   ++_cardRevision;
   emit changed();
+  // Reading and showing the reply freed what its parsing and the views it replaced held.
+  FreedMemory::releaseSoon();
 
   _setTemporaryMascotState(replyState, kReplyHoldMs);
   if (isAlarming(decision.emotion))

@@ -1,7 +1,7 @@
 #include "widgets/charts/executive_area_trend_chart_painter.h"
 
-#include "mascot/smooth_stroke.h"
 #include "widgets/charts/chart_paint.h"
+#include "widgets/charts/trend_line_stroke.h"
 
 #include <QLinearGradient>
 #include <QImage>
@@ -133,8 +133,7 @@ void ExecutiveAreaTrendChartPainter::paintBase(QPainter& painter, const QSizeF& 
     painter.drawPolygon(area);
     painter.setRenderHint(QPainter::Antialiasing);
 
-    SmoothStroke::Colours stroke{_palette, QPointF(0, 0), QPointF(w, 0)};
-    SmoothStroke::strokePolyline(painter, shape.flatLine, 3.2, stroke);
+    TrendLineStroke::stroke(painter, shape.flatLine, 3.2, _palette, 0, w);
   }
   painter.restore();
 }

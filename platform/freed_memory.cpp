@@ -1,0 +1,26 @@
+#include "platform/freed_memory.h"
+
+#include <QTimer>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace FreedMemory {
+
+void releaseSoon() {
+  // Never destroyed: a trim may still be due while the program ends.
+  static auto* quiet = [] {
+    auto* timer = new QTimer;
+    timer->setSingleShot(true);
+    timer->setInterval(5000);
+    QObject::connect(timer, &QTimer::timeout, [] {
+#if defined(__GLIBC__)
+      malloc_trim(0);
+#endif
+    });
+    return timer;
+  }();
+  quiet->start();
+}
+
+}  // namespace FreedMemory
