@@ -1,12 +1,14 @@
 // What hostile but legal team replies cost the window, one case per kind: polls that keep naming
 // new groups, 55,000 tasks each in its own group, and a 7.7 MB message refreshed as the open
 // workspace does every few seconds. Measured as stall_bench_support.h says, with what the
-// preferences hold afterwards.
+// preferences hold afterwards. The replies' bytes are made before the measure: writing them is the
+// server's work, not the window's.
 #include "services/team/ixa_team_notification_service.h"
 #include "stall_bench_support.h"
 #include "team/team_fixture.h"
 
 #include <QTest>
+#include <QThread>
 
 namespace {
 
@@ -20,13 +22,23 @@ class TeamHarness : public TeamTest {
     SetUp();
     AppSettings::instance().overrideTimeoutScale(std::nullopt);
     signInAtShop();
+    // The fake back end answers from a thread of its own: the server's copying is not the window's.
+    _serverThread.start();
+    backend.moveToThread(&_serverThread);
   }
   void close() {
+    QMetaObject::invokeMethod(
+        &backend, [this] { backend.moveToThread(QCoreApplication::instance()->thread()); }, Qt::BlockingQueuedConnection);
+    _serverThread.quit();
+    _serverThread.wait();
     IxaTeamNotificationService::instance().resetForTests();
     TearDown();
   }
   double storedKb(const QString& key) const { return double(store->getString(key).value_or(QString()).toUtf8().size()) / 1024.0; }
   using TeamTest::answerTeam;
+
+ private:
+  QThread _serverThread;
 };
 
 Json groupsNamed(qint64 first, qint64 count) {
@@ -41,6 +53,8 @@ Json groupsNamed(qint64 first, qint64 count) {
 void pollsNamingNewGroups(benchmark::State& run) {
   const int polls = int(run.range(0));
   const int perPoll = int(run.range(1));
+  QList<FakeReply> replies;
+  for (int poll = 0; poll < polls; ++poll) replies.append(FakeReply::json(groupsNamed(1 + qint64(poll) * perPoll, perPoll)));
   measured<TeamHarness>(run, [&](TeamHarness& harness, Figures& figures) {
     IxaTeamNotificationService& notices = IxaTeamNotificationService::instance();
     // start() sends the first poll without waiting for it; a poll asked meanwhile would be refused.
@@ -51,7 +65,7 @@ void pollsNamingNewGroups(benchmark::State& run) {
     QCoro::waitFor(notices.start());
     settle();
     for (int poll = 0; poll < polls; ++poll) {
-      harness.answerTeam(QStringLiteral("team_poll"), FakeReply::json(groupsNamed(1 + qint64(poll) * perPoll, perPoll)));
+      harness.answerTeam(QStringLiteral("team_poll"), replies[poll]);
       QCoro::waitFor(notices.pollNow());
       settle();
     }
@@ -66,9 +80,9 @@ void tasksEachInItsOwnGroup(benchmark::State& run) {
   for (int id = 1; id <= run.range(0); ++id) {
     tasks.push_back({{"id", id}, {"group_id", id}, {"title", "Tarea " + std::to_string(id)}, {"status", "working"}});
   }
-  const Json overview = {{"status", "ok"}, {"tasks", tasks}};
+  const FakeReply overview = FakeReply::json({{"status", "ok"}, {"tasks", tasks}});
   measured<TeamHarness>(run, [&](TeamHarness& harness, Figures& figures) {
-    harness.answerTeam(QStringLiteral("team_overview"), FakeReply::json(overview));
+    harness.answerTeam(QStringLiteral("team_overview"), overview);
     QCoro::waitFor(IxaAgentService::instance().fetchTeamOverview(1));
     figures.prefsKb = harness.storedKb(LocalTeamStore::preferenceKey());
   });
@@ -77,9 +91,9 @@ void tasksEachInItsOwnGroup(benchmark::State& run) {
 // The open workspace refreshes the same overview every few seconds.
 void refreshedLargeMessage(benchmark::State& run) {
   const Json message = {{"id", 1}, {"group_id", 1}, {"message_text", std::string(size_t(run.range(0)), 'x')}};
-  const Json overview = {{"status", "ok"}, {"messages", Json::array({message})}};
+  const FakeReply overview = FakeReply::json({{"status", "ok"}, {"messages", Json::array({message})}});
   measured<TeamHarness>(run, [&](TeamHarness& harness, Figures& figures) {
-    harness.answerTeam(QStringLiteral("team_overview"), FakeReply::json(overview));
+    harness.answerTeam(QStringLiteral("team_overview"), overview);
     for (int refresh = 0; refresh < 4; ++refresh) QCoro::waitFor(IxaAgentService::instance().fetchTeamOverview(1));
     figures.prefsKb = harness.storedKb(LocalTeamStore::preferenceKey());
   });

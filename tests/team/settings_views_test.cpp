@@ -27,7 +27,7 @@ class SettingsViewsTest : public TeamTest {
   void SetUp() override {
     TeamTest::SetUp();
     offlineAtShop();
-    overview = QCoro::waitFor(agent().fetchTeamOverview());
+    overview = *QCoro::waitFor(agent().fetchTeamOverview());
     host.overview = [this] { return overview; };
     host.adoptOverview = [this](const Json& adopted) { overview = adopted; };
     host.showNotice = [this](const TeamNotice& notice) { notices.append(notice); };

@@ -12,6 +12,12 @@ struct OperationCase {
 };
 void PrintTo(const OperationCase& c, std::ostream* os) { *os << c.name; }
 
+// The overview as a value, like the other operations' answers.
+QCoro::Task<Json> overviewOf(IxaAgentService& agent, qint64 groupId) {
+  const std::shared_ptr<const Json> overview = co_await agent.fetchTeamOverview(groupId);
+  co_return *overview;
+}
+
 IxaAgentService::TeamGroupDesign sampleDesign() {
   IxaAgentService::TeamGroupDesign design;
   design.groupId = 0;
@@ -23,8 +29,8 @@ IxaAgentService::TeamGroupDesign sampleDesign() {
 
 const OperationCase kOperations[] = {
     {"Poll", "team_poll", [](IxaAgentService& a) { return a.pollTeamSummary(); }, {"summary_only"}},
-    {"Overview", "team_overview", [](IxaAgentService& a) { return a.fetchTeamOverview(3); }, {"group_id"}},
-    {"OverviewWithoutGroup", "team_overview", [](IxaAgentService& a) { return a.fetchTeamOverview(0); }, {}},
+    {"Overview", "team_overview", [](IxaAgentService& a) { return overviewOf(a, 3); }, {"group_id"}},
+    {"OverviewWithoutGroup", "team_overview", [](IxaAgentService& a) { return overviewOf(a, 0); }, {}},
     {"Send",
      "team_send_message",
      [](IxaAgentService& a) {
@@ -170,7 +176,7 @@ TEST_P(TeamRuleTest, RepliesAreUsedRefusedOrAnsweredLocally) {
   answerTeam(QString::fromUtf8(rule.actionType), FakeReply::json(rule.reply, rule.status));
   const Json result =
       QString::fromUtf8(rule.actionType) == QStringLiteral("team_overview")
-          ? QCoro::waitFor(agent().fetchTeamOverview())
+          ? *QCoro::waitFor(agent().fetchTeamOverview())
       : QString::fromUtf8(rule.actionType) == QStringLiteral("team_send_message")
           ? QCoro::waitFor(agent().sendTeamMessage(1, false, QStringLiteral("Hola equipo")))
           : QCoro::waitFor(agent().saveTeamTask(QStringLiteral("chief"), 1, QStringLiteral("Inventario")));
@@ -220,7 +226,7 @@ TEST_F(TeamTest, AnUnreachableServerIsLoggedAndAnsweredLocally) {
 }
 
 TEST_F(TeamTest, WithoutASessionNothingIsSent) {
-  const Json overview = QCoro::waitFor(agent().fetchTeamOverview(-1));
+  const Json overview = *QCoro::waitFor(agent().fetchTeamOverview(-1));
   EXPECT_EQ(overview["status"], "ok");
   EXPECT_EQ(overview["groups"].size(), 4u);
   EXPECT_EQ(QCoro::waitFor(agent().pollTeamSummary()), Json({{"ok", false}, {"groups_meta", Json::array()}}));
@@ -293,17 +299,37 @@ TEST_F(TeamTest, AnIdenticalOverviewIsNotReadAgain) {
     return Json{{"status", "ok"}, {"tasks", Json::array({{{"id", 1}, {"title", title}}})}};
   };
   answerTeam(QStringLiteral("team_overview"), FakeReply::json(overviewWith("Contar caja")));
-  EXPECT_EQ(QCoro::waitFor(agent().fetchTeamOverview()), overviewWith("Contar caja"));
+  EXPECT_EQ(*QCoro::waitFor(agent().fetchTeamOverview()), overviewWith("Contar caja"));
   agent().teamTasks.insert(9, {});  // what mirroring the same overview again would fill
 
-  EXPECT_EQ(QCoro::waitFor(agent().fetchTeamOverview()), overviewWith("Contar caja"));
+  EXPECT_EQ(*QCoro::waitFor(agent().fetchTeamOverview()), overviewWith("Contar caja"));
   EXPECT_TRUE(agent().teamTasks.value(9).isEmpty());
   EXPECT_EQ(teamRequests(QStringLiteral("team_overview")).size(), 2);
 
   answerTeam(QStringLiteral("team_overview"), FakeReply::json(overviewWith("Pedir arroz")));
-  EXPECT_EQ(QCoro::waitFor(agent().fetchTeamOverview()), overviewWith("Pedir arroz"));
+  EXPECT_EQ(*QCoro::waitFor(agent().fetchTeamOverview()), overviewWith("Pedir arroz"));
   ASSERT_EQ(agent().teamTasks.value(9).size(), 1);
   EXPECT_EQ(agent().teamTasks.value(9).first()["title"], "Pedir arroz");
+}
+
+// A refresh that brings nothing new hands out the overview already shown, the value itself and
+// no copy of it; work that waits meanwhile shows on the next one, and what was handed out stays.
+TEST_F(TeamTest, ARefreshThatBringsNothingNewSharesTheOverviewShown) {
+  signInAtShop();
+  const Json overview = {{"status", "ok"},
+                         {"tasks", Json::array({{{"id", 4}, {"title", "Contar caja"}, {"status", "working"}}})}};
+  answerTeam(QStringLiteral("team_overview"), FakeReply::json(overview));
+  const std::shared_ptr<const Json> first = QCoro::waitFor(agent().fetchTeamOverview());
+  EXPECT_EQ(QCoro::waitFor(agent().fetchTeamOverview()), first);
+
+  answerTeam(QStringLiteral("team_update_task"), FakeReply::json({{"status", "error"}}, 503));
+  QCoro::waitFor(agent().updateTeamTask(QStringLiteral("done"), 4));
+  const std::shared_ptr<const Json> waiting = QCoro::waitFor(agent().fetchTeamOverview());
+  EXPECT_NE(waiting, first);
+  EXPECT_EQ((*waiting)["tasks"][0]["status"], "done");
+  EXPECT_EQ((*waiting)["tasks"][0][TeamOutbox::kChangeWaits], true);
+  EXPECT_EQ(*first, overview);
+  EXPECT_EQ(QCoro::waitFor(agent().fetchTeamOverview()), waiting);
 }
 
 TEST_F(TeamTest, AServerOverviewIsMirroredIntoTheStore) {
@@ -316,7 +342,7 @@ TEST_F(TeamTest, AServerOverviewIsMirroredIntoTheStore) {
                    {"memories", Json::array({{{"id", 1}, {"memory_text", "Yape"}}})}};
   agent().teamTasks.insert(9, {Json{{"id", 1}}});
   answerTeam(QStringLiteral("team_overview"), FakeReply::json(overview));
-  EXPECT_EQ(QCoro::waitFor(agent().fetchTeamOverview()), overview);
+  EXPECT_EQ(*QCoro::waitFor(agent().fetchTeamOverview()), overview);
   EXPECT_EQ(agent().teamGroups.value(9), QList<Json>({Json{{"id", 10}, {"name", "Ventas"}}}));
   EXPECT_TRUE(agent().teamRoutines.value(9).isEmpty());  // an empty list leaves them
   EXPECT_TRUE(agent().teamTasks.value(9).isEmpty());     // a list without objects empties them

@@ -55,13 +55,13 @@ TEST_F(OfflineWorkTest, WorkDoneOfflineReachesTheServerInOrderOnceEach) {
   // overview (which knows neither) does not wipe them.
   back();
   server.queue(kBusiness, QStringLiteral("team_save_task"), FakeReply::json({{"status", "error"}}, 503));
-  const Json first = QCoro::waitFor(agent().fetchTeamOverview(1));
+  const Json first = *QCoro::waitFor(agent().fetchTeamOverview(1));
   EXPECT_TRUE(titles(first["messages"], "message_text").contains(QStringLiteral("Llego a las 10")));
   EXPECT_EQ(titles(TeamCatalogues::arrayOf(agent().teamTasks.value(scope)), "title"), QStringList{"Contar caja"});
   EXPECT_EQ(agent().teamMemories.value(scope).size(), 1);
   EXPECT_EQ(sent("team_save_memory"), 0);  // never ahead of the task that could not go
 
-  const Json second = QCoro::waitFor(agent().fetchTeamOverview(1));
+  const Json second = *QCoro::waitFor(agent().fetchTeamOverview(1));
   EXPECT_EQ(titles(second["tasks"], "title"), QStringList{"Contar caja"});
   EXPECT_EQ(titles(second["memories"], "memory_text"), QStringList{"Yape solo hasta S/ 500"});
   EXPECT_FALSE(agent().teamTasks.value(scope).first().contains("pending"));
@@ -113,7 +113,7 @@ TEST_F(OfflineWorkTest, EverythingQueuedSurvivesARestartWithTheTimeItWasTyped) {
 
   agent().resetForTests();  // the application closes and starts again, later
   clock->advance(2 * 3600 * 1000);
-  const Json offline = QCoro::waitFor(agent().fetchTeamOverview(1));
+  const Json offline = *QCoro::waitFor(agent().fetchTeamOverview(1));
   const QList<Json> waiting = withText(offline["messages"], "message_text", QStringLiteral("Llego a las 10"));
   ASSERT_EQ(waiting.size(), 1);
   EXPECT_EQ(waiting[0]["time"], "09:07");
@@ -127,7 +127,7 @@ TEST_F(OfflineWorkTest, EverythingQueuedSurvivesARestartWithTheTimeItWasTyped) {
 
   back();
   server.clearRequests();
-  const Json online = QCoro::waitFor(agent().fetchTeamOverview(1));
+  const Json online = *QCoro::waitFor(agent().fetchTeamOverview(1));
   QStringList order;
   for (const FakeRequest& request : server.requests())
     if (request.actionType() != QStringLiteral("team_overview")) order.append(request.actionType());
@@ -145,18 +145,18 @@ TEST_F(OfflineWorkTest, ARefusedItemIsSetAsideWithTheServersWordAndTheRestGoesOn
   server.queue(kBusiness, QStringLiteral("team_send_message"),
                FakeReply::json({{"ok", false}, {"message", "Grupo cerrado."}}, 403));
 
-  const Json first = QCoro::waitFor(agent().fetchTeamOverview(1));
+  const Json first = *QCoro::waitFor(agent().fetchTeamOverview(1));
   EXPECT_EQ(sent("team_save_task"), 1);
   const QList<Json> refused = withText(first["messages"], "message_text", QStringLiteral("Llego a las 10"));
   ASSERT_EQ(refused.size(), 1);
   EXPECT_EQ(TeamOutbox::markOf(refused[0]), " · No enviado: Grupo cerrado.");
   EXPECT_EQ(withText(first["tasks"], "title", QStringLiteral("Contar caja")).size(), 1);
 
-  const Json second = QCoro::waitFor(agent().fetchTeamOverview(1));
+  const Json second = *QCoro::waitFor(agent().fetchTeamOverview(1));
   EXPECT_EQ(sent("team_send_message"), 1);  // never asked again
   EXPECT_EQ(withText(second["messages"], "message_text", QStringLiteral("Llego a las 10")).size(), 1);
   agent().resetForTests();
-  const Json restarted = QCoro::waitFor(agent().fetchTeamOverview(1));
+  const Json restarted = *QCoro::waitFor(agent().fetchTeamOverview(1));
   EXPECT_EQ(TeamOutbox::markOf(withText(restarted["messages"], "message_text", QStringLiteral("Llego a las 10")).value(0)),
             " · No enviado: Grupo cerrado.");
   EXPECT_EQ(sent("team_send_message"), 1);
@@ -167,7 +167,7 @@ TEST_F(OfflineWorkTest, ATaskAskedOfOfflineAssistantReachesTheServerOnce) {
   QCoro::waitFor(agent().sendTeamMessage(1, true, QStringLiteral("@ixa anota pendiente: llamar a Norvia")));
   back();
   QCoro::waitFor(agent().fetchTeamOverview(1));
-  const Json after = QCoro::waitFor(agent().fetchTeamOverview(1));
+  const Json after = *QCoro::waitFor(agent().fetchTeamOverview(1));
   EXPECT_EQ(sent("team_save_task"), 1);
   EXPECT_EQ(sent("team_send_message"), 0);
   EXPECT_EQ(titles(after["tasks"], "title"), QStringList{"llamar a Norvia"});
@@ -212,7 +212,7 @@ TEST_F(TeamTest, OfflineWorkGoesOutOnlyUnderTheSessionOfWhoeverMadeIt) {
 
   signInAs("beto@bodegasol.pe", "Beto Salas", "tok-beto");
   // Ana's unsent message is hers: Beto's offline channel never shows it.
-  const std::string betoSees = JsonValues::dumpUtf8(QCoro::waitFor(agent().fetchTeamOverview(1))["messages"]).toStdString();
+  const std::string betoSees = JsonValues::dumpUtf8((*QCoro::waitFor(agent().fetchTeamOverview(1)))["messages"]).toStdString();
   EXPECT_EQ(betoSees.find("Llego a las 10"), std::string::npos);
   QCoro::waitFor(agent().saveTeamTask(QStringLiteral("chief"), 1, QStringLiteral("Reponer arroz")));
   backend.clearRequests();

@@ -12,7 +12,7 @@ Json message(qint64 id, qint64 groupId, Json payload = nullptr) {
 
 TEST_F(TeamTest, ANewCompanyIsSeededWithFourGroupsAndTwelveSwitchedOffRoutines) {
   offlineAtShop();
-  const Json overview = QCoro::waitFor(agent().fetchTeamOverview());
+  const Json overview = *QCoro::waitFor(agent().fetchTeamOverview());
   const QStringList keys = {"status",
                             "company_id",
                             "establishment_id",

@@ -16,7 +16,7 @@ TEST_F(TeamTest, TheStandInServesTheWorkspace) {
   AppSettings::instance().overrideBaseUrl(server.baseUrl());
   ASSERT_TRUE(QCoro::waitFor(service().login(QStringLiteral("ana.rios"), QStringLiteral("pw-team-1"))).success);
 
-  const Json overview = QCoro::waitFor(agent().fetchTeamOverview(2));
+  const Json overview = *QCoro::waitFor(agent().fetchTeamOverview(2));
   EXPECT_EQ(overview.at("active_group_id"), 2);
   EXPECT_EQ(overview.at("groups").size(), 4u);
 

@@ -219,7 +219,7 @@ TEST_F(WorkspaceControllerTest, AReactionMovesMineAtOnceAndTakesTheLatestReply) 
   const Json serverReactions = {{"🔥", {{"u4", "Ana"}}}};
   backend.on(kBusiness, QStringLiteral("team_react_message"),
              FakeReply::json({{"ok", true}, {"reactions", serverReactions}}).withDelay(50));
-  Json current = TeamWorkspaceRules::messagesOf(overview)[0];
+  Json current = *TeamWorkspaceRules::messagesOf(overview)[0];
 
   QCoro::Task<void> react = workspace.toggleReaction(current, QStringLiteral("🔥"));
   const Json shown = workspace.resolvedOverview()["messages"][0]["payload"]["reactions"];

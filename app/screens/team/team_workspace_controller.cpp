@@ -38,7 +38,8 @@ TeamWorkspaceController::~TeamWorkspaceController() { dispose(); }
 void TeamWorkspaceController::start() {
   _view = _options.view;
   _studioStep = std::clamp(_options.initialStudioStep, 0, 3);
-  _overview = _options.initialOverview;
+  if (_options.initialOverview) _overview = std::make_shared<const Json>(std::move(*_options.initialOverview));
+  _options.initialOverview.reset();
   if (_overview) _syncStateFromOverview(*_overview);
   const UserProfile& profile = ProfileService::instance().profile();
   _profileScope = QString::number(profile.company.id) + QLatin1Char('/') + profile.currentEstablishment;
@@ -66,9 +67,11 @@ void TeamWorkspaceController::dispose() {
   _sendingClock.cancel();
 }
 
-const Json& TeamWorkspaceController::resolvedOverview() const {
-  static const Json fallback = Rules::defaultOverview();
-  return _overview ? *_overview : fallback;
+const Json& TeamWorkspaceController::resolvedOverview() const { return *sharedOverview(); }
+
+std::shared_ptr<const Json> TeamWorkspaceController::sharedOverview() const {
+  static const std::shared_ptr<const Json> builtIn = std::make_shared<const Json>(Rules::defaultOverview());
+  return _overview ? _overview : builtIn;
 }
 
 qint64 TeamWorkspaceController::activeGroupId() const { return Rules::activeGroupId(resolvedOverview()); }
@@ -141,6 +144,10 @@ bool TeamWorkspaceController::isMine(const Json& message) const {
 // ---- Overview ----
 
 void TeamWorkspaceController::adoptOverview(Json overview) {
+  adoptOverview(std::make_shared<const Json>(std::move(overview)));
+}
+
+void TeamWorkspaceController::adoptOverview(std::shared_ptr<const Json> overview) {
   _overview = std::move(overview);
   emit changed();
   if (_options.onOverviewUpdated) _options.onOverviewUpdated(*_overview);
@@ -174,14 +181,14 @@ QCoro::Task<void> TeamWorkspaceController::fetchOverview(std::optional<qint64> g
   ++_loadingCount;
   _isLoading = true;
   emit changed();
-  const Json reply = co_await IxaAgentService::instance().fetchTeamOverview(groupId);
+  std::shared_ptr<const Json> reply = co_await IxaAgentService::instance().fetchTeamOverview(groupId);
   if (!self || _disposed) co_return;
   _isLoading = --_loadingCount > 0;
-  _overview = reply;
-  _syncStateFromOverview(reply);
+  _overview = std::move(reply);
+  _syncStateFromOverview(*_overview);
   emit changed();
   _syncOpenChannel();
-  if (_options.onOverviewUpdated) _options.onOverviewUpdated(reply);
+  if (_options.onOverviewUpdated) _options.onOverviewUpdated(*_overview);
   emit scrollToEndRequested();
   if (const std::optional<QString> notice = IxaAgentService::instance().takeTeamStoreNotice())
     emit noticeRequested({*notice, kRefusal, 0});
@@ -198,18 +205,18 @@ void TeamWorkspaceController::_onPollTick() {
 
 QCoro::Task<void> TeamWorkspaceController::pollQuietly() {
   QPointer<TeamWorkspaceController> self(this);
-  const Json before = resolvedOverview();
+  const Json& before = resolvedOverview();
   const qint64 groupId = Rules::activeGroupId(before);
   const quint64 seq = _contextSeq;
   const qsizetype oldCount = Rules::messagesOf(before).size();
   const qint64 oldLast = Rules::lastMessageId(before);
-  const Json reply = co_await IxaAgentService::instance().fetchTeamOverview(groupId);
+  std::shared_ptr<const Json> reply = co_await IxaAgentService::instance().fetchTeamOverview(groupId);
   if (!self || _disposed) co_return;
   // The user moved to another group, company or establishment meanwhile: this answer is old news.
   if (seq != _contextSeq || Rules::activeGroupId(resolvedOverview()) != groupId) co_return;
-  const qint64 newLast = Rules::lastMessageId(reply);
-  if (Rules::messagesOf(reply).size() == oldCount && newLast == oldLast) co_return;
-  adoptOverview(reply);
+  const qint64 newLast = Rules::lastMessageId(*reply);
+  if (Rules::messagesOf(*reply).size() == oldCount && newLast == oldLast) co_return;
+  adoptOverview(std::move(reply));
   if (oldLast < newLast) emit scrollToEndRequested();
 }
 
@@ -422,6 +429,7 @@ QCoro::Task<void> TeamWorkspaceController::toggleReaction(Json message, QString 
   const qint64 userId = std::max<qint64>(1, TeamCatalogues::idOf(overview, "current_user_id", 1));
   const QString key = Rules::myReactionKey(overview);
   const int request = ++_reactionRequestSeq[messageId];
+  bool shownAtOnce = false;
   if (Json* messages = overview.contains("messages") && overview["messages"].is_array() ? &overview["messages"] : nullptr) {
     for (Json& entry : *messages) {
       if (!entry.is_object() || TeamCatalogues::idOf(entry) != messageId) continue;
@@ -433,10 +441,13 @@ QCoro::Task<void> TeamWorkspaceController::toggleReaction(Json message, QString 
       else
         payload["reactions"] = reactions;
       entry["payload"] = payload;
-      _overview = overview;
-      emit changed();
+      shownAtOnce = true;
       break;
     }
+  }
+  if (shownAtOnce) {
+    _overview = std::make_shared<const Json>(std::move(overview));
+    emit changed();
   }
   const Json reply = co_await IxaAgentService::instance().reactTeamMessage(userId, emoji, groupId, messageId);
   if (!self || _disposed || _reactionRequestSeq.value(messageId) != request || !replyOk(reply)) co_return;
@@ -456,7 +467,7 @@ QCoro::Task<void> TeamWorkspaceController::toggleReaction(Json message, QString 
         entry["payload"]["reactions"] = reactions;
       break;
     }
-  _overview = current;
+  _overview = std::make_shared<const Json>(std::move(current));
   emit changed();
 }
 

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QCoro/QCoroTask>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "core/json.h"
@@ -74,9 +75,11 @@ class TeamWorkspaceController : public QObject {
   void start();
 
   // ---- State read by the views ----
-  bool hasOverview() const { return _overview.has_value(); }
+  bool hasOverview() const { return _overview != nullptr; }
   // The adopted overview, or the built-in one; a reference, since it may hold a long channel.
   const Json& resolvedOverview() const;
+  // The same value shared, for views that keep it while they show it.
+  std::shared_ptr<const Json> sharedOverview() const;
   bool isLoading() const { return _isLoading; }
   bool isSending() const { return _isSending; }
   bool sendingInvokesIxa() const { return _sendingInvokesIxa; }
@@ -134,6 +137,7 @@ class TeamWorkspaceController : public QObject {
   void adoptStudioLook();
   // Makes an overview from elsewhere (a group sheet's reply) the one on screen.
   void adoptOverview(Json overview);
+  void adoptOverview(std::shared_ptr<const Json> overview);
   // Takes the active group's persona and eyes from the overview on screen and tells the
   // notification service which channel is open (after a group was cleared or deleted).
   void syncWithOverview();
@@ -196,7 +200,8 @@ class TeamWorkspaceController : public QObject {
   TeamWorkspaceOptions _options;
   TeamWorkspaceHooks _hooks;
   bool _disposed = false;
-  std::optional<Json> _overview;
+  // Replaced whole at each adoption, never changed in place, so views and the service share it.
+  std::shared_ptr<const Json> _overview;
   bool _isLoading = false;
   int _loadingCount = 0;
   bool _isSending = false;

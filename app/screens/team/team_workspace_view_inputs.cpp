@@ -46,7 +46,8 @@ TeamBubbleContext bubbles(TeamWorkspaceController* controller) {
 
 TeamTimelineState timeline(TeamWorkspaceController* controller) {
   TeamTimelineState state;
-  state.messages = TeamWorkspaceRules::messagesOf(controller->resolvedOverview());
+  state.overview = controller->sharedOverview();
+  state.messages = TeamWorkspaceRules::messagesOf(*state.overview);
   state.loading = controller->isLoading();
   state.sending = controller->isSending();
   state.sendingInvokesIxa = controller->sendingInvokesIxa();
@@ -72,7 +73,7 @@ TeamComposerActions composerActions(TeamWorkspaceController* controller) {
 }
 
 TeamBoardState board(const TeamWorkspaceController& controller) {
-  return {controller.resolvedOverview(), controller.hqTab(), controller.taskTitleDraft, controller.noteDraft,
+  return {controller.sharedOverview(), controller.hqTab(), controller.taskTitleDraft, controller.noteDraft,
           controller.headerEyeColor()};
 }
 
@@ -109,7 +110,7 @@ TeamPurchaseFormActions purchaseActions(TeamWorkspaceController* controller) {
 TeamDrawerState drawer(const TeamWorkspaceController& controller) {
   const TeamWorkspaceHooks& hooks = controller.hooks();
   TeamDrawerState state;
-  state.overview = controller.resolvedOverview();
+  state.overview = controller.sharedOverview();
   state.admin = controller.isTeamAdmin();
   state.eyes = {controller.headerEyeColor(), controller.activePersona(), controller.headerGlow(),
                 controller.headerEyeExpression()};

@@ -15,6 +15,7 @@
 #include "models/user_profile.h"
 #include "services/team/team_exchange.h"
 #include "services/team/team_outbox.h"
+#include "services/team/team_outbox_overlay.h"
 
 #include <QColor>
 #include <QCoro/QCoroTask>
@@ -142,12 +143,16 @@ class IxaAgentService {
   std::optional<QString> _teamStoreNotice;
   bool _sendingPendingTeamWork = false;
   // The overview the server sent last, with the fields it was asked with: a refresh whose body is
-  // byte for byte the same is answered from it without reading the body again.
+  // byte for byte the same is answered from it without reading the body again. `shown` is what the
+  // workspace was given for it under `overlay`; while the waiting work is the same, a refresh hands
+  // out that very value.
   struct LastTeamOverview {
     qint64 scope;
     Json fields;
     QByteArray bodyHash;
     std::shared_ptr<const Json> reply;
+    TeamOutboxOverlay overlay = {};
+    std::shared_ptr<const Json> shown = {};
   };
   std::optional<LastTeamOverview> _lastTeamOverview;
 
@@ -189,7 +194,8 @@ class IxaAgentService {
   };
 
   QCoro::Task<Json> pollTeamSummary();
-  QCoro::Task<Json> fetchTeamOverview(std::optional<qint64> groupId = std::nullopt);
+  // The overview shared, never copied: a refresh that brings nothing new hands out the same value.
+  QCoro::Task<std::shared_ptr<const Json>> fetchTeamOverview(std::optional<qint64> groupId = std::nullopt);
   QCoro::Task<Json> sendTeamMessage(qint64 groupId, bool invokeIxa, QString message,
                                     std::optional<Json> purchaseData = std::nullopt);
   // Sends a command to the server only: without it nothing is posted, answered or queued (a
@@ -283,6 +289,11 @@ class IxaAgentService {
   // (ids below 0, so no server id is mistaken for one), changes still waiting and what was
   // refused, marked. `fromServer`: the overview is the server's, which knows none of them.
   Json _withOutbox(Json overview, bool fromServer) const;
+  // What the waiting work of the current company shows on an overview.
+  TeamOutboxOverlay _teamOutboxOverlay() const;
+  // A server overview as the workspace shows it, shaped on a worker; the one shown last time when
+  // it is the same overview under the same waiting work.
+  QCoro::Task<std::shared_ptr<const Json>> _shownTeamOverview(std::shared_ptr<const Json> overview);
   Json _withOutboxInReply(Json reply) const;
   // Re-applies the changes still waiting to the company's lists after a server overview.
   void _applyQueuedChanges(qint64 scope);

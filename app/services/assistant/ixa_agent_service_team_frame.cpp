@@ -1,3 +1,6 @@
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include "services/assistant/ixa_agent_service.h"
 #include "services/session/backend_request.h"
 #include "services/session/profile_service.h"
@@ -7,6 +10,12 @@
 
 namespace {
 const QString kEndpoint = QStringLiteral("businessapi");
+
+// A long overview is shaped on a worker, which holds the overview shared and its own overlay.
+QFuture<std::shared_ptr<const Json>> shapedOnWorker(std::shared_ptr<const Json> overview, TeamOutboxOverlay overlay) {
+  return QtConcurrent::run(
+      [overview = std::move(overview), overlay = std::move(overlay)] { return overlay.applied(overview); });
+}
 }  // namespace
 
 QCoro::Task<TeamExchange> IxaAgentService::_teamExchange(TeamCall call, Json fields) {
@@ -87,7 +96,7 @@ QCoro::Task<Json> IxaAgentService::pollTeamSummary() {
   co_return exchange.reply;
 }
 
-QCoro::Task<Json> IxaAgentService::fetchTeamOverview(std::optional<qint64> groupId) {
+QCoro::Task<std::shared_ptr<const Json>> IxaAgentService::fetchTeamOverview(std::optional<qint64> groupId) {
   co_await _ensureLocalTeamStoreLoaded();
   Json fields = Json::object();
   if (groupId && *groupId > 0) fields["group_id"] = *groupId;
@@ -101,7 +110,7 @@ QCoro::Task<Json> IxaAgentService::fetchTeamOverview(std::optional<qint64> group
   }
   TeamExchange exchange = co_await _teamExchange(overviewCall, fields);
   // A refused read changes nothing, so the workspace still gets the overview it can show.
-  if (!exchange.succeeded()) co_return _buildLocalTeamOverview(groupId);
+  if (!exchange.succeeded()) co_return std::make_shared<const Json>(_buildLocalTeamOverview(groupId));
   // The same bytes as the overview read last time: nothing in it is new to read or store.
   if (!exchange.unchanged) {
     co_await _syncTeamCredits(exchange.reply, exchange.session);
@@ -111,10 +120,28 @@ QCoro::Task<Json> IxaAgentService::fetchTeamOverview(std::optional<qint64> group
   }
   // The server answers again: what was done offline goes first, then the overview that holds it.
   const bool sentPending = co_await _sendPendingTeamWork();
-  if (!sentPending) co_return _withOutbox(*known, true);
-  overviewCall.knownBodyHash.clear();
-  const TeamExchange after = co_await _teamExchange(overviewCall, fields);
-  if (!after.succeeded()) co_return _withOutbox(*known, true);
-  _syncLocalFromOverviewPayload(after.reply);
-  co_return _withOutbox(after.reply, true);
+  if (sentPending) {
+    overviewCall.knownBodyHash.clear();
+    TeamExchange after = co_await _teamExchange(overviewCall, fields);
+    if (after.succeeded()) {
+      _syncLocalFromOverviewPayload(after.reply);
+      known = std::make_shared<const Json>(std::move(after.reply));
+    }
+  }
+  co_return co_await _shownTeamOverview(std::move(known));
+}
+
+QCoro::Task<std::shared_ptr<const Json>> IxaAgentService::_shownTeamOverview(std::shared_ptr<const Json> overview) {
+  TeamOutboxOverlay overlay = _teamOutboxOverlay();
+  if (_lastTeamOverview && _lastTeamOverview->reply == overview && _lastTeamOverview->shown &&
+      _lastTeamOverview->overlay == overlay)
+    co_return _lastTeamOverview->shown;
+  // The future is a named local, as GCC 12 mishandles temporaries inside a co_await.
+  const QFuture<std::shared_ptr<const Json>> shaping = shapedOnWorker(overview, overlay);
+  std::shared_ptr<const Json> shown = co_await shaping;
+  if (_lastTeamOverview && _lastTeamOverview->reply == overview) {
+    _lastTeamOverview->overlay = std::move(overlay);
+    _lastTeamOverview->shown = shown;
+  }
+  co_return shown;
 }

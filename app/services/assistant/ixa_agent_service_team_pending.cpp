@@ -3,7 +3,6 @@
 #include "services/team/team_catalogues.h"
 
 #include "core/clock.h"
-#include "services/team/team_overview_builder.h"
 
 #include <algorithm>
 
@@ -35,20 +34,12 @@ Json* serverRecord(QList<Json>& records, qint64 id) {
   return found == records.end() ? nullptr : &*found;
 }
 
-bool isDeletion(const QString& status) { return status == QStringLiteral("delete") || status == QStringLiteral("deleted"); }
-
 QString textOf(const Json& record, const char* key) { return JsonValues::text(record, {key}); }
 
 void unmark(Json& record) {
   record.erase(TeamOutbox::kLocalOnly);
   record.erase(TeamOutbox::kAuthor);
   record.erase(TeamOutbox::kNotSent);
-}
-
-// Shown ids of records made here are below 0: a server id is never taken for one.
-void showLocalIdsBelowZero(QList<Json>& records) {
-  for (Json& record : records)
-    if (isLocalOnly(record)) record["id"] = -idOf(record);
 }
 
 }  // namespace
@@ -163,7 +154,7 @@ void IxaAgentService::_applyQueuedChanges(qint64 scope) {
     if (item.scope != scope || item.state == State::Refused) continue;
     if (item.kind == Kind::TaskStatus) {
       QList<Json>& tasks = teamTasks[scope];
-      if (isDeletion(item.status))
+      if (item.deletes())
         tasks.removeIf([&](const Json& task) { return idOf(task) == item.id && !isLocalOnly(task); });
       else if (Json* task = serverRecord(tasks, item.id))
         (*task)["status"] = item.status.toStdString();
@@ -173,8 +164,7 @@ void IxaAgentService::_applyQueuedChanges(qint64 scope) {
   }
 }
 
-Json IxaAgentService::_withOutbox(Json overview, bool fromServer) const {
-  if (!overview.is_object()) return overview;
+TeamOutboxOverlay IxaAgentService::_teamOutboxOverlay() const {
   const qint64 scope = _currentCompanyScopeKey();
   const auto localOnlyOf = [](const QList<Json>& records) {
     QList<Json> kept;
@@ -182,49 +172,17 @@ Json IxaAgentService::_withOutbox(Json overview, bool fromServer) const {
       if (isLocalOnly(record)) kept.append(record);
     return kept;
   };
-  QList<Json> tasks = TeamCatalogues::objectsOf(overview.value("tasks", Json::array()));
-  QList<Json> notes = TeamCatalogues::objectsOf(overview.value("memories", Json::array()));
-  QList<Json> messages = TeamCatalogues::objectsOf(overview.value("messages", Json::array()));
-  const qsizetype serverTasks = tasks.size();
-  if (fromServer) {
-    tasks = localOnlyOf(teamTasks.value(scope)) + tasks;
-    notes = localOnlyOf(teamMemories.value(scope)) + notes;
-    const qint64 groupId = idOf(overview, "active_group_id", 1);
-    for (const Json& message : _visibleLocalTeamMessages())
-      if (isLocalOnly(message) && idOf(message, "group_id", 1) == groupId) messages.append(message);
-  }
-  bool tasksChanged = tasks.size() != serverTasks;
-  for (const TeamOutboxItem& item : teamOutbox.items()) {
-    if (item.scope != scope || (item.kind != Kind::TaskStatus && item.kind != Kind::NoteDeletion)) continue;
-    QList<Json>& records = item.kind == Kind::TaskStatus ? tasks : notes;
-    const auto target = std::find_if(records.begin(), records.end(), [&](const Json& record) {
-      return idOf(record) == item.id && !isLocalOnly(record);
-    });
-    if (target == records.end()) continue;
-    if (item.state == State::Refused) {
-      (*target)[TeamOutbox::kNotSent] = item.refusal.toStdString();
-    } else if (item.kind == Kind::NoteDeletion || isDeletion(item.status)) {
-      records.erase(target);
-      if (item.kind == Kind::TaskStatus) tasksChanged = true;
-    } else {
-      (*target)["status"] = item.status.toStdString();
-      (*target)[TeamOutbox::kChangeWaits] = true;
-      tasksChanged = true;
-    }
-  }
-  showLocalIdsBelowZero(tasks);
-  showLocalIdsBelowZero(notes);
-  showLocalIdsBelowZero(messages);
-  // A list the outbox leaves as it was stays untouched.
-  const auto put = [&overview](const char* key, const QList<Json>& records) {
-    if (records != TeamCatalogues::objectsOf(overview.value(key, Json::array())))
-      overview[key] = TeamCatalogues::arrayOf(records);
-  };
-  put("tasks", tasks);
-  put("memories", notes);
-  put("messages", messages);
-  if (fromServer && tasksChanged) overview["tasks_summary"] = TeamOverviewBuilder::tasksSummary(tasks);
-  return overview;
+  TeamOutboxOverlay overlay;
+  overlay.tasks = localOnlyOf(teamTasks.value(scope));
+  overlay.notes = localOnlyOf(teamMemories.value(scope));
+  overlay.messages = localOnlyOf(_visibleLocalTeamMessages());
+  for (const TeamOutboxItem& item : teamOutbox.items())
+    if (item.scope == scope && (item.kind == Kind::TaskStatus || item.kind == Kind::NoteDeletion)) overlay.changes.append(item);
+  return overlay;
+}
+
+Json IxaAgentService::_withOutbox(Json overview, bool fromServer) const {
+  return _teamOutboxOverlay().applied(std::move(overview), fromServer);
 }
 
 Json IxaAgentService::_withOutboxInReply(Json reply) const {

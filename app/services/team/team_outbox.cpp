@@ -16,6 +16,11 @@ std::optional<TeamOutboxItem::Kind> kindNamed(const QString& name) {
 
 }  // namespace
 
+bool TeamOutboxItem::deletes() const {
+  return kind == Kind::NoteDeletion ||
+         (kind == Kind::TaskStatus && (status == QStringLiteral("delete") || status == QStringLiteral("deleted")));
+}
+
 Json TeamOutboxItem::toJson() const {
   Json stored = {{"serial", serial},
                  {"kind", kKindNames[static_cast<size_t>(kind)]},

@@ -27,6 +27,10 @@ struct TeamOutboxItem {
   Json record;
   QString refusal;
 
+  // A note deletion, or a task status that deletes the task.
+  bool deletes() const;
+  bool operator==(const TeamOutboxItem& other) const = default;
+
   Json toJson() const;
   static std::optional<TeamOutboxItem> fromJson(const Json& stored);
 };

@@ -185,7 +185,8 @@ Json libraryItems(const QList<Json>& messages, const QList<Json>& groups) {
   return items;
 }
 
-Json tasksSummary(const QList<Json>& tasks) {
+template <typename Tasks>
+Json tasksSummary(const Tasks& tasks) {
   qint64 working = 0, needsInput = 0, done = 0;
   for (const Json& task : tasks) {
     const QString status = JsonValues::text(task, {"status"}, QStringLiteral("working"));
@@ -203,6 +204,9 @@ Json tasksSummary(const QList<Json>& tasks) {
           {"open_total", working + needsInput},
           {"total", static_cast<qint64>(tasks.size())}};
 }
+
+template Json tasksSummary(const QList<Json>& tasks);
+template Json tasksSummary(const Json& tasks);
 
 Json build(Input input) {
   const UserProfile& profile = input.profile;

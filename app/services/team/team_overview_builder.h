@@ -44,6 +44,8 @@ Json inspector(const QList<Json>& visible);
 Json teamMembers(const UserProfile& profile);
 // Newest first, at most 25, one per message.
 Json libraryItems(const QList<Json>& messages, const QList<Json>& groups);
-Json tasksSummary(const QList<Json>& tasks);
+// Working, needs_input, done, open and all tasks of a list (the QList or a JSON array of task objects).
+template <typename Tasks>
+Json tasksSummary(const Tasks& tasks);
 
 }  // namespace TeamOverviewBuilder

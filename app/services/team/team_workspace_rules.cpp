@@ -88,17 +88,24 @@ QList<Json> groupsOf(const Json& overview) {
   return groups ? TeamCatalogues::objectsOf(*groups) : QList<Json>();
 }
 
-QList<Json> messagesOf(const Json& overview) {
-  const Json* messages = JsonValues::arrayAt(overview, "messages");
-  return messages ? TeamCatalogues::objectsOf(*messages) : QList<Json>();
+QList<const Json*> messagesOf(const Json& overview) {
+  QList<const Json*> records;
+  if (const Json* messages = JsonValues::arrayAt(overview, "messages"))
+    for (const Json& message : *messages)
+      if (message.is_object()) records.append(&message);
+  return records;
 }
 
 std::optional<Json> findGroup(const Json& overview, qint64 groupId) {
-  const QList<Json> groups = groupsOf(overview);
-  if (groups.isEmpty()) return std::nullopt;
-  for (const Json& group : groups)
+  const Json* groups = JsonValues::arrayAt(overview, "groups");
+  if (!groups) return std::nullopt;
+  const Json* first = nullptr;
+  for (const Json& group : *groups) {
+    if (!group.is_object()) continue;
     if (TeamCatalogues::idOf(group, "id", 1) == groupId) return group;
-  return groups.first();
+    if (!first) first = &group;
+  }
+  return first ? std::optional<Json>(*first) : std::nullopt;
 }
 
 std::optional<Json> activeGroup(const Json& overview) { return findGroup(overview, activeGroupId(overview)); }

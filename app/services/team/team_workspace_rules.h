@@ -34,7 +34,8 @@ QString personaName(const Json& overview, const QString& persona);
 
 qint64 activeGroupId(const Json& overview);
 QList<Json> groupsOf(const Json& overview);
-QList<Json> messagesOf(const Json& overview);
+// The object entries of `messages` where they are in the overview, which must outlive the list.
+QList<const Json*> messagesOf(const Json& overview);
 // The group of that id, else the first group, else none.
 std::optional<Json> findGroup(const Json& overview, qint64 groupId);
 std::optional<Json> activeGroup(const Json& overview);

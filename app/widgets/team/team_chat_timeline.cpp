@@ -36,7 +36,7 @@ TeamChatTimeline::TeamChatTimeline(TeamTimelineState state, const TeamPalette& p
   _column = new QVBoxLayout(content);
   _column->setContentsMargins(12, 10, 12, 10);
   _column->setSpacing(6);
-  const QList<Json>& messages = _state.messages;
+  const QList<const Json*>& messages = _state.messages;
   const QColor accent = _state.bubbles.eyes.color;
   if (_state.loading && messages.isEmpty()) {
     _column->addStretch(1);
@@ -60,7 +60,7 @@ TeamChatTimeline::TeamChatTimeline(TeamTimelineState state, const TeamPalette& p
 void TeamChatTimeline::_buildFrom(int first) {
   // Older bubbles go between the top stretch and the ones already built.
   for (int index = first; index < _firstBuilt; ++index)
-    _column->insertWidget(1 + index - first, new TeamMessageBubble(_state.bubbles, _state.messages[index], _palette));
+    _column->insertWidget(1 + index - first, new TeamMessageBubble(_state.bubbles, *_state.messages[index], _palette));
   _firstBuilt = first;
 }
 

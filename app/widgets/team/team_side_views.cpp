@@ -99,7 +99,7 @@ QPushButton* iconButton(const QString& icon, const QColor& color, std::function<
 namespace TeamSideViews {
 
 QWidget* hqBoard(const TeamBoardState& state, const TeamBoardActions& actions, const TeamPalette& palette) {
-  const Json& overview = state.overview;
+  const Json& overview = *state.overview;
   const QList<Json> tasks = listOf(overview, "tasks");
   const QList<Json> files = listOf(overview, "library_items");
   const QList<Json> notes = listOf(overview, "memories");
@@ -249,7 +249,7 @@ QWidget* purchaseForm(const TeamPurchaseEntries& entries, const TeamPurchaseForm
 }
 
 QWidget* optionsDrawer(const TeamDrawerState& state, const TeamDrawerActions& actions, const TeamPalette& palette) {
-  const Json& overview = state.overview;
+  const Json& overview = *state.overview;
   const bool admin = state.admin;
   const QColor eye = state.eyes.color;
   auto* drawer = new QFrame;

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "core/json.h"
 #include "widgets/team/team_notice.h"
@@ -39,7 +40,9 @@ struct TeamBubbleContext {
 
 // The chat timeline: the active group's messages and the send that is out.
 struct TeamTimelineState {
-  QList<Json> messages;
+  // The overview shown, shared: `messages` are its message records where they are, not copies.
+  std::shared_ptr<const Json> overview;
+  QList<const Json*> messages;
   bool loading = false;
   bool sending = false;
   bool sendingInvokesIxa = false;
@@ -67,7 +70,7 @@ struct TeamComposerActions {
 
 // The HQ board: tasks, files and notes of the overview, the open tab and the entry drafts.
 struct TeamBoardState {
-  Json overview;
+  std::shared_ptr<const Json> overview;
   QString tab;
   QString taskDraft;
   QString noteDraft;
@@ -101,7 +104,7 @@ struct TeamPurchaseFormActions {
 // The options drawer: groups, board shortcuts, the notification switch and, for administrators,
 // the studio and the personas.
 struct TeamDrawerState {
-  Json overview;
+  std::shared_ptr<const Json> overview;
   bool admin = false;
   TeamEyes eyes;
   qint64 activeGroupId = 0;
