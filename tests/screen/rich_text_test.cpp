@@ -45,3 +45,59 @@ TEST(RichTextTest, BoldStyleDefaultsToWeight800AndAnExplicitOneIsUsed) {
   IxaRichText view(QStringLiteral("<b>no</b> **sí**"), plain);
   EXPECT_EQ(view.plainText(), "<b>no</b> sí");
 }
+
+namespace {
+// Runs with neighbours of the same style joined, as "b:" or "p:" and their text.
+QStringList joinedRuns(const QList<IxaTextRun>& runs, const IxaTextStyle& bold) {
+  QStringList joined;
+  bool lastBold = false;
+  for (const IxaTextRun& run : runs) {
+    const bool isBold = run.style == bold;
+    if (!joined.isEmpty() && isBold == lastBold) {
+      joined.last() += run.text;
+    } else {
+      joined << (isBold ? QStringLiteral("b:") : QStringLiteral("p:")) + run.text;
+    }
+    lastBold = isBold;
+  }
+  return joined;
+}
+}  // namespace
+
+TEST(RichTextTest, ReadingInSmallStepsGivesTheSameRunsAsReadingAtOnce) {
+  IxaTextStyle plain{QFont(), Qt::black};
+  IxaTextStyle bold{QFont(), QColor(0x2A, 0x9D, 0x5C)};
+  for (const char* text : {"**Total:** S/ 10.00", "Pago ** pendiente ***", "**\n**x** y ** z **", "a****b **c** ****",
+                           "😀**😀** 😀 ** 😀😀", "**a\nb**", "****", ""}) {
+    const QString source = QString::fromUtf8(text);
+    BoldSpanReader reader(source, plain, bold);
+    QList<IxaTextRun> stepwise;
+    while (!reader.atEnd()) reader.read(1, stepwise);
+    for (const IxaTextRun& run : stepwise) {
+      ASSERT_FALSE(!run.text.isEmpty() && run.text.back().isHighSurrogate()) << text;
+    }
+    EXPECT_EQ(joinedRuns(stepwise, bold), joinedRuns(IxaRichText::parseBoldSpans(source, plain, bold), bold)) << text;
+  }
+}
+
+TEST(RichTextTest, ALongTextIsReadOnlyAsFarAsItIsShown) {
+  IxaTextStyle plain{QFont(), Qt::black};
+  QString text;
+  for (int i = 0; text.size() < 5 * IxaRichText::kShownStep; ++i) {
+    text += QStringLiteral("• **Cliente %1** pagó S/ 10.50 por Yape\n").arg(i);
+  }
+  IxaRichText view(text, plain);
+  const auto unitsRead = [&view] {
+    qsizetype units = 0;
+    for (const IxaTextRun& run : view.runs()) units += run.text.size();
+    return units;
+  };
+  EXPECT_LE(unitsRead(), IxaRichText::kShownStep + 100);
+  view.showMore();
+  EXPECT_LE(unitsRead(), 2 * IxaRichText::kShownStep + 100);
+  while (!view.isComplete()) view.showMore();
+  QString shown;
+  for (const IxaTextRun& run : view.runs()) shown += run.text;
+  EXPECT_EQ(shown, view.plainText());
+  EXPECT_EQ(shown, QString(text).remove(QStringLiteral("**")));
+}

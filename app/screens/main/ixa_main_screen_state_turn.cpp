@@ -6,6 +6,7 @@
 #include "services/assistant/ixa_agent_service.h"
 #include "services/context/business_context_service.h"
 #include "services/session/profile_service.h"
+#include "widgets/panel/answer_text.h"
 
 #include <QPointer>
 
@@ -66,7 +67,8 @@ QCoro::Task<void> IxaMainScreenState::_sendMessage(QString text, bool isVoice) {
   // A reply to a cancelled or replaced question, or for a screen that is gone, never lands.
   if (!self || !_shown || _turnId != turn) co_return;
   _phraseTicker.cancel();
-  context.updateFloatingBadgesForQuery(text + QLatin1Char(' ') + reply.text, decision.situation);
+  // The badges follow the words the panel shows of the reply, however long the rest is.
+  context.updateFloatingBadgesForQuery(text + QLatin1Char(' ') + AnswerText::shownPart(reply.text), decision.situation);
 
   MascotState replyState = decision.state == MascotState::idle ? sequence.first() : decision.state;
   if (isAlarming(decision.emotion)) replyState = MascotState::warning;

@@ -53,12 +53,16 @@ void IxaAgentService::clearHistory() {
 }
 
 void IxaAgentService::_appendHistoryTurn(const QString& question, const QString& answer) {
+  _appendHistoryTurnText(question, JsonValues::fromQString(answer));
+}
+
+void IxaAgentService::_appendHistoryTurnText(const QString& question, Json answerText) {
   Json user = Json::object();
   user["role"] = "user";
   user["text"] = JsonValues::fromQString(question);
   Json assistant = Json::object();
   assistant["role"] = "assistant";
-  assistant["text"] = JsonValues::fromQString(answer);
+  assistant["text"] = std::move(answerText);
   history.append(user);
   history.append(assistant);
   while (history.size() > kMaxHistoryEntries) history.removeFirst();

@@ -83,6 +83,8 @@ class IxaAgentService {
   // session fields and the last question.
   void clearHistory();
   void _appendHistoryTurn(const QString& question, const QString& answer);
+  // The same with the answer already made into its stored text (on a worker, for a long reply).
+  void _appendHistoryTurnText(const QString& question, Json answerText);
 
   // Question pipeline; never fails, always returns a message.
   QCoro::Task<ChatMessage> query(QString text, bool isVoice, bool recordUsage = true);

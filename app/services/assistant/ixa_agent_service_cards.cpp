@@ -1,7 +1,10 @@
 #include "core/clock.h"
 #include "core/ecma_pattern.h"
 #include "services/assistant/ixa_agent_service.h"
+#include "services/assistant/ixa_agent_service_reply.h"
 #include "services/assistant/ixa_agent_service_text.h"
+
+#include <QStringTokenizer>
 
 
 namespace {
@@ -56,24 +59,36 @@ std::optional<Json> saleDocumentData(const QString& talk, const QString& establi
 InsightCardModel IxaAgentService::_buildLiveCardFromReply(const QString& title, const QString& reply,
                                                           const AiDecisionMetadata& decisionMeta,
                                                           const UserProfile& profile) const {
+  return IxaAgentReply::liveCardFromReply(title, reply, decisionMeta, profile, lastUserMessage, Clock::instance().nowMs());
+}
+
+InsightCardModel IxaAgentReply::liveCardFromReply(const QString& title, const QString& reply,
+                                                  const AiDecisionMetadata& decisionMeta, const UserProfile& profile,
+                                                  const QString& lastQuestion, qint64 nowMs) {
   const QString establishment = profile.currentEstablishment;
+  // The question and the reply lower-cased in one text, made in place: a reply may be megabytes.
+  const QString question = lastQuestion.toLower();
+  QString talk;
+  talk.reserve(question.size() + 1 + reply.size());
+  talk.append(question).append(QLatin1Char(' ')).append(reply);
+  talk = std::move(talk).toLower();
+  const QStringView lowerReply = QStringView(talk).sliced(question.size() + 1);
   const bool conversational =
       decisionMeta.situation == QStringLiteral("identity") || decisionMeta.situation == QStringLiteral("greeting") ||
       IxaAgentText::containsAny(title.toLower(), {"intelligent executive", "asistente ixa"}) ||
-      reply.toLower().contains(QStringLiteral("escudo de hoja verde"));
+      lowerReply.contains(QStringLiteral("escudo de hoja verde"));
 
   QList<CardItem> items;
   QList<Json> rows;
   if (!conversational) {
     static const QRegularExpression bullet = EcmaPattern::compile(QStringLiteral("^[•\\-\\*]\\s*"));
     static const QRegularExpression placeholder = EcmaPattern::compile(QStringLiteral("\\[[^\\]]+\\]"));
-    for (const QString& rawLine : reply.split(QLatin1Char('\n'))) {
-      QString line = rawLine.trimmed();
-      if (line.isEmpty() || !(line.startsWith(QStringLiteral("•")) || line.startsWith(QLatin1Char('-')) ||
-                              line.startsWith(QLatin1Char('*')))) {
+    for (const QStringView rawLine : QStringTokenizer(reply, QLatin1Char('\n'))) {
+      const QStringView trimmed = rawLine.trimmed();
+      if (trimmed.isEmpty() || !(trimmed.startsWith(u'•') || trimmed.startsWith(u'-') || trimmed.startsWith(u'*'))) {
         continue;
       }
-      line = line.remove(bullet).remove(QStringLiteral("**")).trimmed();
+      QString line = trimmed.toString().remove(bullet).remove(QStringLiteral("**")).trimmed();
       if (placeholder.match(line).hasMatch()) continue;
       const qsizetype colon = line.indexOf(QLatin1Char(':'));
       if (colon <= 0 || colon == line.size() - 1) {
@@ -88,14 +103,13 @@ InsightCardModel IxaAgentService::_buildLiveCardFromReply(const QString& title, 
     }
   }
 
-  const QString talk = lastUserMessage.toLower() + QLatin1Char(' ') + reply.toLower();
   const std::optional<Json> saleDocument = saleDocumentData(talk, establishment);
   const bool conversationOnly = conversational || (items.isEmpty() && rows.isEmpty() && !saleDocument);
   const bool isTable = !rows.isEmpty() && !saleDocument;
 
   InsightCardModel card;
   card.id = (conversationOnly ? QStringLiteral("conv_") : QStringLiteral("live_")) +
-            QString::number(Clock::instance().nowMs());
+            QString::number(nowMs);
   if (conversational) {
     card.title = QStringLiteral("IXA • Intelligent eXecutive Advisor");
   } else {

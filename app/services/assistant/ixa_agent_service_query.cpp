@@ -3,12 +3,16 @@
 #include "core/ecma_pattern.h"
 #include "services/session/backend_request.h"
 #include "services/assistant/ixa_agent_service.h"
+#include "services/assistant/ixa_agent_service_reply.h"
 #include "services/assistant/ixa_agent_service_text.h"
 #include "services/session/profile_service.h"
 #include "services/session/session_epoch.h"
 #include "services/speech/voice_recognition_service.h"
 
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -173,6 +177,67 @@ QCoro::Task<BackendReply> sendChatRequest(const ChatRequestParts& parts, QString
       .send();
 }
 
+// A reply's text and cards with everything shaping them reads, taken on the UI thread.
+struct ReplyToShape {
+  Json text;
+  Json cards;
+  QString question;
+  QString decisionTitle;
+  AiDecisionMetadata meta;
+  UserProfile profile;
+  ReplyScrub scrub;
+  qint64 nowMs = 0;
+};
+
+// The reply as the chat shows it, its spoken summary and its cards; the reader's cards still need
+// their ids drawn. `failure` says why nothing could be made of it.
+struct ShapedReply {
+  QString text;
+  // The text as the conversation history keeps it.
+  Json historyText;
+  QString spoken;
+  QList<InsightCardModel> cards;
+  bool cardsRead = false;
+  std::optional<QString> cardsWarning;
+  std::optional<QString> failure;
+};
+
+ShapedReply shapeReply(ReplyToShape& in) {
+  ShapedReply out;
+  try {
+    const QString scrubbed = in.scrub.sanitize(JsonValues::textForm(std::exchange(in.text, nullptr)));
+    PaymentFilterResult filtered;
+    try {
+      filtered = IxaAgentService::_filterPaymentCardsAndReplyIfNeeded(scrubbed, std::move(in.cards), in.question);
+    } catch (const std::exception&) {
+      filtered = {std::move(in.cards), scrubbed};
+    }
+    out.text = filtered.reply;
+    out.historyText = JsonValues::fromQString(out.text);
+    out.spoken = IxaAgentService::_extractSpokenSummary(filtered.reply);
+    try {
+      out.cards = IxaAgentReply::readBackendCards(filtered.cards, in.meta, in.scrub);
+    } catch (const std::exception& error) {
+      out.cardsWarning = QString::fromUtf8(error.what());
+      out.cards.clear();
+    }
+    out.cardsRead = !out.cards.isEmpty();
+    if (!out.cardsRead) {
+      out.cards.append(IxaAgentReply::liveCardFromReply(in.decisionTitle, filtered.reply, in.meta, in.profile,
+                                                          in.scrub.lastQuestion, in.nowMs));
+    }
+  } catch (const std::exception& error) {
+    out.failure = QString::fromUtf8(error.what());
+  }
+  return out;
+}
+
+// Scrubbing a text of megabytes and building cards from tens of thousands of rows takes seconds:
+// a worker does it on its own copies while the window goes on.
+QFuture<std::shared_ptr<ShapedReply>> shapeOnWorker(std::shared_ptr<ReplyToShape> reply) {
+  return QtConcurrent::run([reply = std::move(reply)] { return std::make_shared<ShapedReply>(shapeReply(*reply)); });
+}
+
 }  // namespace
 
 bool IxaAgentService::_isPureGreetingMessage(const QString& cleaned) {
@@ -290,11 +355,14 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
   if (const auto found = reply.data.find("cards"); found != reply.data.end() && !found->is_null()) {
     replyCards = std::move(*found);
   }
-  const std::optional<QString> replyText = JsonValues::optionalText(data, {"reply"});
+  // So is the reply text, read as text on the worker: it can be megabytes.
+  Json replyText;
+  if (const auto found = reply.data.find("reply"); found != reply.data.end()) replyText = std::move(*found);
+  const bool answered = !replyText.is_null() && !(replyText.is_string() && replyText.get_ref<const std::string&>().empty());
   const Json* credits = JsonValues::objectAt(data, "credits");
   ProfileService& ledger = ProfileService::instance();
 
-  if (!replyText || replyText->isEmpty()) {
+  if (!answered) {
     // Nothing was answered, so nothing is charged; the server's own figures are still kept.
     if (credits) co_await ledger.syncCreditsFromMap(*credits);
     co_return offlineReply(profile, isVoice);
@@ -309,36 +377,25 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
     co_await ledger.consumeCredits(1, creditLabel);
   }
 
-  try {
-    const QString scrubbed = _sanitizeUserFacingText(*replyText);
-    PaymentFilterResult filtered;
-    try {
-      filtered = _filterPaymentCardsAndReplyIfNeeded(scrubbed, std::move(replyCards), question);
-    } catch (const std::exception&) {
-      filtered = {std::move(replyCards), scrubbed};
-    }
-    _appendHistoryTurn(rawMessage, filtered.reply);
-    const QString spoken = _extractSpokenSummary(filtered.reply);
-
-    const Json* decisionValue = JsonValues::objectAt(data, "decision");
-    const std::optional<QString> situation =
-        decisionValue ? JsonValues::optionalText(*decisionValue, {"situation"}) : std::nullopt;
-    const AiDecisionMetadata meta{situation.value_or(decision.situation)};
-
-    QList<InsightCardModel> cards;
-    try {
-      cards = _parseBackendCards(filtered.cards, meta);
-    } catch (const std::exception& error) {
-      DebugLog::write(kClassName, QStringLiteral("Aviso parseando tarjetas"), QString::fromUtf8(error.what()));
-      cards.clear();
-    }
-    if (cards.isEmpty()) cards.append(_buildLiveCardFromReply(decision.title, filtered.reply, meta, profile));
-
-    ChatMessage message = assistantMessage(filtered.reply, spoken, isVoice, meta);
-    message.cards = cards;
-    co_return message;
-  } catch (const std::exception& error) {
-    DebugLog::write(kClassName, failedQuery, QString::fromUtf8(error.what()));
+  const Json* decisionValue = JsonValues::objectAt(data, "decision");
+  const std::optional<QString> situation =
+      decisionValue ? JsonValues::optionalText(*decisionValue, {"situation"}) : std::nullopt;
+  const AiDecisionMetadata meta{situation.value_or(decision.situation)};
+  auto toShape = std::make_shared<ReplyToShape>(ReplyToShape{std::move(replyText), std::move(replyCards), question, decision.title,
+                                                             meta, profile, ReplyScrub::of(*this), Clock::instance().nowMs()});
+  QFuture<std::shared_ptr<ShapedReply>> shaping = shapeOnWorker(std::move(toShape));
+  const std::shared_ptr<ShapedReply> shaped = co_await shaping;
+  if (shaped->failure) {
+    DebugLog::write(kClassName, failedQuery, *shaped->failure);
     co_return offlineReply(profile, isVoice);
   }
+  // Signed out, or signed in anew, while the reply was shaped: it joins no conversation.
+  if (SessionEpoch::current() != session) co_return signedOutReply(isVoice);
+  if (shaped->cardsWarning) DebugLog::write(kClassName, QStringLiteral("Aviso parseando tarjetas"), *shaped->cardsWarning);
+  if (shaped->cardsRead) IxaAgentReply::giveFreshIds(shaped->cards);
+  _appendHistoryTurnText(rawMessage, std::move(shaped->historyText));
+
+  ChatMessage message = assistantMessage(shaped->text, shaped->spoken, isVoice, meta);
+  message.cards = std::move(shaped->cards);
+  co_return message;
 }

@@ -2,6 +2,7 @@
 #include "core/number_text.h"
 #include "core/random.h"
 #include "services/assistant/ixa_agent_service.h"
+#include "services/assistant/ixa_agent_service_reply.h"
 #include "services/assistant/ixa_agent_service_text.h"
 
 #include <QHash>
@@ -10,10 +11,12 @@
 
 namespace {
 
-// A list member; absent or null is an empty list, any other kind is a malformed card.
-Json listAt(const Json& object, const char* key) {
+// A list member, read in place (a table may hold tens of thousands of rows); absent or null is an
+// empty list, any other kind is a malformed card.
+const Json& listAt(const Json& object, const char* key) {
+  static const Json empty = Json::array();
   const Json* value = JsonValues::firstPresent(object, {key});
-  if (!value) return Json::array();
+  if (!value) return empty;
   if (!value->is_array()) throw JsonShapeError(std::string(key) + " is not a list");
   return *value;
 }
@@ -39,15 +42,15 @@ QString freshCardId() {
   return QStringLiteral("[#%1]").arg(value, 5, 16, QLatin1Char('0'));
 }
 
-CardItem figureFromReplyItem(const IxaAgentService& agent, const Json& item) {
+CardItem figureFromReplyItem(const ReplyScrub& scrub, const Json& item) {
   CardItem figure;
-  figure.label = agent._sanitizeUserFacingText(JsonValues::text(item, {"label"}));
+  figure.label = scrub.sanitize(JsonValues::text(item, {"label"}));
   const Json* value = JsonValues::firstPresent(item, {"formatted_value", "value"});
   const bool asMoney = JsonValues::text(item, {"format"}).toLower() == QStringLiteral("money");
   if (value && value->is_number() && asMoney) {
     figure.value = moneyWithThousands(value->get<double>());
   } else {
-    figure.value = agent._sanitizeUserFacingText(value ? JsonValues::textForm(*value) : QString());
+    figure.value = scrub.sanitize(value ? JsonValues::textForm(*value) : QString());
   }
   figure.isPositive = true;
   const Json* trend = JsonValues::firstPresent(item, {"trend"});
@@ -69,15 +72,15 @@ CardItem figureFromReplyItem(const IxaAgentService& agent, const Json& item) {
   return figure;
 }
 
-void readFigureCard(const IxaAgentService& agent, const Json& entry, InsightCardModel& card) {
+void readFigureCard(const ReplyScrub& scrub, const Json& entry, InsightCardModel& card) {
   card.type = CardType::metric;
   for (const Json& item : listAt(entry, "items")) {
-    if (item.is_object()) card.items.append(figureFromReplyItem(agent, item));
+    if (item.is_object()) card.items.append(figureFromReplyItem(scrub, item));
   }
   if (const Json* customer = JsonValues::objectAt(entry, "customer_data")) card.customerData = *customer;
 }
 
-void readTableCard(const IxaAgentService& agent, const Json& entry, InsightCardModel& card) {
+void readTableCard(const ReplyScrub& scrub, const Json& entry, InsightCardModel& card) {
   struct Column {
     QString title;
     bool money = false;
@@ -88,12 +91,12 @@ void readTableCard(const IxaAgentService& agent, const Json& entry, InsightCardM
   for (const Json& column : listAt(entry, "columns")) {
     if (column.is_object()) {
       const QString key = JsonValues::text(column, {"key", "label"});
-      const QString title = agent._sanitizeUserFacingText(JsonValues::text(column, {"label", "key"}));
+      const QString title = scrub.sanitize(JsonValues::text(column, {"label", "key"}));
       titles.append(title);
       columns.insert(key, {title, JsonValues::text(column, {"format"}).toLower() == QStringLiteral("money")});
     } else {
       const QString text = JsonValues::textForm(column);
-      titles.append(agent._sanitizeUserFacingText(text));
+      titles.append(scrub.sanitize(text));
       columns.insert(text, {titles.last(), false});
     }
   }
@@ -120,10 +123,10 @@ void readTableCard(const IxaAgentService& agent, const Json& entry, InsightCardM
   card.tableRows = rows;
 }
 
-void readChartCard(const IxaAgentService&, const Json& entry, InsightCardModel& card) {
+void readChartCard(const ReplyScrub&, const Json& entry, InsightCardModel& card) {
   card.type = CardType::chart;
   const Json* pointsValue = JsonValues::firstPresent(entry, {"points"});
-  const Json points = pointsValue ? listAt(entry, "points") : listAt(entry, "data");
+  const Json& points = pointsValue ? listAt(entry, "points") : listAt(entry, "data");
   const QString xKey = JsonValues::text(entry, {"x"}).trimmed();
   QString seriesKey;
   if (const Json* series = JsonValues::arrayAt(entry, "series"); series && !series->empty()) {
@@ -166,7 +169,7 @@ QString quantityText(double quantity) {
   return quantity == std::floor(quantity) ? NumberText::fixed(quantity, 0) : NumberText::fixed(quantity, 2);
 }
 
-void readDocumentCard(const IxaAgentService& agent, const Json& entry, InsightCardModel& card) {
+void readDocumentCard(const ReplyScrub& scrub, const Json& entry, InsightCardModel& card) {
   card.type = CardType::table;
   const Json* voucherValue = JsonValues::objectAt(entry, "voucher");
   Json voucher = voucherValue ? *voucherValue : Json::object();
@@ -186,9 +189,9 @@ void readDocumentCard(const IxaAgentService& agent, const Json& entry, InsightCa
 
   for (const Json& field : listAt(entry, "fields")) {
     if (!field.is_object()) continue;
-    const QString label = agent._sanitizeUserFacingText(JsonValues::text(field, {"label"}));
+    const QString label = scrub.sanitize(JsonValues::text(field, {"label"}));
     const Json* value = JsonValues::firstPresent(field, {"value"});
-    const QString text = agent._sanitizeUserFacingText(value ? JsonValues::textForm(*value) : QString());
+    const QString text = scrub.sanitize(value ? JsonValues::textForm(*value) : QString());
     if (!label.isEmpty() && !text.isEmpty()) card.items.append(CardItem{label, text, std::nullopt, true});
   }
   card.items.append(CardItem{QStringLiteral("TOTAL"), moneyWithThousands(total), std::nullopt, true});
@@ -380,11 +383,22 @@ InsightCardModel withSynthesizedChart(const InsightCardModel& card) {
 
 QList<InsightCardModel> IxaAgentService::_parseBackendCards(const Json& cards,
                                                            const AiDecisionMetadata& decisionMeta) const {
+  QList<InsightCardModel> result = IxaAgentReply::readBackendCards(cards, decisionMeta, ReplyScrub::of(*this));
+  IxaAgentReply::giveFreshIds(result);
+  return result;
+}
+
+void IxaAgentReply::giveFreshIds(QList<InsightCardModel>& cards) {
+  for (InsightCardModel& card : cards) card.id = freshCardId();
+}
+
+QList<InsightCardModel> IxaAgentReply::readBackendCards(const Json& cards, const AiDecisionMetadata& decisionMeta,
+                                                        const ReplyScrub& scrub) {
   QList<InsightCardModel> result;
   for (const Json& entry : cards) {
     if (!entry.is_object()) continue;
     const QString type = JsonValues::text(entry, {"type"}).toLower();
-    using Reader = void (*)(const IxaAgentService&, const Json&, InsightCardModel&);
+    using Reader = void (*)(const ReplyScrub&, const Json&, InsightCardModel&);
     Reader read = nullptr;
     if (type == QStringLiteral("kpi") || type == QStringLiteral("metric")) {
       read = readFigureCard;
@@ -398,13 +412,12 @@ QList<InsightCardModel> IxaAgentService::_parseBackendCards(const Json& cards,
       continue;
     }
     InsightCardModel card;
-    card.id = freshCardId();
-    card.title = _sanitizeUserFacingText(JsonValues::text(entry, {"title"}, QStringLiteral("Detalle Ejecutivo")));
+    card.title = scrub.sanitize(JsonValues::text(entry, {"title"}, QStringLiteral("Detalle Ejecutivo")));
     if (const std::optional<QString> subtitle = JsonValues::optionalText(entry, {"subtitle"})) {
-      card.subtitle = _sanitizeUserFacingText(*subtitle);
+      card.subtitle = scrub.sanitize(*subtitle);
     }
     card.decisionMeta = decisionMeta;
-    read(*this, entry, card);
+    read(scrub, entry, card);
     result.append(std::move(card));
   }
   if (result.isEmpty()) return result;

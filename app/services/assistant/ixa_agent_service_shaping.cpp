@@ -1,6 +1,7 @@
 #include "core/ecma_pattern.h"
 #include "core/number_text.h"
 #include "services/assistant/ixa_agent_service.h"
+#include "services/assistant/ixa_agent_service_reply.h"
 #include "services/assistant/ixa_agent_service_text.h"
 #include "services/session/profile_service.h"
 
@@ -60,7 +61,8 @@ QString scrubFixedTerms(QString text) {
 const QString kNameLetters = QStringLiteral("[A-Za-zÁÉÍÓÚÑáéíóúñ]");
 
 // The patterns made from the signed-in user's name; a reply runs them once per text it shapes,
-// so they are compiled again only when the name changes.
+// so they are compiled again only when the name changes. Each thread keeps its own: replies are
+// scrubbed on workers too.
 struct NamePatterns {
   QString fullName;
   QString firstName;
@@ -70,8 +72,8 @@ struct NamePatterns {
 };
 
 const NamePatterns& namePatterns(const QString& fullName, const QString& firstName) {
-  static NamePatterns cached;
-  static bool built = false;
+  thread_local NamePatterns cached;
+  thread_local bool built = false;
   if (built && cached.fullName == fullName && cached.firstName == firstName) return cached;
   built = true;
   cached = NamePatterns{fullName, firstName, std::nullopt, std::nullopt, std::nullopt};
@@ -105,15 +107,19 @@ QString shortenFullName(QString text, const NamePatterns& names) {
 
 }  // namespace
 
-QString IxaAgentService::_sanitizeUserFacingText(const QString& input) const {
-  QString text = scrubFixedTerms(input);
+ReplyScrub ReplyScrub::of(const IxaAgentService& agent) {
   const UserProfile& profile = ProfileService::instance().profile();
-  const QString fullName = profile.userName.trimmed();
-  const QString firstName = profile.friendlyUserName();
+  return {profile.userName.trimmed(), profile.friendlyUserName(), agent.lastUserMessage, agent.history.size() / 2};
+}
+
+QString IxaAgentService::_sanitizeUserFacingText(const QString& input) const { return ReplyScrub::of(*this).sanitize(input); }
+
+QString ReplyScrub::sanitize(const QString& input) const {
+  QString text = scrubFixedTerms(input);
   const NamePatterns& names = namePatterns(fullName, firstName);
   text = shortenFullName(text, names);
 
-  const QString question = lastUserMessage.trimmed().toLower();
+  const QString question = lastQuestion.trimmed().toLower();
   static const QStringList askedGreetings = {
       QStringLiteral("hola"),          QStringLiteral("hola ixa"),      QStringLiteral("buenos dias"),
       QStringLiteral("buenos días"),   QStringLiteral("buenas tardes"), QStringLiteral("buenas noches"),
@@ -126,7 +132,6 @@ QString IxaAgentService::_sanitizeUserFacingText(const QString& input) const {
       rest.remove(leadingSpace);
       if (!rest.isEmpty()) {
         if (!rest[0].isSurrogate()) rest[0] = rest[0].toUpper();
-        const qsizetype exchanges = history.size() / 2;
         if (exchanges % 3 == 1) rest = QStringLiteral("Claro que sí, ") + firstName + QStringLiteral(". ") + rest;
         text = rest;
       }

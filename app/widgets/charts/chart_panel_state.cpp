@@ -21,6 +21,7 @@ void ChartPanelState::resetForCard(const InsightCardModel& card) {
   selectedIndex = 0;
   dimension = QStringLiteral("auto");
   periodCache.clear();
+  _rowDimensions.reset();
   controlsOffset = 0;
   chartPeriod = ChartPeriod::detectCardPeriod(&card);
   periodCache.insert(chartPeriod, card);
@@ -37,10 +38,19 @@ ChartSeriesChoice ChartPanelState::seriesFor(const InsightCardModel& card, const
   // A cached period card brings its own series; the reply's card comes with the lists given.
   const QStringList ownLabels = fromCache ? choice.shownCard.chartLabels.value_or(QStringList()) : labels;
   const QList<double> ownPoints = fromCache ? choice.shownCard.chartPoints.value_or(QList<double>()) : points;
-  choice.dimensions = ComparativeDimensions::extract(choice.shownCard, ownLabels, ownPoints, chartPeriod);
+  choice.dimensions =
+      ComparativeDimensions::extract(choice.shownCard, _rowDimensionsOf(choice.shownCard.tableRows.value_or(QList<Json>())),
+                                     ownLabels, ownPoints, chartPeriod);
   choice.activeKey = choice.dimensions.contains(dimension) ? dimension : choice.dimensions.first().first;
   choice.estimated = ChartPeriod::detectCardPeriod(&choice.shownCard) != chartPeriod && !choice.active().points.isEmpty();
   return choice;
+}
+
+const QList<ChartDimension>& ChartPanelState::_rowDimensionsOf(const QList<Json>& rows) const {
+  if (!_rowDimensions || _rowDimensions->rows.constData() != rows.constData() || _rowDimensions->rows.size() != rows.size()) {
+    _rowDimensions = RowDimensions{rows, ComparativeDimensions::rowDimensions(rows)};
+  }
+  return _rowDimensions->dimensions;
 }
 
 InsightCardModel ChartPanelState::exportCard(const InsightCardModel& card) const {

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <optional>
 
 // The series the chart (and the panel's export card) shows for a card under the current settings.
 struct ChartSeriesChoice {
@@ -86,4 +87,12 @@ class ChartPanelState : public QObject {
   quint64 _cardGeneration = 0;
   // Cache keys being fetched for the current card.
   QSet<QString> _fetching;
+  // The groupings of the rows last charted: a table of tens of thousands of rows is summed once,
+  // not at every rebuild. The rows are held, so no other list can take their address meanwhile.
+  struct RowDimensions {
+    QList<Json> rows;
+    QList<ChartDimension> dimensions;
+  };
+  mutable std::optional<RowDimensions> _rowDimensions;
+  const QList<ChartDimension>& _rowDimensionsOf(const QList<Json>& rows) const;
 };

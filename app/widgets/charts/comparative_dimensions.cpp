@@ -1,5 +1,7 @@
 #include "widgets/charts/comparative_dimensions.h"
 
+#include "core/column_classes.h"
+#include "core/json_cells.h"
 #include "core/ecma_pattern.h"
 #include "core/text_match.h"
 #include "widgets/charts/chart_period.h"
@@ -89,18 +91,40 @@ bool sameSeries(const QList<double>& a, const QList<double>& b) {
   return true;
 }
 
+enum class Grouping { none, method, customer, concepts, doc };
+
+// What a column's name makes of its cells: an amount, a group name, or both.
+struct ColumnRole {
+  bool amount = false;
+  Grouping grouping = Grouping::none;
+};
+
+ColumnRole roleOf(const QString& name) {
+  ColumnRole role;
+  role.amount = TextMatch::containsAny(name, {"monto", "total", "importe", "saldo", "deuda", "valor", "stock", "cant"});
+  if (TextMatch::containsAny(name, {"método", "metodo", "medio", "canal", "forma"})) {
+    role.grouping = Grouping::method;
+  } else if (TextMatch::containsAny(name, {"cliente", "proveedor", "usuario"})) {
+    role.grouping = Grouping::customer;
+  } else if (TextMatch::containsAny(name, {"producto", "concepto", "tipo", "detalle", "categor", "sede"})) {
+    role.grouping = Grouping::concepts;
+  } else if (TextMatch::containsAny(name, {"comprob", "doc", "serie"})) {
+    role.grouping = Grouping::doc;
+  }
+  return role;
+}
+
+using ColumnRoles = ColumnClasses<ColumnRole, ColumnRole (*)(const QString&)>;
+
 // The amount a row adds: the first amount-like column above 0, else the first "S/" value above 0.
-std::optional<double> rowAmount(const Json& row) {
-  for (const auto& [column, value] : row.items()) {
-    if (!TextMatch::containsAny(QString::fromStdString(column).toLower(),
-                                {"monto", "total", "importe", "saldo", "deuda", "valor", "stock", "cant"})) {
-      continue;
-    }
-    const std::optional<double> amount = parseNum(value);
+std::optional<double> rowAmount(const Json& row, ColumnRoles& roles) {
+  for (auto it = row.begin(); it != row.end(); ++it) {
+    if (!roles.of(it.key()).amount) continue;
+    const std::optional<double> amount = parseNum(*it);
     if (amount && *amount > 0) return amount;
   }
-  for (const auto& [column, value] : row.items()) {
-    if (!cellText(value).contains(QStringLiteral("S/"))) continue;
+  for (const Json& value : row) {
+    if (!JsonCells::textContains(value, "S/")) continue;
     const std::optional<double> amount = parseNum(value);
     if (amount && *amount > 0) return amount;
   }
@@ -112,22 +136,22 @@ struct RowGroupings {
   GroupSums customer;
   GroupSums concepts;
   GroupSums doc;
+  ColumnRoles roles{roleOf};
 
   void addRow(const Json& row) {
-    const std::optional<double> amount = rowAmount(row);
+    const std::optional<double> amount = rowAmount(row, roles);
     if (!amount) return;
-    for (const auto& [column, value] : row.items()) {
-      const QString text = cellText(value).trimmed();
+    for (auto it = row.begin(); it != row.end(); ++it) {
+      const Grouping grouping = roles.of(it.key()).grouping;
+      if (grouping == Grouping::none) continue;
+      const QString text = cellText(*it).trimmed();
       if (text.isEmpty() || text == QStringLiteral("-")) continue;
-      const QString name = QString::fromStdString(column).toLower();
-      if (TextMatch::containsAny(name, {"método", "metodo", "medio", "canal", "forma"})) {
-        method.add(text, *amount);
-      } else if (TextMatch::containsAny(name, {"cliente", "proveedor", "usuario"})) {
-        customer.add(cutWithEllipsis(text, 28), *amount);
-      } else if (TextMatch::containsAny(name, {"producto", "concepto", "tipo", "detalle", "categor", "sede"})) {
-        concepts.add(cutWithEllipsis(text, 26), *amount);
-      } else if (TextMatch::containsAny(name, {"comprob", "doc", "serie"})) {
-        doc.add(leftUnits(text, 18), *amount);
+      switch (grouping) {
+        case Grouping::method: method.add(text, *amount); break;
+        case Grouping::customer: customer.add(cutWithEllipsis(text, 28), *amount); break;
+        case Grouping::concepts: concepts.add(cutWithEllipsis(text, 26), *amount); break;
+        case Grouping::doc: doc.add(leftUnits(text, 18), *amount); break;
+        case Grouping::none: break;
       }
     }
   }
@@ -159,34 +183,36 @@ const ChartDimension* findDimension(const QList<ChartDimension>& dimensions, con
 std::optional<double> parseNum(const Json& value) {
   if (value.is_null()) return std::nullopt;
   if (value.is_number()) return value.get<double>();
-  const QString text = JsonValues::textForm(value).trimmed();
-  if (text.isEmpty()) return std::nullopt;
+  // Rows of tens of thousands of cells come here: the text is made only where a date may be.
   static const QRegularExpression datePattern = EcmaPattern::compile(QStringLiteral("\\d{4}-\\d{2}-\\d{2}"));
-  if (datePattern.match(text).hasMatch() && !text.contains(QStringLiteral("S/"))) return std::nullopt;
-  QString kept;
-  for (QChar c : text) {
-    if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char('-')) {
-      kept.append(c);
-    }
+  if (JsonCells::textContains(value, "-") && datePattern.match(JsonValues::textForm(value)).hasMatch() &&
+      !JsonCells::textContains(value, "S/")) {
+    return std::nullopt;
   }
-  if (kept.isEmpty() || kept == QStringLiteral("-") || kept == QStringLiteral(".")) return std::nullopt;
-  return JsonValues::parseDouble(kept);
+  return JsonCells::numericCharactersValue(value);
+}
+
+QList<ChartDimension> rowDimensions(const QList<Json>& rows) {
+  QList<ChartDimension> dimensions;
+  if (rows.isEmpty()) return dimensions;
+  RowGroupings groupings;
+  for (const Json& row : rows) {
+    if (row.is_object()) groupings.addRow(row);
+  }
+  addDimensionFromMap(dimensions, kMethod, groupings.method);
+  addDimensionFromMap(dimensions, kCustomer, groupings.customer);
+  addDimensionFromMap(dimensions, kConcept, groupings.concepts);
+  if (groupings.doc.size() >= 2) addDimensionFromMap(dimensions, kDoc, groupings.doc);
+  return dimensions;
 }
 
 ChartDimensionMap extract(const InsightCardModel& card, const QStringList& labels, const QList<double>& points,
                           const QString& chartPeriod) {
-  QList<ChartDimension> dimensions;
-  const QList<Json> rows = card.tableRows.value_or(QList<Json>());
-  if (!rows.isEmpty()) {
-    RowGroupings groupings;
-    for (const Json& row : rows) {
-      if (row.is_object()) groupings.addRow(row);
-    }
-    addDimensionFromMap(dimensions, kMethod, groupings.method);
-    addDimensionFromMap(dimensions, kCustomer, groupings.customer);
-    addDimensionFromMap(dimensions, kConcept, groupings.concepts);
-    if (groupings.doc.size() >= 2) addDimensionFromMap(dimensions, kDoc, groupings.doc);
-  }
+  return extract(card, rowDimensions(card.tableRows.value_or(QList<Json>())), labels, points, chartPeriod);
+}
+
+ChartDimensionMap extract(const InsightCardModel& card, QList<ChartDimension> dimensions, const QStringList& labels,
+                          const QList<double>& points, const QString& chartPeriod) {
   if (findDimension(dimensions, kMethod) == nullptr) {
     const GroupSums methods = methodsFromItems(card.items);
     if (methods.size() >= 2) addDimensionFromMap(dimensions, kMethod, methods);

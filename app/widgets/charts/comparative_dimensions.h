@@ -34,6 +34,11 @@ std::optional<double> parseNum(const Json& value);
 // every series projected from the card's own period to `chartPeriod` when the two differ.
 ChartDimensionMap extract(const InsightCardModel& card, const QStringList& labels, const QList<double>& points,
                           const QString& chartPeriod);
+// The groupings summed from a card's rows, the costly part of extract: a caller may keep them
+// while the rows stay the same and hand them to the second form.
+QList<ChartDimension> rowDimensions(const QList<Json>& rows);
+ChartDimensionMap extract(const InsightCardModel& card, QList<ChartDimension> fromRows, const QStringList& labels,
+                          const QList<double>& points, const QString& chartPeriod);
 
 // The entry under `key`, else the first one.
 const ChartDimension& entryOrFirst(const ChartDimensionMap& dimensions, const QString& key);

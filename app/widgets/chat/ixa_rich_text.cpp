@@ -7,10 +7,10 @@
 #include <QTextOption>
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace {
-const QString kMark = QStringLiteral("**");
-
 IxaTextStyle boldOf(const IxaTextStyle& style) {
   IxaTextStyle bold = style;
   bold.font.setWeight(QFont::ExtraBold);
@@ -18,59 +18,125 @@ IxaTextStyle boldOf(const IxaTextStyle& style) {
 }
 }  // namespace
 
+BoldSpanReader::BoldSpanReader(const QString& text, const IxaTextStyle& style, const IxaTextStyle& boldStyle)
+    : _text(text), _style(style), _boldStyle(boldStyle) {}
+
+// A span never crosses a line break, so each line is searched on its own: a search checks its whole
+// subject first, and a search over the rest of a text of megabytes for each span would be quadratic.
+void BoldSpanReader::lookAhead() {
+  static const QRegularExpression pattern = EcmaPattern::compile(QStringLiteral("\\*\\*(.+?)\\*\\*"));
+  _looked = true;
+  while (true) {
+    if (_lineMatches.hasNext()) {
+      const QRegularExpressionMatch match = _lineMatches.next();
+      _next = Span{_lineStart + match.capturedStart(), _lineStart + match.capturedEnd(), match.captured(1)};
+      return;
+    }
+    if (_lineEnd >= _text.size()) {
+      _next.reset();
+      return;
+    }
+    _lineStart = _lineEnd < 0 ? 0 : _lineEnd + 1;
+    _lineEnd = _text.indexOf(QLatin1Char('\n'), _lineStart);
+    if (_lineEnd < 0) _lineEnd = _text.size();
+    _lineMatches = pattern.globalMatch(QStringView(_text).sliced(_lineStart, _lineEnd - _lineStart));
+  }
+}
+
+qsizetype BoldSpanReader::read(qsizetype units, QList<IxaTextRun>& runs) {
+  qsizetype taken = 0;
+  const auto add = [&](QString text, const IxaTextStyle& style) {
+    taken += text.size();
+    runs.append({std::move(text), style});
+    _anyRun = true;
+  };
+  // The end of a stretch cut after `wanted` units, moved past a high surrogate's partner.
+  const auto cutAfter = [this](qsizetype from, qsizetype wanted, qsizetype limit) {
+    qsizetype end = wanted >= limit - from ? limit : from + wanted;
+    if (end < limit && _text.at(end - 1).isHighSurrogate()) ++end;
+    return end;
+  };
+  while (!_atEnd && taken < units) {
+    if (!_looked) lookAhead();
+    if (_next) {
+      // Text before a span stays as it is, marks included.
+      if (_next->start > _cursor) {
+        const qsizetype end = cutAfter(_cursor, units - taken, _next->start);
+        add(_text.mid(_cursor, end - _cursor), _style);
+        _cursor = end;
+        continue;
+      }
+      add(std::exchange(_next->inner, QString()), _boldStyle);
+      _cursor = _next->end;
+      _looked = false;
+      continue;
+    }
+    // After the last span every "**" goes, pairs taken from the left as QString::remove takes them.
+    if (_cursor >= _text.size()) {
+      if (!_anyRun) add(QString(), _style);
+      _atEnd = true;
+      break;
+    }
+    QString piece;
+    const qsizetype wanted = units - taken;
+    while (_cursor < _text.size() && piece.size() < wanted) {
+      if (_text.at(_cursor) == QLatin1Char('*') && _cursor + 1 < _text.size() && _text.at(_cursor + 1) == QLatin1Char('*')) {
+        _cursor += 2;
+        continue;
+      }
+      piece.append(_text.at(_cursor++));
+      if (piece.back().isHighSurrogate() && _cursor < _text.size()) piece.append(_text.at(_cursor++));
+    }
+    // A tail made only of marks still gives its (empty) run.
+    if (!piece.isEmpty() || _cursor >= _text.size()) add(std::move(piece), _style);
+    if (_cursor >= _text.size()) _atEnd = true;
+  }
+  return taken;
+}
+
 QList<IxaTextRun> IxaRichText::parseBoldSpans(const QString& text, const IxaTextStyle& style,
                                              std::optional<IxaTextStyle> boldStyle) {
-  static const QRegularExpression pattern = EcmaPattern::compile(QStringLiteral("\\*\\*(.+?)\\*\\*"));
-  const IxaTextStyle bold = boldStyle.value_or(boldOf(style));
+  BoldSpanReader reader(text, style, boldStyle.value_or(boldOf(style)));
   QList<IxaTextRun> runs;
-  qsizetype cursor = 0;
-  auto matches = pattern.globalMatch(text);
-  while (matches.hasNext()) {
-    const QRegularExpressionMatch match = matches.next();
-    if (match.capturedStart() > cursor) runs.append({text.mid(cursor, match.capturedStart() - cursor), style});
-    runs.append({match.captured(1), bold});
-    cursor = match.capturedEnd();
-  }
-  if (cursor < text.size()) runs.append({text.mid(cursor).remove(kMark), style});
-  if (runs.isEmpty()) runs.append({QString(text).remove(kMark), style});
+  while (!reader.atEnd()) reader.read(std::numeric_limits<qsizetype>::max(), runs);
   return runs;
 }
 
 IxaRichText::IxaRichText(const QString& text, const IxaTextStyle& style, std::optional<IxaTextStyle> boldStyle,
                          QWidget* parent)
-    : QWidget(parent), _runs(parseBoldSpans(text, style, std::move(boldStyle))), _style(style) {
+    : QWidget(parent), _text(text), _style(style), _boldStyle(boldStyle.value_or(boldOf(style))),
+      _reader(text, _style, _boldStyle) {
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
   setAttribute(Qt::WA_TranslucentBackground);
 
-  // A long reply has a run per bold span: its runs share one format per style, and the joined text
-  // is sized once, so building them stays linear in the text.
-  QList<QPair<IxaTextStyle, QTextCharFormat>> formatOfStyle;
-  qsizetype length = 0;
-  for (const IxaTextRun& run : _runs) length += run.text.size();
-  _joined.reserve(length);
-  for (const IxaTextRun& run : _runs) {
-    auto known = std::find_if(formatOfStyle.cbegin(), formatOfStyle.cend(),
-                              [&](const auto& styled) { return styled.first == run.style; });
-    if (known == formatOfStyle.cend()) {
-      QTextCharFormat format;
-      format.setFont(run.style.font);
-      format.setForeground(run.style.color);
-      formatOfStyle.append({run.style, format});
-      known = std::prev(formatOfStyle.cend());
-    }
-    _formats.append({int(_joined.size()), int(run.text.size()), known->second});
-    _joined += run.text;
-  }
-  // Line breaks of the message become paragraph separators, which QTextLayout breaks on.
-  _joined.replace(QLatin1Char('\n'), QChar::LineSeparator);
   _textLayout.setFont(style.font);
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   _textLayout.setTextOption(option);
+  _readPast(kShownStep);
   _shownLength = TextBound::partEnd(_joined, 0, kShownStep);
   _applyShown();
+}
+
+void IxaRichText::_readPast(qsizetype length) {
+  if (_joined.size() > length || _reader.atEnd()) return;
+  const qsizetype first = _runs.size();
+  _reader.read(length + 1 - _joined.size(), _runs);
+  // Runs share one format per style, so a reply with a span per line stays linear.
+  QTextCharFormat plain;
+  plain.setFont(_style.font);
+  plain.setForeground(_style.color);
+  QTextCharFormat bold;
+  bold.setFont(_boldStyle.font);
+  bold.setForeground(_boldStyle.color);
+  for (qsizetype i = first; i < _runs.size(); ++i) {
+    const IxaTextRun& run = _runs.at(i);
+    _formats.append({int(_joined.size()), int(run.text.size()), run.style == _boldStyle ? bold : plain});
+    // Line breaks of the message become paragraph separators, which QTextLayout breaks on.
+    _joined += QString(run.text).replace(QLatin1Char('\n'), QChar::LineSeparator);
+  }
 }
 
 void IxaRichText::_applyShown() {
@@ -87,6 +153,7 @@ void IxaRichText::_applyShown() {
 
 void IxaRichText::showMore() {
   if (isComplete()) return;
+  _readPast(_shownLength + kShownStep);
   _shownLength = TextBound::partEnd(_joined, _shownLength, kShownStep);
   _applyShown();
   updateGeometry();
@@ -95,7 +162,7 @@ void IxaRichText::showMore() {
 
 QString IxaRichText::plainText() const {
   QString joined;
-  for (const IxaTextRun& run : _runs) joined += run.text;
+  for (const IxaTextRun& run : parseBoldSpans(_text, _style, _boldStyle)) joined += run.text;
   return joined;
 }
 

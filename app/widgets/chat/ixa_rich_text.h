@@ -1,10 +1,11 @@
 #pragma once
 // One paragraph whose double-asterisk spans are drawn bold. The text is laid out as plain runs,
-// never read as markup, so server text cannot become HTML. A long text is laid out in parts: the
-// first part at once, each further one on showMore.
+// never read as markup, so server text cannot become HTML. A long text is read and laid out in
+// parts: the first part at once, each further one on showMore.
 #include <QColor>
 #include <QFont>
 #include <QList>
+#include <QRegularExpressionMatchIterator>
 #include <QString>
 #include <QTextLayout>
 #include <QWidget>
@@ -26,6 +27,41 @@ struct IxaTextRun {
   bool operator==(const IxaTextRun&) const = default;
 };
 
+// Reads a text's bold spans from left to right, only as far as it is asked to: a reply of
+// megabytes is read as far as it is shown.
+class BoldSpanReader {
+ public:
+  BoldSpanReader(const QString& text, const IxaTextStyle& style, const IxaTextStyle& boldStyle);
+
+  // Appends runs to `runs` until they hold at least `units` more UTF-16 units or the text ends.
+  // A plain stretch is cut where the units are reached (never inside a surrogate pair), so a long
+  // text may come as several plain runs where the whole text reads as one.
+  qsizetype read(qsizetype units, QList<IxaTextRun>& runs);
+  bool atEnd() const { return _atEnd; }
+
+ private:
+  void lookAhead();
+
+  QString _text;
+  IxaTextStyle _style;
+  IxaTextStyle _boldStyle;
+  qsizetype _cursor = 0;
+  // Where the next span starts and ends, and its inner text; none once no span follows.
+  struct Span {
+    qsizetype start;
+    qsizetype end;
+    QString inner;
+  };
+  std::optional<Span> _next;
+  bool _looked = false;
+  // The line being searched: [_lineStart, _lineEnd), _lineEnd -1 before the first.
+  qsizetype _lineStart = 0;
+  qsizetype _lineEnd = -1;
+  QRegularExpressionMatchIterator _lineMatches;
+  bool _atEnd = false;
+  bool _anyRun = false;
+};
+
 class IxaRichText : public QWidget {
   Q_OBJECT
 
@@ -38,6 +74,7 @@ class IxaRichText : public QWidget {
   static QList<IxaTextRun> parseBoldSpans(const QString& text, const IxaTextStyle& style,
                                           std::optional<IxaTextStyle> boldStyle = std::nullopt);
 
+  // The runs read so far: the whole text's once it is all shown.
   const QList<IxaTextRun>& runs() const { return _runs; }
   // The whole text, runs joined.
   QString plainText() const;
@@ -45,7 +82,7 @@ class IxaRichText : public QWidget {
   // Units laid out at first and added by each showMore.
   static constexpr qsizetype kShownStep = 6000;
   qsizetype shownLength() const { return _shownLength; }
-  bool isComplete() const { return _shownLength >= _joined.size(); }
+  bool isComplete() const { return _reader.atEnd() && _shownLength >= _joined.size(); }
   // Lays out the next part of the text.
   void showMore();
 
@@ -62,9 +99,14 @@ class IxaRichText : public QWidget {
   int _layout(int width) const;
   // Hands the shown part and its formats to the text layout.
   void _applyShown();
+  // Reads runs until the joined text reaches past `length` units or the text ends.
+  void _readPast(qsizetype length);
 
-  QList<IxaTextRun> _runs;
+  QString _text;
   IxaTextStyle _style;
+  IxaTextStyle _boldStyle;
+  BoldSpanReader _reader;
+  QList<IxaTextRun> _runs;
   QString _joined;
   QList<QTextLayout::FormatRange> _formats;
   qsizetype _shownLength = 0;

@@ -1,5 +1,7 @@
 #include "widgets/panel/card_predicates.h"
 
+#include "core/column_classes.h"
+#include "core/json_cells.h"
 #include "core/text_match.h"
 #include "widgets/panel/answer_text.h"
 
@@ -62,27 +64,26 @@ bool hasDigit(const QString& text) {
   return false;
 }
 
-bool rowHasAmount(const Json& row) {
-  if (!row.is_object()) return false;
-  for (auto it = row.begin(); it != row.end(); ++it) {
-    const QString value = it->is_null() ? QString() : JsonValues::textForm(*it).trimmed();
-    if (value.startsWith(QLatin1String("S/"))) return true;
-    const QString key = QString::fromStdString(it.key()).toLower();
-    if (containsAny(key, {"monto", "total", "saldo", "deuda", "importe", "venta", "ingreso", "stock", "cant", "pago"}) &&
-        hasDigit(value)) {
-      return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 bool rowsHaveChartableNumbers(const QList<Json>& rows) {
   if (rows.size() < 2) return false;
+  ColumnClasses amountColumn([](const QString& key) {
+    return containsAny(key, {"monto", "total", "saldo", "deuda", "importe", "venta", "ingreso", "stock", "cant", "pago"});
+  });
+  // A row has an amount when a value reads "S/ …", or an amount column holds a digit.
+  const auto hasAmount = [&](const Json& row) {
+    if (!row.is_object()) return false;
+    for (auto it = row.begin(); it != row.end(); ++it) {
+      if (it->is_null()) continue;
+      if (JsonCells::trimmedTextStartsWith(*it, "S/")) return true;
+      if (amountColumn.of(it.key()) && JsonCells::textHasDigit(*it)) return true;
+    }
+    return false;
+  };
   int counted = 0;
   for (const Json& row : rows) {
-    if (rowHasAmount(row) && ++counted >= 2) return true;
+    if (hasAmount(row) && ++counted >= 2) return true;
   }
   return false;
 }

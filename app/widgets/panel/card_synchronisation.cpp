@@ -4,6 +4,7 @@
 #include "core/ecma_pattern.h"
 #include "core/number_text.h"
 #include "core/text_match.h"
+#include "widgets/panel/answer_text.h"
 #include "widgets/panel/card_predicates.h"
 #include "widgets/panel/customer_on_form.h"
 #include "widgets/panel/dynamic_environment_cards_state.h"
@@ -315,7 +316,8 @@ std::optional<QString> apply(DynamicEnvironmentCardsState& state, const Inputs& 
     state.chart->resetForCard(card);
 
     const QString query = inputs.lastUserMessage.trimmed().toLower();
-    const QString replyText = inputs.message ? inputs.message->text.toLower() : QString();
+    // Like the panel's other questions about a reply, only the part it shows is read.
+    const QString replyText = inputs.message ? AnswerText::shownPart(inputs.message->text).toLower() : QString();
     const QString title = card.title.toLower();
     const QList<Json> rows = card.tableRows.value_or(QList<Json>{});
     const bool conversational = CardPredicates::isGeneralConversationalCard(&card, inputs.message);
