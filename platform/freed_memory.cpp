@@ -23,4 +23,14 @@ void releaseSoon() {
   quiet->start();
 }
 
+void returnLargeBlocksWhenFreed() {
+#if defined(__GLIBC__)
+  static const bool fixed = [] {
+    constexpr int kLargeBlock = 1 << 20;
+    return mallopt(M_MMAP_THRESHOLD, kLargeBlock) == 1 && mallopt(M_TRIM_THRESHOLD, kLargeBlock) == 1;
+  }();
+  Q_UNUSED(fixed);
+#endif
+}
+
 }  // namespace FreedMemory

@@ -8,4 +8,9 @@ namespace FreedMemory {
 // Trims a few seconds after the last call, on this (the UI) thread, so a burst is trimmed once.
 void releaseSoon();
 
+// glibc raises its threshold for mapped blocks after each large free, so the blocks of the next
+// large reply stay in the heap once freed and the process keeps hundreds of megabytes; fixed
+// thresholds give a freed block of a megabyte or more back to the system. Idempotent.
+void returnLargeBlocksWhenFreed();
+
 }  // namespace FreedMemory

@@ -3,6 +3,7 @@
 #include "core/app_settings.h"
 #include "core/deadlines.h"
 #include "core/debug_log.h"
+#include "platform/freed_memory.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
@@ -17,10 +18,6 @@
 
 #include <algorithm>
 #include <memory>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -71,24 +68,11 @@ ReadBody readBody(const QByteArray& bytes, const QByteArray& contentType, bool b
   return body;
 }
 
-// glibc raises its threshold for mapped blocks after each large free, so the blocks of the next
-// large reply stay in the heap once freed and the process keeps hundreds of megabytes; fixed
-// thresholds give a freed block of a megabyte or more back to the system.
-void returnLargeBlocksWhenFreed() {
-#ifdef __GLIBC__
-  static const bool fixed = [] {
-    constexpr int kLargeBlock = 1 << 20;
-    return mallopt(M_MMAP_THRESHOLD, kLargeBlock) == 1 && mallopt(M_TRIM_THRESHOLD, kLargeBlock) == 1;
-  }();
-  Q_UNUSED(fixed);
-#endif
-}
-
 // Reads the body on a worker, which owns its copies and never touches the reply; the value comes
 // back shared so that handing it over copies no JSON.
 QFuture<std::shared_ptr<ReadBody>> readBodyOnWorker(QByteArray bytes, QByteArray contentType, bool byDeclaredCharset,
                                                     QByteArray knownHash) {
-  returnLargeBlocksWhenFreed();
+  FreedMemory::returnLargeBlocksWhenFreed();
   return QtConcurrent::run([bytes = std::move(bytes), contentType = std::move(contentType), byDeclaredCharset,
                             knownHash = std::move(knownHash)] {
     return std::make_shared<ReadBody>(readBody(bytes, contentType, byDeclaredCharset, knownHash));
