@@ -1,6 +1,7 @@
 #include "widgets/charts/trend_line_stroke.h"
 
 #include "mascot/smooth_stroke.h"
+#include "mascot/writable_image.h"
 
 #include <QImage>
 #include <QPainter>
@@ -98,16 +99,11 @@ struct Target {
 };
 
 Target writableTarget(QPainter& painter) {
-  QPaintDevice* device = painter.device();
-  if (!device || device->devType() != QInternal::Image || painter.hasClipping() || painter.opacity() != 1.0 ||
-      painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
-    return {};
-  }
-  auto* image = static_cast<QImage*>(device);
+  QImage* image = plainlyBlendedImage(painter);
+  if (!image) return {};
   const QTransform toDevice = painter.deviceTransform();
   const double scale = toDevice.m11();
-  if (!image->isDetached() || image->format() != QImage::Format_ARGB32_Premultiplied ||
-      toDevice.type() > QTransform::TxScale || !(scale > 0) || std::abs(toDevice.m22() - scale) > 1e-9 * scale) {
+  if (toDevice.type() > QTransform::TxScale || !(scale > 0) || std::abs(toDevice.m22() - scale) > 1e-9 * scale) {
     return {};
   }
   return {image, toDevice};
