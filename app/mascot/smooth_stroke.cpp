@@ -70,9 +70,21 @@ struct Segment {
   float ax, ay, dx, dy, inverseLength2;
 };
 
+// Calls visit(cell, squared distance to the segment) for the columns x0..x1 of a row `py` below
+// the segment's start; `row` holds that row's cells, indexed by column.
+template <class Visit>
+[[gnu::always_inline]] inline void visitColumns(const Segment& s, float py, int x0, int x1, float* row, Visit&& visit) {
+  for (int x = x0; x <= x1; ++x) {
+    const float px = float(x) + 0.5f - s.ax;
+    const float t = std::clamp((px * s.dx + py * s.dy) * s.inverseLength2, 0.0f, 1.0f);
+    const float ex = px - t * s.dx, ey = py - t * s.dy;
+    visit(row[x], ex * ex + ey * ey);
+  }
+}
+
 // Calls visit(cell, squared distance) for every pixel of `area` (device pixels) whose centre lies
-// within about `reach` of the segment, after row(y, first, last) for each row's columns that may;
-// `cells` holds one float per pixel of `area`.
+// within about `reach` of the segment, and maybe for some farther, after row(y, first, last) for
+// each row's columns visited; `cells` holds one float per pixel of `area`.
 template <class Row, class Visit>
 void forEachPixelNear(const Segment& s, float reach, const QRect& area, float* cells, Row&& row, Visit&& visit) {
   const float top = std::min(s.ay, s.ay + s.dy) - reach, bottom = std::max(s.ay, s.ay + s.dy) + reach;
@@ -80,8 +92,20 @@ void forEachPixelNear(const Segment& s, float reach, const QRect& area, float* c
   const int y1 = std::min(area.bottom(), int(std::floor(bottom - 0.5f)));
   const float reach2 = reach * reach;
   const float length = s.inverseLength2 > 0 ? 1 / std::sqrt(s.inverseLength2) : 0;
+  // A segment that is short across or down has a box little larger than the capsule: each row
+  // takes the box's columns, as the distances decide coverage anyway, instead of working out
+  // where it crosses the capsule.
+  const bool boxRows = std::min(std::abs(s.dx), std::abs(s.dy)) <= reach;
+  const int boxFirst = std::max(area.left(), int(std::ceil(s.ax + std::min(s.dx, 0.0f) - reach - 0.5f)));
+  const int boxLast = std::min(area.right(), int(std::floor(s.ax + std::max(s.dx, 0.0f) + reach - 0.5f)));
+  if (boxRows && boxFirst > boxLast) return;
   for (int y = y0; y <= y1; ++y) {
     const float py = float(y) + 0.5f - s.ay;
+    if (boxRows) {
+      row(y, boxFirst, boxLast);
+      visitColumns(s, py, boxFirst, boxLast, cells + qsizetype(y - area.top()) * area.width() - area.left(), visit);
+      continue;
+    }
     // Where the row crosses the capsule: the circles at both ends and the band between them.
     float lo = 1e30f, hi = -1e30f;
     auto take = [&](float from, float to) {
@@ -115,13 +139,7 @@ void forEachPixelNear(const Segment& s, float reach, const QRect& area, float* c
     const int x1 = std::min(area.right(), int(std::floor(s.ax + hi - 0.5f)));
     if (x0 > x1) continue;
     row(y, x0, x1);
-    float* cell = cells + qsizetype(y - area.top()) * area.width() - area.left();
-    for (int x = x0; x <= x1; ++x) {
-      const float px = float(x) + 0.5f - s.ax;
-      const float t = std::clamp((px * s.dx + py * s.dy) * s.inverseLength2, 0.0f, 1.0f);
-      const float ex = px - t * s.dx, ey = py - t * s.dy;
-      visit(cell[x], ex * ex + ey * ey);
-    }
+    visitColumns(s, py, x0, x1, cells + qsizetype(y - area.top()) * area.width() - area.left(), visit);
   }
 }
 
@@ -226,7 +244,8 @@ void strokeInto(QImage& target, const QTransform& toDevice, const QPolygonF& poi
         const float coverage = std::clamp(std::min(d + 0.5f, half) - std::max(d - 0.5f, -half), 0.0f, 1.0f);
         const int step = solid ? 0 : std::clamp(int((float(x) + 0.5f - fromX) * ax + along + 0.5f), 0, 255);
         const quint32 source = byteMul(steps[size_t(step)], quint32(coverage * 255 + 0.5f));
-        pixels[x] = source + byteMul(pixels[x], 255 - (source >> 24));
+        // Most of the pen's pixels are opaque and covered fully: nothing of the pixel shows through.
+        pixels[x] = source >= 0xFF000000u ? source : source + byteMul(pixels[x], 255 - (source >> 24));
       }
       first = kNoColumns.first, last = kNoColumns.second;
     }
