@@ -339,23 +339,39 @@ TEST(TriangleRasterizerTest, MappedBatchDrawsWhatItsMappedTrianglesDraw) {
   }
 }
 
-// Triangles already in device pixels, with their box, drawn in an order, draw what drawBatch
-// draws of them in that order before the painter's transform, over what the image held (written
-// straight into it); a corner out of range sends them down the path that tests each.
-TEST(TriangleRasterizerTest, DeviceBatchDrawsWhatTheBatchDrawsBeforeMapping) {
+// Quads of a grid's kind, their corners a, b, c, d around: most nearly parallelograms, some
+// folded over their diagonal or turned the other way round, slivers among them.
+std::vector<GouraudQuad> randomQuads(QRandomGenerator& random, int count, double extent) {
+  std::vector<GouraudQuad> out;
+  for (const GouraudTri& t : randomTriangles(random, count, extent)) {
+    const double jitter = random.bounded(3) == 0 ? 4.0 : 0.3;
+    const float dx = float(t.x0 + t.x2 - t.x1 + random.bounded(jitter)), dy = float(t.y0 + t.y2 - t.y1 + random.bounded(jitter));
+    out.push_back({t.x0, t.y0, t.x1, t.y1, t.x2, t.y2, dx, dy, t.c0, t.c1, t.c2, 0xFF000000u | random.generate(),
+                   random.bounded(2) == 0});
+  }
+  return out;
+}
+
+// Quads already in device pixels, with their box, drawn in an order, draw what drawBatch draws of
+// their triangles in that order (of each quad the one behind first) before the painter's transform,
+// over what the image held (written straight into it); a corner out of range sends them down the
+// path that tests each.
+TEST(TriangleRasterizerTest, DeviceBatchDrawsWhatTheBatchDrawsOfItsTrianglesBeforeMapping) {
   QRandomGenerator random(5);
   const DeviceScale device{1.5, 1.25, 3.0, -2.0};
   for (bool outOfRange : {false, true}) {
-    std::vector<GouraudTri> onDevice = randomTriangles(random, 300, 60);
-    if (outOfRange) onDevice[17].x1 = std::numeric_limits<float>::quiet_NaN();
+    std::vector<GouraudQuad> onDevice = randomQuads(random, 300, 60);
+    if (outOfRange) onDevice[17].x3 = std::numeric_limits<float>::quiet_NaN();
     std::vector<std::uint32_t> order(onDevice.size());
     for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
     std::shuffle(order.begin(), order.end(), std::mt19937(3));
     std::vector<GouraudTri> triangles;
-    for (const std::uint32_t i : order) triangles.push_back(onDevice[i]);
+    TriangleRasterizer::trianglesInOrder(onDevice, order, triangles);
+    ASSERT_EQ(triangles.size(), 2 * onDevice.size());
     CornerBox box;
-    for (GouraudTri& t : onDevice) {
-      for (auto [x, y] : {std::pair{&t.x0, &t.y0}, std::pair{&t.x1, &t.y1}, std::pair{&t.x2, &t.y2}}) {
+    for (GouraudQuad& q : onDevice) {
+      for (auto [x, y] : {std::pair{&q.x0, &q.y0}, std::pair{&q.x1, &q.y1}, std::pair{&q.x2, &q.y2},
+                          std::pair{&q.x3, &q.y3}}) {
         *x = float(double(*x) * device.scaleX + device.shiftX), *y = float(double(*y) * device.scaleY + device.shiftY);
         box.withinRange = box.withinRange && std::abs(*x) < 1e30f && std::abs(*y) < 1e30f;
         box.minX = std::min(box.minX, *x), box.maxX = std::max(box.maxX, *x);
