@@ -412,18 +412,28 @@ void collectRims(const VertexJob& job, LeafRims& rims) {
 
 // Widens the box by the corners of the triangles written: every vertex of a quad drawn.
 void widenBox(const VertexJob& job, CornerBox& box) {
+  // Two corners, x y x y, at a time; a lane left out keeps what it held.
+  using Floats = float __attribute__((vector_size(16)));
+  using Ints = std::int32_t __attribute__((vector_size(16)));
   const int count = job.mesh.vertexCount();
-  float minX = box.minX, minY = box.minY, maxX = box.maxX, maxY = box.maxY;
-  bool within = box.withinRange;
-  for (int i = 0; i < count; ++i) {
-    if (job.shown && !job.shown[i]) continue;
-    float xy[2];
-    std::memcpy(xy, job.xy + i, sizeof xy);
-    minX = std::min(minX, xy[0]), maxX = std::max(maxX, xy[0]);
-    minY = std::min(minY, xy[1]), maxY = std::max(maxY, xy[1]);
-    within = within && std::abs(xy[0]) < 1e30f && std::abs(xy[1]) < 1e30f;
+  Floats low{box.minX, box.minY, box.minX, box.minY}, high{box.maxX, box.maxY, box.maxX, box.maxY};
+  Ints within = Ints{} - std::int32_t(box.withinRange);
+  for (int i = 0; i < count; i += 2) {
+    Floats xy;
+    std::memcpy(&xy, job.xy + i, sizeof xy);
+    const std::int32_t second = -std::int32_t(i + 1 < count);
+    Ints taken{-1, -1, second, second};
+    if (job.shown) {
+      const std::int32_t first = -std::int32_t(job.shown[i]), next = -std::int32_t(job.shown[i + 1]);
+      taken &= Ints{first, first, next, next};
+    }
+    low = taken ? (xy < low ? xy : low) : low;
+    high = taken ? (high < xy ? xy : high) : high;
+    const Floats magnitude = Floats(Ints(xy) & 0x7FFFFFFF);
+    within &= ~taken | (magnitude < 1e30f);
   }
-  box = {minX, minY, maxX, maxY, within};
+  box = {std::min(low[0], low[2]), std::min(low[1], low[3]), std::max(high[0], high[2]), std::max(high[1], high[3]),
+         (within[0] & within[1] & within[2] & within[3]) != 0};
 }
 
 static_assert(offsetof(GouraudQuad, y3) == offsetof(GouraudQuad, x0) + 7 * sizeof(float));
