@@ -395,6 +395,63 @@ TEST(TriangleRasterizerTest, DeviceBatchDrawsWhatTheBatchDrawsOfItsTrianglesBefo
   }
 }
 
+// A grid of quads, its inner corners moved off the grid, shares every edge between two
+// triangles: drawn as quads in any order, each pixel within it is filled once, by the triangle
+// whose centre test takes it, in that triangle's colours.
+TEST(TriangleRasterizerTest, AGridOfQuadsFillsEachPixelOnceInItsTrianglesColours) {
+  QRandomGenerator random(23);
+  constexpr int kRows = 5, kCols = 6;
+  QPointF corner[kRows + 1][kCols + 1];
+  quint32 colour[kRows + 1][kCols + 1];
+  for (int r = 0; r <= kRows; ++r) {
+    for (int c = 0; c <= kCols; ++c) {
+      const bool inner = r > 0 && r < kRows && c > 0 && c < kCols;
+      corner[r][c] = QPointF(2 + 10 * c, 3 + 10 * r) +
+                     (inner ? QPointF(random.bounded(6.0) - 3, random.bounded(6.0) - 3) : QPointF());
+      colour[r][c] = 0xFF000000u | random.generate();
+    }
+  }
+  std::vector<GouraudQuad> quads;
+  CornerBox box;
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kCols; ++c) {
+      const QPointF a = corner[r][c], b = corner[r][c + 1], d = corner[r + 1][c], e = corner[r + 1][c + 1];
+      quads.push_back({float(a.x()), float(a.y()), float(b.x()), float(b.y()), float(e.x()), float(e.y()),
+                       float(d.x()), float(d.y()), colour[r][c], colour[r][c + 1], colour[r + 1][c + 1],
+                       colour[r + 1][c], random.bounded(2) == 0});
+      for (const QPointF& p : {a, b, d, e}) {
+        box.minX = std::min(box.minX, float(p.x())), box.maxX = std::max(box.maxX, float(p.x()));
+        box.minY = std::min(box.minY, float(p.y())), box.maxY = std::max(box.maxY, float(p.y()));
+      }
+    }
+  }
+  std::vector<std::uint32_t> order(quads.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::shuffle(order.begin(), order.end(), std::mt19937(5));
+  QImage image(70, 60, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  {
+    QPainter painter(&image);
+    TriangleRasterizer::drawDeviceBatch(painter, quads, order, box);
+  }
+  QImage expected(image.size(), QImage::Format_ARGB32_Premultiplied);
+  expected.fill(Qt::transparent);
+  std::map<std::pair<int, int>, int> fills;
+  for (const GouraudQuad& q : quads) {
+    for (const GouraudTri& t : {q.first(), q.second()}) {
+      referenceTriangle(t, expected.rect(), [&](int x, int y, quint32 argb) {
+        expected.setPixel(x, y, argb);
+        ++fills[{x, y}];
+      });
+    }
+  }
+  // The outline is the grid's own: from the centre of pixel (2, 3) to that of (61, 52).
+  for (int y = 3; y <= 52; ++y) {
+    for (int x = 2; x <= 61; ++x) ASSERT_EQ((fills[{x, y}]), 1) << x << "," << y;
+  }
+  EXPECT_EQ(image, expected);
+}
+
 // The order depthKeys give, and the stable sort of the depths it must equal.
 std::vector<std::uint32_t> depthOrderOf(const std::vector<float>& depths) {
   std::vector<std::uint64_t> keys;
