@@ -12,18 +12,18 @@ Ixa3DPainter::Ixa3DPainter(const Ixa3DMeshEngine& meshEngine, const MascotPainte
     : _meshEngine(meshEngine), _fields(fields), _layers(layers) {}
 
 std::vector<GouraudTri> Ixa3DPainter::bodyTriangles(const MascotFrame& frame, LeafRims& rims) const {
-  std::vector<GouraudTri> triangles;
+  std::vector<GouraudQuad> quads;
   std::vector<std::uint64_t> keys;
   std::vector<std::uint32_t> order;
-  collectBodyTriangles(frame, rims, triangles, keys, order);
+  collectBodyQuads(frame, rims, quads, keys, order);
   std::vector<GouraudTri> sorted;
-  TriangleRasterizer::putInOrder(triangles, order, sorted);
+  TriangleRasterizer::trianglesInOrder(quads, order, sorted);
   return sorted;
 }
 
-void Ixa3DPainter::collectBodyTriangles(const MascotFrame& frame, LeafRims& rims, std::vector<GouraudTri>& triangles,
-                                        std::vector<std::uint64_t>& keys, std::vector<std::uint32_t>& order,
-                                        std::optional<DeviceScale> toDevice, CornerBox* box) const {
+void Ixa3DPainter::collectBodyQuads(const MascotFrame& frame, LeafRims& rims, std::vector<GouraudQuad>& quads,
+                                    std::vector<std::uint64_t>& keys, std::vector<std::uint32_t>& order,
+                                    std::optional<DeviceScale> toDevice, CornerBox* box) const {
   const MascotPainterFields& f = _fields;
   const Pose3D& p = frame.values.pose;
   const MeshShadingContext context{frame.camera(), frame.size, f.eyeColor, f.eyeBrightness, f.leafClosing, false,
@@ -32,23 +32,23 @@ void Ixa3DPainter::collectBodyTriangles(const MascotFrame& frame, LeafRims& rims
   const Vec3 scale{p.sx, p.sy, p.sz};
   const double facing = std::cos(p.ry + f.yaw);
   // Written over what the last frame left, then cut to size: no element is reinitialised.
-  triangles.reserve(16000);
+  quads.reserve(8000);
   std::size_t used = 0;
 
   if (facing > 0.12) {
-    used = MeshShading::writeMeshTriangles(MeshKind::core, _meshEngine.core(), _meshEngine.coreAO().data(),
+    used = MeshShading::writeMeshQuads(MeshKind::core, _meshEngine.core(), _meshEngine.coreAO().data(),
                                            _meshEngine.coreGlowShape().data(), rotation, scale,
-                                           {p.tx, p.ty, -0.06 * f.leafClosing}, context, triangles, keys, used, nullptr,
+                                           {p.tx, p.ty, -0.06 * f.leafClosing}, context, quads, keys, used, nullptr,
                                            box);
   }
   if (facing > 0.18) {
     const double eyeOpen = frame.values.eyeOpen, shift = frame.values.eyeShiftX;
     if (f.state == MascotState::peeking) {
       const double e = shift - 0.025;
-      used = MeshShading::writeMeshTriangles(
+      used = MeshShading::writeMeshQuads(
           MeshKind::eye, _meshEngine.eye(), nullptr, nullptr, rotation, {0.78 * p.sx, 0.85 * p.sy * eyeOpen, 0.8 * p.sz},
           {p.tx + e * std::cos(p.ry) + 0.552 * std::sin(p.ry), p.ty + 0.23, -e * std::sin(p.ry) + 0.552 * std::cos(p.ry)},
-          context, triangles, keys, used, nullptr, box);
+          context, quads, keys, used, nullptr, box);
     } else if (frame.expression == QLatin1String("bean") || frame.expression == QLatin1String("wink")) {
       for (int side : {-1, 1}) {
         if (side == 1 && frame.expression == QLatin1String("wink")) continue;
@@ -61,16 +61,16 @@ void Ixa3DPainter::collectBodyTriangles(const MascotFrame& frame, LeafRims& rims
         X = x2 * std::cos(p.ry) + z3 * std::sin(p.ry);
         Z = -x2 * std::sin(p.ry) + z3 * std::cos(p.ry);
         Y = y3;
-        used = MeshShading::writeMeshTriangles(MeshKind::eye, _meshEngine.eye(), nullptr, nullptr, rotation,
+        used = MeshShading::writeMeshQuads(MeshKind::eye, _meshEngine.eye(), nullptr, nullptr, rotation,
                                                {p.sx, p.sy * eyeOpen, p.sz}, {p.tx + X, p.ty + Y, Z}, context,
-                                               triangles, keys, used, nullptr, box);
+                                               quads, keys, used, nullptr, box);
       }
     }
   }
-  used = MeshShading::writeMeshTriangles(MeshKind::leaf, _meshEngine.leaf(), _meshEngine.leafAO().data(),
+  used = MeshShading::writeMeshQuads(MeshKind::leaf, _meshEngine.leaf(), _meshEngine.leafAO().data(),
                                          _meshEngine.leafGrain().data(), rotation, scale, {p.tx, p.ty, 0}, context,
-                                         triangles, keys, used, &rims, box);
-  triangles.resize(used);
+                                         quads, keys, used, &rims, box);
+  quads.resize(used);
   keys.resize(used);
   TriangleRasterizer::depthOrder(keys, order);
 }
@@ -80,8 +80,8 @@ void Ixa3DPainter::paint(QPainter& painter, QSizeF size) const {
   if (!_fields.compact && _layers.stage) _layers.stage->paint(painter, frame);
   if (_layers.scenery) _layers.scenery->paint(painter, frame);
 
-  // Kept between frames: a frame allocates nothing for its triangles and rims.
-  thread_local std::vector<GouraudTri> triangles;
+  // Kept between frames: a frame allocates nothing for its quads and rims.
+  thread_local std::vector<GouraudQuad> quads;
   thread_local std::vector<std::uint64_t> keys;
   thread_local std::vector<std::uint32_t> order;
   thread_local LeafRims keptRims;
@@ -92,13 +92,13 @@ void Ixa3DPainter::paint(QPainter& painter, QSizeF size) const {
   const QTransform toDevice = painter.combinedTransform();
   if (toDevice.m12() == 0 && toDevice.m21() == 0 && toDevice.isAffine()) {
     CornerBox box;
-    collectBodyTriangles(frame, frame.rims, triangles, keys, order,
-                         DeviceScale{toDevice.m11(), toDevice.m22(), toDevice.dx(), toDevice.dy()}, &box);
-    TriangleRasterizer::drawDeviceBatch(painter, triangles, order, box);
+    collectBodyQuads(frame, frame.rims, quads, keys, order,
+                     DeviceScale{toDevice.m11(), toDevice.m22(), toDevice.dx(), toDevice.dy()}, &box);
+    TriangleRasterizer::drawDeviceBatch(painter, quads, order, box);
   } else {
     thread_local std::vector<GouraudTri> sorted;
-    collectBodyTriangles(frame, frame.rims, triangles, keys, order);
-    TriangleRasterizer::putInOrder(triangles, order, sorted);
+    collectBodyQuads(frame, frame.rims, quads, keys, order);
+    TriangleRasterizer::trianglesInOrder(quads, order, sorted);
     TriangleRasterizer::drawBatch(painter, sorted);
   }
 

@@ -18,12 +18,12 @@ class Ixa3DPainter {
   std::vector<GouraudTri> bodyTriangles(const MascotFrame& frame, LeafRims& rims) const;
 
  private:
-  // Fills `triangles` with the body's triangles in the order they are shaded and `keys` with
-  // their depthKeys, written over what they held, and `order` with the triangles' indices back to
-  // front; with `toDevice`, their corners in device pixels, within `box`.
-  void collectBodyTriangles(const MascotFrame& frame, LeafRims& rims, std::vector<GouraudTri>& triangles,
-                            std::vector<std::uint64_t>& keys, std::vector<std::uint32_t>& order,
-                            std::optional<DeviceScale> toDevice = {}, CornerBox* box = nullptr) const;
+  // Fills `quads` with the body's quads in the order they are shaded and `keys` with their
+  // depthKeys, written over what they held, and `order` with the quads' indices back to front;
+  // with `toDevice`, their corners in device pixels, within `box`.
+  void collectBodyQuads(const MascotFrame& frame, LeafRims& rims, std::vector<GouraudQuad>& quads,
+                        std::vector<std::uint64_t>& keys, std::vector<std::uint32_t>& order,
+                        std::optional<DeviceScale> toDevice = {}, CornerBox* box = nullptr) const;
   void drawSmoothInnerLeafRim(QPainter& painter, const MascotFrame& frame) const;
 
   const Ixa3DMeshEngine& _meshEngine;

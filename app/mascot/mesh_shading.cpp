@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <immintrin.h>
@@ -411,24 +412,36 @@ void collectRims(const VertexJob& job, LeafRims& rims) {
 
 // Widens the box by the corners of the triangles written: every vertex of a quad drawn.
 void widenBox(const VertexJob& job, CornerBox& box) {
+  // Two corners, x y x y, at a time; a lane left out keeps what it held.
+  using Floats = float __attribute__((vector_size(16)));
+  using Ints = std::int32_t __attribute__((vector_size(16)));
   const int count = job.mesh.vertexCount();
-  float minX = box.minX, minY = box.minY, maxX = box.maxX, maxY = box.maxY;
-  bool within = box.withinRange;
-  for (int i = 0; i < count; ++i) {
-    if (job.shown && !job.shown[i]) continue;
-    float xy[2];
-    std::memcpy(xy, job.xy + i, sizeof xy);
-    minX = std::min(minX, xy[0]), maxX = std::max(maxX, xy[0]);
-    minY = std::min(minY, xy[1]), maxY = std::max(maxY, xy[1]);
-    within = within && std::abs(xy[0]) < 1e30f && std::abs(xy[1]) < 1e30f;
+  Floats low{box.minX, box.minY, box.minX, box.minY}, high{box.maxX, box.maxY, box.maxX, box.maxY};
+  Ints within = Ints{} - std::int32_t(box.withinRange);
+  for (int i = 0; i < count; i += 2) {
+    Floats xy;
+    std::memcpy(&xy, job.xy + i, sizeof xy);
+    const std::int32_t second = -std::int32_t(i + 1 < count);
+    Ints taken{-1, -1, second, second};
+    if (job.shown) {
+      const std::int32_t first = -std::int32_t(job.shown[i]), next = -std::int32_t(job.shown[i + 1]);
+      taken &= Ints{first, first, next, next};
+    }
+    low = taken ? (xy < low ? xy : low) : low;
+    high = taken ? (high < xy ? xy : high) : high;
+    const Floats magnitude = Floats(Ints(xy) & 0x7FFFFFFF);
+    within &= ~taken | (magnitude < 1e30f);
   }
-  box = {minX, minY, maxX, maxY, within};
+  box = {std::min(low[0], low[2]), std::min(low[1], low[3]), std::max(high[0], high[2]), std::max(high[1], high[3]),
+         (within[0] & within[1] & within[2] & within[3]) != 0};
 }
 
-// Two triangles per quad, core and eye quads facing away left out, from index `at` of `triangles`
-// and `keys` on; returns the index after the last. Everything is read into locals first, as the
-// triangles' stores might otherwise alias it.
-std::size_t emitTriangles(const VertexJob& job, GouraudTri* triangles, std::uint64_t* keys, std::size_t at) {
+static_assert(offsetof(GouraudQuad, y3) == offsetof(GouraudQuad, x0) + 7 * sizeof(float));
+
+// The quads, core and eye quads facing away left out, from index `at` of `quads` and `keys` on;
+// returns the index after the last. Everything is read into locals first, as the quads' stores
+// might otherwise alias it.
+std::size_t emitQuads(const VertexJob& job, GouraudQuad* quads, std::uint64_t* keys, std::size_t at) {
   const std::uint64_t* xy = job.xy;
   const quint32* colour = job.colour;
   const float *upperKeys = job.upperKeys, *lowerKeys = job.lowerKeys;
@@ -441,20 +454,15 @@ std::size_t emitTriangles(const VertexJob& job, GouraudTri* triangles, std::uint
       const auto q = std::size_t(row * cols + col);
       if (!allQuads && away[q]) continue;
       const auto a = std::size_t(row) * stride + std::size_t(col), b = a + 1, c = a + stride + 1, d = c - 1;
-      const std::uint64_t pa = xy[a], pb = xy[b], pc = xy[c], pd = xy[d];
-      const quint32 ca = colour[a], cb = colour[b], cc = colour[c], cd = colour[d];
+      const std::uint64_t corners[4] = {xy[a], xy[b], xy[c], xy[d]};
       const float upper = upperKeys[q], lower = lowerKeys[q];
-      for (const auto& [p1, p2, c1, c2, key] : {std::tuple{pb, pc, cb, cc, upper}, std::tuple{pc, pd, cc, cd, lower}}) {
-        GouraudTri& triangle = triangles[at];
-        std::memcpy(&triangle.x0, &pa, sizeof pa);
-        std::memcpy(&triangle.x1, &p1, sizeof p1);
-        std::memcpy(&triangle.x2, &p2, sizeof p2);
-        triangle.c0 = ca;
-        triangle.c1 = c1;
-        triangle.c2 = c2;
-        keys[at] = depthKey(key, std::uint32_t(at));
-        ++at;
-      }
+      GouraudQuad& quad = quads[at];
+      std::memcpy(&quad.x0, corners, sizeof corners);
+      quad.c0 = colour[a], quad.c1 = colour[b], quad.c2 = colour[c], quad.c3 = colour[d];
+      // Equal depths keep the first behind, as listed.
+      quad.secondBehind = lower < upper;
+      keys[at] = depthKey(0.5f * (upper + lower), std::uint32_t(at));
+      ++at;
     }
   }
   return at;
@@ -468,10 +476,10 @@ quint32 packArgb(double r, double g, double b) {
   return argb[0];
 }
 
-std::size_t writeMeshTriangles(MeshKind kind, const GridMesh& mesh, const float* ao, const float* extra,
-                               Vec3 rotation, Vec3 scale, Vec3 offset, const MeshShadingContext& context,
-                               std::vector<GouraudTri>& out, std::vector<std::uint64_t>& keys, std::size_t at,
-                               LeafRims* rims, CornerBox* box) {
+std::size_t writeMeshQuads(MeshKind kind, const GridMesh& mesh, const float* ao, const float* extra,
+                           Vec3 rotation, Vec3 scale, Vec3 offset, const MeshShadingContext& context,
+                           std::vector<GouraudQuad>& out, std::vector<std::uint64_t>& keys, std::size_t at,
+                           LeafRims* rims, CornerBox* box) {
   Q_ASSERT(mesh.axes[0].size() >= std::size_t(mesh.vertexCount()));
   // Room for whole groups of four vertices or quads and a row's overrun; kept between frames: a
   // frame allocates nothing here.
@@ -525,9 +533,9 @@ std::size_t writeMeshTriangles(MeshKind kind, const GridMesh& mesh, const float*
   if (kind == MeshKind::leaf && rims) collectRims(job, *rims);
   if (box) widenBox(job, *box);
 
-  if (out.size() < at + 2 * quadCount) out.resize(at + 2 * quadCount);
+  if (out.size() < at + quadCount) out.resize(at + quadCount);
   if (keys.size() < out.size()) keys.resize(out.size());
-  return emitTriangles(job, out.data(), keys.data(), at);
+  return emitQuads(job, out.data(), keys.data(), at);
 }
 
 }  // namespace MeshShading

@@ -17,7 +17,21 @@ struct GouraudTri {
   quint32 c0, c1, c2;
 };
 
-// Where a triangle goes in the back-to-front order: the bits of its depth, ordered as the floats
+// One quad of a mesh's grid as its two triangles, (a, b, c) and (a, c, d), corners a, b, c, d
+// with opaque ARGB colours; where the two overlap (a quad folded over) the one in front covers
+// the other.
+struct GouraudQuad {
+  float x0, y0, x1, y1, x2, y2, x3, y3;
+  quint32 c0, c1, c2, c3;
+  bool secondBehind;
+
+  GouraudTri first() const { return {x0, y0, x1, y1, x2, y2, c0, c1, c2}; }
+  GouraudTri second() const { return {x0, y0, x2, y2, x3, y3, c0, c2, c3}; }
+  GouraudTri front() const { return secondBehind ? first() : second(); }
+  GouraudTri behind() const { return secondBehind ? second() : first(); }
+};
+
+// Where a triangle or a quad goes in the back-to-front order: the bits of its depth, ordered as the floats
 // are (-0 before +0), over its index in the list, so that equal depths keep the list's order.
 inline std::uint64_t depthKey(float depth, std::uint32_t index) {
   std::uint32_t bits;
@@ -81,18 +95,18 @@ namespace MeshShading {
 // Each channel clamped to 0..1, scaled to 0..255 and rounded half away from zero; opaque.
 quint32 packArgb(double r, double g, double b);
 
-// Shades `mesh` placed by rotation, scale and offset, and writes two triangles per visible quad
-// (core and eye quads facing away are dropped; leaf quads never) into `out` from index `at` on,
-// and each one's depthKey into `keys` at the same index, growing either only when it is too short
-// for every quad; returns the index after the last triangle written. Later elements are left as
+// Shades `mesh` placed by rotation, scale and offset, and writes each visible quad (core and eye
+// quads facing away are dropped; leaf quads never) into `out` from index `at` on, and its
+// depthKey, from the mean of its triangles' depths, into `keys` at the same index, growing either
+// only when it is too short for every quad; returns the index after the last quad written. Later elements are left as
 // they were, so a caller reusing both between frames pays for no reinitialisation and cuts them
 // to size once. `ao` and `extra` hold one value per vertex or are null: `extra` is the leaf grain
 // for the leaf and the eye-glow shape for the core. Rims are collected only for the leaf when
 // `rims` is given; `box`, when given, is widened by the corners written. The mesh's quads are its
 // grid's and its axes are filled (GridMesh::splitPositions, GridMesh::placeNormals).
-std::size_t writeMeshTriangles(MeshKind kind, const GridMesh& mesh, const float* ao, const float* extra,
-                               Vec3 rotation, Vec3 scale, Vec3 offset, const MeshShadingContext& context,
-                               std::vector<GouraudTri>& out, std::vector<std::uint64_t>& keys, std::size_t at,
-                               LeafRims* rims = nullptr, CornerBox* box = nullptr);
+std::size_t writeMeshQuads(MeshKind kind, const GridMesh& mesh, const float* ao, const float* extra,
+                           Vec3 rotation, Vec3 scale, Vec3 offset, const MeshShadingContext& context,
+                           std::vector<GouraudQuad>& out, std::vector<std::uint64_t>& keys, std::size_t at,
+                           LeafRims* rims = nullptr, CornerBox* box = nullptr);
 
 }  // namespace MeshShading

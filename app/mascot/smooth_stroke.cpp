@@ -70,18 +70,58 @@ struct Segment {
   float ax, ay, dx, dy, inverseLength2;
 };
 
-// Calls visit(cell, squared distance) for every pixel of `area` (device pixels) whose centre lies
-// within about `reach` of the segment, after row(y, first, last) for each row's columns that may;
-// `cells` holds one float per pixel of `area`.
-template <class Row, class Visit>
-void forEachPixelNear(const Segment& s, float reach, const QRect& area, float* cells, Row&& row, Visit&& visit) {
+// Cells a row of a strip has past its last column, for the last group of four to run into.
+constexpr int kRowPadding = 3;
+
+// Lowers the cells of columns x0..x1 of a row `py` below the segment's start, and of the columns
+// up to the next multiple of four past x0, to the squared distance from their centres to the
+// segment where that is less, four columns at a time; `row` holds that row's cells, indexed by
+// column. Returns the last column lowered, which may lie in the row's padding past its last column.
+[[gnu::always_inline]] inline int lowerToDistances(const Segment& s, float py, int x0, int x1, float* row) {
+  using Floats = float __attribute__((vector_size(16)));
+  // The same operations as one column at a time, lane by lane, so each distance comes out the same.
+  Floats px = Floats{0.5f, 1.5f, 2.5f, 3.5f} + float(x0) - s.ax;
+  const Floats across = Floats{} + py * s.dy;
+  int x = x0;
+  for (; x <= x1; x += 4, px += 4.0f) {
+    Floats t = (px * s.dx + across) * s.inverseLength2;
+    t = t < 0.0f ? Floats{} : t;
+    t = 1.0f < t ? Floats{} + 1.0f : t;
+    const Floats ex = px - t * s.dx, ey = py - t * s.dy;
+    const Floats d2 = ex * ex + ey * ey;
+    Floats cells;
+    std::memcpy(&cells, row + x, sizeof cells);
+    cells = d2 < cells ? d2 : cells;
+    std::memcpy(row + x, &cells, sizeof cells);
+  }
+  return x - 1;
+}
+
+// Lowers to the squared distance to the segment the cell of every pixel of `area` (device pixels)
+// whose centre lies within about `reach` of it, and maybe of some farther, and calls
+// row(y, first, last) for each row's columns lowered; `cells` holds one float per pixel of `area`,
+// `stride` to a row, with room for kRowPadding more past its last.
+template <class Row>
+void lowerNearSegment(const Segment& s, float reach, const QRect& area, float* cells, qsizetype stride, Row&& row) {
   const float top = std::min(s.ay, s.ay + s.dy) - reach, bottom = std::max(s.ay, s.ay + s.dy) + reach;
   const int y0 = std::max(area.top(), int(std::ceil(top - 0.5f)));
   const int y1 = std::min(area.bottom(), int(std::floor(bottom - 0.5f)));
   const float reach2 = reach * reach;
   const float length = s.inverseLength2 > 0 ? 1 / std::sqrt(s.inverseLength2) : 0;
+  // A segment that is short across or down has a box little larger than the capsule: each row
+  // takes the box's columns, as the distances decide coverage anyway, instead of working out
+  // where it crosses the capsule.
+  const bool boxRows = std::min(std::abs(s.dx), std::abs(s.dy)) <= reach;
+  const int boxFirst = std::max(area.left(), int(std::ceil(s.ax + std::min(s.dx, 0.0f) - reach - 0.5f)));
+  const int boxLast = std::min(area.right(), int(std::floor(s.ax + std::max(s.dx, 0.0f) + reach - 0.5f)));
+  if (boxRows && boxFirst > boxLast) return;
   for (int y = y0; y <= y1; ++y) {
     const float py = float(y) + 0.5f - s.ay;
+    float* const rowCells = cells + qsizetype(y - area.top()) * stride - area.left();
+    if (boxRows) {
+      row(y, boxFirst, std::min(area.right(), lowerToDistances(s, py, boxFirst, boxLast, rowCells)));
+      continue;
+    }
     // Where the row crosses the capsule: the circles at both ends and the band between them.
     float lo = 1e30f, hi = -1e30f;
     auto take = [&](float from, float to) {
@@ -114,14 +154,7 @@ void forEachPixelNear(const Segment& s, float reach, const QRect& area, float* c
     const int x0 = std::max(area.left(), int(std::ceil(s.ax + lo - 0.5f)));
     const int x1 = std::min(area.right(), int(std::floor(s.ax + hi - 0.5f)));
     if (x0 > x1) continue;
-    row(y, x0, x1);
-    float* cell = cells + qsizetype(y - area.top()) * area.width() - area.left();
-    for (int x = x0; x <= x1; ++x) {
-      const float px = float(x) + 0.5f - s.ax;
-      const float t = std::clamp((px * s.dx + py * s.dy) * s.inverseLength2, 0.0f, 1.0f);
-      const float ex = px - t * s.dx, ey = py - t * s.dy;
-      visit(cell[x], ex * ex + ey * ey);
-    }
+    row(y, x0, std::min(area.right(), lowerToDistances(s, py, x0, x1, rowCells)));
   }
 }
 
@@ -186,7 +219,9 @@ void strokeInto(QImage& target, const QTransform& toDevice, const QPolygonF& poi
   const float far = reach * reach;
   thread_local std::vector<float> nearest;
   thread_local std::vector<std::pair<int, int>> reached;
-  if (nearest.size() < size_t(kStrip) * size_t(area.height())) nearest.resize(size_t(kStrip) * size_t(area.height()), kNone);
+  // The padding past each row's last column is written but never read.
+  constexpr qsizetype kStride = kStrip + kRowPadding;
+  if (nearest.size() < size_t(kStride) * size_t(area.height())) nearest.resize(size_t(kStride) * size_t(area.height()), kNone);
   if (reached.size() < size_t(area.height())) reached.resize(size_t(area.height()), kNoColumns);
   std::vector<const Segment*> reaching;
   for (int left = area.left(); left <= area.right(); left += kStrip) {
@@ -204,18 +239,16 @@ void strokeInto(QImage& target, const QTransform& toDevice, const QPolygonF& poi
     }
     if (reaching.empty()) continue;
     for (const Segment* s : reaching) {
-      forEachPixelNear(
-          *s, reach, strip, nearest.data(),
-          [&](int y, int first, int last) {
-            auto& [from, to] = reached[size_t(y - area.top())];
-            from = std::min(from, first), to = std::max(to, last);
-          },
-          [](float& cell, float d2) { cell = std::min(cell, d2); });
+      lowerNearSegment(*s, reach, strip, nearest.data(), kStride, [&](int y, int first, int last) {
+        auto& [from, to] = reached[size_t(y - area.top())];
+        from = std::min(from, first), to = std::max(to, last);
+      });
     }
     const int fromRow = std::max(area.top(), int(std::floor(top))), toRow = std::min(area.bottom(), int(std::ceil(bottom)));
     for (int y = fromRow; y <= toRow; ++y) {
       auto& [first, last] = reached[size_t(y - area.top())];
-      float* row = nearest.data() + qsizetype(y - area.top()) * strip.width() - strip.left();
+      if (first > last) continue;
+      float* row = nearest.data() + qsizetype(y - area.top()) * kStride - strip.left();
       auto* pixels = reinterpret_cast<quint32*>(bits + y * stride);
       const float along = (float(y) + 0.5f - fromY) * ay;
       for (int x = first; x <= last; ++x) {
@@ -226,8 +259,11 @@ void strokeInto(QImage& target, const QTransform& toDevice, const QPolygonF& poi
         const float coverage = std::clamp(std::min(d + 0.5f, half) - std::max(d - 0.5f, -half), 0.0f, 1.0f);
         const int step = solid ? 0 : std::clamp(int((float(x) + 0.5f - fromX) * ax + along + 0.5f), 0, 255);
         const quint32 source = byteMul(steps[size_t(step)], quint32(coverage * 255 + 0.5f));
-        pixels[x] = source + byteMul(pixels[x], 255 - (source >> 24));
+        // Most of the pen's pixels are opaque and covered fully: nothing of the pixel shows through.
+        pixels[x] = source >= 0xFF000000u ? source : source + byteMul(pixels[x], 255 - (source >> 24));
       }
+      // What ran past the strip's last column.
+      std::fill_n(row + last + 1, kRowPadding, kNone);
       first = kNoColumns.first, last = kNoColumns.second;
     }
   }

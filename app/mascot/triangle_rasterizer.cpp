@@ -260,6 +260,21 @@ struct CornerLanes {
   }
 };
 
+// The smallest and the largest corner coordinates of a triangle or a quad moved back by a shift
+// in whole pixels, in x, y, x, y.
+std::pair<Float4, Float4> cornerBounds(const GouraudTri& t, QPoint shift) {
+  return CornerLanes(t).movedBack(shift).bounds();
+}
+std::pair<Float4, Float4> cornerBounds(const GouraudQuad& q, QPoint shift) {
+  static_assert(offsetof(GouraudQuad, x2) == offsetof(GouraudQuad, x0) + 4 * sizeof(float));
+  Float4 first, last;
+  std::memcpy(&first, &q.x0, sizeof first);
+  std::memcpy(&last, &q.x2, sizeof last);
+  const Float4 by = __builtin_convertvector((Int4{shift.x(), shift.y(), shift.x(), shift.y()}), Float4);
+  first -= by, last -= by;
+  return {lesser(first, last), greater(first, last)};
+}
+
 // Bit k set when lane k is negative.
 unsigned signBits(Int4 v) {
 #if defined(__SSE2__) || defined(_M_X64)
@@ -805,26 +820,34 @@ void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, QPoint shift
   }
 }
 
-void TriangleRasterizer::drawAllFrontToBack(const GouraudTri* triangles, const std::uint32_t* order,
-                                            std::size_t count, QPoint shift, const Canvas& canvas) {
-  drawAllFrontToBackWith<NarrowLanes>(triangles, order, count, shift, canvas);
+template <class Lanes>
+void TriangleRasterizer::drawFrontToBackWith(const GouraudQuad& quad, QPoint shift, const Canvas& canvas) {
+  drawFrontToBackWith<Lanes>(quad.front(), shift, canvas);
+  drawFrontToBackWith<Lanes>(quad.behind(), shift, canvas);
+}
+
+template <class Item>
+void TriangleRasterizer::drawAllFrontToBack(const Item* items, const std::uint32_t* order, std::size_t count,
+                                            QPoint shift, const Canvas& canvas) {
+  drawAllFrontToBackWith<NarrowLanes>(items, order, count, shift, canvas);
 }
 
 #ifdef IXA_WIDE_LANES
 // Flattened: the loops and their lambdas are compiled into this function, for AVX2 (and BMI2's
 // shifts by a register).
+template <class Item>
 [[gnu::target("avx2,bmi2"), gnu::flatten]] void TriangleRasterizer::drawAllFrontToBackWide(
-    const GouraudTri* triangles, const std::uint32_t* order, std::size_t count, QPoint shift, const Canvas& canvas) {
-  drawAllFrontToBackWith<WideLanes>(triangles, order, count, shift, canvas);
+    const Item* items, const std::uint32_t* order, std::size_t count, QPoint shift, const Canvas& canvas) {
+  drawAllFrontToBackWith<WideLanes>(items, order, count, shift, canvas);
 }
 #endif
 
-template <class Lanes>
-void TriangleRasterizer::drawAllFrontToBackWith(const GouraudTri* triangles, const std::uint32_t* order,
-                                                std::size_t count, QPoint shift, const Canvas& target) {
+template <class Lanes, class Item>
+void TriangleRasterizer::drawAllFrontToBackWith(const Item* items, const std::uint32_t* order, std::size_t count,
+                                                QPoint shift, const Canvas& target) {
   // A copy the pixels' and the bits' stores cannot reach, so nothing of it is read again after them.
   const Canvas canvas = target;
-  // A box around every pixel a triangle can cover, from its unrounded corners: clamped into the
+  // A box around every pixel a triangle or a quad can cover, from its unrounded corners: clamped into the
   // image, which only widens it, and reaching the pixel centres within a margin over the rounding
   // to 1/256 pixel. The right and the bottom are truncated; the left and the top are truncated
   // after adding one less a margin, which leaves them at most one pixel short of rounding up. A
@@ -837,14 +860,14 @@ void TriangleRasterizer::drawAllFrontToBackWith(const GouraudTri* triangles, con
   // front leaves. Most hidden triangles are dropped on their box before any set-up.
   for (std::size_t i = count; i-- > 0;) {
     // Moved as they are read: the list stays as it was.
-    const GouraudTri& t = triangles[order[i]];
-    const auto [low, high] = CornerLanes(t).movedBack(shift).bounds();
+    const Item& item = items[order[i]];
+    const auto [low, high] = cornerBounds(item, shift);
     const Float4 reach = __builtin_shufflevector(lesser(low, __builtin_shufflevector(low, low, 2, 3, 0, 1)),
                                                  greater(high, __builtin_shufflevector(high, high, 2, 3, 0, 1)), 0,
                                                  1, 4, 5);
     // left, top, right, bottom, none below zero
     const Int4 box = __builtin_convertvector(lesser(greater(reach, firstCentre), lastCentre) + toPixels, Int4);
-    if (!allFilled(canvas.filled, canvas.words, box)) drawFrontToBackWith<Lanes>(t, shift, canvas);
+    if (!allFilled(canvas.filled, canvas.words, box)) drawFrontToBackWith<Lanes>(item, shift, canvas);
   }
 }
 
@@ -979,13 +1002,14 @@ QImage TriangleRasterizer::rasterizeOnto(const std::vector<GouraudTri>& triangle
   return drawMapped(mapped, listOrder.data(), count, {minX, minY, maxX, maxY, true}, origin, kept, vectors);
 }
 
-auto TriangleRasterizer::frontToBackLoop(Vectors vectors) -> DrawAll {
+template <class Item>
+auto TriangleRasterizer::frontToBackLoop(Vectors vectors) -> DrawAll<Item> {
 #ifdef IXA_WIDE_LANES
   const bool wide = vectors == Vectors::avx2 && widestVectors() == Vectors::avx2;
-  return wide ? &drawAllFrontToBackWide : &drawAllFrontToBack;
+  return wide ? &drawAllFrontToBackWide<Item> : &drawAllFrontToBack<Item>;
 #else
   Q_UNUSED(vectors);
-  return &drawAllFrontToBack;
+  return &drawAllFrontToBack<Item>;
 #endif
 }
 
@@ -1000,7 +1024,8 @@ QRect TriangleRasterizer::deviceBox(const CornerBox& box) {
   return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-QImage TriangleRasterizer::drawMapped(const GouraudTri* triangles, const std::uint32_t* order, std::size_t count,
+template <class Item>
+QImage TriangleRasterizer::drawMapped(const Item* items, const std::uint32_t* order, std::size_t count,
                                       const CornerBox& box, QPoint& origin, Kept* kept, Vectors vectors) {
   const QRect pixels = deviceBox(box);
   origin = pixels.topLeft();
@@ -1008,20 +1033,20 @@ QImage TriangleRasterizer::drawMapped(const GouraudTri* triangles, const std::ui
 
   if (kept) {
     const Canvas canvas = kept->canvas(pixels.width(), pixels.height());
-    frontToBackLoop(vectors)(triangles, order, count, origin, canvas);
+    frontToBackLoop<Item>(vectors)(items, order, count, origin, canvas);
     kept->clearStale();
     return QImage(reinterpret_cast<uchar*>(canvas.pixels), pixels.width(), pixels.height(), canvas.stride * 4,
                   QImage::Format_ARGB32_Premultiplied);
   }
   QImage image(pixels.size(), QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
-  drawInto(image, origin, triangles, order, count, box, vectors);
+  drawInto(image, origin, items, order, count, box, vectors);
   return image;
 }
 
-void TriangleRasterizer::drawInto(QImage& image, QPoint origin, const GouraudTri* triangles,
-                                  const std::uint32_t* order, std::size_t count, const CornerBox& box,
-                                  Vectors vectors) {
+template <class Item>
+void TriangleRasterizer::drawInto(QImage& image, QPoint origin, const Item* items, const std::uint32_t* order,
+                                  std::size_t count, const CornerBox& box, Vectors vectors) {
   const QRect pixels = deviceBox(box) & QRect(origin, image.size());
   if (pixels.isEmpty()) return;
   const qsizetype words = (pixels.width() + 63) / 64, stride = image.bytesPerLine() / 4;
@@ -1029,14 +1054,18 @@ void TriangleRasterizer::drawInto(QImage& image, QPoint origin, const GouraudTri
   filled.assign(std::size_t(words) * std::size_t(pixels.height()) + kFilledPadding, 0);
   quint32* const first = reinterpret_cast<quint32*>(image.bits()) + (pixels.top() - origin.y()) * stride +
                          (pixels.left() - origin.x());
-  frontToBackLoop(vectors)(triangles, order, count, pixels.topLeft(),
-                           {first, stride, filled.data(), words, QRect(QPoint(0, 0), pixels.size())});
+  frontToBackLoop<Item>(vectors)(items, order, count, pixels.topLeft(),
+                                 {first, stride, filled.data(), words, QRect(QPoint(0, 0), pixels.size())});
 }
 
-void TriangleRasterizer::putInOrder(const std::vector<GouraudTri>& triangles, const std::vector<std::uint32_t>& order,
-                                    std::vector<GouraudTri>& out) {
-  out.resize(order.size());
-  for (std::size_t i = 0; i < order.size(); ++i) out[i] = triangles[order[i]];
+void TriangleRasterizer::trianglesInOrder(const std::vector<GouraudQuad>& quads,
+                                          const std::vector<std::uint32_t>& order, std::vector<GouraudTri>& out) {
+  out.resize(2 * order.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const GouraudQuad& quad = quads[order[i]];
+    out[2 * i] = quad.behind();
+    out[2 * i + 1] = quad.front();
+  }
 }
 
 void TriangleRasterizer::drawBatch(QPainter& painter, const std::vector<GouraudTri>& triangles) {
@@ -1048,7 +1077,7 @@ void TriangleRasterizer::drawBatch(QPainter& painter, const std::vector<GouraudT
             origin);
 }
 
-void TriangleRasterizer::drawDeviceBatch(QPainter& painter, const std::vector<GouraudTri>& triangles,
+void TriangleRasterizer::drawDeviceBatch(QPainter& painter, const std::vector<GouraudQuad>& quads,
                                          const std::vector<std::uint32_t>& order, const CornerBox& box) {
   if (order.empty()) return;
   QPoint origin;
@@ -1057,18 +1086,18 @@ void TriangleRasterizer::drawDeviceBatch(QPainter& painter, const std::vector<Go
   // opaque, so drawn over it they replace what they cover, which their own image composited would too.
   QImage* image = plainlyBlendedImage(painter);
   if (box.withinRange && image && painter.deviceTransform() == painter.combinedTransform()) {
-    drawInto(*image, QPoint(0, 0), triangles.data(), order.data(), order.size(), box, widestVectors());
+    drawInto(*image, QPoint(0, 0), quads.data(), order.data(), order.size(), box, widestVectors());
     return;
   }
   if (box.withinRange) {
-    composite(painter, drawMapped(triangles.data(), order.data(), order.size(), box, origin, &kept, widestVectors()),
+    composite(painter, drawMapped(quads.data(), order.data(), order.size(), box, origin, &kept, widestVectors()),
               origin);
     return;
   }
   // A corner out of range leaves the triangles, put in order, to the path that tests each; in
   // device pixels already, they map onto themselves.
   thread_local std::vector<GouraudTri> ordered;
-  putInOrder(triangles, order, ordered);
+  trianglesInOrder(quads, order, ordered);
   composite(painter, rasterizeOnto(ordered, QTransform(), origin, &kept, widestVectors()), origin);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// Draws the mascot's Gouraud triangles, which QPainter cannot: edge functions over each
-// triangle's box in fixed point, a top-left fill rule so shared edges are filled once, colours
-// interpolated across the triangle, into one premultiplied image at the device pixel ratio.
+// Draws the mascot's Gouraud triangles, and a mesh's quads as their two, which QPainter cannot:
+// edge functions over each triangle's box in fixed point, a top-left fill rule so shared edges are
+// filled once, colours interpolated across the triangle, into one premultiplied image at the device
+// pixel ratio.
 #include "mascot/mesh_shading.h"
 
 #include <QImage>
@@ -18,9 +19,10 @@ class TriangleRasterizer {
   // The indices in `keys`, made by depthKey, back to front: by depth, equal depths in the order
   // of their indices.
   static void depthOrder(const std::vector<std::uint64_t>& keys, std::vector<std::uint32_t>& order);
-  // The triangles `order` picks, in its order, written over what `out` held.
-  static void putInOrder(const std::vector<GouraudTri>& triangles, const std::vector<std::uint32_t>& order,
-                         std::vector<GouraudTri>& out);
+  // The triangles of the quads `order` picks, in its order, written over what `out` held: of each
+  // quad the one behind first.
+  static void trianglesInOrder(const std::vector<GouraudQuad>& quads, const std::vector<std::uint32_t>& order,
+                               std::vector<GouraudTri>& out);
 
   // How wide the vectors of the mapping and pixel loops are; every width draws the same pixels.
   enum class Vectors { sse2, avx2 };
@@ -35,9 +37,10 @@ class TriangleRasterizer {
 
   // Rasterizes at the painter's device resolution and composites the result once.
   static void drawBatch(QPainter& painter, const std::vector<GouraudTri>& triangles);
-  // The same for the triangles `order` picks, in its order, whose corners are in device pixels
-  // already, mapped by the painter's transform as drawBatch maps them, and lie within `box`.
-  static void drawDeviceBatch(QPainter& painter, const std::vector<GouraudTri>& triangles,
+  // The same for the quads `order` picks, in its order, as drawBatch draws their triangles in
+  // trianglesInOrder's order, when their corners are in device pixels already, mapped by the
+  // painter's transform as drawBatch maps them, and lie within `box`.
+  static void drawDeviceBatch(QPainter& painter, const std::vector<GouraudQuad>& quads,
                               const std::vector<std::uint32_t>& order, const CornerBox& box);
 
   // Calls visit(x, y, argb) for every device pixel whose centre the triangle covers, within
@@ -63,15 +66,17 @@ class TriangleRasterizer {
   // As rasterize; with `kept` the image lives in its buffers, for the next call to reuse.
   static QImage rasterizeOnto(const std::vector<GouraudTri>& triangles, const QTransform& toDevice, QPoint& origin,
                               Kept* kept, Vectors vectors);
-  // Draws the `count` triangles `order` picks, in its order, in device pixels with finite sums of
-  // corners and their finite corners within `box`, onto an image over the box.
-  static QImage drawMapped(const GouraudTri* triangles, const std::uint32_t* order, std::size_t count,
-                           const CornerBox& box, QPoint& origin, Kept* kept, Vectors vectors);
+  // Draws the `count` triangles or quads `order` picks, in its order, in device pixels with finite
+  // sums of corners and their finite corners within `box`, onto an image over the box.
+  template <class Item>
+  static QImage drawMapped(const Item* items, const std::uint32_t* order, std::size_t count, const CornerBox& box,
+                           QPoint& origin, Kept* kept, Vectors vectors);
   // The device pixels a batch over `box` covers (empty when none).
   static QRect deviceBox(const CornerBox& box);
   // As drawMapped, straight into `image`, whose top-left pixel is the device pixel `origin`: over
   // what it holds, clipped to it.
-  static void drawInto(QImage& image, QPoint origin, const GouraudTri* triangles, const std::uint32_t* order,
+  template <class Item>
+  static void drawInto(QImage& image, QPoint origin, const Item* items, const std::uint32_t* order,
                        std::size_t count, const CornerBox& box, Vectors vectors);
   // Composites a batch's image at its device origin.
   static void composite(QPainter& painter, const QImage& image, QPoint origin);
@@ -86,20 +91,27 @@ class TriangleRasterizer {
   // By the lanes of its pixel loops, the triangle moved by -shift.
   template <class Lanes>
   static void drawFrontToBackWith(const GouraudTri& tri, QPoint shift, const Canvas& canvas);
-  // Draws the `count` triangles `order` picks, moved by -shift onto the canvas, from the last to
-  // the first, front to back. Their sums of corners must be finite.
-  static void drawAllFrontToBack(const GouraudTri* triangles, const std::uint32_t* order, std::size_t count,
-                                 QPoint shift, const Canvas& canvas);
-  // The same with AVX2 and BMI2, which the CPU must have.
-  static void drawAllFrontToBackWide(const GouraudTri* triangles, const std::uint32_t* order, std::size_t count,
-                                     QPoint shift, const Canvas& canvas);
-  using DrawAll = void (*)(const GouraudTri*, const std::uint32_t*, std::size_t, QPoint, const Canvas&);
-  // The widest of the two the CPU runs, no wider than `vectors`.
-  static DrawAll frontToBackLoop(Vectors vectors);
-  // Either, by the lanes of its pixel loops.
+  // The same for a quad's two triangles, the one in front first.
   template <class Lanes>
-  static void drawAllFrontToBackWith(const GouraudTri* triangles, const std::uint32_t* order, std::size_t count,
-                                     QPoint shift, const Canvas& canvas);
+  static void drawFrontToBackWith(const GouraudQuad& quad, QPoint shift, const Canvas& canvas);
+  // Draws the `count` triangles or quads `order` picks, moved by -shift onto the canvas, from the
+  // last to the first, front to back. Their sums of corners must be finite.
+  template <class Item>
+  static void drawAllFrontToBack(const Item* items, const std::uint32_t* order, std::size_t count, QPoint shift,
+                                 const Canvas& canvas);
+  // The same with AVX2 and BMI2, which the CPU must have.
+  template <class Item>
+  static void drawAllFrontToBackWide(const Item* items, const std::uint32_t* order, std::size_t count, QPoint shift,
+                                     const Canvas& canvas);
+  template <class Item>
+  using DrawAll = void (*)(const Item*, const std::uint32_t*, std::size_t, QPoint, const Canvas&);
+  // The widest of the two the CPU runs, no wider than `vectors`.
+  template <class Item>
+  static DrawAll<Item> frontToBackLoop(Vectors vectors);
+  // Either, by the lanes of its pixel loops.
+  template <class Lanes, class Item>
+  static void drawAllFrontToBackWith(const Item* items, const std::uint32_t* order, std::size_t count, QPoint shift,
+                                     const Canvas& canvas);
 };
 
 template <class Visit>

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -44,7 +45,7 @@ GridMesh curvedSheet() {
 
 // The wide vertex loops must give the plain ones' triangles and rims to the bit, for every mesh
 // kind, with a last short group of vertices and with turns that cull part of the quads.
-TEST(MeshShadingTest, WideLanesGiveThePlainLanesTriangles) {
+TEST(MeshShadingTest, WideLanesGiveThePlainLanesQuads) {
   if (!wideLanesAvailable()) GTEST_SKIP() << "no wide lanes on this processor";
   Ixa3DMeshEngine engine;
   engine.updateLeafGeometry(0.4);
@@ -70,24 +71,27 @@ TEST(MeshShadingTest, WideLanesGiveThePlainLanesTriangles) {
     for (const Shaded& shaded : meshes) {
       MeshShadingContext context{turn.camera, QSizeF(560, 560), 0xFFFF8040u, 1.7, 0.4};
       auto shade = [&](bool plain, LeafRims& rims, std::vector<std::uint64_t>& keys) {
-        std::vector<GouraudTri> triangles;
+        std::vector<GouraudQuad> quads;
         // Another turn first, on the plain lanes that fill every buffer, so that no result can
         // come from what the other path left behind.
         context.plainLanesOnly = true;
-        MeshShading::writeMeshTriangles(shaded.kind, shaded.mesh, shaded.ao, shaded.extra, {0.5, -0.7, 0.4},
-                                        {1, 1, 1}, {}, context, triangles, keys, 0);
+        MeshShading::writeMeshQuads(shaded.kind, shaded.mesh, shaded.ao, shaded.extra, {0.5, -0.7, 0.4}, {1, 1, 1},
+                                    {}, context, quads, keys, 0);
         context.plainLanesOnly = plain;
-        triangles.resize(MeshShading::writeMeshTriangles(
+        quads.resize(MeshShading::writeMeshQuads(
             shaded.kind, shaded.mesh, shaded.ao, shaded.extra, turn.rotation, {1.02, 0.97, 1.02}, {0.03, 0.02, -0.01},
-            context, triangles, keys, 0, shaded.mesh.rows > 60 ? &rims : nullptr));
-        keys.resize(triangles.size());
-        return triangles;
+            context, quads, keys, 0, shaded.mesh.rows > 60 ? &rims : nullptr));
+        keys.resize(quads.size());
+        return quads;
       };
       LeafRims plainRims, wideRims;
       std::vector<std::uint64_t> plainKeys, wideKeys;
-      const std::vector<GouraudTri> plain = shade(true, plainRims, plainKeys), wide = shade(false, wideRims, wideKeys);
+      const std::vector<GouraudQuad> plain = shade(true, plainRims, plainKeys), wide = shade(false, wideRims, wideKeys);
       ASSERT_EQ(plain.size(), wide.size()) << int(shaded.kind);
-      EXPECT_EQ(std::memcmp(plain.data(), wide.data(), plain.size() * sizeof(GouraudTri)), 0) << int(shaded.kind);
+      for (std::size_t i = 0; i < plain.size(); ++i) {
+        ASSERT_EQ(std::memcmp(&plain[i].x0, &wide[i].x0, offsetof(GouraudQuad, secondBehind)), 0) << int(shaded.kind);
+        ASSERT_EQ(plain[i].secondBehind, wide[i].secondBehind) << int(shaded.kind);
+      }
       EXPECT_EQ(plainKeys, wideKeys) << int(shaded.kind);
       EXPECT_EQ(plainRims.leftPts, wideRims.leftPts);
       EXPECT_EQ(plainRims.rightCols, wideRims.rightCols);
@@ -96,7 +100,7 @@ TEST(MeshShadingTest, WideLanesGiveThePlainLanesTriangles) {
 }
 
 // Corners written in device pixels are the frame's corners mapped as the rasterizer maps them, the
-// rest of each triangle and its key unchanged, and the box holds exactly the corners written.
+// rest of each quad and its key unchanged, and the box holds exactly the corners written.
 TEST(MeshShadingTest, CornersInDevicePixelsAreTheMappedCornersWithinTheirBox) {
   Ixa3DMeshEngine engine;
   engine.updateLeafGeometry(0.3);
@@ -107,30 +111,32 @@ TEST(MeshShadingTest, CornersInDevicePixelsAreTheMappedCornersWithinTheirBox) {
       const GridMesh& mesh = kind == MeshKind::leaf ? engine.leaf() : engine.core();
       MeshShadingContext context{{0.2, -0.1}, QSizeF(280, 280), std::nullopt, 1, 0.3, plain};
       auto shade = [&](CornerBox* box, std::vector<std::uint64_t>& keys) {
-        std::vector<GouraudTri> triangles;
-        triangles.resize(MeshShading::writeMeshTriangles(kind, mesh, nullptr, nullptr, {0.05, 0.4, -0.02}, {1, 1, 1},
-                                                         {0.01, 0.02, 0}, context, triangles, keys, 0, nullptr, box));
-        keys.resize(triangles.size());
-        return triangles;
+        std::vector<GouraudQuad> quads;
+        quads.resize(MeshShading::writeMeshQuads(kind, mesh, nullptr, nullptr, {0.05, 0.4, -0.02}, {1, 1, 1},
+                                                 {0.01, 0.02, 0}, context, quads, keys, 0, nullptr, box));
+        keys.resize(quads.size());
+        return quads;
       };
       std::vector<std::uint64_t> frameKeys, deviceKeys;
-      const std::vector<GouraudTri> frame = shade(nullptr, frameKeys);
+      const std::vector<GouraudQuad> frame = shade(nullptr, frameKeys);
       context.toDevice = device;
       CornerBox box;
-      const std::vector<GouraudTri> onDevice = shade(&box, deviceKeys);
+      const std::vector<GouraudQuad> onDevice = shade(&box, deviceKeys);
       ASSERT_EQ(onDevice.size(), frame.size());
       EXPECT_EQ(deviceKeys, frameKeys);
       // A core turned this far drops some of its quads, so the box is not every vertex's.
-      ASSERT_TRUE(kind == MeshKind::leaf || frame.size() < std::size_t(2 * mesh.rows * mesh.cols));
+      ASSERT_TRUE(kind == MeshKind::leaf || frame.size() < std::size_t(mesh.rows * mesh.cols));
       CornerBox expected;
       for (std::size_t i = 0; i < frame.size(); ++i) {
-        GouraudTri want = frame[i];
-        for (auto [x, y] : {std::pair{&want.x0, &want.y0}, std::pair{&want.x1, &want.y1}, std::pair{&want.x2, &want.y2}}) {
+        GouraudQuad want = frame[i];
+        for (auto [x, y] : {std::pair{&want.x0, &want.y0}, std::pair{&want.x1, &want.y1}, std::pair{&want.x2, &want.y2},
+                            std::pair{&want.x3, &want.y3}}) {
           *x = mapped(*x, device.scaleX, device.shiftX), *y = mapped(*y, device.scaleY, device.shiftY);
           expected.minX = std::min(expected.minX, *x), expected.maxX = std::max(expected.maxX, *x);
           expected.minY = std::min(expected.minY, *y), expected.maxY = std::max(expected.maxY, *y);
         }
-        ASSERT_EQ(std::memcmp(&want, &onDevice[i], sizeof want), 0) << "triangle " << i;
+        ASSERT_EQ(std::memcmp(&want.x0, &onDevice[i].x0, offsetof(GouraudQuad, secondBehind)), 0) << "quad " << i;
+        ASSERT_EQ(want.secondBehind, onDevice[i].secondBehind) << "quad " << i;
       }
       EXPECT_TRUE(box.withinRange);
       EXPECT_EQ(box.minX, expected.minX);

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -48,6 +49,34 @@ QPolygonF ellipse() {
   QPolygonF ring;
   for (int i = 0; i < 40; ++i) ring << QPointF(60 + 48 * std::cos(i / 40.0 * 2 * M_PI), 45 + 20 * std::sin(i / 40.0 * 2 * M_PI));
   return ring;
+}
+
+// Each pixel covered as far as a one-pixel box around its centre overlaps the pen across, from its
+// distance to the nearest piece of the line, for lines short and long, steep and flat, some wider
+// than a strip of the stroke's distance buffers, drawn one after another so each starts from what
+// the last one left in them.
+TEST(SmoothStrokeTest, CoversEachPixelByItsDistanceToTheNearestPiece) {
+  const double width = 3.2, half = width / 2;
+  const QPolygonF lines[] = {wave(), wave(3), ellipse(), QPolygonF{{3.3, 80.2}, {115.6, 70.1}, {116.2, 8.4}},
+                             QPolygonF{{60.2, 5.5}, {61.1, 85.3}, {20.4, 30.7}, {21.0, 31.9}}};
+  for (const QPolygonF& line : lines) {
+    const QImage image = strokedBy(true, line, width, {{QColor(0x00E5FF)}}, false, 1);
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        double nearest = 1e9;
+        const QPointF centre(x + 0.5, y + 0.5);
+        for (qsizetype k = 0; k + 1 < line.size(); ++k) {
+          const QPointF a = line[k], along = line[k + 1] - a;
+          const double length2 = QPointF::dotProduct(along, along);
+          const double t = length2 > 0 ? std::clamp(QPointF::dotProduct(centre - a, along) / length2, 0.0, 1.0) : 0;
+          const QPointF off = centre - a - t * along;
+          nearest = std::min(nearest, std::hypot(off.x(), off.y()));
+        }
+        const double coverage = std::clamp(std::min(nearest + 0.5, half) - std::max(nearest - 0.5, -half), 0.0, 1.0);
+        ASSERT_NEAR(qAlpha(image.pixel(x, y)), coverage * 255, 1.01) << x << "," << y;
+      }
+    }
+  }
 }
 
 TEST(SmoothStrokeTest, CoversItsWidthAcrossAndItsAreaAlong) {

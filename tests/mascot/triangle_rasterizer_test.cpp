@@ -339,23 +339,39 @@ TEST(TriangleRasterizerTest, MappedBatchDrawsWhatItsMappedTrianglesDraw) {
   }
 }
 
-// Triangles already in device pixels, with their box, drawn in an order, draw what drawBatch
-// draws of them in that order before the painter's transform, over what the image held (written
-// straight into it); a corner out of range sends them down the path that tests each.
-TEST(TriangleRasterizerTest, DeviceBatchDrawsWhatTheBatchDrawsBeforeMapping) {
+// Quads of a grid's kind, their corners a, b, c, d around: most nearly parallelograms, some
+// folded over their diagonal or turned the other way round, slivers among them.
+std::vector<GouraudQuad> randomQuads(QRandomGenerator& random, int count, double extent) {
+  std::vector<GouraudQuad> out;
+  for (const GouraudTri& t : randomTriangles(random, count, extent)) {
+    const double jitter = random.bounded(3) == 0 ? 4.0 : 0.3;
+    const float dx = float(t.x0 + t.x2 - t.x1 + random.bounded(jitter)), dy = float(t.y0 + t.y2 - t.y1 + random.bounded(jitter));
+    out.push_back({t.x0, t.y0, t.x1, t.y1, t.x2, t.y2, dx, dy, t.c0, t.c1, t.c2, 0xFF000000u | random.generate(),
+                   random.bounded(2) == 0});
+  }
+  return out;
+}
+
+// Quads already in device pixels, with their box, drawn in an order, draw what drawBatch draws of
+// their triangles in that order (of each quad the one behind first) before the painter's transform,
+// over what the image held (written straight into it); a corner out of range sends them down the
+// path that tests each.
+TEST(TriangleRasterizerTest, DeviceBatchDrawsWhatTheBatchDrawsOfItsTrianglesBeforeMapping) {
   QRandomGenerator random(5);
   const DeviceScale device{1.5, 1.25, 3.0, -2.0};
   for (bool outOfRange : {false, true}) {
-    std::vector<GouraudTri> onDevice = randomTriangles(random, 300, 60);
-    if (outOfRange) onDevice[17].x1 = std::numeric_limits<float>::quiet_NaN();
+    std::vector<GouraudQuad> onDevice = randomQuads(random, 300, 60);
+    if (outOfRange) onDevice[17].x3 = std::numeric_limits<float>::quiet_NaN();
     std::vector<std::uint32_t> order(onDevice.size());
     for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
     std::shuffle(order.begin(), order.end(), std::mt19937(3));
     std::vector<GouraudTri> triangles;
-    for (const std::uint32_t i : order) triangles.push_back(onDevice[i]);
+    TriangleRasterizer::trianglesInOrder(onDevice, order, triangles);
+    ASSERT_EQ(triangles.size(), 2 * onDevice.size());
     CornerBox box;
-    for (GouraudTri& t : onDevice) {
-      for (auto [x, y] : {std::pair{&t.x0, &t.y0}, std::pair{&t.x1, &t.y1}, std::pair{&t.x2, &t.y2}}) {
+    for (GouraudQuad& q : onDevice) {
+      for (auto [x, y] : {std::pair{&q.x0, &q.y0}, std::pair{&q.x1, &q.y1}, std::pair{&q.x2, &q.y2},
+                          std::pair{&q.x3, &q.y3}}) {
         *x = float(double(*x) * device.scaleX + device.shiftX), *y = float(double(*y) * device.scaleY + device.shiftY);
         box.withinRange = box.withinRange && std::abs(*x) < 1e30f && std::abs(*y) < 1e30f;
         box.minX = std::min(box.minX, *x), box.maxX = std::max(box.maxX, *x);
@@ -377,6 +393,63 @@ TEST(TriangleRasterizerTest, DeviceBatchDrawsWhatTheBatchDrawsBeforeMapping) {
         drawn([&](QPainter& painter) { TriangleRasterizer::drawDeviceBatch(painter, onDevice, order, box); });
     EXPECT_EQ(deviceBatch, batch) << (outOfRange ? "a corner out of range" : "all within range");
   }
+}
+
+// A grid of quads, its inner corners moved off the grid, shares every edge between two
+// triangles: drawn as quads in any order, each pixel within it is filled once, by the triangle
+// whose centre test takes it, in that triangle's colours.
+TEST(TriangleRasterizerTest, AGridOfQuadsFillsEachPixelOnceInItsTrianglesColours) {
+  QRandomGenerator random(23);
+  constexpr int kRows = 5, kCols = 6;
+  QPointF corner[kRows + 1][kCols + 1];
+  quint32 colour[kRows + 1][kCols + 1];
+  for (int r = 0; r <= kRows; ++r) {
+    for (int c = 0; c <= kCols; ++c) {
+      const bool inner = r > 0 && r < kRows && c > 0 && c < kCols;
+      corner[r][c] = QPointF(2 + 10 * c, 3 + 10 * r) +
+                     (inner ? QPointF(random.bounded(6.0) - 3, random.bounded(6.0) - 3) : QPointF());
+      colour[r][c] = 0xFF000000u | random.generate();
+    }
+  }
+  std::vector<GouraudQuad> quads;
+  CornerBox box;
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kCols; ++c) {
+      const QPointF a = corner[r][c], b = corner[r][c + 1], d = corner[r + 1][c], e = corner[r + 1][c + 1];
+      quads.push_back({float(a.x()), float(a.y()), float(b.x()), float(b.y()), float(e.x()), float(e.y()),
+                       float(d.x()), float(d.y()), colour[r][c], colour[r][c + 1], colour[r + 1][c + 1],
+                       colour[r + 1][c], random.bounded(2) == 0});
+      for (const QPointF& p : {a, b, d, e}) {
+        box.minX = std::min(box.minX, float(p.x())), box.maxX = std::max(box.maxX, float(p.x()));
+        box.minY = std::min(box.minY, float(p.y())), box.maxY = std::max(box.maxY, float(p.y()));
+      }
+    }
+  }
+  std::vector<std::uint32_t> order(quads.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::shuffle(order.begin(), order.end(), std::mt19937(5));
+  QImage image(70, 60, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  {
+    QPainter painter(&image);
+    TriangleRasterizer::drawDeviceBatch(painter, quads, order, box);
+  }
+  QImage expected(image.size(), QImage::Format_ARGB32_Premultiplied);
+  expected.fill(Qt::transparent);
+  std::map<std::pair<int, int>, int> fills;
+  for (const GouraudQuad& q : quads) {
+    for (const GouraudTri& t : {q.first(), q.second()}) {
+      referenceTriangle(t, expected.rect(), [&](int x, int y, quint32 argb) {
+        expected.setPixel(x, y, argb);
+        ++fills[{x, y}];
+      });
+    }
+  }
+  // The outline is the grid's own: from the centre of pixel (2, 3) to that of (61, 52).
+  for (int y = 3; y <= 52; ++y) {
+    for (int x = 2; x <= 61; ++x) ASSERT_EQ((fills[{x, y}]), 1) << x << "," << y;
+  }
+  EXPECT_EQ(image, expected);
 }
 
 // The order depthKeys give, and the stable sort of the depths it must equal.
