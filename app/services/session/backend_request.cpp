@@ -64,24 +64,28 @@ struct ReadBody {
   std::optional<Json> value;
 };
 
-QByteArray joined(const QList<QByteArray>& pieces) {
-  if (pieces.size() == 1) return pieces.first();
+// Each piece is let go once copied, so the body is held about once, not twice.
+QByteArray joined(QList<QByteArray> pieces) {
+  if (pieces.size() == 1) return pieces.takeFirst();
   qint64 size = 0;
   for (const QByteArray& piece : pieces) size += piece.size();
   QByteArray bytes;
   bytes.reserve(size);
-  for (const QByteArray& piece : pieces) bytes.append(piece);
+  for (QByteArray& piece : pieces) {
+    bytes.append(piece);
+    piece = QByteArray();
+  }
   return bytes;
 }
 
-ReadBody readBody(const QList<QByteArray>& pieces, const QByteArray& contentType, bool byDeclaredCharset,
+ReadBody readBody(QList<QByteArray> pieces, const QByteArray& contentType, bool byDeclaredCharset,
                   const QByteArray& knownHash) {
   ReadBody body;
   QCryptographicHash hash(QCryptographicHash::Sha256);
   for (const QByteArray& piece : pieces) hash.addData(piece);
   body.hash = hash.result();
   body.unchanged = !knownHash.isEmpty() && body.hash == knownHash;
-  if (!body.unchanged) body.value = JsonValues::parse(decodeBody(joined(pieces), contentType, byDeclaredCharset));
+  if (!body.unchanged) body.value = JsonValues::parse(decodeBody(joined(std::move(pieces)), contentType, byDeclaredCharset));
   return body;
 }
 
@@ -91,8 +95,8 @@ QFuture<std::shared_ptr<ReadBody>> readBodyOnWorker(QList<QByteArray> pieces, QB
                                                     QByteArray knownHash) {
   FreedMemory::returnLargeBlocksWhenFreed();
   return QtConcurrent::run([pieces = std::move(pieces), contentType = std::move(contentType), byDeclaredCharset,
-                            knownHash = std::move(knownHash)] {
-    return std::make_shared<ReadBody>(readBody(pieces, contentType, byDeclaredCharset, knownHash));
+                            knownHash = std::move(knownHash)]() mutable {
+    return std::make_shared<ReadBody>(readBody(std::move(pieces), contentType, byDeclaredCharset, knownHash));
   });
 }
 
