@@ -160,13 +160,12 @@ TeamMessageBubble::TeamMessageBubble(TeamBubbleContext context, std::shared_ptr<
 
 void TeamMessageBubble::_addBody(QVBoxLayout* inside, const QColor& color) {
   // Laid out up to a length: a huge message would hold the window for seconds.
-  const QString body = JsonValues::text(*_message, {"message_text"}).remove(QStringLiteral("**"));
-  const qsizetype limit = _context.shownTextLength(_id);
-  QLabel* label = TeamUi::label(Rules::shownPart(body, limit), color, 13, 400, true);
+  const Rules::ShownText body = Rules::shownMessageText(*_message, _context.shownTextLength(_id));
+  QLabel* label = TeamUi::label(body.shown, color, 13, 400, true);
   label->setObjectName(QStringLiteral("teamBubbleText"));
   inside->addWidget(label);
-  if (body.size() <= limit) return;
-  QPushButton* more = TeamUi::pill(QStringLiteral("Mostrar más (") + QString::number(body.size() - label->text().size()) +
+  if (body.rest == 0) return;
+  QPushButton* more = TeamUi::pill(QStringLiteral("Mostrar más (") + QString::number(body.rest) +
                                        QStringLiteral(" caracteres más)"),
                                    color, QColor(Qt::transparent), _palette.border,
                                    [showMore = _context.showMoreText, id = _id] { showMore(id); }, 11);
