@@ -247,7 +247,7 @@ QCoro::Task<BackendReply> BackendRequest::exchange(BackendRequest request) {
                    [stopIfOver](qint64 received, qint64) { stopIfOver(received); });
 
   // Kept until the body is taken off it, turns of the event loop after it finished.
-  const QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> owned(reply);
+  QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> owned(reply);
   co_await qCoro(reply).waitForFinished();
 
   result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -285,6 +285,7 @@ QCoro::Task<BackendReply> BackendRequest::exchange(BackendRequest request) {
   const QFuture<std::shared_ptr<ReadBody>> reading =
       readBodyOnWorker(std::move(pieces), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
                        request._declaredCharset, request._knownBodyHash);
+  owned.reset();
   const std::shared_ptr<ReadBody> body = co_await reading;
   result.bodyHash = body->hash;
   result.unchanged = body->unchanged;
