@@ -4,6 +4,7 @@
 #include "support/hostile_json.h"
 #include "support/virtual_deadlines.h"
 
+#include <QCryptographicHash>
 #include <QSemaphore>
 #include <QTest>
 #include <QThreadPool>
@@ -225,6 +226,21 @@ TEST_F(BackendRequestTest, AKnownBodyIsNotReadAgain) {
   const BackendReply changed = probe(request().skipIfBodyHash(first.bodyHash));
   EXPECT_FALSE(changed.unchanged);
   EXPECT_EQ(changed.data["n"], 2);
+}
+
+// A body of megabytes is taken off the connection in slices: what is read and hashed is the body
+// as sent, every byte in its place.
+TEST_F(BackendRequestTest, ALargeBodyIsReadWholeAndInOrder) {
+  Json rows = Json::array();
+  for (int row = 0; row < 60000; ++row) rows.push_back({{"n", row}, {"text", std::string(size_t(row % 37), char('a' + row % 26))}});
+  const QByteArray body = JsonValues::dumpUtf8(Json{{"status", "ok"}, {"rows", rows}});
+  ASSERT_GT(body.size(), 2 * 1024 * 1024);
+  backend.on(QStringLiteral("businessapi"), QStringLiteral("me"), FakeReply::raw(body, 200, "application/json"));
+  const BackendReply reply =
+      probe(BackendRequest::post(QStringLiteral("businessapi"), QStringLiteral("me"), BackendRequest::NameIn::Body));
+  ASSERT_TRUE(reply.statusOk()) << reply.failure.toStdString();
+  EXPECT_EQ(reply.data["rows"], rows);
+  EXPECT_EQ(reply.bodyHash, QCryptographicHash::hash(body, QCryptographicHash::Sha256));
 }
 
 // A body is read on a worker: while no worker is free, a reply that has fully arrived is not yet

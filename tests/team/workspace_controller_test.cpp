@@ -282,12 +282,11 @@ TEST_F(WorkspaceControllerTest, ADoubleClickOnConfirmIssuesOnceAndOtherPreviewsS
   EXPECT_TRUE(teamRequests(QStringLiteral("team_overview")).isEmpty()) << "no quiet refresh while confirming";
   EXPECT_FALSE(workspace.isConfirmingAny());
   ASSERT_EQ(notices.size(), 2);
-  const bool issuedFirst = notices[0].text == "F001-12 emitida";
-  const TeamNotice& issued = notices[issuedFirst ? 0 : 1];
-  const TeamNotice& cancelled = notices[issuedFirst ? 1 : 0];
-  EXPECT_EQ(issued.text, "F001-12 emitida");
-  EXPECT_EQ(issued.color, QColor(0x05, 0x96, 0x69));
-  EXPECT_EQ(cancelled.color, QColor(0x47, 0x55, 0x69)) << "a cancellation in slate";
+  // Both replies carry the same words, in either order: the colours tell the issue from the cancellation.
+  for (const TeamNotice& notice : notices) EXPECT_EQ(notice.text, "F001-12 emitida");
+  const QList<QColor> colors = {notices[0].color, notices[1].color};
+  EXPECT_TRUE(colors.contains(QColor(0x05, 0x96, 0x69))) << "the issue in green";
+  EXPECT_TRUE(colors.contains(QColor(0x47, 0x55, 0x69))) << "a cancellation in slate";
 }
 
 TEST_F(WorkspaceControllerTest, ARefusedConfirmationIsShownInRed) {

@@ -24,11 +24,43 @@ TEST(WorkspaceRules, ALongFirstLineIsCutToNinetyFiveUnits) {
   EXPECT_TRUE(title.endsWith(QStringLiteral("...")));
 }
 
-TEST(WorkspaceRules, AShownPartNeverSplitsAPair) {
-  const QString text = QStringLiteral("abc🔥def");
-  EXPECT_EQ(Rules::shownPart(text, 4), QStringLiteral("abc")) << "the cut would fall inside the emoji";
-  EXPECT_EQ(Rules::shownPart(text, 5), QStringLiteral("abc🔥"));
-  EXPECT_EQ(Rules::shownPart(text, 100), text);
+// A bubble's text is read a piece at a time; what it shows must be what the whole text, marks
+// dropped and cut without splitting a pair, would show.
+TEST(WorkspaceRules, AShownMessageTextIsTheWholeTextsCut) {
+  const auto whole = [](const std::string& utf8, qsizetype limit) {
+    const QString text = QString::fromUtf8(utf8).remove(QStringLiteral("**"));
+    qsizetype cut = std::min(limit, text.size());
+    if (cut < text.size() && cut > 0 && text.at(cut - 1).isHighSurrogate()) --cut;
+    return std::pair(text.left(cut), text.size() - cut);
+  };
+  const std::string filler(64 * 1024 - 1, 'a');  // the next byte starts the second piece
+  struct Case {
+    const char* name;
+    std::string text;
+    qsizetype limit;
+  };
+  const Case cases[] = {{"a cut inside an emoji", "abc🔥def", 4},
+                        {"a cut after an emoji", "abc🔥def", 5},
+                        {"all of it", "abc🔥def", 100},
+                        {"marks dropped", "**Hola** mundo", 4},
+                        {"a pair of stars across pieces", filler + "**b", 70000},
+                        {"an odd run of stars across pieces", filler + "***b", 70000},
+                        {"stars ending the text", filler + "*****", 70000},
+                        {"a run of stars over three pieces", "x" + std::string(150000, '*') + "*y", 10},
+                        {"a letter split across pieces", filler + "ñx", 70000},
+                        {"an emoji split by the cut and the pieces", filler + "🔥z", 65536},
+                        {"bytes that are not UTF-8", "a\xff*\xfe**b\xc3", 100},
+                        {"nothing", "", 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto [text, rest] = whole(c.text, c.limit);
+    // A Json string may hold any bytes when it is made here rather than parsed.
+    const Rules::ShownText cut = Rules::shownMessageText({{"message_text", c.text}}, c.limit);
+    EXPECT_EQ(cut.shown, text);
+    EXPECT_EQ(cut.rest, rest);
+  }
+  EXPECT_EQ(Rules::shownMessageText({{"message_text", 42}}, 10).shown, QStringLiteral("42"));
+  EXPECT_EQ(Rules::shownMessageText(Json::object(), 10).rest, 0);
 }
 
 TEST(WorkspaceRules, ReactionsKeepOnePerPerson) {

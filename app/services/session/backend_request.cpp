@@ -7,11 +7,13 @@
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroTimer>
 #include <QCryptographicHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QScopedPointer>
 #include <QStringDecoder>
 #include <QUrlQuery>
 #include <QtConcurrent/QtConcurrentRun>
@@ -25,6 +27,9 @@ QNetworkAccessManager& network() {
   static QNetworkAccessManager* manager = new QNetworkAccessManager();
   return *manager;
 }
+
+// What the window takes of a body in one turn of its event loop.
+constexpr qint64 kBodyPieceBytes = 256 * 1024;
 
 // Errors below 100 are the connection's own (refused, closed early, aborted by our deadline);
 // the higher ones come with an HTTP status and a body worth reading.
@@ -59,23 +64,39 @@ struct ReadBody {
   std::optional<Json> value;
 };
 
-ReadBody readBody(const QByteArray& bytes, const QByteArray& contentType, bool byDeclaredCharset,
+// Each piece is let go once copied, so the body is held about once, not twice.
+QByteArray joined(QList<QByteArray> pieces) {
+  if (pieces.size() == 1) return pieces.takeFirst();
+  qint64 size = 0;
+  for (const QByteArray& piece : pieces) size += piece.size();
+  QByteArray bytes;
+  bytes.reserve(size);
+  for (QByteArray& piece : pieces) {
+    bytes.append(piece);
+    piece = QByteArray();
+  }
+  return bytes;
+}
+
+ReadBody readBody(QList<QByteArray> pieces, const QByteArray& contentType, bool byDeclaredCharset,
                   const QByteArray& knownHash) {
   ReadBody body;
-  body.hash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  for (const QByteArray& piece : pieces) hash.addData(piece);
+  body.hash = hash.result();
   body.unchanged = !knownHash.isEmpty() && body.hash == knownHash;
-  if (!body.unchanged) body.value = JsonValues::parse(decodeBody(bytes, contentType, byDeclaredCharset));
+  if (!body.unchanged) body.value = JsonValues::parse(decodeBody(joined(std::move(pieces)), contentType, byDeclaredCharset));
   return body;
 }
 
 // Reads the body on a worker, which owns its copies and never touches the reply; the value comes
 // back shared so that handing it over copies no JSON.
-QFuture<std::shared_ptr<ReadBody>> readBodyOnWorker(QByteArray bytes, QByteArray contentType, bool byDeclaredCharset,
+QFuture<std::shared_ptr<ReadBody>> readBodyOnWorker(QList<QByteArray> pieces, QByteArray contentType, bool byDeclaredCharset,
                                                     QByteArray knownHash) {
   FreedMemory::returnLargeBlocksWhenFreed();
-  return QtConcurrent::run([bytes = std::move(bytes), contentType = std::move(contentType), byDeclaredCharset,
-                            knownHash = std::move(knownHash)] {
-    return std::make_shared<ReadBody>(readBody(bytes, contentType, byDeclaredCharset, knownHash));
+  return QtConcurrent::run([pieces = std::move(pieces), contentType = std::move(contentType), byDeclaredCharset,
+                            knownHash = std::move(knownHash)]() mutable {
+    return std::make_shared<ReadBody>(readBody(std::move(pieces), contentType, byDeclaredCharset, knownHash));
   });
 }
 
@@ -225,8 +246,9 @@ QCoro::Task<BackendReply> BackendRequest::exchange(BackendRequest request) {
   QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                    [stopIfOver](qint64 received, qint64) { stopIfOver(received); });
 
+  // Kept until the body is taken off it, turns of the event loop after it finished.
+  QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> owned(reply);
   co_await qCoro(reply).waitForFinished();
-  reply->deleteLater();
 
   result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   if (timedOut) {
@@ -249,11 +271,21 @@ QCoro::Task<BackendReply> BackendRequest::exchange(BackendRequest request) {
   }
 
   result.answered = true;
+  // Copying megabytes out of the reply in one go stalls the window (fresh pages are slow to touch),
+  // so the body is taken a slice per turn of the event loop and the worker joins the slices.
+  QList<QByteArray> pieces;
+  while (reply->bytesAvailable() > 0) {
+    pieces.append(reply->read(std::min(reply->bytesAvailable(), kBodyPieceBytes)));
+    if (reply->bytesAvailable() <= 0) break;
+    QCoro::Task<> nextTurn = QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await nextTurn;
+  }
   // A body of megabytes takes seconds to decode and parse: a worker does it and the window goes on
   // meanwhile. The future is a named local, as GCC 12 mishandles temporaries inside a co_await.
   const QFuture<std::shared_ptr<ReadBody>> reading =
-      readBodyOnWorker(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
+      readBodyOnWorker(std::move(pieces), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
                        request._declaredCharset, request._knownBodyHash);
+  owned.reset();
   const std::shared_ptr<ReadBody> body = co_await reading;
   result.bodyHash = body->hash;
   result.unchanged = body->unchanged;

@@ -198,10 +198,35 @@ QString personaName(const Json& overview, const QString& persona) {
   return personas.isEmpty() ? fallback : JsonValues::text(personas.first(), {"name"}, fallback);
 }
 
-QString shownPart(const QString& text, qsizetype limit) {
-  if (text.size() <= limit) return text;
-  if (limit > 0 && text.at(limit - 1).isHighSurrogate()) --limit;
-  return text.left(limit);
+ShownText shownMessageText(const Json& message, qsizetype limit) {
+  const Json* raw = JsonValues::firstPresent(message, {"message_text"});
+  const std::string formed = raw && !raw->is_string() ? JsonValues::textForm(*raw).toStdString() : std::string();
+  const std::string& utf8 = raw && raw->is_string() ? raw->get_ref<const std::string&>() : formed;
+  constexpr size_t kPieceBytes = 64 * 1024;
+  ShownText text;
+  qsizetype total = 0;
+  // A run of stars loses its pairs: a piece ending in one passes on only whether one star is left.
+  QString stars;
+  const auto take = [&](QString piece) {
+    piece.remove(QStringLiteral("**"));
+    total += piece.size();
+    if (text.shown.size() < limit) text.shown += QStringView(piece).first(std::min(piece.size(), limit - text.shown.size()));
+  };
+  for (size_t at = 0, end = 0; at < utf8.size(); at = end) {
+    // Pieces end before a character's first byte, never inside a character.
+    end = std::min(at + kPieceBytes, utf8.size());
+    for (int back = 0; back < 3 && end < utf8.size() && end > at + 1 && (uchar(utf8[end]) & 0xC0) == 0x80; ++back) --end;
+    QString piece = stars + QString::fromUtf8(utf8.data() + at, qsizetype(end - at));
+    qsizetype trailing = 0;
+    while (trailing < piece.size() && piece.at(piece.size() - 1 - trailing) == u'*') ++trailing;
+    piece.chop(trailing);
+    stars = QString(trailing % 2, u'*');
+    take(std::move(piece));
+  }
+  take(stars);
+  if (total > text.shown.size() && !text.shown.isEmpty() && text.shown.back().isHighSurrogate()) text.shown.chop(1);
+  text.rest = total - text.shown.size();
+  return text;
 }
 
 QString elapsedLabel(int seconds) {

@@ -61,8 +61,14 @@ std::optional<QString> reactionOf(const Json& reactions, const QString& key);
 // My reaction moved to `emoji`, or removed when it already was `emoji`; emojis left empty go.
 Json toggledReactions(const Json& reactions, const QString& key, const QString& name, const QString& emoji);
 
-// The first `limit` UTF-16 units of `text`, one fewer when the cut would split a surrogate pair.
-QString shownPart(const QString& text, qsizetype limit);
+// A message's text as its bubble shows it: without its "**" marks, cut at `limit` UTF-16 units (one
+// fewer where the cut would split a surrogate pair), and how many units the cut leaves out. A text
+// of megabytes is decoded a piece at a time, never held whole.
+struct ShownText {
+  QString shown;
+  qsizetype rest = 0;
+};
+ShownText shownMessageText(const Json& message, qsizetype limit);
 
 // "0:07", "1:02".
 QString elapsedLabel(int seconds);

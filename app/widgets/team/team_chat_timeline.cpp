@@ -60,7 +60,9 @@ TeamChatTimeline::TeamChatTimeline(TeamTimelineState state, const TeamPalette& p
 void TeamChatTimeline::_buildFrom(int first) {
   // Older bubbles go between the top stretch and the ones already built.
   for (int index = first; index < _firstBuilt; ++index)
-    _column->insertWidget(1 + index - first, new TeamMessageBubble(_state.bubbles, *_state.messages[index], _palette));
+    _column->insertWidget(1 + index - first,
+                          new TeamMessageBubble(_state.bubbles, std::shared_ptr<const Json>(_state.overview, _state.messages[index]),
+                                                _palette));
   _firstBuilt = first;
 }
 

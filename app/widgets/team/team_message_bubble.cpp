@@ -81,8 +81,10 @@ QString TeamMessageBubble::initialsOf(const QString& senderName) {
   return name.isEmpty() ? QStringLiteral("EQ") : name.left(2).toUpper();
 }
 
-TeamMessageBubble::TeamMessageBubble(TeamBubbleContext context, const Json& message, const TeamPalette& palette, QWidget* parent)
-    : QWidget(parent), _context(std::move(context)), _message(message), _palette(palette) {
+TeamMessageBubble::TeamMessageBubble(TeamBubbleContext context, std::shared_ptr<const Json> shared, const TeamPalette& palette,
+                                     QWidget* parent)
+    : QWidget(parent), _context(std::move(context)), _message(std::move(shared)), _palette(palette) {
+  const Json& message = *_message;
   const TeamEyes& eyes = _context.eyes;
   _id = TeamCatalogues::idOf(message);
   const bool isIxa = JsonValues::text(message, {"sender_type"}) == QLatin1String("ixa");
@@ -143,8 +145,8 @@ TeamMessageBubble::TeamMessageBubble(TeamBubbleContext context, const Json& mess
   if (payload.is_object()) {
     const TeamPayloadCard card = buildTeamPayloadCard(payload, isIxa ? personaColor : eyes.color);
     if (QWidget* view = buildTeamPayloadCardView(card, palette, _context.isConfirming(_id),
-                                                 [run = _context.runCardAction, kept = message](const TeamCardAction& action) {
-                                                   run(kept, action);
+                                                 [run = _context.runCardAction, kept = _message](const TeamCardAction& action) {
+                                                   run(*kept, action);
                                                  }))
       inside->addWidget(view);
   }
@@ -158,13 +160,12 @@ TeamMessageBubble::TeamMessageBubble(TeamBubbleContext context, const Json& mess
 
 void TeamMessageBubble::_addBody(QVBoxLayout* inside, const QColor& color) {
   // Laid out up to a length: a huge message would hold the window for seconds.
-  const QString body = JsonValues::text(_message, {"message_text"}).remove(QStringLiteral("**"));
-  const qsizetype limit = _context.shownTextLength(_id);
-  QLabel* label = TeamUi::label(Rules::shownPart(body, limit), color, 13, 400, true);
+  const Rules::ShownText body = Rules::shownMessageText(*_message, _context.shownTextLength(_id));
+  QLabel* label = TeamUi::label(body.shown, color, 13, 400, true);
   label->setObjectName(QStringLiteral("teamBubbleText"));
   inside->addWidget(label);
-  if (body.size() <= limit) return;
-  QPushButton* more = TeamUi::pill(QStringLiteral("Mostrar más (") + QString::number(body.size() - label->text().size()) +
+  if (body.rest == 0) return;
+  QPushButton* more = TeamUi::pill(QStringLiteral("Mostrar más (") + QString::number(body.rest) +
                                        QStringLiteral(" caracteres más)"),
                                    color, QColor(Qt::transparent), _palette.border,
                                    [showMore = _context.showMoreText, id = _id] { showMore(id); }, 11);
@@ -178,20 +179,20 @@ QWidget* TeamMessageBubble::_header(bool isIxa, bool mine, const QColor& headerC
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(6);
   // The name and role give way to the time: they are cut, the time is not.
-  auto* name = new IxaElidedLabel(senderNameOf(_message) + QStringLiteral(" (") + JsonValues::text(_message, {"sender_role"}) +
+  auto* name = new IxaElidedLabel(senderNameOf(*_message) + QStringLiteral(" (") + JsonValues::text(*_message, {"sender_role"}) +
                                   QStringLiteral(")"));
   name->setTextFormat(Qt::PlainText);
   name->setFont(IxaTheme::font(11, 700));
   name->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(TeamUi::css(headerColor)));
   name->setMinimumWidth(60);
   line->addWidget(name, 1);
-  QLabel* time = TeamUi::label(QStringLiteral("· ") + JsonValues::text(_message, {"time", "created_at"}) +
-                                   TeamOutbox::markOf(_message),
+  QLabel* time = TeamUi::label(QStringLiteral("· ") + JsonValues::text(*_message, {"time", "created_at"}) +
+                                   TeamOutbox::markOf(*_message),
                                headerColor, 11, 700);
   time->setObjectName(QStringLiteral("teamBubbleTime"));
   line->addWidget(time);
   if (_id > 0) {
-    const std::optional<QString> my = Rules::reactionOf(reactionsOf(_message), _context.myReactionKey);
+    const std::optional<QString> my = Rules::reactionOf(reactionsOf(*_message), _context.myReactionKey);
     QPushButton* react = TeamUi::pill(my.value_or(QStringLiteral("😊")), mine ? QColor(Qt::white) : _palette.text,
                                       my ? QColor(0x10, 0xB9, 0x81, 40) : QColor(Qt::transparent),
                                       my ? kGreen : _palette.border, {}, 10.5);
@@ -201,8 +202,8 @@ QWidget* TeamMessageBubble::_header(bool isIxa, bool mine, const QColor& headerC
   }
   line->addWidget(TeamUi::pill(QStringLiteral("➕ Pendiente"), mine ? QColor(Qt::white) : _palette.muted,
                                QColor(Qt::transparent), _palette.border,
-                               [createTask = _context.createTask, kept = _message] { createTask(kept); }, 10.5));
-  const qint64 credits = JsonValues::integer(_message, {"credits_used"}, 0);
+                               [createTask = _context.createTask, kept = _message] { createTask(*kept); }, 10.5));
+  const qint64 credits = JsonValues::integer(*_message, {"credits_used"}, 0);
   if (isIxa && credits > 0)
     line->addWidget(TeamUi::pill(QStringLiteral("-") + QString::number(credits) + QStringLiteral(" cr."),
                                  QColor(0xB4, 0x53, 0x09), QColor(0xFE, 0xF3, 0xC7), QColor(0xFE, 0xF3, 0xC7), {}, 10.5));
@@ -273,13 +274,13 @@ QWidget* TeamMessageBubble::_reactionRow(const Json& reactions, bool mine) {
     const QString text = QString::fromStdString(emoji) + (hasIxa ? QStringLiteral(" IXA ") : QStringLiteral(" ")) +
                          QString::number(people.size());
     const QColor border = isMine ? kGreen : hasIxa ? QColor(0x6E, 0xE7, 0xB7) : _palette.border;
-    const Json kept = _message;
+    const std::shared_ptr<const Json> kept = _message;
     const QString chosen = QString::fromStdString(emoji);
     const bool tappable = _id >= 1;
     flow->addWidget(TeamUi::pill(text, isMine ? QColor(0x05, 0x96, 0x69) : _palette.text,
                                  isMine ? QColor(0x10, 0xB9, 0x81, 30) : _palette.panel, border,
                                  [toggle = _context.toggleReaction, kept, chosen, tappable] {
-                                   if (tappable) toggle(kept, chosen);
+                                   if (tappable) toggle(*kept, chosen);
                                  },
                                  10.5));
   }
@@ -291,9 +292,9 @@ void TeamMessageBubble::contextMenuEvent(QContextMenuEvent*) {
 }
 
 void TeamMessageBubble::_showReactionSheet() {
-  TeamSheetParts::present(buildTeamReactionSheet(Rules::reactionOf(reactionsOf(_message), _context.myReactionKey),
+  TeamSheetParts::present(buildTeamReactionSheet(Rules::reactionOf(reactionsOf(*_message), _context.myReactionKey),
                                                  [toggle = _context.toggleReaction, kept = _message](const QString& emoji) {
-                                                   toggle(kept, emoji);
+                                                   toggle(*kept, emoji);
                                                  }),
                           this);
 }

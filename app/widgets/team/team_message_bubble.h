@@ -2,6 +2,7 @@
 // One message of the team chat: avatar, header with the reaction, task and credit chips, the
 // assistant's work trace, the text, the payload card and the reactions under it.
 #include <QWidget>
+#include <memory>
 
 #include "core/json.h"
 #include "widgets/team/team_palette.h"
@@ -13,7 +14,10 @@ class TeamMessageBubble : public QWidget {
   Q_OBJECT
 
  public:
-  TeamMessageBubble(TeamBubbleContext context, const Json& message, const TeamPalette& palette, QWidget* parent = nullptr);
+  // `shared` is the message, shared with the overview it belongs to: a message of megabytes is never copied
+  // for the bubble or for each of its buttons.
+  TeamMessageBubble(TeamBubbleContext context, std::shared_ptr<const Json> shared, const TeamPalette& palette,
+                    QWidget* parent = nullptr);
 
   // The persona an assistant message speaks as: its own, else the active one, corrected by the
   // words of its sender's name and role.
@@ -33,7 +37,7 @@ class TeamMessageBubble : public QWidget {
   void _showReactionSheet();
 
   TeamBubbleContext _context;
-  Json _message;
+  std::shared_ptr<const Json> _message;
   TeamPalette _palette;
   qint64 _id = 0;
 };
