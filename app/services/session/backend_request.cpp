@@ -68,14 +68,24 @@ ReadBody readBody(const QByteArray& bytes, const QByteArray& contentType, bool b
   return body;
 }
 
-// Reads the body on a worker, which owns its copies and never touches the reply; the value comes
-// back shared so that handing it over copies no JSON.
-QFuture<std::shared_ptr<ReadBody>> readBodyOnWorker(QByteArray bytes, QByteArray contentType, bool byDeclaredCharset,
-                                                    QByteArray knownHash) {
+QByteArray joined(QList<QByteArray> pieces) {
+  if (pieces.size() == 1) return std::move(pieces.first());
+  qsizetype size = 0;
+  for (const QByteArray& piece : pieces) size += piece.size();
+  QByteArray bytes;
+  bytes.reserve(size);
+  for (QByteArray& piece : pieces) bytes.append(std::exchange(piece, {}));
+  return bytes;
+}
+
+// Joins and reads the body on a worker, which owns its copies and never touches the reply; the
+// value comes back shared so that handing it over copies no JSON.
+QFuture<std::shared_ptr<ReadBody>> readBodyOnWorker(QList<QByteArray> pieces, QByteArray contentType,
+                                                    bool byDeclaredCharset, QByteArray knownHash) {
   FreedMemory::returnLargeBlocksWhenFreed();
-  return QtConcurrent::run([bytes = std::move(bytes), contentType = std::move(contentType), byDeclaredCharset,
-                            knownHash = std::move(knownHash)] {
-    return std::make_shared<ReadBody>(readBody(bytes, contentType, byDeclaredCharset, knownHash));
+  return QtConcurrent::run([pieces = std::move(pieces), contentType = std::move(contentType), byDeclaredCharset,
+                            knownHash = std::move(knownHash)]() mutable {
+    return std::make_shared<ReadBody>(readBody(joined(std::move(pieces)), contentType, byDeclaredCharset, knownHash));
   });
 }
 
@@ -224,6 +234,11 @@ QCoro::Task<BackendReply> BackendRequest::exchange(BackendRequest request) {
   });
   QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                    [stopIfOver](qint64 received, qint64) { stopIfOver(received); });
+  // The body is taken in the pieces it arrives in: reading megabytes at the end in one go would
+  // hold the UI thread while they are copied. The worker joins them.
+  const auto pieces = std::make_shared<QList<QByteArray>>();
+  QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, pieces] { pieces->append(reply->readAll()); });
+  QObject::connect(reply, &QNetworkReply::redirected, reply, [pieces] { pieces->clear(); });
 
   co_await qCoro(reply).waitForFinished();
   reply->deleteLater();
@@ -251,8 +266,9 @@ QCoro::Task<BackendReply> BackendRequest::exchange(BackendRequest request) {
   result.answered = true;
   // A body of megabytes takes seconds to decode and parse: a worker does it and the window goes on
   // meanwhile. The future is a named local, as GCC 12 mishandles temporaries inside a co_await.
+  if (reply->bytesAvailable() > 0) pieces->append(reply->readAll());
   const QFuture<std::shared_ptr<ReadBody>> reading =
-      readBodyOnWorker(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
+      readBodyOnWorker(std::exchange(*pieces, {}), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
                        request._declaredCharset, request._knownBodyHash);
   const std::shared_ptr<ReadBody> body = co_await reading;
   result.bodyHash = body->hash;
