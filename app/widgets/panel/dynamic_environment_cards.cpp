@@ -105,8 +105,15 @@ void DynamicEnvironmentCards::setInputs(DynamicEnvironmentInputs inputs) {
   _controller->setInputs(std::move(inputs));
   // The controller reports every pass as a change of the state; a pass that changed nothing
   // shown keeps the views (and any rebuild asked for before it still runs).
-  if (!asked && shown() == before) {
+  const Shown now = shown();
+  if (!asked && now == before) {
     _rebuildScheduled = false;
+    return;
+  }
+  // Speech, listening and the glow around a reply change the dock and the popup only: the panel
+  // built for the reply stays (unless it was never built, the window being out of sight).
+  if (!asked && !_staleWhileAway && now.panel == before.panel) {
+    rebuildDock();
     return;
   }
   // The layouts expect the new reply on screen at once.
@@ -116,25 +123,26 @@ void DynamicEnvironmentCards::setInputs(DynamicEnvironmentInputs inputs) {
 DynamicEnvironmentCards::Shown DynamicEnvironmentCards::shown() const {
   const DynamicEnvironmentInputs& in = inputs();
   Shown record;
-  record.card = in.card.get();
+  Shown::Panel& panel = record.panel;
+  panel.card = in.card.get();
   // Messages are added, never edited: the id and the text stand for the rest.
   if (in.lastAssistantMessage) {
-    record.messageId = in.lastAssistantMessage->id;
-    record.messageText = in.lastAssistantMessage->text;
+    panel.messageId = in.lastAssistantMessage->id;
+    panel.messageText = in.lastAssistantMessage->text;
   }
+  panel.isProcessing = in.isProcessing;
+  panel.replyVersion = in.replyVersion;
+  panel.manualPanel = _state->manualPanel;
+  panel.confirmPending = _state->confirmPending;
+  panel.lastSyncedCardId = _state->lastSyncedCardId;
+  panel.situation = _state->situation;
+  panel.isDark = ProfileService::instance().isDarkMode();
   record.isSpeaking = in.isSpeaking;
-  record.isProcessing = in.isProcessing;
   record.isListening = in.isListening;
-  record.replyVersion = in.replyVersion;
   record.suppressPopup = in.suppressPopup;
   record.glowing = _state->glowing;
   record.pendingOpen = _state->pendingOpen;
   record.lastSeenVersion = _state->lastSeenVersion;
-  record.manualPanel = _state->manualPanel;
-  record.confirmPending = _state->confirmPending;
-  record.lastSyncedCardId = _state->lastSyncedCardId;
-  record.situation = _state->situation;
-  record.isDark = ProfileService::instance().isDarkMode();
   return record;
 }
 
@@ -244,11 +252,15 @@ void DynamicEnvironmentCards::onChartChanged() {
       Qt::QueuedConnection);
 }
 
-void DynamicEnvironmentCards::rebuild() {
+bool DynamicEnvironmentCards::mayBuild() {
   _rebuildScheduled = false;
   // Nobody sees the views of a minimised or hidden window: they are made when it shows again.
   _staleWhileAway = _dock && !FrameClock::windowInSight(this);
-  if (_staleWhileAway) return;
+  return !_staleWhileAway;
+}
+
+void DynamicEnvironmentCards::rebuild() {
+  if (!mayBuild()) return;
   const bool isDark = ProfileService::instance().isDarkMode();
   const DynamicEnvironmentInputs& in = inputs();
   const InsightCardModel* card = in.card.get();
@@ -262,12 +274,24 @@ void DynamicEnvironmentCards::rebuild() {
     _panel->hide();
     _panel->deleteLater();
   }
-  auto* previousDock = qobject_cast<BottomDockView*>(_dock.data());
   const QSize window = this->window()->size();
   _builtForWindow = window;
   _panel = new ResponsePanelView(buildPanelBody(isDark), isDark, PanelFrameRules::maxWidth(window.width()),
                                  PanelFrameRules::maxHeight(window.height(), _state->manualPanel, card, message), this);
+  buildDock(isDark);
+  _panel->restoreScrollOffset(scrollOffset);
+  _panelSnapshot = QPixmap();
+  placeBuiltViews();
+}
 
+void DynamicEnvironmentCards::rebuildDock() {
+  if (!mayBuild()) return;
+  buildDock(ProfileService::instance().isDarkMode());
+  placeBuiltViews();
+}
+
+void DynamicEnvironmentCards::buildDock(bool isDark) {
+  auto* previousDock = qobject_cast<BottomDockView*>(_dock.data());
   const ProfileService& profile = ProfileService::instance();
   BottomDockView::Inputs dock;
   dock.isDark = isDark;
@@ -285,9 +309,9 @@ void DynamicEnvironmentCards::rebuild() {
     previousDock->hide();
     previousDock->deleteLater();
   }
+}
 
-  _panel->restoreScrollOffset(scrollOffset);
-  _panelSnapshot = QPixmap();
+void DynamicEnvironmentCards::placeBuiltViews() {
   updateGeometry();
   relayout();
   _dock->show();
