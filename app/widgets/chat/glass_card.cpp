@@ -5,33 +5,49 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 #include <cmath>
+#include <vector>
 
 namespace {
 
-// Three box blurs approximate a gaussian of the given radius on the alpha channel.
+// Three box blurs approximate a gaussian of the given radius on the alpha channel, in place. The
+// columns are blurred all at once, row by row, keeping the few rows whose values are still needed:
+// a tall card's shadow is a million pixels, six times over.
 void blurAlpha(QImage& image, int radius) {
-  if (radius < 1) return;
   const int w = image.width();
   const int h = image.height();
+  if (radius < 1 || w == 0 || h == 0) return;
   const int box = std::max(1, int(std::lround(radius / 1.7)));
-  QVector<int> line(std::max(w, h));
+  const int span = 2 * box + 1;
+  const auto rowAt = [&image](int y) { return reinterpret_cast<QRgb*>(image.scanLine(y)); };
+  const auto setAlpha = [](QRgb& pixel, int alpha) { pixel = qRgba(qRed(pixel), qGreen(pixel), qBlue(pixel), alpha); };
+  // The alpha values of the last box + 1 rows as they were before this pass wrote them.
+  std::vector<int> kept(size_t(box + 1) * size_t(w));
+  std::vector<int> sums(w);
+  std::vector<int> line(w);
   for (int pass = 0; pass < 3; ++pass) {
-    for (int horizontal = 0; horizontal < 2; ++horizontal) {
-      const int count = horizontal ? h : w;
-      const int length = horizontal ? w : h;
-      for (int i = 0; i < count; ++i) {
-        auto at = [&](int j) -> QRgb* {
-          return horizontal ? reinterpret_cast<QRgb*>(image.scanLine(i)) + j : reinterpret_cast<QRgb*>(image.scanLine(j)) + i;
-        };
-        for (int j = 0; j < length; ++j) line[j] = qAlpha(*at(j));
-        int sum = 0;
-        for (int j = -box; j <= box; ++j) sum += line[std::clamp(j, 0, length - 1)];
-        for (int j = 0; j < length; ++j) {
-          QRgb* pixel = at(j);
-          const int alpha = sum / (2 * box + 1);
-          *pixel = qRgba(qRed(*pixel), qGreen(*pixel), qBlue(*pixel), alpha);
-          sum += line[std::min(j + box + 1, length - 1)] - line[std::max(j - box, 0)];
-        }
+    std::fill(sums.begin(), sums.end(), 0);
+    for (int j = -box; j <= box; ++j) {
+      const QRgb* row = rowAt(std::clamp(j, 0, h - 1));
+      for (int x = 0; x < w; ++x) sums[x] += qAlpha(row[x]);
+    }
+    for (int y = 0; y < h; ++y) {
+      QRgb* row = rowAt(y);
+      int* before = kept.data() + size_t(y % (box + 1)) * w;
+      for (int x = 0; x < w; ++x) before[x] = qAlpha(row[x]);
+      for (int x = 0; x < w; ++x) setAlpha(row[x], sums[x] / span);
+      if (y == h - 1) break;
+      const QRgb* entering = rowAt(std::min(y + box + 1, h - 1));
+      const int* leaving = kept.data() + size_t(std::max(y - box, 0) % (box + 1)) * w;
+      for (int x = 0; x < w; ++x) sums[x] += qAlpha(entering[x]) - leaving[x];
+    }
+    for (int y = 0; y < h; ++y) {
+      QRgb* row = rowAt(y);
+      for (int x = 0; x < w; ++x) line[x] = qAlpha(row[x]);
+      int sum = 0;
+      for (int j = -box; j <= box; ++j) sum += line[std::clamp(j, 0, w - 1)];
+      for (int x = 0; x < w; ++x) {
+        setAlpha(row[x], sum / span);
+        sum += line[std::min(x + box + 1, w - 1)] - line[std::max(x - box, 0)];
       }
     }
   }
