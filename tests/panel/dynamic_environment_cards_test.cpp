@@ -425,6 +425,20 @@ TEST_F(PanelArea, FollowsTheBusinessSituationWhileShown) {
   BusinessContextService::instance().resetForTests();
 }
 
+TEST_F(PanelArea, FloatingBadgesComingAndGoingKeepTheViewsOnScreen) {
+  make(reply(shared(salesCard()), PanelTest::reply(QStringLiteral("Vendiste hoy"))));
+  const QPointer<QWidget> panel = panelView(QStringLiteral("responsePanel"));
+  const QPointer<QWidget> dock = area->findChild<BottomDockView*>();
+  BusinessContextService& context = BusinessContextService::instance();
+  context.updateFloatingBadgesForQuery(QStringLiteral("¿Cuánto vendí por Yape hoy?"), area->state().situation);
+  settle();
+  context.clearFloatingBadges();
+  settle();
+  EXPECT_EQ(panelView(QStringLiteral("responsePanel")), panel.data());
+  EXPECT_EQ(area->findChild<BottomDockView*>(), dock.data());
+  context.resetForTests();
+}
+
 TEST_F(PanelArea, NewReplyCardTellsTheBusinessContextItsSituation) {
   make({});
   InsightCardModel wallet = card(QStringLiteral("live_9"), QStringLiteral("Cobros por Yape de hoy"));

@@ -86,7 +86,7 @@ DynamicEnvironmentCards::DynamicEnvironmentCards(DynamicEnvironmentInputs inputs
   connect(state->_popupController, &PanelAnimation::valueChanged, this, &DynamicEnvironmentCards::onPopupValue);
   connect(&BusinessContextService::instance(), &BusinessContextService::changed, this,
           &DynamicEnvironmentCards::onBizChanged);
-  connect(&ProfileService::instance(), &ProfileService::changed, this, &DynamicEnvironmentCards::onBizChanged);
+  connect(&ProfileService::instance(), &ProfileService::changed, this, &DynamicEnvironmentCards::onProfileChanged);
   // Signing out or changing company or establishment forgets the team the area kept.
   connect(&ProfileService::instance(), &ProfileService::changed, state,
           [state] { state->followSession(ProfileService::instance().profile()); });
@@ -147,6 +147,16 @@ DynamicEnvironmentCards::Shown DynamicEnvironmentCards::shown() const {
 }
 
 void DynamicEnvironmentCards::onBizChanged() {
+  if (!isVisible()) return;
+  // Of the business context the area shows only the situation; its floating badges come and go
+  // with every question and reply.
+  const QString situation = _state->businessContext->currentSituation();
+  if (situation == _state->situation) return;
+  _state->situation = situation;
+  scheduleRebuild();
+}
+
+void DynamicEnvironmentCards::onProfileChanged() {
   if (!isVisible()) return;
   _state->situation = _state->businessContext->currentSituation();
   scheduleRebuild();

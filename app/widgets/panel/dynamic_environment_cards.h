@@ -82,6 +82,7 @@ class DynamicEnvironmentCards : public QWidget {
   void updateMask();
   void onPopupValue(double value);
   void onBizChanged();
+  void onProfileChanged();
   void onChartChanged();
   QWidget* buildPanelBody(bool isDark);
   // The export bar under `card`, carrying the chart choice; the one on screen is kept, with its
