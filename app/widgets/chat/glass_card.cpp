@@ -53,9 +53,9 @@ void blurAlpha(QImage& image, int radius) {
   }
 }
 
-// One blurred rounded shape of `color`, moved down by `dy`, on a transparent image of `canvas`.
-QImage shadowLayer(QSize canvas, QRectF card, double radius, QColor color, int blur, int dy) {
-  QImage layer(canvas, QImage::Format_ARGB32);
+// Paints one blurred rounded shape of `color`, moved down by `dy`, through `target`; `layer` is a
+// scratch image of the canvas's size, so the layers of a shadow share one.
+void paintShadowLayer(QPainter& target, QImage& layer, QRectF card, double radius, QColor color, int blur, int dy) {
   layer.fill(Qt::transparent);
   {
     QPainter painter(&layer);
@@ -65,12 +65,8 @@ QImage shadowLayer(QSize canvas, QRectF card, double radius, QColor color, int b
     painter.drawRoundedRect(card.translated(0, dy), radius, radius);
   }
   blurAlpha(layer, blur / 2);
-  QImage tinted(canvas, QImage::Format_ARGB32_Premultiplied);
-  tinted.fill(Qt::transparent);
-  QPainter painter(&tinted);
-  painter.setOpacity(color.alphaF());
-  painter.drawImage(0, 0, layer);
-  return tinted;
+  target.setOpacity(color.alphaF());
+  target.drawImage(0, 0, layer);
 }
 
 // Costs are kilobytes: one tall card's shadow weighs as much as many small ones.
@@ -98,9 +94,10 @@ QImage GlassCard::shadowFor(QSize size, double borderRadius) {
   QImage image(size, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   {
+    QImage layer(size, QImage::Format_ARGB32);
     QPainter painter(&image);
-    painter.drawImage(0, 0, shadowLayer(size, card, borderRadius, QColor(0, 0, 0, 13), 20, 6));
-    painter.drawImage(0, 0, shadowLayer(size, card, borderRadius, QColor(0x00, 0xE5, 0xFF, 8), 10, 2));
+    paintShadowLayer(painter, layer, card, borderRadius, QColor(0, 0, 0, 13), 20, 6);
+    paintShadowLayer(painter, layer, card, borderRadius, QColor(0x00, 0xE5, 0xFF, 8), 10, 2);
   }
   shadowCache().insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
   return image;
