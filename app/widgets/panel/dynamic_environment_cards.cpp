@@ -234,24 +234,32 @@ QWidget* DynamicEnvironmentCards::cardToolbar(const InsightCardModel& card, bool
   // One bar per card and establishment: its status line stays while both do.
   const QString key = QStringLiteral("toolbar_") + card.id + QLatin1Char('_') +
                       QString::number(ProfileService::instance().profile().company.idForEstablishment(establishmentName()));
-  const InsightCardModel exported = _state->chart->exportCard(card);
   // The old panel is deleted later; adding the kept bar to the new body moves it over.
   if (_toolbar && _toolbar->objectName() == key && _toolbarIsDark == isDark) {
-    _toolbar->setCard(exported);
+    _toolbar->setCard(card, exportedCard());
     return _toolbar;
   }
   std::optional<QString> statusLine;
   if (_toolbar && _toolbar->objectName() == key) statusLine = _toolbar->statusLine();
   if (_toolbar) _toolbar->deleteLater();
-  _toolbar = new OmnichannelCardToolbar(exported);
+  _toolbar = new OmnichannelCardToolbar(card);
+  _toolbar->setCard(card, exportedCard());
   _toolbar->setObjectName(key);
   if (statusLine) _toolbar->setStatusLine(*statusLine);
   _toolbarIsDark = isDark;
   return _toolbar;
 }
 
+std::function<InsightCardModel()> DynamicEnvironmentCards::exportedCard() const {
+  // Made when an action takes it, under the chart choice of that moment: the card's groupings
+  // walk every row, and a new reply resets the chart choice before it is built.
+  return [chart = QPointer<ChartPanelState>(_state->chart), shown = inputs().card] {
+    return chart ? chart->exportCard(*shown) : *shown;
+  };
+}
+
 void DynamicEnvironmentCards::onChartChanged() {
-  if (_toolbar && inputs().card) _toolbar->setCard(_state->chart->exportCard(*inputs().card));
+  if (_toolbar && inputs().card) _toolbar->setCard(*inputs().card, exportedCard());
   // The block's new height reaches the panel's size once its layout has run.
   QMetaObject::invokeMethod(
       this,
