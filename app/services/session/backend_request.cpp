@@ -7,12 +7,14 @@
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroTimer>
 #include <QCryptographicHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QStringDecoder>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -67,6 +69,44 @@ ReadBody readBody(const QByteArray& bytes, const QByteArray& contentType, bool b
   if (!body.unchanged) body.value = JsonValues::parse(decodeBody(bytes, contentType, byDeclaredCharset));
   return body;
 }
+
+// Takes a reply's body in pieces of at most kPiece bytes, one per turn of the event loop: copying
+// megabytes in one turn would hold the window. The worker joins them.
+class BodyPieces {
+ public:
+  static constexpr qint64 kPiece = 256 * 1024;
+
+  explicit BodyPieces(QNetworkReply* reply) : _reply(reply) {
+    QObject::connect(reply, &QNetworkReply::readyRead, &_alive, [this] { takeSome(); });
+    QObject::connect(reply, &QNetworkReply::redirected, &_alive, [this] { _pieces.clear(); });
+  }
+  BodyPieces(const BodyPieces&) = delete;
+  BodyPieces& operator=(const BodyPieces&) = delete;
+
+  bool pending() const { return _reply->bytesAvailable() > 0; }
+  void takePiece() {
+    if (pending()) _pieces.append(_reply->read(kPiece));
+  }
+  QList<QByteArray> take() { return std::exchange(_pieces, {}); }
+
+ private:
+  // One piece now and the next at the following turn, until none is left.
+  void takeSome() {
+    takePiece();
+    if (!pending() || _again) return;
+    _again = true;
+    QTimer::singleShot(0, &_alive, [this] {
+      _again = false;
+      takeSome();
+    });
+  }
+
+  QNetworkReply* _reply;
+  QList<QByteArray> _pieces;
+  bool _again = false;
+  // Ends the connections and a piece still planned when the reader goes, before the reply does.
+  QObject _alive;
+};
 
 QByteArray joined(QList<QByteArray> pieces) {
   if (pieces.size() == 1) return std::move(pieces.first());
@@ -234,13 +274,15 @@ QCoro::Task<BackendReply> BackendRequest::exchange(BackendRequest request) {
   });
   QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                    [stopIfOver](qint64 received, qint64) { stopIfOver(received); });
-  // The body is taken in the pieces it arrives in: reading megabytes at the end in one go would
-  // hold the UI thread while they are copied. The worker joins them.
-  const auto pieces = std::make_shared<QList<QByteArray>>();
-  QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, pieces] { pieces->append(reply->readAll()); });
-  QObject::connect(reply, &QNetworkReply::redirected, reply, [pieces] { pieces->clear(); });
+  BodyPieces pieces(reply);
 
   co_await qCoro(reply).waitForFinished();
+  while (pieces.pending()) {
+    pieces.takePiece();
+    // A named task: GCC 12 mishandles temporaries inside a co_await.
+    QCoro::Task<void> nextTurn = QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await nextTurn;
+  }
   reply->deleteLater();
 
   result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -266,9 +308,8 @@ QCoro::Task<BackendReply> BackendRequest::exchange(BackendRequest request) {
   result.answered = true;
   // A body of megabytes takes seconds to decode and parse: a worker does it and the window goes on
   // meanwhile. The future is a named local, as GCC 12 mishandles temporaries inside a co_await.
-  if (reply->bytesAvailable() > 0) pieces->append(reply->readAll());
   const QFuture<std::shared_ptr<ReadBody>> reading =
-      readBodyOnWorker(std::exchange(*pieces, {}), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
+      readBodyOnWorker(pieces.take(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
                        request._declaredCharset, request._knownBodyHash);
   const std::shared_ptr<ReadBody> body = co_await reading;
   result.bodyHash = body->hash;
