@@ -87,17 +87,49 @@ GlassCard::GlassCard(QWidget* child, int contentInset, double borderRadius, QWid
   setAttribute(Qt::WA_TranslucentBackground);
 }
 
+namespace {
+
+QImage paintedShadow(QSize size, double borderRadius) {
+  const QRectF card = QRectF(QPointF(0, 0), QSizeF(size)).marginsRemoved(GlassCard::shadowMargins());
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QImage layer(size, QImage::Format_ARGB32);
+  QPainter painter(&image);
+  paintShadowLayer(painter, layer, card, borderRadius, QColor(0, 0, 0, 13), 20, 6);
+  paintShadowLayer(painter, layer, card, borderRadius, QColor(0x00, 0xE5, 0xFF, 8), 10, 2);
+  return image;
+}
+
+// Along a straight side of the card, farther than this from the canvas's ends, every line of the
+// shadow across that side is the same: the margins, the corner, the layers' offsets and the
+// blur's reach all lie within it.
+int straightFrom(double borderRadius) { return int(std::ceil(borderRadius)) + 64; }
+
+// Where line `at` of a side `length` long reads from in a canvas only `shortLength` long.
+int sourceLine(int at, int length, int shortLength, int edge) {
+  if (at < edge) return at;
+  if (at >= length - edge) return at - (length - shortLength);
+  return edge;
+}
+
+}  // namespace
+
 QImage GlassCard::shadowFor(QSize size, double borderRadius) {
   const QString key = QStringLiteral("%1x%2r%3").arg(size.width()).arg(size.height()).arg(borderRadius);
   if (QImage* cached = shadowCache().object(key)) return *cached;
-  const QRectF card = QRectF(QPointF(0, 0), QSizeF(size)).marginsRemoved(shadowMargins());
-  QImage image(size, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  {
-    QImage layer(size, QImage::Format_ARGB32);
-    QPainter painter(&image);
-    paintShadowLayer(painter, layer, card, borderRadius, QColor(0, 0, 0, 13), 20, 6);
-    paintShadowLayer(painter, layer, card, borderRadius, QColor(0x00, 0xE5, 0xFF, 8), 10, 2);
+  // The shadow is painted on a canvas no longer than its corners need and stretched along the
+  // straight sides, whose lines are all alike: a tall card costs what a small one does.
+  const int edge = straightFrom(borderRadius);
+  const QSize painted(std::min(size.width(), 2 * edge + 1), std::min(size.height(), 2 * edge + 1));
+  QImage image = paintedShadow(painted, borderRadius);
+  if (painted != size) {
+    const QImage source = image;
+    image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y) {
+      const QRgb* from = reinterpret_cast<const QRgb*>(source.constScanLine(sourceLine(y, size.height(), painted.height(), edge)));
+      QRgb* to = reinterpret_cast<QRgb*>(image.scanLine(y));
+      for (int x = 0; x < size.width(); ++x) to[x] = from[sourceLine(x, size.width(), painted.width(), edge)];
+    }
   }
   shadowCache().insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
   return image;
