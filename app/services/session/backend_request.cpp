@@ -9,6 +9,7 @@
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroTimer>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -70,11 +71,12 @@ ReadBody readBody(const QByteArray& bytes, const QByteArray& contentType, bool b
   return body;
 }
 
-// Takes a reply's body in pieces of at most kPiece bytes, one per turn of the event loop: copying
+// Takes a reply's body in pieces for a few milliseconds per turn of the event loop: copying
 // megabytes in one turn would hold the window. The worker joins them.
 class BodyPieces {
  public:
   static constexpr qint64 kPiece = 256 * 1024;
+  static constexpr qint64 kTurnMs = 8;
 
   explicit BodyPieces(QNetworkReply* reply) : _reply(reply) {
     QObject::connect(reply, &QNetworkReply::readyRead, &_alive, [this] { takeSome(); });
@@ -84,15 +86,20 @@ class BodyPieces {
   BodyPieces& operator=(const BodyPieces&) = delete;
 
   bool pending() const { return _reply->bytesAvailable() > 0; }
-  void takePiece() {
-    if (pending()) _pieces.append(_reply->read(kPiece));
+  void takeForATurn() {
+    QElapsedTimer spent;
+    spent.start();
+    while (pending()) {
+      _pieces.append(_reply->read(kPiece));
+      if (spent.elapsed() >= kTurnMs) return;
+    }
   }
   QList<QByteArray> take() { return std::exchange(_pieces, {}); }
 
  private:
-  // One piece now and the next at the following turn, until none is left.
+  // Pieces now and more at the following turn, until none is left.
   void takeSome() {
-    takePiece();
+    takeForATurn();
     if (!pending() || _again) return;
     _again = true;
     QTimer::singleShot(0, &_alive, [this] {
@@ -278,7 +285,7 @@ QCoro::Task<BackendReply> BackendRequest::exchange(BackendRequest request) {
 
   co_await qCoro(reply).waitForFinished();
   while (pieces.pending()) {
-    pieces.takePiece();
+    pieces.takeForATurn();
     // A named task: GCC 12 mishandles temporaries inside a co_await.
     QCoro::Task<void> nextTurn = QCoro::sleepFor(std::chrono::milliseconds(0));
     co_await nextTurn;
