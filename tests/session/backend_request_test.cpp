@@ -249,9 +249,9 @@ TEST_F(BackendRequestTest, TheBodyIsReadOffTheUiThread) {
 // A body of many pieces, arriving at once or a little at a time, is read whole and in order.
 TEST_F(BackendRequestTest, ALargeBodyIsReadWholeHoweverItArrives) {
   std::string text;
-  for (int i = 0; text.size() < 900 * 1024; ++i) text += std::to_string(i) + ',';
+  for (int i = 0; text.size() < 2600 * 1024; ++i) text += std::to_string(i) + ',';
   const FakeReply whole = FakeReply::json({{"status", "ok"}, {"text", text}});
-  for (const FakeReply& reply : {whole, whole.paced(96 * 1024, 1)}) {
+  for (const FakeReply& reply : {whole, whole.paced(256 * 1024, 1)}) {
     backend.on(QStringLiteral("businessapi"), QStringLiteral("me"), reply);
     const BackendReply read = probe(BackendRequest::post(QStringLiteral("businessapi"), QStringLiteral("me"), BackendRequest::NameIn::Body));
     ASSERT_TRUE(read.statusOk());

@@ -75,7 +75,8 @@ ReadBody readBody(const QByteArray& bytes, const QByteArray& contentType, bool b
 // megabytes in one turn would hold the window. The worker joins them.
 class BodyPieces {
  public:
-  static constexpr qint64 kPiece = 256 * 1024;
+  // As large as the blocks the allocator hands back to the system once they are freed.
+  static constexpr qint64 kPiece = 1 << 20;
   static constexpr qint64 kTurnMs = 8;
 
   explicit BodyPieces(QNetworkReply* reply) : _reply(reply) {
