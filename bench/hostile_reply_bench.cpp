@@ -11,10 +11,14 @@ namespace {
 using StallBench::Figures;
 using StallBench::measured;
 
-// The body is written before measuring: the fake back end shares the UI thread, the app does not.
+// The body is written before measuring and served from the back end's own thread: serving it is
+// the server's work, not the window's.
 void askedOnce(benchmark::State& run, const Json& reply) {
   const FakeReply served = FakeReply::json(reply);
-  measured<MainScreenHarness>(run, [&](MainScreenHarness& harness, Figures&) { harness.ask(served, reply); });
+  measured<MainScreenHarness>(run, [&](MainScreenHarness& harness, Figures&) {
+    harness.serveFromOwnThread();
+    harness.ask(served, reply);
+  });
 }
 
 void wideObject(benchmark::State& run) {

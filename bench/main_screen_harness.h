@@ -1,6 +1,7 @@
 #pragma once
 // The screen tests' fixture driven outside a test: the whole main screen at 1280 x 800 against the
 // fake back end, asked one question whose answer is the reply given.
+#include "backend_thread.h"
 #include "screen/main_screen_fixture.h"
 
 #include <QElapsedTimer>
@@ -14,13 +15,18 @@ class MainScreenHarness : public MainScreenTest {
     AppSettings::instance().overrideTimeoutScale(std::nullopt);
     showScreen();
   }
-  void close() { TearDown(); }
+  // The fake back end answers from a thread of its own, so only the window is measured.
+  void serveFromOwnThread() { _server.take(backend); }
+  void close() {
+    _server.giveBack();
+    TearDown();
+  }
 
   // Milliseconds from the question to the frame that shows its answer.
   double ask(const Json& reply) { return ask(FakeReply::json(reply), reply); }
   // The same with the body already written, so that writing it is not counted as the window's work.
   double ask(const FakeReply& served, const Json& reply) {
-    backend.on(kAgent, QStringLiteral("agent_chat"), served);
+    _server.change([&] { backend.on(kAgent, QStringLiteral("agent_chat"), served); });
     QElapsedTimer elapsed;
     elapsed.start();
     screen->state()->_sendMessage(QStringLiteral("Muéstrame todo"));
@@ -31,10 +37,17 @@ class MainScreenHarness : public MainScreenTest {
     const double ms = double(elapsed.nsecsElapsed()) / 1e6;
     if (const QString shot = qEnvironmentVariable("IXA_BENCH_SHOT"); !shot.isEmpty()) frame.save(shot);
     const ChatMessage& answer = screen->state()->messages().last();
-    // A failed turn would be measured as fast: only the server's own answer counts.
-    if (!answer.text.startsWith(QString::fromStdString(reply["reply"].get<std::string>()).left(10))) qFatal("no answer shown");
+    // A failed turn would be measured as fast: only the server's own answer counts. Its start is
+    // enough, and reading no more keeps the check out of the window's figures.
+    const std::string& text = reply["reply"].get_ref<const std::string&>();
+    if (!answer.text.startsWith(QString::fromUtf8(text.data(), qsizetype(std::min<size_t>(text.size(), 40))).left(10))) {
+      qFatal("no answer shown");
+    }
     return ms;
   }
+
+ private:
+  BackendThread _server;
 };
 
 // Replies of the sizes a server may send within the reply cap.

@@ -3,12 +3,12 @@
 // workspace does every few seconds. Measured as stall_bench_support.h says, with what the
 // preferences hold afterwards. The replies' bytes are made before the measure: writing them is the
 // server's work, not the window's.
+#include "backend_thread.h"
 #include "services/team/ixa_team_notification_service.h"
 #include "stall_bench_support.h"
 #include "team/team_fixture.h"
 
 #include <QTest>
-#include <QThread>
 
 namespace {
 
@@ -22,23 +22,20 @@ class TeamHarness : public TeamTest {
     SetUp();
     AppSettings::instance().overrideTimeoutScale(std::nullopt);
     signInAtShop();
-    // The fake back end answers from a thread of its own: the server's copying is not the window's.
-    _serverThread.start();
-    backend.moveToThread(&_serverThread);
+    _server.take(backend);
   }
   void close() {
-    QMetaObject::invokeMethod(
-        &backend, [this] { backend.moveToThread(QCoreApplication::instance()->thread()); }, Qt::BlockingQueuedConnection);
-    _serverThread.quit();
-    _serverThread.wait();
+    _server.giveBack();
     IxaTeamNotificationService::instance().resetForTests();
     TearDown();
   }
   double storedKb(const QString& key) const { return double(store->getString(key).value_or(QString()).toUtf8().size()) / 1024.0; }
-  using TeamTest::answerTeam;
+  void answerTeam(const QString& actionType, const FakeReply& reply) {
+    _server.change([&] { TeamTest::answerTeam(actionType, reply); });
+  }
 
  private:
-  QThread _serverThread;
+  BackendThread _server;
 };
 
 Json groupsNamed(qint64 first, qint64 count) {

@@ -1,5 +1,6 @@
 #include "widgets/panel/answer_text.h"
 #include "widgets/panel/card_predicates.h"
+#include "widgets/panel/chartable_rows_cache.h"
 
 #include "panel_test_support.h"
 
@@ -18,6 +19,24 @@ class ChartableRows : public ::testing::TestWithParam<ChartableCase> {};
 
 TEST_P(ChartableRows, CountsRowsWithAnAmount) {
   EXPECT_EQ(CardPredicates::rowsHaveChartableNumbers(rows(GetParam().rows)), GetParam().expected);
+}
+
+// The kept answer is the one for the rows asked about, whatever was asked before them.
+TEST_P(ChartableRows, TheKeptAnswerFollowsTheRowsAskedAbout) {
+  const QList<Json> asked = rows(GetParam().rows);
+  const QList<Json> chartable = rows(R"([{"Total": "S/ 1"}, {"Total": "S/ 2"}])");
+  const QList<Json> plain = rows(R"([{"Cliente": "A"}, {"Cliente": "B"}])");
+  ChartableRowsCache cache;
+  EXPECT_EQ(cache.chartable(asked), GetParam().expected);
+  EXPECT_EQ(cache.chartable(QList<Json>(asked)), GetParam().expected) << "a copy of the same rows";
+  EXPECT_TRUE(cache.chartable(chartable));
+  EXPECT_EQ(cache.chartable(asked), GetParam().expected);
+  EXPECT_FALSE(cache.chartable(plain));
+  EXPECT_EQ(cache.chartable(asked), GetParam().expected);
+  // The same rows with one more: another answer may hold.
+  QList<Json> longer = chartable;
+  longer.append(asked);
+  EXPECT_EQ(cache.chartable(longer), CardPredicates::rowsHaveChartableNumbers(longer));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,5 +1,7 @@
 #include "widgets/panel/card_router.h"
 
+#include "widgets/panel/chartable_rows_cache.h"
+
 #include "panel_test_support.h"
 #include "services/assistant/ixa_agent_service.h"
 
@@ -84,7 +86,8 @@ TEST(PanelCardRouter, ManyRowsWithoutAmountsHaveNoChart) {
   for (int i = 0; i < 40; ++i) list.append(Json{{"Cliente", "C" + std::to_string(i)}});
   model.tableRows = list;
   const ChatMessage message = reply(QStringLiteral("Tus clientes"));
-  const auto available = CardRouter::availability(model, &message);
+  ChartableRowsCache chartableRows;
+  const auto available = CardRouter::availability(model, &message, chartableRows);
   EXPECT_FALSE(available.hasChart);
   EXPECT_TRUE(available.hasList);
   EXPECT_EQ(available.rowCount, 40);

@@ -425,6 +425,20 @@ TEST_F(PanelArea, FollowsTheBusinessSituationWhileShown) {
   BusinessContextService::instance().resetForTests();
 }
 
+TEST_F(PanelArea, FloatingBadgesComingAndGoingKeepTheViewsOnScreen) {
+  make(reply(shared(salesCard()), PanelTest::reply(QStringLiteral("Vendiste hoy"))));
+  const QPointer<QWidget> panel = panelView(QStringLiteral("responsePanel"));
+  const QPointer<QWidget> dock = area->findChild<BottomDockView*>();
+  BusinessContextService& context = BusinessContextService::instance();
+  context.updateFloatingBadgesForQuery(QStringLiteral("¿Cuánto vendí por Yape hoy?"), area->state().situation);
+  settle();
+  context.clearFloatingBadges();
+  settle();
+  EXPECT_EQ(panelView(QStringLiteral("responsePanel")), panel.data());
+  EXPECT_EQ(area->findChild<BottomDockView*>(), dock.data());
+  context.resetForTests();
+}
+
 TEST_F(PanelArea, NewReplyCardTellsTheBusinessContextItsSituation) {
   make({});
   InsightCardModel wallet = card(QStringLiteral("live_9"), QStringLiteral("Cobros por Yape de hoy"));
@@ -506,6 +520,29 @@ TEST_F(PanelArea, EqualInputsKeepTheViewsOnScreen) {
     EXPECT_EQ(panelView(QStringLiteral("responsePanel")), panel.data());
     EXPECT_EQ(area->findChild<BottomDockView*>(), dock.data());
   }
+}
+
+// A reply lands while it is read aloud; the end of its speech opens the popup and lights the dock.
+TEST_F(PanelArea, TheEndOfAReplysSpeechOpensThePanelBuiltForTheReply) {
+  make({});
+  DynamicEnvironmentInputs landed = reply(shared(salesCard()), PanelTest::reply(QStringLiteral("Vendiste hoy")));
+  landed.isSpeaking = true;
+  area->setInputs(landed);
+  settle();
+  const QPointer<QWidget> panel = panelView(QStringLiteral("responsePanel"));
+  const QPointer<QWidget> dock = area->findChild<BottomDockView*>();
+  ASSERT_TRUE(panel);
+  EXPECT_FALSE(area->state().popupOpen());
+
+  DynamicEnvironmentInputs spoken = landed;
+  spoken.isSpeaking = false;
+  area->setInputs(spoken);
+  settle();
+  EXPECT_TRUE(area->state().popupOpen());
+  EXPECT_TRUE(area->state().glowing);
+  EXPECT_EQ(panelView(QStringLiteral("responsePanel")), panel.data());
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_FALSE(dock) << "the dock takes its lit look";
 }
 
 TEST_F(PanelArea, AReplyWhileMinimisedShowsWhenRestored) {

@@ -235,12 +235,16 @@ TEST_F(BackendRequestTest, ALargeBodyIsReadWholeAndInOrder) {
   for (int row = 0; row < 60000; ++row) rows.push_back({{"n", row}, {"text", std::string(size_t(row % 37), char('a' + row % 26))}});
   const QByteArray body = JsonValues::dumpUtf8(Json{{"status", "ok"}, {"rows", rows}});
   ASSERT_GT(body.size(), 2 * 1024 * 1024);
-  backend.on(QStringLiteral("businessapi"), QStringLiteral("me"), FakeReply::raw(body, 200, "application/json"));
-  const BackendReply reply =
-      probe(BackendRequest::post(QStringLiteral("businessapi"), QStringLiteral("me"), BackendRequest::NameIn::Body));
-  ASSERT_TRUE(reply.statusOk()) << reply.failure.toStdString();
-  EXPECT_EQ(reply.data["rows"], rows);
-  EXPECT_EQ(reply.bodyHash, QCryptographicHash::hash(body, QCryptographicHash::Sha256));
+  const FakeReply whole = FakeReply::raw(body, 200, "application/json");
+  // Arriving at once or a little at a time.
+  for (const FakeReply& served : {whole, whole.paced(256 * 1024, 1)}) {
+    backend.on(QStringLiteral("businessapi"), QStringLiteral("me"), served);
+    const BackendReply reply =
+        probe(BackendRequest::post(QStringLiteral("businessapi"), QStringLiteral("me"), BackendRequest::NameIn::Body));
+    ASSERT_TRUE(reply.statusOk()) << reply.failure.toStdString();
+    EXPECT_EQ(reply.data["rows"], rows);
+    EXPECT_EQ(reply.bodyHash, QCryptographicHash::hash(body, QCryptographicHash::Sha256));
+  }
 }
 
 // A body is read on a worker: while no worker is free, a reply that has fully arrived is not yet

@@ -63,8 +63,9 @@ void IxaAgentService::_appendHistoryTurnText(const QString& question, Json answe
   Json assistant = Json::object();
   assistant["role"] = "assistant";
   assistant["text"] = std::move(answerText);
-  history.append(user);
-  history.append(assistant);
+  // Moved in: a reply text may be megabytes.
+  history.append(std::move(user));
+  history.append(std::move(assistant));
   while (history.size() > kMaxHistoryEntries) history.removeFirst();
 }
 

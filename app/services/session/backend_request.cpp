@@ -28,8 +28,9 @@ QNetworkAccessManager& network() {
   return *manager;
 }
 
-// What the window takes of a body in one turn of its event loop.
-constexpr qint64 kBodyPieceBytes = 256 * 1024;
+// What the window takes of a body in one turn of its event loop: as large as the blocks the
+// allocator hands back to the system once freed, so a large body leaves no heap behind.
+constexpr qint64 kBodyPieceBytes = 1 << 20;
 
 // Errors below 100 are the connection's own (refused, closed early, aborted by our deadline);
 // the higher ones come with an HTTP status and a body worth reading.

@@ -5,41 +5,57 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 #include <cmath>
+#include <vector>
 
 namespace {
 
-// Three box blurs approximate a gaussian of the given radius on the alpha channel.
+// Three box blurs approximate a gaussian of the given radius on the alpha channel, in place. The
+// columns are blurred all at once, row by row, keeping the few rows whose values are still needed:
+// a tall card's shadow is a million pixels, six times over.
 void blurAlpha(QImage& image, int radius) {
-  if (radius < 1) return;
   const int w = image.width();
   const int h = image.height();
+  if (radius < 1 || w == 0 || h == 0) return;
   const int box = std::max(1, int(std::lround(radius / 1.7)));
-  QVector<int> line(std::max(w, h));
+  const int span = 2 * box + 1;
+  const auto rowAt = [&image](int y) { return reinterpret_cast<QRgb*>(image.scanLine(y)); };
+  const auto setAlpha = [](QRgb& pixel, int alpha) { pixel = qRgba(qRed(pixel), qGreen(pixel), qBlue(pixel), alpha); };
+  // The alpha values of the last box + 1 rows as they were before this pass wrote them.
+  std::vector<int> kept(size_t(box + 1) * size_t(w));
+  std::vector<int> sums(w);
+  std::vector<int> line(w);
   for (int pass = 0; pass < 3; ++pass) {
-    for (int horizontal = 0; horizontal < 2; ++horizontal) {
-      const int count = horizontal ? h : w;
-      const int length = horizontal ? w : h;
-      for (int i = 0; i < count; ++i) {
-        auto at = [&](int j) -> QRgb* {
-          return horizontal ? reinterpret_cast<QRgb*>(image.scanLine(i)) + j : reinterpret_cast<QRgb*>(image.scanLine(j)) + i;
-        };
-        for (int j = 0; j < length; ++j) line[j] = qAlpha(*at(j));
-        int sum = 0;
-        for (int j = -box; j <= box; ++j) sum += line[std::clamp(j, 0, length - 1)];
-        for (int j = 0; j < length; ++j) {
-          QRgb* pixel = at(j);
-          const int alpha = sum / (2 * box + 1);
-          *pixel = qRgba(qRed(*pixel), qGreen(*pixel), qBlue(*pixel), alpha);
-          sum += line[std::min(j + box + 1, length - 1)] - line[std::max(j - box, 0)];
-        }
+    std::fill(sums.begin(), sums.end(), 0);
+    for (int j = -box; j <= box; ++j) {
+      const QRgb* row = rowAt(std::clamp(j, 0, h - 1));
+      for (int x = 0; x < w; ++x) sums[x] += qAlpha(row[x]);
+    }
+    for (int y = 0; y < h; ++y) {
+      QRgb* row = rowAt(y);
+      int* before = kept.data() + size_t(y % (box + 1)) * w;
+      for (int x = 0; x < w; ++x) before[x] = qAlpha(row[x]);
+      for (int x = 0; x < w; ++x) setAlpha(row[x], sums[x] / span);
+      if (y == h - 1) break;
+      const QRgb* entering = rowAt(std::min(y + box + 1, h - 1));
+      const int* leaving = kept.data() + size_t(std::max(y - box, 0) % (box + 1)) * w;
+      for (int x = 0; x < w; ++x) sums[x] += qAlpha(entering[x]) - leaving[x];
+    }
+    for (int y = 0; y < h; ++y) {
+      QRgb* row = rowAt(y);
+      for (int x = 0; x < w; ++x) line[x] = qAlpha(row[x]);
+      int sum = 0;
+      for (int j = -box; j <= box; ++j) sum += line[std::clamp(j, 0, w - 1)];
+      for (int x = 0; x < w; ++x) {
+        setAlpha(row[x], sum / span);
+        sum += line[std::min(x + box + 1, w - 1)] - line[std::max(x - box, 0)];
       }
     }
   }
 }
 
-// One blurred rounded shape of `color`, moved down by `dy`, on a transparent image of `canvas`.
-QImage shadowLayer(QSize canvas, QRectF card, double radius, QColor color, int blur, int dy) {
-  QImage layer(canvas, QImage::Format_ARGB32);
+// Paints one blurred rounded shape of `color`, moved down by `dy`, through `target`; `layer` is a
+// scratch image of the canvas's size, so the layers of a shadow share one.
+void paintShadowLayer(QPainter& target, QImage& layer, QRectF card, double radius, QColor color, int blur, int dy) {
   layer.fill(Qt::transparent);
   {
     QPainter painter(&layer);
@@ -49,12 +65,8 @@ QImage shadowLayer(QSize canvas, QRectF card, double radius, QColor color, int b
     painter.drawRoundedRect(card.translated(0, dy), radius, radius);
   }
   blurAlpha(layer, blur / 2);
-  QImage tinted(canvas, QImage::Format_ARGB32_Premultiplied);
-  tinted.fill(Qt::transparent);
-  QPainter painter(&tinted);
-  painter.setOpacity(color.alphaF());
-  painter.drawImage(0, 0, layer);
-  return tinted;
+  target.setOpacity(color.alphaF());
+  target.drawImage(0, 0, layer);
 }
 
 // Costs are kilobytes: one tall card's shadow weighs as much as many small ones.
@@ -75,16 +87,49 @@ GlassCard::GlassCard(QWidget* child, int contentInset, double borderRadius, QWid
   setAttribute(Qt::WA_TranslucentBackground);
 }
 
+namespace {
+
+QImage paintedShadow(QSize size, double borderRadius) {
+  const QRectF card = QRectF(QPointF(0, 0), QSizeF(size)).marginsRemoved(GlassCard::shadowMargins());
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QImage layer(size, QImage::Format_ARGB32);
+  QPainter painter(&image);
+  paintShadowLayer(painter, layer, card, borderRadius, QColor(0, 0, 0, 13), 20, 6);
+  paintShadowLayer(painter, layer, card, borderRadius, QColor(0x00, 0xE5, 0xFF, 8), 10, 2);
+  return image;
+}
+
+// Along a straight side of the card, farther than this from the canvas's ends, every line of the
+// shadow across that side is the same: the margins, the corner, the layers' offsets and the
+// blur's reach all lie within it.
+int straightFrom(double borderRadius) { return int(std::ceil(borderRadius)) + 64; }
+
+// Where line `at` of a side `length` long reads from in a canvas only `shortLength` long.
+int sourceLine(int at, int length, int shortLength, int edge) {
+  if (at < edge) return at;
+  if (at >= length - edge) return at - (length - shortLength);
+  return edge;
+}
+
+}  // namespace
+
 QImage GlassCard::shadowFor(QSize size, double borderRadius) {
   const QString key = QStringLiteral("%1x%2r%3").arg(size.width()).arg(size.height()).arg(borderRadius);
   if (QImage* cached = shadowCache().object(key)) return *cached;
-  const QRectF card = QRectF(QPointF(0, 0), QSizeF(size)).marginsRemoved(shadowMargins());
-  QImage image(size, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  {
-    QPainter painter(&image);
-    painter.drawImage(0, 0, shadowLayer(size, card, borderRadius, QColor(0, 0, 0, 13), 20, 6));
-    painter.drawImage(0, 0, shadowLayer(size, card, borderRadius, QColor(0x00, 0xE5, 0xFF, 8), 10, 2));
+  // The shadow is painted on a canvas no longer than its corners need and stretched along the
+  // straight sides, whose lines are all alike: a tall card costs what a small one does.
+  const int edge = straightFrom(borderRadius);
+  const QSize painted(std::min(size.width(), 2 * edge + 1), std::min(size.height(), 2 * edge + 1));
+  QImage image = paintedShadow(painted, borderRadius);
+  if (painted != size) {
+    const QImage source = image;
+    image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y) {
+      const QRgb* from = reinterpret_cast<const QRgb*>(source.constScanLine(sourceLine(y, size.height(), painted.height(), edge)));
+      QRgb* to = reinterpret_cast<QRgb*>(image.scanLine(y));
+      for (int x = 0; x < size.width(); ++x) to[x] = from[sourceLine(x, size.width(), painted.width(), edge)];
+    }
   }
   shadowCache().insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
   return image;

@@ -80,8 +80,9 @@ OmnichannelCardToolbar::OmnichannelCardToolbar(InsightCardModel card, std::funct
   root->addWidget(_status);
 }
 
-void OmnichannelCardToolbar::setCard(InsightCardModel card) {
+void OmnichannelCardToolbar::setCard(InsightCardModel card, std::function<InsightCardModel()> exported) {
   _card = std::move(card);
+  _exported = std::move(exported);
   _caption->setFullText(CardToolbarModel::caption(_card));
 }
 
@@ -95,7 +96,7 @@ QCoro::Task<void> OmnichannelCardToolbar::_openShareActionsSheet() {
   QPointer<OmnichannelCardToolbar> self(this);
   co_await AudioService::instance().playPop();
   if (!self) co_return;
-  auto* sheet = new CardShareSheet(_card);
+  auto* sheet = new CardShareSheet(card());
   // The choice is read as the sheet closes; it deletes itself right after.
   auto chosen = std::make_shared<std::optional<Action>>();
   connect(sheet, &QDialog::finished, this, [sheet, chosen] { *chosen = sheet->choice(); });
@@ -126,7 +127,7 @@ QCoro::Task<void> OmnichannelCardToolbar::runAction(Action action) {
 }
 
 QCoro::Task<void> OmnichannelCardToolbar::_shareWhatsApp() {
-  const InsightCardModel card = _card;
+  const InsightCardModel card = this->card();
   co_await AudioService::instance().playPop();
   const UserProfile profile = ProfileService::instance().profile();
   QString message;
@@ -142,7 +143,7 @@ QCoro::Task<void> OmnichannelCardToolbar::_shareWhatsApp() {
 
 QCoro::Task<void> OmnichannelCardToolbar::_downloadWithPush(Action action) {
   QPointer<OmnichannelCardToolbar> self(this);
-  const InsightCardModel card = _card;
+  const InsightCardModel card = this->card();
   co_await AudioService::instance().playDownload();
   const UserProfile profile = ProfileService::instance().profile();
   // One write: the push's Desktop copy is the saved file, opened once.
@@ -157,7 +158,7 @@ QCoro::Task<void> OmnichannelCardToolbar::_downloadWithPush(Action action) {
 
 QCoro::Task<void> OmnichannelCardToolbar::_downloadTicketPdf() {
   QPointer<OmnichannelCardToolbar> self(this);
-  const InsightCardModel card = _card;
+  const InsightCardModel card = this->card();
   co_await AudioService::instance().playDownload();
   const UserProfile profile = ProfileService::instance().profile();
   const ExportResult result = co_await ReportExportService::instance().exportVoucherPdf(
@@ -167,7 +168,7 @@ QCoro::Task<void> OmnichannelCardToolbar::_downloadTicketPdf() {
 
 QCoro::Task<void> OmnichannelCardToolbar::_downloadImage() {
   QPointer<OmnichannelCardToolbar> self(this);
-  const InsightCardModel card = _card;
+  const InsightCardModel card = this->card();
   co_await AudioService::instance().playDownload();
   const UserProfile profile = ProfileService::instance().profile();
   const ExportResult result =
@@ -179,10 +180,11 @@ QCoro::Task<void> OmnichannelCardToolbar::report(Action action, ExportResult res
   const bool voucher = isVoucherCard();
   setStatusLine(result.success ? CardToolbarModel::successStatus(action, voucher, result.savedPlace()) : result.message);
   const QString kindLabel = CardToolbarModel::previewKindLabel(action, voucher);
+  const InsightCardModel card = this->card();
   if (previewOpener()) {
-    co_await previewOpener()(this, _card, kindLabel, _card.subtitle, result);
+    co_await previewOpener()(this, card, kindLabel, card.subtitle, result);
   } else {
-    co_await ReportDownloadPreviewModal::show(this, _card, kindLabel, _card.subtitle, result);
+    co_await ReportDownloadPreviewModal::show(this, card, kindLabel, card.subtitle, result);
   }
 }
 
@@ -190,5 +192,6 @@ QCoro::Task<void> OmnichannelCardToolbar::_openMyFilesModal() {
   QPointer<OmnichannelCardToolbar> self(this);
   co_await AudioService::instance().playPop();
   if (!self) co_return;
-  co_await IxaCloudHubModal::show(this, _card);
+  const InsightCardModel card = this->card();
+  co_await IxaCloudHubModal::show(this, card);
 }

@@ -25,9 +25,12 @@ class OmnichannelCardToolbar : public QWidget {
   // A bar rebuilt for a new look carries over what the old one said.
   void setStatusLine(const QString& text);
   bool isVoucherCard() const { return CardToolbarModel::isVoucherCard(_card); }
-  const InsightCardModel& card() const { return _card; }
+  // The card the bar's actions take.
+  InsightCardModel card() const { return _exported ? _exported() : _card; }
   // The same card under another chart choice: the bar, its status line and any running action stay.
-  void setCard(InsightCardModel card);
+  // Given `exported`, the card the actions take is made by it when one needs it (making it may walk
+  // every row of the card), and `card` gives the bar its look.
+  void setCard(InsightCardModel card, std::function<InsightCardModel()> exported = {});
 
   // Pop sound, then the share sheet; the chosen action starts once it has closed.
   QCoro::Task<void> _openShareActionsSheet();
@@ -50,6 +53,7 @@ class OmnichannelCardToolbar : public QWidget {
   QCoro::Task<void> report(CardToolbarModel::Action action, ExportResult result);
 
   InsightCardModel _card;
+  std::function<InsightCardModel()> _exported;
   std::function<void(const QString&)> _onActionExecuted;
   std::optional<QString> _statusLine;
   ElidedLabel* _caption = nullptr;

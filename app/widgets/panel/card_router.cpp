@@ -5,6 +5,7 @@
 #include "core/text_match.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "widgets/panel/card_predicates.h"
+#include "widgets/panel/chartable_rows_cache.h"
 
 using CardPredicates::customerStatus;
 using CardPredicates::mapText;
@@ -63,11 +64,11 @@ QString saleItemsTitle(const QString& docType) {
   return QStringLiteral("Emitir ") + docType + QStringLiteral(" Interactiva");
 }
 
-Availability availability(const InsightCardModel& card, const ChatMessage* message) {
+Availability availability(const InsightCardModel& card, const ChatMessage* message, ChartableRowsCache& chartableRows) {
   Availability available;
   const QList<Json> rows = card.tableRows.value_or(QList<Json>{});
   const bool hasPoints = card.chartPoints && !card.chartPoints->isEmpty();
-  available.hasChart = hasPoints || CardPredicates::rowsHaveChartableNumbers(rows);
+  available.hasChart = hasPoints || chartableRows.chartable(rows);
   available.hasList = !rows.isEmpty();
   available.hasText = message && !message->text.trimmed().isEmpty();
   available.rowCount = int(rows.size());

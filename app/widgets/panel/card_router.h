@@ -3,6 +3,8 @@
 // apply, the view actually shown, and how a table row becomes a tile. Pure functions.
 #include "models/chat_message.h"
 
+class ChartableRowsCache;
+
 #include <QString>
 
 namespace CardRouter {
@@ -33,7 +35,7 @@ struct Availability {
   int rowCount = 0;
 };
 
-Availability availability(const InsightCardModel& card, const ChatMessage* message);
+Availability availability(const InsightCardModel& card, const ChatMessage* message, ChartableRowsCache& chartableRows);
 // The view shown for this build; the stored view tab is left as it is.
 QString effectiveView(const QString& viewTab, const Availability& available);
 // The view switch is shown when at least two views apply.

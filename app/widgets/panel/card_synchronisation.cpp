@@ -322,7 +322,7 @@ std::optional<QString> apply(DynamicEnvironmentCardsState& state, const Inputs& 
     const QList<Json> rows = card.tableRows.value_or(QList<Json>{});
     const bool conversational = CardPredicates::isGeneralConversationalCard(&card, inputs.message);
     const bool hasChart = !conversational && ((card.chartPoints && !card.chartPoints->isEmpty()) ||
-                                              CardPredicates::rowsHaveChartableNumbers(rows));
+                                              state.chartableRows.chartable(rows));
     const bool hasTable = !conversational && !rows.isEmpty();
     const bool hasReplyText = inputs.message && !inputs.message->text.trimmed().isEmpty();
     const bool wantsChart = containsAny(query, {"gráfico", "grafico", "grafica", "graficar", "barra", "circular",

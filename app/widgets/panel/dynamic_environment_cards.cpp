@@ -86,7 +86,7 @@ DynamicEnvironmentCards::DynamicEnvironmentCards(DynamicEnvironmentInputs inputs
   connect(state->_popupController, &PanelAnimation::valueChanged, this, &DynamicEnvironmentCards::onPopupValue);
   connect(&BusinessContextService::instance(), &BusinessContextService::changed, this,
           &DynamicEnvironmentCards::onBizChanged);
-  connect(&ProfileService::instance(), &ProfileService::changed, this, &DynamicEnvironmentCards::onBizChanged);
+  connect(&ProfileService::instance(), &ProfileService::changed, this, &DynamicEnvironmentCards::onProfileChanged);
   // Signing out or changing company or establishment forgets the team the area kept.
   connect(&ProfileService::instance(), &ProfileService::changed, state,
           [state] { state->followSession(ProfileService::instance().profile()); });
@@ -105,8 +105,15 @@ void DynamicEnvironmentCards::setInputs(DynamicEnvironmentInputs inputs) {
   _controller->setInputs(std::move(inputs));
   // The controller reports every pass as a change of the state; a pass that changed nothing
   // shown keeps the views (and any rebuild asked for before it still runs).
-  if (!asked && shown() == before) {
+  const Shown now = shown();
+  if (!asked && now == before) {
     _rebuildScheduled = false;
+    return;
+  }
+  // Speech, listening and the glow around a reply change the dock and the popup only: the panel
+  // built for the reply stays (unless it was never built, the window being out of sight).
+  if (!asked && !_staleWhileAway && now.panel == before.panel) {
+    rebuildDock();
     return;
   }
   // The layouts expect the new reply on screen at once.
@@ -116,29 +123,40 @@ void DynamicEnvironmentCards::setInputs(DynamicEnvironmentInputs inputs) {
 DynamicEnvironmentCards::Shown DynamicEnvironmentCards::shown() const {
   const DynamicEnvironmentInputs& in = inputs();
   Shown record;
-  record.card = in.card.get();
+  Shown::Panel& panel = record.panel;
+  panel.card = in.card.get();
   // Messages are added, never edited: the id and the text stand for the rest.
   if (in.lastAssistantMessage) {
-    record.messageId = in.lastAssistantMessage->id;
-    record.messageText = in.lastAssistantMessage->text;
+    panel.messageId = in.lastAssistantMessage->id;
+    panel.messageText = in.lastAssistantMessage->text;
   }
+  panel.isProcessing = in.isProcessing;
+  panel.replyVersion = in.replyVersion;
+  panel.manualPanel = _state->manualPanel;
+  panel.confirmPending = _state->confirmPending;
+  panel.lastSyncedCardId = _state->lastSyncedCardId;
+  panel.situation = _state->situation;
+  panel.isDark = ProfileService::instance().isDarkMode();
   record.isSpeaking = in.isSpeaking;
-  record.isProcessing = in.isProcessing;
   record.isListening = in.isListening;
-  record.replyVersion = in.replyVersion;
   record.suppressPopup = in.suppressPopup;
   record.glowing = _state->glowing;
   record.pendingOpen = _state->pendingOpen;
   record.lastSeenVersion = _state->lastSeenVersion;
-  record.manualPanel = _state->manualPanel;
-  record.confirmPending = _state->confirmPending;
-  record.lastSyncedCardId = _state->lastSyncedCardId;
-  record.situation = _state->situation;
-  record.isDark = ProfileService::instance().isDarkMode();
   return record;
 }
 
 void DynamicEnvironmentCards::onBizChanged() {
+  if (!isVisible()) return;
+  // Of the business context the area shows only the situation; its floating badges come and go
+  // with every question and reply.
+  const QString situation = _state->businessContext->currentSituation();
+  if (situation == _state->situation) return;
+  _state->situation = situation;
+  scheduleRebuild();
+}
+
+void DynamicEnvironmentCards::onProfileChanged() {
   if (!isVisible()) return;
   _state->situation = _state->businessContext->currentSituation();
   scheduleRebuild();
@@ -216,24 +234,32 @@ QWidget* DynamicEnvironmentCards::cardToolbar(const InsightCardModel& card, bool
   // One bar per card and establishment: its status line stays while both do.
   const QString key = QStringLiteral("toolbar_") + card.id + QLatin1Char('_') +
                       QString::number(ProfileService::instance().profile().company.idForEstablishment(establishmentName()));
-  const InsightCardModel exported = _state->chart->exportCard(card);
   // The old panel is deleted later; adding the kept bar to the new body moves it over.
   if (_toolbar && _toolbar->objectName() == key && _toolbarIsDark == isDark) {
-    _toolbar->setCard(exported);
+    _toolbar->setCard(card, exportedCard());
     return _toolbar;
   }
   std::optional<QString> statusLine;
   if (_toolbar && _toolbar->objectName() == key) statusLine = _toolbar->statusLine();
   if (_toolbar) _toolbar->deleteLater();
-  _toolbar = new OmnichannelCardToolbar(exported);
+  _toolbar = new OmnichannelCardToolbar(card);
+  _toolbar->setCard(card, exportedCard());
   _toolbar->setObjectName(key);
   if (statusLine) _toolbar->setStatusLine(*statusLine);
   _toolbarIsDark = isDark;
   return _toolbar;
 }
 
+std::function<InsightCardModel()> DynamicEnvironmentCards::exportedCard() const {
+  // Made when an action takes it, under the chart choice of that moment: the card's groupings
+  // walk every row, and a new reply resets the chart choice before it is built.
+  return [chart = QPointer<ChartPanelState>(_state->chart), shown = inputs().card] {
+    return chart ? chart->exportCard(*shown) : *shown;
+  };
+}
+
 void DynamicEnvironmentCards::onChartChanged() {
-  if (_toolbar && inputs().card) _toolbar->setCard(_state->chart->exportCard(*inputs().card));
+  if (_toolbar && inputs().card) _toolbar->setCard(*inputs().card, exportedCard());
   // The block's new height reaches the panel's size once its layout has run.
   QMetaObject::invokeMethod(
       this,
@@ -244,11 +270,15 @@ void DynamicEnvironmentCards::onChartChanged() {
       Qt::QueuedConnection);
 }
 
-void DynamicEnvironmentCards::rebuild() {
+bool DynamicEnvironmentCards::mayBuild() {
   _rebuildScheduled = false;
   // Nobody sees the views of a minimised or hidden window: they are made when it shows again.
   _staleWhileAway = _dock && !FrameClock::windowInSight(this);
-  if (_staleWhileAway) return;
+  return !_staleWhileAway;
+}
+
+void DynamicEnvironmentCards::rebuild() {
+  if (!mayBuild()) return;
   const bool isDark = ProfileService::instance().isDarkMode();
   const DynamicEnvironmentInputs& in = inputs();
   const InsightCardModel* card = in.card.get();
@@ -262,12 +292,24 @@ void DynamicEnvironmentCards::rebuild() {
     _panel->hide();
     _panel->deleteLater();
   }
-  auto* previousDock = qobject_cast<BottomDockView*>(_dock.data());
   const QSize window = this->window()->size();
   _builtForWindow = window;
   _panel = new ResponsePanelView(buildPanelBody(isDark), isDark, PanelFrameRules::maxWidth(window.width()),
                                  PanelFrameRules::maxHeight(window.height(), _state->manualPanel, card, message), this);
+  buildDock(isDark);
+  _panel->restoreScrollOffset(scrollOffset);
+  _panelSnapshot = QPixmap();
+  placeBuiltViews();
+}
 
+void DynamicEnvironmentCards::rebuildDock() {
+  if (!mayBuild()) return;
+  buildDock(ProfileService::instance().isDarkMode());
+  placeBuiltViews();
+}
+
+void DynamicEnvironmentCards::buildDock(bool isDark) {
+  auto* previousDock = qobject_cast<BottomDockView*>(_dock.data());
   const ProfileService& profile = ProfileService::instance();
   BottomDockView::Inputs dock;
   dock.isDark = isDark;
@@ -285,9 +327,9 @@ void DynamicEnvironmentCards::rebuild() {
     previousDock->hide();
     previousDock->deleteLater();
   }
+}
 
-  _panel->restoreScrollOffset(scrollOffset);
-  _panelSnapshot = QPixmap();
+void DynamicEnvironmentCards::placeBuiltViews() {
   updateGeometry();
   relayout();
   _dock->show();

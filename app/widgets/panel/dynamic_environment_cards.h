@@ -44,38 +44,52 @@ class DynamicEnvironmentCards : public QWidget {
  private:
   // What the views show of the inputs and of the fields the controller derives from them.
   struct Shown {
-    const InsightCardModel* card = nullptr;
-    std::optional<QString> messageId{};
-    QString messageText{};
+    // What the panel's views read.
+    struct Panel {
+      const InsightCardModel* card = nullptr;
+      std::optional<QString> messageId{};
+      QString messageText{};
+      bool isProcessing = false;
+      qint64 replyVersion = 0;
+      std::optional<QString> manualPanel{};
+      bool confirmPending = false;
+      QString lastSyncedCardId{};
+      QString situation{};
+      bool isDark = false;
+      bool operator==(const Panel&) const = default;
+    } panel;
+    // What only the dock's look and the popup's opening follow.
     bool isSpeaking = false;
-    bool isProcessing = false;
     bool isListening = false;
-    qint64 replyVersion = 0;
     bool suppressPopup = false;
     bool glowing = false;
     bool pendingOpen = false;
     qint64 lastSeenVersion = 0;
-    std::optional<QString> manualPanel{};
-    bool confirmPending = false;
-    QString lastSyncedCardId{};
-    QString situation{};
-    bool isDark = false;
     bool operator==(const Shown&) const = default;
   };
   Shown shown() const;
   void scheduleRebuild();
   void rebuild();
+  // The dock anew beside the panel on screen.
+  void rebuildDock();
+  // Takes the asked rebuild; false while the window is out of sight (it runs when it shows again).
+  bool mayBuild();
+  void buildDock(bool isDark);
+  void placeBuiltViews();
   void relayout();
   // At rest the area covers only its dock and its panel: the views under the rest of it (the
   // mascot, the waveform) take their clicks and repaint without the area repainting over them.
   void updateMask();
   void onPopupValue(double value);
   void onBizChanged();
+  void onProfileChanged();
   void onChartChanged();
   QWidget* buildPanelBody(bool isDark);
   // The export bar under `card`, carrying the chart choice; the one on screen is kept, with its
   // status line, while the card and the establishment stay.
   QWidget* cardToolbar(const InsightCardModel& card, bool isDark);
+  // The shown card under the current chart choice, as the export bar's actions take it.
+  std::function<InsightCardModel()> exportedCard() const;
   QSize panelSize() const;
 
   std::unique_ptr<DynamicEnvironmentCardsState> _state;

@@ -5,6 +5,7 @@
 #include "models/chat_message.h"
 #include "models/user_profile.h"
 #include "widgets/charts/chart_panel_state.h"
+#include "widgets/panel/chartable_rows_cache.h"
 #include "widgets/panel/glow_pulse.h"
 #include "widgets/panel/panel_animation.h"
 
@@ -49,6 +50,8 @@ class DynamicEnvironmentCardsState : public QObject {
   // The chart's fields (style, period, selected point, grouping, the period cards and their
   // loading and touched flags) live in the chart block's own state, owned here.
   ChartPanelState* chart;
+  // Whether the shown card's rows can be charted, asked by the synchronisation and the views.
+  ChartableRowsCache chartableRows;
 
   // Operation forms. Text inputs are held as their texts; the form widgets write them back on edit.
   QString customerDocType = QStringLiteral("DNI");

@@ -203,7 +203,7 @@ QWidget* dataCard(const InsightCardModel& card, const LiveCardContext& context) 
   const bool isDark = context.operations.isDark;
   DynamicEnvironmentCardsState& state = context.operations.state;
   const ChatMessage* message = context.message;
-  const CardRouter::Availability available = CardRouter::availability(card, message);
+  const CardRouter::Availability available = CardRouter::availability(card, message, state.chartableRows);
   const QString view = CardRouter::effectiveView(state.viewTab, available);
 
   auto* card_ = new QWidget;
