@@ -39,7 +39,8 @@ class TriangleRasterizer {
   static void drawBatch(QPainter& painter, const std::vector<GouraudTri>& triangles);
   // The same for the quads `order` picks, in its order, as drawBatch draws their triangles in
   // trianglesInOrder's order, when their corners are in device pixels already, mapped by the
-  // painter's transform as drawBatch maps them, and lie within `box`.
+  // painter's transform as drawBatch maps them, and lie within `box`; but a small convex quad whose
+  // corner colours lie within two levels of a plane is coloured by that plane (its pixels the same).
   static void drawDeviceBatch(QPainter& painter, const std::vector<GouraudQuad>& quads,
                               const std::vector<std::uint32_t>& order, const CornerBox& box);
 
