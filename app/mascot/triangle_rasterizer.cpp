@@ -386,6 +386,10 @@ struct NarrowLanes {
     return __builtin_shufflevector(v, v, k, k, k, k);
   }
   static Double4 doubles(Int4 v) { return __builtin_convertvector(v, Double4); }
+  // A pixel's bytes, blue to alpha, in lanes 0 to 3.
+  static Double4 channels(quint32 argb) {
+    return doubles((Int4{} + std::int32_t(argb)) >> Int4{0, 8, 16, 24} & Int4{0xFF, 0xFF, 0xFF, 0xFF});
+  }
   static Channels times(Channels c, std::int32_t n) { return c.times(n); }
   // Colours the columns of `line` whose bits `fresh` sets, column x with first + x steps.
   static void writeColumns(quint32* line, unsigned fresh, Channels first, Channels step) {
@@ -429,6 +433,9 @@ struct WideLanes {
     return Int(_mm256_broadcastd_epi32(_mm_shuffle_epi32(__m128i(v), k * 0x55)));
   }
   [[gnu::target("avx2")]] static Double4 doubles(Int4 v) { return Double4(_mm256_cvtepi32_pd(__m128i(v))); }
+  [[gnu::target("avx2")]] static Double4 channels(quint32 argb) {
+    return doubles(Int4(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(std::int32_t(argb)))));
+  }
   // The low halves of the products, as the narrow one's.
   [[gnu::target("avx2")]] static Channels times(Channels c, std::int32_t n) {
     return Channels::ofLanes(Int4(_mm_mullo_epi32(c.lanes(), _mm_set1_epi32(n))));
@@ -757,24 +764,22 @@ bool drawFlatQuad(Int4 xs, Int4 ys, const quint32 (&colours)[4], const Canvas& c
   const bool turnsLeft = signBits(turns - 1) == 0, turnsRight = signBits(turns) == 0xF;
   if (!turnsLeft && !turnsRight) return false;
 
-  // The plane, in pixels from the corners' mean, per channel in the lanes of Channels::ofLanes.
-  auto sum = [](Double4 v) { return (v[0] + v[1]) + (v[2] + v[3]); };
-  const Double4 fx = Lanes::doubles(xs) * (1.0 / kOne), fy = Lanes::doubles(ys) * (1.0 / kOne);
-  const double meanX = sum(fx) * 0.25, meanY = sum(fy) * 0.25;
-  const Double4 ux = fx - meanX, uy = fy - meanY;
-  const double xx = sum(ux * ux), xy = sum(ux * uy), yy = sum(uy * uy);
-  const double inverse = 1.0 / (xx * yy - xy * xy);
-  Double4 channels[4];
-  for (int k = 0; k < 4; ++k) {
-    channels[k] = Lanes::doubles((Int4{} + std::int32_t(colours[k])) >> Int4{0, 8, 16, 24} & Int4{0xFF, 0xFF, 0xFF, 0});
-  }
-  const Double4 mean = (channels[0] + channels[1] + channels[2] + channels[3]) * 0.25;
-  const Double4 alongX = channels[0] * ux[0] + channels[1] * ux[1] + channels[2] * ux[2] + channels[3] * ux[3];
-  const Double4 alongY = channels[0] * uy[0] + channels[1] * uy[1] + channels[2] * uy[2] + channels[3] * uy[3];
-  const Double4 perX = (alongX * yy - alongY * xy) * inverse, perY = (alongY * xx - alongX * xy) * inverse;
-  for (int k = 0; k < 4; ++k) {
-    const Double4 off = channels[k] - mean - perX * ux[k] - perY * uy[k];
-    if (signBits(__builtin_convertvector((off <= kPlaneSlack) & (off >= -kPlaneSlack), Int4)) != 0xF) return false;
+  // Four corners are bound by one affine relation, its weights the areas of the triangles the
+  // other three make, signs alternating: the least-squares plane through the corners' colours
+  // misses corner k by weight k times `miss`, the colours' weighted sum over the weights' squares.
+  // Turn k is twice the area of corners k, k + 1 and k + 2. Channels in the lanes of
+  // Channels::ofLanes; alpha, the same at every corner, is missed by none.
+  const Double4 weight = Lanes::doubles(Int4{turns[1], -turns[2], turns[3], -turns[0]});
+  const Double4 channels[4] = {Lanes::channels(colours[0]), Lanes::channels(colours[1]), Lanes::channels(colours[2]),
+                               Lanes::channels(colours[3])};
+  const Double4 squares = weight * weight;
+  const Double4 miss = (channels[0] * weight[0] + channels[1] * weight[1] + channels[2] * weight[2] +
+                        channels[3] * weight[3]) /
+                       ((squares[0] + squares[1]) + (squares[2] + squares[3]));
+  const Double4 size = weight < 0.0 ? -weight : weight;
+  const Double4 farthest = miss * std::max(std::max(size[0], size[1]), std::max(size[2], size[3]));
+  if (signBits(__builtin_convertvector((farthest <= kPlaneSlack) & (farthest >= -kPlaneSlack), Int4)) != 0xF) {
+    return false;
   }
 
   const Int4 clipped = centresWithin(box, canvas.rect);
@@ -787,7 +792,13 @@ bool drawFlatQuad(Int4 xs, Int4 ys, const quint32 (&colours)[4], const Canvas& c
   const Int4 fromY = turnsLeft ? ys : __builtin_shufflevector(ys, ys, 0, 3, 2, 1);
   const EdgeLanes<Int4> edges(fromX, fromY, next(fromX), next(fromY), cx, cy);
   drawSmall<Lanes, 4>({px0, py0, px1, py1, edges}, canvas, [&](int row, const EdgeLanes<Int4>&) {
-    const Double4 value = mean + 0.5 + perX * (px0 + 0.5 - meanX) + perY * (py0 + 0.5 - meanY);
+    // The plane through corners 0, 1 and 2, their colours moved onto it, per pixel.
+    const Double4 at0 = channels[0] - miss * weight[0];
+    const Double4 to1 = channels[1] - miss * weight[1] - at0, to2 = channels[2] - miss * weight[2] - at0;
+    const double x1 = xs[1] - xs[0], y1 = ys[1] - ys[0], x2 = xs[2] - xs[0], y2 = ys[2] - ys[0];
+    const double perArea = double(kOne) / double(turns[0]);
+    const Double4 perX = (to1 * y2 - to2 * y1) * perArea, perY = (to2 * x1 - to1 * x2) * perArea;
+    const Double4 value = at0 + 0.5 + (perX * double(cx - xs[0]) + perY * double(cy - ys[0])) * (1.0 / kOne);
     const Int4 at = __builtin_convertvector(clamped(value, -32000.0, 32000.0) * 65536, Int4);
     const Int4 rgb{-1, -1, -1, 0};
     const Channels stepX = Channels::ofLanes(__builtin_convertvector(perX * 65536, Int4) & rgb);
@@ -828,11 +839,9 @@ void drawPlaced(const Placed& placed, const Canvas& target) {
   // From edges 1 and 2, the barycentric weights of corners 1 and 2.
   auto shade = [&](std::int64_t row, const Weights& w) {
     // In the lanes of Channels::ofLanes; what comes of alpha is left out.
-    auto channels = [](quint32 c) {
-      return Lanes::doubles((Int4{} + std::int32_t(c)) >> Int4{0, 8, 16, 24} & Int4{0xFF, 0xFF, 0xFF, 0});
-    };
     const double inv = 1.0 / double(area);
-    const Double4 c0 = channels(colours[0]), d1 = channels(colours[1]) - c0, d2 = channels(colours[2]) - c0;
+    const Double4 c0 = Lanes::channels(colours[0]), d1 = Lanes::channels(colours[1]) - c0,
+                  d2 = Lanes::channels(colours[2]) - c0;
     const Double4 value = c0 + 0.5 + (w.value1 * d1 + w.value2 * d2) * inv;
     const Int4 at = __builtin_convertvector(clamped(value, -32000.0, 32000.0) * 65536, Int4);
     const Int4 perX = __builtin_convertvector((w.across1 * d1 + w.across2 * d2) * inv * 65536, Int4);
