@@ -2,7 +2,7 @@
 // Draws the mascot's Gouraud triangles, and a mesh's quads as their two, which QPainter cannot:
 // edge functions over each triangle's box in fixed point, a top-left fill rule so shared edges are
 // filled once, colours interpolated across the triangle, into one premultiplied image at the device
-// pixel ratio.
+// pixel ratio. A small convex quad coloured nearly as one plane is drawn whole, in that plane.
 #include "mascot/mesh_shading.h"
 
 #include <QImage>
