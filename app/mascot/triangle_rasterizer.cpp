@@ -265,13 +265,17 @@ struct CornerLanes {
 std::pair<Float4, Float4> cornerBounds(const GouraudTri& t, QPoint shift) {
   return CornerLanes(t).movedBack(shift).bounds();
 }
-std::pair<Float4, Float4> cornerBounds(const GouraudQuad& q, QPoint shift) {
+// A quad's corners moved back by a shift in whole pixels, as (x0, y0, x1, y1) and (x2, y2, x3, y3).
+std::pair<Float4, Float4> cornersMovedBack(const GouraudQuad& q, QPoint shift) {
   static_assert(offsetof(GouraudQuad, x2) == offsetof(GouraudQuad, x0) + 4 * sizeof(float));
   Float4 first, last;
   std::memcpy(&first, &q.x0, sizeof first);
   std::memcpy(&last, &q.x2, sizeof last);
   const Float4 by = __builtin_convertvector((Int4{shift.x(), shift.y(), shift.x(), shift.y()}), Float4);
-  first -= by, last -= by;
+  return {first - by, last - by};
+}
+std::pair<Float4, Float4> cornerBounds(const GouraudQuad& q, QPoint shift) {
+  const auto [first, last] = cornersMovedBack(q, shift);
   return {lesser(first, last), greater(first, last)};
 }
 
@@ -284,8 +288,31 @@ unsigned signBits(Int4 v) {
 #endif
 }
 
+// Coordinates rounded to the sub-pixel grid. From 2^-9 up to 2^15 a coordinate rounds alike in
+// float: times 256 is exact, and adding 0.5 to a multiple of an ulp of at most 0.5 can round only
+// within the same integer part, so the truncation is the floor the doubles give. They must be finite.
+Int4 onSubPixels(Float4 v) {
+  constexpr float kLeast = 0x1p-9f, kBound = 0x1p15f;
+  if (signBits((v >= kLeast) & (v < kBound)) == 0xF) return __builtin_convertvector(v * float(kOne) + 0.5f, Int4);
+  // The offset keeps the truncation a floor for negative values, and what is truncated within 32 bits.
+  constexpr double kBias = 1 << 20;
+  constexpr std::int32_t kOffset = std::int32_t(kBias) * kOne;
+  const Double4 wide = __builtin_convertvector(v, Double4);
+  return __builtin_convertvector((clamped(wide, -kBias / 2, kBias / 2) + kBias) * double(kOne) + 0.5, Int4) - kOffset;
+}
+
+// The pixels within `clip` whose centres (x + 0.5) can lie in a box on the sub-pixel grid, as
+// left, top, right, bottom.
+Int4 centresWithin(Int4 box, const QRect& clip) {
+  auto lesser = [](Int4 u, Int4 v) { return v < u ? v : u; };
+  auto greater = [](Int4 u, Int4 v) { return u < v ? v : u; };
+  const Int4 centres = (box + Int4{kOne / 2 - 1, kOne / 2 - 1, -kOne / 2, -kOne / 2}) >> kSubBits;
+  const Int4 within = {clip.left(), clip.top(), clip.right(), clip.bottom()};
+  return __builtin_shufflevector(greater(centres, within), lesser(centres, within), 0, 1, 6, 7);
+}
+
 // A triangle's corners on the sub-pixel grid, counter-clockwise, and the box of pixels within
-// `clip` whose centres it can cover (empty when it covers none). The corners must be finite.
+// `clip` whose centres it can cover (empty when it covers none).
 struct Placed {
   // Corner k in lane k (lane 3 is zero).
   Int4 xs, ys;
@@ -295,33 +322,19 @@ struct Placed {
   // The larger of the corners' spreads in x and y.
   std::int64_t reach = 0;
 
-  // The triangle moved by -shift.
-  Placed(const GouraudTri& tri, QPoint shift, const QRect& clip) : px0(0), py0(0), px1(-1), py1(-1) {
-    const CornerLanes corners = CornerLanes(tri).movedBack(shift);
-    Int4 a;
-    Int2 b;
-    // Round to the sub-pixel grid. From 2^-9 up to 2^15 a corner rounds alike in float: times 256
-    // is exact, and adding 0.5 to a multiple of an ulp of at most 0.5 can round only within the
-    // same integer part, so the truncation is the floor the doubles give.
-    constexpr float kLeast = 0x1p-9f, kBound = 0x1p15f;
-    const Int4 near = (corners.first >= kLeast) & (corners.first < kBound);
-    const Int2 nearLast = (corners.last >= kLeast) & (corners.last < kBound);
-    if (signBits(near & __builtin_shufflevector(nearLast, nearLast, 0, 1, 0, 1)) == 0xF) {
-      a = __builtin_convertvector(corners.first * float(kOne) + 0.5f, Int4);
-      b = __builtin_convertvector(corners.last * float(kOne) + 0.5f, Int2);
-    } else {
-      // The offset keeps the truncation a floor for negative values, and what is truncated
-      // within 32 bits.
-      constexpr double kBias = 1 << 20;
-      constexpr std::int32_t kOffset = std::int32_t(kBias) * kOne;
-      auto fixed = [](auto v) { return (clamped(v, -kBias / 2, kBias / 2) + kBias) * double(kOne) + 0.5; };
-      a = __builtin_convertvector(fixed(__builtin_convertvector(corners.first, Double4)), Int4) - kOffset;
-      b = __builtin_convertvector(fixed(__builtin_convertvector(corners.last, Double2)), Int2) - kOffset;
-    }
+  // The triangle moved by -shift; its corners must be finite.
+  Placed(const GouraudTri& tri, QPoint shift, const QRect& clip)
+      : Placed(corners(tri, shift), tri.c0, tri.c1, tri.c2, clip) {}
+
+  // Corners 0 and 1 as (x0, y0, x1, y1) in `a`, corner 2 as (x2, y2) in lanes 0 and 1 of `b`, on
+  // the sub-pixel grid, each within +-2^27.
+  Placed(std::pair<Int4, Int4> ab, quint32 c0, quint32 c1, quint32 c2, const QRect& clip)
+      : px0(0), py0(0), px1(-1), py1(-1) {
+    const auto [a, b] = ab;
     const Int4 bTwice = __builtin_shufflevector(b, b, 0, 1, 0, 1);
     xs = __builtin_shufflevector(a, bTwice, 0, 2, 4, 7) & Int4{-1, -1, -1, 0};
     ys = __builtin_shufflevector(a, bTwice, 1, 3, 5, 7) & Int4{-1, -1, -1, 0};
-    colours[0] = tri.c0, colours[1] = tri.c1, colours[2] = tri.c2;
+    colours[0] = c0, colours[1] = c1, colours[2] = c2;
     // The corners' box as x and y lane by lane, from corners 0 and 1 against corner 2: left, top,
     // right, bottom. The corners lie within +-2^27, so nothing here leaves 32 bits.
     auto lesser = [](Int4 u, Int4 v) { return v < u ? v : u; };
@@ -348,14 +361,17 @@ struct Placed {
       std::swap(colours[1], colours[2]);
       area = -area;
     }
-    // Pixels whose centres (x + 0.5) can lie in the box.
-    const Int4 centres = (box + Int4{kOne / 2 - 1, kOne / 2 - 1, -kOne / 2, -kOne / 2}) >> kSubBits;
-    const Int4 within = {clip.left(), clip.top(), clip.right(), clip.bottom()};
-    const Int4 clipped = __builtin_shufflevector(greater(centres, within), lesser(centres, within), 0, 1, 6, 7);
+    const Int4 clipped = centresWithin(box, clip);
     px0 = clipped[0], py0 = clipped[1], px1 = clipped[2], py1 = clipped[3];
   }
 
   bool empty() const { return px0 > px1 || py0 > py1; }
+
+ private:
+  static std::pair<Int4, Int4> corners(const GouraudTri& tri, QPoint shift) {
+    const CornerLanes moved = CornerLanes(tri).movedBack(shift);
+    return {onSubPixels(moved.first), onSubPixels(__builtin_shufflevector(moved.last, moved.last, 0, 1, 0, 1))};
+  }
 };
 
 // The pixel loops four lanes wide, on what every CPU here has.
@@ -370,6 +386,10 @@ struct NarrowLanes {
     return __builtin_shufflevector(v, v, k, k, k, k);
   }
   static Double4 doubles(Int4 v) { return __builtin_convertvector(v, Double4); }
+  // A pixel's bytes, blue to alpha, in lanes 0 to 3.
+  static Double4 channels(quint32 argb) {
+    return doubles((Int4{} + std::int32_t(argb)) >> Int4{0, 8, 16, 24} & Int4{0xFF, 0xFF, 0xFF, 0xFF});
+  }
   static Channels times(Channels c, std::int32_t n) { return c.times(n); }
   // Colours the columns of `line` whose bits `fresh` sets, column x with first + x steps.
   static void writeColumns(quint32* line, unsigned fresh, Channels first, Channels step) {
@@ -413,6 +433,9 @@ struct WideLanes {
     return Int(_mm256_broadcastd_epi32(_mm_shuffle_epi32(__m128i(v), k * 0x55)));
   }
   [[gnu::target("avx2")]] static Double4 doubles(Int4 v) { return Double4(_mm256_cvtepi32_pd(__m128i(v))); }
+  [[gnu::target("avx2")]] static Double4 channels(quint32 argb) {
+    return doubles(Int4(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(std::int32_t(argb)))));
+  }
   // The low halves of the products, as the narrow one's.
   [[gnu::target("avx2")]] static Channels times(Channels c, std::int32_t n) {
     return Channels::ofLanes(Int4(_mm_mullo_epi32(c.lanes(), _mm_set1_epi32(n))));
@@ -553,13 +576,16 @@ template <class Lanes>
 struct EdgeLanes {
   Lanes stepX, stepY, value;
 
-  EdgeLanes(const Placed& p, std::int64_t cx, std::int64_t cy) {
+  // Edge k runs from corner k + 1 to corner k + 2.
+  EdgeLanes(const Placed& p, std::int64_t cx, std::int64_t cy)
+      : EdgeLanes(__builtin_shufflevector(p.xs, p.xs, 1, 2, 0, 3), __builtin_shufflevector(p.ys, p.ys, 1, 2, 0, 3),
+                  __builtin_shufflevector(p.xs, p.xs, 2, 0, 1, 3), __builtin_shufflevector(p.ys, p.ys, 2, 0, 1, 3), cx,
+                  cy) {}
+  // Edge k from (x, y) in lane k of `fromXs` and `fromYs` to the same lane of `toXs` and `toYs`.
+  EdgeLanes(Int4 fromXs, Int4 fromYs, Int4 toXs, Int4 toYs, std::int64_t cx, std::int64_t cy) {
     using Lane = std::remove_reference_t<decltype(stepX[0])>;
-    // Edge k runs from corner k + 1 to corner k + 2.
-    auto from = [](Int4 v) { return __builtin_convertvector(__builtin_shufflevector(v, v, 1, 2, 0, 3), Lanes); };
-    auto to = [](Int4 v) { return __builtin_convertvector(__builtin_shufflevector(v, v, 2, 0, 1, 3), Lanes); };
-    const Lanes fromX = from(p.xs), fromY = from(p.ys);
-    const Lanes dx = to(p.xs) - fromX, dy = to(p.ys) - fromY;
+    const Lanes fromX = __builtin_convertvector(fromXs, Lanes), fromY = __builtin_convertvector(fromYs, Lanes);
+    const Lanes dx = __builtin_convertvector(toXs, Lanes) - fromX, dy = __builtin_convertvector(toYs, Lanes) - fromY;
     // -1 for the edges that are neither top nor left.
     const Lanes notTopLeft = ~((dy < 0) | ((dy == 0) & (dx > 0)));
     stepX = -dy * Lane(kOne);
@@ -605,13 +631,192 @@ void TriangleRasterizer::drawFrontToBack(const GouraudTri& tri, const Canvas& ca
 }
 
 
-template <class Lanes>
-void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, QPoint shift, const Canvas& target) {
+namespace {
+
+// A small convex shape, its corners' spread under kSmallReach: its box of pixels within the clip
+// and its edges, edge k in lane k, positive inside, from the centre of the box's first pixel on.
+struct SmallShape {
+  int px0, py0, px1, py1;
+  EdgeLanes<Int4> edges;
+};
+
+// Draws a small shape with `kEdges` edges front to back: its edge functions fit 32 bits over
+// thirty-two columns from its box's first, so each row tests its columns, a vector's lanes at a
+// time, against every edge at once, with no walk to set up. pen(row, edges) gives the colours from
+// the first column of the box's row `row` on; it is asked once, for the first row with a fresh
+// column, and not at all for a shape hidden throughout.
+template <class Lanes, int kEdges, int kGroups, class Canvas, class Pen>
+void drawSmallRows(const SmallShape& shape, const Canvas& target, Pen&& penAt) {
+  // A copy the pixels' and the bits' stores cannot reach, so nothing of it is read again after them.
+  const Canvas canvas = target;
+  using Int = typename Lanes::Int;
+  constexpr int kWidth = Lanes::kWidth;
+  const auto& [px0, py0, px1, py1, edges] = shape;
+  const int column0 = px0 - canvas.rect.left();
+  // Edge k over the first group of columns of the current row, what a row adds, and what the
+  // next group of columns adds.
+  Int column;
+  for (int j = 0; j < kWidth; ++j) column[j] = j;
+  auto every = [](Int4 v, auto k) { return Lanes::template every<decltype(k)::value>(v); };
+  Int first[kEdges], down[kEdges], nextGroup[kEdges];
+  [&]<int... k>(std::integer_sequence<int, k...>) {
+    ((first[k] = every(edges.value, std::integral_constant<int, k>{}) +
+                 column * every(edges.stepX, std::integral_constant<int, k>{}),
+      down[k] = every(edges.stepY, std::integral_constant<int, k>{}),
+      nextGroup[k] = kWidth * every(edges.stepX, std::integral_constant<int, k>{})),
+     ...);
+  }(std::make_integer_sequence<int, kEdges>{});
+  auto outsideAny = [](const Int* inside) {
+    Int any = inside[0];
+    for (int k = 1; k < kEdges; ++k) any |= inside[k];
+    return Lanes::signs(any);
+  };
+  const unsigned columns = (2u << (px1 - px0)) - 1;
+  // The columns' filled bits are read and written eight bytes at a time from the byte holding
+  // the first one: all thirty-two columns lie within, whatever bit they start at.
+  const int shift = column0 & 7;
+  unsigned char* bytes = reinterpret_cast<unsigned char*>(canvas.filled + (py0 - canvas.rect.top()) * canvas.words) +
+                         (column0 >> 3);
+  const qsizetype rowBytes = canvas.words * qsizetype(sizeof(quint64));
+  quint32* line = canvas.pixels + (py0 - canvas.rect.top()) * canvas.stride + column0;
+  // The columns of the current row that the shape covers and no earlier one filled, marked
+  // filled now.
+  auto freshColumns = [&]() -> unsigned {
+    quint64 had = eightBytesAt(bytes);
+    // A row whose columns are all filled already needs no edge test.
+    const unsigned open = columns & ~unsigned(had >> shift);
+    if (open == 0) return 0;
+    Int inside[kEdges];
+    for (int k = 0; k < kEdges; ++k) inside[k] = first[k];
+    unsigned outside = outsideAny(inside);
+    // Groups past the last open column are not tested.
+    for (int g = 1; g < kGroups && (open >> (kWidth * g)) != 0; ++g) {
+      for (int k = 0; k < kEdges; ++k) inside[k] += nextGroup[k];
+      outside |= outsideAny(inside) << (kWidth * g);
+    }
+    const unsigned fresh = ~outside & open;
+    if (fresh != 0) {
+      had |= quint64(fresh) << shift;
+      std::memcpy(bytes, &had, sizeof had);
+    }
+    return fresh;
+  };
+  auto nextRow = [&] {
+    bytes += rowBytes, line += canvas.stride;
+    for (int k = 0; k < kEdges; ++k) first[k] += down[k];
+  };
+  // Rows before the first with a fresh column need no colours.
+  const int lastRow = py1 - py0;
+  int row = 0;
+  unsigned fresh = 0;
+  for (; row <= lastRow && (fresh = freshColumns()) == 0; ++row) nextRow();
+  if (row > lastRow) return;
+  typename Lanes::Pen pen = penAt(row, edges);
+  for (;;) {
+    if (fresh != 0) pen.write(line, fresh);
+    if (++row > lastRow) break;
+    nextRow();
+    pen.nextRow();
+    fresh = freshColumns();
+  }
+}
+
+// The same for any box at most thirty-two columns wide.
+template <class Lanes, int kEdges, class Canvas, class Pen>
+void drawSmall(const SmallShape& shape, const Canvas& canvas, Pen&& penAt) {
+  constexpr int kWidth = Lanes::kWidth;
+  const int span = shape.px1 - shape.px0;
+  if (span < kWidth) {
+    drawSmallRows<Lanes, kEdges, 1>(shape, canvas, penAt);
+  } else if (span < 2 * kWidth) {
+    drawSmallRows<Lanes, kEdges, 2>(shape, canvas, penAt);
+  } else if (span < 4 * kWidth) {
+    drawSmallRows<Lanes, kEdges, 4>(shape, canvas, penAt);
+  } else if constexpr (kWidth < 8) {
+    drawSmallRows<Lanes, kEdges, 32 / kWidth>(shape, canvas, penAt);
+  }
+}
+
+// How far, in levels of 255, a corner's colour may lie off the plane a quad is drawn in.
+constexpr double kPlaneSlack = 2.0;
+
+// Most of a mesh's quads are small, convex and coloured nearly as one plane: such a quad is drawn
+// front to back in one pass, its four edges in four lanes, in the plane fitted to its corners'
+// colours by least squares. Two triangles cover the same pixels, and their colours, which meet its
+// plane at the corners, differ from it inside by no more than at a corner. Corners (x, y) in lane k
+// of `xs` and `ys` on the sub-pixel grid, moved onto the canvas, which clips. False, drawing
+// nothing, for any other quad.
+template <class Lanes, class Canvas>
+bool drawFlatQuad(Int4 xs, Int4 ys, const quint32 (&colours)[4], const Canvas& canvas) {
+  auto lesser = [](Int4 u, Int4 v) { return v < u ? v : u; };
+  auto greater = [](Int4 u, Int4 v) { return u < v ? v : u; };
+  // Left, top, right, bottom.
+  const Int4 low = lesser(__builtin_shufflevector(xs, ys, 0, 4, 1, 5), __builtin_shufflevector(xs, ys, 2, 6, 3, 7));
+  const Int4 high = greater(__builtin_shufflevector(xs, ys, 0, 4, 1, 5), __builtin_shufflevector(xs, ys, 2, 6, 3, 7));
+  const Int4 box = __builtin_shufflevector(lesser(low, __builtin_shufflevector(low, low, 2, 3, 0, 1)),
+                                           greater(high, __builtin_shufflevector(high, high, 2, 3, 0, 1)), 0, 1, 4, 5);
+  if (box[2] - box[0] >= kSmallReach || box[3] - box[1] >= kSmallReach) return false;
+  // Convex when every corner turns the same way, by the cross products of the edges meeting there,
+  // which stay below 2^26.
+  auto next = [](Int4 v) { return __builtin_shufflevector(v, v, 1, 2, 3, 0); };
+  const Int4 dx = next(xs) - xs, dy = next(ys) - ys;
+  const Int4 turns = dx * next(dy) - dy * next(dx);
+  const bool turnsLeft = signBits(turns - 1) == 0, turnsRight = signBits(turns) == 0xF;
+  if (!turnsLeft && !turnsRight) return false;
+
+  // Four corners are bound by one affine relation, its weights the areas of the triangles the
+  // other three make, signs alternating: the least-squares plane through the corners' colours
+  // misses corner k by weight k times `miss`, the colours' weighted sum over the weights' squares.
+  // Turn k is twice the area of corners k, k + 1 and k + 2. Channels in the lanes of
+  // Channels::ofLanes; alpha, the same at every corner, is missed by none.
+  const Double4 weight = Lanes::doubles(Int4{turns[1], -turns[2], turns[3], -turns[0]});
+  const Double4 channels[4] = {Lanes::channels(colours[0]), Lanes::channels(colours[1]), Lanes::channels(colours[2]),
+                               Lanes::channels(colours[3])};
+  const Double4 squares = weight * weight;
+  const Double4 miss = (channels[0] * weight[0] + channels[1] * weight[1] + channels[2] * weight[2] +
+                        channels[3] * weight[3]) /
+                       ((squares[0] + squares[1]) + (squares[2] + squares[3]));
+  const Double4 size = weight < 0.0 ? -weight : weight;
+  const Double4 farthest = miss * std::max(std::max(size[0], size[1]), std::max(size[2], size[3]));
+  if (signBits(__builtin_convertvector((farthest <= kPlaneSlack) & (farthest >= -kPlaneSlack), Int4)) != 0xF) {
+    return false;
+  }
+
+  const Int4 clipped = centresWithin(box, canvas.rect);
+  const int px0 = clipped[0], py0 = clipped[1], px1 = clipped[2], py1 = clipped[3];
+  if (px0 > px1 || py0 > py1) return true;
+  const std::int64_t cx = (std::int64_t(px0) << kSubBits) + kOne / 2;
+  const std::int64_t cy = (std::int64_t(py0) << kSubBits) + kOne / 2;
+  // Edge k from corner k to the next, the quad turning left, as the triangles' edges run.
+  const Int4 fromX = turnsLeft ? xs : __builtin_shufflevector(xs, xs, 0, 3, 2, 1);
+  const Int4 fromY = turnsLeft ? ys : __builtin_shufflevector(ys, ys, 0, 3, 2, 1);
+  const EdgeLanes<Int4> edges(fromX, fromY, next(fromX), next(fromY), cx, cy);
+  drawSmall<Lanes, 4>({px0, py0, px1, py1, edges}, canvas, [&](int row, const EdgeLanes<Int4>&) {
+    // The plane through corners 0, 1 and 2, their colours moved onto it, per pixel.
+    const Double4 at0 = channels[0] - miss * weight[0];
+    const Double4 to1 = channels[1] - miss * weight[1] - at0, to2 = channels[2] - miss * weight[2] - at0;
+    const double x1 = xs[1] - xs[0], y1 = ys[1] - ys[0], x2 = xs[2] - xs[0], y2 = ys[2] - ys[0];
+    const double perArea = double(kOne) / double(turns[0]);
+    const Double4 perX = (to1 * y2 - to2 * y1) * perArea, perY = (to2 * x1 - to1 * x2) * perArea;
+    const Double4 value = at0 + 0.5 + (perX * double(cx - xs[0]) + perY * double(cy - ys[0])) * (1.0 / kOne);
+    const Int4 at = __builtin_convertvector(clamped(value, -32000.0, 32000.0) * 65536, Int4);
+    const Int4 rgb{-1, -1, -1, 0};
+    const Channels stepX = Channels::ofLanes(__builtin_convertvector(perX * 65536, Int4) & rgb);
+    const Channels stepY = Channels::ofLanes(__builtin_convertvector(perY * 65536, Int4) & rgb);
+    const Channels rowColour =
+        Channels::ofLanes((at & rgb) | Int4{0, 0, 0, 255 << 16}) + Lanes::times(stepY, std::int32_t(row));
+    return typename Lanes::Pen{rowColour, stepX, stepY};
+  });
+  return true;
+}
+
+// Draws a placed triangle front to back onto the canvas, whose rect clipped it.
+template <class Lanes, class Canvas>
+void drawPlaced(const Placed& placed, const Canvas& target) {
+  if (placed.empty()) return;
   // A copy the pixels' and the bits' stores cannot reach, so nothing of it is read again after them.
   const Canvas canvas = target;
   const QRect& clip = canvas.rect;
-  const Placed placed(tri, shift, clip);
-  if (placed.empty()) return;
   const auto& [xs, ys, colours, area, px0, py0, px1, py1, reach] = placed;
   const int column0 = px0 - clip.left();
   quint64* const firstBits = canvas.filled + (py0 - clip.top()) * canvas.words;
@@ -634,11 +839,9 @@ void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, QPoint shift
   // From edges 1 and 2, the barycentric weights of corners 1 and 2.
   auto shade = [&](std::int64_t row, const Weights& w) {
     // In the lanes of Channels::ofLanes; what comes of alpha is left out.
-    auto channels = [](quint32 c) {
-      return Lanes::doubles((Int4{} + std::int32_t(c)) >> Int4{0, 8, 16, 24} & Int4{0xFF, 0xFF, 0xFF, 0});
-    };
     const double inv = 1.0 / double(area);
-    const Double4 c0 = channels(colours[0]), d1 = channels(colours[1]) - c0, d2 = channels(colours[2]) - c0;
+    const Double4 c0 = Lanes::channels(colours[0]), d1 = Lanes::channels(colours[1]) - c0,
+                  d2 = Lanes::channels(colours[2]) - c0;
     const Double4 value = c0 + 0.5 + (w.value1 * d1 + w.value2 * d2) * inv;
     const Int4 at = __builtin_convertvector(clamped(value, -32000.0, 32000.0) * 65536, Int4);
     const Int4 perX = __builtin_convertvector((w.across1 * d1 + w.across2 * d2) * inv * 65536, Int4);
@@ -650,88 +853,15 @@ void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, QPoint shift
     shaded = true;
   };
 
-  // Small enough that its edge functions fit 32 bits over thirty-two columns from its box's first:
-  // the three edges are set up at once, edge k in lane k, and each row tests its columns, a
-  // vector's lanes at a time, against all three at once, with no walk to set up.
-  using Int = typename Lanes::Int;
-  constexpr int kWidth = Lanes::kWidth;
-  auto drawSmall = [&](auto groupCount) {
-    constexpr int kGroups = decltype(groupCount)::value;
-    const auto [across, downward, starts] = EdgeLanes<Int4>(placed, cx, cy);
-    // Edge k over the first group of columns of the current row, what a row adds, and what the
-    // next group of columns adds.
-    Int column;
-    for (int j = 0; j < kWidth; ++j) column[j] = j;
-    const Int right[3] = {Lanes::template every<0>(across), Lanes::template every<1>(across),
-                          Lanes::template every<2>(across)};
-    Int first[3] = {Lanes::template every<0>(starts) + column * right[0],
-                    Lanes::template every<1>(starts) + column * right[1],
-                    Lanes::template every<2>(starts) + column * right[2]};
-    const Int down[3] = {Lanes::template every<0>(downward), Lanes::template every<1>(downward),
-                         Lanes::template every<2>(downward)};
-    const Int nextGroup[3] = {kWidth * right[0], kWidth * right[1], kWidth * right[2]};
-    const unsigned columns = (2u << (px1 - px0)) - 1;
-    // The columns' filled bits are read and written eight bytes at a time from the byte holding
-    // the first one: all thirty-two columns lie within, whatever bit they start at.
-    const int shift = column0 & 7;
-    unsigned char* bytes = reinterpret_cast<unsigned char*>(firstBits) + (column0 >> 3);
-    const qsizetype rowBytes = canvas.words * qsizetype(sizeof(quint64));
-    quint32* line = canvas.pixels + (py0 - clip.top()) * canvas.stride + column0;
-    // The columns of the current row that the triangle covers and no earlier one filled, marked
-    // filled now.
-    auto freshColumns = [&]() -> unsigned {
-      quint64 had = eightBytesAt(bytes);
-      // A row whose columns are all filled already needs no edge test.
-      const unsigned open = columns & ~unsigned(had >> shift);
-      if (open == 0) return 0;
-      Int inside[3] = {first[0], first[1], first[2]};
-      unsigned outside = Lanes::signs(inside[0] | inside[1] | inside[2]);
-      // Groups past the last open column are not tested.
-      for (int g = 1; g < kGroups && (open >> (kWidth * g)) != 0; ++g) {
-        for (int k = 0; k < 3; ++k) inside[k] += nextGroup[k];
-        outside |= Lanes::signs(inside[0] | inside[1] | inside[2]) << (kWidth * g);
-      }
-      const unsigned fresh = ~outside & open;
-      if (fresh != 0) {
-        had |= quint64(fresh) << shift;
-        std::memcpy(bytes, &had, sizeof had);
-      }
-      return fresh;
-    };
-    auto nextRow = [&] {
-      bytes += rowBytes, line += canvas.stride;
-      for (int k = 0; k < 3; ++k) first[k] += down[k];
-    };
-    // Rows before the first with a fresh column need no colours.
-    const int lastRow = py1 - py0;
-    int row = 0;
-    unsigned fresh = 0;
-    for (; row <= lastRow && (fresh = freshColumns()) == 0; ++row) nextRow();
-    if (row > lastRow) return;
-    const Double4 value = Lanes::doubles(starts), across1 = Lanes::doubles(across), below = Lanes::doubles(downward);
-    auto second = [](Double4 v) { return __builtin_shufflevector(v, v, 1, 1, 1, 1); };
-    auto third = [](Double4 v) { return __builtin_shufflevector(v, v, 2, 2, 2, 2); };
-    shade(row, {second(value), third(value), second(across1), third(across1), second(below), third(below)});
-    typename Lanes::Pen pen{rowColour, stepX, stepY};
-    for (;;) {
-      if (fresh != 0) pen.write(line, fresh);
-      if (++row > lastRow) break;
-      nextRow();
-      pen.nextRow();
-      fresh = freshColumns();
-    }
-  };
   if (reach < kSmallReach) {
-    // At most thirty-two columns.
-    if (px1 - px0 < kWidth) {
-      drawSmall(std::integral_constant<int, 1>{});
-    } else if (px1 - px0 < 2 * kWidth) {
-      drawSmall(std::integral_constant<int, 2>{});
-    } else if (px1 - px0 < 4 * kWidth) {
-      drawSmall(std::integral_constant<int, 4>{});
-    } else if constexpr (kWidth < 8) {
-      drawSmall(std::integral_constant<int, 32 / kWidth>{});
-    }
+    auto penAt = [&](int row, const EdgeLanes<Int4>& e) {
+      const Double4 value = Lanes::doubles(e.value), across = Lanes::doubles(e.stepX), below = Lanes::doubles(e.stepY);
+      auto second = [](Double4 v) { return __builtin_shufflevector(v, v, 1, 1, 1, 1); };
+      auto third = [](Double4 v) { return __builtin_shufflevector(v, v, 2, 2, 2, 2); };
+      shade(row, {second(value), third(value), second(across), third(across), second(below), third(below)});
+      return typename Lanes::Pen{rowColour, stepX, stepY};
+    };
+    drawSmall<Lanes, 3>({px0, py0, px1, py1, EdgeLanes<Int4>(placed, cx, cy)}, canvas, penAt);
     return;
   }
 
@@ -820,10 +950,27 @@ void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, QPoint shift
   }
 }
 
+}  // namespace
+
+template <class Lanes>
+void TriangleRasterizer::drawFrontToBackWith(const GouraudTri& tri, QPoint shift, const Canvas& canvas) {
+  drawPlaced<Lanes>(Placed(tri, shift, canvas.rect), canvas);
+}
+
 template <class Lanes>
 void TriangleRasterizer::drawFrontToBackWith(const GouraudQuad& quad, QPoint shift, const Canvas& canvas) {
-  drawFrontToBackWith<Lanes>(quad.front(), shift, canvas);
-  drawFrontToBackWith<Lanes>(quad.behind(), shift, canvas);
+  // The four corners rounded once for both triangles, (a, b, c) and (a, c, d), as each would be.
+  const auto [first, last] = cornersMovedBack(quad, shift);
+  const Int4 ab = onSubPixels(first), cd = onSubPixels(last);
+  if (drawFlatQuad<Lanes>(__builtin_shufflevector(ab, cd, 0, 2, 4, 6), __builtin_shufflevector(ab, cd, 1, 3, 5, 7),
+                          {quad.c0, quad.c1, quad.c2, quad.c3}, canvas)) {
+    return;
+  }
+  const Placed one({ab, cd}, quad.c0, quad.c1, quad.c2, canvas.rect);
+  const Placed two({__builtin_shufflevector(ab, cd, 0, 1, 4, 5), __builtin_shufflevector(cd, cd, 2, 3, 2, 3)},
+                   quad.c0, quad.c2, quad.c3, canvas.rect);
+  const Placed* const frontFirst[2] = {quad.secondBehind ? &one : &two, quad.secondBehind ? &two : &one};
+  for (const Placed* placed : frontFirst) drawPlaced<Lanes>(*placed, canvas);
 }
 
 template <class Item>

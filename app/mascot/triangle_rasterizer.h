@@ -2,7 +2,7 @@
 // Draws the mascot's Gouraud triangles, and a mesh's quads as their two, which QPainter cannot:
 // edge functions over each triangle's box in fixed point, a top-left fill rule so shared edges are
 // filled once, colours interpolated across the triangle, into one premultiplied image at the device
-// pixel ratio.
+// pixel ratio. A small convex quad coloured nearly as one plane is drawn whole, in that plane.
 #include "mascot/mesh_shading.h"
 
 #include <QImage>
@@ -39,7 +39,8 @@ class TriangleRasterizer {
   static void drawBatch(QPainter& painter, const std::vector<GouraudTri>& triangles);
   // The same for the quads `order` picks, in its order, as drawBatch draws their triangles in
   // trianglesInOrder's order, when their corners are in device pixels already, mapped by the
-  // painter's transform as drawBatch maps them, and lie within `box`.
+  // painter's transform as drawBatch maps them, and lie within `box`; but a small convex quad whose
+  // corner colours lie within two levels of a plane is coloured by that plane (its pixels the same).
   static void drawDeviceBatch(QPainter& painter, const std::vector<GouraudQuad>& quads,
                               const std::vector<std::uint32_t>& order, const CornerBox& box);
 

@@ -395,10 +395,24 @@ TEST(TriangleRasterizerTest, DeviceBatchDrawsWhatTheBatchDrawsOfItsTrianglesBefo
   }
 }
 
+struct GridCase {
+  const char* name;
+  // Corner colours nearly one plane over the grid (a level off at most), else at random.
+  bool nearlyPlanar;
+  // Mirrored left to right, so that the quads turn the other way round.
+  bool mirrored;
+};
+
+void PrintTo(const GridCase& c, std::ostream* out) { *out << c.name; }
+
+class QuadGridTest : public ::testing::TestWithParam<GridCase> {};
+
 // A grid of quads, its inner corners moved off the grid, shares every edge between two
 // triangles: drawn as quads in any order, each pixel within it is filled once, by the triangle
-// whose centre test takes it, in that triangle's colours.
-TEST(TriangleRasterizerTest, AGridOfQuadsFillsEachPixelOnceInItsTrianglesColours) {
+// whose centre test takes it, in that triangle's colours; where a quad's corner colours lie
+// nearly on a plane, in colours at most three levels from them.
+TEST_P(QuadGridTest, FillsEachPixelOnceInItsTrianglesColours) {
+  const GridCase& param = GetParam();
   QRandomGenerator random(23);
   constexpr int kRows = 5, kCols = 6;
   QPointF corner[kRows + 1][kCols + 1];
@@ -406,9 +420,17 @@ TEST(TriangleRasterizerTest, AGridOfQuadsFillsEachPixelOnceInItsTrianglesColours
   for (int r = 0; r <= kRows; ++r) {
     for (int c = 0; c <= kCols; ++c) {
       const bool inner = r > 0 && r < kRows && c > 0 && c < kCols;
-      corner[r][c] = QPointF(2 + 10 * c, 3 + 10 * r) +
-                     (inner ? QPointF(random.bounded(6.0) - 3, random.bounded(6.0) - 3) : QPointF());
-      colour[r][c] = 0xFF000000u | random.generate();
+      const QPointF at = QPointF(2 + 10 * c, 3 + 10 * r) +
+                         (inner ? QPointF(random.bounded(6.0) - 3, random.bounded(6.0) - 3) : QPointF());
+      corner[r][c] = param.mirrored ? QPointF(64 - at.x(), at.y()) : at;
+      if (param.nearlyPlanar) {
+        auto channel = [&](double base, double perX, double perY) {
+          return quint32(std::lround(base + perX * at.x() + perY * at.y() + random.bounded(2.0) - 1));
+        };
+        colour[r][c] = 0xFF000000u | channel(30, 2.5, 0.5) << 16 | channel(200, -1.5, 1) << 8 | channel(90, 0.25, 2);
+      } else {
+        colour[r][c] = 0xFF000000u | random.generate();
+      }
     }
   }
   std::vector<GouraudQuad> quads;
@@ -445,12 +467,30 @@ TEST(TriangleRasterizerTest, AGridOfQuadsFillsEachPixelOnceInItsTrianglesColours
       });
     }
   }
-  // The outline is the grid's own: from the centre of pixel (2, 3) to that of (61, 52).
+  // The outline is the grid's own: from the centre of pixel (2, 3) to that of (61, 52), mirrored.
   for (int y = 3; y <= 52; ++y) {
-    for (int x = 2; x <= 61; ++x) ASSERT_EQ((fills[{x, y}]), 1) << x << "," << y;
+    for (int x = 2; x <= 61; ++x) ASSERT_EQ((fills[{param.mirrored ? 63 - x : x, y}]), 1) << x << "," << y;
   }
-  EXPECT_EQ(image, expected);
+  if (!param.nearlyPlanar) {
+    EXPECT_EQ(image, expected);
+    return;
+  }
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb got = image.pixel(x, y), want = expected.pixel(x, y);
+      ASSERT_EQ(qAlpha(got), qAlpha(want)) << x << "," << y;
+      for (int shift : {0, 8, 16}) {
+        ASSERT_LE(std::abs(int(got >> shift & 0xFF) - int(want >> shift & 0xFF)), 3) << x << "," << y;
+      }
+    }
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Colours, QuadGridTest,
+                         ::testing::Values(GridCase{"randomColours", false, false},
+                                           GridCase{"nearlyPlanar", true, false},
+                                           GridCase{"nearlyPlanarMirrored", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The order depthKeys give, and the stable sort of the depths it must equal.
 std::vector<std::uint32_t> depthOrderOf(const std::vector<float>& depths) {
