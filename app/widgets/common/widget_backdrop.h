@@ -34,6 +34,9 @@ class WidgetBackdrop {
   bool _opaque = false;
 };
 
+// Whether every pixel of a 32-bit `image` has full alpha.
+bool everyPixelOpaque(const QImage& image);
+
 // A transparent picture of `size` (logical pixels) in device pixels at `ratio`, to draw into and
 // show with paintDevicePixels.
 QImage transparentDevicePixels(const QSize& size, double ratio);

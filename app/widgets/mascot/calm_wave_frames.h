@@ -2,6 +2,7 @@
 // The calm waves repeat every cycle of the phase, so their frames at a fixed number of steps per
 // cycle are kept the first time each is drawn and shown again on later cycles without drawing.
 // Only the rows the calm waves reach are kept; above and below them the strip is its backdrop.
+// Rows with no translucent pixel are kept without their alpha.
 #include <QImage>
 #include <QMutex>
 #include <array>
