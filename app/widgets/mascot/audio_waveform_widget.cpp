@@ -157,8 +157,7 @@ void AudioWaveformWidget::paintEvent(QPaintEvent* event) {
   QImage& frame = _frames.frame();
   const bool ticking = _frameClock && _frameClock->isAttached(this) && _frameClock->isRunning();
   if (!ticking || frame.isNull() || frame.size() != (QSizeF(size()) * devicePixelRatioF()).toSize()) {
-    _frames.finish();
-    frameDrawing()(frame);
+    _frames.drawNow(frameDrawing());
   }
   paintDevicePixels(painter, frame, _backdrop.opaque());
 }
