@@ -298,3 +298,10 @@ void VolumetricStageLayer::paintContactShadow(QPainter& painter, const MascotFra
   }, [](QImage& image, double scale) { blurImage(image, kShadowSigma * scale); });
   painter.restore();
 }
+
+void VolumetricStageLayer::dropKept() const {
+  _shadow.clear();
+  _halo.clear();
+  _haloCopy = RepeatDrawingCache();
+  _floor.clear();
+}

@@ -98,4 +98,21 @@ TEST(CalmWaveFramesTest, TheViewShowsANewBackdropAtOnceAndListeningDrawsFreshWav
   EXPECT_TRUE(QTest::qWaitFor(beyondCalmRows, kHangBoundMs));
 }
 
+// Hidden, the strip keeps no frames; shown again, it keeps them anew and shows its waves over
+// what lies behind it.
+TEST(CalmWaveFramesTest, AHiddenViewLetsGoOfItsFramesAndKeepsThemAgainWhenShown) {
+  QWidget window;
+  AudioWaveformWidget* waveform = shownStrip(window);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return waveform->keptCalmBytes() > 0; }, kHangBoundMs));
+
+  waveform->hide();
+  EXPECT_EQ(waveform->keptCalmBytes(), 0);
+
+  waveform->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return waveform->keptCalmBytes() > 0; }, kHangBoundMs));
+  const QRect rows = AudioWaveformWidget::calmRows(kStrip, waveform->devicePixelRatioF());
+  const QPoint besideWaves(1, int(rows.top() / waveform->devicePixelRatioF()) + 1);
+  EXPECT_EQ(waveform->grab().toImage().pixelColor(besideWaves), QColor(0x10, 0x20, 0x30));
+}
+
 }  // namespace

@@ -73,6 +73,12 @@ void PooledFrames::drawNow(Draw draw) {
   finish();
 }
 
+void PooledFrames::drop() {
+  finish();
+  _frame = QImage();
+  _next = QImage();
+}
+
 void PooledFrames::finish() {
   if (!_drawing) return;
   _done.acquire();

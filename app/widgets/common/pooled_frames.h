@@ -30,6 +30,8 @@ class PooledFrames {
   // Ends the frame in progress, if any, and draws `draw` into frame() on the frames' thread,
   // waiting for it: the buffers a drawing keeps per thread stay on that one thread.
   void drawNow(Draw draw);
+  // Ends the frame in progress, if any, and lets go of the images, for a view that is hidden.
+  void drop();
   // Called on each tick of the view's clock: frames finished at odd moments are shown on the tick,
   // so every view of a window shows its new frame in the same repaint.
   void showFinished();

@@ -16,6 +16,11 @@ class WidgetBackdrop {
   // size or its pixel ratio changed, or after invalidate().
   const QImage& image(QWidget* widget);
   void invalidate() { _valid = false; }
+  // Lets go of the picture, for a widget that is hidden.
+  void drop() {
+    _image = QImage();
+    _valid = false;
+  }
   // Whether `event` (as a widget receives it) may change what lies behind it.
   static bool changesBehind(const QEvent* event);
   // Every pixel opaque: the window paints an opaque background and no ancestor draws its

@@ -25,6 +25,8 @@ class CalmWaveFrames {
   void keep(int step, qint64 backdropKey, const QImage& frame, const QRect& rows);
   // The kept rows for `step` over `backdropKey`, or a null image. Owner's thread.
   QImage find(int step, qint64 backdropKey);
+  // Lets go of the kept frames, for a view that is hidden; a frame in progress is not kept.
+  void drop() { follow(0); }
   qsizetype bytes() const;
 
  private:

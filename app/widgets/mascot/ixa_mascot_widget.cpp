@@ -221,6 +221,12 @@ void IxaMascotWidget::showEvent(QShowEvent* event) {
 void IxaMascotWidget::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
   if (_clock) _clock->detach(this);
+  // Hidden (or minimised), the view keeps no pictures; shown again, it draws them anew.
+  _frames.drop();
+  _backdrop.drop();
+  _haloDrawing = RepeatDrawingCache();
+  _stageLayer.dropKept();
+  _sceneryLayer.dropKept();
 }
 
 void IxaMascotWidget::changeEvent(QEvent* event) {
