@@ -8,6 +8,8 @@
 class BackgroundSceneryLayer : public MascotFrameLayer {
  public:
   void paint(QPainter& painter, const MascotFrame& frame) const override;
+  // Lets go of the landscape kept between frames, for a view that is hidden.
+  void dropKept() const { _landscape.clear(); }
 
  private:
   void drawLotusSeat(QPainter& painter, const MascotFrame& frame) const;

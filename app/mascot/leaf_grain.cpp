@@ -21,6 +21,12 @@ IXA_LANES Double2 floorLanes(Double2 v) {
 }
 [[gnu::target("avx2")]] inline Double4 floorLanes(Double4 v) { return _mm256_floor_pd(v); }
 
+// The table's floats at each lane's index, as doubles; the four-lane form is one AVX2 gather.
+IXA_LANES Double2 gatherFloats(const float* table, Int2 index) { return Double2{table[index[0]], table[index[1]]}; }
+[[gnu::target("avx2")]] inline Double4 gatherFloats(const float* table, Int4 index) {
+  return _mm256_cvtps_pd(_mm_i32gather_ps(table, __m128i(index), sizeof(float)));
+}
+
 // The hashes at a cell's eight corners, (i, j, k) first, then one step further along i, j and k in
 // turn, blended smoothly at a point's fraction of the cell; for one value or for lanes alike.
 template <class T>
@@ -45,20 +51,20 @@ LeafGrain::LeafGrain(Box box)
                      box.ni == kLeafBox.ni && box.nj == kLeafBox.nj && box.nk == kLeafBox.nk) {
   if (!_sharesLeafBox) {
     _ownHashes.assign(std::size_t(box.ni) * std::size_t(box.nj) * std::size_t(box.nk),
-                      std::numeric_limits<double>::quiet_NaN());
+                      std::numeric_limits<float>::quiet_NaN());
   }
 }
 
-double* LeafGrain::sharedLeafHashes() {
+float* LeafGrain::sharedLeafHashes() {
   // Never written after it is made, so leaves on any thread read it alike.
-  static std::vector<double> shared = [] {
+  static std::vector<float> shared = [] {
     const Box& b = kLeafBox;
-    std::vector<double> table(std::size_t(b.ni) * std::size_t(b.nj) * std::size_t(b.nk));
+    std::vector<float> table(std::size_t(b.ni) * std::size_t(b.nj) * std::size_t(b.nk));
     for (int k = 0; k < b.nk; ++k)
       for (int j = 0; j < b.nj; ++j)
         for (int i = 0; i < b.ni; ++i) {
           table[(std::size_t(k) * std::size_t(b.nj) + std::size_t(j)) * std::size_t(b.ni) + std::size_t(i)] =
-              latticeHash(double(b.i0 + i), double(b.j0 + j), double(b.k0 + k));
+              float(latticeHash(double(b.i0 + i), double(b.j0 + j), double(b.k0 + k)));
         }
     return table;
   }();
@@ -67,7 +73,7 @@ double* LeafGrain::sharedLeafHashes() {
 
 double LeafGrain::latticeHash(double i, double j, double k) {
   const double v = std::sin(127.1 * i + 311.7 * j + 74.7 * k) * 43758.5453;
-  return v - std::floor(v);
+  return float(v - std::floor(v));
 }
 
 template <class T>
@@ -83,11 +89,14 @@ inline std::size_t LeafGrain::indexOf(int i, int j, int k) const {
 }
 
 __attribute__((noinline)) double LeafGrain::remember(std::size_t index, double i, double j, double k) {
-  return hashes()[index] = latticeHash(i, j, k);
+  // A float already: kept as it is.
+  const double hash = latticeHash(i, j, k);
+  hashes()[index] = float(hash);
+  return hash;
 }
 
 inline double LeafGrain::remembered(std::size_t index, double i, double j, double k) {
-  const double hash = hashes()[index];
+  const float hash = hashes()[index];
   return std::isnan(hash) ? remember(index, i, j, k) : hash;
 }
 
@@ -146,7 +155,7 @@ IXA_LANES V LeafGrain::noiseLanes(V x, V y, V z, const CellSteps& steps) {
                   __builtin_convertvector(k, Ints) * steps.dk;
   const std::size_t* step = steps.corner;
   V h[8];
-  for (int c = 0; c < 8; ++c) h[c] = gatherLanes(hashes() + step[c], at);
+  for (int c = 0; c < 8; ++c) h[c] = gatherFloats(hashes() + step[c], at);
   // A hash not yet remembered is not a number, and so is any sum with it.
   const V sum = h[0] + h[1] + h[2] + h[3] + h[4] + h[5] + h[6] + h[7];
   if (any(sum != sum)) {

@@ -1,7 +1,8 @@
 #pragma once
 // The leaf's surface grain: two octaves of value noise over the integer lattice. The leaf is
 // rebuilt on every frame while it closes or opens, and its vertices keep to a small box of the
-// lattice, so the hash of each lattice point in that box is computed once and remembered.
+// lattice, so the hash of each lattice point in that box is computed once and remembered. Hashes
+// have a float's precision: the grain itself ends as a float, and the table is half the size.
 #include "mascot/wide_lanes.h"
 
 #include <cstddef>
@@ -27,7 +28,7 @@ class LeafGrain {
             bool wideLanes = wideLanesAvailable());
   // The hash of a lattice point, 0..1: remembered inside the box, computed afresh outside it.
   double hashAt(double i, double j, double k);
-  // The hash computed afresh.
+  // The hash computed afresh, rounded to a float.
   static double latticeHash(double i, double j, double k);
 
  private:
@@ -51,10 +52,10 @@ class LeafGrain {
   // The box's first lattice point and the one past its last, along each axis.
   double _low[3], _high[3];
   // The hashes of the box's points. The leaf's own box is shared by every leaf (one table of
-  // about two megabytes per process, not per mascot) and computed whole at once; any other box
+  // about a megabyte per process, not per mascot) and computed whole at once; any other box
   // keeps its own, each point NaN until first asked for.
-  std::vector<double> _ownHashes;
+  std::vector<float> _ownHashes;
   bool _sharesLeafBox;
-  double* hashes() { return _sharesLeafBox ? sharedLeafHashes() : _ownHashes.data(); }
-  static double* sharedLeafHashes();
+  float* hashes() { return _sharesLeafBox ? sharedLeafHashes() : _ownHashes.data(); }
+  static float* sharedLeafHashes();
 };

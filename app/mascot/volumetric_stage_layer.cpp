@@ -295,6 +295,17 @@ void VolumetricStageLayer::paintContactShadow(QPainter& painter, const MascotFra
     inner.setPen(Qt::NoPen);
     inner.setBrush(withAlpha(0xFF000000, 0.16 * lift));
     inner.drawEllipse(QPointF(0, 0), w / 2, h / 2);
-  }, [](QImage& image, double scale) { blurImage(image, kShadowSigma * scale); });
+  }, [](QImage& image, double scale) {
+    blurImage(image, kShadowSigma * scale);
+    // Black but for its alpha: kept at a byte a pixel, as a bobbing figure keeps dozens of them.
+    image.convertTo(QImage::Format_Alpha8);
+  });
   painter.restore();
+}
+
+void VolumetricStageLayer::dropKept() const {
+  _shadow.clear();
+  _halo.clear();
+  _haloCopy = RepeatDrawingCache();
+  _floor.clear();
 }

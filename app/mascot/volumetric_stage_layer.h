@@ -34,6 +34,8 @@ void drawFloorRing3D(QPainter& painter, const MascotFrame& frame, const Pose3D& 
 class VolumetricStageLayer : public MascotFrameLayer {
  public:
   void paint(QPainter& painter, const MascotFrame& frame) const override;
+  // Lets go of the pictures kept between frames, for a view that is hidden; drawn again when needed.
+  void dropKept() const;
   // How many floors (glow and rings) were drawn rather than copied.
   int floorsDrawn() const { return _floor.renders(); }
 

@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QResource>
 #include <QScreen>
 
 namespace {
@@ -87,8 +88,15 @@ bool IxaTheme::loadAssets() {
     for (const char* file : {"PlusJakartaSans_400Regular", "PlusJakartaSans_500Medium",
                              "PlusJakartaSans_600SemiBold", "PlusJakartaSans_700Bold",
                              "PlusJakartaSans_800ExtraBold"}) {
-      all = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/%1.ttf").arg(QLatin1String(file))) >= 0 &&
-            all;
+      const QString path = QStringLiteral(":/fonts/%1.ttf").arg(QLatin1String(file));
+      // Read in place where the module keeps it, never unloaded: the font database holds what it is
+      // given for the whole process, and a copy would double every font in memory.
+      const QResource font(path);
+      const bool inPlace = font.isValid() && font.compressionAlgorithm() == QResource::NoCompression;
+      const int id = inPlace ? QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+                                   reinterpret_cast<const char*>(font.data()), qsizetype(font.size())))
+                             : QFontDatabase::addApplicationFont(path);
+      all = id >= 0 && all;
     }
     return all;
   }();

@@ -38,7 +38,8 @@ TEST(CalmWaveFramesTest, AKeptFrameOverItsBackdropEqualsAFreshFrameAtItsStep) {
       QPainter(&shown).drawImage(QPointF(0, rows.top() / ratio), kept.find(step, backdrop.cacheKey()));
       ASSERT_EQ(shown, fresh) << "ratio " << ratio << " step " << step;
     }
-    EXPECT_EQ(kept.bytes(), qsizetype(CalmWaveFrames::kSteps) * rows.width() * rows.height() * 4);
+    // Over an opaque backdrop the rows are kept at three bytes a pixel.
+    EXPECT_EQ(kept.bytes(), qsizetype(CalmWaveFrames::kSteps) * rows.height() * ((rows.width() * 3 + 3) / 4 * 4));
   }
   // The step comes from a phase that never wraps.
   EXPECT_EQ(CalmWaveFrames::step(CalmWaveFrames::phaseOf(63) + 1e-6), 63);
@@ -58,15 +59,21 @@ TEST(CalmWaveFramesTest, ANewBackdropDropsTheKeptFramesAndALateFrameOverTheOldOn
   EXPECT_EQ(kept.bytes(), 0);
 }
 
-// The view: after a cycle the calm frames are kept; a new backdrop shows at once, and listening
-// draws its own waves instead of the kept calm ones.
-TEST(CalmWaveFramesTest, TheViewShowsANewBackdropAtOnceAndListeningDrawsFreshWaves) {
-  QWidget window;
+// A strip shown in `window` over #102030.
+AudioWaveformWidget* shownStrip(QWidget& window) {
   window.setStyleSheet(QStringLiteral("background: #102030;"));
   auto* waveform = new AudioWaveformWidget(kStrip.width(), kStrip.height(), &window);
   window.resize(380, 60);
   window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+  return waveform;
+}
+
+// The view: after a cycle the calm frames are kept; a new backdrop shows at once, and listening
+// draws its own waves instead of the kept calm ones.
+TEST(CalmWaveFramesTest, TheViewShowsANewBackdropAtOnceAndListeningDrawsFreshWaves) {
+  QWidget window;
+  AudioWaveformWidget* waveform = shownStrip(window);
   // A whole calm cycle, however long the machine takes to draw it.
   ASSERT_TRUE(QTest::qWaitFor([&] { return waveform->keptCalmBytes() > 0; }, kHangBoundMs));
   const double ratio = waveform->devicePixelRatioF();
@@ -89,6 +96,23 @@ TEST(CalmWaveFramesTest, TheViewShowsANewBackdropAtOnceAndListeningDrawsFreshWav
     return false;
   };
   EXPECT_TRUE(QTest::qWaitFor(beyondCalmRows, kHangBoundMs));
+}
+
+// Hidden, the strip keeps no frames; shown again, it keeps them anew and shows its waves over
+// what lies behind it.
+TEST(CalmWaveFramesTest, AHiddenViewLetsGoOfItsFramesAndKeepsThemAgainWhenShown) {
+  QWidget window;
+  AudioWaveformWidget* waveform = shownStrip(window);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return waveform->keptCalmBytes() > 0; }, kHangBoundMs));
+
+  waveform->hide();
+  EXPECT_EQ(waveform->keptCalmBytes(), 0);
+
+  waveform->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return waveform->keptCalmBytes() > 0; }, kHangBoundMs));
+  const QRect rows = AudioWaveformWidget::calmRows(kStrip, waveform->devicePixelRatioF());
+  const QPoint besideWaves(1, int(rows.top() / waveform->devicePixelRatioF()) + 1);
+  EXPECT_EQ(waveform->grab().toImage().pixelColor(besideWaves), QColor(0x10, 0x20, 0x30));
 }
 
 }  // namespace

@@ -152,4 +152,29 @@ TEST(PooledFramesTest, FramesOfSeveralViewsAreDrawnOnOneThread) {
   EXPECT_NE(threads.front(), QThread::currentThread());
 }
 
+// A frame a repaint needs at once is drawn on the frames' thread too, while the caller waits, so
+// the buffers a drawing keeps per thread are never kept on the caller's thread as well.
+TEST(PooledFramesTest, AFrameDrawnNowIsDrawnOnTheFramesThreadAndShownAtOnce) {
+  QObject owner;
+  PooledFrames frames(&owner, [] {});
+  const Linger inARow(std::chrono::milliseconds(kHangBoundMs));
+  std::atomic<QThread*> pooled = nullptr;
+  std::atomic<int> drawn = 0;
+  frames.request([&]() -> PooledFrames::Draw {
+    return [&](QImage&) {
+      pooled = QThread::currentThread();
+      ++drawn;
+    };
+  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return drawn == 1; }, kHangBoundMs));
+  QThread* now = nullptr;
+  frames.drawNow([&, fill = filled(Qt::green, drawn)](QImage& target) {
+    now = QThread::currentThread();
+    fill(target);
+  });
+  EXPECT_EQ(now, pooled.load());
+  EXPECT_NE(now, QThread::currentThread());
+  EXPECT_EQ(frames.frame().pixelColor(0, 0), QColor(Qt::green));
+}
+
 }  // namespace

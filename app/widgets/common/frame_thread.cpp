@@ -1,5 +1,6 @@
 #include "widgets/common/frame_thread.h"
 
+#include <QCoreApplication>
 #include <QThreadPool>
 #include <utility>
 
@@ -20,6 +21,12 @@ void FrameThread::start(QRunnable* task) {
       return;
     }
     _working = true;
+    if (!_watchesExit) {
+      // Runs before the application object waits for the pool; one per application object.
+      _watchesExit = true;
+      _exiting = false;
+      qAddPostRoutine(&FrameThread::release);
+    }
   }
   // A pool thread: the raster engine fills shapes itself there rather than handing them on.
   QThreadPool::globalInstance()->start(&_worker);
@@ -29,6 +36,14 @@ std::chrono::milliseconds FrameThread::setLinger(std::chrono::milliseconds linge
   const std::lock_guard lock(_mutex);
   _started.notify_all();
   return std::exchange(_linger, linger);
+}
+
+void FrameThread::release() {
+  FrameThread& frames = instance();
+  const std::lock_guard lock(frames._mutex);
+  frames._watchesExit = false;
+  frames._exiting = true;
+  frames._started.notify_all();
 }
 
 bool FrameThread::holdsThread() {
@@ -41,7 +56,7 @@ void FrameThread::Worker::run() {
   for (;;) {
     const auto idleSince = std::chrono::steady_clock::now();
     while (_owner._tasks.empty()) {
-      if (std::chrono::steady_clock::now() - idleSince >= _owner._linger) {
+      if (_owner._exiting || std::chrono::steady_clock::now() - idleSince >= _owner._linger) {
         _owner._working = false;
         return;
       }

@@ -65,6 +65,20 @@ void PooledFrames::Task::run() {
   _frames._done.release();
 }
 
+void PooledFrames::drawNow(Draw draw) {
+  finish();
+  _draw = std::move(draw);
+  _drawing = true;
+  FrameThread::instance().start(&_task);
+  finish();
+}
+
+void PooledFrames::drop() {
+  finish();
+  _frame = QImage();
+  _next = QImage();
+}
+
 void PooledFrames::finish() {
   if (!_drawing) return;
   _done.acquire();

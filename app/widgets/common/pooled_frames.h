@@ -27,8 +27,11 @@ class PooledFrames {
 
   // `prepare` runs on the owner's thread when the frame starts and returns its drawing.
   void request(std::function<Draw()> prepare);
-  // Ends the frame in progress, if any, so the caller may draw on its own thread.
-  void finish();
+  // Ends the frame in progress, if any, and draws `draw` into frame() on the frames' thread,
+  // waiting for it: the buffers a drawing keeps per thread stay on that one thread.
+  void drawNow(Draw draw);
+  // Ends the frame in progress, if any, and lets go of the images, for a view that is hidden.
+  void drop();
   // Called on each tick of the view's clock: frames finished at odd moments are shown on the tick,
   // so every view of a window shows its new frame in the same repaint.
   void showFinished();
@@ -39,6 +42,8 @@ class PooledFrames {
   static QRect differingPixels(const QImage& drawn, const QImage& shown);
 
  private:
+  // Ends the frame in progress, if any.
+  void finish();
   // Takes the frame in progress if it is drawn, and starts the one asked for meanwhile.
   void takeFinished();
   // The frame in progress is drawn and its drawing released.

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
 bool everyPixelOpaque(const QImage& image) {
   for (int y = 0; y < image.height(); ++y) {
     const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
@@ -16,7 +15,6 @@ bool everyPixelOpaque(const QImage& image) {
   }
   return true;
 }
-}  // namespace
 
 const QImage& WidgetBackdrop::image(QWidget* widget) {
   const QPoint at = widget->mapTo(widget->window(), QPoint(0, 0));

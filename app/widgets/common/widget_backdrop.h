@@ -16,6 +16,11 @@ class WidgetBackdrop {
   // size or its pixel ratio changed, or after invalidate().
   const QImage& image(QWidget* widget);
   void invalidate() { _valid = false; }
+  // Lets go of the picture, for a widget that is hidden.
+  void drop() {
+    _image = QImage();
+    _valid = false;
+  }
   // Whether `event` (as a widget receives it) may change what lies behind it.
   static bool changesBehind(const QEvent* event);
   // Every pixel opaque: the window paints an opaque background and no ancestor draws its
@@ -33,6 +38,9 @@ class WidgetBackdrop {
   bool _valid = false;
   bool _opaque = false;
 };
+
+// Whether every pixel of a 32-bit `image` has full alpha.
+bool everyPixelOpaque(const QImage& image);
 
 // A transparent picture of `size` (logical pixels) in device pixels at `ratio`, to draw into and
 // show with paintDevicePixels.

@@ -157,8 +157,7 @@ void AudioWaveformWidget::paintEvent(QPaintEvent* event) {
   QImage& frame = _frames.frame();
   const bool ticking = _frameClock && _frameClock->isAttached(this) && _frameClock->isRunning();
   if (!ticking || frame.isNull() || frame.size() != (QSizeF(size()) * devicePixelRatioF()).toSize()) {
-    _frames.finish();
-    frameDrawing()(frame);
+    _frames.drawNow(frameDrawing());
   }
   paintDevicePixels(painter, frame, _backdrop.opaque());
 }
@@ -183,6 +182,12 @@ void AudioWaveformWidget::showEvent(QShowEvent* event) {
 void AudioWaveformWidget::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
   if (_frameClock) _frameClock->detach(this);
+  // Hidden (or minimised), the strip keeps no pictures; shown again, it draws and keeps them anew.
+  _frames.drop();
+  _calmFrames.drop();
+  _backdrop.drop();
+  _shownCalmRows = QImage();
+  _shownCalm = false;
 }
 
 void AudioWaveformWidget::changeEvent(QEvent* event) {

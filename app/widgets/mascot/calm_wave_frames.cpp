@@ -1,5 +1,7 @@
 #include "widgets/mascot/calm_wave_frames.h"
 
+#include "widgets/common/widget_backdrop.h"
+
 #include <QMutexLocker>
 #include <cmath>
 #include <numbers>
@@ -24,6 +26,8 @@ void CalmWaveFrames::follow(qint64 backdropKey) {
 
 void CalmWaveFrames::keep(int step, qint64 backdropKey, const QImage& frame, const QRect& rows) {
   QImage kept = frame.copy(rows);
+  // Over an opaque backdrop the alpha says nothing: three bytes a pixel keep the same colours.
+  if (everyPixelOpaque(kept)) kept.convertTo(QImage::Format_RGB888);
   QMutexLocker lock(&_mutex);
   if (backdropKey == _backdropKey) _rows[size_t(step)] = std::move(kept);
 }

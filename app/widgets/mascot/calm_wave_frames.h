@@ -2,6 +2,7 @@
 // The calm waves repeat every cycle of the phase, so their frames at a fixed number of steps per
 // cycle are kept the first time each is drawn and shown again on later cycles without drawing.
 // Only the rows the calm waves reach are kept; above and below them the strip is its backdrop.
+// Rows with no translucent pixel are kept without their alpha.
 #include <QImage>
 #include <QMutex>
 #include <array>
@@ -24,6 +25,8 @@ class CalmWaveFrames {
   void keep(int step, qint64 backdropKey, const QImage& frame, const QRect& rows);
   // The kept rows for `step` over `backdropKey`, or a null image. Owner's thread.
   QImage find(int step, qint64 backdropKey);
+  // Lets go of the kept frames, for a view that is hidden; a frame in progress is not kept.
+  void drop() { follow(0); }
   qsizetype bytes() const;
 
  private:

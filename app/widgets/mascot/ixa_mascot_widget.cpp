@@ -221,6 +221,12 @@ void IxaMascotWidget::showEvent(QShowEvent* event) {
 void IxaMascotWidget::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
   if (_clock) _clock->detach(this);
+  // Hidden (or minimised), the view keeps no pictures; shown again, it draws them anew.
+  _frames.drop();
+  _backdrop.drop();
+  _haloDrawing = RepeatDrawingCache();
+  _stageLayer.dropKept();
+  _sceneryLayer.dropKept();
 }
 
 void IxaMascotWidget::changeEvent(QEvent* event) {
@@ -346,11 +352,10 @@ void IxaMascotWidget::drawFrame(const FrameRequest& request, QImage& target) {
 IxaMascotWidget::~IxaMascotWidget() = default;
 
 void IxaMascotWidget::paintEvent(QPaintEvent*) {
-  // Without frames coming (a picture taken of a view not shown) or before the first, drawn here.
+  // Without frames coming (a picture taken of a view not shown) or before the first, drawn now.
   QImage& frame = _frames.frame();
   if (!isTicking() || frame.isNull() || frame.size() != (QSizeF(size()) * devicePixelRatioF()).toSize()) {
-    _frames.finish();
-    drawFrame(frameRequest(), frame);
+    _frames.drawNow([this, request = frameRequest()](QImage& target) { drawFrame(request, target); });
     // This repaint may not cover the view, nor be the screen's: the next frame can no longer be
     // compared with what shows.
     _repaintWhole = true;
