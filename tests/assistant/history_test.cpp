@@ -25,6 +25,19 @@ TEST_F(HistoryTest, EntriesAreStoredUntrimmed) {
   EXPECT_EQ(textAt(1), QStringLiteral("\nok "));
 }
 
+// A reply of megabytes is sent back with each of the next seven questions: the history keeps what a
+// reply shows at first, never half a surrogate pair; a short answer stays whole.
+TEST_F(HistoryTest, ALongAnswerIsKeptAsFarAsItFirstShows) {
+  const QString longAnswer = QStringLiteral("Ventas 🌿 ").repeated(200000);
+  agent()._appendHistoryTurn(QStringLiteral("ventas"), longAnswer);
+  const QString kept = textAt(1);
+  EXPECT_GT(kept.size(), 3000);
+  EXPECT_LE(kept.size(), IxaAgentService::kHistoryAnswerLength);
+  EXPECT_TRUE(longAnswer.startsWith(kept));
+  EXPECT_FALSE(kept.back().isHighSurrogate());
+  EXPECT_EQ(textAt(0), QStringLiteral("ventas"));
+}
+
 TEST_F(HistoryTest, ClearHistoryRestoresTheSeededTeamChatAndKeepsTheSession) {
   auto& service = agent();
   addTurns(2);

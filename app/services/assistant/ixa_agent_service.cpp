@@ -1,5 +1,7 @@
 #include "services/assistant/ixa_agent_service.h"
 
+#include "core/text_bound.h"
+
 namespace {
 
 constexpr qsizetype kMaxHistoryEntries = 14;
@@ -52,8 +54,12 @@ void IxaAgentService::clearHistory() {
   localTeamMessages = seededTeamMessages() + pending;
 }
 
+Json IxaAgentService::historyAnswerText(const QString& answer) {
+  return JsonValues::fromQString(answer.left(TextBound::partEnd(answer, 0, kHistoryAnswerLength)));
+}
+
 void IxaAgentService::_appendHistoryTurn(const QString& question, const QString& answer) {
-  _appendHistoryTurnText(question, JsonValues::fromQString(answer));
+  _appendHistoryTurnText(question, historyAnswerText(answer));
 }
 
 void IxaAgentService::_appendHistoryTurnText(const QString& question, Json answerText) {

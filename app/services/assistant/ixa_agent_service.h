@@ -83,6 +83,10 @@ class IxaAgentService {
   // session fields and the last question.
   void clearHistory();
   void _appendHistoryTurn(const QString& question, const QString& answer);
+  // How much of an answer the history keeps: it goes back to the server with each question, so a
+  // reply of megabytes keeps what it shows at first.
+  static constexpr qsizetype kHistoryAnswerLength = 4000;
+  static Json historyAnswerText(const QString& answer);
   // The same with the answer already made into its stored text (on a worker, for a long reply).
   void _appendHistoryTurnText(const QString& question, Json answerText);
 

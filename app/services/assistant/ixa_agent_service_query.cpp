@@ -213,7 +213,7 @@ ShapedReply shapeReply(ReplyToShape& in) {
       filtered = {std::move(in.cards), scrubbed};
     }
     out.text = filtered.reply;
-    out.historyText = JsonValues::fromQString(out.text);
+    out.historyText = IxaAgentService::historyAnswerText(out.text);
     out.spoken = IxaAgentService::_extractSpokenSummary(filtered.reply);
     try {
       out.cards = IxaAgentReply::readBackendCards(filtered.cards, in.meta, in.scrub);
