@@ -193,7 +193,7 @@ bool IxaMascotWidget::tick() {
     paced.yaw = _animator.yaw();
     paced.pitch = _animator.pitch();
     paced.localActionPending = IxaAgentService::hasPendingLocalAction;
-    if (!_calmPacing.drawsCalmFrame(paced, canvasSize())) return true;
+    if (!_calmPacing.drawsCalmFrame(paced, canvasSize(), !_clock->isBeforeRestFrame())) return true;
   }
   frameChanged();
   return calm;
