@@ -146,6 +146,30 @@ TEST(MascotViewTest, AtRestTheFigureAndTheWavesDrawOnlyOnTheClocksRestFrames) {
   EXPECT_GT(waves.paints, 0);
 }
 
+TEST(MascotViewTest, SettingWhatTheFigureAlreadyShowsDrawsNoFrame) {
+  QWidget window;
+  auto* mascot = new IxaMascotWidget(MascotState::idle, 120, &window);
+  window.resize(160, 160);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QTest::qWait(100);
+  // A view refreshed from its state on every tick sets the same values again.
+  QObject refresh;
+  FrameClock::of(mascot)->attach(&refresh, [mascot] {
+    mascot->setState(MascotState::idle);
+    mascot->setSpeaking(false);
+    mascot->setListening(false);
+    mascot->setThinking(false);
+    mascot->setAudioLevel(0);
+    return true;
+  });
+  RestFrameCounter clock(FrameClock::of(mascot));
+  PaintCounter figure;
+  mascot->installEventFilter(&figure);
+  ASSERT_TRUE(clock.countTicks(24));
+  EXPECT_LE(figure.paints, clock.restFrames + 1);
+}
+
 // Frames repaint only where they differ from the one before; the screen still shows the whole
 // current frame.
 TEST(MascotViewTest, RepaintingOnlyWhatChangedShowsTheWholeCurrentFrame) {

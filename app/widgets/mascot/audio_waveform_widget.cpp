@@ -153,7 +153,7 @@ bool AudioWaveformWidget::tick() {
     _frames.request([this] { return frameDrawing(); });
     return false;
   }
-  // At rest the waves move under two pixels from one rest frame to the next, so they step on those
+  // At rest the waves move about two pixels at most from one rest frame to the next, so they step on those
   // only, with the figure's frames: each is made ready on the tick before and shown on the rest frame.
   // The phase follows the time, so the waves keep their speed.
   if (_frameClock->isRestFrame() && !_dueCalmRows.isNull()) {
