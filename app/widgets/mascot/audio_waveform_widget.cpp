@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <utility>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -153,9 +153,9 @@ bool AudioWaveformWidget::tick() {
     _frames.request([this] { return frameDrawing(); });
     return false;
   }
-  // At rest the waves move about two pixels at most from one rest frame to the next, so they step on those
-  // only, with the figure's frames: each is made ready on the tick before and shown on the rest frame.
-  // The phase follows the time, so the waves keep their speed.
+  // At rest the waves move about two pixels at most from one rest frame to the next, so they step on
+  // those only, with the figure's frames: each is made ready on the tick before and shown on the rest
+  // frame. The phase follows the time, so the waves keep their speed.
   if (_frameClock->isRestFrame() && !_dueCalmRows.isNull()) {
     showCalmRows(std::exchange(_dueCalmRows, QImage()), _dueCalmBackdrop);
   }
