@@ -28,9 +28,9 @@ double CalmFramePacing::largestStep(MascotPainterFields fields, QSizeF canvas, d
   return largest;
 }
 
-bool CalmFramePacing::drawsCalmFrame(const MascotPainterFields& fields, QSizeF canvas) {
+bool CalmFramePacing::drawsCalmFrame(const MascotPainterFields& fields, QSizeF canvas, bool optional) {
   // Never two in a row, so the figure still steps about ten times a second.
-  bool mayLeaveOut = !_leftOut && _drawnTime && !fields.localActionPending;
+  bool mayLeaveOut = optional && !_leftOut && _drawnTime && !fields.localActionPending;
   if (mayLeaveOut) {
     MascotPainterFields drawn = fields;
     drawn.time = *_drawnTime;

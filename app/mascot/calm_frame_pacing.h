@@ -14,8 +14,9 @@ class CalmFramePacing {
   static constexpr double kMaxStep = 2.0;
 
   // For a calm frame of a figure at rest with these fields (their time the frame's), drawn on a
-  // canvas of `canvas` logical pixels: whether it is drawn.
-  bool drawsCalmFrame(const MascotPainterFields& fields, QSizeF canvas);
+  // canvas of `canvas` logical pixels: whether it is drawn. Only an `optional` one (the clock's
+  // calm frames between its rest frames) may be left out, so every view at rest draws on the same ones.
+  bool drawsCalmFrame(const MascotPainterFields& fields, QSizeF canvas, bool optional);
   // A frame was asked for at `time`, calm or not.
   void drew(double time);
 

@@ -14,6 +14,7 @@ struct MascotAnimatorInputs {
   bool isSpeaking = false;
   bool isListening = false;
   bool isThinking = false;
+  bool operator==(const MascotAnimatorInputs&) const = default;
 };
 
 // The shared typing notices every mascot follows.

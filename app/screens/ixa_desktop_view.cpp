@@ -43,12 +43,15 @@ class RailTile : public QAbstractButton {
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
   }
+  // The view sets these on every refresh: a tile repaints only when its look changes.
   void setIcon(const QString& icon, QColor color = QColor(255, 255, 255, 179)) {
+    if (icon == _icon && color == _iconColor) return;
     _icon = icon;
     _iconColor = color;
     update();
   }
   void setBadge(std::optional<IxaBadge> badge) {
+    if (badge == _badge) return;
     _badge = std::move(badge);
     update();
   }

@@ -8,8 +8,6 @@
 
 namespace {
 
-// Runs calm frames 48 ms apart from `start` on, each drawn one asked for as the view does, and
-// returns which were drawn.
 const QSizeF kCanvas = mascotCanvasSize(280, false);
 
 MascotPainterFields at(MascotState state, double time, bool localActionPending = false) {
@@ -21,12 +19,15 @@ MascotPainterFields at(MascotState state, double time, bool localActionPending =
   return fields;
 }
 
+// Runs calm frames 48 ms apart from `start` on, every other one optional as the clock's calm
+// frames between its rest frames are, each drawn one asked for as the view does, and returns which
+// were drawn.
 std::vector<bool> calmFrames(CalmFramePacing& pacing, MascotState state, bool localActionPending, double start,
                              int count) {
   std::vector<bool> drawn;
   for (int i = 0; i < count; ++i) {
     const double time = start + 0.048 * i;
-    drawn.push_back(pacing.drawsCalmFrame(at(state, time, localActionPending), kCanvas));
+    drawn.push_back(pacing.drawsCalmFrame(at(state, time, localActionPending), kCanvas, i % 2 == 1));
     if (drawn.back()) pacing.drew(time);
   }
   return drawn;
@@ -64,9 +65,18 @@ TEST(CalmFramePacingTest, ASlowFigureDrawsEveryOtherCalmFrameAndAFastOneEachOne)
 TEST(CalmFramePacingTest, AFrameAskedForOtherwiseCountsAsDrawn) {
   CalmFramePacing pacing;
   pacing.drew(1.0);
-  EXPECT_FALSE(pacing.drawsCalmFrame(at(MascotState::idle, 1.048), kCanvas));
+  EXPECT_FALSE(pacing.drawsCalmFrame(at(MascotState::idle, 1.048), kCanvas, true));
   // A state change or an eased motion drew the next one.
   pacing.drew(1.06);
-  EXPECT_FALSE(pacing.drawsCalmFrame(at(MascotState::idle, 1.096), kCanvas));
-  EXPECT_TRUE(pacing.drawsCalmFrame(at(MascotState::idle, 1.144), kCanvas));
+  EXPECT_FALSE(pacing.drawsCalmFrame(at(MascotState::idle, 1.096), kCanvas, true));
+  EXPECT_TRUE(pacing.drawsCalmFrame(at(MascotState::idle, 1.144), kCanvas, true));
+}
+
+TEST(CalmFramePacingTest, AFrameThatIsNotOptionalIsDrawnHoweverSlowTheFigure) {
+  CalmFramePacing pacing;
+  for (int i = 0; i < 4; ++i) {
+    const double time = 1.0 + 0.048 * i;
+    EXPECT_TRUE(pacing.drawsCalmFrame(at(MascotState::idle, time), kCanvas, false)) << i;
+    pacing.drew(time);
+  }
 }

@@ -101,6 +101,39 @@ TEST(FrameClockTest, CalmFramesComeEveryFewTicksAndAreTheSameForEveryListener) {
   }
 }
 
+// Every other calm frame is a rest frame, and the tick before one knows it, awake or asleep.
+TEST(FrameClockTest, RestFramesAreEveryOtherCalmFrameAndAnnouncedATickAhead) {
+  ClockFixture f;
+  QObject listener;
+  bool calm = false;
+  struct Tick {
+    bool calmFrame, restFrame, beforeRestFrame;
+  };
+  std::vector<Tick> ticks;
+  f.clock->attach(&listener, [&] {
+    ticks.push_back({f.clock->isCalmFrame(), f.clock->isRestFrame(), f.clock->isBeforeRestFrame()});
+    return calm;
+  });
+  auto check = [&](std::size_t count, const char* what) {
+    const std::size_t from = ticks.size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.size() >= from + count; }, kHangBoundMs));
+    int calmFrames = 0;
+    for (std::size_t i = from; i + 1 < ticks.size(); ++i) {
+      if (ticks[i].restFrame) EXPECT_TRUE(ticks[i].calmFrame) << what << " tick " << i;
+      if (ticks[i].calmFrame && ++calmFrames > 1) {
+        EXPECT_NE(ticks[i].restFrame, ticks[i - (calm ? 1 : FrameClock::kCalmEvery)].restFrame) << what << " tick " << i;
+      }
+      EXPECT_EQ(ticks[i].beforeRestFrame, ticks[i + 1].restFrame) << what << " tick " << i;
+    }
+  };
+  check(4 * FrameClock::kCalmEvery, "awake");
+  calm = true;
+  // Settled into a tick per calm frame.
+  const std::size_t settle = ticks.size() + FrameClock::kCalmEvery;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.size() >= settle; }, kHangBoundMs));
+  check(6, "asleep");
+}
+
 // While every listener is calm the clock ticks on calm frames only, each tick standing for the
 // frames it slept through; a listener that is not calm, or a wake, brings back a tick per frame.
 TEST(FrameClockTest, SleepsThroughTheFramesBetweenCalmOnesWhileEveryListenerIsCalm) {

@@ -7,6 +7,8 @@
 #include "services/team/agent_eye_theme.h"
 #include "widgets/mascot/ixa_mascot_widget.h"
 #include "support/hang_bound.h"
+#include "support/paint_counter.h"
+#include "support/rest_frame_counter.h"
 
 #include <QApplication>
 #include <QBackingStore>
@@ -68,20 +70,6 @@ TEST(MascotViewTest, TickerRunsOnlyWhileTheWindowIsShownAndNotMinimised) {
   EXPECT_FALSE(mascot->isTicking());
 }
 
-// Counts the paints a widget receives, and those of only part of it.
-class PaintCounter : public QObject {
- public:
-  int paints = 0, partial = 0;
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) {
-      ++paints;
-      const QRect whole = static_cast<QWidget*>(watched)->rect();
-      if (!QRegion(whole).subtracted(static_cast<QPaintEvent*>(event)->region()).isEmpty()) ++partial;
-    }
-    return false;
-  }
-};
-
 // The assistant changes the figure's state on its own while nobody looks; a minimised window draws
 // nothing until it comes back, and then shows the state of that moment.
 TEST(MascotViewTest, AMinimisedWindowDrawsNoFrameOnAStateChange) {
@@ -135,7 +123,7 @@ TEST(MascotViewTest, FramesRepaintNeitherThePageBehindNorItsOtherWidgetsAndShare
   EXPECT_FALSE(clock->isAttached(waveform));
 }
 
-TEST(MascotViewTest, AtRestTheFigureAndTheWavesDrawOnlyOnTheClocksCalmFrames) {
+TEST(MascotViewTest, AtRestTheFigureAndTheWavesDrawOnlyOnTheClocksRestFrames) {
   QWidget window;
   auto* mascot = new IxaMascotWidget(MascotState::idle, 120, &window);
   auto* waveform = new AudioWaveformWidget(240, 48, &window);
@@ -145,24 +133,41 @@ TEST(MascotViewTest, AtRestTheFigureAndTheWavesDrawOnlyOnTheClocksCalmFrames) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   QTest::qWait(100);
 
-  FrameClock* clock = FrameClock::of(mascot);
-  QObject probe;
-  int ticks = 0, calmFrames = 0;
-  clock->attach(&probe, [&] {
-    ++ticks;
-    if (clock->isCalmFrame()) ++calmFrames;
-    return true;
-  });
+  RestFrameCounter clock(FrameClock::of(mascot));
   PaintCounter figure, waves;
   mascot->installEventFilter(&figure);
   waveform->installEventFilter(&waves);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 24; }, kHangBoundMs));
-  clock->detach(&probe);
-  // A frame asked for on the last calm frame may still be drawn.
-  EXPECT_LE(figure.paints, calmFrames + 1);
-  EXPECT_LE(waves.paints, calmFrames + 1);
+  ASSERT_TRUE(clock.countTicks(24));
+  // Both move slowly enough for every other calm frame. A frame asked for before the last rest
+  // frame may still be drawn.
+  EXPECT_LE(figure.paints, clock.restFrames + 1);
+  EXPECT_LE(waves.paints, clock.restFrames + 1);
   EXPECT_GT(figure.paints, 0);
   EXPECT_GT(waves.paints, 0);
+}
+
+TEST(MascotViewTest, SettingWhatTheFigureAlreadyShowsDrawsNoFrame) {
+  QWidget window;
+  auto* mascot = new IxaMascotWidget(MascotState::idle, 120, &window);
+  window.resize(160, 160);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QTest::qWait(100);
+  // A view refreshed from its state on every tick sets the same values again.
+  QObject refresh;
+  FrameClock::of(mascot)->attach(&refresh, [mascot] {
+    mascot->setState(MascotState::idle);
+    mascot->setSpeaking(false);
+    mascot->setListening(false);
+    mascot->setThinking(false);
+    mascot->setAudioLevel(0);
+    return true;
+  });
+  RestFrameCounter clock(FrameClock::of(mascot));
+  PaintCounter figure;
+  mascot->installEventFilter(&figure);
+  ASSERT_TRUE(clock.countTicks(24));
+  EXPECT_LE(figure.paints, clock.restFrames + 1);
 }
 
 // Frames repaint only where they differ from the one before; the screen still shows the whole

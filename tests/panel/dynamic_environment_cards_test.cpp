@@ -15,6 +15,8 @@
 #include "widgets/panel/response_area_controller.h"
 #include "widgets/panel/response_panel_view.h"
 #include "support/hang_bound.h"
+#include "support/paint_counter.h"
+#include "support/rest_frame_counter.h"
 #include "support/sideways_row_driver.h"
 #include "widgets/charts/chart_controls_row.h"
 #include "widgets/charts/chart_panel_state.h"
@@ -335,6 +337,30 @@ TEST_F(PanelArea, ATabOrChipThatChangesItsMarkFadesAndThenNothingRuns) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return fading().isEmpty(); }, kHangBoundMs));
   for (const QAbstractAnimation* run : area->findChild<BottomDockView*>()->findChildren<QAbstractAnimation*>())
     EXPECT_NE(run->state(), QAbstractAnimation::Running);
+  DynamicEnvironmentCards::setAnimationsInstant(true);
+}
+
+// The button's glow pulses on the clock's rest frames, where the figure and the waves at rest
+// show theirs, so the window repaints once for them all.
+TEST_F(PanelArea, TheButtonsGlowStepsOnTheClocksRestFramesOnly) {
+  DynamicEnvironmentCards::setAnimationsInstant(false);
+  make(reply(shared(salesCard()), PanelTest::reply(QStringLiteral("Hola"))));
+  // Once the panel has opened, only the glow moves.
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    const QList<QAbstractAnimation*> runs = area->findChildren<QAbstractAnimation*>();
+    return std::none_of(runs.begin(), runs.end(), [](auto* run) { return run->state() == QAbstractAnimation::Running; });
+  }, kHangBoundMs));
+  settle();
+  auto* button = area->findChild<PanelToggleButton*>();
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(FrameClock::of(button)->isAttached(button));
+  RestFrameCounter clock(FrameClock::of(button));
+  PaintCounter paints;
+  button->installEventFilter(&paints);
+  ASSERT_TRUE(clock.countTicks(24));
+  EXPECT_GT(paints.paints, 0);
+  // One asked for on the last rest frame may still come.
+  EXPECT_LE(paints.paints, clock.restFrames + 1);
   DynamicEnvironmentCards::setAnimationsInstant(true);
 }
 

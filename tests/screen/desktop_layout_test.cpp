@@ -2,6 +2,7 @@
 // a whole turn on screen, and screenshots of the desktop layout light and dark.
 #include "main_screen_fixture.h"
 #include "support/hang_bound.h"
+#include "support/paint_counter.h"
 #include "support/sideways_row_driver.h"
 
 #include "screens/ixa_desktop_view.h"
@@ -111,6 +112,18 @@ TEST_F(DesktopLayoutTest, TheStageShowsOneLiveFigureThatFollowsTheStateAndItsFac
   EXPECT_EQ(find<IxaMascotWidget>("mascot"), figure);
   EXPECT_FALSE(figure->animator().inputs().isThinking);
   EXPECT_TRUE(figure->animator().inputs().isSpeaking);
+}
+
+// The figure's reactions refresh the view from its state: what did not change is not repainted.
+TEST_F(DesktopLayoutTest, ARefreshRepaintsOnlyTheViewsThatChanged) {
+  showScreen(1280, 800);
+  QCoreApplication::processEvents();
+  PaintCounter pill, rail;
+  find("statePill")->installEventFilter(&pill);
+  for (const char* tile : {"filesTile", "teamTile", "themeButton", "muteButton"}) find(tile)->installEventFilter(&rail);
+  screen->state()->_setTemporaryMascotState(MascotState::soccer, 9000, QStringLiteral("Jugando"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pill.paints > 0; }, kHangBoundMs));
+  EXPECT_EQ(rail.paints, 0);
 }
 
 TEST_F(DesktopLayoutTest, AChangeWhileTheLayoutIsOutOfSightShowsWhenItIsBack) {

@@ -11,7 +11,9 @@
 // loads another build of the application module, to compare two builds on one machine. Under each
 // case the threads that used the most are named with their shares (threads of one name summed), to
 // tell the figure's frames from what else wakes, and the mappings that hold the most resident memory
-// (the heap, anonymous memory, each library by file) with their megabytes.
+// (the heap, anonymous memory, each library by file) with their megabytes. --wakes also names, per
+// case, what woke the GUI thread most: timer, paint, layout and queued-call events a second, each by
+// the object it went to (a timer by the object that owns it).
 #include "../process_cpu.h"
 #include "host/host_start.h"
 #include "platform/host_platform.h"
@@ -30,6 +32,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <map>
@@ -135,17 +138,49 @@ void printLargest(QTextStream& out, const char* title, const std::map<QString, d
   out << Qt::endl;
 }
 
+// Counts the GUI thread's timer, paint, layout and queued-call events by the object they go to.
+class WakeProbe : public QObject {
+ public:
+  void reset() { _counts.clear(); }
+  const std::map<QString, double>& counts() const { return _counts; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const char* kind = nullptr;
+    switch (event->type()) {
+      case QEvent::Timer: kind = "timer"; break;
+      case QEvent::Paint: kind = "paint"; break;
+      case QEvent::UpdateRequest: kind = "update"; break;
+      case QEvent::LayoutRequest: kind = "layout"; break;
+      case QEvent::MetaCall: kind = "queued"; break;
+      default: return false;
+    }
+    // A timer is named after its owner: the timer object itself tells nothing.
+    const QObject* named = watched;
+    if (qobject_cast<const QTimer*>(watched) && watched->parent()) named = watched->parent();
+    QString name = QString::fromLatin1(named->metaObject()->className());
+    if (!named->objectName().isEmpty()) name += QLatin1Char('#') + named->objectName();
+    _counts[QString::fromLatin1(kind) + QLatin1Char(' ') + name] += 1;
+    return false;
+  }
+
+ private:
+  std::map<QString, double> _counts;
+};
+
 struct Run {
   HostWindow& window;
   QString user{}, password{};
   double seconds = 10, settle = 3;
   QString shots{};
+  WakeProbe* wakes = nullptr;
   int status = 0;
 };
 
 QCoro::Task<void> measure(Run& run, const QString& name) {
   co_await QCoro::sleepFor(std::chrono::milliseconds(qint64(run.settle * 1000)));
   if (!run.shots.isEmpty()) run.window.grab().save(run.shots + QStringLiteral("/idle_") + name + QStringLiteral(".png"));
+  if (run.wakes) run.wakes->reset();
   const double cpuStart = processCpuSeconds();
   const std::map<QString, double> threadsStart = threadCpuSeconds();
   QElapsedTimer wall;
@@ -164,6 +199,11 @@ QCoro::Task<void> measure(Run& run, const QString& name) {
   }
   printLargest(out, "by thread", threads, 4, " %");
   printLargest(out, "by mapping", residentByMapping(), 8, " MB");
+  if (run.wakes) {
+    std::map<QString, double> perSecond;
+    for (const auto& [what, count] : run.wakes->counts()) perSecond[what] = count / elapsed;
+    printLargest(out, "wakes/s", perSecond, 12, "");
+  }
 }
 
 QCoro::Task<void> drive(Run& run) {
@@ -223,7 +263,8 @@ int main(int argc, char** argv) {
                                  QStringLiteral("dir"));
   const QCommandLineOption module(QStringLiteral("app"), QStringLiteral("Application module to load."),
                                   QStringLiteral("path"), QStringLiteral(IXA_APP_MODULE));
-  parser.addOptions({seconds, settle, shots, module});
+  const QCommandLineOption wakes(QStringLiteral("wakes"), QStringLiteral("Also name what wakes the GUI thread most."));
+  parser.addOptions({seconds, settle, shots, module, wakes});
   parser.process(application);
   QTextStream err(stderr);
 
@@ -236,6 +277,11 @@ int main(int argc, char** argv) {
   run.seconds = parser.value(seconds).toDouble(&okSeconds);
   run.settle = parser.value(settle).toDouble(&okSettle);
   run.shots = parser.value(shots);
+  WakeProbe probe;
+  if (parser.isSet(wakes)) {
+    application.installEventFilter(&probe);
+    run.wakes = &probe;
+  }
   if (!okSeconds || !okSettle || run.seconds <= 0 || run.settle < 0) {
     err << "Invalid arguments; see --help.\n";
     return 2;

@@ -45,6 +45,14 @@ class FrameClock : public QObject {
   // frame shows on the calm frame with the views that show a picture they keep, in the same
   // repaint. While the clock sleeps, that is every (calm) tick.
   bool isBeforeCalmFrame() const { return (_frame + 1) % kCalmEvery == 0 || (_sleeping && isCalmFrame()); }
+  // Every other calm frame is a rest frame (about 10 a second). Views at rest whose motion allows
+  // half the calm rate draw on these only, all on the same ones, so the window repaints once for
+  // them all instead of once on each calm frame.
+  bool isRestFrame() const { return _frame % (2 * kCalmEvery) == 0; }
+  // The last tick before a rest frame, as isBeforeCalmFrame() is before a calm one.
+  bool isBeforeRestFrame() const {
+    return isBeforeCalmFrame() && (_frame / kCalmEvery + 1) * kCalmEvery % (2 * kCalmEvery) == 0;
+  }
   // How many frames this tick stands for: more than one after the clock slept through calm ones,
   // so that motions stepped per frame can take every step.
   int framesElapsed() const { return _framesElapsed; }

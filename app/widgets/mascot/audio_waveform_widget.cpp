@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -29,7 +30,11 @@ constexpr Wave kWaves[] = {
 }  // namespace
 
 AudioWaveformWidget::AudioWaveformWidget(double width, double height, QWidget* parent)
-    : QWidget(parent), _frames(this, [this] { update(); }) {
+    : QWidget(parent), _frames(this, [this] {
+        // The new frame replaces kept rows shown meanwhile.
+        _shownCalmRows = QImage();
+        update();
+      }) {
   setAttribute(Qt::WA_NoSystemBackground);
   if (width > 0) setFixedWidth(qRound(width));
   else setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -129,17 +134,39 @@ PooledFrames::Draw AudioWaveformWidget::frameDrawing() {
   };
 }
 
-bool AudioWaveformWidget::showKeptCalmFrame() {
-  const qint64 backdrop = _backdrop.image(this).cacheKey();
-  QImage rows = _calmFrames.find(CalmWaveFrames::step(_phase), backdrop);
-  if (rows.isNull()) return false;
-  if (rows.cacheKey() == _shownCalmRows.cacheKey()) return true;
+void AudioWaveformWidget::showCalmRows(QImage rows, qint64 backdropKey) {
+  if (rows.cacheKey() == _shownCalmRows.cacheKey()) return;
   _shownCalmRows = std::move(rows);
-  _shownCalmBackdrop = backdrop;
+  _shownCalmBackdrop = backdropKey;
   // Outside its rows a calm frame shows the backdrop: when one is shown already, only the rows change.
   if (_shownCalm) update(calmRect());
   else update();
   _shownCalm = true;
+}
+
+bool AudioWaveformWidget::tick() {
+  _frames.showFinished();
+  if (_listening || _active) {
+    _dueCalmRows = QImage();
+    _shownCalm = false;
+    _phase = double(_clock.nsecsElapsed()) / 1e9 * kPi;
+    _frames.request([this] { return frameDrawing(); });
+    return false;
+  }
+  // At rest the waves move about two pixels at most from one rest frame to the next, so they step on
+  // those only, with the figure's frames: each is made ready on the tick before and shown on the rest
+  // frame. The phase follows the time, so the waves keep their speed.
+  if (_frameClock->isRestFrame() && !_dueCalmRows.isNull()) {
+    showCalmRows(std::exchange(_dueCalmRows, QImage()), _dueCalmBackdrop);
+  }
+  if (!_frameClock->isBeforeRestFrame()) return true;
+  _phase = double(_clock.nsecsElapsed()) / 1e9 * kPi;
+  _dueCalmBackdrop = _backdrop.image(this).cacheKey();
+  _dueCalmRows = _calmFrames.find(CalmWaveFrames::step(_phase), _dueCalmBackdrop);
+  if (_dueCalmRows.isNull()) {
+    _shownCalm = true;
+    _frames.request([this] { return frameDrawing(); });
+  }
   return true;
 }
 
@@ -164,18 +191,7 @@ void AudioWaveformWidget::paintEvent(QPaintEvent* event) {
 
 void AudioWaveformWidget::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  _frameClock = FrameClock::attachShown(this, _frameClock, [this] {
-    _frames.showFinished();
-    // The phase follows the time, so the calm waves keep their speed on the clock's calm frames.
-    const bool calm = !_listening && !_active;
-    if (calm && !_frameClock->isCalmFrame()) return calm;
-    _phase = double(_clock.nsecsElapsed()) / 1e9 * kPi;
-    if (calm && showKeptCalmFrame()) return calm;
-    _shownCalmRows = QImage();
-    _shownCalm = calm;
-    _frames.request([this] { return frameDrawing(); });
-    return calm;
-  });
+  _frameClock = FrameClock::attachShown(this, _frameClock, [this] { return tick(); });
   _backdrop.invalidate();
 }
 

@@ -52,8 +52,10 @@ class AudioWaveformWidget : public QWidget {
   void wakeClock();
   // The drawing of a frame over the backdrop, with the values of this moment.
   PooledFrames::Draw frameDrawing();
-  // Shows the kept calm frame of this moment's step, if there is one.
-  bool showKeptCalmFrame();
+  // One tick of the clock; tells whether the waves are calm.
+  bool tick();
+  // Shows kept calm rows drawn over the backdrop `backdropKey`.
+  void showCalmRows(QImage rows, qint64 backdropKey);
   // The strip's calm rows in logical pixels.
   QRect calmRect() const;
 
@@ -72,6 +74,9 @@ class AudioWaveformWidget : public QWidget {
   // null while the pooled frame is shown.
   QImage _shownCalmRows;
   qint64 _shownCalmBackdrop = 0;
+  // Kept calm rows found on the tick before a rest frame, shown on it; null when none is due.
+  QImage _dueCalmRows;
+  qint64 _dueCalmBackdrop = 0;
   // What is shown outside the calm rows is the backdrop, so a kept frame repaints only its rows.
   bool _shownCalm = false;
   // Last: destroyed first, it waits for a frame in progress.

@@ -90,6 +90,8 @@ void IxaMascotWidget::showActionsSelector(QWidget* context, MascotState current,
 void IxaMascotWidget::editInputs(const std::function<void(MascotAnimatorInputs&)>& edit) {
   MascotAnimatorInputs inputs = _animator.inputs();
   edit(inputs);
+  // Views refresh from their state and set the same values again: nothing to draw then.
+  if (inputs == _animator.inputs()) return;
   _animator.setInputs(inputs);
   frameChanged();
 }
@@ -110,7 +112,12 @@ void IxaMascotWidget::setThinking(bool thinking) {
   editInputs([thinking](MascotAnimatorInputs& in) { in.isThinking = thinking; });
 }
 
-void IxaMascotWidget::setAudioLevel(double level) { _audioLevel = std::clamp(level, 0.0, 1.0); frameChanged(); }
+void IxaMascotWidget::setAudioLevel(double level) {
+  const double clamped = std::clamp(level, 0.0, 1.0);
+  if (clamped == _audioLevel) return;
+  _audioLevel = clamped;
+  frameChanged();
+}
 
 void IxaMascotWidget::setCompact(bool compact) {
   _compact = compact;
@@ -193,7 +200,7 @@ bool IxaMascotWidget::tick() {
     paced.yaw = _animator.yaw();
     paced.pitch = _animator.pitch();
     paced.localActionPending = IxaAgentService::hasPendingLocalAction;
-    if (!_calmPacing.drawsCalmFrame(paced, canvasSize())) return true;
+    if (!_calmPacing.drawsCalmFrame(paced, canvasSize(), !_clock->isBeforeRestFrame())) return true;
   }
   frameChanged();
   return calm;

@@ -67,7 +67,7 @@ void PanelToggleButton::showEvent(QShowEvent* event) {
   if (_state.glowPulse.running()) {
     _clock = FrameClock::attachShown(this, _clock, [this] {
       pulseTick();
-      // Steps on calm frames only.
+      // Steps on rest frames only.
       return true;
     });
   }
@@ -82,9 +82,10 @@ void PanelToggleButton::pulseTick() {
   if (!_state.glowPulse.running()) {
     _clock->detach(this);
     update();
-  } else if (_clock->isCalmFrame() && frameKey(Clock::instance().nowMs()) != _paintedKey) {
-    // Steps on the calm frames, where the figure and the waves show theirs: one repaint for all.
-    // The pulse is a value of time, so it keeps its speed.
+  } else if (_clock->isRestFrame() && frameKey(Clock::instance().nowMs()) != _paintedKey) {
+    // Steps on the rest frames, where the figure and the waves at rest show theirs: one repaint for
+    // all. The glow moves under a pixel and its border's alpha under 7/255 from one to the next. The
+    // pulse is a value of time, so it keeps its speed.
     update();
   }
 }
