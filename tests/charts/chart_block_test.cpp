@@ -235,11 +235,11 @@ class ChartPictureFreshnessTest : public ChartBlockTest, public ::testing::WithP
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     block.setFixedWidth(width);
     block.adjustSize();
-    QTest::qWaitFor([&] {
+    EXPECT_TRUE(QTest::qWaitFor([&] {
       const auto animations = block.findChildren<QVariantAnimation*>();
       return std::none_of(animations.begin(), animations.end(),
                           [](const QVariantAnimation* a) { return a->state() == QAbstractAnimation::Running; });
-    }, kHangBoundMs);
+    }, kHangBoundMs));
   }
 };
 

@@ -119,7 +119,9 @@ TEST(FrameClockTest, RestFramesAreEveryOtherCalmFrameAndAnnouncedATickAhead) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.size() >= from + count; }, kHangBoundMs));
     int calmFrames = 0;
     for (std::size_t i = from; i + 1 < ticks.size(); ++i) {
-      if (ticks[i].restFrame) EXPECT_TRUE(ticks[i].calmFrame) << what << " tick " << i;
+      if (ticks[i].restFrame) {
+        EXPECT_TRUE(ticks[i].calmFrame) << what << " tick " << i;
+      }
       if (ticks[i].calmFrame && ++calmFrames > 1) {
         EXPECT_NE(ticks[i].restFrame, ticks[i - (calm ? 1 : FrameClock::kCalmEvery)].restFrame) << what << " tick " << i;
       }
