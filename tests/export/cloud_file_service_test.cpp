@@ -316,6 +316,23 @@ TEST_F(CloudFileService, ASecondFileOfTheSameNameNeverOverwritesTheFirst) {
   EXPECT_EQ(filesIn(QStringLiteral("Desktop")), (QStringList{QStringLiteral("Ventas (2).pdf"), QStringLiteral("Ventas.pdf")}));
 }
 
+// A file of megabytes is taken off the connection in pieces: what is saved is the file as sent,
+// whether it arrived at once or a little at a time.
+TEST_F(CloudFileService, ALargeDownloadIsSavedWholeHoweverItArrives) {
+  QByteArray large = pdfBytes();
+  for (int line = 0; large.size() < 2600 * 1024; ++line) large += QByteArray::number(line) + '\n';
+  const FakeReply whole = FakeReply::raw(large, 200, "application/pdf");
+  int copy = 0;
+  for (const FakeReply& served : {whole, whole.paced(256 * 1024, 1)}) {
+    backend.on(QString(), QString(), served);
+    const ExportResult saved = download(listedItem(fileLink(QStringLiteral("Cierre%1.pdf").arg(++copy))));
+    ASSERT_TRUE(saved.success) << saved.message.toStdString();
+    QFile file(saved.filePath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == large);
+  }
+}
+
 TEST_F(CloudFileService, DownloadSavesAndRecordsTheCopyThenOpensItFromTheDesktop) {
   backend.on(QString(), QString(), FakeReply::raw(pdfBytes(), 200, "application/pdf"));
   const IxaCloudFileItem item = listedItem(fileLink(QStringLiteral("Cierre.pdf")));

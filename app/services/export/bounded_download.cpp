@@ -2,11 +2,15 @@
 
 #include "core/app_settings.h"
 #include "core/deadlines.h"
+#include "services/session/reply_pieces.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScopedPointer>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace BoundedDownload {
 namespace {
@@ -71,8 +75,9 @@ QCoro::Task<Outcome> fetch(QString link, qint64 maxBytes, int designDeadlineMs) 
     timedOut = true;
     reply->abort();
   });
+  // Kept until the body is taken off it, turns of the event loop after it finished.
+  QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> owned(reply);
   co_await qCoro(reply).waitForFinished();
-  reply->deleteLater();
 
   if (timedOut) co_return failure(QStringLiteral("sin respuesta completa en ") + QString::number(deadlineMs) + QStringLiteral(" ms"));
   if (tooLarge) co_return failure(QStringLiteral("el archivo supera ") + QString::number(maxBytes / (1024 * 1024)) + QStringLiteral(" MB"));
@@ -84,8 +89,14 @@ QCoro::Task<Outcome> fetch(QString link, qint64 maxBytes, int designDeadlineMs) 
   if (outcome.httpStatus == 0 || (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)) {
     co_return failure(reply->errorString());
   }
-  QByteArray body = reply->readAll();
   const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+  // Named tasks and futures: GCC 12 mishandles temporaries inside a co_await.
+  QCoro::Task<QList<QByteArray>> taking = ReplyPieces::take(reply);
+  QList<QByteArray> pieces = co_await taking;
+  owned.reset();
+  const QFuture<QByteArray> joining =
+      QtConcurrent::run([pieces = std::move(pieces)]() mutable { return ReplyPieces::joined(std::move(pieces)); });
+  QByteArray body = co_await joining;
   if (announced.isValid() && announced.toLongLong() != body.size()) co_return failure(QStringLiteral("descarga incompleta"));
   outcome.body = std::move(body);
   co_return outcome;

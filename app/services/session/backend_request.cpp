@@ -3,11 +3,11 @@
 #include "core/app_settings.h"
 #include "core/deadlines.h"
 #include "core/debug_log.h"
+#include "services/session/reply_pieces.h"
 #include "platform/freed_memory.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
-#include <QCoro/QCoroTimer>
 #include <QCryptographicHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -28,9 +28,6 @@ QNetworkAccessManager& network() {
   return *manager;
 }
 
-// What the window takes of a body in one turn of its event loop: as large as the blocks the
-// allocator hands back to the system once freed, so a large body leaves no heap behind.
-constexpr qint64 kBodyPieceBytes = 1 << 20;
 
 // Errors below 100 are the connection's own (refused, closed early, aborted by our deadline);
 // the higher ones come with an HTTP status and a body worth reading.
@@ -65,20 +62,6 @@ struct ReadBody {
   std::optional<Json> value;
 };
 
-// Each piece is let go once copied, so the body is held about once, not twice.
-QByteArray joined(QList<QByteArray> pieces) {
-  if (pieces.size() == 1) return pieces.takeFirst();
-  qint64 size = 0;
-  for (const QByteArray& piece : pieces) size += piece.size();
-  QByteArray bytes;
-  bytes.reserve(size);
-  for (QByteArray& piece : pieces) {
-    bytes.append(piece);
-    piece = QByteArray();
-  }
-  return bytes;
-}
-
 ReadBody readBody(QList<QByteArray> pieces, const QByteArray& contentType, bool byDeclaredCharset,
                   const QByteArray& knownHash) {
   ReadBody body;
@@ -86,7 +69,7 @@ ReadBody readBody(QList<QByteArray> pieces, const QByteArray& contentType, bool 
   for (const QByteArray& piece : pieces) hash.addData(piece);
   body.hash = hash.result();
   body.unchanged = !knownHash.isEmpty() && body.hash == knownHash;
-  if (!body.unchanged) body.value = JsonValues::parse(decodeBody(joined(std::move(pieces)), contentType, byDeclaredCharset));
+  if (!body.unchanged) body.value = JsonValues::parse(decodeBody(ReplyPieces::joined(std::move(pieces)), contentType, byDeclaredCharset));
   return body;
 }
 
@@ -272,15 +255,9 @@ QCoro::Task<BackendReply> BackendRequest::exchange(BackendRequest request) {
   }
 
   result.answered = true;
-  // Copying megabytes out of the reply in one go stalls the window (fresh pages are slow to touch),
-  // so the body is taken a slice per turn of the event loop and the worker joins the slices.
-  QList<QByteArray> pieces;
-  while (reply->bytesAvailable() > 0) {
-    pieces.append(reply->read(std::min(reply->bytesAvailable(), kBodyPieceBytes)));
-    if (reply->bytesAvailable() <= 0) break;
-    QCoro::Task<> nextTurn = QCoro::sleepFor(std::chrono::milliseconds(0));
-    co_await nextTurn;
-  }
+  // A named task: GCC 12 mishandles temporaries inside a co_await.
+  QCoro::Task<QList<QByteArray>> taking = ReplyPieces::take(reply);
+  QList<QByteArray> pieces = co_await taking;
   // A body of megabytes takes seconds to decode and parse: a worker does it and the window goes on
   // meanwhile. The future is a named local, as GCC 12 mishandles temporaries inside a co_await.
   const QFuture<std::shared_ptr<ReadBody>> reading =
