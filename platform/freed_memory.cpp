@@ -26,8 +26,7 @@ void releaseSoon() {
 void returnLargeBlocksWhenFreed() {
 #if defined(__GLIBC__)
   static const bool fixed = [] {
-    constexpr int kLargeBlock = 1 << 20;
-    return mallopt(M_MMAP_THRESHOLD, kLargeBlock) == 1 && mallopt(M_TRIM_THRESHOLD, kLargeBlock) == 1;
+    return mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes) == 1 && mallopt(M_TRIM_THRESHOLD, kLargeBlockBytes) == 1;
   }();
   Q_UNUSED(fixed);
 #endif

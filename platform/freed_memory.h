@@ -8,9 +8,12 @@ namespace FreedMemory {
 // Trims a few seconds after the last call, on this (the UI) thread, so a burst is trimmed once.
 void releaseSoon();
 
+// From this size on, a freed block goes back to the system once returnLargeBlocksWhenFreed() ran.
+constexpr int kLargeBlockBytes = 1 << 20;
+
 // glibc raises its threshold for mapped blocks after each large free, so the blocks of the next
 // large reply stay in the heap once freed and the process keeps hundreds of megabytes; fixed
-// thresholds give a freed block of a megabyte or more back to the system. Idempotent.
+// thresholds give a freed block of kLargeBlockBytes or more back to the system. Idempotent.
 void returnLargeBlocksWhenFreed();
 
 }  // namespace FreedMemory

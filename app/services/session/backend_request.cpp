@@ -4,7 +4,6 @@
 #include "core/deadlines.h"
 #include "core/debug_log.h"
 #include "services/session/reply_pieces.h"
-#include "platform/freed_memory.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
@@ -27,7 +26,6 @@ QNetworkAccessManager& network() {
   static QNetworkAccessManager* manager = new QNetworkAccessManager();
   return *manager;
 }
-
 
 // Errors below 100 are the connection's own (refused, closed early, aborted by our deadline);
 // the higher ones come with an HTTP status and a body worth reading.
@@ -77,7 +75,6 @@ ReadBody readBody(QList<QByteArray> pieces, const QByteArray& contentType, bool 
 // back shared so that handing it over copies no JSON.
 QFuture<std::shared_ptr<ReadBody>> readBodyOnWorker(QList<QByteArray> pieces, QByteArray contentType, bool byDeclaredCharset,
                                                     QByteArray knownHash) {
-  FreedMemory::returnLargeBlocksWhenFreed();
   return QtConcurrent::run([pieces = std::move(pieces), contentType = std::move(contentType), byDeclaredCharset,
                             knownHash = std::move(knownHash)]() mutable {
     return std::make_shared<ReadBody>(readBody(std::move(pieces), contentType, byDeclaredCharset, knownHash));

@@ -2,11 +2,13 @@
 
 #include <QCoro/QCoroTimer>
 #include <QNetworkReply>
+#include <algorithm>
 #include <chrono>
 
 namespace ReplyPieces {
 
 QCoro::Task<QList<QByteArray>> take(QNetworkReply* reply) {
+  FreedMemory::returnLargeBlocksWhenFreed();
   QList<QByteArray> pieces;
   while (reply->bytesAvailable() > 0) {
     pieces.append(reply->read(std::min(reply->bytesAvailable(), kPieceBytes)));

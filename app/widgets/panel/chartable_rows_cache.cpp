@@ -3,7 +3,6 @@
 #include "widgets/panel/card_predicates.h"
 
 bool ChartableRowsCache::chartable(const QList<Json>& rows) {
-  if (rows.size() < 2) return CardPredicates::rowsHaveChartableNumbers(rows);
   if (rows.constData() != _rows.constData() || rows.size() != _rows.size()) {
     _rows = rows;
     _chartable = CardPredicates::rowsHaveChartableNumbers(rows);
