@@ -217,6 +217,9 @@ void strokeInto(QImage& target, const QTransform& toDevice, const QPolygonF& poi
   constexpr float kNone = std::numeric_limits<float>::infinity();
   constexpr std::pair<int, int> kNoColumns{std::numeric_limits<int>::max(), std::numeric_limits<int>::min()};
   const float far = reach * reach;
+  // Centres this near the line are covered fully: their coverage comes to 255 with room to spare,
+  // so they take the colour as it is, with no root and no scaling.
+  const float inner = half - 0.5f - 1e-3f, whole = inner > 0 ? inner * inner : -1;
   thread_local std::vector<float> nearest;
   thread_local std::vector<std::pair<int, int>> reached;
   // The padding past each row's last column is written but never read.
@@ -246,7 +249,8 @@ void strokeInto(QImage& target, const QTransform& toDevice, const QPolygonF& poi
     }
     const int fromRow = std::max(area.top(), int(std::floor(top))), toRow = std::min(area.bottom(), int(std::ceil(bottom)));
     for (int y = fromRow; y <= toRow; ++y) {
-      auto& [first, last] = reached[size_t(y - area.top())];
+      // Copied out and cleared: the pixels' stores could otherwise alias them.
+      const auto [first, last] = std::exchange(reached[size_t(y - area.top())], kNoColumns);
       if (first > last) continue;
       float* row = nearest.data() + qsizetype(y - area.top()) * kStride - strip.left();
       auto* pixels = reinterpret_cast<quint32*>(bits + y * stride);
@@ -254,17 +258,19 @@ void strokeInto(QImage& target, const QTransform& toDevice, const QPolygonF& poi
       for (int x = first; x <= last; ++x) {
         const float d2 = std::exchange(row[x], kNone);
         if (d2 >= far) continue;
-        const float d = std::sqrt(d2);
-        // How far a one-pixel box around the centre overlaps the pen across.
-        const float coverage = std::clamp(std::min(d + 0.5f, half) - std::max(d - 0.5f, -half), 0.0f, 1.0f);
         const int step = solid ? 0 : std::clamp(int((float(x) + 0.5f - fromX) * ax + along + 0.5f), 0, 255);
-        const quint32 source = byteMul(steps[size_t(step)], quint32(coverage * 255 + 0.5f));
+        quint32 source = steps[size_t(step)];
+        if (!(d2 <= whole)) {
+          const float d = std::sqrt(d2);
+          // How far a one-pixel box around the centre overlaps the pen across.
+          const float coverage = std::clamp(std::min(d + 0.5f, half) - std::max(d - 0.5f, -half), 0.0f, 1.0f);
+          source = byteMul(source, quint32(coverage * 255 + 0.5f));
+        }
         // Most of the pen's pixels are opaque and covered fully: nothing of the pixel shows through.
         pixels[x] = source >= 0xFF000000u ? source : source + byteMul(pixels[x], 255 - (source >> 24));
       }
       // What ran past the strip's last column.
       std::fill_n(row + last + 1, kRowPadding, kNone);
-      first = kNoColumns.first, last = kNoColumns.second;
     }
   }
 }
