@@ -410,38 +410,16 @@ void collectRims(const VertexJob& job, LeafRims& rims) {
   }
 }
 
-// Widens the box by the corners of the triangles written: every vertex of a quad drawn.
-void widenBox(const VertexJob& job, CornerBox& box) {
-  // Two corners, x y x y, at a time; a lane left out keeps what it held.
-  using Floats = float __attribute__((vector_size(16)));
-  using Ints = std::int32_t __attribute__((vector_size(16)));
-  const int count = job.mesh.vertexCount();
-  Floats low{box.minX, box.minY, box.minX, box.minY}, high{box.maxX, box.maxY, box.maxX, box.maxY};
-  Ints within = Ints{} - std::int32_t(box.withinRange);
-  for (int i = 0; i < count; i += 2) {
-    Floats xy;
-    std::memcpy(&xy, job.xy + i, sizeof xy);
-    const std::int32_t second = -std::int32_t(i + 1 < count);
-    Ints taken{-1, -1, second, second};
-    if (job.shown) {
-      const std::int32_t first = -std::int32_t(job.shown[i]), next = -std::int32_t(job.shown[i + 1]);
-      taken &= Ints{first, first, next, next};
-    }
-    low = taken ? (xy < low ? xy : low) : low;
-    high = taken ? (high < xy ? xy : high) : high;
-    const Floats magnitude = Floats(Ints(xy) & 0x7FFFFFFF);
-    within &= ~taken | (magnitude < 1e30f);
-  }
-  box = {std::min(low[0], low[2]), std::min(low[1], low[3]), std::max(high[0], high[2]), std::max(high[1], high[3]),
-         (within[0] & within[1] & within[2] & within[3]) != 0};
-}
-
-static_assert(offsetof(GouraudQuad, y3) == offsetof(GouraudQuad, x0) + 7 * sizeof(float));
+static_assert(offsetof(GouraudQuad, y3) == offsetof(GouraudQuad, x0) + 7 * sizeof(float) &&
+              offsetof(GouraudQuad, c3) == offsetof(GouraudQuad, c0) + 3 * sizeof(quint32));
 
 // The quads, core and eye quads facing away left out, from index `at` of `quads` and `keys` on;
-// returns the index after the last. Everything is read into locals first, as the quads' stores
-// might otherwise alias it.
-std::size_t emitQuads(const VertexJob& job, GouraudQuad* quads, std::uint64_t* keys, std::size_t at) {
+// returns the index after the last. `box`, when given, is widened by the corners written.
+// Everything is read into locals first, as the quads' stores might otherwise alias it.
+std::size_t emitQuads(const VertexJob& job, GouraudQuad* quads, std::uint64_t* keys, std::size_t at, CornerBox* box) {
+  // Two corners, x y x y, at a time.
+  using Floats = float __attribute__((vector_size(16)));
+  using Ints = std::int32_t __attribute__((vector_size(16)));
   const std::uint64_t* xy = job.xy;
   const quint32* colour = job.colour;
   const float *upperKeys = job.upperKeys, *lowerKeys = job.lowerKeys;
@@ -449,21 +427,40 @@ std::size_t emitQuads(const VertexJob& job, GouraudQuad* quads, std::uint64_t* k
   const bool allQuads = job.kind == MeshKind::leaf;
   const int rows = job.mesh.rows, cols = job.mesh.cols;
   const auto stride = std::size_t(cols + 1);
+  const CornerBox start = box ? *box : CornerBox{};
+  Floats low{start.minX, start.minY, start.minX, start.minY}, high{start.maxX, start.maxY, start.maxX, start.maxY};
+  Ints within = Ints{} - std::int32_t(start.withinRange);
   for (int row = 0; row < rows; ++row) {
     for (int col = 0; col < cols; ++col) {
       const auto q = std::size_t(row * cols + col);
       if (!allQuads && away[q]) continue;
-      const auto a = std::size_t(row) * stride + std::size_t(col), b = a + 1, c = a + stride + 1, d = c - 1;
-      const std::uint64_t corners[4] = {xy[a], xy[b], xy[c], xy[d]};
+      // Corners a and b lie side by side, and so do d and c, the row below.
+      const auto a = std::size_t(row) * stride + std::size_t(col), d = a + stride;
+      Floats ab, dc;
+      std::memcpy(&ab, xy + a, sizeof ab);
+      std::memcpy(&dc, xy + d, sizeof dc);
+      const Floats cd = __builtin_shufflevector(dc, dc, 2, 3, 0, 1);
+      quint32 colours[4];
+      std::memcpy(colours, colour + a, 2 * sizeof(quint32));
+      colours[2] = colour[d + 1], colours[3] = colour[d];
       const float upper = upperKeys[q], lower = lowerKeys[q];
       GouraudQuad& quad = quads[at];
-      std::memcpy(&quad.x0, corners, sizeof corners);
-      quad.c0 = colour[a], quad.c1 = colour[b], quad.c2 = colour[c], quad.c3 = colour[d];
+      std::memcpy(&quad.x0, &ab, sizeof ab);
+      std::memcpy(&quad.x2, &cd, sizeof cd);
+      std::memcpy(&quad.c0, colours, sizeof colours);
       // Equal depths keep the first behind, as listed.
       quad.secondBehind = lower < upper;
       keys[at] = depthKey(0.5f * (upper + lower), std::uint32_t(at));
       ++at;
+      low = ab < low ? ab : low, low = cd < low ? cd : low;
+      high = high < ab ? ab : high, high = high < cd ? cd : high;
+      // Each corner itself: the bounds pass over a corner that is no number.
+      within &= (Floats(Ints(ab) & 0x7FFFFFFF) < 1e30f) & (Floats(Ints(cd) & 0x7FFFFFFF) < 1e30f);
     }
+  }
+  if (box) {
+    *box = {std::min(low[0], low[2]), std::min(low[1], low[3]), std::max(high[0], high[2]),
+            std::max(high[1], high[3]), (within[0] & within[1] & within[2] & within[3]) != 0};
   }
   return at;
 }
@@ -531,11 +528,10 @@ std::size_t writeMeshQuads(MeshKind kind, const GridMesh& mesh, const float* ao,
   }
 
   if (kind == MeshKind::leaf && rims) collectRims(job, *rims);
-  if (box) widenBox(job, *box);
 
   if (out.size() < at + quadCount) out.resize(at + quadCount);
   if (keys.size() < out.size()) keys.resize(out.size());
-  return emitQuads(job, out.data(), keys.data(), at);
+  return emitQuads(job, out.data(), keys.data(), at, box);
 }
 
 }  // namespace MeshShading
