@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #if defined(__SSE2__) || defined(_M_X64)
@@ -643,10 +644,11 @@ struct SmallShape {
 // Draws a small shape with `kEdges` edges front to back: its edge functions fit 32 bits over
 // thirty-two columns from its box's first, so each row tests its columns, a vector's lanes at a
 // time, against every edge at once, with no walk to set up. pen(row, edges) gives the colours from
-// the first column of the box's row `row` on; it is asked once, for the first row with a fresh
-// column, and not at all for a shape hidden throughout.
+// the first column of the box's row `row` on, or none when the shape is to be drawn some other
+// way, which leaves it undrawn and returns false; it is asked once, for the first row with a fresh
+// column, before any is marked, and not at all for a shape hidden throughout.
 template <class Lanes, int kEdges, int kGroups, class Canvas, class Pen>
-void drawSmallRows(const SmallShape& shape, const Canvas& target, Pen&& penAt) {
+bool drawSmallRows(const SmallShape& shape, const Canvas& target, Pen&& penAt) {
   // A copy the pixels' and the bits' stores cannot reach, so nothing of it is read again after them.
   const Canvas canvas = target;
   using Int = typename Lanes::Int;
@@ -679,10 +681,11 @@ void drawSmallRows(const SmallShape& shape, const Canvas& target, Pen&& penAt) {
                          (column0 >> 3);
   const qsizetype rowBytes = canvas.words * qsizetype(sizeof(quint64));
   quint32* line = canvas.pixels + (py0 - canvas.rect.top()) * canvas.stride + column0;
-  // The columns of the current row that the shape covers and no earlier one filled, marked
-  // filled now.
+  // The columns of the current row that the shape covers and no earlier one filled, and the
+  // filled bits read around them.
+  quint64 had = 0;
   auto freshColumns = [&]() -> unsigned {
-    quint64 had = eightBytesAt(bytes);
+    had = eightBytesAt(bytes);
     // A row whose columns are all filled already needs no edge test.
     const unsigned open = columns & ~unsigned(had >> shift);
     if (open == 0) return 0;
@@ -694,12 +697,12 @@ void drawSmallRows(const SmallShape& shape, const Canvas& target, Pen&& penAt) {
       for (int k = 0; k < kEdges; ++k) inside[k] += nextGroup[k];
       outside |= outsideAny(inside) << (kWidth * g);
     }
-    const unsigned fresh = ~outside & open;
-    if (fresh != 0) {
-      had |= quint64(fresh) << shift;
-      std::memcpy(bytes, &had, sizeof had);
-    }
-    return fresh;
+    return ~outside & open;
+  };
+  // Marks the current row's fresh columns filled.
+  auto claim = [&](unsigned fresh) {
+    had |= quint64(fresh) << shift;
+    std::memcpy(bytes, &had, sizeof had);
   };
   auto nextRow = [&] {
     bytes += rowBytes, line += canvas.stride;
@@ -710,31 +713,30 @@ void drawSmallRows(const SmallShape& shape, const Canvas& target, Pen&& penAt) {
   int row = 0;
   unsigned fresh = 0;
   for (; row <= lastRow && (fresh = freshColumns()) == 0; ++row) nextRow();
-  if (row > lastRow) return;
-  typename Lanes::Pen pen = penAt(row, edges);
+  if (row > lastRow) return true;
+  const std::optional<typename Lanes::Pen> chosen = penAt(row, edges);
+  if (!chosen) return false;
+  typename Lanes::Pen pen = *chosen;
   for (;;) {
-    if (fresh != 0) pen.write(line, fresh);
+    if (fresh != 0) claim(fresh), pen.write(line, fresh);
     if (++row > lastRow) break;
     nextRow();
     pen.nextRow();
     fresh = freshColumns();
   }
+  return true;
 }
 
 // The same for any box at most thirty-two columns wide.
 template <class Lanes, int kEdges, class Canvas, class Pen>
-void drawSmall(const SmallShape& shape, const Canvas& canvas, Pen&& penAt) {
+bool drawSmall(const SmallShape& shape, const Canvas& canvas, Pen&& penAt) {
   constexpr int kWidth = Lanes::kWidth;
   const int span = shape.px1 - shape.px0;
-  if (span < kWidth) {
-    drawSmallRows<Lanes, kEdges, 1>(shape, canvas, penAt);
-  } else if (span < 2 * kWidth) {
-    drawSmallRows<Lanes, kEdges, 2>(shape, canvas, penAt);
-  } else if (span < 4 * kWidth) {
-    drawSmallRows<Lanes, kEdges, 4>(shape, canvas, penAt);
-  } else if constexpr (kWidth < 8) {
-    drawSmallRows<Lanes, kEdges, 32 / kWidth>(shape, canvas, penAt);
-  }
+  if (span < kWidth) return drawSmallRows<Lanes, kEdges, 1>(shape, canvas, penAt);
+  if (span < 2 * kWidth) return drawSmallRows<Lanes, kEdges, 2>(shape, canvas, penAt);
+  if (span < 4 * kWidth) return drawSmallRows<Lanes, kEdges, 4>(shape, canvas, penAt);
+  if constexpr (kWidth < 8) return drawSmallRows<Lanes, kEdges, 32 / kWidth>(shape, canvas, penAt);
+  return true;
 }
 
 // How far, in levels of 255, a corner's colour may lie off the plane a quad is drawn in.
@@ -745,7 +747,7 @@ constexpr double kPlaneSlack = 2.0;
 // colours by least squares. Two triangles cover the same pixels, and their colours, which meet its
 // plane at the corners, differ from it inside by no more than at a corner. Corners (x, y) in lane k
 // of `xs` and `ys` on the sub-pixel grid, moved onto the canvas, which clips. False, drawing
-// nothing, for any other quad.
+// nothing, for any other quad; the colours are looked at only once a pixel shows.
 template <class Lanes, class Canvas>
 bool drawFlatQuad(Int4 xs, Int4 ys, const quint32 (&colours)[4], const Canvas& canvas) {
   auto lesser = [](Int4 u, Int4 v) { return v < u ? v : u; };
@@ -764,24 +766,6 @@ bool drawFlatQuad(Int4 xs, Int4 ys, const quint32 (&colours)[4], const Canvas& c
   const bool turnsLeft = signBits(turns - 1) == 0, turnsRight = signBits(turns) == 0xF;
   if (!turnsLeft && !turnsRight) return false;
 
-  // Four corners are bound by one affine relation, its weights the areas of the triangles the
-  // other three make, signs alternating: the least-squares plane through the corners' colours
-  // misses corner k by weight k times `miss`, the colours' weighted sum over the weights' squares.
-  // Turn k is twice the area of corners k, k + 1 and k + 2. Channels in the lanes of
-  // Channels::ofLanes; alpha, the same at every corner, is missed by none.
-  const Double4 weight = Lanes::doubles(Int4{turns[1], -turns[2], turns[3], -turns[0]});
-  const Double4 channels[4] = {Lanes::channels(colours[0]), Lanes::channels(colours[1]), Lanes::channels(colours[2]),
-                               Lanes::channels(colours[3])};
-  const Double4 squares = weight * weight;
-  const Double4 miss = (channels[0] * weight[0] + channels[1] * weight[1] + channels[2] * weight[2] +
-                        channels[3] * weight[3]) /
-                       ((squares[0] + squares[1]) + (squares[2] + squares[3]));
-  const Double4 size = weight < 0.0 ? -weight : weight;
-  const Double4 farthest = miss * std::max(std::max(size[0], size[1]), std::max(size[2], size[3]));
-  if (signBits(__builtin_convertvector((farthest <= kPlaneSlack) & (farthest >= -kPlaneSlack), Int4)) != 0xF) {
-    return false;
-  }
-
   const Int4 clipped = centresWithin(box, canvas.rect);
   const int px0 = clipped[0], py0 = clipped[1], px1 = clipped[2], py1 = clipped[3];
   if (px0 > px1 || py0 > py1) return true;
@@ -791,7 +775,24 @@ bool drawFlatQuad(Int4 xs, Int4 ys, const quint32 (&colours)[4], const Canvas& c
   const Int4 fromX = turnsLeft ? xs : __builtin_shufflevector(xs, xs, 0, 3, 2, 1);
   const Int4 fromY = turnsLeft ? ys : __builtin_shufflevector(ys, ys, 0, 3, 2, 1);
   const EdgeLanes<Int4> edges(fromX, fromY, next(fromX), next(fromY), cx, cy);
-  drawSmall<Lanes, 4>({px0, py0, px1, py1, edges}, canvas, [&](int row, const EdgeLanes<Int4>&) {
+  return drawSmall<Lanes, 4>({px0, py0, px1, py1, edges}, canvas, [&](int row, const EdgeLanes<Int4>&) {
+    // Four corners are bound by one affine relation, its weights the areas of the triangles the
+    // other three make, signs alternating: the least-squares plane through the corners' colours
+    // misses corner k by weight k times `miss`, the colours' weighted sum over the weights' squares.
+    // Turn k is twice the area of corners k, k + 1 and k + 2. Channels in the lanes of
+    // Channels::ofLanes; alpha, the same at every corner, is missed by none.
+    const Double4 weight = Lanes::doubles(Int4{turns[1], -turns[2], turns[3], -turns[0]});
+    const Double4 channels[4] = {Lanes::channels(colours[0]), Lanes::channels(colours[1]), Lanes::channels(colours[2]),
+                                 Lanes::channels(colours[3])};
+    const Double4 squares = weight * weight;
+    const Double4 miss = (channels[0] * weight[0] + channels[1] * weight[1] + channels[2] * weight[2] +
+                          channels[3] * weight[3]) /
+                         ((squares[0] + squares[1]) + (squares[2] + squares[3]));
+    const Double4 size = weight < 0.0 ? -weight : weight;
+    const Double4 farthest = miss * std::max(std::max(size[0], size[1]), std::max(size[2], size[3]));
+    if (signBits(__builtin_convertvector((farthest <= kPlaneSlack) & (farthest >= -kPlaneSlack), Int4)) != 0xF) {
+      return std::optional<typename Lanes::Pen>();
+    }
     // The plane through corners 0, 1 and 2, their colours moved onto it, per pixel.
     const Double4 at0 = channels[0] - miss * weight[0];
     const Double4 to1 = channels[1] - miss * weight[1] - at0, to2 = channels[2] - miss * weight[2] - at0;
@@ -805,9 +806,8 @@ bool drawFlatQuad(Int4 xs, Int4 ys, const quint32 (&colours)[4], const Canvas& c
     const Channels stepY = Channels::ofLanes(__builtin_convertvector(perY * 65536, Int4) & rgb);
     const Channels rowColour =
         Channels::ofLanes((at & rgb) | Int4{0, 0, 0, 255 << 16}) + Lanes::times(stepY, std::int32_t(row));
-    return typename Lanes::Pen{rowColour, stepX, stepY};
+    return std::optional(typename Lanes::Pen{rowColour, stepX, stepY});
   });
-  return true;
 }
 
 // Draws a placed triangle front to back onto the canvas, whose rect clipped it.
@@ -859,7 +859,7 @@ void drawPlaced(const Placed& placed, const Canvas& target) {
       auto second = [](Double4 v) { return __builtin_shufflevector(v, v, 1, 1, 1, 1); };
       auto third = [](Double4 v) { return __builtin_shufflevector(v, v, 2, 2, 2, 2); };
       shade(row, {second(value), third(value), second(across), third(across), second(below), third(below)});
-      return typename Lanes::Pen{rowColour, stepX, stepY};
+      return std::optional(typename Lanes::Pen{rowColour, stepX, stepY});
     };
     drawSmall<Lanes, 3>({px0, py0, px1, py1, EdgeLanes<Int4>(placed, cx, cy)}, canvas, penAt);
     return;
