@@ -70,7 +70,7 @@ struct Segment {
   float ax, ay, dx, dy, inverseLength2;
 };
 
-// Cells a row of a strip has past its last column, for the last group of four to run into.
+// Cells the row of distances has past its last column, for the last group of four to run into.
 constexpr int kRowPadding = 3;
 
 // Lowers the cells of columns x0..x1 of a row `py` below the segment's start, and of the columns
@@ -97,31 +97,33 @@ constexpr int kRowPadding = 3;
   return x - 1;
 }
 
-// Lowers to the squared distance to the segment the cell of every pixel of `area` (device pixels)
-// whose centre lies within about `reach` of it, and maybe of some farther, and calls
-// row(y, first, last) for each row's columns lowered; `cells` holds one float per pixel of `area`,
-// `stride` to a row, with room for kRowPadding more past its last.
-template <class Row>
-void lowerNearSegment(const Segment& s, float reach, const QRect& area, float* cells, qsizetype stride, Row&& row) {
-  const float top = std::min(s.ay, s.ay + s.dy) - reach, bottom = std::max(s.ay, s.ay + s.dy) + reach;
-  const int y0 = std::max(area.top(), int(std::ceil(top - 0.5f)));
-  const int y1 = std::min(area.bottom(), int(std::floor(bottom - 0.5f)));
-  const float reach2 = reach * reach;
-  const float length = s.inverseLength2 > 0 ? 1 / std::sqrt(s.inverseLength2) : 0;
-  // A segment that is short across or down has a box little larger than the capsule: each row
-  // takes the box's columns, as the distances decide coverage anyway, instead of working out
-  // where it crosses the capsule.
-  const bool boxRows = std::min(std::abs(s.dx), std::abs(s.dy)) <= reach;
-  const int boxFirst = std::max(area.left(), int(std::ceil(s.ax + std::min(s.dx, 0.0f) - reach - 0.5f)));
-  const int boxLast = std::min(area.right(), int(std::floor(s.ax + std::max(s.dx, 0.0f) + reach - 0.5f)));
-  if (boxRows && boxFirst > boxLast) return;
-  for (int y = y0; y <= y1; ++y) {
-    const float py = float(y) + 0.5f - s.ay;
-    float* const rowCells = cells + qsizetype(y - area.top()) * stride - area.left();
-    if (boxRows) {
-      row(y, boxFirst, std::min(area.right(), lowerToDistances(s, py, boxFirst, boxLast, rowCells)));
-      continue;
-    }
+// A segment and the pixels of `area` (device pixels) whose centres lie within about `reach` of it,
+// and maybe some farther: the rows `top` to `bottom` (none when bottom < top) and, for a segment
+// short across or down, on each of them the columns `left` to `right`.
+struct Reach {
+  Segment s;
+  int top, bottom, left, right;
+  bool boxRows;
+
+  Reach(const Segment& segment, float reach, const QRect& area) : s(segment) {
+    const float above = std::min(s.ay, s.ay + s.dy) - reach, below = std::max(s.ay, s.ay + s.dy) + reach;
+    top = std::max(area.top(), int(std::ceil(above - 0.5f)));
+    bottom = std::min(area.bottom(), int(std::floor(below - 0.5f)));
+    // A segment that is short across or down has a box little larger than the capsule: each row
+    // takes the box's columns, as the distances decide coverage anyway, instead of working out
+    // where it crosses the capsule.
+    boxRows = std::min(std::abs(s.dx), std::abs(s.dy)) <= reach;
+    left = std::max(area.left(), int(std::ceil(s.ax + std::min(s.dx, 0.0f) - reach - 0.5f)));
+    right = std::min(area.right(), int(std::floor(s.ax + std::max(s.dx, 0.0f) + reach - 0.5f)));
+    if (boxRows && left > right) bottom = top - 1;
+  }
+
+  // The columns of the row whose centre lies `py` below the segment's start, as (first, last);
+  // first > last when none.
+  std::pair<int, int> columns(float py, float reach, const QRect& area) const {
+    if (boxRows) return {left, right};
+    const float reach2 = reach * reach;
+    const float length = s.inverseLength2 > 0 ? 1 / std::sqrt(s.inverseLength2) : 0;
     // Where the row crosses the capsule: the circles at both ends and the band between them.
     float lo = 1e30f, hi = -1e30f;
     auto take = [&](float from, float to) {
@@ -150,14 +152,11 @@ void lowerNearSegment(const Segment& s, float reach, const QRect& area, float* c
       }
       take(from, to);
     }
-    if (lo > hi) continue;
-    const int x0 = std::max(area.left(), int(std::ceil(s.ax + lo - 0.5f)));
-    const int x1 = std::min(area.right(), int(std::floor(s.ax + hi - 0.5f)));
-    if (x0 > x1) continue;
-    row(y, x0, std::min(area.right(), lowerToDistances(s, py, x0, x1, rowCells)));
+    if (lo > hi) return {1, 0};
+    return {std::max(area.left(), int(std::ceil(s.ax + lo - 0.5f))),
+            std::min(area.right(), int(std::floor(s.ax + hi - 0.5f)))};
   }
-}
-
+};
 
 // The painter's own image, when it is plainly blended and its transform only scales, alike in
 // both directions, and translates.
@@ -210,68 +209,62 @@ void strokeInto(QImage& target, const QTransform& toDevice, const QPolygonF& poi
   uchar* const bits = image->bits();
   const qsizetype stride = image->bytesPerLine();
 
-  // In strips of columns, so the distances kept stay few however long the line: each pixel's
-  // squared distance to the nearest segment, and per row the columns reached. Between strips every
-  // distance is infinite and every row's columns empty, so the buffers are never filled again.
-  constexpr int kStrip = 64;
+  // Row by row, each pixel's squared distance to the nearest segment that reaches the row, from
+  // the segments in the order of their first rows. Between rows every distance is infinite, so
+  // the row of distances is never filled again.
   constexpr float kNone = std::numeric_limits<float>::infinity();
-  constexpr std::pair<int, int> kNoColumns{std::numeric_limits<int>::max(), std::numeric_limits<int>::min()};
   const float far = reach * reach;
   // Centres this near the line are covered fully: their coverage comes to 255 with room to spare,
   // so they take the colour as it is, with no root and no scaling.
   const float inner = half - 0.5f - 1e-3f, whole = inner > 0 ? inner * inner : -1;
   thread_local std::vector<float> nearest;
-  thread_local std::vector<std::pair<int, int>> reached;
-  // The padding past each row's last column is written but never read.
-  constexpr qsizetype kStride = kStrip + kRowPadding;
-  if (nearest.size() < size_t(kStride) * size_t(area.height())) nearest.resize(size_t(kStride) * size_t(area.height()), kNone);
-  if (reached.size() < size_t(area.height())) reached.resize(size_t(area.height()), kNoColumns);
-  std::vector<const Segment*> reaching;
-  for (int left = area.left(); left <= area.right(); left += kStrip) {
-    const QRect strip(QPoint(left, area.top()), QPoint(std::min(area.right(), left + kStrip - 1), area.bottom()));
-    float top = float(area.bottom() + 1), bottom = float(area.top());
-    reaching.clear();
-    for (const Segment& s : segments) {
-      if (std::min(s.ax, s.ax + s.dx) - reach > float(strip.right()) + 1 ||
-          std::max(s.ax, s.ax + s.dx) + reach < float(strip.left())) {
-        continue;
+  // The padding past the row's last column is written but never read.
+  const auto cells = size_t(area.width() + kRowPadding);
+  if (nearest.size() < cells) nearest.resize(cells, kNone);
+  float* const row = nearest.data() - area.left();
+  std::vector<Reach> reaches;
+  reaches.reserve(segments.size());
+  for (const Segment& segment : segments) {
+    const Reach r(segment, reach, area);
+    if (r.top <= r.bottom) reaches.push_back(r);
+  }
+  std::sort(reaches.begin(), reaches.end(), [](const Reach& a, const Reach& b) { return a.top < b.top; });
+  std::vector<const Reach*> active;
+  std::size_t next = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    std::erase_if(active, [y](const Reach* r) { return r->bottom < y; });
+    if (active.empty()) {
+      if (next == reaches.size()) break;
+      y = std::max(y, reaches[next].top);
+    }
+    for (; next < reaches.size() && reaches[next].top <= y; ++next) active.push_back(&reaches[next]);
+    int first = std::numeric_limits<int>::max(), last = std::numeric_limits<int>::min();
+    for (const Reach* r : active) {
+      const float py = float(y) + 0.5f - r->s.ay;
+      const auto [from, to] = r->columns(py, reach, area);
+      if (from > to) continue;
+      first = std::min(first, from);
+      last = std::max(last, std::min(area.right(), lowerToDistances(r->s, py, from, to, row)));
+    }
+    if (first > last) continue;
+    auto* pixels = reinterpret_cast<quint32*>(bits + y * stride);
+    const float along = (float(y) + 0.5f - fromY) * ay;
+    for (int x = first; x <= last; ++x) {
+      const float d2 = std::exchange(row[x], kNone);
+      if (d2 >= far) continue;
+      const int step = solid ? 0 : std::clamp(int((float(x) + 0.5f - fromX) * ax + along + 0.5f), 0, 255);
+      quint32 source = steps[size_t(step)];
+      if (!(d2 <= whole)) {
+        const float d = std::sqrt(d2);
+        // How far a one-pixel box around the centre overlaps the pen across.
+        const float coverage = std::clamp(std::min(d + 0.5f, half) - std::max(d - 0.5f, -half), 0.0f, 1.0f);
+        source = byteMul(source, quint32(coverage * 255 + 0.5f));
       }
-      reaching.push_back(&s);
-      top = std::min(top, std::min(s.ay, s.ay + s.dy) - reach);
-      bottom = std::max(bottom, std::max(s.ay, s.ay + s.dy) + reach);
+      // Most of the pen's pixels are opaque and covered fully: nothing of the pixel shows through.
+      pixels[x] = source >= 0xFF000000u ? source : source + byteMul(pixels[x], 255 - (source >> 24));
     }
-    if (reaching.empty()) continue;
-    for (const Segment* s : reaching) {
-      lowerNearSegment(*s, reach, strip, nearest.data(), kStride, [&](int y, int first, int last) {
-        auto& [from, to] = reached[size_t(y - area.top())];
-        from = std::min(from, first), to = std::max(to, last);
-      });
-    }
-    const int fromRow = std::max(area.top(), int(std::floor(top))), toRow = std::min(area.bottom(), int(std::ceil(bottom)));
-    for (int y = fromRow; y <= toRow; ++y) {
-      // Copied out and cleared: the pixels' stores could otherwise alias them.
-      const auto [first, last] = std::exchange(reached[size_t(y - area.top())], kNoColumns);
-      if (first > last) continue;
-      float* row = nearest.data() + qsizetype(y - area.top()) * kStride - strip.left();
-      auto* pixels = reinterpret_cast<quint32*>(bits + y * stride);
-      const float along = (float(y) + 0.5f - fromY) * ay;
-      for (int x = first; x <= last; ++x) {
-        const float d2 = std::exchange(row[x], kNone);
-        if (d2 >= far) continue;
-        const int step = solid ? 0 : std::clamp(int((float(x) + 0.5f - fromX) * ax + along + 0.5f), 0, 255);
-        quint32 source = steps[size_t(step)];
-        if (!(d2 <= whole)) {
-          const float d = std::sqrt(d2);
-          // How far a one-pixel box around the centre overlaps the pen across.
-          const float coverage = std::clamp(std::min(d + 0.5f, half) - std::max(d - 0.5f, -half), 0.0f, 1.0f);
-          source = byteMul(source, quint32(coverage * 255 + 0.5f));
-        }
-        // Most of the pen's pixels are opaque and covered fully: nothing of the pixel shows through.
-        pixels[x] = source >= 0xFF000000u ? source : source + byteMul(pixels[x], 255 - (source >> 24));
-      }
-      // What ran past the strip's last column.
-      std::fill_n(row + last + 1, kRowPadding, kNone);
-    }
+    // What ran past the last column.
+    std::fill_n(row + last + 1, kRowPadding, kNone);
   }
 }
 
