@@ -114,7 +114,7 @@ void padAxes(GridMesh& mesh, std::size_t first) {
 
 void GridMesh::splitPositions() {
   const auto count = std::size_t(vertexCount());
-  for (std::size_t axis = 0; axis < 6; ++axis) axes[axis].resize((count + 3) / 4 * 4);
+  for (std::size_t axis = 0; axis < 6; ++axis) axes[axis].resize((count + 7) / 8 * 8);
   for (std::size_t v = 0; v < count; ++v) {
     for (std::size_t axis = 0; axis < 3; ++axis) axes[axis][v] = pos[3 * v + axis];
   }

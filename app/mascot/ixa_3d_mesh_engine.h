@@ -15,7 +15,7 @@ struct GridMesh {
   std::vector<float> pos;
   std::vector<float> norm;
   std::vector<std::int32_t> quads;
-  // pos then norm again, one array per axis in double precision, padded to whole groups of four
+  // pos then norm again, one array per axis in double precision, padded to whole groups of eight
   // with the last vertex: what the shading's vector loops load.
   std::array<std::vector<double>, 6> axes;
   int vertexCount() const { return (rows + 1) * (cols + 1); }

@@ -20,11 +20,30 @@ constexpr Vec3 kFill{0.68, 0.397, 0.616};
 constexpr Vec3 kHighlight{-0.205, 0.31, 0.928};
 
 using namespace Lanes;
-using UInt4 = unsigned __attribute__((vector_size(16)));
+
+// The vertex loops run on floats: four lanes on every processor here, eight where it has AVX2.
+// Both widths take each value through the same operations in the same order, so they give the
+// same bits.
+template <class V>
+constexpr int kWidth = int(sizeof(V) / sizeof(float));
+// Ints and doubles as many as the floats of V.
+template <class V>
+struct Alike {
+  static constexpr bool wide = kWidth<V> == 8;
+  using Ints = std::conditional_t<wide, Int8, Int4>;
+  using UInts = std::conditional_t<wide, UInt8, UInt4>;
+  using Doubles = std::conditional_t<wide, Double8, Double4>;
+};
 
 // The lane helpers are forced inline so that each width's loops are compiled for its own
 // instruction set.
 #define IXA_LANES [[gnu::always_inline]] inline
+
+// v in every lane.
+template <class V>
+IXA_LANES V every(double v) {
+  return V{} + float(v);
+}
 
 template <class V>
 struct Vec3Lanes {
@@ -33,17 +52,17 @@ struct Vec3Lanes {
 
 template <class V>
 IXA_LANES V dot(const Vec3Lanes<V>& a, const Vec3& b) {
-  return a.x * b.x + a.y * b.y + a.z * b.z;
+  return a.x * float(b.x) + a.y * float(b.y) + a.z * float(b.z);
 }
 
 // std::max(v, 0.0) and std::clamp(v, 0.0, 1.0) lane by lane.
 template <class V>
 IXA_LANES V atLeastZero(V v) {
-  return v < 0.0 ? V{} : v;
+  return v < 0.0f ? V{} : v;
 }
 template <class V>
 IXA_LANES V clampUnit(V v) {
-  return v < 0.0 ? V{} : (1.0 < v ? splat<V>(1) : v);
+  return v < 0.0f ? V{} : (1.0f < v ? every<V>(1) : v);
 }
 
 template <class V>
@@ -52,60 +71,67 @@ IXA_LANES V pow28(V v) {
   return v16 * v8 * v4;
 }
 
+// IEEE square roots, the same in every lane and width.
+IXA_LANES Float4 sqrtLanes(Float4 v) { return __builtin_ia32_sqrtps(v); }
+[[gnu::target("avx2")]] inline Float8 sqrtLanes(Float8 v) { return _mm256_sqrt_ps(v); }
+
 // x^2.8 on 0..1 from a table: a per-vertex pow is most of the leaf's shading cost, and the
 // colour is quantised to 8 bits anyway.
 constexpr int kPow28Steps = 1024;
-const double* pow28Table() {
-  static const std::vector<double> table = [] {
-    std::vector<double> values(kPow28Steps + 2);
+const float* pow28Table() {
+  static const std::vector<float> table = [] {
+    std::vector<float> values(kPow28Steps + 2);
     for (int i = 0; i <= kPow28Steps + 1; ++i) {
-      values[std::size_t(i)] = std::pow(std::min(double(i) / kPow28Steps, 1.0), 2.8);
+      values[std::size_t(i)] = float(std::pow(std::min(double(i) / kPow28Steps, 1.0), 2.8));
     }
     return values;
   }();
   return table.data();
 }
 
+// The table's entries at each lane's index; the eight-lane form is one AVX2 gather.
+IXA_LANES Float4 gatherLanes(const float* table, Int4 index) {
+  return Float4{table[index[0]], table[index[1]], table[index[2]], table[index[3]]};
+}
+[[gnu::target("avx2")]] inline Float8 gatherLanes(const float* table, Int8 index) {
+  return Float8(_mm256_i32gather_ps(table, __m256i(index), sizeof(float)));
+}
+
 template <class V>
-IXA_LANES V pow28Tenths(V x, const double* table) {
-  const V u = clampUnit(x) * kPow28Steps;
-  if constexpr (kLanes<V> == 4) {
-    const Int4 i = __builtin_convertvector(u, Int4);
-    const Double4 at = gatherLanes(table, i), next = gatherLanes(table + 1, i);
-    return at + (next - at) * (u - __builtin_convertvector(i, Double4));
-  }
-  V result;
-  for (int lane = 0; lane < kLanes<V>; ++lane) {
-    const int i = int(u[lane]);
-    result[lane] = table[i] + (table[i + 1] - table[i]) * (u[lane] - i);
-  }
-  return result;
+IXA_LANES V pow28Tenths(V x, const float* table) {
+  const V u = clampUnit(x) * float(kPow28Steps);
+  using Ints = typename Alike<V>::Ints;
+  const Ints i = __builtin_convertvector(u, Ints);
+  const V at = gatherLanes(table, i), next = gatherLanes(table + 1, i);
+  return at + (next - at) * (u - __builtin_convertvector(i, V));
 }
 
 // Clamped, scaled to 0..255 and rounded half away from zero, without the library call: adding
-// a half may round up in the last bit, which the comparison takes back. Two lanes round through
-// 64-bit integers as the plain build has no packed conversion; four through 32-bit ones, the
-// same numbers in 0..255.
+// a half may round up in the last bit, which the comparison takes back. Two doubles round through
+// 64-bit integers as the plain build has no packed conversion for them; floats through 32-bit
+// ones, the same numbers in 0..255.
 IXA_LANES auto channelLanes(Double2 v) {
   using Long2 = long long __attribute__((vector_size(16)));
   const Double2 scaled = clampUnit(v) * 255;
   const Long2 rounded = __builtin_convertvector(scaled + 0.5, Long2);
   return scaled < __builtin_convertvector(rounded, Double2) - 0.5 ? rounded - 1 : rounded;
 }
-IXA_LANES UInt4 channelLanes(Double4 v) {
-  const Double4 scaled = clampUnit(v) * 255;
-  const Double4 rounded = __builtin_convertvector(__builtin_convertvector(scaled + 0.5, Int4), Double4);
-  return UInt4(__builtin_convertvector(scaled < rounded - 0.5 ? rounded - 1 : rounded, Int4));
+template <class V>
+IXA_LANES auto channelLanes(V v) {
+  using Ints = typename Alike<V>::Ints;
+  const V scaled = clampUnit(v) * 255.0f;
+  const V rounded = __builtin_convertvector(__builtin_convertvector(scaled + 0.5f, Ints), V);
+  return typename Alike<V>::UInts(__builtin_convertvector(scaled < rounded - 0.5f ? rounded - 1.0f : rounded, Ints));
 }
 
 // Opaque ARGB of each lane's colour, written to out[0 .. lanes).
 template <class V>
 IXA_LANES void packArgbLanes(V r, V g, V b, quint32* out) {
   const auto argb = 0xFF000000 | channelLanes(r) << 16 | channelLanes(g) << 8 | channelLanes(b);
-  if constexpr (kLanes<V> == 4) {
+  if constexpr (sizeof(argb[0]) == sizeof(quint32)) {
     std::memcpy(out, &argb, sizeof argb);
   } else {
-    for (int lane = 0; lane < kLanes<V>; ++lane) out[lane] = quint32(argb[lane]);
+    for (std::size_t lane = 0; lane < sizeof(argb) / sizeof(argb[0]); ++lane) out[lane] = quint32(argb[lane]);
   }
 }
 
@@ -127,7 +153,7 @@ struct Rotation {
 };
 
 // What a frame's vertex and quad loops read and write. The per-vertex outputs and `shown` have
-// room for whole groups of four and a row's overrun, the per-quad ones for a row's overrun;
+// room for whole groups of eight and a row's overrun, the per-quad ones for a row's overrun;
 // `shown` is null when every vertex is shaded.
 struct VertexJob {
   MeshKind kind;
@@ -139,7 +165,7 @@ struct VertexJob {
   double w, h, aspect;
   Rgb eye;
   double br, glowGain;
-  const double* pow28;
+  const float* pow28;
   std::int32_t* away;  // per quad, all bits set when it faces away
   float *upperKeys, *lowerKeys;
   std::uint8_t* shown;
@@ -152,9 +178,10 @@ struct VertexJob {
 };
 
 // The job's settings in every lane, made once per mesh: a scalar operand would be broadcast
-// again at each use inside the loops.
+// again at each use inside the loops. The device mapping stays in double, as the rasterizer maps.
 template <class V>
 struct FrameLanes {
+  using Doubles = typename Alike<V>::Doubles;
   struct {
     V cx, sx, cy, sy, cz, sz, cyaw, syaw, cp, sp;
   } rot;
@@ -164,23 +191,23 @@ struct FrameLanes {
   } eye;
   V aspect, w, h, br, glowGain;
   struct {
-    V scaleX, scaleY, shiftX, shiftY;
+    Doubles scaleX, scaleY, shiftX, shiftY;
   } device;
 
   explicit FrameLanes(const VertexJob& job)
-      : rot{splat<V>(job.rot.cx),   splat<V>(job.rot.sx), splat<V>(job.rot.cy),   splat<V>(job.rot.sy),
-            splat<V>(job.rot.cz),   splat<V>(job.rot.sz), splat<V>(job.rot.cyaw), splat<V>(job.rot.syaw),
-            splat<V>(job.rot.cp),   splat<V>(job.rot.sp)},
-        scale{splat<V>(job.scale.x), splat<V>(job.scale.y), splat<V>(job.scale.z)},
-        offset{splat<V>(job.offset.x), splat<V>(job.offset.y), splat<V>(job.offset.z)},
-        eye{splat<V>(job.eye.r), splat<V>(job.eye.g), splat<V>(job.eye.b)},
-        aspect(splat<V>(job.aspect)),
-        w(splat<V>(job.w)),
-        h(splat<V>(job.h)),
-        br(splat<V>(job.br)),
-        glowGain(splat<V>(job.glowGain)),
-        device{splat<V>(job.device.scaleX), splat<V>(job.device.scaleY), splat<V>(job.device.shiftX),
-               splat<V>(job.device.shiftY)} {}
+      : rot{every<V>(job.rot.cx),   every<V>(job.rot.sx), every<V>(job.rot.cy),   every<V>(job.rot.sy),
+            every<V>(job.rot.cz),   every<V>(job.rot.sz), every<V>(job.rot.cyaw), every<V>(job.rot.syaw),
+            every<V>(job.rot.cp),   every<V>(job.rot.sp)},
+        scale{every<V>(job.scale.x), every<V>(job.scale.y), every<V>(job.scale.z)},
+        offset{every<V>(job.offset.x), every<V>(job.offset.y), every<V>(job.offset.z)},
+        eye{every<V>(job.eye.r), every<V>(job.eye.g), every<V>(job.eye.b)},
+        aspect(every<V>(job.aspect)),
+        w(every<V>(job.w)),
+        h(every<V>(job.h)),
+        br(every<V>(job.br)),
+        glowGain(every<V>(job.glowGain)),
+        device{Doubles{} + job.device.scaleX, Doubles{} + job.device.scaleY, Doubles{} + job.device.shiftX,
+               Doubles{} + job.device.shiftY} {}
 };
 
 // One lane per vertex from i on; a last, short group repeats the last vertex.
@@ -188,16 +215,16 @@ template <class V, bool tail>
 IXA_LANES V floatLanes(const float* values, int i, int count) {
   if constexpr (tail) {
     V v;
-    for (int lane = 0; lane < kLanes<V>; ++lane) v[lane] = values[std::min(i + lane, count - 1)];
+    for (int lane = 0; lane < kWidth<V>; ++lane) v[lane] = values[std::min(i + lane, count - 1)];
     return v;
   } else {
-    return __builtin_convertvector(loadLanes<FloatLanes<V>>(values + i), V);
+    return loadLanes<V>(values + i);
   }
 }
 
 template <class V>
 IXA_LANES V axisLanes(const GridMesh& mesh, int axis, int i) {
-  return loadLanes<V>(mesh.axes[std::size_t(axis)].data() + i);
+  return __builtin_convertvector(loadLanes<typename Alike<V>::Doubles>(mesh.axes[std::size_t(axis)].data() + i), V);
 }
 
 template <class V>
@@ -206,9 +233,9 @@ IXA_LANES void placeGroup(const VertexJob& job, const FrameLanes<V>& frame, int 
   const auto &scale = frame.scale, &offset = frame.offset;
   const V px = axisLanes<V>(job.mesh, 0, i), py = axisLanes<V>(job.mesh, 1, i), pz = axisLanes<V>(job.mesh, 2, i);
   // Position: lean, nod, turn about the pivot; the offset comes after the rotations.
-  const V x1 = px * scale.x, y1 = (py - 0.95) * scale.y, z1 = pz * scale.z;
+  const V x1 = px * scale.x, y1 = (py - 0.95f) * scale.y, z1 = pz * scale.z;
   const V x2 = x1 * rot.cz - y1 * rot.sz, y2 = x1 * rot.sz + y1 * rot.cz;
-  const V y3 = y2 * rot.cx - z1 * rot.sx + 0.95 + offset.y - 1.08;
+  const V y3 = y2 * rot.cx - z1 * rot.sx + 0.95f + offset.y - 1.08f;
   const V z3 = y2 * rot.sx + z1 * rot.cx;
   const V x4 = x2 * rot.cy + z3 * rot.sy + offset.x;
   const V z4 = -x2 * rot.sy + z3 * rot.cy + offset.z;
@@ -216,33 +243,34 @@ IXA_LANES void placeGroup(const VertexJob& job, const FrameLanes<V>& frame, int 
   const V xc = x4 * rot.cyaw + z4 * rot.syaw;
   const V depth = y3 * rot.sp + zc * rot.cp;
   const V yc = y3 * rot.cp - zc * rot.sp;
-  const V near = 3.68 - depth;
-  const V dist = near < 0.15 ? splat<V>(0.15) : near;
-  const V x = (xc * 2.52 / frame.aspect / dist * 0.5 + 0.5) * frame.w;
-  const V y = (0.5 - (2.52 * yc - 0.05 * dist) / dist * 0.5) * frame.h;
-  const FloatLanes<V> fx = __builtin_convertvector(x, FloatLanes<V>), fy = __builtin_convertvector(y, FloatLanes<V>);
-  storeLanes(fx, job.sx + i);
-  storeLanes(fy, job.sy + i);
-  storeLanes(__builtin_convertvector(depth, FloatLanes<V>), job.sd + i);
+  const V near = 3.68f - depth;
+  const V dist = near < 0.15f ? every<V>(0.15) : near;
+  const V x = (xc * 2.52f / frame.aspect / dist * 0.5f + 0.5f) * frame.w;
+  const V y = (0.5f - (2.52f * yc - 0.05f * dist) / dist * 0.5f) * frame.h;
+  storeLanes(x, job.sx + i);
+  storeLanes(y, job.sy + i);
+  storeLanes(depth, job.sd + i);
   // The corners, interleaved, one 64-bit word per point; in device pixels as the rasterizer maps
   // a point: from the float, in double.
-  FloatLanes<V> cx = fx, cy = fy;
+  V cx = x, cy = y;
   if (job.mapped) {
+    using Doubles = typename Alike<V>::Doubles;
     const auto& device = frame.device;
-    cx = __builtin_convertvector(__builtin_convertvector(fx, V) * device.scaleX + device.shiftX, FloatLanes<V>);
-    cy = __builtin_convertvector(__builtin_convertvector(fy, V) * device.scaleY + device.shiftY, FloatLanes<V>);
+    cx = __builtin_convertvector(__builtin_convertvector(x, Doubles) * device.scaleX + device.shiftX, V);
+    cy = __builtin_convertvector(__builtin_convertvector(y, Doubles) * device.scaleY + device.shiftY, V);
   }
-  if constexpr (kLanes<V> == 4) {
+  if constexpr (kWidth<V> == 8) {
+    storeLanes(__builtin_shufflevector(cx, cy, 0, 8, 1, 9, 2, 10, 3, 11), job.xy + i);
+    storeLanes(__builtin_shufflevector(cx, cy, 4, 12, 5, 13, 6, 14, 7, 15), job.xy + i + 4);
+  } else {
     storeLanes(__builtin_shufflevector(cx, cy, 0, 4, 1, 5), job.xy + i);
     storeLanes(__builtin_shufflevector(cx, cy, 2, 6, 3, 7), job.xy + i + 2);
-  } else {
-    storeLanes(__builtin_shufflevector(cx, cy, 0, 2, 1, 3), job.xy + i);
   }
 }
 
 template <class V>
 IXA_LANES V eyeChannel(V e, V lit, V shine) {
-  return clampUnit(e + (1 - e) * lit + shine);
+  return clampUnit(e + (1.0f - e) * lit + shine);
 }
 
 template <class V, bool tail>
@@ -258,10 +286,10 @@ IXA_LANES void shadeGroup(const VertexJob& job, const FrameLanes<V>& frame, int 
   const V nzc = -nx4 * rot.syaw + nz4 * rot.cyaw;
   Vec3Lanes<V> n{nx4 * rot.cyaw + nz4 * rot.syaw, ny3 * rot.cp - nzc * rot.sp, ny3 * rot.sp + nzc * rot.cp};
   const V len = sqrtLanes(n.x * n.x + n.y * n.y + n.z * n.z);
-  const auto unit = len > 1e-6;
+  const auto unit = len > 1e-6f;
   n = {unit ? n.x / len : n.x, unit ? n.y / len : n.y, unit ? n.z / len : n.z};
 
-  const V L = job.ao ? floatLanes<V, tail>(job.ao, i, count) : splat<V>(1);
+  const V L = job.ao ? floatLanes<V, tail>(job.ao, i, count) : every<V>(1);
   const V extraAt = job.extra ? floatLanes<V, tail>(job.extra, i, count) : V{};
   const auto& eye = frame.eye;
   V r{}, g{}, b{};
@@ -269,36 +297,36 @@ IXA_LANES void shadeGroup(const VertexJob& job, const FrameLanes<V>& frame, int 
     case MeshKind::leaf: {
       // The leaf's normals point into the shell.
       const Vec3Lanes<V> m{-n.x, -n.y, -n.z};
-      const V wrap = atLeastZero((dot(m, kKey) + 0.38) / 1.38);
+      const V wrap = atLeastZero((dot(m, kKey) + 0.38f) / 1.38f);
       const V back = atLeastZero(dot(m, kFill));
-      const V rimL = pow28Tenths(1 - atLeastZero(m.z), job.pow28);
-      const V specL = pow28(atLeastZero(dot(m, kHighlight))) * 0.028 * L;
+      const V rimL = pow28Tenths(1.0f - atLeastZero(m.z), job.pow28);
+      const V specL = pow28(atLeastZero(dot(m, kHighlight))) * 0.028f * L;
       const V grain = extraAt;
-      const V diff = (0.36 + 0.42 * wrap + 0.1 * back) * L;
-      r = (0.165 - 0.07 * grain) * diff + 0.042 * rimL * L + specL;
-      g = (0.616 - 0.186 * grain) * diff * 0.97 + 0.08 * rimL * L + specL;
-      b = (0.361 - 0.126 * grain) * diff * 0.93 + 0.052 * rimL * L + specL;
+      const V diff = (0.36f + 0.42f * wrap + 0.1f * back) * L;
+      r = (0.165f - 0.07f * grain) * diff + 0.042f * rimL * L + specL;
+      g = (0.616f - 0.186f * grain) * diff * 0.97f + 0.08f * rimL * L + specL;
+      b = (0.361f - 0.126f * grain) * diff * 0.93f + 0.052f * rimL * L + specL;
       break;
     }
     case MeshKind::core: {
       const V facing = atLeastZero(n.z);
-      const V rimBase = 1 - facing;
+      const V rimBase = 1.0f - facing;
       const V rim = rimBase * rimBase * sqrtLanes(rimBase);
       const V hl = atLeastZero(dot(n, kHighlight));
-      const V diff = (0.5 + 0.42 * atLeastZero(dot(n, kKey)) + 0.12 * atLeastZero(dot(n, kFill))) * L;
-      const V spec = 0.012 * pow28(hl) * L;
+      const V diff = (0.5f + 0.42f * atLeastZero(dot(n, kKey)) + 0.12f * atLeastZero(dot(n, kFill))) * L;
+      const V spec = 0.012f * pow28(hl) * L;
       const V glow = extraAt * frame.glowGain;
-      r = 0.042 * diff + 0.012 * rim * L + spec + eye.r * glow;
-      g = 0.045 * diff + 0.018 * rim * L + spec + eye.g * glow;
-      b = 0.05 * diff + 0.022 * rim * L + spec + eye.b * glow;
+      r = 0.042f * diff + 0.012f * rim * L + spec + eye.r * glow;
+      g = 0.045f * diff + 0.018f * rim * L + spec + eye.g * glow;
+      b = 0.05f * diff + 0.022f * rim * L + spec + eye.b * glow;
       break;
     }
     case MeshKind::eye: {
       const V facing = atLeastZero(n.z);
       const V hl = atLeastZero(dot(n, kHighlight));
-      const V lit = facing * sqrtLanes(facing) * 0.65 * frame.br * 0.78;
+      const V lit = facing * sqrtLanes(facing) * 0.65f * frame.br * 0.78f;
       const V h4 = hl * hl * hl * hl;
-      const V shine = pow28(hl) * h4 * h4 * 0.55 * frame.br;
+      const V shine = pow28(hl) * h4 * h4 * 0.55f * frame.br;
       r = eyeChannel(eye.r, lit, shine);
       g = eyeChannel(eye.g, lit, shine);
       b = eyeChannel(eye.b, lit, shine);
@@ -310,8 +338,8 @@ IXA_LANES void shadeGroup(const VertexJob& job, const FrameLanes<V>& frame, int 
 
 // The depth keys of a quad's two triangles from its corners' summed depths.
 template <class V>
-IXA_LANES FloatLanes<V> depthKeys(FloatLanes<V> summed, FloatLanes<V> bias) {
-  return __builtin_convertvector(__builtin_convertvector(summed, V) * 0.333333, FloatLanes<V>) + bias;
+IXA_LANES V depthKeys(V summed, V bias) {
+  return __builtin_convertvector(__builtin_convertvector(summed, typename Alike<V>::Doubles) * 0.333333, V) + bias;
 }
 
 // Which quads face away, and the depth keys of their triangles, a row of quads at a time; a
@@ -319,9 +347,9 @@ IXA_LANES FloatLanes<V> depthKeys(FloatLanes<V> summed, FloatLanes<V> bias) {
 // away are dropped, so only the corners of the others are shaded.
 template <class V>
 IXA_LANES void faceQuads(const VertexJob& job) {
-  constexpr int lanes = kLanes<V>;
-  using Floats = FloatLanes<V>;
-  using Ints = IntLanes<V>;
+  constexpr int lanes = kWidth<V>;
+  using Floats = V;
+  using Ints = typename Alike<V>::Ints;
   const float *sx = job.sx, *sy = job.sy, *sd = job.sd;
   const int rows = job.mesh.rows, cols = job.mesh.cols, stride = cols + 1;
   Ints laneColumn;
@@ -360,7 +388,7 @@ IXA_LANES void faceQuads(const VertexJob& job) {
 
 template <int lanes>
 bool anyShown(const std::uint8_t* shown) {
-  using Flags = std::conditional_t<lanes == 4, std::uint32_t, std::uint16_t>;
+  using Flags = std::conditional_t<lanes == 8, std::uint64_t, std::uint32_t>;
   Flags flags;
   std::memcpy(&flags, shown, sizeof flags);
   return flags != 0;
@@ -370,7 +398,7 @@ template <class V>
 IXA_LANES void runVertexLoops(const VertexJob& shared) {
   // A copy no store can alias, so that its fields stay in registers across the loops' stores.
   const VertexJob job = shared;
-  constexpr int lanes = kLanes<V>;
+  constexpr int lanes = kWidth<V>;
   const int count = job.mesh.vertexCount();
   const int whole = count / lanes * lanes;
   const FrameLanes<V> frame(job);
@@ -382,8 +410,8 @@ IXA_LANES void runVertexLoops(const VertexJob& shared) {
   if (whole < count && (!job.shown || anyShown<lanes>(job.shown + whole))) shadeGroup<V, true>(job, frame, whole, count);
 }
 
-void runTwoLanes(const VertexJob& job) { runVertexLoops<Double2>(job); }
-[[gnu::target("avx2")]] void runFourLanes(const VertexJob& job) { runVertexLoops<Double4>(job); }
+void runPlainLanes(const VertexJob& job) { runVertexLoops<Float4>(job); }
+[[gnu::target("avx2")]] void runWideLanes(const VertexJob& job) { runVertexLoops<Float8>(job); }
 
 #undef IXA_LANES
 
@@ -477,8 +505,8 @@ std::size_t writeMeshQuads(MeshKind kind, const GridMesh& mesh, const float* ao,
                            Vec3 rotation, Vec3 scale, Vec3 offset, const MeshShadingContext& context,
                            std::vector<GouraudQuad>& out, std::vector<std::uint64_t>& keys, std::size_t at,
                            LeafRims* rims, CornerBox* box) {
-  Q_ASSERT(mesh.axes[0].size() >= std::size_t(mesh.vertexCount()));
-  // Room for whole groups of four vertices or quads and a row's overrun; kept between frames: a
+  Q_ASSERT(mesh.axes[0].size() >= std::size_t((mesh.vertexCount() + 7) / 8 * 8));
+  // Room for whole groups of eight vertices or quads and a row's overrun; kept between frames: a
   // frame allocates nothing here.
   const auto roomTotal = std::size_t(mesh.vertexCount() + 8);
   const auto quadCount = std::size_t(mesh.rows * mesh.cols);
@@ -510,9 +538,9 @@ std::size_t writeMeshQuads(MeshKind kind, const GridMesh& mesh, const float* ao,
                       br,
                       0.12 * br * (1 - context.leafClosing),
                       pow28Table(),
-                      roomFor(away, quadCount + 4),
-                      roomFor(upperKeys, quadCount + 4),
-                      roomFor(lowerKeys, quadCount + 4),
+                      roomFor(away, quadCount + 8),
+                      roomFor(upperKeys, quadCount + 8),
+                      roomFor(lowerKeys, quadCount + 8),
                       shownFlags,
                       roomFor(sx, roomTotal),
                       roomFor(sy, roomTotal),
@@ -522,9 +550,9 @@ std::size_t writeMeshQuads(MeshKind kind, const GridMesh& mesh, const float* ao,
                       context.toDevice.has_value(),
                       context.toDevice.value_or(DeviceScale{})};
   if (wideLanesAvailable() && !context.plainLanesOnly) {
-    runFourLanes(job);
+    runWideLanes(job);
   } else {
-    runTwoLanes(job);
+    runPlainLanes(job);
   }
 
   if (kind == MeshKind::leaf && rims) collectRims(job, *rims);

@@ -418,7 +418,7 @@ struct NarrowLanes {
 };
 
 #ifdef IXA_WIDE_LANES
-using Int8 = std::int32_t __attribute__((vector_size(32)));
+using Lanes::Int8;
 
 // The same eight lanes wide, for CPUs with AVX2. The channels add up with the same wrap-around in
 // any order, so every pixel comes out as the narrow loops make it.

@@ -31,6 +31,12 @@ using Float2 = float __attribute__((vector_size(8)));
 using Float4 = float __attribute__((vector_size(16)));
 using Int2 = int __attribute__((vector_size(8)));
 using Int4 = int __attribute__((vector_size(16)));
+using UInt4 = unsigned __attribute__((vector_size(16)));
+// Eight floats or ints, and as many doubles, for the loops that run on floats.
+using Float8 = float __attribute__((vector_size(32)));
+using Int8 = int __attribute__((vector_size(32)));
+using UInt8 = unsigned __attribute__((vector_size(32)));
+using Double8 = double __attribute__((vector_size(64)));
 
 template <class V>
 constexpr int kLanes = int(sizeof(V) / sizeof(double));
