@@ -781,24 +781,29 @@ bool drawFlatQuad(Int4 xs, Int4 ys, const quint32 (&colours)[4], const Canvas& c
     // misses corner k by weight k times `miss`, the colours' weighted sum over the weights' squares.
     // Turn k is twice the area of corners k, k + 1 and k + 2. Channels in the lanes of
     // Channels::ofLanes; alpha, the same at every corner, is missed by none.
-    const Double4 weight = Lanes::doubles(Int4{turns[1], -turns[2], turns[3], -turns[0]});
+    const Int4 weights = __builtin_shufflevector(turns, turns, 1, 2, 3, 0) * Int4{1, -1, 1, -1};
+    const Double4 weight = Lanes::doubles(weights);
     const Double4 channels[4] = {Lanes::channels(colours[0]), Lanes::channels(colours[1]), Lanes::channels(colours[2]),
                                  Lanes::channels(colours[3])};
     const Double4 squares = weight * weight;
-    const Double4 miss = (channels[0] * weight[0] + channels[1] * weight[1] + channels[2] * weight[2] +
-                          channels[3] * weight[3]) /
-                         ((squares[0] + squares[1]) + (squares[2] + squares[3]));
-    const Double4 size = weight < 0.0 ? -weight : weight;
-    const Double4 farthest = miss * std::max(std::max(size[0], size[1]), std::max(size[2], size[3]));
-    if (signBits(__builtin_convertvector((farthest <= kPlaneSlack) & (farthest >= -kPlaneSlack), Int4)) != 0xF) {
+    const double norm = (squares[0] + squares[1]) + (squares[2] + squares[3]);
+    const Double4 missed =
+        channels[0] * weight[0] + channels[1] * weight[1] + channels[2] * weight[2] + channels[3] * weight[3];
+    // The farthest corner is missed by the largest weight times `miss`, compared before dividing.
+    const Int4 size = weights < 0 ? -weights : weights;
+    const Int4 larger = greater(size, __builtin_shufflevector(size, size, 2, 3, 0, 1));
+    const Double4 farthest = (missed < 0.0 ? -missed : missed) * double(std::max(larger[0], larger[1]));
+    if (signBits(__builtin_convertvector(farthest <= kPlaneSlack * norm, Int4)) != 0xF) {
       return std::optional<typename Lanes::Pen>();
     }
-    // The plane through corners 0, 1 and 2, their colours moved onto it, per pixel.
+    const Double4 miss = missed / norm;
+    // The plane through corners 0, 1 and 2, their colours moved onto it, per pixel: corners 1 and
+    // 2 from corner 0 as (x1, y1, x2, y2).
     const Double4 at0 = channels[0] - miss * weight[0];
     const Double4 to1 = channels[1] - miss * weight[1] - at0, to2 = channels[2] - miss * weight[2] - at0;
-    const double x1 = xs[1] - xs[0], y1 = ys[1] - ys[0], x2 = xs[2] - xs[0], y2 = ys[2] - ys[0];
+    const Double4 d = Lanes::doubles(__builtin_shufflevector(xs, ys, 1, 5, 2, 6) - __builtin_shufflevector(xs, ys, 0, 4, 0, 4));
     const double perArea = double(kOne) / double(turns[0]);
-    const Double4 perX = (to1 * y2 - to2 * y1) * perArea, perY = (to2 * x1 - to1 * x2) * perArea;
+    const Double4 perX = (to1 * d[3] - to2 * d[1]) * perArea, perY = (to2 * d[0] - to1 * d[2]) * perArea;
     const Double4 value = at0 + 0.5 + (perX * double(cx - xs[0]) + perY * double(cy - ys[0])) * (1.0 / kOne);
     const Int4 at = __builtin_convertvector(clamped(value, -32000.0, 32000.0) * 65536, Int4);
     const Int4 rgb{-1, -1, -1, 0};
