@@ -175,6 +175,8 @@ struct VertexJob {
   quint32* colour;
   bool mapped;
   DeviceScale device;
+  // When given, receives the box of every corner written, all vertices alike.
+  CornerBox* vertexBox;
 };
 
 // The job's settings in every lane, made once per mesh: a scalar operand would be broadcast
@@ -227,8 +229,32 @@ IXA_LANES V axisLanes(const GridMesh& mesh, int axis, int i) {
   return __builtin_convertvector(loadLanes<typename Alike<V>::Doubles>(mesh.axes[std::size_t(axis)].data() + i), V);
 }
 
+// The box of the corners placed, lane by lane; a lane that is no number is passed over, and clears
+// `within`, as does one beyond 1e30.
 template <class V>
-IXA_LANES void placeGroup(const VertexJob& job, const FrameLanes<V>& frame, int i) {
+struct VertexBox {
+  using Ints = typename Alike<V>::Ints;
+  V minX = every<V>(1e9), minY = every<V>(1e9), maxX = every<V>(-1e9), maxY = every<V>(-1e9);
+  Ints within = ~Ints{};
+
+  IXA_LANES void widen(V x, V y) {
+    minX = x < minX ? x : minX, minY = y < minY ? y : minY;
+    maxX = maxX < x ? x : maxX, maxY = maxY < y ? y : maxY;
+    within &= (V(Ints(x) & 0x7FFFFFFF) < 1e30f) & (V(Ints(y) & 0x7FFFFFFF) < 1e30f);
+  }
+  CornerBox reduced() const {
+    CornerBox box{minX[0], minY[0], maxX[0], maxY[0], true};
+    for (int lane = 0; lane < kWidth<V>; ++lane) {
+      box.minX = std::min(box.minX, minX[lane]), box.minY = std::min(box.minY, minY[lane]);
+      box.maxX = std::max(box.maxX, maxX[lane]), box.maxY = std::max(box.maxY, maxY[lane]);
+      box.withinRange = box.withinRange && within[lane] != 0;
+    }
+    return box;
+  }
+};
+
+template <class V>
+IXA_LANES void placeGroup(const VertexJob& job, const FrameLanes<V>& frame, int i, VertexBox<V>& box) {
   const auto &rot = frame.rot;
   const auto &scale = frame.scale, &offset = frame.offset;
   const V px = axisLanes<V>(job.mesh, 0, i), py = axisLanes<V>(job.mesh, 1, i), pz = axisLanes<V>(job.mesh, 2, i);
@@ -259,6 +285,7 @@ IXA_LANES void placeGroup(const VertexJob& job, const FrameLanes<V>& frame, int 
     cx = __builtin_convertvector(__builtin_convertvector(x, Doubles) * device.scaleX + device.shiftX, V);
     cy = __builtin_convertvector(__builtin_convertvector(y, Doubles) * device.scaleY + device.shiftY, V);
   }
+  box.widen(cx, cy);
   if constexpr (kWidth<V> == 8) {
     storeLanes(__builtin_shufflevector(cx, cy, 0, 8, 1, 9, 2, 10, 3, 11), job.xy + i);
     storeLanes(__builtin_shufflevector(cx, cy, 4, 12, 5, 13, 6, 14, 7, 15), job.xy + i + 4);
@@ -402,7 +429,9 @@ IXA_LANES void runVertexLoops(const VertexJob& shared) {
   const int count = job.mesh.vertexCount();
   const int whole = count / lanes * lanes;
   const FrameLanes<V> frame(job);
-  for (int i = 0; i < count; i += lanes) placeGroup<V>(job, frame, i);
+  VertexBox<V> box;
+  for (int i = 0; i < count; i += lanes) placeGroup<V>(job, frame, i, box);
+  if (job.vertexBox) *job.vertexBox = box.reduced();
   faceQuads<V>(job);
   for (int i = 0; i < whole; i += lanes) {
     if (!job.shown || anyShown<lanes>(job.shown + i)) shadeGroup<V, false>(job, frame, i, count);
@@ -441,9 +470,11 @@ void collectRims(const VertexJob& job, LeafRims& rims) {
 static_assert(offsetof(GouraudQuad, y3) == offsetof(GouraudQuad, x0) + 7 * sizeof(float) &&
               offsetof(GouraudQuad, c3) == offsetof(GouraudQuad, c0) + 3 * sizeof(quint32));
 
-// The quads, core and eye quads facing away left out, from index `at` of `quads` and `keys` on;
-// returns the index after the last. `box`, when given, is widened by the corners written.
+// The quads from index `at` of `quads` and `keys` on, every one for the leaf, the others without
+// those facing away; returns the index after the last. `box`, when given, is widened by the
+// corners written; the leaf's corners are all its vertices, whose box the vertex loops keep.
 // Everything is read into locals first, as the quads' stores might otherwise alias it.
+template <bool allQuads>
 std::size_t emitQuads(const VertexJob& job, GouraudQuad* quads, std::uint64_t* keys, std::size_t at, CornerBox* box) {
   // Two corners, x y x y, at a time.
   using Floats = float __attribute__((vector_size(16)));
@@ -452,7 +483,6 @@ std::size_t emitQuads(const VertexJob& job, GouraudQuad* quads, std::uint64_t* k
   const quint32* colour = job.colour;
   const float *upperKeys = job.upperKeys, *lowerKeys = job.lowerKeys;
   const std::int32_t* away = job.away;
-  const bool allQuads = job.kind == MeshKind::leaf;
   const int rows = job.mesh.rows, cols = job.mesh.cols;
   const auto stride = std::size_t(cols + 1);
   const CornerBox start = box ? *box : CornerBox{};
@@ -480,13 +510,15 @@ std::size_t emitQuads(const VertexJob& job, GouraudQuad* quads, std::uint64_t* k
       quad.secondBehind = lower < upper;
       keys[at] = depthKey(0.5f * (upper + lower), std::uint32_t(at));
       ++at;
-      low = ab < low ? ab : low, low = cd < low ? cd : low;
-      high = high < ab ? ab : high, high = high < cd ? cd : high;
-      // Each corner itself: the bounds pass over a corner that is no number.
-      within &= (Floats(Ints(ab) & 0x7FFFFFFF) < 1e30f) & (Floats(Ints(cd) & 0x7FFFFFFF) < 1e30f);
+      if constexpr (!allQuads) {
+        low = ab < low ? ab : low, low = cd < low ? cd : low;
+        high = high < ab ? ab : high, high = high < cd ? cd : high;
+        // Each corner itself: the bounds pass over a corner that is no number.
+        within &= (Floats(Ints(ab) & 0x7FFFFFFF) < 1e30f) & (Floats(Ints(cd) & 0x7FFFFFFF) < 1e30f);
+      }
     }
   }
-  if (box) {
+  if (!allQuads && box) {
     *box = {std::min(low[0], low[2]), std::min(low[1], low[3]), std::max(high[0], high[2]),
             std::max(high[1], high[3]), (within[0] & within[1] & within[2] & within[3]) != 0};
   }
@@ -522,6 +554,7 @@ std::size_t writeMeshQuads(MeshKind kind, const GridMesh& mesh, const float* ao,
     std::fill_n(shownFlags, roomTotal, 0);
   }
 
+  CornerBox vertices;
   const double w = context.size.width(), h = context.size.height();
   const double br = std::clamp(context.eyeBrightness, 0.4, 2.2);
   const VertexJob job{kind,
@@ -548,7 +581,8 @@ std::size_t writeMeshQuads(MeshKind kind, const GridMesh& mesh, const float* ao,
                       roomFor(xy, roomTotal),
                       roomFor(colour, roomTotal),
                       context.toDevice.has_value(),
-                      context.toDevice.value_or(DeviceScale{})};
+                      context.toDevice.value_or(DeviceScale{}),
+                      box && kind == MeshKind::leaf ? &vertices : nullptr};
   if (wideLanesAvailable() && !context.plainLanesOnly) {
     runWideLanes(job);
   } else {
@@ -559,7 +593,12 @@ std::size_t writeMeshQuads(MeshKind kind, const GridMesh& mesh, const float* ao,
 
   if (out.size() < at + quadCount) out.resize(at + quadCount);
   if (keys.size() < out.size()) keys.resize(out.size());
-  return emitQuads(job, out.data(), keys.data(), at, box);
+  if (kind != MeshKind::leaf) return emitQuads<false>(job, out.data(), keys.data(), at, box);
+  if (box) {
+    *box = {std::min(box->minX, vertices.minX), std::min(box->minY, vertices.minY), std::max(box->maxX, vertices.maxX),
+            std::max(box->maxY, vertices.maxY), box->withinRange && vertices.withinRange};
+  }
+  return emitQuads<true>(job, out.data(), keys.data(), at, nullptr);
 }
 
 }  // namespace MeshShading
