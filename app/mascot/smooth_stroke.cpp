@@ -109,10 +109,10 @@ struct Reach {
     const float above = std::min(s.ay, s.ay + s.dy) - reach, below = std::max(s.ay, s.ay + s.dy) + reach;
     top = std::max(area.top(), int(std::ceil(above - 0.5f)));
     bottom = std::min(area.bottom(), int(std::floor(below - 0.5f)));
-    // A segment that is short across or down has a box little larger than the capsule: each row
-    // takes the box's columns, as the distances decide coverage anyway, instead of working out
-    // where it crosses the capsule.
-    boxRows = std::min(std::abs(s.dx), std::abs(s.dy)) <= reach;
+    // A segment that is short across or down has a box little larger than the capsule, and one
+    // that spans few columns a box whose extra columns cost less than working out where each row
+    // crosses the capsule: each row takes the box's columns, as the distances decide coverage anyway.
+    boxRows = std::min(std::abs(s.dx), std::abs(s.dy)) <= reach || std::abs(s.dx) <= 16;
     left = std::max(area.left(), int(std::ceil(s.ax + std::min(s.dx, 0.0f) - reach - 0.5f)));
     right = std::min(area.right(), int(std::floor(s.ax + std::max(s.dx, 0.0f) + reach - 0.5f)));
     if (boxRows && left > right) bottom = top - 1;
