@@ -363,10 +363,16 @@ IXA_LANES void shadeGroup(const VertexJob& job, const FrameLanes<V>& frame, int 
   packArgbLanes(r, g, b, job.colour + i);
 }
 
+// Added to every depth key: the keys of any depth within +-16 then lie in one range of floats
+// of one exponent, whose top bits they share, which spares the sort a digit.
+constexpr double kDepthKeyOffset = 80;
+
 // The depth keys of a quad's two triangles from its corners' summed depths.
 template <class V>
 IXA_LANES V depthKeys(V summed, V bias) {
-  return __builtin_convertvector(__builtin_convertvector(summed, typename Alike<V>::Doubles) * 0.333333, V) + bias;
+  return __builtin_convertvector(
+             __builtin_convertvector(summed, typename Alike<V>::Doubles) * 0.333333 + kDepthKeyOffset, V) +
+         bias;
 }
 
 // Which quads face away, and the depth keys of their triangles, a row of quads at a time; a

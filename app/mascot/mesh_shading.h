@@ -97,7 +97,7 @@ quint32 packArgb(double r, double g, double b);
 
 // Shades `mesh` placed by rotation, scale and offset, and writes each visible quad (core and eye
 // quads facing away are dropped; leaf quads never) into `out` from index `at` on, and its
-// depthKey, from the mean of its triangles' depths, into `keys` at the same index, growing either
+// depthKey, from the mean of its triangles' depths plus a constant, into `keys` at the same index, growing either
 // only when it is too short for every quad; returns the index after the last quad written. Later elements are left as
 // they were, so a caller reusing both between frames pays for no reinitialisation and cuts them
 // to size once. `ao` and `extra` hold one value per vertex or are null: `extra` is the leaf grain

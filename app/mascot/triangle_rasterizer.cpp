@@ -26,7 +26,8 @@
 
 void TriangleRasterizer::depthOrder(const std::vector<std::uint64_t>& keys, std::vector<std::uint32_t>& order) {
   // An LSD radix sort of the keys on their depth bits, which leaves equal depths in the order of
-  // their indices: three digits, all counted in one pass. Only the keys move, never a triangle.
+  // their indices: three digits, all counted in one pass, and a digit every key shares left out.
+  // Only the keys move, never a triangle.
   const auto n = std::uint32_t(keys.size());
   constexpr int kDigitBits = 11;
   constexpr std::uint32_t kDigitMask = (1u << kDigitBits) - 1;
@@ -40,7 +41,7 @@ void TriangleRasterizer::depthOrder(const std::vector<std::uint64_t>& keys, std:
   if (s.first.size() < n) s.first.resize(n), s.second.resize(n);
   order.resize(n);
   const std::uint64_t* key = keys.data();
-  std::uint64_t *first = s.first.data(), *second = s.second.data();
+  std::uint64_t* const buffers[2] = {s.first.data(), s.second.data()};
   std::uint32_t* out = order.data();
   // Reached once: a thread-local can cost a lookup on every use.
   std::array<std::uint32_t, kDigitMask + 1>* const offsets = s.offsets.data();
@@ -49,16 +50,29 @@ void TriangleRasterizer::depthOrder(const std::vector<std::uint64_t>& keys, std:
     const auto bits = std::uint32_t(key[i] >> 32);
     for (int digit = 0; digit < 3; ++digit) ++offsets[digit][(bits >> (digit * kDigitBits)) & kDigitMask];
   }
-  for (int digit = 0; digit < 3; ++digit) {
-    std::uint32_t total = 0;
-    for (std::uint32_t& c : offsets[digit]) total += std::exchange(c, total);
-  }
   auto bucket = [offsets](int digit, std::uint64_t k) -> std::uint32_t& {
     return offsets[digit][(k >> (32 + digit * kDigitBits)) & kDigitMask];
   };
-  for (std::uint32_t i = 0; i < n; ++i) first[bucket(0, key[i])++] = key[i];
-  for (std::uint32_t i = 0; i < n; ++i) second[bucket(1, first[i])++] = first[i];
-  for (std::uint32_t i = 0; i < n; ++i) out[bucket(2, second[i])++] = std::uint32_t(second[i]);
+  int passes[3], count = 0;
+  for (int digit = 0; digit < 3; ++digit) {
+    if (n == 0 || bucket(digit, key[0]) == n) continue;
+    passes[count++] = digit;
+    std::uint32_t total = 0;
+    for (std::uint32_t& c : offsets[digit]) total += std::exchange(c, total);
+  }
+  // The keys as they are when no digit tells them apart.
+  if (count == 0) {
+    for (std::uint32_t i = 0; i < n; ++i) out[i] = std::uint32_t(key[i]);
+    return;
+  }
+  const std::uint64_t* from = key;
+  for (int pass = 0; pass + 1 < count; ++pass) {
+    std::uint64_t* to = buffers[pass % 2];
+    for (std::uint32_t i = 0; i < n; ++i) to[bucket(passes[pass], from[i])++] = from[i];
+    from = to;
+  }
+  const int last = passes[count - 1];
+  for (std::uint32_t i = 0; i < n; ++i) out[bucket(last, from[i])++] = std::uint32_t(from[i]);
 }
 
 namespace {

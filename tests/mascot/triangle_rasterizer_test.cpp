@@ -530,6 +530,32 @@ TEST(TriangleRasterizerTest, SortEqualsAStableSortForListsOfEverySize) {
   }
 }
 
+// Depths whose keys share one digit or more, as the figure's do: the shared digits' passes are
+// left out, and the order is still a stable sort's.
+TEST(TriangleRasterizerTest, SortEqualsAStableSortWhenKeysShareDigits) {
+  std::mt19937 random(11);
+  auto uniform = [&](double low, double high) { return float(std::uniform_real_distribution<double>(low, high)(random)); };
+  const struct {
+    const char* name;
+    std::size_t size;
+    std::function<float()> depth;
+  } cases[] = {
+      {"one exponent, top digit shared", 2500, [&] { return uniform(76, 84); }},
+      {"a few hundred steps apart, top two digits shared", 2500,
+       [&] { return 80.0f + float(random() % 300) * 0x1p-17f; }},
+      {"whole numbers, lowest digit shared", 2500, [&] { return float(int(random() % 2000) - 1000); }},
+      {"many exponents, middle digit shared", 2500,
+       [&] { return std::ldexp(1.0f + float(random() % 2048) * 0x1p-23f, int(random() % 8) - 4); }},
+      {"all equal, no digit differs", 2500, [] { return 80.5f; }},
+      {"one key", 1, [] { return -3.0f; }},
+  };
+  for (const auto& c : cases) {
+    std::vector<float> depths;
+    for (std::size_t i = 0; i < c.size; ++i) depths.push_back(c.depth());
+    ASSERT_EQ(depthOrderOf(depths), stableOrderOf(depths)) << c.name;
+  }
+}
+
 // Frame after frame through the sort's kept buffers, ties included: whether the depths barely
 // move, tie, jump about or the list changes length, the result is a fresh stable sort's.
 TEST(TriangleRasterizerTest, SortEqualsAStableSortFrameAfterFrame) {
