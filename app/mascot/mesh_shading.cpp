@@ -167,7 +167,10 @@ struct VertexJob {
   double br, glowGain;
   const float* pow28;
   std::int32_t* away;  // per quad, all bits set when it faces away
-  float *upperKeys, *lowerKeys;
+  // Per quad: the bits of its depth key ordered as depthKey orders them, and all bits set when
+  // its second triangle lies behind its first.
+  std::uint32_t* depthBits;
+  std::int32_t* secondBehind;
   std::uint8_t* shown;
   float *sx, *sy, *sd;
   // The corners, in device pixels when `mapped`.
@@ -404,8 +407,13 @@ IXA_LANES void faceQuads(const VertexJob& job) {
         bias = away ? (leftFlap ? Floats{} + 0.115f : Floats{} + 0.175f) : Floats{} - 0.25f;
       }
       const Floats ad = loadLanes<Floats>(sd + a), cd = loadLanes<Floats>(sd + c);
-      storeLanes(depthKeys<V>(ad + loadLanes<Floats>(sd + a + 1) + cd, bias), job.upperKeys + q);
-      storeLanes(depthKeys<V>(ad + cd + loadLanes<Floats>(sd + c - 1), bias), job.lowerKeys + q);
+      const Floats upper = depthKeys<V>(ad + loadLanes<Floats>(sd + a + 1) + cd, bias);
+      const Floats lower = depthKeys<V>(ad + cd + loadLanes<Floats>(sd + c - 1), bias);
+      // The mean of the two, its bits flipped as depthKey flips them.
+      const Ints bits = Ints(0.5f * (upper + lower));
+      storeLanes((bits >> 31 | std::int32_t(0x80000000)) ^ bits, job.depthBits + q);
+      // Equal depths keep the first behind, as listed.
+      storeLanes(Ints(lower < upper), job.secondBehind + q);
       storeLanes(away, job.away + q);
     }
   }
@@ -487,7 +495,8 @@ std::size_t emitQuads(const VertexJob& job, GouraudQuad* quads, std::uint64_t* k
   using Ints = std::int32_t __attribute__((vector_size(16)));
   const std::uint64_t* xy = job.xy;
   const quint32* colour = job.colour;
-  const float *upperKeys = job.upperKeys, *lowerKeys = job.lowerKeys;
+  const std::uint32_t* depthBits = job.depthBits;
+  const std::int32_t* secondBehind = job.secondBehind;
   const std::int32_t* away = job.away;
   const int rows = job.mesh.rows, cols = job.mesh.cols;
   const auto stride = std::size_t(cols + 1);
@@ -507,14 +516,12 @@ std::size_t emitQuads(const VertexJob& job, GouraudQuad* quads, std::uint64_t* k
       quint32 colours[4];
       std::memcpy(colours, colour + a, 2 * sizeof(quint32));
       colours[2] = colour[d + 1], colours[3] = colour[d];
-      const float upper = upperKeys[q], lower = lowerKeys[q];
       GouraudQuad& quad = quads[at];
       std::memcpy(&quad.x0, &ab, sizeof ab);
       std::memcpy(&quad.x2, &cd, sizeof cd);
       std::memcpy(&quad.c0, colours, sizeof colours);
-      // Equal depths keep the first behind, as listed.
-      quad.secondBehind = lower < upper;
-      keys[at] = depthKey(0.5f * (upper + lower), std::uint32_t(at));
+      quad.secondBehind = secondBehind[q] != 0;
+      keys[at] = std::uint64_t(depthBits[q]) << 32 | at;
       ++at;
       if constexpr (!allQuads) {
         low = ab < low ? ab : low, low = cd < low ? cd : low;
@@ -548,7 +555,9 @@ std::size_t writeMeshQuads(MeshKind kind, const GridMesh& mesh, const float* ao,
   // frame allocates nothing here.
   const auto roomTotal = std::size_t(mesh.vertexCount() + 8);
   const auto quadCount = std::size_t(mesh.rows * mesh.cols);
-  thread_local std::vector<float> sx, sy, sd, upperKeys, lowerKeys;
+  thread_local std::vector<float> sx, sy, sd;
+  thread_local std::vector<std::uint32_t> depthBits;
+  thread_local std::vector<std::int32_t> secondBehind;
   thread_local std::vector<std::uint64_t> xy;
   thread_local std::vector<quint32> colour;
   thread_local std::vector<std::uint8_t> shown;
@@ -578,8 +587,8 @@ std::size_t writeMeshQuads(MeshKind kind, const GridMesh& mesh, const float* ao,
                       0.12 * br * (1 - context.leafClosing),
                       pow28Table(),
                       roomFor(away, quadCount + 8),
-                      roomFor(upperKeys, quadCount + 8),
-                      roomFor(lowerKeys, quadCount + 8),
+                      roomFor(depthBits, quadCount + 8),
+                      roomFor(secondBehind, quadCount + 8),
                       shownFlags,
                       roomFor(sx, roomTotal),
                       roomFor(sy, roomTotal),
