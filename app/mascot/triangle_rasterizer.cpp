@@ -241,7 +241,14 @@ Vector clamped(Vector v, double low, double high) {
 
 // std::min and std::max lane by lane.
 Float4 lesser(Float4 a, Float4 b) { return b < a ? b : a; }
-Float4 greater(Float4 a, Float4 b) { return a < b ? b : a; }
+Float4 greater(Float4 a, Float4 b) {
+#if defined(__SSE2__) || defined(_M_X64)
+  // The same, b where a < b and a otherwise (a no number included), in one instruction.
+  return Float4(_mm_max_ps(__m128(b), __m128(a)));
+#else
+  return a < b ? b : a;
+#endif
+}
 
 static_assert(offsetof(GouraudTri, y1) == offsetof(GouraudTri, x0) + 3 * sizeof(float) &&
               offsetof(GouraudTri, x2) == offsetof(GouraudTri, x0) + 4 * sizeof(float) &&
@@ -275,22 +282,24 @@ struct CornerLanes {
   }
 };
 
-// The smallest and the largest corner coordinates of a triangle or a quad moved back by a shift
-// in whole pixels, in x, y, x, y.
-std::pair<Float4, Float4> cornerBounds(const GouraudTri& t, QPoint shift) {
-  return CornerLanes(t).movedBack(shift).bounds();
-}
-// A quad's corners moved back by a shift in whole pixels, as (x0, y0, x1, y1) and (x2, y2, x3, y3).
-std::pair<Float4, Float4> cornersMovedBack(const GouraudQuad& q, QPoint shift) {
+// The smallest and the largest corner coordinates of a triangle or a quad, in x, y, x, y.
+std::pair<Float4, Float4> cornerBounds(const GouraudTri& t) { return CornerLanes(t).bounds(); }
+// A quad's corners as (x0, y0, x1, y1) and (x2, y2, x3, y3).
+std::pair<Float4, Float4> cornersOf(const GouraudQuad& q) {
   static_assert(offsetof(GouraudQuad, x2) == offsetof(GouraudQuad, x0) + 4 * sizeof(float));
   Float4 first, last;
   std::memcpy(&first, &q.x0, sizeof first);
   std::memcpy(&last, &q.x2, sizeof last);
+  return {first, last};
+}
+// The same moved back by a shift in whole pixels.
+std::pair<Float4, Float4> cornersMovedBack(const GouraudQuad& q, QPoint shift) {
+  const auto [first, last] = cornersOf(q);
   const Float4 by = __builtin_convertvector((Int4{shift.x(), shift.y(), shift.x(), shift.y()}), Float4);
   return {first - by, last - by};
 }
-std::pair<Float4, Float4> cornerBounds(const GouraudQuad& q, QPoint shift) {
-  const auto [first, last] = cornersMovedBack(q, shift);
+std::pair<Float4, Float4> cornerBounds(const GouraudQuad& q) {
+  const auto [first, last] = cornersOf(q);
   return {lesser(first, last), greater(first, last)};
 }
 
@@ -1022,15 +1031,18 @@ void TriangleRasterizer::drawAllFrontToBackWith(const Item* items, const std::ui
   const float lastX = float(canvas.rect.width()) - 0.5f, lastY = float(canvas.rect.height()) - 0.5f;
   const Float4 firstCentre{0.5f, 0.5f, 0.5f, 0.5f}, lastCentre{lastX, lastY, lastX, lastY};
   const Float4 toPixels{0.5f - 2 * kMargin, 0.5f - 2 * kMargin, kMargin - 0.5f, kMargin - 0.5f};
+  // Moving the bounds moves every corner alike, to the same floats.
+  const Float4 by = __builtin_convertvector((Int4{shift.x(), shift.y(), shift.x(), shift.y()}), Float4);
   // Front to back: the first triangle to reach a pixel keeps it, which is what painting back to
   // front leaves. Most hidden triangles are dropped on their box before any set-up.
   for (std::size_t i = count; i-- > 0;) {
     // Moved as they are read: the list stays as it was.
     const Item& item = items[order[i]];
-    const auto [low, high] = cornerBounds(item, shift);
+    const auto [low, high] = cornerBounds(item);
     const Float4 reach = __builtin_shufflevector(lesser(low, __builtin_shufflevector(low, low, 2, 3, 0, 1)),
                                                  greater(high, __builtin_shufflevector(high, high, 2, 3, 0, 1)), 0,
-                                                 1, 4, 5);
+                                                 1, 4, 5) -
+                         by;
     // left, top, right, bottom, none below zero
     const Int4 box = __builtin_convertvector(lesser(greater(reach, firstCentre), lastCentre) + toPixels, Int4);
     if (!allFilled(canvas.filled, canvas.words, box)) drawFrontToBackWith<Lanes>(item, shift, canvas);
