@@ -194,7 +194,10 @@ struct FrameLanes {
   struct {
     V r, g, b;
   } eye;
-  V aspect, w, h, br, glowGain;
+  // The lift after the nod, and the projection: x = halfW + xc * xScale / dist,
+  // y = yTop - yc * yScale / dist.
+  V lift, halfW, xScale, yTop, yScale;
+  V br, glowGain;
   struct {
     Doubles scaleX, scaleY, shiftX, shiftY;
   } device;
@@ -206,9 +209,11 @@ struct FrameLanes {
         scale{every<V>(job.scale.x), every<V>(job.scale.y), every<V>(job.scale.z)},
         offset{every<V>(job.offset.x), every<V>(job.offset.y), every<V>(job.offset.z)},
         eye{every<V>(job.eye.r), every<V>(job.eye.g), every<V>(job.eye.b)},
-        aspect(every<V>(job.aspect)),
-        w(every<V>(job.w)),
-        h(every<V>(job.h)),
+        lift(every<V>(0.95 + job.offset.y - 1.08)),
+        halfW(every<V>(0.5 * job.w)),
+        xScale(every<V>(1.26 * job.w / job.aspect)),
+        yTop(every<V>(0.525 * job.h)),
+        yScale(every<V>(1.26 * job.h)),
         br(every<V>(job.br)),
         glowGain(every<V>(job.glowGain)),
         device{Doubles{} + job.device.scaleX, Doubles{} + job.device.scaleY, Doubles{} + job.device.shiftX,
@@ -264,7 +269,7 @@ IXA_LANES void placeGroup(const VertexJob& job, const FrameLanes<V>& frame, int 
   // Position: lean, nod, turn about the pivot; the offset comes after the rotations.
   const V x1 = px * scale.x, y1 = (py - 0.95f) * scale.y, z1 = pz * scale.z;
   const V x2 = x1 * rot.cz - y1 * rot.sz, y2 = x1 * rot.sz + y1 * rot.cz;
-  const V y3 = y2 * rot.cx - z1 * rot.sx + 0.95f + offset.y - 1.08f;
+  const V y3 = y2 * rot.cx - z1 * rot.sx + frame.lift;
   const V z3 = y2 * rot.sx + z1 * rot.cx;
   const V x4 = x2 * rot.cy + z3 * rot.sy + offset.x;
   const V z4 = -x2 * rot.sy + z3 * rot.cy + offset.z;
@@ -274,8 +279,8 @@ IXA_LANES void placeGroup(const VertexJob& job, const FrameLanes<V>& frame, int 
   const V yc = y3 * rot.cp - zc * rot.sp;
   const V near = 3.68f - depth;
   const V dist = near < 0.15f ? every<V>(0.15) : near;
-  const V x = (xc * 2.52f / frame.aspect / dist * 0.5f + 0.5f) * frame.w;
-  const V y = (0.5f - (2.52f * yc - 0.05f * dist) / dist * 0.5f) * frame.h;
+  const V x = frame.halfW + xc * frame.xScale / dist;
+  const V y = frame.yTop - yc * frame.yScale / dist;
   storeLanes(x, job.sx + i);
   storeLanes(y, job.sy + i);
   storeLanes(depth, job.sd + i);
