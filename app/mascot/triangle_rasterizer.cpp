@@ -225,9 +225,14 @@ bool allFilled(const quint64* filled, qsizetype words, Int4 box) {
   const qsizetype rowBytes = words * qsizetype(sizeof(quint64));
   const auto* at = reinterpret_cast<const unsigned char*>(filled + y0 * words) + (x0 >> 3);
   int rows = y1 - y0 + 1;
-  // Two rows at a time: most boxes tested are filled throughout.
-  for (; rows > 1; rows -= 2, at += 2 * rowBytes) {
+  // Four rows at a time, then two: most boxes tested are filled throughout.
+  for (; rows > 3; rows -= 4, at += 4 * rowBytes) {
+    const quint64 upper = eightBytesAt(at) & eightBytesAt(at + rowBytes);
+    if ((upper & eightBytesAt(at + 2 * rowBytes) & eightBytesAt(at + 3 * rowBytes) & mask) != mask) return false;
+  }
+  if (rows > 1) {
     if ((eightBytesAt(at) & eightBytesAt(at + rowBytes) & mask) != mask) return false;
+    rows -= 2, at += 2 * rowBytes;
   }
   return rows < 1 || (eightBytesAt(at) & mask) == mask;
 }
