@@ -98,7 +98,7 @@ constexpr std::int64_t kSmallReach = std::int64_t(32) << kSubBits;
 
 // Lanes operated on one by one, in the order a single value would take.
 using Long4 = std::int64_t __attribute__((vector_size(32)));
-using Lanes::Double2, Lanes::Double4, Lanes::Float2, Lanes::Float4, Lanes::Int2, Lanes::Int4;
+using Lanes::Double2, Lanes::Double4, Lanes::Float2, Lanes::Float4, Lanes::Int2, Lanes::Int4, Lanes::Mask4;
 
 // Red, green, blue and alpha in 16.16 fixed point, added with wrap-around; a pixel takes each
 // channel's integer part clamped to 0..255.
@@ -419,6 +419,8 @@ struct NarrowLanes {
   static Double4 channels(quint32 argb) {
     return doubles((Int4{} + std::int32_t(argb)) >> Int4{0, 8, 16, 24} & Int4{0xFF, 0xFF, 0xFF, 0xFF});
   }
+  // Whether every lane of a comparison of doubles holds.
+  static bool all(Mask4 mask) { return signBits(__builtin_convertvector(mask, Int4)) == 0xF; }
   static Channels times(Channels c, std::int32_t n) { return c.times(n); }
   // Colours the columns of `line` whose bits `fresh` sets, column x with first + x steps.
   static void writeColumns(quint32* line, unsigned fresh, Channels first, Channels step) {
@@ -465,6 +467,7 @@ struct WideLanes {
   [[gnu::target("avx2")]] static Double4 channels(quint32 argb) {
     return doubles(Int4(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(std::int32_t(argb)))));
   }
+  [[gnu::target("avx2")]] static bool all(Mask4 mask) { return _mm256_movemask_pd(__m256d(mask)) == 0xF; }
   // The low halves of the products, as the narrow one's.
   [[gnu::target("avx2")]] static Channels times(Channels c, std::int32_t n) {
     return Channels::ofLanes(Int4(_mm_mullo_epi32(c.lanes(), _mm_set1_epi32(n))));
@@ -821,7 +824,7 @@ bool drawFlatQuad(Int4 xs, Int4 ys, const quint32 (&colours)[4], const Canvas& c
     const Int4 size = weights < 0 ? -weights : weights;
     const Int4 larger = greater(size, __builtin_shufflevector(size, size, 2, 3, 0, 1));
     const Double4 farthest = (missed < 0.0 ? -missed : missed) * double(std::max(larger[0], larger[1]));
-    if (signBits(__builtin_convertvector(farthest <= kPlaneSlack * norm, Int4)) != 0xF) {
+    if (!Lanes::all(farthest <= kPlaneSlack * norm)) {
       return std::optional<typename Lanes::Pen>();
     }
     const Double4 miss = missed / norm;
