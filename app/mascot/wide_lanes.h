@@ -116,16 +116,6 @@ inline double sqrtLanes(double v) { return std::sqrt(v); }
 [[gnu::always_inline]] inline Double2 sqrtLanes(Double2 v) { return __builtin_ia32_sqrtpd(v); }
 [[gnu::target("avx2")]] inline Double4 sqrtLanes(Double4 v) { return _mm256_sqrt_pd(v); }
 
-// The table's entries at each lane's index; the four-lane form is one AVX2 gather, compiled for
-// AVX2 only and reached only from code that is.
-[[gnu::always_inline]] inline Double2 gatherLanes(const double* table, Int2 index) {
-  return Double2{table[index[0]], table[index[1]]};
-}
-[[gnu::target("avx2")]] inline Double4 gatherLanes(const double* table, Int4 index) {
-  const __m256d everyLane = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-  return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), table, __m128i(index), everyLane, sizeof(double));
-}
-
 // Whether a comparison of doubles holds in any lane, in every lane.
 using Mask2 = decltype(Double2{} < Double2{});
 using Mask4 = decltype(Double4{} < Double4{});
