@@ -72,13 +72,22 @@ QPointF floorPoint(const MascotFrame& frame, double radius, double theta, double
   return {p.x, p.y};
 }
 
-// Radial lines on the floor, one paint for all.
+// Radial lines on the floor, drawn with round ends; a flat end is matched by drawing the line
+// half its width shorter at that end.
 void drawFloorLines(QPainter& painter, const MascotFrame& frame, int count, double step, double turn, double from,
                     double to, quint32 colour, double width, Qt::PenCapStyle cap, int every = 1) {
-  painter.setPen(QPen(argb(colour), width, Qt::SolidLine, cap));
+  const SmoothStroke::Colours colours{{argb(colour)}};
   for (int k = 0; k < count; k += every) {
     const double theta = k * step + turn;
-    painter.drawLine(floorPoint(frame, from, theta), floorPoint(frame, to, theta));
+    QPointF inner = floorPoint(frame, from, theta), outer = floorPoint(frame, to, theta);
+    const QPointF along = outer - inner;
+    const double length = std::hypot(along.x(), along.y());
+    if (cap == Qt::FlatCap && length > 0) {
+      const QPointF trim = along * (std::min(width, length) / 2 / length);
+      inner += trim;
+      outer -= trim;
+    }
+    SmoothStroke::strokePolyline(painter, QPolygonF{inner, outer}, width, colours);
   }
 }
 
@@ -192,9 +201,9 @@ void drawFloorRing3D(QPainter& painter, const MascotFrame& frame, const Pose3D& 
 
 }  // namespace MascotStage
 
-void VolumetricStageLayer::paintFloor(QPainter& painter, const MascotFrame& frame, const QString& theme,
-                                      const MascotStage::Palette& palette, QPointF floor, double floorScale) const {
-  const bool dark = frame.fields.darkMode;
+const VolumetricStageLayer::FloorShape& VolumetricStageLayer::floorShape(QPainter& painter, const MascotFrame& frame,
+                                                                          const QString& theme, QPointF floor,
+                                                                          double floorScale) const {
   const Decoration deco = decorationFor(theme);
   // The glow and the rings grow by floorScale times their radius per unit of lift, in painter
   // pixels: a lift rounded to steps that move them less than half a device pixel looks the same
@@ -203,52 +212,56 @@ void VolumetricStageLayer::paintFloor(QPainter& painter, const MascotFrame& fram
   const double liftStep = 0.45 / (floorScale * std::max(deco.outer.radius, 0.9) * deviceScale);
   const double lift = std::round(frame.values.stageLift / liftStep) * liftStep;
   QByteArray key = theme.toUtf8();
-  RepeatDrawingCache::appendValues(key, {double(dark), frame.fields.yaw, frame.fields.pitch, frame.size.width(),
-                                         frame.size.height(), lift});
-  if (key != _floorShape.key) {
-    FloorShape shape;
-    shape.key = key;
-    const ProjectedPt body = frame.project(Pose3D{}, 0, 0.92, 0);
-    shape.centre = QPointF(body.x, body.y);
-    shape.haloRadius = 1.45 * body.scale;
+  RepeatDrawingCache::appendValues(key, {double(frame.fields.darkMode), frame.fields.yaw, frame.fields.pitch,
+                                         frame.size.width(), frame.size.height(), lift});
+  if (key == _floorShape.key) return _floorShape;
+  FloorShape shape;
+  shape.key = key;
+  const ProjectedPt body = frame.project(Pose3D{}, 0, 0.92, 0);
+  shape.centre = QPointF(body.x, body.y);
+  shape.haloRadius = 1.45 * body.scale;
+  const double r = shape.haloRadius;
+  shape.haloRect = QRectF(shape.centre.x() - r, shape.centre.y() - r, 2 * r, 2 * r);
+  shape.glowRadius = 0.9 * floorScale * lift;
+  shape.outerRing = floorRing(frame, Pose3D{}, deco.outer.radius * lift);
+  if (deco.inner) shape.innerRing = floorRing(frame, Pose3D{}, deco.inner->radius * lift);
+  // Half the pen past the corners, and its antialiased edge.
+  auto ringBounds = [](const QPolygonF& ring, double width) {
+    const double reach = width / 2 + 2;
+    return ring.boundingRect().adjusted(-reach, -reach, reach, reach);
+  };
+  const double d = shape.glowRadius;
+  shape.bounds = QRectF(floor.x() - d, floor.y() - 0.34 * d, 2 * d, 0.68 * d) |
+                 ringBounds(shape.outerRing, deco.outer.width);
+  if (deco.inner) shape.bounds |= ringBounds(shape.innerRing, deco.inner->width);
+  _floorShape = std::move(shape);
+  return _floorShape;
+}
+
+void VolumetricStageLayer::paintHalo(QPainter& painter, const QString& theme, const MascotStage::Palette& palette,
+                                     const FloorShape& shape) const {
+  // The largest fill of the frame; it changes only with the theme, the size and the camera.
+  QByteArray haloKey = theme.toUtf8();
+  RepeatDrawingCache::appendValues(haloKey, {shape.haloRect.x(), shape.haloRect.y(), shape.haloRadius});
+  _haloCopy.draw(painter, shape.haloRect, haloKey, [&](QPainter& p) {
+    const QPointF centre = shape.centre;
     const double r = shape.haloRadius;
-    shape.haloRect = QRectF(shape.centre.x() - r, shape.centre.y() - r, 2 * r, 2 * r);
-    shape.glowRadius = 0.9 * floorScale * lift;
-    shape.outerRing = floorRing(frame, Pose3D{}, deco.outer.radius * lift);
-    if (deco.inner) shape.innerRing = floorRing(frame, Pose3D{}, deco.inner->radius * lift);
-    // Half the pen past the corners, and its antialiased edge.
-    auto ringBounds = [](const QPolygonF& ring, double width) {
-      const double reach = width / 2 + 2;
-      return ring.boundingRect().adjusted(-reach, -reach, reach, reach);
-    };
-    const double d = shape.glowRadius;
-    shape.bounds = QRectF(floor.x() - d, floor.y() - 0.34 * d, 2 * d, 0.68 * d) |
-                   ringBounds(shape.outerRing, deco.outer.width);
-    if (deco.inner) shape.bounds |= ringBounds(shape.innerRing, deco.inner->width);
-    _floorShape = std::move(shape);
-  }
-  const FloorShape& shape = _floorShape;
-
-  if (dark) {
-    // The largest fill of the frame; it changes only with the theme, the size and the camera.
-    QByteArray haloKey = theme.toUtf8();
-    RepeatDrawingCache::appendValues(haloKey, {shape.haloRect.x(), shape.haloRect.y(), shape.haloRadius});
-    _haloCopy.draw(painter, shape.haloRect, haloKey, [&](QPainter& p) {
-      const QPointF centre = shape.centre;
-      const double r = shape.haloRadius;
-      _halo.draw(p, shape.haloRect, theme, [&](QPainter& inner) {
-        inner.setRenderHint(QPainter::Antialiasing);
-        QRadialGradient halo(centre, r);
-        halo.setColorAt(0.05, argb(palette.glowInner));
-        halo.setColorAt(0.55, argb(palette.glowMiddle));
-        halo.setColorAt(1.0, withAlpha(palette.glowMiddle, 0));
-        inner.setPen(Qt::NoPen);
-        inner.setBrush(halo);
-        inner.drawEllipse(centre, r, r);
-      });
+    _halo.draw(p, shape.haloRect, theme, [&](QPainter& inner) {
+      inner.setRenderHint(QPainter::Antialiasing);
+      QRadialGradient halo(centre, r);
+      halo.setColorAt(0.05, argb(palette.glowInner));
+      halo.setColorAt(0.55, argb(palette.glowMiddle));
+      halo.setColorAt(1.0, withAlpha(palette.glowMiddle, 0));
+      inner.setPen(Qt::NoPen);
+      inner.setBrush(halo);
+      inner.drawEllipse(centre, r, r);
     });
-  }
+  });
+}
 
+void VolumetricStageLayer::paintFloor(QPainter& painter, const FloorShape& shape, const QString& theme,
+                                      const MascotStage::Palette& palette, QPointF floor) const {
+  const Decoration deco = decorationFor(theme);
   _floor.draw(painter, shape.bounds, QString::fromLatin1(shape.key), [&](QPainter& p) {
     const double d = shape.glowRadius;
     QRadialGradient glow(floor, d);
@@ -263,30 +276,59 @@ void VolumetricStageLayer::paintFloor(QPainter& painter, const MascotFrame& fram
   });
 }
 
+VolumetricStageLayer::ShadowShape VolumetricStageLayer::shadowShape(const MascotFrame& frame, QPointF floor) {
+  // The shadow is blurred far more than its size moves in a step of a quarter of the blur, so a
+  // bobbing figure keeps one or two blurred images.
+  const double liftStep = kShadowSigma / 4 / std::max(0.36 * frame.size.width(), 1.0);
+  ShadowShape shadow;
+  shadow.lift = std::round(frame.values.stageLift / liftStep) * liftStep;
+  shadow.width = 0.36 * frame.size.width() * shadow.lift;
+  shadow.height = 0.056 * frame.size.height() * shadow.lift;
+  const double margin = 3 * kShadowSigma;
+  shadow.bounds = QRectF(floor.x() - shadow.width / 2 - margin, floor.y() - shadow.height / 2 - margin,
+                         shadow.width + 2 * margin, shadow.height + 2 * margin);
+  return shadow;
+}
+
 void VolumetricStageLayer::paint(QPainter& painter, const MascotFrame& frame) const {
   const MascotPainterFields& f = frame.fields;
   const QString theme = MascotStage::resolveActivePortalTheme(f.portalBg, f.state);
   const double a = frame.values.animTime, lift = frame.values.stageLift;
-  const ProjectedPt floor = frame.project(Pose3D{}, 0, kFloorY, 0);
+  const ProjectedPt floorPt = frame.project(Pose3D{}, 0, kFloorY, 0);
+  const QPointF floor(floorPt.x, floorPt.y);
+  const bool staged = theme != QLatin1String("none");
 
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  if (theme != QLatin1String("none")) {
-    const MascotStage::Palette palette = MascotStage::paletteFor(theme);
-    paintFloor(painter, frame, theme, palette, QPointF(floor.x, floor.y), floor.scale);
+  const ShadowShape shadow = shadowShape(frame, floor);
+  QByteArray key;
+  RepeatDrawingCache::appendValues(key, {shadow.lift, shadow.bounds.x(), shadow.bounds.y()});
+  QRectF bounds = shadow.bounds;
+  const MascotStage::Palette palette = MascotStage::paletteFor(theme);
+  const FloorShape* shape = nullptr;
+  if (staged) {
+    shape = &floorShape(painter, frame, theme, floor, floorPt.scale);
+    if (f.darkMode) paintHalo(painter, theme, palette, *shape);
+    key += shape->key;
+    bounds |= shape->bounds;
+  }
+  // The floor and the shadow hold still between steps of the lift: what they make of the pixels
+  // under them is copied while those hold. The shadow lies under the ornaments and the motes,
+  // where it is too faint to tell.
+  _restingCopy.draw(painter, bounds, key, [&](QPainter& p) {
+    if (shape) paintFloor(p, *shape, theme, palette, floor);
+    paintContactShadow(p, shadow, floor);
+  });
+  if (staged) {
     drawOrnaments(painter, frame, decorationFor(theme).ornament, theme, a, lift);
     drawMotes(painter, frame, palette, a);
   }
-  paintContactShadow(painter, frame, QPointF(floor.x, floor.y));
   painter.restore();
 }
 
-void VolumetricStageLayer::paintContactShadow(QPainter& painter, const MascotFrame& frame, QPointF floor) const {
-  // The lift moves in small steps so a bobbing figure reuses a handful of blurred images.
-  const double lift = std::round(frame.values.stageLift * 100) / 100;
-  const double w = 0.36 * frame.size.width() * lift, h = 0.056 * frame.size.height() * lift;
-  const double margin = 3 * kShadowSigma;
-  const QRectF bounds(-w / 2 - margin, -h / 2 - margin, w + 2 * margin, h + 2 * margin);
+void VolumetricStageLayer::paintContactShadow(QPainter& painter, const ShadowShape& shadow, QPointF floor) const {
+  const double w = shadow.width, h = shadow.height, lift = shadow.lift;
+  const QRectF bounds = shadow.bounds.translated(-floor);
   painter.save();
   painter.translate(floor);
   const QString key = QStringLiteral("shadow %1").arg(lift);
@@ -297,7 +339,7 @@ void VolumetricStageLayer::paintContactShadow(QPainter& painter, const MascotFra
     inner.drawEllipse(QPointF(0, 0), w / 2, h / 2);
   }, [](QImage& image, double scale) {
     blurImage(image, kShadowSigma * scale);
-    // Black but for its alpha: kept at a byte a pixel, as a bobbing figure keeps dozens of them.
+    // Black but for its alpha: kept at a byte a pixel.
     image.convertTo(QImage::Format_Alpha8);
   });
   painter.restore();
@@ -307,5 +349,6 @@ void VolumetricStageLayer::dropKept() const {
   _shadow.clear();
   _halo.clear();
   _haloCopy = RepeatDrawingCache();
+  _restingCopy = RepeatDrawingCache();
   _floor.clear();
 }

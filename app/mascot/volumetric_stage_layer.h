@@ -40,12 +40,6 @@ class VolumetricStageLayer : public MascotFrameLayer {
   int floorsDrawn() const { return _floor.renders(); }
 
  private:
-  // The halo, the floor glow and the rings: the halo holds still, the glow and the rings move only
-  // with the figure's lift.
-  void paintFloor(QPainter& painter, const MascotFrame& frame, const QString& theme, const MascotStage::Palette& palette,
-                  QPointF floor, double floorScale) const;
-  void paintContactShadow(QPainter& painter, const MascotFrame& frame, QPointF floor) const;
-
   // The halo's, the glow's and the rings' places and the floor cache's key: they follow only the
   // theme, the darkness, the camera, the size and the lift in its steps, so they are kept while those hold.
   struct FloorShape {
@@ -56,14 +50,31 @@ class VolumetricStageLayer : public MascotFrameLayer {
     QPolygonF outerRing, innerRing;
     QRectF bounds;
   };
+  // The contact shadow at the lift in its steps: its size and where it reaches, blurred.
+  struct ShadowShape {
+    double lift = 1, width = 0, height = 0;
+    QRectF bounds;
+  };
+
+  const FloorShape& floorShape(QPainter& painter, const MascotFrame& frame, const QString& theme, QPointF floor,
+                               double floorScale) const;
+  static ShadowShape shadowShape(const MascotFrame& frame, QPointF floor);
+  // The halo holds still; the glow and the rings move only with the figure's lift.
+  void paintHalo(QPainter& painter, const QString& theme, const MascotStage::Palette& palette,
+                 const FloorShape& shape) const;
+  void paintFloor(QPainter& painter, const FloorShape& shape, const QString& theme,
+                  const MascotStage::Palette& palette, QPointF floor) const;
+  void paintContactShadow(QPainter& painter, const ShadowShape& shadow, QPointF floor) const;
 
   // The blurred shadow changes only with the size and the lift, the halo with the theme, the size
   // and the camera.
   static constexpr int kFloorLifts = 12;
-  mutable StaticLayerCache _shadow{48};
+  mutable StaticLayerCache _shadow{16};
   mutable StaticLayerCache _halo;
   // The halo, copied while it holds; the floor (glow and rings) at the lifts of a bob.
   mutable RepeatDrawingCache _haloCopy;
   mutable StaticLayerCache _floor{kFloorLifts};
   mutable FloorShape _floorShape;
+  // The floor and the shadow as the last frame left them over what lay under them.
+  mutable RepeatDrawingCache _restingCopy;
 };

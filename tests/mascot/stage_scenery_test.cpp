@@ -47,15 +47,16 @@ TEST(StageThemeTest, KeysWithoutALookTakeTheDefaultPalette) {
   EXPECT_EQ(MascotStage::paletteFor(QStringLiteral("cosmos")).moteEven, 0xFFA78BFAu);
 }
 
-// One layer drawn alone on a transparent canvas at the frame of `fields`, or with a stage lift of
-// its own.
+// One layer drawn alone on a canvas of `under` (transparent unless given) at the frame of
+// `fields`, or with a stage lift of its own.
 QImage paintLayer(const MascotFrameLayer& layer, const MascotPainterFields& fields, double dpr = 1,
-                  QPointF offset = {}, std::optional<double> lift = std::nullopt) {
-  const QSizeF canvas = mascotCanvasSize(kSize, fields.compact);
+                  QPointF offset = {}, std::optional<double> lift = std::nullopt, QColor under = Qt::transparent,
+                  double size = kSize) {
+  const QSizeF canvas = mascotCanvasSize(size, fields.compact);
   QImage image(int(std::ceil((canvas.width() + 2) * dpr)), int(std::ceil((canvas.height() + 2) * dpr)),
                QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(dpr);
-  image.fill(Qt::transparent);
+  image.fill(under);
   QPainter painter(&image);
   painter.translate(offset);
   MascotFrame frame{fields, canvas, computeMascotFramePose(fields), fields.eyeExpression};
@@ -157,11 +158,18 @@ TEST(StageCacheTest, AStageDrawnBeforeDrawsWhatANewOneDraws) {
     const char* theme;
     bool dark;
     double yaw, pitch, lift;
+    double dpr = 2, size = kSize;
+    QColor under = Qt::transparent;
   };
+  const QColor page(30, 34, 52);
   const Frame frames[] = {
       {"holo_ring", false, 0, 0.08, 1.0},  {"holo_ring", false, 0, 0.08, 1.0},  {"holo_ring", false, 0, 0.08, 0.98},
       {"holo_ring", false, 0.2, 0.08, 0.98}, {"holo_ring", false, 0.2, 0.16, 0.98}, {"holo_ring", true, 0.2, 0.16, 0.98},
       {"cosmos", true, 0.2, 0.16, 0.98},    {"holo_ring", false, 0, 0.08, 1.0},
+      // What lies under the stage, the pixel ratio and the size.
+      {"holo_ring", false, 0, 0.08, 1.0, 2, kSize, page}, {"holo_ring", true, 0, 0.08, 1.0, 2, kSize, page},
+      {"holo_ring", true, 0, 0.08, 1.0, 2, kSize, Qt::transparent}, {"holo_ring", false, 0, 0.08, 1.0, 1.5},
+      {"holo_ring", false, 0, 0.08, 1.0, 1.5, 180}, {"none", false, 0, 0.08, 0.9}, {"none", false, 0, 0.08, 0.9, 2, kSize, page},
   };
   VolumetricStageLayer kept;
   for (const Frame& f : frames) {
@@ -169,8 +177,10 @@ TEST(StageCacheTest, AStageDrawnBeforeDrawsWhatANewOneDraws) {
     fields.darkMode = f.dark;
     fields.yaw = f.yaw;
     fields.pitch = f.pitch;
-    EXPECT_EQ(paintLayer(kept, fields, 2, {}, f.lift), paintLayer(VolumetricStageLayer(), fields, 2, {}, f.lift))
-        << f.theme << " dark " << f.dark << " yaw " << f.yaw << " pitch " << f.pitch << " lift " << f.lift;
+    EXPECT_EQ(paintLayer(kept, fields, f.dpr, {}, f.lift, f.under, f.size),
+              paintLayer(VolumetricStageLayer(), fields, f.dpr, {}, f.lift, f.under, f.size))
+        << f.theme << " dark " << f.dark << " yaw " << f.yaw << " pitch " << f.pitch << " lift " << f.lift << " dpr "
+        << f.dpr << " size " << f.size << " under " << f.under.name().toStdString();
   }
 }
 
@@ -312,12 +322,15 @@ TEST(StageCacheTest, BlurEqualsPlainBoxPasses) {
     double sigma;
     int radius;  // what the sigma comes to
     quint32 channels;
+    int blankRows = 0;  // left empty at the top and the bottom
   };
   for (const Case& c : {Case{40, 30, 4, 4, 0xFFFFFFFF}, Case{9, 31, 6.2, 6, 0xFFFFFFFF}, Case{5, 3, 2, 2, 0xFFFFFFFF},
-                        Case{23, 17, 0.4, 1, 0xFFFFFFFF}, Case{30, 20, 3, 3, 0xFF000000}, Case{16, 24, 2, 2, 0x00FF00FF}}) {
+                        Case{23, 17, 0.4, 1, 0xFFFFFFFF}, Case{30, 20, 3, 3, 0xFF000000}, Case{16, 24, 2, 2, 0x00FF00FF},
+                        Case{37, 41, 5, 5, 0xFF000000, 14}, Case{6, 13, 3, 3, 0xFFFFFFFF, 6}}) {
     QImage image(c.width, c.height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
     quint32 seed = 7;
-    for (int y = 0; y < c.height; ++y) {
+    for (int y = c.blankRows; y < c.height - c.blankRows; ++y) {
       for (int x = 0; x < c.width; ++x) {
         seed = seed * 1664525u + 1013904223u;
         const int alpha = int(seed >> 24), level = int((seed >> 8) & 0xFF) * alpha / 255;
