@@ -1,6 +1,7 @@
 #include "mascot/volumetric_stage_layer.h"
 
 #include "mascot/argb_colour.h"
+#include "mascot/floor_ellipse.h"
 #include "mascot/smooth_stroke.h"
 
 #include <QByteArray>
@@ -114,8 +115,8 @@ void drawOrnaments(QPainter& painter, const MascotFrame& frame, Ornament ornamen
     case Ornament::ripples:
       for (int k = 0; k < 3; ++k) {
         const double m = std::fmod(0.33 * k + 0.48 * a, 1.0);
-        MascotStage::drawFloorRing3D(painter, frame, Pose3D{}, withAlpha(0xFF00E5FF, 0.55 * (1 - m)),
-                                     (0.32 + 0.68 * m) * lift, 1.8);
+        FloorEllipse::ofCircle(frame, (0.32 + 0.68 * m) * lift, kFloorY)
+            .stroke(painter, 1.8, withAlpha(0xFF00E5FF, 0.55 * (1 - m)));
       }
       return;
     case Ornament::orbs:
@@ -192,11 +193,6 @@ Palette paletteFor(const QString& theme) {
   if (theme == QLatin1String("christmas")) return {0x2E38BDF8, 0x14FACC15, 0xFFE0F2FE, 0xFFFDE047};
   if (theme == QLatin1String("festive")) return {0x2EFFD700, 0x14F43F5E, 0xFFFFD700, 0xFFFB7185};
   return {0x1F00E5FF, 0x102A9D5C, 0xFF00E5FF, 0xFF2A9D5C};
-}
-
-void drawFloorRing3D(QPainter& painter, const MascotFrame& frame, const Pose3D& pose, const QColor& ringColor,
-                     double radius, double strokeWidth, std::optional<QColor> fillColor) {
-  drawRing(painter, floorRing(frame, pose, radius), ringColor, strokeWidth, fillColor);
 }
 
 }  // namespace MascotStage

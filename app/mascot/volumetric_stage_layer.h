@@ -24,11 +24,6 @@ struct Palette {
 // Keys without a look of their own (any case but the exact names) take the default holo ring.
 Palette paletteFor(const QString& theme);
 
-// One ring on the floor (y = -0.02) of `radius` model units, projected with `pose`; filled only
-// when a fill colour is given.
-void drawFloorRing3D(QPainter& painter, const MascotFrame& frame, const Pose3D& pose, const QColor& ringColor,
-                     double radius, double strokeWidth, std::optional<QColor> fillColor = std::nullopt);
-
 }  // namespace MascotStage
 
 class VolumetricStageLayer : public MascotFrameLayer {
