@@ -1,7 +1,7 @@
 #include "mascot/volumetric_stage_layer.h"
 
 #include "mascot/argb_colour.h"
-#include "mascot/floor_ellipse.h"
+#include "mascot/upright_ellipse.h"
 #include "mascot/smooth_stroke.h"
 
 #include <QByteArray>
@@ -46,28 +46,6 @@ Decoration decorationFor(const QString& theme) {
   return {{0.88, 1.8, 0x6600E5FF, 0x1400E5FF}, Ring{0.65, 1.4, 0x732A9D5C}, Ornament::ticks};
 }
 
-// The 40 corners of a ring on the floor of `radius` model units, projected with `pose`.
-QPolygonF floorRing(const MascotFrame& frame, const Pose3D& pose, double radius) {
-  QPolygonF ring;
-  ring.reserve(40);
-  for (int i = 0; i < 40; ++i) {
-    const double theta = i / 40.0 * 2 * kPi;
-    const ProjectedPt p = frame.project(pose, radius * std::cos(theta), kFloorY, radius * std::sin(theta));
-    ring.append(QPointF(p.x, p.y));
-  }
-  return ring;
-}
-
-void drawRing(QPainter& painter, const QPolygonF& ring, const QColor& ringColor, double strokeWidth,
-              std::optional<QColor> fillColor = std::nullopt) {
-  if (fillColor) {
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(*fillColor);
-    painter.drawPolygon(ring);
-  }
-  SmoothStroke::strokePolyline(painter, ring, strokeWidth, {{ringColor}}, true);
-}
-
 QPointF floorPoint(const MascotFrame& frame, double radius, double theta, double y = kFloorY) {
   const ProjectedPt p = frame.project(Pose3D{}, radius * std::cos(theta), y, radius * std::sin(theta));
   return {p.x, p.y};
@@ -95,8 +73,8 @@ void drawFloorLines(QPainter& painter, const MascotFrame& frame, int count, doub
 void drawDots(QPainter& painter, const MascotFrame& frame, int count, double turn, double radius, double dot,
               quint32 even, quint32 odd, double y = kFloorY) {
   for (int k = 0; k < count; ++k) {
-    SmoothStroke::fillDisc(painter, floorPoint(frame, radius, k * 2 * kPi / count + turn, y), dot,
-                           argb(k % 2 == 0 ? even : odd));
+    UprightEllipse{floorPoint(frame, radius, k * 2 * kPi / count + turn, y), dot, dot}.fill(
+        painter, argb(k % 2 == 0 ? even : odd));
   }
 }
 
@@ -115,7 +93,7 @@ void drawOrnaments(QPainter& painter, const MascotFrame& frame, Ornament ornamen
     case Ornament::ripples:
       for (int k = 0; k < 3; ++k) {
         const double m = std::fmod(0.33 * k + 0.48 * a, 1.0);
-        FloorEllipse::ofCircle(frame, (0.32 + 0.68 * m) * lift, kFloorY)
+        UprightEllipse::ofFloorCircle(frame, (0.32 + 0.68 * m) * lift, kFloorY)
             .stroke(painter, 1.8, withAlpha(0xFF00E5FF, 0.55 * (1 - m)));
       }
       return;
@@ -148,8 +126,8 @@ void drawMotes(QPainter& painter, const MascotFrame& frame, const MascotStage::P
     if (m < 0) m += 1;
     const ProjectedPt p = frame.project(Pose3D{}, x, 0.2 + 1.65 * m, z);
     const double radius = std::max(1.8, p.scale * (0.015 + 0.007 * g));
-    SmoothStroke::fillDisc(painter, QPointF(p.x, p.y), radius,
-                           withAlpha(k % 2 == 0 ? palette.moteEven : palette.moteOdd, 0.45 * std::sin(kPi * m)));
+    UprightEllipse{QPointF(p.x, p.y), radius, radius}.fill(
+        painter, withAlpha(k % 2 == 0 ? palette.moteEven : palette.moteOdd, 0.45 * std::sin(kPi * m)));
   }
 }
 
@@ -219,12 +197,12 @@ const VolumetricStageLayer::FloorShape& VolumetricStageLayer::floorShape(QPainte
   const double r = shape.haloRadius;
   shape.haloRect = QRectF(shape.centre.x() - r, shape.centre.y() - r, 2 * r, 2 * r);
   shape.glowRadius = 0.9 * floorScale * lift;
-  shape.outerRing = floorRing(frame, Pose3D{}, deco.outer.radius * lift);
-  if (deco.inner) shape.innerRing = floorRing(frame, Pose3D{}, deco.inner->radius * lift);
-  // Half the pen past the corners, and its antialiased edge.
-  auto ringBounds = [](const QPolygonF& ring, double width) {
-    const double reach = width / 2 + 2;
-    return ring.boundingRect().adjusted(-reach, -reach, reach, reach);
+  shape.outerRing = UprightEllipse::ofFloorCircle(frame, deco.outer.radius * lift, kFloorY);
+  if (deco.inner) shape.innerRing = UprightEllipse::ofFloorCircle(frame, deco.inner->radius * lift, kFloorY);
+  // Half the pen past the ellipse, and its antialiased edge.
+  auto ringBounds = [](const UprightEllipse& ring, double width) {
+    const double a = ring.a + width / 2 + 2, b = ring.b + width / 2 + 2;
+    return QRectF(ring.centre.x() - a, ring.centre.y() - b, 2 * a, 2 * b);
   };
   const double d = shape.glowRadius;
   shape.bounds = QRectF(floor.x() - d, floor.y() - 0.34 * d, 2 * d, 0.68 * d) |
@@ -267,8 +245,9 @@ void VolumetricStageLayer::paintFloor(QPainter& painter, const FloorShape& shape
     p.setBrush(glow);
     p.drawEllipse(floor, d, 0.34 * d);
 
-    drawRing(p, shape.outerRing, argb(deco.outer.stroke), deco.outer.width, argb(*deco.outer.fill));
-    if (deco.inner) drawRing(p, shape.innerRing, argb(deco.inner->stroke), deco.inner->width);
+    if (deco.outer.fill) shape.outerRing.fill(p, argb(*deco.outer.fill));
+    shape.outerRing.stroke(p, deco.outer.width, argb(deco.outer.stroke));
+    if (deco.inner) shape.innerRing.stroke(p, deco.inner->width, argb(deco.inner->stroke));
   });
 }
 
@@ -292,32 +271,28 @@ void VolumetricStageLayer::paint(QPainter& painter, const MascotFrame& frame) co
   const double a = frame.values.animTime, lift = frame.values.stageLift;
   const ProjectedPt floorPt = frame.project(Pose3D{}, 0, kFloorY, 0);
   const QPointF floor(floorPt.x, floorPt.y);
-  const bool staged = theme != QLatin1String("none");
 
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   const ShadowShape shadow = shadowShape(frame, floor);
-  QByteArray key;
-  RepeatDrawingCache::appendValues(key, {shadow.lift, shadow.bounds.x(), shadow.bounds.y()});
-  QRectF bounds = shadow.bounds;
-  const MascotStage::Palette palette = MascotStage::paletteFor(theme);
-  const FloorShape* shape = nullptr;
-  if (staged) {
-    shape = &floorShape(painter, frame, theme, floor, floorPt.scale);
-    if (f.darkMode) paintHalo(painter, theme, palette, *shape);
-    key += shape->key;
-    bounds |= shape->bounds;
-  }
-  // The floor and the shadow hold still between steps of the lift: what they make of the pixels
-  // under them is copied while those hold. The shadow lies under the ornaments and the motes,
-  // where it is too faint to tell.
-  _restingCopy.draw(painter, bounds, key, [&](QPainter& p) {
-    if (shape) paintFloor(p, *shape, theme, palette, floor);
-    paintContactShadow(p, shadow, floor);
-  });
-  if (staged) {
+  if (theme != QLatin1String("none")) {
+    const MascotStage::Palette palette = MascotStage::paletteFor(theme);
+    const FloorShape& shape = floorShape(painter, frame, theme, floor, floorPt.scale);
+    if (f.darkMode) paintHalo(painter, theme, palette, shape);
+    QByteArray key = shape.key;
+    RepeatDrawingCache::appendValues(key, {shadow.lift, shadow.bounds.x(), shadow.bounds.y()});
+    // The floor and the shadow hold still between steps of the lift: what they make of the pixels
+    // under them is copied while those hold. The shadow lies under the ornaments and the motes,
+    // where it is too faint to tell.
+    _restingCopy.draw(painter, shadow.bounds | shape.bounds, key, [&](QPainter& p) {
+      paintFloor(p, shape, theme, palette, floor);
+      paintContactShadow(p, shadow, floor);
+    });
     drawOrnaments(painter, frame, decorationFor(theme).ornament, theme, a, lift);
     drawMotes(painter, frame, palette, a);
+  } else {
+    // Alone, the shadow's byte-a-pixel image blends for less than a copy of what it leaves.
+    paintContactShadow(painter, shadow, floor);
   }
   painter.restore();
 }

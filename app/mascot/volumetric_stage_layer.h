@@ -2,12 +2,12 @@
 // The lit floor the mascot stands on: a halo behind the figure in dark mode, a floor glow, one or
 // two perspective rings with slowly turning ornaments, ten drifting motes and a soft contact
 // shadow. Its look follows the stage theme key; "auto" lets the shown state choose.
+#include "mascot/upright_ellipse.h"
 #include "mascot/mascot_frame.h"
 #include "mascot/repeat_drawing_cache.h"
 #include "mascot/static_layer_cache.h"
 
 #include <QColor>
-#include <QPolygonF>
 
 namespace MascotStage {
 
@@ -42,7 +42,7 @@ class VolumetricStageLayer : public MascotFrameLayer {
     QPointF centre;
     double haloRadius = 0, glowRadius = 0;
     QRectF haloRect;
-    QPolygonF outerRing, innerRing;
+    UprightEllipse outerRing, innerRing;
     QRectF bounds;
   };
   // The contact shadow at the lift in its steps: its size and where it reaches, blurred.
