@@ -46,6 +46,18 @@ Decoration decorationFor(const QString& theme) {
   return {{0.88, 1.8, 0x6600E5FF, 0x1400E5FF}, Ring{0.65, 1.4, 0x732A9D5C}, Ornament::ticks};
 }
 
+// The 40 corners of a circle on the floor of `radius` model units, as the camera sees it.
+QPolygonF floorPolygon(const MascotFrame& frame, double radius) {
+  QPolygonF corners;
+  corners.reserve(40);
+  for (int i = 0; i < 40; ++i) {
+    const double theta = i / 40.0 * 2 * kPi;
+    const ProjectedPt p = frame.project(Pose3D{}, radius * std::cos(theta), kFloorY, radius * std::sin(theta));
+    corners.append(QPointF(p.x, p.y));
+  }
+  return corners;
+}
+
 QPointF floorPoint(const MascotFrame& frame, double radius, double theta, double y = kFloorY) {
   const ProjectedPt p = frame.project(Pose3D{}, radius * std::cos(theta), y, radius * std::sin(theta));
   return {p.x, p.y};
@@ -198,6 +210,7 @@ const VolumetricStageLayer::FloorShape& VolumetricStageLayer::floorShape(QPainte
   shape.haloRect = QRectF(shape.centre.x() - r, shape.centre.y() - r, 2 * r, 2 * r);
   shape.glowRadius = 0.9 * floorScale * lift;
   shape.outerRing = UprightEllipse::ofFloorCircle(frame, deco.outer.radius * lift, kFloorY);
+  shape.outerFill = floorPolygon(frame, deco.outer.radius * lift);
   if (deco.inner) shape.innerRing = UprightEllipse::ofFloorCircle(frame, deco.inner->radius * lift, kFloorY);
   // Half the pen past the ellipse, and its antialiased edge.
   auto ringBounds = [](const UprightEllipse& ring, double width) {
@@ -245,7 +258,12 @@ void VolumetricStageLayer::paintFloor(QPainter& painter, const FloorShape& shape
     p.setBrush(glow);
     p.drawEllipse(floor, d, 0.34 * d);
 
-    if (deco.outer.fill) shape.outerRing.fill(p, argb(*deco.outer.fill));
+    // Filled as the polygon it always was: under the ring's half-clear pen, an edge moved out to
+    // the ellipse would show through.
+    if (deco.outer.fill) {
+      p.setBrush(argb(*deco.outer.fill));
+      p.drawPolygon(shape.outerFill);
+    }
     shape.outerRing.stroke(p, deco.outer.width, argb(deco.outer.stroke));
     if (deco.inner) shape.innerRing.stroke(p, deco.inner->width, argb(deco.inner->stroke));
   });
@@ -274,26 +292,18 @@ void VolumetricStageLayer::paint(QPainter& painter, const MascotFrame& frame) co
 
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  const ShadowShape shadow = shadowShape(frame, floor);
   if (theme != QLatin1String("none")) {
     const MascotStage::Palette palette = MascotStage::paletteFor(theme);
     const FloorShape& shape = floorShape(painter, frame, theme, floor, floorPt.scale);
     if (f.darkMode) paintHalo(painter, theme, palette, shape);
-    QByteArray key = shape.key;
-    RepeatDrawingCache::appendValues(key, {shadow.lift, shadow.bounds.x(), shadow.bounds.y()});
-    // The floor and the shadow hold still between steps of the lift: what they make of the pixels
-    // under them is copied while those hold. The shadow lies under the ornaments and the motes,
-    // where it is too faint to tell.
-    _restingCopy.draw(painter, shadow.bounds | shape.bounds, key, [&](QPainter& p) {
-      paintFloor(p, shape, theme, palette, floor);
-      paintContactShadow(p, shadow, floor);
-    });
+    // The floor holds still between steps of the lift: what it makes of the pixels under it is
+    // copied while those hold.
+    _floorCopy.draw(painter, shape.bounds, shape.key, [&](QPainter& p) { paintFloor(p, shape, theme, palette, floor); });
     drawOrnaments(painter, frame, decorationFor(theme).ornament, theme, a, lift);
     drawMotes(painter, frame, palette, a);
-  } else {
-    // Alone, the shadow's byte-a-pixel image blends for less than a copy of what it leaves.
-    paintContactShadow(painter, shadow, floor);
   }
+  // Its byte-a-pixel image blends for less than a copy of the pixels it leaves.
+  paintContactShadow(painter, shadowShape(frame, floor), floor);
   painter.restore();
 }
 
@@ -320,6 +330,6 @@ void VolumetricStageLayer::dropKept() const {
   _shadow.clear();
   _halo.clear();
   _haloCopy = RepeatDrawingCache();
-  _restingCopy = RepeatDrawingCache();
+  _floorCopy = RepeatDrawingCache();
   _floor.clear();
 }

@@ -8,6 +8,7 @@
 #include "mascot/static_layer_cache.h"
 
 #include <QColor>
+#include <QPolygonF>
 
 namespace MascotStage {
 
@@ -43,6 +44,7 @@ class VolumetricStageLayer : public MascotFrameLayer {
     double haloRadius = 0, glowRadius = 0;
     QRectF haloRect;
     UprightEllipse outerRing, innerRing;
+    QPolygonF outerFill;
     QRectF bounds;
   };
   // The contact shadow at the lift in its steps: its size and where it reaches, blurred.
@@ -70,6 +72,6 @@ class VolumetricStageLayer : public MascotFrameLayer {
   mutable RepeatDrawingCache _haloCopy;
   mutable StaticLayerCache _floor{kFloorLifts};
   mutable FloorShape _floorShape;
-  // The floor and the shadow as the last frame left them over what lay under them.
-  mutable RepeatDrawingCache _restingCopy;
+  // The floor as the last frame left it over what lay under it.
+  mutable RepeatDrawingCache _floorCopy;
 };
