@@ -82,6 +82,10 @@ void paintRows(QImage& image, QPointF centre, float ea, float eb, float margin, 
   const int top = std::max(0, int(std::floor(cy - outerB)));
   const int bottom = std::min(image.height() - 1, int(std::ceil(cy + outerB)));
   const int last = image.width() - 1;
+  uchar* const bits = image.bits();
+  const qsizetype stride = image.bytesPerLine();
+  // A circle's first step is its distance already.
+  const bool round = ea == eb;
   const __m128i colour16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(qPremultiply(colour))), _mm_setzero_si128());
   const float ia2 = 1 / (ea * ea), ib2 = 1 / (eb * eb);
   // The centre's distance, where the first step has none.
@@ -93,7 +97,7 @@ void paintRows(QImage& image, QPointF centre, float ea, float eb, float margin, 
     const float xo = outerA * std::sqrt(outside);
     const float xi =
         innerA > 0 && innerB > 0 && std::abs(py) < innerB ? innerA * std::sqrt(1 - (py / innerB) * (py / innerB)) : 0;
-    auto* pixels = reinterpret_cast<quint32*>(image.scanLine(y));
+    auto* pixels = reinterpret_cast<quint32*>(bits + qsizetype(y) * stride);
     const float across = py * py * ib2, acrossGrowth = across * ib2;
     const Floats rowY = splat(py), rowSize = splat(across), rowGrowth = splat(acrossGrowth);
     // Four pixels at a time, made by `blended` of what they were; those past `to` are neither
@@ -120,7 +124,7 @@ void paintRows(QImage& image, QPointF centre, float ea, float eb, float margin, 
         const Floats defined = _mm_cmpord_ps(d, d);
         d = _mm_or_ps(_mm_and_ps(defined, d), _mm_andnot_ps(defined, atCentre));
         const Floats near = _mm_cmplt_ps(_mm_andnot_ps(splat(-0.0f), d), splat(grown));
-        if (_mm_movemask_ps(near) != 0) {
+        if (!round && _mm_movemask_ps(near) != 0) {
           // Once more from where that step lands, which is as near as the ellipse's bend allows.
           const Floats along = _mm_div_ps(d, _mm_sqrt_ps(growth2));
           const Floats qx = _mm_sub_ps(px, _mm_mul_ps(along, _mm_mul_ps(px, splat(ia2))));

@@ -51,7 +51,8 @@ TEST(UprightEllipseTest, CoversEachPixelByItsDistanceFromTheEllipse) {
   for (const Case& c : {Case{{{30.3, 20.6}, 25, 8}, 1.8, 2}, Case{{{25.2, 15.1}, 12, 5}, 1.8, 2},
                         Case{{{30, 20}, 20, 15}, 3, 1}, Case{{{28.7, 14.4}, 24, 9.5}, 1.2, 1.5},
                         Case{{{30.3, 20.6}, 25, 8}, 0, 2}, Case{{{28.7, 14.4}, 24, 9.5}, 0, 1.5},
-                        Case{{{20.2, 19.7}, 1.1, 0.8}, 0, 1}}) {
+                        Case{{{20.2, 19.7}, 1.1, 0.8}, 0, 1}, Case{{{20.3, 18.6}, 4.2, 4.2}, 0, 2},
+                        Case{{{30.6, 20.2}, 12.5, 12.5}, 2, 1.5}}) {
     QImage image(int(60 * c.ratio), int(40 * c.ratio), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(c.ratio);
     image.fill(Qt::transparent);
