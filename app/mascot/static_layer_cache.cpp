@@ -190,8 +190,18 @@ void blurImage(QImage& image, double sigma) {
   quint32 used = 0;
   int firstRow = h, lastRow = -1;
   for (int y = 0; y < h; ++y) {
-    quint32 inRow = 0;
-    for (int x = 0; x < w; ++x) inRow |= bits[y * stride + x];
+    // Four lanes at a time, then the rest.
+    using Lanes = quint32 __attribute__((vector_size(16)));
+    Lanes lanes{};
+    const quint32* row = bits + qsizetype(y) * stride;
+    int x = 0;
+    for (; x + 4 <= w; x += 4) {
+      Lanes four;
+      std::memcpy(&four, row + x, sizeof four);
+      lanes |= four;
+    }
+    quint32 inRow = lanes[0] | lanes[1] | lanes[2] | lanes[3];
+    for (; x < w; ++x) inRow |= row[x];
     if (inRow != 0) firstRow = std::min(firstRow, y), lastRow = y;
     used |= inRow;
   }
@@ -199,7 +209,8 @@ void blurImage(QImage& image, double sigma) {
   std::vector<int> plane(size_t(passes.stride) * size_t(h)), across(plane.size()), sums;
   for (int shift = 0; shift < 32; shift += 8) {
     if (((used >> shift) & 0xFFu) == 0) continue;
-    for (int y = 0; y < h; ++y)
+    // The first pass reads only the rows drawn on.
+    for (int y = firstRow; y <= lastRow; ++y)
       for (int x = 0; x < w; ++x) passes.row(plane, y)[x] = int((bits[y * stride + x] >> shift) & 0xFFu);
     for (int pass = 0; pass < 3; ++pass) {
       passes.alongRows(plane, across, pass == 0 ? firstRow : 0, pass == 0 ? lastRow : h - 1);
