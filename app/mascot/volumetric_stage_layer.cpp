@@ -243,7 +243,7 @@ void VolumetricStageLayer::paintHalo(QPainter& painter, const QString& theme, co
       inner.setBrush(halo);
       inner.drawEllipse(centre, r, r);
     });
-  });
+  }, RepeatDrawingCache::Footprint::ellipse);
 }
 
 void VolumetricStageLayer::paintFloor(QPainter& painter, const FloorShape& shape, const QString& theme,

@@ -343,7 +343,9 @@ void IxaMascotWidget::drawFrame(const FrameRequest& request, QImage& target) {
     // Set here, so the layers after it find the painter as they always did, copied or drawn.
     painter.setPen(Qt::NoPen);
     painter.setBrush(gradient);
-    _haloDrawing.draw(painter, bounds, key, [&](QPainter& p) { p.drawEllipse(halo.centre, halo.radius, halo.radius); });
+    _haloDrawing.draw(
+        painter, bounds, key, [&](QPainter& p) { p.drawEllipse(halo.centre, halo.radius, halo.radius); },
+        RepeatDrawingCache::Footprint::ellipse);
   }
   painter.translate(request.canvasAt);
   const MascotFrameLayers layers{&_stageLayer, &_sceneryLayer, &_eyesLayer, &_glassesLayer, &_propsLayer};
