@@ -203,11 +203,6 @@ const VolumetricStageLayer::FloorShape& VolumetricStageLayer::floorShape(QPainte
   if (key == _floorShape.key) return _floorShape;
   FloorShape shape;
   shape.key = key;
-  const ProjectedPt body = frame.project(Pose3D{}, 0, 0.92, 0);
-  shape.centre = QPointF(body.x, body.y);
-  shape.haloRadius = 1.45 * body.scale;
-  const double r = shape.haloRadius;
-  shape.haloRect = QRectF(shape.centre.x() - r, shape.centre.y() - r, 2 * r, 2 * r);
   shape.glowRadius = 0.9 * floorScale * lift;
   shape.outerRing = UprightEllipse::ofFloorCircle(frame, deco.outer.radius * lift, kFloorY);
   shape.outerFill = floorPolygon(frame, deco.outer.radius * lift);
@@ -225,25 +220,42 @@ const VolumetricStageLayer::FloorShape& VolumetricStageLayer::floorShape(QPainte
   return _floorShape;
 }
 
-void VolumetricStageLayer::paintHalo(QPainter& painter, const QString& theme, const MascotStage::Palette& palette,
-                                     const FloorShape& shape) const {
-  // The largest fill of the frame; it changes only with the theme, the size and the camera.
-  QByteArray haloKey = theme.toUtf8();
-  RepeatDrawingCache::appendValues(haloKey, {shape.haloRect.x(), shape.haloRect.y(), shape.haloRadius});
-  _haloCopy.draw(painter, shape.haloRect, haloKey, [&](QPainter& p) {
-    const QPointF centre = shape.centre;
-    const double r = shape.haloRadius;
-    _halo.draw(p, shape.haloRect, theme, [&](QPainter& inner) {
-      inner.setRenderHint(QPainter::Antialiasing);
-      QRadialGradient halo(centre, r);
-      halo.setColorAt(0.05, argb(palette.glowInner));
-      halo.setColorAt(0.55, argb(palette.glowMiddle));
-      halo.setColorAt(1.0, withAlpha(palette.glowMiddle, 0));
-      inner.setPen(Qt::NoPen);
-      inner.setBrush(halo);
-      inner.drawEllipse(centre, r, r);
-    });
-  }, RepeatDrawingCache::Footprint::ellipse);
+VolumetricStageLayer::HaloShape VolumetricStageLayer::haloShape(const MascotFrame& frame) {
+  HaloShape halo;
+  halo.theme = MascotStage::resolveActivePortalTheme(frame.fields.portalBg, frame.fields.state);
+  if (!frame.fields.darkMode || halo.theme == QLatin1String("none")) return halo;
+  const ProjectedPt body = frame.project(Pose3D{}, 0, 0.92, 0);
+  halo.centre = QPointF(body.x, body.y);
+  halo.radius = 1.45 * body.scale;
+  halo.rect = QRectF(halo.centre.x() - halo.radius, halo.centre.y() - halo.radius, 2 * halo.radius, 2 * halo.radius);
+  halo.inputs = halo.theme.toUtf8();
+  RepeatDrawingCache::appendValues(halo.inputs, {halo.rect.x(), halo.rect.y(), halo.radius});
+  return halo;
+}
+
+QByteArray VolumetricStageLayer::haloInputs(const MascotFrame& frame) { return haloShape(frame).inputs; }
+
+void VolumetricStageLayer::paintHalo(QPainter& painter, const MascotFrame& frame) const {
+  const HaloShape halo = haloShape(frame);
+  if (halo.inputs.isEmpty()) return;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  paintHalo(painter, halo);
+  painter.restore();
+}
+
+void VolumetricStageLayer::paintHalo(QPainter& painter, const HaloShape& halo) const {
+  const MascotStage::Palette palette = MascotStage::paletteFor(halo.theme);
+  _halo.draw(painter, halo.rect, halo.theme, [&](QPainter& inner) {
+    inner.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient gradient(halo.centre, halo.radius);
+    gradient.setColorAt(0.05, argb(palette.glowInner));
+    gradient.setColorAt(0.55, argb(palette.glowMiddle));
+    gradient.setColorAt(1.0, withAlpha(palette.glowMiddle, 0));
+    inner.setPen(Qt::NoPen);
+    inner.setBrush(gradient);
+    inner.drawEllipse(halo.centre, halo.radius, halo.radius);
+  });
 }
 
 void VolumetricStageLayer::paintFloor(QPainter& painter, const FloorShape& shape, const QString& theme,
@@ -295,7 +307,14 @@ void VolumetricStageLayer::paint(QPainter& painter, const MascotFrame& frame) co
   if (theme != QLatin1String("none")) {
     const MascotStage::Palette palette = MascotStage::paletteFor(theme);
     const FloorShape& shape = floorShape(painter, frame, theme, floor, floorPt.scale);
-    if (f.darkMode) paintHalo(painter, theme, palette, shape);
+    if (!_haloKeptBelow) {
+      // The largest fill of the frame; it changes only with the theme, the size and the camera.
+      const HaloShape halo = haloShape(frame);
+      if (!halo.inputs.isEmpty()) {
+        _haloCopy.draw(painter, halo.rect, halo.inputs, [&](QPainter& p) { paintHalo(p, halo); },
+                       RepeatDrawingCache::Footprint::ellipse);
+      }
+    }
     // The floor holds still between steps of the lift: what it makes of the pixels under it is
     // copied while those hold.
     _floorCopy.draw(painter, shape.bounds, shape.key, [&](QPainter& p) { paintFloor(p, shape, theme, palette, floor); });

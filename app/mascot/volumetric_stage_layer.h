@@ -35,14 +35,27 @@ class VolumetricStageLayer : public MascotFrameLayer {
   // How many floors (glow and rings) were drawn rather than copied.
   int floorsDrawn() const { return _floor.renders(); }
 
+  // For a view that keeps the dark-mode halo under its frames while it holds: what it is drawn
+  // from (empty when the frame has none), the halo alone, and whether paint() leaves it out.
+  static QByteArray haloInputs(const MascotFrame& frame);
+  void paintHalo(QPainter& painter, const MascotFrame& frame) const;
+  void setHaloKeptBelow(bool kept) { _haloKeptBelow = kept; }
+
  private:
-  // The halo's, the glow's and the rings' places and the floor cache's key: they follow only the
-  // theme, the darkness, the camera, the size and the lift in its steps, so they are kept while those hold.
+  // The halo behind the figure in dark mode, from the theme, the size and the camera; no inputs
+  // where there is none.
+  struct HaloShape {
+    QString theme;
+    QPointF centre;
+    double radius = 0;
+    QRectF rect;
+    QByteArray inputs;
+  };
+  // The glow's and the rings' places and the floor cache's key: they follow only the theme, the
+  // darkness, the camera, the size and the lift in its steps, so they are kept while those hold.
   struct FloorShape {
     QByteArray key;
-    QPointF centre;
-    double haloRadius = 0, glowRadius = 0;
-    QRectF haloRect;
+    double glowRadius = 0;
     UprightEllipse outerRing, innerRing;
     QPolygonF outerFill;
     QRectF bounds;
@@ -56,9 +69,9 @@ class VolumetricStageLayer : public MascotFrameLayer {
   const FloorShape& floorShape(QPainter& painter, const MascotFrame& frame, const QString& theme, QPointF floor,
                                double floorScale) const;
   static ShadowShape shadowShape(const MascotFrame& frame, QPointF floor);
+  static HaloShape haloShape(const MascotFrame& frame);
   // The halo holds still; the glow and the rings move only with the figure's lift.
-  void paintHalo(QPainter& painter, const QString& theme, const MascotStage::Palette& palette,
-                 const FloorShape& shape) const;
+  void paintHalo(QPainter& painter, const HaloShape& halo) const;
   void paintFloor(QPainter& painter, const FloorShape& shape, const QString& theme,
                   const MascotStage::Palette& palette, QPointF floor) const;
   void paintContactShadow(QPainter& painter, const ShadowShape& shadow, QPointF floor) const;
@@ -74,4 +87,5 @@ class VolumetricStageLayer : public MascotFrameLayer {
   mutable FloorShape _floorShape;
   // The floor as the last frame left it over what lay under it.
   mutable RepeatDrawingCache _floorCopy;
+  bool _haloKeptBelow = false;
 };

@@ -184,6 +184,34 @@ TEST(StageCacheTest, AStageDrawnBeforeDrawsWhatANewOneDraws) {
   }
 }
 
+// A view may keep the halo drawn under its frames: the stage then leaves it out, and the frame is
+// the one the stage draws with its halo.
+TEST(StageCacheTest, AHaloKeptBelowMakesTheSameFrame) {
+  const QColor page(30, 34, 52);
+  for (const char* theme : {"holo_ring", "cosmos", "none"}) {
+    MascotPainterFields fields = stageFields(QString::fromLatin1(theme));
+    fields.darkMode = true;
+    const QImage drawn = paintLayer(VolumetricStageLayer(), fields, 2, {3.5, 2}, std::nullopt, page);
+    VolumetricStageLayer kept;
+    const MascotFrame frame{fields, mascotCanvasSize(kSize, false), computeMascotFramePose(fields), {}};
+    QImage below(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+    below.setDevicePixelRatio(2);
+    below.fill(page);
+    {
+      QPainter painter(&below);
+      painter.translate(3.5, 2);
+      kept.paintHalo(painter, frame);
+      kept.setHaloKeptBelow(true);
+      kept.paint(painter, frame);
+    }
+    EXPECT_EQ(below, drawn) << theme;
+    EXPECT_EQ(VolumetricStageLayer::haloInputs(frame).isEmpty(), QLatin1String(theme) == QLatin1String("none"));
+  }
+  // Nothing to keep in light mode.
+  const MascotPainterFields light = stageFields(QStringLiteral("holo_ring"));
+  EXPECT_TRUE(VolumetricStageLayer::haloInputs({light, mascotCanvasSize(kSize, false), {}, {}}).isEmpty());
+}
+
 TEST(StagePixelTest, HaloOnlyInDarkMode) {
   VolumetricStageLayer layer;
   MascotPainterFields fields = stageFields(QStringLiteral("cosmos"));
