@@ -212,6 +212,29 @@ TEST(StageCacheTest, AHaloKeptBelowMakesTheSameFrame) {
   EXPECT_TRUE(VolumetricStageLayer::haloInputs({light, mascotCanvasSize(kSize, false), {}, {}}).isEmpty());
 }
 
+// The renderer keeps the dark-mode halo as the view does; what it keeps changes with the theme,
+// the darkness, the size and the pixel ratio.
+TEST(StageCacheTest, TheRendererDrawsWhatANewOneDrawsOverTheHaloItKeeps) {
+  struct Frame {
+    const char* theme;
+    bool dark;
+    double time, size, dpr;
+  };
+  const Frame frames[] = {{"holo_ring", true, 0.3, kSize, 2},  {"holo_ring", true, 1.7, kSize, 2},
+                          {"cosmos", true, 1.7, kSize, 2},     {"cosmos", false, 1.7, kSize, 2},
+                          {"cosmos", true, 1.7, kSize, 1.5},   {"cosmos", true, 1.7, 180, 1.5},
+                          {"none", true, 1.7, 180, 1.5},       {"cosmos", true, 2.9, 180, 1.5}};
+  MascotRenderer kept;
+  for (const Frame& f : frames) {
+    MascotRenderFlags flags;
+    flags.portalBg = QString::fromLatin1(f.theme);
+    flags.darkMode = f.dark;
+    EXPECT_EQ(kept.render(MascotState::idle, f.time, f.size, f.dpr, flags),
+              MascotRenderer().render(MascotState::idle, f.time, f.size, f.dpr, flags))
+        << f.theme << " dark " << f.dark << " at " << f.time << " size " << f.size << " dpr " << f.dpr;
+  }
+}
+
 TEST(StagePixelTest, HaloOnlyInDarkMode) {
   VolumetricStageLayer layer;
   MascotPainterFields fields = stageFields(QStringLiteral("cosmos"));
