@@ -321,7 +321,8 @@ void VolumetricStageLayer::paint(QPainter& painter, const MascotFrame& frame) co
     drawOrnaments(painter, frame, decorationFor(theme).ornament, theme, a, lift);
     drawMotes(painter, frame, palette, a);
   }
-  // Its byte-a-pixel image blends for less than a copy of the pixels it leaves.
+  // Over the ornaments, as always: its byte-a-pixel image blends for less than copying the pixels
+  // it leaves would cost.
   paintContactShadow(painter, shadowShape(frame, floor), floor);
   painter.restore();
 }
