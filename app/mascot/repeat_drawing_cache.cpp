@@ -89,7 +89,8 @@ void RepeatDrawingCache::draw(QPainter& painter, const QRectF& bounds, const QBy
     _before = QImage(region.size(), image->format());
     _after = QImage(region.size(), image->format());
   }
-  _columns = footprintColumns(footprint, onDevice, region);
+  // Turned, the ellipse no longer fills the bounds' box on the device.
+  _columns = footprintColumns(toDevice.type() <= QTransform::TxScale ? footprint : Footprint::bounds, onDevice, region);
   copyRows(*image, region, _before, {0, 0}, _columns);
   paint(painter);
   copyRows(*image, region, _after, {0, 0}, _columns);

@@ -70,9 +70,11 @@ TEST(RepeatDrawingCacheTest, AnEllipseFootprintComparesAndCopiesOnlyWhatTheEllip
   struct Step {
     QColor corner, middle;
     bool drawn;
+    double turn = 0;  // degrees about the ring's centre
   };
   const QColor page(250, 250, 250), dark(10, 20, 30);
-  const Step steps[] = {{page, page, true}, {dark, page, false}, {page, page, false}, {page, dark, true}};
+  const Step steps[] = {{page, page, true},        {dark, page, false},       {page, page, false},
+                        {page, dark, true},        {page, page, true, 40},    {page, page, false, 40}};
   for (const double ratio : {1.0, 2.0}) {
     RepeatDrawingCache cache;
     int renders = 0;
@@ -85,12 +87,19 @@ TEST(RepeatDrawingCacheTest, AnEllipseFootprintComparesAndCopiesOnlyWhatTheEllip
         return image;
       };
       QImage direct = under(), cached = under();
+      auto turned = [&](QPainter& painter) {
+        painter.translate(bounds.center());
+        painter.rotate(step.turn);
+        painter.translate(-bounds.center());
+      };
       {
         QPainter painter(&direct);
+        turned(painter);
         ring(painter, radius);
       }
       {
         QPainter painter(&cached);
+        turned(painter);
         cache.draw(painter, bounds, inputs(radius), [&](QPainter& p) { ring(p, radius); },
                    RepeatDrawingCache::Footprint::ellipse);
       }
