@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <cmath>
+#include <cstring>
 
 QSizeF mascotCanvasSize(double size, bool compact) {
   return compact ? QSizeF(size * 1.24, size * 1.26) : QSizeF(size * 1.14, size * 1.12);
@@ -24,7 +25,27 @@ QImage MascotRenderer::render(const MascotPainterFields& fields, double size, do
   const double height = mascotBoxSize(size, fields.compact).height();
   QImage image(int(std::ceil(canvas.width() * dpr)), int(std::ceil(height * dpr)), QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(dpr);
-  image.fill(Qt::transparent);
+  // As the view does, the stage's halo is kept drawn under the frames while it holds.
+  QByteArray haloInputs;
+  const MascotFrame frame{fields, canvas, computeMascotFramePose(fields), {}};
+  if (layers.stage == &_stage) {
+    haloInputs = VolumetricStageLayer::haloInputs(frame);
+    _stage.setHaloKeptBelow(!haloInputs.isEmpty());
+  }
+  if (haloInputs.isEmpty()) {
+    image.fill(Qt::transparent);
+  } else {
+    RepeatDrawingCache::appendValues(haloInputs, {double(image.width()), double(image.height()), dpr});
+    if (haloInputs != _haloCanvasInputs) {
+      _haloCanvas = QImage(image.size(), image.format());
+      _haloCanvas.setDevicePixelRatio(dpr);
+      _haloCanvas.fill(Qt::transparent);
+      QPainter below(&_haloCanvas);
+      _stage.paintHalo(below, frame);
+      _haloCanvasInputs = haloInputs;
+    }
+    std::memcpy(image.bits(), _haloCanvas.constBits(), size_t(image.sizeInBytes()));
+  }
   QPainter painter(&image);
   Ixa3DPainter(_engine, fields, layers).paint(painter, canvas);
   painter.end();

@@ -50,4 +50,7 @@ class MascotRenderer {
   OledEyesLayer _eyes;
   ExecutiveGlassesLayer _glasses;
   HolographicPropsLayer _props;
+  // The stage's halo alone in dark mode, with what it was drawn from and the image's size.
+  QImage _haloCanvas;
+  QByteArray _haloCanvasInputs;
 };

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 const QImage& StaticLayerCache::imageFor(QPainter& painter, const QRectF& bounds, const QString& key, double sx,
@@ -96,49 +97,77 @@ void StaticLayerCache::drawNearest(QPainter& painter, const QRectF& bounds, cons
 namespace {
 
 // Running-sum box passes of radius r over one channel held as w x h samples: each sample becomes
-// the rounded mean of the 2r + 1 around it along a row or a column (none beyond the ends); `mean`
-// maps a sum to it.
+// the rounded mean of the 2r + 1 around it along a row or a column (none beyond the ends).
 struct BoxPasses {
-  int w, h, r;
+  int w, h, r, stride;
   const std::vector<quint8>& mean;
 
   template <typename Plane>
   auto row(Plane& plane, int y) const {
-    return plane.data() + size_t(y) * size_t(w);
+    return plane.data() + size_t(y) * size_t(stride);
   }
 
-  void alongRows(const std::vector<int>& from, std::vector<int>& to) const {
-    for (int y = 0; y < h; ++y) {
+  // Rows outside first..last are empty in `from` and come out empty.
+  void alongRows(const std::vector<int>& from, std::vector<int>& to, int first, int last) const {
+    std::fill(to.begin(), to.begin() + std::ptrdiff_t(first) * stride, 0);
+    std::fill(to.begin() + std::ptrdiff_t(last + 1) * stride, to.end(), 0);
+    for (int y = first; y <= last; ++y) {
       const int* in = row(from, y);
       int* out = row(to, y);
       int sum = 0;
       for (int x = 0; x <= std::min(r, w - 1); ++x) sum += in[x];
-      for (int x = 0; x < w; ++x) {
+      // The window enters from the left end, slides, and leaves at the right end.
+      const int entering = std::min(r, w), sliding = std::max(entering, w - r - 1);
+      int x = 0;
+      for (; x < std::min(entering, w - r - 1); ++x) {
         out[x] = mean[size_t(sum)];
-        if (x + r + 1 < w) sum += in[x + r + 1];
-        if (x >= r) sum -= in[x - r];
+        sum += in[x + r + 1];
+      }
+      for (; x < entering; ++x) out[x] = mean[size_t(sum)];
+      for (; x < sliding; ++x) {
+        out[x] = mean[size_t(sum)];
+        sum += in[x + r + 1] - in[x - r];
+      }
+      for (; x < w; ++x) {
+        out[x] = mean[size_t(sum)];
+        sum -= in[x - r];
       }
     }
   }
 
-  // All columns at once, a row at a time.
+  // All columns at once, a row at a time, four lanes at a time: rows are kept `stride` samples
+  // apart, a multiple of four, and the columns past w are worked out but never read. The means
+  // are worked out in floats, which round as the integer division does: (sum + r + 0.5) / (2r + 1)
+  // never lies within 0.5 / (2r + 1) of a whole number, far more than a float's error.
   void alongColumns(const std::vector<int>& from, std::vector<int>& to, std::vector<int>& sums) const {
-    sums.assign(size_t(w), 0);
-    for (int y = 0; y <= std::min(r, h - 1); ++y) {
-      const int* in = row(from, y);
-      for (int x = 0; x < w; ++x) sums[size_t(x)] += in[x];
-    }
+    using Ints = int __attribute__((vector_size(16)));
+    using Floats = float __attribute__((vector_size(16)));
+    const Floats inverse = Floats{} + 1.0f / float(2 * r + 1), bias = Floats{} + (float(r) + 0.5f);
+    sums.assign(size_t(stride), 0);
+    int* const total = sums.data();
+    auto each = [&](auto&& lanes) {
+      for (int x = 0; x < stride; x += 4) lanes(x);
+    };
+    auto add = [&](const int* in, int sign) {
+      each([&](int x) {
+        Ints t, v;
+        std::memcpy(&t, total + x, sizeof t);
+        std::memcpy(&v, in + x, sizeof v);
+        t += sign * v;
+        std::memcpy(total + x, &t, sizeof t);
+      });
+    };
+    for (int y = 0; y <= std::min(r, h - 1); ++y) add(row(from, y), 1);
     for (int y = 0; y < h; ++y) {
       int* out = row(to, y);
-      for (int x = 0; x < w; ++x) out[x] = mean[size_t(sums[size_t(x)])];
-      if (y + r + 1 < h) {
-        const int* in = row(from, y + r + 1);
-        for (int x = 0; x < w; ++x) sums[size_t(x)] += in[x];
-      }
-      if (y >= r) {
-        const int* in = row(from, y - r);
-        for (int x = 0; x < w; ++x) sums[size_t(x)] -= in[x];
-      }
+      each([&](int x) {
+        Ints t;
+        std::memcpy(&t, total + x, sizeof t);
+        const Ints m = __builtin_convertvector((__builtin_convertvector(t, Floats) + bias) * inverse, Ints);
+        std::memcpy(out + x, &m, sizeof m);
+      });
+      if (y + r + 1 < h) add(row(from, y + r + 1), 1);
+      if (y >= r) add(row(from, y - r), -1);
     }
   }
 };
@@ -156,25 +185,42 @@ void blurImage(QImage& image, double sigma) {
   const int window = 2 * r + 1;
   std::vector<quint8> mean(size_t(255 * window + 1));
   for (size_t sum = 0; sum < mean.size(); ++sum) mean[sum] = quint8((int(sum) + window / 2) / window);
-  // A channel that is empty everywhere stays so (a shadow has only its alpha).
+  // A channel that is empty everywhere stays so (a shadow has only its alpha), and so does a row
+  // through the first pass; a drawing to blur often fills a few rows of its margin.
   quint32 used = 0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) used |= bits[y * stride + x];
-  const BoxPasses passes{w, h, r, mean};
-  std::vector<int> plane(size_t(w) * size_t(h)), across(plane.size()), sums;
+  int firstRow = h, lastRow = -1;
+  for (int y = 0; y < h; ++y) {
+    // Four lanes at a time, then the rest.
+    using Lanes = quint32 __attribute__((vector_size(16)));
+    Lanes lanes{};
+    const quint32* row = bits + qsizetype(y) * stride;
+    int x = 0;
+    for (; x + 4 <= w; x += 4) {
+      Lanes four;
+      std::memcpy(&four, row + x, sizeof four);
+      lanes |= four;
+    }
+    quint32 inRow = lanes[0] | lanes[1] | lanes[2] | lanes[3];
+    for (; x < w; ++x) inRow |= row[x];
+    if (inRow != 0) firstRow = std::min(firstRow, y), lastRow = y;
+    used |= inRow;
+  }
+  const BoxPasses passes{w, h, r, (w + 3) & ~3, mean};
+  std::vector<int> plane(size_t(passes.stride) * size_t(h)), across(plane.size()), sums;
   for (int shift = 0; shift < 32; shift += 8) {
     if (((used >> shift) & 0xFFu) == 0) continue;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) plane[size_t(y) * size_t(w) + size_t(x)] = int((bits[y * stride + x] >> shift) & 0xFFu);
+    // The first pass reads only the rows drawn on.
+    for (int y = firstRow; y <= lastRow; ++y)
+      for (int x = 0; x < w; ++x) passes.row(plane, y)[x] = int((bits[y * stride + x] >> shift) & 0xFFu);
     for (int pass = 0; pass < 3; ++pass) {
-      passes.alongRows(plane, across);
+      passes.alongRows(plane, across, pass == 0 ? firstRow : 0, pass == 0 ? lastRow : h - 1);
       passes.alongColumns(across, plane, sums);
     }
     const quint32 others = ~(0xFFu << shift);
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
         quint32& pixel = bits[y * stride + x];
-        pixel = (pixel & others) | quint32(plane[size_t(y) * size_t(w) + size_t(x)]) << shift;
+        pixel = (pixel & others) | quint32(passes.row(plane, y)[x]) << shift;
       }
     }
   }

@@ -1,6 +1,7 @@
 #include "mascot/volumetric_stage_layer.h"
 
 #include "mascot/argb_colour.h"
+#include "mascot/upright_ellipse.h"
 #include "mascot/smooth_stroke.h"
 
 #include <QByteArray>
@@ -45,26 +46,16 @@ Decoration decorationFor(const QString& theme) {
   return {{0.88, 1.8, 0x6600E5FF, 0x1400E5FF}, Ring{0.65, 1.4, 0x732A9D5C}, Ornament::ticks};
 }
 
-// The 40 corners of a ring on the floor of `radius` model units, projected with `pose`.
-QPolygonF floorRing(const MascotFrame& frame, const Pose3D& pose, double radius) {
-  QPolygonF ring;
-  ring.reserve(40);
+// The 40 corners of a circle on the floor of `radius` model units, as the camera sees it.
+QPolygonF floorPolygon(const MascotFrame& frame, double radius) {
+  QPolygonF corners;
+  corners.reserve(40);
   for (int i = 0; i < 40; ++i) {
     const double theta = i / 40.0 * 2 * kPi;
-    const ProjectedPt p = frame.project(pose, radius * std::cos(theta), kFloorY, radius * std::sin(theta));
-    ring.append(QPointF(p.x, p.y));
+    const ProjectedPt p = frame.project(Pose3D{}, radius * std::cos(theta), kFloorY, radius * std::sin(theta));
+    corners.append(QPointF(p.x, p.y));
   }
-  return ring;
-}
-
-void drawRing(QPainter& painter, const QPolygonF& ring, const QColor& ringColor, double strokeWidth,
-              std::optional<QColor> fillColor = std::nullopt) {
-  if (fillColor) {
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(*fillColor);
-    painter.drawPolygon(ring);
-  }
-  SmoothStroke::strokePolyline(painter, ring, strokeWidth, {{ringColor}}, true);
+  return corners;
 }
 
 QPointF floorPoint(const MascotFrame& frame, double radius, double theta, double y = kFloorY) {
@@ -72,21 +63,30 @@ QPointF floorPoint(const MascotFrame& frame, double radius, double theta, double
   return {p.x, p.y};
 }
 
-// Radial lines on the floor, one paint for all.
+// Radial lines on the floor, drawn with round ends; a flat end is matched by drawing the line
+// half its width shorter at that end.
 void drawFloorLines(QPainter& painter, const MascotFrame& frame, int count, double step, double turn, double from,
                     double to, quint32 colour, double width, Qt::PenCapStyle cap, int every = 1) {
-  painter.setPen(QPen(argb(colour), width, Qt::SolidLine, cap));
+  const SmoothStroke::Colours colours{{argb(colour)}};
   for (int k = 0; k < count; k += every) {
     const double theta = k * step + turn;
-    painter.drawLine(floorPoint(frame, from, theta), floorPoint(frame, to, theta));
+    QPointF inner = floorPoint(frame, from, theta), outer = floorPoint(frame, to, theta);
+    const QPointF along = outer - inner;
+    const double length = std::hypot(along.x(), along.y());
+    if (cap == Qt::FlatCap && length > 0) {
+      const QPointF trim = along * (std::min(width, length) / 2 / length);
+      inner += trim;
+      outer -= trim;
+    }
+    SmoothStroke::strokePolyline(painter, QPolygonF{inner, outer}, width, colours);
   }
 }
 
 void drawDots(QPainter& painter, const MascotFrame& frame, int count, double turn, double radius, double dot,
               quint32 even, quint32 odd, double y = kFloorY) {
   for (int k = 0; k < count; ++k) {
-    SmoothStroke::fillDisc(painter, floorPoint(frame, radius, k * 2 * kPi / count + turn, y), dot,
-                           argb(k % 2 == 0 ? even : odd));
+    UprightEllipse{floorPoint(frame, radius, k * 2 * kPi / count + turn, y), dot, dot}.fill(
+        painter, argb(k % 2 == 0 ? even : odd));
   }
 }
 
@@ -105,8 +105,8 @@ void drawOrnaments(QPainter& painter, const MascotFrame& frame, Ornament ornamen
     case Ornament::ripples:
       for (int k = 0; k < 3; ++k) {
         const double m = std::fmod(0.33 * k + 0.48 * a, 1.0);
-        MascotStage::drawFloorRing3D(painter, frame, Pose3D{}, withAlpha(0xFF00E5FF, 0.55 * (1 - m)),
-                                     (0.32 + 0.68 * m) * lift, 1.8);
+        UprightEllipse::ofFloorCircle(frame, (0.32 + 0.68 * m) * lift, kFloorY)
+            .stroke(painter, 1.8, withAlpha(0xFF00E5FF, 0.55 * (1 - m)));
       }
       return;
     case Ornament::orbs:
@@ -138,8 +138,8 @@ void drawMotes(QPainter& painter, const MascotFrame& frame, const MascotStage::P
     if (m < 0) m += 1;
     const ProjectedPt p = frame.project(Pose3D{}, x, 0.2 + 1.65 * m, z);
     const double radius = std::max(1.8, p.scale * (0.015 + 0.007 * g));
-    SmoothStroke::fillDisc(painter, QPointF(p.x, p.y), radius,
-                           withAlpha(k % 2 == 0 ? palette.moteEven : palette.moteOdd, 0.45 * std::sin(kPi * m)));
+    UprightEllipse{QPointF(p.x, p.y), radius, radius}.fill(
+        painter, withAlpha(k % 2 == 0 ? palette.moteEven : palette.moteOdd, 0.45 * std::sin(kPi * m)));
   }
 }
 
@@ -185,16 +185,11 @@ Palette paletteFor(const QString& theme) {
   return {0x1F00E5FF, 0x102A9D5C, 0xFF00E5FF, 0xFF2A9D5C};
 }
 
-void drawFloorRing3D(QPainter& painter, const MascotFrame& frame, const Pose3D& pose, const QColor& ringColor,
-                     double radius, double strokeWidth, std::optional<QColor> fillColor) {
-  drawRing(painter, floorRing(frame, pose, radius), ringColor, strokeWidth, fillColor);
-}
-
 }  // namespace MascotStage
 
-void VolumetricStageLayer::paintFloor(QPainter& painter, const MascotFrame& frame, const QString& theme,
-                                      const MascotStage::Palette& palette, QPointF floor, double floorScale) const {
-  const bool dark = frame.fields.darkMode;
+const VolumetricStageLayer::FloorShape& VolumetricStageLayer::floorShape(QPainter& painter, const MascotFrame& frame,
+                                                                          const QString& theme, QPointF floor,
+                                                                          double floorScale) const {
   const Decoration deco = decorationFor(theme);
   // The glow and the rings grow by floorScale times their radius per unit of lift, in painter
   // pixels: a lift rounded to steps that move them less than half a device pixel looks the same
@@ -203,52 +198,69 @@ void VolumetricStageLayer::paintFloor(QPainter& painter, const MascotFrame& fram
   const double liftStep = 0.45 / (floorScale * std::max(deco.outer.radius, 0.9) * deviceScale);
   const double lift = std::round(frame.values.stageLift / liftStep) * liftStep;
   QByteArray key = theme.toUtf8();
-  RepeatDrawingCache::appendValues(key, {double(dark), frame.fields.yaw, frame.fields.pitch, frame.size.width(),
-                                         frame.size.height(), lift});
-  if (key != _floorShape.key) {
-    FloorShape shape;
-    shape.key = key;
-    const ProjectedPt body = frame.project(Pose3D{}, 0, 0.92, 0);
-    shape.centre = QPointF(body.x, body.y);
-    shape.haloRadius = 1.45 * body.scale;
-    const double r = shape.haloRadius;
-    shape.haloRect = QRectF(shape.centre.x() - r, shape.centre.y() - r, 2 * r, 2 * r);
-    shape.glowRadius = 0.9 * floorScale * lift;
-    shape.outerRing = floorRing(frame, Pose3D{}, deco.outer.radius * lift);
-    if (deco.inner) shape.innerRing = floorRing(frame, Pose3D{}, deco.inner->radius * lift);
-    // Half the pen past the corners, and its antialiased edge.
-    auto ringBounds = [](const QPolygonF& ring, double width) {
-      const double reach = width / 2 + 2;
-      return ring.boundingRect().adjusted(-reach, -reach, reach, reach);
-    };
-    const double d = shape.glowRadius;
-    shape.bounds = QRectF(floor.x() - d, floor.y() - 0.34 * d, 2 * d, 0.68 * d) |
-                   ringBounds(shape.outerRing, deco.outer.width);
-    if (deco.inner) shape.bounds |= ringBounds(shape.innerRing, deco.inner->width);
-    _floorShape = std::move(shape);
-  }
-  const FloorShape& shape = _floorShape;
+  RepeatDrawingCache::appendValues(key, {double(frame.fields.darkMode), frame.fields.yaw, frame.fields.pitch,
+                                         frame.size.width(), frame.size.height(), lift});
+  if (key == _floorShape.key) return _floorShape;
+  FloorShape shape;
+  shape.key = key;
+  shape.glowRadius = 0.9 * floorScale * lift;
+  shape.outerRing = UprightEllipse::ofFloorCircle(frame, deco.outer.radius * lift, kFloorY);
+  shape.outerFill = floorPolygon(frame, deco.outer.radius * lift);
+  if (deco.inner) shape.innerRing = UprightEllipse::ofFloorCircle(frame, deco.inner->radius * lift, kFloorY);
+  // Half the pen past the ellipse, and its antialiased edge.
+  auto ringBounds = [](const UprightEllipse& ring, double width) {
+    const double a = ring.a + width / 2 + 2, b = ring.b + width / 2 + 2;
+    return QRectF(ring.centre.x() - a, ring.centre.y() - b, 2 * a, 2 * b);
+  };
+  const double d = shape.glowRadius;
+  shape.bounds = QRectF(floor.x() - d, floor.y() - 0.34 * d, 2 * d, 0.68 * d) |
+                 ringBounds(shape.outerRing, deco.outer.width);
+  if (deco.inner) shape.bounds |= ringBounds(shape.innerRing, deco.inner->width);
+  _floorShape = std::move(shape);
+  return _floorShape;
+}
 
-  if (dark) {
-    // The largest fill of the frame; it changes only with the theme, the size and the camera.
-    QByteArray haloKey = theme.toUtf8();
-    RepeatDrawingCache::appendValues(haloKey, {shape.haloRect.x(), shape.haloRect.y(), shape.haloRadius});
-    _haloCopy.draw(painter, shape.haloRect, haloKey, [&](QPainter& p) {
-      const QPointF centre = shape.centre;
-      const double r = shape.haloRadius;
-      _halo.draw(p, shape.haloRect, theme, [&](QPainter& inner) {
-        inner.setRenderHint(QPainter::Antialiasing);
-        QRadialGradient halo(centre, r);
-        halo.setColorAt(0.05, argb(palette.glowInner));
-        halo.setColorAt(0.55, argb(palette.glowMiddle));
-        halo.setColorAt(1.0, withAlpha(palette.glowMiddle, 0));
-        inner.setPen(Qt::NoPen);
-        inner.setBrush(halo);
-        inner.drawEllipse(centre, r, r);
-      });
-    });
-  }
+VolumetricStageLayer::HaloShape VolumetricStageLayer::haloShape(const MascotFrame& frame) {
+  HaloShape halo;
+  halo.theme = MascotStage::resolveActivePortalTheme(frame.fields.portalBg, frame.fields.state);
+  if (!frame.fields.darkMode || halo.theme == QLatin1String("none")) return halo;
+  const ProjectedPt body = frame.project(Pose3D{}, 0, 0.92, 0);
+  halo.centre = QPointF(body.x, body.y);
+  halo.radius = 1.45 * body.scale;
+  halo.rect = QRectF(halo.centre.x() - halo.radius, halo.centre.y() - halo.radius, 2 * halo.radius, 2 * halo.radius);
+  halo.inputs = halo.theme.toUtf8();
+  RepeatDrawingCache::appendValues(halo.inputs, {halo.rect.x(), halo.rect.y(), halo.radius});
+  return halo;
+}
 
+QByteArray VolumetricStageLayer::haloInputs(const MascotFrame& frame) { return haloShape(frame).inputs; }
+
+void VolumetricStageLayer::paintHalo(QPainter& painter, const MascotFrame& frame) const {
+  const HaloShape halo = haloShape(frame);
+  if (halo.inputs.isEmpty()) return;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  paintHalo(painter, halo);
+  painter.restore();
+}
+
+void VolumetricStageLayer::paintHalo(QPainter& painter, const HaloShape& halo) const {
+  const MascotStage::Palette palette = MascotStage::paletteFor(halo.theme);
+  _halo.draw(painter, halo.rect, halo.theme, [&](QPainter& inner) {
+    inner.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient gradient(halo.centre, halo.radius);
+    gradient.setColorAt(0.05, argb(palette.glowInner));
+    gradient.setColorAt(0.55, argb(palette.glowMiddle));
+    gradient.setColorAt(1.0, withAlpha(palette.glowMiddle, 0));
+    inner.setPen(Qt::NoPen);
+    inner.setBrush(gradient);
+    inner.drawEllipse(halo.centre, halo.radius, halo.radius);
+  });
+}
+
+void VolumetricStageLayer::paintFloor(QPainter& painter, const FloorShape& shape, const QString& theme,
+                                      const MascotStage::Palette& palette, QPointF floor) const {
+  const Decoration deco = decorationFor(theme);
   _floor.draw(painter, shape.bounds, QString::fromLatin1(shape.key), [&](QPainter& p) {
     const double d = shape.glowRadius;
     QRadialGradient glow(floor, d);
@@ -258,35 +270,66 @@ void VolumetricStageLayer::paintFloor(QPainter& painter, const MascotFrame& fram
     p.setBrush(glow);
     p.drawEllipse(floor, d, 0.34 * d);
 
-    drawRing(p, shape.outerRing, argb(deco.outer.stroke), deco.outer.width, argb(*deco.outer.fill));
-    if (deco.inner) drawRing(p, shape.innerRing, argb(deco.inner->stroke), deco.inner->width);
+    // Filled as the polygon it always was: under the ring's half-clear pen, an edge moved out to
+    // the ellipse would show through.
+    if (deco.outer.fill) {
+      p.setBrush(argb(*deco.outer.fill));
+      p.drawPolygon(shape.outerFill);
+    }
+    shape.outerRing.stroke(p, deco.outer.width, argb(deco.outer.stroke));
+    if (deco.inner) shape.innerRing.stroke(p, deco.inner->width, argb(deco.inner->stroke));
   });
+}
+
+VolumetricStageLayer::ShadowShape VolumetricStageLayer::shadowShape(const MascotFrame& frame, QPointF floor) {
+  // The shadow is blurred far more than its size moves in a step of a quarter of the blur, so a
+  // bobbing figure keeps one or two blurred images.
+  const double liftStep = kShadowSigma / 4 / std::max(0.36 * frame.size.width(), 1.0);
+  ShadowShape shadow;
+  shadow.lift = std::round(frame.values.stageLift / liftStep) * liftStep;
+  shadow.width = 0.36 * frame.size.width() * shadow.lift;
+  shadow.height = 0.056 * frame.size.height() * shadow.lift;
+  const double margin = 3 * kShadowSigma;
+  shadow.bounds = QRectF(floor.x() - shadow.width / 2 - margin, floor.y() - shadow.height / 2 - margin,
+                         shadow.width + 2 * margin, shadow.height + 2 * margin);
+  return shadow;
 }
 
 void VolumetricStageLayer::paint(QPainter& painter, const MascotFrame& frame) const {
   const MascotPainterFields& f = frame.fields;
   const QString theme = MascotStage::resolveActivePortalTheme(f.portalBg, f.state);
   const double a = frame.values.animTime, lift = frame.values.stageLift;
-  const ProjectedPt floor = frame.project(Pose3D{}, 0, kFloorY, 0);
+  const ProjectedPt floorPt = frame.project(Pose3D{}, 0, kFloorY, 0);
+  const QPointF floor(floorPt.x, floorPt.y);
 
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   if (theme != QLatin1String("none")) {
     const MascotStage::Palette palette = MascotStage::paletteFor(theme);
-    paintFloor(painter, frame, theme, palette, QPointF(floor.x, floor.y), floor.scale);
+    const FloorShape& shape = floorShape(painter, frame, theme, floor, floorPt.scale);
+    if (!_haloKeptBelow) {
+      // The largest fill of the frame; it changes only with the theme, the size and the camera.
+      const HaloShape halo = haloShape(frame);
+      if (!halo.inputs.isEmpty()) {
+        _haloCopy.draw(painter, halo.rect, halo.inputs, [&](QPainter& p) { paintHalo(p, halo); },
+                       RepeatDrawingCache::Footprint::ellipse);
+      }
+    }
+    // The floor holds still between steps of the lift: what it makes of the pixels under it is
+    // copied while those hold.
+    _floorCopy.draw(painter, shape.bounds, shape.key, [&](QPainter& p) { paintFloor(p, shape, theme, palette, floor); });
     drawOrnaments(painter, frame, decorationFor(theme).ornament, theme, a, lift);
     drawMotes(painter, frame, palette, a);
   }
-  paintContactShadow(painter, frame, QPointF(floor.x, floor.y));
+  // Over the ornaments, as always: its byte-a-pixel image blends for less than copying the pixels
+  // it leaves would cost.
+  paintContactShadow(painter, shadowShape(frame, floor), floor);
   painter.restore();
 }
 
-void VolumetricStageLayer::paintContactShadow(QPainter& painter, const MascotFrame& frame, QPointF floor) const {
-  // The lift moves in small steps so a bobbing figure reuses a handful of blurred images.
-  const double lift = std::round(frame.values.stageLift * 100) / 100;
-  const double w = 0.36 * frame.size.width() * lift, h = 0.056 * frame.size.height() * lift;
-  const double margin = 3 * kShadowSigma;
-  const QRectF bounds(-w / 2 - margin, -h / 2 - margin, w + 2 * margin, h + 2 * margin);
+void VolumetricStageLayer::paintContactShadow(QPainter& painter, const ShadowShape& shadow, QPointF floor) const {
+  const double w = shadow.width, h = shadow.height, lift = shadow.lift;
+  const QRectF bounds = shadow.bounds.translated(-floor);
   painter.save();
   painter.translate(floor);
   const QString key = QStringLiteral("shadow %1").arg(lift);
@@ -297,7 +340,7 @@ void VolumetricStageLayer::paintContactShadow(QPainter& painter, const MascotFra
     inner.drawEllipse(QPointF(0, 0), w / 2, h / 2);
   }, [](QImage& image, double scale) {
     blurImage(image, kShadowSigma * scale);
-    // Black but for its alpha: kept at a byte a pixel, as a bobbing figure keeps dozens of them.
+    // Black but for its alpha: kept at a byte a pixel.
     image.convertTo(QImage::Format_Alpha8);
   });
   painter.restore();
@@ -307,5 +350,6 @@ void VolumetricStageLayer::dropKept() const {
   _shadow.clear();
   _halo.clear();
   _haloCopy = RepeatDrawingCache();
+  _floorCopy = RepeatDrawingCache();
   _floor.clear();
 }

@@ -2,6 +2,7 @@
 // The lit floor the mascot stands on: a halo behind the figure in dark mode, a floor glow, one or
 // two perspective rings with slowly turning ornaments, ten drifting motes and a soft contact
 // shadow. Its look follows the stage theme key; "auto" lets the shown state choose.
+#include "mascot/upright_ellipse.h"
 #include "mascot/mascot_frame.h"
 #include "mascot/repeat_drawing_cache.h"
 #include "mascot/static_layer_cache.h"
@@ -24,11 +25,6 @@ struct Palette {
 // Keys without a look of their own (any case but the exact names) take the default holo ring.
 Palette paletteFor(const QString& theme);
 
-// One ring on the floor (y = -0.02) of `radius` model units, projected with `pose`; filled only
-// when a fill colour is given.
-void drawFloorRing3D(QPainter& painter, const MascotFrame& frame, const Pose3D& pose, const QColor& ringColor,
-                     double radius, double strokeWidth, std::optional<QColor> fillColor = std::nullopt);
-
 }  // namespace MascotStage
 
 class VolumetricStageLayer : public MascotFrameLayer {
@@ -39,31 +35,57 @@ class VolumetricStageLayer : public MascotFrameLayer {
   // How many floors (glow and rings) were drawn rather than copied.
   int floorsDrawn() const { return _floor.renders(); }
 
- private:
-  // The halo, the floor glow and the rings: the halo holds still, the glow and the rings move only
-  // with the figure's lift.
-  void paintFloor(QPainter& painter, const MascotFrame& frame, const QString& theme, const MascotStage::Palette& palette,
-                  QPointF floor, double floorScale) const;
-  void paintContactShadow(QPainter& painter, const MascotFrame& frame, QPointF floor) const;
+  // For a view that keeps the dark-mode halo under its frames while it holds: what it is drawn
+  // from (empty when the frame has none), the halo alone, and whether paint() leaves it out.
+  static QByteArray haloInputs(const MascotFrame& frame);
+  void paintHalo(QPainter& painter, const MascotFrame& frame) const;
+  void setHaloKeptBelow(bool kept) { _haloKeptBelow = kept; }
 
-  // The halo's, the glow's and the rings' places and the floor cache's key: they follow only the
-  // theme, the darkness, the camera, the size and the lift in its steps, so they are kept while those hold.
+ private:
+  // The halo behind the figure in dark mode, from the theme, the size and the camera; no inputs
+  // where there is none.
+  struct HaloShape {
+    QString theme;
+    QPointF centre;
+    double radius = 0;
+    QRectF rect;
+    QByteArray inputs;
+  };
+  // The glow's and the rings' places and the floor cache's key: they follow only the theme, the
+  // darkness, the camera, the size and the lift in its steps, so they are kept while those hold.
   struct FloorShape {
     QByteArray key;
-    QPointF centre;
-    double haloRadius = 0, glowRadius = 0;
-    QRectF haloRect;
-    QPolygonF outerRing, innerRing;
+    double glowRadius = 0;
+    UprightEllipse outerRing, innerRing;
+    QPolygonF outerFill;
     QRectF bounds;
   };
+  // The contact shadow at the lift in its steps: its size and where it reaches, blurred.
+  struct ShadowShape {
+    double lift = 1, width = 0, height = 0;
+    QRectF bounds;
+  };
+
+  const FloorShape& floorShape(QPainter& painter, const MascotFrame& frame, const QString& theme, QPointF floor,
+                               double floorScale) const;
+  static ShadowShape shadowShape(const MascotFrame& frame, QPointF floor);
+  static HaloShape haloShape(const MascotFrame& frame);
+  // The halo holds still; the glow and the rings move only with the figure's lift.
+  void paintHalo(QPainter& painter, const HaloShape& halo) const;
+  void paintFloor(QPainter& painter, const FloorShape& shape, const QString& theme,
+                  const MascotStage::Palette& palette, QPointF floor) const;
+  void paintContactShadow(QPainter& painter, const ShadowShape& shadow, QPointF floor) const;
 
   // The blurred shadow changes only with the size and the lift, the halo with the theme, the size
   // and the camera.
   static constexpr int kFloorLifts = 12;
-  mutable StaticLayerCache _shadow{48};
+  mutable StaticLayerCache _shadow{16};
   mutable StaticLayerCache _halo;
   // The halo, copied while it holds; the floor (glow and rings) at the lifts of a bob.
   mutable RepeatDrawingCache _haloCopy;
   mutable StaticLayerCache _floor{kFloorLifts};
   mutable FloorShape _floorShape;
+  // The floor as the last frame left it over what lay under it.
+  mutable RepeatDrawingCache _floorCopy;
+  bool _haloKeptBelow = false;
 };

@@ -63,4 +63,51 @@ TEST(RepeatDrawingCacheTest, ACopiedDrawingEqualsTheDrawingAndAnythingNewDrawsAg
   }
 }
 
+TEST(RepeatDrawingCacheTest, AnEllipseFootprintComparesAndCopiesOnlyWhatTheEllipseReaches) {
+  // The ring's bounds; a mark in their corner lies outside the ellipse, one at its middle inside.
+  const double radius = 20;
+  const QRectF bounds(40.3 - radius - 2, 30.7 - 0.4 * radius - 2, 2 * radius + 4, 0.8 * radius + 4);
+  struct Step {
+    QColor corner, middle;
+    bool drawn;
+    double turn = 0;  // degrees about the ring's centre
+  };
+  const QColor page(250, 250, 250), dark(10, 20, 30);
+  const Step steps[] = {{page, page, true},        {dark, page, false},       {page, page, false},
+                        {page, dark, true},        {page, page, true, 40},    {page, page, false, 40}};
+  for (const double ratio : {1.0, 2.0}) {
+    RepeatDrawingCache cache;
+    int renders = 0;
+    for (const Step& step : steps) {
+      auto under = [&] {
+        QImage image = filled(page, ratio);
+        QPainter painter(&image);
+        painter.fillRect(QRectF(bounds.topLeft(), QSizeF(3, 2)), step.corner);
+        painter.fillRect(QRectF(bounds.center() - QPointF(2, 1), QSizeF(4, 2)), step.middle);
+        return image;
+      };
+      QImage direct = under(), cached = under();
+      auto turned = [&](QPainter& painter) {
+        painter.translate(bounds.center());
+        painter.rotate(step.turn);
+        painter.translate(-bounds.center());
+      };
+      {
+        QPainter painter(&direct);
+        turned(painter);
+        ring(painter, radius);
+      }
+      {
+        QPainter painter(&cached);
+        turned(painter);
+        cache.draw(painter, bounds, inputs(radius), [&](QPainter& p) { ring(p, radius); },
+                   RepeatDrawingCache::Footprint::ellipse);
+      }
+      EXPECT_EQ(cached, direct) << "ratio " << ratio;
+      if (step.drawn) ++renders;
+      EXPECT_EQ(cache.renders(), renders) << "ratio " << ratio;
+    }
+  }
+}
+
 }  // namespace

@@ -47,15 +47,16 @@ TEST(StageThemeTest, KeysWithoutALookTakeTheDefaultPalette) {
   EXPECT_EQ(MascotStage::paletteFor(QStringLiteral("cosmos")).moteEven, 0xFFA78BFAu);
 }
 
-// One layer drawn alone on a transparent canvas at the frame of `fields`, or with a stage lift of
-// its own.
+// One layer drawn alone on a canvas of `under` (transparent unless given) at the frame of
+// `fields`, or with a stage lift of its own.
 QImage paintLayer(const MascotFrameLayer& layer, const MascotPainterFields& fields, double dpr = 1,
-                  QPointF offset = {}, std::optional<double> lift = std::nullopt) {
-  const QSizeF canvas = mascotCanvasSize(kSize, fields.compact);
+                  QPointF offset = {}, std::optional<double> lift = std::nullopt, QColor under = Qt::transparent,
+                  double size = kSize) {
+  const QSizeF canvas = mascotCanvasSize(size, fields.compact);
   QImage image(int(std::ceil((canvas.width() + 2) * dpr)), int(std::ceil((canvas.height() + 2) * dpr)),
                QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(dpr);
-  image.fill(Qt::transparent);
+  image.fill(under);
   QPainter painter(&image);
   painter.translate(offset);
   MascotFrame frame{fields, canvas, computeMascotFramePose(fields), fields.eyeExpression};
@@ -157,11 +158,18 @@ TEST(StageCacheTest, AStageDrawnBeforeDrawsWhatANewOneDraws) {
     const char* theme;
     bool dark;
     double yaw, pitch, lift;
+    double dpr = 2, size = kSize;
+    QColor under = Qt::transparent;
   };
+  const QColor page(30, 34, 52);
   const Frame frames[] = {
       {"holo_ring", false, 0, 0.08, 1.0},  {"holo_ring", false, 0, 0.08, 1.0},  {"holo_ring", false, 0, 0.08, 0.98},
       {"holo_ring", false, 0.2, 0.08, 0.98}, {"holo_ring", false, 0.2, 0.16, 0.98}, {"holo_ring", true, 0.2, 0.16, 0.98},
       {"cosmos", true, 0.2, 0.16, 0.98},    {"holo_ring", false, 0, 0.08, 1.0},
+      // What lies under the stage, the pixel ratio and the size.
+      {"holo_ring", false, 0, 0.08, 1.0, 2, kSize, page}, {"holo_ring", true, 0, 0.08, 1.0, 2, kSize, page},
+      {"holo_ring", true, 0, 0.08, 1.0, 2, kSize, Qt::transparent}, {"holo_ring", false, 0, 0.08, 1.0, 1.5},
+      {"holo_ring", false, 0, 0.08, 1.0, 1.5, 180}, {"none", false, 0, 0.08, 0.9}, {"none", false, 0, 0.08, 0.9, 2, kSize, page},
   };
   VolumetricStageLayer kept;
   for (const Frame& f : frames) {
@@ -169,8 +177,61 @@ TEST(StageCacheTest, AStageDrawnBeforeDrawsWhatANewOneDraws) {
     fields.darkMode = f.dark;
     fields.yaw = f.yaw;
     fields.pitch = f.pitch;
-    EXPECT_EQ(paintLayer(kept, fields, 2, {}, f.lift), paintLayer(VolumetricStageLayer(), fields, 2, {}, f.lift))
-        << f.theme << " dark " << f.dark << " yaw " << f.yaw << " pitch " << f.pitch << " lift " << f.lift;
+    EXPECT_EQ(paintLayer(kept, fields, f.dpr, {}, f.lift, f.under, f.size),
+              paintLayer(VolumetricStageLayer(), fields, f.dpr, {}, f.lift, f.under, f.size))
+        << f.theme << " dark " << f.dark << " yaw " << f.yaw << " pitch " << f.pitch << " lift " << f.lift << " dpr "
+        << f.dpr << " size " << f.size << " under " << f.under.name().toStdString();
+  }
+}
+
+// A view may keep the halo drawn under its frames: the stage then leaves it out, and the frame is
+// the one the stage draws with its halo.
+TEST(StageCacheTest, AHaloKeptBelowMakesTheSameFrame) {
+  const QColor page(30, 34, 52);
+  for (const char* theme : {"holo_ring", "cosmos", "none"}) {
+    MascotPainterFields fields = stageFields(QString::fromLatin1(theme));
+    fields.darkMode = true;
+    const QImage drawn = paintLayer(VolumetricStageLayer(), fields, 2, {3.5, 2}, std::nullopt, page);
+    VolumetricStageLayer kept;
+    const MascotFrame frame{fields, mascotCanvasSize(kSize, false), computeMascotFramePose(fields), {}};
+    QImage below(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+    below.setDevicePixelRatio(2);
+    below.fill(page);
+    {
+      QPainter painter(&below);
+      painter.translate(3.5, 2);
+      kept.paintHalo(painter, frame);
+      kept.setHaloKeptBelow(true);
+      kept.paint(painter, frame);
+    }
+    EXPECT_EQ(below, drawn) << theme;
+    EXPECT_EQ(VolumetricStageLayer::haloInputs(frame).isEmpty(), QLatin1String(theme) == QLatin1String("none"));
+  }
+  // Nothing to keep in light mode.
+  const MascotPainterFields light = stageFields(QStringLiteral("holo_ring"));
+  EXPECT_TRUE(VolumetricStageLayer::haloInputs({light, mascotCanvasSize(kSize, false), {}, {}}).isEmpty());
+}
+
+// The renderer keeps the dark-mode halo as the view does; what it keeps changes with the theme,
+// the darkness, the size and the pixel ratio.
+TEST(StageCacheTest, TheRendererDrawsWhatANewOneDrawsOverTheHaloItKeeps) {
+  struct Frame {
+    const char* theme;
+    bool dark;
+    double time, size, dpr;
+  };
+  const Frame frames[] = {{"holo_ring", true, 0.3, kSize, 2},  {"holo_ring", true, 1.7, kSize, 2},
+                          {"cosmos", true, 1.7, kSize, 2},     {"cosmos", false, 1.7, kSize, 2},
+                          {"cosmos", true, 1.7, kSize, 1.5},   {"cosmos", true, 1.7, 180, 1.5},
+                          {"none", true, 1.7, 180, 1.5},       {"cosmos", true, 2.9, 180, 1.5}};
+  MascotRenderer kept;
+  for (const Frame& f : frames) {
+    MascotRenderFlags flags;
+    flags.portalBg = QString::fromLatin1(f.theme);
+    flags.darkMode = f.dark;
+    EXPECT_EQ(kept.render(MascotState::idle, f.time, f.size, f.dpr, flags),
+              MascotRenderer().render(MascotState::idle, f.time, f.size, f.dpr, flags))
+        << f.theme << " dark " << f.dark << " at " << f.time << " size " << f.size << " dpr " << f.dpr;
   }
 }
 
@@ -312,12 +373,15 @@ TEST(StageCacheTest, BlurEqualsPlainBoxPasses) {
     double sigma;
     int radius;  // what the sigma comes to
     quint32 channels;
+    int blankRows = 0;  // left empty at the top and the bottom
   };
   for (const Case& c : {Case{40, 30, 4, 4, 0xFFFFFFFF}, Case{9, 31, 6.2, 6, 0xFFFFFFFF}, Case{5, 3, 2, 2, 0xFFFFFFFF},
-                        Case{23, 17, 0.4, 1, 0xFFFFFFFF}, Case{30, 20, 3, 3, 0xFF000000}, Case{16, 24, 2, 2, 0x00FF00FF}}) {
+                        Case{23, 17, 0.4, 1, 0xFFFFFFFF}, Case{30, 20, 3, 3, 0xFF000000}, Case{16, 24, 2, 2, 0x00FF00FF},
+                        Case{37, 41, 5, 5, 0xFF000000, 14}, Case{6, 13, 3, 3, 0xFFFFFFFF, 6}}) {
     QImage image(c.width, c.height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
     quint32 seed = 7;
-    for (int y = 0; y < c.height; ++y) {
+    for (int y = c.blankRows; y < c.height - c.blankRows; ++y) {
       for (int x = 0; x < c.width; ++x) {
         seed = seed * 1664525u + 1013904223u;
         const int alpha = int(seed >> 24), level = int((seed >> 8) & 0xFF) * alpha / 255;

@@ -232,6 +232,8 @@ void IxaMascotWidget::hideEvent(QHideEvent* event) {
   _frames.drop();
   _backdrop.drop();
   _haloDrawing = RepeatDrawingCache();
+  _backdropWithHalos = QImage();
+  _backdropWithHalosInputs.clear();
   _stageLayer.dropKept();
   _sceneryLayer.dropKept();
 }
@@ -309,14 +311,64 @@ IxaMascotWidget::FrameRequest IxaMascotWidget::frameRequest() {
   return request;
 }
 
+QByteArray IxaMascotWidget::haloInputs(const Halo& halo) {
+  // Exactly what the drawing is made from: the colour as the gradient reads it.
+  const QRgba64 colour = halo.colour.rgba64();
+  QByteArray inputs;
+  RepeatDrawingCache::appendValues(inputs, {halo.centre.x(), halo.centre.y(), double(halo.gradientCentre.x()),
+                                            double(halo.gradientCentre.y()), halo.radius, double(colour.red()),
+                                            double(colour.green()), double(colour.blue()), double(colour.alpha()),
+                                            double(halo.colour.spec())});
+  return inputs;
+}
+
+void IxaMascotWidget::setHaloBrush(QPainter& painter, const Halo& halo) {
+  QColor rim = halo.colour;
+  rim.setAlpha(0);
+  QRadialGradient gradient(halo.gradientCentre, halo.radius);
+  gradient.setColorAt(0, halo.colour);
+  gradient.setColorAt(1, rim);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(gradient);
+}
+
+const QImage& IxaMascotWidget::backdropWithHalos(const FrameRequest& request) {
+  const Halo& halo = *request.halo;
+  const QImage& backdrop = request.backdrop;
+  const MascotFrame frame{request.fields, request.canvas, computeMascotFramePose(request.fields), {}};
+  QByteArray inputs = haloInputs(halo) + VolumetricStageLayer::haloInputs(frame);
+  const qint64 picture = backdrop.cacheKey();
+  inputs.append(reinterpret_cast<const char*>(&picture), sizeof picture);
+  RepeatDrawingCache::appendValues(inputs, {request.canvasAt.x(), request.canvasAt.y()});
+  if (inputs == _backdropWithHalosInputs) return _backdropWithHalos;
+  if (_backdropWithHalos.size() != backdrop.size() || _backdropWithHalos.format() != backdrop.format()) {
+    _backdropWithHalos = QImage(backdrop.size(), backdrop.format());
+  }
+  _backdropWithHalos.setDevicePixelRatio(backdrop.devicePixelRatio());
+  std::memcpy(_backdropWithHalos.bits(), backdrop.constBits(), size_t(backdrop.sizeInBytes()));
+  QPainter painter(&_backdropWithHalos);
+  painter.setRenderHint(QPainter::Antialiasing);
+  setHaloBrush(painter, halo);
+  painter.drawEllipse(halo.centre, halo.radius, halo.radius);
+  painter.translate(request.canvasAt);
+  _stageLayer.paintHalo(painter, frame);
+  _backdropWithHalosInputs = inputs;
+  return _backdropWithHalos;
+}
+
 void IxaMascotWidget::drawFrame(const FrameRequest& request, QImage& target) {
   const QImage& backdrop = request.backdrop;
   if (target.size() != backdrop.size()) target = QImage(backdrop.size(), QImage::Format_ARGB32_Premultiplied);
   target.setDevicePixelRatio(backdrop.devicePixelRatio());
+  // The halos hold still under the frames at rest: they are kept drawn over the backdrop, which
+  // each frame starts from, and are drawn again only when they or what lies behind change.
+  const bool halosKept = request.halo && !request.figureFilter;
+  _stageLayer.setHaloKeptBelow(halosKept);
   if (request.figureFilter) {
     target.fill(Qt::transparent);
   } else {
-    std::memcpy(target.bits(), backdrop.constBits(), size_t(backdrop.sizeInBytes()));
+    const QImage& start = halosKept ? backdropWithHalos(request) : backdrop;
+    std::memcpy(target.bits(), start.constBits(), size_t(start.sizeInBytes()));
   }
   if (std::abs(_meshEngine.leafClosingBuilt() - request.fields.leafClosing) > 1e-9) {
     _meshEngine.updateLeafGeometry(request.fields.leafClosing);
@@ -326,24 +378,16 @@ void IxaMascotWidget::drawFrame(const FrameRequest& request, QImage& target) {
   painter.setRenderHint(QPainter::Antialiasing);
   if (request.halo) {
     const Halo& halo = *request.halo;
-    // Exactly what the drawing is made from: the colour as the gradient reads it.
-    const QRgba64 colour = halo.colour.rgba64();
-    QByteArray key;
-    RepeatDrawingCache::appendValues(key, {halo.centre.x(), halo.centre.y(), double(halo.gradientCentre.x()),
-                                           double(halo.gradientCentre.y()), halo.radius, double(colour.red()),
-                                           double(colour.green()), double(colour.blue()), double(colour.alpha()),
-                                           double(halo.colour.spec())});
-    const QRectF bounds(halo.centre.x() - halo.radius, halo.centre.y() - halo.radius, 2 * halo.radius,
-                        2 * halo.radius);
-    QColor rim = halo.colour;
-    rim.setAlpha(0);
-    QRadialGradient gradient(halo.gradientCentre, halo.radius);
-    gradient.setColorAt(0, halo.colour);
-    gradient.setColorAt(1, rim);
-    // Set here, so the layers after it find the painter as they always did, copied or drawn.
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(gradient);
-    _haloDrawing.draw(painter, bounds, key, [&](QPainter& p) { p.drawEllipse(halo.centre, halo.radius, halo.radius); });
+    // Set here, so the layers after it find the painter as they always did, kept, copied or drawn.
+    setHaloBrush(painter, halo);
+    if (!halosKept) {
+      const QRectF bounds(halo.centre.x() - halo.radius, halo.centre.y() - halo.radius, 2 * halo.radius,
+                          2 * halo.radius);
+      _haloDrawing.draw(
+          painter, bounds, haloInputs(halo),
+          [&](QPainter& p) { p.drawEllipse(halo.centre, halo.radius, halo.radius); },
+          RepeatDrawingCache::Footprint::ellipse);
+    }
   }
   painter.translate(request.canvasAt);
   const MascotFrameLayers layers{&_stageLayer, &_sceneryLayer, &_eyesLayer, &_glassesLayer, &_propsLayer};

@@ -127,6 +127,11 @@ class IxaMascotWidget : public QWidget {
   FrameRequest frameRequest();
   // Draws a frame in device pixels over the backdrop; touches only the engine and the layers.
   void drawFrame(const FrameRequest& request, QImage& target);
+  // The backdrop with the view's halo and the stage's drawn over it, kept while they hold.
+  const QImage& backdropWithHalos(const FrameRequest& request);
+  // What the halo is drawn from, exactly, and its pen and brush set on `painter`.
+  static QByteArray haloInputs(const Halo& halo);
+  static void setHaloBrush(QPainter& painter, const Halo& halo);
 
   // Applies a configuration change, with the spring kick it brings.
   void editInputs(const std::function<void(MascotAnimatorInputs&)>& edit);
@@ -155,8 +160,11 @@ class IxaMascotWidget : public QWidget {
   OledEyesLayer _eyesLayer;
   ExecutiveGlassesLayer _glassesLayer;
   HolographicPropsLayer _propsLayer;
-  // The halo is copied while it holds (its ease done) over the same backdrop.
+  // The halo is copied while it holds (its ease done) over the same backdrop, for a figure that
+  // is filtered; otherwise both halos are kept over the backdrop, with what they are drawn from.
   RepeatDrawingCache _haloDrawing;
+  QImage _backdropWithHalos;
+  QByteArray _backdropWithHalosInputs;
   QPointer<FrameClock> _clock;
   QElapsedTimer _sinceStart;
   QTimer _longPress;
