@@ -282,23 +282,6 @@ void strokePolyline(QPainter& painter, const QPolygonF& points, double width, co
   strokeInto(*image, painter.deviceTransform(), points, width, colours, closed);
 }
 
-void fillDisc(QPainter& painter, QPointF centre, double radius, const QColor& colour) {
-  if (!(radius > 0)) return;
-  QImage* image = writableTarget(painter);
-  if (!image) {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour);
-    painter.drawEllipse(centre, radius, radius);
-    painter.restore();
-    return;
-  }
-  // A round-capped stroke of no length.
-  strokeInto(*image, painter.deviceTransform(), QPolygonF{centre, centre}, 2 * radius, {{colour}}, false);
-}
-
-
 QPolygonF midpointCurve(const QList<QPointF>& points, int piecesPerCurve) {
   QPolygonF line;
   if (points.isEmpty()) return line;

@@ -25,9 +25,6 @@ struct Colours {
 void strokePolyline(QPainter& painter, const QPolygonF& points, double width, const Colours& colours,
                     bool closed = false);
 
-// Fills the disc of `radius` around `centre` (painter coordinates) the same way.
-void fillDisc(QPainter& painter, QPointF centre, double radius, const QColor& colour);
-
 // The polyline of a smooth line through the middles of `points`: it starts at the first, bends
 // towards each point in between on a quadratic curve ending halfway to the next, and ends at the
 // last; each curve is cut into `piecesPerCurve` straight pieces.

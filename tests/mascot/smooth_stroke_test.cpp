@@ -141,37 +141,4 @@ TEST(SmoothStrokeTest, AnUnplainPainterGetsQtsOwnStroke) {
   EXPECT_EQ(strokedBy(true, wave(), 3, opaque, false, 1, turned), strokedBy(false, wave(), 3, opaque, false, 1, turned));
 }
 
-// A disc, as the stage's motes and floor dots are drawn: as much coverage as Qt's antialiased
-// ellipse, its middle fully covered and nothing beyond its edge; a turned painter gets Qt's ellipse.
-TEST(SmoothStrokeTest, ADiscCoversItsAreaAndNothingPastItsEdge) {
-  const QColor mote = QColor::fromRgba(0xC000E5FF);
-  const QPointF centre(30.3, 40.6);
-  for (const double radius : {1.8, 3.8}) {
-    auto filled = [&](bool ours, const QTransform& turn) {
-      QImage image = transparentCanvas({120, 90}, 2);
-      QPainter painter(&image);
-      painter.setTransform(turn);
-      if (ours) {
-        SmoothStroke::fillDisc(painter, centre, radius, mote);
-      } else {
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(mote);
-        painter.drawEllipse(centre, radius, radius);
-      }
-      return image;
-    };
-    const QImage ours = filled(true, {}), qt = filled(false, {});
-    EXPECT_NEAR(alphaSum(ours) / alphaSum(qt), 1.0, 0.03) << radius;
-    EXPECT_EQ(ours.pixel((centre * 2).toPoint()), qt.pixel((centre * 2).toPoint())) << radius;
-    for (int y = 0; y < ours.height(); ++y) {
-      for (int x = 0; x < ours.width(); ++x) {
-        if (QLineF(QPointF(x + 0.5, y + 0.5), centre * 2).length() > 2 * radius + 1) ASSERT_EQ(qAlpha(ours.pixel(x, y)), 0);
-      }
-    }
-    const QTransform turned = QTransform().translate(60, 45).rotate(30).translate(-60, -45);
-    EXPECT_EQ(filled(true, turned), filled(false, turned)) << radius;
-  }
-}
-
 }  // namespace
