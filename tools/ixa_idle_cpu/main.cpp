@@ -7,13 +7,15 @@
 //   floating   the floating overlay
 //   minimised  the floating window minimised
 // Run it under Xvfb (xvfb-run -a -s "-screen 0 1600x1000x24" build/tools/ixa_idle_cpu) or with
-// QT_QPA_PLATFORM=offscreen. --shots DIR keeps a picture of the window for each case; --app PATH
+// QT_QPA_PLATFORM=offscreen. --shots DIR keeps a picture of the window for each case, and one of
+// the screen where the window stands (a shaped window's outline shows there); --app PATH
 // loads another build of the application module, to compare two builds on one machine. Under each
 // case the threads that used the most are named with their shares (threads of one name summed), to
 // tell the figure's frames from what else wakes, and the mappings that hold the most resident memory
 // (the heap, anonymous memory, each library by file) with their megabytes. --wakes also names, per
 // case, what woke the GUI thread most: timer, paint, layout and queued-call events a second, each by
-// the object it went to (a timer by the object that owns it).
+// the object it went to (a timer by the object that owns it). --cases floating,minimised measures
+// only the cases named; the others are passed through without waiting.
 #include "../process_cpu.h"
 #include "host/host_start.h"
 #include "platform/host_platform.h"
@@ -30,6 +32,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -174,12 +177,21 @@ struct Run {
   double seconds = 10, settle = 3;
   QString shots{};
   WakeProbe* wakes = nullptr;
+  QStringList cases{};
   int status = 0;
 };
 
 QCoro::Task<void> measure(Run& run, const QString& name) {
+  if (!run.cases.contains(name)) co_return;
   co_await QCoro::sleepFor(std::chrono::milliseconds(qint64(run.settle * 1000)));
-  if (!run.shots.isEmpty()) run.window.grab().save(run.shots + QStringLiteral("/idle_") + name + QStringLiteral(".png"));
+  if (!run.shots.isEmpty()) {
+    run.window.grab().save(run.shots + QStringLiteral("/idle_") + name + QStringLiteral(".png"));
+    if (QScreen* screen = run.window.screen()) {
+      const QRect frame = run.window.frameGeometry();
+      screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+          .save(run.shots + QStringLiteral("/screen_") + name + QStringLiteral(".png"));
+    }
+  }
   if (run.wakes) run.wakes->reset();
   const double cpuStart = processCpuSeconds();
   const std::map<QString, double> threadsStart = threadCpuSeconds();
@@ -223,12 +235,14 @@ QCoro::Task<void> drive(Run& run) {
   QTextStream(stdout) << "idle " << run.seconds << " s per case after " << run.settle << " s to settle" << Qt::endl;
   co_await measure(run, QStringLiteral("desktop"));
 
-  QWidget* input = visibleWidget(QStringLiteral("chatInput"));
-  if (!input) co_return fail("no chat input");
-  typeAndEnter(input, QStringLiteral("¿Cuánto vendí hoy?"));
-  // The reply arrives, is spoken where speech exists, and its panel opens.
-  co_await QCoro::sleepFor(8s);
-  co_await measure(run, QStringLiteral("panel"));
+  if (run.cases.contains(QStringLiteral("panel"))) {
+    QWidget* input = visibleWidget(QStringLiteral("chatInput"));
+    if (!input) co_return fail("no chat input");
+    typeAndEnter(input, QStringLiteral("¿Cuánto vendí hoy?"));
+    // The reply arrives, is spoken where speech exists, and its panel opens.
+    co_await QCoro::sleepFor(8s);
+    co_await measure(run, QStringLiteral("panel"));
+  }
 
   auto* floating = qobject_cast<QAbstractButton*>(visibleWidget(QStringLiteral("floatingButton")));
   if (!floating) co_return fail("no floating button");
@@ -264,7 +278,9 @@ int main(int argc, char** argv) {
   const QCommandLineOption module(QStringLiteral("app"), QStringLiteral("Application module to load."),
                                   QStringLiteral("path"), QStringLiteral(IXA_APP_MODULE));
   const QCommandLineOption wakes(QStringLiteral("wakes"), QStringLiteral("Also name what wakes the GUI thread most."));
-  parser.addOptions({seconds, settle, shots, module, wakes});
+  const QCommandLineOption cases(QStringLiteral("cases"), QStringLiteral("Cases to measure, separated by commas."),
+                                 QStringLiteral("names"), QStringLiteral("desktop,panel,floating,minimised"));
+  parser.addOptions({seconds, settle, shots, module, wakes, cases});
   parser.process(application);
   QTextStream err(stderr);
 
@@ -277,12 +293,17 @@ int main(int argc, char** argv) {
   run.seconds = parser.value(seconds).toDouble(&okSeconds);
   run.settle = parser.value(settle).toDouble(&okSettle);
   run.shots = parser.value(shots);
+  run.cases = parser.value(cases).split(QLatin1Char(','), Qt::SkipEmptyParts);
   WakeProbe probe;
   if (parser.isSet(wakes)) {
     application.installEventFilter(&probe);
     run.wakes = &probe;
   }
-  if (!okSeconds || !okSettle || run.seconds <= 0 || run.settle < 0) {
+  const QStringList known{QStringLiteral("desktop"), QStringLiteral("panel"), QStringLiteral("floating"),
+                          QStringLiteral("minimised")};
+  const bool casesKnown = !run.cases.isEmpty() &&
+                          std::all_of(run.cases.begin(), run.cases.end(), [&known](const QString& name) { return known.contains(name); });
+  if (!okSeconds || !okSettle || run.seconds <= 0 || run.settle < 0 || !casesKnown) {
     err << "Invalid arguments; see --help.\n";
     return 2;
   }
