@@ -14,7 +14,9 @@
 // tell the figure's frames from what else wakes, and the mappings that hold the most resident memory
 // (the heap, anonymous memory, each library by file) with their megabytes. --wakes also names, per
 // case, what woke the GUI thread most: timer, paint, layout and queued-call events a second, each by
-// the object it went to (a timer by the object that owns it). --cases floating,minimised measures
+// the object it went to (a timer by the object that owns it). Where the X server runs on this
+// machine, its share of one core over each case is printed too: reshaping or exposing a window
+// costs the server as well. --cases floating,minimised measures
 // only the cases named; the others are passed through without waiting.
 #include "../process_cpu.h"
 #include "host/host_start.h"
@@ -39,7 +41,9 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <sys/socket.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 using namespace std::chrono_literals;
 
@@ -90,6 +94,27 @@ std::map<QString, double> threadCpuSeconds() {
     seconds[QString::fromUtf8(line.mid(open + 1, close - open - 1))] += (fields[11].toDouble() + fields[12].toDouble()) / ticks;
   }
   return seconds;
+}
+
+// The X server's process when it runs on this machine (the peer of a local connection), or 0.
+pid_t displayServer() {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  if (!connection) return 0;
+  ucred peer{};
+  socklen_t length = sizeof peer;
+  if (getsockopt(xcb_get_file_descriptor(connection), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) return 0;
+  return peer.pid;
+}
+
+// Processor seconds another process has used so far, from /proc/PID/stat; negative when unknown.
+double cpuSecondsOf(pid_t process) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(process));
+  if (process <= 0 || !stat.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray line = stat.readAll();
+  const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+  if (fields.size() < 13) return -1;
+  return (fields[11].toDouble() + fields[12].toDouble()) / double(sysconf(_SC_CLK_TCK));
 }
 
 QByteArray randomText(int bytes) {
@@ -195,6 +220,8 @@ QCoro::Task<void> measure(Run& run, const QString& name) {
   if (run.wakes) run.wakes->reset();
   const double cpuStart = processCpuSeconds();
   const std::map<QString, double> threadsStart = threadCpuSeconds();
+  const pid_t server = displayServer();
+  const double serverStart = cpuSecondsOf(server);
   QElapsedTimer wall;
   wall.start();
   co_await QCoro::sleepFor(std::chrono::milliseconds(qint64(run.seconds * 1000)));
@@ -210,6 +237,9 @@ QCoro::Task<void> measure(Run& run, const QString& name) {
     threads[thread] = (seconds - (before != threadsStart.end() ? before->second : 0)) / elapsed * 100;
   }
   printLargest(out, "by thread", threads, 4, " %");
+  if (const double serverEnd = cpuSecondsOf(server); serverStart >= 0 && serverEnd >= 0)
+    out << QString(10, QLatin1Char(' ')) << "X server: " << QString::number((serverEnd - serverStart) / elapsed * 100, 'f', 1)
+        << " % of one core" << Qt::endl;
   printLargest(out, "by mapping", residentByMapping(), 8, " MB");
   if (run.wakes) {
     std::map<QString, double> perSecond;
