@@ -354,6 +354,24 @@ INSTANTIATE_TEST_SUITE_P(Alphas, AlphaThreshold,
                                            AlphaCase{91, 255}, AlphaCase{255, 255}),
                          [](const auto& info) { return "Alpha" + std::to_string(info.param.in); });
 
+// Each alpha at each place in a row, between whole and empty pixels: every one comes out as the
+// threshold makes it, whatever lies beside it.
+TEST(AlphaThresholdImage, EveryPixelOfARowIsHardenedAlike) {
+  constexpr int kWidth = 11;
+  QImage image(kWidth, 256, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const int alpha = x == y % kWidth ? y : ((x + y) % 3 == 0 ? 0 : 255);
+      image.setPixel(x, y, qPremultiply(qRgba((x * 37 + y) % 256, (y * 11) % 256, (x * 91) % 256, alpha)));
+    }
+  }
+  const QImage before = image.copy();
+  AlphaThresholdEffect::apply(image);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < kWidth; ++x)
+      ASSERT_EQ(image.pixel(x, y), AlphaThresholdEffect::thresholded(before.pixel(x, y))) << x << "," << y;
+}
+
 TEST_F(FloatingOverlayTest, TheBackgroundIsExactlyTheColourKeyAndTheMascotIsDrawnOverIt) {
   open({});
   add(reply(QStringLiteral("7"),

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <cstring>
 
 int AlphaThresholdEffect::thresholdAlpha(int alpha) { return std::clamp(80 * alpha - 7000, 0, 255); }
 
@@ -17,13 +18,28 @@ QRgb AlphaThresholdEffect::thresholded(QRgb premultiplied) {
 
 void AlphaThresholdEffect::apply(QImage& premultiplied) {
   Q_ASSERT(premultiplied.format() == QImage::Format_ARGB32_Premultiplied);
+  using Pixels = quint32 __attribute__((vector_size(16)));
+  constexpr int kLanes = int(sizeof(Pixels) / sizeof(quint32));
+  const auto harden = [](QRgb& pixel) {
+    if (const uint alpha = qAlpha(pixel); alpha != 0 && alpha != 255) pixel = thresholded(pixel);
+  };
   const int width = premultiplied.width();
   for (int y = 0; y < premultiplied.height(); ++y) {
     auto* row = reinterpret_cast<QRgb*>(premultiplied.scanLine(y));
-    for (int x = 0; x < width; ++x) {
-      // Most pixels are empty or whole and stay as they are: only the edges between change.
-      if (const uint alpha = qAlpha(row[x]); alpha != 0 && alpha != 255) row[x] = thresholded(row[x]);
+    int x = 0;
+    // Most pixels are empty or whole and stay as they are: only the edges between change, so
+    // they are looked at a few at a time.
+    for (; x + kLanes <= width; x += kLanes) {
+      Pixels pixels;
+      std::memcpy(&pixels, row + x, sizeof pixels);
+      // Alpha 0 and 255 are the two whose successor, in a byte, is at most 1.
+      const Pixels edge = (((pixels >> 24) + 1) & 0xFF) > 1;
+      quint64 halves[2];
+      std::memcpy(halves, &edge, sizeof halves);
+      if (halves[0] | halves[1])
+        for (int k = x; k < x + kLanes; ++k) harden(row[k]);
     }
+    for (; x < width; ++x) harden(row[x]);
   }
 }
 
