@@ -157,7 +157,7 @@ TEST(PooledFramesTest, FramesOfSeveralViewsAreDrawnOnOneThread) {
 TEST(PooledFramesTest, AFrameDrawnNowIsDrawnOnTheFramesThreadAndShownAtOnce) {
   QObject owner;
   PooledFrames frames(&owner, [] {});
-  const Linger inARow(std::chrono::milliseconds(kHangBoundMs));
+  const Linger inARow{std::chrono::milliseconds(kHangBoundMs)};
   std::atomic<QThread*> pooled = nullptr;
   std::atomic<int> drawn = 0;
   frames.request([&]() -> PooledFrames::Draw {
