@@ -13,6 +13,7 @@
 #include <QStyleHints>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -354,9 +355,8 @@ INSTANTIATE_TEST_SUITE_P(Alphas, AlphaThreshold,
                                            AlphaCase{91, 255}, AlphaCase{255, 255}),
                          [](const auto& info) { return "Alpha" + std::to_string(info.param.in); });
 
-// Each alpha at each place in a row, between whole and empty pixels: every one comes out as the
-// threshold makes it, whatever lies beside it.
-TEST(AlphaThresholdImage, EveryPixelOfARowIsHardenedAlike) {
+// Each alpha at each place in a row of 11, between whole and empty pixels.
+QImage everyAlphaEverywhere() {
   constexpr int kWidth = 11;
   QImage image(kWidth, 256, QImage::Format_ARGB32_Premultiplied);
   for (int y = 0; y < image.height(); ++y) {
@@ -365,11 +365,36 @@ TEST(AlphaThresholdImage, EveryPixelOfARowIsHardenedAlike) {
       image.setPixel(x, y, qPremultiply(qRgba((x * 37 + y) % 256, (y * 11) % 256, (x * 91) % 256, alpha)));
     }
   }
-  const QImage before = image.copy();
+  return image;
+}
+
+// Every pixel comes out as the threshold makes it, whatever lies beside it.
+TEST(AlphaThresholdImage, EveryPixelOfARowIsHardenedAlike) {
+  const QImage before = everyAlphaEverywhere();
+  QImage image = before.copy();
   AlphaThresholdEffect::apply(image);
   for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < kWidth; ++x)
+    for (int x = 0; x < image.width(); ++x)
       ASSERT_EQ(image.pixel(x, y), AlphaThresholdEffect::thresholded(before.pixel(x, y))) << x << "," << y;
+}
+
+// In one pass, the same pixels as hardening and then drawing what lies behind under the figure.
+TEST(AlphaThresholdImage, HardenedOverWhatLiesBehindInOnePass) {
+  QImage behind(everyAlphaEverywhere().size(), QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < behind.height(); ++y)
+    for (int x = 0; x < behind.width(); ++x)
+      behind.setPixel(x, y, y < 128 ? IxaFloatingDesktopOverlay::kColourKey : qPremultiply(qRgba(x * 23, y, 200, (x * y) % 256)));
+  QImage expected = everyAlphaEverywhere();
+  AlphaThresholdEffect::apply(expected);
+  {
+    QPainter under(&expected);
+    under.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+    under.drawImage(0, 0, behind);
+  }
+  QImage image = everyAlphaEverywhere();
+  AlphaThresholdEffect::applyOver(image, behind);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) ASSERT_EQ(image.pixel(x, y), expected.pixel(x, y)) << x << "," << y;
 }
 
 TEST_F(FloatingOverlayTest, TheBackgroundIsExactlyTheColourKeyAndTheMascotIsDrawnOverIt) {
@@ -405,9 +430,9 @@ TEST(FloatingMascotEdges, TheFigureIsMadeHardAloneAndThenPutOverTheKeyColour) {
   auto* mascot = new IxaMascotWidget(MascotState::idle, 196, &page);
   mascot->setCompact(true);
   QImage figure;
-  mascot->setFigureFilter([&figure](QImage& drawn) {
+  mascot->setFigureFilter([&figure](QImage& drawn, const QImage& behind) {
     figure = drawn.copy();
-    AlphaThresholdEffect::apply(drawn);
+    AlphaThresholdEffect::applyOver(drawn, behind);
   });
   const QImage shot = mascot->grab().toImage().convertToFormat(QImage::Format_ARGB32);
   ASSERT_EQ(figure.size(), shot.size());

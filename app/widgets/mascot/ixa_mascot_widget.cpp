@@ -133,7 +133,7 @@ void IxaMascotWidget::setEyeBrightness(std::optional<double> brightness) { _eyeB
 
 void IxaMascotWidget::setPortalBg(const QString& key) { _portalBg = key.trimmed(); frameChanged(); }
 
-void IxaMascotWidget::setFigureFilter(std::function<void(QImage&)> filter) {
+void IxaMascotWidget::setFigureFilter(FigureFilter filter) {
   _figureFilter = std::move(filter);
   frameChanged();
 }
@@ -394,10 +394,7 @@ void IxaMascotWidget::drawFrame(const FrameRequest& request, QImage& target) {
   Ixa3DPainter(_meshEngine, request.fields, layers).paint(painter, request.canvas);
   if (!request.figureFilter) return;
   painter.end();
-  request.figureFilter(target);
-  QPainter behind(&target);
-  behind.setCompositionMode(QPainter::CompositionMode_DestinationOver);
-  paintDevicePixels(behind, backdrop, false);
+  request.figureFilter(target, backdrop);
 }
 
 IxaMascotWidget::~IxaMascotWidget() = default;

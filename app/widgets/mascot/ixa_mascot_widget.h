@@ -49,9 +49,11 @@ class IxaMascotWidget : public QWidget {
   void setEyeBrightness(std::optional<double> brightness);
   // Stage theme key; empty means the profile's effective stage.
   void setPortalBg(const QString& key);
-  // Runs on the figure of each frame, drawn alone on transparent pixels, before it is put over
-  // what lies behind. It runs on the thread that draws the frame and touches nothing else.
-  void setFigureFilter(std::function<void(QImage&)> filter);
+  // Takes the figure of each frame, drawn alone on transparent pixels, and puts it over what lies
+  // behind (premultiplied, the same size) in its own way. It runs on the thread that draws the
+  // frame and touches nothing else.
+  using FigureFilter = std::function<void(QImage& figure, const QImage& behind)>;
+  void setFigureFilter(FigureFilter filter);
   void setOnTap(std::function<void()> onTap) { _onTap = std::move(onTap); }
   void setOnStateSelected(std::function<void(MascotState)> onStateSelected) {
     _onStateSelected = std::move(onStateSelected);
@@ -113,7 +115,7 @@ class IxaMascotWidget : public QWidget {
     std::optional<Halo> halo;
     QSizeF canvas;
     QPointF canvasAt;
-    std::function<void(QImage&)> figureFilter;
+    FigureFilter figureFilter;
   };
 
   // Repaints where a finished frame differs from the one shown before.
@@ -150,7 +152,7 @@ class IxaMascotWidget : public QWidget {
   QString _portalBg{};
   std::function<void()> _onTap{};
   std::function<void(MascotState)> _onStateSelected{};
-  std::function<void(QImage&)> _figureFilter{};
+  FigureFilter _figureFilter{};
 
   Ixa3DMeshEngine _meshEngine;
   MascotAnimator _animator;

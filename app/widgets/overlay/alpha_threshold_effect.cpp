@@ -16,30 +16,68 @@ QRgb AlphaThresholdEffect::thresholded(QRgb premultiplied) {
   return qPremultiply(qRgba(qRed(straight), qGreen(straight), qBlue(straight), kept));
 }
 
+namespace {
+using Pixels = quint32 __attribute__((vector_size(16)));
+constexpr int kLanes = int(sizeof(Pixels) / sizeof(quint32));
+
+// Walks a row a few pixels at a time. Most pixels are empty or whole and need no hardening: a run
+// of such goes to `settled` with its first x, its pixels and which of them are empty; any other
+// pixel, and the last few of the row, go one by one to `single`.
+template <class Settled, class Single>
+void walkRow(const QRgb* row, int width, Settled settled, Single single) {
+  int x = 0;
+  for (; x + kLanes <= width; x += kLanes) {
+    Pixels pixels;
+    std::memcpy(&pixels, row + x, sizeof pixels);
+    const Pixels alpha = pixels >> 24;
+    const Pixels empty = alpha == 0;
+    const Pixels settledLanes = empty | (alpha == 255);
+    quint64 halves[2];
+    std::memcpy(halves, &settledLanes, sizeof halves);
+    if ((halves[0] & halves[1]) == ~quint64(0)) {
+      settled(x, pixels, empty);
+    } else {
+      for (int k = x; k < x + kLanes; ++k) single(k);
+    }
+  }
+  for (; x < width; ++x) single(x);
+}
+
+// Premultiplied `pixel` over `behind`, to the bit as the raster engine blends it.
+QRgb over(QRgb pixel, QRgb behind) {
+  const uint rest = 255 - qAlpha(pixel);
+  quint32 redBlue = (behind & 0xff00ff) * rest;
+  redBlue = ((redBlue + ((redBlue >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+  quint32 alphaGreen = ((behind >> 8) & 0xff00ff) * rest;
+  alphaGreen = (alphaGreen + ((alphaGreen >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+  return pixel + (redBlue | alphaGreen);
+}
+}  // namespace
+
 void AlphaThresholdEffect::apply(QImage& premultiplied) {
   Q_ASSERT(premultiplied.format() == QImage::Format_ARGB32_Premultiplied);
-  using Pixels = quint32 __attribute__((vector_size(16)));
-  constexpr int kLanes = int(sizeof(Pixels) / sizeof(quint32));
-  const auto harden = [](QRgb& pixel) {
-    if (const uint alpha = qAlpha(pixel); alpha != 0 && alpha != 255) pixel = thresholded(pixel);
-  };
-  const int width = premultiplied.width();
   for (int y = 0; y < premultiplied.height(); ++y) {
     auto* row = reinterpret_cast<QRgb*>(premultiplied.scanLine(y));
-    int x = 0;
-    // Most pixels are empty or whole and stay as they are: only the edges between change, so
-    // they are looked at a few at a time.
-    for (; x + kLanes <= width; x += kLanes) {
-      Pixels pixels;
-      std::memcpy(&pixels, row + x, sizeof pixels);
-      // Alpha 0 and 255 are the two whose successor, in a byte, is at most 1.
-      const Pixels edge = (((pixels >> 24) + 1) & 0xFF) > 1;
-      quint64 halves[2];
-      std::memcpy(halves, &edge, sizeof halves);
-      if (halves[0] | halves[1])
-        for (int k = x; k < x + kLanes; ++k) harden(row[k]);
-    }
-    for (; x < width; ++x) harden(row[x]);
+    walkRow(row, premultiplied.width(), [](int, Pixels, Pixels) {}, [row](int x) { row[x] = thresholded(row[x]); });
+  }
+}
+
+void AlphaThresholdEffect::applyOver(QImage& figure, const QImage& behind) {
+  Q_ASSERT(figure.format() == QImage::Format_ARGB32_Premultiplied && behind.format() == figure.format());
+  Q_ASSERT(figure.size() == behind.size());
+  for (int y = 0; y < figure.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(figure.scanLine(y));
+    const auto* under = reinterpret_cast<const QRgb*>(behind.constScanLine(y));
+    walkRow(
+        row, figure.width(),
+        [row, under](int x, Pixels pixels, Pixels empty) {
+          Pixels below;
+          std::memcpy(&below, under + x, sizeof below);
+          // An empty pixel takes what lies behind it; a whole one stays.
+          const Pixels shown = pixels + (below & empty);
+          std::memcpy(row + x, &shown, sizeof shown);
+        },
+        [row, under](int x) { row[x] = over(thresholded(row[x]), under[x]); });
   }
 }
 

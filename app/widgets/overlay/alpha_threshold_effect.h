@@ -17,6 +17,9 @@ class AlphaThresholdEffect : public QGraphicsEffect {
   static QRgb thresholded(QRgb premultiplied);
   // Applies the threshold to every pixel of a premultiplied image (ARGB32_Premultiplied).
   static void apply(QImage& premultiplied);
+  // Applies the threshold to `figure` and puts it over `behind` (both premultiplied, the same size),
+  // in one pass: the same pixels as apply followed by drawing `behind` under it.
+  static void applyOver(QImage& figure, const QImage& behind);
 
  protected:
   void draw(QPainter* painter) override;

@@ -97,8 +97,8 @@ IxaFloatingDesktopOverlay::IxaFloatingDesktopOverlay(Config config, QWidget* par
   _mascot = new IxaMascotWidget(_config.state, kMascotSize, this);
   _mascot->setCompact(true);
   _mascot->setInteractive(false);
-  // The figure's edges are made hard on each frame before it goes over the key colour.
-  _mascot->setFigureFilter(&AlphaThresholdEffect::apply);
+  // The figure's edges are made hard on each frame as it goes over the key colour.
+  _mascot->setFigureFilter(&AlphaThresholdEffect::applyOver);
   // The first release of a double click is no tap: a tap acts once no second click followed.
   _mascot->setOnTap([this] {
     _pendingMascotTap.arm(QGuiApplication::styleHints()->mouseDoubleClickInterval(), [this] {
