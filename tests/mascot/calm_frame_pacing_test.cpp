@@ -52,6 +52,7 @@ TEST(CalmFramePacingTest, ASlowFigureDrawsEveryOtherCalmFrameAndAFastOneEachOne)
       {"hidden in the leaf", MascotState::hiding, false, 1.0, everyOther},
       {"a bouncing reaction", MascotState::christmas, false, 1.0, every},
       {"a slow reaction", MascotState::reading, false, 1.0, everyOther},
+      {"a slow reaction whose eyes widen slowly", MascotState::music, false, 1.5, everyOther},
       {"sleeping", MascotState::sleeping, false, 1.0, everyOther},
       {"a local action pending", MascotState::idle, true, 1.0, every},
   };
@@ -59,7 +60,13 @@ TEST(CalmFramePacingTest, ASlowFigureDrawsEveryOtherCalmFrameAndAFastOneEachOne)
     CalmFramePacing pacing;
     // The first calm frame of a view is always drawn.
     EXPECT_EQ(calmFrames(pacing, c.state, c.localActionPending, c.start, 5), c.drawn) << c.name;
+    // Drawn for a rest frame, a frame tells ahead whether the calm frame after it will be left out,
+    // so the clock may sleep to the next rest frame.
+    CalmFramePacing ahead;
+    ahead.drew(c.start);
+    EXPECT_EQ(ahead.restFramesSuffice(at(c.state, c.start, c.localActionPending), kCanvas, 0.048), !c.drawn[1]) << c.name;
   }
+  EXPECT_FALSE(CalmFramePacing().restFramesSuffice(at(MascotState::idle, 1.0), kCanvas, 0.048)) << "none drawn yet";
 }
 
 TEST(CalmFramePacingTest, AFrameAskedForOtherwiseCountsAsDrawn) {

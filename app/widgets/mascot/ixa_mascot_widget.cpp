@@ -179,7 +179,7 @@ QRect IxaMascotWidget::canvasBox() const { return {0, 0, width(), qRound(canvasS
 
 bool IxaMascotWidget::isTicking() const { return _clock && _clock->isRunning() && _clock->isAttached(this); }
 
-bool IxaMascotWidget::tick() {
+FrameClock::Pace IxaMascotWidget::tick() {
   _frames.showFinished();
   const MascotTypingSignal typing{_lastUserTypingMs, _userTypingCount, _typingGazeX};
   // Eased motions step once per frame: a tick after frames the clock slept through takes each
@@ -191,19 +191,22 @@ bool IxaMascotWidget::tick() {
   // While nothing eases and the figure is at rest, its own slow loops (bob, blink, drifting motes)
   // are drawn for the clock's calm frames only; every eased motion still steps and is drawn on every tick.
   const MascotAnimatorInputs& in = _animator.inputs();
-  const bool calm = _animator.isSettled() && !in.isSpeaking && !in.isListening && !in.isThinking;
-  if (calm && !_clock->isBeforeCalmFrame()) return true;
-  if (calm) {
-    MascotPainterFields paced;
-    paced.state = _animator.effectiveState();
-    paced.time = _animator.time();
-    paced.yaw = _animator.yaw();
-    paced.pitch = _animator.pitch();
-    paced.localActionPending = IxaAgentService::hasPendingLocalAction;
-    if (!_calmPacing.drawsCalmFrame(paced, canvasSize(), !_clock->isBeforeRestFrame())) return true;
+  if (!_animator.isSettled() || in.isSpeaking || in.isListening || in.isThinking) {
+    frameChanged();
+    return FrameClock::Pace::everyFrame;
   }
-  frameChanged();
-  return calm;
+  MascotPainterFields paced;
+  paced.state = _animator.effectiveState();
+  paced.time = _animator.time();
+  paced.yaw = _animator.yaw();
+  paced.pitch = _animator.pitch();
+  paced.localActionPending = IxaAgentService::hasPendingLocalAction;
+  if (_clock->isBeforeCalmFrame() && _calmPacing.drawsCalmFrame(paced, canvasSize(), !_clock->isBeforeRestFrame())) {
+    frameChanged();
+  }
+  constexpr double kCalmFrameSec = FrameClock::kCalmEvery * FrameClock::kFrameMs / 1000.0;
+  return _calmPacing.restFramesSuffice(paced, canvasSize(), kCalmFrameSec) ? FrameClock::Pace::restFrames
+                                                                            : FrameClock::Pace::calmFrames;
 }
 
 void IxaMascotWidget::frameChanged() {

@@ -67,8 +67,7 @@ void PanelToggleButton::showEvent(QShowEvent* event) {
   if (_state.glowPulse.running()) {
     _clock = FrameClock::attachShown(this, _clock, [this] {
       pulseTick();
-      // Steps on rest frames only.
-      return true;
+      return FrameClock::Pace::restFrames;
     });
   }
 }
