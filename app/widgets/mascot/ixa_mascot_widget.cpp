@@ -189,7 +189,8 @@ FrameClock::Pace IxaMascotWidget::tick() {
   const qint64 nowMs = Clock::instance().nowMs();
   for (int step = 1; step <= steps; ++step) _animator.tick(from + (now - from) * step / steps, nowMs, typing);
   // While nothing eases and the figure is at rest, its own slow loops (bob, blink, drifting motes)
-  // are drawn for the clock's calm frames only; every eased motion still steps and is drawn on every tick.
+  // are drawn for the clock's calm frames only, or its rest frames where those suffice; every eased
+  // motion still steps and is drawn on every tick.
   const MascotAnimatorInputs& in = _animator.inputs();
   if (!_animator.isSettled() || in.isSpeaking || in.isListening || in.isThinking) {
     frameChanged();
