@@ -22,26 +22,30 @@ QPointF placed(const MascotFramePose& frame, const MascotCamera& camera, QSizeF 
 
 }  // namespace
 
-double CalmFramePacing::largestStep(MascotPainterFields fields, QSizeF canvas, double from, double to) {
-  const MascotCamera camera{fields.yaw, fields.pitch};
-  fields.time = from;
-  const MascotFramePose before = computeMascotFramePose(fields);
-  fields.time = to;
-  const MascotFramePose after = computeMascotFramePose(fields);
+double CalmFramePacing::largestStep(const MascotPainterFields& from, const MascotPainterFields& to, QSizeF canvas) {
+  const MascotFramePose before = computeMascotFramePose(from), after = computeMascotFramePose(to);
+  const MascotCamera cameraBefore{from.yaw, from.pitch}, cameraAfter{to.yaw, to.pitch};
   double largest = 0;
   auto step = [&](QPointF a, QPointF b) { largest = std::max(largest, std::hypot(b.x() - a.x(), b.y() - a.y())); };
   for (const auto& p : kOutline) {
-    step(placed(before, camera, canvas, p[0], p[1], p[2]), placed(after, camera, canvas, p[0], p[1], p[2]));
+    step(placed(before, cameraBefore, canvas, p[0], p[1], p[2]), placed(after, cameraAfter, canvas, p[0], p[1], p[2]));
   }
   // The lids as the eyes open or close: the glow's top and bottom, the figure held where it ends.
   auto reach = [](const MascotFramePose& frame) { return kEyeReach * std::clamp(std::abs(frame.eyeOpen), 0.14, 1.15); };
   for (const double side : {-1.0, 1.0}) {
     for (const double lid : {-1.0, 1.0}) {
-      step(placed(after, camera, canvas, side * kEyeX, kEyeY + lid * reach(before), kEyeZ),
-           placed(after, camera, canvas, side * kEyeX, kEyeY + lid * reach(after), kEyeZ));
+      step(placed(after, cameraAfter, canvas, side * kEyeX, kEyeY + lid * reach(before), kEyeZ),
+           placed(after, cameraAfter, canvas, side * kEyeX, kEyeY + lid * reach(after), kEyeZ));
     }
   }
   return largest;
+}
+
+double CalmFramePacing::largestStep(MascotPainterFields fields, QSizeF canvas, double from, double to) {
+  MascotPainterFields later = fields;
+  fields.time = from;
+  later.time = to;
+  return largestStep(fields, later, canvas);
 }
 
 bool CalmFramePacing::mayLeaveOut(const MascotPainterFields& fields, QSizeF canvas, double drawnTime) {
@@ -51,17 +55,24 @@ bool CalmFramePacing::mayLeaveOut(const MascotPainterFields& fields, QSizeF canv
 
 bool CalmFramePacing::drawsCalmFrame(const MascotPainterFields& fields, QSizeF canvas, bool optional) {
   // Never two in a row, so the figure still steps about ten times a second.
-  _leftOut = optional && !_leftOut && _drawnTime && mayLeaveOut(fields, canvas, *_drawnTime);
+  _leftOut = optional && !_leftOut && _drawn && mayLeaveOut(fields, canvas, _drawn->time);
+  return !_leftOut;
+}
+
+bool CalmFramePacing::drawsEasingFrame(const MascotPainterFields& next, QSizeF canvas) {
+  // The step is measured on the outline, which the leaf's closing does not move.
+  _leftOut = !_leftOut && _drawn && !next.localActionPending && next.leafClosing == _drawn->leafClosing &&
+             largestStep(*_drawn, next, canvas) < kMaxStep;
   return !_leftOut;
 }
 
 bool CalmFramePacing::restFramesSuffice(MascotPainterFields fields, QSizeF canvas, double interval) const {
-  if (!_drawnTime) return false;
-  fields.time = *_drawnTime + interval;
-  return mayLeaveOut(fields, canvas, *_drawnTime);
+  if (!_drawn) return false;
+  fields.time = _drawn->time + interval;
+  return mayLeaveOut(fields, canvas, _drawn->time);
 }
 
-void CalmFramePacing::drew(double time) {
-  _drawnTime = time;
+void CalmFramePacing::drew(const MascotPainterFields& fields) {
+  _drawn = fields;
   _leftOut = false;
 }

@@ -80,7 +80,7 @@ void printPacing(double size, double seconds) {
       restSteps.push_back(CalmFramePacing::largestStep(fields, canvas, fields.time, fields.time + 2 * kCalmSec));
       if (!pacing.drawsCalmFrame(fields, canvas, k % 2 == 1)) continue;
       if (k % 2 == 1) ++kept;
-      pacing.drew(fields.time);
+      pacing.drew(fields);
       ++drawn;
     }
     std::sort(restSteps.begin(), restSteps.end());
