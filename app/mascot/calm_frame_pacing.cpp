@@ -2,6 +2,7 @@
 
 #include "mascot/mascot_pose.h"
 
+#include <QPointF>
 #include <algorithm>
 #include <cmath>
 
@@ -10,40 +11,68 @@ namespace {
 // The outline's far points (top, bottom, sides, front and back of the leaf) and the eyes, model units.
 constexpr double kOutline[][3] = {{0, 1.92, 0},      {0, 0.02, 0},     {-0.62, 0.95, 0}, {0.62, 0.95, 0},
                                   {0, 0.95, 0.6},    {0, 0.95, -0.6},  {-0.264, 1.15, 0.54}, {0.264, 1.15, 0.54}};
+// The eyes' centres, and how far their glow reaches above and below them when open, model units.
+constexpr double kEyeX = 0.264, kEyeY = 1.155, kEyeZ = 0.575, kEyeReach = 0.21;
+
+// Where a point of the figure's model lands on the canvas in this frame.
+QPointF placed(const MascotFramePose& frame, const MascotCamera& camera, QSizeF canvas, double x, double y, double z) {
+  const ProjectedPt p = projectPt2D(frame.pose, camera, canvas, x, y, z);
+  return {p.x, p.y};
+}
 
 }  // namespace
 
-double CalmFramePacing::largestStep(MascotPainterFields fields, QSizeF canvas, double from, double to) {
-  const MascotCamera camera{fields.yaw, fields.pitch};
-  fields.time = from;
-  const Pose3D before = computeMascotFramePose(fields).pose;
-  fields.time = to;
-  const Pose3D after = computeMascotFramePose(fields).pose;
+double CalmFramePacing::largestStep(const MascotPainterFields& from, const MascotPainterFields& to, QSizeF canvas) {
+  const MascotFramePose before = computeMascotFramePose(from), after = computeMascotFramePose(to);
+  const MascotCamera cameraBefore{from.yaw, from.pitch}, cameraAfter{to.yaw, to.pitch};
   double largest = 0;
+  auto step = [&](QPointF a, QPointF b) { largest = std::max(largest, std::hypot(b.x() - a.x(), b.y() - a.y())); };
   for (const auto& p : kOutline) {
-    const ProjectedPt a = projectPt2D(before, camera, canvas, p[0], p[1], p[2]);
-    const ProjectedPt b = projectPt2D(after, camera, canvas, p[0], p[1], p[2]);
-    largest = std::max(largest, std::hypot(b.x - a.x, b.y - a.y));
+    step(placed(before, cameraBefore, canvas, p[0], p[1], p[2]), placed(after, cameraAfter, canvas, p[0], p[1], p[2]));
+  }
+  // The lids as the eyes open or close: the glow's top and bottom, the figure held where it ends.
+  auto reach = [](const MascotFramePose& frame) { return kEyeReach * std::clamp(std::abs(frame.eyeOpen), 0.14, 1.15); };
+  for (const double side : {-1.0, 1.0}) {
+    for (const double lid : {-1.0, 1.0}) {
+      step(placed(after, cameraAfter, canvas, side * kEyeX, kEyeY + lid * reach(before), kEyeZ),
+           placed(after, cameraAfter, canvas, side * kEyeX, kEyeY + lid * reach(after), kEyeZ));
+    }
   }
   return largest;
 }
 
-bool CalmFramePacing::drawsCalmFrame(const MascotPainterFields& fields, QSizeF canvas, bool optional) {
-  // Never two in a row, so the figure still steps about ten times a second.
-  bool mayLeaveOut = optional && !_leftOut && _drawnTime && !fields.localActionPending;
-  if (mayLeaveOut) {
-    MascotPainterFields drawn = fields;
-    drawn.time = *_drawnTime;
-    // Left out, this frame's step and the next one's show as one.
-    const double next = 2 * fields.time - *_drawnTime;
-    mayLeaveOut = computeMascotFramePose(fields).eyeOpen == computeMascotFramePose(drawn).eyeOpen &&
-                  largestStep(fields, canvas, *_drawnTime, next) < kMaxStep;
-  }
-  _leftOut = mayLeaveOut;
-  return !mayLeaveOut;
+double CalmFramePacing::largestStep(MascotPainterFields fields, QSizeF canvas, double from, double to) {
+  MascotPainterFields later = fields;
+  fields.time = from;
+  later.time = to;
+  return largestStep(fields, later, canvas);
 }
 
-void CalmFramePacing::drew(double time) {
-  _drawnTime = time;
+bool CalmFramePacing::mayLeaveOut(const MascotPainterFields& fields, QSizeF canvas, double drawnTime) {
+  // Left out, this frame's step and the next one's show as one.
+  return !fields.localActionPending && largestStep(fields, canvas, drawnTime, 2 * fields.time - drawnTime) < kMaxStep;
+}
+
+bool CalmFramePacing::drawsCalmFrame(const MascotPainterFields& fields, QSizeF canvas, bool optional) {
+  // Never two in a row, so the figure still steps about ten times a second.
+  _leftOut = optional && !_leftOut && _drawn && mayLeaveOut(fields, canvas, _drawn->time);
+  return !_leftOut;
+}
+
+bool CalmFramePacing::drawsEasingFrame(const MascotPainterFields& next, QSizeF canvas) {
+  // The step is measured on the outline, which the leaf's closing does not move.
+  _leftOut = !_leftOut && _drawn && !next.localActionPending && next.leafClosing == _drawn->leafClosing &&
+             largestStep(*_drawn, next, canvas) < kMaxStep;
+  return !_leftOut;
+}
+
+bool CalmFramePacing::restFramesSuffice(MascotPainterFields fields, QSizeF canvas, double interval) const {
+  if (!_drawn) return false;
+  fields.time = _drawn->time + interval;
+  return mayLeaveOut(fields, canvas, _drawn->time);
+}
+
+void CalmFramePacing::drew(const MascotPainterFields& fields) {
+  _drawn = fields;
   _leftOut = false;
 }

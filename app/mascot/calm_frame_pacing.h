@@ -1,8 +1,9 @@
 #pragma once
-// Which of the clock's calm frames a figure at rest draws. While the figure moves less than about
-// two pixels from one drawn frame to the next with every other calm frame left out (idling, hidden
-// in its leaf, the slower reaction scenes), every other one is enough, except while its eyes open or
-// close or a local action leans it forward. Faster scenes keep each calm frame.
+// Which of the clock's calm frames a figure at rest draws. While the figure and its eyelids move
+// less than about two pixels from one drawn frame to the next with every other calm frame left
+// out (idling, hidden in its leaf, the slower reaction scenes), every other one is enough, except
+// while a local action leans it forward. Faster scenes and blinks keep each calm frame. A reaction's
+// spring settling keeps each tick only while it moves that far in two.
 #include "mascot/mascot_painter_fields.h"
 
 #include <QSizeF>
@@ -10,21 +11,35 @@
 
 class CalmFramePacing {
  public:
-  // The most a sample of the figure's outline may move between drawn frames, canvas pixels.
+  // The most a sample of the figure's outline or an eyelid may move between drawn frames, canvas pixels.
   static constexpr double kMaxStep = 2.0;
 
   // For a calm frame of a figure at rest with these fields (their time the frame's), drawn on a
   // canvas of `canvas` logical pixels: whether it is drawn. Only an `optional` one (the clock's
   // calm frames between its rest frames) may be left out, so every view at rest draws on the same ones.
   bool drawsCalmFrame(const MascotPainterFields& fields, QSizeF canvas, bool optional);
-  // A frame was asked for at `time`, calm or not.
-  void drew(double time);
+  // A frame was asked for with these fields (their time the frame's), calm or not.
+  void drew(const MascotPainterFields& fields);
+  // Whether the calm frame `interval` seconds after the last one drawn would be left out, with the
+  // figure as `fields` has it: the clock's rest frames are enough for it until then.
+  bool restFramesSuffice(MascotPainterFields fields, QSizeF canvas, double interval) const;
+  // For a tick of a figure whose own motion eases (a reaction's spring settling) while nothing
+  // from outside moves it, given the fields of the frame the next tick would draw: whether this
+  // tick's frame is drawn. Left out only where the step it leaves out, shown with the next, stays
+  // under kMaxStep and the leaf keeps its shape; never two in a row.
+  bool drawsEasingFrame(const MascotPainterFields& next, QSizeF canvas);
 
-  // How far the figure's outline moves, at most, from the frame at `from` to the one at `to`.
+  // How far the figure's outline and eyelids move, at most, from the frame at `from` to the one at `to`.
   static double largestStep(MascotPainterFields fields, QSizeF canvas, double from, double to);
+  // The same between two frames drawn with these fields.
+  static double largestStep(const MascotPainterFields& from, const MascotPainterFields& to, QSizeF canvas);
 
  private:
-  // When the last frame was asked for; none before the first.
-  std::optional<double> _drawnTime;
+  // Whether a frame with these fields (their time the frame's) may be left out after the one drawn
+  // at `drawnTime`, the step it leaves out shown with the next.
+  static bool mayLeaveOut(const MascotPainterFields& fields, QSizeF canvas, double drawnTime);
+
+  // The last frame asked for; none before the first.
+  std::optional<MascotPainterFields> _drawn;
   bool _leftOut = false;
 };

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -46,25 +48,25 @@ TEST(FrameClockTest, ListenersMayAttachAndDetachDuringATick) {
       deleted = true;
       f.clock->attach(&late, [&] {
         ++lateTicks;
-        return false;
+        return FrameClock::Pace::everyFrame;
       });
     }
-    return false;
+    return FrameClock::Pace::everyFrame;
   });
   f.clock->attach(&second, [&] {
     if (detached) secondCalledAfterDetach = true;
     ++secondTicks;
-    return false;
+    return FrameClock::Pace::everyFrame;
   });
   f.clock->attach(&third, [&] {
     if (++thirdTicks == 2) f.clock->detach(&third);
-    return false;
+    return FrameClock::Pace::everyFrame;
   });
   QObject* doomedObject = doomed.get();
   f.clock->attach(doomedObject, [&] {
     if (deleted) doomedCalledAfterDelete = true;
     ++doomedTicks;
-    return false;
+    return FrameClock::Pace::everyFrame;
   });
   ASSERT_TRUE(f.clock->isRunning());
   ASSERT_TRUE(f.waitForTicks(firstTicks, 8));
@@ -86,11 +88,11 @@ TEST(FrameClockTest, CalmFramesComeEveryFewTicksAndAreTheSameForEveryListener) {
   std::vector<bool> seenByA, seenByB;
   f.clock->attach(&a, [&] {
     seenByA.push_back(f.clock->isCalmFrame());
-    return false;
+    return FrameClock::Pace::everyFrame;
   });
   f.clock->attach(&b, [&] {
     seenByB.push_back(f.clock->isCalmFrame());
-    return false;
+    return FrameClock::Pace::everyFrame;
   });
   ASSERT_TRUE(QTest::qWaitFor([&] { return seenByA.size() >= 6; }, kHangBoundMs));
   ASSERT_EQ(seenByA, seenByB);
@@ -112,7 +114,7 @@ TEST(FrameClockTest, RestFramesAreEveryOtherCalmFrameAndAnnouncedATickAhead) {
   std::vector<Tick> ticks;
   f.clock->attach(&listener, [&] {
     ticks.push_back({f.clock->isCalmFrame(), f.clock->isRestFrame(), f.clock->isBeforeRestFrame()});
-    return calm;
+    return calm ? FrameClock::Pace::calmFrames : FrameClock::Pace::everyFrame;
   });
   auto check = [&](std::size_t count, const char* what) {
     const std::size_t from = ticks.size();
@@ -147,10 +149,10 @@ TEST(FrameClockTest, SleepsThroughTheFramesBetweenCalmOnesWhileEveryListenerIsCa
   QObject calmOne, other;
   bool otherCalm = false;
   std::vector<Tick> ticks;
-  f.clock->attach(&calmOne, [] { return true; });
+  f.clock->attach(&calmOne, [] { return FrameClock::Pace::calmFrames; });
   f.clock->attach(&other, [&] {
     ticks.push_back({f.clock->framesElapsed(), f.clock->isCalmFrame(), f.clock->isBeforeCalmFrame()});
-    return otherCalm;
+    return otherCalm ? FrameClock::Pace::calmFrames : FrameClock::Pace::everyFrame;
   });
   auto waitForTicks = [&](std::size_t more) {
     const std::size_t from = ticks.size();
@@ -180,6 +182,52 @@ TEST(FrameClockTest, SleepsThroughTheFramesBetweenCalmOnesWhileEveryListenerIsCa
   otherCalm = false;
   waitForTicks(1);
   for (const Tick& tick : waitForTicks(4)) EXPECT_EQ(tick.frames, 1);
+}
+
+// While every listener needs the rest frames only, the clock sleeps from one to the next; one that
+// needs the calm frames brings them back. Changing pace either way, no rest frame comes without the
+// tick before it having announced it, so views at rest have their frames ready for it.
+TEST(FrameClockTest, SleepsFromRestFrameToRestFrameWhileNoListenerNeedsMore) {
+  ClockFixture f;
+  struct Tick {
+    int frames;
+    bool calmFrame, restFrame, beforeRestFrame;
+  };
+  QObject resting, changing;
+  FrameClock::Pace pace = FrameClock::Pace::restFrames;
+  // The pace to change to on the next rest frame: where the calm frames announced the calm one after it.
+  std::optional<FrameClock::Pace> onRestFrame;
+  std::vector<Tick> ticks;
+  f.clock->attach(&resting, [] { return FrameClock::Pace::restFrames; });
+  f.clock->attach(&changing, [&] {
+    ticks.push_back({f.clock->framesElapsed(), f.clock->isCalmFrame(), f.clock->isRestFrame(), f.clock->isBeforeRestFrame()});
+    if (onRestFrame && f.clock->isRestFrame()) pace = *std::exchange(onRestFrame, std::nullopt);
+    return pace;
+  });
+  // The ticks after the change to `next` and the three after it, which may still keep to the
+  // frames the pace before announced.
+  auto ticksAt = [&](FrameClock::Pace next) {
+    onRestFrame = next;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !onRestFrame; }, kHangBoundMs));
+    const std::size_t from = ticks.size() + 3;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks.size() >= from + 4; }, kHangBoundMs));
+    return std::vector<Tick>(ticks.begin() + qsizetype(from), ticks.end());
+  };
+  for (const Tick& tick : ticksAt(FrameClock::Pace::restFrames)) {
+    EXPECT_EQ(tick.frames, FrameClock::kRestEvery);
+    EXPECT_TRUE(tick.restFrame);
+  }
+  for (const Tick& tick : ticksAt(FrameClock::Pace::calmFrames)) {
+    EXPECT_EQ(tick.frames, FrameClock::kCalmEvery);
+    EXPECT_TRUE(tick.calmFrame);
+  }
+  for (const Tick& tick : ticksAt(FrameClock::Pace::restFrames)) EXPECT_EQ(tick.frames, FrameClock::kRestEvery);
+  // The first tick follows the wake of attaching: it announced the frame after it only.
+  for (std::size_t i = 2; i < ticks.size(); ++i) {
+    if (ticks[i].restFrame) {
+      EXPECT_TRUE(ticks[i - 1].beforeRestFrame) << "tick " << i;
+    }
+  }
 }
 
 }  // namespace

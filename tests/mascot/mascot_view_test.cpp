@@ -16,8 +16,10 @@
 #include <QPainterPath>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -146,6 +148,29 @@ TEST(MascotViewTest, AtRestTheFigureAndTheWavesDrawOnlyOnTheClocksRestFrames) {
   EXPECT_GT(waves.paints, 0);
 }
 
+// At rest the figure and the waves need the rest frames only: the clock sleeps from one to the next.
+TEST(MascotViewTest, AtRestTheClockSleepsFromOneRestFrameToTheNext) {
+  QWidget window;
+  new IxaMascotWidget(MascotState::idle, 120, &window);
+  auto* waveform = new AudioWaveformWidget(240, 48, &window);
+  waveform->move(0, 160);
+  window.resize(260, 220);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  FrameClock* clock = FrameClock::of(waveform);
+  QObject probe;
+  std::vector<int> sleeps;
+  clock->attach(&probe, [&] {
+    sleeps.push_back(clock->framesElapsed());
+    return FrameClock::Pace::restFrames;
+  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sleeps.size() >= 12; }, kHangBoundMs));
+  clock->detach(&probe);
+  // After the first few, which follow the first frames; now and then the figure's turn or a blink
+  // asks for a calm frame between.
+  EXPECT_GE(std::count(sleeps.begin() + 4, sleeps.end(), FrameClock::kRestEvery), 4);
+}
+
 TEST(MascotViewTest, SettingWhatTheFigureAlreadyShowsDrawsNoFrame) {
   QWidget window;
   auto* mascot = new IxaMascotWidget(MascotState::idle, 120, &window);
@@ -161,7 +186,7 @@ TEST(MascotViewTest, SettingWhatTheFigureAlreadyShowsDrawsNoFrame) {
     mascot->setListening(false);
     mascot->setThinking(false);
     mascot->setAudioLevel(0);
-    return true;
+    return FrameClock::Pace::calmFrames;
   });
   RestFrameCounter clock(FrameClock::of(mascot));
   PaintCounter figure;
@@ -189,13 +214,13 @@ TEST(MascotViewTest, RepaintingOnlyWhatChangedShowsTheWholeCurrentFrame) {
   std::optional<std::pair<QImage, QImage>> shownAndCurrent;
   QObject probe;
   clock->attach(&probe, [&] {
-    if (figure.partial < 3 || shownAndCurrent) return true;
+    if (figure.partial < 3 || shownAndCurrent) return FrameClock::Pace::calmFrames;
     QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest);
     const auto* screen = dynamic_cast<QImage*>(window.backingStore()->paintDevice());
-    if (!screen) return true;
+    if (!screen) return FrameClock::Pace::calmFrames;
     shownAndCurrent = {screen->copy(mascot->geometry()).convertToFormat(QImage::Format_RGB32),
                        mascot->grab().toImage().convertToFormat(QImage::Format_RGB32)};
-    return true;
+    return FrameClock::Pace::calmFrames;
   });
   ASSERT_TRUE(QTest::qWaitFor([&] { return shownAndCurrent.has_value(); }, kHangBoundMs));
   clock->detach(&probe);

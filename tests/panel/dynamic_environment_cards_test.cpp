@@ -341,8 +341,8 @@ TEST_F(PanelArea, ATabOrChipThatChangesItsMarkFadesAndThenNothingRuns) {
 }
 
 // The button's glow pulses on the clock's rest frames, where the figure and the waves at rest
-// show theirs, so the window repaints once for them all.
-TEST_F(PanelArea, TheButtonsGlowStepsOnTheClocksRestFramesOnly) {
+// show theirs, so the window repaints once for them all; the widgets behind the glow do not repaint.
+TEST_F(PanelArea, TheButtonsGlowStepsOnTheClocksRestFramesOnlyAndRepaintsNothingBehind) {
   DynamicEnvironmentCards::setAnimationsInstant(false);
   make(reply(shared(salesCard()), PanelTest::reply(QStringLiteral("Hola"))));
   // Once the panel has opened, only the glow moves.
@@ -355,12 +355,15 @@ TEST_F(PanelArea, TheButtonsGlowStepsOnTheClocksRestFramesOnly) {
   ASSERT_NE(button, nullptr);
   ASSERT_TRUE(FrameClock::of(button)->isAttached(button));
   RestFrameCounter clock(FrameClock::of(button));
-  PaintCounter paints;
+  PaintCounter paints, behind;
   button->installEventFilter(&paints);
+  for (QWidget* below = button->parentWidget(); below; below = below->parentWidget()) below->installEventFilter(&behind);
   ASSERT_TRUE(clock.countTicks(24));
   EXPECT_GT(paints.paints, 0);
   // One asked for on the last rest frame may still come.
   EXPECT_LE(paints.paints, clock.restFrames + 1);
+  // The first step may still find the button drawn over what lies behind, before it took its picture.
+  EXPECT_LE(behind.paints, 1);
   DynamicEnvironmentCards::setAnimationsInstant(true);
 }
 

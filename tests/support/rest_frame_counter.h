@@ -13,7 +13,7 @@ class RestFrameCounter {
     clock->attach(&_listener, [this] {
       ++ticks;
       if (_clock->isRestFrame()) ++restFrames;
-      return true;
+      return FrameClock::Pace::calmFrames;
     });
   }
   ~RestFrameCounter() { stop(); }

@@ -4,11 +4,16 @@
 // per frame; the PNG is the last frame.
 // With --window S it shows the live mascot view in a window for S seconds (--minimized to
 // minimise it once shown) and prints the share of one core the process used meanwhile.
+// With --pacing S it follows every state at rest for S seconds of the clock's calm frames, as the
+// live view paces them, and prints per state the frames drawn a second, how far the figure's
+// outline or an eyelid moves from one rest frame to the next (canvas pixels, median and 90th
+// percentile) and the share of the calm frames between rest frames that were drawn.
 // With --compare OLD, --out names a folder of renders to compare with the same pictures in OLD: per
 // picture the pixels that differ, by how much at most (on and off edges) and the PSNR.
 #include "../picture_difference.h"
 #include "../process_cpu.h"
 #include "core/number_text.h"
+#include "mascot/calm_frame_pacing.h"
 #include "mascot/mascot_renderer.h"
 #include "services/context/business_context_service.h"
 #include "widgets/mascot/ixa_mascot_widget.h"
@@ -55,6 +60,39 @@ int measureWindow(QApplication& app, MascotState state, double size, double seco
   return 0;
 }
 
+// Calm frames 48 ms apart from one second on, every other one optional as between the clock's rest
+// frames, paced as the live view does.
+void printPacing(double size, double seconds) {
+  constexpr double kCalmSec = 0.048;
+  const QSizeF canvas = mascotCanvasSize(size, false);
+  QTextStream out(stdout);
+  out << "state            drawn/s  rest step px (median, 90th)  kept between rest frames\n";
+  for (int i = 0; i < kMascotStateCount; ++i) {
+    MascotPainterFields fields;
+    fields.state = MascotState(i);
+    fields.pitch = 0.08;
+    CalmFramePacing pacing;
+    int drawn = 0, kept = 0;
+    std::vector<double> restSteps;
+    const int count = int(seconds / kCalmSec);
+    for (int k = 0; k < count; ++k) {
+      fields.time = 1.0 + k * kCalmSec;
+      restSteps.push_back(CalmFramePacing::largestStep(fields, canvas, fields.time, fields.time + 2 * kCalmSec));
+      if (!pacing.drawsCalmFrame(fields, canvas, k % 2 == 1)) continue;
+      if (k % 2 == 1) ++kept;
+      pacing.drew(fields);
+      ++drawn;
+    }
+    std::sort(restSteps.begin(), restSteps.end());
+    const QString steps = NumberText::fixed(restSteps[restSteps.size() / 2], 2) + QStringLiteral(", ") +
+                          NumberText::fixed(restSteps[restSteps.size() * 9 / 10], 2);
+    out << mascotStateName(fields.state).leftJustified(16) << " " << NumberText::fixed(drawn / seconds, 1).rightJustified(7)
+        << "  " << steps.rightJustified(27) << "  "
+        << (NumberText::fixed(100.0 * kept / std::max(1, count / 2), 0) + QStringLiteral(" %")).rightJustified(24)
+        << "\n";
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,11 +127,13 @@ int main(int argc, char** argv) {
   const QCommandLineOption minimized(QStringLiteral("minimized"), QStringLiteral("Minimise the window."));
   const QCommandLineOption compare(QStringLiteral("compare"), QStringLiteral("Folder of earlier renders to compare --out with."),
                                    QStringLiteral("dir"));
+  const QCommandLineOption pacing(QStringLiteral("pacing"),
+                                  QStringLiteral("Seconds of calm frames to pace for every state."), QStringLiteral("s"));
   const QCommandLineOption interactive(QStringLiteral("interactive"),
                                        QStringLiteral("With --window: a long press opens the action sheet; picks are printed."));
   parser.addOptions(
       {state, timeMs, size, dpr, out, frames, compact, speaking, eyes, badges, stage, dark, window, minimized, interactive,
-       compare});
+       compare, pacing});
   parser.process(app);
   if (parser.isSet(compare)) return comparePictureFolders(parser.value(compare), parser.value(out)) == 0 ? 0 : 1;
 
@@ -108,6 +148,17 @@ int main(int argc, char** argv) {
       ratio > 8 || count < 1) {
     err << "Invalid arguments; see --help.\n";
     return 2;
+  }
+
+  if (parser.isSet(pacing)) {
+    bool okSeconds = false;
+    const double seconds = parser.value(pacing).toDouble(&okSeconds);
+    if (!okSeconds || seconds <= 0 || seconds > 3600) {
+      err << "Invalid --pacing; see --help.\n";
+      return 2;
+    }
+    printPacing(nominal, seconds);
+    return 0;
   }
 
   if (parser.isSet(window)) {

@@ -11,7 +11,7 @@ FrameClock* FrameClock::of(QWidget* widget) {
   return new FrameClock(window);
 }
 
-FrameClock* FrameClock::attachShown(QWidget* listener, FrameClock* current, std::function<bool()> onFrame) {
+FrameClock* FrameClock::attachShown(QWidget* listener, FrameClock* current, std::function<Pace()> onFrame) {
   FrameClock* clock = of(listener);
   if (current && current != clock) current->detach(listener);
   clock->attach(listener, std::move(onFrame));
@@ -45,7 +45,7 @@ FrameClock::FrameClock(QWidget* window) : QObject(window), _window(window) {
   window->installEventFilter(this);
 }
 
-void FrameClock::attach(QObject* listener, std::function<bool()> onFrame) {
+void FrameClock::attach(QObject* listener, std::function<Pace()> onFrame) {
   auto found = std::find_if(_listeners.begin(), _listeners.end(), [&](const Listener& l) { return l.object == listener; });
   if (found != _listeners.end()) {
     found->onFrame = std::move(onFrame);
@@ -85,16 +85,29 @@ void FrameClock::tick() {
   // running the event loop) finds the kept vector taken and makes its own.
   std::vector<Listener> ticking = std::exchange(_ticking, {});
   ticking.assign(_listeners.begin(), _listeners.end());
-  bool allCalm = true;
+  Pace pace = Pace::restFrames;
   for (const Listener& listener : ticking) {
-    if (listener.object && isAttached(listener.object)) allCalm = listener.onFrame() && allCalm;
+    if (listener.object && isAttached(listener.object)) pace = std::min(pace, listener.onFrame());
   }
   ticking.clear();
   _ticking = std::move(ticking);
   --_ticksRunning;
-  // With everything calm, the frames up to the next calm one would only wake the thread.
-  _sleeping = allCalm;
-  tickAfter(allCalm ? kCalmEvery - int(_frame % kCalmEvery) : 1);
+  // The frames no listener needs would only wake the thread. A slower pace starts after the tick
+  // the listeners were told of, as they asked for their frames for it; after a tick per frame none
+  // waits for a particular one.
+  int frames = framesTo(pace);
+  if (_pace != Pace::everyFrame) frames = std::min(frames, framesTo(_pace));
+  _pace = pace;
+  tickAfter(frames);
+}
+
+int FrameClock::framesTo(Pace pace) const {
+  switch (pace) {
+    case Pace::everyFrame: return 1;
+    case Pace::calmFrames: return kCalmEvery - int(_frame % kCalmEvery);
+    case Pace::restFrames: return kRestEvery - int(_frame % kRestEvery);
+  }
+  return 1;
 }
 
 void FrameClock::tickAfter(int frames) {
@@ -106,8 +119,8 @@ void FrameClock::tickAfter(int frames) {
 
 void FrameClock::wake() {
   // A tick in progress decides the next one from what its listeners report.
-  if (_ticksRunning > 0 || !_sleeping) return;
-  _sleeping = false;
+  if (_ticksRunning > 0 || _pace == Pace::everyFrame) return;
+  _pace = Pace::everyFrame;
   tickAfter(1);
 }
 
@@ -115,7 +128,7 @@ void FrameClock::updateTimer() {
   const bool shown = !_listeners.empty() && windowInSight(_window);
   if (shown && !_timer.isActive()) {
     // Back in sight: the listeners report afresh.
-    _sleeping = false;
+    _pace = Pace::everyFrame;
     tickAfter(1);
     _timer.start();
   }

@@ -15,46 +15,45 @@ class FrameClock : public QObject {
 
  public:
   static constexpr int kFrameMs = 16;
+  // What a listener needs until its next tick, from most to least: a tick on every frame
+  // (something eases), on the calm frames, or on the rest frames only.
+  enum class Pace { everyFrame, calmFrames, restFrames };
 
   // The clock of `widget`'s window, made on first use; it lives as long as that window.
   static FrameClock* of(QWidget* widget);
 
   // For a view just shown: attaches it to its window's clock (leaving `current`, the clock it
   // had, when its window changed) and returns that clock.
-  static FrameClock* attachShown(QWidget* listener, FrameClock* current, std::function<bool()> onFrame);
+  static FrameClock* attachShown(QWidget* listener, FrameClock* current, std::function<Pace()> onFrame);
 
   // Whether `widget`'s window is shown and not minimised. Views of a window out of sight skip
   // their work; each gets a show event when the window comes back.
   static bool windowInSight(const QWidget* widget);
 
-  // `onFrame` runs on every tick until `listener` detaches or is destroyed and tells whether the
-  // listener is calm (drawn on calm frames only); attaching again replaces the callback. One
-  // attached during a tick runs from the next; one detached during a tick is not called again, not
-  // even in that tick.
-  void attach(QObject* listener, std::function<bool()> onFrame);
+  // `onFrame` runs on every tick until `listener` detaches or is destroyed and tells its pace;
+  // attaching again replaces the callback. One attached during a tick runs from the next; one
+  // detached during a tick is not called again, not even in that tick.
+  void attach(QObject* listener, std::function<Pace()> onFrame);
   void detach(QObject* listener);
   bool isAttached(const QObject* listener) const;
   bool isRunning() const { return _timer.isActive(); }
   // Views at rest draw on every third frame only (about 20 a second): their slow loops move less
   // than a pixel between such frames. All of them draw on the same ticks, so the window repaints
-  // once for them all. While every listener is calm the clock sleeps through the frames between,
-  // ticking on calm frames only.
+  // once for them all. The clock sleeps through the frames that no listener's pace needs.
   static constexpr int kCalmEvery = 3;
-  bool isCalmFrame() const { return _frame % kCalmEvery == 0; }
-  // The last tick before a calm frame: a view drawn on the pool asks for its frame then, so the
-  // frame shows on the calm frame with the views that show a picture they keep, in the same
-  // repaint. While the clock sleeps, that is every (calm) tick.
-  bool isBeforeCalmFrame() const { return (_frame + 1) % kCalmEvery == 0 || (_sleeping && isCalmFrame()); }
   // Every other calm frame is a rest frame (about 10 a second). Views at rest whose motion allows
   // half the calm rate draw on these only, all on the same ones, so the window repaints once for
   // them all instead of once on each calm frame.
-  bool isRestFrame() const { return _frame % (2 * kCalmEvery) == 0; }
-  // The last tick before a rest frame, as isBeforeCalmFrame() is before a calm one.
-  bool isBeforeRestFrame() const {
-    return isBeforeCalmFrame() && (_frame / kCalmEvery + 1) * kCalmEvery % (2 * kCalmEvery) == 0;
-  }
-  // How many frames this tick stands for: more than one after the clock slept through calm ones,
-  // so that motions stepped per frame can take every step.
+  static constexpr int kRestEvery = 2 * kCalmEvery;
+  bool isCalmFrame() const { return _frame % kCalmEvery == 0; }
+  bool isRestFrame() const { return _frame % kRestEvery == 0; }
+  // Whether the next tick, at the pace the listeners last told, comes on a calm (a rest) frame. A
+  // view drawn on the pool asks for its frame then, so the frame shows on that tick with the views
+  // that show a picture they keep, in the same repaint.
+  bool isBeforeCalmFrame() const { return nextTickFrame() % kCalmEvery == 0; }
+  bool isBeforeRestFrame() const { return nextTickFrame() % kRestEvery == 0; }
+  // How many frames this tick stands for: more than one after the clock slept through some, so
+  // that motions stepped per frame can take every step.
   int framesElapsed() const { return _framesElapsed; }
   // Something just asked a calm view to move: a sleeping clock ticks again after one frame.
   void wake();
@@ -72,10 +71,13 @@ class FrameClock : public QObject {
 
   struct Listener {
     QPointer<QObject> object;
-    std::function<bool()> onFrame;
+    std::function<Pace()> onFrame;
   };
   // Ticks after `frames` frames from now on.
   void tickAfter(int frames);
+  // Frames from this tick's to the next one at `pace`.
+  int framesTo(Pace pace) const;
+  quint64 nextTickFrame() const { return _frame + quint64(framesTo(_pace)); }
   QWidget* _window;
   QTimer _timer;
   std::vector<Listener> _listeners;
@@ -86,7 +88,7 @@ class FrameClock : public QObject {
   int _framesElapsed = 1;
   // Frames from the last tick to the next one.
   int _framesToNext = 1;
-  // Every listener was calm on the last tick.
-  bool _sleeping = false;
+  // The pace the listeners told on the last tick; every frame after a wake.
+  Pace _pace = Pace::everyFrame;
   int _ticksRunning = 0;
 };

@@ -144,14 +144,14 @@ void AudioWaveformWidget::showCalmRows(QImage rows, qint64 backdropKey) {
   _shownCalm = true;
 }
 
-bool AudioWaveformWidget::tick() {
+FrameClock::Pace AudioWaveformWidget::tick() {
   _frames.showFinished();
   if (_listening || _active) {
     _dueCalmRows = QImage();
     _shownCalm = false;
     _phase = double(_clock.nsecsElapsed()) / 1e9 * kPi;
     _frames.request([this] { return frameDrawing(); });
-    return false;
+    return FrameClock::Pace::everyFrame;
   }
   // At rest the waves move about two pixels at most from one rest frame to the next, so they step on
   // those only, with the figure's frames: each is made ready on the tick before and shown on the rest
@@ -159,7 +159,7 @@ bool AudioWaveformWidget::tick() {
   if (_frameClock->isRestFrame() && !_dueCalmRows.isNull()) {
     showCalmRows(std::exchange(_dueCalmRows, QImage()), _dueCalmBackdrop);
   }
-  if (!_frameClock->isBeforeRestFrame()) return true;
+  if (!_frameClock->isBeforeRestFrame()) return FrameClock::Pace::restFrames;
   _phase = double(_clock.nsecsElapsed()) / 1e9 * kPi;
   _dueCalmBackdrop = _backdrop.image(this).cacheKey();
   _dueCalmRows = _calmFrames.find(CalmWaveFrames::step(_phase), _dueCalmBackdrop);
@@ -167,7 +167,7 @@ bool AudioWaveformWidget::tick() {
     _shownCalm = true;
     _frames.request([this] { return frameDrawing(); });
   }
-  return true;
+  return FrameClock::Pace::restFrames;
 }
 
 void AudioWaveformWidget::paintEvent(QPaintEvent* event) {

@@ -52,8 +52,8 @@ class AudioWaveformWidget : public QWidget {
   void wakeClock();
   // The drawing of a frame over the backdrop, with the values of this moment.
   PooledFrames::Draw frameDrawing();
-  // One tick of the clock; tells whether the waves are calm.
-  bool tick();
+  // One tick of the clock; tells the pace the waves need.
+  FrameClock::Pace tick();
   // Shows kept calm rows drawn over the backdrop `backdropKey`.
   void showCalmRows(QImage rows, qint64 backdropKey);
   // The strip's calm rows in logical pixels.

@@ -24,6 +24,22 @@ double IxaMascotWidget::_typingGazeX = 0;
 
 namespace {
 constexpr double kHaloTweenSec = 0.38;
+
+// What the figure's pose is drawn from, as the animator has it now.
+MascotPainterFields poseFields(const MascotAnimator& animator) {
+  MascotPainterFields fields;
+  fields.state = animator.effectiveState();
+  fields.time = animator.time();
+  fields.yaw = animator.yaw();
+  fields.pitch = animator.pitch();
+  fields.leafClosing = animator.leafClosing();
+  fields.boopDisp = animator.boopDisp();
+  fields.boopTimer = animator.boopTimer();
+  fields.gazeX = animator.gazeX();
+  fields.gazeY = animator.gazeY();
+  fields.localActionPending = IxaAgentService::hasPendingLocalAction;
+  return fields;
+}
 }  // namespace
 
 double IxaMascotWidget::HaloTween::progress(double now) const {
@@ -179,7 +195,7 @@ QRect IxaMascotWidget::canvasBox() const { return {0, 0, width(), qRound(canvasS
 
 bool IxaMascotWidget::isTicking() const { return _clock && _clock->isRunning() && _clock->isAttached(this); }
 
-bool IxaMascotWidget::tick() {
+FrameClock::Pace IxaMascotWidget::tick() {
   _frames.showFinished();
   const MascotTypingSignal typing{_lastUserTypingMs, _userTypingCount, _typingGazeX};
   // Eased motions step once per frame: a tick after frames the clock slept through takes each
@@ -189,26 +205,33 @@ bool IxaMascotWidget::tick() {
   const qint64 nowMs = Clock::instance().nowMs();
   for (int step = 1; step <= steps; ++step) _animator.tick(from + (now - from) * step / steps, nowMs, typing);
   // While nothing eases and the figure is at rest, its own slow loops (bob, blink, drifting motes)
-  // are drawn for the clock's calm frames only; every eased motion still steps and is drawn on every tick.
+  // are drawn for the clock's calm frames only, or its rest frames where those suffice. Every eased
+  // motion still steps on every tick; it is drawn on every tick too, except that a reaction's spring
+  // settling on its own skips a tick where it moves little.
   const MascotAnimatorInputs& in = _animator.inputs();
-  const bool calm = _animator.isSettled() && !in.isSpeaking && !in.isListening && !in.isThinking;
-  if (calm && !_clock->isBeforeCalmFrame()) return true;
-  if (calm) {
-    MascotPainterFields paced;
-    paced.state = _animator.effectiveState();
-    paced.time = _animator.time();
-    paced.yaw = _animator.yaw();
-    paced.pitch = _animator.pitch();
-    paced.localActionPending = IxaAgentService::hasPendingLocalAction;
-    if (!_calmPacing.drawsCalmFrame(paced, canvasSize(), !_clock->isBeforeRestFrame())) return true;
+  if (!_animator.isSettled() || in.isSpeaking || in.isListening || in.isThinking) {
+    const bool easesAlone = !in.isSpeaking && !in.isListening && !in.isThinking && !_animator.hovering() &&
+                            !_animator.dragging() && _animator.boopTimer() <= 0;
+    if (easesAlone) {
+      MascotAnimator ahead = _animator;
+      ahead.tick(now + FrameClock::kFrameMs / 1000.0, nowMs + FrameClock::kFrameMs, typing);
+      if (!_calmPacing.drawsEasingFrame(poseFields(ahead), canvasSize())) return FrameClock::Pace::everyFrame;
+    }
+    frameChanged();
+    return FrameClock::Pace::everyFrame;
   }
-  frameChanged();
-  return calm;
+  const MascotPainterFields paced = poseFields(_animator);
+  if (_clock->isBeforeCalmFrame() && _calmPacing.drawsCalmFrame(paced, canvasSize(), !_clock->isBeforeRestFrame())) {
+    frameChanged();
+  }
+  constexpr double kCalmFrameSec = FrameClock::kCalmEvery * FrameClock::kFrameMs / 1000.0;
+  return _calmPacing.restFramesSuffice(paced, canvasSize(), kCalmFrameSec) ? FrameClock::Pace::restFrames
+                                                                            : FrameClock::Pace::calmFrames;
 }
 
 void IxaMascotWidget::frameChanged() {
   if (isTicking()) {
-    _calmPacing.drew(_animator.time());
+    _calmPacing.drew(poseFields(_animator));
     wakeClock();
     _frames.request([this]() -> PooledFrames::Draw {
       return [this, request = frameRequest()](QImage& target) { drawFrame(request, target); };
@@ -262,12 +285,8 @@ IxaMascotWidget::FrameRequest IxaMascotWidget::frameRequest() {
   const bool speaking = in.isSpeaking || state == MascotState::speaking;
 
   FrameRequest request;
+  request.fields = poseFields(_animator);
   MascotPainterFields& fields = request.fields;
-  fields.state = state;
-  fields.time = _animator.time();
-  fields.yaw = _animator.yaw();
-  fields.pitch = _animator.pitch();
-  fields.leafClosing = _animator.leafClosing();
   fields.isSpeaking = speaking;
   fields.isListening = listening;
   fields.audioLevel = _audioLevel;
@@ -275,11 +294,6 @@ IxaMascotWidget::FrameRequest IxaMascotWidget::frameRequest() {
   fields.compact = _compact;
   fields.portalBg = _portalBg.isEmpty() ? ProfileService::instance().getEffectivePortalBg() : _portalBg;
   fields.darkMode = ProfileService::instance().isDarkMode();
-  fields.boopDisp = _animator.boopDisp();
-  fields.boopTimer = _animator.boopTimer();
-  fields.gazeX = _animator.gazeX();
-  fields.gazeY = _animator.gazeY();
-  fields.localActionPending = IxaAgentService::hasPendingLocalAction;
   fields.eyeColor = _eyeColor ? _eyeColor : agentEyeColor();
   fields.eyeBrightness = _eyeBrightness.value_or(agentEyeBrightness());
   fields.eyeExpression = agentEyeExpression();

@@ -120,8 +120,8 @@ class IxaMascotWidget : public QWidget {
 
   // Repaints where a finished frame differs from the one shown before.
   void repaintChanged(const QRect& changed);
-  // One frame of the clock; tells whether the figure is calm.
-  bool tick();
+  // One frame of the clock; tells the pace the figure needs.
+  FrameClock::Pace tick();
   // Input that may set the figure moving: a sleeping clock ticks again at once.
   void wakeClock();
   // The animation or an input moved: a new frame is drawn and then painted.

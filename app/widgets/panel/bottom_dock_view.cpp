@@ -67,8 +67,7 @@ void PanelToggleButton::showEvent(QShowEvent* event) {
   if (_state.glowPulse.running()) {
     _clock = FrameClock::attachShown(this, _clock, [this] {
       pulseTick();
-      // Steps on rest frames only.
-      return true;
+      return FrameClock::Pace::restFrames;
     });
   }
 }
@@ -76,6 +75,12 @@ void PanelToggleButton::showEvent(QShowEvent* event) {
 void PanelToggleButton::hideEvent(QHideEvent* event) {
   QAbstractButton::hideEvent(event);
   if (_clock) _clock->detach(this);
+  _backdrop.drop();
+}
+
+void PanelToggleButton::changeEvent(QEvent* event) {
+  QAbstractButton::changeEvent(event);
+  if (WidgetBackdrop::changesBehind(event)) _backdrop.invalidate();
 }
 
 void PanelToggleButton::pulseTick() {
@@ -85,7 +90,9 @@ void PanelToggleButton::pulseTick() {
   } else if (_clock->isRestFrame() && frameKey(Clock::instance().nowMs()) != _paintedKey) {
     // Steps on the rest frames, where the figure and the waves at rest show theirs: one repaint for
     // all. The glow moves under a pixel and its border's alpha under 7/255 from one to the next. The
-    // pulse is a value of time, so it keeps its speed.
+    // pulse is a value of time, so it keeps its speed. Over the picture of what lies behind, the
+    // button covers its box and the widgets behind it need not repaint.
+    setAttribute(Qt::WA_OpaquePaintEvent, _backdrop.opaque());
     update();
   }
 }
@@ -113,6 +120,7 @@ void PanelToggleButton::paintEvent(QPaintEvent*) {
     frame = _frames.insert(_paintedKey, image);
   }
   QPainter painter(this);
+  paintDevicePixels(painter, _backdrop.image(this), _backdrop.opaque());
   paintDevicePixels(painter, *frame, false);
 }
 

@@ -2,6 +2,7 @@
 // The bottom dock: the "Preguntar", "Hacer" and "Coordinar" tabs, the panel button, and the row of
 // chips of the current tab.
 #include "widgets/common/frame_clock.h"
+#include "widgets/common/widget_backdrop.h"
 #include "widgets/panel/dock_chips.h"
 
 #include <QAbstractButton>
@@ -14,7 +15,8 @@ class DynamicEnvironmentCardsState;
 class ResponseAreaController;
 
 // The panel button: open, attention (a reply announced) or idle, redrawn as the popup moves and, on
-// its window's frame clock, as the glow pulse does.
+// its window's frame clock, as the glow pulse does. It paints over a picture of what lies behind
+// it, so the glow's steps never make the widgets behind it repaint.
 class PanelToggleButton : public QAbstractButton {
   Q_OBJECT
 
@@ -32,6 +34,7 @@ class PanelToggleButton : public QAbstractButton {
   void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void pulseTick();
@@ -48,6 +51,7 @@ class PanelToggleButton : public QAbstractButton {
   // Drawn looks by key, at the pixel ratio they were drawn for.
   QHash<int, QImage> _frames;
   double _framesRatio = 0;
+  WidgetBackdrop _backdrop;
 };
 
 class BottomDockView : public QWidget {
