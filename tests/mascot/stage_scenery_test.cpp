@@ -80,6 +80,8 @@ MascotPainterFields stageFields(const QString& key, MascotState state = MascotSt
 }
 
 int maxAlphaAround(const QImage& image, QPoint at, int radius) {
+  // Outside the image every pixel reads as clear, which would prove nothing.
+  EXPECT_TRUE(image.rect().contains(QRect(at - QPoint(radius, radius), QSize(2 * radius + 1, 2 * radius + 1)))) << at.x() << "," << at.y();
   int best = 0;
   for (int dy = -radius; dy <= radius; ++dy)
     for (int dx = -radius; dx <= radius; ++dx) best = std::max(best, qAlpha(image.pixel(at + QPoint(dx, dy))));
@@ -88,7 +90,7 @@ int maxAlphaAround(const QImage& image, QPoint at, int radius) {
 
 TEST(StagePixelTest, RingsTakeTheThemeColourAndNoneLeavesOnlyTheShadow) {
   VolumetricStageLayer layer;
-  // The outer ring's front point, toward the viewer; its radius follows the stage lift.
+  // The outer ring at its right-hand side; its radius follows the stage lift.
   const MascotPainterFields holo = stageFields(QStringLiteral("holo_ring"));
   const double lift = computeMascotFramePose(holo).stageLift;
   const QImage ring = paintLayer(layer, holo);
@@ -105,7 +107,8 @@ TEST(StagePixelTest, RingsTakeTheThemeColourAndNoneLeavesOnlyTheShadow) {
   MascotPainterFields none = stageFields(QStringLiteral("none"));
   none.darkMode = true;
   const QImage bare = paintLayer(layer, none);
-  EXPECT_EQ(maxAlphaAround(bare, floorPixel(none, 0.88 * lift, M_PI / 2), 1), 0);
+  // Where the holo ring showed its cyan.
+  EXPECT_EQ(maxAlphaAround(bare, floorPixel(none, 0.88 * lift, 0), 1), 0);
   EXPECT_EQ(qAlpha(bare.pixel(floorPixel(none, 0, 0, 0.92))), 0);  // no halo even in dark mode
   const QColor shadow = bare.pixelColor(floorPixel(none, 0, 0));
   EXPECT_GT(shadow.alpha(), 4);
