@@ -153,7 +153,7 @@ QCoro::Task<void> OmnichannelCardToolbar::_downloadWithPush(Action action) {
   if (result.success && (!result.remoteUrl || result.remoteUrl->isEmpty())) {
     result.remoteUrl = ReportExportService::voucherPdfLink(card, QStringLiteral("a4"));
   }
-  if (self) co_await self->report(action, result);
+  if (self) co_await self->report(action, result, card);
 }
 
 QCoro::Task<void> OmnichannelCardToolbar::_downloadTicketPdf() {
@@ -163,7 +163,7 @@ QCoro::Task<void> OmnichannelCardToolbar::_downloadTicketPdf() {
   const UserProfile profile = ProfileService::instance().profile();
   const ExportResult result = co_await ReportExportService::instance().exportVoucherPdf(
       profile.currentEstablishment, card, profile.company.name, QStringLiteral("ticket80"));
-  if (self) co_await self->report(Action::ticket, result);
+  if (self) co_await self->report(Action::ticket, result, card);
 }
 
 QCoro::Task<void> OmnichannelCardToolbar::_downloadImage() {
@@ -173,14 +173,13 @@ QCoro::Task<void> OmnichannelCardToolbar::_downloadImage() {
   const UserProfile profile = ProfileService::instance().profile();
   const ExportResult result =
       co_await ReportExportService::instance().exportCardToPngImage(profile.currentEstablishment, card, profile.company.name);
-  if (self) co_await self->report(Action::image, result);
+  if (self) co_await self->report(Action::image, result, card);
 }
 
-QCoro::Task<void> OmnichannelCardToolbar::report(Action action, ExportResult result) {
+QCoro::Task<void> OmnichannelCardToolbar::report(Action action, ExportResult result, InsightCardModel card) {
   const bool voucher = isVoucherCard();
   setStatusLine(result.success ? CardToolbarModel::successStatus(action, voucher, result.savedPlace()) : result.message);
   const QString kindLabel = CardToolbarModel::previewKindLabel(action, voucher);
-  const InsightCardModel card = this->card();
   if (previewOpener()) {
     co_await previewOpener()(this, card, kindLabel, card.subtitle, result);
   } else {

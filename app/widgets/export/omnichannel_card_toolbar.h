@@ -50,7 +50,8 @@ class OmnichannelCardToolbar : public QWidget {
   QCoro::Task<void> _downloadImage();
   QCoro::Task<void> _openMyFilesModal();
   // Status line and preview, when the toolbar is still on screen.
-  QCoro::Task<void> report(CardToolbarModel::Action action, ExportResult result);
+  // `card` is the one the action exported.
+  QCoro::Task<void> report(CardToolbarModel::Action action, ExportResult result, InsightCardModel card);
 
   InsightCardModel _card;
   std::function<InsightCardModel()> _exported;

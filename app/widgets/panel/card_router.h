@@ -3,9 +3,9 @@
 // apply, the view actually shown, and how a table row becomes a tile. Pure functions.
 #include "models/chat_message.h"
 
-class ChartableRowsCache;
-
 #include <QString>
+
+class ChartableRowsCache;
 
 namespace CardRouter {
 

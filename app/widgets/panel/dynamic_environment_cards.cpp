@@ -236,30 +236,31 @@ QWidget* DynamicEnvironmentCards::cardToolbar(const InsightCardModel& card, bool
                       QString::number(ProfileService::instance().profile().company.idForEstablishment(establishmentName()));
   // The old panel is deleted later; adding the kept bar to the new body moves it over.
   if (_toolbar && _toolbar->objectName() == key && _toolbarIsDark == isDark) {
-    _toolbar->setCard(card, exportedCard());
+    _toolbar->setCard(card, exportedCard(card));
     return _toolbar;
   }
   std::optional<QString> statusLine;
   if (_toolbar && _toolbar->objectName() == key) statusLine = _toolbar->statusLine();
   if (_toolbar) _toolbar->deleteLater();
   _toolbar = new OmnichannelCardToolbar(card);
-  _toolbar->setCard(card, exportedCard());
+  _toolbar->setCard(card, exportedCard(card));
   _toolbar->setObjectName(key);
   if (statusLine) _toolbar->setStatusLine(*statusLine);
   _toolbarIsDark = isDark;
   return _toolbar;
 }
 
-std::function<InsightCardModel()> DynamicEnvironmentCards::exportedCard() const {
+std::function<InsightCardModel()> DynamicEnvironmentCards::exportedCard(InsightCardModel shown) const {
   // Made when an action takes it, under the chart choice of that moment: the card's groupings
-  // walk every row, and a new reply resets the chart choice before it is built.
-  return [chart = QPointer<ChartPanelState>(_state->chart), shown = inputs().card] {
-    return chart ? chart->exportCard(*shown) : *shown;
+  // walk every row, and a new reply resets the chart choice before it is built. The card is held
+  // as a value: an action outlives the replies that come while it runs.
+  return [chart = QPointer<ChartPanelState>(_state->chart), shown = std::move(shown)] {
+    return chart ? chart->exportCard(shown) : shown;
   };
 }
 
 void DynamicEnvironmentCards::onChartChanged() {
-  if (_toolbar && inputs().card) _toolbar->setCard(*inputs().card, exportedCard());
+  if (_toolbar && inputs().card) _toolbar->setCard(*inputs().card, exportedCard(*inputs().card));
   // The block's new height reaches the panel's size once its layout has run.
   QMetaObject::invokeMethod(
       this,

@@ -88,8 +88,8 @@ class DynamicEnvironmentCards : public QWidget {
   // The export bar under `card`, carrying the chart choice; the one on screen is kept, with its
   // status line, while the card and the establishment stay.
   QWidget* cardToolbar(const InsightCardModel& card, bool isDark);
-  // The shown card under the current chart choice, as the export bar's actions take it.
-  std::function<InsightCardModel()> exportedCard() const;
+  // `shown` under the chart choice of the moment an export bar's action takes it.
+  std::function<InsightCardModel()> exportedCard(InsightCardModel shown) const;
   QSize panelSize() const;
 
   std::unique_ptr<DynamicEnvironmentCardsState> _state;
