@@ -72,6 +72,12 @@ class MascotAnimator {
   // spring and the leaf at rest or in their last sub-pixel motion. Only slow motion is left: the
   // figure's own loops (bob, blink, waves) and those tails.
   bool isSettled() const;
+  // Only the reaction's spring eases, on its own: no speech, listening or thinking, no hover, drag
+  // or tap.
+  bool easesAlone() const {
+    return !_inputs.isSpeaking && !_inputs.isListening && !_inputs.isThinking && !_hovering && !_dragging &&
+           _boopTimer <= 0;
+  }
   bool hovering() const { return _hovering; }
   bool dragging() const { return _dragging; }
   bool facingBack() const { return _facingBack; }

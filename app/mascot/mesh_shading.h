@@ -83,8 +83,8 @@ struct MeshShadingContext {
   std::optional<quint32> eyeColor{};
   double eyeBrightness = 1;
   double leafClosing = 0;
-  // Keeps the vertex loops to the two lanes of the plain build where wider ones would run; both
-  // give the same bits.
+  // Keeps the vertex loops to the plain build's four float lanes where eight would run; both give
+  // the same bits.
   bool plainLanesOnly = false;
   // Corners are written mapped by this; culling, depth keys and rims stay in the frame's pixels.
   std::optional<DeviceScale> toDevice{};

@@ -158,18 +158,6 @@ struct Reach {
   }
 };
 
-// The painter's own image, when it is plainly blended and its transform only scales, alike in
-// both directions, and translates.
-QImage* writableTarget(QPainter& painter) {
-  QImage* image = plainlyBlendedImage(painter);
-  const QTransform toDevice = painter.deviceTransform();
-  const double scale = toDevice.m11();
-  if (!image || toDevice.type() > QTransform::TxScale || !(scale > 0) || std::abs(toDevice.m22() - scale) > 1e-9 * scale) {
-    return nullptr;
-  }
-  return image;
-}
-
 // Strokes the polyline, mapped by `toDevice`, straight into `target`.
 void strokeInto(QImage& target, const QTransform& toDevice, const QPolygonF& points, double width,
                 const SmoothStroke::Colours& colours, bool closed) {
@@ -274,7 +262,7 @@ namespace SmoothStroke {
 
 void strokePolyline(QPainter& painter, const QPolygonF& points, double width, const Colours& colours, bool closed) {
   if (points.size() < 2 || colours.stops.isEmpty() || !(width > 0)) return;
-  QImage* image = writableTarget(painter);
+  QImage* image = plainlyScaledImage(painter);
   if (!image) {
     strokeWithQt(painter, points, width, colours, closed);
     return;

@@ -168,23 +168,11 @@ void drawWithQt(QPainter& painter, const UprightEllipse& e, const QPen& pen, con
   painter.restore();
 }
 
-// Where the painter does not plainly blend onto its own image at a scale without turns, none.
-QImage* deviceImage(QPainter& painter) {
-  QImage* image = plainlyBlendedImage(painter);
-  const QTransform toDevice = painter.deviceTransform();
-  const double scale = toDevice.m11();
-  if (!image || toDevice.type() > QTransform::TxScale || !(scale > 0) ||
-      std::abs(toDevice.m22() - scale) > 1e-9 * scale) {
-    return nullptr;
-  }
-  return image;
-}
-
 }  // namespace
 
 void UprightEllipse::stroke(QPainter& painter, double width, const QColor& colour) const {
   if (!(a > 0) || !(b > 0) || !(width > 0) || colour.alpha() == 0) return;
-  QImage* image = deviceImage(painter);
+  QImage* image = plainlyScaledImage(painter);
   if (!image) {
     drawWithQt(painter, *this, QPen(colour, width), Qt::NoBrush);
     return;
@@ -202,7 +190,7 @@ void UprightEllipse::stroke(QPainter& painter, double width, const QColor& colou
 
 void UprightEllipse::fill(QPainter& painter, const QColor& colour) const {
   if (!(a > 0) || !(b > 0) || colour.alpha() == 0) return;
-  QImage* image = deviceImage(painter);
+  QImage* image = plainlyScaledImage(painter);
   if (!image) {
     drawWithQt(painter, *this, Qt::NoPen, colour);
     return;

@@ -270,8 +270,8 @@ void VolumetricStageLayer::paintFloor(QPainter& painter, const FloorShape& shape
     p.setBrush(glow);
     p.drawEllipse(floor, d, 0.34 * d);
 
-    // Filled as the polygon it always was: under the ring's half-clear pen, an edge moved out to
-    // the ellipse would show through.
+    // Filled as a polygon of its corners: under the ring's half-clear pen, an edge moved out to the
+    // ellipse would show through.
     if (deco.outer.fill) {
       p.setBrush(argb(*deco.outer.fill));
       p.drawPolygon(shape.outerFill);
@@ -321,8 +321,8 @@ void VolumetricStageLayer::paint(QPainter& painter, const MascotFrame& frame) co
     drawOrnaments(painter, frame, decorationFor(theme).ornament, theme, a, lift);
     drawMotes(painter, frame, palette, a);
   }
-  // Over the ornaments, as always: its byte-a-pixel image blends for less than copying the pixels
-  // it leaves would cost.
+  // Over the ornaments: its byte-a-pixel image blends for less than copying the pixels it leaves
+  // would cost.
   paintContactShadow(painter, shadowShape(frame, floor), floor);
   painter.restore();
 }

@@ -5,3 +5,7 @@ class QImage;
 class QPainter;
 
 QImage* plainlyBlendedImage(QPainter& painter);
+
+// The same, when the painter's device transform also only scales, alike in x and y, and moves:
+// a drawing's circles stay circles on the device.
+QImage* plainlyScaledImage(QPainter& painter);

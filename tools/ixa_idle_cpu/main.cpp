@@ -13,11 +13,11 @@
 // case the threads that used the most are named with their shares (threads of one name summed), to
 // tell the figure's frames from what else wakes, and the mappings that hold the most resident memory
 // (the heap, anonymous memory, each library by file) with their megabytes. --wakes also names, per
-// case, what woke the GUI thread most: timer, paint, layout and queued-call events a second, each by
-// the object it went to (a timer by the object that owns it). Where the X server runs on this
-// machine, its share of one core over each case is printed too: reshaping or exposing a window
-// costs the server as well. --cases floating,minimised measures
-// only the cases named; the others are passed through without waiting.
+// case, what woke the GUI thread most: timer, paint, update-request, layout and queued-call events a
+// second, each by the object it went to (a timer by the object that owns it). Where the X server
+// runs on this machine, its share of one core over each case is printed too: reshaping or exposing
+// a window costs the server as well. --cases floating,minimised measures only the cases named; the
+// others are passed through without waiting.
 #include "../process_cpu.h"
 #include "host/host_start.h"
 #include "platform/host_platform.h"
@@ -77,21 +77,29 @@ std::map<QString, double> residentByMapping() {
   return megabytes;
 }
 
+// Processor seconds (user + system) of one /proc stat file and, in `name`, the name it gives;
+// negative when it cannot be read.
+double statCpuSeconds(const QString& path, QString* name = nullptr) {
+  QFile stat(path);
+  if (!stat.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray line = stat.readAll();
+  // The name stands in parentheses and may hold spaces; the fields after it are plain.
+  const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
+  if (open < 0 || close < open) return -1;
+  const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+  // utime and stime are the 14th and 15th fields of the whole line, the 12th and 13th after the name.
+  if (fields.size() < 13) return -1;
+  if (name) *name = QString::fromUtf8(line.mid(open + 1, close - open - 1));
+  return (fields[11].toDouble() + fields[12].toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
+
 // Processor seconds per thread name so far, from /proc/self/task/*/stat.
 std::map<QString, double> threadCpuSeconds() {
   std::map<QString, double> seconds;
-  const double ticks = double(sysconf(_SC_CLK_TCK));
   for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
-    if (!stat.open(QIODevice::ReadOnly)) continue;
-    const QByteArray line = stat.readAll();
-    // The name stands in parentheses and may hold spaces; the fields after it are plain.
-    const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
-    if (open < 0 || close < open) continue;
-    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-    // utime and stime are the 14th and 15th fields of the whole line, the 12th and 13th after the name.
-    if (fields.size() < 13) continue;
-    seconds[QString::fromUtf8(line.mid(open + 1, close - open - 1))] += (fields[11].toDouble() + fields[12].toDouble()) / ticks;
+    QString name;
+    const double used = statCpuSeconds(QStringLiteral("/proc/self/task/%1/stat").arg(task), &name);
+    if (used >= 0) seconds[name] += used;
   }
   return seconds;
 }
@@ -107,14 +115,9 @@ pid_t displayServer() {
   return peer.pid;
 }
 
-// Processor seconds another process has used so far, from /proc/PID/stat; negative when unknown.
+// Processor seconds another process has used so far; negative when unknown.
 double cpuSecondsOf(pid_t process) {
-  QFile stat(QStringLiteral("/proc/%1/stat").arg(process));
-  if (process <= 0 || !stat.open(QIODevice::ReadOnly)) return -1;
-  const QByteArray line = stat.readAll();
-  const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-  if (fields.size() < 13) return -1;
-  return (fields[11].toDouble() + fields[12].toDouble()) / double(sysconf(_SC_CLK_TCK));
+  return process > 0 ? statCpuSeconds(QStringLiteral("/proc/%1/stat").arg(process)) : -1;
 }
 
 QByteArray randomText(int bytes) {
@@ -166,7 +169,8 @@ void printLargest(QTextStream& out, const char* title, const std::map<QString, d
   out << Qt::endl;
 }
 
-// Counts the GUI thread's timer, paint, layout and queued-call events by the object they go to.
+// Counts the GUI thread's timer, paint, update-request, layout and queued-call events by the object
+// they go to.
 class WakeProbe : public QObject {
  public:
   void reset() { _counts.clear(); }
@@ -308,8 +312,10 @@ int main(int argc, char** argv) {
   const QCommandLineOption module(QStringLiteral("app"), QStringLiteral("Application module to load."),
                                   QStringLiteral("path"), QStringLiteral(IXA_APP_MODULE));
   const QCommandLineOption wakes(QStringLiteral("wakes"), QStringLiteral("Also name what wakes the GUI thread most."));
+  const QStringList known{QStringLiteral("desktop"), QStringLiteral("panel"), QStringLiteral("floating"),
+                          QStringLiteral("minimised")};
   const QCommandLineOption cases(QStringLiteral("cases"), QStringLiteral("Cases to measure, separated by commas."),
-                                 QStringLiteral("names"), QStringLiteral("desktop,panel,floating,minimised"));
+                                 QStringLiteral("names"), known.join(QLatin1Char(',')));
   parser.addOptions({seconds, settle, shots, module, wakes, cases});
   parser.process(application);
   QTextStream err(stderr);
@@ -329,8 +335,6 @@ int main(int argc, char** argv) {
     application.installEventFilter(&probe);
     run.wakes = &probe;
   }
-  const QStringList known{QStringLiteral("desktop"), QStringLiteral("panel"), QStringLiteral("floating"),
-                          QStringLiteral("minimised")};
   const bool casesKnown = !run.cases.isEmpty() &&
                           std::all_of(run.cases.begin(), run.cases.end(), [&known](const QString& name) { return known.contains(name); });
   if (!okSeconds || !okSettle || run.seconds <= 0 || run.settle < 0 || !casesKnown) {

@@ -63,7 +63,7 @@ int measureWindow(QApplication& app, MascotState state, double size, double seco
 // Calm frames 48 ms apart from one second on, every other one optional as between the clock's rest
 // frames, paced as the live view does.
 void printPacing(double size, double seconds) {
-  constexpr double kCalmSec = 0.048;
+  constexpr double kCalmSec = FrameClock::kCalmEvery * FrameClock::kFrameMs / 1000.0;
   const QSizeF canvas = mascotCanvasSize(size, false);
   QTextStream out(stdout);
   out << "state            drawn/s  rest step px (median, 90th)  kept between rest frames\n";

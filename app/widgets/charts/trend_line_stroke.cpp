@@ -91,24 +91,6 @@ float distance2(const Piece& s, int x, int y) {
   return ex * ex + ey * ey;
 }
 
-// The image `painter` draws on and its scale, when the stroke may be written into it as the
-// painter would blend it: no clip, no opacity, no other composition, no turn or shear.
-struct Target {
-  QImage* image = nullptr;
-  QTransform toDevice{};
-};
-
-Target writableTarget(QPainter& painter) {
-  QImage* image = plainlyBlendedImage(painter);
-  if (!image) return {};
-  const QTransform toDevice = painter.deviceTransform();
-  const double scale = toDevice.m11();
-  if (toDevice.type() > QTransform::TxScale || !(scale > 0) || std::abs(toDevice.m22() - scale) > 1e-9 * scale) {
-    return {};
-  }
-  return {image, toDevice};
-}
-
 }  // namespace
 
 namespace TrendLineStroke {
@@ -119,12 +101,12 @@ void stroke(QPainter& painter, const QPolygonF& points, double width, const QLis
   const bool forwards =
       std::adjacent_find(points.begin(), points.end(), [](const QPointF& a, const QPointF& b) { return b.x() < a.x(); }) ==
       points.end();
-  const Target target = writableTarget(painter);
-  if (!forwards || !target.image) {
+  QImage* const target = plainlyScaledImage(painter);
+  if (!forwards || !target) {
     SmoothStroke::strokePolyline(painter, points, width, {stops, QPointF(fromX, 0), QPointF(toX, 0)});
     return;
   }
-  const QTransform& toDevice = target.toDevice;
+  const QTransform toDevice = painter.deviceTransform();
   std::vector<Piece> pieces;
   pieces.reserve(size_t(points.size()));
   QPointF a = toDevice.map(points.front());
@@ -139,7 +121,7 @@ void stroke(QPainter& painter, const QPolygonF& points, double width, const QLis
   const float half = float(width * toDevice.m11() / 2), reach = half + 0.5f, reach2 = reach * reach;
   // Pixels whose centre lies this near a piece are wholly covered.
   const float full = half - 0.5f;
-  QImage& image = *target.image;
+  QImage& image = *target;
   const int left = std::max(0, int(std::ceil(pieces.front().ax - reach - 0.5f)));
   const int right = std::min(image.width() - 1, int(std::floor(pieces.back().ax + pieces.back().dx + reach - 0.5f)));
   const double deviceFrom = toDevice.map(QPointF(fromX, 0)).x(), axis = toDevice.map(QPointF(toX, 0)).x() - deviceFrom;

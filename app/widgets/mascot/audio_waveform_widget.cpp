@@ -203,6 +203,7 @@ void AudioWaveformWidget::hideEvent(QHideEvent* event) {
   _calmFrames.drop();
   _backdrop.drop();
   _shownCalmRows = QImage();
+  _dueCalmRows = QImage();
   _shownCalm = false;
 }
 

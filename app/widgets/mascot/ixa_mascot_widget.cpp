@@ -210,9 +210,7 @@ FrameClock::Pace IxaMascotWidget::tick() {
   // settling on its own skips a tick where it moves little.
   const MascotAnimatorInputs& in = _animator.inputs();
   if (!_animator.isSettled() || in.isSpeaking || in.isListening || in.isThinking) {
-    const bool easesAlone = !in.isSpeaking && !in.isListening && !in.isThinking && !_animator.hovering() &&
-                            !_animator.dragging() && _animator.boopTimer() <= 0;
-    if (easesAlone) {
+    if (_animator.easesAlone()) {
       MascotAnimator ahead = _animator;
       ahead.tick(now + FrameClock::kFrameMs / 1000.0, nowMs + FrameClock::kFrameMs, typing);
       if (!_calmPacing.drawsEasingFrame(poseFields(ahead), canvasSize())) return FrameClock::Pace::everyFrame;
@@ -254,7 +252,6 @@ void IxaMascotWidget::hideEvent(QHideEvent* event) {
   // Hidden (or minimised), the view keeps no pictures; shown again, it draws them anew.
   _frames.drop();
   _backdrop.drop();
-  _haloDrawing = RepeatDrawingCache();
   _backdropWithHalos = QImage();
   _backdropWithHalosInputs.clear();
   _stageLayer.dropKept();
@@ -392,16 +389,10 @@ void IxaMascotWidget::drawFrame(const FrameRequest& request, QImage& target) {
   painter.setRenderHint(QPainter::Antialiasing);
   if (request.halo) {
     const Halo& halo = *request.halo;
-    // Set here, so the layers after it find the painter as they always did, kept, copied or drawn.
+    // Set here, so the layers after it find the painter the same whether the halo was kept or drawn.
     setHaloBrush(painter, halo);
-    if (!halosKept) {
-      const QRectF bounds(halo.centre.x() - halo.radius, halo.centre.y() - halo.radius, 2 * halo.radius,
-                          2 * halo.radius);
-      _haloDrawing.draw(
-          painter, bounds, haloInputs(halo),
-          [&](QPainter& p) { p.drawEllipse(halo.centre, halo.radius, halo.radius); },
-          RepeatDrawingCache::Footprint::ellipse);
-    }
+    // A filtered figure draws it each frame.
+    if (!halosKept) painter.drawEllipse(halo.centre, halo.radius, halo.radius);
   }
   painter.translate(request.canvasAt);
   const MascotFrameLayers layers{&_stageLayer, &_sceneryLayer, &_eyesLayer, &_glassesLayer, &_propsLayer};

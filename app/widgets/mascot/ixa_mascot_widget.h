@@ -162,9 +162,8 @@ class IxaMascotWidget : public QWidget {
   OledEyesLayer _eyesLayer;
   ExecutiveGlassesLayer _glassesLayer;
   HolographicPropsLayer _propsLayer;
-  // The halo is copied while it holds (its ease done) over the same backdrop, for a figure that
-  // is filtered; otherwise both halos are kept over the backdrop, with what they are drawn from.
-  RepeatDrawingCache _haloDrawing;
+  // Both halos kept over the backdrop, with what they are drawn from; a filtered figure draws its
+  // halo each frame.
   QImage _backdropWithHalos;
   QByteArray _backdropWithHalosInputs;
   QPointer<FrameClock> _clock;
