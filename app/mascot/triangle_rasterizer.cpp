@@ -254,6 +254,15 @@ Float4 greater(Float4 a, Float4 b) {
   return a < b ? b : a;
 #endif
 }
+Int4 lesser(Int4 a, Int4 b) { return b < a ? b : a; }
+Int4 greater(Int4 a, Int4 b) { return a < b ? b : a; }
+
+// The box (left, top, right, bottom) around two points' lower corners in `low` and their upper
+// corners in `high`, each as (x, y, x, y).
+Int4 boxOf(Int4 low, Int4 high) {
+  return __builtin_shufflevector(lesser(low, __builtin_shufflevector(low, low, 2, 3, 0, 1)),
+                                 greater(high, __builtin_shufflevector(high, high, 2, 3, 0, 1)), 0, 1, 4, 5);
+}
 
 static_assert(offsetof(GouraudTri, y1) == offsetof(GouraudTri, x0) + 3 * sizeof(float) &&
               offsetof(GouraudTri, x2) == offsetof(GouraudTri, x0) + 4 * sizeof(float) &&
@@ -333,8 +342,6 @@ Int4 onSubPixels(Float4 v) {
 // The pixels within `clip` whose centres (x + 0.5) can lie in a box on the sub-pixel grid, as
 // left, top, right, bottom.
 Int4 centresWithin(Int4 box, const QRect& clip) {
-  auto lesser = [](Int4 u, Int4 v) { return v < u ? v : u; };
-  auto greater = [](Int4 u, Int4 v) { return u < v ? v : u; };
   const Int4 centres = (box + Int4{kOne / 2 - 1, kOne / 2 - 1, -kOne / 2, -kOne / 2}) >> kSubBits;
   const Int4 within = {clip.left(), clip.top(), clip.right(), clip.bottom()};
   return __builtin_shufflevector(greater(centres, within), lesser(centres, within), 0, 1, 6, 7);
@@ -366,12 +373,7 @@ struct Placed {
     colours[0] = c0, colours[1] = c1, colours[2] = c2;
     // The corners' box as x and y lane by lane, from corners 0 and 1 against corner 2: left, top,
     // right, bottom. The corners lie within +-2^27, so nothing here leaves 32 bits.
-    auto lesser = [](Int4 u, Int4 v) { return v < u ? v : u; };
-    auto greater = [](Int4 u, Int4 v) { return u < v ? v : u; };
-    const Int4 low = lesser(a, bTwice), high = greater(a, bTwice);
-    const Int4 box = __builtin_shufflevector(lesser(low, __builtin_shufflevector(low, low, 2, 3, 0, 1)),
-                                             greater(high, __builtin_shufflevector(high, high, 2, 3, 0, 1)), 0, 1,
-                                             4, 5);
+    const Int4 box = boxOf(lesser(a, bTwice), greater(a, bTwice));
     const Int4 spread = __builtin_shufflevector(box, box, 2, 3, 2, 3) - box;
     reach = std::max(spread[0], spread[1]);
     if (reach < kSmallReach) {
@@ -781,13 +783,10 @@ constexpr double kPlaneSlack = 2.0;
 // nothing, for any other quad; the colours are looked at only once a pixel shows.
 template <class Lanes, class Canvas>
 bool drawFlatQuad(Int4 xs, Int4 ys, const quint32 (&colours)[4], const Canvas& canvas) {
-  auto lesser = [](Int4 u, Int4 v) { return v < u ? v : u; };
-  auto greater = [](Int4 u, Int4 v) { return u < v ? v : u; };
   // Left, top, right, bottom.
-  const Int4 low = lesser(__builtin_shufflevector(xs, ys, 0, 4, 1, 5), __builtin_shufflevector(xs, ys, 2, 6, 3, 7));
-  const Int4 high = greater(__builtin_shufflevector(xs, ys, 0, 4, 1, 5), __builtin_shufflevector(xs, ys, 2, 6, 3, 7));
-  const Int4 box = __builtin_shufflevector(lesser(low, __builtin_shufflevector(low, low, 2, 3, 0, 1)),
-                                           greater(high, __builtin_shufflevector(high, high, 2, 3, 0, 1)), 0, 1, 4, 5);
+  const Int4 corners01 = __builtin_shufflevector(xs, ys, 0, 4, 1, 5);
+  const Int4 corners23 = __builtin_shufflevector(xs, ys, 2, 6, 3, 7);
+  const Int4 box = boxOf(lesser(corners01, corners23), greater(corners01, corners23));
   if (box[2] - box[0] >= kSmallReach || box[3] - box[1] >= kSmallReach) return false;
   // Convex when every corner turns the same way, by the cross products of the edges meeting there,
   // which stay below 2^26.
