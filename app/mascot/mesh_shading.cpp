@@ -107,15 +107,7 @@ IXA_LANES V pow28Tenths(V x, const float* table) {
 }
 
 // Clamped, scaled to 0..255 and rounded half away from zero, without the library call: adding
-// a half may round up in the last bit, which the comparison takes back. Two doubles round through
-// 64-bit integers as the plain build has no packed conversion for them; floats through 32-bit
-// ones, the same numbers in 0..255.
-IXA_LANES auto channelLanes(Double2 v) {
-  using Long2 = long long __attribute__((vector_size(16)));
-  const Double2 scaled = clampUnit(v) * 255;
-  const Long2 rounded = __builtin_convertvector(scaled + 0.5, Long2);
-  return scaled < __builtin_convertvector(rounded, Double2) - 0.5 ? rounded - 1 : rounded;
-}
+// a half may round up in the last bit, which the comparison takes back.
 template <class V>
 IXA_LANES auto channelLanes(V v) {
   using Ints = typename Alike<V>::Ints;
@@ -128,11 +120,7 @@ IXA_LANES auto channelLanes(V v) {
 template <class V>
 IXA_LANES void packArgbLanes(V r, V g, V b, quint32* out) {
   const auto argb = 0xFF000000 | channelLanes(r) << 16 | channelLanes(g) << 8 | channelLanes(b);
-  if constexpr (sizeof(argb[0]) == sizeof(quint32)) {
-    std::memcpy(out, &argb, sizeof argb);
-  } else {
-    for (std::size_t lane = 0; lane < sizeof(argb) / sizeof(argb[0]); ++lane) out[lane] = quint32(argb[lane]);
-  }
+  std::memcpy(out, &argb, sizeof argb);
 }
 
 struct Rgb {
@@ -546,8 +534,8 @@ std::size_t emitQuads(const VertexJob& job, GouraudQuad* quads, std::uint64_t* k
 }  // namespace
 
 quint32 packArgb(double r, double g, double b) {
-  quint32 argb[2];
-  packArgbLanes(Double2{r, r}, Double2{g, g}, Double2{b, b}, argb);
+  quint32 argb[4];
+  packArgbLanes(every<Float4>(float(r)), every<Float4>(float(g)), every<Float4>(float(b)), argb);
   return argb[0];
 }
 

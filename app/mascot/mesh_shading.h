@@ -92,7 +92,8 @@ struct MeshShadingContext {
 
 namespace MeshShading {
 
-// Each channel clamped to 0..1, scaled to 0..255 and rounded half away from zero; opaque.
+// Each channel clamped to 0..1, scaled to 0..255 and rounded half away from zero; opaque. Worked
+// out in floats, as the vertex loops colour the frames.
 quint32 packArgb(double r, double g, double b);
 
 // Shades `mesh` placed by rotation, scale and offset, and writes each visible quad (core and eye
