@@ -1,9 +1,10 @@
 #include "mascot/static_layer_cache.h"
 
+#include "mascot/wide_lanes.h"
+
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 const QImage& StaticLayerCache::imageFor(QPainter& painter, const QRectF& bounds, const QString& key, double sx,
@@ -140,31 +141,22 @@ struct BoxPasses {
   // are worked out in floats, which round as the integer division does: (sum + r + 0.5) / (2r + 1)
   // never lies within 0.5 / (2r + 1) of a whole number, far more than a float's error.
   void alongColumns(const std::vector<int>& from, std::vector<int>& to, std::vector<int>& sums) const {
-    using Ints = int __attribute__((vector_size(16)));
-    using Floats = float __attribute__((vector_size(16)));
-    const Floats inverse = Floats{} + 1.0f / float(2 * r + 1), bias = Floats{} + (float(r) + 0.5f);
+    using Lanes::Float4, Lanes::Int4, Lanes::loadLanes, Lanes::storeLanes;
+    const Float4 inverse = Float4{} + 1.0f / float(2 * r + 1), bias = Float4{} + (float(r) + 0.5f);
     sums.assign(size_t(stride), 0);
     int* const total = sums.data();
     auto each = [&](auto&& lanes) {
       for (int x = 0; x < stride; x += 4) lanes(x);
     };
     auto add = [&](const int* in, int sign) {
-      each([&](int x) {
-        Ints t, v;
-        std::memcpy(&t, total + x, sizeof t);
-        std::memcpy(&v, in + x, sizeof v);
-        t += sign * v;
-        std::memcpy(total + x, &t, sizeof t);
-      });
+      each([&](int x) { storeLanes(loadLanes<Int4>(total + x) + sign * loadLanes<Int4>(in + x), total + x); });
     };
     for (int y = 0; y <= std::min(r, h - 1); ++y) add(row(from, y), 1);
     for (int y = 0; y < h; ++y) {
       int* out = row(to, y);
       each([&](int x) {
-        Ints t;
-        std::memcpy(&t, total + x, sizeof t);
-        const Ints m = __builtin_convertvector((__builtin_convertvector(t, Floats) + bias) * inverse, Ints);
-        std::memcpy(out + x, &m, sizeof m);
+        const Float4 t = __builtin_convertvector(loadLanes<Int4>(total + x), Float4);
+        storeLanes(__builtin_convertvector((t + bias) * inverse, Int4), out + x);
       });
       if (y + r + 1 < h) add(row(from, y + r + 1), 1);
       if (y >= r) add(row(from, y - r), -1);
@@ -191,15 +183,10 @@ void blurImage(QImage& image, double sigma) {
   int firstRow = h, lastRow = -1;
   for (int y = 0; y < h; ++y) {
     // Four lanes at a time, then the rest.
-    using Lanes = quint32 __attribute__((vector_size(16)));
-    Lanes lanes{};
+    Lanes::UInt4 lanes{};
     const quint32* row = bits + qsizetype(y) * stride;
     int x = 0;
-    for (; x + 4 <= w; x += 4) {
-      Lanes four;
-      std::memcpy(&four, row + x, sizeof four);
-      lanes |= four;
-    }
+    for (; x + 4 <= w; x += 4) lanes |= Lanes::loadLanes<Lanes::UInt4>(row + x);
     quint32 inRow = lanes[0] | lanes[1] | lanes[2] | lanes[3];
     for (; x < w; ++x) inRow |= row[x];
     if (inRow != 0) firstRow = std::min(firstRow, y), lastRow = y;

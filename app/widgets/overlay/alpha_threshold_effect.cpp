@@ -1,5 +1,7 @@
 #include "widgets/overlay/alpha_threshold_effect.h"
 
+#include "mascot/wide_lanes.h"
+
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
@@ -17,7 +19,7 @@ QRgb AlphaThresholdEffect::thresholded(QRgb premultiplied) {
 }
 
 namespace {
-using Pixels = quint32 __attribute__((vector_size(16)));
+using Pixels = Lanes::UInt4;
 constexpr int kLanes = int(sizeof(Pixels) / sizeof(quint32));
 
 // Walks a row a few pixels at a time. Most pixels are empty or whole and need no hardening: a run
@@ -27,8 +29,7 @@ template <class Settled, class Single>
 void walkRow(const QRgb* row, int width, Settled settled, Single single) {
   int x = 0;
   for (; x + kLanes <= width; x += kLanes) {
-    Pixels pixels;
-    std::memcpy(&pixels, row + x, sizeof pixels);
+    const Pixels pixels = Lanes::loadLanes<Pixels>(row + x);
     const Pixels alpha = pixels >> 24;
     const Pixels empty = alpha == 0;
     const Pixels settledLanes = empty | (alpha == 255);
@@ -71,11 +72,8 @@ void AlphaThresholdEffect::applyOver(QImage& figure, const QImage& behind) {
     walkRow(
         row, figure.width(),
         [row, under](int x, Pixels pixels, Pixels empty) {
-          Pixels below;
-          std::memcpy(&below, under + x, sizeof below);
           // An empty pixel takes what lies behind it; a whole one stays.
-          const Pixels shown = pixels + (below & empty);
-          std::memcpy(row + x, &shown, sizeof shown);
+          Lanes::storeLanes(pixels + (Lanes::loadLanes<Pixels>(under + x) & empty), row + x);
         },
         [row, under](int x) { row[x] = over(thresholded(row[x]), under[x]); });
   }
