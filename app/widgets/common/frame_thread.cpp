@@ -24,7 +24,6 @@ void FrameThread::start(QRunnable* task) {
     if (!_watchesExit) {
       // Runs before the application object waits for the pool; one per application object.
       _watchesExit = true;
-      _exiting = false;
       qAddPostRoutine(&FrameThread::release);
     }
   }
@@ -42,7 +41,6 @@ void FrameThread::release() {
   FrameThread& frames = instance();
   const std::lock_guard lock(frames._mutex);
   frames._watchesExit = false;
-  frames._exiting = true;
   frames._started.notify_all();
 }
 
@@ -56,7 +54,8 @@ void FrameThread::Worker::run() {
   for (;;) {
     const auto idleSince = std::chrono::steady_clock::now();
     while (_owner._tasks.empty()) {
-      if (_owner._exiting || std::chrono::steady_clock::now() - idleSince >= _owner._linger) {
+      // A worker runs only after its start watched for the exit: no longer watching, it is over.
+      if (!_owner._watchesExit || std::chrono::steady_clock::now() - idleSince >= _owner._linger) {
         _owner._working = false;
         return;
       }

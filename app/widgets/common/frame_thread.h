@@ -46,8 +46,8 @@ class FrameThread {
   std::deque<QRunnable*> _tasks;
   bool _working = false;
   std::chrono::milliseconds _linger = kLinger;
-  // Set while the end of the current application object is watched for; that end releases the thread.
+  // Set while the end of the current application object is watched for; that end releases the
+  // thread, which then leaves once the frames it was given are drawn.
   bool _watchesExit = false;
-  bool _exiting = false;
   Worker _worker{*this};
 };

@@ -26,7 +26,8 @@ void CalmWaveFrames::follow(qint64 backdropKey) {
 
 void CalmWaveFrames::keep(int step, qint64 backdropKey, const QImage& frame, const QRect& rows) {
   QImage kept = frame.copy(rows);
-  // Over an opaque backdrop the alpha says nothing: three bytes a pixel keep the same colours.
+  // Over an opaque backdrop the alpha says nothing: three bytes a pixel keep the same colours. They
+  // are converted as they are painted, which costs little for a strip's few rows.
   if (everyPixelOpaque(kept)) kept.convertTo(QImage::Format_RGB888);
   QMutexLocker lock(&_mutex);
   if (backdropKey == _backdropKey) _rows[size_t(step)] = std::move(kept);
