@@ -36,15 +36,9 @@ QImage MascotRenderer::render(const MascotPainterFields& fields, double size, do
     image.fill(Qt::transparent);
   } else {
     RepeatDrawingCache::appendValues(haloInputs, {double(image.width()), double(image.height()), dpr});
-    if (haloInputs != _haloCanvasInputs) {
-      _haloCanvas = QImage(image.size(), image.format());
-      _haloCanvas.setDevicePixelRatio(dpr);
-      _haloCanvas.fill(Qt::transparent);
-      QPainter below(&_haloCanvas);
-      _stage.paintHalo(below, frame);
-      _haloCanvasInputs = haloInputs;
-    }
-    std::memcpy(image.bits(), _haloCanvas.constBits(), size_t(image.sizeInBytes()));
+    const QImage& halo =
+        _haloCanvas.drawn(haloInputs, image, nullptr, [&](QPainter& below) { _stage.paintHalo(below, frame); });
+    std::memcpy(image.bits(), halo.constBits(), size_t(image.sizeInBytes()));
   }
   QPainter painter(&image);
   Ixa3DPainter(_engine, fields, layers).paint(painter, canvas);

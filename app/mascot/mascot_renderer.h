@@ -2,6 +2,7 @@
 // Renders single mascot frames to images, for the render tool, the benchmark and the tests.
 #include "mascot/background_scenery_layer.h"
 #include "mascot/ixa_3d_mesh_engine.h"
+#include "mascot/kept_picture.h"
 #include "mascot/mascot_frame.h"
 #include "mascot/mascot_painter_fields.h"
 #include "mascot/oled_eyes_layer.h"
@@ -50,7 +51,6 @@ class MascotRenderer {
   OledEyesLayer _eyes;
   ExecutiveGlassesLayer _glasses;
   HolographicPropsLayer _props;
-  // The stage's halo alone in dark mode, with what it was drawn from and the image's size.
-  QImage _haloCanvas;
-  QByteArray _haloCanvasInputs;
+  // The stage's halo alone in dark mode.
+  KeptPicture _haloCanvas;
 };

@@ -252,8 +252,7 @@ void IxaMascotWidget::hideEvent(QHideEvent* event) {
   // Hidden (or minimised), the view keeps no pictures; shown again, it draws them anew.
   _frames.drop();
   _backdrop.drop();
-  _backdropWithHalos = QImage();
-  _backdropWithHalosInputs.clear();
+  _backdropWithHalos.drop();
   _stageLayer.dropKept();
   _sceneryLayer.dropKept();
 }
@@ -351,20 +350,13 @@ const QImage& IxaMascotWidget::backdropWithHalos(const FrameRequest& request) {
   const qint64 picture = backdrop.cacheKey();
   inputs.append(reinterpret_cast<const char*>(&picture), sizeof picture);
   RepeatDrawingCache::appendValues(inputs, {request.canvasAt.x(), request.canvasAt.y()});
-  if (inputs == _backdropWithHalosInputs) return _backdropWithHalos;
-  if (_backdropWithHalos.size() != backdrop.size() || _backdropWithHalos.format() != backdrop.format()) {
-    _backdropWithHalos = QImage(backdrop.size(), backdrop.format());
-  }
-  _backdropWithHalos.setDevicePixelRatio(backdrop.devicePixelRatio());
-  std::memcpy(_backdropWithHalos.bits(), backdrop.constBits(), size_t(backdrop.sizeInBytes()));
-  QPainter painter(&_backdropWithHalos);
-  painter.setRenderHint(QPainter::Antialiasing);
-  setHaloBrush(painter, halo);
-  painter.drawEllipse(halo.centre, halo.radius, halo.radius);
-  painter.translate(request.canvasAt);
-  _stageLayer.paintHalo(painter, frame);
-  _backdropWithHalosInputs = inputs;
-  return _backdropWithHalos;
+  return _backdropWithHalos.drawn(inputs, backdrop, &backdrop, [&](QPainter& painter) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    setHaloBrush(painter, halo);
+    painter.drawEllipse(halo.centre, halo.radius, halo.radius);
+    painter.translate(request.canvasAt);
+    _stageLayer.paintHalo(painter, frame);
+  });
 }
 
 void IxaMascotWidget::drawFrame(const FrameRequest& request, QImage& target) {

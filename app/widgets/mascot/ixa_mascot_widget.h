@@ -6,6 +6,7 @@
 #include "mascot/background_scenery_layer.h"
 #include "mascot/calm_frame_pacing.h"
 #include "mascot/ixa_3d_mesh_engine.h"
+#include "mascot/kept_picture.h"
 #include "mascot/mascot_animator.h"
 #include "mascot/oled_eyes_layer.h"
 #include "mascot/props/executive_glasses_layer.h"
@@ -164,8 +165,7 @@ class IxaMascotWidget : public QWidget {
   HolographicPropsLayer _propsLayer;
   // Both halos kept over the backdrop, with what they are drawn from; a filtered figure draws its
   // halo each frame.
-  QImage _backdropWithHalos;
-  QByteArray _backdropWithHalosInputs;
+  KeptPicture _backdropWithHalos;
   QPointer<FrameClock> _clock;
   QElapsedTimer _sinceStart;
   QTimer _longPress;
