@@ -1,6 +1,7 @@
 #include "mascot/calm_frame_pacing.h"
 
 #include "mascot/mascot_pose.h"
+#include "mascot/props/prop_choice.h"
 
 #include <QPointF>
 #include <algorithm>
@@ -48,14 +49,26 @@ double CalmFramePacing::largestStep(MascotPainterFields fields, QSizeF canvas, d
   return largestStep(fields, later, canvas);
 }
 
-bool CalmFramePacing::mayLeaveOut(const MascotPainterFields& fields, QSizeF canvas, double drawnTime) {
-  // Left out, this frame's step and the next one's show as one.
-  return !fields.localActionPending && largestStep(fields, canvas, drawnTime, 2 * fields.time - drawnTime) < kMaxStep;
+bool CalmFramePacing::isFigureAlone(const MascotPainterFields& fields) {
+  return fields.compact && PropChoice::statePropFor(fields.state) == StateProp::none;
 }
 
-bool CalmFramePacing::drawsCalmFrame(const MascotPainterFields& fields, QSizeF canvas, bool optional) {
-  // Never two in a row, so the figure still steps about ten times a second.
-  _leftOut = optional && !_leftOut && _drawn && mayLeaveOut(fields, canvas, _drawn->time);
+bool CalmFramePacing::mayLeaveOut(const MascotPainterFields& fields, QSizeF canvas, double untilShown,
+                                  double maxStep) const {
+  return _drawn && !fields.localActionPending &&
+         largestStep(fields, canvas, _drawn->time, fields.time + untilShown) < maxStep;
+}
+
+bool CalmFramePacing::drawsCalmFrame(const MascotPainterFields& fields, QSizeF canvas, CalmFrame frame) {
+  // The frame after a left-out one of each kind is one of the next kind, so at rest the figure
+  // still steps ten times a second, or five while alone and nearly still.
+  switch (frame) {
+    case CalmFrame::calm: _leftOut = mayLeaveOut(fields, canvas, _calmFrameSec, kMaxStep); break;
+    case CalmFrame::rest:
+      _leftOut = isFigureAlone(fields) && mayLeaveOut(fields, canvas, 2 * _calmFrameSec, kStillStep);
+      break;
+    case CalmFrame::still: _leftOut = false; break;
+  }
   return !_leftOut;
 }
 
@@ -66,10 +79,9 @@ bool CalmFramePacing::drawsEasingFrame(const MascotPainterFields& next, QSizeF c
   return !_leftOut;
 }
 
-bool CalmFramePacing::restFramesSuffice(MascotPainterFields fields, QSizeF canvas, double interval) const {
-  if (!_drawn) return false;
-  fields.time = _drawn->time + interval;
-  return mayLeaveOut(fields, canvas, _drawn->time);
+bool CalmFramePacing::restFramesSuffice(MascotPainterFields fields, QSizeF canvas) const {
+  fields.time += _calmFrameSec;
+  return mayLeaveOut(fields, canvas, _calmFrameSec, kMaxStep);
 }
 
 void CalmFramePacing::drew(const MascotPainterFields& fields) {

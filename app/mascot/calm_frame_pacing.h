@@ -2,8 +2,10 @@
 // Which of the clock's calm frames a figure at rest draws. While the figure and its eyelids move
 // less than about two pixels from one drawn frame to the next with every other calm frame left
 // out (idling, hidden in its leaf, the slower reaction scenes), every other one is enough, except
-// while a local action leans it forward. Faster scenes and blinks keep each calm frame. A reaction's
-// spring settling keeps each tick only while it moves that far in two.
+// while a local action leans it forward. A figure alone, with no stage or prop moving around it,
+// that moves less than a pixel with every other rest frame left out draws about five frames a
+// second. Faster scenes and blinks keep each calm frame. A reaction's spring settling keeps each
+// tick only while it moves that far in two.
 #include "mascot/mascot_painter_fields.h"
 
 #include <QSizeF>
@@ -13,16 +15,27 @@ class CalmFramePacing {
  public:
   // The most a sample of the figure's outline or an eyelid may move between drawn frames, canvas pixels.
   static constexpr double kMaxStep = 2.0;
+  // The same for a figure alone drawn on still frames only: its slow loop steps at half the rest
+  // frames' rate, so each step stays under half as far.
+  static constexpr double kStillStep = 1.0;
+
+  // The clock's calm frames by how many of them a figure at rest may leave out around them: every
+  // other calm frame is a rest frame, every other rest frame a still frame.
+  enum class CalmFrame { calm, rest, still };
+
+  // `calmFrameSec` is the time from one of the clock's calm frames to the next.
+  explicit CalmFramePacing(double calmFrameSec) : _calmFrameSec(calmFrameSec) {}
 
   // For a calm frame of a figure at rest with these fields (their time the frame's), drawn on a
-  // canvas of `canvas` logical pixels: whether it is drawn. Only an `optional` one (the clock's
-  // calm frames between its rest frames) may be left out, so every view at rest draws on the same ones.
-  bool drawsCalmFrame(const MascotPainterFields& fields, QSizeF canvas, bool optional);
+  // canvas of `canvas` logical pixels: whether it is drawn. A calm frame may be left out for the
+  // rest frame after it, a rest frame for the still frame after it (a figure alone only); a still
+  // frame is always drawn, so every view at rest draws on the same ones.
+  bool drawsCalmFrame(const MascotPainterFields& fields, QSizeF canvas, CalmFrame frame);
   // A frame was asked for with these fields (their time the frame's), calm or not.
   void drew(const MascotPainterFields& fields);
-  // Whether the calm frame `interval` seconds after the last one drawn would be left out, with the
-  // figure as `fields` has it: the clock's rest frames are enough for it until then.
-  bool restFramesSuffice(MascotPainterFields fields, QSizeF canvas, double interval) const;
+  // Whether the calm frame after the one at `fields.time` would be left out, with the figure as
+  // `fields` has it: the clock's rest frames are enough for it until then.
+  bool restFramesSuffice(MascotPainterFields fields, QSizeF canvas) const;
   // For a tick of a figure whose own motion eases (a reaction's spring settling) while nothing
   // from outside moves it, given the fields of the frame the next tick would draw: whether this
   // tick's frame is drawn. Left out only where the step it leaves out, shown with the next, stays
@@ -33,12 +46,15 @@ class CalmFramePacing {
   static double largestStep(MascotPainterFields fields, QSizeF canvas, double from, double to);
   // The same between two frames drawn with these fields.
   static double largestStep(const MascotPainterFields& from, const MascotPainterFields& to, QSizeF canvas);
+  // Whether nothing but the figure moves in a frame drawn with these fields: no stage, no prop.
+  static bool isFigureAlone(const MascotPainterFields& fields);
 
  private:
-  // Whether a frame with these fields (their time the frame's) may be left out after the one drawn
-  // at `drawnTime`, the step it leaves out shown with the next.
-  static bool mayLeaveOut(const MascotPainterFields& fields, QSizeF canvas, double drawnTime);
+  // Whether a calm frame with these fields (their time the frame's) may be left out after the
+  // last one drawn, its step shown with the frame `untilShown` seconds later, under `maxStep`.
+  bool mayLeaveOut(const MascotPainterFields& fields, QSizeF canvas, double untilShown, double maxStep) const;
 
+  double _calmFrameSec;
   // The last frame asked for; none before the first.
   std::optional<MascotPainterFields> _drawn;
   bool _leftOut = false;

@@ -10,26 +10,33 @@
 namespace {
 
 const QSizeF kCanvas = mascotCanvasSize(280, false);
+constexpr double kCalmFrameSec = 0.048;
+using CalmFrame = CalmFramePacing::CalmFrame;
 
-MascotPainterFields at(MascotState state, double time, bool localActionPending = false) {
+MascotPainterFields at(MascotState state, double time, bool localActionPending = false, bool compact = false) {
   MascotPainterFields fields;
   fields.state = state;
   fields.time = time;
   fields.pitch = 0.08;
   fields.localActionPending = localActionPending;
+  fields.compact = compact;
   return fields;
 }
 
-// Runs calm frames 48 ms apart from `start` on, every other one optional as the clock's calm
-// frames between its rest frames are, each drawn one asked for as the view does, and returns which
-// were drawn.
-std::vector<bool> calmFrames(CalmFramePacing& pacing, MascotState state, bool localActionPending, double start,
-                             int count) {
+// The kind of the clock's `i`th calm frame from a still frame on.
+CalmFrame calmFrameAt(int i) {
+  return i % 4 == 0 ? CalmFrame::still : i % 2 == 0 ? CalmFrame::rest : CalmFrame::calm;
+}
+
+// Runs calm frames 48 ms apart from `start` on, a still frame first, each drawn one asked for as
+// the view does, and returns which were drawn.
+std::vector<bool> calmFrames(CalmFramePacing& pacing, const MascotPainterFields& fields, double start, int count) {
   std::vector<bool> drawn;
   for (int i = 0; i < count; ++i) {
-    const double time = start + 0.048 * i;
-    drawn.push_back(pacing.drawsCalmFrame(at(state, time, localActionPending), kCanvas, i % 2 == 1));
-    if (drawn.back()) pacing.drew(at(state, time));
+    MascotPainterFields frame = fields;
+    frame.time = start + kCalmFrameSec * i;
+    drawn.push_back(pacing.drawsCalmFrame(frame, kCanvas, calmFrameAt(i)));
+    if (drawn.back()) pacing.drew(frame);
   }
   return drawn;
 }
@@ -37,55 +44,68 @@ std::vector<bool> calmFrames(CalmFramePacing& pacing, MascotState state, bool lo
 }  // namespace
 
 TEST(CalmFramePacingTest, ASlowFigureDrawsEveryOtherCalmFrameAndAFastOneEachOne) {
-  const std::vector<bool> every(5, true), everyOther{true, false, true, false, true};
+  const std::vector<bool> every(5, true), everyOther{true, false, true, false, true},
+      stillOnly{true, false, false, false, true};
   struct Case {
     const char* name;
-    MascotState state;
-    bool localActionPending;
+    MascotPainterFields fields;
     double start;
     std::vector<bool> drawn;
   };
+  constexpr bool kPending = true, kAlone = true;
   // The eyes close from 6.46 s on (the blink of the idle loop), and are open before.
   const Case cases[] = {
-      {"idle, eyes open", MascotState::idle, false, 1.0, everyOther},
-      {"idle, blinking", MascotState::idle, false, 6.48, every},
-      {"idle, a blink starting after a left-out frame", MascotState::idle, false, 6.37, {true, false, true, true, true}},
-      {"hidden in the leaf", MascotState::hiding, false, 1.0, everyOther},
-      {"a bouncing reaction", MascotState::christmas, false, 1.0, every},
-      {"a slow reaction", MascotState::reading, false, 1.0, everyOther},
-      {"a slow reaction whose eyes widen slowly", MascotState::music, false, 1.5, everyOther},
-      {"sleeping", MascotState::sleeping, false, 1.0, everyOther},
-      {"a local action pending", MascotState::idle, true, 1.0, every},
+      {"idle, eyes open", at(MascotState::idle, 0), 1.0, everyOther},
+      {"idle, blinking", at(MascotState::idle, 0), 6.48, every},
+      {"idle, a blink starting after a left-out frame", at(MascotState::idle, 0), 6.37, {true, false, true, true, true}},
+      {"hidden in the leaf", at(MascotState::hiding, 0), 1.0, everyOther},
+      {"a bouncing reaction", at(MascotState::christmas, 0), 1.0, every},
+      {"a slow reaction", at(MascotState::reading, 0), 1.0, everyOther},
+      {"a slow reaction whose eyes widen slowly", at(MascotState::music, 0), 1.5, everyOther},
+      {"sleeping", at(MascotState::sleeping, 0), 1.0, everyOther},
+      {"a local action pending", at(MascotState::idle, 0, kPending), 1.0, every},
+      // With no stage, a figure that barely moves draws on still frames only, unless a prop moves with it.
+      {"alone, idle, eyes open", at(MascotState::idle, 0, false, kAlone), 1.0, stillOnly},
+      {"alone, hidden in the leaf", at(MascotState::hiding, 0, false, kAlone), 1.0, stillOnly},
+      {"alone, blinking", at(MascotState::idle, 0, false, kAlone), 6.48, every},
+      {"alone, a blink starting after a left-out frame", at(MascotState::idle, 0, false, kAlone), 6.32,
+       {true, false, true, true, true}},
+      {"alone, holding a prop", at(MascotState::reading, 0, false, kAlone), 1.0, everyOther},
+      {"alone, a local action pending", at(MascotState::idle, 0, kPending, kAlone), 1.0, every},
   };
   for (const Case& c : cases) {
-    CalmFramePacing pacing;
+    CalmFramePacing pacing(kCalmFrameSec);
     // The first calm frame of a view is always drawn.
-    EXPECT_EQ(calmFrames(pacing, c.state, c.localActionPending, c.start, 5), c.drawn) << c.name;
+    EXPECT_EQ(calmFrames(pacing, c.fields, c.start, 5), c.drawn) << c.name;
     // Drawn for a rest frame, a frame tells ahead whether the calm frame after it will be left out,
     // so the clock may sleep to the next rest frame.
-    CalmFramePacing ahead;
-    ahead.drew(at(c.state, c.start));
-    EXPECT_EQ(ahead.restFramesSuffice(at(c.state, c.start, c.localActionPending), kCanvas, 0.048), !c.drawn[1]) << c.name;
+    CalmFramePacing ahead(kCalmFrameSec);
+    MascotPainterFields fields = c.fields;
+    fields.time = c.start;
+    ahead.drew(fields);
+    EXPECT_EQ(ahead.restFramesSuffice(fields, kCanvas), !c.drawn[1]) << c.name;
   }
-  EXPECT_FALSE(CalmFramePacing().restFramesSuffice(at(MascotState::idle, 1.0), kCanvas, 0.048)) << "none drawn yet";
+  EXPECT_FALSE(CalmFramePacing(kCalmFrameSec).restFramesSuffice(at(MascotState::idle, 1.0), kCanvas)) << "none drawn yet";
 }
 
 TEST(CalmFramePacingTest, AFrameAskedForOtherwiseCountsAsDrawn) {
-  CalmFramePacing pacing;
+  CalmFramePacing pacing(kCalmFrameSec);
   pacing.drew(at(MascotState::idle, 1.0));
-  EXPECT_FALSE(pacing.drawsCalmFrame(at(MascotState::idle, 1.048), kCanvas, true));
-  // A state change or an eased motion drew the next one.
-  pacing.drew(at(MascotState::idle, 1.06));
-  EXPECT_FALSE(pacing.drawsCalmFrame(at(MascotState::idle, 1.096), kCanvas, true));
-  EXPECT_TRUE(pacing.drawsCalmFrame(at(MascotState::idle, 1.144), kCanvas, true));
+  EXPECT_FALSE(pacing.drawsCalmFrame(at(MascotState::idle, 1.048), kCanvas, CalmFrame::calm));
+  // Long after the last frame drawn, the figure has moved too far to leave one out.
+  CalmFramePacing later = pacing;
+  EXPECT_TRUE(later.drawsCalmFrame(at(MascotState::idle, 1.7), kCanvas, CalmFrame::calm));
+  // A state change or an eased motion drew one just before.
+  pacing.drew(at(MascotState::idle, 1.65));
+  EXPECT_FALSE(pacing.drawsCalmFrame(at(MascotState::idle, 1.7), kCanvas, CalmFrame::calm));
 }
 
-TEST(CalmFramePacingTest, AFrameThatIsNotOptionalIsDrawnHoweverSlowTheFigure) {
-  CalmFramePacing pacing;
+TEST(CalmFramePacingTest, AStillFrameIsDrawnHoweverSlowTheFigure) {
+  CalmFramePacing pacing(kCalmFrameSec);
   for (int i = 0; i < 4; ++i) {
-    const double time = 1.0 + 0.048 * i;
-    EXPECT_TRUE(pacing.drawsCalmFrame(at(MascotState::idle, time), kCanvas, false)) << i;
-    pacing.drew(at(MascotState::idle, time));
+    const double time = 1.0 + 4 * kCalmFrameSec * i;
+    EXPECT_TRUE(pacing.drawsCalmFrame(at(MascotState::sleeping, time, false, true), kCanvas, CalmFrame::still)) << i;
+    pacing.drew(at(MascotState::sleeping, time));
   }
 }
 
@@ -118,7 +138,7 @@ TEST(CalmFramePacingTest, ASettlingSpringSkipsATickOnlyWhereItMovesLittleInTwo) 
     double time = 1.0;
     while (!animator.isSettled()) animator.tick(time += kTick, kNowMs, {});
     animator.setInputs(MascotAnimatorInputs{to});
-    CalmFramePacing pacing;
+    CalmFramePacing pacing(kCalmFrameSec);
     pacing.drew(fieldsOf(animator));
     MascotPainterFields shown = fieldsOf(animator);
     int ticks = 0, leftOut = 0;

@@ -103,23 +103,26 @@ TEST(FrameClockTest, CalmFramesComeEveryFewTicksAndAreTheSameForEveryListener) {
   }
 }
 
-// Every other calm frame is a rest frame, and the tick before one knows it, awake or asleep.
+// Every other calm frame is a rest frame and every other rest frame a still frame, and the tick
+// before one knows it, awake or asleep.
 TEST(FrameClockTest, RestFramesAreEveryOtherCalmFrameAndAnnouncedATickAhead) {
   ClockFixture f;
   QObject listener;
   bool calm = false;
   struct Tick {
-    bool calmFrame, restFrame, beforeRestFrame;
+    bool calmFrame, restFrame, beforeRestFrame, beforeStillFrame;
   };
   std::vector<Tick> ticks;
   f.clock->attach(&listener, [&] {
-    ticks.push_back({f.clock->isCalmFrame(), f.clock->isRestFrame(), f.clock->isBeforeRestFrame()});
+    ticks.push_back({f.clock->isCalmFrame(), f.clock->isRestFrame(), f.clock->isBeforeRestFrame(),
+                     f.clock->isBeforeStillFrame()});
     return calm ? FrameClock::Pace::calmFrames : FrameClock::Pace::everyFrame;
   });
   auto check = [&](std::size_t count, const char* what) {
     const std::size_t from = ticks.size();
     ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.size() >= from + count; }, kHangBoundMs));
     int calmFrames = 0;
+    std::optional<bool> lastBeforeStill;
     for (std::size_t i = from; i + 1 < ticks.size(); ++i) {
       if (ticks[i].restFrame) {
         EXPECT_TRUE(ticks[i].calmFrame) << what << " tick " << i;
@@ -128,6 +131,12 @@ TEST(FrameClockTest, RestFramesAreEveryOtherCalmFrameAndAnnouncedATickAhead) {
         EXPECT_NE(ticks[i].restFrame, ticks[i - (calm ? 1 : FrameClock::kCalmEvery)].restFrame) << what << " tick " << i;
       }
       EXPECT_EQ(ticks[i].beforeRestFrame, ticks[i + 1].restFrame) << what << " tick " << i;
+      if (!ticks[i].beforeRestFrame) {
+        EXPECT_FALSE(ticks[i].beforeStillFrame) << what << " tick " << i;
+        continue;
+      }
+      if (lastBeforeStill) EXPECT_NE(ticks[i].beforeStillFrame, *lastBeforeStill) << what << " tick " << i;
+      lastBeforeStill = ticks[i].beforeStillFrame;
     }
   };
   check(4 * FrameClock::kCalmEvery, "awake");

@@ -60,25 +60,28 @@ int measureWindow(QApplication& app, MascotState state, double size, double seco
   return 0;
 }
 
-// Calm frames 48 ms apart from one second on, every other one optional as between the clock's rest
-// frames, paced as the live view does.
-void printPacing(double size, double seconds) {
-  constexpr double kCalmSec = FrameClock::kCalmEvery * FrameClock::kFrameMs / 1000.0;
-  const QSizeF canvas = mascotCanvasSize(size, false);
+// Calm frames 48 ms apart from one second on, a still frame first, paced as the live view does
+// (in the overlay form with --compact).
+void printPacing(double size, double seconds, bool compact) {
+  using CalmFrame = CalmFramePacing::CalmFrame;
+  constexpr double kCalmSec = FrameClock::kCalmFrameSec;
+  const QSizeF canvas = mascotCanvasSize(size, compact);
   QTextStream out(stdout);
   out << "state            drawn/s  rest step px (median, 90th)  kept between rest frames\n";
   for (int i = 0; i < kMascotStateCount; ++i) {
     MascotPainterFields fields;
     fields.state = MascotState(i);
     fields.pitch = 0.08;
-    CalmFramePacing pacing;
+    fields.compact = compact;
+    CalmFramePacing pacing(kCalmSec);
     int drawn = 0, kept = 0;
     std::vector<double> restSteps;
     const int count = int(seconds / kCalmSec);
     for (int k = 0; k < count; ++k) {
       fields.time = 1.0 + k * kCalmSec;
       restSteps.push_back(CalmFramePacing::largestStep(fields, canvas, fields.time, fields.time + 2 * kCalmSec));
-      if (!pacing.drawsCalmFrame(fields, canvas, k % 2 == 1)) continue;
+      const CalmFrame frame = k % 4 == 0 ? CalmFrame::still : k % 2 == 0 ? CalmFrame::rest : CalmFrame::calm;
+      if (!pacing.drawsCalmFrame(fields, canvas, frame)) continue;
       if (k % 2 == 1) ++kept;
       pacing.drew(fields);
       ++drawn;
@@ -157,7 +160,7 @@ int main(int argc, char** argv) {
       err << "Invalid --pacing; see --help.\n";
       return 2;
     }
-    printPacing(nominal, seconds);
+    printPacing(nominal, seconds, parser.isSet(compact));
     return 0;
   }
 

@@ -45,6 +45,9 @@ class FrameClock : public QObject {
   // half the calm rate draw on these only, all on the same ones, so the window repaints once for
   // them all instead of once on each calm frame.
   static constexpr int kRestEvery = 2 * kCalmEvery;
+  // Every other rest frame is a still frame (about 5 a second), for a figure alone that barely moves.
+  static constexpr int kStillEvery = 2 * kRestEvery;
+  static constexpr double kCalmFrameSec = kCalmEvery * kFrameMs / 1000.0;
   bool isCalmFrame() const { return _frame % kCalmEvery == 0; }
   bool isRestFrame() const { return _frame % kRestEvery == 0; }
   // Whether the next tick, at the pace the listeners last told, comes on a calm (a rest) frame. A
@@ -52,6 +55,7 @@ class FrameClock : public QObject {
   // that show a picture they keep, in the same repaint.
   bool isBeforeCalmFrame() const { return nextTickFrame() % kCalmEvery == 0; }
   bool isBeforeRestFrame() const { return nextTickFrame() % kRestEvery == 0; }
+  bool isBeforeStillFrame() const { return nextTickFrame() % kStillEvery == 0; }
   // How many frames this tick stands for: more than one after the clock slept through some, so
   // that motions stepped per frame can take every step.
   int framesElapsed() const { return _framesElapsed; }

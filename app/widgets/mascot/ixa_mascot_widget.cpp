@@ -205,7 +205,7 @@ FrameClock::Pace IxaMascotWidget::tick() {
   const qint64 nowMs = Clock::instance().nowMs();
   for (int step = 1; step <= steps; ++step) _animator.tick(from + (now - from) * step / steps, nowMs, typing);
   // While nothing eases and the figure is at rest, its own slow loops (bob, blink, drifting motes)
-  // are drawn for the clock's calm frames only, or its rest frames where those suffice. Every eased
+  // are drawn for the clock's calm frames only, or its rest or still frames where those suffice. Every eased
   // motion still steps on every tick; it is drawn on every tick too, except that a reaction's spring
   // settling on its own skips a tick where it moves little.
   const MascotAnimatorInputs& in = _animator.inputs();
@@ -218,13 +218,17 @@ FrameClock::Pace IxaMascotWidget::tick() {
     frameChanged();
     return FrameClock::Pace::everyFrame;
   }
-  const MascotPainterFields paced = poseFields(_animator);
-  if (_clock->isBeforeCalmFrame() && _calmPacing.drawsCalmFrame(paced, canvasSize(), !_clock->isBeforeRestFrame())) {
-    frameChanged();
+  MascotPainterFields paced = poseFields(_animator);
+  paced.compact = _compact;
+  if (_clock->isBeforeCalmFrame()) {
+    using CalmFrame = CalmFramePacing::CalmFrame;
+    const CalmFrame frame = _clock->isBeforeStillFrame() ? CalmFrame::still
+                            : _clock->isBeforeRestFrame() ? CalmFrame::rest
+                                                          : CalmFrame::calm;
+    if (_calmPacing.drawsCalmFrame(paced, canvasSize(), frame)) frameChanged();
   }
-  constexpr double kCalmFrameSec = FrameClock::kCalmEvery * FrameClock::kFrameMs / 1000.0;
-  return _calmPacing.restFramesSuffice(paced, canvasSize(), kCalmFrameSec) ? FrameClock::Pace::restFrames
-                                                                            : FrameClock::Pace::calmFrames;
+  return _calmPacing.restFramesSuffice(paced, canvasSize()) ? FrameClock::Pace::restFrames
+                                                             : FrameClock::Pace::calmFrames;
 }
 
 void IxaMascotWidget::frameChanged() {
