@@ -1,6 +1,7 @@
 #include "mascot/calm_frame_pacing.h"
 
 #include "mascot/mascot_pose.h"
+#include "mascot/oled_eyes_layer.h"
 #include "mascot/props/prop_choice.h"
 
 #include <QPointF>
@@ -9,11 +10,11 @@
 
 namespace {
 
+using Eyes = OledEyesLayer;
+
 // The outline's far points (top, bottom, sides, front and back of the leaf) and the eyes, model units.
 constexpr double kOutline[][3] = {{0, 1.92, 0},      {0, 0.02, 0},     {-0.62, 0.95, 0}, {0.62, 0.95, 0},
                                   {0, 0.95, 0.6},    {0, 0.95, -0.6},  {-0.264, 1.15, 0.54}, {0.264, 1.15, 0.54}};
-// The eyes' centres, and how far their glow reaches above and below them when open, model units.
-constexpr double kEyeX = 0.264, kEyeY = 1.155, kEyeZ = 0.575, kEyeReach = 0.21;
 
 // Where a point of the figure's model lands on the canvas in this frame.
 QPointF placed(const MascotFramePose& frame, const MascotCamera& camera, QSizeF canvas, double x, double y, double z) {
@@ -32,11 +33,13 @@ double CalmFramePacing::largestStep(const MascotPainterFields& from, const Masco
     step(placed(before, cameraBefore, canvas, p[0], p[1], p[2]), placed(after, cameraAfter, canvas, p[0], p[1], p[2]));
   }
   // The lids as the eyes open or close: the glow's top and bottom, the figure held where it ends.
-  auto reach = [](const MascotFramePose& frame) { return kEyeReach * std::clamp(std::abs(frame.eyeOpen), 0.14, 1.15); };
+  auto reach = [](const MascotFramePose& frame) {
+    return Eyes::kGlowSpread * Eyes::kEyeHeight * Eyes::openness(frame.eyeOpen);
+  };
   for (const double side : {-1.0, 1.0}) {
     for (const double lid : {-1.0, 1.0}) {
-      step(placed(after, cameraAfter, canvas, side * kEyeX, kEyeY + lid * reach(before), kEyeZ),
-           placed(after, cameraAfter, canvas, side * kEyeX, kEyeY + lid * reach(after), kEyeZ));
+      step(placed(after, cameraAfter, canvas, side * Eyes::kEyeX, Eyes::kEyeY + lid * reach(before), Eyes::kEyeZ),
+           placed(after, cameraAfter, canvas, side * Eyes::kEyeX, Eyes::kEyeY + lid * reach(after), Eyes::kEyeZ));
     }
   }
   return largest;

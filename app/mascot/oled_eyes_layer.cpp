@@ -31,13 +31,15 @@ QPainterPath slantedEye(double h, double inner, double outerHeight) {
 
 }  // namespace
 
+double OledEyesLayer::openness(double eyeOpen) { return std::clamp(std::abs(eyeOpen), 0.14, 1.15); }
+
 void OledEyesLayer::paint(QPainter& painter, const MascotFrame& frame) const {
   const MascotPainterFields& f = frame.fields;
   if (f.leafClosing > 0.82) return;
   const Pose3D& pose = frame.values.pose;
-  const double s = frame.values.eyeShiftX, z = 0.575 - 0.06 * f.leafClosing;
-  const ProjectedPt L = frame.project(pose, s - 0.264, 1.155, z);
-  const ProjectedPt R = frame.project(pose, s + 0.264, 1.155, z);
+  const double s = frame.values.eyeShiftX, z = kEyeZ - 0.06 * f.leafClosing;
+  const ProjectedPt L = frame.project(pose, s - kEyeX, kEyeY, z);
+  const ProjectedPt R = frame.project(pose, s + kEyeX, kEyeY, z);
   const ProjectedPt M = frame.project(pose, s, 1.045, z);
   const ProjectedPt T = frame.project(pose, s, 1.335, z);
   if (L.depth <= 0.18 && R.depth <= 0.18) return;
@@ -88,12 +90,11 @@ void OledEyesLayer::drawSingleOledEye(QPainter& painter, const MascotFrame& fram
   if (side == 1 && f.leafClosing > 0.65) return;
   if (side == -1 && f.leafClosing > 0.84) return;
   const double beta = std::clamp(f.eyeBrightness, 0.5, 2.1);
-  const double k = std::clamp(std::abs(frame.values.eyeOpen), 0.14, 1.15);
-  const double w = 0.215 * m, h = 0.135 * m * k;
+  const double w = 0.215 * m, h = kEyeHeight * m * openness(frame.values.eyeOpen);
   if (!f.compact) {
     QColor glow = baseColour(f);
     glow.setAlphaF(float(std::clamp(0.42 * beta, 0.12, 0.82)));
-    SoftGlow::fillBlurredEllipse(painter, at, 1.35 * w, 1.55 * h, glow, std::clamp(0.085 * m * beta, 2.5, 14.0));
+    SoftGlow::fillBlurredEllipse(painter, at, 1.35 * w, kGlowSpread * h, glow, std::clamp(0.085 * m * beta, 2.5, 14.0));
   }
   const QColor core = coreColour(f);
   const QPen stroke(core, std::max(0.044 * m, 2.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);

@@ -5,6 +5,13 @@
 
 class OledEyesLayer : public MascotFrameLayer {
  public:
+  // Where the eyes sit on the open face, model units: each side of the middle, height, depth.
+  static constexpr double kEyeX = 0.264, kEyeY = 1.155, kEyeZ = 0.575;
+  // An eye's height at full openness, model units, and its glow's height over the eye's.
+  static constexpr double kEyeHeight = 0.135, kGlowSpread = 1.55;
+  // How open an eye is drawn for the pose's eye openness.
+  static double openness(double eyeOpen);
+
   void paint(QPainter& painter, const MascotFrame& frame) const override;
 
  private:
