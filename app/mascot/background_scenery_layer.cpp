@@ -150,8 +150,12 @@ void drawLandscape(QPainter& painter, const MascotFrame& frame) {
 
 }  // namespace
 
+bool BackgroundSceneryLayer::hasScene(MascotState state) {
+  return state == MascotState::meditating || state == MascotState::machupicchu;
+}
+
 void BackgroundSceneryLayer::paint(QPainter& painter, const MascotFrame& frame) const {
-  if (frame.fields.state != MascotState::meditating && frame.fields.state != MascotState::machupicchu) return;
+  if (!hasScene(frame.fields.state)) return;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   if (frame.fields.state == MascotState::meditating) {

@@ -7,6 +7,8 @@
 
 class BackgroundSceneryLayer : public MascotFrameLayer {
  public:
+  // Whether a frame of this state carries a scene.
+  static bool hasScene(MascotState state);
   void paint(QPainter& painter, const MascotFrame& frame) const override;
   // Lets go of the landscape kept between frames, for a view that is hidden.
   void dropKept() const { _landscape.clear(); }

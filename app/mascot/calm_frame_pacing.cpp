@@ -1,5 +1,6 @@
 #include "mascot/calm_frame_pacing.h"
 
+#include "mascot/background_scenery_layer.h"
 #include "mascot/mascot_pose.h"
 #include "mascot/oled_eyes_layer.h"
 #include "mascot/props/prop_choice.h"
@@ -53,7 +54,8 @@ double CalmFramePacing::largestStep(MascotPainterFields fields, QSizeF canvas, d
 }
 
 bool CalmFramePacing::isFigureAlone(const MascotPainterFields& fields) {
-  return fields.compact && PropChoice::statePropFor(fields.state) == StateProp::none;
+  return fields.compact && PropChoice::statePropFor(fields.state) == StateProp::none &&
+         !BackgroundSceneryLayer::hasScene(fields.state);
 }
 
 bool CalmFramePacing::mayLeaveOut(const MascotPainterFields& fields, QSizeF canvas, double untilShown,

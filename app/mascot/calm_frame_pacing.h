@@ -2,10 +2,10 @@
 // Which of the clock's calm frames a figure at rest draws. While the figure and its eyelids move
 // less than about two pixels from one drawn frame to the next with every other calm frame left
 // out (idling, hidden in its leaf, the slower reaction scenes), every other one is enough, except
-// while a local action leans it forward. A figure alone, with no stage or prop moving around it,
-// that moves less than a pixel with every other rest frame left out draws about five frames a
-// second. Faster scenes and blinks keep each calm frame. A reaction's spring settling keeps each
-// tick only while it moves that far in two.
+// while a local action leans it forward. A figure alone, with no stage, prop or scene moving
+// around it, that moves less than a pixel with every other rest frame left out draws about five
+// frames a second. Faster scenes and blinks keep each calm frame. A reaction's spring settling
+// keeps each tick only while it moves that far in two.
 #include "mascot/mascot_painter_fields.h"
 
 #include <QSizeF>
@@ -46,7 +46,7 @@ class CalmFramePacing {
   static double largestStep(MascotPainterFields fields, QSizeF canvas, double from, double to);
   // The same between two frames drawn with these fields.
   static double largestStep(const MascotPainterFields& from, const MascotPainterFields& to, QSizeF canvas);
-  // Whether nothing but the figure moves in a frame drawn with these fields: no stage, no prop.
+  // Whether nothing but the figure moves in a frame drawn with these fields: no stage, prop or scene.
   static bool isFigureAlone(const MascotPainterFields& fields);
 
  private:

@@ -71,6 +71,7 @@ TEST(CalmFramePacingTest, ASlowFigureDrawsEveryOtherCalmFrameAndAFastOneEachOne)
       {"alone, a blink starting after a left-out frame", at(MascotState::idle, 0, false, kAlone), 6.32,
        {true, false, true, true, true}},
       {"alone, holding a prop", at(MascotState::reading, 0, false, kAlone), 1.0, everyOther},
+      {"alone, before a scene", at(MascotState::meditating, 0, false, kAlone), 1.0, everyOther},
       {"alone, a local action pending", at(MascotState::idle, 0, kPending, kAlone), 1.0, every},
   };
   for (const Case& c : cases) {
