@@ -23,6 +23,12 @@ QPointF placed(const MascotFramePose& frame, const MascotCamera& camera, QSizeF 
   return {p.x, p.y};
 }
 
+// Whether nothing but the figure moves in a frame drawn with these fields: no stage, prop or scene.
+bool isFigureAlone(const MascotPainterFields& fields) {
+  return fields.compact && PropChoice::statePropFor(fields.state) == StateProp::none &&
+         !BackgroundSceneryLayer::hasScene(fields.state);
+}
+
 }  // namespace
 
 double CalmFramePacing::largestStep(const MascotPainterFields& from, const MascotPainterFields& to, QSizeF canvas) {
@@ -51,11 +57,6 @@ double CalmFramePacing::largestStep(MascotPainterFields fields, QSizeF canvas, d
   fields.time = from;
   later.time = to;
   return largestStep(fields, later, canvas);
-}
-
-bool CalmFramePacing::isFigureAlone(const MascotPainterFields& fields) {
-  return fields.compact && PropChoice::statePropFor(fields.state) == StateProp::none &&
-         !BackgroundSceneryLayer::hasScene(fields.state);
 }
 
 bool CalmFramePacing::mayLeaveOut(const MascotPainterFields& fields, QSizeF canvas, double untilShown,

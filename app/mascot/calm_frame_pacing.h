@@ -22,6 +22,10 @@ class CalmFramePacing {
   // The clock's calm frames by how many of them a figure at rest may leave out around them: every
   // other calm frame is a rest frame, every other rest frame a still frame.
   enum class CalmFrame { calm, rest, still };
+  // The kind of the `index`th calm frame, counted from a still frame (the 0th).
+  static CalmFrame calmFrameAt(int index) {
+    return index % 4 == 0 ? CalmFrame::still : index % 2 == 0 ? CalmFrame::rest : CalmFrame::calm;
+  }
 
   // `calmFrameSec` is the time from one of the clock's calm frames to the next.
   explicit CalmFramePacing(double calmFrameSec) : _calmFrameSec(calmFrameSec) {}
@@ -46,8 +50,6 @@ class CalmFramePacing {
   static double largestStep(MascotPainterFields fields, QSizeF canvas, double from, double to);
   // The same between two frames drawn with these fields.
   static double largestStep(const MascotPainterFields& from, const MascotPainterFields& to, QSizeF canvas);
-  // Whether nothing but the figure moves in a frame drawn with these fields: no stage, prop or scene.
-  static bool isFigureAlone(const MascotPainterFields& fields);
 
  private:
   // Whether a calm frame with these fields (their time the frame's) may be left out after the

@@ -23,11 +23,6 @@ MascotPainterFields at(MascotState state, double time, bool localActionPending =
   return fields;
 }
 
-// The kind of the clock's `i`th calm frame from a still frame on.
-CalmFrame calmFrameAt(int i) {
-  return i % 4 == 0 ? CalmFrame::still : i % 2 == 0 ? CalmFrame::rest : CalmFrame::calm;
-}
-
 // Runs calm frames 48 ms apart from `start` on, a still frame first, each drawn one asked for as
 // the view does, and returns which were drawn.
 std::vector<bool> calmFrames(CalmFramePacing& pacing, const MascotPainterFields& fields, double start, int count) {
@@ -35,7 +30,7 @@ std::vector<bool> calmFrames(CalmFramePacing& pacing, const MascotPainterFields&
   for (int i = 0; i < count; ++i) {
     MascotPainterFields frame = fields;
     frame.time = start + kCalmFrameSec * i;
-    drawn.push_back(pacing.drawsCalmFrame(frame, kCanvas, calmFrameAt(i)));
+    drawn.push_back(pacing.drawsCalmFrame(frame, kCanvas, CalmFramePacing::calmFrameAt(i)));
     if (drawn.back()) pacing.drew(frame);
   }
   return drawn;

@@ -63,7 +63,6 @@ int measureWindow(QApplication& app, MascotState state, double size, double seco
 // Calm frames 48 ms apart from one second on, a still frame first, paced as the live view does
 // (in the overlay form with --compact).
 void printPacing(double size, double seconds, bool compact) {
-  using CalmFrame = CalmFramePacing::CalmFrame;
   constexpr double kCalmSec = FrameClock::kCalmFrameSec;
   const QSizeF canvas = mascotCanvasSize(size, compact);
   QTextStream out(stdout);
@@ -80,8 +79,7 @@ void printPacing(double size, double seconds, bool compact) {
     for (int k = 0; k < count; ++k) {
       fields.time = 1.0 + k * kCalmSec;
       restSteps.push_back(CalmFramePacing::largestStep(fields, canvas, fields.time, fields.time + 2 * kCalmSec));
-      const CalmFrame frame = k % 4 == 0 ? CalmFrame::still : k % 2 == 0 ? CalmFrame::rest : CalmFrame::calm;
-      if (!pacing.drawsCalmFrame(fields, canvas, frame)) continue;
+      if (!pacing.drawsCalmFrame(fields, canvas, CalmFramePacing::calmFrameAt(k))) continue;
       if (k % 2 == 1) ++kept;
       pacing.drew(fields);
       ++drawn;

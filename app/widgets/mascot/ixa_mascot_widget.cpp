@@ -205,9 +205,9 @@ FrameClock::Pace IxaMascotWidget::tick() {
   const qint64 nowMs = Clock::instance().nowMs();
   for (int step = 1; step <= steps; ++step) _animator.tick(from + (now - from) * step / steps, nowMs, typing);
   // While nothing eases and the figure is at rest, its own slow loops (bob, blink, drifting motes)
-  // are drawn for the clock's calm frames only, or its rest or still frames where those suffice. Every eased
-  // motion still steps on every tick; it is drawn on every tick too, except that a reaction's spring
-  // settling on its own skips a tick where it moves little.
+  // are drawn for the clock's calm frames only, or its rest or still frames where those suffice.
+  // Every eased motion still steps on every tick; it is drawn on every tick too, except that a
+  // reaction's spring settling on its own skips a tick where it moves little.
   const MascotAnimatorInputs& in = _animator.inputs();
   if (!_animator.isSettled() || in.isSpeaking || in.isListening || in.isThinking) {
     if (_animator.easesAlone()) {
