@@ -155,7 +155,11 @@ bool BackgroundSceneryLayer::hasScene(MascotState state) {
 }
 
 void BackgroundSceneryLayer::paint(QPainter& painter, const MascotFrame& frame) const {
-  if (!hasScene(frame.fields.state)) return;
+  if (!hasScene(frame.fields.state)) {
+    // The scene comes back only with its state, maybe never: its picture is not kept meanwhile.
+    dropKept();
+    return;
+  }
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   if (frame.fields.state == MascotState::meditating) {

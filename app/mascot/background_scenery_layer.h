@@ -12,6 +12,7 @@ class BackgroundSceneryLayer : public MascotFrameLayer {
   void paint(QPainter& painter, const MascotFrame& frame) const override;
   // Lets go of the landscape kept between frames, for a view that is hidden.
   void dropKept() const { _landscape.clear(); }
+  bool keepsLandscape() const { return _landscape.size() > 0; }
 
  private:
   void drawLotusSeat(QPainter& painter, const MascotFrame& frame) const;

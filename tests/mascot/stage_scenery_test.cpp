@@ -445,4 +445,16 @@ TEST(SceneryTest, AndeanTerracesKeepTheirStoneColoursFromTheCachedLandscape) {
   EXPECT_EQ(second.pixelColor(wall), first.pixelColor(wall));
 }
 
+TEST(SceneryTest, AFrameWithoutTheSceneLetsGoOfTheKeptLandscape) {
+  BackgroundSceneryLayer layer;
+  MascotPainterFields fields;
+  fields.state = MascotState::machupicchu;
+  paintLayer(layer, fields);
+  paintLayer(layer, fields);
+  ASSERT_TRUE(layer.keepsLandscape());
+  fields.state = MascotState::idle;
+  paintLayer(layer, fields);
+  EXPECT_FALSE(layer.keepsLandscape());
+}
+
 }  // namespace
