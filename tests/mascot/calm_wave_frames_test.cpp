@@ -42,8 +42,25 @@ TEST(CalmWaveFramesTest, AKeptFrameOverItsBackdropEqualsAFreshFrameAtItsStep) {
     EXPECT_EQ(kept.bytes(), qsizetype(CalmWaveFrames::kSteps) * rows.height() * ((rows.width() * 3 + 3) / 4 * 4));
   }
   // The step comes from a phase that never wraps.
-  EXPECT_EQ(CalmWaveFrames::step(CalmWaveFrames::phaseOf(63) + 1e-6), 63);
+  EXPECT_EQ(CalmWaveFrames::step(CalmWaveFrames::phaseOf(CalmWaveFrames::kSteps - 1) + 1e-6), CalmWaveFrames::kSteps - 1);
   EXPECT_EQ(CalmWaveFrames::step(1000 * 2 * std::numbers::pi + CalmWaveFrames::phaseOf(5) + 1e-6), 5);
+}
+
+// The calm waves show on rest frames, their phase following the time: each rest frame shows the
+// step after the one before, so the waves move evenly; now and then, as the rest frames drift
+// against the steps, one step is passed over.
+TEST(CalmWaveFramesTest, EachRestFrameShowsTheNextStep) {
+  const double restFrameSec = FrameClock::kRestEvery * FrameClock::kFrameMs / 1000.0;
+  int last = CalmWaveFrames::step(0.01);
+  int passedOver = 0;
+  for (int frame = 1; frame <= 1000; ++frame) {
+    const int step = CalmWaveFrames::step(frame * restFrameSec * std::numbers::pi + 0.01);
+    const int advance = (step - last + CalmWaveFrames::kSteps) % CalmWaveFrames::kSteps;
+    ASSERT_TRUE(advance == 1 || advance == 2) << "rest frame " << frame << " advances " << advance;
+    passedOver += advance - 1;
+    last = step;
+  }
+  EXPECT_LE(passedOver, 10);
 }
 
 TEST(CalmWaveFramesTest, ANewBackdropDropsTheKeptFramesAndALateFrameOverTheOldOneIsNotKept) {

@@ -3,14 +3,20 @@
 // cycle are kept the first time each is drawn and shown again on later cycles without drawing.
 // Only the rows the calm waves reach are kept; above and below them the strip is its backdrop.
 // Rows with no translucent pixel are kept without their alpha.
+#include "widgets/common/frame_clock.h"
+
 #include <QImage>
 #include <QMutex>
 #include <array>
 
 class CalmWaveFrames {
  public:
-  // 31.25 ms apart in a 2 s cycle: about the calm beat, so the waves keep their speed.
-  static constexpr int kSteps = 64;
+  // The waves repeat every 2 s. They show on rest frames only, so a step lasts about a rest frame:
+  // each rest frame shows the next step and the waves move evenly, with one kept frame for each
+  // rest frame of a cycle.
+  static constexpr int kCycleMs = 2000;
+  static constexpr int kRestFrameMs = FrameClock::kRestEvery * FrameClock::kFrameMs;
+  static constexpr int kSteps = (kCycleMs + kRestFrameMs / 2) / kRestFrameMs;
 
   // The step a phase (radians, any size) falls in, and the phase a step is drawn at.
   static int step(double phase);
