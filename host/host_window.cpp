@@ -31,10 +31,11 @@ HostWindow::HostWindow() : _savedNormalRect(WindowGeometry::kInitialNormalFrame)
   _tray = new TeamChatTray(windowIcon(), this);
   connect(_tray, &TeamChatTray::clicked, this, &HostWindow::onTrayClicked);
   _keyLayer = new ColourKeyLayer(this);
-  // Applied once the paint that changed it is over.
+  // Applied from the paint that changed it: the shape goes out just ahead of its picture, and no
+  // posted call wakes the window once more on every frame of the figure.
   connect(_keyLayer, &ColourKeyLayer::shapeChanged, this, [this](const QRegion& shape) {
     if (_isFloating && !_translucent) setShape(shape);
-  }, Qt::QueuedConnection);
+  });
 }
 
 HostWindow::~HostWindow() = default;

@@ -131,6 +131,17 @@ TEST_F(HostWindowTest, TheShapeFollowsTheFigureWhereverItMoves) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return window.shape().xored(QRegion(0, 0, 10, 10)).isEmpty(); }, kHangBoundMs)) << "shrunk";
 }
 
+// The shape reaches the window system with the picture it belongs to: a later call would wake the
+// window once more on every frame of the figure.
+TEST_F(HostWindowTest, TheShapeGoesOutWithThePaintThatChangedIt) {
+  QWidget* view = floatShapedOverKeyedView();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return window.shape().xored(QRegion(100, 100, 50, 60)).isEmpty(); }, kHangBoundMs));
+  view->findChild<QWidget*>()->move(180, 200);
+  // Painted now, with no event handled before the shape is looked at.
+  window.repaint();
+  EXPECT_TRUE(window.shape().xored(QRegion(180, 200, 50, 60)).isEmpty());
+}
+
 // The overlay swaps its narrow status pill for the wider write box: what lies outside the old
 // shape is looked at too, or the box stays cut to the pill.
 TEST_F(HostWindowTest, TheShapeTakesInAWiderFigureThatReplacesANarrowOne) {
