@@ -10,8 +10,9 @@ class BackgroundSceneryLayer : public MascotFrameLayer {
   // Whether a frame of this state carries a scene.
   static bool hasScene(MascotState state);
   void paint(QPainter& painter, const MascotFrame& frame) const override;
-  // Lets go of the landscape kept between frames, for a view that is hidden.
+  // Lets go of the landscape kept between frames, for a view that is hidden or a frame with no scene.
   void dropKept() const { _landscape.clear(); }
+  // Whether a landscape is kept now.
   bool keepsLandscape() const { return _landscape.size() > 0; }
 
  private:
