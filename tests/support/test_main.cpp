@@ -16,6 +16,8 @@ int main(int argc, char** argv) {
   setDefault("IXA_UI_TEST", "1");
   setDefault("IXA_SOURCE_DIR", IXA_SOURCE_DIR_DEFAULT);
   setDefault("IXA_BUNDLE_DIR", IXA_BUNDLE_DIR_DEFAULT);
+  // Generated sequences are the same on every run, so a failure seen in CI is seen again here.
+  setDefault("RC_PARAMS", "seed=20261216");
   QTemporaryDir configDir;
   qputenv("IXA_CONFIG_DIR", configDir.path().toUtf8());
   QApplication app(argc, argv);
