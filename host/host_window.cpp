@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QImage>
 #include <QWindowStateChangeEvent>
 #include <QScreen>
 #include <QTimer>
@@ -66,9 +67,25 @@ void HostWindow::setRootView(QWidget* view) {
   if (!view)
     return;
   layout()->addWidget(view);
-  // Any widget of this window may paint first: a root view covered by its children never does.
-  if (!_firstFrameSeen) qApp->installEventFilter(this);
+  if (_firstFrameSeen) {
+    show();
+    return;
+  }
+  // Drawn once control is back: the application may still be filling the view it handed over.
+  QTimer::singleShot(0, this, &HostWindow::drawFirstFrame);
+}
+
+void HostWindow::drawFirstFrame() {
+  if (_firstFrameSeen || !_rootView) return;
+  // The window stays hidden until its first frame is drawn, so it never maps empty: the frame is
+  // drawn off screen (every view lays itself out and paints once), then the window shows it.
+  const double ratio = devicePixelRatioF();
+  QImage frame((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+  frame.setDevicePixelRatio(ratio);
+  render(&frame);
+  _firstFrameSeen = true;
   show();
+  emit firstFrameDrawn();
 }
 
 double HostWindow::scale() const { return screen() ? screen()->devicePixelRatio() : 1.0; }
@@ -161,18 +178,6 @@ void HostWindow::onTrayClicked() {
   if (_windowChannel && _lastNotificationGroupId > 0)
     _windowChannel->invokeMethod(QStringLiteral("onTeamNotificationTapped"),
                                  ChannelValue::Map{{QStringLiteral("groupId"), _lastNotificationGroupId}});
-}
-
-bool HostWindow::eventFilter(QObject* watched, QEvent* event) {
-  auto* widget = qobject_cast<QWidget*>(watched);
-  const bool paintHere = event->type() == QEvent::Paint && widget && widget->window() == this;
-  if (!_firstFrameSeen && paintHere) {
-    _firstFrameSeen = true;
-    qApp->removeEventFilter(this);
-    // Announced once the paint has finished, not from inside it.
-    QTimer::singleShot(0, this, &HostWindow::firstFrameDrawn);
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 void HostWindow::changeEvent(QEvent* event) {

@@ -12,8 +12,8 @@
 class ColourKeyLayer;
 class TeamChatTray;
 
-// The main window. It is created hidden and shows itself once the application hands over its root
-// view, which then fills it; firstFrameDrawn follows the first paint of any widget in it. Over the
+// The main window. It is created hidden; once the application hands over its root view, which then
+// fills it, the window draws its first frame and only then shows itself (firstFrameDrawn). Over the
 // window channel it turns into the floating overlay and back, moves, takes focus and raises the
 // team notification; it tells the application when the user minimises it or clicks the notice.
 class HostWindow : public QWidget, public HostWindowActions {
@@ -52,11 +52,11 @@ class HostWindow : public QWidget, public HostWindowActions {
   void firstFrameDrawn();
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void drawFirstFrame();
   void setTranslucent(bool translucent);
   void setShape(const QRegion& shape);
   double scale() const;

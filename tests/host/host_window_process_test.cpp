@@ -25,10 +25,12 @@ TEST(HostWindowProcess, FloatsOnRequestAndOnMinimiseAndReturnsToTheSavedFrame) {
   QFile log(bundle.filePath(QStringLiteral("entry.log")));
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
   const QByteArray lines = log.readAll();
+  // The window is still hidden when the root view is handed over and shows with its first frame.
   // The offscreen screen is 800 × 800, so the overlay sits at 800 − 20 − 300, 800 − 20 − 340; the
   // offscreen frame puts the normal window's inside 2 px off its origin (10, 10).
   EXPECT_EQ(lines.toStdString(),
-            "start frameless 0 on_top 0 minimized 0 visible 1 at 12,12 size 1280x800\n"
+            "start frameless 0 on_top 0 minimized 0 visible 0 at 10,10 size 1280x800\n"
+            "shown frameless 0 on_top 0 minimized 0 visible 1 at 12,12 size 1280x800\n"
             "host called onMinimizeToFloating true\n"
             "after minimise frameless 0 on_top 0 minimized 0 visible 1 at 12,12 size 1280x800\n"
             "float replied true\n"

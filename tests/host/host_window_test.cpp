@@ -5,10 +5,12 @@
 #include "host/window_geometry.h"
 #include "platform/local_messenger.h"
 #include "support/hang_bound.h"
+#include "support/paint_counter.h"
 
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -25,6 +27,7 @@ class HostWindowTest : public ::testing::Test {
       reply(ChannelReply::success(true));
     });
     window.setRootView(new QLabel(QStringLiteral("vista")));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window.isVisible(); }, kHangBoundMs));
   }
 
   ChannelReply call(const QString& method, const ChannelValue& arguments = {}) {
@@ -278,6 +281,39 @@ TEST_F(HostWindowTest, WindowAndTrayShowTheApplicationsLogo) {
   auto* tray = window.findChild<TeamChatTray*>();
   ASSERT_NE(tray, nullptr);
   EXPECT_EQ(picture(tray->image()), expected);
+}
+
+// Notes how many paints a view had received when its window was shown.
+class ShowWatch : public QObject {
+ public:
+  explicit ShowWatch(const PaintCounter& paints) : _paints(paints) {}
+  int paintsWhenShown = -1;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show && paintsWhenShown < 0) paintsWhenShown = _paints.paints;
+    return false;
+  }
+
+ private:
+  const PaintCounter& _paints;
+};
+
+TEST(HostWindowStartTest, TheWindowStaysHiddenUntilItsFirstFrameIsDrawn) {
+  HostWindow window;
+  ASSERT_TRUE(window.createNativeWindow(QStringLiteral("IXA"), QPoint(10, 10), QSize(1280, 800)));
+  auto* view = new QLabel(QStringLiteral("vista"));
+  PaintCounter paints;
+  view->installEventFilter(&paints);
+  ShowWatch watch(paints);
+  window.installEventFilter(&watch);
+  QSignalSpy drawn(&window, &HostWindow::firstFrameDrawn);
+
+  window.setRootView(view);
+  EXPECT_FALSE(window.isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.isVisible(); }, kHangBoundMs));
+  EXPECT_GE(watch.paintsWhenShown, 1) << "shown before its first frame was drawn";
+  EXPECT_EQ(drawn.count(), 1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(drawn.count(), 1);
 }
 
 TEST(HostIdentityTest, NamesTheApplicationAndItsVersion) {

@@ -1,7 +1,8 @@
-// A stand-in application module for the host's window test. It hands over a root view, then drives
-// the window channel: floats the window, minimises it from outside (the host must ask the
-// application to float instead), returns to normal, and writes what the main window looked like at
-// each step to the file named by IXA_TEST_ENTRY_LOG before it ends the program.
+// A stand-in application module for the host's window test. It hands over a root view, waits for the
+// host to show the window, then drives the window channel: floats the window, minimises it from
+// outside (the host must ask the application to float instead), returns to normal, and writes what
+// the main window looked like at each step to the file named by IXA_TEST_ENTRY_LOG before it ends
+// the program.
 #include "platform/channel_value.h"
 #include "platform/engine.h"
 #include "platform/window_channel.h"
@@ -10,6 +11,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QTimer>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -47,19 +50,21 @@ ChannelValue::Map floatingArguments() {
           {QStringLiteral("height"), 340}};
 }
 
-}  // namespace
+// Runs `then` once, after the window it watches is first shown.
+class FirstShow : public QObject {
+ public:
+  explicit FirstShow(std::function<void()> then) : _then(std::move(then)) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show && _then) QTimer::singleShot(0, std::exchange(_then, {}));
+    return false;
+  }
 
-extern "C" int ixa_app_main(int, const char* const*, IxaEngine* engine) {
-  auto* channel = new WindowChannel(engine->messenger());
-  // Freed while the host's engine, whose messenger it is registered with, still runs.
-  QObject::connect(qApp, &QCoreApplication::aboutToQuit, [channel] { delete channel; });
-  channel->setMethodCallHandler([](const MethodCall& call, const WindowChannel::ReplyHandler& reply) {
-    record("host called " + call.method.toUtf8() + (call.arguments == ChannelValue(true) ? " true" : " other"));
-    reply(ChannelReply::success(true));
-  });
-  engine->setRootView(new QLabel(QStringLiteral("stand-in")));
-  record(describeWindow("start"));
+ private:
+  std::function<void()> _then;
+};
 
+void minimiseThenFloat(WindowChannel* channel) {
+  record(describeWindow("shown"));
   // The user minimises the normal window: the host asks to float and keeps the window up.
   mainWindow()->showMinimized();
   QTimer::singleShot(50, [channel] {
@@ -74,5 +79,23 @@ extern "C" int ixa_app_main(int, const char* const*, IxaEngine* engine) {
       });
     });
   });
+}
+
+}  // namespace
+
+extern "C" int ixa_app_main(int, const char* const*, IxaEngine* engine) {
+  auto* channel = new WindowChannel(engine->messenger());
+  // Freed while the host's engine, whose messenger it is registered with, still runs.
+  QObject::connect(qApp, &QCoreApplication::aboutToQuit, [channel] { delete channel; });
+  channel->setMethodCallHandler([](const MethodCall& call, const WindowChannel::ReplyHandler& reply) {
+    record("host called " + call.method.toUtf8() + (call.arguments == ChannelValue(true) ? " true" : " other"));
+    reply(ChannelReply::success(true));
+  });
+  engine->setRootView(new QLabel(QStringLiteral("stand-in")));
+  record(describeWindow("start"));
+  // The host shows the window once it has drawn its first frame.
+  auto* firstShow = new FirstShow([channel] { minimiseThenFloat(channel); });
+  firstShow->setParent(mainWindow());
+  mainWindow()->installEventFilter(firstShow);
   return 0;
 }
