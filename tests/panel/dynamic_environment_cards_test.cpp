@@ -409,6 +409,48 @@ TEST_F(PanelArea, MidRunDrawsASnapshotInsteadOfThePanel) {
   EXPECT_TRUE(panel->isVisible());
 }
 
+// The popup's picture grows past the panel's place while it opens (its scale overshoots); once it
+// rests, the window as the user sees it shows nothing of it beside the panel.
+TEST_F(PanelArea, AnOpeningLeavesNothingBesideThePanel) {
+  QPalette page = window.palette();
+  page.setColor(QPalette::Window, QColor(0x33, 0x66, 0x99));
+  window.setPalette(page);
+  window.setAutoFillBackground(true);
+  make(reply(shared(salesCard()), PanelTest::reply(QStringLiteral("Hola"))));
+  area->controller().closePopup();
+  settle();
+  // What the window's backing store holds: what reached the screen, not a drawing made afresh.
+  const auto onScreen = [&] {
+    QCoreApplication::processEvents();
+    return window.screen()->grabWindow(window.winId()).toImage();
+  };
+  const QImage closed = onScreen();
+
+  DynamicEnvironmentCards::setAnimationsInstant(false);
+  area->controller().togglePopupFromRightButton();
+  for (const double value : {0.15, 0.4, 0.65, 0.8, 0.9}) {
+    area->state()._popupController->setValue(value);
+    settle();
+    onScreen();
+  }
+  area->state()._popupController->setValue(1.0);
+  DynamicEnvironmentCards::setAnimationsInstant(true);
+  settle();
+  const QImage open = onScreen();
+  open.save(shotDir() + QStringLiteral("/after_opening.png"));
+
+  QWidget* panel = panelView(QStringLiteral("responsePanel"));
+  QWidget* dock = area->findChild<BottomDockView*>();
+  ASSERT_TRUE(panel && dock && panel->isVisible());
+  const auto inWindow = [&](QWidget* w) { return QRect(w->mapTo(&window, QPoint(0, 0)), w->size()); };
+  const QRegion shown = QRegion(inWindow(panel)) + inWindow(dock);
+  int left = 0;
+  for (int y = 0; y < open.height(); ++y)
+    for (int x = 0; x < open.width(); ++x)
+      if (!shown.contains(QPoint(x, y)) && open.pixel(x, y) != closed.pixel(x, y)) ++left;
+  EXPECT_EQ(left, 0) << "pixels of the opening left beside the panel";
+}
+
 // Views under the area's empty part (the mascot) show, take clicks and repaint without it; the
 // popup's picture while it runs is drawn beyond the panel's place.
 TEST_F(PanelArea, CoversOnlyItsDockAndItsPanelAtRest) {
@@ -526,6 +568,37 @@ TEST_F(PanelArea, APeriodTapKeepsTheControlsRowWhereTheUserTurnedIt) {
   ASSERT_NE(controls()->choices(), row) << "the panel was built again";
   EXPECT_EQ(controls()->choices()->horizontalScrollBar()->value(), place);
   EXPECT_TRUE(wholeInView(controls()->choices(), controls()->button(QStringLiteral("mes"))));
+}
+
+// A tap on the chart changes it in place: the body stays where the reader scrolled it, also when
+// the credit the period's question spends builds the panel again.
+TEST_F(PanelArea, AChartTapKeepsTheBodyWhereTheReaderScrolledIt) {
+  InsightCardModel sales = card(QStringLiteral("live_3"), QStringLiteral("Ventas por cliente"));
+  sales.chartPoints = QList<double>{420, 310.5, 120, 95, 60, 42};
+  sales.chartLabels = QStringList{"Ana", "Beto", "Carla", "Dora", "Eloy", "Fina"};
+  sales.items = salesCard().items;
+  // A short window: the panel's limit is low and the body scrolls.
+  window.resize(1280, 520);
+  make(reply(shared(sales), PanelTest::reply(QStringLiteral("Tus ventas por cliente"))));
+  area->state().chart->setPeriodQuery([](QString) -> QCoro::Task<ChatMessage> { co_return ChatMessage{}; });
+  const auto bar = [&] { return panelView(QStringLiteral("responsePanel"))->findChild<QScrollArea*>()->verticalScrollBar(); };
+  const auto controls = [&] { return area->findChild<ChartBlock*>()->controls(); };
+  ASSERT_GT(bar()->maximum(), 60);
+  const int place = bar()->maximum() - 10;
+  bar()->setValue(place);
+  settle();
+
+  controls()->button(QStringLiteral("mes"))->click();
+  settle();
+  EXPECT_EQ(bar()->value(), place) << "after the period tap";
+  emit ProfileService::instance().changed();
+  settle();
+  EXPECT_EQ(bar()->value(), place) << "after the panel was built again";
+  for (const char* style : {"donut", "line", "ranking", "bar"}) {
+    controls()->button(QLatin1String(style))->click();
+    settle();
+    EXPECT_EQ(bar()->value(), place) << style;
+  }
 }
 
 // The main screen hands the area its inputs again on each of its passes; equal ones keep the views.

@@ -7,10 +7,6 @@ class QScrollBar;
 
 namespace ScrollBarPlace {
 
-// Sets `bar` to `value` now, or as soon as its range first reaches it (a new view learns its
-// range with its first layout pass). Zero and below leave the bar at its start.
-void restore(QScrollBar* bar, int value);
-
 // Keeps `bar` at `value`, the place the reader chose, through every change of its range (a
 // relayout may shrink the range for a moment, which would otherwise drop the bar back for good),
 // as near as the range allows, and calls `onMoved` with each place the reader moves it to while

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -296,9 +297,9 @@ void DynamicEnvironmentCards::rebuild() {
   const QSize window = this->window()->size();
   _builtForWindow = window;
   _panel = new ResponsePanelView(buildPanelBody(isDark), isDark, PanelFrameRules::maxWidth(window.width()),
-                                 PanelFrameRules::maxHeight(window.height(), _state->manualPanel, card, message), this);
+                                 PanelFrameRules::maxHeight(window.height(), _state->manualPanel, card, message),
+                                 scrollOffset, this);
   buildDock(isDark);
-  _panel->restoreScrollOffset(scrollOffset);
   _panelSnapshot = QPixmap();
   placeBuiltViews();
 }
@@ -389,9 +390,11 @@ void DynamicEnvironmentCards::updateMask() {
 void DynamicEnvironmentCards::onPopupValue(double value) {
   if (!_panel) return;
   const bool atRest = value <= 0.0 || value >= 1.0;
+  QRect drawn;
   if (atRest) {
     _panelSnapshot = QPixmap();
     _panel->setVisible(value >= 1.0);
+    drawn = std::exchange(_drawnWhileRunning, QRect());
   } else if (_panelSnapshot.isNull()) {
     // Scale and fade a picture of the panel instead of laying it out again every frame.
     relayout();
@@ -399,6 +402,9 @@ void DynamicEnvironmentCards::onPopupValue(double value) {
     _panel->hide();
   }
   updateMask();
+  // At rest the area covers only its dock and its panel: whatever the run drew beside them (its
+  // scale overshoots the panel's place) is painted over by the views below, in the window's picture.
+  if (!drawn.isEmpty() && parentWidget()) parentWidget()->update(drawn.translated(pos()));
   updateGeometry();
   update();
 }
@@ -415,4 +421,5 @@ void DynamicEnvironmentCards::paintEvent(QPaintEvent*) {
   painter.scale(scale, scale);
   painter.translate(-target.bottomRight());
   painter.drawPixmap(target.topLeft(), _panelSnapshot);
+  _drawnWhileRunning |= painter.transform().mapRect(QRectF(target)).toAlignedRect() & rect();
 }

@@ -108,4 +108,6 @@ class DynamicEnvironmentCards : public QWidget {
   QSize _builtForWindow;
   // The panel as drawn at rest, painted scaled and faded while the popup runs.
   QPixmap _panelSnapshot;
+  // Where the popup's picture was drawn during the run, to be painted over once it rests.
+  QRect _drawnWhileRunning;
 };

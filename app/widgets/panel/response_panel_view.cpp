@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 constexpr int kInset = 14;
@@ -42,9 +43,11 @@ class ResponsePanelView::Ground : public QWidget {
   QColor _ground;
 };
 
-ResponsePanelView::ResponsePanelView(QWidget* body, bool isDark, double maxWidth, double maxHeight, QWidget* parent)
+ResponsePanelView::ResponsePanelView(QWidget* body, bool isDark, double maxWidth, double maxHeight, int scrollOffset,
+                                     QWidget* parent)
     : QWidget(parent), _body(body), _ground(new Ground(PanelColors::forMode(isDark).ground, this)),
-      _scroll(new QScrollArea(this)), _isDark(isDark), _maxWidth(maxWidth), _maxHeight(maxHeight) {
+      _scroll(new QScrollArea(this)), _isDark(isDark), _maxWidth(maxWidth), _maxHeight(maxHeight),
+      _scrollOffset(std::max(scrollOffset, 0)) {
   setObjectName(QStringLiteral("responsePanel"));
   _scroll->setWidget(body);
   _scroll->setWidgetResizable(true);
@@ -60,11 +63,9 @@ ResponsePanelView::ResponsePanelView(QWidget* body, bool isDark, double maxWidth
                      "QScrollBar::handle:vertical { background: rgba(127,127,127,90); border-radius: 3px; }"
                      "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
                      "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
+  ScrollBarPlace::hold(_scroll->verticalScrollBar(), _scrollOffset, this, [this](int offset) { _scrollOffset = offset; });
 }
 
-int ResponsePanelView::scrollOffset() const { return _scroll->verticalScrollBar()->value(); }
-
-void ResponsePanelView::restoreScrollOffset(int offset) { ScrollBarPlace::restore(_scroll->verticalScrollBar(), offset); }
 
 QSize ResponsePanelView::sizeHint() const {
   const int width = int(_maxWidth) + 2 * kShadowMargin;

@@ -14,13 +14,15 @@ class ResponsePanelView : public QWidget {
   // Room around the card for its shadow.
   static constexpr int kShadowMargin = 8;
 
-  // `maxWidth` and `maxHeight` bound the card; the shadow's room comes on top of them.
-  ResponsePanelView(QWidget* body, bool isDark, double maxWidth, double maxHeight, QWidget* parent = nullptr);
+  // `maxWidth` and `maxHeight` bound the card; the shadow's room comes on top of them. The body
+  // scrolls to `scrollOffset` once it has its height (a rebuilt panel keeps the reader's place).
+  ResponsePanelView(QWidget* body, bool isDark, double maxWidth, double maxHeight, int scrollOffset = 0,
+                    QWidget* parent = nullptr);
 
   QWidget* body() const { return _body; }
-  int scrollOffset() const;
-  // Applied once the body has its height (a rebuilt panel keeps the reader's place).
-  void restoreScrollOffset(int offset);
+  // Where the reader left the body: it stays there while the body changes in place (a chart tap
+  // lays the chart out again, which shrinks the body for a moment).
+  int scrollOffset() const { return _scrollOffset; }
   QSize sizeHint() const override;
 
  protected:
@@ -39,5 +41,6 @@ class ResponsePanelView : public QWidget {
   bool _isDark;
   double _maxWidth;
   double _maxHeight;
+  int _scrollOffset;
   QImage _frame;
 };
