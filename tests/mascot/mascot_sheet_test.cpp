@@ -11,6 +11,10 @@
 #include <QStyleHints>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
+#include <rapidcheck/state.h>
+
+#include "support/hang_bound.h"
 
 namespace {
 
@@ -67,15 +71,14 @@ class MascotSheetViewTest : public ::testing::Test {
     QApplication::processEvents();
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<IxaMascotActionsSheet*>(w)) delete w;
+    qDeleteAll(window.findChildren<IxaMascotActionsSheet*>());
     QGuiApplication::styleHints()->setMousePressAndHoldInterval(-1);
     PreferencesStore::setInstance(nullptr);
   }
 
   IxaMascotActionsSheet* openSheet() const {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* sheet = qobject_cast<IxaMascotActionsSheet*>(w); sheet && sheet->isVisible()) return sheet;
+    for (auto* sheet : window.findChildren<IxaMascotActionsSheet*>())
+      if (sheet->isVisible()) return sheet;
     return nullptr;
   }
 
@@ -91,7 +94,6 @@ TEST_F(MascotSheetViewTest, LongPressOpensTheOwnSheetWhoseTileChangesTheShownSta
   IxaMascotActionsSheet* sheet = openSheet();
   ASSERT_NE(sheet, nullptr);
   EXPECT_EQ(sheet->kind(), MascotSheetKind::own);
-  EXPECT_TRUE(sheet->isModal());
   EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("statusLine"))->text(),
             getIxaActionMeta(MascotState::idle).descriptionText());
   const QList<QAbstractButton*> tiles = sheet->findChildren<QAbstractButton*>(QRegularExpression(QStringLiteral("^tile_")));
@@ -106,6 +108,34 @@ TEST_F(MascotSheetViewTest, LongPressOpensTheOwnSheetWhoseTileChangesTheShownSta
   EXPECT_TRUE(idea->property("highlighted").toBool());
   EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("statusLine"))->text(),
             getIxaActionMeta(MascotState::idea).descriptionText());
+}
+
+// Without a compositor a window of its own would show black where it is see-through: the sheet
+// dims the window's own picture instead, and Escape still closes it.
+TEST_F(MascotSheetViewTest, TheSheetDimsTheWindowFromInsideIt) {
+  QPalette page = window.palette();
+  page.setColor(QPalette::Window, Qt::white);
+  window.setPalette(page);
+  window.setAutoFillBackground(true);
+  IxaMascotWidget::showActionsSelector(mascot, MascotState::idle, [](MascotState) {});
+  QPointer<IxaMascotActionsSheet> sheet = openSheet();
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_FALSE(sheet->isWindow());
+  EXPECT_FALSE(sheet->testAttribute(Qt::WA_TranslucentBackground));
+  EXPECT_EQ(sheet->geometry(), window.rect());
+  for (QWidget* w : QApplication::topLevelWidgets())
+    EXPECT_FALSE(w->isVisible() && w->testAttribute(Qt::WA_TranslucentBackground)) << w->objectName().toStdString();
+
+  // Grown with the window, and once slid in the window shows dimmed, neither black nor as it was.
+  window.resize(800, 700);
+  EXPECT_EQ(sheet->geometry(), window.rect());
+  const auto corner = [&] { return window.grab().toImage().pixelColor(window.width() - 5, 5); };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return corner().lightness() < 130; }, kHangBoundMs));
+  EXPECT_GT(corner().lightness(), 90);
+
+  QTest::keyClick(sheet, Qt::Key_Escape);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(sheet.isNull());
 }
 
 TEST_F(MascotSheetViewTest, SliderPutsTheLeafThereAndTheFacingChipTurnsTheFigure) {
@@ -171,6 +201,127 @@ TEST_F(MascotSheetViewTest, PickerNormalisesItsStateReportsOnePickAndCloses) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(sheet.isNull());
   EXPECT_EQ(mascot->animator().effectiveState(), MascotState::idle);  // the picker never touches a view
+}
+
+// Sheets opened, tapped and closed in any order, over a window of any size: every one shown lies
+// inside the window over all of it, and no see-through window of its own ever shows.
+namespace sheets_model {
+
+struct Model {
+  // The kinds of the sheets open, the last on top.
+  std::vector<MascotSheetKind> open;
+};
+
+struct Stage {
+  Stage() {
+    window.resize(720, 640);
+    mascot = new IxaMascotWidget(MascotState::idle, 60, &window);
+    mascot->setInteractive(true);
+    window.show();
+  }
+  std::vector<IxaMascotActionsSheet*> shown() const {
+    std::vector<IxaMascotActionsSheet*> list;
+    for (QObject* child : window.children())
+      if (auto* sheet = qobject_cast<IxaMascotActionsSheet*>(child); sheet && sheet->isVisible()) list.push_back(sheet);
+    return list;
+  }
+  void check(const Model& model) const {
+    const std::vector<IxaMascotActionsSheet*> list = shown();
+    RC_ASSERT(list.size() == model.open.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      RC_ASSERT(list[i]->kind() == model.open[i]);
+      RC_ASSERT(!list[i]->isWindow());
+      RC_ASSERT(list[i]->geometry() == window.rect());
+    }
+    for (QWidget* top : QApplication::topLevelWidgets())
+      RC_ASSERT(!(top->isVisible() && top->testAttribute(Qt::WA_TranslucentBackground)));
+  }
+
+  QWidget window;
+  IxaMascotWidget* mascot;
+};
+
+using Command = rc::state::Command<Model, Stage>;
+
+// A few sheets on top of each other are as many as a user stacks.
+constexpr std::size_t kMostOpen = 3;
+
+struct OpenOwn : Command {
+  void checkPreconditions(const Model& model) const override { RC_PRE(model.open.size() < kMostOpen); }
+  void apply(Model& model) const override { model.open.push_back(MascotSheetKind::own); }
+  void run(const Model& model, Stage& stage) const override {
+    IxaMascotActionsSheet::openOwn(stage.mascot);
+    Model next = model;
+    apply(next);
+    stage.check(next);
+  }
+  void show(std::ostream& os) const override { os << "open own sheet"; }
+};
+
+struct OpenPicker : Command {
+  void checkPreconditions(const Model& model) const override { RC_PRE(model.open.size() < kMostOpen); }
+  void apply(Model& model) const override { model.open.push_back(MascotSheetKind::picker); }
+  void run(const Model& model, Stage& stage) const override {
+    IxaMascotWidget::showActionsSelector(stage.mascot, MascotState::idle, [](MascotState) {});
+    Model next = model;
+    apply(next);
+    stage.check(next);
+  }
+  void show(std::ostream& os) const override { os << "open picker"; }
+};
+
+struct Resize : Command {
+  int width = *rc::gen::inRange(240, 1400);
+  int height = *rc::gen::inRange(240, 1000);
+  void run(const Model& model, Stage& stage) const override {
+    stage.window.resize(width, height);
+    stage.check(model);
+  }
+  void show(std::ostream& os) const override { os << "resize to " << width << "x" << height; }
+};
+
+// What the user does on the sheet on top.
+struct OnTop : Command {
+  enum class Act { escape, tapOutside, tapTile };
+  Act act = *rc::gen::element(Act::escape, Act::tapOutside, Act::tapTile);
+  void checkPreconditions(const Model& model) const override { RC_PRE(!model.open.empty()); }
+  void apply(Model& model) const override {
+    // A tile tapped on the own sheet leaves it open; every other act closes the sheet.
+    if (!(act == Act::tapTile && model.open.back() == MascotSheetKind::own)) model.open.pop_back();
+  }
+  void run(const Model& model, Stage& stage) const override {
+    IxaMascotActionsSheet* top = stage.shown().back();
+    switch (act) {
+      case Act::escape:
+        QTest::keyClick(top, Qt::Key_Escape);
+        break;
+      case Act::tapOutside:
+        QTest::mouseClick(top, Qt::LeftButton, {}, QPoint(top->width() / 2, 2));
+        break;
+      case Act::tapTile:
+        top->findChild<QAbstractButton*>(QStringLiteral("tile_idea"))->click();
+        break;
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Model next = model;
+    apply(next);
+    stage.check(next);
+  }
+  void show(std::ostream& os) const override {
+    os << (act == Act::escape ? "escape" : act == Act::tapOutside ? "tap outside" : "tap a tile") << " on top";
+  }
+};
+
+}  // namespace sheets_model
+
+RC_GTEST_PROP(MascotSheetModel, EverySheetShownLiesInsideTheWindow, ()) {
+  using namespace sheets_model;
+  PreferencesStore::setInstance(std::make_shared<MemoryPreferencesStore>());
+  ProfileService::instance().resetForTests();
+  Model model;
+  Stage stage;
+  rc::state::check(model, stage, rc::state::gen::execOneOfWithArgs<OpenOwn, OpenPicker, Resize, OnTop>());
+  PreferencesStore::setInstance(nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include "support/sideways_row_driver.h"
 
 #include "screens/ixa_desktop_view.h"
+#include "screens/ixa_mobile_view.h"
+#include "widgets/common/ixa_overlay_sheet.h"
+#include "widgets/mascot/ixa_mascot_actions_sheet.h"
 #include "screens/ixa_main_screen.h"
 #include "widgets/chat/chat_panel.h"
 #include "widgets/export/omnichannel_card_toolbar.h"
@@ -303,10 +306,10 @@ TEST_F(DesktopDialogTest, ALongPressOnTheMascotOpensOnlyItsOwnSheet) {
   showScreen();
   auto* mascot = find<IxaMascotWidget>("mascot");
   const QPoint centre = mascot->rect().center();
-  const auto sheets = [] {
+  const auto sheets = [this] {
     QList<QWidget*> shown;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-      if (widget->isVisible() && widget->objectName() == QLatin1String("mascotActionsSheet")) shown << widget;
+    for (QWidget* widget : screen->findChildren<IxaMascotActionsSheet*>())
+      if (widget->isVisible()) shown << widget;
     return shown;
   };
   QTest::mousePress(mascot, Qt::LeftButton, {}, centre);
@@ -316,6 +319,79 @@ TEST_F(DesktopDialogTest, ALongPressOnTheMascotOpensOnlyItsOwnSheet) {
   QTest::qWait(50);
   ASSERT_EQ(sheets().size(), 1);
   EXPECT_NE(sheets().first()->findChild<QWidget*>(QStringLiteral("leafSlider")), nullptr);
+}
+
+// Opens every sheet and dialog of both layouts: each lies inside the main window over a backdrop
+// it paints there; none is a see-through window of its own, which a window system without a
+// compositor would show black over the whole window.
+TEST_F(DesktopDialogTest, NoSheetIsASeeThroughWindowOfItsOwn) {
+  const auto shownAnywhere = [](const QString& name) -> QWidget* {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (!top->isVisible()) continue;
+      if (top->objectName() == name) return top;
+      for (QWidget* widget : top->findChildren<QWidget*>(name))
+        if (widget->isVisible()) return widget;
+    }
+    return nullptr;
+  };
+  const auto seeThroughWindows = [this] {
+    QStringList found;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top != screen.get() && top->isVisible() && top->testAttribute(Qt::WA_TranslucentBackground))
+        found << top->metaObject()->className();
+    return found;
+  };
+  const auto closeAll = [this] {
+    for (auto* overlay : screen->findChildren<IxaOverlaySheet*>()) overlay->dismiss();
+    for (auto* sheet : screen->findChildren<IxaMascotActionsSheet*>()) sheet->close();
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top != screen.get() && top->isVisible()) top->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+  };
+  struct Opening {
+    const char* how;
+    std::function<void()> open;
+    const char* sheet;
+  };
+  const auto click = [this](const char* name) { return [this, name] { find<QAbstractButton>(name)->click(); }; };
+  const auto walk = [&](const QList<Opening>& openings) {
+    for (const Opening& opening : openings) {
+      SCOPED_TRACE(opening.how);
+      opening.open();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return shownAnywhere(QLatin1String(opening.sheet)) != nullptr; }, kHangBoundMs));
+      EXPECT_EQ(seeThroughWindows(), QStringList());
+      closeAll();
+    }
+  };
+
+  showScreen();
+  const auto longPress = [this] {
+    auto* mascot = find<IxaMascotWidget>("mascot");
+    QTest::mousePress(mascot, Qt::LeftButton, {}, mascot->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->findChildren<IxaMascotActionsSheet*>().isEmpty(); }, kHangBoundMs));
+    QTest::mouseRelease(mascot, Qt::LeftButton, {}, mascot->rect().center());
+  };
+  walk({{"robot tile", click("robotTile"), "mascotActionsSheet"},
+        {"state pill", click("statePill"), "mascotActionsSheet"},
+        {"long press", longPress, "mascotActionsSheet"},
+        {"files tile", click("filesTile"), "cloudHub"},
+        {"catalogue tile", click("catalogueTile"), "questionCatalogue"},
+        {"version pill", click("versionPill"), "ixaUpdateDialog"},
+        {"company block", click("companyBlock"), "companySelectorDialog"}});
+
+  screen->resize(420, 860);
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  auto* narrow = qobject_cast<IxaMobileView*>(screen->currentLayout());
+  ASSERT_NE(narrow, nullptr);
+  const auto tap = [narrow](const char* name) {
+    return [narrow, name] { narrow->findChild<QAbstractButton*>(QLatin1String(name))->click(); };
+  };
+  walk({{"mobile state pill", tap("statePill"), "mascotActionsSheet"},
+        {"person button", tap("personButton"), "sideMenu"},
+        {"chat button", tap("chatButton"), "chatSheet"},
+        {"credits history", [narrow] { narrow->showCreditsHistoryModal(); }, "creditsHistorySheet"}});
 }
 
 namespace {

@@ -4,7 +4,6 @@
 #include "services/session/profile_service.h"
 #include "theme/ixa_theme.h"
 #include "widgets/common/ixa_icons.h"
-#include "widgets/common/ixa_modal.h"
 #include "widgets/mascot/ixa_mascot_widget.h"
 
 #include <QAbstractButton>
@@ -199,7 +198,7 @@ SheetChip::Look stageChipLook(bool selected) {
 
 IxaMascotActionsSheet* IxaMascotActionsSheet::openOwn(IxaMascotWidget* view) {
   auto* sheet = new IxaMascotActionsSheet(MascotSheetKind::own, view, view->animator().effectiveState(), {});
-  IxaModal::run(sheet, view);
+  sheet->present(view);
   return sheet;
 }
 
@@ -207,15 +206,26 @@ IxaMascotActionsSheet* IxaMascotActionsSheet::openPicker(QWidget* context, Masco
                                                          std::function<void(MascotState)> onSelected) {
   auto* sheet = new IxaMascotActionsSheet(MascotSheetKind::picker, nullptr, normalizeMascotState(current),
                                           std::move(onSelected));
-  IxaModal::run(sheet, context);
+  sheet->present(context);
   return sheet;
+}
+
+void IxaMascotActionsSheet::present(QWidget* context) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  // A view of the window, not a window of its own: its dimmed backdrop is painted over the window's
+  // own picture, so it never depends on a compositor to show what lies behind.
+  if (QWidget* window = context ? context->window() : nullptr) {
+    setParent(window, Qt::Widget);
+    window->installEventFilter(this);
+  }
+  show();
+  raise();
+  setFocus(Qt::PopupFocusReason);
 }
 
 IxaMascotActionsSheet::IxaMascotActionsSheet(MascotSheetKind kind, IxaMascotWidget* view, MascotState current,
                                              std::function<void(MascotState)> onSelected)
     : _kind(kind), _view(view), _current(current), _onSelected(std::move(onSelected)) {
-  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-  setAttribute(Qt::WA_TranslucentBackground);
   setObjectName(QStringLiteral("mascotActionsSheet"));
   buildPanel();
   refresh();
@@ -439,10 +449,7 @@ void IxaMascotActionsSheet::setVisible(bool visible) {
 }
 
 void IxaMascotActionsSheet::fitToHost() {
-  QWidget* host = parentWidget();
-  if (!host) return;
-  host->installEventFilter(this);
-  setGeometry(QRect(host->mapToGlobal(QPoint(0, 0)), host->size()));
+  if (QWidget* host = parentWidget()) setGeometry(host->rect());
 }
 
 void IxaMascotActionsSheet::showEvent(QShowEvent* event) {
@@ -484,7 +491,7 @@ void IxaMascotActionsSheet::mousePressEvent(QMouseEvent* event) {
 }
 
 bool IxaMascotActionsSheet::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize) {
     fitToHost();
   } else if (watched == _panel) {
     if (event->type() == QEvent::MouseButtonPress) {

@@ -25,8 +25,8 @@ class IxaMascotActionsSheet : public QDialog {
   Q_OBJECT
 
  public:
-  // Both open modally over the window of the view or of `context` and return at once; the sheet
-  // deletes itself when it closes.
+  // Both open inside the window of the view or of `context`, over all of it, and return at once;
+  // the sheet deletes itself when it closes.
   static IxaMascotActionsSheet* openOwn(IxaMascotWidget* view);
   static IxaMascotActionsSheet* openPicker(QWidget* context, MascotState current,
                                            std::function<void(MascotState)> onSelected);
@@ -54,7 +54,8 @@ class IxaMascotActionsSheet : public QDialog {
   void rebuildTiles(const QList<MascotActionTile>& tiles);
   void onTile(MascotState state);
   void placePanel(double slide);
-  // Covers the window it was opened over, following its moves and resizes.
+  void present(QWidget* context);
+  // Covers the window it was opened in, following its size.
   void fitToHost();
 
   MascotSheetKind _kind;
