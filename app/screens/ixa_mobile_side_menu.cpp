@@ -4,6 +4,7 @@
 #include "services/session/profile_service.h"
 #include "theme/ixa_theme.h"
 #include "widgets/common/ixa_cross_fade.h"
+#include "widgets/common/ixa_icons.h"
 #include "widgets/common/ixa_text_line.h"
 
 #include <QFrame>
@@ -19,10 +20,14 @@ const QColor kCyan(0x00, 0xE5, 0xFF);
 const QColor kRed(0xEF, 0x44, 0x44);
 constexpr int kSegmentFadeMs = 130;
 
-QLabel* glyph(const QString& icon, const QColor& color, double size) {
-  QLabel* label = IxaTextLine::make(icon, size, QFont::Bold, color);
-  label->setFixedWidth(int(size * 1.5));
-  label->setAlignment(Qt::AlignCenter);
+constexpr int kEntryIcon = 21;
+
+// A monochrome icon in `color`: the accent and the status colours show on it.
+QLabel* symbol(IxaIcon icon, const QColor& color, int size = kEntryIcon) {
+  auto* label = new QLabel;
+  label->setObjectName(QStringLiteral("entryIcon"));
+  label->setFixedSize(size, size);
+  label->setPixmap(IxaIcons::pixmap(icon, color, size));
   return label;
 }
 
@@ -63,7 +68,7 @@ std::function<void()> IxaMobileSideMenu::_closingFirst(std::function<void()> act
   };
 }
 
-QWidget* IxaMobileSideMenu::buildDrawerOption(const QColor& dividerColor, const QString& icon, const QColor& iconColor,
+QWidget* IxaMobileSideMenu::buildDrawerOption(const QColor& dividerColor, IxaIcon icon, const QColor& iconColor,
                                                       bool isDark, std::function<void()> onTap, const QString& label) {
   auto* holder = new QWidget;
   auto* column = new QVBoxLayout(holder);
@@ -75,10 +80,10 @@ QWidget* IxaMobileSideMenu::buildDrawerOption(const QColor& dividerColor, const 
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(20, 0, 16, 0);
   line->setSpacing(14);
-  line->addWidget(glyph(icon, iconColor, 14));
+  line->addWidget(symbol(icon, iconColor));
   const QColor ink = isDark ? QColor(Qt::white) : QColor(0x18, 0x1A, 0x1C);
   line->addWidget(IxaTextLine::make(label, 13.5, QFont::DemiBold, ink, true), 1);
-  line->addWidget(IxaTextLine::make(QStringLiteral("›"), 18, QFont::Bold, isDark ? QColor(255, 255, 255, 110) : QColor(0x94, 0xA3, 0xB8)));
+  line->addWidget(symbol(IxaIcon::chevronRight, isDark ? QColor(255, 255, 255, 110) : QColor(0x94, 0xA3, 0xB8), 18));
   connect(row, &QPushButton::clicked, this, [onTap = std::move(onTap)] {
     if (onTap) onTap();
   });
@@ -87,9 +92,11 @@ QWidget* IxaMobileSideMenu::buildDrawerOption(const QColor& dividerColor, const 
   return holder;
 }
 
-QAbstractButton* IxaMobileSideMenu::buildThemeSegmentPill(const QString& icon, const QString& label, std::function<void()> onTap,
+QAbstractButton* IxaMobileSideMenu::buildThemeSegmentPill(IxaIcon icon, const QString& label, std::function<void()> onTap,
                                                           const QColor& unselectedColor, bool selected) {
-  auto* pill = new QPushButton(icon + QLatin1Char(' ') + label);
+  auto* pill = new QPushButton(label);
+  pill->setIcon(IxaIcons::icon(icon, selected ? QColor(Qt::white) : unselectedColor, 14));
+  pill->setIconSize(QSize(14, 14));
   pill->setCursor(Qt::PointingHandCursor);
   pill->setCheckable(true);
   pill->setChecked(selected);
@@ -137,13 +144,14 @@ void IxaMobileSideMenu::_rebuild() {
   pageColumn->setSpacing(6);
 
   // Head.
-  auto* back = new QPushButton(QStringLiteral("←"));
+  auto* back = new QPushButton;
   back->setObjectName(QStringLiteral("menuBack"));
   back->setToolTip(QStringLiteral("Volver"));
   back->setCursor(Qt::PointingHandCursor);
   back->setFixedSize(38, 38);
-  back->setFont(IxaTheme::font(18, QFont::Bold));
-  back->setStyleSheet(QStringLiteral("QPushButton{color:%1; background:transparent; border:none; border-radius:19px;}").arg(IxaTextLine::css(ink)));
+  back->setIcon(IxaIcons::icon(IxaIcon::arrowBack, ink, 22));
+  back->setIconSize(QSize(22, 22));
+  back->setStyleSheet(QStringLiteral("QPushButton{background:transparent; border:none; border-radius:19px;}"));
   connect(back, &QPushButton::clicked, this, &IxaMobileSideMenu::closeRequested);
   auto* backRow = new QHBoxLayout;
   backRow->setContentsMargins(10, 0, 10, 0);
@@ -160,8 +168,10 @@ void IxaMobileSideMenu::_rebuild() {
   hello->setObjectName(QStringLiteral("menuHello"));
   titles->addWidget(hello);
   headRow->addLayout(titles, 1);
-  auto* chip = new QPushButton(QStringLiteral("⚡ ") + creditChipText(user.creditsBalance));
+  auto* chip = new QPushButton(creditChipText(user.creditsBalance));
   chip->setObjectName(QStringLiteral("creditChip"));
+  chip->setIcon(IxaIcons::icon(IxaIcon::bolt, accent, 16));
+  chip->setIconSize(QSize(16, 16));
   chip->setCursor(Qt::PointingHandCursor);
   chip->setFont(IxaTheme::font(12.5, QFont::ExtraBold));
   chip->setStyleSheet(QStringLiteral("QPushButton{color:%1; background:%2; border:1px solid %3; border-radius:14px; padding:5px 10px;}")
@@ -194,21 +204,21 @@ void IxaMobileSideMenu::_rebuild() {
     column->addWidget(label);
   };
   section(QStringLiteral("Mi cuenta"), 6);
-  column->addWidget(buildDrawerOption(dividerColor, QStringLiteral("🏪"), accent, isDark, _closingFirst(_actions.openCompanySelector),
+  column->addWidget(buildDrawerOption(dividerColor, IxaIcon::store, accent, isDark, _closingFirst(_actions.openCompanySelector),
                     QStringLiteral("Cambiar Empresa o Sucursal")));
-  column->addWidget(buildDrawerOption(dividerColor, QStringLiteral("📁"), accent, isDark, _closingFirst(_actions.openCloudHub), QStringLiteral("Mis Archivos")));
-  column->addWidget(buildDrawerOption(dividerColor, QStringLiteral("📈"), accent, isDark, _closingFirst(_actions.openCatalogue),
+  column->addWidget(buildDrawerOption(dividerColor, IxaIcon::folder, accent, isDark, _closingFirst(_actions.openCloudHub), QStringLiteral("Mis Archivos")));
+  column->addWidget(buildDrawerOption(dividerColor, IxaIcon::insights, accent, isDark, _closingFirst(_actions.openCatalogue),
                     QStringLiteral("Consultas Rápidas")));
-  column->addWidget(buildDrawerOption(dividerColor, QStringLiteral("💬"), accent, isDark, _closingFirst(_actions.openChat),
+  column->addWidget(buildDrawerOption(dividerColor, IxaIcon::chat, accent, isDark, _closingFirst(_actions.openChat),
                     QStringLiteral("Conversación Completa")));
-  column->addWidget(buildDrawerOption(dividerColor, QStringLiteral("🕘"), accent, isDark, _closingFirst(_actions.openCreditsHistory),
+  column->addWidget(buildDrawerOption(dividerColor, IxaIcon::history, accent, isDark, _closingFirst(_actions.openCreditsHistory),
                     QStringLiteral("Historial de Créditos")));
   const auto studio = [this](int step) {
     return _closingFirst([this, step] {
       if (_actions.openStudio) _actions.openStudio(step);
     });
   };
-  column->addWidget(buildDrawerOption(dividerColor, QStringLiteral("👥"), accent, isDark, studio(0), QStringLiteral("Equipo, Grupos y Ojos de IXA")));
+  column->addWidget(buildDrawerOption(dividerColor, IxaIcon::groups, accent, isDark, studio(0), QStringLiteral("Equipo, Grupos y Ojos de IXA")));
   section(QStringLiteral("Ajustes"), 18);
 
   auto* appearance = new QWidget;
@@ -216,7 +226,7 @@ void IxaMobileSideMenu::_rebuild() {
   auto* appearanceLine = new QHBoxLayout(appearance);
   appearanceLine->setContentsMargins(20, 8, 16, 8);
   appearanceLine->setSpacing(14);
-  appearanceLine->addWidget(glyph(isDark ? QStringLiteral("☾") : QStringLiteral("☀"), accent, 14));
+  appearanceLine->addWidget(symbol(isDark ? IxaIcon::darkMode : IxaIcon::lightMode, accent));
   appearanceLine->addWidget(IxaTextLine::make(QStringLiteral("Apariencia"), 13.5, QFont::DemiBold, ink), 1);
   auto* segments = new QFrame;
   segments->setObjectName(QStringLiteral("themeSegments"));
@@ -225,10 +235,10 @@ void IxaMobileSideMenu::_rebuild() {
   auto* segmentLine = new QHBoxLayout(segments);
   segmentLine->setContentsMargins(2, 2, 2, 2);
   segmentLine->setSpacing(2);
-  QAbstractButton* light = buildThemeSegmentPill(QStringLiteral("☀"), QStringLiteral("Claro"),
+  QAbstractButton* light = buildThemeSegmentPill(IxaIcon::lightMode, QStringLiteral("Claro"),
                                                  [] { ProfileService::instance().setDarkMode(false); }, muted, !isDark);
   light->setObjectName(QStringLiteral("themeLight"));
-  QAbstractButton* dark = buildThemeSegmentPill(QStringLiteral("☾"), QStringLiteral("Oscuro"),
+  QAbstractButton* dark = buildThemeSegmentPill(IxaIcon::darkMode, QStringLiteral("Oscuro"),
                                                 [] { ProfileService::instance().setDarkMode(true); }, muted, isDark);
   dark->setObjectName(QStringLiteral("themeDark"));
   segmentLine->addWidget(light);
@@ -238,11 +248,11 @@ void IxaMobileSideMenu::_rebuild() {
   column->addWidget(appearance);
   column->addWidget(divider(dividerColor));
 
-  column->addWidget(buildDrawerOption(dividerColor, QStringLiteral("⟳"), accent, isDark, _closingFirst(_actions.openUpdate),
+  column->addWidget(buildDrawerOption(dividerColor, IxaIcon::update, accent, isDark, _closingFirst(_actions.openUpdate),
                     QStringLiteral("Actualizar App y Sincronizar")));
   if (IxaAgentService::instance().isCurrentUserTeamAdmin()) {
-    column->addWidget(buildDrawerOption(dividerColor, QStringLiteral("👁"), accent, isDark, studio(1), QStringLiteral("Color y Brillo de Ojos de IXA")));
-    column->addWidget(buildDrawerOption(Qt::transparent, QStringLiteral("⚡"), accent, isDark, studio(2),
+    column->addWidget(buildDrawerOption(dividerColor, IxaIcon::visibility, accent, isDark, studio(1), QStringLiteral("Color y Brillo de Ojos de IXA")));
+    column->addWidget(buildDrawerOption(Qt::transparent, IxaIcon::bolt, accent, isDark, studio(2),
                       QStringLiteral("Automatización y Rutinas (@ixa)")));
   }
   column->addSpacing(10);
@@ -268,7 +278,7 @@ void IxaMobileSideMenu::_rebuild() {
   auto* logoutLine = new QHBoxLayout(logout);
   logoutLine->setContentsMargins(20, 0, 16, 0);
   logoutLine->setSpacing(14);
-  logoutLine->addWidget(glyph(QStringLiteral("➜"), kRed, 14));
+  logoutLine->addWidget(symbol(IxaIcon::logout, kRed));
   logoutLine->addWidget(IxaTextLine::make(QStringLiteral("Cerrar Sesión"), 13.5, QFont::Bold, kRed), 1);
   connect(logout, &QPushButton::clicked, this, _closingFirst([] { ProfileService::instance().logout(); }));
   column->addWidget(logout);

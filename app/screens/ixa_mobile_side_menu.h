@@ -2,6 +2,8 @@
 // The narrow layout's side menu: profile head with the credit chip, account entries, appearance
 // switch, updater, studio entries for team admins, the about block and sign-out. It rebuilds on
 // every profile notification while it is open; entries that lead elsewhere close it first.
+#include "widgets/common/ixa_icons.h"
+
 #include <QColor>
 #include <QStringList>
 #include <QWidget>
@@ -31,10 +33,10 @@ class IxaMobileSideMenu : public QWidget {
 
   // One entry row: icon, label cut with an ellipsis, chevron, and the divider unless its colour
   // is transparent.
-  QWidget* buildDrawerOption(const QColor& dividerColor, const QString& icon, const QColor& iconColor, bool isDark,
+  QWidget* buildDrawerOption(const QColor& dividerColor, IxaIcon icon, const QColor& iconColor, bool isDark,
                                      std::function<void()> onTap, const QString& label);
   // One half of the light/dark switch.
-  QAbstractButton* buildThemeSegmentPill(const QString& icon, const QString& label, std::function<void()> onTap,
+  QAbstractButton* buildThemeSegmentPill(IxaIcon icon, const QString& label, std::function<void()> onTap,
                                          const QColor& unselectedColor, bool selected);
 
  signals:

@@ -9,6 +9,7 @@
 #include "services/team/ixa_team_notification_service.h"
 #include "theme/ixa_theme.h"
 #include "widgets/chat/chat_panel.h"
+#include "widgets/common/ixa_icons.h"
 #include "widgets/common/ixa_text_line.h"
 #include "widgets/common/ixa_overlay_sheet.h"
 #include "widgets/common/ixa_progress_spinner.h"
@@ -26,6 +27,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace {
 const QColor kGreen(0x2A, 0x9D, 0x5C);
@@ -43,14 +45,16 @@ class TopBarButton : public QAbstractButton {
   static constexpr int kSide = 38;
   static constexpr int kBadgeTop = 5;
   static constexpr int kBadgeBeyond = 6;
+  static constexpr int kIconSize = 22;
 
   TopBarButton() {
     setFixedSize(kSide + kBadgeBeyond, kSide + kBadgeTop);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
   }
-  void setGlyph(const QString& glyph, const QColor& color) {
-    _glyph = glyph;
+  // A monochrome icon in `color`: the status colours show on it.
+  void setSymbol(IxaIcon symbol, const QColor& color) {
+    _symbol = symbol;
     _color = color;
     update();
   }
@@ -70,9 +74,10 @@ class TopBarButton : public QAbstractButton {
       painter.setBrush(QColor(127, 127, 127, 30));
       painter.drawRoundedRect(tile, 12, 12);
     }
-    painter.setPen(_color);
-    painter.setFont(IxaTheme::font(17, QFont::Bold));
-    painter.drawText(tile, Qt::AlignCenter, _glyph);
+    if (_symbol) {
+      const QPointF corner = tile.center() - QPointF(kIconSize / 2.0, kIconSize / 2.0);
+      painter.drawPixmap(corner, IxaIcons::pixmap(*_symbol, _color, kIconSize, devicePixelRatioF()));
+    }
     if (_badge.isEmpty()) return;
     painter.setFont(IxaTheme::font(9, QFont::ExtraBold));
     const int w = std::max(16, painter.fontMetrics().horizontalAdvance(_badge) + 8);
@@ -85,7 +90,7 @@ class TopBarButton : public QAbstractButton {
   }
 
  private:
-  QString _glyph;
+  std::optional<IxaIcon> _symbol;
   QColor _color;
   QString _badge;
 };
@@ -210,8 +215,10 @@ QWidget* IxaMobileView::_buildTopBar() {
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(10, 0, 4, 0);
   row->setSpacing(0);
-  auto* person = new QPushButton(QStringLiteral("👤"));
+  auto* person = new QPushButton;
   person->setObjectName(QStringLiteral("personButton"));
+  person->setIcon(IxaIcons::icon(IxaIcon::person, kGreen, 22));
+  person->setIconSize(QSize(22, 22));
   person->setCursor(Qt::PointingHandCursor);
   person->setFixedSize(38, 38);
   person->setToolTip(QStringLiteral("Mi Perfil"));
@@ -231,7 +238,13 @@ QWidget* IxaMobileView::_buildTopBar() {
   _companyLine = IxaTextLine::make(QString(), 11, QFont::Bold, {}, true);
   _companyLine->setObjectName(QStringLiteral("companyLine"));
   lines->addWidget(_greeting);
-  lines->addWidget(_companyLine);
+  auto* companyRow = new QHBoxLayout;
+  companyRow->setSpacing(4);
+  auto* shop = new QLabel;
+  shop->setPixmap(IxaIcons::pixmap(IxaIcon::store, kGreen, 13));
+  companyRow->addWidget(shop);
+  companyRow->addWidget(_companyLine, 1);
+  lines->addLayout(companyRow);
   row->addWidget(greetingBlock, 1);
 
   const auto button = [this, row](const char* name, std::function<void()> onTap) {
@@ -242,7 +255,7 @@ QWidget* IxaMobileView::_buildTopBar() {
     return b;
   };
   TopBarButton* floating = button("floatingButton", [] { MainScreenServices::instance().enterFloatingCard(); });
-  floating->setGlyph(QStringLiteral("◲"), kCyan);
+  floating->setSymbol(IxaIcon::pictureInPicture, kCyan);
   floating->setToolTip(QStringLiteral("Flotar en Escritorio (Siempre visible)"));
   _themeButton = button("themeButton", [] { ProfileService::instance().toggleDarkMode(); });
   _muteButton = button("muteButton", [s] { s->_toggleMute(); });
@@ -427,20 +440,20 @@ void IxaMobileView::_applyTheme(bool isDark) {
 void IxaMobileView::_refreshTopBar(bool isDark) {
   const UserProfile& user = ProfileService::instance().profile();
   _greeting->setText(greeting(user.friendlyUserName()));
-  _companyLine->setText(QStringLiteral("🏪 ") + user.company.name + QStringLiteral(" · ") + user.currentEstablishment + QStringLiteral(" ▾"));
+  _companyLine->setText(user.company.name + QStringLiteral(" · ") + user.currentEstablishment + QStringLiteral(" ▾"));
   const QColor ink = isDark ? QColor(Qt::white) : kGround;
   auto* theme = static_cast<TopBarButton*>(_themeButton);
-  theme->setGlyph(isDark ? QStringLiteral("☀") : QStringLiteral("☾"), isDark ? kAmber : kSlate);
+  theme->setSymbol(isDark ? IxaIcon::lightMode : IxaIcon::darkMode, isDark ? kAmber : kSlate);
   theme->setToolTip(isDark ? QStringLiteral("Cambiar a Modo Claro") : QStringLiteral("Cambiar a Modo Oscuro"));
   const bool muted = _state->isMuted();
-  static_cast<TopBarButton*>(_muteButton)->setGlyph(muted ? QStringLiteral("🔇") : QStringLiteral("🔊"), muted ? kRed : ink);
+  static_cast<TopBarButton*>(_muteButton)->setSymbol(muted ? IxaIcon::volumeOff : IxaIcon::volumeUp, muted ? kRed : ink);
   _muteButton->setToolTip(muted ? QStringLiteral("Activar voz") : QStringLiteral("Silenciar voz"));
   const int unread = IxaTeamNotificationService::instance().totalUnreadCount();
   auto* team = static_cast<TopBarButton*>(_teamButton);
-  team->setGlyph(QStringLiteral("👥"), unread > 0 ? kGreen : ink);
+  team->setSymbol(IxaIcon::groups, unread > 0 ? kGreen : ink);
   team->setBadge(unread > 0 ? IxaDesktopView::railTeamBadge(unread).text : QString());
   team->setToolTip(teamButtonTooltip(unread));
-  for (auto* button : findChildren<TopBarButton*>(QStringLiteral("chatButton"))) button->setGlyph(QStringLiteral("💬"), ink);
+  for (auto* button : findChildren<TopBarButton*>(QStringLiteral("chatButton"))) button->setSymbol(IxaIcon::chat, ink);
 }
 
 void IxaMobileView::_refreshStage(bool isDark) {

@@ -10,14 +10,42 @@
 #include "widgets/common/ixa_cross_fade.h"
 #include "widgets/common/ixa_overlay_sheet.h"
 #include "widgets/common/ixa_state_pill.h"
+#include "services/team/ixa_team_notification_service.h"
 #include "support/hang_bound.h"
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <algorithm>
+#include <cmath>
 
 namespace {
+// Whether what is drawn in `box` of `shot` is one icon in `ink` over `ground`: every pixel lies on
+// the way from the ground to the ink (the icon's soft edges), and some are the ink itself. A colour
+// emoji fails both.
+::testing::AssertionResult monochromeIcon(const QImage& shot, const QRect& box, const QColor& ground, const QColor& ink) {
+  const double dr = ink.red() - ground.red(), dg = ink.green() - ground.green(), db = ink.blue() - ground.blue();
+  const double span = dr * dr + dg * dg + db * db;
+  int inked = 0;
+  for (int y = box.top(); y <= box.bottom(); ++y) {
+    for (int x = box.left(); x <= box.right(); ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      const double cr = c.red() - ground.red(), cg = c.green() - ground.green(), cb = c.blue() - ground.blue();
+      const double t = std::clamp((cr * dr + cg * dg + cb * db) / span, 0.0, 1.0);
+      const double off = std::hypot(cr - t * dr, cg - t * dg, cb - t * db);
+      if (off > 40)
+        return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << c.name().toStdString()
+                                             << ", not on the way from " << ground.name().toStdString() << " to "
+                                             << ink.name().toStdString();
+      if (t > 0.85) ++inked;
+    }
+  }
+  if (inked < 8) return ::testing::AssertionFailure() << "only " << inked << " pixels in " << ink.name().toStdString();
+  return ::testing::AssertionSuccess();
+}
+
 void flushDeletes() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QCoreApplication::processEvents();
@@ -285,6 +313,51 @@ TEST(MobileLayoutRules, StageFollowsTheBodyWithinItsBounds) {
     EXPECT_EQ(metrics.mascotSize, c.mascot) << c.body.height();
     EXPECT_EQ(metrics.stageWidth, c.stageWidth) << c.body.width();
     EXPECT_EQ(metrics.stageBox, QRect(14, 0, c.body.width() - 28, c.boxHeight));
+  }
+}
+
+TEST_F(MobileLayoutTest, TopBarAndMenuIconsTakeTheStatusAndAccentColours) {
+  showScreen(420, 860);
+  auto& notifications = IxaTeamNotificationService::instance();
+  for (const int lastMessage : {1, 2})
+    notifications.processPollPayload(
+        Json{{"groups_meta", Json::array({{{"id", 3}, {"last_msg_id", lastMessage}, {"last_sender_type", "ixa"}}})}}, false,
+        false);
+  // The message's banner would lie over the top bar.
+  if (QWidget* banner = screen->banner()) banner->findChild<QAbstractButton*>(QStringLiteral("bannerClose"))->click();
+  flushDeletes();
+  ASSERT_EQ(screen->banner(), nullptr);
+  ASSERT_EQ(notifications.totalUnreadCount(), 1);
+  const QColor green(0x2A, 0x9D, 0x5C), cyan(0x00, 0xE5, 0xFF), red(0xEF, 0x44, 0x44);
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    service().setDarkMode(dark);
+    QCoreApplication::processEvents();
+    const QColor ground = dark ? QColor(0x18, 0x1A, 0x1C) : QColor(Qt::white);
+    const QColor text = dark ? QColor(Qt::white) : QColor(0x18, 0x1A, 0x1C);
+    // The middle of a top-bar button's tile, clear of its badge.
+    const auto iconOf = [&](const char* name) { return QRect(find(name)->mapTo(screen.get(), QPoint(10, 15)), QSize(18, 18)); };
+    QImage bar = saveShot(dark ? "mobile_top_bar_dark.png" : "mobile_top_bar_light.png");
+    EXPECT_TRUE(monochromeIcon(bar, iconOf("teamButton"), ground, green));
+    EXPECT_TRUE(monochromeIcon(bar, iconOf("muteButton"), ground, text));
+    EXPECT_TRUE(monochromeIcon(bar, iconOf("chatButton"), ground, text));
+    screen->state()->_toggleMute();
+    QCoreApplication::processEvents();
+    bar = saveShot("mobile_top_bar_muted.png");
+    EXPECT_TRUE(monochromeIcon(bar, iconOf("muteButton"), ground, red));
+    screen->state()->_toggleMute();
+
+    openMenu();
+    const QImage menu = saveShot(dark ? "mobile_menu_icons_dark.png" : "mobile_menu_icons_light.png");
+    const QList<QAbstractButton*> rows = screen->findChildren<QAbstractButton*>(QStringLiteral("drawerOption"));
+    ASSERT_FALSE(rows.isEmpty());
+    for (QAbstractButton* row : rows) {
+      QWidget* icon = row->layout()->itemAt(0)->widget();
+      const QRect box(icon->mapTo(screen.get(), QPoint(0, 0)), icon->size());
+      EXPECT_TRUE(monochromeIcon(menu, box, ground, dark ? cyan : green)) << row->accessibleName().toStdString();
+    }
+    overlay("sideMenuOverlay")->dismiss();
+    flushDeletes();
   }
 }
 

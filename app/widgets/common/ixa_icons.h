@@ -24,10 +24,24 @@ enum class IxaIcon {
   refresh,
   newReleases,
   checkCircle,
+  pictureInPicture,
+  lightMode,
+  darkMode,
+  volumeUp,
+  volumeOff,
+  groups,
+  chat,
+  folder,
+  insights,
+  history,
+  arrowBack,
+  chevronRight,
 };
 
 class IxaIcons {
  public:
+  // The icon's path on the 24 × 24 grid, for icon families that share it.
+  static const char* path(IxaIcon icon);
   // A square image of `size` logical pixels, sharp at the given device pixel ratio. `tight` drops
   // the grid's outer margin, for places that cap the icon's box (line edit actions).
   static QPixmap pixmap(IxaIcon icon, const QColor& color, int size, qreal devicePixelRatio = 2.0, bool tight = false);

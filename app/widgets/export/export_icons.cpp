@@ -7,8 +7,7 @@ namespace {
 // Paths on a 24 × 24 grid (the open Material icon set, Apache 2.0).
 const char* pathFor(ExportIcon icon) {
   switch (icon) {
-    case ExportIcon::folder:
-      return "M10 4H4c-1.1 0-1.99.9-1.99 2L2 18c0 1.1.9 2 2 2h16c1.1 0 2-.9 2-2V8c0-1.1-.9-2-2-2h-8l-2-2z";
+    case ExportIcon::folder: return IxaIcons::path(IxaIcon::folder);
     case ExportIcon::document:
       return "M14 2H6c-1.1 0-1.99.9-1.99 2L4 20c0 1.1.89 2 1.99 2H18c1.1 0 2-.9 2-2V8l-6-6zm2 16H8v-2h8v2zm0-4H8v-2h8v2z"
              "m-3-5V3.5L18.5 9H13z";
@@ -30,9 +29,7 @@ const char* pathFor(ExportIcon icon) {
              " 2.04.81 1.66 0 3-1.34 3-3s-1.34-3-3-3-3 1.34-3 3c0 .24.04.47.09.7L8.04 9.81C7.5 9.31 6.79 9 6 9c-1.66 0-3"
              " 1.34-3 3s1.34 3 3 3c.79 0 1.5-.31 2.04-.81l7.12 4.16c-.05.21-.08.43-.08.65 0 1.61 1.31 2.92 2.92 2.92"
              " 1.61 0 2.92-1.31 2.92-2.92s-1.31-2.92-2.92-2.92z";
-    case ExportIcon::chat:
-      return "M20 2H4c-1.1 0-1.99.9-1.99 2L2 22l4-4h14c1.1 0 2-.9 2-2V4c0-1.1-.9-2-2-2zM6 9h12v2H6V9zm8 5H6v-2h8v2z"
-             "m4-6H6V6h12v2z";
+    case ExportIcon::chat: return IxaIcons::path(IxaIcon::chat);
     case ExportIcon::receipt:
       return "M18 17H6v-2h12v2zm0-4H6v-2h12v2zm0-4H6V7h12v2zM3 22l1.5-1.5L6 22l1.5-1.5L9 22l1.5-1.5L12 22l1.5-1.5"
              "L15 22l1.5-1.5L18 22l1.5-1.5L21 22V2l-1.5 1.5L18 2l-1.5 1.5L15 2l-1.5 1.5L12 2l-1.5 1.5L9 2 7.5 3.5 6 2"
@@ -43,8 +40,7 @@ const char* pathFor(ExportIcon icon) {
     case ExportIcon::sparkle:
       return "M19 9l1.25-2.75L23 5l-2.75-1.25L19 1l-1.25 2.75L15 5l2.75 1.25L19 9zm-7.5.5L9 4 6.5 9.5 1 12l5.5 2.5"
              "L9 20l2.5-5.5L17 12l-5.5-2.5zM19 15l-1.25 2.75L15 19l2.75 1.25L19 23l1.25-2.75L23 19l-2.75-1.25L19 15z";
-    case ExportIcon::chevron:
-      return "M10 6L8.59 7.41 13.17 12l-4.58 4.59L10 18l6-6z";
+    case ExportIcon::chevron: return IxaIcons::path(IxaIcon::chevronRight);
     case ExportIcon::forward:
       return "M12 4l-1.41 1.41L16.17 11H4v2h12.17l-5.58 5.59L12 20l8-8z";
     case ExportIcon::assistant:

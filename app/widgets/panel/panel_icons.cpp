@@ -14,10 +14,7 @@ const char* pathFor(PanelIcon icon) {
              "c0-2.25 3-2.5 3-5 0-2.21-1.79-4-4-4z";
     case PanelIcon::bolt: return "M7 2v11h3v9l7-12h-4l4-8z";
     case PanelIcon::groups:
-    case PanelIcon::people:
-      return "M16 11c1.66 0 2.99-1.34 2.99-3S17.66 5 16 5c-1.66 0-3 1.34-3 3s1.34 3 3 3zm-8 0c1.66 0 2.99-1.34 2.99-3S9.66"
-             " 5 8 5C6.34 5 5 6.34 5 8s1.34 3 3 3zm0 2c-2.33 0-7 1.17-7 3.5V19h14v-2.5c0-2.33-4.67-3.5-7-3.5zm8 0c-.29 0"
-             "-.62.02-.97.05 1.16.84 1.97 1.97 1.97 3.45V19h6v-2.5c0-2.33-4.67-3.5-7-3.5z";
+    case PanelIcon::people: return IxaIcons::path(IxaIcon::groups);
     case PanelIcon::arrowDown: return "M7.41 8.59L12 13.17l4.59-4.58L18 10l-6 6-6-6 1.41-1.41z";
     case PanelIcon::bellRinging:
       return "M12 22c1.1 0 2-.9 2-2h-4c0 1.1.89 2 2 2zm6-6v-5c0-3.07-1.64-5.64-4.5-6.32V4c0-.83-.67-1.5-1.5-1.5s-1.5.67"
@@ -36,7 +33,7 @@ const char* pathFor(PanelIcon icon) {
       return "M19 9l1.25-2.75L23 5l-2.75-1.25L19 1l-1.25 2.75L15 5l2.75 1.25L19 9zm-7.5.5L9 4 6.5 9.5 1 12l5.5 2.5L9"
              " 20l2.5-5.5L17 12l-5.5-2.5zM19 15l-1.25 2.75L15 19l2.75 1.25L19 23l1.25-2.75L23 19l-2.75-1.25L19 15z";
     case PanelIcon::insights:
-    case PanelIcon::barChart: return "M5 9.2h3V19H5zM10.6 5h2.8v14h-2.8zm5.6 8H19v6h-2.8z";
+    case PanelIcon::barChart: return IxaIcons::path(IxaIcon::insights);
     case PanelIcon::receipt:
     case PanelIcon::receiptLong:
       return "M18 17H6v-2h12v2zm0-4H6v-2h12v2zm0-4H6V7h12v2zM3 22l1.5-1.5L6 22l1.5-1.5L9 22l1.5-1.5L12 22l1.5-1.5L15"
