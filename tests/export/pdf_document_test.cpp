@@ -44,7 +44,7 @@ TEST(PdfDocument, TwoPagesAndAnEmptyContent) {
 
 TEST(PdfDocument, OperationNumbersAndColours) {
   PdfContent content;
-  content.text("/F2", "9.5", PdfContent::colour(0xFF10B981), 36.0, 714.04, QStringLiteral("(x)"));
+  content.text(kHelveticaBold, PdfContent::colour(0xFF10B981), {36.0, 714.04, 523, "9.5"}, QStringLiteral("(x)"));
   content.fillRect(QStringLiteral("1 1 1"), "36", 12.25, 0.05, "10");
   content.dashedLine(QStringLiteral("0.2 0.2 0.2"), "0.6", "10", -3.0, 216.0, -3.0);
   EXPECT_EQ(content.text(), QStringLiteral("BT /F2 9.5 Tf 0.06 0.73 0.51 rg 36.0 714.0 Td (\\(x\\)) Tj ET\n"

@@ -5,10 +5,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 // Most coordinates already sit on a tenth: when value × 10 lands on a whole number in floating
 // point, the exact value is within far less than half a tenth of it, so that tenth is the rounding.
-PdfNumber::PdfNumber(double value) {
+PdfNumber::PdfNumber(double value) : _value(value) {
   const double tenths = value * 10;
   if (tenths == std::nearbyint(tenths) && std::fabs(tenths) < 1e15) {
     const auto whole = static_cast<qint64>(tenths);
@@ -26,6 +27,13 @@ PdfNumber::PdfNumber(double value) {
   }
 }
 
+double PdfNumber::value() const {
+  if (!_text) return _value;
+  double value = 0;
+  std::from_chars(_text, _text + std::strlen(_text), value);
+  return value;
+}
+
 QString PdfContent::colour(quint32 argb) {
   const auto channel = [argb](int shift) { return NumberText::fixed(double((argb >> shift) & 0xFF) / 255.0, 2); };
   return channel(16) + u' ' + channel(8) + u' ' + channel(0);
@@ -36,11 +44,41 @@ void PdfContent::raw(const QString& line) {
   _text += u'\n';
 }
 
-void PdfContent::text(const char* font, const PdfNumber& size, const QString& colour, const PdfNumber& x,
-                      const PdfNumber& y, const QString& content) {
-  _text.append(QLatin1String("BT ")).append(QLatin1String(font)).append(u' ').append(size.text());
+PdfText::Fitted PdfContent::fitted(const PdfFont& font, const PdfTextBox& box, const QString& content) {
+  const double size = box.size.value();
+  return PdfText::fit(PdfText::plain(content), box.width, size, box.floor > 0 ? box.floor : size, font.bold, box.lines);
+}
+
+PdfPrinted PdfContent::text(const PdfFont& font, const QString& colour, const PdfTextBox& box, const QString& content) {
+  return text(font, colour, box, fitted(font, box, content));
+}
+
+PdfPrinted PdfContent::text(const PdfFont& font, const QString& colour, const PdfTextBox& box,
+                            const PdfText::Fitted& fitted) {
+  const double size = box.size.value();
+  const bool own = fitted.size == size;
+  const PdfNumber shrunk(fitted.size);
+  const QLatin1String sizeText = own ? box.size.text() : shrunk.text();
+  const double step = box.step * fitted.size / size;
+  for (qsizetype l = 0; l < fitted.lines.size(); ++l) {
+    const QString& line = fitted.lines[l];
+    const PdfNumber y = l == 0 ? box.y : PdfNumber(box.y.value() - step * double(l));
+    if (box.centred) {
+      const double left = box.x.value() + (box.width - PdfText::width(line, fitted.size, font.bold)) / 2;
+      appendText(font, sizeText, colour, left, y, line);
+    } else {
+      appendText(font, sizeText, colour, box.x, y, line);
+    }
+  }
+  const int lines = int(fitted.lines.size());
+  return {fitted.size, lines, step};
+}
+
+void PdfContent::appendText(const PdfFont& font, QLatin1String size, const QString& colour, const PdfNumber& x,
+                            const PdfNumber& y, const QString& line) {
+  _text.append(QLatin1String("BT ")).append(QLatin1String(font.resource)).append(u' ').append(size);
   _text.append(QLatin1String(" Tf ")).append(colour).append(QLatin1String(" rg ")).append(x.text()).append(u' ');
-  _text.append(y.text()).append(QLatin1String(" Td (")).append(PdfText::clean(content)).append(QLatin1String(") Tj ET\n"));
+  _text.append(y.text()).append(QLatin1String(" Td (")).append(PdfText::escaped(line)).append(QLatin1String(") Tj ET\n"));
 }
 
 void PdfContent::fillRect(const QString& colour, const PdfNumber& x, const PdfNumber& y, const PdfNumber& width,
