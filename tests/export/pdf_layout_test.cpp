@@ -92,7 +92,7 @@ TEST(PdfLayout, GlyphWidthsAreTheReadersOwn) {
     if (PdfText::plain(QString(QChar(c))) == QString(QChar(c))) letters += QChar(c);
   }
   // A page per letter, once in each font, far apart.
-  QStringList pages;
+  QList<QByteArray> pages;
   for (const QChar letter : letters) {
     PdfContent content;
     for (const PdfFont& font : {kHelvetica, kHelveticaBold}) {

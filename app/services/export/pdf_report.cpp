@@ -47,7 +47,7 @@ class ReportBuilder {
     if (_card.chartPoints && !_card.chartPoints->isEmpty()) chartBlock();
     if (_card.tableRows && !_card.tableRows->isEmpty()) tableBlock();
     footers();
-    QStringList pages;
+    QList<QByteArray> pages;
     for (const PdfContent& page : _pages) pages << page.text();
     return PdfDocument::assemble(pages);
   }

@@ -2,6 +2,8 @@
 
 #include "core/ecma_pattern.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -96,8 +98,9 @@ int glyphWidth(char16_t c, const WidthTable& t) {
 // A text's glyph widths summed from its start: the width of any run is one subtraction.
 class Measured {
  public:
-  Measured(QStringView text, bool bold) : _text(text), _sums(text.size() + 1, 0) {
+  Measured(QStringView text, bool bold) : _text(text), _sums(text.size() + 1) {
     const WidthTable& t = widths(bold);
+    _sums[0] = 0;
     for (qsizetype i = 0; i < text.size(); ++i) _sums[i + 1] = _sums[i] + glyphWidth(text[i].unicode(), t);
   }
   qsizetype size() const { return _text.size(); }
@@ -107,7 +110,8 @@ class Measured {
 
  private:
   QStringView _text;
-  std::vector<int> _sums;
+  // Most texts are a cell or a name: no allocation for them.
+  QVarLengthArray<int, 128> _sums;
 };
 
 struct Span {

@@ -62,6 +62,9 @@ struct PdfPrinted {
 // One page's drawing operations, one per line.
 class PdfContent {
  public:
+  // A report page is some tens of kilobytes: grown once, not line by line.
+  PdfContent() { _text.reserve(16384); }
+
   // "r g b" with two decimals per channel of an ARGB colour.
   static QString colour(quint32 argb);
 
@@ -82,19 +85,20 @@ class PdfContent {
   void dashedLine(const QString& colour, const char* lineWidth, const PdfNumber& x1, const PdfNumber& y1,
                   const PdfNumber& x2, const PdfNumber& y2);
 
-  const QString& text() const { return _text; }
+  // The page content, Latin-1.
+  const QByteArray& text() const { return _text; }
 
  private:
   void appendText(const PdfFont& font, QLatin1String size, const QString& colour, const PdfNumber& x,
                   const PdfNumber& y, const QString& line);
   void appendLine(const QString& colour, const char* lineWidth, const PdfNumber& x1, const PdfNumber& y1,
                   const PdfNumber& x2, const PdfNumber& y2);
-  QString _text;
+  QByteArray _text;
 };
 
 namespace PdfDocument {
 
 // One page per content, every page width × height points (whole points in the media box).
-QByteArray assemble(const QStringList& pages, int width = 595, int height = 842);
+QByteArray assemble(const QList<QByteArray>& pages, int width = 595, int height = 842);
 
 }  // namespace PdfDocument

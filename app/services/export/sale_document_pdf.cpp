@@ -130,7 +130,7 @@ class A4Page {
     items();
     closing();
     continuationLines();
-    QStringList pages;
+    QList<QByteArray> pages;
     for (const PdfContent& page : _pages) pages << page.text();
     return PdfDocument::assemble(pages, 595, 842);
   }
