@@ -175,26 +175,28 @@ TEST(VoucherFlowTest, ReceiptConditionLineFollowsTheDocumentKind) {
   }
 }
 
-// The document title shows whole on its shaded band at the panel's width, on more lines when it needs them.
+// The document title shows whole on its shaded band at the panel's widths, on more lines when it needs them.
 TEST(VoucherFlowTest, ReceiptTitleShowsWholeOnItsBand) {
   for (const char* title : {"Boleta de Venta Electrónica", "Nota de crédito electrónica por devolución de mercadería"}) {
-    Area area;
-    InsightCardModel card;
-    card.id = QStringLiteral("doc");
-    card.voucherData = Json{{"doc_type_title", title}, {"company_trade_name", "Bodega Los Andes"},
-                            {"company_ruc", "20601234567"}, {"document_number", "B001-00000231"}};
-    QWidget frame;
-    auto* column = new QVBoxLayout(&frame);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->addWidget(OperationViews::officialVoucherPreview(card, area.context()));
-    frame.resize(440, frame.heightForWidth(440));
-    frame.grab().save(QDir::tempPath() + QStringLiteral("/receipt_title.png"));
-    auto* label = frame.findChild<QLabel*>(QStringLiteral("receiptTitle"));
-    ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->text(), QString::fromUtf8(title).toUpper());
-    EXPECT_GE(label->height(), label->heightForWidth(label->width())) << title;
-    EXPECT_TRUE(label->parentWidget()->rect().contains(label->geometry())) << title;
-    EXPECT_GE(label->width(), label->minimumSizeHint().width()) << title;
+    for (const int width : {440, 360, 300}) {
+      Area area;
+      InsightCardModel card;
+      card.id = QStringLiteral("doc");
+      card.voucherData = Json{{"doc_type_title", title}, {"company_trade_name", "Bodega Los Andes"},
+                              {"company_ruc", "20601234567"}, {"document_number", "B001-00000231"}};
+      QWidget frame;
+      auto* column = new QVBoxLayout(&frame);
+      column->setContentsMargins(16, 16, 16, 16);
+      column->addWidget(OperationViews::officialVoucherPreview(card, area.context()));
+      frame.resize(width, frame.heightForWidth(width));
+      frame.grab().save(QDir::tempPath() + QStringLiteral("/receipt_title_%1_%2.png").arg(width).arg(qstrlen(title)));
+      auto* label = frame.findChild<QLabel*>(QStringLiteral("receiptTitle"));
+      ASSERT_NE(label, nullptr);
+      EXPECT_EQ(label->text(), QString::fromUtf8(title).toUpper());
+      EXPECT_GE(label->height(), label->heightForWidth(label->width())) << title << ' ' << width;
+      EXPECT_TRUE(label->parentWidget()->rect().contains(label->geometry())) << title << ' ' << width;
+      EXPECT_GE(label->width(), label->minimumSizeHint().width()) << title << ' ' << width;
+    }
   }
 }
 
