@@ -1,83 +1,83 @@
 #include "core/typed_amount.h"
 
+#include <charconv>
 #include <cmath>
-#include <vector>
-
-#include "core/json.h"
+#include <string>
 
 namespace TypedAmount {
 namespace {
 
 bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
-QString withoutCurrency(const QString& typed) {
-  QString text = typed.trimmed();
+QStringView trimmed(QStringView text) { return text.trimmed(); }
+
+QStringView withoutCurrency(QStringView text) {
+  text = trimmed(text);
   if (text.startsWith(QLatin1String("S/"), Qt::CaseInsensitive)) {
-    text.remove(0, 2);
-    if (text.startsWith(QLatin1Char('.'))) text.remove(0, 1);
+    text = text.mid(2);
+    if (text.startsWith(u'.')) text = text.mid(1);
   }
-  return text.trimmed();
+  return trimmed(text);
 }
 
 // "2 mil", "1,5 mil": the thousands said in words.
-bool takeThousandWord(QString& text) {
+bool takeThousandWord(QStringView& text) {
   if (!text.endsWith(QLatin1String("mil"), Qt::CaseInsensitive)) return false;
-  const QString number = text.chopped(3).trimmed();
+  const QStringView number = trimmed(text.chopped(3));
   if (number.isEmpty() || !isAsciiDigit(number.back())) return false;
   text = number;
   return true;
 }
 
-// The digits between marks, and the mark after each run but the last (a blank stands for any run of
-// white space).
-struct Runs {
-  std::vector<QString> digits;
-  std::vector<QChar> marks;
-};
-
-std::optional<Runs> splitRuns(const QString& text) {
-  Runs runs;
-  runs.digits.emplace_back();
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text.at(i);
+// The digits up to the next mark; false at anything that is neither a digit nor a mark.
+bool takeRun(QStringView text, qsizetype& at, std::string& digits) {
+  digits.clear();
+  for (; at < text.size(); ++at) {
+    const QChar c = text[at];
     if (isAsciiDigit(c)) {
-      runs.digits.back().append(c);
+      digits.push_back(char(c.unicode()));
     } else if (c == u'.' || c == u',' || c.isSpace()) {
-      if (c.isSpace()) {
-        while (i + 1 < text.size() && text.at(i + 1).isSpace()) ++i;
-      }
-      runs.marks.push_back(c.isSpace() ? QChar(u' ') : c);
-      runs.digits.emplace_back();
+      return true;
     } else {
-      return std::nullopt;
+      return false;
     }
   }
-  return runs;
+  return true;
+}
+
+// The mark at `at` (a blank stands for any run of white space), leaving `at` after it.
+QChar takeMark(QStringView text, qsizetype& at) {
+  const QChar c = text[at++];
+  if (!c.isSpace()) return c;
+  while (at < text.size() && text[at].isSpace()) ++at;
+  return u' ';
 }
 
 }  // namespace
 
+// One pass over the text, the digits gathered without a list of runs: amounts are read for every
+// money cell of a report.
 std::optional<double> read(const QString& typed) {
-  QString text = withoutCurrency(typed);
+  QStringView text = withoutCurrency(typed);
   const bool thousands = takeThousandWord(text);
-  QString sign;
+  std::string number;
   if (text.startsWith(u'-') || text.startsWith(u'+')) {
-    sign = text.left(1);
-    text.remove(0, 1);
+    if (text.front() == u'-') number.push_back('-');
+    text = text.mid(1);
   }
-  const std::optional<Runs> runs = splitRuns(text);
-  if (!runs) return std::nullopt;
-
-  QString whole = runs->digits.front();
-  QString fraction;
-  std::optional<QChar> groupMark;
+  qsizetype at = 0;
+  std::string whole;
+  std::string fraction;
+  std::string next;
+  if (!takeRun(text, at, whole)) return std::nullopt;
+  QChar groupMark;
   bool decimalSeen = false;
-  for (size_t i = 0; i < runs->marks.size(); ++i) {
-    const QChar mark = runs->marks[i];
-    const QString& next = runs->digits[i + 1];
+  while (at < text.size()) {
+    const QChar mark = takeMark(text, at);
+    if (!takeRun(text, at, next)) return std::nullopt;
     if (decimalSeen) return std::nullopt;
-    const bool groups = next.size() == 3 && !whole.isEmpty() && whole != QLatin1String("0");
-    if (groups && (!groupMark || *groupMark == mark)) {
+    const bool groups = next.size() == 3 && !whole.empty() && whole != "0";
+    if (groups && (groupMark.isNull() || groupMark == mark)) {
       groupMark = mark;
       whole += next;
     } else if (mark != u' ' && mark != groupMark) {
@@ -87,15 +87,18 @@ std::optional<double> read(const QString& typed) {
       return std::nullopt;
     }
   }
-  if (whole.isEmpty() && fraction.isEmpty()) return std::nullopt;
+  if (whole.empty() && fraction.empty()) return std::nullopt;
   if (thousands) {
-    fraction = fraction.leftJustified(3, u'0');
-    whole += fraction.left(3);
-    fraction.remove(0, 3);
+    fraction.resize(std::max<size_t>(fraction.size(), 3), '0');
+    whole += fraction.substr(0, 3);
+    fraction.erase(0, 3);
   }
-  const std::optional<double> amount =
-      JsonValues::parseDouble(sign + (whole.isEmpty() ? QStringLiteral("0") : whole) + u'.' + fraction);
-  if (!amount || !std::isfinite(*amount)) return std::nullopt;
+  number += whole.empty() ? std::string("0") : whole;
+  number += '.';
+  number += fraction;
+  double amount = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), amount);
+  if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(amount)) return std::nullopt;
   return amount;
 }
 

@@ -26,7 +26,7 @@ void expectOffsetsPointAtObjects(const QByteArray& pdf, int objects) {
 }
 
 TEST(PdfDocument, OnePageHasSixObjectsAndExactOffsets) {
-  const QByteArray pdf = PdfDocument::assemble({QStringLiteral("0 0 0 rg 1 2 3 4 re f\n")}, 226, 650);
+  const QByteArray pdf = PdfDocument::assemble({"0 0 0 rg 1 2 3 4 re f\n"}, 226, 650);
   EXPECT_TRUE(pdf.startsWith("%PDF-1.4\n1 0 obj\n"));
   EXPECT_TRUE(pdf.contains("/Kids [5 0 R] /Count 1"));
   EXPECT_TRUE(pdf.contains("/MediaBox [0 0 226 650] /Contents 6 0 R"));
@@ -35,7 +35,7 @@ TEST(PdfDocument, OnePageHasSixObjectsAndExactOffsets) {
 }
 
 TEST(PdfDocument, TwoPagesAndAnEmptyContent) {
-  const QByteArray pdf = PdfDocument::assemble({QString(), QStringLiteral("BT /F1 9 Tf 0 0 0 rg 1 2 Td (Año) Tj ET\n")});
+  const QByteArray pdf = PdfDocument::assemble({QByteArray(), QStringLiteral("BT /F1 9 Tf 0 0 0 rg 1 2 Td (Año) Tj ET\n").toLatin1()});
   EXPECT_TRUE(pdf.contains("/Kids [5 0 R 7 0 R] /Count 2"));
   EXPECT_TRUE(pdf.contains("<< /Length 0 >>\nstream\n\nendstream"));
   EXPECT_TRUE(pdf.contains("(A\xF1o)"));  // Latin-1, one byte per letter
@@ -44,10 +44,10 @@ TEST(PdfDocument, TwoPagesAndAnEmptyContent) {
 
 TEST(PdfDocument, OperationNumbersAndColours) {
   PdfContent content;
-  content.text("/F2", "9.5", PdfContent::colour(0xFF10B981), 36.0, 714.04, QStringLiteral("(x)"));
+  content.text(kHelveticaBold, PdfContent::colour(0xFF10B981), {36.0, 714.04, 523, "9.5"}, QStringLiteral("(x)"));
   content.fillRect(QStringLiteral("1 1 1"), "36", 12.25, 0.05, "10");
   content.dashedLine(QStringLiteral("0.2 0.2 0.2"), "0.6", "10", -3.0, 216.0, -3.0);
-  EXPECT_EQ(content.text(), QStringLiteral("BT /F2 9.5 Tf 0.06 0.73 0.51 rg 36.0 714.0 Td (\\(x\\)) Tj ET\n"
+  EXPECT_EQ(content.text(), QByteArray("BT /F2 9.5 Tf 0.06 0.73 0.51 rg 36.0 714.0 Td (\\(x\\)) Tj ET\n"
                                            "1 1 1 rg 36 12.3 0.1 10 re f\n"
                                            "[2 2] 0 d 0.2 0.2 0.2 RG 0.6 w 10 -3.0 m 216.0 -3.0 l S [] 0 d\n"));
 }
@@ -57,7 +57,7 @@ TEST(PdfDocument, QpdfFindsNothingWrong) {
   const QString path = dir.filePath(QStringLiteral("a.pdf"));
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(PdfDocument::assemble({QStringLiteral("BT /F1 12 Tf 0 0 0 rg 36 800 Td (Hola) Tj ET\n"), QString()}));
+  file.write(PdfDocument::assemble({"BT /F1 12 Tf 0 0 0 rg 36 800 Td (Hola) Tj ET\n", QByteArray()}));
   file.close();
   const IndependentReader::Run check = IndependentReader::run(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
   EXPECT_TRUE(check.ok) << check.problem.toStdString() << check.output.toStdString();

@@ -90,7 +90,7 @@ TEST_F(PdfExportTest, ReportShowsEveryBlockAndContinuesLongTables) {
       QStringLiteral("Centro"), tableCard(QStringLiteral("Ventas del día"), 40), QStringLiteral("Bodega Sol"),
       QStringLiteral("Hoy vendiste **más** que ayer.\n\nYape creció."), false));
   ASSERT_TRUE(result.success) << result.message.toStdString();
-  EXPECT_EQ(result.fileName, QStringLiteral("Reporte_Ventas_del_da_20250307_091502.pdf"));
+  EXPECT_EQ(result.fileName, QStringLiteral("Reporte_Ventas_del_dia_20250307_091502.pdf"));
   EXPECT_EQ(result.message, QStringLiteral("Guardado en tu Escritorio: ") + result.fileName);
   EXPECT_TRUE(opener->files.isEmpty());
   const QString text = checkedText(result.filePath);
@@ -254,8 +254,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PrintedTotalCase{"LongWordsWrap",
                                        777777777.77,
                                        "777777777.77",
-                                       {"SON: SETECIENTOS SETENTA Y SIETE MILLONES SETECIENTOS",
-                                        "SETENTA Y SIETE MIL SETECIENTOS SETENTA Y SIETE CON 77/100", "SOLES"}}),
+                                       {"SON: SETECIENTOS SETENTA Y SIETE MILLONES SETECIENTOS SETENTA Y SIETE",
+                                        "MIL SETECIENTOS SETENTA Y SIETE CON 77/100 SOLES"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PdfExportTest, TotalsBeyondWordsFailWithoutAFile) {
@@ -274,7 +274,7 @@ TEST_F(PdfExportTest, InfographicIsSavedNeverOpenedAndShowsTheSeriesColours) {
   const ExportResult result =
       QCoro::waitFor(service().exportCardToPngImage(QStringLiteral("Centro"), card, QStringLiteral("Bodega Sol")));
   ASSERT_TRUE(result.success) << result.message.toStdString();
-  EXPECT_EQ(result.message, QStringLiteral("Imagen HD guardada: Grafico_Mtodos_de_pago_20250307_091502.png"));
+  EXPECT_EQ(result.message, QStringLiteral("Imagen HD guardada: Grafico_Metodos_de_pago_20250307_091502.png"));
   EXPECT_TRUE(opener->files.isEmpty());
   const QImage image(result.filePath, "PNG");
   ASSERT_EQ(image.size(), QSize(1200, 920));

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
 
 namespace {
 
@@ -34,29 +35,75 @@ INSTANTIATE_TEST_SUITE_P(
                       CleanCase{"controls", QStringLiteral("a\u0001\u007F\u0085b"), QStringLiteral("a b")}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct WrapCase {
+struct FitCase {
   const char* name;
   QString text;
-  int max;
-  QStringList lines;
+  double width;
+  double floor;
+  int lines;
+  double size;
+  QStringList fitted;
 };
-void PrintTo(const WrapCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
 
-class WrapText : public ::testing::TestWithParam<WrapCase> {};
+class FitText : public ::testing::TestWithParam<FitCase> {};
 
-TEST_P(WrapText, BreaksGreedilyByCharacters) { EXPECT_EQ(PdfText::wrap(GetParam().text, GetParam().max), GetParam().lines); }
+// All at 10 points, regular: "Caja" is 20.56 points wide, "Caja diaria" 47.79, the ellipsis 10.
+TEST_P(FitText, ShrinksThenWrapsThenCuts) {
+  const FitCase& c = GetParam();
+  const PdfText::Fitted fitted = PdfText::fit(c.text, c.width, 10, c.floor, false, c.lines);
+  EXPECT_EQ(fitted.size, c.size);
+  EXPECT_EQ(fitted.lines, c.fitted);
+}
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, WrapText,
-    ::testing::Values(WrapCase{"empty", QString(), 10, {QString()}},
-                      WrapCase{"blanks", QStringLiteral("   "), 10, {QString()}},
-                      WrapCase{"exact_fit", QStringLiteral("uno dos tres"), 7, {QStringLiteral("uno dos"), QStringLiteral("tres")}},
-                      WrapCase{"long_word", QStringLiteral("abcdefghijklmno"), 6,
-                               {QStringLiteral("abcdef"), QStringLiteral("ghijkl"), QStringLiteral("mno")}},
-                      WrapCase{"long_word_after_short", QStringLiteral("ab abcdefghijklm"), 6,
-                               {QStringLiteral("ab"), QStringLiteral("abcdef"), QStringLiteral("ghijkl"), QStringLiteral("m")}},
-                      WrapCase{"minimum_six", QStringLiteral("abcdefgh"), 0, {QStringLiteral("abcdef"), QStringLiteral("gh")}}),
+    Boxes, FitText,
+    ::testing::Values(FitCase{"fits", QStringLiteral("Caja diaria"), 50, 10, 1, 10, {QStringLiteral("Caja diaria")}},
+                      FitCase{"shrinks_to_one_line", QStringLiteral("Caja diaria"), 44, 8, 2, 9, {QStringLiteral("Caja diaria")}},
+                      FitCase{"wraps_below_the_floor", QStringLiteral("Caja diaria"), 30, 8, 2, 10,
+                              {QStringLiteral("Caja"), QStringLiteral("diaria")}},
+                      FitCase{"long_word_is_cut", QStringLiteral("abcdefghij"), 30, 10, 3, 10,
+                              {QStringLiteral("abcde"), QStringLiteral("fghij")}},
+                      FitCase{"ellipsis_when_lines_run_out", QStringLiteral("Caja diaria de hoy"), 30, 10, 1, 10,
+                              {QStringLiteral("Caj\u2026")}},
+                      FitCase{"last_line_takes_the_rest", QStringLiteral("Caja diaria de hoy"), 40, 10, 2, 10,
+                              {QStringLiteral("Caja"), QStringLiteral("diaria\u2026")}},
+                      FitCase{"too_narrow_for_anything", QStringLiteral("Caja"), 5, 10, 2, 10, {QString()}},
+                      FitCase{"empty", QString(), 30, 10, 1, 10, {QString()}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Whatever the text and the box: no line wider than the box, no more lines than allowed, a size
+// between the floor and the size, and every character kept in order unless the last line was cut.
+RC_GTEST_PROP(PdfText, FittedLinesStayInTheirBox, ()) {
+  static const std::u16string letters = u"aWiÑé&M.1  ";
+  const std::vector<char16_t> chars = *rc::gen::container<std::vector<char16_t>>(rc::gen::elementOf(letters));
+  const QString text = PdfText::plain(QString::fromUtf16(chars.data(), qsizetype(chars.size())));
+  const double width = *rc::gen::inRange(4, 300);
+  const double size = *rc::gen::inRange(6, 16);
+  const double floor = size - *rc::gen::inRange(0, 4) * 0.5;
+  const int lines = *rc::gen::inRange(1, 5);
+  const bool bold = *rc::gen::arbitrary<bool>();
+  const PdfText::Fitted fitted = PdfText::fit(text, width, size, floor, bold, lines);
+  RC_ASSERT(fitted.size <= size);
+  RC_ASSERT(fitted.size >= floor);
+  RC_ASSERT(!fitted.lines.isEmpty());
+  RC_ASSERT(fitted.lines.size() <= lines);
+  for (const QString& line : fitted.lines) RC_ASSERT(PdfText::width(line, fitted.size, bold) <= width + 1e-9);
+  const QString joined = fitted.lines.join(QString()).remove(u' ');
+  const QString whole = QString(text).remove(u' ');
+  // A cut ends with the ellipsis, or with an empty line where not even the ellipsis fits.
+  if (joined.endsWith(QChar(0x2026))) {
+    RC_ASSERT(whole.startsWith(joined.chopped(1)));
+  } else if (fitted.lines.last().isEmpty()) {
+    RC_ASSERT(whole.startsWith(joined));
+  } else {
+    RC_ASSERT(joined == whole);
+  }
+}
+
+TEST(PdfText, CutLinesPrintTheEllipsisOfTheStandardFonts) {
+  EXPECT_EQ(PdfText::escaped(QStringLiteral("Caja (hoy)\u2026")), QStringLiteral("Caja \\(hoy\\)\\205"));
+}
 
 TEST(PdfText, ColumnWidthsFollowWhatTheTitlesSay) {
   const QList<double> widths = PdfText::columnWidths({QStringLiteral("Producto"), QStringLiteral("Cant."), QStringLiteral("Total")});

@@ -43,9 +43,11 @@ TEST_P(FileNames, FollowTheTitleOrTheDocumentNumber) {
 INSTANTIATE_TEST_SUITE_P(
     Cards, FileNames,
     ::testing::Values(
-        NameCase{"accents_removed", cardTitled(QStringLiteral("Análisis de ventas ñandú")), {},
-                 QStringLiteral("Korvalis_Anlisis_de_ventas_and_20250307_091502.xlsx")},
-        NameCase{"only_symbols", cardTitled(QStringLiteral("¿¡ñó!? €")), {}, QStringLiteral("Grafico_Reporte_Ixa_20250307_091502.png")},
+        NameCase{"accents_become_plain_letters", cardTitled(QStringLiteral("Análisis de ventas ñandú")), {},
+                 QStringLiteral("Korvalis_Analisis_de_ventas_nandu_20250307_091502.xlsx")},
+        NameCase{"capitals_and_dieresis", cardTitled(QStringLiteral("Ventas del DÍA por método: ÑAÑEZ & Güemes")), {},
+                 QStringLiteral("Grafico_Ventas_del_DIA_por_metodo_NANEZ_Guemes_20250307_091502.png")},
+        NameCase{"only_symbols", cardTitled(QStringLiteral("¿¡!? € &")), {}, QStringLiteral("Grafico_Reporte_Ixa_20250307_091502.png")},
         NameCase{"blank_runs", cardTitled(QStringLiteral("  Caja \t diaria\u00A0 hoy  ")), QStringLiteral("a4"),
                  QStringLiteral("Reporte_Caja_diaria_hoy_20250307_091502.pdf")},
         NameCase{"ticket_without_document", cardTitled(QStringLiteral("Caja")), QStringLiteral("ticket80"),

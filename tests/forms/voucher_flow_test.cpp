@@ -8,9 +8,11 @@
 #include "forms_test_support.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -170,6 +172,31 @@ TEST(VoucherFlowTest, ReceiptConditionLineFollowsTheDocumentKind) {
     auto* line = receipt->findChild<QLabel*>(QStringLiteral("receiptCondition"));
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->text(), QString::fromUtf8(c.line));
+  }
+}
+
+// The document title shows whole on its shaded band at the panel's widths, on more lines when it needs them.
+TEST(VoucherFlowTest, ReceiptTitleShowsWholeOnItsBand) {
+  for (const char* title : {"Boleta de Venta Electrónica", "Nota de crédito electrónica por devolución de mercadería"}) {
+    for (const int width : {440, 360, 300}) {
+      Area area;
+      InsightCardModel card;
+      card.id = QStringLiteral("doc");
+      card.voucherData = Json{{"doc_type_title", title}, {"company_trade_name", "Bodega Los Andes"},
+                              {"company_ruc", "20601234567"}, {"document_number", "B001-00000231"}};
+      QWidget frame;
+      auto* column = new QVBoxLayout(&frame);
+      column->setContentsMargins(16, 16, 16, 16);
+      column->addWidget(OperationViews::officialVoucherPreview(card, area.context()));
+      frame.resize(width, frame.heightForWidth(width));
+      frame.grab().save(QDir::tempPath() + QStringLiteral("/receipt_title_%1_%2.png").arg(width).arg(qstrlen(title)));
+      auto* label = frame.findChild<QLabel*>(QStringLiteral("receiptTitle"));
+      ASSERT_NE(label, nullptr);
+      EXPECT_EQ(label->text(), QString::fromUtf8(title).toUpper());
+      EXPECT_GE(label->height(), label->heightForWidth(label->width())) << title << ' ' << width;
+      EXPECT_TRUE(label->parentWidget()->rect().contains(label->geometry())) << title << ' ' << width;
+      EXPECT_GE(label->width(), label->minimumSizeHint().width()) << title << ' ' << width;
+    }
   }
 }
 

@@ -15,6 +15,9 @@
 namespace {
 
 const QString kInk = QStringLiteral("0.06 0.09 0.16");
+// The banner's texts stop short of the stamp box; the page's texts short of its right edge.
+constexpr double kBannerWidth = 465 - 8 - 36;
+constexpr double kPageWidth = 523;
 
 QString twoDigits(int value) { return QString::number(value).rightJustified(2, u'0'); }
 
@@ -44,7 +47,7 @@ class ReportBuilder {
     if (_card.chartPoints && !_card.chartPoints->isEmpty()) chartBlock();
     if (_card.tableRows && !_card.tableRows->isEmpty()) tableBlock();
     footers();
-    QStringList pages;
+    QList<QByteArray> pages;
     for (const PdfContent& page : _pages) pages << page.text();
     return PdfDocument::assemble(pages);
   }
@@ -59,69 +62,77 @@ class ReportBuilder {
       p.raw(QStringLiteral("0.06 0.09 0.16 rg 0 746 595 96 re f"));
       p.raw(QStringLiteral("0.12 0.62 0.35 rg 0 741 595 5 re f"));
       p.raw(QStringLiteral("0.12 0.62 0.35 rg 36 804 54 18 re f"));
-      p.raw(QStringLiteral("BT /F2 9 Tf 1 1 1 rg 45 809 Td (IXA IA) Tj ET"));
-      p.text("/F2", "15", QStringLiteral("1 1 1"), "98", "807", QStringLiteral("KORVALIS - REPORTE EJECUTIVO"));
-      p.text("/F2", "10.5", QStringLiteral("0.55 0.92 0.72"), "36", "782", _company.toUpper());
-      p.text("/F1", "9.5", QStringLiteral("0.82 0.88 0.95"), "36", "766",
+      p.text(kHelveticaBold, QStringLiteral("1 1 1"), {"45", "809", 90 - 45 - 4, "9"}, QStringLiteral("IXA IA"));
+      p.text(kHelveticaBold, QStringLiteral("1 1 1"), {"98", "807", kBannerWidth + 36 - 98, "15", 10},
+             QStringLiteral("KORVALIS - REPORTE EJECUTIVO"));
+      p.text(kHelveticaBold, QStringLiteral("0.55 0.92 0.72"), {"36", "782", kBannerWidth, "10.5", 7}, _company.toUpper());
+      p.text(kHelvetica, QStringLiteral("0.82 0.88 0.95"), {"36", "766", kBannerWidth, "9.5", 7},
              QStringLiteral("Establecimiento: ") + _establishment + QStringLiteral("   |   Emisión: ") + _stamp);
       p.raw(QStringLiteral("0.12 0.16 0.24 rg 465 762 94 56 re f"));
       p.raw(QStringLiteral("0.20 0.75 0.45 RG 0.8 w 465 762 94 56 re S"));
-      p.raw(QStringLiteral("BT /F2 8.5 Tf 0.45 0.90 0.68 rg 475 802 Td (REPORTE OFICIAL) Tj ET"));
-      p.text("/F1", "8", QStringLiteral("0.85 0.90 0.96"), "475", "788", QStringLiteral("Versión v0.9.4"));
-      p.raw(QStringLiteral("BT /F1 7.5 Tf 0.65 0.74 0.84 rg 475 774 Td (Verificado en vivo) Tj ET"));
+      // The stamp box's own lines, inside its 94 points.
+      const double boxWidth = 559 - 4 - 475;
+      p.text(kHelveticaBold, QStringLiteral("0.45 0.90 0.68"), {"475", "802", boxWidth, "8.5", 6}, QStringLiteral("REPORTE OFICIAL"));
+      p.text(kHelvetica, QStringLiteral("0.85 0.90 0.96"), {"475", "788", boxWidth, "8", 6}, QStringLiteral("Versión v0.9.4"));
+      p.text(kHelvetica, QStringLiteral("0.65 0.74 0.84"), {"475", "774", boxWidth, "7.5", 6}, QStringLiteral("Verificado en vivo"));
       _y = 714;
     } else {
       p.raw(QStringLiteral("0.06 0.09 0.16 rg 0 792 595 50 re f"));
       p.raw(QStringLiteral("0.12 0.62 0.35 rg 0 789 595 3 re f"));
-      p.text("/F2", "11", QStringLiteral("1 1 1"), "36", "814", QStringLiteral("KORVALIS · ") + _card.title);
-      p.text("/F1", "8.5", QStringLiteral("0.78 0.85 0.94"), "36", "800",
+      p.text(kHelveticaBold, QStringLiteral("1 1 1"), {"36", "814", kPageWidth, "11", 8}, QStringLiteral("KORVALIS · ") + _card.title);
+      p.text(kHelvetica, QStringLiteral("0.78 0.85 0.94"), {"36", "800", kPageWidth, "8.5", 6.5},
              _company + QStringLiteral(" - ") + _establishment + QStringLiteral("  |  Continuación de reporte"));
       _y = 766;
     }
   }
 
   void titleBlock() {
-    page().text("/F2", "14", kInk, "36", _y, _card.title.toUpper());
-    _y -= 15;
+    // A long title or subtitle takes a second line and pushes what follows down.
+    _y -= 15 + page().text(kHelveticaBold, kInk, {"36", _y, kPageWidth, "14", 10, 2, 15}, _card.title.toUpper()).depth();
     const QString subtitle = _card.subtitle && !_card.subtitle->trimmed().isEmpty()
                                  ? _card.subtitle->trimmed()
                                  : _company + QStringLiteral(" · Sede ") + _establishment;
-    page().text("/F1", "9.5", QStringLiteral("0.38 0.45 0.55"), "36", _y, subtitle);
-    _y -= 10;
+    _y -= 10 + page().text(kHelvetica, QStringLiteral("0.38 0.45 0.55"), {"36", _y, kPageWidth, "9.5", 7.5, 2, 11}, subtitle).depth();
     page().line(QStringLiteral("0.82 0.86 0.91"), "0.9", "36", _y, "559", _y);
     _y -= 16;
   }
 
   void summaryBlock(const QString& summary) {
-    QStringList lines;
+    // Each piece wraps inside the box; eight lines in all, the last piece cut where they run out.
+    constexpr int kLines = 8;
+    QList<PdfText::Fitted> pieces;
+    int count = 0;
     for (const QString& piece : summary.split(u'\n')) {
-      if (piece.trimmed().isEmpty()) continue;
-      lines << PdfText::wrap(piece.trimmed(), 88);
+      if (piece.trimmed().isEmpty() || count == kLines) continue;
+      pieces << PdfContent::fitted(kHelvetica, summaryBox(0, kLines - count), piece);
+      count += int(pieces.last().lines.size());
     }
-    lines = lines.mid(0, 8);
-    if (lines.isEmpty()) return;
-    const double h = lines.size() * 12.5 + 26;
+    if (count == 0) return;
+    const double h = count * 12.5 + 26;
     if (_y - h < 70) startNewPage(false);
     const double b = _y - h;
     PdfContent& p = page();
     p.fillRect(QStringLiteral("0.94 0.99 0.96"), "36", b, "523", h);
     p.strokeRect(QStringLiteral("0.74 0.93 0.80"), "0.7", "36", b, "523", h);
     p.fillRect(QStringLiteral("0.12 0.62 0.35"), "36", b, "4.5", h);
-    p.raw(QStringLiteral("BT /F2 9.5 Tf 0.08 0.45 0.25 rg 48 ") + PdfNumber(_y - 14).text() +
-          QStringLiteral(" Td (RESUMEN EJECUTIVO DE IXA) Tj ET"));
+    p.text(kHelveticaBold, QStringLiteral("0.08 0.45 0.25"), {"48", _y - 14, kPageWidth - 24, "9.5"},
+           QStringLiteral("RESUMEN EJECUTIVO DE IXA"));
     double ty = _y - 27;
-    for (const QString& line : lines) {
-      p.text("/F1", "9", QStringLiteral("0.12 0.18 0.26"), "48", ty, line);
-      ty -= 12.2;
+    int used = 0;
+    for (const PdfText::Fitted& piece : pieces) {
+      p.text(kHelvetica, QStringLiteral("0.12 0.18 0.26"), summaryBox(ty, kLines - used), piece);
+      used += int(piece.lines.size());
+      ty -= 12.2 * double(piece.lines.size());
     }
     _y = b - 16;
   }
 
+  static PdfTextBox summaryBox(double y, int lines) { return {"48", y, kPageWidth - 24, "9", 0, lines, 12.2}; }
+
   void figuresBlock() {
     if (_y < 140) startNewPage(false);
     PdfContent& p = page();
-    p.raw(QStringLiteral("BT /F2 10.5 Tf 0.06 0.09 0.16 rg 36 ") + PdfNumber(_y).text() +
-          QStringLiteral(" Td (INDICADORES CLAVE DE GESTIÓN) Tj ET"));
+    p.text(kHelveticaBold, kInk, {"36", _y, kPageWidth, "10.5"}, QStringLiteral("INDICADORES CLAVE DE GESTIÓN"));
     _y -= 10;
     const double top = _y;
     const int k = int(std::min<qsizetype>(4, _card.items.size()));
@@ -134,13 +145,9 @@ class ReportBuilder {
       p.strokeRect(QStringLiteral("0.80 0.84 0.90"), "0.7", x, top - 56, w, 56.0);
       p.raw(c + QStringLiteral(" rg ") + PdfNumber(x).text() + u' ' + PdfNumber(top - 3.8).text() + u' ' +
             PdfNumber(w).text() + QStringLiteral(" 3.8 re f"));
-      p.text("/F2", "7.5", QStringLiteral("0.40 0.47 0.56"), x + 8, top - 16,
-             PdfText::wrap(item.label.toUpper(), int(std::floor(w / 4.8))).first());
-      p.text("/F2", "12", QStringLiteral("0.06 0.10 0.18"), x + 8, top - 33,
-             PdfText::wrap(item.value, int(std::floor(w / 6.2))).first());
-      if (item.trend && !item.trend->isEmpty()) {
-        p.text("/F2", "7.5", c, x + 8, top - 46, PdfText::wrap(*item.trend, int(std::floor(w / 4.8))).first());
-      }
+      p.text(kHelveticaBold, QStringLiteral("0.40 0.47 0.56"), {x + 8, top - 16, w - 16, "7.5", 6}, item.label.toUpper());
+      p.text(kHelveticaBold, QStringLiteral("0.06 0.10 0.18"), {x + 8, top - 33, w - 16, "12", 8}, item.value);
+      if (item.trend && !item.trend->isEmpty()) p.text(kHelveticaBold, c, {x + 8, top - 46, w - 16, "7.5", 6}, *item.trend);
     }
     _y = top - 76;
   }
@@ -164,9 +171,9 @@ class ReportBuilder {
     p.fillRect(QStringLiteral("0.98 0.99 1.00"), "36", b, "523", h);
     p.strokeRect(QStringLiteral("0.78 0.83 0.90"), "0.8", "36", b, "523", h);
     p.fillRect(kInk, "36", _y - 24, "523", "24");
-    p.text("/F2", "9.5", QStringLiteral("1 1 1"), "46", _y - 15.5,
+    p.text(kHelveticaBold, QStringLiteral("1 1 1"), {"46", _y - 15.5, 400 - 8 - 46, "9.5", 7},
            QStringLiteral("ESTUDIO GRÁFICO COMPARATIVO Y DISTRIBUCIÓN PORCENTUAL"));
-    p.text("/F2", "8.5", QStringLiteral("0.35 0.92 0.72"), "400", _y - 15.5,
+    p.text(kHelveticaBold, QStringLiteral("0.35 0.92 0.72"), {"400", _y - 15.5, 559 - 8 - 400, "8.5", 6},
            units ? NumberText::fixed(total, 0) + QStringLiteral(" unid. (100%)")
                  : QStringLiteral("Total: S/ ") + NumberText::fixed(total, 2) + QStringLiteral(" (100%)"));
     p.fillRect(QStringLiteral("0.91 0.94 0.97"), 48.0, _y - 42, 499.0, "10");
@@ -189,11 +196,11 @@ class ReportBuilder {
       const double bar = std::clamp(all[i] / m * 215, 4.0, 215.0);
       const QString c = PdfContent::colour(ChartColors::resolveVibrantChartColor(label(i), i));
       p.raw(c + QStringLiteral(" rg 48 ") + PdfNumber(ry - 1.5).text() + QStringLiteral(" 8.5 8.5 re f"));
-      p.text("/F2", "8.5", QStringLiteral("0.12 0.18 0.26"), "61", ry,
-             u'#' + QString::number(i + 1) + u' ' + PdfText::wrap(label(i), 22).first());
+      p.text(kHelveticaBold, QStringLiteral("0.12 0.18 0.26"), {"61", ry, 202 - 6 - 61, "8.5", 6.5},
+             u'#' + QString::number(i + 1) + u' ' + label(i));
       p.fillRect(QStringLiteral("0.91 0.94 0.97"), "202", ry - 2, "215", "10.5");
       p.fillRect(c, "202", ry - 2, bar, "10.5");
-      p.text("/F2", "8.5", QStringLiteral("0.06 0.10 0.18"), "426", ry,
+      p.text(kHelveticaBold, QStringLiteral("0.06 0.10 0.18"), {"426", ry, 559 - 6 - 426, "8.5", 6},
              amountText(all[i], units) + QStringLiteral(" (") + NumberText::fixed(share, 1) + QStringLiteral("%)"));
     }
     _y = b - 20;
@@ -203,8 +210,7 @@ class ReportBuilder {
     PdfContent& p = page();
     p.fillRect(kInk, 36.0, _y - 22, 523.0, 22.0);
     for (qsizetype j = 0; j < _columns.size(); ++j) {
-      p.text("/F2", "8", QStringLiteral("1 1 1"), _cellX[j], _y - 14,
-             PdfText::wrap(_columns[j].toUpper(), int(std::floor((_widths[j] - 10) / 4.7))).first());
+      p.text(kHelveticaBold, QStringLiteral("1 1 1"), {_cellX[j], _y - 14, _widths[j] - 10, "8", 6}, _columns[j].toUpper());
       if (j > 0) p.line(QStringLiteral("0.22 0.28 0.38"), "0.5", _edgeText[j], _y - 22, _edgeText[j], _y);
     }
     _y -= 22;
@@ -227,7 +233,7 @@ class ReportBuilder {
       _keys.push_back(_columns[j].toStdString());
     }
     if (_y < 120) startNewPage(false);
-    page().text("/F2", "10.5", kInk, "36", _y,
+    page().text(kHelveticaBold, kInk, {"36", _y, kPageWidth, "10.5"},
                 QStringLiteral("DETALLE DE REGISTROS (") + QString::number(rows.size()) + u')');
     _y -= 8;
     drawTableHeader();
@@ -237,7 +243,7 @@ class ReportBuilder {
     QList<bool> currency;
     for (const QString& column : _columns) currency << PdfText::isCurrencyColumn(column);
     for (qsizetype r = 0; r < rows.size(); ++r) {
-      QList<QStringList> cells;
+      QList<PdfText::Fitted> cells;
       qsizetype lineCount = 1;
       for (qsizetype j = 0; j < _columns.size(); ++j) {
         const QString text = cellText(rows[r], _keys[j]);
@@ -247,8 +253,8 @@ class ReportBuilder {
             hasSum[j] = true;
           }
         }
-        cells << PdfText::wrap(text, int(std::floor((_widths[j] - 10) / 4.6))).mid(0, 3);
-        lineCount = std::max(lineCount, cells.last().size());
+        cells << PdfContent::fitted(currency[j] ? kHelveticaBold : kHelvetica, cellBox(j, 0), text);
+        lineCount = std::max(lineCount, cells.last().lines.size());
       }
       const double h = lineCount * 11 + 8;
       if (_y - h < 58) {
@@ -261,11 +267,9 @@ class ReportBuilder {
       p.strokeRect(QStringLiteral("0.82 0.86 0.91"), "0.5", 36.0, b, 523.0, h);
       for (qsizetype j = 0; j < _columns.size(); ++j) {
         if (j > 0) p.line(QStringLiteral("0.86 0.89 0.93"), "0.4", _edgeText[j], b, _edgeText[j], _y);
-        for (qsizetype l = 0; l < cells[j].size(); ++l) {
-          p.text(currency[j] ? "/F2" : "/F1", "8.2",
-                 currency[j] ? QStringLiteral("0.06 0.38 0.22") : QStringLiteral("0.15 0.20 0.28"), _cellX[j],
-                 _y - 11.5 - 11.0 * double(l), cells[j][l]);
-        }
+        p.text(currency[j] ? kHelveticaBold : kHelvetica,
+               currency[j] ? QStringLiteral("0.06 0.38 0.22") : QStringLiteral("0.15 0.20 0.28"), cellBox(j, _y - 11.5),
+               cells[j]);
       }
       _y = b;
     }
@@ -276,15 +280,18 @@ class ReportBuilder {
     PdfContent& p = page();
     p.fillRect(QStringLiteral("0.91 0.97 0.93"), 36.0, b, 523.0, 20.0);
     p.strokeRect(QStringLiteral("0.12 0.62 0.35"), "0.8", 36.0, b, 523.0, 20.0);
-    p.raw(QStringLiteral("BT /F2 8.5 Tf 0.06 0.12 0.20 rg ") + PdfNumber(41.0).text() + u' ' + PdfNumber(_y - 13).text() +
-          QStringLiteral(" Td (TOTAL GENERAL) Tj ET"));
+    p.text(kHelveticaBold, QStringLiteral("0.06 0.12 0.20"), {41.0, _y - 13, _widths[0] - 10, "8.5", 6},
+           QStringLiteral("TOTAL GENERAL"));
     for (qsizetype j = 1; j < _columns.size(); ++j) {
       if (!hasSum[j]) continue;
-      p.text("/F2", "8.5", QStringLiteral("0.06 0.42 0.24"), _cellX[j], _y - 13,
+      p.text(kHelveticaBold, QStringLiteral("0.06 0.42 0.24"), {_cellX[j], _y - 13, _widths[j] - 10, "8.5", 6},
              QStringLiteral("S/ ") + NumberText::fixed(sums[j], 2));
     }
     _y = b;
   }
+
+  // A cell's lines stay between its column's separators, three at most.
+  PdfTextBox cellBox(qsizetype j, double y) const { return {_cellX[j], y, _widths[j] - 10, "8.2", 0, 3, 11}; }
 
   static QString cellText(const Json& row, const std::string& column) {
     QString text = QStringLiteral("-");
@@ -301,10 +308,11 @@ class ReportBuilder {
     for (qsizetype i = 0; i < n; ++i) {
       PdfContent& p = _pages[i];
       p.raw(QStringLiteral("0.82 0.86 0.91 RG 0.7 w 36 42 m 559 42 l S"));
-      p.text("/F1", "8", QStringLiteral("0.42 0.48 0.58"), "36", "28",
+      // The page count keeps its corner; the line before it stops short of it.
+      p.text(kHelvetica, QStringLiteral("0.42 0.48 0.58"), {"36", "28", 495 - 8 - 36, "8", 6},
              QStringLiteral("Korvalis · Reporte generado por Ixa (v0.9.4) · ") + _company + QStringLiteral(" (") +
                  _establishment + u')');
-      p.text("/F2", "8", QStringLiteral("0.12 0.45 0.28"), "495", "28",
+      p.text(kHelveticaBold, QStringLiteral("0.12 0.45 0.28"), {"495", "28", 559 - 495, "8", 6},
              QStringLiteral("Página ") + QString::number(i + 1) + QStringLiteral(" de ") + QString::number(n));
     }
   }

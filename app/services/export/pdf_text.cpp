@@ -2,8 +2,12 @@
 
 #include "core/ecma_pattern.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
 #include <array>
-#include <cmath>
+#include <optional>
+#include <vector>
 
 namespace PdfText {
 namespace {
@@ -25,97 +29,189 @@ double columnWeight(const QString& column) {
   return 1.3;
 }
 
-// Text the cleaning would leave as it is: printable Latin-1 with nothing to replace or escape,
-// single inner blanks and none at the ends. Most cells are like this.
-bool isAlreadyClean(const QString& text) {
+// Text the cleaning would leave as it is: printable Latin-1 with nothing to replace, single inner
+// blanks and none at the ends. Most cells are like this.
+bool isAlreadyPlain(const QString& text) {
   if (!text.isEmpty() && (text.front() == u' ' || text.back() == u' ')) return false;
   char16_t previous = 0;
   for (const QChar ch : text) {
     const char16_t c = ch.unicode();
     const bool printable = (c >= 0x20 && c <= 0x7E) || (c >= 0xA1 && c <= 0xFF);
-    if (!printable || c == u'`' || c == u'\\' || c == u'(' || c == u')' || c == 0xB7) return false;
+    if (!printable || c == u'`' || c == 0xB7) return false;
     if ((c == u'*' && previous == u'*') || (c == u' ' && previous == u' ')) return false;
     previous = c;
   }
   return true;
 }
 
-// One line already: no blank other than single inner spaces, and short enough.
-bool isSingleLine(const QString& text, qsizetype max) {
-  if (text.isEmpty() || text.size() > max || text.front() == u' ' || text.back() == u' ') return false;
-  char16_t previous = 0;
-  for (const QChar ch : text) {
-    if (ch.isSpace() && (ch != u' ' || previous == u' ')) return false;
-    previous = ch.unicode();
-  }
-  return true;
-}
+constexpr char16_t kEllipsis = 0x2026;
 
-// Glyph widths of the printable ASCII characters (space to tilde) in thousandths of the size, as
-// the standard fonts' metrics give them under WinAnsiEncoding.
-constexpr std::array<short, 95> kRegularWidths{
+// Glyph widths of the printable Latin-1 characters in thousandths of the size, as the standard
+// fonts' metrics give them under WinAnsiEncoding: space to tilde, then U+00A0 to U+00FF.
+constexpr std::array<short, 95> kRegularAscii{
     278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278, 556, 556, 556,
     556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556, 1015, 667, 667, 722, 722, 667,
     611, 778, 722, 278, 500, 667, 556, 833, 722, 778, 667, 778, 722, 667, 611, 722, 667, 944, 667,
     667, 611, 278, 278, 278, 469, 556, 333, 556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500,
     222, 833, 556, 556, 556, 556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584};
-constexpr std::array<short, 95> kBoldWidths{
+constexpr std::array<short, 95> kBoldAscii{
     278, 333, 474, 556, 556, 889, 722, 238, 333, 333, 389, 584, 278, 333, 278, 278, 556, 556, 556,
     556, 556, 556, 556, 556, 556, 556, 333, 333, 584, 584, 584, 611, 975, 722, 722, 722, 722, 667,
     611, 778, 722, 278, 556, 722, 611, 833, 722, 778, 667, 778, 722, 667, 611, 722, 667, 944, 667,
     667, 611, 333, 278, 333, 584, 556, 333, 556, 611, 556, 611, 556, 333, 611, 611, 278, 278, 556,
     278, 889, 611, 611, 611, 611, 389, 556, 333, 611, 556, 778, 556, 556, 500, 389, 280, 389, 584};
+constexpr std::array<short, 96> kRegularLatin1{
+    278, 333, 556, 556, 556, 556, 260, 556, 333, 737, 370, 556, 584, 333, 737, 333,
+    400, 584, 333, 333, 333, 556, 537, 278, 333, 333, 365, 556, 834, 834, 834, 611,
+    667, 667, 667, 667, 667, 667, 1000, 722, 667, 667, 667, 667, 278, 278, 278, 278,
+    722, 722, 778, 778, 778, 778, 778, 584, 778, 722, 722, 722, 722, 667, 667, 611,
+    556, 556, 556, 556, 556, 556, 889, 500, 556, 556, 556, 556, 278, 278, 278, 278,
+    556, 556, 556, 556, 556, 556, 556, 584, 611, 556, 556, 556, 556, 500, 556, 500};
+constexpr std::array<short, 96> kBoldLatin1{
+    278, 333, 556, 556, 556, 556, 280, 556, 333, 737, 370, 556, 584, 333, 737, 333,
+    400, 584, 333, 333, 333, 611, 556, 278, 333, 333, 365, 556, 834, 834, 834, 611,
+    722, 722, 722, 722, 722, 722, 1000, 722, 667, 667, 667, 667, 278, 278, 278, 278,
+    722, 722, 778, 778, 778, 778, 778, 584, 778, 722, 722, 722, 722, 667, 667, 611,
+    556, 556, 556, 556, 556, 556, 889, 556, 556, 556, 556, 556, 278, 278, 278, 278,
+    611, 611, 611, 611, 611, 611, 611, 584, 611, 611, 611, 611, 611, 556, 611, 556};
 
-int glyphWidth(QChar ch, bool bold) {
-  const auto& widths = bold ? kBoldWidths : kRegularWidths;
-  char16_t c = ch.unicode();
-  if (c > 0x7E) {
-    // An accented letter prints as wide as its letter; any other sign as a digit.
-    const QString base = QString(ch).normalized(QString::NormalizationForm_D);
-    c = base.isEmpty() ? 0 : base.front().unicode();
-    if (c < 0x20 || c > 0x7E) return 556;
+// One table per font over the whole of Latin-1, built once; the ellipsis is looked up apart.
+using WidthTable = std::array<short, 256>;
+WidthTable table(const std::array<short, 95>& ascii, const std::array<short, 96>& latin1) {
+  WidthTable t{};
+  for (int c = 0x20; c <= 0x7E; ++c) t[c] = ascii[c - 0x20];
+  for (int c = 0xA0; c <= 0xFF; ++c) t[c] = latin1[c - 0xA0];
+  return t;
+}
+
+const WidthTable& widths(bool bold) {
+  static const WidthTable regular = table(kRegularAscii, kRegularLatin1);
+  static const WidthTable heavy = table(kBoldAscii, kBoldLatin1);
+  return bold ? heavy : regular;
+}
+
+int glyphWidth(char16_t c, const WidthTable& t) {
+  if (c <= 0xFF) return t[c];
+  return c == kEllipsis ? 1000 : 0;
+}
+
+// A text's glyph widths summed from its start: the width of any run is one subtraction.
+class Measured {
+ public:
+  Measured(QStringView text, bool bold) : _text(text), _sums(text.size() + 1) {
+    const WidthTable& t = widths(bold);
+    _sums[0] = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) _sums[i + 1] = _sums[i] + glyphWidth(text[i].unicode(), t);
   }
-  if (c < 0x20) return 0;
-  return widths[c - 0x20];
+  qsizetype size() const { return _text.size(); }
+  QChar at(qsizetype i) const { return _text[i]; }
+  // Thousandths of the size from `from` to `to`.
+  int run(qsizetype from, qsizetype to) const { return _sums[to] - _sums[from]; }
+
+ private:
+  QStringView _text;
+  // Most texts are a cell or a name: no allocation for them.
+  QVarLengthArray<int, 128> _sums;
+};
+
+struct Span {
+  qsizetype from;
+  qsizetype to;
+};
+
+// The line that starts at `from`, as many whole words as fit in `limit` thousandths; a first word
+// wider than that is cut where it stops fitting. Empty when not even one character fits.
+Span nextLine(const Measured& text, qsizetype from, double limit) {
+  qsizetype end = from;
+  qsizetype i = from;
+  while (i < text.size()) {
+    qsizetype wordEnd = i;
+    while (wordEnd < text.size() && text.at(wordEnd) != u' ') ++wordEnd;
+    if (text.run(from, wordEnd) > limit) break;
+    end = wordEnd;
+    i = wordEnd + 1;
+  }
+  if (end == from) {
+    while (end < text.size() && text.at(end) != u' ' && text.run(from, end + 1) <= limit) ++end;
+  }
+  return {from, end};
+}
+
+qsizetype skipBlank(const Measured& text, qsizetype at) { return at < text.size() && text.at(at) == u' ' ? at + 1 : at; }
+
+// The lines of the text at `limit`, or nothing when it needs more than `maxLines` or cannot be broken.
+std::optional<std::vector<Span>> wrapped(const Measured& text, double limit, int maxLines) {
+  std::vector<Span> lines;
+  qsizetype at = 0;
+  while (at < text.size()) {
+    if (int(lines.size()) == maxLines) return std::nullopt;
+    const Span line = nextLine(text, at, limit);
+    if (line.to == line.from) return std::nullopt;
+    lines.push_back(line);
+    at = skipBlank(text, line.to);
+  }
+  return lines;
 }
 
 }  // namespace
 
-double width(const QString& text, double size, bool bold) {
+double width(QStringView text, double size, bool bold) {
+  const WidthTable& t = widths(bold);
   int thousandths = 0;
-  for (const QChar ch : text) thousandths += glyphWidth(ch, bold);
+  for (const QChar ch : text) thousandths += glyphWidth(ch.unicode(), t);
   return thousandths * size / 1000.0;
 }
 
-QStringList wrapToWidth(const QString& text, double width, double size, bool bold) {
-  static const QRegularExpression blanks = EcmaPattern::compile(QStringLiteral("\\s+"));
-  QStringList lines;
-  QString current;
-  const auto fits = [&](const QString& line) { return PdfText::width(line, size, bold) <= width; };
-  for (QString word : text.split(blanks, Qt::SkipEmptyParts)) {
-    const QString joined = current.isEmpty() ? word : current + u' ' + word;
-    if (fits(joined)) {
-      current = joined;
-      continue;
+Fitted fit(const QString& text, double width, double size, double floor, bool bold, int maxLines) {
+  floor = std::min(floor, size);
+  maxLines = std::max(maxLines, 1);
+  const Measured measured(text, bold);
+  const auto limitAt = [width](double s) { return width * 1000.0 / s; };
+  // Sizes go down in half points; the floor is always tried.
+  const auto sizes = [&](auto&& tryAt) -> bool {
+    for (double s = size; s > floor; s -= 0.5) {
+      if (tryAt(s)) return true;
     }
-    if (!current.isEmpty()) lines << current;
-    current.clear();
-    // A word wider than the line is cut where it stops fitting, keeping at least one character.
-    while (!fits(word)) {
-      qsizetype cut = 1;
-      while (cut < word.size() && fits(word.left(cut + 1))) ++cut;
-      lines << word.left(cut);
-      word = word.mid(cut);
-    }
-    current = word;
+    return tryAt(floor);
+  };
+  Fitted result;
+  const int whole = measured.run(0, measured.size());
+  if (sizes([&](double s) {
+        if (whole > limitAt(s)) return false;
+        result = {s, {text}};
+        return true;
+      })) {
+    return result;
   }
-  if (!current.isEmpty()) lines << current;
-  if (lines.isEmpty()) lines << QString();
-  return lines;
+  if (maxLines > 1 && sizes([&](double s) {
+        const std::optional<std::vector<Span>> lines = wrapped(measured, limitAt(s), maxLines);
+        if (!lines) return false;
+        result.size = s;
+        for (const Span& line : *lines) result.lines << text.mid(line.from, line.to - line.from);
+        return true;
+      })) {
+    return result;
+  }
+  // The lines run out at the floor: the last one takes what fits of the rest and the ellipsis.
+  result = {floor, {}};
+  const double limit = limitAt(floor);
+  qsizetype at = 0;
+  while (int(result.lines.size()) < maxLines - 1) {
+    const Span line = nextLine(measured, at, limit);
+    if (line.to == line.from) break;
+    result.lines << text.mid(line.from, line.to - line.from);
+    at = skipBlank(measured, line.to);
+  }
+  const double room = limit - glyphWidth(kEllipsis, widths(bold));
+  qsizetype end = at;
+  while (end < measured.size() && measured.run(at, end + 1) <= room) ++end;
+  while (end > at && measured.at(end - 1) == u' ') --end;
+  result.lines << (room >= 0 ? text.mid(at, end - at) + QChar(kEllipsis) : QString());
+  return result;
 }
 
-QString clean(const QString& text) {
-  if (isAlreadyClean(text)) return text;
+QString plain(const QString& text) {
+  if (isAlreadyPlain(text)) return text;
   static const QRegularExpression outside = EcmaPattern::compile(QStringLiteral("[^\\x20-\\x7E\\xA1-\\xFF]"));
   static const QRegularExpression blanks = EcmaPattern::compile(QStringLiteral("\\s+"));
   static const QRegularExpression edges = EcmaPattern::compile(QStringLiteral("^ +| +$"));
@@ -126,36 +222,26 @@ QString clean(const QString& text) {
   out.replace(outside, QStringLiteral(" "));
   out.replace(blanks, QStringLiteral(" "));
   out.remove(edges);
-  out.replace(u'\\', QStringLiteral("\\\\")).replace(u'(', QStringLiteral("\\(")).replace(u')', QStringLiteral("\\)"));
   return out;
 }
 
-QStringList wrap(const QString& text, int maxChars) {
-  static const QRegularExpression blanks = EcmaPattern::compile(QStringLiteral("\\s+"));
-  const qsizetype max = std::max(maxChars, 6);
-  if (isSingleLine(text, max)) return {text};
-  QStringList lines;
-  QString current;
-  for (QString word : text.split(blanks, Qt::SkipEmptyParts)) {
-    while (word.size() > max) {
-      if (!current.isEmpty()) {
-        lines << current;
-        current.clear();
-      }
-      lines << word.left(max);
-      word = word.mid(max);
+QString escaped(const QString& plain) {
+  const auto special = [](QChar c) { return c == u'\\' || c == u'(' || c == u')' || c == QChar(kEllipsis); };
+  if (std::none_of(plain.begin(), plain.end(), special)) return plain;
+  QString out;
+  out.reserve(plain.size() + 8);
+  for (const QChar c : plain) {
+    if (c == QChar(kEllipsis)) {
+      out += QLatin1String("\\205");
+      continue;
     }
-    if (!current.isEmpty() && current.size() + 1 + word.size() <= max) {
-      current += u' ' + word;
-    } else {
-      if (!current.isEmpty()) lines << current;
-      current = word;
-    }
+    if (special(c)) out += u'\\';
+    out += c;
   }
-  if (!current.isEmpty()) lines << current;
-  if (lines.isEmpty()) lines << QString();
-  return lines;
+  return out;
 }
+
+QString clean(const QString& text) { return escaped(plain(text)); }
 
 QList<double> columnWidths(const QStringList& columns) {
   if (columns.isEmpty()) return {523.0};

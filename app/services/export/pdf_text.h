@@ -1,23 +1,36 @@
 #pragma once
 // Text helpers shared by the PDF writers: cleaning any text into what a Latin-1 string literal of
-// the standard fonts can print, greedy wrapping by character count or by printed width, and the
-// report table's column widths and money columns.
+// the standard fonts can print, the fonts' printed widths, the one rule that fits a text into its
+// box, and the report table's column widths and money columns.
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 namespace PdfText {
 
-// Characters U+0020-U+007E and U+00A1-U+00FF only, single blanks, no blanks at the ends, and
-// backslash and parentheses escaped for a string literal.
+// What a text prints as: characters U+0020-U+007E and U+00A1-U+00FF only, single blanks, no
+// blanks at the ends.
+QString plain(const QString& text);
+// A printed text as the content of a string literal: backslash and parentheses escaped, and the
+// ellipsis that a cut line ends with written as its WinAnsi code.
+QString escaped(const QString& plain);
+// plain, then escaped.
 QString clean(const QString& text);
-// Lines of at most maxChars characters (at least 6); words longer than that are cut. Never empty.
-QStringList wrap(const QString& text, int maxChars);
-// How wide a text prints in points in Helvetica (or Helvetica-Bold) at `size`, from the fonts'
-// own glyph widths; an accented letter is as wide as its letter.
-double width(const QString& text, double size, bool bold);
-// Lines no wider than `width` points, broken between words; a word wider than that is cut.
-QStringList wrapToWidth(const QString& text, double width, double size, bool bold);
+// How wide a printed text is in points in Helvetica (or Helvetica-Bold) at `size`, from the
+// fonts' own glyph widths.
+double width(QStringView plain, double size, bool bold);
+
+// A printed text fitted to a box `width` points wide that holds `maxLines` lines: on one line at
+// `size`, or smaller down to `floor`; else wrapped between words (a word wider than the box is
+// cut) at the largest size that needs no more lines; else at `floor`, its last line cut with "…".
+// No line is wider than the box; a box too narrow for even "…" gets one empty line.
+struct Fitted {
+  double size = 0;
+  QStringList lines;
+};
+Fitted fit(const QString& plain, double width, double size, double floor, bool bold, int maxLines);
+
 // Shares the 523-point table width among the columns by what their titles say.
 QList<double> columnWidths(const QStringList& columns);
 // Whether the column holds amounts of money.

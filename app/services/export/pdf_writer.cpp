@@ -5,10 +5,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 // Most coordinates already sit on a tenth: when value × 10 lands on a whole number in floating
 // point, the exact value is within far less than half a tenth of it, so that tenth is the rounding.
-PdfNumber::PdfNumber(double value) {
+PdfNumber::PdfNumber(double value) : _value(value) {
   const double tenths = value * 10;
   if (tenths == std::nearbyint(tenths) && std::fabs(tenths) < 1e15) {
     const auto whole = static_cast<qint64>(tenths);
@@ -26,85 +27,156 @@ PdfNumber::PdfNumber(double value) {
   }
 }
 
+double PdfNumber::value() const {
+  if (!_text) return _value;
+  double value = 0;
+  std::from_chars(_text, _text + std::strlen(_text), value);
+  return value;
+}
+
+namespace {
+
+// A content's bytes are Latin-1: operation texts, numbers and cleaned texts, one byte a character.
+struct Latin1Out {
+  QByteArray& out;
+  Latin1Out& append(QLatin1String text) {
+    out.append(text.data(), text.size());
+    return *this;
+  }
+  Latin1Out& append(char c) {
+    out.append(c);
+    return *this;
+  }
+  Latin1Out& append(QStringView text) {
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    char* bytes = out.data() + at;
+    for (const QChar c : text) *bytes++ = char(c.unicode());
+    return *this;
+  }
+};
+
+}  // namespace
+
 QString PdfContent::colour(quint32 argb) {
   const auto channel = [argb](int shift) { return NumberText::fixed(double((argb >> shift) & 0xFF) / 255.0, 2); };
   return channel(16) + u' ' + channel(8) + u' ' + channel(0);
 }
 
-void PdfContent::raw(const QString& line) {
-  _text += line;
-  _text += u'\n';
+void PdfContent::raw(const QString& line) { Latin1Out{_text}.append(QStringView(line)).append('\n'); }
+
+PdfText::Fitted PdfContent::fitted(const PdfFont& font, const PdfTextBox& box, const QString& content) {
+  const double size = box.size.value();
+  return PdfText::fit(PdfText::plain(content), box.width, size, box.floor > 0 ? box.floor : size, font.bold, box.lines);
 }
 
-void PdfContent::text(const char* font, const PdfNumber& size, const QString& colour, const PdfNumber& x,
-                      const PdfNumber& y, const QString& content) {
-  _text.append(QLatin1String("BT ")).append(QLatin1String(font)).append(u' ').append(size.text());
-  _text.append(QLatin1String(" Tf ")).append(colour).append(QLatin1String(" rg ")).append(x.text()).append(u' ');
-  _text.append(y.text()).append(QLatin1String(" Td (")).append(PdfText::clean(content)).append(QLatin1String(") Tj ET\n"));
+PdfPrinted PdfContent::text(const PdfFont& font, const QString& colour, const PdfTextBox& box, const QString& content) {
+  return text(font, colour, box, fitted(font, box, content));
+}
+
+PdfPrinted PdfContent::text(const PdfFont& font, const QString& colour, const PdfTextBox& box,
+                            const PdfText::Fitted& fitted) {
+  const double size = box.size.value();
+  const bool own = fitted.size == size;
+  const PdfNumber shrunk(fitted.size);
+  const QLatin1String sizeText = own ? box.size.text() : shrunk.text();
+  const double step = box.step * fitted.size / size;
+  for (qsizetype l = 0; l < fitted.lines.size(); ++l) {
+    const QString& line = fitted.lines[l];
+    const PdfNumber y = l == 0 ? box.y : PdfNumber(box.y.value() - step * double(l));
+    if (box.centred) {
+      const double left = box.x.value() + (box.width - PdfText::width(line, fitted.size, font.bold)) / 2;
+      appendText(font, sizeText, colour, left, y, line);
+    } else {
+      appendText(font, sizeText, colour, box.x, y, line);
+    }
+  }
+  const int lines = int(fitted.lines.size());
+  return {fitted.size, lines, step};
+}
+
+void PdfContent::appendText(const PdfFont& font, QLatin1String size, const QString& colour, const PdfNumber& x,
+                            const PdfNumber& y, const QString& line) {
+  Latin1Out o{_text};
+  o.append(QLatin1String("BT ")).append(QLatin1String(font.resource)).append(' ').append(size);
+  o.append(QLatin1String(" Tf ")).append(colour).append(QLatin1String(" rg ")).append(x.text()).append(' ');
+  o.append(y.text()).append(QLatin1String(" Td (")).append(PdfText::escaped(line)).append(QLatin1String(") Tj ET\n"));
 }
 
 void PdfContent::fillRect(const QString& colour, const PdfNumber& x, const PdfNumber& y, const PdfNumber& width,
                           const PdfNumber& height) {
-  _text.append(colour).append(QLatin1String(" rg ")).append(x.text()).append(u' ').append(y.text()).append(u' ');
-  _text.append(width.text()).append(u' ').append(height.text()).append(QLatin1String(" re f\n"));
+  Latin1Out o{_text};
+  o.append(colour).append(QLatin1String(" rg ")).append(x.text()).append(' ').append(y.text()).append(' ');
+  o.append(width.text()).append(' ').append(height.text()).append(QLatin1String(" re f\n"));
 }
 
 void PdfContent::strokeRect(const QString& colour, const char* lineWidth, const PdfNumber& x, const PdfNumber& y,
                             const PdfNumber& width, const PdfNumber& height) {
-  _text.append(colour).append(QLatin1String(" RG ")).append(QLatin1String(lineWidth)).append(QLatin1String(" w "));
-  _text.append(x.text()).append(u' ').append(y.text()).append(u' ').append(width.text()).append(u' ');
-  _text.append(height.text()).append(QLatin1String(" re S\n"));
+  Latin1Out o{_text};
+  o.append(colour).append(QLatin1String(" RG ")).append(QLatin1String(lineWidth)).append(QLatin1String(" w "));
+  o.append(x.text()).append(' ').append(y.text()).append(' ').append(width.text()).append(' ');
+  o.append(height.text()).append(QLatin1String(" re S\n"));
 }
 
 void PdfContent::appendLine(const QString& colour, const char* lineWidth, const PdfNumber& x1, const PdfNumber& y1,
                             const PdfNumber& x2, const PdfNumber& y2) {
-  _text.append(colour).append(QLatin1String(" RG ")).append(QLatin1String(lineWidth)).append(QLatin1String(" w "));
-  _text.append(x1.text()).append(u' ').append(y1.text()).append(QLatin1String(" m ")).append(x2.text()).append(u' ');
-  _text.append(y2.text()).append(QLatin1String(" l S"));
+  Latin1Out o{_text};
+  o.append(colour).append(QLatin1String(" RG ")).append(QLatin1String(lineWidth)).append(QLatin1String(" w "));
+  o.append(x1.text()).append(' ').append(y1.text()).append(QLatin1String(" m ")).append(x2.text()).append(' ');
+  o.append(y2.text()).append(QLatin1String(" l S"));
 }
 
 void PdfContent::line(const QString& colour, const char* lineWidth, const PdfNumber& x1, const PdfNumber& y1,
                       const PdfNumber& x2, const PdfNumber& y2) {
+  Latin1Out o{_text};
   appendLine(colour, lineWidth, x1, y1, x2, y2);
-  _text.append(u'\n');
+  o.append('\n');
 }
 
 void PdfContent::dashedLine(const QString& colour, const char* lineWidth, const PdfNumber& x1, const PdfNumber& y1,
                             const PdfNumber& x2, const PdfNumber& y2) {
-  _text.append(QLatin1String("[2 2] 0 d "));
+  Latin1Out o{_text};
+  o.append(QLatin1String("[2 2] 0 d "));
   appendLine(colour, lineWidth, x1, y1, x2, y2);
-  _text.append(QLatin1String(" [] 0 d\n"));
+  o.append(QLatin1String(" [] 0 d\n"));
 }
 
 namespace PdfDocument {
 
-QByteArray assemble(const QStringList& pages, int width, int height) {
+QByteArray assemble(const QList<QByteArray>& pages, int width, int height) {
+  // Pieces go straight into one buffer sized for everything: a report's pages are most of the file.
+  qsizetype contentSize = 0;
+  for (const QByteArray& page : pages) contentSize += page.size();
   QByteArray out;
-  out.reserve(2048 + pages.size() * 16384);
+  out.reserve(1024 + pages.size() * 256 + contentSize);
   QList<qsizetype> offsets;
-  const auto object = [&](const QByteArray& text) {
+  offsets.reserve(4 + 2 * pages.size());
+  const auto object = [&](int number) {
     offsets << out.size();
-    out.append(text);
+    out.append(QByteArray::number(number)).append(" 0 obj\n");
   };
   out.append("%PDF-1.4\n");
-  object("1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
-  QByteArray kids;
+  object(1);
+  out.append("<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+  object(2);
+  out.append("<< /Type /Pages /Kids [");
   for (qsizetype k = 0; k < pages.size(); ++k) {
-    if (k > 0) kids.append(' ');
-    kids.append(QByteArray::number(2 * k + 5)).append(" 0 R");
+    if (k > 0) out.append(' ');
+    out.append(QByteArray::number(2 * k + 5)).append(" 0 R");
   }
-  object("2 0 obj\n<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages.size()) + " >>\nendobj\n");
-  object("3 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>\nendobj\n");
-  object("4 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>\nendobj\n");
+  out.append("] /Count ").append(QByteArray::number(pages.size())).append(" >>\nendobj\n");
+  object(3);
+  out.append("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>\nendobj\n");
+  object(4);
+  out.append("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>\nendobj\n");
   const QByteArray mediaBox = "[0 0 " + QByteArray::number(width) + ' ' + QByteArray::number(height) + ']';
   for (qsizetype k = 0; k < pages.size(); ++k) {
-    const QByteArray page = QByteArray::number(2 * k + 5);
-    const QByteArray contents = QByteArray::number(2 * k + 6);
-    object(page + " 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox " + mediaBox + " /Contents " + contents +
-           " 0 R /Resources << /Font << /F1 3 0 R /F2 4 0 R >> >> >>\nendobj\n");
-    const QByteArray content = pages[k].toLatin1();
-    object(contents + " 0 obj\n<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
-           "\nendstream\nendobj\n");
+    object(int(2 * k + 5));
+    out.append("<< /Type /Page /Parent 2 0 R /MediaBox ").append(mediaBox).append(" /Contents ");
+    out.append(QByteArray::number(2 * k + 6)).append(" 0 R /Resources << /Font << /F1 3 0 R /F2 4 0 R >> >> >>\nendobj\n");
+    object(int(2 * k + 6));
+    out.append("<< /Length ").append(QByteArray::number(pages[k].size())).append(" >>\nstream\n");
+    out.append(pages[k]).append("\nendstream\nendobj\n");
   }
   const qsizetype xref = out.size();
   out.append("xref\n0 ").append(QByteArray::number(offsets.size() + 1)).append("\n0000000000 65535 f \n");

@@ -79,11 +79,13 @@ QString ReportExportService::_timestampTag() const {
 }
 
 QString ReportExportService::_sanitizeFileName(const QString& text) {
+  static const QRegularExpression marks = EcmaPattern::compile(QStringLiteral("[\\u0300-\\u036F]"));
   static const QRegularExpression unsafe = EcmaPattern::compile(QStringLiteral("[^\\w\\s\\-]"));
   static const QRegularExpression edges = EcmaPattern::compile(QStringLiteral("^\\s+|\\s+$"));
   static const QRegularExpression blanks = EcmaPattern::compile(QStringLiteral("\\s+"));
-  QString name = text;
-  name.remove(unsafe).remove(edges).replace(blanks, QStringLiteral("_"));
+  // An accented letter keeps its letter (día -> dia, ñ -> n); only what is no letter goes.
+  QString name = text.normalized(QString::NormalizationForm_D);
+  name.remove(marks).remove(unsafe).remove(edges).replace(blanks, QStringLiteral("_"));
   return name.isEmpty() ? QStringLiteral("Reporte_Ixa") : name;
 }
 

@@ -47,7 +47,8 @@ class ReportExportService {
   QString buildImageFileName(const InsightCardModel& card) const;
   // Local time as yyyyMMdd_HHmmss.
   QString _timestampTag() const;
-  // ASCII letters, digits, "_", "-" and blanks kept; blank runs become "_"; "Reporte_Ixa" when empty.
+  // Accented letters as their plain letters; ASCII letters, digits, "_", "-" and blanks kept; blank runs
+  // become "_"; "Reporte_Ixa" when empty.
   static QString _sanitizeFileName(const QString& text);
   // Whether the card is a sale document: its data is a map with at least one entry. An empty map
   // is read as an ordinary card, so its figures and table are never lost.

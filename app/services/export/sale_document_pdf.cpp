@@ -16,26 +16,14 @@ constexpr int kTicketWidth = 226;
 constexpr int kTicketHeight = 650;
 // The lowest baseline a ticket line may have before the roll grows.
 constexpr double kTicketBottom = 14;
+// Ticket lines run between the roll's margins at 10 and 216.
+constexpr double kRollLeft = 10;
+constexpr double kRollWidth = 206;
 
 QString trackingShown(const QString& url) {
   static const QRegularExpression scheme = EcmaPattern::compile(QStringLiteral("^https?://"));
   QString shown = url;
   return shown.remove(scheme);
-}
-
-// A text fitted to a box: at its own size when it fits in `maxLines` lines of `width` points, else
-// smaller, down to `smallest`; a text too long even then keeps its first `maxLines` lines.
-struct Fitted {
-  double size;
-  QStringList lines;
-};
-
-Fitted fitted(const QString& text, double width, double size, double smallest, bool bold, int maxLines) {
-  for (double s = size;; s -= 0.5) {
-    const QStringList lines = PdfText::wrapToWidth(text, width, s, bold);
-    if (lines.size() <= maxLines) return {s, lines};
-    if (s - 0.5 < smallest) return {s, lines.mid(0, maxLines)};
-  }
 }
 
 // The total as the document prints it, and its words read from that very text.
@@ -69,45 +57,39 @@ class Ticket {
       centerText(_doc.companyName.toUpper(), 8.5, true);
     }
     if (!_doc.ruc.isEmpty()) centerText(QStringLiteral("R.U.C.: ") + _doc.ruc, 8.5, true);
-    if (!_doc.establishmentAddress.isEmpty()) {
-      for (const QString& line : PdfText::wrap(_doc.establishmentAddress, 34)) centerText(line, 7.5);
-    }
+    if (!_doc.establishmentAddress.isEmpty()) centerText(_doc.establishmentAddress, 7.5);
     if (!_doc.ubigeo.isEmpty()) centerText(_doc.ubigeo, 7.2);
     if (!_doc.phone.isEmpty()) centerText(QStringLiteral("Telf: ") + _doc.phone, 7.5);
     dashedLine();
     centerText(_doc.documentTitle, 9.5, true);
     centerText(_doc.documentNumber, 10.0, true);
     dashedLine();
-    for (const QString& line : PdfText::wrap(QStringLiteral("CLIENTE: ") + _doc.customerName, 34)) leftLine("/F1", "7.5", line, 10);
-    leftLine("/F1", "7.5", _doc.customerDocLabel + QStringLiteral(": ") + _doc.customerDoc, 10);
-    leftLine("/F1", "7.5", QStringLiteral("FECHA: ") + _doc.issueDate + u' ' + _doc.issueTime, 10);
-    if (!_doc.seller.isEmpty()) leftLine("/F1", "7.5", QStringLiteral("VENDEDOR: ") + _doc.seller, 10);
+    leftLine(kHelvetica, "7.5", QStringLiteral("CLIENTE: ") + _doc.customerName, 10, 3);
+    leftLine(kHelvetica, "7.5", _doc.customerDocLabel + QStringLiteral(": ") + _doc.customerDoc, 10, 2);
+    leftLine(kHelvetica, "7.5", QStringLiteral("FECHA: ") + _doc.issueDate + u' ' + _doc.issueTime, 10, 2);
+    if (!_doc.seller.isEmpty()) leftLine(kHelvetica, "7.5", QStringLiteral("VENDEDOR: ") + _doc.seller, 10, 2);
     dashedLine();
-    _content.raw(QStringLiteral("BT /F2 7.5 Tf 0 0 0 rg 10 ") + PdfNumber(_y).text() + QStringLiteral(" Td (CANT  DESCRIPCION) Tj ET"));
-    _content.raw(QStringLiteral("BT /F2 7.5 Tf 0 0 0 rg 178 ") + PdfNumber(_y).text() + QStringLiteral(" Td (TOTAL) Tj ET"));
+    // The amounts keep the right of the roll from 174; descriptions stop short of it.
+    constexpr double kAmountLeft = 174, kTextWidth = kAmountLeft - 4 - kRollLeft;
+    _content.text(kHelveticaBold, kBlack, {"10", _y, kTextWidth, "7.5"}, QStringLiteral("CANT  DESCRIPCION"));
+    _content.text(kHelveticaBold, kBlack, {"178", _y, kRollLeft + kRollWidth - 178, "7.5", 5}, QStringLiteral("TOTAL"));
     _y -= 8;
     dashedLine();
     for (const SaleDocumentItem& item : _doc.items) {
-      const QStringList lines = PdfText::wrap(item.qty + QStringLiteral(" x ") + item.name, 26);
-      for (qsizetype l = 0; l < lines.size(); ++l) {
-        _content.text("/F1", "7.5", kBlack, "10", _y, lines[l]);
-        if (l == 0) _content.text("/F2", "7.5", kBlack, "174", _y, QStringLiteral("S/ ") + item.total);
-        _y -= 10;
-      }
+      _content.text(kHelveticaBold, kBlack, {"174", _y, kRollLeft + kRollWidth - kAmountLeft, "7.5", 5},
+                    QStringLiteral("S/ ") + item.total);
+      _y -= 10 * _content.text(kHelvetica, kBlack, {"10", _y, kTextWidth, "7.5", 0, 4, 10},
+                               item.qty + QStringLiteral(" x ") + item.name).lines;
     }
     dashedLine();
-    _content.raw(QStringLiteral("BT /F2 9.5 Tf 0 0 0 rg 10 ") + PdfNumber(_y).text() + QStringLiteral(" Td (TOTAL A PAGAR:) Tj ET"));
-    _content.text("/F2", "9.5", kBlack, "158", _y, QStringLiteral("S/ ") + _total.figure);
+    _content.text(kHelveticaBold, kBlack, {"10", _y, 158 - 4 - kRollLeft, "9.5"}, QStringLiteral("TOTAL A PAGAR:"));
+    _content.text(kHelveticaBold, kBlack, {"158", _y, kRollLeft + kRollWidth - 158, "9.5", 6}, QStringLiteral("S/ ") + _total.figure);
     _y -= 13;
-    for (const QString& line : PdfText::wrap(QStringLiteral("SON: ") + _total.words, 34)) {
-      _content.text("/F1", "7", QStringLiteral("0.15 0.15 0.15"), "10", _y, line);
-      _y -= 9.5;
-    }
-    leftLine("/F2", "7.5", QStringLiteral("CONDICION: ") + _doc.paymentCondition, 10);
-    leftLine("/F1", "7.5", QStringLiteral("PAGO: ") + _doc.paymentMethod + QStringLiteral(" - S/ ") + _total.figure, 10);
-    if (!_doc.observation.isEmpty()) {
-      for (const QString& line : PdfText::wrap(QStringLiteral("OBS: ") + _doc.observation, 34)) leftLine("/F1", "7.2", line, 9.5);
-    }
+    _y -= 9.5 * _content.text(kHelvetica, QStringLiteral("0.15 0.15 0.15"), {"10", _y, kRollWidth, "7", 0, 4, 9.5},
+                              QStringLiteral("SON: ") + _total.words).lines;
+    leftLine(kHelveticaBold, "7.5", QStringLiteral("CONDICION: ") + _doc.paymentCondition, 10, 2);
+    leftLine(kHelvetica, "7.5", QStringLiteral("PAGO: ") + _doc.paymentMethod + QStringLiteral(" - S/ ") + _total.figure, 10, 2);
+    if (!_doc.observation.isEmpty()) leftLine(kHelvetica, "7.2", QStringLiteral("OBS: ") + _doc.observation, 9.5, 4);
     dashedLine();
     centerText(QStringLiteral("DETALLES DE TU COMPRA"), 8.0, true);
     if (!_doc.trackingUrl.isEmpty()) centerText(trackingShown(_doc.trackingUrl), 7.0);
@@ -115,13 +97,11 @@ class Ticket {
     centerText(QStringLiteral("Representacion impresa de la ") + _doc.documentTitle, 6.8);
   }
 
-  // Centred on the roll by its printed width; a text wider than the roll goes on as many lines as it needs.
+  // Centred on the roll by its printed width, on up to three lines.
   void centerText(const QString& text, double size, bool bold = false) {
-    for (const QString& line : PdfText::wrapToWidth(text, kTicketWidth - 20, size, bold)) {
-      const double x = std::clamp((kTicketWidth - PdfText::width(line, size, bold)) / 2, 10.0, 206.0);
-      _content.text(bold ? "/F2" : "/F1", size, kBlack, x, _y, line);
-      _y -= size + 4;
-    }
+    const PdfPrinted printed = _content.text(bold ? kHelveticaBold : kHelvetica, kBlack,
+                                             {kRollLeft, _y, kRollWidth, size, size - 2, 3, size + 4, true}, text);
+    _y -= printed.step * printed.lines;
   }
 
   void dashedLine() {
@@ -130,9 +110,8 @@ class Ticket {
     _y -= 10;
   }
 
-  void leftLine(const char* font, const char* size, const QString& text, double step) {
-    _content.text(font, size, kBlack, "10", _y, text);
-    _y -= step;
+  void leftLine(const PdfFont& font, const char* size, const QString& text, double step, int lines) {
+    _y -= step * _content.text(font, kBlack, {"10", _y, kRollWidth, size, 0, lines, step}, text).lines;
   }
 
   const SaleDocument& _doc;
@@ -151,7 +130,7 @@ class A4Page {
     items();
     closing();
     continuationLines();
-    QStringList pages;
+    QList<QByteArray> pages;
     for (const PdfContent& page : _pages) pages << page.text();
     return PdfDocument::assemble(pages, 595, 842);
   }
@@ -160,8 +139,10 @@ class A4Page {
   static constexpr double kBottom = 36;
   static constexpr double kContinuedTop = 806;
   static constexpr double kEdges[] = {36, 72, 327, 379, 427, 493};
-  // "SON: " and the words stay left of the total box.
-  static constexpr int kWordsChars = 60;
+  // Texts in the document box stop this short of the right edge at 559.
+  static constexpr double kBoxRight = 559 - 6;
+  // Where a cell's text must end: short of the next column's rule.
+  static double columnRight(int column) { return (column < 5 ? kEdges[column + 1] : 559.0) - 3; }
   static constexpr double kWordsStep = 10.5;
 
   PdfContent& page() { return _pages.last(); }
@@ -173,50 +154,55 @@ class A4Page {
 
   void header() {
     PdfContent& p = page();
-    p.text("/F2", "13", kBlack, "36", 795.0, _doc.tradeName.toUpper());
-    p.text("/F2", "9.5", QStringLiteral("0.12 0.12 0.12"), "36", 780.0, _doc.companyName.toUpper());
-    double a = 767;
-    const auto infoLine = [&](const QString& text) {
-      p.text("/F1", "8.5", QStringLiteral("0.20 0.20 0.20"), "36", a, text);
-      a -= 11.5;
+    // The issuer's lines stay left of the document box; a long name takes a second line and the
+    // lines under it move down.
+    constexpr double kIssuerWidth = 365 - 8 - 36;
+    double a = 795.0;
+    a -= 15 + p.text(kHelveticaBold, kBlack, {"36", a, kIssuerWidth, "13", 9, 2, 14}, _doc.tradeName.toUpper()).depth();
+    a -= 13 + p.text(kHelveticaBold, QStringLiteral("0.12 0.12 0.12"), {"36", a, kIssuerWidth, "9.5", 7, 2, 11},
+                     _doc.companyName.toUpper())
+                  .depth();
+    const auto infoLine = [&](const QString& text, int lines) {
+      a -= 11.5 * p.text(kHelvetica, QStringLiteral("0.20 0.20 0.20"), {"36", a, kIssuerWidth, "8.5", 7, lines, 11.5}, text).lines;
     };
-    if (!_doc.establishmentAddress.isEmpty()) {
-      for (const QString& line : PdfText::wrap(_doc.establishmentAddress.toUpper(), 48).mid(0, 2)) infoLine(line);
-    }
-    if (!_doc.ubigeo.isEmpty()) infoLine(_doc.ubigeo);
-    if (!_doc.phone.isEmpty()) infoLine(QStringLiteral("Telefono: ") + _doc.phone);
-    if (!_doc.email.isEmpty()) infoLine(QStringLiteral("Email: ") + _doc.email);
+    if (!_doc.establishmentAddress.isEmpty()) infoLine(_doc.establishmentAddress.toUpper(), 2);
+    if (!_doc.ubigeo.isEmpty()) infoLine(_doc.ubigeo, 1);
+    if (!_doc.phone.isEmpty()) infoLine(QStringLiteral("Telefono: ") + _doc.phone, 1);
+    if (!_doc.email.isEmpty()) infoLine(QStringLiteral("Email: ") + _doc.email, 1);
 
     p.fillRect(QStringLiteral("0.93 0.93 0.93"), 365.0, 756.0, 194.0, "26");
     p.raw(QStringLiteral("0 0 0 RG 1.1 w 365.0 730.0 194.0 78.0 re S"));
     p.line(kBlack, "0.8", 365.0, 782.0, 559.0, 782.0);
     p.line(kBlack, "0.8", 365.0, 756.0, 559.0, 756.0);
-    p.text("/F2", "10.5", kBlack, 391.0, 791.0,
+    p.text(kHelveticaBold, kBlack, {391.0, 791.0, kBoxRight - 391, "10.5", 7},
            _doc.ruc.isEmpty() ? QStringLiteral("COMPROBANTE OFICIAL") : QStringLiteral("R.U.C. N° ") + _doc.ruc);
     documentTitle();
-    p.text("/F2", "11", kBlack, 403.0, 738.0, QStringLiteral("N° ") + _doc.documentNumber);
+    p.text(kHelveticaBold, kBlack, {403.0, 738.0, kBoxRight - 403, "11", 7}, QStringLiteral("N° ") + _doc.documentNumber);
 
     a = std::min(a, 718.0) - 10;
     p.raw(QStringLiteral("0 0 0 RG 0.8 w 36 ") + PdfNumber(a - 62).text() + QStringLiteral(" 523 ") +
           PdfNumber(62.0).text() + QStringLiteral(" re S"));
     const double r1 = a - 15, r2 = a - 31, r3 = a - 47;
-    const auto label = [&](const char* x, double y, const QString& text) { p.text("/F2", "8.5", kBlack, x, y, text); };
-    const auto value = [&](const char* x, double y, const QString& text) {
-      p.text("/F1", "8.5", kBlack, x, y, QStringLiteral(": ") + text);
+    // Two columns of label and value; each text stops short of what stands right of it.
+    const auto label = [&](const char* x, double right, double y, const QString& text) {
+      p.text(kHelveticaBold, kBlack, {x, y, right - 4 - PdfNumber(x).value(), "8.5", 6}, text);
     };
-    label("44", r1, QStringLiteral("CLIENTE"));
-    value("105", r1, PdfText::wrap(_doc.customerName, 44).first());
-    label("44", r2, _doc.customerDocLabel);
-    value("105", r2, _doc.customerDoc);
-    label("44", r3, QStringLiteral("DIRECCION"));
-    value("105", r3, _doc.customerAddress.isEmpty() ? QStringLiteral("-") : PdfText::wrap(_doc.customerAddress, 42).first());
-    label("350", r1, QStringLiteral("FECHA DE EMISION"));
-    value("445", r1, _doc.issueDate);
-    label("350", r2, QStringLiteral("HORA DE EMISION"));
-    value("445", r2, _doc.issueTime);
+    const auto value = [&](const char* x, double right, double y, const QString& text) {
+      p.text(kHelvetica, kBlack, {x, y, right - 6 - PdfNumber(x).value(), "8.5", 7}, QStringLiteral(": ") + text);
+    };
+    label("44", 105, r1, QStringLiteral("CLIENTE"));
+    value("105", 350, r1, _doc.customerName);
+    label("44", 105, r2, _doc.customerDocLabel);
+    value("105", 350, r2, _doc.customerDoc);
+    label("44", 105, r3, QStringLiteral("DIRECCION"));
+    value("105", 350, r3, _doc.customerAddress.isEmpty() ? QStringLiteral("-") : _doc.customerAddress);
+    label("350", 445, r1, QStringLiteral("FECHA DE EMISION"));
+    value("445", kBoxRight + 6, r1, _doc.issueDate);
+    label("350", 445, r2, QStringLiteral("HORA DE EMISION"));
+    value("445", kBoxRight + 6, r2, _doc.issueTime);
     if (!_doc.seller.isEmpty()) {
-      label("350", r3, QStringLiteral("VENDEDOR"));
-      value("445", r3, PdfText::wrap(_doc.seller, 20).first());
+      label("350", 445, r3, QStringLiteral("VENDEDOR"));
+      value("445", kBoxRight + 6, r3, _doc.seller);
     }
     _r = a - 76;
   }
@@ -224,19 +210,17 @@ class A4Page {
   // The title on the box's shaded band: where the layout puts it when it fits, else shrunk to fit
   // the band, on two lines when one is not enough.
   void documentTitle() {
-    constexpr double kBandLeft = 365, kBandWidth = 194, kInset = 8;
+    constexpr double kBandLeft = 365, kInset = 8;
     const double x = _doc.documentTitle.size() <= 16 ? 409.0 : 379.0;
-    if (x + PdfText::width(_doc.documentTitle, 10.5, true) <= kBandLeft + kBandWidth - kInset) {
-      page().text("/F2", "10.5", kBlack, x, 765.0, _doc.documentTitle);
+    if (x + PdfText::width(PdfText::plain(_doc.documentTitle), 10.5, true) <= kBoxRight) {
+      page().text(kHelveticaBold, kBlack, {x, 765.0, kBoxRight - x, "10.5"}, _doc.documentTitle);
       return;
     }
-    const Fitted title = fitted(_doc.documentTitle, kBandWidth - 2 * kInset, 10.5, 6.5, true, 2);
-    // One line sits where the layout's does; two share the band's height.
-    double y = title.lines.size() == 1 ? 765.0 : 771.0;
-    for (const QString& line : title.lines) {
-      page().text("/F2", title.size, kBlack, kBandLeft + kInset, y, line);
-      y -= title.size + 1.5;
-    }
+    // One line sits where the layout puts its one line; two share the band's height.
+    PdfTextBox box{kBandLeft + kInset, 765.0, kBoxRight - kBandLeft - kInset, "10.5", 6.5, 2, 12};
+    const PdfText::Fitted title = PdfContent::fitted(kHelveticaBold, box, _doc.documentTitle);
+    if (title.lines.size() > 1) box.y = 771.0;
+    page().text(kHelveticaBold, kBlack, box, title);
   }
 
   // The items table's header with its top at _r; leaves _r at its bottom.
@@ -249,8 +233,8 @@ class A4Page {
     const char* const titles[] = {"ITEM", "DESCRIPCION", "CANT.", "U.M", "P.UNIT", "TOTAL"};
     for (int c = 0; c < 6; ++c) {
       if (c > 0) p.line(kBlack, "0.6", kEdges[c], hb, kEdges[c], t);
-      p.raw(QStringLiteral("BT /F2 8.5 Tf 0 0 0 rg ") + PdfNumber(kEdges[c] + 6).text() + u' ' + PdfNumber(t - 13.5).text() +
-            QStringLiteral(" Td (") + QLatin1String(titles[c]) + QStringLiteral(") Tj ET"));
+      p.text(kHelveticaBold, kBlack, {kEdges[c] + 6, t - 13.5, columnRight(c) - kEdges[c] - 6, "8.5", 6},
+             QLatin1String(titles[c]));
     }
     _r = hb;
   }
@@ -258,8 +242,9 @@ class A4Page {
   void items() {
     tableHeader();
     for (const SaleDocumentItem& item : _doc.items) {
-      const QStringList lines = PdfText::wrap(item.name, 52).mid(0, 4);
-      const double h = lines.size() * 12 + 8;
+      PdfTextBox nameBox{78.0, 0.0, columnRight(1) - 78, "8.5", 0, 4, 11.5};
+      const PdfText::Fitted name = PdfContent::fitted(kHelvetica, nameBox, item.name);
+      const double h = double(name.lines.size()) * 12 + 8;
       if (_r - h < kBottom) {
         newPage();
         _r = kContinuedTop;
@@ -270,12 +255,16 @@ class A4Page {
       p.strokeRect(kBlack, "0.6", 36.0, b, 523.0, h);
       for (int c = 1; c < 6; ++c) p.line(kBlack, "0.5", kEdges[c], b, kEdges[c], _r);
       const double ty = _r - 13;
-      p.text("/F1", "8.5", kBlack, 48.0, ty, item.item);
-      for (qsizetype l = 0; l < lines.size(); ++l) p.text("/F1", "8.5", kBlack, 78.0, ty - 11.5 * double(l), lines[l]);
-      p.text("/F1", "8.5", kBlack, 341.0, ty, item.qty);
-      p.text("/F1", "8.5", kBlack, 391.0, ty, item.unit);
-      p.text("/F1", "8.5", kBlack, 439.0, ty, item.price);
-      p.text("/F2", "8.5", kBlack, 505.0, ty, item.total);
+      const auto cell = [&](const PdfFont& font, double x, int column, const QString& text) {
+        p.text(font, kBlack, {x, ty, columnRight(column) - x, "8.5", 5.5}, text);
+      };
+      cell(kHelvetica, 48.0, 0, item.item);
+      nameBox.y = ty;
+      p.text(kHelvetica, kBlack, nameBox, name);
+      cell(kHelvetica, 341.0, 2, item.qty);
+      cell(kHelvetica, 391.0, 3, item.unit);
+      cell(kHelvetica, 439.0, 4, item.price);
+      cell(kHelveticaBold, 505.0, 5, item.total);
       _r = b;
     }
   }
@@ -287,16 +276,18 @@ class A4Page {
     const QString count = QString::number(_pages.size());
     for (qsizetype n = 0; n < _pages.size(); ++n) {
       if (n > 0) {
-        _pages[n].text("/F2", "8.5", kBlack, "36", 818.0, _doc.documentTitle + QStringLiteral(" N° ") + _doc.documentNumber);
+        _pages[n].text(kHelveticaBold, kBlack, {"36", 818.0, 480 - 8 - 36, "8.5", 6.5},
+                       _doc.documentTitle + QStringLiteral(" N° ") + _doc.documentNumber);
       }
-      _pages[n].text("/F1", "8.5", kBlack, "480", 818.0,
+      _pages[n].text(kHelvetica, kBlack, {"480", 818.0, 559 - 480, "8.5", 6},
                      QString::fromUtf8("Página ") + QString::number(n + 1) + QStringLiteral(" de ") + count);
     }
   }
 
   void closing() {
-    const QStringList words = PdfText::wrap(QStringLiteral("SON: ") + _total.words, kWordsChars);
-    const double wordsDepth = kWordsStep * double(words.size() - 1);
+    PdfTextBox wordsBox{"36", 0.0, 391 - 8 - 36, "8.5", 0, 4, kWordsStep};
+    const PdfText::Fitted words = PdfContent::fitted(kHelveticaBold, wordsBox, QStringLiteral("SON: ") + _total.words);
+    const double wordsDepth = kWordsStep * double(words.lines.size() - 1);
     // The words, the total and the two boxes below them need 160 points and the words' extra lines.
     if (_r - 160 - wordsDepth < kBottom) {
       newPage();
@@ -304,45 +295,44 @@ class A4Page {
     }
     PdfContent& p = page();
     double r = _r - 12;
-    for (qsizetype l = 0; l < words.size(); ++l) p.text("/F2", "8.5", kBlack, "36", r - 10 - kWordsStep * double(l), words[l]);
+    wordsBox.y = r - 10;
+    p.text(kHelveticaBold, kBlack, wordsBox, words);
     p.fillRect(QStringLiteral("0.93 0.93 0.93"), 391.0, r - 22, 168.0, 22.0);
     p.strokeRect(kBlack, "0.8", 391.0, r - 22, 168.0, 22.0);
-    p.raw(QStringLiteral("BT /F2 9.5 Tf 0 0 0 rg ") + PdfNumber(401.0).text() + u' ' + PdfNumber(r - 14.5).text() +
-          QStringLiteral(" Td (TOTAL:) Tj ET"));
-    p.text("/F2", "10", kBlack, 483.0, r - 14.5, QStringLiteral("S/ ") + _total.figure);
+    p.text(kHelveticaBold, kBlack, {401.0, r - 14.5, 483 - 4 - 401, "9.5"}, QStringLiteral("TOTAL:"));
+    p.text(kHelveticaBold, kBlack, {483.0, r - 14.5, 559 - 4 - 483, "10", 6}, QStringLiteral("S/ ") + _total.figure);
 
     r -= wordsDepth;
     r -= 34;
     const QString grey = QStringLiteral("0.15 0.15 0.15");
     p.raw(QStringLiteral("0 0 0 RG 0.7 w 36 ") + PdfNumber(r - 92).text() + QStringLiteral(" 340 ") + PdfNumber(92.0).text() +
           QStringLiteral(" re S"));
-    p.text("/F2", "8.5", kBlack, "44", r - 15, QStringLiteral("CONDICION DE PAGO: ") + _doc.paymentCondition);
-    p.raw(QStringLiteral("BT /F2 8 Tf 0.15 0.15 0.15 rg 44 ") + PdfNumber(r - 29).text() + QStringLiteral(" Td (DETALLE DE PAGOS:) Tj ET"));
-    p.text("/F1", "8", grey, "44", r - 41,
+    // The payment box runs from 36 to 376, the purchase box from 386 to 559.
+    constexpr double kPaymentWidth = 376 - 6 - 44, kPurchaseWidth = 559 - 6 - 396;
+    p.text(kHelveticaBold, kBlack, {"44", r - 15, kPaymentWidth, "8.5", 6.5},
+           QStringLiteral("CONDICION DE PAGO: ") + _doc.paymentCondition);
+    p.text(kHelveticaBold, grey, {"44", r - 29, kPaymentWidth, "8"}, QStringLiteral("DETALLE DE PAGOS:"));
+    p.text(kHelvetica, grey, {"44", r - 41, kPaymentWidth, "8", 6},
            QStringLiteral("- ") + _doc.paymentMethod + QStringLiteral(" : S/ ") + _total.figure + QStringLiteral(" (") +
                _doc.issueDate + u')');
-    p.raw(QStringLiteral("BT /F2 8 Tf 0.15 0.15 0.15 rg 44 ") + PdfNumber(r - 55).text() + QStringLiteral(" Td (OBSERVACIONES:) Tj ET"));
-    p.text("/F1", "8", QStringLiteral("0.20 0.20 0.20"), "44", r - 67,
-           _doc.observation.isEmpty() ? QStringLiteral("-") : PdfText::wrap(_doc.observation, 54).first());
+    p.text(kHelveticaBold, grey, {"44", r - 55, kPaymentWidth, "8"}, QStringLiteral("OBSERVACIONES:"));
+    p.text(kHelvetica, QStringLiteral("0.20 0.20 0.20"), {"44", r - 67, kPaymentWidth, "8", 0, 2, 10},
+           _doc.observation.isEmpty() ? QStringLiteral("-") : _doc.observation);
 
     p.raw(QStringLiteral("0 0 0 RG 0.7 w 386 ") + PdfNumber(r - 92).text() + QStringLiteral(" 173 ") + PdfNumber(92.0).text() +
           QStringLiteral(" re S"));
-    p.raw(QStringLiteral("BT /F2 8.5 Tf 0 0 0 rg 412 ") + PdfNumber(r - 16).text() + QStringLiteral(" Td (DETALLES DE TU COMPRA) Tj ET"));
+    p.text(kHelveticaBold, kBlack, {"412", r - 16, 559 - 6 - 412, "8.5", 6}, QStringLiteral("DETALLES DE TU COMPRA"));
     if (!_doc.trackingUrl.isEmpty()) {
-      p.raw(QStringLiteral("BT /F1 7.5 Tf 0.20 0.20 0.20 rg 396 ") + PdfNumber(r - 32).text() +
-            QStringLiteral(" Td (Consulta y descarga tu comprobante en:) Tj ET"));
-      const QStringList tracking = PdfText::wrap(trackingShown(_doc.trackingUrl), 32).mid(0, 2);
-      for (qsizetype k = 0; k < tracking.size(); ++k) {
-        p.text("/F2", "7.5", kBlack, "396", r - 46 - 11.0 * double(k), tracking[k]);
-      }
+      p.text(kHelvetica, QStringLiteral("0.20 0.20 0.20"), {"396", r - 32, kPurchaseWidth, "7.5", 6},
+             QStringLiteral("Consulta y descarga tu comprobante en:"));
+      p.text(kHelveticaBold, kBlack, {"396", r - 46, kPurchaseWidth, "7.5", 6, 2, 11}, trackingShown(_doc.trackingUrl));
     }
-    // Up to two lines, the last where the layout puts its one line, within the box's right edge.
-    const Fitted printed = fitted(QStringLiteral("Representacion impresa de ") + _doc.documentTitle, 155, 7, 5.5, false, 2);
-    double y = r - 82 + (printed.size + 1.5) * double(printed.lines.size() - 1);
-    for (const QString& line : printed.lines) {
-      p.text("/F1", printed.size, QStringLiteral("0.35 0.35 0.35"), "396", y, line);
-      y -= printed.size + 1.5;
-    }
+    // Up to two lines, the last where the layout puts its one line.
+    PdfTextBox printedBox{"396", r - 82, kPurchaseWidth, "7", 5.5, 2, 8.5};
+    const PdfText::Fitted printed =
+        PdfContent::fitted(kHelvetica, printedBox, QStringLiteral("Representacion impresa de ") + _doc.documentTitle);
+    printedBox.y = r - 82 + 8.5 * printed.size / 7 * double(printed.lines.size() - 1);
+    p.text(kHelvetica, QStringLiteral("0.35 0.35 0.35"), printedBox, printed);
   }
 
   const SaleDocument& _doc;

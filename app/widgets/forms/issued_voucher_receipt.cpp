@@ -35,6 +35,14 @@ QLabel* named(QLabel* label, const QString& objectName) {
   return label;
 }
 
+// A wrapping line centred inside its own width: the layout gives it the whole width of its box and
+// the height it needs there (a layout-aligned label gets a narrower width than it was measured at,
+// and its extra lines are cut off).
+QLabel* centred(QLabel* label, const QString& objectName) {
+  label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+  return named(label, objectName);
+}
+
 QWidget* elided(const QString& text, double size, int weight, const QColor& color, const QString& objectName,
                 int lines = 1) {
   auto* line = new ElidedText(text, panelFont(size, weight), color, lines);
@@ -58,20 +66,17 @@ QWidget* issuerBlock(const IssuedVoucherDocument& document, const PanelColors& c
   auto* right = new QVBoxLayout;
   right->setSpacing(3);
   if (!document.companyRuc.isEmpty()) {
-    right->addWidget(named(FormText::line(QStringLiteral("R.U.C. ") + document.companyRuc, 10, 800, colors.primary),
-                           QStringLiteral("receiptRuc")),
-                     0, Qt::AlignHCenter);
+    right->addWidget(centred(FormText::line(QStringLiteral("R.U.C. ") + document.companyRuc, 10, 800, colors.primary),
+                             QStringLiteral("receiptRuc")));
   }
   auto* band = new PanelBox({PanelColors::alpha(colors.secondary, 0.16), {}, Qt::transparent, 1, 4, {}});
   auto* bandLayout = new QHBoxLayout(band);
   bandLayout->setContentsMargins(8, 3, 8, 3);
-  bandLayout->addWidget(named(FormText::line(document.title.toUpper(), 10, 900, colors.primary), QStringLiteral("receiptTitle")),
-                        0, Qt::AlignHCenter);
+  bandLayout->addWidget(centred(FormText::line(document.title.toUpper(), 10, 900, colors.primary), QStringLiteral("receiptTitle")));
   right->addWidget(band);
-  right->addWidget(named(FormText::line(QString::fromUtf8("N° ") + document.documentNumber.toUpper(), 10.5, 900,
-                                        colors.primary),
-                         QStringLiteral("receiptNumber")),
-                   0, Qt::AlignHCenter);
+  right->addWidget(centred(FormText::line(QString::fromUtf8("N° ") + document.documentNumber.toUpper(), 10.5, 900,
+                                          colors.primary),
+                           QStringLiteral("receiptNumber")));
   QWidget* box = framed(Qt::transparent, colors.primary, right);
   auto* holder = new QHBoxLayout;
   holder->addWidget(box);
