@@ -92,7 +92,7 @@ TEST_F(AgentHttpTest, TurnsAnAnswerIntoAChatMessageAndChargesOnce) {
   EXPECT_EQ(message.id, QString::number(clock->nowMs()));
   EXPECT_TRUE(message.isVoice);
   EXPECT_EQ(message.text, JsonValues::toQString(salesReply()["reply"]));
-  EXPECT_EQ(message.spokenText, QStringLiteral("Hoy vendiste S/ 1,250. 50 en 18 tickets."));
+  EXPECT_EQ(message.spokenText, QStringLiteral("Hoy vendiste S/ 1,250.50 en 18 tickets. Vas bien."));
   ASSERT_EQ(message.cards.size(), 1);
   EXPECT_EQ(message.cards[0].title, QStringLiteral("Ventas de hoy"));
   EXPECT_EQ(message.cards[0].items[0].value, QStringLiteral("S/ 1,250.50"));
