@@ -1,4 +1,5 @@
 #include "agent_http_fixture.h"
+#include "widgets/shell/company_selector_state.h"
 
 namespace {
 
@@ -79,6 +80,21 @@ TEST_F(AgentHttpTest, PostsTheChatRequestWithItsKeysInOrder) {
       "porque ya lo saludaste al abrir la app; ve directo al resultado o inicia solo ocasionalmente con "
       "\"Claro que sí, Ana\" o \"Listo, Ana\" (solo primer nombre, nunca apellidos).")));
   EXPECT_TRUE(message.endsWith(QStringLiteral("con viñetas (• ) sin la palabra turno.]")));
+}
+
+// The account dialog states what a question and a chart are charged.
+TEST_F(AgentHttpTest, TheAccountDialogStatesWhatAQuestionAndAChartCost) {
+  signInAt();
+  answerChat(salesReply());
+  qint64 before = balance();
+  ask(QStringLiteral("¿Cuánto vendí hoy?"));
+  const qint64 question = before - balance();
+  before = balance();
+  ask(QStringLiteral("Hazme un gráfico de barras"));
+  const qint64 chart = before - balance();
+  EXPECT_TRUE(CompanySelectorState::tariffLine().startsWith(
+      QStringLiteral("%1 cr. Pregunta · %2 cr. Gráfico · ").arg(question).arg(chart)))
+      << CompanySelectorState::tariffLine().toStdString();
 }
 
 TEST_F(AgentHttpTest, TurnsAnAnswerIntoAChatMessageAndChargesOnce) {
