@@ -26,6 +26,11 @@ QString RunningSystem::installerExtension(Kind kind) {
   return kind == Kind::windows ? QStringLiteral("(.exe)") : QString();
 }
 
+QString RunningSystem::installerFileEnding(Kind kind) {
+  if (kind == Kind::windows) return QStringLiteral("-Setup.exe");
+  return QStringLiteral("-") + name(kind) + QStringLiteral("-Setup.sh");
+}
+
 QString RunningSystem::installer(Kind kind) { return withInstallerExtension(name(kind), kind); }
 
 QString RunningSystem::withInstallerExtension(const QString& text, Kind kind) {

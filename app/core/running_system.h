@@ -18,6 +18,9 @@ class RunningSystem {
   static QString installerExtension(Kind kind = current());
   // The system and its installer kind: "Windows (.exe)", "Linux".
   static QString installer(Kind kind = current());
+  // How a downloaded installer's file name ends: "-Setup.exe" on Windows; elsewhere the installer
+  // is a shell script named for its system, "-Linux-Setup.sh".
+  static QString installerFileEnding(Kind kind = current());
   // `text` followed by the installer's file kind when there is one: "Actualizar a v1.0 (.exe)".
   static QString withInstallerExtension(const QString& text, Kind kind = current());
 };

@@ -1,4 +1,5 @@
 #include "agent_http_fixture.h"
+#include "widgets/shell/company_selector_state.h"
 
 namespace {
 
@@ -81,6 +82,21 @@ TEST_F(AgentHttpTest, PostsTheChatRequestWithItsKeysInOrder) {
   EXPECT_TRUE(message.endsWith(QStringLiteral("con viñetas (• ) sin la palabra turno.]")));
 }
 
+// The account dialog states what a question and a chart are charged.
+TEST_F(AgentHttpTest, TheAccountDialogStatesWhatAQuestionAndAChartCost) {
+  signInAt();
+  answerChat(salesReply());
+  qint64 before = balance();
+  ask(QStringLiteral("¿Cuánto vendí hoy?"));
+  const qint64 question = before - balance();
+  before = balance();
+  ask(QStringLiteral("Hazme un gráfico de barras"));
+  const qint64 chart = before - balance();
+  EXPECT_TRUE(CompanySelectorState::tariffLine().startsWith(
+      QStringLiteral("%1 cr. Pregunta · %2 cr. Gráfico · ").arg(question).arg(chart)))
+      << CompanySelectorState::tariffLine().toStdString();
+}
+
 TEST_F(AgentHttpTest, TurnsAnAnswerIntoAChatMessageAndChargesOnce) {
   signInAt();
   answerChat(salesReply());
@@ -92,7 +108,7 @@ TEST_F(AgentHttpTest, TurnsAnAnswerIntoAChatMessageAndChargesOnce) {
   EXPECT_EQ(message.id, QString::number(clock->nowMs()));
   EXPECT_TRUE(message.isVoice);
   EXPECT_EQ(message.text, JsonValues::toQString(salesReply()["reply"]));
-  EXPECT_EQ(message.spokenText, QStringLiteral("Hoy vendiste S/ 1,250. 50 en 18 tickets."));
+  EXPECT_EQ(message.spokenText, QStringLiteral("Hoy vendiste S/ 1,250.50 en 18 tickets. Vas bien."));
   ASSERT_EQ(message.cards.size(), 1);
   EXPECT_EQ(message.cards[0].title, QStringLiteral("Ventas de hoy"));
   EXPECT_EQ(message.cards[0].items[0].value, QStringLiteral("S/ 1,250.50"));

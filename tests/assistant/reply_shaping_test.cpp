@@ -1,4 +1,5 @@
 #include "assistant_fixture.h"
+#include "services/speech/audio_service.h"
 #include "support/test_names.h"
 
 #include <cmath>
@@ -160,7 +161,10 @@ TEST_P(SpokenSummaryTest, SpeaksTheFirstSentences) {
 INSTANTIATE_TEST_SUITE_P(
     Replies, SpokenSummaryTest,
     ::testing::Values(TextPair{"  ", ""},
-                      TextPair{"Vendiste S/ 1,250.50 hoy. Bien. Sigue así.", "Vendiste S/ 1,250. 50 hoy."},
+                      TextPair{"Vendiste S/ 1,250.50 hoy. Bien. Sigue así.", "Vendiste S/ 1,250.50 hoy. Bien."},
+                      TextPair{"Hoy llevas **S/ 3,420.00** en **48 tickets**. Vas bien. Sigue así.",
+                               "Hoy llevas S/ 3,420.00 en 48 tickets. Vas bien."},
+                      TextPair{"Pagaste S/. 45 y subió 3.5% hoy. Bien. Fin.", "Pagaste S/. 45 y subió 3.5% hoy. Bien."},
                       TextPair{"Uno. Dos! Tres? Cuatro.", "Uno. Dos!"},
                       TextPair{"Hoy vendiste S/ 500. Buen día.\n\n• Yape: S/ 200\n• Plin: S/ 1", "Hoy vendiste S/ 500. Buen día."},
                       TextPair{"\n\nPrimer párrafo sin punto\n\nSegundo. Tres. Cuatro.", "Primer párrafo sin punto"},
@@ -170,6 +174,13 @@ INSTANTIATE_TEST_SUITE_P(
                       TextPair{"Textiles S.A.C. pagó. Bien. Fin.", "Textiles SAC pagó. Bien."},
                       TextPair{"Andes E.I.R.L y Sur S.R.L. al día", "Andes EIRL y Sur SRL al día"}),
     [](const auto& info) { return testNameFrom(info.index, info.param.first); });
+
+// What the voice reads is the summary: its amounts whole, without bold marks.
+TEST(SpokenSummaryVoiceTest, ReadsTheAmountWhole) {
+  const QString summary =
+      IxaAgentService::_extractSpokenSummary(QStringLiteral("Hoy llevas **S/ 3,420.00** en **48 tickets**. Vas bien. Sigue así."));
+  EXPECT_EQ(AudioService::formatTextForSpeech(summary), QStringLiteral("Hoy llevas 3420 soles en 48 tickets. Vas bien."));
+}
 
 struct MoneyCase {
   double amount;

@@ -1,6 +1,7 @@
 #include "screen/screen_fixture.h"
 #include "platform/local_messenger.h"
 #include "screens/ixa_main_screen.h"
+#include "services/assistant/ixa_agent_service.h"
 #include "services/window/desktop_window_service.h"
 #include "widgets/mascot/ixa_mascot_widget.h"
 #include "widgets/overlay/alpha_threshold_effect.h"
@@ -112,6 +113,18 @@ TEST_F(FloatingOverlayTest, TheReplyOnScreenStaysQuietAndTheNextShowsForTwelveSe
   EXPECT_TRUE(bubbleShown()) << "a second reply restarts the 12 s";
   timers->advance(1);
   EXPECT_FALSE(bubbleShown());
+}
+
+// The bubble shows the reply's spoken summary: amounts whole, no bold marks, also when the spoken
+// text was extended with the reply's own words.
+TEST_F(FloatingOverlayTest, TheBubbleShowsAmountsWholeAndNoBoldMarks) {
+  open({});
+  const QString text = QStringLiteral("Hoy llevas **S/ 3,420.00** en **48 tickets**. Vas bien. Sigue así.");
+  add(reply(QStringLiteral("7"), text, IxaAgentService::_extractSpokenSummary(text)));
+  EXPECT_EQ(overlay->overlayState().bubbleText().value_or(QString()),
+            QStringLiteral("Hoy llevas S/ 3,420.00 en 48 tickets. Vas bien."));
+  add(reply(QStringLiteral("8"), text, text + QStringLiteral(" Además, ya dejé el Excel.")));
+  EXPECT_FALSE(bubbleText()->text().contains(QStringLiteral("**"))) << bubbleText()->text().toStdString();
 }
 
 TEST_F(FloatingOverlayTest, TheGreetingNeverPopsUp) {

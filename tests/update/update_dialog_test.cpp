@@ -6,7 +6,9 @@
 #include "widgets/update/ixa_update_dialog.h"
 #include "support/hang_bound.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -32,7 +34,11 @@ class UpdateDialogTest : public UpdateTest {
   void open(UiState until = UiState::ready) {
     host = std::make_unique<QWidget>();
     host->resize(800, 600);
+    // The screen behind has controls of its own that could take the keyboard focus.
+    (new QLineEdit(host.get()))->setGeometry(300, 540, 200, 30);
     host->show();
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
     IxaUpdateDialog::show(host.get());
     ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = host->findChild<IxaUpdateDialog*>()) != nullptr; }, kHangBoundMs));
     waitFor(until);
@@ -57,6 +63,11 @@ class UpdateDialogTest : public UpdateTest {
     auto* button = dialog->findChild<QPushButton*>(QLatin1String(name));
     ASSERT_NE(button, nullptr) << name;
     QTest::mouseClick(button, Qt::LeftButton);
+  }
+  // Escape as the user presses it: to whatever holds the keyboard focus, else to the window.
+  void pressEscape() {
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClick(focused ? focused : host.get(), Qt::Key_Escape);
   }
   bool crossShown() const { return dialog->findChild<QToolButton*>(QStringLiteral("updateDialogCross"))->isVisibleTo(dialog); }
   static void saveShot(QWidget* widget, const char* file) {
@@ -193,7 +204,8 @@ TEST_F(UpdateDialogTest, CancellingClosesAtOnceAndNothingIsStarted) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->state().receivedBytes > 0; }, kHangBoundMs));
     switch (way) {
       case Way::button: click("updateDialogCancel"); break;
-      case Way::escape: QTest::keyClick(dialog, Qt::Key_Escape); break;
+      // The install button that held the focus is gone: Escape still reaches the dialog.
+      case Way::escape: pressEscape(); break;
       // The cross is hidden while downloading; the dimmed screen still closes the dialog.
       case Way::pressOutside: {
         QWidget* outside = host->childAt(5, 5);
@@ -209,6 +221,17 @@ TEST_F(UpdateDialogTest, CancellingClosesAtOnceAndNothingIsStarted) {
     EXPECT_TRUE(starter->starts.isEmpty());
     EXPECT_EQ(ended, 0);
   }
+}
+
+TEST_F(UpdateDialogTest, EscapeClosesAfterRetryReplacedTheFooter) {
+  backend.on(QStringLiteral("mobileposapi"), QStringLiteral("check_update"), FakeReply::json({}, 503));
+  backend.onPath(QStringLiteral("/storage/updates/version_ixa.json"), FakeReply::raw("", 404));
+  open(UiState::error);
+  backend.onPath(QStringLiteral("/storage/updates/version_ixa.json"), FakeReply::json({{"latest_version", "0.9.6"}}));
+  click("updateDialogRetry");
+  waitFor(UiState::ready);
+  pressEscape();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, kHangBoundMs));
 }
 
 TEST_F(UpdateDialogTest, ARefusedInstallerShowsWhyAndRetryStartsAfresh) {

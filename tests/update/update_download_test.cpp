@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailedDownload{"NotPublished", FakeReply::raw("missing", 404), 1024,
                        "El archivo de actualización aún no está publicado en http://127.0.0.1:"},
         FailedDownload{"RedirectToAnotherOrigin", FakeReply::redirect(QStringLiteral("http://localhost:9/x.exe")), 1024,
-                       "El archivo de actualización aún no está publicado en "}),
+                       "La dirección de descarga http://127.0.0.1:"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UpdateDownloadTest, NotPublishedNamesTheUrlAndStatus) {
@@ -128,6 +128,39 @@ TEST_F(UpdateDownloadTest, NotPublishedNamesTheUrlAndStatus) {
   const DownloadRecord record = download(info);
   EXPECT_EQ(record.errors, QStringList{QStringLiteral("El archivo de actualización aún no está publicado en ") +
                                        info.downloadUrl + QStringLiteral(" (HTTP 404).")});
+}
+
+TEST_F(UpdateDownloadTest, ARedirectToAnotherServerIsSaidSoAndNotFollowed) {
+  const IxaUpdateInfo info = offerServing(FakeReply::redirect(QStringLiteral("http://localhost:9/x.exe")), 1024);
+  const DownloadRecord record = download(info);
+  EXPECT_EQ(record.errors, QStringList{QStringLiteral("La dirección de descarga ") + info.downloadUrl +
+                                       QStringLiteral(" se movió a otro servidor y, por seguridad, no se siguió.")});
+}
+
+// Without a size in the descriptor, the server's Content-Length is the size, up to 1 GB. The body
+// here is cut short after the head: what matters is whether the head was taken.
+TEST_F(UpdateDownloadTest, WithoutAnAnnouncedSizeTheServersLengthCountsUpToOneGigabyte) {
+  struct Case {
+    qint64 length;
+    const char* error;
+  } cases[] = {
+      {45'000'000, "Error al descargar la actualización: la descarga quedó incompleta (1024 de 45000000 bytes)"},
+      {1'100'000'000,
+       "Error al descargar la actualización: el archivo (1100000000 bytes) supera el límite de 1 GB de un instalador"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    FakeReply reply = FakeReply::raw(bytes(1024)).withoutLength();
+    reply.headers.append({"Content-Length", QByteArray::number(c.length)});
+    IxaUpdateInfo info = offerServing(reply, 21500000);
+    info.sizeAnnounced = false;
+    const DownloadRecord record = download(info);
+    EXPECT_EQ(record.errors, QStringList{QString::fromUtf8(c.error)});
+    if (c.length < 1'000'000'000) {
+      ASSERT_FALSE(record.progress.isEmpty());
+      EXPECT_EQ(record.progress.last().total, c.length);
+    }
+  }
 }
 
 TEST_F(UpdateDownloadTest, WithoutAnyLengthTheFractionStaysZero) {
@@ -162,7 +195,7 @@ TEST_F(UpdateDownloadTest, RefusedAddressesNeverReachTheNetwork) {
 TEST_F(UpdateDownloadTest, AFolderOpenToOthersIsMadePrivateAndAnOldFileReplaced) {
   ASSERT_TRUE(QDir().mkpath(downloads));
   QFile::setPermissions(downloads, QFile::Permissions(0x7777));
-  QFile old(downloads + QStringLiteral("/Ixa-Asistente-Korvalis-v0.9.5-Setup.exe"));
+  QFile old(downloads + QStringLiteral("/Ixa-Asistente-Korvalis-v0.9.5-Linux-Setup.sh"));
   ASSERT_TRUE(old.open(QIODevice::WriteOnly));
   old.write("old partial");
   old.close();

@@ -86,6 +86,7 @@ class UpdateTest : public SignedInProfileTest {
     info.version = StandInUpdate::version();
     info.downloadUrl = backend.baseUrl() + StandInUpdate::installerPath();
     info.sizeBytes = StandInUpdate::installerScript().size();
+    info.sizeAnnounced = true;
     info.isNewer = true;
     return info;
   }

@@ -29,6 +29,8 @@ TEST_P(DescriptorTest, ReadsTheOffer) {
   EXPECT_EQ(info->isNewer, c.isNewer);
   EXPECT_EQ(info->downloadUrl, QString::fromUtf8(c.url));
   EXPECT_EQ(info->sizeBytes, c.size);
+  // Only a size the descriptor gives bounds the download; the default is only shown.
+  EXPECT_EQ(info->sizeAnnounced, c.size != 21500000);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -125,11 +127,14 @@ TEST(UpdateTexts, NameTheSystemTheProgramRunsOn) {
   EXPECT_EQ(RunningSystem::current(), Kind::gnuLinux);
 }
 
-TEST(UpdateTexts, InstallerNameStaysInItsFolder) {
-  EXPECT_EQ(IxaUpdateService::installerFileName(QStringLiteral("0.9.5")),
+TEST(UpdateTexts, InstallerNameStaysInItsFolderAndNamesItsSystem) {
+  using Kind = RunningSystem::Kind;
+  EXPECT_EQ(IxaUpdateService::installerFileName(QStringLiteral("0.9.5"), Kind::windows),
             QStringLiteral("Ixa-Asistente-Korvalis-v0.9.5-Setup.exe"));
+  EXPECT_EQ(IxaUpdateService::installerFileName(QStringLiteral("0.9.5")),
+            QStringLiteral("Ixa-Asistente-Korvalis-v0.9.5-Linux-Setup.sh"));
   EXPECT_EQ(IxaUpdateService::installerFileName(QStringLiteral("../../x\\y:z")),
-            QStringLiteral("Ixa-Asistente-Korvalis-v.._.._x_y_z-Setup.exe"));
+            QStringLiteral("Ixa-Asistente-Korvalis-v.._.._x_y_z-Linux-Setup.sh"));
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ TEST_F(UpdateTest, AGenuineInstallerIsStartedAndTheApplicationEnds) {
   EXPECT_EQ(record.downloaded, 1);
   ASSERT_EQ(starter->starts.size(), 1);
   const auto& start = starter->starts[0];
-  EXPECT_EQ(start.program, downloads + QStringLiteral("/Ixa-Asistente-Korvalis-v0.9.5-Setup.exe"));
+  EXPECT_EQ(start.program, downloads + QStringLiteral("/Ixa-Asistente-Korvalis-v0.9.5-Linux-Setup.sh"));
   EXPECT_EQ(start.arguments, (QStringList{QStringLiteral("/CLOSEAPPLICATIONS"), QStringLiteral("/RESTARTAPPLICATIONS")}));
   EXPECT_EQ(start.bytes, StandInUpdate::installerScript());
   EXPECT_TRUE(QFileInfo(start.program).permissions() & QFile::ExeOwner);

@@ -110,9 +110,10 @@ class IxaAgentService {
   // Throws JsonShapeError when a payment table's "rows" is not a list.
   static PaymentFilterResult _filterPaymentCardsAndReplyIfNeeded(const QString& reply, Json&& cards,
                                                                  const QString& question);
+  // The reply's opening (first paragraph, first line that is not a list item), cut to two
+  // sentences when it holds three or more, without bold marks: what is spoken and what the
+  // floating bubble shows.
   static QString _extractSpokenSummary(const QString& reply);
-  // The same summary as the reader sees it: amounts keep their decimal point.
-  static QString writtenSummary(const QString& reply);
   // Two decimals, thousands commas, no currency sign; throws JsonShapeError when not finite.
   static QString formatCurrency(double amount);
   static QString _formatCleanChartLabel(const QString& label);

@@ -5,6 +5,7 @@
 #include "services/assistant/ixa_agent_service.h"
 #include "services/assistant/ixa_agent_service_reply.h"
 #include "services/assistant/ixa_agent_service_text.h"
+#include "services/session/credits_ledger.h"
 #include "services/session/profile_service.h"
 #include "services/session/session_epoch.h"
 #include "services/speech/voice_recognition_service.h"
@@ -368,13 +369,14 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
     co_return offlineReply(profile, isVoice);
   }
   const QString creditLabel =
-      IxaAgentText::containsAny(cleaned, {"grafico", "grafica", "graficar", "barras", "circular", "ranking", "curva"})
-          ? QStringLiteral("Gráfico generado (-1 cr.)")
-          : QStringLiteral("Pregunta respondida (-1 cr.)");
+      (IxaAgentText::containsAny(cleaned, {"grafico", "grafica", "graficar", "barras", "circular", "ranking", "curva"})
+           ? QStringLiteral("Gráfico generado (-%1 cr.)")
+           : QStringLiteral("Pregunta respondida (-%1 cr.)"))
+          .arg(CreditsLedger::kQuestionCost);
   if (credits) {
-    co_await ledger.syncCreditsFromMap(*credits, 1, creditLabel);
+    co_await ledger.syncCreditsFromMap(*credits, CreditsLedger::kQuestionCost, creditLabel);
   } else {
-    co_await ledger.consumeCredits(1, creditLabel);
+    co_await ledger.consumeCredits(CreditsLedger::kQuestionCost, creditLabel);
   }
 
   const Json* decisionValue = JsonValues::objectAt(data, "decision");

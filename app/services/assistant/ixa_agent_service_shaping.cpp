@@ -1,5 +1,6 @@
 #include "core/ecma_pattern.h"
 #include "core/number_text.h"
+#include "core/sentence_text.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/assistant/ixa_agent_service_reply.h"
 #include "services/assistant/ixa_agent_service_text.h"
@@ -252,14 +253,9 @@ PaymentFilterResult IxaAgentService::_filterPaymentCardsAndReplyIfNeeded(const Q
   return {result, lines.join(QLatin1Char('\n')).trimmed()};
 }
 
-namespace {
-
-enum class DecimalPoint { endsSentence, staysInNumber };
-
-// The reply's opening (first paragraph, first line that is not a list item) cut to two sentences
-// when it holds three or more.
-QString summaryOf(const QString& reply, DecimalPoint decimalPoint) {
-  QString text = reply.trimmed();
+QString IxaAgentService::_extractSpokenSummary(const QString& reply) {
+  // Bold marks are for the eye; the summary is both spoken and shown in the floating bubble.
+  QString text = SentenceText::withoutBold(reply).trimmed();
   if (text.isEmpty()) return {};
 
   static const QRegularExpression bulletStart = EcmaPattern::compile(QStringLiteral("\\n\\s*(?:•|-|\\*)\\s+"));
@@ -294,28 +290,10 @@ QString summaryOf(const QString& reply, DecimalPoint decimalPoint) {
   };
   for (const auto& [pattern, replacement] : abbreviations) text.replace(pattern, replacement);
 
-  // Read aloud, a decimal point is a pause like a sentence end; written, it stays inside its number.
-  static const QRegularExpression spokenSentence = EcmaPattern::compile(QStringLiteral("[^.!?]+[.!?]+"));
-  static const QRegularExpression writtenSentence =
-      EcmaPattern::compile(QStringLiteral("(?:\\d\\.(?=\\d)|[^.!?])+[.!?]+"));
-  const QRegularExpression& sentencePattern =
-      decimalPoint == DecimalPoint::endsSentence ? spokenSentence : writtenSentence;
-  QStringList sentences;
-  for (auto it = sentencePattern.globalMatch(text); it.hasNext();) {
-    const QString sentence = it.next().captured().trimmed();
-    if (!sentence.isEmpty()) sentences.append(sentence);
-  }
+  const QStringList sentences = SentenceText::sentences(text);
   if (sentences.size() < 3) return text;
   return (sentences[0] + QLatin1Char(' ') + sentences[1]).trimmed();
 }
-
-}  // namespace
-
-QString IxaAgentService::_extractSpokenSummary(const QString& reply) {
-  return summaryOf(reply, DecimalPoint::endsSentence);
-}
-
-QString IxaAgentService::writtenSummary(const QString& reply) { return summaryOf(reply, DecimalPoint::staysInNumber); }
 
 QString IxaAgentService::formatCurrency(double amount) {
   if (!std::isfinite(amount)) throw JsonShapeError("amount is not a finite number");

@@ -29,11 +29,6 @@ QList<Json> withEntryInFront(QList<Json> history, Json entry) {
   return history;
 }
 
-// "question" below 2 credits, else "action".
-QString operationFor(qint64 cost) {
-  return cost < 2 ? QStringLiteral("question") : QStringLiteral("action");
-}
-
 // A figure of a server set: the first key present and not null, read as a whole number and held
 // within the sane range.
 std::optional<qint64> figure(const Json& figures, std::initializer_list<const char*> keys) {
@@ -63,6 +58,10 @@ QString yearFirstTime(const QDateTime& time) {
 
 }  // namespace
 
+QString CreditsLedger::operationFor(qint64 cost) {
+  return cost < kActionCost ? QStringLiteral("question") : QStringLiteral("action");
+}
+
 UserProfile CreditsLedger::merged(const UserProfile& current, const Json& figures,
                                   std::optional<qint64> fallbackCost, const QString& fallbackLabel,
                                   const QDateTime& now) {
@@ -84,7 +83,7 @@ UserProfile CreditsLedger::merged(const UserProfile& current, const Json& figure
   } else if (cost && *cost > 0) {
     QString description = label;
     if (description.isEmpty()) {
-      description = (*cost < 2 ? QStringLiteral("Pregunta respondida (%1 cr.)")
+      description = (*cost < kActionCost ? QStringLiteral("Pregunta respondida (%1 cr.)")
                                : QStringLiteral("Acción ejecutada (%1 cr.)"))
                         .arg(*cost);
     }

@@ -12,6 +12,14 @@ class CreditsLedger {
  public:
   // Entries added here keep the history at most this long; a server history is taken whole.
   static constexpr qsizetype kHistoryCap = 40;
+  // What the application charges, and what its screens state: an answered question, a chart
+  // included, and an action (issuing a voucher, registering a purchase). Any cost from the action's
+  // up counts as an action in the history.
+  static constexpr qint64 kQuestionCost = 1;
+  static constexpr qint64 kActionCost = 2;
+
+  // "question" or "action", by the cost.
+  static QString operationFor(qint64 cost);
 
   // `figures` is a non-empty "credits" object of a reply.
   static UserProfile merged(const UserProfile& current, const Json& figures,

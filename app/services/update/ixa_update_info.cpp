@@ -19,9 +19,9 @@ QString withoutTrailingSlash(QString base) {
   return base;
 }
 
-// Any value read through its text form, as a whole number; the fallback when it is none.
-qint64 wholeNumber(const Json& object, const char* key, qint64 fallback) {
-  return JsonValues::parseInteger(JsonValues::text(object, {key})).value_or(fallback);
+// Any value read through its text form, as a whole number; none when it is no whole number.
+std::optional<qint64> wholeNumber(const Json& object, const char* key) {
+  return JsonValues::parseInteger(JsonValues::text(object, {key}));
 }
 
 QString installerUrl(const Json& block, const QString& base) {
@@ -46,14 +46,16 @@ std::optional<IxaUpdateInfo> IxaUpdateInfo::fromJson(const Json& descriptor, con
                                                       : Json::object();
   IxaUpdateInfo info;
   info.version = JsonValues::text(descriptor, {"latest_version"}, IxaUpdateService::currentVersion()).trimmed();
-  const qint64 code = wholeNumber(descriptor, "version_code", IxaUpdateService::currentBuild);
+  const qint64 code = wholeNumber(descriptor, "version_code").value_or(IxaUpdateService::currentBuild);
   // A higher build of the same version is newer; an older version never is, whatever its build.
   const int order = IxaUpdateService::compareVersions(info.version);
   info.isNewer = order > 0 || (order == 0 && code > IxaUpdateService::currentBuild);
   info.releaseDate = JsonValues::text(descriptor, {"release_date"}, QStringLiteral("2026-11-13"));
   info.changelog = JsonValues::text(descriptor, {"changelog"}, descriptorChangelog());
   info.downloadUrl = installerUrl(block, base);
-  info.sizeBytes = wholeNumber(block, "size_bytes", kDefaultSize);
+  const std::optional<qint64> announced = wholeNumber(block, "size_bytes");
+  info.sizeBytes = announced.value_or(kDefaultSize);
+  info.sizeAnnounced = announced.has_value();
   return info;
 }
 

@@ -13,6 +13,9 @@ struct IxaUpdateInfo {
   QString changelog;
   QString downloadUrl;
   qint64 sizeBytes = 0;
+  // The descriptor gave "size_bytes"; without it `sizeBytes` is only the default shown, and the
+  // download takes the size the server sends.
+  bool sizeAnnounced = false;
   bool isNewer = false;
 
   // Reads a descriptor answered under `base`; nullopt when "windows" or "android" is present and

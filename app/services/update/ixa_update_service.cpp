@@ -26,7 +26,8 @@
 namespace {
 
 const QString kClass = QStringLiteral("IxaUpdateService");
-constexpr qint64 kUnannouncedLimit = 512LL * 1024 * 1024;
+// No real installer comes near this; it bounds a download whose size no descriptor announced.
+constexpr qint64 kInstallerCeiling = 1024LL * 1024 * 1024;
 constexpr qint64 kSignatureLimit = 4096;
 constexpr QFile::Permissions kPrivateFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 
@@ -118,12 +119,12 @@ QCoro::Task<bool> IxaUpdateService::syncBusinessDataNow() {
   co_return true;
 }
 
-QString IxaUpdateService::installerFileName(const QString& version) {
+QString IxaUpdateService::installerFileName(const QString& version, RunningSystem::Kind system) {
   QString safe = version;
   for (QChar& c : safe) {
     if (c.unicode() < 0x20 || QStringLiteral("<>:\"/\\|?*").contains(c)) c = QLatin1Char('_');
   }
-  return QStringLiteral("Ixa-Asistente-Korvalis-v") + safe + QStringLiteral("-Setup.exe");
+  return QStringLiteral("Ixa-Asistente-Korvalis-v") + safe + RunningSystem::installerFileEnding(system);
 }
 
 QString IxaUpdateService::speedText(qint64 receivedBytes, qint64 elapsedMs) {
@@ -134,7 +135,7 @@ QString IxaUpdateService::speedText(qint64 receivedBytes, qint64 elapsedMs) {
 }
 
 qint64 IxaUpdateService::sizeLimit(qint64 announcedBytes) {
-  return announcedBytes > 0 ? std::min(announcedBytes, kUnannouncedLimit) * 2 : kUnannouncedLimit;
+  return announcedBytes > 0 ? std::min(announcedBytes, kInstallerCeiling / 2) * 2 : kInstallerCeiling;
 }
 
 bool IxaUpdateService::_preparePrivateFolder(QString* error) const {
@@ -196,7 +197,7 @@ QCoro::Task<void> IxaUpdateService::downloadAndInstall(std::shared_ptr<const Ixa
   }
 
   StreamedDownload download{QUrl(info.downloadUrl)};
-  download.limitBytes = sizeLimit(info.sizeBytes);
+  download.limitBytes = sizeLimit(info.sizeAnnounced ? info.sizeBytes : 0);
   qint64 total = info.sizeBytes;
   qint64 received = 0;
   QElapsedTimer stopwatch;
@@ -229,6 +230,17 @@ QCoro::Task<void> IxaUpdateService::downloadAndInstall(std::shared_ptr<const Ixa
                    QStringLiteral(" (HTTP ") + QString::number(result.httpStatus) + QStringLiteral(")."),
                QStringLiteral("HTTP %1").arg(result.httpStatus));
       co_return;
+    case StreamedDownloadResult::Outcome::RedirectRefused:
+      failWith(QStringLiteral("La dirección de descarga ") + info.downloadUrl +
+                   QStringLiteral(" se movió a otro servidor y, por seguridad, no se siguió."),
+               QStringLiteral("redirect to another origin (HTTP %1)").arg(result.httpStatus));
+      co_return;
+    case StreamedDownloadResult::Outcome::TooLarge: {
+      const QString size = result.contentLength >= 0 ? QStringLiteral(" (%1 bytes)").arg(result.contentLength) : QString();
+      downloadFailed(info.sizeAnnounced ? QStringLiteral("el archivo%1 es más grande de lo anunciado").arg(size)
+                                        : QStringLiteral("el archivo%1 supera el límite de 1 GB de un instalador").arg(size));
+      co_return;
+    }
     case StreamedDownloadResult::Outcome::Failed:
       downloadFailed(result.failure);
       co_return;

@@ -3,6 +3,7 @@
 // cancel, checks its detached signature, starts it and ends the application so it can be replaced.
 // Holds no state of its own between operations and never throws; every outcome of a download
 // reaches the caller through its callbacks.
+#include "core/running_system.h"
 #include "services/update/ixa_update_info.h"
 
 #include <QCoro/QCoroTask>
@@ -53,11 +54,13 @@ class IxaUpdateService {
                                        IxaUpdateCallbacks callbacks, IxaUpdateInfo info);
 
   QString downloadFolder() const { return _downloadFolder; }
-  // "Ixa-Asistente-Korvalis-v<version>-Setup.exe", the version unable to leave the folder.
-  static QString installerFileName(const QString& version);
+  // "Ixa-Asistente-Korvalis-v<version>-Setup.exe" on Windows, "…-Linux-Setup.sh" on Linux; the
+  // version unable to leave the folder.
+  static QString installerFileName(const QString& version, RunningSystem::Kind system = RunningSystem::current());
   // "850 KB/s", "2.4 MB/s".
   static QString speedText(qint64 receivedBytes, qint64 elapsedMs);
-  // Most bytes a download may grow to: twice the announced size, or a fixed ceiling without one.
+  // Most bytes a download may grow to: twice the announced size, or without one (0) a fixed
+  // ceiling of 1 GB, which also caps the first.
   static qint64 sizeLimit(qint64 announcedBytes);
 
  private:

@@ -89,6 +89,11 @@ QCoro::Task<StreamedDownloadResult> StreamedDownload::run() {
   QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), signOfLife);
   QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), signOfLife);
 
+  const auto tooLarge = [&] {
+    reply->abort();
+    result.outcome = StreamedDownloadResult::Outcome::TooLarge;
+    return result;
+  };
   const auto stopped = [&] {
     reply->abort();
     result.outcome = StreamedDownloadResult::Outcome::Stopped;
@@ -110,16 +115,18 @@ QCoro::Task<StreamedDownloadResult> StreamedDownload::run() {
         co_return fail(QStringLiteral("no se pudo conectar con el servidor (%1)").arg(reply->errorString()));
       }
       if (result.httpStatus != 200) {
+        // Same-origin redirects were followed already; one that still reaches us leads elsewhere.
+        const bool redirected = result.httpStatus >= 300 && result.httpStatus < 400 &&
+                                (reply->error() == QNetworkReply::InsecureRedirectError || reply->hasRawHeader("Location"));
         reply->abort();
-        result.outcome = StreamedDownloadResult::Outcome::HttpStatus;
+        result.outcome = redirected ? StreamedDownloadResult::Outcome::RedirectRefused
+                                    : StreamedDownloadResult::Outcome::HttpStatus;
         co_return result;
       }
       bool malformed = false;
       result.contentLength = contentLengthOf(*reply, &malformed).value_or(-1);
       if (malformed) co_return fail(QStringLiteral("el servidor envió una longitud no válida"));
-      if (limitBytes > 0 && result.contentLength > limitBytes) {
-        co_return fail(QStringLiteral("el archivo (%1 bytes) es más grande de lo anunciado").arg(result.contentLength));
-      }
+      if (limitBytes > 0 && result.contentLength > limitBytes) co_return tooLarge();
       headSeen = true;
       if (onHead && !onHead(result.contentLength)) co_return stopped();
     }
@@ -127,9 +134,7 @@ QCoro::Task<StreamedDownloadResult> StreamedDownload::run() {
     while (reply->bytesAvailable() > 0) {
       const QByteArray chunk = reply->read(kChunkBytes);
       result.receivedBytes += chunk.size();
-      if (limitBytes > 0 && result.receivedBytes > limitBytes) {
-        co_return fail(QStringLiteral("el archivo es más grande de lo anunciado"));
-      }
+      if (limitBytes > 0 && result.receivedBytes > limitBytes) co_return tooLarge();
       if (onChunk && !onChunk(chunk)) co_return stopped();
     }
 

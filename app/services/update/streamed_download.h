@@ -21,7 +21,11 @@ struct StreamedDownloadResult {
     Stopped,
     // The server answered with a status other than 200.
     HttpStatus,
-    // Connection, address, size or silence: `failure` says which.
+    // The server sent the address on to another origin; it was not followed.
+    RedirectRefused,
+    // The body would grow past limitBytes: `contentLength` when the head said so at once.
+    TooLarge,
+    // Connection, address, length or silence: `failure` says which.
     Failed,
   };
   Outcome outcome = Outcome::Failed;

@@ -1,5 +1,7 @@
 #include "widgets/credits/credit_history.h"
 
+#include "services/session/credits_ledger.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -37,7 +39,7 @@ QList<CreditHistoryEntry> CreditHistory::listed(const QList<Json>& history, qint
     const QString label = lastLabel.isEmpty()
                               ? QStringLiteral("Última operación IA (-") + creditsText(lastCost) + QLatin1Char(')')
                               : lastLabel;
-    const QString kind = lastCost < 2 ? QStringLiteral("question") : QStringLiteral("action");
+    const QString kind = CreditsLedger::operationFor(lastCost);
     entries.append({label, lastCost, kind, kind, QStringLiteral("Reciente")});
   }
   return entries;
@@ -55,3 +57,7 @@ double CreditHistory::monthProgress(qint64 usedMonth, qint64 planTotal) {
 }
 
 QString CreditHistory::creditsText(qint64 credits) { return QString::number(credits) + QStringLiteral(" cr."); }
+
+QString CreditHistory::creditsInWords(qint64 credits) {
+  return QString::number(credits) + (credits == 1 ? QStringLiteral(" crédito") : QStringLiteral(" créditos"));
+}

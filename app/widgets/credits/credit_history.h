@@ -34,4 +34,6 @@ class CreditHistory {
   static double monthProgress(qint64 usedMonth, qint64 planTotal);
   // "1950 cr."
   static QString creditsText(qint64 credits);
+  // "1 crédito", "2 créditos"
+  static QString creditsInWords(qint64 credits);
 };

@@ -1,5 +1,6 @@
 #include "widgets/credits/credits_history_sheet.h"
 
+#include "services/session/credits_ledger.h"
 #include "services/session/profile_service.h"
 #include "theme/ixa_theme.h"
 #include "widgets/common/ixa_icons.h"
@@ -218,8 +219,8 @@ void CreditsHistorySheet::_rebuild() {
   column->addWidget(IxaTextLine::make(QStringLiteral("Costo por operación:"), 12.5, QFont::Bold, colors.ink));
   auto* badges = new QHBoxLayout;
   badges->setSpacing(10);
-  badges->addWidget(buildCreditTariffBadge(kSky, QStringLiteral("1 cr."), isDark, QStringLiteral("Consultas y @ixa"), QStringLiteral("Preguntar")), 1);
-  badges->addWidget(buildCreditTariffBadge(kGreen, QStringLiteral("2 cr."), isDark, QStringLiteral("Comprobantes/Compras"), QStringLiteral("Hacer Acción")), 1);
+  badges->addWidget(buildCreditTariffBadge(kSky, CreditHistory::creditsText(CreditsLedger::kQuestionCost), isDark, QStringLiteral("Consultas y @ixa"), QStringLiteral("Preguntar")), 1);
+  badges->addWidget(buildCreditTariffBadge(kGreen, CreditHistory::creditsText(CreditsLedger::kActionCost), isDark, QStringLiteral("Comprobantes/Compras"), QStringLiteral("Hacer Acción")), 1);
   column->addLayout(badges);
 
   column->addWidget(IxaTextLine::make(QStringLiteral("Movimientos del ciclo actual:"), 12.5, QFont::Bold, colors.ink));
@@ -228,7 +229,9 @@ void CreditsHistorySheet::_rebuild() {
     QFrame* empty = box(QStringLiteral("emptyHistory"), Qt::transparent, colors.border, 14);
     auto* emptyLayout = new QVBoxLayout(empty);
     emptyLayout->setContentsMargins(16, 22, 16, 22);
-    QLabel* message = IxaTextLine::make(QStringLiteral("Aún no hay cargos registrados en este ciclo. Tus preguntas (1 crédito) y acciones (2 créditos) aparecerán aquí."),
+    QLabel* message = IxaTextLine::make(QStringLiteral("Aún no hay cargos registrados en este ciclo. Tus preguntas (%1) y acciones (%2) aparecerán aquí.")
+                                               .arg(CreditHistory::creditsInWords(CreditsLedger::kQuestionCost),
+                                                    CreditHistory::creditsInWords(CreditsLedger::kActionCost)),
                            11.5, QFont::Medium, colors.muted);
     message->setWordWrap(true);
     message->setAlignment(Qt::AlignCenter);

@@ -1,5 +1,7 @@
 #include "widgets/overlay/floating_overlay_state.h"
 
+#include "core/sentence_text.h"
+
 FloatingOverlayState::FloatingOverlayState(const QList<ChatMessage>& messages, QObject* parent) : QObject(parent) {
   if (const auto latest = latestIxaMessage(messages)) _lastSeenReplyId = latest->id;
 }
@@ -11,9 +13,8 @@ std::optional<ChatMessage> FloatingOverlayState::latestIxaMessage(const QList<Ch
 }
 
 QString FloatingOverlayState::bubbleTextOf(const ChatMessage& reply) {
-  if (reply.spokenText && !reply.spokenText->trimmed().isEmpty()) return reply.spokenText->trimmed();
-  QString text = reply.text;
-  return text.remove(QStringLiteral("**")).trimmed();
+  const bool spoken = reply.spokenText && !reply.spokenText->trimmed().isEmpty();
+  return SentenceText::withoutBold(spoken ? *reply.spokenText : reply.text).trimmed();
 }
 
 void FloatingOverlayState::adoptMessages(const QList<ChatMessage>& messages) {

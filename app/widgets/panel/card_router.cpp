@@ -1,9 +1,9 @@
 #include "widgets/panel/card_router.h"
 
 #include "core/number_text.h"
+#include "core/sentence_text.h"
 #include "core/typed_amount.h"
 #include "core/text_match.h"
-#include "services/assistant/ixa_agent_service.h"
 #include "widgets/panel/card_predicates.h"
 #include "widgets/panel/chartable_rows_cache.h"
 
@@ -90,18 +90,8 @@ bool showsViewSwitch(const Availability& available) {
 }
 
 QString chartExcerpt(const ChatMessage& message) {
-  QString excerpt;
-  if (message.spokenText && !message.spokenText->trimmed().isEmpty()) {
-    excerpt = *message.spokenText;
-    // The reply's summary in the spoken text is worded for the voice; the excerpt shows it as written.
-    const QString spokenSummary = IxaAgentService::_extractSpokenSummary(message.text);
-    if (!spokenSummary.isEmpty() && excerpt.startsWith(spokenSummary)) {
-      excerpt.replace(0, spokenSummary.size(), IxaAgentService::writtenSummary(message.text));
-    }
-  } else {
-    excerpt = message.text.section(QLatin1Char('\n'), 0, 0);
-  }
-  return excerpt.remove(QStringLiteral("**"));
+  if (message.spokenText && !message.spokenText->trimmed().isEmpty()) return SentenceText::withoutBold(*message.spokenText);
+  return SentenceText::withoutBold(message.text.section(QLatin1Char('\n'), 0, 0));
 }
 
 namespace {

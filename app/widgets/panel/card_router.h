@@ -41,8 +41,7 @@ QString effectiveView(const QString& viewTab, const Availability& available);
 // The view switch is shown when at least two views apply.
 bool showsViewSwitch(const Availability& available);
 
-// Text above the chart: the spoken text (the reply's summary in it as written), else the reply's
-// first line, without "**".
+// Text above the chart: the spoken text, else the reply's first line, without "**".
 QString chartExcerpt(const ChatMessage& message);
 
 struct RowTile {

@@ -1,6 +1,8 @@
 #include "widgets/shell/company_selector_state.h"
 
+#include "services/session/credits_ledger.h"
 #include "services/session/profile_service.h"
+#include "widgets/credits/credit_history.h"
 
 QList<CompanyInfo> CompanySelectorState::companies() const {
   return _current.availableCompanies.isEmpty() ? QList<CompanyInfo>{_current.company} : _current.availableCompanies;
@@ -29,8 +31,12 @@ QString CompanySelectorState::accountLine() const {
   return _current.email.isEmpty() ? QStringLiteral("Conectado a Korvalis") : _current.email;
 }
 
-QString CompanySelectorState::creditsBadge() const {
-  return QString::number(_current.creditsBalance) + QStringLiteral(" cr.");
+QString CompanySelectorState::creditsBadge() const { return CreditHistory::creditsText(_current.creditsBalance); }
+
+QString CompanySelectorState::tariffLine() {
+  // A chart is charged as the question that asked for it.
+  return QStringLiteral("%1 Pregunta · %1 Gráfico · %2 Acción")
+      .arg(CreditHistory::creditsText(CreditsLedger::kQuestionCost), CreditHistory::creditsText(CreditsLedger::kActionCost));
 }
 
 QString CompanySelectorState::companyDetail(const CompanyInfo& company) {

@@ -31,7 +31,8 @@ class CompanySelectorState {
   QString accountLine() const;
   // e.g. "1950 cr."
   QString creditsBadge() const;
-  static QString tariffLine() { return QStringLiteral("100 cr. Pregunta · 150 cr. Gráfico · 200 cr. Acción"); }
+  // What the ledger charges for each kind of operation, e.g. "1 cr. Pregunta · 1 cr. Gráfico · 2 cr. Acción".
+  static QString tariffLine();
   // e.g. "RUC 20123456789 · 2 sucursales"
   static QString companyDetail(const CompanyInfo& company);
 

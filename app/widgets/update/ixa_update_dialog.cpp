@@ -1,5 +1,6 @@
 #include "widgets/update/ixa_update_dialog.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -352,6 +353,11 @@ void IxaUpdateDialog::_refreshProgress() {
 }
 
 void IxaUpdateDialog::_buildFooter() {
+  // The clicked button may hold the keyboard focus; hidden, it would pass the focus on outside the
+  // dialog and Escape would no longer reach it. The dialog keeps it.
+  if (QWidget* focused = QApplication::focusWidget(); focused && _footer->parentWidget()->isAncestorOf(focused)) {
+    setFocus(Qt::OtherFocusReason);
+  }
   while (QLayoutItem* item = _footer->takeAt(0)) {
     // Possibly the button being clicked: gone from sight now, deleted once its click is over.
     if (QWidget* widget = item->widget()) {

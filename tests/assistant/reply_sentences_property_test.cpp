@@ -1,0 +1,94 @@
+// Replies with bold marks and amounts, generated: every place that shows or speaks a part of a
+// reply cuts it into the sentences it was written in, never inside an amount, and never passes on
+// a "**".
+#include "core/sentence_text.h"
+#include "services/assistant/ixa_agent_service.h"
+#include "services/speech/audio_service.h"
+#include "widgets/overlay/floating_overlay_state.h"
+#include "widgets/panel/card_router.h"
+
+#include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
+
+namespace {
+
+std::string digits(int value) { return std::to_string(value); }
+
+// "1,234.56" for 123456 cents.
+std::string groupedAmount(long long cents) {
+  std::string whole = std::to_string(cents / 100);
+  for (int at = int(whole.size()) - 3; at > 0; at -= 3) whole.insert(size_t(at), ",");
+  const int fraction = int(cents % 100);
+  return whole + "." + (fraction < 10 ? "0" : "") + digits(fraction);
+}
+
+rc::Gen<std::string> amount() {
+  return rc::gen::oneOf(
+      rc::gen::map(rc::gen::inRange<long long>(0, 1'000'000'000), [](long long c) { return "S/ " + groupedAmount(c); }),
+      rc::gen::map(rc::gen::inRange(0, 100000), [](int n) { return "S/. " + digits(n); }),
+      rc::gen::map(rc::gen::inRange(0, 1000), [](int n) { return "S/ " + digits(n); }),
+      rc::gen::map(rc::gen::pair(rc::gen::inRange(0, 100), rc::gen::inRange(0, 10)),
+                   [](std::pair<int, int> p) { return digits(p.first) + "." + digits(p.second) + "%"; }),
+      rc::gen::map(rc::gen::pair(rc::gen::inRange(0, 1000), rc::gen::inRange(0, 100)),
+                   [](std::pair<int, int> p) { return digits(p.first) + "." + digits(p.second) + " kg"; }));
+}
+
+rc::Gen<std::string> word() {
+  return rc::gen::element<std::string>("llevas", "en", "tickets", "vendiste", "hoy", "Yape", "caja", "48", "ventas",
+                                       "ganancia", "de", "más", "día", "¡bien", "¿cuánto");
+}
+
+// A piece of a sentence, sometimes between bold marks.
+rc::Gen<std::string> piece() {
+  return rc::gen::mapcat(rc::gen::pair(rc::gen::oneOf(word(), amount()), rc::gen::arbitrary<bool>()),
+                         [](const std::pair<std::string, bool>& p) {
+                           return rc::gen::just(p.second ? "**" + p.first + "**" : p.first);
+                         });
+}
+
+rc::Gen<std::string> sentence() {
+  return rc::gen::map(rc::gen::pair(rc::gen::resize(6, rc::gen::nonEmpty(rc::gen::container<std::vector<std::string>>(piece()))),
+                                    rc::gen::element<std::string>(".", "!", "?", "...", "!!")),
+                      [](const std::pair<std::vector<std::string>, std::string>& p) {
+                        std::string text;
+                        for (const std::string& part : p.first) text += (text.empty() ? "" : " ") + part;
+                        return text + p.second;
+                      });
+}
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+QString joined(const std::vector<std::string>& sentences) {
+  QStringList parts;
+  for (const std::string& s : sentences) parts.append(q(s));
+  return parts.join(QLatin1Char(' '));
+}
+
+RC_GTEST_PROP(ReplySentences, SplitWhereTheWriterEndedASentenceAndNowhereElse, ()) {
+  const auto written = *rc::gen::resize(8, rc::gen::nonEmpty(rc::gen::container<std::vector<std::string>>(sentence())));
+  std::vector<std::string> found;
+  for (const QString& s : SentenceText::sentences(joined(written))) found.push_back(s.toStdString());
+  RC_ASSERT(found == written);
+}
+
+RC_GTEST_PROP(ReplySentences, SummaryBubbleExcerptAndVoiceKeepAmountsWholeAndLoseTheBoldMarks, ()) {
+  const auto written = *rc::gen::resize(8, rc::gen::nonEmpty(rc::gen::container<std::vector<std::string>>(sentence())));
+  const QString reply = joined(written);
+
+  // The model: the first two sentences as written when there are three or more, else the whole.
+  const QString expected = written.size() < 3 ? reply : q(written[0]) + QLatin1Char(' ') + q(written[1]);
+  const QString summary = IxaAgentService::_extractSpokenSummary(reply);
+  RC_ASSERT(summary.toStdString() == SentenceText::withoutBold(expected).toStdString());
+
+  ChatMessage message;
+  message.sender = MessageSender::ixa;
+  message.text = reply;
+  for (const std::optional<QString>& spoken : {std::optional<QString>(summary), std::optional<QString>()}) {
+    message.spokenText = spoken;
+    RC_ASSERT_FALSE(FloatingOverlayState::bubbleTextOf(message).contains(QStringLiteral("**")));
+    RC_ASSERT_FALSE(CardRouter::chartExcerpt(message).contains(QStringLiteral("**")));
+    RC_ASSERT_FALSE(AudioService::formatTextForSpeech(message.voiceText()).contains(QStringLiteral("**")));
+  }
+}
+
+}  // namespace
