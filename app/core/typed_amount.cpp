@@ -10,6 +10,10 @@ namespace {
 
 bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
+// The straight and the typographic apostrophe are one mark.
+constexpr QChar kApostrophe = u'\'';
+bool isApostrophe(QChar c) { return c == kApostrophe || c == u'\u2019'; }
+
 QString withoutCurrency(const QString& typed) {
   QString text = typed.trimmed();
   if (text.startsWith(QLatin1String("S/"), Qt::CaseInsensitive)) {
@@ -42,11 +46,11 @@ std::optional<Runs> splitRuns(const QString& text) {
     const QChar c = text.at(i);
     if (isAsciiDigit(c)) {
       runs.digits.back().append(c);
-    } else if (c == u'.' || c == u',' || c.isSpace()) {
+    } else if (c == u'.' || c == u',' || c.isSpace() || isApostrophe(c)) {
       if (c.isSpace()) {
         while (i + 1 < text.size() && text.at(i + 1).isSpace()) ++i;
       }
-      runs.marks.push_back(c.isSpace() ? QChar(u' ') : c);
+      runs.marks.push_back(c.isSpace() ? QChar(u' ') : isApostrophe(c) ? kApostrophe : c);
       runs.digits.emplace_back();
     } else {
       return std::nullopt;
@@ -71,13 +75,21 @@ std::optional<double> read(const QString& typed) {
   QString whole = runs->digits.front();
   QString fraction;
   std::optional<QChar> groupMark;
+  bool belowApostrophes = false;
   bool decimalSeen = false;
   for (size_t i = 0; i < runs->marks.size(); ++i) {
     const QChar mark = runs->marks[i];
     const QString& next = runs->digits[i + 1];
     if (decimalSeen) return std::nullopt;
     const bool groups = next.size() == 3 && !whole.isEmpty() && whole != QLatin1String("0");
-    if (groups && (!groupMark || *groupMark == mark)) {
+    if (mark == kApostrophe) {
+      // An apostrophe only ever groups, and only above any other grouping mark.
+      if (!groups || (groupMark && *groupMark != kApostrophe)) return std::nullopt;
+      groupMark = mark;
+      whole += next;
+    } else if (groups && (!groupMark || *groupMark == mark || *groupMark == kApostrophe) && !belowApostrophes) {
+      // Apostrophes above another mark are the old millions mark: that mark groups the thousands alone.
+      belowApostrophes = groupMark == kApostrophe;
       groupMark = mark;
       whole += next;
     } else if (mark != u' ' && mark != groupMark) {
