@@ -9,6 +9,10 @@ namespace {
 
 bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
+// The straight and the typographic apostrophe are one mark.
+constexpr QChar kApostrophe = u'\'';
+bool isApostrophe(QChar c) { return c == kApostrophe || c == u'\u2019'; }
+
 QStringView trimmed(QStringView text) { return text.trimmed(); }
 
 QStringView withoutCurrency(QStringView text) {
@@ -36,7 +40,7 @@ bool takeRun(QStringView text, qsizetype& at, std::string& digits) {
     const QChar c = text[at];
     if (isAsciiDigit(c)) {
       digits.push_back(char(c.unicode()));
-    } else if (c == u'.' || c == u',' || c.isSpace()) {
+    } else if (c == u'.' || c == u',' || c.isSpace() || isApostrophe(c)) {
       return true;
     } else {
       return false;
@@ -48,6 +52,7 @@ bool takeRun(QStringView text, qsizetype& at, std::string& digits) {
 // The mark at `at` (a blank stands for any run of white space), leaving `at` after it.
 QChar takeMark(QStringView text, qsizetype& at) {
   const QChar c = text[at++];
+  if (isApostrophe(c)) return kApostrophe;
   if (!c.isSpace()) return c;
   while (at < text.size() && text[at].isSpace()) ++at;
   return u' ';
@@ -71,13 +76,21 @@ std::optional<double> read(const QString& typed) {
   std::string next;
   if (!takeRun(text, at, whole)) return std::nullopt;
   QChar groupMark;
+  bool belowApostrophes = false;
   bool decimalSeen = false;
   while (at < text.size()) {
     const QChar mark = takeMark(text, at);
     if (!takeRun(text, at, next)) return std::nullopt;
     if (decimalSeen) return std::nullopt;
     const bool groups = next.size() == 3 && !whole.empty() && whole != "0";
-    if (groups && (groupMark.isNull() || groupMark == mark)) {
+    if (mark == kApostrophe) {
+      // An apostrophe only ever groups, and only above any other grouping mark.
+      if (!groups || (!groupMark.isNull() && groupMark != kApostrophe)) return std::nullopt;
+      groupMark = mark;
+      whole += next;
+    } else if (groups && (groupMark.isNull() || groupMark == mark || groupMark == kApostrophe) && !belowApostrophes) {
+      // Apostrophes above another mark are the old millions mark: that mark groups the thousands alone.
+      belowApostrophes = groupMark == kApostrophe;
       groupMark = mark;
       whole += next;
     } else if (mark != u' ' && mark != groupMark) {

@@ -1,7 +1,11 @@
 #include "core/typed_amount.h"
 
-#include <gtest/gtest.h>
+#include "support/shop_amounts.h"
 
+#include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
+
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -62,7 +66,31 @@ INSTANTIATE_TEST_SUITE_P(
                       AmountCase{"GroupingMarksMixed", "1.250 000", std::nullopt},
                       AmountCase{"DecimalThenGroup", "1,5.000", std::nullopt},
                       AmountCase{"SignAlone", "-", std::nullopt},
-                      AmountCase{"PointAlone", ".", std::nullopt}),
+                      AmountCase{"PointAlone", ".", std::nullopt},
+                      AmountCase{"ApostropheGroupsThousands", "1'250.00", 1250.0},
+                      AmountCase{"TypographicApostrophe", "1’250.00", 1250.0},
+                      AmountCase{"ApostropheWithDecimalComma", "1'250,50", 1250.5},
+                      AmountCase{"ApostropheThroughout", "1'250'000.00", 1250000.0},
+                      AmountCase{"OldMillionsMark", "S/ 1'250,000.00", 1250000.0},
+                      AmountCase{"OldMillionsMarkOverPoints", "1'250.000,00", 1250000.0},
+                      AmountCase{"OldMillionsMarkWithoutCents", "1’250,000", 1250000.0},
+                      AmountCase{"ApostropheBeforeTwoDigits", "1'25", std::nullopt},
+                      AmountCase{"ApostropheBelowComma", "1,250'000", std::nullopt},
+                      AmountCase{"TwoGroupsBelowTheMillionsMark", "1'250,000,000", std::nullopt},
+                      AmountCase{"ApostropheFirst", "'250", std::nullopt},
+                      AmountCase{"ApostropheAfterLoneZero", "0'500", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
+
+RC_GTEST_PROP(TypedAmountProperty, EveryWayAShopWritesAnAmountReadsBackTheSame, ()) {
+  const qint64 cents =
+      *rc::gen::oneOf(rc::gen::inRange<qint64>(0, 1'000'000), rc::gen::inRange<qint64>(0, 100'000'000'000));
+  const ShopAmounts::Form form = *rc::gen::elementOf(ShopAmounts::forms());
+  const bool withCents = cents % 100 != 0 || *rc::gen::arbitrary<bool>();
+  const QString currency = QString::fromUtf8(*rc::gen::element<const char*>("", "S/ ", "S/. ", "S/", "s/."));
+  const QString typed = currency + ShopAmounts::written(cents, form, withCents);
+  const std::optional<double> amount = TypedAmount::read(typed);
+  RC_ASSERT(amount.has_value());
+  RC_ASSERT(std::llround(*amount * 100) == cents);
+}
 
 }  // namespace

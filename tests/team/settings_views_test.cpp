@@ -13,10 +13,15 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QSlider>
+#include <QTimeEdit>
+#include <QVBoxLayout>
 #include <QTest>
 
+#include "theme/ixa_theme.h"
 #include "widgets/mascot/ixa_resting_eyes_avatar.h"
+#include "widgets/team_settings/team_sheet_parts.h"
 #include "support/hang_bound.h"
 
 namespace {
@@ -134,6 +139,45 @@ TEST_F(SettingsViewsTest, StudioStepsAndAutomaticSendsRender) {
                              QStringLiteral("user"), QStringLiteral("¿Alguien puede revisar el arqueo de la caja 2?")};
   IxaTeamBanner banner(alert, [](qint64) {});
   shot(&banner, QStringLiteral("banner"), {IxaTeamBanner::kMaxWidth, 84});
+}
+
+TEST_F(SettingsViewsTest, FieldsWriteTwelveHourTimesInTheThemesFont) {
+  // A Peruvian desktop: its own day-half marks would come with blanks the theme's font cannot draw.
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Peru));
+  AutomaticSendsView sends(host);
+  sends.setModeTab(QStringLiteral("time"));
+  GroupStudioView studio(host);
+  studio.loadGroupIntoStudio(group(1));
+  QLocale::setDefault(before);
+  shot(&sends, QStringLiteral("automatic_sends_time_fields"), {760, 900});
+  shot(&studio, QStringLiteral("studio_fields"), {760, 980});
+  settle();
+  const QList<QTimeEdit*> times = sends.findChildren<QTimeEdit*>();
+  ASSERT_FALSE(times.isEmpty());
+  for (QTimeEdit* time : times) {
+    const QString shown = time->text();
+    EXPECT_TRUE(shown.size() == 8 && (shown.endsWith(QStringLiteral(" AM")) || shown.endsWith(QStringLiteral(" PM"))))
+        << shown.toStdString();
+    EXPECT_EQ(time->font().family(), IxaTheme::fontFamily());
+  }
+  const QList<QLineEdit*> fields = studio.findChildren<QLineEdit*>();
+  ASSERT_FALSE(fields.isEmpty());
+  for (QLineEdit* field : fields) EXPECT_EQ(field->font().family(), IxaTheme::fontFamily()) << field->text().toStdString();
+}
+
+TEST_F(SettingsViewsTest, ASheetIsAsTallAsItsContent) {
+  TeamSheetParts::Sheet sheet(0.9, 560);
+  auto* block = new QWidget;
+  block->setFixedHeight(200);
+  sheet.body()->addWidget(block);
+  sheet.fit();
+  sheet.show();
+  settle();
+  auto* scroll = sheet.findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_GE(scroll->viewport()->height(), 200);
+  EXPECT_LE(scroll->viewport()->height(), 212) << "no empty gap below the content";
 }
 
 TEST_F(SettingsViewsTest, StudioGlowAndNameApplyOnEveryChange) {

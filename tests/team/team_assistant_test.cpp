@@ -4,6 +4,10 @@
 #include "services/team/team_workspace_rules.h"
 #include "team_fixture.h"
 
+#include <rapidcheck/gtest.h>
+
+#include "support/shop_amounts.h"
+
 namespace {
 
 using TeamLocalAssistant::detectRequiredCapability;
@@ -142,7 +146,9 @@ TEST_F(LocalAssistantTest, CommandsReadTheWholeAmountTyped) {
   const struct {
     const char* typed;
     double amount;
-  } amounts[] = {{"1.120,50", 1120.5}, {"1 250", 1250.0}, {"2 mil", 2000.0}, {"1.500", 1500.0}, {"1,120.50", 1120.5}};
+  } amounts[] = {{"1.120,50", 1120.5}, {"1 250", 1250.0},      {"2 mil", 2000.0},        {"1.500", 1500.0},
+                 {"1,120.50", 1120.5}, {"1'250.00", 1250.0},   {"1’250.00", 1250.0}, {"12'500,50", 12500.5},
+                 {"1'250", 1250.0}};
   int voucherNumber = 4520;
   for (const auto& [typed, amount] : amounts) {
     const QString figure = QString::fromUtf8(typed);
@@ -161,16 +167,69 @@ TEST_F(LocalAssistantTest, CommandsReadTheWholeAmountTyped) {
   }
   // A boleta of S/ 1.120,50 needs the customer's DNI like any other from S/ 700 on.
   EXPECT_EQ(ask(QStringLiteral("@ixa boleta por S/ 1.120,50"))["ixa_reply"]["payload"]["error_code"], "boleta_700_requires_dni");
+  EXPECT_EQ(ask(QStringLiteral("@ixa boleta por S/ 1'250.00"))["ixa_reply"]["payload"]["error_code"], "boleta_700_requires_dni");
+  // The old millions mark.
+  EXPECT_EQ(ask(QStringLiteral("@ixa cierra caja con S/ 1'250,000.00"))["ixa_reply"]["payload"]["cash_action"]["amount"],
+            1250000.0);
+  EXPECT_EQ(ask(QStringLiteral("@ixa emite factura a RUC 20547136982 por S/ 1'250,000.00"))["ixa_reply"]["payload"]["error_code"],
+            "amount_exceeds_safety_limit");
 
   // What cannot be read is asked for again, never taken as another figure.
-  const Json closing = ask(QStringLiteral("@ixa cierra caja con 1.2.3"))["ixa_reply"];
-  EXPECT_EQ(closing["payload"]["error_code"], "invalid_amount");
-  EXPECT_FALSE(closing["payload"].contains("cash_action"));
+  for (const char* unreadable : {"1.2.3", "1'25.00", "1,250'000"}) {
+    const Json closing = ask(QStringLiteral("@ixa cierra caja con ") + QString::fromUtf8(unreadable))["ixa_reply"];
+    EXPECT_EQ(closing["payload"]["error_code"], "invalid_amount") << unreadable;
+    EXPECT_FALSE(closing["payload"].contains("cash_action")) << unreadable;
+  }
   EXPECT_EQ(ask(QStringLiteral("@ixa boleta por S/ 1.2.3"))["ixa_reply"]["payload"]["error_code"], "missing_voucher_data");
   const Json bought =
       ask(QStringLiteral("@ixa comprobante de compra F001-4600 de Distribuidora Norvia por S/ 1.2.3 procésalo"))["ixa_reply"];
   EXPECT_FALSE(bought["payload"].contains("purchase"));
   EXPECT_TRUE(JsonValues::text(bought, {"message_text"}).contains(QStringLiteral("Falta el monto total de la compra")));
+}
+
+// An amount written in any of a shop's ways reaches the drawer, the purchase and the voucher whole.
+RC_GTEST_PROP(TeamCommandAmounts, CommandsTakeTheWholeAmountInEveryWriting, ()) {
+  const qint64 cents = *rc::gen::inRange<qint64>(10, 25'000'000);
+  const QString typed = ShopAmounts::written(cents, *rc::gen::elementOf(ShopAmounts::forms()), true);
+  const QString currency = QString::fromUtf8(*rc::gen::element<const char*>("", "S/ ", "S/. ", "S/"));
+  TeamLocalAssistant::Business business;
+  business.offline = false;
+  // A refusal has no such figure: reading it throws, and the property fails.
+  const auto amountIn = [](Json payload, const char* section, const char* key) {
+    return std::llround(payload[section][key].get<double>() * 100);
+  };
+  RC_ASSERT(amountIn(TeamLocalAssistant::closeCashDrawer(QStringLiteral("@ixa cierra caja con ") + currency + typed, business)
+                         .payload,
+                     "cash_action", "closing_amount") == cents);
+  RC_ASSERT(amountIn(TeamLocalAssistant::purchaseVoucher(
+                         QStringLiteral("@ixa comprobante de compra F001-4520 de Distribuidora Norvia por ") + currency +
+                             typed + QStringLiteral(" procésalo"),
+                         std::nullopt, {}, business)
+                         .payload,
+                     "purchase", "total") == cents);
+  const QString request = QStringLiteral("emite factura a RUC 20547136982 por ") + currency + typed;
+  RC_ASSERT(amountIn(TeamLocalAssistant::voucherPreview(request, IxaAgentService::_clean(request), 3, business).payload,
+                     "voucher", "total") == cents);
+}
+
+TEST_F(LocalAssistantTest, TheCustomerIsNeverTheItem) {
+  const struct {
+    const char* command;
+    const char* customer;
+    const char* item;
+  } cases[] = {
+      {"@ixa emite boleta a nombre de Maria Lopez por S/ 120", "MARIA LOPEZ", "PRODUCTO / SERVICIO COMERCIAL"},
+      {"@ixa emite boleta a nombre de la señora Rosa Quispe por S/ 120", "ROSA QUISPE", "PRODUCTO / SERVICIO COMERCIAL"},
+      {"@ixa emite boleta de la señora Rosa Quispe por S/ 120", "ROSA QUISPE", "PRODUCTO / SERVICIO COMERCIAL"},
+      {"@ixa emite boleta de Gladys Ccama por S/ 120", "GLADYS DELIA CCAMA HUARCAYA", "PRODUCTO / SERVICIO COMERCIAL"},
+      {"@ixa emite boleta a nombre de Maria Lopez de 3 cajas de leche por S/ 120", "MARIA LOPEZ", "3 CAJAS DE LECHE"},
+      {"@ixa boleta de servicio de costura por S/ 120", "CLIENTES VARIOS", "SERVICIO DE COSTURA"},
+  };
+  for (const auto& [command, customer, item] : cases) {
+    const Json voucher = ask(QString::fromUtf8(command))["ixa_reply"]["payload"]["voucher"];
+    EXPECT_EQ(voucher.value("customer_name", ""), customer) << command;
+    EXPECT_EQ(voucher["items"][0].value("name", ""), item) << command;
+  }
 }
 
 TEST_F(LocalAssistantTest, SalesRankingSplitsTheDayBetweenTheTwoSellers) {

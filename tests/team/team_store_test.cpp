@@ -33,7 +33,9 @@ TEST_F(TeamTest, WorkWaitingForTheServerThatCannotBeReadIsKeptAsideAndTheRestSti
   restart();
   QCoro::waitFor(agent()._ensureLocalTeamStoreLoaded());
   EXPECT_EQ(store->getString(LocalTeamStore::damagedKey()), damaged);
-  EXPECT_TRUE(agent().takeTeamStoreNotice().has_value());
+  EXPECT_EQ(agent().takeTeamStoreNotice(),
+            QStringLiteral("No pude leer parte de los datos guardados del equipo: 1 trabajo sin enviar. Conservé todo lo "
+                           "demás y guardé una copia aparte."));
   ASSERT_EQ(agent().teamOutbox.items().size(), 1);
   EXPECT_EQ(agent().localTeamMessages.last()["message_text"], "Llego a las 10");
 }
@@ -50,11 +52,15 @@ TEST_F(TeamTest, ScopeIsTheCompanyElseTheEstablishmentElseOne) {
   EXPECT_EQ(agent()._currentCompanyScopeKey(), 9);
 }
 
-TEST_F(TeamTest, LoadingKeepsOnlyReadableEntries) {
-  store->setString(LocalTeamStore::preferenceKey(),
-                   R"({"configs":{"12":{"a":1},"x":{"a":2},"-3":{"a":3},"13":[1]},)"
-                   R"("groups":{"12":[{"id":1},5,"t"]},"routines":[],"tasks":{"12":{"id":1}}})");
+TEST_F(TeamTest, LoadingKeepsOnlyReadableEntriesAndNamesTheRest) {
+  const QString stored = QStringLiteral(R"({"configs":{"12":{"a":1},"x":{"a":2},"-3":{"a":3},"13":[1]},)"
+                                        R"("groups":{"12":[{"id":1},5,"t"]},"routines":[],"tasks":{"12":{"id":1}}})");
+  store->setString(LocalTeamStore::preferenceKey(), stored);
   QCoro::waitFor(agent()._ensureLocalTeamStoreLoaded());
+  EXPECT_EQ(store->getString(LocalTeamStore::damagedKey()), stored);
+  EXPECT_EQ(agent().takeTeamStoreNotice(),
+            QStringLiteral("No pude leer parte de los datos guardados del equipo: 3 diseños de empresa, 2 grupos, los "
+                           "envíos automáticos y los pendientes. Conservé todo lo demás y guardé una copia aparte."));
   EXPECT_EQ(agent().teamConfigs.keys(), QList<qint64>({12}));
   EXPECT_EQ(agent().teamGroups.value(12), QList<Json>({Json{{"id", 1}}}));
   EXPECT_TRUE(agent().teamTasks.isEmpty());
@@ -71,7 +77,8 @@ TEST_F(TeamTest, AStoreThatCouldNotBeReadIsKeptAsideAndTheTeamGoesOn) {
     EXPECT_EQ(store->getString(LocalTeamStore::damagedKey()), damaged);
     EXPECT_EQ(storedTeam()["tasks"]["9"][0]["title"], "Contar caja");
     EXPECT_EQ(agent().takeTeamStoreNotice(),
-              QStringLiteral("No pude leer los datos guardados del equipo; guardé una copia y empecé de nuevo."));
+              QStringLiteral("No pude leer los datos guardados del equipo (grupos, envíos automáticos, pendientes, notas y "
+                             "trabajo sin enviar). Guardé una copia aparte y el equipo sigue con lo que tiene el servidor."));
     EXPECT_EQ(agent().takeTeamStoreNotice(), std::nullopt);  // told once
 
     restart();  // the next run reads what this one wrote, and has nothing to tell

@@ -399,8 +399,10 @@ TEST_F(WorkspaceControllerTest, AStoreKeptAsideIsToldOnce) {
   openLoaded();
   QCoro::waitFor(controller->fetchOverview(1));
   ASSERT_EQ(notices.size(), 1);
-  EXPECT_EQ(notices[0].text, "No pude leer los datos guardados del equipo; guardé una copia y empecé de nuevo.");
-  EXPECT_EQ(notices[0].durationMs, 0) << "stays until the user closes it";
+  EXPECT_EQ(notices[0].text,
+            "No pude leer los datos guardados del equipo (grupos, envíos automáticos, pendientes, notas y trabajo sin "
+            "enviar). Guardé una copia aparte y el equipo sigue con lo que tiene el servidor.");
+  EXPECT_EQ(notices[0].durationMs, TeamNotice().durationMs) << "goes by itself like every other notice";
 }
 
 TEST_F(WorkspaceControllerTest, ThePurchaseFormKeepsWhatWasTypedAcrossRebuilds) {

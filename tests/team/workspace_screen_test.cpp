@@ -12,6 +12,7 @@
 #include "screens/team/team_workspace_screen.h"
 #include "widgets/team/team_chat_timeline.h"
 #include "widgets/team/team_message_bubble.h"
+#include "widgets/team/team_notice_bar.h"
 #include "workspace_fixture.h"
 #include "support/hang_bound.h"
 
@@ -245,6 +246,104 @@ TEST_F(WorkspaceScreenTest, OpeningOrSwitchingAGroupShowsItsNewestMessage) {
   answerTeam(QStringLiteral("team_overview"), FakeReply::json(group1));
   screen->controller()->switchToGroup(1);
   EXPECT_TRUE(QTest::qWaitFor([&] { return newestOf(1); }, kHangBoundMs));
+
+  // Back from the board with "← Chat".
+  screen->controller()->openBoard(QStringLiteral("tasks"));
+  settle();
+  auto* back = screen->findChild<QPushButton*>(QStringLiteral("teamBackToChat"));
+  ASSERT_NE(back, nullptr);
+  back->click();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return newestOf(1); }, kHangBoundMs));
+}
+
+// The brightest grey in `area` of the page as drawn.
+int brightestIn(QWidget* page, QWidget* area) {
+  const QImage picture = page->grab().toImage();
+  const QRect rect(area->mapTo(page, QPoint(0, 0)), area->size());
+  int brightest = 0;
+  for (int y = rect.top(); y <= rect.bottom(); ++y)
+    for (int x = rect.left(); x <= rect.right(); ++x) brightest = std::max(brightest, qGray(picture.pixel(x, y)));
+  return brightest;
+}
+
+TEST_F(WorkspaceScreenTest, DarkScrollBarsStayDark) {
+  service().setDarkMode(true);
+  answerTeam(QStringLiteral("team_overview"), FakeReply::json(channel(40, "Revisamos el arqueo de la caja dos.")));
+  openScreen();
+  screen->resize(900, 520);
+  settle();
+  auto* timeline = screen->findChild<TeamChatTimeline*>();
+  ASSERT_NE(timeline, nullptr);
+  ASSERT_TRUE(timeline->verticalScrollBar()->isVisible());
+  EXPECT_LT(brightestIn(screen, timeline->verticalScrollBar()), 160);
+
+  screen->setDrawerOpen(true);
+  settle();
+  QScrollBar* drawerBar = nullptr;
+  for (QScrollBar* bar : screen->findChildren<QScrollBar*>())
+    if (bar->orientation() == Qt::Vertical && bar->isVisible() && bar != timeline->verticalScrollBar()) drawerBar = bar;
+  ASSERT_NE(drawerBar, nullptr);
+  EXPECT_LT(brightestIn(screen, drawerBar), 160);
+}
+
+TEST_F(WorkspaceScreenTest, ANoticeTakesItsOwnRowAboveTheComposerAndAClickWhereItsCloseWasDoesNothing) {
+  openScreen();
+  screen->resize(900, 700);
+  settle();
+  emit screen->controller()->noticeRequested({QStringLiteral("Sin conexión: no se guardó el cambio"), TeamNotice::refusal()});
+  settle();
+  auto* notice = screen->findChild<QWidget*>(QStringLiteral("teamNotice"));
+  auto* close = screen->findChild<QPushButton*>(QStringLiteral("teamNoticeClose"));
+  auto* field = screen->findChild<QLineEdit*>(QStringLiteral("teamComposerField"));
+  auto* send = screen->findChild<QPushButton*>(QStringLiteral("teamComposerSend"));
+  ASSERT_TRUE(notice && close && field && send);
+  const auto onScreen = [&](QWidget* widget) { return QRect(widget->mapTo(screen, QPoint(0, 0)), widget->size()); };
+  EXPECT_FALSE(onScreen(notice).intersects(onScreen(field)));
+  EXPECT_FALSE(onScreen(notice).intersects(onScreen(send)));
+  EXPECT_LE(onScreen(notice).bottom(), onScreen(field).top());
+
+  const QPoint closeAt = onScreen(close).center();
+  timers->advance(TeamNotice().durationMs);
+  settle();
+  const auto buttonAt = [&](QPoint at) {
+    for (QWidget* widget = screen->childAt(at); widget; widget = widget->parentWidget())
+      if (qobject_cast<QAbstractButton*>(widget)) return widget;
+    return static_cast<QWidget*>(nullptr);
+  };
+  EXPECT_EQ(buttonAt(closeAt), nullptr) << "the notice timed out: its close is gone and nothing took its place";
+  EXPECT_FALSE(close->isVisible());
+
+  timers->advance(TeamNoticeBar::kEmptiedMs);
+  settle();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(screen->findChild<QWidget*>(QStringLiteral("teamNotice")), nullptr);
+}
+
+TEST_F(WorkspaceScreenTest, TypingGoesOnWhileTheConnectionDrops) {
+  openScreen();
+  screen->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(screen));
+  auto* field = screen->findChild<QLineEdit*>(QStringLiteral("teamComposerField"));
+  ASSERT_NE(field, nullptr);
+  field->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), field);
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Hola equ"));
+
+  // The server goes away: the view is fetched again from the local store, rebuilt, and a notice shows.
+  serverDown();
+  QCoro::waitFor(screen->controller()->fetchOverview(2));
+  emit screen->controller()->noticeRequested({QStringLiteral("Sin conexión: no se guardó el cambio"), TeamNotice::refusal()});
+  settle();
+  ASSERT_EQ(QApplication::focusWidget(), field);
+  EXPECT_EQ(field->text(), QStringLiteral("Hola equ"));
+
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ipo"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->controller()->isSending(); }, kHangBoundMs));
+  settle();
+  EXPECT_EQ(agent().localTeamMessages.last()["message_text"], "Hola equipo");
+  EXPECT_TRUE(field->text().isEmpty());
+  EXPECT_EQ(QApplication::focusWidget(), field);
 }
 
 TEST_F(WorkspaceScreenTest, AHugeMessageIsLaidOutUpToALengthWithTheRestATapAway) {

@@ -191,7 +191,7 @@ QCoro::Task<void> TeamWorkspaceController::fetchOverview(std::optional<qint64> g
   if (_options.onOverviewUpdated) _options.onOverviewUpdated(*_overview);
   emit scrollToEndRequested();
   if (const std::optional<QString> notice = IxaAgentService::instance().takeTeamStoreNotice())
-    emit noticeRequested({*notice, kRefusal, 0});
+    emit noticeRequested({*notice, kRefusal});
 }
 
 void TeamWorkspaceController::_startPollTimer() {

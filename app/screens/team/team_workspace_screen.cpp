@@ -27,6 +27,7 @@
 #include "widgets/team/team_chat_timeline.h"
 #include "widgets/team/team_composer.h"
 #include "widgets/team/team_group_pill.h"
+#include "widgets/team/team_notice_bar.h"
 #include "widgets/team/team_side_views.h"
 
 namespace Inputs = TeamWorkspaceViewInputs;
@@ -46,7 +47,11 @@ TeamWorkspaceScreen::TeamWorkspaceScreen(TeamWorkspaceOptions options, TeamWorks
   _column = new QVBoxLayout(this);
   _column->setContentsMargins(0, 0, 0, 0);
   _column->setSpacing(0);
+  // The composer stays in the page's column for good: a rebuild of the views above never hides it,
+  // so it keeps its text and focus whatever happens meanwhile.
   _composer = new TeamComposer(Inputs::composerActions(_controller), _controller->composerText());
+  _composer->hide();
+  _column->addWidget(_composer);
   connect(_controller, &TeamWorkspaceController::changed, this, &TeamWorkspaceScreen::_scheduleRebuild);
   connect(_controller, &TeamWorkspaceController::headerChanged, this, &TeamWorkspaceScreen::_refreshHeader);
   connect(_controller, &TeamWorkspaceController::noticeRequested, this, &TeamWorkspaceScreen::_showNotice);
@@ -114,9 +119,6 @@ void TeamWorkspaceScreen::_rebuild() {
   const int scroll = _timeline ? _timeline->verticalScrollBar()->value() : -1;
   const bool atEnd = _timeline && scroll >= _timeline->verticalScrollBar()->maximum() - 4;
   const int built = _timeline && _timeline->property("groupId") == QVariant(_controller->activeGroupId()) ? _timeline->builtCount() : 0;
-  // The composer keeps its field (text, focus) across rebuilds: it is taken out before the body goes.
-  _composer->hide();
-  _composer->setParent(this);
   if (_studioArea) {
     _studioArea->hide();
     _studioArea->setParent(this);
@@ -127,7 +129,7 @@ void TeamWorkspaceScreen::_rebuild() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   _body = body;
-  _column->addWidget(body);
+  _column->insertWidget(0, body, 1);
   if (!_controller->hasOverview() && _controller->isLoading()) {
     column->addWidget(_loading(palette), 1);
     _composer->hide();
@@ -183,7 +185,8 @@ void TeamWorkspaceScreen::_rebuild() {
     });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
   }
-  if (shown == QLatin1String("chat") && std::exchange(_scrollToEndAfterRebuild, false)) {
+  // A chat shown anew (opened, or back from the board or the studio) starts at its newest message.
+  if (shown == QLatin1String("chat") && (std::exchange(_scrollToEndAfterRebuild, false) || !sameView)) {
     _timeline->scrollToEnd();
   } else if (sameView && _timeline && shown == QLatin1String("chat") && scroll >= 0) {
     QPointer<TeamChatTimeline> timeline = _timeline;
@@ -198,7 +201,6 @@ void TeamWorkspaceScreen::_rebuild() {
       column->addWidget(form);
     }
     _composer->refresh(Inputs::composerState(*_controller), palette);
-    column->addWidget(_composer);
     _composer->show();
   } else {
     _composer->hide();
@@ -268,8 +270,10 @@ QWidget* TeamWorkspaceScreen::_header(const TeamPalette& palette, const QString&
     menu->setObjectName(QStringLiteral("ixa_team_open_drawer_btn"));
     row->addWidget(menu);
   } else {
-    row->addWidget(TeamUi::pill(QStringLiteral("← Chat"), palette.text, palette.surface, palette.border,
-                                [c] { c->setView(QStringLiteral("chat")); }));
+    QPushButton* back = TeamUi::pill(QStringLiteral("← Chat"), palette.text, palette.surface, palette.border,
+                                     [c] { c->setView(QStringLiteral("chat")); });
+    back->setObjectName(QStringLiteral("teamBackToChat"));
+    row->addWidget(back);
   }
   auto* avatar = new IxaRestingEyesAvatar(eye, 38, c->headerPersona(), c->headerGlow(), c->headerExpression(), true);
   avatar->setObjectName(QStringLiteral("teamHeaderAvatar"));
@@ -394,35 +398,19 @@ void TeamWorkspaceScreen::_placeOverlays() {
     _drawer->setGeometry(0, 0, std::min(340, width()), height());
     _drawer->raise();
   }
-  if (_notice) {
-    _notice->adjustSize();
-    _notice->setGeometry(12, height() - _notice->height() - 12, width() - 24, _notice->height());
-    _notice->raise();
-  }
 }
 
 void TeamWorkspaceScreen::_showNotice(const TeamNotice& notice) {
-  if (_notice) _notice->deleteLater();
-  auto* bar = new QWidget(this);
-  bar->setObjectName(QStringLiteral("teamNotice"));
-  bar->setAttribute(Qt::WA_StyledBackground);
-  bar->setStyleSheet(QStringLiteral("QWidget#teamNotice{background:%1;border-radius:10px;}").arg(TeamUi::css(notice.color)));
-  auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(14, 10, 10, 10);
-  row->addWidget(TeamUi::label(notice.text, Qt::white, 12.5, 600, true), 1);
-  QPointer<QWidget> guard(bar);
-  if (notice.opensTasks) {
-    QPointer<TeamWorkspaceController> c(_controller);
-    row->addWidget(TeamUi::pill(QStringLiteral("Ver"), Qt::white, QColor(Qt::transparent), Qt::white, [c, guard] {
-      if (c) c->openBoard(QStringLiteral("tasks"));
-      if (guard) guard->deleteLater();
-    }));
+  // The newest notice takes the row of the one it replaces (which may be running one of its handlers).
+  if (_notice) {
+    _notice->hide();
+    _notice->deleteLater();
   }
-  row->addWidget(TeamUi::pill(QStringLiteral("✕"), Qt::white, QColor(Qt::transparent), QColor(Qt::transparent), [guard] {
-    if (guard) guard->deleteLater();
-  }));
+  QPointer<TeamWorkspaceController> c(_controller);
+  auto* bar = new TeamNoticeBar(notice, [c] {
+    if (c) c->openBoard(QStringLiteral("tasks"));
+  });
   _notice = bar;
+  _column->insertWidget(_column->indexOf(_composer), bar);
   bar->show();
-  _placeOverlays();
-  if (notice.durationMs > 0) QTimer::singleShot(notice.durationMs, bar, [guard] { if (guard) guard->deleteLater(); });
 }

@@ -47,14 +47,12 @@ QCoro::Task<void> IxaAgentService::_ensureLocalTeamStoreLoaded() {
   if (!preferences.readable()) co_return;
   const std::optional<QString> stored = preferences.getString(LocalTeamStore::preferenceKey());
   if (stored && !stored->trimmed().isEmpty()) {
-    const bool readable = JsonValues::parseObject(*stored).has_value();
-    // Work waiting for the server that cannot all be read is kept aside too; what could be read still goes.
-    const bool whole = readable && storeOf(*this).merge(*stored);
-    if (!whole) {
-      // A text that is not a store is kept aside, never destroyed; the store starts from memory.
+    // What could be read is taken (work waiting for the server still goes); the text is kept aside
+    // whole, never destroyed, when any of it could not be read.
+    const QList<LocalTeamStore::Unreadable> lost = storeOf(*this).merge(*stored);
+    if (!lost.isEmpty()) {
       if (!preferences.setString(LocalTeamStore::damagedKey(), *stored)) co_return;
-      _teamStoreNotice =
-          QStringLiteral("No pude leer los datos guardados del equipo; guardé una copia y empecé de nuevo.");
+      _teamStoreNotice = LocalTeamStore::unreadableNotice(lost);
     }
   }
   teamStoreLoaded = true;

@@ -1,6 +1,7 @@
 #include "services/team/local_team_store.h"
 
 #include <QHash>
+#include <algorithm>
 #include <QSet>
 
 #include "services/team/team_catalogues.h"
@@ -10,14 +11,53 @@ namespace {
 // Scope keys are positive decimal ints; anything else names no company.
 qint64 scopeOf(const std::string& key) { return JsonValues::parseInteger(QString::fromStdString(key)).value_or(0); }
 
-void mergeLists(const Json& stored, const char* section, QMap<qint64, QList<Json>>& into) {
-  const Json* entries = JsonValues::objectAt(stored, section);
-  if (!entries) return;
-  for (auto it = entries->begin(); it != entries->end(); ++it) {
-    const qint64 scope = scopeOf(it.key());
-    if (scope <= 0 || !it.value().is_array()) continue;
-    into.insert(scope, TeamCatalogues::objectsOf(it.value()));
+using Unreadable = LocalTeamStore::Unreadable;
+
+// Adds lost entries of a section to what could not be read; a section lost whole stays whole.
+void lose(QList<Unreadable>& lost, const char* section, qsizetype entries) {
+  for (Unreadable& part : lost) {
+    if (part.section != QLatin1String(section)) continue;
+    part.entries = part.entries == 0 || entries == 0 ? 0 : part.entries + entries;
+    return;
   }
+  lost.append({QString::fromLatin1(section), entries});
+}
+
+void mergeLists(const Json& stored, const char* section, QMap<qint64, QList<Json>>& into, QList<Unreadable>& lost) {
+  const auto found = stored.find(section);
+  if (found == stored.end()) return;
+  if (!found->is_object()) return lose(lost, section, 0);
+  for (auto it = found->begin(); it != found->end(); ++it) {
+    const qint64 scope = scopeOf(it.key());
+    if (scope <= 0 || !it.value().is_array()) {
+      lose(lost, section, 0);
+      continue;
+    }
+    QList<Json> records = TeamCatalogues::objectsOf(it.value());
+    if (records.size() < qsizetype(it.value().size())) lose(lost, section, qsizetype(it.value().size()) - records.size());
+    into.insert(scope, std::move(records));
+  }
+}
+
+// How a section is named to the user: whole, one entry, several.
+struct SectionWords {
+  const char* section;
+  const char* whole;
+  const char* one;
+  const char* many;
+};
+const SectionWords kSectionWords[] = {
+    {"configs", "el diseño del equipo", "diseño de empresa", "diseños de empresa"},
+    {"groups", "los grupos", "grupo", "grupos"},
+    {"routines", "los envíos automáticos", "envío automático", "envíos automáticos"},
+    {"tasks", "los pendientes", "pendiente", "pendientes"},
+    {"memories", "las notas", "nota", "notas"},
+    {"outbox", "el trabajo sin enviar", "trabajo sin enviar", "trabajos sin enviar"},
+};
+
+QString joinedWithY(const QStringList& items) {
+  if (items.size() < 2) return items.join(QString());
+  return QStringList(items.mid(0, items.size() - 1)).join(QStringLiteral(", ")) + QStringLiteral(" y ") + items.last();
 }
 
 Json encodeLists(const QMap<qint64, QList<Json>>& lists) {
@@ -87,25 +127,54 @@ QList<Json> LocalTeamStore::mirrored(const QList<Json>& local, const Json& incom
   return records;
 }
 
-bool LocalTeamStore::merge(const QString& stored) {
+QList<LocalTeamStore::Unreadable> LocalTeamStore::merge(const QString& stored) {
   const std::optional<Json> parsed = JsonValues::parseObject(stored);
-  if (!parsed) return true;
-  if (const Json* entries = JsonValues::objectAt(*parsed, "configs")) {
-    for (auto it = entries->begin(); it != entries->end(); ++it) {
+  if (!parsed) return {{QString(), 0}};
+  QList<Unreadable> lost;
+  if (const auto entries = parsed->find("configs"); entries != parsed->end()) {
+    if (!entries->is_object()) lose(lost, "configs", 0);
+    for (auto it = entries->begin(); entries->is_object() && it != entries->end(); ++it) {
       const qint64 scope = scopeOf(it.key());
-      if (scope > 0 && it.value().is_object()) configs.insert(scope, it.value());
+      if (scope > 0 && it.value().is_object())
+        configs.insert(scope, it.value());
+      else
+        lose(lost, "configs", 1);
     }
   }
-  mergeLists(*parsed, "groups", groups);
-  mergeLists(*parsed, "routines", routines);
-  mergeLists(*parsed, "tasks", tasks);
-  mergeLists(*parsed, "memories", memories);
-  return mergeOutbox(*parsed);
+  mergeLists(*parsed, "groups", groups, lost);
+  mergeLists(*parsed, "routines", routines, lost);
+  mergeLists(*parsed, "tasks", tasks, lost);
+  mergeLists(*parsed, "memories", memories, lost);
+  mergeOutbox(*parsed, lost);
+  return lost;
 }
 
-bool LocalTeamStore::mergeOutbox(const Json& stored) {
+void LocalTeamStore::mergeOutbox(const Json& stored, QList<Unreadable>& lost) {
   const auto section = stored.find("outbox");
-  return section == stored.end() || outbox.read(*section);
+  if (section == stored.end() || outbox.read(*section)) return;
+  if (!section->is_array()) return lose(lost, "outbox", 0);
+  lose(lost, "outbox", std::count_if(section->begin(), section->end(),
+                                     [](const Json& entry) { return !TeamOutboxItem::fromJson(entry); }));
+}
+
+QString LocalTeamStore::unreadableNotice(const QList<Unreadable>& unreadable) {
+  QStringList named;
+  for (const Unreadable& part : unreadable) {
+    if (part.section.isEmpty()) {
+      return QStringLiteral("No pude leer los datos guardados del equipo (grupos, envíos automáticos, pendientes, notas "
+                            "y trabajo sin enviar). Guardé una copia aparte y el equipo sigue con lo que tiene el "
+                            "servidor.");
+    }
+    for (const SectionWords& words : kSectionWords) {
+      if (part.section != QLatin1String(words.section)) continue;
+      named.append(part.entries == 0 ? QString::fromUtf8(words.whole)
+                                     : QString::number(part.entries) + QLatin1Char(' ') +
+                                           QString::fromUtf8(part.entries == 1 ? words.one : words.many));
+    }
+  }
+  return QStringLiteral("No pude leer parte de los datos guardados del equipo: %1. Conservé todo lo demás y guardé "
+                        "una copia aparte.")
+      .arg(joinedWithY(named));
 }
 
 void LocalTeamStore::encodeOutbox(Json& stored) const {

@@ -2,7 +2,7 @@
 // The stored form of the per-company team set-up: one JSON text under one preference key with
 // the sections configs, groups, routines, tasks and memories, each keyed by the company scope
 // key as decimal text, and the outbox (the work the server has not taken yet), so both are
-// written in one go. Reading never fails: damaged entries are dropped one by one.
+// written in one go. Reading never fails: damaged entries are dropped one by one, and named.
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -29,12 +29,21 @@ struct LocalTeamStore {
   // server cannot grow the preferences without end.
   static QList<Json> mirrored(const QList<Json>& local, const Json& incoming, const char* section);
 
-  // Takes the readable entries of a stored text; each replaces what memory held for its key. False
-  // when work waiting for the server was stored but could not all be read.
-  bool merge(const QString& stored);
+  // A part of a stored text that could not be read: its section (empty for the whole text) and how
+  // many of its entries were lost, 0 when the section could not be read at all.
+  struct Unreadable {
+    QString section;
+    qsizetype entries = 0;
+    bool operator==(const Unreadable&) const = default;
+  };
+  // Takes the readable entries of a stored text; each replaces what memory held for its key.
+  // Returns what could not be read, empty when everything could.
+  QList<Unreadable> merge(const QString& stored);
   QString encode() const;
+  // What the user is told when a stored text could not all be read: what was kept, and what not.
+  static QString unreadableNotice(const QList<Unreadable>& unreadable);
 
  private:
-  bool mergeOutbox(const Json& stored);
+  void mergeOutbox(const Json& stored, QList<Unreadable>& lost);
   void encodeOutbox(Json& stored) const;
 };

@@ -119,9 +119,9 @@ QString sampleNote(const Business& business) {
 }
 
 QString amountPattern() {
-  // Every digit typed for the amount, with its points, commas, blanks and "mil": the reader decides
-  // what they mean, and refuses what is no amount rather than a part of it being taken.
-  return QStringLiteral("(-?\\d+(?:[.,]\\d+)*(?:[ \\u00A0]\\d+(?:[.,]\\d+)*)*(?:\\s+mil\\b)?)");
+  // Every digit typed for the amount, with its points, commas, apostrophes, blanks and "mil": the
+  // reader decides what they mean, and refuses what is no amount rather than a part of it being taken.
+  return QStringLiteral("(-?\\d+(?:[.,'\\u2019]\\d+)*(?:[ \\u00A0]\\d+(?:[.,'\\u2019]\\d+)*)*(?:\\s+mil\\b)?)");
 }
 
 StatedAmount amountAfter(const QRegularExpression& pattern, const QString& text) {
@@ -620,7 +620,8 @@ Outcome purchaseVoucher(const QString& raw, const std::optional<Json>& purchaseD
       QRegularExpressionMatchIterator it = anyAmount.globalMatch(work);
       while (it.hasNext()) {
         const QString typed = it.next().captured(1);
-        if (typed.contains(QLatin1Char('.')) || typed.contains(QLatin1Char(','))) stated = {typed, TypedAmount::read(typed)};
+        static const QRegularExpression marked = EcmaPattern::compile(QStringLiteral("[.,'\\u2019]"));
+        if (typed.contains(marked)) stated = {typed, TypedAmount::read(typed)};
       }
     }
     total = stated.value;

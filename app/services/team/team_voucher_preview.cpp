@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "core/number_text.h"
@@ -31,6 +32,14 @@ Outcome refused(const QString& heading, const QString& code, const QString& titl
                       {"error_code", code.toStdString()},
                       {"title", title.toStdString()},
                       {"errors", errors}});
+}
+
+// "de Gladys Ccama", "de la señora Rosa Quispe": the customer, not what was sold.
+bool namesCustomer(const QString& phrase, const QString& name) {
+  const QStringList words = IxaAgentService::_clean(withoutCustomerTitle(phrase)).split(u' ', Qt::SkipEmptyParts);
+  const QStringList nameWords = IxaAgentService::_clean(name).split(u' ', Qt::SkipEmptyParts);
+  return !words.isEmpty() &&
+         std::all_of(words.begin(), words.end(), [&](const QString& word) { return nameWords.contains(word); });
 }
 
 }  // namespace
@@ -80,10 +89,12 @@ Outcome voucherPreview(const QString& raw, const QString& cleaned, qsizetype mes
     const QRegularExpressionMatch bare = bareDocument.match(raw);
     if (bare.hasMatch()) document = bare.captured(1);
   }
+  // The words that named the customer are never read for the item.
+  QString work = raw;
   if (name.isEmpty()) {
     static const QRegularExpression customerName = EcmaPattern::compile(
         QStringLiteral(
-            "\\b(?:a\\s+nombre\\s+de|a|para|cliente|empresa|raz[oó]n\\s+social|señora?|sra?\\.?|don|doña)\\s+"
+            "\\b(?:(?:el|la)\\s+)?(?:a\\s+nombre\\s+de|a|para|cliente|empresa|raz[oó]n\\s+social|señora?|sra?\\.?|don|doña)\\s+"
             "([a-zA-Z0-9áéíóúüñÁÉÍÓÚÜÑ'’\\-\\.\\s]{3,45}?)(?=\\s+(?:con\\s+ruc|con\\s+dni|ruc|dni|por|de\\s+\\d|"
             "s\\/|\\d|$))"),
         Flag::IgnoreCase);
@@ -93,6 +104,8 @@ Outcome voucherPreview(const QString& raw, const QString& cleaned, qsizetype mes
     const QString candidate = named.hasMatch() ? withoutCustomerTitle(named.captured(1)).toUpper() : QString();
     if (!candidate.isEmpty() && !matches(notAName, candidate)) {
       name = candidate;
+      // Cut out with a mark that no item or concept runs across ("de la señora ..." leaves no "de" to take).
+      work.replace(named.capturedStart(0), named.capturedLength(0), QStringLiteral(" ; "));
     }
   }
   if (name.isEmpty() && !document.isEmpty()) {
@@ -125,7 +138,6 @@ Outcome voucherPreview(const QString& raw, const QString& cleaned, qsizetype mes
     price = 480.0;
     total = 480.0;
   } else {
-    QString work = raw;
     if (!document.isEmpty()) work.replace(document, QStringLiteral(" "));
     static const QRegularExpression documentNumber = EcmaPattern::compile(QStringLiteral("\\b\\d{8,11}\\b"));
     static const QRegularExpression itemLine =
@@ -150,8 +162,9 @@ Outcome voucherPreview(const QString& raw, const QString& cleaned, qsizetype mes
       total = statedTotal(work).value;
       price = total.value_or(0);
       const QRegularExpressionMatch conceptMatch = conceptPattern.match(work);
-      description = conceptMatch.hasMatch() ? conceptMatch.captured(1).trimmed().toUpper()
-                                            : QStringLiteral("PRODUCTO / SERVICIO COMERCIAL");
+      const QString conceptText = conceptMatch.captured(1).trimmed();
+      description = conceptText.isEmpty() || namesCustomer(conceptText, name) ? QStringLiteral("PRODUCTO / SERVICIO COMERCIAL")
+                                                                              : conceptText.toUpper();
     }
     Json missing = Json::array();
     if (!boleta && name.isEmpty() && document.isEmpty()) {

@@ -29,7 +29,7 @@ TeamChatTimeline::TeamChatTimeline(TeamTimelineState state, const TeamPalette& p
   setObjectName(QStringLiteral("teamChatTimeline"));
   setWidgetResizable(true);
   setFrameShape(QFrame::NoFrame);
-  setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+  setStyleSheet(TeamUi::scrollAreaStyle());
   auto* content = new QWidget;
   content->setObjectName(QStringLiteral("teamChatContent"));
   content->setStyleSheet(QStringLiteral("QWidget#teamChatContent{background:transparent;}"));

@@ -130,6 +130,15 @@ QPushButton* pill(const QString& text, const QColor& fg, const QColor& bg, const
   return button;
 }
 
+QString scrollAreaStyle() {
+  return QStringLiteral(
+      "QScrollArea{background:transparent;}"
+      "QScrollBar:vertical{width:8px;background:transparent;margin:0;border:none;}"
+      "QScrollBar::handle:vertical{background:rgba(127,127,127,0.45);border-radius:4px;min-height:24px;}"
+      "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0;border:none;background:transparent;}"
+      "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent;}");
+}
+
 QScrollArea* scrolling(QWidget* content, int height) {
   QScrollArea* area = height > 0 ? new SidewaysScrollArea(content) : new QScrollArea;
   if (height > 0) {
@@ -139,7 +148,7 @@ QScrollArea* scrolling(QWidget* content, int height) {
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
   }
-  area->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+  area->setStyleSheet(scrollAreaStyle());
   content->setStyleSheet(QStringLiteral("background:transparent;"));
   return area;
 }

@@ -29,6 +29,8 @@ QPushButton* pill(const QString& text, const QColor& fg, const QColor& bg, const
 // A rounded frame with the given fill and border.
 QFrame* box(const QColor& fill, const QColor& border, int radius = 12, double borderWidth = 1);
 
+// A scroll area's style: transparent, with a thin grey handle that shows on a light and a dark page.
+QString scrollAreaStyle();
 // `content` in a transparent, frameless scroll area; a fixed `height` makes it a horizontal strip
 // scrolled by the wheel, without bars.
 QScrollArea* scrolling(QWidget* content, int height = 0);

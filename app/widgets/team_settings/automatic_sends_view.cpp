@@ -56,6 +56,15 @@ QComboBox* frequencyPicker(const QString& selected, QWidget* parent) {
   return picker;
 }
 
+// The 12-hour time of a routine ("06:30 PM"): AM and PM as written everywhere else, never the
+// user's locale's marks, whose special blanks the theme's font cannot draw.
+QTimeEdit* timePicker(const QString& time, QWidget* parent) {
+  auto* picker = new QTimeEdit(QTime::fromString(time, QStringLiteral("HH:mm")), parent);
+  picker->setLocale(QLocale::c());
+  picker->setDisplayFormat(QStringLiteral("hh:mm AP"));
+  return picker;
+}
+
 // The group picker: "General" without groups, else a dot in `dot` and the groups by name.
 QWidget* groupPicker(const QList<Json>& groups, qint64 selected, const QColor& dot, QWidget* parent,
                      std::function<void(qint64)> changed) {
@@ -246,8 +255,7 @@ QWidget* AutomaticSendsView::buildRoutineCard(const RoutineCards::Card& card, co
     column->addWidget(groupBox(QStringLiteral("¿EN QUÉ GRUPO AVISA IXA?")));
   } else {
     auto* row = new QHBoxLayout();
-    auto* time = new QTimeEdit(QTime::fromString(card.time, QStringLiteral("HH:mm")), box);
-    time->setDisplayFormat(QStringLiteral("hh:mm AP"));
+    auto* time = timePicker(card.time, box);
     connect(time, &QTimeEdit::editingFinished, this, [time, save] { save({.time = hhmm(time->time())}); });
     row->addWidget(captionBox(QStringLiteral("¿A QUÉ HORA?"), time, box), 4);
     auto* days = frequencyPicker(card.frequency, box);
@@ -330,8 +338,7 @@ class CreateRoutineSheet : public Sheet {
       column->addWidget(captionBox(QStringLiteral("¿QUÉ ACCIÓN DEL NEGOCIO DISPARA EL AVISO?"), events, _content));
     } else {
       auto* row = new QHBoxLayout();
-      auto* time = new QTimeEdit(QTime::fromString(_routine.time, QStringLiteral("HH:mm")), _content);
-      time->setDisplayFormat(QStringLiteral("hh:mm AP"));
+      auto* time = timePicker(_routine.time, _content);
       connect(time, &QTimeEdit::timeChanged, this, [this](const QTime& value) { _routine.time = hhmm(value); });
       row->addWidget(captionBox(QStringLiteral("¿A QUÉ HORA?"), time, _content), 1);
       auto* days = frequencyPicker(_routine.frequency, _content);

@@ -30,12 +30,16 @@ QString themed(QString styleSheet) {
 
 QString controlsStyle() {
   const TeamPalette page = colors();
-  return QStringLiteral("QLineEdit, QComboBox, QTimeEdit { color: %1; background: %2; border: 1px solid %3; border-radius: 8px; padding: 2px 6px; }"
+  // The time field's arrows are drawn in the text colour: the style's own are lost on a dark field.
+  return QStringLiteral("QLineEdit, QComboBox, QTimeEdit { color: %1; background: %2; border: 1px solid %3; border-radius: 8px; padding: 2px 6px; font-family: '%6'; }"
+                        "QTimeEdit::up-button, QTimeEdit::down-button { width: 18px; border: none; background: transparent; }"
+                        "QTimeEdit::up-arrow { width: 0; height: 0; border-left: 4px solid transparent; border-right: 4px solid transparent; border-bottom: 5px solid %1; }"
+                        "QTimeEdit::down-arrow { width: 0; height: 0; border-left: 4px solid transparent; border-right: 4px solid transparent; border-top: 5px solid %1; }"
                         "QComboBox QAbstractItemView { color: %1; background: %4; selection-background-color: %3; }"
                         "QCheckBox { color: %1; background: transparent; }"
                         "QCheckBox::indicator { width: 16px; height: 16px; border: 1.5px solid %5; border-radius: 4px; background: %2; }"
                         "QCheckBox::indicator:checked { background: #10B981; border-color: #10B981; }")
-      .arg(css(page.text), css(page.base), css(page.border), css(page.surface), css(page.muted));
+      .arg(css(page.text), css(page.base), css(page.border), css(page.surface), css(page.muted), IxaTheme::fontFamily());
 }
 
 Sheet::Sheet(double heightShare, int maxWidth, QWidget* parent) : QDialog(parent), _heightShare(heightShare) {
@@ -56,6 +60,7 @@ Sheet::Sheet(double heightShare, int maxWidth, QWidget* parent) : QDialog(parent
   _header = new QVBoxLayout();
   outer->addLayout(_header);
   auto* scroll = new QScrollArea(this);
+  _scroll = scroll;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
@@ -79,7 +84,10 @@ void Sheet::fit() {
   resize(std::min(maximumWidth(), 560), std::min(cap, wantedHeight()));
 }
 
-int Sheet::wantedHeight() const { return layout()->sizeHint().height() + _body->sizeHint().height(); }
+int Sheet::wantedHeight() const {
+  // The body counts once and whole: in place of the scroll area's own hint, which already holds part of it.
+  return layout()->sizeHint().height() - _scroll->sizeHint().height() + _body->sizeHint().height();
+}
 
 void present(QDialog* sheet, QWidget* context, bool centred) {
   sheet->setAttribute(Qt::WA_DeleteOnClose);

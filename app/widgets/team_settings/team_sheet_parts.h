@@ -48,6 +48,7 @@ class Sheet : public QDialog {
   QVBoxLayout* _header;
   QVBoxLayout* _body;
   QBoxLayout* _footer;
+  QScrollArea* _scroll;
   double _heightShare;
 };
 
