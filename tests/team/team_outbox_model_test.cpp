@@ -38,6 +38,8 @@ struct Step {
   int pick;  // which task or note, which status
 };
 
+void showValue(const Step& step, std::ostream& out) { out << static_cast<int>(step.act) << '/' << step.pick; }
+
 const QStringList kStatuses = {"working", "needs_input", "done", "delete"};
 
 // What the user meant, step by step.
@@ -157,6 +159,7 @@ class OutboxModel : public OfflineWorkTest {
 
   void checkServerHoldsTheIntent() {
     back();
+    QCoro::waitFor(agent()._ensureLocalTeamStoreLoaded());
     // Each refresh sends what waits; a line cut on the way leaves the rest for the next one.
     for (int refresh = 0; refresh < 6 && !agent().teamOutbox.items().isEmpty(); ++refresh)
       QCoro::waitFor(agent().fetchTeamOverview(1));
@@ -167,6 +170,8 @@ class OutboxModel : public OfflineWorkTest {
     QStringList messages;
     for (const Json& message : overview["messages"])
       if (JsonValues::text(message, {"sender_name"}) == me) messages.append(JsonValues::text(message, {"message_text"}));
+    RC_LOG() << "server: " << messages.join(',').toStdString() << " meant: " << intent.messages.join(',').toStdString()
+             << '\n';
     RC_ASSERT(messages == intent.messages);
     for (const FakeRequest& request : server.requestsFor(QStringLiteral("team_send_message"))) {
       const QString text = JsonValues::text(request.json(), {"message"});
