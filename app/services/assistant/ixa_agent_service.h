@@ -324,6 +324,9 @@ class IxaAgentService {
   // A status change or deletion of a record the server holds, through the outbox: the server's
   // reply or refusal, nothing when it waits (the caller then changes the local copy).
   QCoro::Task<std::optional<Json>> _teamChangeOfServerRecord(TeamOutboxItem::Kind kind, qint64 id, QString status);
+  // The reply a write's caller hands on: the server's (with what still waits shown), its refusal,
+  // or nothing while the write waits.
+  std::optional<Json> _serverWordOn(const TeamWriteResult& written) const;
   // A record made here is deleted: its creation never goes, or (on its way) its server copy follows.
   void _dropLocalRecordOfOutbox(TeamOutboxItem::Kind kind, qint64 scope, qint64 localId);
   // A chat message of the signed-in user as the timeline shows it, typed now.

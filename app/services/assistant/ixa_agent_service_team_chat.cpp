@@ -81,14 +81,7 @@ QCoro::Task<Json> IxaAgentService::sendTeamMessage(qint64 groupId, bool invokeIx
   if (!_teamSessionMayReachServer()) co_return co_await _processLocalTeamMessage(groupId, invokeIxa, message, purchaseData);
   const bool command = _callsTeamAssistant(invokeIxa, message, purchaseData);
   const TeamWriteResult written = co_await _teamWrite(_teamMessageItem(groupId, invokeIxa, message, purchaseData));
-  switch (written.outcome) {
-    case TeamWriteResult::Outcome::Accepted:
-      co_return _withOutboxInReply(written.reply);
-    case TeamWriteResult::Outcome::Refused:
-      co_return written.reply;
-    case TeamWriteResult::Outcome::Waiting:
-      break;
-  }
+  if (std::optional<Json> answered = _serverWordOn(written)) co_return *answered;
   co_return co_await _processLocalTeamMessage(groupId, invokeIxa, message, purchaseData,
                                               command ? std::nullopt : std::optional(written.serial));
 }
@@ -107,14 +100,7 @@ TeamOutboxItem IxaAgentService::_teamMessageItem(qint64 groupId, bool invokeIxa,
 QCoro::Task<Json> IxaAgentService::sendTeamCommandOnline(qint64 groupId, QString command) {
   co_await _ensureLocalTeamStoreLoaded();
   const TeamWriteResult written = co_await _teamWrite(_teamMessageItem(groupId, true, command, std::nullopt));
-  switch (written.outcome) {
-    case TeamWriteResult::Outcome::Accepted:
-      co_return _withOutboxInReply(written.reply);
-    case TeamWriteResult::Outcome::Refused:
-      co_return written.reply;
-    case TeamWriteResult::Outcome::Waiting:
-      break;
-  }
+  if (std::optional<Json> answered = _serverWordOn(written)) co_return *answered;
   co_return Json{{"ok", false},
                  {"message", "Sin conexión: la vista previa se confirma cuando vuelva la conexión; no se envió nada."}};
 }

@@ -76,10 +76,13 @@ QCoro::Task<std::optional<Json>> IxaAgentService::_teamChangeOfServerRecord(Team
   item.kind = kind;
   item.id = id;
   item.status = status;
-  const TeamWriteResult written = co_await _teamWrite(std::move(item));
-  if (written.outcome == TeamWriteResult::Outcome::Accepted) co_return _withOutboxInReply(written.reply);
-  if (written.outcome == TeamWriteResult::Outcome::Refused) co_return written.reply;
-  co_return std::nullopt;
+  co_return _serverWordOn(co_await _teamWrite(std::move(item)));
+}
+
+std::optional<Json> IxaAgentService::_serverWordOn(const TeamWriteResult& written) const {
+  if (written.outcome == TeamWriteResult::Outcome::Accepted) return _withOutboxInReply(written.reply);
+  if (written.outcome == TeamWriteResult::Outcome::Refused) return written.reply;
+  return std::nullopt;
 }
 
 void IxaAgentService::_dropLocalRecordOfOutbox(TeamOutboxItem::Kind kind, qint64 scope, qint64 localId) {
