@@ -98,6 +98,23 @@ TEST_F(BackendRequestTest, OnlyAJsonObjectCountsAndFailuresAreLoggedOnce) {
   }
 }
 
+// A change cut off before its reply may have been taken: it goes out once, and the caller hears
+// that it may have arrived; one that never left says so too.
+TEST_F(BackendRequestTest, AChangeCutBeforeItsReplyIsSentOnceAndMayHaveArrived) {
+  backend.on(QStringLiteral("businessapi"), QStringLiteral("team_send_message"), FakeReply::json({{"status", "ok"}}).cutOff());
+  const BackendReply cut =
+      probe(BackendRequest::post("businessapi", "team_send_message", BackendRequest::NameIn::UrlAndBody).once());
+  EXPECT_FALSE(cut.answered);
+  EXPECT_TRUE(cut.mayHaveArrived);
+  EXPECT_EQ(backend.requestsFor(QStringLiteral("team_send_message")).size(), 1);
+
+  AppSettings::instance().overrideBaseUrl(QStringLiteral("http://127.0.0.1:1"));
+  const BackendReply refused =
+      probe(BackendRequest::post("businessapi", "team_send_message", BackendRequest::NameIn::UrlAndBody).once());
+  EXPECT_FALSE(refused.answered);
+  EXPECT_FALSE(refused.mayHaveArrived);
+}
+
 TEST_F(BackendRequestTest, InvalidUtf8IsReplacedNotRefused) {
   backend.on(QStringLiteral("businessapi"), QStringLiteral("me"),
              FakeReply::raw("{\"status\":\"ok\",\"name\":\"Caf\xff\"}", 200, "application/json"));

@@ -95,6 +95,12 @@ FakeReply FakeReply::withoutLength() const {
   return copy;
 }
 
+FakeReply FakeReply::cutOff() const {
+  FakeReply copy = *this;
+  copy.cut = true;
+  return copy;
+}
+
 struct FakeBackend::Route {
   QString action;
   QString actionType;
@@ -255,9 +261,13 @@ void FakeBackend::onReadyRead(QTcpSocket* socket) {
   disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
   _requests.append(request);
   emit requestReceived(request);
-  const FakeReply reply = replyFor(request);
+  const FakeReply reply = _alter ? _alter(request, replyFor(request)) : replyFor(request);
   if (reply.stall) {
     emit wentSilent(request);
+    return;
+  }
+  if (reply.cut) {
+    socket->abort();
     return;
   }
   if (reply.delayMs > 0) {

@@ -60,6 +60,8 @@ struct FakeReply {
   int stallAfter = -1;
   // Leave out Content-Length; the end of the body is the end of the connection.
   bool omitLength = false;
+  // Close the connection once the request is read, before a byte of the reply (a cut line).
+  bool cut = false;
 
   static FakeReply json(const Json& value, int status = 200);
   static FakeReply raw(const QByteArray& bytes, int status = 200,
@@ -71,6 +73,7 @@ struct FakeReply {
   FakeReply paced(int bytes, int everyMs) const;
   FakeReply stalledAfter(int bytes) const;
   FakeReply withoutLength() const;
+  FakeReply cutOff() const;
 };
 
 class FakeBackend : public QObject {
@@ -98,6 +101,9 @@ class FakeBackend : public QObject {
   // Replies used once each, in order, before the standing reply.
   void queue(const QString& action, const QString& actionType, FakeReply reply);
   void clearReplies();
+  // Every reply passes through `alter` once the operation has run (a server that did the work and
+  // then lost the line, say); empty: replies go as they are.
+  void alterReplies(std::function<FakeReply(const FakeRequest&, FakeReply)> alter) { _alter = std::move(alter); }
 
   const QList<FakeRequest>& requests() const { return _requests; }
   QList<FakeRequest> requestsFor(const QString& actionType) const;
@@ -121,4 +127,5 @@ class FakeBackend : public QObject {
   QList<std::shared_ptr<Route>> _routes;
   QList<QPair<QString, Handler>> _pathRoutes;
   QList<FakeRequest> _requests;
+  std::function<FakeReply(const FakeRequest&, FakeReply)> _alter;
 };

@@ -211,7 +211,10 @@ TEST_F(TeamTest, ARefusalCarriesTheServersMessageAndChangesNothing) {
   const Json result = QCoro::waitFor(agent().saveTeamMemory(QStringLiteral("Yape solo hasta S/ 500")));
   EXPECT_EQ(result, Json({{"ok", false}, {"message", "Tu plan no incluye notas."}, {"error_code", "plan"}}));
   EXPECT_TRUE(agent().teamMemories.value(9).isEmpty());
-  EXPECT_TRUE(storedTeam().is_null());
+  // The note was kept while it was out; refused, nothing of it stays.
+  const Json stored = storedTeam();
+  EXPECT_FALSE(stored.contains("outbox"));
+  EXPECT_TRUE(stored.value("memories", Json::object()).value("9", Json::array()).empty());
 }
 
 TEST_F(TeamTest, AnUnreachableServerIsLoggedAndAnsweredLocally) {

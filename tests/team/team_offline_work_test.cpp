@@ -1,47 +1,9 @@
 #include "services/team/team_catalogues.h"
 #include "services/team/local_team_store.h"
 #include "services/team/team_outbox.h"
-#include "stand_in.h"
-#include "team_fixture.h"
+#include "stand_in_team_fixture.h"
 
 namespace {
-
-const QString kSeller = QStringLiteral("ana.rios");
-const QString kPassword = QStringLiteral("pw-team-1");
-
-// Signed in through the local stand-in, which can then go away (a closed port) and come back.
-class OfflineWorkTest : public TeamTest {
- protected:
-  void SetUp() override {
-    TeamTest::SetUp();
-    AppSettings::instance().overrideSigningKey(kKey);
-    ASSERT_TRUE(server.start());
-    standIn.emplace(server, StandInAccount{kSeller, kPassword, kKey});
-    back();
-    ASSERT_TRUE(QCoro::waitFor(service().login(kSeller, kPassword)).success);
-    scope = agent()._currentCompanyScopeKey();
-  }
-  void TearDown() override {
-    AppSettings::instance().overrideSigningKey(std::nullopt);
-    TeamTest::TearDown();
-  }
-
-  void down() { AppSettings::instance().overrideBaseUrl(QStringLiteral("http://127.0.0.1:1")); }
-  void back() { AppSettings::instance().overrideBaseUrl(server.baseUrl()); }
-
-  qsizetype sent(const char* actionType) const { return server.requestsFor(QString::fromUtf8(actionType)).size(); }
-
-  static QStringList titles(const Json& records, const char* key) {
-    QStringList found;
-    for (const Json& record : records) found.append(JsonValues::text(record, {key}));
-    return found;
-  }
-
-  static inline const QByteArray kKey = QByteArrayLiteral("team-tests-key-0123456789abcdefghij");
-  FakeBackend server;
-  std::optional<StandIn> standIn;
-  qint64 scope = 0;
-};
 
 TEST_F(OfflineWorkTest, WorkDoneOfflineReachesTheServerInOrderOnceEach) {
   down();
@@ -325,6 +287,137 @@ TEST_F(OfflineWorkTest, TheStandInAnswersAsAServer) {
   const Json preview = QCoro::waitFor(agent().sendTeamMessage(2, true, QStringLiteral("@ixa boleta por S/ 120")));
   EXPECT_EQ(preview["ixa_reply"]["payload"]["voucher"]["sunat_validated"], true);
   EXPECT_FALSE(preview["ixa_reply"]["payload"]["voucher"].contains("local_preview"));
+}
+
+// What went out, in order: the operation and what it carried (the text, the title or the status).
+QStringList wire(const FakeBackend& server) {
+  QStringList sent;
+  for (const FakeRequest& request : server.requests()) {
+    if (request.actionType() == QStringLiteral("team_overview")) continue;
+    sent.append(request.actionType() + QLatin1Char(' ') +
+                JsonValues::text(request.json(), {"message", "title", "memory_text", "status"}));
+  }
+  return sent;
+}
+
+TEST_F(OfflineWorkTest, ANewerChangeReplacesAWaitingOneAndALiveWriteNeverOvertakesTheQueue) {
+  const qint64 taskId =
+      QCoro::waitFor(agent().saveTeamTask(QStringLiteral("chief"), 1, QStringLiteral("Contar caja")))["task"]["id"].get<qint64>();
+  down();
+  QCoro::waitFor(agent().updateTeamTask(QStringLiteral("done"), taskId));
+  QCoro::waitFor(agent().sendTeamMessage(1, false, QStringLiteral("A")));
+  QCoro::waitFor(agent().sendTeamMessage(1, false, QStringLiteral("B")));
+  back();
+  server.clearRequests();
+  // Still on the board, which reads nothing: the queue has not gone out yet.
+  const Json undone = QCoro::waitFor(agent().updateTeamTask(QStringLiteral("working"), taskId));
+  QCoro::waitFor(agent().sendTeamMessage(1, false, QStringLiteral("C")));
+
+  EXPECT_EQ(wire(server), QStringList({"team_send_message A", "team_send_message B", "team_update_task working",
+                                       "team_send_message C"}));
+  const QList<Json> card = withText(undone["overview"]["tasks"], "title", QStringLiteral("Contar caja"));
+  ASSERT_EQ(card.size(), 1);
+  EXPECT_EQ(card[0]["status"], "working");
+  EXPECT_EQ(TeamOutbox::markOf(card[0]), "");
+  EXPECT_EQ(withText((*QCoro::waitFor(agent().fetchTeamOverview(1)))["tasks"], "title", QStringLiteral("Contar caja"))
+                .value(0)["status"],
+            "working");
+  EXPECT_TRUE(agent().teamOutbox.items().isEmpty());
+}
+
+TEST_F(OfflineWorkTest, ATaskMadeAndDoneOfflineReachesTheServerDone) {
+  down();
+  const Json made = QCoro::waitFor(agent().saveTeamTask(QStringLiteral("chief"), 1, QStringLiteral("Reponer arroz")));
+  // The board names a task made here by its id below 0.
+  QCoro::waitFor(agent().updateTeamTask(QStringLiteral("done"), -made["task"]["id"].get<qint64>()));
+  back();
+  server.clearRequests();
+  QCoro::waitFor(agent().fetchTeamOverview(1));
+  const Json after = *QCoro::waitFor(agent().fetchTeamOverview(1));
+  EXPECT_EQ(wire(server), QStringList({"team_save_task Reponer arroz", "team_update_task done"}));
+  EXPECT_EQ(withText(after["tasks"], "title", QStringLiteral("Reponer arroz")).value(0)["status"], "done");
+}
+
+TEST_F(OfflineWorkTest, QueuedWorkGoesOutUnderTheBranchItWasMadeIn) {
+  down();
+  QCoro::waitFor(agent().sendTeamMessage(1, false, QStringLiteral("Llego a las 10")));
+  QCoro::waitFor(agent().saveTeamTask(QStringLiteral("chief"), 1, QStringLiteral("Contar caja")));
+  QCoro::waitFor(service().setCompany(service().profile().company, QStringLiteral("Sucursal Norte")));
+  ASSERT_EQ(service().profile().currentEstablishmentId(), 2);
+  back();
+  server.clearRequests();
+  QCoro::waitFor(agent().fetchTeamOverview(1));
+  ASSERT_EQ(wire(server), QStringList({"team_send_message Llego a las 10", "team_save_task Contar caja"}));
+  for (const FakeRequest& request : server.requests()) {
+    const qint64 branch = request.actionType() == QStringLiteral("team_overview") ? 2 : 1;
+    EXPECT_EQ(request.json()["establishment_id"], branch) << request.actionType().toStdString();
+  }
+}
+
+// The application closes while a queued message is out; at the next start it is looked for on the
+// server, which took it, and not sent again.
+TEST_F(OfflineWorkTest, AMessageOnItsWayWhenTheApplicationClosedIsNotSentAgain) {
+  down();
+  QCoro::waitFor(agent().sendTeamMessage(1, false, QStringLiteral("Llego a las 10")));
+  back();
+  QString storedWhileOut;
+  server.alterReplies([&](const FakeRequest& request, FakeReply reply) {
+    if (request.actionType() != QStringLiteral("team_send_message")) return reply;
+    storedWhileOut = store->getString(LocalTeamStore::preferenceKey()).value_or(QString());
+    return reply.cutOff();
+  });
+  QCoro::waitFor(agent().fetchTeamOverview(1));
+  server.alterReplies({});
+  ASSERT_FALSE(storedWhileOut.isEmpty());
+
+  store->setString(LocalTeamStore::preferenceKey(), storedWhileOut);
+  agent().resetForTests();
+  QCoro::waitFor(agent().fetchTeamOverview(1));
+  const Json after = *QCoro::waitFor(agent().fetchTeamOverview(1));
+  EXPECT_EQ(sent("team_send_message"), 1);
+  EXPECT_EQ(withText(after["messages"], "message_text", QStringLiteral("Llego a las 10")).size(), 1);
+}
+
+// The line drops after the server took a message: nothing sends it again by itself, and the next
+// round finds it on the server.
+TEST_F(OfflineWorkTest, AMessageWhoseReplyWasCutReachesTheServerOnce) {
+  server.alterReplies([](const FakeRequest& request, FakeReply reply) {
+    return request.actionType() == QStringLiteral("team_send_message") ? reply.cutOff() : reply;
+  });
+  QCoro::waitFor(agent().sendTeamMessage(1, false, QStringLiteral("Llego a las 10")));
+  server.alterReplies({});
+  QCoro::waitFor(agent().fetchTeamOverview(1));
+  const Json after = *QCoro::waitFor(agent().fetchTeamOverview(1));
+  EXPECT_EQ(sent("team_send_message"), 1);
+  EXPECT_EQ(withText(after["messages"], "message_text", QStringLiteral("Llego a las 10")).size(), 1);
+  EXPECT_TRUE(agent().teamOutbox.items().isEmpty());
+}
+
+TEST_F(OfflineWorkTest, RefusedWorkIsSentAgainOrLetGoByTheUserAndCountsNowhereMeanwhile) {
+  down();
+  QCoro::waitFor(agent().sendTeamMessage(1, false, QStringLiteral("Llego a las 10")));
+  QCoro::waitFor(agent().saveTeamTask(QStringLiteral("chief"), 1, QStringLiteral("Contar caja")));
+  back();
+  server.queue(kBusiness, QStringLiteral("team_send_message"),
+               FakeReply::json({{"ok", false}, {"message", "Grupo cerrado."}}, 403));
+  server.queue(kBusiness, QStringLiteral("team_save_task"), FakeReply::json({{"ok", false}, {"message", "Sin permiso"}}, 403));
+  const Json refused = *QCoro::waitFor(agent().fetchTeamOverview(1));
+  const Json bubble = withText(refused["messages"], "message_text", QStringLiteral("Llego a las 10")).value(0);
+  const Json card = withText(refused["tasks"], "title", QStringLiteral("Contar caja")).value(0);
+  ASSERT_TRUE(TeamOutbox::isSetAside(bubble));
+  ASSERT_TRUE(TeamOutbox::isSetAside(card));
+  EXPECT_EQ(refused["tasks_summary"]["open_total"], 0);
+
+  QCoro::waitFor(agent().resolveSetAsideTeamWork(QStringLiteral("messages"), TeamCatalogues::idOf(bubble), true));
+  QCoro::waitFor(agent().resolveSetAsideTeamWork(QStringLiteral("tasks"), TeamCatalogues::idOf(card), false));
+  const Json after = *QCoro::waitFor(agent().fetchTeamOverview(1));
+  EXPECT_EQ(sent("team_send_message"), 2);
+  EXPECT_EQ(sent("team_save_task"), 1);
+  const QList<Json> sentAgain = withText(after["messages"], "message_text", QStringLiteral("Llego a las 10"));
+  ASSERT_EQ(sentAgain.size(), 1);
+  EXPECT_EQ(TeamOutbox::markOf(sentAgain[0]), "");
+  EXPECT_TRUE(withText(after["tasks"], "title", QStringLiteral("Contar caja")).isEmpty());
+  EXPECT_TRUE(agent().teamOutbox.items().isEmpty());
 }
 
 }  // namespace

@@ -64,4 +64,21 @@ TEST(TeamOutboxOverlayTest, NothingWaitingHandsOutTheServersOwnValue) {
   EXPECT_FALSE(shown->contains("tasks_summary"));
 }
 
+// Bubbles made here take their place by the time they were typed, not after the whole channel; a
+// task the server refused counts nowhere.
+TEST(TeamOutboxOverlayTest, LocalBubblesTakeTheirPlaceByTimeAndRefusedTasksCountNowhere) {
+  const Json server = {{"active_group_id", 1},
+                       {"messages", Json::array({{{"id", 1}, {"group_id", 1}, {"time", "09:00"}},
+                                                 {{"id", 2}, {"group_id", 1}, {"time", "09:10"}},
+                                                 {{"id", 3}, {"group_id", 1}, {"time", "09:20"}}})}};
+  TeamOutboxOverlay overlay;
+  overlay.messages = {{{"id", 4}, {"group_id", 1}, {"pending", true}, {"time", "09:05"}, {"not_sent", "Grupo cerrado."}},
+                      {{"id", 5}, {"group_id", 1}, {"pending", true}, {"time", "09:10"}}};
+  overlay.tasks = {{{"id", 6}, {"pending", true}, {"status", "working"}, {"not_sent", "Sin permiso"}},
+                   {{"id", 7}, {"pending", true}, {"status", "working"}}};
+  const Json shown = overlay.applied(server, true);
+  EXPECT_EQ(ids(shown["messages"]), QList<qint64>({1, -4, 2, -5, 3}));
+  EXPECT_EQ(shown["tasks_summary"]["open_total"], 1);
+}
+
 }  // namespace

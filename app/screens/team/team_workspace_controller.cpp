@@ -566,6 +566,12 @@ QCoro::Task<void> TeamWorkspaceController::deleteNote(qint64 noteId) {
   if (self && !_disposed) _adoptChangeOfLocalRecord(reply, noteId);
 }
 
+QCoro::Task<void> TeamWorkspaceController::resolveSetAside(QString list, qint64 id, bool sendAgain) {
+  QPointer<TeamWorkspaceController> self(this);
+  co_await IxaAgentService::instance().resolveSetAsideTeamWork(list, id, sendAgain);
+  if (self && !_disposed) fetchOverview(activeGroupId());
+}
+
 void TeamWorkspaceController::runCardAction(const Json& message, const TeamCardAction& action) {
   using Kind = TeamCardAction::Kind;
   switch (action.kind) {

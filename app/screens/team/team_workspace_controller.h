@@ -161,6 +161,8 @@ class TeamWorkspaceController : public QObject {
   QCoro::Task<void> updateTask(QString status, qint64 taskId);
   QCoro::Task<void> saveNote(QString text);
   QCoro::Task<void> deleteNote(qint64 noteId);
+  // Sends again (or lets go) a record the server refused, named by its list and shown id.
+  QCoro::Task<void> resolveSetAside(QString list, qint64 id, bool sendAgain);
   // Closing: stops the timers, forgets the open channel; later replies are dropped.
   void dispose();
 

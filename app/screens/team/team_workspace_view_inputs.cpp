@@ -41,6 +41,8 @@ TeamBubbleContext bubbles(TeamWorkspaceController* controller) {
   context.createTask = onWorkspace(controller, [](C& c, const Json& message) { c.createTaskFromMessage(message); });
   context.toggleReaction =
       onWorkspace(controller, [](C& c, const Json& message, const QString& emoji) { c.toggleReaction(message, emoji); });
+  context.resolveSetAside = onWorkspace(
+      controller, [](C& c, qint64 id, bool sendAgain) { c.resolveSetAside(QStringLiteral("messages"), id, sendAgain); });
   return context;
 }
 
@@ -86,7 +88,10 @@ TeamBoardActions boardActions(TeamWorkspaceController* controller) {
           onWorkspace(controller, [](C& c, const QString& text) { c.saveNote(text); }),
           onWorkspace(controller, [](C& c, const QString& status, qint64 id) { c.updateTask(status, id); }),
           onWorkspace(controller, [](C& c, qint64 id) { c.deleteNote(id); }),
-          onWorkspace(controller, [](C& c, const TeamNotice& notice) { emit c.noticeRequested(notice); })};
+          onWorkspace(controller, [](C& c, const TeamNotice& notice) { emit c.noticeRequested(notice); }),
+          onWorkspace(controller, [](C& c, const QString& list, qint64 id, bool sendAgain) {
+            c.resolveSetAside(list, id, sendAgain);
+          })};
 }
 
 TeamPurchaseEntries purchaseEntries(const TeamWorkspaceController& controller) {

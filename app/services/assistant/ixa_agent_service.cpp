@@ -91,5 +91,9 @@ void IxaAgentService::resetForTests() {
   teamOutbox.clear();
   _teamStoreNotice.reset();
   _sendingPendingTeamWork = false;
+  _teamRoundDone.reset();
+  _teamRoundBlocked = false;
+  _awaitedTeamWrites.clear();
+  _teamWriteResults.clear();
   _lastTeamOverview.reset();
 }

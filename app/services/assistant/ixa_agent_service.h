@@ -19,8 +19,11 @@
 
 #include <QColor>
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QMap>
+#include <QPromise>
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -149,6 +152,19 @@ class IxaAgentService {
   qint64 _localActiveGroupId = 1;
   std::optional<QString> _teamStoreNotice;
   bool _sendingPendingTeamWork = false;
+  // The round of the outbox that is out, for writes that join it; whether it stopped because the
+  // server could not take an item.
+  std::shared_ptr<QPromise<void>> _teamRoundDone;
+  bool _teamRoundBlocked = false;
+  // What the server said to the writes whose callers wait for it, by item.
+  struct TeamWriteResult {
+    enum class Outcome { Waiting, Accepted, Refused };
+    Outcome outcome = Outcome::Waiting;
+    Json reply;
+    qint64 serial = 0;
+  };
+  QSet<qint64> _awaitedTeamWrites;
+  QHash<qint64, TeamWriteResult> _teamWriteResults;
   // The overview the server sent last, with the fields it was asked with: a refresh whose body is
   // byte for byte the same is answered from it without reading the body again. `shown` is what the
   // workspace was given for it under `overlay`; while the waiting work is the same, a refresh hands
@@ -215,6 +231,9 @@ class IxaAgentService {
   QCoro::Task<Json> updateTeamTask(QString status, qint64 taskId);
   QCoro::Task<Json> saveTeamMemory(QString memoryText);
   QCoro::Task<Json> deleteTeamMemory(qint64 memoryId);
+  // Work the server refused, as a list of an overview shows it ("messages", "tasks" or
+  // "memories", the shown id): sent again after what waits, or let go (a record made here goes too).
+  QCoro::Task<void> resolveSetAsideTeamWork(QString list, qint64 shownId, bool sendAgain);
   QCoro::Task<Json> saveTeamGroup(TeamGroupDesign design);
   QCoro::Task<Json> saveTeamGroupPermissions(QString accessMode, QList<qint64> allowedUserIds, Json capabilities,
                                              qint64 groupId);
@@ -254,8 +273,11 @@ class IxaAgentService {
   void _syncLocalFromOverviewPayload(const Json& overview);
 
   // The offline team chat: records the message and answers "@ixa" commands locally.
+  // `waitingSerial`: the outbox item of a plain message that waits for the server; its bubble shows
+  // as not sent yet.
   QCoro::Task<Json> _processLocalTeamMessage(qint64 groupId, bool invokeIxa, QString text,
-                                             std::optional<Json> purchaseData);
+                                             std::optional<Json> purchaseData,
+                                             std::optional<qint64> waitingSerial = std::nullopt);
 
   qint64 localActiveGroupId() const { return _localActiveGroupId; }
   void setLocalActiveGroupId(qint64 groupId) { _localActiveGroupId = groupId; }
@@ -263,7 +285,10 @@ class IxaAgentService {
  private:
   // The common frame of every team operation except the reads' local answers: waits for nothing,
   // sends `fields` after action_type and establishment_id when the session may reach the server.
-  QCoro::Task<TeamExchange> _teamExchange(TeamCall call, Json fields);
+  // `establishmentId`: the branch the work was made in, when it is not the current one.
+  QCoro::Task<TeamExchange> _teamExchange(TeamCall call, Json fields,
+                                          std::optional<qint64> establishmentId = std::nullopt);
+  static TeamCall _teamOverviewCall();
   // Takes in the credit figures `holder` carries, unless the session they were asked in has ended.
   QCoro::Task<void> _syncTeamCredits(const Json& holder, quint64 session);
   // A change's exchange: the server's reply (mirrored) on success, its refusal, or nothing when
@@ -275,8 +300,9 @@ class IxaAgentService {
   static Json _teamTaskFields(qint64 groupId, const QString& title, const QString& status, const QString& persona,
                               qint64 sourceMessageId, const QString& senderName);
   static Json _teamMemoryFields(const QString& text, const QString& senderName);
-  // A sent message's reply: its credits and overview taken in.
-  QCoro::Task<Json> _acceptedTeamMessage(TeamExchange exchange);
+  // The outbox item of a chat message typed now (a command is live only).
+  TeamOutboxItem _teamMessageItem(qint64 groupId, bool invokeIxa, const QString& message,
+                                  const std::optional<Json>& purchaseData) const;
   // Copies what a successful change answered into the store (overview, else the named list).
   QCoro::Task<void> _mirrorTeamChange(const Json& reply, TeamMirror mirror);
   // A change kept only on this machine cannot be shown as saved while a real session is offline:
@@ -288,7 +314,26 @@ class IxaAgentService {
   // a refused one is set aside with the server's words, and the first one the server cannot take
   // stops the round, as does a change of session; true when anything was accepted.
   QCoro::Task<bool> _sendPendingTeamWork();
-  void _queueTeamWork(TeamOutboxItem::Kind kind, qint64 id, const QString& status = {}, Json record = {});
+  // The one road of a team write: `item` joins the outbox under the company, branch and user of
+  // now, after everything that waits, and the round sends it; the server's word on it, or Waiting
+  // when it stays queued (a command then leaves: it is answered here instead).
+  QCoro::Task<TeamWriteResult> _teamWrite(TeamOutboxItem item);
+  // Whether the server holds what `item` made (it went out and no answer came): the id of its copy,
+  // 0 when it holds none, nothing when the server could not be asked. `overview` gets the overview read.
+  QCoro::Task<std::optional<qint64>> _lookUpTeamItem(const TeamOutboxItem& item, const Json& record, int deadlineMs,
+                                                     Json* overview);
+  // A status change or deletion of a record the server holds, through the outbox: the server's
+  // reply or refusal, nothing when it waits (the caller then changes the local copy).
+  QCoro::Task<std::optional<Json>> _teamChangeOfServerRecord(TeamOutboxItem::Kind kind, qint64 id, QString status);
+  // The reply a write's caller hands on: the server's (with what still waits shown), its refusal,
+  // or nothing while the write waits.
+  std::optional<Json> _serverWordOn(const TeamWriteResult& written) const;
+  // A record made here is deleted: its creation never goes, or (on its way) its server copy follows.
+  void _dropLocalRecordOfOutbox(TeamOutboxItem::Kind kind, qint64 scope, qint64 localId);
+  // A chat message of the signed-in user as the timeline shows it, typed now.
+  Json _teamMessageBubble(qint64 groupId, const QString& text, bool mentionsIxa) const;
+  // A message the assistant must answer: called, a purchase voucher, or "@ixa" in it.
+  static bool _callsTeamAssistant(bool invokeIxa, const QString& text, const std::optional<Json>& purchaseData);
   // The outbox's items read back after a restart: its messages rejoin the offline chat, and
   // records a former version marked as pending get their items.
   void _restoreTeamOutbox();

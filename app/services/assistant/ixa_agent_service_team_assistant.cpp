@@ -6,33 +6,42 @@
 #include "services/team/team_catalogues.h"
 #include "services/team/team_local_assistant.h"
 
+bool IxaAgentService::_callsTeamAssistant(bool invokeIxa, const QString& text, const std::optional<Json>& purchaseData) {
+  static const QRegularExpression mention =
+      EcmaPattern::compile(QStringLiteral("@ixa\\b"), EcmaPattern::Flag::IgnoreCase);
+  return invokeIxa || purchaseData.has_value() || mention.match(text).hasMatch();
+}
+
+Json IxaAgentService::_teamMessageBubble(qint64 groupId, const QString& text, bool mentionsIxa) const {
+  const UserProfile& profile = ProfileService::instance().profile();
+  return {{"group_id", groupId},
+          {"sender_type", "user"},
+          {"sender_name", profile.friendlyUserName().toStdString()},
+          {"sender_role", profile.role.toStdString()},
+          {"agent_persona", "chief"},
+          {"message_text", text.toStdString()},
+          {"mentions_ixa", mentionsIxa},
+          {"action_type", "team_chat"},
+          {"credits_used", 0},
+          {"time", Clock::instance().nowLocal().toString(QStringLiteral("HH:mm")).toStdString()}};
+}
+
 QCoro::Task<Json> IxaAgentService::_processLocalTeamMessage(qint64 groupId, bool invokeIxa, QString text,
-                                                            std::optional<Json> purchaseData) {
+                                                            std::optional<Json> purchaseData,
+                                                            std::optional<qint64> waitingSerial) {
   if (groupId >= 1) _localActiveGroupId = groupId;
   const UserProfile profile = ProfileService::instance().profile();
   const QString time = Clock::instance().nowLocal().toString(QStringLiteral("HH:mm"));
-  static const QRegularExpression mention =
-      EcmaPattern::compile(QStringLiteral("@ixa\\b"), EcmaPattern::Flag::IgnoreCase);
-  const bool mentionsIxa = invokeIxa || purchaseData.has_value() || mention.match(text).hasMatch();
-  Json written = {{"group_id", _localActiveGroupId},
-                 {"sender_type", "user"},
-                 {"sender_name", profile.friendlyUserName().toStdString()},
-                 {"sender_role", profile.role.toStdString()},
-                 {"agent_persona", "chief"},
-                 {"message_text", text.toStdString()},
-                 {"mentions_ixa", mentionsIxa},
-                 {"action_type", "team_chat"},
-                 {"credits_used", 0},
-                 {"time", time.toStdString()}};
+  const bool mentionsIxa = _callsTeamAssistant(invokeIxa, text, purchaseData);
+  Json written = _teamMessageBubble(_localActiveGroupId, text, mentionsIxa);
   // The server could not take it. A plain message goes out when the server answers again; a
   // command was answered here, and what that answer did not do must never happen later by itself.
-  const bool offline = _teamSessionMayReachServer();
-  if (offline && mentionsIxa) written[TeamOutbox::kNotSent] = "Sin conexión";
-  if (offline && !mentionsIxa) _markPendingTeamRecord(written);
+  if (_teamSessionMayReachServer() && mentionsIxa) written[TeamOutbox::kNotSent] = "Sin conexión";
+  if (waitingSerial) _markPendingTeamRecord(written);
   const Json userMessage = _appendLocalTeamMessage(std::move(written));
   if (!mentionsIxa) {
-    if (offline) {
-      _queueTeamWork(TeamOutboxItem::Kind::Message, TeamCatalogues::idOf(userMessage), {}, userMessage);
+    if (waitingSerial) {
+      if (TeamOutboxItem* item = teamOutbox.bySerial(*waitingSerial)) item->id = TeamCatalogues::idOf(userMessage);
       _writeLocalTeamStore();
     }
     co_return Json{{"ok", true},

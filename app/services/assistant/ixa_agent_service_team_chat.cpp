@@ -78,33 +78,31 @@ Json IxaAgentService::_appendLocalTeamMessage(Json message) {
 QCoro::Task<Json> IxaAgentService::sendTeamMessage(qint64 groupId, bool invokeIxa, QString message,
                                                    std::optional<Json> purchaseData) {
   co_await _ensureLocalTeamStoreLoaded();
-  const UserProfile profile = ProfileService::instance().profile();
-  Json fields = _teamMessageFields(groupId, message, profile.friendlyUserName(), profile.role, invokeIxa);
-  if (purchaseData) fields["purchase_data"] = *purchaseData;
-  const TeamExchange exchange = co_await _teamExchange(TeamCalls::sendMessage(), std::move(fields));
-  if (exchange.refused()) co_return exchange.refusalResult();
-  if (!exchange.succeeded()) co_return co_await _processLocalTeamMessage(groupId, invokeIxa, message, purchaseData);
-  co_return co_await _acceptedTeamMessage(exchange);
+  if (!_teamSessionMayReachServer()) co_return co_await _processLocalTeamMessage(groupId, invokeIxa, message, purchaseData);
+  const bool command = _callsTeamAssistant(invokeIxa, message, purchaseData);
+  const TeamWriteResult written = co_await _teamWrite(_teamMessageItem(groupId, invokeIxa, message, purchaseData));
+  if (std::optional<Json> answered = _serverWordOn(written)) co_return *answered;
+  co_return co_await _processLocalTeamMessage(groupId, invokeIxa, message, purchaseData,
+                                              command ? std::nullopt : std::optional(written.serial));
 }
 
-QCoro::Task<Json> IxaAgentService::_acceptedTeamMessage(TeamExchange exchange) {
-  if (const Json* overview = JsonValues::objectAt(exchange.reply, "overview")) {
-    co_await _syncTeamCredits(*overview, exchange.session);
-    _syncLocalFromOverviewPayload(*overview);
-  }
-  co_return _withOutboxInReply(std::move(exchange.reply));
+TeamOutboxItem IxaAgentService::_teamMessageItem(qint64 groupId, bool invokeIxa, const QString& message,
+                                                 const std::optional<Json>& purchaseData) const {
+  TeamOutboxItem item;
+  item.kind = TeamOutboxItem::Kind::Message;
+  item.liveOnly = _callsTeamAssistant(invokeIxa, message, purchaseData);
+  item.record = _teamMessageBubble(groupId, message, item.liveOnly);
+  if (invokeIxa) item.record["invoke_ixa"] = true;
+  if (purchaseData) item.record["purchase_data"] = *purchaseData;
+  return item;
 }
 
 QCoro::Task<Json> IxaAgentService::sendTeamCommandOnline(qint64 groupId, QString command) {
   co_await _ensureLocalTeamStoreLoaded();
-  const UserProfile profile = ProfileService::instance().profile();
-  const TeamExchange exchange = co_await _teamExchange(
-      TeamCalls::sendMessage(), _teamMessageFields(groupId, command, profile.friendlyUserName(), profile.role, true));
-  if (exchange.refused()) co_return exchange.refusalResult();
-  if (!exchange.succeeded())
-    co_return Json{{"ok", false},
-                   {"message", "Sin conexión: la vista previa se confirma cuando vuelva la conexión; no se envió nada."}};
-  co_return co_await _acceptedTeamMessage(exchange);
+  const TeamWriteResult written = co_await _teamWrite(_teamMessageItem(groupId, true, command, std::nullopt));
+  if (std::optional<Json> answered = _serverWordOn(written)) co_return *answered;
+  co_return Json{{"ok", false},
+                 {"message", "Sin conexión: la vista previa se confirma cuando vuelva la conexión; no se envió nada."}};
 }
 
 QCoro::Task<Json> IxaAgentService::reactTeamMessage(qint64 currentUserId, QString emoji, qint64 groupId,

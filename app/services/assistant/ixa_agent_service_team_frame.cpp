@@ -18,14 +18,16 @@ QFuture<std::shared_ptr<const Json>> shapedOnWorker(std::shared_ptr<const Json> 
 }
 }  // namespace
 
-QCoro::Task<TeamExchange> IxaAgentService::_teamExchange(TeamCall call, Json fields) {
+QCoro::Task<TeamExchange> IxaAgentService::_teamExchange(TeamCall call, Json fields,
+                                                         std::optional<qint64> establishmentId) {
   const UserProfile profile = ProfileService::instance().profile();
   if (!ProfileService::mayReachServer(ProfileService::ServerUse::Team, profile)) co_return TeamExchange{};
   BackendRequest request = BackendRequest::post(kEndpoint, call.actionType, BackendRequest::NameIn::UrlAndBody);
   request.bearer(profile.token.value_or(QString()))
-      .field("establishment_id", profile.currentEstablishmentId())
+      .field("establishment_id", establishmentId.value_or(profile.currentEstablishmentId()))
       .deadline(call.deadlineMs)
       .skipIfBodyHash(call.knownBodyHash);
+  if (call.once) request.once();
   for (auto it = fields.begin(); it != fields.end(); ++it) request.field(it.key().c_str(), it.value());
   if (!call.logName.isEmpty())
     request.logAs(QStringLiteral("IxaAgentService"), call.logName + QLatin1Char(' ') + call.logSuffix);
@@ -34,6 +36,13 @@ QCoro::Task<TeamExchange> IxaAgentService::_teamExchange(TeamCall call, Json fie
   TeamExchange exchange = TeamExchange::judge(std::move(reply), call.rule);
   exchange.session = session;
   co_return exchange;
+}
+
+TeamCall IxaAgentService::_teamOverviewCall() {
+  TeamCall call = {QStringLiteral("team_overview"), 12000, TeamSuccessRule::StatusOnly,
+                   QStringLiteral("fetchTeamOverview")};
+  call.once = false;
+  return call;
 }
 
 QCoro::Task<void> IxaAgentService::_syncTeamCredits(const Json& holder, quint64 session) {
@@ -83,9 +92,10 @@ QCoro::Task<void> IxaAgentService::_mirrorTeamChange(const Json& reply, TeamMirr
 QCoro::Task<Json> IxaAgentService::pollTeamSummary() {
   Json fields = Json::object();
   fields["summary_only"] = 1;
-  const TeamExchange exchange = co_await _teamExchange({QStringLiteral("team_poll"), 9000, TeamSuccessRule::Either,
-                                                        QStringLiteral("pollTeamSummary"), QStringLiteral("warning")},
-                                                       std::move(fields));
+  TeamCall poll = {QStringLiteral("team_poll"), 9000, TeamSuccessRule::Either, QStringLiteral("pollTeamSummary"),
+                   QStringLiteral("warning")};
+  poll.once = false;
+  const TeamExchange exchange = co_await _teamExchange(poll, std::move(fields));
   if (!exchange.succeeded()) {
     Json local = Json::object();
     local["ok"] = false;
@@ -100,8 +110,7 @@ QCoro::Task<std::shared_ptr<const Json>> IxaAgentService::fetchTeamOverview(std:
   co_await _ensureLocalTeamStoreLoaded();
   Json fields = Json::object();
   if (groupId && *groupId > 0) fields["group_id"] = *groupId;
-  TeamCall overviewCall = {QStringLiteral("team_overview"), 12000, TeamSuccessRule::StatusOnly,
-                           QStringLiteral("fetchTeamOverview")};
+  TeamCall overviewCall = _teamOverviewCall();
   const qint64 scope = _currentCompanyScopeKey();
   std::shared_ptr<const Json> known;
   if (_lastTeamOverview && _lastTeamOverview->scope == scope && _lastTeamOverview->fields == fields) {

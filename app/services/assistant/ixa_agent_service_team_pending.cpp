@@ -3,7 +3,12 @@
 #include "services/team/team_catalogues.h"
 
 #include "core/clock.h"
+#include "services/session/session_epoch.h"
 
+#include <QDateTime>
+#include <QPromise>
+#include <QSet>
+#include <QCoro/QCoroFuture>
 #include <algorithm>
 
 namespace {
@@ -99,17 +104,6 @@ void IxaAgentService::_markPendingTeamRecord(Json& record) {
   record[TeamOutbox::kAuthor] = _pendingTeamWorkAuthor().toStdString();
 }
 
-void IxaAgentService::_queueTeamWork(Kind kind, qint64 id, const QString& status, Json record) {
-  TeamOutboxItem item;
-  item.kind = kind;
-  item.scope = _currentCompanyScopeKey();
-  item.author = _pendingTeamWorkAuthor();
-  item.typedAtMs = Clock::instance().nowMs();
-  item.id = id;
-  item.status = status;
-  item.record = std::move(record);
-  teamOutbox.add(std::move(item));
-}
 
 Json* IxaAgentService::_teamRecord(QList<Json>& records, qint64 id, bool* localOnly) {
   Json* record = id < 0 ? nullptr : serverRecord(records, id);
@@ -190,13 +184,129 @@ Json IxaAgentService::_withOutboxInReply(Json reply) const {
   return reply;
 }
 
+namespace {
+
+bool createsRecord(Kind kind) { return kind == Kind::Message || kind == Kind::Task || kind == Kind::Note; }
+
+// The "HH:mm" texts the server may have written on an item: the minute it was typed and every
+// minute while it was out.
+QSet<QString> minutesOf(const TeamOutboxItem& item, int deadlineMs) {
+  QSet<QString> minutes;
+  const auto add = [&](qint64 ms) {
+    minutes.insert(QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("HH:mm")));
+  };
+  if (item.typedAtMs > 0) add(item.typedAtMs);
+  if (item.sentAtMs > 0)
+    for (qint64 at = item.sentAtMs; at <= item.sentAtMs + deadlineMs + 60000; at += 60000)
+      add(std::min(at, item.sentAtMs + deadlineMs));
+  return minutes;
+}
+
+// The server's copy of a record the item made, in a server list (its id; 0 when it holds none):
+// same author, same words, written at one of the item's minutes.
+qint64 serverCopy(const TeamOutboxItem& item, const Json& record, const Json* records, int deadlineMs) {
+  if (!records || !records->is_array()) return 0;
+  const QSet<QString> minutes = minutesOf(item, deadlineMs);
+  const auto same = [&](const Json& found) {
+    switch (item.kind) {
+      case Kind::Message:
+        return textOf(found, "message_text") == textOf(record, "message_text") &&
+               textOf(found, "sender_name") == textOf(record, "sender_name") &&
+               minutes.contains(textOf(found, "time"));
+      case Kind::Task:
+        return textOf(found, "title") == textOf(record, "title") &&
+               textOf(found, "created_by") == textOf(record, "created_by") &&
+               minutes.contains(textOf(found, "updated_at").right(5));
+      case Kind::Note:
+        // Saving a note again replaces it, so its words and author are enough.
+        return textOf(found, "memory_text").trimmed().toLower() == textOf(record, "memory_text").trimmed().toLower() &&
+               textOf(found, "created_by") == textOf(record, "created_by");
+      default:
+        return false;
+    }
+  };
+  qint64 found = 0;
+  for (const Json& candidate : *records)
+    if (candidate.is_object() && same(candidate)) found = std::max(found, idOf(candidate));
+  return found;
+}
+
+// The id the server gave a record the reply answers for: the reply's own copy (`key`), else the
+// newest of its list with the same words.
+qint64 createdId(const Json& reply, const char* key, const char* list, const char* textKey, const QString& text) {
+  if (const Json* created = JsonValues::objectAt(reply, key)) return idOf(*created);
+  const Json* overview = JsonValues::objectAt(reply, "overview");
+  const Json* records = overview ? JsonValues::arrayAt(*overview, list) : JsonValues::arrayAt(reply, list);
+  qint64 found = 0;
+  if (records)
+    for (const Json& record : *records)
+      if (record.is_object() && textOf(record, textKey) == text) found = std::max(found, idOf(record));
+  return found;
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<qint64>> IxaAgentService::_lookUpTeamItem(const TeamOutboxItem& item, const Json& record,
+                                                                    int deadlineMs, Json* overview) {
+  Json fields = Json::object();
+  if (item.kind == Kind::Message) fields["group_id"] = idOf(record, "group_id", 1);
+  const TeamExchange exchange =
+      co_await _teamExchange(_teamOverviewCall(), std::move(fields), item.establishmentId > 0 ? std::optional(item.establishmentId) : std::nullopt);
+  if (!exchange.succeeded()) co_return std::nullopt;
+  *overview = exchange.reply;
+  const char* list = item.kind == Kind::Message ? "messages" : item.kind == Kind::Task ? "tasks" : "memories";
+  co_return serverCopy(item, record, JsonValues::arrayAt(exchange.reply, list), deadlineMs);
+}
+
+QCoro::Task<IxaAgentService::TeamWriteResult> IxaAgentService::_teamWrite(TeamOutboxItem item) {
+  item.scope = _currentCompanyScopeKey();
+  item.establishmentId = ProfileService::instance().profile().currentEstablishmentId();
+  item.author = _pendingTeamWorkAuthor();
+  item.typedAtMs = Clock::instance().nowMs();
+  const qint64 serial = teamOutbox.add(std::move(item));
+  _awaitedTeamWrites.insert(serial);
+  _writeLocalTeamStore();
+  // A round already out reaches this item after the ones before it; one that stopped short of it
+  // because the server could not take an earlier item leaves it waiting.
+  bool joined = false;
+  if (_sendingPendingTeamWork) {
+    co_await _sendPendingTeamWork();
+    joined = true;
+  }
+  if (!_teamWriteResults.contains(serial) && teamOutbox.bySerial(serial) && !(joined && _teamRoundBlocked))
+    co_await _sendPendingTeamWork();
+  _awaitedTeamWrites.remove(serial);
+  TeamWriteResult result = _teamWriteResults.take(serial);
+  result.serial = serial;
+  const TeamOutboxItem* left = teamOutbox.bySerial(serial);
+  if (result.outcome == TeamWriteResult::Outcome::Waiting && left && left->liveOnly) teamOutbox.remove(serial);
+  // The user hears of a refusal at once: nothing of it stays to be sent.
+  if (result.outcome == TeamWriteResult::Outcome::Refused) {
+    teamOutbox.remove(serial);
+    _writeLocalTeamStore();
+  }
+  co_return result;
+}
+
 QCoro::Task<bool> IxaAgentService::_sendPendingTeamWork() {
-  if (_sendingPendingTeamWork) co_return false;
+  if (_sendingPendingTeamWork) {
+    // Joins the round that is out: one sender, one order.
+    const QFuture<void> done = _teamRoundDone->future();
+    co_await done;
+    co_return false;
+  }
   _sendingPendingTeamWork = true;
+  const std::shared_ptr<QPromise<void>> round = std::make_shared<QPromise<void>>();
+  round->start();
+  _teamRoundDone = round;
+  _teamRoundBlocked = false;
   const qint64 scope = _currentCompanyScopeKey();
   const QString author = _pendingTeamWorkAuthor();
   bool accepted = false;
-  bool changed = false;
+  const auto answer = [this](qint64 serial, TeamWriteResult::Outcome outcome, Json reply) {
+    if (_awaitedTeamWrites.contains(serial) && !_teamWriteResults.contains(serial))
+      _teamWriteResults.insert(serial, {outcome, std::move(reply)});
+  };
   // Signed out or switched meanwhile: the rest waits for its own session.
   while (_currentCompanyScopeKey() == scope && _pendingTeamWorkAuthor() == author) {
     const std::optional<TeamOutboxItem> next = teamOutbox.nextToSend(scope, author);
@@ -204,29 +314,35 @@ QCoro::Task<bool> IxaAgentService::_sendPendingTeamWork() {
     QList<Json>& tasks = teamTasks[scope];
     QList<Json>& notes = teamMemories[scope];
     std::optional<Outgoing> outgoing;
+    Json record;
     switch (next->kind) {
-      case Kind::Message:
-        // Sent as the words the user wrote; only plain messages are ever queued.
-        outgoing = Outgoing{TeamCalls::sendMessage(),
-                            _teamMessageFields(idOf(next->record, "group_id", 1), textOf(next->record, "message_text"),
-                                               textOf(next->record, "sender_name"),
-                                               textOf(next->record, "sender_role"), false),
-                            TeamMirror::Overview};
+      case Kind::Message: {
+        record = next->record;
+        Json fields = _teamMessageFields(idOf(record, "group_id", 1), textOf(record, "message_text"),
+                                         textOf(record, "sender_name"), textOf(record, "sender_role"),
+                                         JsonValues::isTrue(record, "invoke_ixa"));
+        if (const Json* purchase = JsonValues::objectAt(record, "purchase_data")) fields["purchase_data"] = *purchase;
+        outgoing = Outgoing{TeamCalls::sendMessage(), std::move(fields), TeamMirror::Overview};
         break;
+      }
       case Kind::Task:
-        if (const Json* task = localRecord(tasks, next->id))
+        if (const Json* task = localRecord(tasks, next->id)) {
+          record = *task;
           outgoing = Outgoing{TeamCalls::saveTask(),
                               _teamTaskFields(idOf(*task, "group_id", 1), textOf(*task, "title"),
                                               textOf(*task, "status"), textOf(*task, "assignee_persona"),
                                               std::max<qint64>(0, idOf(*task, "source_message_id", 0)),
                                               textOf(*task, "created_by")),
                               TeamMirror::OverviewElseTasks};
+        }
         break;
       case Kind::Note:
-        if (const Json* note = localRecord(notes, next->id))
+        if (const Json* note = localRecord(notes, next->id)) {
+          record = *note;
           outgoing = Outgoing{TeamCalls::saveMemory(),
                               _teamMemoryFields(textOf(*note, "memory_text"), textOf(*note, "created_by")),
                               TeamMirror::OverviewElseMemories};
+        }
         break;
       case Kind::TaskStatus:
         outgoing = Outgoing{TeamCalls::updateTask(),
@@ -237,38 +353,129 @@ QCoro::Task<bool> IxaAgentService::_sendPendingTeamWork() {
         outgoing = Outgoing{TeamCalls::deleteMemory(), {{"memory_id", next->id}}, TeamMirror::OverviewElseMemories};
         break;
     }
-    changed = true;
     if (!outgoing) {  // its record was deleted meanwhile: nothing left to send
       teamOutbox.remove(next->serial);
+      _writeLocalTeamStore();
       continue;
     }
-    teamOutbox.setState(next->serial, State::Sending);
-    const TeamExchange exchange = co_await _teamExchange(outgoing->call, outgoing->fields);
+    const std::optional<qint64> establishment =
+        next->establishmentId > 0 ? std::optional(next->establishmentId) : std::nullopt;
+
+    // One that may have arrived already is looked for on the server before it goes again.
+    TeamExchange exchange;
+    qint64 serverId = 0;
+    if (next->state == State::Unsure && createsRecord(next->kind)) {
+      Json overview;
+      const std::optional<qint64> found =
+          co_await _lookUpTeamItem(*next, record, outgoing->call.deadlineMs, &overview);
+      if (!found) {
+        _teamRoundBlocked = true;
+        break;
+      }
+      if (*found > 0) {
+        serverId = *found;
+        exchange.outcome = TeamExchange::Outcome::Success;
+        exchange.reply = Json{{"status", "ok"}, {"ok", true}, {"overview", std::move(overview)}};
+        exchange.session = SessionEpoch::current();
+      }
+    }
+    if (!exchange.succeeded()) {
+      if (TeamOutboxItem* out = teamOutbox.bySerial(next->serial)) {
+        out->state = State::Sending;
+        out->sentAtMs = Clock::instance().nowMs();
+      }
+      _writeLocalTeamStore();
+      exchange = co_await _teamExchange(outgoing->call, outgoing->fields, establishment);
+    }
+    if (!teamOutbox.bySerial(next->serial)) continue;  // let go by the user meanwhile
     if (exchange.refused()) {
       const QString refusal = JsonValues::text(exchange.refusalResult(), {"message"});
       teamOutbox.setState(next->serial, State::Refused, refusal);
       QList<Json>& records = next->kind == Kind::Message ? localTeamMessages
                              : next->kind == Kind::Note  ? teamMemories[scope]
                                                          : teamTasks[scope];
-      if (Json* record = localRecord(records, next->id)) (*record)[TeamOutbox::kNotSent] = refusal.toStdString();
+      if (Json* shown = localRecord(records, next->id)) (*shown)[TeamOutbox::kNotSent] = refusal.toStdString();
+      _writeLocalTeamStore();
+      answer(next->serial, TeamWriteResult::Outcome::Refused, exchange.refusalResult());
       continue;
     }
     if (!exchange.succeeded()) {
-      teamOutbox.setState(next->serial, State::Pending);
+      // A creation that may have reached the server is looked for there before it goes again.
+      teamOutbox.setState(next->serial,
+                          exchange.mayHaveArrived && createsRecord(next->kind) ? State::Unsure : State::Pending);
+      if (next->liveOnly) teamOutbox.remove(next->serial);
+      _writeLocalTeamStore();
+      _teamRoundBlocked = true;
       break;
     }
-    teamOutbox.remove(next->serial);
     accepted = true;
-    if (next->kind == Kind::Message) {
+    // What the user did to the record while it was out follows it: a task done meanwhile, or a
+    // task or note deleted meanwhile.
+    const TeamOutboxItem sent = *teamOutbox.bySerial(next->serial);
+    QString then = sent.status;
+    if (then.isEmpty() && sent.kind == Kind::Task)
+      if (const Json* task = localRecord(teamTasks[scope], next->id)) then = textOf(*task, "status");
+    if (sent.kind == Kind::Task && serverId == 0)
+      serverId = createdId(exchange.reply, "task", "tasks", "title", textOf(record, "title"));
+    if (sent.kind == Kind::Note && serverId == 0)
+      serverId = createdId(exchange.reply, "memory", "memories", "memory_text", textOf(record, "memory_text"));
+    const bool followUp = (sent.kind == Kind::Task && !then.isEmpty() && then != QStringLiteral("working")) ||
+                          (sent.kind == Kind::Note && then == QStringLiteral("delete"));
+    if (sent.kind == Kind::Message) {
       if (Json* message = localRecord(localTeamMessages, next->id)) unmark(*message);
-    } else if (next->kind == Kind::Task || next->kind == Kind::Note) {
+    } else if (sent.kind == Kind::Task || sent.kind == Kind::Note) {
       // The server's copy replaces the local one.
-      QList<Json>& records = next->kind == Kind::Task ? teamTasks[scope] : teamMemories[scope];
-      records.removeIf([&](const Json& record) { return idOf(record) == next->id && isLocalOnly(record); });
+      QList<Json>& records = sent.kind == Kind::Task ? teamTasks[scope] : teamMemories[scope];
+      records.removeIf([&](const Json& local) { return idOf(local) == next->id && isLocalOnly(local); });
     }
-    co_await _mirrorTeamChange(exchange.reply, outgoing->mirror);
+    if (followUp && serverId > 0) {
+      TeamOutboxItem* change = teamOutbox.bySerial(next->serial);
+      change->kind = sent.kind == Kind::Task ? Kind::TaskStatus : Kind::NoteDeletion;
+      change->id = serverId;
+      change->status = sent.kind == Kind::Task ? then : QString();
+      change->state = State::Pending;
+      change->record = Json();
+    } else {
+      teamOutbox.remove(next->serial);
+    }
+    _writeLocalTeamStore();
+    answer(next->serial, TeamWriteResult::Outcome::Accepted, exchange.reply);
+    // A reply for another branch than the one on screen is not this branch's to keep.
+    if (!establishment || *establishment == ProfileService::instance().profile().currentEstablishmentId()) {
+      if (sent.kind == Kind::Message)
+        if (const Json* overview = JsonValues::objectAt(exchange.reply, "overview"))
+          co_await _syncTeamCredits(*overview, exchange.session);
+      co_await _mirrorTeamChange(exchange.reply, outgoing->mirror);
+    }
   }
   _sendingPendingTeamWork = false;
-  if (changed) _writeLocalTeamStore();
+  round->finish();
   co_return accepted;
+}
+
+QCoro::Task<void> IxaAgentService::resolveSetAsideTeamWork(QString list, qint64 shownId, bool sendAgain) {
+  co_await _ensureLocalTeamStoreLoaded();
+  const qint64 scope = _currentCompanyScopeKey();
+  // A record made here is shown with its id below 0; a change waits on the server's record.
+  const bool madeHere = shownId < 0;
+  const qint64 id = madeHere ? -shownId : shownId;
+  const bool messages = list == QStringLiteral("messages");
+  const bool tasks = list == QStringLiteral("tasks");
+  if (!messages && !tasks && list != QStringLiteral("memories")) co_return;
+  const Kind kind = messages ? Kind::Message
+                    : tasks  ? (madeHere ? Kind::Task : Kind::TaskStatus)
+                             : (madeHere ? Kind::Note : Kind::NoteDeletion);
+  const TeamOutboxItem* item = teamOutbox.carrying(kind, scope, id);
+  if (!item || item->state != State::Refused) co_return;
+  const qint64 serial = item->serial;
+  QList<Json>& records = messages ? localTeamMessages : tasks ? teamTasks[scope] : teamMemories[scope];
+  if (sendAgain) {
+    teamOutbox.retry(serial);
+    if (Json* record = localRecord(records, id)) record->erase(TeamOutbox::kNotSent);
+  } else {
+    teamOutbox.remove(serial);
+    if (madeHere) records.removeIf([&](const Json& record) { return idOf(record) == id && isLocalOnly(record); });
+  }
+  _writeLocalTeamStore();
+  if (sendAgain) co_await _sendPendingTeamWork();
 }

@@ -9,6 +9,8 @@ using TeamCatalogues::idOf;
 
 const QString kTaskStatuses[] = {QStringLiteral("working"), QStringLiteral("needs_input"), QStringLiteral("done")};
 
+bool deletes(const QString& status) { return status == QStringLiteral("delete") || status == QStringLiteral("deleted"); }
+
 }  // namespace
 
 QCoro::Task<Json> IxaAgentService::saveTeamTask(QString assigneePersona, qint64 groupId, QString title,
@@ -20,19 +22,13 @@ QCoro::Task<Json> IxaAgentService::saveTeamTask(QString assigneePersona, qint64 
   const QString createdBy = ProfileService::instance().profile().friendlyUserName();
   // A message made here has no id on the server yet.
   sourceMessageId = std::max<qint64>(0, sourceMessageId);
-  const Json fields = _teamTaskFields(taskGroupId, trimmedTitle, QStringLiteral("working"), assigneePersona,
-                                      sourceMessageId, createdBy);
-  if (std::optional<Json> answered = co_await _teamChange(TeamCalls::saveTask(), fields, TeamMirror::OverviewElseTasks)) {
-    co_return *answered;
-  }
 
   const qint64 scope = _currentCompanyScopeKey();
   const QList<Json>& groups = _ensureCompanyLocalGroups(scope);
   const qsizetype groupAt = TeamCatalogues::indexOfId(groups, taskGroupId);
   const Json& group = groups.at(groupAt >= 0 ? groupAt : 0);
-  QList<Json>& tasks = _ensureCompanyLocalTasks(scope);
   Json task = {
-      {"id", TeamCatalogues::nextId(tasks)},
+      {"id", TeamCatalogues::nextId(_ensureCompanyLocalTasks(scope))},
       {"group_id", taskGroupId},
       {"group_name", JsonValues::text(group, {"name"}, QStringLiteral("General")).toStdString()},
       {"group_emoji", JsonValues::text(group, {"icon_emoji"}, QStringLiteral("🌿")).toStdString()},
@@ -45,12 +41,26 @@ QCoro::Task<Json> IxaAgentService::saveTeamTask(QString assigneePersona, qint64 
       {"source_message_id", sourceMessageId},
       {"created_by", createdBy.toStdString()},
       {"updated_at", Clock::instance().nowLocal().toString(QStringLiteral("dd/MM HH:mm")).toStdString()}};
+  const qint64 localId = idOf(task);
   if (_teamSessionMayReachServer()) {
+    // The task waits here as the outbox's until the server has its own copy.
     _markPendingTeamRecord(task);
-    _queueTeamWork(TeamOutboxItem::Kind::Task, idOf(task));
+    _ensureCompanyLocalTasks(scope).prepend(task);
+    TeamOutboxItem item;
+    item.kind = TeamOutboxItem::Kind::Task;
+    item.id = localId;
+    const TeamWriteResult written = co_await _teamWrite(std::move(item));
+    if (written.outcome == TeamWriteResult::Outcome::Accepted) co_return _withOutboxInReply(written.reply);
+    if (written.outcome == TeamWriteResult::Outcome::Refused) {
+      _ensureCompanyLocalTasks(scope).removeIf(
+          [&](const Json& record) { return idOf(record) == localId && JsonValues::isTrue(record, TeamOutbox::kLocalOnly); });
+      _writeLocalTeamStore();
+      co_return written.reply;
+    }
+  } else {
+    _ensureCompanyLocalTasks(scope).prepend(task);
   }
-  tasks.prepend(task);
-  const QList<Json> snapshot = tasks;
+  const QList<Json> snapshot = _ensureCompanyLocalTasks(scope);
   co_await _persistLocalTeamStore();
   co_return Json{{"ok", true},
                  {"task", task},
@@ -59,15 +69,44 @@ QCoro::Task<Json> IxaAgentService::saveTeamTask(QString assigneePersona, qint64 
                  {"overview", _buildLocalTeamOverview(_localActiveGroupId)}};
 }
 
+QCoro::Task<std::optional<Json>> IxaAgentService::_teamChangeOfServerRecord(TeamOutboxItem::Kind kind, qint64 id,
+                                                                           QString status) {
+  if (!_teamSessionMayReachServer()) co_return std::nullopt;
+  TeamOutboxItem item;
+  item.kind = kind;
+  item.id = id;
+  item.status = status;
+  co_return _serverWordOn(co_await _teamWrite(std::move(item)));
+}
+
+std::optional<Json> IxaAgentService::_serverWordOn(const TeamWriteResult& written) const {
+  if (written.outcome == TeamWriteResult::Outcome::Accepted) return _withOutboxInReply(written.reply);
+  if (written.outcome == TeamWriteResult::Outcome::Refused) return written.reply;
+  return std::nullopt;
+}
+
+void IxaAgentService::_dropLocalRecordOfOutbox(TeamOutboxItem::Kind kind, qint64 scope, qint64 localId) {
+  TeamOutboxItem* item = teamOutbox.carrying(kind, scope, localId);
+  if (!item) return;
+  // Not sent yet (or refused): it never reaches the server. On its way: the server's copy goes
+  // too once it is known.
+  if (item->state == TeamOutboxItem::State::Sending || item->state == TeamOutboxItem::State::Unsure)
+    item->status = QStringLiteral("delete");
+  else
+    teamOutbox.remove(item->serial);
+}
+
 QCoro::Task<Json> IxaAgentService::updateTeamTask(QString status, qint64 taskId) {
   co_await _ensureLocalTeamStoreLoaded();
   const qint64 scope = _currentCompanyScopeKey();
-  // A task made here is not on the server yet: the change stays with it.
-  if (taskId >= 0) {
-    const Json fields = {{"task_id", taskId}, {"status", status.toStdString()}};
-    if (std::optional<Json> answered =
-            co_await _teamChange(TeamCalls::updateTask(), fields, TeamMirror::OverviewElseTasks)) {
-      co_return *answered;
+  {
+    bool madeHere = false;
+    const Json* task = _teamRecord(_ensureCompanyLocalTasks(scope), taskId, &madeHere);
+    // A task made here is not on the server yet: the change stays with it.
+    if (taskId >= 0 && !(task && madeHere)) {
+      if (std::optional<Json> answered = co_await _teamChangeOfServerRecord(TeamOutboxItem::Kind::TaskStatus,
+                                                                           task ? idOf(*task) : taskId, status))
+        co_return *answered;
     }
   }
 
@@ -75,13 +114,8 @@ QCoro::Task<Json> IxaAgentService::updateTeamTask(QString status, qint64 taskId)
   bool madeHere = false;
   Json* task = _teamRecord(tasks, taskId, &madeHere);
   const qint64 localId = task ? idOf(*task) : 0;
-  if (task && !madeHere && _teamSessionMayReachServer())
-    _queueTeamWork(TeamOutboxItem::Kind::TaskStatus, localId, status);
-  if (task && (status == QStringLiteral("delete") || status == QStringLiteral("deleted"))) {
-    if (madeHere) {
-      if (const TeamOutboxItem* item = teamOutbox.carrying(TeamOutboxItem::Kind::Task, scope, localId))
-        teamOutbox.remove(item->serial);
-    }
+  if (task && deletes(status)) {
+    if (madeHere) _dropLocalRecordOfOutbox(TeamOutboxItem::Kind::Task, scope, localId);
     const bool localOnly = madeHere;
     tasks.removeIf([&](const Json& record) {
       return idOf(record) == localId && JsonValues::isTrue(record, TeamOutbox::kLocalOnly) == localOnly;
@@ -103,28 +137,41 @@ QCoro::Task<Json> IxaAgentService::saveTeamMemory(QString memoryText) {
   const QString text = memoryText.trimmed();
   if (text.isEmpty()) co_return Json{{"ok", false}, {"message", "Escribe el dato o regla que @ixa debe recordar."}};
   const QString createdBy = ProfileService::instance().profile().friendlyUserName();
-  if (std::optional<Json> answered = co_await _teamChange(
-          TeamCalls::saveMemory(), _teamMemoryFields(text, createdBy), TeamMirror::OverviewElseMemories)) {
-    co_return *answered;
-  }
-
-  QList<Json>& memories = _ensureCompanyLocalMemories(_currentCompanyScopeKey());
+  const qint64 scope = _currentCompanyScopeKey();
   Json memory = {
-      {"id", TeamCatalogues::nextId(memories)},
+      {"id", TeamCatalogues::nextId(_ensureCompanyLocalMemories(scope))},
       {"category", "general"},
       {"memory_text", text.toStdString()},
       {"customer_hint", ""},
       {"created_by", createdBy.toStdString()},
       {"created_at", Clock::instance().localDate().toString(QStringLiteral("dd/MM/yyyy")).toStdString()}};
+  const qint64 localId = idOf(memory);
+  const auto sameText = [&](const Json& note) {
+    return JsonValues::text(note, {"memory_text"}).trimmed().toLower() == text.toLower();
+  };
   if (_teamSessionMayReachServer()) {
     _markPendingTeamRecord(memory);
-    _queueTeamWork(TeamOutboxItem::Kind::Note, idOf(memory));
+    _ensureCompanyLocalMemories(scope).prepend(memory);
+    TeamOutboxItem item;
+    item.kind = TeamOutboxItem::Kind::Note;
+    item.id = localId;
+    const TeamWriteResult written = co_await _teamWrite(std::move(item));
+    if (written.outcome == TeamWriteResult::Outcome::Accepted) co_return _withOutboxInReply(written.reply);
+    const auto isThis = [&](const Json& note) {
+      return idOf(note) == localId && JsonValues::isTrue(note, TeamOutbox::kLocalOnly);
+    };
+    if (written.outcome == TeamWriteResult::Outcome::Refused) {
+      _ensureCompanyLocalMemories(scope).removeIf(isThis);
+      _writeLocalTeamStore();
+      co_return written.reply;
+    }
+    // Saving a note again replaces it.
+    _ensureCompanyLocalMemories(scope).removeIf([&](const Json& note) { return sameText(note) && !isThis(note); });
+  } else {
+    _ensureCompanyLocalMemories(scope).removeIf(sameText);
+    _ensureCompanyLocalMemories(scope).prepend(memory);
   }
-  // Saving a note again replaces it.
-  memories.removeIf(
-      [&](const Json& note) { return JsonValues::text(note, {"memory_text"}).trimmed().toLower() == text.toLower(); });
-  memories.prepend(memory);
-  const QList<Json> snapshot = memories;
+  const QList<Json> snapshot = _ensureCompanyLocalMemories(scope);
   co_await _persistLocalTeamStore();
   co_return Json{{"ok", true},
                  {"memory", memory},
@@ -135,11 +182,13 @@ QCoro::Task<Json> IxaAgentService::saveTeamMemory(QString memoryText) {
 QCoro::Task<Json> IxaAgentService::deleteTeamMemory(qint64 memoryId) {
   co_await _ensureLocalTeamStoreLoaded();
   const qint64 scope = _currentCompanyScopeKey();
-  if (memoryId >= 0) {
-    const Json fields = {{"memory_id", memoryId}};
-    if (std::optional<Json> answered =
-            co_await _teamChange(TeamCalls::deleteMemory(), fields, TeamMirror::OverviewElseMemories)) {
-      co_return *answered;
+  {
+    bool madeHere = false;
+    const Json* note = _teamRecord(_ensureCompanyLocalMemories(scope), memoryId, &madeHere);
+    if (memoryId >= 0 && !(note && madeHere)) {
+      if (std::optional<Json> answered = co_await _teamChangeOfServerRecord(TeamOutboxItem::Kind::NoteDeletion,
+                                                                           note ? idOf(*note) : memoryId, {}))
+        co_return *answered;
     }
   }
 
@@ -147,12 +196,7 @@ QCoro::Task<Json> IxaAgentService::deleteTeamMemory(qint64 memoryId) {
   bool madeHere = false;
   if (const Json* note = _teamRecord(memories, memoryId, &madeHere)) {
     const qint64 localId = idOf(*note);
-    if (madeHere) {
-      if (const TeamOutboxItem* item = teamOutbox.carrying(TeamOutboxItem::Kind::Note, scope, localId))
-        teamOutbox.remove(item->serial);
-    } else if (_teamSessionMayReachServer()) {
-      _queueTeamWork(TeamOutboxItem::Kind::NoteDeletion, localId);
-    }
+    if (madeHere) _dropLocalRecordOfOutbox(TeamOutboxItem::Kind::Note, scope, localId);
     memories.removeIf([&](const Json& record) {
       return idOf(record) == localId && JsonValues::isTrue(record, TeamOutbox::kLocalOnly) == madeHere;
     });

@@ -81,6 +81,29 @@ QFuture<std::shared_ptr<ReadBody>> readBodyOnWorker(QList<QByteArray> pieces, QB
   });
 }
 
+// A request body read once, front to back: once any of it went out it cannot be rewound, so the
+// request is never sent a second time.
+class OneWayBody : public QIODevice {
+ public:
+  explicit OneWayBody(QByteArray bytes) : _bytes(std::move(bytes)) { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+  bool isSequential() const override { return true; }
+  qint64 bytesAvailable() const override { return _bytes.size() - _at; }
+  bool reset() override { return _at == 0; }
+
+ protected:
+  qint64 readData(char* data, qint64 maxSize) override {
+    const qint64 count = std::min(maxSize, _bytes.size() - _at);
+    std::copy_n(_bytes.constData() + _at, count, data);
+    _at += count;
+    return count;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  QByteArray _bytes;
+  qint64 _at = 0;
+};
+
 }  // namespace
 
 bool BackendReply::hasStatusOk(const Json& object) {
@@ -139,6 +162,11 @@ BackendRequest& BackendRequest::logAs(const QString& className, const QString& w
 
 BackendRequest& BackendRequest::decodeByDeclaredCharset() {
   _declaredCharset = true;
+  return *this;
+}
+
+BackendRequest& BackendRequest::once() {
+  _once = true;
   return *this;
 }
 
@@ -205,7 +233,19 @@ QCoro::Task<BackendReply> BackendRequest::exchange(BackendRequest request) {
                        request._carriesToken ? QNetworkRequest::SameOriginRedirectPolicy
                                      : QNetworkRequest::NoLessSafeRedirectPolicy);
 
-  QNetworkReply* reply = request._isPost ? network().post(outgoing, request.body()) : network().get(outgoing);
+  QNetworkReply* reply = nullptr;
+  if (request._isPost && request._once) {
+    // Qt sends a request again by itself when the line drops before the reply, which would make
+    // one change two. A body it cannot rewind leaves it no way to: it fails the exchange instead.
+    const QByteArray body = request.body();
+    outgoing.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    outgoing.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    auto* device = new OneWayBody(body);
+    reply = network().post(outgoing, device);
+    device->setParent(reply);
+  } else {
+    reply = request._isPost ? network().post(outgoing, request.body()) : network().get(outgoing);
+  }
   bool timedOut = false;
   Deadlines::instance().start(reply, target, AppSettings::instance().deadlineMs(request._deadlineMs), [reply, &timedOut] {
     if (reply->isFinished()) return;
@@ -233,7 +273,13 @@ QCoro::Task<BackendReply> BackendRequest::exchange(BackendRequest request) {
 
   result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   if (timedOut) {
+    result.mayHaveArrived = true;
     fail(QStringLiteral("no complete reply within %1 ms").arg(AppSettings::instance().deadlineMs(request._deadlineMs)));
+    co_return result;
+  }
+  if (reply->error() == QNetworkReply::ContentReSendError) {
+    result.mayHaveArrived = true;
+    fail(QStringLiteral("the connection closed before the reply"));
     co_return result;
   }
   if (oversized) {
@@ -242,6 +288,8 @@ QCoro::Task<BackendReply> BackendRequest::exchange(BackendRequest request) {
     co_return result;
   }
   if (isTransportError(reply->error())) {
+    result.mayHaveArrived = reply->error() != QNetworkReply::ConnectionRefusedError &&
+                            reply->error() != QNetworkReply::HostNotFoundError;
     fail(reply->errorString());
     co_return result;
   }

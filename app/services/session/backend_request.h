@@ -30,6 +30,9 @@ struct BackendReply {
   QString failure;
   // A whole reply arrived (any status), even when its body could not be read as JSON.
   bool answered = false;
+  // No reply came, yet the request may have reached the server (it went out and the line was cut
+  // or the deadline passed): whoever repeats it must first find out whether it was taken.
+  bool mayHaveArrived = false;
   // SHA-256 of the body as it arrived; empty when no body was read.
   QByteArray bodyHash;
   // The body was byte for byte the one the request named as known (see skipIfBodyHash): it was
@@ -79,6 +82,10 @@ class BackendRequest {
   // comes back `unchanged`. An empty hash matches nothing.
   BackendRequest& skipIfBodyHash(const QByteArray& hash);
 
+  // A change that must reach the server at most once: the network layer never sends it again by
+  // itself (it would, when a line is cut before the reply), and a cut fails the exchange instead.
+  BackendRequest& once();
+
   // Empty when the base URL setting is missing or not allowed.
   QUrl url() const;
   QByteArray body() const;
@@ -108,6 +115,7 @@ class BackendRequest {
   bool _acceptJson = false;
   bool _carriesToken = false;
   bool _declaredCharset = false;
+  bool _once = false;
   Json _fields = Json::object();
   QList<QPair<QString, QString>> _query;
   int _deadlineMs = 8000;

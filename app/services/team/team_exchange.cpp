@@ -10,6 +10,7 @@ bool TeamExchange::isSuccess(const Json& object, TeamSuccessRule rule) {
 
 TeamExchange TeamExchange::judge(BackendReply&& reply, TeamSuccessRule rule) {
   TeamExchange exchange;
+  exchange.mayHaveArrived = reply.mayHaveArrived;
   if (!reply.answered) return exchange;
   exchange.bodyHash = reply.bodyHash;
   if (reply.unchanged && reply.httpStatus == 200) {

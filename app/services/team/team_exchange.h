@@ -25,6 +25,8 @@ struct TeamCall {
   QString logSuffix = QStringLiteral("fallback local");
   // The body hash of the reply read last time; a byte-identical body comes back `unchanged`.
   QByteArray knownBodyHash = {};
+  // A change goes out at most once per call (a read may be sent again by the network layer).
+  bool once = true;
 };
 
 // The calls that carry work the user made; pending work goes out through the same ones.
@@ -46,6 +48,8 @@ struct TeamExchange {
   QByteArray bodyHash;
   // The session the call was sent in (SessionEpoch).
   quint64 session = 0;
+  // No answer came, though the request may have reached the server.
+  bool mayHaveArrived = false;
 
   bool succeeded() const { return outcome == Outcome::Success; }
   bool refused() const { return outcome == Outcome::Refused; }

@@ -25,10 +25,14 @@ Json TeamOutboxItem::toJson() const {
   Json stored = {{"serial", serial},
                  {"kind", kKindNames[static_cast<size_t>(kind)]},
                  {"scope", scope},
+                 {"establishment_id", establishmentId},
                  {"author", author.toStdString()},
                  {"typed_at_ms", typedAtMs},
                  {"refused", state == State::Refused},
                  {"id", id}};
+  // Written while it is out: should the application close now, it may have arrived.
+  if (state == State::Sending || state == State::Unsure) stored["on_its_way"] = true;
+  if (sentAtMs > 0) stored["sent_at_ms"] = sentAtMs;
   if (!status.isEmpty()) stored["status"] = status.toStdString();
   if (kind == Kind::Message) stored["record"] = record;
   if (state == State::Refused) stored["refusal"] = refusal.toStdString();
@@ -49,10 +53,14 @@ std::optional<TeamOutboxItem> TeamOutboxItem::fromJson(const Json& stored) {
   item.serial = serial->get<qint64>();
   item.scope = scope->get<qint64>();
   item.id = id->get<qint64>();
+  item.establishmentId = JsonValues::integer(stored, {"establishment_id"}, 0);
   item.author = JsonValues::text(stored, {"author"});
   item.typedAtMs = JsonValues::integer(stored, {"typed_at_ms"}, 0);
+  item.sentAtMs = JsonValues::integer(stored, {"sent_at_ms"}, 0);
   item.status = JsonValues::text(stored, {"status"});
-  item.state = JsonValues::isTrue(stored, "refused") ? State::Refused : State::Pending;
+  item.state = JsonValues::isTrue(stored, "refused")      ? State::Refused
+               : JsonValues::isTrue(stored, "on_its_way") ? State::Unsure
+                                                          : State::Pending;
   item.refusal = JsonValues::text(stored, {"refusal"});
   if (item.kind == Kind::Message) {
     const Json* record = JsonValues::objectAt(stored, "record");
@@ -63,6 +71,11 @@ std::optional<TeamOutboxItem> TeamOutboxItem::fromJson(const Json& stored) {
 }
 
 qint64 TeamOutbox::add(TeamOutboxItem item) {
+  if (item.kind == Kind::TaskStatus)
+    _items.removeIf([&](const TeamOutboxItem& older) {
+      return older.kind == Kind::TaskStatus && older.scope == item.scope && older.id == item.id &&
+             (older.state == State::Pending || older.state == State::Refused);
+    });
   item.serial = ++_lastSerial;
   item.state = State::Pending;
   _items.append(std::move(item));
@@ -71,8 +84,24 @@ qint64 TeamOutbox::add(TeamOutboxItem item) {
 
 std::optional<TeamOutboxItem> TeamOutbox::nextToSend(qint64 scope, const QString& author) const {
   for (const TeamOutboxItem& item : _items)
-    if (item.scope == scope && item.author == author && item.state == State::Pending) return item;
+    if (item.scope == scope && item.author == author && (item.state == State::Pending || item.state == State::Unsure))
+      return item;
   return std::nullopt;
+}
+
+bool TeamOutbox::holdsWaiting(qint64 scope, const QString& author) const {
+  return std::any_of(_items.begin(), _items.end(), [&](const TeamOutboxItem& item) {
+    return item.scope == scope && item.author == author && item.state != State::Refused;
+  });
+}
+
+void TeamOutbox::retry(qint64 serial) {
+  TeamOutboxItem* item = bySerial(serial);
+  if (!item || item->state != State::Refused) return;
+  TeamOutboxItem again = *item;
+  remove(serial);
+  again.refusal.clear();
+  add(std::move(again));
 }
 
 void TeamOutbox::setState(qint64 serial, State state, const QString& refusal) {
@@ -110,7 +139,8 @@ TeamOutboxItem* TeamOutbox::bySerial(qint64 serial) {
 
 Json TeamOutbox::toJson() const {
   Json stored = Json::array();
-  for (const TeamOutboxItem& item : _items) stored.push_back(item.toJson());
+  for (const TeamOutboxItem& item : _items)
+    if (!item.liveOnly) stored.push_back(item.toJson());
   return stored;
 }
 
@@ -147,4 +177,9 @@ QString TeamOutbox::markOf(const Json& record) {
   if (JsonValues::isTrue(record, kLocalOnly) || JsonValues::isTrue(record, kChangeWaits))
     return QStringLiteral(" · 🕓 Sin enviar");
   return {};
+}
+
+bool TeamOutbox::isSetAside(const Json& record) {
+  return record.is_object() && record.contains(kNotSent) &&
+         (JsonValues::isTrue(record, kLocalOnly) || !JsonValues::isTrue(record, "mentions_ixa"));
 }

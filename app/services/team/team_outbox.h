@@ -1,7 +1,10 @@
 #pragma once
-// The team work the server has not taken yet, in the order it was done. An item leaves only when
-// the server accepted it; one the server refused is set aside with the server's words and never
-// sent again. Items are kept with the local team store, so closing the application loses none.
+// The team work the server has not taken yet, in the order it was done: every team write goes
+// through it, live or not, so nothing overtakes what waits. An item leaves only when the server
+// accepted it; one the server refused is set aside with the server's words until the user sends it
+// again or lets it go. A newer change of a server record replaces an older one still waiting. Items
+// are kept with the local team store, so closing the application loses none, and one that was on
+// its way is looked for on the server before it goes again.
 #include <QList>
 #include <QString>
 #include <optional>
@@ -12,20 +15,31 @@ struct TeamOutboxItem {
   // Message, Task and Note carry a record made on this machine (`id` is its local id); TaskStatus
   // and NoteDeletion change a record the server holds (`id` is the server's).
   enum class Kind { Message, Task, Note, TaskStatus, NoteDeletion };
-  enum class State { Pending, Sending, Refused };
+  // Unsure: it went out and no answer came (the line was cut, the deadline passed, the
+  // application closed meanwhile), so the server may hold it already.
+  enum class State { Pending, Sending, Unsure, Refused };
 
   qint64 serial = 0;
   Kind kind = Kind::Message;
   qint64 scope = 0;
+  // The branch it was made in: it goes out under that one, whichever is chosen meanwhile.
+  qint64 establishmentId = 0;
   // Whose session may send it: the signed-in user's key when it was typed.
   QString author;
   qint64 typedAtMs = 0;
+  // When it last went out (0: never).
+  qint64 sentAtMs = 0;
   State state = State::Pending;
+  // 0 for a message that has no bubble of its own yet.
   qint64 id = 0;
-  QString status;  // TaskStatus only
+  // TaskStatus: the new status. Task and Note: "delete" when the record was deleted while its
+  // creation was on its way, so the server's copy goes too.
+  QString status;
   // Messages live in memory only, so the item keeps the bubble itself.
   Json record;
   QString refusal;
+  // A command to the assistant: it goes now or never (answered here instead), so it is not kept.
+  bool liveOnly = false;
 
   // A note deletion, or a task status that deletes the task.
   bool deletes() const;
@@ -44,9 +58,15 @@ class TeamOutbox {
   static constexpr qsizetype kRefusedKept = 50;
 
   const QList<TeamOutboxItem>& items() const { return _items; }
+  // Adds `item` last. A status change of a server task replaces the same task's changes that have
+  // not gone out yet (or were refused): only the newest is sent.
   qint64 add(TeamOutboxItem item);
   // The first item `author` may send in `scope`: none that is refused or already on its way.
   std::optional<TeamOutboxItem> nextToSend(qint64 scope, const QString& author) const;
+  // Whether anything of `author` in `scope` still waits to go (refused items aside).
+  bool holdsWaiting(qint64 scope, const QString& author) const;
+  // A refused item goes last in the line again, as the user sends it anew.
+  void retry(qint64 serial);
   void setState(qint64 serial, State state, const QString& refusal = {});
   void remove(qint64 serial);
   // The item that carries the local record `id` of that kind.
@@ -56,13 +76,16 @@ class TeamOutbox {
   void clear() { _items.clear(); }
 
   Json toJson() const;
-  // The readable items of a stored list (an item on its way counts as pending again); false when
-  // anything in it could not be read.
+  // The readable items of a stored list (an item that was on its way comes back unsure); false
+  // when anything in it could not be read. Commands are never stored.
   bool read(const Json& stored);
 
   // The mark a record shows after its time: " · 🕓 Sin enviar" while it waits, " · No enviado: "
   // and the reason when it will not go; empty for a record the server holds.
   static QString markOf(const Json& record);
+  // A record the server refused that the user may send again or let go (a command answered here
+  // instead is not one: it never goes later).
+  static bool isSetAside(const Json& record);
   // Record keys: made on this machine and not on the server yet (kept through server overviews),
   // whose it is, why it was not sent, and (on a shown copy of a server record) a change of it
   // still waiting.

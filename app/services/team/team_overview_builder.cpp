@@ -189,6 +189,8 @@ template <typename Tasks>
 Json tasksSummary(const Tasks& tasks) {
   qint64 working = 0, needsInput = 0, done = 0;
   for (const Json& task : tasks) {
+    // A task made here that the server refused is nobody's to do.
+    if (JsonValues::isTrue(task, TeamOutbox::kLocalOnly) && JsonValues::firstPresent(task, {TeamOutbox::kNotSent})) continue;
     const QString status = JsonValues::text(task, {"status"}, QStringLiteral("working"));
     if (status == QStringLiteral("done")) {
       ++done;
@@ -202,7 +204,7 @@ Json tasksSummary(const Tasks& tasks) {
           {"needs_input", needsInput},
           {"done", done},
           {"open_total", working + needsInput},
-          {"total", static_cast<qint64>(tasks.size())}};
+          {"total", working + needsInput + done}};
 }
 
 template Json tasksSummary(const QList<Json>& tasks);

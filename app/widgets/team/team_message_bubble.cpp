@@ -142,6 +142,9 @@ TeamMessageBubble::TeamMessageBubble(TeamBubbleContext context, std::shared_ptr<
   if (isIxa && payload.is_object())
     if (QWidget* trace = _workTrace(payload, personaColor)) inside->addWidget(trace);
   _addBody(inside, bodyColor);
+  if (TeamOutbox::isSetAside(message) && _context.resolveSetAside)
+    inside->addWidget(TeamUi::setAsideActions([resolve = _context.resolveSetAside, id = _id](bool again) { resolve(id, again); },
+                                              headerColor, border));
   if (payload.is_object()) {
     const TeamPayloadCard card = buildTeamPayloadCard(payload, isIxa ? personaColor : eyes.color);
     if (QWidget* view = buildTeamPayloadCardView(card, palette, _context.isConfirming(_id),

@@ -1,6 +1,7 @@
 #include "widgets/team/team_palette.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -162,6 +163,18 @@ QFrame* box(const QColor& fill, const QColor& border, int radius, double borderW
                            .arg(css(border))
                            .arg(radius));
   return frame;
+}
+
+QWidget* setAsideActions(std::function<void(bool sendAgain)> resolve, const QColor& fg, const QColor& border) {
+  auto* holder = new QWidget;
+  holder->setObjectName(QStringLiteral("teamSetAsideActions"));
+  auto* row = new QHBoxLayout(holder);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(6);
+  row->addWidget(pill(QStringLiteral("Reintentar"), fg, QColor(Qt::transparent), border, [resolve] { resolve(true); }, 10.5));
+  row->addWidget(pill(QStringLiteral("Descartar"), fg, QColor(Qt::transparent), border, [resolve] { resolve(false); }, 10.5));
+  row->addStretch(1);
+  return holder;
 }
 
 }  // namespace TeamUi

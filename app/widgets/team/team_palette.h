@@ -26,6 +26,9 @@ QString css(const QColor& color, double alpha = 1.0);
 QLabel* label(const QString& text, const QColor& color, double size = 13, int weight = 400, bool wrap = false);
 QPushButton* pill(const QString& text, const QColor& fg, const QColor& bg, const QColor& border,
                   std::function<void()> onTap, double size = 12);
+// "Reintentar" and "Descartar" for work the server refused: `resolve(true)` sends it again,
+// `resolve(false)` lets it go.
+QWidget* setAsideActions(std::function<void(bool sendAgain)> resolve, const QColor& fg, const QColor& border);
 // A rounded frame with the given fill and border.
 QFrame* box(const QColor& fill, const QColor& border, int radius = 12, double borderWidth = 1);
 

@@ -76,6 +76,16 @@ QFrame* itemCard(const QColor& tint, QWidget* lead, const QString& title, const 
   return card;
 }
 
+// Under the texts of a card the server refused: send it again or let it go.
+void addSetAsideActions(QFrame* card, const Json& record, const QString& list, const TeamBoardActions& actions,
+                        const QColor& color) {
+  if (!TeamOutbox::isSetAside(record) || !actions.resolveSetAside) return;
+  QLayout* texts = card->layout()->itemAt(1)->layout();
+  texts->addWidget(TeamUi::setAsideActions(
+      [resolve = actions.resolveSetAside, list, id = TeamCatalogues::idOf(record)](bool again) { resolve(list, id, again); },
+      color, color));
+}
+
 QString statusLabel(const QString& status) {
   if (status == QLatin1String("done")) return QStringLiteral("Listo");
   if (status == QLatin1String("needs_input")) return QStringLiteral("Por confirmar");
@@ -164,6 +174,7 @@ QWidget* hqBoard(const TeamBoardState& state, const TeamBoardActions& actions, c
         }));
       }
       row->addWidget(iconButton(QStringLiteral("🗑"), palette.muted, [update = actions.updateTask, id] { update(QStringLiteral("delete"), id); }));
+      addSetAsideActions(card, task, QStringLiteral("tasks"), actions, color);
       list->addWidget(card);
     }
   } else if (tab == QLatin1String("library")) {
@@ -203,6 +214,7 @@ QWidget* hqBoard(const TeamBoardState& state, const TeamBoardActions& actions, c
                                   QStringLiteral(" · ") + JsonValues::text(note, {"created_at"}) + TeamOutbox::markOf(note),
                               palette.muted, palette);
       card->layout()->addWidget(iconButton(QStringLiteral("🗑"), palette.muted, [deleteNote = actions.deleteNote, id] { deleteNote(id); }));
+      addSetAsideActions(card, note, QStringLiteral("memories"), actions, kViolet);
       list->addWidget(card);
     }
   }

@@ -36,6 +36,8 @@ struct TeamBubbleContext {
   std::function<void(qint64 messageId)> toggleTrace;
   std::function<void(const Json& message)> createTask;
   std::function<void(const Json& message, const QString& emoji)> toggleReaction;
+  // A message the server refused: sent again (true) or let go.
+  std::function<void(qint64 messageId, bool sendAgain)> resolveSetAside;
 };
 
 // The chat timeline: the active group's messages and the send that is out.
@@ -86,6 +88,8 @@ struct TeamBoardActions {
   std::function<void(const QString& status, qint64 taskId)> updateTask;
   std::function<void(qint64 noteId)> deleteNote;
   std::function<void(const TeamNotice& notice)> notice;
+  // A task or note the server refused ("tasks" or "memories"): sent again (true) or let go.
+  std::function<void(const QString& list, qint64 id, bool sendAgain)> resolveSetAside;
 };
 
 // The purchase voucher form's entries, kept by the screen so a rebuild shows what was typed.

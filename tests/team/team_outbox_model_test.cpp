@@ -1,0 +1,212 @@
+// Random sequences of what a user does with the team's work, online and not, against the
+// stand-in: afterwards the server holds the user's last intent, each item once, under the branch
+// it was made in.
+#include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
+
+#include <QMap>
+#include <QStringList>
+
+#include "services/session/backend_request.h"
+#include "services/team/team_catalogues.h"
+#include "stand_in_team_fixture.h"
+
+namespace {
+
+using TeamCatalogues::idOf;
+
+enum class Act {
+  Message,
+  Task,
+  TaskStatus,
+  Note,
+  NoteDeletion,
+  Offline,
+  Online,
+  Restart,
+  // The server takes a message, then the line drops and the application closes before more.
+  KillOnItsWay,
+  // The line drops before the server reads the message.
+  CutBeforeArrival,
+  Branch,
+  // A message typed while the outbox drains (a refresh sends what waits).
+  LiveWhileDraining,
+};
+
+struct Step {
+  Act act;
+  int pick;  // which task or note, which status
+};
+
+void showValue(const Step& step, std::ostream& out) { out << static_cast<int>(step.act) << '/' << step.pick; }
+
+const QStringList kStatuses = {"working", "needs_input", "done", "delete"};
+
+// What the user meant, step by step.
+struct Intent {
+  QStringList messages;
+  QMap<QString, qint64> branchOf;
+  QMap<QString, QString> taskStatus;  // title to status; deleted titles leave
+  QStringList notes;
+};
+
+class OutboxModel : public OfflineWorkTest {
+ protected:
+  qint64 branch() const { return service().profile().currentEstablishmentId(); }
+
+  void message(const QString& text) {
+    intent.messages.append(text);
+    intent.branchOf.insert(text, branch());
+    QCoro::waitFor(agent().sendTeamMessage(1, false, text));
+  }
+
+  // The id the board shows for a record (below 0 for one made here): from what the application
+  // keeps, else from the board read again.
+  std::optional<qint64> shownId(const QMap<qint64, QList<Json>>& lists, const char* list, const char* key,
+                                const QString& text) {
+    QCoro::waitFor(agent()._ensureLocalTeamStoreLoaded());
+    for (const Json& record : lists.value(scope))
+      if (JsonValues::text(record, {key}) == text)
+        return JsonValues::isTrue(record, TeamOutbox::kLocalOnly) ? -idOf(record) : idOf(record);
+    for (const Json& record : (*QCoro::waitFor(agent().fetchTeamOverview(1)))[list])
+      if (JsonValues::text(record, {key}) == text) return idOf(record);
+    return std::nullopt;
+  }
+
+  void run(const Step& step) {
+    const QString name = QString::number(++made);
+    switch (step.act) {
+      case Act::Message:
+        message(QStringLiteral("m") + name);
+        break;
+      case Act::Task:
+        intent.taskStatus.insert(QStringLiteral("t") + name, QStringLiteral("working"));
+        QCoro::waitFor(agent().saveTeamTask(QStringLiteral("chief"), 1, QStringLiteral("t") + name));
+        break;
+      case Act::TaskStatus: {
+        if (intent.taskStatus.isEmpty()) break;
+        const QString title = intent.taskStatus.keys().at(step.pick % intent.taskStatus.size());
+        const std::optional<qint64> id = shownId(agent().teamTasks, "tasks", "title", title);
+        RC_ASSERT(id.has_value());
+        const QString status = kStatuses.at(step.pick % kStatuses.size());
+        if (status == QStringLiteral("delete"))
+          intent.taskStatus.remove(title);
+        else
+          intent.taskStatus[title] = status;
+        QCoro::waitFor(agent().updateTeamTask(status, *id));
+        break;
+      }
+      case Act::Note:
+        intent.notes.append(QStringLiteral("n") + name);
+        QCoro::waitFor(agent().saveTeamMemory(QStringLiteral("n") + name));
+        break;
+      case Act::NoteDeletion: {
+        if (intent.notes.isEmpty()) break;
+        const QString text = intent.notes.takeAt(step.pick % intent.notes.size());
+        const std::optional<qint64> id = shownId(agent().teamMemories, "memories", "memory_text", text);
+        RC_ASSERT(id.has_value());
+        QCoro::waitFor(agent().deleteTeamMemory(*id));
+        break;
+      }
+      case Act::Offline:
+        down();
+        break;
+      case Act::Online:
+        back();
+        break;
+      case Act::Restart:
+        agent().resetForTests();
+        break;
+      case Act::KillOnItsWay:
+        server.alterReplies([](const FakeRequest& request, FakeReply reply) {
+          return request.actionType() == QStringLiteral("team_send_message") ? reply.cutOff() : reply;
+        });
+        message(QStringLiteral("m") + name);
+        server.alterReplies({});
+        agent().resetForTests();
+        break;
+      case Act::CutBeforeArrival:
+        server.queue(kBusiness, QStringLiteral("team_send_message"), FakeReply::json(Json::object()).cutOff());
+        message(QStringLiteral("m") + name);
+        break;
+      case Act::Branch:
+        QCoro::waitFor(service().setCompany(
+            service().profile().company, branch() == 1 ? QStringLiteral("Sucursal Norte") : QStringLiteral("Sede Principal")));
+        break;
+      case Act::LiveWhileDraining: {
+        const QString text = QStringLiteral("m") + name;
+        intent.messages.append(text);
+        intent.branchOf.insert(text, branch());
+        QCoro::Task<std::shared_ptr<const Json>> refresh = agent().fetchTeamOverview(1);
+        QCoro::Task<Json> live = agent().sendTeamMessage(1, false, text);
+        QCoro::waitFor(std::move(refresh));
+        QCoro::waitFor(std::move(live));
+        break;
+      }
+    }
+  }
+
+  // The server's own view of group 1, read around the application.
+  Json serverOverview() {
+    return QCoro::waitFor(BackendRequest::post(QStringLiteral("businessapi"), QStringLiteral("team_overview"),
+                                               BackendRequest::NameIn::UrlAndBody)
+                              .bearer(service().profile().token.value_or(QString()))
+                              .field("establishment_id", 1)
+                              .field("group_id", 1)
+                              .send())
+        .data;
+  }
+
+  void checkServerHoldsTheIntent() {
+    back();
+    QCoro::waitFor(agent()._ensureLocalTeamStoreLoaded());
+    // Each refresh sends what waits; a line cut on the way leaves the rest for the next one.
+    for (int refresh = 0; refresh < 6 && !agent().teamOutbox.items().isEmpty(); ++refresh)
+      QCoro::waitFor(agent().fetchTeamOverview(1));
+    RC_ASSERT(agent().teamOutbox.items().isEmpty());
+    const Json overview = serverOverview();
+    const QString me = service().profile().friendlyUserName();
+
+    QStringList messages;
+    for (const Json& message : overview["messages"])
+      if (JsonValues::text(message, {"sender_name"}) == me) messages.append(JsonValues::text(message, {"message_text"}));
+    RC_LOG() << "server: " << messages.join(',').toStdString() << " meant: " << intent.messages.join(',').toStdString()
+             << '\n';
+    RC_ASSERT(messages == intent.messages);
+    for (const FakeRequest& request : server.requestsFor(QStringLiteral("team_send_message"))) {
+      const QString text = JsonValues::text(request.json(), {"message"});
+      RC_ASSERT(JsonValues::integer(request.json(), {"establishment_id"}, 0) == intent.branchOf.value(text));
+    }
+
+    QMap<QString, QString> tasks;
+    for (const Json& task : overview["tasks"]) {
+      const QString title = JsonValues::text(task, {"title"});
+      RC_ASSERT(!tasks.contains(title));
+      tasks.insert(title, JsonValues::text(task, {"status"}));
+    }
+    RC_ASSERT(tasks == intent.taskStatus);
+
+    QStringList notes;
+    for (const Json& note : overview["memories"]) notes.prepend(JsonValues::text(note, {"memory_text"}));
+    notes.sort();
+    intent.notes.sort();
+    RC_ASSERT(notes == intent.notes);
+  }
+
+  Intent intent;
+  int made = 0;
+};
+
+RC_GTEST_FIXTURE_PROP(OutboxModel, TheServerHoldsTheLastIntentOnceEachUnderItsBranch, ()) {
+  const auto steps = *rc::gen::resize(
+      12, rc::gen::container<std::vector<Step>>(rc::gen::build<Step>(
+              rc::gen::set(&Step::act, rc::gen::element(Act::Message, Act::Task, Act::TaskStatus, Act::Note,
+                                                        Act::NoteDeletion, Act::Offline, Act::Online, Act::Restart,
+                                                        Act::KillOnItsWay, Act::CutBeforeArrival, Act::Branch,
+                                                        Act::LiveWhileDraining)),
+              rc::gen::set(&Step::pick, rc::gen::inRange(0, 12)))));
+  for (const Step& step : steps) run(step);
+  checkServerHoldsTheIntent();
+}
+
+}  // namespace
