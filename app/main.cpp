@@ -1,4 +1,5 @@
 // The application module's entry: prepares the session, then hands the root view to the engine.
+#include "core/toolkit_translation.h"
 #include "platform/engine.h"
 #include "platform/plugin_registry.h"
 #include "screens/ixa_app.h"
@@ -29,6 +30,7 @@ extern "C" int ixa_app_main(int, const char* const*, IxaEngine* engine) {
   SpeechDevices::install(engine->plugins().speechPlugins());
   DesktopWindowService::attach(engine->messenger());
   IxaTheme::loadAssets();
+  ToolkitTranslation::installSpanish();
   // One style on every system, so the theme's palette is what the user sees.
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   start(engine);

@@ -13,6 +13,9 @@ bool quitAfterFirstFrame() { return qEnvironmentVariable("IXA_QUIT_AFTER_FIRST_F
 
 int main(int argc, char** argv) {
   HostPlatform& platform = HostPlatform::current();
+  // First, before the application module can hold a token or a password.
+  if (!platform.keepMemoryPrivate())
+    qWarning("[Host] the process could not be kept out of crash files");
   platform.attachConsole();
   platform.beginUiThread();
   // Taken before QApplication removes the options it understands: every argument reaches the entry.

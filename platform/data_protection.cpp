@@ -1,6 +1,7 @@
 #include "platform/data_protection.h"
 
 #include "platform/app_paths.h"
+#include "platform/kept_aside.h"
 
 #include <QFile>
 #include <QtGlobal>
@@ -110,9 +111,20 @@ std::optional<QByteArray> KeyFileDataProtection::key() {
   if (_key.isEmpty()) {
     const QByteArray path = QFile::encodeName(_keyFilePath);
     auto loaded = readKeyFile(path);
-    // Only a missing key is made anew; an unreadable one may still guard data we must not orphan.
-    if (!loaded && !QFile::exists(_keyFilePath))
-      loaded = createKeyFile(path);
+    if (!loaded) {
+      // An unreadable key may still guard data: it is kept aside, never written over, and replaced.
+      struct stat info {};
+      const bool present = ::lstat(path.constData(), &info) == 0;
+      std::optional<QString> aside;
+      if (present)
+        aside = KeptAside::move(_keyFilePath);
+      if (!present || aside)
+        loaded = createKeyFile(path);
+      if (loaded && aside) {
+        qWarning("[DataProtection] the key file could not be read: kept aside, a new key was made");
+        _replacedKey = aside;
+      }
+    }
     if (!loaded)
       return std::nullopt;
     _key = *loaded;

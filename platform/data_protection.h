@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 // Protection at rest for the current user: what protect() gives can be read back only by the same
 // user on the same machine. The protected form is ASCII text that starts with a fixed prefix, so
@@ -26,20 +27,27 @@ class DataProtection {
   // None for anything that is not intact protected text of this user: clear text, other users'
   // or tampered bytes, or a missing key. Never throws.
   virtual std::optional<QByteArray> unprotect(const QByteArray& protectedText) = 0;
+
+  // Where a key that could not be read was kept when a new one replaced it, once; the caller tells
+  // the user. None when nothing was replaced since the last call.
+  virtual std::optional<QString> takeReplacedKey() { return std::nullopt; }
 };
 
 // AES-256-GCM under a random 32-byte key kept in a file only its owner may read (0600), made on
-// first use.
+// first use. A key file that cannot be read is moved aside, never written over (what it protected
+// may still be recovered with it), and a new key is made.
 class KeyFileDataProtection : public DataProtection {
  public:
   explicit KeyFileDataProtection(QString keyFilePath);
 
   std::optional<QByteArray> protect(const QByteArray& clear) override;
   std::optional<QByteArray> unprotect(const QByteArray& protectedText) override;
+  std::optional<QString> takeReplacedKey() override { return std::exchange(_replacedKey, std::nullopt); }
 
  private:
   std::optional<QByteArray> key();
 
   QString _keyFilePath;
   QByteArray _key;
+  std::optional<QString> _replacedKey;
 };

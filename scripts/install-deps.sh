@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-speech-dev qt6-svg-dev qt6-declarative-dev
-  libqt6svg6 libqt6opengl6-dev qcoro-qt6-dev
+  libqt6svg6 libqt6opengl6-dev qcoro-qt6-dev qt6-translations-l10n
   nlohmann-json3-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev librapidcheck-dev
   fonts-roboto fonts-noto-color-emoji
   xvfb xauth python3 libxcb1-dev

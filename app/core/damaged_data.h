@@ -1,11 +1,9 @@
 #pragma once
-// A stored file that cannot be read is kept beside its place under a free name, never written
-// over, so what it still holds can be recovered; its store starts empty and the user is told once.
+// What the user is told about stores that could not be read and started over (the store keeps
+// what it held aside, see platform/kept_aside.h): once a run per store, when the window can show it.
 #include <QList>
 #include <QObject>
 #include <QString>
-
-#include <optional>
 
 class DamagedData : public QObject {
   Q_OBJECT
@@ -19,10 +17,6 @@ class DamagedData : public QObject {
   };
 
   static DamagedData& instance();
-
-  // Moves the file at `path` to "<path>.damaged" (or "<path>.damaged-2", ... when taken) and
-  // returns where it went; nullopt when it could not be moved, and then it is left untouched.
-  static std::optional<QString> keepAside(const QString& path);
 
   // Keeps the notice until the window takes it; a store reported earlier in the run is not
   // reported again.

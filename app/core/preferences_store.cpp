@@ -2,6 +2,7 @@
 
 #include "core/app_paths.h"
 #include "core/damaged_data.h"
+#include "platform/kept_aside.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,7 +97,7 @@ struct SettingsPreferencesStore::Impl {
   // Writing over a file that was read only in part loses the rest, so it is kept aside first.
   void startOverBesideDamaged() {
     settings.reset();
-    const std::optional<QString> aside = DamagedData::keepAside(path);
+    const std::optional<QString> aside = KeptAside::move(path);
     settings.emplace(path, QSettings::IniFormat);
     if (!aside) {
       damagedInPlace = true;
@@ -107,8 +108,9 @@ struct SettingsPreferencesStore::Impl {
     DamagedData::instance().report(
         {path, QStringLiteral("Preferencias restablecidas"),
          QStringLiteral("No se pudieron leer tus preferencias guardadas en este equipo. Ixa guardó una copia del archivo "
-                        "dañado en %1 y empezó con preferencias nuevas; es posible que debas ingresar de nuevo.")
-             .arg(*aside)});
+                        "dañado (%1) en la carpeta «%2» y empezó con preferencias nuevas; es posible que debas ingresar "
+                        "de nuevo.")
+             .arg(QFileInfo(*aside).fileName(), KeptAside::folderName(*aside))});
   }
 
   // The file holds the questions the user typed: only its owner may read it, whatever the umask.

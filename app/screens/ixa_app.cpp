@@ -22,7 +22,8 @@ IxaApp::IxaApp(QWidget* parent)
       _from(_target),
       _themeChange(new QVariantAnimation(this)) {
   setWindowTitle(QStringLiteral("IXA"));
-  // The toolkit's own texts stay in US English; every text of ours is Spanish.
+  // The toolkit keeps US number and date forms; its own words come in Spanish from its translation,
+  // installed at start.
   setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
   setAutoFillBackground(true);
   setFont(IxaTheme::font(14, QFont::Normal));
@@ -39,15 +40,23 @@ IxaApp::IxaApp(QWidget* parent)
   layout->addWidget(new IxaSplashGate);
 
   connect(&ProfileService::instance(), &ProfileService::changed, this, &IxaApp::_rebuild);
-  connect(&ProfileService::instance(), &ProfileService::sessionNotKept, this,
-          [this] { _tell(ProfileService::sessionNotKeptTitle(), ProfileService::sessionNotKeptMessage()); });
-  // Stores are read before the window exists: what they reported waits for the first turn.
+  connect(&ProfileService::instance(), &ProfileService::sessionNotKept, this, &IxaApp::_tellSessionNotKept);
+  // Stores are read, and the session kept, before the window exists: what they reported waits for
+  // the first turn.
   connect(&DamagedData::instance(), &DamagedData::reported, this, &IxaApp::_tellDamagedData, Qt::QueuedConnection);
-  QTimer::singleShot(0, this, &IxaApp::_tellDamagedData);
+  QTimer::singleShot(0, this, [this] {
+    _tellDamagedData();
+    _tellSessionNotKept();
+  });
 }
 
 void IxaApp::_tellDamagedData() {
   for (const DamagedData::Notice& notice : DamagedData::instance().takePending()) _tell(notice.title, notice.message);
+}
+
+void IxaApp::_tellSessionNotKept() {
+  if (const std::optional<QString> message = ProfileService::instance().takeSessionNotKeptMessage())
+    _tell(ProfileService::sessionNotKeptTitle(), *message);
 }
 
 QCoro::Task<void> IxaApp::_tell(QString title, QString message) {

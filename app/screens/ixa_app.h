@@ -25,6 +25,8 @@ class IxaApp : public QWidget {
   void _apply(const IxaTheme& theme);
   // Each notice pending about a store that could not be read.
   void _tellDamagedData();
+  // The pending notice that the session could not be stored, if any.
+  void _tellSessionNotKept();
   QCoro::Task<void> _tell(QString title, QString message);
 
   IxaTheme _target;

@@ -8,7 +8,10 @@ LoginFormController::LoginFormController(QObject* parent)
           [](QString user, QString password) -> QCoro::Task<LoginResult> {
             co_return co_await ProfileService::instance().login(user, password);
           },
-          parent) {}
+          parent) {
+  // Why the user is back here without having signed out, shown where the next sign-in starts.
+  _message = ProfileService::instance().takeSignedOutNotice();
+}
 
 LoginFormController::LoginFormController(LoginFunction login, QObject* parent)
     : QObject(parent), _login(std::move(login)) {}

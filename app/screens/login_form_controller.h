@@ -15,7 +15,7 @@ class LoginFormController : public QObject {
  public:
   using LoginFunction = std::function<QCoro::Task<LoginResult>(QString user, QString password)>;
 
-  // Signs in through ProfileService.
+  // Signs in through ProfileService; starts with the service's notice of why the session ended.
   explicit LoginFormController(QObject* parent = nullptr);
   LoginFormController(LoginFunction login, QObject* parent);
 

@@ -193,4 +193,18 @@ TEST_F(AgentHttpTest, FreshQuestionsStartANewConversation) {
   EXPECT_EQ(agent().sessionEstablishmentId, 0);
 }
 
+// A refused token is not a lost connection: the session ends at the first refusal, the question is
+// not sent again and the user is not sent to check a connection that works.
+TEST_F(AgentHttpTest, ARefusedTokenEndsTheSessionInsteadOfRetrying) {
+  signInAt();
+  backend.on(kAgent, kChat, FakeReply::json({{"status", "error"}, {"message", "Sesión no válida o vencida."}}, 401));
+
+  const ChatMessage message = ask(QStringLiteral("cuánto vendí hoy"));
+
+  EXPECT_EQ(chatRequests().size(), 1);
+  EXPECT_FALSE(service().isAuthenticated());
+  EXPECT_EQ(service().takeSignedOutNotice(), ProfileService::sessionRefusedMessage());
+  EXPECT_FALSE(message.text.contains(QStringLiteral("verifica tu conexión"))) << message.text.toStdString();
+}
+
 }  // namespace

@@ -76,15 +76,34 @@ TEST_F(DataProtectionTest, AKeyOthersMayReadIsNarrowedToItsOwner) {
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
-TEST_F(DataProtectionTest, ADamagedKeyIsNeitherUsedNorReplaced) {
-  QFile key(keyPath());
-  ASSERT_TRUE(key.open(QIODevice::WriteOnly));
-  key.write("short");
-  key.close();
-  KeyFileDataProtection protection(keyPath());
-  EXPECT_FALSE(protection.protect("{}").has_value());
-  ASSERT_TRUE(key.open(QIODevice::ReadOnly));
-  EXPECT_EQ(key.readAll(), QByteArray("short"));
+// A damaged key is never used nor written over: it is kept aside, whole, and a new one is made.
+TEST_F(DataProtectionTest, ADamagedKeyIsKeptAsideAndReplaced) {
+  for (const QByteArray damaged : {QByteArray("short"), QByteArray(40, 'k')}) {
+    SCOPED_TRACE(damaged.size());
+    QFile::remove(keyPath());
+    QFile::remove(keyPath() + QStringLiteral(".damaged"));
+    QFile key(keyPath());
+    ASSERT_TRUE(key.open(QIODevice::WriteOnly));
+    key.write(damaged);
+    key.close();
+    KeyFileDataProtection protection(keyPath());
+
+    const auto sealed = protection.protect("{\"token\":\"abc\"}");
+    ASSERT_TRUE(sealed.has_value());
+    EXPECT_EQ(protection.takeReplacedKey(), keyPath() + QStringLiteral(".damaged"));
+    EXPECT_EQ(protection.takeReplacedKey(), std::nullopt);
+    QFile aside(keyPath() + QStringLiteral(".damaged"));
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), damaged);
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(keyPath()).constData(), &info), 0);
+    EXPECT_EQ(info.st_size, 32);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    // The next run reads the new key.
+    KeyFileDataProtection nextRun(keyPath());
+    EXPECT_EQ(nextRun.unprotect(*sealed), QByteArray("{\"token\":\"abc\"}"));
+    EXPECT_EQ(nextRun.takeReplacedKey(), std::nullopt);
+  }
 }
 
 TEST_F(DataProtectionTest, NoKeyFolderMeansNoProtection) {

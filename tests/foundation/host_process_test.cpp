@@ -66,4 +66,13 @@ TEST_F(StandInBundle, AFailedStartEndsWithOne) {
   EXPECT_EQ(missing.exitCode, 1);
 }
 
+// A crash file of the running application would hold the session token and the typed password.
+TEST_F(StandInBundle, TheApplicationRunsInAProcessThatCannotBeDumped) {
+  _environment.insert(QStringLiteral("IXA_TEST_ENTRY_DUMPABLE"), QStringLiteral("1"));
+  const HostRun run = runHost(host(), {}, _environment);
+  ASSERT_TRUE(run.finished) << run.errors.constData();
+  EXPECT_EQ(run.exitCode, 0) << run.errors.constData();
+  EXPECT_EQ(entryLog(), QList<QByteArray>{"dumpable 0"});
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "support/hang_bound.h"
 
 #include <QApplication>
+#include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFontDatabase>
 #include <QLabel>
@@ -132,13 +133,31 @@ TEST_F(SplashGateTest, DarkModeSwitchesTheFrameTheme) {
 }
 
 TEST_F(SplashGateTest, ASessionThatCannotBeKeptIsToldInPlainText) {
+  auto store = std::make_shared<MemoryPreferencesStore>();
+  PreferencesStore::setInstance(store);
   IxaApp app;
-  emit ProfileService::instance().sessionNotKept();
+  store->failWrites = true;
+  QCoro::waitFor(ProfileService::instance().setUserName(QStringLiteral("Ana")));
   QMessageBox* box = nullptr;
   ASSERT_TRUE(QTest::qWaitFor([&] { return (box = app.findChild<QMessageBox*>()) != nullptr; }, kHangBoundMs));
+  EXPECT_EQ(box->windowTitle(), ProfileService::sessionNotKeptTitle());
   EXPECT_EQ(box->text(), ProfileService::sessionNotKeptMessage());
   EXPECT_EQ(box->textFormat(), Qt::PlainText);
   EXPECT_TRUE(box->isVisible());
+  box->accept();
+}
+
+// At start the session is stored before the window exists: the failure is told once it does.
+TEST_F(SplashGateTest, ASessionNotStoredBeforeTheWindowIsToldWhenItShows) {
+  auto store = std::make_shared<MemoryPreferencesStore>();
+  PreferencesStore::setInstance(store);
+  store->setString(ProfileService::profileKey(), QStringLiteral("ixa-protected-v1:older"));
+  store->failWrites = true;
+  QCoro::waitFor(ProfileService::instance().setUserName(QStringLiteral("Ana")));
+  IxaApp app;
+  QMessageBox* box = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (box = app.findChild<QMessageBox*>()) != nullptr; }, kHangBoundMs));
+  EXPECT_EQ(box->text(), ProfileService::olderSessionKeptMessage());
   box->accept();
 }
 

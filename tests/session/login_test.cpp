@@ -8,6 +8,7 @@ const QString kBusiness = QStringLiteral("businessapi");
 const QString kMobile = QStringLiteral("mobileposapi");
 const QString kLogin = QStringLiteral("login");
 const QString kWrongCredentials = QStringLiteral("Usuario o clave incorrectos en Korvalis.");
+const QString kNoValidSession = QStringLiteral("El servidor de Korvalis no devolvió una sesión válida. Inténtalo nuevamente.");
 
 Json companyObject(qint64 id, const char* name, Json establishments) {
   return {{"company_id", id}, {"company_name", name}, {"establishments", std::move(establishments)}};
@@ -47,15 +48,17 @@ TEST_F(LoginTest, WhenTheSecondEndpointIsTriedAndWhatTheUserIsTold) {
       {"first not JSON, second keeps the first's data", FakeReply::json({{"status", "error"}}),
        FakeReply::raw("<html></html>", 502), false, kWrongCredentials},
       {"neither is JSON", FakeReply::raw("<html></html>", 500), FakeReply::raw("<html></html>", 502), false, noConnection502},
-      {"ok without a token", FakeReply::json({{"status", "ok"}}), std::nullopt, false, kWrongCredentials},
-      {"ok with an empty token", FakeReply::json({{"status", "ok"}, {"token", ""}, {"message", "Sin token"}}), std::nullopt,
-       false, QStringLiteral("Sin token")},
-      {"a reserved token", FakeReply::json({{"status", "ok"}, {"token", "walk_stamp"}}), std::nullopt, false, kWrongCredentials},
+      // The password was accepted: only the session is missing, and retyping it would not help.
+      {"ok without a token", FakeReply::json({{"status", "ok"}}), std::nullopt, false, kNoValidSession},
+      {"ok with an empty token", FakeReply::json({{"status", "ok"}, {"token", ""}, {"message", "Bienvenida"}}), std::nullopt,
+       false, kNoValidSession},
+      {"a reserved token", FakeReply::json({{"status", "ok"}, {"token", "walk_stamp"}}), std::nullopt, false, kNoValidSession},
       {"a token with a line break", FakeReply::json({{"status", "ok"}, {"token", "tok\r\nX-Injected: yes"}}), std::nullopt,
-       false, kWrongCredentials},
+       false, kNoValidSession},
       {"a token with a NUL", FakeReply::json({{"status", "ok"}, {"token", std::string("tok\0x", 5)}}), std::nullopt, false,
-       kWrongCredentials},
-      {"a token with a blank", FakeReply::json({{"status", "ok"}, {"token", "tok x"}}), std::nullopt, false, kWrongCredentials},
+       kNoValidSession},
+      {"a token with a blank", FakeReply::json({{"status", "ok"}, {"token", "tok x"}}), std::nullopt, false, kNoValidSession},
+      {"an unusable token without status", FakeReply::json({{"token", "walk_stamp"}}), std::nullopt, false, kWrongCredentials},
       {"nested too deep twice",
        FakeReply::raw(nestedTooDeep("\"status\":\"ok\",\"token\":\"t-1\",", "mascot_config"), 200, "application/json"),
        FakeReply::raw(nestedTooDeep("\"token\":\"t-1\",", "companies"), 200, "application/json"), false,
@@ -81,6 +84,21 @@ TEST_F(LoginTest, WhenTheSecondEndpointIsTriedAndWhatTheUserIsTold) {
     EXPECT_EQ(service().isAuthenticated(), c.success);
     EXPECT_EQ(store->contains(ProfileService::profileKey()), c.success);
   }
+}
+
+// The refresh a login runs is refused for the token the login just gave: nobody is signed in, and
+// the login screen says why.
+TEST_F(LoginTest, ATokenRefusedRightAwaySignsNobodyIn) {
+  backend.on(kBusiness, kLogin, FakeReply::json({{"status", "ok"}, {"token", "t-1"}}));
+  backend.on(kBusiness, QStringLiteral("me"), FakeReply::json({{"status", "error"}}, 401));
+
+  const LoginResult result = login();
+
+  EXPECT_FALSE(result.success);
+  EXPECT_EQ(result.message, kNoValidSession);
+  EXPECT_FALSE(service().isAuthenticated());
+  EXPECT_FALSE(store->contains(ProfileService::profileKey()));
+  EXPECT_EQ(service().takeSignedOutNotice(), std::nullopt);
 }
 
 TEST_F(LoginTest, BothEndpointsUnreachable) {

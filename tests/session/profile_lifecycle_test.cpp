@@ -3,6 +3,7 @@
 #include "core/damaged_data.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <array>
 
 #include <sys/stat.h>
@@ -190,6 +191,80 @@ TEST_F(ProfileLifecycleTest, AFailingStoreKeepsTheSessionInMemoryAndSignOutStill
   QCoro::waitFor(service().logout());
   EXPECT_FALSE(service().isAuthenticated());
   EXPECT_TRUE(logged(QStringLiteral("[ProfileService] Aviso en logout prefs: ")));
+  // The stored session is still there for the next start: the user who signed out must know.
+  ASSERT_TRUE(store->contains(ProfileService::profileKey()));
+  const std::optional<QString> notice = service().takeSignedOutNotice();
+  ASSERT_TRUE(notice.has_value());
+  EXPECT_TRUE(notice->startsWith(QStringLiteral("No se pudo cerrar la sesión en este equipo"))) << notice->toStdString();
+  EXPECT_EQ(service().takeSignedOutNotice(), std::nullopt);
+}
+
+// At start no window listens yet: the failure waits, and its text says what the next start finds.
+TEST_F(ProfileLifecycleTest, ASessionNotStoredAtStartIsToldOnceTheWindowAsks) {
+  const QByteArray claims = "{\"uid\":7,\"app\":\"business\",\"exp\":" + QByteArray::number(clock->nowMs() / 1000 + 60) + "}";
+  const QString older = *DataProtection::instance().protect(storedForm(withToken(tokenWithClaims(claims))).toUtf8());
+  store->setString(ProfileService::profileKey(), older);
+  store->failWrites = true;
+  unreachableServer();
+
+  QCoro::waitFor(service().init());
+  ASSERT_TRUE(service().isAuthenticated());
+  EXPECT_EQ(store->getString(ProfileService::profileKey()), older);
+  EXPECT_EQ(service().takeSessionNotKeptMessage(), ProfileService::olderSessionKeptMessage());
+  EXPECT_EQ(service().takeSessionNotKeptMessage(), std::nullopt);
+
+  // Nothing stored left: the session lasts this run only.
+  service().resetForTests();
+  store->failWrites = false;
+  store->remove(ProfileService::profileKey());
+  signIn(shop());
+  store->remove(ProfileService::profileKey());
+  store->failWrites = true;
+  QCoro::waitFor(service().setUserName(QStringLiteral("Ana")));
+  EXPECT_EQ(service().takeSessionNotKeptMessage(), ProfileService::sessionNotKeptMessage());
+}
+
+// A key cut short stops nothing for good: it is kept aside, a new one is made, the user is told
+// once, and the next sign-in is kept again.
+TEST_F(ProfileLifecycleTest, ADamagedProtectionKeyIsReplacedAndLaterSessionsAreKept) {
+  DamagedData::instance().resetForTests();
+  const QString keyPath = keyDir.filePath(QStringLiteral("key"));
+  store->setString(ProfileService::profileKey(), *protection->protect(storedForm(withToken(QStringLiteral("tok"))).toUtf8()));
+  QFile key(keyPath);
+  ASSERT_TRUE(key.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(key.resize(10));
+  key.close();
+  protection = std::make_unique<KeyFileDataProtection>(keyPath);
+  DataProtection::setInstance(protection.get());
+  QSignalSpy notKept(&service(), &ProfileService::sessionNotKept);
+
+  QCoro::waitFor(service().init());
+  EXPECT_FALSE(service().isAuthenticated());
+  EXPECT_EQ(QFileInfo(keyPath + QStringLiteral(".damaged")).size(), 10);
+  const QList<DamagedData::Notice> told = DamagedData::instance().takePending();
+  ASSERT_EQ(told.size(), 1);
+  EXPECT_TRUE(told[0].message.contains(QStringLiteral("ingresar de nuevo"))) << told[0].message.toStdString();
+  EXPECT_TRUE(told[0].message.contains(QStringLiteral("«") + QFileInfo(keyDir.path()).fileName() + QStringLiteral("»")))
+      << told[0].message.toStdString();
+  EXPECT_FALSE(told[0].message.contains(keyDir.path())) << told[0].message.toStdString();
+
+  const Json company = {{"company_id", 9}, {"company_name", "Bodega Sol"},
+                        {"establishments", Json::array({{{"id", 7}, {"name", "Centro"}}})}};
+  backend.on(QStringLiteral("businessapi"), QStringLiteral("login"),
+             FakeReply::json({{"status", "ok"}, {"token", "tok-2"}, {"companies", Json::array({company})}}));
+  ASSERT_TRUE(QCoro::waitFor(service().login(QStringLiteral("ana"), QStringLiteral("clave"))).success);
+  EXPECT_EQ(notKept.count(), 0);
+  EXPECT_TRUE(DamagedData::instance().takePending().isEmpty());
+
+  // The next run reads the new key and the session stored under it.
+  service().resetForTests();
+  protection = std::make_unique<KeyFileDataProtection>(keyPath);
+  DataProtection::setInstance(protection.get());
+  unreachableServer();
+  QCoro::waitFor(service().init());
+  EXPECT_TRUE(service().isAuthenticated());
+  EXPECT_EQ(service().profile().token, QStringLiteral("tok-2"));
+  DamagedData::instance().resetForTests();
 }
 
 TEST_F(ProfileLifecycleTest, LogoutKeepsTheThemeAndForgetsTheSession) {

@@ -147,6 +147,41 @@ TEST_F(LoginScreenTest, AGoodPasswordSwapsToTheMainScreenThroughTheGate) {
   EXPECT_TRUE(login.isNull());
 }
 
+// A session the server refuses, or one a sign-out could not remove, ends on the login screen with
+// the reason in its message box.
+TEST_F(ShellTest, ASessionEndedWithoutSigningInAgainSaysWhyOnTheLoginScreen) {
+  const auto refused = [&] {
+    backend.on(QStringLiteral("businessapi"), QStringLiteral("credits_overview"),
+               FakeReply::json({{"status", "error"}, {"message", "Sesión no válida o vencida."}}, 401));
+    QCoro::waitFor(service().refreshCreditsFromServer());
+  };
+  const auto notRemoved = [&] {
+    store->failWrites = true;
+    QCoro::waitFor(service().logout());
+  };
+  const std::pair<std::function<void()>, QString> cases[] = {{refused, ProfileService::sessionRefusedMessage()},
+                                                            {notRemoved, ProfileService::sessionNotClosedMessage()}};
+  for (const auto& [end, message] : cases) {
+    SCOPED_TRACE(message.toStdString());
+    store->failWrites = false;
+    signIn(shop());
+    IxaSplashGate gate;
+    gate.resize(520, 900);
+    gate.show();
+    ASSERT_NE(qobject_cast<IxaMainScreen*>(gate.currentScreen()), nullptr);
+
+    end();
+
+    IxaLoginScreen* login = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (login = qobject_cast<IxaLoginScreen*>(gate.currentScreen())) != nullptr; },
+                                kHangBoundMs));
+    EXPECT_TRUE(child<QWidget>(login, "errorBox")->isVisibleTo(login));
+    EXPECT_EQ(child<QLabel>(login, "errorText")->text(), message);
+    saveShot(&gate, "login_session_ended.png");
+  }
+  store->failWrites = false;
+}
+
 TEST_F(LoginScreenTest, ResultFromTheServiceToTheMessageBox) {
   struct Case {
     LoginResult result;

@@ -325,9 +325,10 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
   const qint64 scopeId = byEstablishment ? establishmentId : 0;
   BackendReply reply = co_await sendChatRequest(parts, scope, scopeId, history);
   if (!reply.answered) DebugLog::write(kClassName, QStringLiteral("Reintentando tras aviso en 1er intento"), reply.failure);
-  if (!reply.answered || reply.httpStatus != 200) {
+  // A refused token ended the session: asking again would only be refused again.
+  if (!reply.sessionRefused && (!reply.answered || reply.httpStatus != 200)) {
     reply = co_await sendChatRequest(parts, scope, scopeId, {});
-    if (reply.answered && reply.httpStatus != 200 && byEstablishment) {
+    if (!reply.sessionRefused && reply.answered && reply.httpStatus != 200 && byEstablishment) {
       reply = co_await sendChatRequest(parts, QStringLiteral("all"), 0, {});
     }
   }

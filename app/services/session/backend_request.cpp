@@ -4,6 +4,8 @@
 #include "core/deadlines.h"
 #include "core/debug_log.h"
 #include "services/session/reply_pieces.h"
+#include "services/session/session_epoch.h"
+#include "services/session/session_refusal.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
@@ -208,6 +210,19 @@ QByteArray BackendRequest::body() const {
 }
 
 QCoro::Task<BackendReply> BackendRequest::exchange(BackendRequest request) {
+  const quint64 session = SessionEpoch::current();
+  const bool carriesSession = request._bearer.has_value();
+  // A named task: GCC 12 mishandles temporaries inside a co_await.
+  QCoro::Task<BackendReply> transferring = transfer(std::move(request));
+  BackendReply result = co_await transferring;
+  if (carriesSession && result.answered && SessionRefusal::refuses(result.httpStatus, result.data)) {
+    result.sessionRefused = true;
+    SessionRefusal::instance().report(session);
+  }
+  co_return result;
+}
+
+QCoro::Task<BackendReply> BackendRequest::transfer(BackendRequest request) {
   BackendReply result;
   const auto fail = [&](const QString& why) {
     result.failure = why;

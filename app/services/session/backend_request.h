@@ -3,7 +3,8 @@
 // endpoint in `action` and the operation in `action_type`, JSON body whose first key is
 // "action_type" and then the operation's keys in the order given, bearer authorisation, a deadline
 // over the whole exchange, UTF-8 decoding with replacement and one log line per failure.
-// It never throws and never logs a body, a token or a password.
+// It never throws and never logs a body, a token or a password. A request that carries the session
+// token and is refused for it ends that session (see SessionRefusal), whichever operation sent it.
 //
 //   BackendReply reply = co_await BackendRequest::post("businessapi", "me", BackendRequest::NameIn::Body)
 //                            .bearer(token)
@@ -38,6 +39,8 @@ struct BackendReply {
   // The body was byte for byte the one the request named as known (see skipIfBodyHash): it was
   // not parsed and `data` stays null.
   bool unchanged = false;
+  // The request carried the session token and the server refused it; that session has ended.
+  bool sessionRefused = false;
 
   bool failed() const { return !failure.isEmpty(); }
   bool isObject() const { return data.is_object(); }
@@ -102,6 +105,7 @@ class BackendRequest {
 
  private:
   static QCoro::Task<BackendReply> exchange(BackendRequest request);
+  static QCoro::Task<BackendReply> transfer(BackendRequest request);
 
   BackendRequest(bool isPost, const QString& endpoint, const QString& operation, NameIn nameIn);
 

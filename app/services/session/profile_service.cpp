@@ -1,11 +1,14 @@
 #include "services/session/profile_service.h"
 
 #include "core/damaged_data.h"
+#include "core/app_paths.h"
 #include "core/debug_log.h"
 #include "core/preferences_store.h"
 #include "platform/data_protection.h"
+#include "platform/kept_aside.h"
 #include "services/session/backend_request.h"
 #include "services/session/session_epoch.h"
+#include "services/session/session_refusal.h"
 #include "services/speech/audio_service.h"
 #include "services/assistant/ixa_agent_service.h"
 
@@ -18,11 +21,28 @@ bool isUsableToken(const std::optional<QString>& token) { return token && Backen
 // Where a stored session that could not be read is kept.
 QString unreadableProfileKey() { return ProfileService::profileKey() + QStringLiteral("_unreadable"); }
 
+// Tells the user once a run when the protection key could not be read and was replaced.
+void tellOfReplacedKey(const QString& keptAt, bool sessionLost) {
+  const QString kept =
+      QStringLiteral("Ixa guardó aparte la clave dañada en la carpeta «%1» y creó una nueva.").arg(KeptAside::folderName(keptAt));
+  // One notice a run, whichever of the two moments finds the key replaced.
+  DamagedData::instance().report(
+      {QStringLiteral("protection.key"), QStringLiteral("Vuelve a ingresar"),
+       sessionLost ? QStringLiteral("No se pudo leer la clave con la que Ixa protege tu sesión en este equipo, por eso "
+                                    "tendrás que ingresar de nuevo. ") + kept
+                   : QStringLiteral("No se pudo leer la clave con la que Ixa protege tu sesión en este equipo. ") + kept});
+}
+
 // A stored session that cannot be read is kept under a key of its own, never destroyed, and the
 // user learns why the sign-in is asked for again.
 void keepUnreadableSessionAside(PreferencesStore& store, const QString& stored) {
   const bool kept = store.setString(unreadableProfileKey(), stored);
   if (kept) store.remove(ProfileService::profileKey());
+  // A replaced key is the reason, and told as such.
+  if (const std::optional<QString> keyKeptAt = DataProtection::instance().takeReplacedKey()) {
+    tellOfReplacedKey(*keyKeptAt, true);
+    return;
+  }
   DamagedData::instance().report(
       {ProfileService::profileKey(), QStringLiteral("Vuelve a ingresar"),
        QStringLiteral("No se pudo leer la sesión guardada en este equipo, por eso tendrás que ingresar de nuevo.") +
@@ -33,6 +53,16 @@ void keepUnreadableSessionAside(PreferencesStore& store, const QString& stored) 
 ProfileService& ProfileService::instance() {
   static ProfileService* service = new ProfileService();
   return *service;
+}
+
+ProfileService::ProfileService() {
+  connect(&SessionRefusal::instance(), &SessionRefusal::refused, this, &ProfileService::_endRefusedSession);
+}
+
+QString ProfileService::sessionNotClosedMessage() {
+  return QStringLiteral("No se pudo cerrar la sesión en este equipo: la sesión guardada no se pudo borrar y Ixa podría "
+                        "abrirse con tu cuenta la próxima vez. Revisa que se pueda escribir en la carpeta «%1».")
+      .arg(KeptAside::folderName(AppPaths::configDir() + QStringLiteral("/preferences.ini")));
 }
 
 bool ProfileService::isAuthenticated(const UserProfile& profile) {
@@ -147,6 +177,7 @@ QCoro::Task<void> ProfileService::init() {
 QCoro::Task<bool> ProfileService::_persist() {
   const std::optional<QByteArray> protectedText =
       DataProtection::instance().protect(JsonValues::dumpUtf8(_profile.toJson()));
+  if (const std::optional<QString> keyKeptAt = DataProtection::instance().takeReplacedKey()) tellOfReplacedKey(*keyKeptAt, false);
   QString failure;
   // Without protection nothing is stored: the token never rests in clear text.
   if (!protectedText) {
@@ -158,20 +189,42 @@ QCoro::Task<bool> ProfileService::_persist() {
   DebugLog::write(kClass, QStringLiteral("Error guardando perfil"), failure);
   if (!_toldSessionNotKept) {
     _toldSessionNotKept = true;
+    // Kept until the window takes it: at start no window exists yet.
+    _sessionNotKeptPending = true;
     emit sessionNotKept();
   }
   co_return false;
 }
 
-QCoro::Task<void> ProfileService::logout() {
+std::optional<QString> ProfileService::takeSessionNotKeptMessage() {
+  if (!std::exchange(_sessionNotKeptPending, false)) return std::nullopt;
+  return PreferencesStore::instance().contains(profileKey()) ? olderSessionKeptMessage() : sessionNotKeptMessage();
+}
+
+bool ProfileService::_forgetSession() {
   _profile = UserProfile::defaultProfile();
   SessionEpoch::advance();
   PreferencesStore& store = PreferencesStore::instance();
-  const bool sanitized = _sanitizeUrlCache(store);
-  const bool removed = !store.contains(profileKey()) || store.remove(profileKey());
+  return !store.contains(profileKey()) || store.remove(profileKey());
+}
+
+void ProfileService::_endRefusedSession(quint64 session) {
+  if (session != SessionEpoch::current() || !isAuthenticated()) return;
+  DebugLog::write(kClass, QStringLiteral("Sesión terminada"), QStringLiteral("the server refused the session token"));
+  // A refused session that stays stored is refused again at the next start.
+  _forgetSession();
+  _signedOutNotice = sessionRefusedMessage();
+  notifyListeners();
+}
+
+QCoro::Task<void> ProfileService::logout() {
+  const bool removed = _forgetSession();
+  const bool sanitized = _sanitizeUrlCache(PreferencesStore::instance());
   if (!sanitized || !removed) {
     DebugLog::write(kClass, QStringLiteral("Aviso en logout prefs"), QStringLiteral("the preferences store refused a removal"));
   }
+  // On a shared computer the next person would find this session open: the user must know.
+  _signedOutNotice = removed ? std::nullopt : std::optional<QString>(sessionNotClosedMessage());
   notifyListeners();
   co_return;
 }
@@ -209,4 +262,6 @@ void ProfileService::resetForTests() {
   SessionEpoch::advance();
   _isLoaded = false;
   _toldSessionNotKept = false;
+  _sessionNotKeptPending = false;
+  _signedOutNotice.reset();
 }

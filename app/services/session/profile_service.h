@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 #include <optional>
+#include <utility>
 
 class PreferencesStore;
 
@@ -78,23 +79,47 @@ class ProfileService : public QObject {
   // Tests start from a clean service (the instance is never destroyed otherwise).
   void resetForTests();
 
-  // What the user is told when the session cannot be stored on this computer.
+  // What the user is told when the session cannot be stored on this computer: nothing stored is
+  // left, or an earlier stored session is (the next start opens with it).
   static QString sessionNotKeptTitle() { return QStringLiteral("Sesión no guardada"); }
   static QString sessionNotKeptMessage() {
     return QStringLiteral("No se pudo guardar tu sesión de forma segura en este equipo. Seguirá activa mientras Ixa "
                           "esté abierto, pero al cerrarlo tendrás que ingresar de nuevo.");
   }
+  static QString olderSessionKeptMessage() {
+    return QStringLiteral("No se pudieron guardar en este equipo los datos actuales de tu sesión. Seguirá activa "
+                          "mientras Ixa esté abierto; al volver a abrirlo, Ixa usará la sesión que ya tenía guardada.");
+  }
+  // The notice about the session not being stored, once, when it is pending; its text is true for
+  // the moment it is read.
+  std::optional<QString> takeSessionNotKeptMessage();
+
+  // Why the session ended without the user signing in again, for the login screen: the server
+  // refused it, or the sign-out could not remove it from this computer. Handed out once.
+  static QString sessionRefusedMessage() {
+    return QStringLiteral("Tu sesión terminó porque el servidor ya no la acepta; ingresa de nuevo con tu usuario y clave.");
+  }
+  static QString sessionNotClosedMessage();
+  static QString invalidSessionMessage() {
+    return QStringLiteral("El servidor de Korvalis no devolvió una sesión válida. Inténtalo nuevamente.");
+  }
+  std::optional<QString> takeSignedOutNotice() { return std::exchange(_signedOutNotice, std::nullopt); }
 
  signals:
   // The change notification: listeners re-read what they show.
   void changed();
-  // The session could not be stored; emitted once per run, so the user is told once.
+  // The session could not be stored: the notice is pending (takeSessionNotKeptMessage); once a run.
   void sessionNotKept();
 
  private:
-  ProfileService() = default;
+  ProfileService();
 
   void notifyListeners() { emit changed(); }
+  // Ends the session in memory at once and forgets the stored one; false when it stays stored.
+  bool _forgetSession();
+  // The server refused the token of `session`: when it is still the current one, it ends.
+  void _endRefusedSession(quint64 session);
+
   // Removes the legacy keys; false when the store failed.
   static bool _sanitizeUrlCache(PreferencesStore& store);
   // False when the profile could not be stored (the user is then told once).
@@ -109,6 +134,8 @@ class ProfileService : public QObject {
   UserProfile _profile = UserProfile::defaultProfile();
   bool _isLoaded = false;
   bool _toldSessionNotKept = false;
+  bool _sessionNotKeptPending = false;
+  std::optional<QString> _signedOutNotice;
 
   // ---- Credits ledger, usage statistics, mascot configuration, role priorities and payment
   // accounts: profile_service_credits.cpp, _usage.cpp, _mascot.cpp and _roles.cpp. ----

@@ -106,6 +106,8 @@ QCoro::Task<LoginResult> ProfileService::login(QString user, QString password) {
   // whose token could not travel in a header.
   const QString replyToken = JsonValues::text(*data, {"token"});
   if (!BackendRequest::isHeaderSafeToken(replyToken) || replyToken == demoToken() || replyToken == localTestToken()) {
+    // A reply that says "ok" accepted the password: only the session it should carry is missing.
+    if (BackendReply::hasStatusOk(*data)) co_return LoginResult{false, invalidSessionMessage()};
     co_return LoginResult{false, JsonValues::text(*data, {"message"}, QStringLiteral("Usuario o clave incorrectos en Korvalis."))};
   }
 
@@ -128,13 +130,22 @@ QCoro::Task<LoginResult> ProfileService::login(QString user, QString password) {
     fresh.availableCompanies = companies.isEmpty() ? QList<CompanyInfo>{fresh.company} : companies;
     _profile = fresh;
     SessionEpoch::advance();
+    const quint64 session = SessionEpoch::current();
+    _signedOutNotice.reset();
 
     if (const Json* credits = JsonValues::objectAt(*data, "credits")) co_await syncCreditsFromMap(*credits, std::nullopt, {}, false);
     if (const Json* config = JsonValues::objectAt(*data, "mascot_config")) co_await syncMascotConfig(*config, false);
     const Json* teamConfig = JsonValues::objectAt(*data, "company_ixa_config");
     IxaAgentService::instance().syncCompanyTeamThemeForActiveCompany(teamConfig ? std::optional<Json>(*teamConfig) : std::nullopt);
     co_await _persist();
-    if (!JsonValues::firstPresent(*data, {"companies"}) || companies.isEmpty()) co_await refreshProfileFromServer();
+    if (!JsonValues::firstPresent(*data, {"companies"}) || companies.isEmpty()) {
+      co_await refreshProfileFromServer();
+      // The server refused the token it had just given: the login screen says so itself.
+      if (SessionEpoch::current() != session) {
+        _signedOutNotice.reset();
+        co_return LoginResult{false, invalidSessionMessage()};
+      }
+    }
     notifyListeners();
     co_return LoginResult{true, {}};
   } catch (const JsonShapeError& error) {

@@ -1,12 +1,15 @@
 // A stand-in application module for the host's process test. Its entry writes what it received to
 // the file named by IXA_TEST_ENTRY_LOG, asks the host something over the window channel and, once
-// answered, hands over a root view. IXA_TEST_ENTRY_RESULT makes the entry fail with that value.
+// answered, hands over a root view. IXA_TEST_ENTRY_RESULT makes the entry fail with that value;
+// IXA_TEST_ENTRY_DUMPABLE makes it record only whether the process may be dumped, and end.
 #include "platform/channel_value.h"
 #include "platform/engine.h"
 #include "platform/window_channel.h"
 
 #include <QFile>
 #include <QLabel>
+
+#include <sys/prctl.h>
 
 namespace {
 
@@ -31,6 +34,11 @@ QByteArray kindName(ChannelReply::Kind kind) {
 }  // namespace
 
 extern "C" int ixa_app_main(int argc, const char* const* argv, IxaEngine* engine) {
+  if (qEnvironmentVariableIsSet("IXA_TEST_ENTRY_DUMPABLE")) {
+    record("dumpable " + QByteArray::number(::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0)));
+    engine->setRootView(new QLabel(QStringLiteral("stand-in")));
+    return 0;
+  }
   record("argc " + QByteArray::number(argc));
   for (int i = 0; i < argc; ++i)
     record("arg " + QByteArray(argv[i]).toBase64());

@@ -1,0 +1,14 @@
+#pragma once
+// A file that cannot be read is moved beside its place under a free name, never written over, so
+// what it still holds can be recovered.
+#include <QString>
+
+#include <optional>
+
+namespace KeptAside {
+// Moves the file at `path` to "<path>.damaged" (or "<path>.damaged-2", ... when taken) and
+// returns where it went; nullopt when it could not be moved, and then it is left untouched.
+std::optional<QString> move(const QString& path);
+// The name of the folder that holds `path`, for telling the user where a copy went.
+QString folderName(const QString& path);
+}  // namespace KeptAside
