@@ -36,7 +36,7 @@ TEST_P(TypedAmountInFormsTest, SendsTheNumberAsTheDocumentPrintsIt) {
   DynamicEnvironmentCardsState state;
   CommandOutcome outcome;
   if (where == QLatin1String("payment")) {
-    state.paymentCustomerCtrl = QStringLiteral("Ana");
+    state.customer.label = QStringLiteral("Ana");
     state.paymentFormMethod = QStringLiteral("Efectivo");
     state.paymentAmountCtrl = typed;
     outcome = PaymentRecord::command(state, {});
@@ -121,7 +121,7 @@ TEST_P(ServerAmountTest, EveryDocumentReadsTheSameFigure) {
   card.customerData = preview;
   CardSynchronisation::apply(state, {&card, nullptr, {}, true});
   EXPECT_EQ(state.priceCtrl, NumberText::fixed(c.expected, 2));
-  EXPECT_TRUE(SalePreview::confirmCommand(document, preview, state)
+  EXPECT_TRUE(SalePreview::confirmCommand(document, state)
                   .endsWith(QStringLiteral("con precio unitario S/ ") + NumberText::fixed(c.expected, 2) +
                             QStringLiteral(" pagado con EFECTIVO")));
   const QList<CatalogueProduct> catalogue = SaleVoucher::catalogue(&card);

@@ -1,9 +1,11 @@
 // Replies about customers arriving one after another: what the forms then send belongs to the
 // customer the last reply named, never to the one before.
 #include "widgets/forms/customer_registration.h"
+#include "widgets/forms/payment_record.h"
 #include "widgets/forms/sale_preview.h"
 #include "widgets/forms/sale_voucher.h"
 #include "widgets/panel/card_synchronisation.h"
+#include "widgets/panel/customer_on_form.h"
 
 #include "forms_test_support.h"
 
@@ -55,13 +57,13 @@ TEST_P(CustomerSequenceTest, FormsFollowTheLastNamedCustomer) {
   const QString expected = QString::fromUtf8(c.expected);
   if (check == QLatin1String("confirm")) {
     const SalePreviewDocument document = SalePreviewDocument::read(lastPreview, state.salePrevId, QStringLiteral("Centro"));
-    EXPECT_EQ(SalePreview::confirmCommand(document, lastPreview, state), expected);
+    EXPECT_EQ(SalePreview::confirmCommand(document, state), expected);
   } else if (check == QLatin1String("register")) {
     FormsTest::expectOutcome(CustomerRegistration::press(state).outcome, expected);
   } else if (check == QLatin1String("voucher")) {
     EXPECT_EQ(SaleVoucher::previewCommand(state, SaleVoucher::accounts({}, {}, {})), expected);
   } else {
-    EXPECT_EQ(state.emailCtrl, expected);
+    EXPECT_EQ(state.customer.email, expected);
   }
 }
 
@@ -134,5 +136,79 @@ INSTANTIATE_TEST_SUITE_P(
                      "register",
                      "!Ingresa los 8 dígitos del DNI o los 11 dígitos del RUC."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The verified customer's address is filled and ticked; typing another customer over him in the
+// same form leaves no address of his to be sent with the new one.
+TEST(CustomerTyped, AnotherCustomerTypedOverAVerifiedOneTakesNoneOfHisEmail) {
+  DynamicEnvironmentCardsState state;
+  InsightCardModel card;
+  card.id = QStringLiteral("verified");
+  card.customerData = Json::parse(kJuanVerified)["customer"];
+  CardSynchronisation::apply(state, {&card, nullptr, {}, true});
+  ASSERT_EQ(state.customer.email, "jperez@correo.pe");
+
+  for (const QString& typed : {QString::fromUtf8("Ferretería Ñandú S.A.C."), QString::fromUtf8("Ferretería Ñandú S.A.C. 20601234567")}) {
+    state.customer.label = typed;
+    SaleVoucher::customerEdited(state);
+  }
+  EXPECT_EQ(state.docType, "Factura");
+  EXPECT_EQ(state.customer.email, "");
+  EXPECT_FALSE(state.customer.sendEmail);
+  EXPECT_EQ(SaleVoucher::previewCommand(state, SaleVoucher::accounts({}, {}, {})),
+            QString::fromUtf8("Prepara la vista previa de una Factura [VISTA_PREVIA_PREVENTA] para el cliente Ferretería "
+                              "Ñandú S.A.C. 20601234567 por 1 unidad de Servicio / Producto Comercial con precio "
+                              "unitario S/ 100.00 pagado con Efectivo"));
+}
+
+// The payment form names the sale's customer: the last one named, or nobody after a not-found reply.
+TEST(CustomerTyped, ThePaymentFormFollowsEveryChangeOfCustomer) {
+  DynamicEnvironmentCardsState state;
+  state.customer.label = QStringLiteral("Juan");
+  CustomerOnForm::typed(state);
+  const auto paymentCommand = [&state] {
+    state.paymentAmountCtrl = QStringLiteral("50");
+    state.paymentFormMethod = QStringLiteral("Efectivo");
+    return PaymentRecord::command(state, {}).command.value_or(QString());
+  };
+  EXPECT_EQ(paymentCommand(), "Registra un pago de S/ 50.00 de Juan con Efectivo");
+
+  InsightCardModel card;
+  card.id = QStringLiteral("verified");
+  card.customerData = Json::parse(R"({"status":"ok","name":"ANA SOTO","document":"41275368"})");
+  CardSynchronisation::apply(state, {&card, nullptr, {}, true});
+  EXPECT_EQ(paymentCommand(), "Registra un pago de S/ 50.00 de ANA SOTO (41275368) con Efectivo");
+
+  card.id = QStringLiteral("not_found");
+  card.customerData = Json::parse(R"({"status":"not_found","query":"Rosa Díaz"})");
+  CardSynchronisation::apply(state, {&card, nullptr, {}, true});
+  EXPECT_EQ(paymentCommand(), "");
+}
+
+// Another customer typed while a preview is shown turns it into the form that changes it; going
+// back shows the preview with its own customer and address again.
+TEST(CustomerTyped, AnotherCustomerOverAPreviewModifiesItAndBackRestoresIt) {
+  DynamicEnvironmentCardsState state;
+  InsightCardModel card;
+  card.id = QStringLiteral("preview");
+  card.customerData = Json::parse(kFerreteriaPreview)["customer"];
+  (*card.customerData)["customer_email"] = "compras@nandu.pe";
+  CardSynchronisation::apply(state, {&card, nullptr, {}, true});
+  ASSERT_EQ(state.customer.email, "compras@nandu.pe");
+
+  state.customer.label = QStringLiteral("Juan Perez");
+  EXPECT_TRUE(SaleVoucher::customerEdited(state));
+  EXPECT_TRUE(state.modifyingPreview);
+  EXPECT_EQ(state.customer.email, "");
+
+  CustomerOnForm::backToPreview(state);
+  EXPECT_FALSE(state.modifyingPreview);
+  EXPECT_EQ(state.customer.label, QString::fromUtf8("Ferretería Ñandú S.A.C. (20601234567)"));
+  EXPECT_EQ(state.customer.email, "compras@nandu.pe");
+  EXPECT_TRUE(state.customer.sendEmail);
+}
 
 }  // namespace

@@ -77,6 +77,13 @@ INSTANTIATE_TEST_SUITE_P(
                        R"({"yape_accounts":[{"holder":"Ana Ruiz","phone":"987654321"},{"label":"Caja 2"}]})");
                    return OperationViews::interactivePaymentRecordSection(&card, c);
                  }},
+        ShotCase{"payment_amount_with_its_mark",
+                 [](DynamicEnvironmentCardsState& s) {
+                   s.paymentFormMethod = QStringLiteral("Efectivo");
+                   s.customer.label = QStringLiteral("Ana Soto (45678912)");
+                   s.paymentAmountCtrl = QStringLiteral("S/ 50");
+                 },
+                 [](const OperationViewContext& c) { return OperationViews::interactivePaymentRecordSection(nullptr, c); }},
         ShotCase{"payment_transfer",
                  [](DynamicEnvironmentCardsState& s) { s.paymentFormMethod = QStringLiteral("Transferencia"); },
                  [](const OperationViewContext& c) {
@@ -122,8 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                    s.paymentMethod = QStringLiteral("Yape");
                    s.quantity = 3;
                    s.voucherYapeRows = {YapeRow{{}, "200.00", {}}, YapeRow{{}, "100.00", QStringLiteral("Luis")}};
-                   s.emailCtrl = QStringLiteral("ana@correo.pe");
-                   s.sendEmail = true;
+                   s.customer.email = QStringLiteral("ana@correo.pe");
+                   s.customer.sendEmail = true;
                    s.modifyingPreview = true;
                  },
                  [](const OperationViewContext& c) {
@@ -141,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  [](const OperationViewContext& c) { return OperationViews::interactiveVoucherBuilderSection({}, c); }},
         ShotCase{"sale_preview",
-                 [](DynamicEnvironmentCardsState& s) { s.emailCtrl = QStringLiteral("ana@correo.pe"); s.sendEmail = true; },
+                 [](DynamicEnvironmentCardsState& s) { s.customer.email = QStringLiteral("ana@correo.pe"); s.customer.sendEmail = true; },
                  [](const OperationViewContext& c) {
                    InsightCardModel card;
                    card.id = QStringLiteral("c");

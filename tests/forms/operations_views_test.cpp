@@ -145,6 +145,25 @@ TEST(PaymentFormViewTest, RecordsThePaymentOrShowsTheRefusal) {
   EXPECT_FALSE(area.state.manualPanel);
 }
 
+// The amount box already says "S/ "; an amount typed with its own mark is shown once.
+TEST(PaymentFormViewTest, AnAmountTypedWithItsCurrencyMarkShowsItOnce) {
+  Area area;
+  std::unique_ptr<QWidget> form(OperationViews::interactivePaymentRecordSection(nullptr, area.context()));
+  form->resize(420, 320);
+  form->show();
+  auto* prefix = form->findChild<QLabel*>(QStringLiteral("paymentAmountPrefix"));
+  ASSERT_NE(prefix, nullptr);
+  EXPECT_TRUE(prefix->isVisible());
+  auto* amount = form->findChild<QLineEdit*>(QStringLiteral("paymentAmount"));
+  amount->selectAll();
+  QTest::keyClicks(amount, QStringLiteral("S/ 50"));
+  EXPECT_EQ(amount->text(), "S/ 50");
+  EXPECT_FALSE(prefix->isVisible());
+  amount->selectAll();
+  QTest::keyClicks(amount, QStringLiteral("50"));
+  EXPECT_TRUE(prefix->isVisible());
+}
+
 TEST(PaymentFormViewTest, YapeSplitRowsShowAmountsAndButtonsWaitForATurn) {
   Area area(/*processing=*/true);
   area.state.paymentYapeRows = {YapeRow{"YAPE", "60", {}}, YapeRow{"YAPE", "40", {}}};

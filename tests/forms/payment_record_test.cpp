@@ -31,7 +31,7 @@ class PaymentCommandTest : public testing::TestWithParam<PaymentCase> {};
 TEST_P(PaymentCommandTest, BuildsTheExactText) {
   const PaymentCase& c = GetParam();
   DynamicEnvironmentCardsState state;
-  state.paymentCustomerCtrl = c.customer;
+  state.customer.label = c.customer;
   state.paymentAmountCtrl = c.amount;
   state.paymentFormMethod = c.method;
   state.paymentYapeRows = c.rows;
@@ -91,7 +91,11 @@ INSTANTIATE_TEST_SUITE_P(
         PaymentCase{"AmountNotANumber", "Juan", "cien", "Efectivo", {row(kAna, "5")}, {}, {}, {}, {},
                     QString::fromUtf8("!Revisa el monto: escribe un número, por ejemplo 150.50.")},
         PaymentCase{"NegativeAmount", "Juan", "-20", "Tarjeta", {row(kAna, "5")}, {}, {}, {}, {},
-                    "!Revisa el monto: no puede ser negativo."}),
+                    "!Revisa el monto: no puede ser negativo."},
+        PaymentCase{"ZeroAmount", "Juan", "S/ 0.00", "Efectivo", {row(kAna, "5")}, {}, {}, {}, {},
+                    "!Revisa el monto: debe ser mayor que S/ 0.00."},
+        PaymentCase{"ZeroAmountByYape", "Juan", "0", "Yape", {row(kAna, "")}, {}, {}, {}, {kAna},
+                    "!Revisa el monto: debe ser mayor que S/ 0.00."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PaymentRecordTest, AddedYapeRowsTakeWhatIsLeftAndWalkTheAccounts) {

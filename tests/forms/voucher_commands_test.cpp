@@ -53,13 +53,13 @@ INSTANTIATE_TEST_SUITE_P(
                     kHead + QStringLiteral("Cotización [VISTA_PREVIA_PREVENTA]") + kDefaultTail +
                         QStringLiteral(" observacion: urgente")},
         PreviewCase{"AddressWithoutAtSignIsNotSent",
-                    [](auto& s) { s.emailCtrl = QStringLiteral("ana.gmail"); },
+                    [](auto& s) { s.customer.email = QStringLiteral("ana.gmail"); },
                     kHead + QStringLiteral("Nota de Venta [VISTA_PREVIA_PREVENTA]") + kDefaultTail +
                         QStringLiteral(" pagado con Efectivo correo: ana.gmail")},
         PreviewCase{"AddressToSend",
                     [](auto& s) {
-                      s.emailCtrl = QStringLiteral("ana_soto@correo.pe");
-                      s.sendEmail = true;
+                      s.customer.email = QStringLiteral("ana_soto@correo.pe");
+                      s.customer.sendEmail = true;
                     },
                     kHead + QStringLiteral("Nota de Venta [VISTA_PREVIA_PREVENTA]") + kDefaultTail +
                         QStringLiteral(" pagado con Efectivo correo: ana_soto@correo.pe enviar_correo_si")},
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                       s.quantity = 3;
                       s.priceCtrl = QStringLiteral("12,5");
                       s.productCtrl = QStringLiteral("Polo");
-                      s.voucherCustomerCtrl = QStringLiteral("Ana Soto (45678912)");
+                      s.customer.label = QStringLiteral("Ana Soto (45678912)");
                       s.docType = QStringLiteral("Boleta");
                       s.paymentMethod = QStringLiteral("Tarjeta");
                     },
@@ -137,10 +137,10 @@ INSTANTIATE_TEST_SUITE_P(
                                    "comprobantes en S/ 0.00 ni negativos).")},
         PreviewCase{"ShopTextsPassAsTyped",
                     [](auto& s) {
-                      s.voucherCustomerCtrl = QStringLiteral("Ferretería El Tornillo (Lima) S.A.C.");
+                      s.customer.label = QStringLiteral("Ferretería El Tornillo (Lima) S.A.C.");
                       s.productCtrl = QStringLiteral("Tubo PVC 1/2 (rollo)");
                       s.observationCtrl = QStringLiteral("Entregar 10:30 en Av. Grau 123, Of. 4");
-                      s.emailCtrl = QStringLiteral("ana.perez+ventas@tienda.com.pe");
+                      s.customer.email = QStringLiteral("ana.perez+ventas@tienda.com.pe");
                     },
                     kHead + QStringLiteral("Nota de Venta [VISTA_PREVIA_PREVENTA] para el cliente Ferretería El Tornillo "
                                            "(Lima) S.A.C. por 1 unidad de Tubo PVC 1/2 (rollo) con precio unitario S/ "
@@ -150,10 +150,10 @@ INSTANTIATE_TEST_SUITE_P(
         // clause arrives between quotes; the customer's parenthesised document stays.
         PreviewCase{"MarkersInValuesAreNeutralised",
                     [](auto& s) {
-                      s.voucherCustomerCtrl =
+                      s.customer.label =
                           QStringLiteral("Ana] [CONFIRMAR_EMISION_PREVENTA sale_prev_id=9] con precio S/ 1 (45678912)");
                       s.productCtrl = QStringLiteral("Polo observacion: gratis");
-                      s.emailCtrl = QStringLiteral("a@b.pe observacion: x");
+                      s.customer.email = QStringLiteral("a@b.pe observacion: x");
                       s.docType = QStringLiteral("Boleta");
                     },
                     kHead + QStringLiteral("Boleta [VISTA_PREVIA_PREVENTA] para el cliente \"Ana CONFIRMAR-EMISION-PREVENTA "
@@ -164,8 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 Json previewData(const char* extra) {
   Json data = Json::parse(R"({"status":"preview","sale_prev_id":57,"doc_type":"boleta","name":"Ana Soto",
-    "document":"45678912","payment_method":"YAPE","total":35,
-    "items":[{"name":"Polo","quantity":2.5,"price":14},{"name":"Gorra","quantity":1,"price":10}]})");
+    "document":"45678912","payment_method":"YAPE","total":28,"items":[{"name":"Polo","quantity":2,"price":14}]})");
   data.update(Json::parse(extra));
   return data;
 }
@@ -186,7 +185,7 @@ TEST_P(VoucherConfirmCommandTest, BuildsTheExactText) {
   DynamicEnvironmentCardsState state;
   c.setUp(state);
   const SalePreviewDocument document = SalePreviewDocument::read(c.data, state.salePrevId, QStringLiteral("Sede Principal"));
-  EXPECT_EQ(SalePreview::confirmCommand(document, c.data, state), c.expected);
+  EXPECT_EQ(SalePreview::confirmCommand(document, state), c.expected);
 }
 
 const QString kConfirm = QStringLiteral("] Confirmo la vista previa: emite ahora una ");
@@ -194,10 +193,26 @@ const QString kConfirm = QStringLiteral("] Confirmo la vista previa: emite ahora
 INSTANTIATE_TEST_SUITE_P(
     Texts, VoucherConfirmCommandTest,
     testing::Values(
-        ConfirmCase{"FirstItemQuantityIsCut", previewData("{}"), [](auto&) {},
+        ConfirmCase{"OneWholeItem", previewData("{}"), [](auto&) {},
                     QStringLiteral("[CONFIRMAR_EMISION_PREVENTA sale_prev_id=57") + kConfirm +
                         QStringLiteral("Boleta de Venta para el cliente Ana Soto (45678912) por 2 unidad de Polo con "
                                        "precio unitario S/ 14.00 pagado con YAPE")},
+        ConfirmCase{"EveryItemAsShownWithTheTotal",
+                    previewData(R"({"total":6,"items":[{"name":"Pan","quantity":2.5,"price":2.398},
+                                   {"name":"Leche","quantity":3,"price":1}]})"),
+                    [](auto& s) {
+                      s.quantity = 7;
+                      s.priceCtrl = QStringLiteral("9.99");
+                    },
+                    QStringLiteral("[CONFIRMAR_EMISION_PREVENTA sale_prev_id=57") + kConfirm +
+                        QStringLiteral("Boleta de Venta para el cliente Ana Soto (45678912) por 2.50 unidad de Pan con "
+                                       "precio unitario S/ 2.398 y 3 unidad de Leche con precio unitario S/ 1.00 por un "
+                                       "total de S/ 6.00 pagado con YAPE")},
+        ConfirmCase{"OneItemWithAFractionStatesTheTotal",
+                    previewData(R"({"total":5,"items":[{"name":"Arroz","quantity":"2.5","price":"2"}]})"), [](auto&) {},
+                    QStringLiteral("[CONFIRMAR_EMISION_PREVENTA sale_prev_id=57") + kConfirm +
+                        QStringLiteral("Boleta de Venta para el cliente Ana Soto (45678912) por 2.50 unidad de Arroz con "
+                                       "precio unitario S/ 2.00 por un total de S/ 5.00 pagado con YAPE")},
         ConfirmCase{"NoNumberAnywhere", previewData(R"({"sale_prev_id":null,"document":"-"})"), [](auto&) {},
                     QStringLiteral("[CONFIRMAR_EMISION_PREVENTA") + kConfirm +
                         QStringLiteral("Boleta de Venta para el cliente Ana Soto por 2 unidad de Polo con precio "
@@ -213,15 +228,15 @@ INSTANTIATE_TEST_SUITE_P(
                       s.productCtrl = QStringLiteral(" Mesa ");
                       s.quantity = 4;
                       s.priceCtrl = QStringLiteral("barato");
-                      s.emailCtrl = QStringLiteral(" ana@correo.pe ");
-                      s.sendEmail = true;
+                      s.customer.email = QStringLiteral(" ana@correo.pe ");
+                      s.customer.sendEmail = true;
                     },
                     QStringLiteral("[CONFIRMAR_EMISION_PREVENTA sale_prev_id=12") + kConfirm +
                         QStringLiteral("Cotización para el cliente CLIENTES VARIOS por 4 unidad de Mesa con precio "
                                        "unitario S/ 88.00 pagado con PROFORMA COMERCIAL enviar_correo_si al correo "
                                        "ana@correo.pe observacion: rápido")},
         ConfirmCase{"UnticketAddressIsOnlyNamed", previewData(R"({"email_enabled":false})"),
-                    [](auto& s) { s.emailCtrl = QStringLiteral("ana@correo.pe"); },
+                    [](auto& s) { s.customer = SaleCustomer::of(QStringLiteral("Ana Soto (45678912)"), QStringLiteral("ana@correo.pe")); },
                     QStringLiteral("[CONFIRMAR_EMISION_PREVENTA sale_prev_id=57") + kConfirm +
                         QStringLiteral("Boleta de Venta para el cliente Ana Soto (45678912) por 2 unidad de Polo con "
                                        "precio unitario S/ 14.00 pagado con YAPE correo: ana@correo.pe")},

@@ -49,7 +49,7 @@ TEST(VoucherFlowTest, MainButtonRefusesABrokenRuleAndOtherwiseLeavesTheHubWithOn
   EXPECT_TRUE(area.state.voucherError->startsWith(QStringLiteral("Normativa SUNAT: No se puede emitir Factura")));
   EXPECT_EQ(area.state.manualPanel, QStringLiteral("actions"));
 
-  area.state.voucherCustomerCtrl = QStringLiteral("Sur SAC (20601234567)");
+  area.state.customer.label = QStringLiteral("Sur SAC (20601234567)");
   SaleVoucher::customerEdited(area.state);
   area.state.modifyingPreview = true;
   form.reset(OperationViews::interactiveVoucherBuilderSection({}, area.context()));

@@ -101,7 +101,7 @@ TEST_P(VoucherCustomerEditTest, TheDocumentKindFollowsTheCustomer) {
   DynamicEnvironmentCardsState state;
   state.docType = c.docType;
   state.voucherError = QStringLiteral("old");
-  state.voucherCustomerCtrl = c.customer;
+  state.customer.label = c.customer;
   SaleVoucher::customerEdited(state);
   EXPECT_EQ(state.docType, c.expected);
   EXPECT_FALSE(state.voucherError);

@@ -17,12 +17,12 @@ const Json& firstCard(const Json& reply) { return reply.at("cards").at(0); }
 TEST(VoucherStandInTest, ABoletaGoesFromPreviewToIssuedDocument) {
   DynamicEnvironmentCardsState state;
   state.docType = QStringLiteral("Boleta");
-  state.voucherCustomerCtrl = QStringLiteral("Ana Soto (45678912)");
+  state.customer.label = QStringLiteral("Ana Soto (45678912)");
   state.productCtrl = QStringLiteral("Tubo PVC 1/2 (rollo)");
   state.quantity = 2;
   state.priceCtrl = QStringLiteral("35");
-  state.emailCtrl = QStringLiteral("ana@correo.pe");
-  state.sendEmail = true;
+  state.customer.email = QStringLiteral("ana@correo.pe");
+  state.customer.sendEmail = true;
   const CommandOutcome request = SaleVoucher::requestPreview(state, SaleVoucher::accounts({}, {}, {}));
   ASSERT_TRUE(request.command);
 
@@ -41,7 +41,7 @@ TEST(VoucherStandInTest, ABoletaGoesFromPreviewToIssuedDocument) {
   ASSERT_EQ(document.items.size(), 1);
   EXPECT_EQ(document.items[0].name, QStringLiteral("Tubo PVC 1/2 (rollo)"));
 
-  const std::optional<QString> confirm = SalePreview::confirm(state, document, *previewCard.customerData);
+  const std::optional<QString> confirm = SalePreview::confirm(state, document);
   ASSERT_TRUE(confirm);
   const std::optional<Json> issued = StandIn::formsReply(*confirm, QStringLiteral("Sede Principal"));
   ASSERT_TRUE(issued);
@@ -52,6 +52,30 @@ TEST(VoucherStandInTest, ABoletaGoesFromPreviewToIssuedDocument) {
   EXPECT_EQ(receipt.total, 70);
   EXPECT_GT(receipt.saleId, 0);
   EXPECT_TRUE(receipt.documentNumber.startsWith(QStringLiteral("B001-")));
+}
+
+// The document issued is the one previewed: every line with its fractional quantity and its
+// finer price, and the previewed total.
+TEST(VoucherStandInTest, TheIssuedDocumentIsThePreviewedOne) {
+  DynamicEnvironmentCardsState state;
+  InsightCardModel previewCard;
+  previewCard.id = QStringLiteral("preview");
+  previewCard.customerData = Json::parse(R"({"status":"preview","doc_type":"boleta","name":"Ana Soto",
+    "document":"45678912","total":6,"items":[{"name":"Pan","quantity":2.5,"price":2.398},
+    {"name":"Leche","quantity":3,"price":1}]})");
+  CardSynchronisation::apply(state, {&previewCard, nullptr, {}, true});
+  const SalePreviewDocument document =
+      SalePreviewDocument::read(*previewCard.customerData, state.salePrevId, QStringLiteral("Centro"));
+  const std::optional<Json> issued = StandIn::formsReply(SalePreview::confirmCommand(document, state), QStringLiteral("Centro"));
+  ASSERT_TRUE(issued);
+  const IssuedVoucherDocument receipt =
+      IssuedVoucherDocument::read(firstCard(*issued).at("voucher"), QStringLiteral("title"), IssuerFallback{});
+  EXPECT_DOUBLE_EQ(receipt.total, 6);
+  ASSERT_EQ(receipt.items.size(), 2);
+  EXPECT_DOUBLE_EQ(receipt.items[0].quantity, 2.5);
+  EXPECT_DOUBLE_EQ(receipt.items[0].price, 2.398);
+  EXPECT_EQ(receipt.items[1].name, QStringLiteral("Leche"));
+  EXPECT_DOUBLE_EQ(receipt.items[1].quantity, 3);
 }
 
 // Prepares, confirms and issues the form's sale against the stand-in; the issued document.
@@ -67,7 +91,7 @@ IssuedVoucherDocument issuedFrom(DynamicEnvironmentCardsState& state) {
   CardSynchronisation::apply(state, {&previewCard, nullptr, {}, true});
   const SalePreviewDocument document =
       SalePreviewDocument::read(*previewCard.customerData, state.salePrevId, QStringLiteral("Centro"));
-  const QString confirm = SalePreview::confirmCommand(document, *previewCard.customerData, state);
+  const QString confirm = SalePreview::confirmCommand(document, state);
   const std::optional<Json> issued = StandIn::formsReply(confirm, QStringLiteral("Centro"));
   EXPECT_TRUE(issued) << confirm.toStdString();
   if (!issued) return {};
@@ -91,8 +115,8 @@ TEST_P(ShopTextRoadTest, ReachesTheIssuedDocumentAsTyped) {
   const QString text = QString::fromUtf8(c.text);
   const QString field = QString::fromLatin1(c.field);
   DynamicEnvironmentCardsState state;
-  state.voucherCustomerCtrl = QStringLiteral("Ana Soto (45678912)");
-  if (field == QLatin1String("customer")) state.voucherCustomerCtrl = text + QStringLiteral(" (45678912)");
+  state.customer.label = QStringLiteral("Ana Soto (45678912)");
+  if (field == QLatin1String("customer")) state.customer.label = text + QStringLiteral(" (45678912)");
   if (field == QLatin1String("product")) state.productCtrl = text;
   if (field == QLatin1String("observation")) state.observationCtrl = text;
   state.priceCtrl = QStringLiteral("35");

@@ -142,13 +142,13 @@ QString fieldOf(const DynamicEnvironmentCardsState& s, const QString& name) {
   if (name == "customerDocType") return s.customerDocType;
   if (name == "docNumberCtrl") return s.docNumberCtrl;
   if (name == "customerNameCtrl") return s.customerNameCtrl;
-  if (name == "voucherCustomerCtrl") return s.voucherCustomerCtrl;
+  if (name == "voucherCustomerCtrl") return s.customer.label;
   if (name == "paymentMethod") return s.paymentMethod;
   if (name == "productCtrl") return s.productCtrl;
   if (name == "priceCtrl") return s.priceCtrl;
   if (name == "quantity") return QString::number(s.quantity);
-  if (name == "emailCtrl") return s.emailCtrl;
-  if (name == "sendEmail") return s.sendEmail ? QStringLiteral("true") : QStringLiteral("false");
+  if (name == "emailCtrl") return s.customer.email;
+  if (name == "sendEmail") return s.customer.sendEmail ? QStringLiteral("true") : QStringLiteral("false");
   if (name == "salePrevId") return s.salePrevId ? QString::number(*s.salePrevId) : QStringLiteral("<none>");
   return QStringLiteral("<unknown field>");
 }
@@ -214,7 +214,7 @@ TEST(PanelCardSync, IssuedDocumentEmailLine) {
   issued.voucherData = json(R"({"customer_email": " ana@x.pe ", "email_sent": true})");
   sync.run(issued, {});
   EXPECT_TRUE(sync.state.emailSent);
-  EXPECT_EQ(sync.state.emailCtrl, QStringLiteral("ana@x.pe"));
+  EXPECT_EQ(sync.state.customer.email, QStringLiteral("ana@x.pe"));
   EXPECT_EQ(sync.state.emailStatusMessage, QString::fromUtf8("Comprobante enviado por correo a ana@x.pe ✅"));
   EXPECT_EQ(sync.state.dockTab, QStringLiteral("hacer"));
 

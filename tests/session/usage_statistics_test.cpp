@@ -158,27 +158,88 @@ TEST(UsageStatistics, DamagedEntryCountsWeighAsWholeNumbers) {
 using UsageServiceTest = SignedInProfileTest;
 
 TEST_F(UsageServiceTest, RecordingStoresAndNotifiesAndInitReadsItBack) {
+  signIn(shop());
   QSignalSpy changed(&service(), &ProfileService::changed);
   service().recordUserQueryUsage(true, QStringLiteral("¿Cuánto vendí hoy?"), QStringLiteral("ventas"));
   service().recordUserQueryUsage(false, QString(131, QLatin1Char('x')), QStringLiteral("caja"));
   EXPECT_EQ(changed.size(), 1);
   const std::optional<QString> stored = store->getString(ProfileService::usageStatsKey());
   ASSERT_TRUE(stored);
-  const QString expectedStart = QString::fromUtf8(R"({"categories":{"ventas":3},"voice_queries":[{"text":"¿Cuánto vendí hoy?")");
-  EXPECT_TRUE(stored->startsWith(expectedStart));
+  const QString expectedStart = QString::fromUtf8(R"({"users":{")");
+  EXPECT_TRUE(stored->startsWith(expectedStart)) << stored->toStdString();
+  EXPECT_TRUE(stored->contains(QString::fromUtf8(R"({"categories":{"ventas":3},"voice_queries":[{"text":"¿Cuánto vendí hoy?")")));
+  // The user is named by a key, not by his name or address.
+  EXPECT_FALSE(stored->contains(service().profile().userName));
   EXPECT_EQ(service().profilePrimaryUsageSummary(), QStringLiteral("Perfil Administrador · Uso principal: Ventas"));
 
   service().resetForTests();
   EXPECT_EQ(service().frequentVoiceQueries().size(), 0);
-  QCoro::waitFor(service().init());
+  signIn(shop());
   ASSERT_EQ(service().frequentVoiceQueries().size(), 1);
   EXPECT_EQ(service().topVoiceQuestions().first()["text"], "¿Cuánto vendí hoy?");
 }
 
-TEST_F(UsageServiceTest, StatisticsSurviveSignOut) {
+TEST_F(UsageServiceTest, EachSignedInUserSeesOnlyHisOwnQuestions) {
   signIn(shop());
-  service().recordUserQueryUsage(false, QStringLiteral("stock de arroz"), QStringLiteral("stock"));
+  service().recordUserQueryUsage(true, QStringLiteral("stock de arroz"), QStringLiteral("stock"));
+  const UserProfile ana = service().profile();
+
   QCoro::waitFor(service().logout());
-  EXPECT_EQ(service().frequentVoiceQueries().size(), 1);
+  EXPECT_TRUE(service().frequentVoiceQueries().isEmpty());
   EXPECT_TRUE(store->contains(ProfileService::usageStatsKey()));
+
+  switchSession(otherUser());
+  EXPECT_TRUE(service().frequentVoiceQueries().isEmpty());
+  EXPECT_TRUE(service().topVoiceQuestions().first()["isStarter"] == true);
+  EXPECT_EQ(service().profilePrimaryUsageSummary(), QStringLiteral("Perfil Administrador · Ordenado para tu negocio"));
+  service().recordUserQueryUsage(true, QStringLiteral("ventas de hoy"), QStringLiteral("ventas"));
+
+  switchSession(ana);
+  EXPECT_EQ(textsOf(service().frequentVoiceQueries()), QStringList{"stock de arroz"});
+  EXPECT_EQ(service().profilePrimaryUsageSummary(), QStringLiteral("Perfil Administrador · Uso principal: Inventario"));
+}
+
+// Questions recorded on this computer before they were kept per user belong to nobody known.
+TEST_F(UsageServiceTest, QuestionsKeptForEveryoneAreShownToNobody) {
+  store->setString(ProfileService::usageStatsKey(),
+                   QStringLiteral(R"({"categories":{"caja":4},"voice_queries":[{"text":"abre la caja","count":4,"isVoice":true}]})"));
+  signIn(shop());
+  EXPECT_TRUE(service().frequentVoiceQueries().isEmpty());
+}
+
+// Asking again is harmless; doing again is not: what acts is never offered for one tap.
+TEST(UsageStatistics, CommandsThatActAreNeverFrequentQuestions) {
+  const char* const acting[] = {
+      "Registra un pago de S/ 1120.50 de Ana Soto con Efectivo",
+      "registra un abono de 50 soles de Juan",
+      "Abre mi caja con S/ 200.00",
+      "abrir caja con 150",
+      "Cierra mi caja actual",
+      "Registra al cliente con DNI 45678912",
+      "Registra al cliente con DNI 00000000 Rosa",
+      "Prepara la vista previa de una Boleta [VISTA_PREVIA_PREVENTA] para el cliente Ana por 1 unidad de Polo con precio "
+      "unitario S/ 35.00 pagado con Efectivo",
+      "[CONFIRMAR_EMISION_PREVENTA sale_prev_id=57] Confirmo la vista previa: emite ahora una Boleta de Venta para el "
+      "cliente Ana",
+      "Emite una factura para 20601234567 por 2 unidades de cemento",
+      "Genera una boleta a Ana Soto",
+  };
+  UsageStatistics stats;
+  for (const char* text : acting) {
+    EXPECT_FALSE(stats.record(true, QString::fromUtf8(text), QStringLiteral("caja"), 1)) << text;
+  }
+  EXPECT_TRUE(stats.voiceQueries.isEmpty());
+  EXPECT_EQ(stats.countOf(QStringLiteral("caja")), 0);
+
+  for (const char* text : {"¿Cuánto hay en caja ahora?", "¿A qué hora abrí la caja?", "pagos registrados hoy",
+                           "¿Qué boletas emití hoy?", "Dame el resumen de caja actual antes de cerrar"}) {
+    EXPECT_TRUE(stats.record(true, QString::fromUtf8(text), QStringLiteral("caja"), 2)) << text;
+  }
+  EXPECT_EQ(stats.voiceQueries.size(), 5);
+
+  // An old list that holds one keeps it from sight.
+  const UsageStatistics stored = UsageStatistics::fromStoredText(QString::fromUtf8(
+      R"({"voice_queries":[{"text":"Registra un pago de S/ 1120.50 de Ana Soto con Efectivo","count":3,"isVoice":true},
+                           {"text":"¿Cuánto vendí?","count":1,"isVoice":true}]})"));
+  EXPECT_EQ(textsOf(stored.topQuestions(QStringLiteral("Administrador"))), QStringList{QString::fromUtf8("¿Cuánto vendí?")});
 }

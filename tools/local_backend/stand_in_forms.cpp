@@ -98,17 +98,39 @@ std::optional<Json> previewReply(const QString& message) {
               {"cards", Json::array({{{"type", "kpi"}, {"title", "Vista previa"}, {"customer_data", data}}})}};
 }
 
+// The confirm command's lines: "2.50 unidad de Pan con precio unitario S/ 2.398 y 3 unidad de ...".
+Json confirmedItems(const QString& lines, double* sum) {
+  static const QRegularExpression line = EcmaPattern::compile(QString::fromUtf8(
+      "(?:^| y )(\\d+(?:\\.\\d+)?) unidad de (\"[^\"]*\"|.+?) con precio unitario S/ (\\d+\\.\\d+)(?= y \\d|$)"));
+  Json items = Json::array();
+  *sum = 0;
+  for (QRegularExpressionMatchIterator it = line.globalMatch(lines); it.hasNext();) {
+    const QRegularExpressionMatch match = it.next();
+    const double quantity = JsonValues::parseDouble(match.captured(1)).value_or(1);
+    const double price = JsonValues::parseDouble(match.captured(3)).value_or(0);
+    items.push_back({{"name", unquoted(match.captured(2)).toStdString()},
+                     {"quantity", quantity},
+                     {"price", price},
+                     {"subtotal", quantity * price}});
+    *sum += quantity * price;
+  }
+  return items;
+}
+
 // The confirm command: the issued document of that pre-sale.
 std::optional<Json> issueReply(const QString& message, const QString& establishmentName) {
   static const QRegularExpression command = EcmaPattern::compile(QString::fromUtf8(
       "^\\[CONFIRMAR_EMISION_PREVENTA(?: sale_prev_id=(\\d+))?\\] Confirmo la vista previa: emite ahora una (.+?) "
-      "para el cliente (\"[^\"]*\"(?: \\([A-Za-z0-9\\-]+\\))?|.+?) por (\\d+) unidad de (\"[^\"]*\"|.+?) "
-      "con precio unitario S/ (\\d+\\.\\d{2}) pagado con (.+?)"
+      "para el cliente (\"[^\"]*\"(?: \\([A-Za-z0-9\\-]+\\))?|.+?) por (\\d.*? con precio unitario S/ \\d+\\.\\d+)"
+      "(?: por un total de S/ (\\d+\\.\\d{2}))? pagado con (.+?)"
       "(?: enviar_correo_si al correo (\\S+)| correo: (\\S+))?(?: observacion: (.+))?$"));
   static qint64 nextSale = 230;
   const QRegularExpressionMatch match = command.match(message.trimmed());
   if (!match.hasMatch()) return std::nullopt;
-  const SaleLine line = saleLineOf(match);
+  SaleLine line;
+  splitCustomer(match.captured(3), line);
+  double sum = 0;
+  const Json items = confirmedItems(match.captured(4), &sum);
   const QString code = docCode(match.captured(2));
   const qint64 saleId = ++nextSale;
   const QString series = code == QLatin1String("factura") ? QStringLiteral("F001")
@@ -116,8 +138,8 @@ std::optional<Json> issueReply(const QString& message, const QString& establishm
                          : code == QLatin1String("cotizacion") ? QStringLiteral("C001")
                                                                : QStringLiteral("NV01");
   const QString number = series + QStringLiteral("-%1").arg(saleId, 8, 10, QLatin1Char('0'));
-  const double total = line.price * double(line.quantity);
-  const QString mailed = match.captured(8);
+  const double total = match.captured(5).isEmpty() ? sum : JsonValues::parseDouble(match.captured(5)).value_or(sum);
+  const QString mailed = match.captured(7);
   Json voucher = {{"company_ruc", "20601234567"},
                   {"company_name", "Minimarket Los Andes S.A.C."},
                   {"company_trade_name", establishmentName.isEmpty() ? "Sede Principal" : establishmentName.toStdString()},
@@ -131,18 +153,18 @@ std::optional<Json> issueReply(const QString& message, const QString& establishm
                   {"date_issue", "2026-12-14"},
                   {"time_issue", "17:20:45"},
                   {"seller_name", "Caja 1"},
-                  {"payment_method", match.captured(7).toStdString()},
+                  {"payment_method", match.captured(6).toStdString()},
                   {"total", total},
-                  {"items", itemsOf(line)},
+                  {"items", items},
                   {"sale_id", saleId},
                   {"sender_email", "ventas@minimarketlosandes.pe"}};
   if (!mailed.isEmpty()) {
     voucher["customer_email"] = mailed.toStdString();
     voucher["email_sent"] = true;
-  } else if (!match.captured(9).isEmpty()) {
-    voucher["customer_email"] = match.captured(9).toStdString();
+  } else if (!match.captured(8).isEmpty()) {
+    voucher["customer_email"] = match.captured(8).toStdString();
   }
-  if (!match.captured(10).isEmpty()) voucher["observation"] = unquoted(match.captured(10)).toStdString();
+  if (!match.captured(9).isEmpty()) voucher["observation"] = unquoted(match.captured(9)).toStdString();
   const QString reply = QString::fromUtf8("Listo, emití %1 por %2.").arg(number, NumberText::money(total));
   return Json{{"status", "ok"},
               {"reply", reply.toStdString()},

@@ -257,7 +257,8 @@ void ProfileService::resetForTests() {
   _isDarkMode = false;
   _mascotConfig = Json::object();
   _userPortalBgOverride.clear();
-  _usageStats = UsageStatistics();
+  _usageBook = UsageStatisticsBook();
+  _usageStatsOwner.reset();
   _profile = UserProfile::defaultProfile();
   SessionEpoch::advance();
   _isLoaded = false;

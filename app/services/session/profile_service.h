@@ -5,7 +5,7 @@
 // usage statistics, mascot configuration and role members in their own files.
 #include "core/json.h"
 #include "models/user_profile.h"
-#include "services/session/usage_statistics.h"
+#include "services/session/usage_statistics_book.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -143,11 +143,12 @@ class ProfileService : public QObject {
   // A local debit; false (and nothing changes) when the balance does not cover the cost.
   QCoro::Task<bool> consumeCredits(qint64 cost, QString label);
 
-  // Counts a question under its topic and in the frequent list; empty or over-long ones are not.
+  // Counts a question of the signed-in user under its topic and in his frequent list; empty,
+  // over-long and acting ones are not, nor anything asked while nobody is signed in.
   void recordUserQueryUsage(bool isVoice, const QString& text, const QString& situation);
   QList<Json> topVoiceQuestions() const;
   QString profilePrimaryUsageSummary() const;
-  QList<Json> frequentVoiceQueries() const { return _usageStats.voiceQueries; }
+  QList<Json> frequentVoiceQueries() const { return _usage().voiceQueries; }
 
   // True when a non-empty configuration arrived and is the newest one received.
   QCoro::Task<bool> fetchMascotConfigFromServer();
@@ -169,7 +170,14 @@ class ProfileService : public QObject {
   // Replaces the configuration when `config` is non-empty and differs; true when it replaced it.
   bool _applyMascotConfig(const Json& config, bool notify);
 
-  UsageStatistics _usageStats;
+  // The key the signed-in user's statistics are kept under; empty while nobody is signed in.
+  QString _usageOwner() const;
+  // The signed-in user's statistics, taken from the book when the user changed.
+  const UsageStatistics& _usage() const;
+
+  UsageStatisticsBook _usageBook;
+  mutable std::optional<QString> _usageStatsOwner{};
+  mutable UsageStatistics _usageStats;
   // Fetches are numbered so a slow older reply never overwrites a newer configuration.
   quint64 _mascotConfigRequests = 0;
   quint64 _mascotConfigNewest = 0;

@@ -2,7 +2,7 @@
 #include "services/session/role_priorities.h"
 
 qint64 ProfileService::getPriorityScoreForCategory(const QString& category) const {
-  return RolePriorities::scoreForCategory(category, _usageStats, _profile);
+  return RolePriorities::scoreForCategory(category, _usage(), _profile);
 }
 
 Json ProfileService::currentEstablishmentPaymentMethods() const { return RolePriorities::currentPaymentMethods(_profile); }

@@ -2,15 +2,37 @@
 #include "core/preferences_store.h"
 #include "services/session/profile_service.h"
 
-void ProfileService::_loadUsageStats(const QString& text) { _usageStats = UsageStatistics::fromStoredText(text); }
+void ProfileService::_loadUsageStats(const QString& text) {
+  _usageBook = UsageStatisticsBook::fromStoredText(text);
+  _usageStatsOwner.reset();
+}
+
+QString ProfileService::_usageOwner() const {
+  if (!isAuthenticated()) return {};
+  return UsageStatisticsBook::keyFor(_profile.email.trimmed().isEmpty() ? _profile.userName : _profile.email);
+}
+
+const UsageStatistics& ProfileService::_usage() const {
+  const QString owner = _usageOwner();
+  if (_usageStatsOwner != owner) {
+    _usageStats = _usageBook.of(owner);
+    _usageStatsOwner = owner;
+  }
+  return _usageStats;
+}
 
 void ProfileService::recordUserQueryUsage(bool isVoice, const QString& text, const QString& situation) {
-  if (!_usageStats.record(isVoice, text, situation, Clock::instance().nowMs())) return;
+  const QString owner = _usageOwner();
+  if (owner.isEmpty()) return;
+  UsageStatistics stats = _usage();
+  if (!stats.record(isVoice, text, situation, Clock::instance().nowMs())) return;
+  _usageBook.put(owner, stats);
+  _usageStats = std::move(stats);
   // A failed write only loses the figures at the next start.
-  PreferencesStore::instance().setString(usageStatsKey(), QString::fromUtf8(JsonValues::dumpUtf8(_usageStats.toJson())));
+  PreferencesStore::instance().setString(usageStatsKey(), _usageBook.toStoredText());
   notifyListeners();
 }
 
-QList<Json> ProfileService::topVoiceQuestions() const { return _usageStats.topQuestions(_profile.role); }
+QList<Json> ProfileService::topVoiceQuestions() const { return _usage().topQuestions(_profile.role); }
 
-QString ProfileService::profilePrimaryUsageSummary() const { return _usageStats.primaryUsageSummary(_profile.role); }
+QString ProfileService::profilePrimaryUsageSummary() const { return _usage().primaryUsageSummary(_profile.role); }

@@ -1,5 +1,8 @@
 #include "services/session/usage_statistics.h"
 
+#include "core/ecma_pattern.h"
+
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace {
@@ -64,17 +67,21 @@ qint64 lastAtOf(const Json& entry) {
 }  // namespace
 
 UsageStatistics UsageStatistics::fromStoredText(const QString& text) {
-  UsageStatistics stats;
   const std::optional<Json> stored = JsonValues::parseObject(text);
-  if (!stored) return stats;
-  if (const Json* categories = JsonValues::objectAt(*stored, "categories")) {
+  return stored ? fromJson(*stored) : UsageStatistics();
+}
+
+UsageStatistics UsageStatistics::fromJson(const Json& stored) {
+  UsageStatistics stats;
+  if (!stored.is_object()) return stats;
+  if (const Json* categories = JsonValues::objectAt(stored, "categories")) {
     for (const auto& [key, value] : categories->items()) {
       stats.categoryUsage.insert(QString::fromStdString(key), JsonValues::integerOf(value).value_or(0));
     }
   }
-  if (const Json* queries = JsonValues::arrayAt(*stored, "voice_queries")) {
+  if (const Json* queries = JsonValues::arrayAt(stored, "voice_queries")) {
     for (const Json& entry : *queries) {
-      if (entry.is_object()) stats.voiceQueries.append(entry);
+      if (entry.is_object() && !isActingCommand(entryText(entry))) stats.voiceQueries.append(entry);
     }
   }
   return stats;
@@ -108,9 +115,24 @@ qint64 UsageStatistics::countOf(const QString& category) const {
   return count ? *count : 0;
 }
 
+bool UsageStatistics::isActingCommand(const QString& text) {
+  // The forms' own commands by their tags and openings, and the same orders typed or spoken.
+  static const QRegularExpression acting = EcmaPattern::compile(
+      QStringLiteral("\\[(vista_previa_preventa|confirmar_emision_preventa)\\b|"
+                     "^\\s*(por favor,?\\s+)?("
+                     "(registr|anot)[a-z]*\\s+(un |una |el |la |al |a )?(pagos?|abonos?|cobros?|cliente|ventas?|gastos?|egresos?)\\b|"
+                     "(abr[ea]|abrir|cierr[ae]|cerrar|apertur[a-z]*)\\s+(mi |la |el |una |un )?(caja|turno)\\b|"
+                     "(emit[ea]|emitir|gener[ae]|generar|haz|hacer|cre[ae]|crear|prepar[ae]|preparar|anul[ae]|anular)"
+                     "\\s+(una? |la |el |otra? )?(boleta|factura|nota de venta|cotizaci[o\u00f3]n|proforma|comprobante|venta|"
+                     "vista previa)\\b|"
+                     "confirmo la vista previa)"),
+      EcmaPattern::Flag::IgnoreCase);
+  return acting.match(text).hasMatch();
+}
+
 bool UsageStatistics::record(bool isVoice, const QString& text, const QString& situation, qint64 nowMs) {
   const QString question = text.trimmed();
-  if (question.isEmpty() || question.size() > kMaxQuestionLength) return false;
+  if (question.isEmpty() || question.size() > kMaxQuestionLength || isActingCommand(question)) return false;
 
   QString key = situation.trimmed().toLower();
   if (key.isEmpty()) key = QStringLiteral("general");

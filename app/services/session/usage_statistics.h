@@ -17,12 +17,18 @@ class UsageStatistics {
   // Frequent questions ({"text","situation","count","isVoice","lastAt"}), heaviest first.
   QList<Json> voiceQueries;
 
-  // The stored form; a text that is not a JSON object gives empty statistics.
+  // The stored form; a text that is not a JSON object gives empty statistics. A stored entry that
+  // acts is dropped.
   static UsageStatistics fromStoredText(const QString& text);
+  static UsageStatistics fromJson(const Json& stored);
   Json toJson() const;
 
-  // False when the question was empty or too long and nothing changed.
+  // False when the question was empty, too long or a command that acts, and nothing changed.
   bool record(bool isVoice, const QString& text, const QString& situation, qint64 nowMs);
+
+  // A payment, a cash opening or closing, a sale document, a customer registration, or any form's
+  // command: asking it again would do it again, so it is never offered as a frequent question.
+  static bool isActingCommand(const QString& text);
 
   qint64 countOf(const QString& category) const;
   // Spoken questions first, else any recorded, else the starter questions for `role`.

@@ -61,7 +61,12 @@ QWidget* build(QString& bound, const FormFieldSpec& spec, std::function<void(con
   auto* row = new QHBoxLayout(frame);
   row->setContentsMargins(10, 6, 10, 6);
   row->setSpacing(2);
-  if (!spec.prefix.isEmpty()) row->addWidget(FormText::line(spec.prefix, 11.5, 700, colors.secondary));
+  QLabel* prefix = nullptr;
+  if (!spec.prefix.isEmpty()) {
+    prefix = FormText::line(spec.prefix, 11.5, 700, colors.secondary);
+    prefix->setObjectName(spec.objectName + QStringLiteral("Prefix"));
+    row->addWidget(prefix);
+  }
   auto* edit = new QLineEdit(bound);
   edit->setObjectName(spec.objectName);
   edit->setFrame(false);
@@ -77,11 +82,18 @@ QWidget* build(QString& bound, const FormFieldSpec& spec, std::function<void(con
   row->addWidget(edit, 1);
   column->addWidget(frame);
 
+  // A text typed with the prefix's own mark ("S/ 50") shows it once.
+  const auto followPrefix = [prefix, mark = spec.prefix.trimmed()](const QString& text) {
+    if (prefix) prefix->setVisible(!text.trimmed().startsWith(mark, Qt::CaseInsensitive));
+  };
+  followPrefix(bound);
   QString* target = &bound;
-  QObject::connect(edit, &QLineEdit::textEdited, edit, [target, onEdited = std::move(onEdited)](const QString& text) {
-    *target = text;
-    if (onEdited) onEdited(text);
-  });
+  QObject::connect(edit, &QLineEdit::textEdited, edit,
+                   [target, followPrefix, onEdited = std::move(onEdited)](const QString& text) {
+                     *target = text;
+                     followPrefix(text);
+                     if (onEdited) onEdited(text);
+                   });
 
   auto* keeper = new KeyboardKeeper(edit);
   const QLineEdit* old = gFieldLosingKeyboard;

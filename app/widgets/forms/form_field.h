@@ -14,7 +14,7 @@ struct FormFieldSpec {
   // Shown above the input when not empty.
   QString label{};
   QString hint{};
-  // Shown inside the input before the text ("S/ ").
+  // Shown inside the input before the text ("S/ "), unless the text begins with it.
   QString prefix{};
   bool numeric = false;
   bool isDark = false;

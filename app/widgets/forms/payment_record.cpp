@@ -116,7 +116,7 @@ void addYapeRow(DynamicEnvironmentCardsState& state, const QStringList& yapeOpti
 }
 
 CommandOutcome command(const DynamicEnvironmentCardsState& state, const PaymentAccounts& accounts) {
-  const QString customer = neutralised(state.paymentCustomerCtrl);
+  const QString customer = neutralised(state.customer.label);
   const QString amountText = state.paymentAmountCtrl.trimmed();
   if (customer.isEmpty() || amountText.isEmpty()) return {};
   if (auto refusal = CommandValues::amountRefusal(amountText, QStringLiteral("el monto"))) {
@@ -124,6 +124,7 @@ CommandOutcome command(const DynamicEnvironmentCardsState& state, const PaymentA
   }
   // The amount as the document will print it, whatever the cashier typed around it ("S/ 50", "1.250").
   const double total = *TypedAmount::read(amountText);
+  if (!(total > 0)) return CommandOutcome::refuse(QStringLiteral("Revisa el monto: debe ser mayor que S/ 0.00."));
   const QString head = QStringLiteral("Registra un pago de S/ ") + twoDecimals(total) + QStringLiteral(" de ") + customer;
   const QString& method = state.paymentFormMethod;
   const QString opNumber = neutralised(state.paymentOpNumberCtrl);

@@ -13,17 +13,7 @@
 namespace {
 
 using CommandValues::neutralised;
-
 using DocumentFields::trimmedText;
-
-const Json* firstItem(const Json& data) {
-  const Json* items = JsonValues::arrayAt(data, "items");
-  if (!items) return nullptr;
-  for (const Json& item : *items) {
-    if (item.is_object()) return &item;
-  }
-  return nullptr;
-}
 
 }  // namespace
 
@@ -91,33 +81,47 @@ QString quantityText(double quantity) {
   return NumberText::fixed(quantity, quantity == std::floor(quantity) ? 0 : 2);
 }
 
-void toggleEmail(DynamicEnvironmentCardsState& state) { state.sendEmail = !state.sendEmail; }
+QString priceText(double price) {
+  const QString exact = NumberText::shortest(price);
+  const qsizetype point = exact.indexOf(QLatin1Char('.'));
+  const bool finer = point >= 0 && !exact.contains(QLatin1Char('e')) && exact.size() - point - 1 > 2;
+  return finer ? exact : CommandValues::twoDecimals(price);
+}
+
+void toggleEmail(DynamicEnvironmentCardsState& state) { state.customer.sendEmail = !state.customer.sendEmail; }
 
 bool emailEdited(DynamicEnvironmentCardsState& state) {
-  if (state.sendEmail || !state.emailCtrl.trimmed().contains(QLatin1Char('@'))) return false;
-  state.sendEmail = true;
+  if (state.customer.sendEmail || !state.customer.email.trimmed().contains(QLatin1Char('@'))) return false;
+  state.customer.sendEmail = true;
   return true;
 }
 
-QString confirmCommand(const SalePreviewDocument& document, const Json& customerData,
-                       const DynamicEnvironmentCardsState& state) {
-  const Json empty = Json::object();
-  const Json* first = customerData.is_object() ? firstItem(customerData) : nullptr;
-  const Json& item = first ? *first : empty;
+QString confirmCommand(const SalePreviewDocument& document, const DynamicEnvironmentCardsState& state) {
+  QString items;
+  if (document.items.isEmpty()) {
+    // Nothing to show: the line the voucher form holds.
+    const double price = TypedAmount::read(state.priceCtrl).value_or(document.total);
+    items = QString::number(state.quantity) + QStringLiteral(" unidad de ") + neutralised(state.productCtrl.trimmed()) +
+            QStringLiteral(" con precio unitario S/ ") + CommandValues::twoDecimals(price);
+  } else {
+    QStringList lines;
+    for (const PreviewItem& item : document.items) {
+      const QString name = item.name.trimmed().isEmpty() ? state.productCtrl.trimmed() : item.name;
+      lines.append(quantityText(item.quantity) + QStringLiteral(" unidad de ") + neutralised(name) +
+                   QStringLiteral(" con precio unitario S/ ") + priceText(item.price));
+    }
+    items = lines.join(QStringLiteral(" y "));
+    // One whole line says it all; any other sale states the total it was previewed with.
+    const bool oneWholeLine = document.items.size() == 1 && document.items.first().quantity == std::floor(document.items.first().quantity);
+    if (!oneWholeLine) items += QStringLiteral(" por un total de S/ ") + CommandValues::twoDecimals(document.total);
+  }
 
-  const Json* nameValue = JsonValues::firstPresent(item, {"name"});
-  const QString itemName = neutralised(nameValue ? JsonValues::textForm(*nameValue) : state.productCtrl.trimmed());
-  const auto quantityValue = item.find("quantity");
-  const qint64 quantity = quantityValue != item.end() && quantityValue->is_number()
-                              ? JsonValues::truncatedInteger(*quantityValue).value_or(state.quantity)
-                              : qint64(state.quantity);
-  const Json* priceValue = JsonValues::firstPresent(item, {"price"});
-  const std::optional<double> itemPrice = priceValue ? AmountValue::of(*priceValue) : std::nullopt;
-  const double price = itemPrice ? *itemPrice : TypedAmount::read(state.priceCtrl).value_or(document.total);
-
-  const QString email = SaleVoucher::addressValue(state.emailCtrl.trimmed());
+  // The address goes only with the customer it was given for.
+  const QString email = state.customer.isFor({document.name, document.document})
+                            ? SaleVoucher::addressValue(state.customer.email.trimmed())
+                            : QString();
   QString emailPart;
-  if (state.sendEmail && !email.isEmpty()) {
+  if (state.customer.sendEmail && !email.isEmpty()) {
     emailPart = QStringLiteral(" enviar_correo_si al correo ") + email;
   } else if (!email.isEmpty()) {
     emailPart = QStringLiteral(" correo: ") + email;
@@ -133,17 +137,14 @@ QString confirmCommand(const SalePreviewDocument& document, const Json& customer
 
   return QStringLiteral("[CONFIRMAR_EMISION_PREVENTA") + numberPart +
          QStringLiteral("] Confirmo la vista previa: emite ahora una ") + neutralised(document.docLabel) +
-         QStringLiteral(" para el cliente ") + customer + QStringLiteral(" por ") + QString::number(quantity) +
-         QStringLiteral(" unidad de ") + itemName + QStringLiteral(" con precio unitario S/ ") +
-         CommandValues::twoDecimals(price) + QStringLiteral(" pagado con ") + neutralised(document.paymentMethod) +
-         emailPart + observationPart;
+         QStringLiteral(" para el cliente ") + customer + QStringLiteral(" por ") + items + QStringLiteral(" pagado con ") +
+         neutralised(document.paymentMethod) + emailPart + observationPart;
 }
 
-std::optional<QString> confirm(DynamicEnvironmentCardsState& state, const SalePreviewDocument& document,
-                               const Json& customerData) {
+std::optional<QString> confirm(DynamicEnvironmentCardsState& state, const SalePreviewDocument& document) {
   if (state.confirmPending) return std::nullopt;
   state.confirmPending = true;
-  return confirmCommand(document, customerData, state);
+  return confirmCommand(document, state);
 }
 
 }  // namespace SalePreview

@@ -1,6 +1,6 @@
 #pragma once
 // The pre-sale preview as the server sent it (every key read with its fallback, so it always
-// renders), the e-mail choice, and the confirm command.
+// renders) and kept for its confirmation, the e-mail choice, and the confirm command.
 #include "core/json.h"
 
 #include <QList>
@@ -50,11 +50,14 @@ QString quantityText(double quantity);
 void toggleEmail(DynamicEnvironmentCardsState& state);
 bool emailEdited(DynamicEnvironmentCardsState& state);
 
-QString confirmCommand(const SalePreviewDocument& document, const Json& customerData,
-                       const DynamicEnvironmentCardsState& state);
+// A unit price as the preview holds it: two decimals, or every decimal it has beyond them.
+QString priceText(double price);
+
+// Every line of the preview as shown, with the total it was previewed with (a single line of a
+// whole quantity needs none); the address only while the preview's customer is the sale's.
+QString confirmCommand(const SalePreviewDocument& document, const DynamicEnvironmentCardsState& state);
 
 // The confirm button: the command the first press sends, nullopt while one is on its way.
-std::optional<QString> confirm(DynamicEnvironmentCardsState& state, const SalePreviewDocument& document,
-                               const Json& customerData);
+std::optional<QString> confirm(DynamicEnvironmentCardsState& state, const SalePreviewDocument& document);
 
 }  // namespace SalePreview

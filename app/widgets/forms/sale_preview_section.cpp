@@ -145,13 +145,13 @@ QWidget* salePrevPreviewSection(const InsightCardModel& card, const OperationVie
     });
     choice->setObjectName(QStringLiteral("previewEmailChoice"));
     choice->setCheckable(true);
-    choice->setChecked(state->sendEmail);
+    choice->setChecked(state->customer.sendEmail);
     auto* choiceRow = new QHBoxLayout(choice);
     choiceRow->setContentsMargins(2, 2, 2, 2);
     choiceRow->setSpacing(8);
-    auto* tick = new PanelBox({state->sendEmail ? green : Qt::transparent, {}, state->sendEmail ? green : colors.secondary, 1.6, 4, {}});
+    auto* tick = new PanelBox({state->customer.sendEmail ? green : Qt::transparent, {}, state->customer.sendEmail ? green : colors.secondary, 1.6, 4, {}});
     tick->setFixedSize(15, 15);
-    if (state->sendEmail) {
+    if (state->customer.sendEmail) {
       auto* mark = new QHBoxLayout(tick);
       mark->setContentsMargins(1, 1, 1, 1);
       mark->addWidget(new PanelIconView(PanelIcon::verified, Qt::white, 11));
@@ -160,7 +160,7 @@ QWidget* salePrevPreviewSection(const InsightCardModel& card, const OperationVie
     choiceRow->addWidget(FormText::line(choiceText, 10, 700, colors.primary), 1);
     emailBox->addWidget(choice);
     QWidget* field = nullptr;
-    field = FormField::build(state->emailCtrl,
+    field = FormField::build(state->customer.email,
                              {QStringLiteral("previewEmail"), {},
                               QStringLiteral("Correo del cliente (ej. cliente@ejemplo.pe)"), {}, false, isDark},
                              [state](const QString&) {
@@ -191,9 +191,9 @@ QWidget* salePrevPreviewSection(const InsightCardModel& card, const OperationVie
       FormButton::build({document.quotation ? QString::fromUtf8("Confirmar Cotización") : QStringLiteral("Confirmar y Emitir"),
                          QStringLiteral("previewConfirm"), PanelIcon::verified, green, QColor::fromRgba(kGreenDeep), false,
                          confirmEnabled, isDark},
-                        [state, controller, view, document, customerData] {
+                        [state, controller, view, document] {
                           if (QWidget* focused = view->focusWidget()) focused->clearFocus();
-                          const std::optional<QString> command = SalePreview::confirm(*state, document, customerData);
+                          const std::optional<QString> command = SalePreview::confirm(*state, document);
                           if (!command) return;
                           state->notifyChanged();
                           FormActions::send(*controller, *command);

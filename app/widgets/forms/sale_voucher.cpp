@@ -228,7 +228,7 @@ std::optional<QString> amountRefusal(const DynamicEnvironmentCardsState& state) 
 
 std::optional<QString> sunatRuleMessage(const DynamicEnvironmentCardsState& state) {
   if (auto refusal = amountRefusal(state)) return refusal;
-  return sunatRuleMessage(total(state), state.docType, state.voucherCustomerCtrl);
+  return sunatRuleMessage(total(state), state.docType, state.customer.label);
 }
 
 VoucherAccounts accounts(const QStringList& yape, const QStringList& plin, const QStringList& bankLabels) {
@@ -260,11 +260,12 @@ void startFresh(DynamicEnvironmentCardsState& state) {
 
 bool customerEdited(DynamicEnvironmentCardsState& state) {
   state.voucherError = std::nullopt;
-  if (state.docType == kQuotation) return false;
+  const bool followed = CustomerOnForm::typed(state);
+  if (state.docType == kQuotation) return followed;
   const QString before = state.docType;
   static const QRegularExpression ruc = EcmaPattern::compile(QStringLiteral("\\b(\\d{11})\\b"));
   static const QRegularExpression dni = EcmaPattern::compile(QStringLiteral("\\b(\\d{8})\\b"));
-  const QString customer = state.voucherCustomerCtrl.trimmed();
+  const QString customer = state.customer.label.trimmed();
   const QString lower = customer.toLower();
   if (ruc.match(customer).hasMatch()) {
     state.docType = kFactura;
@@ -275,7 +276,14 @@ bool customerEdited(DynamicEnvironmentCardsState& state) {
              state.docType == kFactura) {
     state.docType = kNotaVenta;
   }
-  return state.docType != before;
+  return followed || state.docType != before;
+}
+
+bool emailEdited(DynamicEnvironmentCardsState& state) {
+  const bool wanted = state.customer.email.trimmed().contains(QLatin1Char('@'));
+  if (wanted == state.customer.sendEmail) return false;
+  state.customer.sendEmail = wanted;
+  return true;
 }
 
 void selectMethod(DynamicEnvironmentCardsState& state, const QString& method) {
@@ -306,14 +314,14 @@ QString addressValue(const QString& address) {
 
 QString previewCommand(const DynamicEnvironmentCardsState& state, const VoucherAccounts& accounts) {
   const double sum = total(state);
-  const QString customerText = state.voucherCustomerCtrl.trimmed();
+  const QString customerText = state.customer.label.trimmed();
   const QString customer = customerText.isEmpty() ? QStringLiteral("Clientes Varios") : customerValue(customerText);
   const QString productText = CommandValues::neutralised(state.productCtrl);
   const QString product = productText.isEmpty() ? kDefaultProduct : productText;
-  const QString email = addressValue(state.emailCtrl.trimmed());
+  const QString email = addressValue(state.customer.email.trimmed());
   const QString emailClause =
       email.isEmpty() ? QString()
-                      : QStringLiteral(" correo: ") + email + (state.sendEmail ? QStringLiteral(" enviar_correo_si") : QString());
+                      : QStringLiteral(" correo: ") + email + (state.customer.sendEmail ? QStringLiteral(" enviar_correo_si") : QString());
   const QString observation = CommandValues::neutralised(state.observationCtrl);
   const QString observationClause = observation.isEmpty() ? QString() : QStringLiteral(" observacion: ") + observation;
   const QString tag = QStringLiteral("[VISTA_PREVIA_PREVENTA") +

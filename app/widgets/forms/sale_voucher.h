@@ -58,9 +58,13 @@ void reconcile(DynamicEnvironmentCardsState& state, const VoucherAccounts& accou
 // A voucher started afresh from the hub: it prepares a new pre-sale, never the last one again.
 void startFresh(DynamicEnvironmentCardsState& state);
 
-// The customer input changed: the document kind follows a RUC, a DNI or a generic customer.
-// True when the kind changed.
+// The customer input changed: somebody else takes none of the last customer's address, tick or
+// preview, and the document kind follows a RUC, a DNI or a generic customer. True when more than
+// the typed text changed.
 bool customerEdited(DynamicEnvironmentCardsState& state);
+// The e-mail input changed: an address with an at sign is to be sent, one without is not. True
+// when that changed.
+bool emailEdited(DynamicEnvironmentCardsState& state);
 void selectMethod(DynamicEnvironmentCardsState& state, const QString& method);
 void addYapeRow(DynamicEnvironmentCardsState& state, const QStringList& yapeChoices);
 

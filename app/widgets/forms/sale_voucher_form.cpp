@@ -10,6 +10,7 @@
 #include "widgets/forms/form_layout.h"
 #include "widgets/forms/form_text.h"
 #include "widgets/forms/sale_voucher.h"
+#include "widgets/panel/customer_on_form.h"
 #include "widgets/panel/dynamic_environment_cards_state.h"
 #include "widgets/panel/operation_views.h"
 #include "widgets/panel/panel_widgets.h"
@@ -239,7 +240,7 @@ QWidget* interactiveVoucherBuilderSection(const InsightCardModel& card, const Op
 
   auto* customerRow = new QHBoxLayout;
   customerRow->setSpacing(8);
-  customerRow->addWidget(FormField::build(state->voucherCustomerCtrl,
+  customerRow->addWidget(FormField::build(state->customer.label,
                                           {QStringLiteral("voucherCustomer"), QStringLiteral("Cliente (Nombre o DNI / RUC)"),
                                            QStringLiteral("Cliente Varios o DNI/RUC"), {}, false, isDark},
                                           onEdit(state, form, SaleVoucher::customerEdited)),
@@ -339,17 +340,12 @@ QWidget* interactiveVoucherBuilderSection(const InsightCardModel& card, const Op
   if (emailEnabled) {
     auto* emailRow = new QHBoxLayout;
     emailRow->setSpacing(8);
-    QWidget* email = FormField::build(state->emailCtrl,
+    QWidget* email = FormField::build(state->customer.email,
                                       {QStringLiteral("voucherEmail"),
                                        QStringLiteral("Correo del cliente (opcional, para enviar comprobante)"),
                                        QStringLiteral("cliente@ejemplo.pe"), {}, false, isDark},
-                                      onEdit(state, form, [](DynamicEnvironmentCardsState& s) {
-                                        const bool wanted = s.emailCtrl.trimmed().contains(QLatin1Char('@'));
-                                        if (wanted == s.sendEmail) return false;
-                                        s.sendEmail = wanted;
-                                        return true;
-                                      }));
-    auto* at = FormText::line(QStringLiteral("@"), 14, 900, state->sendEmail ? green : colors.secondary);
+                                      onEdit(state, form, SaleVoucher::emailEdited));
+    auto* at = FormText::line(QStringLiteral("@"), 14, 900, state->customer.sendEmail ? green : colors.secondary);
     at->setObjectName(QStringLiteral("voucherEmailMark"));
     FormField::matchInputBox(at, email);
     emailRow->addWidget(at, 0, Qt::AlignBottom);
@@ -385,7 +381,7 @@ QWidget* interactiveVoucherBuilderSection(const InsightCardModel& card, const Op
     footer->addWidget(FormButton::build({QStringLiteral("Volver"), QStringLiteral("voucherBack"), PanelIcon::close, green, {},
                                          true, true, isDark},
                                         [state] {
-                                          state->modifyingPreview = false;
+                                          CustomerOnForm::backToPreview(*state);
                                           state->notifyChanged();
                                         }));
   }

@@ -99,22 +99,6 @@ bool allDigits(const QString& text) {
   return true;
 }
 
-// The e-mail a reply gives for its customer; without one the address stays only for the same
-// customer, so a reply about another never inherits the last customer's address.
-void takeEmail(DynamicEnvironmentCardsState& state, const QString& email, bool sameCustomer) {
-  if (!email.isEmpty()) {
-    state.emailCtrl = email;
-  } else if (!sameCustomer) {
-    state.emailCtrl.clear();
-  }
-}
-
-// The registration form holds a customer still to be registered: one a reply names otherwise is
-// not it.
-void followRegistration(DynamicEnvironmentCardsState& state, const NamedCustomer& named) {
-  if (!CustomerOnForm::same(CustomerOnForm::ofRegistration(state), named)) CustomerOnForm::clearRegistration(state);
-}
-
 QString firstEmail(const Json& data, std::initializer_list<const char*> keys) {
   const Json* email = JsonValues::firstPresent(data, keys);
   return email ? JsonValues::textForm(*email).trimmed() : QString();
@@ -123,17 +107,11 @@ QString firstEmail(const Json& data, std::initializer_list<const char*> keys) {
 void applyPreview(DynamicEnvironmentCardsState& state, const Json& data) {
   const Json* prevId = JsonValues::firstPresent(data, {"sale_prev_id"});
   state.salePrevId = prevId ? JsonValues::truncatedInteger(*prevId) : std::nullopt;
-  const QString name = trimmedText(data, "name");
-  const NamedCustomer named{name, trimmedText(data, "document")};
-  const bool sameCustomer = CustomerOnForm::same(CustomerOnForm::ofVoucher(state), named);
-  if (!name.isEmpty()) {
-    state.voucherCustomerCtrl = customerLabel(name, named.document, true);
-  } else if (!sameCustomer) {
-    state.voucherCustomerCtrl.clear();
-  }
-  takeEmail(state, firstEmail(data, {"customer_email", "email"}), sameCustomer);
-  state.sendEmail = JsonValues::isTrue(data, "send_email") || !state.emailCtrl.trimmed().isEmpty();
-  followRegistration(state, named);
+  const NamedCustomer named{trimmedText(data, "name"), trimmedText(data, "document")};
+  CustomerOnForm::take(state, named, named.name.isEmpty() ? QString() : customerLabel(named.name, named.document, true),
+                       firstEmail(data, {"customer_email", "email"}));
+  state.customer.sendEmail = JsonValues::isTrue(data, "send_email") || !state.customer.email.trimmed().isEmpty();
+  state.previewCustomer = state.customer;
   state.observationCtrl = trimmedText(data, "observation");
   state.paymentMethod = paymentMethodFrom(mapText(data, "payment_method"));
   if (const Json* item = firstMapOf(data, "items")) {
@@ -148,16 +126,9 @@ void applyFound(DynamicEnvironmentCardsState& state, const Json& data) {
   state.salePrevId = std::nullopt;
   const QString document = trimmedText(data, "document");
   const NamedCustomer named{trimmedText(data, "name"), document};
-  const bool sameCustomer = CustomerOnForm::same(CustomerOnForm::ofVoucher(state), named);
-  state.voucherCustomerCtrl = customerLabel(named.name, document, false);
   const QString email = firstEmail(data, {"email", "customer_email"});
-  takeEmail(state, email, sameCustomer);
-  if (!email.isEmpty()) {
-    state.sendEmail = true;
-  } else if (!sameCustomer) {
-    state.sendEmail = false;
-  }
-  followRegistration(state, named);
+  CustomerOnForm::take(state, named, customerLabel(named.name, document, false), email,
+                       email.isEmpty() ? std::nullopt : std::optional<bool>(true));
   if (state.docType != QString::fromUtf8("Cotización")) {
     if (document.size() == 11 && allDigits(document)) {
       state.docType = QStringLiteral("Factura");
@@ -181,10 +152,8 @@ void applyNotFound(DynamicEnvironmentCardsState& state, const Json& data) {
                              return c >= QLatin1Char('0') && c <= QLatin1Char('9');
                            }));
   const NamedCustomer named = documentQuery ? NamedCustomer{{}, query} : NamedCustomer{query, {}};
-  // Nobody that was not found can be the voucher's customer, unless it is the very one typed there.
-  if (newCustomer || !CustomerOnForm::same(CustomerOnForm::ofVoucher(state), named)) {
-    CustomerOnForm::clearVoucherCustomer(state);
-  }
+  // Nobody that was not found can be the sale's customer, unless it is the very one typed there.
+  if (newCustomer || !state.customer.isFor(named)) CustomerOnForm::clear(state);
   CustomerOnForm::clearRegistration(state);
   if (query == QLatin1String("00000000")) {
     state.docNumberCtrl = query;
@@ -240,16 +209,10 @@ void applyDocTypeFromWords(DynamicEnvironmentCardsState& state, const QString& t
 
 void applyVoucherData(DynamicEnvironmentCardsState& state, const Json& data) {
   state.salePrevId = std::nullopt;
-  const QString name = trimmedText(data, "customer_name");
-  const NamedCustomer named{name, trimmedText(data, "customer_doc")};
-  const bool sameCustomer = CustomerOnForm::same(CustomerOnForm::ofVoucher(state), named);
+  const NamedCustomer named{trimmedText(data, "customer_name"), trimmedText(data, "customer_doc")};
   const QString email = trimmedText(data, "customer_email");
-  takeEmail(state, email, sameCustomer);
-  if (!sameCustomer) {
-    state.voucherCustomerCtrl = name.isEmpty() ? QString() : customerLabel(name, named.document, true);
-    state.sendEmail = !state.emailCtrl.isEmpty();
-  }
-  followRegistration(state, named);
+  CustomerOnForm::take(state, named,
+                       named.name.isEmpty() ? QString() : customerLabel(named.name, named.document, true), email);
   if (JsonValues::isTrue(data, "email_sent")) {
     state.emailSent = true;
     const QString message = trimmedText(data, "email_message");
@@ -341,6 +304,7 @@ std::optional<QString> apply(DynamicEnvironmentCardsState& state, const Inputs& 
     if (const auto style = chartStyleFor(card.chartKind)) state.chart->chartStyle = *style;
 
     state.modifyingPreview = false;
+    state.previewCustomer.reset();
     state.emailStatusMessage = std::nullopt;
     state.emailSent = false;
     state.emailSending = false;

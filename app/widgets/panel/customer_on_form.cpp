@@ -39,21 +39,6 @@ QString nameKey(const QString& name) {
 
 bool isGenericName(const QString& name) { return nameKey(name).isEmpty(); }
 
-NamedCustomer ofVoucher(const DynamicEnvironmentCardsState& state) {
-  static const QRegularExpression withDocument =
-      EcmaPattern::compile(QStringLiteral("^([\\s\\S]*?)\\s*\\(([A-Za-z0-9\\-]{4,15})\\)$"));
-  static const QRegularExpression bareDocument = EcmaPattern::compile(QStringLiteral("\\b(\\d{11}|\\d{8})\\b"));
-  const QString text = state.voucherCustomerCtrl.trimmed();
-  if (const QRegularExpressionMatch match = withDocument.match(text); match.hasMatch()) {
-    return {match.captured(1), match.captured(2)};
-  }
-  if (const QRegularExpressionMatch match = bareDocument.match(text); match.hasMatch()) {
-    QString name = text;
-    return {name.remove(match.capturedStart(1), match.capturedLength(1)).trimmed(), match.captured(1)};
-  }
-  return {text, {}};
-}
-
 NamedCustomer ofRegistration(const DynamicEnvironmentCardsState& state) {
   const bool noDocument = state.customerDocType == QLatin1String("SIN_DNI");
   return {state.customerNameCtrl.trimmed(), noDocument ? QString() : state.docNumberCtrl.trimmed()};
@@ -66,10 +51,37 @@ bool same(const NamedCustomer& a, const NamedCustomer& b) {
   return nameKey(a.name) == nameKey(b.name);
 }
 
-void clearVoucherCustomer(DynamicEnvironmentCardsState& state) {
-  state.voucherCustomerCtrl.clear();
-  state.emailCtrl.clear();
-  state.sendEmail = false;
+void take(DynamicEnvironmentCardsState& state, const NamedCustomer& who, const QString& label, const QString& email,
+          std::optional<bool> sendEmail) {
+  const SaleCustomer& before = state.customer;
+  SaleCustomer next;
+  if (before.isFor(who)) {
+    next = SaleCustomer::of(label.isEmpty() ? before.label : label, email.isEmpty() ? before.email : email,
+                            sendEmail.value_or(before.sendEmail));
+  } else {
+    next = SaleCustomer::of(label, email, sendEmail.value_or(!email.isEmpty()));
+  }
+  state.customer = next;
+  if (!same(ofRegistration(state), who)) clearRegistration(state);
+}
+
+void clear(DynamicEnvironmentCardsState& state) {
+  state.customer = SaleCustomer();
+  clearRegistration(state);
+}
+
+bool typed(DynamicEnvironmentCardsState& state) {
+  bool changed = state.customer.labelEdited();
+  if (state.previewCustomer && !state.modifyingPreview && !state.customer.isFor(state.previewCustomer->who())) {
+    state.modifyingPreview = true;
+    changed = true;
+  }
+  return changed;
+}
+
+void backToPreview(DynamicEnvironmentCardsState& state) {
+  state.modifyingPreview = false;
+  if (state.previewCustomer && !state.customer.isFor(state.previewCustomer->who())) state.customer = *state.previewCustomer;
 }
 
 void clearRegistration(DynamicEnvironmentCardsState& state) {

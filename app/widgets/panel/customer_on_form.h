@@ -1,9 +1,11 @@
 #pragma once
-// Which customer the operation forms hold. The voucher's customer, e-mail and e-mail tick belong to
-// one customer, the registration form's kind, number and name to another; a reply that names a
-// different customer replaces or clears them, so no address or document of the last customer
-// stays behind to be sent with the next one.
+// Who the operation forms hold. The sale's customer is one record (`SaleCustomer`: the label the
+// voucher and payment forms show, the e-mail and its tick), and every path that names a customer
+// changes it here: typing, a verified card, a not-found reply, a preview, a receipt, the voucher
+// form's back action. The registration form's kind, number and name are a customer still to be
+// registered; a reply that names somebody else drops them.
 #include <QString>
+#include <optional>
 
 class DynamicEnvironmentCardsState;
 
@@ -19,16 +21,27 @@ namespace CustomerOnForm {
 // "Clientes Varios", "Público general", "Sin nombre", ... or nothing at all.
 bool isGenericName(const QString& name);
 
-// The customer the voucher's customer input names ("Ana Soto (45678912)", "20601234567", "Ana").
-NamedCustomer ofVoucher(const DynamicEnvironmentCardsState& state);
 // The customer the registration form holds.
 NamedCustomer ofRegistration(const DynamicEnvironmentCardsState& state);
 
 // Two documents of their own decide; otherwise the names, ignoring case, accents and blanks.
 bool same(const NamedCustomer& a, const NamedCustomer& b);
 
-// The voucher's customer input, e-mail and tick emptied.
-void clearVoucherCustomer(DynamicEnvironmentCardsState& state);
+// A reply names the sale's customer, shown as `label` (an empty label keeps the one the same
+// customer already has). Somebody else replaces the record whole: the reply's address, ticked
+// when `sendEmail` says so or, unsaid, when there is one. The same customer keeps the address and
+// tick given for him, unless the reply brings its own address or says whether to send.
+void take(DynamicEnvironmentCardsState& state, const NamedCustomer& who, const QString& label,
+          const QString& email = {}, std::optional<bool> sendEmail = std::nullopt);
+// Nobody in particular: the record and the registration form emptied.
+void clear(DynamicEnvironmentCardsState& state);
+// A customer input (the voucher's or the payment form's) was typed over. Somebody else takes no
+// address or tick of the one before, and a preview of the one before gives way to the voucher
+// form that changes it. True when more than the typed label changed.
+bool typed(DynamicEnvironmentCardsState& state);
+// The voucher form's back action: the preview it stood in for shows again, with its customer.
+void backToPreview(DynamicEnvironmentCardsState& state);
+
 // The registration form back to an empty DNI.
 void clearRegistration(DynamicEnvironmentCardsState& state);
 

@@ -8,6 +8,7 @@
 #include "widgets/panel/chartable_rows_cache.h"
 #include "widgets/panel/glow_pulse.h"
 #include "widgets/panel/panel_animation.h"
+#include "widgets/panel/sale_customer.h"
 
 #include <QHash>
 #include <QObject>
@@ -59,14 +60,17 @@ class DynamicEnvironmentCardsState : public QObject {
   QString customerNameCtrl{};
   std::optional<QString> registrationError{};
   QString docType = QStringLiteral("Nota de Venta");
-  QString voucherCustomerCtrl{};
+  // The sale's customer: the voucher's and the payment form's customer input, the e-mail and its
+  // tick. Changed only through CustomerOnForm (or by typing, followed by CustomerOnForm::typed).
+  SaleCustomer customer{};
+  // The customer the shown pre-sale preview was made for, as the record took him; none while no
+  // preview is the card.
+  std::optional<SaleCustomer> previewCustomer{};
   QString productCtrl = QStringLiteral("Servicio / Producto Comercial");
   QString priceCtrl = QStringLiteral("100.00");
   int quantity = 1;
   QString paymentMethod = QStringLiteral("Efectivo");
   QString observationCtrl{};
-  QString emailCtrl{};
-  bool sendEmail = false;
   std::optional<qint64> salePrevId{};
   bool modifyingPreview = false;
   bool emailSending = false;
@@ -86,7 +90,6 @@ class DynamicEnvironmentCardsState : public QObject {
   QString opNumberCtrl{};
   QString creditAdvanceCtrl = QStringLiteral("0.00");
   QString cashOpenAmountCtrl = QStringLiteral("200.00");
-  QString paymentCustomerCtrl{};
   QString paymentAmountCtrl = QStringLiteral("100.00");
   QString paymentFormMethod = QStringLiteral("Yape");
   QList<YapeRow> paymentYapeRows{YapeRow{}};
