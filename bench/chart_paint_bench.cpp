@@ -101,8 +101,37 @@ void redrawAreaTrendPicture(benchmark::State& run) {
   }
 }
 
+// A card of `count` points as a server may send it: the block built and drawn, then a tap on each
+// style, each drawn.
+void tapsOnHugeSeries(benchmark::State& run) {
+  QList<double> points;
+  QStringList labels;
+  for (int i = 0; i < run.range(0); ++i) {
+    points.append(100 + (i * 7919) % 1000);
+    labels.append(QStringLiteral("P%1").arg(i));
+  }
+  InsightCardModel card = yearCard();
+  card.chartPoints = points;
+  card.chartLabels = labels;
+  QImage image = canvas();
+  for (auto _ : run) {
+    ChartPanelState state;
+    state.resetForCard(card);
+    ChartBlock block(card, true, labels, points, &state);
+    block.resize(kSize);
+    block.render(&image);
+    for (const char* style : {"line", "donut", "ranking", "bar"}) {
+      state.selectStyle(QString::fromLatin1(style));
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      block.resize(kSize);
+      block.render(&image);
+    }
+  }
+}
+
 }  // namespace
 
+BENCHMARK(tapsOnHugeSeries)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(paintBlock, bars, QStringLiteral("bar"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(paintBlock, donut, QStringLiteral("donut"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(paintBlock, curve, QStringLiteral("line"))->Unit(benchmark::kMillisecond);

@@ -1,7 +1,7 @@
 // What a hostile but legal reply (inside the 16 MB cap) costs the main screen, one case per kind:
-// an object of 100,000 keys, a table of 40,000 rows, a reply text of 16 MB, each asked as a
-// question against the fake back end, and the PDF preview of a card of 2,000 figures. Measured as
-// stall_bench_support.h says.
+// an object of 100,000 keys, a table of 40,000 rows, a reply text of 16 MB, words without a blank
+// (in table cells and in the reply text), right-to-left and combining text, each asked as a question against the fake back end, and the PDF preview of a
+// card of 2,000 figures. Measured as stall_bench_support.h says.
 #include "main_screen_harness.h"
 #include "stall_bench_support.h"
 #include "widgets/export/report_download_preview_modal.h"
@@ -31,6 +31,39 @@ void tableOfRows(benchmark::State& run) { askedOnce(run, LargeReplies::tableRepl
 
 void longText(benchmark::State& run) { askedOnce(run, LargeReplies::textReply(int(run.range(0)))); }
 
+std::string longWord(size_t units) { return std::string(units, 'x'); }
+
+// `text` repeated up to `bytes`.
+std::string repeated(const std::string& text, size_t bytes) {
+  std::string out;
+  while (out.size() < bytes) out += text;
+  return out;
+}
+
+void wordsInCells(benchmark::State& run) {
+  Json rows = Json::array();
+  for (int i = 0; i < 20; ++i) rows.push_back({{"customer", longWord(size_t(run.range(0)))}, {"amount", "S/ " + longWord(size_t(run.range(0)))}});
+  askedOnce(run, {{"status", "ok"},
+                  {"reply", "Estos son los clientes."},
+                  {"cards", Json::array({{{"type", "table"},
+                                          {"title", "Clientes"},
+                                          {"columns", Json::array({{{"key", "customer"}, {"label", "Cliente"}}, {{"key", "amount"}, {"label", "Monto"}}})},
+                                          {"rows", std::move(rows)}}})}});
+}
+
+void wordText(benchmark::State& run) {
+  askedOnce(run, {{"status", "ok"}, {"reply", "Detalle " + longWord(size_t(run.range(0)))}, {"cards", Json::array()}});
+}
+
+// Arabic words, and a base letter under a long run of combining accents, within the same bytes.
+void rightToLeftText(benchmark::State& run) {
+  askedOnce(run, {{"status", "ok"}, {"reply", "Detalle " + repeated("\u0645\u0631\u062D\u0628\u0627 \u0628\u0643\u0645 ", size_t(run.range(0)))}, {"cards", Json::array()}});
+}
+
+void combiningText(benchmark::State& run) {
+  askedOnce(run, {{"status", "ok"}, {"reply", "Detalle a" + repeated("\u0301\u0323", size_t(run.range(0)))}, {"cards", Json::array()}});
+}
+
 void previewOfFigures(benchmark::State& run) {
   InsightCardModel card;
   card.id = QStringLiteral("kpi_1");
@@ -52,6 +85,10 @@ void previewOfFigures(benchmark::State& run) {
 BENCHMARK(wideObject)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(tableOfRows)->Arg(40000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(longText)->Arg(16000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(wordsInCells)->Arg(20000)->Arg(200000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(wordText)->Arg(840000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(rightToLeftText)->Arg(4000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(combiningText)->Arg(4000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(previewOfFigures)->Arg(2000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) { return runOffscreen(argc, argv); }

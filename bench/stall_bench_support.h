@@ -1,8 +1,9 @@
 #pragma once
 // What the benchmarks of hostile replies measure around each case: the longest gap between two
 // turns of the UI thread's event loop (a 5 ms probe timer; "stall_ms"), the peak resident memory
-// ("peak_MB"), the resident memory once the case is over ("after_MB") and, where a case fills it
-// in, what the preferences hold ("prefs_KB").
+// ("peak_MB"), the resident memory once the case is over ("after_MB") and, where a case fills them
+// in, what the preferences hold ("prefs_KB") and the resident memory a few seconds after the case's
+// last reply, while the window stays open ("settled_MB").
 #include "screen_bench_support.h"
 #include "widgets/panel/dynamic_environment_cards.h"
 
@@ -44,6 +45,7 @@ struct Figures {
   double peakMb = 0;
   double afterMb = 0;
   double prefsKb = -1;
+  double settledMb = -1;
 };
 
 inline void report(benchmark::State& run, const QList<Figures>& runs) {
@@ -53,11 +55,13 @@ inline void report(benchmark::State& run, const QList<Figures>& runs) {
     worst.peakMb = std::max(worst.peakMb, figures.peakMb);
     worst.afterMb = std::max(worst.afterMb, figures.afterMb);
     worst.prefsKb = std::max(worst.prefsKb, figures.prefsKb);
+    worst.settledMb = std::max(worst.settledMb, figures.settledMb);
   }
   run.counters["stall_ms"] = worst.stallMs;
   run.counters["peak_MB"] = worst.peakMb;
   run.counters["after_MB"] = worst.afterMb;
   if (worst.prefsKb >= 0) run.counters["prefs_KB"] = worst.prefsKb;
+  if (worst.settledMb >= 0) run.counters["settled_MB"] = worst.settledMb;
 }
 
 // Runs `body` once per iteration inside a fresh harness (a test fixture with open() and close()),

@@ -1,9 +1,10 @@
 // What hostile but legal team replies cost the window, one case per kind: polls that keep naming
-// new groups, 55,000 tasks each in its own group, and a 7.7 MB message refreshed as the open
-// workspace does every few seconds. Measured as stall_bench_support.h says, with what the
+// new groups, 55,000 tasks each in its own group, a 7.7 MB message refreshed as the open workspace
+// does every few seconds, and a company of 1,000 groups whose workspace is opened. Measured as stall_bench_support.h says, with what the
 // preferences hold afterwards. The replies' bytes are made before the measure: writing them is the
 // server's work, not the window's.
 #include "backend_thread.h"
+#include "screens/team/team_workspace_screen.h"
 #include "services/team/ixa_team_notification_service.h"
 #include "stall_bench_support.h"
 #include "team/team_fixture.h"
@@ -14,6 +15,9 @@ namespace {
 
 using StallBench::Figures;
 using StallBench::measured;
+
+// Longer than the allocator's trim waits after a burst.
+constexpr int kSettleMs = 8000;
 
 class TeamHarness : public TeamTest {
  public:
@@ -69,6 +73,12 @@ void pollsNamingNewGroups(benchmark::State& run) {
     figures.prefsKb = harness.storedKb(IxaTeamNotificationService::seenKeyPrefix() + QStringLiteral("7"));
     // Polls that never reached the service would be measured as free.
     if (figures.prefsKb <= 0) qFatal("the polls left no seen list");
+    // Then the polls turn normal again, and the window stays open.
+    harness.answerTeam(QStringLiteral("team_poll"), FakeReply::json(groupsNamed(1, 1)));
+    QCoro::waitFor(notices.pollNow());
+    settle();
+    QTest::qWait(kSettleMs);
+    figures.settledMb = PeakMemory::residentMegabytes();
   });
 }
 
@@ -96,9 +106,40 @@ void refreshedLargeMessage(benchmark::State& run) {
   });
 }
 
+Json companyOfGroups(int count) {
+  const char* emoji[] = {"🌿", "🧾", "📦", "💰", "🚚"};
+  Json groups = Json::array();
+  for (int id = 1; id <= count; ++id) {
+    groups.push_back({{"id", id}, {"name", "Sucursal " + std::to_string(id)}, {"icon_emoji", emoji[id % 5]}, {"auto_enabled", id % 2 == 0}});
+  }
+  return {{"status", "ok"}, {"active_group_id", 1}, {"current_user_id", 4}, {"is_team_admin", true}, {"groups", std::move(groups)},
+          {"messages", Json::array({{{"id", 1}, {"group_id", 1}, {"sender_name", "Ana"}, {"message_text", "Hola"}}})}};
+}
+
+// From the tap that opens the workspace to its first frame, then a switch to another group.
+void workspaceOfManyGroups(benchmark::State& run) {
+  const Json overview = companyOfGroups(int(run.range(0)));
+  measured<TeamHarness>(run, [&](TeamHarness& harness, Figures&) {
+    harness.answerTeam(QStringLiteral("team_overview"), FakeReply::json(overview));
+    TeamWorkspaceOptions options;
+    options.initialOverview = overview;
+    auto* screen = new TeamWorkspaceScreen(std::move(options), {});
+    screen->resize(1280, 800);
+    screen->show();
+    if (!QTest::qWaitFor([screen] { return !screen->controller()->isLoading(); }, 600000)) qFatal("the overview never came");
+    QCoreApplication::processEvents();
+    screen->grab();
+    screen->controller()->switchToGroup(2);
+    QCoreApplication::processEvents();
+    screen->grab();
+    delete screen;
+  });
+}
+
 }  // namespace
 
-BENCHMARK(pollsNamingNewGroups)->Args({20, 2000})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(workspaceOfManyGroups)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(pollsNamingNewGroups)->Args({20, 2000})->Args({10, 20000})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(tasksEachInItsOwnGroup)->Arg(55000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(refreshedLargeMessage)->Arg(7700000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
 #pragma once
 // A long text is laid out up to a length, the rest shown on demand; this says where a shown part
 // ends. Lengths count UTF-16 units.
+#include <QString>
 #include <QStringView>
 
 namespace TextBound {
@@ -16,6 +17,13 @@ inline qsizetype partEnd(QStringView text, qsizetype from, qsizetype length) {
   }
   if (!text.at(hardEnd - 1).isHighSurrogate()) return hardEnd;
   return hardEnd - 1 > from ? hardEnd - 1 : hardEnd + 1;
+}
+
+// `text` cut to what a view of `length` units can show, ending in "…" when cut: a view measures and
+// lays out only this, so a word of a million units costs what its visible start costs.
+inline QString shownStart(const QString& text, qsizetype length) {
+  const qsizetype end = partEnd(text, 0, length);
+  return end < text.size() ? text.left(end) + QChar(0x2026) : text;
 }
 
 }  // namespace TextBound

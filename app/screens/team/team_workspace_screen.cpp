@@ -27,6 +27,7 @@
 #include "widgets/team/team_chat_timeline.h"
 #include "widgets/team/team_composer.h"
 #include "widgets/team/team_group_pill.h"
+#include "widgets/team/team_group_strip.h"
 #include "widgets/team/team_notice_bar.h"
 #include "widgets/team/team_side_views.h"
 
@@ -334,12 +335,9 @@ QWidget* TeamWorkspaceScreen::_header(const TeamPalette& palette, const QString&
 
 QWidget* TeamWorkspaceScreen::_pills(const TeamPalette& palette) {
   TeamWorkspaceController* c = _controller;
-  auto* strip = new QWidget;
-  auto* row = new QHBoxLayout(strip);
-  row->setContentsMargins(12, 2, 12, 6);
-  row->setSpacing(6);
   const qint64 activeId = c->activeGroupId();
   const bool admin = c->isTeamAdmin();
+  QList<TeamGroupPillLook> looks;
   for (const Json& group : Rules::groupsOf(c->resolvedOverview())) {
     TeamGroupPillLook look;
     look.id = TeamCatalogues::idOf(group, "id", 1);
@@ -354,12 +352,14 @@ QWidget* TeamWorkspaceScreen::_pills(const TeamPalette& palette) {
     look.automatic = admin && Rules::isFlagOn(group, "auto_enabled");
     look.company = admin && Rules::isFlagOn(group, "is_company_primary");
     look.unread = look.selected || !c->hooks().unreadForGroup ? 0 : c->hooks().unreadForGroup(look.id);
-    const qint64 id = look.id;
-    row->addWidget(new TeamGroupPill(look, palette, [c, id] { c->switchToGroup(id); }, [c, id] {
-      if (c->hooks().openGroupOptions) c->hooks().openGroupOptions(id);
-    }));
+    looks.append(look);
   }
-  row->addStretch(1);
+  auto* strip = new TeamGroupStrip(std::move(looks), [c, palette](const TeamGroupPillLook& look) -> QWidget* {
+    const qint64 id = look.id;
+    return new TeamGroupPill(look, palette, [c, id] { c->switchToGroup(id); }, [c, id] {
+      if (c->hooks().openGroupOptions) c->hooks().openGroupOptions(id);
+    });
+  });
   return TeamUi::scrolling(strip, 52);
 }
 

@@ -10,6 +10,9 @@ namespace ReplyPieces {
 QCoro::Task<QList<QByteArray>> take(QNetworkReply* reply) {
   FreedMemory::returnLargeBlocksWhenFreed();
   QList<QByteArray> pieces;
+  // What the readers of a large body build and drop (parsed trees, records, rebuilt views) stays in
+  // the allocator's pools until trimmed: hand it back once the burst is over, whoever read it.
+  if (reply->bytesAvailable() >= kPieceBytes) FreedMemory::releaseSoon();
   while (reply->bytesAvailable() > 0) {
     pieces.append(reply->read(std::min(reply->bytesAvailable(), kPieceBytes)));
     if (reply->bytesAvailable() <= 0) break;

@@ -2,6 +2,7 @@
 
 #include "services/assistant/ixa_agent_service.h"
 #include "services/speech/audio_service.h"
+#include "widgets/charts/chart_columns.h"
 #include "widgets/charts/chart_period.h"
 
 #include <QPointer>
@@ -36,11 +37,13 @@ ChartSeriesChoice ChartPanelState::seriesFor(const InsightCardModel& card, const
   const bool fromCache = cached != periodCache.constEnd();
   ChartSeriesChoice choice{fromCache ? *cached : card, {}, {}};
   // A cached period card brings its own series; the reply's card comes with the lists given.
-  const QStringList ownLabels = fromCache ? choice.shownCard.chartLabels.value_or(QStringList()) : labels;
-  const QList<double> ownPoints = fromCache ? choice.shownCard.chartPoints.value_or(QList<double>()) : points;
+  const ChartColumns::Series own =
+      fromCache ? ChartColumns::reduced(choice.shownCard.chartLabels.value_or(QStringList()),
+                                        choice.shownCard.chartPoints.value_or(QList<double>()))
+                : ChartColumns::reduced(labels, points);
   choice.dimensions =
       ComparativeDimensions::extract(choice.shownCard, _rowDimensionsOf(choice.shownCard.tableRows.value_or(QList<Json>())),
-                                     ownLabels, ownPoints, chartPeriod);
+                                     own.labels, own.points, chartPeriod);
   choice.activeKey = choice.dimensions.contains(dimension) ? dimension : choice.dimensions.first().first;
   choice.estimated = ChartPeriod::detectCardPeriod(&choice.shownCard) != chartPeriod && !choice.active().points.isEmpty();
   return choice;

@@ -1,5 +1,6 @@
 #include "widgets/chat/card_data_table.h"
 
+#include "core/text_bound.h"
 #include "theme/ixa_theme.h"
 #include "widgets/chat/table_insight_card.h"
 
@@ -11,6 +12,9 @@ namespace {
 constexpr int kCellPadding = 12;
 constexpr int kHeaderHeight = 34;
 constexpr int kRowHeight = 32;
+// A cell shows at most this many units: the table scrolls sideways, but a word of a hundred
+// thousand letters would cost the window seconds to measure and no one reads it there.
+constexpr qsizetype kShownCellLength = 200;
 
 QFont headerFont() { return IxaTheme::font(12, QFont::Bold); }
 QFont cellFont(bool money) { return IxaTheme::font(12.5, money ? QFont::Bold : QFont::DemiBold); }
@@ -18,6 +22,10 @@ QFont cellFont(bool money) { return IxaTheme::font(12.5, money ? QFont::Bold : Q
 
 CardDataTable::CardDataTable(QStringList columns, QList<QStringList> cells, QWidget* parent)
     : QWidget(parent), _columns(std::move(columns)), _cells(std::move(cells)) {
+  for (QString& name : _columns) name = TextBound::shownStart(name, kShownCellLength);
+  for (QStringList& row : _cells) {
+    for (QString& cell : row) cell = TextBound::shownStart(cell, kShownCellLength);
+  }
   const QFontMetrics header(headerFont());
   const QFontMetrics money(cellFont(true));
   for (int c = 0; c < _columns.size(); ++c) {

@@ -1,6 +1,7 @@
 #pragma once
 // The data table of a table card, painted in one widget: a header row of column names and one row
-// per row map. Its width is the columns' natural width, so a scroll area can move it sideways.
+// per row map. Its width is the columns' natural width, so a scroll area can move it sideways; a
+// long cell shows its start, ending in "…".
 #include <QList>
 #include <QStringList>
 #include <QWidget>

@@ -1,5 +1,6 @@
 #include "widgets/panel/panel_widgets.h"
 
+#include "core/text_bound.h"
 #include "theme/ixa_theme.h"
 #include "widgets/common/sideways_scroll_area.h"
 
@@ -68,6 +69,10 @@ void PanelBox::paintEvent(QPaintEvent*) {
   paintLook(painter, rect(), _look);
 }
 
+namespace {
+constexpr int kWidestHint = 600;
+}  // namespace
+
 ElidedText::ElidedText(const QString& text, const QFont& font, const QColor& color, int maxLines, QWidget* parent)
     : QWidget(parent), _text(text), _color(color), _maxLines(std::max(1, maxLines)) {
   setFont(font);
@@ -84,7 +89,8 @@ QStringList ElidedText::linesFor(int width) const {
   const QFontMetricsF metrics(font());
   QStringList lines;
   if (width <= 0) return lines;
-  QString flat = _text;
+  // No glyph is narrower than a pixel here, so the lines hold at most this much of the text.
+  QString flat = TextBound::shownStart(_text, qsizetype(_maxLines) * width);
   flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
   QTextLayout layout(flat, font());
   layout.beginLayout();
@@ -106,8 +112,8 @@ QStringList ElidedText::linesFor(int width) const {
 
 QSize ElidedText::sizeHint() const {
   const QFontMetrics metrics(font());
-  const int width = metrics.horizontalAdvance(_text.section(QLatin1Char('\n'), 0, 0)) + 2;
-  return {std::min(width, 600), metrics.height() * (_maxLines > 1 ? std::min(_maxLines, 2) : 1)};
+  const int width = metrics.horizontalAdvance(TextBound::shownStart(_text.section(QLatin1Char('\n'), 0, 0), kWidestHint)) + 2;
+  return {std::min(width, kWidestHint), metrics.height() * (_maxLines > 1 ? std::min(_maxLines, 2) : 1)};
 }
 
 QSize ElidedText::minimumSizeHint() const { return {10, QFontMetrics(font()).height()}; }

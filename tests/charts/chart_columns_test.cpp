@@ -1,0 +1,68 @@
+#include "chart_test_support.h"
+#include "widgets/charts/chart_columns.h"
+#include "widgets/charts/chart_panel_state.h"
+
+#include <rapidcheck/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+TEST(ChartColumnsTest, KeepsEachColumnsLowAndHighInOrder) {
+  // Two columns of three points each.
+  const ChartColumns::Series kept =
+      ChartColumns::reduced(texts({"a", "b", "c", "d", "e", "f"}), {5, 9, 1, 4, 4, 4}, 2);
+  EXPECT_EQ(kept.points, (QList<double>{9, 1, 4}));
+  EXPECT_EQ(kept.labels, texts({"b", "c", "d"}));
+}
+
+TEST(ChartColumnsTest, ASeriesThatFitsIsKeptWhole) {
+  const QList<double> points{3, 1, 2, 7};
+  const ChartColumns::Series kept = ChartColumns::reduced(texts({"a", "b", "c", "d"}), points, 2);
+  EXPECT_EQ(kept.points, points);
+  EXPECT_EQ(kept.labels, texts({"a", "b", "c", "d"}));
+}
+
+// Whatever the server sends, the chart gets at most two points a column, in their order, with the
+// series' own lowest and highest among them and each label still beside its point.
+RC_GTEST_PROP(ChartColumnsProperty, AtMostTwoAColumnKeepingTheExtremes, (const std::vector<int>& values)) {
+  const int columns = *rc::gen::inRange(1, 40);
+  QList<double> points;
+  QStringList labels;
+  for (size_t i = 0; i < values.size(); ++i) {
+    points.append(values[i]);
+    labels.append(QString::number(i));
+  }
+  const ChartColumns::Series kept = ChartColumns::reduced(labels, points, columns);
+  RC_ASSERT(kept.points.size() <= std::max<qsizetype>(points.size() > 2 * columns ? 2 * columns : points.size(), 0));
+  RC_ASSERT(kept.labels.size() == kept.points.size());
+  qsizetype previous = -1;
+  for (qsizetype i = 0; i < kept.points.size(); ++i) {
+    const qsizetype at = kept.labels[i].toLongLong();
+    RC_ASSERT(at > previous);
+    RC_ASSERT(kept.points[i] == points[at]);
+    previous = at;
+  }
+  if (!points.isEmpty()) {
+    RC_ASSERT(kept.points.contains(*std::min_element(points.begin(), points.end())));
+    RC_ASSERT(kept.points.contains(*std::max_element(points.begin(), points.end())));
+  }
+}
+
+TEST(ChartColumnsTest, TheShownSeriesOfAHugeCardFitsTheChart) {
+  QList<double> points;
+  QStringList labels;
+  for (int i = 0; i < 100000; ++i) {
+    points.append(i == 77777 ? 1e6 : i % 100);
+    labels.append(QString::number(i));
+  }
+  const InsightCardModel card = chartCard(QStringLiteral("c1"), u("Ventas"), points, labels);
+  ChartPanelState state;
+  state.resetForCard(card);
+  const ChartSeriesChoice shown = state.seriesFor(card, labels, points);
+  EXPECT_LE(shown.active().points.size(), 2 * ChartColumns::kWidest);
+  EXPECT_TRUE(shown.active().points.contains(1e6));
+  EXPECT_EQ(shown.active().labels.size(), shown.active().points.size());
+}
+
+}  // namespace
