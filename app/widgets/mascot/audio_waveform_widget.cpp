@@ -39,7 +39,6 @@ AudioWaveformWidget::AudioWaveformWidget(double width, double height, QWidget* p
   if (width > 0) setFixedWidth(qRound(width));
   else setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setStripHeight(height);
-  _clock.start();
 }
 
 void AudioWaveformWidget::setListening(bool listening) {
@@ -109,6 +108,20 @@ QRect AudioWaveformWidget::calmRows(QSizeF size, double ratio) {
   return QRect(0, first, device.width(), std::max(0, last - first));
 }
 
+double AudioWaveformWidget::calmStepPerFrame(double width) {
+  const double phaseStep = kPi * FrameSchedule::kFrameSec;
+  double step = 0;
+  for (const Wave& wave : kWaves) {
+    if (wave.onlyWhenBusy) continue;
+    const double along = wave.phaseFactor * phaseStep * width / (2 * kPi * wave.cycles);
+    const double across = wave.amplitudeFactor * amplitude(false, false, 0, 0) * wave.phaseFactor * phaseStep;
+    step = std::max({step, along, across});
+  }
+  return step;
+}
+
+double AudioWaveformWidget::phaseAt(quint64 frame) { return double(frame) * FrameSchedule::kFrameSec * kPi; }
+
 QRect AudioWaveformWidget::calmRect() const {
   const double ratio = devicePixelRatioF();
   const QRect rows = calmRows(size(), ratio);
@@ -125,9 +138,9 @@ PooledFrames::Draw AudioWaveformWidget::frameDrawing() {
       drawFrame(target, backdrop, size, a, true, phase);
     };
   }
-  // Calm frames are drawn at the start of their step and kept for the next cycles.
+  // Calm frames are kept for the next cycles.
   _calmFrames.follow(backdrop.cacheKey());
-  return [backdrop, size, step = CalmWaveFrames::step(_phase), rows = calmRows(size, backdrop.devicePixelRatio()),
+  return [backdrop, size, step = _calmStep, rows = calmRows(size, backdrop.devicePixelRatio()),
           kept = &_calmFrames](QImage& target) {
     drawFrame(target, backdrop, size, amplitude(false, false, 0, 0), false, CalmWaveFrames::phaseOf(step));
     kept->keep(step, backdrop.cacheKey(), target, rows);
@@ -146,28 +159,30 @@ void AudioWaveformWidget::showCalmRows(QImage rows, qint64 backdropKey) {
 
 FrameClock::Pace AudioWaveformWidget::tick() {
   _frames.showFinished();
+  const FrameSchedule& schedule = _frameClock->schedule();
+  _phase = phaseAt(schedule.frame());
   if (_listening || _active) {
     _dueCalmRows = QImage();
     _shownCalm = false;
-    _phase = double(_clock.nsecsElapsed()) / 1e9 * kPi;
     _frames.request([this] { return frameDrawing(); });
     return FrameClock::Pace::everyFrame;
   }
-  // At rest the waves move about two pixels at most from one rest frame to the next, so they step on
-  // those only, with the figure's frames: each is made ready on the tick before and shown on the rest
-  // frame. The phase follows the time, so the waves keep their speed.
-  if (_frameClock->isRestFrame() && !_dueCalmRows.isNull()) {
+  // At rest the waves step as often as they must to move under the frames' limit between shown
+  // frames (on every frame, but for a very narrow strip), with the figure's frames: each step is made
+  // ready on the tick before and shown on its frame.
+  const FrameClock::Pace pace = FrameSchedule::paceForMotion(calmStepPerFrame(width()));
+  if (schedule.isFrameOf(pace) && !_dueCalmRows.isNull()) {
     showCalmRows(std::exchange(_dueCalmRows, QImage()), _dueCalmBackdrop);
   }
-  if (!_frameClock->isBeforeRestFrame()) return FrameClock::Pace::restFrames;
-  _phase = double(_clock.nsecsElapsed()) / 1e9 * kPi;
+  if (!schedule.isBeforeFrameOf(pace)) return pace;
+  _calmStep = CalmWaveFrames::stepAt(schedule.nextTickFrame());
   _dueCalmBackdrop = _backdrop.image(this).cacheKey();
-  _dueCalmRows = _calmFrames.find(CalmWaveFrames::step(_phase), _dueCalmBackdrop);
+  _dueCalmRows = _calmFrames.find(_calmStep, _dueCalmBackdrop);
   if (_dueCalmRows.isNull()) {
     _shownCalm = true;
     _frames.request([this] { return frameDrawing(); });
   }
-  return FrameClock::Pace::restFrames;
+  return pace;
 }
 
 void AudioWaveformWidget::paintEvent(QPaintEvent* event) {

@@ -7,7 +7,6 @@
 #include "widgets/common/widget_backdrop.h"
 #include "widgets/mascot/calm_wave_frames.h"
 
-#include <QElapsedTimer>
 #include <QPainterPath>
 #include <QPointer>
 #include <QWidget>
@@ -36,6 +35,11 @@ class AudioWaveformWidget : public QWidget {
                         double phase);
   // The device-pixel rows of a strip of `size` at `ratio` that the calm waves may touch.
   static QRect calmRows(QSizeF size, double ratio);
+  // How far a point of a calm wave moves in one frame of the clock on a strip `width` wide, at
+  // most: along the strip with its crests, or up and down.
+  static double calmStepPerFrame(double width);
+  // The phase (radians) of the waves on the clock's `frame`: 2π every 2 s.
+  static double phaseAt(quint64 frame);
 
   // Memory held by the calm frames kept so far.
   qsizetype keptCalmBytes() const { return _calmFrames.bytes(); }
@@ -65,16 +69,17 @@ class AudioWaveformWidget : public QWidget {
   // Advances 2π every 2 s and never wraps, so the wave drawn at 1.5 × phase moves on smoothly
   // where a 2 s loop would restart.
   double _phase = 0;
+  // The calm step drawn next.
+  int _calmStep = 0;
   std::function<void()> _onTap{};
   QPointer<FrameClock> _frameClock;
-  QElapsedTimer _clock;
   WidgetBackdrop _backdrop;
   CalmWaveFrames _calmFrames;
   // The kept calm rows shown instead of the last pooled frame, and the backdrop they go over;
   // null while the pooled frame is shown.
   QImage _shownCalmRows;
   qint64 _shownCalmBackdrop = 0;
-  // Kept calm rows found on the tick before a rest frame, shown on it; null when none is due.
+  // Kept calm rows found on the tick before the frame they show on, shown on it; null when none is due.
   QImage _dueCalmRows;
   qint64 _dueCalmBackdrop = 0;
   // What is shown outside the calm rows is the backdrop, so a kept frame repaints only its rows.

@@ -10,11 +10,6 @@ namespace {
 constexpr double kStepPhase = 2 * std::numbers::pi / CalmWaveFrames::kSteps;
 }
 
-int CalmWaveFrames::step(double phase) {
-  const int step = int(std::fmod(std::floor(phase / kStepPhase), double(kSteps)));
-  return step < 0 ? step + kSteps : step;
-}
-
 double CalmWaveFrames::phaseOf(int step) { return step * kStepPhase; }
 
 void CalmWaveFrames::follow(qint64 backdropKey) {

@@ -3,7 +3,7 @@
 // cycle are kept the first time each is drawn and shown again on later cycles without drawing.
 // Only the rows the calm waves reach are kept; above and below them the strip is its backdrop.
 // Rows with no translucent pixel are kept without their alpha.
-#include "widgets/common/frame_clock.h"
+#include "core/frame_schedule.h"
 
 #include <QImage>
 #include <QMutex>
@@ -11,15 +11,13 @@
 
 class CalmWaveFrames {
  public:
-  // The waves repeat every 2 s. They show on rest frames only, so a step lasts about a rest frame:
-  // each rest frame shows the next step and the waves move evenly, with one kept frame for each
-  // rest frame of a cycle.
+  // The waves repeat every 2 s, a step a frame of the clock: each frame they show the next step,
+  // so they move evenly, with one kept frame for each frame of a cycle.
   static constexpr int kCycleMs = 2000;
-  static constexpr int kRestFrameMs = FrameClock::kRestEvery * FrameClock::kFrameMs;
-  static constexpr int kSteps = (kCycleMs + kRestFrameMs / 2) / kRestFrameMs;
+  static constexpr int kSteps = kCycleMs / FrameSchedule::kFrameMs;
 
-  // The step a phase (radians, any size) falls in, and the phase a step is drawn at.
-  static int step(double phase);
+  // The step the clock's `frame` shows, and the phase (radians) a step is drawn at.
+  static int stepAt(quint64 frame) { return int(frame % kSteps); }
   static double phaseOf(int step);
 
   // Drops the kept frames when `backdropKey` (the backdrop image's cache key, new whenever the
