@@ -34,14 +34,15 @@ TEST(CalmWaveFramesTest, AKeptFrameOverItsBackdropEqualsAFreshFrameAtItsStep) {
       const double phase = CalmWaveFrames::phaseOf(step);
       AudioWaveformWidget::drawFrame(fresh, backdrop, kStrip, AudioWaveformWidget::amplitude(false, false, 0, 0),
                                      false, phase);
-      kept.keep(step, backdrop.cacheKey(), fresh, rows);
-      // Shown as the view shows it: the kept rows over the backdrop.
-      QImage shown = backdrop.copy();
-      QPainter(&shown).drawImage(QPointF(0, rows.top() / ratio), kept.find(step, backdrop.cacheKey()));
-      ASSERT_EQ(shown, fresh) << "ratio " << ratio << " step " << step;
+      kept.keep(step, backdrop.cacheKey(), AudioWaveformWidget::calmCoverage(kStrip, ratio, phase));
+      // Shown as the view shows it: the kept waves over the backdrop's rows.
+      QImage shown = backdrop.copy(rows);
+      AudioWaveformWidget::blendCalmWaves(shown, 0, kept.find(step, backdrop.cacheKey()));
+      ASSERT_EQ(shown, fresh.copy(rows)) << "ratio " << ratio << " step " << step;
+      ASSERT_EQ(backdrop.copy(0, 0, backdrop.width(), rows.top()), fresh.copy(0, 0, fresh.width(), rows.top()));
     }
-    // Over an opaque backdrop the rows are kept at three bytes a pixel.
-    EXPECT_EQ(kept.bytes(), qsizetype(CalmWaveFrames::kSteps) * rows.height() * ((rows.width() * 3 + 3) / 4 * 4));
+    // A byte a pixel.
+    EXPECT_EQ(kept.bytes(), qsizetype(CalmWaveFrames::kSteps) * rows.height() * ((rows.width() + 3) / 4 * 4));
   }
 }
 
@@ -75,13 +76,12 @@ TEST(CalmWaveFramesTest, BetweenShownFramesTheCalmWavesMoveLittleOrShowOnEveryFr
 
 TEST(CalmWaveFramesTest, ANewBackdropDropsTheKeptFramesAndALateFrameOverTheOldOneIsNotKept) {
   const QImage before = stripedBackdrop(1), after = stripedBackdrop(1);
-  const QRect rows = AudioWaveformWidget::calmRows(kStrip, 1);
   CalmWaveFrames kept;
   kept.follow(before.cacheKey());
-  kept.keep(3, before.cacheKey(), before, rows);
+  kept.keep(3, before.cacheKey(), AudioWaveformWidget::calmCoverage(kStrip, 1, 0));
   ASSERT_FALSE(kept.find(3, before.cacheKey()).isNull());
   EXPECT_TRUE(kept.find(3, after.cacheKey()).isNull());
-  kept.keep(4, before.cacheKey(), before, rows);
+  kept.keep(4, before.cacheKey(), AudioWaveformWidget::calmCoverage(kStrip, 1, 0));
   EXPECT_TRUE(kept.find(4, after.cacheKey()).isNull());
   EXPECT_EQ(kept.bytes(), 0);
 }
@@ -105,7 +105,7 @@ TEST(CalmWaveFramesTest, TheViewShowsANewBackdropAtOnceAndListeningDrawsFreshWav
   ASSERT_TRUE(QTest::qWaitFor([&] { return waveform->keptCalmBytes() > 0; }, kHangBoundMs));
   const double ratio = waveform->devicePixelRatioF();
   const QRect rows = AudioWaveformWidget::calmRows(kStrip, ratio);
-  EXPECT_LE(waveform->keptCalmBytes(), qsizetype(CalmWaveFrames::kSteps) * rows.width() * rows.height() * 4);
+  EXPECT_LE(waveform->keptCalmBytes(), qsizetype(CalmWaveFrames::kSteps) * rows.height() * ((rows.width() + 3) / 4 * 4));
 
   // Inside the calm rows, clear of the waves (they are pinned to the baseline at the ends).
   const QPoint besideWaves(1, int(rows.top() / ratio) + 1);
