@@ -60,11 +60,18 @@ void copyBackdrop(QImage& target, const QImage& backdrop) {
   std::memcpy(target.bits(), backdrop.constBits(), size_t(backdrop.sizeInBytes()));
 }
 
+// Each channel of `pixel` times `alpha` / 255, rounded as `scaled` does; two channels at a time.
+quint32 scaledPixel(quint32 pixel, quint32 alpha) {
+  quint32 redBlue = (pixel & 0xFF00FF) * alpha + 0x7F007F;
+  quint32 alphaGreen = ((pixel >> 8) & 0xFF00FF) * alpha + 0x7F007F;
+  // Dividing by 255 with the rounding of integer division, for values under 255 × 256.
+  redBlue = ((redBlue + ((redBlue >> 8) & 0xFF00FF) + 0x010001) >> 8) & 0xFF00FF;
+  alphaGreen = (alphaGreen + ((alphaGreen >> 8) & 0xFF00FF) + 0x010001) & 0xFF00FF00;
+  return alphaGreen | redBlue;
+}
+
 quint32 over(quint32 below, const CalmInk& ink, int level) {
-  const quint32 left = ink.left[level];
-  quint32 out = ink.pixel[level];
-  for (int shift = 0; shift < 32; shift += 8) out += scaled((below >> shift) & 0xFF, left) << shift;
-  return out;
+  return ink.pixel[level] + scaledPixel(below, ink.left[level]);
 }
 
 }  // namespace
