@@ -7,6 +7,7 @@
 
 #include <QPainter>
 #include <benchmark/benchmark.h>
+#include <cstring>
 #include <numbers>
 
 namespace {
@@ -35,25 +36,25 @@ void waveformFrameDrawn(benchmark::State& state) {
 }
 BENCHMARK(waveformFrameDrawn)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// What a calm frame costs once its step is kept: its rows copied onto the window's picture.
+// What a calm frame costs once its step is kept: its waves blended over the backdrop's rows, and
+// those rows copied onto the window's picture.
 void waveformCalmFrameKept(benchmark::State& state) {
   const QImage behind = backdrop();
   const QRect rows = AudioWaveformWidget::calmRows(kStrip, kDpr);
   CalmWaveFrames kept;
   kept.follow(behind.cacheKey());
-  QImage frame;
-  for (int step = 0; step < CalmWaveFrames::kSteps; ++step) {
-    AudioWaveformWidget::drawFrame(frame, behind, kStrip, AudioWaveformWidget::amplitude(false, false, 0, 0), false,
-                                   CalmWaveFrames::phaseOf(step));
-    kept.keep(step, behind.cacheKey(), frame, rows);
-  }
+  for (int step = 0; step < CalmWaveFrames::kSteps; ++step)
+    kept.keep(step, behind.cacheKey(), AudioWaveformWidget::calmCoverage(kStrip, kDpr, CalmWaveFrames::phaseOf(step)));
+  QImage shown = behind.copy(rows);
   QImage window(1280 * int(kDpr), 800 * int(kDpr), QImage::Format_ARGB32_Premultiplied);
   window.setDevicePixelRatio(kDpr);
   int step = 0;
   for (auto _ : state) {
     QPainter painter(&window);
+    std::memcpy(shown.bits(), behind.constScanLine(rows.top()), size_t(shown.sizeInBytes()));
+    AudioWaveformWidget::blendCalmWaves(shown, 0, kept.find(step, behind.cacheKey()));
     painter.translate(400, 500 + rows.top() / kDpr);
-    paintDevicePixels(painter, kept.find(step, behind.cacheKey()), true);
+    paintDevicePixels(painter, shown, true);
     step = (step + 1) % CalmWaveFrames::kSteps;
   }
   state.counters["kept_bytes"] = double(kept.bytes());

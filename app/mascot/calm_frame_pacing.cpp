@@ -13,6 +13,8 @@ namespace {
 
 using Eyes = OledEyesLayer;
 
+constexpr double kCalmFrameSec = FrameSchedule::kCalmEvery * FrameSchedule::kFrameSec;
+
 // The outline's far points (top, bottom, sides, front and back of the leaf) and the eyes, model units.
 constexpr double kOutline[][3] = {{0, 1.92, 0},      {0, 0.02, 0},     {-0.62, 0.95, 0}, {0.62, 0.95, 0},
                                   {0, 0.95, 0.6},    {0, 0.95, -0.6},  {-0.264, 1.15, 0.54}, {0.264, 1.15, 0.54}};
@@ -69,13 +71,47 @@ bool CalmFramePacing::drawsCalmFrame(const MascotPainterFields& fields, QSizeF c
   // The frame after a left-out one of each kind is one of the next kind, so at rest the figure
   // still steps ten times a second, or five while alone and nearly still.
   switch (frame) {
-    case CalmFrame::calm: _leftOut = mayLeaveOut(fields, canvas, _calmFrameSec, kMaxStep); break;
+    case CalmFrame::calm: _leftOut = mayLeaveOut(fields, canvas, kCalmFrameSec, kMaxStep); break;
     case CalmFrame::rest:
-      _leftOut = isFigureAlone(fields) && mayLeaveOut(fields, canvas, 2 * _calmFrameSec, kStillStep);
+      _leftOut = isFigureAlone(fields) && mayLeaveOut(fields, canvas, 2 * kCalmFrameSec, kStillStep);
       break;
     case CalmFrame::still: _leftOut = false; break;
   }
   return !_leftOut;
+}
+
+bool CalmFramePacing::stepsStayUnder(const MascotPainterFields& fields, QSizeF canvas, int first, int last) const {
+  MascotPainterFields later = fields;
+  for (int frames = first; frames <= last; ++frames) {
+    later.time = fields.time + frames * FrameSchedule::kFrameSec;
+    if (largestStep(*_drawn, later, canvas) >= kMaxStep) return false;
+  }
+  return true;
+}
+
+CalmFramePacing::Tick CalmFramePacing::atRest(const MascotPainterFields& fields, QSizeF canvas,
+                                              const FrameSchedule& schedule) {
+  bool draws = !_drawn;
+  if (schedule.isBeforeCalmFrame()) {
+    const CalmFrame frame = schedule.isBeforeStillFrame() ? CalmFrame::still
+                            : schedule.isBeforeRestFrame() ? CalmFrame::rest
+                                                           : CalmFrame::calm;
+    draws = drawsCalmFrame(fields, canvas, frame) || draws;
+  }
+  // A frame left out is shown with the next tick's, which may come on the next frame.
+  if (!draws && !stepsStayUnder(fields, canvas, 1, 1)) draws = true;
+  if (draws) drew(fields);
+  // Any tick up to the next one at a slower pace may be the next to draw; the one right after a
+  // drawn frame may draw however far the figure moves.
+  const int first = draws ? 2 : 1;
+  Tick tick{draws, Pace::everyFrame};
+  if (stepsStayUnder(fields, canvas, first, schedule.framesTo(Pace::calmFrames))) {
+    tick.pace = Pace::calmFrames;
+    if (restFramesSuffice(fields, canvas) && stepsStayUnder(fields, canvas, first, schedule.framesTo(Pace::restFrames))) {
+      tick.pace = Pace::restFrames;
+    }
+  }
+  return tick;
 }
 
 bool CalmFramePacing::drawsEasingFrame(const MascotPainterFields& next, QSizeF canvas) {
@@ -86,8 +122,8 @@ bool CalmFramePacing::drawsEasingFrame(const MascotPainterFields& next, QSizeF c
 }
 
 bool CalmFramePacing::restFramesSuffice(MascotPainterFields fields, QSizeF canvas) const {
-  fields.time += _calmFrameSec;
-  return mayLeaveOut(fields, canvas, _calmFrameSec, kMaxStep);
+  fields.time += kCalmFrameSec;
+  return mayLeaveOut(fields, canvas, kCalmFrameSec, kMaxStep);
 }
 
 void CalmFramePacing::drew(const MascotPainterFields& fields) {

@@ -1,17 +1,21 @@
 #include "mascot/calm_frame_pacing.h"
 
+#include "mascot/ixa_action_meta.h"
 #include "mascot/mascot_animator.h"
 #include "mascot/mascot_renderer.h"
 
 #include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
 
+#include <algorithm>
+#include <numbers>
 #include <vector>
 
 namespace {
 
 const QSizeF kCanvas = mascotCanvasSize(280, false);
-constexpr double kCalmFrameSec = 0.048;
-using CalmFrame = CalmFramePacing::CalmFrame;
+constexpr double kFrameSec = FrameSchedule::kFrameSec;
+using Pace = FrameSchedule::Pace;
 
 MascotPainterFields at(MascotState state, double time, bool localActionPending = false, bool compact = false) {
   MascotPainterFields fields;
@@ -23,85 +27,115 @@ MascotPainterFields at(MascotState state, double time, bool localActionPending =
   return fields;
 }
 
-// Runs calm frames 48 ms apart from `start` on, a still frame first, each drawn one asked for as
-// the view does, and returns which were drawn.
-std::vector<bool> calmFrames(CalmFramePacing& pacing, const MascotPainterFields& fields, double start, int count) {
-  std::vector<bool> drawn;
-  for (int i = 0; i < count; ++i) {
-    MascotPainterFields frame = fields;
-    frame.time = start + kCalmFrameSec * i;
-    drawn.push_back(pacing.drawsCalmFrame(frame, kCanvas, CalmFramePacing::calmFrameAt(i)));
-    if (drawn.back()) pacing.drew(frame);
+struct Drawn {
+  quint64 frame;
+  MascotPainterFields fields;
+};
+
+// Follows a figure at rest from `start` on for `frames` frames of the clock: each tick's time is its
+// frame's, the clock ticks at the slowest pace the figure and `others(tick)` (the window's other
+// listeners) allow, and `wakes(tick)` says whether input hurries the clock after that tick.
+template <typename Others, typename Wakes>
+std::vector<Drawn> follow(MascotPainterFields fields, QSizeF canvas, double start, quint64 frames, Others others,
+                          Wakes wakes) {
+  CalmFramePacing pacing;
+  FrameSchedule schedule;
+  std::vector<Drawn> drawn;
+  for (int tick = 0; schedule.frame() < frames; ++tick) {
+    schedule.tick();
+    fields.time = start + double(schedule.frame()) * kFrameSec;
+    const CalmFramePacing::Tick paced = pacing.atRest(fields, canvas, schedule);
+    if (paced.draws) drawn.push_back({schedule.frame(), fields});
+    schedule.told(std::min(paced.pace, others(tick)));
+    if (wakes(tick)) schedule.hurry();
   }
   return drawn;
 }
 
+std::vector<Drawn> alone(const MascotPainterFields& fields, double start, quint64 frames) {
+  return follow(fields, kCanvas, start, frames, [](int) { return Pace::restFrames; }, [](int) { return false; });
+}
+
+// Frames from each drawn frame to the next.
+std::vector<int> gaps(const std::vector<Drawn>& drawn) {
+  std::vector<int> between;
+  for (size_t i = 1; i < drawn.size(); ++i) between.push_back(int(drawn[i].frame - drawn[i - 1].frame));
+  return between;
+}
+
 }  // namespace
 
-TEST(CalmFramePacingTest, ASlowFigureDrawsEveryOtherCalmFrameAndAFastOneEachOne) {
-  const std::vector<bool> every(5, true), everyOther{true, false, true, false, true},
-      stillOnly{true, false, false, false, true};
+// A figure that moves little between the clock's rest frames draws on those only, or on still frames
+// while alone with nothing moving around it; one that moves further, on every frame.
+TEST(CalmFramePacingTest, TheFigureDrawsAsOftenAsItsMotionNeeds) {
   struct Case {
     const char* name;
     MascotPainterFields fields;
     double start;
-    std::vector<bool> drawn;
+    // Frames between drawn frames once the first few are drawn.
+    int gap;
   };
   constexpr bool kPending = true, kAlone = true;
-  // The eyes close from 6.46 s on (the blink of the idle loop), and are open before.
   const Case cases[] = {
-      {"idle, eyes open", at(MascotState::idle, 0), 1.0, everyOther},
-      {"idle, blinking", at(MascotState::idle, 0), 6.48, every},
-      {"idle, a blink starting after a left-out frame", at(MascotState::idle, 0), 6.37, {true, false, true, true, true}},
-      {"hidden in the leaf", at(MascotState::hiding, 0), 1.0, everyOther},
-      {"a bouncing reaction", at(MascotState::christmas, 0), 1.0, every},
-      {"a slow reaction", at(MascotState::reading, 0), 1.0, everyOther},
-      {"a slow reaction whose eyes widen slowly", at(MascotState::music, 0), 1.5, everyOther},
-      {"sleeping", at(MascotState::sleeping, 0), 1.0, everyOther},
-      {"a local action pending", at(MascotState::idle, 0, kPending), 1.0, every},
-      // With no stage, a figure that barely moves draws on still frames only, unless a prop moves with it.
-      {"alone, idle, eyes open", at(MascotState::idle, 0, false, kAlone), 1.0, stillOnly},
-      {"alone, hidden in the leaf", at(MascotState::hiding, 0, false, kAlone), 1.0, stillOnly},
-      {"alone, blinking", at(MascotState::idle, 0, false, kAlone), 6.48, every},
-      {"alone, a blink starting after a left-out frame", at(MascotState::idle, 0, false, kAlone), 6.32,
-       {true, false, true, true, true}},
-      {"alone, holding a prop", at(MascotState::reading, 0, false, kAlone), 1.0, everyOther},
-      {"alone, before a scene", at(MascotState::meditating, 0, false, kAlone), 1.0, everyOther},
-      {"alone, a local action pending", at(MascotState::idle, 0, kPending, kAlone), 1.0, every},
+      {"idle, eyes open", at(MascotState::idle, 0), 1.0, FrameSchedule::kRestEvery},
+      {"hidden in the leaf", at(MascotState::hiding, 0), 1.0, FrameSchedule::kRestEvery},
+      {"a slow reaction", at(MascotState::reading, 0), 1.0, FrameSchedule::kRestEvery},
+      {"sleeping", at(MascotState::sleeping, 0), 1.0, FrameSchedule::kRestEvery},
+      {"a local action pending", at(MascotState::idle, 0, kPending), 1.0, FrameSchedule::kCalmEvery},
+      {"alone, idle, eyes open", at(MascotState::idle, 0, false, kAlone), 1.0, FrameSchedule::kStillEvery},
+      {"alone, hidden in the leaf", at(MascotState::hiding, 0, false, kAlone), 1.0, FrameSchedule::kStillEvery},
+      {"alone, holding a prop", at(MascotState::reading, 0, false, kAlone), 1.0, FrameSchedule::kRestEvery},
+      {"alone, before a scene", at(MascotState::meditating, 0, false, kAlone), 1.0, FrameSchedule::kRestEvery},
+      {"a fast turn", at(MascotState::turbo360, 0), 1.0, 1},
+      {"a scan", at(MascotState::scan360, 0), 1.0, 1},
   };
   for (const Case& c : cases) {
-    CalmFramePacing pacing(kCalmFrameSec);
-    // The first calm frame of a view is always drawn.
-    EXPECT_EQ(calmFrames(pacing, c.fields, c.start, 5), c.drawn) << c.name;
-    // Drawn for a rest frame, a frame tells ahead whether the calm frame after it will be left out,
-    // so the clock may sleep to the next rest frame.
-    CalmFramePacing ahead(kCalmFrameSec);
-    MascotPainterFields fields = c.fields;
-    fields.time = c.start;
-    ahead.drew(fields);
-    EXPECT_EQ(ahead.restFramesSuffice(fields, kCanvas), !c.drawn[1]) << c.name;
+    const std::vector<int> between = gaps(alone(c.fields, c.start, 40));
+    ASSERT_GT(between.size(), 2u) << c.name;
+    EXPECT_EQ(std::vector<int>(between.begin() + 2, between.end()), std::vector<int>(between.size() - 2, c.gap))
+        << c.name;
   }
-  EXPECT_FALSE(CalmFramePacing(kCalmFrameSec).restFramesSuffice(at(MascotState::idle, 1.0), kCanvas)) << "none drawn yet";
 }
 
-TEST(CalmFramePacingTest, AFrameAskedForOtherwiseCountsAsDrawn) {
-  CalmFramePacing pacing(kCalmFrameSec);
-  pacing.drew(at(MascotState::idle, 1.0));
-  EXPECT_FALSE(pacing.drawsCalmFrame(at(MascotState::idle, 1.048), kCanvas, CalmFrame::calm));
-  // Long after the last frame drawn, the figure has moved too far to leave one out.
-  CalmFramePacing later = pacing;
-  EXPECT_TRUE(later.drawsCalmFrame(at(MascotState::idle, 1.7), kCanvas, CalmFrame::calm));
-  // A state change or an eased motion drew one just before.
-  pacing.drew(at(MascotState::idle, 1.65));
-  EXPECT_FALSE(pacing.drawsCalmFrame(at(MascotState::idle, 1.7), kCanvas, CalmFrame::calm));
+// The eyes close fast in a blink: drawn on every frame meanwhile, on rest frames before and after.
+TEST(CalmFramePacingTest, ABlinkIsDrawnOnEveryFrame) {
+  const std::vector<int> between = gaps(alone(at(MascotState::idle, 0), 6.2, 40));
+  EXPECT_NE(std::find(between.begin(), between.end(), 1), between.end());
+  // The first frame is drawn at once, the next on a rest frame.
+  ASSERT_GT(between.size(), 2u);
+  EXPECT_EQ(between[1], FrameSchedule::kRestEvery);
+  EXPECT_EQ(between.back(), FrameSchedule::kRestEvery);
 }
 
-TEST(CalmFramePacingTest, AStillFrameIsDrawnHoweverSlowTheFigure) {
-  CalmFramePacing pacing(kCalmFrameSec);
-  for (int i = 0; i < 4; ++i) {
-    const double time = 1.0 + 4 * kCalmFrameSec * i;
-    EXPECT_TRUE(pacing.drawsCalmFrame(at(MascotState::sleeping, time, false, true), kCanvas, CalmFrame::still)) << i;
-    pacing.drew(at(MascotState::sleeping, time));
+// Whatever the figure shows, its pose and the time, and whatever the window's other views and input
+// ask of the clock: between two drawn frames the figure moves at most two pixels at its desktop
+// size, or no frame was left out between them.
+RC_GTEST_PROP(CalmFramePacingProperty, BetweenDrawnFramesTheFigureMovesLittleOrNoFrameIsLeftOut, ()) {
+  const auto state = MascotState(*rc::gen::inRange(0, kMascotStateCount));
+  MascotPainterFields fields = at(state, 0, *rc::gen::weightedElement<bool>({{1, true}, {4, false}}),
+                                  *rc::gen::arbitrary<bool>());
+  if (*rc::gen::arbitrary<bool>()) {
+    // Turned round on the own sheet.
+    fields.yaw = std::numbers::pi;
+    fields.pitch = 0.06;
+  }
+  fields.leafClosing = *rc::gen::oneOf(rc::gen::just(getIxaActionMeta(state).leafClosing),
+                                       rc::gen::map(rc::gen::inRange(0, 101), [](int p) { return p / 100.0; }));
+  const double start = *rc::gen::inRange(0, 60'000) / 1000.0;
+  constexpr int kTicks = 90;
+  const auto others = *rc::gen::container<std::vector<Pace>>(
+      kTicks, rc::gen::element(Pace::everyFrame, Pace::calmFrames, Pace::restFrames));
+  const auto wakes = *rc::gen::container<std::vector<bool>>(kTicks, rc::gen::weightedElement<bool>({{1, true}, {9, false}}));
+  const QSizeF canvas = mascotCanvasSize(280, fields.compact);
+
+  const std::vector<Drawn> drawn = follow(
+      fields, canvas, start, kTicks, [&](int tick) { return others[size_t(tick)]; },
+      [&](int tick) { return wakes[size_t(tick)]; });
+  RC_ASSERT(!drawn.empty());
+  for (size_t i = 1; i < drawn.size(); ++i) {
+    if (drawn[i].frame - drawn[i - 1].frame == 1) continue;
+    const double step = CalmFramePacing::largestStep(drawn[i - 1].fields, drawn[i].fields, canvas);
+    RC_ASSERT(step <= CalmFramePacing::kMaxStep);
   }
 }
 
@@ -134,7 +168,7 @@ TEST(CalmFramePacingTest, ASettlingSpringSkipsATickOnlyWhereItMovesLittleInTwo) 
     double time = 1.0;
     while (!animator.isSettled()) animator.tick(time += kTick, kNowMs, {});
     animator.setInputs(MascotAnimatorInputs{to});
-    CalmFramePacing pacing(kCalmFrameSec);
+    CalmFramePacing pacing;
     pacing.drew(fieldsOf(animator));
     MascotPainterFields shown = fieldsOf(animator);
     int ticks = 0, leftOut = 0;

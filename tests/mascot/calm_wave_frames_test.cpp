@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
 #include <numbers>
 
 namespace {
@@ -32,46 +34,54 @@ TEST(CalmWaveFramesTest, AKeptFrameOverItsBackdropEqualsAFreshFrameAtItsStep) {
       const double phase = CalmWaveFrames::phaseOf(step);
       AudioWaveformWidget::drawFrame(fresh, backdrop, kStrip, AudioWaveformWidget::amplitude(false, false, 0, 0),
                                      false, phase);
-      kept.keep(step, backdrop.cacheKey(), fresh, rows);
-      // Shown as the view shows it: the kept rows over the backdrop.
-      QImage shown = backdrop.copy();
-      QPainter(&shown).drawImage(QPointF(0, rows.top() / ratio), kept.find(step, backdrop.cacheKey()));
-      ASSERT_EQ(shown, fresh) << "ratio " << ratio << " step " << step;
+      kept.keep(step, backdrop.cacheKey(), AudioWaveformWidget::calmCoverage(kStrip, ratio, phase));
+      // Shown as the view shows it: the kept waves over the backdrop's rows.
+      QImage shown = backdrop.copy(rows);
+      AudioWaveformWidget::blendCalmWaves(shown, 0, kept.find(step, backdrop.cacheKey()));
+      ASSERT_EQ(shown, fresh.copy(rows)) << "ratio " << ratio << " step " << step;
+      ASSERT_EQ(backdrop.copy(0, 0, backdrop.width(), rows.top()), fresh.copy(0, 0, fresh.width(), rows.top()));
     }
-    // Over an opaque backdrop the rows are kept at three bytes a pixel.
-    EXPECT_EQ(kept.bytes(), qsizetype(CalmWaveFrames::kSteps) * rows.height() * ((rows.width() * 3 + 3) / 4 * 4));
+    // A byte a pixel.
+    EXPECT_EQ(kept.bytes(), qsizetype(CalmWaveFrames::kSteps) * rows.height() * ((rows.width() + 3) / 4 * 4));
   }
-  // The step comes from a phase that never wraps.
-  EXPECT_EQ(CalmWaveFrames::step(CalmWaveFrames::phaseOf(CalmWaveFrames::kSteps - 1) + 1e-6), CalmWaveFrames::kSteps - 1);
-  EXPECT_EQ(CalmWaveFrames::step(1000 * 2 * std::numbers::pi + CalmWaveFrames::phaseOf(5) + 1e-6), 5);
 }
 
-// The calm waves show on rest frames, their phase following the time: each rest frame shows the
-// step after the one before, so the waves move evenly; now and then, as the rest frames drift
-// against the steps, one step is passed over.
-TEST(CalmWaveFramesTest, EachRestFrameShowsTheNextStep) {
-  const double restFrameSec = FrameClock::kRestEvery * FrameClock::kFrameMs / 1000.0;
-  int last = CalmWaveFrames::step(0.01);
-  int passedOver = 0;
-  for (int frame = 1; frame <= 1000; ++frame) {
-    const int step = CalmWaveFrames::step(frame * restFrameSec * std::numbers::pi + 0.01);
-    const int advance = (step - last + CalmWaveFrames::kSteps) % CalmWaveFrames::kSteps;
-    ASSERT_TRUE(advance == 1 || advance == 2) << "rest frame " << frame << " advances " << advance;
-    passedOver += advance - 1;
-    last = step;
+// The calm waves show a step on each frame of their pace, the pace their motion needs: from one
+// shown frame to the next the crests travel at most two pixels along the desktop's strip or a
+// narrower one, and on any strip either that holds or they show on every frame.
+TEST(CalmWaveFramesTest, BetweenShownFramesTheCalmWavesMoveLittleOrShowOnEveryFrame) {
+  // The calm waves' cycles across the strip.
+  constexpr double kCycles[] = {2.2, 2.6};
+  constexpr double kTwoPi = 2 * std::numbers::pi;
+  for (const double width : {16.0, 120.0, 240.0, 360.0, 1200.0}) {
+    const FrameSchedule::Pace pace = FrameSchedule::paceForMotion(AudioWaveformWidget::calmStepPerFrame(width));
+    const int every = FrameSchedule::framesPer(pace);
+    double farthest = 0;
+    for (quint64 frame = 1000; frame < 1000 + 3 * CalmWaveFrames::kSteps; frame += quint64(every)) {
+      const double from = CalmWaveFrames::phaseOf(CalmWaveFrames::stepAt(frame));
+      const double to = CalmWaveFrames::phaseOf(CalmWaveFrames::stepAt(frame + quint64(every)));
+      const double turned = std::fmod(to - from + kTwoPi, kTwoPi);
+      // The steps follow the clock's phase.
+      ASSERT_NEAR(turned, std::fmod(AudioWaveformWidget::phaseAt(frame + quint64(every)) -
+                                        AudioWaveformWidget::phaseAt(frame), kTwoPi), 1e-9);
+      for (const double cycles : kCycles) farthest = std::max(farthest, turned * width / (kTwoPi * cycles));
+    }
+    if (width <= 360) {
+      EXPECT_LE(farthest, FrameSchedule::kMaxStep) << width;
+    }
+    EXPECT_TRUE(farthest <= FrameSchedule::kMaxStep || pace == FrameSchedule::Pace::everyFrame) << width;
   }
-  EXPECT_LE(passedOver, 10);
+  EXPECT_EQ(FrameSchedule::paceForMotion(AudioWaveformWidget::calmStepPerFrame(360)), FrameSchedule::Pace::everyFrame);
 }
 
 TEST(CalmWaveFramesTest, ANewBackdropDropsTheKeptFramesAndALateFrameOverTheOldOneIsNotKept) {
   const QImage before = stripedBackdrop(1), after = stripedBackdrop(1);
-  const QRect rows = AudioWaveformWidget::calmRows(kStrip, 1);
   CalmWaveFrames kept;
   kept.follow(before.cacheKey());
-  kept.keep(3, before.cacheKey(), before, rows);
+  kept.keep(3, before.cacheKey(), AudioWaveformWidget::calmCoverage(kStrip, 1, 0));
   ASSERT_FALSE(kept.find(3, before.cacheKey()).isNull());
   EXPECT_TRUE(kept.find(3, after.cacheKey()).isNull());
-  kept.keep(4, before.cacheKey(), before, rows);
+  kept.keep(4, before.cacheKey(), AudioWaveformWidget::calmCoverage(kStrip, 1, 0));
   EXPECT_TRUE(kept.find(4, after.cacheKey()).isNull());
   EXPECT_EQ(kept.bytes(), 0);
 }
@@ -95,7 +105,7 @@ TEST(CalmWaveFramesTest, TheViewShowsANewBackdropAtOnceAndListeningDrawsFreshWav
   ASSERT_TRUE(QTest::qWaitFor([&] { return waveform->keptCalmBytes() > 0; }, kHangBoundMs));
   const double ratio = waveform->devicePixelRatioF();
   const QRect rows = AudioWaveformWidget::calmRows(kStrip, ratio);
-  EXPECT_LE(waveform->keptCalmBytes(), qsizetype(CalmWaveFrames::kSteps) * rows.width() * rows.height() * 4);
+  EXPECT_LE(waveform->keptCalmBytes(), qsizetype(CalmWaveFrames::kSteps) * rows.height() * ((rows.width() + 3) / 4 * 4));
 
   // Inside the calm rows, clear of the waves (they are pinned to the baseline at the ends).
   const QPoint besideWaves(1, int(rows.top() / ratio) + 1);

@@ -125,7 +125,9 @@ TEST(MascotViewTest, FramesRepaintNeitherThePageBehindNorItsOtherWidgetsAndShare
   EXPECT_FALSE(clock->isAttached(waveform));
 }
 
-TEST(MascotViewTest, AtRestTheFigureAndTheWavesDrawOnlyOnTheClocksRestFrames) {
+// At rest the figure moves little between the clock's rest frames and draws on those only; the
+// waves' crests travel over a pixel a frame and step on every frame.
+TEST(MascotViewTest, AtRestTheFigureDrawsOnTheClocksRestFramesAndTheWavesOnEveryFrame) {
   QWidget window;
   auto* mascot = new IxaMascotWidget(MascotState::idle, 120, &window);
   auto* waveform = new AudioWaveformWidget(240, 48, &window);
@@ -140,24 +142,20 @@ TEST(MascotViewTest, AtRestTheFigureAndTheWavesDrawOnlyOnTheClocksRestFrames) {
   mascot->installEventFilter(&figure);
   waveform->installEventFilter(&waves);
   ASSERT_TRUE(clock.countTicks(24));
-  // Both move slowly enough for every other calm frame. A frame asked for before the last rest
-  // frame may still be drawn.
+  // A frame asked for before the last tick may still be shown.
   EXPECT_LE(figure.paints, clock.restFrames + 1);
-  EXPECT_LE(waves.paints, clock.restFrames + 1);
   EXPECT_GT(figure.paints, 0);
-  EXPECT_GT(waves.paints, 0);
+  EXPECT_GE(waves.paints, clock.ticks - 2);
 }
 
-// At rest the figure and the waves need the rest frames only: the clock sleeps from one to the next.
+// A figure at rest alone in its window needs the rest frames only: the clock sleeps from one to the next.
 TEST(MascotViewTest, AtRestTheClockSleepsFromOneRestFrameToTheNext) {
   QWidget window;
-  new IxaMascotWidget(MascotState::idle, 120, &window);
-  auto* waveform = new AudioWaveformWidget(240, 48, &window);
-  waveform->move(0, 160);
-  window.resize(260, 220);
+  auto* mascot = new IxaMascotWidget(MascotState::idle, 120, &window);
+  window.resize(160, 160);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  FrameClock* clock = FrameClock::of(waveform);
+  FrameClock* clock = FrameClock::of(mascot);
   QObject probe;
   std::vector<int> sleeps;
   clock->attach(&probe, [&] {
@@ -167,7 +165,7 @@ TEST(MascotViewTest, AtRestTheClockSleepsFromOneRestFrameToTheNext) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return sleeps.size() >= 12; }, kHangBoundMs));
   clock->detach(&probe);
   // After the first few, which follow the first frames; now and then the figure's turn or a blink
-  // asks for a calm frame between.
+  // asks for more frames between.
   EXPECT_GE(std::count(sleeps.begin() + 4, sleeps.end(), FrameClock::kRestEvery), 4);
 }
 

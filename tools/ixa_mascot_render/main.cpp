@@ -4,10 +4,10 @@
 // per frame; the PNG is the last frame.
 // With --window S it shows the live mascot view in a window for S seconds (--minimized to
 // minimise it once shown) and prints the share of one core the process used meanwhile.
-// With --pacing S it follows every state at rest for S seconds of the clock's calm frames, as the
-// live view paces them, and prints per state the frames drawn a second, how far the figure's
-// outline or an eyelid moves from one rest frame to the next (canvas pixels, median and 90th
-// percentile) and the share of the calm frames between rest frames that were drawn.
+// With --pacing S it follows every state at rest for S seconds of the clock's frames, as the live
+// view paces them, and prints per state the frames drawn a second, how far the figure's outline or
+// an eyelid moves from one drawn frame to the next (canvas pixels, median, 90th percentile and
+// most) and how many of the steps over two pixels left frames out between.
 // With --compare OLD, --out names a folder of renders to compare with the same pictures in OLD: per
 // picture the pixels that differ, by how much at most (on and off edges) and the PSNR.
 #include "../picture_difference.h"
@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QTextStream>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -60,37 +61,44 @@ int measureWindow(QApplication& app, MascotState state, double size, double seco
   return 0;
 }
 
-// Calm frames 48 ms apart from one second on, a still frame first, paced as the live view does
-// (in the overlay form with --compact).
+// Ticks from one second on as the live view's clock gives them to a figure at rest alone in its
+// window (in the overlay form with --compact), paced as the view paces them.
 void printPacing(double size, double seconds, bool compact) {
-  constexpr double kCalmSec = FrameClock::kCalmFrameSec;
   const QSizeF canvas = mascotCanvasSize(size, compact);
   QTextStream out(stdout);
-  out << "state            drawn/s  rest step px (median, 90th)  kept between rest frames\n";
+  out << "state            drawn/s  step between drawn frames px (median, 90th, most)  over 2 px with frames between\n";
   for (int i = 0; i < kMascotStateCount; ++i) {
     MascotPainterFields fields;
     fields.state = MascotState(i);
     fields.pitch = 0.08;
     fields.compact = compact;
-    CalmFramePacing pacing(kCalmSec);
-    int drawn = 0, kept = 0;
-    std::vector<double> restSteps;
-    const int count = int(seconds / kCalmSec);
-    for (int k = 0; k < count; ++k) {
-      fields.time = 1.0 + k * kCalmSec;
-      restSteps.push_back(CalmFramePacing::largestStep(fields, canvas, fields.time, fields.time + 2 * kCalmSec));
-      if (!pacing.drawsCalmFrame(fields, canvas, CalmFramePacing::calmFrameAt(k))) continue;
-      if (k % 2 == 1) ++kept;
-      pacing.drew(fields);
+    CalmFramePacing pacing;
+    FrameSchedule schedule;
+    std::optional<MascotPainterFields> last;
+    quint64 lastFrame = 0;
+    int drawn = 0, farApart = 0;
+    std::vector<double> steps;
+    const auto frames = quint64(seconds / FrameSchedule::kFrameSec);
+    while (schedule.frame() < frames) {
+      schedule.tick();
+      fields.time = 1.0 + double(schedule.frame()) * FrameSchedule::kFrameSec;
+      const CalmFramePacing::Tick tick = pacing.atRest(fields, canvas, schedule);
+      schedule.told(tick.pace);
+      if (!tick.draws) continue;
       ++drawn;
+      if (last) {
+        steps.push_back(CalmFramePacing::largestStep(*last, fields, canvas));
+        if (steps.back() > CalmFramePacing::kMaxStep && schedule.frame() - lastFrame > 1) ++farApart;
+      }
+      last = fields;
+      lastFrame = schedule.frame();
     }
-    std::sort(restSteps.begin(), restSteps.end());
-    const QString steps = NumberText::fixed(restSteps[restSteps.size() / 2], 2) + QStringLiteral(", ") +
-                          NumberText::fixed(restSteps[restSteps.size() * 9 / 10], 2);
+    std::sort(steps.begin(), steps.end());
+    const QString spread = NumberText::fixed(steps[steps.size() / 2], 2) + QStringLiteral(", ") +
+                           NumberText::fixed(steps[steps.size() * 9 / 10], 2) + QStringLiteral(", ") +
+                           NumberText::fixed(steps.back(), 2);
     out << mascotStateName(fields.state).leftJustified(16) << " " << NumberText::fixed(drawn / seconds, 1).rightJustified(7)
-        << "  " << steps.rightJustified(27) << "  "
-        << (NumberText::fixed(100.0 * kept / std::max(1, count / 2), 0) + QStringLiteral(" %")).rightJustified(24)
-        << "\n";
+        << "  " << spread.rightJustified(49) << "  " << QString::number(farApart).rightJustified(30) << "\n";
   }
 }
 

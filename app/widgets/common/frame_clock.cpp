@@ -78,8 +78,7 @@ bool FrameClock::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FrameClock::tick() {
-  _frame += quint64(_framesToNext);
-  _framesElapsed = _framesToNext;
+  _schedule.tick();
   ++_ticksRunning;
   // Runs the callbacks from a copy, as a callback may attach or detach; a nested tick (a callback
   // running the event loop) finds the kept vector taken and makes its own.
@@ -92,44 +91,29 @@ void FrameClock::tick() {
   ticking.clear();
   _ticking = std::move(ticking);
   --_ticksRunning;
-  // The frames no listener needs would only wake the thread. A slower pace starts after the tick
-  // the listeners were told of, as they asked for their frames for it; after a tick per frame none
-  // waits for a particular one.
-  int frames = framesTo(pace);
-  if (_pace != Pace::everyFrame) frames = std::min(frames, framesTo(_pace));
-  _pace = pace;
-  tickAfter(frames);
+  // The frames no listener needs would only wake the thread.
+  _schedule.told(pace);
+  followSchedule();
 }
 
-int FrameClock::framesTo(Pace pace) const {
-  switch (pace) {
-    case Pace::everyFrame: return 1;
-    case Pace::calmFrames: return kCalmEvery - int(_frame % kCalmEvery);
-    case Pace::restFrames: return kRestEvery - int(_frame % kRestEvery);
-  }
-  return 1;
-}
-
-void FrameClock::tickAfter(int frames) {
-  if (frames == _framesToNext && _timer.interval() == frames * kFrameMs) return;
-  _framesToNext = frames;
+void FrameClock::followSchedule() {
+  const int interval = _schedule.framesToNext() * kFrameMs;
   // Restarts a running timer from now.
-  _timer.setInterval(frames * kFrameMs);
+  if (_timer.interval() != interval) _timer.setInterval(interval);
 }
 
 void FrameClock::wake() {
   // A tick in progress decides the next one from what its listeners report.
-  if (_ticksRunning > 0 || _pace == Pace::everyFrame) return;
-  _pace = Pace::everyFrame;
-  tickAfter(1);
+  if (_ticksRunning > 0 || !_schedule.hurry()) return;
+  followSchedule();
 }
 
 void FrameClock::updateTimer() {
   const bool shown = !_listeners.empty() && windowInSight(_window);
   if (shown && !_timer.isActive()) {
     // Back in sight: the listeners report afresh.
-    _pace = Pace::everyFrame;
-    tickAfter(1);
+    _schedule.hurry();
+    followSchedule();
     _timer.start();
   }
   if (!shown) _timer.stop();

@@ -2,6 +2,8 @@
 // One frame clock per window: everything that animates in a window steps on the same tick, so the
 // window repaints once per frame instead of once per animation. It runs while a listener is
 // attached and the window is shown and not minimised.
+#include "core/frame_schedule.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -14,10 +16,8 @@ class FrameClock : public QObject {
   Q_OBJECT
 
  public:
-  static constexpr int kFrameMs = 16;
-  // What a listener needs until its next tick, from most to least: a tick on every frame
-  // (something eases), on the calm frames, or on the rest frames only.
-  enum class Pace { everyFrame, calmFrames, restFrames };
+  static constexpr int kFrameMs = FrameSchedule::kFrameMs;
+  using Pace = FrameSchedule::Pace;
 
   // The clock of `widget`'s window, made on first use; it lives as long as that window.
   static FrameClock* of(QWidget* widget);
@@ -37,28 +37,23 @@ class FrameClock : public QObject {
   void detach(QObject* listener);
   bool isAttached(const QObject* listener) const;
   bool isRunning() const { return _timer.isActive(); }
-  // Views at rest draw on every third frame only (about 20 a second): their slow loops move less
-  // than a pixel between such frames. All of them draw on the same ticks, so the window repaints
-  // once for them all. The clock sleeps through the frames that no listener's pace needs.
-  static constexpr int kCalmEvery = 3;
-  // Every other calm frame is a rest frame (about 10 a second). Views at rest whose motion allows
-  // half the calm rate draw on these only, all on the same ones, so the window repaints once for
-  // them all instead of once on each calm frame.
-  static constexpr int kRestEvery = 2 * kCalmEvery;
-  // Every other rest frame is a still frame (about 5 a second), for a figure alone that barely moves.
-  static constexpr int kStillEvery = 2 * kRestEvery;
-  static constexpr double kCalmFrameSec = kCalmEvery * kFrameMs / 1000.0;
-  bool isCalmFrame() const { return _frame % kCalmEvery == 0; }
-  bool isRestFrame() const { return _frame % kRestEvery == 0; }
-  // Whether the next tick, at the pace the listeners last told, comes on a calm (a rest) frame. A
-  // view drawn on the pool asks for its frame then, so the frame shows on that tick with the views
-  // that show a picture they keep, in the same repaint.
-  bool isBeforeCalmFrame() const { return nextTickFrame() % kCalmEvery == 0; }
-  bool isBeforeRestFrame() const { return nextTickFrame() % kRestEvery == 0; }
-  bool isBeforeStillFrame() const { return nextTickFrame() % kStillEvery == 0; }
+  // Views at rest draw on calm frames (about 20 a second), rest frames (10) or still frames (5)
+  // where what they show moves little enough between them. All of them draw on the same ticks, so
+  // the window repaints once for them all. The clock sleeps through the frames that no listener's
+  // pace needs.
+  static constexpr int kCalmEvery = FrameSchedule::kCalmEvery;
+  static constexpr int kRestEvery = FrameSchedule::kRestEvery;
+  static constexpr int kStillEvery = FrameSchedule::kStillEvery;
+  // Which frame this tick stands for, and where the next one comes.
+  const FrameSchedule& schedule() const { return _schedule; }
+  bool isCalmFrame() const { return _schedule.isCalmFrame(); }
+  bool isRestFrame() const { return _schedule.isRestFrame(); }
+  bool isBeforeCalmFrame() const { return _schedule.isBeforeCalmFrame(); }
+  bool isBeforeRestFrame() const { return _schedule.isBeforeRestFrame(); }
+  bool isBeforeStillFrame() const { return _schedule.isBeforeStillFrame(); }
   // How many frames this tick stands for: more than one after the clock slept through some, so
   // that motions stepped per frame can take every step.
-  int framesElapsed() const { return _framesElapsed; }
+  int framesElapsed() const { return _schedule.framesElapsed(); }
   // Something just asked a calm view to move: a sleeping clock ticks again after one frame.
   void wake();
   // The same for every window's clock, for input that reaches views through the whole application.
@@ -72,27 +67,19 @@ class FrameClock : public QObject {
   explicit FrameClock(QWidget* window);
   void tick();
   void updateTimer();
+  // The timer follows the schedule's next tick.
+  void followSchedule();
 
   struct Listener {
     QPointer<QObject> object;
     std::function<Pace()> onFrame;
   };
-  // Ticks after `frames` frames from now on.
-  void tickAfter(int frames);
-  // Frames from this tick's to the next one at `pace`.
-  int framesTo(Pace pace) const;
-  quint64 nextTickFrame() const { return _frame + quint64(framesTo(_pace)); }
   QWidget* _window;
   QTimer _timer;
   std::vector<Listener> _listeners;
   // The listeners of the tick being run: a callback may attach or detach. Kept between ticks so a
   // tick allocates nothing.
   std::vector<Listener> _ticking;
-  quint64 _frame = 0;
-  int _framesElapsed = 1;
-  // Frames from the last tick to the next one.
-  int _framesToNext = 1;
-  // The pace the listeners told on the last tick; every frame after a wake.
-  Pace _pace = Pace::everyFrame;
+  FrameSchedule _schedule;
   int _ticksRunning = 0;
 };

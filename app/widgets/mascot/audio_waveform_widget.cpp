@@ -26,20 +26,66 @@ constexpr Wave kWaves[] = {
     {0xFF00E5FF, 0.9, 1.15, 2.6, 3 * kPi / 4, 1, 3.5, false},
     {0xFF6EFAFF, 0.6, 0.5, 3.4, 0, 1.5, 1.8, true},
 };
+// The calm waves are the first two, kept as a coverage each.
+static_assert(!kWaves[0].onlyWhenBusy && !kWaves[1].onlyWhenBusy && kWaves[2].onlyWhenBusy);
+constexpr int kCalmWaves = 2;
+constexpr int kCoverageLevels = 15;
+
+QPen wavePen(const QColor& colour, const Wave& wave) {
+  return QPen(colour, wave.strokeWidth, Qt::SolidLine, Qt::RoundCap);
+}
+
+// A calm wave's premultiplied colour at each level of coverage, and what it leaves of the pixel below.
+struct CalmInk {
+  quint32 pixel[kCoverageLevels + 1];
+  quint32 left[kCoverageLevels + 1];
+};
+constexpr quint32 scaled(quint32 channel, quint32 alpha) { return (channel * alpha + 127) / 255; }
+constexpr CalmInk calmInk(const Wave& wave) {
+  CalmInk ink{};
+  for (int level = 0; level <= kCoverageLevels; ++level) {
+    const auto alpha = quint32(wave.alpha * 255 * level / kCoverageLevels + 0.5);
+    ink.pixel[level] = alpha << 24 | scaled((wave.argb >> 16) & 0xFF, alpha) << 16 |
+                       scaled((wave.argb >> 8) & 0xFF, alpha) << 8 | scaled(wave.argb & 0xFF, alpha);
+    ink.left[level] = 255 - alpha;
+  }
+  return ink;
+}
+constexpr CalmInk kCalmInk[kCalmWaves] = {calmInk(kWaves[0]), calmInk(kWaves[1])};
+
+// `target` made a copy of `backdrop`, reusing its pixels when it has the size.
+void copyBackdrop(QImage& target, const QImage& backdrop) {
+  if (target.size() != backdrop.size()) target = QImage(backdrop.size(), QImage::Format_ARGB32_Premultiplied);
+  target.setDevicePixelRatio(backdrop.devicePixelRatio());
+  std::memcpy(target.bits(), backdrop.constBits(), size_t(backdrop.sizeInBytes()));
+}
+
+// Each channel of `pixel` times `alpha` / 255, rounded as `scaled` does; two channels at a time.
+quint32 scaledPixel(quint32 pixel, quint32 alpha) {
+  quint32 redBlue = (pixel & 0xFF00FF) * alpha + 0x7F007F;
+  quint32 alphaGreen = ((pixel >> 8) & 0xFF00FF) * alpha + 0x7F007F;
+  // Dividing by 255 with the rounding of integer division, for values under 255 × 256.
+  redBlue = ((redBlue + ((redBlue >> 8) & 0xFF00FF) + 0x010001) >> 8) & 0xFF00FF;
+  alphaGreen = (alphaGreen + ((alphaGreen >> 8) & 0xFF00FF) + 0x010001) & 0xFF00FF00;
+  return alphaGreen | redBlue;
+}
+
+quint32 over(quint32 below, const CalmInk& ink, int level) {
+  return ink.pixel[level] + scaledPixel(below, ink.left[level]);
+}
 
 }  // namespace
 
 AudioWaveformWidget::AudioWaveformWidget(double width, double height, QWidget* parent)
     : QWidget(parent), _frames(this, [this] {
-        // The new frame replaces kept rows shown meanwhile.
-        _shownCalmRows = QImage();
+        // The new frame replaces kept waves shown meanwhile.
+        _shownCoverage = 0;
         update();
       }) {
   setAttribute(Qt::WA_NoSystemBackground);
   if (width > 0) setFixedWidth(qRound(width));
   else setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setStripHeight(height);
-  _clock.start();
 }
 
 void AudioWaveformWidget::setListening(bool listening) {
@@ -75,20 +121,67 @@ QPainterPath AudioWaveformWidget::wavePath(double width, double baseline, double
 
 void AudioWaveformWidget::drawFrame(QImage& target, const QImage& backdrop, QSizeF size, double amplitude,
                                     bool busy, double phase) {
-  if (target.size() != backdrop.size()) target = QImage(backdrop.size(), QImage::Format_ARGB32_Premultiplied);
-  target.setDevicePixelRatio(backdrop.devicePixelRatio());
-  std::memcpy(target.bits(), backdrop.constBits(), size_t(backdrop.sizeInBytes()));
+  copyBackdrop(target, backdrop);
+  if (!busy) {
+    const double ratio = backdrop.devicePixelRatio();
+    blendCalmWaves(target, calmRows(size, ratio).top(), calmCoverage(size, ratio, phase));
+    return;
+  }
   QPainter painter(&target);
   painter.setRenderHint(QPainter::Antialiasing);
   for (const Wave& wave : kWaves) {
-    if (wave.onlyWhenBusy && !busy) continue;
     QColor colour = QColor::fromRgba(wave.argb);
     colour.setAlphaF(float(wave.alpha));
-    painter.setPen(QPen(colour, wave.strokeWidth, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(wavePen(colour, wave));
     ColumnStroke::strokePath(painter,
                              wavePath(size.width(), size.height() / 2.0, wave.amplitudeFactor * amplitude,
                                       wave.cycles, wave.phaseFactor * phase + wave.phaseOffset),
                              kColumnWidth);
+  }
+}
+
+QImage AudioWaveformWidget::calmCoverage(QSizeF size, double ratio, double phase) {
+  const QRect rows = calmRows(size, ratio);
+  QImage coverage(rows.size(), QImage::Format_Grayscale8);
+  coverage.fill(0);
+  QImage stroke = transparentDevicePixels(QSize(qRound(size.width()), int(std::ceil(rows.height() / ratio)) + 1), ratio);
+  for (int index = 0; index < kCalmWaves; ++index) {
+    const Wave& wave = kWaves[index];
+    stroke.fill(Qt::transparent);
+    {
+      QPainter painter(&stroke);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.translate(0, -rows.top() / ratio);
+      painter.setPen(wavePen(Qt::white, wave));
+      ColumnStroke::strokePath(
+          painter,
+          wavePath(size.width(), size.height() / 2.0, wave.amplitudeFactor * amplitude(false, false, 0, 0), wave.cycles,
+                   wave.phaseFactor * phase + wave.phaseOffset),
+          kColumnWidth);
+    }
+    const int shift = index == 0 ? 4 : 0;
+    for (int y = 0; y < rows.height(); ++y) {
+      const auto* from = reinterpret_cast<const QRgb*>(stroke.constScanLine(y));
+      uchar* to = coverage.scanLine(y);
+      for (int x = 0; x < rows.width(); ++x)
+        to[x] = uchar(to[x] | ((qAlpha(from[x]) * kCoverageLevels + 127) / 255) << shift);
+    }
+  }
+  return coverage;
+}
+
+void AudioWaveformWidget::blendCalmWaves(QImage& target, int top, const QImage& coverage) {
+  const int rows = std::min(coverage.height(), target.height() - top);
+  const int columns = std::min(coverage.width(), target.width());
+  for (int y = 0; y < rows; ++y) {
+    const uchar* levels = coverage.constScanLine(y);
+    auto* pixels = reinterpret_cast<quint32*>(target.scanLine(top + y));
+    for (int x = 0; x < columns; ++x) {
+      // Most of the rows lie clear of both waves.
+      if (levels[x] == 0) continue;
+      if (const int first = levels[x] >> 4) pixels[x] = over(pixels[x], kCalmInk[0], first);
+      if (const int second = levels[x] & 0xF) pixels[x] = over(pixels[x], kCalmInk[1], second);
+    }
   }
 }
 
@@ -109,6 +202,20 @@ QRect AudioWaveformWidget::calmRows(QSizeF size, double ratio) {
   return QRect(0, first, device.width(), std::max(0, last - first));
 }
 
+double AudioWaveformWidget::calmStepPerFrame(double width) {
+  const double phaseStep = kPi * FrameSchedule::kFrameSec;
+  double step = 0;
+  for (const Wave& wave : kWaves) {
+    if (wave.onlyWhenBusy) continue;
+    const double along = wave.phaseFactor * phaseStep * width / (2 * kPi * wave.cycles);
+    const double across = wave.amplitudeFactor * amplitude(false, false, 0, 0) * wave.phaseFactor * phaseStep;
+    step = std::max({step, along, across});
+  }
+  return step;
+}
+
+double AudioWaveformWidget::phaseAt(quint64 frame) { return double(frame) * FrameSchedule::kFrameSec * kPi; }
+
 QRect AudioWaveformWidget::calmRect() const {
   const double ratio = devicePixelRatioF();
   const QRect rows = calmRows(size(), ratio);
@@ -125,18 +232,27 @@ PooledFrames::Draw AudioWaveformWidget::frameDrawing() {
       drawFrame(target, backdrop, size, a, true, phase);
     };
   }
-  // Calm frames are drawn at the start of their step and kept for the next cycles.
+  // Calm frames are kept for the next cycles.
   _calmFrames.follow(backdrop.cacheKey());
-  return [backdrop, size, step = CalmWaveFrames::step(_phase), rows = calmRows(size, backdrop.devicePixelRatio()),
-          kept = &_calmFrames](QImage& target) {
-    drawFrame(target, backdrop, size, amplitude(false, false, 0, 0), false, CalmWaveFrames::phaseOf(step));
-    kept->keep(step, backdrop.cacheKey(), target, rows);
+  return [backdrop, size, step = _calmStep, kept = &_calmFrames](QImage& target) {
+    const double ratio = backdrop.devicePixelRatio();
+    QImage coverage = calmCoverage(size, ratio, CalmWaveFrames::phaseOf(step));
+    copyBackdrop(target, backdrop);
+    blendCalmWaves(target, calmRows(size, ratio).top(), coverage);
+    kept->keep(step, backdrop.cacheKey(), std::move(coverage));
   };
 }
 
-void AudioWaveformWidget::showCalmRows(QImage rows, qint64 backdropKey) {
-  if (rows.cacheKey() == _shownCalmRows.cacheKey()) return;
-  _shownCalmRows = std::move(rows);
+void AudioWaveformWidget::showCalmWaves(const QImage& coverage, qint64 backdropKey) {
+  const QImage& backdrop = _backdrop.image(this);
+  if (coverage.cacheKey() == _shownCoverage || backdrop.cacheKey() != backdropKey) return;
+  const QRect rows = calmRows(size(), backdrop.devicePixelRatio());
+  if (_calmRows.size() != rows.size() || _calmRows.format() != backdrop.format())
+    _calmRows = QImage(rows.size(), backdrop.format());
+  // The backdrop's rows, one block, then the waves over them.
+  std::memcpy(_calmRows.bits(), backdrop.constScanLine(rows.top()), size_t(_calmRows.sizeInBytes()));
+  blendCalmWaves(_calmRows, 0, coverage);
+  _shownCoverage = coverage.cacheKey();
   _shownCalmBackdrop = backdropKey;
   // Outside its rows a calm frame shows the backdrop: when one is shown already, only the rows change.
   if (_shownCalm) update(calmRect());
@@ -146,41 +262,43 @@ void AudioWaveformWidget::showCalmRows(QImage rows, qint64 backdropKey) {
 
 FrameClock::Pace AudioWaveformWidget::tick() {
   _frames.showFinished();
+  const FrameSchedule& schedule = _frameClock->schedule();
+  _phase = phaseAt(schedule.frame());
   if (_listening || _active) {
-    _dueCalmRows = QImage();
+    _dueCalmWaves = QImage();
     _shownCalm = false;
-    _phase = double(_clock.nsecsElapsed()) / 1e9 * kPi;
     _frames.request([this] { return frameDrawing(); });
     return FrameClock::Pace::everyFrame;
   }
-  // At rest the waves move about two pixels at most from one rest frame to the next, so they step on
-  // those only, with the figure's frames: each is made ready on the tick before and shown on the rest
-  // frame. The phase follows the time, so the waves keep their speed.
-  if (_frameClock->isRestFrame() && !_dueCalmRows.isNull()) {
-    showCalmRows(std::exchange(_dueCalmRows, QImage()), _dueCalmBackdrop);
+  // At rest the waves step as often as they must to move under the frames' limit between shown
+  // frames (on every frame, but for a very narrow strip), with the figure's frames: each step is made
+  // ready on the tick before and shown on its frame.
+  const FrameClock::Pace pace = FrameSchedule::paceForMotion(calmStepPerFrame(width()));
+  if (schedule.isFrameOf(pace) && !_dueCalmWaves.isNull()) {
+    showCalmWaves(std::exchange(_dueCalmWaves, QImage()), _dueCalmBackdrop);
   }
-  if (!_frameClock->isBeforeRestFrame()) return FrameClock::Pace::restFrames;
-  _phase = double(_clock.nsecsElapsed()) / 1e9 * kPi;
+  if (!schedule.isBeforeFrameOf(pace)) return pace;
+  _calmStep = CalmWaveFrames::stepAt(schedule.nextTickFrame());
   _dueCalmBackdrop = _backdrop.image(this).cacheKey();
-  _dueCalmRows = _calmFrames.find(CalmWaveFrames::step(_phase), _dueCalmBackdrop);
-  if (_dueCalmRows.isNull()) {
+  _dueCalmWaves = _calmFrames.find(_calmStep, _dueCalmBackdrop);
+  if (_dueCalmWaves.isNull()) {
     _shownCalm = true;
     _frames.request([this] { return frameDrawing(); });
   }
-  return FrameClock::Pace::restFrames;
+  return pace;
 }
 
 void AudioWaveformWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QImage& backdrop = _backdrop.image(this);
-  if (!_shownCalmRows.isNull() && backdrop.cacheKey() == _shownCalmBackdrop) {
+  if (_shownCoverage != 0 && backdrop.cacheKey() == _shownCalmBackdrop) {
     if (!calmRect().contains(event->region().boundingRect()))
       paintDevicePixels(painter, backdrop, _backdrop.opaque());
     painter.translate(0, calmRows(size(), devicePixelRatioF()).top() / devicePixelRatioF());
-    paintDevicePixels(painter, _shownCalmRows, _backdrop.opaque());
+    paintDevicePixels(painter, _calmRows, _backdrop.opaque());
     return;
   }
-  _shownCalmRows = QImage();
+  _shownCoverage = 0;
   QImage& frame = _frames.frame();
   const bool ticking = _frameClock && _frameClock->isAttached(this) && _frameClock->isRunning();
   if (!ticking || frame.isNull() || frame.size() != (QSizeF(size()) * devicePixelRatioF()).toSize()) {
@@ -202,8 +320,9 @@ void AudioWaveformWidget::hideEvent(QHideEvent* event) {
   _frames.drop();
   _calmFrames.drop();
   _backdrop.drop();
-  _shownCalmRows = QImage();
-  _dueCalmRows = QImage();
+  _calmRows = QImage();
+  _shownCoverage = 0;
+  _dueCalmWaves = QImage();
   _shownCalm = false;
 }
 

@@ -7,7 +7,6 @@
 #include "widgets/common/widget_backdrop.h"
 #include "widgets/mascot/calm_wave_frames.h"
 
-#include <QElapsedTimer>
 #include <QPainterPath>
 #include <QPointer>
 #include <QWidget>
@@ -31,11 +30,22 @@ class AudioWaveformWidget : public QWidget {
   // One wave across `width` on `baseline`, points 2 px apart, pinned to the baseline at both ends.
   static QPainterPath wavePath(double width, double baseline, double amplitude, double cycles, double phase);
   // A whole frame: `backdrop` (device pixels) with the waves of a strip of `size` (logical
-  // pixels) drawn over it.
+  // pixels) drawn over it; one not `busy` shows the calm waves, as kept, whatever `amplitude`.
   static void drawFrame(QImage& target, const QImage& backdrop, QSizeF size, double amplitude, bool busy,
                         double phase);
+  // How much each calm wave covers of each pixel of the calm rows of a strip of `size` at `ratio`
+  // (device pixels), at `phase`: a byte a pixel, the first wave's sixteenth parts in the high four
+  // bits, the second's in the low four.
+  static QImage calmCoverage(QSizeF size, double ratio, double phase);
+  // Blends the calm waves of `coverage` over `target`'s rows from `top` on; allocates nothing.
+  static void blendCalmWaves(QImage& target, int top, const QImage& coverage);
   // The device-pixel rows of a strip of `size` at `ratio` that the calm waves may touch.
   static QRect calmRows(QSizeF size, double ratio);
+  // How far a point of a calm wave moves in one frame of the clock on a strip `width` wide, at
+  // most: along the strip with its crests, or up and down.
+  static double calmStepPerFrame(double width);
+  // The phase (radians) of the waves on the clock's `frame`: 2π every 2 s.
+  static double phaseAt(quint64 frame);
 
   // Memory held by the calm frames kept so far.
   qsizetype keptCalmBytes() const { return _calmFrames.bytes(); }
@@ -54,8 +64,8 @@ class AudioWaveformWidget : public QWidget {
   PooledFrames::Draw frameDrawing();
   // One tick of the clock; tells the pace the waves need.
   FrameClock::Pace tick();
-  // Shows kept calm rows drawn over the backdrop `backdropKey`.
-  void showCalmRows(QImage rows, qint64 backdropKey);
+  // Shows the kept calm waves `coverage` over the backdrop `backdropKey`.
+  void showCalmWaves(const QImage& coverage, qint64 backdropKey);
   // The strip's calm rows in logical pixels.
   QRect calmRect() const;
 
@@ -65,17 +75,20 @@ class AudioWaveformWidget : public QWidget {
   // Advances 2π every 2 s and never wraps, so the wave drawn at 1.5 × phase moves on smoothly
   // where a 2 s loop would restart.
   double _phase = 0;
+  // The calm step drawn next.
+  int _calmStep = 0;
   std::function<void()> _onTap{};
   QPointer<FrameClock> _frameClock;
-  QElapsedTimer _clock;
   WidgetBackdrop _backdrop;
   CalmWaveFrames _calmFrames;
-  // The kept calm rows shown instead of the last pooled frame, and the backdrop they go over;
-  // null while the pooled frame is shown.
-  QImage _shownCalmRows;
+  // The calm rows shown instead of the last pooled frame: the backdrop's rows with kept waves
+  // blended over them, made again in place for each step. `_shownCoverage` is the kept coverage
+  // they show (its cache key), 0 while the pooled frame is shown.
+  QImage _calmRows;
+  qint64 _shownCoverage = 0;
   qint64 _shownCalmBackdrop = 0;
-  // Kept calm rows found on the tick before a rest frame, shown on it; null when none is due.
-  QImage _dueCalmRows;
+  // Kept waves found on the tick before the frame they show on, shown on it; null when none is due.
+  QImage _dueCalmWaves;
   qint64 _dueCalmBackdrop = 0;
   // What is shown outside the calm rows is the backdrop, so a kept frame repaints only its rows.
   bool _shownCalm = false;

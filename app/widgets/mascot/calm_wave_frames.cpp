@@ -1,18 +1,11 @@
 #include "widgets/mascot/calm_wave_frames.h"
 
-#include "widgets/common/widget_backdrop.h"
-
 #include <QMutexLocker>
 #include <cmath>
 #include <numbers>
 
 namespace {
 constexpr double kStepPhase = 2 * std::numbers::pi / CalmWaveFrames::kSteps;
-}
-
-int CalmWaveFrames::step(double phase) {
-  const int step = int(std::fmod(std::floor(phase / kStepPhase), double(kSteps)));
-  return step < 0 ? step + kSteps : step;
 }
 
 double CalmWaveFrames::phaseOf(int step) { return step * kStepPhase; }
@@ -24,13 +17,9 @@ void CalmWaveFrames::follow(qint64 backdropKey) {
   _rows.fill(QImage());
 }
 
-void CalmWaveFrames::keep(int step, qint64 backdropKey, const QImage& frame, const QRect& rows) {
-  QImage kept = frame.copy(rows);
-  // Over an opaque backdrop the alpha says nothing: three bytes a pixel keep the same colours. They
-  // are converted as they are painted, which costs little for a strip's few rows.
-  if (everyPixelOpaque(kept)) kept.convertTo(QImage::Format_RGB888);
+void CalmWaveFrames::keep(int step, qint64 backdropKey, QImage coverage) {
   QMutexLocker lock(&_mutex);
-  if (backdropKey == _backdropKey) _rows[size_t(step)] = std::move(kept);
+  if (backdropKey == _backdropKey) _rows[size_t(step)] = std::move(coverage);
 }
 
 QImage CalmWaveFrames::find(int step, qint64 backdropKey) {

@@ -1,9 +1,10 @@
 #pragma once
 // The calm waves repeat every cycle of the phase, so their frames at a fixed number of steps per
 // cycle are kept the first time each is drawn and shown again on later cycles without drawing.
-// Only the rows the calm waves reach are kept; above and below them the strip is its backdrop.
-// Rows with no translucent pixel are kept without their alpha.
-#include "widgets/common/frame_clock.h"
+// What is kept is how much each wave covers of each pixel of the rows the calm waves reach, a byte
+// a pixel for both: blended over the backdrop's rows that is the frame, at a third of the memory
+// of its colours.
+#include "core/frame_schedule.h"
 
 #include <QImage>
 #include <QMutex>
@@ -11,25 +12,23 @@
 
 class CalmWaveFrames {
  public:
-  // The waves repeat every 2 s. They show on rest frames only, so a step lasts about a rest frame:
-  // each rest frame shows the next step and the waves move evenly, with one kept frame for each
-  // rest frame of a cycle.
+  // The waves repeat every 2 s, a step a frame of the clock: each frame they show the next step,
+  // so they move evenly, with one kept frame for each frame of a cycle.
   static constexpr int kCycleMs = 2000;
-  static constexpr int kRestFrameMs = FrameClock::kRestEvery * FrameClock::kFrameMs;
-  static constexpr int kSteps = (kCycleMs + kRestFrameMs / 2) / kRestFrameMs;
+  static constexpr int kSteps = kCycleMs / FrameSchedule::kFrameMs;
 
-  // The step a phase (radians, any size) falls in, and the phase a step is drawn at.
-  static int step(double phase);
+  // The step the clock's `frame` shows, and the phase (radians) a step is drawn at.
+  static int stepAt(quint64 frame) { return int(frame % kSteps); }
   static double phaseOf(int step);
 
   // Drops the kept frames when `backdropKey` (the backdrop image's cache key, new whenever the
   // backdrop is taken again: a move, a resize, a new pixel ratio or theme) is not the one they were
   // drawn over. Owner's thread.
   void follow(qint64 backdropKey);
-  // The rows `rows` (device pixels) of `frame`, drawn at `step` over the backdrop `backdropKey`.
-  // From any thread; a frame drawn over a backdrop that was dropped meanwhile is not kept.
-  void keep(int step, qint64 backdropKey, const QImage& frame, const QRect& rows);
-  // The kept rows for `step` over `backdropKey`, or a null image. Owner's thread.
+  // The waves' `coverage` at `step`, drawn for the backdrop `backdropKey`. From any thread; one
+  // drawn for a backdrop that was dropped meanwhile is not kept.
+  void keep(int step, qint64 backdropKey, QImage coverage);
+  // The kept coverage for `step` over `backdropKey`, or a null image. Owner's thread.
   QImage find(int step, qint64 backdropKey);
   // Lets go of the kept frames, for a view that is hidden; a frame in progress is not kept.
   void drop() { follow(0); }

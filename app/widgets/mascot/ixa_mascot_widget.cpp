@@ -204,10 +204,10 @@ FrameClock::Pace IxaMascotWidget::tick() {
   const int steps = _clock->framesElapsed();
   const qint64 nowMs = Clock::instance().nowMs();
   for (int step = 1; step <= steps; ++step) _animator.tick(from + (now - from) * step / steps, nowMs, typing);
-  // While nothing eases and the figure is at rest, its own slow loops (bob, blink, drifting motes)
-  // are drawn for the clock's calm frames only, or its rest or still frames where those suffice.
-  // Every eased motion still steps on every tick; it is drawn on every tick too, except that a
-  // reaction's spring settling on its own skips a tick where it moves little.
+  // While nothing eases and the figure is at rest, its own loops (bob, blink, drifting motes) are
+  // drawn as often as they move far enough: on the clock's calm, rest or still frames while slow,
+  // on every frame while fast. Every eased motion still steps on every tick; it is drawn on every
+  // tick too, except that a reaction's spring settling on its own skips a tick where it moves little.
   const MascotAnimatorInputs& in = _animator.inputs();
   if (!_animator.isSettled() || in.isSpeaking || in.isListening || in.isThinking) {
     if (_animator.easesAlone()) {
@@ -220,15 +220,9 @@ FrameClock::Pace IxaMascotWidget::tick() {
   }
   MascotPainterFields paced = poseFields(_animator);
   paced.compact = _compact;
-  if (_clock->isBeforeCalmFrame()) {
-    using CalmFrame = CalmFramePacing::CalmFrame;
-    const CalmFrame frame = _clock->isBeforeStillFrame() ? CalmFrame::still
-                            : _clock->isBeforeRestFrame() ? CalmFrame::rest
-                                                          : CalmFrame::calm;
-    if (_calmPacing.drawsCalmFrame(paced, canvasSize(), frame)) frameChanged();
-  }
-  return _calmPacing.restFramesSuffice(paced, canvasSize()) ? FrameClock::Pace::restFrames
-                                                             : FrameClock::Pace::calmFrames;
+  const CalmFramePacing::Tick atRest = _calmPacing.atRest(paced, canvasSize(), _clock->schedule());
+  if (atRest.draws) frameChanged();
+  return atRest.pace;
 }
 
 void IxaMascotWidget::frameChanged() {

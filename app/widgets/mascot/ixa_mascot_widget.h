@@ -157,7 +157,7 @@ class IxaMascotWidget : public QWidget {
 
   Ixa3DMeshEngine _meshEngine;
   MascotAnimator _animator;
-  CalmFramePacing _calmPacing{FrameClock::kCalmFrameSec};
+  CalmFramePacing _calmPacing;
   VolumetricStageLayer _stageLayer;
   BackgroundSceneryLayer _sceneryLayer;
   OledEyesLayer _eyesLayer;
