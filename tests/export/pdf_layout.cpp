@@ -103,27 +103,38 @@ bool crosses(const Box& word, const Box& shape) {
   return overlaps(word, shape) && !inside(word, shape);
 }
 
+// The operations of a content stream, found by its object number.
+QStringList operations(const QByteArray& pdf, const QString& number) {
+  const qsizetype object = pdf.indexOf('\n' + number.toLatin1() + " 0 obj\n");
+  const qsizetype stream = pdf.indexOf("stream\n", object);
+  const qsizetype end = pdf.indexOf("\nendstream", stream);
+  if (object < 0 || stream < 0 || end < 0) return {};
+  return QString::fromLatin1(pdf.mid(stream + 7, end - stream - 7)).split(u'\n', Qt::SkipEmptyParts);
+}
+
 }  // namespace
 
 QList<Page> read(const QByteArray& pdf) {
   QList<Page> pages;
-  static const QRegularExpression media(QStringLiteral("/MediaBox \\[0 0 (\\d+) (\\d+)\\]"));
-  for (qsizetype at = pdf.indexOf("/Type /Page /Parent"); at >= 0; at = pdf.indexOf("/Type /Page /Parent", at + 1)) {
-    const QRegularExpressionMatch box = media.match(QString::fromLatin1(pdf.mid(at, 200)));
-    const qsizetype stream = pdf.indexOf("stream\n", at);
-    const qsizetype end = pdf.indexOf("\nendstream", stream);
-    Page page;
-    page.width = box.captured(1).toDouble();
-    page.height = box.captured(2).toDouble();
-    const QString content = QString::fromLatin1(pdf.mid(stream + 7, end - stream - 7));
-    for (const QString& line : content.split(u'\n', Qt::SkipEmptyParts)) {
-      if (line.startsWith(QLatin1String("BT "))) {
-        readText(line, page);
-      } else {
-        readShape(line, page);
+  static const QRegularExpression page(
+      QStringLiteral("/Type /Page /Parent \\d+ 0 R /MediaBox \\[0 0 (\\d+) (\\d+)\\] /Contents (\\[[^\\]]*\\]|\\d+ 0 R)"));
+  static const QRegularExpression reference(QStringLiteral("(\\d+) 0 R"));
+  for (QRegularExpressionMatchIterator it = page.globalMatch(QString::fromLatin1(pdf)); it.hasNext();) {
+    const QRegularExpressionMatch found = it.next();
+    Page read;
+    read.width = found.captured(1).toDouble();
+    read.height = found.captured(2).toDouble();
+    // A page may have several content streams, drawn one after the other.
+    for (QRegularExpressionMatchIterator r = reference.globalMatch(found.captured(3)); r.hasNext();) {
+      for (const QString& line : operations(pdf, r.next().captured(1))) {
+        if (line.startsWith(QLatin1String("BT "))) {
+          readText(line, read);
+        } else {
+          readShape(line, read);
+        }
       }
     }
-    pages.append(page);
+    pages.append(read);
   }
   return pages;
 }

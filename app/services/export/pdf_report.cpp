@@ -37,7 +37,8 @@ bool countsUnits(const QString& title) {
 class ReportBuilder {
  public:
   ReportBuilder(const QString& establishment, const InsightCardModel& card, const QString& company, const QDateTime& now)
-      : _establishment(establishment), _card(card), _company(company), _stamp(stampOf(now)) {}
+      : _establishment(establishment), _card(card), _company(company), _stamp(stampOf(now)),
+        _file(595, 842, expectedSize(card)) {}
 
   QByteArray build(const std::optional<QString>& summary) {
     startNewPage(true);
@@ -47,16 +48,21 @@ class ReportBuilder {
     if (_card.chartPoints && !_card.chartPoints->isEmpty()) chartBlock();
     if (_card.tableRows && !_card.tableRows->isEmpty()) tableBlock();
     footers();
-    QList<QByteArray> pages;
-    for (const PdfContent& page : _pages) pages << page.text();
-    return PdfDocument::assemble(pages);
+    return _file.finish();
   }
 
  private:
-  PdfContent& page() { return _pages.last(); }
+  PdfContent& page() { return *_page; }
+
+  // About what the file takes: a few kilobytes of blocks and some 130 bytes a table cell.
+  static qsizetype expectedSize(const InsightCardModel& card) {
+    const qsizetype rows = card.tableRows ? card.tableRows->size() : 0;
+    const qsizetype columns = card.tableColumns && !card.tableColumns->isEmpty() ? card.tableColumns->size() : 6;
+    return 16384 + rows * (100 + columns * 130);
+  }
 
   void startNewPage(bool isFirst) {
-    _pages.append(PdfContent());
+    _page = &_file.newPage();
     PdfContent& p = page();
     if (isFirst) {
       p.raw(QStringLiteral("0.06 0.09 0.16 rg 0 746 595 96 re f"));
@@ -304,9 +310,9 @@ class ReportBuilder {
   }
 
   void footers() {
-    const qsizetype n = _pages.size();
+    const qsizetype n = _file.pageCount();
     for (qsizetype i = 0; i < n; ++i) {
-      PdfContent& p = _pages[i];
+      PdfContent& p = _file.closing(i);
       p.raw(QStringLiteral("0.82 0.86 0.91 RG 0.7 w 36 42 m 559 42 l S"));
       // The page count keeps its corner; the line before it stops short of it.
       p.text(kHelvetica, QStringLiteral("0.42 0.48 0.58"), {"36", "28", 495 - 8 - 36, "8", 6},
@@ -321,7 +327,8 @@ class ReportBuilder {
   const InsightCardModel& _card;
   const QString& _company;
   QString _stamp;
-  QList<PdfContent> _pages;
+  PdfFile _file;
+  PdfContent* _page = nullptr;
   double _y = 0;
   QStringList _columns;
   QList<double> _widths;

@@ -3,6 +3,7 @@
 #include "core/number_text.h"
 #include "services/export/pdf_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -141,51 +142,102 @@ void PdfContent::dashedLine(const QString& colour, const char* lineWidth, const 
   o.append(QLatin1String(" [] 0 d\n"));
 }
 
+PdfFile::PdfFile(int width, int height, qsizetype expectedSize)
+    : _mediaBox("[0 0 " + QByteArray::number(width) + ' ' + QByteArray::number(height) + ']') {
+  QByteArray& out = _file._text;
+  out.reserve(std::max<qsizetype>(expectedSize, 4096));
+  out.append("%PDF-1.4\n");
+  // The catalog and the fonts lead; the page tree follows the pages, once their number is known.
+  beginObject(1);
+  out.append("<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+  beginObject(3);
+  out.append("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>\nendobj\n");
+  beginObject(4);
+  out.append("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>\nendobj\n");
+}
+
+void PdfFile::beginObject(int number) {
+  if (_offsets.size() < number) _offsets.resize(number);
+  _offsets[number - 1] = _file._text.size();
+  _file._text.append(QByteArray::number(number)).append(" 0 obj\n");
+}
+
+// A stream's length is known once it is drawn: its dictionary is put in front of it then.
+void PdfFile::beginStream(int number) {
+  endStream();
+  _stream = number;
+  _file._start = _file._text.size();
+}
+
+void PdfFile::endStream() {
+  if (_stream == 0) return;
+  QByteArray& out = _file._text;
+  const qsizetype start = _file._start;
+  const qsizetype length = out.size() - start;
+  out.append("\nendstream\nendobj\n");
+  if (_offsets.size() < _stream) _offsets.resize(_stream);
+  _offsets[_stream - 1] = start;
+  out.insert(start, QByteArray::number(_stream) + " 0 obj\n<< /Length " + QByteArray::number(length) + " >>\nstream\n");
+  _stream = 0;
+  _file._start = out.size();
+}
+
+PdfContent& PdfFile::newPage() {
+  Q_ASSERT(_closings == 0);
+  const int number = int(2 * _pages.size() + 6);
+  _pages.append(Page{number});
+  beginStream(number);
+  return _file;
+}
+
+void PdfFile::addPage(QByteArrayView content) { newPage()._text.append(content); }
+
+PdfContent& PdfFile::closing(qsizetype index) {
+  const int number = int(2 * _pages.size() + 5 + _closings++);
+  _pages[index].closing = number;
+  beginStream(number);
+  return _file;
+}
+
+QByteArray PdfFile::finish() {
+  endStream();
+  QByteArray& out = _file._text;
+  for (const Page& page : _pages) {
+    beginObject(page.content - 1);
+    out.append("<< /Type /Page /Parent 2 0 R /MediaBox ").append(_mediaBox).append(" /Contents ");
+    if (page.closing == 0) {
+      out.append(QByteArray::number(page.content)).append(" 0 R");
+    } else {
+      out.append('[').append(QByteArray::number(page.content)).append(" 0 R ");
+      out.append(QByteArray::number(page.closing)).append(" 0 R]");
+    }
+    out.append(" /Resources << /Font << /F1 3 0 R /F2 4 0 R >> >> >>\nendobj\n");
+  }
+  beginObject(2);
+  out.append("<< /Type /Pages /Kids [");
+  for (qsizetype k = 0; k < _pages.size(); ++k) {
+    if (k > 0) out.append(' ');
+    out.append(QByteArray::number(_pages[k].content - 1)).append(" 0 R");
+  }
+  out.append("] /Count ").append(QByteArray::number(_pages.size())).append(" >>\nendobj\n");
+  const qsizetype xref = out.size();
+  out.append("xref\n0 ").append(QByteArray::number(_offsets.size() + 1)).append("\n0000000000 65535 f \n");
+  for (const qsizetype offset : _offsets) {
+    out.append(QByteArray::number(offset).rightJustified(10, '0')).append(" 00000 n \n");
+  }
+  out.append("trailer\n<< /Size ").append(QByteArray::number(_offsets.size() + 1)).append(" /Root 1 0 R >>\nstartxref\n");
+  out.append(QByteArray::number(xref)).append("\n%%EOF");
+  return std::move(out);
+}
+
 namespace PdfDocument {
 
 QByteArray assemble(const QList<QByteArray>& pages, int width, int height) {
-  // Pieces go straight into one buffer sized for everything: a report's pages are most of the file.
   qsizetype contentSize = 0;
   for (const QByteArray& page : pages) contentSize += page.size();
-  QByteArray out;
-  out.reserve(1024 + pages.size() * 256 + contentSize);
-  QList<qsizetype> offsets;
-  offsets.reserve(4 + 2 * pages.size());
-  const auto object = [&](int number) {
-    offsets << out.size();
-    out.append(QByteArray::number(number)).append(" 0 obj\n");
-  };
-  out.append("%PDF-1.4\n");
-  object(1);
-  out.append("<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
-  object(2);
-  out.append("<< /Type /Pages /Kids [");
-  for (qsizetype k = 0; k < pages.size(); ++k) {
-    if (k > 0) out.append(' ');
-    out.append(QByteArray::number(2 * k + 5)).append(" 0 R");
-  }
-  out.append("] /Count ").append(QByteArray::number(pages.size())).append(" >>\nendobj\n");
-  object(3);
-  out.append("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>\nendobj\n");
-  object(4);
-  out.append("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>\nendobj\n");
-  const QByteArray mediaBox = "[0 0 " + QByteArray::number(width) + ' ' + QByteArray::number(height) + ']';
-  for (qsizetype k = 0; k < pages.size(); ++k) {
-    object(int(2 * k + 5));
-    out.append("<< /Type /Page /Parent 2 0 R /MediaBox ").append(mediaBox).append(" /Contents ");
-    out.append(QByteArray::number(2 * k + 6)).append(" 0 R /Resources << /Font << /F1 3 0 R /F2 4 0 R >> >> >>\nendobj\n");
-    object(int(2 * k + 6));
-    out.append("<< /Length ").append(QByteArray::number(pages[k].size())).append(" >>\nstream\n");
-    out.append(pages[k]).append("\nendstream\nendobj\n");
-  }
-  const qsizetype xref = out.size();
-  out.append("xref\n0 ").append(QByteArray::number(offsets.size() + 1)).append("\n0000000000 65535 f \n");
-  for (const qsizetype offset : offsets) {
-    out.append(QByteArray::number(offset).rightJustified(10, '0')).append(" 00000 n \n");
-  }
-  out.append("trailer\n<< /Size ").append(QByteArray::number(offsets.size() + 1)).append(" /Root 1 0 R >>\nstartxref\n");
-  out.append(QByteArray::number(xref)).append("\n%%EOF");
-  return out;
+  PdfFile file(width, height, 1024 + pages.size() * 256 + contentSize);
+  for (const QByteArray& page : pages) file.addPage(page);
+  return file.finish();
 }
 
 }  // namespace PdfDocument

@@ -5,6 +5,8 @@
 #include "services/export/pdf_text.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -62,8 +64,8 @@ struct PdfPrinted {
 // One page's drawing operations, one per line.
 class PdfContent {
  public:
-  // A report page is some tens of kilobytes: grown once, not line by line.
-  PdfContent() { _text.reserve(16384); }
+  // A content of its own, assembled into a file later.
+  PdfContent() { _text.reserve(4096); }
 
   // "r g b" with two decimals per channel of an ARGB colour.
   static QString colour(quint32 argb);
@@ -86,14 +88,54 @@ class PdfContent {
                   const PdfNumber& x2, const PdfNumber& y2);
 
   // The page content, Latin-1.
-  const QByteArray& text() const { return _text; }
+  QByteArray text() const { return _text.sliced(_start); }
 
  private:
+  friend class PdfFile;
   void appendText(const PdfFont& font, QLatin1String size, const QString& colour, const PdfNumber& x,
                   const PdfNumber& y, const QString& line);
   void appendLine(const QString& colour, const char* lineWidth, const PdfNumber& x1, const PdfNumber& y1,
                   const PdfNumber& x2, const PdfNumber& y2);
+  // A file's page is drawn straight into the file: its operations are what follows `_start`.
   QByteArray _text;
+  qsizetype _start = 0;
+};
+
+// A PDF file written while it is drawn: each page's operations go straight into the file, never
+// copied. What a page can only say once every page is drawn (how many there are) goes into a
+// closing content of that page, printed over its drawing. Every page is width × height points.
+class PdfFile {
+ public:
+  // `expectedSize`: about what the file will take, reserved at once.
+  PdfFile(int width, int height, qsizetype expectedSize);
+
+  // Ends the page being drawn and starts the next one.
+  PdfContent& newPage();
+  // A page whose operations are already written.
+  void addPage(QByteArrayView content);
+  qsizetype pageCount() const { return _pages.size(); }
+  // Once every page is drawn: the closing content of page `index` (from 0).
+  PdfContent& closing(qsizetype index);
+  // The whole file; the writer is spent.
+  QByteArray finish();
+
+ private:
+  void beginObject(int number);
+  void beginStream(int number);
+  void endStream();
+
+  struct Page {
+    int content;
+    int closing = 0;
+  };
+  // Holds the file's bytes all along: a content of the file is drawn at its end.
+  PdfContent _file;
+  QByteArray _mediaBox;
+  QList<Page> _pages;
+  // Where each object starts, by its number from 1.
+  QList<qsizetype> _offsets;
+  int _stream = 0;
+  int _closings = 0;
 };
 
 namespace PdfDocument {

@@ -130,9 +130,7 @@ class A4Page {
     items();
     closing();
     continuationLines();
-    QList<QByteArray> pages;
-    for (const PdfContent& page : _pages) pages << page.text();
-    return PdfDocument::assemble(pages, 595, 842);
+    return _file.finish();
   }
 
  private:
@@ -145,10 +143,10 @@ class A4Page {
   static double columnRight(int column) { return (column < 5 ? kEdges[column + 1] : 559.0) - 3; }
   static constexpr double kWordsStep = 10.5;
 
-  PdfContent& page() { return _pages.last(); }
+  PdfContent& page() { return *_page; }
 
   void newPage() {
-    _pages.append(PdfContent());
+    _page = &_file.newPage();
     page().raw(QStringLiteral("1 1 1 rg 0 0 595 842 re f"));
   }
 
@@ -272,14 +270,15 @@ class A4Page {
   // A page that continues the document says which document it belongs to and where it stands.
   // The first page of several says where it stands too; its header already names the document.
   void continuationLines() {
-    if (_pages.size() < 2) return;
-    const QString count = QString::number(_pages.size());
-    for (qsizetype n = 0; n < _pages.size(); ++n) {
+    if (_file.pageCount() < 2) return;
+    const QString count = QString::number(_file.pageCount());
+    for (qsizetype n = 0; n < _file.pageCount(); ++n) {
+      PdfContent& p = _file.closing(n);
       if (n > 0) {
-        _pages[n].text(kHelveticaBold, kBlack, {"36", 818.0, 480 - 8 - 36, "8.5", 6.5},
+        p.text(kHelveticaBold, kBlack, {"36", 818.0, 480 - 8 - 36, "8.5", 6.5},
                        _doc.documentTitle + QStringLiteral(" N° ") + _doc.documentNumber);
       }
-      _pages[n].text(kHelvetica, kBlack, {"480", 818.0, 559 - 480, "8.5", 6},
+      p.text(kHelvetica, kBlack, {"480", 818.0, 559 - 480, "8.5", 6},
                      QString::fromUtf8("Página ") + QString::number(n + 1) + QStringLiteral(" de ") + count);
     }
   }
@@ -337,7 +336,8 @@ class A4Page {
 
   const SaleDocument& _doc;
   const PrintedTotal& _total;
-  QList<PdfContent> _pages;
+  PdfFile _file{595, 842, 16384};
+  PdfContent* _page = nullptr;
   double _r = 0;
 };
 
