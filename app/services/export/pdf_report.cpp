@@ -248,8 +248,10 @@ class ReportBuilder {
     QList<bool> hasSum(_columns.size(), false);
     QList<bool> currency;
     for (const QString& column : _columns) currency << PdfText::isCurrencyColumn(column);
+    QList<PdfText::Fitted> cells;
+    cells.reserve(_columns.size());
     for (qsizetype r = 0; r < rows.size(); ++r) {
-      QList<PdfText::Fitted> cells;
+      cells.clear();
       qsizetype lineCount = 1;
       for (qsizetype j = 0; j < _columns.size(); ++j) {
         const QString text = cellText(rows[r], _keys[j]);

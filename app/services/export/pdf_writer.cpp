@@ -38,24 +38,30 @@ double PdfNumber::value() const {
 namespace {
 
 // A content's bytes are Latin-1: operation texts, numbers and cleaned texts, one byte a character.
-struct Latin1Out {
-  QByteArray& out;
-  Latin1Out& append(QLatin1String text) {
-    out.append(text.data(), text.size());
-    return *this;
-  }
-  Latin1Out& append(char c) {
-    out.append(c);
-    return *this;
-  }
-  Latin1Out& append(QStringView text) {
-    const qsizetype at = out.size();
-    out.resize(at + text.size());
-    char* bytes = out.data() + at;
-    for (const QChar c : text) *bytes++ = char(c.unicode());
-    return *this;
-  }
-};
+// An operation is measured first and written into room made for it at once, not piece by piece.
+qsizetype length(QLatin1String text) { return text.size(); }
+qsizetype length(const QString& text) { return text.size(); }
+qsizetype length(const char* text) { return qsizetype(std::strlen(text)); }
+qsizetype length(char) { return 1; }
+
+void put(char*& at, QLatin1String text) {
+  std::memcpy(at, text.data(), size_t(text.size()));
+  at += text.size();
+}
+void put(char*& at, QStringView text) {
+  for (const QChar c : text) *at++ = char(c.unicode());
+}
+void put(char*& at, const QString& text) { put(at, QStringView(text)); }
+void put(char*& at, const char* text) { put(at, QLatin1String(text)); }
+void put(char*& at, char c) { *at++ = c; }
+
+template <typename... Pieces>
+void write(QByteArray& out, const Pieces&... pieces) {
+  const qsizetype start = out.size();
+  out.resize(start + (length(pieces) + ...));
+  char* at = out.data() + start;
+  (put(at, pieces), ...);
+}
 
 }  // namespace
 
@@ -64,7 +70,7 @@ QString PdfContent::colour(quint32 argb) {
   return channel(16) + u' ' + channel(8) + u' ' + channel(0);
 }
 
-void PdfContent::raw(const QString& line) { Latin1Out{_text}.append(QStringView(line)).append('\n'); }
+void PdfContent::raw(const QString& line) { write(_text, line, '\n'); }
 
 PdfText::Fitted PdfContent::fitted(const PdfFont& font, const PdfTextBox& box, const QString& content) {
   const double size = box.size.value();
@@ -98,48 +104,35 @@ PdfPrinted PdfContent::text(const PdfFont& font, const QString& colour, const Pd
 
 void PdfContent::appendText(const PdfFont& font, QLatin1String size, const QString& colour, const PdfNumber& x,
                             const PdfNumber& y, const QString& line) {
-  Latin1Out o{_text};
-  o.append(QLatin1String("BT ")).append(QLatin1String(font.resource)).append(' ').append(size);
-  o.append(QLatin1String(" Tf ")).append(colour).append(QLatin1String(" rg ")).append(x.text()).append(' ');
-  o.append(y.text()).append(QLatin1String(" Td (")).append(PdfText::escaped(line)).append(QLatin1String(") Tj ET\n"));
+  write(_text, "BT ", font.resource, ' ', size, " Tf ", colour, " rg ", x.text(), ' ', y.text(), " Td (",
+        PdfText::escaped(line), ") Tj ET\n");
 }
 
 void PdfContent::fillRect(const QString& colour, const PdfNumber& x, const PdfNumber& y, const PdfNumber& width,
                           const PdfNumber& height) {
-  Latin1Out o{_text};
-  o.append(colour).append(QLatin1String(" rg ")).append(x.text()).append(' ').append(y.text()).append(' ');
-  o.append(width.text()).append(' ').append(height.text()).append(QLatin1String(" re f\n"));
+  write(_text, colour, " rg ", x.text(), ' ', y.text(), ' ', width.text(), ' ', height.text(), " re f\n");
 }
 
 void PdfContent::strokeRect(const QString& colour, const char* lineWidth, const PdfNumber& x, const PdfNumber& y,
                             const PdfNumber& width, const PdfNumber& height) {
-  Latin1Out o{_text};
-  o.append(colour).append(QLatin1String(" RG ")).append(QLatin1String(lineWidth)).append(QLatin1String(" w "));
-  o.append(x.text()).append(' ').append(y.text()).append(' ').append(width.text()).append(' ');
-  o.append(height.text()).append(QLatin1String(" re S\n"));
+  write(_text, colour, " RG ", lineWidth, " w ", x.text(), ' ', y.text(), ' ', width.text(), ' ', height.text(),
+        " re S\n");
 }
 
-void PdfContent::appendLine(const QString& colour, const char* lineWidth, const PdfNumber& x1, const PdfNumber& y1,
-                            const PdfNumber& x2, const PdfNumber& y2) {
-  Latin1Out o{_text};
-  o.append(colour).append(QLatin1String(" RG ")).append(QLatin1String(lineWidth)).append(QLatin1String(" w "));
-  o.append(x1.text()).append(' ').append(y1.text()).append(QLatin1String(" m ")).append(x2.text()).append(' ');
-  o.append(y2.text()).append(QLatin1String(" l S"));
+void PdfContent::appendLine(const char* before, const QString& colour, const char* lineWidth, const PdfNumber& x1,
+                            const PdfNumber& y1, const PdfNumber& x2, const PdfNumber& y2, const char* after) {
+  write(_text, before, colour, " RG ", lineWidth, " w ", x1.text(), ' ', y1.text(), " m ", x2.text(), ' ', y2.text(),
+        " l S", after);
 }
 
 void PdfContent::line(const QString& colour, const char* lineWidth, const PdfNumber& x1, const PdfNumber& y1,
                       const PdfNumber& x2, const PdfNumber& y2) {
-  Latin1Out o{_text};
-  appendLine(colour, lineWidth, x1, y1, x2, y2);
-  o.append('\n');
+  appendLine("", colour, lineWidth, x1, y1, x2, y2, "\n");
 }
 
 void PdfContent::dashedLine(const QString& colour, const char* lineWidth, const PdfNumber& x1, const PdfNumber& y1,
                             const PdfNumber& x2, const PdfNumber& y2) {
-  Latin1Out o{_text};
-  o.append(QLatin1String("[2 2] 0 d "));
-  appendLine(colour, lineWidth, x1, y1, x2, y2);
-  o.append(QLatin1String(" [] 0 d\n"));
+  appendLine("[2 2] 0 d ", colour, lineWidth, x1, y1, x2, y2, " [] 0 d\n");
 }
 
 PdfFile::PdfFile(int width, int height, qsizetype expectedSize)

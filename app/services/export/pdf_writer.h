@@ -24,7 +24,7 @@ class PdfNumber {
  private:
   // Kept inline: a page writes thousands of numbers.
   const char* _text = nullptr;
-  char _digits[40] = {};
+  char _digits[40];
   int _length = 0;
   double _value = 0;
 };
@@ -94,8 +94,9 @@ class PdfContent {
   friend class PdfFile;
   void appendText(const PdfFont& font, QLatin1String size, const QString& colour, const PdfNumber& x,
                   const PdfNumber& y, const QString& line);
-  void appendLine(const QString& colour, const char* lineWidth, const PdfNumber& x1, const PdfNumber& y1,
-                  const PdfNumber& x2, const PdfNumber& y2);
+  // A rule, with what the operation writes before and after it.
+  void appendLine(const char* before, const QString& colour, const char* lineWidth, const PdfNumber& x1,
+                  const PdfNumber& y1, const PdfNumber& x2, const PdfNumber& y2, const char* after);
   // A file's page is drawn straight into the file: its operations are what follows `_start`.
   QByteArray _text;
   qsizetype _start = 0;
