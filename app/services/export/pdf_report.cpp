@@ -236,6 +236,8 @@ class ReportBuilder {
     for (qsizetype j = 0; j < _columns.size(); ++j) {
       _edgeText << PdfNumber(_x[j]);
       _cellX << PdfNumber(_x[j] + 5);
+      // A cell's lines stay between its column's separators, three at most.
+      _cellBoxes << PdfTextBox{_cellX[j], 0.0, _widths[j] - 10, 8.2, 0, 3, 11};
       _keys.push_back(_columns[j].toStdString());
     }
     if (_y < 120) startNewPage(false);
@@ -250,6 +252,7 @@ class ReportBuilder {
     for (const QString& column : _columns) currency << PdfText::isCurrencyColumn(column);
     QList<PdfText::Fitted> cells;
     cells.reserve(_columns.size());
+    const PdfNumber left(36.0), width(523.0);
     for (qsizetype r = 0; r < rows.size(); ++r) {
       cells.clear();
       qsizetype lineCount = 1;
@@ -261,7 +264,7 @@ class ReportBuilder {
             hasSum[j] = true;
           }
         }
-        cells << PdfContent::fitted(currency[j] ? kHelveticaBold : kHelvetica, cellBox(j, 0), text);
+        cells << PdfContent::fitted(currency[j] ? kHelveticaBold : kHelvetica, _cellBoxes[j], text);
         lineCount = std::max(lineCount, cells.last().lines.size());
       }
       const double h = lineCount * 11 + 8;
@@ -270,14 +273,17 @@ class ReportBuilder {
         drawTableHeader();
       }
       const double b = _y - h;
+      // The row's edges are written many times; their texts are made once.
+      const PdfNumber top(_y), bottom(b), height(h);
       PdfContent& p = page();
-      p.fillRect(r % 2 == 0 ? QStringLiteral("1 1 1") : QStringLiteral("0.96 0.97 0.99"), 36.0, b, 523.0, h);
-      p.strokeRect(QStringLiteral("0.82 0.86 0.91"), "0.5", 36.0, b, 523.0, h);
+      p.fillRect(r % 2 == 0 ? QStringLiteral("1 1 1") : QStringLiteral("0.96 0.97 0.99"), left, bottom, width, height);
+      p.strokeRect(QStringLiteral("0.82 0.86 0.91"), "0.5", left, bottom, width, height);
       for (qsizetype j = 0; j < _columns.size(); ++j) {
-        if (j > 0) p.line(QStringLiteral("0.86 0.89 0.93"), "0.4", _edgeText[j], b, _edgeText[j], _y);
+        if (j > 0) p.line(QStringLiteral("0.86 0.89 0.93"), "0.4", _edgeText[j], bottom, _edgeText[j], top);
+        PdfTextBox box = _cellBoxes[j];
+        box.y = _y - 11.5;
         p.text(currency[j] ? kHelveticaBold : kHelvetica,
-               currency[j] ? QStringLiteral("0.06 0.38 0.22") : QStringLiteral("0.15 0.20 0.28"), cellBox(j, _y - 11.5),
-               cells[j]);
+               currency[j] ? QStringLiteral("0.06 0.38 0.22") : QStringLiteral("0.15 0.20 0.28"), box, cells[j]);
       }
       _y = b;
     }
@@ -297,9 +303,6 @@ class ReportBuilder {
     }
     _y = b;
   }
-
-  // A cell's lines stay between its column's separators, three at most.
-  PdfTextBox cellBox(qsizetype j, double y) const { return {_cellX[j], y, _widths[j] - 10, "8.2", 0, 3, 11}; }
 
   static QString cellText(const Json& row, const std::string& column) {
     QString text = QStringLiteral("-");
@@ -337,6 +340,7 @@ class ReportBuilder {
   QList<double> _x;
   QList<PdfNumber> _edgeText;
   QList<PdfNumber> _cellX;
+  QList<PdfTextBox> _cellBoxes;
   std::vector<std::string> _keys;
 };
 
