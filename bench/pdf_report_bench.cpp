@@ -45,7 +45,8 @@ BENCHMARK(ours)->Unit(benchmark::kMicrosecond);
 
 void onError(HPDF_STATUS, HPDF_STATUS, void*) {}
 
-// The same table: a band, borders and separators per row, one text per cell, headers on each page.
+// The same table: a band, borders and separators per row (rows banded in two shades), one text per
+// cell (the money column bold and green), headers with their separators on each page.
 void libharu(benchmark::State& state) {
   const QList<double> widths = PdfText::columnWidths(*card().tableColumns);
   const QStringList columns = *card().tableColumns;
@@ -67,7 +68,14 @@ void libharu(benchmark::State& state) {
       HPDF_Page_Rectangle(page, 36, float(y - 22), 523, 22);
       HPDF_Page_Fill(page);
       double x = 36;
+      HPDF_Page_SetRGBStroke(page, 0.22f, 0.28f, 0.38f);
+      HPDF_Page_SetLineWidth(page, 0.5f);
       for (qsizetype j = 0; j < columns.size(); ++j) {
+        if (j > 0) {
+          HPDF_Page_MoveTo(page, float(x), float(y - 22));
+          HPDF_Page_LineTo(page, float(x), float(y));
+          HPDF_Page_Stroke(page);
+        }
         HPDF_Page_BeginText(page);
         HPDF_Page_SetFontAndSize(page, bold, 8);
         HPDF_Page_SetRGBFill(page, 1, 1, 1);
@@ -78,10 +86,16 @@ void libharu(benchmark::State& state) {
       y -= 22;
     };
     newPage();
+    bool banded = false;
     for (const Json& row : *card().tableRows) {
       if (y - 19 < 58) newPage();
       const double b = y - 19;
-      HPDF_Page_SetRGBFill(page, 1, 1, 1);
+      if (banded) {
+        HPDF_Page_SetRGBFill(page, 0.96f, 0.97f, 0.99f);
+      } else {
+        HPDF_Page_SetRGBFill(page, 1, 1, 1);
+      }
+      banded = !banded;
       HPDF_Page_Rectangle(page, 36, float(b), 523, 19);
       HPDF_Page_Fill(page);
       HPDF_Page_SetRGBStroke(page, 0.82f, 0.86f, 0.91f);
@@ -98,7 +112,11 @@ void libharu(benchmark::State& state) {
         const std::string text = row[columns[j].toStdString()].get<std::string>();
         HPDF_Page_BeginText(page);
         HPDF_Page_SetFontAndSize(page, j == 4 ? bold : regular, 8.2f);
-        HPDF_Page_SetRGBFill(page, 0.15f, 0.20f, 0.28f);
+        if (j == 4) {
+          HPDF_Page_SetRGBFill(page, 0.06f, 0.38f, 0.22f);
+        } else {
+          HPDF_Page_SetRGBFill(page, 0.15f, 0.20f, 0.28f);
+        }
         HPDF_Page_TextOut(page, float(x + 5), float(y - 11.5), PdfText::clean(QString::fromStdString(text)).toLatin1().constData());
         HPDF_Page_EndText(page);
         x += widths[j];
