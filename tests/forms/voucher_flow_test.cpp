@@ -1,5 +1,6 @@
 // The road of a sale document on the panel's state: the preview request, the confirmation that
 // issues once, a fresh voucher, and e-mail answers that belong to their own document.
+#include "theme/ixa_theme.h"
 #include "widgets/forms/issued_voucher.h"
 #include "widgets/forms/sale_voucher.h"
 #include "widgets/panel/card_synchronisation.h"
@@ -175,8 +176,10 @@ TEST(VoucherFlowTest, ReceiptConditionLineFollowsTheDocumentKind) {
   }
 }
 
-// The document title shows whole on its shaded band at the panel's widths, on more lines when it needs them.
+// The document title shows whole on its shaded band at the panel's widths, on more lines when it needs them:
+// on screen, in the application's own font.
 TEST(VoucherFlowTest, ReceiptTitleShowsWholeOnItsBand) {
+  ASSERT_TRUE(IxaTheme::loadAssets());
   for (const char* title : {"Boleta de Venta Electrónica", "Nota de crédito electrónica por devolución de mercadería"}) {
     for (const int width : {440, 360, 300}) {
       Area area;
@@ -189,6 +192,8 @@ TEST(VoucherFlowTest, ReceiptTitleShowsWholeOnItsBand) {
       column->setContentsMargins(16, 16, 16, 16);
       column->addWidget(OperationViews::officialVoucherPreview(card, area.context()));
       frame.resize(width, frame.heightForWidth(width));
+      frame.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
       frame.grab().save(QDir::tempPath() + QStringLiteral("/receipt_title_%1_%2.png").arg(width).arg(qstrlen(title)));
       auto* label = frame.findChild<QLabel*>(QStringLiteral("receiptTitle"));
       ASSERT_NE(label, nullptr);
