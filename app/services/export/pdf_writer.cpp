@@ -186,6 +186,7 @@ PdfContent& PdfFile::newPage() {
 void PdfFile::addPage(QByteArrayView content) { newPage()._text.append(content); }
 
 PdfContent& PdfFile::closing(qsizetype index) {
+  Q_ASSERT(_pages[index].closing == 0);
   const int number = int(2 * _pages.size() + 5 + _closings++);
   _pages[index].closing = number;
   beginStream(number);
