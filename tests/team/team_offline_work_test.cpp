@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "services/team/team_catalogues.h"
 #include "services/team/local_team_store.h"
 #include "services/team/team_outbox.h"
@@ -323,6 +325,49 @@ TEST_F(OfflineWorkTest, ANewerChangeReplacesAWaitingOneAndALiveWriteNeverOvertak
                 .value(0)["status"],
             "working");
   EXPECT_TRUE(agent().teamOutbox.items().isEmpty());
+}
+
+TEST_F(OfflineWorkTest, EveryOtherLiveWriteGoesAfterWhatWaits) {
+  using Write = std::function<QCoro::Task<Json>(IxaAgentService&)>;
+  const std::vector<std::pair<const char*, Write>> writes = {
+      {"team_react_message", [](IxaAgentService& agent) { return agent.reactTeamMessage(1, QStringLiteral("👍"), 1, 1); }},
+      {"team_clear_group_chat", [](IxaAgentService& agent) { return agent.clearTeamGroupChat(false, 1); }},
+      {"team_save_group",
+       [](IxaAgentService& agent) {
+         IxaAgentService::TeamGroupDesign design;
+         design.groupId = 1;
+         design.name = QStringLiteral("Caja");
+         return agent.saveTeamGroup(design);
+       }},
+      {"team_save_group_permissions",
+       [](IxaAgentService& agent) { return agent.saveTeamGroupPermissions(QStringLiteral("all"), {}, Json::object(), 1); }},
+      {"team_delete_group", [](IxaAgentService& agent) { return agent.deleteTeamGroup(false, 2); }},
+      {"team_save_routine",
+       [](IxaAgentService& agent) {
+         IxaAgentService::TeamRoutineDraft draft;
+         draft.groupId = 1;
+         draft.title = QStringLiteral("Cierre");
+         return agent.saveTeamRoutine(draft);
+       }},
+      {"team_toggle_routine", [](IxaAgentService& agent) { return agent.toggleTeamRoutine(1, false, true); }},
+      {"team_run_routine_now",
+       [](IxaAgentService& agent) { return agent.runTeamRoutineNow({}, 1, QStringLiteral("@ixa resumen"), 1, {}); }},
+      {"team_confirm_preview", [](IxaAgentService& agent) { return agent.confirmTeamVoucherPreview(false, 1, 1, 1); }},
+  };
+  for (const auto& [actionType, write] : writes) {
+    SCOPED_TRACE(actionType);
+    down();
+    QCoro::waitFor(agent().sendTeamMessage(1, false, QStringLiteral("antes")));
+    back();
+    server.clearRequests();
+    // Nothing has read the board since the line came back: the message still waits.
+    QCoro::waitFor(write(agent()));
+    const QStringList sent = wire(server);
+    ASSERT_GE(sent.size(), 2);
+    EXPECT_EQ(sent[0], QStringLiteral("team_send_message antes"));
+    EXPECT_TRUE(sent[1].startsWith(QLatin1String(actionType))) << sent[1].toStdString();
+    EXPECT_TRUE(agent().teamOutbox.items().isEmpty());
+  }
 }
 
 TEST_F(OfflineWorkTest, ATaskMadeAndDoneOfflineReachesTheServerDone) {

@@ -31,6 +31,8 @@ enum class Act {
   Branch,
   // A message typed while the outbox drains (a refresh sends what waits).
   LiveWhileDraining,
+  // The group's chat cleared: what was typed before goes with it, when the server takes it.
+  ClearChat,
 };
 
 struct Step {
@@ -143,6 +145,9 @@ class OutboxModel : public OfflineWorkTest {
         QCoro::waitFor(std::move(live));
         break;
       }
+      case Act::ClearChat:
+        if (JsonValues::isTrue(QCoro::waitFor(agent().clearTeamGroupChat(false, 1)), "ok")) intent.messages.clear();
+        break;
     }
   }
 
@@ -203,7 +208,7 @@ RC_GTEST_FIXTURE_PROP(OutboxModel, TheServerHoldsTheLastIntentOnceEachUnderItsBr
               rc::gen::set(&Step::act, rc::gen::element(Act::Message, Act::Task, Act::TaskStatus, Act::Note,
                                                         Act::NoteDeletion, Act::Offline, Act::Online, Act::Restart,
                                                         Act::KillOnItsWay, Act::CutBeforeArrival, Act::Branch,
-                                                        Act::LiveWhileDraining)),
+                                                        Act::LiveWhileDraining, Act::ClearChat)),
               rc::gen::set(&Step::pick, rc::gen::inRange(0, 12)))));
   for (const Step& step : steps) run(step);
   checkServerHoldsTheIntent();

@@ -162,6 +162,8 @@ class IxaAgentService {
     Outcome outcome = Outcome::Waiting;
     Json reply;
     qint64 serial = 0;
+    // The session it was answered in (SessionEpoch).
+    quint64 session = 0;
   };
   QSet<qint64> _awaitedTeamWrites;
   QHash<qint64, TeamWriteResult> _teamWriteResults;
@@ -291,8 +293,8 @@ class IxaAgentService {
   static TeamCall _teamOverviewCall();
   // Takes in the credit figures `holder` carries, unless the session they were asked in has ended.
   QCoro::Task<void> _syncTeamCredits(const Json& holder, quint64 session);
-  // A change's exchange: the server's reply (mirrored) on success, its refusal, or nothing when
-  // the local path must answer.
+  // A change through the outbox, after what waits: the server's reply (mirrored) on success, its
+  // refusal, or nothing when the local path must answer.
   QCoro::Task<std::optional<Json>> _teamChange(TeamCall call, Json fields, TeamMirror mirror);
   // The body keys of the calls that carry the user's work, shared with the pending work.
   static Json _teamMessageFields(qint64 groupId, const QString& message, const QString& senderName,
@@ -318,6 +320,8 @@ class IxaAgentService {
   // now, after everything that waits, and the round sends it; the server's word on it, or Waiting
   // when it stays queued (a command then leaves: it is answered here instead).
   QCoro::Task<TeamWriteResult> _teamWrite(TeamOutboxItem item);
+  // `_teamWrite` for a session that reaches the server; Waiting, and nothing sent, for one that never does.
+  QCoro::Task<TeamWriteResult> _teamWriteWhenReachable(TeamOutboxItem item);
   // Whether the server holds what `item` made (it went out and no answer came): the id of its copy,
   // 0 when it holds none, nothing when the server could not be asked. `overview` gets the overview read.
   QCoro::Task<std::optional<qint64>> _lookUpTeamItem(const TeamOutboxItem& item, const Json& record, int deadlineMs,

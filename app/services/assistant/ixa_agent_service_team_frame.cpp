@@ -52,11 +52,8 @@ QCoro::Task<void> IxaAgentService::_syncTeamCredits(const Json& holder, quint64 
 }
 
 QCoro::Task<std::optional<Json>> IxaAgentService::_teamChange(TeamCall call, Json fields, TeamMirror mirror) {
-  const TeamExchange exchange = co_await _teamExchange(std::move(call), std::move(fields));
-  if (exchange.refused()) co_return exchange.refusalResult();
-  if (!exchange.succeeded()) co_return std::nullopt;
-  co_await _mirrorTeamChange(exchange.reply, mirror);
-  co_return _withOutboxInReply(exchange.reply);
+  co_return _serverWordOn(
+      co_await _teamWriteWhenReachable(TeamOutboxItem::change(std::move(call), std::move(fields), mirror)));
 }
 
 QCoro::Task<std::optional<Json>> IxaAgentService::_teamChangeOrRefuseOffline(TeamCall call, Json fields,

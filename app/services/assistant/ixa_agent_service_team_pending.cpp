@@ -17,11 +17,7 @@ using Kind = TeamOutboxItem::Kind;
 using State = TeamOutboxItem::State;
 using TeamCatalogues::idOf;
 
-struct Outgoing {
-  TeamCall call;
-  Json fields;
-  TeamMirror mirror;
-};
+using Outgoing = TeamOutboxItem::LiveCall;
 
 bool isLocalOnly(const Json& record) { return JsonValues::isTrue(record, TeamOutbox::kLocalOnly); }
 
@@ -288,6 +284,11 @@ QCoro::Task<IxaAgentService::TeamWriteResult> IxaAgentService::_teamWrite(TeamOu
   co_return result;
 }
 
+QCoro::Task<IxaAgentService::TeamWriteResult> IxaAgentService::_teamWriteWhenReachable(TeamOutboxItem item) {
+  if (!_teamSessionMayReachServer()) co_return TeamWriteResult{};
+  co_return co_await _teamWrite(std::move(item));
+}
+
 QCoro::Task<bool> IxaAgentService::_sendPendingTeamWork() {
   if (_sendingPendingTeamWork) {
     // Joins the round that is out: one sender, one order.
@@ -303,9 +304,12 @@ QCoro::Task<bool> IxaAgentService::_sendPendingTeamWork() {
   const qint64 scope = _currentCompanyScopeKey();
   const QString author = _pendingTeamWorkAuthor();
   bool accepted = false;
-  const auto answer = [this](qint64 serial, TeamWriteResult::Outcome outcome, Json reply) {
+  const auto answer = [this](qint64 serial, TeamWriteResult::Outcome outcome, const TeamExchange& exchange) {
     if (_awaitedTeamWrites.contains(serial) && !_teamWriteResults.contains(serial))
-      _teamWriteResults.insert(serial, {outcome, std::move(reply)});
+      _teamWriteResults.insert(serial, {outcome,
+                                        outcome == TeamWriteResult::Outcome::Refused ? exchange.refusalResult()
+                                                                                     : exchange.reply,
+                                        serial, exchange.session});
   };
   // Signed out or switched meanwhile: the rest waits for its own session.
   while (_currentCompanyScopeKey() == scope && _pendingTeamWorkAuthor() == author) {
@@ -352,6 +356,9 @@ QCoro::Task<bool> IxaAgentService::_sendPendingTeamWork() {
       case Kind::NoteDeletion:
         outgoing = Outgoing{TeamCalls::deleteMemory(), {{"memory_id", next->id}}, TeamMirror::OverviewElseMemories};
         break;
+      case Kind::Change:
+        outgoing = next->live;
+        break;
     }
     if (!outgoing) {  // its record was deleted meanwhile: nothing left to send
       teamOutbox.remove(next->serial);
@@ -394,9 +401,10 @@ QCoro::Task<bool> IxaAgentService::_sendPendingTeamWork() {
       QList<Json>& records = next->kind == Kind::Message ? localTeamMessages
                              : next->kind == Kind::Note  ? teamMemories[scope]
                                                          : teamTasks[scope];
-      if (Json* shown = localRecord(records, next->id)) (*shown)[TeamOutbox::kNotSent] = refusal.toStdString();
+      if (Json* shown = next->kind == Kind::Change ? nullptr : localRecord(records, next->id))
+        (*shown)[TeamOutbox::kNotSent] = refusal.toStdString();
       _writeLocalTeamStore();
-      answer(next->serial, TeamWriteResult::Outcome::Refused, exchange.refusalResult());
+      answer(next->serial, TeamWriteResult::Outcome::Refused, exchange);
       continue;
     }
     if (!exchange.succeeded()) {
@@ -439,7 +447,7 @@ QCoro::Task<bool> IxaAgentService::_sendPendingTeamWork() {
       teamOutbox.remove(next->serial);
     }
     _writeLocalTeamStore();
-    answer(next->serial, TeamWriteResult::Outcome::Accepted, exchange.reply);
+    answer(next->serial, TeamWriteResult::Outcome::Accepted, exchange);
     // A reply for another branch than the one on screen is not this branch's to keep.
     if (!establishment || *establishment == ProfileService::instance().profile().currentEstablishmentId()) {
       if (sent.kind == Kind::Message)

@@ -109,13 +109,10 @@ QCoro::Task<Json> IxaAgentService::runTeamRoutineNow(QString eventKey, qint64 gr
                        {"trigger_mode", eventMode ? "event" : "time"},
                        {"event_key", eventKey.toStdString()},
                        {"prompt_command", promptCommand.toStdString()}};
-  const TeamExchange exchange =
-      co_await _teamExchange({QStringLiteral("team_run_routine_now"), 15000, TeamSuccessRule::Either, {}}, fields);
-  if (exchange.succeeded()) {
-    _syncLocalFromOverviewPayload(exchange.reply);
-    co_return exchange.reply;
-  }
-  if (exchange.refused()) co_return exchange.refusalResult();
+  const TeamWriteResult written = co_await _teamWriteWhenReachable(TeamOutboxItem::change(
+      {QStringLiteral("team_run_routine_now"), 15000, TeamSuccessRule::Either, {}}, fields, TeamMirror::Nothing));
+  if (written.outcome == TeamWriteResult::Outcome::Accepted) _syncLocalFromOverviewPayload(written.reply);
+  if (written.outcome != TeamWriteResult::Outcome::Waiting) co_return written.reply;
 
   if (eventMode) {
     const Json entry = TeamCatalogues::eventEntry(eventKey);

@@ -71,12 +71,11 @@ QCoro::Task<Json> IxaAgentService::saveTeamTask(QString assigneePersona, qint64 
 
 QCoro::Task<std::optional<Json>> IxaAgentService::_teamChangeOfServerRecord(TeamOutboxItem::Kind kind, qint64 id,
                                                                            QString status) {
-  if (!_teamSessionMayReachServer()) co_return std::nullopt;
   TeamOutboxItem item;
   item.kind = kind;
   item.id = id;
   item.status = status;
-  co_return _serverWordOn(co_await _teamWrite(std::move(item)));
+  co_return _serverWordOn(co_await _teamWriteWhenReachable(std::move(item)));
 }
 
 std::optional<Json> IxaAgentService::_serverWordOn(const TeamWriteResult& written) const {

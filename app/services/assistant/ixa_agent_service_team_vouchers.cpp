@@ -62,19 +62,19 @@ QCoro::Task<Json> IxaAgentService::confirmTeamVoucherPreview(bool cancel, qint64
                        {"sale_prev_id", salePrevId},
                        {"sub_action", cancel ? "cancel" : "confirm"},
                        {"sender_name", ProfileService::instance().profile().friendlyUserName().toStdString()}};
-  const TeamExchange exchange =
-      co_await _teamExchange({QStringLiteral("team_confirm_preview"), 18000, TeamSuccessRule::Either,
+  const TeamWriteResult written = co_await _teamWriteWhenReachable(
+      TeamOutboxItem::change({QStringLiteral("team_confirm_preview"), 18000, TeamSuccessRule::Either,
                               QStringLiteral("confirmTeamVoucherPreview")},
-                             fields);
-  if (exchange.refused()) co_return exchange.refusalResult();
-  // Discarding a preview the server made is a change only the server can keep.
-  if (!exchange.succeeded() && cancel && _teamSessionMayReachServer() &&
-      findPreview(localTeamMessages, messageId, salePrevId) < 0)
-    co_return _offlineTeamRefusal();
-  if (!exchange.succeeded()) co_return co_await _confirmLocalTeamVoucherPreview(cancel, groupId, messageId, salePrevId);
-  co_await _syncTeamCredits(exchange.reply, exchange.session);
-  if (const Json* overview = JsonValues::objectAt(exchange.reply, "overview")) _syncLocalFromOverviewPayload(*overview);
-  co_return exchange.reply;
+                             fields, TeamMirror::Overview));
+  if (written.outcome == TeamWriteResult::Outcome::Refused) co_return written.reply;
+  if (written.outcome == TeamWriteResult::Outcome::Waiting) {
+    // Discarding a preview the server made is a change only the server can keep.
+    if (cancel && _teamSessionMayReachServer() && findPreview(localTeamMessages, messageId, salePrevId) < 0)
+      co_return _offlineTeamRefusal();
+    co_return co_await _confirmLocalTeamVoucherPreview(cancel, groupId, messageId, salePrevId);
+  }
+  co_await _syncTeamCredits(written.reply, written.session);
+  co_return written.reply;
 }
 
 QCoro::Task<Json> IxaAgentService::_confirmLocalTeamVoucherPreview(bool cancel, qint64 groupId, qint64 messageId,

@@ -27,6 +27,8 @@ struct TeamCall {
   QByteArray knownBodyHash = {};
   // A change goes out at most once per call (a read may be sent again by the network layer).
   bool once = true;
+
+  bool operator==(const TeamCall& other) const = default;
 };
 
 // The calls that carry work the user made; pending work goes out through the same ones.

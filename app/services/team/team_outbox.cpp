@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr std::array<const char*, 5> kKindNames = {"message", "task", "note", "task_status", "note_deletion"};
+constexpr std::array<const char*, 6> kKindNames = {"message", "task", "note", "task_status", "note_deletion", "change"};
 
 std::optional<TeamOutboxItem::Kind> kindNamed(const QString& name) {
   for (size_t at = 0; at < kKindNames.size(); ++at)
@@ -15,6 +15,14 @@ std::optional<TeamOutboxItem::Kind> kindNamed(const QString& name) {
 }
 
 }  // namespace
+
+TeamOutboxItem TeamOutboxItem::change(TeamCall call, Json fields, TeamMirror mirror) {
+  TeamOutboxItem item;
+  item.kind = Kind::Change;
+  item.liveOnly = true;
+  item.live = LiveCall{std::move(call), std::move(fields), mirror};
+  return item;
+}
 
 bool TeamOutboxItem::deletes() const {
   return kind == Kind::NoteDeletion ||
@@ -46,7 +54,8 @@ std::optional<TeamOutboxItem> TeamOutboxItem::fromJson(const Json& stored) {
   const Json* serial = JsonValues::firstPresent(stored, {"serial"});
   const Json* scope = JsonValues::firstPresent(stored, {"scope"});
   const Json* id = JsonValues::firstPresent(stored, {"id"});
-  if (!kind || !serial || !serial->is_number_integer() || !scope || !scope->is_number_integer() || !id ||
+  // A change is never kept, so a stored one cannot be sent.
+  if (!kind || *kind == Kind::Change || !serial || !serial->is_number_integer() || !scope || !scope->is_number_integer() || !id ||
       !id->is_number_integer())
     return std::nullopt;
   item.kind = *kind;

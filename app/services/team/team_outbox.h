@@ -10,11 +10,14 @@
 #include <optional>
 
 #include "core/json.h"
+#include "services/team/team_exchange.h"
 
 struct TeamOutboxItem {
   // Message, Task and Note carry a record made on this machine (`id` is its local id); TaskStatus
-  // and NoteDeletion change a record the server holds (`id` is the server's).
-  enum class Kind { Message, Task, Note, TaskStatus, NoteDeletion };
+  // and NoteDeletion change a record the server holds (`id` is the server's). Change is any other
+  // write (a reaction, a group, a routine, a cleared chat, a confirmed preview): it goes now, after
+  // what waits, or never.
+  enum class Kind { Message, Task, Note, TaskStatus, NoteDeletion, Change };
   // Unsure: it went out and no answer came (the line was cut, the deadline passed, the
   // application closed meanwhile), so the server may hold it already.
   enum class State { Pending, Sending, Unsure, Refused };
@@ -38,8 +41,19 @@ struct TeamOutboxItem {
   // Messages live in memory only, so the item keeps the bubble itself.
   Json record;
   QString refusal;
-  // A command to the assistant: it goes now or never (answered here instead), so it is not kept.
+  // A command to the assistant or a Change: it goes now or never (answered here instead), so it is
+  // not kept.
   bool liveOnly = false;
+  // Change: the call, its fields, and what of the reply the application keeps.
+  struct LiveCall {
+    TeamCall call;
+    Json fields;
+    TeamMirror mirror = TeamMirror::Nothing;
+    bool operator==(const LiveCall& other) const = default;
+  };
+  std::optional<LiveCall> live;
+
+  static TeamOutboxItem change(TeamCall call, Json fields, TeamMirror mirror);
 
   // A note deletion, or a task status that deletes the task.
   bool deletes() const;
