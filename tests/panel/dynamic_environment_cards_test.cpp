@@ -27,11 +27,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
 
 using namespace PanelTest;
 
@@ -409,46 +411,98 @@ TEST_F(PanelArea, MidRunDrawsASnapshotInsteadOfThePanel) {
   EXPECT_TRUE(panel->isVisible());
 }
 
-// The popup's picture grows past the panel's place while it opens (its scale overshoots); once it
-// rests, the window as the user sees it shows nothing of it beside the panel.
-TEST_F(PanelArea, AnOpeningLeavesNothingBesideThePanel) {
-  QPalette page = window.palette();
-  page.setColor(QPalette::Window, QColor(0x33, 0x66, 0x99));
-  window.setPalette(page);
-  window.setAutoFillBackground(true);
-  make(reply(shared(salesCard()), PanelTest::reply(QStringLiteral("Hola"))));
-  area->controller().closePopup();
-  settle();
-  // What the window's backing store holds: what reached the screen, not a drawing made afresh.
-  const auto onScreen = [&] {
-    QCoreApplication::processEvents();
-    return window.screen()->grabWindow(window.winId()).toImage();
-  };
-  const QImage closed = onScreen();
+// A view under the area that paints every pixel of its place and repaints only what it is asked
+// to, as the figure does (it redraws just where it moves).
+class OpaqueFigure : public QWidget {
+ public:
+  static constexpr QRgb kColour = 0xff336699;
+  explicit OpaqueFigure(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
-  DynamicEnvironmentCards::setAnimationsInstant(false);
-  area->controller().togglePopupFromRightButton();
-  for (const double value : {0.15, 0.4, 0.65, 0.8, 0.9}) {
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor::fromRgb(kColour)); }
+};
+
+// The popup's picture over a figure that fills the window: what the user sees, the window's
+// backing store (what reached the screen), not a drawing made afresh.
+class PanelAreaOverFigure : public PanelArea {
+ protected:
+  void SetUp() override {
+    PanelArea::SetUp();
+    auto* figure = new OpaqueFigure(&window);
+    figure->setGeometry(window.rect());
+    make(reply(shared(salesCard()), PanelTest::reply(QStringLiteral("Hola"))));
+    area->controller().closePopup();
+    settle();
+  }
+  void TearDown() override {
+    DynamicEnvironmentCards::setAnimationsInstant(true);
+    PanelArea::TearDown();
+  }
+
+  // A frame of a run: the run is started as the user starts it, then held at `value`.
+  void frameAt(bool opening, double value) {
+    DynamicEnvironmentCards::setAnimationsInstant(false);
+    if (opening) {
+      area->controller().openPopup(false);
+    } else {
+      area->controller().closePopup();
+    }
     area->state()._popupController->setValue(value);
     settle();
-    onScreen();
   }
-  area->state()._popupController->setValue(1.0);
-  DynamicEnvironmentCards::setAnimationsInstant(true);
-  settle();
-  const QImage open = onScreen();
-  open.save(shotDir() + QStringLiteral("/after_opening.png"));
+  void rest(bool open) {
+    DynamicEnvironmentCards::setAnimationsInstant(true);
+    area->state()._popupController->setValue(open ? 1.0 : 0.0);
+    settle();
+  }
+  QImage onScreen() {
+    QCoreApplication::processEvents();
+    return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+  }
+  // Pixels other than the figure's outside the dock and the panel at rest, where only the
+  // area's picture can have been.
+  int leftBeside() {
+    const QImage shown = onScreen();
+    const auto inWindow = [&](QWidget* w) { return QRect(w->mapTo(&window, QPoint(0, 0)), w->size()); };
+    QRegion covered(inWindow(area->findChild<BottomDockView*>()));
+    QWidget* panel = panelView(QStringLiteral("responsePanel"));
+    if (panel && panel->isVisible()) covered += inWindow(panel);
+    const QRect areaRect = inWindow(area.get()) & shown.rect();
+    int left = 0;
+    for (int y = areaRect.top(); y <= areaRect.bottom(); ++y) {
+      const auto* row = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+      for (int x = areaRect.left(); x <= areaRect.right(); ++x)
+        if (row[x] != OpaqueFigure::kColour && !covered.contains(QPoint(x, y))) ++left;
+    }
+    return left;
+  }
+};
 
-  QWidget* panel = panelView(QStringLiteral("responsePanel"));
-  QWidget* dock = area->findChild<BottomDockView*>();
-  ASSERT_TRUE(panel && dock && panel->isVisible());
-  const auto inWindow = [&](QWidget* w) { return QRect(w->mapTo(&window, QPoint(0, 0)), w->size()); };
-  const QRegion shown = QRegion(inWindow(panel)) + inWindow(dock);
-  int left = 0;
-  for (int y = 0; y < open.height(); ++y)
-    for (int x = 0; x < open.width(); ++x)
-      if (!shown.contains(QPoint(x, y)) && open.pixel(x, y) != closed.pixel(x, y)) ++left;
-  EXPECT_EQ(left, 0) << "pixels of the opening left beside the panel";
+// The popup's picture grows past the panel's place while it opens (its scale overshoots); once it
+// rests, nothing of it shows beside the panel, also over a view that repaints only itself.
+TEST_F(PanelAreaOverFigure, AnOpeningLeavesNothingBesideThePanel) {
+  ASSERT_EQ(leftBeside(), 0);
+  for (const double value : {0.15, 0.4, 0.65, 0.8, 0.9}) frameAt(true, value);
+  rest(true);
+  onScreen().save(shotDir() + QStringLiteral("/after_opening.png"));
+  ASSERT_TRUE(panelView(QStringLiteral("responsePanel"))->isVisible());
+  EXPECT_EQ(leftBeside(), 0) << "pixels of the opening left beside the panel";
+}
+
+// Openings and closings, cut short by one another at any frame: each time the popup rests,
+// nothing of its picture shows beside the dock and the panel.
+RC_GTEST_FIXTURE_PROP(PanelAreaOverFigure, NoRunLeavesItsPictureBeside, ()) {
+  const int runs = *rc::gen::inRange(1, 5);
+  for (int run = 0; run < runs; ++run) {
+    const bool opening = *rc::gen::arbitrary<bool>();
+    // Frames at hundredths of the run.
+    for (int frame = *rc::gen::inRange(0, 4); frame > 0; --frame) frameAt(opening, *rc::gen::inRange(1, 100) / 100.0);
+    // The run rests, or the next one starts where it stands.
+    if (run + 1 == runs || *rc::gen::arbitrary<bool>()) {
+      rest(opening);
+      RC_ASSERT(leftBeside() == 0);
+    }
+  }
 }
 
 // Views under the area's empty part (the mascot) show, take clicks and repaint without it; the

@@ -30,6 +30,21 @@ constexpr int kPanelGap = 10;
 QString establishmentName() { return ProfileService::instance().profile().currentEstablishment; }
 QString companyName() { return ProfileService::instance().profile().company.name; }
 
+// Has every view under `area` paint `region` (the parent's coordinates) again. An update of the
+// parent alone leaves out the views that paint every pixel of their place (the figure): they are
+// trusted to cover it themselves, and they redraw only where they move.
+void repaintUnder(QWidget* area, const QRect& region) {
+  QWidget* parent = area->parentWidget();
+  if (!parent || region.isEmpty()) return;
+  parent->update(region);
+  for (QWidget* view : parent->findChildren<QWidget*>()) {
+    if (view == area || view->isWindow() || !view->isVisible() || area->isAncestorOf(view)) continue;
+    const QPoint at = view->mapTo(parent, QPoint(0, 0));
+    const QRect part = QRect(at, view->size()) & region;
+    if (!part.isEmpty()) view->update(part.translated(-at));
+  }
+}
+
 }  // namespace
 
 void DynamicEnvironmentCards::setAnimationsInstant(bool instant) { gAnimationsInstant = instant; }
@@ -403,8 +418,8 @@ void DynamicEnvironmentCards::onPopupValue(double value) {
   }
   updateMask();
   // At rest the area covers only its dock and its panel: whatever the run drew beside them (its
-  // scale overshoots the panel's place) is painted over by the views below, in the window's picture.
-  if (!drawn.isEmpty() && parentWidget()) parentWidget()->update(drawn.translated(pos()));
+  // scale overshoots the panel's place) is painted over by the views below.
+  repaintUnder(this, drawn.translated(pos()));
   updateGeometry();
   update();
 }
