@@ -116,7 +116,10 @@ void TeamWorkspaceScreen::_scheduleRebuild() {
 
 void TeamWorkspaceScreen::_rebuild() {
   const TeamPalette palette = TeamPalette::forDarkMode(ProfileService::instance().isDarkMode());
-  setStyleSheet(QStringLiteral("QWidget#teamWorkspaceScreen{background:%1;}").arg(TeamUi::css(palette.page)));
+  // Setting a style sheet restyles every widget below, even when it says the same.
+  if (const QString page = QStringLiteral("QWidget#teamWorkspaceScreen{background:%1;}").arg(TeamUi::css(palette.page));
+      styleSheet() != page)
+    setStyleSheet(page);
   const int scroll = _timeline ? _timeline->verticalScrollBar()->value() : -1;
   const bool atEnd = _timeline && scroll >= _timeline->verticalScrollBar()->maximum() - 4;
   const int built = _timeline && _timeline->property("groupId") == QVariant(_controller->activeGroupId()) ? _timeline->builtCount() : 0;
