@@ -109,12 +109,13 @@ void TeamWorkspaceScreen::_scheduleRebuild() {
   if (_rebuildPending) return;
   _rebuildPending = true;
   QTimer::singleShot(0, this, [this] {
-    _rebuildPending = false;
-    _rebuild();
+    // A rebuild made meanwhile already shows the state.
+    if (std::exchange(_rebuildPending, false)) _rebuild();
   });
 }
 
 void TeamWorkspaceScreen::_rebuild() {
+  _rebuildPending = false;
   const TeamPalette palette = TeamPalette::forDarkMode(ProfileService::instance().isDarkMode());
   // Setting a style sheet restyles every widget below, even when it says the same.
   if (const QString page = QStringLiteral("QWidget#teamWorkspaceScreen{background:%1;}").arg(TeamUi::css(palette.page));
