@@ -5,13 +5,13 @@
 // thread, where Qt's raster engine does not hand its fills to the pool); and the taps on a chart of
 // 100,000 points in the response panel.
 #include "qt_bench_main.h"
+#include "response_area.h"
 #include "stall_bench_support.h"
 #include "theme/ixa_theme.h"
 #include "widgets/charts/chart_block.h"
 #include "widgets/charts/chart_picture.h"
 #include "widgets/charts/executive_area_trend_chart_painter.h"
 #include "widgets/charts/executive_donut_chart_painter.h"
-#include "widgets/panel/dynamic_environment_cards_state.h"
 
 #include <QApplication>
 #include <QImage>
@@ -126,27 +126,22 @@ class PanelHarness {
  public:
   static inline InsightCardModel card;
   void open() {
-    window.resize(1280, 800);
-    DynamicEnvironmentInputs inputs;
-    inputs.card = std::make_shared<const InsightCardModel>(card);
-    ChatMessage message;
-    message.id = QStringLiteral("m1");
-    message.sender = MessageSender::ixa;
-    message.text = QStringLiteral("Estas son tus ventas diarias.");
-    inputs.lastAssistantMessage = message;
-    inputs.replyVersion = 1;
-    area = std::make_unique<DynamicEnvironmentCards>(inputs, &window);
-    area->state().viewTab = QStringLiteral("summary");
+    _shown = std::make_unique<ResponseArea>(std::make_shared<const InsightCardModel>(card),
+                                            QStringLiteral("Estas son tus ventas diarias."));
+    area = _shown->area.get();
     area->state().chart->setPeriodQuery([](QString) -> QCoro::Task<ChatMessage> {
       ChatMessage reply;
       reply.cards = {card};
       co_return reply;
     });
-    window.show();
-    area->setGeometry(800, 100, 460, 680);
-    QCoreApplication::processEvents();
+    tap([this] {
+      area->state().viewTab = QStringLiteral("summary");
+      area->state().notifyChanged();
+    });
+    // Taps on a chart already shown would be measured as cheaper than the first one.
+    if (area->findChild<ChartBlock*>() != nullptr) qFatal("the panel does not show its text");
   }
-  void close() { area.reset(); }
+  void close() { _shown.reset(); }
   // A tap, then the frame that shows it.
   void tap(const std::function<void()>& action) {
     action();
@@ -155,8 +150,10 @@ class PanelHarness {
     area->grab();
   }
 
-  QWidget window;
-  std::unique_ptr<DynamicEnvironmentCards> area;
+  DynamicEnvironmentCards* area = nullptr;
+
+ private:
+  std::unique_ptr<ResponseArea> _shown;
 };
 
 // The taps a user makes on a huge series, each followed by its frame: "Gráfico", each period ("Sem",
@@ -169,6 +166,7 @@ void tapsOnHugeSeries(benchmark::State& run) {
       state.viewTab = QStringLiteral("chart");
       state.notifyChanged();
     });
+    if (harness.area->findChild<ChartBlock*>() == nullptr) qFatal("no chart shown");
     for (const char* period : {"semana", "mes", "hoy"}) {
       harness.tap([&] { state.chart->selectPeriod(QString::fromLatin1(period), PanelHarness::card); });
     }
