@@ -2,8 +2,11 @@
 // device pixel ratio of 2: every style as a whole block after a new selection (the block's kept
 // pictures redraw only what the selection changes; goal: under 4 ms each), the two painters alone
 // on this thread, and the curve's full picture as the block redraws it for new data (on a pool
-// thread, where Qt's raster engine does not hand its fills to the pool).
+// thread, where Qt's raster engine does not hand its fills to the pool); and the taps on a chart of
+// 100,000 points in the response panel.
 #include "qt_bench_main.h"
+#include "response_area.h"
+#include "stall_bench_support.h"
 #include "theme/ixa_theme.h"
 #include "widgets/charts/chart_block.h"
 #include "widgets/charts/chart_picture.h"
@@ -101,37 +104,81 @@ void redrawAreaTrendPicture(benchmark::State& run) {
   }
 }
 
-// A card of `count` points as a server may send it: the block built and drawn, then a tap on each
-// style, each drawn.
-void tapsOnHugeSeries(benchmark::State& run) {
+// A card of `count` points as a server may send it.
+InsightCardModel hugeCard(int count) {
   QList<double> points;
   QStringList labels;
-  for (int i = 0; i < run.range(0); ++i) {
+  points.reserve(count);
+  labels.reserve(count);
+  for (int i = 0; i < count; ++i) {
     points.append(100 + (i * 7919) % 1000);
     labels.append(QStringLiteral("P%1").arg(i));
   }
   InsightCardModel card = yearCard();
   card.chartPoints = points;
   card.chartLabels = labels;
-  QImage image = canvas();
-  for (auto _ : run) {
-    ChartPanelState state;
-    state.resetForCard(card);
-    ChartBlock block(card, true, labels, points, &state);
-    block.resize(kSize);
-    block.render(&image);
-    for (const char* style : {"line", "donut", "ranking", "bar"}) {
-      state.selectStyle(QString::fromLatin1(style));
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      block.resize(kSize);
-      block.render(&image);
-    }
+  return card;
+}
+
+// The response panel showing the card on its text view, whose period questions are answered at once
+// with the same card.
+class PanelHarness {
+ public:
+  static inline InsightCardModel card;
+  void open() {
+    _shown = std::make_unique<ResponseArea>(std::make_shared<const InsightCardModel>(card),
+                                            QStringLiteral("Estas son tus ventas diarias."));
+    area = _shown->area.get();
+    area->state().chart->setPeriodQuery([](QString) -> QCoro::Task<ChatMessage> {
+      ChatMessage reply;
+      reply.cards = {card};
+      co_return reply;
+    });
+    tap([this] {
+      area->state().viewTab = QStringLiteral("summary");
+      area->state().notifyChanged();
+    });
+    // Taps on a chart already shown would be measured as cheaper than the first one.
+    if (area->findChild<ChartBlock*>() != nullptr) qFatal("the panel does not show its text");
   }
+  void close() { _shown.reset(); }
+  // A tap, then the frame that shows it.
+  void tap(const std::function<void()>& action) {
+    action();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    area->grab();
+  }
+
+  DynamicEnvironmentCards* area = nullptr;
+
+ private:
+  std::unique_ptr<ResponseArea> _shown;
+};
+
+// The taps a user makes on a huge series, each followed by its frame: "Gráfico", each period ("Sem",
+// "Mes", then "Hoy") and each style. Measured as stall_bench_support.h says.
+void tapsOnHugeSeries(benchmark::State& run) {
+  PanelHarness::card = hugeCard(int(run.range(0)));
+  StallBench::measured<PanelHarness>(run, [](PanelHarness& harness, StallBench::Figures&) {
+    DynamicEnvironmentCardsState& state = harness.area->state();
+    harness.tap([&] {
+      state.viewTab = QStringLiteral("chart");
+      state.notifyChanged();
+    });
+    if (harness.area->findChild<ChartBlock*>() == nullptr) qFatal("no chart shown");
+    for (const char* period : {"semana", "mes", "hoy"}) {
+      harness.tap([&] { state.chart->selectPeriod(QString::fromLatin1(period), PanelHarness::card); });
+    }
+    for (const char* style : {"line", "donut", "ranking", "bar"}) {
+      harness.tap([&] { state.chart->selectStyle(QString::fromLatin1(style)); });
+    }
+  });
 }
 
 }  // namespace
 
-BENCHMARK(tapsOnHugeSeries)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(tapsOnHugeSeries)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(paintBlock, bars, QStringLiteral("bar"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(paintBlock, donut, QStringLiteral("donut"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(paintBlock, curve, QStringLiteral("line"))->Unit(benchmark::kMillisecond);

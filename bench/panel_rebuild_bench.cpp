@@ -2,9 +2,8 @@
 // rebuild with a data card on its list view (25 row tiles, three figures) and on its chart view,
 // and one frame of the popup run (the cached picture drawn scaled and faded), at 1280 x 800.
 #include "qt_bench_main.h"
+#include "response_area.h"
 #include "theme/ixa_theme.h"
-#include "widgets/panel/dynamic_environment_cards.h"
-#include "widgets/panel/dynamic_environment_cards_state.h"
 
 #include <QApplication>
 #include <QImage>
@@ -32,26 +31,8 @@ std::shared_ptr<const InsightCardModel> dataCard() {
   return std::make_shared<const InsightCardModel>(card);
 }
 
-struct Area {
-  QWidget window;
-  std::unique_ptr<DynamicEnvironmentCards> area;
-
-  Area() {
-    DynamicEnvironmentCards::setAnimationsInstant(true);
-    window.resize(1280, 800);
-    DynamicEnvironmentInputs inputs;
-    inputs.card = dataCard();
-    ChatMessage message;
-    message.id = QStringLiteral("m1");
-    message.sender = MessageSender::ixa;
-    message.text = QStringLiteral("Estos son tus cobros del mes.");
-    inputs.lastAssistantMessage = message;
-    inputs.replyVersion = 1;
-    area = std::make_unique<DynamicEnvironmentCards>(inputs, &window);
-    window.show();
-    area->setGeometry(800, 100, 460, 680);
-    QCoreApplication::processEvents();
-  }
+struct Area : ResponseArea {
+  Area() : ResponseArea(dataCard(), QStringLiteral("Estos son tus cobros del mes.")) {}
 };
 
 void rebuildOn(benchmark::State& run, const QString& viewTab) {

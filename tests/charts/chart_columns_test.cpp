@@ -63,6 +63,17 @@ TEST(ChartColumnsTest, TheShownSeriesOfAHugeCardFitsTheChart) {
   EXPECT_LE(shown.active().points.size(), 2 * ChartColumns::kWidest);
   EXPECT_TRUE(shown.active().points.contains(1e6));
   EXPECT_EQ(shown.active().labels.size(), shown.active().points.size());
+
+  // Another period's card of the same length is cut anew: its own peak shows, the first one's not
+  // (found by label, as a series estimated for another period is scaled).
+  QList<double> weekPoints = points;
+  weekPoints[77777] = 1;
+  weekPoints[12345] = 2e6;
+  state.periodCache.insert(QStringLiteral("semana"), chartCard(QStringLiteral("c1"), u("Ventas"), weekPoints, labels));
+  state.chartPeriod = QStringLiteral("semana");
+  const ChartSeriesChoice week = state.seriesFor(card, labels, points);
+  EXPECT_TRUE(week.active().labels.contains(QStringLiteral("12345")));
+  EXPECT_FALSE(week.active().labels.contains(QStringLiteral("77777")));
 }
 
 }  // namespace

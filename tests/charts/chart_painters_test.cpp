@@ -112,6 +112,31 @@ TEST(AreaTrendPainter, SelectedPointHasGuideAndHaloOnlyInRange) {
   EXPECT_TRUE(sameRgb(outside.pixelColor(14, 0.92 * 88 + 14), kGreen));
 }
 
+// A series with more points than the plot has pixel columns: the area under its line still fills
+// every column down to the plot's bottom and nothing below it, at either pixel ratio.
+TEST(AreaTrendPainter, ADenseSeriesFillsEveryColumnUnderItsLine) {
+  QList<double> points;
+  for (int i = 0; i < 2000; ++i) points.append(i % 2 ? 100 : 0);
+  const ExecutiveAreaTrendChartPainter painter(points, 0, {kGreen, kViolet}, false);
+  const QSizeF size(200, 112);
+  const double bottom = size.height() - ExecutiveAreaTrendChartPainter::kBottomMargin;
+  for (const int ratio : {1, 2}) {
+    QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter plot(&image);
+    painter.paintBase(plot, size);
+    plot.end();
+    const int first = int(std::ceil(ExecutiveAreaTrendChartPainter::kMargin * ratio)) + 1;
+    const int last = int((size.width() - ExecutiveAreaTrendChartPainter::kMargin) * ratio) - 2;
+    for (int x = first; x <= last; ++x) {
+      // Above the bottom grid line and below the line's lowest point, only the area is drawn.
+      ASSERT_GT(image.pixelColor(x, int(bottom * ratio) - 3).alpha(), 0) << "column " << x << " at ratio " << ratio;
+      ASSERT_EQ(image.pixelColor(x, int(bottom * ratio) + 2).alpha(), 0) << "column " << x << " at ratio " << ratio;
+    }
+  }
+}
+
 TEST(VerticalBars, HeightsFollowTheMaximumWithAFloor) {
   VerticalBarCanvas bars(ChartFigures({100, 50, 1, 0}, {}, 0, false), false);
   bars.resize(400, VerticalBarCanvas::kHeight);

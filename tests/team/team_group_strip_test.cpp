@@ -1,10 +1,16 @@
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
 #include "widgets/common/sideways_scroll_area.h"
+#include "theme/ixa_theme.h"
+#include "widgets/team/team_group_pill.h"
 #include "widgets/team/team_group_strip.h"
+
+#include <QFontMetricsF>
+#include <memory>
 
 namespace {
 
@@ -61,6 +67,34 @@ TEST(TeamGroupStripTest, AShortRowIsBuiltWhole) {
   area.show();
   settle();
   EXPECT_EQ(strip->builtCount(), 3);
+}
+
+TEST(TeamGroupPillTest, ShowsItsWholeNameBeforeItsMoreControlAndCutsAHugeOne) {
+  const auto pillNamed = [](const QString& name) {
+    TeamGroupPillLook look;
+    look.id = 7;
+    look.emoji = QStringLiteral("📦");
+    look.name = name;
+    look.automatic = true;
+    return std::make_unique<TeamGroupPill>(look, TeamPalette::forDarkMode(false), [] {}, [] {});
+  };
+  const auto moreOf = [](TeamGroupPill& pill) { return pill.findChild<QPushButton*>(QStringLiteral("ixa_team_pill_more_7")); };
+  const auto shortPill = pillNamed(QStringLiteral("Caja"));
+  const auto longerPill = pillNamed(QStringLiteral("Caja y Cobranzas de la Sede Norte"));
+  const QFontMetricsF name(IxaTheme::font(12, 600));
+  // Laid out as a strip would: the pill keeps the size it asks for.
+  for (TeamGroupPill* pill : {shortPill.get(), longerPill.get()}) {
+    pill->show();
+    EXPECT_EQ(pill->size(), pill->sizeHint());
+    EXPECT_EQ(pill->minimumSize(), pill->sizeHint());
+  }
+  EXPECT_GE(moreOf(*longerPill)->x() - moreOf(*shortPill)->x(),
+            name.horizontalAdvance(QStringLiteral("Caja y Cobranzas de la Sede Norte")) - name.horizontalAdvance(QStringLiteral("Caja")) - 1);
+  EXPECT_GT(moreOf(*shortPill)->x(), 24 + name.horizontalAdvance(QStringLiteral("Caja")));
+
+  // A name far longer than a row shows is cut before it is measured: 1,000 units or 200,000 make the same pill.
+  const QString word(200000, QLatin1Char('x'));
+  EXPECT_EQ(pillNamed(word)->sizeHint(), pillNamed(word.left(1000))->sizeHint());
 }
 
 }  // namespace

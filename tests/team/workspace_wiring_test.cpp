@@ -170,6 +170,21 @@ TEST_F(WorkspaceWiringTest, DeletingTheOpenGroupLeavesTheHeaderAndTheOpenChannel
   EXPECT_EQ(notices().openGroupId(), std::optional<qint64>(1)) << "alerts of the group on screen stay quiet";
 }
 
+TEST_F(WorkspaceWiringTest, TheGroupRowFollowsTheOverviewItShows) {
+  signInAtShop();
+  open(overview(1, kThreeGroups));
+  const auto pillOf = [&](int id) { return screen->findChild<QWidget*>(QStringLiteral("teamGroupPill_%1").arg(id)); };
+  ASSERT_NE(pillOf(3), nullptr);
+  // The server no longer names group 3 and names a new one.
+  screen->controller()->adoptOverview(overview(1, Json::array({group(1, "General"), group(2, "Caja"), group(4, "Reparto")})));
+  settle();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(pillOf(3), nullptr);
+  EXPECT_NE(pillOf(1), nullptr);
+  ASSERT_NE(pillOf(4), nullptr);
+  EXPECT_GT(pillOf(4)->x(), pillOf(2)->x());
+}
+
 TEST_F(WorkspaceWiringTest, APillOpensItsOptionsByLongPressOrItsMoreControlAndAClickOutsideClosesThem) {
   signInAtShop();
   open(overview(1, kThreeGroups));

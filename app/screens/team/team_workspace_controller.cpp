@@ -119,7 +119,7 @@ void TeamWorkspaceController::syncWithOverview() {
 }
 
 bool TeamWorkspaceController::isTeamAdmin() const {
-  const Json overview = resolvedOverview();
+  const Json& overview = resolvedOverview();
   if (const Json* flag = JsonValues::firstPresent(overview, {"is_team_admin"}))
     return (flag->is_boolean() && flag->get<bool>()) || (flag->is_number() && flag->get<double>() == 1);
   return IxaAgentService::isTeamRoleAdmin(ProfileService::instance().profile().role);
@@ -262,10 +262,10 @@ void TeamWorkspaceController::switchToGroup(qint64 groupId) {
   }
   ++_contextSeq;
   if (_hooks.clearUnreadForGroup) _hooks.clearUnreadForGroup(groupId);
-  const Json overview = resolvedOverview();
   std::optional<Json> target;
-  for (const Json& group : Rules::groupsOf(overview))
-    if (TeamCatalogues::idOf(group, "id", 1) == groupId) target = group;
+  if (const Json* groups = JsonValues::arrayAt(resolvedOverview(), "groups"))
+    for (const Json& group : *groups)
+      if (group.is_object() && TeamCatalogues::idOf(group, "id", 1) == groupId) target = group;
   const Rules::GroupEyeTheme theme = Rules::groupEyeTheme(target.value_or(Json::object()));
   _activePersona = theme.persona;
   _view = QStringLiteral("chat");

@@ -109,14 +109,18 @@ void TeamWorkspaceScreen::_scheduleRebuild() {
   if (_rebuildPending) return;
   _rebuildPending = true;
   QTimer::singleShot(0, this, [this] {
-    _rebuildPending = false;
-    _rebuild();
+    // A rebuild made meanwhile already shows the state.
+    if (std::exchange(_rebuildPending, false)) _rebuild();
   });
 }
 
 void TeamWorkspaceScreen::_rebuild() {
+  _rebuildPending = false;
   const TeamPalette palette = TeamPalette::forDarkMode(ProfileService::instance().isDarkMode());
-  setStyleSheet(QStringLiteral("QWidget#teamWorkspaceScreen{background:%1;}").arg(TeamUi::css(palette.page)));
+  // Setting a style sheet restyles every widget below, even when it says the same.
+  if (const QString page = QStringLiteral("QWidget#teamWorkspaceScreen{background:%1;}").arg(TeamUi::css(palette.page));
+      styleSheet() != page)
+    setStyleSheet(page);
   const int scroll = _timeline ? _timeline->verticalScrollBar()->value() : -1;
   const bool atEnd = _timeline && scroll >= _timeline->verticalScrollBar()->maximum() - 4;
   const int built = _timeline && _timeline->property("groupId") == QVariant(_controller->activeGroupId()) ? _timeline->builtCount() : 0;

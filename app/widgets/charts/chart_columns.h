@@ -7,8 +7,8 @@
 
 namespace ChartColumns {
 
-// The widest chart the panel draws, in pixels.
-constexpr int kWidest = 800;
+// The widest chart the panel draws, in pixels: the panel is at most 430 wide, its chart less its frame.
+constexpr int kWidest = 400;
 
 struct Series {
   QStringList labels;

@@ -23,6 +23,7 @@ void ChartPanelState::resetForCard(const InsightCardModel& card) {
   dimension = QStringLiteral("auto");
   periodCache.clear();
   _rowDimensions.reset();
+  _cutSeries.reset();
   controlsOffset = 0;
   chartPeriod = ChartPeriod::detectCardPeriod(&card);
   periodCache.insert(chartPeriod, card);
@@ -37,10 +38,10 @@ ChartSeriesChoice ChartPanelState::seriesFor(const InsightCardModel& card, const
   const bool fromCache = cached != periodCache.constEnd();
   ChartSeriesChoice choice{fromCache ? *cached : card, {}, {}};
   // A cached period card brings its own series; the reply's card comes with the lists given.
-  const ChartColumns::Series own =
-      fromCache ? ChartColumns::reduced(choice.shownCard.chartLabels.value_or(QStringList()),
-                                        choice.shownCard.chartPoints.value_or(QList<double>()))
-                : ChartColumns::reduced(labels, points);
+  const ChartColumns::Series& own =
+      fromCache ? _cutSeriesOf(choice.shownCard.chartLabels.value_or(QStringList()),
+                               choice.shownCard.chartPoints.value_or(QList<double>()))
+                : _cutSeriesOf(labels, points);
   choice.dimensions =
       ComparativeDimensions::extract(choice.shownCard, _rowDimensionsOf(choice.shownCard.tableRows.value_or(QList<Json>())),
                                      own.labels, own.points, chartPeriod);
@@ -54,6 +55,16 @@ const QList<ChartDimension>& ChartPanelState::_rowDimensionsOf(const QList<Json>
     _rowDimensions = RowDimensions{rows, ComparativeDimensions::rowDimensions(rows)};
   }
   return _rowDimensions->dimensions;
+}
+
+const ChartColumns::Series& ChartPanelState::_cutSeriesOf(const QStringList& labels, const QList<double>& points) const {
+  const auto same = [](const auto& held, const auto& given) {
+    return held.constData() == given.constData() && held.size() == given.size();
+  };
+  if (!_cutSeries || !same(_cutSeries->labels, labels) || !same(_cutSeries->points, points)) {
+    _cutSeries = CutSeries{labels, points, ChartColumns::reduced(labels, points)};
+  }
+  return _cutSeries->kept;
 }
 
 InsightCardModel ChartPanelState::exportCard(const InsightCardModel& card) const {

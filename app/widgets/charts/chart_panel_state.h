@@ -4,6 +4,7 @@
 // block reads it on every build and writes it on taps. The period switch fetches a period's card
 // through the assistant (without usage statistics) and caches it for the current card only.
 #include "models/chat_message.h"
+#include "widgets/charts/chart_columns.h"
 #include "widgets/charts/comparative_dimensions.h"
 
 #include <QCoro/QCoroTask>
@@ -95,4 +96,13 @@ class ChartPanelState : public QObject {
   };
   mutable std::optional<RowDimensions> _rowDimensions;
   const QList<ChartDimension>& _rowDimensionsOf(const QList<Json>& rows) const;
+  // The series last cut to the chart's width, held with the lists it was cut from: every tap
+  // rebuilds the block, and a series of 100,000 points is cut once, not at each tap.
+  struct CutSeries {
+    QStringList labels;
+    QList<double> points;
+    ChartColumns::Series kept;
+  };
+  mutable std::optional<CutSeries> _cutSeries;
+  const ChartColumns::Series& _cutSeriesOf(const QStringList& labels, const QList<double>& points) const;
 };

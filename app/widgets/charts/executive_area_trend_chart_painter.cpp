@@ -47,6 +47,35 @@ const QImage& markerSprite(const QColor& fill, const QColor& ring, double radius
   return sprites.back().second;
 }
 
+// The area between `line` (left to right) and `bottom`, filled without antialiasing: the line
+// covers the area's top edge and the others are straight across or down, so it looks the same and
+// costs a fraction. A polygon is filled scanline by scanline at a cost per crossing, and a line with
+// more corners than the plot has pixel columns crosses every scanline hundreds of times: that one is
+// filled a device pixel column at a time instead, each from where the line crosses its middle, which
+// covers the same pixels.
+void fillUnder(QPainter& painter, const QPolygonF& line, double bottom) {
+  const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(Qt::NoPen);
+  if (line.size() <= (line.last().x() - line.first().x()) * ratio) {
+    QPolygonF area = line;
+    area << QPointF(area.last().x(), bottom) << QPointF(area.first().x(), bottom);
+    painter.drawPolygon(area);
+    return;
+  }
+  const double step = 1.0 / ratio;
+  qsizetype at = 0;
+  for (double left = std::floor(line.first().x() * ratio) * step; left < line.last().x(); left += step) {
+    const double middle = left + step / 2;
+    if (middle < line.first().x()) continue;
+    while (at + 2 < line.size() && line[at + 1].x() < middle) ++at;
+    const QPointF& from = line[at];
+    const QPointF& to = line[at + 1];
+    const double y = to.x() > from.x() ? from.y() + (to.y() - from.y()) * (middle - from.x()) / (to.x() - from.x()) : to.y();
+    if (y < bottom) painter.fillRect(QRectF(left, y, step, bottom - y), painter.brush());
+  }
+}
+
 }  // namespace
 
 ExecutiveAreaTrendChartPainter::ExecutiveAreaTrendChartPainter(QList<double> points, int selectedIndex,
@@ -123,14 +152,8 @@ void ExecutiveAreaTrendChartPainter::paintBase(QPainter& painter, const QSizeF& 
     fill.setColorAt(0, withOpacity(QColor(0x06B6D4), _isDark ? 0.42 : 0.28));
     fill.setColorAt(0.5, withOpacity(QColor(0x8B5CF6), _isDark ? 0.16 : 0.10));
     fill.setColorAt(1, withOpacity(QColor(0x8B5CF6), 0.01));
-    painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
-    QPolygonF area = shape.flatLine;
-    area << QPointF(area.last().x(), h - kBottomMargin) << QPointF(area.first().x(), h - kBottomMargin);
-    // The line covers the area's top edge and the others are straight across or down: an area
-    // filled without antialiasing looks the same and costs a fraction.
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.drawPolygon(area);
+    fillUnder(painter, shape.flatLine, h - kBottomMargin);
     painter.setRenderHint(QPainter::Antialiasing);
 
     TrendLineStroke::stroke(painter, shape.flatLine, 3.2, _palette, 0, w);

@@ -1,16 +1,63 @@
 #include "widgets/team/team_group_pill.h"
 
-#include <QHBoxLayout>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRadialGradient>
 #include <algorithm>
+#include <cmath>
 
+#include "core/text_bound.h"
 #include "theme/ixa_theme.h"
 
 namespace {
+
+constexpr double kTextSize = 12;
+constexpr int kLeftRoom = 24;
+constexpr int kGap = 5;
+constexpr int kMarkLength = 8;
+
+const QFont& pieceFont(int weight) {
+  static const QFont plain = IxaTheme::font(kTextSize, 600);
+  static const QFont heavy = IxaTheme::font(kTextSize, 800);
+  return weight >= 800 ? heavy : plain;
+}
+
+// How wide a piece is drawn. Emoji and marks repeat from pill to pill and each measure of a colour
+// emoji decodes its picture, so their widths are kept; names are measured as they come.
+double advanceOf(const QString& text, int weight, bool repeats) {
+  if (!repeats) return QFontMetricsF(pieceFont(weight)).horizontalAdvance(text);
+  static QHash<QString, double> kept[2];
+  QHash<QString, double>& widths = kept[weight >= 800 ? 1 : 0];
+  if (const auto found = widths.constFind(text); found != widths.constEnd()) return *found;
+  // Emoji come from the server: the kept widths stay few whatever it sends.
+  if (widths.size() >= 256) widths.clear();
+  return *widths.insert(text, QFontMetricsF(pieceFont(weight)).horizontalAdvance(text));
+}
+
+// The three dots that open a group's options, painted without a style sheet.
+class MoreButton : public QPushButton {
+ public:
+  MoreButton(const QColor& color, QWidget* parent) : QPushButton(parent), _color(color) {
+    setFont(IxaTheme::font(13, 600));
+    setCursor(Qt::PointingHandCursor);
+    setFlat(true);
+    setFixedSize(int(std::ceil(advanceOf(QStringLiteral("⋮"), 600, true))) + 10, QFontMetrics(font()).height());
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setPen(_color);
+    painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("⋮"));
+  }
+
+ private:
+  QColor _color;
+};
 
 QColor withAlpha(const QColor& color, double alpha) {
   QColor result = color;
@@ -56,25 +103,23 @@ TeamGroupPill::TeamGroupPill(const TeamGroupPillLook& look, const TeamPalette& p
                              std::function<void()> onOptions, QWidget* parent)
     : QWidget(parent), _look(look), _colors(colorsFor(look.nameStyle, look.selected, look.color, palette)) {
   setObjectName(QStringLiteral("teamGroupPill_") + QString::number(look.id));
-  auto* row = new QHBoxLayout(this);
-  // Left: room for the dot; top and right: room for the badge.
-  row->setContentsMargins(24, 5 + kBadgeRoom, 4 + kBadgeRoom, 5);
-  row->setSpacing(5);
-  const auto add = [&](const QString& text, const QColor& color, int weight) {
-    QLabel* label = TeamUi::label(text, color, 12, weight);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(label);
-    return label;
+  double left = kLeftRoom;
+  const auto add = [&](const QString& text, const QColor& color, int weight, bool repeats) {
+    _pieces.append({text, color, weight, left});
+    left += advanceOf(text, weight, repeats) + kGap;
   };
-  if (look.locked) add(QStringLiteral("🔒"), look.selected ? _colors.text : QColor(0xF5, 0x9E, 0x0B), 600)->setObjectName(QStringLiteral("teamPillLock"));
-  if (!look.emoji.isEmpty()) add(look.emoji, _colors.text, 600);
-  add(look.name, _colors.text, look.selected ? 800 : 600)->setObjectName(QStringLiteral("teamPillName"));
-  if (look.automatic) add(QStringLiteral("⚡"), look.color, 600);
-  if (look.company) add(QStringLiteral("🏢"), _colors.text, 600);
-  QPushButton* more = TeamUi::pill(QStringLiteral("⋮"), _colors.text, QColor(Qt::transparent), QColor(Qt::transparent), onOptions, 13);
+  if (look.locked) add(QStringLiteral("🔒"), look.selected ? _colors.text : QColor(0xF5, 0x9E, 0x0B), 600, true);
+  if (!look.emoji.isEmpty()) add(TextBound::shownStart(look.emoji, kMarkLength), _colors.text, 600, true);
+  add(TextBound::shownStart(look.name, kShownNameLength), _colors.text, look.selected ? 800 : 600, false);
+  if (look.automatic) add(QStringLiteral("⚡"), look.color, 600, true);
+  if (look.company) add(QStringLiteral("🏢"), _colors.text, 600, true);
+  auto* more = new MoreButton(_colors.text, this);
   more->setObjectName(QStringLiteral("ixa_team_pill_more_") + QString::number(look.id));
-  more->setStyleSheet(more->styleSheet() + QStringLiteral("QPushButton{padding:0 4px;}"));
-  row->addWidget(more);
+  if (onOptions) connect(more, &QPushButton::clicked, more, [onOptions] { onOptions(); });
+  _more = more;
+  const int textHeight = int(std::ceil(QFontMetricsF(pieceFont(600)).height()));
+  const int rowHeight = std::max(textHeight, more->height());
+  _size = QSize(int(std::ceil(left)) + more->width() + 4 + kBadgeRoom, 5 + kBadgeRoom + rowHeight + 5);
   if (look.unread > 0) {
     QLabel* badge = TeamUi::label(badgeText(look.unread), Qt::white, 9.5, 800);
     badge->setObjectName(QStringLiteral("teamPillBadge"));
@@ -86,6 +131,7 @@ TeamGroupPill::TeamGroupPill(const TeamGroupPillLook& look, const TeamPalette& p
     badge->adjustSize();
     badge->resize(std::max(16, badge->width()), 16);
   }
+  setFixedSize(_size);
   TeamUi::onClick(this, std::move(onTap));
   TeamUi::onLongPress(this, std::move(onOptions));
 }
@@ -118,10 +164,19 @@ void TeamGroupPill::paintEvent(QPaintEvent*) {
   painter.drawEllipse(dot, 3.5 + blur, 3.5 + blur);
   painter.setBrush(_look.color);
   painter.drawEllipse(dot, 3.5, 3.5);
+  // The texts on the row between the badge's room above and the bottom margin.
+  const QRectF row(0, 5 + kBadgeRoom, width(), height() - 10 - kBadgeRoom);
+  for (const Piece& piece : _pieces) {
+    painter.setFont(pieceFont(piece.weight));
+    painter.setPen(piece.color);
+    painter.drawText(QRectF(piece.left, row.top(), row.width() - piece.left, row.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     piece.text);
+  }
 }
 
 void TeamGroupPill::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  _more->move(width() - kBadgeRoom - 4 - _more->width(), 5 + kBadgeRoom + (height() - 10 - kBadgeRoom - _more->height()) / 2);
   // Over the pill's top right corner.
   if (auto* badge = findChild<QLabel*>(QStringLiteral("teamPillBadge"))) {
     const QRectF pill = _pillRect();

@@ -2,8 +2,10 @@
 // One group of the workspace's pill strip: a dot in the group's eye colour with its halo, the lock
 // of a restricted group, the emoji and name, the administrator's automatic and company marks, a
 // more control, and the red unread badge over the top right corner. A tap opens the group, a long
-// press or the more control its options.
+// press or the more control its options. Its texts are painted, not laid out as labels: a row of
+// pills is built at every rebuild, and a colour emoji is decoded each time a label measures it.
 #include <QColor>
+#include <QList>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -41,6 +43,10 @@ class TeamGroupPill : public QWidget {
   static Colors colorsFor(const QString& style, bool selected, const QColor& pill, const TeamPalette& palette);
   // "9+" above nine.
   static QString badgeText(int unread);
+  // At most this many units of a name are shown.
+  static constexpr qsizetype kShownNameLength = 80;
+
+  QSize sizeHint() const override { return _size; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -49,6 +55,17 @@ class TeamGroupPill : public QWidget {
  private:
   QRectF _pillRect() const;
 
+  // A painted text of the row, from its left edge.
+  struct Piece {
+    QString text;
+    QColor color;
+    int weight;
+    double left;
+  };
+
   TeamGroupPillLook _look;
   Colors _colors;
+  QList<Piece> _pieces;
+  QWidget* _more;
+  QSize _size;
 };
