@@ -1,5 +1,7 @@
 // One mascot frame at the desktop size (280, device pixel ratio 2), split into its stages, and
-// the same body triangles drawn as flat QPainter polygons for comparison with the rasterizer.
+// the same body triangles drawn as flat QPainter polygons for comparison with the rasterizer; and
+// the figure's pacing at rest.
+#include "mascot/calm_frame_pacing.h"
 #include "mascot/ixa_3d_painter.h"
 #include "mascot/mascot_renderer.h"
 #include "mascot/triangle_rasterizer.h"
@@ -99,6 +101,29 @@ void mascotLeafRegeneration(benchmark::State& state) {
   }
 }
 BENCHMARK(mascotLeafRegeneration)->Unit(benchmark::kMillisecond);
+
+// The idle figure's pacing over one second of a clock that other views (the waves) tick on every
+// frame: what the figure's ticks cost the window's thread besides drawing.
+void mascotPacingOnEveryFrame(benchmark::State& state) {
+  const QSizeF canvas = mascotCanvasSize(kSize, false);
+  constexpr int kFramesPerSecond = 1000 / FrameSchedule::kFrameMs;
+  double start = 1;
+  for (auto _ : state) {
+    CalmFramePacing pacing;
+    FrameSchedule schedule;
+    int drawn = 0;
+    while (schedule.frame() < quint64(kFramesPerSecond)) {
+      schedule.tick();
+      const MascotPainterFields fields = idleAt(start + double(schedule.frame()) * FrameSchedule::kFrameSec);
+      drawn += pacing.atRest(fields, canvas, schedule).draws;
+      schedule.told(FrameSchedule::Pace::everyFrame);
+    }
+    benchmark::DoNotOptimize(drawn);
+    // A second further on each time, so the blinks fall on different frames.
+    start += 1;
+  }
+}
+BENCHMARK(mascotPacingOnEveryFrame)->Unit(benchmark::kMillisecond);
 
 void mascotRasterizeBatch(benchmark::State& state) {
   BatchFixture fixture;

@@ -31,6 +31,15 @@ bool isFigureAlone(const MascotPainterFields& fields) {
          !BackgroundSceneryLayer::hasScene(fields.state);
 }
 
+// Whether `a` and `b` give the same pose at the same time: what a pose and the pacing are made
+// from, but for the time.
+bool sameButTime(const MascotPainterFields& a, const MascotPainterFields& b) {
+  return a.state == b.state && a.yaw == b.yaw && a.pitch == b.pitch && a.leafClosing == b.leafClosing &&
+         a.isSpeaking == b.isSpeaking && a.boopDisp == b.boopDisp && a.boopTimer == b.boopTimer &&
+         a.gazeX == b.gazeX && a.gazeY == b.gazeY && a.localActionPending == b.localActionPending &&
+         a.compact == b.compact;
+}
+
 }  // namespace
 
 double CalmFramePacing::largestStep(const MascotPainterFields& from, const MascotPainterFields& to, QSizeF canvas) {
@@ -91,6 +100,12 @@ bool CalmFramePacing::stepsStayUnder(const MascotPainterFields& fields, QSizeF c
 
 CalmFramePacing::Tick CalmFramePacing::atRest(const MascotPainterFields& fields, QSizeF canvas,
                                               const FrameSchedule& schedule) {
+  // Asked for by other views before the frame its pace needs: the last look found every frame up
+  // to that one close enough to the last drawn.
+  if (_looked && schedule.nextTickFrame() < _looked->untilFrame && canvas == _looked->canvas &&
+      sameButTime(fields, _looked->fields)) {
+    return {false, _looked->pace};
+  }
   bool draws = !_drawn;
   if (schedule.isBeforeCalmFrame()) {
     const CalmFrame frame = schedule.isBeforeStillFrame() ? CalmFrame::still
@@ -111,6 +126,8 @@ CalmFramePacing::Tick CalmFramePacing::atRest(const MascotPainterFields& fields,
       tick.pace = Pace::restFrames;
     }
   }
+  if (tick.pace == Pace::everyFrame) _looked.reset();
+  else _looked = Looked{fields, canvas, schedule.frame() + quint64(schedule.framesTo(tick.pace)), tick.pace};
   return tick;
 }
 
@@ -129,4 +146,5 @@ bool CalmFramePacing::restFramesSuffice(MascotPainterFields fields, QSizeF canva
 void CalmFramePacing::drew(const MascotPainterFields& fields) {
   _drawn = fields;
   _leftOut = false;
+  _looked.reset();
 }

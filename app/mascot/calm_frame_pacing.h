@@ -31,7 +31,8 @@ class CalmFramePacing {
   // For a tick of a figure at rest with these fields (their time the tick's), drawn on a canvas of
   // `canvas` logical pixels, with `schedule` on this tick: whether it draws, and the pace it needs.
   // It draws on the calm frames its motion needs, all views at rest on the same ones, and on any
-  // frame a left-out one would make it step too far.
+  // frame a left-out one would make it step too far. The ticks other views ask for before the next
+  // frame of the pace it told cost nothing while only time moves it.
   Tick atRest(const MascotPainterFields& fields, QSizeF canvas, const FrameSchedule& schedule);
   // A frame was asked for with these fields (their time the frame's), calm or not.
   void drew(const MascotPainterFields& fields);
@@ -66,5 +67,15 @@ class CalmFramePacing {
 
   // The last frame asked for; none before the first.
   std::optional<MascotPainterFields> _drawn;
+  // The last tick that looked at the figure's motion, with the pace it told: every frame up to
+  // `untilFrame`, the next frame of that pace, stays under kMaxStep from the last drawn one while
+  // nothing but time moves the figure.
+  struct Looked {
+    MascotPainterFields fields;
+    QSizeF canvas;
+    quint64 untilFrame = 0;
+    Pace pace = Pace::everyFrame;
+  };
+  std::optional<Looked> _looked;
   bool _leftOut = false;
 };

@@ -243,8 +243,7 @@ PooledFrames::Draw AudioWaveformWidget::frameDrawing() {
   };
 }
 
-void AudioWaveformWidget::showCalmWaves(const QImage& coverage, qint64 backdropKey) {
-  const QImage& backdrop = _backdrop.image(this);
+void AudioWaveformWidget::showCalmWaves(const QImage& coverage, qint64 backdropKey, const QImage& backdrop) {
   if (coverage.cacheKey() == _shownCoverage || backdrop.cacheKey() != backdropKey) return;
   const QRect rows = calmRows(size(), backdrop.devicePixelRatio());
   if (_calmRows.size() != rows.size() || _calmRows.format() != backdrop.format())
@@ -274,12 +273,13 @@ FrameClock::Pace AudioWaveformWidget::tick() {
   // frames (on every frame, but for a very narrow strip), with the figure's frames: each step is made
   // ready on the tick before and shown on its frame.
   const FrameClock::Pace pace = FrameSchedule::paceForMotion(calmStepPerFrame(width()));
+  const QImage& backdrop = _backdrop.image(this);
   if (schedule.isFrameOf(pace) && !_dueCalmWaves.isNull()) {
-    showCalmWaves(std::exchange(_dueCalmWaves, QImage()), _dueCalmBackdrop);
+    showCalmWaves(std::exchange(_dueCalmWaves, QImage()), _dueCalmBackdrop, backdrop);
   }
   if (!schedule.isBeforeFrameOf(pace)) return pace;
   _calmStep = CalmWaveFrames::stepAt(schedule.nextTickFrame());
-  _dueCalmBackdrop = _backdrop.image(this).cacheKey();
+  _dueCalmBackdrop = backdrop.cacheKey();
   _dueCalmWaves = _calmFrames.find(_calmStep, _dueCalmBackdrop);
   if (_dueCalmWaves.isNull()) {
     _shownCalm = true;

@@ -64,8 +64,8 @@ class AudioWaveformWidget : public QWidget {
   PooledFrames::Draw frameDrawing();
   // One tick of the clock; tells the pace the waves need.
   FrameClock::Pace tick();
-  // Shows the kept calm waves `coverage` over the backdrop `backdropKey`.
-  void showCalmWaves(const QImage& coverage, qint64 backdropKey);
+  // Shows the kept calm waves `coverage` over the backdrop `backdropKey`, if `backdrop` is still it.
+  void showCalmWaves(const QImage& coverage, qint64 backdropKey, const QImage& backdrop);
   // The strip's calm rows in logical pixels.
   QRect calmRect() const;
 
