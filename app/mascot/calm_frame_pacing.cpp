@@ -31,13 +31,10 @@ bool isFigureAlone(const MascotPainterFields& fields) {
          !BackgroundSceneryLayer::hasScene(fields.state);
 }
 
-// Whether `a` and `b` give the same pose at the same time: what a pose and the pacing are made
-// from, but for the time.
-bool sameButTime(const MascotPainterFields& a, const MascotPainterFields& b) {
-  return a.state == b.state && a.yaw == b.yaw && a.pitch == b.pitch && a.leafClosing == b.leafClosing &&
-         a.isSpeaking == b.isSpeaking && a.boopDisp == b.boopDisp && a.boopTimer == b.boopTimer &&
-         a.gazeX == b.gazeX && a.gazeY == b.gazeY && a.localActionPending == b.localActionPending &&
-         a.compact == b.compact;
+// Whether `a` and `b` differ in nothing but their time.
+bool sameButTime(MascotPainterFields a, const MascotPainterFields& b) {
+  a.time = b.time;
+  return a == b;
 }
 
 }  // namespace

@@ -36,6 +36,8 @@ struct MascotPainterFields {
   std::optional<quint32> eyeColor{};
   double eyeBrightness = 1.0;
   QString eyeExpression = QStringLiteral("bean");
+
+  bool operator==(const MascotPainterFields& other) const = default;
 };
 
 inline constexpr quint32 kDefaultEyeArgb = 0xFF00E5FF;

@@ -25,6 +25,8 @@ struct MascotBrandBadge {
   QString shortText{};
   quint32 primaryArgb = 0;
   quint32 secondaryArgb = 0;
+
+  bool operator==(const MascotBrandBadge& other) const = default;
 };
 
 struct PredefinedQuestionItem {
