@@ -2,6 +2,8 @@
 // One paragraph whose double-asterisk spans are drawn bold. The text is laid out as plain runs,
 // never read as markup, so server text cannot become HTML. A long text is read and laid out in
 // parts: the first part at once, each further one on showMore.
+#include "core/text_bound.h"
+
 #include <QColor>
 #include <QFont>
 #include <QList>
@@ -107,7 +109,9 @@ class IxaRichText : public QWidget {
   IxaTextStyle _boldStyle;
   BoldSpanReader _reader;
   QList<IxaTextRun> _runs;
+  // The runs' text as shown.
   QString _joined;
+  TextBound::MarkRuns _marks;
   QList<QTextLayout::FormatRange> _formats;
   qsizetype _shownLength = 0;
   mutable QTextLayout _textLayout;

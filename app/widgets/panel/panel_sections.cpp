@@ -85,7 +85,7 @@ QWidget* formattedAnswerText(const QString& text, bool isDark) {
   label->setPalette(palette);
   label->setObjectName(QStringLiteral("formattedAnswerText"));
   label->setAccessibleName(shown.trimmed());
-  if (shown.size() == text.size()) return label;
+  if (!AnswerText::isCut(text)) return label;
   auto* cut = new QWidget;
   auto* column = new QVBoxLayout(cut);
   column->setContentsMargins(0, 0, 0, 0);
