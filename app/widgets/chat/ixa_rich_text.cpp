@@ -194,13 +194,14 @@ int IxaRichText::heightForWidth(int width) const { return _layout(width); }
 
 QSize IxaRichText::sizeHint() const {
   if (_naturalWidth < 0) {
-    // The widest paragraph line when nothing wraps.
-    _layout(1 << 20);
+    // The widest paragraph line when nothing wraps; at that width nothing wraps either, so the
+    // height is this layout's and the text is not laid out again for it.
+    _naturalHeight = _layout(1 << 20);
     double widest = 0;
     for (int i = 0; i < _textLayout.lineCount(); ++i) widest = std::max(widest, _textLayout.lineAt(i).naturalTextWidth());
     _naturalWidth = int(std::ceil(widest)) + 1;
   }
-  return {_naturalWidth, _layout(_naturalWidth)};
+  return {_naturalWidth, _naturalHeight};
 }
 
 // The height comes from heightForWidth; a minimum taken at a narrow width would make every list

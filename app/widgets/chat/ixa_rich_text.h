@@ -118,4 +118,5 @@ class IxaRichText : public QWidget {
   mutable int _laidOutWidth = -1;
   mutable int _laidOutHeight = 0;
   mutable int _naturalWidth = -1;
+  mutable int _naturalHeight = 0;
 };

@@ -3,6 +3,7 @@
 #include "widgets/panel/answer_text.h"
 #include "widgets/panel/panel_widgets.h"
 
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -19,6 +20,23 @@ QWidget* restInChatNote(bool isDark) {
   return new ElidedText(QStringLiteral("El texto completo sigue en el chat."), panelFont(10.5, 600),
                         PanelColors::forMode(isDark).secondary, 2);
 }
+
+// A label that lays its text out once per width: QLabel lays a rich text out again on every
+// height it is asked, and layouts ask the same widths many times. Its height always comes from
+// its width, so its minimum needs no layout at a width of nothing (a line per word).
+class AnswerLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  int heightForWidth(int width) const override {
+    if (const auto known = _heights.constFind(width); known != _heights.cend()) return *known;
+    if (_heights.size() >= 8) _heights.clear();
+    return _heights[width] = QLabel::heightForWidth(width);
+  }
+  QSize minimumSizeHint() const override { return {40, fontMetrics().height()}; }
+
+ private:
+  mutable QHash<int, int> _heights;
+};
 
 }  // namespace
 
@@ -75,7 +93,7 @@ QWidget* formattedAnswerText(const QString& text, bool isDark) {
     piece.replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
     html += span.bold ? QStringLiteral("<span style=\"font-weight:800; color:%1\">%2</span>").arg(bold, piece) : piece;
   }
-  auto* label = new QLabel(QStringLiteral("<div style=\"line-height:140%\">") + html + QStringLiteral("</div>"));
+  auto* label = new AnswerLabel(QStringLiteral("<div style=\"line-height:140%\">") + html + QStringLiteral("</div>"));
   label->setTextFormat(Qt::RichText);
   label->setWordWrap(true);
   label->setFont(panelFont(12.2, 500));

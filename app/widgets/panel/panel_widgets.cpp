@@ -90,10 +90,10 @@ ElidedText::ElidedText(const QString& text, const QFont& font, const QColor& col
 }
 
 QStringList ElidedText::linesFor(int width) const {
-  if (width == _linesWidth) return _lines;
-  _linesWidth = width;
-  _lines = ElidedLines::of(_text, font(), width, _maxLines);
-  return _lines;
+  if (const auto known = _lines.constFind(width); known != _lines.cend()) return *known;
+  // A window dragged wider asks a new width at every step.
+  if (_lines.size() >= 8) _lines.clear();
+  return _lines[width] = ElidedLines::of(_text, font(), width, _maxLines);
 }
 
 QSize ElidedText::sizeHint() const {
