@@ -33,6 +33,13 @@ class AnswerLabel : public QLabel {
     return _heights[width] = QLabel::heightForWidth(width);
   }
   QSize minimumSizeHint() const override { return {40, fontMetrics().height()}; }
+  // QLabel's hint lays a text out twice at each width it tries; a text of several lines at a
+  // reading width takes that width, as QLabel's would, from one layout.
+  QSize sizeHint() const override {
+    const int reading = fontMetrics().averageCharWidth() * 80;
+    const int height = heightForWidth(reading);
+    return height >= 4 * fontMetrics().lineSpacing() ? QSize(reading, height) : QLabel::sizeHint();
+  }
 
  private:
   mutable QHash<int, int> _heights;
