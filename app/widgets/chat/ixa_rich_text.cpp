@@ -62,11 +62,11 @@ qsizetype BoldSpanReader::read(qsizetype units, QList<IxaTextRun>& runs) {
       // Text before a span stays as it is, marks included.
       if (_next->start > _cursor) {
         const qsizetype end = cutAfter(_cursor, units - taken, _next->start);
-        add(_text.mid(_cursor, end - _cursor), _style);
+        add(_marks.bounded(QStringView(_text).sliced(_cursor, end - _cursor)), _style);
         _cursor = end;
         continue;
       }
-      add(std::exchange(_next->inner, QString()), _boldStyle);
+      add(_marks.bounded(std::exchange(_next->inner, QString())), _boldStyle);
       _cursor = _next->end;
       _looked = false;
       continue;
@@ -80,12 +80,18 @@ qsizetype BoldSpanReader::read(qsizetype units, QList<IxaTextRun>& runs) {
     QString piece;
     const qsizetype wanted = units - taken;
     while (_cursor < _text.size() && piece.size() < wanted) {
-      if (_text.at(_cursor) == QLatin1Char('*') && _cursor + 1 < _text.size() && _text.at(_cursor + 1) == QLatin1Char('*')) {
+      // The next "**" is looked for once, not at every step of a long stretch without one.
+      if (_marksAt < _cursor) {
+        _marksAt = _text.indexOf(QStringLiteral("**"), _cursor);
+        if (_marksAt < 0) _marksAt = _text.size();
+      }
+      if (_marksAt == _cursor) {
         _cursor += 2;
         continue;
       }
-      piece.append(_text.at(_cursor++));
-      if (piece.back().isHighSurrogate() && _cursor < _text.size()) piece.append(_text.at(_cursor++));
+      const qsizetype end = cutAfter(_cursor, wanted - piece.size(), _marksAt);
+      piece += _marks.bounded(QStringView(_text).sliced(_cursor, end - _cursor));
+      _cursor = end;
     }
     // A tail made only of marks still gives its (empty) run.
     if (!piece.isEmpty() || _cursor >= _text.size()) add(std::move(piece), _style);
@@ -128,16 +134,15 @@ void IxaRichText::_readPast(qsizetype length) {
   QTextCharFormat bold;
   bold.setFont(_boldStyle.font);
   bold.setForeground(_boldStyle.color);
-  // Marks past the bound take no room, so reading goes on until the shown text grows.
+  // Marks past the bound are not read into runs, so reading goes on until the shown text grows.
   while (_joined.size() <= length && !_reader.atEnd()) {
     const qsizetype first = _runs.size();
     _reader.read(length + 1 - _joined.size(), _runs);
     for (qsizetype i = first; i < _runs.size(); ++i) {
       const IxaTextRun& run = _runs.at(i);
+      _formats.append({int(_joined.size()), int(run.text.size()), run.style == _boldStyle ? bold : plain});
       // Line breaks of the message become paragraph separators, which QTextLayout breaks on.
-      const QString shown = _marks.bounded(QString(run.text).replace(QLatin1Char('\n'), QChar::LineSeparator));
-      _formats.append({int(_joined.size()), int(shown.size()), run.style == _boldStyle ? bold : plain});
-      _joined += shown;
+      _joined += QString(run.text).replace(QLatin1Char('\n'), QChar::LineSeparator);
     }
   }
 }

@@ -35,7 +35,8 @@ class BoldSpanReader {
  public:
   BoldSpanReader(const QString& text, const IxaTextStyle& style, const IxaTextStyle& boldStyle);
 
-  // Appends runs to `runs` until they hold at least `units` more UTF-16 units or the text ends.
+  // Appends runs to `runs` until they hold at least `units` more UTF-16 units or the text ends,
+  // as they are shown: without the combining marks past TextBound::kMarksInRow in a row.
   // A plain stretch is cut where the units are reached (never inside a surrogate pair), so a long
   // text may come as several plain runs where the whole text reads as one.
   qsizetype read(qsizetype units, QList<IxaTextRun>& runs);
@@ -62,6 +63,9 @@ class BoldSpanReader {
   QRegularExpressionMatchIterator _lineMatches;
   bool _atEnd = false;
   bool _anyRun = false;
+  // Where the next "**" after the last span starts (the text's end when none does); -1 unknown.
+  qsizetype _marksAt = -1;
+  TextBound::MarkRuns _marks;
 };
 
 class IxaRichText : public QWidget {
@@ -109,9 +113,7 @@ class IxaRichText : public QWidget {
   IxaTextStyle _boldStyle;
   BoldSpanReader _reader;
   QList<IxaTextRun> _runs;
-  // The runs' text as shown.
   QString _joined;
-  TextBound::MarkRuns _marks;
   QList<QTextLayout::FormatRange> _formats;
   qsizetype _shownLength = 0;
   mutable QTextLayout _textLayout;
