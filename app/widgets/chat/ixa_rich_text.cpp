@@ -127,6 +127,9 @@ IxaRichText::IxaRichText(const QString& text, const IxaTextStyle& style, std::op
 }
 
 void IxaRichText::_readPast(qsizetype length) {
+  if (_joined.size() > length || _reader.atEnd()) return;
+  const qsizetype first = _runs.size();
+  _reader.read(length + 1 - _joined.size(), _runs);
   // Runs share one format per style, so a reply with a span per line stays linear.
   QTextCharFormat plain;
   plain.setFont(_style.font);
@@ -134,16 +137,11 @@ void IxaRichText::_readPast(qsizetype length) {
   QTextCharFormat bold;
   bold.setFont(_boldStyle.font);
   bold.setForeground(_boldStyle.color);
-  // Marks past the bound are not read into runs, so reading goes on until the shown text grows.
-  while (_joined.size() <= length && !_reader.atEnd()) {
-    const qsizetype first = _runs.size();
-    _reader.read(length + 1 - _joined.size(), _runs);
-    for (qsizetype i = first; i < _runs.size(); ++i) {
-      const IxaTextRun& run = _runs.at(i);
-      _formats.append({int(_joined.size()), int(run.text.size()), run.style == _boldStyle ? bold : plain});
-      // Line breaks of the message become paragraph separators, which QTextLayout breaks on.
-      _joined += QString(run.text).replace(QLatin1Char('\n'), QChar::LineSeparator);
-    }
+  for (qsizetype i = first; i < _runs.size(); ++i) {
+    const IxaTextRun& run = _runs.at(i);
+    _formats.append({int(_joined.size()), int(run.text.size()), run.style == _boldStyle ? bold : plain});
+    // Line breaks of the message become paragraph separators, which QTextLayout breaks on.
+    _joined += QString(run.text).replace(QLatin1Char('\n'), QChar::LineSeparator);
   }
 }
 
