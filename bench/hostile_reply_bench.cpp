@@ -1,7 +1,8 @@
 // What a hostile but legal reply (inside the 16 MB cap) costs the main screen, one case per kind:
 // an object of 100,000 keys, a table of 40,000 rows, a reply text of 16 MB, words without a blank
-// (in table cells and in the reply text), right-to-left and combining text, each asked as a question against the fake back end, and the PDF preview of a
-// card of 2,000 figures. Measured as stall_bench_support.h says.
+// (in table cells, and in the reply text in the desktop and mobile layouts and the floating
+// overlay), right-to-left and combining text, each asked as a question against the fake back end,
+// and the PDF preview of a card of 2,000 figures. Measured as stall_bench_support.h says.
 #include "main_screen_harness.h"
 #include "stall_bench_support.h"
 #include "widgets/export/report_download_preview_modal.h"
@@ -13,10 +14,14 @@ using StallBench::measured;
 
 // The body is written before measuring and served from the back end's own thread: serving it is
 // the server's work, not the window's.
-void askedOnce(benchmark::State& run, const Json& reply) {
+// Where the reply is shown: the desktop layout, the mobile layout or the floating overlay.
+enum class Shown { desktop, mobile, floating };
+
+void askedOnce(benchmark::State& run, const Json& reply, Shown shown = Shown::desktop) {
   const FakeReply served = FakeReply::json(reply);
   measured<MainScreenHarness>(run, [&](MainScreenHarness& harness, Figures&) {
     harness.serveFromOwnThread();
+    harness.showIn(shown == Shown::mobile, shown == Shown::floating);
     harness.ask(served, reply);
   });
 }
@@ -51,8 +56,10 @@ void wordsInCells(benchmark::State& run) {
                                           {"rows", std::move(rows)}}})}});
 }
 
+// The word in each place the reply is shown (argument 1: desktop, mobile, floating).
 void wordText(benchmark::State& run) {
-  askedOnce(run, {{"status", "ok"}, {"reply", "Detalle " + longWord(size_t(run.range(0)))}, {"cards", Json::array()}});
+  askedOnce(run, {{"status", "ok"}, {"reply", "Detalle " + longWord(size_t(run.range(0)))}, {"cards", Json::array()}},
+            Shown(run.range(1)));
 }
 
 // Arabic words, and a base letter under a long run of combining accents, within the same bytes.
@@ -86,7 +93,7 @@ BENCHMARK(wideObject)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchma
 BENCHMARK(tableOfRows)->Arg(40000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(longText)->Arg(16000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(wordsInCells)->Arg(20000)->Arg(200000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(wordText)->Arg(840000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(wordText)->Args({840000, 0})->Args({840000, 1})->Args({840000, 2})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(rightToLeftText)->Arg(4000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(combiningText)->Arg(4000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(previewOfFigures)->Arg(2000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -15,6 +15,15 @@ class MainScreenHarness : public MainScreenTest {
     AppSettings::instance().overrideTimeoutScale(std::nullopt);
     showScreen();
   }
+  // The screen at a phone's width, or with the window turned into the floating overlay.
+  void showIn(bool mobile, bool floating) {
+    if (mobile) screen->resize(480, 860);
+    if (floating) {
+      services->floating = true;
+      emit services->windowChanged();
+    }
+    QCoreApplication::processEvents();
+  }
   // The fake back end answers from a thread of its own, so only the window is measured.
   void serveFromOwnThread() { _server.take(backend); }
   void close() {

@@ -57,4 +57,14 @@ std::optional<double> numericCharactersValue(const Json& value) {
   return result;
 }
 
+QString textStart(const Json& value, qsizetype units) {
+  if (!value.is_string()) return textForm(value);
+  const std::string& text = value.get_ref<const std::string&>();
+  // Every four bytes give at least one unit, so a character cut at the end leaves its replacement
+  // past the units + 2 a cut looks at.
+  const size_t end = size_t(units + 2) * 4;
+  if (end >= text.size()) return QString::fromStdString(text);
+  return QString::fromUtf8(text.data(), qsizetype(end));
+}
+
 }  // namespace JsonCells

@@ -16,5 +16,9 @@ bool textHasDigit(const Json& value);
 // The text form's digits, "." and "-" in order (what is left of "S/ 1,234.50" to read as a number),
 // read as a decimal number; nullopt when they are none or do not make one.
 std::optional<double> numericCharactersValue(const Json& value);
+// The text form's start for a view that shows at most `units` of it: the whole text when it holds
+// no more than `units` + 2 units, else a start at least that long, converted from only the bytes
+// it needs. TextBound cuts it exactly as it cuts the whole text.
+QString textStart(const Json& value, qsizetype units);
 
 }  // namespace JsonCells

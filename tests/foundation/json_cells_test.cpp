@@ -1,9 +1,11 @@
 // The cell questions read a string's bytes; they must answer as the value's text form would.
 #include "core/json_cells.h"
+#include "core/text_bound.h"
 
 #include <QList>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
 
 namespace {
 
@@ -30,5 +32,25 @@ TEST(JsonCellsTest, AnswersAsTheTextFormWould) {
     EXPECT_EQ(JsonCells::trimmedTextStartsWith(value, "S/"), text.trimmed().startsWith(QStringLiteral("S/"))) << shown;
     EXPECT_EQ(JsonCells::textHasDigit(value), text.contains(QRegularExpression(QStringLiteral("[0-9]")))) << shown;
     EXPECT_EQ(JsonCells::numericCharactersValue(value), numberOfTextForm(value)) << shown;
+  }
+}
+
+// A view that shows the start of a cell converts only that start, and cuts it as it would cut the
+// whole text, whatever bytes the string holds: one to four-byte characters, stray continuation
+// bytes and cut sequences included.
+RC_GTEST_PROP(JsonCellsTextStart, CutsAsTheWholeText, ()) {
+  static const std::vector<std::string> pieces = {"a", " ", "\n", "\xC3\xB1", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+                                                  "\x80", "\xBF", "\xC3", "\xE2\x82", "\xF0\x9F", "\xFF", "\xCC\x81"};
+  std::string bytes;
+  for (const std::string& piece : *rc::gen::container<std::vector<std::string>>(rc::gen::elementOf(pieces))) bytes += piece;
+  const qsizetype units = *rc::gen::inRange(1, 40);
+  const Json value = bytes;
+  RC_ASSERT(TextBound::shownStart(JsonCells::textStart(value, units), units) ==
+            TextBound::shownStart(JsonValues::textForm(value), units));
+}
+
+TEST(JsonCellsTest, TextStartOfOtherValuesIsTheirTextForm) {
+  for (const Json& value : {Json(12), Json(-3.5), Json(true), Json(nullptr), Json::array({"S/ 4"})}) {
+    EXPECT_EQ(JsonCells::textStart(value, 2), JsonValues::textForm(value)) << value.dump();
   }
 }

@@ -1,8 +1,12 @@
-// Where the shown part of a long text ends.
+// Where the shown part of a long text ends, and what of it is shown.
 #include "core/text_bound.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
 
 namespace {
 struct PartCase {
@@ -31,3 +35,74 @@ INSTANTIATE_TEST_SUITE_P(
                       PartCase{"pairStaysWhole", QString(15, QLatin1Char('a')) + QStringLiteral("😀bbbbbb"), 0, 16, 15},
                       PartCase{"fromInside", QString(40, QLatin1Char('a')), 10, 16, 26}),
     [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Pieces of text as a shop writes it: letters, precomposed and decomposed accents, ñ, blanks and
+// line breaks, emoji with a skin tone, a family joined by ZWJ, a flag, a keycap.
+const std::vector<QString> kSpanishPieces = {
+    QStringLiteral("a"), QStringLiteral("Ñ"), QStringLiteral("ñ"), QStringLiteral("é"), QStringLiteral("e\u0301"),
+    QStringLiteral("n\u0303"), QStringLiteral("u\u0308"), QStringLiteral(" "), QStringLiteral("\n"), QStringLiteral("S/ 1,250.00"),
+    QStringLiteral("¿Cuánto?"), QStringLiteral("👍🏽"), QStringLiteral("👨‍👩‍👧"), QStringLiteral("🇵🇪"), QStringLiteral("1️⃣"),
+    QStringLiteral("❤️")};
+
+QString joined(const std::vector<QString>& pieces) {
+  QString text;
+  for (const QString& piece : pieces) text += piece;
+  return text;
+}
+
+// The longest run of combining marks (canonical combining class above 0) in `text`.
+int longestMarkRun(const QString& text) {
+  int longest = 0;
+  int run = 0;
+  for (const char32_t codePoint : text.toUcs4()) {
+    run = QChar::combiningClass(codePoint) == 0 ? 0 : run + 1;
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
+
+// Spanish text with now and then a letter under a run of marks of any length.
+rc::Gen<QString> textWithMarkRuns() {
+  return rc::gen::map(rc::gen::container<std::vector<std::pair<int, int>>>(
+                          rc::gen::pair(rc::gen::inRange(0, int(kSpanishPieces.size())), rc::gen::inRange(0, 80))),
+                      [](const std::vector<std::pair<int, int>>& steps) {
+                        QString text;
+                        for (const auto& [piece, marks] : steps) {
+                          text += kSpanishPieces.at(size_t(piece));
+                          // One step in four puts a run of alternating marks after its piece.
+                          if (marks % 4 == 0) {
+                            for (int i = 0; i < marks; ++i) text += i % 2 ? QChar(0x0323) : QChar(0x0301);
+                          }
+                        }
+                        return text;
+                      });
+}
+
+}  // namespace
+
+RC_GTEST_PROP(TextBoundMarks, ShownTextHasNoLongerMarkRun, ()) {
+  const QString text = *textWithMarkRuns();
+  const qsizetype length = *rc::gen::inRange(1, 400);
+  RC_ASSERT(longestMarkRun(TextBound::shownStart(text, length)) <= TextBound::kMarksInRow);
+  RC_ASSERT(longestMarkRun(TextBound::shownPart(text, 0, length)) <= TextBound::kMarksInRow);
+}
+
+RC_GTEST_PROP(TextBoundMarks, SpanishTextIsShownUnchanged, ()) {
+  const QString text = joined(*rc::gen::container<std::vector<QString>>(rc::gen::elementOf(kSpanishPieces)));
+  const qsizetype length = *rc::gen::inRange(1, 400);
+  const qsizetype end = TextBound::partEnd(text, 0, length);
+  RC_ASSERT(TextBound::shownPart(text, 0, length) == text.left(end));
+  RC_ASSERT(TextBound::shownStart(text, length) == (end < text.size() ? text.left(end) + QChar(0x2026) : text));
+}
+
+// A text shown part by part keeps the count of marks across the parts' seams.
+RC_GTEST_PROP(TextBoundMarks, PartsAreBoundedAsTheWhole, ()) {
+  const QString text = *textWithMarkRuns();
+  qsizetype seam = *rc::gen::inRange<qsizetype>(0, text.size() + 1);
+  if (seam > 0 && seam < text.size() && text.at(seam).isLowSurrogate()) --seam;
+  TextBound::MarkRuns parts;
+  const QString first = parts.bounded(QStringView(text).first(seam));
+  RC_ASSERT(first + parts.bounded(QStringView(text).sliced(seam)) == TextBound::MarkRuns().bounded(text));
+}

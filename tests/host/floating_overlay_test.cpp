@@ -410,6 +410,22 @@ TEST(AlphaThresholdImage, HardenedOverWhatLiesBehindInOnePass) {
     for (int x = 0; x < image.width(); ++x) ASSERT_EQ(image.pixel(x, y), expected.pixel(x, y)) << x << "," << y;
 }
 
+// A word wider than the bubble breaks inside itself: the bubble keeps to its three lines of its
+// width and ends in an ellipsis, however long the word.
+TEST_F(FloatingOverlayTest, AWordWiderThanTheBubbleBreaksAndEndsInAnEllipsis) {
+  QFont font;
+  font.setPixelSize(12);
+  const QFontMetricsF metrics(font);
+  for (const int letters : {300, 200000}) {
+    SCOPED_TRACE(letters);
+    const QString text = QStringLiteral("Detalle ") + QString(letters, QLatin1Char('x'));
+    const QStringList lines = IxaFloatingDesktopOverlay::cutToLines(text, font, 200, 3).split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.size(), 3);
+    for (const QString& line : lines) EXPECT_LE(metrics.horizontalAdvance(line), 200) << line.size();
+    EXPECT_TRUE(lines.last().endsWith(QChar(0x2026)));
+  }
+}
+
 TEST_F(FloatingOverlayTest, TheBackgroundIsExactlyTheColourKeyAndTheMascotIsDrawnOverIt) {
   open({});
   add(reply(QStringLiteral("7"),

@@ -1,4 +1,5 @@
 // Bold spans from double-asterisk mark-up.
+#include "core/text_bound.h"
 #include "widgets/chat/ixa_rich_text.h"
 
 #include <gtest/gtest.h>
@@ -100,4 +101,13 @@ TEST(RichTextTest, ALongTextIsReadOnlyAsFarAsItIsShown) {
   for (const IxaTextRun& run : view.runs()) shown += run.text;
   EXPECT_EQ(shown, view.plainText());
   EXPECT_EQ(shown, QString(text).remove(QStringLiteral("**")));
+}
+
+// A letter under thousands of accents shows a few of them, and what follows shows with it.
+TEST(RichTextTest, ALetterUnderThousandsOfAccentsShowsAFewAndTheRestOfTheText) {
+  IxaTextStyle plain{QFont(), Qt::black};
+  const QString text = QStringLiteral("Detalle a") + QString(10000, QChar(0x0301)) + QStringLiteral(" fin");
+  IxaRichText view(text, plain);
+  EXPECT_TRUE(view.isComplete());
+  EXPECT_EQ(view.shownLength(), QStringLiteral("Detalle a fin").size() + TextBound::kMarksInRow);
 }

@@ -41,7 +41,9 @@ class FakeScreenServices : public MainScreenServices {
   QCoro::Task<void> playListening() override { calls << QStringLiteral("listening-sound"); co_return; }
   QCoro::Task<void> playStopListening() override { calls << QStringLiteral("stop-listening-sound"); co_return; }
   QCoro::Task<void> speak(QString text) override {
-    calls << QStringLiteral("speak:") + text;
+    // The text is kept as given: a copy of a reply of megabytes would be counted as the window's work.
+    calls << QStringLiteral("speak");
+    _spoken << text;
     if (muted) co_return;
     speaking = true;
     if (_onStart) _onStart();
@@ -80,11 +82,13 @@ class FakeScreenServices : public MainScreenServices {
     speaking = false;
     if (_onEnd) _onEnd();
   }
-  QStringList spoken() const { return calls.filter(QRegularExpression(QStringLiteral("^speak:"))).replaceInStrings(QStringLiteral("speak:"), QString()); }
+  // What was spoken since `calls` was last cleared, in order.
+  QStringList spoken() const { return _spoken.mid(_spoken.size() - calls.count(QStringLiteral("speak"))); }
 
  private:
   std::function<void()> _onStart;
   std::function<void()> _onEnd;
+  QStringList _spoken;
 };
 
 class ScreenTest : public SignedInProfileTest {

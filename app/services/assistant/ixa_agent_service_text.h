@@ -1,7 +1,7 @@
 #pragma once
 // Small text tests shared by the assistant service's files.
-#include "core/ecma_pattern.h"
 #include "core/json.h"
+#include "core/json_cells.h"
 #include "core/text_match.h"
 
 #include <QString>
@@ -14,8 +14,7 @@ using TextMatch::containsAny;
 // A number as it is; anything else as its text stripped to digits, "." and "-", 0 when unreadable.
 inline double looseNumber(const Json& value) {
   if (value.is_number()) return value.get<double>();
-  static const QRegularExpression notNumeric = EcmaPattern::compile(QStringLiteral("[^0-9.\\-]"));
-  return JsonValues::parseDouble(JsonValues::textForm(value).remove(notNumeric)).value_or(0);
+  return JsonCells::numericCharactersValue(value).value_or(0);
 }
 
 }  // namespace IxaAgentText

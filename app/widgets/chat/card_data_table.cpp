@@ -12,9 +12,6 @@ namespace {
 constexpr int kCellPadding = 12;
 constexpr int kHeaderHeight = 34;
 constexpr int kRowHeight = 32;
-// A cell shows at most this many units: the table scrolls sideways, but a word of a hundred
-// thousand letters would cost the window seconds to measure and no one reads it there.
-constexpr qsizetype kShownCellLength = 200;
 
 QFont headerFont() { return IxaTheme::font(12, QFont::Bold); }
 QFont cellFont(bool money) { return IxaTheme::font(12.5, money ? QFont::Bold : QFont::DemiBold); }

@@ -12,6 +12,10 @@ class CardDataTable : public QWidget {
  public:
   CardDataTable(QStringList columns, QList<QStringList> cells, QWidget* parent = nullptr);
 
+  // A cell shows at most this many units: the table scrolls sideways, but a word of a hundred
+  // thousand letters would cost the window seconds to measure and no one reads it there.
+  static constexpr qsizetype kShownCellLength = 200;
+
   const QStringList& columns() const { return _columns; }
   const QList<QStringList>& cells() const { return _cells; }
 

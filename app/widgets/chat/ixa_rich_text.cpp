@@ -62,11 +62,11 @@ qsizetype BoldSpanReader::read(qsizetype units, QList<IxaTextRun>& runs) {
       // Text before a span stays as it is, marks included.
       if (_next->start > _cursor) {
         const qsizetype end = cutAfter(_cursor, units - taken, _next->start);
-        add(_text.mid(_cursor, end - _cursor), _style);
+        add(_marks.bounded(QStringView(_text).sliced(_cursor, end - _cursor)), _style);
         _cursor = end;
         continue;
       }
-      add(std::exchange(_next->inner, QString()), _boldStyle);
+      add(_marks.bounded(std::exchange(_next->inner, QString())), _boldStyle);
       _cursor = _next->end;
       _looked = false;
       continue;
@@ -80,12 +80,18 @@ qsizetype BoldSpanReader::read(qsizetype units, QList<IxaTextRun>& runs) {
     QString piece;
     const qsizetype wanted = units - taken;
     while (_cursor < _text.size() && piece.size() < wanted) {
-      if (_text.at(_cursor) == QLatin1Char('*') && _cursor + 1 < _text.size() && _text.at(_cursor + 1) == QLatin1Char('*')) {
+      // The next "**" is looked for once, not at every step of a long stretch without one.
+      if (_marksAt < _cursor) {
+        _marksAt = _text.indexOf(QStringLiteral("**"), _cursor);
+        if (_marksAt < 0) _marksAt = _text.size();
+      }
+      if (_marksAt == _cursor) {
         _cursor += 2;
         continue;
       }
-      piece.append(_text.at(_cursor++));
-      if (piece.back().isHighSurrogate() && _cursor < _text.size()) piece.append(_text.at(_cursor++));
+      const qsizetype end = cutAfter(_cursor, wanted - piece.size(), _marksAt);
+      piece += _marks.bounded(QStringView(_text).sliced(_cursor, end - _cursor));
+      _cursor = end;
     }
     // A tail made only of marks still gives its (empty) run.
     if (!piece.isEmpty() || _cursor >= _text.size()) add(std::move(piece), _style);
@@ -191,13 +197,14 @@ int IxaRichText::heightForWidth(int width) const { return _layout(width); }
 
 QSize IxaRichText::sizeHint() const {
   if (_naturalWidth < 0) {
-    // The widest paragraph line when nothing wraps.
-    _layout(1 << 20);
+    // The widest paragraph line when nothing wraps; at that width nothing wraps either, so the
+    // height is this layout's and the text is not laid out again for it.
+    _naturalHeight = _layout(1 << 20);
     double widest = 0;
     for (int i = 0; i < _textLayout.lineCount(); ++i) widest = std::max(widest, _textLayout.lineAt(i).naturalTextWidth());
     _naturalWidth = int(std::ceil(widest)) + 1;
   }
-  return {_naturalWidth, _layout(_naturalWidth)};
+  return {_naturalWidth, _naturalHeight};
 }
 
 // The height comes from heightForWidth; a minimum taken at a narrow width would make every list

@@ -2,6 +2,8 @@
 // One paragraph whose double-asterisk spans are drawn bold. The text is laid out as plain runs,
 // never read as markup, so server text cannot become HTML. A long text is read and laid out in
 // parts: the first part at once, each further one on showMore.
+#include "core/text_bound.h"
+
 #include <QColor>
 #include <QFont>
 #include <QList>
@@ -33,7 +35,8 @@ class BoldSpanReader {
  public:
   BoldSpanReader(const QString& text, const IxaTextStyle& style, const IxaTextStyle& boldStyle);
 
-  // Appends runs to `runs` until they hold at least `units` more UTF-16 units or the text ends.
+  // Appends runs to `runs` until they hold at least `units` more UTF-16 units or the text ends,
+  // as they are shown: without the combining marks past TextBound::kMarksInRow in a row.
   // A plain stretch is cut where the units are reached (never inside a surrogate pair), so a long
   // text may come as several plain runs where the whole text reads as one.
   qsizetype read(qsizetype units, QList<IxaTextRun>& runs);
@@ -60,6 +63,9 @@ class BoldSpanReader {
   QRegularExpressionMatchIterator _lineMatches;
   bool _atEnd = false;
   bool _anyRun = false;
+  // Where the next "**" after the last span starts (the text's end when none does); -1 unknown.
+  qsizetype _marksAt = -1;
+  TextBound::MarkRuns _marks;
 };
 
 class IxaRichText : public QWidget {
@@ -114,4 +120,5 @@ class IxaRichText : public QWidget {
   mutable int _laidOutWidth = -1;
   mutable int _laidOutHeight = 0;
   mutable int _naturalWidth = -1;
+  mutable int _naturalHeight = 0;
 };

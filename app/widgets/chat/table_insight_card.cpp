@@ -1,5 +1,6 @@
 #include "widgets/chat/table_insight_card.h"
 
+#include "core/json_cells.h"
 #include "theme/ixa_theme.h"
 #include "widgets/chat/card_data_table.h"
 #include "widgets/chat/glass_card.h"
@@ -15,7 +16,7 @@ QString TableInsightCard::cellText(const Json& row, const QString& column) {
   if (!row.is_object()) return {};
   const auto it = row.find(column.toStdString());
   if (it == row.end() || it->is_null()) return {};
-  return JsonValues::textForm(*it);
+  return JsonCells::textStart(*it, CardDataTable::kShownCellLength);
 }
 
 std::optional<QString> TableInsightCard::restNote(qsizetype rowCount) {
@@ -29,9 +30,10 @@ TableInsightCard::TableInsightCard(const InsightCardModel& card, QWidget* parent
   const QStringList columns = card.tableColumns.value_or(QStringList());
   const QList<Json> rows = card.tableRows.value_or(QList<Json>());
   QList<QStringList> cells;
-  for (const Json& row : rows.mid(0, kShownRows)) {
+  // Rows are read in place: a copy of a row copies every cell whole.
+  for (qsizetype r = 0; r < std::min<qsizetype>(rows.size(), kShownRows); ++r) {
     QStringList line;
-    for (const QString& column : columns) line.append(cellText(row, column));
+    for (const QString& column : columns) line.append(cellText(rows.at(r), column));
     cells.append(line);
   }
 

@@ -13,8 +13,8 @@ class TableInsightCard : public QWidget {
  public:
   explicit TableInsightCard(const InsightCardModel& card, QWidget* parent = nullptr);
 
-  // The cell of `row` under `column`: text as it is, numbers in their default text form, an empty
-  // text for a missing key or a null value.
+  // The cell of `row` under `column` as far as the data table shows it: text as it is, numbers in
+  // their default text form, an empty text for a missing key or a null value.
   static QString cellText(const Json& row, const QString& column);
   static constexpr int kShownRows = 50;
   // The line under a table cut at kShownRows; none when every row shows.

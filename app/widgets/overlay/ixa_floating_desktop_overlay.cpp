@@ -2,6 +2,7 @@
 
 #include "services/team/ixa_team_notification_service.h"
 #include "services/window/desktop_window_service.h"
+#include "widgets/common/elided_lines.h"
 #include "widgets/common/ixa_icons.h"
 #include "widgets/common/ixa_progress_spinner.h"
 #include "widgets/mascot/ixa_mascot_widget.h"
@@ -17,7 +18,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleHints>
-#include <QTextLayout>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -323,24 +323,7 @@ void IxaFloatingDesktopOverlay::_submitFloatingText() {
 }
 
 QString IxaFloatingDesktopOverlay::cutToLines(const QString& text, const QFont& font, int width, int lines) {
-  QTextLayout layout(text, font);
-  layout.beginLayout();
-  QStringList kept;
-  int usedTo = 0;
-  for (int i = 0; i < lines; ++i) {
-    QTextLine line = layout.createLine();
-    if (!line.isValid()) break;
-    line.setLineWidth(width);
-    usedTo = line.textStart() + line.textLength();
-    kept.append(text.mid(line.textStart(), line.textLength()).trimmed());
-  }
-  layout.endLayout();
-  if (usedTo < text.size() && !kept.isEmpty()) {
-    // The last line takes the rest and ends in an ellipsis where it no longer fits.
-    const QString rest = (kept.takeLast() + QLatin1Char(' ') + text.mid(usedTo)).simplified();
-    kept.append(QFontMetrics(font).elidedText(rest, Qt::ElideRight, width));
-  }
-  return kept.join(QLatin1Char('\n'));
+  return ElidedLines::of(text, font, width, lines).join(QLatin1Char('\n'));
 }
 
 void IxaFloatingDesktopOverlay::_layOut() {

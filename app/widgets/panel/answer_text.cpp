@@ -81,6 +81,8 @@ QString firstParagraph(const QString& text) {
   return end < 0 ? text : text.left(end);
 }
 
-QString shownPart(const QString& text) { return text.left(TextBound::partEnd(text, 0, kShownLength)); }
+QString shownPart(const QString& text) { return TextBound::shownPart(text, 0, kShownLength); }
+
+bool isCut(const QString& text) { return TextBound::partEnd(text, 0, kShownLength) < text.size(); }
 
 }  // namespace AnswerText

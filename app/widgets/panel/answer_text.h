@@ -29,5 +29,7 @@ QString firstParagraph(const QString& text);
 // The start of a reply that the panel lays out; the chat holds the whole text.
 constexpr qsizetype kShownLength = 4000;
 QString shownPart(const QString& text);
+// Whether shownPart leaves some of `text` out.
+bool isCut(const QString& text);
 
 }  // namespace AnswerText

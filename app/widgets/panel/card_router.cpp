@@ -1,5 +1,6 @@
 #include "widgets/panel/card_router.h"
 
+#include "core/json_cells.h"
 #include "core/number_text.h"
 #include "core/sentence_text.h"
 #include "core/typed_amount.h"
@@ -96,7 +97,7 @@ QString chartExcerpt(const ChatMessage& message) {
 
 namespace {
 
-QString cellText(const Json& value) { return value.is_null() ? QString() : JsonValues::textForm(value); }
+QString cellText(const Json& value) { return value.is_null() ? QString() : JsonCells::textStart(value, kShownTileLength); }
 
 QString moneyText(const QString& value) {
   if (value.startsWith(QLatin1String("S/"))) return value;

@@ -52,7 +52,9 @@ struct RowTile {
   QString detail;
 };
 
+// A row's tile; each field holds at most the start of its cell that a tile's lines can show.
 RowTile rowTile(const Json& row);
+constexpr qsizetype kShownTileLength = 2000;
 // The rows the list shows.
 constexpr int kMaxListedRows = 25;
 // The figures the strip shows; a count stands for the rest, which the exports hold.

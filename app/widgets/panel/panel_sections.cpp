@@ -3,6 +3,7 @@
 #include "widgets/panel/answer_text.h"
 #include "widgets/panel/panel_widgets.h"
 
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -19,6 +20,30 @@ QWidget* restInChatNote(bool isDark) {
   return new ElidedText(QStringLiteral("El texto completo sigue en el chat."), panelFont(10.5, 600),
                         PanelColors::forMode(isDark).secondary, 2);
 }
+
+// A label that lays its text out once per width: QLabel lays a rich text out again on every
+// height it is asked, and layouts ask the same widths many times. Its height always comes from
+// its width, so its minimum needs no layout at a width of nothing (a line per word).
+class AnswerLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  int heightForWidth(int width) const override {
+    if (const auto known = _heights.constFind(width); known != _heights.cend()) return *known;
+    if (_heights.size() >= 8) _heights.clear();
+    return _heights[width] = QLabel::heightForWidth(width);
+  }
+  QSize minimumSizeHint() const override { return {40, fontMetrics().height()}; }
+  // QLabel's hint lays a text out twice at each width it tries; a text of several lines at a
+  // reading width takes that width, as QLabel's would, from one layout.
+  QSize sizeHint() const override {
+    const int reading = fontMetrics().averageCharWidth() * 80;
+    const int height = heightForWidth(reading);
+    return height >= 4 * fontMetrics().lineSpacing() ? QSize(reading, height) : QLabel::sizeHint();
+  }
+
+ private:
+  mutable QHash<int, int> _heights;
+};
 
 }  // namespace
 
@@ -75,7 +100,7 @@ QWidget* formattedAnswerText(const QString& text, bool isDark) {
     piece.replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
     html += span.bold ? QStringLiteral("<span style=\"font-weight:800; color:%1\">%2</span>").arg(bold, piece) : piece;
   }
-  auto* label = new QLabel(QStringLiteral("<div style=\"line-height:140%\">") + html + QStringLiteral("</div>"));
+  auto* label = new AnswerLabel(QStringLiteral("<div style=\"line-height:140%\">") + html + QStringLiteral("</div>"));
   label->setTextFormat(Qt::RichText);
   label->setWordWrap(true);
   label->setFont(panelFont(12.2, 500));
@@ -85,7 +110,7 @@ QWidget* formattedAnswerText(const QString& text, bool isDark) {
   label->setPalette(palette);
   label->setObjectName(QStringLiteral("formattedAnswerText"));
   label->setAccessibleName(shown.trimmed());
-  if (shown.size() == text.size()) return label;
+  if (!AnswerText::isCut(text)) return label;
   auto* cut = new QWidget;
   auto* column = new QVBoxLayout(cut);
   column->setContentsMargins(0, 0, 0, 0);

@@ -2,12 +2,12 @@
 
 #include "core/text_bound.h"
 #include "theme/ixa_theme.h"
+#include "widgets/common/elided_lines.h"
 #include "widgets/common/sideways_scroll_area.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 
 PanelColors PanelColors::forMode(bool dark) {
   PanelColors colors;
@@ -71,6 +71,11 @@ void PanelBox::paintEvent(QPaintEvent*) {
 
 namespace {
 constexpr int kWidestHint = 600;
+
+qsizetype firstLineEnd(const QString& text) {
+  const qsizetype end = text.indexOf(QLatin1Char('\n'));
+  return end < 0 ? text.size() : end;
+}
 }  // namespace
 
 ElidedText::ElidedText(const QString& text, const QFont& font, const QColor& color, int maxLines, QWidget* parent)
@@ -85,34 +90,15 @@ ElidedText::ElidedText(const QString& text, const QFont& font, const QColor& col
 }
 
 QStringList ElidedText::linesFor(int width) const {
-  if (width == _linesWidth) return _lines;
-  const QFontMetricsF metrics(font());
-  QStringList lines;
-  if (width <= 0) return lines;
-  // No glyph is narrower than a pixel here, so the lines hold at most this much of the text.
-  QString flat = TextBound::shownStart(_text, qsizetype(_maxLines) * width);
-  flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
-  QTextLayout layout(flat, font());
-  layout.beginLayout();
-  while (true) {
-    QTextLine line = layout.createLine();
-    if (!line.isValid()) break;
-    line.setLineWidth(width);
-    if (lines.size() == _maxLines - 1) {
-      lines.append(metrics.elidedText(flat.mid(line.textStart()), Qt::ElideRight, width));
-      break;
-    }
-    lines.append(flat.mid(line.textStart(), line.textLength()).trimmed());
-  }
-  layout.endLayout();
-  _linesWidth = width;
-  _lines = lines;
-  return lines;
+  if (const auto known = _lines.constFind(width); known != _lines.cend()) return *known;
+  // A window dragged wider asks a new width at every step.
+  if (_lines.size() >= 8) _lines.clear();
+  return _lines[width] = ElidedLines::of(_text, font(), width, _maxLines);
 }
 
 QSize ElidedText::sizeHint() const {
   const QFontMetrics metrics(font());
-  const int width = metrics.horizontalAdvance(TextBound::shownStart(_text.section(QLatin1Char('\n'), 0, 0), kWidestHint)) + 2;
+  const int width = metrics.horizontalAdvance(TextBound::shownStart(QStringView(_text).first(firstLineEnd(_text)), kWidestHint)) + 2;
   return {std::min(width, kWidestHint), metrics.height() * (_maxLines > 1 ? std::min(_maxLines, 2) : 1)};
 }
 

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QHash>
 #include <QFont>
 #include <QWidget>
 #include <functional>
@@ -70,9 +71,8 @@ class ElidedText : public QWidget {
   QString _text;
   QColor _color;
   int _maxLines;
-  // Layouts ask for the same width many times per pass.
-  mutable int _linesWidth = -1;
-  mutable QStringList _lines;
+  // Layouts ask for the same few widths many times per pass, in turns.
+  mutable QHash<int, QStringList> _lines;
 };
 
 // A square icon.

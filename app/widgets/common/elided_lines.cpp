@@ -1,0 +1,36 @@
+#include "widgets/common/elided_lines.h"
+
+#include "core/text_bound.h"
+
+#include <QFontMetricsF>
+#include <QTextLayout>
+#include <QTextOption>
+
+namespace ElidedLines {
+
+QStringList of(const QString& text, const QFont& font, int width, int maxLines) {
+  QStringList lines;
+  if (width <= 0) return lines;
+  // No glyph is narrower than a pixel here, so the lines hold at most this much of the text.
+  QString flat = TextBound::shownStart(text, qsizetype(maxLines) * width);
+  flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  QTextLayout layout(flat, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  while (true) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(width);
+    if (lines.size() == maxLines - 1) {
+      lines.append(QFontMetricsF(font).elidedText(flat.mid(line.textStart()).simplified(), Qt::ElideRight, width));
+      break;
+    }
+    lines.append(flat.mid(line.textStart(), line.textLength()).trimmed());
+  }
+  layout.endLayout();
+  return lines;
+}
+
+}  // namespace ElidedLines
