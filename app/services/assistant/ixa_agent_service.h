@@ -328,6 +328,9 @@ class IxaAgentService {
                                                      Json* overview);
   // A status change or deletion of a record the server holds, through the outbox: the server's
   // reply or refusal, nothing when it waits (the caller then changes the local copy).
+  // A task or note made here, marked as waiting and shown first in its list, through the outbox:
+  // the server's reply or refusal (a refused record leaves the list), nothing while it waits.
+  QCoro::Task<std::optional<Json>> _teamWriteOfLocalRecord(TeamOutboxItem::Kind kind, Json& record);
   QCoro::Task<std::optional<Json>> _teamChangeOfServerRecord(TeamOutboxItem::Kind kind, qint64 id, QString status);
   // The reply a write's caller hands on: the server's (with what still waits shown), its refusal,
   // or nothing while the write waits.

@@ -41,22 +41,10 @@ QCoro::Task<Json> IxaAgentService::saveTeamTask(QString assigneePersona, qint64 
       {"source_message_id", sourceMessageId},
       {"created_by", createdBy.toStdString()},
       {"updated_at", Clock::instance().nowLocal().toString(QStringLiteral("dd/MM HH:mm")).toStdString()}};
-  const qint64 localId = idOf(task);
   if (_teamSessionMayReachServer()) {
     // The task waits here as the outbox's until the server has its own copy.
-    _markPendingTeamRecord(task);
-    _ensureCompanyLocalTasks(scope).prepend(task);
-    TeamOutboxItem item;
-    item.kind = TeamOutboxItem::Kind::Task;
-    item.id = localId;
-    const TeamWriteResult written = co_await _teamWrite(std::move(item));
-    if (written.outcome == TeamWriteResult::Outcome::Accepted) co_return _withOutboxInReply(written.reply);
-    if (written.outcome == TeamWriteResult::Outcome::Refused) {
-      _ensureCompanyLocalTasks(scope).removeIf(
-          [&](const Json& record) { return idOf(record) == localId && JsonValues::isTrue(record, TeamOutbox::kLocalOnly); });
-      _writeLocalTeamStore();
-      co_return written.reply;
-    }
+    if (std::optional<Json> answered = co_await _teamWriteOfLocalRecord(TeamOutboxItem::Kind::Task, task))
+      co_return *answered;
   } else {
     _ensureCompanyLocalTasks(scope).prepend(task);
   }
@@ -67,6 +55,26 @@ QCoro::Task<Json> IxaAgentService::saveTeamTask(QString assigneePersona, qint64 
                  {"tasks", TeamCatalogues::arrayOf(snapshot)},
                  {"tasks_summary", _buildLocalTasksSummary(snapshot)},
                  {"overview", _buildLocalTeamOverview(_localActiveGroupId)}};
+}
+
+QCoro::Task<std::optional<Json>> IxaAgentService::_teamWriteOfLocalRecord(TeamOutboxItem::Kind kind, Json& record) {
+  const qint64 scope = _currentCompanyScopeKey();
+  // Looked up again after each wait: the lists may have changed meanwhile.
+  const auto records = [this, kind, scope]() -> QList<Json>& {
+    return kind == TeamOutboxItem::Kind::Task ? _ensureCompanyLocalTasks(scope) : _ensureCompanyLocalMemories(scope);
+  };
+  const qint64 localId = idOf(record);
+  _markPendingTeamRecord(record);
+  records().prepend(record);
+  TeamOutboxItem item;
+  item.kind = kind;
+  item.id = localId;
+  const TeamWriteResult written = co_await _teamWrite(std::move(item));
+  if (written.outcome == TeamWriteResult::Outcome::Refused) {
+    records().removeIf([&](const Json& kept) { return idOf(kept) == localId && JsonValues::isTrue(kept, TeamOutbox::kLocalOnly); });
+    _writeLocalTeamStore();
+  }
+  co_return _serverWordOn(written);
 }
 
 QCoro::Task<std::optional<Json>> IxaAgentService::_teamChangeOfServerRecord(TeamOutboxItem::Kind kind, qint64 id,
@@ -149,23 +157,12 @@ QCoro::Task<Json> IxaAgentService::saveTeamMemory(QString memoryText) {
     return JsonValues::text(note, {"memory_text"}).trimmed().toLower() == text.toLower();
   };
   if (_teamSessionMayReachServer()) {
-    _markPendingTeamRecord(memory);
-    _ensureCompanyLocalMemories(scope).prepend(memory);
-    TeamOutboxItem item;
-    item.kind = TeamOutboxItem::Kind::Note;
-    item.id = localId;
-    const TeamWriteResult written = co_await _teamWrite(std::move(item));
-    if (written.outcome == TeamWriteResult::Outcome::Accepted) co_return _withOutboxInReply(written.reply);
-    const auto isThis = [&](const Json& note) {
-      return idOf(note) == localId && JsonValues::isTrue(note, TeamOutbox::kLocalOnly);
-    };
-    if (written.outcome == TeamWriteResult::Outcome::Refused) {
-      _ensureCompanyLocalMemories(scope).removeIf(isThis);
-      _writeLocalTeamStore();
-      co_return written.reply;
-    }
+    if (std::optional<Json> answered = co_await _teamWriteOfLocalRecord(TeamOutboxItem::Kind::Note, memory))
+      co_return *answered;
     // Saving a note again replaces it.
-    _ensureCompanyLocalMemories(scope).removeIf([&](const Json& note) { return sameText(note) && !isThis(note); });
+    _ensureCompanyLocalMemories(scope).removeIf([&](const Json& note) {
+      return sameText(note) && !(idOf(note) == localId && JsonValues::isTrue(note, TeamOutbox::kLocalOnly));
+    });
   } else {
     _ensureCompanyLocalMemories(scope).removeIf(sameText);
     _ensureCompanyLocalMemories(scope).prepend(memory);
