@@ -7,7 +7,9 @@
 
 class FrameSchedule {
  public:
-  static constexpr int kFrameMs = 16;
+  // Fifty frames a second, the fewest that keep fast motion smooth: a repaint costs about the same
+  // however little changed, so each one saved counts while the window idles.
+  static constexpr int kFrameMs = 20;
   static constexpr double kFrameSec = kFrameMs / 1000.0;
   // What a listener needs until its next tick, from most to least: a tick on every frame, on the
   // calm frames (every third), or on the rest frames (every other calm frame) only.

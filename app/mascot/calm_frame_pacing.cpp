@@ -75,7 +75,7 @@ bool CalmFramePacing::mayLeaveOut(const MascotPainterFields& fields, QSizeF canv
 
 bool CalmFramePacing::drawsCalmFrame(const MascotPainterFields& fields, QSizeF canvas, CalmFrame frame) {
   // The frame after a left-out one of each kind is one of the next kind, so at rest the figure
-  // still steps ten times a second, or five while alone and nearly still.
+  // still steps eight times a second, or four while alone and nearly still.
   switch (frame) {
     case CalmFrame::calm: _leftOut = mayLeaveOut(fields, canvas, kCalmFrameSec, kMaxStep); break;
     case CalmFrame::rest:

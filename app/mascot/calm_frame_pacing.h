@@ -3,7 +3,7 @@
 // less than about two pixels from one drawn frame to the next with every other calm frame left
 // out (idling, hidden in its leaf, the slower reaction scenes), every other one is enough, except
 // while a local action leans it forward. A figure alone, with no stage, prop or scene moving
-// around it, that moves less than a pixel with every other rest frame left out draws about five
+// around it, that moves less than a pixel with every other rest frame left out draws about four
 // frames a second. A figure that would move further between the calm frames (a fast scene, a
 // blink) is drawn on every frame. A reaction's spring settling keeps each tick only while it moves
 // that far in two.

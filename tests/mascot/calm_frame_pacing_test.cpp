@@ -82,7 +82,7 @@ TEST(CalmFramePacingTest, TheFigureDrawsAsOftenAsItsMotionNeeds) {
       {"a slow reaction", at(MascotState::reading, 0), 1.0, FrameSchedule::kRestEvery},
       {"sleeping", at(MascotState::sleeping, 0), 1.0, FrameSchedule::kRestEvery},
       {"a local action pending", at(MascotState::idle, 0, kPending), 1.0, FrameSchedule::kCalmEvery},
-      {"alone, idle, eyes open", at(MascotState::idle, 0, false, kAlone), 1.0, FrameSchedule::kStillEvery},
+      {"alone, idle, eyes open", at(MascotState::idle, 0, false, kAlone), 2.0, FrameSchedule::kStillEvery},
       {"alone, hidden in the leaf", at(MascotState::hiding, 0, false, kAlone), 1.0, FrameSchedule::kStillEvery},
       {"alone, holding a prop", at(MascotState::reading, 0, false, kAlone), 1.0, FrameSchedule::kRestEvery},
       {"alone, before a scene", at(MascotState::meditating, 0, false, kAlone), 1.0, FrameSchedule::kRestEvery},

@@ -37,7 +37,7 @@ class FrameClock : public QObject {
   void detach(QObject* listener);
   bool isAttached(const QObject* listener) const;
   bool isRunning() const { return _timer.isActive(); }
-  // Views at rest draw on calm frames (about 20 a second), rest frames (10) or still frames (5)
+  // Views at rest draw on calm frames (about 17 a second), rest frames (8) or still frames (4)
   // where what they show moves little enough between them. All of them draw on the same ticks, so
   // the window repaints once for them all. The clock sleeps through the frames that no listener's
   // pace needs.
