@@ -7,8 +7,8 @@
 
 class FrameSchedule {
  public:
-  // Fifty frames a second, the fewest that keep fast motion smooth: a repaint costs about the same
-  // however little changed, so each one saved counts while the window idles.
+  // Fifty frames a second: the idle waves still step under kMaxStep on each, and a repaint costs
+  // about the same however little changed, so each one saved counts while the window idles.
   static constexpr int kFrameMs = 20;
   static constexpr double kFrameSec = kFrameMs / 1000.0;
   // What a listener needs until its next tick, from most to least: a tick on every frame, on the
