@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
 BUILD_DIR="${IXA_BUILD_DIR:-build}"
-# A test that fails once under a loaded machine gets one more try; a real fault fails both.
-args=(--output-on-failure --parallel "$(nproc)" --timeout 120 --repeat until-pass:2)
+# No test depends on the machine's speed, so none gets a second try: a failure is a failure.
+args=(--output-on-failure --parallel "$(nproc)" --timeout 120)
 if [ $# -gt 0 ]; then args+=(-L "$(IFS='|'; echo "$*")"); fi
 cd "$BUILD_DIR" && QT_QPA_PLATFORM=offscreen ctest "${args[@]}"
