@@ -78,7 +78,7 @@ TEST_F(DataProtectionTest, AKeyOthersMayReadIsNarrowedToItsOwner) {
 
 // A damaged key is never used nor written over: it is kept aside, whole, and a new one is made.
 TEST_F(DataProtectionTest, ADamagedKeyIsKeptAsideAndReplaced) {
-  for (const QByteArray damaged : {QByteArray("short"), QByteArray(40, 'k')}) {
+  for (const QByteArray& damaged : {QByteArray("short"), QByteArray(40, 'k')}) {
     SCOPED_TRACE(damaged.size());
     QFile::remove(keyPath());
     QFile::remove(keyPath() + QStringLiteral(".damaged"));

@@ -91,7 +91,9 @@ TEST_F(SessionRefusalTest, ARefusedTokenEndsTheSessionAndAnUnreachableServerDoes
       EXPECT_EQ(service().isAuthenticated(), !ends);
       EXPECT_EQ(store->contains(ProfileService::profileKey()), !ends);
       EXPECT_EQ(service().takeSignedOutNotice(), ends ? std::optional(ProfileService::sessionRefusedMessage()) : std::nullopt);
-      if (ends) EXPECT_GE(changed.count(), 1);
+      if (ends) {
+        EXPECT_GE(changed.count(), 1);
+      }
     }
   }
 }
