@@ -26,7 +26,10 @@ class UpdateDialogTest : public UpdateTest {
     signIn(shop());
   }
   void TearDown() override {
-    delete dialog.data();
+    // Closed as the user closes it, a download it started stops at once: what that posted ends it.
+    if (dialog) dialog->reject();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, kHangBoundMs));
+    QCoreApplication::sendPostedEvents();
     UpdateTest::TearDown();
   }
 
@@ -215,7 +218,7 @@ TEST_F(UpdateDialogTest, CancellingClosesAtOnceAndNothingIsStarted) {
       }
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, kHangBoundMs));
-    // The download stops at its next chunk and leaves nothing behind.
+    // The download stops with the dialog and leaves nothing behind.
     EXPECT_TRUE(QTest::qWaitFor([&] { return leftFiles().isEmpty(); }, kHangBoundMs));
     QTest::qWait(100);
     EXPECT_TRUE(starter->starts.isEmpty());

@@ -1,6 +1,7 @@
 // Streaming the installer into the private folder: progress, cancel, short and silent bodies,
 // sizes beyond the announced one and refused addresses. Nothing here may start an installer.
 #include "update_fixture.h"
+#include "support/hang_bound.h"
 
 #include <QFileInfo>
 
@@ -81,6 +82,27 @@ TEST_F(UpdateDownloadTest, CancelAfterTheLastChunkStillCancels) {
                                            if (r.progress.last().received == size) token->cancel();
                                          });
   EXPECT_EQ(record.progress.last().received, body.size());
+  EXPECT_EQ(record.errors, QStringList{QStringLiteral("Descarga cancelada por el usuario.")});
+  EXPECT_EQ(record.downloaded, 0);
+  EXPECT_TRUE(leftFiles().isEmpty());
+}
+
+// The server waits long before its next piece: a cancel does not wait for it.
+TEST_F(UpdateDownloadTest, ACancelEndsTheDownloadAtOnceWhileTheServerWaits) {
+  constexpr int kPiece = 32 * 1024;
+  const QByteArray body = bytes(4 * kPiece);
+  const IxaUpdateInfo info = offerServing(FakeReply::raw(body).paced(kPiece, 2 * kHangBoundMs), body.size());
+  auto token = std::make_shared<IxaUpdateCancelToken>();
+  DownloadRecord record;
+  bool finished = false;
+  const auto run = [&]() -> QCoro::Task<void> {
+    co_await updates().downloadAndInstall(token, record.callbacks(), info);
+    finished = true;
+  };
+  run();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !record.progress.isEmpty() && record.progress.last().received == kPiece; }, kHangBoundMs));
+  token->cancel();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, kHangBoundMs));
   EXPECT_EQ(record.errors, QStringList{QStringLiteral("Descarga cancelada por el usuario.")});
   EXPECT_EQ(record.downloaded, 0);
   EXPECT_TRUE(leftFiles().isEmpty());

@@ -1,11 +1,13 @@
 #pragma once
 // The updater against the fake back end: a service whose installer starts are recorded and whose
 // downloads land in a temporary folder, and the stand-in's signed update published without pacing.
-// Deadlines are scaled to 3 %: the check's 8 s become 240 ms.
+// Deadlines pass only when the fake back end goes silent; the wait before the application ends after
+// a verified start is scaled to 3 %.
 #include "services/update/ixa_update_service.h"
 #include "services/update/process_starter.h"
 #include "session/signed_in_profile.h"
 #include "stand_in_update.h"
+#include "support/virtual_deadlines.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -63,6 +65,7 @@ class UpdateTest : public SignedInProfileTest {
   void SetUp() override {
     SignedInProfileTest::SetUp();
     AppSettings::instance().overrideTimeoutScale(0.03);
+    Deadlines::setInstance(std::make_shared<VirtualDeadlines>(backend));
     starter = std::make_shared<RecordingProcessStarter>();
     downloads = cacheDir.filePath(QStringLiteral("korvalis-ixa/updates"));
     IxaUpdateService::setInstance(std::make_shared<IxaUpdateService>(starter, downloads, [this] { ++ended; }));
@@ -73,6 +76,7 @@ class UpdateTest : public SignedInProfileTest {
 
   void TearDown() override {
     IxaUpdateService::setInstance(nullptr);
+    Deadlines::setInstance(nullptr);
     AppSettings::instance().overrideUpdatePublicKey(std::nullopt);
     AppSettings::instance().overrideTimeoutScale(std::nullopt);
     SignedInProfileTest::TearDown();

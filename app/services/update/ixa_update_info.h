@@ -4,7 +4,9 @@
 #include "core/json.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
+#include <utility>
 
 struct IxaUpdateInfo {
   QString version;
@@ -30,12 +32,19 @@ struct IxaUpdateCheckResult {
   IxaUpdateInfo info;
 };
 
-// Set once by its owner, read by the download at every chunk and once more at the end of the body.
+// Set once by its owner; the download running under it stops at once, even while the server is
+// silent, so it ends with the dialog that owns the token.
 class IxaUpdateCancelToken {
  public:
   bool isCancelled() const { return _cancelled; }
-  void cancel() { _cancelled = true; }
+  void cancel() {
+    _cancelled = true;
+    if (_stopDownload) std::exchange(_stopDownload, nullptr)();
+  }
+  // The running download's way to stop at once; empty while none runs.
+  void onCancel(std::function<void()> stopDownload) { _stopDownload = std::move(stopDownload); }
 
  private:
   bool _cancelled = false;
+  std::function<void()> _stopDownload;
 };

@@ -163,7 +163,7 @@ bool IxaUpdateService::_preparePrivateFolder(QString* error) const {
   return true;
 }
 
-QCoro::Task<void> IxaUpdateService::downloadAndInstall(std::shared_ptr<const IxaUpdateCancelToken> cancelToken,
+QCoro::Task<void> IxaUpdateService::downloadAndInstall(std::shared_ptr<IxaUpdateCancelToken> cancelToken,
                                                        IxaUpdateCallbacks callbacks, IxaUpdateInfo info) {
   const auto status = [&](const QString& text) {
     if (callbacks.onStatus) callbacks.onStatus(text);
@@ -216,7 +216,9 @@ QCoro::Task<void> IxaUpdateService::downloadAndInstall(std::shared_ptr<const Ixa
     if (callbacks.onProgress) callbacks.onProgress(received, total, fraction, speedText(received, stopwatch.elapsed()));
     return true;
   };
+  if (cancelToken) cancelToken->onCancel([&download] { download.stop(); });
   const StreamedDownloadResult result = co_await download.run();
+  if (cancelToken) cancelToken->onCancel(nullptr);
 
   const bool cancelled = cancelToken && cancelToken->isCancelled();
   if (result.outcome != StreamedDownloadResult::Outcome::Complete || cancelled) file.cancelWriting();

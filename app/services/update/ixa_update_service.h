@@ -49,8 +49,8 @@ class IxaUpdateService {
   static int compareVersions(const QString& version);
 
   // Completes when the download has ended in any way; after a verified start the application ends
-  // about a second later. The token is read at every chunk and once more after the last.
-  QCoro::Task<void> downloadAndInstall(std::shared_ptr<const IxaUpdateCancelToken> cancelToken,
+  // about a second later. A cancel stops it at once; the token is read once more after the last chunk.
+  QCoro::Task<void> downloadAndInstall(std::shared_ptr<IxaUpdateCancelToken> cancelToken,
                                        IxaUpdateCallbacks callbacks, IxaUpdateInfo info);
 
   QString downloadFolder() const { return _downloadFolder; }

@@ -56,6 +56,10 @@ std::optional<qint64> contentLengthOf(const QNetworkReply& reply, bool* malforme
 
 }  // namespace
 
+void StreamedDownload::stop() {
+  if (_reply) _reply->abort();
+}
+
 QCoro::Task<StreamedDownloadResult> StreamedDownload::run() {
   StreamedDownloadResult result;
   const auto fail = [&](const QString& why) {
@@ -71,6 +75,7 @@ QCoro::Task<StreamedDownloadResult> StreamedDownload::run() {
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
   std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(network().get(request),
                                                                 [](QNetworkReply* r) { r->deleteLater(); });
+  _reply = reply.get();
   // The reply is only ever aborted by us: by a silence too long or when we stop reading. Each sign
   // of life starts the wait for silence anew; once the download has ended, a wait finds nothing.
   const auto stalled = std::make_shared<bool>(false);

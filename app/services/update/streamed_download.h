@@ -9,9 +9,12 @@
 //   StreamedDownloadResult result = co_await download.run();
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <functional>
+
+class QNetworkReply;
 
 struct StreamedDownloadResult {
   enum class Outcome {
@@ -52,7 +55,10 @@ class StreamedDownload {
   std::function<bool(const QByteArray& chunk)> onChunk;
 
   QCoro::Task<StreamedDownloadResult> run();
+  // Ends a running download at once, as onChunk's false would at the next chunk; it fails.
+  void stop();
 
  private:
   QUrl _url;
+  QPointer<QNetworkReply> _reply;
 };

@@ -15,7 +15,7 @@ class IxaUpdateDialogState : public QObject {
   enum class UiState { checking, ready, downloading, installing, error };
 
   explicit IxaUpdateDialogState(QObject* parent = nullptr) : QObject(parent) {}
-  // Cancels a running download: it stops at its next chunk and leaves no file.
+  // Cancels a running download: it stops at once and leaves no file.
   ~IxaUpdateDialogState() override { dispose(); }
 
   UiState uiState = UiState::checking;
