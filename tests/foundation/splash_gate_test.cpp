@@ -49,7 +49,7 @@ class SplashGateTest : public ::testing::Test {
 void waitForSplashEnd(IxaSplashGateState& state) {
   QSignalSpy changed(&state, &IxaSplashGateState::screenChanged);
   ASSERT_TRUE(state.showSplash());
-  ASSERT_TRUE(changed.wait(5000));
+  ASSERT_TRUE(changed.wait(kHangBoundMs));
   EXPECT_FALSE(state.showSplash());
 }
 

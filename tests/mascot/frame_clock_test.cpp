@@ -1,10 +1,13 @@
 #include "widgets/common/frame_clock.h"
 #include "support/hang_bound.h"
+#include "support/virtual_frames.h"
 
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -135,7 +138,9 @@ TEST(FrameClockTest, RestFramesAreEveryOtherCalmFrameAndAnnouncedATickAhead) {
         EXPECT_FALSE(ticks[i].beforeStillFrame) << what << " tick " << i;
         continue;
       }
-      if (lastBeforeStill) EXPECT_NE(ticks[i].beforeStillFrame, *lastBeforeStill) << what << " tick " << i;
+      if (lastBeforeStill) {
+        EXPECT_NE(ticks[i].beforeStillFrame, *lastBeforeStill) << what << " tick " << i;
+      }
       lastBeforeStill = ticks[i].beforeStillFrame;
     }
   };
@@ -237,6 +242,35 @@ TEST(FrameClockTest, SleepsFromRestFrameToRestFrameWhileNoListenerNeedsMore) {
       EXPECT_TRUE(ticks[i - 1].beforeRestFrame) << "tick " << i;
     }
   }
+}
+
+// On virtual time a tick comes only when stepped, and the clocks' time moves on by exactly the
+// frames each tick stands for, whatever paces the listeners tell and however long the machine takes;
+// the time line goes on without a jump when virtual time ends.
+RC_GTEST_PROP(FrameClockProperty, OnVirtualTimeTheTimeMovesByTheFramesEachTickStandsFor, ()) {
+  const auto paces = *rc::gen::container<std::vector<FrameClock::Pace>>(
+      rc::gen::element(FrameClock::Pace::everyFrame, FrameClock::Pace::calmFrames, FrameClock::Pace::restFrames));
+  ClockFixture f;
+  QCoreApplication::processEvents();
+  auto frames = std::make_unique<VirtualFrames>();
+  QObject listener;
+  std::size_t ticks = 0;
+  int frameCount = 0;
+  f.clock->attach(&listener, [&] {
+    frameCount += f.clock->framesElapsed();
+    return ticks < paces.size() ? paces[ticks++] : FrameClock::Pace::everyFrame;
+  });
+  const double start = FrameClock::now();
+  QTest::qWait(2 * FrameClock::kFrameMs);
+  RC_ASSERT(ticks == 0u);
+  RC_ASSERT(FrameClock::now() == start);
+  for (std::size_t i = 0; i <= paces.size(); ++i) RC_ASSERT(frames->step(f.clock));
+  RC_ASSERT(ticks == paces.size());
+  RC_ASSERT(std::abs(FrameClock::now() - start - frameCount * FrameClock::kFrameMs / 1000.0) < 1e-9);
+  const double last = FrameClock::now();
+  frames.reset();
+  RC_ASSERT(FrameClock::now() >= last);
+  RC_ASSERT(FrameClock::now() < last + kHangBoundMs / 1000.0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "support/hang_bound.h"
 #include "support/paint_counter.h"
 #include "support/rest_frame_counter.h"
+#include "support/virtual_frames.h"
 
 #include <QApplication>
 #include <QBackingStore>
@@ -24,6 +25,8 @@
 namespace {
 
 constexpr double kSize = 200;
+// The ticks of a window's first tenth of a second, while its views draw their first frames.
+constexpr int kSettlingTicks = 5;
 
 QPoint probe(const MascotPainterFields& fields, const QImage& image, double x, double y, double z) {
   const ProjectedPt p = projectPt2D(computeMascotFramePose(fields).pose, {fields.yaw, fields.pitch},
@@ -135,7 +138,8 @@ TEST(MascotViewTest, AtRestTheFigureDrawsOnTheClocksRestFramesAndTheWavesOnEvery
   window.resize(260, 220);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  QTest::qWait(100);
+  VirtualFrames frames;
+  ASSERT_TRUE(frames.step(FrameClock::of(mascot), kSettlingTicks));
 
   RestFrameCounter clock(FrameClock::of(mascot));
   PaintCounter figure, waves;
@@ -155,6 +159,7 @@ TEST(MascotViewTest, AtRestTheClockSleepsFromOneRestFrameToTheNext) {
   window.resize(160, 160);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  VirtualFrames frames;
   FrameClock* clock = FrameClock::of(mascot);
   QObject probe;
   std::vector<int> sleeps;
@@ -162,7 +167,7 @@ TEST(MascotViewTest, AtRestTheClockSleepsFromOneRestFrameToTheNext) {
     sleeps.push_back(clock->framesElapsed());
     return FrameClock::Pace::restFrames;
   });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return sleeps.size() >= 12; }, kHangBoundMs));
+  ASSERT_TRUE(frames.step(clock, 12));
   clock->detach(&probe);
   // After the first few, which follow the first frames; now and then the figure's turn or a blink
   // asks for more frames between.
@@ -175,7 +180,8 @@ TEST(MascotViewTest, SettingWhatTheFigureAlreadyShowsDrawsNoFrame) {
   window.resize(160, 160);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  QTest::qWait(100);
+  VirtualFrames frames;
+  ASSERT_TRUE(frames.step(FrameClock::of(mascot), kSettlingTicks));
   // A view refreshed from its state on every tick sets the same values again.
   QObject refresh;
   FrameClock::of(mascot)->attach(&refresh, [mascot] {

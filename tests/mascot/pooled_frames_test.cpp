@@ -1,5 +1,6 @@
 #include "widgets/common/pooled_frames.h"
 #include "support/hang_bound.h"
+#include "support/virtual_frames.h"
 #include "widgets/common/frame_thread.h"
 
 #include <QCoreApplication>
@@ -20,22 +21,6 @@ PooledFrames::Draw filled(QColor colour, std::atomic<int>& drawn, const std::ato
     target.fill(colour);
     ++drawn;
   };
-}
-
-// Returns once every frame started before has been drawn and what its end posted is delivered.
-void drainFrames() {
-  class Marker : public QRunnable {
-   public:
-    Marker() { setAutoDelete(false); }
-    void run() override { ran = true; }
-    std::atomic<bool> ran = false;
-  };
-  // Outlives the pool's last touch of it.
-  static Marker marker;
-  marker.ran = false;
-  FrameThread::instance().start(&marker);
-  ASSERT_TRUE(QTest::qWaitFor([] { return marker.ran.load(); }, kHangBoundMs));
-  QCoreApplication::sendPostedEvents();
 }
 
 // The frames' thread waits `linger` for frames while this lives.
@@ -82,7 +67,7 @@ TEST(PooledFramesTest, AFinishedFrameIsTakenAndShownOnTheNextTickOnly) {
   frames.request([&] { return filled(Qt::red, drawn); });
   ASSERT_TRUE(QTest::qWaitFor([&] { return drawn == 1; }, kHangBoundMs));
   // Nothing waits for it: the owner's thread is not woken, the tick takes it.
-  drainFrames();
+  ASSERT_TRUE(drainFrames());
   EXPECT_TRUE(frames.frame().isNull());
   EXPECT_EQ(shown, 0);
   frames.showFinished();
@@ -105,7 +90,7 @@ TEST(PooledFramesTest, AFrameAskedForMeanwhileFollowsWithoutATick) {
   frames.request([&] { return filled(Qt::blue, drawn); });
   gate = true;
   ASSERT_TRUE(QTest::qWaitFor([&] { return drawn == 2; }, kHangBoundMs));
-  drainFrames();
+  ASSERT_TRUE(drainFrames());
   EXPECT_EQ(drawn, 2);
   frames.showFinished();
   EXPECT_EQ(shown, 1);

@@ -56,6 +56,7 @@ class PanelArea : public ::testing::Test {
   void TearDown() override {
     area.reset();
     ProfileService::instance().resetForTests();
+    Clock::setInstance(nullptr);
   }
 
   DynamicEnvironmentCards& make(DynamicEnvironmentInputs inputs) {
@@ -356,7 +357,10 @@ TEST_F(PanelArea, TheButtonsGlowStepsOnTheClocksRestFramesOnlyAndRepaintsNothing
   auto* button = area->findChild<PanelToggleButton*>();
   ASSERT_NE(button, nullptr);
   ASSERT_TRUE(FrameClock::of(button)->isAttached(button));
-  RestFrameCounter clock(FrameClock::of(button));
+  // The glow is a value of the application's clock, which moves on with the frames.
+  auto wall = std::make_shared<FixedClock>(Clock::instance().nowMs());
+  Clock::setInstance(wall);
+  RestFrameCounter clock(FrameClock::of(button), wall);
   PaintCounter paints, behind;
   button->installEventFilter(&paints);
   for (QWidget* below = button->parentWidget(); below; below = below->parentWidget()) below->installEventFilter(&behind);

@@ -1,15 +1,16 @@
 #pragma once
-// Listens on a frame clock as a calm view would and counts its ticks and its rest frames.
-#include "support/hang_bound.h"
+// Listens on a frame clock as a calm view would and counts its ticks and its rest frames, which
+// come on virtual time while it lives.
+#include "support/virtual_frames.h"
 #include "widgets/common/frame_clock.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QTest>
 
 class RestFrameCounter {
  public:
-  explicit RestFrameCounter(FrameClock* clock) : _clock(clock) {
+  explicit RestFrameCounter(FrameClock* clock, std::shared_ptr<FixedClock> wall = nullptr)
+      : _clock(clock), _frames(std::move(wall)) {
     clock->attach(&_listener, [this] {
       ++ticks;
       if (_clock->isRestFrame()) ++restFrames;
@@ -18,11 +19,12 @@ class RestFrameCounter {
   }
   ~RestFrameCounter() { stop(); }
 
-  // Counts until `count` ticks have come (bounded only against a hang), then stops.
+  // Steps the clock until `count` ticks have come, each shown before the next, then stops.
   bool countTicks(int count) {
-    const bool reached = QTest::qWaitFor([&] { return ticks >= count; }, kHangBoundMs);
+    bool stepped = true;
+    while (stepped && ticks < count) stepped = _frames.step(_clock);
     stop();
-    return reached;
+    return stepped;
   }
 
   int ticks = 0, restFrames = 0;
@@ -32,5 +34,6 @@ class RestFrameCounter {
     if (_clock) _clock->detach(&_listener);
   }
   QPointer<FrameClock> _clock;
+  VirtualFrames _frames;
   QObject _listener;
 };

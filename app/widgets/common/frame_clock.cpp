@@ -1,5 +1,6 @@
 #include "widgets/common/frame_clock.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QWidget>
 #include <algorithm>
@@ -29,7 +30,44 @@ std::vector<FrameClock*>& allClocks() {
   static std::vector<FrameClock*> clocks;
   return clocks;
 }
+
+qint64 monotonicNs() {
+  static const QElapsedTimer monotonic = [] {
+    QElapsedTimer started;
+    started.start();
+    return started;
+  }();
+  return monotonic.nsecsElapsed();
+}
+
+// One time line through both switches: virtual time starts where the monotonic clock was, and the
+// monotonic clock goes on from where virtual time stopped.
+bool virtualTime = false;
+qint64 virtualNs = 0;
+qint64 monotonicOffsetNs = 0;
 }  // namespace
+
+double FrameClock::now() { return double(virtualTime ? virtualNs : monotonicNs() + monotonicOffsetNs) / 1e9; }
+
+bool FrameClock::setVirtualTime(bool on) {
+  if (on == virtualTime) return on;
+  if (on) virtualNs = monotonicNs() + monotonicOffsetNs;
+  else monotonicOffsetNs = virtualNs - monotonicNs();
+  virtualTime = on;
+  for (FrameClock* clock : allClocks()) {
+    if (!clock->_running) continue;
+    if (on) clock->_timer.stop();
+    else clock->_timer.start();
+  }
+  return !on;
+}
+
+bool FrameClock::step() {
+  if (!virtualTime || !_running) return false;
+  virtualNs += qint64(_schedule.framesToNext()) * kFrameMs * 1000000;
+  tick();
+  return true;
+}
 
 void FrameClock::wakeAll() {
   for (FrameClock* clock : allClocks()) clock->wake();
@@ -110,11 +148,15 @@ void FrameClock::wake() {
 
 void FrameClock::updateTimer() {
   const bool shown = !_listeners.empty() && windowInSight(_window);
-  if (shown && !_timer.isActive()) {
+  if (shown && !_running) {
     // Back in sight: the listeners report afresh.
     _schedule.hurry();
     followSchedule();
-    _timer.start();
+    _running = true;
+    if (!virtualTime) _timer.start();
   }
-  if (!shown) _timer.stop();
+  if (!shown) {
+    _running = false;
+    _timer.stop();
+  }
 }

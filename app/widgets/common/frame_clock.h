@@ -36,7 +36,7 @@ class FrameClock : public QObject {
   void attach(QObject* listener, std::function<Pace()> onFrame);
   void detach(QObject* listener);
   bool isAttached(const QObject* listener) const;
-  bool isRunning() const { return _timer.isActive(); }
+  bool isRunning() const { return _running; }
   // Views at rest draw on calm frames (about 17 a second), rest frames (8) or still frames (4)
   // where what they show moves little enough between them. All of them draw on the same ticks, so
   // the window repaints once for them all. The clock sleeps through the frames that no listener's
@@ -58,6 +58,14 @@ class FrameClock : public QObject {
   void wake();
   // The same for every window's clock, for input that reaches views through the whole application.
   static void wakeAll();
+  // Seconds on the clocks' time line, for motion that follows time between ticks.
+  static double now();
+
+  // Tests put every clock on virtual time: no timer runs, a tick comes only from step(), and now()
+  // moves on by the frames each tick stands for. Returns the setting it replaces.
+  static bool setVirtualTime(bool on);
+  // On virtual time: runs the next tick at once; false while the clock is stopped.
+  bool step();
   ~FrameClock() override;
 
  protected:
@@ -82,4 +90,6 @@ class FrameClock : public QObject {
   std::vector<Listener> _ticking;
   FrameSchedule _schedule;
   int _ticksRunning = 0;
+  // Shown with listeners; the timer runs then, but on virtual time.
+  bool _running = false;
 };

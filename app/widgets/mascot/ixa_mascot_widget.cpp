@@ -72,7 +72,7 @@ IxaMascotWidget::IxaMascotWidget(MascotState state, double size, QWidget* parent
   setMouseTracking(true);
   updateBoxSize();
   _meshEngine.updateLeafGeometry(_animator.leafClosing());
-  _sinceStart.start();
+  _startedAt = FrameClock::now();
   _longPress.setSingleShot(true);
   connect(&_longPress, &QTimer::timeout, this, [this] {
     if (!_interactive || !_pressAt) return;
@@ -200,7 +200,7 @@ FrameClock::Pace IxaMascotWidget::tick() {
   const MascotTypingSignal typing{_lastUserTypingMs, _userTypingCount, _typingGazeX};
   // Eased motions step once per frame: a tick after frames the clock slept through takes each
   // step, at the times between.
-  const double from = _animator.time(), now = double(_sinceStart.nsecsElapsed()) / 1e9;
+  const double from = _animator.time(), now = FrameClock::now() - _startedAt;
   const int steps = _clock->framesElapsed();
   const qint64 nowMs = Clock::instance().nowMs();
   for (int step = 1; step <= steps; ++step) _animator.tick(from + (now - from) * step / steps, nowMs, typing);

@@ -19,7 +19,6 @@
 #include "widgets/common/widget_backdrop.h"
 
 #include <QColor>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
 #include <QTimer>
@@ -167,7 +166,8 @@ class IxaMascotWidget : public QWidget {
   // halo each frame.
   KeptPicture _backdropWithHalos;
   QPointer<FrameClock> _clock;
-  QElapsedTimer _sinceStart;
+  // When the figure was made, on the clocks' time line: its motions count from there.
+  double _startedAt = 0;
   QTimer _longPress;
   WidgetBackdrop _backdrop;
   bool _backdropDark = false;
