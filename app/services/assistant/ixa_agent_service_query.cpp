@@ -370,6 +370,8 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
     if (ActingOrderGate::mayHaveArrived(reply) && !reply.sessionRefused) {
       DebugLog::write(kClassName, failedQuery,
                       reply.failed() ? reply.failure : QStringLiteral("HTTP %1 from a gateway").arg(reply.httpStatus));
+      // Another session's charges say nothing of this order.
+      if (SessionEpoch::current() != session) co_return signedOutReply(isVoice);
       const ActingOrderGate::LookUp lookUp = [sentAtMs] { return chatOrderCharged(sentAtMs); };
       const ActingOrderGate::Outcome outcome = co_await gate.resolve(lookUp);
       if (SessionEpoch::current() != session) co_return signedOutReply(isVoice);
