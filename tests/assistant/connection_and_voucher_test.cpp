@@ -66,10 +66,11 @@ TEST_F(VoucherEmailTest, ServerFailuresBecomeLocalResults) {
     const char* message;
   } cases[] = {
       {FakeReply::json({{"ok", true}}, 500), "http_error", "No se pudo conectar con el servidor de correo (HTTP 500)."},
-      {FakeReply::raw("<html>", 502), "http_error", "No se pudo conectar con el servidor de correo (HTTP 502)."},
+      // A gateway's 502 or a lost answer may hide a mail that went out: never told as not sent.
+      {FakeReply::raw("<html>", 502), "uncertain", "No sé si se envió el correo"},
       {FakeReply::json(Json::array({1})), "http_error", "No se pudo conectar con el servidor de correo (HTTP 200)."},
       {FakeReply::raw("no json"), "network_error", "No se pudo enviar el correo en este momento: "},
-      {FakeReply::json({{"ok", true}}).stalled(), "network_error", "No se pudo enviar el correo en este momento: "},
+      {FakeReply::json({{"ok", true}}).stalled(), "uncertain", "No sé si se envió el correo"},
   };
   for (const auto& c : cases) {
     backend.on(kAgent, kVoucher, c.reply);

@@ -114,13 +114,16 @@ TEST_P(CloudPushFailure, KeepsTheDesktopResultWithoutALink) {
   EXPECT_EQ(filesIn(QStringLiteral("Desktop")).size(), 1);
   EXPECT_TRUE(drops().cloudFiles().isEmpty());
   EXPECT_EQ(logLines.filter(QStringLiteral("[DesktopDropService] Error enviando a nube: ")).size(), GetParam().logged ? 1 : 0);
+  // A copy that may have reached the cloud is never pushed again.
+  EXPECT_EQ(backend.requestsFor(QStringLiteral("desktop_drop_push")).size(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, CloudPushFailure,
     ::testing::Values(PushFailureCase{"JsonList", FakeReply::json(Json::array({1, 2})), false},
                       PushFailureCase{"Http500", FakeReply::json({{"status", "ok"}, {"id", 3}}, 500), false},
-                      PushFailureCase{"Stalled", FakeReply::json({{"status", "ok"}}).stalled(), true}),
+                      PushFailureCase{"Stalled", FakeReply::json({{"status", "ok"}}).stalled(), true},
+                      PushFailureCase{"Cut", FakeReply::json({{"status", "ok"}, {"id", 3}}).cutOff(), true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CloudFileService, WithoutAServerSessionThePushIsAListedLocalItem) {

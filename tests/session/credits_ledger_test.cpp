@@ -158,6 +158,30 @@ TEST(CreditsLedger, DebitBeyondTheBalanceIsNotRecorded) {
   EXPECT_TRUE(CreditsLedger::debited(poor, 1, QStringLiteral("x"), kNow));
 }
 
+// An order whose answer was lost was carried out when an action was charged from the minute it
+// went out: entries in either time form, or the day's "Hoy", count; questions and older actions do not.
+TEST(CreditsLedger, FindsAnActionChargedSinceAnOrderWentOut) {
+  const QDateTime sent = kNow;
+  const QDateTime looked = kNow.addSecs(50);
+  const struct {
+    Json entry;
+    bool found;
+  } cases[] = {
+      {{{"operation", "action"}, {"created_at", "05/03/2026 09:07"}}, true},
+      {{{"operation", "action"}, {"created_at", "2026-03-05 09:08"}}, true},
+      {{{"operation_type", "action"}, {"date", "Hoy 09:08"}}, true},
+      {{{"cost", 2}, {"created_at", "05/03/2026 09:08"}}, true},
+      {{{"operation", "question"}, {"cost", 1}, {"created_at", "05/03/2026 09:07"}}, false},
+      {{{"operation", "action"}, {"created_at", "05/03/2026 09:06"}}, false},
+      {{{"operation", "action"}, {"created_at", "04/03/2026 09:07"}}, false},
+      {{{"operation", "action"}, {"created_at", "ayer"}}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CreditsLedger::holdsActionBetween(Json::array({c.entry}), sent, looked), c.found) << c.entry.dump();
+  }
+  EXPECT_FALSE(CreditsLedger::holdsActionBetween(Json::object(), sent, looked));
+}
+
 TEST(CreditsLedger, HugeFiguresAreHeldInRangeAndSumsSaturate) {
   constexpr qint64 kMax = std::numeric_limits<qint64>::max();
   const UserProfile merged = CreditsLedger::merged(

@@ -7,6 +7,7 @@
 #include "services/export/report_export_service.h"
 
 #include "services/assistant/ixa_agent_service.h"
+#include "services/session/acting_order_gate.h"
 #include "services/session/profile_service.h"
 #include "services/team/agent_eye_theme.h"
 #include "services/team/team_catalogues.h"
@@ -44,6 +45,8 @@ void TeamWorkspaceController::start() {
   const UserProfile& profile = ProfileService::instance().profile();
   _profileScope = QString::number(profile.company.id) + QLatin1Char('/') + profile.currentEstablishment;
   connect(&ProfileService::instance(), &ProfileService::changed, this, &TeamWorkspaceController::_onProfileChanged);
+  connect(&ActingOrderGate::instance(), &ActingOrderGate::checking, this,
+          [this](const QString& text) { emit noticeRequested({text, TeamNotice::warning()}); });
   if (_hooks.setOpenChannelActivityHandler) {
     QPointer<TeamWorkspaceController> self(this);
     _hooks.setOpenChannelActivityHandler([self] {

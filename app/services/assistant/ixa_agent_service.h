@@ -158,7 +158,8 @@ class IxaAgentService {
   bool _teamRoundBlocked = false;
   // What the server said to the writes whose callers wait for it, by item.
   struct TeamWriteResult {
-    enum class Outcome { Waiting, Accepted, Refused };
+    // Uncertain: it may have reached the server, which could not be asked what became of it.
+    enum class Outcome { Waiting, Accepted, Refused, Uncertain };
     Outcome outcome = Outcome::Waiting;
     Json reply;
     qint64 serial = 0;
@@ -295,7 +296,7 @@ class IxaAgentService {
   QCoro::Task<void> _syncTeamCredits(const Json& holder, quint64 session);
   // A change through the outbox, after what waits: the server's reply (mirrored) on success, its
   // refusal, or nothing when the local path must answer.
-  QCoro::Task<std::optional<Json>> _teamChange(TeamCall call, Json fields, TeamMirror mirror);
+  QCoro::Task<std::optional<Json>> _teamChange(TeamCall call, Json fields, TeamMirror mirror, TeamChangeEffect effect);
   // The body keys of the calls that carry the user's work, shared with the pending work.
   static Json _teamMessageFields(qint64 groupId, const QString& message, const QString& senderName,
                                  const QString& senderRole, bool invokeIxa);
@@ -310,8 +311,20 @@ class IxaAgentService {
   // A change kept only on this machine cannot be shown as saved while a real session is offline:
   // the change's exchange, or this refusal ("Sin conexión: no se guardó el cambio") when the
   // server could not be reached; nothing when the session never reaches a server.
-  QCoro::Task<std::optional<Json>> _teamChangeOrRefuseOffline(TeamCall call, Json fields, TeamMirror mirror);
+  QCoro::Task<std::optional<Json>> _teamChangeOrRefuseOffline(TeamCall call, Json fields, TeamMirror mirror,
+                                                              TeamChangeEffect effect);
   static Json _offlineTeamRefusal();
+  // A live item (a command or a change) went out and its answer was lost: the server's overview says
+  // whether it holds it. Held: `exchange` becomes the success it was. Not held: it never arrived.
+  // False when the server could not tell, so nothing may be sent or done here in its place.
+  QCoro::Task<bool> _resolveLostTeamOrder(const TeamOutboxItem& item, const Json& record, int deadlineMs,
+                                          TeamExchange& exchange);
+  QCoro::Task<std::optional<bool>> _lookUpLostTeamOrder(TeamOutboxItem item, Json record, int deadlineMs,
+                                                        std::shared_ptr<Json> overview);
+  // What the user is told of a change that may or may not have been made.
+  static Json _uncertainTeamReply();
+  // The messages of a group the workspace was last shown, as the server sent them.
+  QList<Json> _lastShownTeamMessages(qint64 groupId) const;
   // Sends the signed-in user's outbox for the current company in order: an accepted item leaves,
   // a refused one is set aside with the server's words, and the first one the server cannot take
   // stops the round, as does a change of session; true when anything was accepted.

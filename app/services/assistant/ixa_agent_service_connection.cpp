@@ -1,4 +1,5 @@
 #include "core/ecma_pattern.h"
+#include "services/session/acting_order_gate.h"
 #include "services/session/backend_request.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/session/profile_service.h"
@@ -40,15 +41,21 @@ QCoro::Task<Json> IxaAgentService::sendVoucherEmail(QString email, qint64 saleId
         "invalid_sale", QStringLiteral("Este comprobante no tiene un número de venta para enviarlo por correo."));
   }
 
-  const BackendReply reply =
-      co_await BackendRequest::post(kEndpoint, QStringLiteral("send_voucher_email"), BackendRequest::NameIn::UrlAndBody)
-          .bearer(token)
-          .field("token", JsonValues::fromQString(token))
-          .field("sale_id", saleId)
-          .field("email", JsonValues::fromQString(address))
-          .field("establishment_id", profile.company.idForEstablishment(profile.currentEstablishment))
-          .deadline(25000)
-          .send();
+  BackendRequest request =
+      BackendRequest::post(kEndpoint, QStringLiteral("send_voucher_email"), BackendRequest::NameIn::UrlAndBody);
+  request.bearer(token)
+      .field("token", JsonValues::fromQString(token))
+      .field("sale_id", saleId)
+      .field("email", JsonValues::fromQString(address))
+      .field("establishment_id", profile.company.idForEstablishment(profile.currentEstablishment))
+      .deadline(25000);
+  ActingOrderGate& gate = ActingOrderGate::instance();
+  const BackendReply reply = co_await gate.send(gate.press(), std::move(request));
+  // No read tells whether a mail went out: it stays uncertain, and nothing sends it again.
+  if (ActingOrderGate::mayHaveArrived(reply)) {
+    co_return localVoucherResult("uncertain", QStringLiteral("No sé si se envió el correo: su respuesta se perdió. "
+                                                             "Revisa la bandeja del cliente antes de enviarlo otra vez."));
+  }
   const auto httpError = [&] {
     return localVoucherResult(
         "http_error",

@@ -1,6 +1,7 @@
 #include "core/clock.h"
 #include "core/debug_log.h"
 #include "core/ecma_pattern.h"
+#include "services/session/acting_order_gate.h"
 #include "services/session/backend_request.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/assistant/ixa_agent_service_reply.h"
@@ -153,8 +154,7 @@ struct ChatRequestParts {
   UserProfile profile;
 };
 
-QCoro::Task<BackendReply> sendChatRequest(const ChatRequestParts& parts, QString scope, qint64 estId,
-                                          QList<Json> history) {
+BackendRequest chatRequest(const ChatRequestParts& parts, const QString& scope, qint64 estId, const QList<Json>& history) {
   const UserProfile& profile = parts.profile;
   Json context = Json::object();
   context["scope"] = JsonValues::fromQString(scope);
@@ -165,17 +165,52 @@ QCoro::Task<BackendReply> sendChatRequest(const ChatRequestParts& parts, QString
   context["user_name"] = JsonValues::fromQString(profile.friendlyUserName());
   Json historyValue = Json::array();
   for (const Json& entry : history) historyValue.push_back(entry);
-  co_return co_await BackendRequest::post(QStringLiteral("businessagent"), QStringLiteral("agent_chat"),
-                                          BackendRequest::NameIn::Body)
-      .bearer(parts.token)
+  BackendRequest request =
+      BackendRequest::post(QStringLiteral("businessagent"), QStringLiteral("agent_chat"), BackendRequest::NameIn::Body);
+  request.bearer(parts.token)
       .field("token", JsonValues::fromQString(parts.token))
       .field("message", JsonValues::fromQString(parts.message))
       .field("raw_message", JsonValues::fromQString(parts.rawMessage))
       .field("history", std::move(historyValue))
       .field("establishment_id", estId)
       .field("context", std::move(context))
-      .deadline(kChatDeadlineMs)
-      .send();
+      .deadline(kChatDeadlineMs);
+  return request;
+}
+
+QCoro::Task<BackendReply> sendChatRequest(const ChatRequestParts& parts, QString scope, qint64 estId,
+                                          QList<Json> history) {
+  co_return co_await chatRequest(parts, scope, estId, history).send();
+}
+
+// Every action the server carries out is charged: an order whose answer was lost was carried out
+// when the server's history holds an action charged since it went out.
+QCoro::Task<std::optional<bool>> chatOrderCharged(qint64 sentAtMs) {
+  const std::optional<Json> credits = co_await ProfileService::instance().readCreditsFromServer();
+  const Json* history = credits ? JsonValues::arrayAt(*credits, "history") : nullptr;
+  if (!history) co_return std::nullopt;
+  co_return CreditsLedger::holdsActionBetween(*history, QDateTime::fromMSecsSinceEpoch(sentAtMs),
+                                              Clock::instance().nowLocal());
+}
+
+// What the user is told of an order whose answer was lost; it is never sent again by itself.
+ChatMessage lostOrderReply(ActingOrderGate::Outcome outcome, bool isVoice) {
+  QString text;
+  switch (outcome) {
+    case ActingOrderGate::Outcome::Done:
+      text = QStringLiteral("Tu orden sí se realizó: el servidor la registró, aunque su respuesta se perdió en el "
+                            "camino. No la envié de nuevo.");
+      break;
+    case ActingOrderGate::Outcome::NotDone:
+      text = QStringLiteral("Tu orden no se realizó: el servidor no la registró. No la envié de nuevo; puedes "
+                            "enviarla otra vez.");
+      break;
+    case ActingOrderGate::Outcome::Unknown:
+      text = QStringLiteral("No sé si tu orden se realizó: su respuesta se perdió y no pude comprobarlo con el "
+                            "servidor. No la envié de nuevo; revisa tus movimientos antes de repetirla.");
+      break;
+  }
+  return assistantMessage(text, text, isVoice);
 }
 
 // A reply's text and cards with everything shaping them reads, taken on the UI thread.
@@ -323,13 +358,34 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
   const bool byEstablishment = establishmentId > 0;
   const QString scope = byEstablishment ? QStringLiteral("establishment") : QStringLiteral("all");
   const qint64 scopeId = byEstablishment ? establishmentId : 0;
-  BackendReply reply = co_await sendChatRequest(parts, scope, scopeId, history);
-  if (!reply.answered) DebugLog::write(kClassName, QStringLiteral("Reintentando tras aviso en 1er intento"), reply.failure);
-  // A refused token ended the session: asking again would only be refused again.
-  if (!reply.sessionRefused && (!reply.answered || reply.httpStatus != 200)) {
-    reply = co_await sendChatRequest(parts, scope, scopeId, {});
-    if (!reply.sessionRefused && reply.answered && reply.httpStatus != 200 && byEstablishment) {
-      reply = co_await sendChatRequest(parts, QStringLiteral("all"), 0, {});
+  const QString failedQuery = QStringLiteral("Error consultando servidor en cuenta real");
+  BackendReply reply;
+  if (ActingOrderGate::isActingChatOrder(rawMessage)) {
+    // An order goes once: a lost answer is looked up on the server, never asked again.
+    ActingOrderGate& gate = ActingOrderGate::instance();
+    const qint64 sentAtMs = Clock::instance().nowMs();
+    // Named: GCC 12 mishandles temporaries inside a co_await.
+    BackendRequest order = chatRequest(parts, scope, scopeId, history);
+    reply = co_await gate.send(gate.press(), std::move(order));
+    if (ActingOrderGate::mayHaveArrived(reply) && !reply.sessionRefused) {
+      DebugLog::write(kClassName, failedQuery,
+                      reply.failed() ? reply.failure : QStringLiteral("HTTP %1 from a gateway").arg(reply.httpStatus));
+      // Another session's charges say nothing of this order.
+      if (SessionEpoch::current() != session) co_return signedOutReply(isVoice);
+      const ActingOrderGate::LookUp lookUp = [sentAtMs] { return chatOrderCharged(sentAtMs); };
+      const ActingOrderGate::Outcome outcome = co_await gate.resolve(lookUp);
+      if (SessionEpoch::current() != session) co_return signedOutReply(isVoice);
+      co_return lostOrderReply(outcome, isVoice);
+    }
+  } else {
+    reply = co_await sendChatRequest(parts, scope, scopeId, history);
+    if (!reply.answered) DebugLog::write(kClassName, QStringLiteral("Reintentando tras aviso en 1er intento"), reply.failure);
+    // A refused token ended the session: asking again would only be refused again.
+    if (!reply.sessionRefused && (!reply.answered || reply.httpStatus != 200)) {
+      reply = co_await sendChatRequest(parts, scope, scopeId, {});
+      if (!reply.sessionRefused && reply.answered && reply.httpStatus != 200 && byEstablishment) {
+        reply = co_await sendChatRequest(parts, QStringLiteral("all"), 0, {});
+      }
     }
   }
 
@@ -337,7 +393,6 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
   // joins no conversation.
   if (SessionEpoch::current() != session) co_return signedOutReply(isVoice);
 
-  const QString failedQuery = QStringLiteral("Error consultando servidor en cuenta real");
   if (!reply.answered || reply.httpStatus == 200) {
     // An answer that arrived but cannot be read fails like a lost one.
     QString error = reply.failure;

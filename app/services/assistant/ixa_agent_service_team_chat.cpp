@@ -110,8 +110,14 @@ QCoro::Task<Json> IxaAgentService::reactTeamMessage(qint64 currentUserId, QStrin
   co_await _ensureLocalTeamStoreLoaded();
   const QString chosen = emoji.trimmed().isEmpty() ? QStringLiteral("✅") : emoji.trimmed();
   const Json fields = {{"group_id", groupId}, {"message_id", messageId}, {"emoji", chosen.toStdString()}};
+  // A reaction turns on and off: the one the workspace shows now says which way this press goes.
+  const QString person = QStringLiteral("u") + QString::number(currentUserId > 0 ? currentUserId : 1);
+  const Json shown = {{"messages", TeamCatalogues::arrayOf(_lastShownTeamMessages(groupId))}};
+  const bool had = TeamChangeEffect::reaction(groupId, messageId, chosen, person, true).heldIn(shown, {}).value_or(false);
+  const TeamChangeEffect reacted = TeamChangeEffect::reaction(groupId, messageId, chosen, person, !had);
   if (std::optional<Json> answered = co_await _teamChangeOrRefuseOffline(
-          {QStringLiteral("team_react_message"), 12000, TeamSuccessRule::Either, {}}, fields, TeamMirror::Nothing)) {
+          {QStringLiteral("team_react_message"), 12000, TeamSuccessRule::Either, {}}, fields, TeamMirror::Nothing,
+          reacted)) {
     co_return *answered;
   }
 
@@ -156,10 +162,14 @@ QCoro::Task<Json> IxaAgentService::reactTeamMessage(qint64 currentUserId, QStrin
 QCoro::Task<Json> IxaAgentService::clearTeamGroupChat(bool deleteFiles, qint64 groupId) {
   co_await _ensureLocalTeamStoreLoaded();
   const Json fields = {{"group_id", groupId}, {"delete_files", deleteFiles}};
+  // Cleared when none of the messages shown before the press is left on the server.
+  QList<qint64> shownIds;
+  for (const Json& message : _lastShownTeamMessages(groupId)) shownIds.append(idOf(message));
+  const TeamChangeEffect emptied = shownIds.isEmpty() ? TeamChangeEffect{} : TeamChangeEffect::chatCleared(groupId, shownIds);
   if (std::optional<Json> answered =
           co_await _teamChangeOrRefuseOffline({QStringLiteral("team_clear_group_chat"), 12000, TeamSuccessRule::Either,
                                 QStringLiteral("clearTeamGroupChat")},
-                               fields, TeamMirror::Overview)) {
+                               fields, TeamMirror::Overview, emptied)) {
     co_return *answered;
   }
 

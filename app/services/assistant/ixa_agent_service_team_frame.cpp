@@ -2,6 +2,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "services/assistant/ixa_agent_service.h"
+#include "services/session/acting_order_gate.h"
 #include "services/session/backend_request.h"
 #include "services/session/profile_service.h"
 #include "services/session/session_epoch.h"
@@ -27,12 +28,16 @@ QCoro::Task<TeamExchange> IxaAgentService::_teamExchange(TeamCall call, Json fie
       .field("establishment_id", establishmentId.value_or(profile.currentEstablishmentId()))
       .deadline(call.deadlineMs)
       .skipIfBodyHash(call.knownBodyHash);
-  if (call.once) request.once();
   for (auto it = fields.begin(); it != fields.end(); ++it) request.field(it.key().c_str(), it.value());
   if (!call.logName.isEmpty())
     request.logAs(QStringLiteral("IxaAgentService"), call.logName + QLatin1Char(' ') + call.logSuffix);
   const quint64 session = SessionEpoch::current();
-  BackendReply reply = co_await request.send();
+  ActingOrderGate& gate = ActingOrderGate::instance();
+  BackendReply reply;
+  if (call.once)
+    reply = co_await gate.send(gate.press(), std::move(request));
+  else
+    reply = co_await request.send();
   TeamExchange exchange = TeamExchange::judge(std::move(reply), call.rule);
   exchange.session = session;
   co_return exchange;
@@ -51,19 +56,36 @@ QCoro::Task<void> IxaAgentService::_syncTeamCredits(const Json& holder, quint64 
   if (const Json* credits = JsonValues::objectAt(holder, "credits")) co_await ProfileService::instance().syncCreditsFromMap(*credits);
 }
 
-QCoro::Task<std::optional<Json>> IxaAgentService::_teamChange(TeamCall call, Json fields, TeamMirror mirror) {
-  co_return _serverWordOn(
-      co_await _teamWriteWhenReachable(TeamOutboxItem::change(std::move(call), std::move(fields), mirror)));
+QCoro::Task<std::optional<Json>> IxaAgentService::_teamChange(TeamCall call, Json fields, TeamMirror mirror,
+                                                              TeamChangeEffect effect) {
+  co_return _serverWordOn(co_await _teamWriteWhenReachable(
+      TeamOutboxItem::change(std::move(call), std::move(fields), mirror, std::move(effect))));
 }
 
 QCoro::Task<std::optional<Json>> IxaAgentService::_teamChangeOrRefuseOffline(TeamCall call, Json fields,
-                                                                             TeamMirror mirror) {
-  std::optional<Json> answered = co_await _teamChange(std::move(call), std::move(fields), mirror);
+                                                                             TeamMirror mirror, TeamChangeEffect effect) {
+  std::optional<Json> answered = co_await _teamChange(std::move(call), std::move(fields), mirror, std::move(effect));
   if (answered || !_teamSessionMayReachServer()) co_return answered;
   co_return _offlineTeamRefusal();
 }
 
 Json IxaAgentService::_offlineTeamRefusal() { return {{"ok", false}, {"message", "Sin conexión: no se guardó el cambio"}}; }
+
+Json IxaAgentService::_uncertainTeamReply() {
+  return {{"ok", false},
+          {"uncertain", true},
+          {"message", "No sé si se guardó: no pude comprobarlo con el servidor. No lo envié de nuevo; revísalo antes "
+                      "de repetirlo."}};
+}
+
+QList<Json> IxaAgentService::_lastShownTeamMessages(qint64 groupId) const {
+  QList<Json> messages;
+  const Json* shown = _lastTeamOverview ? JsonValues::arrayAt(*_lastTeamOverview->reply, "messages") : nullptr;
+  if (shown)
+    for (const Json& message : *shown)
+      if (message.is_object() && TeamCatalogues::idOf(message, "group_id") == groupId) messages.append(message);
+  return messages;
+}
 
 QCoro::Task<void> IxaAgentService::_mirrorTeamChange(const Json& reply, TeamMirror mirror) {
   if (mirror == TeamMirror::Nothing) co_return;

@@ -59,9 +59,22 @@ QCoro::Task<Json> IxaAgentService::saveTeamGroup(TeamGroupDesign design) {
                        {"auto_schedule_label", design.autoScheduleLabel.toStdString()},
                        {"auto_prompt_command", design.autoPromptCommand.toStdString()},
                        {"is_company_primary", design.isCompanyPrimary}};
+  // A new group is one the company did not have before; a saved one holds what was saved.
+  QList<qint64> knownGroups;
+  for (const Json& group : _ensureCompanyLocalGroups(_currentCompanyScopeKey())) knownGroups.append(idOf(group));
+  const Json named = {{"name", design.name.toStdString()}};
+  const TeamChangeEffect saved =
+      design.groupId < 1
+          ? TeamChangeEffect::newRecord(QStringLiteral("groups"), knownGroups, named)
+          : TeamChangeEffect::record(QStringLiteral("groups"), design.groupId,
+                                     {{"name", design.name.toStdString()},
+                                      {"description", design.description.toStdString()},
+                                      {"icon_emoji", design.iconEmoji.toStdString()},
+                                      {"color_hex", design.colorHex.toStdString()},
+                                      {"eye_color_hex", design.eyeColorHex.toStdString()}});
   if (std::optional<Json> answered = co_await _teamChangeOrRefuseOffline(
           {QStringLiteral("team_save_group"), 12000, TeamSuccessRule::Either, QStringLiteral("saveTeamGroup")}, fields,
-          TeamMirror::Overview)) {
+          TeamMirror::Overview, saved)) {
     // The new look shows at once on the mascot, only when the server took it.
     const bool saved = TeamExchange::isSuccess(*answered, TeamSuccessRule::Either);
     if (saved && design.isCompanyPrimary) AgentEyeTheme::set(parseHexColor(design.eyeColorHex), glow, expression);
@@ -162,10 +175,12 @@ QCoro::Task<Json> IxaAgentService::saveTeamGroupPermissions(QString accessMode, 
                        {"access_mode", mode.toStdString()},
                        {"allowed_user_ids", allowed},
                        {"capabilities", flags}};
+  const TeamChangeEffect opened =
+      TeamChangeEffect::record(QStringLiteral("groups"), groupId, {{"access_mode", mode.toStdString()}});
   if (std::optional<Json> answered =
           co_await _teamChangeOrRefuseOffline({QStringLiteral("team_save_group_permissions"), 12000, TeamSuccessRule::Either,
                                 QStringLiteral("saveTeamGroupPermissions")},
-                               fields, TeamMirror::Overview)) {
+                               fields, TeamMirror::Overview, opened)) {
     co_return *answered;
   }
 
@@ -188,8 +203,9 @@ QCoro::Task<Json> IxaAgentService::saveTeamGroupPermissions(QString accessMode, 
 QCoro::Task<Json> IxaAgentService::deleteTeamGroup(bool deleteFiles, qint64 groupId) {
   co_await _ensureLocalTeamStoreLoaded();
   const Json fields = {{"group_id", groupId}, {"delete_files", deleteFiles}};
+  const TeamChangeEffect deleted = TeamChangeEffect::recordGone(QStringLiteral("groups"), groupId);
   if (std::optional<Json> answered = co_await _teamChangeOrRefuseOffline(
-          {QStringLiteral("team_delete_group"), 12000, TeamSuccessRule::Either, {}}, fields, TeamMirror::Overview)) {
+          {QStringLiteral("team_delete_group"), 12000, TeamSuccessRule::Either, {}}, fields, TeamMirror::Overview, deleted)) {
     co_return *answered;
   }
 

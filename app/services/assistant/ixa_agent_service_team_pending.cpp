@@ -3,6 +3,7 @@
 #include "services/team/team_catalogues.h"
 
 #include "core/clock.h"
+#include "services/session/acting_order_gate.h"
 #include "services/session/session_epoch.h"
 
 #include <QDateTime>
@@ -254,6 +255,47 @@ QCoro::Task<std::optional<qint64>> IxaAgentService::_lookUpTeamItem(const TeamOu
   co_return serverCopy(item, record, JsonValues::arrayAt(exchange.reply, list), deadlineMs);
 }
 
+QCoro::Task<std::optional<bool>> IxaAgentService::_lookUpLostTeamOrder(TeamOutboxItem item, Json record, int deadlineMs,
+                                                                       std::shared_ptr<Json> overview) {
+  if (item.kind == Kind::Message) {
+    const std::optional<qint64> copy = co_await _lookUpTeamItem(item, record, deadlineMs, overview.get());
+    if (!copy) co_return std::nullopt;
+    co_return *copy > 0;
+  }
+  const TeamChangeEffect effect = item.live ? item.live->effect : TeamChangeEffect{};
+  if (effect.kind == TeamChangeEffect::Kind::Unreadable) co_return std::nullopt;
+  Json fields = Json::object();
+  if (effect.groupId > 0) fields["group_id"] = effect.groupId;
+  const TeamExchange read = co_await _teamExchange(
+      _teamOverviewCall(), std::move(fields), item.establishmentId > 0 ? std::optional(item.establishmentId) : std::nullopt);
+  if (!read.succeeded()) co_return std::nullopt;
+  *overview = read.reply;
+  co_return effect.heldIn(read.reply, minutesOf(item, deadlineMs));
+}
+
+QCoro::Task<bool> IxaAgentService::_resolveLostTeamOrder(const TeamOutboxItem& item, const Json& record, int deadlineMs,
+                                                         TeamExchange& exchange) {
+  const auto overview = std::make_shared<Json>();
+  // Named: GCC 12 mishandles temporaries inside a co_await.
+  const ActingOrderGate::LookUp lookUp = [this, item, record, deadlineMs, overview] {
+    return _lookUpLostTeamOrder(item, record, deadlineMs, overview);
+  };
+  const ActingOrderGate::Outcome outcome = co_await ActingOrderGate::instance().resolve(lookUp);
+  if (outcome == ActingOrderGate::Outcome::Unknown) co_return false;
+  if (outcome == ActingOrderGate::Outcome::NotDone) {
+    exchange.mayHaveArrived = false;
+    co_return true;
+  }
+  Json reply = {{"ok", true}, {"status", "ok"}, {"message", "Sí se guardó: lo comprobé en el servidor."}};
+  if (item.live && item.live->effect.kind == TeamChangeEffect::Kind::NewRecord && item.live->effect.list == QStringLiteral("groups"))
+    reply["group_id"] = item.live->effect.foundIn(*overview);
+  reply["overview"] = std::move(*overview);
+  exchange.outcome = TeamExchange::Outcome::Success;
+  exchange.reply = std::move(reply);
+  exchange.session = SessionEpoch::current();
+  co_return true;
+}
+
 QCoro::Task<IxaAgentService::TeamWriteResult> IxaAgentService::_teamWrite(TeamOutboxItem item) {
   item.scope = _currentCompanyScopeKey();
   item.establishmentId = ProfileService::instance().profile().currentEstablishmentId();
@@ -395,6 +437,19 @@ QCoro::Task<bool> IxaAgentService::_sendPendingTeamWork() {
       exchange = co_await _teamExchange(outgoing->call, outgoing->fields, establishment);
     }
     if (!teamOutbox.bySerial(next->serial)) continue;  // let go by the user meanwhile
+    // A command or change whose answer was lost is looked up on the server: never sent again, nor
+    // done here in its place while it may have been carried out.
+    bool resolved = true;
+    if (next->liveOnly && exchange.mayHaveArrived && !exchange.succeeded() && !exchange.refused())
+      resolved = co_await _resolveLostTeamOrder(*next, record, outgoing->call.deadlineMs, exchange);
+    if (!resolved) {
+      teamOutbox.remove(next->serial);
+      _writeLocalTeamStore();
+      exchange.reply = _uncertainTeamReply();
+      answer(next->serial, TeamWriteResult::Outcome::Uncertain, exchange);
+      _teamRoundBlocked = true;
+      break;
+    }
     if (exchange.refused()) {
       const QString refusal = JsonValues::text(exchange.refusalResult(), {"message"});
       teamOutbox.setState(next->serial, State::Refused, refusal);

@@ -35,9 +35,15 @@ QCoro::Task<Json> IxaAgentService::saveTeamRoutine(TeamRoutineDraft draft) {
   fields["prompt_command"] = draft.promptCommand.toStdString();
   fields["agent_persona"] = draft.agentPersona.toStdString();
   fields["is_active"] = draft.isActive ? 1 : 0;
+  QList<qint64> knownRoutines;
+  for (const Json& routine : _ensureCompanyLocalRoutines(_currentCompanyScopeKey())) knownRoutines.append(idOf(routine));
+  const Json values = {{"title", draft.title.toStdString()}, {"is_active", draft.isActive}};
+  const TeamChangeEffect saved = draft.routineId <= 0
+                                     ? TeamChangeEffect::newRecord(QStringLiteral("routines"), knownRoutines, values)
+                                     : TeamChangeEffect::record(QStringLiteral("routines"), draft.routineId, values);
   if (std::optional<Json> answered =
           co_await _teamChangeOrRefuseOffline({QStringLiteral("team_save_routine"), 12000, TeamSuccessRule::Either, {}}, fields,
-                               TeamMirror::OverviewElseRoutines)) {
+                               TeamMirror::OverviewElseRoutines, saved)) {
     co_return *answered;
   }
 
@@ -84,9 +90,12 @@ QCoro::Task<Json> IxaAgentService::toggleTeamRoutine(qint64 routineId, bool dele
   co_await _ensureLocalTeamStoreLoaded();
   Json fields = {{"routine_id", routineId}, {"is_active", isActive ? 1 : 0}};
   if (deleteRoutine) fields["delete"] = 1;
+  const TeamChangeEffect switched =
+      deleteRoutine ? TeamChangeEffect::recordGone(QStringLiteral("routines"), routineId)
+                    : TeamChangeEffect::record(QStringLiteral("routines"), routineId, {{"is_active", isActive}});
   if (std::optional<Json> answered =
           co_await _teamChangeOrRefuseOffline({QStringLiteral("team_toggle_routine"), 12000, TeamSuccessRule::Either, {}}, fields,
-                               TeamMirror::OverviewElseRoutines)) {
+                               TeamMirror::OverviewElseRoutines, switched)) {
     co_return *answered;
   }
 
@@ -109,8 +118,12 @@ QCoro::Task<Json> IxaAgentService::runTeamRoutineNow(QString eventKey, qint64 gr
                        {"trigger_mode", eventMode ? "event" : "time"},
                        {"event_key", eventKey.toStdString()},
                        {"prompt_command", promptCommand.toStdString()}};
+  // A run writes its command in the group while it is out.
+  QString command = promptCommand.trimmed();
+  if (command.isEmpty()) command = QStringLiteral("@ixa danos el resumen matutino de caja y ventas de hoy");
+  const TeamChangeEffect ran = TeamChangeEffect::message(groupId, command);
   const TeamWriteResult written = co_await _teamWriteWhenReachable(TeamOutboxItem::change(
-      {QStringLiteral("team_run_routine_now"), 15000, TeamSuccessRule::Either, {}}, fields, TeamMirror::Nothing));
+      {QStringLiteral("team_run_routine_now"), 15000, TeamSuccessRule::Either, {}}, fields, TeamMirror::Nothing, ran));
   if (written.outcome == TeamWriteResult::Outcome::Accepted) _syncLocalFromOverviewPayload(written.reply);
   if (written.outcome != TeamWriteResult::Outcome::Waiting) co_return written.reply;
 
@@ -135,8 +148,6 @@ QCoro::Task<Json> IxaAgentService::runTeamRoutineNow(QString eventKey, qint64 gr
                              {"time", "Ahora"}});
     co_return okWithOverview(_buildLocalTeamOverview(groupId));
   }
-  QString command = promptCommand.trimmed();
-  if (command.isEmpty()) command = QStringLiteral("@ixa danos el resumen matutino de caja y ventas de hoy");
   const Json sent = co_await sendTeamMessage(groupId, true, command);
   // A send the server refused is this run's answer: nothing was sent.
   if (sent.is_object() && sent.contains("ok") && sent["ok"] == false) co_return sent;

@@ -88,7 +88,8 @@ QCoro::Task<std::optional<Json>> IxaAgentService::_teamChangeOfServerRecord(Team
 
 std::optional<Json> IxaAgentService::_serverWordOn(const TeamWriteResult& written) const {
   if (written.outcome == TeamWriteResult::Outcome::Accepted) return _withOutboxInReply(written.reply);
-  if (written.outcome == TeamWriteResult::Outcome::Refused) return written.reply;
+  if (written.outcome == TeamWriteResult::Outcome::Refused || written.outcome == TeamWriteResult::Outcome::Uncertain)
+    return written.reply;
   return std::nullopt;
 }
 

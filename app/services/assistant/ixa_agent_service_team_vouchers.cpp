@@ -62,10 +62,12 @@ QCoro::Task<Json> IxaAgentService::confirmTeamVoucherPreview(bool cancel, qint64
                        {"sale_prev_id", salePrevId},
                        {"sub_action", cancel ? "cancel" : "confirm"},
                        {"sender_name", ProfileService::instance().profile().friendlyUserName().toStdString()}};
+  const TeamChangeEffect settled = TeamChangeEffect::voucher(
+      groupId, messageId, salePrevId, cancel ? QStringLiteral("cancelled") : QStringLiteral("emitted"));
   const TeamWriteResult written = co_await _teamWriteWhenReachable(
       TeamOutboxItem::change({QStringLiteral("team_confirm_preview"), 18000, TeamSuccessRule::Either,
                               QStringLiteral("confirmTeamVoucherPreview")},
-                             fields, TeamMirror::Overview));
+                             fields, TeamMirror::Overview, settled));
   if (written.outcome == TeamWriteResult::Outcome::Refused) co_return written.reply;
   if (written.outcome == TeamWriteResult::Outcome::Waiting) {
     // Discarding a preview the server made is a change only the server can keep.

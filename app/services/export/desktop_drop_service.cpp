@@ -6,6 +6,7 @@
 #include "services/export/bounded_download.h"
 #include "services/export/received_file.h"
 #include "services/export/report_export_service.h"
+#include "services/session/acting_order_gate.h"
 #include "services/session/backend_request.h"
 #include "services/session/profile_service.h"
 
@@ -111,7 +112,10 @@ QCoro::Task<std::optional<QString>> DesktopDropService::push(QString fileName, b
       .field("already_saved_on_windows", 1)
       .field("skip_credit_charge", 1)
       .logAs(kClassName, QStringLiteral("Error enviando a nube"));
-  const BackendReply reply = co_await request->send();
+  // A copy pushed twice is two files in the cloud: it goes once, and a lost answer leaves the
+  // Desktop copy alone.
+  ActingOrderGate& gate = ActingOrderGate::instance();
+  const BackendReply reply = co_await gate.send(gate.press(), std::move(*request));
   if (!reply.okObject()) co_return std::nullopt;
   const qint64 id = reply.data.contains("id") ? IxaCloudFileItem::idOf(reply.data["id"]) : 0;
   if (id > 0) _seenCloudIds.insert(id);

@@ -56,7 +56,38 @@ QString yearFirstTime(const QDateTime& time) {
            twoDigits(clock.hour()), twoDigits(clock.minute()));
 }
 
+// An entry's time to the minute, in any of the forms a history carries.
+std::optional<QDateTime> entryTime(const Json& entry, const QDate& today) {
+  const QString text = JsonValues::text(entry, {"created_at", "date"}).trimmed();
+  for (const QString& format : {QStringLiteral("dd/MM/yyyy HH:mm"), QStringLiteral("yyyy-MM-dd HH:mm")}) {
+    const QDateTime time = QDateTime::fromString(text, format);
+    if (time.isValid()) return time;
+  }
+  if (text.startsWith(QStringLiteral("Hoy "))) {
+    const QTime clock = QTime::fromString(text.mid(4).trimmed(), QStringLiteral("HH:mm"));
+    if (clock.isValid()) return QDateTime(today, clock);
+  }
+  return std::nullopt;
+}
+
+bool isAction(const Json& entry) {
+  const QString operation = JsonValues::text(entry, {"operation", "operation_type"}).trimmed().toLower();
+  if (!operation.isEmpty()) return operation == QStringLiteral("action");
+  return figure(entry, {"cost", "credits"}).value_or(0) >= CreditsLedger::kActionCost;
+}
+
 }  // namespace
+
+bool CreditsLedger::holdsActionBetween(const Json& history, const QDateTime& from, const QDateTime& to) {
+  if (!history.is_array()) return false;
+  QDateTime start = from;
+  start.setTime(QTime(from.time().hour(), from.time().minute()));
+  return std::any_of(history.begin(), history.end(), [&](const Json& entry) {
+    if (!entry.is_object() || !isAction(entry)) return false;
+    const std::optional<QDateTime> time = entryTime(entry, to.date());
+    return time && *time >= start && *time <= to;
+  });
+}
 
 QString CreditsLedger::operationFor(qint64 cost) {
   return cost < kActionCost ? QStringLiteral("question") : QStringLiteral("action");

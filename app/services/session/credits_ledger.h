@@ -25,6 +25,10 @@ class CreditsLedger {
   static UserProfile merged(const UserProfile& current, const Json& figures,
                             std::optional<qint64> fallbackCost, const QString& fallbackLabel,
                             const QDateTime& now);
+  // Whether a server history holds an action charged from `from`'s minute up to `to`: the trace an
+  // order leaves when the server carried it out. Entry times are read day first, year first, or as
+  // "Hoy" and the time of `to`'s day.
+  static bool holdsActionBetween(const Json& history, const QDateTime& from, const QDateTime& to);
   // nullopt when the balance does not cover the cost.
   static std::optional<UserProfile> debited(const UserProfile& current, qint64 cost, const QString& label,
                                             const QDateTime& now);

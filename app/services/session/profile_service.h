@@ -66,6 +66,9 @@ class ProfileService : public QObject {
   QCoro::Task<void> syncCreditsFromMap(Json credits, std::optional<qint64> fallbackCost = std::nullopt,
                                        QString fallbackLabel = {}, bool notify = true);
   QCoro::Task<bool> refreshCreditsFromServer();
+  // The server's "credits" object, merged into the ledger as the refresh does; nothing when it
+  // could not be read.
+  QCoro::Task<std::optional<Json>> readCreditsFromServer();
 
   // Mascot configuration (profile_service_mascot.cpp).
   const Json& mascotConfig() const { return _mascotConfig; }

@@ -26,7 +26,12 @@ QCoro::Task<bool> ProfileService::consumeCredits(qint64 cost, QString label) {
 }
 
 QCoro::Task<bool> ProfileService::refreshCreditsFromServer() {
-  if (!mayReachServer(ServerUse::CreditsOverview)) co_return false;
+  const std::optional<Json> credits = co_await readCreditsFromServer();
+  co_return credits.has_value();
+}
+
+QCoro::Task<std::optional<Json>> ProfileService::readCreditsFromServer() {
+  if (!mayReachServer(ServerUse::CreditsOverview)) co_return std::nullopt;
   BackendRequest request = BackendRequest::get(QStringLiteral("businessapi"), QStringLiteral("credits_overview"))
                                .acceptJson()
                                .bearer(*_profile.token)
@@ -38,9 +43,10 @@ QCoro::Task<bool> ProfileService::refreshCreditsFromServer() {
   const quint64 session = SessionEpoch::current();
   const BackendReply reply = co_await request.send();
   // Figures for a session that has ended meanwhile belong to nobody signed in now.
-  if (SessionEpoch::current() != session) co_return false;
+  if (SessionEpoch::current() != session) co_return std::nullopt;
   const Json* credits = reply.okObject() ? JsonValues::objectAt(reply.data, "credits") : nullptr;
-  if (!credits) co_return false;
-  co_await syncCreditsFromMap(*credits, std::nullopt, {}, true);
-  co_return true;
+  if (!credits) co_return std::nullopt;
+  Json read = *credits;
+  co_await syncCreditsFromMap(read, std::nullopt, {}, true);
+  co_return read;
 }

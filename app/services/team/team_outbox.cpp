@@ -16,11 +16,11 @@ std::optional<TeamOutboxItem::Kind> kindNamed(const QString& name) {
 
 }  // namespace
 
-TeamOutboxItem TeamOutboxItem::change(TeamCall call, Json fields, TeamMirror mirror) {
+TeamOutboxItem TeamOutboxItem::change(TeamCall call, Json fields, TeamMirror mirror, TeamChangeEffect effect) {
   TeamOutboxItem item;
   item.kind = Kind::Change;
   item.liveOnly = true;
-  item.live = LiveCall{std::move(call), std::move(fields), mirror};
+  item.live = LiveCall{std::move(call), std::move(fields), mirror, std::move(effect)};
   return item;
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/json.h"
+#include "services/team/team_change_effect.h"
 #include "services/team/team_exchange.h"
 
 struct TeamOutboxItem {
@@ -44,16 +45,18 @@ struct TeamOutboxItem {
   // A command to the assistant or a Change: it goes now or never (answered here instead), so it is
   // not kept.
   bool liveOnly = false;
-  // Change: the call, its fields, and what of the reply the application keeps.
+  // Change: the call, its fields, what of the reply the application keeps, and what it leaves on
+  // the server, where a lost answer is looked up.
   struct LiveCall {
     TeamCall call;
     Json fields;
     TeamMirror mirror = TeamMirror::Nothing;
+    TeamChangeEffect effect = {};
     bool operator==(const LiveCall& other) const = default;
   };
   std::optional<LiveCall> live;
 
-  static TeamOutboxItem change(TeamCall call, Json fields, TeamMirror mirror);
+  static TeamOutboxItem change(TeamCall call, Json fields, TeamMirror mirror, TeamChangeEffect effect = {});
 
   // A note deletion, or a task status that deletes the task.
   bool deletes() const;

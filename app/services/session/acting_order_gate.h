@@ -1,0 +1,61 @@
+#pragma once
+// The one road of an order that acts on the business (a chat order or a form's command, a team
+// write, a routine run, a confirm, a clearing). Each press gets an id and goes on the wire at most
+// once: once it may have reached the server it is never sent again nor done locally instead, and
+// what became of it is read back from the server. Questions keep their own retries.
+//
+//   const qint64 press = ActingOrderGate::instance().press();
+//   const BackendReply reply = co_await ActingOrderGate::instance().send(press, request);
+//   if (ActingOrderGate::mayHaveArrived(reply))
+//     outcome = co_await ActingOrderGate::instance().resolve(lookUpInTheServersState);
+#include "services/session/backend_request.h"
+
+#include <QObject>
+#include <QSet>
+#include <functional>
+#include <optional>
+
+class ActingOrderGate : public QObject {
+  Q_OBJECT
+
+ public:
+  // What became of an order whose answer was lost.
+  enum class Outcome { Done, NotDone, Unknown };
+  // Reads the server's state: true when it holds the order's effect, false when it does not,
+  // nothing when it could not be read.
+  using LookUp = std::function<QCoro::Task<std::optional<bool>>()>;
+
+  static ActingOrderGate& instance();
+
+  // A fresh id for one press of a control that acts.
+  qint64 press() { return ++_lastPress; }
+  // Sends the press's order once on the wire (the network layer may not repeat it either). A press
+  // that may already have reached the server sends nothing: it comes back failed and `mayHaveArrived`.
+  QCoro::Task<BackendReply> send(qint64 press, BackendRequest request);
+  // Says the order is uncertain, then reads the server's state once.
+  QCoro::Task<Outcome> resolve(LookUp lookUp);
+
+  // No answer of the server's own came, yet the order may have reached it: the line was cut, the
+  // deadline passed, or a gateway in between answered in its place (502, 504; a 503 says the
+  // server took nothing).
+  static bool mayHaveArrived(const BackendReply& reply);
+  // A chat text that orders a change (a form's command, or the same typed or spoken) rather than
+  // asks a question.
+  static bool isActingChatOrder(const QString& text);
+
+  // What the user hears while an uncertain order is looked up.
+  static QString checkingText() { return QStringLiteral("No sé si se guardó; lo estoy comprobando…"); }
+
+  void resetForTests() { _spent.clear(); }
+
+ signals:
+  // An order's answer was lost and the server is being asked what became of it.
+  void checking(const QString& text);
+
+ private:
+  ActingOrderGate() = default;
+
+  qint64 _lastPress = 0;
+  // Presses that reached the server, or may have.
+  QSet<qint64> _spent;
+};

@@ -1,0 +1,171 @@
+#include "services/team/team_change_effect.h"
+
+#include "services/team/team_catalogues.h"
+
+#include <algorithm>
+
+namespace {
+
+using TeamCatalogues::idOf;
+
+const Json* listIn(const Json& overview, const QString& list) {
+  return JsonValues::arrayAt(overview, list.toStdString().c_str());
+}
+
+const Json* recordIn(const Json& records, qint64 id) {
+  for (const Json& record : records)
+    if (record.is_object() && idOf(record) == id) return &record;
+  return nullptr;
+}
+
+// Values compare by their text, as the server may write a number as text or a flag as 0 and 1.
+bool holdsValues(const Json& record, const Json& values) {
+  for (auto it = values.begin(); it != values.end(); ++it) {
+    const Json* held = JsonValues::firstPresent(record, {it.key().c_str()});
+    if (!held) return false;
+    const QString heldText = JsonValues::textForm(*held);
+    const QString wanted = JsonValues::textForm(it.value());
+    const bool sameFlag = it.value().is_boolean() && (heldText == QStringLiteral("1")) == it.value().get<bool>();
+    if (heldText != wanted && !sameFlag) return false;
+  }
+  return true;
+}
+
+// Whose reactions hold `person` for `emoji`, in the object form or the list form of a payload.
+bool reacts(const Json& message, const QString& emoji, const QString& person) {
+  const Json* payload = JsonValues::objectAt(message, "payload");
+  const Json* reactions = payload ? JsonValues::objectAt(*payload, "reactions") : nullptr;
+  if (!reactions) return false;
+  const auto found = reactions->find(emoji.toStdString());
+  if (found == reactions->end()) return false;
+  if (found->is_object()) return found->contains(person.toStdString());
+  if (!found->is_array()) return false;
+  return std::any_of(found->begin(), found->end(), [&](const Json& entry) {
+    const Json* uid = entry.is_object() ? JsonValues::firstPresent(entry, {"uid"}) : nullptr;
+    return uid && QStringLiteral("u") + JsonValues::textForm(*uid) == person;
+  });
+}
+
+}  // namespace
+
+TeamChangeEffect TeamChangeEffect::record(const QString& list, qint64 id, Json values) {
+  TeamChangeEffect effect;
+  effect.kind = Kind::Record;
+  effect.list = list;
+  effect.id = id;
+  effect.values = std::move(values);
+  return effect;
+}
+
+TeamChangeEffect TeamChangeEffect::newRecord(const QString& list, QList<qint64> knownIds, Json values) {
+  TeamChangeEffect effect;
+  effect.kind = Kind::NewRecord;
+  effect.list = list;
+  effect.knownIds = std::move(knownIds);
+  effect.values = std::move(values);
+  return effect;
+}
+
+TeamChangeEffect TeamChangeEffect::recordGone(const QString& list, qint64 id) {
+  TeamChangeEffect effect;
+  effect.kind = Kind::RecordGone;
+  effect.list = list;
+  effect.id = id;
+  return effect;
+}
+
+TeamChangeEffect TeamChangeEffect::chatCleared(qint64 groupId, QList<qint64> knownMessageIds) {
+  TeamChangeEffect effect;
+  effect.kind = Kind::ChatCleared;
+  effect.list = QStringLiteral("messages");
+  effect.groupId = groupId;
+  effect.knownIds = std::move(knownMessageIds);
+  return effect;
+}
+
+TeamChangeEffect TeamChangeEffect::reaction(qint64 groupId, qint64 messageId, const QString& emoji,
+                                            const QString& person, bool present) {
+  TeamChangeEffect effect;
+  effect.kind = Kind::Reaction;
+  effect.list = QStringLiteral("messages");
+  effect.groupId = groupId;
+  effect.id = messageId;
+  effect.emoji = emoji;
+  effect.person = person;
+  effect.present = present;
+  return effect;
+}
+
+TeamChangeEffect TeamChangeEffect::voucher(qint64 groupId, qint64 messageId, qint64 salePrevId, const QString& mark) {
+  TeamChangeEffect effect;
+  effect.kind = Kind::Voucher;
+  effect.list = QStringLiteral("messages");
+  effect.groupId = groupId;
+  effect.id = messageId;
+  effect.values = {{"sale_prev_id", salePrevId}, {"mark", mark.toStdString()}};
+  return effect;
+}
+
+TeamChangeEffect TeamChangeEffect::message(qint64 groupId, const QString& text) {
+  TeamChangeEffect effect;
+  effect.kind = Kind::Message;
+  effect.list = QStringLiteral("messages");
+  effect.groupId = groupId;
+  effect.text = text;
+  return effect;
+}
+
+std::optional<bool> TeamChangeEffect::heldIn(const Json& overview, const QSet<QString>& minutes) const {
+  if (kind == Kind::Unreadable) return std::nullopt;
+  const Json* records = listIn(overview, list);
+  if (!records) return std::nullopt;
+  switch (kind) {
+    case Kind::Record: {
+      // A record gone meanwhile says nothing about whether this change reached it.
+      const Json* record = recordIn(*records, id);
+      if (!record) return std::nullopt;
+      return holdsValues(*record, values);
+    }
+    case Kind::NewRecord:
+      return foundIn(overview) > 0;
+    case Kind::RecordGone:
+      return recordIn(*records, id) == nullptr;
+    case Kind::ChatCleared:
+      return std::none_of(records->begin(), records->end(), [&](const Json& message) {
+        return message.is_object() && idOf(message, "group_id") == groupId && knownIds.contains(idOf(message)) &&
+               !JsonValues::isTrue(message, "is_chat_cleared");
+      });
+    case Kind::Reaction: {
+      const Json* message = recordIn(*records, id);
+      if (!message) return std::nullopt;
+      return reacts(*message, emoji, person) == present;
+    }
+    case Kind::Voucher: {
+      const qint64 salePrevId = JsonValues::integer(values, {"sale_prev_id"}, 0);
+      for (const Json& message : *records) {
+        const Json* payload = message.is_object() ? JsonValues::objectAt(message, "payload") : nullptr;
+        const Json* voucher = payload ? JsonValues::objectAt(*payload, "voucher") : nullptr;
+        if (!voucher || !((id > 0 && idOf(message) == id) || (salePrevId > 0 && idOf(*voucher, "sale_prev_id") == salePrevId)))
+          continue;
+        return JsonValues::isTrue(*voucher, JsonValues::text(values, {"mark"}).toStdString().c_str());
+      }
+      return std::nullopt;
+    }
+    case Kind::Message:
+      return std::any_of(records->begin(), records->end(), [&](const Json& message) {
+        return message.is_object() && (groupId <= 0 || idOf(message, "group_id") == groupId) &&
+               JsonValues::text(message, {"message_text"}) == text && minutes.contains(JsonValues::text(message, {"time"}));
+      });
+    case Kind::Unreadable:
+      break;
+  }
+  return std::nullopt;
+}
+
+qint64 TeamChangeEffect::foundIn(const Json& overview) const {
+  const Json* records = kind == Kind::NewRecord ? listIn(overview, list) : nullptr;
+  if (!records) return 0;
+  for (const Json& record : *records)
+    if (record.is_object() && !knownIds.contains(idOf(record)) && holdsValues(record, values)) return idOf(record);
+  return 0;
+}

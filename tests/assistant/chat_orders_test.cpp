@@ -1,0 +1,92 @@
+// An order typed, spoken or sent by a form goes to the server once, whatever happens to its
+// answer; a lost answer is looked up in the server's charges and told as it turned out.
+#include "agent_http_fixture.h"
+
+namespace {
+
+enum class Loss { gateway, cut, timeout };
+
+struct LostOrderCase {
+  const char* name;
+  const char* order;
+  Loss loss;
+  // The server carried the order out before the answer was lost.
+  bool carriedOut;
+  // The server's charges can be read afterwards.
+  bool chargesReadable;
+  const char* toldStart;
+};
+void PrintTo(const LostOrderCase& c, std::ostream* os) { *os << c.name; }
+
+FakeReply lost(Loss loss) {
+  const FakeReply answer = FakeReply::json({{"reply", "Listo, caja abierta."}, {"cards", Json::array()}});
+  switch (loss) {
+    case Loss::gateway: return FakeReply::raw("<html>502 Bad Gateway</html>", 502);
+    case Loss::cut: return answer.cutOff();
+    case Loss::timeout: return answer.stalled();
+  }
+  return answer;
+}
+
+class LostOrderTest : public AgentHttpTest, public ::testing::WithParamInterface<LostOrderCase> {};
+
+TEST_P(LostOrderTest, GoesOnceAndTellsWhatTheServerHolds) {
+  const LostOrderCase& c = GetParam();
+  signInAt();
+  int effects = 0;
+  Json history = Json::array({{{"description", "Emitir boleta B001-000100"},
+                               {"cost", 2},
+                               {"operation", "action"},
+                               {"created_at", "04/03/2026 18:20"}}});
+  backend.on(kAgent, kChat, [&](const FakeRequest&) {
+    if (c.carriedOut) {
+      ++effects;
+      history.insert(history.begin(), Json{{"description", "Acción ejecutada (2 cr.)"},
+                                           {"cost", 2},
+                                           {"operation", "action"},
+                                           {"created_at", "05/03/2026 09:07"}});
+    }
+    return lost(c.loss);
+  });
+  backend.on(QStringLiteral("businessapi"), QStringLiteral("credits_overview"), [&](const FakeRequest&) {
+    if (!c.chargesReadable) return FakeReply::json({{"status", "error"}}, 500);
+    return FakeReply::json({{"status", "ok"}, {"credits", {{"remaining", 1800}, {"history", history}}}});
+  });
+
+  const ChatMessage told = ask(QString::fromUtf8(c.order));
+
+  EXPECT_EQ(chatRequests().size(), 1) << c.name;
+  EXPECT_LE(effects, 1) << c.name;
+  EXPECT_TRUE(told.text.startsWith(QString::fromUtf8(c.toldStart))) << c.name << ": " << told.text.toStdString();
+  EXPECT_EQ(backend.requestsFor(QStringLiteral("credits_overview")).size(), 1) << c.name;
+}
+
+const char* const kDone = "Tu orden sí se realizó";
+const char* const kNotDone = "Tu orden no se realizó";
+const char* const kUnknown = "No sé si tu orden se realizó";
+const char* const kConfirm =
+    "[CONFIRMAR_EMISION_PREVENTA sale_prev_id=232] Confirmo la vista previa: emite ahora una Factura Electrónica para "
+    "el cliente Ana Soto por 1 unidad de Arroz con precio unitario S/ 4.50 pagado con EFECTIVO";
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, LostOrderTest,
+    ::testing::Values(
+        LostOrderCase{"confirm_behind_a_gateway", kConfirm, Loss::gateway, true, true, kDone},
+        LostOrderCase{"payment_cut", "Registra un pago de S/ 50 de Ana Soto con Efectivo", Loss::cut, true, true, kDone},
+        LostOrderCase{"cash_opening_late", "Abre mi caja con S/ 200.00", Loss::timeout, true, true, kDone},
+        LostOrderCase{"cash_opening_never_reached", "Abre mi caja con S/ 200.00", Loss::gateway, false, true, kNotDone},
+        LostOrderCase{"closing_charges_unreadable", "Cierra mi caja actual", Loss::cut, true, false, kUnknown}),
+    [](const ::testing::TestParamInfo<LostOrderCase>& info) { return std::string(info.param.name); });
+
+TEST_F(LostOrderTest, AnOrderAnsweredByTheServerIsUsedAsAnyAnswer) {
+  signInAt();
+  answerChat({{"reply", "Listo, caja abierta con S/ 200.00."}, {"cards", Json::array()}});
+
+  const ChatMessage told = ask(QStringLiteral("Abre mi caja con S/ 200.00"));
+
+  EXPECT_EQ(chatRequests().size(), 1);
+  EXPECT_EQ(told.text, QStringLiteral("Listo, caja abierta con S/ 200.00."));
+  EXPECT_TRUE(backend.requestsFor(QStringLiteral("credits_overview")).isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,205 @@
+// Random sequences of presses of controls that act (a chat order, an assistant command in the
+// team chat, a new group, a routine tried now), some of whose answers are lost on the way back (a
+// gateway's 502, a cut line, a late answer), some sent while the server is away or while its state
+// cannot be read, some followed by a restart. Against the stand-in, each press is carried out at
+// most once, and what the user is told never says "not done" of what was done, nor "done" of what
+// was not.
+#include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
+
+#include <QMap>
+#include <QRegularExpression>
+
+#include "stand_in_team_fixture.h"
+#include "support/virtual_deadlines.h"
+
+namespace {
+
+enum class Press { ChatOrder, ChatQuestion, TeamCommand, NewGroup, RoutineNow };
+enum class Loss { None, Gateway, GatewayBeforeArrival, Cut, Late, ServerAway, CutAndUnreadable, CutThenRestart };
+
+struct Step {
+  Press press;
+  Loss loss;
+};
+
+void showValue(const Step& step, std::ostream& out) {
+  out << static_cast<int>(step.press) << '/' << static_cast<int>(step.loss);
+}
+
+enum class Told { Done, NotDone, Uncertain, Answered };
+
+class ActingOrdersModel : public OfflineWorkTest {
+ protected:
+  void SetUp() override {
+    OfflineWorkTest::SetUp();
+    Deadlines::setInstance(std::make_shared<VirtualDeadlines>(server));
+    // The assistant carries out every order it gets and charges it as an action.
+    server.on(QStringLiteral("businessagent"), QStringLiteral("agent_chat"), [this](const FakeRequest& request) {
+      const QString raw = JsonValues::text(request.json(), {"raw_message"});
+      if (!tokenOf(raw).isEmpty()) {
+        charges.insert(charges.begin(),
+                       Json{{"description", raw.toStdString()},
+                            {"cost", 2},
+                            {"operation", "action"},
+                            {"created_at", Clock::instance().nowLocal().toString(QStringLiteral("dd/MM/yyyy HH:mm")).toStdString()}});
+      }
+      return FakeReply::json({{"reply", "Listo."}, {"cards", Json::array()}});
+    });
+    server.on(kBusiness, QStringLiteral("credits_overview"), [this](const FakeRequest&) {
+      return FakeReply::json({{"status", "ok"}, {"credits", {{"remaining", 1000}, {"history", charges}}}});
+    });
+    server.alterReplies([this](const FakeRequest& request, FakeReply reply) { return passThrough(request, std::move(reply)); });
+  }
+
+  // The press's own token in what an acting request carries; empty for a read or a question.
+  static QString tokenOf(const QString& text) {
+    static const QRegularExpression token(QStringLiteral("\\bk\\d+\\b"));
+    return token.match(text).captured(0);
+  }
+
+  static QString carried(const FakeRequest& request) {
+    const QString type = request.actionType();
+    const Json body = request.json();
+    if (type == QStringLiteral("agent_chat")) return JsonValues::text(body, {"raw_message"});
+    if (type == QStringLiteral("team_send_message")) return JsonValues::text(body, {"message"});
+    if (type == QStringLiteral("team_save_task")) return JsonValues::text(body, {"title"});
+    if (type == QStringLiteral("team_save_group")) return JsonValues::text(body, {"name"});
+    if (type == QStringLiteral("team_run_routine_now")) return JsonValues::text(body, {"prompt_command"});
+    return {};
+  }
+
+  FakeReply passThrough(const FakeRequest& request, FakeReply reply) {
+    const QString type = request.actionType();
+    const bool read = type == QStringLiteral("team_overview") || type == QStringLiteral("credits_overview");
+    if (read && unreadable) return FakeReply::json({{"status", "error"}}, 500);
+    const QString token = tokenOf(carried(request));
+    if (token.isEmpty()) return reply;
+    const bool lossDue = token == lossToken && !lossTaken;
+    if (lossDue) lossTaken = true;
+    // The gateway's own 502, queued for the press: the server never saw it.
+    if (lossDue && loss == Loss::GatewayBeforeArrival) return reply;
+    ++effects[token];
+    if (!lossDue) return reply;
+    switch (loss) {
+      case Loss::Gateway:
+        return FakeReply::raw("<html>502 Bad Gateway</html>", 502);
+      case Loss::Cut:
+      case Loss::CutAndUnreadable:
+      case Loss::CutThenRestart:
+        return reply.cutOff();
+      case Loss::Late:
+        return reply.stalled();
+      case Loss::None:
+      case Loss::ServerAway:
+      case Loss::GatewayBeforeArrival:
+        break;
+    }
+    return reply;
+  }
+
+  static Told toldByChat(const ChatMessage& message) {
+    const QString text = message.text;
+    if (text.startsWith(QStringLiteral("Tu orden sí se realizó"))) return Told::Done;
+    if (text.startsWith(QStringLiteral("No sé si"))) return Told::Uncertain;
+    if (text.startsWith(QStringLiteral("Tu orden no se realizó")) || text.startsWith(QStringLiteral("No pude conectarme")))
+      return Told::NotDone;
+    return Told::Answered;
+  }
+
+  static Told toldByTeam(const Json& reply) {
+    if (JsonValues::isTrue(reply, "uncertain")) return Told::Uncertain;
+    if (reply.is_object() && reply.contains("ok") && reply["ok"] == false) return Told::NotDone;
+    if (JsonValues::text(reply, {"message"}).startsWith(QStringLiteral("Sí se guardó"))) return Told::Done;
+    return Told::Answered;
+  }
+
+  void run(const Step& step) {
+    // Each press in a minute of its own, as a person presses.
+    clock->advance(120000);
+    const QString token = QStringLiteral("k") + QString::number(++presses);
+    lossToken = token;
+    loss = step.loss;
+    lossTaken = false;
+    unreadable = step.loss == Loss::CutAndUnreadable;
+    if (step.loss == Loss::ServerAway) down();
+    if (step.loss == Loss::GatewayBeforeArrival && step.press != Press::ChatQuestion) {
+      const char* type = step.press == Press::ChatOrder     ? "agent_chat"
+                         : step.press == Press::TeamCommand ? "team_send_message"
+                         : step.press == Press::NewGroup    ? "team_save_group"
+                                                            : "team_run_routine_now";
+      server.queue(step.press == Press::ChatOrder ? QStringLiteral("businessagent") : kBusiness, QString::fromUtf8(type),
+                   FakeReply::raw("<html>502 Bad Gateway</html>", 502));
+    }
+
+    Told told = Told::Answered;
+    // Whether the user's words or a local answer stand in for the server's (no claim on the server).
+    bool answeredHere = false;
+    switch (step.press) {
+      case Press::ChatOrder:
+        told = toldByChat(QCoro::waitFor(agent().query(QStringLiteral("Abre mi caja con S/ 1%1.00 %2").arg(presses).arg(token), false)));
+        break;
+      case Press::ChatQuestion:
+        QCoro::waitFor(agent().query(QStringLiteral("¿Cuánto vendí hoy?"), false));
+        break;
+      case Press::TeamCommand:
+        told = toldByTeam(QCoro::waitFor(agent().sendTeamMessage(1, true, QStringLiteral("@ixa crea tarea revisar ") + token)));
+        answeredHere = true;
+        break;
+      case Press::NewGroup: {
+        IxaAgentService::TeamGroupDesign design;
+        design.name = QStringLiteral("Delivery ") + token;
+        told = toldByTeam(QCoro::waitFor(agent().saveTeamGroup(design)));
+        break;
+      }
+      case Press::RoutineNow:
+        told = toldByTeam(QCoro::waitFor(
+            agent().runTeamRoutineNow({}, 1, QStringLiteral("@ixa resumen ") + token, 1, QStringLiteral("time"))));
+        answeredHere = true;
+        break;
+    }
+    back();
+    unreadable = false;
+    RC_LOG() << token.toStdString() << " told " << static_cast<int>(told) << " effects " << effects.value(token) << '\n';
+    if (step.press != Press::ChatQuestion) {
+      RC_ASSERT(effects.value(token) <= 1);
+      if (told == Told::NotDone) RC_ASSERT(effects.value(token) == 0);
+      if (told == Told::Done || (told == Told::Answered && !answeredHere)) RC_ASSERT(effects.value(token) == 1);
+    }
+    if (step.loss == Loss::CutThenRestart) {
+      agent().resetForTests();
+    }
+  }
+
+  void checkEachPressOnce() {
+    back();
+    for (int refresh = 0; refresh < 6 && !agent().teamOutbox.items().isEmpty(); ++refresh)
+      QCoro::waitFor(agent().fetchTeamOverview(1));
+    for (auto it = effects.begin(); it != effects.end(); ++it) {
+      RC_LOG() << it.key().toStdString() << ": " << it.value() << '\n';
+      RC_ASSERT(it.value() <= 1);
+    }
+  }
+
+  Json charges = Json::array();
+  QMap<QString, int> effects;
+  int presses = 0;
+  QString lossToken;
+  Loss loss = Loss::None;
+  bool lossTaken = false;
+  bool unreadable = false;
+};
+
+RC_GTEST_FIXTURE_PROP(ActingOrdersModel, EachPressActsAtMostOnceAndIsToldAsItWent, ()) {
+  const auto steps = *rc::gen::resize(
+      10, rc::gen::container<std::vector<Step>>(rc::gen::build<Step>(
+              rc::gen::set(&Step::press, rc::gen::element(Press::ChatOrder, Press::ChatQuestion, Press::TeamCommand,
+                                                          Press::NewGroup, Press::RoutineNow)),
+              rc::gen::set(&Step::loss, rc::gen::element(Loss::None, Loss::Gateway, Loss::GatewayBeforeArrival, Loss::Cut,
+                                                         Loss::Late, Loss::ServerAway, Loss::CutAndUnreadable,
+                                                         Loss::CutThenRestart)))));
+  for (const Step& step : steps) run(step);
+  checkEachPressOnce();
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+// What a lost change is looked up by: each kind of effect against overviews that hold it, do not,
+// or cannot tell.
+#include <gtest/gtest.h>
+
+#include "services/team/team_change_effect.h"
+
+namespace {
+
+const QSet<QString> kMinutes = {QStringLiteral("09:07"), QStringLiteral("09:08")};
+
+const Json kOverview = {
+    {"groups", Json::array({{{"id", 1}, {"name", "Ventas"}, {"access_mode", "all"}},
+                            {{"id", 5}, {"name", "Delivery Nocturno"}, {"auto_enabled", 1}}})},
+    {"routines", Json::array({{{"id", 3}, {"title", "Cierre"}, {"is_active", true}}})},
+    {"messages",
+     Json::array({{{"id", 10}, {"group_id", 1}, {"message_text", "hola"}, {"time", "08:30"}, {"is_chat_cleared", true}},
+                  {{"id", 11}, {"group_id", 1}, {"message_text", "@ixa resumen"}, {"time", "09:08"},
+                   {"payload", {{"reactions", {{"👍", {{"u1", "Ana"}}}, {"🔥", Json::array({{{"uid", 2}}})}}}}}},
+                  {{"id", 12}, {"group_id", 2}, {"message_text", "boleta"}, {"time", "09:07"},
+                   {"payload", {{"voucher", {{"sale_prev_id", 232}, {"emitted", true}}}}}}})}};
+
+struct EffectCase {
+  const char* name;
+  TeamChangeEffect effect;
+  std::optional<bool> held;
+};
+void PrintTo(const EffectCase& c, std::ostream* os) { *os << c.name; }
+
+class TeamChangeEffectTest : public ::testing::TestWithParam<EffectCase> {};
+
+TEST_P(TeamChangeEffectTest, TellsWhetherTheOverviewHoldsTheChange) {
+  EXPECT_EQ(GetParam().effect.heldIn(kOverview, kMinutes), GetParam().held) << GetParam().name;
+}
+
+using E = TeamChangeEffect;
+INSTANTIATE_TEST_SUITE_P(
+    Team, TeamChangeEffectTest,
+    ::testing::Values(
+        EffectCase{"new_group_found", E::newRecord("groups", {1}, {{"name", "Delivery Nocturno"}}), true},
+        EffectCase{"known_group_is_not_new", E::newRecord("groups", {1, 5}, {{"name", "Delivery Nocturno"}}), false},
+        EffectCase{"flag_written_as_one", E::record("groups", 5, {{"auto_enabled", true}}), true},
+        EffectCase{"value_not_saved", E::record("groups", 1, {{"access_mode", "selected"}}), false},
+        EffectCase{"record_gone_meanwhile_tells_nothing", E::record("routines", 9, {{"is_active", false}}), std::nullopt},
+        EffectCase{"deleted", E::recordGone("routines", 9), true},
+        EffectCase{"not_deleted", E::recordGone("groups", 5), false},
+        EffectCase{"chat_cleared", E::chatCleared(1, {10}), true},
+        EffectCase{"chat_not_cleared", E::chatCleared(1, {10, 11}), false},
+        EffectCase{"reaction_on", E::reaction(1, 11, "👍", "u1", true), true},
+        EffectCase{"reaction_in_list_form", E::reaction(1, 11, "🔥", "u2", true), true},
+        EffectCase{"reaction_taken_off_is_still_there", E::reaction(1, 11, "👍", "u1", false), false},
+        EffectCase{"reaction_on_a_message_not_shown", E::reaction(1, 99, "👍", "u1", true), std::nullopt},
+        EffectCase{"preview_issued", E::voucher(2, 0, 232, "emitted"), true},
+        EffectCase{"preview_not_discarded", E::voucher(2, 12, 0, "cancelled"), false},
+        EffectCase{"command_written_while_out", E::message(1, "@ixa resumen"), true},
+        EffectCase{"command_of_another_minute", E::message(1, "hola"), false},
+        EffectCase{"no_read_can_tell", E{}, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TeamChangeEffectTest, AnOverviewWithoutTheListTellsNothing) {
+  EXPECT_EQ(TeamChangeEffect::recordGone("groups", 5).heldIn(Json::object(), kMinutes), std::nullopt);
+}
+
+}  // namespace
