@@ -139,8 +139,7 @@ const char* const kNames[] = {"Ana Soto", "Luis Quispe", "Rosa Mamani"};
 const std::vector<Answer> kActingAnswers = {Answer::chargedAction, Answer::preview, Answer::receipt,
                                             Answer::customerVerified, Answer::asksCashAmount};
 
-// Whether the server acted the last time it answered each question (as the user asked it). Kept
-// across the generated walks, as the screen's frequent questions are.
+// Whether the server acted the last time it answered each question (as the user asked it).
 struct Served {
   std::map<QString, bool> lastActed;
 
@@ -214,6 +213,10 @@ TEST_F(ActingTurnTest, NoOfferedQuestionIsOneWhoseLastTurnActed) {
   metadata.id = "ActingTurnTest/NoOfferedQuestionIsOneWhoseLastTurnActed";
   const rc::detail::TestResult result = rc::detail::checkTestable(
       [&] {
+        // Each walk starts from no frequent question.
+        served.lastActed.clear();
+        for (const Json& entry : service().frequentVoiceQueries())
+          service().recordAnsweredQuestion(false, JsonValues::text(entry, {"text"}), {}, false);
         const auto steps = *rc::gen::resize(12, rc::state::gen::commands(Model{}, rc::state::gen::execOneOfWithArgs<Ask, Ask, Tap>()));
         for (const auto& step : steps) {
           step->run(Model{}, world);
