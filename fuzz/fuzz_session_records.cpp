@@ -14,7 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzApplication();
   const QString text = fuzzText(data, size);
   UsageStatistics statistics = UsageStatistics::fromStoredText(text);
-  statistics.record(true, text.left(200), QStringLiteral("ventas"), 1765700000000);
+  statistics.countTopic(true, text.left(200), QStringLiteral("ventas"));
+  statistics.keepQuestion(true, text.left(200), QStringLiteral("ventas"), 1765700000000);
+  statistics.forgetQuestion(text.left(200));
   UsageStatistics::fromStoredText(QString::fromUtf8(JsonValues::dumpUtf8(statistics.toJson())));
   statistics.topQuestions(QStringLiteral("admin"));
 
@@ -22,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!object) return 0;
   const QDateTime now = QDateTime::fromMSecsSinceEpoch(1765700000000);
   try {
+    CreditsLedger::chargesAnAction(*object);
     const UserProfile merged = CreditsLedger::merged(UserProfile::defaultProfile(), *object, 5, QStringLiteral("Consulta"), now);
     CreditsLedger::debited(merged, 5, QStringLiteral("Consulta"), now);
   } catch (const JsonShapeError&) {

@@ -170,11 +170,15 @@ void HostWindow::showTeamChatTrayNotification(int groupId, const QString& title,
   if (!isActiveWindow()) QApplication::alert(this);
 }
 
-void HostWindow::onTrayClicked() {
+void HostWindow::bringForward() {
   if (isMinimized()) showNormal();
   if (_isFloating) applyWindowMode(QStringLiteral("normal"), 1280, 800);
   raise();
   activateWindow();
+}
+
+void HostWindow::onTrayClicked() {
+  bringForward();
   if (_windowChannel && _lastNotificationGroupId > 0)
     _windowChannel->invokeMethod(QStringLiteral("onTeamNotificationTapped"),
                                  ChannelValue::Map{{QStringLiteral("groupId"), _lastNotificationGroupId}});

@@ -44,6 +44,8 @@ class HostWindow : public QWidget, public HostWindowActions {
   void focusWindow() override;
   void showTeamChatTrayNotification(int groupId, const QString& title, const QString& body) override;
 
+  // Back to the normal window, in front (a later start of the program asks for it).
+  void bringForward();
   // The user clicked the tray icon or its balloon: back to the normal window, in front, and the
   // application opens the last notice's group.
   void onTrayClicked();

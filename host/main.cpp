@@ -2,7 +2,9 @@
 #include "host/host_identity.h"
 #include "host/host_start.h"
 #include "host/host_window.h"
+#include "platform/app_paths.h"
 #include "platform/host_platform.h"
+#include "platform/instance_owner.h"
 
 #include <QApplication>
 
@@ -23,12 +25,21 @@ int main(int argc, char** argv) {
 
   QApplication application(argc, argv);
   HostIdentity::apply();
+  // Before anything reads a store: a second process would send the outbox again and overwrite
+  // what the first one wrote.
+  InstanceOwner owner(AppPaths::configDir());
+  if (!owner.isOwner()) {
+    if (owner.askOwnerToComeForward()) return 0;
+    qWarning("[Host] IXA is already running for this user and did not answer");
+    return 1;
+  }
   // Beside the executable, wherever it was started from.
   const QString dataDir = QCoreApplication::applicationDirPath() + QStringLiteral("/data");
 
   HostWindow window;
   if (!window.createNativeWindow(QStringLiteral("IXA"), QPoint(10, 10), QSize(1280, 800)))
     return 1;
+  QObject::connect(&owner, &InstanceOwner::comeForwardAsked, &window, &HostWindow::bringForward);
   if (quitAfterFirstFrame())
     QObject::connect(&window, &HostWindow::firstFrameDrawn, &application, &QCoreApplication::quit, Qt::QueuedConnection);
   if (!startApplicationModule(window, dataDir + QStringLiteral("/app.so"), arguments))

@@ -82,6 +82,8 @@ struct ChatMessage {
   QList<InsightCardModel> cards{};
   bool isVoice = false;
   std::optional<AiDecisionMetadata> decisionMeta{};
+  // The server charged the turn as an action it carried out (a payment, a cash movement, ...).
+  bool chargedAsAction = false;
 
   // The text to read aloud: spokenText unless it is absent or blank, else text.
   QString voiceText() const;

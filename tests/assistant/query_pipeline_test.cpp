@@ -161,18 +161,19 @@ TEST_F(AgentHttpTest, GreetingIsAnsweredLocallyWithNothingSent) {
   EXPECT_EQ(chatRequests().size(), 1);
 }
 
-TEST_F(AgentHttpTest, UsageIsRecordedWithTheNormalisedTextAndItsTopic) {
+// The topic counts as the question is sent; the question itself joins the frequent ones only once
+// the screen has seen what its answer did.
+TEST_F(AgentHttpTest, UsageCountsTheTopicOfTheNormalisedText) {
   signInAt();
   answerChat(salesReply());
+  const QString normalised = QStringLiteral("cuánto generé en efectivo hoy");
+  const QString topic = IxaAgentService::decideSituation(normalised).situation;
+  const qint64 before = service().getPriorityScoreForCategory(topic);
   ask(QStringLiteral("cuanto genera este directivo hoy"), true);
 
-  const QString normalised = QStringLiteral("cuánto generé en efectivo hoy");
   EXPECT_EQ(agent().lastUserMessage, normalised);
-  const QList<Json> recorded = service().frequentVoiceQueries();
-  ASSERT_EQ(recorded.size(), 1);
-  EXPECT_EQ(JsonValues::text(recorded.first(), {"text"}), normalised);
-  const QString topic = IxaAgentService::decideSituation(normalised).situation;
-  EXPECT_EQ(JsonValues::text(recorded.first(), {"situation"}), topic);
+  EXPECT_EQ(service().getPriorityScoreForCategory(topic), before + 3 * 14);
+  EXPECT_TRUE(service().frequentVoiceQueries().isEmpty());
   EXPECT_EQ(chatRequests().size(), 1);
   EXPECT_EQ(JsonValues::text(chatRequests().first().json(), {"raw_message"}), normalised);
 }

@@ -63,7 +63,7 @@ TEST(OperationsHubViewTest, TabsAndPresetsPinTheFormAndOnlyPresetsSetTheDocument
 }
 
 TEST(CashFormsViewTest, TypingMarksChipsInPlaceAndOpeningKeepsTheHub) {
-  Area area(/*processing=*/true);
+  Area area;
   area.state.manualPanel = QStringLiteral("actions");
   std::unique_ptr<QWidget> form(OperationViews::interactiveCashOpenSection(area.context()));
   auto* chip200 = button(form.get(), QStringLiteral("cashQuick_200.00"));
@@ -77,15 +77,21 @@ TEST(CashFormsViewTest, TypingMarksChipsInPlaceAndOpeningKeepsTheHub) {
   QTest::keyClicks(input, QStringLiteral(".00"));
   EXPECT_TRUE(chip200->isChecked());
 
-  // Not held back by a running turn; the hub stays on the form.
-  auto* open = button(form.get(), QStringLiteral("cashOpenButton"));
-  EXPECT_TRUE(open->isEnabled());
-  open->click();
+  // The hub stays on the form.
+  button(form.get(), QStringLiteral("cashOpenButton"))->click();
   EXPECT_EQ(area.sent, QStringList{"Abre mi caja con S/ 200.00"});
   EXPECT_EQ(area.state.manualPanel, "actions");
 
   button(form.get(), QStringLiteral("cashQuick_0.00"))->click();
   EXPECT_EQ(area.state.cashOpenAmountCtrl, "0.00");
+}
+
+// A second press while the opening runs would open the register twice.
+TEST(CashFormsViewTest, OpeningWaitsForARunningTurn) {
+  Area area(/*processing=*/true);
+  std::unique_ptr<QWidget> form(OperationViews::interactiveCashOpenSection(area.context()));
+  button(form.get(), QStringLiteral("cashOpenButton"))->click();
+  EXPECT_TRUE(area.sent.isEmpty());
 }
 
 TEST(CashFormsViewTest, BadOpeningAmountShowsTheRefusalAndSendsNothing) {

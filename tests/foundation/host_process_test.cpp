@@ -1,7 +1,10 @@
+#include "support/hang_bound.h"
 #include "support/host_process.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QTest>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -73,6 +76,35 @@ TEST_F(StandInBundle, TheApplicationRunsInAProcessThatCannotBeDumped) {
   ASSERT_TRUE(run.finished) << run.errors.constData();
   EXPECT_EQ(run.exitCode, 0) << run.errors.constData();
   EXPECT_EQ(entryLog(), QList<QByteArray>{"dumpable 0"});
+}
+
+// Two processes on one config folder would both send the stored outbox and each rewrite the stores
+// from its own memory: a second start leaves the running one alone and ends.
+TEST_F(StandInBundle, ASecondStartOnTheSameConfigFolderNeverStartsTheApplication) {
+  QTemporaryDir config;
+  _environment.insert(QStringLiteral("IXA_CONFIG_DIR"), config.path());
+  QProcessEnvironment firstEnvironment = QProcessEnvironment::systemEnvironment();
+  firstEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  firstEnvironment.insert(QStringLiteral("IXA_QUIT_AFTER_FIRST_FRAME"), QStringLiteral("0"));
+  firstEnvironment.insert(_environment);
+  QProcess first;
+  first.setProcessEnvironment(firstEnvironment);
+  first.start(host(), {});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return entryLog().contains("reply success"); }, kHangBoundMs));
+
+  const HostRun second = runHost(host(), {}, _environment);
+  ASSERT_TRUE(second.finished) << second.errors.constData();
+  EXPECT_EQ(second.exitCode, 0) << second.errors.constData();
+  EXPECT_EQ(entryLog().count("argc 0"), 1);
+  EXPECT_EQ(first.state(), QProcess::Running);
+  first.kill();
+  first.waitForFinished(kHangBoundMs);
+
+  // Once the first is gone, a start is the owner again.
+  const HostRun after = runHost(host(), {}, _environment);
+  ASSERT_TRUE(after.finished) << after.errors.constData();
+  EXPECT_EQ(after.exitCode, 0) << after.errors.constData();
+  EXPECT_EQ(entryLog().count("argc 0"), 2);
 }
 
 }  // namespace

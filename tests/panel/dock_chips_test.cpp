@@ -97,7 +97,8 @@ TEST_P(DockChipsByRole, LeadWithWhatTheUserNeedsMost) {
   UsageStatistics usage;
   qint64 now = 1'700'000'000'000;
   for (const auto& [question, situation] : GetParam().spoken) {
-    usage.record(true, QString::fromUtf8(question), QString::fromUtf8(situation), now++);
+    usage.countTopic(true, QString::fromUtf8(question), QString::fromUtf8(situation));
+    usage.keepQuestion(true, QString::fromUtf8(question), QString::fromUtf8(situation), now++);
   }
   const DockChips::PriorityScore score = [&](const QString& key) {
     return RolePriorities::scoreForCategory(key, usage, profile);

@@ -154,5 +154,6 @@ TEST_F(PaymentAccountsServiceTest, GettersReadTheSignedInEstablishment) {
   EXPECT_EQ(service().currentBankAccounts().first()["bank"], "BCP");
   EXPECT_EQ(service().getPriorityScoreForCategory(QStringLiteral(" Ventas ")), 40);
   service().recordUserQueryUsage(true, QStringLiteral("¿Cómo van las ventas?"), QStringLiteral("ventas"));
+  service().recordAnsweredQuestion(true, QStringLiteral("¿Cómo van las ventas?"), QStringLiteral("ventas"), true);
   EXPECT_EQ(service().getPriorityScoreForCategory(QStringLiteral("ventas")), 3 * 14 + 18 + 40);
 }

@@ -3,6 +3,13 @@
 
 namespace {
 
+// A question asked and then answered plainly; false when it was not counted.
+bool record(UsageStatistics& stats, bool isVoice, const QString& text, const QString& situation, qint64 nowMs) {
+  const bool counted = stats.countTopic(isVoice, text, situation);
+  stats.keepQuestion(isVoice, text, situation, nowMs);
+  return counted;
+}
+
 QStringList textsOf(const QList<Json>& entries) {
   QStringList texts;
   for (const Json& entry : entries) texts.append(JsonValues::toQString(entry["text"]));
@@ -13,9 +20,9 @@ QStringList textsOf(const QList<Json>& entries) {
 
 TEST(UsageStatistics, QuestionLengthLimitCountsUtf16Units) {
   UsageStatistics stats;
-  EXPECT_TRUE(stats.record(false, QString(130, QLatin1Char('a')), QStringLiteral("ventas"), 1));
-  EXPECT_FALSE(stats.record(false, QString(131, QLatin1Char('b')), QStringLiteral("caja"), 2));
-  EXPECT_FALSE(stats.record(true, QStringLiteral("   "), QStringLiteral("caja"), 3));
+  EXPECT_TRUE(record(stats, false, QString(130, QLatin1Char('a')), QStringLiteral("ventas"), 1));
+  EXPECT_FALSE(record(stats, false, QString(131, QLatin1Char('b')), QStringLiteral("caja"), 2));
+  EXPECT_FALSE(record(stats, true, QStringLiteral("   "), QStringLiteral("caja"), 3));
   EXPECT_EQ(stats.countOf(QStringLiteral("ventas")), 1);
   EXPECT_EQ(stats.countOf(QStringLiteral("caja")), 0);
   EXPECT_EQ(stats.voiceQueries.size(), 1);
@@ -23,9 +30,9 @@ TEST(UsageStatistics, QuestionLengthLimitCountsUtf16Units) {
 
 TEST(UsageStatistics, TopicCountsWeighVoiceThree) {
   UsageStatistics stats;
-  stats.record(false, QStringLiteral("a"), QStringLiteral(" Ventas "), 1);
-  stats.record(true, QStringLiteral("b"), QStringLiteral("ventas"), 2);
-  stats.record(false, QStringLiteral("c"), QStringLiteral("  "), 3);
+  record(stats, false, QStringLiteral("a"), QStringLiteral(" Ventas "), 1);
+  record(stats, true, QStringLiteral("b"), QStringLiteral("ventas"), 2);
+  record(stats, false, QStringLiteral("c"), QStringLiteral("  "), 3);
   EXPECT_EQ(stats.countOf(QStringLiteral("ventas")), 4);
   EXPECT_EQ(stats.countOf(QStringLiteral("general")), 1);
   EXPECT_EQ(stats.voiceQueries.at(0)["situation"], "ventas");
@@ -33,8 +40,8 @@ TEST(UsageStatistics, TopicCountsWeighVoiceThree) {
 
 TEST(UsageStatistics, SameQuestionTypedThenSpokenIsOneEntry) {
   UsageStatistics stats;
-  stats.record(false, QStringLiteral("¿Cuánto hay en caja?"), QStringLiteral("caja"), 100);
-  stats.record(true, QStringLiteral("  cuánto   hay en caja "), QStringLiteral("caja"), 200);
+  record(stats, false, QStringLiteral("¿Cuánto hay en caja?"), QStringLiteral("caja"), 100);
+  record(stats, true, QStringLiteral("  cuánto   hay en caja "), QStringLiteral("caja"), 200);
   ASSERT_EQ(stats.voiceQueries.size(), 1);
   EXPECT_EQ(stats.voiceQueries.first(),
             (Json{{"text", "cuánto   hay en caja"}, {"situation", "caja"}, {"count", 2}, {"isVoice", true}, {"lastAt", 200}}));
@@ -43,14 +50,14 @@ TEST(UsageStatistics, SameQuestionTypedThenSpokenIsOneEntry) {
 
 TEST(UsageStatistics, FrequentListOrderAndTies) {
   UsageStatistics stats;
-  for (int i = 0; i < 5; ++i) stats.record(false, QStringLiteral("typed five"), QStringLiteral("ventas"), 10 + i);
-  for (int i = 0; i < 3; ++i) stats.record(true, QStringLiteral("spoken three"), QStringLiteral("caja"), 20 + i);
+  for (int i = 0; i < 5; ++i) record(stats, false, QStringLiteral("typed five"), QStringLiteral("ventas"), 10 + i);
+  for (int i = 0; i < 3; ++i) record(stats, true, QStringLiteral("spoken three"), QStringLiteral("caja"), 20 + i);
   // Weight 2 each: a spoken one asked once and a typed one asked twice; the later asking goes first.
-  stats.record(true, QStringLiteral("spoken once"), QStringLiteral("yape"), 40);
-  stats.record(false, QStringLiteral("typed twice"), QStringLiteral("plin"), 30);
-  stats.record(false, QStringLiteral("typed twice"), QStringLiteral("plin"), 50);
-  stats.record(false, QStringLiteral("typed once, old"), QStringLiteral("stock"), 5);
-  stats.record(false, QStringLiteral("typed once, new"), QStringLiteral("stock"), 60);
+  record(stats, true, QStringLiteral("spoken once"), QStringLiteral("yape"), 40);
+  record(stats, false, QStringLiteral("typed twice"), QStringLiteral("plin"), 30);
+  record(stats, false, QStringLiteral("typed twice"), QStringLiteral("plin"), 50);
+  record(stats, false, QStringLiteral("typed once, old"), QStringLiteral("stock"), 5);
+  record(stats, false, QStringLiteral("typed once, new"), QStringLiteral("stock"), 60);
   EXPECT_EQ(textsOf(stats.voiceQueries), QStringList({"spoken three", "typed five", "typed twice", "spoken once",
                                                        "typed once, new", "typed once, old"}));
 }
@@ -58,18 +65,18 @@ TEST(UsageStatistics, FrequentListOrderAndTies) {
 TEST(UsageStatistics, FullListTakesNewSpokenQuestionsOnly) {
   UsageStatistics stats;
   for (int i = 0; i < 12; ++i) {
-    stats.record(false, QStringLiteral("q%1").arg(i), QStringLiteral("ventas"), 100 + i);
-    if (i > 0) stats.record(false, QStringLiteral("q%1").arg(i), QStringLiteral("ventas"), 200 + i);
+    record(stats, false, QStringLiteral("q%1").arg(i), QStringLiteral("ventas"), 100 + i);
+    if (i > 0) record(stats, false, QStringLiteral("q%1").arg(i), QStringLiteral("ventas"), 200 + i);
   }
   const QList<Json> before = stats.voiceQueries;
   ASSERT_EQ(before.size(), 12);
   EXPECT_EQ(before.last()["text"], "q0");
 
-  EXPECT_TRUE(stats.record(false, QStringLiteral("new typed"), QStringLiteral("stock"), 300));
+  EXPECT_TRUE(record(stats, false, QStringLiteral("new typed"), QStringLiteral("stock"), 300));
   EXPECT_EQ(stats.voiceQueries, before);
   EXPECT_EQ(stats.countOf(QStringLiteral("stock")), 1);
 
-  stats.record(true, QStringLiteral("new spoken"), QStringLiteral("stock"), 400);
+  record(stats, true, QStringLiteral("new spoken"), QStringLiteral("stock"), 400);
   ASSERT_EQ(stats.voiceQueries.size(), 12);
   EXPECT_EQ(stats.voiceQueries.first()["text"], "new spoken");
   EXPECT_FALSE(textsOf(stats.voiceQueries).contains(QStringLiteral("q0")));
@@ -89,10 +96,10 @@ TEST(UsageStatistics, TopQuestionsPreferSpokenThenAnyThenStarters) {
                                           "¿Cómo van las ventas de hoy?", "¿Cuánto hay en caja ahora?"}));
   EXPECT_EQ(other.at(0)["situation"], "metodos_pago");
 
-  for (int i = 0; i < 7; ++i) stats.record(false, QStringLiteral("typed %1").arg(i), {}, i);
+  for (int i = 0; i < 7; ++i) record(stats, false, QStringLiteral("typed %1").arg(i), {}, i);
   EXPECT_EQ(stats.topQuestions(QStringLiteral("Cajero")).size(), 5);
 
-  for (int i = 0; i < 7; ++i) stats.record(true, QStringLiteral("spoken %1").arg(i), {}, 10 + i);
+  for (int i = 0; i < 7; ++i) record(stats, true, QStringLiteral("spoken %1").arg(i), {}, 10 + i);
   const QList<Json> spoken = stats.topQuestions(QStringLiteral("Cajero"));
   ASSERT_EQ(spoken.size(), 6);
   for (const Json& entry : spoken) EXPECT_EQ(entry["isVoice"], true);
@@ -122,7 +129,7 @@ TEST(UsageStatistics, PrimaryUsageSummary) {
 
 TEST(UsageStatistics, StoredFormRoundTripAndRepair) {
   UsageStatistics stats;
-  stats.record(true, QStringLiteral("¿Cómo van las ventas?"), QStringLiteral("ventas"), 77);
+  record(stats, true, QStringLiteral("¿Cómo van las ventas?"), QStringLiteral("ventas"), 77);
   const UsageStatistics read = UsageStatistics::fromStoredText(QString::fromUtf8(JsonValues::dumpUtf8(stats.toJson())));
   EXPECT_EQ(read.toJson(), stats.toJson());
   EXPECT_EQ(stats.toJson().dump(),
@@ -147,11 +154,11 @@ TEST(UsageStatistics, DamagedEntryCountsWeighAsWholeNumbers) {
                         Json{{"text", "b"}, {"count", "5"}},
                         Json{{"text", "c"}}};
   // Weights: a 4, b 5, c 1 (count missing); recording "c" again makes it count 2.
-  stats.record(false, QStringLiteral("c"), {}, 10);
+  record(stats, false, QStringLiteral("c"), {}, 10);
   EXPECT_EQ(textsOf(stats.voiceQueries), QStringList({"b", "a", "c"}));
   EXPECT_EQ(stats.voiceQueries.last()["count"], 2);
   // A fractional count does not carry over: asking "a" again restarts it at 2.
-  stats.record(false, QStringLiteral("a"), {}, 11);
+  record(stats, false, QStringLiteral("a"), {}, 11);
   EXPECT_EQ(stats.voiceQueries.at(1)["count"], 2);
 }
 
@@ -161,8 +168,10 @@ TEST_F(UsageServiceTest, RecordingStoresAndNotifiesAndInitReadsItBack) {
   signIn(shop());
   QSignalSpy changed(&service(), &ProfileService::changed);
   service().recordUserQueryUsage(true, QStringLiteral("¿Cuánto vendí hoy?"), QStringLiteral("ventas"));
+  service().recordAnsweredQuestion(true, QStringLiteral("¿Cuánto vendí hoy?"), QStringLiteral("ventas"), true);
   service().recordUserQueryUsage(false, QString(131, QLatin1Char('x')), QStringLiteral("caja"));
-  EXPECT_EQ(changed.size(), 1);
+  service().recordAnsweredQuestion(false, QString(131, QLatin1Char('x')), QStringLiteral("caja"), true);
+  EXPECT_EQ(changed.size(), 2);
   const std::optional<QString> stored = store->getString(ProfileService::usageStatsKey());
   ASSERT_TRUE(stored);
   const QString expectedStart = QString::fromUtf8(R"({"users":{")");
@@ -182,6 +191,7 @@ TEST_F(UsageServiceTest, RecordingStoresAndNotifiesAndInitReadsItBack) {
 TEST_F(UsageServiceTest, EachSignedInUserSeesOnlyHisOwnQuestions) {
   signIn(shop());
   service().recordUserQueryUsage(true, QStringLiteral("stock de arroz"), QStringLiteral("stock"));
+  service().recordAnsweredQuestion(true, QStringLiteral("stock de arroz"), QStringLiteral("stock"), true);
   const UserProfile ana = service().profile();
 
   QCoro::waitFor(service().logout());
@@ -193,6 +203,7 @@ TEST_F(UsageServiceTest, EachSignedInUserSeesOnlyHisOwnQuestions) {
   EXPECT_TRUE(service().topVoiceQuestions().first()["isStarter"] == true);
   EXPECT_EQ(service().profilePrimaryUsageSummary(), QStringLiteral("Perfil Administrador · Ordenado para tu negocio"));
   service().recordUserQueryUsage(true, QStringLiteral("ventas de hoy"), QStringLiteral("ventas"));
+  service().recordAnsweredQuestion(true, QStringLiteral("ventas de hoy"), QStringLiteral("ventas"), true);
 
   switchSession(ana);
   EXPECT_EQ(textsOf(service().frequentVoiceQueries()), QStringList{"stock de arroz"});
@@ -207,35 +218,16 @@ TEST_F(UsageServiceTest, QuestionsKeptForEveryoneAreShownToNobody) {
   EXPECT_TRUE(service().frequentVoiceQueries().isEmpty());
 }
 
-// Asking again is harmless; doing again is not: what acts is never offered for one tap.
-TEST(UsageStatistics, CommandsThatActAreNeverFrequentQuestions) {
-  const char* const acting[] = {
-      "Registra un pago de S/ 1120.50 de Ana Soto con Efectivo",
-      "registra un abono de 50 soles de Juan",
-      "Abre mi caja con S/ 200.00",
-      "abrir caja con 150",
-      "Cierra mi caja actual",
-      "Registra al cliente con DNI 45678912",
-      "Registra al cliente con DNI 00000000 Rosa",
-      "Prepara la vista previa de una Boleta [VISTA_PREVIA_PREVENTA] para el cliente Ana por 1 unidad de Polo con precio "
-      "unitario S/ 35.00 pagado con Efectivo",
-      "[CONFIRMAR_EMISION_PREVENTA sale_prev_id=57] Confirmo la vista previa: emite ahora una Boleta de Venta para el "
-      "cliente Ana",
-      "Emite una factura para 20601234567 por 2 unidades de cemento",
-      "Genera una boleta a Ana Soto",
-  };
+// Asking again is harmless; doing again is not. An order's topic still counts, so the forms it
+// belongs to come first; the question itself leaves the list once a turn of it acted.
+TEST(UsageStatistics, AQuestionThatActedLeavesTheFrequentQuestions) {
   UsageStatistics stats;
-  for (const char* text : acting) {
-    EXPECT_FALSE(stats.record(true, QString::fromUtf8(text), QStringLiteral("caja"), 1)) << text;
-  }
-  EXPECT_TRUE(stats.voiceQueries.isEmpty());
-  EXPECT_EQ(stats.countOf(QStringLiteral("caja")), 0);
-
-  for (const char* text : {"¿Cuánto hay en caja ahora?", "¿A qué hora abrí la caja?", "pagos registrados hoy",
-                           "¿Qué boletas emití hoy?", "Dame el resumen de caja actual antes de cerrar"}) {
-    EXPECT_TRUE(stats.record(true, QString::fromUtf8(text), QStringLiteral("caja"), 2)) << text;
-  }
-  EXPECT_EQ(stats.voiceQueries.size(), 5);
+  record(stats, true, QStringLiteral("¿Cuánto hay en caja ahora?"), QStringLiteral("caja"), 1);
+  record(stats, true, QStringLiteral("Cobra S/ 50 a Ana"), QStringLiteral("cobros"), 2);
+  EXPECT_TRUE(stats.forgetQuestion(QStringLiteral("  cobra s/ 50 a ana ")));
+  EXPECT_FALSE(stats.forgetQuestion(QStringLiteral("Cobra S/ 50 a Ana")));
+  EXPECT_EQ(textsOf(stats.voiceQueries), QStringList{QString::fromUtf8("¿Cuánto hay en caja ahora?")});
+  EXPECT_EQ(stats.countOf(QStringLiteral("cobros")), 3);
 
   // An old list that holds one keeps it from sight.
   const UsageStatistics stored = UsageStatistics::fromStoredText(QString::fromUtf8(

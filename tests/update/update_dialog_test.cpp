@@ -4,6 +4,7 @@
 #include "theme/ixa_theme.h"
 #include "widgets/common/ixa_overlay_sheet.h"
 #include "widgets/update/ixa_update_dialog.h"
+#include "support/double_click.h"
 #include "support/hang_bound.h"
 
 #include <QApplication>
@@ -180,6 +181,21 @@ TEST_F(UpdateDialogTest, DownloadsWithAMovingBarAndStartsTheVerifiedInstaller) {
   EXPECT_EQ(buttons(), QStringList{QStringLiteral("Listo")});
   EXPECT_EQ(starter->starts.size(), 1);
   saveShot(dialog, "update_installing.png");
+}
+
+// The first click of a double click starts the download and rebuilds the dialog: whatever then
+// stands under the pointer ("Cancelar descarga", or the backdrop the smaller dialog uncovers)
+// ignores the second.
+TEST_F(UpdateDialogTest, DoubleClickingUpdateStartsTheDownloadAndNothingElse) {
+  serveInstallerSlowly();
+  open();
+  auto* install = dialog->findChild<QPushButton*>(QStringLiteral("updateDialogInstall"));
+  ASSERT_NE(install, nullptr);
+  doubleClickAt(host->windowHandle(), install->mapTo(host.get(), QPoint(install->width() - 12, install->height() / 2)));
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(dialog->state().uiState, UiState::downloading);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 1; }, kHangBoundMs));
+  EXPECT_EQ(starter->starts.size(), 1);
 }
 
 TEST_F(UpdateDialogTest, WithoutAnySizeTheBarMovesWithoutAValue) {

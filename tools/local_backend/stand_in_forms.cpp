@@ -184,8 +184,10 @@ std::optional<Json> StandIn::formsReply(const QString& message, const QString& e
   const QString name = establishmentName.isEmpty() ? QStringLiteral("tu sede") : establishmentName;
   const QString reply = QString::fromUtf8("Listo, abrí tu caja en %1 con %2 en efectivo. ¡Buen turno!")
                             .arg(name, NumberText::money(amount));
+  // Charged as the action it is, as the platform's server does.
   return Json{{"status", "ok"},
               {"reply", reply.toStdString()},
+              {"credits", {{"cost", 2}, {"cost_label", "Apertura de caja"}}},
               {"cards", Json::array({{{"type", "kpi"},
                                       {"title", "Caja abierta"},
                                       {"subtitle", name.toStdString()},

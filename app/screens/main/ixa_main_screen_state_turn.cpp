@@ -3,9 +3,11 @@
 #include "screens/main/ixa_main_screen_state.h"
 #include "screens/main/main_screen_services.h"
 #include "screens/main/main_screen_tables.h"
+#include "screens/main/turn_outcome.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/context/business_context_service.h"
 #include "services/session/profile_service.h"
+#include "services/speech/voice_recognition_service.h"
 #include "widgets/panel/answer_text.h"
 
 #include <QPointer>
@@ -23,6 +25,9 @@ QCoro::Task<void> IxaMainScreenState::_sendMessage(QString text, bool isVoice) {
   if (text.isEmpty()) co_return;
   QPointer<IxaMainScreenState> self(this);
   auto& services = MainScreenServices::instance();
+  // Running from the press on: the controls that send close before a second press can reach them.
+  _isProcessing = true;
+  emit changed();
   _registerUserActivity();
   _autonomousTimer.cancel();
   _choreographyTimer.cancel();
@@ -64,8 +69,20 @@ QCoro::Task<void> IxaMainScreenState::_sendMessage(QString text, bool isVoice) {
   co_await services.playThinking();
   if (!self) co_return;
   ChatMessage reply = co_await IxaAgentService::instance().query(text, isVoice);
-  // A reply to a cancelled or replaced question, or for a screen that is gone, never lands.
-  if (!self || !_shown || _turnId != turn) co_return;
+  const TurnOutcome outcome = turnOutcomeOf(reply);
+  const QString asked = VoiceRecognitionService::normalizeSpanishSpeech(text);
+  ProfileService::instance().recordAnsweredQuestion(isVoice, asked, IxaAgentService::decideSituation(asked).situation,
+                                                    outcome == TurnOutcome::plainAnswer);
+  if (!self || !_shown) co_return;
+  if (_turnId != turn) {
+    // An answer to a cancelled or replaced question does not take the screen; what an order
+    // prepared or did still joins the conversation.
+    if (outcome == TurnOutcome::acted) {
+      _messages.append(reply);
+      emit changed();
+    }
+    co_return;
+  }
   _phraseTicker.cancel();
   // The badges follow the words the panel shows of the reply, however long the rest is.
   context.updateFloatingBadgesForQuery(text + QLatin1Char(' ') + AnswerText::shownPart(reply.text), decision.situation);

@@ -455,5 +455,6 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
 
   ChatMessage message = assistantMessage(shaped->text, shaped->spoken, isVoice, meta);
   message.cards = std::move(shaped->cards);
+  message.chargedAsAction = credits && CreditsLedger::chargesAnAction(*credits);
   co_return message;
 }

@@ -93,6 +93,11 @@ QString CreditsLedger::operationFor(qint64 cost) {
   return cost < kActionCost ? QStringLiteral("question") : QStringLiteral("action");
 }
 
+bool CreditsLedger::chargesAnAction(const Json& figures) {
+  const std::optional<qint64> cost = figure(figures, {"cost", "last_cost"});
+  return cost && *cost >= kActionCost;
+}
+
 UserProfile CreditsLedger::merged(const UserProfile& current, const Json& figures,
                                   std::optional<qint64> fallbackCost, const QString& fallbackLabel,
                                   const QDateTime& now) {

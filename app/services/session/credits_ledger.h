@@ -21,6 +21,9 @@ class CreditsLedger {
   // "question" or "action", by the cost.
   static QString operationFor(qint64 cost);
 
+  // The server charged what a reply's "credits" object names as an action, not as a question.
+  static bool chargesAnAction(const Json& figures);
+
   // `figures` is a non-empty "credits" object of a reply.
   static UserProfile merged(const UserProfile& current, const Json& figures,
                             std::optional<qint64> fallbackCost, const QString& fallbackLabel,

@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -146,9 +147,12 @@ class ProfileService : public QObject {
   // A local debit; false (and nothing changes) when the balance does not cover the cost.
   QCoro::Task<bool> consumeCredits(qint64 cost, QString label);
 
-  // Counts a question of the signed-in user under its topic and in his frequent list; empty,
-  // over-long and acting ones are not, nor anything asked while nobody is signed in.
+  // Counts a question of the signed-in user under its topic as it is sent; empty and over-long
+  // ones are not, nor anything asked while nobody is signed in.
   void recordUserQueryUsage(bool isVoice, const QString& text, const QString& situation);
+  // Once the question is answered: it joins his frequent list when the answer was a plain answer,
+  // and leaves it when the turn acted.
+  void recordAnsweredQuestion(bool isVoice, const QString& text, const QString& situation, bool plainAnswer);
   QList<Json> topVoiceQuestions() const;
   QString profilePrimaryUsageSummary() const;
   QList<Json> frequentVoiceQueries() const { return _usage().voiceQueries; }
@@ -177,6 +181,8 @@ class ProfileService : public QObject {
   QString _usageOwner() const;
   // The signed-in user's statistics, taken from the book when the user changed.
   const UsageStatistics& _usage() const;
+  // Applies `change` to the signed-in user's statistics; when it changed them, stores and announces.
+  void _changeUsage(const std::function<bool(UsageStatistics&)>& change);
 
   UsageStatisticsBook _usageBook;
   mutable std::optional<QString> _usageStatsOwner{};

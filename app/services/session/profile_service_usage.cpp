@@ -22,10 +22,22 @@ const UsageStatistics& ProfileService::_usage() const {
 }
 
 void ProfileService::recordUserQueryUsage(bool isVoice, const QString& text, const QString& situation) {
+  _changeUsage([&](UsageStatistics& stats) { return stats.countTopic(isVoice, text, situation); });
+}
+
+void ProfileService::recordAnsweredQuestion(bool isVoice, const QString& text, const QString& situation,
+                                            bool plainAnswer) {
+  _changeUsage([&](UsageStatistics& stats) {
+    return plainAnswer ? stats.keepQuestion(isVoice, text, situation, Clock::instance().nowMs())
+                       : stats.forgetQuestion(text);
+  });
+}
+
+void ProfileService::_changeUsage(const std::function<bool(UsageStatistics&)>& change) {
   const QString owner = _usageOwner();
   if (owner.isEmpty()) return;
   UsageStatistics stats = _usage();
-  if (!stats.record(isVoice, text, situation, Clock::instance().nowMs())) return;
+  if (!change(stats)) return;
   _usageBook.put(owner, stats);
   _usageStats = std::move(stats);
   // A failed write only loses the figures at the next start.

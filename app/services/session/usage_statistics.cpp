@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -116,7 +117,8 @@ qint64 UsageStatistics::countOf(const QString& category) const {
 }
 
 bool UsageStatistics::isActingCommand(const QString& text) {
-  // The forms' own commands by their tags and openings, and the same orders typed or spoken.
+  // The forms' own commands by their tags and openings, and the same orders typed or spoken. Only
+  // old stored lists are read with it: a turn is now judged by what its answer did.
   static const QRegularExpression acting = EcmaPattern::compile(
       QStringLiteral("\\[(vista_previa_preventa|confirmar_emision_preventa)\\b|"
                      "^\\s*(por favor,?\\s+)?("
@@ -130,17 +132,34 @@ bool UsageStatistics::isActingCommand(const QString& text) {
   return acting.match(text).hasMatch();
 }
 
-bool UsageStatistics::record(bool isVoice, const QString& text, const QString& situation, qint64 nowMs) {
+namespace {
+std::optional<QString> askedQuestion(const QString& text) {
   const QString question = text.trimmed();
-  if (question.isEmpty() || question.size() > kMaxQuestionLength || isActingCommand(question)) return false;
+  if (question.isEmpty() || question.size() > UsageStatistics::kMaxQuestionLength) return std::nullopt;
+  return question;
+}
 
-  QString key = situation.trimmed().toLower();
-  if (key.isEmpty()) key = QStringLiteral("general");
+QString topicKey(const QString& situation) {
+  const QString key = situation.trimmed().toLower();
+  return key.isEmpty() ? QStringLiteral("general") : key;
+}
+}  // namespace
+
+bool UsageStatistics::countTopic(bool isVoice, const QString& text, const QString& situation) {
+  if (!askedQuestion(text)) return false;
+  const QString key = topicKey(situation);
   categoryUsage.insert(key, countOf(key) + (isVoice ? 3 : 1));
+  return true;
+}
+
+bool UsageStatistics::keepQuestion(bool isVoice, const QString& text, const QString& situation, qint64 nowMs) {
+  const std::optional<QString> question = askedQuestion(text);
+  if (!question) return false;
+  const QString key = topicKey(situation);
 
   const auto newEntry = [&](qint64 count, bool voice) {
     Json entry = Json::object();
-    entry["text"] = JsonValues::fromQString(question);
+    entry["text"] = JsonValues::fromQString(*question);
     entry["situation"] = JsonValues::fromQString(key);
     entry["count"] = count;
     entry["isVoice"] = voice;
@@ -148,7 +167,7 @@ bool UsageStatistics::record(bool isVoice, const QString& text, const QString& s
     return entry;
   };
 
-  const QString form = matchingForm(question);
+  const QString form = matchingForm(*question);
   auto match = std::find_if(voiceQueries.begin(), voiceQueries.end(),
                             [&](const Json& entry) { return matchingForm(entryText(entry)) == form; });
   if (match != voiceQueries.end()) {
@@ -157,6 +176,8 @@ bool UsageStatistics::record(bool isVoice, const QString& text, const QString& s
     *match = newEntry(oldCount + 1, JsonValues::isTrue(*match, "isVoice") || isVoice);
   } else if (isVoice || voiceQueries.size() < kMaxQuestions) {
     voiceQueries.append(newEntry(1, isVoice));
+  } else {
+    return false;
   }
 
   std::stable_sort(voiceQueries.begin(), voiceQueries.end(), [](const Json& a, const Json& b) {
@@ -167,6 +188,11 @@ bool UsageStatistics::record(bool isVoice, const QString& text, const QString& s
   });
   if (voiceQueries.size() > kMaxQuestions) voiceQueries.resize(kMaxQuestions);
   return true;
+}
+
+bool UsageStatistics::forgetQuestion(const QString& text) {
+  const QString form = matchingForm(text.trimmed());
+  return voiceQueries.removeIf([&](const Json& entry) { return matchingForm(entryText(entry)) == form; }) > 0;
 }
 
 QList<Json> UsageStatistics::topQuestions(const QString& role) const {

@@ -17,17 +17,21 @@ class UsageStatistics {
   // Frequent questions ({"text","situation","count","isVoice","lastAt"}), heaviest first.
   QList<Json> voiceQueries;
 
-  // The stored form; a text that is not a JSON object gives empty statistics. A stored entry that
-  // acts is dropped.
+  // The stored form; a text that is not a JSON object gives empty statistics. An entry stored by a
+  // version that kept every question is dropped when its wording is one of the known orders.
   static UsageStatistics fromStoredText(const QString& text);
   static UsageStatistics fromJson(const Json& stored);
   Json toJson() const;
 
-  // False when the question was empty, too long or a command that acts, and nothing changed.
-  bool record(bool isVoice, const QString& text, const QString& situation, qint64 nowMs);
+  // A question asked, counted under its topic; false when it was empty or too long.
+  bool countTopic(bool isVoice, const QString& text, const QString& situation);
+  // A question whose answer was a plain answer joins the frequent questions; false when it was
+  // empty or too long, or a typed newcomer to a full list.
+  bool keepQuestion(bool isVoice, const QString& text, const QString& situation, qint64 nowMs);
+  // A question that acted leaves them: one tap would do it again. False when it was not there.
+  bool forgetQuestion(const QString& text);
 
-  // A payment, a cash opening or closing, a sale document, a customer registration, or any form's
-  // command: asking it again would do it again, so it is never offered as a frequent question.
+  // Orders in the wording the forms and most users give them.
   static bool isActingCommand(const QString& text);
 
   qint64 countOf(const QString& category) const;

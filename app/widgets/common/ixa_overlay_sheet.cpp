@@ -1,5 +1,7 @@
 #include "widgets/common/ixa_overlay_sheet.h"
 
+#include "widgets/common/fresh_control_guard.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -9,6 +11,8 @@ IxaOverlaySheet::IxaOverlaySheet(QWidget* host, QWidget* panel, Edge edge, Sizin
     : QWidget(host), _host(host), _panel(panel), _edge(edge), _sizing(std::move(sizing)) {
   setAttribute(Qt::WA_DeleteOnClose);
   setFocusPolicy(Qt::StrongFocus);
+  // A panel that shrinks uncovers the backdrop under a pointer half way through a double click.
+  FreshControlGuard::watch(this);
   panel->setParent(this);
   host->installEventFilter(this);
   _place();

@@ -77,8 +77,9 @@ QWidget* interactiveCashOpenSection(const OperationViewContext& context) {
   if (state->cashOpenError) column->addWidget(FormText::errorLine(*state->cashOpenError, QStringLiteral("cashOpenError")));
 
   column->addWidget(FormButton::build(
+      // Like every button that sends an order: a second press while the first runs would open twice.
       {QStringLiteral("Abrir Caja Ahora"), QStringLiteral("cashOpenButton"), PanelIcon::lockOpen, QColor::fromRgba(kGreen),
-       QColor::fromRgba(kGreenDeep), false, true, isDark},
+       QColor::fromRgba(kGreenDeep), false, !FormActions::processing(*controller), isDark},
       [state, controller] {
         if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
         const CommandOutcome outcome = CashCommands::openCommand(state->cashOpenAmountCtrl);

@@ -3,6 +3,7 @@
 #include "core/text_bound.h"
 #include "theme/ixa_theme.h"
 #include "widgets/common/elided_lines.h"
+#include "widgets/common/fresh_control_guard.h"
 #include "widgets/common/sideways_scroll_area.h"
 
 #include <QHBoxLayout>
@@ -135,6 +136,8 @@ void PanelIconView::paintEvent(QPaintEvent*) {
 PanelTapTarget::PanelTapTarget(const PanelBox::Look& look, std::function<void()> onTap, QWidget* parent)
     : QAbstractButton(parent), _look(look) {
   setCursor(Qt::PointingHandCursor);
+  // The panel rebuilds its chips and forms after a tap, often right under the pointer.
+  FreshControlGuard::watch(this);
   if (onTap) connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] { onTap(); });
 }
 

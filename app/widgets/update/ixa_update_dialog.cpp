@@ -17,6 +17,7 @@
 #include "services/session/profile_service.h"
 #include "services/update/ixa_update_service.h"
 #include "theme/ixa_theme.h"
+#include "widgets/common/fresh_control_guard.h"
 #include "widgets/common/ixa_icons.h"
 #include "widgets/common/ixa_modal.h"
 #include "widgets/common/ixa_progress_spinner.h"
@@ -89,6 +90,8 @@ QPushButton* footerButton(const QString& text, const char* name, bool filled, co
   button->setFont(IxaTheme::font(14, QFont::Bold));
   button->setFixedHeight(42);
   button->setCursor(Qt::PointingHandCursor);
+  // Each state's buttons take the place of the last ones, under the pointer that just clicked.
+  FreshControlGuard::watch(button);
   const QColor fore = filled ? QColor(Qt::white) : c.text;
   if (icon) {
     button->setIcon(IxaIcons::icon(*icon, fore, 18));

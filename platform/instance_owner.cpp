@@ -1,0 +1,69 @@
+#include "platform/instance_owner.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace {
+constexpr QByteArrayView kComeForward = "come-forward\n";
+// The owner listens right after it takes the lock; a start that meets it in between tries again.
+constexpr int kConnectAttempts = 20;
+constexpr int kConnectWaitMs = 250;
+
+// Names the folder for this user only: the server's name is global to the machine.
+QString serverNameFor(const QString& configDir) {
+  const QString home = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+  const QByteArray key = (home + QLatin1Char('\n') + QDir(configDir).canonicalPath()).toUtf8();
+  return QStringLiteral("korvalis-ixa-") +
+         QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(32));
+}
+}  // namespace
+
+InstanceOwner::InstanceOwner(const QString& configDir, QObject* parent)
+    : QObject(parent), _lock(QDir(configDir).filePath(QStringLiteral("ixa.lock"))), _serverName(serverNameFor(configDir)) {
+  // Only a lock whose process is gone is stale, however long the owner runs.
+  _lock.setStaleLockTime(0);
+  _owner = _lock.tryLock(0);
+  if (!_owner) return;
+  // Holding the lock, any socket by that name is a dead owner's.
+  QLocalServer::removeServer(_serverName);
+  _server.setSocketOptions(QLocalServer::UserAccessOption);
+  connect(&_server, &QLocalServer::newConnection, this, &InstanceOwner::onConnection);
+  if (!_server.listen(_serverName))
+    qWarning("[InstanceOwner] a later start cannot reach this window: %s", qUtf8Printable(_server.errorString()));
+}
+
+InstanceOwner::~InstanceOwner() = default;
+
+bool InstanceOwner::askOwnerToComeForward() {
+  if (_owner) return false;
+  for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
+    QLocalSocket socket;
+    socket.connectToServer(_serverName);
+    if (socket.waitForConnected(kConnectWaitMs)) {
+      socket.write(kComeForward.data(), kComeForward.size());
+      const bool sent = socket.waitForBytesWritten(kConnectWaitMs * kConnectAttempts);
+      socket.disconnectFromServer();
+      return sent;
+    }
+    QThread::msleep(kConnectWaitMs);
+  }
+  return false;
+}
+
+void InstanceOwner::onConnection() {
+  while (QLocalSocket* socket = _server.nextPendingConnection()) {
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+      if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > kComeForward.size()) socket->disconnectFromServer();
+        return;
+      }
+      const bool asked = socket->readLine(64) == kComeForward.toByteArray();
+      socket->disconnectFromServer();
+      if (asked) emit comeForwardAsked();
+    });
+  }
+}

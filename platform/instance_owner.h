@@ -1,0 +1,32 @@
+#pragma once
+#include <QLocalServer>
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+// One process owns a config folder's stores. The first start takes the folder's lock and listens
+// for later starts; a later start finds the lock held and asks the owner to come forward instead of
+// reading or writing anything there. A lock left by a process that died is taken over.
+class InstanceOwner : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit InstanceOwner(const QString& configDir, QObject* parent = nullptr);
+  ~InstanceOwner() override;
+
+  bool isOwner() const { return _owner; }
+  // From a start that is not the owner: true once the owner has the request.
+  bool askOwnerToComeForward();
+
+ signals:
+  // A later start asked for the running window.
+  void comeForwardAsked();
+
+ private:
+  void onConnection();
+
+  QLockFile _lock;
+  QLocalServer _server;
+  QString _serverName;
+  bool _owner = false;
+};

@@ -1,0 +1,30 @@
+// Another process for the instance owner's test: it starts on the config folder given as its
+// argument and prints "owner" or "second" on its first line. An owner then prints "forward" for
+// every later start that asks for it and runs until it is killed; a second start asks the owner to
+// come forward, prints "asked" or "unanswered" and ends.
+#include "platform/instance_owner.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+namespace {
+void say(const char* line) {
+  std::fputs(line, stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  if (argc < 2) return 2;
+  InstanceOwner owner(QString::fromLocal8Bit(argv[1]));
+  if (!owner.isOwner()) {
+    say("second");
+    say(owner.askOwnerToComeForward() ? "asked" : "unanswered");
+    return 0;
+  }
+  QObject::connect(&owner, &InstanceOwner::comeForwardAsked, [] { say("forward"); });
+  say("owner");
+  return application.exec();
+}
