@@ -1,6 +1,6 @@
-// Replies with bold marks and amounts, generated: every place that shows or speaks a part of a
-// reply cuts it into the sentences it was written in, never inside an amount, and never passes on
-// a "**".
+// Replies with mark-up, abbreviations, links and amounts, generated: every place that shows or
+// speaks a part of a reply cuts it into the sentences it was written in, never inside an amount,
+// an abbreviation or a link, and never passes on its mark-up.
 #include "core/sentence_text.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/speech/audio_service.h"
@@ -35,14 +35,15 @@ rc::Gen<std::string> amount() {
 
 rc::Gen<std::string> word() {
   return rc::gen::element<std::string>("llevas", "en", "tickets", "vendiste", "hoy", "Yape", "caja", "48", "ventas",
-                                       "ganancia", "de", "más", "día", "¡bien", "¿cuánto");
+                                       "ganancia", "de", "más", "día", "¡bien", "¿cuánto", "R.U.C.", "R. U. C.", "S.A.",
+                                       "Sr.", "[el reporte](https://ixa.pe/r.xlsx)", "ixa.pe");
 }
 
-// A piece of a sentence, sometimes between bold marks.
+// A piece of a sentence, sometimes between mark-up.
 rc::Gen<std::string> piece() {
-  return rc::gen::mapcat(rc::gen::pair(rc::gen::oneOf(word(), amount()), rc::gen::arbitrary<bool>()),
-                         [](const std::pair<std::string, bool>& p) {
-                           return rc::gen::just(p.second ? "**" + p.first + "**" : p.first);
+  return rc::gen::mapcat(rc::gen::pair(rc::gen::oneOf(word(), amount()), rc::gen::element<std::string>("", "**", "*", "__")),
+                         [](const std::pair<std::string, std::string>& p) {
+                           return rc::gen::just(p.second + p.first + p.second);
                          });
 }
 
@@ -71,23 +72,27 @@ RC_GTEST_PROP(ReplySentences, SplitWhereTheWriterEndedASentenceAndNowhereElse, (
   RC_ASSERT(found == written);
 }
 
-RC_GTEST_PROP(ReplySentences, SummaryBubbleExcerptAndVoiceKeepAmountsWholeAndLoseTheBoldMarks, ()) {
+RC_GTEST_PROP(ReplySentences, SummaryBubbleExcerptAndVoiceKeepAmountsWholeAndLoseTheMarkup, ()) {
   const auto written = *rc::gen::resize(8, rc::gen::nonEmpty(rc::gen::container<std::vector<std::string>>(sentence())));
   const QString reply = joined(written);
 
   // The model: the first two sentences as written when there are three or more, else the whole.
   const QString expected = written.size() < 3 ? reply : q(written[0]) + QLatin1Char(' ') + q(written[1]);
   const QString summary = IxaAgentService::_extractSpokenSummary(reply);
-  RC_ASSERT(summary.toStdString() == SentenceText::withoutBold(expected).toStdString());
+  RC_ASSERT(summary.toStdString() == SentenceText::withoutMarkup(expected).toStdString());
 
   ChatMessage message;
   message.sender = MessageSender::ixa;
   message.text = reply;
   for (const std::optional<QString>& spoken : {std::optional<QString>(summary), std::optional<QString>()}) {
     message.spokenText = spoken;
-    RC_ASSERT_FALSE(FloatingOverlayState::bubbleTextOf(message).contains(QStringLiteral("**")));
-    RC_ASSERT_FALSE(CardRouter::chartExcerpt(message).contains(QStringLiteral("**")));
-    RC_ASSERT_FALSE(AudioService::formatTextForSpeech(message.voiceText()).contains(QStringLiteral("**")));
+    const QString bubble = FloatingOverlayState::bubbleTextOf(message);
+    for (const QString& shown : {bubble, CardRouter::chartExcerpt(message),
+                                 AudioService::formatTextForSpeech(message.voiceText())}) {
+      for (const char* mark : {"*", "__", "](", "#"}) RC_ASSERT_FALSE(shown.contains(QString::fromUtf8(mark)));
+    }
+    // No line breaks between "S/" and its figure.
+    RC_ASSERT_FALSE(bubble.contains(QStringLiteral("S/ ")) || bubble.contains(QStringLiteral("S/. ")));
   }
 }
 

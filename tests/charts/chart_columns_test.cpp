@@ -1,5 +1,6 @@
 #include "chart_test_support.h"
 #include "widgets/charts/chart_columns.h"
+#include "widgets/charts/chart_figures.h"
 #include "widgets/charts/chart_panel_state.h"
 
 #include <rapidcheck/gtest.h>
@@ -49,7 +50,7 @@ RC_GTEST_PROP(ChartColumnsProperty, AtMostTwoAColumnKeepingTheExtremes, (const s
   }
 }
 
-TEST(ChartColumnsTest, TheShownSeriesOfAHugeCardFitsTheChart) {
+TEST(ChartColumnsTest, AHugeCardIsPaintedCutAndCountedWhole) {
   QList<double> points;
   QStringList labels;
   for (int i = 0; i < 100000; ++i) {
@@ -60,9 +61,17 @@ TEST(ChartColumnsTest, TheShownSeriesOfAHugeCardFitsTheChart) {
   ChartPanelState state;
   state.resetForCard(card);
   const ChartSeriesChoice shown = state.seriesFor(card, labels, points);
-  EXPECT_LE(shown.active().points.size(), 2 * ChartColumns::kWidest);
-  EXPECT_TRUE(shown.active().points.contains(1e6));
-  EXPECT_EQ(shown.active().labels.size(), shown.active().points.size());
+  EXPECT_EQ(shown.active().points, points);
+  const ChartColumns::Series& painted = state.paintedSeries(shown.active());
+  EXPECT_LE(painted.points.size(), 2 * ChartColumns::kWidest);
+  EXPECT_TRUE(painted.points.contains(1e6));
+  EXPECT_EQ(painted.labels.size(), painted.points.size());
+  // The figures count every point; the export carries every point.
+  const ChartFigures figures(painted.points, painted.labels, 0, false, shown.active().points);
+  EXPECT_EQ(figures.total, ChartFigures::sum(points));
+  EXPECT_EQ(figures.mean, ChartFigures::sum(points) / points.size());
+  EXPECT_EQ(figures.name(figures.leader), QStringLiteral("77777"));
+  EXPECT_EQ(state.exportCard(card).chartPoints->size(), points.size());
 
   // Another period's card of the same length is cut anew: its own peak shows, the first one's not
   // (found by label, as a series estimated for another period is scaled).
@@ -72,8 +81,9 @@ TEST(ChartColumnsTest, TheShownSeriesOfAHugeCardFitsTheChart) {
   state.periodCache.insert(QStringLiteral("semana"), chartCard(QStringLiteral("c1"), u("Ventas"), weekPoints, labels));
   state.chartPeriod = QStringLiteral("semana");
   const ChartSeriesChoice week = state.seriesFor(card, labels, points);
-  EXPECT_TRUE(week.active().labels.contains(QStringLiteral("12345")));
-  EXPECT_FALSE(week.active().labels.contains(QStringLiteral("77777")));
+  const ChartColumns::Series& weekPainted = state.paintedSeries(week.active());
+  EXPECT_TRUE(weekPainted.labels.contains(QStringLiteral("12345")));
+  EXPECT_FALSE(weekPainted.labels.contains(QStringLiteral("77777")));
 }
 
 }  // namespace

@@ -254,8 +254,8 @@ PaymentFilterResult IxaAgentService::_filterPaymentCardsAndReplyIfNeeded(const Q
 }
 
 QString IxaAgentService::_extractSpokenSummary(const QString& reply) {
-  // Bold marks are for the eye; the summary is both spoken and shown in the floating bubble.
-  QString text = SentenceText::withoutBold(reply).trimmed();
+  // Mark-up is for the eye; the summary is both spoken and shown in the floating bubble.
+  QString text = SentenceText::withoutMarkup(reply).trimmed();
   if (text.isEmpty()) return {};
 
   static const QRegularExpression bulletStart = EcmaPattern::compile(QStringLiteral("\\n\\s*(?:•|-|\\*)\\s+"));

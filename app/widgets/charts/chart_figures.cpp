@@ -20,16 +20,23 @@ bool isUnitsTitle(const QString& title) {
 }
 
 ChartFigures::ChartFigures(const QList<double>& points, const QStringList& labels, int selectedIndex, bool units)
+    : ChartFigures(points, labels, selectedIndex, units, points) {}
+
+ChartFigures::ChartFigures(const QList<double>& points, const QStringList& labels, int selectedIndex, bool units,
+                           const QList<double>& whole)
     : points(points), labels(labels), units(units) {
   if (points.isEmpty()) return;
   colors.reserve(points.size());
   for (int i = 0; i < count(); ++i) colors.append(QColor::fromRgba(ChartColors::resolveVibrantChartColor(name(i), i)));
-  total = std::accumulate(points.begin(), points.end(), 0.0);
+  total = sum(whole);
+  // The cut keeps each run's highest point, so the painted leader is the whole series' leader.
   leader = static_cast<int>(std::max_element(points.begin(), points.end()) - points.begin());
   max = points[leader];
-  mean = total / count();
+  mean = whole.isEmpty() ? 0 : total / whole.size();
   select(selectedIndex);
 }
+
+double ChartFigures::sum(const QList<double>& points) { return std::accumulate(points.begin(), points.end(), 0.0); }
 
 QString ChartFigures::name(int index) const {
   return index < labels.size() ? labels[index] : QStringLiteral("P%1").arg(index + 1);

@@ -1,7 +1,6 @@
 #include "widgets/forms/command_values.h"
 
 #include "core/ecma_pattern.h"
-#include "core/number_text.h"
 #include "core/typed_amount.h"
 
 #include <QRegularExpression>
@@ -57,8 +56,6 @@ QString neutralised(const QString& value) {
   if (clauseMarks.match(text).hasMatch() || !parenthesesPair(text)) return QLatin1Char('"') + text + QLatin1Char('"');
   return text;
 }
-
-QString twoDecimals(double amount) { return NumberText::fixed(amount, 2); }
 
 std::optional<QString> amountRefusal(const QString& typed, const QString& what) {
   const std::optional<double> amount = TypedAmount::read(typed);
