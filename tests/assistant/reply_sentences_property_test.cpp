@@ -65,6 +65,38 @@ QString joined(const std::vector<std::string>& sentences) {
   return parts.join(QLatin1Char(' '));
 }
 
+TEST(ReplySentencesTest, AbbreviationsAndLinksEndNoSentence) {
+  const struct {
+    const char* text;
+    QStringList sentences;
+  } cases[] = {
+      {"El cliente con R. U. C. 20547136982 debe S/ 120. Paga hoy.",
+       {"El cliente con R. U. C. 20547136982 debe S/ 120.", "Paga hoy."}},
+      {"Norvia S.A. con R.U.C. 20547136982 pagó. Bien.", {"Norvia S.A. con R.U.C. 20547136982 pagó.", "Bien."}},
+      {"La Sra. Rosa pagó S/ 50. Listo.", {"La Sra. Rosa pagó S/ 50.", "Listo."}},
+      {"Mira [el reporte](https://ixa.pe/r.xlsx) hoy. Bien.", {"Mira [el reporte](https://ixa.pe/r.xlsx) hoy.", "Bien."}},
+      {"Compró vitamina C.", {"Compró vitamina C."}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SentenceText::sentences(QString::fromUtf8(c.text)), c.sentences) << c.text;
+}
+
+TEST(ReplySentencesTest, MarkupLeavesTheShownText) {
+  const struct {
+    const char* text;
+    const char* plain;
+  } cases[] = {
+      {"Vendiste *S/ 120.00* hoy", "Vendiste S/ 120.00 hoy"},
+      {"Vendiste __S/ 120.00__ hoy", "Vendiste S/ 120.00 hoy"},
+      {"### Resumen\nBien", "Resumen\nBien"},
+      {"Mira [el reporte](https://ixa.pe/r) hoy", "Mira el reporte hoy"},
+      {"**Total**: S/ 5", "Total: S/ 5"},
+      {"5 * 3 * 2", "5 * 3 * 2"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SentenceText::withoutMarkup(QString::fromUtf8(c.text)), QString::fromUtf8(c.plain)) << c.text;
+  }
+}
+
 RC_GTEST_PROP(ReplySentences, SplitWhereTheWriterEndedASentenceAndNowhereElse, ()) {
   const auto written = *rc::gen::resize(8, rc::gen::nonEmpty(rc::gen::container<std::vector<std::string>>(sentence())));
   std::vector<std::string> found;

@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](auto&) {},
                     QStringLiteral("[CONFIRMAR_EMISION_PREVENTA sale_prev_id=57") + kConfirm +
                         QStringLiteral("Boleta de Venta para el cliente Ana Soto (45678912) por 0.333 unidad de Queso con "
-                                       "precio unitario S/ 21.455 y 1.1250 unidad de Jamón con precio unitario S/ 8.70 y "
+                                       "precio unitario S/ 21.4550 y 1.1250 unidad de Jamón con precio unitario S/ 8.70 y "
                                        "0.335 unidad de Pan con precio unitario S/ 2.50 por un total de S/ 16.94 pagado "
                                        "con YAPE")},
         ConfirmCase{"ADiscountLineKeepsItsSign",

@@ -26,7 +26,7 @@ TEST(WrittenNumber, WritesEachKindInItsForms) {
       {0.333, Kind::Quantity, "0.333", "0.333", "0 coma 333"},
       {1.125, Kind::Quantity, "1.1250", "1.1250", "1 coma 125"},
       {1250, Kind::Quantity, "1250", "1,250", "1250"},
-      {21.455, Kind::Price, "21.455", "21.455", "21 coma 455 soles"},
+      {21.455, Kind::Price, "21.4550", "21.4550", "21 coma 455 soles"},
       {2.398, Kind::Price, "2.3980", "2.3980", "2 coma 398 soles"},
       {2.4, Kind::Price, "2.40", "2.40", "2 soles con 40 céntimos"},
       {0.0049, Kind::Price, "0.0049", "0.0049", "0 coma 0049 soles"},

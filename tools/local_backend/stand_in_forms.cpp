@@ -104,7 +104,7 @@ std::optional<Json> issueReply(const QString& message, const QString& establishm
   static const QRegularExpression command = EcmaPattern::compile(QString::fromUtf8(
       "^\\[CONFIRMAR_EMISION_PREVENTA(?: sale_prev_id=(\\d+))?\\] Confirmo la vista previa: emite ahora una (.+?) "
       "para el cliente (\"[^\"]*\"(?: \\([A-Za-z0-9\\-]+\\))?|.+?) por (\\d.*? con precio unitario S/ -?\\d+\\.\\d+)"
-      "(?: por un total de S/ (\\d+\\.\\d{2}))? pagado con (.+?)"
+      "(?: por un total de S/ (-?\\d+\\.\\d{2}))? pagado con (.+?)"
       "(?: enviar_correo_si al correo (\\S+)| correo: (\\S+))?(?: observacion: (.+))?$"));
   static qint64 nextSale = 230;
   const QRegularExpressionMatch match = command.match(message.trimmed());

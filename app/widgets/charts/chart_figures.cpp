@@ -3,6 +3,7 @@
 #include "core/chart_colors.h"
 #include "core/number_text.h"
 #include "core/text_match.h"
+#include "core/written_number.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,7 @@ QString formatMetric(double value, bool units) {
   if (units) return NumberText::fixed(value, 0) + QStringLiteral(" unid.");
   if (value >= 10000) return QStringLiteral("S/ ") + NumberText::fixed(value / 1000, 1) + QLatin1Char('k');
   const bool whole = std::isfinite(value) && value == std::floor(value);
-  return QStringLiteral("S/ ") + NumberText::fixed(value, whole ? 0 : 2);
+  return QStringLiteral("S/ ") + (whole ? NumberText::fixed(value, 0) : WrittenNumber::plain(value, WrittenNumber::Kind::Amount));
 }
 
 bool isUnitsTitle(const QString& title) {

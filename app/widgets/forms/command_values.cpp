@@ -31,7 +31,7 @@ QString neutralised(const QString& value) {
   // What the server could read as a piece of the command: an amount after "S/", the labels the
   // commands put before their own values, and the phrases that open their clauses.
   static const QRegularExpression clauseMarks = EcmaPattern::compile(
-      QStringLiteral("\\bs/\\.?\\s*\\d|\\b(op|correo|observaci[o\u00f3\u00d3]n)\\s*:|"
+      QStringLiteral("\\bs/\\.?\\s*-?\\d|\\b(op|correo|observaci[o\u00f3\u00d3]n)\\s*:|"
                      "\\b(en cuenta|con (yape|plin|transferencia|efectivo|tarjeta|dni|ruc|ce)|pagado con|yape \\d+|"
                      "registra (un|al)|(abre|cierra) mi|para el cliente|unidad de|precio unitario|al cr[e\u00e9\u00c9]dito|"
                      "vista previa)\\b"),

@@ -172,7 +172,7 @@ std::optional<QString> sunatRuleMessage(double total, const QString& docType, co
                           "en S/ 0.00 ni negativos).");
   }
   if (total > 500000) {
-    return QStringLiteral("Por seguridad contable, el monto (S/ ") + WrittenNumber::grouped(total, Kind::Amount) +
+    return QStringLiteral("Por seguridad contable, el monto (S/ ") + amountText(total) +
            QString::fromUtf8(") supera el límite máximo permitido por chat (S/ 500,000.00).");
   }
   if (docType == kQuotation) return std::nullopt;
