@@ -91,7 +91,7 @@ QString confirmCommand(const SalePreviewDocument& document, const DynamicEnviron
   if (document.items.isEmpty()) {
     // Nothing to show: the line the voucher form holds.
     const double price = TypedAmount::read(state.priceCtrl).value_or(document.total);
-    items = QString::number(state.quantity) + QStringLiteral(" unidad de ") + neutralised(state.productCtrl.trimmed()) +
+    items = WrittenNumber::plain(state.quantity, Kind::Quantity) + QStringLiteral(" unidad de ") + neutralised(state.productCtrl.trimmed()) +
             QStringLiteral(" con precio unitario S/ ") + WrittenNumber::plain(price, Kind::Price);
   } else {
     QStringList lines;

@@ -106,6 +106,12 @@ QString firstEmail(const Json& data, std::initializer_list<const char*> keys) {
   return email ? JsonValues::textForm(*email).trimmed() : QString();
 }
 
+// No pre-sale is held any more: neither its number nor the lines the form did not show.
+void leavePreSale(DynamicEnvironmentCardsState& state) {
+  state.salePrevId = std::nullopt;
+  state.keptLines.clear();
+}
+
 void applyPreview(DynamicEnvironmentCardsState& state, const Json& data) {
   const Json* prevId = JsonValues::firstPresent(data, {"sale_prev_id"});
   state.salePrevId = prevId ? JsonValues::truncatedInteger(*prevId) : std::nullopt;
@@ -131,8 +137,7 @@ void applyPreview(DynamicEnvironmentCardsState& state, const Json& data) {
 }
 
 void applyFound(DynamicEnvironmentCardsState& state, const Json& data) {
-  state.salePrevId = std::nullopt;
-  state.keptLines.clear();
+  leavePreSale(state);
   const QString document = trimmedText(data, "document");
   const NamedCustomer named{trimmedText(data, "name"), document};
   const QString email = firstEmail(data, {"email", "customer_email"});
@@ -152,7 +157,7 @@ void applyFound(DynamicEnvironmentCardsState& state, const Json& data) {
 }
 
 void applyNotFound(DynamicEnvironmentCardsState& state, const Json& data) {
-  state.salePrevId = std::nullopt;
+  leavePreSale(state);
   const QString query = trimmedText(data, "query");
   static const QRegularExpression foreignDocument = EcmaPattern::compile(QStringLiteral("^[A-Za-z0-9-]{4,12}$"));
   const bool newCustomer = query.isEmpty() || query.toLower() == QLatin1String("nuevo");
@@ -196,7 +201,7 @@ void applyCustomerData(DynamicEnvironmentCardsState& state, const Json& data) {
   } else if (statusText == QLatin1String("ok")) {
     applyFound(state, data);
   } else if (statusText == QLatin1String("builder")) {
-    state.salePrevId = std::nullopt;
+    leavePreSale(state);
     const Json* product = firstMapOf(data, "catalog_products");
     if (product && state.productCtrl.trimmed().isEmpty()) writeProductFrom(state, *product);
   } else if (statusText == QLatin1String("not_found")) {
@@ -217,7 +222,7 @@ void applyDocTypeFromWords(DynamicEnvironmentCardsState& state, const QString& t
 }
 
 void applyVoucherData(DynamicEnvironmentCardsState& state, const Json& data) {
-  state.salePrevId = std::nullopt;
+  leavePreSale(state);
   const NamedCustomer named{trimmedText(data, "customer_name"), trimmedText(data, "customer_doc")};
   const QString email = trimmedText(data, "customer_email");
   CustomerOnForm::take(state, named,
