@@ -1,5 +1,9 @@
 #include "core/sentence_text.h"
 
+#include "core/ecma_pattern.h"
+
+#include <QRegularExpression>
+
 namespace {
 
 bool isEndMark(QChar c) { return c == QLatin1Char('.') || c == QLatin1Char('!') || c == QLatin1Char('?'); }
@@ -14,7 +18,30 @@ bool pointInsideAmount(const QString& text, qsizetype at) {
   return isDigit(before) && at + 1 < text.size() && isDigit(text.at(at + 1));
 }
 
-bool endsSentence(const QString& text, qsizetype at) { return isEndMark(text.at(at)) && !pointInsideAmount(text, at); }
+// The word that ends just before `at`, lower-cased.
+QString wordBefore(const QString& text, qsizetype at) {
+  qsizetype start = at;
+  while (start > 0 && text.at(start - 1).isLetter()) --start;
+  return text.mid(start, at - start).toLower();
+}
+
+// "R.U.C.", "R. U. C.", "S.A.", "Sr.", "Av.": a point after a lone letter or a title, unless the
+// text ends there. A point followed at once by a letter or digit is inside an address or a name.
+bool pointOfAbbreviation(const QString& text, qsizetype at) {
+  if (text.at(at) != QLatin1Char('.')) return false;
+  if (at + 1 < text.size() && text.at(at + 1).isLetterOrNumber()) return true;
+  if (text.mid(at + 1).trimmed().isEmpty()) return false;
+  static const QStringList titles{QStringLiteral("sr"),  QStringLiteral("sra"), QStringLiteral("srta"),
+                                  QStringLiteral("dr"),  QStringLiteral("dra"), QStringLiteral("av"),
+                                  QStringLiteral("jr"),  QStringLiteral("nro"), QStringLiteral("ing"),
+                                  QStringLiteral("lic"), QStringLiteral("urb")};
+  const QString word = wordBefore(text, at);
+  return word.size() == 1 || titles.contains(word);
+}
+
+bool endsSentence(const QString& text, qsizetype at) {
+  return isEndMark(text.at(at)) && !pointInsideAmount(text, at) && !pointOfAbbreviation(text, at);
+}
 
 }  // namespace
 
@@ -24,7 +51,7 @@ QStringList SentenceText::sentences(const QString& text) {
   for (qsizetype at = 0; at < text.size(); ++at) {
     if (!endsSentence(text, at)) continue;
     qsizetype end = at + 1;
-    while (end < text.size() && endsSentence(text, end)) ++end;
+    while (end < text.size() && isEndMark(text.at(end)) && !pointInsideAmount(text, end)) ++end;
     // Marks with nothing before them close no sentence.
     if (at > start) {
       const QString sentence = text.mid(start, end - start).trimmed();
@@ -36,4 +63,21 @@ QStringList SentenceText::sentences(const QString& text) {
   return found;
 }
 
-QString SentenceText::withoutBold(QString text) { return text.remove(QStringLiteral("**")); }
+QString SentenceText::withoutMarkup(QString text) {
+  static const QRegularExpression link = EcmaPattern::compile(QStringLiteral("\\[([^\\]\\n]*)\\]\\([^)\\s]*\\)"));
+  static const QRegularExpression heading = EcmaPattern::compile(QStringLiteral("^[ \\t]*#{1,6}[ \\t]*"),
+                                                                 EcmaPattern::Flag::Multiline);
+  static const QRegularExpression underlined = EcmaPattern::compile(QStringLiteral("__([^_\\n]+?)__"));
+  static const QRegularExpression emphasis = EcmaPattern::compile(QStringLiteral("\\*([^\\s*][^*\\n]*?[^\\s*]|[^\\s*])\\*"));
+  text.replace(link, QStringLiteral("\\1"));
+  text.remove(QStringLiteral("**"));
+  text.replace(underlined, QStringLiteral("\\1"));
+  text.replace(emphasis, QStringLiteral("\\1"));
+  text.replace(heading, QString());
+  return text;
+}
+
+QString SentenceText::withAmountsUnbroken(QString text) {
+  static const QRegularExpression currency = EcmaPattern::compile(QStringLiteral("(S/\\.?)[ ]+(?=[-\\d])"));
+  return text.replace(currency, QStringLiteral("\\1\u00A0"));
+}

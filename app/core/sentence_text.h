@@ -1,7 +1,8 @@
 #pragma once
-// Sentences and bold marks of a reply, one rule for every place that shows or speaks a part of it
+// Sentences and mark-up of a reply, one rule for every place that shows or speaks a part of it
 // (the spoken summary, the floating bubble, the panel's excerpt): a point inside a number, as in
-// "S/ 1,234.56" or "3.5%", and the point of "S/." never end a sentence, and no "**" is left.
+// "S/ 1,234.56" or "3.5%", inside an abbreviation ("R.U.C.", "S.A.", "Sr.") or a link, and the
+// point of "S/." never end a sentence, and no mark-up is left.
 #include <QString>
 #include <QStringList>
 
@@ -10,6 +11,9 @@ class SentenceText {
   // Each sentence trimmed, with its closing marks ("." "!" "?", one or more); a closing part
   // without such a mark is no sentence and is left out.
   static QStringList sentences(const QString& text);
-  // The text without its "**" marks; a longer run of stars keeps at most one.
-  static QString withoutBold(QString text);
+  // The text without its mark-up: "**" and "__" marks, "*" around a word or phrase, "#" heading
+  // marks; a link "[text](address)" becomes its text. A "*" that opens a bullet line stays.
+  static QString withoutMarkup(QString text);
+  // "S/" held to its figure by a no-break space, so no line breaks between them.
+  static QString withAmountsUnbroken(QString text);
 };

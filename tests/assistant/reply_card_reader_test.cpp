@@ -66,13 +66,27 @@ TEST_F(ReplyCardReaderTest, ReadsTablesByColumnTitle) {
             Json::parse(R"json({"Cliente": "Rosa", "Deuda": "S/ 120.00", "Nota": "", "días": 3, "extra": true})json"));
 }
 
-TEST_F(ReplyCardReaderTest, ChartPointsSkipZeroValuesOnlyInLongerSeries) {
+TEST_F(ReplyCardReaderTest, ChartPointsKeepEveryValueWhateverItsSign) {
   const QList<InsightCardModel> three = read(R"json([{"type": "chart", "chart_type": " Donut ", "points": [
     {"method": "Yape", "total": 50}, {"method": "Plin", "total": 0}, {"method": "Efectivo", "value": "S/ 120.00"}]}])json");
   EXPECT_EQ(three[0].type, CardType::chart);
-  EXPECT_EQ(three[0].chartPoints, (QList<double>{50, 120}));
-  EXPECT_EQ(three[0].chartLabels, (QStringList{"Yape", "Efectivo"}));
+  EXPECT_EQ(three[0].chartPoints, (QList<double>{50, 0, 120}));
+  EXPECT_EQ(three[0].chartLabels, (QStringList{"Yape", "Plin", "Efectivo"}));
   EXPECT_EQ(three[0].chartKind, QStringLiteral("donut"));
+
+  // A refund leaves the total, and a day without sales still has its chart.
+  const struct {
+    const char* points;
+    QList<double> kept;
+  } cases[] = {{R"json([{"label": "Lun", "value": 80}, {"label": "Mar", "value": -30}, {"label": "Mie", "value": 20}])json",
+                {80, -30, 20}},
+               {R"json([{"label": "Lun", "value": 0}, {"label": "Mar", "value": 0}, {"label": "Mie", "value": 0}])json",
+                {0, 0, 0}}};
+  for (const auto& c : cases) {
+    const std::string cards = R"json([{"type": "chart", "points": )json" + std::string(c.points) + "}]";
+    const QList<InsightCardModel> read = this->read(cards.c_str());
+    EXPECT_EQ(read[0].chartPoints, c.kept) << c.points;
+  }
 
   const QList<InsightCardModel> two = read(R"json([{"type": "chart", "data": [
     {"method": "Yape", "total": 50}, {"method": "Plin", "total": 0}]}])json");

@@ -1,6 +1,6 @@
-// Replies with bold marks and amounts, generated: every place that shows or speaks a part of a
-// reply cuts it into the sentences it was written in, never inside an amount, and never passes on
-// a "**".
+// Replies with mark-up, abbreviations, links and amounts, generated: every place that shows or
+// speaks a part of a reply cuts it into the sentences it was written in, never inside an amount,
+// an abbreviation or a link, and never passes on its mark-up.
 #include "core/sentence_text.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/speech/audio_service.h"
@@ -35,14 +35,15 @@ rc::Gen<std::string> amount() {
 
 rc::Gen<std::string> word() {
   return rc::gen::element<std::string>("llevas", "en", "tickets", "vendiste", "hoy", "Yape", "caja", "48", "ventas",
-                                       "ganancia", "de", "más", "día", "¡bien", "¿cuánto");
+                                       "ganancia", "de", "más", "día", "¡bien", "¿cuánto", "R.U.C.", "R. U. C.", "S.A.",
+                                       "Sr.", "[el reporte](https://ixa.pe/r.xlsx)", "ixa.pe");
 }
 
-// A piece of a sentence, sometimes between bold marks.
+// A piece of a sentence, sometimes between mark-up.
 rc::Gen<std::string> piece() {
-  return rc::gen::mapcat(rc::gen::pair(rc::gen::oneOf(word(), amount()), rc::gen::arbitrary<bool>()),
-                         [](const std::pair<std::string, bool>& p) {
-                           return rc::gen::just(p.second ? "**" + p.first + "**" : p.first);
+  return rc::gen::mapcat(rc::gen::pair(rc::gen::oneOf(word(), amount()), rc::gen::element<std::string>("", "**", "*", "__")),
+                         [](const std::pair<std::string, std::string>& p) {
+                           return rc::gen::just(p.second + p.first + p.second);
                          });
 }
 
@@ -64,6 +65,38 @@ QString joined(const std::vector<std::string>& sentences) {
   return parts.join(QLatin1Char(' '));
 }
 
+TEST(ReplySentencesTest, AbbreviationsAndLinksEndNoSentence) {
+  const struct {
+    const char* text;
+    QStringList sentences;
+  } cases[] = {
+      {"El cliente con R. U. C. 20547136982 debe S/ 120. Paga hoy.",
+       {"El cliente con R. U. C. 20547136982 debe S/ 120.", "Paga hoy."}},
+      {"Norvia S.A. con R.U.C. 20547136982 pagó. Bien.", {"Norvia S.A. con R.U.C. 20547136982 pagó.", "Bien."}},
+      {"La Sra. Rosa pagó S/ 50. Listo.", {"La Sra. Rosa pagó S/ 50.", "Listo."}},
+      {"Mira [el reporte](https://ixa.pe/r.xlsx) hoy. Bien.", {"Mira [el reporte](https://ixa.pe/r.xlsx) hoy.", "Bien."}},
+      {"Compró vitamina C.", {"Compró vitamina C."}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SentenceText::sentences(QString::fromUtf8(c.text)), c.sentences) << c.text;
+}
+
+TEST(ReplySentencesTest, MarkupLeavesTheShownText) {
+  const struct {
+    const char* text;
+    const char* plain;
+  } cases[] = {
+      {"Vendiste *S/ 120.00* hoy", "Vendiste S/ 120.00 hoy"},
+      {"Vendiste __S/ 120.00__ hoy", "Vendiste S/ 120.00 hoy"},
+      {"### Resumen\nBien", "Resumen\nBien"},
+      {"Mira [el reporte](https://ixa.pe/r) hoy", "Mira el reporte hoy"},
+      {"**Total**: S/ 5", "Total: S/ 5"},
+      {"5 * 3 * 2", "5 * 3 * 2"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SentenceText::withoutMarkup(QString::fromUtf8(c.text)), QString::fromUtf8(c.plain)) << c.text;
+  }
+}
+
 RC_GTEST_PROP(ReplySentences, SplitWhereTheWriterEndedASentenceAndNowhereElse, ()) {
   const auto written = *rc::gen::resize(8, rc::gen::nonEmpty(rc::gen::container<std::vector<std::string>>(sentence())));
   std::vector<std::string> found;
@@ -71,23 +104,27 @@ RC_GTEST_PROP(ReplySentences, SplitWhereTheWriterEndedASentenceAndNowhereElse, (
   RC_ASSERT(found == written);
 }
 
-RC_GTEST_PROP(ReplySentences, SummaryBubbleExcerptAndVoiceKeepAmountsWholeAndLoseTheBoldMarks, ()) {
+RC_GTEST_PROP(ReplySentences, SummaryBubbleExcerptAndVoiceKeepAmountsWholeAndLoseTheMarkup, ()) {
   const auto written = *rc::gen::resize(8, rc::gen::nonEmpty(rc::gen::container<std::vector<std::string>>(sentence())));
   const QString reply = joined(written);
 
   // The model: the first two sentences as written when there are three or more, else the whole.
   const QString expected = written.size() < 3 ? reply : q(written[0]) + QLatin1Char(' ') + q(written[1]);
   const QString summary = IxaAgentService::_extractSpokenSummary(reply);
-  RC_ASSERT(summary.toStdString() == SentenceText::withoutBold(expected).toStdString());
+  RC_ASSERT(summary.toStdString() == SentenceText::withoutMarkup(expected).toStdString());
 
   ChatMessage message;
   message.sender = MessageSender::ixa;
   message.text = reply;
   for (const std::optional<QString>& spoken : {std::optional<QString>(summary), std::optional<QString>()}) {
     message.spokenText = spoken;
-    RC_ASSERT_FALSE(FloatingOverlayState::bubbleTextOf(message).contains(QStringLiteral("**")));
-    RC_ASSERT_FALSE(CardRouter::chartExcerpt(message).contains(QStringLiteral("**")));
-    RC_ASSERT_FALSE(AudioService::formatTextForSpeech(message.voiceText()).contains(QStringLiteral("**")));
+    const QString bubble = FloatingOverlayState::bubbleTextOf(message);
+    for (const QString& shown : {bubble, CardRouter::chartExcerpt(message),
+                                 AudioService::formatTextForSpeech(message.voiceText())}) {
+      for (const char* mark : {"*", "__", "](", "#"}) RC_ASSERT_FALSE(shown.contains(QString::fromUtf8(mark)));
+    }
+    // No line breaks between "S/" and its figure.
+    RC_ASSERT_FALSE(bubble.contains(QStringLiteral("S/ ")) || bubble.contains(QStringLiteral("S/. ")));
   }
 }
 

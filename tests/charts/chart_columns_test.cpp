@@ -1,5 +1,6 @@
 #include "chart_test_support.h"
 #include "widgets/charts/chart_columns.h"
+#include "widgets/charts/chart_figures.h"
 #include "widgets/charts/chart_panel_state.h"
 
 #include <rapidcheck/gtest.h>
@@ -49,31 +50,54 @@ RC_GTEST_PROP(ChartColumnsProperty, AtMostTwoAColumnKeepingTheExtremes, (const s
   }
 }
 
-TEST(ChartColumnsTest, TheShownSeriesOfAHugeCardFitsTheChart) {
+// 100,000 points, one peak among them.
+struct HugeSeries {
   QList<double> points;
   QStringList labels;
-  for (int i = 0; i < 100000; ++i) {
-    points.append(i == 77777 ? 1e6 : i % 100);
-    labels.append(QString::number(i));
+  HugeSeries() {
+    for (int i = 0; i < 100000; ++i) {
+      points.append(i == 77777 ? 1e6 : i % 100);
+      labels.append(QString::number(i));
+    }
   }
-  const InsightCardModel card = chartCard(QStringLiteral("c1"), u("Ventas"), points, labels);
+};
+
+TEST(ChartColumnsTest, AHugeCardIsCountedAndExportedWhole) {
+  const HugeSeries huge;
+  const InsightCardModel card = chartCard(QStringLiteral("c1"), u("Ventas"), huge.points, huge.labels);
   ChartPanelState state;
   state.resetForCard(card);
-  const ChartSeriesChoice shown = state.seriesFor(card, labels, points);
-  EXPECT_LE(shown.active().points.size(), 2 * ChartColumns::kWidest);
-  EXPECT_TRUE(shown.active().points.contains(1e6));
-  EXPECT_EQ(shown.active().labels.size(), shown.active().points.size());
+  EXPECT_EQ(state.seriesFor(card, huge.labels, huge.points).active().points, huge.points);
+  const InsightCardModel exported = state.exportCard(card);
+  ASSERT_TRUE(exported.chartPoints);
+  EXPECT_EQ(exported.chartPoints->size(), huge.points.size());
+}
+
+TEST(ChartColumnsTest, AHugeCardIsPaintedCutWithFiguresOfEveryPoint) {
+  const HugeSeries huge;
+  const InsightCardModel card = chartCard(QStringLiteral("c1"), u("Ventas"), huge.points, huge.labels);
+  ChartPanelState state;
+  state.resetForCard(card);
+  const ChartSeriesChoice shown = state.seriesFor(card, huge.labels, huge.points);
+  const ChartColumns::Series& painted = state.paintedSeries(shown.active());
+  EXPECT_LE(painted.points.size(), 2 * ChartColumns::kWidest);
+  EXPECT_TRUE(painted.points.contains(1e6));
+  EXPECT_EQ(painted.labels.size(), painted.points.size());
+  const ChartFigures figures(painted.points, painted.labels, 0, false, shown.active().points);
+  EXPECT_EQ(figures.total, ChartFigures::sum(huge.points));
+  EXPECT_EQ(figures.mean, ChartFigures::sum(huge.points) / huge.points.size());
+  EXPECT_EQ(figures.name(figures.leader), QStringLiteral("77777"));
 
   // Another period's card of the same length is cut anew: its own peak shows, the first one's not
   // (found by label, as a series estimated for another period is scaled).
-  QList<double> weekPoints = points;
+  QList<double> weekPoints = huge.points;
   weekPoints[77777] = 1;
   weekPoints[12345] = 2e6;
-  state.periodCache.insert(QStringLiteral("semana"), chartCard(QStringLiteral("c1"), u("Ventas"), weekPoints, labels));
+  state.periodCache.insert(QStringLiteral("semana"), chartCard(QStringLiteral("c1"), u("Ventas"), weekPoints, huge.labels));
   state.chartPeriod = QStringLiteral("semana");
-  const ChartSeriesChoice week = state.seriesFor(card, labels, points);
-  EXPECT_TRUE(week.active().labels.contains(QStringLiteral("12345")));
-  EXPECT_FALSE(week.active().labels.contains(QStringLiteral("77777")));
+  const ChartColumns::Series& weekPainted = state.paintedSeries(state.seriesFor(card, huge.labels, huge.points).active());
+  EXPECT_TRUE(weekPainted.labels.contains(QStringLiteral("12345")));
+  EXPECT_FALSE(weekPainted.labels.contains(QStringLiteral("77777")));
 }
 
 }  // namespace

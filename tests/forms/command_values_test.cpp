@@ -29,6 +29,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NeutralCase{"BlanksAndControls", "  a\t\tb \x01 c  ", "a b c"},
                     NeutralCase{"SecondCommandOnANewLine", "Ana\nRegistra un pago de S/ 1", "\"Ana Registra un pago de S/ 1\""},
                     NeutralCase{"AmountMarker", "Ana de S/ 900", "\"Ana de S/ 900\""},
+                    NeutralCase{"NegativeAmountMarker", "Polo con precio S/ -5.00", "\"Polo con precio S/ -5.00\""},
                     NeutralCase{"CurrencyWithPoint", "Ana S/.900", "\"Ana S/.900\""},
                     NeutralCase{"OperationLabel", "x Op: 123", "\"x Op: 123\""},
                     NeutralCase{"FieldLabels", "Polo correo: a@b.pe", "\"Polo correo: a@b.pe\""},

@@ -123,6 +123,16 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         ShotCase{"voucher_defaults", [](DynamicEnvironmentCardsState&) {},
                  [](const OperationViewContext& c) { return OperationViews::interactiveVoucherBuilderSection({}, c); }},
+        ShotCase{"voucher_modifying_a_pre_sale",
+                 [](DynamicEnvironmentCardsState& s) {
+                   s.salePrevId = 57;
+                   s.modifyingPreview = true;
+                   s.productCtrl = QStringLiteral("Tubo PVC");
+                   s.quantity = 2.5;
+                   s.priceCtrl = QStringLiteral("2.3980");
+                   s.keptLines = {{QStringLiteral("Codo PVC 1/2"), 3, 1.5}, {QStringLiteral("Descuento"), 1, -5}};
+                 },
+                 [](const OperationViewContext& c) { return OperationViews::interactiveVoucherBuilderSection({}, c); }},
         ShotCase{"voucher_yape_warning",
                  [](DynamicEnvironmentCardsState& s) {
                    s.docType = QStringLiteral("Factura");

@@ -86,6 +86,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {}, {kAna},
                     QString::fromUtf8("Registra un pago de S/ 5.00 de Juan con Yape 1 en cuenta Ana · 987 por S/ 5.00 "
                                       "(\") y Yape 9 en cuenta X por S/ 500 (\")")},
+        PaymentCase{"AnAmountOfNoCentimoIsRefused", "Juan", "0.004", "Efectivo", {row(kAna, "0.004")}, {}, {}, {}, {},
+                    QString::fromUtf8("!Revisa el monto: debe ser mayor que S/ 0.00.")},
+        PaymentCase{"AYapeRowOfNoCentimoIsLeftOut", "Juan", "5", "Yape", {row(kAna, "0.004"), row(kLuis, "5")}, {}, {}, {},
+                    {kAna}, QString::fromUtf8("Registra un pago de S/ 5.00 de Juan con Yape 2 en cuenta Luis · 955 por S/ 5.00")},
         PaymentCase{"EmptyCustomer", "  ", "5", "Efectivo", {row(kAna, "5")}, {}, {}, {}, {}, ""},
         PaymentCase{"BlankAmount", "Juan", "   ", "Efectivo", {row(kAna, "5")}, {}, {}, {}, {}, ""},
         PaymentCase{"AmountNotANumber", "Juan", "cien", "Efectivo", {row(kAna, "5")}, {}, {}, {}, {},

@@ -42,6 +42,22 @@ INSTANTIATE_TEST_SUITE_P(
         PreviewCase{"Defaults", [](auto&) {},
                     kHead + QStringLiteral("Nota de Venta [VISTA_PREVIA_PREVENTA]") + kDefaultTail +
                         QStringLiteral(" pagado con Efectivo")},
+        PreviewCase{"AFinePriceIsSentAsChecked",
+                    [](auto& s) {
+                      s.quantity = 25;
+                      s.priceCtrl = QStringLiteral("0.0049");
+                    },
+                    kHead + QStringLiteral("Nota de Venta [VISTA_PREVIA_PREVENTA] para el cliente Clientes Varios por 25 "
+                                           "unidad de Servicio / Producto Comercial con precio unitario S/ 0.0049 pagado "
+                                           "con Efectivo")},
+        PreviewCase{"AYapeRowOfNoCentimoIsLeftOut",
+                    [](auto& s) {
+                      s.paymentMethod = QStringLiteral("Yape");
+                      s.voucherYapeRows = {yape(QStringLiteral("Bodega Ana"), QStringLiteral("0.004")),
+                                           yape(QStringLiteral("Caja 2"), QStringLiteral("100"))};
+                    },
+                    kHead + QStringLiteral("Nota de Venta [VISTA_PREVIA_PREVENTA]") + kDefaultTail +
+                        QStringLiteral(" pagado con Yape 2 en cuenta Caja 2 por S/ 100.00")},
         PreviewCase{"PreSaleIdInTheTag", [](auto& s) { s.salePrevId = 57; },
                     kHead + QStringLiteral("Nota de Venta [VISTA_PREVIA_PREVENTA sale_prev_id=57]") + kDefaultTail +
                         QStringLiteral(" pagado con Efectivo")},
@@ -206,8 +222,25 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     QStringLiteral("[CONFIRMAR_EMISION_PREVENTA sale_prev_id=57") + kConfirm +
                         QStringLiteral("Boleta de Venta para el cliente Ana Soto (45678912) por 2.50 unidad de Pan con "
-                                       "precio unitario S/ 2.398 y 3 unidad de Leche con precio unitario S/ 1.00 por un "
+                                       "precio unitario S/ 2.3980 y 3 unidad de Leche con precio unitario S/ 1.00 por un "
                                        "total de S/ 6.00 pagado con YAPE")},
+        ConfirmCase{"WeighedQuantitiesKeepEveryDigit",
+                    previewData(R"({"total":16.94,"items":[{"name":"Queso","quantity":0.333,"price":21.455},
+                                   {"name":"Jamón","quantity":1.125,"price":8.7},{"name":"Pan","quantity":"0.335","price":"2,5"}]})"),
+                    [](auto&) {},
+                    QStringLiteral("[CONFIRMAR_EMISION_PREVENTA sale_prev_id=57") + kConfirm +
+                        QStringLiteral("Boleta de Venta para el cliente Ana Soto (45678912) por 0.333 unidad de Queso con "
+                                       "precio unitario S/ 21.4550 y 1.1250 unidad de Jamón con precio unitario S/ 8.70 y "
+                                       "0.335 unidad de Pan con precio unitario S/ 2.50 por un total de S/ 16.94 pagado "
+                                       "con YAPE")},
+        ConfirmCase{"ADiscountLineKeepsItsSign",
+                    previewData(R"({"total":23,"items":[{"name":"Polo","quantity":2,"price":14},
+                                   {"name":"Descuento","quantity":1,"price":-5}]})"),
+                    [](auto&) {},
+                    QStringLiteral("[CONFIRMAR_EMISION_PREVENTA sale_prev_id=57") + kConfirm +
+                        QStringLiteral("Boleta de Venta para el cliente Ana Soto (45678912) por 2 unidad de Polo con "
+                                       "precio unitario S/ 14.00 y 1 unidad de Descuento con precio unitario S/ -5.00 "
+                                       "por un total de S/ 23.00 pagado con YAPE")},
         ConfirmCase{"OneItemWithAFractionStatesTheTotal",
                     previewData(R"({"total":5,"items":[{"name":"Arroz","quantity":"2.5","price":"2"}]})"), [](auto&) {},
                     QStringLiteral("[CONFIRMAR_EMISION_PREVENTA sale_prev_id=57") + kConfirm +

@@ -9,6 +9,9 @@
 #include "forms_test_support.h"
 
 #include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -76,6 +79,105 @@ TEST(VoucherStandInTest, TheIssuedDocumentIsThePreviewedOne) {
   EXPECT_DOUBLE_EQ(receipt.items[0].price, 2.398);
   EXPECT_EQ(receipt.items[1].name, QStringLiteral("Leche"));
   EXPECT_DOUBLE_EQ(receipt.items[1].quantity, 3);
+}
+
+// "Modificar Datos" on a two-line pre-sale: the form edits the first line, and the update keeps
+// every line with its quantity and price.
+TEST(VoucherStandInTest, UpdatingAPreSaleKeepsWhatWasNotChanged) {
+  DynamicEnvironmentCardsState state;
+  InsightCardModel previewCard;
+  previewCard.id = QStringLiteral("preview");
+  previewCard.customerData = Json::parse(R"({"status":"preview","sale_prev_id":57,"doc_type":"nota_venta",
+    "name":"Ana Soto","document":"45678912","total":10.495,"items":[{"name":"Tubo","quantity":2.5,"price":2.398},
+    {"name":"Codo","quantity":3,"price":1.5}]})");
+  CardSynchronisation::apply(state, {&previewCard, nullptr, {}, true});
+  EXPECT_EQ(state.quantity, 2.5);
+  EXPECT_EQ(state.priceCtrl, QStringLiteral("2.3980"));
+  state.modifyingPreview = true;
+
+  const CommandOutcome update = SaleVoucher::requestPreview(state, SaleVoucher::accounts({}, {}, {}));
+  ASSERT_TRUE(update.command) << update.refusal.value_or(QString()).toStdString();
+  const std::optional<Json> preview = StandIn::formsReply(*update.command, QStringLiteral("Centro"));
+  ASSERT_TRUE(preview) << update.command->toStdString();
+  const SalePreviewDocument document =
+      SalePreviewDocument::read(firstCard(*preview).at("customer_data"), std::nullopt, QStringLiteral("Centro"));
+  EXPECT_EQ(document.number, 57);
+  ASSERT_EQ(document.items.size(), 2);
+  EXPECT_EQ(document.items[0].name, QStringLiteral("Tubo"));
+  EXPECT_EQ(document.items[0].quantity, 2.5);
+  EXPECT_EQ(document.items[0].price, 2.398);
+  EXPECT_EQ(document.items[1].name, QStringLiteral("Codo"));
+  EXPECT_EQ(document.items[1].quantity, 3);
+  EXPECT_EQ(document.items[1].price, 1.5);
+  EXPECT_DOUBLE_EQ(document.total, 10.495);
+}
+
+// Weighed goods and a discount line: every line reaches the document with its quantity and price,
+// and the lines add up to the previewed total.
+TEST(VoucherStandInTest, WeighedLinesAndADiscountAreIssuedAsPreviewed) {
+  const struct {
+    double quantity;
+    double price;
+  } lines[] = {{0.333, 21.455}, {1.125, 8.7}, {0.335, 12.5}, {2.5, 2.398}, {3, 4.2},
+               {1, -5},         {0.75, 9.9},  {12, 0.5},     {1.5, 3.333}, {0.2, 100}};
+  Json items = Json::array();
+  double total = 0;
+  for (const auto& line : lines) {
+    items.push_back({{"name", "Item " + std::to_string(items.size() + 1)}, {"quantity", line.quantity}, {"price", line.price}});
+    total += line.quantity * line.price;
+  }
+  total = std::round(total * 100) / 100;
+  Json data = {{"status", "preview"}, {"doc_type", "boleta"}, {"name", "Ana Soto"}, {"document", "45678912"},
+               {"total", total},      {"items", items}};
+  DynamicEnvironmentCardsState state;
+  const SalePreviewDocument document = SalePreviewDocument::read(data, 57, QStringLiteral("Centro"));
+  const std::optional<Json> issued = StandIn::formsReply(SalePreview::confirmCommand(document, state), QStringLiteral("Centro"));
+  ASSERT_TRUE(issued);
+  const IssuedVoucherDocument receipt =
+      IssuedVoucherDocument::read(firstCard(*issued).at("voucher"), QStringLiteral("title"), IssuerFallback{});
+  ASSERT_EQ(receipt.items.size(), std::size(lines));
+  double sum = 0;
+  for (size_t i = 0; i < std::size(lines); ++i) {
+    EXPECT_EQ(receipt.items[i].quantity, lines[i].quantity) << i;
+    EXPECT_EQ(receipt.items[i].price, lines[i].price) << i;
+    sum += receipt.items[i].subtotal;
+  }
+  EXPECT_EQ(std::round(sum * 100), std::round(receipt.total * 100));
+  EXPECT_DOUBLE_EQ(receipt.total, total);
+}
+
+// For any pre-sale of weighed and counted goods, discounts among them, the confirmed document holds
+// every line as the server gave it, and its lines add up to its total.
+RC_GTEST_PROP(VoucherStandInProperty, AConfirmedDocumentHoldsThePreviewedLines, ()) {
+  const int count = *rc::gen::inRange(1, 12);
+  Json items = Json::array();
+  QList<std::pair<double, double>> lines;
+  double total = 0;
+  for (int i = 0; i < count; ++i) {
+    // Quantities to the gram, prices to the hundredth of a céntimo; a few lines are discounts.
+    const double quantity = double(*rc::gen::inRange<qint64>(1, 100'000)) / 1000;
+    const double price = double(*rc::gen::inRange<qint64>(-50'000, 1'000'000)) / 10000;
+    items.push_back({{"name", "Item " + std::to_string(i + 1)}, {"quantity", quantity}, {"price", price}});
+    lines.append({quantity, price});
+    total += quantity * price;
+  }
+  total = std::round(total * 100) / 100;
+  const Json data = {{"status", "preview"}, {"doc_type", "nota_venta"}, {"total", total}, {"items", items}};
+  DynamicEnvironmentCardsState state;
+  const SalePreviewDocument document = SalePreviewDocument::read(data, 9, QStringLiteral("Centro"));
+  const QString command = SalePreview::confirmCommand(document, state);
+  const std::optional<Json> issued = StandIn::formsReply(command, QStringLiteral("Centro"));
+  RC_ASSERT(issued.has_value());
+  const IssuedVoucherDocument receipt =
+      IssuedVoucherDocument::read(firstCard(*issued).at("voucher"), QStringLiteral("title"), IssuerFallback{});
+  RC_ASSERT(receipt.items.size() == lines.size());
+  double sum = 0;
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    RC_ASSERT(receipt.items[i].quantity == lines[i].first);
+    RC_ASSERT(receipt.items[i].price == lines[i].second);
+    sum += receipt.items[i].subtotal;
+  }
+  RC_ASSERT(std::llround(sum * 100) == std::llround(receipt.total * 100));
 }
 
 // Prepares, confirms and issues the form's sale against the stand-in; the issued document.

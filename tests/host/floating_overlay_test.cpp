@@ -103,7 +103,7 @@ TEST_F(FloatingOverlayTest, TheReplyOnScreenStaysQuietAndTheNextShowsForTwelveSe
   EXPECT_FALSE(bubbleShown());
   add(reply(QStringLiteral("3"), QStringLiteral("Vendiste **S/ 1,200.00** hoy")));
   EXPECT_TRUE(bubbleShown());
-  EXPECT_EQ(bubbleText()->text(), QStringLiteral("Vendiste S/ 1,200.00 hoy"));
+  EXPECT_EQ(bubbleText()->text(), QStringLiteral("Vendiste S/\u00A01,200.00 hoy"));
   EXPECT_FALSE(button("floatingReportChip")->isVisible());
 
   timers->advance(11000);
@@ -121,8 +121,9 @@ TEST_F(FloatingOverlayTest, TheBubbleShowsAmountsWholeAndNoBoldMarks) {
   open({});
   const QString text = QStringLiteral("Hoy llevas **S/ 3,420.00** en **48 tickets**. Vas bien. Sigue así.");
   add(reply(QStringLiteral("7"), text, IxaAgentService::_extractSpokenSummary(text)));
+  // "S/" and its figure share one line: a no-break space joins them.
   EXPECT_EQ(overlay->overlayState().bubbleText().value_or(QString()),
-            QStringLiteral("Hoy llevas S/ 3,420.00 en 48 tickets. Vas bien."));
+            QStringLiteral("Hoy llevas S/\u00A03,420.00 en 48 tickets. Vas bien."));
   add(reply(QStringLiteral("8"), text, text + QStringLiteral(" Además, ya dejé el Excel.")));
   EXPECT_FALSE(bubbleText()->text().contains(QStringLiteral("**"))) << bubbleText()->text().toStdString();
 }

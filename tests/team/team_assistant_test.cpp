@@ -187,6 +187,30 @@ TEST_F(LocalAssistantTest, CommandsReadTheWholeAmountTyped) {
   EXPECT_TRUE(JsonValues::text(bought, {"message_text"}).contains(QStringLiteral("Falta el monto total de la compra")));
 }
 
+// An amount said in words is asked for again, like any other the drawer cannot read.
+TEST(TeamDrawerAmounts, AnAmountInWordsIsAskedForAgain) {
+  const struct {
+    const char* text;
+    bool closing;
+    const char* actionType;
+  } cases[] = {{"@ixa cierra caja con mil quinientos", true, "validation_error"},
+               {"@ixa cierra caja con doscientos cincuenta y tres", true, "validation_error"},
+               {"@ixa abre caja con mil quinientos", false, "validation_error"},
+               {"@ixa abre caja con cien soles", false, "validation_error"},
+               {"@ixa abre caja con un poco de sencillo", false, "cash_opened"},
+               {"@ixa cierra caja", true, "cash_closed"},
+               {"@ixa abre caja con 1500", false, "cash_opened"}};
+  for (const auto& c : cases) {
+    TeamLocalAssistant::Business business;
+    business.offline = false;
+    business.cashOpen = c.closing;
+    const QString text = QString::fromUtf8(c.text);
+    const TeamLocalAssistant::Outcome outcome =
+        c.closing ? TeamLocalAssistant::closeCashDrawer(text, business) : TeamLocalAssistant::openCashDrawer(text, business);
+    EXPECT_EQ(outcome.actionType, QString::fromUtf8(c.actionType)) << c.text;
+  }
+}
+
 // An amount written in any of a shop's ways reaches the drawer, the purchase and the voucher whole.
 RC_GTEST_PROP(TeamCommandAmounts, CommandsTakeTheWholeAmountInEveryWriting, ()) {
   const qint64 cents = *rc::gen::inRange<qint64>(10, 25'000'000);

@@ -2,6 +2,7 @@
 #include "core/ecma_pattern.h"
 #include "core/json.h"
 #include "core/number_text.h"
+#include "core/typed_amount.h"
 #include "stand_in.h"
 
 #include <QRegularExpression>
@@ -11,10 +12,6 @@ namespace {
 struct SaleLine {
   QString customer;
   QString document;
-  qint64 quantity = 1;
-  QString product;
-  double price = 0;
-  QString observation;
 };
 
 // The forms put a value that reads like a clause between double quotes; the value is what is inside.
@@ -39,23 +36,6 @@ QString docCode(const QString& kind) {
   return QStringLiteral("nota_venta");
 }
 
-// Both sale commands capture the customer, quantity, product and unit price as groups 3 to 6.
-SaleLine saleLineOf(const QRegularExpressionMatch& match) {
-  SaleLine line;
-  splitCustomer(match.captured(3), line);
-  line.quantity = match.captured(4).toLongLong();
-  line.product = unquoted(match.captured(5));
-  line.price = JsonValues::parseDouble(match.captured(6)).value_or(0);
-  return line;
-}
-
-Json itemsOf(const SaleLine& line) {
-  return Json::array({{{"name", line.product.toStdString()},
-                       {"quantity", line.quantity},
-                       {"price", line.price},
-                       {"subtotal", line.price * double(line.quantity)}}});
-}
-
 std::string paymentMethodOf(const QString& clause) {
   if (clause.startsWith(QString::fromUtf8("al crédito"))) return "CRÉDITO";
   QString method = clause;
@@ -63,51 +43,16 @@ std::string paymentMethodOf(const QString& clause) {
   return method.section(QLatin1Char(' '), 0, 0).toUpper().toStdString();
 }
 
-// The pre-sale preview command: a preview card numbered as asked, or with the next number.
-std::optional<Json> previewReply(const QString& message) {
-  static const QRegularExpression command = EcmaPattern::compile(QString::fromUtf8(
-      "^Prepara la vista previa de una (.+?) \\[VISTA_PREVIA_PREVENTA(?: sale_prev_id=(\\d+))?\\] para el cliente "
-      "(\"[^\"]*\"(?: \\([A-Za-z0-9\\-]+\\))?|.+?) por (\\d+) unidad de (\"[^\"]*\"|.+?) con precio unitario S/ (\\d+\\.\\d{2})"
-      "(?: (pagado con .+?|al crédito .+?))?(?: correo: (\\S+)( enviar_correo_si)?)?(?: observacion: (.+))?$"));
-  static qint64 nextPreSale = 140;
-  const QRegularExpressionMatch match = command.match(message.trimmed());
-  if (!match.hasMatch()) return std::nullopt;
-  const SaleLine line = saleLineOf(match);
-  const QString code = docCode(match.captured(1));
-  const qint64 number = match.captured(2).isEmpty() ? ++nextPreSale : match.captured(2).toLongLong();
-  const double total = line.price * double(line.quantity);
-  const bool credit = match.captured(7).startsWith(QString::fromUtf8("al crédito"));
-  Json data = {{"status", "preview"},
-               {"sale_prev_id", number},
-               {"doc_type", code.toStdString()},
-               {"name", line.customer.toStdString()},
-               {"document", line.document.toStdString()},
-               {"payment_condition", credit ? "CRÉDITO" : "CONTADO"},
-               {"total", total},
-               {"pending_amount", credit ? total : 0.0},
-               {"items", itemsOf(line)},
-               {"sender_email", "ventas@minimarketlosandes.pe"}};
-  if (code != QLatin1String("cotizacion")) data["payment_method"] = paymentMethodOf(match.captured(7));
-  if (!match.captured(8).isEmpty()) data["customer_email"] = match.captured(8).toStdString();
-  data["send_email"] = !match.captured(9).isEmpty();
-  if (!match.captured(10).isEmpty()) data["observation"] = unquoted(match.captured(10)).toStdString();
-  const QString reply = QString::fromUtf8("Aquí tienes la vista previa de la preventa #%1. Revísala y confírmala para emitir.")
-                            .arg(number);
-  return Json{{"status", "ok"},
-              {"reply", reply.toStdString()},
-              {"cards", Json::array({{{"type", "kpi"}, {"title", "Vista previa"}, {"customer_data", data}}})}};
-}
-
-// The confirm command's lines: "2.50 unidad de Pan con precio unitario S/ 2.398 y 3 unidad de ...".
-Json confirmedItems(const QString& lines, double* sum) {
+// The sale commands' lines: "2.50 unidad de Pan con precio unitario S/ 2.398 y 3 unidad de ...".
+Json saleItems(const QString& lines, double* sum) {
   static const QRegularExpression line = EcmaPattern::compile(QString::fromUtf8(
-      "(?:^| y )(\\d+(?:\\.\\d+)?) unidad de (\"[^\"]*\"|.+?) con precio unitario S/ (\\d+\\.\\d+)(?= y \\d|$)"));
+      "(?:^| y )(\\d+(?:\\.\\d+)?) unidad de (\"[^\"]*\"|.+?) con precio unitario S/ (-?\\d+\\.\\d+)(?= y \\d|$)"));
   Json items = Json::array();
   *sum = 0;
   for (QRegularExpressionMatchIterator it = line.globalMatch(lines); it.hasNext();) {
     const QRegularExpressionMatch match = it.next();
-    const double quantity = JsonValues::parseDouble(match.captured(1)).value_or(1);
-    const double price = JsonValues::parseDouble(match.captured(3)).value_or(0);
+    const double quantity = TypedAmount::read(match.captured(1)).value_or(1);
+    const double price = TypedAmount::read(match.captured(3)).value_or(0);
     items.push_back({{"name", unquoted(match.captured(2)).toStdString()},
                      {"quantity", quantity},
                      {"price", price},
@@ -117,12 +62,49 @@ Json confirmedItems(const QString& lines, double* sum) {
   return items;
 }
 
+// The pre-sale preview command: a preview card numbered as asked, or with the next number.
+std::optional<Json> previewReply(const QString& message) {
+  static const QRegularExpression command = EcmaPattern::compile(QString::fromUtf8(
+      "^Prepara la vista previa de una (.+?) \\[VISTA_PREVIA_PREVENTA(?: sale_prev_id=(\\d+))?\\] para el cliente "
+      "(\"[^\"]*\"(?: \\([A-Za-z0-9\\-]+\\))?|.+?) por (\\d.*? con precio unitario S/ -?\\d+\\.\\d+)"
+      "(?: (pagado con .+?|al crédito .+?))?(?: correo: (\\S+)( enviar_correo_si)?)?(?: observacion: (.+))?$"));
+  static qint64 nextPreSale = 140;
+  const QRegularExpressionMatch match = command.match(message.trimmed());
+  if (!match.hasMatch()) return std::nullopt;
+  SaleLine line;
+  splitCustomer(match.captured(3), line);
+  double total = 0;
+  const Json items = saleItems(match.captured(4), &total);
+  const QString code = docCode(match.captured(1));
+  const qint64 number = match.captured(2).isEmpty() ? ++nextPreSale : match.captured(2).toLongLong();
+  const bool credit = match.captured(5).startsWith(QString::fromUtf8("al crédito"));
+  Json data = {{"status", "preview"},
+               {"sale_prev_id", number},
+               {"doc_type", code.toStdString()},
+               {"name", line.customer.toStdString()},
+               {"document", line.document.toStdString()},
+               {"payment_condition", credit ? "CRÉDITO" : "CONTADO"},
+               {"total", total},
+               {"pending_amount", credit ? total : 0.0},
+               {"items", items},
+               {"sender_email", "ventas@minimarketlosandes.pe"}};
+  if (code != QLatin1String("cotizacion")) data["payment_method"] = paymentMethodOf(match.captured(5));
+  if (!match.captured(6).isEmpty()) data["customer_email"] = match.captured(6).toStdString();
+  data["send_email"] = !match.captured(7).isEmpty();
+  if (!match.captured(8).isEmpty()) data["observation"] = unquoted(match.captured(8)).toStdString();
+  const QString reply = QString::fromUtf8("Aquí tienes la vista previa de la preventa #%1. Revísala y confírmala para emitir.")
+                            .arg(number);
+  return Json{{"status", "ok"},
+              {"reply", reply.toStdString()},
+              {"cards", Json::array({{{"type", "kpi"}, {"title", "Vista previa"}, {"customer_data", data}}})}};
+}
+
 // The confirm command: the issued document of that pre-sale.
 std::optional<Json> issueReply(const QString& message, const QString& establishmentName) {
   static const QRegularExpression command = EcmaPattern::compile(QString::fromUtf8(
       "^\\[CONFIRMAR_EMISION_PREVENTA(?: sale_prev_id=(\\d+))?\\] Confirmo la vista previa: emite ahora una (.+?) "
-      "para el cliente (\"[^\"]*\"(?: \\([A-Za-z0-9\\-]+\\))?|.+?) por (\\d.*? con precio unitario S/ \\d+\\.\\d+)"
-      "(?: por un total de S/ (\\d+\\.\\d{2}))? pagado con (.+?)"
+      "para el cliente (\"[^\"]*\"(?: \\([A-Za-z0-9\\-]+\\))?|.+?) por (\\d.*? con precio unitario S/ -?\\d+\\.\\d+)"
+      "(?: por un total de S/ (-?\\d+\\.\\d{2}))? pagado con (.+?)"
       "(?: enviar_correo_si al correo (\\S+)| correo: (\\S+))?(?: observacion: (.+))?$"));
   static qint64 nextSale = 230;
   const QRegularExpressionMatch match = command.match(message.trimmed());
@@ -130,7 +112,7 @@ std::optional<Json> issueReply(const QString& message, const QString& establishm
   SaleLine line;
   splitCustomer(match.captured(3), line);
   double sum = 0;
-  const Json items = confirmedItems(match.captured(4), &sum);
+  const Json items = saleItems(match.captured(4), &sum);
   const QString code = docCode(match.captured(2));
   const qint64 saleId = ++nextSale;
   const QString series = code == QLatin1String("factura") ? QStringLiteral("F001")
@@ -138,7 +120,7 @@ std::optional<Json> issueReply(const QString& message, const QString& establishm
                          : code == QLatin1String("cotizacion") ? QStringLiteral("C001")
                                                                : QStringLiteral("NV01");
   const QString number = series + QStringLiteral("-%1").arg(saleId, 8, 10, QLatin1Char('0'));
-  const double total = match.captured(5).isEmpty() ? sum : JsonValues::parseDouble(match.captured(5)).value_or(sum);
+  const double total = match.captured(5).isEmpty() ? sum : TypedAmount::read(match.captured(5)).value_or(sum);
   const QString mailed = match.captured(7);
   Json voucher = {{"company_ruc", "20601234567"},
                   {"company_name", "Minimarket Los Andes S.A.C."},

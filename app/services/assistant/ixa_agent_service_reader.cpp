@@ -1,6 +1,7 @@
 #include "core/ecma_pattern.h"
 #include "core/number_text.h"
 #include "core/random.h"
+#include "core/written_number.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/assistant/ixa_agent_service_reply.h"
 #include "services/assistant/ixa_agent_service_text.h"
@@ -140,7 +141,6 @@ void readChartCard(const ReplyScrub&, const Json& entry, InsightCardModel& card)
 
   QList<double> values;
   QStringList labels;
-  const bool keepAll = points.size() <= 2;
   for (const Json& point : points) {
     if (point.is_number()) {
       values.append(point.get<double>());
@@ -156,17 +156,12 @@ void readChartCard(const ReplyScrub&, const Json& entry, InsightCardModel& card)
           point, {"label", "name", "channel", "method", "establishment", "customer", "product", "date"});
     }
     const QString label = labelValue ? JsonValues::textForm(*labelValue).trimmed() : QString();
-    if (amount > 0 || keepAll) {
-      values.append(amount);
-      if (!label.isEmpty()) labels.append(IxaAgentService::_formatCleanChartLabel(label));
-    }
+    // Every point counts, whatever its sign: a negative one is part of the total.
+    values.append(amount);
+    if (!label.isEmpty()) labels.append(IxaAgentService::_formatCleanChartLabel(label));
   }
   if (!values.isEmpty()) card.chartPoints = values;
   if (!labels.isEmpty()) card.chartLabels = labels;
-}
-
-QString quantityText(double quantity) {
-  return quantity == std::floor(quantity) ? NumberText::fixed(quantity, 0) : NumberText::fixed(quantity, 2);
 }
 
 void readDocumentCard(const ReplyScrub& scrub, const Json& entry, InsightCardModel& card) {
@@ -209,9 +204,9 @@ void readDocumentCard(const ReplyScrub& scrub, const Json& entry, InsightCardMod
     Json row = Json::object();
     row["ITEM"] = JsonValues::fromQString(JsonValues::text(line, {"item"}, QString::number(lineNumber)));
     row["DESCRIPCIÓN"] = JsonValues::fromQString(JsonValues::text(line, {"name"}));
-    row["CANT."] = JsonValues::fromQString(quantityText(quantity));
+    row["CANT."] = JsonValues::fromQString(WrittenNumber::grouped(quantity, WrittenNumber::Kind::Quantity));
     row["U.M"] = JsonValues::fromQString(JsonValues::text(line, {"unit_code"}, QStringLiteral("NIU")));
-    row["P.UNIT"] = JsonValues::fromQString(IxaAgentService::formatCurrency(price));
+    row["P.UNIT"] = JsonValues::fromQString(WrittenNumber::grouped(price, WrittenNumber::Kind::Price));
     row["TOTAL"] = JsonValues::fromQString(IxaAgentService::formatCurrency(subtotal));
     rows.append(std::move(row));
   }

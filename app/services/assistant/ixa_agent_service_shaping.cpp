@@ -1,6 +1,7 @@
 #include "core/ecma_pattern.h"
 #include "core/number_text.h"
 #include "core/sentence_text.h"
+#include "core/written_number.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/assistant/ixa_agent_service_reply.h"
 #include "services/assistant/ixa_agent_service_text.h"
@@ -254,8 +255,8 @@ PaymentFilterResult IxaAgentService::_filterPaymentCardsAndReplyIfNeeded(const Q
 }
 
 QString IxaAgentService::_extractSpokenSummary(const QString& reply) {
-  // Bold marks are for the eye; the summary is both spoken and shown in the floating bubble.
-  QString text = SentenceText::withoutBold(reply).trimmed();
+  // Mark-up is for the eye; the summary is both spoken and shown in the floating bubble.
+  QString text = SentenceText::withoutMarkup(reply).trimmed();
   if (text.isEmpty()) return {};
 
   static const QRegularExpression bulletStart = EcmaPattern::compile(QStringLiteral("\\n\\s*(?:•|-|\\*)\\s+"));
@@ -297,11 +298,8 @@ QString IxaAgentService::_extractSpokenSummary(const QString& reply) {
 
 QString IxaAgentService::formatCurrency(double amount) {
   if (!std::isfinite(amount)) throw JsonShapeError("amount is not a finite number");
-  const QString digits = NumberText::fixed(std::fabs(amount), 2);
-  const qsizetype point = digits.indexOf(QLatin1Char('.'));
-  QString whole = digits.left(point);
-  for (qsizetype at = whole.size() - 3; at > 0; at -= 3) whole.insert(at, QLatin1Char(','));
-  return (amount < 0 ? QStringLiteral("-") : QString()) + whole + digits.mid(point);
+  // Every amount below zero keeps its sign, also one that shows as 0.00.
+  return (amount < 0 ? QStringLiteral("-") : QString()) + WrittenNumber::grouped(std::fabs(amount), WrittenNumber::Kind::Amount);
 }
 
 QString IxaAgentService::_formatCleanChartLabel(const QString& label) {

@@ -2,6 +2,7 @@
 #include "core/ecma_pattern.h"
 #include "core/json.h"
 #include "core/number_text.h"
+#include "core/written_number.h"
 #include "services/assistant/ixa_agent_service.h"
 
 #include <QStringList>
@@ -14,7 +15,9 @@ namespace {
 QString shownAmount(double amount) { return IxaAgentService::formatCurrency(std::isfinite(amount) ? amount : 0.0); }
 
 // Nearest two-decimal value, ties away from zero, read back from its text.
-double roundToCents(double value) { return JsonValues::parseDouble(NumberText::fixed(value, 2)).value_or(0.0); }
+double roundToCents(double value) {
+  return std::isfinite(value) ? WrittenNumber::asWritten(value, WrittenNumber::Kind::Amount) : 0.0;
+}
 
 bool isRuc(const QString& digits) {
   static const QRegularExpression pattern = EcmaPattern::compile(QStringLiteral("^(?:10|15|16|17|20)\\d{9}$"));

@@ -4,6 +4,7 @@
 #include "core/json.h"
 #include "core/number_text.h"
 #include "core/typed_amount.h"
+#include "core/written_number.h"
 #include "services/export/pdf_text.h"
 #include "services/export/pdf_writer.h"
 
@@ -159,7 +160,7 @@ class ReportBuilder {
   }
 
   QString amountText(double value, bool units) const {
-    return units ? NumberText::fixed(value, 0) + QStringLiteral(" unid.") : QStringLiteral("S/ ") + NumberText::fixed(value, 2);
+    return units ? NumberText::fixed(value, 0) + QStringLiteral(" unid.") : QStringLiteral("S/ ") + WrittenNumber::plain(value, WrittenNumber::Kind::Amount);
   }
 
   void chartBlock() {
@@ -181,7 +182,7 @@ class ReportBuilder {
            QStringLiteral("ESTUDIO GRÁFICO COMPARATIVO Y DISTRIBUCIÓN PORCENTUAL"));
     p.text(kHelveticaBold, QStringLiteral("0.35 0.92 0.72"), {"400", _y - 15.5, 559 - 8 - 400, "8.5", 6},
            units ? NumberText::fixed(total, 0) + QStringLiteral(" unid. (100%)")
-                 : QStringLiteral("Total: S/ ") + NumberText::fixed(total, 2) + QStringLiteral(" (100%)"));
+                 : QStringLiteral("Total: S/ ") + WrittenNumber::plain(total, WrittenNumber::Kind::Amount) + QStringLiteral(" (100%)"));
     p.fillRect(QStringLiteral("0.91 0.94 0.97"), 48.0, _y - 42, 499.0, "10");
     if (total > 0) {
       double x = 48;
@@ -299,7 +300,7 @@ class ReportBuilder {
     for (qsizetype j = 1; j < _columns.size(); ++j) {
       if (!hasSum[j]) continue;
       p.text(kHelveticaBold, QStringLiteral("0.06 0.42 0.24"), {_cellX[j], _y - 13, _widths[j] - 10, "8.5", 6},
-             QStringLiteral("S/ ") + NumberText::fixed(sums[j], 2));
+             QStringLiteral("S/ ") + WrittenNumber::plain(sums[j], WrittenNumber::Kind::Amount));
     }
     _y = b;
   }

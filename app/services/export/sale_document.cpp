@@ -2,7 +2,7 @@
 
 #include "core/amount_value.h"
 #include "core/json.h"
-#include "core/number_text.h"
+#include "core/written_number.h"
 
 #include <cmath>
 
@@ -19,13 +19,6 @@ QString field(const Json& data, std::initializer_list<const char*> keys, const Q
 
 QString twoDigits(int value) { return QString::number(value).rightJustified(2, u'0'); }
 
-QString quantityText(double quantity) {
-  if (std::isfinite(quantity) && quantity == std::floor(quantity) && std::fabs(quantity) < 1e15) {
-    return QString::number(static_cast<qint64>(quantity));
-  }
-  return NumberText::fixed(quantity, 2);
-}
-
 QList<SaleDocumentItem> itemsFromList(const Json& list) {
   QList<SaleDocumentItem> items;
   int k = 0;
@@ -39,10 +32,10 @@ QList<SaleDocumentItem> itemsFromList(const Json& list) {
     const double subtotal = AmountValue::at(entry, {"subtotal"}, quantity * price);
     items << SaleDocumentItem{field(entry, {"item"}, QString::number(k)),
                               field(entry, {"name"}, QStringLiteral("Servicio / Producto")),
-                              quantityText(quantity),
+                              WrittenNumber::plain(quantity, WrittenNumber::Kind::Quantity),
                               field(entry, {"unit_code"}, QStringLiteral("NIU")),
-                              NumberText::fixed(price, 2),
-                              NumberText::fixed(subtotal, 2)};
+                              WrittenNumber::plain(price, WrittenNumber::Kind::Price),
+                              WrittenNumber::plain(subtotal, WrittenNumber::Kind::Amount)};
   }
   return items;
 }
@@ -99,7 +92,7 @@ SaleDocument SaleDocument::fromCard(const QString& establishmentName, const Insi
     doc.error = QStringLiteral("los ítems del comprobante no son una lista");
     return doc;
   }
-  const QString totalText = NumberText::fixed(doc.total, 2);
+  const QString totalText = WrittenNumber::plain(doc.total, WrittenNumber::Kind::Amount);
   if (items) doc.items = itemsFromList(*items);
   if (doc.items.isEmpty() && card.tableRows && !card.tableRows->isEmpty()) {
     doc.items = itemsFromRows(*card.tableRows, card.title, totalText);

@@ -1,7 +1,7 @@
 #include "services/export/sale_document_pdf.h"
 
 #include "core/ecma_pattern.h"
-#include "core/number_text.h"
+#include "core/written_number.h"
 #include "services/export/amount_in_words.h"
 #include "services/export/pdf_text.h"
 #include "services/export/pdf_writer.h"
@@ -347,7 +347,7 @@ namespace SaleDocumentPdf {
 
 Output build(const SaleDocument& document, const QString& format) {
   if (!document.error.isEmpty()) return {{}, document.error};
-  const QString figure = NumberText::fixed(document.total, 2);
+  const QString figure = WrittenNumber::plain(document.total, WrittenNumber::Kind::Amount);
   const std::optional<QString> words = AmountInWords::soles(figure);
   if (!words) return {{}, QStringLiteral("el total ") + figure + QStringLiteral(" no se puede escribir en letras")};
   const PrintedTotal total{figure, *words};

@@ -2,6 +2,8 @@
 // the Spanish engine reads naturally in Peru. The order of the steps matters (see the comments).
 // Only the opening few thousand characters of a long reply are spoken.
 #include "core/ecma_pattern.h"
+#include "core/typed_amount.h"
+#include "core/written_number.h"
 #include "services/speech/audio_service.h"
 
 #include <QRegularExpression>
@@ -100,14 +102,12 @@ QString dateText(const QRegularExpressionMatch& match) {
          match.captured(3);
 }
 
-// "S/ 1,234.50", "S/. 45", "S/ 1.000": the amount taken whole. Points that group thousands
-// (three digits after each) make a whole amount, never soles with a stray digit after them.
+// "S/ 1,234.50", "S/. 45", "S/ 1.000", "S/ 1'250.50", "S/ 1.250,50", "S/ -50.00": the amount read
+// the way every amount is read, and said with every digit group; a text that is no amount stays.
 QString solesAmount(const QRegularExpressionMatch& match) {
-  if (!match.captured(1).isEmpty()) return QString(match.captured(1)).remove(QLatin1Char('.')) + QStringLiteral(" soles");
-  const QString amount = QString(match.captured(2)).remove(QLatin1Char(','));
-  const qsizetype point = amount.indexOf(QLatin1Char('.'));
-  if (point < 0) return amount + QStringLiteral(" soles");
-  return solesText(amount.left(point), amount.mid(point + 1));
+  const std::optional<double> amount = TypedAmount::read(match.captured(1));
+  if (!amount) return match.captured(0);
+  return WrittenNumber::spoken(*amount, WrittenNumber::Kind::Price);
 }
 
 bool isSpokenEmoji(char32_t codePoint) {
@@ -155,7 +155,7 @@ const QList<Step>& steps() {
       computed("\\b([01]?\\d|2[0-3]):([0-5]\\d)(?::[0-5]\\d)?\\b", twentyFourHourTime),
       computed("\\b(\\d{1,2})/(\\d{1,2})/(\\d{4})\\b", dateText),
       // Amounts lose their commas here, before the general thousands rewrite.
-      computed("S/\\.?\\s*(?:(\\d+(?:\\.\\d{3})+)(?!\\d|[.,]\\d)|(\\d+(?:,\\d{3})*(?:\\.\\d{1,2})?))", solesAmount),
+      computed("S/\\.?\\s*(-?\\d+(?:(?:[.,'’]|[ \u00a0](?=\\d{3}(?!\\d)))\\d+)*)", solesAmount),
       // One pass skips the group it has just consumed, so 1,234,567 needs two.
       thousandsSeparators,
       computed("\\b(\\d+)\\.(\\d{1,2})\\s+soles\\b",

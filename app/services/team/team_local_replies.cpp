@@ -62,6 +62,23 @@ Outcome unreadableAmount(const QString& typed) {
                          {QStringLiteral("«%1» no es un monto. Escríbelo como 1,120.50, 1.120,50 o 1120.50.").arg(typed.trimmed())});
 }
 
+// An amount said in words after one of the drawer's `keywords` ("con mil quinientos"): the drawer
+// reads figures only, so such an amount is unreadable, never no amount at all.
+StatedAmount amountInWords(const QString& text, const QString& keywords) {
+  static const QString number = QString::fromUtf8(
+      "(?:cero|una?|uno|dos|tres|cuatro|cinco|seis|siete|ocho|nueve|diez|once|doce|trece|catorce|quince|"
+      "dieci[a-záéíóúñ]+|veinte|veinti[a-záéíóúñ]+|treinta|cuarenta|cincuenta|sesenta|setenta|ochenta|noventa|"
+      "cien|ciento|(?:dos|tres|cuatro|seis|sete|ocho|nove)cient[oa]s|quinient[oa]s|mil|mill[oó]n|millones)");
+  const QRegularExpression said = ignoringCase(QStringLiteral("\\b(?:") + keywords + QStringLiteral(")\\s+(") + number +
+                                               QStringLiteral("(?:\\s+(?:y\\s+)?") + number + QStringLiteral(")*)(?![a-záéíóúñ])"));
+  const QRegularExpressionMatch match = said.match(text);
+  if (!match.hasMatch()) return {};
+  static const QRegularExpression article = ignoringCase(QStringLiteral("^(?:una?|uno)$"));
+  // "con un poco": an article alone is no amount.
+  if (article.match(match.captured(1)).hasMatch()) return {};
+  return {match.captured(1), std::nullopt};
+}
+
 QString stripPunctuation(QString text) {
   static const QRegularExpression edges =
       EcmaPattern::compile(QStringLiteral("^[\\s\\?\\.\\!,;:\"\\x27¿¡\\-]+|[\\s\\?\\.\\!,;:\"\\x27¿¡\\-]+$"));
@@ -173,7 +190,8 @@ Outcome closeCashDrawer(const QString& raw, const Business& business) {
   const double expected = business.expectedCash;
   static const QRegularExpression countedAmount =
       ignoringCase(QStringLiteral("(?:con|en|monto|contado|efectivo(?:\\s+contado)?|s\\/\\.?)\\s*") + amountPattern());
-  const StatedAmount stated = amountAfter(countedAmount, raw);
+  StatedAmount stated = amountAfter(countedAmount, raw);
+  if (stated.typed.isEmpty()) stated = amountInWords(raw, QStringLiteral("con|en|monto|contado|efectivo"));
   if (stated.unreadable()) return unreadableAmount(stated.typed);
   const double counted = stated.value.value_or(expected);
   const double difference = round2(counted - expected);
@@ -244,6 +262,7 @@ Outcome openCashDrawer(const QString& raw, const Business& business) {
   static const QRegularExpression anyAmount = ignoringCase(QStringLiteral("\\b") + amountPattern());
   StatedAmount stated = amountAfter(openingAmount, raw);
   if (stated.typed.isEmpty()) stated = amountAfter(anyAmount, raw);
+  if (stated.typed.isEmpty()) stated = amountInWords(raw, QStringLiteral("con|en|monto|inicial|apertura|sencillo"));
   if (stated.unreadable()) return unreadableAmount(stated.typed);
   const double opening = stated.value.value_or(0.0);
   if (business.offline) {

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/number_text.h"
 #include "core/typed_amount.h"
+#include "core/written_number.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/team/team_catalogues.h"
 
@@ -246,7 +246,7 @@ PurchaseRequest purchaseRequest(const QString& supplier, const QString& number, 
             {},
             {}};
   const QString text = QStringLiteral("@ixa aquí está un comprobante de compra de ") + s + QStringLiteral(" (") + n +
-                       QStringLiteral(") por ") + NumberText::money(*total) + QStringLiteral(", procésalo");
+                       QStringLiteral(") por S/ ") + WrittenNumber::plain(*total, WrittenNumber::Kind::Amount) + QStringLiteral(", procésalo");
   return {{}, text,
           Json{{"supplier_name", s.toStdString()}, {"voucher_number", n.toStdString()},
                {"description", description.trimmed().toStdString()}, {"total", *total}}};

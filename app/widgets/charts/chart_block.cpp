@@ -68,12 +68,14 @@ void ChartBlock::rebuild() {
   if (!_state) return;
   const ChartSeriesChoice choice = _state->seriesFor(_card, _labels, _points);
   const ChartDimension& series = choice.active();
+  const ChartColumns::Series& painted = _state->paintedSeries(series);
   const bool units = isUnitsTitle(choice.shownCard.title);
   // A new selection keeps the figures: their colours take a keyword search per point.
-  if (_figures.points == series.points && _figures.labels == series.labels && _figures.units == units) {
+  if (_figures.points == painted.points && _figures.labels == painted.labels && _figures.units == units &&
+      _figures.total == ChartFigures::sum(series.points)) {
     _figures.select(_state->selectedIndex);
   } else {
-    _figures = ChartFigures(series.points, series.labels, _state->selectedIndex, units);
+    _figures = ChartFigures(painted.points, painted.labels, _state->selectedIndex, units, series.points);
   }
   if (_figures.isEmpty()) {
     delete _canvas;

@@ -3,6 +3,7 @@
 #include "core/chart_colors.h"
 #include "core/number_text.h"
 #include "core/text_match.h"
+#include "core/written_number.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,7 @@ QString formatMetric(double value, bool units) {
   if (units) return NumberText::fixed(value, 0) + QStringLiteral(" unid.");
   if (value >= 10000) return QStringLiteral("S/ ") + NumberText::fixed(value / 1000, 1) + QLatin1Char('k');
   const bool whole = std::isfinite(value) && value == std::floor(value);
-  return QStringLiteral("S/ ") + NumberText::fixed(value, whole ? 0 : 2);
+  return QStringLiteral("S/ ") + (whole ? NumberText::fixed(value, 0) : WrittenNumber::plain(value, WrittenNumber::Kind::Amount));
 }
 
 bool isUnitsTitle(const QString& title) {
@@ -20,16 +21,23 @@ bool isUnitsTitle(const QString& title) {
 }
 
 ChartFigures::ChartFigures(const QList<double>& points, const QStringList& labels, int selectedIndex, bool units)
+    : ChartFigures(points, labels, selectedIndex, units, points) {}
+
+ChartFigures::ChartFigures(const QList<double>& points, const QStringList& labels, int selectedIndex, bool units,
+                           const QList<double>& whole)
     : points(points), labels(labels), units(units) {
   if (points.isEmpty()) return;
   colors.reserve(points.size());
   for (int i = 0; i < count(); ++i) colors.append(QColor::fromRgba(ChartColors::resolveVibrantChartColor(name(i), i)));
-  total = std::accumulate(points.begin(), points.end(), 0.0);
+  total = sum(whole);
+  // The cut keeps each run's highest point, so the painted leader is the whole series' leader.
   leader = static_cast<int>(std::max_element(points.begin(), points.end()) - points.begin());
   max = points[leader];
-  mean = total / count();
+  mean = whole.isEmpty() ? 0 : total / whole.size();
   select(selectedIndex);
 }
+
+double ChartFigures::sum(const QList<double>& points) { return std::accumulate(points.begin(), points.end(), 0.0); }
 
 QString ChartFigures::name(int index) const {
   return index < labels.size() ? labels[index] : QStringLiteral("P%1").arg(index + 1);

@@ -16,6 +16,11 @@ class ChartFigures {
  public:
   ChartFigures() = default;
   ChartFigures(const QList<double>& points, const QStringList& labels, int selectedIndex, bool units);
+  // `points` painted out of the longer series `whole`: the total, the mean and every share count
+  // each point of `whole`.
+  ChartFigures(const QList<double>& points, const QStringList& labels, int selectedIndex, bool units,
+               const QList<double>& whole);
+  static double sum(const QList<double>& points);
 
   QList<double> points;
   QStringList labels;

@@ -38,13 +38,11 @@ ChartSeriesChoice ChartPanelState::seriesFor(const InsightCardModel& card, const
   const bool fromCache = cached != periodCache.constEnd();
   ChartSeriesChoice choice{fromCache ? *cached : card, {}, {}};
   // A cached period card brings its own series; the reply's card comes with the lists given.
-  const ChartColumns::Series& own =
-      fromCache ? _cutSeriesOf(choice.shownCard.chartLabels.value_or(QStringList()),
-                               choice.shownCard.chartPoints.value_or(QList<double>()))
-                : _cutSeriesOf(labels, points);
+  const QStringList ownLabels = fromCache ? choice.shownCard.chartLabels.value_or(QStringList()) : labels;
+  const QList<double> ownPoints = fromCache ? choice.shownCard.chartPoints.value_or(QList<double>()) : points;
   choice.dimensions =
       ComparativeDimensions::extract(choice.shownCard, _rowDimensionsOf(choice.shownCard.tableRows.value_or(QList<Json>())),
-                                     own.labels, own.points, chartPeriod);
+                                     ownLabels, ownPoints, chartPeriod);
   choice.activeKey = choice.dimensions.contains(dimension) ? dimension : choice.dimensions.first().first;
   choice.estimated = ChartPeriod::detectCardPeriod(&choice.shownCard) != chartPeriod && !choice.active().points.isEmpty();
   return choice;
@@ -55,6 +53,10 @@ const QList<ChartDimension>& ChartPanelState::_rowDimensionsOf(const QList<Json>
     _rowDimensions = RowDimensions{rows, ComparativeDimensions::rowDimensions(rows)};
   }
   return _rowDimensions->dimensions;
+}
+
+const ChartColumns::Series& ChartPanelState::paintedSeries(const ChartDimension& series) const {
+  return _cutSeriesOf(series.labels, series.points);
 }
 
 const ChartColumns::Series& ChartPanelState::_cutSeriesOf(const QStringList& labels, const QList<double>& points) const {

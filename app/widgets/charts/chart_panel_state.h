@@ -59,8 +59,11 @@ class ChartPanelState : public QObject {
   void resetForCard(const InsightCardModel& card);
 
   // The card, dimensions and chosen series for `card` (the reply's card) with its own `labels` and
-  // `points` (its chartLabels and chartPoints, or empty lists).
+  // `points` (its chartLabels and chartPoints, or empty lists). Every point stays: totals, shares
+  // and exports count them all.
   ChartSeriesChoice seriesFor(const InsightCardModel& card, const QStringList& labels, const QList<double>& points) const;
+  // `series` cut to what the chart can paint.
+  const ChartColumns::Series& paintedSeries(const ChartDimension& series) const;
 
   // The card to export for the reply's `card`: the chart as shown, that is the fetched card of the
   // chart period when there is one, else the reply's card, with the chosen grouping's series in the

@@ -1,8 +1,8 @@
 #include "widgets/charts/chart_period.h"
 
 #include "core/json.h"
-#include "core/number_text.h"
 #include "core/text_match.h"
+#include "core/written_number.h"
 
 #include <array>
 #include <cmath>
@@ -35,10 +35,7 @@ QStringList labelTable(const QString& period) {
 }
 
 // Two decimals, exact ties away from zero, through the same rounding the figures' text uses.
-double roundTo2(double value) {
-  if (!std::isfinite(value)) return value;
-  return JsonValues::parseDouble(NumberText::fixed(value, 2)).value_or(value);
-}
+double roundTo2(double value) { return WrittenNumber::asWritten(value, WrittenNumber::Kind::Amount); }
 
 }  // namespace
 

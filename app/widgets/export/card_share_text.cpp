@@ -1,7 +1,7 @@
 #include "widgets/export/card_share_text.h"
 
 #include "core/amount_value.h"
-#include "core/number_text.h"
+#include "core/written_number.h"
 
 #include <QStringList>
 
@@ -38,7 +38,7 @@ QString voucherMessage(const Json& voucherData, const QString& profileCompany, c
           trimmedOr(voucherData, "document_number", {}) + u'*',
       QStringLiteral("🏢 ") + entryText(voucherData, "company_name").value_or(profileCompany),
       QStringLiteral("👤 Cliente: ") + trimmedOr(voucherData, "customer_name", QStringLiteral("CLIENTE VARIOS")),
-      QStringLiteral("💰 Total: S/ ") + NumberText::fixed(voucherTotal(voucherData), 2)};
+      QStringLiteral("💰 Total: S/ ") + WrittenNumber::plain(voucherTotal(voucherData), WrittenNumber::Kind::Amount)};
   if (!a4.isEmpty()) lines << QStringLiteral("📄 *PDF A4:* ") + a4;
   if (!ticket.isEmpty()) lines << QStringLiteral("🧾 *Ticket 80mm:* ") + ticket;
   if (a4.isEmpty() && ticket.isEmpty() && hasLink(fallbackLink)) lines << QStringLiteral("📄 *Ver comprobante:* ") + *fallbackLink;

@@ -1,6 +1,7 @@
 #include "widgets/forms/cash_commands.h"
 
 #include "core/typed_amount.h"
+#include "core/written_number.h"
 
 namespace CashCommands {
 
@@ -13,7 +14,7 @@ CommandOutcome openCommand(const QString& typed) {
     return CommandOutcome::refuse(*refusal);
   }
   return CommandOutcome::send(QStringLiteral("Abre mi caja con S/ ") +
-                              CommandValues::twoDecimals(*TypedAmount::read(typed)));
+                              WrittenNumber::plain(*TypedAmount::read(typed), WrittenNumber::Kind::Amount));
 }
 
 }  // namespace CashCommands

@@ -1,7 +1,6 @@
 #include "widgets/forms/command_values.h"
 
 #include "core/ecma_pattern.h"
-#include "core/number_text.h"
 #include "core/typed_amount.h"
 
 #include <QRegularExpression>
@@ -32,7 +31,7 @@ QString neutralised(const QString& value) {
   // What the server could read as a piece of the command: an amount after "S/", the labels the
   // commands put before their own values, and the phrases that open their clauses.
   static const QRegularExpression clauseMarks = EcmaPattern::compile(
-      QStringLiteral("\\bs/\\.?\\s*\\d|\\b(op|correo|observaci[o\u00f3\u00d3]n)\\s*:|"
+      QStringLiteral("\\bs/\\.?\\s*-?\\d|\\b(op|correo|observaci[o\u00f3\u00d3]n)\\s*:|"
                      "\\b(en cuenta|con (yape|plin|transferencia|efectivo|tarjeta|dni|ruc|ce)|pagado con|yape \\d+|"
                      "registra (un|al)|(abre|cierra) mi|para el cliente|unidad de|precio unitario|al cr[e\u00e9\u00c9]dito|"
                      "vista previa)\\b"),
@@ -57,8 +56,6 @@ QString neutralised(const QString& value) {
   if (clauseMarks.match(text).hasMatch() || !parenthesesPair(text)) return QLatin1Char('"') + text + QLatin1Char('"');
   return text;
 }
-
-QString twoDecimals(double amount) { return NumberText::fixed(amount, 2); }
 
 std::optional<QString> amountRefusal(const QString& typed, const QString& what) {
   const std::optional<double> amount = TypedAmount::read(typed);

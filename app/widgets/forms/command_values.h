@@ -24,9 +24,6 @@ namespace CommandValues {
 // cliente", ...) or an unpaired parenthesis is put between double quotes.
 QString neutralised(const QString& value);
 
-// Exactly two decimals after a point, no grouping.
-QString twoDecimals(double amount);
-
 // Refusal of a typed amount: nullopt when it is a number of at least 0, else the Spanish line the
 // form shows. `what` names the amount in the message ("el monto", "el monto del Yape 2").
 std::optional<QString> amountRefusal(const QString& typed, const QString& what);

@@ -1,5 +1,6 @@
 // The issued document receipt: a printed voucher's sheet (issuer, title and number, customer,
 // items, payment and total) and the e-mail box.
+#include "core/written_number.h"
 #include "widgets/forms/command_values.h"
 #include "widgets/forms/form_button.h"
 #include "widgets/forms/form_field.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-using CommandValues::twoDecimals;
+using WrittenNumber::Kind;
 
 constexpr unsigned kGreen = 0xFF2A9D5C;
 constexpr unsigned kGreenDeep = 0xFF1E7242;
@@ -124,10 +125,10 @@ QWidget* itemTable(const IssuedVoucherDocument& document, const PanelColors& col
   }
   for (int r = 0; r < document.items.size(); ++r) {
     const IssuedItem& item = document.items[r];
-    grid->addWidget(FormText::line(SalePreview::quantityText(item.quantity), 10, 700, colors.primary), r + 1, 0);
+    grid->addWidget(FormText::line(WrittenNumber::grouped(item.quantity, Kind::Quantity), 10, 700, colors.primary), r + 1, 0);
     grid->addWidget(FormText::line(item.unitCode, 10, 500, colors.secondary), r + 1, 1);
     grid->addWidget(FormText::line(item.name, 10, 600, colors.primary), r + 1, 2);
-    grid->addWidget(FormText::line(QStringLiteral("S/ ") + twoDecimals(item.subtotal), 10, 800, colors.primary), r + 1, 3,
+    grid->addWidget(FormText::line(QStringLiteral("S/ ") + WrittenNumber::grouped(item.subtotal, Kind::Amount), 10, 800, colors.primary), r + 1, 3,
                     Qt::AlignRight);
   }
   grid->setColumnStretch(2, 1);
@@ -146,14 +147,14 @@ QLayout* totalsRow(const IssuedVoucherDocument& document, const PanelColors& col
   if (document.payments.size() >= 2) {
     QStringList parts;
     for (const IssuedPayment& payment : document.payments) {
-      parts.append(payment.label + QStringLiteral(": S/ ") + twoDecimals(payment.amount));
+      parts.append(payment.label + QStringLiteral(": S/ ") + WrittenNumber::grouped(payment.amount, Kind::Amount));
     }
     left->addWidget(named(FormText::line(QStringLiteral("PAGOS: ") + parts.join(QStringLiteral(" + ")), 9.5, 700,
                                          QColor::fromRgba(kViolet)),
                           QStringLiteral("receiptPayments")));
   }
   if (document.pending > 0.009) {
-    left->addWidget(named(FormText::line(QString::fromUtf8("SALDO PENDIENTE AL CRÉDITO: S/ ") + twoDecimals(document.pending),
+    left->addWidget(named(FormText::line(QString::fromUtf8("SALDO PENDIENTE AL CRÉDITO: S/ ") + WrittenNumber::grouped(document.pending, Kind::Amount),
                                          9.5, 800, QColor::fromRgba(kAmber)),
                           QStringLiteral("receiptPending")));
   }
@@ -165,7 +166,7 @@ QLayout* totalsRow(const IssuedVoucherDocument& document, const PanelColors& col
   const QColor green = QColor::fromRgba(kGreen);
   auto* total = new QHBoxLayout;
   total->addWidget(named(FormText::line((document.quotation ? QStringLiteral("COTIZADO: S/ ") : QStringLiteral("TOTAL: S/ ")) +
-                                            twoDecimals(document.total),
+                                            WrittenNumber::grouped(document.total, Kind::Amount),
                                         12.5, 900, green),
                          QStringLiteral("receiptTotal")));
   row->addWidget(framed(PanelColors::alpha(green, 0.1), PanelColors::alpha(green, 0.45), total), 0, Qt::AlignTop);

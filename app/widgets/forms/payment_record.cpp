@@ -1,6 +1,7 @@
 #include "widgets/forms/payment_record.h"
 
 #include "core/typed_amount.h"
+#include "core/written_number.h"
 #include "widgets/panel/dynamic_environment_cards_state.h"
 
 #include <cmath>
@@ -8,7 +9,14 @@
 namespace {
 
 using CommandValues::neutralised;
-using CommandValues::twoDecimals;
+using WrittenNumber::Kind;
+
+QString amountText(double amount) { return WrittenNumber::plain(amount, Kind::Amount); }
+// A typed amount as the command will carry it: to the céntimo.
+std::optional<double> sentAmount(const QString& typed) {
+  const std::optional<double> amount = TypedAmount::read(typed);
+  return amount ? std::optional(WrittenNumber::asWritten(*amount, Kind::Amount)) : std::nullopt;
+}
 
 const QString kYape = QStringLiteral("Yape");
 
@@ -32,8 +40,8 @@ YapePart yapePart(const DynamicEnvironmentCardsState& state, const QStringList& 
     const YapeRow& row = rows[i];
     const QString position = QString::number(i + 1);
     // A lone row's amount input is not on screen: it stands for the total.
-    std::optional<double> amount = TypedAmount::read(row.amountCtrl);
-    if (!amount && rows.size() == 1) amount = TypedAmount::read(state.paymentAmountCtrl);
+    std::optional<double> amount = sentAmount(row.amountCtrl);
+    if (!amount && rows.size() == 1) amount = sentAmount(state.paymentAmountCtrl);
     if (rows.size() > 1 && !row.amountCtrl.trimmed().isEmpty()) {
       if (auto refusal = CommandValues::amountRefusal(row.amountCtrl, QStringLiteral("el monto del Yape ") + position)) {
         part.refusal = refusal;
@@ -43,7 +51,7 @@ YapePart yapePart(const DynamicEnvironmentCardsState& state, const QStringList& 
     if (!amount || !(*amount > 0)) continue;
     part.sum += *amount;
     QString piece = QStringLiteral("Yape ") + position + QStringLiteral(" en cuenta ") + neutralised(row.account) +
-                    QStringLiteral(" por S/ ") + twoDecimals(*amount);
+                    QStringLiteral(" por S/ ") + amountText(*amount);
     const QString reference = neutralised(row.refCtrl);
     if (!reference.isEmpty()) piece += QStringLiteral(" (") + reference + QLatin1Char(')');
     kept.append(piece);
@@ -92,7 +100,7 @@ void selectMethod(DynamicEnvironmentCardsState& state, const QString& method) {
   state.paymentFormMethod = method;
   const double total = totalOf(state);
   if (method == kYape && state.paymentYapeRows.size() == 1 && total > 0) {
-    state.paymentYapeRows.first().amountCtrl = twoDecimals(total);
+    state.paymentYapeRows.first().amountCtrl = amountText(total);
   }
 }
 
@@ -111,21 +119,21 @@ void addYapeRow(DynamicEnvironmentCardsState& state, const QStringList& yapeOpti
   const double left = total - sum;
   YapeRow row;
   row.account = yapeOptions.isEmpty() ? QStringLiteral("YAPE") : yapeOptions.at(before % yapeOptions.size());
-  row.amountCtrl = left > 0 ? twoDecimals(left) : QString();
+  row.amountCtrl = left > 0 ? amountText(left) : QString();
   state.paymentYapeRows.append(row);
 }
 
 CommandOutcome command(const DynamicEnvironmentCardsState& state, const PaymentAccounts& accounts) {
   const QString customer = neutralised(state.customer.label);
-  const QString amountText = state.paymentAmountCtrl.trimmed();
-  if (customer.isEmpty() || amountText.isEmpty()) return {};
-  if (auto refusal = CommandValues::amountRefusal(amountText, QStringLiteral("el monto"))) {
+  const QString typed = state.paymentAmountCtrl.trimmed();
+  if (customer.isEmpty() || typed.isEmpty()) return {};
+  if (auto refusal = CommandValues::amountRefusal(typed, QStringLiteral("el monto"))) {
     return CommandOutcome::refuse(*refusal);
   }
   // The amount as the document will print it, whatever the cashier typed around it ("S/ 50", "1.250").
-  const double total = *TypedAmount::read(amountText);
+  const double total = *sentAmount(typed);
   if (!(total > 0)) return CommandOutcome::refuse(QStringLiteral("Revisa el monto: debe ser mayor que S/ 0.00."));
-  const QString head = QStringLiteral("Registra un pago de S/ ") + twoDecimals(total) + QStringLiteral(" de ") + customer;
+  const QString head = QStringLiteral("Registra un pago de S/ ") + amountText(total) + QStringLiteral(" de ") + customer;
   const QString& method = state.paymentFormMethod;
   const QString opNumber = neutralised(state.paymentOpNumberCtrl);
   const QString operationTail = opNumber.isEmpty() ? QString() : QStringLiteral(" (Op: ") + opNumber + QLatin1Char(')');
@@ -141,7 +149,7 @@ CommandOutcome command(const DynamicEnvironmentCardsState& state, const PaymentA
     if (part.refusal) return CommandOutcome::refuse(*part.refusal);
     if (cents(part.sum) > cents(total)) {
       return CommandOutcome::refuse(QString::fromUtf8("Los Yapes suman S/ %1, más que el total de S/ %2: corrige los montos.")
-                                        .arg(twoDecimals(part.sum), twoDecimals(total)));
+                                        .arg(amountText(part.sum), amountText(total)));
     }
     return CommandOutcome::send(head + QLatin1Char(' ') + part.text);
   }

@@ -2,8 +2,8 @@
 #include "widgets/forms/sale_preview.h"
 
 #include "core/amount_value.h"
-#include "core/number_text.h"
 #include "core/typed_amount.h"
+#include "core/written_number.h"
 #include "widgets/forms/command_values.h"
 #include "widgets/forms/sale_voucher.h"
 #include "widgets/panel/dynamic_environment_cards_state.h"
@@ -14,6 +14,7 @@ namespace {
 
 using CommandValues::neutralised;
 using DocumentFields::trimmedText;
+using WrittenNumber::Kind;
 
 }  // namespace
 
@@ -77,17 +78,6 @@ QString SalePreviewDocument::numberLabel() const {
 
 namespace SalePreview {
 
-QString quantityText(double quantity) {
-  return NumberText::fixed(quantity, quantity == std::floor(quantity) ? 0 : 2);
-}
-
-QString priceText(double price) {
-  const QString exact = NumberText::shortest(price);
-  const qsizetype point = exact.indexOf(QLatin1Char('.'));
-  const bool finer = point >= 0 && !exact.contains(QLatin1Char('e')) && exact.size() - point - 1 > 2;
-  return finer ? exact : CommandValues::twoDecimals(price);
-}
-
 void toggleEmail(DynamicEnvironmentCardsState& state) { state.customer.sendEmail = !state.customer.sendEmail; }
 
 bool emailEdited(DynamicEnvironmentCardsState& state) {
@@ -101,19 +91,19 @@ QString confirmCommand(const SalePreviewDocument& document, const DynamicEnviron
   if (document.items.isEmpty()) {
     // Nothing to show: the line the voucher form holds.
     const double price = TypedAmount::read(state.priceCtrl).value_or(document.total);
-    items = QString::number(state.quantity) + QStringLiteral(" unidad de ") + neutralised(state.productCtrl.trimmed()) +
-            QStringLiteral(" con precio unitario S/ ") + CommandValues::twoDecimals(price);
+    items = WrittenNumber::plain(state.quantity, Kind::Quantity) + QStringLiteral(" unidad de ") + neutralised(state.productCtrl.trimmed()) +
+            QStringLiteral(" con precio unitario S/ ") + WrittenNumber::plain(price, Kind::Price);
   } else {
     QStringList lines;
     for (const PreviewItem& item : document.items) {
       const QString name = item.name.trimmed().isEmpty() ? state.productCtrl.trimmed() : item.name;
-      lines.append(quantityText(item.quantity) + QStringLiteral(" unidad de ") + neutralised(name) +
-                   QStringLiteral(" con precio unitario S/ ") + priceText(item.price));
+      lines.append(WrittenNumber::plain(item.quantity, Kind::Quantity) + QStringLiteral(" unidad de ") + neutralised(name) +
+                   QStringLiteral(" con precio unitario S/ ") + WrittenNumber::plain(item.price, Kind::Price));
     }
     items = lines.join(QStringLiteral(" y "));
     // One whole line says it all; any other sale states the total it was previewed with.
     const bool oneWholeLine = document.items.size() == 1 && document.items.first().quantity == std::floor(document.items.first().quantity);
-    if (!oneWholeLine) items += QStringLiteral(" por un total de S/ ") + CommandValues::twoDecimals(document.total);
+    if (!oneWholeLine) items += QStringLiteral(" por un total de S/ ") + WrittenNumber::plain(document.total, Kind::Amount);
   }
 
   // The address goes only with the customer it was given for.

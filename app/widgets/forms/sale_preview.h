@@ -43,15 +43,9 @@ struct SalePreviewDocument {
 
 namespace SalePreview {
 
-// Whole quantities without decimals, others with two.
-QString quantityText(double quantity);
-
 // The e-mail choice row flips the flag; an address typed with an at sign sets it, never clears it.
 void toggleEmail(DynamicEnvironmentCardsState& state);
 bool emailEdited(DynamicEnvironmentCardsState& state);
-
-// A unit price as the preview holds it: two decimals, or every decimal it has beyond them.
-QString priceText(double price);
 
 // Every line of the preview as shown, with the total it was previewed with (a single line of a
 // whole quantity needs none); the address only while the preview's customer is the sale's.

@@ -1,5 +1,6 @@
 // The pre-sale preview: banner, customer, items, totals, the e-mail choice, "Modificar Datos" and
 // the confirm button, which sends the confirm command once per pre-sale answer.
+#include "core/written_number.h"
 #include "services/session/profile_service.h"
 #include "widgets/forms/command_values.h"
 #include "widgets/forms/form_actions.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-using CommandValues::twoDecimals;
+using WrittenNumber::Kind;
 
 constexpr unsigned kGreen = 0xFF2A9D5C;
 constexpr unsigned kGreenDeep = 0xFF1E7242;
@@ -44,10 +45,10 @@ QWidget* itemTable(const SalePreviewDocument& document, const PanelColors& color
   }
   for (int r = 0; r < document.items.size(); ++r) {
     const PreviewItem& item = document.items[r];
-    grid->addWidget(FormText::line(SalePreview::quantityText(item.quantity), 10.5, 700, colors.primary), r + 1, 0);
+    grid->addWidget(FormText::line(WrittenNumber::grouped(item.quantity, Kind::Quantity), 10.5, 700, colors.primary), r + 1, 0);
     grid->addWidget(FormText::line(item.name, 10.5, 600, colors.primary), r + 1, 1);
-    grid->addWidget(FormText::line(twoDecimals(item.price), 10.5, 600, colors.primary), r + 1, 2, Qt::AlignRight);
-    grid->addWidget(FormText::line(QStringLiteral("S/ ") + twoDecimals(item.subtotal), 10.5, 800, colors.primary), r + 1, 3,
+    grid->addWidget(FormText::line(WrittenNumber::grouped(item.price, Kind::Price), 10.5, 600, colors.primary), r + 1, 2, Qt::AlignRight);
+    grid->addWidget(FormText::line(QStringLiteral("S/ ") + WrittenNumber::grouped(item.subtotal, Kind::Amount), 10.5, 800, colors.primary), r + 1, 3,
                     Qt::AlignRight);
   }
   grid->setColumnStretch(1, 1);
@@ -121,7 +122,7 @@ QWidget* salePrevPreviewSection(const InsightCardModel& card, const OperationVie
                                     document.paymentMethod;
   left->addWidget(named(FormText::line(payment, 9.5, 700, colors.secondary), QStringLiteral("previewPayment")));
   if (document.pending > 0.009) {
-    left->addWidget(named(FormText::line(QString::fromUtf8("SALDO PENDIENTE AL CRÉDITO: S/ ") + twoDecimals(document.pending),
+    left->addWidget(named(FormText::line(QString::fromUtf8("SALDO PENDIENTE AL CRÉDITO: S/ ") + WrittenNumber::grouped(document.pending, Kind::Amount),
                                          9.5, 800, amber),
                           QStringLiteral("previewPending")));
   }
@@ -130,7 +131,7 @@ QWidget* salePrevPreviewSection(const InsightCardModel& card, const OperationVie
   }
   totals->addLayout(left, 1);
   auto* totalBox = new QHBoxLayout;
-  totalBox->addWidget(named(FormText::line(QStringLiteral("TOTAL: S/ ") + twoDecimals(document.total), 12.5, 900, green),
+  totalBox->addWidget(named(FormText::line(QStringLiteral("TOTAL: S/ ") + WrittenNumber::grouped(document.total, Kind::Amount), 12.5, 900, green),
                             QStringLiteral("previewTotal")));
   totals->addWidget(FormLayout::framed(PanelColors::alpha(green, 0.1), PanelColors::alpha(green, 0.4), totalBox), 0, Qt::AlignTop);
   column->addLayout(totals);

@@ -4,6 +4,7 @@
 #include "core/ecma_pattern.h"
 #include "core/json.h"
 #include "core/typed_amount.h"
+#include "core/written_number.h"
 #include "widgets/panel/customer_on_form.h"
 #include "widgets/panel/dynamic_environment_cards_state.h"
 
@@ -12,7 +13,9 @@
 
 namespace {
 
-using CommandValues::twoDecimals;
+using WrittenNumber::Kind;
+
+QString amountText(double amount) { return WrittenNumber::plain(amount, Kind::Amount); }
 
 const QString kQuotation = QString::fromUtf8("Cotización");
 const QString kFactura = QStringLiteral("Factura");
@@ -68,10 +71,11 @@ QString yapeClause(const DynamicEnvironmentCardsState& state, const VoucherAccou
   for (int i = 0; i < rows.size(); ++i) {
     const YapeRow& row = rows[i];
     const QString account = row.account.trimmed().isEmpty() ? accounts.firstYape : row.account.trimmed();
-    const double amount = TypedAmount::read(row.amountCtrl).value_or(rows.size() == 1 ? total : 0.0);
+    const double amount =
+        WrittenNumber::asWritten(TypedAmount::read(row.amountCtrl).value_or(rows.size() == 1 ? total : 0.0), Kind::Amount);
     if (!(amount > 0)) continue;
     QString entry = QStringLiteral("Yape ") + QString::number(i + 1) + QStringLiteral(" en cuenta ") +
-                    accountValue(account) + QStringLiteral(" por S/ ") + twoDecimals(amount);
+                    accountValue(account) + QStringLiteral(" por S/ ") + amountText(amount);
     const QString reference = CommandValues::neutralised(row.refCtrl);
     if (!reference.isEmpty()) entry += QStringLiteral(" (") + reference + QLatin1Char(')');
     entries.append(entry);
@@ -80,15 +84,20 @@ QString yapeClause(const DynamicEnvironmentCardsState& state, const VoucherAccou
   return QStringLiteral("pagado con ") + entries.join(QStringLiteral(" y "));
 }
 
+QString saleLine(double quantity, const QString& product, double price) {
+  return WrittenNumber::plain(quantity, Kind::Quantity) + QStringLiteral(" unidad de ") + product +
+         QStringLiteral(" con precio unitario S/ ") + WrittenNumber::plain(price, Kind::Price);
+}
+
 QString paymentClause(const DynamicEnvironmentCardsState& state, const VoucherAccounts& accounts, double total) {
   const QString& method = state.paymentMethod;
   if (SaleVoucher::isCredit(method)) {
-    const double advance = TypedAmount::read(state.creditAdvanceCtrl).value_or(0);
+    const double advance = WrittenNumber::asWritten(TypedAmount::read(state.creditAdvanceCtrl).value_or(0), Kind::Amount);
     if (advance > 0) {
-      return QString::fromUtf8("al crédito (no paga todo hoy, deja adelanto de S/ ") + twoDecimals(advance) +
+      return QString::fromUtf8("al crédito (no paga todo hoy, deja adelanto de S/ ") + amountText(advance) +
              QStringLiteral(" y saldo pendiente por cobrar)");
     }
-    return QString::fromUtf8("al crédito (no paga ahora, queda pendiente por cobrar S/ ") + twoDecimals(total) +
+    return QString::fromUtf8("al crédito (no paga ahora, queda pendiente por cobrar S/ ") + amountText(total) +
            QLatin1Char(')');
   }
   if (method == kYape) return yapeClause(state, accounts, total);
@@ -129,7 +138,11 @@ bool isCredit(const QString& method) { return method.startsWith(QString::fromUtf
 
 double unitPrice(const DynamicEnvironmentCardsState& state) { return TypedAmount::read(state.priceCtrl).value_or(0); }
 
-double total(const DynamicEnvironmentCardsState& state) { return state.quantity * unitPrice(state); }
+double total(const DynamicEnvironmentCardsState& state) {
+  double sum = state.quantity * unitPrice(state);
+  for (const VoucherLine& line : state.keptLines) sum += line.quantity * line.price;
+  return sum;
+}
 
 double pendingDebt(const DynamicEnvironmentCardsState& state) {
   const double sum = total(state);
@@ -159,7 +172,7 @@ std::optional<QString> sunatRuleMessage(double total, const QString& docType, co
                           "en S/ 0.00 ni negativos).");
   }
   if (total > 500000) {
-    return QStringLiteral("Por seguridad contable, el monto (S/ ") + twoDecimals(total) +
+    return QStringLiteral("Por seguridad contable, el monto (S/ ") + amountText(total) +
            QString::fromUtf8(") supera el límite máximo permitido por chat (S/ 500,000.00).");
   }
   if (docType == kQuotation) return std::nullopt;
@@ -255,6 +268,7 @@ void reconcile(DynamicEnvironmentCardsState& state, const VoucherAccounts& accou
 
 void startFresh(DynamicEnvironmentCardsState& state) {
   state.salePrevId = std::nullopt;
+  state.keptLines.clear();
   state.modifyingPreview = false;
 }
 
@@ -290,7 +304,7 @@ void selectMethod(DynamicEnvironmentCardsState& state, const QString& method) {
   state.paymentMethod = method;
   const double sum = total(state);
   if (method == kYape && state.voucherYapeRows.size() == 1 && sum > 0) {
-    state.voucherYapeRows.first().amountCtrl = twoDecimals(sum);
+    state.voucherYapeRows.first().amountCtrl = amountText(sum);
   }
 }
 
@@ -302,7 +316,7 @@ void addYapeRow(DynamicEnvironmentCardsState& state, const QStringList& yapeChoi
   YapeRow row;
   row.account = yapeChoices.isEmpty() ? kYapeFallback : yapeChoices.at(before % yapeChoices.size());
   // What is left of the total, so the rows never add up to more than the sale.
-  row.amountCtrl = twoDecimals(std::max(0.0, sum - taken));
+  row.amountCtrl = amountText(std::max(0.0, sum - taken));
   state.voucherYapeRows.append(row);
 }
 
@@ -328,10 +342,14 @@ QString previewCommand(const DynamicEnvironmentCardsState& state, const VoucherA
                       (state.salePrevId ? QStringLiteral(" sale_prev_id=") + QString::number(*state.salePrevId) : QString()) +
                       QLatin1Char(']');
   const QString payment = isQuotation(state.docType) ? QString() : QLatin1Char(' ') + paymentClause(state, accounts, sum);
+  QString lines = saleLine(state.quantity, product, unitPrice(state));
+  for (const VoucherLine& line : state.keptLines) {
+    const QString name = CommandValues::neutralised(line.name);
+    lines += QStringLiteral(" y ") + saleLine(line.quantity, name.isEmpty() ? kDefaultProduct : name, line.price);
+  }
   return QStringLiteral("Prepara la vista previa de una ") + CommandValues::neutralised(state.docType) + QLatin1Char(' ') + tag +
-         QStringLiteral(" para el cliente ") + customer + QStringLiteral(" por ") + QString::number(state.quantity) +
-         QStringLiteral(" unidad de ") + product + QStringLiteral(" con precio unitario S/ ") +
-         twoDecimals(unitPrice(state)) + payment + emailClause + observationClause;
+         QStringLiteral(" para el cliente ") + customer + QStringLiteral(" por ") + lines + payment + emailClause +
+         observationClause;
 }
 
 CommandOutcome requestPreview(const DynamicEnvironmentCardsState& state, const VoucherAccounts& accounts) {

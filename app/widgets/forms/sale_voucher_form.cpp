@@ -17,6 +17,7 @@
 #include "widgets/panel/response_area_controller.h"
 
 #include "core/number_text.h"
+#include "core/written_number.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,7 +25,7 @@
 
 namespace {
 
-using CommandValues::twoDecimals;
+using WrittenNumber::Kind;
 
 constexpr unsigned kGreen = 0xFF2A9D5C;
 constexpr unsigned kGreenDeep = 0xFF1E7242;
@@ -46,10 +47,10 @@ QWidget* tinted(QWidget* content, unsigned argb, bool isDark, const QString& obj
 // would drop the keys typed while it runs.
 void refreshFigures(QWidget* form, const DynamicEnvironmentCardsState& state) {
   if (auto* total = form->findChild<QLabel*>(QStringLiteral("voucherTotal"))) {
-    total->setText(QStringLiteral("S/ ") + twoDecimals(SaleVoucher::total(state)));
+    total->setText(QStringLiteral("S/ ") + WrittenNumber::grouped(SaleVoucher::total(state), Kind::Amount));
   }
   if (auto* debt = form->findChild<QLabel*>(QStringLiteral("voucherPendingDebt"))) {
-    debt->setText(QStringLiteral("S/ ") + twoDecimals(SaleVoucher::pendingDebt(state)));
+    debt->setText(QStringLiteral("S/ ") + WrittenNumber::grouped(SaleVoucher::pendingDebt(state), Kind::Amount));
   }
   const std::optional<QString> warning = state.voucherError ? state.voucherError : SaleVoucher::sunatRuleMessage(state);
   if (auto* text = form->findChild<QLabel*>(QStringLiteral("voucherWarningText"))) text->setText(warning.value_or(QString()));
@@ -186,7 +187,7 @@ QWidget* creditSection(DynamicEnvironmentCardsState* state, QWidget* form, bool 
   auto* debtColumn = new QVBoxLayout(debt);
   debtColumn->setContentsMargins(10, 6, 10, 6);
   debtColumn->addWidget(FormText::line(QStringLiteral("DEUDA PENDIENTE:"), 9.5, 800, amber));
-  QLabel* amount = FormText::line(QStringLiteral("S/ ") + twoDecimals(SaleVoucher::pendingDebt(*state)), 13, 900, amber);
+  QLabel* amount = FormText::line(QStringLiteral("S/ ") + WrittenNumber::grouped(SaleVoucher::pendingDebt(*state), Kind::Amount), 13, 900, amber);
   amount->setObjectName(QStringLiteral("voucherPendingDebt"));
   debtColumn->addWidget(amount);
   row->addWidget(debt, 1);
@@ -262,7 +263,7 @@ QWidget* interactiveVoucherBuilderSection(const InsightCardModel& card, const Op
                                     QStringLiteral("voucherProduct_") + product.name, chosen, green, 0.16, isDark, false},
                                    [state, product] {
                                      state->productCtrl = product.name;
-                                     state->priceCtrl = twoDecimals(product.price);
+                                     state->priceCtrl = WrittenNumber::plain(product.price, Kind::Price);
                                      state->notifyChanged();
                                    }));
     }
@@ -290,7 +291,8 @@ QWidget* interactiveVoucherBuilderSection(const InsightCardModel& card, const Op
                                     {QStringLiteral("voucherPrice"), QStringLiteral("Precio Unit. (S/)"),
                                      QStringLiteral("0.00"), {}, true, isDark},
                                     onEdit(state, form));
-  QLabel* quantity = FormText::line(QStringLiteral("Cant: %1").arg(state->quantity), 11.5, 800, colors.primary);
+  QLabel* quantity =
+      FormText::line(QStringLiteral("Cant: ") + WrittenNumber::grouped(state->quantity, Kind::Quantity), 11.5, 800, colors.primary);
   quantity->setObjectName(QStringLiteral("voucherQuantity"));
   FormField::matchInputBox(quantity, price);
   quantityRow->addWidget(quantity, 0, Qt::AlignBottom);
@@ -303,6 +305,15 @@ QWidget* interactiveVoucherBuilderSection(const InsightCardModel& card, const Op
                          0, Qt::AlignBottom);
   quantityRow->addWidget(price, 1);
   column->addLayout(quantityRow);
+  // The pre-sale's other lines go back with the update as they are.
+  for (const VoucherLine& line : state->keptLines) {
+    QLabel* kept = FormText::line(QStringLiteral("+ ") + WrittenNumber::grouped(line.quantity, Kind::Quantity) +
+                                      QString::fromUtf8(" × ") + line.name + QStringLiteral(" · S/ ") +
+                                      WrittenNumber::grouped(line.price, Kind::Price),
+                                  10.5, 700, colors.primary);
+    kept->setObjectName(QStringLiteral("voucherKeptLine"));
+    column->addWidget(kept);
+  }
 
   if (!quotation) {
     column->addWidget(FormText::line(QStringLiteral("Condición / Medio de Pago:"), 11, 800, colors.primary));
@@ -372,7 +383,7 @@ QWidget* interactiveVoucherBuilderSection(const InsightCardModel& card, const Op
   totals->setSpacing(0);
   totals->addWidget(FormText::line(quotation ? QStringLiteral("TOTAL COTIZADO") : QStringLiteral("TOTAL PRELIMINAR"), 9, 800,
                                    colors.secondary));
-  QLabel* totalLine = FormText::line(QStringLiteral("S/ ") + twoDecimals(total), 16, 900, colors.primary);
+  QLabel* totalLine = FormText::line(QStringLiteral("S/ ") + WrittenNumber::grouped(total, Kind::Amount), 16, 900, colors.primary);
   totalLine->setObjectName(QStringLiteral("voucherTotal"));
   totals->addWidget(totalLine);
   footer->addLayout(totals, 1);

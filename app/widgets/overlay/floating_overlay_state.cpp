@@ -14,7 +14,7 @@ std::optional<ChatMessage> FloatingOverlayState::latestIxaMessage(const QList<Ch
 
 QString FloatingOverlayState::bubbleTextOf(const ChatMessage& reply) {
   const bool spoken = reply.spokenText && !reply.spokenText->trimmed().isEmpty();
-  return SentenceText::withoutBold(spoken ? *reply.spokenText : reply.text).trimmed();
+  return SentenceText::withAmountsUnbroken(SentenceText::withoutMarkup(spoken ? *reply.spokenText : reply.text).trimmed());
 }
 
 void FloatingOverlayState::adoptMessages(const QList<ChatMessage>& messages) {

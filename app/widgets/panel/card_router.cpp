@@ -1,10 +1,10 @@
 #include "widgets/panel/card_router.h"
 
 #include "core/json_cells.h"
-#include "core/number_text.h"
 #include "core/sentence_text.h"
 #include "core/typed_amount.h"
 #include "core/text_match.h"
+#include "core/written_number.h"
 #include "widgets/panel/card_predicates.h"
 #include "widgets/panel/chartable_rows_cache.h"
 
@@ -91,8 +91,8 @@ bool showsViewSwitch(const Availability& available) {
 }
 
 QString chartExcerpt(const ChatMessage& message) {
-  if (message.spokenText && !message.spokenText->trimmed().isEmpty()) return SentenceText::withoutBold(*message.spokenText);
-  return SentenceText::withoutBold(message.text.section(QLatin1Char('\n'), 0, 0));
+  if (message.spokenText && !message.spokenText->trimmed().isEmpty()) return SentenceText::withoutMarkup(*message.spokenText);
+  return SentenceText::withoutMarkup(message.text.section(QLatin1Char('\n'), 0, 0));
 }
 
 namespace {
@@ -101,7 +101,9 @@ QString cellText(const Json& value) { return value.is_null() ? QString() : JsonC
 
 QString moneyText(const QString& value) {
   if (value.startsWith(QLatin1String("S/"))) return value;
-  if (const auto number = TypedAmount::read(value)) return QStringLiteral("S/ ") + NumberText::fixed(*number, 2);
+  if (const auto number = TypedAmount::read(value)) {
+    return QStringLiteral("S/ ") + WrittenNumber::plain(*number, WrittenNumber::Kind::Amount);
+  }
   return value;
 }
 

@@ -2,12 +2,14 @@
 
 #include "core/amount_value.h"
 #include "core/ecma_pattern.h"
-#include "core/number_text.h"
 #include "core/text_match.h"
+#include "core/written_number.h"
 #include "widgets/panel/answer_text.h"
 #include "widgets/panel/card_predicates.h"
 #include "widgets/panel/customer_on_form.h"
 #include "widgets/panel/dynamic_environment_cards_state.h"
+
+#include <cmath>
 
 using CardPredicates::mapText;
 using TextMatch::containsAny;
@@ -55,11 +57,11 @@ const Json* firstMapOf(const Json& data, const char* key) {
 
 QString trimmedText(const Json& map, const char* key) { return mapText(map, key).trimmed(); }
 
-// A quantity: a number as a whole number, else its text as one; 1 when absent or unreadable.
-qint64 quantityOf(const Json& item) {
-  const auto it = item.find("quantity");
-  if (it == item.end() || it->is_null()) return 1;
-  return JsonValues::truncatedInteger(*it).value_or(1);
+// A quantity as the server gave it, fractions of a weighed good included; 1 when absent, unreadable
+// or not above 0.
+double quantityOf(const Json& item) {
+  const double quantity = JsonValues::number(item, {"quantity"}, 1);
+  return std::isfinite(quantity) && quantity > 0 ? quantity : 1;
 }
 
 // A price: a number as it is, else its text as an amount; 100 when absent or unreadable.
@@ -67,7 +69,7 @@ double priceOf(const Json& item) { return AmountValue::at(item, {"price"}, 100);
 
 void writePrice(DynamicEnvironmentCardsState& state, const Json& item) {
   const double price = priceOf(item);
-  if (price > 0) state.priceCtrl = NumberText::fixed(price, 2);
+  if (price > 0) state.priceCtrl = WrittenNumber::plain(price, WrittenNumber::Kind::Price);
 }
 
 void writeProductFrom(DynamicEnvironmentCardsState& state, const Json& item) {
@@ -104,6 +106,12 @@ QString firstEmail(const Json& data, std::initializer_list<const char*> keys) {
   return email ? JsonValues::textForm(*email).trimmed() : QString();
 }
 
+// No pre-sale is held any more: neither its number nor the lines the form did not show.
+void leavePreSale(DynamicEnvironmentCardsState& state) {
+  state.salePrevId = std::nullopt;
+  state.keptLines.clear();
+}
+
 void applyPreview(DynamicEnvironmentCardsState& state, const Json& data) {
   const Json* prevId = JsonValues::firstPresent(data, {"sale_prev_id"});
   state.salePrevId = prevId ? JsonValues::truncatedInteger(*prevId) : std::nullopt;
@@ -114,16 +122,22 @@ void applyPreview(DynamicEnvironmentCardsState& state, const Json& data) {
   state.previewCustomer = state.customer;
   state.observationCtrl = trimmedText(data, "observation");
   state.paymentMethod = paymentMethodFrom(mapText(data, "payment_method"));
+  state.keptLines.clear();
   if (const Json* item = firstMapOf(data, "items")) {
     const QString product = trimmedText(*item, "name");
     if (!product.isEmpty()) state.productCtrl = product;
-    state.quantity = int(std::clamp<qint64>(quantityOf(*item), 1, std::numeric_limits<int>::max()));
+    state.quantity = quantityOf(*item);
     writePrice(state, *item);
+    // The form edits the first line; the others go back as they came.
+    for (const Json& other : *JsonValues::arrayAt(data, "items")) {
+      if (!other.is_object() || &other == item) continue;
+      state.keptLines.append({mapText(other, "name").trimmed(), quantityOf(other), AmountValue::at(other, {"price"}, 0)});
+    }
   }
 }
 
 void applyFound(DynamicEnvironmentCardsState& state, const Json& data) {
-  state.salePrevId = std::nullopt;
+  leavePreSale(state);
   const QString document = trimmedText(data, "document");
   const NamedCustomer named{trimmedText(data, "name"), document};
   const QString email = firstEmail(data, {"email", "customer_email"});
@@ -143,7 +157,7 @@ void applyFound(DynamicEnvironmentCardsState& state, const Json& data) {
 }
 
 void applyNotFound(DynamicEnvironmentCardsState& state, const Json& data) {
-  state.salePrevId = std::nullopt;
+  leavePreSale(state);
   const QString query = trimmedText(data, "query");
   static const QRegularExpression foreignDocument = EcmaPattern::compile(QStringLiteral("^[A-Za-z0-9-]{4,12}$"));
   const bool newCustomer = query.isEmpty() || query.toLower() == QLatin1String("nuevo");
@@ -187,7 +201,7 @@ void applyCustomerData(DynamicEnvironmentCardsState& state, const Json& data) {
   } else if (statusText == QLatin1String("ok")) {
     applyFound(state, data);
   } else if (statusText == QLatin1String("builder")) {
-    state.salePrevId = std::nullopt;
+    leavePreSale(state);
     const Json* product = firstMapOf(data, "catalog_products");
     if (product && state.productCtrl.trimmed().isEmpty()) writeProductFrom(state, *product);
   } else if (statusText == QLatin1String("not_found")) {
@@ -208,7 +222,7 @@ void applyDocTypeFromWords(DynamicEnvironmentCardsState& state, const QString& t
 }
 
 void applyVoucherData(DynamicEnvironmentCardsState& state, const Json& data) {
-  state.salePrevId = std::nullopt;
+  leavePreSale(state);
   const NamedCustomer named{trimmedText(data, "customer_name"), trimmedText(data, "customer_doc")};
   const QString email = trimmedText(data, "customer_email");
   CustomerOnForm::take(state, named,

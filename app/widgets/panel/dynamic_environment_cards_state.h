@@ -18,6 +18,13 @@
 class BusinessContextService;
 
 // One Yape payment row of the voucher or payment form.
+// A line of a pre-sale that the voucher form carries as the server gave it.
+struct VoucherLine {
+  QString name;
+  double quantity = 1;
+  double price = 0;
+};
+
 struct YapeRow {
   QString account{};
   QString amountCtrl = QStringLiteral("100.00");
@@ -68,7 +75,10 @@ class DynamicEnvironmentCardsState : public QObject {
   std::optional<SaleCustomer> previewCustomer{};
   QString productCtrl = QStringLiteral("Servicio / Producto Comercial");
   QString priceCtrl = QStringLiteral("100.00");
-  int quantity = 1;
+  double quantity = 1;
+  // The lines of the pre-sale being modified after the first, which the form edits: an update
+  // sends them unchanged.
+  QList<VoucherLine> keptLines{};
   QString paymentMethod = QStringLiteral("Efectivo");
   QString observationCtrl{};
   std::optional<qint64> salePrevId{};

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/number_text.h"
+#include "core/written_number.h"
 #include "services/team/team_catalogues.h"
 
 namespace {
@@ -48,7 +48,7 @@ QString text(const Json& object, std::initializer_list<const char*> keys, const 
   return JsonValues::text(object, keys, fallback);
 }
 
-QString money(double value) { return NumberText::money(value); }
+QString money(double value) { return QStringLiteral("S/ ") + WrittenNumber::plain(value, WrittenNumber::Kind::Amount); }
 double round2(double value) { return std::round(value * 100.0) / 100.0; }
 
 TeamCardAction send(const QString& text) { return {Kind::send, text, 0}; }

@@ -1,0 +1,87 @@
+#include "core/written_number.h"
+
+#include "core/number_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace WrittenNumber {
+namespace {
+
+// The shortest fixed-point digits that read back as the same double.
+std::string shortestDigits(double value) {
+  char buffer[400];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  return std::string(buffer, result.ptr);
+}
+
+// `forReader`: a fourth decimal after three, so that no reader takes them for a thousands group.
+QString digitsOf(double value, Kind kind, bool forReader = true) {
+  if (!std::isfinite(value)) return NumberText::fixed(value, 2);
+  if (kind == Kind::Amount) return NumberText::fixed(value, 2);
+  if (kind == Kind::Quantity && value == std::floor(value)) return NumberText::fixed(value, 0);
+  std::string text = shortestDigits(value == 0 ? 0.0 : value);
+  auto point = text.find('.');
+  if (point == std::string::npos) {
+    point = text.size();
+    text += '.';
+  }
+  const size_t decimals = text.size() - point - 1;
+  if (decimals < 2) text.append(2 - decimals, '0');
+  const std::string whole = text.substr(text[0] == '-' ? 1 : 0, point - (text[0] == '-' ? 1 : 0));
+  if (forReader && decimals == 3 && whole != "0") text += '0';
+  return QString::fromStdString(text);
+}
+
+QString withGroups(const QString& text) {
+  const bool negative = text.startsWith(QLatin1Char('-'));
+  const qsizetype start = negative ? 1 : 0;
+  qsizetype point = text.indexOf(QLatin1Char('.'));
+  if (point < 0) point = text.size();
+  QString out = text.mid(point);
+  for (qsizetype end = point; end > start; end -= 3) {
+    const qsizetype from = std::max(start, end - 3);
+    out.prepend(text.mid(from, end - from));
+    if (from > start) out.prepend(QLatin1Char(','));
+  }
+  return negative ? QLatin1Char('-') + out : out;
+}
+
+}  // namespace
+
+QString plain(double value, Kind kind) { return digitsOf(value, kind); }
+
+QString grouped(double value, Kind kind) {
+  const QString text = digitsOf(value, kind);
+  return std::isfinite(value) ? withGroups(text) : text;
+}
+
+QString spoken(double value, Kind kind) {
+  // Heard, three decimals are no thousands group.
+  QString text = digitsOf(value, kind, false);
+  if (!std::isfinite(value)) return text;
+  const bool negative = text.startsWith(QLatin1Char('-'));
+  if (negative) text.remove(0, 1);
+  const qsizetype point = text.indexOf(QLatin1Char('.'));
+  const QString whole = point < 0 ? text : text.left(point);
+  const QString fraction = point < 0 ? QString() : text.mid(point + 1);
+  const QString sign = negative ? QStringLiteral("menos ") : QString();
+  if (kind == Kind::Quantity) return sign + whole + (fraction.isEmpty() ? QString() : QStringLiteral(" coma ") + fraction);
+  if (fraction.size() > 2) return sign + whole + QStringLiteral(" coma ") + fraction + QStringLiteral(" soles");
+  const QString soles = whole + (whole == QLatin1String("1") ? QStringLiteral(" sol") : QStringLiteral(" soles"));
+  const int cents = fraction.toInt();
+  if (cents == 0) return sign + soles;
+  return sign + soles + QStringLiteral(" con ") + QString::number(cents) +
+         (cents == 1 ? QString::fromUtf8(" céntimo") : QString::fromUtf8(" céntimos"));
+}
+
+double asWritten(double value, Kind kind) {
+  if (!std::isfinite(value)) return value;
+  const std::string text = digitsOf(value, kind).toStdString();
+  double written = value;
+  std::from_chars(text.data(), text.data() + text.size(), written);
+  return written;
+}
+
+}  // namespace WrittenNumber
