@@ -106,7 +106,8 @@ TEST(ShownTextBoundTest, ATableCardTitledWithEmojiLaysOutWhatItsLinesHold) {
   ASSERT_NE(table, nullptr);
   const TextBound::Box cell = TextBox::line(IxaTheme::font(12.5, QFont::DemiBold), CardDataTable::kShownCellWidth);
   EXPECT_LE(leastWidth(table->cells().first().first(), cell), room(cell));
-  EXPECT_LE(leastWidth(table->columns().first(), cell), room(cell));
+  const TextBound::Box header = TextBox::line(IxaTheme::font(12, QFont::Bold), CardDataTable::kShownCellWidth);
+  EXPECT_LE(leastWidth(table->columns().first(), header), room(header));
 }
 
 // A team notice whose body is a run of emoji.

@@ -20,6 +20,7 @@ namespace {
 
 void settle() {
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 Json companyOf(int count, const std::string& firstName = "Sucursal 1") {

@@ -41,6 +41,7 @@ void LazyRows::_place() {
   for (int index = 0; index < _count; ++index) {
     QPointer<QWidget>& row = _rows[index];
     if (index < first || index > last) {
+      // Later: the row may be the one a wheel event that scrolled here is still passing up from.
       if (row) row->deleteLater();
       row.clear();
       continue;
