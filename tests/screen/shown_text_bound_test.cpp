@@ -68,12 +68,12 @@ RC_GTEST_PROP(ShownTextBound, EveryViewLaysOutOnlyWhatItsLinesAndWidthHold, ()) 
 
   IxaElidedLabel line(text);
   line.setFont(bodyFont());
-  const TextBound::Box screenLine = TextBox::line(bodyFont(), TextBox::screenWidth());
+  const TextBound::Box screenLine = TextBox::of(bodyFont(), TextBox::screenWidth(), 1);
   RC_ASSERT(leastWidth(line.shownText(), screenLine) <= room(screenLine));
 
   for (const bool wrap : {false, true}) {
     std::unique_ptr<QLabel> team(TeamUi::label(text, Qt::black, 13, 400, wrap));
-    const TextBound::Box box = wrap ? TextBox::of(team->font(), TextBox::screenWidth(), TextBox::kWrappedLines) : TextBox::line(team->font(), TextBox::screenWidth());
+    const TextBound::Box box = TextBox::of(team->font(), TextBox::screenWidth(), wrap ? TextBox::kWrappedLines : 1);
     RC_ASSERT(leastWidth(team->text(), box) <= room(box));
   }
   std::unique_ptr<QLabel> plain(IxaShellStyle::plainLabel(text, bodyFont(), Qt::black));
@@ -104,9 +104,9 @@ TEST(ShownTextBoundTest, ATableCardTitledWithEmojiLaysOutWhatItsLinesHold) {
   EXPECT_TRUE(title->text().endsWith(QChar(0x2026)));
   auto* table = view.findChild<CardDataTable*>();
   ASSERT_NE(table, nullptr);
-  const TextBound::Box cell = TextBox::line(IxaTheme::font(12.5, QFont::DemiBold), CardDataTable::kShownCellWidth);
+  const TextBound::Box cell = TextBox::of(IxaTheme::font(12.5, QFont::DemiBold), CardDataTable::kShownCellWidth, 1);
   EXPECT_LE(leastWidth(table->cells().first().first(), cell), room(cell));
-  const TextBound::Box header = TextBox::line(IxaTheme::font(12, QFont::Bold), CardDataTable::kShownCellWidth);
+  const TextBound::Box header = TextBox::of(IxaTheme::font(12, QFont::Bold), CardDataTable::kShownCellWidth, 1);
   EXPECT_LE(leastWidth(table->columns().first(), header), room(header));
 }
 

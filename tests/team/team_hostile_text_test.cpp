@@ -86,7 +86,7 @@ TEST_F(TeamHostileTextTest, ALongGroupNameIsOneLineAndItsMoreControlStaysInReach
     ASSERT_NE(line, nullptr) << "one line cut with an ellipsis";
     const QString& shown = line->shownText();
     ASSERT_TRUE(shown.endsWith(QChar(0x2026)));
-    EXPECT_EQ(TextBound::boxEnd(QStringView(shown).chopped(1), 0, TextBox::line(label->font(), TextBox::screenWidth())), shown.size() - 1)
+    EXPECT_EQ(TextBound::boxEnd(QStringView(shown).chopped(1), 0, TextBox::of(label->font(), TextBox::screenWidth(), 1)), shown.size() - 1)
         << "measured as far as one line of a screen";
   }
 }
@@ -105,9 +105,12 @@ TEST_F(TeamHostileTextTest, ABubbleLaysOutTheNameAndBodyItsLinesHold) {
   settle();
   auto* bubble = timeline.findChild<TeamMessageBubble*>();
   ASSERT_NE(bubble, nullptr);
-  auto* name = bubble->findChild<IxaElidedLabel*>();
+  // The label has no meta-object of its own, so it is told from the others by its type.
+  IxaElidedLabel* name = nullptr;
+  for (QLabel* label : bubble->findChildren<QLabel*>())
+    if (auto* elided = dynamic_cast<IxaElidedLabel*>(label)) name = elided;
   ASSERT_NE(name, nullptr);
-  const TextBound::Box line = TextBox::line(name->font(), TextBox::screenWidth());
+  const TextBound::Box line = TextBox::of(name->font(), TextBox::screenWidth(), 1);
   EXPECT_LT(name->sizeHint().width(), 20000) << "not measured whole";
   const QString& shown = name->shownText();
   ASSERT_TRUE(shown.endsWith(QChar(0x2026)));

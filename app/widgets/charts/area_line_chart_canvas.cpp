@@ -37,7 +37,7 @@ QRectF AreaLineChartCanvas::labelHitRect(int index) const {
   const QFont& font = labelFont(index == _figures.sel);
   const QFontMetricsF metrics(font);
   const QString shown =
-      metrics.elidedText(TextBound::shownStart(_figures.name(index), TextBox::line(font, cell - 2)), Qt::ElideRight, cell - 2);
+      metrics.elidedText(TextBound::shownStart(_figures.name(index), TextBox::of(font, cell - 2, 1)), Qt::ElideRight, cell - 2);
   if (shown.isEmpty()) return {};
   double textWidth = metrics.horizontalAdvance(shown);
   double height = 13;

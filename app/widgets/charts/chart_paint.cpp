@@ -37,7 +37,7 @@ void drawElided(QPainter& painter, const QRectF& rect, const QString& text, Qt::
   const QFontMetricsF metrics(painter.font());
   if (rect.width() < metrics.averageCharWidth()) return;
   // A label of a long word is measured only as far as the rect can show it.
-  const QString shown = metrics.elidedText(TextBound::shownStart(text, TextBox::line(painter.font(), rect.width())),
+  const QString shown = metrics.elidedText(TextBound::shownStart(text, TextBox::of(painter.font(), rect.width(), 1)),
                                            Qt::ElideRight, rect.width());
   if (shown.isEmpty()) return;
   painter.drawText(rect, static_cast<int>(alignment | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
@@ -48,7 +48,7 @@ QRectF drawBadge(QPainter& painter, const QPointF& centre, const QString& text, 
   const QFontMetricsF metrics(painter.font());
   const double height = metrics.height() + 2;
   const double width =
-      std::min(metrics.horizontalAdvance(TextBound::shownStart(text, TextBox::line(painter.font(), maxWidth))) + 8, maxWidth);
+      std::min(metrics.horizontalAdvance(TextBound::shownStart(text, TextBox::of(painter.font(), maxWidth, 1))) + 8, maxWidth);
   const QRectF box(centre.x() - width / 2, centre.y() - height / 2, width, height);
   if (width < metrics.averageCharWidth() + 4) return box;
   painter.setPen(Qt::NoPen);

@@ -20,8 +20,8 @@ QFont cellFont(bool money) { return IxaTheme::font(12.5, money ? QFont::Bold : Q
 
 CardDataTable::CardDataTable(QStringList columns, QList<QStringList> cells, QWidget* parent)
     : QWidget(parent), _columns(std::move(columns)), _cells(std::move(cells)) {
-  const TextBound::Box headerBox = TextBox::line(headerFont(), kShownCellWidth);
-  const TextBound::Box cellBox = TextBox::line(cellFont(false), kShownCellWidth);
+  const TextBound::Box headerBox = TextBox::of(headerFont(), kShownCellWidth, 1);
+  const TextBound::Box cellBox = TextBox::of(cellFont(false), kShownCellWidth, 1);
   for (QString& name : _columns) name = TextBound::shownStart(name, headerBox);
   for (QStringList& row : _cells) {
     for (QString& cell : row) cell = TextBound::shownStart(cell, cellBox);

@@ -10,7 +10,7 @@ const QString& IxaElidedLabel::shownText() const {
   if (text() != _cutFrom || font().key() != _cutFont) {
     _cutFrom = text();
     _cutFont = font().key();
-    _shown = TextBound::shownStart(_cutFrom, TextBox::line(font(), TextBox::screenWidth()));
+    _shown = TextBound::shownStart(_cutFrom, TextBox::of(font(), TextBox::screenWidth(), 1));
     _elidedWidth = -1;
   }
   return _shown;

@@ -12,8 +12,7 @@ constexpr double kPictureCostInGlyphs = 32;
 
 struct Widths {
   double narrowest;
-  double pictureAdvance;
-  double pictureCost;
+  double picture;
 };
 
 Widths widthsOf(const QFont& font) {
@@ -28,7 +27,7 @@ Widths widthsOf(const QFont& font) {
   // glyphs: a view of pictures is cut before its lines are full, and stays as cheap as one of letters.
   narrowest = std::max(1.0, narrowest);
   const double picture = metrics.horizontalAdvance(QStringLiteral("\U0001F600"));
-  const Widths widths{narrowest, std::max(1.0, picture), std::max(picture, kPictureCostInGlyphs * narrowest)};
+  const Widths widths{narrowest, std::max(picture, kPictureCostInGlyphs * narrowest)};
   measured.insert(key, widths);
   return widths;
 }
@@ -39,12 +38,7 @@ namespace TextBox {
 
 TextBound::Box of(const QFont& font, double width, int lines) {
   const Widths widths = widthsOf(font);
-  return {std::max(0.0, width), std::max(1, lines), widths.narrowest, widths.pictureCost};
-}
-
-TextBound::Box line(const QFont& font, double width) {
-  const Widths widths = widthsOf(font);
-  return {std::max(0.0, width), 1, widths.narrowest, widths.pictureAdvance};
+  return {std::max(width, widths.picture), std::max(1, lines), widths.narrowest, widths.picture};
 }
 
 int screenWidth() {
@@ -54,7 +48,7 @@ int screenWidth() {
 }
 
 QString labelText(const QString& text, const QFont& font, bool wrap) {
-  return TextBound::shownStart(text, wrap ? of(font, screenWidth(), kWrappedLines) : line(font, screenWidth()));
+  return TextBound::shownStart(text, of(font, screenWidth(), wrap ? kWrappedLines : 1));
 }
 
 }  // namespace TextBox

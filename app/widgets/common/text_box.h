@@ -10,11 +10,9 @@
 
 namespace TextBox {
 
-// `lines` lines of `width` pixels in `font`, a picture counted by its cost.
+// `lines` lines of `width` pixels in `font`, never narrower than one picture, so a narrow view
+// still shows an emoji that starts its text.
 TextBound::Box of(const QFont& font, double width, int lines);
-// One line of `width` pixels that is elided where it ends: a picture counted by its width, so the
-// line shows every picture it has room for (one line of pictures is a cost a view bears).
-TextBound::Box line(const QFont& font, double width);
 // The widest screen's width: for a view whose width is not known yet.
 int screenWidth();
 

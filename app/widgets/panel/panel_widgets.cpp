@@ -99,7 +99,7 @@ QStringList ElidedText::linesFor(int width) const {
 
 QSize ElidedText::sizeHint() const {
   const QFontMetrics metrics(font());
-  const int width = metrics.horizontalAdvance(TextBound::shownStart(QStringView(_text).first(firstLineEnd(_text)), TextBox::line(font(), kWidestHint))) + 2;
+  const int width = metrics.horizontalAdvance(TextBound::shownStart(QStringView(_text).first(firstLineEnd(_text)), TextBox::of(font(), kWidestHint, 1))) + 2;
   return {std::min(width, kWidestHint), metrics.height() * (_maxLines > 1 ? std::min(_maxLines, 2) : 1)};
 }
 

@@ -19,8 +19,9 @@ namespace {
 constexpr double kTextSize = 12;
 constexpr int kLeftRoom = 24;
 constexpr int kGap = 5;
-// The group's emoji mark is one picture, which a family with skin tones draws from eight code points.
-constexpr int kMarkWidth = 160;
+// The group's emoji mark is one picture, which a family with skin tones draws from eight code
+// points, each counted by what a picture costs.
+constexpr int kMarkWidth = 800;
 
 const QFont& pieceFont(int weight) {
   static const QFont plain = IxaTheme::font(kTextSize, 600);
@@ -111,9 +112,9 @@ TeamGroupPill::TeamGroupPill(const TeamGroupPillLook& look, const TeamPalette& p
     left += advanceOf(text, weight, repeats) + kGap;
   };
   if (look.locked) add(QStringLiteral("🔒"), look.selected ? _colors.text : QColor(0xF5, 0x9E, 0x0B), 600, true);
-  if (!look.emoji.isEmpty()) add(TextBound::shownStart(look.emoji, TextBox::line(pieceFont(600), kMarkWidth)), _colors.text, 600, true);
+  if (!look.emoji.isEmpty()) add(TextBound::shownStart(look.emoji, TextBox::of(pieceFont(600), kMarkWidth, 1)), _colors.text, 600, true);
   const int nameWeight = look.selected ? 800 : 600;
-  add(TextBound::shownStart(look.name, TextBox::line(pieceFont(nameWeight), kShownNameWidth)), _colors.text, nameWeight, false);
+  add(TextBound::shownStart(look.name, TextBox::of(pieceFont(nameWeight), kShownNameWidth, 1)), _colors.text, nameWeight, false);
   if (look.automatic) add(QStringLiteral("⚡"), look.color, 600, true);
   if (look.company) add(QStringLiteral("🏢"), _colors.text, 600, true);
   auto* more = new MoreButton(_colors.text, this);
