@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr double kPictureCostInGlyphs = 32;
+constexpr double kPictureCostInGlyphs = 64;
 
 struct Widths {
   double narrowest;
