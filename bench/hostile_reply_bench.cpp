@@ -1,7 +1,8 @@
 // What a hostile but legal reply (inside the 16 MB cap) costs the main screen, one case per kind:
 // an object of 100,000 keys, a table of 40,000 rows, a reply text of 16 MB, words without a blank
 // (in table cells, and in the reply text in the desktop and mobile layouts and the floating
-// overlay), right-to-left and combining text, each asked as a question against the fake back end,
+// overlay), runs of colour emoji (in the reply text in each place, and in a table card's title,
+// column and cells), right-to-left and combining text, each asked as a question against the fake back end,
 // and the PDF preview of a card of 2,000 figures. Measured as stall_bench_support.h says.
 #include "main_screen_harness.h"
 #include "stall_bench_support.h"
@@ -67,6 +68,26 @@ void rightToLeftText(benchmark::State& run) {
   askedOnce(run, {{"status", "ok"}, {"reply", "Detalle " + repeated("\u0645\u0631\u062D\u0628\u0627 \u0628\u0643\u0645 ", size_t(run.range(0)))}, {"cards", Json::array()}});
 }
 
+// Runs of colour emoji, each costing hundreds of times a letter to shape and draw, in each place the
+// reply is shown (argument 1 as for wordText).
+void emojiText(benchmark::State& run) {
+  askedOnce(run, {{"status", "ok"}, {"reply", "Detalle " + repeated("\U0001F600\U0001F680\U0001F34E\U0001F44D\U0001F3FD ", size_t(run.range(0)))}, {"cards", Json::array()}},
+            Shown(run.range(1)));
+}
+
+// A table card whose title and cells are runs of emoji.
+void emojiTable(benchmark::State& run) {
+  const std::string emoji = repeated("\U0001F9FE", size_t(run.range(0)));
+  Json rows = Json::array();
+  for (int i = 0; i < 20; ++i) rows.push_back({{"customer", emoji}, {"amount", "S/ 10.00"}});
+  askedOnce(run, {{"status", "ok"},
+                  {"reply", "Estos son los clientes."},
+                  {"cards", Json::array({{{"type", "table"},
+                                          {"title", emoji},
+                                          {"columns", Json::array({{{"key", "customer"}, {"label", emoji}}, {{"key", "amount"}, {"label", "Monto"}}})},
+                                          {"rows", std::move(rows)}}})}});
+}
+
 void combiningText(benchmark::State& run) {
   askedOnce(run, {{"status", "ok"}, {"reply", "Detalle a" + repeated("\u0301\u0323", size_t(run.range(0)))}, {"cards", Json::array()}});
 }
@@ -94,6 +115,8 @@ BENCHMARK(tableOfRows)->Arg(40000)->Iterations(1)->UseManualTime()->Unit(benchma
 BENCHMARK(longText)->Arg(16000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(wordsInCells)->Arg(20000)->Arg(200000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(wordText)->Args({840000, 0})->Args({840000, 1})->Args({840000, 2})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(emojiText)->Args({400000, 0})->Args({400000, 1})->Args({400000, 2})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(emojiTable)->Arg(80000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(rightToLeftText)->Arg(4000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(combiningText)->Arg(4000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(previewOfFigures)->Arg(2000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

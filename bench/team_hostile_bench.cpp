@@ -1,6 +1,8 @@
 // What hostile but legal team replies cost the window, one case per kind: polls that keep naming
 // new groups, 55,000 tasks each in its own group, a 7.7 MB message refreshed as the open workspace
-// does every few seconds, and a company of 1,000 groups whose workspace is opened. Measured as stall_bench_support.h says, with what the
+// does every few seconds, a company of 1,000 groups whose workspace is opened, the options drawer
+// of 1,000 and 10,000 groups, and an open chat of 45,000 messages, or of senders named with
+// 100,000 letters, refreshed. Measured as stall_bench_support.h says, with what the
 // preferences hold afterwards. The replies' bytes are made before the measure: writing them is the
 // server's work, not the window's.
 #include "backend_thread.h"
@@ -9,6 +11,8 @@
 #include "stall_bench_support.h"
 #include "team/team_fixture.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -116,19 +120,25 @@ Json companyOfGroups(int count) {
           {"messages", Json::array({{{"id", 1}, {"group_id", 1}, {"sender_name", "Ana"}, {"message_text", "Hola"}}})}};
 }
 
+// The workspace opened on `overview`, drawn once.
+TeamWorkspaceScreen* openedWorkspace(TeamHarness& harness, const Json& overview) {
+  harness.answerTeam(QStringLiteral("team_overview"), FakeReply::json(overview));
+  TeamWorkspaceOptions options;
+  options.initialOverview = overview;
+  auto* screen = new TeamWorkspaceScreen(std::move(options), {});
+  screen->resize(1280, 800);
+  screen->show();
+  if (!QTest::qWaitFor([screen] { return !screen->controller()->isLoading(); }, 600000)) qFatal("the overview never came");
+  QCoreApplication::processEvents();
+  screen->grab();
+  return screen;
+}
+
 // From the tap that opens the workspace to its first frame, then a switch to another group.
 void workspaceOfManyGroups(benchmark::State& run) {
   const Json overview = companyOfGroups(int(run.range(0)));
   measured<TeamHarness>(run, [&](TeamHarness& harness, Figures&) {
-    harness.answerTeam(QStringLiteral("team_overview"), FakeReply::json(overview));
-    TeamWorkspaceOptions options;
-    options.initialOverview = overview;
-    auto* screen = new TeamWorkspaceScreen(std::move(options), {});
-    screen->resize(1280, 800);
-    screen->show();
-    if (!QTest::qWaitFor([screen] { return !screen->controller()->isLoading(); }, 600000)) qFatal("the overview never came");
-    QCoreApplication::processEvents();
-    screen->grab();
+    TeamWorkspaceScreen* screen = openedWorkspace(harness, overview);
     screen->controller()->switchToGroup(2);
     QCoreApplication::processEvents();
     screen->grab();
@@ -136,8 +146,56 @@ void workspaceOfManyGroups(benchmark::State& run) {
   });
 }
 
+// The options drawer of a company of many groups: opened, left open a second, scrolled to its end.
+void drawerOfManyGroups(benchmark::State& run) {
+  const Json overview = companyOfGroups(int(run.range(0)));
+  measured<TeamHarness>(run, [&](TeamHarness& harness, Figures&) {
+    TeamWorkspaceScreen* screen = openedWorkspace(harness, overview);
+    screen->setDrawerOpen(true);
+    QCoreApplication::processEvents();
+    screen->grab();
+    QTest::qWait(1000);
+    for (QScrollArea* area : screen->findChildren<QScrollArea*>())
+      if (area->parentWidget() && area->parentWidget()->objectName() == QLatin1String("teamOptionsDrawer"))
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    screen->grab();
+    delete screen;
+  });
+}
+
+// An open chat refreshed as the workspace does every few seconds, each time with one message more:
+// `count` messages from senders named with `nameLength` letters.
+void refreshedLongChat(benchmark::State& run) {
+  const int count = int(run.range(0));
+  const std::string sender(size_t(run.range(1)), 'n');
+  Json overview = companyOfGroups(3);
+  Json messages = Json::array();
+  for (int id = 1; id <= count; ++id)
+    messages.push_back({{"id", id}, {"group_id", 1}, {"sender_name", sender}, {"time", "09:10"}, {"message_text", "Revisamos el arqueo " + std::to_string(id)}});
+  overview["messages"] = messages;
+  QList<FakeReply> refreshes;
+  for (int refresh = 1; refresh <= 3; ++refresh) {
+    overview["messages"].push_back({{"id", count + refresh}, {"group_id", 1}, {"sender_name", sender}, {"message_text", "Nuevo"}});
+    refreshes.append(FakeReply::json(overview));
+  }
+  overview["messages"] = std::move(messages);
+  measured<TeamHarness>(run, [&](TeamHarness& harness, Figures&) {
+    TeamWorkspaceScreen* screen = openedWorkspace(harness, overview);
+    for (const FakeReply& refresh : refreshes) {
+      harness.answerTeam(QStringLiteral("team_overview"), refresh);
+      QCoro::waitFor(screen->controller()->pollQuietly());
+      QCoreApplication::processEvents();
+      screen->grab();
+    }
+    delete screen;
+  });
+}
+
 }  // namespace
 
+BENCHMARK(drawerOfManyGroups)->Arg(1000)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(refreshedLongChat)->Args({45000, 20})->Args({200, 100000})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(workspaceOfManyGroups)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(pollsNamingNewGroups)->Args({20, 2000})->Args({10, 20000})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(tasksEachInItsOwnGroup)->Arg(55000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

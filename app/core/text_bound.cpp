@@ -2,6 +2,24 @@
 
 namespace TextBound {
 
+bool isPicture(char32_t c) {
+  return (c >= 0x1F000 && c <= 0x1FAFF) || (c >= 0x2600 && c <= 0x27BF) || (c >= 0x2300 && c <= 0x23FF) ||
+         (c >= 0x2B00 && c <= 0x2BFF) || (c >= 0xE0020 && c <= 0xE007F) || c == 0xFE0F || c == 0x3030 || c == 0x303D ||
+         c == 0x3297 || c == 0x3299;
+}
+
+qsizetype boxEnd(QStringView text, qsizetype from, const Box& box) {
+  double room = box.width * box.lines;
+  for (qsizetype at = from; at < text.size();) {
+    const bool pair = text.at(at).isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate();
+    const char32_t codePoint = pair ? QChar::surrogateToUcs4(text.at(at), text.at(at + 1)) : text.at(at).unicode();
+    room -= isPicture(codePoint) ? box.pictureWidth : box.narrowest;
+    if (room < 0) return at;
+    at += pair ? 2 : 1;
+  }
+  return text.size();
+}
+
 QString MarkRuns::bounded(QStringView piece) {
   QString shown;
   qsizetype copied = 0;
@@ -22,12 +40,8 @@ QString MarkRuns::bounded(QStringView piece) {
   return shown;
 }
 
-QString shownPart(QStringView text, qsizetype from, qsizetype length) {
-  return MarkRuns().bounded(text.sliced(from, partEnd(text, from, length) - from));
-}
-
-QString shownStart(QStringView text, qsizetype length) {
-  const qsizetype end = partEnd(text, 0, length);
+QString shownStart(QStringView text, const Box& box) {
+  const qsizetype end = boxEnd(text, 0, box);
   const QString shown = MarkRuns().bounded(text.first(end));
   return end < text.size() ? shown + QChar(0x2026) : shown;
 }

@@ -1,6 +1,8 @@
 #pragma once
-// A long text is laid out up to a length, the rest shown on demand; this says where a shown part
-// ends and what of it is shown. Lengths count UTF-16 units.
+// A long text is laid out only as far as a view can show it, the rest shown on demand; this says
+// where a shown part ends and what of it is shown. A view's reach is its lines and width, not a
+// count of characters: a colour emoji costs hundreds of times a letter to shape and draw, so each
+// code point is counted by the least width it is drawn with.
 #include <QString>
 #include <QStringView>
 
@@ -9,6 +11,25 @@ namespace TextBound {
 // Combining marks kept in a row on one letter: a letter under thousands of accents is one cluster
 // that the shaper takes whole, and no reader tells more than a few apart.
 constexpr int kMarksInRow = 30;
+
+// What a view can show: `lines` lines of `width` pixels in a font where no code point draws
+// narrower than `narrowest` pixels (zero-width ones still cost their shaping, so they count as
+// that too) and a colour picture takes `pictureWidth`.
+struct Box {
+  double width = 0;
+  int lines = 1;
+  double narrowest = 1;
+  double pictureWidth = 1;
+};
+
+// A code point drawn as a colour picture (emoji, pictographs, flags' letters, the selector that
+// turns the letter before it into a picture).
+bool isPicture(char32_t codePoint);
+
+// The end of the part of `text` starting at `from` that `box` can hold: the whole rest when it
+// fits, else where the code points' least widths fill its lines, never between the two halves of a
+// surrogate pair.
+qsizetype boxEnd(QStringView text, qsizetype from, const Box& box);
 
 // The end of the part of `text` that starts at `from` and holds at most `length` units: the whole
 // rest when it fits, else just after the last line break or blank in the part's final eighth, else
@@ -33,11 +54,8 @@ class MarkRuns {
   int _inRow = 0;
 };
 
-// The part of `text` from `from` to partEnd, as it is shown.
-QString shownPart(QStringView text, qsizetype from, qsizetype length);
-
-// `text` cut to what a view of `length` units can show, ending in "…" when cut: a view measures and
-// lays out only this, so a word of a million units costs what its visible start costs.
-QString shownStart(QStringView text, qsizetype length);
+// `text` cut to what `box` can show, ending in "…" when cut: a view measures and lays out only
+// this, so a word of a million letters or a run of emoji costs what its visible start costs.
+QString shownStart(QStringView text, const Box& box);
 
 }  // namespace TextBound

@@ -45,8 +45,9 @@ RC_GTEST_PROP(JsonCellsTextStart, CutsAsTheWholeText, ()) {
   for (const std::string& piece : *rc::gen::container<std::vector<std::string>>(rc::gen::elementOf(pieces))) bytes += piece;
   const qsizetype units = *rc::gen::inRange(1, 40);
   const Json value = bytes;
-  RC_ASSERT(TextBound::shownStart(JsonCells::textStart(value, units), units) ==
-            TextBound::shownStart(JsonValues::textForm(value), units));
+  // A box whose code points cost a pixel each shows at most half as many as `units` holds.
+  const TextBound::Box box{double(units) / 2, 1, 1, 1};
+  RC_ASSERT(TextBound::shownStart(JsonCells::textStart(value, units), box) == TextBound::shownStart(JsonValues::textForm(value), box));
 }
 
 TEST(JsonCellsTest, TextStartOfOtherValuesIsTheirTextForm) {

@@ -36,6 +36,32 @@ INSTANTIATE_TEST_SUITE_P(
                       PartCase{"fromInside", QString(40, QLatin1Char('a')), 10, 16, 26}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct BoxCase {
+  const char* name;
+  QString text;
+  TextBound::Box box;
+  qsizetype end;
+};
+
+class TextBoxEndTest : public ::testing::TestWithParam<BoxCase> {};
+
+TEST_P(TextBoxEndTest, BoxEndsWhereItsLinesAreFull) {
+  const BoxCase& c = GetParam();
+  EXPECT_EQ(TextBound::boxEnd(c.text, 0, c.box), c.end);
+}
+
+// Letters 4 px, pictures 20 px: two lines of 100 px hold 50 letters or 10 pictures.
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, TextBoxEndTest,
+    ::testing::Values(BoxCase{"lettersFit", QString(50, QLatin1Char('a')), {100, 2, 4, 20}, 50},
+                      BoxCase{"lettersCut", QString(51, QLatin1Char('a')), {100, 2, 4, 20}, 50},
+                      BoxCase{"emojiCutByTheirWidth", QStringLiteral("😀").repeated(30), {100, 2, 4, 20}, 20},
+                      BoxCase{"heartSelectorCostsAPicture", QStringLiteral("❤️").repeated(10), {100, 2, 4, 20}, 10},
+                      BoxCase{"flagsCostTwoPictures", QStringLiteral("🇵🇪").repeated(10), {100, 2, 4, 20}, 20},
+                      BoxCase{"zeroWidthJoinersStillCost", QString(60, QChar(0x200D)), {100, 2, 4, 20}, 50},
+                      BoxCase{"mixedLettersAndEmoji", QString(40, QLatin1Char('a')) + QStringLiteral("😀😀😀"), {100, 2, 4, 20}, 44}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 namespace {
 
 // Pieces of text as a shop writes it: letters, precomposed and decomposed accents, ñ, blanks and
@@ -82,19 +108,22 @@ rc::Gen<QString> textWithMarkRuns() {
 
 }  // namespace
 
+// A box of `length` pixels on one line where every code point draws a pixel wide.
+TextBound::Box pixelBox(qsizetype length) { return {double(length), 1, 1, 1}; }
+
 RC_GTEST_PROP(TextBoundMarks, ShownTextHasNoLongerMarkRun, ()) {
   const QString text = *textWithMarkRuns();
   const qsizetype length = *rc::gen::inRange(1, 400);
-  RC_ASSERT(longestMarkRun(TextBound::shownStart(text, length)) <= TextBound::kMarksInRow);
-  RC_ASSERT(longestMarkRun(TextBound::shownPart(text, 0, length)) <= TextBound::kMarksInRow);
+  RC_ASSERT(longestMarkRun(TextBound::shownStart(text, pixelBox(length))) <= TextBound::kMarksInRow);
+  RC_ASSERT(longestMarkRun(TextBound::MarkRuns().bounded(text)) <= TextBound::kMarksInRow);
 }
 
 RC_GTEST_PROP(TextBoundMarks, SpanishTextIsShownUnchanged, ()) {
   const QString text = joined(*rc::gen::container<std::vector<QString>>(rc::gen::elementOf(kSpanishPieces)));
   const qsizetype length = *rc::gen::inRange(1, 400);
-  const qsizetype end = TextBound::partEnd(text, 0, length);
-  RC_ASSERT(TextBound::shownPart(text, 0, length) == text.left(end));
-  RC_ASSERT(TextBound::shownStart(text, length) == (end < text.size() ? text.left(end) + QChar(0x2026) : text));
+  RC_ASSERT(TextBound::MarkRuns().bounded(text) == text);
+  const qsizetype boxEnd = TextBound::boxEnd(text, 0, pixelBox(length));
+  RC_ASSERT(TextBound::shownStart(text, pixelBox(length)) == (boxEnd < text.size() ? text.left(boxEnd) + QChar(0x2026) : text));
 }
 
 // A text shown part by part keeps the count of marks across the parts' seams.

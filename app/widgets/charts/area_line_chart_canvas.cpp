@@ -1,6 +1,8 @@
 #include "widgets/charts/area_line_chart_canvas.h"
 
+#include "core/text_bound.h"
 #include "theme/ixa_theme.h"
+#include "widgets/common/text_box.h"
 
 #include <QPainter>
 
@@ -32,8 +34,10 @@ ExecutiveAreaTrendChartPainter AreaLineChartCanvas::makePainter() const {
 
 QRectF AreaLineChartCanvas::labelHitRect(int index) const {
   const double cell = static_cast<double>(width()) / _figures.count();
-  const QFontMetricsF metrics(labelFont(index == _figures.sel));
-  const QString shown = metrics.elidedText(_figures.name(index), Qt::ElideRight, cell - 2);
+  const QFont& font = labelFont(index == _figures.sel);
+  const QFontMetricsF metrics(font);
+  const QString shown =
+      metrics.elidedText(TextBound::shownStart(_figures.name(index), TextBox::of(font, cell - 2, 1)), Qt::ElideRight, cell - 2);
   if (shown.isEmpty()) return {};
   double textWidth = metrics.horizontalAdvance(shown);
   double height = 13;

@@ -1,5 +1,8 @@
 #include "widgets/charts/chart_paint.h"
 
+#include "core/text_bound.h"
+#include "widgets/common/text_box.h"
+
 #include <QFontMetricsF>
 #include <QPaintEngine>
 #include <QPainter>
@@ -33,7 +36,9 @@ QPen pen(const QBrush& brush, double width, Qt::PenCapStyle cap, Qt::PenJoinStyl
 void drawElided(QPainter& painter, const QRectF& rect, const QString& text, Qt::Alignment alignment) {
   const QFontMetricsF metrics(painter.font());
   if (rect.width() < metrics.averageCharWidth()) return;
-  const QString shown = metrics.elidedText(text, Qt::ElideRight, rect.width());
+  // A label of a long word is measured only as far as the rect can show it.
+  const QString shown = metrics.elidedText(TextBound::shownStart(text, TextBox::of(painter.font(), rect.width(), 1)),
+                                           Qt::ElideRight, rect.width());
   if (shown.isEmpty()) return;
   painter.drawText(rect, static_cast<int>(alignment | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
 }
@@ -42,7 +47,8 @@ QRectF drawBadge(QPainter& painter, const QPointF& centre, const QString& text, 
                  const QColor& fill, double maxWidth) {
   const QFontMetricsF metrics(painter.font());
   const double height = metrics.height() + 2;
-  const double width = std::min(metrics.horizontalAdvance(text) + 8, maxWidth);
+  const double width =
+      std::min(metrics.horizontalAdvance(TextBound::shownStart(text, TextBox::of(painter.font(), maxWidth, 1))) + 8, maxWidth);
   const QRectF box(centre.x() - width / 2, centre.y() - height / 2, width, height);
   if (width < metrics.averageCharWidth() + 4) return box;
   painter.setPen(Qt::NoPen);

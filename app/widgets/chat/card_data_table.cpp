@@ -1,6 +1,7 @@
 #include "widgets/chat/card_data_table.h"
 
 #include "core/text_bound.h"
+#include "widgets/common/text_box.h"
 #include "theme/ixa_theme.h"
 #include "widgets/chat/table_insight_card.h"
 
@@ -19,9 +20,11 @@ QFont cellFont(bool money) { return IxaTheme::font(12.5, money ? QFont::Bold : Q
 
 CardDataTable::CardDataTable(QStringList columns, QList<QStringList> cells, QWidget* parent)
     : QWidget(parent), _columns(std::move(columns)), _cells(std::move(cells)) {
-  for (QString& name : _columns) name = TextBound::shownStart(name, kShownCellLength);
+  const TextBound::Box headerBox = TextBox::of(headerFont(), kShownCellWidth, 1);
+  const TextBound::Box cellBox = TextBox::of(cellFont(false), kShownCellWidth, 1);
+  for (QString& name : _columns) name = TextBound::shownStart(name, headerBox);
   for (QStringList& row : _cells) {
-    for (QString& cell : row) cell = TextBound::shownStart(cell, kShownCellLength);
+    for (QString& cell : row) cell = TextBound::shownStart(cell, cellBox);
   }
   const QFontMetrics header(headerFont());
   const QFontMetrics money(cellFont(true));

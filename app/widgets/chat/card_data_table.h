@@ -12,9 +12,12 @@ class CardDataTable : public QWidget {
  public:
   CardDataTable(QStringList columns, QList<QStringList> cells, QWidget* parent = nullptr);
 
-  // A cell shows at most this many units: the table scrolls sideways, but a word of a hundred
-  // thousand letters would cost the window seconds to measure and no one reads it there.
-  static constexpr qsizetype kShownCellLength = 200;
+  // A cell shows on one line of at most kShownCellWidth pixels: the table scrolls sideways, but a
+  // word of a hundred thousand letters or emoji would cost the window seconds to measure and no one
+  // reads it there. No glyph is narrower than a pixel and a code point takes at most two units, so
+  // a cell is read from the reply up to kShownCellLength units.
+  static constexpr int kShownCellWidth = 600;
+  static constexpr qsizetype kShownCellLength = 2 * kShownCellWidth;
 
   const QStringList& columns() const { return _columns; }
   const QList<QStringList>& cells() const { return _cells; }

@@ -2,6 +2,7 @@
 
 #include "core/ecma_pattern.h"
 #include "core/text_bound.h"
+#include "widgets/common/text_box.h"
 
 #include <QPainter>
 #include <QTextOption>
@@ -121,9 +122,14 @@ IxaRichText::IxaRichText(const QString& text, const IxaTextStyle& style, std::op
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   _textLayout.setTextOption(option);
-  _readPast(kShownStep);
-  _shownLength = TextBound::partEnd(_joined, 0, kShownStep);
+  _shownLength = _stepEnd(0);
   _applyShown();
+}
+
+qsizetype IxaRichText::_stepEnd(qsizetype from) {
+  _readPast(from + kShownStep);
+  return std::min(TextBound::partEnd(_joined, from, kShownStep),
+                  TextBound::boxEnd(_joined, from, TextBox::of(_style.font, TextBox::screenWidth(), kShownLines)));
 }
 
 void IxaRichText::_readPast(qsizetype length) {
@@ -155,12 +161,12 @@ void IxaRichText::_applyShown() {
   _textLayout.setFormats(formats);
   _laidOutWidth = -1;
   _naturalWidth = -1;
+  _heights.clear();
 }
 
 void IxaRichText::showMore() {
   if (isComplete()) return;
-  _readPast(_shownLength + kShownStep);
-  _shownLength = TextBound::partEnd(_joined, _shownLength, kShownStep);
+  _shownLength = _stepEnd(_shownLength);
   _applyShown();
   updateGeometry();
   update();
@@ -193,7 +199,12 @@ int IxaRichText::_layout(int width) const {
   return _laidOutHeight;
 }
 
-int IxaRichText::heightForWidth(int width) const { return _layout(width); }
+int IxaRichText::heightForWidth(int width) const {
+  if (const auto known = _heights.constFind(width); known != _heights.cend()) return *known;
+  // A window dragged wider asks a new width at every step.
+  if (_heights.size() >= 8) _heights.clear();
+  return _heights[width] = _layout(width);
+}
 
 QSize IxaRichText::sizeHint() const {
   if (_naturalWidth < 0) {

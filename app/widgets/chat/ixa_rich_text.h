@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QList>
 #include <QRegularExpressionMatchIterator>
 #include <QString>
@@ -85,8 +86,10 @@ class IxaRichText : public QWidget {
   // The whole text, runs joined.
   QString plainText() const;
 
-  // Units laid out at first and added by each showMore.
+  // Laid out at first and added by each showMore: at most kShownStep units and at most what
+  // kShownLines lines as wide as a screen hold (a run of emoji fills them with far fewer units).
   static constexpr qsizetype kShownStep = 6000;
+  static constexpr int kShownLines = 8;
   qsizetype shownLength() const { return _shownLength; }
   bool isComplete() const { return _reader.atEnd() && _shownLength >= _joined.size(); }
   // Lays out the next part of the text.
@@ -101,8 +104,10 @@ class IxaRichText : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  // Lays the paragraph out at `width` (cached for the last width); returns its height.
+  // Lays the paragraph out at `width` (kept for the last width); returns its height.
   int _layout(int width) const;
+  // The end of the part shown after `from`.
+  qsizetype _stepEnd(qsizetype from);
   // Hands the shown part and its formats to the text layout.
   void _applyShown();
   // Reads runs until the joined text reaches past `length` units or the text ends.
@@ -119,6 +124,8 @@ class IxaRichText : public QWidget {
   mutable QTextLayout _textLayout;
   mutable int _laidOutWidth = -1;
   mutable int _laidOutHeight = 0;
+  // Heights at the widths asked, so a layout pass that asks again lays nothing out.
+  mutable QHash<int, int> _heights;
   mutable int _naturalWidth = -1;
   mutable int _naturalHeight = 0;
 };

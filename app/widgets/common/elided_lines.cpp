@@ -1,6 +1,7 @@
 #include "widgets/common/elided_lines.h"
 
 #include "core/text_bound.h"
+#include "widgets/common/text_box.h"
 
 #include <QFontMetricsF>
 #include <QTextLayout>
@@ -11,8 +12,7 @@ namespace ElidedLines {
 QStringList of(const QString& text, const QFont& font, int width, int maxLines) {
   QStringList lines;
   if (width <= 0) return lines;
-  // No glyph is narrower than a pixel here, so the lines hold at most this much of the text.
-  QString flat = TextBound::shownStart(text, qsizetype(maxLines) * width);
+  QString flat = TextBound::shownStart(text, TextBox::of(font, width, maxLines));
   flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
   QTextLayout layout(flat, font);
   QTextOption option;

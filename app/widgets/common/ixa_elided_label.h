@@ -1,19 +1,27 @@
 #pragma once
-// One line of plain text cut with an ellipsis at whatever width the layout gives it.
+// One line of plain text cut with an ellipsis at whatever width the layout gives it. Only the start
+// of the text that one line as wide as a screen can show is measured and laid out, so a name of a
+// hundred thousand letters or emoji costs what that line costs; the cut is elided once per width.
 #include <QLabel>
-#include <QPainter>
-#include <algorithm>
 
 class IxaElidedLabel : public QLabel {
  public:
   using QLabel::QLabel;
-  QSize minimumSizeHint() const override { return QSize(1, QLabel::minimumSizeHint().height()); }
+
+  // What of text() the label measures and draws from.
+  const QString& shownText() const;
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return QSize(1, sizeHint().height()); }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setPen(palette().color(QPalette::WindowText));
-    painter.setFont(font());
-    painter.drawText(rect(), int(alignment()) | Qt::AlignVCenter, fontMetrics().elidedText(text(), Qt::ElideRight, width()));
-  }
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  // text() and the font key the shown text was cut for.
+  mutable QString _cutFrom;
+  mutable QString _cutFont;
+  mutable QString _shown;
+  mutable int _elidedWidth = -1;
+  mutable QString _elided;
 };

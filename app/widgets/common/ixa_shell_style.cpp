@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 #include "theme/ixa_theme.h"
+#include "widgets/common/text_box.h"
 
 IxaShellStyle IxaShellStyle::forMode(bool dark) {
   const IxaTheme theme = dark ? IxaTheme::darkTheme() : IxaTheme::lightTheme();
@@ -37,7 +38,7 @@ QColor IxaShellStyle::withAlpha(QColor color, int alpha) {
 }
 
 QLabel* IxaShellStyle::plainLabel(const QString& text, const QFont& font, const QColor& color) {
-  auto* label = new QLabel(text);
+  auto* label = new QLabel(TextBox::labelText(text, font, true));
   label->setTextFormat(Qt::PlainText);
   label->setFont(font);
   label->setWordWrap(true);

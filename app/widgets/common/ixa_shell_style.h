@@ -27,7 +27,8 @@ class IxaShellStyle {
   QColor accent;
 
   static QColor withAlpha(QColor color, int alpha);
-  // A word-wrapped label that shows its text as plain text, never as markup.
+  // A word-wrapped label that shows its text as plain text, never as markup, cut to what it can
+  // show (TextBox::labelText).
   static QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color);
   static void setTextColor(QLabel* label, const QColor& color);
   // Rounded field with the green focus outline; `invalid` fields take the error colour.

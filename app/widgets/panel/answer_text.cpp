@@ -2,6 +2,10 @@
 
 #include "core/ecma_pattern.h"
 #include "core/text_bound.h"
+#include "widgets/common/text_box.h"
+#include "widgets/panel/panel_widgets.h"
+
+#include <algorithm>
 
 namespace AnswerText {
 
@@ -81,8 +85,15 @@ QString firstParagraph(const QString& text) {
   return end < 0 ? text : text.left(end);
 }
 
-QString shownPart(const QString& text) { return TextBound::shownPart(text, 0, kShownLength); }
+namespace {
+qsizetype shownEnd(const QString& text) {
+  const qsizetype end = TextBound::partEnd(text, 0, kShownLength);
+  return std::min(end, TextBound::boxEnd(QStringView(text).first(end), 0, TextBox::of(panelFont(12.2, 500), TextBox::screenWidth(), kShownLines)));
+}
+}  // namespace
 
-bool isCut(const QString& text) { return TextBound::partEnd(text, 0, kShownLength) < text.size(); }
+QString shownPart(const QString& text) { return TextBound::MarkRuns().bounded(QStringView(text).first(shownEnd(text))); }
+
+bool isCut(const QString& text) { return shownEnd(text) < text.size(); }
 
 }  // namespace AnswerText

@@ -26,8 +26,10 @@ Layout splitParagraphsAndBullets(const QString& cleanedText);
 QList<Span> boldSpans(const QString& text);
 // Up to the first empty line ("\n\n").
 QString firstParagraph(const QString& text);
-// The start of a reply that the panel lays out; the chat holds the whole text.
+// The start of a reply that the panel lays out: at most kShownLength units and at most what
+// kShownLines lines of the answer's font as wide as a screen hold; the chat holds the whole text.
 constexpr qsizetype kShownLength = 4000;
+constexpr int kShownLines = 7;
 QString shownPart(const QString& text);
 // Whether shownPart leaves some of `text` out.
 bool isCut(const QString& text);

@@ -1,6 +1,7 @@
 #include "widgets/panel/panel_widgets.h"
 
 #include "core/text_bound.h"
+#include "widgets/common/text_box.h"
 #include "theme/ixa_theme.h"
 #include "widgets/common/elided_lines.h"
 #include "widgets/common/fresh_control_guard.h"
@@ -99,7 +100,7 @@ QStringList ElidedText::linesFor(int width) const {
 
 QSize ElidedText::sizeHint() const {
   const QFontMetrics metrics(font());
-  const int width = metrics.horizontalAdvance(TextBound::shownStart(QStringView(_text).first(firstLineEnd(_text)), kWidestHint)) + 2;
+  const int width = metrics.horizontalAdvance(TextBound::shownStart(QStringView(_text).first(firstLineEnd(_text)), TextBox::of(font(), kWidestHint, 1))) + 2;
   return {std::min(width, kWidestHint), metrics.height() * (_maxLines > 1 ? std::min(_maxLines, 2) : 1)};
 }
 

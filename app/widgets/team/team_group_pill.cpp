@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "core/text_bound.h"
+#include "widgets/common/text_box.h"
 #include "theme/ixa_theme.h"
 
 namespace {
@@ -18,7 +19,9 @@ namespace {
 constexpr double kTextSize = 12;
 constexpr int kLeftRoom = 24;
 constexpr int kGap = 5;
-constexpr int kMarkLength = 8;
+// The group's emoji mark is one picture, which a family with skin tones draws from eight code
+// points, each counted by what a picture costs.
+constexpr int kMarkWidth = 800;
 
 const QFont& pieceFont(int weight) {
   static const QFont plain = IxaTheme::font(kTextSize, 600);
@@ -109,8 +112,9 @@ TeamGroupPill::TeamGroupPill(const TeamGroupPillLook& look, const TeamPalette& p
     left += advanceOf(text, weight, repeats) + kGap;
   };
   if (look.locked) add(QStringLiteral("🔒"), look.selected ? _colors.text : QColor(0xF5, 0x9E, 0x0B), 600, true);
-  if (!look.emoji.isEmpty()) add(TextBound::shownStart(look.emoji, kMarkLength), _colors.text, 600, true);
-  add(TextBound::shownStart(look.name, kShownNameLength), _colors.text, look.selected ? 800 : 600, false);
+  if (!look.emoji.isEmpty()) add(TextBound::shownStart(look.emoji, TextBox::of(pieceFont(600), kMarkWidth, 1)), _colors.text, 600, true);
+  const int nameWeight = look.selected ? 800 : 600;
+  add(TextBound::shownStart(look.name, TextBox::of(pieceFont(nameWeight), kShownNameWidth, 1)), _colors.text, nameWeight, false);
   if (look.automatic) add(QStringLiteral("⚡"), look.color, 600, true);
   if (look.company) add(QStringLiteral("🏢"), _colors.text, 600, true);
   auto* more = new MoreButton(_colors.text, this);

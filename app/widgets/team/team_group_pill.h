@@ -43,8 +43,8 @@ class TeamGroupPill : public QWidget {
   static Colors colorsFor(const QString& style, bool selected, const QColor& pill, const TeamPalette& palette);
   // "9+" above nine.
   static QString badgeText(int unread);
-  // At most this many units of a name are shown.
-  static constexpr qsizetype kShownNameLength = 80;
+  // A name is shown on at most this many pixels.
+  static constexpr int kShownNameWidth = 480;
 
   QSize sizeHint() const override { return _size; }
 

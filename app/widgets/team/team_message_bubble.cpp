@@ -14,6 +14,7 @@
 #include "theme/ixa_theme.h"
 #include "widgets/common/flow_layout.h"
 #include "widgets/common/ixa_elided_label.h"
+#include "widgets/common/text_box.h"
 #include "widgets/mascot/ixa_resting_eyes_avatar.h"
 #include "widgets/team/team_payload_card_view.h"
 #include "widgets/team/team_reaction_sheet.h"
@@ -130,7 +131,7 @@ TeamMessageBubble::TeamMessageBubble(TeamBubbleContext context, std::shared_ptr<
   column->setSpacing(4);
   auto* bubble = new QFrame;
   bubble->setObjectName(QStringLiteral("teamBubble"));
-  bubble->setMaximumWidth(560);
+  bubble->setMaximumWidth(kBodyWidth + 24);
   bubble->setStyleSheet(QStringLiteral("QFrame#teamBubble{background:%1;border:1px solid %2;border-radius:14px;%3:3px;}")
                             .arg(TeamUi::css(fill), TeamUi::css(border),
                                  mine ? QStringLiteral("border-top-right-radius") : QStringLiteral("border-top-left-radius")));
@@ -162,9 +163,19 @@ TeamMessageBubble::TeamMessageBubble(TeamBubbleContext context, std::shared_ptr<
 }
 
 void TeamMessageBubble::_addBody(QVBoxLayout* inside, const QColor& color) {
-  // Laid out up to a length: a huge message would hold the window for seconds.
-  const Rules::ShownText body = Rules::shownMessageText(*_message, _context.shownTextLength(_id));
-  QLabel* label = TeamUi::label(body.shown, color, 13, 400, true);
+  // Laid out up to a length and, within it, as far as the bubble's lines hold: a huge message or a
+  // run of emoji would hold the window for seconds.
+  const qsizetype length = _context.shownTextLength(_id);
+  Rules::ShownText body = Rules::shownMessageText(*_message, length);
+  const QFont font = IxaTheme::font(13, 400);
+  // The length asked for, read as the lines that many letters fill in a bubble.
+  const int lines = int(std::clamp<qsizetype>(length / kLettersPerLine, 1, 1 << 20));
+  const qsizetype fits = TextBound::boxEnd(body.shown, 0, TextBox::of(font, kBodyWidth, lines));
+  body.rest += body.shown.size() - fits;
+  body.shown.truncate(fits);
+  QLabel* label = TeamUi::label(QString(), color, 13, 400, true);
+  // The bubble pages its text itself: the label shows the whole part.
+  label->setText(body.shown);
   label->setObjectName(QStringLiteral("teamBubbleText"));
   inside->addWidget(label);
   if (body.rest == 0) return;

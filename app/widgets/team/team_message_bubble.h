@@ -23,6 +23,11 @@ class TeamMessageBubble : public QWidget {
   // words of its sender's name and role.
   static QString personaOf(const Json& message, const QString& activePersona);
   static QString initialsOf(const QString& senderName);
+
+  // The body's text width (the bubble's widest less its margins) and the letters a line of it holds
+  // on average.
+  static constexpr int kBodyWidth = 536;
+  static constexpr qsizetype kLettersPerLine = 75;
   // The sender's name, "Equipo" when the message names none.
   static QString senderNameOf(const Json& message);
 

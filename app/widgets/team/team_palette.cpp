@@ -11,7 +11,9 @@
 #include <utility>
 
 #include "theme/ixa_theme.h"
+#include "widgets/common/ixa_elided_label.h"
 #include "widgets/common/sideways_scroll_area.h"
+#include "widgets/common/text_box.h"
 
 TeamPalette TeamPalette::forDarkMode(bool dark) {
   if (dark)
@@ -110,9 +112,18 @@ QString css(const QColor& color, double alpha) {
 }
 
 QLabel* label(const QString& text, const QColor& color, double size, int weight, bool wrap) {
-  auto* result = new QLabel(text);
+  const QFont font = IxaTheme::font(size, weight);
+  auto* result = new QLabel(TextBox::labelText(text, font, wrap));
   result->setTextFormat(Qt::PlainText);
   result->setWordWrap(wrap);
+  result->setFont(font);
+  result->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(css(color)));
+  return result;
+}
+
+QLabel* elidedLabel(const QString& text, const QColor& color, double size, int weight) {
+  auto* result = new IxaElidedLabel(text);
+  result->setTextFormat(Qt::PlainText);
   result->setFont(IxaTheme::font(size, weight));
   result->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(css(color)));
   return result;

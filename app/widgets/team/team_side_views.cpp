@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <cmath>
+#include <memory>
 
 #include "services/export/report_export_service.h"
 #include "services/session/profile_service.h"
@@ -18,6 +19,7 @@
 #include "services/team/team_workspace_rules.h"
 #include "theme/ixa_theme.h"
 #include "widgets/common/ixa_elided_label.h"
+#include "widgets/common/lazy_rows.h"
 #include "widgets/mascot/ixa_resting_eyes_avatar.h"
 
 namespace Rules = TeamWorkspaceRules;
@@ -102,6 +104,47 @@ QPushButton* iconButton(const QString& icon, const QColor& color, std::function<
   QPushButton* button = TeamUi::pill(icon, color, QColor(Qt::transparent), QColor(Qt::transparent), std::move(tap), 14);
   button->setFixedWidth(36);
   return button;
+}
+
+// One group of the drawer: avatar, lock, the name on one line, the access line for administrators,
+// the unread badge and the more control.
+QWidget* groupTile(const Json& group, const TeamDrawerState& state, const TeamDrawerActions& actions, const TeamPalette& palette) {
+  const qint64 id = TeamCatalogues::idOf(group, "id", 1);
+  const Rules::GroupEyeTheme theme = Rules::groupEyeTheme(group);
+  const QColor color = Rules::groupColor(theme);
+  const bool active = id == state.activeGroupId;
+  const bool locked = Rules::isLocked(group);
+  QFrame* card = TeamUi::box(active ? QColor(color.red(), color.green(), color.blue(), 36) : palette.panel,
+                             active ? color : palette.border, 12, active ? 1.4 : 1);
+  auto* row = new QHBoxLayout(card);
+  row->setContentsMargins(8, 6, 8, 6);
+  row->addWidget(new IxaRestingEyesAvatar(color, 30, theme.persona, theme.glow,
+                                          theme.expression.isEmpty() ? Rules::defaultExpressionForPersona(theme.persona) : theme.expression,
+                                          active));
+  if (locked) row->addWidget(TeamUi::label(QStringLiteral("🔒"), kAmber, 11));
+  auto* texts = new QVBoxLayout;
+  texts->addWidget(TeamUi::elidedLabel(JsonValues::text(group, {"name"}, QStringLiteral("Grupo")), active ? color : palette.text, 12.5, 700));
+  if (state.admin)
+    texts->addWidget(TeamUi::label(locked ? QStringLiteral("Solo autorizados") : QStringLiteral("Todo el equipo"), palette.muted, 10.5));
+  row->addLayout(texts, 1);
+  const int unread = !active && state.unreadFor ? state.unreadFor(id) : 0;
+  if (unread > 0) {
+    QLabel* badge = TeamUi::label(unread > 9 ? QStringLiteral("9+") : QString::number(unread), Qt::white, 10, 800);
+    badge->setStyleSheet(QStringLiteral("color:white;background:#EF4444;border-radius:8px;padding:1px 5px;"));
+    row->addWidget(badge);
+  }
+  const auto close = actions.close;
+  QPushButton* more = iconButton(QStringLiteral("⋮"), palette.muted, [close, openOptions = actions.openGroupOptions, id] {
+    close();
+    openOptions(id);
+  });
+  more->setObjectName(QStringLiteral("ixa_team_drawer_group_more_") + QString::number(id));
+  row->addWidget(more);
+  TeamUi::onClick(card, [close, switchTo = actions.switchToGroup, id] {
+    close();
+    switchTo(id);
+  });
+  return card;
 }
 
 }  // namespace
@@ -331,36 +374,17 @@ QWidget* optionsDrawer(const TeamDrawerState& state, const TeamDrawerActions& ac
                                closing([openStudio = actions.openStudio] { openStudio(0, true); }), 10.5)
                 : nullptr);
   const qint64 activeId = state.activeGroupId;
-  for (const Json& group : Rules::groupsOf(overview)) {
-    const qint64 id = TeamCatalogues::idOf(group, "id", 1);
-    const Rules::GroupEyeTheme theme = Rules::groupEyeTheme(group);
-    const QColor color = Rules::groupColor(theme);
-    const bool active = id == activeId;
-    const bool locked = Rules::isLocked(group);
-    QFrame* card = TeamUi::box(active ? QColor(color.red(), color.green(), color.blue(), 36) : palette.panel,
-                               active ? color : palette.border, 12, active ? 1.4 : 1);
-    auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(8, 6, 8, 6);
-    row->addWidget(new IxaRestingEyesAvatar(color, 30, theme.persona, theme.glow,
-                                            theme.expression.isEmpty() ? Rules::defaultExpressionForPersona(theme.persona) : theme.expression,
-                                            active));
-    if (locked) row->addWidget(TeamUi::label(QStringLiteral("🔒"), kAmber, 11));
-    auto* texts = new QVBoxLayout;
-    texts->addWidget(TeamUi::label(JsonValues::text(group, {"name"}, QStringLiteral("Grupo")), active ? color : palette.text, 12.5, 700));
-    if (admin)
-      texts->addWidget(TeamUi::label(locked ? QStringLiteral("Solo autorizados") : QStringLiteral("Todo el equipo"), palette.muted, 10.5));
-    row->addLayout(texts, 1);
-    const int unread = !active && state.unreadFor ? state.unreadFor(id) : 0;
-    if (unread > 0) {
-      QLabel* badge = TeamUi::label(unread > 9 ? QStringLiteral("9+") : QString::number(unread), Qt::white, 10, 800);
-      badge->setStyleSheet(QStringLiteral("color:white;background:#EF4444;border-radius:8px;padding:1px 5px;"));
-      row->addWidget(badge);
-    }
-    QPushButton* more = iconButton(QStringLiteral("⋮"), palette.muted, closing([openOptions = actions.openGroupOptions, id] { openOptions(id); }));
-    more->setObjectName(QStringLiteral("ixa_team_drawer_group_more_") + QString::number(id));
-    row->addWidget(more);
-    TeamUi::onClick(card, closing([switchTo = actions.switchToGroup, id] { switchTo(id); }));
-    list->addWidget(card);
+  // A company may hold thousands of groups, each tile with its moving avatar: only those in view
+  // are built.
+  auto groups = std::make_shared<const QList<Json>>(Rules::groupsOf(overview));
+  const auto makeTile = [groups, state, actions, palette](int index) {
+    return groupTile(groups->at(index), state, actions, palette);
+  };
+  if (!groups->isEmpty()) {
+    QWidget* first = makeTile(0);
+    const int height = first->sizeHint().height();
+    delete first;
+    list->addWidget(new LazyRows(int(groups->size()), height, list->spacing(), makeTile));
   }
 
   const bool tasks = state.hasCap(QStringLiteral("tasks_notes"));

@@ -1,0 +1,46 @@
+#pragma once
+// A column of rows of one height that builds only the rows its scroll area shows, and one view
+// more each way, dropping the rest: a list of ten thousand server items costs a screenful of
+// widgets, whichever part the reader scrolled to.
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class QScrollArea;
+
+class LazyRows : public QWidget {
+  Q_OBJECT
+
+ public:
+  using MakeRow = std::function<QWidget*(int index)>;
+
+  LazyRows(int count, int rowHeight, int spacing, MakeRow makeRow, QWidget* parent = nullptr);
+
+  int count() const { return _count; }
+  // The rows that exist now.
+  int builtCount() const;
+  // The row at `index` when it is built.
+  QWidget* rowAt(int index) const;
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  // The scroll area's view growing shows more rows.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // Builds the rows in and around the seen part, drops the others.
+  void _place();
+  QRect _seen() const;
+
+  int _count;
+  int _rowHeight;
+  int _spacing;
+  MakeRow _makeRow;
+  QList<QPointer<QWidget>> _rows;
+  QPointer<QScrollArea> _area;
+};

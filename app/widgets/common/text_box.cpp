@@ -1,0 +1,54 @@
+#include "widgets/common/text_box.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QHash>
+#include <QScreen>
+#include <algorithm>
+
+namespace {
+
+constexpr double kPictureCostInGlyphs = 64;
+
+struct Widths {
+  double narrowest;
+  double picture;
+};
+
+Widths widthsOf(const QFont& font) {
+  static QHash<QString, Widths> measured;
+  const QString key = font.key();
+  if (const auto found = measured.constFind(key); found != measured.cend()) return *found;
+  const QFontMetricsF metrics(font);
+  double narrowest = metrics.horizontalAdvance(QLatin1Char(' '));
+  for (char16_t c = 0x21; c < 0x7F; ++c) narrowest = std::min(narrowest, metrics.horizontalAdvance(QChar(c)));
+  // A glyph under a pixel still costs its shaping. A colour emoji costs a hundred times a letter
+  // to shape and draw at every layout pass, so it counts as at least kPictureCostInGlyphs narrow
+  // glyphs: a view of pictures is cut before its lines are full, and stays as cheap as one of letters.
+  narrowest = std::max(1.0, narrowest);
+  const double picture = metrics.horizontalAdvance(QStringLiteral("\U0001F600"));
+  const Widths widths{narrowest, std::max(picture, kPictureCostInGlyphs * narrowest)};
+  measured.insert(key, widths);
+  return widths;
+}
+
+}  // namespace
+
+namespace TextBox {
+
+TextBound::Box of(const QFont& font, double width, int lines) {
+  const Widths widths = widthsOf(font);
+  return {std::max(width, widths.picture), std::max(1, lines), widths.narrowest, widths.picture};
+}
+
+int screenWidth() {
+  int widest = 1920;
+  for (const QScreen* screen : QGuiApplication::screens()) widest = std::max(widest, screen->geometry().width());
+  return widest;
+}
+
+QString labelText(const QString& text, const QFont& font, bool wrap) {
+  return TextBound::shownStart(text, of(font, screenWidth(), wrap ? kWrappedLines : 1));
+}
+
+}  // namespace TextBox

@@ -1,0 +1,25 @@
+#pragma once
+// The box a view shows a text in, measured with the view's font: its narrowest glyph and what a
+// colour emoji costs (its width, or the work of shaping and drawing it where that is more), each
+// measured once per font. Every view that shows outside text cuts it to its box before it is
+// measured or laid out.
+#include <QFont>
+#include <QString>
+
+#include "core/text_bound.h"
+
+namespace TextBox {
+
+// `lines` lines of `width` pixels in `font`, never narrower than one picture, so a narrow view
+// still shows an emoji that starts its text.
+TextBound::Box of(const QFont& font, double width, int lines);
+// The widest screen's width: for a view whose width is not known yet.
+int screenWidth();
+
+// Lines a wrapped label shows at most.
+constexpr int kWrappedLines = 4;
+// What a label in `font` shows of `text`: one line, or kWrappedLines when it wraps, as wide as the
+// widest screen; "…" at the end when cut.
+QString labelText(const QString& text, const QFont& font, bool wrap);
+
+}  // namespace TextBox

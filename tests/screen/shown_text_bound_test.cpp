@@ -1,0 +1,136 @@
+// Views that show outside text hand layout only what their lines and width can show, counting a
+// colour emoji by the width it draws with: a run of emoji, a long word, marks, right-to-left text.
+#include "core/text_bound.h"
+#include "theme/ixa_theme.h"
+#include "widgets/chat/card_data_table.h"
+#include "widgets/chat/ixa_rich_text.h"
+#include "widgets/chat/table_insight_card.h"
+#include "widgets/common/elided_lines.h"
+#include "widgets/common/ixa_elided_label.h"
+#include "widgets/common/ixa_shell_style.h"
+#include "widgets/common/text_box.h"
+#include "widgets/team/team_notice_bar.h"
+#include "widgets/team/team_palette.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
+
+namespace {
+
+// Emoji as a reply or a teammate writes them, and the pieces of other hostile text.
+const std::vector<QString> kEmoji = {QStringLiteral("😀"), QStringLiteral("👍🏽"), QStringLiteral("👨‍👩‍👧"),
+                                     QStringLiteral("🇵🇪"), QStringLiteral("❤️"), QStringLiteral("🧾")};
+const std::vector<QString> kOthers = {QStringLiteral("x"), QStringLiteral(" "), QStringLiteral("Ñ"), QStringLiteral("\n"),
+                                      QStringLiteral("a\u0301\u0323"), QStringLiteral("\u0645\u0631\u062D\u0628\u0627"),
+                                      QStringLiteral("S/ 1,250.00")};
+
+// The least width `text` can draw with in `box`, by this test's own reading of which code points
+// are pictures (the generated ones only), the ellipsis a cut adds aside.
+double leastWidth(const QString& text, const TextBound::Box& box) {
+  double width = 0;
+  for (const char32_t c : text.toUcs4()) {
+    if (c == 0x2026) continue;
+    const bool picture = c >= 0x1F000 || c == 0x2764 || c == 0xFE0F;
+    width += picture ? box.pictureWidth : box.narrowest;
+  }
+  return width;
+}
+
+double room(const TextBound::Box& box) { return box.width * box.lines; }
+
+// Runs of emoji, long words, marks, right-to-left words and their mixtures.
+rc::Gen<QString> hostileText() {
+  return rc::gen::map(rc::gen::container<std::vector<std::tuple<bool, int, int>>>(
+                          rc::gen::tuple(rc::gen::arbitrary<bool>(), rc::gen::inRange(0, 7), rc::gen::inRange(1, 3000))),
+                      [](const std::vector<std::tuple<bool, int, int>>& runs) {
+                        QString text;
+                        for (const auto& [emoji, piece, count] : runs)
+                          text += (emoji ? kEmoji.at(size_t(piece) % kEmoji.size()) : kOthers.at(size_t(piece))).repeated(count);
+                        return text;
+                      });
+}
+
+const QFont& bodyFont() {
+  static const QFont font = IxaTheme::font(13, 400);
+  return font;
+}
+
+}  // namespace
+
+RC_GTEST_PROP(ShownTextBound, EveryViewLaysOutOnlyWhatItsLinesAndWidthHold, ()) {
+  const QString text = *hostileText();
+  const int width = *rc::gen::inRange(40, 900);
+  const int lines = *rc::gen::inRange(1, 4);
+
+  const TextBound::Box linesBox = TextBox::of(bodyFont(), width, lines);
+  RC_ASSERT(leastWidth(ElidedLines::of(text, bodyFont(), width, lines).join(QString()), linesBox) <= room(linesBox));
+
+  IxaElidedLabel line(text);
+  line.setFont(bodyFont());
+  const TextBound::Box screenLine = TextBox::of(bodyFont(), TextBox::screenWidth(), 1);
+  RC_ASSERT(leastWidth(line.shownText(), screenLine) <= room(screenLine));
+
+  for (const bool wrap : {false, true}) {
+    std::unique_ptr<QLabel> team(TeamUi::label(text, Qt::black, 13, 400, wrap));
+    const TextBound::Box box = TextBox::of(team->font(), TextBox::screenWidth(), wrap ? TextBox::kWrappedLines : 1);
+    RC_ASSERT(leastWidth(team->text(), box) <= room(box));
+  }
+  std::unique_ptr<QLabel> plain(IxaShellStyle::plainLabel(text, bodyFont(), Qt::black));
+  const TextBound::Box wrapped = TextBox::of(bodyFont(), TextBox::screenWidth(), TextBox::kWrappedLines);
+  RC_ASSERT(leastWidth(plain->text(), wrapped) <= room(wrapped));
+
+  IxaRichText reply(text, IxaTextStyle{bodyFont(), Qt::black});
+  QString laidOut;
+  for (const IxaTextRun& run : reply.runs()) laidOut += run.text;
+  const TextBound::Box step = TextBox::of(bodyFont(), TextBox::screenWidth(), IxaRichText::kShownLines);
+  RC_ASSERT(leastWidth(laidOut.left(reply.shownLength()), step) <= room(step));
+}
+
+// A table card titled with thousands of emoji lays out one screenful of them at most, and its
+// cells as many as a cell's line holds.
+TEST(ShownTextBoundTest, ATableCardTitledWithEmojiLaysOutWhatItsLinesHold) {
+  InsightCardModel card;
+  card.id = QStringLiteral("t1");
+  card.type = CardType::table;
+  card.title = QStringLiteral("🧾").repeated(20000);
+  card.tableColumns = QStringList{QStringLiteral("🧾").repeated(5000)};
+  card.tableRows = QList<Json>{{{card.tableColumns->first().toStdString(), QStringLiteral("😀").repeated(5000).toStdString()}}};
+  TableInsightCard view(card);
+  auto* title = view.findChild<QLabel*>(QStringLiteral("tableTitle"));
+  ASSERT_NE(title, nullptr);
+  const TextBound::Box box = TextBox::of(title->font(), TextBox::screenWidth(), TextBox::kWrappedLines);
+  EXPECT_LE(leastWidth(title->text(), box), room(box));
+  EXPECT_TRUE(title->text().endsWith(QChar(0x2026)));
+  auto* table = view.findChild<CardDataTable*>();
+  ASSERT_NE(table, nullptr);
+  const TextBound::Box cell = TextBox::of(IxaTheme::font(12.5, QFont::DemiBold), CardDataTable::kShownCellWidth, 1);
+  EXPECT_LE(leastWidth(table->cells().first().first(), cell), room(cell));
+  const TextBound::Box header = TextBox::of(IxaTheme::font(12, QFont::Bold), CardDataTable::kShownCellWidth, 1);
+  EXPECT_LE(leastWidth(table->columns().first(), header), room(header));
+}
+
+// A team notice whose body is a run of emoji.
+TEST(ShownTextBoundTest, ATeamNoticeOfEmojiLaysOutWhatItsLinesHold) {
+  TeamNoticeBar bar(TeamNotice{QStringLiteral("🎉").repeated(20000), TeamNotice::success()}, {});
+  QLabel* body = nullptr;
+  for (QLabel* label : bar.findChildren<QLabel*>())
+    if (label->text().size() > 100) body = label;
+  ASSERT_NE(body, nullptr);
+  const TextBound::Box box = TextBox::of(body->font(), TextBox::screenWidth(), TextBox::kWrappedLines);
+  EXPECT_LE(leastWidth(body->text(), box), room(box));
+}
+
+// A reply of emoji runs: its first part is what the lines hold, not six thousand units of pictures.
+TEST(ShownTextBoundTest, AReplyOfEmojiShowsWhatItsLinesHold) {
+  const QString text = QStringLiteral("😀🚀🍎👍🏽 ").repeated(3000);
+  IxaRichText reply(text, IxaTextStyle{bodyFont(), Qt::black});
+  QString laidOut;
+  for (const IxaTextRun& run : reply.runs()) laidOut += run.text;
+  const TextBound::Box step = TextBox::of(bodyFont(), TextBox::screenWidth(), IxaRichText::kShownLines);
+  EXPECT_LE(leastWidth(laidOut.left(reply.shownLength()), step), room(step));
+  EXPECT_FALSE(reply.isComplete());
+  // What is left shows on demand.
+  while (!reply.isComplete()) reply.showMore();
+  EXPECT_EQ(reply.shownLength(), text.size());
+}
