@@ -115,7 +115,7 @@ TEST(ShownTextBoundTest, ATeamNoticeOfEmojiLaysOutWhatItsLinesHold) {
   TeamNoticeBar bar(TeamNotice{QStringLiteral("🎉").repeated(20000), TeamNotice::success()}, {});
   QLabel* body = nullptr;
   for (QLabel* label : bar.findChildren<QLabel*>())
-    if (label->text().size() > 100) body = label;
+    if (label->text().startsWith(QStringLiteral("🎉"))) body = label;
   ASSERT_NE(body, nullptr);
   const TextBound::Box box = TextBox::of(body->font(), TextBox::screenWidth(), TextBox::kWrappedLines);
   EXPECT_LE(leastWidth(body->text(), box), room(box));
