@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 #include <memory>
@@ -18,8 +19,9 @@ namespace {
 // Ticks it takes a clock to reach its first calm frame once every listener is calm.
 constexpr std::size_t kCalmEveryTicksToSettle = FrameClock::kCalmEvery;
 
-// A shown window with its clock and a listener that counts its own ticks.
+// A shown window with its clock on virtual time, and a listener that counts its own ticks.
 struct ClockFixture {
+  VirtualFrames frames;
   QWidget window;
   FrameClock* clock = nullptr;
   ClockFixture() {
@@ -27,8 +29,14 @@ struct ClockFixture {
     window.show();
     clock = FrameClock::of(&window);
   }
-  bool waitForTicks(const int& ticks, int atLeast) {
-    return QTest::qWaitFor([&] { return ticks >= atLeast; }, kHangBoundMs);
+  // Steps the clock until `done`; false if it stopped, or `done` never came in many more ticks
+  // than any test waits for.
+  bool stepUntil(const std::function<bool()>& done) {
+    for (int tick = 0; tick < 1000; ++tick) {
+      if (done()) return true;
+      if (!frames.step(clock)) return false;
+    }
+    return done();
   }
 };
 
@@ -72,7 +80,7 @@ TEST(FrameClockTest, ListenersMayAttachAndDetachDuringATick) {
     return FrameClock::Pace::everyFrame;
   });
   ASSERT_TRUE(f.clock->isRunning());
-  ASSERT_TRUE(f.waitForTicks(firstTicks, 8));
+  ASSERT_TRUE(f.stepUntil([&] { return firstTicks >= 8; }));
 
   EXPECT_EQ(secondTicks, 2);
   EXPECT_FALSE(secondCalledAfterDetach);
@@ -97,7 +105,7 @@ TEST(FrameClockTest, CalmFramesComeEveryFewTicksAndAreTheSameForEveryListener) {
     seenByB.push_back(f.clock->isCalmFrame());
     return FrameClock::Pace::everyFrame;
   });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return seenByA.size() >= 6; }, kHangBoundMs));
+  ASSERT_TRUE(f.stepUntil([&] { return seenByA.size() >= 6; }));
   ASSERT_EQ(seenByA, seenByB);
   const auto firstCalm = std::find(seenByA.begin(), seenByA.end(), true);
   ASSERT_NE(firstCalm, seenByA.end());
@@ -123,7 +131,7 @@ TEST(FrameClockTest, RestFramesAreEveryOtherCalmFrameAndAnnouncedATickAhead) {
   });
   auto check = [&](std::size_t count, const char* what) {
     const std::size_t from = ticks.size();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.size() >= from + count; }, kHangBoundMs));
+    ASSERT_TRUE(f.stepUntil([&] { return ticks.size() >= from + count; }));
     int calmFrames = 0;
     std::optional<bool> lastBeforeStill;
     for (std::size_t i = from; i + 1 < ticks.size(); ++i) {
@@ -148,7 +156,7 @@ TEST(FrameClockTest, RestFramesAreEveryOtherCalmFrameAndAnnouncedATickAhead) {
   calm = true;
   // Settled into a tick per calm frame.
   const std::size_t settle = ticks.size() + FrameClock::kCalmEvery;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.size() >= settle; }, kHangBoundMs));
+  ASSERT_TRUE(f.stepUntil([&] { return ticks.size() >= settle; }));
   check(6, "asleep");
 }
 
@@ -170,7 +178,7 @@ TEST(FrameClockTest, SleepsThroughTheFramesBetweenCalmOnesWhileEveryListenerIsCa
   });
   auto waitForTicks = [&](std::size_t more) {
     const std::size_t from = ticks.size();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks.size() >= from + more; }, kHangBoundMs));
+    EXPECT_TRUE(f.stepUntil([&] { return ticks.size() >= from + more; }));
     return std::vector<Tick>(ticks.begin() + qsizetype(from), ticks.end());
   };
 
@@ -222,9 +230,9 @@ TEST(FrameClockTest, SleepsFromRestFrameToRestFrameWhileNoListenerNeedsMore) {
   // frames the pace before announced.
   auto ticksAt = [&](FrameClock::Pace next) {
     onRestFrame = next;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !onRestFrame; }, kHangBoundMs));
+    EXPECT_TRUE(f.stepUntil([&] { return !onRestFrame; }));
     const std::size_t from = ticks.size() + 3;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks.size() >= from + 4; }, kHangBoundMs));
+    EXPECT_TRUE(f.stepUntil([&] { return ticks.size() >= from + 4; }));
     return std::vector<Tick>(ticks.begin() + qsizetype(from), ticks.end());
   };
   for (const Tick& tick : ticksAt(FrameClock::Pace::restFrames)) {
@@ -250,21 +258,22 @@ TEST(FrameClockTest, SleepsFromRestFrameToRestFrameWhileNoListenerNeedsMore) {
 RC_GTEST_PROP(FrameClockProperty, OnVirtualTimeTheTimeMovesByTheFramesEachTickStandsFor, ()) {
   const auto paces = *rc::gen::container<std::vector<FrameClock::Pace>>(
       rc::gen::element(FrameClock::Pace::everyFrame, FrameClock::Pace::calmFrames, FrameClock::Pace::restFrames));
-  ClockFixture f;
-  QCoreApplication::processEvents();
   auto frames = std::make_unique<VirtualFrames>();
+  QWidget window;
+  window.show();
+  FrameClock* clock = FrameClock::of(&window);
   QObject listener;
   std::size_t ticks = 0;
   int frameCount = 0;
-  f.clock->attach(&listener, [&] {
-    frameCount += f.clock->framesElapsed();
+  clock->attach(&listener, [&] {
+    frameCount += clock->framesElapsed();
     return ticks < paces.size() ? paces[ticks++] : FrameClock::Pace::everyFrame;
   });
   const double start = FrameClock::now();
   QTest::qWait(2 * FrameClock::kFrameMs);
   RC_ASSERT(ticks == 0u);
   RC_ASSERT(FrameClock::now() == start);
-  for (std::size_t i = 0; i <= paces.size(); ++i) RC_ASSERT(frames->step(f.clock));
+  for (std::size_t i = 0; i <= paces.size(); ++i) RC_ASSERT(frames->step(clock));
   RC_ASSERT(ticks == paces.size());
   RC_ASSERT(std::abs(FrameClock::now() - start - frameCount * FrameClock::kFrameMs / 1000.0) < 1e-9);
   const double last = FrameClock::now();
