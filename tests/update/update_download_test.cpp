@@ -121,7 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailedDownload{"NotPublished", FakeReply::raw("missing", 404), 1024,
                        "El archivo de actualización aún no está publicado en http://127.0.0.1:"},
         FailedDownload{"RedirectToAnotherOrigin", FakeReply::redirect(QStringLiteral("http://localhost:9/x.exe")), 1024,
-                       "La dirección de descarga http://127.0.0.1:"}),
+                       "La dirección de descarga http://127.0.0.1:"},
+        FailedDownload{"RedirectLoopOnTheSameServer", FakeReply::redirect(QStringLiteral("/storage/updates/test.exe")), 1024,
+                       "Error al descargar la actualización: el servidor redirige la descarga una y otra vez sin entregarla"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UpdateDownloadTest, NotPublishedNamesTheUrlAndStatus) {

@@ -259,16 +259,25 @@ QCoro::Task<void> IxaUpdateService::downloadAndInstall(std::shared_ptr<const Ixa
 
   status(QStringLiteral("Abriendo instalador de ") + RunningSystem::name() + QStringLiteral("..."));
   if (callbacks.onDownloaded) callbacks.onDownloaded();
-  co_await _installWindows(path, info.downloadUrl, callbacks);
+  // Without a Content-Length a dropped connection looks like the end of the body: a file short of
+  // the announced size that then fails its check was cut on the way, not forged.
+  const QString cutShort = result.contentLength < 0 && info.sizeAnnounced && received < info.sizeBytes
+                               ? QStringLiteral("la descarga quedó incompleta (%1 de %2 bytes)").arg(received).arg(info.sizeBytes)
+                               : QString();
+  co_await _installWindows(path, info.downloadUrl, callbacks, cutShort);
 }
 
-QCoro::Task<void> IxaUpdateService::_installWindows(QString path, QString installerUrl, IxaUpdateCallbacks callbacks) {
+QCoro::Task<void> IxaUpdateService::_installWindows(QString path, QString installerUrl, IxaUpdateCallbacks callbacks,
+                                                   QString cutShort) {
   if (callbacks.onStatus) callbacks.onStatus(QStringLiteral("Iniciando instalador de ") + RunningSystem::installer() + QStringLiteral("..."));
   // Fails closed: whatever is not proven genuine is removed and never started.
-  const auto refuse = [&](const QString& why) {
+  const auto refuseSaying = [&](const QString& message, const QString& why) {
     QFile::remove(path);
     DebugLog::write(kClass, QStringLiteral("installer refused"), why);
-    if (callbacks.onError) callbacks.onError(QStringLiteral("No se pudo ejecutar el instalador de ") + RunningSystem::name() + QStringLiteral(": ") + why);
+    if (callbacks.onError) callbacks.onError(message);
+  };
+  const auto refuse = [&](const QString& why) {
+    refuseSaying(QStringLiteral("No se pudo ejecutar el instalador de ") + RunningSystem::name() + QStringLiteral(": ") + why, why);
   };
 
   const QByteArray publicKey = AppSettings::instance().updatePublicKey();
@@ -293,6 +302,10 @@ QCoro::Task<void> IxaUpdateService::_installWindows(QString path, QString instal
     co_return;
   }
   const InstallerSignature::Verdict verdict = InstallerSignature::verifyFile(path, signature, publicKey);
+  if (verdict != InstallerSignature::Verdict::Valid && !cutShort.isEmpty()) {
+    refuseSaying(QStringLiteral("Error al descargar la actualización: ") + cutShort, cutShort);
+    co_return;
+  }
   if (verdict != InstallerSignature::Verdict::Valid) {
     refuse(InstallerSignature::reason(verdict));
     co_return;

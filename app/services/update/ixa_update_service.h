@@ -64,7 +64,9 @@ class IxaUpdateService {
   static qint64 sizeLimit(qint64 announcedBytes);
 
  private:
-  QCoro::Task<void> _installWindows(QString path, QString installerUrl, IxaUpdateCallbacks callbacks);
+  // `cutShort`, when not empty, is what a failed check reports instead: the download may have been cut.
+  QCoro::Task<void> _installWindows(QString path, QString installerUrl, IxaUpdateCallbacks callbacks,
+                                    QString cutShort = {});
   // Creates the folder when missing and makes sure only the user can enter it.
   bool _preparePrivateFolder(QString* error) const;
 
