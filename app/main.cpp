@@ -1,4 +1,5 @@
 // The application module's entry: prepares the session, then hands the root view to the engine.
+#include "core/app_settings.h"
 #include "core/toolkit_translation.h"
 #include "platform/engine.h"
 #include "platform/plugin_registry.h"
@@ -25,6 +26,8 @@ QCoro::Task<void> start(IxaEngine* engine) {
 // The command-line arguments are the host's business; the application reads none.
 extern "C" int ixa_app_main(int, const char* const*, IxaEngine* engine) {
   if (!engine) return 1;
+  // Before anything could start a program that would inherit them.
+  AppSettings::instance().takeSecretsFromEnvironment();
   // Before any service is used: sound and speech come from the host's plug-ins, and the window
   // channel must answer the host from the start.
   SpeechDevices::install(engine->plugins().speechPlugins());

@@ -8,9 +8,25 @@
 #include <QUrl>
 #include <cmath>
 
+namespace {
+
+const char* const kSigningKeyVariable = "IXA_TOKEN_SIGNING_KEY";
+
+}  // namespace
+
 AppSettings& AppSettings::instance() {
-  static AppSettings settings;
-  return settings;
+  static AppSettings* settings = [] {
+    auto* made = new AppSettings();
+    made->takeSecretsFromEnvironment();
+    return made;
+  }();
+  return *settings;
+}
+
+void AppSettings::takeSecretsFromEnvironment() {
+  if (!qEnvironmentVariableIsSet(kSigningKeyVariable)) return;
+  _environmentSigningKey = qgetenv(kSigningKeyVariable);
+  qunsetenv(kSigningKeyVariable);
 }
 
 QString AppSettings::fromEnvOrFile(const char* envName, const QString& fileKey) const {
@@ -44,7 +60,8 @@ QString AppSettings::publicWebUrl() const {
 
 QByteArray AppSettings::tokenSigningKey() const {
   if (_signingKey) return *_signingKey;
-  return fromEnvOrFile("IXA_TOKEN_SIGNING_KEY", QStringLiteral("token_signing_key")).toUtf8();
+  if (!_environmentSigningKey.isEmpty()) return _environmentSigningKey;
+  return fromEnvOrFile(kSigningKeyVariable, QStringLiteral("token_signing_key")).toUtf8();
 }
 
 QByteArray AppSettings::updatePublicKey() const {

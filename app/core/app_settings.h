@@ -3,7 +3,9 @@
 // and a scale for every network deadline (tests shorten deadlines with it, never by waiting).
 // Each comes from the environment (IXA_BASE_URL, IXA_TOKEN_SIGNING_KEY, IXA_TIMEOUT_SCALE,
 // IXA_UPDATE_PUBLIC_KEY) or from the config file ixa.conf in the config folder (keys base_url,
-// token_signing_key, timeout_scale, update_public_key).
+// token_signing_key, timeout_scale, update_public_key). The signing key is taken out of the
+// environment when the settings are first used, so no program the application starts (the
+// installer, the program a file or link opens in) inherits it.
 #include <QString>
 #include <optional>
 
@@ -25,6 +27,10 @@ class AppSettings {
 
   static bool isAllowedBaseUrl(const QString& url);
 
+  // Moves the secrets the environment holds now into these settings and out of the environment;
+  // a variable set, even empty, replaces what was taken before.
+  void takeSecretsFromEnvironment();
+
   // Tests set values directly; std::nullopt returns to the environment and file.
   void overrideBaseUrl(std::optional<QString> url) { _baseUrl = std::move(url); }
   void overrideSigningKey(std::optional<QByteArray> key) { _signingKey = std::move(key); }
@@ -35,6 +41,7 @@ class AppSettings {
   QString fromEnvOrFile(const char* envName, const QString& fileKey) const;
   std::optional<QString> _baseUrl;
   std::optional<QByteArray> _signingKey;
+  QByteArray _environmentSigningKey;
   std::optional<double> _timeoutScale;
   std::optional<QByteArray> _updatePublicKey;
 };

@@ -296,6 +296,9 @@ TEST_P(CloudReceivedFile, IsSavedOnlyAsAKnownKindUnderASafeName) {
   }
 }
 
+// Three bytes a letter: a name of 200 of them is over twice what the file system takes.
+const std::string kLongSentName = QStringLiteral("報").repeated(200).append(QStringLiteral(".pdf")).toStdString();
+const std::string kLongSavedName = QStringLiteral("報").repeated(81).append(QStringLiteral(".pdf")).toStdString();
 const QByteArray kPng = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(40, '\0');
 const QByteArray kXlsx = QByteArray("PK\x03\x04", 4) + QByteArray("....xl/workbook.xml....");
 
@@ -306,6 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReceivedCase{"WindowsFolders", "C:\\Users\\ana\\cierre.PDF", pdfBytes(), "cierre.pdf"},
                       ReceivedCase{"DeviceName", "con", pdfBytes(), "_con.pdf"},
                       ReceivedCase{"PngNamedJpeg", "foto.jpg", kPng, "foto.png"},
+                      ReceivedCase{"NameTooLongForTheDisk", kLongSentName.c_str(), pdfBytes(), kLongSavedName.c_str()},
                       ReceivedCase{"Workbook", "cuentas.xlsx", kXlsx, "cuentas.xlsx"},
                       ReceivedCase{"ProgramNamedPdf", "informe.pdf", QByteArray("MZ\x90\x00program", 11), ""},
                       ReceivedCase{"ScriptNamedPdf", "informe.pdf", QByteArray("#!/bin/sh\nrm -rf ~\n"), ""},

@@ -1,5 +1,6 @@
 #include "export_fixture.h"
 #include "services/export/desktop_drop_service.h"
+#include "support/full_disk.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -140,6 +141,67 @@ TEST_F(ExportTest, UnwritableDesktopFallsBackThenFailsInSpanish) {
   EXPECT_TRUE(failure.fileName.isEmpty());
   EXPECT_TRUE(failure.message.startsWith(QStringLiteral("No se pudo exportar el archivo Excel: no se pudo crear ")));
   EXPECT_TRUE(logLines.last().startsWith(QStringLiteral("Error exportando Excel: ")));
+}
+
+// The last bytes of a small file leave only when it is put in place: a disk that refuses them
+// then is a failure that says why, with no file left behind, empty or not.
+TEST_F(ExportTest, AFullDiskIsSaidAndLeavesNoFile) {
+  const InsightCardModel card = cardTitled(QStringLiteral("Caja"));
+  const QString shop = QStringLiteral("Centro");
+  const QString company = QStringLiteral("Bodega");
+  const struct {
+    const char* name;
+    std::function<QCoro::Task<ExportResult>()> save;
+    QString failure;
+  } saves[] = {
+      {"excel", [&] { return service().exportCardToCsv(shop, card, company, false); },
+       QStringLiteral("No se pudo exportar el archivo Excel: no se pudo guardar ")},
+      {"pdf", [&] { return service().exportCardToPdf(shop, card, company, std::nullopt, false); },
+       QStringLiteral("No se pudo generar el PDF: no se pudo guardar ")},
+      {"desktop copy", [&] { return service().saveBytesToWindowsDesktop("abc", QStringLiteral("a.pdf")); },
+       QStringLiteral("No se pudo guardar en el Escritorio: no se pudo guardar ")},
+  };
+  for (const auto& save : saves) {
+    SCOPED_TRACE(save.name);
+    ExportResult result;
+    {
+      const FullDisk full;
+      result = QCoro::waitFor(save.save());
+    }
+    EXPECT_FALSE(result.success);
+    EXPECT_TRUE(result.filePath.isEmpty());
+    EXPECT_TRUE(result.message.startsWith(save.failure)) << result.message.toStdString();
+    EXPECT_TRUE(result.message.endsWith(QStringLiteral(": ") + QString::fromUtf8(FullDisk::reason())))
+        << result.message.toStdString();
+    for (const char* folder : {"Desktop", "Downloads", "tmp"}) {
+      EXPECT_EQ(QDir(path(QString::fromLatin1(folder))).entryList(QDir::Files | QDir::Hidden), QStringList{}) << folder;
+    }
+  }
+  EXPECT_TRUE(opener->files.isEmpty());
+}
+
+// However long the title, the file is saved: the title is cut, the time tag and extension stay.
+TEST_F(ExportTest, ALongTitleIsCutToANameTheDiskTakes) {
+  const InsightCardModel card = cardTitled(QStringLiteral("Ventas por producto ").repeated(12));
+  const ExportResult result =
+      QCoro::waitFor(service().exportCardToCsv(QStringLiteral("Centro"), card, QStringLiteral("Bodega"), false));
+  ASSERT_TRUE(result.success) << result.message.toStdString();
+  EXPECT_TRUE(result.fileName.startsWith(QStringLiteral("Korvalis_Ventas_por_producto_Ventas"))) << result.fileName.toStdString();
+  EXPECT_TRUE(result.fileName.endsWith(QStringLiteral("_20250307_091502.xlsx"))) << result.fileName.toStdString();
+  EXPECT_EQ(filesIn("Desktop"), QStringList{result.fileName});
+}
+
+// A long name given to the Desktop save is cut too, and a second file of that name still lands
+// beside the first.
+TEST_F(ExportTest, ALongNameSavedTwiceGivesTwoFiles) {
+  const QString name = QStringLiteral("Informe ").repeated(40) + QStringLiteral(".pdf");
+  const ExportResult first = QCoro::waitFor(service().saveBytesToWindowsDesktop("uno", name));
+  const ExportResult second = QCoro::waitFor(service().saveBytesToWindowsDesktop("dos", name));
+  ASSERT_TRUE(first.success) << first.message.toStdString();
+  ASSERT_TRUE(second.success) << second.message.toStdString();
+  EXPECT_TRUE(first.fileName.startsWith(QStringLiteral("Informe Informe "))) << first.fileName.toStdString();
+  EXPECT_TRUE(second.fileName.endsWith(QStringLiteral(" (2).pdf"))) << second.fileName.toStdString();
+  EXPECT_EQ(filesIn("Desktop").size(), 2);
 }
 
 TEST_F(ExportTest, OnlyFilesWeWroteAreOpened) {

@@ -122,6 +122,25 @@ TEST_F(UpdateDialogTest, ChecksThenOffersTheNewerVersion) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, kHangBoundMs));
 }
 
+// A descriptor whose version is no version offers it cut: the line and the button stay inside.
+TEST_F(UpdateDialogTest, AVersionThatIsNoVersionIsShownCutInsideTheDialog) {
+  const std::string version = "0.9.5-" + std::string(294, 'x');
+  backend.on(QStringLiteral("mobileposapi"), QStringLiteral("check_update"),
+             FakeReply::json({{"status", "ok"}, {"latest_version", version},
+                              {"windows", {{"url", StandInUpdate::installerPath().toStdString()}, {"size_bytes", 21500000}}}}));
+  open();
+  EXPECT_EQ(text("updateOfferLine"), QStringLiteral("¡Nueva versión v0.9.5-xxxxxxxxxx… disponible!"));
+  EXPECT_EQ(buttons(), (QStringList{QStringLiteral("Más tarde"), QStringLiteral("Actualizar a v0.9.5-xxxxxxxxxx…")}));
+  EXPECT_LE(dialog->width(), 440);
+  for (QWidget* shown : dialog->findChildren<QWidget*>()) {
+    if (!shown->isVisibleTo(dialog) || !(qobject_cast<QLabel*>(shown) || qobject_cast<QPushButton*>(shown))) continue;
+    SCOPED_TRACE(shown->objectName().toStdString());
+    EXPECT_TRUE(dialog->rect().contains(QRect(shown->mapTo(dialog, QPoint(0, 0)), shown->size())));
+    EXPECT_LE(shown->minimumSizeHint().width(), shown->width());
+  }
+  saveShot(dialog, "update_long_version.png");
+}
+
 TEST_F(UpdateDialogTest, UpToDateNamesTheInstalledVersionTheEstablishmentAndCompany) {
   // An older or malformed offer still names the version installed here, never the server's.
   for (const char* offered : {"0.9.4", "0.9.1", "0.9.x"}) {

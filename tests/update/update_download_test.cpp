@@ -1,5 +1,6 @@
 // Streaming the installer into the private folder: progress, cancel, short and silent bodies,
 // sizes beyond the announced one and refused addresses. Nothing here may start an installer.
+#include "support/full_disk.h"
 #include "update_fixture.h"
 #include "support/hang_bound.h"
 
@@ -142,7 +143,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailedDownload{"NotPublished", FakeReply::raw("missing", 404), 1024,
                        "El archivo de actualización aún no está publicado en http://127.0.0.1:"},
         FailedDownload{"RedirectToAnotherOrigin", FakeReply::redirect(QStringLiteral("http://localhost:9/x.exe")), 1024,
-                       "La dirección de descarga http://127.0.0.1:"}),
+                       "La dirección de descarga http://127.0.0.1:"},
+        FailedDownload{"RedirectLoopOnTheSameServer", FakeReply::redirect(QStringLiteral("/storage/updates/test.exe")), 1024,
+                       "Error al descargar la actualización: el servidor redirige la descarga una y otra vez sin entregarla"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UpdateDownloadTest, NotPublishedNamesTheUrlAndStatus) {
@@ -225,6 +228,41 @@ TEST_F(UpdateDownloadTest, AFolderOpenToOthersIsMadePrivateAndAnOldFileReplaced)
   download(offerServing(FakeReply::raw(body), body.size()));
   EXPECT_TRUE(isPrivate(downloads));
   EXPECT_TRUE(leftFiles().isEmpty());
+}
+
+// A small installer reaches the disk only when the file is put in place: a disk that refuses it
+// then ends the download with the reason, never with a check of an empty file.
+TEST_F(UpdateDownloadTest, AFullDiskEndsTheDownloadSayingWhy) {
+  for (const int size : {1024, 300 * 1024}) {
+    SCOPED_TRACE(size);
+    const IxaUpdateInfo info = offerServing(FakeReply::raw(bytes(size)), size);
+    DownloadRecord record;
+    {
+      const FullDisk full;
+      record = download(info);
+    }
+    ASSERT_EQ(record.errors.size(), 1);
+    EXPECT_TRUE(record.errors[0].startsWith(QStringLiteral("Error al descargar la actualización: no se pudo ")))
+        << record.errors[0].toStdString();
+    EXPECT_TRUE(record.errors[0].endsWith(QString::fromUtf8(FullDisk::reason()))) << record.errors[0].toStdString();
+    EXPECT_EQ(record.downloaded, 0);
+    EXPECT_TRUE(leftFiles().isEmpty());
+  }
+}
+
+// A version no version looks like still names a file the disk takes, and is shown cut.
+TEST_F(UpdateDownloadTest, AVersionTooLongForAFileNameIsCut) {
+  const QByteArray body = bytes(1024);
+  IxaUpdateInfo info = offerServing(FakeReply::raw(body), body.size());
+  info.version = QStringLiteral("0.9.5-") + QString(294, u'x');
+  const DownloadRecord record = download(info);
+  EXPECT_EQ(record.downloaded, 1);
+  ASSERT_GE(record.statuses.size(), 2);
+  EXPECT_EQ(record.statuses[1], QStringLiteral("Descargando Ixa v0.9.5-xxxxxxxxxx…..."));
+  // Without a key the verified start fails closed, after the whole file was written.
+  ASSERT_EQ(record.errors.size(), 1);
+  EXPECT_TRUE(record.errors[0].startsWith(QStringLiteral("No se pudo ejecutar el instalador de Linux: falta la clave")))
+      << record.errors[0].toStdString();
 }
 
 }  // namespace

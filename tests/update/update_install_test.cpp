@@ -72,6 +72,20 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"KeyThatIsNoKey", {}, QByteArray("not-a-key"), "la clave pública de actualizaciones no es válida"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Without a Content-Length a dropped connection looks like the end of the file: one short of its
+// announced size that fails its check is said to be cut, not forged.
+TEST_F(UpdateTest, AnInstallerCutShortWithoutALengthIsSaidToBeIncomplete) {
+  const QByteArray whole = StandInUpdate::installerScript();
+  const qsizetype half = whole.size() / 2;
+  backend.onPath(StandInUpdate::installerPath(), FakeReply::raw(whole).withoutLength().truncatedAt(int(half)));
+  const DownloadRecord record = download(offer());
+  EXPECT_EQ(record.errors, QStringList{QStringLiteral("Error al descargar la actualización: la descarga quedó incompleta (%1 de %2 bytes)")
+                                           .arg(half)
+                                           .arg(whole.size())});
+  EXPECT_TRUE(starter->starts.isEmpty());
+  EXPECT_TRUE(QDir(downloads).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
 TEST_F(UpdateTest, AStartThatFailsKeepsTheApplicationRunning) {
   starter->refuse = QStringLiteral("permiso denegado");
   const DownloadRecord record = download(offer());

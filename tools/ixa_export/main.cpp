@@ -3,6 +3,7 @@
 // Reads a card in the server's form, writes it with the application's writers, prints the
 // outcome in the words the application uses, and exits non-zero on failure.
 #include "core/json.h"
+#include "platform/file_commit.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/export/report_export_service.h"
 
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QTextStream>
 #include <functional>
 #include <map>
@@ -107,10 +107,8 @@ int main(int argc, char** argv) {
   const Written written = QCoro::waitFor(format->second.write(parser.value(establishmentOption), cards.first(),
                                                               parser.value(companyOption)));
   if (!written.error.isEmpty()) return fail(format->second.failure + written.error);
-  QSaveFile out(parser.value(outOption));
-  if (!out.open(QIODevice::WriteOnly) || out.write(written.bytes) != written.bytes.size() || !out.commit()) {
-    return fail(format->second.failure + out.errorString());
-  }
+  const QString notSaved = FileCommit::save(parser.value(outOption), written.bytes);
+  if (!notSaved.isEmpty()) return fail(format->second.failure + notSaved);
   QTextStream(stdout) << format->second.success << QFileInfo(parser.value(outOption)).fileName() << Qt::endl;
   return 0;
 }

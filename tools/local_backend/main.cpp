@@ -8,12 +8,12 @@
 //   IXA_STAND_IN_PHONE_FILE_AFTER  seconds until a file arrives from the phone (default 20, 0: never)
 //   --port N               the port (default: a free one)
 //   --url-file PATH        writes the base URL there once listening
+#include "platform/file_commit.h"
 #include "stand_in.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QTextStream>
 
 namespace {
@@ -57,8 +57,7 @@ int main(int argc, char** argv) {
   const StandIn standIn(backend, account);
 
   if (parser.isSet(urlFileOption)) {
-    QSaveFile file(parser.value(urlFileOption));
-    if (!file.open(QIODevice::WriteOnly) || file.write(backend.baseUrl().toUtf8()) < 0 || !file.commit()) {
+    if (!FileCommit::save(parser.value(urlFileOption), backend.baseUrl().toUtf8()).isEmpty()) {
       err << "ixa_local_backend: cannot write " << parser.value(urlFileOption) << "\n";
       return 1;
     }

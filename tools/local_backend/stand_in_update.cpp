@@ -1,7 +1,8 @@
 #include "stand_in_update.h"
 
+#include "platform/file_commit.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QTextStream>
 #include <memory>
 #include <openssl/evp.h>
@@ -21,11 +22,7 @@ QByteArray pemOf(EVP_PKEY* key) {
   return QByteArray(data, size);
 }
 
-bool writePrivate(const QString& path, const QByteArray& bytes) {
-  QSaveFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) &&
-         file.write(bytes) == bytes.size() && file.commit();
-}
+bool writePrivate(const QString& path, const QByteArray& bytes) { return FileCommit::save(path, bytes, true).isEmpty(); }
 
 // The key of the file named by IXA_LOCAL_UPDATE_KEY, made there on the first run; a fresh one
 // without the setting.
@@ -105,8 +102,7 @@ QByteArray StandInUpdate::publish(FakeBackend& backend, int paceMs) {
   const QByteArray publicKey = publicKeyOf(key.get());
   const QString keyPath = qEnvironmentVariable("IXA_LOCAL_UPDATE_KEY");
   if (!keyPath.isEmpty()) {
-    QSaveFile pub(keyPath + QStringLiteral(".pub"));
-    if (!pub.open(QIODevice::WriteOnly) || pub.write(publicKey + "\n") < 0 || !pub.commit()) {
+    if (!FileCommit::save(keyPath + QStringLiteral(".pub"), publicKey + "\n").isEmpty()) {
       err << "ixa_local_backend: cannot write " << keyPath << ".pub\n";
     }
   }

@@ -1,13 +1,12 @@
 #include "services/export/received_file.h"
 
 #include "core/ecma_pattern.h"
+#include "platform/file_name_fit.h"
 
 #include <QRegularExpression>
 
 namespace ReceivedFile {
 namespace {
-
-constexpr qsizetype kMaxStemLength = 120;
 
 QString extensionOf(Kind kind) {
   switch (kind) {
@@ -60,7 +59,7 @@ QString localName(const QString& sentName, Kind kind) {
     if (dot > 0) stem.truncate(dot);
   }
   if (stem.endsWith(extension, Qt::CaseInsensitive)) stem.chop(extension.size());
-  stem = trimDotsAndBlanks(stem.left(kMaxStemLength));
+  stem = trimDotsAndBlanks(FileNameFit::fitted(stem, extension).chopped(extension.size()));
   if (stem.isEmpty()) stem = QStringLiteral("Archivo_Ixa");
   if (isDeviceName(stem)) stem.prepend(u'_');
   return stem + extension;

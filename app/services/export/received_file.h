@@ -13,7 +13,8 @@ Kind kindOf(const QByteArray& bytes);
 
 // A plain file name in the folder that ends in the kind's extension: no folders, no control or
 // reserved characters, no leading or trailing dots and blanks, no device names; a previous
-// extension that names another kind is dropped ("informe.pdf.exe" with PDF bytes is "informe.pdf").
+// extension that names another kind is dropped ("informe.pdf.exe" with PDF bytes is "informe.pdf");
+// a name too long for the file system is cut.
 QString localName(const QString& sentName, Kind kind);
 
 }  // namespace ReceivedFile

@@ -6,6 +6,8 @@
 #include "core/ecma_pattern.h"
 #include "core/json.h"
 #include "platform/export_folders.h"
+#include "platform/file_commit.h"
+#include "platform/file_name_fit.h"
 #include "platform/system_opener.h"
 #include "core/app_settings.h"
 #include "services/export/pdf_copy_download.h"
@@ -15,7 +17,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace {
@@ -30,11 +31,10 @@ QString joined(const QString& folder, const QString& name) { return QDir(folder)
 // "name.ext", "name (2).ext", "name (3).ext", ...: the first that is not taken in the folder.
 QString freeName(const QString& folder, const QString& name) {
   if (!QFileInfo::exists(joined(folder, name))) return name;
-  const qsizetype dot = name.lastIndexOf(u'.');
-  const QString stem = dot > 0 ? name.left(dot) : name;
-  const QString extension = dot > 0 ? name.mid(dot) : QString();
+  const QString extension = FileNameFit::extension(name);
+  const QString stem = name.chopped(extension.size());
   for (int n = 2;; ++n) {
-    const QString candidate = stem + QStringLiteral(" (") + QString::number(n) + u')' + extension;
+    const QString candidate = FileNameFit::fitted(stem, QStringLiteral(" (") + QString::number(n) + u')' + extension);
     if (!QFileInfo::exists(joined(folder, candidate))) return candidate;
   }
 }
@@ -90,11 +90,13 @@ QString ReportExportService::_sanitizeFileName(const QString& text) {
 }
 
 QString ReportExportService::buildExcelFileName(const InsightCardModel& card) const {
-  return QStringLiteral("Korvalis_") + _sanitizeFileName(card.title) + u'_' + _timestampTag() + QStringLiteral(".xlsx");
+  return FileNameFit::fitted(QStringLiteral("Korvalis_") + _sanitizeFileName(card.title),
+                             u'_' + _timestampTag() + QStringLiteral(".xlsx"));
 }
 
 QString ReportExportService::buildImageFileName(const InsightCardModel& card) const {
-  return QStringLiteral("Grafico_") + _sanitizeFileName(card.title) + u'_' + _timestampTag() + QStringLiteral(".png");
+  return FileNameFit::fitted(QStringLiteral("Grafico_") + _sanitizeFileName(card.title),
+                             u'_' + _timestampTag() + QStringLiteral(".png"));
 }
 
 bool ReportExportService::hasSaleDocument(const InsightCardModel& card) {
@@ -103,12 +105,13 @@ bool ReportExportService::hasSaleDocument(const InsightCardModel& card) {
 
 QString ReportExportService::buildPdfFileName(const InsightCardModel& card, const QString& format) const {
   if (!hasSaleDocument(card)) {
-    return QStringLiteral("Reporte_") + _sanitizeFileName(card.title) + u'_' + _timestampTag() + QStringLiteral(".pdf");
+    return FileNameFit::fitted(QStringLiteral("Reporte_") + _sanitizeFileName(card.title),
+                               u'_' + _timestampTag() + QStringLiteral(".pdf"));
   }
   const Json* number = JsonValues::firstPresent(*card.voucherData, {"document_number"});
   const QString documentNumber = _sanitizeFileName(number ? JsonValues::textForm(*number) : card.title);
   const QString prefix = format == QLatin1String("ticket80") ? QStringLiteral("Ticket_") : QStringLiteral("Comprobante_");
-  return prefix + documentNumber + QStringLiteral(".pdf");
+  return FileNameFit::fitted(prefix + documentNumber, QStringLiteral(".pdf"));
 }
 
 ExportFolder ReportExportService::exportFolder() const {
@@ -141,24 +144,18 @@ SavedFile ReportExportService::writeInto(const ExportFolder& folder, const QStri
                                          SameName sameName) {
   SavedFile file;
   file.folder = folder;
-  file.fileName = sameName == SameName::replace ? fileName : freeName(folder.path, fileName);
+  const QString fitting = FileNameFit::fitted(fileName);
+  file.fileName = sameName == SameName::replace ? fitting : freeName(folder.path, fitting);
   const QString path = joined(folder.path, file.fileName);
-  QSaveFile out(path);
-  if (!out.open(QIODevice::WriteOnly)) {
-    file.error = QStringLiteral("no se pudo crear ") + QDir::toNativeSeparators(path) + QStringLiteral(" (") +
-                 out.errorString() + u')';
+  FileCommit out(path);
+  // Everyone on the machine can list the temporary folder: a file there is its owner's alone.
+  const bool ownerOnly = QDir(folder.path) == QDir(ExportFolders::instance().tempFolder());
+  if (!out.open(ownerOnly)) {
+    file.error = QStringLiteral("no se pudo crear ") + QDir::toNativeSeparators(path) + QStringLiteral(": ") + out.reason();
     return file;
   }
-  // Everyone on the machine can list the temporary folder: a file there is its owner's alone,
-  // from before its first byte.
-  if (QDir(folder.path) == QDir(ExportFolders::instance().tempFolder()) &&
-      !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-    file.error = QStringLiteral("no se pudo proteger ") + QDir::toNativeSeparators(path);
-    return file;
-  }
-  if (out.write(bytes) != bytes.size() || !out.commit()) {
-    file.error = QStringLiteral("no se pudo escribir ") + QDir::toNativeSeparators(path) + QStringLiteral(" (") +
-                 out.errorString() + u')';
+  if (!out.write(bytes) || !out.commit()) {
+    file.error = QStringLiteral("no se pudo guardar ") + QDir::toNativeSeparators(path) + QStringLiteral(": ") + out.reason();
     return file;
   }
   file.path = path;

@@ -41,7 +41,8 @@ class ReportExportService {
   ReportExportService& operator=(const ReportExportService&) = delete;
 
   // File names: "Korvalis_", "Grafico_" or "Reporte_" + the sanitised title + the time tag; a
-  // sale document is "Comprobante_" or "Ticket_" + its number, without a tag.
+  // sale document is "Comprobante_" or "Ticket_" + its number, without a tag. A title or number
+  // too long for the file system is cut; the tag and the extension stay.
   QString buildExcelFileName(const InsightCardModel& card) const;
   QString buildPdfFileName(const InsightCardModel& card, const QString& format = QStringLiteral("a4")) const;
   QString buildImageFileName(const InsightCardModel& card) const;
@@ -63,7 +64,7 @@ class ReportExportService {
   std::optional<QString> folderOutsideTheDesktop(const QString& filePath) const;
 
   // Writes into the Desktop folder, or the fallback folder when that fails (characters files cannot
-  // carry become "_"), and opens the file; the message names the folder used.
+  // carry become "_", a name too long is cut), and opens the file; the message names the folder used.
   QCoro::Task<ExportResult> saveBytesToWindowsDesktop(QByteArray bytes, QString fileName,
                                                       SameName sameName = SameName::keepBoth);
   // Writes into the Desktop folder, or the fallback folder when that fails; opens nothing.

@@ -1,11 +1,17 @@
 #include "services/update/ixa_update_info.h"
 
+#include "core/ecma_pattern.h"
+#include "core/text_bound.h"
 #include "services/update/ixa_update_service.h"
+
+#include <QRegularExpression>
 
 namespace {
 
 const QString kInstallerName = QStringLiteral("Ixa-Asistente-Korvalis-Setup.exe");
 constexpr qint64 kDefaultSize = 21500000;
+// What of a text that is no version is shown: it never pushes the dialog or its button wider.
+constexpr qsizetype kShownLength = 16;
 
 QString descriptorChangelog() {
   return QStringLiteral(
@@ -35,6 +41,11 @@ QString installerUrl(const Json& block, const QString& base) {
 }
 
 }  // namespace
+
+QString IxaUpdateInfo::shownVersion() const {
+  static const QRegularExpression versionShape = EcmaPattern::compile(QStringLiteral("^[0-9A-Za-z.+\\-]{1,24}$"));
+  return versionShape.match(version).hasMatch() ? version : TextBound::shownStart(version, kShownLength);
+}
 
 std::optional<IxaUpdateInfo> IxaUpdateInfo::fromJson(const Json& descriptor, const QString& base) {
   if (!descriptor.is_object()) return std::nullopt;

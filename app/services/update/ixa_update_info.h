@@ -20,6 +20,10 @@ struct IxaUpdateInfo {
   bool sizeAnnounced = false;
   bool isNewer = false;
 
+  // The version as the dialog and the status line show it: whole when it reads as a version (at
+  // most 24 digits, letters, points, hyphens and plus signs), else its start, cut with "…".
+  QString shownVersion() const;
+
   // Reads a descriptor answered under `base`; nullopt when "windows" or "android" is present and
   // not an object.
   static std::optional<IxaUpdateInfo> fromJson(const Json& descriptor, const QString& base);

@@ -5,6 +5,8 @@
 #include "core/debug_log.h"
 #include "core/number_text.h"
 #include "core/running_system.h"
+#include "platform/file_commit.h"
+#include "platform/file_name_fit.h"
 #include "services/session/backend_request.h"
 #include "services/session/profile_service.h"
 #include "services/update/installer_signature.h"
@@ -16,7 +18,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 #ifdef Q_OS_UNIX
@@ -124,7 +125,7 @@ QString IxaUpdateService::installerFileName(const QString& version, RunningSyste
   for (QChar& c : safe) {
     if (c.unicode() < 0x20 || QStringLiteral("<>:\"/\\|?*").contains(c)) c = QLatin1Char('_');
   }
-  return QStringLiteral("Ixa-Asistente-Korvalis-v") + safe + RunningSystem::installerFileEnding(system);
+  return FileNameFit::fitted(QStringLiteral("Ixa-Asistente-Korvalis-v") + safe, RunningSystem::installerFileEnding(system));
 }
 
 QString IxaUpdateService::speedText(qint64 receivedBytes, qint64 elapsedMs) {
@@ -189,10 +190,10 @@ QCoro::Task<void> IxaUpdateService::downloadAndInstall(std::shared_ptr<IxaUpdate
   }
   const QString path = _downloadFolder + QLatin1Char('/') + installerFileName(info.version);
   QFile::remove(path);
-  // Written beside its final name and renamed only once complete, so no partial installer is left.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    downloadFailed(QStringLiteral("no se pudo crear el archivo (%1)").arg(file.errorString()));
+  // Written beside its final name and put in place only once complete, so no partial installer is left.
+  FileCommit file(path);
+  if (!file.open()) {
+    downloadFailed(QStringLiteral("no se pudo crear el archivo: ") + file.reason());
     co_return;
   }
 
@@ -203,14 +204,14 @@ QCoro::Task<void> IxaUpdateService::downloadAndInstall(std::shared_ptr<IxaUpdate
   QElapsedTimer stopwatch;
   download.onHead = [&](qint64 contentLength) {
     if (contentLength >= 0) total = contentLength;
-    status(QStringLiteral("Descargando Ixa v") + info.version + QStringLiteral("..."));
+    status(QStringLiteral("Descargando Ixa v") + info.shownVersion() + QStringLiteral("..."));
     stopwatch.start();
     return true;
   };
   download.onChunk = [&](const QByteArray& chunk) {
     if (cancelToken && cancelToken->isCancelled()) return false;
     // A short write stops the download; it ends as a file failure below.
-    if (file.write(chunk) != chunk.size()) return false;
+    if (!file.write(chunk)) return false;
     received += chunk.size();
     const double fraction = total > 0 ? std::clamp(double(received) / double(total), 0.0, 1.0) : 0.0;
     if (callbacks.onProgress) callbacks.onProgress(received, total, fraction, speedText(received, stopwatch.elapsed()));
@@ -221,7 +222,7 @@ QCoro::Task<void> IxaUpdateService::downloadAndInstall(std::shared_ptr<IxaUpdate
   if (cancelToken) cancelToken->onCancel(nullptr);
 
   const bool cancelled = cancelToken && cancelToken->isCancelled();
-  if (result.outcome != StreamedDownloadResult::Outcome::Complete || cancelled) file.cancelWriting();
+  if (result.outcome != StreamedDownloadResult::Outcome::Complete || cancelled) file.cancel();
   if (cancelled) {
     failWith(QStringLiteral("Descarga cancelada por el usuario."), QStringLiteral("cancelled"));
     co_return;
@@ -247,29 +248,38 @@ QCoro::Task<void> IxaUpdateService::downloadAndInstall(std::shared_ptr<IxaUpdate
       downloadFailed(result.failure);
       co_return;
     case StreamedDownloadResult::Outcome::Stopped:
-      downloadFailed(QStringLiteral("no se pudo escribir el archivo (%1)").arg(file.errorString()));
+      downloadFailed(QStringLiteral("no se pudo escribir el archivo: ") + file.reason());
       co_return;
     case StreamedDownloadResult::Outcome::Complete:
       break;
   }
   if (!file.commit()) {
-    downloadFailed(QStringLiteral("no se pudo guardar el archivo (%1)").arg(file.errorString()));
+    downloadFailed(QStringLiteral("no se pudo guardar el archivo: ") + file.reason());
     co_return;
   }
   QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 
   status(QStringLiteral("Abriendo instalador de ") + RunningSystem::name() + QStringLiteral("..."));
   if (callbacks.onDownloaded) callbacks.onDownloaded();
-  co_await _installWindows(path, info.downloadUrl, callbacks);
+  // Without a Content-Length a dropped connection looks like the end of the body: a file short of
+  // the announced size that then fails its check was cut on the way, not forged.
+  const QString cutShort = result.contentLength < 0 && info.sizeAnnounced && received < info.sizeBytes
+                               ? QStringLiteral("la descarga quedó incompleta (%1 de %2 bytes)").arg(received).arg(info.sizeBytes)
+                               : QString();
+  co_await _installWindows(path, info.downloadUrl, callbacks, cutShort);
 }
 
-QCoro::Task<void> IxaUpdateService::_installWindows(QString path, QString installerUrl, IxaUpdateCallbacks callbacks) {
+QCoro::Task<void> IxaUpdateService::_installWindows(QString path, QString installerUrl, IxaUpdateCallbacks callbacks,
+                                                   QString cutShort) {
   if (callbacks.onStatus) callbacks.onStatus(QStringLiteral("Iniciando instalador de ") + RunningSystem::installer() + QStringLiteral("..."));
   // Fails closed: whatever is not proven genuine is removed and never started.
-  const auto refuse = [&](const QString& why) {
+  const auto refuseSaying = [&](const QString& message, const QString& why) {
     QFile::remove(path);
     DebugLog::write(kClass, QStringLiteral("installer refused"), why);
-    if (callbacks.onError) callbacks.onError(QStringLiteral("No se pudo ejecutar el instalador de ") + RunningSystem::name() + QStringLiteral(": ") + why);
+    if (callbacks.onError) callbacks.onError(message);
+  };
+  const auto refuse = [&](const QString& why) {
+    refuseSaying(QStringLiteral("No se pudo ejecutar el instalador de ") + RunningSystem::name() + QStringLiteral(": ") + why, why);
   };
 
   const QByteArray publicKey = AppSettings::instance().updatePublicKey();
@@ -294,6 +304,10 @@ QCoro::Task<void> IxaUpdateService::_installWindows(QString path, QString instal
     co_return;
   }
   const InstallerSignature::Verdict verdict = InstallerSignature::verifyFile(path, signature, publicKey);
+  if (verdict != InstallerSignature::Verdict::Valid && !cutShort.isEmpty()) {
+    refuseSaying(QStringLiteral("Error al descargar la actualización: ") + cutShort, cutShort);
+    co_return;
+  }
   if (verdict != InstallerSignature::Verdict::Valid) {
     refuse(InstallerSignature::reason(verdict));
     co_return;

@@ -55,7 +55,7 @@ class IxaUpdateService {
 
   QString downloadFolder() const { return _downloadFolder; }
   // "Ixa-Asistente-Korvalis-v<version>-Setup.exe" on Windows, "…-Linux-Setup.sh" on Linux; the
-  // version unable to leave the folder.
+  // version unable to leave the folder, and cut when too long for a file name.
   static QString installerFileName(const QString& version, RunningSystem::Kind system = RunningSystem::current());
   // "850 KB/s", "2.4 MB/s".
   static QString speedText(qint64 receivedBytes, qint64 elapsedMs);
@@ -64,7 +64,9 @@ class IxaUpdateService {
   static qint64 sizeLimit(qint64 announcedBytes);
 
  private:
-  QCoro::Task<void> _installWindows(QString path, QString installerUrl, IxaUpdateCallbacks callbacks);
+  // `cutShort`, when not empty, is what a failed check reports instead: the download may have been cut.
+  QCoro::Task<void> _installWindows(QString path, QString installerUrl, IxaUpdateCallbacks callbacks,
+                                    QString cutShort = {});
   // Creates the folder when missing and makes sure only the user can enter it.
   bool _preparePrivateFolder(QString* error) const;
 

@@ -116,6 +116,9 @@ QCoro::Task<StreamedDownloadResult> StreamedDownload::run() {
 
     if (!headSeen && (reply->bytesAvailable() > 0 || reply->isFinished())) {
       result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+      if (reply->error() == QNetworkReply::TooManyRedirectsError) {
+        co_return fail(QStringLiteral("el servidor redirige la descarga una y otra vez sin entregarla"));
+      }
       if (result.httpStatus == 0) {
         co_return fail(QStringLiteral("no se pudo conectar con el servidor (%1)").arg(reply->errorString()));
       }

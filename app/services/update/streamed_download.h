@@ -28,7 +28,7 @@ struct StreamedDownloadResult {
     RedirectRefused,
     // The body would grow past limitBytes: `contentLength` when the head said so at once.
     TooLarge,
-    // Connection, address, length or silence: `failure` says which.
+    // Connection, address, length, silence or redirects without end: `failure` says which.
     Failed,
   };
   Outcome outcome = Outcome::Failed;

@@ -268,7 +268,7 @@ QWidget* IxaUpdateDialog::_buildUpdateSection() {
       if (info.isNewer) {
         layout->addWidget(toneBox(
             kAmber, IxaIcon::newReleases,
-            {named(IxaShellStyle::plainLabel(QStringLiteral("¡Nueva versión v") + info.version + QStringLiteral(" disponible!"),
+            {named(IxaShellStyle::plainLabel(QStringLiteral("¡Nueva versión v") + info.shownVersion() + QStringLiteral(" disponible!"),
                                              IxaTheme::font(15, QFont::ExtraBold), c.dark ? kAmber.lighter(140) : kAmber.darker(120)),
                    "updateOfferLine"),
              named(IxaShellStyle::plainLabel(QStringLiteral("Instalador ") + RunningSystem::installer() + QStringLiteral(" (~") +
@@ -390,7 +390,7 @@ void IxaUpdateDialog::_buildFooter() {
       _footer->addStretch(1);
       if (_state->offersNewer()) {
         add(footerButton(QStringLiteral("Más tarde"), "updateDialogLater", false, c), close);
-        add(footerButton(RunningSystem::withInstallerExtension(QStringLiteral("Actualizar a v") + _state->info->version),
+        add(footerButton(RunningSystem::withInstallerExtension(QStringLiteral("Actualizar a v") + _state->info->shownVersion()),
                          "updateDialogInstall", true, c, IxaIcon::download),
             [this] { _state->_startApkDownloadAndInstall(); });
       } else {
