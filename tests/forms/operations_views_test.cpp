@@ -86,11 +86,18 @@ TEST(CashFormsViewTest, TypingMarksChipsInPlaceAndOpeningKeepsTheHub) {
   EXPECT_EQ(area.state.cashOpenAmountCtrl, "0.00");
 }
 
-// A second press while the opening runs would open the register twice.
-TEST(CashFormsViewTest, OpeningWaitsForARunningTurn) {
+// A second press while the first order runs would send it again: the cash opening and the
+// customer registration wait for the running turn, like every other form's order.
+TEST(OrderButtonsTest, WaitForARunningTurn) {
   Area area(/*processing=*/true);
-  std::unique_ptr<QWidget> form(OperationViews::interactiveCashOpenSection(area.context()));
-  button(form.get(), QStringLiteral("cashOpenButton"))->click();
+  area.state.manualPanel = QStringLiteral("actions");
+  area.state.actionPinned = true;
+  area.state.docNumberCtrl = QStringLiteral("45678912");
+  for (const auto& [tab, name] : {std::pair{"open_cash", "cashOpenButton"}, std::pair{"customer", "customerRegister"}}) {
+    area.state.actionTab = QString::fromLatin1(tab);
+    const auto view = hub(area);
+    button(view.get(), QString::fromLatin1(name))->click();
+  }
   EXPECT_TRUE(area.sent.isEmpty());
 }
 

@@ -87,8 +87,9 @@ QWidget* interactiveCustomerRegistrationSection(const InsightCardModel& card, co
   }
 
   column->addWidget(FormButton::build(
+      // A registration is an order: a second press while the first runs would send it again.
       {QStringLiteral("Verificar y Registrar Cliente"), QStringLiteral("customerRegister"), PanelIcon::verifiedUser, green,
-       QColor::fromRgba(kGreenDeep), false, true, isDark},
+       QColor::fromRgba(kGreenDeep), false, !FormActions::processing(*controller), isDark},
       [state, controller] {
         const RegistrationOutcome result = CustomerRegistration::press(*state);
         if (result.outcome.refusal) {
