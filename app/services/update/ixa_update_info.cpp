@@ -44,7 +44,7 @@ QString installerUrl(const Json& block, const QString& base) {
 
 QString IxaUpdateInfo::shownVersion() const {
   static const QRegularExpression versionShape = EcmaPattern::compile(QStringLiteral("^[0-9A-Za-z.+\\-]{1,24}$"));
-  return versionShape.match(version).hasMatch() ? version : TextBound::shownStart(version, kShownLength);
+  return versionShape.match(version).hasMatch() ? version : TextBound::shownStart(version, {.width = double(kShownLength)});
 }
 
 std::optional<IxaUpdateInfo> IxaUpdateInfo::fromJson(const Json& descriptor, const QString& base) {
