@@ -1,5 +1,6 @@
 #include "widgets/common/screen_timers.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QTimer>
 #include <coroutine>
@@ -11,7 +12,9 @@ class QtScreenTimers : public ScreenTimers {
  public:
   Id start(qint64 delayMs, std::function<void()> callback, bool repeat) override {
     const Id id = ++_lastId;
-    auto* timer = new QTimer;
+    // Owned by the application object, which takes with it one released when no event loop runs
+    // again to delete it.
+    auto* timer = new QTimer(QCoreApplication::instance());
     timer->setSingleShot(!repeat);
     timer->setInterval(int(std::max<qint64>(0, delayMs)));
     QObject::connect(timer, &QTimer::timeout, timer, [this, id, repeat, callback = std::move(callback)] {
