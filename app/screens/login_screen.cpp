@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -100,6 +101,7 @@ IxaLoginScreen::IxaLoginScreen(QWidget* parent) : QWidget(parent), _controller(n
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* scroll = new QScrollArea;
+  _scroll = scroll;
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -242,6 +244,7 @@ QWidget* IxaLoginScreen::_buildCard() {
 
 void IxaLoginScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  _keepButtonInSight();
   if (_focusedOnce) return;
   _focusedOnce = true;
   _userField->setFocus(Qt::OtherFocusReason);
@@ -270,6 +273,14 @@ void IxaLoginScreen::_refresh() {
   _errorText->setText(message.value_or(QString()));
   _errorBox->setVisible(message.has_value());
   _button->setLoading(_controller->isLoading());
+  if (message) _keepButtonInSight();
+}
+
+void IxaLoginScreen::_keepButtonInSight() {
+  // Once the page has been laid out with the message in it.
+  QTimer::singleShot(0, this, [this] {
+    if (_errorBox->isVisible()) _scroll->ensureWidgetVisible(_button, 0, 16);
+  });
 }
 
 void IxaLoginScreen::_applyTheme() {

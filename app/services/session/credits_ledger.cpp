@@ -1,5 +1,10 @@
 #include "services/session/credits_ledger.h"
 
+#include "core/ecma_pattern.h"
+#include "services/session/usage_statistics.h"
+
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <limits>
 
@@ -60,6 +65,15 @@ QString yearFirstTime(const QDateTime& time) {
 
 QString CreditsLedger::operationFor(qint64 cost) {
   return cost < kActionCost ? QStringLiteral("question") : QStringLiteral("action");
+}
+
+qint64 CreditsLedger::chatCost(const QString& message) {
+  // A preview prepares a document without issuing it.
+  static const QRegularExpression preview = EcmaPattern::compile(
+      QStringLiteral("\\[vista_previa_preventa\\b|^\\s*(por favor,?\\s+)?prepar[a-z]*\\s+(una? |la |el )?vista previa"),
+      EcmaPattern::Flag::IgnoreCase);
+  const bool carriedOut = UsageStatistics::isActingCommand(message) && !preview.match(message).hasMatch();
+  return carriedOut ? kActionCost : kQuestionCost;
 }
 
 UserProfile CreditsLedger::merged(const UserProfile& current, const Json& figures,

@@ -106,8 +106,10 @@ QString confirmCommand(const SalePreviewDocument& document, const DynamicEnviron
   } else {
     QStringList lines;
     for (const PreviewItem& item : document.items) {
-      const QString name = item.name.trimmed().isEmpty() ? state.productCtrl.trimmed() : item.name;
-      lines.append(quantityText(item.quantity) + QStringLiteral(" unidad de ") + neutralised(name) +
+      // A line previewed without a name is issued without one: no product left in the form from
+      // another card stands in for it.
+      const QString name = item.name.trimmed().isEmpty() ? QStringLiteral("\"\"") : neutralised(item.name);
+      lines.append(quantityText(item.quantity) + QStringLiteral(" unidad de ") + name +
                    QStringLiteral(" con precio unitario S/ ") + priceText(item.price));
     }
     items = lines.join(QStringLiteral(" y "));
