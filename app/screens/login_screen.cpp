@@ -234,6 +234,8 @@ QWidget* IxaLoginScreen::_buildCard() {
   layout->addSpacing(16);
 
   _button = new IxaSignInButton;
+  // Placed anew whenever the page is laid out, with or without a message above it.
+  _button->installEventFilter(this);
   connect(_button, &QPushButton::clicked, this, &IxaLoginScreen::_submit);
   layout->addWidget(_button);
 
@@ -244,7 +246,6 @@ QWidget* IxaLoginScreen::_buildCard() {
 
 void IxaLoginScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  _keepButtonInSight();
   if (_focusedOnce) return;
   _focusedOnce = true;
   _userField->setFocus(Qt::OtherFocusReason);
@@ -276,10 +277,15 @@ void IxaLoginScreen::_refresh() {
   if (message) _keepButtonInSight();
 }
 
+bool IxaLoginScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _button && event->type() == QEvent::Move) _keepButtonInSight();
+  return QWidget::eventFilter(watched, event);
+}
+
 void IxaLoginScreen::_keepButtonInSight() {
-  // Once the page has been laid out with the message in it.
+  // Once the scroll area has taken the page's new size.
   QTimer::singleShot(0, this, [this] {
-    if (_errorBox->isVisible()) _scroll->ensureWidgetVisible(_button, 0, 16);
+    if (_errorBox->isVisibleTo(this)) _scroll->ensureWidgetVisible(_button, 0, 16);
   });
 }
 

@@ -23,6 +23,7 @@ class IxaLoginScreen : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QWidget* _buildCard();

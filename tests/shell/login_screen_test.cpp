@@ -170,8 +170,8 @@ TEST_F(ShellTest, ASessionEndedWithoutSigningInAgainSaysWhyOnTheLoginScreen) {
     store->failWrites = false;
     signIn(shop());
     IxaSplashGate gate;
-    // The window's first size.
-    gate.resize(1280, 800);
+    // A laptop's window, shorter than the page with a notice in it.
+    gate.resize(1280, 640);
     gate.show();
     ASSERT_NE(qobject_cast<IxaMainScreen*>(gate.currentScreen()), nullptr);
 
@@ -184,9 +184,10 @@ TEST_F(ShellTest, ASessionEndedWithoutSigningInAgainSaysWhyOnTheLoginScreen) {
     EXPECT_EQ(child<QLabel>(login, "errorText")->text(), message);
     // The notice leaves the sign-in button in sight.
     QWidget* signInButton = child<QWidget>(login, "signInButton");
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return gate.rect().contains(QRect(signInButton->mapTo(&gate, QPoint()), signInButton->size())); },
-                                kHangBoundMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return signInButton->mapTo(&gate, QPoint()).y() > 0; }, kHangBoundMs));
+    for (int turn = 0; turn < 5; ++turn) QApplication::processEvents();
+    EXPECT_TRUE(gate.rect().contains(QRect(signInButton->mapTo(&gate, QPoint()), signInButton->size())))
+        << signInButton->mapTo(&gate, QPoint()).y();
     saveShot(&gate, "login_session_ended.png");
   }
   store->failWrites = false;
