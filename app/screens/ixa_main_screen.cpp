@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTimer>
 
 namespace {
 constexpr int kBannerTop = 10;
@@ -70,6 +71,7 @@ void IxaMainScreen::_showLayout(Presentation presentation) {
   }
   _layout->setGeometry(rect());
   _layout->show();
+  _followScreenUpdates(_layout);
   if (QLineEdit* input = _chatInput()) {
     if (caret >= 0) input->setCursorPosition(caret);
     if (hadFocus) input->setFocus();
@@ -134,6 +136,12 @@ void IxaMainScreen::_refreshBanner() {
   _placeBanner();
   _banner->show();
   _banner->raise();
+  _followScreenUpdates(_banner);
+}
+
+void IxaMainScreen::_followScreenUpdates(QWidget* view) {
+  if (view->updatesEnabled()) return;
+  QTimer::singleShot(0, view, [view] { view->setUpdatesEnabled(true); });
 }
 
 void IxaMainScreen::_placeBanner() {

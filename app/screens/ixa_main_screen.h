@@ -38,6 +38,9 @@ class IxaMainScreen : public QWidget {
   void _rebuild();
   void _showLayout(Presentation presentation);
   void _refreshBanner();
+  // A view built while the window draws its first frame off screen took the screen's updates as
+  // they are during that draw (off) and would keep them for good: they come back after it.
+  static void _followScreenUpdates(QWidget* view);
   void _placeBanner();
   QLineEdit* _chatInput() const;
   void _refreshFloating();

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -100,6 +101,7 @@ IxaLoginScreen::IxaLoginScreen(QWidget* parent) : QWidget(parent), _controller(n
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* scroll = new QScrollArea;
+  _scroll = scroll;
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -232,6 +234,8 @@ QWidget* IxaLoginScreen::_buildCard() {
   layout->addSpacing(16);
 
   _button = new IxaSignInButton;
+  // Placed anew whenever the page is laid out, with or without a message above it.
+  _button->installEventFilter(this);
   connect(_button, &QPushButton::clicked, this, &IxaLoginScreen::_submit);
   layout->addWidget(_button);
 
@@ -270,6 +274,19 @@ void IxaLoginScreen::_refresh() {
   _errorText->setText(message.value_or(QString()));
   _errorBox->setVisible(message.has_value());
   _button->setLoading(_controller->isLoading());
+  if (message) _keepButtonInSight();
+}
+
+bool IxaLoginScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _button && event->type() == QEvent::Move) _keepButtonInSight();
+  return QWidget::eventFilter(watched, event);
+}
+
+void IxaLoginScreen::_keepButtonInSight() {
+  // Once the scroll area has taken the page's new size.
+  QTimer::singleShot(0, this, [this] {
+    if (_errorBox->isVisibleTo(this)) _scroll->ensureWidgetVisible(_button, 0, 16);
+  });
 }
 
 void IxaLoginScreen::_applyTheme() {

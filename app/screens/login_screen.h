@@ -11,6 +11,7 @@ class QAction;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 
 class IxaLoginScreen : public QWidget {
   Q_OBJECT
@@ -22,6 +23,7 @@ class IxaLoginScreen : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QWidget* _buildCard();
@@ -30,8 +32,11 @@ class IxaLoginScreen : public QWidget {
   void _refresh();
   // Colours follow the dark-mode flag, re-read on every change notification.
   void _applyTheme();
+  // A message above the button may push it out of a short window: the page scrolls it back.
+  void _keepButtonInSight();
 
   LoginFormController* _controller;
+  QScrollArea* _scroll = nullptr;
   bool _dark = false;
   bool _focusedOnce = false;
   IxaChip* _versionChip = nullptr;

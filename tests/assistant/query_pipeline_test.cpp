@@ -82,8 +82,9 @@ TEST_F(AgentHttpTest, PostsTheChatRequestWithItsKeysInOrder) {
   EXPECT_TRUE(message.endsWith(QStringLiteral("con viñetas (• ) sin la palabra turno.]")));
 }
 
-// The account dialog states what a question and a chart are charged.
-TEST_F(AgentHttpTest, TheAccountDialogStatesWhatAQuestionAndAChartCost) {
+// The account dialog states what a question, a chart and an order carried out from the chat are
+// charged, and the history files the order as an action.
+TEST_F(AgentHttpTest, TheAccountDialogStatesWhatAQuestionAChartAndAnOrderCost) {
   signInAt();
   answerChat(salesReply());
   qint64 before = balance();
@@ -92,9 +93,13 @@ TEST_F(AgentHttpTest, TheAccountDialogStatesWhatAQuestionAndAChartCost) {
   before = balance();
   ask(QStringLiteral("Hazme un gráfico de barras"));
   const qint64 chart = before - balance();
-  EXPECT_TRUE(CompanySelectorState::tariffLine().startsWith(
-      QStringLiteral("%1 cr. Pregunta · %2 cr. Gráfico · ").arg(question).arg(chart)))
-      << CompanySelectorState::tariffLine().toStdString();
+  before = balance();
+  ask(QStringLiteral("Abre mi caja con S/ 200.00"));
+  const qint64 order = before - balance();
+  EXPECT_EQ(CompanySelectorState::tariffLine(),
+            QStringLiteral("%1 cr. Pregunta · %2 cr. Gráfico · %3 cr. Acción").arg(question).arg(chart).arg(order));
+  ASSERT_FALSE(service().profile().creditsHistory.isEmpty());
+  EXPECT_EQ(JsonValues::text(service().profile().creditsHistory.first(), {"operation"}), QStringLiteral("action"));
 }
 
 TEST_F(AgentHttpTest, TurnsAnAnswerIntoAChatMessageAndChargesOnce) {

@@ -431,3 +431,42 @@ TEST_F(CloudFileService, PollsRunOneAtATimeAndTheTimerStartsWithAListing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A's phone files, unread count and seen ids end with A's session: B, whose first listing fails,
+// sees none of them, and a file that A had seen arrives for B as B's own.
+TEST_F(CloudFileService, NothingOfTheUserWhoSignedOutReachesTheNextOne) {
+  answerPoll(Json::array({phoneFile(7, QStringLiteral("Ventas.pdf"), pdfBytes())}));
+  poll();
+  ASSERT_EQ(drops().cloudFiles().size(), 1);
+  ASSERT_EQ(drops().unreadCount(), 1);
+
+  QCoro::waitFor(ProfileService::instance().logout());
+  EXPECT_TRUE(drops().cloudFiles().isEmpty());
+  EXPECT_EQ(drops().unreadCount(), 0);
+
+  signIn(QStringLiteral("tok-beto"));
+  backend.on(kBusiness, QStringLiteral("cloud_files_list"), FakeReply::json({{"status", "error"}}, 503));
+  QCoro::waitFor(drops().fetchCloudFilesHistory());
+  EXPECT_TRUE(drops().cloudFiles().isEmpty());
+  EXPECT_EQ(drops().unreadCount(), 0);
+
+  answerPoll(Json::array({phoneFile(7, QStringLiteral("Ventas.pdf"), pdfBytes())}));
+  poll();
+  EXPECT_EQ(drops().unreadCount(), 1);
+}
+
+// A listing that was out when its session ended lists nothing for the next one.
+TEST_F(CloudFileService, AListingAnsweredAfterItsSessionEndedIsDropped) {
+  const Json listing = {{"status", "ok"}, {"items", Json::array({{{"id", 9}, {"file_name", "De Ana.pdf"}}})}};
+  backend.on(kBusiness, QStringLiteral("cloud_files_list"), [this, listing](const FakeRequest&) {
+    QCoro::waitFor(ProfileService::instance().logout());
+    return FakeReply::json(listing);
+  });
+  QCoro::waitFor(drops().fetchCloudFilesHistory());
+  EXPECT_TRUE(drops().cloudFiles().isEmpty());
+  EXPECT_FALSE(drops().isLoadingHistory());
+}
+
+}  // namespace

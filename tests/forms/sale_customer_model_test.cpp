@@ -37,7 +37,7 @@ QString nameOf(int who) { return QString::fromUtf8(kPeople[who].name); }
 QString documentOf(int who) { return QString::fromUtf8(kPeople[who].document); }
 QString emailOf(int who) { return QString::fromUtf8(kPeople[who].email); }
 
-enum class Shown { other, preview };
+enum class Shown { other, preview, receipt };
 
 struct Model {
   // The customer the sale is for; none for the generic customer.
@@ -48,6 +48,8 @@ struct Model {
   Shown shown = Shown::other;
   std::optional<int> previewOf{};
   bool modifying = false;
+  // The customer of the receipt shown, when one is.
+  std::optional<int> receiptOf{};
 };
 
 struct Panel {
@@ -181,12 +183,14 @@ struct Preview : Step {
   void show(std::ostream& os) const override { os << "preview for " << kPeople[who].name << (withEmail ? " with e-mail" : ""); }
 };
 
+// The receipt keeps its customer; the sale it closed is over and the next starts with nobody.
 struct Receipt : Step {
   int who = *rc::gen::inRange(0, 4);
   bool withEmail = *rc::gen::arbitrary<bool>();
   void apply(Model& m) const override {
-    hold(m, who, true, true);
-    m.shown = Shown::other;
+    hold(m, std::nullopt, false, false);
+    m.shown = Shown::receipt;
+    m.receiptOf = who;
   }
   void run(const Model&, Panel& p) const override {
     Json data = {{"sale_id", 231}, {"customer_name", nameOf(who).toUpper().toStdString()}};
@@ -235,6 +239,12 @@ void expectBelongsToTheCurrentCustomer(const Model& m, Panel& p) {
   paying.customer = s.customer;
   paying.paymentFormMethod = QStringLiteral("Efectivo");
   RC_ASSERT(!mentionsAnyoneBut(PaymentRecord::command(paying, {}).command.value_or(QString()), m.current));
+
+  // The receipt on screen is e-mailed to its own customer, never to the sale being prepared's.
+  if (m.shown == Shown::receipt) {
+    const QString address = s.receiptEmail.trimmed();
+    RC_ASSERT(address.isEmpty() || address == emailOf(*m.receiptOf));
+  }
 
   // The panel shows the preview only while it is the current customer's; its confirm sends only his.
   RC_ASSERT(s.modifyingPreview == (m.shown == Shown::preview && m.modifying));

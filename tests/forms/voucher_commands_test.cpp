@@ -246,6 +246,12 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringLiteral("[CONFIRMAR_EMISION_PREVENTA sale_prev_id=57") + kConfirm +
                         QStringLiteral("Boleta de Venta para el cliente Ana Soto (45678912) por 2.50 unidad de Arroz con "
                                        "precio unitario S/ 2.00 por un total de S/ 5.00 pagado con YAPE")},
+        ConfirmCase{"AnItemWithoutANameIsConfirmedWithoutOne",
+                    previewData(R"({"items":[{"quantity":2,"price":14}]})"),
+                    [](auto& s) { s.productCtrl = QStringLiteral("Cemento de otra venta"); },
+                    QStringLiteral("[CONFIRMAR_EMISION_PREVENTA sale_prev_id=57") + kConfirm +
+                        QStringLiteral("Boleta de Venta para el cliente Ana Soto (45678912) por 2 unidad de \"\" con "
+                                       "precio unitario S/ 14.00 pagado con YAPE")},
         ConfirmCase{"NoNumberAnywhere", previewData(R"({"sale_prev_id":null,"document":"-"})"), [](auto&) {},
                     QStringLiteral("[CONFIRMAR_EMISION_PREVENTA") + kConfirm +
                         QStringLiteral("Boleta de Venta para el cliente Ana Soto por 2 unidad de Polo con precio "

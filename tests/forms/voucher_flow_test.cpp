@@ -2,6 +2,7 @@
 // issues once, a fresh voucher, and e-mail answers that belong to their own document.
 #include "theme/ixa_theme.h"
 #include "widgets/forms/issued_voucher.h"
+#include "widgets/forms/payment_record.h"
 #include "widgets/forms/sale_voucher.h"
 #include "widgets/panel/card_synchronisation.h"
 #include "widgets/panel/operation_views.h"
@@ -140,6 +141,32 @@ TEST(VoucherFlowTest, ALateEmailAnswerGoesToItsOwnDocument) {
   IssuedVoucher::applyEmailAnswer(area.state, 7, Json{{"ok", "true"}, {"message", "Correo inválido"}});
   EXPECT_FALSE(area.state.emailSent);
   EXPECT_EQ(area.state.emailStatusMessage, QStringLiteral("Correo inválido"));
+}
+
+// A receipt is e-mailed to its own customer whatever the next sale is given meanwhile, and the
+// sale it closed is over: the payment form does not start with its customer as payer.
+TEST(VoucherFlowTest, AReceiptKeepsItsOwnCustomerWhileTheNextSaleIsPrepared) {
+  Area area;
+  InsightCardModel card;
+  card.id = QStringLiteral("issued");
+  card.voucherData = Json{{"sale_id", 901},
+                          {"customer_name", "INVERSIONES VELCARO S.A.C."},
+                          {"customer_doc", "20123456789"},
+                          {"customer_email", "compras@velcaro.pe"}};
+  take(area.state, card);
+  area.state.paymentFormMethod = QStringLiteral("Efectivo");
+  EXPECT_FALSE(PaymentRecord::command(area.state, {}).command.value_or(QString()).contains(QStringLiteral("VELCARO")));
+
+  area.state.customer.label = QStringLiteral("Ana Soto");
+  SaleVoucher::customerEdited(area.state);
+  area.state.customer.email = QStringLiteral("ana@correo.pe");
+  SaleVoucher::emailEdited(area.state);
+  std::unique_ptr<QWidget> receipt(OperationViews::officialVoucherPreview(card, area.context()));
+  EXPECT_EQ(receipt->findChild<QLineEdit*>(QStringLiteral("receiptEmail"))->text(), QStringLiteral("compras@velcaro.pe"));
+
+  // Typed over in the receipt, the address is the receipt's alone.
+  receipt->findChild<QLineEdit*>(QStringLiteral("receiptEmail"))->setText(QStringLiteral("pagos@velcaro.pe"));
+  EXPECT_EQ(area.state.customer.email, QStringLiteral("ana@correo.pe"));
 }
 
 TEST(VoucherFlowTest, ASendPressWhileSendingDoesNothing) {

@@ -13,11 +13,13 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFontDatabase>
+#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -122,6 +124,28 @@ TEST_F(SplashGateTest, SignOutThenSignInBuildsAFreshMainScreen) {
   EXPECT_TRUE(qobject_cast<IxaMainScreen*>(gate.currentScreen()));
 }
 
+// Without the splash the main screen is in the window's first frame, which the host draws off
+// screen before it shows the window (as large as the desktop layout wants): once shown, every
+// view of the screen still repaints.
+TEST_F(SplashGateTest, AMainScreenInTheFirstFrameRepaintsOnceShown) {
+  authenticated = true;
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  column->setContentsMargins(0, 0, 0, 0);
+  window.resize(1280, 800);
+  auto* gate = new IxaSplashGate(new IxaSplashGateState(false, kShortSplash, session()));
+  column->addWidget(gate);
+  QImage frame(window.size(), QImage::Format_ARGB32_Premultiplied);
+  window.render(&frame);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+  auto* screen = qobject_cast<IxaMainScreen*>(gate->currentScreen());
+  ASSERT_NE(screen, nullptr);
+  ASSERT_NE(screen->currentLayout(), nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return screen->currentLayout()->updatesEnabled(); }, kHangBoundMs));
+}
+
 TEST_F(SplashGateTest, DarkModeSwitchesTheFrameTheme) {
   IxaApp app;
   EXPECT_EQ(app.palette().color(QPalette::Window), IxaTheme::lightTheme().screenBackground);
@@ -151,13 +175,12 @@ TEST_F(SplashGateTest, ASessionThatCannotBeKeptIsToldInPlainText) {
 TEST_F(SplashGateTest, ASessionNotStoredBeforeTheWindowIsToldWhenItShows) {
   auto store = std::make_shared<MemoryPreferencesStore>();
   PreferencesStore::setInstance(store);
-  store->setString(ProfileService::profileKey(), QStringLiteral("ixa-protected-v1:older"));
   store->failWrites = true;
   QCoro::waitFor(ProfileService::instance().setUserName(QStringLiteral("Ana")));
   IxaApp app;
   QMessageBox* box = nullptr;
   ASSERT_TRUE(QTest::qWaitFor([&] { return (box = app.findChild<QMessageBox*>()) != nullptr; }, kHangBoundMs));
-  EXPECT_EQ(box->text(), ProfileService::olderSessionKeptMessage());
+  EXPECT_EQ(box->text(), ProfileService::sessionNotKeptMessage());
   box->accept();
 }
 

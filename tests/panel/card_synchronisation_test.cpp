@@ -214,7 +214,7 @@ TEST(PanelCardSync, IssuedDocumentEmailLine) {
   issued.voucherData = json(R"({"customer_email": " ana@x.pe ", "email_sent": true})");
   sync.run(issued, {});
   EXPECT_TRUE(sync.state.emailSent);
-  EXPECT_EQ(sync.state.customer.email, QStringLiteral("ana@x.pe"));
+  EXPECT_EQ(sync.state.receiptEmail, QStringLiteral("ana@x.pe"));
   EXPECT_EQ(sync.state.emailStatusMessage, QString::fromUtf8("Comprobante enviado por correo a ana@x.pe ✅"));
   EXPECT_EQ(sync.state.dockTab, QStringLiteral("hacer"));
 

@@ -183,6 +183,11 @@ TEST_F(ScreenTest, CompanySwitchClearsTheCardHoldsDownloadingAndSpeaksTheSwitch)
   EXPECT_EQ(state->mascotState(), MascotState::downloading);
   EXPECT_TRUE(services->calls.contains("success"));
   EXPECT_EQ(services->spoken().last(), "Listo, Ana. Cambiamos a Bodega Sol, sede Norte. ¿Qué deseas consultar?");
+  // The greeting names where the assistant acts now.
+  const auto welcome = std::find_if(state->messages().cbegin(), state->messages().cend(),
+                                    [](const ChatMessage& message) { return message.id == QLatin1String("welcome"); });
+  ASSERT_NE(welcome, state->messages().cend());
+  EXPECT_TRUE(welcome->text.contains(QStringLiteral("en la sede **Norte**"))) << welcome->text.toStdString();
   // A requested 2.8 s hold lasts 9 s.
   services->finishSpeech();
   timers->advance(8999);

@@ -191,12 +191,57 @@ TEST_F(ProfileLifecycleTest, AFailingStoreKeepsTheSessionInMemoryAndSignOutStill
   QCoro::waitFor(service().logout());
   EXPECT_FALSE(service().isAuthenticated());
   EXPECT_TRUE(logged(QStringLiteral("[ProfileService] Aviso en logout prefs: ")));
-  // The stored session is still there for the next start: the user who signed out must know.
+  // The stored session is still there, recorded as ended: the next start opens no account.
   ASSERT_TRUE(store->contains(ProfileService::profileKey()));
+  EXPECT_EQ(service().takeSignedOutNotice(), std::nullopt);
+  service().resetForTests();
+  QCoro::waitFor(service().init());
+  EXPECT_FALSE(service().isAuthenticated());
+}
+
+// Settings that cannot be written: each user is told that his session is not kept, and the
+// sign-out of the one whose session stayed stored holds at the next start.
+TEST_F(ProfileLifecycleTest, EveryUserIsToldAndASignOutTheStoreRefusedHoldsAtTheNextStart) {
+  signIn(shop());
+  ASSERT_TRUE(store->contains(ProfileService::profileKey()));
+  QSignalSpy told(&service(), &ProfileService::sessionNotKept);
+  store->failWrites = true;
+
+  QCoro::waitFor(service().setUserName(QStringLiteral("Ana")));
+  ASSERT_EQ(told.count(), 1);
+  EXPECT_EQ(service().takeSessionNotKeptMessage(), ProfileService::olderSessionKeptMessage());
+  QCoro::waitFor(service().logout());
+  ASSERT_TRUE(store->contains(ProfileService::profileKey()));
+  // Recorded as ended: nothing is left that the next start would open.
+  EXPECT_EQ(service().takeSignedOutNotice(), std::nullopt);
+
+  const Json company = {{"company_id", 9}, {"company_name", "Bodega Sol"},
+                        {"establishments", Json::array({{{"id", 7}, {"name", "Centro"}}})}};
+  backend.on(QStringLiteral("businessapi"), QStringLiteral("login"),
+             FakeReply::json({{"status", "ok"}, {"token", "tok-beto"}, {"companies", Json::array({company})}}));
+  ASSERT_TRUE(QCoro::waitFor(service().login(QStringLiteral("beto"), QStringLiteral("clave"))).success);
+  EXPECT_EQ(told.count(), 2);
+  // What the store holds is the ended session of somebody else: Beto's is kept nowhere.
+  EXPECT_EQ(service().takeSessionNotKeptMessage(), ProfileService::sessionNotKeptMessage());
+
+  service().resetForTests();
+  QCoro::waitFor(service().init());
+  EXPECT_FALSE(service().isAuthenticated());
+}
+
+// Only when neither the store nor the record of ended sessions can be written is the user told
+// that the next start may open his account.
+TEST_F(ProfileLifecycleTest, ASignOutThatCannotBeHeldAnywhereIsTold) {
+  signIn(shop());
+  store->failWrites = true;
+  EndedSessionRecord unwritable(keyDir.filePath(QStringLiteral("key/ended")));
+  EndedSessionRecord::setInstance(&unwritable);
+
+  QCoro::waitFor(service().logout());
   const std::optional<QString> notice = service().takeSignedOutNotice();
   ASSERT_TRUE(notice.has_value());
   EXPECT_TRUE(notice->startsWith(QStringLiteral("No se pudo cerrar la sesión en este equipo"))) << notice->toStdString();
-  EXPECT_EQ(service().takeSignedOutNotice(), std::nullopt);
+  EndedSessionRecord::setInstance(endedRecord.get());
 }
 
 // At start no window listens yet: the failure waits, and its text says what the next start finds.

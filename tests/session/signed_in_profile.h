@@ -7,6 +7,7 @@
 #include "core/debug_log.h"
 #include "core/preferences_store.h"
 #include "platform/data_protection.h"
+#include "services/session/ended_session_record.h"
 #include "services/session/profile_service.h"
 #include "support/fake_backend.h"
 #include "support/virtual_deadlines.h"
@@ -24,6 +25,8 @@ class SignedInProfileTest : public ::testing::Test {
     PreferencesStore::setInstance(store);
     protection = std::make_unique<KeyFileDataProtection>(keyDir.filePath(QStringLiteral("key")));
     DataProtection::setInstance(protection.get());
+    endedRecord = std::make_unique<EndedSessionRecord>(keyDir.filePath(QStringLiteral("session/ended")));
+    EndedSessionRecord::setInstance(endedRecord.get());
     clock = FixedClock::atLocal(QDateTime(QDate(2026, 3, 5), QTime(9, 7, 30)));
     Clock::setInstance(clock);
     DebugLog::setSink([this](const QString& line) { logLines.append(line); });
@@ -42,6 +45,7 @@ class SignedInProfileTest : public ::testing::Test {
     DebugLog::setSink(nullptr);
     Clock::setInstance(nullptr);
     DataProtection::setInstance(nullptr);
+    EndedSessionRecord::setInstance(nullptr);
     PreferencesStore::setInstance(nullptr);
   }
 
@@ -96,6 +100,7 @@ class SignedInProfileTest : public ::testing::Test {
 
   QTemporaryDir keyDir;
   std::unique_ptr<KeyFileDataProtection> protection;
+  std::unique_ptr<EndedSessionRecord> endedRecord;
   std::shared_ptr<MemoryPreferencesStore> store;
   std::shared_ptr<FixedClock> clock;
   QStringList logLines;

@@ -155,9 +155,13 @@ TEST_F(ShellTest, ASessionEndedWithoutSigningInAgainSaysWhyOnTheLoginScreen) {
                FakeReply::json({{"status", "error"}, {"message", "Sesión no válida o vencida."}}, 401));
     QCoro::waitFor(service().refreshCreditsFromServer());
   };
+  // Neither removed nor recorded as ended anywhere.
+  EndedSessionRecord unwritable(keyDir.filePath(QStringLiteral("key/ended")));
   const auto notRemoved = [&] {
     store->failWrites = true;
+    EndedSessionRecord::setInstance(&unwritable);
     QCoro::waitFor(service().logout());
+    EndedSessionRecord::setInstance(endedRecord.get());
   };
   const std::pair<std::function<void()>, QString> cases[] = {{refused, ProfileService::sessionRefusedMessage()},
                                                             {notRemoved, ProfileService::sessionNotClosedMessage()}};
@@ -166,7 +170,8 @@ TEST_F(ShellTest, ASessionEndedWithoutSigningInAgainSaysWhyOnTheLoginScreen) {
     store->failWrites = false;
     signIn(shop());
     IxaSplashGate gate;
-    gate.resize(520, 900);
+    // A laptop's window, shorter than the page with a notice in it.
+    gate.resize(1280, 640);
     gate.show();
     ASSERT_NE(qobject_cast<IxaMainScreen*>(gate.currentScreen()), nullptr);
 
@@ -177,6 +182,12 @@ TEST_F(ShellTest, ASessionEndedWithoutSigningInAgainSaysWhyOnTheLoginScreen) {
                                 kHangBoundMs));
     EXPECT_TRUE(child<QWidget>(login, "errorBox")->isVisibleTo(login));
     EXPECT_EQ(child<QLabel>(login, "errorText")->text(), message);
+    // The notice leaves the sign-in button in sight.
+    QWidget* signInButton = child<QWidget>(login, "signInButton");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return signInButton->mapTo(&gate, QPoint()).y() > 0; }, kHangBoundMs));
+    for (int turn = 0; turn < 5; ++turn) QApplication::processEvents();
+    EXPECT_TRUE(gate.rect().contains(QRect(signInButton->mapTo(&gate, QPoint()), signInButton->size())))
+        << signInButton->mapTo(&gate, QPoint()).y();
     saveShot(&gate, "login_session_ended.png");
   }
   store->failWrites = false;

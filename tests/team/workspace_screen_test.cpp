@@ -5,11 +5,14 @@
 #include <QLabel>
 #include <cstdlib>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 
 #include "screens/team/team_workspace_screen.h"
+#include "services/session/session_epoch.h"
+#include "services/session/session_refusal.h"
 #include "widgets/team/team_chat_timeline.h"
 #include "widgets/team/team_message_bubble.h"
 #include "widgets/team/team_notice_bar.h"
@@ -378,3 +381,25 @@ TEST_F(WorkspaceScreenTest, AConfirmingPreviewDisablesOnlyItsOwnButtons) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->controller()->isConfirmingAny(); }, kHangBoundMs));
   EXPECT_EQ(teamRequests(QStringLiteral("team_confirm_preview")).size(), 1);
 }
+
+namespace {
+
+// The workspace belongs to the session it was opened in: a refusal or a sign-out closes it, so
+// nothing of the company stays over the login screen and nothing can be written as nobody.
+TEST_F(WorkspaceScreenTest, TheWorkspaceClosesWhenItsSessionEnds) {
+  for (const bool refused : {true, false}) {
+    SCOPED_TRACE(refused ? "refused" : "signed out");
+    if (!service().isAuthenticated()) signInAtShop();
+    openScreen();
+    QPointer<TeamWorkspaceScreen> open(screen);
+    if (refused) {
+      SessionRefusal::instance().report(SessionEpoch::current());
+    } else {
+      QCoro::waitFor(service().logout());
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return open.isNull(); }, kHangBoundMs));
+    screen = nullptr;
+  }
+}
+
+}  // namespace

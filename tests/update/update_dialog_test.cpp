@@ -159,6 +159,16 @@ TEST_F(UpdateDialogTest, UpToDateNamesTheInstalledVersionTheEstablishmentAndComp
   }
 }
 
+// Before anyone signs in there is no establishment to name.
+TEST_F(UpdateDialogTest, UpToDateBeforeSignInNamesNoEstablishment) {
+  QCoro::waitFor(ProfileService::instance().logout());
+  backend.on(QStringLiteral("mobileposapi"), QStringLiteral("check_update"),
+             FakeReply::json({{"status", "ok"}, {"latest_version", "0.9.4"}, {"changelog", "• Todo en orden."}}));
+  open();
+  EXPECT_EQ(text("updateOfferLine"), QStringLiteral("Ya tienes la última versión instalada (v0.9.4)"));
+  EXPECT_EQ(text("updateOfferDetail"), QString());
+}
+
 TEST_F(UpdateDialogTest, AnUnreachableServerIsACheckFailureAndRetryChecksAgain) {
   backend.on(QStringLiteral("mobileposapi"), QStringLiteral("check_update"), FakeReply::json({}, 503));
   backend.onPath(QStringLiteral("/storage/updates/version_ixa.json"), FakeReply::raw("", 404));

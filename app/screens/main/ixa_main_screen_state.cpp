@@ -19,6 +19,20 @@ constexpr qint64 kWelcomeSpeechDelayMs = 450;
 constexpr qint64 kSpeechEndHoldMs = 9500;
 constexpr qint64 kFileHoldMs = 9500;
 constexpr qint64 kSwitchHoldMs = 2800;
+
+// The greeting names the company and establishment the assistant acts for now.
+ChatMessage welcomeFor(const UserProfile& user) {
+  ChatMessage welcome;
+  welcome.id = QStringLiteral("welcome");
+  welcome.sender = MessageSender::ixa;
+  welcome.text = QStringLiteral("¡Hola, **") + user.friendlyUserName() + QStringLiteral("**! Soy **Ixa**, tu asistente inteligente de **") +
+                 user.company.name + QStringLiteral("** en la sede **") + user.currentEstablishment + QStringLiteral("**.\n\n") +
+                 QStringLiteral("Tengo el control de tu caja, punto de venta, inventario, clientes y reportes listos al instante. "
+                                "¿Qué deseas consultar hoy?");
+  welcome.spokenText = QStringLiteral("Hola ") + user.friendlyUserName() + QStringLiteral(", soy Ixa, tu asistente en ") +
+                       user.currentEstablishment + QStringLiteral(". ¿En qué te ayudo hoy?");
+  return welcome;
+}
 }  // namespace
 
 IxaMainScreenState::IxaMainScreenState(Navigation navigation, QObject* parent)
@@ -91,16 +105,7 @@ QCoro::Task<void> IxaMainScreenState::_initServices() {
       });
   _featuredCard.reset();
 
-  const UserProfile& user = profile.profile();
-  ChatMessage welcome;
-  welcome.id = QStringLiteral("welcome");
-  welcome.sender = MessageSender::ixa;
-  welcome.text = QStringLiteral("¡Hola, **") + user.friendlyUserName() + QStringLiteral("**! Soy **Ixa**, tu asistente inteligente de **") +
-                 user.company.name + QStringLiteral("** en la sede **") + user.currentEstablishment + QStringLiteral("**.\n\n") +
-                 QStringLiteral("Tengo el control de tu caja, punto de venta, inventario, clientes y reportes listos al instante. "
-                                "¿Qué deseas consultar hoy?");
-  welcome.spokenText = QStringLiteral("Hola ") + user.friendlyUserName() + QStringLiteral(", soy Ixa, tu asistente en ") +
-                       user.currentEstablishment + QStringLiteral(". ¿En qué te ayudo hoy?");
+  const ChatMessage welcome = welcomeFor(profile.profile());
   _messages.append(welcome);
   _mascotState = MascotState::speaking;
   emit changed();
@@ -231,6 +236,10 @@ void IxaMainScreenState::_onProfileChanged() {
   // A reply asked for under the previous company must not land under this one.
   _endRunningTurn();
   _clearConversationCard();
+  for (ChatMessage& message : _messages) {
+    if (message.id == QLatin1String("welcome")) message = welcomeFor(user);
+  }
+  emit changed();
   _setTemporaryMascotState(MascotState::downloading, kSwitchHoldMs);
   services.playSuccess();
   services.speak(QStringLiteral("Listo, ") + user.friendlyUserName() + QStringLiteral(". Cambiamos a ") + user.company.name +

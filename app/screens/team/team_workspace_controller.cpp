@@ -9,6 +9,7 @@
 #include "services/assistant/ixa_agent_service.h"
 #include "services/session/acting_order_gate.h"
 #include "services/session/profile_service.h"
+#include "services/session/session_epoch.h"
 #include "services/team/agent_eye_theme.h"
 #include "services/team/team_catalogues.h"
 #include "services/team/team_workspace_rules.h"
@@ -44,6 +45,7 @@ void TeamWorkspaceController::start() {
   if (_overview) _syncStateFromOverview(*_overview);
   const UserProfile& profile = ProfileService::instance().profile();
   _profileScope = QString::number(profile.company.id) + QLatin1Char('/') + profile.currentEstablishment;
+  _session = SessionEpoch::current();
   connect(&ProfileService::instance(), &ProfileService::changed, this, &TeamWorkspaceController::_onProfileChanged);
   connect(&ActingOrderGate::instance(), &ActingOrderGate::checking, this,
           [this](const QString& text) { emit noticeRequested({text, TeamNotice::warning()}); });
@@ -224,6 +226,12 @@ QCoro::Task<void> TeamWorkspaceController::pollQuietly() {
 }
 
 void TeamWorkspaceController::_onProfileChanged() {
+  // Signed out or refused: the company's channels are nobody's to see or write to now.
+  if (!_disposed && SessionEpoch::current() != _session) {
+    dispose();
+    emit closeRequested();
+    return;
+  }
   const UserProfile& profile = ProfileService::instance().profile();
   const QString scope = QString::number(profile.company.id) + QLatin1Char('/') + profile.currentEstablishment;
   if (scope == _profileScope) return;

@@ -228,6 +228,8 @@ class TeamWorkspaceController : public QObject {
   // another value answers for a context the user has left.
   quint64 _contextSeq = 0;
   QString _profileScope;
+  // The session the workspace was opened in; it closes when that session ends.
+  quint64 _session = 0;
   ScreenTimerSlot _pollTimer;
   ScreenTimerSlot _sendingClock;
 };

@@ -424,15 +424,18 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
     if (credits) co_await ledger.syncCreditsFromMap(*credits);
     co_return offlineReply(profile, isVoice);
   }
+  // The ledger prices the message: an order carried out is an action.
+  const qint64 cost = CreditsLedger::chatCost(rawMessage);
   const QString creditLabel =
-      (IxaAgentText::containsAny(cleaned, {"grafico", "grafica", "graficar", "barras", "circular", "ranking", "curva"})
+      (cost >= CreditsLedger::kActionCost ? QStringLiteral("Acción ejecutada (-%1 cr.)")
+       : IxaAgentText::containsAny(cleaned, {"grafico", "grafica", "graficar", "barras", "circular", "ranking", "curva"})
            ? QStringLiteral("Gráfico generado (-%1 cr.)")
            : QStringLiteral("Pregunta respondida (-%1 cr.)"))
-          .arg(CreditsLedger::kQuestionCost);
+          .arg(cost);
   if (credits) {
-    co_await ledger.syncCreditsFromMap(*credits, CreditsLedger::kQuestionCost, creditLabel);
+    co_await ledger.syncCreditsFromMap(*credits, cost, creditLabel);
   } else {
-    co_await ledger.consumeCredits(CreditsLedger::kQuestionCost, creditLabel);
+    co_await ledger.consumeCredits(cost, creditLabel);
   }
 
   const Json* decisionValue = JsonValues::objectAt(data, "decision");

@@ -9,6 +9,7 @@
 #include "services/session/acting_order_gate.h"
 #include "services/session/backend_request.h"
 #include "services/session/profile_service.h"
+#include "services/session/session_epoch.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -59,11 +60,20 @@ DesktopDropService& DesktopDropService::instance() {
   return *service;
 }
 
+DesktopDropService::DesktopDropService() {
+  SessionEpoch::onAdvance(this, [this] { dropSessionState(); });
+}
+
 void DesktopDropService::setInstance(std::shared_ptr<DesktopDropService> service) { installedService() = std::move(service); }
 
 void DesktopDropService::resetForTests() {
   stopWindowsPolling();
   _pollIntervalMs = 4000;
+  dropSessionState();
+}
+
+void DesktopDropService::dropSessionState() {
+  // A listing or poll still out belongs to the session that ended; its answer is dropped on arrival.
   _isPolling = false;
   _isLoadingHistory = false;
   _seenCloudIds.clear();
@@ -71,6 +81,7 @@ void DesktopDropService::resetForTests() {
   _loggedProblems.clear();
   _files.clear();
   _unreadCount = 0;
+  emit changed();
 }
 
 QCoro::Task<ExportResult> DesktopDropService::sendCardToDesktop(QString establishmentName, InsightCardModel card,
@@ -90,7 +101,10 @@ QCoro::Task<ExportResult> DesktopDropService::sendCardToDesktop(QString establis
     bytes = exporter.buildPdfBytes(establishmentName, card, companyName, card.subtitle);
   }
 
+  const quint64 session = SessionEpoch::current();
   const ExportResult desktop = co_await exporter.saveBytesToWindowsDesktop(bytes, fileName, SameName::replace);
+  // The file is on the Desktop; a list of the session that ended is not the place for it.
+  if (SessionEpoch::current() != session) co_return desktop;
   if (!ProfileService::instance().mayReachServer(ProfileService::ServerUse::CloudFiles)) {
     addLocalItem(fileName, isPdf, card, bytes.size(), establishmentName, desktop.filePath);
     co_return desktop;
@@ -112,11 +126,14 @@ QCoro::Task<std::optional<QString>> DesktopDropService::push(QString fileName, b
       .field("already_saved_on_windows", 1)
       .field("skip_credit_charge", 1)
       .logAs(kClassName, QStringLiteral("Error enviando a nube"));
+  const quint64 session = SessionEpoch::current();
   // A copy pushed twice is two files in the cloud: it goes once, and a lost answer leaves the
   // Desktop copy alone.
   ActingOrderGate& gate = ActingOrderGate::instance();
   const BackendReply reply = co_await gate.send(gate.press(), std::move(*request));
   if (!reply.okObject()) co_return std::nullopt;
+  // Stored for the user who pushed it; listed for nobody who came after.
+  if (SessionEpoch::current() != session) co_return JsonValues::text(reply.data, {"file_url"});
   const qint64 id = reply.data.contains("id") ? IxaCloudFileItem::idOf(reply.data["id"]) : 0;
   if (id > 0) _seenCloudIds.insert(id);
   _upsertCloudItem(IxaCloudFileItem::fromJson(reply.data, localPath, false));
@@ -147,7 +164,9 @@ QCoro::Task<void> DesktopDropService::fetchCloudFilesHistory() {
   _isLoadingHistory = true;
   emit changed();
   request->field("limit", kListLimit).logAs(kClassName, QStringLiteral("Error consultando historial Cloud"));
+  const quint64 session = SessionEpoch::current();
   const BackendReply reply = co_await request->send();
+  if (SessionEpoch::current() != session) co_return;
   const Json* items = reply.statusOk() ? JsonValues::firstPresent(reply.data, {"items"}) : nullptr;
   const bool readable = reply.statusOk() && (!items || items->is_array());
   if (reply.statusOk() && !readable) {
@@ -196,13 +215,19 @@ QCoro::Task<void> DesktopDropService::_pollPendingDesktopFiles(FileReceived onFi
   std::optional<BackendRequest> request = cloudRequest(QStringLiteral("desktop_drop_poll"), kPollDeadlineMs);
   if (!request) co_return;
   _isPolling = true;
+  const quint64 session = SessionEpoch::current();
   const BackendReply reply = co_await request->send();
   const Json* files = reply.statusOk() ? JsonValues::firstPresent(reply.data, {"files"}) : nullptr;
   if (files && files->is_array()) {
     // A copy: the reply is gone by the time a later element's save finishes.
     const Json elements = *files;
-    for (const Json& element : elements) co_await takeReceivedFile(element, onFileReceived);
+    for (const Json& element : elements) {
+      // Files sent to a user who has signed out are not taken in for the next one.
+      if (SessionEpoch::current() != session) co_return;
+      co_await takeReceivedFile(element, onFileReceived);
+    }
   }
+  if (SessionEpoch::current() != session) co_return;
   _isPolling = false;
 }
 
@@ -238,9 +263,10 @@ QCoro::Task<void> DesktopDropService::takeReceivedFile(Json element, FileReceive
     co_return;
   }
 
+  const quint64 session = SessionEpoch::current();
   const ExportResult saved =
       co_await ReportExportService::instance().saveBytesToWindowsDesktop(*decoded, ReceivedFile::localName(fileName, kind));
-  if (!saved.success) co_return;
+  if (!saved.success || SessionEpoch::current() != session) co_return;
   markSeen();
   const IxaCloudFileItem item = IxaCloudFileItem::fromJson(element, saved.filePath, true);
   _upsertCloudItem(item, true);
@@ -300,9 +326,10 @@ QCoro::Task<ExportResult> DesktopDropService::downloadCloudFileToDesktop(IxaClou
     refuse(item);
     co_return failure(item.fileName, kRefusedMessage);
   }
+  const quint64 session = SessionEpoch::current();
   const ExportResult saved =
       co_await exporter.saveBytesToWindowsDesktop(outcome.body, ReceivedFile::localName(item.fileName, kind));
-  if (saved.success) _upsertCloudItem(item.copyWith(saved.filePath, false));
+  if (saved.success && SessionEpoch::current() == session) _upsertCloudItem(item.copyWith(saved.filePath, false));
   co_return saved.copyWith(item.fileUrl);
 }
 

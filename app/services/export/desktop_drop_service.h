@@ -2,7 +2,8 @@
 // Files between this computer's Desktop, the user's cloud file store and the user's phone: the
 // Desktop export that is then pushed to the store, the store's listing, the 4 s poll for files
 // sent from the phone, and downloads on demand. A change notifier: screens re-read cloudFiles and
-// unreadCount on changed(). Nothing is persisted; the list lives for the run.
+// unreadCount on changed(). Nothing is persisted; the list, the unread count and the files seen
+// belong to the signed-in session and go when it ends.
 #include "models/chat_message.h"
 #include "models/export_result.h"
 #include "models/ixa_cloud_file_item.h"
@@ -59,7 +60,7 @@ class DesktopDropService : public QObject {
   void changed();
 
  protected:
-  DesktopDropService() = default;
+  DesktopDropService();
 
  private:
   // The pushed file's link in the store, when the push counted.
@@ -74,6 +75,8 @@ class DesktopDropService : public QObject {
   void _upsertCloudItem(const IxaCloudFileItem& item, bool incrementUnread = false);
   // One log line per problem and file, however often the poll meets it again.
   void logOnce(const QString& key, const QString& what, const QString& error);
+  // The session ended: nothing of its user stays to be shown to the next one.
+  void dropSessionState();
 
   QTimer* _pollTimer = nullptr;
   int _pollIntervalMs = 4000;

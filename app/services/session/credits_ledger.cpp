@@ -1,5 +1,10 @@
 #include "services/session/credits_ledger.h"
 
+#include "core/ecma_pattern.h"
+#include "services/session/usage_statistics.h"
+
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <limits>
 
@@ -96,6 +101,15 @@ QString CreditsLedger::operationFor(qint64 cost) {
 bool CreditsLedger::chargesAnAction(const Json& figures) {
   const std::optional<qint64> cost = figure(figures, {"cost", "last_cost"});
   return cost && *cost >= kActionCost;
+}
+
+qint64 CreditsLedger::chatCost(const QString& message) {
+  // A preview prepares a document without issuing it.
+  static const QRegularExpression preview = EcmaPattern::compile(
+      QStringLiteral("\\[vista_previa_preventa\\b|^\\s*(por favor,?\\s+)?prepar[a-z]*\\s+(una? |la |el )?vista previa"),
+      EcmaPattern::Flag::IgnoreCase);
+  const bool carriedOut = UsageStatistics::isActingCommand(message) && !preview.match(message).hasMatch();
+  return carriedOut ? kActionCost : kQuestionCost;
 }
 
 UserProfile CreditsLedger::merged(const UserProfile& current, const Json& figures,

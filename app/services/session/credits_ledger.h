@@ -20,6 +20,9 @@ class CreditsLedger {
 
   // "question" or "action", by the cost.
   static QString operationFor(qint64 cost);
+  // What an answered chat message is charged: an order carried out (a document issued, a cash
+  // opened or closed, a payment registered) is an action; anything else, a preview included, a question.
+  static qint64 chatCost(const QString& message);
 
   // The server charged what a reply's "credits" object names as an action, not as a question.
   static bool chargesAnAction(const Json& figures);

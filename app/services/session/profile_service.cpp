@@ -7,6 +7,7 @@
 #include "platform/data_protection.h"
 #include "platform/kept_aside.h"
 #include "services/session/backend_request.h"
+#include "services/session/ended_session_record.h"
 #include "services/session/session_epoch.h"
 #include "services/session/session_refusal.h"
 #include "services/speech/audio_service.h"
@@ -126,6 +127,7 @@ std::optional<UserProfile> ProfileService::_decodeStoredProfile(const QString& s
 }
 
 QCoro::Task<void> ProfileService::init() {
+  _storedSessionIn.reset();
   SessionEpoch::advance();
   PreferencesStore& store = PreferencesStore::instance();
   _sanitizeUrlCache(store);
@@ -151,12 +153,17 @@ QCoro::Task<void> ProfileService::init() {
       DebugLog::write(kClass, QStringLiteral("Error al inicializar"), error);
       keepUnreadableSessionAside(store, stored);
       _profile = UserProfile::defaultProfile();
+    } else if (EndedSessionRecord::instance().ended(stored)) {
+      // Signed out while the store could not forget it.
+      store.remove(profileKey());
+      _profile = UserProfile::defaultProfile();
     } else if (restored->isDemo || !isUsableToken(restored->token) || *restored->token == demoToken() ||
                *restored->token == localTestToken()) {
       store.remove(profileKey());
       _profile = UserProfile::defaultProfile();
     } else {
       _profile = *restored;
+      _storedSessionIn = SessionEpoch::current();
       const QString upgraded = _upgradeTokenIfNeeded(*_profile.token);
       const bool upgrade = upgraded != *_profile.token;
       if (upgrade) _profile = _profile.copyWith({.token = upgraded});
@@ -185,10 +192,15 @@ QCoro::Task<bool> ProfileService::_persist() {
   } else if (!PreferencesStore::instance().setString(profileKey(), QString::fromLatin1(*protectedText))) {
     failure = QStringLiteral("the preferences store refused the write");
   }
-  if (failure.isEmpty()) co_return true;
+  if (failure.isEmpty()) {
+    _storedSessionIn = SessionEpoch::current();
+    // While it can be stored, room is made for recording its end should the store refuse then.
+    EndedSessionRecord::instance().prepare();
+    co_return true;
+  }
   DebugLog::write(kClass, QStringLiteral("Error guardando perfil"), failure);
-  if (!_toldSessionNotKept) {
-    _toldSessionNotKept = true;
+  if (_toldSessionNotKeptIn != SessionEpoch::current()) {
+    _toldSessionNotKeptIn = SessionEpoch::current();
     // Kept until the window takes it: at start no window exists yet.
     _sessionNotKeptPending = true;
     emit sessionNotKept();
@@ -198,14 +210,20 @@ QCoro::Task<bool> ProfileService::_persist() {
 
 std::optional<QString> ProfileService::takeSessionNotKeptMessage() {
   if (!std::exchange(_sessionNotKeptPending, false)) return std::nullopt;
-  return PreferencesStore::instance().contains(profileKey()) ? olderSessionKeptMessage() : sessionNotKeptMessage();
+  // What the store holds may be another session's, which the next start does not open.
+  const bool ownKept = _storedSessionIn == SessionEpoch::current() && PreferencesStore::instance().contains(profileKey());
+  return ownKept ? olderSessionKeptMessage() : sessionNotKeptMessage();
 }
 
-bool ProfileService::_forgetSession() {
+ProfileService::Forgotten ProfileService::_forgetSession() {
   _profile = UserProfile::defaultProfile();
+  _storedSessionIn.reset();
   SessionEpoch::advance();
   PreferencesStore& store = PreferencesStore::instance();
-  return !store.contains(profileKey()) || store.remove(profileKey());
+  if (!store.contains(profileKey()) || store.remove(profileKey())) return Forgotten::removed;
+  // The stored copy stays: the next start must still find this session ended.
+  const std::optional<QString> stored = store.getString(profileKey());
+  return stored && EndedSessionRecord::instance().record(*stored) ? Forgotten::recordedEnded : Forgotten::stillOpen;
 }
 
 void ProfileService::_endRefusedSession(quint64 session) {
@@ -218,13 +236,13 @@ void ProfileService::_endRefusedSession(quint64 session) {
 }
 
 QCoro::Task<void> ProfileService::logout() {
-  const bool removed = _forgetSession();
+  const Forgotten forgotten = _forgetSession();
   const bool sanitized = _sanitizeUrlCache(PreferencesStore::instance());
-  if (!sanitized || !removed) {
+  if (!sanitized || forgotten != Forgotten::removed) {
     DebugLog::write(kClass, QStringLiteral("Aviso en logout prefs"), QStringLiteral("the preferences store refused a removal"));
   }
   // On a shared computer the next person would find this session open: the user must know.
-  _signedOutNotice = removed ? std::nullopt : std::optional<QString>(sessionNotClosedMessage());
+  _signedOutNotice = forgotten == Forgotten::stillOpen ? std::optional<QString>(sessionNotClosedMessage()) : std::nullopt;
   notifyListeners();
   co_return;
 }
@@ -262,7 +280,8 @@ void ProfileService::resetForTests() {
   _profile = UserProfile::defaultProfile();
   SessionEpoch::advance();
   _isLoaded = false;
-  _toldSessionNotKept = false;
+  _toldSessionNotKeptIn.reset();
   _sessionNotKeptPending = false;
+  _storedSessionIn.reset();
   _signedOutNotice.reset();
 }

@@ -112,15 +112,18 @@ class ProfileService : public QObject {
  signals:
   // The change notification: listeners re-read what they show.
   void changed();
-  // The session could not be stored: the notice is pending (takeSessionNotKeptMessage); once a run.
+  // The session could not be stored: the notice is pending (takeSessionNotKeptMessage); once a session.
   void sessionNotKept();
 
  private:
   ProfileService();
 
   void notifyListeners() { emit changed(); }
-  // Ends the session in memory at once and forgets the stored one; false when it stays stored.
-  bool _forgetSession();
+  // How a session that ended left the store.
+  enum class Forgotten { removed, recordedEnded, stillOpen };
+  // Ends the session in memory at once and forgets the stored one: removed, or, when the store
+  // refuses, recorded as ended so that the next start does not open it.
+  Forgotten _forgetSession();
   // The server refused the token of `session`: when it is still the current one, it ends.
   void _endRefusedSession(quint64 session);
 
@@ -137,8 +140,11 @@ class ProfileService : public QObject {
   QString _userPortalBgOverride;
   UserProfile _profile = UserProfile::defaultProfile();
   bool _isLoaded = false;
-  bool _toldSessionNotKept = false;
+  // The session (SessionEpoch) whose user was told that it could not be stored: each is told once.
+  std::optional<quint64> _toldSessionNotKeptIn;
   bool _sessionNotKeptPending = false;
+  // The session whose profile the store holds, when the store holds the current one's.
+  std::optional<quint64> _storedSessionIn;
   std::optional<QString> _signedOutNotice;
 
   // ---- Credits ledger, usage statistics, mascot configuration, role priorities and payment

@@ -129,6 +129,7 @@ QCoro::Task<LoginResult> ProfileService::login(QString user, QString password) {
     fresh.token = token;
     fresh.availableCompanies = companies.isEmpty() ? QList<CompanyInfo>{fresh.company} : companies;
     _profile = fresh;
+    _storedSessionIn.reset();
     SessionEpoch::advance();
     const quint64 session = SessionEpoch::current();
     _signedOutNotice.reset();

@@ -90,7 +90,7 @@ void applyEmailAnswer(DynamicEnvironmentCardsState& state, qint64 saleId, const 
 
 QCoro::Task<void> sendEmail(QPointer<DynamicEnvironmentCardsState> state, qint64 saleId) {
   if (!state || state->emailSending) co_return;
-  const QString email = state->customer.email.trimmed();
+  const QString email = state->receiptEmail.trimmed();
   // The receipt that pressed is the document on screen.
   if (!state->emailSaleId) state->emailSaleId = saleId;
   state->emailSending = true;

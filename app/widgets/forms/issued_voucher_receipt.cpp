@@ -194,7 +194,7 @@ QWidget* emailBox(DynamicEnvironmentCardsState* state, const IssuedVoucherDocume
   column->addLayout(top);
   auto* inputs = new QHBoxLayout;
   inputs->setSpacing(8);
-  inputs->addWidget(FormField::build(state->customer.email, {QStringLiteral("receiptEmail"), {}, QStringLiteral("cliente@ejemplo.pe"),
+  inputs->addWidget(FormField::build(state->receiptEmail, {QStringLiteral("receiptEmail"), {}, QStringLiteral("cliente@ejemplo.pe"),
                                                         {}, false, isDark}),
                     1);
   const qint64 saleId = document.saleId;

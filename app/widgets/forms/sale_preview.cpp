@@ -96,8 +96,10 @@ QString confirmCommand(const SalePreviewDocument& document, const DynamicEnviron
   } else {
     QStringList lines;
     for (const PreviewItem& item : document.items) {
-      const QString name = item.name.trimmed().isEmpty() ? state.productCtrl.trimmed() : item.name;
-      lines.append(WrittenNumber::plain(item.quantity, Kind::Quantity) + QStringLiteral(" unidad de ") + neutralised(name) +
+      // A line previewed without a name is issued without one: no product left in the form from
+      // another card stands in for it.
+      const QString name = item.name.trimmed().isEmpty() ? QStringLiteral("\"\"") : neutralised(item.name);
+      lines.append(WrittenNumber::plain(item.quantity, Kind::Quantity) + QStringLiteral(" unidad de ") + name +
                    QStringLiteral(" con precio unitario S/ ") + WrittenNumber::plain(item.price, Kind::Price));
     }
     items = lines.join(QStringLiteral(" y "));

@@ -223,10 +223,11 @@ void applyDocTypeFromWords(DynamicEnvironmentCardsState& state, const QString& t
 
 void applyVoucherData(DynamicEnvironmentCardsState& state, const Json& data) {
   leavePreSale(state);
-  const NamedCustomer named{trimmedText(data, "customer_name"), trimmedText(data, "customer_doc")};
+  // The receipt keeps its customer and address; the sale it closed is over, and the next one
+  // starts with nobody.
+  CustomerOnForm::clear(state);
   const QString email = trimmedText(data, "customer_email");
-  CustomerOnForm::take(state, named,
-                       named.name.isEmpty() ? QString() : customerLabel(named.name, named.document, true), email);
+  state.receiptEmail = email;
   if (JsonValues::isTrue(data, "email_sent")) {
     state.emailSent = true;
     const QString message = trimmedText(data, "email_message");
@@ -323,6 +324,7 @@ std::optional<QString> apply(DynamicEnvironmentCardsState& state, const Inputs& 
     state.emailSent = false;
     state.emailSending = false;
     state.emailSaleId = std::nullopt;
+    state.receiptEmail.clear();
     state.confirmPending = false;
     state.voucherError = std::nullopt;
     if (card.voucherData && card.voucherData->is_object()) applyVoucherData(state, *card.voucherData);

@@ -83,6 +83,9 @@ class DynamicEnvironmentCardsState : public QObject {
   QString observationCtrl{};
   std::optional<qint64> salePrevId{};
   bool modifyingPreview = false;
+  // The shown receipt's address: its own customer's, as the receipt brought it or as typed over in
+  // it; never the sale being prepared's.
+  QString receiptEmail{};
   bool emailSending = false;
   std::optional<QString> emailStatusMessage{};
   bool emailSent = false;

@@ -278,21 +278,23 @@ QWidget* IxaUpdateDialog::_buildUpdateSection() {
                    "updateOfferDetail")}));
         changelog(QStringLiteral("Novedades de la nueva versión:"));
       } else {
-        const UserProfile& profile = ProfileService::instance().profile();
-        layout->addWidget(toneBox(
-            c.green, IxaIcon::checkCircle,
-            {named(IxaShellStyle::plainLabel(QStringLiteral("Ya tienes la última versión instalada (v") +
-                                                 IxaUpdateService::currentVersion() +
-                                                 QStringLiteral(")"),
-                                             IxaTheme::font(15, QFont::ExtraBold), c.green),
-                   "updateOfferLine"),
-             named(IxaShellStyle::plainLabel(QStringLiteral("Sincronización automática activa con ") +
-                                                 profile.currentEstablishment + QStringLiteral(" (") +
-                                                 profile.company.name +
-                                                 QStringLiteral("). Tus ventas, caja y sucursales se actualizan solos "
-                                                                "al preguntar."),
-                                             IxaTheme::font(12.5, QFont::Medium), c.secondary),
-                   "updateOfferDetail")}));
+        const ProfileService& profiles = ProfileService::instance();
+        const UserProfile& profile = profiles.profile();
+        QList<QLabel*> lines{named(IxaShellStyle::plainLabel(QStringLiteral("Ya tienes la última versión instalada (v") +
+                                                                  IxaUpdateService::currentVersion() + QStringLiteral(")"),
+                                                              IxaTheme::font(15, QFont::ExtraBold), c.green),
+                                    "updateOfferLine")};
+        // Signed out, nothing is synchronised and no establishment is the user's.
+        if (profiles.isAuthenticated()) {
+          lines.append(named(IxaShellStyle::plainLabel(QStringLiteral("Sincronización automática activa con ") +
+                                                           profile.currentEstablishment + QStringLiteral(" (") +
+                                                           profile.company.name +
+                                                           QStringLiteral("). Tus ventas, caja y sucursales se actualizan "
+                                                                          "solos al preguntar."),
+                                                       IxaTheme::font(12.5, QFont::Medium), c.secondary),
+                             "updateOfferDetail"));
+        }
+        layout->addWidget(toneBox(c.green, IxaIcon::checkCircle, lines));
         changelog(QStringLiteral("Novedades incluidas en tu versión actual:"));
       }
       break;
