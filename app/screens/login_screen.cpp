@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -25,6 +26,8 @@
 namespace {
 
 constexpr int kColumnMaxWidth = 440;
+// Room kept under the button when the page follows it into sight.
+constexpr int kButtonInSightMargin = 24;
 const QColor kGreen = QColor::fromRgba(0xFF2A9D5C);
 
 IxaChip::Colors chipColors(const QColor& accent) {
@@ -99,7 +102,7 @@ IxaLoginScreen::IxaLoginScreen(QWidget* parent) : QWidget(parent), _controller(n
   setAutoFillBackground(true);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea;
+  auto* scroll = _scroll = new QScrollArea;
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -268,8 +271,11 @@ void IxaLoginScreen::_refresh() {
 
   const auto& message = _controller->message();
   _errorText->setText(message.value_or(QString()));
+  const bool appears = message.has_value() && _errorBox->isHidden();
   _errorBox->setVisible(message.has_value());
   _button->setLoading(_controller->isLoading());
+  // The message pushes the button down: on a short window the page follows it, once laid out.
+  if (appears) QTimer::singleShot(0, this, [this] { _scroll->ensureWidgetVisible(_button, 0, kButtonInSightMargin); });
 }
 
 void IxaLoginScreen::_applyTheme() {

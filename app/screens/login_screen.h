@@ -11,6 +11,7 @@ class QAction;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 
 class IxaLoginScreen : public QWidget {
   Q_OBJECT
@@ -49,6 +50,7 @@ class IxaLoginScreen : public QWidget {
   QAction* _eye = nullptr;
   QLabel* _userError = nullptr;
   QLabel* _passwordError = nullptr;
+  QScrollArea* _scroll = nullptr;
   QFrame* _errorBox = nullptr;
   QLabel* _errorIcon = nullptr;
   QLabel* _errorText = nullptr;

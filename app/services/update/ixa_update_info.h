@@ -28,6 +28,8 @@ struct IxaUpdateInfo {
 struct IxaUpdateCheckResult {
   bool ok = true;
   IxaUpdateInfo info;
+  // A failed check the server answered, with the status it refused it with; none when it was not reached.
+  std::optional<int> refusedStatus{};
 };
 
 // Set once by its owner, read by the download at every chunk and once more at the end of the body.
