@@ -213,38 +213,45 @@ TEST(VoucherFlowTest, AWordWiderThanItsColumnBreaksAndKeepsEveryBoxOnThePanel) {
   const Json items = Json::array({Json{{"name", word}, {"quantity", 1}, {"price", 35}, {"subtotal", 35}}});
   struct View {
     const char* name;
-    std::function<QWidget*(Area&)> build;
+    std::function<QWidget*(Area&, bool dark)> build;
     QStringList mustShow;
   };
   const std::vector<View> views{
       {"receipt",
-       [&](Area& area) {
+       [&](Area& area, bool dark) {
          InsightCardModel card = receiptCard("issued", 7);
          (*card.voucherData)["company_ruc"] = "20601234567";
          (*card.voucherData)["items"] = items;
          (*card.voucherData)["email_enabled"] = true;
-         return OperationViews::officialVoucherPreview(card, area.context());
+         return OperationViews::officialVoucherPreview(card, area.context(dark));
        },
        {QStringLiteral("receiptRuc"), QStringLiteral("receiptTotal"), QStringLiteral("receiptSendEmail")}},
       {"preview",
-       [&](Area& area) {
+       [&](Area& area, bool dark) {
          InsightCardModel card = previewCard();
          (*card.customerData)["items"] = items;
-         return OperationViews::salePrevPreviewSection(card, area.context());
+         return OperationViews::salePrevPreviewSection(card, area.context(dark));
        },
        {QStringLiteral("previewPayment"), QStringLiteral("previewConfirm"), QStringLiteral("previewModify")}}};
   for (const View& view : views) {
-    for (const int width : {440, 360}) {
-      SCOPED_TRACE(std::string(view.name) + " at " + std::to_string(width));
+    for (const auto& [width, dark] : {std::pair{440, false}, std::pair{440, true}, std::pair{360, false}, std::pair{360, true}}) {
+      const std::string name = std::string(view.name) + "_long_word_" + std::to_string(width) + (dark ? "_dark" : "_light");
+      SCOPED_TRACE(name);
       Area area;
       QWidget frame;
+      QPalette ground = frame.palette();
+      ground.setColor(QPalette::Window, dark ? QColor(0x11, 0x13, 0x15) : QColor(0xF4, 0xF6, 0xF5));
+      frame.setPalette(ground);
+      frame.setAutoFillBackground(true);
       auto* column = new QVBoxLayout(&frame);
       column->setContentsMargins(16, 16, 16, 16);
-      column->addWidget(view.build(area));
+      column->addWidget(view.build(area, dark));
       EXPECT_LE(frame.minimumSizeHint().width(), width);
       frame.resize(width, frame.heightForWidth(width));
       frame.show();
       ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+      if (const QString shots = qEnvironmentVariable("IXA_SHOTS_DIR"); !shots.isEmpty())
+        frame.grab().save(shots + QLatin1Char('/') + QString::fromStdString(name) + QStringLiteral(".png"));
       for (const QString& name : view.mustShow) {
         auto* widget = frame.findChild<QWidget*>(name);
         ASSERT_NE(widget, nullptr) << name.toStdString();
