@@ -18,6 +18,6 @@ std::optional<QString> move(const QString& path) {
   return std::nullopt;
 }
 
-QString folderName(const QString& path) { return QFileInfo(path).absoluteDir().dirName(); }
+QString folderPath(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absolutePath()); }
 
 }  // namespace KeptAside

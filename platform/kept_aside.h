@@ -9,6 +9,7 @@ namespace KeptAside {
 // Moves the file at `path` to "<path>.damaged" (or "<path>.damaged-2", ... when taken) and
 // returns where it went; nullopt when it could not be moved, and then it is left untouched.
 std::optional<QString> move(const QString& path);
-// The name of the folder that holds `path`, for telling the user where a copy went.
-QString folderName(const QString& path);
+// Where the folder that holds `path` is, written as the system writes paths, for telling the user
+// where a copy went: a folder's name alone does not say where to look for it.
+QString folderPath(const QString& path);
 }  // namespace KeptAside

@@ -110,7 +110,7 @@ struct SettingsPreferencesStore::Impl {
          QStringLiteral("No se pudieron leer tus preferencias guardadas en este equipo. Ixa guardó una copia del archivo "
                         "dañado (%1) en la carpeta «%2» y empezó con preferencias nuevas; es posible que debas ingresar "
                         "de nuevo.")
-             .arg(QFileInfo(*aside).fileName(), KeptAside::folderName(*aside))});
+             .arg(QFileInfo(*aside).fileName(), KeptAside::folderPath(*aside))});
   }
 
   // The file holds the questions the user typed: only its owner may read it, whatever the umask.

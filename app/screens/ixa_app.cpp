@@ -5,6 +5,7 @@
 #include "services/session/profile_service.h"
 #include "widgets/common/ixa_modal.h"
 
+#include <QAbstractButton>
 #include <QLocale>
 #include <QMessageBox>
 #include <QTimer>
@@ -60,8 +61,14 @@ void IxaApp::_tellSessionNotKept() {
 }
 
 QCoro::Task<void> IxaApp::_tell(QString title, QString message) {
-  auto* box = new QMessageBox(QMessageBox::Information, title, message, QMessageBox::Ok);
-  box->setTextFormat(Qt::PlainText);
+  // The title heads the box itself: not every window system shows a dialog's title bar. Both are
+  // escaped, so they always read as the plain text they are.
+  auto* box = new QMessageBox(QMessageBox::Information, title, {}, QMessageBox::Ok);
+  box->setTextFormat(Qt::RichText);
+  box->setText(QStringLiteral("<b>") + title.toHtmlEscaped() + QStringLiteral("</b>"));
+  box->setInformativeText(QStringLiteral("<p style='white-space:pre-wrap'>") + message.toHtmlEscaped() + QStringLiteral("</p>"));
+  // The style's stock icon for the button can be anything an icon theme chose for "ok".
+  box->button(QMessageBox::Ok)->setIcon(QIcon());
   co_await IxaModal::run(box, this);
 }
 

@@ -33,21 +33,25 @@ const QColor kAmber(0xF5, 0x9E, 0x0B);
 const QColor kEmerald(0x10, 0xB9, 0x81);
 const QColor kIndigo(0x63, 0x66, 0xF1);
 const QColor kGround(0x18, 0x1A, 0x1C);
+// An inactive tile's icon: 70 % white.
+const QColor kSoftWhite(255, 255, 255, 179);
+constexpr int kPillIconSize = 16;
 
-// One square rail tile with an icon glyph, optional badge, hover highlight and the active look.
+// One square rail tile with a one-colour icon, optional badge, hover highlight and the active look.
 class RailTile : public QAbstractButton {
  public:
-  RailTile(QString icon, int side, bool isActive, bool gradient = false)
-      : _icon(std::move(icon)), _isActive(isActive), _gradient(gradient) {
+  RailTile(IxaIcon icon, int side, bool isActive, bool gradient = false)
+      : _icon(icon), _isActive(isActive), _gradient(gradient) {
     setFixedSize(side + 6, side + 6);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
   }
   // The view sets these on every refresh: a tile repaints only when its look changes.
-  void setIcon(const QString& icon, QColor color = QColor(255, 255, 255, 179)) {
+  void setIcon(IxaIcon icon, QColor color = kSoftWhite) {
     if (icon == _icon && color == _iconColor) return;
     _icon = icon;
     _iconColor = color;
+    _drawnIcon = {};
     update();
   }
   void setBadge(std::optional<IxaBadge> badge) {
@@ -80,9 +84,10 @@ class RailTile : public QAbstractButton {
       painter.setBrush(QColor(255, 255, 255, underMouse() ? 36 : 13));
     }
     painter.drawRoundedRect(tile, 14, 14);
-    painter.setPen(_isActive || _gradient ? QColor(Qt::white) : _iconColor);
-    painter.setFont(IxaTheme::font(tile.height() * 0.42, QFont::Bold));
-    painter.drawText(tile, Qt::AlignCenter, _icon);
+    const int side = qRound(tile.height() * 0.5);
+    if (_drawnIcon.isNull() || _drawnIcon.devicePixelRatio() != devicePixelRatioF())
+      _drawnIcon = IxaIcons::pixmap(_icon, _isActive || _gradient ? QColor(Qt::white) : _iconColor, side, devicePixelRatioF());
+    painter.drawPixmap(QPointF(tile.center().x() - side / 2.0, tile.center().y() - side / 2.0), _drawnIcon);
     if (!_badge) return;
     painter.setFont(IxaTheme::font(9.5, QFont::ExtraBold));
     const int w = std::max(18, painter.fontMetrics().horizontalAdvance(_badge->text) + 10);
@@ -95,8 +100,10 @@ class RailTile : public QAbstractButton {
   }
 
  private:
-  QString _icon;
-  QColor _iconColor = QColor(255, 255, 255, 179);
+  IxaIcon _icon;
+  QColor _iconColor = kSoftWhite;
+  // The icon as last drawn, made again when it or its colour changes.
+  QPixmap _drawnIcon;
   bool _isActive;
   bool _gradient;
   std::optional<IxaBadge> _badge;
@@ -266,7 +273,7 @@ IxaDesktopView::IxaDesktopView(IxaMainScreenState* state, IxaScreenDialogs dialo
   refresh();
 }
 
-QAbstractButton* IxaDesktopView::_buildSidebarItem(const QString& icon, std::function<void()> onTap, const QString& tooltip,
+QAbstractButton* IxaDesktopView::_buildSidebarItem(IxaIcon icon, std::function<void()> onTap, const QString& tooltip,
                                                     bool isActive) {
   auto* tile = new RailTile(icon, 46, isActive);
   tile->setToolTip(tooltip);
@@ -287,7 +294,7 @@ QWidget* IxaDesktopView::_buildSidebar() {
   column->setContentsMargins(0, 18, 0, 14);
   column->setSpacing(12);
   const auto pop = [] { MainScreenServices::instance().playPop(); };
-  auto* robot = new RailTile(QStringLiteral("🤖"), 44, false, true);
+  auto* robot = new RailTile(IxaIcon::robot, 44, false, true);
   robot->setObjectName(QStringLiteral("robotTile"));
   robot->setToolTip(QStringLiteral("Explorar Acciones 3D de Ixa"));
   connect(robot, &QAbstractButton::clicked, this, [this, pop] {
@@ -296,14 +303,14 @@ QWidget* IxaDesktopView::_buildSidebar() {
   });
   column->addWidget(robot, 0, Qt::AlignHCenter);
   column->addSpacing(26 - 12);
-  auto* stageTile = _buildSidebarItem(QStringLiteral("◎"), [s] { s->_onMascotTap(); },
+  auto* stageTile = _buildSidebarItem(IxaIcon::stage, [s] { s->_onMascotTap(); },
                                       QStringLiteral("Escenario Ejecutivo 3D · Interactuar con Ixa"), true);
   stageTile->setObjectName(QStringLiteral("stageTile"));
   column->addWidget(stageTile, 0, Qt::AlignHCenter);
-  _filesTile = _buildSidebarItem(QStringLiteral("📁"), _dialogs.openCloudHub, QStringLiteral("Mis Archivos Guardados"));
+  _filesTile = _buildSidebarItem(IxaIcon::folder, _dialogs.openCloudHub, QStringLiteral("Mis Archivos Guardados"));
   _filesTile->setObjectName(QStringLiteral("filesTile"));
   column->addWidget(_filesTile, 0, Qt::AlignHCenter);
-  auto* catalogue = _buildSidebarItem(QStringLiteral("↗"), _dialogs.openCatalogue, QStringLiteral("Preguntas y Reportes Rápidos"));
+  auto* catalogue = _buildSidebarItem(IxaIcon::trendingUp, _dialogs.openCatalogue, QStringLiteral("Preguntas y Reportes Rápidos"));
   catalogue->setObjectName(QStringLiteral("catalogueTile"));
   column->addWidget(catalogue, 0, Qt::AlignHCenter);
   const auto openTeam = [this, pop](QString view) {
@@ -312,39 +319,42 @@ QWidget* IxaDesktopView::_buildSidebar() {
       if (_dialogs.openTeamWorkspace) _dialogs.openTeamWorkspace(view);
     };
   };
-  _teamTile = _buildSidebarItem(QStringLiteral("👥"), openTeam(QStringLiteral("chat")), QString());
+  _teamTile = _buildSidebarItem(IxaIcon::groups, openTeam(QStringLiteral("chat")), QString());
   _teamTile->setObjectName(QStringLiteral("teamTile"));
   column->addWidget(_teamTile, 0, Qt::AlignHCenter);
-  _adminTile = _buildSidebarItem(QStringLiteral("👁"), openTeam(QStringLiteral("studio")),
+  _adminTile = _buildSidebarItem(IxaIcon::visibility, openTeam(QStringLiteral("studio")),
                                  QStringLiteral("Opciones de Grupos, Permisos, Ojos de IXA y Automatización"));
   _adminTile->setObjectName(QStringLiteral("adminTile"));
   column->addWidget(_adminTile, 0, Qt::AlignHCenter);
   column->addStretch(1);
 
-  const auto iconButton = [this, column](const char* name, const QString& icon, std::function<void()> onTap) {
+  const auto iconButton = [this, column](const char* name, IxaIcon icon, const QColor& ink, std::function<void()> onTap) {
     auto* button = new RailTile(icon, 38, false);
+    button->setIcon(icon, ink);
     button->setObjectName(QLatin1String(name));
     connect(button, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] { onTap(); });
     column->addWidget(button, 0, Qt::AlignHCenter);
     column->setSpacing(4);
     return button;
   };
-  auto* floating = iconButton("floatingButton", QString(), [] { MainScreenServices::instance().enterFloatingCard(); });
-  static_cast<RailTile*>(floating)->setIcon(QStringLiteral("◲"), kGreen);
+  auto* floating = iconButton("floatingButton", IxaIcon::pictureInPicture, kGreen,
+                              [] { MainScreenServices::instance().enterFloatingCard(); });
   floating->setToolTip(QStringLiteral("Modo Flotante en Escritorio"));
-  _themeButton = iconButton("themeButton", QString(), [] { ProfileService::instance().toggleDarkMode(); });
-  _muteButton = iconButton("muteButton", QString(), [s] { s->_toggleMute(); });
-  auto* company = iconButton("companyButton", QStringLiteral("🏢"), [s] { s->_openCompanySelector(); });
+  // The theme and mute buttons take their icons from the state on every refresh.
+  _themeButton = iconButton("themeButton", IxaIcon::darkMode, kCyan, [] { ProfileService::instance().toggleDarkMode(); });
+  _muteButton = iconButton("muteButton", IxaIcon::volumeUp, kSoftWhite, [s] { s->_toggleMute(); });
+  auto* company = iconButton("companyButton", IxaIcon::business, kSoftWhite, [s] { s->_openCompanySelector(); });
   company->setToolTip(QStringLiteral("Cambiar de Empresa o Sede"));
-  auto* logout = iconButton("logoutButton", QString(), [] { ProfileService::instance().logout(); });
-  static_cast<RailTile*>(logout)->setIcon(QStringLiteral("➜"), kRed);
+  auto* logout = iconButton("logoutButton", IxaIcon::logout, kRed, [] { ProfileService::instance().logout(); });
   logout->setToolTip(QStringLiteral("Cerrar sesión"));
   return rail;
 }
 
-QPushButton* IxaDesktopView::_buildHeaderActionPill(const QString& icon, const QColor& iconColor, const QString& label,
+QPushButton* IxaDesktopView::_buildHeaderActionPill(IxaIcon icon, const QColor& iconColor, const QString& label,
                                                     const QString& tooltip, std::function<void()> onTap) {
-  auto* pill = new QPushButton(icon + QStringLiteral("  ") + label);
+  auto* pill = new QPushButton(label);
+  pill->setIcon(IxaIcons::icon(icon, iconColor, kPillIconSize));
+  pill->setIconSize(QSize(kPillIconSize, kPillIconSize));
   pill->setCursor(Qt::PointingHandCursor);
   pill->setFont(IxaTheme::font(12, QFont::Bold));
   pill->setToolTip(tooltip);
@@ -375,10 +385,11 @@ QWidget* IxaDesktopView::_buildTopHeader() {
   auto* companyRow = new QHBoxLayout(company);
   companyRow->setContentsMargins(0, 0, 0, 0);
   companyRow->setSpacing(10);
-  auto* shop = new QLabel(QStringLiteral("🏪"));
+  auto* shop = new QLabel;
+  shop->setPixmap(IxaIcons::pixmap(IxaIcon::store, kGreen, 20, devicePixelRatioF()));
   shop->setFixedSize(38, 38);
   shop->setAlignment(Qt::AlignCenter);
-  shop->setStyleSheet(QStringLiteral("background:rgba(42,157,92,0.14); border-radius:12px; font-size:18px;"));
+  shop->setStyleSheet(QStringLiteral("background:rgba(42,157,92,0.14); border-radius:12px;"));
   companyRow->addWidget(shop);
   auto* lines = new QVBoxLayout;
   lines->setSpacing(1);
@@ -408,27 +419,29 @@ QWidget* IxaDesktopView::_buildTopHeader() {
   _filesPill->setCursor(Qt::PointingHandCursor);
   _filesPill->setFont(IxaTheme::font(12, QFont::Bold));
   _filesPill->setFixedHeight(34);
+  _filesPill->setIcon(IxaIcons::icon(IxaIcon::folder, Qt::white, kPillIconSize));
+  _filesPill->setIconSize(QSize(kPillIconSize, kPillIconSize));
   _filesPill->setToolTip(QStringLiteral("Ver mis reportes y archivos guardados"));
   _filesPill->setStyleSheet(QStringLiteral("QPushButton{color:white; background:#2A9D5C; border:none; border-radius:17px; padding:0 14px;}"));
   connect(_filesPill, &QPushButton::clicked, this, [this] {
     if (_dialogs.openCloudHub) _dialogs.openCloudHub();
   });
   pillRow->addWidget(_filesPill);
-  auto* catalogue = _buildHeaderActionPill(QStringLiteral("📈"), kGreen, QStringLiteral("Consultas"),
+  auto* catalogue = _buildHeaderActionPill(IxaIcon::trendingUp, kGreen, QStringLiteral("Consultas"),
                                            QStringLiteral("Ver preguntas y reportes rápidos"), _dialogs.openCatalogue);
   catalogue->setObjectName(QStringLiteral("cataloguePill"));
   pillRow->addWidget(catalogue);
-  _teamPill = _buildHeaderActionPill(QStringLiteral("👥"), kCyan, QString(), QString(), [this] {
+  _teamPill = _buildHeaderActionPill(IxaIcon::groups, kCyan, QString(), QString(), [this] {
     MainScreenServices::instance().playPop();
     if (_dialogs.openTeamWorkspace) _dialogs.openTeamWorkspace(QStringLiteral("chat"));
   });
   _teamPill->setObjectName(QStringLiteral("teamPill"));
   pillRow->addWidget(_teamPill);
-  _creditsPill = _buildHeaderActionPill(QStringLiteral("🪙"), kAmber, QString(), QStringLiteral("Saldo de créditos disponibles"),
+  _creditsPill = _buildHeaderActionPill(IxaIcon::coin, kAmber, QString(), QStringLiteral("Saldo de créditos disponibles"),
                                         [s] { s->_sendMessage(QStringLiteral("¿Cuánto cuestan los créditos IA?")); });
   _creditsPill->setObjectName(QStringLiteral("creditsPill"));
   pillRow->addWidget(_creditsPill);
-  auto* version = _buildHeaderActionPill(QStringLiteral("⟳"), kGreen, QStringLiteral("v0.9.4"),
+  auto* version = _buildHeaderActionPill(IxaIcon::update, kGreen, QStringLiteral("v0.9.4"),
                                          QStringLiteral("Actualizar aplicación (v0.9.4)"), _dialogs.openUpdateDialog);
   version->setObjectName(QStringLiteral("versionPill"));
   pillRow->addWidget(version);
@@ -499,11 +512,16 @@ void IxaDesktopView::refresh() {
   const int unreadFiles = services.unreadFileCount();
   const int files = services.cloudFileCount();
   const std::optional<QString> filesBadge = headerFilesBadge(unreadFiles, files);
-  _filesPill->setText(QStringLiteral("📁  Mis Archivos") + (filesBadge ? QStringLiteral("  ") + *filesBadge : QString()));
+  _filesPill->setText(QStringLiteral("Mis Archivos") + (filesBadge ? QStringLiteral("  ") + *filesBadge : QString()));
   static_cast<RailTile*>(_filesTile)->setBadge(railFilesBadge(unreadFiles, files));
 
   const int unreadTeam = IxaTeamNotificationService::instance().totalUnreadCount();
-  _teamPill->setText(QStringLiteral("👥  ") + teamPillLabel(unreadTeam));
+  _teamPill->setText(teamPillLabel(unreadTeam));
+  const QColor teamInk = unreadTeam > 0 ? kRed : kCyan;
+  if (teamInk != _teamPillInk) {
+    _teamPillInk = teamInk;
+    _teamPill->setIcon(IxaIcons::icon(IxaIcon::groups, teamInk, kPillIconSize));
+  }
   _teamPill->setToolTip(teamPillTooltip(unreadTeam));
   const QString teamPillStyle =
       QStringLiteral("QPushButton{color:%1;}").arg(unreadTeam > 0 ? kRed.name() : QStringLiteral("#00B8D4"));
@@ -514,13 +532,12 @@ void IxaDesktopView::refresh() {
   static_cast<RailTile*>(_teamTile)->setBadge(railTeamBadge(unreadTeam));
   _teamTile->setToolTip(railTeamTooltip(unreadTeam));
   _adminTile->setVisible(isTeamRoleAdmin(user.role));
-  _creditsPill->setText(QStringLiteral("🪙  ") + creditsLabel(user.creditsBalance));
+  _creditsPill->setText(creditsLabel(user.creditsBalance));
 
-  static_cast<RailTile*>(_themeButton)->setIcon(isDark ? QStringLiteral("☀") : QStringLiteral("☾"), isDark ? kAmber : kCyan);
+  static_cast<RailTile*>(_themeButton)->setIcon(isDark ? IxaIcon::lightMode : IxaIcon::darkMode, isDark ? kAmber : kCyan);
   _themeButton->setToolTip(isDark ? QStringLiteral("Cambiar a Modo Claro") : QStringLiteral("Cambiar a Modo Oscuro"));
   const bool muted_ = _state->isMuted();
-  static_cast<RailTile*>(_muteButton)->setIcon(muted_ ? QStringLiteral("🔇") : QStringLiteral("🔊"),
-                                                muted_ ? kRed : QColor(255, 255, 255, 179));
+  static_cast<RailTile*>(_muteButton)->setIcon(muted_ ? IxaIcon::volumeOff : IxaIcon::volumeUp, muted_ ? kRed : kSoftWhite);
   _muteButton->setToolTip(muted_ ? QStringLiteral("Activar voz de Ixa") : QStringLiteral("Silenciar voz de Ixa"));
 
   _refreshStage();

@@ -3,6 +3,7 @@
 // and the action pills, the mascot stage with the response area over its lower part, and the chat
 // column. It keeps no state of its own and refreshes from the main screen's state object.
 #include "models/chat_message.h"
+#include "widgets/common/ixa_icons.h"
 #include "widgets/panel/dynamic_environment_inputs.h"
 
 #include <QColor>
@@ -72,9 +73,9 @@ class IxaDesktopView : public QWidget {
  private:
   QWidget* _buildSidebar();
   QWidget* _buildTopHeader();
-  QPushButton* _buildHeaderActionPill(const QString& icon, const QColor& iconColor, const QString& label,
+  QPushButton* _buildHeaderActionPill(IxaIcon icon, const QColor& iconColor, const QString& label,
                                       const QString& tooltip, std::function<void()> onTap);
-  QAbstractButton* _buildSidebarItem(const QString& icon, std::function<void()> onTap, const QString& tooltip,
+  QAbstractButton* _buildSidebarItem(IxaIcon icon, std::function<void()> onTap, const QString& tooltip,
                                      bool isActive = false);
   void _refreshStage();
   void _applyTheme(bool isDark);
@@ -87,6 +88,7 @@ class IxaDesktopView : public QWidget {
   QLabel* _companyLine = nullptr;
   QPushButton* _filesPill = nullptr;
   QPushButton* _teamPill = nullptr;
+  QColor _teamPillInk;
   QPushButton* _creditsPill = nullptr;
   SidewaysScrollArea* _pillScroller = nullptr;
   QAbstractButton* _filesTile = nullptr;

@@ -26,6 +26,8 @@
 namespace {
 
 constexpr int kColumnMaxWidth = 440;
+// Room kept under the button when the page follows it into sight.
+constexpr int kButtonInSightMargin = 24;
 const QColor kGreen = QColor::fromRgba(0xFF2A9D5C);
 
 IxaChip::Colors chipColors(const QColor& accent) {
@@ -285,7 +287,7 @@ bool IxaLoginScreen::eventFilter(QObject* watched, QEvent* event) {
 void IxaLoginScreen::_keepButtonInSight() {
   // Once the scroll area has taken the page's new size.
   QTimer::singleShot(0, this, [this] {
-    if (_errorBox->isVisibleTo(this)) _scroll->ensureWidgetVisible(_button, 0, 16);
+    if (_errorBox->isVisibleTo(this)) _scroll->ensureWidgetVisible(_button, 0, kButtonInSightMargin);
   });
 }
 

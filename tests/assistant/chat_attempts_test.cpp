@@ -114,6 +114,17 @@ TEST_F(AgentHttpTest, OfflineReplyNamesTheEstablishment) {
   EXPECT_EQ(message.sender, MessageSender::ixa);
 }
 
+// A refusal the server explains is shown in the server's words; the connection worked.
+TEST_F(AgentHttpTest, ARefusalWithTheServersOwnWordsShowsThem) {
+  signInAt();
+  const QString said = QStringLiteral("Tu usuario no tiene acceso a esta sede.");
+  backend.on(kAgent, kChat, FakeReply::json({{"status", "error"}, {"message", said.toStdString()}}, 403));
+  const ChatMessage message = ask(QStringLiteral("¿Cuánto vendí hoy?"));
+  EXPECT_EQ(message.text, said);
+  EXPECT_EQ(message.spokenText, said);
+  EXPECT_TRUE(service().isAuthenticated());
+}
+
 // A reply that arrived but cannot be read is told as such, not as a lost connection.
 TEST_F(AgentHttpTest, AnUnreadableReplySaysSoInsteadOfBlamingTheConnection) {
   const QByteArray overCap(BackendRequest::kDefaultMaxReplyBytes + 1, ' ');

@@ -2,6 +2,8 @@
 #include "widgets/panel/operation_views.h"
 
 #include "forms_test_support.h"
+#include "support/shown_whole.h"
+#include "widgets/common/sideways_scroll_area.h"
 #include "widgets/panel/panel_widgets.h"
 
 #include <QAbstractButton>
@@ -60,6 +62,31 @@ TEST(OperationsHubViewTest, TabsAndPresetsPinTheFormAndOnlyPresetsSetTheDocument
   view = hub(area);
   EXPECT_TRUE(markedTabs(view.get()).isEmpty());
   EXPECT_NE(view->findChild<QWidget*>(QStringLiteral("interactiveVoucherBuilderSection")), nullptr);
+}
+
+// The tab pinned shows whole on a narrow panel, clear of the chevron that says more lies past it.
+TEST(OperationsHubViewTest, ThePinnedTabShowsWholeBesideTheChevron) {
+  for (const char* tab : {"payment", "customer", "voucher"}) {
+    SCOPED_TRACE(tab);
+    Area area;
+    area.state.actionPinned = true;
+    area.state.actionTab = QString::fromLatin1(tab);
+    auto view = hub(area);
+    view->resize(300, view->heightForWidth(300));
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    QWidget* marked = button(view.get(), QStringLiteral("hubTab_") + QLatin1String(tab));
+    auto* strip = view->findChild<SidewaysScrollArea*>();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_TRUE(shownWhole(marked, view.get()));
+    const QRect tabBox(marked->mapTo(strip, QPoint(0, 0)), marked->size());
+    for (const Qt::Edge edge : {Qt::LeftEdge, Qt::RightEdge}) {
+      QWidget* chevron = strip->edgeHint(edge);
+      if (chevron->isVisible()) {
+        EXPECT_FALSE(chevron->geometry().intersects(tabBox)) << int(edge);
+      }
+    }
+  }
 }
 
 TEST(CashFormsViewTest, TypingMarksChipsInPlaceAndOpeningKeepsTheHub) {

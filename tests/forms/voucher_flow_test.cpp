@@ -232,6 +232,72 @@ TEST(VoucherFlowTest, ReceiptTitleShowsWholeOnItsBand) {
   }
 }
 
+// One word wider than the panel breaks inside its column: the issuer's box, the totals and the
+// buttons stay on the panel, in the receipt and in the preview alike.
+TEST(VoucherFlowTest, AWordWiderThanItsColumnBreaksAndKeepsEveryBoxOnThePanel) {
+  ASSERT_TRUE(IxaTheme::loadAssets());
+  const std::string word = "Desinfectante" + std::string(67, 'x');
+  const Json items = Json::array({Json{{"name", word}, {"quantity", 1}, {"price", 35}, {"subtotal", 35}}});
+  struct View {
+    const char* name;
+    std::function<QWidget*(Area&, bool dark)> build;
+    QStringList mustShow;
+  };
+  const std::vector<View> views{
+      {"receipt",
+       [&](Area& area, bool dark) {
+         InsightCardModel card = receiptCard("issued", 7);
+         (*card.voucherData)["company_ruc"] = "20601234567";
+         (*card.voucherData)["items"] = items;
+         (*card.voucherData)["email_enabled"] = true;
+         return OperationViews::officialVoucherPreview(card, area.context(dark));
+       },
+       {QStringLiteral("receiptRuc"), QStringLiteral("receiptTotal"), QStringLiteral("receiptSendEmail")}},
+      {"preview",
+       [&](Area& area, bool dark) {
+         InsightCardModel card = previewCard();
+         (*card.customerData)["items"] = items;
+         return OperationViews::salePrevPreviewSection(card, area.context(dark));
+       },
+       {QStringLiteral("previewPayment"), QStringLiteral("previewConfirm"), QStringLiteral("previewModify")}}};
+  for (const View& view : views) {
+    for (const auto& [width, dark] : {std::pair{440, false}, std::pair{440, true}, std::pair{360, false}, std::pair{360, true}}) {
+      const std::string name = std::string(view.name) + "_long_word_" + std::to_string(width) + (dark ? "_dark" : "_light");
+      SCOPED_TRACE(name);
+      Area area;
+      QWidget frame;
+      QPalette ground = frame.palette();
+      ground.setColor(QPalette::Window, dark ? QColor(0x11, 0x13, 0x15) : QColor(0xF4, 0xF6, 0xF5));
+      frame.setPalette(ground);
+      frame.setAutoFillBackground(true);
+      auto* column = new QVBoxLayout(&frame);
+      column->setContentsMargins(16, 16, 16, 16);
+      column->addWidget(view.build(area, dark));
+      EXPECT_LE(frame.minimumSizeHint().width(), width);
+      frame.resize(width, frame.heightForWidth(width));
+      frame.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+      if (const QString shots = qEnvironmentVariable("IXA_SHOTS_DIR"); !shots.isEmpty())
+        frame.grab().save(shots + QLatin1Char('/') + QString::fromStdString(name) + QStringLiteral(".png"));
+      for (const QString& name : view.mustShow) {
+        auto* widget = frame.findChild<QWidget*>(name);
+        ASSERT_NE(widget, nullptr) << name.toStdString();
+        EXPECT_TRUE(frame.rect().contains(QRect(widget->mapTo(&frame, QPoint(0, 0)), widget->size()))) << name.toStdString();
+      }
+      int wordLabels = 0;
+      for (QLabel* label : frame.findChildren<QLabel*>())
+        if (label->text().contains(QString::fromStdString(word))) {
+          ++wordLabels;
+          EXPECT_LE(label->mapTo(&frame, QPoint(label->width(), 0)).x(), width);
+          // Broken over lines, all of them shown.
+          EXPECT_GE(label->height(), 2 * label->fontMetrics().height());
+          EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        }
+      EXPECT_EQ(wordLabels, 1);
+    }
+  }
+}
+
 // A new row takes what is left of the total, never more, so the split never exceeds the sale.
 TEST(VoucherFlowTest, AnotherYapeRowTakesWhatIsLeftOnTheNextAccount) {
   DynamicEnvironmentCardsState state;

@@ -90,11 +90,10 @@ TEST_P(DamagedPreferences, AreKeptAsideWholeAndTheStoreStartsEmpty) {
   const QList<DamagedData::Notice> told = DamagedData::instance().takePending();
   ASSERT_EQ(told.size(), 1);
   EXPECT_EQ(told[0].title, QStringLiteral("Preferencias restablecidas"));
-  // Where the copy went, in words a user finds: the file and its folder, not a long path.
-  const QString folder = QFileInfo(dir.path()).fileName();
+  // Where the copy went, so a user finds it: the file and where its folder is, not the folder's name alone.
+  const QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
   EXPECT_TRUE(told[0].message.contains(QStringLiteral("(preferences.ini.damaged) en la carpeta «") + folder + QStringLiteral("»")))
       << told[0].message.toStdString();
-  EXPECT_FALSE(told[0].message.contains(dir.path())) << told[0].message.toStdString();
 }
 
 const DamageCase kDamage[] = {

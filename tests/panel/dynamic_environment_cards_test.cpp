@@ -189,7 +189,15 @@ TEST_F(PanelArea, ToolbarSitsUnderTheCardAndKeepsItsStateUntilWhatItShowsChanges
   EXPECT_GT(toolbar->height(), 20);
   QWidget* card = panelView(QStringLiteral("live_card_live_1_m1"));
   ASSERT_TRUE(card);
-  EXPECT_GE(toolbar->mapTo(&window, QPoint(0, 0)).y(), card->mapTo(&window, QPoint(0, card->height())).y());
+  // Pinned under the card as far as the card shows: a card taller than the panel scrolls above it.
+  QScrollArea* scroller = nullptr;
+  for (QWidget* holder = card->parentWidget(); holder && !scroller; holder = holder->parentWidget())
+    scroller = qobject_cast<QScrollArea*>(holder);
+  ASSERT_TRUE(scroller);
+  EXPECT_FALSE(scroller->isAncestorOf(toolbar));
+  const QRect shown = QRect(card->mapTo(&window, QPoint(0, 0)), card->size())
+                          .intersected(QRect(scroller->viewport()->mapTo(&window, QPoint(0, 0)), scroller->viewport()->size()));
+  EXPECT_GT(toolbar->mapTo(&window, QPoint(0, 0)).y(), shown.bottom());
   shoot(QStringLiteral("card_toolbar"));
 
   // A rebuild for the same card keeps the bar; chart taps keep the bar, its status line and the

@@ -251,11 +251,11 @@ TEST_F(ScreenTest, AFileThatFellBackToAnotherFolderIsAnnouncedWhereItIs) {
   state->_toggleMute();
   services->onFileReceived(saved, QStringLiteral("Reporte Ejecutivo"));
   EXPECT_EQ(state->messages().last().text,
-            "🖥️ **Excel recibido desde tu celular**: He dejado el archivo **Ventas.pdf** (**Reporte Ejecutivo**) "
+            "🖥️ **PDF recibido desde tu celular**: He dejado el archivo **Ventas.pdf** (**Reporte Ejecutivo**) "
             "en la carpeta **/home/ana/Descargas**.");
   EXPECT_EQ(state->messages().last().spokenText,
-            "Listo, acabo de dejar el archivo Excel de Reporte Ejecutivo en la carpeta Descargas.");
-  EXPECT_EQ(state->statusText(), "🖥️ Excel guardado en Descargas: Ventas.pdf");
+            "Listo, acabo de dejar el archivo PDF de Reporte Ejecutivo en la carpeta Descargas.");
+  EXPECT_EQ(state->statusText(), "🖥️ PDF guardado en Descargas: Ventas.pdf");
 }
 
 TEST_F(ScreenTest, TeamNotificationFromFloatingModeReturnsFirstAndOpensWithoutGroupForZero) {

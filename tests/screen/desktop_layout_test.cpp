@@ -1,5 +1,6 @@
 // The main screen offscreen: layout choice at 840 px, desktop geometry, badges, the team banner,
 // a whole turn on screen, and screenshots of the desktop layout light and dark.
+#include "icon_ink.h"
 #include "main_screen_fixture.h"
 #include "support/hang_bound.h"
 #include "support/paint_counter.h"
@@ -28,6 +29,7 @@
 #include <QStyleHints>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 
 namespace {
@@ -244,6 +246,66 @@ TEST_F(DesktopLayoutTest, TeamBannerShowsOnlyWhileAnAlertIsHeld) {
   services->floating = true;
   IxaTeamNotificationService::instance().setBanner(alert);
   EXPECT_EQ(screen->banner(), nullptr);
+}
+
+// The rail's and the header's icons are drawn in one colour each, the status colour where they
+// carry one: a colour emoji would keep its own colours whatever the status.
+TEST_F(DesktopLayoutTest, RailAndHeaderIconsTakeTheirStatusColours) {
+  showScreen(1280, 800);
+  const QColor green(0x2A, 0x9D, 0x5C), cyan(0x00, 0xE5, 0xFF), red(0xEF, 0x44, 0x44), amber(0xF5, 0x9E, 0x0B);
+  const auto railIcon = [&](const QImage& shot, const char* name, const QColor& ink) {
+    QWidget* tile = find(name);
+    // The tile's square starts 6 px down, under its badge's room.
+    const QPoint centre = tile->mapTo(screen.get(), QPoint((tile->width() - 6) / 2, 6 + (tile->height() - 6) / 2));
+    // The tile's own ground, at its left edge clear of the badge and the icon.
+    const QColor ground = shot.pixelColor(tile->mapTo(screen.get(), QPoint(5, 0)).x(), centre.y());
+    // A softened ink (70 % white) lies over the tile's own ground.
+    const QColor seen = QColor::fromRgbF(ground.redF() + (ink.redF() - ground.redF()) * ink.alphaF(),
+                                         ground.greenF() + (ink.greenF() - ground.greenF()) * ink.alphaF(),
+                                         ground.blueF() + (ink.blueF() - ground.blueF()) * ink.alphaF());
+    return monochromeIcon(shot, QRect(centre - QPoint(7, 7), QSize(14, 14)), ground, seen);
+  };
+  // A pill's icon over a plain ground.
+  const auto pillIcon = [](const char* name, QAbstractButton* pill, const QColor& ink) {
+    QImage image(pill->iconSize(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter(&image).drawPixmap(0, 0, pill->icon().pixmap(pill->iconSize()));
+    const ::testing::AssertionResult result = monochromeIcon(image, image.rect(), Qt::black, ink);
+    return result ? result : ::testing::AssertionFailure() << name << ": " << result.message();
+  };
+  const QColor soft(255, 255, 255, 179);
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    service().setDarkMode(dark);
+    QCoreApplication::processEvents();
+    QImage shot = saveShot(dark ? "desktop_icons_dark.png" : "desktop_icons_light.png");
+    EXPECT_TRUE(railIcon(shot, "muteButton", soft));
+    EXPECT_TRUE(railIcon(shot, "floatingButton", green));
+    EXPECT_TRUE(railIcon(shot, "themeButton", dark ? amber : cyan));
+    EXPECT_TRUE(railIcon(shot, "companyButton", soft));
+    EXPECT_TRUE(railIcon(shot, "logoutButton", red));
+    EXPECT_TRUE(railIcon(shot, "filesTile", soft));
+    EXPECT_TRUE(railIcon(shot, "catalogueTile", soft));
+    EXPECT_TRUE(railIcon(shot, "teamTile", soft));
+    EXPECT_TRUE(pillIcon("catalogue", find<QAbstractButton>("cataloguePill"), green));
+    EXPECT_TRUE(pillIcon("team", find<QAbstractButton>("teamPill"), cyan));
+    EXPECT_TRUE(pillIcon("credits", find<QAbstractButton>("creditsPill"), amber));
+    EXPECT_TRUE(pillIcon("version", find<QAbstractButton>("versionPill"), green));
+    EXPECT_TRUE(pillIcon("files", find<QAbstractButton>("filesPill"), Qt::white));
+    screen->state()->_toggleMute();
+    QCoreApplication::processEvents();
+    shot = saveShot(dark ? "desktop_icons_muted_dark.png" : "desktop_icons_muted_light.png");
+    EXPECT_TRUE(railIcon(shot, "muteButton", red));
+    screen->state()->_toggleMute();
+  }
+  auto& notifications = IxaTeamNotificationService::instance();
+  notifications.processPollPayload(
+      Json{{"groups_meta", Json::array({{{"id", 3}, {"last_msg_id", 1}, {"last_sender_type", "ixa"}}})}}, false, false);
+  notifications.processPollPayload(
+      Json{{"groups_meta", Json::array({{{"id", 3}, {"last_msg_id", 2}, {"last_sender_type", "ixa"}}})}}, false, false);
+  ASSERT_EQ(notifications.totalUnreadCount(), 1);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(pillIcon("team with unread", find<QAbstractButton>("teamPill"), red));
 }
 
 namespace {

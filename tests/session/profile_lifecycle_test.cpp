@@ -3,6 +3,7 @@
 #include "core/damaged_data.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <array>
 
@@ -289,9 +290,9 @@ TEST_F(ProfileLifecycleTest, ADamagedProtectionKeyIsReplacedAndLaterSessionsAreK
   const QList<DamagedData::Notice> told = DamagedData::instance().takePending();
   ASSERT_EQ(told.size(), 1);
   EXPECT_TRUE(told[0].message.contains(QStringLiteral("ingresar de nuevo"))) << told[0].message.toStdString();
-  EXPECT_TRUE(told[0].message.contains(QStringLiteral("«") + QFileInfo(keyDir.path()).fileName() + QStringLiteral("»")))
+  EXPECT_TRUE(told[0].message.contains(QStringLiteral("«") + QDir::toNativeSeparators(QFileInfo(keyPath).absolutePath()) +
+                                       QStringLiteral("»")))
       << told[0].message.toStdString();
-  EXPECT_FALSE(told[0].message.contains(keyDir.path())) << told[0].message.toStdString();
 
   const Json company = {{"company_id", 9}, {"company_name", "Bodega Sol"},
                         {"establishments", Json::array({{{"id", 7}, {"name", "Centro"}}})}};

@@ -17,6 +17,7 @@
 #include "widgets/mascot/ixa_mascot_widget.h"
 #include "widgets/update/ixa_update_dialog.h"
 #include "support/hang_bound.h"
+#include "support/shown_whole.h"
 
 namespace {
 
@@ -128,6 +129,23 @@ TEST_F(LoginScreenTest, AWrongPasswordShowsTheServersMessageAsPlainTextAndStays)
   ASSERT_TRUE(QTest::qWaitFor([&] { return !login->controller().isLoading(); }, kHangBoundMs));
   EXPECT_EQ(text->text(), QStringLiteral("Usuario o clave incorrectos en Korvalis."));
   EXPECT_EQ(backend.requestsFor(QStringLiteral("login")).size(), 2);  // one attempt, both endpoints
+}
+
+// On a short window a refusal keeps the button in sight, with its message: nobody has to scroll
+// to press it again.
+TEST_F(LoginScreenTest, ARefusalOnAShortWindowKeepsTheButtonInSight) {
+  for (const QSize size : {QSize(1280, 680), QSize(1024, 600)}) {
+    SCOPED_TRACE(std::to_string(size.height()));
+    screen->resize(size);
+    QCoreApplication::processEvents();
+    answerLogin(FakeReply::json({{"status", "error"}, {"message", "Usuario o clave incorrectos en Korvalis."}}, 401));
+    fill(QStringLiteral("ana"), QStringLiteral("clave-mala"));
+    button()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return errorBox()->isVisibleTo(screen.get()); }, kHangBoundMs));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shownWhole(button(), screen.get()));
+    EXPECT_TRUE(shownWhole(errorBox(), screen.get()));
+  }
 }
 
 TEST_F(LoginScreenTest, AGoodPasswordSwapsToTheMainScreenThroughTheGate) {

@@ -173,7 +173,7 @@ TEST_F(UpdateDialogTest, AnUnreachableServerIsACheckFailureAndRetryChecksAgain) 
   backend.on(QStringLiteral("mobileposapi"), QStringLiteral("check_update"), FakeReply::json({}, 503));
   backend.onPath(QStringLiteral("/storage/updates/version_ixa.json"), FakeReply::raw("", 404));
   open(UiState::error);
-  EXPECT_EQ(text("updateError"), IxaUpdateDialogState::checkFailedText());
+  EXPECT_EQ(text("updateError"), IxaUpdateDialogState::checkFailedText(503));
   EXPECT_EQ(text("updateTitle"), QStringLiteral("Actualización de IXA"));
   EXPECT_EQ(buttons(), (QStringList{QStringLiteral("Cerrar"), QStringLiteral("Reintentar")}));
   saveShot(dialog, "update_check_failed.png");
@@ -183,6 +183,16 @@ TEST_F(UpdateDialogTest, AnUnreachableServerIsACheckFailureAndRetryChecksAgain) 
   EXPECT_EQ(dialog->state().uiState, UiState::checking);
   waitFor(UiState::ready);
   EXPECT_EQ(text("updateOfferLine"), QStringLiteral("¡Nueva versión v0.9.6 disponible!"));
+}
+
+// A check the server answered with a refusal is told as one, never as a server that did not answer.
+TEST_F(UpdateDialogTest, ARefusedCheckIsToldAsTheServersRefusal) {
+  backend.on(QStringLiteral("mobileposapi"), QStringLiteral("check_update"), FakeReply::json({}, 401));
+  backend.onPath(QStringLiteral("/storage/updates/version_ixa.json"), FakeReply::raw("", 404));
+  open(UiState::error);
+  EXPECT_EQ(text("updateError"), IxaUpdateDialogState::checkFailedText(401));
+  EXPECT_TRUE(text("updateError").contains(QStringLiteral("no aceptó tu sesión (HTTP 401)")));
+  EXPECT_NE(text("updateError"), IxaUpdateDialogState::checkFailedText());
 }
 
 TEST_F(UpdateDialogTest, DownloadsWithAMovingBarAndStartsTheVerifiedInstaller) {

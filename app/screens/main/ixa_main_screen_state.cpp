@@ -173,19 +173,27 @@ QCoro::Task<void> IxaMainScreenState::_onFileReceived(ExportResult result, QStri
   message.sender = MessageSender::ixa;
   // A file that fell back to another folder is announced where it really is, never as on the Desktop.
   const std::optional<QString>& folder = result.fallbackFolder;
-  message.text = QStringLiteral("🖥️ **Excel recibido desde tu celular**: He dejado el archivo **") + result.fileName +
+  // Named by what it is: a phone sends PDFs as well as spreadsheets.
+  const QString suffix = QFileInfo(result.fileName).suffix().toLower();
+  const QString kind = suffix == QLatin1String("pdf")                            ? QStringLiteral("PDF")
+                       : QStringList{"xlsx", "xls", "xlsm", "csv"}.contains(suffix) ? QStringLiteral("Excel")
+                                                                                   : QString();
+  message.text = QStringLiteral("🖥️ **") + (kind.isEmpty() ? QStringLiteral("Archivo") : kind) +
+                 QStringLiteral(" recibido desde tu celular**: He dejado el archivo **") + result.fileName +
                  QStringLiteral("** (**") + reportTitle +
                  (folder ? QStringLiteral("**) en la carpeta **") + *folder + QStringLiteral("**.")
                          : QStringLiteral("**) directamente en tu **Escritorio de ") + RunningSystem::name() + QStringLiteral("**."));
-  message.spokenText = QStringLiteral("Listo, acabo de dejar el archivo Excel de ") + reportTitle +
+  message.spokenText = QStringLiteral("Listo, acabo de dejar el archivo ") + (kind.isEmpty() ? QString() : kind + QLatin1Char(' ')) +
+                       QStringLiteral("de ") + reportTitle +
                        (folder ? QStringLiteral(" en la carpeta ") + QFileInfo(*folder).fileName() + QStringLiteral(".")
                                : QStringLiteral(" en tu Escritorio."));
   _messages.append(message);
   _mascotState = MascotState::celebrating;
   emit changed();
   _setTemporaryMascotState(MascotState::celebrating, kFileHoldMs,
-                           (folder ? QStringLiteral("🖥️ Excel guardado en ") + QFileInfo(*folder).fileName()
-                                   : QStringLiteral("🖥️ Excel guardado en tu Escritorio")) +
+                           QStringLiteral("🖥️ ") + (kind.isEmpty() ? QStringLiteral("Archivo") : kind) +
+                               (folder ? QStringLiteral(" guardado en ") + QFileInfo(*folder).fileName()
+                                       : QStringLiteral(" guardado en tu Escritorio")) +
                                QStringLiteral(": ") + result.fileName);
   auto& services = MainScreenServices::instance();
   co_await services.playSuccess();

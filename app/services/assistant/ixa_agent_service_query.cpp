@@ -52,6 +52,14 @@ ChatMessage unreadableReply(bool isVoice) {
   return assistantMessage(text, text, isVoice);
 }
 
+// A refusal the server explains in its own words ("Tu usuario no tiene acceso a esta sede.") is
+// shown as it says it; without words of its own it reads as the offline reply.
+ChatMessage refusedReply(const BackendReply& reply, const UserProfile& profile, bool isVoice) {
+  const QString said = reply.data.is_object() ? JsonValues::text(reply.data, {"message", "error"}).trimmed() : QString();
+  if (said.isEmpty() || reply.httpStatus < 400 || reply.httpStatus >= 500) return offlineReply(profile, isVoice);
+  return assistantMessage(said, said, isVoice);
+}
+
 QString greetingText(const UserProfile& profile) {
   return QStringLiteral("¡Hola, **") + profile.friendlyUserName() + QStringLiteral("**! Todo excelente por aquí en **") +
          profile.currentEstablishment + QStringLiteral("**. ¿En qué te puedo ayudar hoy?");
@@ -404,7 +412,7 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
       co_return reply.answered ? unreadableReply(isVoice) : offlineReply(profile, isVoice);
     }
   }
-  if (reply.httpStatus != 200) co_return offlineReply(profile, isVoice);
+  if (reply.httpStatus != 200) co_return refusedReply(reply, profile, isVoice);
 
   const Json& data = reply.data;
   // The card list is taken out of the reply, not copied: it can hold tens of thousands of rows.

@@ -25,7 +25,7 @@ QString unreadableProfileKey() { return ProfileService::profileKey() + QStringLi
 // Tells the user once a run when the protection key could not be read and was replaced.
 void tellOfReplacedKey(const QString& keptAt, bool sessionLost) {
   const QString kept =
-      QStringLiteral("Ixa guardó aparte la clave dañada en la carpeta «%1» y creó una nueva.").arg(KeptAside::folderName(keptAt));
+      QStringLiteral("Ixa guardó aparte la clave dañada en la carpeta «%1» y creó una nueva.").arg(KeptAside::folderPath(keptAt));
   // One notice a run, whichever of the two moments finds the key replaced.
   DamagedData::instance().report(
       {QStringLiteral("protection.key"), QStringLiteral("Vuelve a ingresar"),
@@ -63,7 +63,7 @@ ProfileService::ProfileService() {
 QString ProfileService::sessionNotClosedMessage() {
   return QStringLiteral("No se pudo cerrar la sesión en este equipo: la sesión guardada no se pudo borrar y Ixa podría "
                         "abrirse con tu cuenta la próxima vez. Revisa que se pueda escribir en la carpeta «%1».")
-      .arg(KeptAside::folderName(AppPaths::configDir() + QStringLiteral("/preferences.ini")));
+      .arg(KeptAside::folderPath(AppPaths::configDir() + QStringLiteral("/preferences.ini")));
 }
 
 bool ProfileService::isAuthenticated(const UserProfile& profile) {

@@ -34,6 +34,8 @@ struct IxaUpdateInfo {
 struct IxaUpdateCheckResult {
   bool ok = true;
   IxaUpdateInfo info;
+  // A failed check the server answered, with the status it refused it with; none when it was not reached.
+  std::optional<int> refusedStatus{};
 };
 
 // Set once by its owner; the download running under it stops at once, even while the server is

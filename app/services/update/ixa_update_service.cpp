@@ -107,6 +107,7 @@ QCoro::Task<IxaUpdateCheckResult> IxaUpdateService::checkForUpdate() {
     if (file.okObject()) {
       if (auto info = IxaUpdateInfo::fromJson(file.data, base)) co_return IxaUpdateCheckResult{true, *info};
     }
+    if (check.answered && !check.statusOk()) co_return IxaUpdateCheckResult{false, IxaUpdateInfo::builtIn(base), check.httpStatus};
   }
   co_return IxaUpdateCheckResult{false, IxaUpdateInfo::builtIn(base)};
 }

@@ -113,6 +113,18 @@ const char* pathFor(IxaIcon icon) {
       return "M20 11H7.83l5.59-5.59L12 4l-8 8 8 8 1.41-1.41L7.83 13H20v-2z";
     case IxaIcon::chevronRight:
       return "M10 6L8.59 7.41 13.17 12l-4.58 4.59L10 18l6-6z";
+    case IxaIcon::robot:
+      // A head with two eyes cut out, an antenna and two ears.
+      return "M5 8h14v11H5zM8 11v3h2.5v-3zM13.5 11v3H16v-3zM11 4h2v4h-2zM10.5 2.5h3v2h-3zM2 11h3v5H2zM19 11h3v5h-3z";
+    case IxaIcon::stage:
+      return "M12 7c-2.76 0-5 2.24-5 5s2.24 5 5 5 5-2.24 5-5-2.24-5-5-5zm0-5C6.48 2 2 6.48 2 12s4.48 10 10 10 10-4.48"
+             " 10-10S17.52 2 12 2zm0 18c-4.42 0-8-3.58-8-8s3.58-8 8-8 8 3.58 8 8-3.58 8-8 8z";
+    case IxaIcon::trendingUp:
+      return "M16 6l2.29 2.29-4.88 4.88-4-4L2 16.59 3.41 18l6-6 4 4 6.3-6.29L22 12V6z";
+    case IxaIcon::coin:
+      return "M15 4c-4.42 0-8 3.58-8 8s3.58 8 8 8 8-3.58 8-8-3.58-8-8-8zm0 14c-3.31 0-6-2.69-6-6s2.69-6 6-6 6 2.69 6 6"
+             "-2.69 6-6 6zM3 12c0-2.61 1.67-4.83 4-5.65V4.26C3.55 5.15 1 8.27 1 12s2.55 6.85 6 7.74v-2.09c-2.33-.82-4"
+             "-3.04-4-5.65z";
   }
   return "";
 }

@@ -36,6 +36,10 @@ enum class IxaIcon {
   history,
   arrowBack,
   chevronRight,
+  robot,
+  stage,
+  trendingUp,
+  coin,
 };
 
 class IxaIcons {

@@ -7,8 +7,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "widgets/common/sheet_focus_trap.h"
+
 IxaOverlaySheet::IxaOverlaySheet(QWidget* host, QWidget* panel, Edge edge, Sizing sizing)
-    : QWidget(host), _host(host), _panel(panel), _edge(edge), _sizing(std::move(sizing)) {
+    : QWidget(host), _host(host), _panel(panel), _edge(edge), _sizing(std::move(sizing)), _keyboard(new SheetFocusTrap(this)) {
   setAttribute(Qt::WA_DeleteOnClose);
   setFocusPolicy(Qt::StrongFocus);
   // A panel that shrinks uncovers the backdrop under a pointer half way through a double click.
@@ -70,3 +72,5 @@ void IxaOverlaySheet::keyPressEvent(QKeyEvent* event) {
   else
     QWidget::keyPressEvent(event);
 }
+
+bool IxaOverlaySheet::focusNextPrevChild(bool next) { return _keyboard->focusNext(next); }

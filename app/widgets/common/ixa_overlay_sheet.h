@@ -2,9 +2,12 @@
 // A modal surface inside a window: a dimmed scrim over the host and one panel against its bottom
 // edge (a sheet), its left edge (a side menu) or in its centre (a dialog). A press on the scrim or
 // Escape closes it; it follows the host's size and the panel's, and deletes itself when closed.
+// The keyboard stays inside it while it is open.
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+
+class SheetFocusTrap;
 
 class IxaOverlaySheet : public QWidget {
   Q_OBJECT
@@ -28,6 +31,7 @@ class IxaOverlaySheet : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
   void _place();
@@ -36,5 +40,6 @@ class IxaOverlaySheet : public QWidget {
   QWidget* _panel;
   Edge _edge;
   Sizing _sizing;
+  SheetFocusTrap* _keyboard;
   bool _closing = false;
 };

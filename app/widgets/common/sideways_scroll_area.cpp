@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QChildEvent>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -117,7 +118,20 @@ void SidewaysScrollArea::placeHints() {
 
 void SidewaysScrollArea::resizeEvent(QResizeEvent* event) {
   QScrollArea::resizeEvent(event);
+  bringInSight();
   placeHints();
+}
+
+void SidewaysScrollArea::keepInSight(QWidget* item) {
+  _inSight = item;
+  bringInSight();
+}
+
+void SidewaysScrollArea::bringInSight() {
+  if (!_inSight || !widget()) return;
+  // The row's own layout places the item first: it may not have run since the row got its width.
+  if (QLayout* row = widget()->layout()) row->activate();
+  ensureWidgetVisible(_inSight, std::min(kHintWidth, viewport()->width() / 3), 0);
 }
 
 void SidewaysScrollArea::turnBy(int pixels) {

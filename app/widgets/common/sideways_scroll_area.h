@@ -4,6 +4,7 @@
 // past which more of the row lies shows a chevron (over a fade into the colour behind the row when
 // one is given) whose click turns most of a view's width.
 #include <QColor>
+#include <QPointer>
 #include <QScrollArea>
 #include <optional>
 
@@ -22,6 +23,9 @@ class SidewaysScrollArea : public QScrollArea {
   bool moreAfter() const;
   // The chevron of one edge, for tests and screenshots; hidden while nothing lies past it.
   QWidget* edgeHint(Qt::Edge edge) const;
+  // Keeps `item`, a widget of the row (the one selected), whole in sight and clear of the chevrons
+  // whenever the row takes a new width.
+  void keepInSight(QWidget* item);
 
  protected:
   void wheelEvent(QWheelEvent* event) override;
@@ -32,6 +36,7 @@ class SidewaysScrollArea : public QScrollArea {
   void watch(QObject* object);
   void placeHints();
   void turnBy(int pixels);
+  void bringInSight();
 
   QWidget* _before;
   QWidget* _after;
@@ -42,4 +47,5 @@ class SidewaysScrollArea : public QScrollArea {
     bool dragging = false;
   };
   std::optional<Press> _press;
+  QPointer<QWidget> _inSight;
 };

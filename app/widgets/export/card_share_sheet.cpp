@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -45,13 +46,19 @@ CardShareSheet::CardShareSheet(const InsightCardModel& card, QWidget* parent) : 
   root->addWidget(palette.dragHandle(), 0, Qt::AlignHCenter);
   root->addLayout(palette.header(ExportIcon::share, ExportPalette::blue, QStringLiteral("¿Qué deseas hacer con esta respuesta?"),
                                  card.title, this));
-  root->addWidget(optionTile(whatsAppOption(card), true));
+  // The choices scroll under the header where the window is too short for all of them.
+  QVBoxLayout* list = nullptr;
+  QScrollArea* choices = palette.scrollingList(QStringLiteral("shareOptions"), list);
+  list->setContentsMargins(0, 0, 0, 0);
+  list->setSpacing(12);
+  list->addWidget(optionTile(whatsAppOption(card), true));
   for (const QList<ShareOption>& options : optionRows(card)) {
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
     for (const ShareOption& option : options) row->addWidget(optionTile(option, false), 1);
-    root->addLayout(row);
+    list->addLayout(row);
   }
+  root->addWidget(choices, 1);
 }
 
 QWidget* CardShareSheet::optionTile(const CardToolbarModel::ShareOption& option, bool withArrow) {

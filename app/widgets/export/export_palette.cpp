@@ -123,7 +123,8 @@ QHBoxLayout* ExportPalette::header(ExportIcon icon, const QColor& accent, const 
   row->addWidget(iconTile(icon, accent, 42));
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
-  QLabel* titleLabel = line(title, 17, QFont::ExtraBold, text);
+  // A sheet's title is read whole, over two lines where the sheet is narrow.
+  QLabel* titleLabel = paragraph(title, 17, QFont::ExtraBold, text);
   titleLabel->setObjectName(QStringLiteral("headerTitle"));
   texts->addWidget(titleLabel);
   QLabel* subtitleLabel = line(subtitle, 12.5, QFont::Medium, secondary);

@@ -18,11 +18,15 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
 const QColor kChipGreen(0x2A, 0x9D, 0x5C);
 const QColor kChipPurple(0x93, 0x33, 0xEA);
+
+// A frequent question asked by voice at least once (a role's starter questions count as spoken).
+bool spokenEntry(const Json& entry) { return entry.is_object() && JsonValues::isTrue(entry, "isVoice"); }
 
 QCoro::Task<void> runSheet(QWidget* context, PredefinedCatalogModal::QuestionSelected onQuestionSelected) {
   ProfileService& profiles = ProfileService::instance();
@@ -123,8 +127,12 @@ void PredefinedCatalogModal::rebuild() {
   _chipRow->addStretch(1);
 
   if (PredefinedCatalogModel::showsFrequentQuestions(_selectedChip)) {
-    _list->addWidget(sectionHeading(true, QStringLiteral("PREGUNTAS POR AUDIO MÁS USADAS SEGÚN TU PERFIL")));
-    for (const Json& entry : ProfileService::instance().topVoiceQuestions()) _list->addWidget(frequentTile(entry));
+    // Without a spoken question yet, the most asked typed ones stand in: they are not named audio.
+    const QList<Json> frequent = ProfileService::instance().topVoiceQuestions();
+    const bool spoken = std::any_of(frequent.begin(), frequent.end(), [](const Json& entry) { return spokenEntry(entry); });
+    _list->addWidget(sectionHeading(true, spoken ? QStringLiteral("PREGUNTAS POR AUDIO MÁS USADAS SEGÚN TU PERFIL")
+                                                 : QStringLiteral("PREGUNTAS MÁS USADAS SEGÚN TU PERFIL")));
+    for (const Json& entry : frequent) _list->addWidget(frequentTile(entry));
   }
   const QList<PredefinedQuestionItem> shown = PredefinedCatalogModel::entriesFor(_selectedChip, _sorted);
   if (_selectedChip != PredefinedCatalogModel::audioChip()) {
@@ -160,10 +168,11 @@ QWidget* PredefinedCatalogModal::frequentTile(const Json& entry) {
   auto* layout = new QHBoxLayout(tile);
   layout->setContentsMargins(12, 8, 12, 8);
   layout->setSpacing(10);
-  layout->addWidget(ExportPalette::icon(ExportIcon::microphone, kChipPurple, 18));
+  const bool spoken = spokenEntry(entry);
+  layout->addWidget(ExportPalette::icon(spoken ? ExportIcon::microphone : ExportIcon::chat, kChipPurple, 18));
   layout->addWidget(palette.line(text, 13.5, QFont::DemiBold, palette.text), 1);
-  QLabel* tag = palette.line(starter ? QStringLiteral("Tu perfil") : QStringLiteral("Audio x") + QString::number(count), 11,
-                             QFont::Bold, kChipPurple);
+  const QString times = (spoken ? QStringLiteral("Audio x") : QStringLiteral("Escrita x")) + QString::number(count);
+  QLabel* tag = palette.line(starter ? QStringLiteral("Tu perfil") : times, 11, QFont::Bold, kChipPurple);
   tag->setObjectName(QStringLiteral("frequentTag"));
   tag->setMinimumWidth(tag->fontMetrics().horizontalAdvance(tag->text()) + 4);
   layout->addWidget(tag);

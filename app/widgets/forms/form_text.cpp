@@ -1,13 +1,12 @@
 #include "widgets/forms/form_text.h"
 
+#include "widgets/common/word_breaking_label.h"
 #include "widgets/panel/panel_widgets.h"
-
-#include <QLabel>
 
 namespace FormText {
 
 QLabel* line(const QString& text, double size, int weight, const QColor& color) {
-  auto* label = new QLabel(text);
+  auto* label = new WordBreakingLabel(text);
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
   label->setFont(panelFont(size, weight));

@@ -8,7 +8,7 @@ class QLabel;
 
 namespace FormText {
 
-// A wrapping line in the given size, weight and colour.
+// A wrapping line in the given size, weight and colour; a word wider than the line breaks.
 QLabel* line(const QString& text, double size, int weight, const QColor& color);
 // The form's refusal, bold red.
 QLabel* errorLine(const QString& text, const QString& objectName);

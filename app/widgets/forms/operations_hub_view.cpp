@@ -201,10 +201,12 @@ QWidget* manualActionsHubPanel(const InsightCardModel* card, const OperationView
   const QString marked = pinned ? state->actionTab : QString();
   const QString previous = std::exchange(lastMarkedTab(), marked);
   QList<QWidget*> tabs;
+  QWidget* markedTab = nullptr;
   for (const HubQuickTab& tab : HubPresets::quickTabs()) {
     tabs.append(quickTab(tab, marked == tab.id, previous == tab.id, state, isDark));
+    if (marked == tab.id) markedTab = tabs.last();
   }
-  column->addWidget(horizontalStrip(tabs, 6, QStringLiteral("hubQuickTabs")));
+  column->addWidget(horizontalStrip(tabs, 6, QStringLiteral("hubQuickTabs"), markedTab));
 
   column->addWidget(pinned ? pinnedForm(card, context) : presetList(state, isDark));
   return hub;

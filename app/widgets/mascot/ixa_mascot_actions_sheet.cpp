@@ -4,6 +4,7 @@
 #include "services/session/profile_service.h"
 #include "theme/ixa_theme.h"
 #include "widgets/common/ixa_icons.h"
+#include "widgets/common/sheet_focus_trap.h"
 #include "widgets/mascot/ixa_mascot_widget.h"
 
 #include <QAbstractButton>
@@ -31,6 +32,8 @@ constexpr quint32 kLightGreen = 0xFFA7F3D0;
 constexpr quint32 kGrey = 0xFFB0BEC5;
 constexpr int kCornerRadius = 24;
 constexpr int kMaxPanelWidth = 640;
+// The least a panel keeps of its height when it leaves its figure in sight above it.
+constexpr int kLeastPanelHeight = 260;
 constexpr int kSlideMs = 240;
 constexpr int kSwipeClosePx = 60;
 constexpr int kMargin = 16;
@@ -99,6 +102,7 @@ class SheetTile : public QAbstractButton {
   }
 
   MascotState state() const { return _tile.state; }
+  bool highlighted() const { return _tile.highlighted; }
   void setHighlighted(bool on) {
     _tile.highlighted = on;
     setProperty("highlighted", on);
@@ -227,6 +231,7 @@ IxaMascotActionsSheet::IxaMascotActionsSheet(MascotSheetKind kind, IxaMascotWidg
                                              std::function<void(MascotState)> onSelected)
     : _kind(kind), _view(view), _current(current), _onSelected(std::move(onSelected)) {
   setObjectName(QStringLiteral("mascotActionsSheet"));
+  _keyboard = new SheetFocusTrap(this);
   buildPanel();
   refresh();
   _slide = new QVariantAnimation(this);
@@ -434,10 +439,17 @@ void IxaMascotActionsSheet::placePanel(double slide) {
     const int rows = int((_tiles.size() + measures.columns - 1) / measures.columns);
     gridHeight = rows * _tiles.front()->height() + (rows - 1) * measures.spacing;
   }
-  _gridArea->setFixedHeight(std::min(gridHeight, int(measures.heightShare * height())));
+  const int grid = std::min(gridHeight, int(measures.heightShare * height()));
+  _gridArea->setFixedHeight(grid);
   _panel->setFixedWidth(panelWidth);
   _panel->adjustSize();
-  const int panelHeight = std::min(_panel->sizeHint().height(), int(0.92 * height()));
+  // What the panel leaves out above it takes the grid's scrolling, down to one row of tiles.
+  const int room = panelRoom();
+  if (const int over = _panel->sizeHint().height() - room; over > 0 && !_tiles.isEmpty())
+    _gridArea->setFixedHeight(std::max(std::min(grid, _tiles.front()->height()), grid - over));
+  const int panelHeight = std::min(_panel->sizeHint().height(), room);
+  // The tile of the state shown comes in sight as the sheet slides in; later the reader scrolls.
+  if (_slideAt < 1 || !_slide || _slide->state() == QAbstractAnimation::Running) revealHighlightedTile();
   _panel->setFixedHeight(panelHeight);
   const int restY = height() - panelHeight;
   _panel->move((width() - panelWidth) / 2, int(std::lround(restY + (1 - slide) * panelHeight)));
@@ -448,6 +460,22 @@ void IxaMascotActionsSheet::setVisible(bool visible) {
   QDialog::setVisible(visible);
 }
 
+void IxaMascotActionsSheet::revealHighlightedTile() {
+  if (QLayout* grid = _gridArea->widget()->layout()) grid->activate();
+  for (SheetTile* tile : std::as_const(_tiles))
+    if (tile->highlighted()) _gridArea->ensureWidgetVisible(tile, 0, 0);
+}
+
+int IxaMascotActionsSheet::panelRoom() const {
+  int room = int(0.92 * height());
+  // The own sheet keeps the upper two thirds of its figure in sight, so a tile tried shows on it.
+  if (_kind == MascotSheetKind::own && _view && _view->window() == window()) {
+    const QRect figure(_view->mapTo(window(), QPoint(0, 0)) - mapTo(window(), QPoint(0, 0)), _view->size());
+    room = std::min(room, std::max(kLeastPanelHeight, height() - (figure.top() + figure.height() * 2 / 3)));
+  }
+  return room;
+}
+
 void IxaMascotActionsSheet::fitToHost() {
   if (QWidget* host = parentWidget()) setGeometry(host->rect());
 }
@@ -455,6 +483,7 @@ void IxaMascotActionsSheet::fitToHost() {
 void IxaMascotActionsSheet::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   placePanel(_slideAt);
+
   if (_slide->state() != QAbstractAnimation::Running && _slideAt < 1) {
     _slide->setStartValue(0.0);
     _slide->setEndValue(1.0);
@@ -489,6 +518,8 @@ void IxaMascotActionsSheet::mousePressEvent(QMouseEvent* event) {
   }
   QDialog::mousePressEvent(event);
 }
+
+bool IxaMascotActionsSheet::focusNextPrevChild(bool next) { return _keyboard->focusNext(next); }
 
 bool IxaMascotActionsSheet::eventFilter(QObject* watched, QEvent* event) {
   if (watched == parentWidget() && event->type() == QEvent::Resize) {

@@ -19,6 +19,7 @@ class QScrollArea;
 class QSlider;
 class QVariantAnimation;
 class SheetChip;
+class SheetFocusTrap;
 class SheetTile;
 
 class IxaMascotActionsSheet : public QDialog {
@@ -42,6 +43,7 @@ class IxaMascotActionsSheet : public QDialog {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
   IxaMascotActionsSheet(MascotSheetKind kind, IxaMascotWidget* view, MascotState current,
@@ -57,6 +59,9 @@ class IxaMascotActionsSheet : public QDialog {
   void present(QWidget* context);
   // Covers the window it was opened in, following its size.
   void fitToHost();
+  // The most height the panel may take.
+  int panelRoom() const;
+  void revealHighlightedTile();
 
   MascotSheetKind _kind;
   QPointer<IxaMascotWidget> _view;
@@ -73,6 +78,7 @@ class IxaMascotActionsSheet : public QDialog {
   QGridLayout* _grid = nullptr;
   QList<SheetTile*> _tiles;
   QVariantAnimation* _slide = nullptr;
+  SheetFocusTrap* _keyboard = nullptr;
   double _slideAt = 0;
   // A downward swipe on the panel closes the sheet.
   std::optional<QPointF> _swipeFrom{};

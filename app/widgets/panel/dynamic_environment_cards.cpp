@@ -191,7 +191,8 @@ void DynamicEnvironmentCards::scheduleRebuild() {
       Qt::QueuedConnection);
 }
 
-QWidget* DynamicEnvironmentCards::buildPanelBody(bool isDark) {
+QWidget* DynamicEnvironmentCards::buildPanelBody(bool isDark, QWidget*& footer) {
+  footer = nullptr;
   const DynamicEnvironmentInputs& in = inputs();
   const InsightCardModel* card = in.card.get();
   const ChatMessage* message = in.lastAssistantMessage ? &*in.lastAssistantMessage : nullptr;
@@ -211,7 +212,7 @@ QWidget* DynamicEnvironmentCards::buildPanelBody(bool isDark) {
       break;
     case PanelFrameRules::Body::card: {
       column->addWidget(LiveResponseCard::build(*card, {operations, message, companyName(), establishmentName(), send}));
-      if (PanelFrameRules::showsToolbar(*card, message)) column->addWidget(cardToolbar(*card, isDark));
+      if (PanelFrameRules::showsToolbar(*card, message)) footer = cardToolbar(*card, isDark);
       break;
     }
     case PanelFrameRules::Body::conversational:
@@ -311,7 +312,9 @@ void DynamicEnvironmentCards::rebuild() {
   }
   const QSize window = this->window()->size();
   _builtForWindow = window;
-  _panel = new ResponsePanelView(buildPanelBody(isDark), isDark, PanelFrameRules::maxWidth(window.width()),
+  QWidget* footer = nullptr;
+  QWidget* body = buildPanelBody(isDark, footer);
+  _panel = new ResponsePanelView(body, footer, isDark, PanelFrameRules::maxWidth(window.width()),
                                  PanelFrameRules::maxHeight(window.height(), _state->manualPanel, card, message),
                                  scrollOffset, this);
   buildDock(isDark);

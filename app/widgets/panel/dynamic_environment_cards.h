@@ -84,7 +84,8 @@ class DynamicEnvironmentCards : public QWidget {
   void onBizChanged();
   void onProfileChanged();
   void onChartChanged();
-  QWidget* buildPanelBody(bool isDark);
+  // The panel's body, and in `footer` what stays pinned under it (a card's export row), if any.
+  QWidget* buildPanelBody(bool isDark, QWidget*& footer);
   // The export bar under `card`, carrying the chart choice; the one on screen is kept, with its
   // status line, while the card and the establishment stay.
   QWidget* cardToolbar(const InsightCardModel& card, bool isDark);

@@ -185,7 +185,7 @@ PanelTapTarget* makeCloseControl(bool dark, std::function<void()> onTap) {
   return control;
 }
 
-QWidget* horizontalStrip(const QList<QWidget*>& items, int spacing, const QString& objectName) {
+QWidget* horizontalStrip(const QList<QWidget*>& items, int spacing, const QString& objectName, QWidget* inSight) {
   auto* strip = new QWidget;
   strip->setObjectName(objectName);
   auto* row = new QHBoxLayout(strip);
@@ -195,5 +195,6 @@ QWidget* horizontalStrip(const QList<QWidget*>& items, int spacing, const QStrin
   row->addStretch();
   auto* scroller = new SidewaysScrollArea(strip);
   scroller->setFixedHeight(strip->sizeHint().height());
+  if (inSight) scroller->keepInSight(inSight);
   return scroller;
 }

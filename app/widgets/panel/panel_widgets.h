@@ -118,4 +118,5 @@ PanelTapTarget* makePanelChip(PanelIcon icon, double iconSize, const QString& la
 PanelTapTarget* makeCloseControl(bool dark, std::function<void()> onTap);
 
 // One line of items that scrolls sideways (the wheel scrolls it too), as tall as its items.
-QWidget* horizontalStrip(const QList<QWidget*>& items, int spacing, const QString& objectName = {});
+QWidget* horizontalStrip(const QList<QWidget*>& items, int spacing, const QString& objectName = {},
+                         QWidget* inSight = nullptr);

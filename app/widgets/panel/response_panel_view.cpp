@@ -4,6 +4,7 @@
 #include "widgets/common/widget_backdrop.h"
 #include "widgets/panel/panel_widgets.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -43,9 +44,9 @@ class ResponsePanelView::Ground : public QWidget {
   QColor _ground;
 };
 
-ResponsePanelView::ResponsePanelView(QWidget* body, bool isDark, double maxWidth, double maxHeight, int scrollOffset,
-                                     QWidget* parent)
-    : QWidget(parent), _body(body), _ground(new Ground(PanelColors::forMode(isDark).ground, this)),
+ResponsePanelView::ResponsePanelView(QWidget* body, QWidget* footer, bool isDark, double maxWidth, double maxHeight,
+                                     int scrollOffset, QWidget* parent)
+    : QWidget(parent), _body(body), _footer(footer), _ground(new Ground(PanelColors::forMode(isDark).ground, this)),
       _scroll(new QScrollArea(this)), _isDark(isDark), _maxWidth(maxWidth), _maxHeight(maxHeight),
       _scrollOffset(std::max(scrollOffset, 0)) {
   setObjectName(QStringLiteral("responsePanel"));
@@ -64,6 +65,25 @@ ResponsePanelView::ResponsePanelView(QWidget* body, bool isDark, double maxWidth
                      "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
                      "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
   ScrollBarPlace::hold(_scroll->verticalScrollBar(), _scrollOffset, this, [this](int offset) { _scrollOffset = offset; });
+  if (_footer) {
+    _footer->setParent(this);
+    _footer->installEventFilter(this);
+    _footer->show();
+  }
+}
+
+bool ResponsePanelView::eventFilter(QObject* watched, QEvent* event) {
+  // The footer grows by a line when it reports what an export did.
+  if (watched == _footer && event->type() == QEvent::LayoutRequest) {
+    updateGeometry();
+    place();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+int ResponsePanelView::footerHeight(int innerWidth) const {
+  if (!_footer) return 0;
+  return _footer->hasHeightForWidth() ? _footer->heightForWidth(innerWidth) : _footer->sizeHint().height();
 }
 
 
@@ -71,14 +91,19 @@ QSize ResponsePanelView::sizeHint() const {
   const int width = int(_maxWidth) + 2 * kShadowMargin;
   const int innerWidth = int(_maxWidth) - 2 * kInset;
   const int bodyHeight = _body->hasHeightForWidth() ? _body->heightForWidth(innerWidth) : _body->sizeHint().height();
-  const int height = std::min<int>(bodyHeight + 2 * kInset, int(_maxHeight));
+  const int height = std::min<int>(bodyHeight + footerHeight(innerWidth) + 2 * kInset, int(_maxHeight));
   return {width, height + 2 * kShadowMargin};
 }
 
-void ResponsePanelView::resizeEvent(QResizeEvent*) {
+void ResponsePanelView::resizeEvent(QResizeEvent*) { place(); }
+
+void ResponsePanelView::place() {
   const QRect card = rect().adjusted(kShadowMargin, kShadowMargin, -kShadowMargin, -kShadowMargin);
   _ground->place(card);
-  _scroll->setGeometry(card.adjusted(kInset, kInset, -kInset + 6, -kInset));
+  const QRect inner = card.adjusted(kInset, kInset, -kInset, -kInset);
+  const int footer = std::min(footerHeight(inner.width()), inner.height());
+  if (_footer) _footer->setGeometry(inner.left(), inner.bottom() + 1 - footer, inner.width(), footer);
+  _scroll->setGeometry(inner.adjusted(0, 0, 6, -footer));
 }
 
 void ResponsePanelView::paintEvent(QPaintEvent*) {

@@ -6,6 +6,18 @@
 
 #include <QPointer>
 
+QString IxaUpdateDialogState::checkFailedText(std::optional<int> refusedStatus) {
+  const QString lead = QStringLiteral("No se pudo comprobar si hay una nueva versión: ");
+  if (!refusedStatus)
+    return lead + QStringLiteral("el servidor de Korvalis no respondió. Revisa tu conexión e inténtalo de nuevo.");
+  const QString status = QStringLiteral(" (HTTP %1). ").arg(*refusedStatus);
+  if (*refusedStatus == 401 || *refusedStatus == 403)
+    return lead + QStringLiteral("el servidor de Korvalis no aceptó tu sesión") + status +
+           QStringLiteral("Inicia sesión de nuevo e inténtalo otra vez.");
+  return lead + QStringLiteral("el servidor de Korvalis respondió con un error") + status +
+         QStringLiteral("Inténtalo de nuevo más tarde.");
+}
+
 QCoro::Task<void> IxaUpdateDialogState::_checkUpdatesAndSync() {
   uiState = UiState::checking;
   statusText = checkingText();
@@ -22,7 +34,7 @@ QCoro::Task<void> IxaUpdateDialogState::_checkUpdatesAndSync() {
   if (!result.ok) {
     // Not reaching the server says nothing about being up to date.
     uiState = UiState::error;
-    errorMessage = checkFailedText();
+    errorMessage = checkFailedText(result.refusedStatus);
   } else {
     info = result.info;
     uiState = UiState::ready;

@@ -43,10 +43,8 @@ class IxaUpdateDialogState : public QObject {
   // "0 MB", "684 KB", "20.5 MB".
   static QString _formatBytes(qint64 bytes);
   static QString checkingText() { return QStringLiteral("Verificando versión y sincronizando datos en vivo..."); }
-  static QString checkFailedText() {
-    return QStringLiteral("No se pudo comprobar si hay una nueva versión: el servidor de Korvalis no respondió. "
-                          "Revisa tu conexión e inténtalo de nuevo.");
-  }
+  // Why the check failed: the server not reached, or the status it refused the check with.
+  static QString checkFailedText(std::optional<int> refusedStatus = std::nullopt);
 
  signals:
   void changed();

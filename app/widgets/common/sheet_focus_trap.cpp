@@ -1,0 +1,79 @@
+#include "widgets/common/sheet_focus_trap.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+
+SheetFocusTrap::SheetFocusTrap(QWidget* sheet) : QObject(sheet), _sheet(sheet) {
+  sheet->installEventFilter(this);
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { onFocusChanged(now); });
+  if (sheet->isVisible()) hold();
+}
+
+SheetFocusTrap::~SheetFocusTrap() { release(); }
+
+bool SheetFocusTrap::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _sheet) {
+    if (event->type() == QEvent::Show) hold();
+    else if (event->type() == QEvent::Hide) release();
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+// Everything of the window but the sheet and the widgets it sits in: the siblings of the sheet and
+// of each of its ancestors. Only what this trap disabled is enabled again.
+void SheetFocusTrap::hold() {
+  if (_holding) return;
+  _holding = true;
+  for (QWidget* node = _sheet; !node->isWindow() && node->parentWidget(); node = node->parentWidget()) {
+    for (QObject* child : node->parentWidget()->children()) {
+      auto* sibling = qobject_cast<QWidget*>(child);
+      if (!sibling || sibling == node || sibling->isWindow() || !sibling->isEnabled()) continue;
+      sibling->setEnabled(false);
+      _disabled.append(sibling);
+    }
+  }
+}
+
+void SheetFocusTrap::release() {
+  if (!_holding) return;
+  _holding = false;
+  for (const QPointer<QWidget>& widget : std::as_const(_disabled))
+    if (widget) widget->setEnabled(true);
+  _disabled.clear();
+}
+
+void SheetFocusTrap::onFocusChanged(QWidget* now) {
+  // A sheet opened over this one disables it and takes the keyboard itself.
+  if (!_holding || !now || !_sheet->isVisible() || !_sheet->isEnabled() || now->window() != _sheet->window()) return;
+  if (now == _sheet || _sheet->isAncestorOf(now)) return;
+  const QList<QWidget*> stops = tabStops();
+  if (stops.isEmpty())
+    _sheet->setFocus(Qt::OtherFocusReason);
+  else
+    stops.first()->setFocus(Qt::OtherFocusReason);
+}
+
+QList<QWidget*> SheetFocusTrap::tabStops() const {
+  QList<QWidget*> stops;
+  for (QWidget* widget = _sheet->nextInFocusChain(); widget && widget != _sheet; widget = widget->nextInFocusChain()) {
+    if (!_sheet->isAncestorOf(widget) || !(widget->focusPolicy() & Qt::TabFocus) || widget->focusProxy()) continue;
+    if (widget->isVisibleTo(_sheet) && widget->isEnabled()) stops.append(widget);
+  }
+  return stops;
+}
+
+bool SheetFocusTrap::focusNext(bool next) {
+  const QList<QWidget*> stops = tabStops();
+  if (stops.isEmpty()) {
+    _sheet->setFocus(Qt::OtherFocusReason);
+    return true;
+  }
+  QWidget* current = QApplication::focusWidget();
+  qsizetype at = stops.indexOf(current);
+  // From the sheet itself or a control outside the stops, the first Tab goes to the first stop.
+  if (at < 0) at = next ? stops.size() - 1 : 0;
+  const qsizetype to = (at + (next ? 1 : stops.size() - 1)) % stops.size();
+  stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Keeps the keyboard inside a sheet shown over its window: while the sheet is shown, the rest of
+// the window is disabled (no focus, no keys, no presses reach it), focus that lands outside is
+// brought back, and Tab and Backtab wrap among the sheet's own controls.
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+class QWidget;
+
+class SheetFocusTrap : public QObject {
+  Q_OBJECT
+
+ public:
+  // Lives as a child of `sheet` and acts on its showing and hiding.
+  explicit SheetFocusTrap(QWidget* sheet);
+  ~SheetFocusTrap() override;
+
+  // Moves the focus to the next (or previous) control of the sheet, wrapping at either end. Meant
+  // for the sheet's focusNextPrevChild, which every Tab inside it reaches.
+  bool focusNext(bool next);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void hold();
+  void release();
+  void onFocusChanged(QWidget* now);
+  QList<QWidget*> tabStops() const;
+
+  QWidget* _sheet;
+  QList<QPointer<QWidget>> _disabled;
+  bool _holding = false;
+};

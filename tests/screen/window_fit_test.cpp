@@ -1,0 +1,152 @@
+// What opens over the main screen fits the window it opens in, at the sizes of a shop's screen:
+// the panel's export row, the share sheet and the mascot's own sheet, in both themes.
+#include "main_screen_fixture.h"
+#include "support/hang_bound.h"
+#include "support/shown_whole.h"
+
+#include "widgets/common/ixa_overlay_sheet.h"
+#include "widgets/export/card_share_sheet.h"
+#include "widgets/export/omnichannel_card_toolbar.h"
+#include "widgets/mascot/ixa_mascot_actions_sheet.h"
+#include "widgets/mascot/ixa_mascot_widget.h"
+#include "widgets/panel/dynamic_environment_cards.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QScrollArea>
+
+namespace {
+
+class WindowFitTest : public MainScreenTest {
+ protected:
+  void TearDown() override {
+    DynamicEnvironmentCards::setAnimationsInstant(false);
+    MainScreenTest::TearDown();
+  }
+
+  QRect inScreen(const QWidget* widget) const { return QRect(widget->mapTo(screen.get(), QPoint(0, 0)), widget->size()); }
+
+  ::testing::AssertionResult shownWhole(const QWidget* widget) const { return ::shownWhole(widget, screen.get()); }
+
+  // A reply with a table card of `rows` rows whose panel has popped up with its export row.
+  OmnichannelCardToolbar* showPanel(int width, int height, bool dark, int rows = 2) {
+    DynamicEnvironmentCards::setAnimationsInstant(true);
+    Json reply = chatReply(QStringLiteral("Así van tus cobros."));
+    Json& table = reply["cards"][0]["rows"];
+    for (int row = int(table.size()); row < rows; ++row) table.push_back({{"method", "Cuenta " + std::to_string(row)}, {"amount", 10 + row}});
+    backend.on(kAgent, QStringLiteral("agent_chat"), FakeReply::json(reply));
+    showScreen(width, height);
+    service().setDarkMode(dark);
+    QCoro::waitFor(screen->state()->_sendMessage(QStringLiteral("Cobros de hoy")));
+    EXPECT_TRUE(waitIdleTurn(screen->state()));
+    services->finishSpeech();
+    QCoreApplication::processEvents();
+    OmnichannelCardToolbar* toolbar = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (toolbar = screen->findChild<OmnichannelCardToolbar*>()) && toolbar->isVisible(); },
+                                kHangBoundMs));
+    QCoreApplication::processEvents();
+    return toolbar;
+  }
+
+  static std::string shotName(const char* what, int width, int height, bool dark) {
+    return std::string(what) + "_" + std::to_string(width) + "x" + std::to_string(height) + (dark ? "_dark.png" : "_light.png");
+  }
+};
+
+}  // namespace
+
+TEST_F(WindowFitTest, ThePanelsExportRowShowsWhole) {
+  for (const bool dark : {false, true}) {
+    for (const QSize size : {QSize(1024, 700), QSize(1280, 680)}) {
+      SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()) + (dark ? " dark" : " light"));
+      OmnichannelCardToolbar* toolbar = showPanel(size.width(), size.height(), dark, 12);
+      ASSERT_NE(toolbar, nullptr);
+      saveShot(shotName("panel", size.width(), size.height(), dark).c_str());
+      EXPECT_TRUE(shownWhole(toolbar->findChild<QWidget*>(QStringLiteral("shareButton"))));
+      EXPECT_TRUE(shownWhole(toolbar->findChild<QWidget*>(QStringLiteral("formatSummary"))));
+      screen.reset();
+    }
+  }
+}
+
+TEST_F(WindowFitTest, TheShareSheetFitsTheWindowWithItsWholeTitle) {
+  for (const bool dark : {false, true}) {
+    for (const QSize size : {QSize(1280, 680), QSize(1024, 700)}) {
+      SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()) + (dark ? " dark" : " light"));
+      OmnichannelCardToolbar* toolbar = showPanel(size.width(), size.height(), dark);
+      ASSERT_NE(toolbar, nullptr);
+      toolbar->findChild<QAbstractButton*>(QStringLiteral("shareButton"))->click();
+      CardShareSheet* sheet = nullptr;
+      ASSERT_TRUE(QTest::qWaitFor([&] { return (sheet = screen->findChild<CardShareSheet*>()) && sheet->isVisible(); }, kHangBoundMs));
+      QCoreApplication::processEvents();
+      saveShot(shotName("share_sheet", size.width(), size.height(), dark).c_str());
+      EXPECT_TRUE(shownWhole(sheet));
+      auto* title = sheet->findChild<QLabel*>(QStringLiteral("headerTitle"));
+      ASSERT_NE(title, nullptr);
+      EXPECT_TRUE(shownWhole(title));
+      // Whole: all its words, wrapped over the lines it needs or on one line wide enough.
+      const QString question = QStringLiteral("¿Qué deseas hacer con esta respuesta?");
+      EXPECT_EQ(title->text(), question);
+      EXPECT_TRUE(title->wordWrap() ? title->height() >= title->heightForWidth(title->width())
+                                    : title->fontMetrics().horizontalAdvance(question) <= title->width());
+      // Every choice can be brought into sight, and then shows whole.
+      const QList<QWidget*> options = sheet->findChildren<QWidget*>(QStringLiteral("option"));
+      ASSERT_FALSE(options.isEmpty());
+      for (QWidget* option : options) {
+        for (QWidget* holder = option->parentWidget(); holder; holder = holder->parentWidget())
+          if (auto* area = qobject_cast<QScrollArea*>(holder)) area->ensureWidgetVisible(option, 0, 0);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shownWhole(option)) << option->accessibleName().toStdString();
+      }
+      for (auto* overlay : screen->findChildren<IxaOverlaySheet*>()) overlay->dismiss();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      screen.reset();
+    }
+  }
+}
+
+// Trying a tile on the mascot's own sheet shows on the figure: the sheet leaves most of it in sight,
+// and the tile of the state shown opens in sight too.
+TEST_F(WindowFitTest, TheOwnSheetLeavesTheFigureInSightAndItsTileInView) {
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    showScreen(1280, 800);
+    service().setDarkMode(dark);
+    auto* mascot = find<IxaMascotWidget>("mascot");
+    const auto open = [&] {
+      IxaMascotActionsSheet* sheet = IxaMascotActionsSheet::openOwn(mascot);
+      QWidget* panel = sheet->findChild<QWidget*>(QStringLiteral("sheetPanel"));
+      // Slid in to its place.
+      EXPECT_TRUE(QTest::qWaitFor([&] { return panel->geometry().bottom() == sheet->height() - 1; }, kHangBoundMs));
+      QCoreApplication::processEvents();
+      return sheet;
+    };
+    IxaMascotActionsSheet* sheet = open();
+    // The last tile's state, so its tile lies at the grid's far end when the sheet opens again.
+    QList<QAbstractButton*> tiles;
+    for (QAbstractButton* button : sheet->findChildren<QAbstractButton*>())
+      if (button->objectName().startsWith(QStringLiteral("tile_"))) tiles << button;
+    ASSERT_FALSE(tiles.isEmpty());
+    std::sort(tiles.begin(), tiles.end(), [&](QAbstractButton* a, QAbstractButton* b) {
+      const QRect ra = inScreen(a), rb = inScreen(b);
+      return ra.top() != rb.top() ? ra.top() < rb.top() : ra.left() < rb.left();
+    });
+    const QString last = tiles.last()->objectName();
+    tiles.last()->click();
+    sheet->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    sheet = open();
+    saveShot(dark ? "own_sheet_1280x800_dark.png" : "own_sheet_1280x800_light.png");
+    const QRect panel = inScreen(sheet->findChild<QWidget*>(QStringLiteral("sheetPanel")));
+    const QRect figure = inScreen(mascot);
+    EXPECT_GE(panel.top(), figure.top() + figure.height() * 2 / 3 - 1) << panel.top() << " " << figure.top();
+    auto* tile = sheet->findChild<QWidget*>(last);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_TRUE(tile->property("highlighted").toBool());
+    EXPECT_TRUE(shownWhole(tile));
+    sheet->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    screen.reset();
+  }
+}
