@@ -9,20 +9,25 @@
 namespace WrittenNumber {
 namespace {
 
-// The shortest fixed-point digits that read back as the same double.
-std::string shortestDigits(double value) {
-  char buffer[400];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-  return std::string(buffer, result.ptr);
+// Far finer than any shop weighs or prices, far coarser than what arithmetic leaves behind
+// (1.333 - 1 is 0.33299999999999996).
+constexpr int kMostDecimals = 9;
+
+// The value's decimals up to kMostDecimals, without trailing zeros.
+std::string significantDigits(double value) {
+  std::string text = NumberText::fixed(value, kMostDecimals).toStdString();
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  return text;
 }
 
 // `forReader`: a fourth decimal after three, so that no reader takes them for a thousands group.
 QString digitsOf(double value, Kind kind, bool forReader = true) {
   if (!std::isfinite(value)) return NumberText::fixed(value, 2);
   if (kind == Kind::Amount) return NumberText::fixed(value, 2);
-  if (kind == Kind::Quantity && value == std::floor(value)) return NumberText::fixed(value, 0);
-  std::string text = shortestDigits(value == 0 ? 0.0 : value);
+  std::string text = significantDigits(value);
   auto point = text.find('.');
+  if (kind == Kind::Quantity && point == std::string::npos) return QString::fromStdString(text);
   if (point == std::string::npos) {
     point = text.size();
     text += '.';

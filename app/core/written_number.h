@@ -8,9 +8,10 @@
 namespace WrittenNumber {
 
 enum class Kind {
-  // Whole quantities without decimals; others with at least two and every decimal they have ("0.333").
+  // Whole quantities without decimals; others with at least two and every decimal they have ("0.333"),
+  // up to nine.
   Quantity,
-  // At least two decimals and every decimal it has ("2.40", "0.0049").
+  // At least two decimals and every decimal it has ("2.40", "0.0049"), up to nine.
   Price,
   // Two decimals: money is counted in céntimos.
   Amount,

@@ -34,6 +34,12 @@ const SpeakableCase kCases[] = {
     {"PriceWithEveryDecimal", "precio unitario S/ 2.3980", "precio unitario 2 coma 398 soles"},
     {"NegativeAmount", "Descuento S/ -50.00 aplicado", "Descuento menos 50 soles aplicado"},
     {"OneSol", "Cuesta S/ 1.00", "Cuesta 1 sol"},
+    // The word after the figure is part of the amount: never "1 sol con 50 céntimos mil".
+    {"ThousandsInAWord", "Meta S/ 1.5 mil hoy", "Meta 1500 soles hoy"},
+    {"WholeThousandsInAWord", "Meta S/ 2 mil", "Meta 2000 soles"},
+    {"MillionsInAWord", "Ventas de S/ 1,2 millones", "Ventas de 1200000 soles"},
+    {"OneMillion", "S/ 1 millón", "1000000 soles"},
+    {"AWordThatOnlyStartsLikeOne", "S/ 20 militares", "20 soles militares"},
     {"WordSolesAndUnits", "Tienes 25.50 soles y 3 unds.", "Tienes 25 soles con 50 céntimos y 3 unidades."},
     {"DottedMorningMark", "La caja abrió a las 08:30 a.m.", "La caja abrió a las 8 y 30 de la mañana"},
     {"MeridiemMarks", "a las 7:00 PM y 12:30 pm", "a las 7 de la noche y 12 y 30 de la tarde"},

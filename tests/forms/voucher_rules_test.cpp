@@ -54,6 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"NotANumber", kNaN, kNota, {}, kAmount},
         RuleCase{"Infinite", kInf, kNota, {}, kAmount},
         RuleCase{"MaximumPasses", 500000.00, kQuote, {}, {}},
+        // The rules weigh the total the document prints, to the céntimo.
+        RuleCase{"PrintedAsTheMaximum", 500000.004, kQuote, {}, {}},
+        RuleCase{"PrintedAsTheMinimum", 0.0999, kNota, {}, {}},
+        RuleCase{"PrintedBelowTheMinimum", 0.0949, kNota, {}, kAmount},
         RuleCase{"AboveMaximumBeforeAnyDocumentRule", 500000.01, kFactura, {},
                  QStringLiteral("Por seguridad contable, el monto (S/ 500000.01) supera el límite máximo permitido por "
                                 "chat (S/ 500,000.00).")},

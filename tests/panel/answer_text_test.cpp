@@ -43,6 +43,13 @@ TEST(PanelAnswerText, BoldSpans) {
   EXPECT_TRUE(AnswerText::boldSpans(QStringLiteral("   ")).isEmpty());
 }
 
+TEST(PanelAnswerText, TheCurrencyIsHeldToItsFigure) {
+  const auto spans = AnswerText::boldSpans(QStringLiteral("Total S/ 1,250.50 y **S/. 80**"));
+  ASSERT_EQ(spans.size(), 2);
+  EXPECT_EQ(spans[0].text, QStringLiteral("Total S/\u00a01,250.50 y "));
+  EXPECT_EQ(spans[1].text, QStringLiteral("S/.\u00a080"));
+}
+
 TEST(PanelAnswerText, FirstParagraph) {
   EXPECT_EQ(AnswerText::firstParagraph(QStringLiteral("a\nb\n\nc")), QStringLiteral("a\nb"));
   EXPECT_EQ(AnswerText::firstParagraph(QStringLiteral("a")), QStringLiteral("a"));

@@ -213,7 +213,7 @@ TEST_F(ChatPanelTest, UserBubbleIsBrandGreenAndTheReplyHasItsBoldSpans) {
   const auto texts = panel->findChildren<IxaRichText*>(QStringLiteral("messageText"));
   ASSERT_EQ(texts.size(), 2);
   EXPECT_EQ(texts[1]->runs().size(), 3);
-  EXPECT_EQ(texts[1]->runs()[1].text, "S/ 420.50");
+  EXPECT_EQ(texts[1]->runs()[1].text, QStringLiteral("S/\u00a0420.50"));
   EXPECT_EQ(texts[1]->runs()[1].style.color, QColor(0x2A, 0x9D, 0x5C));
   EXPECT_NE(panel->findChild<TableInsightCard*>(), nullptr);
   auto* toolbar = panel->findChild<QWidget*>(QStringLiteral("cardToolbar"));

@@ -174,7 +174,7 @@ TEST_F(DesktopLayoutTest, ATurnShowsTheUserBubbleTheBoldReplyAndItsTable) {
   EXPECT_NE(find("userBubble"), nullptr);
   const auto texts = screen->findChildren<IxaRichText*>(QStringLiteral("messageText"));
   ASSERT_EQ(texts.size(), 3);
-  EXPECT_EQ(texts.last()->runs()[1].text, "S/ 420.50");
+  EXPECT_EQ(texts.last()->runs()[1].text, QStringLiteral("S/\u00a0420.50"));
   EXPECT_NE(screen->findChild<TableInsightCard*>(), nullptr);
   EXPECT_TRUE(input->text().isEmpty());
   const DynamicEnvironmentInputs inputs = IxaDesktopView::responseInputs(*screen->state());

@@ -2,6 +2,7 @@
 #include "core/text_bound.h"
 #include "widgets/chat/ixa_rich_text.h"
 
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,7 +30,7 @@ TEST_P(BoldSpansTest, RunsAreAsMarked) {
 
 INSTANTIATE_TEST_SUITE_P(
     Marks, BoldSpansTest,
-    ::testing::Values(SpanCase{"leadingBold", "**Total:** S/ 10.00", {"b:Total:", "p: S/ 10.00"}},
+    ::testing::Values(SpanCase{"leadingBold", "**Total:** S/ 10.00", {"b:Total:", "p: S/\u00a010.00"}},
                       SpanCase{"twoSpans", "**a** y **b**", {"b:a", "p: y ", "b:b"}},
                       SpanCase{"lonePairRemoved", "Pago ** pendiente", {"p:Pago  pendiente"}},
                       SpanCase{"lineBreakStopsSpan", "**a\nb**", {"p:a\nb"}},
@@ -37,6 +38,32 @@ INSTANTIATE_TEST_SUITE_P(
                       SpanCase{"pairAfterSpanGoes", "**x** y ** z", {"b:x", "p: y  z"}},
                       SpanCase{"empty", "", {"p:"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Laid out at any width, no line of the bubble ends at "S/" with its figure on the next.
+TEST(RichTextTest, NoLineBreaksBetweenTheCurrencyAndItsFigure) {
+  IxaTextStyle plain{QFont(), Qt::black};
+  for (const char* text : {"con precio unitario S/ 21.4550 pagado con Efectivo", "**Total:** S/ 1,250.50 hoy",
+                           "Descuento S/ -5.00 aplicado", "Caja S/. 80 y S/  1'250.50"}) {
+    QString joined;
+    for (const IxaTextRun& run : IxaRichText::parseBoldSpans(QString::fromUtf8(text), plain)) joined += run.text;
+    QTextLayout layout(joined, plain.font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    // From a width that holds the widest figure whole.
+    for (int width = 120; width <= 400; width += 2) {
+      layout.beginLayout();
+      for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) line.setLineWidth(width);
+      layout.endLayout();
+      for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        const QString shown = joined.mid(line.textStart(), line.textLength()).trimmed();
+        EXPECT_FALSE(shown.endsWith(QStringLiteral("S/")) || shown.endsWith(QStringLiteral("S/.")))
+            << text << " at " << width << ": " << shown.toStdString();
+      }
+    }
+  }
+}
 
 TEST(RichTextTest, BoldStyleDefaultsToWeight800AndAnExplicitOneIsUsed) {
   IxaTextStyle plain{QFont(), Qt::black};
@@ -100,7 +127,7 @@ TEST(RichTextTest, ALongTextIsReadOnlyAsFarAsItIsShown) {
   QString shown;
   for (const IxaTextRun& run : view.runs()) shown += run.text;
   EXPECT_EQ(shown, view.plainText());
-  EXPECT_EQ(shown, QString(text).remove(QStringLiteral("**")));
+  EXPECT_EQ(shown, QString(text).remove(QStringLiteral("**")).replace(QStringLiteral("S/ "), QStringLiteral("S/\u00a0")));
 }
 
 // A letter under thousands of accents shows a few of them, and what follows shows with it.

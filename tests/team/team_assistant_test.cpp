@@ -432,6 +432,12 @@ TEST_F(LocalAssistantTest, PurchasesAreCheckedBeforeTheyAreDrafted) {
   const Json typed = QCoro::waitFor(agent().sendTeamMessage(
       3, false, QStringLiteral("procesa"), Json{{"supplier_name", "Norvia"}, {"voucher_number", "F001-1"}, {"total", "1,234.50"}}));
   EXPECT_EQ(typed["ixa_reply"]["payload"]["purchase"]["total"], 1234.5);
+  // Checked and drafted as the total it is written as, to the céntimo.
+  const Json written = QCoro::waitFor(agent().sendTeamMessage(
+      3, false, QStringLiteral("procesa"), Json{{"supplier_name", "Norvia"}, {"voucher_number", "F001-2"}, {"total", 250000.004}}));
+  EXPECT_EQ(written["ixa_reply"]["payload"]["purchase"]["total"], 250000.0);
+  EXPECT_EQ(ask(QStringLiteral("@ixa emite factura a RUC 20547136982 por S/ 500000.0040"))["ixa_reply"]["payload"]["voucher"]["total"],
+            500000.0);
 }
 
 TEST_F(LocalAssistantTest, SaleVouchersArePreviewedAfterTheTaxChecks) {

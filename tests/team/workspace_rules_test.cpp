@@ -102,6 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
         PurchaseCase{"AboveTheCeiling", "Serrata", "F001-1", "250000.01", kAmountError},
         PurchaseCase{"LowestAmount", "Serrata", "F001-1", "0,10", ""},
         PurchaseCase{"HighestAmount", "Serrata", "F001-1", "250000", ""},
+        PurchaseCase{"WrittenAsTheHighestAmount", "Serrata", "F001-1", "250000.0040", ""},
+        PurchaseCase{"WrittenAsTheLowestAmount", "Serrata", "F001-1", "0.0999", ""},
         PurchaseCase{"ThousandsComma", "Serrata", "F001-1", "S/ 1,234.50", ""},
         PurchaseCase{"ThousandsCommaAboveTheCeiling", "Serrata", "F001-1", "250,000.01", kAmountError}),
     [](const testing::TestParamInfo<PurchaseCase>& info) { return std::string(info.param.name); });
@@ -112,6 +114,10 @@ TEST(WorkspaceRules, APurchaseIsSentAsACommandWithItsData) {
   EXPECT_EQ(request.text, "@ixa aquí está un comprobante de compra de Serrata (F001-4820) por S/ 480.00, procésalo");
   EXPECT_EQ(request.purchaseData,
             Json({{"supplier_name", "Serrata"}, {"voucher_number", "F001-4820"}, {"description", "Insumos"}, {"total", 480.0}}));
+  // The data carries the total the text says.
+  EXPECT_EQ(Rules::purchaseRequest(QStringLiteral("Serrata"), QStringLiteral("F001-4820"), QStringLiteral("480.0040"), {})
+                .purchaseData["total"],
+            480.0);
 }
 
 }  // namespace

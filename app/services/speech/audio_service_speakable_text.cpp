@@ -104,10 +104,14 @@ QString dateText(const QRegularExpressionMatch& match) {
 
 // "S/ 1,234.50", "S/. 45", "S/ 1.000", "S/ 1'250.50", "S/ 1.250,50", "S/ -50.00": the amount read
 // the way every amount is read, and said with every digit group; a text that is no amount stays.
+// "S/ 1.5 mil", "S/ 1,2 millones": the word after the figure belongs to the amount, said whole.
 QString solesAmount(const QRegularExpressionMatch& match) {
   const std::optional<double> amount = TypedAmount::read(match.captured(1));
   if (!amount) return match.captured(0);
-  return WrittenNumber::spoken(*amount, WrittenNumber::Kind::Price);
+  const QString scale = match.captured(2).toLower();
+  if (scale.isEmpty()) return WrittenNumber::spoken(*amount, WrittenNumber::Kind::Price);
+  const double factor = scale == QLatin1String("mil") ? 1e3 : 1e6;
+  return WrittenNumber::spoken(*amount * factor, WrittenNumber::Kind::Amount);
 }
 
 bool isSpokenEmoji(char32_t codePoint) {
@@ -155,7 +159,9 @@ const QList<Step>& steps() {
       computed("\\b([01]?\\d|2[0-3]):([0-5]\\d)(?::[0-5]\\d)?\\b", twentyFourHourTime),
       computed("\\b(\\d{1,2})/(\\d{1,2})/(\\d{4})\\b", dateText),
       // Amounts lose their commas here, before the general thousands rewrite.
-      computed("S/\\.?\\s*(-?\\d+(?:(?:[.,'’]|[ \u00a0](?=\\d{3}(?!\\d)))\\d+)*)", solesAmount),
+      computed("S/\\.?\\s*(-?\\d+(?:(?:[.,'’]|[ \u00a0](?=\\d{3}(?!\\d)))\\d+)*)"
+               "(?:\\s+(mil|millones|millón)(?![A-Za-zÁÉÍÓÚáéíóúÑñ]))?",
+               solesAmount),
       // One pass skips the group it has just consumed, so 1,234,567 needs two.
       thousandsSeparators,
       computed("\\b(\\d+)\\.(\\d{1,2})\\s+soles\\b",

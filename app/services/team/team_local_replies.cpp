@@ -6,6 +6,7 @@
 #include "core/amount_value.h"
 #include "core/number_text.h"
 #include "core/typed_amount.h"
+#include "core/written_number.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/session/backend_request.h"
 #include "services/team/team_catalogues.h"
@@ -141,10 +142,16 @@ QString amountPattern() {
   return QStringLiteral("(-?\\d+(?:[.,'\\u2019]\\d+)*(?:[ \\u00A0]\\d+(?:[.,'\\u2019]\\d+)*)*(?:\\s+mil\\b)?)");
 }
 
+// An amount as the replies and drafts write it: to the céntimo, so a rule weighs what is written.
+std::optional<double> writtenAmount(const std::optional<double>& amount) {
+  if (!amount) return std::nullopt;
+  return WrittenNumber::asWritten(*amount, WrittenNumber::Kind::Amount);
+}
+
 StatedAmount amountAfter(const QRegularExpression& pattern, const QString& text) {
   const QRegularExpressionMatch match = pattern.match(text);
   if (!match.hasMatch()) return {};
-  return {match.captured(1), TypedAmount::read(match.captured(1))};
+  return {match.captured(1), writtenAmount(TypedAmount::read(match.captured(1)))};
 }
 
 StatedAmount statedTotal(const QString& text) {
@@ -646,6 +653,7 @@ Outcome purchaseVoucher(const QString& raw, const std::optional<Json>& purchaseD
     total = stated.value;
   }
   if (total && !std::isfinite(*total)) total.reset();
+  total = writtenAmount(total);
   QStringList errors;
   if (!total) {
     errors.append(

@@ -239,7 +239,9 @@ PurchaseRequest purchaseRequest(const QString& supplier, const QString& number, 
   const QString n = number.trimmed();
   if (s.size() < 3) return {QStringLiteral("Ingresa el nombre o razón social del proveedor (mínimo 3 caracteres)."), {}, {}};
   if (n.size() < 3) return {QStringLiteral("Ingresa el número de comprobante de compra (ej. F001-4820)."), {}, {}};
-  const std::optional<double> total = TypedAmount::read(totalText);
+  // Checked and carried as the text writes it, to the céntimo.
+  std::optional<double> total = TypedAmount::read(totalText);
+  if (total) total = WrittenNumber::asWritten(*total, WrittenNumber::Kind::Amount);
   if (!total || std::isnan(*total) || *total < 0.10 || *total > 250000)
     return {QStringLiteral("Ingresa un importe válido entre S/ 0.10 y S/ 250,000.00 (no se permiten montos en cero ni "
                            "negativos)."),

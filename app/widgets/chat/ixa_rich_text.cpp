@@ -1,6 +1,7 @@
 #include "widgets/chat/ixa_rich_text.h"
 
 #include "core/ecma_pattern.h"
+#include "core/sentence_text.h"
 #include "core/text_bound.h"
 #include "widgets/common/text_box.h"
 
@@ -20,7 +21,7 @@ IxaTextStyle boldOf(const IxaTextStyle& style) {
 }  // namespace
 
 BoldSpanReader::BoldSpanReader(const QString& text, const IxaTextStyle& style, const IxaTextStyle& boldStyle)
-    : _text(text), _style(style), _boldStyle(boldStyle) {}
+    : _text(SentenceText::withAmountsUnbroken(text)), _style(style), _boldStyle(boldStyle) {}
 
 // A span never crosses a line break, so each line is searched on its own: a search checks its whole
 // subject first, and a search over the rest of a text of megabytes for each span would be quadratic.

@@ -167,6 +167,8 @@ QList<CatalogueProduct> catalogue(const InsightCardModel* card) {
 }
 
 std::optional<QString> sunatRuleMessage(double total, const QString& docType, const QString& customerText) {
+  // The total the document prints is the one the rules weigh.
+  total = WrittenNumber::asWritten(total, Kind::Amount);
   if (!std::isfinite(total) || total < 0.10) {
     return QStringLiteral("El monto total del comprobante debe ser mayor o igual a S/ 0.10 (no se permiten comprobantes "
                           "en S/ 0.00 ni negativos).");

@@ -1,6 +1,7 @@
 #include "widgets/panel/answer_text.h"
 
 #include "core/ecma_pattern.h"
+#include "core/sentence_text.h"
 #include "core/text_bound.h"
 #include "widgets/common/text_box.h"
 #include "widgets/panel/panel_widgets.h"
@@ -64,7 +65,8 @@ Layout splitParagraphsAndBullets(const QString& cleanedText) {
 
 QList<Span> boldSpans(const QString& text) {
   QList<Span> spans;
-  const QString trimmed = text.trimmed();
+  // "S/" held to its figure, so no line of the panel ends at it.
+  const QString trimmed = SentenceText::withAmountsUnbroken(text.trimmed());
   if (trimmed.isEmpty()) return spans;
   qsizetype position = 0;
   auto matches = pattern(4).globalMatch(trimmed);
