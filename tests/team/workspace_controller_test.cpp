@@ -9,6 +9,7 @@
 #include "widgets/team/team_palette.h"
 #include "widgets/team/team_side_views.h"
 
+#include "services/session/backend_request.h"
 #include "workspace_fixture.h"
 #include "support/hang_bound.h"
 
@@ -403,6 +404,37 @@ TEST_F(WorkspaceControllerTest, AStoreKeptAsideIsToldOnce) {
             "No pude leer los datos guardados del equipo (grupos, envíos automáticos, pendientes, notas y trabajo sin "
             "enviar). Guardé una copia aparte y el equipo sigue con lo que tiene el servidor.");
   EXPECT_EQ(notices[0].durationMs, TeamNotice().durationMs) << "goes by itself like every other notice";
+}
+
+TEST_F(WorkspaceControllerTest, AChatFromTheLocalStoreWhileTheServerShouldAnswerSaysItMayBeOld) {
+  const QString stale = QStringLiteral("No se pudo leer el equipo del servidor: este chat puede no estar al día.");
+  const auto toldStale = [&] {
+    return std::any_of(notices.begin(), notices.end(), [&](const TeamNotice& notice) { return notice.text == stale; });
+  };
+  const QList<std::pair<const char*, FakeReply>> unreadable = {
+      {"over the reply cap", FakeReply::raw(QByteArray(BackendRequest::kDefaultMaxReplyBytes + 1, ' '), 200,
+                                            QByteArrayLiteral("application/json"))},
+      {"not JSON", FakeReply::raw(QByteArrayLiteral("{\"status\": \"ok\", \"mess"), 200, QByteArrayLiteral("application/json"))},
+      {"a server error", FakeReply::json({{"status", "error"}}, 500)},
+  };
+  TeamWorkspaceController& workspace = openLoaded();
+  messageCounts[1] = 40;
+  QCoro::waitFor(workspace.fetchOverview(1));
+  EXPECT_FALSE(toldStale()) << "the server's own chat is current";
+  for (const auto& [name, reply] : unreadable) {
+    SCOPED_TRACE(name);
+    backend.on(kBusiness, QStringLiteral("team_overview"), reply);
+    notices.clear();
+    adopted.clear();
+    QCoro::waitFor(workspace.pollQuietly());
+    ASSERT_EQ(adopted.size(), 1) << "the stored chat stands in for the server's";
+    EXPECT_TRUE(toldStale());
+    notices.clear();
+    QCoro::waitFor(workspace.fetchOverview(1));
+    EXPECT_TRUE(toldStale());
+    serveOverviews();
+    QCoro::waitFor(workspace.fetchOverview(1));
+  }
 }
 
 TEST_F(WorkspaceControllerTest, ThePurchaseFormKeepsWhatWasTypedAcrossRebuilds) {

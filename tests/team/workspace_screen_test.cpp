@@ -229,6 +229,32 @@ TEST_F(WorkspaceScreenTest, ALongChannelBuildsTheBubblesInViewAndOlderOnesOnTheW
                               kHangBoundMs));
 }
 
+TEST_F(WorkspaceScreenTest, ARefreshSeenFromTheEndBuildsOneBatchHoweverFarTheReaderWentBack) {
+  answerTeam(QStringLiteral("team_overview"), FakeReply::json(channel(500, "Revisamos el arqueo de la caja 2.")));
+  TeamWorkspaceOptions options;
+  options.initialOverview = channel(500, "Revisamos el arqueo de la caja 2.");
+  screen = new TeamWorkspaceScreen(std::move(options), {});
+  screen->resize(900, 800);
+  screen->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->controller()->isLoading(); }, kHangBoundMs));
+  const auto timeline = [&] { return screen->findChild<TeamChatTimeline*>(); };
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        timeline()->verticalScrollBar()->setValue(0);
+        return timeline()->builtCount() >= 4 * TeamChatTimeline::kBatch;
+      },
+      kHangBoundMs));
+  settle();
+  timeline()->verticalScrollBar()->setValue(timeline()->verticalScrollBar()->maximum());
+  settle();
+
+  answerTeam(QStringLiteral("team_overview"), FakeReply::json(channel(501, "Revisamos el arqueo de la caja 2.")));
+  QCoro::waitFor(screen->controller()->pollQuietly());
+  settle();
+  EXPECT_EQ(timeline()->builtCount(), TeamChatTimeline::kBatch);
+  EXPECT_EQ(timeline()->findChildren<TeamMessageBubble*>().size(), TeamChatTimeline::kBatch);
+}
+
 TEST_F(WorkspaceScreenTest, OpeningOrSwitchingAGroupShowsItsNewestMessage) {
   // Long enough that the newest messages alone fill the view.
   std::string longText;

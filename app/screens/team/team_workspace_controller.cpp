@@ -26,6 +26,8 @@ bool replyOk(const Json& reply) { return reply.is_object() && JsonValues::isTrue
 bool replyRefused(const Json& reply) {
   return reply.is_object() && reply.contains("ok") && reply["ok"].is_boolean() && !reply["ok"].get<bool>();
 }
+const QString kStaleChatNotice = QStringLiteral("No se pudo leer el equipo del servidor: este chat puede no estar al día.");
+
 QString refusalText(const Json& reply) {
   const QString message = JsonValues::text(reply, {"message"}).trimmed();
   return message.isEmpty() ? QStringLiteral("No se pudo completar la operación.") : message;
@@ -188,6 +190,7 @@ QCoro::Task<void> TeamWorkspaceController::fetchOverview(std::optional<qint64> g
   emit changed();
   std::shared_ptr<const Json> reply = co_await IxaAgentService::instance().fetchTeamOverview(groupId);
   if (!self || _disposed) co_return;
+  const bool mayBeStale = IxaAgentService::instance().lastTeamOverviewMayBeStale();
   _isLoading = --_loadingCount > 0;
   _overview = std::move(reply);
   _syncStateFromOverview(*_overview);
@@ -197,6 +200,7 @@ QCoro::Task<void> TeamWorkspaceController::fetchOverview(std::optional<qint64> g
   emit scrollToEndRequested();
   if (const std::optional<QString> notice = IxaAgentService::instance().takeTeamStoreNotice())
     emit noticeRequested({*notice, kRefusal});
+  if (mayBeStale) emit noticeRequested({kStaleChatNotice, kCancelled});
 }
 
 void TeamWorkspaceController::_startPollTimer() {
@@ -217,11 +221,13 @@ QCoro::Task<void> TeamWorkspaceController::pollQuietly() {
   const qint64 oldLast = Rules::lastMessageId(before);
   std::shared_ptr<const Json> reply = co_await IxaAgentService::instance().fetchTeamOverview(groupId);
   if (!self || _disposed) co_return;
+  const bool mayBeStale = IxaAgentService::instance().lastTeamOverviewMayBeStale();
   // The user moved to another group, company or establishment meanwhile: this answer is old news.
   if (seq != _contextSeq || Rules::activeGroupId(resolvedOverview()) != groupId) co_return;
   const qint64 newLast = Rules::lastMessageId(*reply);
   if (Rules::messagesOf(*reply).size() == oldCount && newLast == oldLast) co_return;
   adoptOverview(std::move(reply));
+  if (mayBeStale) emit noticeRequested({kStaleChatNotice, kCancelled});
   if (oldLast < newLast) emit scrollToEndRequested();
 }
 

@@ -123,7 +123,11 @@ void TeamWorkspaceScreen::_rebuild() {
     setStyleSheet(page);
   const int scroll = _timeline ? _timeline->verticalScrollBar()->value() : -1;
   const bool atEnd = _timeline && scroll >= _timeline->verticalScrollBar()->maximum() - 4;
-  const int built = _timeline && _timeline->property("groupId") == QVariant(_controller->activeGroupId()) ? _timeline->builtCount() : 0;
+  // A reader back in the history keeps what they scrolled through; one at the end sees only the
+  // newest batch, so a refresh never rebuilds the history they once went through.
+  const int built = _timeline && !atEnd && _timeline->property("groupId") == QVariant(_controller->activeGroupId())
+                        ? _timeline->builtCount()
+                        : 0;
   if (_studioArea) {
     _studioArea->hide();
     _studioArea->setParent(this);

@@ -65,6 +65,9 @@ class IxaAgentService {
   bool teamStoreLoaded = false;
   // Said once to the user after the stored text had to be kept aside.
   std::optional<QString> takeTeamStoreNotice() { return std::exchange(_teamStoreNotice, std::nullopt); }
+  // The last overview read came from the local store although the server should have answered
+  // (an unreadable or oversized reply, an error): what it shows may be behind the server.
+  bool lastTeamOverviewMayBeStale() const { return _lastTeamOverviewMayBeStale; }
   QMap<qint64, Json> teamConfigs;
   QMap<qint64, QList<Json>> teamGroups;
   QMap<qint64, QList<Json>> teamRoutines;
@@ -151,6 +154,7 @@ class IxaAgentService {
   // Active group of the offline team assistant.
   qint64 _localActiveGroupId = 1;
   std::optional<QString> _teamStoreNotice;
+  bool _lastTeamOverviewMayBeStale = false;
   bool _sendingPendingTeamWork = false;
   // The round of the outbox that is out, for writes that join it; whether it stopped because the
   // server could not take an item.

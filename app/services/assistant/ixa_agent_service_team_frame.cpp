@@ -137,6 +137,7 @@ QCoro::Task<std::shared_ptr<const Json>> IxaAgentService::fetchTeamOverview(std:
     known = _lastTeamOverview->reply;
   }
   TeamExchange exchange = co_await _teamExchange(overviewCall, fields);
+  _lastTeamOverviewMayBeStale = !exchange.succeeded() && _teamSessionMayReachServer();
   // A refused read changes nothing, so the workspace still gets the overview it can show.
   if (!exchange.succeeded()) co_return std::make_shared<const Json>(_buildLocalTeamOverview(groupId));
   // The same bytes as the overview read last time: nothing in it is new to read or store.

@@ -84,10 +84,17 @@ void TeamChatTimeline::showEvent(QShowEvent* event) {
 }
 
 void TeamChatTimeline::_fillViewport() {
-  // Bubbles too few to scroll leave no way up: older ones are built until the view is full.
-  if (_firstBuilt == 0 || !isVisible() || verticalScrollBar()->maximum() > 0) return;
+  // Bubbles too few to scroll leave no way up: older ones are built until the view is full. The
+  // height is asked of the content itself: the scroll range lags until the next layout pass.
+  if (_firstBuilt == 0 || !isVisible() || _contentHeight() > viewport()->height()) return;
   _buildFrom(std::max(0, _firstBuilt - kBatch));
   QTimer::singleShot(0, this, &TeamChatTimeline::_fillViewport);
+}
+
+int TeamChatTimeline::_contentHeight() const {
+  const QWidget* content = widget();
+  if (!content) return 0;
+  return content->hasHeightForWidth() ? content->heightForWidth(viewport()->width()) : content->sizeHint().height();
 }
 
 void TeamChatTimeline::scrollToEnd() {

@@ -46,6 +46,7 @@ class TeamChatTimeline : public QScrollArea {
   void _onScrolled(int value);
   void _onRangeChanged(int minimum, int maximum);
   void _fillViewport();
+  int _contentHeight() const;
   QWidget* _workingBubble();
   QWidget* _emptyState();
 
