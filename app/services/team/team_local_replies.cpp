@@ -24,8 +24,6 @@ const Sender kPurchases = {"purchases", "IXA · Compras y Gastos", "Procesador d
 
 QRegularExpression ignoringCase(const QString& pattern) { return EcmaPattern::compile(pattern, Flag::IgnoreCase); }
 
-double round2(double value) { return std::round(value * 100.0) / 100.0; }
-
 // Opening or closing the drawer without the server records nothing: the reply is a draft to repeat.
 Outcome cashDraft(const QString& operation, QString text, double amount) {
   return outcomeFrom(kCashier, QStringLiteral("cash_draft"), 0, std::move(text),
@@ -201,7 +199,7 @@ Outcome closeCashDrawer(const QString& raw, const Business& business) {
   if (stated.typed.isEmpty()) stated = amountInWords(raw, QStringLiteral("con|en|monto|contado|efectivo"));
   if (stated.unreadable()) return unreadableAmount(stated.typed);
   const double counted = stated.value.value_or(expected);
-  const double difference = round2(counted - expected);
+  const double difference = WrittenNumber::asWritten(counted - expected, WrittenNumber::Kind::Amount);
   const QString balance = std::fabs(difference) <= 0.01 + 1e-9
                               ? QStringLiteral("Cuadre exacto: S/ 0.00")
                               : QStringLiteral("Diferencia: ") + (difference >= 0 ? "+" : "-") + QStringLiteral("S/ ") +
@@ -320,8 +318,8 @@ Outcome salesRanking(const Business& business) {
   const double total = business.salesToday > 0 ? business.salesToday : 4820;
   const qint64 count = business.ticketsToday >= 1 ? business.ticketsToday : 34;
   const double drawer = business.expectedCash > 0 ? business.expectedCash : 1940;
-  const double firstTotal = round2(0.55 * total);
-  const double secondTotal = round2(0.45 * total);
+  const double firstTotal = WrittenNumber::asWritten(0.55 * total, WrittenNumber::Kind::Amount);
+  const double secondTotal = WrittenNumber::asWritten(0.45 * total, WrittenNumber::Kind::Amount);
   const qint64 firstCount = std::llround(0.56 * count);
   const qint64 secondCount = std::llround(0.44 * count);
   return outcomeFrom(

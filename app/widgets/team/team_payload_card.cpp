@@ -49,7 +49,6 @@ QString text(const Json& object, std::initializer_list<const char*> keys, const 
 }
 
 QString money(double value) { return QStringLiteral("S/ ") + WrittenNumber::plain(value, WrittenNumber::Kind::Amount); }
-double round2(double value) { return std::round(value * 100.0) / 100.0; }
 
 TeamCardAction send(const QString& text) { return {Kind::send, text, 0}; }
 
@@ -80,8 +79,8 @@ void voucherCard(TeamPayloadCard& card, const Json& payload, const QString& type
   const bool actionable = JsonValues::isTrue(v, "is_preview") && !JsonValues::isTrue(v, "emitted") && !cancelled;
   const double total = amount(v, {"total"});
   const double taxable = JsonValues::firstPresent(v, {"subtotal_gravado"}) ? amount(v, {"subtotal_gravado"})
-                                                                            : round2(total / 1.18);
-  const double tax = JsonValues::firstPresent(v, {"igv_amount"}) ? amount(v, {"igv_amount"}) : round2(total - taxable);
+                                                                            : WrittenNumber::asWritten(total / 1.18, WrittenNumber::Kind::Amount);
+  const double tax = JsonValues::firstPresent(v, {"igv_amount"}) ? amount(v, {"igv_amount"}) : WrittenNumber::asWritten(total - taxable, WrittenNumber::Kind::Amount);
   const QString doc = text(v, {"customer_doc"});
   const QString docLabel = text(v, {"customer_doc_label"}, doc.size() == 11 ? QStringLiteral("RUC") : QStringLiteral("DNI"));
   card.tint = emitted ? kGreen : cancelled ? kRed : kViolet;
