@@ -18,13 +18,24 @@ namespace {
 enum class Press { ChatOrder, ChatQuestion, TeamCommand, NewGroup, RoutineNow };
 enum class Loss { None, Gateway, GatewayBeforeArrival, Cut, Late, ServerAway, CutAndUnreadable, CutThenRestart };
 
+// The ways a person words an order in the chat, typed or spoken; %1 is a figure, %2 the press's token.
+const char* const kOrderWordings[] = {
+    "Abre mi caja con S/ 1%1.00 %2",
+    "Oye Ixa, registra un pago de S/ %1 de Ana Soto con Efectivo %2",
+    "Vende %1 cajas de leche a Ana Soto %2",
+    "Cobra S/ %1 a Ana Soto %2",
+    "Sí, emítelo %2",
+    "Ixa, cierra mi caja %2",
+};
+
 struct Step {
   Press press;
   Loss loss;
+  int wording;
 };
 
 void showValue(const Step& step, std::ostream& out) {
-  out << static_cast<int>(step.press) << '/' << static_cast<int>(step.loss);
+  out << static_cast<int>(step.press) << '/' << static_cast<int>(step.loss) << '/' << step.wording;
 }
 
 enum class Told { Done, NotDone, Uncertain, Answered };
@@ -137,7 +148,8 @@ class ActingOrdersModel : public OfflineWorkTest {
     bool answeredHere = false;
     switch (step.press) {
       case Press::ChatOrder:
-        told = toldByChat(QCoro::waitFor(agent().query(QStringLiteral("Abre mi caja con S/ 1%1.00 %2").arg(presses).arg(token), false)));
+        told = toldByChat(QCoro::waitFor(
+            agent().query(QString::fromUtf8(kOrderWordings[step.wording]).arg(presses).arg(token), false)));
         break;
       case Press::ChatQuestion:
         QCoro::waitFor(agent().query(QStringLiteral("¿Cuánto vendí hoy?"), false));
@@ -197,7 +209,8 @@ RC_GTEST_FIXTURE_PROP(ActingOrdersModel, EachPressActsAtMostOnceAndIsToldAsItWen
                                                           Press::NewGroup, Press::RoutineNow)),
               rc::gen::set(&Step::loss, rc::gen::element(Loss::None, Loss::Gateway, Loss::GatewayBeforeArrival, Loss::Cut,
                                                          Loss::Late, Loss::ServerAway, Loss::CutAndUnreadable,
-                                                         Loss::CutThenRestart)))));
+                                                         Loss::CutThenRestart)),
+              rc::gen::set(&Step::wording, rc::gen::inRange<int>(0, std::size(kOrderWordings))))));
   for (const Step& step : steps) run(step);
   checkEachPressOnce();
 }
