@@ -81,6 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
         LostOrderCase{"charge_in_a_word", "Cobra S/ 50 a Ana Soto", Loss::timeout, true, true, kDone},
         LostOrderCase{"yes_to_a_preview", "Sí, emítelo", Loss::gateway, true, true, kDone},
         LostOrderCase{"customer_registration_named_first", "Registra a Ana Soto como cliente, DNI 44556677", Loss::cut,
+                      true, true, kDone},
+        LostOrderCase{"closing_chip", "Ejecutar cuadre y cierre de caja del turno actual", Loss::gateway, true, true, kDone},
+        LostOrderCase{"restock_chip", "Generar orden de compra y reposición automática para el stock crítico", Loss::cut,
                       true, true, kDone}),
     [](const ::testing::TestParamInfo<LostOrderCase>& info) { return std::string(info.param.name); });
 

@@ -250,6 +250,8 @@ TEST(UsageStatistics, OrdersAreToldFromQuestionsHoweverWorded) {
       {"Sí, emítelo", true},
       {"si, confírmalo", true},
       {"Registra a Ana Soto como cliente, DNI 44556677", true},
+      {"Ejecutar cuadre y cierre de caja del turno actual", true},
+      {"Generar orden de compra y reposición automática para el stock crítico", true},
       {"¿Cuánto vendí hoy?", false},
       {"Ixa, ¿cuánto cobré hoy?", false},
       {"Cobranzas pendientes de la semana", false},
