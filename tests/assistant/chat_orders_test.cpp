@@ -75,6 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         LostOrderCase{"payment_cut", "Registra un pago de S/ 50 de Ana Soto con Efectivo", Loss::cut, true, true, kDone},
         LostOrderCase{"cash_opening_late", "Abre mi caja con S/ 200.00", Loss::timeout, true, true, kDone},
         LostOrderCase{"cash_opening_never_reached", "Abre mi caja con S/ 200.00", Loss::gateway, false, true, kNotDone},
+        // Past the deadline the server may still be at it: no charge yet says nothing.
+        LostOrderCase{"cash_opening_still_running", "Abre mi caja con S/ 200.00", Loss::timeout, false, true, kUnknown},
         LostOrderCase{"closing_charges_unreadable", "Cierra mi caja actual", Loss::cut, true, false, kUnknown},
         LostOrderCase{"payment_called_by_name", "Oye Ixa, registra un pago de S/ 50 de Ana Soto", Loss::gateway, true, true, kDone},
         LostOrderCase{"sale_in_a_word", "Vende 3 cajas de leche a Ana Soto", Loss::cut, true, true, kDone},
