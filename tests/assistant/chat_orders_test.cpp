@@ -75,7 +75,18 @@ INSTANTIATE_TEST_SUITE_P(
         LostOrderCase{"payment_cut", "Registra un pago de S/ 50 de Ana Soto con Efectivo", Loss::cut, true, true, kDone},
         LostOrderCase{"cash_opening_late", "Abre mi caja con S/ 200.00", Loss::timeout, true, true, kDone},
         LostOrderCase{"cash_opening_never_reached", "Abre mi caja con S/ 200.00", Loss::gateway, false, true, kNotDone},
-        LostOrderCase{"closing_charges_unreadable", "Cierra mi caja actual", Loss::cut, true, false, kUnknown}),
+        // Past the deadline the server may still be at it: no charge yet says nothing.
+        LostOrderCase{"cash_opening_still_running", "Abre mi caja con S/ 200.00", Loss::timeout, false, true, kUnknown},
+        LostOrderCase{"closing_charges_unreadable", "Cierra mi caja actual", Loss::cut, true, false, kUnknown},
+        LostOrderCase{"payment_called_by_name", "Oye Ixa, registra un pago de S/ 50 de Ana Soto", Loss::gateway, true, true, kDone},
+        LostOrderCase{"sale_in_a_word", "Vende 3 cajas de leche a Ana Soto", Loss::cut, true, true, kDone},
+        LostOrderCase{"charge_in_a_word", "Cobra S/ 50 a Ana Soto", Loss::timeout, true, true, kDone},
+        LostOrderCase{"yes_to_a_preview", "Sí, emítelo", Loss::gateway, true, true, kDone},
+        LostOrderCase{"customer_registration_named_first", "Registra a Ana Soto como cliente, DNI 44556677", Loss::cut,
+                      true, true, kDone},
+        LostOrderCase{"closing_chip", "Ejecutar cuadre y cierre de caja del turno actual", Loss::gateway, true, true, kDone},
+        LostOrderCase{"restock_chip", "Generar orden de compra y reposición automática para el stock crítico", Loss::cut,
+                      true, true, kDone}),
     [](const ::testing::TestParamInfo<LostOrderCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LostOrderTest, AnOrderAnsweredByTheServerIsUsedAsAnyAnswer) {

@@ -1,4 +1,6 @@
 #include "session_fixture.h"
+#include "services/session/backend_request.h"
+#include "services/session/credits_ledger.h"
 #include "stand_in.h"
 
 #include <QFile>
@@ -32,6 +34,29 @@ TEST_F(SessionTest, SignInAgainstTheStandInSurvivesARestart) {
   QFile file(fileStore->fileName());
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_FALSE(file.readAll().contains(token.section(QLatin1Char('.'), 1).toLatin1()));
+}
+
+// An order whose answer was lost is looked up in the charges: one the stand-in carried out is
+// there, as the platform's server keeps it, and a question is not.
+TEST_F(SessionTest, AnOrderTheStandInCarriedOutShowsInItsCharges) {
+  FakeBackend server;
+  ASSERT_TRUE(server.start());
+  StandIn standIn(server, {QStringLiteral("ana.rios"), QStringLiteral("pw-local-1"), signingKey()});
+  AppSettings::instance().overrideBaseUrl(server.baseUrl());
+  ASSERT_TRUE(QCoro::waitFor(service().login(QStringLiteral("ana.rios"), QStringLiteral("pw-local-1"))).success);
+  const auto chat = [&](const char* text) {
+    BackendRequest request =
+        BackendRequest::post(QStringLiteral("businessagent"), QStringLiteral("agent_chat"), BackendRequest::NameIn::Body);
+    request.bearer(*service().profile().token).field("raw_message", QString::fromUtf8(text).toStdString());
+    const QDateTime sentAt = Clock::instance().nowLocal();
+    EXPECT_TRUE(QCoro::waitFor(request.send()).statusOk()) << text;
+    const std::optional<Json> credits = QCoro::waitFor(service().readCreditsFromServer());
+    const Json* history = credits ? JsonValues::arrayAt(*credits, "history") : nullptr;
+    return history && CreditsLedger::holdsActionBetween(*history, sentAt, Clock::instance().nowLocal());
+  };
+
+  EXPECT_FALSE(chat("¿Cuánto vendí hoy?"));
+  EXPECT_TRUE(chat("Abre mi caja con S/ 200.00"));
 }
 
 }  // namespace

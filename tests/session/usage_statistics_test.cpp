@@ -235,3 +235,29 @@ TEST(UsageStatistics, AQuestionThatActedLeavesTheFrequentQuestions) {
                            {"text":"¿Cuánto vendí?","count":1,"isVoice":true}]})"));
   EXPECT_EQ(textsOf(stored.topQuestions(QStringLiteral("Administrador"))), QStringList{QString::fromUtf8("¿Cuánto vendí?")});
 }
+
+// An order goes once on the wire only if it is told from a question, however it is worded; a
+// question taken for an order only loses its second try.
+TEST(UsageStatistics, OrdersAreToldFromQuestionsHoweverWorded) {
+  const struct {
+    const char* text;
+    bool acts;
+  } cases[] = {
+      {"Oye Ixa, registra un pago de S/ 50 de Ana Soto", true},
+      {"@ixa abre mi caja con S/ 200", true},
+      {"Vende 3 cajas de leche a Ana Soto", true},
+      {"Cobra S/ 50 a Ana Soto", true},
+      {"Sí, emítelo", true},
+      {"si, confírmalo", true},
+      {"Registra a Ana Soto como cliente, DNI 44556677", true},
+      {"Ejecutar cuadre y cierre de caja del turno actual", true},
+      {"Generar orden de compra y reposición automática para el stock crítico", true},
+      {"¿Cuánto vendí hoy?", false},
+      {"Ixa, ¿cuánto cobré hoy?", false},
+      {"Cobranzas pendientes de la semana", false},
+      {"Oye Ixa, como van los deudores", false},
+      {"Si vendo 3 cajas, ¿cuánto gano?", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(UsageStatistics::isActingCommand(QString::fromUtf8(c.text)), c.acts) << c.text;
+}

@@ -16,15 +16,28 @@
 namespace {
 
 enum class Press { ChatOrder, ChatQuestion, TeamCommand, NewGroup, RoutineNow };
-enum class Loss { None, Gateway, GatewayBeforeArrival, Cut, Late, ServerAway, CutAndUnreadable, CutThenRestart };
+// SlowServer: the deadline passes while the server is still at the order, which it carries out
+// after its charges were read (a chat order; any other press takes it as Late).
+enum class Loss { None, Gateway, GatewayBeforeArrival, Cut, Late, SlowServer, ServerAway, CutAndUnreadable, CutThenRestart };
+
+// The ways a person words an order in the chat, typed or spoken; %1 is a figure, %2 the press's token.
+const char* const kOrderWordings[] = {
+    "Abre mi caja con S/ 1%1.00 %2",
+    "Oye Ixa, registra un pago de S/ %1 de Ana Soto con Efectivo %2",
+    "Vende %1 cajas de leche a Ana Soto %2",
+    "Cobra S/ %1 a Ana Soto %2",
+    "Sí, emítelo %2",
+    "Ixa, cierra mi caja %2",
+};
 
 struct Step {
   Press press;
   Loss loss;
+  int wording;
 };
 
 void showValue(const Step& step, std::ostream& out) {
-  out << static_cast<int>(step.press) << '/' << static_cast<int>(step.loss);
+  out << static_cast<int>(step.press) << '/' << static_cast<int>(step.loss) << '/' << step.wording;
 }
 
 enum class Told { Done, NotDone, Uncertain, Answered };
@@ -79,6 +92,11 @@ class ActingOrdersModel : public OfflineWorkTest {
     if (lossDue) lossTaken = true;
     // The gateway's own 502, queued for the press: the server never saw it.
     if (lossDue && loss == Loss::GatewayBeforeArrival) return reply;
+    if (lossDue && loss == Loss::SlowServer && type == QStringLiteral("agent_chat")) {
+      stillRunning = charges.front();
+      charges.erase(charges.begin());
+      return reply.stalled();
+    }
     ++effects[token];
     if (!lossDue) return reply;
     switch (loss) {
@@ -89,6 +107,7 @@ class ActingOrdersModel : public OfflineWorkTest {
       case Loss::CutThenRestart:
         return reply.cutOff();
       case Loss::Late:
+      case Loss::SlowServer:
         return reply.stalled();
       case Loss::None:
       case Loss::ServerAway:
@@ -114,7 +133,15 @@ class ActingOrdersModel : public OfflineWorkTest {
     return Told::Answered;
   }
 
+  void finishWhatStillRuns() {
+    if (!stillRunning) return;
+    charges.insert(charges.begin(), *stillRunning);
+    ++effects[tokenOf(JsonValues::text(*stillRunning, {"description"}))];
+    stillRunning.reset();
+  }
+
   void run(const Step& step) {
+    finishWhatStillRuns();
     // Each press in a minute of its own, as a person presses.
     clock->advance(120000);
     const QString token = QStringLiteral("k") + QString::number(++presses);
@@ -137,7 +164,8 @@ class ActingOrdersModel : public OfflineWorkTest {
     bool answeredHere = false;
     switch (step.press) {
       case Press::ChatOrder:
-        told = toldByChat(QCoro::waitFor(agent().query(QStringLiteral("Abre mi caja con S/ 1%1.00 %2").arg(presses).arg(token), false)));
+        told = toldByChat(QCoro::waitFor(
+            agent().query(QString::fromUtf8(kOrderWordings[step.wording]).arg(presses).arg(token), false)));
         break;
       case Press::ChatQuestion:
         QCoro::waitFor(agent().query(QStringLiteral("¿Cuánto vendí hoy?"), false));
@@ -162,6 +190,7 @@ class ActingOrdersModel : public OfflineWorkTest {
     unreadable = false;
     RC_LOG() << token.toStdString() << " told " << static_cast<int>(told) << " effects " << effects.value(token) << '\n';
     if (step.press != Press::ChatQuestion) {
+      toldOf[token] = told;
       RC_ASSERT(effects.value(token) <= 1);
       if (told == Told::NotDone) RC_ASSERT(effects.value(token) == 0);
       if (told == Told::Done || (told == Told::Answered && !answeredHere)) RC_ASSERT(effects.value(token) == 1);
@@ -172,17 +201,23 @@ class ActingOrdersModel : public OfflineWorkTest {
   }
 
   void checkEachPressOnce() {
+    finishWhatStillRuns();
     back();
     for (int refresh = 0; refresh < 6 && !agent().teamOutbox.items().isEmpty(); ++refresh)
       QCoro::waitFor(agent().fetchTeamOverview(1));
     for (auto it = effects.begin(); it != effects.end(); ++it) {
       RC_LOG() << it.key().toStdString() << ": " << it.value() << '\n';
       RC_ASSERT(it.value() <= 1);
+      // An order told as not done never comes true later.
+      RC_ASSERT(!(toldOf.value(it.key()) == Told::NotDone && it.value() > 0));
     }
   }
 
   Json charges = Json::array();
+  // A chat order's charge the server has yet to make.
+  std::optional<Json> stillRunning;
   QMap<QString, int> effects;
+  QMap<QString, Told> toldOf;
   int presses = 0;
   QString lossToken;
   Loss loss = Loss::None;
@@ -196,8 +231,9 @@ RC_GTEST_FIXTURE_PROP(ActingOrdersModel, EachPressActsAtMostOnceAndIsToldAsItWen
               rc::gen::set(&Step::press, rc::gen::element(Press::ChatOrder, Press::ChatQuestion, Press::TeamCommand,
                                                           Press::NewGroup, Press::RoutineNow)),
               rc::gen::set(&Step::loss, rc::gen::element(Loss::None, Loss::Gateway, Loss::GatewayBeforeArrival, Loss::Cut,
-                                                         Loss::Late, Loss::ServerAway, Loss::CutAndUnreadable,
-                                                         Loss::CutThenRestart)))));
+                                                         Loss::Late, Loss::SlowServer, Loss::ServerAway, Loss::CutAndUnreadable,
+                                                         Loss::CutThenRestart)),
+              rc::gen::set(&Step::wording, rc::gen::inRange<int>(0, std::size(kOrderWordings))))));
   for (const Step& step : steps) run(step);
   checkEachPressOnce();
 }

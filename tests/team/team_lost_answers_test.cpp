@@ -112,6 +112,12 @@ const Json* messageWithId(const Json& overview, qint64 id) {
   return nullptr;
 }
 
+// The stand-in's first routine, which starts switched off.
+qint64 firstRoutineId(const Json& overview) {
+  const Json routines = overview.value("routines", Json::array());
+  return routines.empty() ? 0 : idOf(routines.front());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Team, LostChangeAnswer,
     ::testing::Values(
@@ -146,6 +152,47 @@ INSTANTIATE_TEST_SUITE_P(
                        const Json voucher = message.value("payload", Json::object()).value("voucher", Json::object());
                        if (JsonValues::isTrue(voucher, "emitted")) return true;
                      }
+                     return false;
+                   }},
+        LostChange{"GroupOpenedToAll", "team_save_group_permissions",
+                   [](IxaAgentService& a, const Json&) {
+                     return a.saveTeamGroupPermissions(QStringLiteral("selected"), {1}, Json::object(), 2);
+                   },
+                   [](const Json& one, const Json&) {
+                     for (const Json& group : one["groups"])
+                       if (idOf(group) == 2) return JsonValues::text(group, {"access_mode"}) == QStringLiteral("selected");
+                     return false;
+                   }},
+        LostChange{"GroupDeleted", "team_delete_group",
+                   [](IxaAgentService& a, const Json&) { return a.deleteTeamGroup(false, 3); },
+                   [](const Json& one, const Json&) {
+                     return std::none_of(one["groups"].begin(), one["groups"].end(),
+                                         [](const Json& group) { return idOf(group) == 3; });
+                   }},
+        LostChange{"NewRoutine", "team_save_routine",
+                   [](IxaAgentService& a, const Json&) {
+                     IxaAgentService::TeamRoutineDraft draft;
+                     draft.groupId = 1;
+                     draft.title = QStringLiteral("Cierre nocturno");
+                     draft.isActive = true;
+                     draft.triggerMode = QStringLiteral("time");
+                     draft.scheduleFreq = QStringLiteral("daily");
+                     draft.scheduleTime = QStringLiteral("21:00");
+                     draft.promptCommand = QStringLiteral("@ixa resumen de caja");
+                     return a.saveTeamRoutine(draft);
+                   },
+                   [](const Json& one, const Json&) {
+                     return std::count_if(one["routines"].begin(), one["routines"].end(), [](const Json& routine) {
+                              return JsonValues::text(routine, {"title"}) == QStringLiteral("Cierre nocturno");
+                            }) == 1;
+                   }},
+        LostChange{"RoutineSwitchedOn", "team_toggle_routine",
+                   [](IxaAgentService& a, const Json&) {
+                     return a.toggleTeamRoutine(firstRoutineId(*QCoro::waitFor(a.fetchTeamOverview(1))), false, true);
+                   },
+                   [](const Json& one, const Json&) {
+                     for (const Json& routine : one["routines"])
+                       if (idOf(routine) == firstRoutineId(one)) return JsonValues::isTrue(routine, "is_active");
                      return false;
                    }}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -10,6 +10,7 @@
 
 #include "core/clock.h"
 #include "services/session/business_token.h"
+#include "services/session/credits_ledger.h"
 
 #include <QCryptographicHash>
 
@@ -113,17 +114,27 @@ FakeReply StandIn::me(const FakeRequest& request) const {
 FakeReply StandIn::creditsOverview(const FakeRequest& request) const {
   if (!isSignedIn(request)) return sessionRefused();
   Json credits = sampleCredits();
-  credits["history"] = StandInCredits::history();
+  Json history = _charged;
+  for (const Json& entry : StandInCredits::history()) history.push_back(entry);
+  credits["history"] = std::move(history);
   return FakeReply::json({{"status", "ok"}, {"credits", credits}});
 }
 
-FakeReply StandIn::agentChat(const FakeRequest& request) const {
+FakeReply StandIn::agentChat(const FakeRequest& request) {
   if (!isSignedIn(request)) return sessionRefused();
   const Json body = request.json();
   const Json* context = JsonValues::objectAt(body, "context");
   const QString establishment = context ? JsonValues::text(*context, {"establishment"}) : QString();
   // The typed command as sent: "message" may carry the running conversation before it.
   if (auto reply = formsReply(JsonValues::text(body, {"raw_message", "message"}), establishment)) {
+    const Json* charge = JsonValues::objectAt(*reply, "credits");
+    if (charge && CreditsLedger::chargesAnAction(*charge)) {
+      _charged.insert(_charged.begin(),
+                      Json{{"description", JsonValues::text(*charge, {"cost_label"}).toStdString()},
+                           {"cost", (*charge)["cost"]},
+                           {"operation_type", "action"},
+                           {"created_at", Clock::instance().nowLocal().toString(QStringLiteral("dd/MM/yyyy HH:mm")).toStdString()}});
+    }
     return FakeReply::json(*reply);
   }
   return FakeReply::json(StandInChat::reply(JsonValues::text(body, {"raw_message", "message"}),

@@ -32,11 +32,13 @@ class StandIn {
   FakeReply me(const FakeRequest& request) const;
   FakeReply creditsOverview(const FakeRequest& request) const;
   // The assistant: an answer by the question's topic (stand_in_chat.h), and the voucher e-mail.
-  FakeReply agentChat(const FakeRequest& request) const;
+  FakeReply agentChat(const FakeRequest& request);
   FakeReply voucherEmail(const FakeRequest& request) const;
   // The bearer token is one this stand-in issued and it has not expired.
   bool isSignedIn(const FakeRequest& request) const;
   Json sampleUser() const;
 
   StandInAccount _account;
+  // The actions carried out since start, newest first, kept in the charges as the server keeps them.
+  Json _charged = Json::array();
 };

@@ -381,7 +381,7 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
       // Another session's charges say nothing of this order.
       if (SessionEpoch::current() != session) co_return signedOutReply(isVoice);
       const ActingOrderGate::LookUp lookUp = [sentAtMs] { return chatOrderCharged(sentAtMs); };
-      const ActingOrderGate::Outcome outcome = co_await gate.resolve(lookUp);
+      const ActingOrderGate::Outcome outcome = co_await gate.resolve(lookUp, reply.mayStillRun);
       if (SessionEpoch::current() != session) co_return signedOutReply(isVoice);
       co_return lostOrderReply(outcome, isVoice);
     }

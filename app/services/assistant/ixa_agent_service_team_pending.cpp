@@ -280,7 +280,7 @@ QCoro::Task<bool> IxaAgentService::_resolveLostTeamOrder(const TeamOutboxItem& i
   const ActingOrderGate::LookUp lookUp = [this, item, record, deadlineMs, overview] {
     return _lookUpLostTeamOrder(item, record, deadlineMs, overview);
   };
-  const ActingOrderGate::Outcome outcome = co_await ActingOrderGate::instance().resolve(lookUp);
+  const ActingOrderGate::Outcome outcome = co_await ActingOrderGate::instance().resolve(lookUp, exchange.mayStillRun);
   if (outcome == ActingOrderGate::Outcome::Unknown) co_return false;
   if (outcome == ActingOrderGate::Outcome::NotDone) {
     exchange.mayHaveArrived = false;

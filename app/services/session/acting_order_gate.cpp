@@ -19,15 +19,16 @@ QCoro::Task<BackendReply> ActingOrderGate::send(qint64 press, BackendRequest req
   request.once();
   BackendReply reply = co_await request.send();
   if (mayHaveArrived(reply)) reply.mayHaveArrived = true;
+  if (reply.answered && reply.httpStatus == 504) reply.mayStillRun = true;
   // Refused at the door (no connection, no address): the press may go again.
   if (!reply.answered && !reply.mayHaveArrived) _spent.remove(press);
   co_return reply;
 }
 
-QCoro::Task<ActingOrderGate::Outcome> ActingOrderGate::resolve(LookUp lookUp) {
+QCoro::Task<ActingOrderGate::Outcome> ActingOrderGate::resolve(LookUp lookUp, bool mayStillRun) {
   emit checking(checkingText());
   const std::optional<bool> held = co_await lookUp();
-  if (!held) co_return Outcome::Unknown;
+  if (!held || (!*held && mayStillRun)) co_return Outcome::Unknown;
   co_return *held ? Outcome::Done : Outcome::NotDone;
 }
 

@@ -289,6 +289,7 @@ QCoro::Task<BackendReply> BackendRequest::transfer(BackendRequest request) {
   result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   if (timedOut) {
     result.mayHaveArrived = true;
+    result.mayStillRun = true;
     fail(QStringLiteral("no complete reply within %1 ms").arg(AppSettings::instance().deadlineMs(request._deadlineMs)));
     co_return result;
   }

@@ -34,6 +34,9 @@ struct BackendReply {
   // No reply came, yet the request may have reached the server (it went out and the line was cut
   // or the deadline passed): whoever repeats it must first find out whether it was taken.
   bool mayHaveArrived = false;
+  // The deadline passed while the server had the request: it may still be carrying it out, so
+  // finding nothing of it on the server yet does not say it was not done.
+  bool mayStillRun = false;
   // SHA-256 of the body as it arrived; empty when no body was read.
   QByteArray bodyHash;
   // The body was byte for byte the one the request named as known (see skipIfBodyHash): it was

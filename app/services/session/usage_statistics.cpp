@@ -117,16 +117,20 @@ qint64 UsageStatistics::countOf(const QString& category) const {
 }
 
 bool UsageStatistics::isActingCommand(const QString& text) {
-  // The forms' own commands by their tags and openings, and the same orders typed or spoken. Only
-  // old stored lists are read with it: a turn is now judged by what its answer did.
+  // The forms' own commands by their tags and openings, and the same orders typed or spoken, which
+  // may open by calling Ixa ("Oye Ixa,", "@ixa"). A chat order is sent once by it; a frequent
+  // question is now judged by what its answer did, so only old stored lists are read with it there.
   static const QRegularExpression acting = EcmaPattern::compile(
       QStringLiteral("\\[(vista_previa_preventa|confirmar_emision_preventa)\\b|"
-                     "^\\s*(por favor,?\\s+)?("
+                     "^\\s*((oye|hola|hey)[\\s,]+)?(@?ixa[\\s,:.!]+)?(por favor,?\\s+)?("
                      "(registr|anot)[a-z]*\\s+(un |una |el |la |al |a )?(pagos?|abonos?|cobros?|cliente|ventas?|gastos?|egresos?)\\b|"
+                     "(registr|anot)[a-z]*\\s+.*\\bcomo (cliente|proveedor)\\b|"
+                     "(vend[eao]|vender|cobr[ae]|cobrar|cobrale|ejecut[a-z]*)\\s|"
+                     "(s[i\u00ed][\\s,.!]+)?(em[i\u00ed]t[ea]l[ao]s?|conf[i\u00ed]rmal[ao]s?)([\\s,.!]|$)|"
                      "(abr[ea]|abrir|cierr[ae]|cerrar|apertur[a-z]*)\\s+(mi |la |el |una |un )?(caja|turno)\\b|"
                      "(emit[ea]|emitir|gener[ae]|generar|haz|hacer|cre[ae]|crear|prepar[ae]|preparar|anul[ae]|anular)"
                      "\\s+(una? |la |el |otra? )?(boleta|factura|nota de venta|cotizaci[o\u00f3]n|proforma|comprobante|venta|"
-                     "vista previa)\\b|"
+                     "vista previa|orden de compra)\\b|"
                      "confirmo la vista previa)"),
       EcmaPattern::Flag::IgnoreCase);
   return acting.match(text).hasMatch();

@@ -11,6 +11,7 @@ bool TeamExchange::isSuccess(const Json& object, TeamSuccessRule rule) {
 TeamExchange TeamExchange::judge(BackendReply&& reply, TeamSuccessRule rule) {
   TeamExchange exchange;
   exchange.mayHaveArrived = reply.mayHaveArrived;
+  exchange.mayStillRun = reply.mayStillRun;
   if (!reply.answered) return exchange;
   exchange.bodyHash = reply.bodyHash;
   if (reply.unchanged && reply.httpStatus == 200) {

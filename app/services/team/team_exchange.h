@@ -52,6 +52,8 @@ struct TeamExchange {
   quint64 session = 0;
   // No answer came, though the request may have reached the server.
   bool mayHaveArrived = false;
+  // See BackendReply::mayStillRun.
+  bool mayStillRun = false;
 
   bool succeeded() const { return outcome == Outcome::Success; }
   bool refused() const { return outcome == Outcome::Refused; }
