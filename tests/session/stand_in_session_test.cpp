@@ -56,6 +56,8 @@ TEST_F(SessionTest, AnOrderTheStandInCarriedOutShowsInItsCharges) {
   };
 
   EXPECT_FALSE(chat("¿Cuánto vendí hoy?"));
+  EXPECT_TRUE(chat("[CONFIRMAR_EMISION_PREVENTA sale_prev_id=141] Confirmo la vista previa: emite ahora una boleta para el "
+                   "cliente \"Ana Rios\" (45678912) por 2 unidad de Arroz con precio unitario S/ 4.50 pagado con Efectivo"));
   EXPECT_TRUE(chat("Abre mi caja con S/ 200.00"));
 }
 

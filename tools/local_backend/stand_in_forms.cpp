@@ -150,6 +150,7 @@ std::optional<Json> issueReply(const QString& message, const QString& establishm
   const QString reply = QString::fromUtf8("Listo, emití %1 por %2.").arg(number, NumberText::money(total));
   return Json{{"status", "ok"},
               {"reply", reply.toStdString()},
+              {"credits", {{"cost", 2}, {"cost_label", "Emisión de comprobante"}}},
               {"cards", Json::array({{{"type", "document"}, {"title", number.toStdString()}, {"total", total},
                                       {"voucher", voucher}}})}};
 }
