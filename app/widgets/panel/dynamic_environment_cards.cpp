@@ -103,7 +103,8 @@ DynamicEnvironmentCards::DynamicEnvironmentCards(DynamicEnvironmentInputs inputs
   connect(&BusinessContextService::instance(), &BusinessContextService::changed, this,
           &DynamicEnvironmentCards::onBizChanged);
   connect(&ProfileService::instance(), &ProfileService::changed, this, &DynamicEnvironmentCards::onProfileChanged);
-  // Signing out or changing company or establishment forgets the team the area kept.
+  // Signing out or changing company or establishment forgets the team and the forms the area kept.
+  state->followSession(ProfileService::instance().profile());
   connect(&ProfileService::instance(), &ProfileService::changed, state,
           [state] { state->followSession(ProfileService::instance().profile()); });
 

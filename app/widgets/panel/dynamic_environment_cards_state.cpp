@@ -2,6 +2,7 @@
 
 #include "services/context/business_context_service.h"
 #include "services/session/profile_service.h"
+#include "widgets/panel/customer_on_form.h"
 
 #include <QEasingCurve>
 #include <algorithm>
@@ -46,7 +47,33 @@ void DynamicEnvironmentCardsState::keepTeamOverview(const Json& overview, const 
 }
 
 void DynamicEnvironmentCardsState::followSession(const UserProfile& profile) {
-  if (teamOverviewScope == teamScopeOf(profile)) return;
-  teamOverview.reset();
-  teamOverviewScope.clear();
+  const QString scope = teamScopeOf(profile);
+  if (teamOverviewScope != scope) {
+    teamOverview.reset();
+    teamOverviewScope.clear();
+  }
+  if (formsScope == scope) return;
+  formsScope = scope;
+  dropFormsOwners();
+}
+
+void DynamicEnvironmentCardsState::dropFormsOwners() {
+  // Customers, pre-sales, receipts and payment accounts are the previous company's or
+  // establishment's; a command sent here would name them to this one.
+  CustomerOnForm::clear(*this);
+  previewCustomer.reset();
+  salePrevId.reset();
+  modifyingPreview = false;
+  keptLines.clear();
+  voucherYapeRows = {YapeRow{}};
+  voucherPlinAccount.reset();
+  voucherBankAccount.reset();
+  opNumberCtrl.clear();
+  paymentYapeRows = {YapeRow{}};
+  paymentPlinAccount.reset();
+  paymentBankAccount.reset();
+  paymentOpNumberCtrl.clear();
+  receiptEmail.clear();
+  emailSaleId.reset();
+  emailOutcomes.clear();
 }

@@ -120,8 +120,12 @@ class DynamicEnvironmentCardsState : public QObject {
   QString teamOverviewScope{};
   std::optional<Json> teamOverviewFor(const UserProfile& profile) const;
   void keepTeamOverview(const Json& overview, const UserProfile& profile);
-  // After a sign-out or a company or establishment switch the kept overview is forgotten.
+  // After a sign-out or a company or establishment switch the kept overview is forgotten, and so
+  // is everything the operation forms hold for a customer, a pre-sale, a receipt or an account.
   void followSession(const UserProfile& profile);
+
+  // Who the operation forms were filled for (`teamScopeOf`); empty before the first session.
+  QString formsScope{};
 
   // 0 closed, 1 open; the panel counts as open above 0.5 and is drawn above 0.
   PanelAnimation* _popupController;
@@ -137,4 +141,7 @@ class DynamicEnvironmentCardsState : public QObject {
 
  signals:
   void changed();
+
+ private:
+  void dropFormsOwners();
 };
