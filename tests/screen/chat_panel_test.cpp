@@ -197,6 +197,20 @@ TEST_F(ChatPanelTest, WideTableScrollsSidewaysInsideTheCard) {
   EXPECT_LT(card.findChild<QWidget*>(QStringLiteral("tableScroller"))->width(), 320);
 }
 
+TEST_F(ChatPanelTest, AMessageRewrittenUnderItsOwnIdShowsItsNewText) {
+  makePanel();
+  ChatMessage welcome{QStringLiteral("welcome"), MessageSender::ixa, QStringLiteral("Estás en la sede **Centro**.")};
+  panel->refresh({welcome}, false, false);
+  welcome.text = QStringLiteral("Estás en la sede **Norte**.");
+  panel->refresh({welcome}, false, false);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  const auto texts = panel->findChildren<IxaRichText*>(QStringLiteral("messageText"));
+  ASSERT_EQ(texts.size(), 1);
+  QString shown;
+  for (const auto& run : texts.first()->runs()) shown += run.text;
+  EXPECT_EQ(shown, QStringLiteral("Estás en la sede Norte."));
+}
+
 TEST_F(ChatPanelTest, UserBubbleIsBrandGreenAndTheReplyHasItsBoldSpans) {
   makePanel();
   ChatMessage question{QStringLiteral("1"), MessageSender::user, QStringLiteral("¿Cuánto vendí hoy?")};

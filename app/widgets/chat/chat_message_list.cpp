@@ -79,6 +79,15 @@ void ChatMessageList::setMessages(const QList<ChatMessage>& messages, bool isDar
     _heights.clear();
     _isDark = isDark;
   }
+  // A message rewritten under its own id (the greeting after a switch of establishment) is built anew.
+  for (int i = 0; i < _messages.size(); ++i) {
+    if (_messages[i].text == messages[i].text) continue;
+    if (ChatMessageItem* item = _built.take(i)) {
+      item->hide();
+      item->deleteLater();
+    }
+    _heights[i] = -1;
+  }
   if (_messages.isEmpty()) _followNew = true;
   if (messages.size() > _messages.size() && _followNew) {
     _followed = int(messages.size()) - 1;
