@@ -3,6 +3,7 @@
 #include "screens/ixa_main_screen.h"
 #include "screens/login_screen.h"
 #include "services/session/profile_service.h"
+#include "widgets/common/ixa_overlay_sheet.h"
 #include "widgets/shell/ixa_splash_view.h"
 
 #include <QVBoxLayout>
@@ -33,6 +34,9 @@ void IxaSplashGate::_showScreen() {
   }
   next->setObjectName(IxaSplashGateState::keyFor(_state->screen()));
   if (_current) {
+    // Sheets hang from the window, not from the screen they were opened over, and show that
+    // screen's session (its files, its history): they go with it.
+    for (IxaOverlaySheet* sheet : window()->findChildren<IxaOverlaySheet*>()) sheet->dismiss();
     // Later, not now: the change may come from inside the old screen (its sign-out button).
     layout()->removeWidget(_current);
     _current->hide();

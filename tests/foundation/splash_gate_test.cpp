@@ -6,6 +6,7 @@
 #include "screens/login_screen.h"
 #include "services/session/profile_service.h"
 #include "theme/ixa_theme.h"
+#include "widgets/common/ixa_overlay_sheet.h"
 #include "widgets/shell/ixa_splash_view.h"
 #include "support/hang_bound.h"
 
@@ -127,6 +128,25 @@ TEST_F(SplashGateTest, SignOutThenSignInBuildsAFreshMainScreen) {
   authenticated = true;
   gate.state().rebuild();
   EXPECT_TRUE(qobject_cast<IxaMainScreen*>(gate.currentScreen()));
+}
+
+// A sheet over the main screen shows that session's data (its files, its history): it goes with it.
+TEST_F(SplashGateTest, ASessionEndedClosesTheSheetsOpenOverItsScreen) {
+  authenticated = true;
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* gate = new IxaSplashGate(new IxaSplashGateState(false, kShortSplash, session()));
+  layout->addWidget(gate);
+  window.resize(800, 600);
+  window.show();
+  QPointer<IxaOverlaySheet> sheet =
+      new IxaOverlaySheet(&window, new QWidget, IxaOverlaySheet::Edge::bottom, [](QSize host) { return host / 2; });
+  ASSERT_TRUE(qobject_cast<IxaMainScreen*>(gate->currentScreen()));
+
+  authenticated = false;
+  gate->state().rebuild();
+  ASSERT_TRUE(qobject_cast<IxaLoginScreen*>(gate->currentScreen()));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, kHangBoundMs));
 }
 
 // Without the splash the main screen is in the window's first frame, which the host draws off
