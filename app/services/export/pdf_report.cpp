@@ -160,7 +160,7 @@ class ReportBuilder {
   }
 
   QString amountText(double value, bool units) const {
-    return units ? NumberText::fixed(value, 0) + QStringLiteral(" unid.") : QStringLiteral("S/ ") + WrittenNumber::plain(value, WrittenNumber::Kind::Amount);
+    return units ? NumberText::fixed(value, 0) + QStringLiteral(" unid.") : NumberText::money(value);
   }
 
   void chartBlock() {
@@ -300,7 +300,7 @@ class ReportBuilder {
     for (qsizetype j = 1; j < _columns.size(); ++j) {
       if (!hasSum[j]) continue;
       p.text(kHelveticaBold, QStringLiteral("0.06 0.42 0.24"), {_cellX[j], _y - 13, _widths[j] - 10, "8.5", 6},
-             QStringLiteral("S/ ") + WrittenNumber::plain(sums[j], WrittenNumber::Kind::Amount));
+             NumberText::money(sums[j]));
     }
     _y = b;
   }

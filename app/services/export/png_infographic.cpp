@@ -112,7 +112,7 @@ class Infographic {
 
  private:
   QString amountText(double value) const {
-    return _units ? NumberText::fixed(value, 0) + QStringLiteral(" unid.") : QStringLiteral("S/ ") + WrittenNumber::plain(value, WrittenNumber::Kind::Amount);
+    return _units ? NumberText::fixed(value, 0) + QStringLiteral(" unid.") : NumberText::money(value);
   }
   double share(double value) const { return _total > 0 ? value / _total * 100 : 0; }
   QString seriesKey(int i) const { return i < _labels.size() ? _labels[i] : QStringLiteral("P") + QString::number(i); }

@@ -4,6 +4,7 @@
 #include "core/sentence_text.h"
 #include "core/typed_amount.h"
 #include "core/text_match.h"
+#include "core/number_text.h"
 #include "core/written_number.h"
 #include "widgets/panel/card_predicates.h"
 #include "widgets/panel/chartable_rows_cache.h"
@@ -102,7 +103,7 @@ QString cellText(const Json& value) { return value.is_null() ? QString() : JsonC
 QString moneyText(const QString& value) {
   if (value.startsWith(QLatin1String("S/"))) return value;
   if (const auto number = TypedAmount::read(value)) {
-    return QStringLiteral("S/ ") + WrittenNumber::plain(*number, WrittenNumber::Kind::Amount);
+    return NumberText::money(*number);
   }
   return value;
 }
