@@ -227,6 +227,9 @@ void TeamWorkspaceScreen::_refreshHeader() {
   const TeamPalette palette = TeamPalette::forDarkMode(ProfileService::instance().isDarkMode());
   QWidget* fresh = _header(palette, _controller->shownView());
   delete _body->layout()->replaceWidget(_headerBar, fresh);
+  // Shown now, not at the layout's next turn: a page laid out without a header grows by its height
+  // and a scrolled view under it loses its place at the end.
+  fresh->show();
   _headerBar->hide();
   _headerBar->deleteLater();
   _headerBar = fresh;
@@ -409,6 +412,12 @@ void TeamWorkspaceScreen::_placeOverlays() {
 }
 
 void TeamWorkspaceScreen::_showNotice(const TeamNotice& notice) {
+  // The notice's row comes off the top of the scrolled views above it: what a reader saw at their
+  // bottom (the save button of a full studio) stays in sight instead of going under the notice.
+  QList<QPair<QPointer<QAbstractScrollArea>, int>> viewHeights;
+  if (_body)
+    for (QAbstractScrollArea* view : _body->findChildren<QAbstractScrollArea*>())
+      if (view->isVisible()) viewHeights.append({view, view->viewport()->height()});
   // The newest notice takes the row of the one it replaces (which may be running one of its handlers).
   if (_notice) {
     _notice->hide();
@@ -421,4 +430,7 @@ void TeamWorkspaceScreen::_showNotice(const TeamNotice& notice) {
   _notice = bar;
   _column->insertWidget(_column->indexOf(_composer), bar);
   bar->show();
+  _column->activate();
+  for (const auto& [view, height] : viewHeights)
+    if (view) view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + height - view->viewport()->height());
 }

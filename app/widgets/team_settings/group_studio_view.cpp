@@ -152,6 +152,8 @@ void GroupStudioView::rebuild() {
   }
   column->addStretch();
   _column->insertWidget(0, _content);
+  // Shown now: laid out while still hidden, the page would be empty for a moment and lose its scroll.
+  _content->show();
   emit studioHeaderChanged();
 }
 
