@@ -5,7 +5,9 @@
 #include "widgets/panel/operation_views.h"
 #include "widgets/panel/response_area_controller.h"
 
+#include <QPalette>
 #include <QString>
+#include <QWidget>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <memory>
@@ -14,6 +16,14 @@
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace FormsTest {
+
+// The panel's ground in the theme, under a view shown on its own for a picture.
+inline void paintPanelGround(QWidget& view, bool dark) {
+  QPalette ground = view.palette();
+  ground.setColor(QPalette::Window, dark ? QColor(0x11, 0x13, 0x15) : QColor(0xF4, 0xF6, 0xF5));
+  view.setPalette(ground);
+  view.setAutoFillBackground(true);
+}
 
 struct Area {
   DynamicEnvironmentCardsState state;

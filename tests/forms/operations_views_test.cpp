@@ -17,8 +17,8 @@ namespace {
 
 using FormsTest::Area;
 
-std::unique_ptr<QWidget> hub(Area& area) {
-  return std::unique_ptr<QWidget>(OperationViews::manualActionsHubPanel(nullptr, area.context()));
+std::unique_ptr<QWidget> hub(Area& area, bool dark = false) {
+  return std::unique_ptr<QWidget>(OperationViews::manualActionsHubPanel(nullptr, area.context(dark)));
 }
 
 QAbstractButton* button(QWidget* root, const QString& name) {
@@ -65,25 +65,32 @@ TEST(OperationsHubViewTest, TabsAndPresetsPinTheFormAndOnlyPresetsSetTheDocument
 }
 
 // The tab pinned shows whole on a narrow panel, clear of the chevron that says more lies past it.
+// With IXA_SHOTS_DIR set, each is saved in both themes.
 TEST(OperationsHubViewTest, ThePinnedTabShowsWholeBesideTheChevron) {
   for (const char* tab : {"payment", "customer", "voucher"}) {
-    SCOPED_TRACE(tab);
-    Area area;
-    area.state.actionPinned = true;
-    area.state.actionTab = QString::fromLatin1(tab);
-    auto view = hub(area);
-    view->resize(300, view->heightForWidth(300));
-    view->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-    QWidget* marked = button(view.get(), QStringLiteral("hubTab_") + QLatin1String(tab));
-    auto* strip = view->findChild<SidewaysScrollArea*>();
-    ASSERT_NE(strip, nullptr);
-    EXPECT_TRUE(shownWhole(marked, view.get()));
-    const QRect tabBox(marked->mapTo(strip, QPoint(0, 0)), marked->size());
-    for (const Qt::Edge edge : {Qt::LeftEdge, Qt::RightEdge}) {
-      QWidget* chevron = strip->edgeHint(edge);
-      if (chevron->isVisible()) {
-        EXPECT_FALSE(chevron->geometry().intersects(tabBox)) << int(edge);
+    for (const bool dark : {false, true}) {
+      const QString name = QStringLiteral("hub_tab_%1_300_%2").arg(QLatin1String(tab), dark ? "dark" : "light");
+      SCOPED_TRACE(name.toStdString());
+      Area area;
+      area.state.actionPinned = true;
+      area.state.actionTab = QString::fromLatin1(tab);
+      auto view = hub(area, dark);
+      FormsTest::paintPanelGround(*view, dark);
+      view->resize(300, view->heightForWidth(300));
+      view->show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+      if (const QString shots = qEnvironmentVariable("IXA_SHOTS_DIR"); !shots.isEmpty())
+        view->grab().save(shots + QLatin1Char('/') + name + QStringLiteral(".png"));
+      QWidget* marked = button(view.get(), QStringLiteral("hubTab_") + QLatin1String(tab));
+      auto* strip = view->findChild<SidewaysScrollArea*>();
+      ASSERT_NE(strip, nullptr);
+      EXPECT_TRUE(shownWhole(marked, view.get()));
+      const QRect tabBox(marked->mapTo(strip, QPoint(0, 0)), marked->size());
+      for (const Qt::Edge edge : {Qt::LeftEdge, Qt::RightEdge}) {
+        QWidget* chevron = strip->edgeHint(edge);
+        if (chevron->isVisible()) {
+          EXPECT_FALSE(chevron->geometry().intersects(tabBox)) << int(edge);
+        }
       }
     }
   }

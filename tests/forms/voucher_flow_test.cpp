@@ -266,10 +266,7 @@ TEST(VoucherFlowTest, AWordWiderThanItsColumnBreaksAndKeepsEveryBoxOnThePanel) {
       SCOPED_TRACE(name);
       Area area;
       QWidget frame;
-      QPalette ground = frame.palette();
-      ground.setColor(QPalette::Window, dark ? QColor(0x11, 0x13, 0x15) : QColor(0xF4, 0xF6, 0xF5));
-      frame.setPalette(ground);
-      frame.setAutoFillBackground(true);
+      FormsTest::paintPanelGround(frame, dark);
       auto* column = new QVBoxLayout(&frame);
       column->setContentsMargins(16, 16, 16, 16);
       column->addWidget(view.build(area, dark));

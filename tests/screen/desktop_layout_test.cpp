@@ -274,10 +274,16 @@ TEST_F(DesktopLayoutTest, RailAndHeaderIconsTakeTheirStatusColours) {
     return result ? result : ::testing::AssertionFailure() << name << ": " << result.message();
   };
   const QColor soft(255, 255, 255, 179);
+  // The theme as the application's window takes it: its palette too, which the views paint over.
+  const auto showTheme = [&](bool dark) {
+    service().setDarkMode(dark);
+    screen->setPalette((dark ? IxaTheme::darkTheme() : IxaTheme::lightTheme()).palette());
+    timers->advance(600);
+    QCoreApplication::processEvents();
+  };
   for (const bool dark : {false, true}) {
     SCOPED_TRACE(dark ? "dark" : "light");
-    service().setDarkMode(dark);
-    QCoreApplication::processEvents();
+    showTheme(dark);
     QImage shot = saveShot(dark ? "desktop_icons_dark.png" : "desktop_icons_light.png");
     EXPECT_TRUE(railIcon(shot, "muteButton", soft));
     EXPECT_TRUE(railIcon(shot, "floatingButton", green));
@@ -304,8 +310,13 @@ TEST_F(DesktopLayoutTest, RailAndHeaderIconsTakeTheirStatusColours) {
   notifications.processPollPayload(
       Json{{"groups_meta", Json::array({{{"id", 3}, {"last_msg_id", 2}, {"last_sender_type", "ixa"}}})}}, false, false);
   ASSERT_EQ(notifications.totalUnreadCount(), 1);
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(pillIcon("team with unread", find<QAbstractButton>("teamPill"), red));
+  for (const bool dark : {false, true}) {
+    showTheme(dark);
+    // The banner of the new message lies over the header's pills: the picture leaves it out.
+    if (screen->banner()) screen->banner()->hide();
+    saveShot(dark ? "desktop_icons_team_unread_dark.png" : "desktop_icons_team_unread_light.png");
+    EXPECT_TRUE(pillIcon("team with unread", find<QAbstractButton>("teamPill"), red));
+  }
 }
 
 namespace {

@@ -134,8 +134,9 @@ TEST_F(LoginScreenTest, AWrongPasswordShowsTheServersMessageAsPlainTextAndStays)
 // On a short window a refusal keeps the button in sight, with its message: nobody has to scroll
 // to press it again.
 TEST_F(LoginScreenTest, ARefusalOnAShortWindowKeepsTheButtonInSight) {
-  for (const QSize size : {QSize(1280, 680), QSize(1024, 600)}) {
+  for (const auto& [size, dark] : {std::pair{QSize(1280, 680), false}, std::pair{QSize(1024, 600), true}}) {
     SCOPED_TRACE(std::to_string(size.height()));
+    service().setDarkMode(dark);
     screen->resize(size);
     QCoreApplication::processEvents();
     answerLogin(FakeReply::json({{"status", "error"}, {"message", "Usuario o clave incorrectos en Korvalis."}}, 401));
@@ -143,6 +144,8 @@ TEST_F(LoginScreenTest, ARefusalOnAShortWindowKeepsTheButtonInSight) {
     button()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return errorBox()->isVisibleTo(screen.get()); }, kHangBoundMs));
     QCoreApplication::processEvents();
+    const QString shot = QStringLiteral("login_refusal_%1x%2_%3.png").arg(size.width()).arg(size.height()).arg(dark ? "dark" : "light");
+    saveShot(screen.get(), shot.toUtf8().constData());
     EXPECT_TRUE(shownWhole(button(), screen.get()));
     EXPECT_TRUE(shownWhole(errorBox(), screen.get()));
   }
