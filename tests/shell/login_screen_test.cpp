@@ -18,6 +18,7 @@
 #include "widgets/update/ixa_update_dialog.h"
 #include "support/hang_bound.h"
 #include "support/shown_whole.h"
+#include "theme/ixa_theme.h"
 
 namespace {
 
@@ -137,6 +138,8 @@ TEST_F(LoginScreenTest, ARefusalOnAShortWindowKeepsTheButtonInSight) {
   for (const auto& [size, dark] : {std::pair{QSize(1280, 680), false}, std::pair{QSize(1024, 600), true}}) {
     SCOPED_TRACE(std::to_string(size.height()));
     service().setDarkMode(dark);
+    // As the application's window takes the theme: its palette too, which the page scrolls over.
+    screen->setPalette((dark ? IxaTheme::darkTheme() : IxaTheme::lightTheme()).palette());
     screen->resize(size);
     QCoreApplication::processEvents();
     answerLogin(FakeReply::json({{"status", "error"}, {"message", "Usuario o clave incorrectos en Korvalis."}}, 401));
