@@ -167,6 +167,9 @@ TEST(ShownTextBoundTest, AFormLineOfEmojiLaysOutWhatItsBoxHoldsOncePerWidth) {
   EXPECT_LE(line->heightForWidth(300), 2 * lines * QFontMetrics(bodyFont()).lineSpacing());
   ASSERT_NE(line->findChild<QTextDocument*>(), nullptr);
   EXPECT_LE(layoutPasses(*line, [&] { placedAndDrawn(line, 300); }), 3);
+  // A new text is laid out anew, once.
+  line->setText(QStringLiteral("Ana"));
+  EXPECT_EQ(layoutPasses(*line, [&] { EXPECT_LT(line->heightForWidth(300), 2 * QFontMetrics(bodyFont()).lineSpacing()); }), 1);
 }
 
 // A table card titled with thousands of emoji lays out one screenful of them at most, and its
@@ -201,6 +204,27 @@ TEST(ShownTextBoundTest, ATeamNoticeOfEmojiLaysOutWhatItsLinesHold) {
   ASSERT_NE(body, nullptr);
   const TextBound::Box box = TextBox::of(body->font(), TextBox::screenWidth(), TextBox::kWrappedLines);
   EXPECT_LE(leastWidth(body->text(), box), room(box));
+}
+
+// A table card's title and a team notice's body of emoji are laid out once per width asked.
+TEST(ShownTextBoundTest, AWrappedLabelOfEmojiIsLaidOutOncePerWidth) {
+  InsightCardModel card;
+  card.id = QStringLiteral("t1");
+  card.type = CardType::table;
+  card.title = QStringLiteral("🧾").repeated(20000);
+  TableInsightCard table(card);
+  TeamNoticeBar notice(TeamNotice{QStringLiteral("🎉").repeated(20000), TeamNotice::success()}, {});
+  QList<QLabel*> labels{table.findChild<QLabel*>(QStringLiteral("tableTitle"))};
+  for (QLabel* label : notice.findChildren<QLabel*>())
+    if (label->text().startsWith(QStringLiteral("🎉"))) labels.append(label);
+  ASSERT_EQ(labels.size(), 2);
+  for (QLabel* label : labels) {
+    ASSERT_NE(label, nullptr);
+    label->setParent(nullptr);
+    std::unique_ptr<QLabel> owned(label);
+    ASSERT_NE(label->findChild<QTextDocument*>(), nullptr);
+    EXPECT_LE(layoutPasses(*label, [&] { placedAndDrawn(label, 360); }), 3) << label->font().pointSizeF();
+  }
 }
 
 // A reply of emoji runs: its first part is what the lines hold, not six thousand units of pictures.

@@ -15,21 +15,28 @@ constexpr qsizetype kKnownWidths = 16;
 LaidOutText::LaidOutText(QObject* owner) : _document(new QTextDocument(owner)) {
   _document->setDocumentMargin(0);
   _document->setUndoRedoEnabled(false);
+  forgetLayout();
+}
+
+// A document without a page lays nothing out: a change of font, option or text costs no pass
+// until a width is asked.
+void LaidOutText::forgetLayout() {
+  _document->setPageSize(QSizeF(0, 0));
+  _laidOutWidth = -1;
+  _sizes.clear();
 }
 
 void LaidOutText::setRichText(const QString& html, const QFont& font) {
+  forgetLayout();
   _document->setDefaultFont(font);
   _document->setHtml(html);
-  _laidOutWidth = -1;
-  _sizes.clear();
 }
 
 void LaidOutText::setPlainText(const QString& text, const QFont& font, const QTextOption& option) {
+  forgetLayout();
   _document->setDefaultFont(font);
   _document->setDefaultTextOption(option);
   _document->setPlainText(text);
-  _laidOutWidth = -1;
-  _sizes.clear();
 }
 
 void LaidOutText::layOutAt(int width) {

@@ -36,6 +36,7 @@ class LaidOutText {
     int height;
   };
   Size sizeAt(int width);
+  void forgetLayout();
   void layOutAt(int width);
 
   QTextDocument* _document;
