@@ -143,7 +143,11 @@ RC_GTEST_PROP(ShownTextBound, EveryViewLaysOutOnlyWhatItsLinesAndWidthHold, ()) 
   std::unique_ptr<QWidget> answer(PanelSections::formattedAnswerText(text, false));
   answer->heightForWidth(width);
   const TextBound::Box answerBox = TextBox::of(panelFont(12.2, 500), TextBox::screenWidth(), AnswerText::kShownLines);
-  RC_ASSERT(leastWidth(laidOutText(*answer), answerBox) <= room(answerBox));
+  const QString answerShown = laidOutText(*answer);
+  RC_ASSERT(leastWidth(answerShown, answerBox) <= room(answerBox));
+  // Rich text folds its blanks and line breaks, so the start is compared word by word.
+  const QString answerStart = answerShown.simplified();
+  RC_ASSERT(TextBound::MarkRuns().bounded(text).simplified().left(answerStart.size()) == answerStart);
 }
 
 // The panel's answer to a reply of emoji runs is laid out once per width it is asked, however

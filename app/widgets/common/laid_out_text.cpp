@@ -2,7 +2,9 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
 #include <cmath>
@@ -30,6 +32,7 @@ void LaidOutText::setRichText(const QString& html, const QFont& font) {
   forgetLayout();
   _document->setDefaultFont(font);
   _document->setHtml(html);
+  keepGlyphs();
 }
 
 void LaidOutText::setPlainText(const QString& text, const QFont& font, const QTextOption& option) {
@@ -37,6 +40,12 @@ void LaidOutText::setPlainText(const QString& text, const QFont& font, const QTe
   _document->setDefaultFont(font);
   _document->setDefaultTextOption(option);
   _document->setPlainText(text);
+  keepGlyphs();
+}
+
+// Drawing keeps the glyphs the last layout shaped instead of shaping every line again.
+void LaidOutText::keepGlyphs() {
+  for (QTextBlock block = _document->begin(); block.isValid(); block = block.next()) block.layout()->setCacheEnabled(true);
 }
 
 void LaidOutText::layOutAt(int width) {

@@ -37,6 +37,7 @@ class LaidOutText {
   };
   Size sizeAt(int width);
   void forgetLayout();
+  void keepGlyphs();
   void layOutAt(int width);
 
   QTextDocument* _document;
