@@ -15,6 +15,10 @@ constexpr int kReadingLetters = 80;
 
 WordBreakingLabel::WordBreakingLabel(const QString& text, QWidget* parent) : QLabel(text, parent), _laidOut(this) {}
 
+bool WordBreakingLabel::breaksItself() const {
+  return wordWrap() && !(textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable));
+}
+
 QSize WordBreakingLabel::chrome() const {
   const QMargins margins = contentsMargins();
   const int around = 2 * margin() + std::max(indent(), 0);
@@ -35,13 +39,13 @@ LaidOutText& WordBreakingLabel::laidOut() const {
 }
 
 QSize WordBreakingLabel::sizeHint() const {
-  if (!wordWrap()) return QLabel::sizeHint();
+  if (!breaksItself()) return QLabel::sizeHint();
   const int reading = fontMetrics().averageCharWidth() * kReadingLetters;
   return QSize(laidOut().usedWidthAt(reading), laidOut().heightAt(reading)) + chrome();
 }
 
 QSize WordBreakingLabel::minimumSizeHint() const {
-  if (!wordWrap()) return QLabel::minimumSizeHint();
+  if (!breaksItself()) return QLabel::minimumSizeHint();
   const QFontMetrics metrics(font());
   const int letters = metrics.horizontalAdvance(QString(kFewestLetters, QLatin1Char('M')));
   // A text of a few letters asks for its own width; a longer one is wider than the few letters
@@ -51,12 +55,12 @@ QSize WordBreakingLabel::minimumSizeHint() const {
 }
 
 int WordBreakingLabel::heightForWidth(int width) const {
-  if (!wordWrap()) return QLabel::heightForWidth(width);
+  if (!breaksItself()) return QLabel::heightForWidth(width);
   return laidOut().heightAt(width - chrome().width()) + chrome().height();
 }
 
 void WordBreakingLabel::paintEvent(QPaintEvent* event) {
-  if (!wordWrap()) {
+  if (!breaksItself()) {
     QLabel::paintEvent(event);
     return;
   }

@@ -2,7 +2,8 @@
 // A wrapping label that also breaks a word wider than its width (a long product name, an e-mail
 // address) instead of asking its column for the whole word: it can shrink to a few letters wide
 // and takes the height its broken lines need. It lays out only what a wrapped label's box holds
-// (TextBox::labelText), once per width. Without word wrap it is a plain label.
+// (TextBox::labelText), once per width. Without word wrap, or with text to select, it is a plain
+// label, which draws the selection.
 #include "widgets/common/laid_out_text.h"
 
 #include <QLabel>
@@ -19,6 +20,7 @@ class WordBreakingLabel : public QLabel {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  bool breaksItself() const;
   // The text laid out, made again when the label's text, font or alignment changed.
   LaidOutText& laidOut() const;
   // What the frame, margin and indent take around the text.
