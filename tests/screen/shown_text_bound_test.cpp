@@ -227,7 +227,7 @@ TEST(ShownTextBoundTest, AWrappedLabelOfEmojiIsLaidOutOncePerWidth) {
     label->setParent(nullptr);
     std::unique_ptr<QLabel> owned(label);
     ASSERT_NE(label->findChild<QTextDocument*>(), nullptr);
-    EXPECT_LE(layoutPasses(*label, [&] { placedAndDrawn(label, 360); }), 3) << label->font().pointSizeF();
+    EXPECT_LE(layoutPasses(*label, [&] { placedAndDrawn(label, 360); }), 3);
   }
 }
 
