@@ -58,8 +58,10 @@ std::optional<double> numericCharactersValue(const Json& value) {
 }
 
 QString textStart(const Json& value, qsizetype units) {
-  if (!value.is_string()) return textForm(value);
-  const std::string& text = value.get_ref<const std::string&>();
+  return value.is_string() ? utf8Start(value.get_ref<const std::string&>(), units) : textForm(value);
+}
+
+QString utf8Start(const std::string& text, qsizetype units) {
   // Every four bytes give at least one unit, so a character cut at the end leaves its replacement
   // past the units + 2 a cut looks at.
   const size_t end = size_t(units + 2) * 4;

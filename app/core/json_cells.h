@@ -20,5 +20,7 @@ std::optional<double> numericCharactersValue(const Json& value);
 // no more than `units` + 2 units, else a start at least that long, converted from only the bytes
 // it needs. TextBound cuts it exactly as it cuts the whole text.
 QString textStart(const Json& value, qsizetype units);
+// The same start of a UTF-8 text.
+QString utf8Start(const std::string& text, qsizetype units);
 
 }  // namespace JsonCells

@@ -268,7 +268,7 @@ TEST_F(PanelArea, ALongReplyTextShowsItsStartAndSaysTheRestIsInTheChat) {
   area->controller().openPopup(false);
   settle();
   qsizetype laidOut = 0;
-  for (QLabel* label : area->findChildren<QLabel*>(QStringLiteral("formattedAnswerText"))) laidOut += label->accessibleName().size();
+  for (QWidget* label : area->findChildren<QWidget*>(QStringLiteral("formattedAnswerText"))) laidOut += label->accessibleName().size();
   EXPECT_GT(laidOut, 0);
   EXPECT_LE(laidOut, AnswerText::kShownLength);
   QStringList notes;

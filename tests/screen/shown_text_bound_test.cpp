@@ -9,10 +9,17 @@
 #include "widgets/common/ixa_elided_label.h"
 #include "widgets/common/ixa_shell_style.h"
 #include "widgets/common/text_box.h"
+#include "widgets/common/word_breaking_label.h"
+#include "widgets/panel/answer_text.h"
+#include "widgets/panel/panel_sections.h"
+#include "widgets/panel/panel_widgets.h"
 #include "widgets/team/team_notice_bar.h"
 #include "widgets/team/team_palette.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QLabel>
+#include <QTextDocument>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
@@ -56,6 +63,42 @@ const QFont& bodyFont() {
   return font;
 }
 
+// The layout passes the text documents under `view` go through while `step` runs: a pass shapes
+// every glyph of its text again, hundreds of times a letter's work for a colour emoji.
+template <typename Step>
+int layoutPasses(QWidget& view, Step step) {
+  int passes = 0;
+  for (QTextDocument* document : view.findChildren<QTextDocument*>())
+    QObject::connect(document->documentLayout(), &QAbstractTextDocumentLayout::update, &view, [&passes] { ++passes; });
+  step();
+  return passes;
+}
+
+// `view` in a column `width` pixels wide, asked its hints as layouts ask them, and drawn.
+void placedAndDrawn(QWidget* view, int width) {
+  QWidget column;
+  auto* layout = new QVBoxLayout(&column);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(view);
+  for (int i = 0; i < 3; ++i) {
+    column.sizeHint();
+    column.minimumSizeHint();
+    view->heightForWidth(width / 2);
+    view->heightForWidth(width);
+  }
+  column.resize(width, column.heightForWidth(width));
+  column.grab();
+  layout->removeWidget(view);
+  view->setParent(nullptr);
+}
+
+// What `view`'s documents lay out, one after another.
+QString laidOutText(QWidget& view) {
+  QString text;
+  for (QTextDocument* document : view.findChildren<QTextDocument*>()) text += document->toPlainText();
+  return text;
+}
+
 }  // namespace
 
 RC_GTEST_PROP(ShownTextBound, EveryViewLaysOutOnlyWhatItsLinesAndWidthHold, ()) {
@@ -85,6 +128,52 @@ RC_GTEST_PROP(ShownTextBound, EveryViewLaysOutOnlyWhatItsLinesAndWidthHold, ()) 
   for (const IxaTextRun& run : reply.runs()) laidOut += run.text;
   const TextBound::Box step = TextBox::of(bodyFont(), TextBox::screenWidth(), IxaRichText::kShownLines);
   RC_ASSERT(leastWidth(laidOut.left(reply.shownLength()), step) <= room(step));
+
+  // A form line and the panel's answer lay out a start of the text, as much as their lines hold.
+  WordBreakingLabel formLine(text);
+  formLine.setFont(bodyFont());
+  formLine.setWordWrap(true);
+  formLine.heightForWidth(width);
+  const QString formShown = laidOutText(formLine);
+  RC_ASSERT(leastWidth(formShown, wrapped) <= room(wrapped));
+  QString formStart = formShown;
+  if (formStart.endsWith(QChar(0x2026))) formStart.chop(1);
+  RC_ASSERT(TextBound::MarkRuns().bounded(text).left(formStart.size()) == formStart);
+
+  std::unique_ptr<QWidget> answer(PanelSections::formattedAnswerText(text, false));
+  answer->heightForWidth(width);
+  const TextBound::Box answerBox = TextBox::of(panelFont(12.2, 500), TextBox::screenWidth(), AnswerText::kShownLines);
+  const QString answerShown = laidOutText(*answer);
+  RC_ASSERT(leastWidth(answerShown, answerBox) <= room(answerBox));
+  // Rich text folds its blanks and line breaks, so the start is compared word by word.
+  const QString answerStart = answerShown.simplified();
+  RC_ASSERT(TextBound::MarkRuns().bounded(text).simplified().left(answerStart.size()) == answerStart);
+}
+
+// The panel's answer to a reply of emoji runs is laid out once per width it is asked, however
+// often the layouts around it ask and however often it is drawn.
+TEST(ShownTextBoundTest, AReplyOfEmojiInThePanelIsLaidOutOncePerWidth) {
+  std::unique_ptr<QWidget> answer(PanelSections::formattedAnswerText(QStringLiteral("Detalle 😀🚀🍎👍🏽 ").repeated(3000), false));
+  ASSERT_NE(answer->findChild<QTextDocument*>(), nullptr);
+  // The reading width of its hint, and the two widths asked.
+  EXPECT_LE(layoutPasses(*answer, [&] { placedAndDrawn(answer.get(), 360); }), 3);
+}
+
+// A form line of a hostile text (a customer's name, a product) lays out what its box holds, once
+// per width, and is no taller than that.
+TEST(ShownTextBoundTest, AFormLineOfEmojiLaysOutWhatItsBoxHoldsOncePerWidth) {
+  auto* line = new WordBreakingLabel(QStringLiteral("🧾").repeated(20000));
+  std::unique_ptr<QWidget> owner(line);
+  line->setFont(bodyFont());
+  line->setWordWrap(true);
+  const TextBound::Box box = TextBox::of(bodyFont(), TextBox::screenWidth(), TextBox::kWrappedLines);
+  const int lines = int(room(box) / 300) + 1;
+  EXPECT_LE(line->heightForWidth(300), 2 * lines * QFontMetrics(bodyFont()).lineSpacing());
+  ASSERT_NE(line->findChild<QTextDocument*>(), nullptr);
+  EXPECT_LE(layoutPasses(*line, [&] { placedAndDrawn(line, 300); }), 3);
+  // A new text is laid out anew, once.
+  line->setText(QStringLiteral("Ana"));
+  EXPECT_EQ(layoutPasses(*line, [&] { EXPECT_LT(line->heightForWidth(300), 2 * QFontMetrics(bodyFont()).lineSpacing()); }), 1);
 }
 
 // A table card titled with thousands of emoji lays out one screenful of them at most, and its
@@ -119,6 +208,27 @@ TEST(ShownTextBoundTest, ATeamNoticeOfEmojiLaysOutWhatItsLinesHold) {
   ASSERT_NE(body, nullptr);
   const TextBound::Box box = TextBox::of(body->font(), TextBox::screenWidth(), TextBox::kWrappedLines);
   EXPECT_LE(leastWidth(body->text(), box), room(box));
+}
+
+// A table card's title and a team notice's body of emoji are laid out once per width asked.
+TEST(ShownTextBoundTest, AWrappedLabelOfEmojiIsLaidOutOncePerWidth) {
+  InsightCardModel card;
+  card.id = QStringLiteral("t1");
+  card.type = CardType::table;
+  card.title = QStringLiteral("🧾").repeated(20000);
+  TableInsightCard table(card);
+  TeamNoticeBar notice(TeamNotice{QStringLiteral("🎉").repeated(20000), TeamNotice::success()}, {});
+  QList<QLabel*> labels{table.findChild<QLabel*>(QStringLiteral("tableTitle"))};
+  for (QLabel* label : notice.findChildren<QLabel*>())
+    if (label->text().startsWith(QStringLiteral("🎉"))) labels.append(label);
+  ASSERT_EQ(labels.size(), 2);
+  for (QLabel* label : labels) {
+    ASSERT_NE(label, nullptr);
+    label->setParent(nullptr);
+    std::unique_ptr<QLabel> owned(label);
+    ASSERT_NE(label->findChild<QTextDocument*>(), nullptr);
+    EXPECT_LE(layoutPasses(*label, [&] { placedAndDrawn(label, 360); }), 3);
+  }
 }
 
 // A reply of emoji runs: its first part is what the lines hold, not six thousand units of pictures.

@@ -123,6 +123,8 @@ IxaRichText::IxaRichText(const QString& text, const IxaTextStyle& style, std::op
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   _textLayout.setTextOption(option);
+  // Drawing keeps the glyphs its last layout shaped instead of shaping the text again.
+  _textLayout.setCacheEnabled(true);
   _shownLength = _stepEnd(0);
   _applyShown();
 }

@@ -5,6 +5,7 @@
 
 #include "theme/ixa_theme.h"
 #include "widgets/common/text_box.h"
+#include "widgets/common/word_breaking_label.h"
 
 IxaShellStyle IxaShellStyle::forMode(bool dark) {
   const IxaTheme theme = dark ? IxaTheme::darkTheme() : IxaTheme::lightTheme();
@@ -38,7 +39,7 @@ QColor IxaShellStyle::withAlpha(QColor color, int alpha) {
 }
 
 QLabel* IxaShellStyle::plainLabel(const QString& text, const QFont& font, const QColor& color) {
-  auto* label = new QLabel(TextBox::labelText(text, font, true));
+  auto* label = new WordBreakingLabel(TextBox::labelText(text, font, true));
   label->setTextFormat(Qt::PlainText);
   label->setFont(font);
   label->setWordWrap(true);

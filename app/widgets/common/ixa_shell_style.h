@@ -28,7 +28,7 @@ class IxaShellStyle {
 
   static QColor withAlpha(QColor color, int alpha);
   // A word-wrapped label that shows its text as plain text, never as markup, cut to what it can
-  // show (TextBox::labelText).
+  // show (TextBox::labelText) and laid out once per width.
   static QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color);
   static void setTextColor(QLabel* label, const QColor& color);
   // Rounded field with the green focus outline; `invalid` fields take the error colour.

@@ -1,16 +1,23 @@
 #include "widgets/common/word_breaking_label.h"
 
+#include "widgets/common/text_box.h"
+
 #include <QPainter>
-#include <QTextLayout>
+#include <QTextOption>
 #include <algorithm>
-#include <cmath>
 
 namespace {
 // The narrowest a breaking label asks for, in letters.
 constexpr int kFewestLetters = 4;
+// The width its hint reads at, in average letters.
+constexpr int kReadingLetters = 80;
 }  // namespace
 
-WordBreakingLabel::WordBreakingLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+WordBreakingLabel::WordBreakingLabel(const QString& text, QWidget* parent) : QLabel(text, parent), _laidOut(this) {}
+
+bool WordBreakingLabel::breaksItself() const {
+  return wordWrap() && !(textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable));
+}
 
 QSize WordBreakingLabel::chrome() const {
   const QMargins margins = contentsMargins();
@@ -18,51 +25,51 @@ QSize WordBreakingLabel::chrome() const {
   return {margins.left() + margins.right() + around, margins.top() + margins.bottom() + 2 * margin()};
 }
 
-qreal WordBreakingLabel::layOut(QTextLayout& layout, qreal width) const {
-  QString text = this->text();
-  text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-  layout.setText(text);
-  layout.setFont(font());
-  QTextOption option(alignment() & Qt::AlignHorizontal_Mask);
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  layout.setTextOption(option);
-  qreal height = 0;
-  layout.beginLayout();
-  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-    line.setLineWidth(std::max(width, 1.0));
-    line.setPosition(QPointF(0, height));
-    height += line.height();
+LaidOutText& WordBreakingLabel::laidOut() const {
+  const Qt::Alignment alignment = this->alignment() & Qt::AlignHorizontal_Mask;
+  if (text() != _laidOutFrom || font().key() != _laidOutFont || alignment != _laidOutAlignment) {
+    _laidOutFrom = text();
+    _laidOutFont = font().key();
+    _laidOutAlignment = alignment;
+    QTextOption option(alignment);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    _laidOut.setPlainText(TextBox::labelText(_laidOutFrom, font(), true), font(), option);
   }
-  layout.endLayout();
-  return height;
+  return _laidOut;
+}
+
+QSize WordBreakingLabel::sizeHint() const {
+  if (!breaksItself()) return QLabel::sizeHint();
+  const int reading = fontMetrics().averageCharWidth() * kReadingLetters;
+  return QSize(laidOut().usedWidthAt(reading), laidOut().heightAt(reading)) + chrome();
 }
 
 QSize WordBreakingLabel::minimumSizeHint() const {
-  if (!wordWrap()) return QLabel::minimumSizeHint();
+  if (!breaksItself()) return QLabel::minimumSizeHint();
   const QFontMetrics metrics(font());
   const int letters = metrics.horizontalAdvance(QString(kFewestLetters, QLatin1Char('M')));
-  const int natural = metrics.horizontalAdvance(text());
+  // A text of a few letters asks for its own width; a longer one is wider than the few letters
+  // and is not measured whole.
+  const int natural = text().size() > 4 * kFewestLetters ? letters : metrics.horizontalAdvance(text());
   return QSize(std::min(letters, natural), metrics.height()) + chrome();
 }
 
 int WordBreakingLabel::heightForWidth(int width) const {
-  if (!wordWrap()) return QLabel::heightForWidth(width);
-  QTextLayout layout;
-  return int(std::ceil(layOut(layout, width - chrome().width()))) + chrome().height();
+  if (!breaksItself()) return QLabel::heightForWidth(width);
+  return laidOut().heightAt(width - chrome().width()) + chrome().height();
 }
 
 void WordBreakingLabel::paintEvent(QPaintEvent* event) {
-  if (!wordWrap()) {
+  if (!breaksItself()) {
     QLabel::paintEvent(event);
     return;
   }
   const QRect box = contentsRect().adjusted(margin() + std::max(indent(), 0), margin(), -margin(), -margin());
-  QTextLayout layout;
-  const qreal height = layOut(layout, box.width());
-  qreal top = box.top();
+  LaidOutText& text = laidOut();
+  const int height = text.heightAt(box.width());
+  int top = box.top();
   if (alignment() & Qt::AlignBottom) top = box.bottom() + 1 - height;
   else if (!(alignment() & Qt::AlignTop)) top = box.top() + (box.height() - height) / 2;
   QPainter painter(this);
-  painter.setPen(palette().color(foregroundRole()));
-  layout.draw(&painter, QPointF(box.left(), std::max<qreal>(top, box.top())));
+  text.draw(painter, QPointF(box.left(), std::max(top, box.top())), box.width(), palette().color(foregroundRole()));
 }

@@ -118,7 +118,9 @@ RowTile rowTile(const Json& row) {
   RowTile tile;
   if (!row.is_object()) return tile;
   for (auto it = row.begin(); it != row.end(); ++it) {
-    const QString key = QString::fromStdString(it.key()).toLower();
+    // A column's name is matched by its start, as its cells are shown by theirs: a name of a
+    // million letters costs what its start costs, on every row.
+    const QString key = JsonCells::utf8Start(it.key(), kShownTileLength).toLower();
     const QString value = cellText(*it).trimmed();
     if (value.isEmpty()) continue;
     if (containsAny(key, {"monto", "total", "deuda", "saldo", "importe"}) || value.startsWith(QLatin1String("S/"))) {

@@ -1,11 +1,10 @@
 #include "widgets/panel/panel_sections.h"
 
 #include "widgets/panel/answer_text.h"
+#include "widgets/panel/answer_text_view.h"
 #include "widgets/panel/panel_widgets.h"
 
-#include <QHash>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace PanelSections {
@@ -20,30 +19,6 @@ QWidget* restInChatNote(bool isDark) {
   return new ElidedText(QStringLiteral("El texto completo sigue en el chat."), panelFont(10.5, 600),
                         PanelColors::forMode(isDark).secondary, 2);
 }
-
-// A label that lays its text out once per width: QLabel lays a rich text out again on every
-// height it is asked, and layouts ask the same widths many times. Its height always comes from
-// its width, so its minimum needs no layout at a width of nothing (a line per word).
-class AnswerLabel : public QLabel {
- public:
-  using QLabel::QLabel;
-  int heightForWidth(int width) const override {
-    if (const auto known = _heights.constFind(width); known != _heights.cend()) return *known;
-    if (_heights.size() >= 8) _heights.clear();
-    return _heights[width] = QLabel::heightForWidth(width);
-  }
-  QSize minimumSizeHint() const override { return {40, fontMetrics().height()}; }
-  // QLabel's hint lays a text out twice at each width it tries; a text of several lines at a
-  // reading width takes that width, as QLabel's would, from one layout.
-  QSize sizeHint() const override {
-    const int reading = fontMetrics().averageCharWidth() * 80;
-    const int height = heightForWidth(reading);
-    return height >= 4 * fontMetrics().lineSpacing() ? QSize(reading, height) : QLabel::sizeHint();
-  }
-
- private:
-  mutable QHash<int, int> _heights;
-};
 
 }  // namespace
 
@@ -100,11 +75,8 @@ QWidget* formattedAnswerText(const QString& text, bool isDark) {
     piece.replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
     html += span.bold ? QStringLiteral("<span style=\"font-weight:800; color:%1\">%2</span>").arg(bold, piece) : piece;
   }
-  auto* label = new AnswerLabel(QStringLiteral("<div style=\"line-height:140%\">") + html + QStringLiteral("</div>"));
-  label->setTextFormat(Qt::RichText);
-  label->setWordWrap(true);
-  label->setFont(panelFont(12.2, 500));
-  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  auto* label = new AnswerTextView(QStringLiteral("<div style=\"line-height:140%\">") + html + QStringLiteral("</div>"),
+                                   panelFont(12.2, 500));
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, PanelColors::forMode(isDark).primary);
   label->setPalette(palette);

@@ -7,6 +7,7 @@
 #include "widgets/common/fresh_control_guard.h"
 #include "widgets/common/sideways_scroll_area.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -100,8 +101,20 @@ QStringList ElidedText::linesFor(int width) const {
 
 QSize ElidedText::sizeHint() const {
   const QFontMetrics metrics(font());
-  const int width = metrics.horizontalAdvance(TextBound::shownStart(QStringView(_text).first(firstLineEnd(_text)), TextBox::of(font(), kWidestHint, 1))) + 2;
-  return {std::min(width, kWidestHint), metrics.height() * (_maxLines > 1 ? std::min(_maxLines, 2) : 1)};
+  // Measured once: each layout of the panel asks every text again, and a line of emoji costs
+  // hundreds of letters to measure.
+  if (_hintWidth < 0)
+    _hintWidth = std::min(metrics.horizontalAdvance(TextBound::shownStart(QStringView(_text).first(firstLineEnd(_text)), TextBox::of(font(), kWidestHint, 1))) + 2,
+                          kWidestHint);
+  return {_hintWidth, metrics.height() * (_maxLines > 1 ? std::min(_maxLines, 2) : 1)};
+}
+
+void ElidedText::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::FontChange) {
+    _hintWidth = -1;
+    _lines.clear();
+  }
+  QWidget::changeEvent(event);
 }
 
 QSize ElidedText::minimumSizeHint() const { return {10, QFontMetrics(font()).height()}; }

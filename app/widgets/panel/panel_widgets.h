@@ -64,6 +64,7 @@ class ElidedText : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   QStringList linesFor(int width) const;
@@ -73,6 +74,7 @@ class ElidedText : public QWidget {
   int _maxLines;
   // Layouts ask for the same few widths many times per pass, in turns.
   mutable QHash<int, QStringList> _lines;
+  mutable int _hintWidth = -1;
 };
 
 // A square icon.

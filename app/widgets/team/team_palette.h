@@ -22,8 +22,8 @@ namespace TeamUi {
 
 // "rgba(r,g,b,a)" for style sheets.
 QString css(const QColor& color, double alpha = 1.0);
-// Server and teammate texts always go through here: never read as rich text, and cut to what the
-// label can show (TextBox::labelText).
+// Server and teammate texts always go through here: never read as rich text, cut to what the
+// label can show (TextBox::labelText), and a wrapped one laid out once per width.
 QLabel* label(const QString& text, const QColor& color, double size = 13, int weight = 400, bool wrap = false);
 // One line cut with an ellipsis at the width it is given.
 QLabel* elidedLabel(const QString& text, const QColor& color, double size = 13, int weight = 400);

@@ -1,0 +1,82 @@
+#include "widgets/common/laid_out_text.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTextOption>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// Widths remembered: a resizing window asks new ones without end.
+constexpr qsizetype kKnownWidths = 16;
+}  // namespace
+
+LaidOutText::LaidOutText(QObject* owner) : _document(new QTextDocument(owner)) {
+  _document->setDocumentMargin(0);
+  _document->setUndoRedoEnabled(false);
+  forgetLayout();
+}
+
+// A document without a page lays nothing out: a change of font, option or text costs no pass
+// until a width is asked.
+void LaidOutText::forgetLayout() {
+  _document->setPageSize(QSizeF(0, 0));
+  _laidOutWidth = -1;
+  _sizes.clear();
+}
+
+void LaidOutText::setRichText(const QString& html, const QFont& font) {
+  forgetLayout();
+  _document->setDefaultFont(font);
+  _document->setHtml(html);
+  keepGlyphs();
+}
+
+void LaidOutText::setPlainText(const QString& text, const QFont& font, const QTextOption& option) {
+  forgetLayout();
+  _document->setDefaultFont(font);
+  _document->setDefaultTextOption(option);
+  _document->setPlainText(text);
+  keepGlyphs();
+}
+
+// Drawing keeps the glyphs the last layout shaped instead of shaping every line again.
+void LaidOutText::keepGlyphs() {
+  for (QTextBlock block = _document->begin(); block.isValid(); block = block.next()) block.layout()->setCacheEnabled(true);
+}
+
+void LaidOutText::layOutAt(int width) {
+  if (width == _laidOutWidth) return;
+  _document->setTextWidth(width);
+  _laidOutWidth = width;
+}
+
+LaidOutText::Size LaidOutText::sizeAt(int width) {
+  width = std::max(width, 1);
+  if (const auto known = _sizes.constFind(width); known != _sizes.cend()) return *known;
+  layOutAt(width);
+  const Size size{int(std::ceil(_document->idealWidth())), int(std::ceil(_document->size().height()))};
+  if (_sizes.size() >= kKnownWidths) _sizes.clear();
+  _sizes.insert(width, size);
+  // Lines no wider than the widest break where they broke here, so the text takes as much height at
+  // the width of its widest line: a hint's width asks no layout of its own.
+  if (size.used < width) _sizes.insert(std::max(size.used, 1), size);
+  return size;
+}
+
+int LaidOutText::heightAt(int width) { return sizeAt(width).height; }
+
+int LaidOutText::usedWidthAt(int width) { return sizeAt(width).used; }
+
+void LaidOutText::draw(QPainter& painter, const QPointF& topLeft, int width, const QColor& ink) {
+  layOutAt(std::max(width, 1));
+  QAbstractTextDocumentLayout::PaintContext context;
+  context.palette.setColor(QPalette::Text, ink);
+  painter.save();
+  painter.translate(topLeft);
+  _document->documentLayout()->draw(&painter, context);
+  painter.restore();
+}
