@@ -39,6 +39,7 @@ QCoro::Task<TeamExchange> IxaAgentService::_teamExchange(TeamCall call, Json fie
   else
     reply = co_await request.send();
   TeamExchange exchange = TeamExchange::judge(std::move(reply), call.rule);
+  TeamCatalogues::cutSenderNames(exchange.reply);
   exchange.session = session;
   co_return exchange;
 }
