@@ -132,6 +132,8 @@ TeamWorkspaceScreen* openedWorkspace(TeamHarness& harness, const Json& overview,
   if (!QTest::qWaitFor([screen] { return !screen->controller()->isLoading(); }, 600000)) qFatal("the overview never came");
   QCoreApplication::processEvents();
   screen->grab();
+  // What the user does next comes on a later turn of the event loop than the frame.
+  QCoreApplication::processEvents();
   return screen;
 }
 

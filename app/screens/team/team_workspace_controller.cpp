@@ -42,7 +42,11 @@ TeamWorkspaceController::~TeamWorkspaceController() { dispose(); }
 void TeamWorkspaceController::start() {
   _view = _options.view;
   _studioStep = std::clamp(_options.initialStudioStep, 0, 3);
-  if (_options.initialOverview) _overview = std::make_shared<const Json>(std::move(*_options.initialOverview));
+  if (_options.initialOverview) {
+    // Held like every overview read from the server, so the first fetch finds the same messages.
+    TeamCatalogues::cutSenderNames(*_options.initialOverview);
+    _overview = std::make_shared<const Json>(std::move(*_options.initialOverview));
+  }
   _options.initialOverview.reset();
   if (_overview) _syncStateFromOverview(*_overview);
   const UserProfile& profile = ProfileService::instance().profile();

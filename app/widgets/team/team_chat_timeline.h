@@ -22,7 +22,7 @@ class TeamChatTimeline : public QScrollArea {
 
  public:
   // Messages built at a time, newest first.
-  static constexpr int kBatch = 30;
+  static constexpr int kBatch = 15;
   // Scrolling closer than this to the top builds the next older batch.
   static constexpr int kBuildMargin = 400;
   static constexpr int kScrollMs = 260;
