@@ -120,9 +120,10 @@ Json companyOfGroups(int count) {
           {"messages", Json::array({{{"id", 1}, {"group_id", 1}, {"sender_name", "Ana"}, {"message_text", "Hola"}}})}};
 }
 
-// The workspace opened on `overview`, drawn once.
-TeamWorkspaceScreen* openedWorkspace(TeamHarness& harness, const Json& overview) {
-  harness.answerTeam(QStringLiteral("team_overview"), FakeReply::json(overview));
+// The workspace opened on `overview`, drawn once, while the server answers `served` (the same
+// overview, written before the measure).
+TeamWorkspaceScreen* openedWorkspace(TeamHarness& harness, const Json& overview, const FakeReply& served) {
+  harness.answerTeam(QStringLiteral("team_overview"), served);
   TeamWorkspaceOptions options;
   options.initialOverview = overview;
   auto* screen = new TeamWorkspaceScreen(std::move(options), {});
@@ -131,14 +132,17 @@ TeamWorkspaceScreen* openedWorkspace(TeamHarness& harness, const Json& overview)
   if (!QTest::qWaitFor([screen] { return !screen->controller()->isLoading(); }, 600000)) qFatal("the overview never came");
   QCoreApplication::processEvents();
   screen->grab();
+  // What the user does next comes on a later turn of the event loop than the frame.
+  QCoreApplication::processEvents();
   return screen;
 }
 
 // From the tap that opens the workspace to its first frame, then a switch to another group.
 void workspaceOfManyGroups(benchmark::State& run) {
   const Json overview = companyOfGroups(int(run.range(0)));
+  const FakeReply served = FakeReply::json(overview);
   measured<TeamHarness>(run, [&](TeamHarness& harness, Figures&) {
-    TeamWorkspaceScreen* screen = openedWorkspace(harness, overview);
+    TeamWorkspaceScreen* screen = openedWorkspace(harness, overview, served);
     screen->controller()->switchToGroup(2);
     QCoreApplication::processEvents();
     screen->grab();
@@ -149,8 +153,9 @@ void workspaceOfManyGroups(benchmark::State& run) {
 // The options drawer of a company of many groups: opened, left open a second, scrolled to its end.
 void drawerOfManyGroups(benchmark::State& run) {
   const Json overview = companyOfGroups(int(run.range(0)));
+  const FakeReply served = FakeReply::json(overview);
   measured<TeamHarness>(run, [&](TeamHarness& harness, Figures&) {
-    TeamWorkspaceScreen* screen = openedWorkspace(harness, overview);
+    TeamWorkspaceScreen* screen = openedWorkspace(harness, overview, served);
     screen->setDrawerOpen(true);
     QCoreApplication::processEvents();
     screen->grab();
@@ -180,8 +185,9 @@ void refreshedLongChat(benchmark::State& run) {
     refreshes.append(FakeReply::json(overview));
   }
   overview["messages"] = std::move(messages);
+  const FakeReply served = FakeReply::json(overview);
   measured<TeamHarness>(run, [&](TeamHarness& harness, Figures&) {
-    TeamWorkspaceScreen* screen = openedWorkspace(harness, overview);
+    TeamWorkspaceScreen* screen = openedWorkspace(harness, overview, served);
     for (const FakeReply& refresh : refreshes) {
       harness.answerTeam(QStringLiteral("team_overview"), refresh);
       QCoro::waitFor(screen->controller()->pollQuietly());

@@ -1,5 +1,6 @@
 #include <functional>
 
+#include "services/team/team_catalogues.h"
 #include "team_fixture.h"
 
 namespace {
@@ -313,6 +314,28 @@ TEST_F(TeamTest, AnIdenticalOverviewIsNotReadAgain) {
   EXPECT_EQ(*QCoro::waitFor(agent().fetchTeamOverview()), overviewWith("Pedir arroz"));
   ASSERT_EQ(agent().teamTasks.value(9).size(), 1);
   EXPECT_EQ(agent().teamTasks.value(9).first()["title"], "Pedir arroz");
+}
+
+// A sender's name or role longer than any line can show is kept only that far, cut between
+// letters; the message keeps its id, and a name of any usual length stays whole.
+TEST_F(TeamTest, ASenderIsKeptOnlyAsFarAsALineCanShowIt) {
+  signInAtShop();
+  const size_t shown = size_t(TeamCatalogues::kShownSenderLetters);
+  const std::string tail(100000, 'x');
+  const Json messages = Json::array({{{"id", 7}, {"sender_name", std::string(shown, 'n') + tail}, {"sender_role", "Caja"}},
+                                     {{"id", 8}, {"sender_name", std::string(shown - 1, 'n') + "ñandú" + tail},
+                                      {"sender_role", std::string(shown, 'r') + tail}},
+                                     {{"id", 9}, {"sender_name", "Zoila Campos"}}});
+  answerTeam(QStringLiteral("team_overview"), FakeReply::json({{"status", "ok"}, {"messages", messages}}));
+  const Json overview = *QCoro::waitFor(agent().fetchTeamOverview(1));
+  const Json& kept = overview["messages"];
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_EQ(kept[0]["sender_name"], std::string(shown, 'n'));
+  EXPECT_EQ(kept[0]["sender_role"], "Caja");
+  EXPECT_EQ(kept[0]["id"], 7);
+  EXPECT_EQ(kept[1]["sender_name"], std::string(shown - 1, 'n') + "ñ");
+  EXPECT_EQ(kept[1]["sender_role"], std::string(shown, 'r'));
+  EXPECT_EQ(kept[2]["sender_name"], "Zoila Campos");
 }
 
 // A refresh that brings nothing new hands out the overview already shown, the value itself and

@@ -9,6 +9,7 @@
 #include "core/text_bound.h"
 #include "theme/ixa_theme.h"
 #include "widgets/common/ixa_elided_label.h"
+#include "widgets/common/lazy_rows.h"
 #include "widgets/common/text_box.h"
 #include "widgets/mascot/ixa_resting_eyes_avatar.h"
 #include "widgets/team/team_chat_timeline.h"
@@ -29,7 +30,8 @@ Json companyOf(int count, const std::string& firstName = "Sucursal 1") {
   return {{"status", "ok"}, {"active_group_id", 1}, {"groups", std::move(groups)}};
 }
 
-std::unique_ptr<QWidget> drawerOf(const Json& overview) {
+// The drawer shown, and settled unless asked not to.
+std::unique_ptr<QWidget> drawerOf(const Json& overview, bool settled = true) {
   TeamDrawerState state;
   state.overview = std::make_shared<const Json>(overview);
   state.admin = true;
@@ -42,7 +44,7 @@ std::unique_ptr<QWidget> drawerOf(const Json& overview) {
   std::unique_ptr<QWidget> drawer(TeamSideViews::optionsDrawer(state, actions, TeamPalette::forDarkMode(false)));
   drawer->resize(340, 800);
   drawer->show();
-  settle();
+  if (settled) settle();
   return drawer;
 }
 
@@ -67,6 +69,23 @@ TEST_F(TeamHostileTextTest, TheDrawerBuildsOnlyTheGroupsInView) {
   EXPECT_LT(avatarsIn(*drawer), 80);
   EXPECT_NE(drawer->findChild<QPushButton*>(QStringLiteral("ixa_team_drawer_group_more_1000")), nullptr);
   EXPECT_EQ(drawer->findChild<QPushButton*>(QStringLiteral("ixa_team_drawer_group_more_1")), nullptr);
+}
+
+// Showing the drawer builds the tiles in view at once; those a view away follow on the next turn,
+// so the window answers between the two.
+TEST_F(TeamHostileTextTest, TheDrawerBuildsTheTilesInViewFirstAndTheNextViewAfter) {
+  const std::unique_ptr<QWidget> drawer = drawerOf(companyOf(1000), false);
+  const auto* rows = drawer->findChild<LazyRows*>();
+  ASSERT_NE(rows, nullptr);
+  const QWidget* viewport = drawer->findChild<QScrollArea*>()->viewport();
+  const QRect seen(rows->mapFrom(viewport, QPoint(0, 0)), viewport->size());
+  const int atOnce = rows->builtCount();
+  ASSERT_NE(rows->rowAt(0), nullptr);
+  // A view's worth, give or take the rows of a view that changed size while the drawer was laid out.
+  EXPECT_GT(atOnce, 5);
+  EXPECT_LE(atOnce, seen.height() / rows->rowAt(0)->height() + 3);
+  settle();
+  EXPECT_GT(rows->builtCount(), atOnce);
 }
 
 // A group named with a hundred thousand letters or emoji keeps one line, and its more control stays

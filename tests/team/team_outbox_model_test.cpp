@@ -1,6 +1,7 @@
 // Random sequences of what a user does with the team's work, online and not, against the
 // stand-in: afterwards the server holds the user's last intent, each item once, under the branch
-// it was made in.
+// it was made in. Work held behind a message that cannot be checked is told as held, and is not
+// lost.
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
@@ -33,6 +34,9 @@ enum class Act {
   LiveWhileDraining,
   // The group's chat cleared: what was typed before goes with it, when the server takes it.
   ClearChat,
+  // The server takes a message but its answer is lost, and its board cannot be read: the message
+  // typed next waits behind it.
+  HeldBehindUnchecked,
 };
 
 struct Step {
@@ -148,6 +152,17 @@ class OutboxModel : public OfflineWorkTest {
       case Act::ClearChat:
         if (JsonValues::isTrue(QCoro::waitFor(agent().clearTeamGroupChat(false, 1)), "ok")) intent.messages.clear();
         break;
+      case Act::HeldBehindUnchecked:
+        back();
+        server.alterReplies([](const FakeRequest& request, FakeReply reply) {
+          if (request.actionType() == QStringLiteral("team_overview")) return FakeReply::json({{"status", "error"}}, 500);
+          return request.actionType() == QStringLiteral("team_send_message") ? reply.cutOff() : reply;
+        });
+        message(QStringLiteral("m") + name);
+        message(QStringLiteral("m") + name + QStringLiteral("b"));
+        server.alterReplies({});
+        RC_ASSERT(agent().isTeamWorkHeld());
+        break;
     }
   }
 
@@ -208,7 +223,8 @@ RC_GTEST_FIXTURE_PROP(OutboxModel, TheServerHoldsTheLastIntentOnceEachUnderItsBr
               rc::gen::set(&Step::act, rc::gen::element(Act::Message, Act::Task, Act::TaskStatus, Act::Note,
                                                         Act::NoteDeletion, Act::Offline, Act::Online, Act::Restart,
                                                         Act::KillOnItsWay, Act::CutBeforeArrival, Act::Branch,
-                                                        Act::LiveWhileDraining, Act::ClearChat)),
+                                                        Act::LiveWhileDraining, Act::ClearChat,
+                                                        Act::HeldBehindUnchecked)),
               rc::gen::set(&Step::pick, rc::gen::inRange(0, 12)))));
   for (const Step& step : steps) run(step);
   checkServerHoldsTheIntent();

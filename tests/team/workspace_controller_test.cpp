@@ -437,6 +437,42 @@ TEST_F(WorkspaceControllerTest, AChatFromTheLocalStoreWhileTheServerShouldAnswer
   }
 }
 
+// A message whose answer was lost, while the server's board cannot be read to tell whether it
+// arrived, holds every later team write. The user is told; what they write waits in line, and a
+// change that cannot wait says why it was not saved.
+TEST_F(WorkspaceControllerTest, WritesHeldBehindAnUncheckedSendAreToldAndKept) {
+  const QString held = QStringLiteral(
+      "No sé si llegó un envío anterior y aún no puedo comprobarlo con el servidor: lo que escribas espera en cola "
+      "hasta saberlo.");
+  const auto told = [&](const QString& text) {
+    return std::any_of(notices.begin(), notices.end(), [&](const TeamNotice& notice) { return notice.text.contains(text); });
+  };
+  TeamWorkspaceController& workspace = openLoaded();
+  answerTeam(QStringLiteral("team_send_message"), FakeReply::json({{"status", "ok"}}).cutOff());
+  answerTeam(QStringLiteral("team_overview"), FakeReply::json({{"status", "error"}}, 500));
+  QCoro::waitFor(workspace.sendMessage(QStringLiteral("Llego a las 10")));
+  notices.clear();
+
+  QCoro::waitFor(workspace.sendMessage(QStringLiteral("Traigo el cambio")));
+  EXPECT_TRUE(told(held));
+  ASSERT_EQ(agent().teamOutbox.items().size(), 2) << "the new message waits behind the unchecked one";
+  EXPECT_EQ(agent().teamOutbox.items()[1].record["message_text"], "Traigo el cambio");
+  notices.clear();
+  QCoro::waitFor(workspace.toggleReaction(message(101, QStringLiteral("hola")), QStringLiteral("👍")));
+  EXPECT_TRUE(told(held)) << "a reaction that could not be saved";
+  EXPECT_EQ(QCoro::waitFor(agent().clearTeamGroupChat(false, 1))["message"],
+            "No se guardó el cambio: no sé si llegó un envío anterior y aún no puedo comprobarlo con el servidor.");
+
+  // Readable again: the first is looked for and, not found, goes with the second, each once.
+  serveOverviews();
+  answerTeam(QStringLiteral("team_send_message"), FakeReply::json({{"status", "ok"}}));
+  notices.clear();
+  QCoro::waitFor(workspace.fetchOverview(1));
+  EXPECT_FALSE(told(held));
+  EXPECT_TRUE(agent().teamOutbox.items().isEmpty());
+  EXPECT_EQ(teamRequests(QStringLiteral("team_send_message")).size(), 3);
+}
+
 TEST_F(WorkspaceControllerTest, ThePurchaseFormKeepsWhatWasTypedAcrossRebuilds) {
   TeamWorkspaceController& workspace = openLoaded();
   const TeamPalette palette = TeamPalette::forDarkMode(false);

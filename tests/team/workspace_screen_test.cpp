@@ -1,6 +1,7 @@
 // The workspace page drawn offscreen from an overview with one message per payload card. Set
 // TEAM_SHOT_DIR to keep pictures of each view in light and dark.
 #include <QApplication>
+#include <algorithm>
 #include <QImage>
 #include <QLabel>
 #include <cstdlib>
@@ -253,6 +254,52 @@ TEST_F(WorkspaceScreenTest, ARefreshSeenFromTheEndBuildsOneBatchHoweverFarTheRea
   settle();
   EXPECT_EQ(timeline()->builtCount(), TeamChatTimeline::kBatch);
   EXPECT_EQ(timeline()->findChildren<TeamMessageBubble*>().size(), TeamChatTimeline::kBatch);
+}
+
+TEST_F(WorkspaceScreenTest, ARefreshBuildsABubbleOnlyForAMessageThatIsNewOrChanged) {
+  const Json before = channel(200, "Revisamos el arqueo de la caja 2.");
+  answerTeam(QStringLiteral("team_overview"), FakeReply::json(before));
+  TeamWorkspaceOptions options;
+  options.initialOverview = before;
+  screen = new TeamWorkspaceScreen(std::move(options), {});
+  screen->resize(900, 800);
+  screen->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->controller()->isLoading(); }, kHangBoundMs));
+  const auto atEnd = [&] {
+    const QScrollBar* bar = screen->findChild<TeamChatTimeline*>()->verticalScrollBar();
+    return bar->maximum() > 0 && bar->value() == bar->maximum();
+  };
+  ASSERT_TRUE(QTest::qWaitFor(atEnd, kHangBoundMs));
+  settle();
+  const auto shown = [&] { return screen->findChild<TeamChatTimeline*>()->findChildren<TeamMessageBubble*>(); };
+  QList<QPointer<TeamMessageBubble>> kept;
+  for (TeamMessageBubble* bubble : shown()) kept.append(bubble);
+  // Bubbles on screen that were not there before.
+  const auto built = [&] {
+    qsizetype count = 0;
+    for (TeamMessageBubble* bubble : shown()) count += !kept.contains(QPointer<TeamMessageBubble>(bubble));
+    return count;
+  };
+
+  // The same chat fetched again (the active group's pill tapped) changes no bubble.
+  QCoro::waitFor(screen->controller()->fetchOverview(2));
+  settle();
+  EXPECT_EQ(built(), 0);
+
+  Json after = channel(201, "Revisamos el arqueo de la caja 2.");
+  answerTeam(QStringLiteral("team_overview"), FakeReply::json(after));
+  QCoro::waitFor(screen->controller()->pollQuietly());
+  settle();
+  EXPECT_TRUE(QTest::qWaitFor(atEnd, kHangBoundMs)) << "the newest message comes into view";
+  EXPECT_EQ(built(), 1) << "only the new message";
+  EXPECT_EQ(shown().size(), TeamChatTimeline::kBatch);
+
+  after["messages"][195]["message_text"] = "Corregido: caja 3.";
+  screen->controller()->adoptOverview(after);
+  settle();
+  EXPECT_EQ(built(), 2) << "and the edited one";
+  const QList<QLabel*> texts = screen->findChild<TeamChatTimeline*>()->findChildren<QLabel*>(QStringLiteral("teamBubbleText"));
+  EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](QLabel* text) { return text->text() == QStringLiteral("Corregido: caja 3."); }));
 }
 
 TEST_F(WorkspaceScreenTest, OpeningOrSwitchingAGroupShowsItsNewestMessage) {

@@ -42,7 +42,11 @@ TeamWorkspaceController::~TeamWorkspaceController() { dispose(); }
 void TeamWorkspaceController::start() {
   _view = _options.view;
   _studioStep = std::clamp(_options.initialStudioStep, 0, 3);
-  if (_options.initialOverview) _overview = std::make_shared<const Json>(std::move(*_options.initialOverview));
+  if (_options.initialOverview) {
+    // Held like every overview read from the server, so the first fetch finds the same messages.
+    TeamCatalogues::cutSenderNames(*_options.initialOverview);
+    _overview = std::make_shared<const Json>(std::move(*_options.initialOverview));
+  }
   _options.initialOverview.reset();
   if (_overview) _syncStateFromOverview(*_overview);
   const UserProfile& profile = ProfileService::instance().profile();
@@ -167,10 +171,15 @@ void TeamWorkspaceController::_adoptReply(const Json& reply) {
 void TeamWorkspaceController::_adoptOrTellRefusal(const Json& reply) {
   if (!replyRefused(reply)) {
     _adoptReply(reply);
+    _tellIfWorkHeld();
     return;
   }
   emit changed();
   emit noticeRequested({refusalText(reply), kRefusal});
+}
+
+void TeamWorkspaceController::_tellIfWorkHeld() {
+  if (IxaAgentService::instance().isTeamWorkHeld()) emit noticeRequested({IxaAgentService::teamWorkHeldText(), kCancelled});
 }
 
 void TeamWorkspaceController::_adoptChangeOfLocalRecord(const Json& reply, qint64 recordId) {
@@ -201,6 +210,7 @@ QCoro::Task<void> TeamWorkspaceController::fetchOverview(std::optional<qint64> g
   if (const std::optional<QString> notice = IxaAgentService::instance().takeTeamStoreNotice())
     emit noticeRequested({*notice, kRefusal});
   if (mayBeStale) emit noticeRequested({kStaleChatNotice, kCancelled});
+  _tellIfWorkHeld();
 }
 
 void TeamWorkspaceController::_startPollTimer() {
@@ -420,6 +430,7 @@ QCoro::Task<void> TeamWorkspaceController::sendMessage(QString text, std::option
   else
     emit changed();
   emit scrollToEndRequested();
+  _tellIfWorkHeld();
 }
 
 bool TeamWorkspaceController::submitPurchase(const QString& supplier, const QString& number, const QString& total) {
@@ -467,7 +478,11 @@ QCoro::Task<void> TeamWorkspaceController::toggleReaction(Json message, QString 
     emit changed();
   }
   const Json reply = co_await IxaAgentService::instance().reactTeamMessage(userId, emoji, groupId, messageId);
-  if (!self || _disposed || _reactionRequestSeq.value(messageId) != request || !replyOk(reply)) co_return;
+  if (!self || _disposed || _reactionRequestSeq.value(messageId) != request) co_return;
+  if (!replyOk(reply)) {
+    _tellIfWorkHeld();
+    co_return;
+  }
   if (JsonValues::objectAt(reply, "overview")) {
     _adoptReply(reply);
     co_return;
@@ -502,6 +517,7 @@ QCoro::Task<void> TeamWorkspaceController::createTaskFromMessage(Json message) {
   }
   _adoptReply(reply);
   emit noticeRequested({QStringLiteral("✅ Guardado en Pendientes: \"") + title + QLatin1Char('"'), kSuccess, 0, true});
+  _tellIfWorkHeld();
 }
 
 QCoro::Task<void> TeamWorkspaceController::confirmVoucherPreview(Json message, bool cancel) {

@@ -123,11 +123,7 @@ void TeamWorkspaceScreen::_rebuild() {
     setStyleSheet(page);
   const int scroll = _timeline ? _timeline->verticalScrollBar()->value() : -1;
   const bool atEnd = _timeline && scroll >= _timeline->verticalScrollBar()->maximum() - 4;
-  // A reader back in the history keeps what they scrolled through; one at the end sees only the
-  // newest batch, so a refresh never rebuilds the history they once went through.
-  const int built = _timeline && !atEnd && _timeline->property("groupId") == QVariant(_controller->activeGroupId())
-                        ? _timeline->builtCount()
-                        : 0;
+  if (_purchaseForm) delete _purchaseForm;
   if (_studioArea) {
     _studioArea->hide();
     _studioArea->setParent(this);
@@ -138,24 +134,36 @@ void TeamWorkspaceScreen::_rebuild() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   _body = body;
-  _column->insertWidget(0, body, 1);
-  if (!_controller->hasOverview() && _controller->isLoading()) {
+  const bool loadingPage = !_controller->hasOverview() && _controller->isLoading();
+  const QString shown = _controller->shownView();
+  const bool chat = !loadingPage && shown == QLatin1String("chat");
+  // The chat's timeline lives in the page's column below the body, so a rebuild keeps its bubbles;
+  // it goes with the chat, its group or its theme.
+  if (_timeline && (!chat || _timeline->property("groupId") != QVariant(_controller->activeGroupId()) ||
+                    _timeline->property("dark") != QVariant(palette.dark)))
+    delete _timeline;
+  _column->insertWidget(0, body, chat ? 0 : 1);
+  if (loadingPage) {
     column->addWidget(_loading(palette), 1);
     _composer->hide();
     setDrawerOpen(false);
     return;
   }
-  const QString shown = _controller->shownView();
   _headerBar = _header(palette, shown);
   column->addWidget(_headerBar);
   QWidget* area = nullptr;
   QString key;
-  if (shown == QLatin1String("chat")) {
+  if (chat) {
     column->addWidget(_pills(palette));
-    auto* timeline = new TeamChatTimeline(Inputs::timeline(_controller), palette, built);
-    timeline->setProperty("groupId", _controller->activeGroupId());
-    _timeline = timeline;
-    area = timeline;
+    if (_timeline) {
+      _timeline->refresh(Inputs::timeline(_controller));
+    } else {
+      _timeline = new TeamChatTimeline(Inputs::timeline(_controller), palette);
+      _timeline->setProperty("groupId", _controller->activeGroupId());
+      _timeline->setProperty("dark", palette.dark);
+      _column->insertWidget(1, _timeline, 1);
+    }
+    area = _timeline;
     key = QStringLiteral("ixa_team_subview_chat_") + QString::number(_controller->activeGroupId());
   } else if (shown == QLatin1String("hq")) {
     area = TeamSideViews::hqBoard(Inputs::board(*_controller), Inputs::boardActions(_controller), palette);
@@ -167,7 +175,7 @@ void TeamWorkspaceScreen::_rebuild() {
     key = QStringLiteral("ixa_team_subview_studio");
   }
   area->setObjectName(key);
-  column->addWidget(area, 1);
+  if (!chat) column->addWidget(area, 1);
   area->show();
   const bool sameView = key == _shownKey;
   if (!sameView) {
@@ -195,25 +203,28 @@ void TeamWorkspaceScreen::_rebuild() {
     animation->start(QAbstractAnimation::DeleteWhenStopped);
   }
   // A chat shown anew (opened, or back from the board or the studio) starts at its newest message.
-  if (shown == QLatin1String("chat") && (std::exchange(_scrollToEndAfterRebuild, false) || !sameView)) {
+  if (chat && (std::exchange(_scrollToEndAfterRebuild, false) || !sameView)) {
     _timeline->scrollToEnd();
-  } else if (sameView && _timeline && shown == QLatin1String("chat") && scroll >= 0) {
+  } else if (sameView && chat && scroll >= 0) {
     QPointer<TeamChatTimeline> timeline = _timeline;
     QTimer::singleShot(0, this, [timeline, scroll, atEnd] {
       if (timeline) timeline->verticalScrollBar()->setValue(atEnd ? timeline->verticalScrollBar()->maximum() : scroll);
     });
   }
-  if (shown == QLatin1String("chat")) {
+  if (chat) {
     if (_controller->showPurchaseForm()) {
-      QWidget* form = TeamSideViews::purchaseForm(Inputs::purchaseEntries(*_controller), Inputs::purchaseActions(_controller), palette);
-      form->setContentsMargins(12, 4, 12, 0);
-      column->addWidget(form);
+      _purchaseForm = TeamSideViews::purchaseForm(Inputs::purchaseEntries(*_controller), Inputs::purchaseActions(_controller), palette);
+      _purchaseForm->setContentsMargins(12, 4, 12, 0);
+      _column->insertWidget(_column->indexOf(_timeline) + 1, _purchaseForm);
     }
     _composer->refresh(Inputs::composerState(*_controller), palette);
     _composer->show();
   } else {
     _composer->hide();
   }
+  // Shown now rather than on the next turn: a body that is not shown yet takes no height, and the
+  // timeline below would grow for a pass and lose its place at the end.
+  body->show();
   if (_drawer) {
     delete _drawer;
     setDrawerOpen(true);

@@ -46,6 +46,7 @@ class TeamWorkspaceScreen : public QWidget {
   QPointer<QWidget> _headerBar;
   TeamComposer* _composer = nullptr;
   QPointer<TeamChatTimeline> _timeline;
+  QPointer<QWidget> _purchaseForm;
   // The studio keeps its fields across rebuilds, like the composer.
   QPointer<QWidget> _studioArea;
   QPointer<QWidget> _drawer;

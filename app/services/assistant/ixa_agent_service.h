@@ -68,6 +68,14 @@ class IxaAgentService {
   // The last overview read came from the local store although the server should have answered
   // (an unreadable or oversized reply, an error): what it shows may be behind the server.
   bool lastTeamOverviewMayBeStale() const { return _lastTeamOverviewMayBeStale; }
+  // The first team write in line may have reached the server, and the server's board could not be
+  // read to tell: nothing after it goes until it can, so what the user writes meanwhile waits.
+  bool isTeamWorkHeld() const;
+  static QString teamWorkHeldText() {
+    return QStringLiteral(
+        "No sé si llegó un envío anterior y aún no puedo comprobarlo con el servidor: lo que escribas espera en cola "
+        "hasta saberlo.");
+  }
   QMap<qint64, Json> teamConfigs;
   QMap<qint64, QList<Json>> teamGroups;
   QMap<qint64, QList<Json>> teamRoutines;
@@ -160,6 +168,8 @@ class IxaAgentService {
   // server could not take an item.
   std::shared_ptr<QPromise<void>> _teamRoundDone;
   bool _teamRoundBlocked = false;
+  // The unsure item the last round could not look up and stopped at (0: none).
+  qint64 _teamRoundHeldBy = 0;
   // What the server said to the writes whose callers wait for it, by item.
   struct TeamWriteResult {
     // Uncertain: it may have reached the server, which could not be asked what became of it.

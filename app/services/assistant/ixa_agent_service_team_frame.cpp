@@ -39,6 +39,7 @@ QCoro::Task<TeamExchange> IxaAgentService::_teamExchange(TeamCall call, Json fie
   else
     reply = co_await request.send();
   TeamExchange exchange = TeamExchange::judge(std::move(reply), call.rule);
+  TeamCatalogues::cutSenderNames(exchange.reply);
   exchange.session = session;
   co_return exchange;
 }
@@ -66,6 +67,11 @@ QCoro::Task<std::optional<Json>> IxaAgentService::_teamChangeOrRefuseOffline(Tea
                                                                              TeamMirror mirror, TeamChangeEffect effect) {
   std::optional<Json> answered = co_await _teamChange(std::move(call), std::move(fields), mirror, std::move(effect));
   if (answered || !_teamSessionMayReachServer()) co_return answered;
+  // A change goes now or never: behind a write that cannot be checked, it is not saved.
+  if (isTeamWorkHeld())
+    co_return Json{{"ok", false},
+                   {"message", "No se guardó el cambio: no sé si llegó un envío anterior y aún no puedo comprobarlo con el "
+                               "servidor."}};
   co_return _offlineTeamRefusal();
 }
 

@@ -343,6 +343,7 @@ QCoro::Task<bool> IxaAgentService::_sendPendingTeamWork() {
   round->start();
   _teamRoundDone = round;
   _teamRoundBlocked = false;
+  _teamRoundHeldBy = 0;
   const qint64 scope = _currentCompanyScopeKey();
   const QString author = _pendingTeamWorkAuthor();
   bool accepted = false;
@@ -419,6 +420,7 @@ QCoro::Task<bool> IxaAgentService::_sendPendingTeamWork() {
           co_await _lookUpTeamItem(*next, record, outgoing->call.deadlineMs, &overview);
       if (!found) {
         _teamRoundBlocked = true;
+        _teamRoundHeldBy = next->serial;
         break;
       }
       if (*found > 0) {
@@ -514,6 +516,12 @@ QCoro::Task<bool> IxaAgentService::_sendPendingTeamWork() {
   _sendingPendingTeamWork = false;
   round->finish();
   co_return accepted;
+}
+
+bool IxaAgentService::isTeamWorkHeld() const {
+  if (_teamRoundHeldBy == 0) return false;
+  const std::optional<TeamOutboxItem> next = teamOutbox.nextToSend(_currentCompanyScopeKey(), _pendingTeamWorkAuthor());
+  return next && next->serial == _teamRoundHeldBy && next->state == State::Unsure;
 }
 
 QCoro::Task<void> IxaAgentService::resolveSetAsideTeamWork(QString list, qint64 shownId, bool sendAgain) {

@@ -402,6 +402,32 @@ Json arrayOf(const QList<Json>& records) {
   return array;
 }
 
+void cutSenderNames(Json& reply) {
+  const auto cutIn = [](Json& holder) {
+    const auto messages = holder.find("messages");
+    if (messages == holder.end() || !messages->is_array()) return;
+    for (Json& message : *messages) {
+      if (!message.is_object()) continue;
+      for (const char* key : {"sender_name", "sender_role"}) {
+        const auto field = message.find(key);
+        if (field == message.end() || !field->is_string()) continue;
+        std::string& text = field->get_ref<std::string&>();
+        // UTF-8: a letter starts at every byte that does not continue one.
+        qsizetype letters = 0;
+        for (size_t at = 0; at < text.size(); ++at)
+          if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && letters++ == kShownSenderLetters) {
+            text.resize(at);
+            text.shrink_to_fit();
+            break;
+          }
+      }
+    }
+  };
+  if (!reply.is_object()) return;
+  cutIn(reply);
+  if (const auto overview = reply.find("overview"); overview != reply.end() && overview->is_object()) cutIn(*overview);
+}
+
 void dropMessageFiles(Json& message, bool dropDraftCard) {
   message["is_files_deleted"] = true;
   if (!message.contains("payload") || !message["payload"].is_object()) return;

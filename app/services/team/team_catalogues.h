@@ -50,4 +50,11 @@ Json arrayOf(const QList<Json>& records);
 // turns a collection draft back into a plain message.
 void dropMessageFiles(Json& message, bool dropDraftCard);
 
+// A message's sender name and role share one line of its bubble: letters past this many can never
+// be shown, on any screen.
+constexpr qsizetype kShownSenderLetters = 1000;
+// Cuts the sender name and role of the messages a reply carries (its own list and its overview's)
+// to kShownSenderLetters, so a name of megabytes is not kept, copied and compared at each refresh.
+void cutSenderNames(Json& reply);
+
 }  // namespace TeamCatalogues

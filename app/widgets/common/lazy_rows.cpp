@@ -5,7 +5,9 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
+#include <utility>
 
 LazyRows::LazyRows(int count, int rowHeight, int spacing, MakeRow makeRow, QWidget* parent)
     : QWidget(parent), _count(std::max(0, count)), _rowHeight(std::max(1, rowHeight)), _spacing(spacing),
@@ -36,11 +38,22 @@ QRect LazyRows::_seen() const {
 void LazyRows::_place() {
   const QRect seen = _seen();
   const int pitch = _rowHeight + _spacing;
-  const int first = std::max(0, (seen.top() - seen.height()) / pitch);
-  const int last = std::min(_count - 1, (seen.bottom() + seen.height()) / pitch);
+  _build(std::max(0, seen.top() / pitch), std::min(_count - 1, seen.bottom() / pitch), false);
+  if (std::exchange(_marginsDue, true)) return;
+  QTimer::singleShot(0, this, [this] {
+    _marginsDue = false;
+    const QRect seen = _seen();
+    const int pitch = _rowHeight + _spacing;
+    _build(std::max(0, (seen.top() - seen.height()) / pitch), std::min(_count - 1, (seen.bottom() + seen.height()) / pitch), true);
+  });
+}
+
+void LazyRows::_build(int first, int last, bool dropOthers) {
+  const int pitch = _rowHeight + _spacing;
   for (int index = 0; index < _count; ++index) {
     QPointer<QWidget>& row = _rows[index];
     if (index < first || index > last) {
+      if (!dropOthers) continue;
       // Later: the row may be the one a wheel event that scrolled here is still passing up from.
       if (row) row->deleteLater();
       row.clear();

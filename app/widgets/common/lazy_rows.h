@@ -1,7 +1,8 @@
 #pragma once
 // A column of rows of one height that builds only the rows its scroll area shows, and one view
 // more each way, dropping the rest: a list of ten thousand server items costs a screenful of
-// widgets, whichever part the reader scrolled to.
+// widgets, whichever part the reader scrolled to. The rows in view come first; those a view away
+// follow on the next turn of the event loop, so showing the list costs one view at a time.
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -33,8 +34,10 @@ class LazyRows : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // Builds the rows in and around the seen part, drops the others.
+  // Builds the rows in view now and those a view away on the next turn; drops the others then.
   void _place();
+  // Builds the rows from `first` to `last` and places them; with `dropOthers`, drops the rest.
+  void _build(int first, int last, bool dropOthers);
   QRect _seen() const;
 
   int _count;
@@ -43,4 +46,5 @@ class LazyRows : public QWidget {
   MakeRow _makeRow;
   QList<QPointer<QWidget>> _rows;
   QPointer<QScrollArea> _area;
+  bool _marginsDue = false;
 };

@@ -1,6 +1,7 @@
 #include "widgets/team/team_chat_timeline.h"
 
 #include <QFrame>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollBar>
@@ -9,6 +10,7 @@
 #include <QVariantAnimation>
 #include <cmath>
 
+#include "services/team/team_catalogues.h"
 #include "services/team/team_workspace_rules.h"
 #include "widgets/common/ixa_progress_spinner.h"
 #include "widgets/mascot/ixa_resting_eyes_avatar.h"
@@ -36,34 +38,127 @@ TeamChatTimeline::TeamChatTimeline(TeamTimelineState state, const TeamPalette& p
   _column = new QVBoxLayout(content);
   _column->setContentsMargins(12, 10, 12, 10);
   _column->setSpacing(6);
-  const QList<const Json*>& messages = _state.messages;
-  const QColor accent = _state.bubbles.eyes.color;
-  if (_state.loading && messages.isEmpty()) {
+  _fill(built);
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TeamChatTimeline::_onScrolled);
+  connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &TeamChatTimeline::_onRangeChanged);
+  setWidget(content);
+}
+
+TeamChatTimeline::Shows TeamChatTimeline::showsFor(const TeamTimelineState& state) {
+  if (state.loading && state.messages.isEmpty()) return Shows::spinner;
+  return state.messages.isEmpty() && !state.sending ? Shows::empty : Shows::list;
+}
+
+void TeamChatTimeline::_fill(int built) {
+  _shows = showsFor(_state);
+  _column->addStretch(1);
+  if (_shows == Shows::spinner) {
+    _column->addWidget(new IxaProgressSpinner(28, 3, _state.bubbles.eyes.color), 0, Qt::AlignCenter);
     _column->addStretch(1);
-    _column->addWidget(new IxaProgressSpinner(28, 3, accent), 0, Qt::AlignCenter);
-    _column->addStretch(1);
-  } else if (messages.isEmpty() && !_state.sending) {
-    _column->addStretch(1);
+  } else if (_shows == Shows::empty) {
     _column->addWidget(_emptyState(), 0, Qt::AlignCenter);
     _column->addStretch(1);
   } else {
-    _column->addStretch(1);
-    _firstBuilt = int(messages.size());
-    _buildFrom(std::max(0, int(messages.size()) - std::max(built, kBatch)));
-    if (_state.sending) _column->addWidget(_workingBubble());
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TeamChatTimeline::_onScrolled);
-    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &TeamChatTimeline::_onRangeChanged);
+    const int count = int(_state.messages.size());
+    _firstBuilt = count;
+    _buildFrom(std::max(0, count - std::max(built, kBatch)));
+    if (_state.sending) _addWorkingBubble();
   }
-  setWidget(content);
+}
+
+void TeamChatTimeline::refresh(TeamTimelineState state) {
+  const QScrollBar* bar = verticalScrollBar();
+  const bool atEnd = bar->value() >= bar->maximum() - 4;
+  const int built = builtCount();
+  const std::optional<qint64> firstShownId =
+      _bubbles.isEmpty() ? std::nullopt : std::optional(_bubbles.first()->messageId());
+  _state = std::move(state);
+  if (_shows != Shows::list || showsFor(_state) != Shows::list) {
+    _bubbles.clear();
+    _working = nullptr;
+    _elapsed = _phrase = nullptr;
+    _firstBuilt = 0;
+    while (QLayoutItem* item = _column->takeAt(0)) {
+      delete item->widget();
+      delete item;
+    }
+    _fill(0);
+    return;
+  }
+  const int count = int(_state.messages.size());
+  const int newestBatch = std::max(0, count - kBatch);
+  int first = newestBatch;
+  if (!atEnd) {
+    // Back in the history: from the message the reader's view began with, as far as it is still there.
+    first = std::max(0, count - std::max(built, kBatch));
+    if (firstShownId)
+      for (int index = 0; index < count; ++index)
+        if (TeamCatalogues::idOf(*_state.messages[index]) == *firstShownId) {
+          first = std::min(index, newestBatch);
+          break;
+        }
+  }
+  _reconcile(first);
+}
+
+TeamMessageBubble* TeamChatTimeline::_bubbleFor(int index) {
+  return new TeamMessageBubble(_state.bubbles, std::shared_ptr<const Json>(_state.overview, _state.messages[index]), _palette);
+}
+
+void TeamChatTimeline::_reconcile(int first) {
+  if (_working) {
+    delete _working;
+    _working = nullptr;
+    _elapsed = _phrase = nullptr;
+  }
+  QHash<qint64, TeamMessageBubble*> kept;
+  QList<TeamMessageBubble*> spare;
+  for (TeamMessageBubble* bubble : std::as_const(_bubbles)) {
+    if (kept.contains(bubble->messageId()))
+      spare.append(bubble);
+    else
+      kept.insert(bubble->messageId(), bubble);
+  }
+  QList<TeamMessageBubble*> shown;
+  for (int index = first; index < int(_state.messages.size()); ++index) {
+    const Json& message = *_state.messages[index];
+    TeamMessageBubble* bubble = kept.take(TeamCatalogues::idOf(message));
+    if (bubble && bubble->drawsAs(message, _state.bubbles)) {
+      bubble->rebind(_state.bubbles, std::shared_ptr<const Json>(_state.overview, &message));
+    } else {
+      if (bubble) spare.append(bubble);
+      bubble = _bubbleFor(index);
+    }
+    shown.append(bubble);
+  }
+  spare.append(kept.values());
+  qDeleteAll(spare);
+  // Below the top stretch, in the messages' order; bubbles already in place stay untouched.
+  for (int at = 0; at < shown.size(); ++at) {
+    const QLayoutItem* item = _column->itemAt(1 + at);
+    if (item && item->widget() == shown[at]) continue;
+    _column->removeWidget(shown[at]);
+    _column->insertWidget(1 + at, shown[at]);
+  }
+  _bubbles = std::move(shown);
+  _firstBuilt = first;
+  if (_state.sending) _addWorkingBubble();
 }
 
 void TeamChatTimeline::_buildFrom(int first) {
   // Older bubbles go between the top stretch and the ones already built.
-  for (int index = first; index < _firstBuilt; ++index)
-    _column->insertWidget(1 + index - first,
-                          new TeamMessageBubble(_state.bubbles, std::shared_ptr<const Json>(_state.overview, _state.messages[index]),
-                                                _palette));
+  QList<TeamMessageBubble*> older;
+  for (int index = first; index < _firstBuilt; ++index) {
+    older.append(_bubbleFor(index));
+    _column->insertWidget(1 + index - first, older.last());
+  }
+  _bubbles = older + _bubbles;
   _firstBuilt = first;
+}
+
+void TeamChatTimeline::_addWorkingBubble() {
+  _working = _workingBubble();
+  _column->addWidget(_working);
 }
 
 void TeamChatTimeline::_onScrolled(int value) {

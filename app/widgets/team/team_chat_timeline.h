@@ -2,7 +2,7 @@
 // The team chat's timeline: the messages of the active group, the working bubble while a send is
 // out, a spinner while the first messages load, or the empty state. Bubbles are built for the
 // newest messages first and for older ones as the reader scrolls up to them, so a long channel
-// costs what is on screen.
+// costs what is on screen. A refresh keeps the bubbles whose message and look did not change.
 #include <QList>
 #include <QPointer>
 #include <QScrollArea>
@@ -13,6 +13,7 @@
 #include "widgets/team/team_view_inputs.h"
 
 class QLabel;
+class TeamMessageBubble;
 class QVBoxLayout;
 class QVariantAnimation;
 
@@ -21,7 +22,7 @@ class TeamChatTimeline : public QScrollArea {
 
  public:
   // Messages built at a time, newest first.
-  static constexpr int kBatch = 30;
+  static constexpr int kBatch = 15;
   // Scrolling closer than this to the top builds the next older batch.
   static constexpr int kBuildMargin = 400;
   static constexpr int kScrollMs = 260;
@@ -29,6 +30,10 @@ class TeamChatTimeline : public QScrollArea {
   // `built`: how many of the newest messages to build at once (a rebuild keeps what the reader had
   // scrolled back to); at least one batch.
   TeamChatTimeline(TeamTimelineState state, const TeamPalette& palette, int built = 0, QWidget* parent = nullptr);
+  // Shows `state` with the same palette: a reader at the end sees the newest batch, one back in the
+  // history keeps what they scrolled through. Bubbles are kept by message id while they would be
+  // drawn the same; only new or changed messages get a bubble built.
+  void refresh(TeamTimelineState state);
   // Scrolls to the end once the new content is laid out, easing over 260 ms.
   void scrollToEnd();
   int builtCount() const { return int(_state.messages.size()) - _firstBuilt; }
@@ -42,7 +47,14 @@ class TeamChatTimeline : public QScrollArea {
   void showEvent(QShowEvent* event) override;
 
  private:
+  enum class Shows { spinner, empty, list };
+  static Shows showsFor(const TeamTimelineState& state);
+  void _fill(int built);
   void _buildFrom(int first);
+  TeamMessageBubble* _bubbleFor(int index);
+  // Shows messages from `first` on, keeping every bubble that would be drawn the same.
+  void _reconcile(int first);
+  void _addWorkingBubble();
   void _onScrolled(int value);
   void _onRangeChanged(int minimum, int maximum);
   void _fillViewport();
@@ -52,7 +64,11 @@ class TeamChatTimeline : public QScrollArea {
 
   TeamTimelineState _state;
   TeamPalette _palette;
+  Shows _shows = Shows::spinner;
   int _firstBuilt = 0;
+  // The bubbles in the column, top to bottom: messages from _firstBuilt on.
+  QList<TeamMessageBubble*> _bubbles;
+  QWidget* _working = nullptr;
   QVBoxLayout* _column = nullptr;
   QLabel* _elapsed = nullptr;
   QLabel* _phrase = nullptr;

@@ -58,6 +58,8 @@ Json reactionsOf(const Json& message) {
   return IxaAgentService::normalizeTeamReactions(raw ? *raw : Json());
 }
 
+bool isIxaMessage(const Json& message) { return JsonValues::text(message, {"sender_type"}) == QLatin1String("ixa"); }
+
 }  // namespace
 
 QString TeamMessageBubble::personaOf(const Json& message, const QString& activePersona) {
@@ -82,14 +84,32 @@ QString TeamMessageBubble::initialsOf(const QString& senderName) {
   return name.isEmpty() ? QStringLiteral("EQ") : name.left(2).toUpper();
 }
 
+TeamMessageBubble::Answers TeamMessageBubble::answersFor(const Json& message, const TeamBubbleContext& context) {
+  const qint64 id = TeamCatalogues::idOf(message);
+  return {!isIxaMessage(message) && context.isMine(message), context.isConfirming(id), context.isTraceExpanded(id),
+          context.shownTextLength(id)};
+}
+
+bool TeamMessageBubble::drawsAs(const Json& message, const TeamBubbleContext& context) const {
+  return context.eyes == _context.eyes && context.myReactionKey == _context.myReactionKey &&
+         answersFor(message, context) == _answers &&
+         (&message == _message.get() || message == *_message);
+}
+
+void TeamMessageBubble::rebind(TeamBubbleContext context, std::shared_ptr<const Json> shared) {
+  _context = std::move(context);
+  _message = std::move(shared);
+}
+
 TeamMessageBubble::TeamMessageBubble(TeamBubbleContext context, std::shared_ptr<const Json> shared, const TeamPalette& palette,
                                      QWidget* parent)
     : QWidget(parent), _context(std::move(context)), _message(std::move(shared)), _palette(palette) {
   const Json& message = *_message;
   const TeamEyes& eyes = _context.eyes;
   _id = TeamCatalogues::idOf(message);
-  const bool isIxa = JsonValues::text(message, {"sender_type"}) == QLatin1String("ixa");
-  const bool mine = !isIxa && _context.isMine(message);
+  _answers = answersFor(message, _context);
+  const bool isIxa = isIxaMessage(message);
+  const bool mine = _answers.mine;
   const QString persona = personaOf(message, eyes.persona);
   const QColor personaColor = Rules::eyeColorForPersona(persona);
   const QString sender = senderNameOf(message);
@@ -148,8 +168,9 @@ TeamMessageBubble::TeamMessageBubble(TeamBubbleContext context, std::shared_ptr<
                                               headerColor, border));
   if (payload.is_object()) {
     const TeamPayloadCard card = buildTeamPayloadCard(payload, isIxa ? personaColor : eyes.color);
-    if (QWidget* view = buildTeamPayloadCardView(card, palette, _context.isConfirming(_id),
-                                                 [run = _context.runCardAction, kept = _message](const TeamCardAction& action) {
+    if (QWidget* view = buildTeamPayloadCardView(card, palette, _answers.confirming,
+                                                 [this, run = _context.runCardAction](const TeamCardAction& action) {
+                                                   const std::shared_ptr<const Json> kept = _message;
                                                    run(*kept, action);
                                                  }))
       inside->addWidget(view);
@@ -165,7 +186,7 @@ TeamMessageBubble::TeamMessageBubble(TeamBubbleContext context, std::shared_ptr<
 void TeamMessageBubble::_addBody(QVBoxLayout* inside, const QColor& color) {
   // Laid out up to a length and, within it, as far as the bubble's lines hold: a huge message or a
   // run of emoji would hold the window for seconds.
-  const qsizetype length = _context.shownTextLength(_id);
+  const qsizetype length = _answers.shownLength;
   Rules::ShownText body = Rules::shownMessageText(*_message, length);
   const QFont font = IxaTheme::font(13, 400);
   // The length asked for, read as the lines that many letters fill in a bubble.
@@ -216,7 +237,10 @@ QWidget* TeamMessageBubble::_header(bool isIxa, bool mine, const QColor& headerC
   }
   line->addWidget(TeamUi::pill(QStringLiteral("➕ Pendiente"), mine ? QColor(Qt::white) : _palette.muted,
                                QColor(Qt::transparent), _palette.border,
-                               [createTask = _context.createTask, kept = _message] { createTask(*kept); }, 10.5));
+                               [this, createTask = _context.createTask] {
+                                 const std::shared_ptr<const Json> kept = _message;
+                                 createTask(*kept);
+                               }, 10.5));
   const qint64 credits = JsonValues::integer(*_message, {"credits_used"}, 0);
   if (isIxa && credits > 0)
     line->addWidget(TeamUi::pill(QStringLiteral("-") + QString::number(credits) + QStringLiteral(" cr."),
@@ -231,7 +255,7 @@ QWidget* TeamMessageBubble::_workTrace(const Json& payload, const QColor& person
   if (!trace && notes == 0) return nullptr;
   const QList<Json> steps = trace && JsonValues::arrayAt(*trace, "steps") ? TeamCatalogues::objectsOf(*JsonValues::arrayAt(*trace, "steps"))
                                                                           : QList<Json>();
-  const bool expanded = _context.isTraceExpanded(_id);
+  const bool expanded = _answers.traceExpanded;
   auto* holder = new QWidget;
   auto* column = new QVBoxLayout(holder);
   column->setContentsMargins(0, 0, 0, 0);
@@ -288,12 +312,12 @@ QWidget* TeamMessageBubble::_reactionRow(const Json& reactions, bool mine) {
     const QString text = QString::fromStdString(emoji) + (hasIxa ? QStringLiteral(" IXA ") : QStringLiteral(" ")) +
                          QString::number(people.size());
     const QColor border = isMine ? kGreen : hasIxa ? QColor(0x6E, 0xE7, 0xB7) : _palette.border;
-    const std::shared_ptr<const Json> kept = _message;
     const QString chosen = QString::fromStdString(emoji);
     const bool tappable = _id >= 1;
     flow->addWidget(TeamUi::pill(text, isMine ? QColor(0x05, 0x96, 0x69) : _palette.text,
                                  isMine ? QColor(0x10, 0xB9, 0x81, 30) : _palette.panel, border,
-                                 [toggle = _context.toggleReaction, kept, chosen, tappable] {
+                                 [this, toggle = _context.toggleReaction, chosen, tappable] {
+                                   const std::shared_ptr<const Json> kept = _message;
                                    if (tappable) toggle(*kept, chosen);
                                  },
                                  10.5));

@@ -31,6 +31,13 @@ class TeamMessageBubble : public QWidget {
   // The sender's name, "Equipo" when the message names none.
   static QString senderNameOf(const Json& message);
 
+  qint64 messageId() const { return _id; }
+  // Whether a bubble built now for `message` would look like this one: same record, same eyes and
+  // reaction key, same answers about the message (mine, confirming, trace, text shown).
+  bool drawsAs(const Json& message, const TeamBubbleContext& context) const;
+  // Takes an equal record from a newer overview, so the older one is not kept alive for it.
+  void rebind(TeamBubbleContext context, std::shared_ptr<const Json> shared);
+
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
 
@@ -40,9 +47,19 @@ class TeamMessageBubble : public QWidget {
   QWidget* _reactionRow(const Json& reactions, bool mine);
   void _addBody(QVBoxLayout* inside, const QColor& color);
   void _showReactionSheet();
+  // What the bubble was built from besides its record and palette.
+  struct Answers {
+    bool mine = false;
+    bool confirming = false;
+    bool traceExpanded = false;
+    qsizetype shownLength = 0;
+    bool operator==(const Answers& other) const = default;
+  };
+  static Answers answersFor(const Json& message, const TeamBubbleContext& context);
 
   TeamBubbleContext _context;
   std::shared_ptr<const Json> _message;
   TeamPalette _palette;
   qint64 _id = 0;
+  Answers _answers;
 };

@@ -154,16 +154,20 @@ QString scrollAreaStyle() {
 }
 
 QScrollArea* scrolling(QWidget* content, int height) {
-  QScrollArea* area = height > 0 ? new SidewaysScrollArea(content) : new QScrollArea;
-  if (height > 0) {
-    area->setFixedHeight(height);
-  } else {
-    area->setWidget(content);
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-  }
-  area->setStyleSheet(scrollAreaStyle());
+  // Each style sheet restyles everything below the widget it is set on: the content is styled
+  // once, before it goes in, and a vertical area before it takes the content.
   content->setStyleSheet(QStringLiteral("background:transparent;"));
+  if (height > 0) {
+    QScrollArea* area = new SidewaysScrollArea(content);
+    area->setFixedHeight(height);
+    area->setStyleSheet(scrollAreaStyle());
+    return area;
+  }
+  auto* area = new QScrollArea;
+  area->setStyleSheet(scrollAreaStyle());
+  area->setWidget(content);
+  area->setWidgetResizable(true);
+  area->setFrameShape(QFrame::NoFrame);
   return area;
 }
 

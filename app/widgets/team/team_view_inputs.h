@@ -18,6 +18,7 @@ struct TeamEyes {
   QString persona;
   double glow = 1.15;
   QString expression;
+  bool operator==(const TeamEyes& other) const = default;
 };
 
 // Whether the active group has a capability switched on ("invoke_ixa", "tasks_notes", ...).
