@@ -12,6 +12,11 @@ namespace TextBound {
 // that the shaper takes whole, and no reader tells more than a few apart.
 constexpr int kMarksInRow = 30;
 
+// A colour emoji costs a hundred times a letter to shape and draw at every layout pass, so a box
+// counts it as at least this many of its narrowest glyphs: a line of pictures is cut before it is
+// full, and stays as cheap as one of letters.
+constexpr double kPictureCostInGlyphs = 64;
+
 // What a view can show: `lines` lines of `width` pixels in a font where no code point draws
 // narrower than `narrowest` pixels (zero-width ones still cost their shaping, so they count as
 // that too) and a colour picture takes `pictureWidth`.
