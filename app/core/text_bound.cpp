@@ -16,8 +16,20 @@ namespace {
 // `end`, or where the character a reader sees around it starts (a flag's two letters, a family
 // joined by ZWJ, a letter and its accents), unless that leaves nothing after `from`. Only the part
 // from `from` is read, which the box already bounds.
+bool isFlagLetter(QStringView text, qsizetype at) {
+  // U+1F1E6..U+1F1FF, always a surrogate pair.
+  return at >= 0 && at + 1 < text.size() && text.at(at).unicode() == 0xD83C && text.at(at + 1).unicode() >= 0xDDE6 &&
+         text.at(at + 1).unicode() <= 0xDDFF;
+}
+
 qsizetype characterStart(QStringView text, qsizetype from, qsizetype end) {
   if (end <= from || end >= text.size()) return end;
+  // Flag letters pair up from the first of a run, which the system's reading misses after an emoji.
+  if (isFlagLetter(text, end)) {
+    qsizetype letters = 0;
+    while (end - 2 * (letters + 1) >= from && isFlagLetter(text, end - 2 * (letters + 1))) ++letters;
+    if (letters % 2 == 1) return end - 2 > from ? end - 2 : end;
+  }
   // The code point after the cut decides whether it falls inside a character.
   const qsizetype after = std::min(text.size(), end + 2);
   QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text.data() + from, after - from);

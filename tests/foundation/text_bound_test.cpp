@@ -63,6 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // A cut never leaves half of what is read as one character: a lone flag
                       // letter draws as a letter, a lone family member as someone else.
                       BoxCase{"flagKeepsItsTwoLetters", QStringLiteral("🇵🇪").repeated(10), {90, 2, 4, 20}, 16},
+                      BoxCase{"flagAfterAnEmojiKeepsItsTwoLetters", QStringLiteral("😀🇵🇪🇵🇪"), {40, 1, 4, 20}, 2},
                       BoxCase{"familyStaysWhole", QStringLiteral("a👨‍👩‍👧👨‍👩‍👧"), {30, 1, 4, 20}, 1},
                       BoxCase{"accentStaysOnItsLetter", QStringLiteral("aaae\u0301bb"), {16, 1, 4, 20}, 3}),
     [](const auto& info) { return std::string(info.param.name); });
