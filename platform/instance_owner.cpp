@@ -63,8 +63,12 @@ bool InstanceOwner::hasRoom() const {
 }
 
 bool InstanceOwner::ownerListens(int attempts) const {
+  QLocalSocket socket;
+  return reachOwner(socket, attempts);
+}
+
+bool InstanceOwner::reachOwner(QLocalSocket& socket, int attempts) const {
   for (int attempt = 0; attempt < attempts; ++attempt) {
-    QLocalSocket socket;
     socket.connectToServer(_serverName);
     if (socket.waitForConnected(kConnectWaitMs)) return true;
     if (attempt + 1 < attempts) QThread::msleep(kConnectWaitMs);
@@ -74,18 +78,12 @@ bool InstanceOwner::ownerListens(int attempts) const {
 
 bool InstanceOwner::askOwnerToComeForward() {
   if (_owner) return false;
-  for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
-    QLocalSocket socket;
-    socket.connectToServer(_serverName);
-    if (socket.waitForConnected(kConnectWaitMs)) {
-      socket.write(kComeForward.data(), kComeForward.size());
-      const bool sent = socket.waitForBytesWritten(kConnectWaitMs * kConnectAttempts);
-      socket.disconnectFromServer();
-      return sent;
-    }
-    QThread::msleep(kConnectWaitMs);
-  }
-  return false;
+  QLocalSocket socket;
+  if (!reachOwner(socket, kConnectAttempts)) return false;
+  socket.write(kComeForward.data(), kComeForward.size());
+  const bool sent = socket.waitForBytesWritten(kConnectWaitMs * kConnectAttempts);
+  socket.disconnectFromServer();
+  return sent;
 }
 
 void InstanceOwner::onConnection() {

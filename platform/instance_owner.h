@@ -1,5 +1,6 @@
 #pragma once
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
@@ -27,6 +28,8 @@ class InstanceOwner : public QObject {
   bool takeOwnership();
   // Whether an owner takes a connection within `attempts` tries.
   bool ownerListens(int attempts) const;
+  // Connects `socket` to the owner within `attempts` tries.
+  bool reachOwner(QLocalSocket& socket, int attempts) const;
   // Whether a lock can be written beside the folder's.
   bool hasRoom() const;
   void onConnection();
