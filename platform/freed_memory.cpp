@@ -6,6 +6,22 @@
 #endif
 
 namespace FreedMemory {
+namespace {
+
+void systemTrim() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
+void (*&trimmer())() {
+  static void (*trim)() = systemTrim;
+  return trim;
+}
+
+}  // namespace
+
+void setTrim(void (*trim)()) { trimmer() = trim ? trim : systemTrim; }
 
 void releaseSoon() {
   // Never destroyed: a trim may still be due while the program ends.
@@ -13,14 +29,11 @@ void releaseSoon() {
     auto* timer = new QTimer;
     timer->setSingleShot(true);
     timer->setInterval(5000);
-    QObject::connect(timer, &QTimer::timeout, [] {
-#if defined(__GLIBC__)
-      malloc_trim(0);
-#endif
-    });
+    QObject::connect(timer, &QTimer::timeout, [] { trimmer()(); });
     return timer;
   }();
-  quiet->start();
+  // Not restarted: a reply every few seconds would put the trim off for good.
+  if (!quiet->isActive()) quiet->start();
 }
 
 void returnLargeBlocksWhenFreed() {

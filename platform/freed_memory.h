@@ -5,8 +5,11 @@
 // keeps the resident size to what is in use.
 namespace FreedMemory {
 
-// Trims a few seconds after the last call, on this (the UI) thread, so a burst is trimmed once.
+// Trims a few seconds after the first call since the last trim, on this (the UI) thread: a burst
+// is trimmed once, and replies that keep coming are trimmed every few seconds.
 void releaseSoon();
+// What a trim does; nullptr puts the system's trim back. Tests count trims in its place.
+void setTrim(void (*trim)());
 
 // From this size on, a freed block goes back to the system once returnLargeBlocksWhenFreed() ran.
 constexpr int kLargeBlockBytes = 1 << 20;

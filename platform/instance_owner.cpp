@@ -25,9 +25,9 @@ InstanceOwner::InstanceOwner(const QString& configDir, QObject* parent)
     : QObject(parent), _lock(QDir(configDir).filePath(QStringLiteral("ixa.lock"))), _serverName(serverNameFor(configDir)) {
   // Only a lock whose process is gone is stale, however long the owner runs.
   _lock.setStaleLockTime(0);
-  _owner = _lock.tryLock(0);
+  _owner = takeOwnership();
   if (!_owner) return;
-  // Holding the lock, any socket by that name is a dead owner's.
+  // Owning the folder, any socket by that name is a dead owner's.
   QLocalServer::removeServer(_serverName);
   _server.setSocketOptions(QLocalServer::UserAccessOption);
   connect(&_server, &QLocalServer::newConnection, this, &InstanceOwner::onConnection);
@@ -37,20 +37,53 @@ InstanceOwner::InstanceOwner(const QString& configDir, QObject* parent)
 
 InstanceOwner::~InstanceOwner() = default;
 
-bool InstanceOwner::askOwnerToComeForward() {
-  if (_owner) return false;
-  for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
-    QLocalSocket socket;
+bool InstanceOwner::takeOwnership() {
+  if (_lock.tryLock(0)) {
+    // A start that found no room for the lock may own the folder already (below).
+    if (!ownerListens(1)) return true;
+    _lock.unlock();
+    return false;
+  }
+  if (_lock.error() == QLockFile::LockFailedError) {
+    if (ownerListens(kConnectAttempts) || hasRoom()) return false;
+    // Nobody listens, and the lock of an owner that died stays in place only because the disk had
+    // no room for the note that replaces it.
+    _lock.removeStaleLockFile();
+    if (_lock.tryLock(0)) return true;
+  }
+  // No lock can be written (a full disk, a folder that takes no writes): whoever listens owns the folder.
+  return !ownerListens(1);
+}
+
+bool InstanceOwner::hasRoom() const {
+  QLockFile note(_lock.fileName() + QStringLiteral(".room"));
+  if (!note.tryLock(0)) return note.error() == QLockFile::LockFailedError;
+  note.unlock();
+  return true;
+}
+
+bool InstanceOwner::ownerListens(int attempts) const {
+  QLocalSocket socket;
+  return reachOwner(socket, attempts);
+}
+
+bool InstanceOwner::reachOwner(QLocalSocket& socket, int attempts) const {
+  for (int attempt = 0; attempt < attempts; ++attempt) {
     socket.connectToServer(_serverName);
-    if (socket.waitForConnected(kConnectWaitMs)) {
-      socket.write(kComeForward.data(), kComeForward.size());
-      const bool sent = socket.waitForBytesWritten(kConnectWaitMs * kConnectAttempts);
-      socket.disconnectFromServer();
-      return sent;
-    }
-    QThread::msleep(kConnectWaitMs);
+    if (socket.waitForConnected(kConnectWaitMs)) return true;
+    if (attempt + 1 < attempts) QThread::msleep(kConnectWaitMs);
   }
   return false;
+}
+
+bool InstanceOwner::askOwnerToComeForward() {
+  if (_owner) return false;
+  QLocalSocket socket;
+  if (!reachOwner(socket, kConnectAttempts)) return false;
+  socket.write(kComeForward.data(), kComeForward.size());
+  const bool sent = socket.waitForBytesWritten(kConnectWaitMs * kConnectAttempts);
+  socket.disconnectFromServer();
+  return sent;
 }
 
 void InstanceOwner::onConnection() {

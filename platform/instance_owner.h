@@ -1,12 +1,14 @@
 #pragma once
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
 
 // One process owns a config folder's stores. The first start takes the folder's lock and listens
-// for later starts; a later start finds the lock held and asks the owner to come forward instead of
-// reading or writing anything there. A lock left by a process that died is taken over.
+// for later starts; a later start finds the lock held, or the owner listening, and asks the owner
+// to come forward instead of reading or writing anything there. A lock left by a process that died
+// is taken over; where no lock can be written, the start that finds nobody listening owns the folder.
 class InstanceOwner : public QObject {
   Q_OBJECT
 
@@ -23,6 +25,13 @@ class InstanceOwner : public QObject {
   void comeForwardAsked();
 
  private:
+  bool takeOwnership();
+  // Whether an owner takes a connection within `attempts` tries.
+  bool ownerListens(int attempts) const;
+  // Connects `socket` to the owner within `attempts` tries.
+  bool reachOwner(QLocalSocket& socket, int attempts) const;
+  // Whether a lock can be written beside the folder's.
+  bool hasRoom() const;
   void onConnection();
 
   QLockFile _lock;

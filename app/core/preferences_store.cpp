@@ -128,6 +128,23 @@ struct SettingsPreferencesStore::Impl {
     if (!settings->contains(key)) return std::nullopt;
     return settings->value(key);
   }
+  // Sets or removes `key` and writes the file. When the file cannot be written it stays as it was,
+  // and so does what this store reads: Qt keeps a change it could not write (for every store of
+  // that file in the process), so it is taken back.
+  bool change(const QString& key, const std::optional<QVariant>& value) {
+    const std::optional<QVariant> before = read(key);
+    put(key, value);
+    if (sync()) return true;
+    put(key, before);
+    return false;
+  }
+  void put(const QString& key, const std::optional<QVariant>& value) {
+    if (value) {
+      settings->setValue(key, *value);
+    } else {
+      settings->remove(key);
+    }
+  }
 };
 
 SettingsPreferencesStore::SettingsPreferencesStore()
@@ -151,8 +168,7 @@ bool SettingsPreferencesStore::write(const QString& key, const QVariant& value) 
   // Services store the same value again and again, and each write rewrites and syncs the whole
   // file. Compared with what the file holds now.
   if (_impl->read(key) == value) return _impl->settings->status() == QSettings::NoError;
-  _impl->settings->setValue(key, value);
-  return _impl->sync();
+  return _impl->change(key, value);
 }
 
 bool SettingsPreferencesStore::setString(const QString& key, const QString& value) { return write(key, value); }
@@ -163,8 +179,7 @@ bool SettingsPreferencesStore::readable() const { return !_impl->damagedInPlace;
 
 bool SettingsPreferencesStore::remove(const QString& key) {
   if (!_impl->reopenForWrite()) return false;
-  _impl->settings->remove(key);
-  return _impl->sync();
+  return _impl->change(key, std::nullopt);
 }
 
 bool SettingsPreferencesStore::contains(const QString& key) const { return _impl->settings->contains(key); }

@@ -1,5 +1,8 @@
 #include "core/text_bound.h"
 
+#include <QTextBoundaryFinder>
+#include <algorithm>
+
 namespace TextBound {
 
 bool isPicture(char32_t c) {
@@ -8,13 +11,43 @@ bool isPicture(char32_t c) {
          c == 0x3297 || c == 0x3299;
 }
 
+namespace {
+
+// `end`, or where the character a reader sees around it starts (a flag's two letters, a family
+// joined by ZWJ, a letter and its accents), unless that leaves nothing after `from`. Only the part
+// from `from` is read, which the box already bounds.
+bool isFlagLetter(QStringView text, qsizetype at) {
+  // U+1F1E6..U+1F1FF, always a surrogate pair.
+  return at >= 0 && at + 1 < text.size() && text.at(at).unicode() == 0xD83C && text.at(at + 1).unicode() >= 0xDDE6 &&
+         text.at(at + 1).unicode() <= 0xDDFF;
+}
+
+qsizetype characterStart(QStringView text, qsizetype from, qsizetype end) {
+  if (end <= from || end >= text.size()) return end;
+  // Flag letters pair up from the first of a run, which the system's reading misses after an emoji.
+  if (isFlagLetter(text, end)) {
+    qsizetype letters = 0;
+    while (end - 2 * (letters + 1) >= from && isFlagLetter(text, end - 2 * (letters + 1))) ++letters;
+    if (letters % 2 == 1) return end - 2 > from ? end - 2 : end;
+  }
+  // The code point after the cut decides whether it falls inside a character.
+  const qsizetype after = std::min(text.size(), end + 2);
+  QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text.data() + from, after - from);
+  characters.setPosition(end - from);
+  if (characters.isAtBoundary()) return end;
+  const qsizetype start = characters.toPreviousBoundary();
+  return start > 0 ? from + start : end;
+}
+
+}  // namespace
+
 qsizetype boxEnd(QStringView text, qsizetype from, const Box& box) {
   double room = box.width * box.lines;
   for (qsizetype at = from; at < text.size();) {
     const bool pair = text.at(at).isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate();
     const char32_t codePoint = pair ? QChar::surrogateToUcs4(text.at(at), text.at(at + 1)) : text.at(at).unicode();
     room -= isPicture(codePoint) ? box.pictureWidth : box.narrowest;
-    if (room < 0) return at;
+    if (room < 0) return characterStart(text, from, at);
     at += pair ? 2 : 1;
   }
   return text.size();

@@ -12,6 +12,11 @@ namespace TextBound {
 // that the shaper takes whole, and no reader tells more than a few apart.
 constexpr int kMarksInRow = 30;
 
+// A colour emoji costs a hundred times a letter to shape and draw at every layout pass, so a box
+// counts it as at least this many of its narrowest glyphs: a line of pictures is cut before it is
+// full, and stays as cheap as one of letters.
+constexpr double kPictureCostInGlyphs = 64;
+
 // What a view can show: `lines` lines of `width` pixels in a font where no code point draws
 // narrower than `narrowest` pixels (zero-width ones still cost their shaping, so they count as
 // that too) and a colour picture takes `pictureWidth`.
@@ -27,8 +32,9 @@ struct Box {
 bool isPicture(char32_t codePoint);
 
 // The end of the part of `text` starting at `from` that `box` can hold: the whole rest when it
-// fits, else where the code points' least widths fill its lines, never between the two halves of a
-// surrogate pair.
+// fits, else where the code points' least widths fill its lines, never inside a character a reader
+// sees as one (a surrogate pair, a flag, an emoji sequence, a letter and its accents) unless that
+// one character alone is more than the box holds.
 qsizetype boxEnd(QStringView text, qsizetype from, const Box& box);
 
 // The end of the part of `text` that starts at `from` and holds at most `length` units: the whole

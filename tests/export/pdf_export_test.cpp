@@ -2,10 +2,15 @@
 #include "export_fixture.h"
 #include "independent_reader.h"
 #include "services/export/png_infographic.h"
+#include "support/hang_bound.h"
 
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
 #include <tuple>
 
 namespace {
@@ -284,6 +289,22 @@ TEST_F(PdfExportTest, InfographicIsSavedNeverOpenedAndShowsTheSeriesColours) {
   // The background is the dark gradient, never transparent.
   EXPECT_EQ(image.pixelColor(5, 5).alpha(), 255);
   EXPECT_LT(image.pixelColor(5, 5).lightness(), 40);
+}
+
+// A title of a quarter of a million letters and labels of emoji are drawn as far as their boxes
+// reach: the picture is painted at once, not after measuring the text once per letter cut.
+TEST(PngInfographic, ATitleOfAQuarterMillionLettersPaintsAtOnce) {
+  InsightCardModel card = tableCard(QStringLiteral("a").repeated(250000), 0);
+  card.items.first().label = QStringLiteral("😀").repeated(20000);
+  card.chartLabels = QStringList{QStringLiteral("🧾").repeated(20000), QStringLiteral("b").repeated(250000)};
+  // The painting thread owns its promise, so a hung one outlives the test harmlessly.
+  auto painted = std::make_shared<std::promise<QImage>>();
+  std::future<QImage> picture = painted->get_future();
+  std::thread([painted, card] {
+    painted->set_value(PngInfographic::paint(QStringLiteral("Centro"), card, QStringLiteral("Bodega Sol"), QDateTime()));
+  }).detach();
+  ASSERT_EQ(picture.wait_for(std::chrono::milliseconds(kHangBoundMs)), std::future_status::ready);
+  EXPECT_EQ(picture.get().size(), QSize(1200, 920));
 }
 
 TEST(PngInfographic, NothingEncodedIsEmpty) { EXPECT_TRUE(PngInfographic::encode(QImage()).isEmpty()); }

@@ -2,6 +2,7 @@
 #include "core/app_paths.h"
 #include "core/damaged_data.h"
 #include "core/preferences_store.h"
+#include "support/full_disk.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -9,6 +10,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
+#include <optional>
+#include <rapidcheck/gtest.h>
+#include <tuple>
 
 #include <sys/stat.h>
 
@@ -190,6 +195,41 @@ TEST_F(PreferencesStoreTest, AValueAnotherInstanceChangedIsStoredAgain) {
   writeAll(path, "[General]\nixa_voice_profile=clara\n");
   EXPECT_TRUE(store.setString(key, QStringLiteral("ejecutivo")));
   EXPECT_EQ(SettingsPreferencesStore(path).getString(key), QStringLiteral("ejecutivo"));
+}
+
+// What the store reads is what its file holds: a write or a removal the disk refuses changes
+// neither, so a sign-out that could not remove the session still finds it to record as ended.
+RC_GTEST_PROP(PreferencesStoreModel, ReadsWhatTheFileHoldsWhateverTheDiskRefused, ()) {
+  QTemporaryDir folder;
+  const QString file = folder.filePath(QStringLiteral("preferences.ini"));
+  SettingsPreferencesStore store(file);
+  std::map<QString, QString> held;
+  const QStringList keys{QStringLiteral("ixa_user_profile_v2"), QStringLiteral("ixa_dark_mode_v3")};
+  // Each step: remove or write, which key, which value, and whether the disk is full meanwhile.
+  const auto steps = *rc::gen::container<std::vector<std::tuple<bool, int, int, bool>>>(rc::gen::tuple(
+      rc::gen::arbitrary<bool>(), rc::gen::inRange(0, 2), rc::gen::inRange(0, 3), rc::gen::arbitrary<bool>()));
+  for (const auto& [removal, keyAt, value, full] : steps) {
+    const QString& key = keys.at(keyAt);
+    const QString text = QString::number(value);
+    bool done = false;
+    {
+      std::optional<FullDisk> disk;
+      if (full) disk.emplace();
+      done = removal ? store.remove(key) : store.setString(key, text);
+    }
+    // Only a change needs the disk.
+    const bool changes = removal ? held.count(key) > 0 : held.count(key) == 0 || held.at(key) != text;
+    RC_ASSERT(done == (!full || !changes));
+    if (done && removal) held.erase(key);
+    if (done && !removal) held[key] = text;
+    SettingsPreferencesStore reread(file);
+    for (const QString& k : keys) {
+      const std::optional<QString> expected = held.count(k) ? std::optional<QString>(held.at(k)) : std::nullopt;
+      RC_ASSERT(store.getString(k) == expected);
+      RC_ASSERT(store.contains(k) == expected.has_value());
+      RC_ASSERT(reread.getString(k) == expected);
+    }
+  }
 }
 
 }  // namespace

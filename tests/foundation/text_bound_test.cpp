@@ -59,7 +59,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BoxCase{"heartSelectorCostsAPicture", QStringLiteral("❤️").repeated(10), {100, 2, 4, 20}, 10},
                       BoxCase{"flagsCostTwoPictures", QStringLiteral("🇵🇪").repeated(10), {100, 2, 4, 20}, 20},
                       BoxCase{"zeroWidthJoinersStillCost", QString(60, QChar(0x200D)), {100, 2, 4, 20}, 50},
-                      BoxCase{"mixedLettersAndEmoji", QString(40, QLatin1Char('a')) + QStringLiteral("😀😀😀"), {100, 2, 4, 20}, 44}),
+                      BoxCase{"mixedLettersAndEmoji", QString(40, QLatin1Char('a')) + QStringLiteral("😀😀😀"), {100, 2, 4, 20}, 44},
+                      // A cut never leaves half of what is read as one character: a lone flag
+                      // letter draws as a letter, a lone family member as someone else.
+                      BoxCase{"flagKeepsItsTwoLetters", QStringLiteral("🇵🇪").repeated(10), {90, 2, 4, 20}, 16},
+                      BoxCase{"flagAfterAnEmojiKeepsItsTwoLetters", QStringLiteral("😀🇵🇪🇵🇪"), {40, 1, 4, 20}, 2},
+                      BoxCase{"familyStaysWhole", QStringLiteral("a👨‍👩‍👧👨‍👩‍👧"), {30, 1, 4, 20}, 1},
+                      BoxCase{"accentStaysOnItsLetter", QStringLiteral("aaae\u0301bb"), {16, 1, 4, 20}, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 namespace {

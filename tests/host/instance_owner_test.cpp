@@ -1,4 +1,5 @@
 #include "platform/instance_owner.h"
+#include "support/full_disk.h"
 #include "support/hang_bound.h"
 
 #include <QDeadlineTimer>
@@ -10,6 +11,7 @@
 #include <rapidcheck/state.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -66,9 +68,10 @@ TEST(InstanceOwner, EachConfigFolderHasItsOwnOwner) {
   EXPECT_TRUE(elsewhere.isOwner());
 }
 
-// Starts here or in another process, and owners that end (here cleanly, there killed), in any
-// order: every start finds exactly the owner the model names, becomes the owner only when there
-// is none, and otherwise brings that owner forward once.
+// Starts here or in another process, owners that end (here cleanly, there killed) and a disk that
+// fills up and frees again, in any order: every start finds exactly the owner the model names,
+// becomes the owner only when there is none, and otherwise brings that owner forward once. A
+// start on a full disk, where no lock can be written, still opens its window.
 struct Model {
   bool owned = false;
 };
@@ -78,6 +81,7 @@ struct World {
   std::unique_ptr<InstanceOwner> ownerHere;
   std::unique_ptr<OtherProcess> ownerThere;
   int forwardsHere = 0;
+  std::optional<FullDisk> full;
 
   void expectOneForward() {
     if (ownerHere) {
@@ -132,10 +136,22 @@ struct OwnerEnds : Step {
   void show(std::ostream& os) const override { os << "the owner ends"; }
 };
 
+// Files the processes started from here write fail too: the limit passes on to them.
+struct DiskFillsOrFrees : Step {
+  void run(const Model&, World& w) const override {
+    if (w.full) {
+      w.full.reset();
+    } else {
+      w.full.emplace();
+    }
+  }
+  void show(std::ostream& os) const override { os << "the disk fills up or frees"; }
+};
+
 RC_GTEST_PROP(InstanceOwnerModel, OneOwnerPerConfigFolderAndEveryLaterStartBringsItForward, ()) {
   // Short walks: a start in another process costs a process.
-  const auto steps =
-      *rc::gen::resize(8, rc::state::gen::commands(Model{}, rc::state::gen::execOneOfWithArgs<StartHere, StartThere, OwnerEnds>()));
+  const auto steps = *rc::gen::resize(
+      8, rc::state::gen::commands(Model{}, rc::state::gen::execOneOfWithArgs<StartHere, StartThere, OwnerEnds, DiskFillsOrFrees>()));
   Model model;
   World world;
   for (const auto& step : steps) {

@@ -10,6 +10,7 @@
 #include "widgets/common/ixa_shell_style.h"
 #include "widgets/common/text_box.h"
 #include "widgets/common/word_breaking_label.h"
+#include "widgets/export/elided_label.h"
 #include "widgets/panel/answer_text.h"
 #include "widgets/panel/panel_sections.h"
 #include "widgets/panel/panel_widgets.h"
@@ -19,6 +20,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QLabel>
 #include <QTextDocument>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
@@ -113,6 +115,13 @@ RC_GTEST_PROP(ShownTextBound, EveryViewLaysOutOnlyWhatItsLinesAndWidthHold, ()) 
   line.setFont(bodyFont());
   const TextBound::Box screenLine = TextBox::of(bodyFont(), TextBox::screenWidth(), 1);
   RC_ASSERT(leastWidth(line.shownText(), screenLine) <= room(screenLine));
+
+  // The sheets' one-line captions, and the tip that shows more of them.
+  ElidedLabel caption(text);
+  caption.setFont(bodyFont());
+  RC_ASSERT(leastWidth(caption.shownText(), screenLine) <= room(screenLine));
+  const TextBound::Box tip = TextBox::of(QToolTip::font(), TextBox::screenWidth(), TextBox::kWrappedLines);
+  RC_ASSERT(leastWidth(caption.toolTip(), tip) <= room(tip));
 
   for (const bool wrap : {false, true}) {
     std::unique_ptr<QLabel> team(TeamUi::label(text, Qt::black, 13, 400, wrap));

@@ -2,6 +2,7 @@
 
 #include "core/chart_colors.h"
 #include "core/number_text.h"
+#include "core/text_bound.h"
 #include "core/written_number.h"
 
 #include <QBuffer>
@@ -41,24 +42,36 @@ struct TextStyle {
   Qt::Alignment align = Qt::AlignLeft;
 };
 
-// One line in a box starting at `at`, cut with "..." when it does not fit.
+// What of `text` one line `width` pixels wide shows, cut with "..." when it does not fit. Only what
+// the line could hold is measured, and the cut is searched by halves, so a title of a million
+// letters or emoji costs what its first line costs.
+QString lineText(const QString& text, const QFontMetricsF& metrics, double width) {
+  // No glyph here draws under a pixel.
+  const TextBound::Box box{.width = width, .lines = 1, .narrowest = 1, .pictureWidth = TextBound::kPictureCostInGlyphs};
+  const QString start = text.left(TextBound::boxEnd(text, 0, box));
+  if (start.size() == text.size() && metrics.horizontalAdvance(start) <= width) return text;
+  const QString ellipsis = QStringLiteral("...");
+  qsizetype fits = 0;
+  qsizetype over = start.size() + 1;
+  while (over - fits > 1) {
+    const qsizetype middle = (fits + over) / 2;
+    (metrics.horizontalAdvance(start.left(middle) + ellipsis) <= width ? fits : over) = middle;
+  }
+  if (fits > 0 && start.at(fits - 1).isHighSurrogate()) --fits;
+  return start.left(fits) + ellipsis;
+}
+
+// One line in a box starting at `at`.
 void drawText(QPainter& painter, const QString& text, QPointF at, const TextStyle& style) {
   QFont font(QStringLiteral("Roboto"));
   // Sizes are pixels of the canvas; fractional sizes round to the nearest pixel.
   font.setPixelSize(int(std::lround(style.size)));
   font.setWeight(weightOf(style.weight));
   const QFontMetricsF metrics(font);
-  QString shown = text;
-  if (metrics.horizontalAdvance(shown) > style.width) {
-    const QString ellipsis = QStringLiteral("...");
-    while (!shown.isEmpty() && metrics.horizontalAdvance(shown + ellipsis) > style.width) {
-      shown.chop(shown.size() >= 2 && shown.at(shown.size() - 1).isLowSurrogate() ? 2 : 1);
-    }
-    shown += ellipsis;
-  }
   painter.setFont(font);
   painter.setPen(style.colour);
-  painter.drawText(QRectF(at.x(), at.y(), style.width, metrics.height() + 2), style.align | Qt::AlignTop, shown);
+  painter.drawText(QRectF(at.x(), at.y(), style.width, metrics.height() + 2), style.align | Qt::AlignTop,
+                   lineText(text, metrics, style.width));
 }
 
 void fillRounded(QPainter& painter, const QRectF& box, double radius, const QBrush& brush) {

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr double kPictureCostInGlyphs = 64;
-
 struct Widths {
   double narrowest;
   double picture;
@@ -22,12 +20,10 @@ Widths widthsOf(const QFont& font) {
   const QFontMetricsF metrics(font);
   double narrowest = metrics.horizontalAdvance(QLatin1Char(' '));
   for (char16_t c = 0x21; c < 0x7F; ++c) narrowest = std::min(narrowest, metrics.horizontalAdvance(QChar(c)));
-  // A glyph under a pixel still costs its shaping. A colour emoji costs a hundred times a letter
-  // to shape and draw at every layout pass, so it counts as at least kPictureCostInGlyphs narrow
-  // glyphs: a view of pictures is cut before its lines are full, and stays as cheap as one of letters.
+  // A glyph under a pixel still costs its shaping.
   narrowest = std::max(1.0, narrowest);
   const double picture = metrics.horizontalAdvance(QStringLiteral("\U0001F600"));
-  const Widths widths{narrowest, std::max(picture, kPictureCostInGlyphs * narrowest)};
+  const Widths widths{narrowest, std::max(picture, TextBound::kPictureCostInGlyphs * narrowest)};
   measured.insert(key, widths);
   return widths;
 }

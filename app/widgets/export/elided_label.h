@@ -1,24 +1,13 @@
 #pragma once
-// A one-line plain-text label that cuts what does not fit with an ellipsis.
-#include <QLabel>
+// A one-line plain-text label that cuts what does not fit with an ellipsis; a long text also shows
+// as much of it as a tip's few lines hold.
+#include "widgets/common/ixa_elided_label.h"
 
-class ElidedLabel : public QLabel {
+class ElidedLabel : public IxaElidedLabel {
   Q_OBJECT
 
  public:
   explicit ElidedLabel(const QString& text, QWidget* parent = nullptr);
 
-  QString fullText() const { return _fullText; }
-  // Replaces the text; QLabel::setText would be undone by the next resize.
   void setFullText(const QString& text);
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override;
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
- private:
-  void elide();
-
-  QString _fullText;
 };
