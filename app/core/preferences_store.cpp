@@ -147,8 +147,9 @@ struct SettingsPreferencesStore::Impl {
   }
 };
 
-SettingsPreferencesStore::SettingsPreferencesStore()
-    : SettingsPreferencesStore(AppPaths::configDir() + QStringLiteral("/preferences.ini")) {}
+QString PreferencesStore::userStorePath() { return AppPaths::configDir() + QStringLiteral("/preferences.ini"); }
+
+SettingsPreferencesStore::SettingsPreferencesStore() : SettingsPreferencesStore(userStorePath()) {}
 
 SettingsPreferencesStore::SettingsPreferencesStore(const QString& iniPath)
     : _impl(std::make_unique<Impl>(iniPath)) {}

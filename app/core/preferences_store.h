@@ -24,6 +24,8 @@ class PreferencesStore {
   virtual bool readable() const { return true; }
 
   static PreferencesStore& instance();
+  // The per-user store's file, for telling the user where a write did not land.
+  static QString userStorePath();
   // Tests put an in-memory store in place; nullptr restores the per-user store.
   static void setInstance(std::shared_ptr<PreferencesStore> store);
 };

@@ -473,6 +473,29 @@ TEST_F(WorkspaceControllerTest, WritesHeldBehindAnUncheckedSendAreToldAndKept) {
   EXPECT_EQ(teamRequests(QStringLiteral("team_send_message")).size(), 3);
 }
 
+// With the settings folder full, what the team did lives only in memory: the user is told at the
+// first refusal, and again at a refusal after the folder took the work back.
+TEST_F(WorkspaceControllerTest, TeamWorkTheSettingsCannotKeepIsToldAtEachFirstRefusal) {
+  TeamWorkspaceController& workspace = openLoaded();
+  serverDown();
+  struct Step {
+    bool refused;
+    bool told;
+  };
+  for (const Step step : {Step{true, true}, Step{true, false}, Step{false, false}, Step{true, true}}) {
+    store->failWrites = step.refused;
+    notices.clear();
+    QCoro::waitFor(workspace.sendMessage(QStringLiteral("Llego a las 10")));
+    const bool told = std::any_of(notices.begin(), notices.end(), [](const TeamNotice& notice) {
+      return notice.text.startsWith(QStringLiteral("No se pudo guardar en este equipo lo último del equipo"));
+    });
+    EXPECT_EQ(told, step.told);
+  }
+  store->failWrites = false;
+  QCoro::waitFor(workspace.sendMessage(QStringLiteral("Ya llegué")));
+  EXPECT_EQ(storedTeam()["outbox"].size(), 5u) << "every message waits, kept once the folder takes it";
+}
+
 TEST_F(WorkspaceControllerTest, ThePurchaseFormKeepsWhatWasTypedAcrossRebuilds) {
   TeamWorkspaceController& workspace = openLoaded();
   const TeamPalette palette = TeamPalette::forDarkMode(false);

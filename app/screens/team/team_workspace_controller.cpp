@@ -171,15 +171,18 @@ void TeamWorkspaceController::_adoptReply(const Json& reply) {
 void TeamWorkspaceController::_adoptOrTellRefusal(const Json& reply) {
   if (!replyRefused(reply)) {
     _adoptReply(reply);
-    _tellIfWorkHeld();
+    _tellTeamWorkState();
     return;
   }
   emit changed();
   emit noticeRequested({refusalText(reply), kRefusal});
 }
 
-void TeamWorkspaceController::_tellIfWorkHeld() {
-  if (IxaAgentService::instance().isTeamWorkHeld()) emit noticeRequested({IxaAgentService::teamWorkHeldText(), kCancelled});
+void TeamWorkspaceController::_tellTeamWorkState() {
+  IxaAgentService& agent = IxaAgentService::instance();
+  if (agent.isTeamWorkHeld()) emit noticeRequested({IxaAgentService::teamWorkHeldText(), kCancelled});
+  // Last, so it stays on the bar: what the local store lost or could not keep.
+  if (const std::optional<QString> notice = agent.takeTeamStoreNotice()) emit noticeRequested({*notice, kRefusal});
 }
 
 void TeamWorkspaceController::_adoptChangeOfLocalRecord(const Json& reply, qint64 recordId) {
@@ -207,10 +210,8 @@ QCoro::Task<void> TeamWorkspaceController::fetchOverview(std::optional<qint64> g
   _syncOpenChannel();
   if (_options.onOverviewUpdated) _options.onOverviewUpdated(*_overview);
   emit scrollToEndRequested();
-  if (const std::optional<QString> notice = IxaAgentService::instance().takeTeamStoreNotice())
-    emit noticeRequested({*notice, kRefusal});
   if (mayBeStale) emit noticeRequested({kStaleChatNotice, kCancelled});
-  _tellIfWorkHeld();
+  _tellTeamWorkState();
 }
 
 void TeamWorkspaceController::_startPollTimer() {
@@ -430,7 +431,7 @@ QCoro::Task<void> TeamWorkspaceController::sendMessage(QString text, std::option
   else
     emit changed();
   emit scrollToEndRequested();
-  _tellIfWorkHeld();
+  _tellTeamWorkState();
 }
 
 bool TeamWorkspaceController::submitPurchase(const QString& supplier, const QString& number, const QString& total) {
@@ -480,7 +481,7 @@ QCoro::Task<void> TeamWorkspaceController::toggleReaction(Json message, QString 
   const Json reply = co_await IxaAgentService::instance().reactTeamMessage(userId, emoji, groupId, messageId);
   if (!self || _disposed || _reactionRequestSeq.value(messageId) != request) co_return;
   if (!replyOk(reply)) {
-    _tellIfWorkHeld();
+    _tellTeamWorkState();
     co_return;
   }
   if (JsonValues::objectAt(reply, "overview")) {
@@ -517,7 +518,7 @@ QCoro::Task<void> TeamWorkspaceController::createTaskFromMessage(Json message) {
   }
   _adoptReply(reply);
   emit noticeRequested({QStringLiteral("✅ Guardado en Pendientes: \"") + title + QLatin1Char('"'), kSuccess, 0, true});
-  _tellIfWorkHeld();
+  _tellTeamWorkState();
 }
 
 QCoro::Task<void> TeamWorkspaceController::confirmVoucherPreview(Json message, bool cancel) {

@@ -190,8 +190,9 @@ class TeamWorkspaceController : public QObject {
   // A refusal is shown and changes nothing; anything else is adopted.
   void _adoptOrTellRefusal(const Json& reply);
   void _adoptChangeOfLocalRecord(const Json& reply, qint64 recordId);
-  // Says so while the team's writes wait behind one that cannot be checked.
-  void _tellIfWorkHeld();
+  // Says so while the team's writes wait behind one that cannot be checked, and when the local
+  // store lost or could not keep the team's work.
+  void _tellTeamWorkState();
   void _syncStateFromOverview(const Json& overview);
   void _syncOpenChannel();
   void _applyEyeTheme(const QString& persona, const QString& hex = {}, std::optional<double> glow = std::nullopt,

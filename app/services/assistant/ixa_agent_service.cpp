@@ -90,6 +90,7 @@ void IxaAgentService::resetForTests() {
   localTeamMessages = seededTeamMessages();
   teamOutbox.clear();
   _teamStoreNotice.reset();
+  _teamStoreRefusing = false;
   _lastTeamOverviewMayBeStale = false;
   _sendingPendingTeamWork = false;
   _teamRoundDone.reset();

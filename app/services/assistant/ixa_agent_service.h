@@ -162,6 +162,7 @@ class IxaAgentService {
   // Active group of the offline team assistant.
   qint64 _localActiveGroupId = 1;
   std::optional<QString> _teamStoreNotice;
+  bool _teamStoreRefusing = false;
   bool _lastTeamOverviewMayBeStale = false;
   bool _sendingPendingTeamWork = false;
   // The round of the outbox that is out, for writes that join it; whether it stopped because the

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/preferences_store.h"
+#include "platform/kept_aside.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/session/profile_service.h"
 #include "services/team/agent_eye_theme.h"
@@ -65,7 +66,12 @@ QCoro::Task<void> IxaAgentService::_persistLocalTeamStore() {
 }
 
 void IxaAgentService::_writeLocalTeamStore() {
-  if (teamStoreLoaded) PreferencesStore::instance().setString(LocalTeamStore::preferenceKey(), storeOf(*this).encode());
+  if (!teamStoreLoaded) return;
+  const bool kept = PreferencesStore::instance().setString(LocalTeamStore::preferenceKey(), storeOf(*this).encode());
+  // Told once per spell of refusals: every later write of the spell fails the same way.
+  if (!kept && !_teamStoreRefusing)
+    _teamStoreNotice = LocalTeamStore::unkeptNotice(KeptAside::folderPath(PreferencesStore::userStorePath()));
+  _teamStoreRefusing = !kept;
 }
 
 qint64 IxaAgentService::_currentCompanyScopeKey() const {

@@ -1,7 +1,6 @@
 #include "services/session/profile_service.h"
 
 #include "core/damaged_data.h"
-#include "core/app_paths.h"
 #include "core/debug_log.h"
 #include "core/preferences_store.h"
 #include "platform/data_protection.h"
@@ -63,7 +62,7 @@ ProfileService::ProfileService() {
 QString ProfileService::sessionNotClosedMessage() {
   return QStringLiteral("No se pudo cerrar la sesión en este equipo: la sesión guardada no se pudo borrar y Ixa podría "
                         "abrirse con tu cuenta la próxima vez. Revisa que se pueda escribir en la carpeta «%1».")
-      .arg(KeptAside::folderPath(AppPaths::configDir() + QStringLiteral("/preferences.ini")));
+      .arg(KeptAside::folderPath(PreferencesStore::userStorePath()));
 }
 
 bool ProfileService::isAuthenticated(const UserProfile& profile) {

@@ -177,6 +177,13 @@ QString LocalTeamStore::unreadableNotice(const QList<Unreadable>& unreadable) {
       .arg(joinedWithY(named));
 }
 
+QString LocalTeamStore::unkeptNotice(const QString& folder) {
+  return QStringLiteral("No se pudo guardar en este equipo lo último del equipo (pendientes, notas y trabajo sin "
+                        "enviar): se conserva mientras Ixa siga abierto. Revisa que se pueda escribir en la carpeta "
+                        "«%1».")
+      .arg(folder);
+}
+
 void LocalTeamStore::encodeOutbox(Json& stored) const {
   if (!outbox.items().isEmpty()) stored["outbox"] = outbox.toJson();
 }

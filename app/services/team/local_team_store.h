@@ -42,6 +42,9 @@ struct LocalTeamStore {
   QString encode() const;
   // What the user is told when a stored text could not all be read: what was kept, and what not.
   static QString unreadableNotice(const QList<Unreadable>& unreadable);
+  // What the user is told when the store could not be written: the team's latest work is then
+  // only in memory. `folder` is where the store lives.
+  static QString unkeptNotice(const QString& folder);
 
  private:
   void mergeOutbox(const Json& stored, QList<Unreadable>& lost);
