@@ -2,6 +2,7 @@
 // the sheet on top and nothing reaches the screen behind it until it closes.
 #include "main_screen_fixture.h"
 #include "support/hang_bound.h"
+#include "support/key_press.h"
 
 #include "screens/ixa_mobile_view.h"
 #include "widgets/common/ixa_overlay_sheet.h"
@@ -15,17 +16,6 @@
 #include <rapidcheck/gtest.h>
 
 namespace {
-
-enum class Key { tab, backtab, letter };
-struct Press {
-  Key key;
-  char letter;
-};
-void showValue(const Press& press, std::ostream& os) {
-  if (press.key == Key::tab) os << "Tab";
-  else if (press.key == Key::backtab) os << "Backtab";
-  else os << "'" << press.letter << "'";
-}
 
 class SheetKeyboardTest : public MainScreenTest {
  protected:
@@ -57,7 +47,7 @@ class SheetKeyboardTest : public MainScreenTest {
 
   // Opens the sheet, starting with the focus in the chat input behind it where the layout shows
   // one, then presses the keys as the window would deliver them: to whatever holds the focus.
-  void pressInOpenSheet(const std::function<void()>& open, const std::vector<Press>& presses) {
+  void pressInOpenSheet(const std::function<void()>& open, const std::vector<KeyPress>& presses) {
     closeAll();
     QPointer<QLineEdit> input = screen->currentLayout()->findChild<QLineEdit*>(QStringLiteral("chatInput"));
     if (input && !input->isVisible()) input = nullptr;
@@ -69,13 +59,8 @@ class SheetKeyboardTest : public MainScreenTest {
     RC_ASSERT(QTest::qWaitFor([&] { return sheetOnTop() != nullptr; }, kHangBoundMs));
     QWidget* sheet = sheetOnTop();
     RC_ASSERT(pageInert(sheet));
-    for (const Press& press : presses) {
-      QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : screen.get();
-      switch (press.key) {
-        case Key::tab: QTest::keyClick(target, Qt::Key_Tab); break;
-        case Key::backtab: QTest::keyClick(target, Qt::Key_Backtab, Qt::ShiftModifier); break;
-        case Key::letter: QTest::keyClick(target, press.letter); break;
-      }
+    for (const KeyPress& press : presses) {
+      pressKey(press, screen.get());
       QWidget* focus = QApplication::focusWidget();
       RC_ASSERT(focus != nullptr);
       RC_ASSERT(focus == sheet || sheet->isAncestorOf(focus));
@@ -84,15 +69,15 @@ class SheetKeyboardTest : public MainScreenTest {
       }
     }
     closeAll();
+    // Closed, the sheet hands the keyboard back to where it was.
     if (input) {
       RC_ASSERT(input->isEnabled());
+      RC_ASSERT(input->hasFocus());
     }
   }
 
   void checkEveryOpening(const std::vector<std::pair<const char*, std::function<void()>>>& openings) {
-    const auto presses = rc::gen::container<std::vector<Press>>(rc::gen::build<Press>(
-        rc::gen::set(&Press::key, rc::gen::element(Key::tab, Key::backtab, Key::letter)),
-        rc::gen::set(&Press::letter, rc::gen::inRange('a', 'z'))));
+    const auto presses = rc::gen::container<std::vector<KeyPress>>(keyPresses({Key::tab, Key::backtab, Key::letter}));
     EXPECT_TRUE(rc::check("the focus never leaves the sheet on top", [&] {
       const auto& [how, open] = *rc::gen::elementOf(openings);
       RC_TAG(how);
