@@ -94,10 +94,10 @@ class WorkspaceScreenTest : public WorkspaceTest {
     WorkspaceTest::TearDown();
   }
 
-  void openScreen() {
+  void openScreen(TeamWorkspaceHooks hooks = {}) {
     TeamWorkspaceOptions options;
     options.initialOverview = showcaseOverview();
-    screen = new TeamWorkspaceScreen(std::move(options), {});
+    screen = new TeamWorkspaceScreen(std::move(options), std::move(hooks));
     screen->resize(900, 2600);
     screen->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->controller()->isLoading(); }, kHangBoundMs));
@@ -293,6 +293,20 @@ int brightestIn(QWidget* page, QWidget* area) {
   for (int y = rect.top(); y <= rect.bottom(); ++y)
     for (int x = rect.left(); x <= rect.right(); ++x) brightest = std::max(brightest, qGray(picture.pixel(x, y)));
   return brightest;
+}
+
+TEST_F(WorkspaceScreenTest, ADrawerGroupsUnreadCountIsABadgeNotABarTheRowsHeight) {
+  TeamWorkspaceHooks hooks;
+  hooks.unreadForGroup = [](qint64 groupId) { return groupId == 3 ? 1 : 0; };
+  openScreen(std::move(hooks));
+  screen->setDrawerOpen(true);
+  settle();
+  auto* badge = screen->findChild<QLabel*>(QStringLiteral("teamDrawerUnread_3"));
+  ASSERT_NE(badge, nullptr);
+  EXPECT_EQ(badge->text(), "1");
+  EXPECT_LE(badge->height(), badge->sizeHint().height());
+  const QWidget* row = badge->parentWidget();
+  EXPECT_NEAR(badge->geometry().center().y(), row->rect().center().y(), 1);
 }
 
 TEST_F(WorkspaceScreenTest, DarkScrollBarsStayDark) {
