@@ -402,6 +402,25 @@ TEST_F(WorkspaceScreenTest, AHugeMessageIsLaidOutUpToALengthWithTheRestATapAway)
   EXPECT_EQ(controller.shownTextLength(1), 4 * TeamWorkspaceController::kShownTextLength);
 }
 
+// A word wider than the bubble breaks inside it: every letter of it is shown, none cut at the edge.
+TEST_F(WorkspaceScreenTest, AWordWiderThanTheBubbleBreaksInsideIt) {
+  const std::string word = "Transferencia" + std::string(70, 'W');
+  TeamWorkspaceController controller{TeamWorkspaceOptions{}};
+  controller.adoptOverview(channel(1, "pago " + word + " listo"));
+  TeamChatTimeline timeline(TeamWorkspaceViewInputs::timeline(&controller), TeamPalette::forDarkMode(false));
+  timeline.resize(900, 600);
+  timeline.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&timeline));
+  settle();
+  auto* text = timeline.findChild<QLabel*>(QStringLiteral("teamBubbleText"));
+  auto* bubble = timeline.findChild<QWidget*>(QStringLiteral("teamBubble"));
+  ASSERT_TRUE(text && bubble);
+  EXPECT_LE(text->mapTo(bubble, QPoint(text->width(), 0)).x(), bubble->width());
+  EXPECT_LE(text->minimumSizeHint().width(), text->width());
+  EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+  EXPECT_GE(text->height(), 3 * text->fontMetrics().height());
+}
+
 TEST_F(WorkspaceScreenTest, AConfirmingPreviewDisablesOnlyItsOwnButtons) {
   openScreen();
   backend.on(kBusiness, QStringLiteral("team_confirm_preview"),

@@ -14,6 +14,7 @@
 #include "widgets/common/ixa_elided_label.h"
 #include "widgets/common/sideways_scroll_area.h"
 #include "widgets/common/text_box.h"
+#include "widgets/common/word_breaking_label.h"
 
 TeamPalette TeamPalette::forDarkMode(bool dark) {
   if (dark)
@@ -113,7 +114,8 @@ QString css(const QColor& color, double alpha) {
 
 QLabel* label(const QString& text, const QColor& color, double size, int weight, bool wrap) {
   const QFont font = IxaTheme::font(size, weight);
-  auto* result = new QLabel(TextBox::labelText(text, font, wrap));
+  // Wrapped, a word wider than its column (a pasted link, a long name) breaks instead of being cut.
+  auto* result = new WordBreakingLabel(TextBox::labelText(text, font, wrap));
   result->setTextFormat(Qt::PlainText);
   result->setWordWrap(wrap);
   result->setFont(font);
