@@ -9,6 +9,7 @@
 #include "screens/screen_dialog_hooks.h"
 #include "services/session/profile_service.h"
 #include "services/team/ixa_team_notification_service.h"
+#include "widgets/chat/chat_panel.h"
 #include "widgets/shell/company_selector_dialog.h"
 #include "widgets/overlay/ixa_floating_desktop_overlay.h"
 
@@ -43,6 +44,8 @@ IxaMainScreen::IxaMainScreen(QWidget* parent) : QWidget(parent) {
 IxaMainScreen::~IxaMainScreen() { _state->remove(); }
 
 QLineEdit* IxaMainScreen::_chatInput() const {
+  // The narrow layout's conversation sheet lies over the window, outside the layout.
+  if (auto* mobile = qobject_cast<IxaMobileView*>(_layout.data()); mobile && mobile->chatSheet()) return mobile->chatSheet()->input();
   return _layout ? _layout->findChild<QLineEdit*>(QStringLiteral("chatInput")) : nullptr;
 }
 

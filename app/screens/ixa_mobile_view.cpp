@@ -512,8 +512,8 @@ void IxaMobileView::openChatModal() {
   layout->setContentsMargins(10, 14, 10, 8);
   layout->addWidget(panel);
   _chatSheet = panel;
-  auto* overlay = new IxaOverlaySheet(this, sheet, IxaOverlaySheet::Edge::bottom,
-                                      [](QSize host) { return QSize(host.width(), int(host.height() * 0.85)); });
+  auto* overlay = _overWindow(new IxaOverlaySheet(window(), sheet, IxaOverlaySheet::Edge::bottom,
+                                                  [](QSize host) { return QSize(host.width(), int(host.height() * 0.85)); }));
   overlay->setObjectName(QStringLiteral("chatSheetOverlay"));
   panel->refresh(s->messages(), s->isListening(), s->isSpeaking());
   panel->input()->setFocus();
@@ -530,12 +530,20 @@ void IxaMobileView::openSideMenu() {
   actions.openUpdate = _dialogs.openUpdateDialog;
   actions.openStudio = _dialogs.openTeamStudio;
   auto* menu = new IxaMobileSideMenu(std::move(actions));
-  auto* overlay = new IxaOverlaySheet(this, menu, IxaOverlaySheet::Edge::left,
-                                      [](QSize host) { return QSize(std::min(340, int(host.width() * 0.86)), host.height()); });
+  auto* overlay = _overWindow(new IxaOverlaySheet(window(), menu, IxaOverlaySheet::Edge::left, [](QSize host) {
+    return QSize(std::min(340, int(host.width() * 0.86)), host.height());
+  }));
   overlay->setObjectName(QStringLiteral("sideMenuOverlay"));
   connect(menu, &IxaMobileSideMenu::closeRequested, overlay, &IxaOverlaySheet::dismiss);
 }
 
 ChatPanel* IxaMobileView::chatSheet() const { return _chatSheet; }
 
-void IxaMobileView::showCreditsHistoryModal() { CreditsHistorySheet::open(this); }
+void IxaMobileView::showCreditsHistoryModal() { _overWindow(CreditsHistorySheet::open(window())); }
+
+IxaOverlaySheet* IxaMobileView::_overWindow(IxaOverlaySheet* sheet) {
+  // Over the window, as every sheet, so a notice the screen raises later stays under its backdrop;
+  // it closes with this layout, whose actions it holds, when the window widens.
+  connect(this, &QObject::destroyed, sheet, &IxaOverlaySheet::dismiss);
+  return sheet;
+}

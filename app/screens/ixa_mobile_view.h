@@ -54,6 +54,7 @@ class IxaMobileView : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  IxaOverlaySheet* _overWindow(IxaOverlaySheet* sheet);
   QWidget* _buildTopBar();
   QWidget* _buildBottomBar();
   QWidget* _buildUnifiedVoiceAgentCapsule(bool isDark);

@@ -310,3 +310,46 @@ TEST(VoucherFlowTest, AnotherYapeRowTakesWhatIsLeftOnTheNextAccount) {
 }
 
 }  // namespace
+
+// An account whose holder is one long word keeps the payment form on the panel: its chip breaks
+// or cuts inside the column and the form's buttons stay in view, whichever method shows it.
+TEST(VoucherFlowTest, AnAccountOfOneLongWordKeepsThePaymentFormOnThePanel) {
+  ASSERT_TRUE(IxaTheme::loadAssets());
+  const std::string holder = "Inversiones" + std::string(69, 'x');
+  InsightCardModel card;
+  card.id = QStringLiteral("c");
+  card.customerData = Json{{"yape_accounts", Json::array({Json{{"holder", holder}, {"phone", "987654321"}}})},
+                           {"plin_accounts", Json::array({Json{{"holder", holder}, {"phone", "912345678"}}})},
+                           {"banks", Json::array({Json{{"bank", "BCP"}, {"holder", holder}, {"account", "191-2345678-0-11"}}})}};
+  for (const char* method : {"Yape", "Plin", "Transferencia"}) {
+    for (const int width : {440, 360}) {
+      SCOPED_TRACE(std::string(method) + " at " + std::to_string(width));
+      Area area;
+      area.state.paymentFormMethod = QString::fromLatin1(method);
+      QWidget frame;
+      auto* column = new QVBoxLayout(&frame);
+      column->setContentsMargins(16, 16, 16, 16);
+      column->addWidget(OperationViews::interactivePaymentRecordSection(&card, area.context()));
+      EXPECT_LE(frame.minimumSizeHint().width(), width);
+      frame.resize(width, frame.heightForWidth(width) > 0 ? frame.heightForWidth(width) : frame.sizeHint().height());
+      frame.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+      for (const char* name : {"paymentRecord", "paymentDebtors", "paymentMethodSection"}) {
+        auto* widget = frame.findChild<QWidget*>(QLatin1String(name));
+        ASSERT_NE(widget, nullptr) << name;
+        EXPECT_LE(widget->mapTo(&frame, QPoint(widget->width(), 0)).x(), width) << name;
+      }
+      // The holder's name is broken over lines, all of them shown.
+      int holderLabels = 0;
+      for (QLabel* label : frame.findChildren<QLabel*>())
+        if (label->text().contains(QString::fromStdString(holder))) {
+          ++holderLabels;
+          EXPECT_LE(label->mapTo(&frame, QPoint(label->width(), 0)).x(), width);
+          EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        }
+      EXPECT_GE(holderLabels, 1);
+      if (!qEnvironmentVariableIsEmpty("IXA_SHOTS_DIR"))
+        frame.grab().save(QDir(qEnvironmentVariable("IXA_SHOTS_DIR")).filePath(QStringLiteral("long_account_%1_%2.png").arg(QLatin1String(method)).arg(width)));
+    }
+  }
+}

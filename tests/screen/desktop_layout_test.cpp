@@ -48,8 +48,10 @@ TEST_F(DesktopLayoutTest, LayoutSwitchesAt840AndKeepsTheInputAndItsCaret) {
   screen->resize(839, 700);
   QCoreApplication::processEvents();
   EXPECT_EQ(screen->presentation(), IxaMainScreen::Presentation::narrow);
-  auto* narrowInput = screen->currentLayout()->findChild<QLineEdit*>(QStringLiteral("chatInput"));
-  ASSERT_NE(narrowInput, nullptr);
+  // Typing goes on in the conversation sheet over the window.
+  auto* narrow = qobject_cast<IxaMobileView*>(screen->currentLayout());
+  ASSERT_TRUE(narrow && narrow->chatSheet());
+  QLineEdit* narrowInput = narrow->chatSheet()->input();
   EXPECT_EQ(narrowInput->text(), "hola mundo");
   EXPECT_EQ(narrowInput->cursorPosition(), 4);
   EXPECT_EQ(screen->state()->inputController()->text(), "hola mundo");

@@ -103,6 +103,25 @@ TEST_F(MobileLayoutTest, SwitchAt840KeepsConversationAndTheInputBothWays) {
   EXPECT_EQ(screen->state()->messages().size(), messages);
 }
 
+TEST_F(MobileLayoutTest, TheNarrowLayoutsSheetsGoWithItWhenTheWindowWidens) {
+  const std::vector<std::pair<const char*, std::function<void()>>> openings = {
+      {"menu", [this] { openMenu(); }},
+      {"conversation", [this] { find<QAbstractButton>("chatButton")->click(); }},
+      {"credits history", [this] { mobile()->showCreditsHistoryModal(); }}};
+  for (const auto& [what, open] : openings) {
+    SCOPED_TRACE(what);
+    showScreen(480, 860);
+    open();
+    ASSERT_NE(screen->findChild<IxaOverlaySheet*>(), nullptr);
+    screen->resize(1000, 760);
+    QCoreApplication::processEvents();
+    flushDeletes();
+    ASSERT_NE(qobject_cast<IxaDesktopView*>(screen->currentLayout()), nullptr);
+    EXPECT_EQ(screen->findChild<IxaOverlaySheet*>(), nullptr);
+    EXPECT_TRUE(find<QLineEdit>("chatInput")->isEnabled());
+  }
+}
+
 TEST_F(MobileLayoutTest, NarrowWithoutTypingShowsTheStageAndTheBottomBarOpensTheSheet) {
   showScreen(600, 820);
   ASSERT_NE(mobile(), nullptr);

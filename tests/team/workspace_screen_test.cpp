@@ -95,10 +95,10 @@ class WorkspaceScreenTest : public WorkspaceTest {
     WorkspaceTest::TearDown();
   }
 
-  void openScreen() {
+  void openScreen(TeamWorkspaceHooks hooks = {}) {
     TeamWorkspaceOptions options;
     options.initialOverview = showcaseOverview();
-    screen = new TeamWorkspaceScreen(std::move(options), {});
+    screen = new TeamWorkspaceScreen(std::move(options), std::move(hooks));
     screen->resize(900, 2600);
     screen->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->controller()->isLoading(); }, kHangBoundMs));
@@ -342,6 +342,20 @@ int brightestIn(QWidget* page, QWidget* area) {
   return brightest;
 }
 
+TEST_F(WorkspaceScreenTest, ADrawerGroupsUnreadCountIsABadgeNotABarTheRowsHeight) {
+  TeamWorkspaceHooks hooks;
+  hooks.unreadForGroup = [](qint64 groupId) { return groupId == 3 ? 1 : 0; };
+  openScreen(std::move(hooks));
+  screen->setDrawerOpen(true);
+  settle();
+  auto* badge = screen->findChild<QLabel*>(QStringLiteral("teamDrawerUnread_3"));
+  ASSERT_NE(badge, nullptr);
+  EXPECT_EQ(badge->text(), "1");
+  EXPECT_LE(badge->height(), badge->sizeHint().height());
+  const QWidget* row = badge->parentWidget();
+  EXPECT_NEAR(badge->geometry().center().y(), row->rect().center().y(), 1);
+}
+
 TEST_F(WorkspaceScreenTest, DarkScrollBarsStayDark) {
   service().setDarkMode(true);
   answerTeam(QStringLiteral("team_overview"), FakeReply::json(channel(40, "Revisamos el arqueo de la caja dos.")));
@@ -433,6 +447,25 @@ TEST_F(WorkspaceScreenTest, AHugeMessageIsLaidOutUpToALengthWithTheRestATapAway)
   ASSERT_NE(more, nullptr);
   more->click();
   EXPECT_EQ(controller.shownTextLength(1), 4 * TeamWorkspaceController::kShownTextLength);
+}
+
+// A word wider than the bubble breaks inside it: every letter of it is shown, none cut at the edge.
+TEST_F(WorkspaceScreenTest, AWordWiderThanTheBubbleBreaksInsideIt) {
+  const std::string word = "Transferencia" + std::string(70, 'W');
+  TeamWorkspaceController controller{TeamWorkspaceOptions{}};
+  controller.adoptOverview(channel(1, "pago " + word + " listo"));
+  TeamChatTimeline timeline(TeamWorkspaceViewInputs::timeline(&controller), TeamPalette::forDarkMode(false));
+  timeline.resize(900, 600);
+  timeline.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&timeline));
+  settle();
+  auto* text = timeline.findChild<QLabel*>(QStringLiteral("teamBubbleText"));
+  auto* bubble = timeline.findChild<QWidget*>(QStringLiteral("teamBubble"));
+  ASSERT_TRUE(text && bubble);
+  EXPECT_LE(text->mapTo(bubble, QPoint(text->width(), 0)).x(), bubble->width());
+  EXPECT_LE(text->minimumSizeHint().width(), text->width());
+  EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+  EXPECT_GE(text->height(), 3 * text->fontMetrics().height());
 }
 
 TEST_F(WorkspaceScreenTest, AConfirmingPreviewDisablesOnlyItsOwnButtons) {

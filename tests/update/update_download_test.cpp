@@ -230,6 +230,29 @@ TEST_F(UpdateDownloadTest, AFolderOpenToOthersIsMadePrivateAndAnOldFileReplaced)
   EXPECT_TRUE(leftFiles().isEmpty());
 }
 
+// A download folder the updater will not use is named with its whole path, so the user can find it.
+TEST_F(UpdateDownloadTest, AFolderThatCannotBeUsedIsNamedByItsPath) {
+  const QString elsewhere = QFileInfo(downloads).absolutePath() + QStringLiteral("/elsewhere");
+  ASSERT_TRUE(QDir().mkpath(elsewhere));
+  for (const bool link : {false, true}) {
+    SCOPED_TRACE(link ? "a link" : "a file");
+    QFile::remove(downloads);
+    QDir(downloads).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(downloads).absolutePath()));
+    if (link) {
+      ASSERT_TRUE(QFile::link(elsewhere, downloads));
+    } else {
+      QFile file(downloads);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QByteArray body = bytes(1024);
+    const DownloadRecord record = download(offerServing(FakeReply::raw(body), body.size()));
+    ASSERT_EQ(record.errors.size(), 1);
+    EXPECT_TRUE(record.errors[0].contains(QDir::toNativeSeparators(downloads))) << record.errors[0].toStdString();
+  }
+  QFile::remove(downloads);
+}
+
 // A small installer reaches the disk only when the file is put in place: a disk that refuses it
 // then ends the download with the reason, never with a check of an empty file.
 TEST_F(UpdateDownloadTest, AFullDiskEndsTheDownloadSayingWhy) {

@@ -1,5 +1,6 @@
 #include "screens/team/team_workspace_screen.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -21,7 +22,9 @@
 #include "services/team/team_catalogues.h"
 #include "theme/ixa_theme.h"
 #include "widgets/common/ixa_elided_label.h"
+#include "widgets/common/ixa_overlay_sheet.h"
 #include "widgets/common/ixa_progress_spinner.h"
+#include "widgets/common/sheet_focus_trap.h"
 #include "widgets/mascot/ixa_mascot_widget.h"
 #include "widgets/mascot/ixa_resting_eyes_avatar.h"
 #include "widgets/team/team_chat_timeline.h"
@@ -41,7 +44,7 @@ const QColor kGreen(0x10, 0xB9, 0x81);
 }  // namespace
 
 TeamWorkspaceScreen::TeamWorkspaceScreen(TeamWorkspaceOptions options, TeamWorkspaceHooks hooks, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), _keyboard(new SheetFocusTrap(this)) {
   setObjectName(QStringLiteral("teamWorkspaceScreen"));
   setAttribute(Qt::WA_StyledBackground);
   _controller = new TeamWorkspaceController(std::move(options), std::move(hooks), this);
@@ -99,10 +102,7 @@ bool TeamWorkspaceScreen::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void TeamWorkspaceScreen::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  _placeOverlays();
-}
+bool TeamWorkspaceScreen::focusNextPrevChild(bool next) { return _keyboard->focusNext(next); }
 
 void TeamWorkspaceScreen::_scheduleRebuild() {
   // Rebuilt after the current event: the button whose tap changed the state must outlive its signal.
@@ -225,11 +225,7 @@ void TeamWorkspaceScreen::_rebuild() {
   // Shown now rather than on the next turn: a body that is not shown yet takes no height, and the
   // timeline below would grow for a pass and lose its place at the end.
   body->show();
-  if (_drawer) {
-    delete _drawer;
-    setDrawerOpen(true);
-  }
-  _placeOverlays();
+  if (isDrawerOpen()) _fillDrawer();
 }
 
 void TeamWorkspaceScreen::_refreshHeader() {
@@ -385,41 +381,37 @@ QWidget* TeamWorkspaceScreen::_pills(const TeamPalette& palette) {
   return TeamUi::scrolling(strip, 52);
 }
 
+bool TeamWorkspaceScreen::isDrawerOpen() const { return _drawerSheet && !_drawerSheet->isHidden(); }
+
 void TeamWorkspaceScreen::setDrawerOpen(bool open) {
   if (!open) {
-    if (_drawer) _drawer->deleteLater();
-    if (_scrim) _scrim->deleteLater();
-    _drawer = nullptr;
-    _scrim = nullptr;
+    if (_drawerSheet) _drawerSheet->dismiss();
     return;
   }
-  if (!_controller->hasOverview() && _controller->isLoading()) return;
-  if (!_scrim) {
-    _scrim = new QWidget(this);
-    _scrim->setStyleSheet(QStringLiteral("background:rgba(0,0,0,0.35);"));
-    TeamUi::onClick(_scrim, [this] { setDrawerOpen(false); });
-    _scrim->show();
-  }
+  if (isDrawerOpen() || (!_controller->hasOverview() && _controller->isLoading())) return;
+  // The drawer is rebuilt with the page; the sheet that holds it stays until it is dismissed.
+  auto* holder = new QWidget;
+  auto* column = new QVBoxLayout(holder);
+  column->setContentsMargins(0, 0, 0, 0);
+  _drawerSheet = new IxaOverlaySheet(this, holder, IxaOverlaySheet::Edge::left,
+                                     [](QSize host) { return QSize(std::min(340, host.width()), host.height()); });
+  _drawerSheet->setObjectName(QStringLiteral("teamOptionsDrawerSheet"));
+  _fillDrawer();
+}
+
+void TeamWorkspaceScreen::_fillDrawer() {
+  QWidget* holder = _drawerSheet->panel();
+  const bool hadFocus = _drawer && _drawer->isAncestorOf(QApplication::focusWidget());
+  delete _drawer;
   const TeamPalette palette = TeamPalette::forDarkMode(ProfileService::instance().isDarkMode());
   QPointer<TeamWorkspaceScreen> self(this);
   _drawer = TeamSideViews::optionsDrawer(Inputs::drawer(*_controller), Inputs::drawerActions(_controller, [self] {
                                            if (self) self->setDrawerOpen(false);
                                          }),
                                          palette);
-  _drawer->setParent(this);
-  _drawer->show();
-  _placeOverlays();
-}
-
-void TeamWorkspaceScreen::_placeOverlays() {
-  if (_scrim) {
-    _scrim->setGeometry(rect());
-    _scrim->raise();
-  }
-  if (_drawer) {
-    _drawer->setGeometry(0, 0, std::min(340, width()), height());
-    _drawer->raise();
-  }
+  holder->layout()->addWidget(_drawer);
+  // A refresh of the drawer under the user's keys leaves them in it.
+  if (hadFocus) _drawerSheet->setFocus();
 }
 
 void TeamWorkspaceScreen::_showNotice(const TeamNotice& notice) {

@@ -9,6 +9,8 @@
 
 class QVBoxLayout;
 class QLabel;
+class IxaOverlaySheet;
+class SheetFocusTrap;
 class TeamChatTimeline;
 class TeamComposer;
 
@@ -24,11 +26,11 @@ class TeamWorkspaceScreen : public QWidget {
 
   TeamWorkspaceController* controller() const { return _controller; }
   void setDrawerOpen(bool open);
-  bool isDrawerOpen() const { return _drawer != nullptr; }
+  bool isDrawerOpen() const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
   void _scheduleRebuild();
@@ -38,7 +40,7 @@ class TeamWorkspaceScreen : public QWidget {
   QWidget* _pills(const TeamPalette& palette);
   QWidget* _loading(const TeamPalette& palette);
   void _showNotice(const TeamNotice& notice);
-  void _placeOverlays();
+  void _fillDrawer();
 
   TeamWorkspaceController* _controller;
   QVBoxLayout* _column = nullptr;
@@ -49,8 +51,10 @@ class TeamWorkspaceScreen : public QWidget {
   QPointer<QWidget> _purchaseForm;
   // The studio keeps its fields across rebuilds, like the composer.
   QPointer<QWidget> _studioArea;
+  // The page over the assistant's window keeps the keyboard, as the drawer over the page does.
+  SheetFocusTrap* _keyboard;
+  QPointer<IxaOverlaySheet> _drawerSheet;
   QPointer<QWidget> _drawer;
-  QPointer<QWidget> _scrim;
   QPointer<QWidget> _notice;
   QString _shownKey;
   bool _rebuildPending = false;

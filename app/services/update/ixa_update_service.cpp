@@ -141,25 +141,27 @@ qint64 IxaUpdateService::sizeLimit(qint64 announcedBytes) {
 }
 
 bool IxaUpdateService::_preparePrivateFolder(QString* error) const {
+  // Named by its whole path: the user has to find the folder to set it right.
+  const QString named = QStringLiteral("la carpeta de descargas «") + QDir::toNativeSeparators(_downloadFolder) + QStringLiteral("»");
   const QFileInfo folder(_downloadFolder);
   if (folder.isSymLink() || (folder.exists() && !folder.isDir())) {
-    *error = QStringLiteral("la carpeta de descargas no es una carpeta propia");
+    *error = named + QStringLiteral(" no es una carpeta propia");
     return false;
   }
   if (!QDir().mkpath(_downloadFolder) || !QFile::setPermissions(_downloadFolder, kPrivateFolder)) {
-    *error = QStringLiteral("no se pudo preparar la carpeta de descargas");
+    *error = QStringLiteral("no se pudo preparar ") + named;
     return false;
   }
   const QFileInfo made(_downloadFolder);
 #ifdef Q_OS_UNIX
   if (made.ownerId() != ::getuid()) {
-    *error = QStringLiteral("la carpeta de descargas pertenece a otro usuario");
+    *error = named + QStringLiteral(" pertenece a otro usuario");
     return false;
   }
 #endif
   if ((made.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
                              QFile::WriteOther | QFile::ExeOther)) != 0) {
-    *error = QStringLiteral("la carpeta de descargas no es privada");
+    *error = named + QStringLiteral(" no es privada");
     return false;
   }
   return true;

@@ -64,9 +64,12 @@ int FlowLayout::_arrange(const QRect& rect, bool apply) const {
       y += rowHeight + _verticalSpacing;
       rowHeight = 0;
     }
-    if (apply) item->setGeometry(QRect(QPoint(x, y), QSize(std::min(hint.width(), area.width()), hint.height())));
-    x += hint.width() + _horizontalSpacing;
-    rowHeight = std::max(rowHeight, hint.height());
+    // An item wider than the whole row takes the row, and the height its text needs at that width.
+    const int width = std::max(std::min(hint.width(), area.width()), item->minimumSize().width());
+    const int height = width < hint.width() && item->hasHeightForWidth() ? item->heightForWidth(width) : hint.height();
+    if (apply) item->setGeometry(QRect(QPoint(x, y), QSize(width, height)));
+    x += width + _horizontalSpacing;
+    rowHeight = std::max(rowHeight, height);
   }
   const QMargins margins = contentsMargins();
   return y + rowHeight - rect.y() + margins.bottom();

@@ -14,8 +14,13 @@ SheetFocusTrap::~SheetFocusTrap() { release(); }
 
 bool SheetFocusTrap::eventFilter(QObject* watched, QEvent* event) {
   if (watched == _sheet) {
-    if (event->type() == QEvent::Show) hold();
-    else if (event->type() == QEvent::Hide) release();
+    if (event->type() == QEvent::Show) {
+      hold();
+    } else if (event->type() == QEvent::Hide) {
+      release();
+      // Only a sheet closed itself, not one hidden with its window, hands the keyboard back.
+      if (_sheet->isHidden()) giveFocusBack();
+    }
   }
   return QObject::eventFilter(watched, event);
 }
@@ -25,6 +30,8 @@ bool SheetFocusTrap::eventFilter(QObject* watched, QEvent* event) {
 void SheetFocusTrap::hold() {
   if (_holding) return;
   _holding = true;
+  QWidget* focus = QApplication::focusWidget();
+  _focusBefore = focus && focus != _sheet && !_sheet->isAncestorOf(focus) ? focus : nullptr;
   for (QWidget* node = _sheet; !node->isWindow() && node->parentWidget(); node = node->parentWidget()) {
     for (QObject* child : node->parentWidget()->children()) {
       auto* sibling = qobject_cast<QWidget*>(child);
@@ -41,6 +48,13 @@ void SheetFocusTrap::release() {
   for (const QPointer<QWidget>& widget : std::as_const(_disabled))
     if (widget) widget->setEnabled(true);
   _disabled.clear();
+}
+
+void SheetFocusTrap::giveFocusBack() {
+  QWidget* before = _focusBefore;
+  _focusBefore = nullptr;
+  if (before && before->window() == _sheet->window() && before->isVisible() && before->isEnabled())
+    before->setFocus(Qt::OtherFocusReason);
 }
 
 void SheetFocusTrap::onFocusChanged(QWidget* now) {

@@ -1,7 +1,8 @@
 #pragma once
 // Keeps the keyboard inside a sheet shown over its window: while the sheet is shown, the rest of
 // the window is disabled (no focus, no keys, no presses reach it), focus that lands outside is
-// brought back, and Tab and Backtab wrap among the sheet's own controls.
+// brought back, and Tab and Backtab wrap among the sheet's own controls. Closed, it gives the
+// keyboard back to the control that held it when the sheet opened.
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -26,10 +27,12 @@ class SheetFocusTrap : public QObject {
  private:
   void hold();
   void release();
+  void giveFocusBack();
   void onFocusChanged(QWidget* now);
   QList<QWidget*> tabStops() const;
 
   QWidget* _sheet;
   QList<QPointer<QWidget>> _disabled;
+  QPointer<QWidget> _focusBefore;
   bool _holding = false;
 };

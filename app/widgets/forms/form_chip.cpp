@@ -1,12 +1,26 @@
 #include "widgets/forms/form_chip.h"
 
+#include "widgets/common/word_breaking_label.h"
 #include "widgets/forms/form_text.h"
 #include "widgets/panel/panel_widgets.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <cmath>
 
 namespace {
+
+// A chip's text: one line where its row has room, broken (a long word too) only where it has not.
+class ChipText : public WordBreakingLabel {
+ public:
+  using WordBreakingLabel::WordBreakingLabel;
+  QSize sizeHint() const override {
+    if (!wordWrap()) return WordBreakingLabel::sizeHint();
+    const QFontMetricsF metrics(font());
+    return {int(std::ceil(metrics.horizontalAdvance(text()))), int(std::ceil(metrics.height()))};
+  }
+};
 
 PanelBox::Look lookFor(const FormChipSpec& spec) {
   const PanelColors colors = PanelColors::forMode(spec.isDark);
@@ -35,12 +49,15 @@ PanelTapTarget* build(const FormChipSpec& spec, std::function<void()> onTap) {
   chip->setChecked(spec.selected);
   auto* row = new QHBoxLayout(chip);
   row->setContentsMargins(10, 7, 10, 7);
-  auto* text = new QLabel(spec.label);
+  // A chip sized to its text (an account holder's name, one long word) breaks it inside the chip
+  // when its row is narrower, never widening the form; chips that share a row keep one line.
+  auto* text = new ChipText(spec.label);
   text->setTextFormat(Qt::PlainText);
+  text->setWordWrap(!spec.stretch);
   text->setAlignment(Qt::AlignCenter);
   styleLabel(text, spec);
   row->addWidget(text);
-  chip->setSizePolicy(spec.stretch ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+  chip->setSizePolicy(spec.stretch ? QSizePolicy::Expanding : QSizePolicy::Maximum, QSizePolicy::Minimum);
   return chip;
 }
 
@@ -70,6 +87,8 @@ PanelTapTarget* buildChoiceRow(const QString& label, const QString& objectName, 
   row->setObjectName(objectName);
   row->setCheckable(true);
   row->setChecked(chosen);
+  // As narrow as its column, and as tall as the label that breaks a long word needs.
+  row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(10, 8, 10, 8);
   line->setSpacing(8);

@@ -115,6 +115,7 @@ QString css(const QColor& color, double alpha) {
 QLabel* label(const QString& text, const QColor& color, double size, int weight, bool wrap) {
   const QFont font = IxaTheme::font(size, weight);
   const QString shown = TextBox::labelText(text, font, wrap);
+  // Wrapped, a word wider than its column (a pasted link, a long name) breaks instead of being cut.
   QLabel* result = wrap ? new WordBreakingLabel(shown) : new QLabel(shown);
   result->setTextFormat(Qt::PlainText);
   result->setWordWrap(wrap);

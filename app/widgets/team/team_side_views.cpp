@@ -130,8 +130,10 @@ QWidget* groupTile(const Json& group, const TeamDrawerState& state, const TeamDr
   const int unread = !active && state.unreadFor ? state.unreadFor(id) : 0;
   if (unread > 0) {
     QLabel* badge = TeamUi::label(unread > 9 ? QStringLiteral("9+") : QString::number(unread), Qt::white, 10, 800);
+    badge->setObjectName(QStringLiteral("teamDrawerUnread_") + QString::number(id));
     badge->setStyleSheet(QStringLiteral("color:white;background:#EF4444;border-radius:8px;padding:1px 5px;"));
-    row->addWidget(badge);
+    // Its own height in the middle of the row: stretched, its background would be a bar.
+    row->addWidget(badge, 0, Qt::AlignVCenter);
   }
   const auto close = actions.close;
   QPushButton* more = iconButton(QStringLiteral("⋮"), palette.muted, [close, openOptions = actions.openGroupOptions, id] {
