@@ -82,7 +82,6 @@ void halloween(PropCanvas& c) {
 }
 
 void christmas(PropCanvas& c) {
-  const double tau = c.tau();
   SeasonalCostumes::santaHatAndBeard(c);
   const ProjectedPt a = c.inNeutral(0.76, 0.32, 0.48);
   const double e = 0.72 * a.scale, g = 0.42 * a.scale;
@@ -96,6 +95,10 @@ void christmas(PropCanvas& c) {
     c.fillAndStroke(tier, QColor::fromRgba(0xFF15803D), QColor::fromRgba(0xFF4ADE80), 1.6);
   }
   c.disc({a.x, a.y - 0.94 * e}, std::max(5.0, 0.14 * g), QColor::fromRgba(kGold));
+}
+
+void snowfall(PropCanvas& c) {
+  const double tau = c.tau();
   for (int k = 0; k < 18; ++k) {
     const double v = 0.28 + 0.06 * (k % 4), u = frac(v * tau + 0.17 * k);
     const ProjectedPt flake =
@@ -181,7 +184,6 @@ void fiestasPatrias(PropCanvas& c) {
 }
 
 void valentine(PropCanvas& c) {
-  const double tau = c.tau();
   const ProjectedPt halo = c.inBody(0, 1.96, 0.1);
   c.painter.setPen(QPen(QColor::fromRgba(kGold), 3));
   c.painter.setBrush(Qt::NoBrush);
@@ -190,6 +192,10 @@ void valentine(PropCanvas& c) {
   const double R = 0.28 * bow.scale;
   c.arc(at(bow), R, R, -0.42 * kPi, 0.84 * kPi, QColor::fromRgba(kGold), 3.2, Qt::RoundCap);
   c.line({bow.x - 0.3 * R, bow.y}, {bow.x + 1.25 * R, bow.y - 0.2 * R}, QColor::fromRgba(0xFFFB7185), 2.6);
+}
+
+void risingHearts(PropCanvas& c) {
+  const double tau = c.tau();
   for (int k = 0; k < 7; ++k) {
     const double u = frac(0.15 * k + 0.45 * tau);
     const int side = k % 2 == 0 ? -1 : 1;
