@@ -284,6 +284,7 @@ TEST(MascotPropsPaintTest, HalloweenPiecesKeptAsImagesLookAsDrawnAndGoWithTheSta
       painter.setRenderHint(QPainter::Antialiasing);
       PropKit::PropCanvas canvas{painter, frame};
       SeasonalProps::halloween(canvas);
+      SeasonalProps::batsAndEmbers(canvas);
     }
     return image;
   };

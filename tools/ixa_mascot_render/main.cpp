@@ -3,7 +3,8 @@
 // With --frames N it renders N consecutive frames at 60 Hz from --time-ms and prints the time
 // per frame; the PNG is the last frame.
 // With --window S it shows the live mascot view in a window for S seconds (--minimized to
-// minimise it once shown) and prints the share of one core the process used meanwhile.
+// minimise it once shown; --waves to show the desktop's voice waves below it, which move on every
+// frame) and prints the share of one core the process used meanwhile.
 // With --pacing S it follows every state at rest for S seconds of the clock's frames, as the live
 // view paces them, and prints per state the frames drawn a second, those that draw the figure anew
 // (the others draw only the pieces moving over it), how far the figure's outline or an eyelid moves
@@ -18,12 +19,13 @@
 #include "mascot/calm_frame_pacing.h"
 #include "mascot/mascot_renderer.h"
 #include "services/context/business_context_service.h"
+#include "widgets/mascot/audio_waveform_widget.h"
 #include "widgets/mascot/ixa_mascot_widget.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QApplication>
-#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QTimer>
 #include <QTextStream>
 #include <algorithm>
@@ -34,9 +36,9 @@ namespace {
 
 // Shows the view, lets it settle for a second, then measures CPU over `seconds` of wall time.
 int measureWindow(QApplication& app, MascotState state, double size, double seconds, bool minimized,
-                  bool interactive) {
+                  bool interactive, bool waves) {
   QWidget window;
-  auto* layout = new QHBoxLayout(&window);
+  auto* layout = new QVBoxLayout(&window);
   auto* mascot = new IxaMascotWidget(state, size);
   if (interactive) {
     window.resize(720, 640);
@@ -47,6 +49,7 @@ int measureWindow(QApplication& app, MascotState state, double size, double seco
     });
   }
   layout->addWidget(mascot);
+  if (waves) layout->addWidget(new AudioWaveformWidget(360, 48));
   window.show();
   double cpuStart = 0;
   QElapsedTimer wall;
@@ -152,6 +155,7 @@ int main(int argc, char** argv) {
   const QCommandLineOption window(QStringLiteral("window"), QStringLiteral("Seconds to show the live view."),
                                   QStringLiteral("s"));
   const QCommandLineOption minimized(QStringLiteral("minimized"), QStringLiteral("Minimise the window."));
+  const QCommandLineOption waves(QStringLiteral("waves"), QStringLiteral("With --window: the voice waves below the figure."));
   const QCommandLineOption compare(QStringLiteral("compare"), QStringLiteral("Folder of earlier renders to compare --out with."),
                                    QStringLiteral("dir"));
   const QCommandLineOption pacing(QStringLiteral("pacing"),
@@ -159,7 +163,7 @@ int main(int argc, char** argv) {
   const QCommandLineOption interactive(QStringLiteral("interactive"),
                                        QStringLiteral("With --window: a long press opens the action sheet; picks are printed."));
   parser.addOptions(
-      {state, timeMs, size, dpr, out, frames, compact, speaking, eyes, badges, stage, dark, window, minimized, interactive,
+      {state, timeMs, size, dpr, out, frames, compact, speaking, eyes, badges, stage, dark, window, minimized, waves, interactive,
        compare, pacing});
   parser.process(app);
   if (parser.isSet(compare)) return comparePictureFolders(parser.value(compare), parser.value(out)) == 0 ? 0 : 1;
@@ -195,7 +199,8 @@ int main(int argc, char** argv) {
       err << "Invalid --window; see --help.\n";
       return 2;
     }
-    return measureWindow(app, *parsedState, nominal, seconds, parser.isSet(minimized), parser.isSet(interactive));
+    return measureWindow(app, *parsedState, nominal, seconds, parser.isSet(minimized), parser.isSet(interactive),
+                         parser.isSet(waves));
   }
 
   MascotRenderer renderer;

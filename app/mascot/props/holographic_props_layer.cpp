@@ -46,7 +46,7 @@ PropDrawing drawingFor(StateProp prop) {
     case StateProp::telescope: return {nullptr, LeisureProps::telescope};
     case StateProp::viewfinder: return {nullptr, LeisureProps::viewfinder};
     case StateProp::leafUmbrella: return {LeisureProps::leafUmbrella, LeisureProps::rainDrops};
-    case StateProp::halloweenSet: return {nullptr, SeasonalProps::halloween};
+    case StateProp::halloweenSet: return {SeasonalProps::halloween, SeasonalProps::batsAndEmbers};
     case StateProp::christmasSet: return {SeasonalProps::christmas, SeasonalProps::snowfall};
     case StateProp::newYearSet: return {nullptr, SeasonalProps::newYear};
     case StateProp::fiestasPatriasSet: return {nullptr, SeasonalProps::fiestasPatrias};
@@ -71,11 +71,11 @@ void HolographicPropsLayer::paint(QPainter& painter, const MascotFrame& frame) c
 
 void HolographicPropsLayer::paintStill(QPainter& painter, const MascotFrame& frame) const {
   draw(painter, frame, drawingFor(PropChoice::statePropFor(frame.fields.state)).still);
+  _sprites.dropUnused();
 }
 
 void HolographicPropsLayer::paintMoving(QPainter& painter, const MascotFrame& frame) const {
   draw(painter, frame, drawingFor(PropChoice::statePropFor(frame.fields.state)).moving);
-  _sprites.dropUnused();
 }
 
 void HolographicPropsLayer::draw(QPainter& painter, const MascotFrame& frame, void (*part)(PropKit::PropCanvas&)) const {

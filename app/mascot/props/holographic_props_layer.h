@@ -14,8 +14,8 @@ class HolographicPropsLayer : public MascotFrameLayer {
   void paint(QPainter& painter, const MascotFrame& frame) const override;
   // The prop in two passes, together the state's prop as paint() draws it: first what moves no
   // faster than the figure, then, last, the pieces that move faster, which can be drawn again
-  // alone over a picture of the rest. The moving pass drops the images no pass asked for since the
-  // last one, so only the moving pieces keep images.
+  // alone over a picture of the rest. The still pass, drawn on every frame that draws the figure,
+  // drops the images no pass asked for since the last one.
   void paintStill(QPainter& painter, const MascotFrame& frame) const;
   void paintMoving(QPainter& painter, const MascotFrame& frame) const;
   // Whether a frame with these fields draws nothing over the prop's moving pieces, so they can be

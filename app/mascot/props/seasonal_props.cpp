@@ -53,30 +53,27 @@ void embers(PropCanvas& c) {
 namespace SeasonalProps {
 
 void halloween(PropCanvas& c) {
+  for (CostumePiece piece : PropChoice::costumeSetFor(MascotState::halloween)) {
+    if (piece == CostumePiece::witchHat) SeasonalCostumes::witchHat(c);
+    if (piece == CostumePiece::jackOLantern) {
+      const ProjectedPt a = c.inNeutral(-0.78, 0.72 + 0.06 * std::sin(2.6 * c.tau()), 0.58);
+      SeasonalCostumes::jackOLantern(c, at(a), 0.24 * a.scale);
+    }
+  }
+}
+
+void batsAndEmbers(PropCanvas& c) {
   const double tau = c.tau();
+  // The bats come last in the set: drawn after the hat and the lantern, as it orders them.
   int bat = 0;
   for (CostumePiece piece : PropChoice::costumeSetFor(MascotState::halloween)) {
-    switch (piece) {
-      case CostumePiece::witchHat:
-        SeasonalCostumes::witchHat(c);
-        break;
-      case CostumePiece::jackOLantern: {
-        const ProjectedPt a = c.inNeutral(-0.78, 0.72 + 0.06 * std::sin(2.6 * tau), 0.58);
-        SeasonalCostumes::jackOLantern(c, at(a), 0.24 * a.scale);
-        break;
-      }
-      case CostumePiece::bat: {
-        const int k = bat++;
-        const double baseX = k == 0 ? -0.84 : 0.84, baseY = k == 0 ? 1.78 : 1.84, baseZ = k == 0 ? 0.36 : 0.34;
-        const ProjectedPt a = c.inNeutral(baseX + 0.08 * std::sin(2.1 * k + 1.9 * tau),
-                                          baseY + 0.07 * std::cos(1.7 * k + 2.5 * tau), baseZ);
-        const double tilt = (k == 0 ? -0.14 : 0.14) + 0.08 * std::sin(2.2 * tau + k);
-        SeasonalCostumes::bat(c, at(a), 0.165 * a.scale, 1.4 * k + tau, tilt, k == 0 ? "first bat" : "second bat");
-        break;
-      }
-      case CostumePiece::santaHatAndBeard:
-        break;
-    }
+    if (piece != CostumePiece::bat) continue;
+    const int k = bat++;
+    const double baseX = k == 0 ? -0.84 : 0.84, baseY = k == 0 ? 1.78 : 1.84, baseZ = k == 0 ? 0.36 : 0.34;
+    const ProjectedPt a = c.inNeutral(baseX + 0.08 * std::sin(2.1 * k + 1.9 * tau),
+                                      baseY + 0.07 * std::cos(1.7 * k + 2.5 * tau), baseZ);
+    const double tilt = (k == 0 ? -0.14 : 0.14) + 0.08 * std::sin(2.2 * tau + k);
+    SeasonalCostumes::bat(c, at(a), 0.165 * a.scale, 1.4 * k + tau, tilt, k == 0 ? "first bat" : "second bat");
   }
   embers(c);
 }

@@ -1,12 +1,14 @@
 #pragma once
 // The props of the seasonal states: halloween, christmas, new year, fiestas patrias, valentine
 // and birthday. Worn items follow the body; the scenery around the figure stays in the scene. The
-// snow and the hearts, which move much faster than the figure, are drawn apart from the rest, last.
+// bats and embers, the snow and the hearts, which move much faster than the figure, are drawn
+// apart from the rest, last.
 #include "mascot/props/prop_kit.h"
 
 namespace SeasonalProps {
 
 void halloween(PropKit::PropCanvas& c);
+void batsAndEmbers(PropKit::PropCanvas& c);
 void christmas(PropKit::PropCanvas& c);
 void snowfall(PropKit::PropCanvas& c);
 void newYear(PropKit::PropCanvas& c);

@@ -434,7 +434,7 @@ bool IxaMascotWidget::drawPiecesOverKept(const FrameRequest& request, QImage& ta
   const QByteArray halo = request.halo ? haloInputs(*request.halo) : QByteArray();
   if (!(figure == request.fields) || kept.backdrop != request.backdrop.cacheKey() || kept.halo != halo ||
       kept.canvasAt != request.canvasAt || kept.picture.size() != request.backdrop.size()) {
-      return false;
+    return false;
   }
   if (target.size() != kept.picture.size()) target = QImage(kept.picture.size(), QImage::Format_ARGB32_Premultiplied);
   target.setDevicePixelRatio(kept.picture.devicePixelRatio());
