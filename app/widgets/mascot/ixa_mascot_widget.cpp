@@ -373,8 +373,8 @@ const QImage& IxaMascotWidget::backdropWithHalos(const FrameRequest& request) {
 void IxaMascotWidget::drawFrame(const FrameRequest& request, QImage& target) {
   // While the figure holds still and only the pieces over it move, they are drawn over a picture of
   // the rest: a frame then costs little more than copying it.
-  const bool piecesApart = !request.figureFilter && HolographicPropsLayer::movesAlone(request.fields) &&
-                           CalmFramePacing::piecesLieOver(request.fields.state);
+  const bool piecesApart =
+      HolographicPropsLayer::movesAlone(request.fields) && CalmFramePacing::piecesLieOver(request.fields.state);
   if (request.piecesOnly && piecesApart && drawPiecesOverKept(request, target)) return;
   const QImage& backdrop = request.backdrop;
   if (target.size() != backdrop.size()) target = QImage(backdrop.size(), QImage::Format_ARGB32_Premultiplied);
@@ -421,7 +421,6 @@ void IxaMascotWidget::drawFrame(const FrameRequest& request, QImage& target) {
     kept.halo = request.halo ? haloInputs(*request.halo) : QByteArray();
     kept.canvasAt = request.canvasAt;
     drawMovingPieces(target, request, request.fields);
-    return;
   }
   if (request.figureFilter) request.figureFilter(target, backdrop);
 }
@@ -440,6 +439,7 @@ bool IxaMascotWidget::drawPiecesOverKept(const FrameRequest& request, QImage& ta
   target.setDevicePixelRatio(kept.picture.devicePixelRatio());
   std::memcpy(target.bits(), kept.picture.constBits(), size_t(kept.picture.sizeInBytes()));
   drawMovingPieces(target, request, kept.fields);
+  if (request.figureFilter) request.figureFilter(target, request.backdrop);
   return true;
 }
 

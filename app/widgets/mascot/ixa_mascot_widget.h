@@ -119,8 +119,9 @@ class IxaMascotWidget : public QWidget {
     // Only the pieces moving over the figure changed since the last frame asked for.
     bool piecesOnly = false;
   };
-  // The last frame drawn with its moving pieces apart: its picture without them, and what it was
-  // drawn from, so a frame where only they move draws them over it.
+  // The last frame drawn with its moving pieces apart: its picture without them (the figure
+  // before its filter, where it has one), and what it was drawn from, so a frame where only they
+  // move draws them over it.
   struct KeptFigure {
     QImage picture;
     MascotPainterFields fields;
