@@ -4,6 +4,8 @@
 #include "mascot/calm_frame_pacing.h"
 #include "mascot/ixa_3d_painter.h"
 #include "mascot/mascot_renderer.h"
+#include "mascot/ixa_action_meta.h"
+#include "mascot/props/holographic_props_layer.h"
 #include "mascot/triangle_rasterizer.h"
 
 #include <QGuiApplication>
@@ -12,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -72,6 +75,38 @@ BENCHMARK(mascotPropsFrame)
     ->Arg(int(MascotState::gardening))
     ->Arg(int(MascotState::coding))
     ->Arg(int(MascotState::christmas))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A frame where only the prop's fast pieces move, as the view draws it while the figure holds
+// still: the picture kept of the rest copied, the moving pieces drawn over it.
+void mascotPiecesOverKeptFigure(benchmark::State& state) {
+  MascotRenderer renderer;
+  const MascotState shown = MascotState(state.range(0));
+  state.SetLabel(mascotStateName(shown).toStdString());
+  const QImage kept = renderer.render(shown, 1, kSize, kDpr);
+  QImage target(kept.size(), QImage::Format_ARGB32_Premultiplied);
+  target.setDevicePixelRatio(kDpr);
+  const HolographicPropsLayer props;
+  MascotPainterFields fields;
+  fields.state = shown;
+  fields.leafClosing = getIxaActionMeta(shown).leafClosing;
+  const QSizeF canvas = mascotCanvasSize(kSize, false);
+  double time = 1;
+  for (auto _ : state) {
+    fields.time = time;
+    std::memcpy(target.bits(), kept.constBits(), size_t(kept.sizeInBytes()));
+    QPainter painter(&target);
+    painter.setRenderHint(QPainter::Antialiasing);
+    props.paintMoving(painter, MascotFrame{fields, canvas, computeMascotFramePose(fields), QStringLiteral("bean")});
+    time += 1.0 / 50;
+  }
+}
+BENCHMARK(mascotPiecesOverKeptFigure)
+    ->Arg(int(MascotState::christmas))
+    ->Arg(int(MascotState::rain))
+    ->Arg(int(MascotState::valentine))
+    ->Arg(int(MascotState::halloween))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

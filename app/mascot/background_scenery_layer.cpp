@@ -154,6 +154,15 @@ bool BackgroundSceneryLayer::hasScene(MascotState state) {
   return state == MascotState::meditating || state == MascotState::machupicchu;
 }
 
+double BackgroundSceneryLayer::fastestPieceSpeed(MascotState state) {
+  // Measured from the drawing at the view's sizes, each with a tenth to spare.
+  switch (state) {
+    case MascotState::meditating: return 0.14;
+    case MascotState::machupicchu: return 0.122;
+    default: return 0;
+  }
+}
+
 void BackgroundSceneryLayer::paint(QPainter& painter, const MascotFrame& frame) const {
   if (!hasScene(frame.fields.state)) {
     // The scene comes back only with its state, maybe never: its picture is not kept meanwhile.

@@ -9,6 +9,9 @@ class BackgroundSceneryLayer : public MascotFrameLayer {
  public:
   // Whether a frame of this state carries a scene.
   static bool hasScene(MascotState state);
+  // How fast the scene's fastest piece (a spark, the condor) moves, in canvas heights per second of
+  // the figure's time; 0 without a scene.
+  static double fastestPieceSpeed(MascotState state);
   void paint(QPainter& painter, const MascotFrame& frame) const override;
   // Lets go of the landscape kept between frames, for a view that is hidden or a frame with no scene.
   void dropKept() const { _landscape.clear(); }

@@ -3,6 +3,7 @@
 #include "mascot/background_scenery_layer.h"
 #include "mascot/mascot_pose.h"
 #include "mascot/oled_eyes_layer.h"
+#include "mascot/props/holographic_props_layer.h"
 #include "mascot/props/prop_choice.h"
 
 #include <QPointF>
@@ -95,13 +96,49 @@ bool CalmFramePacing::stepsStayUnder(const MascotPainterFields& fields, QSizeF c
   return true;
 }
 
+double CalmFramePacing::piecesStep(MascotState state, QSizeF canvas, double seconds) {
+  const double speed = std::max(HolographicPropsLayer::fastestPieceSpeed(state),
+                                BackgroundSceneryLayer::fastestPieceSpeed(state));
+  return speed * canvas.height() * std::abs(seconds);
+}
+
+bool CalmFramePacing::piecesLieOver(MascotState state) { return BackgroundSceneryLayer::fastestPieceSpeed(state) == 0; }
+
 CalmFramePacing::Tick CalmFramePacing::atRest(const MascotPainterFields& fields, QSizeF canvas,
                                               const FrameSchedule& schedule) {
+  Tick tick = figureAtRest(fields, canvas, schedule);
+  const double perFrame = piecesStep(fields.state, canvas, FrameSchedule::kFrameSec);
+  if (perFrame > 0) {
+    // The same bound as the figure's: a piece steps no further than kMaxStep between drawn frames
+    // unless it is drawn on every frame. They draw on the frames of that pace, all views' pieces
+    // on the same ones, and on any tick after which the next, at the pace told now, would come
+    // too late for them (the clock slept, or slows down).
+    const Pace pace = FrameSchedule::paceForMotion(perFrame);
+    tick.pace = std::min(tick.pace, pace);
+    FrameSchedule told = schedule;
+    const double nextAt = fields.time + told.told(tick.pace) * FrameSchedule::kFrameSec;
+    const double every = FrameSchedule::framesPer(pace) * FrameSchedule::kFrameSec;
+    const bool due = !_piecesDrawnAt || schedule.isBeforeFrameOf(pace) || nextAt - *_piecesDrawnAt > every + 1e-9;
+    if (due && !tick.draws) {
+      tick.draws = true;
+      // Pieces drawn under the figure are drawn with it.
+      if (!piecesLieOver(fields.state)) {
+        tick.figureDraws = true;
+        drew(fields);
+      }
+    }
+  }
+  if (tick.draws) _piecesDrawnAt = fields.time;
+  return tick;
+}
+
+CalmFramePacing::Tick CalmFramePacing::figureAtRest(const MascotPainterFields& fields, QSizeF canvas,
+                                                    const FrameSchedule& schedule) {
   // Asked for by other views before the frame its pace needs: the last look found every frame up
   // to that one close enough to the last drawn.
   if (_looked && schedule.nextTickFrame() < _looked->untilFrame && canvas == _looked->canvas &&
       sameButTime(fields, _looked->fields)) {
-    return {false, _looked->pace};
+    return {false, false, _looked->pace};
   }
   bool draws = !_drawn;
   if (schedule.isBeforeCalmFrame()) {
@@ -116,7 +153,7 @@ CalmFramePacing::Tick CalmFramePacing::atRest(const MascotPainterFields& fields,
   // Any tick up to the next one at a slower pace may be the next to draw; the one right after a
   // drawn frame may draw however far the figure moves.
   const int first = draws ? 2 : 1;
-  Tick tick{draws, Pace::everyFrame};
+  Tick tick{draws, draws, Pace::everyFrame};
   if (stepsStayUnder(fields, canvas, first, schedule.framesTo(Pace::calmFrames))) {
     tick.pace = Pace::calmFrames;
     if (restFramesSuffice(fields, canvas) && stepsStayUnder(fields, canvas, first, schedule.framesTo(Pace::restFrames))) {
@@ -142,6 +179,7 @@ bool CalmFramePacing::restFramesSuffice(MascotPainterFields fields, QSizeF canva
 
 void CalmFramePacing::drew(const MascotPainterFields& fields) {
   _drawn = fields;
+  _piecesDrawnAt = fields.time;
   _leftOut = false;
   _looked.reset();
 }

@@ -6,7 +6,10 @@
 // around it, that moves less than a pixel with every other rest frame left out draws about four
 // frames a second. A figure that would move further between the calm frames (a fast scene, a
 // blink) is drawn on every frame. A reaction's spring settling keeps each tick only while it moves
-// that far in two.
+// that far in two. The pieces drawn around the figure (its prop, its scene) are paced by how fast
+// they move: drawn on the calm, rest or every frame so none moves further between drawn frames
+// than the figure may, kMaxStep, and where they lie over the figure, drawn alone over it as last
+// drawn while the figure itself holds still enough.
 #include "core/frame_schedule.h"
 #include "mascot/mascot_painter_fields.h"
 
@@ -25,14 +28,17 @@ class CalmFramePacing {
 
   struct Tick {
     bool draws = false;
-    // What the figure's motion needs until its next tick.
+    // Whether the frame drawn draws the figure anew; else only the pieces moving over it change.
+    bool figureDraws = false;
+    // What the figure's motion and the pieces' around it need until the next tick.
     Pace pace = Pace::everyFrame;
   };
   // For a tick of a figure at rest with these fields (their time the tick's), drawn on a canvas of
   // `canvas` logical pixels, with `schedule` on this tick: whether it draws, and the pace it needs.
   // It draws on the calm frames its motion needs, all views at rest on the same ones, and on any
-  // frame a left-out one would make it step too far. The ticks other views ask for before the next
-  // frame of the pace it told cost nothing while only time moves it.
+  // frame a left-out one would make it step too far; the pieces around it on the frames of their
+  // pace. The ticks other views ask for before the next frame of the pace it told cost nothing
+  // while only time moves it.
   Tick atRest(const MascotPainterFields& fields, QSizeF canvas, const FrameSchedule& schedule);
   // A frame was asked for with these fields (their time the frame's), calm or not.
   void drew(const MascotPainterFields& fields);
@@ -46,8 +52,16 @@ class CalmFramePacing {
   static double largestStep(MascotPainterFields fields, QSizeF canvas, double from, double to);
   // The same between two frames drawn with these fields.
   static double largestStep(const MascotPainterFields& from, const MascotPainterFields& to, QSizeF canvas);
+  // How far the fastest piece drawn around the figure in `state` (its prop, its scene) moves, at
+  // most, in `seconds` of the figure's time.
+  static double piecesStep(MascotState state, QSizeF canvas, double seconds);
+  // Whether every piece that moves around the figure in `state` is drawn over it, so the pieces
+  // can be drawn again alone over a picture of the rest.
+  static bool piecesLieOver(MascotState state);
 
  private:
+  // The figure's own part of atRest: whether its outline and eyelids need a frame, and their pace.
+  Tick figureAtRest(const MascotPainterFields& fields, QSizeF canvas, const FrameSchedule& schedule);
   // The clock's calm frames by how many of them a figure at rest may leave out around them: every
   // other calm frame is a rest frame, every other rest frame a still frame.
   enum class CalmFrame { calm, rest, still };
@@ -78,4 +92,6 @@ class CalmFramePacing {
   };
   std::optional<Looked> _looked;
   bool _leftOut = false;
+  // The time of the last frame drawn, with the figure or its pieces alone; none before the first.
+  std::optional<double> _piecesDrawnAt;
 };

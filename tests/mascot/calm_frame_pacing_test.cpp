@@ -1,8 +1,14 @@
 #include "mascot/calm_frame_pacing.h"
 
+#include "mascot/background_scenery_layer.h"
 #include "mascot/ixa_action_meta.h"
 #include "mascot/mascot_animator.h"
 #include "mascot/mascot_renderer.h"
+#include "mascot/props/holographic_props_layer.h"
+#include "support/drawn_pieces.h"
+
+#include <QLineF>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
@@ -30,6 +36,8 @@ MascotPainterFields at(MascotState state, double time, bool localActionPending =
 struct Drawn {
   quint64 frame;
   MascotPainterFields fields;
+  // Drawn anew, or only the pieces moving over it.
+  bool figureDraws;
 };
 
 // Follows a figure at rest from `start` on for `frames` frames of the clock: each tick's time is its
@@ -45,7 +53,7 @@ std::vector<Drawn> follow(MascotPainterFields fields, QSizeF canvas, double star
     schedule.tick();
     fields.time = start + double(schedule.frame()) * kFrameSec;
     const CalmFramePacing::Tick paced = pacing.atRest(fields, canvas, schedule);
-    if (paced.draws) drawn.push_back({schedule.frame(), fields});
+    if (paced.draws) drawn.push_back({schedule.frame(), fields, paced.figureDraws});
     schedule.told(std::min(paced.pace, others(tick)));
     if (wakes(tick)) schedule.hurry();
   }
@@ -61,6 +69,60 @@ std::vector<int> gaps(const std::vector<Drawn>& drawn) {
   std::vector<int> between;
   for (size_t i = 1; i < drawn.size(); ++i) between.push_back(int(drawn[i].frame - drawn[i - 1].frame));
   return between;
+}
+
+
+// A piece that moves further on one frame than this share of the canvas's height, or than three
+// times as far as it moves on most frames (and a pixel and a half), does not move there: it
+// starts its round again elsewhere (a drop, a flake) or changes at once (a pen's new line, a code
+// line's pieces coming and going). The rain at full speed moves half that share.
+constexpr double kJumpShare = 0.04;
+constexpr double kJumpOverMost = 3;
+constexpr double kJumpPixels = 1.5;
+// Kept images of pieces are placed on whole pixels: up to a pixel more than they moved.
+constexpr double kPlacedOnPixels = 1;
+
+// Where the pieces around the figure (its scene, its prop) land in a frame drawn with `fields`.
+std::vector<QPointF> piecesAt(const MascotPainterFields& fields, QSizeF canvas) {
+  static const BackgroundSceneryLayer scenery;
+  static const HolographicPropsLayer props;
+  const MascotFrame frame{fields, canvas, computeMascotFramePose(fields), QStringLiteral("bean")};
+  DrawnPieces pieces(canvas.toSize());
+  QPainter painter(&pieces);
+  scenery.paint(painter, frame);
+  props.paint(painter, frame);
+  painter.end();
+  return pieces.centres();
+}
+
+// The furthest any piece moves from one drawn frame to the next where frames were left out
+// between them (on consecutive frames nothing could be drawn more often). Each frame between is
+// looked at, so a piece that jumps meanwhile is told from one that moves.
+double longestLeftOutStep(const std::vector<Drawn>& drawn, QSizeF canvas) {
+  double longest = 0;
+  for (size_t i = 1; i < drawn.size(); ++i) {
+    if (drawn[i].frame - drawn[i - 1].frame == 1) continue;
+    MascotPainterFields fields = drawn[i - 1].fields;
+    std::vector<std::vector<QPointF>> frames{piecesAt(fields, canvas)};
+    for (quint64 frame = drawn[i - 1].frame + 1; frame <= drawn[i].frame; ++frame) {
+      fields.time += kFrameSec;
+      frames.push_back(piecesAt(fields, canvas));
+      // A piece came or went: the pieces no longer pair up.
+      if (frames.back().size() != frames.front().size()) break;
+    }
+    if (frames.back().size() != frames.front().size()) continue;
+    for (size_t p = 0; p < frames.front().size(); ++p) {
+      std::vector<double> moves;
+      for (size_t f = 1; f < frames.size(); ++f) moves.push_back(QLineF(frames[f - 1][p], frames[f][p]).length());
+      std::vector<double> sorted = moves;
+      std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
+      const double jump =
+          std::min(kJumpShare * canvas.height(), std::max(kJumpPixels, kJumpOverMost * sorted[sorted.size() / 2]));
+      if (std::any_of(moves.begin(), moves.end(), [jump](double move) { return move > jump; })) continue;
+      longest = std::max(longest, QLineF(frames.front()[p], frames.back()[p]).length());
+    }
+  }
+  return longest;
 }
 
 }  // namespace
@@ -80,12 +142,12 @@ TEST(CalmFramePacingTest, TheFigureDrawsAsOftenAsItsMotionNeeds) {
       {"idle, eyes open", at(MascotState::idle, 0), 1.0, FrameSchedule::kRestEvery},
       {"hidden in the leaf", at(MascotState::hiding, 0), 1.0, FrameSchedule::kRestEvery},
       {"a slow reaction", at(MascotState::reading, 0), 1.0, FrameSchedule::kRestEvery},
-      {"sleeping", at(MascotState::sleeping, 0), 1.0, FrameSchedule::kRestEvery},
+      {"sleeping, its letters drifting", at(MascotState::sleeping, 0), 1.0, FrameSchedule::kCalmEvery},
       {"a local action pending", at(MascotState::idle, 0, kPending), 1.0, FrameSchedule::kCalmEvery},
       {"alone, idle, eyes open", at(MascotState::idle, 0, false, kAlone), 2.0, FrameSchedule::kStillEvery},
       {"alone, hidden in the leaf", at(MascotState::hiding, 0, false, kAlone), 1.0, FrameSchedule::kStillEvery},
       {"alone, holding a prop", at(MascotState::reading, 0, false, kAlone), 1.0, FrameSchedule::kRestEvery},
-      {"alone, before a scene", at(MascotState::meditating, 0, false, kAlone), 1.0, FrameSchedule::kRestEvery},
+      {"alone, before a scene's sparks", at(MascotState::meditating, 0, false, kAlone), 1.0, 1},
       {"a fast turn", at(MascotState::turbo360, 0), 1.0, 1},
       {"a scan", at(MascotState::scan360, 0), 1.0, 1},
   };
@@ -200,3 +262,59 @@ TEST(CalmFramePacingTest, ASettlingSpringSkipsATickOnlyWhereItMovesLittleInTwo) 
   }
 }
 
+// The props that move fast (the rain, December's snow, the bats and embers, the rising hearts)
+// are drawn often enough that no piece of them jumps further than the figure may between two
+// drawn frames; the rain and the snow on every frame.
+TEST(MovingPiecesPacingTest, NoPropPieceJumpsBetweenDrawnFrames) {
+  struct Case {
+    MascotState state;
+    bool compact;
+    // Whether it is drawn on every frame.
+    bool everyFrame;
+  };
+  const Case cases[] = {
+      {MascotState::rain, false, true},      {MascotState::rain, true, true},
+      {MascotState::christmas, false, true}, {MascotState::christmas, true, true},
+      {MascotState::halloween, false, true}, {MascotState::valentine, true, true},
+      {MascotState::sleeping, false, false}, {MascotState::writing, true, false},
+  };
+  for (const Case& c : cases) {
+    const QSizeF canvas = mascotCanvasSize(280, c.compact);
+    const std::vector<Drawn> drawn =
+        follow(at(c.state, 0, false, c.compact), canvas, 1.0, 150, [](int) { return Pace::restFrames; },
+               [](int) { return false; });
+    const std::string name = mascotStateName(c.state).toStdString() + (c.compact ? ", compact" : "");
+    EXPECT_LE(longestLeftOutStep(drawn, canvas), CalmFramePacing::kMaxStep + kPlacedOnPixels) << name;
+    const size_t frames = size_t(drawn.back().frame - drawn.front().frame + 1);
+    if (c.everyFrame) {
+      EXPECT_EQ(drawn.size(), frames) << name;
+    } else {
+      EXPECT_LT(drawn.size(), frames / 2) << name;
+    }
+  }
+}
+
+// Whatever the state, its size, form and time, and whatever the window's other views and input ask
+// of the clock: between two drawn frames with frames left out, no piece around the figure moves
+// further than the figure may. A state with nothing moving around the figure draws no frame for
+// pieces: it rests as the figure alone allows.
+RC_GTEST_PROP(MovingPiecesPacingProperty, NoPieceStepsFurtherThanTheFigureMay, ()) {
+  const auto state = MascotState(*rc::gen::inRange(0, kMascotStateCount));
+  const bool compact = *rc::gen::arbitrary<bool>();
+  const double size = *rc::gen::element(82.0, 165.0, 196.0, 280.0, 340.0);
+  const double start = *rc::gen::inRange(0, 60'000) / 1000.0;
+  constexpr int kTicks = 90;
+  const auto others = *rc::gen::container<std::vector<Pace>>(
+      kTicks, rc::gen::element(Pace::everyFrame, Pace::calmFrames, Pace::restFrames));
+  const auto wakes = *rc::gen::container<std::vector<bool>>(kTicks, rc::gen::weightedElement<bool>({{1, true}, {9, false}}));
+  const QSizeF canvas = mascotCanvasSize(size, compact);
+
+  const std::vector<Drawn> drawn = follow(
+      at(state, 0, false, compact), canvas, start, kTicks, [&](int tick) { return others[size_t(tick)]; },
+      [&](int tick) { return wakes[size_t(tick)]; });
+  RC_ASSERT(!drawn.empty());
+  RC_ASSERT(longestLeftOutStep(drawn, canvas) <= CalmFramePacing::kMaxStep + kPlacedOnPixels);
+  if (CalmFramePacing::piecesStep(state, canvas, 1) == 0) {
+    for (const Drawn& frame : drawn) RC_ASSERT(frame.figureDraws);
+  }
+}

@@ -284,6 +284,7 @@ TEST(MascotPropsPaintTest, HalloweenPiecesKeptAsImagesLookAsDrawnAndGoWithTheSta
       painter.setRenderHint(QPainter::Antialiasing);
       PropKit::PropCanvas canvas{painter, frame};
       SeasonalProps::halloween(canvas);
+      SeasonalProps::batsAndEmbers(canvas);
     }
     return image;
   };
@@ -312,3 +313,25 @@ TEST(MascotPropsPaintTest, SameInputsGiveIdenticalPropFrames) {
 }
 
 }  // namespace
+
+// Drawn in its two passes, the still one and then the moving pieces, every state's prop looks as
+// drawn in one.
+TEST(PropPassesTest, TheStillAndMovingPassesTogetherDrawTheProp) {
+  const HolographicPropsLayer whole, parts;
+  for (int s = 0; s < kMascotStateCount; ++s) {
+    for (const bool compact : {false, true}) {
+      MascotPainterFields fields;
+      fields.state = MascotState(s);
+      fields.time = 2.3 + 0.37 * s;
+      fields.compact = compact;
+      const MascotFrame frame = frameOf(fields);
+      QImage inTwo = blankCanvas(frame.size);
+      {
+        QPainter painter(&inTwo);
+        parts.paintStill(painter, frame);
+        parts.paintMoving(painter, frame);
+      }
+      EXPECT_EQ(paintLayer(whole, frame), inTwo) << mascotStateName(fields.state).toStdString() << compact;
+    }
+  }
+}

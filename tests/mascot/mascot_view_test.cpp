@@ -6,6 +6,7 @@
 #include "widgets/mascot/audio_waveform_widget.h"
 #include "services/team/agent_eye_theme.h"
 #include "widgets/mascot/ixa_mascot_widget.h"
+#include "widgets/overlay/alpha_threshold_effect.h"
 #include "support/hang_bound.h"
 #include "support/paint_counter.h"
 #include "support/rest_frame_counter.h"
@@ -150,6 +151,46 @@ TEST(MascotViewTest, AtRestTheFigureDrawsOnTheClocksRestFramesAndTheWavesOnEvery
   EXPECT_LE(figure.paints, clock.restFrames + 1);
   EXPECT_GT(figure.paints, 0);
   EXPECT_GE(waves.paints, clock.ticks - 2);
+}
+
+// December's snow falls on every frame while the figure under it, at rest, is drawn anew on the
+// rest frames only: the frames between show the flakes over the figure as last drawn, in the
+// desktop's form and in the floating overlay's, whose figure is filtered over what lies behind.
+TEST(MascotViewTest, AtRestTheSnowFallsOnEveryFrameOverTheFigureAsLastDrawn) {
+  for (const bool overlay : {false, true}) {
+    QWidget window;
+    auto* mascot = new IxaMascotWidget(MascotState::christmas, 120, &window);
+    if (overlay) {
+      mascot->setCompact(true);
+      mascot->setFigureFilter(&AlphaThresholdEffect::applyOver);
+    }
+    window.resize(180, 180);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    VirtualFrames frames;
+    FrameClock* clock = FrameClock::of(mascot);
+    ASSERT_TRUE(frames.step(clock, kSettlingTicks));
+    std::vector<QImage> shown;
+    PaintCounter figure;
+    mascot->installEventFilter(&figure);
+    for (int tick = 0; tick < 24; ++tick) {
+      ASSERT_TRUE(frames.step(clock));
+      shown.push_back(mascot->grab().toImage());
+    }
+    EXPECT_GE(figure.paints, 22) << overlay;
+    // Each frame moves the flakes; most change nothing else: a few hundred pixels, where a figure
+    // drawn anew, moved a little and shaded again, changes thousands.
+    int flakesOnly = 0;
+    for (size_t i = 1; i < shown.size(); ++i) {
+      int differing = 0;
+      for (int y = 0; y < shown[i].height(); ++y) {
+        for (int x = 0; x < shown[i].width(); ++x) differing += shown[i].pixel(x, y) != shown[i - 1].pixel(x, y);
+      }
+      EXPECT_GT(differing, 0) << overlay << " " << i;
+      flakesOnly += differing < 1000;
+    }
+    EXPECT_GE(flakesOnly, 16) << overlay;
+  }
 }
 
 // A figure at rest alone in its window needs the rest frames only: the clock sleeps from one to the next.

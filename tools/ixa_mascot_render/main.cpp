@@ -3,11 +3,14 @@
 // With --frames N it renders N consecutive frames at 60 Hz from --time-ms and prints the time
 // per frame; the PNG is the last frame.
 // With --window S it shows the live mascot view in a window for S seconds (--minimized to
-// minimise it once shown) and prints the share of one core the process used meanwhile.
+// minimise it once shown; --waves to show the desktop's voice waves below it, which move on every
+// frame) and prints the share of one core the process used meanwhile.
 // With --pacing S it follows every state at rest for S seconds of the clock's frames, as the live
-// view paces them, and prints per state the frames drawn a second, how far the figure's outline or
-// an eyelid moves from one drawn frame to the next (canvas pixels, median, 90th percentile and
-// most) and how many of the steps over two pixels left frames out between.
+// view paces them, and prints per state the frames drawn a second, those that draw the figure anew
+// (the others draw only the pieces moving over it), how far the figure's outline or an eyelid moves
+// from one of its frames to the next (canvas pixels, median, 90th percentile and most), how far the
+// fastest piece around it (prop, scene) moves a frame and at most between drawn frames, and how
+// many of the steps over two pixels left frames out between.
 // With --compare OLD, --out names a folder of renders to compare with the same pictures in OLD: per
 // picture the pixels that differ, by how much at most (on and off edges) and the PSNR.
 #include "../picture_difference.h"
@@ -16,12 +19,13 @@
 #include "mascot/calm_frame_pacing.h"
 #include "mascot/mascot_renderer.h"
 #include "services/context/business_context_service.h"
+#include "widgets/mascot/audio_waveform_widget.h"
 #include "widgets/mascot/ixa_mascot_widget.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QApplication>
-#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QTimer>
 #include <QTextStream>
 #include <algorithm>
@@ -32,9 +36,9 @@ namespace {
 
 // Shows the view, lets it settle for a second, then measures CPU over `seconds` of wall time.
 int measureWindow(QApplication& app, MascotState state, double size, double seconds, bool minimized,
-                  bool interactive) {
+                  bool interactive, bool waves) {
   QWidget window;
-  auto* layout = new QHBoxLayout(&window);
+  auto* layout = new QVBoxLayout(&window);
   auto* mascot = new IxaMascotWidget(state, size);
   if (interactive) {
     window.resize(720, 640);
@@ -45,6 +49,7 @@ int measureWindow(QApplication& app, MascotState state, double size, double seco
     });
   }
   layout->addWidget(mascot);
+  if (waves) layout->addWidget(new AudioWaveformWidget(360, 48));
   window.show();
   double cpuStart = 0;
   QElapsedTimer wall;
@@ -66,7 +71,8 @@ int measureWindow(QApplication& app, MascotState state, double size, double seco
 void printPacing(double size, double seconds, bool compact) {
   const QSizeF canvas = mascotCanvasSize(size, compact);
   QTextStream out(stdout);
-  out << "state            drawn/s  step between drawn frames px (median, 90th, most)  over 2 px with frames between\n";
+  out << "state            drawn/s  figure/s  figure's step between its frames px (median, 90th, most)"
+         "  pieces px/frame  pieces' step between drawn frames px  over 2 px with frames between\n";
   for (int i = 0; i < kMascotStateCount; ++i) {
     MascotPainterFields fields;
     fields.state = MascotState(i);
@@ -74,9 +80,11 @@ void printPacing(double size, double seconds, bool compact) {
     fields.compact = compact;
     CalmFramePacing pacing;
     FrameSchedule schedule;
-    std::optional<MascotPainterFields> last;
-    quint64 lastFrame = 0;
-    int drawn = 0, farApart = 0;
+    std::optional<MascotPainterFields> lastFigure;
+    std::optional<double> lastDrawnAt;
+    quint64 lastFigureFrame = 0, lastDrawnFrame = 0;
+    int drawn = 0, figures = 0, farApart = 0;
+    double piecesMost = 0;
     std::vector<double> steps;
     const auto frames = quint64(seconds / FrameSchedule::kFrameSec);
     while (schedule.frame() < frames) {
@@ -86,19 +94,32 @@ void printPacing(double size, double seconds, bool compact) {
       schedule.told(tick.pace);
       if (!tick.draws) continue;
       ++drawn;
-      if (last) {
-        steps.push_back(CalmFramePacing::largestStep(*last, fields, canvas));
-        if (steps.back() > CalmFramePacing::kMaxStep && schedule.frame() - lastFrame > 1) ++farApart;
+      if (lastDrawnAt) {
+        const double pieces = CalmFramePacing::piecesStep(fields.state, canvas, fields.time - *lastDrawnAt);
+        piecesMost = std::max(piecesMost, pieces);
+        if (pieces > CalmFramePacing::kMaxStep && schedule.frame() - lastDrawnFrame > 1) ++farApart;
       }
-      last = fields;
-      lastFrame = schedule.frame();
+      lastDrawnAt = fields.time;
+      lastDrawnFrame = schedule.frame();
+      if (!tick.figureDraws) continue;
+      ++figures;
+      if (lastFigure) {
+        steps.push_back(CalmFramePacing::largestStep(*lastFigure, fields, canvas));
+        if (steps.back() > CalmFramePacing::kMaxStep && schedule.frame() - lastFigureFrame > 1) ++farApart;
+      }
+      lastFigure = fields;
+      lastFigureFrame = schedule.frame();
     }
     std::sort(steps.begin(), steps.end());
     const QString spread = NumberText::fixed(steps[steps.size() / 2], 2) + QStringLiteral(", ") +
                            NumberText::fixed(steps[steps.size() * 9 / 10], 2) + QStringLiteral(", ") +
                            NumberText::fixed(steps.back(), 2);
+    const double piecesPerFrame = CalmFramePacing::piecesStep(fields.state, canvas, FrameSchedule::kFrameSec);
     out << mascotStateName(fields.state).leftJustified(16) << " " << NumberText::fixed(drawn / seconds, 1).rightJustified(7)
-        << "  " << spread.rightJustified(49) << "  " << QString::number(farApart).rightJustified(30) << "\n";
+        << "  " << NumberText::fixed(figures / seconds, 1).rightJustified(8) << "  " << spread.rightJustified(56)
+        << "  " << NumberText::fixed(piecesPerFrame, 2).rightJustified(15) << "  "
+        << NumberText::fixed(piecesMost, 2).rightJustified(35) << "  " << QString::number(farApart).rightJustified(30)
+        << "\n";
   }
 }
 
@@ -134,6 +155,7 @@ int main(int argc, char** argv) {
   const QCommandLineOption window(QStringLiteral("window"), QStringLiteral("Seconds to show the live view."),
                                   QStringLiteral("s"));
   const QCommandLineOption minimized(QStringLiteral("minimized"), QStringLiteral("Minimise the window."));
+  const QCommandLineOption waves(QStringLiteral("waves"), QStringLiteral("With --window: the voice waves below the figure."));
   const QCommandLineOption compare(QStringLiteral("compare"), QStringLiteral("Folder of earlier renders to compare --out with."),
                                    QStringLiteral("dir"));
   const QCommandLineOption pacing(QStringLiteral("pacing"),
@@ -141,7 +163,7 @@ int main(int argc, char** argv) {
   const QCommandLineOption interactive(QStringLiteral("interactive"),
                                        QStringLiteral("With --window: a long press opens the action sheet; picks are printed."));
   parser.addOptions(
-      {state, timeMs, size, dpr, out, frames, compact, speaking, eyes, badges, stage, dark, window, minimized, interactive,
+      {state, timeMs, size, dpr, out, frames, compact, speaking, eyes, badges, stage, dark, window, minimized, waves, interactive,
        compare, pacing});
   parser.process(app);
   if (parser.isSet(compare)) return comparePictureFolders(parser.value(compare), parser.value(out)) == 0 ? 0 : 1;
@@ -177,7 +199,8 @@ int main(int argc, char** argv) {
       err << "Invalid --window; see --help.\n";
       return 2;
     }
-    return measureWindow(app, *parsedState, nominal, seconds, parser.isSet(minimized), parser.isSet(interactive));
+    return measureWindow(app, *parsedState, nominal, seconds, parser.isSet(minimized), parser.isSet(interactive),
+                         parser.isSet(waves));
   }
 
   MascotRenderer renderer;

@@ -12,54 +12,126 @@ namespace {
 
 using DrawProp = void (*)(PropKit::PropCanvas&);
 
-DrawProp drawingFor(StateProp prop) {
+// A prop in two parts: what moves no faster than the figure, and over it, drawn last, the pieces
+// that move faster (the whole prop where it is not split).
+struct PropDrawing {
+  DrawProp still = nullptr;
+  DrawProp moving = nullptr;
+};
+
+PropDrawing drawingFor(StateProp prop) {
   switch (prop) {
-    case StateProp::none: return nullptr;
-    case StateProp::glassesAndBook: return WorkToolProps::glassesAndBook;
-    case StateProp::writingSlate: return WorkToolProps::writingSlate;
-    case StateProp::magnifier: return WorkToolProps::magnifier;
-    case StateProp::lightBulb: return StatusProps::lightBulb;
-    case StateProp::sleepingLetters: return StatusProps::sleepingLetters;
-    case StateProp::barChart: return WorkToolProps::barChart;
-    case StateProp::voiceWaves: return StatusProps::voiceWaves;
-    case StateProp::networkNodes: return StatusProps::networkNodes;
-    case StateProp::equaliser: return StatusProps::equaliser;
-    case StateProp::coffeeCup: return WorkToolProps::coffeeCup;
-    case StateProp::shieldHexagon: return StatusProps::shieldHexagon;
-    case StateProp::dataCloud: return StatusProps::dataCloud;
-    case StateProp::codeScreens: return WorkToolProps::codeScreens;
-    case StateProp::scanRings: return StatusProps::scanRings;
-    case StateProp::warningTriangle: return StatusProps::warningTriangle;
-    case StateProp::trophy: return StatusProps::trophy;
-    case StateProp::soccerBall: return LeisureProps::soccerBall;
-    case StateProp::canoe: return LeisureProps::canoe;
-    case StateProp::butterfly: return LeisureProps::butterfly;
-    case StateProp::panFlute: return LeisureProps::panFlute;
-    case StateProp::sunflower: return LeisureProps::sunflower;
-    case StateProp::telescope: return LeisureProps::telescope;
-    case StateProp::viewfinder: return LeisureProps::viewfinder;
-    case StateProp::leafUmbrella: return LeisureProps::leafUmbrella;
-    case StateProp::halloweenSet: return SeasonalProps::halloween;
-    case StateProp::christmasSet: return SeasonalProps::christmas;
-    case StateProp::newYearSet: return SeasonalProps::newYear;
-    case StateProp::fiestasPatriasSet: return SeasonalProps::fiestasPatrias;
-    case StateProp::valentineSet: return SeasonalProps::valentine;
-    case StateProp::birthdaySet: return SeasonalProps::birthday;
+    case StateProp::none: return {};
+    case StateProp::glassesAndBook: return {nullptr, WorkToolProps::glassesAndBook};
+    case StateProp::writingSlate: return {nullptr, WorkToolProps::writingSlate};
+    case StateProp::magnifier: return {nullptr, WorkToolProps::magnifier};
+    case StateProp::lightBulb: return {nullptr, StatusProps::lightBulb};
+    case StateProp::sleepingLetters: return {nullptr, StatusProps::sleepingLetters};
+    case StateProp::barChart: return {nullptr, WorkToolProps::barChart};
+    case StateProp::voiceWaves: return {nullptr, StatusProps::voiceWaves};
+    case StateProp::networkNodes: return {nullptr, StatusProps::networkNodes};
+    case StateProp::equaliser: return {nullptr, StatusProps::equaliser};
+    case StateProp::coffeeCup: return {nullptr, WorkToolProps::coffeeCup};
+    case StateProp::shieldHexagon: return {nullptr, StatusProps::shieldHexagon};
+    case StateProp::dataCloud: return {nullptr, StatusProps::dataCloud};
+    case StateProp::codeScreens: return {nullptr, WorkToolProps::codeScreens};
+    case StateProp::scanRings: return {nullptr, StatusProps::scanRings};
+    case StateProp::warningTriangle: return {nullptr, StatusProps::warningTriangle};
+    case StateProp::trophy: return {nullptr, StatusProps::trophy};
+    case StateProp::soccerBall: return {nullptr, LeisureProps::soccerBall};
+    case StateProp::canoe: return {nullptr, LeisureProps::canoe};
+    case StateProp::butterfly: return {nullptr, LeisureProps::butterfly};
+    case StateProp::panFlute: return {nullptr, LeisureProps::panFlute};
+    case StateProp::sunflower: return {nullptr, LeisureProps::sunflower};
+    case StateProp::telescope: return {nullptr, LeisureProps::telescope};
+    case StateProp::viewfinder: return {nullptr, LeisureProps::viewfinder};
+    case StateProp::leafUmbrella: return {LeisureProps::leafUmbrella, LeisureProps::rainDrops};
+    case StateProp::halloweenSet: return {SeasonalProps::halloween, SeasonalProps::batsAndEmbers};
+    case StateProp::christmasSet: return {SeasonalProps::christmas, SeasonalProps::snowfall};
+    case StateProp::newYearSet: return {nullptr, SeasonalProps::newYear};
+    case StateProp::fiestasPatriasSet: return {nullptr, SeasonalProps::fiestasPatrias};
+    case StateProp::valentineSet: return {SeasonalProps::valentine, SeasonalProps::risingHearts};
+    case StateProp::birthdaySet: return {nullptr, SeasonalProps::birthday};
   }
-  return nullptr;
+  return {};
 }
 
 }  // namespace
 
 void HolographicPropsLayer::paint(QPainter& painter, const MascotFrame& frame) const {
+  const PropDrawing prop = drawingFor(PropChoice::statePropFor(frame.fields.state));
+  draw(painter, frame, prop.still);
+  draw(painter, frame, prop.moving);
+  const PropOverlays overlays = PropChoice::overlaysFor(frame.fields);
+  if (overlays.speakingMark) draw(painter, frame, StatusProps::speakingMark);
+  if (overlays.listeningMark) draw(painter, frame, StatusProps::listeningMark);
+  _sprites.dropUnused();
+  if (overlays.badges) _badges.paint(painter, frame);
+}
+
+void HolographicPropsLayer::paintStill(QPainter& painter, const MascotFrame& frame) const {
+  draw(painter, frame, drawingFor(PropChoice::statePropFor(frame.fields.state)).still);
+  _sprites.dropUnused();
+}
+
+void HolographicPropsLayer::paintMoving(QPainter& painter, const MascotFrame& frame) const {
+  draw(painter, frame, drawingFor(PropChoice::statePropFor(frame.fields.state)).moving);
+}
+
+void HolographicPropsLayer::draw(QPainter& painter, const MascotFrame& frame, void (*part)(PropKit::PropCanvas&)) const {
+  if (!part) return;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   PropKit::PropCanvas canvas{painter, frame, &_sprites};
-  if (const DrawProp draw = drawingFor(PropChoice::statePropFor(frame.fields.state))) draw(canvas);
-  const PropOverlays overlays = PropChoice::overlaysFor(frame.fields);
-  if (overlays.speakingMark) StatusProps::speakingMark(canvas);
-  if (overlays.listeningMark) StatusProps::listeningMark(canvas);
+  part(canvas);
   painter.restore();
-  _sprites.dropUnused();
-  if (overlays.badges) _badges.paint(painter, frame);
+}
+
+bool HolographicPropsLayer::movesAlone(const MascotPainterFields& fields) {
+  const PropOverlays overlays = PropChoice::overlaysFor(fields);
+  return !overlays.speakingMark && !overlays.listeningMark && !overlays.badges &&
+         PropChoice::statePropFor(fields.state) != StateProp::none;
+}
+
+double HolographicPropsLayer::fastestPieceSpeed(MascotState state) {
+  // Measured from the drawing at the view's sizes, each with a tenth to spare; what changes at
+  // once (a code line, a flicker) does not count.
+  using S = MascotState;
+  switch (state) {
+    case S::rain: return 1.0;
+    case S::soccer: return 0.75;
+    case S::butterfly: return 0.6;
+    case S::music:
+    case S::fiestaspatrias: return 0.34;
+    case S::newyear: return 0.33;
+    case S::warning:
+    case S::alert:
+    case S::christmas: return 0.3;
+    case S::thinking:
+    case S::gardening:
+    case S::birthday: return 0.27;
+    case S::idea:
+    case S::shock:
+    case S::halloween: return 0.26;
+    case S::searching: return 0.25;
+    case S::valentine: return 0.24;
+    case S::turbo360: return 0.22;
+    case S::charging: return 0.2;
+    case S::coding: return 0.17;
+    case S::success:
+    case S::celebrating: return 0.135;
+    case S::downloading: return 0.127;
+    case S::amazonas: return 0.112;
+    case S::sleeping:
+    case S::analyzing: return 0.106;
+    case S::listening: return 0.098;
+    case S::writing:
+    case S::photography: return 0.082;
+    case S::speaking: return 0.074;
+    case S::reading: return 0.023;
+    case S::scan360: return 0.019;
+    case S::stargazing: return 0.015;
+    case S::shield: return 0.012;
+    default: return 0;
+  }
 }

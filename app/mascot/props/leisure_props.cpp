@@ -261,6 +261,9 @@ void leafUmbrella(PropCanvas& c) {
   arcTo(canopy, centre, R, R, 1.08 * kPi, 0.84 * kPi);
   canopy.closeSubpath();
   c.fillAndStroke(canopy, c.fading(kGreen, 0.88), QColor::fromRgba(kCyan), 2.2);
+}
+
+void rainDrops(PropCanvas& c) {
   for (int k = 0; k < 10; ++k) {
     const double x = -0.95 + 1.9 * k / 9, y = 2.2 - 1.85 * frac(0.37 * k + 1.9 * c.tau());
     if (std::abs(x) < 0.58 && y < 1.98) continue;

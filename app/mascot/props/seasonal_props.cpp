@@ -53,36 +53,32 @@ void embers(PropCanvas& c) {
 namespace SeasonalProps {
 
 void halloween(PropCanvas& c) {
+  for (CostumePiece piece : PropChoice::costumeSetFor(MascotState::halloween)) {
+    if (piece == CostumePiece::witchHat) SeasonalCostumes::witchHat(c);
+    if (piece == CostumePiece::jackOLantern) {
+      const ProjectedPt a = c.inNeutral(-0.78, 0.72 + 0.06 * std::sin(2.6 * c.tau()), 0.58);
+      SeasonalCostumes::jackOLantern(c, at(a), 0.24 * a.scale);
+    }
+  }
+}
+
+void batsAndEmbers(PropCanvas& c) {
   const double tau = c.tau();
+  // The bats come last in the set: drawn after the hat and the lantern, as it orders them.
   int bat = 0;
   for (CostumePiece piece : PropChoice::costumeSetFor(MascotState::halloween)) {
-    switch (piece) {
-      case CostumePiece::witchHat:
-        SeasonalCostumes::witchHat(c);
-        break;
-      case CostumePiece::jackOLantern: {
-        const ProjectedPt a = c.inNeutral(-0.78, 0.72 + 0.06 * std::sin(2.6 * tau), 0.58);
-        SeasonalCostumes::jackOLantern(c, at(a), 0.24 * a.scale);
-        break;
-      }
-      case CostumePiece::bat: {
-        const int k = bat++;
-        const double baseX = k == 0 ? -0.84 : 0.84, baseY = k == 0 ? 1.78 : 1.84, baseZ = k == 0 ? 0.36 : 0.34;
-        const ProjectedPt a = c.inNeutral(baseX + 0.08 * std::sin(2.1 * k + 1.9 * tau),
-                                          baseY + 0.07 * std::cos(1.7 * k + 2.5 * tau), baseZ);
-        const double tilt = (k == 0 ? -0.14 : 0.14) + 0.08 * std::sin(2.2 * tau + k);
-        SeasonalCostumes::bat(c, at(a), 0.165 * a.scale, 1.4 * k + tau, tilt, k == 0 ? "first bat" : "second bat");
-        break;
-      }
-      case CostumePiece::santaHatAndBeard:
-        break;
-    }
+    if (piece != CostumePiece::bat) continue;
+    const int k = bat++;
+    const double baseX = k == 0 ? -0.84 : 0.84, baseY = k == 0 ? 1.78 : 1.84, baseZ = k == 0 ? 0.36 : 0.34;
+    const ProjectedPt a = c.inNeutral(baseX + 0.08 * std::sin(2.1 * k + 1.9 * tau),
+                                      baseY + 0.07 * std::cos(1.7 * k + 2.5 * tau), baseZ);
+    const double tilt = (k == 0 ? -0.14 : 0.14) + 0.08 * std::sin(2.2 * tau + k);
+    SeasonalCostumes::bat(c, at(a), 0.165 * a.scale, 1.4 * k + tau, tilt, k == 0 ? "first bat" : "second bat");
   }
   embers(c);
 }
 
 void christmas(PropCanvas& c) {
-  const double tau = c.tau();
   SeasonalCostumes::santaHatAndBeard(c);
   const ProjectedPt a = c.inNeutral(0.76, 0.32, 0.48);
   const double e = 0.72 * a.scale, g = 0.42 * a.scale;
@@ -96,6 +92,10 @@ void christmas(PropCanvas& c) {
     c.fillAndStroke(tier, QColor::fromRgba(0xFF15803D), QColor::fromRgba(0xFF4ADE80), 1.6);
   }
   c.disc({a.x, a.y - 0.94 * e}, std::max(5.0, 0.14 * g), QColor::fromRgba(kGold));
+}
+
+void snowfall(PropCanvas& c) {
+  const double tau = c.tau();
   for (int k = 0; k < 18; ++k) {
     const double v = 0.28 + 0.06 * (k % 4), u = frac(v * tau + 0.17 * k);
     const ProjectedPt flake =
@@ -181,7 +181,6 @@ void fiestasPatrias(PropCanvas& c) {
 }
 
 void valentine(PropCanvas& c) {
-  const double tau = c.tau();
   const ProjectedPt halo = c.inBody(0, 1.96, 0.1);
   c.painter.setPen(QPen(QColor::fromRgba(kGold), 3));
   c.painter.setBrush(Qt::NoBrush);
@@ -190,6 +189,10 @@ void valentine(PropCanvas& c) {
   const double R = 0.28 * bow.scale;
   c.arc(at(bow), R, R, -0.42 * kPi, 0.84 * kPi, QColor::fromRgba(kGold), 3.2, Qt::RoundCap);
   c.line({bow.x - 0.3 * R, bow.y}, {bow.x + 1.25 * R, bow.y - 0.2 * R}, QColor::fromRgba(0xFFFB7185), 2.6);
+}
+
+void risingHearts(PropCanvas& c) {
+  const double tau = c.tau();
   for (int k = 0; k < 7; ++k) {
     const double u = frac(0.15 * k + 0.45 * tau);
     const int side = k % 2 == 0 ? -1 : 1;

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "mascot/ixa_3d_painter.h"
 #include "mascot/mascot_renderer.h"
+#include "mascot/oled_eye_expression.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/context/business_context_service.h"
 #include "services/session/profile_service.h"
@@ -221,21 +222,32 @@ FrameClock::Pace IxaMascotWidget::tick() {
   MascotPainterFields paced = poseFields(_animator);
   paced.compact = _compact;
   const CalmFramePacing::Tick atRest = _calmPacing.atRest(paced, canvasSize(), _clock->schedule());
-  if (atRest.draws) frameChanged();
+  if (atRest.figureDraws) {
+    frameChanged();
+  } else if (atRest.draws) {
+    requestFrame();
+  }
   return atRest.pace;
 }
 
 void IxaMascotWidget::frameChanged() {
   if (isTicking()) {
     _calmPacing.drew(poseFields(_animator));
-    wakeClock();
-    _frames.request([this]() -> PooledFrames::Draw {
-      return [this, request = frameRequest()](QImage& target) { drawFrame(request, target); };
-    });
+    _figureMoved = true;
+    requestFrame();
   } else if (!window()->isMinimized()) {
     // A minimised window still takes repaints; coming back it repaints and shows the state then.
     update();
   }
+}
+
+void IxaMascotWidget::requestFrame() {
+  wakeClock();
+  _frames.request([this]() -> PooledFrames::Draw {
+    FrameRequest request = frameRequest();
+    request.piecesOnly = !std::exchange(_figureMoved, false);
+    return [this, request = std::move(request)](QImage& target) { drawFrame(request, target); };
+  });
 }
 
 void IxaMascotWidget::showEvent(QShowEvent* event) {
@@ -253,6 +265,7 @@ void IxaMascotWidget::hideEvent(QHideEvent* event) {
   _backdropWithHalos.drop();
   _stageLayer.dropKept();
   _sceneryLayer.dropKept();
+  _keptFigure.reset();
 }
 
 void IxaMascotWidget::changeEvent(QEvent* event) {
@@ -358,6 +371,11 @@ const QImage& IxaMascotWidget::backdropWithHalos(const FrameRequest& request) {
 }
 
 void IxaMascotWidget::drawFrame(const FrameRequest& request, QImage& target) {
+  // While the figure holds still and only the pieces over it move, they are drawn over a picture of
+  // the rest: a frame then costs little more than copying it.
+  const bool piecesApart =
+      HolographicPropsLayer::movesAlone(request.fields) && CalmFramePacing::piecesLieOver(request.fields.state);
+  if (request.piecesOnly && piecesApart && drawPiecesOverKept(request, target)) return;
   const QImage& backdrop = request.backdrop;
   if (target.size() != backdrop.size()) target = QImage(backdrop.size(), QImage::Format_ARGB32_Premultiplied);
   target.setDevicePixelRatio(backdrop.devicePixelRatio());
@@ -385,11 +403,55 @@ void IxaMascotWidget::drawFrame(const FrameRequest& request, QImage& target) {
     if (!halosKept) painter.drawEllipse(halo.centre, halo.radius, halo.radius);
   }
   painter.translate(request.canvasAt);
-  const MascotFrameLayers layers{&_stageLayer, &_sceneryLayer, &_eyesLayer, &_glassesLayer, &_propsLayer};
+  const MascotFrameLayer* props = piecesApart ? &_propsLayer.stillPass() : &_propsLayer;
+  const MascotFrameLayers layers{&_stageLayer, &_sceneryLayer, &_eyesLayer, &_glassesLayer, props};
   Ixa3DPainter(_meshEngine, request.fields, layers).paint(painter, request.canvas);
-  if (!request.figureFilter) return;
   painter.end();
-  request.figureFilter(target, backdrop);
+  if (piecesApart) {
+    if (!_keptFigure || _keptFigure->picture.size() != target.size()) {
+      _keptFigure.emplace();
+      _keptFigure->picture = target.copy();
+    } else {
+      std::memcpy(_keptFigure->picture.bits(), target.constBits(), size_t(target.sizeInBytes()));
+    }
+    KeptFigure& kept = *_keptFigure;
+    kept.picture.setDevicePixelRatio(target.devicePixelRatio());
+    kept.fields = request.fields;
+    kept.backdrop = backdrop.cacheKey();
+    kept.halo = request.halo ? haloInputs(*request.halo) : QByteArray();
+    kept.canvasAt = request.canvasAt;
+    drawMovingPieces(target, request, request.fields);
+  }
+  if (request.figureFilter) request.figureFilter(target, backdrop);
+}
+
+bool IxaMascotWidget::drawPiecesOverKept(const FrameRequest& request, QImage& target) {
+  if (!_keptFigure) return false;
+  const KeptFigure& kept = *_keptFigure;
+  MascotPainterFields figure = kept.fields;
+  figure.time = request.fields.time;
+  const QByteArray halo = request.halo ? haloInputs(*request.halo) : QByteArray();
+  if (!(figure == request.fields) || kept.backdrop != request.backdrop.cacheKey() || kept.halo != halo ||
+      kept.canvasAt != request.canvasAt || kept.picture.size() != request.backdrop.size()) {
+    return false;
+  }
+  if (target.size() != kept.picture.size()) target = QImage(kept.picture.size(), QImage::Format_ARGB32_Premultiplied);
+  target.setDevicePixelRatio(kept.picture.devicePixelRatio());
+  std::memcpy(target.bits(), kept.picture.constBits(), size_t(kept.picture.sizeInBytes()));
+  drawMovingPieces(target, request, kept.fields);
+  if (request.figureFilter) request.figureFilter(target, request.backdrop);
+  return true;
+}
+
+void IxaMascotWidget::drawMovingPieces(QImage& target, const FrameRequest& request, const MascotPainterFields& figure) {
+  // Worn pieces stay on the figure as it was drawn; the pieces' own motion runs on the request's time.
+  MascotFramePose values = computeMascotFramePose(figure);
+  values.animTime = computeMascotFramePose(request.fields).animTime;
+  const MascotFrame frame{request.fields, request.canvas, values, resolvedOledExpression(request.fields)};
+  QPainter painter(&target);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.translate(request.canvasAt);
+  _propsLayer.paintMoving(painter, frame);
 }
 
 IxaMascotWidget::~IxaMascotWidget() = default;

@@ -116,6 +116,18 @@ class IxaMascotWidget : public QWidget {
     QSizeF canvas;
     QPointF canvasAt;
     FigureFilter figureFilter;
+    // Only the pieces moving over the figure changed since the last frame asked for.
+    bool piecesOnly = false;
+  };
+  // The last frame drawn with its moving pieces apart: its picture without them (the figure
+  // before its filter, where it has one), and what it was drawn from, so a frame where only they
+  // move draws them over it.
+  struct KeptFigure {
+    QImage picture;
+    MascotPainterFields fields;
+    qint64 backdrop = 0;
+    QByteArray halo;
+    QPointF canvasAt;
   };
 
   // Repaints where a finished frame differs from the one shown before.
@@ -126,9 +138,18 @@ class IxaMascotWidget : public QWidget {
   void wakeClock();
   // The animation or an input moved: a new frame is drawn and then painted.
   void frameChanged();
+  // Asks for a frame: the whole figure's when it moved since the last one started, else only the
+  // pieces moving over it.
+  void requestFrame();
   FrameRequest frameRequest();
-  // Draws a frame in device pixels over the backdrop; touches only the engine and the layers.
+  // Draws a frame in device pixels over the backdrop; touches only the engine, the layers and the
+  // kept figure.
   void drawFrame(const FrameRequest& request, QImage& target);
+  // Draws the pieces moving over the figure at the request's time over the kept figure; false
+  // when none is kept for what the request draws.
+  bool drawPiecesOverKept(const FrameRequest& request, QImage& target);
+  // The props' moving pieces at `fields`' time, around the figure posed as `figure` has it.
+  void drawMovingPieces(QImage& target, const FrameRequest& request, const MascotPainterFields& figure);
   // The backdrop with the view's halo and the stage's drawn over it, kept while they hold.
   const QImage& backdropWithHalos(const FrameRequest& request);
   // What the halo is drawn from, exactly, and its pen and brush set on `painter`.
@@ -173,6 +194,10 @@ class IxaMascotWidget : public QWidget {
   bool _backdropDark = false;
   // A frame was drawn for a repaint here: the next one repaints the whole view.
   bool _repaintWhole = true;
+  // The figure moved since the last frame started: the next draws it anew.
+  bool _figureMoved = true;
+  // Touched only where frames are drawn; none while hidden.
+  std::optional<KeptFigure> _keptFigure;
 
   // Press tracking: a tap, a long press or a drag.
   std::optional<QPointF> _pressAt{};
