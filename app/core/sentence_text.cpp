@@ -3,6 +3,7 @@
 #include "core/ecma_pattern.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -78,6 +79,22 @@ QString SentenceText::withoutMarkup(QString text) {
 }
 
 QString SentenceText::withAmountsUnbroken(QString text) {
-  static const QRegularExpression currency = EcmaPattern::compile(QStringLiteral("(S/\\.?)[ ]+(?=[-\\d])"));
-  return text.replace(currency, QStringLiteral("\\1\u00A0"));
+  // A scan rather than a pattern: the chat shows a reply of megabytes a part at a time, and a
+  // pattern replace over all of it would hold the window on each.
+  const auto isFigureStart = [](QChar c) { return c == QLatin1Char('-') || (c >= QLatin1Char('0') && c <= QLatin1Char('9')); };
+  QString held;
+  qsizetype copied = 0;
+  for (qsizetype at = text.indexOf(QLatin1String("S/")); at >= 0; at = text.indexOf(QLatin1String("S/"), at)) {
+    qsizetype blanksStart = at + 2;
+    if (blanksStart < text.size() && text.at(blanksStart) == QLatin1Char('.')) ++blanksStart;
+    qsizetype blanksEnd = blanksStart;
+    while (blanksEnd < text.size() && text.at(blanksEnd) == QLatin1Char(' ')) ++blanksEnd;
+    if (blanksEnd > blanksStart && blanksEnd < text.size() && isFigureStart(text.at(blanksEnd))) {
+      held.append(QStringView(text).sliced(copied, blanksStart - copied)).append(QChar(0x00A0));
+      copied = blanksEnd;
+    }
+    at = std::max(blanksStart, at + 1);
+  }
+  if (copied == 0) return text;
+  return held.append(QStringView(text).sliced(copied));
 }

@@ -7,6 +7,7 @@
 #include "widgets/overlay/floating_overlay_state.h"
 #include "widgets/panel/card_router.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
@@ -129,3 +130,16 @@ RC_GTEST_PROP(ReplySentences, SummaryBubbleExcerptAndVoiceKeepAmountsWholeAndLos
 }
 
 }  // namespace
+
+// The amounts' no-break space is put by a scan of the text, as the pattern "(S/\.?)[ ]+(?=[-\d])"
+// would put it, so a reply of megabytes is not searched pattern-wise on the window's thread.
+RC_GTEST_PROP(ReplySentencesProperty, AmountsAreHeldToTheirFiguresAsThePatternHoldsThem, ()) {
+  const std::vector<std::string> pieces =
+      *rc::gen::container<std::vector<std::string>>(rc::gen::element<std::string>(
+          "S/", "S/.", "S", "/", ".", " ", "  ", "\t", "\n", "-", "1", "0", "9", "a", "ñ", "\u00A0", "😀"));
+  std::string joined;
+  for (const std::string& piece : pieces) joined += piece;
+  const QString text = QString::fromStdString(joined);
+  static const QRegularExpression currency(QStringLiteral("(S/\\.?)[ ]+(?=[-0-9])"));
+  RC_ASSERT(SentenceText::withAmountsUnbroken(text) == QString(text).replace(currency, QStringLiteral("\\1\u00A0")));
+}
