@@ -180,9 +180,15 @@ void TeamWorkspaceController::_adoptOrTellRefusal(const Json& reply) {
 
 void TeamWorkspaceController::_tellTeamWorkState() {
   IxaAgentService& agent = IxaAgentService::instance();
-  if (agent.isTeamWorkHeld()) emit noticeRequested({IxaAgentService::teamWorkHeldText(), kCancelled});
-  // Last, so it stays on the bar: what the local store lost or could not keep.
-  if (const std::optional<QString> notice = agent.takeTeamStoreNotice()) emit noticeRequested({*notice, kRefusal});
+  const bool held = agent.isTeamWorkHeld();
+  const std::optional<QString> unkept = agent.takeTeamStoreNotice();
+  // One bar holds one notice: both at once are told together, or the second would hide the first.
+  if (held && unkept)
+    emit noticeRequested({IxaAgentService::teamWorkHeldText() + QLatin1Char('\n') + *unkept, kRefusal});
+  else if (held)
+    emit noticeRequested({IxaAgentService::teamWorkHeldText(), kCancelled});
+  else if (unkept)
+    emit noticeRequested({*unkept, kRefusal});
 }
 
 void TeamWorkspaceController::_adoptChangeOfLocalRecord(const Json& reply, qint64 recordId) {
