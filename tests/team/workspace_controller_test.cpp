@@ -511,6 +511,23 @@ TEST_F(WorkspaceControllerTest, WorkHeldAndUnkeptAtOnceIsToldInOneNotice) {
   EXPECT_TRUE(notices.last().text.contains(QStringLiteral("No se pudo guardar en este equipo lo último del equipo")));
 }
 
+// The open chat's polls write the store too: a refusal that starts with a poll is told then, not
+// only at the user's next write, and once for the spell.
+TEST_F(WorkspaceControllerTest, TeamWorkAPollCannotKeepIsToldAtThatPoll) {
+  TeamWorkspaceController& workspace = openLoaded();
+  const auto toldUnkept = [&] {
+    return std::any_of(notices.begin(), notices.end(), [](const TeamNotice& notice) {
+      return notice.text.contains(QStringLiteral("No se pudo guardar en este equipo lo último del equipo"));
+    });
+  };
+  store->failWrites = true;
+  for (const int count : {1, 2}) {
+    notices.clear();
+    QCoro::waitFor(workspace.pollQuietly());
+    EXPECT_EQ(toldUnkept(), count == 1) << "poll " << count;
+  }
+}
+
 TEST_F(WorkspaceControllerTest, ThePurchaseFormKeepsWhatWasTypedAcrossRebuilds) {
   TeamWorkspaceController& workspace = openLoaded();
   const TeamPalette palette = TeamPalette::forDarkMode(false);
