@@ -164,8 +164,8 @@ RC_GTEST_PROP(ShownTextBound, EveryViewLaysOutOnlyWhatItsLinesAndWidthHold, ()) 
 TEST(ShownTextBoundTest, AReplyOfEmojiInThePanelIsLaidOutOncePerWidth) {
   std::unique_ptr<QWidget> answer(PanelSections::formattedAnswerText(QStringLiteral("Detalle 😀🚀🍎👍🏽 ").repeated(3000), false));
   ASSERT_NE(answer->findChild<QTextDocument*>(), nullptr);
-  // The reading width of its hint, and the two widths asked.
-  EXPECT_LE(layoutPasses(*answer, [&] { placedAndDrawn(answer.get(), 360); }), 3);
+  // The reading width of its hint, the width of the hint's widest line, and the two widths asked.
+  EXPECT_LE(layoutPasses(*answer, [&] { placedAndDrawn(answer.get(), 360); }), 4);
 }
 
 // A form line of a hostile text (a customer's name, a product) lays out what its box holds, once
@@ -179,7 +179,7 @@ TEST(ShownTextBoundTest, AFormLineOfEmojiLaysOutWhatItsBoxHoldsOncePerWidth) {
   const int lines = int(room(box) / 300) + 1;
   EXPECT_LE(line->heightForWidth(300), 2 * lines * QFontMetrics(bodyFont()).lineSpacing());
   ASSERT_NE(line->findChild<QTextDocument*>(), nullptr);
-  EXPECT_LE(layoutPasses(*line, [&] { placedAndDrawn(line, 300); }), 3);
+  EXPECT_LE(layoutPasses(*line, [&] { placedAndDrawn(line, 300); }), 4);
   // A new text is laid out anew, once.
   line->setText(QStringLiteral("Ana"));
   EXPECT_EQ(layoutPasses(*line, [&] { EXPECT_LT(line->heightForWidth(300), 2 * QFontMetrics(bodyFont()).lineSpacing()); }), 1);
@@ -219,7 +219,8 @@ TEST(ShownTextBoundTest, ATeamNoticeOfEmojiLaysOutWhatItsLinesHold) {
   EXPECT_LE(leastWidth(body->text(), box), room(box));
 }
 
-// A table card's title and a team notice's body of emoji are laid out once per width asked.
+// A table card's title and a team notice's body of emoji are laid out once per width asked: the
+// hint's two and the two a layout asks.
 TEST(ShownTextBoundTest, AWrappedLabelOfEmojiIsLaidOutOncePerWidth) {
   InsightCardModel card;
   card.id = QStringLiteral("t1");
@@ -236,7 +237,7 @@ TEST(ShownTextBoundTest, AWrappedLabelOfEmojiIsLaidOutOncePerWidth) {
     label->setParent(nullptr);
     std::unique_ptr<QLabel> owned(label);
     ASSERT_NE(label->findChild<QTextDocument*>(), nullptr);
-    EXPECT_LE(layoutPasses(*label, [&] { placedAndDrawn(label, 360); }), 3);
+    EXPECT_LE(layoutPasses(*label, [&] { placedAndDrawn(label, 360); }), 4);
   }
 }
 

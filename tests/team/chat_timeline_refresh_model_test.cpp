@@ -33,7 +33,7 @@ std::vector<Shown> shownIn(const TeamChatTimeline& timeline) {
   return shown;
 }
 
-enum class Change { add, edit, remove, same };
+enum class Change { add, edit, remove, same, repeat };
 
 struct Step {
   Change change = Change::same;
@@ -43,8 +43,37 @@ struct Step {
 };
 
 std::ostream& operator<<(std::ostream& out, const Step& step) {
-  const char* names[] = {"add", "edit", "remove", "same"};
+  const char* names[] = {"add", "edit", "remove", "same", "repeat"};
   return out << names[int(step.change)] << ' ' << step.which << " \"" << step.text << '"';
+}
+
+// The chat after `step`; a repeat is a message the server lists twice, once from another sender.
+void apply(const Step& step, std::vector<Shown>& chat, qint64& nextId) {
+  const QString text = QString::fromStdString(step.text);
+  switch (step.change) {
+    case Change::add:
+      for (int made = 0; made <= step.which % 3; ++made) chat.push_back({nextId++, text});
+      break;
+    case Change::edit:
+      if (!chat.empty()) chat[size_t(step.which) % chat.size()].text = text;
+      break;
+    case Change::remove:
+      if (!chat.empty()) chat.erase(chat.begin() + step.which % qsizetype(chat.size()));
+      break;
+    case Change::repeat:
+      if (!chat.empty()) chat.push_back({chat[size_t(step.which) % chat.size()].id, text});
+      break;
+    case Change::same:
+      break;
+  }
+}
+
+Json overviewOf(const std::vector<Shown>& chat) {
+  Json messages = Json::array();
+  for (const Shown& message : chat)
+    messages.push_back({{"id", message.id}, {"sender_name", message.text == QLatin1String("Listo") ? "Luis Paredes" : "Zoila Campos"},
+                        {"time", "09:10"}, {"message_text", message.text.toStdString()}});
+  return Json{{"active_group_id", 1}, {"messages", std::move(messages)}};
 }
 
 }  // namespace
@@ -53,7 +82,7 @@ namespace rc {
 template <>
 struct Arbitrary<Step> {
   static Gen<Step> arbitrary() {
-    return gen::build<Step>(gen::set(&Step::change, gen::element(Change::add, Change::edit, Change::remove, Change::same)),
+    return gen::build<Step>(gen::set(&Step::change, gen::element(Change::add, Change::edit, Change::remove, Change::same, Change::repeat)),
                             gen::set(&Step::which, gen::inRange(0, 40)),
                             gen::set(&Step::text, gen::element<std::string>("Hola", "Caja cerrada", "Listo", "¿Pagó?")));
   }
@@ -70,31 +99,12 @@ TEST_F(ChatTimelineRefreshModel, ShowsWhatAFreshTimelineShowsEachMessageOnceInOr
     const auto steps = *rc::gen::resize(12, rc::gen::arbitrary<std::vector<Step>>());
     std::vector<Shown> chat;
     qint64 nextId = 1;
-    const auto adopt = [&] {
-      Json messages = Json::array();
-      for (const Shown& message : chat)
-        messages.push_back({{"id", message.id}, {"sender_name", "Zoila Campos"}, {"time", "09:10"},
-                            {"message_text", message.text.toStdString()}});
-      controller.adoptOverview(Json{{"active_group_id", 1}, {"messages", std::move(messages)}});
-    };
+    const auto adopt = [&] { controller.adoptOverview(overviewOf(chat)); };
     for (int made = 0; made < opening; ++made) chat.push_back({nextId++, QStringLiteral("Mensaje %1").arg(made)});
     adopt();
     TeamChatTimeline timeline(TeamWorkspaceViewInputs::timeline(&controller), palette);
     for (const Step& step : steps) {
-      const QString text = QString::fromStdString(step.text);
-      switch (step.change) {
-        case Change::add:
-          for (int made = 0; made <= step.which % 3; ++made) chat.push_back({nextId++, text});
-          break;
-        case Change::edit:
-          if (!chat.empty()) chat[size_t(step.which) % chat.size()].text = text;
-          break;
-        case Change::remove:
-          if (!chat.empty()) chat.erase(chat.begin() + step.which % qsizetype(chat.size()));
-          break;
-        case Change::same:
-          break;
-      }
+      apply(step, chat, nextId);
       const std::weak_ptr<const Json> before = controller.sharedOverview();
       adopt();
       // Read from the end, where a refresh shows the newest batch.
@@ -107,5 +117,46 @@ TEST_F(ChatTimelineRefreshModel, ShowsWhatAFreshTimelineShowsEachMessageOnceInOr
     }
     const TeamChatTimeline fresh(TeamWorkspaceViewInputs::timeline(&controller), palette);
     RC_ASSERT(shownIn(timeline) == shownIn(fresh));
+  }));
+}
+
+// A reader back in the history: refreshes that add, change, repeat or remove messages, with the
+// reader going further back between them, show a run of the chat's latest messages, each once, in
+// order, from the one the reader's view began with while it is still there.
+TEST_F(ChatTimelineRefreshModel, AReaderBackInTheHistoryKeepsARunOfTheLatestMessages) {
+  TeamWorkspaceController controller{TeamWorkspaceOptions{}};
+  const TeamPalette palette = TeamPalette::forDarkMode(false);
+  EXPECT_TRUE(rc::check("a refreshed timeline back in the history shows the chat's latest run", [&] {
+    const int opening = *rc::gen::inRange(20, 70);
+    const auto steps = *rc::gen::resize(10, rc::gen::arbitrary<std::vector<Step>>());
+    std::vector<Shown> chat;
+    qint64 nextId = 1;
+    for (int made = 0; made < opening; ++made) chat.push_back({nextId++, QStringLiteral("Mensaje %1").arg(made)});
+    controller.adoptOverview(overviewOf(chat));
+    TeamChatTimeline timeline(TeamWorkspaceViewInputs::timeline(&controller), palette);
+    timeline.resize(420, 300);
+    timeline.show();
+    QCoreApplication::processEvents();
+    for (const Step& step : steps) {
+      // Further back: the reader's view begins at the top of what is built, and older messages come.
+      timeline.verticalScrollBar()->setValue(0);
+      QCoreApplication::processEvents();
+      timeline.verticalScrollBar()->setValue(timeline.verticalScrollBar()->maximum() / 2);
+      const std::vector<Shown> before = shownIn(timeline);
+      apply(step, chat, nextId);
+      controller.adoptOverview(overviewOf(chat));
+      timeline.refresh(TeamWorkspaceViewInputs::timeline(&controller));
+      const std::vector<Shown> shown = shownIn(timeline);
+      RC_ASSERT(shown.size() <= chat.size());
+      RC_ASSERT(shown.size() >= std::min<size_t>(TeamChatTimeline::kBatch, chat.size()));
+      RC_ASSERT(std::equal(shown.begin(), shown.end(), chat.end() - qsizetype(shown.size())));
+      if (!before.empty()) {
+        const auto kept = std::find_if(chat.begin(), chat.end(), [&](const Shown& message) { return message.id == before.front().id; });
+        if (kept != chat.end() && chat.end() - kept >= qsizetype(TeamChatTimeline::kBatch)) {
+          RC_ASSERT(!shown.empty());
+          RC_ASSERT(shown.front().id == before.front().id);
+        }
+      }
+    }
   }));
 }

@@ -496,6 +496,38 @@ TEST_F(WorkspaceControllerTest, TeamWorkTheSettingsCannotKeepIsToldAtEachFirstRe
   EXPECT_EQ(storedTeam()["outbox"].size(), 5u) << "every message waits, kept once the folder takes it";
 }
 
+// Held behind an unchecked send while the settings folder refuses the outbox: the notice left on
+// the bar says both, that the message waits and that it lives only in memory.
+TEST_F(WorkspaceControllerTest, WorkHeldAndUnkeptAtOnceIsToldInOneNotice) {
+  TeamWorkspaceController& workspace = openLoaded();
+  answerTeam(QStringLiteral("team_send_message"), FakeReply::json({{"status", "ok"}}).cutOff());
+  answerTeam(QStringLiteral("team_overview"), FakeReply::json({{"status", "error"}}, 500));
+  QCoro::waitFor(workspace.sendMessage(QStringLiteral("Llego a las 10")));
+  store->failWrites = true;
+  notices.clear();
+  QCoro::waitFor(workspace.sendMessage(QStringLiteral("Traigo el cambio")));
+  ASSERT_FALSE(notices.isEmpty());
+  EXPECT_TRUE(notices.last().text.contains(IxaAgentService::teamWorkHeldText()));
+  EXPECT_TRUE(notices.last().text.contains(QStringLiteral("No se pudo guardar en este equipo lo último del equipo")));
+}
+
+// The open chat's polls write the store too: a refusal that starts with a poll is told then, not
+// only at the user's next write, and once for the spell.
+TEST_F(WorkspaceControllerTest, TeamWorkAPollCannotKeepIsToldAtThatPoll) {
+  TeamWorkspaceController& workspace = openLoaded();
+  const auto toldUnkept = [&] {
+    return std::any_of(notices.begin(), notices.end(), [](const TeamNotice& notice) {
+      return notice.text.contains(QStringLiteral("No se pudo guardar en este equipo lo último del equipo"));
+    });
+  };
+  store->failWrites = true;
+  for (const int count : {1, 2}) {
+    notices.clear();
+    QCoro::waitFor(workspace.pollQuietly());
+    EXPECT_EQ(toldUnkept(), count == 1) << "poll " << count;
+  }
+}
+
 TEST_F(WorkspaceControllerTest, ThePurchaseFormKeepsWhatWasTypedAcrossRebuilds) {
   TeamWorkspaceController& workspace = openLoaded();
   const TeamPalette palette = TeamPalette::forDarkMode(false);

@@ -10,6 +10,7 @@
 
 #include "screens/team/team_workspace_screen.h"
 #include "widgets/common/ixa_overlay_sheet.h"
+#include "widgets/common/lazy_rows.h"
 #include "support/hang_bound.h"
 #include "support/key_press.h"
 #include "workspace_fixture.h"
@@ -118,4 +119,53 @@ TEST_F(WorkspaceKeyboardTest, ThePageAndItsDrawerKeepTheKeyboardToThemselves) {
       RC_ASSERT(focusInside(drawerSheet()));
     }
   }));
+}
+
+TEST_F(WorkspaceKeyboardTest, TabWalksTheGroupsOfALongDrawerInOrderBothWays) {
+  Json overview = TeamWorkspaceRules::defaultOverview();
+  Json groups = Json::array();
+  for (int id = 1; id <= 300; ++id) groups.push_back({{"id", id}, {"name", "Sucursal " + std::to_string(id)}});
+  overview["groups"] = groups;
+  overview["status"] = "ok";
+  overview["is_team_admin"] = true;
+  answerTeam(QStringLiteral("team_overview"), FakeReply::json(overview));
+  delete screen;
+  TeamWorkspaceOptions options;
+  options.initialOverview = overview;
+  screen = TeamWorkspaceScreen::open(behind, std::move(options));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->controller()->isLoading(); }, kHangBoundMs));
+  settle();
+  screen->setDrawerOpen(true);
+  settle();
+  auto* rows = drawerSheet()->findChild<LazyRows*>();
+  ASSERT_NE(rows, nullptr);
+  ASSERT_EQ(rows->count(), 300);
+  const auto focusedRow = [rows]() -> int {
+    for (int index = 0; index < rows->count(); ++index)
+      if (QWidget* row = rows->rowAt(index); row && row->isAncestorOf(QApplication::focusWidget())) return index;
+    return -1;
+  };
+  while (focusedRow() != 0) {
+    pressKey({Key::tab, 'a'}, window.get());
+    settle();
+  }
+  std::vector<int> down;
+  for (int step = 0; step < 80; ++step) {
+    pressKey({Key::tab, 'a'}, window.get());
+    settle();
+    down.push_back(focusedRow());
+  }
+  std::vector<int> up;
+  for (int step = 0; step < 80; ++step) {
+    pressKey({Key::backtab, 'a'}, window.get());
+    settle();
+    up.push_back(focusedRow());
+  }
+  std::vector<int> wantDown(80), wantUp(80);
+  for (int step = 0; step < 80; ++step) {
+    wantDown[size_t(step)] = step + 1;
+    wantUp[size_t(step)] = 79 - step;
+  }
+  EXPECT_EQ(down, wantDown);
+  EXPECT_EQ(up, wantUp);
 }

@@ -178,11 +178,17 @@ void TeamWorkspaceController::_adoptOrTellRefusal(const Json& reply) {
   emit noticeRequested({refusalText(reply), kRefusal});
 }
 
-void TeamWorkspaceController::_tellTeamWorkState() {
+void TeamWorkspaceController::_tellTeamWorkState(bool heldToo) {
   IxaAgentService& agent = IxaAgentService::instance();
-  if (agent.isTeamWorkHeld()) emit noticeRequested({IxaAgentService::teamWorkHeldText(), kCancelled});
-  // Last, so it stays on the bar: what the local store lost or could not keep.
-  if (const std::optional<QString> notice = agent.takeTeamStoreNotice()) emit noticeRequested({*notice, kRefusal});
+  const bool held = heldToo && agent.isTeamWorkHeld();
+  const std::optional<QString> unkept = agent.takeTeamStoreNotice();
+  // One bar holds one notice: both at once are told together, or the second would hide the first.
+  if (held && unkept)
+    emit noticeRequested({IxaAgentService::teamWorkHeldText() + QLatin1Char('\n') + *unkept, kRefusal});
+  else if (held)
+    emit noticeRequested({IxaAgentService::teamWorkHeldText(), kCancelled});
+  else if (unkept)
+    emit noticeRequested({*unkept, kRefusal});
 }
 
 void TeamWorkspaceController::_adoptChangeOfLocalRecord(const Json& reply, qint64 recordId) {
@@ -202,6 +208,7 @@ QCoro::Task<void> TeamWorkspaceController::fetchOverview(std::optional<qint64> g
   emit changed();
   std::shared_ptr<const Json> reply = co_await IxaAgentService::instance().fetchTeamOverview(groupId);
   if (!self || _disposed) co_return;
+  _tellTeamWorkState(false);
   const bool mayBeStale = IxaAgentService::instance().lastTeamOverviewMayBeStale();
   _isLoading = --_loadingCount > 0;
   _overview = std::move(reply);
@@ -232,6 +239,7 @@ QCoro::Task<void> TeamWorkspaceController::pollQuietly() {
   const qint64 oldLast = Rules::lastMessageId(before);
   std::shared_ptr<const Json> reply = co_await IxaAgentService::instance().fetchTeamOverview(groupId);
   if (!self || _disposed) co_return;
+  _tellTeamWorkState(false);
   const bool mayBeStale = IxaAgentService::instance().lastTeamOverviewMayBeStale();
   // The user moved to another group, company or establishment meanwhile: this answer is old news.
   if (seq != _contextSeq || Rules::activeGroupId(resolvedOverview()) != groupId) co_return;

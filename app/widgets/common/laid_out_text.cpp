@@ -61,9 +61,6 @@ LaidOutText::Size LaidOutText::sizeAt(int width) {
   const Size size{int(std::ceil(_document->idealWidth())), int(std::ceil(_document->size().height()))};
   if (_sizes.size() >= kKnownWidths) _sizes.clear();
   _sizes.insert(width, size);
-  // Lines no wider than the widest break where they broke here, so the text takes as much height at
-  // the width of its widest line: a hint's width asks no layout of its own.
-  if (size.used < width) _sizes.insert(std::max(size.used, 1), size);
   return size;
 }
 

@@ -50,6 +50,7 @@ void LazyRows::_place() {
 
 void LazyRows::_build(int first, int last, bool dropOthers) {
   const int pitch = _rowHeight + _spacing;
+  bool added = false;
   for (int index = 0; index < _count; ++index) {
     QPointer<QWidget>& row = _rows[index];
     if (index < first || index > last) {
@@ -63,9 +64,31 @@ void LazyRows::_build(int first, int last, bool dropOthers) {
       row = _makeRow(index);
       row->setParent(this);
       row->show();
+      added = true;
     }
     row->setGeometry(0, index * pitch, width(), _rowHeight);
   }
+  if (added) _orderFocus();
+}
+
+// A widget given a parent joins the end of its window's focus chain, so a row built above the ones
+// already there would come last to Tab. The rows' controls are chained in their order right after
+// the list itself, where Tab reaches the list.
+void LazyRows::_orderFocus() {
+  const Qt::FocusPolicy own = focusPolicy();
+  // setTabOrder moves nothing after a widget that takes no focus at all; a click-only policy keeps
+  // the list itself out of Tab's way.
+  if (own == Qt::NoFocus) setFocusPolicy(Qt::ClickFocus);
+  QWidget* previous = this;
+  for (const QPointer<QWidget>& row : std::as_const(_rows)) {
+    if (!row) continue;
+    for (QWidget* control : row->findChildren<QWidget*>()) {
+      if (!(control->focusPolicy() & Qt::TabFocus) || control->focusProxy()) continue;
+      QWidget::setTabOrder(previous, control);
+      previous = control;
+    }
+  }
+  setFocusPolicy(own);
 }
 
 void LazyRows::showEvent(QShowEvent* event) {

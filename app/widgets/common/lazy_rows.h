@@ -38,6 +38,8 @@ class LazyRows : public QWidget {
   void _place();
   // Builds the rows from `first` to `last` and places them; with `dropOthers`, drops the rest.
   void _build(int first, int last, bool dropOthers);
+  // Puts the built rows' controls in the window's Tab order by their index.
+  void _orderFocus();
   QRect _seen() const;
 
   int _count;
