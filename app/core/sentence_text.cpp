@@ -78,23 +78,24 @@ QString SentenceText::withoutMarkup(QString text) {
   return text;
 }
 
-QString SentenceText::withAmountsUnbroken(QString text) {
-  // A scan rather than a pattern: the chat shows a reply of megabytes a part at a time, and a
-  // pattern replace over all of it would hold the window on each.
+void SentenceText::holdAmounts(QString& text, qsizetype from, qsizetype to) {
+  // A scan rather than a pattern, and only within the part: the chat holds a reply of megabytes a
+  // line at a time, and a search past the line would cross the rest of the text for each line.
   const auto isFigureStart = [](QChar c) { return c == QLatin1Char('-') || (c >= QLatin1Char('0') && c <= QLatin1Char('9')); };
-  QString held;
-  qsizetype copied = 0;
-  for (qsizetype at = text.indexOf(QLatin1String("S/")); at >= 0; at = text.indexOf(QLatin1String("S/"), at)) {
+  QStringView part = QStringView(text).first(to);
+  for (qsizetype at = part.indexOf(QLatin1String("S/"), from); at >= 0; at = part.indexOf(QLatin1String("S/"), at)) {
     qsizetype blanksStart = at + 2;
-    if (blanksStart < text.size() && text.at(blanksStart) == QLatin1Char('.')) ++blanksStart;
+    if (blanksStart < to && part.at(blanksStart) == QLatin1Char('.')) ++blanksStart;
     qsizetype blanksEnd = blanksStart;
-    while (blanksEnd < text.size() && text.at(blanksEnd) == QLatin1Char(' ')) ++blanksEnd;
-    if (blanksEnd > blanksStart && blanksEnd < text.size() && isFigureStart(text.at(blanksEnd))) {
-      held.append(QStringView(text).sliced(copied, blanksStart - copied)).append(QChar(0x00A0));
-      copied = blanksEnd;
+    while (blanksEnd < to && part.at(blanksEnd) == QLatin1Char(' ')) ++blanksEnd;
+    if (blanksEnd > blanksStart && blanksEnd < to && isFigureStart(part.at(blanksEnd))) {
+      // Copied once if shared; the writes then stay in place, under the part looked through.
+      if (!text.isDetached()) {
+        text.detach();
+        part = QStringView(text).first(to);
+      }
+      for (qsizetype blank = blanksStart; blank < blanksEnd; ++blank) text[blank] = QChar(0x00A0);
     }
-    at = std::max(blanksStart, at + 1);
+    at = std::max(blanksEnd, at + 1);
   }
-  if (copied == 0) return text;
-  return held.append(QStringView(text).sliced(copied));
 }

@@ -14,6 +14,11 @@ class SentenceText {
   // The text without its mark-up: "**" and "__" marks, "*" around a word or phrase, "#" heading
   // marks; a link "[text](address)" becomes its text. A "*" that opens a bullet line stays.
   static QString withoutMarkup(QString text);
-  // "S/" held to its figure by a no-break space, so no line breaks between them.
-  static QString withAmountsUnbroken(QString text);
+  // "S/" held to its figure: each blank between them becomes a no-break space, so no line breaks
+  // there. The text keeps its length, so a part of a long text can be held as it is reached.
+  static void holdAmounts(QString& text, qsizetype from, qsizetype to);
+  static QString withAmountsUnbroken(QString text) {
+    holdAmounts(text, 0, text.size());
+    return text;
+  }
 };

@@ -131,15 +131,20 @@ RC_GTEST_PROP(ReplySentences, SummaryBubbleExcerptAndVoiceKeepAmountsWholeAndLos
 
 }  // namespace
 
-// The amounts' no-break space is put by a scan of the text, as the pattern "(S/\.?)[ ]+(?=[-\d])"
-// would put it, so a reply of megabytes is not searched pattern-wise on the window's thread.
-RC_GTEST_PROP(ReplySentencesProperty, AmountsAreHeldToTheirFiguresAsThePatternHoldsThem, ()) {
+// Each blank between "S/" and its figure becomes a no-break space where the pattern
+// "(S/\.?)([ ]+)(?=[-\d])" finds them, and nothing else changes.
+RC_GTEST_PROP(ReplySentencesProperty, AmountsAreHeldToTheirFiguresWhereThePatternFindsThem, ()) {
   const std::vector<std::string> pieces =
       *rc::gen::container<std::vector<std::string>>(rc::gen::element<std::string>(
           "S/", "S/.", "S", "/", ".", " ", "  ", "\t", "\n", "-", "1", "0", "9", "a", "ñ", "\u00A0", "😀"));
   std::string joined;
   for (const std::string& piece : pieces) joined += piece;
   const QString text = QString::fromStdString(joined);
-  static const QRegularExpression currency(QStringLiteral("(S/\\.?)[ ]+(?=[-0-9])"));
-  RC_ASSERT(SentenceText::withAmountsUnbroken(text) == QString(text).replace(currency, QStringLiteral("\\1\u00A0")));
+  static const QRegularExpression currency(QStringLiteral("(S/\\.?)([ ]+)(?=[-0-9])"));
+  QString expected = text;
+  for (auto matches = currency.globalMatch(text); matches.hasNext();) {
+    const QRegularExpressionMatch match = matches.next();
+    for (qsizetype blank = match.capturedStart(2); blank < match.capturedEnd(2); ++blank) expected[blank] = QChar(0x00A0);
+  }
+  RC_ASSERT(SentenceText::withAmountsUnbroken(text) == expected);
 }

@@ -21,7 +21,7 @@ IxaTextStyle boldOf(const IxaTextStyle& style) {
 }  // namespace
 
 BoldSpanReader::BoldSpanReader(const QString& text, const IxaTextStyle& style, const IxaTextStyle& boldStyle)
-    : _text(SentenceText::withAmountsUnbroken(text)), _style(style), _boldStyle(boldStyle) {}
+    : _text(text), _style(style), _boldStyle(boldStyle) {}
 
 // A span never crosses a line break, so each line is searched on its own: a search checks its whole
 // subject first, and a search over the rest of a text of megabytes for each span would be quadratic.
@@ -41,6 +41,8 @@ void BoldSpanReader::lookAhead() {
     _lineStart = _lineEnd < 0 ? 0 : _lineEnd + 1;
     _lineEnd = _text.indexOf(QLatin1Char('\n'), _lineStart);
     if (_lineEnd < 0) _lineEnd = _text.size();
+    // Every part read has been looked through, so amounts are held line by line as they are reached.
+    SentenceText::holdAmounts(_text, _lineStart, _lineEnd);
     _lineMatches = pattern.globalMatch(QStringView(_text).sliced(_lineStart, _lineEnd - _lineStart));
   }
 }
