@@ -42,6 +42,7 @@ MascotPainterFields poseFields(const MascotAnimator& animator) {
   fields.localActionPending = IxaAgentService::hasPendingLocalAction;
   return fields;
 }
+
 // The pixels of `rect` in a 32-bit image as an image of its own over them, not a copy.
 QImage pixelsWithin(QImage& image, const QRect& rect) {
   uchar* first = image.bits() + rect.top() * image.bytesPerLine() + rect.left() * 4;
@@ -496,8 +497,8 @@ MascotFrame IxaMascotWidget::movingPiecesFrame(const FrameRequest& request, cons
 }
 
 QRegion IxaMascotWidget::movingPiecesArea(const QImage& target, const FrameRequest& request, const MascotFrame& frame) {
-  // Many flakes merge into tiles: a screen update of many small rectangles costs more than the
-  // pixels it spares.
+  // Many flakes share boxes: a screen update of many small rectangles costs more than the pixels
+  // it spares.
   constexpr int kMostRects = 24;
   PaintedPieces painted(target.size(), target.devicePixelRatio(), target.logicalDpiX());
   drawMovingPieces(painted, request, frame);
