@@ -47,16 +47,21 @@ class PaintedPieces::Engine : public QPaintEngine {
   }
 
  private:
-  // `rect` in painter pixels, grown by the pen where one strokes it: by the whole width, which
-  // covers caps and the joins' miters up to the default limit.
+  // `rect` in painter pixels, grown by the pen where one strokes it: by its whole width, which
+  // covers caps, or by as far as a mitred join may reach from its corner.
   void addOutlined(const QRectF& rect) {
     const QPen& pen = state->pen();
     if (pen.style() == Qt::NoPen) {
       add(rect);
       return;
     }
-    const double grow = pen.isCosmetic() ? 0 : pen.widthF();
-    add(rect.adjusted(-grow, -grow, grow, grow), pen.isCosmetic() ? std::max(1.0, pen.widthF()) : 0);
+    const bool mitred = pen.joinStyle() == Qt::MiterJoin || pen.joinStyle() == Qt::SvgMiterJoin;
+    const double reach = std::max(1.0, pen.widthF()) * (mitred ? std::max(1.0, pen.miterLimit()) : 1.0);
+    if (pen.isCosmetic()) {
+      add(rect, reach);
+    } else {
+      add(rect.adjusted(-reach, -reach, reach, reach));
+    }
   }
   // Mapped to device pixels and grown by the antialiased edge (and `deviceGrow` more).
   void add(const QRectF& rect, double deviceGrow = 0) {

@@ -20,8 +20,8 @@ class PaintedPieces : public QPaintDevice {
   QPaintEngine* paintEngine() const override;
   // Each shape's bounds, in drawing order.
   const std::vector<QRectF>& bounds() const { return _bounds; }
-  // The whole pixels the shapes touch, within the device, in at most `mostRects` rectangles: past
-  // that, shapes near each other share the box around them.
+  // The whole pixels the shapes touch, within the device, as at most `mostRects` boxes: past that,
+  // shapes near each other share the box around them.
   QRegion area(int mostRects) const;
 
  protected:
