@@ -4,6 +4,7 @@
 #include "mascot/calm_frame_pacing.h"
 #include "mascot/ixa_3d_painter.h"
 #include "mascot/mascot_renderer.h"
+#include "mascot/painted_pieces.h"
 #include "mascot/ixa_action_meta.h"
 #include "mascot/props/holographic_props_layer.h"
 #include "mascot/triangle_rasterizer.h"
@@ -79,7 +80,8 @@ BENCHMARK(mascotPropsFrame)
     ->UseRealTime();
 
 // A frame where only the prop's fast pieces move, as the view draws it while the figure holds
-// still: the picture kept of the rest copied, the moving pieces drawn over it.
+// still: where the pieces will land found by drawing them on a device that only notes it, the
+// picture kept of the rest copied back where they were and will be, the pieces drawn over it.
 void mascotPiecesOverKeptFigure(benchmark::State& state) {
   MascotRenderer renderer;
   const MascotState shown = MascotState(state.range(0));
@@ -93,12 +95,26 @@ void mascotPiecesOverKeptFigure(benchmark::State& state) {
   fields.leafClosing = getIxaActionMeta(shown).leafClosing;
   const QSizeF canvas = mascotCanvasSize(kSize, false);
   double time = 1;
+  std::memcpy(target.bits(), kept.constBits(), size_t(kept.sizeInBytes()));
+  QRegion drawnBefore;
   for (auto _ : state) {
     fields.time = time;
-    std::memcpy(target.bits(), kept.constBits(), size_t(kept.sizeInBytes()));
+    const MascotFrame frame{fields, canvas, computeMascotFramePose(fields), QStringLiteral("bean")};
+    PaintedPieces painted(target.size(), kDpr);
+    {
+      QPainter noting(&painted);
+      props.paintMoving(noting, frame);
+    }
+    const QRegion pieces = painted.area(24);
+    for (const QRect& rect : drawnBefore | pieces) {
+      for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        std::memcpy(target.scanLine(y) + rect.left() * 4, kept.constScanLine(y) + rect.left() * 4, size_t(rect.width()) * 4);
+      }
+    }
     QPainter painter(&target);
     painter.setRenderHint(QPainter::Antialiasing);
-    props.paintMoving(painter, MascotFrame{fields, canvas, computeMascotFramePose(fields), QStringLiteral("bean")});
+    props.paintMoving(painter, frame);
+    drawnBefore = pieces;
     time += 1.0 / 50;
   }
 }

@@ -4,8 +4,8 @@
 #include "mascot/ixa_action_meta.h"
 #include "mascot/mascot_animator.h"
 #include "mascot/mascot_renderer.h"
+#include "mascot/painted_pieces.h"
 #include "mascot/props/holographic_props_layer.h"
-#include "support/drawn_pieces.h"
 
 #include <QLineF>
 #include <QPainter>
@@ -87,12 +87,14 @@ std::vector<QPointF> piecesAt(const MascotPainterFields& fields, QSizeF canvas) 
   static const BackgroundSceneryLayer scenery;
   static const HolographicPropsLayer props;
   const MascotFrame frame{fields, canvas, computeMascotFramePose(fields), QStringLiteral("bean")};
-  DrawnPieces pieces(canvas.toSize());
+  PaintedPieces pieces(canvas.toSize());
   QPainter painter(&pieces);
   scenery.paint(painter, frame);
   props.paint(painter, frame);
   painter.end();
-  return pieces.centres();
+  std::vector<QPointF> centres;
+  for (const QRectF& bounds : pieces.bounds()) centres.push_back(bounds.center());
+  return centres;
 }
 
 // The furthest any piece moves from one drawn frame to the next where frames were left out

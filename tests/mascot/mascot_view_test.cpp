@@ -18,6 +18,7 @@
 #include <QPainterPath>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -153,44 +154,110 @@ TEST(MascotViewTest, AtRestTheFigureDrawsOnTheClocksRestFramesAndTheWavesOnEvery
   EXPECT_GE(waves.paints, clock.ticks - 2);
 }
 
-// December's snow falls on every frame while the figure under it, at rest, is drawn anew on the
-// rest frames only: the frames between show the flakes over the figure as last drawn, in the
-// desktop's form and in the floating overlay's, whose figure is filtered over what lies behind.
-TEST(MascotViewTest, AtRestTheSnowFallsOnEveryFrameOverTheFigureAsLastDrawn) {
-  for (const bool overlay : {false, true}) {
-    QWidget window;
-    auto* mascot = new IxaMascotWidget(MascotState::christmas, 120, &window);
+// A mascot of `state` alone in a window, in the floating overlay's form (compact, its figure
+// filtered over what lies behind) or the desktop's.
+struct MascotWindow {
+  MascotWindow(MascotState state, bool overlay) : mascot(new IxaMascotWidget(state, 120, &window)) {
     if (overlay) {
       mascot->setCompact(true);
       mascot->setFigureFilter(&AlphaThresholdEffect::applyOver);
     }
     window.resize(180, 180);
+  }
+  // Shows the window and runs the frames that settle the figure.
+  bool showSettled() {
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    VirtualFrames frames;
+    return QTest::qWaitForWindowExposed(&window) && frames.step(FrameClock::of(mascot), kSettlingTicks);
+  }
+
+  QWidget window;
+  IxaMascotWidget* mascot;
+  VirtualFrames frames;
+};
+
+// December's snow falls on every frame while the figure under it, at rest, is drawn anew on the
+// rest frames only: the frames between show the flakes over the figure as last drawn, in the
+// desktop's form and in the floating overlay's, whose figure is filtered over what lies behind, and
+// repaint where the flakes were and are, not the box around them all, which spans most of the view.
+TEST(MascotViewTest, AtRestTheSnowFallsOnEveryFrameOverTheFigureAsLastDrawn) {
+  for (const bool overlay : {false, true}) {
+    MascotWindow shown(MascotState::christmas, overlay);
+    ASSERT_TRUE(shown.showSettled());
+    IxaMascotWidget* mascot = shown.mascot;
+    VirtualFrames& frames = shown.frames;
     FrameClock* clock = FrameClock::of(mascot);
-    ASSERT_TRUE(frames.step(clock, kSettlingTicks));
-    std::vector<QImage> shown;
+    std::vector<QImage> pictures;
     PaintCounter figure;
     mascot->installEventFilter(&figure);
+    const double view = mascot->width() * mascot->height();
+    int smallRepaints = 0;
     for (int tick = 0; tick < 24; ++tick) {
+      const size_t before = figure.regions.size();
       ASSERT_TRUE(frames.step(clock));
-      shown.push_back(mascot->grab().toImage());
+      for (size_t i = before; i < figure.regions.size(); ++i) {
+        double area = 0;
+        for (const QRect& rect : figure.regions[i]) area += rect.width() * rect.height();
+        smallRepaints += area < 0.25 * view;
+      }
+      pictures.push_back(mascot->grab().toImage());
     }
     EXPECT_GE(figure.paints, 22) << overlay;
+    EXPECT_GE(smallRepaints, 16) << overlay;
     // Each frame moves the flakes; most change nothing else: a few hundred pixels, where a figure
     // drawn anew, moved a little and shaded again, changes thousands.
     int flakesOnly = 0;
-    for (size_t i = 1; i < shown.size(); ++i) {
+    for (size_t i = 1; i < pictures.size(); ++i) {
       int differing = 0;
-      for (int y = 0; y < shown[i].height(); ++y) {
-        for (int x = 0; x < shown[i].width(); ++x) differing += shown[i].pixel(x, y) != shown[i - 1].pixel(x, y);
+      for (int y = 0; y < pictures[i].height(); ++y) {
+        for (int x = 0; x < pictures[i].width(); ++x) differing += pictures[i].pixel(x, y) != pictures[i - 1].pixel(x, y);
       }
       EXPECT_GT(differing, 0) << overlay << " " << i;
       flakesOnly += differing < 1000;
     }
     EXPECT_GE(flakesOnly, 16) << overlay;
   }
+}
+
+// Whatever the frames draw (the pieces alone or the whole figure, as the figure starts to speak or
+// stops, or after the window was resized), once a frame is shown the screen shows all of it: every
+// pixel it changed was repainted.
+RC_GTEST_PROP(MascotViewProperty, OnceShownAFrameIsOnTheScreenWhole, ()) {
+  const auto state = *rc::gen::element(MascotState::christmas, MascotState::rain, MascotState::halloween,
+                                       MascotState::valentine);
+  const bool overlay = *rc::gen::arbitrary<bool>();
+  enum class Step { frames, speaking, resize };
+  const auto steps = *rc::gen::container<std::vector<std::pair<Step, int>>>(
+      10, rc::gen::pair(rc::gen::weightedElement<Step>({{6, Step::frames}, {1, Step::speaking}, {1, Step::resize}}),
+                        rc::gen::inRange(1, 4)));
+  MascotWindow shown(state, overlay);
+  QWidget& window = shown.window;
+  IxaMascotWidget* mascot = shown.mascot;
+  window.setStyleSheet(QStringLiteral("background: #F4F6F8;"));
+  RC_ASSERT(shown.showSettled());
+  VirtualFrames& frames = shown.frames;
+  FrameClock* clock = FrameClock::of(mascot);
+  // Looks on each tick right after the view's, which shows the frames finished since.
+  int looks = 0, whole = 0;
+  QObject probe;
+  clock->attach(&probe, [&] {
+    QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest);
+    const auto* screen = dynamic_cast<QImage*>(window.backingStore()->paintDevice());
+    if (screen) {
+      ++looks;
+      whole += screen->copy(mascot->geometry()).convertToFormat(QImage::Format_RGB32) ==
+               mascot->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    return FrameClock::Pace::calmFrames;
+  });
+  bool speaking = false;
+  for (const auto& [step, count] : steps) {
+    if (step == Step::speaking) mascot->setSpeaking(speaking = !speaking);
+    if (step == Step::resize) window.resize(window.width() + 8 * count, window.height());
+    RC_ASSERT(frames.step(clock, count));
+  }
+  clock->detach(&probe);
+  RC_ASSERT(looks > 0);
+  RC_ASSERT(whole == looks);
 }
 
 // A figure at rest alone in its window needs the rest frames only: the clock sleeps from one to the next.

@@ -15,11 +15,12 @@ namespace {
 
 // A frame filled with `colour`, counted when drawn; `gate`, when given, holds the drawing until set.
 PooledFrames::Draw filled(QColor colour, std::atomic<int>& drawn, const std::atomic<bool>* gate = nullptr) {
-  return [colour, &drawn, gate](QImage& target) {
+  return [colour, &drawn, gate](QImage& target) -> std::optional<QRegion> {
     while (gate && !*gate) QThread::yieldCurrentThread();
     target = QImage(4, 4, QImage::Format_ARGB32_Premultiplied);
     target.fill(colour);
     ++drawn;
+    return std::nullopt;
   };
 }
 
@@ -106,10 +107,11 @@ TEST(PooledFramesTest, FramesOfSeveralViewsAreDrawnOnOneThread) {
   std::vector<QThread*> threads;
   std::atomic<int> drawn = 0;
   auto recorded = [&]() -> PooledFrames::Draw {
-    return [&](QImage&) {
+    return [&](QImage&) -> std::optional<QRegion> {
       const std::lock_guard lock(mutex);
       threads.push_back(QThread::currentThread());
       ++drawn;
+      return std::nullopt;
     };
   };
   const std::chrono::milliseconds held(kHangBoundMs);
@@ -146,16 +148,17 @@ TEST(PooledFramesTest, AFrameDrawnNowIsDrawnOnTheFramesThreadAndShownAtOnce) {
   std::atomic<QThread*> pooled = nullptr;
   std::atomic<int> drawn = 0;
   frames.request([&]() -> PooledFrames::Draw {
-    return [&](QImage&) {
+    return [&](QImage&) -> std::optional<QRegion> {
       pooled = QThread::currentThread();
       ++drawn;
+      return std::nullopt;
     };
   });
   ASSERT_TRUE(QTest::qWaitFor([&] { return drawn == 1; }, kHangBoundMs));
   QThread* now = nullptr;
   frames.drawNow([&, fill = filled(Qt::green, drawn)](QImage& target) {
     now = QThread::currentThread();
-    fill(target);
+    return fill(target);
   });
   EXPECT_EQ(now, pooled.load());
   EXPECT_NE(now, QThread::currentThread());

@@ -6,9 +6,9 @@
 #include <utility>
 
 PooledFrames::PooledFrames(QObject* owner, std::function<void()> onReady)
-    : _owner(owner), _onReady([onReady = std::move(onReady)](const QRect&) { onReady(); }), _comparesFrames(false) {}
+    : _owner(owner), _onReady([onReady = std::move(onReady)](const QRegion&) { onReady(); }), _comparesFrames(false) {}
 
-PooledFrames::PooledFrames(QObject* owner, std::function<void(const QRect& changed)> onChanged)
+PooledFrames::PooledFrames(QObject* owner, std::function<void(const QRegion& changed)> onChanged)
     : _owner(owner), _onReady(std::move(onChanged)), _comparesFrames(true) {}
 
 QRect PooledFrames::differingPixels(const QImage& drawn, const QImage& shown) {
@@ -54,8 +54,10 @@ void PooledFrames::request(std::function<Draw()> prepare) {
 }
 
 void PooledFrames::Task::run() {
-  _frames._draw(_frames._next);
-  if (_frames._comparesFrames) _frames._drawnChange = differingPixels(_frames._next, _frames._frame);
+  const std::optional<QRegion> changed = _frames._draw(_frames._next);
+  if (_frames._comparesFrames) {
+    _frames._drawnChange = changed ? *changed : QRegion(differingPixels(_frames._next, _frames._frame));
+  }
   // A frame asked for after this test is started on the owner's next tick instead, as is one
   // whose notice comes before the release below.
   if (_frames._noticeWanted) {
@@ -104,5 +106,5 @@ void PooledFrames::takeFinished() {
 
 void PooledFrames::showFinished() {
   takeFinished();
-  if (std::exchange(_unshown, false)) _onReady(std::exchange(_unshownChange, QRect()));
+  if (std::exchange(_unshown, false)) _onReady(std::exchange(_unshownChange, QRegion()));
 }

@@ -6,22 +6,26 @@
 // a frame waits.
 #include <QImage>
 #include <QObject>
+#include <QRegion>
 #include <QRunnable>
 #include <QSemaphore>
 #include <atomic>
 #include <functional>
+#include <optional>
 
 class PooledFrames {
  public:
-  // Runs on the pool's thread and draws a whole frame into the image (kept from two frames ago).
-  using Draw = std::function<void(QImage&)>;
+  // Runs on the pool's thread and draws a whole frame into the image (kept from two frames ago);
+  // returns the device pixels in which it made the frame differ from the one drawn before it, where
+  // it knows them, and none to have them found by comparing the frames.
+  using Draw = std::function<std::optional<QRegion>(QImage&)>;
 
   // `onReady` runs on `owner`'s thread from showFinished(), when a frame has finished since.
   PooledFrames(QObject* owner, std::function<void()> onReady);
   // The same for a view that repaints only what changed: `onChanged` gets the device pixels in
-  // which the frames finished since differ from the one shown before them, found on the pool's
-  // thread by comparing each new frame with the last.
-  PooledFrames(QObject* owner, std::function<void(const QRect& changed)> onChanged);
+  // which the frames finished since differ from the one shown before them, as their drawings tell
+  // or else found on the pool's thread by comparing each new frame with the last.
+  PooledFrames(QObject* owner, std::function<void(const QRegion& changed)> onChanged);
   // Waits for a frame in progress: its drawing reads the owner's members.
   ~PooledFrames();
 
@@ -60,11 +64,11 @@ class PooledFrames {
   };
 
   QObject* _owner;
-  std::function<void(const QRect&)> _onReady;
+  std::function<void(const QRegion&)> _onReady;
   bool _comparesFrames;
   // Written on the pool for the frame in progress; read once it is taken.
-  QRect _drawnChange;
-  QRect _unshownChange;
+  QRegion _drawnChange;
+  QRegion _unshownChange;
   std::function<Draw()> _pending;
   Draw _draw;
   Task _task{*this};

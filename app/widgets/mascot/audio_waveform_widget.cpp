@@ -228,18 +228,21 @@ PooledFrames::Draw AudioWaveformWidget::frameDrawing() {
   setAttribute(Qt::WA_OpaquePaintEvent, _backdrop.opaque());
   const QSizeF size = this->size();
   if (_listening || _active) {
-    return [backdrop, size, phase = _phase, a = amplitude(_listening, _active, _level, _phase)](QImage& target) {
+    return [backdrop, size, phase = _phase, a = amplitude(_listening, _active, _level, _phase)](
+               QImage& target) -> std::optional<QRegion> {
       drawFrame(target, backdrop, size, a, true, phase);
+      return std::nullopt;
     };
   }
   // Calm frames are kept for the next cycles.
   _calmFrames.follow(backdrop.cacheKey());
-  return [backdrop, size, step = _calmStep, kept = &_calmFrames](QImage& target) {
+  return [backdrop, size, step = _calmStep, kept = &_calmFrames](QImage& target) -> std::optional<QRegion> {
     const double ratio = backdrop.devicePixelRatio();
     QImage coverage = calmCoverage(size, ratio, CalmWaveFrames::phaseOf(step));
     copyBackdrop(target, backdrop);
     blendCalmWaves(target, calmRows(size, ratio).top(), coverage);
     kept->keep(step, backdrop.cacheKey(), std::move(coverage));
+    return std::nullopt;
   };
 }
 

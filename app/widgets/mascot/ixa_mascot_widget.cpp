@@ -4,6 +4,7 @@
 #include "mascot/ixa_3d_painter.h"
 #include "mascot/mascot_renderer.h"
 #include "mascot/oled_eye_expression.h"
+#include "mascot/painted_pieces.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/context/business_context_service.h"
 #include "services/session/profile_service.h"
@@ -41,6 +42,25 @@ MascotPainterFields poseFields(const MascotAnimator& animator) {
   fields.localActionPending = IxaAgentService::hasPendingLocalAction;
   return fields;
 }
+
+// The pixels of `rect` in a 32-bit image as an image of its own over them, not a copy.
+QImage pixelsWithin(QImage& image, const QRect& rect) {
+  uchar* first = image.bits() + rect.top() * image.bytesPerLine() + rect.left() * 4;
+  return QImage(first, rect.width(), rect.height(), image.bytesPerLine(), image.format());
+}
+QImage pixelsWithin(const QImage& image, const QRect& rect) {
+  const uchar* first = image.constBits() + rect.top() * image.bytesPerLine() + rect.left() * 4;
+  return QImage(first, rect.width(), rect.height(), image.bytesPerLine(), image.format());
+}
+
+// Copies `rect` of one 32-bit image into the same place of another as large.
+void copyPixels(const QImage& from, QImage& to, const QRect& rect) {
+  const size_t rowBytes = size_t(rect.width()) * 4;
+  for (int y = rect.top(); y <= rect.bottom(); ++y) {
+    std::memcpy(to.scanLine(y) + rect.left() * 4, from.constScanLine(y) + rect.left() * 4, rowBytes);
+  }
+}
+
 }  // namespace
 
 double IxaMascotWidget::HaloTween::progress(double now) const {
@@ -68,7 +88,7 @@ void IxaMascotWidget::HaloTween::retarget(double diameter, const QColor& colour,
 
 IxaMascotWidget::IxaMascotWidget(MascotState state, double size, QWidget* parent)
     : QWidget(parent), _size(size), _animator(MascotAnimatorInputs{state}, _userTypingCount),
-      _frames(this, [this](const QRect& changed) { repaintChanged(changed); }) {
+      _frames(this, [this](const QRegion& changed) { repaintChanged(changed); }) {
   setAttribute(Qt::WA_NoSystemBackground);
   setMouseTracking(true);
   updateBoxSize();
@@ -246,7 +266,7 @@ void IxaMascotWidget::requestFrame() {
   _frames.request([this]() -> PooledFrames::Draw {
     FrameRequest request = frameRequest();
     request.piecesOnly = !std::exchange(_figureMoved, false);
-    return [this, request = std::move(request)](QImage& target) { drawFrame(request, target); };
+    return [this, request = std::move(request)](QImage& target) { return drawFrame(request, target); };
   });
 }
 
@@ -370,12 +390,14 @@ const QImage& IxaMascotWidget::backdropWithHalos(const FrameRequest& request) {
   });
 }
 
-void IxaMascotWidget::drawFrame(const FrameRequest& request, QImage& target) {
+std::optional<QRegion> IxaMascotWidget::drawFrame(const FrameRequest& request, QImage& target) {
   // While the figure holds still and only the pieces over it move, they are drawn over a picture of
-  // the rest: a frame then costs little more than copying it.
+  // the rest: a frame then touches only where they were and are.
   const bool piecesApart =
       HolographicPropsLayer::movesAlone(request.fields) && CalmFramePacing::piecesLieOver(request.fields.state);
-  if (request.piecesOnly && piecesApart && drawPiecesOverKept(request, target)) return;
+  if (request.piecesOnly && piecesApart) {
+    if (std::optional<QRegion> changed = drawPiecesOverKept(request, target)) return changed;
+  }
   const QImage& backdrop = request.backdrop;
   if (target.size() != backdrop.size()) target = QImage(backdrop.size(), QImage::Format_ARGB32_Premultiplied);
   target.setDevicePixelRatio(backdrop.devicePixelRatio());
@@ -407,12 +429,15 @@ void IxaMascotWidget::drawFrame(const FrameRequest& request, QImage& target) {
   const MascotFrameLayers layers{&_stageLayer, &_sceneryLayer, &_eyesLayer, &_glassesLayer, props};
   Ixa3DPainter(_meshEngine, request.fields, layers).paint(painter, request.canvas);
   painter.end();
+  std::optional<PiecesDrawn> drawn;
   if (piecesApart) {
     if (!_keptFigure || _keptFigure->picture.size() != target.size()) {
       _keptFigure.emplace();
       _keptFigure->picture = target.copy();
     } else {
       std::memcpy(_keptFigure->picture.bits(), target.constBits(), size_t(target.sizeInBytes()));
+      // The frames drawn before hold another figure.
+      _keptFigure->last.reset();
     }
     KeptFigure& kept = *_keptFigure;
     kept.picture.setDevicePixelRatio(target.devicePixelRatio());
@@ -420,35 +445,68 @@ void IxaMascotWidget::drawFrame(const FrameRequest& request, QImage& target) {
     kept.backdrop = backdrop.cacheKey();
     kept.halo = request.halo ? haloInputs(*request.halo) : QByteArray();
     kept.canvasAt = request.canvasAt;
-    drawMovingPieces(target, request, request.fields);
+    const MascotFrame frame = movingPiecesFrame(request, request.fields);
+    drawn = PiecesDrawn{0, movingPiecesArea(target, request, frame)};
+    drawMovingPieces(target, request, frame);
   }
   if (request.figureFilter) request.figureFilter(target, backdrop);
+  if (_keptFigure) {
+    if (drawn) drawn->image = target.cacheKey();
+    _keptFigure->older = std::exchange(_keptFigure->last, drawn);
+  }
+  return std::nullopt;
 }
 
-bool IxaMascotWidget::drawPiecesOverKept(const FrameRequest& request, QImage& target) {
-  if (!_keptFigure) return false;
-  const KeptFigure& kept = *_keptFigure;
+std::optional<QRegion> IxaMascotWidget::drawPiecesOverKept(const FrameRequest& request, QImage& target) {
+  if (!_keptFigure) return std::nullopt;
+  KeptFigure& kept = *_keptFigure;
   MascotPainterFields figure = kept.fields;
   figure.time = request.fields.time;
   const QByteArray halo = request.halo ? haloInputs(*request.halo) : QByteArray();
   if (!(figure == request.fields) || kept.backdrop != request.backdrop.cacheKey() || kept.halo != halo ||
       kept.canvasAt != request.canvasAt || kept.picture.size() != request.backdrop.size()) {
-    return false;
+    return std::nullopt;
   }
+  // The image still holds the frame drawn into it two frames ago when nothing touched it since.
+  const bool holdsOlder = kept.older && kept.older->image == target.cacheKey() && target.size() == kept.picture.size();
   if (target.size() != kept.picture.size()) target = QImage(kept.picture.size(), QImage::Format_ARGB32_Premultiplied);
   target.setDevicePixelRatio(kept.picture.devicePixelRatio());
-  std::memcpy(target.bits(), kept.picture.constBits(), size_t(kept.picture.sizeInBytes()));
-  drawMovingPieces(target, request, kept.fields);
-  if (request.figureFilter) request.figureFilter(target, request.backdrop);
-  return true;
+  const MascotFrame frame = movingPiecesFrame(request, kept.fields);
+  const QRegion pieces = movingPiecesArea(target, request, frame);
+  // Where the pieces were and will be, the figure without them; a filter makes them whole pixels
+  // over what lies behind there again.
+  const QRegion restored = holdsOlder ? kept.older->pieces | pieces : QRegion(target.rect());
+  for (const QRect& rect : restored) copyPixels(kept.picture, target, rect);
+  drawMovingPieces(target, request, frame);
+  if (request.figureFilter) {
+    for (const QRect& rect : restored) {
+      QImage figurePart = pixelsWithin(target, rect);
+      request.figureFilter(figurePart, pixelsWithin(request.backdrop, rect));
+    }
+  }
+  const QRegion changed = kept.last ? kept.last->pieces | pieces : QRegion(target.rect());
+  kept.older = std::exchange(kept.last, PiecesDrawn{target.cacheKey(), pieces});
+  return changed;
 }
 
-void IxaMascotWidget::drawMovingPieces(QImage& target, const FrameRequest& request, const MascotPainterFields& figure) {
+MascotFrame IxaMascotWidget::movingPiecesFrame(const FrameRequest& request, const MascotPainterFields& figure) {
   // Worn pieces stay on the figure as it was drawn; the pieces' own motion runs on the request's time.
   MascotFramePose values = computeMascotFramePose(figure);
   values.animTime = computeMascotFramePose(request.fields).animTime;
-  const MascotFrame frame{request.fields, request.canvas, values, resolvedOledExpression(request.fields)};
-  QPainter painter(&target);
+  return MascotFrame{request.fields, request.canvas, values, resolvedOledExpression(request.fields)};
+}
+
+QRegion IxaMascotWidget::movingPiecesArea(const QImage& target, const FrameRequest& request, const MascotFrame& frame) {
+  // Many flakes share boxes: a screen update of many small rectangles costs more than the pixels
+  // it spares.
+  constexpr int kMostRects = 24;
+  PaintedPieces painted(target.size(), target.devicePixelRatio(), target.logicalDpiX());
+  drawMovingPieces(painted, request, frame);
+  return painted.area(kMostRects);
+}
+
+void IxaMascotWidget::drawMovingPieces(QPaintDevice& device, const FrameRequest& request, const MascotFrame& frame) {
+  QPainter painter(&device);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.translate(request.canvasAt);
   _propsLayer.paintMoving(painter, frame);
@@ -460,7 +518,7 @@ void IxaMascotWidget::paintEvent(QPaintEvent*) {
   // Without frames coming (a picture taken of a view not shown) or before the first, drawn now.
   QImage& frame = _frames.frame();
   if (!isTicking() || frame.isNull() || frame.size() != (QSizeF(size()) * devicePixelRatioF()).toSize()) {
-    _frames.drawNow([this, request = frameRequest()](QImage& target) { drawFrame(request, target); });
+    _frames.drawNow([this, request = frameRequest()](QImage& target) { return drawFrame(request, target); });
     // This repaint may not cover the view, nor be the screen's: the next frame can no longer be
     // compared with what shows.
     _repaintWhole = true;
@@ -469,14 +527,18 @@ void IxaMascotWidget::paintEvent(QPaintEvent*) {
   paintDevicePixels(painter, frame, _backdrop.opaque());
 }
 
-void IxaMascotWidget::repaintChanged(const QRect& changed) {
+void IxaMascotWidget::repaintChanged(const QRegion& changed) {
   if (std::exchange(_repaintWhole, false)) {
     update();
     return;
   }
   // Device pixels to the view's, rounded outwards.
   const double ratio = _frames.frame().devicePixelRatio();
-  update(QRectF(QPointF(changed.topLeft()) / ratio, QSizeF(changed.size()) / ratio).toAlignedRect());
+  QRegion view;
+  for (const QRect& rect : changed) {
+    view += QRectF(QPointF(rect.topLeft()) / ratio, QSizeF(rect.size()) / ratio).toAlignedRect();
+  }
+  update(view);
 }
 
 void IxaMascotWidget::mouseMoveEvent(QMouseEvent* event) {

@@ -21,6 +21,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPointer>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -119,19 +120,27 @@ class IxaMascotWidget : public QWidget {
     // Only the pieces moving over the figure changed since the last frame asked for.
     bool piecesOnly = false;
   };
+  // A frame that shows the kept figure with the moving pieces over `pieces` (device pixels), in
+  // the image of cache key `image`.
+  struct PiecesDrawn {
+    qint64 image = 0;
+    QRegion pieces;
+  };
   // The last frame drawn with its moving pieces apart: its picture without them (the figure
   // before its filter, where it has one), and what it was drawn from, so a frame where only they
-  // move draws them over it.
+  // move draws them over it; and the last two frames drawn, where they show it.
   struct KeptFigure {
     QImage picture;
     MascotPainterFields fields;
     qint64 backdrop = 0;
     QByteArray halo;
     QPointF canvasAt;
+    std::optional<PiecesDrawn> last;
+    std::optional<PiecesDrawn> older;
   };
 
   // Repaints where a finished frame differs from the one shown before.
-  void repaintChanged(const QRect& changed);
+  void repaintChanged(const QRegion& changed);
   // One frame of the clock; tells the pace the figure needs.
   FrameClock::Pace tick();
   // Input that may set the figure moving: a sleeping clock ticks again at once.
@@ -143,13 +152,17 @@ class IxaMascotWidget : public QWidget {
   void requestFrame();
   FrameRequest frameRequest();
   // Draws a frame in device pixels over the backdrop; touches only the engine, the layers and the
-  // kept figure.
-  void drawFrame(const FrameRequest& request, QImage& target);
-  // Draws the pieces moving over the figure at the request's time over the kept figure; false
-  // when none is kept for what the request draws.
-  bool drawPiecesOverKept(const FrameRequest& request, QImage& target);
-  // The props' moving pieces at `fields`' time, around the figure posed as `figure` has it.
-  void drawMovingPieces(QImage& target, const FrameRequest& request, const MascotPainterFields& figure);
+  // kept figure. Returns where it differs from the frame drawn before, where known.
+  std::optional<QRegion> drawFrame(const FrameRequest& request, QImage& target);
+  // Draws the pieces moving over the figure at the request's time over the kept figure, touching
+  // only where they were in the image and are now; returns where the frame differs from the one
+  // drawn before, or none when no figure is kept for what the request draws.
+  std::optional<QRegion> drawPiecesOverKept(const FrameRequest& request, QImage& target);
+  // The props' moving pieces at the request's time, around the figure posed as `figure` has it.
+  static MascotFrame movingPiecesFrame(const FrameRequest& request, const MascotPainterFields& figure);
+  // The device pixels of `target` the moving pieces of `frame` cover.
+  QRegion movingPiecesArea(const QImage& target, const FrameRequest& request, const MascotFrame& frame);
+  void drawMovingPieces(QPaintDevice& device, const FrameRequest& request, const MascotFrame& frame);
   // The backdrop with the view's halo and the stage's drawn over it, kept while they hold.
   const QImage& backdropWithHalos(const FrameRequest& request);
   // What the halo is drawn from, exactly, and its pen and brush set on `painter`.
