@@ -8,6 +8,7 @@
 
 #include "screens/ixa_desktop_view.h"
 #include "screens/ixa_mobile_view.h"
+#include "widgets/common/ixa_elided_label.h"
 #include "widgets/common/ixa_overlay_sheet.h"
 #include "widgets/mascot/ixa_mascot_actions_sheet.h"
 #include "screens/ixa_main_screen.h"
@@ -95,6 +96,26 @@ TEST_F(DesktopLayoutTest, AVerticalWheelBringsEveryHeaderPillIntoView) {
   for (size_t i = 1; i < std::size(order); ++i)
     EXPECT_EQ(geometryIn(order[i]).left() - geometryIn(order[i - 1]).right() - 1, 8) << order[i];
   EXPECT_EQ(geometryIn("pillScroller").left() - geometryIn("companyBlock").right() - 1, 10);
+}
+
+// A company name longer than the header's half ends in an ellipsis, and the arrow that says the
+// block opens the company picker stays in sight after it.
+TEST_F(DesktopLayoutTest, ALongCompanyNameEndsInAnEllipsisBeforeItsArrow) {
+  CompanyInfo company = shop();
+  company.name = QStringLiteral("Minimarket Los Andes del Norte Peruano S.A.C.");
+  QCoro::waitFor(service().setCompany(company, QStringLiteral("Centro Comercial Plaza Norte Independencia")));
+  showScreen(1024, 700);
+  saveShot("desktop_long_company_name.png");
+  const QRect block = geometryIn("companyBlock");
+  const QRect name = geometryIn("companyName");
+  const QRect arrow = geometryIn("companyArrow");
+  EXPECT_TRUE(find("companyArrow")->isVisible());
+  EXPECT_TRUE(block.contains(arrow)) << arrow.x() << "," << arrow.width() << " in " << block.right();
+  EXPECT_LE(name.right(), arrow.left());
+  for (const char* line : {"companyName", "companyLine"}) {
+    EXPECT_NE(dynamic_cast<IxaElidedLabel*>(find<QLabel>(line)), nullptr) << line << ": one line cut with an ellipsis";
+    EXPECT_LE(geometryIn(line).right(), block.right()) << line;
+  }
 }
 
 TEST_F(DesktopLayoutTest, TheStageShowsOneLiveFigureThatFollowsTheStateAndItsFace) {
