@@ -25,6 +25,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QGuiApplication>
 #include <QStyleHints>
@@ -236,6 +237,27 @@ TEST_F(DesktopLayoutTest, APressAnywhereWakesASleepingMascot) {
   EXPECT_EQ(services->calls, QStringList{"pop"});
   EXPECT_EQ(find<QPushButton>("statePill")->text(), getIxaActionMeta(MascotState::idea).emojiText() + " " +
                                                         getIxaActionMeta(MascotState::idea).labelText());
+}
+
+// The account dialog opens inside the window over its dimmed page, as every other dialog does,
+// keeps the keyboard while open and hands it back to the company block when Escape closes it.
+TEST_F(DesktopLayoutTest, TheAccountDialogLiesOverTheDimmedWindowAndHandsTheKeyboardBack) {
+  showScreen(1024, 700);
+  screen->activateWindow();
+  auto* block = find<QAbstractButton>("companyBlock");
+  block->setFocus();
+  block->click();
+  QDialog* dialog = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = screen->findChild<QDialog*>(QStringLiteral("companySelectorDialog"))) != nullptr; },
+                              kHangBoundMs))
+      << "a window of its own";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, kHangBoundMs));
+  ASSERT_NE(screen->findChild<IxaOverlaySheet*>(), nullptr);
+  EXPECT_TRUE(screen->rect().contains(QRect(dialog->mapTo(screen.get(), QPoint(0, 0)), dialog->size())));
+  EXPECT_TRUE(dialog->isAncestorOf(QApplication::focusWidget()));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->findChild<QDialog*>(QStringLiteral("companySelectorDialog")) == nullptr; }, kHangBoundMs));
+  EXPECT_EQ(QApplication::focusWidget(), block);
 }
 
 TEST_F(DesktopLayoutTest, CreditsPillAsksTheCreditsQuestionAsATurn) {
