@@ -8,6 +8,7 @@
 #include "theme/ixa_theme.h"
 #include "widgets/chat/chat_panel.h"
 #include "widgets/common/frame_clock.h"
+#include "widgets/common/ixa_elided_label.h"
 #include "widgets/common/ixa_state_pill.h"
 #include "widgets/common/sideways_scroll_area.h"
 #include "widgets/panel/dynamic_environment_cards.h"
@@ -393,17 +394,25 @@ QWidget* IxaDesktopView::_buildTopHeader() {
   companyRow->addWidget(shop);
   auto* lines = new QVBoxLayout;
   lines->setSpacing(1);
-  _companyName = new QLabel;
+  // A long name gives way with an ellipsis; the arrow after it stays in sight.
+  auto* nameRow = new QHBoxLayout;
+  nameRow->setSpacing(6);
+  _companyName = new IxaElidedLabel;
   _companyName->setObjectName(QStringLiteral("companyName"));
   _companyName->setTextFormat(Qt::PlainText);
   _companyName->setFont(IxaTheme::font(14, QFont::ExtraBold));
-  _companyName->setMinimumWidth(20);
-  _companyLine = new QLabel;
+  nameRow->addWidget(_companyName);
+  auto* arrow = new QLabel(QStringLiteral("▾"));
+  arrow->setObjectName(QStringLiteral("companyArrow"));
+  arrow->setFont(IxaTheme::font(14, QFont::ExtraBold));
+  arrow->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  nameRow->addWidget(arrow);
+  nameRow->addStretch(1);
+  _companyLine = new IxaElidedLabel;
   _companyLine->setObjectName(QStringLiteral("companyLine"));
   _companyLine->setTextFormat(Qt::PlainText);
   _companyLine->setFont(IxaTheme::font(11.5, QFont::Medium));
-  _companyLine->setMinimumWidth(20);
-  lines->addWidget(_companyName);
+  lines->addLayout(nameRow);
   lines->addWidget(_companyLine);
   companyRow->addLayout(lines, 1);
   company->setMinimumHeight(44);
@@ -481,7 +490,7 @@ void IxaDesktopView::_applyTheme(bool isDark) {
   setStyleSheet(QStringLiteral("#desktopView{background:%1;}"
                                "#header{background:%2; border:1px solid %3; border-radius:20px;}"
                                "#companyBlock{background:transparent; border:none; text-align:left;}"
-                               "#companyName{color:%4;} #companyLine{color:%5;}"
+                               "#companyName, #companyArrow{color:%4;} #companyLine{color:%5;}"
                                "#pillRow QPushButton[iconColor]{color:%4; background:%2; border:1px solid %3; border-radius:17px; padding:0 12px;}"
                                "#statePill{color:%4; background:%2; border:1px solid rgba(42,157,92,0.42); border-radius:14px; padding:5px 14px;}")
                     .arg(isDark ? QStringLiteral("#181A1C") : QStringLiteral("#FFFFFF"), surface, border, ink, muted));
@@ -505,7 +514,7 @@ void IxaDesktopView::refresh() {
     _styledDark = isDark;
     _applyTheme(isDark);
   }
-  _companyName->setText(user.company.name + QStringLiteral("  ▾"));
+  _companyName->setText(user.company.name);
   _companyLine->setText(user.currentEstablishment + QStringLiteral(" · ") + user.friendlyUserName());
 
   const auto& services = MainScreenServices::instance();

@@ -144,6 +144,15 @@ TEST(ReportPreviewModelTest, ChartWeightsSharesAndFills) {
   EXPECT_FALSE(ReportPreviewModel::chartOf(card));
 }
 
+TEST(ReportPreviewModelTest, LegendAmountsGroupThousandsAsTheFigureBoxesBesideThemDo) {
+  InsightCardModel card;
+  card.chartPoints = QList<double>{1215, 1234567.891};
+  const auto chart = ReportPreviewModel::chartOf(card);
+  ASSERT_TRUE(chart);
+  EXPECT_EQ(chart->legend[0].amountText, QStringLiteral("S/ 1,215.00 (0.1%)"));
+  EXPECT_EQ(chart->legend[1].amountText, QStringLiteral("S/ 1,234,567.89 (99.9%)"));
+}
+
 TEST(ReportPreviewModelTest, SummaryAndTableLines) {
   EXPECT_FALSE(ReportPreviewModel::shownSummary(QStringLiteral("  ventas DE hoy "), QStringLiteral("Ventas de hoy")));
   EXPECT_TRUE(ReportPreviewModel::shownSummary(QStringLiteral("Subieron"), QStringLiteral("Ventas")));

@@ -8,6 +8,7 @@
 
 #include "screens/ixa_desktop_view.h"
 #include "screens/ixa_mobile_view.h"
+#include "widgets/common/ixa_elided_label.h"
 #include "widgets/common/ixa_overlay_sheet.h"
 #include "widgets/mascot/ixa_mascot_actions_sheet.h"
 #include "screens/ixa_main_screen.h"
@@ -24,6 +25,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QGuiApplication>
 #include <QStyleHints>
@@ -95,6 +97,26 @@ TEST_F(DesktopLayoutTest, AVerticalWheelBringsEveryHeaderPillIntoView) {
   for (size_t i = 1; i < std::size(order); ++i)
     EXPECT_EQ(geometryIn(order[i]).left() - geometryIn(order[i - 1]).right() - 1, 8) << order[i];
   EXPECT_EQ(geometryIn("pillScroller").left() - geometryIn("companyBlock").right() - 1, 10);
+}
+
+// A company name longer than the header's half ends in an ellipsis, and the arrow that says the
+// block opens the company picker stays in sight after it.
+TEST_F(DesktopLayoutTest, ALongCompanyNameEndsInAnEllipsisBeforeItsArrow) {
+  CompanyInfo company = shop();
+  company.name = QStringLiteral("Minimarket Los Andes del Norte Peruano S.A.C.");
+  QCoro::waitFor(service().setCompany(company, QStringLiteral("Centro Comercial Plaza Norte Independencia")));
+  showScreen(1024, 700);
+  saveShot("desktop_long_company_name.png");
+  const QRect block = geometryIn("companyBlock");
+  const QRect name = geometryIn("companyName");
+  const QRect arrow = geometryIn("companyArrow");
+  EXPECT_TRUE(find("companyArrow")->isVisible());
+  EXPECT_TRUE(block.contains(arrow)) << arrow.x() << "," << arrow.width() << " in " << block.right();
+  EXPECT_LE(name.right(), arrow.left());
+  for (const char* line : {"companyName", "companyLine"}) {
+    EXPECT_NE(dynamic_cast<IxaElidedLabel*>(find<QLabel>(line)), nullptr) << line << ": one line cut with an ellipsis";
+    EXPECT_LE(geometryIn(line).right(), block.right()) << line;
+  }
 }
 
 TEST_F(DesktopLayoutTest, TheStageShowsOneLiveFigureThatFollowsTheStateAndItsFace) {
@@ -215,6 +237,27 @@ TEST_F(DesktopLayoutTest, APressAnywhereWakesASleepingMascot) {
   EXPECT_EQ(services->calls, QStringList{"pop"});
   EXPECT_EQ(find<QPushButton>("statePill")->text(), getIxaActionMeta(MascotState::idea).emojiText() + " " +
                                                         getIxaActionMeta(MascotState::idea).labelText());
+}
+
+// The account dialog opens inside the window over its dimmed page, as every other dialog does,
+// keeps the keyboard while open and hands it back to the company block when Escape closes it.
+TEST_F(DesktopLayoutTest, TheAccountDialogLiesOverTheDimmedWindowAndHandsTheKeyboardBack) {
+  showScreen(1024, 700);
+  screen->activateWindow();
+  auto* block = find<QAbstractButton>("companyBlock");
+  block->setFocus();
+  block->click();
+  QDialog* dialog = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = screen->findChild<QDialog*>(QStringLiteral("companySelectorDialog"))) != nullptr; },
+                              kHangBoundMs))
+      << "a window of its own";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, kHangBoundMs));
+  ASSERT_NE(screen->findChild<IxaOverlaySheet*>(), nullptr);
+  EXPECT_TRUE(screen->rect().contains(QRect(dialog->mapTo(screen.get(), QPoint(0, 0)), dialog->size())));
+  EXPECT_TRUE(dialog->isAncestorOf(QApplication::focusWidget()));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->findChild<QDialog*>(QStringLiteral("companySelectorDialog")) == nullptr; }, kHangBoundMs));
+  EXPECT_EQ(QApplication::focusWidget(), block);
 }
 
 TEST_F(DesktopLayoutTest, CreditsPillAsksTheCreditsQuestionAsATurn) {

@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "widgets/common/ixa_overlay_sheet.h"
 #include "screens/ixa_main_screen.h"
 #include "screens/ixa_splash_gate.h"
 #include "screens/login_screen.h"
@@ -210,7 +211,9 @@ TEST_F(CompanySelectorDialogTest, SignOutFromTheDialogReturnsToTheLoginScreen) {
   }(gate.currentScreen(), closed);
   CompanySelectorDialog* dialog = nullptr;
   ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = gate.findChild<CompanySelectorDialog*>()) != nullptr; }, kHangBoundMs));
-  EXPECT_TRUE(dialog->isModal());
+  // Modal inside the window: over the backdrop that keeps the page from the keyboard and the mouse.
+  EXPECT_EQ(dialog->window(), &gate);
+  EXPECT_NE(gate.findChild<IxaOverlaySheet*>(), nullptr);
   QTest::qWait(20);
   saveShot(dialog, "company_selector.png");
 

@@ -20,6 +20,7 @@
 #include <QTest>
 
 #include "theme/ixa_theme.h"
+#include "widgets/common/ixa_elided_label.h"
 #include "widgets/mascot/ixa_resting_eyes_avatar.h"
 #include "widgets/team_settings/team_sheet_parts.h"
 #include "support/hang_bound.h"
@@ -78,6 +79,32 @@ TEST_F(SettingsViewsTest, OptionsSheetOffersAdministratorTilesOnlyToAdministrato
   std::unique_ptr<QWidget> member(buildGroupMoreOptionsSheet(group(1), host, true));
   EXPECT_FALSE(member->findChild<QWidget*>(QStringLiteral("ixa_team_menu_group_permissions")));
   EXPECT_FALSE(member->findChild<QWidget*>(QStringLiteral("ixa_team_menu_clear_chat")));
+}
+
+// A group named with one long word and emoji keeps its title on one line cut with an ellipsis, inside
+// the studio's header, the options sheet and the permissions sheet, whose widths the name does not widen.
+TEST_F(SettingsViewsTest, ALongGroupNameIsCutWithAnEllipsisInsideTheStudioAndTheOptionsSheet) {
+  Json named = group(1);
+  named["name"] = "Sucursal" + std::string(300, 'W') + " \xF0\x9F\xA7\xBE\xF0\x9F\xA7\xBE";
+  GroupStudioView studio(host);
+  studio.loadGroupIntoStudio(named);
+  std::unique_ptr<QWidget> sheet(buildGroupMoreOptionsSheet(named, host, true));
+  GroupPermissionsSheet permissions(named, host);
+  const struct {
+    QWidget* view;
+    const char* title;
+    QSize size;
+  } views[] = {{&studio, "studioHeaderTitle", {760, 980}}, {sheet.get(), "groupOptionsTitle", {460, 720}},
+                     {&permissions, "groupPermissionsTitle", {520, 860}}};
+  for (const auto& shown : views) {
+    shot(shown.view, QString::fromLatin1(shown.title), shown.size);
+    settle();
+    auto* title = shown.view->findChild<QLabel*>(QString::fromLatin1(shown.title));
+    ASSERT_NE(title, nullptr) << shown.title;
+    EXPECT_EQ(shown.view->width(), shown.size.width()) << shown.title;
+    EXPECT_LE(title->mapTo(shown.view, QPoint(title->width(), 0)).x(), shown.view->width()) << shown.title;
+    EXPECT_NE(dynamic_cast<IxaElidedLabel*>(title), nullptr) << shown.title << ": one line cut with an ellipsis";
+  }
 }
 
 TEST_F(SettingsViewsTest, PermissionsSheetSavesTheSwitchedCapabilities) {

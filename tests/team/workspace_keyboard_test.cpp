@@ -1,5 +1,6 @@
 // The keyboard over the workspace: the page opened over a window and the options drawer opened over
-// the page each keep Tab and typing to themselves, whatever the user presses, until they close.
+// the page each keep Tab and typing to themselves, whatever the user presses and however often the
+// page is built again behind them (a poll's news), until they close.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
@@ -17,20 +18,23 @@
 
 namespace {
 
-// A key, or a press on the header's menu button (which the open drawer keeps out of reach).
+// A key, a press on the header's menu button (which the open drawer keeps out of reach), or news
+// from the server that builds the page again.
+enum class Act { key, openDrawer, news };
 struct Step {
-  bool openDrawer;
+  Act act;
   KeyPress key;
 };
 void showValue(const Step& step, std::ostream& os) {
-  if (step.openDrawer) os << "open the drawer";
+  if (step.act == Act::openDrawer) os << "open the drawer";
+  else if (step.act == Act::news) os << "news";
   else showValue(step.key, os);
 }
 
-rc::Gen<std::vector<Step>> steps() {
+rc::Gen<std::vector<Step>> steps(int newsWeight) {
   // Short sequences reach every state: a drawer built per opening makes long ones slow.
   return rc::gen::resize(30, rc::gen::container<std::vector<Step>>(rc::gen::build<Step>(
-                                 rc::gen::set(&Step::openDrawer, rc::gen::weightedElement<bool>({{1, true}, {10, false}})),
+                                 rc::gen::set(&Step::act, rc::gen::weightedElement<Act>({{10, Act::key}, {1, Act::openDrawer}, {newsWeight, Act::news}})),
                                  rc::gen::set(&Step::key, keyPresses({Key::tab, Key::tab, Key::backtab, Key::letter, Key::letter, Key::escape})))));
 }
 
@@ -70,8 +74,20 @@ class WorkspaceKeyboardTest : public WorkspaceTest {
   }
 
   void take(const Step& step) {
-    if (!step.openDrawer) pressKey(step.key, window.get());
-    else if (!screen->isDrawerOpen()) screen->findChild<QAbstractButton*>(QStringLiteral("ixa_team_open_drawer_btn"))->click();
+    switch (step.act) {
+      case Act::key:
+        pressKey(step.key, window.get());
+        break;
+      case Act::openDrawer:
+        if (!screen->isDrawerOpen()) screen->findChild<QAbstractButton*>(QStringLiteral("ixa_team_open_drawer_btn"))->click();
+        break;
+      case Act::news: {
+        Json overview = TeamWorkspaceRules::defaultOverview();
+        overview["groups"][0]["name"] = "Grupo " + std::to_string(++_news);
+        screen->controller()->adoptOverview(std::move(overview));
+        break;
+      }
+    }
   }
 
   QWidget* drawerSheet() const {
@@ -90,6 +106,7 @@ class WorkspaceKeyboardTest : public WorkspaceTest {
   QPointer<QLineEdit> behind;
   QPointer<TeamWorkspaceScreen> screen;
   QPointer<QLineEdit> composer;
+  int _news = 0;
 };
 
 TEST_F(WorkspaceKeyboardTest, ThePageAndItsDrawerKeepTheKeyboardToThemselves) {
@@ -98,14 +115,14 @@ TEST_F(WorkspaceKeyboardTest, ThePageAndItsDrawerKeepTheKeyboardToThemselves) {
     settle();
     behind->clear();
     composer->setFocus();
-    for (const Step& step : *steps()) {
+    for (const Step& step : *steps(0)) {
       const QString typed = composer->text();
       const bool drawerWasOpen = screen->isDrawerOpen();
       take(step);
       settle();
       RC_ASSERT(behind->text().isEmpty());
       RC_ASSERT(focusInside(screen));
-      if (!step.openDrawer && step.key.key == Key::escape) {
+      if (step.act == Act::key && step.key.key == Key::escape) {
         RC_ASSERT(!screen->isDrawerOpen());
       }
       if (!screen->isDrawerOpen()) {
@@ -168,4 +185,54 @@ TEST_F(WorkspaceKeyboardTest, TabWalksTheGroupsOfALongDrawerInOrderBothWays) {
   }
   EXPECT_EQ(down, wantDown);
   EXPECT_EQ(up, wantUp);
+}
+
+// News that builds the page again behind the open drawer: the new page lies under the drawer and out
+// of reach, as the old one did, and the keys stay in the drawer.
+TEST_F(WorkspaceKeyboardTest, APageBuiltAgainBehindTheDrawerStaysUnderItAndOutOfReach) {
+  EXPECT_TRUE(rc::check("the drawer stays on top", [&] {
+    screen->setDrawerOpen(false);
+    settle();
+    behind->clear();
+    composer->setFocus();
+    for (const Step& step : *steps(3)) {
+      take(step);
+      settle();
+      RC_ASSERT(behind->text().isEmpty());
+      auto* menu = screen->findChild<QAbstractButton*>(QStringLiteral("ixa_team_open_drawer_btn"));
+      RC_ASSERT(menu != nullptr);
+      if (!screen->isDrawerOpen()) {
+        RC_ASSERT(composer->isEnabled());
+        RC_ASSERT(menu->isEnabled());
+        continue;
+      }
+      RC_ASSERT(!composer->isEnabled());
+      RC_ASSERT(!menu->isEnabled());
+      QWidget* atMenu = screen->childAt(menu->mapTo(screen.data(), menu->rect().center()));
+      RC_ASSERT(atMenu != nullptr);
+      RC_ASSERT(atMenu == drawerSheet() || drawerSheet()->isAncestorOf(atMenu));
+      RC_ASSERT(focusInside(drawerSheet()));
+    }
+  }));
+}
+
+// Typing a task while news from the server builds the page again goes on in the new entry field:
+// no letter is lost and the text is whole.
+TEST_F(WorkspaceKeyboardTest, TypingATaskGoesOnWhenNewsBuildsThePageAgain) {
+  screen->controller()->openBoard(QStringLiteral("tasks"));
+  settle();
+  const auto entry = [this]() -> QLineEdit* {
+    for (auto* field : screen->findChildren<QLineEdit*>())
+      if (field->isVisible() && field->placeholderText().startsWith(QStringLiteral("Anotar pendiente"))) return field;
+    return nullptr;
+  };
+  ASSERT_NE(entry(), nullptr);
+  entry()->setFocus();
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Llamar"));
+  take({Act::news, {}});
+  settle();
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" hoy"));
+  ASSERT_NE(entry(), nullptr);
+  EXPECT_EQ(entry()->text(), QStringLiteral("Llamar hoy"));
+  EXPECT_EQ(QApplication::focusWidget(), entry());
 }

@@ -5,6 +5,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -123,6 +124,7 @@ void TeamWorkspaceScreen::_rebuild() {
     setStyleSheet(page);
   const int scroll = _timeline ? _timeline->verticalScrollBar()->value() : -1;
   const bool atEnd = _timeline && scroll >= _timeline->verticalScrollBar()->maximum() - 4;
+  const RebuiltFocus focus = _rebuiltFocus();
   if (_purchaseForm) delete _purchaseForm;
   if (_studioArea) {
     _studioArea->hide();
@@ -147,6 +149,7 @@ void TeamWorkspaceScreen::_rebuild() {
     column->addWidget(_loading(palette), 1);
     _composer->hide();
     setDrawerOpen(false);
+    _restoreFocus(focus);
     return;
   }
   _headerBar = _header(palette, shown);
@@ -226,6 +229,28 @@ void TeamWorkspaceScreen::_rebuild() {
   // timeline below would grow for a pass and lose its place at the end.
   body->show();
   if (isDrawerOpen()) _fillDrawer();
+  _restoreFocus(focus);
+}
+
+TeamWorkspaceScreen::RebuiltFocus TeamWorkspaceScreen::_rebuiltFocus() const {
+  QWidget* focused = QApplication::focusWidget();
+  // The drawer keeps its own: it is filled again under the keyboard.
+  if (!focused || !isAncestorOf(focused) || (_drawerSheet && (focused == _drawerSheet || _drawerSheet->isAncestorOf(focused)))) return {};
+  const auto* line = qobject_cast<const QLineEdit*>(focused);
+  return {true, focused, focused->objectName(), line ? line->cursorPosition() : -1};
+}
+
+// A control the rebuild replaced hands the keyboard to its namesake on the new page, with the caret
+// where it was, so typing goes on; a control that is gone leaves it to the page.
+void TeamWorkspaceScreen::_restoreFocus(const RebuiltFocus& focus) {
+  if (!focus.held || (focus.control && focus.control->isVisible() && QApplication::focusWidget() == focus.control)) return;
+  QWidget* namesake = focus.name.isEmpty() ? nullptr : findChild<QWidget*>(focus.name);
+  if (!namesake || !namesake->isVisibleTo(this) || !namesake->isEnabled()) {
+    setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  namesake->setFocus(Qt::OtherFocusReason);
+  if (auto* line = qobject_cast<QLineEdit*>(namesake); line && focus.cursor >= 0) line->setCursorPosition(focus.cursor);
 }
 
 void TeamWorkspaceScreen::_refreshHeader() {

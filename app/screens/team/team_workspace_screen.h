@@ -35,6 +35,16 @@ class TeamWorkspaceScreen : public QWidget {
  private:
   void _scheduleRebuild();
   void _rebuild();
+  // The control under the keyboard when a rebuild is about to replace it.
+  struct RebuiltFocus {
+    // Whether the keyboard was on the page.
+    bool held = false;
+    QPointer<QWidget> control;
+    QString name;
+    int cursor = -1;
+  };
+  RebuiltFocus _rebuiltFocus() const;
+  void _restoreFocus(const RebuiltFocus& focus);
   QWidget* _header(const TeamPalette& palette, const QString& shown);
   void _refreshHeader();
   QWidget* _pills(const TeamPalette& palette);

@@ -12,8 +12,16 @@ SheetFocusTrap::SheetFocusTrap(QWidget* sheet) : QObject(sheet), _sheet(sheet) {
 
 SheetFocusTrap::~SheetFocusTrap() { release(); }
 
+bool SheetFocusTrap::isSheet(const QWidget* widget) {
+  return widget->findChild<SheetFocusTrap*>(QString(), Qt::FindDirectChildrenOnly) != nullptr;
+}
+
 bool SheetFocusTrap::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == _sheet) {
+  // A child is polished just before it first shows, fully built.
+  if (watched != _sheet && event->type() == QEvent::ChildPolished && _holding) {
+    QObject* child = static_cast<QChildEvent*>(event)->child();
+    if (child->isWidgetType()) holdLateChild(static_cast<QWidget*>(watched), static_cast<QWidget*>(child));
+  } else if (watched == _sheet) {
     if (event->type() == QEvent::Show) {
       hold();
     } else if (event->type() == QEvent::Hide) {
@@ -33,6 +41,8 @@ void SheetFocusTrap::hold() {
   QWidget* focus = QApplication::focusWidget();
   _focusBefore = focus && focus != _sheet && !_sheet->isAncestorOf(focus) ? focus : nullptr;
   for (QWidget* node = _sheet; !node->isWindow() && node->parentWidget(); node = node->parentWidget()) {
+    node->parentWidget()->installEventFilter(this);
+    _watched.append(node->parentWidget());
     for (QObject* child : node->parentWidget()->children()) {
       auto* sibling = qobject_cast<QWidget*>(child);
       if (!sibling || sibling == node || sibling->isWindow() || !sibling->isEnabled()) continue;
@@ -42,9 +52,22 @@ void SheetFocusTrap::hold() {
   }
 }
 
+// A page rebuilt behind the sheet (a poll's news) adds its new widgets above the sheet and enabled:
+// they go under it and out of reach as the old ones did. A sheet opened over this one stays.
+void SheetFocusTrap::holdLateChild(QWidget* parent, QWidget* child) {
+  if (child->isWindow() || child == _sheet || child->isAncestorOf(_sheet) || isSheet(child)) return;
+  if (parent == _sheet->parentWidget()) _sheet->raise();
+  if (!child->isEnabled()) return;
+  child->setEnabled(false);
+  _disabled.append(child);
+}
+
 void SheetFocusTrap::release() {
   if (!_holding) return;
   _holding = false;
+  for (const QPointer<QWidget>& parent : std::as_const(_watched))
+    if (parent) parent->removeEventFilter(this);
+  _watched.clear();
   for (const QPointer<QWidget>& widget : std::as_const(_disabled))
     if (widget) widget->setEnabled(true);
   _disabled.clear();

@@ -1,8 +1,9 @@
 #pragma once
 // Keeps the keyboard inside a sheet shown over its window: while the sheet is shown, the rest of
-// the window is disabled (no focus, no keys, no presses reach it), focus that lands outside is
-// brought back, and Tab and Backtab wrap among the sheet's own controls. Closed, it gives the
-// keyboard back to the control that held it when the sheet opened.
+// the window is disabled (no focus, no keys, no presses reach it), what the page builds behind it
+// meanwhile as well, and stays under the sheet; focus that lands outside is brought back, and Tab
+// and Backtab wrap among the sheet's own controls. Closed, it gives the keyboard back to the
+// control that held it when the sheet opened.
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -21,6 +22,9 @@ class SheetFocusTrap : public QObject {
   // for the sheet's focusNextPrevChild, which every Tab inside it reaches.
   bool focusNext(bool next);
 
+  // Whether `widget` is a sheet kept by a trap of its own.
+  static bool isSheet(const QWidget* widget);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -28,11 +32,15 @@ class SheetFocusTrap : public QObject {
   void hold();
   void release();
   void giveFocusBack();
+  // A widget that one of the watched parents shows after the sheet opened.
+  void holdLateChild(QWidget* parent, QWidget* child);
   void onFocusChanged(QWidget* now);
   QList<QWidget*> tabStops() const;
 
   QWidget* _sheet;
   QList<QPointer<QWidget>> _disabled;
+  // The sheet's parent and its ancestors' parents, watched for new children while holding.
+  QList<QPointer<QWidget>> _watched;
   QPointer<QWidget> _focusBefore;
   bool _holding = false;
 };

@@ -28,7 +28,7 @@ struct BarSegment {
 struct LegendRow {
   QString name;
   QColor color;
-  // "S/ 30.00 (75.0%)"
+  // "S/ 1,215.00 (75.0%)", grouped as the figure values beside it
   QString amountText;
   // Bar fill, 0.06 … 1.0 (0.1 when no point is above 0).
   double fill = 0;

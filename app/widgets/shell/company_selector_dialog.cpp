@@ -63,7 +63,7 @@ QLabel* iconLabel(IxaIcon icon, const QColor& color, int size) {
 }  // namespace
 
 QCoro::Task<void> CompanySelectorDialog::show(QWidget* context) {
-  co_await IxaModal::run(new CompanySelectorDialog, context);
+  co_await IxaModal::runOverBackdrop(new CompanySelectorDialog, context, IxaOverlaySheet::Edge::centre);
 }
 
 CompanySelectorDialog::CompanySelectorDialog(QWidget* parent)

@@ -188,6 +188,7 @@ QWidget* hqBoard(const TeamBoardState& state, const TeamBoardActions& actions, c
                                   isTasks ? QStringLiteral("Anotar pendiente (ej: Llamar a proveedor a las 4pm)...")
                                           : QStringLiteral("Ej: Inversiones Velcaro paga los viernes por BCP..."),
                                   palette);
+    field->setObjectName(isTasks ? QStringLiteral("teamTaskEntry") : QStringLiteral("teamNoteEntry"));
     QObject::connect(field, &QLineEdit::textEdited, field, isTasks ? actions.taskDraftEdited : actions.noteDraftEdited);
     auto submit = [submitText = isTasks ? actions.addTask : actions.saveNote, field] { submitText(field->text()); };
     // Only the button sends: Enter in the field sends nothing.
@@ -282,6 +283,7 @@ QWidget* purchaseForm(const TeamPurchaseEntries& entries, const TeamPurchaseForm
   // The fields come filled in, so their names stand above them rather than as placeholders.
   const auto labelledField = [&](const QString& name, const QString& text, int share) {
     QLineEdit* field = entryField(text, name, palette);
+    field->setObjectName(QStringLiteral("teamPurchaseField_") + name);
     auto* labelled = new QVBoxLayout;
     labelled->setSpacing(3);
     QLabel* caption = TeamUi::label(name, palette.muted, 10.5, 700);

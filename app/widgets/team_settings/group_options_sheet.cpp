@@ -71,8 +71,8 @@ Sheet* buildGroupMoreOptionsSheet(const Json& group, const TeamSettingsHost& hos
   headerRow->addWidget(new IxaRestingEyesAvatar(look.eyeColor, 40, look.persona, look.eyeGlow, look.eyeExpression, true, sheet));
   auto* identity = new QVBoxLayout();
   const QString name = look.iconEmoji.isEmpty() ? look.name : look.iconEmoji + QLatin1Char(' ') + look.name;
-  auto* title = text(name, 17, QFont::Black, colors().text, sheet);
-  title->setWordWrap(false);
+  auto* title = oneLine(name, 17, QFont::Black, colors().text, sheet);
+  title->setObjectName(QStringLiteral("groupOptionsTitle"));
   identity->addWidget(title);
   auto* chips = new QHBoxLayout();
   const QColor accessColor = look.restricted ? QColor(0xD9, 0x77, 0x06) : QColor(0x05, 0x96, 0x69);

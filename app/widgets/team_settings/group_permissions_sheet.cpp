@@ -30,9 +30,9 @@ GroupPermissionsSheet::GroupPermissionsSheet(const Json& group, TeamSettingsHost
   icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(css(kGreen, 0.15)));
   headerRow->addWidget(icon);
   auto* titles = new QVBoxLayout();
-  auto* title = text(QStringLiteral("Personas y funciones · ") + look.iconEmoji + QLatin1Char(' ') + look.name, 15,
-                     QFont::Black, colors().text, this);
-  title->setWordWrap(false);
+  auto* title = oneLine(QStringLiteral("Personas y funciones · ") + look.iconEmoji + QLatin1Char(' ') + look.name, 15,
+                        QFont::Black, colors().text, this);
+  title->setObjectName(QStringLiteral("groupPermissionsTitle"));
   titles->addWidget(title);
   titles->addWidget(text(QStringLiteral("Define quién entra al grupo y qué puede hacer (0 cr.)"), 11.5, QFont::Normal, colors().muted, this));
   headerRow->addLayout(titles, 1);

@@ -206,9 +206,8 @@ QWidget* GroupStudioView::buildHeaderCard() {
   if (_fields.groupId > 1) linkTo(QStringLiteral("Eliminar"), QColor(0xEF, 0x44, 0x44), [this] { deleteCurrentStudioGroup(); });
   chips->addStretch();
   words->addLayout(chips);
-  _headerTitle = text(StudioDesign::displayTitle(_fields, companyName()), 16, QFont::Black, colors().text, box);
+  _headerTitle = oneLine(StudioDesign::displayTitle(_fields, companyName()), 16, QFont::Black, colors().text, box);
   _headerTitle->setObjectName(QStringLiteral("studioHeaderTitle"));
-  _headerTitle->setWordWrap(false);
   words->addWidget(_headerTitle);
   _headerSummary = text(StudioDesign::summaryLine(_fields, companyName()), 11.5, QFont::Normal, colors().muted, box);
   words->addWidget(_headerSummary);

@@ -11,8 +11,10 @@
 
 #include "services/session/profile_service.h"
 #include "theme/ixa_theme.h"
+#include "widgets/common/ixa_elided_label.h"
 #include "widgets/common/ixa_overlay_sheet.h"
 #include "widgets/common/ixa_progress_spinner.h"
+#include "widgets/common/word_breaking_label.h"
 
 namespace TeamSheetParts {
 
@@ -125,13 +127,26 @@ QVBoxLayout* freshContent(QWidget*& content, QWidget* owner, int spacing) {
   return column;
 }
 
-QLabel* text(const QString& value, double size, int weight, const QColor& color, QWidget* parent) {
-  auto* label = new QLabel(value, parent);
+namespace {
+
+QLabel* styled(QLabel* label, double size, int weight, const QColor& color) {
   label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
   label->setFont(IxaTheme::font(size, weight));
   label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(color)));
   return label;
+}
+
+}  // namespace
+
+QLabel* text(const QString& value, double size, int weight, const QColor& color, QWidget* parent) {
+  // A word wider than its column (a long group name, a pasted link) breaks instead of widening the sheet.
+  QLabel* label = styled(new WordBreakingLabel(value, parent), size, weight, color);
+  label->setWordWrap(true);
+  return label;
+}
+
+QLabel* oneLine(const QString& value, double size, int weight, const QColor& color, QWidget* parent) {
+  return styled(new IxaElidedLabel(value, parent), size, weight, color);
 }
 
 QLabel* sectionTitle(const QString& value, QWidget* parent) { return text(value, 11, QFont::Black, colors().muted, parent); }

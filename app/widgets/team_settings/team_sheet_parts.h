@@ -62,6 +62,8 @@ void present(QDialog* sheet, QWidget* context, bool centred = false);
 QVBoxLayout* freshContent(QWidget*& content, QWidget* owner, int spacing = -1);
 
 QLabel* text(const QString& value, double size, int weight, const QColor& color, QWidget* parent = nullptr);
+// One line that a long name does not widen: what does not fit ends in an ellipsis.
+QLabel* oneLine(const QString& value, double size, int weight, const QColor& color, QWidget* parent = nullptr);
 QLabel* sectionTitle(const QString& value, QWidget* parent = nullptr);
 QLabel* pill(const QString& value, const QColor& foreground, const QColor& background, QWidget* parent = nullptr);
 // The "✕" that closes `sheet`, in the page's text colour.
