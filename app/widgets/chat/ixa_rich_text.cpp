@@ -41,8 +41,6 @@ void BoldSpanReader::lookAhead() {
     _lineStart = _lineEnd < 0 ? 0 : _lineEnd + 1;
     _lineEnd = _text.indexOf(QLatin1Char('\n'), _lineStart);
     if (_lineEnd < 0) _lineEnd = _text.size();
-    // Every part read has been looked through, so amounts are held line by line as they are reached.
-    SentenceText::holdAmounts(_text, _lineStart, _lineEnd);
     _lineMatches = pattern.globalMatch(QStringView(_text).sliced(_lineStart, _lineEnd - _lineStart));
   }
 }
@@ -53,6 +51,13 @@ qsizetype BoldSpanReader::read(qsizetype units, QList<IxaTextRun>& runs) {
     taken += text.size();
     runs.append({std::move(text), style});
     _anyRun = true;
+  };
+  // Amounts are held only in what is read, as it is read: reaching back to an "S/." just before,
+  // and on past the blanks just after, to the figure they may lead to.
+  const auto held = [this](qsizetype from, qsizetype end) {
+    while (end < _text.size() && _text.at(end) == QLatin1Char(' ')) ++end;
+    SentenceText::holdAmounts(_text, std::max<qsizetype>(0, from - 3), std::min(end + 1, _text.size()));
+    return QStringView(_text).sliced(from);
   };
   // The end of a stretch cut after `wanted` units, moved past a high surrogate's partner.
   const auto cutAfter = [this](qsizetype from, qsizetype wanted, qsizetype limit) {
@@ -66,11 +71,11 @@ qsizetype BoldSpanReader::read(qsizetype units, QList<IxaTextRun>& runs) {
       // Text before a span stays as it is, marks included.
       if (_next->start > _cursor) {
         const qsizetype end = cutAfter(_cursor, units - taken, _next->start);
-        add(_marks.bounded(QStringView(_text).sliced(_cursor, end - _cursor)), _style);
+        add(_marks.bounded(held(_cursor, end).first(end - _cursor)), _style);
         _cursor = end;
         continue;
       }
-      add(_marks.bounded(std::exchange(_next->inner, QString())), _boldStyle);
+      add(_marks.bounded(SentenceText::withAmountsUnbroken(std::exchange(_next->inner, QString()))), _boldStyle);
       _cursor = _next->end;
       _looked = false;
       continue;
@@ -94,7 +99,7 @@ qsizetype BoldSpanReader::read(qsizetype units, QList<IxaTextRun>& runs) {
         continue;
       }
       const qsizetype end = cutAfter(_cursor, wanted - piece.size(), _marksAt);
-      piece += _marks.bounded(QStringView(_text).sliced(_cursor, end - _cursor));
+      piece += _marks.bounded(held(_cursor, end).first(end - _cursor));
       _cursor = end;
     }
     // A tail made only of marks still gives its (empty) run.
