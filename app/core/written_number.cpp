@@ -62,6 +62,8 @@ QString grouped(double value, Kind kind) {
   return std::isfinite(value) ? withGroups(text) : text;
 }
 
+QString money(double amount) { return QStringLiteral("S/ ") + grouped(amount, Kind::Amount); }
+
 QString spoken(double value, Kind kind) {
   // Heard, three decimals are no thousands group.
   QString text = digitsOf(value, kind, false);

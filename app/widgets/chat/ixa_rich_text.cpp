@@ -55,9 +55,10 @@ qsizetype BoldSpanReader::read(qsizetype units, QList<IxaTextRun>& runs) {
   // Amounts are held only in what is read, as it is read: reaching back to an "S/." just before,
   // and on past the blanks just after, to the figure they may lead to.
   const auto held = [this](qsizetype from, qsizetype end) {
-    while (end < _text.size() && _text.at(end) == QLatin1Char(' ')) ++end;
-    SentenceText::holdAmounts(_text, std::max<qsizetype>(0, from - 3), std::min(end + 1, _text.size()));
-    return QStringView(_text).sliced(from);
+    qsizetype past = end;
+    while (past < _text.size() && _text.at(past) == QLatin1Char(' ')) ++past;
+    SentenceText::holdAmounts(_text, std::max<qsizetype>(0, from - 3), std::min(past + 1, _text.size()));
+    return QStringView(_text).sliced(from, end - from);
   };
   // The end of a stretch cut after `wanted` units, moved past a high surrogate's partner.
   const auto cutAfter = [this](qsizetype from, qsizetype wanted, qsizetype limit) {
@@ -71,7 +72,7 @@ qsizetype BoldSpanReader::read(qsizetype units, QList<IxaTextRun>& runs) {
       // Text before a span stays as it is, marks included.
       if (_next->start > _cursor) {
         const qsizetype end = cutAfter(_cursor, units - taken, _next->start);
-        add(_marks.bounded(held(_cursor, end).first(end - _cursor)), _style);
+        add(_marks.bounded(held(_cursor, end)), _style);
         _cursor = end;
         continue;
       }
@@ -99,7 +100,7 @@ qsizetype BoldSpanReader::read(qsizetype units, QList<IxaTextRun>& runs) {
         continue;
       }
       const qsizetype end = cutAfter(_cursor, wanted - piece.size(), _marksAt);
-      piece += _marks.bounded(held(_cursor, end).first(end - _cursor));
+      piece += _marks.bounded(held(_cursor, end));
       _cursor = end;
     }
     // A tail made only of marks still gives its (empty) run.

@@ -71,7 +71,7 @@ std::optional<Chart> chartOf(const InsightCardModel& card) {
     row.name = i < labels.size() ? labels[i] : QStringLiteral("Ítem ") + QString::number(i + 1);
     row.color = chartColor(row.name, i);
     const double share = total > 0 ? points[i] / total * 100 : 0;
-    row.amountText = QStringLiteral("S/ ") + WrittenNumber::grouped(points[i], WrittenNumber::Kind::Amount) + QStringLiteral(" (") +
+    row.amountText = WrittenNumber::money(points[i]) + QStringLiteral(" (") +
                      NumberText::fixed(share, 1) + QStringLiteral("%)");
     row.fill = max > 0 ? std::clamp(points[i] / max, 0.06, 1.0) : 0.1;
     chart.legend.append(row);

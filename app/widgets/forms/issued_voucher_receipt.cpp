@@ -128,7 +128,7 @@ QWidget* itemTable(const IssuedVoucherDocument& document, const PanelColors& col
     grid->addWidget(FormText::line(WrittenNumber::grouped(item.quantity, Kind::Quantity), 10, 700, colors.primary), r + 1, 0);
     grid->addWidget(FormText::line(item.unitCode, 10, 500, colors.secondary), r + 1, 1);
     grid->addWidget(FormText::line(item.name, 10, 600, colors.primary), r + 1, 2);
-    grid->addWidget(FormText::line(QStringLiteral("S/ ") + WrittenNumber::grouped(item.subtotal, Kind::Amount), 10, 800, colors.primary), r + 1, 3,
+    grid->addWidget(FormText::line(WrittenNumber::money(item.subtotal), 10, 800, colors.primary), r + 1, 3,
                     Qt::AlignRight);
   }
   grid->setColumnStretch(2, 1);
@@ -147,14 +147,14 @@ QLayout* totalsRow(const IssuedVoucherDocument& document, const PanelColors& col
   if (document.payments.size() >= 2) {
     QStringList parts;
     for (const IssuedPayment& payment : document.payments) {
-      parts.append(payment.label + QStringLiteral(": S/ ") + WrittenNumber::grouped(payment.amount, Kind::Amount));
+      parts.append(payment.label + QStringLiteral(": ") + WrittenNumber::money(payment.amount));
     }
     left->addWidget(named(FormText::line(QStringLiteral("PAGOS: ") + parts.join(QStringLiteral(" + ")), 9.5, 700,
                                          QColor::fromRgba(kViolet)),
                           QStringLiteral("receiptPayments")));
   }
   if (document.pending > 0.009) {
-    left->addWidget(named(FormText::line(QString::fromUtf8("SALDO PENDIENTE AL CRÉDITO: S/ ") + WrittenNumber::grouped(document.pending, Kind::Amount),
+    left->addWidget(named(FormText::line(QString::fromUtf8("SALDO PENDIENTE AL CRÉDITO: ") + WrittenNumber::money(document.pending),
                                          9.5, 800, QColor::fromRgba(kAmber)),
                           QStringLiteral("receiptPending")));
   }

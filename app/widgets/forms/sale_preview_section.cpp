@@ -48,7 +48,7 @@ QWidget* itemTable(const SalePreviewDocument& document, const PanelColors& color
     grid->addWidget(FormText::line(WrittenNumber::grouped(item.quantity, Kind::Quantity), 10.5, 700, colors.primary), r + 1, 0);
     grid->addWidget(FormText::line(item.name, 10.5, 600, colors.primary), r + 1, 1);
     grid->addWidget(FormText::line(WrittenNumber::grouped(item.price, Kind::Price), 10.5, 600, colors.primary), r + 1, 2, Qt::AlignRight);
-    grid->addWidget(FormText::line(QStringLiteral("S/ ") + WrittenNumber::grouped(item.subtotal, Kind::Amount), 10.5, 800, colors.primary), r + 1, 3,
+    grid->addWidget(FormText::line(WrittenNumber::money(item.subtotal), 10.5, 800, colors.primary), r + 1, 3,
                     Qt::AlignRight);
   }
   grid->setColumnStretch(1, 1);
@@ -122,7 +122,7 @@ QWidget* salePrevPreviewSection(const InsightCardModel& card, const OperationVie
                                     document.paymentMethod;
   left->addWidget(named(FormText::line(payment, 9.5, 700, colors.secondary), QStringLiteral("previewPayment")));
   if (document.pending > 0.009) {
-    left->addWidget(named(FormText::line(QString::fromUtf8("SALDO PENDIENTE AL CRÉDITO: S/ ") + WrittenNumber::grouped(document.pending, Kind::Amount),
+    left->addWidget(named(FormText::line(QString::fromUtf8("SALDO PENDIENTE AL CRÉDITO: ") + WrittenNumber::money(document.pending),
                                          9.5, 800, amber),
                           QStringLiteral("previewPending")));
   }
@@ -131,7 +131,7 @@ QWidget* salePrevPreviewSection(const InsightCardModel& card, const OperationVie
   }
   totals->addLayout(left, 1);
   auto* totalBox = new QHBoxLayout;
-  totalBox->addWidget(named(FormText::line(QStringLiteral("TOTAL: S/ ") + WrittenNumber::grouped(document.total, Kind::Amount), 12.5, 900, green),
+  totalBox->addWidget(named(FormText::line(QStringLiteral("TOTAL: ") + WrittenNumber::money(document.total), 12.5, 900, green),
                             QStringLiteral("previewTotal")));
   totals->addWidget(FormLayout::framed(PanelColors::alpha(green, 0.1), PanelColors::alpha(green, 0.4), totalBox), 0, Qt::AlignTop);
   column->addLayout(totals);

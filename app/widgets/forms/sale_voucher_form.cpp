@@ -47,10 +47,10 @@ QWidget* tinted(QWidget* content, unsigned argb, bool isDark, const QString& obj
 // would drop the keys typed while it runs.
 void refreshFigures(QWidget* form, const DynamicEnvironmentCardsState& state) {
   if (auto* total = form->findChild<QLabel*>(QStringLiteral("voucherTotal"))) {
-    total->setText(QStringLiteral("S/ ") + WrittenNumber::grouped(SaleVoucher::total(state), Kind::Amount));
+    total->setText(WrittenNumber::money(SaleVoucher::total(state)));
   }
   if (auto* debt = form->findChild<QLabel*>(QStringLiteral("voucherPendingDebt"))) {
-    debt->setText(QStringLiteral("S/ ") + WrittenNumber::grouped(SaleVoucher::pendingDebt(state), Kind::Amount));
+    debt->setText(WrittenNumber::money(SaleVoucher::pendingDebt(state)));
   }
   const std::optional<QString> warning = state.voucherError ? state.voucherError : SaleVoucher::sunatRuleMessage(state);
   if (auto* text = form->findChild<QLabel*>(QStringLiteral("voucherWarningText"))) text->setText(warning.value_or(QString()));
@@ -187,7 +187,7 @@ QWidget* creditSection(DynamicEnvironmentCardsState* state, QWidget* form, bool 
   auto* debtColumn = new QVBoxLayout(debt);
   debtColumn->setContentsMargins(10, 6, 10, 6);
   debtColumn->addWidget(FormText::line(QStringLiteral("DEUDA PENDIENTE:"), 9.5, 800, amber));
-  QLabel* amount = FormText::line(QStringLiteral("S/ ") + WrittenNumber::grouped(SaleVoucher::pendingDebt(*state), Kind::Amount), 13, 900, amber);
+  QLabel* amount = FormText::line(WrittenNumber::money(SaleVoucher::pendingDebt(*state)), 13, 900, amber);
   amount->setObjectName(QStringLiteral("voucherPendingDebt"));
   debtColumn->addWidget(amount);
   row->addWidget(debt, 1);
@@ -383,7 +383,7 @@ QWidget* interactiveVoucherBuilderSection(const InsightCardModel& card, const Op
   totals->setSpacing(0);
   totals->addWidget(FormText::line(quotation ? QStringLiteral("TOTAL COTIZADO") : QStringLiteral("TOTAL PRELIMINAR"), 9, 800,
                                    colors.secondary));
-  QLabel* totalLine = FormText::line(QStringLiteral("S/ ") + WrittenNumber::grouped(total, Kind::Amount), 16, 900, colors.primary);
+  QLabel* totalLine = FormText::line(WrittenNumber::money(total), 16, 900, colors.primary);
   totalLine->setObjectName(QStringLiteral("voucherTotal"));
   totals->addWidget(totalLine);
   footer->addLayout(totals, 1);
