@@ -1,6 +1,7 @@
 // The keyboard over the workspace: the page opened over a window and the options drawer opened over
 // the page each keep Tab and typing to themselves, whatever the user presses and however often the
-// page is built again behind them (a poll's news), until they close.
+// page is built again behind them (a poll's news), until they close; closed, they hand the keyboard
+// back to the control that opened them or to the one the rebuild put in its place.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include "screens/team/ixa_team_workspace_launcher.h"
 #include "screens/team/team_workspace_screen.h"
 #include "widgets/common/ixa_overlay_sheet.h"
 #include "widgets/common/lazy_rows.h"
@@ -93,6 +95,21 @@ class WorkspaceKeyboardTest : public WorkspaceTest {
   QWidget* drawerSheet() const {
     for (auto* sheet : screen->findChildren<IxaOverlaySheet*>())
       if (!sheet->isHidden() && sheet->findChild<QWidget*>(QStringLiteral("teamOptionsDrawer"))) return sheet;
+    return nullptr;
+  }
+
+  // The workspace as the application opens it, with its group sheets and studio.
+  void reopenWithSettings() {
+    delete screen;
+    screen = IxaTeamWorkspaceLauncher::open(behind, TeamWorkspaceOptions{});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->controller()->hasOverview() && !screen->controller()->isLoading(); }, kHangBoundMs));
+    settle();
+  }
+
+  // The control of that name the page shows (a rebuilt page's old one waits hidden for deletion).
+  QWidget* shown(const char* name) const {
+    for (QWidget* widget : screen->findChildren<QWidget*>(QLatin1String(name)))
+      if (widget->isVisible()) return widget;
     return nullptr;
   }
 
@@ -235,4 +252,58 @@ TEST_F(WorkspaceKeyboardTest, TypingATaskGoesOnWhenNewsBuildsThePageAgain) {
   ASSERT_NE(entry(), nullptr);
   EXPECT_EQ(entry()->text(), QStringLiteral("Llamar hoy"));
   EXPECT_EQ(QApplication::focusWidget(), entry());
+}
+
+// The studio's header is built again alone (the eyes it previews) or with the page (news): the
+// keyboard on one of its controls stays on that control's successor.
+TEST_F(WorkspaceKeyboardTest, TheStudioHeaderBuiltAgainKeepsTheKeyboardOnItsControl) {
+  reopenWithSettings();
+  screen->controller()->openStudio(1);
+  settle();
+  const std::vector<std::pair<const char*, std::function<void()>>> rebuilds = {
+      {"eyes", [this] { screen->controller()->showStudioEyes(QStringLiteral("chief"), QStringLiteral("#22D3EE"), 0.6, QString()); }},
+      {"news", [this] { take({Act::news, {}}); }}};
+  for (const auto& [how, rebuild] : rebuilds) {
+    QPointer<QWidget> back = shown("teamBackToChat");
+    ASSERT_NE(back, nullptr) << how;
+    back->setFocus();
+    rebuild();
+    settle();
+    ASSERT_TRUE(!back || !back->isVisible()) << how << ": the header was built again";
+    EXPECT_EQ(QApplication::focusWidget(), shown("teamBackToChat")) << how;
+  }
+}
+
+// Each sheet the page opens, opened from the keyboard, the page built again behind it any number of
+// times, then closed: the keyboard goes on from the control that opened it, or the one put in its place.
+TEST_F(WorkspaceKeyboardTest, EverySheetClosedOverARebuiltPageGivesTheKeyboardBackToItsOpener) {
+  reopenWithSettings();
+  const auto openSheet = [this]() -> QWidget* {
+    for (auto* sheet : window->findChildren<IxaOverlaySheet*>())
+      if (sheet->isVisible() && sheet->isEnabled()) return sheet;
+    return nullptr;
+  };
+  const auto inside = rc::gen::container<std::vector<Step>>(
+      rc::gen::build<Step>(rc::gen::set(&Step::act, rc::gen::weightedElement<Act>({{3, Act::key}, {1, Act::news}})),
+                           rc::gen::set(&Step::key, keyPresses({Key::tab, Key::backtab, Key::letter}))));
+  EXPECT_TRUE(rc::check("the keyboard goes back to the opener", [&] {
+    const char* opener = *rc::gen::elementOf(std::vector<const char*>{"ixa_team_open_drawer_btn", "ixa_team_header_more_btn"});
+    RC_TAG(opener);
+    QWidget* control = shown(opener);
+    RC_ASSERT(control != nullptr);
+    control->setFocus();
+    QTest::keyClick(control, Qt::Key_Space);
+    settle();
+    QWidget* sheet = openSheet();
+    RC_ASSERT(sheet != nullptr);
+    for (const Step& step : *rc::gen::resize(20, inside)) {
+      take(step);
+      settle();
+      RC_ASSERT(focusInside(sheet));
+    }
+    pressKey({Key::escape, 'a'}, window.get());
+    settle();
+    RC_ASSERT(openSheet() == nullptr);
+    RC_ASSERT(QApplication::focusWidget() == shown(opener));
+  }));
 }

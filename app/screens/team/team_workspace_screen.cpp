@@ -5,7 +5,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -124,7 +123,7 @@ void TeamWorkspaceScreen::_rebuild() {
     setStyleSheet(page);
   const int scroll = _timeline ? _timeline->verticalScrollBar()->value() : -1;
   const bool atEnd = _timeline && scroll >= _timeline->verticalScrollBar()->maximum() - 4;
-  const RebuiltFocus focus = _rebuiltFocus();
+  const KeyboardPlace focus = _rebuiltFocus();
   if (_purchaseForm) delete _purchaseForm;
   if (_studioArea) {
     _studioArea->hide();
@@ -232,30 +231,25 @@ void TeamWorkspaceScreen::_rebuild() {
   _restoreFocus(focus);
 }
 
-TeamWorkspaceScreen::RebuiltFocus TeamWorkspaceScreen::_rebuiltFocus() const {
+KeyboardPlace TeamWorkspaceScreen::_rebuiltFocus() const {
   QWidget* focused = QApplication::focusWidget();
   // The drawer keeps its own: it is filled again under the keyboard.
   if (!focused || !isAncestorOf(focused) || (_drawerSheet && (focused == _drawerSheet || _drawerSheet->isAncestorOf(focused)))) return {};
-  const auto* line = qobject_cast<const QLineEdit*>(focused);
-  return {true, focused, focused->objectName(), line ? line->cursorPosition() : -1};
+  return KeyboardPlace(focused, KeyboardPlace::Caret::carried);
 }
 
 // A control the rebuild replaced hands the keyboard to its namesake on the new page, with the caret
 // where it was, so typing goes on; a control that is gone leaves it to the page.
-void TeamWorkspaceScreen::_restoreFocus(const RebuiltFocus& focus) {
-  if (!focus.held || (focus.control && focus.control->isVisible() && QApplication::focusWidget() == focus.control)) return;
-  QWidget* namesake = focus.name.isEmpty() ? nullptr : findChild<QWidget*>(focus.name);
-  if (!namesake || !namesake->isVisibleTo(this) || !namesake->isEnabled()) {
-    setFocus(Qt::OtherFocusReason);
-    return;
-  }
-  namesake->setFocus(Qt::OtherFocusReason);
-  if (auto* line = qobject_cast<QLineEdit*>(namesake); line && focus.cursor >= 0) line->setCursorPosition(focus.cursor);
+void TeamWorkspaceScreen::_restoreFocus(const KeyboardPlace& focus) {
+  if (focus.isEmpty() || focus.isHeld()) return;
+  if (!focus.restore()) setFocus(Qt::OtherFocusReason);
 }
 
 void TeamWorkspaceScreen::_refreshHeader() {
   if (!_headerBar || !_body) return;
-  // Only the bar is replaced: the studio below keeps its fields and focus.
+  // Only the bar is replaced: the studio below keeps its fields and focus, and a control of the bar
+  // hands the keyboard to its successor.
+  const KeyboardPlace focus = _rebuiltFocus();
   const TeamPalette palette = TeamPalette::forDarkMode(ProfileService::instance().isDarkMode());
   QWidget* fresh = _header(palette, _controller->shownView());
   delete _body->layout()->replaceWidget(_headerBar, fresh);
@@ -265,6 +259,7 @@ void TeamWorkspaceScreen::_refreshHeader() {
   _headerBar->hide();
   _headerBar->deleteLater();
   _headerBar = fresh;
+  _restoreFocus(focus);
 }
 
 QWidget* TeamWorkspaceScreen::_loading(const TeamPalette& palette) {

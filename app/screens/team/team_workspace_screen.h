@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "screens/team/team_workspace_controller.h"
+#include "widgets/common/keyboard_place.h"
 #include "widgets/team/team_palette.h"
 
 class QVBoxLayout;
@@ -35,16 +36,9 @@ class TeamWorkspaceScreen : public QWidget {
  private:
   void _scheduleRebuild();
   void _rebuild();
-  // The control under the keyboard when a rebuild is about to replace it.
-  struct RebuiltFocus {
-    // Whether the keyboard was on the page.
-    bool held = false;
-    QPointer<QWidget> control;
-    QString name;
-    int cursor = -1;
-  };
-  RebuiltFocus _rebuiltFocus() const;
-  void _restoreFocus(const RebuiltFocus& focus);
+  // The control under the keyboard on the page, when a rebuild is about to replace it.
+  KeyboardPlace _rebuiltFocus() const;
+  void _restoreFocus(const KeyboardPlace& focus);
   QWidget* _header(const TeamPalette& palette, const QString& shown);
   void _refreshHeader();
   QWidget* _pills(const TeamPalette& palette);

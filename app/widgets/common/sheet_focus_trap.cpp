@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
+#include <utility>
 
 SheetFocusTrap::SheetFocusTrap(QWidget* sheet) : QObject(sheet), _sheet(sheet) {
   sheet->installEventFilter(this);
@@ -39,7 +40,9 @@ void SheetFocusTrap::hold() {
   if (_holding) return;
   _holding = true;
   QWidget* focus = QApplication::focusWidget();
-  _focusBefore = focus && focus != _sheet && !_sheet->isAncestorOf(focus) ? focus : nullptr;
+  // A page built again behind the sheet sets its fields' carets itself (a layout that took over
+  // the typing carries the newest one).
+  _focusBefore = focus && focus != _sheet && !_sheet->isAncestorOf(focus) ? KeyboardPlace(focus, KeyboardPlace::Caret::left) : KeyboardPlace();
   for (QWidget* node = _sheet; !node->isWindow() && node->parentWidget(); node = node->parentWidget()) {
     node->parentWidget()->installEventFilter(this);
     _watched.append(node->parentWidget());
@@ -73,35 +76,21 @@ void SheetFocusTrap::release() {
   _disabled.clear();
 }
 
-void SheetFocusTrap::giveFocusBack() {
-  QWidget* before = _focusBefore;
-  _focusBefore = nullptr;
-  if (before && before->window() == _sheet->window() && before->isVisible() && before->isEnabled())
-    before->setFocus(Qt::OtherFocusReason);
-}
+void SheetFocusTrap::giveFocusBack() { std::exchange(_focusBefore, KeyboardPlace()).restore(); }
 
 void SheetFocusTrap::onFocusChanged(QWidget* now) {
   // A sheet opened over this one disables it and takes the keyboard itself.
   if (!_holding || !now || !_sheet->isVisible() || !_sheet->isEnabled() || now->window() != _sheet->window()) return;
   if (now == _sheet || _sheet->isAncestorOf(now)) return;
-  const QList<QWidget*> stops = tabStops();
+  const QList<QWidget*> stops = KeyboardPlace::tabStopsOf(_sheet);
   if (stops.isEmpty())
     _sheet->setFocus(Qt::OtherFocusReason);
   else
     stops.first()->setFocus(Qt::OtherFocusReason);
 }
 
-QList<QWidget*> SheetFocusTrap::tabStops() const {
-  QList<QWidget*> stops;
-  for (QWidget* widget = _sheet->nextInFocusChain(); widget && widget != _sheet; widget = widget->nextInFocusChain()) {
-    if (!_sheet->isAncestorOf(widget) || !(widget->focusPolicy() & Qt::TabFocus) || widget->focusProxy()) continue;
-    if (widget->isVisibleTo(_sheet) && widget->isEnabled()) stops.append(widget);
-  }
-  return stops;
-}
-
 bool SheetFocusTrap::focusNext(bool next) {
-  const QList<QWidget*> stops = tabStops();
+  const QList<QWidget*> stops = KeyboardPlace::tabStopsOf(_sheet);
   if (stops.isEmpty()) {
     _sheet->setFocus(Qt::OtherFocusReason);
     return true;

@@ -3,10 +3,12 @@
 // the window is disabled (no focus, no keys, no presses reach it), what the page builds behind it
 // meanwhile as well, and stays under the sheet; focus that lands outside is brought back, and Tab
 // and Backtab wrap among the sheet's own controls. Closed, it gives the keyboard back to the
-// control that held it when the sheet opened.
+// control that held it when the sheet opened, or to the one a rebuild behind it put in its place.
 #include <QList>
 #include <QObject>
 #include <QPointer>
+
+#include "widgets/common/keyboard_place.h"
 
 class QWidget;
 
@@ -35,12 +37,11 @@ class SheetFocusTrap : public QObject {
   // A widget that one of the watched parents shows after the sheet opened.
   void holdLateChild(QWidget* parent, QWidget* child);
   void onFocusChanged(QWidget* now);
-  QList<QWidget*> tabStops() const;
 
   QWidget* _sheet;
   QList<QPointer<QWidget>> _disabled;
   // The sheet's parent and its ancestors' parents, watched for new children while holding.
   QList<QPointer<QWidget>> _watched;
-  QPointer<QWidget> _focusBefore;
+  KeyboardPlace _focusBefore;
   bool _holding = false;
 };

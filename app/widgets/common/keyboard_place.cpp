@@ -1,0 +1,59 @@
+#include "widgets/common/keyboard_place.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QWidget>
+
+namespace {
+
+bool takesKeyboard(const QWidget* widget) {
+  return widget->isVisible() && widget->isEnabled() && widget->focusPolicy() != Qt::NoFocus;
+}
+
+// The shown control named `name` under `page`: a rebuilt page's old one may wait hidden for deletion.
+QWidget* namesakeIn(const QWidget* page, const QString& name) {
+  if (name.isEmpty()) return nullptr;
+  for (QWidget* widget : page->findChildren<QWidget*>(name))
+    if (takesKeyboard(widget)) return widget;
+  return nullptr;
+}
+
+}  // namespace
+
+KeyboardPlace::KeyboardPlace(QWidget* control, Caret caret) : _control(control), _name(control->objectName()) {
+  if (const auto* line = qobject_cast<const QLineEdit*>(control); line && caret == Caret::carried) _cursor = line->cursorPosition();
+  for (QWidget* page = control; page; page = page->isWindow() ? nullptr : page->parentWidget()) _pages.append(page);
+}
+
+bool KeyboardPlace::isHeld() const {
+  return _control && _control->isVisible() && QApplication::focusWidget() == _control;
+}
+
+bool KeyboardPlace::restore() const {
+  QWidget* target = _control && takesKeyboard(_control) ? _control.data() : nullptr;
+  // A namesake takes the caret carried; the control itself keeps its own.
+  bool successor = false;
+  for (const QPointer<QWidget>& page : _pages) {
+    if (target) break;
+    if (!page || page == _control || !page->isVisible()) continue;
+    target = namesakeIn(page, _name);
+    successor = target != nullptr;
+    if (!target) {
+      const QList<QWidget*> stops = tabStopsOf(page);
+      if (!stops.isEmpty()) target = stops.first();
+    }
+  }
+  if (!target) return false;
+  target->setFocus(Qt::OtherFocusReason);
+  if (auto* line = qobject_cast<QLineEdit*>(target); line && successor && _cursor >= 0) line->setCursorPosition(_cursor);
+  return true;
+}
+
+QList<QWidget*> KeyboardPlace::tabStopsOf(const QWidget* holder) {
+  QList<QWidget*> stops;
+  for (QWidget* widget = holder->nextInFocusChain(); widget && widget != holder; widget = widget->nextInFocusChain()) {
+    if (!holder->isAncestorOf(widget) || !(widget->focusPolicy() & Qt::TabFocus) || widget->focusProxy()) continue;
+    if (widget->isVisibleTo(holder) && widget->isEnabled()) stops.append(widget);
+  }
+  return stops;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Where the keyboard was, kept across a rebuild of the page that held it: the control, and what can
+// stand for it once the rebuild replaced it (its namesake on the page, or the page's first control).
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+class QWidget;
+
+class KeyboardPlace {
+ public:
+  // Whether a line edit put in the control's place takes the control's caret.
+  enum class Caret { left, carried };
+
+  KeyboardPlace() = default;
+  KeyboardPlace(QWidget* control, Caret caret);
+
+  bool isEmpty() const { return _pages.isEmpty(); }
+  // Whether the control itself still holds the keyboard.
+  bool isHeld() const;
+  // Gives the keyboard back: to the control while it is shown and enabled, else to the control of
+  // the same name on the nearest page of it still shown (a line edit with the control's caret when
+  // carried), else to that page's first control. False when nothing there takes the keyboard.
+  bool restore() const;
+
+  // The enabled, shown controls under `holder` that Tab reaches, in Tab's order from it.
+  static QList<QWidget*> tabStopsOf(const QWidget* holder);
+
+ private:
+  QPointer<QWidget> _control;
+  QString _name;
+  // The caret a successor takes, when carried.
+  int _cursor = -1;
+  // The widgets that held the control, nearest first, up to its window.
+  QList<QPointer<QWidget>> _pages;
+};
