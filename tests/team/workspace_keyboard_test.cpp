@@ -4,6 +4,8 @@
 // back to the control that opened them or to the one the rebuild put in its place.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -12,6 +14,7 @@
 
 #include "screens/team/ixa_team_workspace_launcher.h"
 #include "screens/team/team_workspace_screen.h"
+#include "services/session/profile_service.h"
 #include "widgets/common/ixa_overlay_sheet.h"
 #include "widgets/common/lazy_rows.h"
 #include "support/hang_bound.h"
@@ -195,10 +198,11 @@ TEST_F(WorkspaceKeyboardTest, TabWalksTheGroupsOfALongDrawerInOrderBothWays) {
     settle();
     up.push_back(focusedRow());
   }
+  // Each row holds two stops, the tile and then its more button: Tab starts on the first row's tile.
   std::vector<int> wantDown(80), wantUp(80);
   for (int step = 0; step < 80; ++step) {
-    wantDown[size_t(step)] = step + 1;
-    wantUp[size_t(step)] = 79 - step;
+    wantDown[size_t(step)] = (step + 1) / 2;
+    wantUp[size_t(step)] = 39 - step / 2;
   }
   EXPECT_EQ(down, wantDown);
   EXPECT_EQ(up, wantUp);
@@ -306,4 +310,53 @@ TEST_F(WorkspaceKeyboardTest, EverySheetClosedOverARebuiltPageGivesTheKeyboardBa
     RC_ASSERT(openSheet() == nullptr);
     RC_ASSERT(QApplication::focusWidget() == shown(opener));
   }));
+}
+
+// Tab reaches every tile of the drawer (groups, work, administration, personas), a tile holding the
+// keys wears a ring in either theme, and Space on it does what a tap does. With IXA_SHOTS_DIR set,
+// the drawer with a tile holding the keys is saved in both themes.
+TEST_F(WorkspaceKeyboardTest, TabReachesEveryTileOfTheDrawerWhichShowsItHoldsTheKeys) {
+  Json overview = TeamWorkspaceRules::defaultOverview();
+  overview["status"] = "ok";
+  overview["is_team_admin"] = true;
+  for (const bool dark : {false, true}) {
+    ProfileService::instance().setDarkMode(dark);
+    delete screen;
+    TeamWorkspaceOptions options;
+    options.initialOverview = overview;
+    screen = TeamWorkspaceScreen::open(behind, std::move(options));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->controller()->isLoading(); }, kHangBoundMs));
+    screen->setDrawerOpen(true);
+    settle();
+    QWidget* drawer = drawerSheet()->findChild<QWidget*>(QStringLiteral("teamOptionsDrawer"));
+    const auto tile = [drawer](const QString& title) -> QFrame* {
+      for (auto* box : drawer->findChildren<QFrame*>(QStringLiteral("teamBox")))
+        for (auto* label : box->findChildren<QLabel*>())
+          if (label->text().startsWith(title)) return box;
+      return nullptr;
+    };
+    QList<QWidget*> reached;
+    for (int step = 0; step < 40; ++step) {
+      pressKey({Key::tab, 'a'}, window.get());
+      settle();
+      reached.append(QApplication::focusWidget());
+    }
+    for (const char* title : {"Pendientes del Equipo", "Crear Nuevo Grupo de Equipo", "General", "IXA"}) {
+      QFrame* box = tile(QString::fromUtf8(title));
+      ASSERT_NE(box, nullptr) << title;
+      EXPECT_TRUE(reached.contains(box)) << title << (dark ? " dark" : " light");
+    }
+    QFrame* tasks = tile(QStringLiteral("Pendientes del Equipo"));
+    const QImage resting = tasks->grab().toImage();
+    tasks->setFocus(Qt::TabFocusReason);
+    settle();
+    EXPECT_NE(tasks->grab().toImage(), resting) << "a ring shows" << (dark ? " dark" : " light");
+    if (const QString shots = qEnvironmentVariable("IXA_SHOTS_DIR"); !shots.isEmpty())
+      drawer->grab().save(shots + (dark ? QStringLiteral("/team_drawer_tile_focus_dark.png") : QStringLiteral("/team_drawer_tile_focus_light.png")));
+    QTest::keyClick(tasks, Qt::Key_Space);
+    settle();
+    EXPECT_FALSE(screen->isDrawerOpen());
+    EXPECT_EQ(screen->controller()->shownView(), QStringLiteral("hq"));
+  }
+  ProfileService::instance().setDarkMode(false);
 }

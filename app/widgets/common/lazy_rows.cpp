@@ -82,7 +82,10 @@ void LazyRows::_orderFocus() {
   QWidget* previous = this;
   for (const QPointer<QWidget>& row : std::as_const(_rows)) {
     if (!row) continue;
-    for (QWidget* control : row->findChildren<QWidget*>()) {
+    // A row that takes the keys itself comes before its controls.
+    QList<QWidget*> controls{row.data()};
+    controls += row->findChildren<QWidget*>();
+    for (QWidget* control : std::as_const(controls)) {
       if (!(control->focusPolicy() & Qt::TabFocus) || control->focusProxy()) continue;
       QWidget::setTabOrder(previous, control);
       previous = control;

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -31,7 +32,14 @@ class ClickFilter : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonRelease) {
+    // Keys count only on a widget that holds them itself, not those its children pass up.
+    if (event->type() == QEvent::KeyPress && static_cast<QWidget*>(watched)->hasFocus()) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+        _onTap();
+        return true;
+      }
+    } else if (event->type() == QEvent::MouseButtonRelease) {
       auto* mouse = static_cast<QMouseEvent*>(event);
       auto* widget = static_cast<QWidget*>(watched);
       if (mouse->button() == Qt::LeftButton && widget->rect().contains(mouse->position().toPoint())) {
@@ -102,6 +110,12 @@ void onLongPress(QWidget* widget, std::function<void()> onHold) {
 void onClick(QWidget* widget, std::function<void()> onTap) {
   widget->setCursor(Qt::PointingHandCursor);
   widget->installEventFilter(new ClickFilter(widget, std::move(onTap)));
+}
+
+void onPress(QFrame* tile, const QColor& ring, std::function<void()> onTap) {
+  onClick(tile, std::move(onTap));
+  tile->setFocusPolicy(Qt::StrongFocus);
+  tile->setStyleSheet(tile->styleSheet() + QStringLiteral("QFrame#teamBox:focus{border:2px solid %1;}").arg(css(ring)));
 }
 
 QString css(const QColor& color, double alpha) {

@@ -43,6 +43,9 @@ QScrollArea* scrolling(QWidget* content, int height = 0);
 
 // Runs `onTap` when `widget` is clicked (released inside it) and shows the hand cursor.
 void onClick(QWidget* widget, std::function<void()> onTap);
+// The same for a tile made by `box`, which the keyboard reaches too: Tab stops on it, Space or Enter
+// runs `onTap`, and a ring in `ring` shows while it holds the keys.
+void onPress(QFrame* tile, const QColor& ring, std::function<void()> onTap);
 // Runs `onHold` when the left button stays pressed on `widget` (or a child without handlers of its
 // own) for kLongPressMs without moving away; the release that ends a long press clicks nothing.
 constexpr int kLongPressMs = 500;
