@@ -66,6 +66,9 @@ void LazyRows::_build(int first, int last, bool dropOthers) {
       row->show();
       added = true;
     }
+    // A paint pass that reaches the list before it shows sends its first resize with the list's
+    // updates held off for the while: the rows made then took that for good and would never paint.
+    if (updatesEnabled() && !row->updatesEnabled()) row->setUpdatesEnabled(true);
     row->setGeometry(0, index * pitch, width(), _rowHeight);
   }
   if (added) _orderFocus();
