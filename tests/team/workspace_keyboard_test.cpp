@@ -346,11 +346,15 @@ TEST_F(WorkspaceKeyboardTest, TabReachesEveryTileOfTheDrawerWhichShowsItHoldsThe
       ASSERT_NE(box, nullptr) << title;
       EXPECT_TRUE(reached.contains(box)) << title << (dark ? " dark" : " light");
     }
+    // The active group's tile wears a border of its colour at rest: the ring still shows on it.
+    for (const char* title : {"General", "Pendientes del Equipo"}) {
+      QFrame* box = tile(QString::fromUtf8(title));
+      const QImage resting = box->grab().toImage();
+      box->setFocus(Qt::TabFocusReason);
+      settle();
+      EXPECT_NE(box->grab().toImage(), resting) << title << ": a ring shows" << (dark ? " dark" : " light");
+    }
     QFrame* tasks = tile(QStringLiteral("Pendientes del Equipo"));
-    const QImage resting = tasks->grab().toImage();
-    tasks->setFocus(Qt::TabFocusReason);
-    settle();
-    EXPECT_NE(tasks->grab().toImage(), resting) << "a ring shows" << (dark ? " dark" : " light");
     if (const QString shots = qEnvironmentVariable("IXA_SHOTS_DIR"); !shots.isEmpty())
       drawer->grab().save(shots + (dark ? QStringLiteral("/team_drawer_tile_focus_dark.png") : QStringLiteral("/team_drawer_tile_focus_light.png")));
     QTest::keyClick(tasks, Qt::Key_Space);

@@ -142,7 +142,7 @@ QWidget* groupTile(const Json& group, const TeamDrawerState& state, const TeamDr
   });
   more->setObjectName(QStringLiteral("ixa_team_drawer_group_more_") + QString::number(id));
   row->addWidget(more);
-  TeamUi::onPress(card, color, [close, switchTo = actions.switchToGroup, id] {
+  TeamUi::onPress(card, palette.text, [close, switchTo = actions.switchToGroup, id] {
     close();
     switchTo(id);
   });
@@ -368,7 +368,7 @@ QWidget* optionsDrawer(const TeamDrawerState& state, const TeamDrawerActions& ac
     texts->addWidget(TeamUi::label(subtitle, palette.muted, 11, 400, true));
     row->addLayout(texts, 1);
     row->addWidget(TeamUi::label(QStringLiteral("›"), palette.muted, 17, 700), 0, Qt::AlignVCenter);
-    TeamUi::onPress(card, accent, std::move(tap));
+    TeamUi::onPress(card, palette.text, std::move(tap));
     list->addWidget(card);
   };
   auto closing = [close = actions.close](std::function<void()> then) { return [close, then] { close(); then(); }; };
@@ -450,7 +450,7 @@ QWidget* optionsDrawer(const TeamDrawerState& state, const TeamDrawerActions& ac
       texts->addWidget(TeamUi::label(JsonValues::text(persona, {"role"}), palette.muted, 10.5));
       row->addLayout(texts, 1);
       if (selected) row->addWidget(TeamUi::label(QStringLiteral("✔"), color, 14, 800));
-      TeamUi::onPress(card, color, closing([choose = actions.choosePersona, key] { choose(key); }));
+      TeamUi::onPress(card, palette.text, closing([choose = actions.choosePersona, key] { choose(key); }));
       list->addWidget(card);
     }
   }
