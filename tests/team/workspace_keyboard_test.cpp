@@ -364,3 +364,28 @@ TEST_F(WorkspaceKeyboardTest, TabReachesEveryTileOfTheDrawerWhichShowsItHoldsThe
   }
   ProfileService::instance().setDarkMode(false);
 }
+
+// A choice made from the keyboard builds the studio again: the keyboard stays on the chip of that
+// choice in the new studio, so the next Tab goes on from there.
+TEST_F(WorkspaceKeyboardTest, AStudioChoiceMadeFromTheKeyboardKeepsTheKeyboardOnItsChip) {
+  reopenWithSettings();
+  const std::vector<std::pair<int, QString>> choices = {
+      {0, QStringLiteral("🚀")},          {0, QStringLiteral("👑 Dorado Ejecutivo")}, {1, QStringLiteral("Violeta Neón")},
+      {2, QStringLiteral("Envío automático del grupo")}, {0, QStringLiteral("👁️ 2. Ojos y Brillo")}};
+  for (const auto& [step, text] : choices) {
+    screen->controller()->openStudio(step);
+    settle();
+    const auto shownChoice = [this, text = text]() -> QAbstractButton* {
+      for (auto* button : screen->findChildren<QAbstractButton*>())
+        if (button->isVisible() && button->text() == text) return button;
+      return nullptr;
+    };
+    QPointer<QAbstractButton> chosen = shownChoice();
+    ASSERT_NE(chosen, nullptr) << text.toStdString();
+    chosen->setFocus();
+    QTest::keyClick(chosen, Qt::Key_Space);
+    settle();
+    ASSERT_TRUE(!chosen || !chosen->isVisible()) << text.toStdString() << ": the studio was built again";
+    EXPECT_EQ(QApplication::focusWidget(), shownChoice()) << text.toStdString();
+  }
+}

@@ -232,10 +232,9 @@ void TeamWorkspaceScreen::_rebuild() {
 }
 
 KeyboardPlace TeamWorkspaceScreen::_rebuiltFocus() const {
-  QWidget* focused = QApplication::focusWidget();
   // The drawer keeps its own: it is filled again under the keyboard.
-  if (!focused || !isAncestorOf(focused) || (_drawerSheet && (focused == _drawerSheet || _drawerSheet->isAncestorOf(focused)))) return {};
-  return KeyboardPlace(focused, KeyboardPlace::Caret::carried);
+  if (QWidget* focused = QApplication::focusWidget(); _drawerSheet && (focused == _drawerSheet || _drawerSheet->isAncestorOf(focused))) return {};
+  return KeyboardPlace::ofFocusIn(this);
 }
 
 // A control the rebuild replaced hands the keyboard to its namesake on the new page, with the caret

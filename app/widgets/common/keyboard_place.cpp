@@ -25,6 +25,11 @@ KeyboardPlace::KeyboardPlace(QWidget* control, Caret caret) : _control(control),
   for (QWidget* page = control; page; page = page->isWindow() ? nullptr : page->parentWidget()) _pages.append(page);
 }
 
+KeyboardPlace KeyboardPlace::ofFocusIn(const QWidget* holder) {
+  QWidget* focus = QApplication::focusWidget();
+  return focus && holder->isAncestorOf(focus) ? KeyboardPlace(focus, Caret::carried) : KeyboardPlace();
+}
+
 bool KeyboardPlace::isHeld() const {
   return _control && _control->isVisible() && QApplication::focusWidget() == _control;
 }

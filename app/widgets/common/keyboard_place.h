@@ -14,6 +14,8 @@ class KeyboardPlace {
 
   KeyboardPlace() = default;
   KeyboardPlace(QWidget* control, Caret caret);
+  // The control under the keyboard when it lies inside `holder`, with its caret carried; else none.
+  static KeyboardPlace ofFocusIn(const QWidget* holder);
 
   bool isEmpty() const { return _pages.isEmpty(); }
   // Whether the control itself still holds the keyboard.

@@ -11,6 +11,7 @@
 
 #include "services/session/profile_service.h"
 #include "services/team/team_catalogues.h"
+#include "widgets/common/keyboard_place.h"
 #include "widgets/mascot/ixa_mascot_widget.h"
 #include "widgets/mascot/ixa_resting_eyes_avatar.h"
 #include "widgets/team_settings/automatic_sends_view.h"
@@ -129,6 +130,8 @@ void GroupStudioView::applyGlow(double glow) {
 }
 
 void GroupStudioView::rebuild() {
+  // The new page's control of the same name takes the keyboard from the one that goes.
+  const KeyboardPlace keys = KeyboardPlace::ofFocusIn(this);
   setStyleSheet(controlsStyle());
   _glowPresets.clear();
   auto* column = freshContent(_content, this, 12);
@@ -154,6 +157,7 @@ void GroupStudioView::rebuild() {
   _column->insertWidget(0, _content);
   // Shown now: laid out while still hidden, the page would be empty for a moment and lose its scroll.
   _content->show();
+  keys.restore();
   emit studioHeaderChanged();
 }
 
@@ -166,6 +170,7 @@ QWidget* GroupStudioView::buildTabs() {
   for (int index = 0; index < StudioDesign::kStepCount; ++index) {
     const QColor accent = index == 3 ? kGreen : eye;
     auto* tab = chip(QString::fromUtf8(labels[index]), index == _step, accent, strip);
+    tab->setObjectName(QStringLiteral("studioStep_") + QString::number(index));
     animateChip(tab, index == _shownStep, index == _step, accent, kTabAnimationMs);
     connect(tab, &QPushButton::clicked, this, [this, index] { setStep(index); });
     row->addWidget(tab);
@@ -252,6 +257,7 @@ QWidget* GroupStudioView::buildNameStep() {
   ChipGrid icons(6);
   for (const QString& icon : StudioDesign::groupIcons()) {
     auto* tile = chip(icon, icon == _fields.iconEmoji, eye, box);
+    tile->setObjectName(QStringLiteral("studioIcon_") + icon);
     tile->setFixedSize(40, 36);
     connect(tile, &QPushButton::clicked, this, [this, icon] { _fields.iconEmoji = icon; rebuild(); });
     icons.addWidget(tile);
@@ -261,6 +267,7 @@ QWidget* GroupStudioView::buildNameStep() {
   ChipGrid styles(3);
   for (const StudioDesign::Choice& style : StudioDesign::pillStyles()) {
     auto* button = chip(style.label, style.key == _fields.nameStyle, eye, box);
+    button->setObjectName(QStringLiteral("studioStyle_") + style.key);
     connect(button, &QPushButton::clicked, this, [this, key = style.key] { _fields.nameStyle = key; rebuild(); });
     styles.addWidget(button);
   }
@@ -302,6 +309,7 @@ QWidget* GroupStudioView::buildEyesStep() {
     const QString key = JsonValues::text(persona, {"key"}, QStringLiteral("chief"));
     auto* button = chip(JsonValues::text(persona, {"short_name"}, QStringLiteral("IXA")), key == _fields.persona,
                         IxaAgentService::parseHexColor(TeamPersonaLook::eyeHex(key)), box);
+    button->setObjectName(QStringLiteral("studioPersona_") + key);
     connect(button, &QPushButton::clicked, this, [this, key] {
       StudioDesign::choosePersona(_fields, key);
       rebuild();
@@ -316,6 +324,7 @@ QWidget* GroupStudioView::buildEyesStep() {
   for (const StudioDesign::Choice& expression : StudioDesign::eyeExpressions()) {
     const bool chosen = expression.key == _fields.eyeExpression;
     auto* button = chip(QString(), chosen, eye, box);
+    button->setObjectName(QStringLiteral("studioExpression_") + expression.key);
     animateChip(button, expression.key == _shownExpression, chosen, eye, kExpressionAnimationMs);
     button->setMinimumSize(150, 48);
     auto* row = new QHBoxLayout(button);
@@ -344,6 +353,7 @@ QWidget* GroupStudioView::buildEyesStep() {
   ChipGrid palette(5);
   for (const StudioDesign::Choice& colour : StudioDesign::eyePalette()) {
     auto* button = chip(colour.label, colour.key.toUpper() == _fields.eyeHex.toUpper(), QColor(colour.key), box);
+    button->setObjectName(QStringLiteral("studioEye_") + colour.key);
     // The dot keeps the chip's own colour whether it is chosen or not.
     button->setIcon(colourDot(QColor(colour.key)));
     button->setIconSize(QSize(kColourDotSize, kColourDotSize));
@@ -379,6 +389,7 @@ QWidget* GroupStudioView::buildEyesStep() {
   auto* presets = new QHBoxLayout();
   for (const StudioDesign::GlowPreset& preset : StudioDesign::glowPresets()) {
     auto* button = chip(preset.label, StudioDesign::isGlowPresetSelected(_fields.eyeGlow, preset.value), eye, box);
+    button->setObjectName(QStringLiteral("studioGlow_") + preset.label);
     connect(button, &QPushButton::clicked, this, [this, value = preset.value] {
       _fields.eyeGlow = value;
       rebuild();
@@ -398,6 +409,7 @@ QWidget* GroupStudioView::buildAutomationStep() {
   QVBoxLayout* column = nullptr;
   QWidget* box = card(QStringLiteral("⚡ 3. Automatización del Grupo"), _content, &column);
   auto* autoSwitch = new QCheckBox(QStringLiteral("Envío automático del grupo"), box);
+  autoSwitch->setObjectName(QStringLiteral("studioAutoSwitch"));
   autoSwitch->setChecked(_fields.autoEnabled);
   connect(autoSwitch, &QCheckBox::toggled, this, [this](bool on) { _fields.autoEnabled = on; rebuild(); });
   column->addWidget(autoSwitch);
@@ -405,6 +417,7 @@ QWidget* GroupStudioView::buildAutomationStep() {
     ChipGrid suggestions(2);
     for (const QString& suggestion : StudioDesign::scheduleSuggestions()) {
       auto* button = chip(QStringLiteral("⏱️ ") + suggestion, suggestion == _fields.schedule.trimmed(), eye, box);
+      button->setObjectName(QStringLiteral("studioSchedule_") + suggestion);
       connect(button, &QPushButton::clicked, this, [this, suggestion] { _fields.schedule = suggestion; rebuild(); });
       suggestions.addWidget(button);
     }
@@ -426,6 +439,7 @@ QWidget* GroupStudioView::buildAutomationStep() {
   words->addWidget(text(QStringLiteral("El IXA 3D de la empresa adoptará este color y brillo de ojos."), 11, QFont::Normal, colors().muted, company));
   companyRow->addLayout(words, 1);
   auto* primary = new QCheckBox(company);
+  primary->setObjectName(QStringLiteral("studioCompanyPrimary"));
   primary->setChecked(_fields.isCompanyPrimary);
   connect(primary, &QCheckBox::toggled, this, [this](bool on) { _fields.isCompanyPrimary = on; rebuild(); });
   companyRow->addWidget(primary);
