@@ -1,6 +1,7 @@
-// The keyboard inside an open sheet: whatever the user types or tabs through, and whatever team
-// notice arrives meanwhile, the focus stays in the sheet on top and nothing reaches the screen
-// behind it until it closes.
+// The keyboard inside an open sheet: whatever the user types or tabs through, whatever team notice
+// arrives meanwhile and however often the screen behind is built again, the focus stays in the
+// sheet on top and nothing reaches the screen behind it until it closes; closed, the sheet gives
+// the keyboard back to the chat input, or to the one a rebuilt screen put in its place.
 #include "main_screen_fixture.h"
 #include "support/hang_bound.h"
 #include "support/key_press.h"
@@ -20,13 +21,16 @@
 
 namespace {
 
-// A key, or a team notice arriving while the sheet is open.
+// A key, a team notice arriving while the sheet is open, or the window narrowed and widened again,
+// which builds the screen's layout anew behind the sheet.
+enum class Act { key, notice, relayout };
 struct Step {
-  bool notice;
+  Act act;
   KeyPress key;
 };
 void showValue(const Step& step, std::ostream& os) {
-  if (step.notice) os << "a team notice";
+  if (step.act == Act::notice) os << "a team notice";
+  else if (step.act == Act::relayout) os << "the layout built again";
   else showValue(step.key, os);
 }
 
@@ -81,12 +85,18 @@ class SheetKeyboardTest : public MainScreenTest {
     return true;
   }
 
+  // The chat input the layout shows, if any.
+  QLineEdit* chatInput() const {
+    auto* input = screen->currentLayout()->findChild<QLineEdit*>(QStringLiteral("chatInput"));
+    return input && input->isVisible() ? input : nullptr;
+  }
+
   // Opens the sheet, starting with the focus in the chat input behind it where the layout shows
   // one, then presses the keys as the window would deliver them: to whatever holds the focus.
   void pressInOpenSheet(const std::function<void()>& open, const std::vector<Step>& steps) {
     closeAll();
-    QPointer<QLineEdit> input = screen->currentLayout()->findChild<QLineEdit*>(QStringLiteral("chatInput"));
-    if (input && !input->isVisible()) input = nullptr;
+    QPointer<QLineEdit> input = chatInput();
+    const bool typing = input != nullptr;
     if (input) {
       input->clear();
       input->setFocus();
@@ -96,11 +106,19 @@ class SheetKeyboardTest : public MainScreenTest {
     QWidget* sheet = sheetOnTop();
     RC_ASSERT(pageInert(sheet));
     for (const Step& step : steps) {
-      if (step.notice)
+      if (step.act == Act::notice) {
         IxaTeamNotificationService::instance().setBanner({12, QStringLiteral("Ventas"), QStringLiteral("🛒"), QStringLiteral("Luis"),
                                                           QStringLiteral("ixa"), QStringLiteral("Cierre listo")});
-      else
+      } else if (step.act == Act::relayout) {
+        const QSize size = window->size();
+        window->resize(420, size.height());
+        QCoreApplication::processEvents();
+        window->resize(size);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      } else {
         pressKey(step.key, window.get());
+      }
       RC_ASSERT(pageInert(sheet));
       // A notice that arrives shows under the sheet's backdrop.
       if (QWidget* banner = screen->banner()) {
@@ -110,23 +128,26 @@ class SheetKeyboardTest : public MainScreenTest {
       QWidget* focus = QApplication::focusWidget();
       RC_ASSERT(focus != nullptr);
       RC_ASSERT(focus == sheet || sheet->isAncestorOf(focus));
-      if (input) {
-        RC_ASSERT(input->text().isEmpty());
+      if (QLineEdit* shown = chatInput()) {
+        RC_ASSERT(shown->text().isEmpty());
       }
     }
     IxaTeamNotificationService::instance().dismissBanner();
     closeAll();
-    // Closed, the sheet hands the keyboard back to where it was.
-    if (input) {
-      RC_ASSERT(input->isEnabled());
-      RC_ASSERT(input->hasFocus());
+    // Closed, the sheet hands the keyboard back to where it was, or to what took its place.
+    if (typing) {
+      QLineEdit* shown = chatInput();
+      RC_ASSERT(shown != nullptr);
+      RC_ASSERT(shown->isEnabled());
+      RC_ASSERT(shown->hasFocus());
     }
   }
 
-  void checkEveryOpening(const std::vector<std::pair<const char*, std::function<void()>>>& openings) {
-    const auto steps = rc::gen::container<std::vector<Step>>(
-        rc::gen::build<Step>(rc::gen::set(&Step::notice, rc::gen::weightedElement<bool>({{1, true}, {8, false}})),
-                             rc::gen::set(&Step::key, keyPresses({Key::tab, Key::backtab, Key::letter}))));
+  // Narrow sheets go with their layout (a wide window builds another): only wide ones see it rebuilt.
+  void checkEveryOpening(const std::vector<std::pair<const char*, std::function<void()>>>& openings, bool relayouts) {
+    const auto steps = rc::gen::container<std::vector<Step>>(rc::gen::build<Step>(
+        rc::gen::set(&Step::act, rc::gen::weightedElement<Act>({{8, Act::key}, {1, Act::notice}, {relayouts ? 1 : 0, Act::relayout}})),
+        rc::gen::set(&Step::key, keyPresses({Key::tab, Key::backtab, Key::letter}))));
     EXPECT_TRUE(rc::check("the focus never leaves the sheet on top", [&] {
       const auto& [how, open] = *rc::gen::elementOf(openings);
       RC_TAG(how);
@@ -150,7 +171,8 @@ TEST_F(SheetKeyboardTest, TabAndTypingStayInsideEverySheetOfBothLayouts) {
                      {"own sheet", [this] { IxaMascotActionsSheet::openOwn(find<IxaMascotWidget>("mascot")); }},
                      {"files tile", click("filesTile")},
                      {"catalogue tile", click("catalogueTile")},
-                     {"version pill", click("versionPill")}});
+                     {"version pill", click("versionPill")}},
+                    true);
 
   window->resize(420, 860);
   QCoreApplication::processEvents();
@@ -160,5 +182,6 @@ TEST_F(SheetKeyboardTest, TabAndTypingStayInsideEverySheetOfBothLayouts) {
   checkEveryOpening({{"mobile state pill", click("statePill")},
                      {"person button", click("personButton")},
                      {"chat button", click("chatButton")},
-                     {"credits history", [narrow] { narrow->showCreditsHistoryModal(); }}});
+                     {"credits history", [narrow] { narrow->showCreditsHistoryModal(); }}},
+                    false);
 }
