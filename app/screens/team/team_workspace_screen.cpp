@@ -238,7 +238,7 @@ KeyboardPlace TeamWorkspaceScreen::_rebuiltFocus() const {
 }
 
 // A control the rebuild replaced hands the keyboard to its namesake on the new page, with the caret
-// where it was, so typing goes on; a control that is gone leaves it to the page.
+// where it was, so typing goes on; a control that is gone leaves it to the page's first control.
 void TeamWorkspaceScreen::_restoreFocus(const KeyboardPlace& focus) {
   if (focus.isEmpty() || focus.isHeld()) return;
   if (!focus.restore()) setFocus(Qt::OtherFocusReason);
