@@ -230,6 +230,36 @@ TEST_F(WorkspaceScreenTest, ALongChannelBuildsTheBubblesInViewAndOlderOnesOnTheW
                               kHangBoundMs));
 }
 
+// Opening a chat styles each part of its bubbles by its own look and once where it lands: a part
+// built away from the page and moved into it is styled again with each move, with all under it.
+TEST_F(WorkspaceScreenTest, OpeningAChatStylesEachPartOfItsBubblesOnceInPlace) {
+  struct StyleCount : QObject {
+    QHash<QObject*, int> perWidget;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::StyleChange) ++perWidget[watched];
+      return false;
+    }
+  } counted;
+  const Json chat = channel(200, "Revisamos el arqueo de la caja 2.");
+  answerTeam(QStringLiteral("team_overview"), FakeReply::json(chat));
+  TeamWorkspaceOptions options;
+  options.initialOverview = chat;
+  qApp->installEventFilter(&counted);
+  screen = new TeamWorkspaceScreen(std::move(options), {});
+  screen->resize(900, 800);
+  screen->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->controller()->isLoading(); }, kHangBoundMs));
+  settle();
+  qApp->removeEventFilter(&counted);
+  const QList<TeamMessageBubble*> bubbles = screen->findChildren<TeamMessageBubble*>();
+  ASSERT_FALSE(bubbles.isEmpty());
+  for (TeamMessageBubble* bubble : bubbles) {
+    EXPECT_LE(counted.perWidget.value(bubble), 1);
+    for (QWidget* part : bubble->findChildren<QWidget*>())
+      EXPECT_LE(counted.perWidget.value(part), 2) << part->metaObject()->className() << " " << part->objectName().toStdString();
+  }
+}
+
 TEST_F(WorkspaceScreenTest, ARefreshSeenFromTheEndBuildsOneBatchHoweverFarTheReaderWentBack) {
   answerTeam(QStringLiteral("team_overview"), FakeReply::json(channel(500, "Revisamos el arqueo de la caja 2.")));
   TeamWorkspaceOptions options;

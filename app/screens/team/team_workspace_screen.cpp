@@ -161,7 +161,7 @@ void TeamWorkspaceScreen::_rebuild() {
     if (_timeline) {
       _timeline->refresh(Inputs::timeline(_controller));
     } else {
-      _timeline = new TeamChatTimeline(Inputs::timeline(_controller), palette);
+      _timeline = new TeamChatTimeline(Inputs::timeline(_controller), palette, 0, this);
       _timeline->setProperty("groupId", _controller->activeGroupId());
       _timeline->setProperty("dark", palette.dark);
       _column->insertWidget(1, _timeline, 1);

@@ -38,10 +38,10 @@ TeamChatTimeline::TeamChatTimeline(TeamTimelineState state, const TeamPalette& p
   _column = new QVBoxLayout(content);
   _column->setContentsMargins(12, 10, 12, 10);
   _column->setSpacing(6);
+  setWidget(content);
   _fill(built);
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TeamChatTimeline::_onScrolled);
   connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &TeamChatTimeline::_onRangeChanged);
-  setWidget(content);
 }
 
 TeamChatTimeline::Shows TeamChatTimeline::showsFor(const TeamTimelineState& state) {
@@ -102,7 +102,7 @@ void TeamChatTimeline::refresh(TeamTimelineState state) {
 }
 
 TeamMessageBubble* TeamChatTimeline::_bubbleFor(int index) {
-  return new TeamMessageBubble(_state.bubbles, std::shared_ptr<const Json>(_state.overview, _state.messages[index]), _palette);
+  return new TeamMessageBubble(_state.bubbles, std::shared_ptr<const Json>(_state.overview, _state.messages[index]), _palette, widget());
 }
 
 void TeamChatTimeline::_reconcile(int first) {
