@@ -2,6 +2,7 @@
 // TEAM_SHOT_DIR to keep pictures of each view in light and dark.
 #include <QApplication>
 #include <algorithm>
+#include <QFrame>
 #include <QImage>
 #include <QLabel>
 #include <cstdlib>
@@ -200,6 +201,21 @@ TEST_F(WorkspaceScreenTest, TheBoardNamesTaskStatesAndOnlyItsButtonsSend) {
   EXPECT_EQ(screen->controller()->noteDraft, QStringLiteral("Llamar a Rolando"));
 }
 
+namespace {
+
+// How often each widget is styled from its making until stop().
+struct StyleCount : QObject {
+  StyleCount() { qApp->installEventFilter(this); }
+  void stop() { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::StyleChange) ++perWidget[watched];
+    return false;
+  }
+  QHash<QObject*, int> perWidget;
+};
+
+}  // namespace
+
 Json channel(int count, const std::string& text) {
   Json overview = showcaseOverview();
   overview["messages"] = Json::array();
@@ -233,29 +249,42 @@ TEST_F(WorkspaceScreenTest, ALongChannelBuildsTheBubblesInViewAndOlderOnesOnTheW
 // Opening a chat styles each part of its bubbles by its own look and once where it lands: a part
 // built away from the page and moved into it is styled again with each move, with all under it.
 TEST_F(WorkspaceScreenTest, OpeningAChatStylesEachPartOfItsBubblesOnceInPlace) {
-  struct StyleCount : QObject {
-    QHash<QObject*, int> perWidget;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-      if (event->type() == QEvent::StyleChange) ++perWidget[watched];
-      return false;
-    }
-  } counted;
   const Json chat = channel(200, "Revisamos el arqueo de la caja 2.");
   answerTeam(QStringLiteral("team_overview"), FakeReply::json(chat));
   TeamWorkspaceOptions options;
   options.initialOverview = chat;
-  qApp->installEventFilter(&counted);
+  StyleCount counted;
   screen = new TeamWorkspaceScreen(std::move(options), {});
   screen->resize(900, 800);
   screen->show();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->controller()->isLoading(); }, kHangBoundMs));
   settle();
-  qApp->removeEventFilter(&counted);
+  counted.stop();
   const QList<TeamMessageBubble*> bubbles = screen->findChildren<TeamMessageBubble*>();
   ASSERT_FALSE(bubbles.isEmpty());
   for (TeamMessageBubble* bubble : bubbles) {
     EXPECT_LE(counted.perWidget.value(bubble), 1);
     for (QWidget* part : bubble->findChildren<QWidget*>())
+      EXPECT_LE(counted.perWidget.value(part), 2) << part->metaObject()->className() << " " << part->objectName().toStdString();
+  }
+}
+
+// The drawer likewise: each of its cards (the group tiles among them) and what they hold is styled
+// by its own look and once where it lands.
+TEST_F(WorkspaceScreenTest, OpeningTheDrawerStylesEachCardOnceInPlace) {
+  openScreen();
+  StyleCount counted;
+  screen->setDrawerOpen(true);
+  settle();
+  counted.stop();
+  const auto* drawer = screen->findChild<QWidget*>(QStringLiteral("teamOptionsDrawer"));
+  ASSERT_NE(drawer, nullptr);
+  ASSERT_NE(screen->findChild<QWidget*>(QStringLiteral("ixa_team_drawer_group_more_3")), nullptr);
+  const QList<QFrame*> cards = drawer->findChildren<QFrame*>(QStringLiteral("teamBox"));
+  ASSERT_GT(cards.size(), 3);
+  for (QFrame* card : cards) {
+    EXPECT_LE(counted.perWidget.value(card), 2);
+    for (QWidget* part : card->findChildren<QWidget*>())
       EXPECT_LE(counted.perWidget.value(part), 2) << part->metaObject()->className() << " " << part->objectName().toStdString();
   }
 }

@@ -433,7 +433,7 @@ void TeamWorkspaceScreen::_fillDrawer() {
   _drawer = TeamSideViews::optionsDrawer(Inputs::drawer(*_controller), Inputs::drawerActions(_controller, [self] {
                                            if (self) self->setDrawerOpen(false);
                                          }),
-                                         palette);
+                                         palette, holder);
   holder->layout()->addWidget(_drawer);
   // A refresh of the drawer under the user's keys leaves them in it.
   if (hadFocus) _drawerSheet->setFocus();
