@@ -289,6 +289,28 @@ TEST_F(WorkspaceScreenTest, OpeningTheDrawerStylesEachCardOnceInPlace) {
   }
 }
 
+// A company of thousands of groups: the page reads the groups of the pills it builds, not every
+// group at every rebuild.
+TEST_F(WorkspaceScreenTest, APageOfThousandsOfGroupsReadsOnlyThePillsItBuilds) {
+  Json company = showcaseOverview();
+  for (int id = 4; id <= 5000; ++id) company["groups"].push_back({{"id", id}, {"name", "Sucursal " + std::to_string(id)}});
+  answerTeam(QStringLiteral("team_overview"), FakeReply::json(company));
+  TeamWorkspaceOptions options;
+  options.initialOverview = company;
+  TeamWorkspaceHooks hooks;
+  int read = 0;
+  hooks.unreadForGroup = [&read](qint64) { return ++read, 0; };
+  screen = new TeamWorkspaceScreen(std::move(options), std::move(hooks));
+  screen->resize(900, 800);
+  screen->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->controller()->isLoading(); }, kHangBoundMs));
+  settle();
+  screen->controller()->setView(QStringLiteral("hq"));
+  screen->controller()->setView(QStringLiteral("chat"));
+  settle();
+  EXPECT_LT(read, 200);
+}
+
 TEST_F(WorkspaceScreenTest, ARefreshSeenFromTheEndBuildsOneBatchHoweverFarTheReaderWentBack) {
   answerTeam(QStringLiteral("team_overview"), FakeReply::json(channel(500, "Revisamos el arqueo de la caja 2.")));
   TeamWorkspaceOptions options;

@@ -310,9 +310,9 @@ void TeamWorkspaceController::choosePersona(const QString& persona) {
   _view = QStringLiteral("chat");
   _applyEyeTheme(persona, {}, std::nullopt, {});
   emit changed();
-  for (const Json& group : Rules::groupsOf(resolvedOverview()))
-    if (JsonValues::text(group, {"agent_persona"}) == persona) {
-      const qint64 id = TeamCatalogues::idOf(group, "id", 0);
+  for (const Json* group : Rules::groupsOf(resolvedOverview()))
+    if (JsonValues::text(*group, {"agent_persona"}) == persona) {
+      const qint64 id = TeamCatalogues::idOf(*group, "id", 0);
       if (id > 0 && id != activeGroupId()) {
         ++_contextSeq;
         fetchOverview(id);

@@ -83,9 +83,12 @@ Json defaultOverview() {
 
 qint64 activeGroupId(const Json& overview) { return TeamCatalogues::idOf(overview, "active_group_id", 1); }
 
-QList<Json> groupsOf(const Json& overview) {
-  const Json* groups = JsonValues::arrayAt(overview, "groups");
-  return groups ? TeamCatalogues::objectsOf(*groups) : QList<Json>();
+QList<const Json*> groupsOf(const Json& overview) {
+  QList<const Json*> records;
+  if (const Json* groups = JsonValues::arrayAt(overview, "groups"))
+    for (const Json& group : *groups)
+      if (group.is_object()) records.append(&group);
+  return records;
 }
 
 QList<const Json*> messagesOf(const Json& overview) {

@@ -383,15 +383,16 @@ QWidget* optionsDrawer(const TeamDrawerState& state, const TeamDrawerActions& ac
   const qint64 activeId = state.activeGroupId;
   // A company may hold thousands of groups, each tile with its moving avatar: only those in view
   // are built.
-  auto groups = std::make_shared<const QList<Json>>(Rules::groupsOf(overview));
+  // The tiles read the groups where the state's overview holds them.
+  const QList<const Json*> groups = Rules::groupsOf(overview);
   const auto makeTile = [groups, state, actions, palette](int index, QWidget* parent) {
-    return groupTile(groups->at(index), state, actions, palette, parent);
+    return groupTile(*groups.at(index), state, actions, palette, parent);
   };
-  if (!groups->isEmpty()) {
+  if (!groups.isEmpty()) {
     QWidget* first = makeTile(0, nullptr);
     const int height = first->sizeHint().height();
     delete first;
-    list->addWidget(new LazyRows(int(groups->size()), height, list->spacing(), makeTile));
+    list->addWidget(new LazyRows(int(groups.size()), height, list->spacing(), makeTile));
   }
 
   const bool tasks = state.hasCap(QStringLiteral("tasks_notes"));
