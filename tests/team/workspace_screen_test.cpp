@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 
 #include "screens/team/team_workspace_screen.h"
 #include "services/session/session_epoch.h"
@@ -309,6 +311,25 @@ TEST_F(WorkspaceScreenTest, APageOfThousandsOfGroupsReadsOnlyThePillsItBuilds) {
   screen->controller()->setView(QStringLiteral("chat"));
   settle();
   EXPECT_LT(read, 200);
+}
+
+// A long chat refreshed: the overview shown before, which the bubbles held to the last, is freed off
+// the window's thread, as freeing tens of thousands of messages would hold the window.
+TEST_F(WorkspaceScreenTest, ARefreshFreesTheChatShownBeforeOffTheWindowsThread) {
+  std::atomic<QThread*> freedOn = nullptr;
+  TeamWorkspaceController controller{TeamWorkspaceOptions{}};
+  controller.adoptOverview(std::shared_ptr<const Json>(new Json(channel(40, "Revisamos el arqueo.")), [&freedOn](const Json* old) {
+    freedOn = QThread::currentThread();
+    delete old;
+  }));
+  TeamChatTimeline timeline(TeamWorkspaceViewInputs::timeline(&controller), TeamPalette::forDarkMode(false));
+  timeline.resize(900, 700);
+  timeline.show();
+  settle();
+  controller.adoptOverview(channel(41, "Revisamos el arqueo."));
+  timeline.refresh(TeamWorkspaceViewInputs::timeline(&controller));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return freedOn != nullptr; }, kHangBoundMs));
+  EXPECT_NE(freedOn, qApp->thread());
 }
 
 TEST_F(WorkspaceScreenTest, ARefreshSeenFromTheEndBuildsOneBatchHoweverFarTheReaderWentBack) {
