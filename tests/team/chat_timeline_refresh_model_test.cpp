@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QScrollBar>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
@@ -110,6 +111,8 @@ TEST_F(ChatTimelineRefreshModel, ShowsWhatAFreshTimelineShowsEachMessageOnceInOr
       // Read from the end, where a refresh shows the newest batch.
       timeline.verticalScrollBar()->setValue(timeline.verticalScrollBar()->maximum());
       timeline.refresh(TeamWorkspaceViewInputs::timeline(&controller));
+      // Nothing holds the chat shown before; it is freed on a worker.
+      QThreadPool::globalInstance()->waitForDone();
       RC_ASSERT(before.expired());
       const std::vector<Shown> newest(chat.end() - std::min<qsizetype>(TeamChatTimeline::kBatch, qsizetype(chat.size())),
                                       chat.end());

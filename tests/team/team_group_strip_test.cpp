@@ -14,15 +14,11 @@
 
 namespace {
 
-QList<TeamGroupPillLook> groups(int count) {
-  QList<TeamGroupPillLook> looks;
-  for (int id = 1; id <= count; ++id) {
-    TeamGroupPillLook look;
-    look.id = id;
-    look.name = QStringLiteral("Sucursal %1").arg(id);
-    looks.append(look);
-  }
-  return looks;
+TeamGroupPillLook groupAt(int index) {
+  TeamGroupPillLook look;
+  look.id = index + 1;
+  look.name = QStringLiteral("Sucursal %1").arg(look.id);
+  return look;
 }
 
 // Pills as wide as a short name, each saying which group it stands for.
@@ -38,7 +34,7 @@ void settle() {
 }
 
 TEST(TeamGroupStripTest, BuildsThePillsSeenAndMoreAsTheRowTurnsToItsEnd) {
-  auto* strip = new TeamGroupStrip(groups(1000), plainPill);
+  auto* strip = new TeamGroupStrip(1000, groupAt, plainPill);
   SidewaysScrollArea area(strip);
   area.resize(600, 52);
   area.show();
@@ -61,7 +57,7 @@ TEST(TeamGroupStripTest, BuildsThePillsSeenAndMoreAsTheRowTurnsToItsEnd) {
 }
 
 TEST(TeamGroupStripTest, AShortRowIsBuiltWhole) {
-  auto* strip = new TeamGroupStrip(groups(3), plainPill);
+  auto* strip = new TeamGroupStrip(3, groupAt, plainPill);
   SidewaysScrollArea area(strip);
   area.resize(600, 52);
   area.show();

@@ -41,7 +41,7 @@ std::unique_ptr<QWidget> drawerOf(const Json& overview, bool settled = true) {
   state.hasCap = [](const QString&) { return true; };
   TeamDrawerActions actions;
   actions.close = [] {};
-  std::unique_ptr<QWidget> drawer(TeamSideViews::optionsDrawer(state, actions, TeamPalette::forDarkMode(false)));
+  std::unique_ptr<QWidget> drawer(TeamSideViews::optionsDrawer(state, actions, TeamPalette::forDarkMode(false), nullptr));
   drawer->resize(340, 800);
   drawer->show();
   if (settled) settle();

@@ -15,6 +15,8 @@
 
 namespace {
 
+const QString kStaleChatText = QStringLiteral("No se pudo leer el equipo del servidor: este chat puede no estar al día.");
+
 Json message(qint64 id, const QString& text, Json payload = Json::object()) {
   return {{"id", id}, {"sender_type", "user"}, {"sender_name", "Zoila"}, {"message_text", text.toStdString()},
           {"payload", payload}};
@@ -407,9 +409,8 @@ TEST_F(WorkspaceControllerTest, AStoreKeptAsideIsToldOnce) {
 }
 
 TEST_F(WorkspaceControllerTest, AChatFromTheLocalStoreWhileTheServerShouldAnswerSaysItMayBeOld) {
-  const QString stale = QStringLiteral("No se pudo leer el equipo del servidor: este chat puede no estar al día.");
   const auto toldStale = [&] {
-    return std::any_of(notices.begin(), notices.end(), [&](const TeamNotice& notice) { return notice.text == stale; });
+    return std::any_of(notices.begin(), notices.end(), [&](const TeamNotice& notice) { return notice.text == kStaleChatText; });
   };
   const QList<std::pair<const char*, FakeReply>> unreadable = {
       {"over the reply cap", FakeReply::raw(QByteArray(BackendRequest::kDefaultMaxReplyBytes + 1, ' '), 200,
@@ -545,4 +546,27 @@ TEST_F(WorkspaceControllerTest, ThePurchaseFormKeepsWhatWasTypedAcrossRebuilds) 
   }
   EXPECT_TRUE(workspace.submitPurchase(typed[0], typed[1], typed[2]));  // a thousands comma is read as one
   EXPECT_EQ(workspace.purchaseTotal, "1,234.50");
+}
+
+// A refresh that finds the server unreadable while work the settings folder refused is still untold
+// (a write made outside the workspace): the notice left on the bar says both.
+TEST_F(WorkspaceControllerTest, AStaleRefreshSaysTooWhatTheSettingsCouldNotKeep) {
+  const QString unkept = QStringLiteral("No se pudo guardar en este equipo lo último del equipo");
+  TeamWorkspaceController& workspace = openLoaded();
+  for (const bool poll : {false, true}) {
+    SCOPED_TRACE(poll ? "poll" : "fetch");
+    store->failWrites = false;
+    messageCounts[1] = poll ? 4 : 2;
+    QCoro::waitFor(workspace.fetchOverview(1));
+    store->failWrites = true;
+    messageCounts[1] = poll ? 5 : 3;
+    QCoro::waitFor(agent().fetchTeamOverview(1));
+    answerTeam(QStringLiteral("team_overview"), FakeReply::json({{"status", "error"}}, 500));
+    notices.clear();
+    QCoro::waitFor(poll ? workspace.pollQuietly() : workspace.fetchOverview(1));
+    ASSERT_FALSE(notices.isEmpty());
+    EXPECT_TRUE(notices.last().text.contains(kStaleChatText)) << notices.last().text.toStdString();
+    EXPECT_TRUE(notices.last().text.contains(unkept)) << notices.last().text.toStdString();
+    serveOverviews();
+  }
 }

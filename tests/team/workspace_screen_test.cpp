@@ -2,6 +2,7 @@
 // TEAM_SHOT_DIR to keep pictures of each view in light and dark.
 #include <QApplication>
 #include <algorithm>
+#include <QFrame>
 #include <QImage>
 #include <QLabel>
 #include <cstdlib>
@@ -10,6 +11,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 
 #include "screens/team/team_workspace_screen.h"
 #include "services/session/session_epoch.h"
@@ -200,6 +203,21 @@ TEST_F(WorkspaceScreenTest, TheBoardNamesTaskStatesAndOnlyItsButtonsSend) {
   EXPECT_EQ(screen->controller()->noteDraft, QStringLiteral("Llamar a Rolando"));
 }
 
+namespace {
+
+// How often each widget is styled from its making until stop().
+struct StyleCount : QObject {
+  StyleCount() { qApp->installEventFilter(this); }
+  void stop() { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::StyleChange) ++perWidget[watched];
+    return false;
+  }
+  QHash<QObject*, int> perWidget;
+};
+
+}  // namespace
+
 Json channel(int count, const std::string& text) {
   Json overview = showcaseOverview();
   overview["messages"] = Json::array();
@@ -228,6 +246,90 @@ TEST_F(WorkspaceScreenTest, ALongChannelBuildsTheBubblesInViewAndOlderOnesOnTheW
   tall.show();
   EXPECT_TRUE(QTest::qWaitFor([&] { return tall.findChildren<TeamMessageBubble*>().size() > TeamChatTimeline::kBatch; },
                               kHangBoundMs));
+}
+
+// Opening a chat styles each part of its bubbles by its own look and once where it lands: a part
+// built away from the page and moved into it is styled again with each move, with all under it.
+TEST_F(WorkspaceScreenTest, OpeningAChatStylesEachPartOfItsBubblesOnceInPlace) {
+  const Json chat = channel(200, "Revisamos el arqueo de la caja 2.");
+  answerTeam(QStringLiteral("team_overview"), FakeReply::json(chat));
+  TeamWorkspaceOptions options;
+  options.initialOverview = chat;
+  StyleCount counted;
+  screen = new TeamWorkspaceScreen(std::move(options), {});
+  screen->resize(900, 800);
+  screen->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->controller()->isLoading(); }, kHangBoundMs));
+  settle();
+  counted.stop();
+  const QList<TeamMessageBubble*> bubbles = screen->findChildren<TeamMessageBubble*>();
+  ASSERT_FALSE(bubbles.isEmpty());
+  for (TeamMessageBubble* bubble : bubbles) {
+    EXPECT_LE(counted.perWidget.value(bubble), 1);
+    for (QWidget* part : bubble->findChildren<QWidget*>())
+      EXPECT_LE(counted.perWidget.value(part), 2) << part->metaObject()->className() << " " << part->objectName().toStdString();
+  }
+}
+
+// The drawer likewise: each of its cards (the group tiles among them) and what they hold is styled
+// by its own look and once where it lands.
+TEST_F(WorkspaceScreenTest, OpeningTheDrawerStylesEachCardOnceInPlace) {
+  openScreen();
+  StyleCount counted;
+  screen->setDrawerOpen(true);
+  settle();
+  counted.stop();
+  const auto* drawer = screen->findChild<QWidget*>(QStringLiteral("teamOptionsDrawer"));
+  ASSERT_NE(drawer, nullptr);
+  ASSERT_NE(screen->findChild<QWidget*>(QStringLiteral("ixa_team_drawer_group_more_3")), nullptr);
+  const QList<QFrame*> cards = drawer->findChildren<QFrame*>(QStringLiteral("teamBox"));
+  ASSERT_GT(cards.size(), 3);
+  for (QFrame* card : cards) {
+    EXPECT_LE(counted.perWidget.value(card), 2);
+    for (QWidget* part : card->findChildren<QWidget*>())
+      EXPECT_LE(counted.perWidget.value(part), 2) << part->metaObject()->className() << " " << part->objectName().toStdString();
+  }
+}
+
+// A company of thousands of groups: the page reads the groups of the pills it builds, not every
+// group at every rebuild.
+TEST_F(WorkspaceScreenTest, APageOfThousandsOfGroupsReadsOnlyThePillsItBuilds) {
+  Json company = showcaseOverview();
+  for (int id = 4; id <= 5000; ++id) company["groups"].push_back({{"id", id}, {"name", "Sucursal " + std::to_string(id)}});
+  answerTeam(QStringLiteral("team_overview"), FakeReply::json(company));
+  TeamWorkspaceOptions options;
+  options.initialOverview = company;
+  TeamWorkspaceHooks hooks;
+  int read = 0;
+  hooks.unreadForGroup = [&read](qint64) { return ++read, 0; };
+  screen = new TeamWorkspaceScreen(std::move(options), std::move(hooks));
+  screen->resize(900, 800);
+  screen->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->controller()->isLoading(); }, kHangBoundMs));
+  settle();
+  screen->controller()->setView(QStringLiteral("hq"));
+  screen->controller()->setView(QStringLiteral("chat"));
+  settle();
+  EXPECT_LT(read, 200);
+}
+
+// A long chat refreshed: the overview shown before, which the bubbles held to the last, is freed off
+// the window's thread, as freeing tens of thousands of messages would hold the window.
+TEST_F(WorkspaceScreenTest, ARefreshFreesTheChatShownBeforeOffTheWindowsThread) {
+  std::atomic<QThread*> freedOn = nullptr;
+  TeamWorkspaceController controller{TeamWorkspaceOptions{}};
+  controller.adoptOverview(std::shared_ptr<const Json>(new Json(channel(40, "Revisamos el arqueo.")), [&freedOn](const Json* old) {
+    freedOn = QThread::currentThread();
+    delete old;
+  }));
+  TeamChatTimeline timeline(TeamWorkspaceViewInputs::timeline(&controller), TeamPalette::forDarkMode(false));
+  timeline.resize(900, 700);
+  timeline.show();
+  settle();
+  controller.adoptOverview(channel(41, "Revisamos el arqueo."));
+  timeline.refresh(TeamWorkspaceViewInputs::timeline(&controller));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return freedOn != nullptr; }, kHangBoundMs));
+  EXPECT_NE(freedOn, qApp->thread());
 }
 
 TEST_F(WorkspaceScreenTest, ARefreshSeenFromTheEndBuildsOneBatchHoweverFarTheReaderWentBack) {

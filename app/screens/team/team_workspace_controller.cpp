@@ -178,17 +178,15 @@ void TeamWorkspaceController::_adoptOrTellRefusal(const Json& reply) {
   emit noticeRequested({refusalText(reply), kRefusal});
 }
 
-void TeamWorkspaceController::_tellTeamWorkState(bool heldToo) {
+void TeamWorkspaceController::_tellTeamWorkState(bool heldToo, bool stale) {
   IxaAgentService& agent = IxaAgentService::instance();
-  const bool held = heldToo && agent.isTeamWorkHeld();
   const std::optional<QString> unkept = agent.takeTeamStoreNotice();
-  // One bar holds one notice: both at once are told together, or the second would hide the first.
-  if (held && unkept)
-    emit noticeRequested({IxaAgentService::teamWorkHeldText() + QLatin1Char('\n') + *unkept, kRefusal});
-  else if (held)
-    emit noticeRequested({IxaAgentService::teamWorkHeldText(), kCancelled});
-  else if (unkept)
-    emit noticeRequested({*unkept, kRefusal});
+  // One bar holds one notice: what holds at once is told together, or the last would hide the others.
+  QStringList lines;
+  if (stale) lines.append(kStaleChatNotice);
+  if (heldToo && agent.isTeamWorkHeld()) lines.append(IxaAgentService::teamWorkHeldText());
+  if (unkept) lines.append(*unkept);
+  if (!lines.isEmpty()) emit noticeRequested({lines.join(QLatin1Char('\n')), unkept ? kRefusal : kCancelled});
 }
 
 void TeamWorkspaceController::_adoptChangeOfLocalRecord(const Json& reply, qint64 recordId) {
@@ -208,7 +206,6 @@ QCoro::Task<void> TeamWorkspaceController::fetchOverview(std::optional<qint64> g
   emit changed();
   std::shared_ptr<const Json> reply = co_await IxaAgentService::instance().fetchTeamOverview(groupId);
   if (!self || _disposed) co_return;
-  _tellTeamWorkState(false);
   const bool mayBeStale = IxaAgentService::instance().lastTeamOverviewMayBeStale();
   _isLoading = --_loadingCount > 0;
   _overview = std::move(reply);
@@ -217,8 +214,7 @@ QCoro::Task<void> TeamWorkspaceController::fetchOverview(std::optional<qint64> g
   _syncOpenChannel();
   if (_options.onOverviewUpdated) _options.onOverviewUpdated(*_overview);
   emit scrollToEndRequested();
-  if (mayBeStale) emit noticeRequested({kStaleChatNotice, kCancelled});
-  _tellTeamWorkState();
+  _tellTeamWorkState(true, mayBeStale);
 }
 
 void TeamWorkspaceController::_startPollTimer() {
@@ -239,15 +235,14 @@ QCoro::Task<void> TeamWorkspaceController::pollQuietly() {
   const qint64 oldLast = Rules::lastMessageId(before);
   std::shared_ptr<const Json> reply = co_await IxaAgentService::instance().fetchTeamOverview(groupId);
   if (!self || _disposed) co_return;
-  _tellTeamWorkState(false);
   const bool mayBeStale = IxaAgentService::instance().lastTeamOverviewMayBeStale();
   // The user moved to another group, company or establishment meanwhile: this answer is old news.
-  if (seq != _contextSeq || Rules::activeGroupId(resolvedOverview()) != groupId) co_return;
+  const bool current = seq == _contextSeq && Rules::activeGroupId(resolvedOverview()) == groupId;
   const qint64 newLast = Rules::lastMessageId(*reply);
-  if (Rules::messagesOf(*reply).size() == oldCount && newLast == oldLast) co_return;
-  adoptOverview(std::move(reply));
-  if (mayBeStale) emit noticeRequested({kStaleChatNotice, kCancelled});
-  if (oldLast < newLast) emit scrollToEndRequested();
+  const bool news = current && (Rules::messagesOf(*reply).size() != oldCount || newLast != oldLast);
+  if (news) adoptOverview(std::move(reply));
+  _tellTeamWorkState(false, news && mayBeStale);
+  if (news && oldLast < newLast) emit scrollToEndRequested();
 }
 
 void TeamWorkspaceController::_onProfileChanged() {
@@ -315,9 +310,9 @@ void TeamWorkspaceController::choosePersona(const QString& persona) {
   _view = QStringLiteral("chat");
   _applyEyeTheme(persona, {}, std::nullopt, {});
   emit changed();
-  for (const Json& group : Rules::groupsOf(resolvedOverview()))
-    if (JsonValues::text(group, {"agent_persona"}) == persona) {
-      const qint64 id = TeamCatalogues::idOf(group, "id", 0);
+  for (const Json* group : Rules::groupsOf(resolvedOverview()))
+    if (JsonValues::text(*group, {"agent_persona"}) == persona) {
+      const qint64 id = TeamCatalogues::idOf(*group, "id", 0);
       if (id > 0 && id != activeGroupId()) {
         ++_contextSeq;
         fetchOverview(id);

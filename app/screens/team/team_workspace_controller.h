@@ -191,9 +191,10 @@ class TeamWorkspaceController : public QObject {
   void _adoptOrTellRefusal(const Json& reply);
   void _adoptChangeOfLocalRecord(const Json& reply, qint64 recordId);
   // Says so while the team's writes wait behind one that cannot be checked, and when the local
-  // store lost or could not keep the team's work. A quiet poll leaves the first out: it is told
-  // with the user's own writes, not every few seconds.
-  void _tellTeamWorkState(bool heldToo = true);
+  // store lost or could not keep the team's work, with `stale` that the chat shown may be old. A
+  // quiet poll leaves the held writes out: they are told with the user's own writes, not every few
+  // seconds.
+  void _tellTeamWorkState(bool heldToo = true, bool stale = false);
   void _syncStateFromOverview(const Json& overview);
   void _syncOpenChannel();
   void _applyEyeTheme(const QString& persona, const QString& hex = {}, std::optional<double> glow = std::nullopt,

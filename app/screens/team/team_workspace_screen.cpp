@@ -160,7 +160,7 @@ void TeamWorkspaceScreen::_rebuild() {
     if (_timeline) {
       _timeline->refresh(Inputs::timeline(_controller));
     } else {
-      _timeline = new TeamChatTimeline(Inputs::timeline(_controller), palette);
+      _timeline = new TeamChatTimeline(Inputs::timeline(_controller), palette, 0, this);
       _timeline->setProperty("groupId", _controller->activeGroupId());
       _timeline->setProperty("dark", palette.dark);
       _column->insertWidget(1, _timeline, 1);
@@ -374,8 +374,11 @@ QWidget* TeamWorkspaceScreen::_pills(const TeamPalette& palette) {
   TeamWorkspaceController* c = _controller;
   const qint64 activeId = c->activeGroupId();
   const bool admin = c->isTeamAdmin();
-  QList<TeamGroupPillLook> looks;
-  for (const Json& group : Rules::groupsOf(c->resolvedOverview())) {
+  // A company may hold thousands of groups: a group is read when its pill is built.
+  const std::shared_ptr<const Json> overview = c->sharedOverview();
+  const QList<const Json*> groups = Rules::groupsOf(*overview);
+  const auto lookAt = [c, overview, groups, activeId, admin](int index) {
+    const Json& group = *groups.at(index);
     TeamGroupPillLook look;
     look.id = TeamCatalogues::idOf(group, "id", 1);
     const Rules::GroupEyeTheme theme = Rules::groupEyeTheme(group);
@@ -389,9 +392,9 @@ QWidget* TeamWorkspaceScreen::_pills(const TeamPalette& palette) {
     look.automatic = admin && Rules::isFlagOn(group, "auto_enabled");
     look.company = admin && Rules::isFlagOn(group, "is_company_primary");
     look.unread = look.selected || !c->hooks().unreadForGroup ? 0 : c->hooks().unreadForGroup(look.id);
-    looks.append(look);
-  }
-  auto* strip = new TeamGroupStrip(std::move(looks), [c, palette](const TeamGroupPillLook& look) -> QWidget* {
+    return look;
+  };
+  auto* strip = new TeamGroupStrip(int(groups.size()), lookAt, [c, palette](const TeamGroupPillLook& look) -> QWidget* {
     const qint64 id = look.id;
     return new TeamGroupPill(look, palette, [c, id] { c->switchToGroup(id); }, [c, id] {
       if (c->hooks().openGroupOptions) c->hooks().openGroupOptions(id);
@@ -427,7 +430,7 @@ void TeamWorkspaceScreen::_fillDrawer() {
   _drawer = TeamSideViews::optionsDrawer(Inputs::drawer(*_controller), Inputs::drawerActions(_controller, [self] {
                                            if (self) self->setDrawerOpen(false);
                                          }),
-                                         palette);
+                                         palette, holder);
   holder->layout()->addWidget(_drawer);
   // A refresh of the drawer under the user's keys leaves them in it.
   if (hadFocus) _drawerSheet->setFocus();

@@ -29,6 +29,15 @@ const PersonaRow& personaRow(const QString& persona) {
   return kPersonas[0];
 }
 
+// The object entries of the overview's array at `key`, where they are.
+QList<const Json*> objectsAt(const Json& overview, const char* key) {
+  QList<const Json*> records;
+  if (const Json* array = JsonValues::arrayAt(overview, key))
+    for (const Json& record : *array)
+      if (record.is_object()) records.append(&record);
+  return records;
+}
+
 }  // namespace
 
 QColor eyeColorForPersona(const QString& persona) { return QColor::fromRgba(personaRow(persona).color); }
@@ -83,18 +92,9 @@ Json defaultOverview() {
 
 qint64 activeGroupId(const Json& overview) { return TeamCatalogues::idOf(overview, "active_group_id", 1); }
 
-QList<Json> groupsOf(const Json& overview) {
-  const Json* groups = JsonValues::arrayAt(overview, "groups");
-  return groups ? TeamCatalogues::objectsOf(*groups) : QList<Json>();
-}
+QList<const Json*> groupsOf(const Json& overview) { return objectsAt(overview, "groups"); }
 
-QList<const Json*> messagesOf(const Json& overview) {
-  QList<const Json*> records;
-  if (const Json* messages = JsonValues::arrayAt(overview, "messages"))
-    for (const Json& message : *messages)
-      if (message.is_object()) records.append(&message);
-  return records;
-}
+QList<const Json*> messagesOf(const Json& overview) { return objectsAt(overview, "messages"); }
 
 std::optional<Json> findGroup(const Json& overview, qint64 groupId) {
   const Json* groups = JsonValues::arrayAt(overview, "groups");

@@ -33,7 +33,8 @@ Json defaultOverview();
 QString personaName(const Json& overview, const QString& persona);
 
 qint64 activeGroupId(const Json& overview);
-QList<Json> groupsOf(const Json& overview);
+// The object entries of `groups`, in the overview, which must outlive the list.
+QList<const Json*> groupsOf(const Json& overview);
 // The object entries of `messages` where they are in the overview, which must outlive the list.
 QList<const Json*> messagesOf(const Json& overview);
 // The group of that id, else the first group, else none.

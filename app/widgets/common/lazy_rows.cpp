@@ -61,8 +61,7 @@ void LazyRows::_build(int first, int last, bool dropOthers) {
       continue;
     }
     if (!row) {
-      row = _makeRow(index);
-      row->setParent(this);
+      row = _makeRow(index, this);
       row->show();
       added = true;
     }

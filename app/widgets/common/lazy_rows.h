@@ -14,7 +14,8 @@ class LazyRows : public QWidget {
   Q_OBJECT
 
  public:
-  using MakeRow = std::function<QWidget*(int index)>;
+  // Makes the row inside `parent`, so it is styled where it is shown rather than again when moved there.
+  using MakeRow = std::function<QWidget*(int index, QWidget* parent)>;
 
   LazyRows(int count, int rowHeight, int spacing, MakeRow makeRow, QWidget* parent = nullptr);
 

@@ -8,7 +8,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
+#include <tuple>
 
 #include "services/team/team_catalogues.h"
 #include "services/team/team_workspace_rules.h"
@@ -38,10 +40,10 @@ TeamChatTimeline::TeamChatTimeline(TeamTimelineState state, const TeamPalette& p
   _column = new QVBoxLayout(content);
   _column->setContentsMargins(12, 10, 12, 10);
   _column->setSpacing(6);
+  setWidget(content);
   _fill(built);
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TeamChatTimeline::_onScrolled);
   connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &TeamChatTimeline::_onRangeChanged);
-  setWidget(content);
 }
 
 TeamChatTimeline::Shows TeamChatTimeline::showsFor(const TeamTimelineState& state) {
@@ -67,6 +69,14 @@ void TeamChatTimeline::_fill(int built) {
 }
 
 void TeamChatTimeline::refresh(TeamTimelineState state) {
+  // The bubbles may be the last to hold the overview shown before: freeing a long chat would hold
+  // the window, so it goes on a worker once they let go of it.
+  std::shared_ptr<const Json> before = _state.overview;
+  _show(std::move(state));
+  if (before.use_count() == 1) std::ignore = QtConcurrent::run([before = std::move(before)]() mutable { before.reset(); });
+}
+
+void TeamChatTimeline::_show(TeamTimelineState state) {
   const QScrollBar* bar = verticalScrollBar();
   const bool atEnd = bar->value() >= bar->maximum() - 4;
   const int built = builtCount();
@@ -102,7 +112,7 @@ void TeamChatTimeline::refresh(TeamTimelineState state) {
 }
 
 TeamMessageBubble* TeamChatTimeline::_bubbleFor(int index) {
-  return new TeamMessageBubble(_state.bubbles, std::shared_ptr<const Json>(_state.overview, _state.messages[index]), _palette);
+  return new TeamMessageBubble(_state.bubbles, std::shared_ptr<const Json>(_state.overview, _state.messages[index]), _palette, widget());
 }
 
 void TeamChatTimeline::_reconcile(int first) {

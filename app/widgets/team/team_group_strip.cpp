@@ -3,13 +3,14 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QScreen>
+#include <algorithm>
 
 namespace {
 constexpr int kSpacing = 6;
 }  // namespace
 
-TeamGroupStrip::TeamGroupStrip(QList<TeamGroupPillLook> looks, MakePill makePill, QWidget* parent)
-    : QWidget(parent), _looks(std::move(looks)), _makePill(std::move(makePill)), _row(new QHBoxLayout(this)) {
+TeamGroupStrip::TeamGroupStrip(int count, LookAt lookAt, MakePill makePill, QWidget* parent)
+    : QWidget(parent), _count(std::max(0, count)), _lookAt(std::move(lookAt)), _makePill(std::move(makePill)), _row(new QHBoxLayout(this)) {
   _row->setContentsMargins(12, 2, 12, 6);
   _row->setSpacing(kSpacing);
   _row->addStretch(1);
@@ -25,8 +26,8 @@ int TeamGroupStrip::_viewWidth() const {
 
 void TeamGroupStrip::_fill() {
   const int wanted = -x() + 2 * _viewWidth();
-  while (_built < _looks.size() && _builtWidth < wanted) {
-    QWidget* pill = _makePill(_looks.at(_built));
+  while (_built < _count && _builtWidth < wanted) {
+    QWidget* pill = _makePill(_lookAt(_built));
     _row->insertWidget(_built, pill);
     _builtWidth += pill->sizeHint().width() + kSpacing;
     ++_built;

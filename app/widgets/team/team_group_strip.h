@@ -1,7 +1,7 @@
 #pragma once
 // The workspace's row of group pills. A company may hold a thousand groups, and each pill costs its
 // labels and their emoji: the row builds pills from the left as far as it is seen and one view
-// further, and more as it is turned towards its end.
+// further, and more as it is turned towards its end. A group's look is asked for when its pill is built.
 #include <QList>
 #include <QWidget>
 #include <functional>
@@ -14,12 +14,13 @@ class TeamGroupStrip : public QWidget {
   Q_OBJECT
 
  public:
+  using LookAt = std::function<TeamGroupPillLook(int index)>;
   using MakePill = std::function<QWidget*(const TeamGroupPillLook&)>;
 
-  TeamGroupStrip(QList<TeamGroupPillLook> looks, MakePill makePill, QWidget* parent = nullptr);
+  TeamGroupStrip(int count, LookAt lookAt, MakePill makePill, QWidget* parent = nullptr);
 
   int builtCount() const { return _built; }
-  int groupCount() const { return int(_looks.size()); }
+  int groupCount() const { return _count; }
 
  protected:
   void moveEvent(QMoveEvent* event) override;
@@ -30,7 +31,8 @@ class TeamGroupStrip : public QWidget {
   void _fill();
   int _viewWidth() const;
 
-  QList<TeamGroupPillLook> _looks;
+  int _count;
+  LookAt _lookAt;
   MakePill _makePill;
   QHBoxLayout* _row;
   int _built = 0;

@@ -149,7 +149,9 @@ TeamMessageBubble::TeamMessageBubble(TeamBubbleContext context, std::shared_ptr<
   }
   auto* column = new QVBoxLayout;
   column->setSpacing(4);
-  auto* bubble = new QFrame;
+  // Made inside the bubble, as the header is inside it: a part moved into a styled page is styled
+  // again with everything under it.
+  auto* bubble = new QFrame(this);
   bubble->setObjectName(QStringLiteral("teamBubble"));
   bubble->setMaximumWidth(kBodyWidth + 24);
   bubble->setStyleSheet(QStringLiteral("QFrame#teamBubble{background:%1;border:1px solid %2;border-radius:14px;%3:3px;}")
@@ -158,7 +160,7 @@ TeamMessageBubble::TeamMessageBubble(TeamBubbleContext context, std::shared_ptr<
   auto* inside = new QVBoxLayout(bubble);
   inside->setContentsMargins(12, 8, 12, 10);
   inside->setSpacing(6);
-  inside->addWidget(_header(isIxa, mine, headerColor));
+  inside->addWidget(_header(bubble, isIxa, mine, headerColor));
   const Json payload = payloadOf(message);
   if (isIxa && payload.is_object())
     if (QWidget* trace = _workTrace(payload, personaColor)) inside->addWidget(trace);
@@ -208,8 +210,8 @@ void TeamMessageBubble::_addBody(QVBoxLayout* inside, const QColor& color) {
   inside->addWidget(more, 0, Qt::AlignLeft);
 }
 
-QWidget* TeamMessageBubble::_header(bool isIxa, bool mine, const QColor& headerColor) {
-  auto* header = new QWidget;
+QWidget* TeamMessageBubble::_header(QWidget* bubble, bool isIxa, bool mine, const QColor& headerColor) {
+  auto* header = new QWidget(bubble);
   auto* line = new QHBoxLayout(header);
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(6);

@@ -42,7 +42,7 @@ class TeamMessageBubble : public QWidget {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
-  QWidget* _header(bool isIxa, bool mine, const QColor& headerColor);
+  QWidget* _header(QWidget* bubble, bool isIxa, bool mine, const QColor& headerColor);
   QWidget* _workTrace(const Json& payload, const QColor& personaColor);
   QWidget* _reactionRow(const Json& reactions, bool mine);
   void _addBody(QVBoxLayout* inside, const QColor& color);

@@ -168,17 +168,17 @@ QString scrollAreaStyle() {
       "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent;}");
 }
 
-QScrollArea* scrolling(QWidget* content, int height) {
+QScrollArea* scrolling(QWidget* content, int height, QWidget* parent) {
   // Each style sheet restyles everything below the widget it is set on: the content is styled
   // once, before it goes in, and a vertical area before it takes the content.
   content->setStyleSheet(QStringLiteral("background:transparent;"));
   if (height > 0) {
-    QScrollArea* area = new SidewaysScrollArea(content);
+    QScrollArea* area = new SidewaysScrollArea(content, parent);
     area->setFixedHeight(height);
     area->setStyleSheet(scrollAreaStyle());
     return area;
   }
-  auto* area = new QScrollArea;
+  auto* area = new QScrollArea(parent);
   area->setStyleSheet(scrollAreaStyle());
   area->setWidget(content);
   area->setWidgetResizable(true);
@@ -186,8 +186,8 @@ QScrollArea* scrolling(QWidget* content, int height) {
   return area;
 }
 
-QFrame* box(const QColor& fill, const QColor& border, int radius, double borderWidth) {
-  auto* frame = new QFrame;
+QFrame* box(const QColor& fill, const QColor& border, int radius, double borderWidth, QWidget* parent) {
+  auto* frame = new QFrame(parent);
   frame->setObjectName(QStringLiteral("teamBox"));
   frame->setStyleSheet(QStringLiteral("QFrame#teamBox{background:%1;border:%2px solid %3;border-radius:%4px;}")
                            .arg(css(fill))

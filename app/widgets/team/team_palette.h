@@ -32,14 +32,15 @@ QPushButton* pill(const QString& text, const QColor& fg, const QColor& bg, const
 // "Reintentar" and "Descartar" for work the server refused: `resolve(true)` sends it again,
 // `resolve(false)` lets it go.
 QWidget* setAsideActions(std::function<void(bool sendAgain)> resolve, const QColor& fg, const QColor& border);
-// A rounded frame with the given fill and border.
-QFrame* box(const QColor& fill, const QColor& border, int radius = 12, double borderWidth = 1);
+// A rounded frame with the given fill and border, made inside `parent` when given: what goes into
+// it then is styled once, where it lands.
+QFrame* box(const QColor& fill, const QColor& border, int radius = 12, double borderWidth = 1, QWidget* parent = nullptr);
 
 // A scroll area's style: transparent, with a thin grey handle that shows on a light and a dark page.
 QString scrollAreaStyle();
 // `content` in a transparent, frameless scroll area; a fixed `height` makes it a horizontal strip
-// scrolled by the wheel, without bars.
-QScrollArea* scrolling(QWidget* content, int height = 0);
+// scrolled by the wheel, without bars. Made inside `parent` when given.
+QScrollArea* scrolling(QWidget* content, int height = 0, QWidget* parent = nullptr);
 
 // Runs `onTap` when `widget` is clicked (released inside it) and shows the hand cursor.
 void onClick(QWidget* widget, std::function<void()> onTap);

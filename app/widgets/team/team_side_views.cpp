@@ -108,14 +108,15 @@ QPushButton* iconButton(const QString& icon, const QColor& color, std::function<
 
 // One group of the drawer: avatar, lock, the name on one line, the access line for administrators,
 // the unread badge and the more control.
-QWidget* groupTile(const Json& group, const TeamDrawerState& state, const TeamDrawerActions& actions, const TeamPalette& palette) {
+QWidget* groupTile(const Json& group, const TeamDrawerState& state, const TeamDrawerActions& actions, const TeamPalette& palette,
+                   QWidget* parent) {
   const qint64 id = TeamCatalogues::idOf(group, "id", 1);
   const Rules::GroupEyeTheme theme = Rules::groupEyeTheme(group);
   const QColor color = Rules::groupColor(theme);
   const bool active = id == state.activeGroupId;
   const bool locked = Rules::isLocked(group);
   QFrame* card = TeamUi::box(active ? QColor(color.red(), color.green(), color.blue(), 36) : palette.panel,
-                             active ? color : palette.border, 12, active ? 1.4 : 1);
+                             active ? color : palette.border, 12, active ? 1.4 : 1, parent);
   auto* row = new QHBoxLayout(card);
   row->setContentsMargins(8, 6, 8, 6);
   row->addWidget(new IxaRestingEyesAvatar(color, 30, theme.persona, theme.glow,
@@ -307,11 +308,11 @@ QWidget* purchaseForm(const TeamPurchaseEntries& entries, const TeamPurchaseForm
   return card;
 }
 
-QWidget* optionsDrawer(const TeamDrawerState& state, const TeamDrawerActions& actions, const TeamPalette& palette) {
+QWidget* optionsDrawer(const TeamDrawerState& state, const TeamDrawerActions& actions, const TeamPalette& palette, QWidget* parent) {
   const Json& overview = *state.overview;
   const bool admin = state.admin;
   const QColor eye = state.eyes.color;
-  auto* drawer = new QFrame;
+  auto* drawer = new QFrame(parent);
   drawer->setObjectName(QStringLiteral("teamOptionsDrawer"));
   drawer->setStyleSheet(QStringLiteral("QFrame#teamOptionsDrawer{background:%1;border-right:1px solid %2;}")
                             .arg(TeamUi::css(palette.page), TeamUi::css(palette.border)));
@@ -341,6 +342,8 @@ QWidget* optionsDrawer(const TeamDrawerState& state, const TeamDrawerActions& ac
   column->addLayout(header);
 
   auto* content = new QWidget;
+  // In place before it is filled: the cards below are made inside it.
+  column->addWidget(TeamUi::scrolling(content, 0, drawer), 1);
   auto* list = new QVBoxLayout(content);
   list->setContentsMargins(0, 8, 0, 8);
   list->setSpacing(6);
@@ -353,7 +356,7 @@ QWidget* optionsDrawer(const TeamDrawerState& state, const TeamDrawerActions& ac
   };
   auto tile = [&](const QString& icon, const QString& title, const QString& subtitle, const QColor& accent,
                   std::function<void()> tap) {
-    QFrame* card = TeamUi::box(palette.panel, QColor(accent.red(), accent.green(), accent.blue(), 90), 12);
+    QFrame* card = TeamUi::box(palette.panel, QColor(accent.red(), accent.green(), accent.blue(), 90), 12, 1, content);
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(10, 7, 8, 7);
     row->setSpacing(10);
@@ -380,15 +383,16 @@ QWidget* optionsDrawer(const TeamDrawerState& state, const TeamDrawerActions& ac
   const qint64 activeId = state.activeGroupId;
   // A company may hold thousands of groups, each tile with its moving avatar: only those in view
   // are built.
-  auto groups = std::make_shared<const QList<Json>>(Rules::groupsOf(overview));
-  const auto makeTile = [groups, state, actions, palette](int index) {
-    return groupTile(groups->at(index), state, actions, palette);
+  // The tiles read the groups where the state's overview holds them.
+  const QList<const Json*> groups = Rules::groupsOf(overview);
+  const auto makeTile = [groups, state, actions, palette](int index, QWidget* parent) {
+    return groupTile(*groups.at(index), state, actions, palette, parent);
   };
-  if (!groups->isEmpty()) {
-    QWidget* first = makeTile(0);
+  if (!groups.isEmpty()) {
+    QWidget* first = makeTile(0, nullptr);
     const int height = first->sizeHint().height();
     delete first;
-    list->addWidget(new LazyRows(int(groups->size()), height, list->spacing(), makeTile));
+    list->addWidget(new LazyRows(int(groups.size()), height, list->spacing(), makeTile));
   }
 
   const bool tasks = state.hasCap(QStringLiteral("tasks_notes"));
@@ -441,7 +445,7 @@ QWidget* optionsDrawer(const TeamDrawerState& state, const TeamDrawerActions& ac
       const QColor color = Rules::eyeColorForPersona(key);
       const bool selected = key == state.eyes.persona;
       QFrame* card = TeamUi::box(selected ? QColor(color.red(), color.green(), color.blue(), 38) : palette.panel,
-                                 selected ? color : palette.border, 12, selected ? 1.5 : 1);
+                                 selected ? color : palette.border, 12, selected ? 1.5 : 1, content);
       auto* row = new QHBoxLayout(card);
       row->setContentsMargins(8, 6, 8, 6);
       row->addWidget(new IxaRestingEyesAvatar(color, 34, key, state.eyes.glow, Rules::defaultExpressionForPersona(key), selected));
@@ -455,7 +459,6 @@ QWidget* optionsDrawer(const TeamDrawerState& state, const TeamDrawerActions& ac
     }
   }
   list->addStretch(1);
-  column->addWidget(TeamUi::scrolling(content), 1);
   return drawer;
 }
 

@@ -10,6 +10,7 @@ namespace TeamSideViews {
 
 QWidget* hqBoard(const TeamBoardState& state, const TeamBoardActions& actions, const TeamPalette& palette);
 QWidget* purchaseForm(const TeamPurchaseEntries& entries, const TeamPurchaseFormActions& actions, const TeamPalette& palette);
-QWidget* optionsDrawer(const TeamDrawerState& state, const TeamDrawerActions& actions, const TeamPalette& palette);
+// Made inside `parent`, as are its tiles: a part moved into a styled page is styled again with all under it.
+QWidget* optionsDrawer(const TeamDrawerState& state, const TeamDrawerActions& actions, const TeamPalette& palette, QWidget* parent);
 
 }  // namespace TeamSideViews
