@@ -130,6 +130,20 @@ TEST(RichTextTest, ALongTextIsReadOnlyAsFarAsItIsShown) {
   EXPECT_EQ(shown, QString(text).remove(QStringLiteral("**")).replace(QStringLiteral("S/ "), QStringLiteral("S/\u00a0")));
 }
 
+// Holding the amounts of the part read writes into a copy of that part, not of the whole reply:
+// a reply of megabytes shared with the message is never copied whole on the window's thread.
+TEST(RichTextTest, ReadingAPartOfALongReplyLeavesTheReplyShared) {
+  IxaTextStyle plain{QFont(), Qt::black};
+  IxaTextStyle bold{QFont(), QColor(0x2A, 0x9D, 0x5C)};
+  QString text;
+  while (text.size() < 4 * IxaRichText::kShownStep) text += QStringLiteral("**Total:** S/ 10.50 por Yape\n");
+  BoldSpanReader reader(text, plain, bold);
+  QList<IxaTextRun> runs;
+  reader.read(IxaRichText::kShownStep, runs);
+  EXPECT_FALSE(text.isDetached());
+  EXPECT_EQ(runs.at(1).text, QStringLiteral(" S/\u00a010.50 por Yape\n"));
+}
+
 // A letter under thousands of accents shows a few of them, and what follows shows with it.
 TEST(RichTextTest, ALetterUnderThousandsOfAccentsShowsAFewAndTheRestOfTheText) {
   IxaTextStyle plain{QFont(), Qt::black};
