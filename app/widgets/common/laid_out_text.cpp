@@ -58,7 +58,9 @@ LaidOutText::Size LaidOutText::sizeAt(int width) {
   width = std::max(width, 1);
   if (const auto known = _sizes.constFind(width); known != _sizes.cend()) return *known;
   layOutAt(width);
-  const Size size{int(std::ceil(_document->idealWidth())), int(std::ceil(_document->size().height()))};
+  int lines = 0;
+  for (QTextBlock block = _document->begin(); block.isValid(); block = block.next()) lines += block.layout()->lineCount();
+  const Size size{int(std::ceil(_document->idealWidth())), int(std::ceil(_document->size().height())), lines};
   if (_sizes.size() >= kKnownWidths) _sizes.clear();
   _sizes.insert(width, size);
   return size;
@@ -67,6 +69,8 @@ LaidOutText::Size LaidOutText::sizeAt(int width) {
 int LaidOutText::heightAt(int width) { return sizeAt(width).height; }
 
 int LaidOutText::usedWidthAt(int width) { return sizeAt(width).used; }
+
+int LaidOutText::linesAt(int width) { return sizeAt(width).lines; }
 
 void LaidOutText::draw(QPainter& painter, const QPointF& topLeft, int width, const QColor& ink) {
   layOutAt(std::max(width, 1));

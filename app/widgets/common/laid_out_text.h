@@ -27,6 +27,8 @@ class LaidOutText {
   int heightAt(int width);
   // The width of its widest line in lines of `width` pixels.
   int usedWidthAt(int width);
+  // How many lines it takes in lines of `width` pixels.
+  int linesAt(int width);
   // Draws the text in lines of `width` pixels from `topLeft`, in `ink` where it has no colour of its own.
   void draw(QPainter& painter, const QPointF& topLeft, int width, const QColor& ink);
 
@@ -34,6 +36,7 @@ class LaidOutText {
   struct Size {
     int used;
     int height;
+    int lines;
   };
   Size sizeAt(int width);
   void forgetLayout();
