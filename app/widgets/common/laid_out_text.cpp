@@ -58,9 +58,9 @@ LaidOutText::Size LaidOutText::sizeAt(int width) {
   width = std::max(width, 1);
   if (const auto known = _sizes.constFind(width); known != _sizes.cend()) return *known;
   layOutAt(width);
-  int lines = 0;
-  for (QTextBlock block = _document->begin(); block.isValid(); block = block.next()) lines += block.layout()->lineCount();
-  const Size size{int(std::ceil(_document->idealWidth())), int(std::ceil(_document->size().height())), lines};
+  // Asking the size lays the document out; its blocks' lines are known after.
+  Size size{int(std::ceil(_document->idealWidth())), int(std::ceil(_document->size().height())), 0};
+  for (QTextBlock block = _document->begin(); block.isValid(); block = block.next()) size.lines += block.layout()->lineCount();
   if (_sizes.size() >= kKnownWidths) _sizes.clear();
   _sizes.insert(width, size);
   return size;
