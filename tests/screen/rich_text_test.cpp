@@ -144,6 +144,19 @@ TEST(RichTextTest, ReadingAPartOfALongReplyLeavesTheReplyShared) {
   EXPECT_EQ(runs.at(1).text, QStringLiteral(" S/\u00a010.50 por Yape\n"));
 }
 
+// Nothing wraps at the width of the widest line: the height there is the hint's, as a text laid
+// out at that width alone finds it.
+TEST(RichTextTest, TheHeightAtTheHintsWidthIsTheHeightLaidOutThere) {
+  const IxaTextStyle plain{QFont(), Qt::black, 1.38};
+  for (const QString& text : {QStringLiteral("Vendiste **S/ 1,250.00** hoy, 12 ventas por Yape y 3 en efectivo."),
+                              QStringLiteral("Detalle 😀🚀🍎👍🏽 ").repeated(40), QStringLiteral("Uno\nDos tres\n\n**Cuatro** cinco seis"),
+                              QStringLiteral("x").repeated(3000)}) {
+    IxaRichText hinted(text, plain);
+    const int width = hinted.sizeHint().width();
+    EXPECT_EQ(hinted.heightForWidth(width), IxaRichText(text, plain).heightForWidth(width)) << text.left(40).toStdString();
+  }
+}
+
 // A letter under thousands of accents shows a few of them, and what follows shows with it.
 TEST(RichTextTest, ALetterUnderThousandsOfAccentsShowsAFewAndTheRestOfTheText) {
   IxaTextStyle plain{QFont(), Qt::black};

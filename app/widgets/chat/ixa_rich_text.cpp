@@ -220,6 +220,8 @@ QSize IxaRichText::sizeHint() const {
     double widest = 0;
     for (int i = 0; i < _textLayout.lineCount(); ++i) widest = std::max(widest, _textLayout.lineAt(i).naturalTextWidth());
     _naturalWidth = int(std::ceil(widest)) + 1;
+    // A layout asks the height at the hint's width next; a reply of emoji costs its shaping at each pass.
+    _heights.insert(_naturalWidth, _naturalHeight);
   }
   return {_naturalWidth, _naturalHeight};
 }
