@@ -98,7 +98,10 @@ int ResponsePanelView::footerHeight(int innerWidth) const {
 QSize ResponsePanelView::sizeHint() const {
   const int width = int(_maxWidth) + 2 * kShadowMargin;
   const int innerWidth = int(_maxWidth) - 2 * kInset;
-  const int bodyHeight = _body->hasHeightForWidth() ? _body->heightForWidth(innerWidth) : _body->sizeHint().height();
+  // The body as it shows when it fits, beside no scroll bar; a body that does not fit at that width
+  // fits at none narrower, and the panel takes its greatest height.
+  const int bodyWidth = innerWidth + kScrollBarWidth;
+  const int bodyHeight = _body->hasHeightForWidth() ? _body->heightForWidth(bodyWidth) : _body->sizeHint().height();
   const int height = std::min<int>(bodyHeight + footerHeight(innerWidth) + 2 * kInset, int(_maxHeight));
   return {width, height + 2 * kShadowMargin};
 }
