@@ -60,3 +60,18 @@ TEST(LaidOutTextTest, EveryWidthAnswersAsAFreshLayout) {
     }
   }));
 }
+
+// A text that wraps at the reading width asks for all of it; one of short lines, even several, for
+// no more than its widest line.
+TEST(LaidOutTextTest, OnlyATextThatWrapsHintsTheWholeReadingWidth) {
+  const QFont font = IxaTheme::font(12.2, 500);
+  QObject owner;
+  LaidOutText text(&owner);
+  for (const QString& html : {QStringLiteral("Uno<br/>Dos tres"), QStringLiteral("<p>Uno</p><p>Dos tres</p>")}) {
+    text.setRichText(html, font);
+    EXPECT_EQ(text.hintAt(560), QSize(text.usedWidthAt(560), text.heightAt(560))) << html.toStdString();
+    EXPECT_LT(text.hintAt(560).width(), 200) << html.toStdString();
+  }
+  text.setRichText(QStringLiteral("Ventas del día por sede ").repeated(20), font);
+  EXPECT_EQ(text.hintAt(560), QSize(560, text.heightAt(560)));
+}

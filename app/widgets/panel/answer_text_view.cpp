@@ -15,13 +15,9 @@ int AnswerTextView::heightForWidth(int width) const {
   return _text.heightAt(width - margins.left() - margins.right()) + margins.top() + margins.bottom();
 }
 
-// Text of one line takes the width it needs; longer text a line of some 80 letters, the width it is
-// laid out at already, so a layout asking its height at the hint's width lays out nothing more.
+// Short text takes the width its line needs; longer text a line of some 80 letters.
 QSize AnswerTextView::sizeHint() const {
-  const int reading = fontMetrics().averageCharWidth() * 80;
-  const int width = _text.linesAt(reading) > 1 ? reading : _text.usedWidthAt(reading);
-  const QMargins margins = contentsMargins();
-  return QSize(width, _text.heightAt(reading)).grownBy(margins);
+  return _text.hintAt(fontMetrics().averageCharWidth() * 80).grownBy(contentsMargins());
 }
 
 // A line per word at a width of nothing: the least asks for no layout.
