@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -21,11 +22,19 @@ bool trimmedTextStartsWith(const Json& value, const char* ascii) {
   const std::string& text = value.get_ref<const std::string&>();
   size_t at = 0;
   while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r'))) ++at;
-  // White space beyond ASCII (a no-break space) is left to QString's own trimming.
-  if (at < text.size() && static_cast<unsigned char>(text[at]) >= 0x80) {
-    return QString::fromStdString(text).trimmed().startsWith(QLatin1StringView(ascii));
+  if (at >= text.size() || static_cast<unsigned char>(text[at]) < 0x80) return std::string_view(text).substr(at).starts_with(ascii);
+  // White space beyond ASCII (a no-break space) is left to QString's own trimming, over a start
+  // converted only as far as the blanks that lead the text and `ascii` after them: a table of long
+  // lines that begin with a bullet is not converted whole to read their first letters.
+  const qsizetype wanted = qsizetype(std::strlen(ascii));
+  for (qsizetype units = 16 + wanted;; units *= 2) {
+    const QString start = utf8Start(text, units);
+    const bool whole = size_t(units + 2) * 4 >= text.size();
+    const qsizetype exact = whole ? start.size() : units;
+    qsizetype lead = 0;
+    while (lead < exact && start.at(lead).isSpace()) ++lead;
+    if (whole || lead + wanted <= exact) return QStringView(start).sliced(lead).startsWith(QLatin1StringView(ascii));
   }
-  return std::string_view(text).substr(at).starts_with(ascii);
 }
 
 bool textHasDigit(const Json& value) {

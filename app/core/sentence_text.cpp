@@ -78,24 +78,37 @@ QString SentenceText::withoutMarkup(QString text) {
   return text;
 }
 
-void SentenceText::holdAmounts(QString& text, qsizetype from, qsizetype to) {
-  // A scan rather than a pattern, and only within the part: the chat holds a reply of megabytes a
-  // line at a time, and a search past the line would cross the rest of the text for each line.
+QString SentenceText::withAmountsUnbroken(QString text) {
+  // A scan rather than a pattern: a pattern replace builds a new text of the whole reply.
   const auto isFigureStart = [](QChar c) { return c == QLatin1Char('-') || (c >= QLatin1Char('0') && c <= QLatin1Char('9')); };
-  QStringView part = QStringView(text).first(to);
-  for (qsizetype at = part.indexOf(QLatin1String("S/"), from); at >= 0; at = part.indexOf(QLatin1String("S/"), at)) {
+  const qsizetype size = text.size();
+  for (qsizetype at = text.indexOf(QLatin1String("S/")); at >= 0; at = text.indexOf(QLatin1String("S/"), at)) {
     qsizetype blanksStart = at + 2;
-    if (blanksStart < to && part.at(blanksStart) == QLatin1Char('.')) ++blanksStart;
+    if (blanksStart < size && text.at(blanksStart) == QLatin1Char('.')) ++blanksStart;
     qsizetype blanksEnd = blanksStart;
-    while (blanksEnd < to && part.at(blanksEnd) == QLatin1Char(' ')) ++blanksEnd;
-    if (blanksEnd > blanksStart && blanksEnd < to && isFigureStart(part.at(blanksEnd))) {
-      // Copied once if shared; the writes then stay in place, under the part looked through.
-      if (!text.isDetached()) {
-        text.detach();
-        part = QStringView(text).first(to);
-      }
+    while (blanksEnd < size && text.at(blanksEnd) == QLatin1Char(' ')) ++blanksEnd;
+    if (blanksEnd > blanksStart && blanksEnd < size && isFigureStart(text.at(blanksEnd))) {
       for (qsizetype blank = blanksStart; blank < blanksEnd; ++blank) text[blank] = QChar(0x00A0);
     }
     at = std::max(blanksEnd, at + 1);
   }
+  return text;
+}
+
+QString SentenceText::heldPart(QStringView text, qsizetype from, qsizetype end) {
+  if (from >= end) return {};
+  // Whether a blank is held depends only on its run of blanks, the "S/." just before the run and
+  // the character just after it; a run at either edge of the part is read whole.
+  const auto isBlank = [text](qsizetype at) { return text.at(at) == QLatin1Char(' '); };
+  qsizetype start = from;
+  if (isBlank(from)) {
+    while (start > 0 && isBlank(start - 1)) --start;
+  }
+  start = std::max<qsizetype>(0, start - 3);
+  qsizetype stop = end;
+  if (isBlank(end - 1)) {
+    while (stop < text.size() && isBlank(stop)) ++stop;
+  }
+  stop = std::min(text.size(), stop + 1);
+  return withAmountsUnbroken(text.sliced(start, stop - start).toString()).sliced(from - start, end - from);
 }

@@ -15,10 +15,10 @@ class SentenceText {
   // marks; a link "[text](address)" becomes its text. A "*" that opens a bullet line stays.
   static QString withoutMarkup(QString text);
   // "S/" held to its figure: each blank between them becomes a no-break space, so no line breaks
-  // there. The text keeps its length, so a part of a long text can be held as it is reached.
-  static void holdAmounts(QString& text, qsizetype from, qsizetype to);
-  static QString withAmountsUnbroken(QString text) {
-    holdAmounts(text, 0, text.size());
-    return text;
-  }
+  // there. The text keeps its length.
+  static QString withAmountsUnbroken(QString text);
+  // The part [from, end) of `text` as withAmountsUnbroken(text) holds it, read from the part and
+  // the amount around its edges only: a reply of megabytes is held as far as it is read, and
+  // neither written nor copied whole.
+  static QString heldPart(QStringView text, qsizetype from, qsizetype end);
 };

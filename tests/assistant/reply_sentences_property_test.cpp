@@ -148,3 +148,15 @@ RC_GTEST_PROP(ReplySentencesProperty, AmountsAreHeldToTheirFiguresWhereThePatter
   }
   RC_ASSERT(SentenceText::withAmountsUnbroken(text) == expected);
 }
+
+// Any part held on its own reads as the same part of the whole text held.
+RC_GTEST_PROP(ReplySentencesProperty, APartHeldOnItsOwnIsThatPartOfTheWholeTextHeld, ()) {
+  const std::vector<std::string> pieces = *rc::gen::container<std::vector<std::string>>(
+      rc::gen::element<std::string>("S/", "S/.", "S", "/", ".", " ", "   ", "-", "1", "a", "*"));
+  std::string joined;
+  for (const std::string& piece : pieces) joined += piece;
+  const QString text = QString::fromStdString(joined);
+  const qsizetype from = *rc::gen::inRange<qsizetype>(0, text.size() + 1);
+  const qsizetype end = *rc::gen::inRange<qsizetype>(from, text.size() + 1);
+  RC_ASSERT(SentenceText::heldPart(text, from, end) == SentenceText::withAmountsUnbroken(text).mid(from, end - from));
+}

@@ -50,6 +50,20 @@ RC_GTEST_PROP(JsonCellsTextStart, CutsAsTheWholeText, ()) {
   RC_ASSERT(TextBound::shownStart(JsonCells::textStart(value, units), box) == TextBound::shownStart(JsonValues::textForm(value), box));
 }
 
+// A cell's start is read past any blanks, ASCII or not, as the trimmed text form reads it, however
+// long the blanks and the rest and whatever bytes the string holds.
+RC_GTEST_PROP(JsonCellsTrimmedStart, ReadsAsTheTrimmedTextForm, ()) {
+  static const std::vector<std::string> pieces = {" ", "\t", "\xC2\xA0", "\xE3\x80\x80", "\xE2\x80\xA8", "S/", "S", "/",
+                                                  "\xE2\x80\xA2", "\xC0\xA0", "\xFF", "\xE2\x80", "a", "\xF0\x9F\x98\x80"};
+  std::string bytes;
+  for (const std::string& piece : *rc::gen::container<std::vector<std::string>>(rc::gen::elementOf(pieces))) bytes += piece;
+  const std::string blanks = *rc::gen::container<std::string>(rc::gen::element(' ', '\t'));
+  for (const std::string& text : {bytes, blanks + bytes, std::string(100, ' ') + "\xC2\xA0" + bytes}) {
+    RC_ASSERT(JsonCells::trimmedTextStartsWith(Json(text), "S/") ==
+              QString::fromStdString(text).trimmed().startsWith(QStringLiteral("S/")));
+  }
+}
+
 TEST(JsonCellsTest, TextStartOfOtherValuesIsTheirTextForm) {
   for (const Json& value : {Json(12), Json(-3.5), Json(true), Json(nullptr), Json::array({"S/ 4"})}) {
     EXPECT_EQ(JsonCells::textStart(value, 2), JsonValues::textForm(value)) << value.dump();

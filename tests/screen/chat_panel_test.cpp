@@ -150,8 +150,8 @@ TEST_F(ChatPanelTest, TableCardShowsCellsByColumnAndMarksMoneyAtTheStart) {
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(table->columns(), (QStringList{"Método", "Monto"}));
   EXPECT_EQ(table->cells(), (QList<QStringList>{{"Yape", "S/ 1,250.00"}, {"", "5"}}));
-  EXPECT_EQ(TableInsightCard::cellText(Json{{"a", 2.5}}, QStringLiteral("a")), "2.5");
-  EXPECT_EQ(TableInsightCard::cellText(Json{{"a", nullptr}}, QStringLiteral("a")), "");
+  EXPECT_EQ(TableInsightCard::cellText(Json{{"a", 2.5}}, "a"), "2.5");
+  EXPECT_EQ(TableInsightCard::cellText(Json{{"a", nullptr}}, "a"), "");
   EXPECT_TRUE(TableInsightCard::isMoneyCell(QStringLiteral("S/ 1,250.00")));
   EXPECT_FALSE(TableInsightCard::isMoneyCell(QStringLiteral("Total S/ 5")));
   EXPECT_FALSE(TableInsightCard::isMoneyCell(QStringLiteral(" S/ 5")));

@@ -1,11 +1,13 @@
-// A text laid out once per width answers every width as a layout made afresh at that width would,
-// whatever widths were asked before: the height it remembers at the width of its widest line too,
-// for emoji, marks, right-to-left words, long words and line breaks.
+// A text laid out once per width answers every width (its height, widest line and lines) as a layout
+// made afresh at that width would, whatever widths were asked before: the height it remembers at the
+// width of its widest line too, for emoji, marks, right-to-left words, long words and line breaks.
 #include "widgets/common/laid_out_text.h"
 
 #include <QFont>
 #include <QObject>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
@@ -21,6 +23,7 @@ const std::vector<QString> kPieces = {QStringLiteral("😀"), QStringLiteral("�
 struct Fresh {
   int used;
   int height;
+  int lines;
   bool operator==(const Fresh&) const = default;
 };
 
@@ -30,7 +33,9 @@ Fresh freshAt(const QString& html, const QFont& font, int width) {
   document.setDefaultFont(font);
   document.setHtml(html);
   document.setTextWidth(std::max(width, 1));
-  return {int(std::ceil(document.idealWidth())), int(std::ceil(document.size().height()))};
+  Fresh fresh{int(std::ceil(document.idealWidth())), int(std::ceil(document.size().height())), 0};
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) fresh.lines += block.layout()->lineCount();
+  return fresh;
 }
 
 }  // namespace
@@ -50,7 +55,23 @@ TEST(LaidOutTextTest, EveryWidthAnswersAsAFreshLayout) {
       const Fresh fresh = freshAt(html, font, width);
       RC_ASSERT(text.usedWidthAt(width) == fresh.used);
       RC_ASSERT(text.heightAt(width) == fresh.height);
+      RC_ASSERT(text.linesAt(width) == fresh.lines);
       RC_ASSERT(text.heightAt(fresh.used) == freshAt(html, font, fresh.used).height);
     }
   }));
+}
+
+// A text that wraps at the reading width asks for all of it; one of short lines, even several, for
+// no more than its widest line.
+TEST(LaidOutTextTest, OnlyATextThatWrapsHintsTheWholeReadingWidth) {
+  const QFont font = IxaTheme::font(12.2, 500);
+  QObject owner;
+  LaidOutText text(&owner);
+  for (const QString& html : {QStringLiteral("Uno<br/>Dos tres"), QStringLiteral("<p>Uno</p><p>Dos tres</p>")}) {
+    text.setRichText(html, font);
+    EXPECT_EQ(text.hintAt(560), QSize(text.usedWidthAt(560), text.heightAt(560))) << html.toStdString();
+    EXPECT_LT(text.hintAt(560).width(), 200) << html.toStdString();
+  }
+  text.setRichText(QStringLiteral("Ventas del día por sede ").repeated(20), font);
+  EXPECT_EQ(text.hintAt(560), QSize(560, text.heightAt(560)));
 }

@@ -130,6 +130,33 @@ TEST(RichTextTest, ALongTextIsReadOnlyAsFarAsItIsShown) {
   EXPECT_EQ(shown, QString(text).remove(QStringLiteral("**")).replace(QStringLiteral("S/ "), QStringLiteral("S/\u00a0")));
 }
 
+// Holding the amounts of the part read writes into a copy of that part, not of the whole reply:
+// a reply of megabytes shared with the message is never copied whole on the window's thread.
+TEST(RichTextTest, ReadingAPartOfALongReplyLeavesTheReplyShared) {
+  IxaTextStyle plain{QFont(), Qt::black};
+  IxaTextStyle bold{QFont(), QColor(0x2A, 0x9D, 0x5C)};
+  QString text;
+  while (text.size() < 4 * IxaRichText::kShownStep) text += QStringLiteral("**Total:** S/ 10.50 por Yape\n");
+  BoldSpanReader reader(text, plain, bold);
+  QList<IxaTextRun> runs;
+  reader.read(IxaRichText::kShownStep, runs);
+  EXPECT_FALSE(text.isDetached());
+  EXPECT_EQ(runs.at(1).text, QStringLiteral(" S/\u00a010.50 por Yape\n"));
+}
+
+// Nothing wraps at the width of the widest line: the height there is the hint's, as a text laid
+// out at that width alone finds it.
+TEST(RichTextTest, TheHeightAtTheHintsWidthIsTheHeightLaidOutThere) {
+  const IxaTextStyle plain{QFont(), Qt::black, 1.38};
+  for (const QString& text : {QStringLiteral("Vendiste **S/ 1,250.00** hoy, 12 ventas por Yape y 3 en efectivo."),
+                              QStringLiteral("Detalle 😀🚀🍎👍🏽 ").repeated(40), QStringLiteral("Uno\nDos tres\n\n**Cuatro** cinco seis"),
+                              QStringLiteral("x").repeated(3000)}) {
+    IxaRichText hinted(text, plain);
+    const int width = hinted.sizeHint().width();
+    EXPECT_EQ(hinted.heightForWidth(width), IxaRichText(text, plain).heightForWidth(width)) << text.left(40).toStdString();
+  }
+}
+
 // A letter under thousands of accents shows a few of them, and what follows shows with it.
 TEST(RichTextTest, ALetterUnderThousandsOfAccentsShowsAFewAndTheRestOfTheText) {
   IxaTextStyle plain{QFont(), Qt::black};

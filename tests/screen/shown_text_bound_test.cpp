@@ -164,8 +164,8 @@ RC_GTEST_PROP(ShownTextBound, EveryViewLaysOutOnlyWhatItsLinesAndWidthHold, ()) 
 TEST(ShownTextBoundTest, AReplyOfEmojiInThePanelIsLaidOutOncePerWidth) {
   std::unique_ptr<QWidget> answer(PanelSections::formattedAnswerText(QStringLiteral("Detalle 😀🚀🍎👍🏽 ").repeated(3000), false));
   ASSERT_NE(answer->findChild<QTextDocument*>(), nullptr);
-  // The reading width of its hint, the width of the hint's widest line, and the two widths asked.
-  EXPECT_LE(layoutPasses(*answer, [&] { placedAndDrawn(answer.get(), 360); }), 4);
+  // The reading width of its hint, which a layout asks its height at too, and the two widths asked.
+  EXPECT_LE(layoutPasses(*answer, [&] { placedAndDrawn(answer.get(), 360); }), 3);
 }
 
 // A form line of a hostile text (a customer's name, a product) lays out what its box holds, once

@@ -52,14 +52,9 @@ qsizetype BoldSpanReader::read(qsizetype units, QList<IxaTextRun>& runs) {
     runs.append({std::move(text), style});
     _anyRun = true;
   };
-  // Amounts are held only in what is read, as it is read: reaching back to an "S/." just before,
-  // and on past the blanks just after, to the figure they may lead to.
-  const auto held = [this](qsizetype from, qsizetype end) {
-    qsizetype past = end;
-    while (past < _text.size() && _text.at(past) == QLatin1Char(' ')) ++past;
-    SentenceText::holdAmounts(_text, std::max<qsizetype>(0, from - 3), std::min(past + 1, _text.size()));
-    return QStringView(_text).sliced(from, end - from);
-  };
+  // Amounts are held only in what is read, as it is read, in a copy of that part: the text is
+  // shared with the message and may be megabytes long.
+  const auto held = [this](qsizetype from, qsizetype end) { return SentenceText::heldPart(_text, from, end); };
   // The end of a stretch cut after `wanted` units, moved past a high surrogate's partner.
   const auto cutAfter = [this](qsizetype from, qsizetype wanted, qsizetype limit) {
     qsizetype end = wanted >= limit - from ? limit : from + wanted;
@@ -225,6 +220,8 @@ QSize IxaRichText::sizeHint() const {
     double widest = 0;
     for (int i = 0; i < _textLayout.lineCount(); ++i) widest = std::max(widest, _textLayout.lineAt(i).naturalTextWidth());
     _naturalWidth = int(std::ceil(widest)) + 1;
+    // A layout asks the height at the hint's width next; a reply of emoji costs its shaping at each pass.
+    _heights.insert(_naturalWidth, _naturalHeight);
   }
   return {_naturalWidth, _naturalHeight};
 }

@@ -11,10 +11,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <vector>
 
-QString TableInsightCard::cellText(const Json& row, const QString& column) {
+QString TableInsightCard::cellText(const Json& row, const std::string& column) {
   if (!row.is_object()) return {};
-  const auto it = row.find(column.toStdString());
+  const auto it = row.find(column);
   if (it == row.end() || it->is_null()) return {};
   return JsonCells::textStart(*it, CardDataTable::kShownCellLength);
 }
@@ -30,10 +31,13 @@ TableInsightCard::TableInsightCard(const InsightCardModel& card, QWidget* parent
   const QStringList columns = card.tableColumns.value_or(QStringList());
   const QList<Json> rows = card.tableRows.value_or(QList<Json>());
   QList<QStringList> cells;
+  // Each key is converted once, not once per row: a key may be as long as any text of the reply.
+  std::vector<std::string> keys;
+  for (const QString& column : columns) keys.push_back(column.toStdString());
   // Rows are read in place: a copy of a row copies every cell whole.
   for (qsizetype r = 0; r < std::min<qsizetype>(rows.size(), kShownRows); ++r) {
     QStringList line;
-    for (const QString& column : columns) line.append(cellText(rows.at(r), column));
+    for (const std::string& key : keys) line.append(cellText(rows.at(r), key));
     cells.append(line);
   }
 

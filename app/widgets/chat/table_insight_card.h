@@ -6,6 +6,7 @@
 
 #include <QWidget>
 #include <optional>
+#include <string>
 
 class TableInsightCard : public QWidget {
   Q_OBJECT
@@ -15,7 +16,7 @@ class TableInsightCard : public QWidget {
 
   // The cell of `row` under `column` as far as the data table shows it: text as it is, numbers in
   // their default text form, an empty text for a missing key or a null value.
-  static QString cellText(const Json& row, const QString& column);
+  static QString cellText(const Json& row, const std::string& column);
   static constexpr int kShownRows = 50;
   // The line under a table cut at kShownRows; none when every row shows.
   static std::optional<QString> restNote(qsizetype rowCount);

@@ -58,7 +58,12 @@ LaidOutText::Size LaidOutText::sizeAt(int width) {
   width = std::max(width, 1);
   if (const auto known = _sizes.constFind(width); known != _sizes.cend()) return *known;
   layOutAt(width);
-  const Size size{int(std::ceil(_document->idealWidth())), int(std::ceil(_document->size().height()))};
+  // Asking the size lays the document out; its blocks' lines are known after.
+  Size size{int(std::ceil(_document->idealWidth())), int(std::ceil(_document->size().height())), 0, 0};
+  for (QTextBlock block = _document->begin(); block.isValid(); block = block.next()) {
+    size.lines += block.layout()->lineCount();
+    size.breaks += 1 + int(block.text().count(QChar::LineSeparator));
+  }
   if (_sizes.size() >= kKnownWidths) _sizes.clear();
   _sizes.insert(width, size);
   return size;
@@ -67,6 +72,13 @@ LaidOutText::Size LaidOutText::sizeAt(int width) {
 int LaidOutText::heightAt(int width) { return sizeAt(width).height; }
 
 int LaidOutText::usedWidthAt(int width) { return sizeAt(width).used; }
+
+int LaidOutText::linesAt(int width) { return sizeAt(width).lines; }
+
+QSize LaidOutText::hintAt(int reading) {
+  const Size size = sizeAt(reading);
+  return {size.lines > size.breaks ? std::max(reading, 1) : size.used, size.height};
+}
 
 void LaidOutText::draw(QPainter& painter, const QPointF& topLeft, int width, const QColor& ink) {
   layOutAt(std::max(width, 1));

@@ -4,6 +4,7 @@
 // few widths over and over: the heights asked stay known, and the text stays laid out at the last
 // width, which is the one drawn.
 #include <QHash>
+#include <QSize>
 #include <QString>
 
 class QColor;
@@ -27,6 +28,12 @@ class LaidOutText {
   int heightAt(int width);
   // The width of its widest line in lines of `width` pixels.
   int usedWidthAt(int width);
+  // How many lines it takes in lines of `width` pixels.
+  int linesAt(int width);
+  // The size it asks for when read in lines of `reading` pixels: a text that wraps there the whole
+  // reading width, where it is laid out already, so a layout asking the height at the hint's width
+  // lays it out no more; one that does not, as wide as its widest line.
+  QSize hintAt(int reading);
   // Draws the text in lines of `width` pixels from `topLeft`, in `ink` where it has no colour of its own.
   void draw(QPainter& painter, const QPointF& topLeft, int width, const QColor& ink);
 
@@ -34,6 +41,9 @@ class LaidOutText {
   struct Size {
     int used;
     int height;
+    int lines;
+    // Lines its own breaks end, wrapped or not.
+    int breaks;
   };
   Size sizeAt(int width);
   void forgetLayout();

@@ -1,9 +1,11 @@
 #include "widgets/common/text_box.h"
 
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
 #include <QScreen>
+#include <QStringBuilder>
 #include <algorithm>
 
 namespace {
@@ -35,6 +37,17 @@ namespace TextBox {
 TextBound::Box of(const QFont& font, double width, int lines) {
   const Widths widths = widthsOf(font);
   return {std::max(width, widths.picture), std::max(1, lines), widths.narrowest, widths.picture};
+}
+
+int shownWidth(const QFont& font, QStringView text, double width) {
+  // Few are kept, so a window dragged wider does not pile them up.
+  constexpr qsizetype kKept = 64;
+  static QHash<QString, int> measured;
+  const QString shown = TextBound::shownStart(text, of(font, width, 1));
+  const QString key = font.key() % QChar(0) % shown;
+  if (const auto known = measured.constFind(key); known != measured.cend()) return *known;
+  if (measured.size() >= kKept) measured.clear();
+  return measured[key] = QFontMetrics(font).horizontalAdvance(shown);
 }
 
 int screenWidth() {

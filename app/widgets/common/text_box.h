@@ -13,6 +13,9 @@ namespace TextBox {
 // `lines` lines of `width` pixels in `font`, never narrower than one picture, so a narrow view
 // still shows an emoji that starts its text.
 TextBound::Box of(const QFont& font, double width, int lines);
+// The width in `font` of the start of `text` that one line of `width` pixels shows. Measured once
+// per font and start while few others are asked: a table repeats a text down its rows.
+int shownWidth(const QFont& font, QStringView text, double width);
 // The widest screen's width: for a view whose width is not known yet.
 int screenWidth();
 

@@ -40,8 +40,7 @@ LaidOutText& WordBreakingLabel::laidOut() const {
 
 QSize WordBreakingLabel::sizeHint() const {
   if (!breaksItself()) return QLabel::sizeHint();
-  const int reading = fontMetrics().averageCharWidth() * kReadingLetters;
-  return QSize(laidOut().usedWidthAt(reading), laidOut().heightAt(reading)) + chrome();
+  return laidOut().hintAt(fontMetrics().averageCharWidth() * kReadingLetters) + chrome();
 }
 
 QSize WordBreakingLabel::minimumSizeHint() const {

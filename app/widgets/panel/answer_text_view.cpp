@@ -17,9 +17,7 @@ int AnswerTextView::heightForWidth(int width) const {
 
 // Short text takes the width its line needs; longer text a line of some 80 letters.
 QSize AnswerTextView::sizeHint() const {
-  const int reading = fontMetrics().averageCharWidth() * 80;
-  const QMargins margins = contentsMargins();
-  return QSize(_text.usedWidthAt(reading), _text.heightAt(reading)).grownBy(margins);
+  return _text.hintAt(fontMetrics().averageCharWidth() * 80).grownBy(contentsMargins());
 }
 
 // A line per word at a width of nothing: the least asks for no layout.

@@ -104,8 +104,7 @@ QSize ElidedText::sizeHint() const {
   // Measured once: each layout of the panel asks every text again, and a line of emoji costs
   // hundreds of letters to measure.
   if (_hintWidth < 0)
-    _hintWidth = std::min(metrics.horizontalAdvance(TextBound::shownStart(QStringView(_text).first(firstLineEnd(_text)), TextBox::of(font(), kWidestHint, 1))) + 2,
-                          kWidestHint);
+    _hintWidth = std::min(TextBox::shownWidth(font(), QStringView(_text).first(firstLineEnd(_text)), kWidestHint) + 2, kWidestHint);
   return {_hintWidth, metrics.height() * (_maxLines > 1 ? std::min(_maxLines, 2) : 1)};
 }
 

@@ -14,6 +14,8 @@
 
 namespace {
 constexpr int kInset = 14;
+// The scroll bar stands in the card's right inset.
+constexpr int kScrollBarWidth = 6;
 constexpr double kRadius = 22;
 // How far inside the card's edge the ground below is plain, clear of the border's anti-aliasing.
 constexpr int kGroundInset = 3;
@@ -50,8 +52,6 @@ ResponsePanelView::ResponsePanelView(QWidget* body, QWidget* footer, bool isDark
       _scroll(new QScrollArea(this)), _isDark(isDark), _maxWidth(maxWidth), _maxHeight(maxHeight),
       _scrollOffset(std::max(scrollOffset, 0)) {
   setObjectName(QStringLiteral("responsePanel"));
-  _scroll->setWidget(body);
-  _scroll->setWidgetResizable(true);
   _scroll->setFrameShape(QFrame::NoFrame);
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   // Transparent without a style sheet on the area: a sheet there would be matched against every view
@@ -64,6 +64,14 @@ ResponsePanelView::ResponsePanelView(QWidget* body, QWidget* footer, bool isDark
                      "QScrollBar::handle:vertical { background: rgba(127,127,127,90); border-radius: 3px; }"
                      "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
                      "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
+  // The area, its viewport and the body start at the size place() gives them, the scroll bar
+  // styled: each width the body is asked about lays its texts out again, and a reply of colour
+  // emoji costs its shaping at each.
+  _scroll->resize(int(_maxWidth) - 2 * kInset + kScrollBarWidth, int(_maxHeight) - 2 * kInset);
+  _scroll->viewport()->resize(_scroll->size());
+  body->resize(_scroll->size());
+  _scroll->setWidgetResizable(true);
+  _scroll->setWidget(body);
   ScrollBarPlace::hold(_scroll->verticalScrollBar(), _scrollOffset, this, [this](int offset) { _scrollOffset = offset; });
   if (_footer) {
     _footer->setParent(this);
@@ -90,7 +98,10 @@ int ResponsePanelView::footerHeight(int innerWidth) const {
 QSize ResponsePanelView::sizeHint() const {
   const int width = int(_maxWidth) + 2 * kShadowMargin;
   const int innerWidth = int(_maxWidth) - 2 * kInset;
-  const int bodyHeight = _body->hasHeightForWidth() ? _body->heightForWidth(innerWidth) : _body->sizeHint().height();
+  // The body as it shows when it fits, beside no scroll bar; a body that does not fit at that width
+  // fits at none narrower, and the panel takes its greatest height.
+  const int bodyWidth = innerWidth + kScrollBarWidth;
+  const int bodyHeight = _body->hasHeightForWidth() ? _body->heightForWidth(bodyWidth) : _body->sizeHint().height();
   const int height = std::min<int>(bodyHeight + footerHeight(innerWidth) + 2 * kInset, int(_maxHeight));
   return {width, height + 2 * kShadowMargin};
 }
@@ -103,7 +114,7 @@ void ResponsePanelView::place() {
   const QRect inner = card.adjusted(kInset, kInset, -kInset, -kInset);
   const int footer = std::min(footerHeight(inner.width()), inner.height());
   if (_footer) _footer->setGeometry(inner.left(), inner.bottom() + 1 - footer, inner.width(), footer);
-  _scroll->setGeometry(inner.adjusted(0, 0, 6, -footer));
+  _scroll->setGeometry(inner.adjusted(0, 0, kScrollBarWidth, -footer));
 }
 
 void ResponsePanelView::paintEvent(QPaintEvent*) {
