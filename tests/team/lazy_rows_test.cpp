@@ -18,8 +18,8 @@ TEST(LazyRowsTest, RowsBuiltDuringARenderBeforeTheListShowsStillPaint) {
   area->setWidgetResizable(true);
   auto* content = new QWidget;
   auto* list = new QVBoxLayout(content);
-  auto* rows = new LazyRows(20, 30, 4, [fill](int index) -> QWidget* {
-    auto* row = new QLabel(QStringLiteral("Fila %1").arg(index));
+  auto* rows = new LazyRows(20, 30, 4, [fill](int index, QWidget* parent) -> QWidget* {
+    auto* row = new QLabel(QStringLiteral("Fila %1").arg(index), parent);
     row->setStyleSheet(QStringLiteral("background:%1;").arg(fill.name()));
     return row;
   });
