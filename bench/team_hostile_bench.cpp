@@ -120,13 +120,11 @@ Json companyOfGroups(int count) {
           {"messages", Json::array({{{"id", 1}, {"group_id", 1}, {"sender_name", "Ana"}, {"message_text", "Hola"}}})}};
 }
 
-// The workspace opened on `overview`, drawn once, while the server answers `served` (the same
-// overview, written before the measure).
-TeamWorkspaceScreen* openedWorkspace(TeamHarness& harness, const Json& overview, const FakeReply& served) {
+// The workspace opened as the rail's tile opens it, on what the server answers (`served`, written
+// before the measure), and drawn once.
+TeamWorkspaceScreen* openedWorkspace(TeamHarness& harness, const FakeReply& served) {
   harness.answerTeam(QStringLiteral("team_overview"), served);
-  TeamWorkspaceOptions options;
-  options.initialOverview = overview;
-  auto* screen = new TeamWorkspaceScreen(std::move(options), {});
+  auto* screen = new TeamWorkspaceScreen(TeamWorkspaceOptions{}, {});
   screen->resize(1280, 800);
   screen->show();
   if (!QTest::qWaitFor([screen] { return !screen->controller()->isLoading(); }, 600000)) qFatal("the overview never came");
@@ -139,10 +137,9 @@ TeamWorkspaceScreen* openedWorkspace(TeamHarness& harness, const Json& overview,
 
 // From the tap that opens the workspace to its first frame, then a switch to another group.
 void workspaceOfManyGroups(benchmark::State& run) {
-  const Json overview = companyOfGroups(int(run.range(0)));
-  const FakeReply served = FakeReply::json(overview);
+  const FakeReply served = FakeReply::json(companyOfGroups(int(run.range(0))));
   measured<TeamHarness>(run, [&](TeamHarness& harness, Figures&) {
-    TeamWorkspaceScreen* screen = openedWorkspace(harness, overview, served);
+    TeamWorkspaceScreen* screen = openedWorkspace(harness, served);
     screen->controller()->switchToGroup(2);
     QCoreApplication::processEvents();
     screen->grab();
@@ -152,10 +149,9 @@ void workspaceOfManyGroups(benchmark::State& run) {
 
 // The options drawer of a company of many groups: opened, left open a second, scrolled to its end.
 void drawerOfManyGroups(benchmark::State& run) {
-  const Json overview = companyOfGroups(int(run.range(0)));
-  const FakeReply served = FakeReply::json(overview);
+  const FakeReply served = FakeReply::json(companyOfGroups(int(run.range(0))));
   measured<TeamHarness>(run, [&](TeamHarness& harness, Figures&) {
-    TeamWorkspaceScreen* screen = openedWorkspace(harness, overview, served);
+    TeamWorkspaceScreen* screen = openedWorkspace(harness, served);
     screen->setDrawerOpen(true);
     QCoreApplication::processEvents();
     screen->grab();
@@ -187,7 +183,7 @@ void refreshedLongChat(benchmark::State& run) {
   overview["messages"] = std::move(messages);
   const FakeReply served = FakeReply::json(overview);
   measured<TeamHarness>(run, [&](TeamHarness& harness, Figures&) {
-    TeamWorkspaceScreen* screen = openedWorkspace(harness, overview, served);
+    TeamWorkspaceScreen* screen = openedWorkspace(harness, served);
     for (const FakeReply& refresh : refreshes) {
       harness.answerTeam(QStringLiteral("team_overview"), refresh);
       QCoro::waitFor(screen->controller()->pollQuietly());
