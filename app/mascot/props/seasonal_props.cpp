@@ -103,15 +103,19 @@ void christmas(PropCanvas& c) {
 void snowfall(PropCanvas& c) {
   const double tau = c.tau();
   const QColor white = c.fading(kWhite, 0.85);
+  const QString shade = QString::number(white.rgba(), 16);
+  const double sizeStep = c.pixelStep(4);
   for (int k = 0; k < 18; ++k) {
     const double v = 0.28 + 0.06 * (k % 4), u = frac(v * tau + 0.17 * k);
     const ProjectedPt flake =
         c.inNeutral(((29 * k) % 100) / 100.0 * 1.9 - 0.95 + 0.06 * std::sin(k + 1.8 * tau), 2.25 - 2.15 * u, 0.55);
     // The flakes are alike and fall on every frame: kept as images of their size in steps of a
     // quarter of a device pixel, placed to half a device pixel.
-    const double radius = inSteps(std::max(2.0, 0.016 * flake.scale), c.pixelStep(4));
+    const qint64 steps = std::llround(std::max(2.0, 0.016 * flake.scale) / sizeStep);
+    const double radius = double(steps) * sizeStep;
     const QRectF bounds(-radius - 2, -radius - 2, 2 * radius + 4, 2 * radius + 4);
-    c.sprite("snowflake", 16, at(flake), bounds, QStringLiteral("%1 %2").arg(radius, 0, 'g', 12).arg(white.rgba()),
+    // Whole numbers make the key: a flake's costs little more than its copy.
+    c.sprite("snowflake", 16, at(flake), bounds, shade + QLatin1Char(' ') + QString::number(steps),
              [&](PropCanvas& p) { p.disc({0, 0}, radius, white); }, 2);
   }
 }
