@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -59,23 +60,27 @@ void mascotFullFrame(benchmark::State& state) {
 BENCHMARK(mascotFullFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Whole frames as the view draws them (eyes, accessories, props, costumes), for the states with
-// the most drawing on top of the body.
+// the most drawing on top of the body; the second argument is the device pixel ratio: 1 is the
+// desktop on a plain screen (and under Xvfb), where the figure draws a quarter of the pixels.
 void mascotPropsFrame(benchmark::State& state) {
   MascotRenderer renderer;
   const MascotState shown = MascotState(state.range(0));
-  state.SetLabel(mascotStateName(shown).toStdString());
+  const double dpr = double(state.range(1));
+  state.SetLabel(mascotStateName(shown).toStdString() + " at " + std::to_string(state.range(1)) + "x");
   double time = 1;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(renderer.render(shown, time, kSize, kDpr));
+    benchmark::DoNotOptimize(renderer.render(shown, time, kSize, dpr));
     time += 1.0 / 60;
   }
 }
 BENCHMARK(mascotPropsFrame)
-    ->Arg(int(MascotState::idle))
-    ->Arg(int(MascotState::halloween))
-    ->Arg(int(MascotState::gardening))
-    ->Arg(int(MascotState::coding))
-    ->Arg(int(MascotState::christmas))
+    ->Args({int(MascotState::idle), 2})
+    ->Args({int(MascotState::halloween), 2})
+    ->Args({int(MascotState::gardening), 2})
+    ->Args({int(MascotState::coding), 2})
+    ->Args({int(MascotState::christmas), 2})
+    ->Args({int(MascotState::idle), 1})
+    ->Args({int(MascotState::christmas), 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -193,7 +193,7 @@ const VolumetricStageLayer::FloorShape& VolumetricStageLayer::floorShape(QPainte
   const Decoration deco = decorationFor(theme);
   // The glow and the rings grow by floorScale times their radius per unit of lift, in painter
   // pixels: a lift rounded to steps that move them less than half a device pixel looks the same
-  // and leaves a bobbing figure a handful of floors to copy.
+  // and leaves a bobbing figure a few dozen floors to copy at most.
   const double deviceScale = std::max(std::abs(painter.deviceTransform().m11()), 1e-6);
   const double liftStep = 0.45 / (floorScale * std::max(deco.outer.radius, 0.9) * deviceScale);
   const double lift = std::round(frame.values.stageLift / liftStep) * liftStep;

@@ -77,8 +77,9 @@ class VolumetricStageLayer : public MascotFrameLayer {
   void paintContactShadow(QPainter& painter, const ShadowShape& shadow, QPointF floor) const;
 
   // The blurred shadow changes only with the size and the lift, the halo with the theme, the size
-  // and the camera.
-  static constexpr int kFloorLifts = 12;
+  // and the camera. A bouncing figure passes a few dozen lifts (christmas some 35, new year some
+  // 50): fewer kept floors would draw each again on every bounce.
+  static constexpr int kFloorLifts = 48;
   mutable StaticLayerCache _shadow{16};
   mutable StaticLayerCache _halo;
   // The halo, copied while it holds; the floor (glow and rings) at the lifts of a bob.

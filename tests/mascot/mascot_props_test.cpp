@@ -302,6 +302,38 @@ TEST(MascotPropsPaintTest, HalloweenPiecesKeptAsImagesLookAsDrawnAndGoWithTheSta
   EXPECT_EQ(layer.sprites().pieces(), 0);
 }
 
+// The tree stands in the scene and the beard's puffs only follow the face: a swaying figure's
+// frames copy them from images drawn once (the tree while the camera holds) or once per step of
+// the face's size, and look as drawn.
+TEST(MascotPropsPaintTest, ChristmasTreeAndBeardAreKeptAsImagesAndLookAsDrawn) {
+  HolographicPropsLayer layer;
+  MascotPainterFields fields;
+  fields.state = MascotState::christmas;
+  const auto shot = [&](const MascotFrame& frame, bool kept) {
+    QImage image = blankCanvas(frame.size);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (kept) {
+      layer.paintStill(painter, frame);
+    } else {
+      PropKit::PropCanvas canvas{painter, frame};
+      SeasonalProps::christmas(canvas);
+    }
+    return image;
+  };
+  int frames = 0;
+  for (double time = 1; time < 4; time += 0.1, ++frames) {
+    fields.time = time;
+    const MascotFrame frame = frameOf(fields);
+    const PictureDifference d = differenceOf(shot(frame, false), shot(frame, true));
+    EXPECT_LE(d.largestOffEdges, 6) << time;
+    EXPECT_GT(d.psnr, 35) << time;
+  }
+  EXPECT_EQ(layer.sprites().renders("christmas tree"), 1);
+  EXPECT_GE(layer.sprites().renders("santa beard"), 1);
+  EXPECT_LE(layer.sprites().renders("santa beard"), frames / 3);
+}
+
 TEST(MascotPropsPaintTest, SameInputsGiveIdenticalPropFrames) {
   MascotRenderer first, second;
   MascotRenderFlags flags;

@@ -145,15 +145,29 @@ TEST(StagePixelTest, TheViewLeavesRoomForTheRingsFrontAndGlow) {
   }
 }
 
-TEST(StageCacheTest, ABobbingFigureDrawsAHandfulOfFloors) {
-  VolumetricStageLayer layer;
-  MascotPainterFields fields = stageFields(QStringLiteral("holo_ring"));
-  // Two bobs of the idle loop, a frame every 48 ms.
-  for (int k = 0; k < 180; ++k) {
-    fields.time = 0.048 * k;
-    paintLayer(layer, fields, 2);
+// Each floor of a bob's lifts is drawn once, however far the figure bounces: a bob that passes
+// more lifts than are kept would draw them all again on every bounce.
+TEST(StageCacheTest, ABobbingFigureDrawsEachOfItsFloorsOnce) {
+  const struct {
+    MascotState state;
+    const char* theme;
+  } cases[] = {{MascotState::idle, "holo_ring"}, {MascotState::christmas, "christmas"},
+               {MascotState::newyear, "auto"}};
+  for (const auto& bob : cases) {
+    VolumetricStageLayer layer;
+    MascotPainterFields fields = stageFields(QString::fromLatin1(bob.theme), bob.state);
+    // Several bobs, a frame every 20 ms (at least two of the idle loop).
+    for (int k = 0; k < 450; ++k) {
+      fields.time = 0.02 * k;
+      paintLayer(layer, fields, 2);
+    }
+    const int firstBobs = layer.floorsDrawn();
+    for (int k = 450; k < 600; ++k) {
+      fields.time = 0.02 * k;
+      paintLayer(layer, fields, 2);
+    }
+    EXPECT_LE(layer.floorsDrawn() - firstBobs, 2) << bob.theme;
   }
-  EXPECT_LE(layer.floorsDrawn(), 12);
 }
 
 TEST(StageCacheTest, AStageDrawnBeforeDrawsWhatANewOneDraws) {

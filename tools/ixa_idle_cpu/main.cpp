@@ -14,7 +14,9 @@
 // tell the figure's frames from what else wakes, and the mappings that hold the most resident memory
 // (the heap, anonymous memory, each library by file) with their megabytes. --wakes also names, per
 // case, what woke the GUI thread most: timer, paint, update-request, layout and queued-call events a
-// second, each by the object it went to (a timer by the object that owns it). Where the X server
+// second, each by the object it went to (a timer by the object that owns it). Each case also names
+// what the figure's state pill and the chat's status said while it was measured: a figure still
+// speaking its welcome, or in one of its scenes at rest, costs more than one idling. Where the X server
 // runs on this machine, its share of one core over each case is printed too: reshaping or exposing
 // a window costs the server as well. --cases floating,minimised measures only the cases named; the
 // others are passed through without waiting.
@@ -31,6 +33,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -143,6 +146,14 @@ QCoro::Task<QWidget*> waitForWidget(const QString& objectName, std::chrono::mill
   co_return nullptr;
 }
 
+// The text of a visible label or button of that name, or none.
+QString shownText(const QString& objectName) {
+  QWidget* widget = visibleWidget(objectName);
+  if (const auto* label = qobject_cast<QLabel*>(widget)) return label->text();
+  if (const auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
+  return {};
+}
+
 // Types as a user would, so the views hear of every edit, then presses Enter.
 void typeAndEnter(QWidget* field, const QString& text) {
   field->setFocus(Qt::OtherFocusReason);
@@ -228,13 +239,22 @@ QCoro::Task<void> measure(Run& run, const QString& name) {
   const double serverStart = cpuSecondsOf(server);
   QElapsedTimer wall;
   wall.start();
-  co_await QCoro::sleepFor(std::chrono::milliseconds(qint64(run.seconds * 1000)));
+  // Looked at twice a second: reading two labels costs next to nothing.
+  QStringList shown;
+  while (wall.elapsed() < qint64(run.seconds * 1000)) {
+    for (const char* label : {"statePill", "statusPill"}) {
+      const QString text = shownText(QString::fromLatin1(label));
+      if (!text.isEmpty() && !shown.contains(text)) shown.append(text);
+    }
+    co_await QCoro::sleepFor(std::min(500ms, std::chrono::milliseconds(qint64(run.seconds * 1000) - wall.elapsed())));
+  }
   const double elapsed = double(wall.nsecsElapsed()) / 1e9;
   const double share = (processCpuSeconds() - cpuStart) / elapsed;
   QTextStream out(stdout);
   out << name.leftJustified(10) << "cpu " << QString::number(share * 100, 'f', 1) << " % of one core, rss "
       << QString::number(residentMegabytes(), 'f', 1) << " MB, " << QApplication::allWidgets().size() << " widgets"
       << Qt::endl;
+  out << QString(10, QLatin1Char(' ')) << "shown: " << shown.join(QStringLiteral(", ")) << Qt::endl;
   std::map<QString, double> threads;
   for (const auto& [thread, seconds] : threadCpuSeconds()) {
     const auto before = threadsStart.find(thread);

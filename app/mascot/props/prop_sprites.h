@@ -14,6 +14,8 @@ class PropSprites {
   void dropUnused();
 
   int pieces() const { return int(_pieces.size()); }
+  // How often the piece named `name` was drawn into a new image since it was kept.
+  int renders(const char* name) const;
 
  private:
   struct Piece {

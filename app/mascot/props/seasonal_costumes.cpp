@@ -92,18 +92,27 @@ void santaHatAndBeard(PropCanvas& c) {
   c.disc(at(tip), std::max(0.13 * w, 5.5), Qt::white);
 
   const ProjectedPt face = c.inBody(0, 0.88, 0.64);
-  const double cw = 0.52 * face.scale, v = 0.26 * face.scale;
+  // The puffs' outlines cost more than the rest of the costume: kept as an image of the face's
+  // size in steps of a device pixel at the beard's ends, placed to half a device pixel.
+  const double scale = inSteps(face.scale, c.pixelStep(0.3));
+  const double cw = 0.52 * scale, v = 0.26 * scale;
   struct Puff {
     double dx, dy, radius;
   };
   const Puff puffs[] = {{-0.36 * cw, -0.18 * v, 0.21 * cw}, {0.36 * cw, -0.18 * v, 0.21 * cw},
                         {-0.2 * cw, 0.05 * v, 0.21 * cw},   {0.2 * cw, 0.05 * v, 0.21 * cw},
                         {0, 0.18 * v, 0.26 * cw}};
+  QRectF bounds;
   for (const Puff& puff : puffs) {
-    c.painter.setPen(QPen(QColor::fromRgba(kBeardLine), 1.2));
-    c.painter.setBrush(QColor::fromRgba(kBeardWhite));
-    c.painter.drawEllipse(QPointF(face.x + puff.dx, face.y + puff.dy), puff.radius, puff.radius);
+    // The pen's half and the antialiased edge.
+    const double r = puff.radius + 2;
+    bounds |= QRectF(puff.dx - r, puff.dy - r, 2 * r, 2 * r);
   }
+  c.sprite("santa beard", 16, at(face), bounds, QString::number(scale, 'g', 12), [&](PropCanvas& p) {
+    p.painter.setPen(QPen(QColor::fromRgba(kBeardLine), 1.2));
+    p.painter.setBrush(QColor::fromRgba(kBeardWhite));
+    for (const Puff& puff : puffs) p.painter.drawEllipse(QPointF(puff.dx, puff.dy), puff.radius, puff.radius);
+  }, 2);
 }
 
 void witchHat(PropCanvas& c) {

@@ -81,26 +81,42 @@ void batsAndEmbers(PropCanvas& c) {
 void christmas(PropCanvas& c) {
   SeasonalCostumes::santaHatAndBeard(c);
   const ProjectedPt a = c.inNeutral(0.76, 0.32, 0.48);
-  const double e = 0.72 * a.scale, g = 0.42 * a.scale;
-  for (int k = 0; k < 3; ++k) {
-    const double base = a.y - 0.26 * e * k, half = 0.5 * g * (1 - 0.22 * k);
-    QPainterPath tier;
-    tier.moveTo(a.x, base - 0.42 * e);
-    tier.lineTo(a.x - half, base);
-    tier.lineTo(a.x + half, base);
-    tier.closeSubpath();
-    c.fillAndStroke(tier, QColor::fromRgba(0xFF15803D), QColor::fromRgba(0xFF4ADE80), 1.6);
-  }
-  c.disc({a.x, a.y - 0.94 * e}, std::max(5.0, 0.14 * g), QColor::fromRgba(kGold));
+  const double e = 0.72 * a.scale, g = 0.42 * a.scale, star = std::max(5.0, 0.14 * g);
+  // The tree stands in the scene: kept as an image, drawn again only when the camera turns. Drawn
+  // around its foot; the bounds reach past the widest tier and the star by the pen's miters.
+  const double reach = std::max(0.5 * g, star) + 4;
+  const QRectF bounds(-reach, -0.94 * e - star - 4, 2 * reach, 0.94 * e + star + 8);
+  c.sprite("christmas tree", 2, at(a), bounds, QString::number(a.scale, 'g', 12), [&](PropCanvas& p) {
+    for (int k = 0; k < 3; ++k) {
+      const double base = -0.26 * e * k, half = 0.5 * g * (1 - 0.22 * k);
+      QPainterPath tier;
+      tier.moveTo(0, base - 0.42 * e);
+      tier.lineTo(-half, base);
+      tier.lineTo(half, base);
+      tier.closeSubpath();
+      p.fillAndStroke(tier, QColor::fromRgba(0xFF15803D), QColor::fromRgba(0xFF4ADE80), 1.6);
+    }
+    p.disc({0, -0.94 * e}, star, QColor::fromRgba(kGold));
+  }, 8);
 }
 
 void snowfall(PropCanvas& c) {
   const double tau = c.tau();
+  const QColor white = c.fading(kWhite, 0.85);
+  const QString shade = QString::number(white.rgba(), 16);
+  const double sizeStep = c.pixelStep(4);
   for (int k = 0; k < 18; ++k) {
     const double v = 0.28 + 0.06 * (k % 4), u = frac(v * tau + 0.17 * k);
     const ProjectedPt flake =
         c.inNeutral(((29 * k) % 100) / 100.0 * 1.9 - 0.95 + 0.06 * std::sin(k + 1.8 * tau), 2.25 - 2.15 * u, 0.55);
-    c.disc(at(flake), std::max(2.0, 0.016 * flake.scale), c.fading(kWhite, 0.85));
+    // The flakes are alike and fall on every frame: kept as images of their size in steps of a
+    // quarter of a device pixel, placed to half a device pixel.
+    const qint64 steps = std::llround(std::max(2.0, 0.016 * flake.scale) / sizeStep);
+    const double radius = double(steps) * sizeStep;
+    const QRectF bounds(-radius - 2, -radius - 2, 2 * radius + 4, 2 * radius + 4);
+    // Whole numbers make the key: a flake's costs little more than its copy.
+    c.sprite("snowflake", 16, at(flake), bounds, shade + QLatin1Char(' ') + QString::number(steps),
+             [&](PropCanvas& p) { p.disc({0, 0}, radius, white); }, 2);
   }
 }
 
