@@ -4,11 +4,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
 
 #include "screens/team/team_workspace_view_inputs.h"
 #include "widgets/team/team_palette.h"
 #include "widgets/team/team_side_views.h"
 
+#include "core/worker_freed.h"
 #include "services/session/backend_request.h"
 #include "workspace_fixture.h"
 #include "support/hang_bound.h"
@@ -569,4 +572,53 @@ TEST_F(WorkspaceControllerTest, AStaleRefreshSaysTooWhatTheSettingsCouldNotKeep)
     EXPECT_TRUE(notices.last().text.contains(unkept)) << notices.last().text.toStdString();
     serveOverviews();
   }
+}
+
+// Whichever view lets go of an overview last, on the window's thread or not, it is freed on a worker:
+// every overview the workspace takes, from the server, from the local store or from its own changes,
+// over generated runs of fetches, refreshes, group switches and the server going down.
+TEST_F(WorkspaceControllerTest, EveryOverviewShownIsFreedOnAWorker) {
+  enum class Step { fetch, refresh, news, switchGroup, serverDown, serverUp, localChange };
+  EXPECT_TRUE(rc::check("each overview shown is freed on a worker", [this] {
+    messageCounts.clear();
+    serveOverviews();
+    TeamWorkspaceOptions options;
+    if (*rc::gen::arbitrary<bool>()) options.initialOverview = overviewFor(1, 2);
+    TeamWorkspaceController& workspace = openLoaded(std::move(options));
+    const auto steps = *rc::gen::container<std::vector<Step>>(
+        *rc::gen::inRange(1, 8), rc::gen::element(Step::fetch, Step::refresh, Step::news, Step::switchGroup, Step::serverDown,
+                                                  Step::serverUp, Step::localChange));
+    for (const Step step : steps) {
+      const qint64 group = workspace.activeGroupId();
+      switch (step) {
+        case Step::fetch:
+          QCoro::waitFor(workspace.fetchOverview(group));
+          break;
+        case Step::news:
+          ++messageCounts[group];
+          [[fallthrough]];
+        case Step::refresh:
+          QCoro::waitFor(workspace.pollQuietly());
+          break;
+        case Step::switchGroup:
+          workspace.switchToGroup(3 - group);
+          waitUntil([&] { return !workspace.isLoading(); });
+          break;
+        case Step::serverDown:
+          answerTeam(QStringLiteral("team_overview"), FakeReply::json({{"status", "error"}}, 503));
+          QCoro::waitFor(workspace.fetchOverview(group));
+          break;
+        case Step::serverUp:
+          serveOverviews();
+          break;
+        case Step::localChange:
+          workspace.adoptOverview(overviewFor(group, 4));
+          break;
+      }
+      RC_ASSERT(workspace.hasOverview());
+      RC_ASSERT(std::get_deleter<WorkerFreed::Deleter<Json>>(workspace.sharedOverview()) != nullptr);
+    }
+    controller.reset();
+    agent().resetForTests();
+  }));
 }

@@ -12,8 +12,10 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 #include <atomic>
 
+#include "core/worker_freed.h"
 #include "screens/team/team_workspace_screen.h"
 #include "services/session/session_epoch.h"
 #include "services/session/session_refusal.h"
@@ -315,21 +317,50 @@ TEST_F(WorkspaceScreenTest, APageOfThousandsOfGroupsReadsOnlyThePillsItBuilds) {
 
 // A long chat refreshed: the overview shown before, which the bubbles held to the last, is freed off
 // the window's thread, as freeing tens of thousands of messages would hold the window.
-TEST_F(WorkspaceScreenTest, ARefreshFreesTheChatShownBeforeOffTheWindowsThread) {
-  std::atomic<QThread*> freedOn = nullptr;
-  TeamWorkspaceController controller{TeamWorkspaceOptions{}};
-  controller.adoptOverview(std::shared_ptr<const Json>(new Json(channel(40, "Revisamos el arqueo.")), [&freedOn](const Json* old) {
-    freedOn = QThread::currentThread();
-    delete old;
-  }));
-  TeamChatTimeline timeline(TeamWorkspaceViewInputs::timeline(&controller), TeamPalette::forDarkMode(false));
-  timeline.resize(900, 700);
-  timeline.show();
-  settle();
-  controller.adoptOverview(channel(41, "Revisamos el arqueo."));
-  timeline.refresh(TeamWorkspaceViewInputs::timeline(&controller));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return freedOn != nullptr; }, kHangBoundMs));
-  EXPECT_NE(freedOn, qApp->thread());
+// Whatever replaces the chat shown (a refresh, one with the options drawer open, another group, the
+// other theme), nothing on the page keeps the overview it showed, and that overview is freed on a
+// worker: a chat of tens of thousands of messages freed on the window's thread holds it.
+TEST_F(WorkspaceScreenTest, TheChatShownBeforeIsLetGoAndFreedOnAWorkerWhateverReplacesIt) {
+  enum class Then { refresh, refreshUnderTheDrawer, otherGroup, otherTheme };
+  for (const Then then : {Then::refresh, Then::refreshUnderTheDrawer, Then::otherGroup, Then::otherTheme}) {
+    SCOPED_TRACE(int(then));
+    answerTeam(QStringLiteral("team_overview"), FakeReply::json(channel(40, "Revisamos el arqueo.")));
+    TeamWorkspaceOptions options;
+    options.initialOverview = channel(40, "Revisamos el arqueo.");
+    screen = new TeamWorkspaceScreen(std::move(options), {});
+    screen->resize(900, 700);
+    screen->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->controller()->isLoading(); }, kHangBoundMs));
+    settle();
+    if (then == Then::refreshUnderTheDrawer) screen->setDrawerOpen(true);
+    settle();
+    const std::weak_ptr<const Json> before = screen->controller()->sharedOverview();
+    Json next = channel(41, "Revisamos el arqueo.");
+    if (then == Then::otherGroup) next["active_group_id"] = 1;
+    answerTeam(QStringLiteral("team_overview"), FakeReply::json(next));
+    switch (then) {
+      case Then::refresh:
+      case Then::refreshUnderTheDrawer:
+        QCoro::waitFor(screen->controller()->pollQuietly());
+        break;
+      case Then::otherGroup:
+        screen->controller()->switchToGroup(1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->controller()->isLoading(); }, kHangBoundMs));
+        break;
+      case Then::otherTheme:
+        service().setDarkMode(true);
+        settle();
+        QCoro::waitFor(screen->controller()->pollQuietly());
+        break;
+    }
+    settle();
+    EXPECT_NE(std::get_deleter<WorkerFreed::Deleter<Json>>(screen->controller()->sharedOverview()), nullptr);
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(before.expired());
+    delete screen;
+    screen = nullptr;
+    service().setDarkMode(false);
+  }
 }
 
 TEST_F(WorkspaceScreenTest, ARefreshSeenFromTheEndBuildsOneBatchHoweverFarTheReaderWentBack) {

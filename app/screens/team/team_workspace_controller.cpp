@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <algorithm>
 
+#include "core/worker_freed.h"
 #include "services/export/report_export_service.h"
 
 #include "services/assistant/ixa_agent_service.h"
@@ -45,7 +46,7 @@ void TeamWorkspaceController::start() {
   if (_options.initialOverview) {
     // Held like every overview read from the server, so the first fetch finds the same messages.
     TeamCatalogues::cutSenderNames(*_options.initialOverview);
-    _overview = std::make_shared<const Json>(std::move(*_options.initialOverview));
+    _overview = WorkerFreed::shared(std::move(*_options.initialOverview));
   }
   _options.initialOverview.reset();
   if (_overview) _syncStateFromOverview(*_overview);
@@ -155,7 +156,7 @@ bool TeamWorkspaceController::isMine(const Json& message) const {
 // ---- Overview ----
 
 void TeamWorkspaceController::adoptOverview(Json overview) {
-  adoptOverview(std::make_shared<const Json>(std::move(overview)));
+  adoptOverview(WorkerFreed::shared(std::move(overview)));
 }
 
 void TeamWorkspaceController::adoptOverview(std::shared_ptr<const Json> overview) {
@@ -478,7 +479,7 @@ QCoro::Task<void> TeamWorkspaceController::toggleReaction(Json message, QString 
     }
   }
   if (shownAtOnce) {
-    _overview = std::make_shared<const Json>(std::move(overview));
+    _overview = WorkerFreed::shared(std::move(overview));
     emit changed();
   }
   const Json reply = co_await IxaAgentService::instance().reactTeamMessage(userId, emoji, groupId, messageId);
@@ -503,7 +504,7 @@ QCoro::Task<void> TeamWorkspaceController::toggleReaction(Json message, QString 
         entry["payload"]["reactions"] = reactions;
       break;
     }
-  _overview = std::make_shared<const Json>(std::move(current));
+  _overview = WorkerFreed::shared(std::move(current));
   emit changed();
 }
 

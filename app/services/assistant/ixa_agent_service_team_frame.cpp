@@ -1,6 +1,7 @@
 #include <QCoro/QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "core/worker_freed.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/session/acting_order_gate.h"
 #include "services/session/backend_request.h"
@@ -145,12 +146,12 @@ QCoro::Task<std::shared_ptr<const Json>> IxaAgentService::fetchTeamOverview(std:
   TeamExchange exchange = co_await _teamExchange(overviewCall, fields);
   _lastTeamOverviewMayBeStale = !exchange.succeeded() && _teamSessionMayReachServer();
   // A refused read changes nothing, so the workspace still gets the overview it can show.
-  if (!exchange.succeeded()) co_return std::make_shared<const Json>(_buildLocalTeamOverview(groupId));
+  if (!exchange.succeeded()) co_return WorkerFreed::shared(_buildLocalTeamOverview(groupId));
   // The same bytes as the overview read last time: nothing in it is new to read or store.
   if (!exchange.unchanged) {
     co_await _syncTeamCredits(exchange.reply, exchange.session);
     _syncLocalFromOverviewPayload(exchange.reply);
-    known = std::make_shared<const Json>(std::move(exchange.reply));
+    known = WorkerFreed::shared(std::move(exchange.reply));
     _lastTeamOverview = LastTeamOverview{scope, fields, exchange.bodyHash, known};
   }
   // The server answers again: what was done offline goes first, then the overview that holds it.
@@ -160,7 +161,7 @@ QCoro::Task<std::shared_ptr<const Json>> IxaAgentService::fetchTeamOverview(std:
     TeamExchange after = co_await _teamExchange(overviewCall, fields);
     if (after.succeeded()) {
       _syncLocalFromOverviewPayload(after.reply);
-      known = std::make_shared<const Json>(std::move(after.reply));
+      known = WorkerFreed::shared(std::move(after.reply));
     }
   }
   co_return co_await _shownTeamOverview(std::move(known));

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <vector>
 
+#include "core/worker_freed.h"
 #include "services/team/team_catalogues.h"
 #include "services/team/team_overview_builder.h"
 
@@ -134,5 +135,5 @@ Json TeamOutboxOverlay::applied(Json overview, bool fromServer) const {
 std::shared_ptr<const Json> TeamOutboxOverlay::applied(std::shared_ptr<const Json> overview) const {
   const bool leavesAsIs = tasks.isEmpty() && notes.isEmpty() && messages.isEmpty() && changes.isEmpty();
   if (leavesAsIs && !holdsLocalRecords(*overview)) return overview;
-  return std::make_shared<const Json>(applied(*overview, true));
+  return WorkerFreed::shared(applied(*overview, true));
 }

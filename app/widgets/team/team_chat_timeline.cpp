@@ -8,9 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
-#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
-#include <tuple>
 
 #include "services/team/team_catalogues.h"
 #include "services/team/team_workspace_rules.h"
@@ -69,14 +67,6 @@ void TeamChatTimeline::_fill(int built) {
 }
 
 void TeamChatTimeline::refresh(TeamTimelineState state) {
-  // The bubbles may be the last to hold the overview shown before: freeing a long chat would hold
-  // the window, so it goes on a worker once they let go of it.
-  std::shared_ptr<const Json> before = _state.overview;
-  _show(std::move(state));
-  if (before.use_count() == 1) std::ignore = QtConcurrent::run([before = std::move(before)]() mutable { before.reset(); });
-}
-
-void TeamChatTimeline::_show(TeamTimelineState state) {
   const QScrollBar* bar = verticalScrollBar();
   const bool atEnd = bar->value() >= bar->maximum() - 4;
   const int built = builtCount();

@@ -49,8 +49,6 @@ class TeamChatTimeline : public QScrollArea {
  private:
   enum class Shows { spinner, empty, list };
   static Shows showsFor(const TeamTimelineState& state);
-  // What refresh() shows, the overview shown before still held.
-  void _show(TeamTimelineState state);
   void _fill(int built);
   void _buildFrom(int first);
   TeamMessageBubble* _bubbleFor(int index);
