@@ -2,7 +2,7 @@
 // new groups, 55,000 tasks each in its own group, a 7.7 MB message refreshed as the open workspace
 // does every few seconds, a company of 1,000 groups whose workspace is opened, the options drawer
 // of 1,000 and 10,000 groups, and an open chat of 45,000 messages, or of senders named with
-// 100,000 letters, refreshed. Measured as stall_bench_support.h says, with what the
+// 100,000 letters, refreshed (with the options drawer open too) or left for another group. Measured as stall_bench_support.h says, with what the
 // preferences hold afterwards. The replies' bytes are made before the measure: writing them is the
 // server's work, not the window's.
 #include "backend_thread.h"
@@ -194,8 +194,47 @@ void refreshedLongChat(benchmark::State& run) {
   });
 }
 
+// An open chat of `count` messages left as the user leaves it: 0, refreshed while the options drawer
+// is open; 1, for another group of one message.
+void longChatLeft(benchmark::State& run) {
+  const int count = int(run.range(0));
+  Json overview = companyOfGroups(3);
+  Json messages = Json::array();
+  for (int id = 1; id <= count; ++id)
+    messages.push_back({{"id", id}, {"group_id", 1}, {"sender_name", "Ana"}, {"time", "09:10"}, {"message_text", "Revisamos el arqueo " + std::to_string(id)}});
+  overview["messages"] = std::move(messages);
+  const FakeReply served = FakeReply::json(overview);
+  Json next = overview;
+  if (run.range(1) == 0) {
+    next["messages"].push_back({{"id", count + 1}, {"group_id", 1}, {"sender_name", "Ana"}, {"message_text", "Nuevo"}});
+  } else {
+    next["active_group_id"] = 2;
+    next["messages"] = Json::array({{{"id", count + 1}, {"group_id", 2}, {"sender_name", "Ana"}, {"message_text", "Hola"}}});
+  }
+  const FakeReply after = FakeReply::json(next);
+  measured<TeamHarness>(run, [&](TeamHarness& harness, Figures&) {
+    TeamWorkspaceScreen* screen = openedWorkspace(harness, served);
+    harness.answerTeam(QStringLiteral("team_overview"), after);
+    if (run.range(1) == 0) {
+      screen->setDrawerOpen(true);
+      QCoreApplication::processEvents();
+      screen->grab();
+      QCoreApplication::processEvents();
+      QCoro::waitFor(screen->controller()->pollQuietly());
+    } else {
+      screen->controller()->switchToGroup(2);
+      if (!QTest::qWaitFor([screen] { return !screen->controller()->isLoading(); }, 600000)) qFatal("the group never came");
+    }
+    QCoreApplication::processEvents();
+    screen->grab();
+    QTest::qWait(200);
+    delete screen;
+  });
+}
+
 }  // namespace
 
+BENCHMARK(longChatLeft)->Args({45000, 0})->Args({45000, 1})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(drawerOfManyGroups)->Arg(1000)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(refreshedLongChat)->Args({45000, 20})->Args({200, 100000})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(workspaceOfManyGroups)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
