@@ -165,6 +165,42 @@ TEST_F(WorkspaceControllerTest, QuietRefreshAnsweringAfterAGroupSwitchIsDropped)
   EXPECT_EQ(workspace.draftFor(1), "borrador uno");
 }
 
+// Groups tapped one after another: the answer for a group left meanwhile, arriving last, is old news.
+TEST_F(WorkspaceControllerTest, AGroupLeftBeforeItsAnswerCameIsNotShownWhenItComesLast) {
+  TeamWorkspaceController& workspace = openLoaded();
+  messageCounts[2] = 4;
+  delayMs[2] = 150;
+
+  workspace.switchToGroup(2);
+  workspace.switchToGroup(1);
+  waitUntil([&] { return !workspace.isLoading(); });
+
+  EXPECT_EQ(workspace.activeGroupId(), 1);
+  EXPECT_EQ(TeamWorkspaceRules::activeGroupId(workspace.resolvedOverview()), 1);
+  EXPECT_EQ(openChannel, 1);
+}
+
+// Whatever order the server answers a run of group taps in, the workspace ends on the group tapped last.
+TEST_F(WorkspaceControllerTest, ARunOfGroupTapsEndsOnTheGroupTappedLast) {
+  EXPECT_TRUE(rc::check("the group tapped last is shown", [this] {
+    delayMs.clear();
+    TeamWorkspaceController& workspace = openLoaded();
+    const auto taps = *rc::gen::container<std::vector<std::pair<qint64, int>>>(
+        *rc::gen::inRange(1, 6), rc::gen::pair(rc::gen::inRange<qint64>(1, 3), rc::gen::element(0, 15)));
+    for (const auto& [group, delay] : taps) {
+      delayMs[group] = delay;
+      workspace.switchToGroup(group);
+      if (*rc::gen::arbitrary<bool>()) QCoreApplication::processEvents();
+    }
+    waitUntil([&] { return !workspace.isLoading(); });
+    const qint64 last = taps.back().first;
+    RC_ASSERT(workspace.activeGroupId() == last);
+    RC_ASSERT(TeamWorkspaceRules::activeGroupId(workspace.resolvedOverview()) == last);
+    controller.reset();
+    agent().resetForTests();
+  }));
+}
+
 TEST_F(WorkspaceControllerTest, QuietRefreshAnsweringAfterAnEstablishmentChangeIsDropped) {
   TeamWorkspaceController& workspace = openLoaded();
   messageCounts[1] = 5;

@@ -202,6 +202,8 @@ void TeamWorkspaceController::_adoptChangeOfLocalRecord(const Json& reply, qint6
 
 QCoro::Task<void> TeamWorkspaceController::fetchOverview(std::optional<qint64> groupId) {
   QPointer<TeamWorkspaceController> self(this);
+  const quint64 seq = _contextSeq;
+  _latestFetchSeq = seq;
   ++_loadingCount;
   _isLoading = true;
   emit changed();
@@ -209,6 +211,13 @@ QCoro::Task<void> TeamWorkspaceController::fetchOverview(std::optional<qint64> g
   if (!self || _disposed) co_return;
   const bool mayBeStale = IxaAgentService::instance().lastTeamOverviewMayBeStale();
   _isLoading = --_loadingCount > 0;
+  // The user moved to another group meanwhile and its overview was asked for: the answer for the
+  // group left, arriving after that one, would take its place.
+  if (seq != _latestFetchSeq) {
+    emit changed();
+    _tellTeamWorkState(true, false);
+    co_return;
+  }
   _overview = std::move(reply);
   _syncStateFromOverview(*_overview);
   emit changed();

@@ -232,6 +232,8 @@ class TeamWorkspaceController : public QObject {
   // Grows with every change of group, company or establishment; a quiet refresh started under
   // another value answers for a context the user has left.
   quint64 _contextSeq = 0;
+  // The context the latest overview fetch was asked under.
+  quint64 _latestFetchSeq = 0;
   QString _profileScope;
   // The session the workspace was opened in; it closes when that session ends.
   quint64 _session = 0;
