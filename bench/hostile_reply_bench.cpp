@@ -63,6 +63,12 @@ void wordText(benchmark::State& run) {
             Shown(run.range(1)));
 }
 
+// An amount whose figure follows a run of blanks as long as the reply allows.
+void blanksAfterAmount(benchmark::State& run) {
+  askedOnce(run, {{"status", "ok"}, {"reply", "Detalle de caja: S/" + std::string(size_t(run.range(0)), ' ') + "1,234.50"}, {"cards", Json::array()}},
+            Shown(run.range(1)));
+}
+
 // Arabic words, and a base letter under a long run of combining accents, within the same bytes.
 void rightToLeftText(benchmark::State& run) {
   askedOnce(run, {{"status", "ok"}, {"reply", "Detalle " + repeated("\u0645\u0631\u062D\u0628\u0627 \u0628\u0643\u0645 ", size_t(run.range(0)))}, {"cards", Json::array()}});
@@ -117,6 +123,7 @@ BENCHMARK(wordsInCells)->Arg(20000)->Arg(200000)->Iterations(1)->UseManualTime()
 BENCHMARK(wordText)->Args({840000, 0})->Args({840000, 1})->Args({840000, 2})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(emojiText)->Args({400000, 0})->Args({400000, 1})->Args({400000, 2})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(emojiTable)->Arg(80000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(blanksAfterAmount)->Args({8000000, 0})->Args({8000000, 2})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(rightToLeftText)->Arg(4000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(combiningText)->Arg(4000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(previewOfFigures)->Arg(2000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
