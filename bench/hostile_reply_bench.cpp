@@ -2,7 +2,7 @@
 // an object of 100,000 keys, a table of 40,000 rows, a reply text of 16 MB, words without a blank
 // (in table cells, and in the reply text in the desktop and mobile layouts and the floating
 // overlay), runs of colour emoji (in the reply text in each place, and in a table card's title,
-// column and cells), right-to-left and combining text, each asked as a question against the fake back end,
+// column and cells), right-to-left and combining text, an amount after eight million blanks, each asked as a question against the fake back end,
 // and the PDF preview of a card of 2,000 figures. Measured as stall_bench_support.h says.
 #include "main_screen_harness.h"
 #include "stall_bench_support.h"
