@@ -3,9 +3,8 @@
 // does every few seconds, a company of 1,000 groups whose workspace is opened, the options drawer
 // of 1,000 and 10,000 groups, and an open chat of 45,000 messages, or of senders named with
 // 100,000 letters, refreshed (with the options drawer open too) or left for another group. Measured
-// as stall_bench_support.h says, with what the
-// preferences hold afterwards. The replies' bytes are made before the measure: writing them is the
-// server's work, not the window's.
+// as stall_bench_support.h says, with what the preferences hold afterwards. The replies' bytes are
+// made before the measure: writing them is the server's work, not the window's.
 #include "backend_thread.h"
 #include "screens/team/team_workspace_screen.h"
 #include "services/team/ixa_team_notification_service.h"
