@@ -101,6 +101,17 @@ class WorkspaceKeyboardTest : public WorkspaceTest {
     return nullptr;
   }
 
+  // The workspace opened again on `overview`, which the server answers from now on too.
+  void reopenOn(const Json& overview) {
+    answerTeam(QStringLiteral("team_overview"), FakeReply::json(overview));
+    delete screen;
+    TeamWorkspaceOptions options;
+    options.initialOverview = overview;
+    screen = TeamWorkspaceScreen::open(behind, std::move(options));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->controller()->isLoading(); }, kHangBoundMs));
+    settle();
+  }
+
   // The workspace as the application opens it, with its group sheets and studio.
   void reopenWithSettings() {
     delete screen;
@@ -165,13 +176,7 @@ TEST_F(WorkspaceKeyboardTest, TabWalksTheGroupsOfALongDrawerInOrderBothWays) {
   overview["groups"] = groups;
   overview["status"] = "ok";
   overview["is_team_admin"] = true;
-  answerTeam(QStringLiteral("team_overview"), FakeReply::json(overview));
-  delete screen;
-  TeamWorkspaceOptions options;
-  options.initialOverview = overview;
-  screen = TeamWorkspaceScreen::open(behind, std::move(options));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->controller()->isLoading(); }, kHangBoundMs));
-  settle();
+  reopenOn(overview);
   screen->setDrawerOpen(true);
   settle();
   auto* rows = drawerSheet()->findChild<LazyRows*>();
@@ -321,17 +326,13 @@ TEST_F(WorkspaceKeyboardTest, TabReachesEveryTileOfTheDrawerWhichShowsItHoldsThe
   overview["is_team_admin"] = true;
   for (const bool dark : {false, true}) {
     ProfileService::instance().setDarkMode(dark);
-    delete screen;
-    TeamWorkspaceOptions options;
-    options.initialOverview = overview;
-    screen = TeamWorkspaceScreen::open(behind, std::move(options));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->controller()->isLoading(); }, kHangBoundMs));
+    reopenOn(overview);
     screen->setDrawerOpen(true);
     settle();
     QWidget* drawer = drawerSheet()->findChild<QWidget*>(QStringLiteral("teamOptionsDrawer"));
     const auto tile = [drawer](const QString& title) -> QFrame* {
-      for (auto* box : drawer->findChildren<QFrame*>(QStringLiteral("teamBox")))
-        for (auto* label : box->findChildren<QLabel*>())
+      for (auto* box : drawer->findChildren<QFrame*>())
+        for (auto* label : box->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
           if (label->text().startsWith(title)) return box;
       return nullptr;
     };
@@ -388,4 +389,42 @@ TEST_F(WorkspaceKeyboardTest, AStudioChoiceMadeFromTheKeyboardKeepsTheKeyboardOn
     ASSERT_TRUE(!chosen || !chosen->isVisible()) << text.toStdString() << ": the studio was built again";
     EXPECT_EQ(QApplication::focusWidget(), shownChoice()) << text.toStdString();
   }
+}
+
+// News fills the open drawer again while the keys are on one of its controls, reached by Tab or
+// Backtab: they stay on that control's successor, which no other control of the drawer shares a
+// name with, so the next key goes on from there.
+TEST_F(WorkspaceKeyboardTest, ADrawerFilledAgainKeepsTheKeysOnTheSameControl) {
+  Json overview = TeamWorkspaceRules::defaultOverview();
+  overview["status"] = "ok";
+  overview["is_team_admin"] = true;
+  reopenOn(overview);
+  const auto moves = rc::gen::container<std::vector<Step>>(
+      rc::gen::build<Step>(rc::gen::set(&Step::act, rc::gen::weightedElement<Act>({{3, Act::key}, {1, Act::news}})),
+                           rc::gen::set(&Step::key, keyPresses({Key::tab, Key::tab, Key::backtab}))));
+  EXPECT_TRUE(rc::check("the keys stay on the control", [&] {
+    screen->setDrawerOpen(true);
+    settle();
+    QWidget* sheet = drawerSheet();
+    RC_ASSERT(sheet != nullptr);
+    for (const Step& step : *rc::gen::resize(15, moves)) {
+      QPointer<QWidget> before = QApplication::focusWidget();
+      const bool onControl = before && before != sheet && sheet->isAncestorOf(before);
+      const QString name = before ? before->objectName() : QString();
+      take(step);
+      settle();
+      if (step.act != Act::news || !onControl) continue;
+      // RapidCheck's captured || does not stop at the left side.
+      const bool replaced = !before || !before->isVisible();
+      RC_ASSERT(replaced);
+      QWidget* now = QApplication::focusWidget();
+      RC_ASSERT(now != nullptr);
+      RC_ASSERT(now->objectName().toStdString() == name.toStdString());
+      int namesakes = 0;
+      for (QWidget* widget : sheet->findChildren<QWidget*>(name)) namesakes += widget->isVisible() ? 1 : 0;
+      RC_ASSERT(namesakes == 1);
+    }
+    screen->setDrawerOpen(false);
+    settle();
+  }));
 }

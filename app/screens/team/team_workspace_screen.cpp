@@ -423,7 +423,8 @@ void TeamWorkspaceScreen::setDrawerOpen(bool open) {
 
 void TeamWorkspaceScreen::_fillDrawer() {
   QWidget* holder = _drawerSheet->panel();
-  const bool hadFocus = _drawer && _drawer->isAncestorOf(QApplication::focusWidget());
+  // A refresh of the drawer under the user's keys leaves them on the control's successor.
+  const KeyboardPlace keys = _drawer ? KeyboardPlace::ofFocusIn(_drawer) : KeyboardPlace();
   delete _drawer;
   const TeamPalette palette = TeamPalette::forDarkMode(ProfileService::instance().isDarkMode());
   QPointer<TeamWorkspaceScreen> self(this);
@@ -432,8 +433,11 @@ void TeamWorkspaceScreen::_fillDrawer() {
                                          }),
                                          palette, holder);
   holder->layout()->addWidget(_drawer);
-  // A refresh of the drawer under the user's keys leaves them in it.
-  if (hadFocus) _drawerSheet->setFocus();
+  if (keys.isEmpty()) return;
+  // Shown and laid out now: a control that is not shown yet cannot take the keys.
+  _drawer->show();
+  holder->layout()->activate();
+  if (!keys.restore()) _drawerSheet->setFocus();
 }
 
 void TeamWorkspaceScreen::_showNotice(const TeamNotice& notice) {
