@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
@@ -41,6 +43,16 @@ rc::Gen<std::vector<Step>> steps(int newsWeight) {
   return rc::gen::resize(30, rc::gen::container<std::vector<Step>>(rc::gen::build<Step>(
                                  rc::gen::set(&Step::act, rc::gen::weightedElement<Act>({{10, Act::key}, {1, Act::openDrawer}, {newsWeight, Act::news}})),
                                  rc::gen::set(&Step::key, keyPresses({Key::tab, Key::tab, Key::backtab, Key::letter, Key::letter, Key::escape})))));
+}
+
+// A company of `count` groups, "Sucursal 1" onwards.
+Json companyOfGroups(int count) {
+  Json overview = TeamWorkspaceRules::defaultOverview();
+  Json groups = Json::array();
+  for (int id = 1; id <= count; ++id) groups.push_back({{"id", id}, {"name", "Sucursal " + std::to_string(id)}});
+  overview["groups"] = groups;
+  overview["status"] = "ok";
+  return overview;
 }
 
 }  // namespace
@@ -170,11 +182,7 @@ TEST_F(WorkspaceKeyboardTest, ThePageAndItsDrawerKeepTheKeyboardToThemselves) {
 }
 
 TEST_F(WorkspaceKeyboardTest, TabWalksTheGroupsOfALongDrawerInOrderBothWays) {
-  Json overview = TeamWorkspaceRules::defaultOverview();
-  Json groups = Json::array();
-  for (int id = 1; id <= 300; ++id) groups.push_back({{"id", id}, {"name", "Sucursal " + std::to_string(id)}});
-  overview["groups"] = groups;
-  overview["status"] = "ok";
+  Json overview = companyOfGroups(300);
   overview["is_team_admin"] = true;
   reopenOn(overview);
   screen->setDrawerOpen(true);
@@ -427,4 +435,28 @@ TEST_F(WorkspaceKeyboardTest, ADrawerFilledAgainKeepsTheKeysOnTheSameControl) {
     screen->setDrawerOpen(false);
     settle();
   }));
+}
+
+// Far down a long drawer, news fills it again: the list stays where it was scrolled to, and the keys
+// stay on the group's tile.
+TEST_F(WorkspaceKeyboardTest, ALongDrawerFilledAgainKeepsItsPlaceAndTheKeys) {
+  const Json overview = companyOfGroups(300);
+  reopenOn(overview);
+  screen->setDrawerOpen(true);
+  settle();
+  const auto list = [this] { return drawerSheet()->findChild<QScrollArea*>(QStringLiteral("ixa_team_drawer_list")); };
+  for (int step = 0; step < 200 && QApplication::focusWidget()->objectName() != QStringLiteral("ixa_team_drawer_group_60"); ++step) {
+    pressKey({Key::tab, 'a'}, window.get());
+    settle();
+  }
+  ASSERT_EQ(QApplication::focusWidget()->objectName().toStdString(), "ixa_team_drawer_group_60");
+  const int scrolled = list()->verticalScrollBar()->value();
+  ASSERT_GT(scrolled, 0);
+  Json news = overview;
+  news["groups"][0]["name"] = "Sucursal central";
+  screen->controller()->adoptOverview(std::move(news));
+  settle();
+  EXPECT_EQ(list()->verticalScrollBar()->value(), scrolled);
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), "ixa_team_drawer_group_60");
 }
