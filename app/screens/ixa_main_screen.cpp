@@ -10,6 +10,7 @@
 #include "services/session/profile_service.h"
 #include "services/team/ixa_team_notification_service.h"
 #include "widgets/chat/chat_panel.h"
+#include "widgets/common/sheet_focus_trap.h"
 #include "widgets/shell/company_selector_dialog.h"
 #include "widgets/overlay/ixa_floating_desktop_overlay.h"
 
@@ -53,6 +54,8 @@ void IxaMainScreen::_showLayout(Presentation presentation) {
   // The input's text lives in the state; its focus and caret are carried over here.
   QLineEdit* oldInput = _chatInput();
   const bool hadFocus = oldInput && oldInput->hasFocus();
+  // A sheet over the typing gives the keyboard back to the input when it closes.
+  SheetFocusTrap* sheetOverTyping = oldInput && !hadFocus ? SheetFocusTrap::returningTo(oldInput) : nullptr;
   const int caret = oldInput ? oldInput->cursorPosition() : -1;
   if (_layout) _layout->deleteLater();
   _presentation = presentation;
@@ -69,8 +72,11 @@ void IxaMainScreen::_showLayout(Presentation presentation) {
   } else {
     auto* mobile = new IxaMobileView(_state, std::move(dialogs), this);
     _layout = mobile;
-    // Typing goes on in the conversation sheet.
-    if (hadFocus) mobile->openChatModal();
+    // Typing goes on in the conversation sheet, once a sheet over it closed.
+    if (hadFocus)
+      mobile->openChatModal();
+    else if (sheetOverTyping)
+      connect(sheetOverTyping, &SheetFocusTrap::keyboardReturned, mobile, &IxaMobileView::openChatModal, Qt::SingleShotConnection);
   }
   _layout->setGeometry(rect());
   _layout->show();

@@ -185,3 +185,74 @@ TEST_F(SheetKeyboardTest, TabAndTypingStayInsideEverySheetOfBothLayouts) {
                      {"credits history", [narrow] { narrow->showCreditsHistoryModal(); }}},
                     false);
 }
+
+// Typing in the chat input, the user opens a sheet; the window narrows behind it to the layout
+// whose conversation is a sheet of its own. Closed, the sheet leaves the keyboard in that
+// conversation's input, as narrowing without a sheet does, so the next letter goes on the text.
+TEST_F(SheetKeyboardTest, ASheetClosedAfterTheWindowNarrowedLeavesTheTypingInTheConversation) {
+  showInWindow();
+  const auto shownInput = [this]() -> QLineEdit* {
+    for (auto* input : window->findChildren<QLineEdit*>(QStringLiteral("chatInput")))
+      if (input->isVisible() && input->isEnabled()) return input;
+    return nullptr;
+  };
+  for (const char* opener : {"versionPill", "filesTile", "robotTile"}) {
+    window->resize(1280, 800);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeAll();
+    QLineEdit* input = shownInput();
+    ASSERT_NE(input, nullptr) << opener;
+    input->setFocus();
+    input->selectAll();
+    QTest::keyClick(input, Qt::Key_Backspace);
+    QTest::keyClicks(input, QStringLiteral("ab"));
+    click(opener)();
+    QCoreApplication::processEvents();
+    ASSERT_NE(sheetOnTop(), nullptr) << opener;
+    window->resize(420, 860);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NE(qobject_cast<IxaMobileView*>(screen->currentLayout()), nullptr);
+    pressKey({Key::escape, 'a'}, window.get());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    pressKey({Key::letter, 'c'}, window.get());
+    QLineEdit* now = shownInput();
+    ASSERT_NE(now, nullptr) << opener;
+    EXPECT_EQ(QApplication::focusWidget(), now) << opener;
+    EXPECT_EQ(now->text(), QStringLiteral("abc")) << opener;
+  }
+}
+
+// Signing out deletes the screen with a sheet of its narrow layout open: the sheet closes while
+// the screen is being taken apart, and gives the keyboard back to what stays of the window.
+TEST_F(SheetKeyboardTest, ASheetClosedWhileItsScreenIsDeletedLeavesTheWindowWhole) {
+  showInWindow();
+  window->resize(420, 860);
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  for (const char* opener : {"chatButton", "personButton"}) {
+    if (!screen) {
+      screen = std::make_unique<IxaMainScreen>();
+      window->layout()->addWidget(screen.get());
+      screen->show();
+      QCoreApplication::processEvents();
+    }
+    auto* stays = new QLineEdit(window.get());
+    stays->setObjectName(QStringLiteral("staysInput"));
+    stays->show();
+    auto* button = screen->currentLayout()->findChild<QAbstractButton*>(QLatin1String(opener));
+    ASSERT_NE(button, nullptr) << opener;
+    button->setFocus();
+    button->click();
+    QCoreApplication::processEvents();
+    ASSERT_NE(sheetOnTop(), nullptr) << opener;
+    screen.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheetOnTop(), nullptr) << opener;
+    EXPECT_TRUE(stays->isEnabled()) << opener;
+    delete stays;
+  }
+}

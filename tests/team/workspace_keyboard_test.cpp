@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
@@ -41,6 +43,16 @@ rc::Gen<std::vector<Step>> steps(int newsWeight) {
   return rc::gen::resize(30, rc::gen::container<std::vector<Step>>(rc::gen::build<Step>(
                                  rc::gen::set(&Step::act, rc::gen::weightedElement<Act>({{10, Act::key}, {1, Act::openDrawer}, {newsWeight, Act::news}})),
                                  rc::gen::set(&Step::key, keyPresses({Key::tab, Key::tab, Key::backtab, Key::letter, Key::letter, Key::escape})))));
+}
+
+// A company of `count` groups, "Sucursal 1" onwards.
+Json companyOfGroups(int count) {
+  Json overview = TeamWorkspaceRules::defaultOverview();
+  Json groups = Json::array();
+  for (int id = 1; id <= count; ++id) groups.push_back({{"id", id}, {"name", "Sucursal " + std::to_string(id)}});
+  overview["groups"] = groups;
+  overview["status"] = "ok";
+  return overview;
 }
 
 }  // namespace
@@ -101,6 +113,17 @@ class WorkspaceKeyboardTest : public WorkspaceTest {
     return nullptr;
   }
 
+  // The workspace opened again on `overview`, which the server answers from now on too.
+  void reopenOn(const Json& overview) {
+    answerTeam(QStringLiteral("team_overview"), FakeReply::json(overview));
+    delete screen;
+    TeamWorkspaceOptions options;
+    options.initialOverview = overview;
+    screen = TeamWorkspaceScreen::open(behind, std::move(options));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->controller()->isLoading(); }, kHangBoundMs));
+    settle();
+  }
+
   // The workspace as the application opens it, with its group sheets and studio.
   void reopenWithSettings() {
     delete screen;
@@ -159,19 +182,9 @@ TEST_F(WorkspaceKeyboardTest, ThePageAndItsDrawerKeepTheKeyboardToThemselves) {
 }
 
 TEST_F(WorkspaceKeyboardTest, TabWalksTheGroupsOfALongDrawerInOrderBothWays) {
-  Json overview = TeamWorkspaceRules::defaultOverview();
-  Json groups = Json::array();
-  for (int id = 1; id <= 300; ++id) groups.push_back({{"id", id}, {"name", "Sucursal " + std::to_string(id)}});
-  overview["groups"] = groups;
-  overview["status"] = "ok";
+  Json overview = companyOfGroups(300);
   overview["is_team_admin"] = true;
-  answerTeam(QStringLiteral("team_overview"), FakeReply::json(overview));
-  delete screen;
-  TeamWorkspaceOptions options;
-  options.initialOverview = overview;
-  screen = TeamWorkspaceScreen::open(behind, std::move(options));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->controller()->isLoading(); }, kHangBoundMs));
-  settle();
+  reopenOn(overview);
   screen->setDrawerOpen(true);
   settle();
   auto* rows = drawerSheet()->findChild<LazyRows*>();
@@ -321,17 +334,13 @@ TEST_F(WorkspaceKeyboardTest, TabReachesEveryTileOfTheDrawerWhichShowsItHoldsThe
   overview["is_team_admin"] = true;
   for (const bool dark : {false, true}) {
     ProfileService::instance().setDarkMode(dark);
-    delete screen;
-    TeamWorkspaceOptions options;
-    options.initialOverview = overview;
-    screen = TeamWorkspaceScreen::open(behind, std::move(options));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->controller()->isLoading(); }, kHangBoundMs));
+    reopenOn(overview);
     screen->setDrawerOpen(true);
     settle();
     QWidget* drawer = drawerSheet()->findChild<QWidget*>(QStringLiteral("teamOptionsDrawer"));
     const auto tile = [drawer](const QString& title) -> QFrame* {
-      for (auto* box : drawer->findChildren<QFrame*>(QStringLiteral("teamBox")))
-        for (auto* label : box->findChildren<QLabel*>())
+      for (auto* box : drawer->findChildren<QFrame*>())
+        for (auto* label : box->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
           if (label->text().startsWith(title)) return box;
       return nullptr;
     };
@@ -388,4 +397,66 @@ TEST_F(WorkspaceKeyboardTest, AStudioChoiceMadeFromTheKeyboardKeepsTheKeyboardOn
     ASSERT_TRUE(!chosen || !chosen->isVisible()) << text.toStdString() << ": the studio was built again";
     EXPECT_EQ(QApplication::focusWidget(), shownChoice()) << text.toStdString();
   }
+}
+
+// News fills the open drawer again while the keys are on one of its controls, reached by Tab or
+// Backtab: they stay on that control's successor, which no other control of the drawer shares a
+// name with, so the next key goes on from there.
+TEST_F(WorkspaceKeyboardTest, ADrawerFilledAgainKeepsTheKeysOnTheSameControl) {
+  Json overview = TeamWorkspaceRules::defaultOverview();
+  overview["status"] = "ok";
+  overview["is_team_admin"] = true;
+  reopenOn(overview);
+  const auto moves = rc::gen::container<std::vector<Step>>(
+      rc::gen::build<Step>(rc::gen::set(&Step::act, rc::gen::weightedElement<Act>({{3, Act::key}, {1, Act::news}})),
+                           rc::gen::set(&Step::key, keyPresses({Key::tab, Key::tab, Key::backtab}))));
+  EXPECT_TRUE(rc::check("the keys stay on the control", [&] {
+    screen->setDrawerOpen(true);
+    settle();
+    QWidget* sheet = drawerSheet();
+    RC_ASSERT(sheet != nullptr);
+    for (const Step& step : *rc::gen::resize(15, moves)) {
+      QPointer<QWidget> before = QApplication::focusWidget();
+      const bool onControl = before && before != sheet && sheet->isAncestorOf(before);
+      const QString name = before ? before->objectName() : QString();
+      take(step);
+      settle();
+      if (step.act != Act::news || !onControl) continue;
+      // RapidCheck's captured || does not stop at the left side.
+      const bool replaced = !before || !before->isVisible();
+      RC_ASSERT(replaced);
+      QWidget* now = QApplication::focusWidget();
+      RC_ASSERT(now != nullptr);
+      RC_ASSERT(now->objectName().toStdString() == name.toStdString());
+      int namesakes = 0;
+      for (QWidget* widget : sheet->findChildren<QWidget*>(name)) namesakes += widget->isVisible() ? 1 : 0;
+      RC_ASSERT(namesakes == 1);
+    }
+    screen->setDrawerOpen(false);
+    settle();
+  }));
+}
+
+// Far down a long drawer, news fills it again: the list stays where it was scrolled to, and the keys
+// stay on the group's tile.
+TEST_F(WorkspaceKeyboardTest, ALongDrawerFilledAgainKeepsItsPlaceAndTheKeys) {
+  const Json overview = companyOfGroups(300);
+  reopenOn(overview);
+  screen->setDrawerOpen(true);
+  settle();
+  const auto list = [this] { return drawerSheet()->findChild<QScrollArea*>(QStringLiteral("ixa_team_drawer_list")); };
+  for (int step = 0; step < 200 && QApplication::focusWidget()->objectName() != QStringLiteral("ixa_team_drawer_group_60"); ++step) {
+    pressKey({Key::tab, 'a'}, window.get());
+    settle();
+  }
+  ASSERT_EQ(QApplication::focusWidget()->objectName().toStdString(), "ixa_team_drawer_group_60");
+  const int scrolled = list()->verticalScrollBar()->value();
+  ASSERT_GT(scrolled, 0);
+  Json news = overview;
+  news["groups"][0]["name"] = "Sucursal central";
+  screen->controller()->adoptOverview(std::move(news));
+  settle();
+  EXPECT_EQ(list()->verticalScrollBar()->value(), scrolled);
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), "ixa_team_drawer_group_60");
 }

@@ -284,7 +284,9 @@ TEST_F(WorkspaceScreenTest, OpeningTheDrawerStylesEachCardOnceInPlace) {
   const auto* drawer = screen->findChild<QWidget*>(QStringLiteral("teamOptionsDrawer"));
   ASSERT_NE(drawer, nullptr);
   ASSERT_NE(screen->findChild<QWidget*>(QStringLiteral("ixa_team_drawer_group_more_3")), nullptr);
-  const QList<QFrame*> cards = drawer->findChildren<QFrame*>(QStringLiteral("teamBox"));
+  QList<QFrame*> cards;
+  for (QFrame* frame : drawer->findChildren<QFrame*>())
+    if (frame->focusPolicy() == Qt::StrongFocus && frame->metaObject() == &QFrame::staticMetaObject) cards.append(frame);
   ASSERT_GT(cards.size(), 3);
   for (QFrame* card : cards) {
     EXPECT_LE(counted.perWidget.value(card), 2);

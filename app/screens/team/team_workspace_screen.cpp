@@ -423,7 +423,11 @@ void TeamWorkspaceScreen::setDrawerOpen(bool open) {
 
 void TeamWorkspaceScreen::_fillDrawer() {
   QWidget* holder = _drawerSheet->panel();
-  const bool hadFocus = _drawer && _drawer->isAncestorOf(QApplication::focusWidget());
+  // A refresh of the drawer keeps the list where it was scrolled to, and the user's keys on the
+  // successor of the control that held them.
+  const KeyboardPlace keys = _drawer ? KeyboardPlace::ofFocusIn(_drawer) : KeyboardPlace();
+  const auto* oldList = _drawer ? _drawer->findChild<QScrollArea*>(QStringLiteral("ixa_team_drawer_list")) : nullptr;
+  const int scrolled = oldList ? oldList->verticalScrollBar()->value() : 0;
   delete _drawer;
   const TeamPalette palette = TeamPalette::forDarkMode(ProfileService::instance().isDarkMode());
   QPointer<TeamWorkspaceScreen> self(this);
@@ -432,8 +436,13 @@ void TeamWorkspaceScreen::_fillDrawer() {
                                          }),
                                          palette, holder);
   holder->layout()->addWidget(_drawer);
-  // A refresh of the drawer under the user's keys leaves them in it.
-  if (hadFocus) _drawerSheet->setFocus();
+  if (keys.isEmpty() && scrolled == 0) return;
+  // Shown and laid out now: the list scrolls only as far as it is long, and a control that is not
+  // shown yet cannot take the keys.
+  _drawer->show();
+  holder->layout()->activate();
+  if (auto* list = _drawer->findChild<QScrollArea*>(QStringLiteral("ixa_team_drawer_list"))) list->verticalScrollBar()->setValue(scrolled);
+  if (!keys.isEmpty() && !keys.restore()) _drawerSheet->setFocus();
 }
 
 void TeamWorkspaceScreen::_showNotice(const TeamNotice& notice) {

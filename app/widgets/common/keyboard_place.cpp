@@ -11,10 +11,14 @@ bool takesKeyboard(const QWidget* widget) {
 }
 
 // The shown control named `name` under `page`: a rebuilt page's old one may wait hidden for deletion.
+// A page being deleted (a sheet over it closes with it) holds the children deleted so far as nulls.
 QWidget* namesakeIn(const QWidget* page, const QString& name) {
-  if (name.isEmpty()) return nullptr;
-  for (QWidget* widget : page->findChildren<QWidget*>(name))
-    if (takesKeyboard(widget)) return widget;
+  for (QObject* child : page->children()) {
+    auto* widget = qobject_cast<QWidget*>(child);
+    if (!widget) continue;
+    if (widget->objectName() == name && takesKeyboard(widget)) return widget;
+    if (QWidget* namesake = namesakeIn(widget, name)) return namesake;
+  }
   return nullptr;
 }
 
@@ -41,7 +45,7 @@ bool KeyboardPlace::restore() const {
   for (const QPointer<QWidget>& page : _pages) {
     if (target) break;
     if (!page || page == _control || !page->isVisible()) continue;
-    target = namesakeIn(page, _name);
+    target = _name.isEmpty() ? nullptr : namesakeIn(page, _name);
     successor = target != nullptr;
     if (!target) {
       const QList<QWidget*> stops = tabStopsOf(page);

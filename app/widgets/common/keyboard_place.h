@@ -20,6 +20,8 @@ class KeyboardPlace {
   bool isEmpty() const { return _pages.isEmpty(); }
   // Whether the control itself still holds the keyboard.
   bool isHeld() const;
+  // Whether it is the place of `control`.
+  bool isOf(const QWidget* control) const { return control && _control == control; }
   // Gives the keyboard back: to the control while it is shown and enabled, else to the control of
   // the same name on the nearest page of it still shown (a line edit with the control's caret when
   // carried), else to that page's first control. False when nothing there takes the keyboard.

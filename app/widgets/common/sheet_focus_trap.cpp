@@ -17,6 +17,13 @@ bool SheetFocusTrap::isSheet(const QWidget* widget) {
   return widget->findChild<SheetFocusTrap*>(QString(), Qt::FindDirectChildrenOnly) != nullptr;
 }
 
+SheetFocusTrap* SheetFocusTrap::returningTo(const QWidget* control) {
+  for (QWidget* widget = QApplication::focusWidget(); widget; widget = widget->parentWidget())
+    if (auto* trap = widget->findChild<SheetFocusTrap*>(QString(), Qt::FindDirectChildrenOnly); trap && trap->_holding)
+      return trap->_focusBefore.isOf(control) ? trap : nullptr;
+  return nullptr;
+}
+
 bool SheetFocusTrap::eventFilter(QObject* watched, QEvent* event) {
   // A child is polished just before it first shows, fully built.
   if (watched != _sheet && event->type() == QEvent::ChildPolished && _holding) {
@@ -76,7 +83,10 @@ void SheetFocusTrap::release() {
   _disabled.clear();
 }
 
-void SheetFocusTrap::giveFocusBack() { std::exchange(_focusBefore, KeyboardPlace()).restore(); }
+void SheetFocusTrap::giveFocusBack() {
+  std::exchange(_focusBefore, KeyboardPlace()).restore();
+  emit keyboardReturned();
+}
 
 void SheetFocusTrap::onFocusChanged(QWidget* now) {
   // A sheet opened over this one disables it and takes the keyboard itself.

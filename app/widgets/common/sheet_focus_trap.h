@@ -26,6 +26,12 @@ class SheetFocusTrap : public QObject {
 
   // Whether `widget` is a sheet kept by a trap of its own.
   static bool isSheet(const QWidget* widget);
+  // The trap of the sheet holding the keyboard now when it gives it back to `control` on closing.
+  static SheetFocusTrap* returningTo(const QWidget* control);
+
+ signals:
+  // The sheet closed and gave the keyboard back.
+  void keyboardReturned();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

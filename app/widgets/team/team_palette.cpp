@@ -115,7 +115,7 @@ void onClick(QWidget* widget, std::function<void()> onTap) {
 void onPress(QFrame* tile, const QColor& ring, std::function<void()> onTap) {
   onClick(tile, std::move(onTap));
   tile->setFocusPolicy(Qt::StrongFocus);
-  tile->setStyleSheet(tile->styleSheet() + QStringLiteral("QFrame#teamBox:focus{border:2px solid %1;}").arg(css(ring)));
+  tile->setStyleSheet(tile->styleSheet() + QStringLiteral("QFrame#%1:focus{border:2px solid %2;}").arg(tile->objectName(), css(ring)));
 }
 
 QString css(const QColor& color, double alpha) {
@@ -186,14 +186,16 @@ QScrollArea* scrolling(QWidget* content, int height, QWidget* parent) {
   return area;
 }
 
-QFrame* box(const QColor& fill, const QColor& border, int radius, double borderWidth, QWidget* parent) {
+QFrame* box(const QColor& fill, const QColor& border, int radius, double borderWidth, QWidget* parent, const QString& name) {
   auto* frame = new QFrame(parent);
-  frame->setObjectName(QStringLiteral("teamBox"));
-  frame->setStyleSheet(QStringLiteral("QFrame#teamBox{background:%1;border:%2px solid %3;border-radius:%4px;}")
+  frame->setObjectName(name);
+  // By its name: the labels inside, frames too, keep their own looks.
+  frame->setStyleSheet(QStringLiteral("QFrame#%5{background:%1;border:%2px solid %3;border-radius:%4px;}")
                            .arg(css(fill))
                            .arg(borderWidth)
                            .arg(css(border))
-                           .arg(radius));
+                           .arg(radius)
+                           .arg(name));
   return frame;
 }
 

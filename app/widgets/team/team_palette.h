@@ -33,8 +33,10 @@ QPushButton* pill(const QString& text, const QColor& fg, const QColor& bg, const
 // `resolve(false)` lets it go.
 QWidget* setAsideActions(std::function<void(bool sendAgain)> resolve, const QColor& fg, const QColor& border);
 // A rounded frame with the given fill and border, made inside `parent` when given: what goes into
-// it then is styled once, where it lands.
-QFrame* box(const QColor& fill, const QColor& border, int radius = 12, double borderWidth = 1, QWidget* parent = nullptr);
+// it then is styled once, where it lands. A frame the keyboard comes back to after its page is built
+// again has a `name` of its own.
+QFrame* box(const QColor& fill, const QColor& border, int radius = 12, double borderWidth = 1, QWidget* parent = nullptr,
+            const QString& name = QStringLiteral("teamBox"));
 
 // A scroll area's style: transparent, with a thin grey handle that shows on a light and a dark page.
 QString scrollAreaStyle();

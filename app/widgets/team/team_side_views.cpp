@@ -116,7 +116,8 @@ QWidget* groupTile(const Json& group, const TeamDrawerState& state, const TeamDr
   const bool active = id == state.activeGroupId;
   const bool locked = Rules::isLocked(group);
   QFrame* card = TeamUi::box(active ? QColor(color.red(), color.green(), color.blue(), 36) : palette.panel,
-                             active ? color : palette.border, 12, active ? 1.4 : 1, parent);
+                             active ? color : palette.border, 12, active ? 1.4 : 1, parent,
+                             QStringLiteral("ixa_team_drawer_group_") + QString::number(id));
   auto* row = new QHBoxLayout(card);
   row->setContentsMargins(8, 6, 8, 6);
   row->addWidget(new IxaRestingEyesAvatar(color, 30, theme.persona, theme.glow,
@@ -338,12 +339,16 @@ QWidget* optionsDrawer(const TeamDrawerState& state, const TeamDrawerActions& ac
   line->addStretch(1);
   titles->addLayout(line);
   header->addLayout(titles, 1);
-  header->addWidget(iconButton(QStringLiteral("✕"), palette.muted, actions.close));
+  QPushButton* closeButton = iconButton(QStringLiteral("✕"), palette.muted, actions.close);
+  closeButton->setObjectName(QStringLiteral("ixa_team_drawer_close"));
+  header->addWidget(closeButton);
   column->addLayout(header);
 
   auto* content = new QWidget;
   // In place before it is filled: the cards below are made inside it.
-  column->addWidget(TeamUi::scrolling(content, 0, drawer), 1);
+  QScrollArea* listArea = TeamUi::scrolling(content, 0, drawer);
+  listArea->setObjectName(QStringLiteral("ixa_team_drawer_list"));
+  column->addWidget(listArea, 1);
   auto* list = new QVBoxLayout(content);
   list->setContentsMargins(0, 8, 0, 8);
   list->setSpacing(6);
@@ -354,9 +359,11 @@ QWidget* optionsDrawer(const TeamDrawerState& state, const TeamDrawerActions& ac
     list->addSpacing(6);
     list->addLayout(row);
   };
-  auto tile = [&](const QString& icon, const QString& title, const QString& subtitle, const QColor& accent,
+  // Each tile named by what it opens: the keyboard on it goes to its successor when the drawer is filled again.
+  auto tile = [&](const char* name, const QString& icon, const QString& title, const QString& subtitle, const QColor& accent,
                   std::function<void()> tap) {
-    QFrame* card = TeamUi::box(palette.panel, QColor(accent.red(), accent.green(), accent.blue(), 90), 12, 1, content);
+    QFrame* card = TeamUi::box(palette.panel, QColor(accent.red(), accent.green(), accent.blue(), 90), 12, 1, content,
+                               QStringLiteral("ixa_team_drawer_") + QLatin1String(name));
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(10, 7, 8, 7);
     row->setSpacing(10);
@@ -376,10 +383,13 @@ QWidget* optionsDrawer(const TeamDrawerState& state, const TeamDrawerActions& ac
   };
   auto closing = [close = actions.close](std::function<void()> then) { return [close, then] { close(); then(); }; };
 
-  section(QStringLiteral("GRUPOS DEL EQUIPO"),
-          admin ? TeamUi::pill(QStringLiteral("+ Nuevo"), kGreen, QColor(0x10, 0xB9, 0x81, 30), kGreen,
-                               closing([openStudio = actions.openStudio] { openStudio(0, true); }), 10.5)
-                : nullptr);
+  QPushButton* newGroup = nullptr;
+  if (admin) {
+    newGroup = TeamUi::pill(QStringLiteral("+ Nuevo"), kGreen, QColor(0x10, 0xB9, 0x81, 30), kGreen,
+                            closing([openStudio = actions.openStudio] { openStudio(0, true); }), 10.5);
+    newGroup->setObjectName(QStringLiteral("ixa_team_drawer_new_group_pill"));
+  }
+  section(QStringLiteral("GRUPOS DEL EQUIPO"), newGroup);
   const qint64 activeId = state.activeGroupId;
   // A company may hold thousands of groups, each tile with its moving avatar: only those in view
   // are built.
@@ -403,19 +413,19 @@ QWidget* optionsDrawer(const TeamDrawerState& state, const TeamDrawerActions& ac
   auto board = [&](const char* tab) { return closing([openBoard = actions.openBoard, tab] { openBoard(QString::fromLatin1(tab)); }); };
   if (tasks || files) section(QStringLiteral("PENDIENTES, ARCHIVOS Y NOTAS"));
   if (tasks)
-    tile(QStringLiteral("✅"), open > 0 ? QStringLiteral("Pendientes del Equipo (") + QString::number(open) + QStringLiteral(" por hacer)")
+    tile("tasks", QStringLiteral("✅"), open > 0 ? QStringLiteral("Pendientes del Equipo (") + QString::number(open) + QStringLiteral(" por hacer)")
                   : QStringLiteral("Pendientes del Equipo"),
          QStringLiteral("Encargos del chat para que nada se olvide"), kGreen, board("tasks"));
   if (files)
-    tile(QStringLiteral("📁"), fileCount > 0 ? QStringLiteral("Archivos y PDFs (") + QString::number(fileCount) + QLatin1Char(')')
+    tile("library", QStringLiteral("📁"), fileCount > 0 ? QStringLiteral("Archivos y PDFs (") + QString::number(fileCount) + QLatin1Char(')')
                        : QStringLiteral("Archivos y PDFs"),
          QStringLiteral("Reportes PDF, Excel, facturas SUNAT y cobros"), kSky, board("library"));
   if (tasks)
-    tile(QStringLiteral("📌"), noteCount > 0 ? QStringLiteral("Notas que IXA recuerda (") + QString::number(noteCount) + QLatin1Char(')')
+    tile("memory", QStringLiteral("📌"), noteCount > 0 ? QStringLiteral("Notas que IXA recuerda (") + QString::number(noteCount) + QLatin1Char(')')
                        : QStringLiteral("Notas que IXA recuerda"),
          QStringLiteral("Acuerdos de clientes y pagos que @ixa te avisa"), kViolet, board("memory"));
   const bool enabled = state.notificationsOn;
-  tile(enabled ? QStringLiteral("🔔") : QStringLiteral("🔕"),
+  tile("notifications", enabled ? QStringLiteral("🔔") : QStringLiteral("🔕"),
        enabled ? QStringLiteral("Notificaciones de Chat: ACTIVAS") : QStringLiteral("Notificaciones de Chat: SILENCIADAS"),
        enabled ? QStringLiteral("Recibes avisos tipo chat y sonido cuando tu equipo o @ixa escriben")
                : QStringLiteral("Toca para volver a activar avisos y sonido del equipo"),
@@ -424,28 +434,32 @@ QWidget* optionsDrawer(const TeamDrawerState& state, const TeamDrawerActions& ac
   if (admin) {
     section(QStringLiteral("ADMINISTRACIÓN Y PERSONALIZACIÓN"));
     if (state.hasActiveGroup)
-      tile(QStringLiteral("👥"), QStringLiteral("Personas y Funciones del Grupo"),
+      tile("access", QStringLiteral("👥"), QStringLiteral("Personas y Funciones del Grupo"),
            QStringLiteral("Designar quién entra y qué acciones están activas en este canal"), kGreen,
            closing([openAccess = actions.openGroupAccess, activeId] { openAccess(activeId); }));
     auto studio = [&](int step, bool createNew = false) {
       return closing([openStudio = actions.openStudio, step, createNew] { openStudio(step, createNew); });
     };
-    tile(QStringLiteral("✏️"), QStringLiteral("Nombre y Estilo del Grupo"), QStringLiteral("Editar nombre, título de IXA, icono y diseño visual"), eye, studio(0));
-    tile(QStringLiteral("👁"), QStringLiteral("Color y Brillo de Ojos de IXA"), QStringLiteral("Cambiar color de ojos, iluminosidad y especialista"), eye, studio(1));
-    tile(QStringLiteral("⏰"), QStringLiteral("Envíos Automáticos (Hora / Acción)"),
+    tile("studio_name", QStringLiteral("✏️"), QStringLiteral("Nombre y Estilo del Grupo"), QStringLiteral("Editar nombre, título de IXA, icono y diseño visual"), eye, studio(0));
+    tile("studio_eyes", QStringLiteral("👁"), QStringLiteral("Color y Brillo de Ojos de IXA"), QStringLiteral("Cambiar color de ojos, iluminosidad y especialista"), eye, studio(1));
+    tile("studio_sends", QStringLiteral("⏰"), QStringLiteral("Envíos Automáticos (Hora / Acción)"),
          QStringLiteral("Reportes PDF por hora o avisos en vivo al cerrar caja, facturar o abastecer"), kGreen, studio(3));
-    tile(QStringLiteral("🌐"), QStringLiteral("Repercusión en IXA Global"), QStringLiteral("Sincronizar ojos y estilo de este grupo con toda la empresa"), eye,
+    tile("studio_company", QStringLiteral("🌐"), QStringLiteral("Repercusión en IXA Global"), QStringLiteral("Sincronizar ojos y estilo de este grupo con toda la empresa"), eye,
          studio(2));
-    tile(QStringLiteral("➕"), QStringLiteral("Crear Nuevo Grupo de Equipo"), QStringLiteral("Añadir un nuevo canal personalizado a tu empresa"),
+    tile("new_group", QStringLiteral("➕"), QStringLiteral("Crear Nuevo Grupo de Equipo"), QStringLiteral("Añadir un nuevo canal personalizado a tu empresa"),
          QColor(0x2A, 0x9D, 0x5C), studio(0, true));
 
     section(QStringLiteral("CAMBIAR AGENTE ESPECIALISTA (@IXA)"));
-    for (const Json& persona : listOf(overview, "ixa_personas")) {
+    const QList<Json> personas = listOf(overview, "ixa_personas");
+    for (qsizetype index = 0; index < personas.size(); ++index) {
+      const Json& persona = personas.at(index);
       const QString key = JsonValues::text(persona, {"key"}, QStringLiteral("chief"));
       const QColor color = Rules::eyeColorForPersona(key);
       const bool selected = key == state.eyes.persona;
       QFrame* card = TeamUi::box(selected ? QColor(color.red(), color.green(), color.blue(), 38) : palette.panel,
-                                 selected ? color : palette.border, 12, selected ? 1.5 : 1, content);
+                                 selected ? color : palette.border, 12, selected ? 1.5 : 1, content,
+                                 // By place: a key is the server's text, not a name a style sheet can hold.
+                                 QStringLiteral("ixa_team_drawer_persona_") + QString::number(index));
       auto* row = new QHBoxLayout(card);
       row->setContentsMargins(8, 6, 8, 6);
       row->addWidget(new IxaRestingEyesAvatar(color, 34, key, state.eyes.glow, Rules::defaultExpressionForPersona(key), selected));
