@@ -355,6 +355,8 @@ TEST_F(WorkspaceKeyboardTest, TabReachesEveryTileOfTheDrawerWhichShowsItHoldsThe
       ASSERT_NE(box, nullptr) << title;
       EXPECT_TRUE(reached.contains(box)) << title << (dark ? " dark" : " light");
     }
+    // The list scrolls to the tile that takes the keys; as a stop of its own it would hold them unseen.
+    EXPECT_FALSE(reached.contains(drawer->findChild<QScrollArea*>(QStringLiteral("ixa_team_drawer_list"))));
     // The active group's tile wears a border of its colour at rest: the ring still shows on it.
     for (const char* title : {"General", "Pendientes del Equipo"}) {
       QFrame* box = tile(QString::fromUtf8(title));

@@ -348,6 +348,8 @@ QWidget* optionsDrawer(const TeamDrawerState& state, const TeamDrawerActions& ac
   // In place before it is filled: the cards below are made inside it.
   QScrollArea* listArea = TeamUi::scrolling(content, 0, drawer);
   listArea->setObjectName(QStringLiteral("ixa_team_drawer_list"));
+  // Its tiles take the keys and it scrolls to them; as a stop of its own it would hold them unseen.
+  listArea->setFocusPolicy(Qt::NoFocus);
   column->addWidget(listArea, 1);
   auto* list = new QVBoxLayout(content);
   list->setContentsMargins(0, 8, 0, 8);
