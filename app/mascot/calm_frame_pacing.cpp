@@ -5,6 +5,7 @@
 #include "mascot/oled_eyes_layer.h"
 #include "mascot/props/holographic_props_layer.h"
 #include "mascot/props/prop_choice.h"
+#include "mascot/volumetric_stage_layer.h"
 
 #include <QPointF>
 #include <algorithm>
@@ -26,10 +27,10 @@ QPointF placed(const MascotFramePose& frame, const MascotCamera& camera, QSizeF 
   return {p.x, p.y};
 }
 
-// Whether nothing but the figure moves in a frame drawn with these fields: no stage, prop or scene.
+// Whether nothing drawn with the figure moves in a frame drawn with these fields: no prop or scene.
+// The stage's moving pieces are drawn apart, under the figure as last drawn.
 bool isFigureAlone(const MascotPainterFields& fields) {
-  return fields.compact && PropChoice::statePropFor(fields.state) == StateProp::none &&
-         !BackgroundSceneryLayer::hasScene(fields.state);
+  return PropChoice::statePropFor(fields.state) == StateProp::none && !BackgroundSceneryLayer::hasScene(fields.state);
 }
 
 // Whether `a` and `b` differ in nothing but their time.
@@ -96,18 +97,19 @@ bool CalmFramePacing::stepsStayUnder(const MascotPainterFields& fields, QSizeF c
   return true;
 }
 
-double CalmFramePacing::piecesStep(MascotState state, QSizeF canvas, double seconds) {
-  const double speed = std::max(HolographicPropsLayer::fastestPieceSpeed(state),
-                                BackgroundSceneryLayer::fastestPieceSpeed(state));
+double CalmFramePacing::piecesStep(const MascotPainterFields& fields, QSizeF canvas, double seconds) {
+  const double speed = std::max({HolographicPropsLayer::fastestPieceSpeed(fields.state),
+                                 BackgroundSceneryLayer::fastestPieceSpeed(fields.state),
+                                 VolumetricStageLayer::fastestPieceSpeed(fields)});
   return speed * canvas.height() * std::abs(seconds);
 }
 
-bool CalmFramePacing::piecesLieOver(MascotState state) { return BackgroundSceneryLayer::fastestPieceSpeed(state) == 0; }
+bool CalmFramePacing::piecesMoveApart(MascotState state) { return BackgroundSceneryLayer::fastestPieceSpeed(state) == 0; }
 
 CalmFramePacing::Tick CalmFramePacing::atRest(const MascotPainterFields& fields, QSizeF canvas,
                                               const FrameSchedule& schedule) {
   Tick tick = figureAtRest(fields, canvas, schedule);
-  const double perFrame = piecesStep(fields.state, canvas, FrameSchedule::kFrameSec);
+  const double perFrame = piecesStep(fields, canvas, FrameSchedule::kFrameSec);
   if (perFrame > 0) {
     // The same bound as the figure's: a piece steps no further than kMaxStep between drawn frames
     // unless it is drawn on every frame. They draw on the frames of that pace, all views' pieces
@@ -121,8 +123,8 @@ CalmFramePacing::Tick CalmFramePacing::atRest(const MascotPainterFields& fields,
     const bool due = !_piecesDrawnAt || schedule.isBeforeFrameOf(pace) || nextAt - *_piecesDrawnAt > every + 1e-9;
     if (due && !tick.draws) {
       tick.draws = true;
-      // Pieces drawn under the figure are drawn with it.
-      if (!piecesLieOver(fields.state)) {
+      // The scene's pieces, drawn under the figure, are drawn with it.
+      if (!piecesMoveApart(fields.state)) {
         tick.figureDraws = true;
         drew(fields);
       }

@@ -2,14 +2,15 @@
 // How often a figure at rest is drawn, from how far it moves. While the figure and its eyelids move
 // less than about two pixels from one drawn frame to the next with every other calm frame left
 // out (idling, hidden in its leaf, the slower reaction scenes), every other one is enough, except
-// while a local action leans it forward. A figure alone, with no stage, prop or scene moving
-// around it, that moves less than a pixel with every other rest frame left out draws about four
-// frames a second. A figure that would move further between the calm frames (a fast scene, a
-// blink) is drawn on every frame. A reaction's spring settling keeps each tick only while it moves
-// that far in two. The pieces drawn around the figure (its prop, its scene) are paced by how fast
-// they move: drawn on the calm, rest or every frame so none moves further between drawn frames
-// than the figure may, kMaxStep, and where they lie over the figure, drawn alone over it as last
-// drawn while the figure itself holds still enough.
+// while a local action leans it forward. A figure alone, with no prop or scene moving with it,
+// that moves less than a pixel with every other rest frame left out draws about four frames a
+// second. A figure that would move further between the calm frames (a fast scene, a blink) is
+// drawn on every frame. A reaction's spring settling keeps each tick only while it moves that far
+// in two. The pieces drawn around the figure (the stage's motes and ornaments, its prop, its
+// scene) are paced by how fast they move: drawn on the calm, rest or every frame so none moves
+// further between drawn frames than the figure may, kMaxStep. The stage's pieces, and a prop's
+// that lie over the figure, are drawn alone around it as last drawn while the figure itself holds
+// still enough; a scene's are drawn with the figure.
 #include "core/frame_schedule.h"
 #include "mascot/mascot_painter_fields.h"
 
@@ -52,12 +53,12 @@ class CalmFramePacing {
   static double largestStep(MascotPainterFields fields, QSizeF canvas, double from, double to);
   // The same between two frames drawn with these fields.
   static double largestStep(const MascotPainterFields& from, const MascotPainterFields& to, QSizeF canvas);
-  // How far the fastest piece drawn around the figure in `state` (its prop, its scene) moves, at
-  // most, in `seconds` of the figure's time.
-  static double piecesStep(MascotState state, QSizeF canvas, double seconds);
-  // Whether every piece that moves around the figure in `state` is drawn over it, so the pieces
-  // can be drawn again alone over a picture of the rest.
-  static bool piecesLieOver(MascotState state);
+  // How far the fastest piece drawn around a figure with these fields (the stage's, its prop's,
+  // its scene's) moves, at most, in `seconds` of the figure's time.
+  static double piecesStep(const MascotPainterFields& fields, QSizeF canvas, double seconds);
+  // Whether no piece that moves around the figure in `state` is drawn with it (a scene's is), so
+  // the pieces can be drawn again alone around a picture of the rest.
+  static bool piecesMoveApart(MascotState state);
 
  private:
   // The figure's own part of atRest: whether its outline and eyelids need a frame, and their pace.

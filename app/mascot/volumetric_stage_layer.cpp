@@ -296,35 +296,82 @@ VolumetricStageLayer::ShadowShape VolumetricStageLayer::shadowShape(const Mascot
 }
 
 void VolumetricStageLayer::paint(QPainter& painter, const MascotFrame& frame) const {
-  const MascotPainterFields& f = frame.fields;
-  const QString theme = MascotStage::resolveActivePortalTheme(f.portalBg, f.state);
-  const double a = frame.values.animTime, lift = frame.values.stageLift;
+  paintUnder(painter, frame);
+  paintMoving(painter, frame);
+  paintOver(painter, frame);
+}
+
+void VolumetricStageLayer::paintUnder(QPainter& painter, const MascotFrame& frame) const {
+  const QString theme = MascotStage::resolveActivePortalTheme(frame.fields.portalBg, frame.fields.state);
+  if (theme == QLatin1String("none")) return;
   const ProjectedPt floorPt = frame.project(Pose3D{}, 0, kFloorY, 0);
   const QPointF floor(floorPt.x, floorPt.y);
-
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  if (theme != QLatin1String("none")) {
-    const MascotStage::Palette palette = MascotStage::paletteFor(theme);
-    const FloorShape& shape = floorShape(painter, frame, theme, floor, floorPt.scale);
-    if (!_haloKeptBelow) {
-      // The largest fill of the frame; it changes only with the theme, the size and the camera.
-      const HaloShape halo = haloShape(frame);
-      if (!halo.inputs.isEmpty()) {
-        _haloCopy.draw(painter, halo.rect, halo.inputs, [&](QPainter& p) { paintHalo(p, halo); },
-                       RepeatDrawingCache::Footprint::ellipse);
-      }
+  const MascotStage::Palette palette = MascotStage::paletteFor(theme);
+  const FloorShape& shape = floorShape(painter, frame, theme, floor, floorPt.scale);
+  if (!_haloKeptBelow) {
+    // The largest fill of the frame; it changes only with the theme, the size and the camera.
+    const HaloShape halo = haloShape(frame);
+    if (!halo.inputs.isEmpty()) {
+      _haloCopy.draw(painter, halo.rect, halo.inputs, [&](QPainter& p) { paintHalo(p, halo); },
+                     RepeatDrawingCache::Footprint::ellipse);
     }
-    // The floor holds still between steps of the lift: what it makes of the pixels under it is
-    // copied while those hold.
-    _floorCopy.draw(painter, shape.bounds, shape.key, [&](QPainter& p) { paintFloor(p, shape, theme, palette, floor); });
-    drawOrnaments(painter, frame, decorationFor(theme).ornament, theme, a, lift);
-    drawMotes(painter, frame, palette, a);
   }
+  // The floor holds still between steps of the lift: what it makes of the pixels under it is
+  // copied while those hold.
+  _floorCopy.draw(painter, shape.bounds, shape.key, [&](QPainter& p) { paintFloor(p, shape, theme, palette, floor); });
+  painter.restore();
+}
+
+void VolumetricStageLayer::paintMoving(QPainter& painter, const MascotFrame& frame) const {
+  const QString theme = MascotStage::resolveActivePortalTheme(frame.fields.portalBg, frame.fields.state);
+  if (theme == QLatin1String("none")) return;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  const double a = frame.values.animTime;
+  drawOrnaments(painter, frame, decorationFor(theme).ornament, theme, a, frame.values.stageLift);
+  drawMotes(painter, frame, MascotStage::paletteFor(theme), a);
+  painter.restore();
+}
+
+void VolumetricStageLayer::paintOver(QPainter& painter, const MascotFrame& frame) const {
+  const ProjectedPt floorPt = frame.project(Pose3D{}, 0, kFloorY, 0);
+  const QPointF floor(floorPt.x, floorPt.y);
   // Over the ornaments: its byte-a-pixel image blends for less than copying the pixels it leaves
   // would cost.
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
   paintContactShadow(painter, shadowShape(frame, floor), floor);
   painter.restore();
+}
+
+bool VolumetricStageLayer::hasMovingPieces(const MascotPainterFields& fields) {
+  return !fields.compact && MascotStage::resolveActivePortalTheme(fields.portalBg, fields.state) != QLatin1String("none");
+}
+
+double VolumetricStageLayer::fastestPieceSpeed(const MascotPainterFields& fields) {
+  if (!hasMovingPieces(fields)) return 0;
+  // Model units a second at the largest lift, from the drawing's angles and radii: a mote
+  // circles up to 0.44 rad/s at 1.41 while it rises 0.363; the orbs ride the rim fastest.
+  const QString theme = MascotStage::resolveActivePortalTheme(fields.portalBg, fields.state);
+  const double ornament = [&] {
+    switch (decorationFor(theme).ornament) {
+      case Ornament::spokes: return theme == QLatin1String("machupicchu") ? 0.35 * 0.90 : 0.25 * 0.88;
+      case Ornament::ripples: return 0.48 * 0.68;
+      case Ornament::orbs: return 0.9 * 0.95;
+      case Ornament::embers: return 0.6 * 0.78;
+      case Ornament::beads: return 0.7 * 0.92;
+      case Ornament::ticks: return 0.4 * 0.84;
+    }
+    return 0.0;
+  }();
+  const double mote = std::hypot(0.44 * 1.41, 0.22 * 1.65);
+  constexpr double kLargestLift = 1.05;
+  // The projection's largest scale near the floor's front, 1.26 / (3.68 - 0.95), in canvas
+  // heights a model unit, with a tenth to spare.
+  constexpr double kHeightsPerUnit = 1.1 * 1.26 / 2.73;
+  return std::max(ornament * kLargestLift, mote) * kHeightsPerUnit;
 }
 
 void VolumetricStageLayer::paintContactShadow(QPainter& painter, const ShadowShape& shadow, QPointF floor) const {

@@ -30,6 +30,18 @@ Palette paletteFor(const QString& theme);
 class VolumetricStageLayer : public MascotFrameLayer {
  public:
   void paint(QPainter& painter, const MascotFrame& frame) const override;
+  // The same in three passes: what lies under the moving pieces (the halo, the floor glow and the
+  // rings), the moving pieces (the ornaments and the motes), and the contact shadow over them.
+  void paintUnder(QPainter& painter, const MascotFrame& frame) const;
+  void paintMoving(QPainter& painter, const MascotFrame& frame) const;
+  void paintOver(QPainter& painter, const MascotFrame& frame) const;
+  // The shadow pass as a layer of the frame, for a frame that draws the other passes apart.
+  const MascotFrameLayer& overPass() const { return _overPass; }
+  // Whether a frame with these fields draws a stage with moving pieces.
+  static bool hasMovingPieces(const MascotPainterFields& fields);
+  // How fast the stage's fastest moving piece moves, in canvas heights per second of the figure's
+  // time; 0 with no stage.
+  static double fastestPieceSpeed(const MascotPainterFields& fields);
   // Lets go of the pictures kept between frames, for a view that is hidden; drawn again when needed.
   void dropKept() const;
   // How many floors (glow and rings) were drawn rather than copied.
@@ -89,4 +101,14 @@ class VolumetricStageLayer : public MascotFrameLayer {
   // The floor as the last frame left it over what lay under it.
   mutable RepeatDrawingCache _floorCopy;
   bool _haloKeptBelow = false;
+
+  class OverPass : public MascotFrameLayer {
+   public:
+    explicit OverPass(const VolumetricStageLayer& stage) : _stage(stage) {}
+    void paint(QPainter& painter, const MascotFrame& frame) const override { _stage.paintOver(painter, frame); }
+
+   private:
+    const VolumetricStageLayer& _stage;
+  };
+  OverPass _overPass{*this};
 };

@@ -6,6 +6,7 @@
 #include "mascot/mascot_renderer.h"
 #include "mascot/painted_pieces.h"
 #include "mascot/props/holographic_props_layer.h"
+#include "mascot/volumetric_stage_layer.h"
 
 #include <QLineF>
 #include <QPainter>
@@ -14,7 +15,9 @@
 #include <rapidcheck/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -64,10 +67,15 @@ std::vector<Drawn> alone(const MascotPainterFields& fields, double start, quint6
   return follow(fields, kCanvas, start, frames, [](int) { return Pace::restFrames; }, [](int) { return false; });
 }
 
-// Frames from each drawn frame to the next.
+// Frames from each frame that draws the figure anew to the next.
 std::vector<int> gaps(const std::vector<Drawn>& drawn) {
   std::vector<int> between;
-  for (size_t i = 1; i < drawn.size(); ++i) between.push_back(int(drawn[i].frame - drawn[i - 1].frame));
+  std::optional<quint64> last;
+  for (const Drawn& frame : drawn) {
+    if (!frame.figureDraws) continue;
+    if (last) between.push_back(int(frame.frame - *last));
+    last = frame.frame;
+  }
   return between;
 }
 
@@ -82,13 +90,16 @@ constexpr double kJumpPixels = 1.5;
 // Kept images of pieces are placed on whole pixels: up to a pixel more than they moved.
 constexpr double kPlacedOnPixels = 1;
 
-// Where the pieces around the figure (its scene, its prop) land in a frame drawn with `fields`.
+// Where the pieces around the figure (the stage's, its scene, its prop) land in a frame drawn with
+// `fields`.
 std::vector<QPointF> piecesAt(const MascotPainterFields& fields, QSizeF canvas) {
+  static const VolumetricStageLayer stage;
   static const BackgroundSceneryLayer scenery;
   static const HolographicPropsLayer props;
   const MascotFrame frame{fields, canvas, computeMascotFramePose(fields), QStringLiteral("bean")};
   PaintedPieces pieces(canvas.toSize());
   QPainter painter(&pieces);
+  if (!fields.compact) stage.paintMoving(painter, frame);
   scenery.paint(painter, frame);
   props.paint(painter, frame);
   painter.end();
@@ -130,26 +141,26 @@ double longestLeftOutStep(const std::vector<Drawn>& drawn, QSizeF canvas) {
 }  // namespace
 
 // A figure that moves little between the clock's rest frames draws on those only, or on still frames
-// while alone with nothing moving around it; one that moves further, on every frame.
+// while nothing drawn with it moves (the stage's pieces are drawn apart); one that moves further,
+// on every frame.
 TEST(CalmFramePacingTest, TheFigureDrawsAsOftenAsItsMotionNeeds) {
   struct Case {
     const char* name;
     MascotPainterFields fields;
     double start;
-    // Frames between drawn frames once the first few are drawn.
+    // Frames between the figure's frames once the first few are drawn.
     int gap;
   };
-  constexpr bool kPending = true, kAlone = true;
+  constexpr bool kPending = true, kOverlay = true;
   const Case cases[] = {
-      {"idle, eyes open", at(MascotState::idle, 0), 1.0, FrameSchedule::kRestEvery},
-      {"hidden in the leaf", at(MascotState::hiding, 0), 1.0, FrameSchedule::kRestEvery},
-      {"a slow reaction", at(MascotState::reading, 0), 1.0, FrameSchedule::kRestEvery},
-      {"sleeping, its letters drifting", at(MascotState::sleeping, 0), 1.0, FrameSchedule::kCalmEvery},
+      {"idle, eyes open", at(MascotState::idle, 0), 2.0, FrameSchedule::kStillEvery},
+      {"hidden in the leaf", at(MascotState::hiding, 0), 1.0, FrameSchedule::kStillEvery},
+      {"a slow reaction holding a prop", at(MascotState::reading, 0), 1.0, FrameSchedule::kRestEvery},
+      {"sleeping, its letters drifting", at(MascotState::sleeping, 0), 1.0, FrameSchedule::kRestEvery},
       {"a local action pending", at(MascotState::idle, 0, kPending), 1.0, FrameSchedule::kCalmEvery},
-      {"alone, idle, eyes open", at(MascotState::idle, 0, false, kAlone), 2.0, FrameSchedule::kStillEvery},
-      {"alone, hidden in the leaf", at(MascotState::hiding, 0, false, kAlone), 1.0, FrameSchedule::kStillEvery},
-      {"alone, holding a prop", at(MascotState::reading, 0, false, kAlone), 1.0, FrameSchedule::kRestEvery},
-      {"alone, before a scene's sparks", at(MascotState::meditating, 0, false, kAlone), 1.0, 1},
+      {"overlay form, idle", at(MascotState::idle, 0, false, kOverlay), 2.0, FrameSchedule::kStillEvery},
+      {"overlay form, holding a prop", at(MascotState::reading, 0, false, kOverlay), 1.0, FrameSchedule::kRestEvery},
+      {"overlay form, before a scene's sparks", at(MascotState::meditating, 0, false, kOverlay), 1.0, 1},
       {"a fast turn", at(MascotState::turbo360, 0), 1.0, 1},
       {"a scan", at(MascotState::scan360, 0), 1.0, 1},
   };
@@ -185,6 +196,7 @@ RC_GTEST_PROP(CalmFramePacingProperty, BetweenDrawnFramesTheFigureMovesLittleOrN
   }
   fields.leafClosing = *rc::gen::oneOf(rc::gen::just(getIxaActionMeta(state).leafClosing),
                                        rc::gen::map(rc::gen::inRange(0, 101), [](int p) { return p / 100.0; }));
+  fields.portalBg = *rc::gen::element(QString(), QStringLiteral("none"), QStringLiteral("auto"));
   const double start = *rc::gen::inRange(0, 60'000) / 1000.0;
   constexpr int kTicks = 90;
   const auto others = *rc::gen::container<std::vector<Pace>>(
@@ -195,10 +207,12 @@ RC_GTEST_PROP(CalmFramePacingProperty, BetweenDrawnFramesTheFigureMovesLittleOrN
   const std::vector<Drawn> drawn = follow(
       fields, canvas, start, kTicks, [&](int tick) { return others[size_t(tick)]; },
       [&](int tick) { return wakes[size_t(tick)]; });
-  RC_ASSERT(!drawn.empty());
-  for (size_t i = 1; i < drawn.size(); ++i) {
-    if (drawn[i].frame - drawn[i - 1].frame == 1) continue;
-    const double step = CalmFramePacing::largestStep(drawn[i - 1].fields, drawn[i].fields, canvas);
+  std::vector<Drawn> figures;
+  std::copy_if(drawn.begin(), drawn.end(), std::back_inserter(figures), [](const Drawn& d) { return d.figureDraws; });
+  RC_ASSERT(!figures.empty());
+  for (size_t i = 1; i < figures.size(); ++i) {
+    if (figures[i].frame - figures[i - 1].frame == 1) continue;
+    const double step = CalmFramePacing::largestStep(figures[i - 1].fields, figures[i].fields, canvas);
     RC_ASSERT(step <= CalmFramePacing::kMaxStep);
   }
 }
@@ -264,28 +278,32 @@ TEST(CalmFramePacingTest, ASettlingSpringSkipsATickOnlyWhereItMovesLittleInTwo) 
   }
 }
 
-// The props that move fast (the rain, December's snow, the bats and embers, the rising hearts)
-// are drawn often enough that no piece of them jumps further than the figure may between two
-// drawn frames; the rain and the snow on every frame.
-TEST(MovingPiecesPacingTest, NoPropPieceJumpsBetweenDrawnFrames) {
+// The pieces that move fast (the stage's motes and ornaments, the rain, December's snow, the bats
+// and embers, the rising hearts) are drawn often enough that none jumps further than the figure
+// may between two drawn frames; the stage's, the rain and the snow on every frame.
+TEST(MovingPiecesPacingTest, NoPieceJumpsBetweenDrawnFrames) {
   struct Case {
     MascotState state;
     bool compact;
+    const char* stage;
     // Whether it is drawn on every frame.
     bool everyFrame;
   };
   const Case cases[] = {
-      {MascotState::rain, false, true},      {MascotState::rain, true, true},
-      {MascotState::christmas, false, true}, {MascotState::christmas, true, true},
-      {MascotState::halloween, false, true}, {MascotState::valentine, true, true},
-      {MascotState::sleeping, false, false}, {MascotState::writing, true, false},
+      {MascotState::rain, false, "none", true},       {MascotState::rain, true, "", true},
+      {MascotState::christmas, false, "none", true},  {MascotState::christmas, true, "", true},
+      {MascotState::halloween, false, "none", true},  {MascotState::valentine, true, "", true},
+      {MascotState::sleeping, false, "none", false},  {MascotState::writing, true, "", false},
+      {MascotState::idle, false, "", true},           {MascotState::idle, false, "cosmos", true},
+      {MascotState::idle, false, "amazonas", true},   {MascotState::hiding, false, "festive", true},
   };
   for (const Case& c : cases) {
     const QSizeF canvas = mascotCanvasSize(280, c.compact);
+    MascotPainterFields fields = at(c.state, 0, false, c.compact);
+    fields.portalBg = QString::fromLatin1(c.stage);
     const std::vector<Drawn> drawn =
-        follow(at(c.state, 0, false, c.compact), canvas, 1.0, 150, [](int) { return Pace::restFrames; },
-               [](int) { return false; });
-    const std::string name = mascotStateName(c.state).toStdString() + (c.compact ? ", compact" : "");
+        follow(fields, canvas, 1.0, 150, [](int) { return Pace::restFrames; }, [](int) { return false; });
+    const std::string name = mascotStateName(c.state).toStdString() + (c.compact ? ", compact " : " ") + c.stage;
     EXPECT_LE(longestLeftOutStep(drawn, canvas), CalmFramePacing::kMaxStep + kPlacedOnPixels) << name;
     const size_t frames = size_t(drawn.back().frame - drawn.front().frame + 1);
     if (c.everyFrame) {
@@ -296,7 +314,7 @@ TEST(MovingPiecesPacingTest, NoPropPieceJumpsBetweenDrawnFrames) {
   }
 }
 
-// Whatever the state, its size, form and time, and whatever the window's other views and input ask
+// Whatever the state, its stage, size, form and time, and whatever the window's other views and input ask
 // of the clock: between two drawn frames with frames left out, no piece around the figure moves
 // further than the figure may. A state with nothing moving around the figure draws no frame for
 // pieces: it rests as the figure alone allows.
@@ -304,6 +322,10 @@ RC_GTEST_PROP(MovingPiecesPacingProperty, NoPieceStepsFurtherThanTheFigureMay, (
   const auto state = MascotState(*rc::gen::inRange(0, kMascotStateCount));
   const bool compact = *rc::gen::arbitrary<bool>();
   const double size = *rc::gen::element(82.0, 165.0, 196.0, 280.0, 340.0);
+  MascotPainterFields fields = at(state, 0, false, compact);
+  fields.portalBg = *rc::gen::element(QString(), QStringLiteral("none"), QStringLiteral("auto"), QStringLiteral("cosmos"),
+                                      QStringLiteral("amazonas"), QStringLiteral("machupicchu"),
+                                      QStringLiteral("halloween"), QStringLiteral("christmas"), QStringLiteral("festive"));
   const double start = *rc::gen::inRange(0, 60'000) / 1000.0;
   constexpr int kTicks = 90;
   const auto others = *rc::gen::container<std::vector<Pace>>(
@@ -312,11 +334,11 @@ RC_GTEST_PROP(MovingPiecesPacingProperty, NoPieceStepsFurtherThanTheFigureMay, (
   const QSizeF canvas = mascotCanvasSize(size, compact);
 
   const std::vector<Drawn> drawn = follow(
-      at(state, 0, false, compact), canvas, start, kTicks, [&](int tick) { return others[size_t(tick)]; },
+      fields, canvas, start, kTicks, [&](int tick) { return others[size_t(tick)]; },
       [&](int tick) { return wakes[size_t(tick)]; });
   RC_ASSERT(!drawn.empty());
   RC_ASSERT(longestLeftOutStep(drawn, canvas) <= CalmFramePacing::kMaxStep + kPlacedOnPixels);
-  if (CalmFramePacing::piecesStep(state, canvas, 1) == 0) {
+  if (CalmFramePacing::piecesStep(fields, canvas, 1) == 0) {
     for (const Drawn& frame : drawn) RC_ASSERT(frame.figureDraws);
   }
 }

@@ -135,6 +135,8 @@ TEST(MascotViewTest, FramesRepaintNeitherThePageBehindNorItsOtherWidgetsAndShare
 TEST(MascotViewTest, AtRestTheFigureDrawsOnTheClocksRestFramesAndTheWavesOnEveryFrame) {
   QWidget window;
   auto* mascot = new IxaMascotWidget(MascotState::idle, 120, &window);
+  // No stage: its pieces move on their own frames.
+  mascot->setPortalBg(QStringLiteral("none"));
   auto* waveform = new AudioWaveformWidget(240, 48, &window);
   waveform->move(0, 160);
   window.resize(260, 220);
@@ -152,6 +154,42 @@ TEST(MascotViewTest, AtRestTheFigureDrawsOnTheClocksRestFramesAndTheWavesOnEvery
   EXPECT_LE(figure.paints, clock.restFrames + 1);
   EXPECT_GT(figure.paints, 0);
   EXPECT_GE(waves.paints, clock.ticks - 2);
+}
+
+// On the desktop's stage at rest, with the waves below it stepping on every frame, the stage's
+// motes and ornaments move on every frame around the figure as last drawn, each frame repainting
+// only where they were and are; the figure itself, with nothing drawn with it moving, is drawn
+// anew as its own motion needs, as a figure alone.
+TEST(MascotViewTest, AtRestTheStagesPiecesMoveOnEveryFrameAroundTheFigureAsLastDrawn) {
+  QWidget window;
+  auto* mascot = new IxaMascotWidget(MascotState::idle, 280, &window);
+  mascot->setPortalBg(QStringLiteral("holo_ring"));
+  auto* waveform = new AudioWaveformWidget(360, 48, &window);
+  waveform->move(0, mascot->height());
+  window.resize(380, mascot->height() + 60);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  VirtualFrames frames;
+  FrameClock* clock = FrameClock::of(mascot);
+  ASSERT_TRUE(frames.step(clock, kSettlingTicks));
+
+  PaintCounter figure;
+  mascot->installEventFilter(&figure);
+  const double view = mascot->width() * mascot->height();
+  constexpr int kTicks = 120;
+  int whole = 0, pieces = 0;
+  for (int tick = 0; tick < kTicks; ++tick) {
+    const size_t before = figure.regions.size();
+    ASSERT_TRUE(frames.step(clock));
+    for (size_t i = before; i < figure.regions.size(); ++i) {
+      double area = 0;
+      for (const QRect& rect : figure.regions[i]) area += rect.width() * rect.height();
+      (area < 0.25 * view ? pieces : whole) += 1;
+    }
+  }
+  // Its bob at this size needs a rest frame now and then.
+  EXPECT_LE(whole, kTicks / FrameClock::kRestEvery + 1);
+  EXPECT_GE(pieces, kTicks - whole - 2);
 }
 
 // A mascot of `state` alone in a window, in the floating overlay's form (compact, its figure
@@ -264,6 +302,7 @@ RC_GTEST_PROP(MascotViewProperty, OnceShownAFrameIsOnTheScreenWhole, ()) {
 TEST(MascotViewTest, AtRestTheClockSleepsFromOneRestFrameToTheNext) {
   QWidget window;
   auto* mascot = new IxaMascotWidget(MascotState::idle, 120, &window);
+  mascot->setPortalBg(QStringLiteral("none"));
   window.resize(160, 160);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -285,6 +324,7 @@ TEST(MascotViewTest, AtRestTheClockSleepsFromOneRestFrameToTheNext) {
 TEST(MascotViewTest, SettingWhatTheFigureAlreadyShowsDrawsNoFrame) {
   QWidget window;
   auto* mascot = new IxaMascotWidget(MascotState::idle, 120, &window);
+  mascot->setPortalBg(QStringLiteral("none"));
   window.resize(160, 160);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

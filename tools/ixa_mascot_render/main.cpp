@@ -95,7 +95,7 @@ void printPacing(double size, double seconds, bool compact) {
       if (!tick.draws) continue;
       ++drawn;
       if (lastDrawnAt) {
-        const double pieces = CalmFramePacing::piecesStep(fields.state, canvas, fields.time - *lastDrawnAt);
+        const double pieces = CalmFramePacing::piecesStep(fields, canvas, fields.time - *lastDrawnAt);
         piecesMost = std::max(piecesMost, pieces);
         if (pieces > CalmFramePacing::kMaxStep && schedule.frame() - lastDrawnFrame > 1) ++farApart;
       }
@@ -114,7 +114,7 @@ void printPacing(double size, double seconds, bool compact) {
     const QString spread = NumberText::fixed(steps[steps.size() / 2], 2) + QStringLiteral(", ") +
                            NumberText::fixed(steps[steps.size() * 9 / 10], 2) + QStringLiteral(", ") +
                            NumberText::fixed(steps.back(), 2);
-    const double piecesPerFrame = CalmFramePacing::piecesStep(fields.state, canvas, FrameSchedule::kFrameSec);
+    const double piecesPerFrame = CalmFramePacing::piecesStep(fields, canvas, FrameSchedule::kFrameSec);
     out << mascotStateName(fields.state).leftJustified(16) << " " << NumberText::fixed(drawn / seconds, 1).rightJustified(7)
         << "  " << NumberText::fixed(figures / seconds, 1).rightJustified(8) << "  " << spread.rightJustified(56)
         << "  " << NumberText::fixed(piecesPerFrame, 2).rightJustified(15) << "  "

@@ -1,6 +1,7 @@
 #include "widgets/mascot/ixa_mascot_widget.h"
 
 #include "core/clock.h"
+#include "mascot/held_figure_frame.h"
 #include "mascot/ixa_3d_painter.h"
 #include "mascot/mascot_renderer.h"
 #include "mascot/oled_eye_expression.h"
@@ -51,14 +52,6 @@ QImage pixelsWithin(QImage& image, const QRect& rect) {
 QImage pixelsWithin(const QImage& image, const QRect& rect) {
   const uchar* first = image.constBits() + rect.top() * image.bytesPerLine() + rect.left() * 4;
   return QImage(first, rect.width(), rect.height(), image.bytesPerLine(), image.format());
-}
-
-// Copies `rect` of one 32-bit image into the same place of another as large.
-void copyPixels(const QImage& from, QImage& to, const QRect& rect) {
-  const size_t rowBytes = size_t(rect.width()) * 4;
-  for (int y = rect.top(); y <= rect.bottom(); ++y) {
-    std::memcpy(to.scanLine(y) + rect.left() * 4, from.constScanLine(y) + rect.left() * 4, rowBytes);
-  }
 }
 
 }  // namespace
@@ -212,6 +205,10 @@ void IxaMascotWidget::updateBoxSize() {
 
 QSizeF IxaMascotWidget::canvasSize() const { return mascotCanvasSize(_size, _compact); }
 
+QString IxaMascotWidget::portalBg() const {
+  return _portalBg.isEmpty() ? ProfileService::instance().getEffectivePortalBg() : _portalBg;
+}
+
 QRect IxaMascotWidget::canvasBox() const { return {0, 0, width(), qRound(canvasSize().height())}; }
 
 bool IxaMascotWidget::isTicking() const { return _clock && _clock->isRunning() && _clock->isAttached(this); }
@@ -241,6 +238,7 @@ FrameClock::Pace IxaMascotWidget::tick() {
   }
   MascotPainterFields paced = poseFields(_animator);
   paced.compact = _compact;
+  paced.portalBg = portalBg();
   const CalmFramePacing::Tick atRest = _calmPacing.atRest(paced, canvasSize(), _clock->schedule());
   if (atRest.figureDraws) {
     frameChanged();
@@ -319,7 +317,7 @@ IxaMascotWidget::FrameRequest IxaMascotWidget::frameRequest() {
   fields.audioLevel = _audioLevel;
   if (listening || speaking || in.isThinking) fields.badges = BusinessContextService::instance().floatingBadges();
   fields.compact = _compact;
-  fields.portalBg = _portalBg.isEmpty() ? ProfileService::instance().getEffectivePortalBg() : _portalBg;
+  fields.portalBg = portalBg();
   fields.darkMode = ProfileService::instance().isDarkMode();
   fields.eyeColor = _eyeColor ? _eyeColor : agentEyeColor();
   fields.eyeBrightness = _eyeBrightness.value_or(agentEyeBrightness());
@@ -390,64 +388,36 @@ const QImage& IxaMascotWidget::backdropWithHalos(const FrameRequest& request) {
   });
 }
 
+IxaMascotWidget::PiecesApart IxaMascotWidget::piecesApart(const FrameRequest& request) {
+  const MascotPainterFields& fields = request.fields;
+  // A scene's pieces move under the figure, and a prop's under the marks it wears: drawn with it.
+  if (!CalmFramePacing::piecesMoveApart(fields.state)) return {};
+  const bool props = HolographicPropsLayer::movesAlone(fields);
+  if (!props && HolographicPropsLayer::fastestPieceSpeed(fields.state) > 0) return {};
+  // A filter puts the figure over what lies behind in its own way: the stage goes with it.
+  return {!request.figureFilter && VolumetricStageLayer::hasMovingPieces(fields), props};
+}
+
 std::optional<QRegion> IxaMascotWidget::drawFrame(const FrameRequest& request, QImage& target) {
-  // While the figure holds still and only the pieces over it move, they are drawn over a picture of
-  // the rest: a frame then touches only where they were and are.
-  const bool piecesApart =
-      HolographicPropsLayer::movesAlone(request.fields) && CalmFramePacing::piecesLieOver(request.fields.state);
-  if (request.piecesOnly && piecesApart) {
-    if (std::optional<QRegion> changed = drawPiecesOverKept(request, target)) return changed;
+  // While the figure holds still and only the pieces around it move, they are drawn around a
+  // picture of the rest: a frame then touches only where they were and are.
+  const PiecesApart apart = piecesApart(request);
+  if (request.piecesOnly && apart.any()) {
+    if (std::optional<QRegion> changed = drawPiecesOverKept(request, apart, target)) return changed;
   }
   const QImage& backdrop = request.backdrop;
   if (target.size() != backdrop.size()) target = QImage(backdrop.size(), QImage::Format_ARGB32_Premultiplied);
   target.setDevicePixelRatio(backdrop.devicePixelRatio());
-  // The halos hold still under the frames at rest: they are kept drawn over the backdrop, which
-  // each frame starts from, and are drawn again only when they or what lies behind change.
-  const bool halosKept = request.halo && !request.figureFilter;
-  _stageLayer.setHaloKeptBelow(halosKept);
-  if (request.figureFilter) {
-    target.fill(Qt::transparent);
-  } else {
-    const QImage& start = halosKept ? backdropWithHalos(request) : backdrop;
-    std::memcpy(target.bits(), start.constBits(), size_t(start.sizeInBytes()));
-  }
   if (std::abs(_meshEngine.leafClosingBuilt() - request.fields.leafClosing) > 1e-9) {
     _meshEngine.updateLeafGeometry(request.fields.leafClosing);
   }
-
-  QPainter painter(&target);
-  painter.setRenderHint(QPainter::Antialiasing);
-  if (request.halo) {
-    const Halo& halo = *request.halo;
-    // Set here, so the layers after it find the painter the same whether the halo was kept or drawn.
-    setHaloBrush(painter, halo);
-    // A filtered figure draws it each frame.
-    if (!halosKept) painter.drawEllipse(halo.centre, halo.radius, halo.radius);
-  }
-  painter.translate(request.canvasAt);
-  const MascotFrameLayer* props = piecesApart ? &_propsLayer.stillPass() : &_propsLayer;
-  const MascotFrameLayers layers{&_stageLayer, &_sceneryLayer, &_eyesLayer, &_glassesLayer, props};
-  Ixa3DPainter(_meshEngine, request.fields, layers).paint(painter, request.canvas);
-  painter.end();
+  drawFigure(request, apart, target);
   std::optional<PiecesDrawn> drawn;
-  if (piecesApart) {
-    if (!_keptFigure || _keptFigure->picture.size() != target.size()) {
-      _keptFigure.emplace();
-      _keptFigure->picture = target.copy();
-    } else {
-      std::memcpy(_keptFigure->picture.bits(), target.constBits(), size_t(target.sizeInBytes()));
-      // The frames drawn before hold another figure.
-      _keptFigure->last.reset();
-    }
-    KeptFigure& kept = *_keptFigure;
-    kept.picture.setDevicePixelRatio(target.devicePixelRatio());
-    kept.fields = request.fields;
-    kept.backdrop = backdrop.cacheKey();
-    kept.halo = request.halo ? haloInputs(*request.halo) : QByteArray();
-    kept.canvasAt = request.canvasAt;
+  if (apart.any()) {
+    keepFigure(request, apart, target);
     const MascotFrame frame = movingPiecesFrame(request, request.fields);
-    drawn = PiecesDrawn{0, movingPiecesArea(target, request, frame)};
-    drawMovingPieces(target, request, frame);
+    drawn = PiecesDrawn{0, movingPiecesArea(target, request, apart, frame)};
+    if (apart.props) drawPropPieces(target, request, frame);
   }
   if (request.figureFilter) request.figureFilter(target, backdrop);
   if (_keptFigure) {
@@ -457,27 +427,105 @@ std::optional<QRegion> IxaMascotWidget::drawFrame(const FrameRequest& request, Q
   return std::nullopt;
 }
 
-std::optional<QRegion> IxaMascotWidget::drawPiecesOverKept(const FrameRequest& request, QImage& target) {
+void IxaMascotWidget::drawFigure(const FrameRequest& request, const PiecesApart& apart, QImage& target) {
+  // The halos hold still under the frames at rest: they are kept drawn over the backdrop, which
+  // each frame starts from, and are drawn again only when they or what lies behind change.
+  const bool halosKept = request.halo && !request.figureFilter;
+  _stageLayer.setHaloKeptBelow(halosKept);
+  // The stage's still part and the figure go to pictures of their own, kept for the frames
+  // where only the pieces move; the stage's pieces are drawn between them.
+  if (apart.stage) {
+    if (!_keptFigure || _keptFigure->under.size() != target.size() || _keptFigure->over.isNull()) {
+      _keptFigure.emplace();
+      _keptFigure->under = QImage(target.size(), QImage::Format_ARGB32_Premultiplied);
+      _keptFigure->over = QImage(target.size(), QImage::Format_ARGB32_Premultiplied);
+    }
+    _keptFigure->under.setDevicePixelRatio(target.devicePixelRatio());
+    _keptFigure->over.setDevicePixelRatio(target.devicePixelRatio());
+    _keptFigure->over.fill(Qt::transparent);
+  }
+  QImage& under = apart.stage ? _keptFigure->under : target;
+  if (request.figureFilter) {
+    under.fill(Qt::transparent);
+  } else {
+    const QImage& start = halosKept ? backdropWithHalos(request) : request.backdrop;
+    std::memcpy(under.bits(), start.constBits(), size_t(start.sizeInBytes()));
+  }
+  QPainter painter(&under);
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (request.halo) {
+    const Halo& halo = *request.halo;
+    // Set here, so the layers after it find the painter the same whether the halo was kept or drawn.
+    setHaloBrush(painter, halo);
+    // A filtered figure draws it each frame.
+    if (!halosKept) painter.drawEllipse(halo.centre, halo.radius, halo.radius);
+  }
+  painter.translate(request.canvasAt);
+  const MascotFrameLayer* props = apart.props ? &_propsLayer.stillPass() : &_propsLayer;
+  if (!apart.stage) {
+    const MascotFrameLayers layers{&_stageLayer, &_sceneryLayer, &_eyesLayer, &_glassesLayer, props};
+    Ixa3DPainter(_meshEngine, request.fields, layers).paint(painter, request.canvas);
+    return;
+  }
+  const MascotFrame frame{request.fields, request.canvas, computeMascotFramePose(request.fields), {}};
+  _stageLayer.paintUnder(painter, frame);
+  painter.end();
+  QPainter over(&_keptFigure->over);
+  over.setRenderHint(QPainter::Antialiasing);
+  if (request.halo) setHaloBrush(over, *request.halo);
+  over.translate(request.canvasAt);
+  const MascotFrameLayers layers{&_stageLayer.overPass(), &_sceneryLayer, &_eyesLayer, &_glassesLayer, props};
+  Ixa3DPainter(_meshEngine, request.fields, layers).paint(over, request.canvas);
+  over.end();
+  const MascotFrame pieces = movingPiecesFrame(request, request.fields);
+  HeldFigureFrame::compose(target, target.rect(), under, _keptFigure->over,
+                           [&](QImage& image) { drawStagePieces(image, request, pieces); });
+}
+
+void IxaMascotWidget::keepFigure(const FrameRequest& request, const PiecesApart& apart, const QImage& target) {
+  if (!apart.stage) {
+    // The whole frame as drawn lies under the prop's pieces.
+    if (!_keptFigure || _keptFigure->under.size() != target.size() || !_keptFigure->over.isNull()) {
+      _keptFigure.emplace();
+      _keptFigure->under = target.copy();
+    } else {
+      std::memcpy(_keptFigure->under.bits(), target.constBits(), size_t(target.sizeInBytes()));
+    }
+    _keptFigure->under.setDevicePixelRatio(target.devicePixelRatio());
+  }
+  KeptFigure& kept = *_keptFigure;
+  // The frames drawn before hold another figure.
+  kept.last.reset();
+  kept.apart = apart;
+  kept.fields = request.fields;
+  kept.backdrop = request.backdrop.cacheKey();
+  kept.halo = request.halo ? haloInputs(*request.halo) : QByteArray();
+  kept.canvasAt = request.canvasAt;
+}
+
+std::optional<QRegion> IxaMascotWidget::drawPiecesOverKept(const FrameRequest& request, const PiecesApart& apart,
+                                                           QImage& target) {
   if (!_keptFigure) return std::nullopt;
   KeptFigure& kept = *_keptFigure;
   MascotPainterFields figure = kept.fields;
   figure.time = request.fields.time;
   const QByteArray halo = request.halo ? haloInputs(*request.halo) : QByteArray();
-  if (!(figure == request.fields) || kept.backdrop != request.backdrop.cacheKey() || kept.halo != halo ||
-      kept.canvasAt != request.canvasAt || kept.picture.size() != request.backdrop.size()) {
+  if (!(figure == request.fields) || !(kept.apart == apart) || kept.backdrop != request.backdrop.cacheKey() ||
+      kept.halo != halo || kept.canvasAt != request.canvasAt || kept.under.size() != request.backdrop.size()) {
     return std::nullopt;
   }
   // The image still holds the frame drawn into it two frames ago when nothing touched it since.
-  const bool holdsOlder = kept.older && kept.older->image == target.cacheKey() && target.size() == kept.picture.size();
-  if (target.size() != kept.picture.size()) target = QImage(kept.picture.size(), QImage::Format_ARGB32_Premultiplied);
-  target.setDevicePixelRatio(kept.picture.devicePixelRatio());
+  const bool holdsOlder = kept.older && kept.older->image == target.cacheKey() && target.size() == kept.under.size();
+  if (target.size() != kept.under.size()) target = QImage(kept.under.size(), QImage::Format_ARGB32_Premultiplied);
+  target.setDevicePixelRatio(kept.under.devicePixelRatio());
   const MascotFrame frame = movingPiecesFrame(request, kept.fields);
-  const QRegion pieces = movingPiecesArea(target, request, frame);
-  // Where the pieces were and will be, the figure without them; a filter makes them whole pixels
+  const QRegion pieces = movingPiecesArea(target, request, apart, frame);
+  // Where the pieces were and will be, what lies under them; a filter makes them whole pixels
   // over what lies behind there again.
   const QRegion restored = holdsOlder ? kept.older->pieces | pieces : QRegion(target.rect());
-  for (const QRect& rect : restored) copyPixels(kept.picture, target, rect);
-  drawMovingPieces(target, request, frame);
+  HeldFigureFrame::compose(target, restored, kept.under, kept.over,
+                           [&](QImage& image) { drawStagePieces(image, request, frame); });
+  if (apart.props) drawPropPieces(target, request, frame);
   if (request.figureFilter) {
     for (const QRect& rect : restored) {
       QImage figurePart = pixelsWithin(target, rect);
@@ -490,22 +538,31 @@ std::optional<QRegion> IxaMascotWidget::drawPiecesOverKept(const FrameRequest& r
 }
 
 MascotFrame IxaMascotWidget::movingPiecesFrame(const FrameRequest& request, const MascotPainterFields& figure) {
-  // Worn pieces stay on the figure as it was drawn; the pieces' own motion runs on the request's time.
+  // Worn pieces stay on the figure as it was drawn, and the stage at its lift; the pieces' own
+  // motion runs on the request's time.
   MascotFramePose values = computeMascotFramePose(figure);
   values.animTime = computeMascotFramePose(request.fields).animTime;
   return MascotFrame{request.fields, request.canvas, values, resolvedOledExpression(request.fields)};
 }
 
-QRegion IxaMascotWidget::movingPiecesArea(const QImage& target, const FrameRequest& request, const MascotFrame& frame) {
+QRegion IxaMascotWidget::movingPiecesArea(const QImage& target, const FrameRequest& request, const PiecesApart& apart,
+                                          const MascotFrame& frame) {
   // Many flakes share boxes: a screen update of many small rectangles costs more than the pixels
   // it spares.
   constexpr int kMostRects = 24;
   PaintedPieces painted(target.size(), target.devicePixelRatio(), target.logicalDpiX());
-  drawMovingPieces(painted, request, frame);
+  if (apart.stage) drawStagePieces(painted, request, frame);
+  if (apart.props) drawPropPieces(painted, request, frame);
   return painted.area(kMostRects);
 }
 
-void IxaMascotWidget::drawMovingPieces(QPaintDevice& device, const FrameRequest& request, const MascotFrame& frame) {
+void IxaMascotWidget::drawStagePieces(QPaintDevice& device, const FrameRequest& request, const MascotFrame& frame) {
+  QPainter painter(&device);
+  painter.translate(request.canvasAt);
+  _stageLayer.paintMoving(painter, frame);
+}
+
+void IxaMascotWidget::drawPropPieces(QPaintDevice& device, const FrameRequest& request, const MascotFrame& frame) {
   QPainter painter(&device);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.translate(request.canvasAt);

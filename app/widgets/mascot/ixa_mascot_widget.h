@@ -120,17 +120,29 @@ class IxaMascotWidget : public QWidget {
     // Only the pieces moving over the figure changed since the last frame asked for.
     bool piecesOnly = false;
   };
-  // A frame that shows the kept figure with the moving pieces over `pieces` (device pixels), in
-  // the image of cache key `image`.
+  // Which moving pieces a frame draws apart from the figure, around it as last drawn: the stage's
+  // under it, the prop's over it.
+  struct PiecesApart {
+    bool stage = false;
+    bool props = false;
+    bool any() const { return stage || props; }
+    bool operator==(const PiecesApart&) const = default;
+  };
+  // A frame that shows the kept figure with the moving pieces around it in `pieces` (device
+  // pixels), in the image of cache key `image`.
   struct PiecesDrawn {
     qint64 image = 0;
     QRegion pieces;
   };
-  // The last frame drawn with its moving pieces apart: its picture without them (the figure
-  // before its filter, where it has one), and what it was drawn from, so a frame where only they
-  // move draws them over it; and the last two frames drawn, where they show it.
+  // The last frame drawn with its moving pieces apart: what lies under them (the whole frame
+  // without them, or, with the stage's apart, the backdrop with the still stage) and what lies
+  // over the stage's (the shadow, the figure before its filter where it has one and what it
+  // wears, on clear pixels), and what it was drawn from, so a frame where only they move draws
+  // them between and over these; and the last two frames drawn, where they show it.
   struct KeptFigure {
-    QImage picture;
+    QImage under;
+    QImage over;
+    PiecesApart apart;
     MascotPainterFields fields;
     qint64 backdrop = 0;
     QByteArray halo;
@@ -154,15 +166,23 @@ class IxaMascotWidget : public QWidget {
   // Draws a frame in device pixels over the backdrop; touches only the engine, the layers and the
   // kept figure. Returns where it differs from the frame drawn before, where known.
   std::optional<QRegion> drawFrame(const FrameRequest& request, QImage& target);
-  // Draws the pieces moving over the figure at the request's time over the kept figure, touching
-  // only where they were in the image and are now; returns where the frame differs from the one
-  // drawn before, or none when no figure is kept for what the request draws.
-  std::optional<QRegion> drawPiecesOverKept(const FrameRequest& request, QImage& target);
-  // The props' moving pieces at the request's time, around the figure posed as `figure` has it.
+  static PiecesApart piecesApart(const FrameRequest& request);
+  // Draws the figure anew; with the stage's pieces apart, as kept layers with the pieces between.
+  void drawFigure(const FrameRequest& request, const PiecesApart& apart, QImage& target);
+  // Keeps what a frame just drawn anew was drawn from, its layers given or taken from `target`.
+  void keepFigure(const FrameRequest& request, const PiecesApart& apart, const QImage& target);
+  // Draws the pieces moving around the figure at the request's time around the kept figure,
+  // touching only where they were in the image and are now; returns where the frame differs
+  // from the one drawn before, or none when no figure is kept for what the request draws.
+  std::optional<QRegion> drawPiecesOverKept(const FrameRequest& request, const PiecesApart& apart, QImage& target);
+  // The moving pieces at the request's time, around the figure posed as `figure` has it.
   static MascotFrame movingPiecesFrame(const FrameRequest& request, const MascotPainterFields& figure);
   // The device pixels of `target` the moving pieces of `frame` cover.
-  QRegion movingPiecesArea(const QImage& target, const FrameRequest& request, const MascotFrame& frame);
-  void drawMovingPieces(QPaintDevice& device, const FrameRequest& request, const MascotFrame& frame);
+  QRegion movingPiecesArea(const QImage& target, const FrameRequest& request, const PiecesApart& apart,
+                           const MascotFrame& frame);
+  // The stage's moving pieces drawn under the kept figure, and the prop's drawn over it.
+  void drawStagePieces(QPaintDevice& device, const FrameRequest& request, const MascotFrame& frame);
+  void drawPropPieces(QPaintDevice& device, const FrameRequest& request, const MascotFrame& frame);
   // The backdrop with the view's halo and the stage's drawn over it, kept while they hold.
   const QImage& backdropWithHalos(const FrameRequest& request);
   // What the halo is drawn from, exactly, and its pen and brush set on `painter`.
@@ -173,6 +193,8 @@ class IxaMascotWidget : public QWidget {
   void editInputs(const std::function<void(MascotAnimatorInputs&)>& edit);
   void updateBoxSize();
   QSizeF canvasSize() const;
+  // The stage theme key in effect: the view's own, else the profile's.
+  QString portalBg() const;
   // The part of the view the canvas covers, without the floor's room below it.
   QRect canvasBox() const;
   QColor haloTarget(bool speaking, bool withBadges) const;
