@@ -10,7 +10,9 @@
 // (the others draw only the pieces moving over it), how far the figure's outline or an eyelid moves
 // from one of its frames to the next (canvas pixels, median, 90th percentile and most), how far the
 // fastest piece around it (prop, scene) moves a frame and at most between drawn frames, and how
-// many of the steps over two pixels left frames out between.
+// many of the steps over two pixels left frames out between. The stage (--stage, else the
+// desktop's holo ring; none in the overlay form) is counted with the pieces, and its own fastest
+// piece's step a frame is shown apart.
 // With --compare OLD, --out names a folder of renders to compare with the same pictures in OLD: per
 // picture the pixels that differ, by how much at most (on and off edges) and the PSNR.
 #include "../picture_difference.h"
@@ -18,6 +20,7 @@
 #include "core/number_text.h"
 #include "mascot/calm_frame_pacing.h"
 #include "mascot/mascot_renderer.h"
+#include "mascot/volumetric_stage_layer.h"
 #include "services/context/business_context_service.h"
 #include "widgets/mascot/audio_waveform_widget.h"
 #include "widgets/mascot/ixa_mascot_widget.h"
@@ -67,17 +70,19 @@ int measureWindow(QApplication& app, MascotState state, double size, double seco
 }
 
 // Ticks from one second on as the live view's clock gives them to a figure at rest alone in its
-// window (in the overlay form with --compact), paced as the view paces them.
-void printPacing(double size, double seconds, bool compact) {
+// window (in the overlay form with --compact) on the stage of key `stage`, paced as the view
+// paces them.
+void printPacing(double size, double seconds, bool compact, const QString& stage) {
   const QSizeF canvas = mascotCanvasSize(size, compact);
   QTextStream out(stdout);
   out << "state            drawn/s  figure/s  figure's step between its frames px (median, 90th, most)"
-         "  pieces px/frame  pieces' step between drawn frames px  over 2 px with frames between\n";
+         "  pieces px/frame  stage px/frame  pieces' step between drawn frames px  over 2 px with frames between\n";
   for (int i = 0; i < kMascotStateCount; ++i) {
     MascotPainterFields fields;
     fields.state = MascotState(i);
     fields.pitch = 0.08;
     fields.compact = compact;
+    fields.portalBg = stage;
     CalmFramePacing pacing;
     FrameSchedule schedule;
     std::optional<MascotPainterFields> lastFigure;
@@ -115,9 +120,11 @@ void printPacing(double size, double seconds, bool compact) {
                            NumberText::fixed(steps[steps.size() * 9 / 10], 2) + QStringLiteral(", ") +
                            NumberText::fixed(steps.back(), 2);
     const double piecesPerFrame = CalmFramePacing::piecesStep(fields, canvas, FrameSchedule::kFrameSec);
+    const double stagePerFrame = VolumetricStageLayer::fastestPieceSpeed(fields) * canvas.height() * FrameSchedule::kFrameSec;
     out << mascotStateName(fields.state).leftJustified(16) << " " << NumberText::fixed(drawn / seconds, 1).rightJustified(7)
         << "  " << NumberText::fixed(figures / seconds, 1).rightJustified(8) << "  " << spread.rightJustified(56)
         << "  " << NumberText::fixed(piecesPerFrame, 2).rightJustified(15) << "  "
+        << NumberText::fixed(stagePerFrame, 2).rightJustified(14) << "  "
         << NumberText::fixed(piecesMost, 2).rightJustified(35) << "  " << QString::number(farApart).rightJustified(30)
         << "\n";
   }
@@ -188,7 +195,7 @@ int main(int argc, char** argv) {
       err << "Invalid --pacing; see --help.\n";
       return 2;
     }
-    printPacing(nominal, seconds, parser.isSet(compact));
+    printPacing(nominal, seconds, parser.isSet(compact), parser.value(stage));
     return 0;
   }
 
