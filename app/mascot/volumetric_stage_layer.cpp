@@ -63,11 +63,46 @@ QPointF floorPoint(const MascotFrame& frame, double radius, double theta, double
   return {p.x, p.y};
 }
 
+// The stage's moving pieces go out one by one: drawn with a painter, or noted as the boxes they
+// cover, so a frame can tell where they land without drawing them.
+class PiecesOut {
+ public:
+  explicit PiecesOut(QPainter& painter) : _painter(&painter) {}
+  explicit PiecesOut(std::vector<QRectF>& bounds) : _bounds(&bounds) {}
+
+  void line(QPointF from, QPointF to, double width, quint32 colour) {
+    if (_painter) {
+      SmoothStroke::strokePolyline(*_painter, QPolygonF{from, to}, width, SmoothStroke::Colours{{argb(colour)}});
+      return;
+    }
+    const double reach = width / 2;
+    _bounds->push_back(QRectF(from, to).normalized().adjusted(-reach, -reach, reach, reach));
+  }
+  void dot(QPointF centre, double radius, const QColor& colour) {
+    if (_painter) {
+      UprightEllipse{centre, radius, radius}.fill(*_painter, colour);
+      return;
+    }
+    _bounds->push_back(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius));
+  }
+  void ring(const UprightEllipse& ring, double width, const QColor& colour) {
+    if (_painter) {
+      ring.stroke(*_painter, width, colour);
+      return;
+    }
+    const double a = ring.a + width / 2, b = ring.b + width / 2;
+    _bounds->push_back(QRectF(ring.centre.x() - a, ring.centre.y() - b, 2 * a, 2 * b));
+  }
+
+ private:
+  QPainter* _painter = nullptr;
+  std::vector<QRectF>* _bounds = nullptr;
+};
+
 // Radial lines on the floor, drawn with round ends; a flat end is matched by drawing the line
 // half its width shorter at that end.
-void drawFloorLines(QPainter& painter, const MascotFrame& frame, int count, double step, double turn, double from,
+void drawFloorLines(PiecesOut& out, const MascotFrame& frame, int count, double step, double turn, double from,
                     double to, quint32 colour, double width, Qt::PenCapStyle cap, int every = 1) {
-  const SmoothStroke::Colours colours{{argb(colour)}};
   for (int k = 0; k < count; k += every) {
     const double theta = k * step + turn;
     QPointF inner = floorPoint(frame, from, theta), outer = floorPoint(frame, to, theta);
@@ -78,54 +113,53 @@ void drawFloorLines(QPainter& painter, const MascotFrame& frame, int count, doub
       inner += trim;
       outer -= trim;
     }
-    SmoothStroke::strokePolyline(painter, QPolygonF{inner, outer}, width, colours);
+    out.line(inner, outer, width, colour);
   }
 }
 
-void drawDots(QPainter& painter, const MascotFrame& frame, int count, double turn, double radius, double dot,
+void drawDots(PiecesOut& out, const MascotFrame& frame, int count, double turn, double radius, double dot,
               quint32 even, quint32 odd, double y = kFloorY) {
   for (int k = 0; k < count; ++k) {
-    UprightEllipse{floorPoint(frame, radius, k * 2 * kPi / count + turn, y), dot, dot}.fill(
-        painter, argb(k % 2 == 0 ? even : odd));
+    out.dot(floorPoint(frame, radius, k * 2 * kPi / count + turn, y), dot, argb(k % 2 == 0 ? even : odd));
   }
 }
 
-void drawOrnaments(QPainter& painter, const MascotFrame& frame, Ornament ornament, const QString& theme, double a,
+void drawOrnaments(PiecesOut& out, const MascotFrame& frame, Ornament ornament, const QString& theme, double a,
                    double lift) {
   switch (ornament) {
     case Ornament::spokes:
       if (theme == QLatin1String("machupicchu")) {
-        drawFloorLines(painter, frame, 16, 2 * kPi / 16, 0.35 * a, 0.68 * lift, 0.90 * lift, 0x6BFFB300, 1.6,
+        drawFloorLines(out, frame, 16, 2 * kPi / 16, 0.35 * a, 0.68 * lift, 0.90 * lift, 0x6BFFB300, 1.6,
                        Qt::RoundCap);
       } else {
-        drawFloorLines(painter, frame, 8, 2 * kPi / 8, 0.25 * a, 0.30 * lift, 0.88 * lift, 0x59E0F2FE, 1.4,
+        drawFloorLines(out, frame, 8, 2 * kPi / 8, 0.25 * a, 0.30 * lift, 0.88 * lift, 0x59E0F2FE, 1.4,
                        Qt::FlatCap);
       }
       return;
     case Ornament::ripples:
       for (int k = 0; k < 3; ++k) {
         const double m = std::fmod(0.33 * k + 0.48 * a, 1.0);
-        UprightEllipse::ofFloorCircle(frame, (0.32 + 0.68 * m) * lift, kFloorY)
-            .stroke(painter, 1.8, withAlpha(0xFF00E5FF, 0.55 * (1 - m)));
+        out.ring(UprightEllipse::ofFloorCircle(frame, (0.32 + 0.68 * m) * lift, kFloorY), 1.8,
+                 withAlpha(0xFF00E5FF, 0.55 * (1 - m)));
       }
       return;
     case Ornament::orbs:
-      drawDots(painter, frame, 4, 0.9 * a, 0.95 * lift, 3.8, 0xFF00E5FF, 0xFFC084FC);
+      drawDots(out, frame, 4, 0.9 * a, 0.95 * lift, 3.8, 0xFF00E5FF, 0xFFC084FC);
       return;
     case Ornament::embers:
-      drawDots(painter, frame, 6, -0.6 * a, 0.78 * lift, 3.2, 0xBFFF9800, 0xBFFF9800, 0);
+      drawDots(out, frame, 6, -0.6 * a, 0.78 * lift, 3.2, 0xBFFF9800, 0xBFFF9800, 0);
       return;
     case Ornament::beads:
-      drawDots(painter, frame, 12, 0.7 * a, 0.92 * lift, 2.8, 0xFFFFD700, 0xFF00E5FF);
+      drawDots(out, frame, 12, 0.7 * a, 0.92 * lift, 2.8, 0xFFFFD700, 0xFF00E5FF);
       return;
     case Ornament::ticks:
-      drawFloorLines(painter, frame, 24, 2 * kPi / 24, 0.4 * a, 0.72 * lift, 0.84 * lift, 0x5200E5FF, 1.2,
+      drawFloorLines(out, frame, 24, 2 * kPi / 24, 0.4 * a, 0.72 * lift, 0.84 * lift, 0x5200E5FF, 1.2,
                      Qt::FlatCap, 2);
       return;
   }
 }
 
-void drawMotes(QPainter& painter, const MascotFrame& frame, const MascotStage::Palette& palette, double a) {
+void drawMotes(PiecesOut& out, const MascotFrame& frame, const MascotStage::Palette& palette, double a) {
   for (int k = 0; k < 10; ++k) {
     const int g = k % 3;
     const double theta = (0.28 + 0.08 * g) * a + 0.628 * k;
@@ -138,9 +172,16 @@ void drawMotes(QPainter& painter, const MascotFrame& frame, const MascotStage::P
     if (m < 0) m += 1;
     const ProjectedPt p = frame.project(Pose3D{}, x, 0.2 + 1.65 * m, z);
     const double radius = std::max(1.8, p.scale * (0.015 + 0.007 * g));
-    UprightEllipse{QPointF(p.x, p.y), radius, radius}.fill(
-        painter, withAlpha(k % 2 == 0 ? palette.moteEven : palette.moteOdd, 0.45 * std::sin(kPi * m)));
+    out.dot(QPointF(p.x, p.y), radius,
+            withAlpha(k % 2 == 0 ? palette.moteEven : palette.moteOdd, 0.45 * std::sin(kPi * m)));
   }
+}
+
+// The ornaments and the motes, out in drawing order.
+void movingPieces(PiecesOut& out, const MascotFrame& frame, const QString& theme) {
+  const double a = frame.values.animTime;
+  drawOrnaments(out, frame, decorationFor(theme).ornament, theme, a, frame.values.stageLift);
+  drawMotes(out, frame, MascotStage::paletteFor(theme), a);
 }
 
 }  // namespace
@@ -329,10 +370,18 @@ void VolumetricStageLayer::paintMoving(QPainter& painter, const MascotFrame& fra
   if (theme == QLatin1String("none")) return;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  const double a = frame.values.animTime;
-  drawOrnaments(painter, frame, decorationFor(theme).ornament, theme, a, frame.values.stageLift);
-  drawMotes(painter, frame, MascotStage::paletteFor(theme), a);
+  PiecesOut out(painter);
+  movingPieces(out, frame, theme);
   painter.restore();
+}
+
+std::vector<QRectF> VolumetricStageLayer::movingPiecesBounds(const MascotFrame& frame) {
+  std::vector<QRectF> bounds;
+  const QString theme = MascotStage::resolveActivePortalTheme(frame.fields.portalBg, frame.fields.state);
+  if (theme == QLatin1String("none")) return bounds;
+  PiecesOut out(bounds);
+  movingPieces(out, frame, theme);
+  return bounds;
 }
 
 void VolumetricStageLayer::paintOver(QPainter& painter, const MascotFrame& frame) const {

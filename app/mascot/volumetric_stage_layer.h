@@ -9,6 +9,8 @@
 
 #include <QColor>
 #include <QPolygonF>
+#include <QRectF>
+#include <vector>
 
 namespace MascotStage {
 
@@ -35,6 +37,8 @@ class VolumetricStageLayer : public MascotFrameLayer {
   void paintUnder(QPainter& painter, const MascotFrame& frame) const;
   void paintMoving(QPainter& painter, const MascotFrame& frame) const;
   void paintOver(QPainter& painter, const MascotFrame& frame) const;
+  // The boxes the moving pieces cover, painter pixels, without the antialiased edge.
+  static std::vector<QRectF> movingPiecesBounds(const MascotFrame& frame);
   // The shadow pass as a layer of the frame, for a frame that draws the other passes apart.
   const MascotFrameLayer& overPass() const { return _overPass; }
   // Whether a frame with these fields draws a stage with moving pieces.

@@ -81,9 +81,18 @@ struct HeldFigure {
     QPainter painter(&device);
     stage.paintMoving(painter, MascotFrame{at, canvas, values, {}});
   }
+  // Where they land, as the stage tells it.
   QRegion piecesArea(double time) const {
+    MascotPainterFields at = fields;
+    at.time = time;
+    MascotFramePose values = computeMascotFramePose(fields);
+    values.animTime = computeMascotFramePose(at).animTime;
+    const std::vector<QRectF> bounds = VolumetricStageLayer::movingPiecesBounds(MascotFrame{at, canvas, values, {}});
     PaintedPieces painted(backdrop.size(), backdrop.devicePixelRatio());
-    drawPieces(painted, time);
+    QPainter painter(&painted);
+    painter.setPen(Qt::NoPen);
+    painter.drawRects(bounds.data(), int(bounds.size()));
+    painter.end();
     return painted.area(24);
   }
   // Puts `region` of the frame with the pieces at `time` into `target`.

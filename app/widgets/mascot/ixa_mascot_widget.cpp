@@ -551,7 +551,14 @@ QRegion IxaMascotWidget::movingPiecesArea(const QImage& target, const FrameReque
   // it spares.
   constexpr int kMostRects = 24;
   PaintedPieces painted(target.size(), target.devicePixelRatio(), target.logicalDpiX());
-  if (apart.stage) drawStagePieces(painted, request, frame);
+  if (apart.stage) {
+    // The stage's pieces tell their boxes for less than drawing them on the measuring device costs.
+    const std::vector<QRectF> bounds = VolumetricStageLayer::movingPiecesBounds(frame);
+    QPainter painter(&painted);
+    painter.setPen(Qt::NoPen);
+    painter.translate(request.canvasAt);
+    painter.drawRects(bounds.data(), int(bounds.size()));
+  }
   if (apart.props) drawPropPieces(painted, request, frame);
   return painted.area(kMostRects);
 }
