@@ -5,6 +5,7 @@
 #include <QPen>
 #include <QPolygonF>
 #include <QTextItem>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -86,22 +87,42 @@ QRegion PaintedPieces::area(int mostRects) const {
     const QRect rect = bounds.toAlignedRect() & device;
     if (!rect.isEmpty()) rects.push_back(rect);
   }
-  // The two whose joint box adds the fewest pixels become that box, until few enough.
+  // The two whose joint box adds the fewest pixels become that box, until few enough. Each pair's
+  // cost is kept and only the joint box's pairs are weighed again after a merge.
   const auto area = [](const QRect& rect) { return qint64(rect.width()) * rect.height(); };
-  while (int(rects.size()) > std::max(mostRects, 1)) {
-    size_t first = 0, second = 1;
+  const auto joint = [](const QRect& a, const QRect& b) {
+    return QRect(QPoint(std::min(a.left(), b.left()), std::min(a.top(), b.top())),
+                 QPoint(std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom())));
+  };
+  const auto added = [&](size_t a, size_t b) { return area(joint(rects[a], rects[b])) - area(rects[a]) - area(rects[b]); };
+  const size_t most = size_t(std::max(mostRects, 1)), count = rects.size();
+  std::vector<qint64> cost(count > most ? count * count : 0);
+  const auto costOf = [&](size_t a, size_t b) -> qint64& { return cost[a * count + b]; };
+  for (size_t a = 0; a < count && count > most; ++a) {
+    for (size_t b = a + 1; b < count; ++b) costOf(a, b) = added(a, b);
+  }
+  std::vector<bool> gone(count, false);
+  for (size_t left = count; left > most; --left) {
+    size_t first = 0, second = 0;
     qint64 fewest = std::numeric_limits<qint64>::max();
-    for (size_t a = 0; a < rects.size(); ++a) {
-      for (size_t b = a + 1; b < rects.size(); ++b) {
-        const qint64 added = area(rects[a] | rects[b]) - area(rects[a]) - area(rects[b]);
-        if (added < fewest) std::tie(fewest, first, second) = std::tuple(added, a, b);
+    for (size_t a = 0; a < count; ++a) {
+      if (gone[a]) continue;
+      for (size_t b = a + 1; b < count; ++b) {
+        if (!gone[b] && costOf(a, b) < fewest) std::tie(fewest, first, second) = std::tuple(costOf(a, b), a, b);
       }
     }
-    rects[first] |= rects[second];
-    rects.erase(rects.begin() + qsizetype(second));
+    rects[first] = joint(rects[first], rects[second]);
+    gone[second] = true;
+    for (size_t other = 0; other < count; ++other) {
+      if (gone[other] || other == first) continue;
+      const size_t a = std::min(other, first), b = std::max(other, first);
+      costOf(a, b) = added(a, b);
+    }
   }
   QRegion region;
-  for (const QRect& rect : rects) region += rect;
+  for (size_t i = 0; i < count; ++i) {
+    if (!gone[i]) region += rects[i];
+  }
   return region;
 }
 

@@ -172,6 +172,21 @@ TEST(CalmFramePacingTest, TheFigureDrawsAsOftenAsItsMotionNeeds) {
   }
 }
 
+// Other views of the window that step on every frame (the waves) make the clock tick on every
+// frame: the figure at rest is drawn anew on the same frames as when its own pace sets the clock.
+TEST(CalmFramePacingTest, ViewsSteppingOnEveryFrameDrawTheFigureNoMoreOften) {
+  for (const MascotState state : {MascotState::idle, MascotState::hiding, MascotState::reading, MascotState::sleeping}) {
+    auto figureFrames = [&](Pace others) {
+      std::vector<quint64> frames;
+      for (const Drawn& d : follow(at(state, 0), kCanvas, 1.0, 500, [&](int) { return others; }, [](int) { return false; })) {
+        if (d.figureDraws) frames.push_back(d.frame);
+      }
+      return frames;
+    };
+    EXPECT_EQ(figureFrames(Pace::everyFrame), figureFrames(Pace::restFrames)) << mascotStateName(state).toStdString();
+  }
+}
+
 // The eyes close fast in a blink: drawn on every frame meanwhile, on rest frames before and after.
 TEST(CalmFramePacingTest, ABlinkIsDrawnOnEveryFrame) {
   const std::vector<int> between = gaps(alone(at(MascotState::idle, 0), 6.2, 40));
