@@ -7,6 +7,7 @@
 #include "support/key_press.h"
 
 #include "screens/ixa_mobile_view.h"
+#include "widgets/chat/chat_panel.h"
 #include "services/team/ixa_team_notification_service.h"
 #include "widgets/common/ixa_overlay_sheet.h"
 #include "widgets/mascot/ixa_mascot_actions_sheet.h"
@@ -254,5 +255,38 @@ TEST_F(SheetKeyboardTest, ASheetClosedWhileItsScreenIsDeletedLeavesTheWindowWhol
     EXPECT_EQ(sheetOnTop(), nullptr) << opener;
     EXPECT_TRUE(stays->isEnabled()) << opener;
     delete stays;
+  }
+}
+
+// Typing in the narrow layout's conversation sheet, the window widens: the sheet goes with its
+// layout, and the typing goes on in the wide layout's chat input, caret and all.
+TEST_F(SheetKeyboardTest, TheConversationSheetOpenWhenTheWindowWidensLeavesTheTypingInTheWideInput) {
+  showInWindow();
+  for (const char* opener : {"chatButton", "bottomField"}) {
+    window->resize(420, 860);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* narrow = qobject_cast<IxaMobileView*>(screen->currentLayout());
+    ASSERT_NE(narrow, nullptr) << opener;
+    auto* button = narrow->findChild<QAbstractButton*>(QLatin1String(opener));
+    ASSERT_NE(button, nullptr) << opener;
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+    ASSERT_NE(narrow->chatSheet(), nullptr) << opener;
+    QLineEdit* sheetInput = narrow->chatSheet()->input();
+    sheetInput->selectAll();
+    QTest::keyClick(sheetInput, Qt::Key_Backspace);
+    pressKey({Key::letter, 'a'}, window.get());
+    pressKey({Key::letter, 'b'}, window.get());
+    window->resize(1280, 800);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheetOnTop(), nullptr) << opener;
+    pressKey({Key::letter, 'c'}, window.get());
+    QLineEdit* wide = chatInput();
+    ASSERT_NE(wide, nullptr) << opener;
+    EXPECT_EQ(QApplication::focusWidget(), wide) << opener;
+    EXPECT_EQ(wide->text(), QStringLiteral("abc")) << opener;
   }
 }
