@@ -8,6 +8,10 @@
 
 #include "screens/ixa_mobile_view.h"
 #include "widgets/chat/chat_panel.h"
+#include "services/session/profile_service.h"
+#include <QCoroTask>
+#include <QScrollArea>
+#include <QScrollBar>
 #include "services/team/ixa_team_notification_service.h"
 #include "widgets/common/ixa_overlay_sheet.h"
 #include "widgets/mascot/ixa_mascot_actions_sheet.h"
@@ -21,6 +25,13 @@
 #include <rapidcheck/gtest.h>
 
 namespace {
+
+// The keys moving through the narrow layout's menu, or a profile notice that builds it again.
+enum class MenuAct { tab, backtab, creditsRefresh, themeSwitch };
+void showValue(MenuAct act, std::ostream& os) {
+  static const char* const kNames[] = {"Tab", "Backtab", "a credits refresh", "a theme switch"};
+  os << kNames[int(act)];
+}
 
 // A key, a team notice arriving while the sheet is open, or the window narrowed and widened again,
 // which builds the screen's layout anew behind the sheet.
@@ -289,4 +300,70 @@ TEST_F(SheetKeyboardTest, TheConversationSheetOpenWhenTheWindowWidensLeavesTheTy
     EXPECT_EQ(QApplication::focusWidget(), wide) << opener;
     EXPECT_EQ(wide->text(), QStringLiteral("abc")) << opener;
   }
+}
+
+// The narrow layout's menu is built again on every profile notice: a credits refresh from the
+// server, or the light/dark switch the user pressed in it. Whatever the keys did before, the
+// rebuilt menu leaves them on the control that held them, and its list where it was scrolled to.
+TEST_F(SheetKeyboardTest, TheMenuBuiltAgainUnderTheKeysKeepsThemOnTheirControl) {
+  showInWindow();
+  window->resize(420, 560);
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  const auto identity = [](const QWidget* widget) {
+    return widget ? widget->objectName() + QLatin1Char('|') + widget->accessibleName() : QString();
+  };
+  const auto settle = [] {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+  };
+  qint64 credits = 1000;
+  EXPECT_TRUE(rc::check("a rebuilt menu keeps the keys on their control", [&] {
+    closeAll();
+    auto* person = screen->currentLayout()->findChild<QAbstractButton*>(QStringLiteral("personButton"));
+    RC_ASSERT(bool(person));
+    person->setFocus();
+    QTest::keyClick(person, Qt::Key_Space);
+    settle();
+    QWidget* menu = sheetOnTop();
+    RC_ASSERT(bool(menu));
+    // A theme switch builds the whole screen again: a few dozen steps reach every control.
+    const auto acts = *rc::gen::resize(30, rc::gen::container<std::vector<MenuAct>>(rc::gen::weightedElement<MenuAct>(
+                                               {{4, MenuAct::tab}, {2, MenuAct::backtab}, {1, MenuAct::creditsRefresh}, {1, MenuAct::themeSwitch}})));
+    for (const MenuAct act : acts) {
+      const QString before = identity(QApplication::focusWidget());
+      const auto* list = menu->findChild<QScrollArea*>();
+      const int scrolled = list ? list->verticalScrollBar()->value() : 0;
+      if (act == MenuAct::tab) {
+        pressKey({Key::tab, 'a'}, window.get());
+      } else if (act == MenuAct::backtab) {
+        pressKey({Key::backtab, 'a'}, window.get());
+      } else if (act == MenuAct::creditsRefresh) {
+        backend.on(QStringLiteral("businessapi"), QStringLiteral("credits_overview"),
+                   FakeReply::json({{"ok", true}, {"status", "ok"}, {"credits", {{"remaining", ++credits}, {"total", 5000}}}}));
+        RC_ASSERT(QCoro::waitFor(ProfileService::instance().refreshCreditsFromServer()));
+      } else {
+        ProfileService::instance().setDarkMode(!ProfileService::instance().isDarkMode());
+      }
+      settle();
+      QWidget* focus = QApplication::focusWidget();
+      RC_ASSERT(bool(focus));
+      // The keys rest on the sheet as it opened, or on a control the user sees taking them, never
+      // on the list that holds them.
+      RC_ASSERT(focus == menu || (menu->isAncestorOf(focus) && qobject_cast<QAbstractButton*>(focus)));
+      if (act == MenuAct::creditsRefresh || act == MenuAct::themeSwitch) {
+        RC_ASSERT(identity(focus) == before);
+        const auto* rebuilt = menu->findChild<QScrollArea*>();
+        RC_ASSERT(rebuilt->verticalScrollBar()->value() == scrolled);
+      }
+    }
+  }));
+  // The switch pressed from the keys stays under them.
+  auto* dark = sheetOnTop()->findChild<QAbstractButton*>(QStringLiteral("themeDark"));
+  dark->setFocus();
+  QTest::keyClick(dark, Qt::Key_Space);
+  settle();
+  EXPECT_EQ(identity(QApplication::focusWidget()), QStringLiteral("themeDark|"));
+  closeAll();
 }
