@@ -367,3 +367,29 @@ TEST_F(SheetKeyboardTest, TheMenuBuiltAgainUnderTheKeysKeepsThemOnTheirControl) 
   EXPECT_EQ(identity(QApplication::focusWidget()), QStringLiteral("themeDark|"));
   closeAll();
 }
+
+// Typing in the chat input, the user opens a sheet with the mouse and closes it with Escape: the
+// press on the opener left the typing where it was, so the next letters go on the text.
+TEST_F(SheetKeyboardTest, ASheetOpenedByAPressGivesTheKeysBackToTheTyping) {
+  showInWindow();
+  for (const char* opener : {"versionPill", "filesTile", "catalogueTile", "robotTile", "statePill"}) {
+    closeAll();
+    QLineEdit* input = chatInput();
+    ASSERT_NE(input, nullptr) << opener;
+    input->setFocus();
+    input->selectAll();
+    QTest::keyClick(input, Qt::Key_Backspace);
+    QTest::keyClicks(input, QStringLiteral("ab"));
+    auto* button = screen->currentLayout()->findChild<QAbstractButton*>(QLatin1String(opener));
+    ASSERT_NE(button, nullptr) << opener;
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    QCoreApplication::processEvents();
+    ASSERT_NE(sheetOnTop(), nullptr) << opener;
+    pressKey({Key::escape, 'a'}, window.get());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    pressKey({Key::letter, 'c'}, window.get());
+    EXPECT_EQ(QApplication::focusWidget(), input) << opener;
+    EXPECT_EQ(input->text(), QStringLiteral("abc")) << opener;
+  }
+}
