@@ -169,6 +169,14 @@ class SheetKeyboardTest : public MainScreenTest {
 
   std::unique_ptr<QWidget> window;
 
+  // The user types `text` afresh in `input`, which holds the keyboard.
+  static void typeAfresh(QLineEdit* input, const QString& text) {
+    input->setFocus();
+    input->selectAll();
+    QTest::keyClick(input, Qt::Key_Backspace);
+    QTest::keyClicks(input, text);
+  }
+
   std::function<void()> click(const char* name) {
     return [this, name] { screen->currentLayout()->findChild<QAbstractButton*>(QLatin1String(name))->click(); };
   }
@@ -215,10 +223,7 @@ TEST_F(SheetKeyboardTest, ASheetClosedAfterTheWindowNarrowedLeavesTheTypingInThe
     closeAll();
     QLineEdit* input = shownInput();
     ASSERT_NE(input, nullptr) << opener;
-    input->setFocus();
-    input->selectAll();
-    QTest::keyClick(input, Qt::Key_Backspace);
-    QTest::keyClicks(input, QStringLiteral("ab"));
+    typeAfresh(input, QStringLiteral("ab"));
     click(opener)();
     QCoreApplication::processEvents();
     ASSERT_NE(sheetOnTop(), nullptr) << opener;
@@ -285,10 +290,7 @@ TEST_F(SheetKeyboardTest, TheConversationSheetOpenWhenTheWindowWidensLeavesTheTy
     QTest::keyClick(button, Qt::Key_Space);
     ASSERT_NE(narrow->chatSheet(), nullptr) << opener;
     QLineEdit* sheetInput = narrow->chatSheet()->input();
-    sheetInput->selectAll();
-    QTest::keyClick(sheetInput, Qt::Key_Backspace);
-    pressKey({Key::letter, 'a'}, window.get());
-    pressKey({Key::letter, 'b'}, window.get());
+    typeAfresh(sheetInput, QStringLiteral("ab"));
     window->resize(1280, 800);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -376,10 +378,7 @@ TEST_F(SheetKeyboardTest, ASheetOpenedByAPressGivesTheKeysBackToTheTyping) {
     closeAll();
     QLineEdit* input = chatInput();
     ASSERT_NE(input, nullptr) << opener;
-    input->setFocus();
-    input->selectAll();
-    QTest::keyClick(input, Qt::Key_Backspace);
-    QTest::keyClicks(input, QStringLiteral("ab"));
+    typeAfresh(input, QStringLiteral("ab"));
     auto* button = screen->currentLayout()->findChild<QAbstractButton*>(QLatin1String(opener));
     ASSERT_NE(button, nullptr) << opener;
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
