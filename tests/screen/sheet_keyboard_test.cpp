@@ -374,7 +374,7 @@ TEST_F(SheetKeyboardTest, TheMenuBuiltAgainUnderTheKeysKeepsThemOnTheirControl) 
 // press on the opener left the typing where it was, so the next letters go on the text.
 TEST_F(SheetKeyboardTest, ASheetOpenedByAPressGivesTheKeysBackToTheTyping) {
   showInWindow();
-  for (const char* opener : {"versionPill", "filesTile", "catalogueTile", "robotTile", "statePill"}) {
+  for (const char* opener : {"versionPill", "cataloguePill", "filesTile", "catalogueTile", "robotTile", "statePill"}) {
     closeAll();
     QLineEdit* input = chatInput();
     ASSERT_NE(input, nullptr) << opener;

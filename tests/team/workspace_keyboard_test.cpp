@@ -493,3 +493,25 @@ TEST_F(WorkspaceKeyboardTest, TheControlTabReachesInALongDrawerIsInSight) {
     }
   }));
 }
+
+// Typing in the composer, the user opens a sheet with the mouse (a message's reaction chip in the
+// scrolled timeline, the header's buttons) and closes it with Escape: the typing goes on.
+TEST_F(WorkspaceKeyboardTest, ASheetOpenedByAPressGivesTheKeysBackToTheComposer) {
+  reopenWithSettings();
+  composer = screen->findChild<QLineEdit*>(QStringLiteral("teamComposerField"));
+  for (const char* opener : {"teamReactionChip", "ixa_team_header_more_btn", "ixa_team_open_drawer_btn"}) {
+    composer->setFocus();
+    composer->clear();
+    QTest::keyClicks(composer, QStringLiteral("ab"));
+    QWidget* control = shown(opener);
+    ASSERT_NE(control, nullptr) << opener;
+    QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+    settle();
+    ASSERT_FALSE(composer->isEnabled()) << opener;
+    pressKey({Key::escape, 'a'}, window.get());
+    settle();
+    pressKey({Key::letter, 'c'}, window.get());
+    EXPECT_EQ(QApplication::focusWidget(), composer) << opener;
+    EXPECT_EQ(composer->text(), QStringLiteral("abc")) << opener;
+  }
+}
