@@ -55,6 +55,16 @@ class SplashGateTest : public ::testing::Test {
   std::function<bool()> session() {
     return [this] { return authenticated; };
   }
+
+  // A gate without the splash filling `window`, which is shown.
+  IxaSplashGate* gateIn(QWidget& window, QSize size) {
+    auto* layout = new QVBoxLayout(&window);
+    auto* gate = new IxaSplashGate(new IxaSplashGateState(false, kShortSplash, session()));
+    layout->addWidget(gate);
+    window.resize(size);
+    window.show();
+    return gate;
+  }
 };
 
 void waitForSplashEnd(IxaSplashGateState& state) {
@@ -137,11 +147,7 @@ TEST_F(SplashGateTest, SignOutThenSignInBuildsAFreshMainScreen) {
 TEST_F(SplashGateTest, ASessionEndedClosesTheSheetsOpenOverItsScreen) {
   authenticated = true;
   QWidget window;
-  auto* layout = new QVBoxLayout(&window);
-  auto* gate = new IxaSplashGate(new IxaSplashGateState(false, kShortSplash, session()));
-  layout->addWidget(gate);
-  window.resize(800, 600);
-  window.show();
+  IxaSplashGate* gate = gateIn(window, QSize(800, 600));
   QPointer<IxaOverlaySheet> sheet =
       new IxaOverlaySheet(&window, new QWidget, IxaOverlaySheet::Edge::bottom, [](QSize host) { return host / 2; });
   ASSERT_TRUE(qobject_cast<IxaMainScreen*>(gate->currentScreen()));
@@ -265,11 +271,7 @@ TEST_F(SplashGateTest, SplashLooksAsDesigned) {
 TEST_F(SplashGateTest, ASessionEndedUnderAPageOverTheWindowLeavesTheKeysInTheSignIn) {
   authenticated = true;
   QWidget window;
-  auto* layout = new QVBoxLayout(&window);
-  auto* gate = new IxaSplashGate(new IxaSplashGateState(false, kShortSplash, session()));
-  layout->addWidget(gate);
-  window.resize(1000, 700);
-  window.show();
+  IxaSplashGate* gate = gateIn(window, QSize(1000, 700));
   window.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window, kHangBoundMs));
   TeamWorkspaceOptions options;
