@@ -392,3 +392,29 @@ TEST_F(SheetKeyboardTest, ASheetOpenedByAPressGivesTheKeysBackToTheTyping) {
     EXPECT_EQ(input->text(), QStringLiteral("abc")) << opener;
   }
 }
+
+// Typing in the narrow layout's conversation sheet, the user presses its "Preguntas Frecuentes"
+// chip, which opens the catalogue over the sheet, and closes the catalogue with Escape: the press
+// left the typing where it was, so the next letter goes on the text.
+TEST_F(SheetKeyboardTest, ASheetOpenedByAPressInsideASheetGivesTheKeysBackToItsTyping) {
+  showInWindow();
+  window->resize(420, 860);
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  auto* narrow = qobject_cast<IxaMobileView*>(screen->currentLayout());
+  ASSERT_NE(narrow, nullptr);
+  narrow->openChatModal();
+  QLineEdit* input = narrow->chatSheet()->input();
+  typeAfresh(input, QStringLiteral("ab"));
+  auto* chip = narrow->chatSheet()->findChild<QAbstractButton*>(QStringLiteral("catalogueChip"));
+  ASSERT_NE(chip, nullptr);
+  QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(input->isEnabled());
+  pressKey({Key::escape, 'a'}, window.get());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+  pressKey({Key::letter, 'c'}, window.get());
+  EXPECT_EQ(QApplication::focusWidget(), input);
+  EXPECT_EQ(input->text(), QStringLiteral("abc"));
+}
