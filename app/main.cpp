@@ -7,11 +7,11 @@
 #include "services/speech/speech_devices.h"
 #include "services/window/desktop_window_service.h"
 #include "services/session/profile_service.h"
+#include "theme/ixa_style.h"
 #include "theme/ixa_theme.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
-#include <QStyleFactory>
 
 namespace {
 
@@ -34,8 +34,7 @@ extern "C" int ixa_app_main(int, const char* const*, IxaEngine* engine) {
   DesktopWindowService::attach(engine->messenger());
   IxaTheme::loadAssets();
   ToolkitTranslation::installSpanish();
-  // One style on every system, so the theme's palette is what the user sees.
-  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  QApplication::setStyle(new IxaStyle);
   start(engine);
   return 0;
 }

@@ -437,7 +437,8 @@ struct NarrowLanes {
     Channels colour, stepX, stepY;
 
     void nextRow() { colour = colour + stepY; }
-    void write(quint32* line, unsigned fresh) const { writeColumns(line, fresh, colour, stepX); }
+    // `whole` is what the wide pen takes; every column is written alone here.
+    void write(quint32* line, unsigned fresh, bool /*whole*/) const { writeColumns(line, fresh, colour, stepX); }
   };
   // Colours columns 0..last of `line` the same way.
   static void writeSpan(quint32* line, int last, Channels first, Channels step) {
@@ -502,14 +503,27 @@ struct WideLanes {
     [[gnu::target("avx2")]] Pen(Channels first, Channels stepX, Channels stepY)
         : columns(steps(first, stepX)), down(_mm256_broadcastsi128_si256(stepY.lanes())) {}
     [[gnu::target("avx2")]] void nextRow() { columns.halves = _mm256_add_epi32(columns.halves, down); }
-    [[gnu::target("avx2")]] void write(quint32* line, unsigned fresh) const { writeColumns(line, fresh, columns); }
+    // `whole`: every group of eight columns the fresh ones fall in lies within the row.
+    [[gnu::target("avx2")]] void write(quint32* line, unsigned fresh, bool whole) const {
+      writeColumns(line, fresh, columns, whole);
+    }
   };
-  [[gnu::target("avx2")]] static void writeColumns(quint32* line, unsigned fresh, Steps s) {
-    // Column j's bit shifted to the top of lane j, the bit the masked store reads.
+  [[gnu::target("avx2")]] static void writeColumns(quint32* line, unsigned fresh, Steps s, bool whole) {
+    // Column j's bit shifted to the top of lane j, the bit the masked store and the blend read.
     const __m256i toTop = _mm256_setr_epi32(31, 30, 29, 28, 27, 26, 25, 24);
     for (unsigned left = fresh; left != 0; left >>= 8, line += 8, s.halves = _mm256_add_epi32(s.halves, s.eight)) {
       const __m256i chosen = _mm256_sllv_epi32(_mm256_set1_epi32(int(left)), toTop);
-      _mm256_maskstore_epi32(reinterpret_cast<int*>(line), chosen, pixels(s.halves, s.one));
+      const __m256i colours = pixels(s.halves, s.one);
+      if (!whole) {
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(line), chosen, colours);
+        continue;
+      }
+      // A masked store costs many times a plain one on some processors: the columns left out are
+      // written back as they were read, which nothing else touches meanwhile.
+      auto* group = reinterpret_cast<__m256i*>(line);
+      const __m256 kept = _mm256_castsi256_ps(_mm256_loadu_si256(group));
+      _mm256_storeu_si256(group, _mm256_castps_si256(_mm256_blendv_ps(kept, _mm256_castsi256_ps(colours),
+                                                                      _mm256_castsi256_ps(chosen))));
     }
   }
   [[gnu::target("avx2")]] static void writeSpan(quint32* line, int last, Channels first, Channels step) {
@@ -714,6 +728,8 @@ bool drawSmallRows(const SmallShape& shape, const Canvas& target, Pen&& penAt) {
                          (column0 >> 3);
   const qsizetype rowBytes = canvas.words * qsizetype(sizeof(quint64));
   quint32* line = canvas.pixels + (py0 - canvas.rect.top()) * canvas.stride + column0;
+  // Whether the pen's groups of columns end within the canvas's row.
+  const bool whole = column0 + ((px1 - px0) / kWidth + 1) * kWidth <= canvas.rect.width();
   // The columns of the current row that the shape covers and no earlier one filled, and the
   // filled bits read around them.
   quint64 had = 0;
@@ -751,7 +767,7 @@ bool drawSmallRows(const SmallShape& shape, const Canvas& target, Pen&& penAt) {
   if (!chosen) return false;
   typename Lanes::Pen pen = *chosen;
   for (;;) {
-    if (fresh != 0) claim(fresh), pen.write(line, fresh);
+    if (fresh != 0) claim(fresh), pen.write(line, fresh, whole);
     if (++row > lastRow) break;
     nextRow();
     pen.nextRow();
@@ -1042,7 +1058,14 @@ void TriangleRasterizer::drawAllFrontToBackWith(const Item* items, const std::ui
   const Float4 by = __builtin_convertvector((Int4{shift.x(), shift.y(), shift.x(), shift.y()}), Float4);
   // Front to back: the first triangle to reach a pixel keeps it, which is what painting back to
   // front leaves. Most hidden triangles are dropped on their box before any set-up.
+  // The order jumps about the list: the items a few steps on are fetched while this one is drawn.
+  constexpr std::size_t kAhead = 8;
   for (std::size_t i = count; i-- > 0;) {
+    if (i >= kAhead) {
+      const auto* ahead = reinterpret_cast<const char*>(items + order[i - kAhead]);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + sizeof(Item) - 1);
+    }
     // Moved as they are read: the list stays as it was.
     const Item& item = items[order[i]];
     const auto [low, high] = cornerBounds(item);

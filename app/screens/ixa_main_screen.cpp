@@ -57,6 +57,9 @@ void IxaMainScreen::_showLayout(Presentation presentation) {
   // A sheet over the typing gives the keyboard back to the input when it closes.
   SheetFocusTrap* sheetOverTyping = oldInput && !hadFocus ? SheetFocusTrap::returningTo(oldInput) : nullptr;
   const int caret = oldInput ? oldInput->cursorPosition() : -1;
+  // The narrow layout's sheets hold the page behind them out of reach: the new layout takes the
+  // keyboard only once they are closed.
+  if (auto* mobile = qobject_cast<IxaMobileView*>(_layout.data())) mobile->closeSheets();
   if (_layout) _layout->deleteLater();
   _presentation = presentation;
   IxaScreenDialogs dialogs = ScreenDialogHooks::make(this, _state);

@@ -6,12 +6,14 @@
 #include "widgets/common/ixa_cross_fade.h"
 #include "widgets/common/ixa_icons.h"
 #include "widgets/common/ixa_text_line.h"
+#include "widgets/common/keyboard_place.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -75,6 +77,8 @@ QWidget* IxaMobileSideMenu::buildDrawerOption(const QColor& dividerColor, IxaIco
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   QPushButton* row = rowButton("drawerOption");
+  // A name of its own: the keys on it stay on its successor when the menu is built again.
+  row->setObjectName(row->objectName() + QLatin1Char(':') + label);
   row->setAccessibleName(label);
   row->setMinimumHeight(50);
   auto* line = new QHBoxLayout(row);
@@ -131,6 +135,11 @@ void IxaMobileSideMenu::_rebuild() {
       old && _shown.value(0) != shown.value(0))
     segmentsBefore = old->grab();
   _shown = shown;
+  // Built again under the keys (a credits refresh, the appearance switch pressed from them), the
+  // menu leaves them on the new control of the same name and its list where it was scrolled to.
+  const KeyboardPlace keys = KeyboardPlace::ofFocusIn(this);
+  const auto* oldScroller = _content ? _content->findChild<QScrollArea*>(QStringLiteral("menuScroller")) : nullptr;
+  const int scrolled = oldScroller ? oldScroller->verticalScrollBar()->value() : 0;
   setStyleSheet(QStringLiteral("#sideMenu{background:%1; border-top-right-radius:24px; border-bottom-right-radius:24px;}")
                     .arg(isDark ? QStringLiteral("#181A1C") : QStringLiteral("#FFFFFF")));
   if (_content) {
@@ -184,6 +193,9 @@ void IxaMobileSideMenu::_rebuild() {
 
   // List.
   auto* scroller = new QScrollArea;
+  scroller->setObjectName(QStringLiteral("menuScroller"));
+  // Its rows take the keys and it scrolls to them; as a stop of its own it would hold them unseen.
+  scroller->setFocusPolicy(Qt::NoFocus);
   scroller->setFrameShape(QFrame::NoFrame);
   scroller->setWidgetResizable(true);
   scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -286,4 +298,11 @@ void IxaMobileSideMenu::_rebuild() {
 
   scroller->setWidget(list);
   pageColumn->addWidget(scroller, 1);
+  if (keys.isEmpty() && scrolled == 0) return;
+  // Shown and laid out now: a control not shown yet cannot take the keys, and the list scrolls
+  // only as far as it is long.
+  page->show();
+  _layout->activate();
+  scroller->verticalScrollBar()->setValue(scrolled);
+  if (!keys.isEmpty() && !keys.restore()) setFocus(Qt::OtherFocusReason);
 }

@@ -539,11 +539,14 @@ void IxaMobileView::openSideMenu() {
 
 ChatPanel* IxaMobileView::chatSheet() const { return _chatSheet; }
 
+void IxaMobileView::closeSheets() { emit sheetsClosing(); }
+
 void IxaMobileView::showCreditsHistoryModal() { _overWindow(CreditsHistorySheet::open(window())); }
 
 IxaOverlaySheet* IxaMobileView::_overWindow(IxaOverlaySheet* sheet) {
   // Over the window, as every sheet, so a notice the screen raises later stays under its backdrop;
   // it closes with this layout, whose actions it holds, when the window widens.
   connect(this, &QObject::destroyed, sheet, &IxaOverlaySheet::dismiss);
+  connect(this, &IxaMobileView::sheetsClosing, sheet, &IxaOverlaySheet::dismiss);
   return sheet;
 }

@@ -34,6 +34,9 @@ class IxaMobileView : public QWidget {
   void showCreditsHistoryModal();
   // The open conversation sheet's panel, or none.
   ChatPanel* chatSheet() const;
+  // Closes those sheets now, as another layout takes this one's place: closed first, they give the
+  // keyboard back before the new layout is built.
+  void closeSheets();
 
   enum class CapsuleForm { processing, speaking, idle, listening };
   static CapsuleForm capsuleForm(bool isProcessing, bool isSpeaking, bool isListening);
@@ -49,6 +52,9 @@ class IxaMobileView : public QWidget {
     QRect stageBox;
   };
   static StageMetrics stageMetrics(QSize body);
+
+ signals:
+  void sheetsClosing();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

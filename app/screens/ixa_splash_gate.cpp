@@ -4,6 +4,7 @@
 #include "screens/login_screen.h"
 #include "services/session/profile_service.h"
 #include "widgets/common/ixa_overlay_sheet.h"
+#include "widgets/common/sheet_focus_trap.h"
 #include "widgets/shell/ixa_splash_view.h"
 
 #include <QVBoxLayout>
@@ -34,9 +35,16 @@ void IxaSplashGate::_showScreen() {
   }
   next->setObjectName(IxaSplashGateState::keyFor(_state->screen()));
   if (_current) {
-    // Sheets hang from the window, not from the screen they were opened over, and show that
-    // screen's session (its files, its history): they go with it.
-    for (IxaOverlaySheet* sheet : window()->findChildren<IxaOverlaySheet*>()) sheet->dismiss();
+    // Sheets, and pages kept like sheets (the team workspace), hang from the window, not from the
+    // screen they were opened over, and show that screen's session (its files, its history): they
+    // go with it, first, so that the next screen is not built out of reach under them.
+    for (QWidget* sheet : window()->findChildren<QWidget*>()) {
+      if (!SheetFocusTrap::isSheet(sheet)) continue;
+      if (auto* overlay = qobject_cast<IxaOverlaySheet*>(sheet))
+        overlay->dismiss();
+      else
+        sheet->close();
+    }
     // Later, not now: the change may come from inside the old screen (its sign-out button).
     layout()->removeWidget(_current);
     _current->hide();

@@ -4,6 +4,8 @@
 #include "screens/ixa_main_screen.h"
 #include "screens/ixa_splash_gate.h"
 #include "screens/login_screen.h"
+#include "screens/team/team_workspace_screen.h"
+#include "services/team/team_workspace_rules.h"
 #include "services/session/profile_service.h"
 #include "theme/ixa_theme.h"
 #include "widgets/common/ixa_overlay_sheet.h"
@@ -17,6 +19,7 @@
 #include <QFontDatabase>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSignalSpy>
@@ -51,6 +54,16 @@ class SplashGateTest : public ::testing::Test {
   bool authenticated = false;
   std::function<bool()> session() {
     return [this] { return authenticated; };
+  }
+
+  // A gate without the splash filling `window`, which is shown.
+  IxaSplashGate* gateIn(QWidget& window, QSize size) {
+    auto* layout = new QVBoxLayout(&window);
+    auto* gate = new IxaSplashGate(new IxaSplashGateState(false, kShortSplash, session()));
+    layout->addWidget(gate);
+    window.resize(size);
+    window.show();
+    return gate;
   }
 };
 
@@ -134,11 +147,7 @@ TEST_F(SplashGateTest, SignOutThenSignInBuildsAFreshMainScreen) {
 TEST_F(SplashGateTest, ASessionEndedClosesTheSheetsOpenOverItsScreen) {
   authenticated = true;
   QWidget window;
-  auto* layout = new QVBoxLayout(&window);
-  auto* gate = new IxaSplashGate(new IxaSplashGateState(false, kShortSplash, session()));
-  layout->addWidget(gate);
-  window.resize(800, 600);
-  window.show();
+  IxaSplashGate* gate = gateIn(window, QSize(800, 600));
   QPointer<IxaOverlaySheet> sheet =
       new IxaOverlaySheet(&window, new QWidget, IxaOverlaySheet::Edge::bottom, [](QSize host) { return host / 2; });
   ASSERT_TRUE(qobject_cast<IxaMainScreen*>(gate->currentScreen()));
@@ -256,3 +265,32 @@ TEST_F(SplashGateTest, SplashLooksAsDesigned) {
 }
 
 }  // namespace
+
+// A session ends under the team workspace, a page of its own over the window, with its drawer open:
+// the sign-in that takes the screen's place has the keyboard, so the user types their name at once.
+TEST_F(SplashGateTest, ASessionEndedUnderAPageOverTheWindowLeavesTheKeysInTheSignIn) {
+  authenticated = true;
+  QWidget window;
+  IxaSplashGate* gate = gateIn(window, QSize(1000, 700));
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window, kHangBoundMs));
+  TeamWorkspaceOptions options;
+  options.initialOverview = TeamWorkspaceRules::defaultOverview();
+  QPointer<TeamWorkspaceScreen> workspace = TeamWorkspaceScreen::open(gate->currentScreen(), std::move(options));
+  workspace->setDrawerOpen(true);
+  QCoreApplication::processEvents();
+
+  authenticated = false;
+  gate->state().rebuild();
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+  auto* signIn = qobject_cast<IxaLoginScreen*>(gate->currentScreen());
+  ASSERT_NE(signIn, nullptr);
+  EXPECT_TRUE(!workspace || !workspace->isVisible());
+  auto* user = signIn->findChild<QLineEdit*>(QStringLiteral("userField"));
+  ASSERT_NE(user, nullptr);
+  EXPECT_TRUE(user->isEnabled());
+  EXPECT_EQ(QApplication::focusWidget(), user);
+  delete workspace;
+}

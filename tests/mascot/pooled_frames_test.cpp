@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 #include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
 
 namespace {
 
@@ -58,6 +59,27 @@ TEST(PooledFramesTest, DifferingPixelsBoundEveryPixelThatDiffers) {
   QImage sharper = shown.copy();
   sharper.setDevicePixelRatio(2);
   EXPECT_EQ(PooledFrames::differingPixels(sharper, shown), sharper.rect());
+}
+
+// Whatever the frame's size and wherever its pixels changed, the rectangle found is the smallest
+// that holds every changed pixel.
+TEST(PooledFramesTest, DifferingPixelsAreTheBoundsOfTheChangedPixels) {
+  const bool held = rc::check("the bounds of the changed pixels", [] {
+    const int width = *rc::gen::inRange(1, 70);
+    const int height = *rc::gen::inRange(1, 40);
+    const auto changed = *rc::gen::container<std::vector<std::pair<int, int>>>(
+        rc::gen::pair(rc::gen::inRange(0, width), rc::gen::inRange(0, height)));
+    QImage shown(width, height, QImage::Format_ARGB32_Premultiplied);
+    shown.fill(0xFF102030);
+    QImage drawn = shown.copy();
+    QRect bounds;
+    for (const auto& [x, y] : changed) {
+      drawn.setPixel(x, y, 0xFF102031);
+      bounds |= QRect(x, y, 1, 1);
+    }
+    RC_ASSERT(PooledFrames::differingPixels(drawn, shown) == bounds);
+  });
+  EXPECT_TRUE(held);
 }
 
 TEST(PooledFramesTest, AFinishedFrameIsTakenAndShownOnTheNextTickOnly) {

@@ -18,6 +18,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLayout>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <algorithm>
@@ -41,7 +42,7 @@ class MobileLayoutTest : public MainScreenTest {
   }
 
   QAbstractButton* entry(const QString& label) const {
-    for (auto* button : screen->findChildren<QAbstractButton*>(QStringLiteral("drawerOption")))
+    for (auto* button : screen->findChildren<QAbstractButton*>(QRegularExpression(QStringLiteral("^drawerOption:"))))
       if (button->accessibleName() == label) return button;
     return nullptr;
   }
@@ -163,7 +164,7 @@ TEST_P(MobileMenuActionTest, EntryClosesTheMenuThenRunsItsAction) {
   const auto* menuOverlay = view.findChild<IxaOverlaySheet*>(QStringLiteral("sideMenuOverlay"));
   ASSERT_NE(menuOverlay, nullptr);
   QAbstractButton* target = nullptr;
-  for (auto* button : view.findChildren<QAbstractButton*>(QStringLiteral("drawerOption")))
+  for (auto* button : view.findChildren<QAbstractButton*>(QRegularExpression(QStringLiteral("^drawerOption:"))))
     if (button->accessibleName() == QString::fromUtf8(GetParam().label)) target = button;
   ASSERT_NE(target, nullptr);
   target->click();
@@ -247,7 +248,7 @@ TEST_F(MobileLayoutTest, AppearanceSwitchSetsTheModeAndKeepsTheMenuOpen) {
   flushDeletes();
   EXPECT_TRUE(find<QAbstractButton>("themeDark")->isChecked());
   // Ana is the company's administrator: six account entries, the updater, eyes and automation.
-  EXPECT_EQ(screen->findChildren<QAbstractButton*>(QStringLiteral("drawerOption")).size(), 9);
+  EXPECT_EQ(screen->findChildren<QAbstractButton*>(QRegularExpression(QStringLiteral("^drawerOption:"))).size(), 9);
   find<QAbstractButton>("logoutRow")->click();
   flushDeletes();
   EXPECT_EQ(overlay("sideMenuOverlay"), nullptr);
@@ -263,7 +264,7 @@ TEST_F(MobileLayoutTest, ACashierSeesNeitherEyesNorAutomation) {
   showScreen(480, 860);
   openMenu();
   QStringList labels;
-  for (auto* button : screen->findChildren<QAbstractButton*>(QStringLiteral("drawerOption"))) labels << button->accessibleName();
+  for (auto* button : screen->findChildren<QAbstractButton*>(QRegularExpression(QStringLiteral("^drawerOption:")))) labels << button->accessibleName();
   EXPECT_EQ(labels, (QStringList{"Cambiar Empresa o Sucursal", "Mis Archivos", "Consultas Rápidas", "Conversación Completa",
                                  "Historial de Créditos", "Equipo, Grupos y Ojos de IXA", "Actualizar App y Sincronizar"}));
 }
@@ -346,7 +347,7 @@ TEST_F(MobileLayoutTest, TopBarAndMenuIconsTakeTheStatusAndAccentColours) {
 
     openMenu();
     const QImage menu = saveShot(dark ? "mobile_menu_icons_dark.png" : "mobile_menu_icons_light.png");
-    const QList<QAbstractButton*> rows = screen->findChildren<QAbstractButton*>(QStringLiteral("drawerOption"));
+    const QList<QAbstractButton*> rows = screen->findChildren<QAbstractButton*>(QRegularExpression(QStringLiteral("^drawerOption:")));
     ASSERT_FALSE(rows.isEmpty());
     for (QAbstractButton* row : rows) {
       QWidget* icon = row->layout()->itemAt(0)->widget();

@@ -7,6 +7,11 @@
 #include "support/key_press.h"
 
 #include "screens/ixa_mobile_view.h"
+#include "widgets/chat/chat_panel.h"
+#include "services/session/profile_service.h"
+#include <QCoroTask>
+#include <QScrollArea>
+#include <QScrollBar>
 #include "services/team/ixa_team_notification_service.h"
 #include "widgets/common/ixa_overlay_sheet.h"
 #include "widgets/mascot/ixa_mascot_actions_sheet.h"
@@ -20,6 +25,13 @@
 #include <rapidcheck/gtest.h>
 
 namespace {
+
+// The keys moving through the narrow layout's menu, or a profile notice that builds it again.
+enum class MenuAct { tab, backtab, creditsRefresh, themeSwitch };
+void showValue(MenuAct act, std::ostream& os) {
+  static const char* const kNames[] = {"Tab", "Backtab", "a credits refresh", "a theme switch"};
+  os << kNames[int(act)];
+}
 
 // A key, a team notice arriving while the sheet is open, or the window narrowed and widened again,
 // which builds the screen's layout anew behind the sheet.
@@ -157,6 +169,14 @@ class SheetKeyboardTest : public MainScreenTest {
 
   std::unique_ptr<QWidget> window;
 
+  // The user types `text` afresh in `input`, which holds the keyboard.
+  static void typeAfresh(QLineEdit* input, const QString& text) {
+    input->setFocus();
+    input->selectAll();
+    QTest::keyClick(input, Qt::Key_Backspace);
+    QTest::keyClicks(input, text);
+  }
+
   std::function<void()> click(const char* name) {
     return [this, name] { screen->currentLayout()->findChild<QAbstractButton*>(QLatin1String(name))->click(); };
   }
@@ -203,10 +223,7 @@ TEST_F(SheetKeyboardTest, ASheetClosedAfterTheWindowNarrowedLeavesTheTypingInThe
     closeAll();
     QLineEdit* input = shownInput();
     ASSERT_NE(input, nullptr) << opener;
-    input->setFocus();
-    input->selectAll();
-    QTest::keyClick(input, Qt::Key_Backspace);
-    QTest::keyClicks(input, QStringLiteral("ab"));
+    typeAfresh(input, QStringLiteral("ab"));
     click(opener)();
     QCoreApplication::processEvents();
     ASSERT_NE(sheetOnTop(), nullptr) << opener;
@@ -255,4 +272,149 @@ TEST_F(SheetKeyboardTest, ASheetClosedWhileItsScreenIsDeletedLeavesTheWindowWhol
     EXPECT_TRUE(stays->isEnabled()) << opener;
     delete stays;
   }
+}
+
+// Typing in the narrow layout's conversation sheet, the window widens: the sheet goes with its
+// layout, and the typing goes on in the wide layout's chat input, caret and all.
+TEST_F(SheetKeyboardTest, TheConversationSheetOpenWhenTheWindowWidensLeavesTheTypingInTheWideInput) {
+  showInWindow();
+  for (const char* opener : {"chatButton", "bottomField"}) {
+    window->resize(420, 860);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* narrow = qobject_cast<IxaMobileView*>(screen->currentLayout());
+    ASSERT_NE(narrow, nullptr) << opener;
+    auto* button = narrow->findChild<QAbstractButton*>(QLatin1String(opener));
+    ASSERT_NE(button, nullptr) << opener;
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+    ASSERT_NE(narrow->chatSheet(), nullptr) << opener;
+    QLineEdit* sheetInput = narrow->chatSheet()->input();
+    typeAfresh(sheetInput, QStringLiteral("ab"));
+    window->resize(1280, 800);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheetOnTop(), nullptr) << opener;
+    pressKey({Key::letter, 'c'}, window.get());
+    QLineEdit* wide = chatInput();
+    ASSERT_NE(wide, nullptr) << opener;
+    EXPECT_EQ(QApplication::focusWidget(), wide) << opener;
+    EXPECT_EQ(wide->text(), QStringLiteral("abc")) << opener;
+  }
+}
+
+// The narrow layout's menu is built again on every profile notice: a credits refresh from the
+// server, or the light/dark switch the user pressed in it. Whatever the keys did before, the
+// rebuilt menu leaves them on the control that held them, and its list where it was scrolled to.
+TEST_F(SheetKeyboardTest, TheMenuBuiltAgainUnderTheKeysKeepsThemOnTheirControl) {
+  showInWindow();
+  window->resize(420, 560);
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  const auto identity = [](const QWidget* widget) {
+    return widget ? widget->objectName() + QLatin1Char('|') + widget->accessibleName() : QString();
+  };
+  const auto settle = [] {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+  };
+  qint64 credits = 1000;
+  EXPECT_TRUE(rc::check("a rebuilt menu keeps the keys on their control", [&] {
+    closeAll();
+    auto* person = screen->currentLayout()->findChild<QAbstractButton*>(QStringLiteral("personButton"));
+    RC_ASSERT(bool(person));
+    person->setFocus();
+    QTest::keyClick(person, Qt::Key_Space);
+    settle();
+    QWidget* menu = sheetOnTop();
+    RC_ASSERT(bool(menu));
+    // A theme switch builds the whole screen again: a few dozen steps reach every control.
+    const auto acts = *rc::gen::resize(30, rc::gen::container<std::vector<MenuAct>>(rc::gen::weightedElement<MenuAct>(
+                                               {{4, MenuAct::tab}, {2, MenuAct::backtab}, {1, MenuAct::creditsRefresh}, {1, MenuAct::themeSwitch}})));
+    for (const MenuAct act : acts) {
+      const QString before = identity(QApplication::focusWidget());
+      const auto* list = menu->findChild<QScrollArea*>();
+      const int scrolled = list ? list->verticalScrollBar()->value() : 0;
+      if (act == MenuAct::tab) {
+        pressKey({Key::tab, 'a'}, window.get());
+      } else if (act == MenuAct::backtab) {
+        pressKey({Key::backtab, 'a'}, window.get());
+      } else if (act == MenuAct::creditsRefresh) {
+        backend.on(QStringLiteral("businessapi"), QStringLiteral("credits_overview"),
+                   FakeReply::json({{"ok", true}, {"status", "ok"}, {"credits", {{"remaining", ++credits}, {"total", 5000}}}}));
+        RC_ASSERT(QCoro::waitFor(ProfileService::instance().refreshCreditsFromServer()));
+      } else {
+        ProfileService::instance().setDarkMode(!ProfileService::instance().isDarkMode());
+      }
+      settle();
+      QWidget* focus = QApplication::focusWidget();
+      RC_ASSERT(bool(focus));
+      // The keys rest on the sheet as it opened, or on a control the user sees taking them, never
+      // on the list that holds them.
+      RC_ASSERT(focus == menu || (menu->isAncestorOf(focus) && qobject_cast<QAbstractButton*>(focus)));
+      if (act == MenuAct::creditsRefresh || act == MenuAct::themeSwitch) {
+        RC_ASSERT(identity(focus) == before);
+        const auto* rebuilt = menu->findChild<QScrollArea*>();
+        RC_ASSERT(rebuilt->verticalScrollBar()->value() == scrolled);
+      }
+    }
+  }));
+  // The switch pressed from the keys stays under them.
+  auto* dark = sheetOnTop()->findChild<QAbstractButton*>(QStringLiteral("themeDark"));
+  dark->setFocus();
+  QTest::keyClick(dark, Qt::Key_Space);
+  settle();
+  EXPECT_EQ(identity(QApplication::focusWidget()), QStringLiteral("themeDark|"));
+  closeAll();
+}
+
+// Typing in the chat input, the user opens a sheet with the mouse and closes it with Escape: the
+// press on the opener left the typing where it was, so the next letters go on the text.
+TEST_F(SheetKeyboardTest, ASheetOpenedByAPressGivesTheKeysBackToTheTyping) {
+  showInWindow();
+  for (const char* opener : {"versionPill", "cataloguePill", "filesTile", "catalogueTile", "robotTile", "statePill"}) {
+    closeAll();
+    QLineEdit* input = chatInput();
+    ASSERT_NE(input, nullptr) << opener;
+    typeAfresh(input, QStringLiteral("ab"));
+    auto* button = screen->currentLayout()->findChild<QAbstractButton*>(QLatin1String(opener));
+    ASSERT_NE(button, nullptr) << opener;
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    QCoreApplication::processEvents();
+    ASSERT_NE(sheetOnTop(), nullptr) << opener;
+    pressKey({Key::escape, 'a'}, window.get());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    pressKey({Key::letter, 'c'}, window.get());
+    EXPECT_EQ(QApplication::focusWidget(), input) << opener;
+    EXPECT_EQ(input->text(), QStringLiteral("abc")) << opener;
+  }
+}
+
+// Typing in the narrow layout's conversation sheet, the user presses its "Preguntas Frecuentes"
+// chip, which opens the catalogue over the sheet, and closes the catalogue with Escape: the press
+// left the typing where it was, so the next letter goes on the text.
+TEST_F(SheetKeyboardTest, ASheetOpenedByAPressInsideASheetGivesTheKeysBackToItsTyping) {
+  showInWindow();
+  window->resize(420, 860);
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  auto* narrow = qobject_cast<IxaMobileView*>(screen->currentLayout());
+  ASSERT_NE(narrow, nullptr);
+  narrow->openChatModal();
+  QLineEdit* input = narrow->chatSheet()->input();
+  typeAfresh(input, QStringLiteral("ab"));
+  auto* chip = narrow->chatSheet()->findChild<QAbstractButton*>(QStringLiteral("catalogueChip"));
+  ASSERT_NE(chip, nullptr);
+  QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(input->isEnabled());
+  pressKey({Key::escape, 'a'}, window.get());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+  pressKey({Key::letter, 'c'}, window.get());
+  EXPECT_EQ(QApplication::focusWidget(), input);
+  EXPECT_EQ(input->text(), QStringLiteral("abc"));
 }

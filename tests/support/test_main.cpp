@@ -1,3 +1,5 @@
+#include "theme/ixa_style.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -8,8 +10,8 @@ void setDefault(const char* name, const QByteArray& value) {
 }
 }  // namespace
 
-// Every suite runs inside one application object, offscreen, without the splash (a test that
-// wants it turns it on). Each test process gets its own config folder, so no test touches the
+// Every suite runs inside one application object with the application's style, offscreen,
+// without the splash (a test that wants it turns it on). Each test process gets its own config folder, so no test touches the
 // user's files or another process's preferences and protection key.
 int main(int argc, char** argv) {
   setDefault("QT_QPA_PLATFORM", "offscreen");
@@ -21,6 +23,7 @@ int main(int argc, char** argv) {
   QTemporaryDir configDir;
   qputenv("IXA_CONFIG_DIR", configDir.path().toUtf8());
   QApplication app(argc, argv);
+  QApplication::setStyle(new IxaStyle);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -462,3 +462,56 @@ TEST_F(WorkspaceKeyboardTest, ALongDrawerFilledAgainKeepsItsPlaceAndTheKeys) {
   ASSERT_NE(QApplication::focusWidget(), nullptr);
   EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), "ixa_team_drawer_group_60");
 }
+
+// Tab and Backtab walk a long drawer, entering its list from either end as they wrap: whichever
+// control takes the keys is scrolled into sight, so the user sees where they are.
+TEST_F(WorkspaceKeyboardTest, TheControlTabReachesInALongDrawerIsInSight) {
+  Json overview = companyOfGroups(300);
+  overview["is_team_admin"] = true;
+  reopenOn(overview);
+  const auto inSight = [](const QWidget* control) {
+    for (QWidget* up = control->parentWidget(); up; up = up->parentWidget()) {
+      auto* area = qobject_cast<QScrollArea*>(up);
+      if (!area) continue;
+      const QRect box(control->mapTo(area->viewport(), QPoint(0, 0)), control->size());
+      if (!area->viewport()->rect().contains(box)) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(rc::check("the keys rest on a control in sight", [&] {
+    screen->setDrawerOpen(false);
+    settle();
+    screen->setDrawerOpen(true);
+    settle();
+    const auto keys = *rc::gen::resize(30, rc::gen::container<std::vector<KeyPress>>(keyPresses({Key::tab, Key::backtab})));
+    for (const KeyPress& key : keys) {
+      pressKey(key, window.get());
+      settle();
+      QWidget* focus = QApplication::focusWidget();
+      RC_ASSERT(focusInside(drawerSheet()));
+      RC_ASSERT(inSight(focus));
+    }
+  }));
+}
+
+// Typing in the composer, the user opens a sheet with the mouse (a message's reaction chip in the
+// scrolled timeline, the header's buttons) and closes it with Escape: the typing goes on.
+TEST_F(WorkspaceKeyboardTest, ASheetOpenedByAPressGivesTheKeysBackToTheComposer) {
+  reopenWithSettings();
+  composer = screen->findChild<QLineEdit*>(QStringLiteral("teamComposerField"));
+  for (const char* opener : {"teamReactionChip", "ixa_team_header_more_btn", "ixa_team_open_drawer_btn"}) {
+    composer->setFocus();
+    composer->clear();
+    QTest::keyClicks(composer, QStringLiteral("ab"));
+    QWidget* control = shown(opener);
+    ASSERT_NE(control, nullptr) << opener;
+    QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+    settle();
+    ASSERT_FALSE(composer->isEnabled()) << opener;
+    pressKey({Key::escape, 'a'}, window.get());
+    settle();
+    pressKey({Key::letter, 'c'}, window.get());
+    EXPECT_EQ(QApplication::focusWidget(), composer) << opener;
+    EXPECT_EQ(composer->text(), QStringLiteral("abc")) << opener;
+  }
+}

@@ -12,7 +12,9 @@
 IxaOverlaySheet::IxaOverlaySheet(QWidget* host, QWidget* panel, Edge edge, Sizing sizing)
     : QWidget(host), _host(host), _panel(panel), _edge(edge), _sizing(std::move(sizing)), _keyboard(new SheetFocusTrap(this)) {
   setAttribute(Qt::WA_DeleteOnClose);
-  setFocusPolicy(Qt::StrongFocus);
+  // It takes the keyboard only when given it (opened, or nothing of the panel can hold it): a press
+  // on the panel would otherwise take it from a field of the panel.
+  setFocusPolicy(Qt::NoFocus);
   // A panel that shrinks uncovers the backdrop under a pointer half way through a double click.
   FreshControlGuard::watch(this);
   panel->setParent(this);

@@ -17,22 +17,33 @@ QRect PooledFrames::differingPixels(const QImage& drawn, const QImage& shown) {
     return drawn.rect();
   }
   const int width = drawn.width();
-  int top = -1, bottom = -1, left = width, right = -1;
-  for (int y = 0; y < drawn.height(); ++y) {
-    const auto* a = reinterpret_cast<const quint32*>(drawn.constScanLine(y));
-    const auto* b = reinterpret_cast<const quint32*>(shown.constScanLine(y));
-    if (std::memcmp(a, b, std::size_t(width) * sizeof(quint32)) == 0) continue;
-    if (top < 0) top = y;
-    bottom = y;
-    // Only columns beyond the sides found so far can widen them.
-    int x = 0;
-    while (x < left && a[x] == b[x]) ++x;
-    left = x;
-    x = width - 1;
-    while (x > right && a[x] == b[x]) --x;
-    right = x;
+  const auto row = [](const QImage& image, int y) { return reinterpret_cast<const quint32*>(image.constScanLine(y)); };
+  const auto same = [](const quint32* a, const quint32* b, int from, int to) {
+    return from >= to || std::memcmp(a + from, b + from, std::size_t(to - from) * sizeof(quint32)) == 0;
+  };
+  int top = 0;
+  while (top < drawn.height() && same(row(drawn, top), row(shown, top), 0, width)) ++top;
+  if (top == drawn.height()) return QRect();
+  int bottom = drawn.height() - 1;
+  while (same(row(drawn, bottom), row(shown, bottom), 0, width)) --bottom;
+  // Between the first and last rows that differ, only the columns beyond the sides found so far can
+  // widen them: the rest of those rows is never read.
+  int left = width, right = -1;
+  for (int y = top; y <= bottom && (left > 0 || right < width - 1); ++y) {
+    const quint32* a = row(drawn, y);
+    const quint32* b = row(shown, y);
+    if (!same(a, b, 0, left)) {
+      int x = 0;
+      while (a[x] == b[x]) ++x;
+      left = x;
+    }
+    if (!same(a, b, right + 1, width)) {
+      int x = width - 1;
+      while (a[x] == b[x]) --x;
+      right = x;
+    }
   }
-  return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+  return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 PooledFrames::~PooledFrames() {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QScrollArea>
 #include <QWidget>
 #include <utility>
 
@@ -111,5 +112,13 @@ bool SheetFocusTrap::focusNext(bool next) {
   if (at < 0) at = next ? stops.size() - 1 : 0;
   const qsizetype to = (at + (next ? 1 : stops.size() - 1)) % stops.size();
   stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  bringIntoSight(stops[to]);
   return true;
+}
+
+// A list scrolls to its control only for a Tab that starts inside it; one that wraps in from the
+// sheet's other end would leave the keys on a control out of sight.
+void SheetFocusTrap::bringIntoSight(QWidget* control) const {
+  for (QWidget* up = control->parentWidget(); up && up != _sheet; up = up->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(up)) area->ensureWidgetVisible(control);
 }

@@ -43,6 +43,7 @@ class SheetFocusTrap : public QObject {
   // A widget that one of the watched parents shows after the sheet opened.
   void holdLateChild(QWidget* parent, QWidget* child);
   void onFocusChanged(QWidget* now);
+  void bringIntoSight(QWidget* control) const;
 
   QWidget* _sheet;
   QList<QPointer<QWidget>> _disabled;
