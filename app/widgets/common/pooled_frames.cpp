@@ -46,6 +46,12 @@ QRect PooledFrames::differingPixels(const QImage& drawn, const QImage& shown) {
   return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
+QRegion PooledFrames::staleInTarget() const {
+  // The image holds the frame before the last one, which the last one's change turns into it.
+  if (!_comparesFrames || _next.isNull() || _next.size() != _frame.size()) return QRect(QPoint(0, 0), _next.size());
+  return _drawnChange;
+}
+
 PooledFrames::~PooledFrames() {
   if (_drawing) _done.acquire();
 }

@@ -40,6 +40,9 @@ class PooledFrames {
   // so every view of a window shows its new frame in the same repaint.
   void showFinished();
   QImage& frame() { return _frame; }
+  // For the drawing in progress, on the frames' thread: the device pixels in which the image it
+  // draws into differs from the frame drawn before, all of it where that is not known.
+  QRegion staleInTarget() const;
 
   // The device pixels in which `drawn` differs from `shown`: all of it when their sizes, ratios or
   // formats differ.

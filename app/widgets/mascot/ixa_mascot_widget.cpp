@@ -514,15 +514,22 @@ std::optional<QRegion> IxaMascotWidget::drawPiecesOverKept(const FrameRequest& r
       kept.halo != halo || kept.canvasAt != request.canvasAt || kept.under.size() != request.backdrop.size()) {
     return std::nullopt;
   }
+  const bool sameSize = target.size() == kept.under.size();
   // The image still holds the frame drawn into it two frames ago when nothing touched it since.
-  const bool holdsOlder = kept.older && kept.older->image == target.cacheKey() && target.size() == kept.under.size();
-  if (target.size() != kept.under.size()) target = QImage(kept.under.size(), QImage::Format_ARGB32_Premultiplied);
+  const bool holdsOlder = kept.older && kept.older->image == target.cacheKey() && sameSize;
+  if (!sameSize) target = QImage(kept.under.size(), QImage::Format_ARGB32_Premultiplied);
   target.setDevicePixelRatio(kept.under.devicePixelRatio());
   const MascotFrame frame = movingPiecesFrame(request, kept.fields);
   const QRegion pieces = movingPiecesArea(target, request, apart, frame);
   // Where the pieces were and will be, what lies under them; a filter makes them whole pixels
-  // over what lies behind there again.
-  const QRegion restored = holdsOlder ? kept.older->pieces | pieces : QRegion(target.rect());
+  // over what lies behind there again. An image holding an older frame (the figure before it was
+  // last drawn) differs from the last one only where the pool saw them differ.
+  QRegion restored(target.rect());
+  if (holdsOlder) {
+    restored = kept.older->pieces | pieces;
+  } else if (sameSize && kept.last) {
+    restored = _frames.staleInTarget() | kept.last->pieces | pieces;
+  }
   HeldFigureFrame::compose(target, restored, kept.under, kept.over,
                            [&](QImage& image) { drawStagePieces(image, request, frame); });
   if (apart.props) drawPropPieces(target, request, frame);
