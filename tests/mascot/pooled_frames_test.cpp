@@ -187,4 +187,53 @@ TEST(PooledFramesTest, AFrameDrawnNowIsDrawnOnTheFramesThreadAndShownAtOnce) {
   EXPECT_EQ(frames.frame().pixelColor(0, 0), QColor(Qt::green));
 }
 
+// Whatever the frames change (a box, telling it or leaving it to be found, or the whole image at
+// another size) and whenever the view lets go of its images: a drawing that brings only the stale
+// pixels of its image up to the last frame, then paints its change, makes the whole frame.
+RC_GTEST_PROP(PooledFramesProperty, ADrawingThatMendsOnlyTheStalePixelsMakesTheWholeFrame, ()) {
+  enum class Step { box, toldBox, resize, drop };
+  const auto steps = *rc::gen::container<std::vector<Step>>(
+      *rc::gen::inRange(1, 12),
+      rc::gen::weightedElement<Step>({{4, Step::box}, {4, Step::toldBox}, {1, Step::resize}, {1, Step::drop}}));
+  QObject owner;
+  PooledFrames frames(&owner, [](const QRegion&) {});
+  QImage last;
+  for (const Step step : steps) {
+    if (step == Step::drop) {
+      frames.drop();
+      last = QImage();
+      continue;
+    }
+    const QRgb colour = *rc::gen::arbitrary<QRgb>() | 0xFF000000;
+    QImage expected;
+    if (step == Step::resize || last.isNull()) {
+      expected = QImage(*rc::gen::inRange(1, 24), *rc::gen::inRange(1, 24), QImage::Format_ARGB32_Premultiplied);
+      expected.fill(colour);
+    } else {
+      expected = last.copy();
+      const QRect box(*rc::gen::inRange(0, 24), *rc::gen::inRange(0, 24), *rc::gen::inRange(1, 8), *rc::gen::inRange(1, 8));
+      for (const QPoint& at : {box.topLeft(), box.bottomRight()}) {
+        if (expected.rect().contains(at)) expected.setPixel(at, colour);
+      }
+    }
+    const QRegion changed = QRegion(PooledFrames::differingPixels(expected, last));
+    frames.drawNow([&](QImage& target) -> std::optional<QRegion> {
+      if (target.size() != expected.size()) {
+        target = expected.copy();
+        return std::nullopt;
+      }
+      for (const QRect& rect : frames.staleInTarget() | changed) {
+        for (int row = rect.top(); row <= rect.bottom(); ++row) {
+          for (int column = rect.left(); column <= rect.right(); ++column) {
+            target.setPixel(column, row, expected.pixel(column, row));
+          }
+        }
+      }
+      return step == Step::toldBox ? std::optional(changed) : std::nullopt;
+    });
+    RC_ASSERT(frames.frame() == expected);
+    last = expected;
+  }
+}
+
 }  // namespace
