@@ -16,6 +16,7 @@
 #include "widgets/common/ixa_overlay_sheet.h"
 #include "widgets/mascot/ixa_mascot_actions_sheet.h"
 #include "widgets/mascot/ixa_mascot_widget.h"
+#include "widgets/panel/dynamic_environment_cards.h"
 
 #include <QAbstractButton>
 #include <QVBoxLayout>
@@ -66,6 +67,7 @@ class SheetKeyboardTest : public MainScreenTest {
   }
 
   void TearDown() override {
+    DynamicEnvironmentCards::setAnimationsInstant(false);
     screen.reset();
     window.reset();
     MainScreenTest::TearDown();
@@ -417,4 +419,38 @@ TEST_F(SheetKeyboardTest, ASheetOpenedByAPressInsideASheetGivesTheKeysBackToItsT
   pressKey({Key::letter, 'c'}, window.get());
   EXPECT_EQ(QApplication::focusWidget(), input);
   EXPECT_EQ(input->text(), QStringLiteral("abc"));
+}
+
+// Typing in the chat input, the user presses a reply card's format summary (a tap area, not a
+// button), in the message list and in the panel, and closes the share sheet it opens with Escape:
+// the press left the typing where it was.
+TEST_F(SheetKeyboardTest, ASheetOpenedByAPressOnACardGivesTheKeysBackToTheTyping) {
+  DynamicEnvironmentCards::setAnimationsInstant(true);
+  answerChat(QStringLiteral("Así van tus cobros."));
+  showInWindow();
+  QCoro::waitFor(screen->state()->_sendMessage(QStringLiteral("Cobros de hoy")));
+  ASSERT_TRUE(waitIdleTurn(screen->state()));
+  services->finishSpeech();
+  QCoreApplication::processEvents();
+  QList<QWidget*> summaries;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    summaries.clear();
+    for (QWidget* summary : screen->findChildren<QWidget*>(QStringLiteral("formatSummary")))
+      if (summary->isVisible()) summaries.append(summary);
+    return summaries.size() == 2;
+  }, kHangBoundMs));
+  for (QWidget* summary : std::as_const(summaries)) {
+    QLineEdit* input = chatInput();
+    ASSERT_NE(input, nullptr);
+    typeAfresh(input, QStringLiteral("ab"));
+    QTest::mouseClick(summary, Qt::LeftButton, {}, summary->rect().center());
+    QCoreApplication::processEvents();
+    ASSERT_NE(sheetOnTop(), nullptr);
+    pressKey({Key::escape, 'a'}, window.get());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    pressKey({Key::letter, 'c'}, window.get());
+    EXPECT_EQ(QApplication::focusWidget(), input);
+    EXPECT_EQ(input->text(), QStringLiteral("abc"));
+  }
 }

@@ -5,7 +5,9 @@
 
 TapArea::TapArea(std::function<void()> onTap, QWidget* parent) : QWidget(parent), _onTap(std::move(onTap)) {
   setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::StrongFocus);
+  // From Tab only, as a button: a press leaves the keyboard where it was, so a sheet it opens
+  // over the typing gives the keys back to it.
+  setFocusPolicy(Qt::TabFocus);
   setAttribute(Qt::WA_StyledBackground, true);
 }
 
