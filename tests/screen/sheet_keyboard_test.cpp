@@ -172,6 +172,14 @@ class SheetKeyboardTest : public MainScreenTest {
   std::unique_ptr<QWidget> window;
 
   // The user types `text` afresh in `input`, which holds the keyboard.
+  // Escape closes the sheet on top; the next letter goes wherever the keys were given back.
+  void closeWithEscapeThenTypeC() {
+    pressKey({Key::escape, 'a'}, window.get());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    pressKey({Key::letter, 'c'}, window.get());
+  }
+
   static void typeAfresh(QLineEdit* input, const QString& text) {
     input->setFocus();
     input->selectAll();
@@ -233,10 +241,7 @@ TEST_F(SheetKeyboardTest, ASheetClosedAfterTheWindowNarrowedLeavesTheTypingInThe
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_NE(qobject_cast<IxaMobileView*>(screen->currentLayout()), nullptr);
-    pressKey({Key::escape, 'a'}, window.get());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    pressKey({Key::letter, 'c'}, window.get());
+    closeWithEscapeThenTypeC();
     QLineEdit* now = shownInput();
     ASSERT_NE(now, nullptr) << opener;
     EXPECT_EQ(QApplication::focusWidget(), now) << opener;
@@ -386,10 +391,7 @@ TEST_F(SheetKeyboardTest, ASheetOpenedByAPressGivesTheKeysBackToTheTyping) {
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     QCoreApplication::processEvents();
     ASSERT_NE(sheetOnTop(), nullptr) << opener;
-    pressKey({Key::escape, 'a'}, window.get());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    pressKey({Key::letter, 'c'}, window.get());
+    closeWithEscapeThenTypeC();
     EXPECT_EQ(QApplication::focusWidget(), input) << opener;
     EXPECT_EQ(input->text(), QStringLiteral("abc")) << opener;
   }
@@ -413,10 +415,7 @@ TEST_F(SheetKeyboardTest, ASheetOpenedByAPressInsideASheetGivesTheKeysBackToItsT
   QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
   QCoreApplication::processEvents();
   ASSERT_FALSE(input->isEnabled());
-  pressKey({Key::escape, 'a'}, window.get());
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QCoreApplication::processEvents();
-  pressKey({Key::letter, 'c'}, window.get());
+  closeWithEscapeThenTypeC();
   EXPECT_EQ(QApplication::focusWidget(), input);
   EXPECT_EQ(input->text(), QStringLiteral("abc"));
 }
@@ -446,10 +445,7 @@ TEST_F(SheetKeyboardTest, ASheetOpenedByAPressOnACardGivesTheKeysBackToTheTyping
     QTest::mouseClick(summary, Qt::LeftButton, {}, summary->rect().center());
     QCoreApplication::processEvents();
     ASSERT_NE(sheetOnTop(), nullptr);
-    pressKey({Key::escape, 'a'}, window.get());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    pressKey({Key::letter, 'c'}, window.get());
+    closeWithEscapeThenTypeC();
     EXPECT_EQ(QApplication::focusWidget(), input);
     EXPECT_EQ(input->text(), QStringLiteral("abc"));
   }
