@@ -1,6 +1,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QToolButton>
 
 #include "widgets/common/ixa_overlay_sheet.h"
@@ -110,10 +111,15 @@ class CompanySelectorDialogTest : public ShellTest {
     return nullptr;
   }
 
+  static QWidget* companyRow(QWidget* dialog, const QString& name) {
+    QWidget* box = companyBox(dialog, name);
+    return box ? box->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^companyRow"))).value(0) : nullptr;
+  }
+
   static IxaChip* chip(QWidget* dialog, const QString& companyName, const QString& establishment) {
     QWidget* box = companyBox(dialog, companyName);
     if (!box) return nullptr;
-    for (IxaChip* chip : box->findChildren<IxaChip*>(QStringLiteral("establishmentChip"))) {
+    for (IxaChip* chip : box->findChildren<IxaChip*>(QRegularExpression(QStringLiteral("^establishmentChip")))) {
       if (chip->text() == establishment) return chip;
     }
     ADD_FAILURE() << "no chip " << establishment.toStdString();
@@ -172,7 +178,7 @@ TEST_F(CompanySelectorDialogTest, ChoosingAnotherCompanyOrBranchPersistsAndNotif
 TEST_F(CompanySelectorDialogTest, TappingACompanyRowAndSavingABlankName) {
   QPointer<CompanySelectorDialog> guard = openDialog();
   CompanySelectorDialog* dialog = guard.data();
-  QTest::mouseClick(companyBox(dialog, kBare.name)->findChild<QWidget*>(QStringLiteral("companyRow")), Qt::LeftButton);
+  QTest::mouseClick(companyRow(dialog, kBare.name), Qt::LeftButton);
   settle();
   EXPECT_TRUE(chip(dialog, kBare.name, QStringLiteral("Sede Principal"))->property("selected").toBool());
   child<QLineEdit>(dialog, "nameField")->setText(QStringLiteral("   "));
@@ -225,3 +231,36 @@ TEST_F(CompanySelectorDialogTest, SignOutFromTheDialogReturnsToTheLoginScreen) {
 }
 
 }  // namespace
+
+// Space on a company's row or a branch's chip, reached by Tab, picks it and builds the list again:
+// the keys stay on the new row or chip of what was picked, so the next Tab goes on from there.
+TEST_F(CompanySelectorDialogTest, APickByTheKeysLeavesThemOnWhatWasPicked) {
+  struct Case {
+    const char* name;
+    std::function<QWidget*(QWidget*)> control;
+  } cases[] = {
+      {"a branch's chip", [](QWidget* dialog) { return chip(dialog, kLuna.name, QStringLiteral("Mall")); }},
+      {"a company's row", [](QWidget* dialog) { return companyRow(dialog, kBare.name); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QPointer<CompanySelectorDialog> dialog = openDialog();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.data()));
+    QWidget* control = c.control(dialog.data());
+    ASSERT_NE(control, nullptr);
+    control->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(control->hasFocus());
+    const QString name = control->objectName();
+    QTest::keyClick(control, Qt::Key_Space);
+    settle();
+    QCoreApplication::processEvents();
+    QWidget* now = QApplication::focusWidget();
+    ASSERT_NE(now, nullptr);
+    EXPECT_NE(now, control);
+    EXPECT_EQ(now->objectName(), name);
+    EXPECT_TRUE(now->isVisible());
+    dialog->close();
+    settle();
+  }
+}
