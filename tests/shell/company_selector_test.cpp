@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+
 #include <QToolButton>
 
 #include "widgets/common/ixa_overlay_sheet.h"
@@ -12,6 +13,9 @@
 #include "widgets/shell/company_selector_dialog.h"
 #include "widgets/common/ixa_chip.h"
 #include "support/hang_bound.h"
+
+#include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
 
 namespace {
 
@@ -263,4 +267,42 @@ TEST_F(CompanySelectorDialogTest, APickByTheKeysLeavesThemOnWhatWasPicked) {
     dialog->close();
     settle();
   }
+}
+
+// Whatever the user tabs through and picks by the keys, they are always on a shown control of the
+// dialog, and a pick leaves them on the new row or chip of what was picked, now marked chosen.
+TEST_F(CompanySelectorDialogTest, TheKeysStayOnAShownControlThroughPicks) {
+  enum class Act { tab, backtab, space };
+  const auto steps = rc::gen::container<std::vector<Act>>(rc::gen::element(Act::tab, Act::backtab, Act::space));
+  EXPECT_TRUE(rc::check("the keys stay on a shown control, and on the pick", [&] {
+    QPointer<CompanySelectorDialog> dialog = openDialog();
+    dialog->activateWindow();
+    RC_ASSERT(QTest::qWaitForWindowActive(dialog.data()));
+    for (const Act act : *steps) {
+      QWidget* focus = QApplication::focusWidget();
+      RC_ASSERT(focus != nullptr);
+      const QString name = focus->objectName();
+      const bool pick = name.startsWith(QLatin1String("companyRow")) || name.startsWith(QLatin1String("establishmentChip"));
+      // Space elsewhere types, saves or closes: a Tab stands for it.
+      if (act == Act::backtab)
+        QTest::keyClick(focus, Qt::Key_Backtab, Qt::ShiftModifier);
+      else
+        QTest::keyClick(focus, act == Act::space && pick ? Qt::Key_Space : Qt::Key_Tab);
+      settle();
+      QCoreApplication::processEvents();
+      QWidget* now = QApplication::focusWidget();
+      RC_ASSERT(now != nullptr);
+      RC_ASSERT(now->isVisible());
+      RC_ASSERT(dialog->isAncestorOf(now));
+      if (act != Act::space || !pick) continue;
+      RC_ASSERT(now->objectName() == name);
+      // The pick's box is the one marked.
+      QWidget* box = now->parentWidget();
+      while (box && box->objectName() != QLatin1String("companyBox")) box = box->parentWidget();
+      RC_ASSERT(box != nullptr);
+      RC_ASSERT(box->property("selected").toBool());
+    }
+    dialog->close();
+    settle();
+  }));
 }
