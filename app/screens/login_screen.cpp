@@ -104,6 +104,9 @@ IxaLoginScreen::IxaLoginScreen(QWidget* parent) : QWidget(parent), _controller(n
   outer->setContentsMargins(0, 0, 0, 0);
   auto* scroll = new QScrollArea;
   _scroll = scroll;
+  // Its fields and buttons take the keys and it scrolls to them; as a stop of its own it would
+  // hold them unseen.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

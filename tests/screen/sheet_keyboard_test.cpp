@@ -16,6 +16,7 @@
 #include "widgets/common/ixa_overlay_sheet.h"
 #include "widgets/mascot/ixa_mascot_actions_sheet.h"
 #include "widgets/mascot/ixa_mascot_widget.h"
+#include "widgets/panel/dynamic_environment_cards.h"
 
 #include <QAbstractButton>
 #include <QVBoxLayout>
@@ -66,6 +67,7 @@ class SheetKeyboardTest : public MainScreenTest {
   }
 
   void TearDown() override {
+    DynamicEnvironmentCards::setAnimationsInstant(false);
     screen.reset();
     window.reset();
     MainScreenTest::TearDown();
@@ -170,6 +172,14 @@ class SheetKeyboardTest : public MainScreenTest {
   std::unique_ptr<QWidget> window;
 
   // The user types `text` afresh in `input`, which holds the keyboard.
+  // Escape closes the sheet on top; the next letter goes wherever the keys were given back.
+  void closeWithEscapeThenTypeC() {
+    pressKey({Key::escape, 'a'}, window.get());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    pressKey({Key::letter, 'c'}, window.get());
+  }
+
   static void typeAfresh(QLineEdit* input, const QString& text) {
     input->setFocus();
     input->selectAll();
@@ -231,10 +241,7 @@ TEST_F(SheetKeyboardTest, ASheetClosedAfterTheWindowNarrowedLeavesTheTypingInThe
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_NE(qobject_cast<IxaMobileView*>(screen->currentLayout()), nullptr);
-    pressKey({Key::escape, 'a'}, window.get());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    pressKey({Key::letter, 'c'}, window.get());
+    closeWithEscapeThenTypeC();
     QLineEdit* now = shownInput();
     ASSERT_NE(now, nullptr) << opener;
     EXPECT_EQ(QApplication::focusWidget(), now) << opener;
@@ -384,10 +391,7 @@ TEST_F(SheetKeyboardTest, ASheetOpenedByAPressGivesTheKeysBackToTheTyping) {
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     QCoreApplication::processEvents();
     ASSERT_NE(sheetOnTop(), nullptr) << opener;
-    pressKey({Key::escape, 'a'}, window.get());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    pressKey({Key::letter, 'c'}, window.get());
+    closeWithEscapeThenTypeC();
     EXPECT_EQ(QApplication::focusWidget(), input) << opener;
     EXPECT_EQ(input->text(), QStringLiteral("abc")) << opener;
   }
@@ -411,10 +415,38 @@ TEST_F(SheetKeyboardTest, ASheetOpenedByAPressInsideASheetGivesTheKeysBackToItsT
   QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
   QCoreApplication::processEvents();
   ASSERT_FALSE(input->isEnabled());
-  pressKey({Key::escape, 'a'}, window.get());
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QCoreApplication::processEvents();
-  pressKey({Key::letter, 'c'}, window.get());
+  closeWithEscapeThenTypeC();
   EXPECT_EQ(QApplication::focusWidget(), input);
   EXPECT_EQ(input->text(), QStringLiteral("abc"));
+}
+
+// Typing in the chat input, the user presses a reply card's format summary (a tap area, not a
+// button), in the message list and in the panel, and closes the share sheet it opens with Escape:
+// the press left the typing where it was.
+TEST_F(SheetKeyboardTest, ASheetOpenedByAPressOnACardGivesTheKeysBackToTheTyping) {
+  DynamicEnvironmentCards::setAnimationsInstant(true);
+  answerChat(QStringLiteral("Así van tus cobros."));
+  showInWindow();
+  QCoro::waitFor(screen->state()->_sendMessage(QStringLiteral("Cobros de hoy")));
+  ASSERT_TRUE(waitIdleTurn(screen->state()));
+  services->finishSpeech();
+  QCoreApplication::processEvents();
+  QList<QWidget*> summaries;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    summaries.clear();
+    for (QWidget* summary : screen->findChildren<QWidget*>(QStringLiteral("formatSummary")))
+      if (summary->isVisible()) summaries.append(summary);
+    return summaries.size() == 2;
+  }, kHangBoundMs));
+  for (QWidget* summary : std::as_const(summaries)) {
+    QLineEdit* input = chatInput();
+    ASSERT_NE(input, nullptr);
+    typeAfresh(input, QStringLiteral("ab"));
+    QTest::mouseClick(summary, Qt::LeftButton, {}, summary->rect().center());
+    QCoreApplication::processEvents();
+    ASSERT_NE(sheetOnTop(), nullptr);
+    closeWithEscapeThenTypeC();
+    EXPECT_EQ(QApplication::focusWidget(), input);
+    EXPECT_EQ(input->text(), QStringLiteral("abc"));
+  }
 }

@@ -1,6 +1,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+
 #include <QToolButton>
 
 #include "widgets/common/ixa_overlay_sheet.h"
@@ -11,6 +13,9 @@
 #include "widgets/shell/company_selector_dialog.h"
 #include "widgets/common/ixa_chip.h"
 #include "support/hang_bound.h"
+
+#include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
 
 namespace {
 
@@ -110,10 +115,15 @@ class CompanySelectorDialogTest : public ShellTest {
     return nullptr;
   }
 
+  static QWidget* companyRow(QWidget* dialog, const QString& name) {
+    QWidget* box = companyBox(dialog, name);
+    return box ? box->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^companyRow"))).value(0) : nullptr;
+  }
+
   static IxaChip* chip(QWidget* dialog, const QString& companyName, const QString& establishment) {
     QWidget* box = companyBox(dialog, companyName);
     if (!box) return nullptr;
-    for (IxaChip* chip : box->findChildren<IxaChip*>(QStringLiteral("establishmentChip"))) {
+    for (IxaChip* chip : box->findChildren<IxaChip*>(QRegularExpression(QStringLiteral("^establishmentChip")))) {
       if (chip->text() == establishment) return chip;
     }
     ADD_FAILURE() << "no chip " << establishment.toStdString();
@@ -172,7 +182,7 @@ TEST_F(CompanySelectorDialogTest, ChoosingAnotherCompanyOrBranchPersistsAndNotif
 TEST_F(CompanySelectorDialogTest, TappingACompanyRowAndSavingABlankName) {
   QPointer<CompanySelectorDialog> guard = openDialog();
   CompanySelectorDialog* dialog = guard.data();
-  QTest::mouseClick(companyBox(dialog, kBare.name)->findChild<QWidget*>(QStringLiteral("companyRow")), Qt::LeftButton);
+  QTest::mouseClick(companyRow(dialog, kBare.name), Qt::LeftButton);
   settle();
   EXPECT_TRUE(chip(dialog, kBare.name, QStringLiteral("Sede Principal"))->property("selected").toBool());
   child<QLineEdit>(dialog, "nameField")->setText(QStringLiteral("   "));
@@ -225,3 +235,74 @@ TEST_F(CompanySelectorDialogTest, SignOutFromTheDialogReturnsToTheLoginScreen) {
 }
 
 }  // namespace
+
+// Space on a company's row or a branch's chip, reached by Tab, picks it and builds the list again:
+// the keys stay on the new row or chip of what was picked, so the next Tab goes on from there.
+TEST_F(CompanySelectorDialogTest, APickByTheKeysLeavesThemOnWhatWasPicked) {
+  struct Case {
+    const char* name;
+    std::function<QWidget*(QWidget*)> control;
+  } cases[] = {
+      {"a branch's chip", [](QWidget* dialog) { return chip(dialog, kLuna.name, QStringLiteral("Mall")); }},
+      {"a company's row", [](QWidget* dialog) { return companyRow(dialog, kBare.name); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QPointer<CompanySelectorDialog> dialog = openDialog();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.data()));
+    QWidget* control = c.control(dialog.data());
+    ASSERT_NE(control, nullptr);
+    control->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(control->hasFocus());
+    const QString name = control->objectName();
+    QTest::keyClick(control, Qt::Key_Space);
+    settle();
+    QCoreApplication::processEvents();
+    QWidget* now = QApplication::focusWidget();
+    ASSERT_NE(now, nullptr);
+    EXPECT_NE(now, control);
+    EXPECT_EQ(now->objectName(), name);
+    EXPECT_TRUE(now->isVisible());
+    dialog->close();
+    settle();
+  }
+}
+
+// Whatever the user tabs through and picks by the keys, they are always on a shown control of the
+// dialog, and a pick leaves them on the new row or chip of what was picked, now marked chosen.
+TEST_F(CompanySelectorDialogTest, TheKeysStayOnAShownControlThroughPicks) {
+  enum class Act { tab, backtab, space };
+  const auto steps = rc::gen::container<std::vector<Act>>(rc::gen::element(Act::tab, Act::backtab, Act::space));
+  EXPECT_TRUE(rc::check("the keys stay on a shown control, and on the pick", [&] {
+    QPointer<CompanySelectorDialog> dialog = openDialog();
+    dialog->activateWindow();
+    RC_ASSERT(QTest::qWaitForWindowActive(dialog.data()));
+    for (const Act act : *steps) {
+      QWidget* focus = QApplication::focusWidget();
+      RC_ASSERT(focus != nullptr);
+      const QString name = focus->objectName();
+      const bool pick = name.startsWith(QLatin1String("companyRow")) || name.startsWith(QLatin1String("establishmentChip"));
+      // Space elsewhere types, saves or closes: a Tab stands for it.
+      if (act == Act::backtab)
+        QTest::keyClick(focus, Qt::Key_Backtab, Qt::ShiftModifier);
+      else
+        QTest::keyClick(focus, act == Act::space && pick ? Qt::Key_Space : Qt::Key_Tab);
+      settle();
+      QCoreApplication::processEvents();
+      QWidget* now = QApplication::focusWidget();
+      RC_ASSERT(now != nullptr);
+      RC_ASSERT(now->isVisible());
+      RC_ASSERT(dialog->isAncestorOf(now));
+      if (act != Act::space || !pick) continue;
+      RC_ASSERT(now->objectName() == name);
+      // The pick's box is the one marked.
+      QWidget* box = now->parentWidget();
+      while (box && box->objectName() != QLatin1String("companyBox")) box = box->parentWidget();
+      RC_ASSERT(box != nullptr);
+      RC_ASSERT(box->property("selected").toBool());
+    }
+    dialog->close();
+    settle();
+  }));
+}

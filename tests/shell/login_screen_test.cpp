@@ -1,5 +1,6 @@
 #include "screens/login_screen.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCoro/QCoroTimer>
@@ -349,3 +350,21 @@ TEST_F(LoginScreenTest, ADarkModeSwitchOnScreenColoursItLikeAFreshBuild) {
 }
 
 }  // namespace
+
+// A round of Tabs through the sign-in stops only on its fields and buttons, each of which shows
+// where the keys are; the scrolled page around them is no stop of its own.
+TEST_F(LoginScreenTest, TabStopsOnlyOnControlsThatShowTheKeys) {
+  QApplication::setActiveWindow(screen.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+  QWidget* first = QApplication::focusWidget();
+  ASSERT_NE(first, nullptr);
+  QList<QWidget*> stops;
+  for (QWidget* at = first; stops.size() < 20; at = QApplication::focusWidget()) {
+    stops.append(at);
+    QTest::keyClick(at, Qt::Key_Tab);
+    if (QApplication::focusWidget() == first) break;
+  }
+  EXPECT_LT(stops.size(), 20);
+  for (QWidget* stop : std::as_const(stops))
+    EXPECT_TRUE(qobject_cast<QLineEdit*>(stop) || qobject_cast<QAbstractButton*>(stop)) << stop->metaObject()->className();
+}

@@ -23,6 +23,7 @@
 #include "widgets/common/ixa_icons.h"
 #include "widgets/common/ixa_modal.h"
 #include "widgets/common/ixa_shell_style.h"
+#include "widgets/common/keyboard_place.h"
 
 namespace {
 
@@ -227,16 +228,27 @@ QWidget* CompanySelectorDialog::_buildCredits() {
 }
 
 void CompanySelectorDialog::_rebuildCompanies() {
+  // A pick made by the keys leaves them on the new row or chip of the same name: hidden at once,
+  // the old ones hold them no longer, and the new ones are shown now to take them.
+  const KeyboardPlace keys = KeyboardPlace::ofFocusIn(_companyScroll);
   while (QLayoutItem* item = _companyLayout->takeAt(0)) {
-    if (QWidget* widget = item->widget()) widget->deleteLater();
+    if (QWidget* widget = item->widget()) {
+      widget->hide();
+      widget->deleteLater();
+    }
     delete item;
   }
-  for (const CompanyInfo& company : _state.companies()) _companyLayout->addWidget(_companyBox(company));
+  for (const CompanyInfo& company : _state.companies()) {
+    QWidget* box = _companyBox(company);
+    _companyLayout->addWidget(box);
+    box->show();
+  }
   _companyLayout->addStretch(1);
   // As tall as the list up to the cap; a scroll area alone would ask for a sliver.
   const int listWidth = std::max(1, width() - layout()->contentsMargins().left() - layout()->contentsMargins().right() -
                                         _companyScroll->verticalScrollBar()->sizeHint().width());
   _companyScroll->setFixedHeight(std::min(kListMaxHeight, _companyLayout->totalHeightForWidth(listWidth)));
+  if (!keys.isEmpty()) keys.restore();
 }
 
 QWidget* CompanySelectorDialog::_companyBox(const CompanyInfo& company) {
@@ -257,7 +269,8 @@ QWidget* CompanySelectorDialog::_companyBox(const CompanyInfo& company) {
     _state.pickCompany(company);
     _rebuildCompanies();
   });
-  row->setObjectName(QStringLiteral("companyRow"));
+  // Names of their own: the keys on one stay on its successor when the list is built again.
+  row->setObjectName(QStringLiteral("companyRow:%1").arg(company.id));
   auto* rowLayout = new QHBoxLayout(row);
   rowLayout->setContentsMargins(0, 0, 0, 0);
   rowLayout->setSpacing(10);
@@ -282,7 +295,7 @@ QWidget* CompanySelectorDialog::_companyBox(const CompanyInfo& company) {
   for (const QString& establishment : CompanySelectorState::establishmentsOf(company)) {
     const bool chosen = _state.isEstablishmentSelected(company, establishment);
     auto* chip = new IxaChip(chosen ? IxaIcon::check : IxaIcon::store, establishment);
-    chip->setObjectName(QStringLiteral("establishmentChip"));
+    chip->setObjectName(QStringLiteral("establishmentChip:%1:%2").arg(company.id).arg(establishment));
     chip->setProperty("selected", chosen);
     chip->setColors(chosen ? IxaChip::Colors{Qt::white, c.green, c.green}
                            : IxaChip::Colors{c.text, c.page, c.fieldBorder});
