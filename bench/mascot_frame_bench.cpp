@@ -128,6 +128,7 @@ BENCHMARK(mascotPiecesOverKeptFigure)
     ->Arg(int(MascotState::rain))
     ->Arg(int(MascotState::valentine))
     ->Arg(int(MascotState::halloween))
+    ->Arg(int(MascotState::gardening))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -85,38 +85,57 @@ QRegion PaintedPieces::area(int mostRects) const {
   std::vector<QRect> rects;
   for (const QRectF& bounds : _bounds) {
     const QRect rect = bounds.toAlignedRect() & device;
-    if (!rect.isEmpty()) rects.push_back(rect);
+    if (rect.isEmpty()) continue;
+    // A shape filled and then stroked notes one box inside the next.
+    if (!rects.empty() && rects.back().contains(rect)) continue;
+    if (!rects.empty() && rect.contains(rects.back())) {
+      rects.back() = rect;
+    } else {
+      rects.push_back(rect);
+    }
   }
-  // The two whose joint box adds the fewest pixels become that box, until few enough. Each pair's
-  // cost is kept and only the joint box's pairs are weighed again after a merge.
+  // The two whose joint box adds the fewest pixels become that box, until few enough. Each box
+  // keeps its cheapest partner among those after it; a merge weighs again only the joint box's
+  // pairs and the boxes whose partner it took.
   const auto area = [](const QRect& rect) { return qint64(rect.width()) * rect.height(); };
   const auto joint = [](const QRect& a, const QRect& b) {
     return QRect(QPoint(std::min(a.left(), b.left()), std::min(a.top(), b.top())),
                  QPoint(std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom())));
   };
-  const auto added = [&](size_t a, size_t b) { return area(joint(rects[a], rects[b])) - area(rects[a]) - area(rects[b]); };
   const size_t most = size_t(std::max(mostRects, 1)), count = rects.size();
-  std::vector<qint64> cost(count > most ? count * count : 0);
-  const auto costOf = [&](size_t a, size_t b) -> qint64& { return cost[a * count + b]; };
-  for (size_t a = 0; a < count && count > most; ++a) {
-    for (size_t b = a + 1; b < count; ++b) costOf(a, b) = added(a, b);
-  }
+  const auto added = [&](size_t a, size_t b) { return area(joint(rects[a], rects[b])) - area(rects[a]) - area(rects[b]); };
+  constexpr size_t kNone = std::numeric_limits<size_t>::max();
   std::vector<bool> gone(count, false);
-  for (size_t left = count; left > most; --left) {
-    size_t first = 0, second = 0;
-    qint64 fewest = std::numeric_limits<qint64>::max();
-    for (size_t a = 0; a < count; ++a) {
-      if (gone[a]) continue;
-      for (size_t b = a + 1; b < count; ++b) {
-        if (!gone[b] && costOf(a, b) < fewest) std::tie(fewest, first, second) = std::tuple(costOf(a, b), a, b);
-      }
+  std::vector<size_t> partner(count, kNone);
+  std::vector<qint64> cost(count, std::numeric_limits<qint64>::max());
+  const auto choosePartner = [&](size_t a) {
+    partner[a] = kNone;
+    cost[a] = std::numeric_limits<qint64>::max();
+    for (size_t b = a + 1; b < count; ++b) {
+      if (gone[b]) continue;
+      if (const qint64 c = added(a, b); c < cost[a]) std::tie(cost[a], partner[a]) = std::tuple(c, b);
     }
+  };
+  for (size_t a = 0; a < count && count > most; ++a) choosePartner(a);
+  for (size_t left = count; left > most; --left) {
+    size_t first = kNone;
+    for (size_t a = 0; a < count; ++a) {
+      if (!gone[a] && partner[a] != kNone && (first == kNone || cost[a] < cost[first])) first = a;
+    }
+    const size_t second = partner[first];
     rects[first] = joint(rects[first], rects[second]);
     gone[second] = true;
-    for (size_t other = 0; other < count; ++other) {
-      if (gone[other] || other == first) continue;
-      const size_t a = std::min(other, first), b = std::max(other, first);
-      costOf(a, b) = added(a, b);
+    choosePartner(first);
+    for (size_t a = 0; a < count; ++a) {
+      if (gone[a] || a == first) continue;
+      if (partner[a] == second || partner[a] == first) {
+        choosePartner(a);
+      } else if (a < first) {
+        // Ties go to the earlier partner, as a scan in order would take it.
+        if (const qint64 c = added(a, first); c < cost[a] || (c == cost[a] && first < partner[a])) {
+          std::tie(cost[a], partner[a]) = std::tuple(c, first);
+        }
+      }
     }
   }
   QRegion region;
