@@ -22,6 +22,7 @@
 #include "theme/ixa_theme.h"
 #include "widgets/common/ixa_elided_label.h"
 #include "widgets/mascot/ixa_resting_eyes_avatar.h"
+#include "widgets/team/team_reaction_sheet.h"
 #include "widgets/team_settings/team_sheet_parts.h"
 #include "support/hang_bound.h"
 
@@ -205,6 +206,33 @@ TEST_F(SettingsViewsTest, ASheetIsAsTallAsItsContent) {
   ASSERT_NE(scroll, nullptr);
   EXPECT_GE(scroll->viewport()->height(), 200);
   EXPECT_LE(scroll->viewport()->height(), 212) << "no empty gap below the content";
+}
+
+TEST_F(SettingsViewsTest, ASheetShowsItsWrappingContentWholeAtItsWidth) {
+  // The reactions flow into more rows on a narrow window; the sheet grows with them rather than
+  // hiding the last row under the fold.
+  for (const QSize windowSize : {QSize(1280, 800), QSize(420, 800)}) {
+    QWidget window;
+    window.resize(windowSize);
+    window.show();
+    TeamSheetParts::Sheet* sheet = buildTeamReactionSheet(std::nullopt, [](const QString&) {});
+    TeamSheetParts::present(sheet, &window);
+    settle();
+    auto* scroll = sheet->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    const QList<QPushButton*> options = sheet->findChildren<QPushButton*>(QStringLiteral("teamReactionOption"));
+    ASSERT_EQ(options.size(), 6);
+    const QRect viewport = scroll->viewport()->rect();
+    for (const QPushButton* option : options) {
+      const QRect shown(option->mapTo(scroll->viewport(), QPoint(0, 0)), option->size());
+      EXPECT_TRUE(viewport.contains(shown)) << windowSize.width() << " " << option->text().toStdString();
+    }
+    for (const QLabel* label : sheet->findChildren<QLabel*>())
+      if (label->isVisible() && label->wordWrap())
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << windowSize.width() << " " << label->text().toStdString();
+    sheet->close();
+    settle();
+  }
 }
 
 TEST_F(SettingsViewsTest, StudioGlowAndNameApplyOnEveryChange) {

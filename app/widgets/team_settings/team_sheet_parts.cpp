@@ -83,12 +83,24 @@ void Sheet::fit() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const int cap = screen ? int(screen->availableGeometry().height() * _heightShare) : 700;
   adjustSize();
-  resize(std::min(maximumWidth(), 560), std::min(cap, wantedHeight()));
+  const int width = std::min(maximumWidth(), 560);
+  resize(width, std::min(cap, wantedHeight(width)));
 }
 
-int Sheet::wantedHeight() const {
+int Sheet::wantedHeight(int width) const {
+  const auto heightAt = [](const QLayout* layout, int at) {
+    return layout->hasHeightForWidth() ? layout->totalHeightForWidth(at) : layout->totalSizeHint().height();
+  };
   // The body counts once and whole: in place of the scroll area's own hint, which already holds part of it.
-  return layout()->sizeHint().height() - _scroll->sizeHint().height() + _body->sizeHint().height();
+  const QMargins margins = layout()->contentsMargins();
+  return heightAt(layout(), width) - _scroll->sizeHint().height() + heightAt(_body, width - margins.left() - margins.right());
+}
+
+void Sheet::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  // Where everything fits no bar is kept: the scroll area would keep one it once needed and narrow
+  // the body under it, which wraps into one more row than the height allows.
+  _scroll->setVerticalScrollBarPolicy(height() >= wantedHeight(width()) ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
 }
 
 void present(QDialog* sheet, QWidget* context, bool centred) {
@@ -103,7 +115,7 @@ void present(QDialog* sheet, QWidget* context, bool centred) {
   const auto sizing = [sheet](QSize host) {
     const int width = std::min(sheet->maximumWidth(), std::min(560, host.width()));
     auto* asSheet = qobject_cast<Sheet*>(sheet);
-    const int wanted = asSheet ? asSheet->wantedHeight()
+    const int wanted = asSheet ? asSheet->wantedHeight(width)
                                : (sheet->hasHeightForWidth() ? sheet->heightForWidth(width) : sheet->sizeHint().height());
     const double share = asSheet ? asSheet->heightShare() : 0.9;
     return QSize(width, std::min(wanted, int(host.height() * share)));

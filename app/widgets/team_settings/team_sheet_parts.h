@@ -40,9 +40,13 @@ class Sheet : public QDialog {
   QBoxLayout* footer() const { return _footer; }
   // Fits the sheet to its content within the cap.
   void fit();
-  // The height that shows the whole content.
-  int wantedHeight() const;
+  // The height that shows the whole content at `width`: wrapped text and flowing chips take more
+  // rows when narrow.
+  int wantedHeight(int width) const;
   double heightShare() const { return _heightShare; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   QVBoxLayout* _header;
