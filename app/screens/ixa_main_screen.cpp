@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QShowEvent>
 #include <QTimer>
 
 namespace {
@@ -75,11 +76,11 @@ void IxaMainScreen::_showLayout(Presentation presentation) {
   } else {
     auto* mobile = new IxaMobileView(_state, std::move(dialogs), this);
     _layout = mobile;
-    // Typing goes on in the conversation sheet, once a sheet over it closed.
+    // Typing goes on in the narrow layout, once a sheet over it closed.
     if (hadFocus)
-      mobile->openChatModal();
+      mobile->takeTyping();
     else if (sheetOverTyping)
-      connect(sheetOverTyping, &SheetFocusTrap::keyboardReturned, mobile, &IxaMobileView::openChatModal, Qt::SingleShotConnection);
+      connect(sheetOverTyping, &SheetFocusTrap::keyboardReturned, mobile, &IxaMobileView::takeTyping, Qt::SingleShotConnection);
   }
   _layout->setGeometry(rect());
   _layout->show();
@@ -123,6 +124,15 @@ void IxaMainScreen::_rebuild() {
     desktop->refresh();
   else if (auto* mobile = qobject_cast<IxaMobileView*>(_layout.data()))
     mobile->refresh();
+}
+
+void IxaMainScreen::showEvent(QShowEvent* event) {
+  // Shown after sign-in, the screen takes the keys, so the first question can be typed at once.
+  if (event->spontaneous() || _overlay) return;
+  if (auto* mobile = qobject_cast<IxaMobileView*>(_layout.data()))
+    mobile->takeTyping();
+  else if (QLineEdit* input = _chatInput())
+    input->setFocus();
 }
 
 void IxaMainScreen::resizeEvent(QResizeEvent*) {

@@ -31,6 +31,7 @@ class IxaMainScreen : public QWidget {
   IxaFloatingDesktopOverlay* floatingOverlay() const { return _overlay; }
 
  protected:
+  void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 

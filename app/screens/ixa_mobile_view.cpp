@@ -9,6 +9,7 @@
 #include "services/team/ixa_team_notification_service.h"
 #include "theme/ixa_theme.h"
 #include "widgets/chat/chat_panel.h"
+#include "widgets/chat/text_input_controller.h"
 #include "widgets/common/ixa_icons.h"
 #include "widgets/common/ixa_text_line.h"
 #include "widgets/common/ixa_overlay_sheet.h"
@@ -20,13 +21,16 @@
 #include "widgets/panel/dynamic_environment_cards.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -277,6 +281,8 @@ QWidget* IxaMobileView::_buildBottomBar() {
   row->setSpacing(10);
   QPushButton* field = tapSurface("bottomField");
   field->setMinimumHeight(44);
+  field->installEventFilter(this);
+  _bottomField = field;
   auto* fieldRow = new QHBoxLayout(field);
   fieldRow->setContentsMargins(14, 0, 14, 0);
   fieldRow->setSpacing(8);
@@ -517,6 +523,32 @@ void IxaMobileView::openChatModal() {
   overlay->setObjectName(QStringLiteral("chatSheetOverlay"));
   panel->refresh(s->messages(), s->isListening(), s->isSpeaking());
   panel->input()->setFocus();
+}
+
+void IxaMobileView::takeTyping() {
+  if (!_chatSheet && !_state->inputController()->text().isEmpty()) openChatModal();
+  if (_chatSheet)
+    _chatSheet->input()->setFocus();
+  else
+    _bottomField->setFocus();
+}
+
+bool IxaMobileView::eventFilter(QObject* watched, QEvent* event) {
+  // A letter typed on the bar's field is the start of a question: it goes on in the sheet. Keys
+  // that type nothing (Tab, arrows) pass by, and Space and Enter press the field as a tap does.
+  if (watched == _bottomField && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const QString text = key->text();
+    const bool typing = !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace() &&
+                        !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (typing) {
+      openChatModal();
+      const std::unique_ptr<QKeyEvent> typed(key->clone());
+      QCoreApplication::sendEvent(_chatSheet->input(), typed.get());
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void IxaMobileView::openSideMenu() {

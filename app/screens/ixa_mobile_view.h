@@ -30,6 +30,9 @@ class IxaMobileView : public QWidget {
 
   // The sheets and the menu this view opens over itself.
   void openChatModal();
+  // Gives the keys to where typing goes on: the conversation sheet when it is open or a question is
+  // already typed; otherwise the bar's field, where a letter typed opens the sheet with it.
+  void takeTyping();
   void openSideMenu();
   void showCreditsHistoryModal();
   // The open conversation sheet's panel, or none.
@@ -58,6 +61,7 @@ class IxaMobileView : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   IxaOverlaySheet* _overWindow(IxaOverlaySheet* sheet);
@@ -88,6 +92,7 @@ class IxaMobileView : public QWidget {
   QAbstractButton* _themeButton = nullptr;
   QAbstractButton* _muteButton = nullptr;
   QAbstractButton* _teamButton = nullptr;
+  QPushButton* _bottomField = nullptr;
   QLabel* _bottomText = nullptr;
   QPointer<ChatPanel> _chatSheet;
   std::optional<bool> _styledDark;

@@ -8,6 +8,7 @@
 
 #include "screens/ixa_mobile_view.h"
 #include "widgets/chat/chat_panel.h"
+#include "widgets/chat/text_input_controller.h"
 #include "services/session/profile_service.h"
 #include <QCoroTask>
 #include <QScrollArea>
@@ -170,6 +171,14 @@ class SheetKeyboardTest : public MainScreenTest {
   }
 
   std::unique_ptr<QWidget> window;
+
+  // The window narrowed to a phone's width, and the layout it then shows.
+  IxaMobileView* narrowed() {
+    window->resize(420, 860);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return qobject_cast<IxaMobileView*>(screen->currentLayout());
+  }
 
   // The user types `text` afresh in `input`, which holds the keyboard.
   // Escape closes the sheet on top; the next letter goes wherever the keys were given back.
@@ -402,10 +411,7 @@ TEST_F(SheetKeyboardTest, ASheetOpenedByAPressGivesTheKeysBackToTheTyping) {
 // left the typing where it was, so the next letter goes on the text.
 TEST_F(SheetKeyboardTest, ASheetOpenedByAPressInsideASheetGivesTheKeysBackToItsTyping) {
   showInWindow();
-  window->resize(420, 860);
-  QCoreApplication::processEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  auto* narrow = qobject_cast<IxaMobileView*>(screen->currentLayout());
+  IxaMobileView* narrow = narrowed();
   ASSERT_NE(narrow, nullptr);
   narrow->openChatModal();
   QLineEdit* input = narrow->chatSheet()->input();
@@ -449,4 +455,71 @@ TEST_F(SheetKeyboardTest, ASheetOpenedByAPressOnACardGivesTheKeysBackToTheTyping
     EXPECT_EQ(QApplication::focusWidget(), input);
     EXPECT_EQ(input->text(), QStringLiteral("abc"));
   }
+}
+
+namespace {
+// Keys that type nothing, and the window narrowed or widened.
+enum class Pass { tab, backtab, left, right, up, down, narrow, wide };
+void showValue(Pass pass, std::ostream& os) {
+  static const char* const kNames[] = {"Tab", "Backtab", "Left", "Right", "Up", "Down", "narrowed", "widened"};
+  os << kNames[int(pass)];
+}
+}  // namespace
+
+// The keys in the wide layout's empty chat input, then any walk of keys that type nothing and of
+// the window narrowing and widening: the narrow layout's conversation never opens, the input stays
+// empty, and where the keys were in the typing, the narrow layout leaves them on its bar's field.
+TEST_F(SheetKeyboardTest, KeysThatTypeNothingNeverOpenTheNarrowConversation) {
+  showInWindow();
+  const auto settle = [] {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+  };
+  EXPECT_TRUE(rc::check("keys passing by leave the conversation closed", [&] {
+    const auto passes = *rc::gen::container<std::vector<Pass>>(
+        rc::gen::element(Pass::tab, Pass::backtab, Pass::left, Pass::right, Pass::up, Pass::down, Pass::narrow, Pass::wide));
+    closeAll();
+    window->resize(1280, 800);
+    settle();
+    screen->state()->inputController()->clear();
+    QLineEdit* input = chatInput();
+    RC_ASSERT(input != nullptr);
+    input->setFocus(Qt::TabFocusReason);
+    for (const Pass pass : passes) {
+      QLineEdit* wideInput = chatInput();
+      const bool typing = wideInput && QApplication::focusWidget() == wideInput;
+      if (pass == Pass::narrow || pass == Pass::wide) {
+        window->resize(pass == Pass::narrow ? 420 : 1280, 800);
+        settle();
+        auto* narrow = qobject_cast<IxaMobileView*>(screen->currentLayout());
+        if (typing && narrow) RC_ASSERT(QApplication::focusWidget() == narrow->findChild<QWidget*>(QStringLiteral("bottomField")));
+      } else {
+        static const Qt::Key kKeys[] = {Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down};
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+        QTest::keyClick(target, kKeys[int(pass)], pass == Pass::backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        settle();
+      }
+      RC_ASSERT(sheetOnTop() == nullptr);
+      RC_ASSERT(screen->state()->inputController()->text().isEmpty());
+    }
+  }));
+}
+
+// On the narrow layout's bar the keys pass by; a letter typed there opens the conversation with
+// it, and the rest of the question follows in the sheet's input.
+TEST_F(SheetKeyboardTest, ALetterTypedOnTheNarrowBarStartsTheQuestionInTheConversation) {
+  showInWindow();
+  IxaMobileView* narrow = narrowed();
+  ASSERT_NE(narrow, nullptr);
+  auto* field = narrow->findChild<QWidget*>(QStringLiteral("bottomField"));
+  ASSERT_NE(field, nullptr);
+  field->setFocus(Qt::TabFocusReason);
+  for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Down, Qt::Key_Shift, Qt::Key_Home}) QTest::keyClick(field, key);
+  EXPECT_EQ(narrow->chatSheet(), nullptr);
+  for (const char letter : {'h', 'o', 'l', 'a'}) pressKey({Key::letter, letter}, window.get());
+  ASSERT_NE(narrow->chatSheet(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), narrow->chatSheet()->input());
+  EXPECT_EQ(narrow->chatSheet()->input()->text(), QStringLiteral("hola"));
+  EXPECT_EQ(screen->state()->inputController()->text(), QStringLiteral("hola"));
 }

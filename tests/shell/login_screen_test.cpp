@@ -172,6 +172,40 @@ TEST_F(LoginScreenTest, AGoodPasswordSwapsToTheMainScreenThroughTheGate) {
   EXPECT_TRUE(login.isNull());
 }
 
+// Signed in with the keys alone, the user types the first question at once, without a click: in
+// the wide layout's chat input, or on the narrow layout's bar, which opens the conversation with it.
+TEST_F(LoginScreenTest, SigningInWithTheKeysLeavesThemWhereTheFirstQuestionIsTyped) {
+  answerLogin(
+      FakeReply::json({{"status", "ok"}, {"token", "tok-9"}, {"user", {{"name", "Ana"}}}, {"companies", kCompanies}}));
+  screen.reset();
+  for (const int width : {1280, 420}) {
+    SCOPED_TRACE(width);
+    if (service().isAuthenticated()) QCoro::waitFor(service().logout());
+    IxaSplashGate gate;
+    gate.resize(width, 800);
+    gate.show();
+    QApplication::setActiveWindow(&gate);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&gate, kHangBoundMs));
+    ASSERT_TRUE(qobject_cast<IxaLoginScreen*>(gate.currentScreen()));
+    const auto type = [&gate](const QString& keys) {
+      for (const QChar key : keys) QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &gate, key.toLatin1());
+    };
+    type(QStringLiteral("ana"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    type(QStringLiteral("buena"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<IxaMainScreen*>(gate.currentScreen()) != nullptr; }, kHangBoundMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.currentScreen()->isVisible(); }, kHangBoundMs));
+    type(QStringLiteral("hola"));
+    QLineEdit* typedIn = nullptr;
+    for (auto* input : gate.findChildren<QLineEdit*>(QStringLiteral("chatInput")))
+      if (input->isVisible()) typedIn = input;
+    ASSERT_NE(typedIn, nullptr);
+    EXPECT_EQ(typedIn->text(), QStringLiteral("hola"));
+    EXPECT_EQ(QApplication::focusWidget(), typedIn);
+  }
+}
+
 // A session the server refuses, or one a sign-out could not remove, ends on the login screen with
 // the reason in its message box.
 TEST_F(ShellTest, ASessionEndedWithoutSigningInAgainSaysWhyOnTheLoginScreen) {

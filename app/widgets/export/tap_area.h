@@ -1,6 +1,6 @@
 #pragma once
 // A box that answers a tap anywhere inside it, blank space included; its children lay out as in
-// any widget, so long texts are cut rather than pushed out. Holding the keys, it shows a ring.
+// any widget, so long texts are cut rather than pushed out.
 #include <QWidget>
 #include <functional>
 
@@ -15,7 +15,6 @@ class TapArea : public QWidget {
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
 
  private:
   std::function<void()> _onTap;

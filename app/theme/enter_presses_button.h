@@ -1,0 +1,15 @@
+#pragma once
+// Enter, like Space, presses the button that holds the keys, wherever it lies (a page, a sheet, a
+// dialog), so a button reached with Tab answers the key a user reaches for first. In a text field,
+// Enter keeps its meaning (the field's, or the sheet's default button). Tick boxes and radio
+// buttons are no press: Enter there stays with the dialog. Watches the whole application once
+// installed.
+#include <QObject>
+
+class EnterPressesButton : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+};

@@ -1,0 +1,84 @@
+#include "theme/focus_ring.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QPainter>
+#include <QWidget>
+
+namespace {
+constexpr qreal kAccentWidth = 2;
+constexpr qreal kEdgeWidth = 2;
+constexpr qreal kMaxRadius = 10;
+
+bool fromKeyboard(Qt::FocusReason reason) {
+  return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+}
+
+// The window leaving and coming back, or a menu over it, keeps the ring where it was.
+bool passing(Qt::FocusReason reason) { return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason; }
+
+// Colours from the page's palette: a control's own may be a style sheet's.
+void paintRing(QPainter& painter, const QWidget* control, const QRectF& box) {
+  const QPalette& page = control->window()->palette();
+  const QRectF accent = box.adjusted(kAccentWidth / 2, kAccentWidth / 2, -kAccentWidth / 2, -kAccentWidth / 2);
+  const qreal radius = std::min(kMaxRadius, std::min(accent.width(), accent.height()) / 2);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(page.color(QPalette::Highlight), kAccentWidth));
+  painter.drawRoundedRect(accent, radius, radius);
+  // The edge inside the accent parts it from a fill of the same colour (a green button).
+  const qreal inset = kAccentWidth / 2 + kEdgeWidth / 2;
+  const QRectF edge = accent.adjusted(inset, inset, -inset, -inset);
+  const qreal edgeRadius = std::max<qreal>(0, radius - inset);
+  painter.setPen(QPen(page.color(QPalette::Window), kEdgeWidth));
+  painter.drawRoundedRect(edge, edgeRadius, edgeRadius);
+}
+}  // namespace
+
+QWidget* FocusRing::surfaceOf(QWidget* control) {
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(control)) return area->viewport();
+  return control;
+}
+
+void FocusRing::ringOn(QWidget* control) {
+  if (control == _control) return;
+  if (_control) surfaceOf(_control)->update();
+  _control = control;
+  if (_control) surfaceOf(_control)->update();
+}
+
+bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::FocusIn: {
+      auto* widget = qobject_cast<QWidget*>(watched);
+      if (!widget || widget != QApplication::focusWidget()) break;
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      if (passing(reason) && widget == _control)
+        surfaceOf(widget)->update();
+      else
+        ringOn(fromKeyboard(reason) ? widget : nullptr);
+      break;
+    }
+    case QEvent::FocusOut:
+      if (watched != _control) break;
+      if (passing(static_cast<QFocusEvent*>(event)->reason()))
+        surfaceOf(_control)->update();
+      else
+        ringOn(nullptr);
+      break;
+    case QEvent::Paint: {
+      if (_painting || !_control || !_control->hasFocus() || watched != surfaceOf(_control)) break;
+      // The control paints first, through every filter it has, so the ring lies over its look.
+      auto* surface = static_cast<QWidget*>(watched);
+      _painting = true;
+      QCoreApplication::sendEvent(surface, event);
+      _painting = false;
+      QPainter painter(surface);
+      paintRing(painter, _control, surface->rect());
+      return true;
+    }
+    default: break;
+  }
+  return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,182 @@
+// What the application's style does for the keyboard on every control: where Tab puts the keys a
+// ring shows, in the page's accent over an edge of the page's colour, whatever the control paints
+// itself and in either theme; Enter presses the button that holds the keys, as Space does, while in
+// a text field it keeps the field's or the dialog's meaning.
+#include "support/hang_bound.h"
+#include "theme/ixa_theme.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
+
+namespace {
+
+// A button that paints itself edge to edge and never asks the style for anything.
+class PaintedButton : public QAbstractButton {
+ public:
+  explicit PaintedButton(QColor fill) : _fill(std::move(fill)) { setFocusPolicy(Qt::TabFocus); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), _fill); }
+
+ private:
+  QColor _fill;
+};
+
+// Each kind of control the screens use, at a size where the ring's straight sides are plain.
+std::vector<std::pair<const char*, QWidget*>> everyKindOfControl(const IxaTheme& theme) {
+  auto* send = new QPushButton(QStringLiteral("➤"));
+  send->setStyleSheet(QStringLiteral("QPushButton{color:white; background:#2A9D5C; border:none; border-radius:20px;}"));
+  auto* plain = new QPushButton(QStringLiteral("Aceptar"));
+  auto* tool = new QToolButton;
+  tool->setText(QStringLiteral("⋮"));
+  auto* field = new QLineEdit;
+  field->setStyleSheet(QStringLiteral("QLineEdit{border:1px solid #888; border-radius:20px;}"));
+  auto* check = new QCheckBox(QStringLiteral("Enviar por correo"));
+  auto* notes = new QPlainTextEdit;
+  notes->setFrameShape(QFrame::NoFrame);
+  notes->setTabChangesFocus(true);
+  return {{"green send button", send},        {"push button", plain}, {"tool button", tool},
+          {"text field", field},              {"tick box", check},    {"notes", notes},
+          {"painted tile", new PaintedButton(theme.primary)}};
+}
+
+QColor at(const QImage& shot, QWidget* window, QWidget* control, QPoint point) {
+  return shot.pixelColor(control->mapTo(window, point) * shot.devicePixelRatio());
+}
+
+}  // namespace
+
+TEST(KeyboardStyleTest, TabShowsARingInThePagesTwoColoursOnEveryControlInBothThemes) {
+  for (const IxaTheme& theme : {IxaTheme::lightTheme(), IxaTheme::darkTheme()}) {
+    const char* themeName = theme.brightness == IxaTheme::Brightness::dark ? "dark" : "light";
+    QWidget window;
+    window.setPalette(theme.palette());
+    window.setAutoFillBackground(true);
+    auto* row = new QHBoxLayout(&window);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(12);
+    const auto controls = everyKindOfControl(theme);
+    for (const auto& [name, control] : controls) {
+      control->setFixedSize(120, 44);
+      row->addWidget(control);
+    }
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, kHangBoundMs));
+    // The window gave its first control the keys as it opened.
+    controls.front().second->clearFocus();
+    const QImage unfocused = window.grab().toImage();
+    controls.front().second->setFocus(Qt::TabFocusReason);
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+      const auto& [name, control] = controls[i];
+      SCOPED_TRACE(std::string(themeName) + " " + name);
+      if (i > 0) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      ASSERT_EQ(QApplication::focusWidget(), control);
+      const QImage shot = window.grab().toImage();
+      // The middle of each side: two pixels of accent outside, two of the page's colour inside.
+      const int w = control->width();
+      const int h = control->height();
+      for (const auto& [outer, inward] : {std::pair{QPoint(w / 2, 0), QPoint(0, 1)}, {QPoint(w / 2, h - 1), QPoint(0, -1)},
+                                          {QPoint(0, h / 2), QPoint(1, 0)}, {QPoint(w - 1, h / 2), QPoint(-1, 0)}}) {
+        for (int depth = 0; depth < 4; ++depth) {
+          const QColor wanted = depth < 2 ? theme.primary : theme.screenBackground;
+          EXPECT_EQ(at(shot, &window, control, outer + inward * depth).name().toStdString(), wanted.name().toStdString())
+              << "side at " << outer.x() << "," << outer.y() << " depth " << depth;
+        }
+      }
+    }
+    // A press puts the keys somewhere without a ring, and the control the ring left looks as it did.
+    QTest::mouseClick(controls[3].second, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), controls[3].second);
+    const QImage pressed = window.grab().toImage();
+    for (const auto& [name, control] : controls) {
+      SCOPED_TRACE(std::string(themeName) + " " + name + " after a press");
+      EXPECT_EQ(at(pressed, &window, control, QPoint(control->width() / 2, 0)),
+                at(unfocused, &window, control, QPoint(control->width() / 2, 0)));
+    }
+  }
+}
+
+namespace {
+
+// A dialog as the sheets build them: a text field, a default button, other buttons, a tick box.
+struct CountingDialog {
+  QDialog dialog;
+  std::vector<QWidget*> stops;
+  std::map<QWidget*, int> clicks;
+  QPushButton* confirm = nullptr;
+
+  CountingDialog() {
+    auto* row = new QHBoxLayout(&dialog);
+    auto* field = new QLineEdit;
+    confirm = new QPushButton(QStringLiteral("Confirmar"));
+    confirm->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Cancelar"));
+    auto* tool = new QToolButton;
+    tool->setText(QStringLiteral("⋮"));
+    auto* painted = new PaintedButton(Qt::green);
+    auto* check = new QCheckBox(QStringLiteral("Enviar"));
+    for (QWidget* stop : std::initializer_list<QWidget*>{field, confirm, cancel, tool, painted, check}) {
+      row->addWidget(stop);
+      stops.push_back(stop);
+      stop->setFocusPolicy(Qt::StrongFocus);
+      if (auto* button = qobject_cast<QAbstractButton*>(stop))
+        QObject::connect(button, &QAbstractButton::clicked, [this, stop] { ++clicks[stop]; });
+    }
+  }
+};
+
+enum class Press { tab, backtab, enter, keypadEnter, space };
+
+void showValue(Press press, std::ostream& os) {
+  static const char* const kNames[] = {"Tab", "Backtab", "Enter", "keypad Enter", "Space"};
+  os << kNames[int(press)];
+}
+
+}  // namespace
+
+// Over any walk of Tab, Backtab, Enter and Space through a dialog: Enter presses the button that
+// holds the keys, exactly once, as Space does; from the text field or the tick box it presses the
+// dialog's default button and toggles nothing.
+RC_GTEST_PROP(KeyboardStyleTest, EnterPressesTheFocusedButtonOnceAndOtherwiseTheDefault, ()) {
+  const auto presses = *rc::gen::container<std::vector<Press>>(
+      rc::gen::element(Press::tab, Press::backtab, Press::enter, Press::keypadEnter, Press::space));
+  CountingDialog d;
+  d.dialog.show();
+  QApplication::setActiveWindow(&d.dialog);
+  RC_ASSERT(QTest::qWaitForWindowActive(&d.dialog, kHangBoundMs));
+  d.stops.front()->setFocus(Qt::OtherFocusReason);
+  std::map<QWidget*, int> expected;
+  for (const Press press : presses) {
+    QWidget* focus = QApplication::focusWidget();
+    RC_ASSERT(focus != nullptr);
+    const bool onButton = qobject_cast<QAbstractButton*>(focus) && !qobject_cast<QCheckBox*>(focus);
+    switch (press) {
+      case Press::tab: QTest::keyClick(focus, Qt::Key_Tab); break;
+      case Press::backtab: QTest::keyClick(focus, Qt::Key_Backtab, Qt::ShiftModifier); break;
+      case Press::enter:
+      case Press::keypadEnter:
+        ++expected[onButton ? focus : d.confirm];
+        QTest::keyClick(focus, press == Press::enter ? Qt::Key_Return : Qt::Key_Enter,
+                        press == Press::enter ? Qt::NoModifier : Qt::KeypadModifier);
+        break;
+      case Press::space:
+        if (qobject_cast<QAbstractButton*>(focus)) ++expected[focus];
+        QTest::keyClick(focus, Qt::Key_Space);
+        break;
+    }
+    // The dialog stays open: only its own buttons were wired, none closes it.
+    RC_ASSERT(d.dialog.isVisible());
+    for (QWidget* stop : d.stops) RC_ASSERT(d.clicks[stop] == expected[stop]);
+  }
+}
