@@ -309,8 +309,10 @@ TEST(CalmFramePacingTest, ASettlingSpringSkipsATickOnlyWhereItMovesLittleInTwo) 
 }
 
 // The pieces that move fast (the stage's motes and ornaments, the rain, December's snow, the bats
-// and embers, the rising hearts) are drawn often enough that none jumps further than the figure
-// may between two drawn frames; the stage's, the rain and the snow on every frame.
+// and embers, the rising hearts, the bee, the toast and fireworks, the flag and confetti, the
+// notes) are drawn often enough that none jumps further than the figure may between two drawn
+// frames, and what is drawn with the figure none between the frames that draw it; the stage's,
+// the rain, the snow and those props' pieces on every frame.
 TEST(MovingPiecesPacingTest, NoPieceJumpsBetweenDrawnFrames) {
   struct Case {
     MascotState state;
@@ -324,6 +326,8 @@ TEST(MovingPiecesPacingTest, NoPieceJumpsBetweenDrawnFrames) {
       {MascotState::christmas, false, "none", true},  {MascotState::christmas, true, "", true},
       {MascotState::halloween, false, "none", true},  {MascotState::valentine, true, "", true},
       {MascotState::sleeping, false, "none", false},  {MascotState::writing, true, "", false},
+      {MascotState::gardening, false, "none", true},  {MascotState::newyear, true, "", true},
+      {MascotState::fiestaspatrias, false, "none", true}, {MascotState::music, false, "none", true},
       {MascotState::idle, false, "", true},           {MascotState::idle, false, "cosmos", true},
       {MascotState::idle, false, "amazonas", true},   {MascotState::hiding, false, "festive", true},
   };
