@@ -7,6 +7,7 @@
 #include "mascot/painted_pieces.h"
 #include "mascot/ixa_action_meta.h"
 #include "mascot/props/holographic_props_layer.h"
+#include "mascot/props/prop_choice.h"
 #include "mascot/triangle_rasterizer.h"
 
 #include <QGuiApplication>
@@ -123,12 +124,14 @@ void mascotPiecesOverKeptFigure(benchmark::State& state) {
     time += 1.0 / 50;
   }
 }
+// Every state that holds a prop.
+void eachPropState(benchmark::internal::Benchmark* bench) {
+  for (int s = 0; s < kMascotStateCount; ++s) {
+    if (PropChoice::statePropFor(MascotState(s)) != StateProp::none) bench->Arg(s);
+  }
+}
 BENCHMARK(mascotPiecesOverKeptFigure)
-    ->Arg(int(MascotState::christmas))
-    ->Arg(int(MascotState::rain))
-    ->Arg(int(MascotState::valentine))
-    ->Arg(int(MascotState::halloween))
-    ->Arg(int(MascotState::gardening))
+    ->Apply(eachPropState)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

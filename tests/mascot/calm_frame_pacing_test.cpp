@@ -90,36 +90,43 @@ constexpr double kJumpPixels = 1.5;
 // Kept images of pieces are placed on whole pixels: up to a pixel more than they moved.
 constexpr double kPlacedOnPixels = 1;
 
-// Where the pieces around the figure (the stage's, its scene, its prop) land in a frame drawn with
-// `fields`.
-std::vector<QPointF> piecesAt(const MascotPainterFields& fields, QSizeF canvas) {
+// The pieces around the figure drawn on every frame that draws them (the stage's moving ones, the
+// prop's moving pass), or only with the figure (its scene, the prop's still pass).
+enum class Pass { apart, withFigure };
+
+// Where the pieces of `pass` land in a frame drawn with `fields`.
+std::vector<QPointF> piecesAt(const MascotPainterFields& fields, QSizeF canvas, Pass pass) {
   static const VolumetricStageLayer stage;
   static const BackgroundSceneryLayer scenery;
   static const HolographicPropsLayer props;
   const MascotFrame frame{fields, canvas, computeMascotFramePose(fields), QStringLiteral("bean")};
   PaintedPieces pieces(canvas.toSize());
   QPainter painter(&pieces);
-  if (!fields.compact) stage.paintMoving(painter, frame);
-  scenery.paint(painter, frame);
-  props.paint(painter, frame);
+  if (pass == Pass::apart) {
+    if (!fields.compact) stage.paintMoving(painter, frame);
+    props.paintMoving(painter, frame);
+  } else {
+    scenery.paint(painter, frame);
+    props.paintStill(painter, frame);
+  }
   painter.end();
   std::vector<QPointF> centres;
   for (const QRectF& bounds : pieces.bounds()) centres.push_back(bounds.center());
   return centres;
 }
 
-// The furthest any piece moves from one drawn frame to the next where frames were left out
-// between them (on consecutive frames nothing could be drawn more often). Each frame between is
-// looked at, so a piece that jumps meanwhile is told from one that moves.
-double longestLeftOutStep(const std::vector<Drawn>& drawn, QSizeF canvas) {
+// The furthest any piece of `pass` moves from one drawn frame to the next where frames were left
+// out between them (on consecutive frames nothing could be drawn more often). Each frame between
+// is looked at, so a piece that jumps meanwhile is told from one that moves.
+double longestLeftOutStep(const std::vector<Drawn>& drawn, QSizeF canvas, Pass pass) {
   double longest = 0;
   for (size_t i = 1; i < drawn.size(); ++i) {
     if (drawn[i].frame - drawn[i - 1].frame == 1) continue;
     MascotPainterFields fields = drawn[i - 1].fields;
-    std::vector<std::vector<QPointF>> frames{piecesAt(fields, canvas)};
+    std::vector<std::vector<QPointF>> frames{piecesAt(fields, canvas, pass)};
     for (quint64 frame = drawn[i - 1].frame + 1; frame <= drawn[i].frame; ++frame) {
       fields.time += kFrameSec;
-      frames.push_back(piecesAt(fields, canvas));
+      frames.push_back(piecesAt(fields, canvas, pass));
       // A piece came or went: the pieces no longer pair up.
       if (frames.back().size() != frames.front().size()) break;
     }
@@ -136,6 +143,14 @@ double longestLeftOutStep(const std::vector<Drawn>& drawn, QSizeF canvas) {
     }
   }
   return longest;
+}
+
+// The same for every piece around the figure: those drawn apart between any drawn frames, those
+// drawn with the figure between the frames that draw it.
+double longestLeftOutStep(const std::vector<Drawn>& drawn, QSizeF canvas) {
+  std::vector<Drawn> withFigure;
+  std::copy_if(drawn.begin(), drawn.end(), std::back_inserter(withFigure), [](const Drawn& frame) { return frame.figureDraws; });
+  return std::max(longestLeftOutStep(drawn, canvas, Pass::apart), longestLeftOutStep(withFigure, canvas, Pass::withFigure));
 }
 
 }  // namespace
@@ -294,8 +309,10 @@ TEST(CalmFramePacingTest, ASettlingSpringSkipsATickOnlyWhereItMovesLittleInTwo) 
 }
 
 // The pieces that move fast (the stage's motes and ornaments, the rain, December's snow, the bats
-// and embers, the rising hearts) are drawn often enough that none jumps further than the figure
-// may between two drawn frames; the stage's, the rain and the snow on every frame.
+// and embers, the rising hearts, the bee, the toast and fireworks, the flag and confetti, the
+// notes) are drawn often enough that none jumps further than the figure may between two drawn
+// frames, and what is drawn with the figure none between the frames that draw it; the stage's,
+// the rain, the snow and those props' pieces on every frame.
 TEST(MovingPiecesPacingTest, NoPieceJumpsBetweenDrawnFrames) {
   struct Case {
     MascotState state;
@@ -309,6 +326,8 @@ TEST(MovingPiecesPacingTest, NoPieceJumpsBetweenDrawnFrames) {
       {MascotState::christmas, false, "none", true},  {MascotState::christmas, true, "", true},
       {MascotState::halloween, false, "none", true},  {MascotState::valentine, true, "", true},
       {MascotState::sleeping, false, "none", false},  {MascotState::writing, true, "", false},
+      {MascotState::gardening, false, "none", true},  {MascotState::newyear, true, "", true},
+      {MascotState::fiestaspatrias, false, "none", true}, {MascotState::music, false, "none", true},
       {MascotState::idle, false, "", true},           {MascotState::idle, false, "cosmos", true},
       {MascotState::idle, false, "amazonas", true},   {MascotState::hiding, false, "festive", true},
   };

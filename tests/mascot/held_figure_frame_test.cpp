@@ -7,6 +7,7 @@
 #include "mascot/painted_pieces.h"
 #include "mascot/props/executive_glasses_layer.h"
 #include "mascot/props/holographic_props_layer.h"
+#include "mascot/props/prop_choice.h"
 #include "mascot/volumetric_stage_layer.h"
 
 #include <QPainter>
@@ -29,6 +30,17 @@ const std::vector<QString> kThemes{QString(),
                                    QStringLiteral("halloween"),
                                    QStringLiteral("christmas"),
                                    QStringLiteral("festive")};
+
+// Calls `use` with the frame of a figure held as drawn with `fields` while the pieces around it
+// move on to `time`, as the view draws them.
+template <typename Use>
+void withPiecesAt(const MascotPainterFields& fields, QSizeF canvas, double time, Use use) {
+  MascotPainterFields at = fields;
+  at.time = time;
+  MascotFramePose values = computeMascotFramePose(fields);
+  values.animTime = computeMascotFramePose(at).animTime;
+  use(MascotFrame{at, canvas, values, {}});
+}
 
 // The stage with its moving pieces at `animTime`, the rest of it as the frame has it: the whole
 // frame of a figure held still while the stage's pieces move on.
@@ -74,20 +86,16 @@ struct HeldFigure {
 
   // The stage's pieces at `time`, around the figure as held.
   void drawPieces(QPaintDevice& device, double time) const {
-    MascotPainterFields at = fields;
-    at.time = time;
-    MascotFramePose values = computeMascotFramePose(fields);
-    values.animTime = computeMascotFramePose(at).animTime;
-    QPainter painter(&device);
-    stage.paintMoving(painter, MascotFrame{at, canvas, values, {}});
+    withPiecesAt(fields, canvas, time, [&](const MascotFrame& frame) {
+      QPainter painter(&device);
+      stage.paintMoving(painter, frame);
+    });
   }
   // Where they land, as the stage tells it.
   QRegion piecesArea(double time) const {
-    MascotPainterFields at = fields;
-    at.time = time;
-    MascotFramePose values = computeMascotFramePose(fields);
-    values.animTime = computeMascotFramePose(at).animTime;
-    const std::vector<QRectF> bounds = VolumetricStageLayer::movingPiecesBounds(MascotFrame{at, canvas, values, {}});
+    std::vector<QRectF> bounds;
+    withPiecesAt(fields, canvas, time,
+                 [&](const MascotFrame& frame) { bounds = VolumetricStageLayer::movingPiecesBounds(frame); });
     PaintedPieces painted(backdrop.size(), backdrop.devicePixelRatio());
     QPainter painter(&painted);
     painter.setPen(Qt::NoPen);
@@ -210,4 +218,51 @@ RC_GTEST_PROP(HeldFigureFrameProperty, APiecesOnlyFrameIsTheWholeFrameAtItsTime,
     RC_ASSERT(target == held.whole(time));
   }
   RC_ASSERT(largestDifference(target, held.drawnInOnePass(time)) <= kBlendRounding);
+}
+
+// Whatever the state's prop, its form, the size, the pixel ratio and the times: a frame where only
+// the prop's moving pieces moved, put together where they were and are over the frame before, is
+// the figure as kept with its still prop and the pieces at the frame's time, pixel for pixel.
+RC_GTEST_PROP(HeldFigureFrameProperty, APropPiecesFrameIsTheKeptFigureWithThePiecesAtItsTime, ()) {
+  MascotPainterFields fields;
+  fields.state = MascotState(*rc::gen::suchThat(rc::gen::inRange(0, kMascotStateCount), [](int s) {
+    return PropChoice::statePropFor(MascotState(s)) != StateProp::none;
+  }));
+  fields.compact = *rc::gen::arbitrary<bool>();
+  fields.time = *rc::gen::inRange(0, 60'000) / 1000.0;
+  const double size = *rc::gen::element(165.0, 196.0, 280.0);
+  const double dpr = *rc::gen::element(1.0, 1.25, 2.0);
+  const auto later = *rc::gen::container<std::vector<int>>(*rc::gen::inRange(1, 4), rc::gen::inRange(0, 3000));
+
+  MascotRenderer renderer;
+  const HolographicPropsLayer props;
+  const QImage kept = renderer.render(fields, size, dpr, {nullptr, nullptr, nullptr, nullptr, &props.stillPass()});
+  const QSizeF canvas = mascotCanvasSize(size, fields.compact);
+  const auto drawPieces = [&](QPaintDevice& device, double time) {
+    withPiecesAt(fields, canvas, time, [&](const MascotFrame& frame) {
+      QPainter painter(&device);
+      props.paintMoving(painter, frame);
+    });
+  };
+  const auto piecesArea = [&](double time) {
+    PaintedPieces painted(kept.size(), dpr);
+    drawPieces(painted, time);
+    return painted.area(24);
+  };
+  const auto whole = [&](double time) {
+    QImage image = kept.copy();
+    drawPieces(image, time);
+    return image;
+  };
+
+  QImage target = whole(fields.time);
+  QRegion drawn = piecesArea(fields.time);
+  for (const int ms : later) {
+    const double time = fields.time + ms / 1000.0;
+    const QRegion pieces = piecesArea(time);
+    HeldFigureFrame::compose(target, drawn | pieces, kept, QImage(), {});
+    drawPieces(target, time);
+    drawn = pieces;
+    RC_ASSERT(target == whole(time));
+  }
 }

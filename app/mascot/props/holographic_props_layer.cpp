@@ -22,7 +22,7 @@ struct PropDrawing {
 PropDrawing drawingFor(StateProp prop) {
   switch (prop) {
     case StateProp::none: return {};
-    case StateProp::glassesAndBook: return {nullptr, WorkToolProps::glassesAndBook};
+    case StateProp::glassesAndBook: return {WorkToolProps::glassesAndBook, nullptr};
     case StateProp::writingSlate: return {nullptr, WorkToolProps::writingSlate};
     case StateProp::magnifier: return {nullptr, WorkToolProps::magnifier};
     case StateProp::lightBulb: return {nullptr, StatusProps::lightBulb};
@@ -32,24 +32,24 @@ PropDrawing drawingFor(StateProp prop) {
     case StateProp::networkNodes: return {nullptr, StatusProps::networkNodes};
     case StateProp::equaliser: return {nullptr, StatusProps::equaliser};
     case StateProp::coffeeCup: return {nullptr, WorkToolProps::coffeeCup};
-    case StateProp::shieldHexagon: return {nullptr, StatusProps::shieldHexagon};
+    case StateProp::shieldHexagon: return {StatusProps::shieldHexagon, nullptr};
     case StateProp::dataCloud: return {nullptr, StatusProps::dataCloud};
     case StateProp::codeScreens: return {nullptr, WorkToolProps::codeScreens};
-    case StateProp::scanRings: return {nullptr, StatusProps::scanRings};
+    case StateProp::scanRings: return {StatusProps::scanRings, nullptr};
     case StateProp::warningTriangle: return {nullptr, StatusProps::warningTriangle};
     case StateProp::trophy: return {nullptr, StatusProps::trophy};
     case StateProp::soccerBall: return {nullptr, LeisureProps::soccerBall};
-    case StateProp::canoe: return {nullptr, LeisureProps::canoe};
+    case StateProp::canoe: return {LeisureProps::canoe, LeisureProps::paddleAndWaves};
     case StateProp::butterfly: return {nullptr, LeisureProps::butterfly};
-    case StateProp::panFlute: return {nullptr, LeisureProps::panFlute};
-    case StateProp::sunflower: return {nullptr, LeisureProps::sunflower};
-    case StateProp::telescope: return {nullptr, LeisureProps::telescope};
+    case StateProp::panFlute: return {LeisureProps::panFlute, LeisureProps::musicNotes};
+    case StateProp::sunflower: return {LeisureProps::sunflower, LeisureProps::bee};
+    case StateProp::telescope: return {LeisureProps::telescope, nullptr};
     case StateProp::viewfinder: return {nullptr, LeisureProps::viewfinder};
     case StateProp::leafUmbrella: return {LeisureProps::leafUmbrella, LeisureProps::rainDrops};
     case StateProp::halloweenSet: return {SeasonalProps::halloween, SeasonalProps::batsAndEmbers};
     case StateProp::christmasSet: return {SeasonalProps::christmas, SeasonalProps::snowfall};
-    case StateProp::newYearSet: return {nullptr, SeasonalProps::newYear};
-    case StateProp::fiestasPatriasSet: return {nullptr, SeasonalProps::fiestasPatrias};
+    case StateProp::newYearSet: return {SeasonalProps::newYearCrown, SeasonalProps::toastAndFireworks};
+    case StateProp::fiestasPatriasSet: return {SeasonalProps::fiestasPatrias, SeasonalProps::flagAndConfetti};
     case StateProp::valentineSet: return {SeasonalProps::valentine, SeasonalProps::risingHearts};
     case StateProp::birthdaySet: return {nullptr, SeasonalProps::birthday};
   }
@@ -94,8 +94,8 @@ bool HolographicPropsLayer::movesAlone(const MascotPainterFields& fields) {
 }
 
 double HolographicPropsLayer::fastestPieceSpeed(MascotState state) {
-  // Measured from the drawing at the view's sizes, each with a tenth to spare; what changes at
-  // once (a code line, a flicker) does not count.
+  // Measured from the moving pass at the view's sizes, each with a tenth to spare; what changes at
+  // once (a code line, a flicker) does not count. A prop drawn whole with the figure has none.
   using S = MascotState;
   switch (state) {
     case S::rain: return 1.0;
@@ -115,7 +115,6 @@ double HolographicPropsLayer::fastestPieceSpeed(MascotState state) {
     case S::halloween: return 0.26;
     case S::searching: return 0.25;
     case S::valentine: return 0.24;
-    case S::turbo360: return 0.22;
     case S::charging: return 0.2;
     case S::coding: return 0.17;
     case S::success:
@@ -128,10 +127,6 @@ double HolographicPropsLayer::fastestPieceSpeed(MascotState state) {
     case S::writing:
     case S::photography: return 0.082;
     case S::speaking: return 0.074;
-    case S::reading: return 0.023;
-    case S::scan360: return 0.019;
-    case S::stargazing: return 0.015;
-    case S::shield: return 0.012;
     default: return 0;
   }
 }

@@ -18,6 +18,15 @@ QPointF soccerPath(double t, bool withDepth, double& z) {
   return {0.42 * std::sin(2.1 * t), 1.8 + 0.42 * std::abs(std::sin(4.2 * t))};
 }
 
+ProjectedPt sunflowerPot(const PropCanvas& c) { return c.inNeutral(-0.7, 0.44, 0.56); }
+
+// How far the flower head leans from over the pot, pixels.
+double swayOf(double tau) { return 5.5 * std::sin(2.2 * tau); }
+
+SunflowerHead headOf(const ProjectedPt& pot, double sway) {
+  return {pot.scale, QPointF(pot.x + sway, pot.y - 0.48 * pot.scale), 0.095 * pot.scale};
+}
+
 }  // namespace
 
 namespace LeisureProps {
@@ -60,7 +69,7 @@ void soccerBall(PropCanvas& c) {
 }
 
 void canoe(PropCanvas& c) {
-  const double tau = c.tau(), t = c.body().ty;
+  const double t = c.body().ty;
   const QPointF p1 = at(c.inBody(-0.86, 0.42 + t, 0.55)), p2 = at(c.inBody(0.86, 0.42 + t, 0.55));
   const QPointF p3 = at(c.inBody(-0.56, 0.10 + t, 0.65)), p4 = at(c.inBody(0.56, 0.10 + t, 0.65));
   QPainterPath hull;
@@ -70,6 +79,10 @@ void canoe(PropCanvas& c) {
   hull.quadTo((p4.x() + p3.x()) / 2, p3.y() + 9, p3.x(), p3.y());
   hull.closeSubpath();
   c.fillAndStroke(hull, c.fading(kGreen, 0.9), QColor::fromRgba(kCyan), 2.2);
+}
+
+void paddleAndWaves(PropCanvas& c) {
+  const double tau = c.tau();
   const double stroke = 0.45 * std::sin(2.6 * tau);
   const QPointF blade = at(c.inBody(0.68 + 0.18 * std::sin(stroke), 0.05 + 0.1 * std::cos(stroke), 0.78));
   c.line(at(c.inBody(0.32, 0.72, 0.72)), blade, QColor::fromRgba(kCyan), 3.6, Qt::RoundCap);
@@ -112,8 +125,7 @@ void butterfly(PropCanvas& c) {
 }
 
 void panFlute(PropCanvas& c) {
-  const double tau = c.tau();
-  const ProjectedPt a = c.inBody(0, 0.68 + 0.025 * std::sin(3 * tau), 0.82);
+  const ProjectedPt a = c.inBody(0, 0.68 + 0.025 * std::sin(3 * c.tau()), 0.82);
   const double m = 0.042 * a.scale;
   for (int k = -3; k <= 3; ++k) {
     QPainterPath pipe;
@@ -121,6 +133,10 @@ void panFlute(PropCanvas& c) {
     c.fillAndStroke(pipe, QColor::fromRgba(k % 2 == 0 ? kGreen : kInk), QColor::fromRgba(kCyan), 1.6);
   }
   c.painter.fillRect(QRectF(a.x - 3.8 * m, a.y + 0.05 * a.scale, 7.6 * m, 4.5), QColor::fromRgba(kCyan));
+}
+
+void musicNotes(PropCanvas& c) {
+  const double tau = c.tau();
   static const QString kNotes[] = {QStringLiteral("\u266A"), QStringLiteral("\u266B"), QStringLiteral("\u266C"),
                                    QStringLiteral("\u2669")};
   for (int k = 0; k < 4; ++k) {
@@ -133,7 +149,7 @@ void panFlute(PropCanvas& c) {
 
 void sunflower(PropCanvas& c) {
   const double tau = c.tau();
-  const ProjectedPt pot = c.inNeutral(-0.7, 0.44, 0.56);
+  const ProjectedPt pot = sunflowerPot(c);
   const double X = pot.x, Y = pot.y, s = pot.scale, cw = 0.27 * s, d = 0.22 * s;
   QPainterPath body;
   body.moveTo(X - 0.46 * cw, Y);
@@ -147,8 +163,8 @@ void sunflower(PropCanvas& c) {
   c.fillAndStroke(rim, QColor::fromRgba(0xFFEA580C), QColor::fromRgba(0xFFFDBA74), 1.5);
   c.ellipse({X, Y - 2}, 0.88 * cw, 0.16 * d, QColor::fromRgba(0xFF3E2723));
 
-  const double sway = 5.5 * std::sin(2.2 * tau);
-  const SunflowerHead head{s, QPointF(X + sway, Y - 0.48 * s), 0.095 * s};
+  const double sway = swayOf(tau);
+  const SunflowerHead head = headOf(pot, sway);
   QPainterPath stem;
   stem.moveTo(X, Y - 2);
   stem.quadTo(X - 9 + 0.4 * sway, Y - 0.52 * 0.48 * s, head.centre.x(), head.centre.y());
@@ -169,15 +185,20 @@ void sunflower(PropCanvas& c) {
     c.disc(head.centre + distance * QPointF(std::cos(angle), std::sin(angle)), 1.4,
            QColor::fromRgba(k % 2 == 0 ? 0xFFFBBF24 : 0xFF92400E));
   }
+}
 
-  const QPointF bee(head.centre.x() + 1.05 * 2.38 * g + 8 * std::cos(4.2 * tau),
-                    head.centre.y() - 0.72 * 2.38 * g + 6 * std::sin(6.5 * tau));
-  const double wingY = bee.y() - 4 - 3.5 * std::abs(std::sin(28 * tau));
-  c.ellipse({bee.x() - 2, wingY}, 6, 8, Qt::white);
-  c.ellipse({bee.x() + 3, wingY}, 6, 8, QColor::fromRgba(0xFFE0F2FE));
-  c.ellipse(bee, 11, 7.5, QColor::fromRgba(0xFFFACC15));
-  c.line(bee + QPointF(-1.5, -3.2), bee + QPointF(-1.5, 3.2), QColor::fromRgba(0xFF0F172A), 2);
-  c.line(bee + QPointF(2, -3), bee + QPointF(2, 3), QColor::fromRgba(0xFF0F172A), 2);
+void bee(PropCanvas& c) {
+  const double tau = c.tau();
+  const SunflowerHead head = headOf(sunflowerPot(c), swayOf(tau));
+  const double g = head.radius;
+  const QPointF centre(head.centre.x() + 1.05 * 2.38 * g + 8 * std::cos(4.2 * tau),
+                       head.centre.y() - 0.72 * 2.38 * g + 6 * std::sin(6.5 * tau));
+  const double wingY = centre.y() - 4 - 3.5 * std::abs(std::sin(28 * tau));
+  c.ellipse({centre.x() - 2, wingY}, 6, 8, Qt::white);
+  c.ellipse({centre.x() + 3, wingY}, 6, 8, QColor::fromRgba(0xFFE0F2FE));
+  c.ellipse(centre, 11, 7.5, QColor::fromRgba(0xFFFACC15));
+  c.line(centre + QPointF(-1.5, -3.2), centre + QPointF(-1.5, 3.2), QColor::fromRgba(0xFF0F172A), 2);
+  c.line(centre + QPointF(2, -3), centre + QPointF(2, 3), QColor::fromRgba(0xFF0F172A), 2);
 }
 
 void telescope(PropCanvas& c) {

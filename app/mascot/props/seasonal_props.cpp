@@ -48,6 +48,9 @@ void embers(PropCanvas& c) {
   }
 }
 
+// The top of the pole the figure holds up in fiestas patrias, where the flag waves from.
+ProjectedPt flagTop(const PropCanvas& c) { return c.inBody(0.62, 1.88, 0.56); }
+
 }  // namespace
 
 namespace SeasonalProps {
@@ -120,8 +123,7 @@ void snowfall(PropCanvas& c) {
   }
 }
 
-void newYear(PropCanvas& c) {
-  const double tau = c.tau();
+void newYearCrown(PropCanvas& c) {
   const ProjectedPt crownAt = c.inBody(0, 1.9, 0.15);
   const double X = crownAt.x, Y = crownAt.y, w = 0.54 * crownAt.scale, h = 0.24 * crownAt.scale;
   QPainterPath crown;
@@ -134,7 +136,10 @@ void newYear(PropCanvas& c) {
   crown.lineTo(X + 0.5 * w, Y);
   crown.closeSubpath();
   c.fillAndStroke(crown, QColor::fromRgba(kGold), QColor::fromRgba(0xFFB45309), 1.8);
+}
 
+void toastAndFireworks(PropCanvas& c) {
+  const double tau = c.tau();
   const double together = std::abs(std::sin(4.4 * tau));
   for (int side : {-1, 1}) {
     const ProjectedPt g = c.inBody(side * (0.28 - 0.08 * together), 0.78, 0.82);
@@ -167,16 +172,20 @@ void newYear(PropCanvas& c) {
 }
 
 void fiestasPatrias(PropCanvas& c) {
-  const double tau = c.tau();
   const ProjectedPt rosette = c.inBody(-0.32, 0.88, 0.72);
   const double r = 0.095 * rosette.scale;
   c.disc(at(rosette), r, QColor::fromRgba(kPeruRed));
   c.disc(at(rosette), 0.66 * r, Qt::white);
   c.disc(at(rosette), 0.34 * r, QColor::fromRgba(kPeruRed));
 
-  const ProjectedPt top = c.inBody(0.62, 1.88, 0.56);
+  const ProjectedPt top = flagTop(c);
   c.line(at(c.inBody(0.62, 0.28, 0.56)), at(top), QColor::fromRgba(kGold), 3.4, Qt::RoundCap);
   c.disc(at(top), 4.5, QColor::fromRgba(kGold));
+}
+
+void flagAndConfetti(PropCanvas& c) {
+  const double tau = c.tau();
+  const ProjectedPt top = flagTop(c);
   const double F = 0.58 * top.scale, V = 0.36 * top.scale;
   for (int k = 0; k < 3; ++k) {
     const double x0 = top.x + k * F / 3, x1 = x0 + F / 3 + 1;
