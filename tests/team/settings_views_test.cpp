@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -230,6 +231,68 @@ TEST_F(SettingsViewsTest, ASheetShowsItsWrappingContentWholeAtItsWidth) {
     for (const QLabel* label : sheet->findChildren<QLabel*>())
       if (label->isVisible() && label->wordWrap())
         EXPECT_GE(label->height(), label->heightForWidth(label->width())) << windowSize.width() << " " << label->text().toStdString();
+    sheet->close();
+    settle();
+  }
+}
+
+// A body wider than the sheet brings a bar across, which takes height: the bar down stays, so the
+// last row can still be reached and is seen being reached.
+TEST_F(SettingsViewsTest, ABodyWiderThanItsSheetKeepsTheBarDown) {
+  QWidget window;
+  window.resize(1280, 800);
+  window.show();
+  auto* sheet = new TeamSheetParts::Sheet(0.9, 560);
+  auto* block = new QWidget;
+  block->setMinimumWidth(900);
+  block->setFixedHeight(200);
+  sheet->body()->addWidget(block);
+  TeamSheetParts::present(sheet, &window);
+  settle();
+  auto* scroll = sheet->findChild<QScrollArea*>();
+  ASSERT_TRUE(scroll->horizontalScrollBar()->isVisible());
+  EXPECT_TRUE(scroll->viewport()->height() >= block->height() || scroll->verticalScrollBar()->isVisible())
+      << "viewport " << scroll->viewport()->height();
+  sheet->close();
+  settle();
+}
+
+// Tab walks a sheet as it reads, header, body, footer, stopping only on controls it can show holding
+// the keys: the permissions sheet makes its footer before its body, whose scroll area was a stop too.
+TEST_F(SettingsViewsTest, TabWalksEverySheetAsItReadsAndStopsOnlyOnControls) {
+  const std::pair<const char*, std::function<TeamSheetParts::Sheet*()>> sheets[] = {
+      {"reactions", [] { return buildTeamReactionSheet(std::nullopt, [](const QString&) {}); }},
+      {"options", [this] { return buildGroupMoreOptionsSheet(group(1), host, true); }},
+      {"permissions", [this] { return new GroupPermissionsSheet(group(0), host); }}};
+  for (const auto& [name, build] : sheets) {
+    QWidget window;
+    window.resize(1280, 680);
+    window.show();
+    TeamSheetParts::Sheet* sheet = build();
+    ASSERT_NE(sheet, nullptr) << name;
+    TeamSheetParts::present(sheet, &window);
+    settle();
+    auto* scroll = sheet->findChild<QScrollArea*>();
+    const auto section = [&](const QWidget* widget) {
+      if (scroll->isAncestorOf(widget)) return 1;
+      return widget->mapTo(sheet, QPoint(0, 0)).y() < scroll->y() ? 0 : 2;
+    };
+    sheet->setFocus();
+    QList<QWidget*> walked;
+    for (int press = 0; press < 60; ++press) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QWidget* focus = QApplication::focusWidget();
+      ASSERT_NE(focus, nullptr) << name;
+      if (!walked.isEmpty() && focus == walked.first()) break;
+      walked.append(focus);
+    }
+    ASSERT_GT(walked.size(), 1) << name;
+    for (qsizetype at = 0; at < walked.size(); ++at) {
+      QWidget* stop = walked[at];
+      EXPECT_EQ(qobject_cast<QAbstractScrollArea*>(stop), nullptr) << name << " stop " << at;
+      EXPECT_TRUE(sheet->isAncestorOf(stop)) << name << " stop " << at;
+      if (at > 0) EXPECT_LE(section(walked[at - 1]), section(stop)) << name << " stop " << at << " " << stop->objectName().toStdString();
+    }
     sheet->close();
     settle();
   }

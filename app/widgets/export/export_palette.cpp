@@ -156,6 +156,8 @@ QScrollArea* ExportPalette::scrollingList(const QString& name, QVBoxLayout*& lis
   auto* scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  // Its rows take the keys; the list itself would be a stop that shows nothing.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* host = new QWidget;
   host->setObjectName(name);

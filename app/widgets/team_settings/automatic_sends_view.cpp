@@ -77,6 +77,9 @@ QWidget* groupPicker(const QList<Json>& groups, qint64 selected, const QColor& d
   dotLabel->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(css(dot)));
   row->addWidget(dotLabel);
   auto* picker = new QComboBox(holder);
+  // A long group name is cut inside the picker instead of widening the sheet past the window.
+  picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  picker->setMinimumContentsLength(12);
   for (const Json& group : groups) picker->addItem(JsonValues::text(group, {"name"}, QStringLiteral("Canal")), TeamCatalogues::idOf(group, "id", 1));
   picker->setCurrentIndex(std::max(0, picker->findData(selected)));
   QObject::connect(picker, &QComboBox::activated, holder, [picker, selected, changed = std::move(changed)](int index) {

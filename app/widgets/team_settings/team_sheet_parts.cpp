@@ -1,5 +1,7 @@
 #include "widgets/team_settings/team_sheet_parts.h"
 
+#include <algorithm>
+#include <QApplication>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -65,6 +67,8 @@ Sheet::Sheet(double heightShare, int maxWidth, QWidget* parent) : QDialog(parent
   _scroll = scroll;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  // Its controls take the keys and scroll into view; the area itself would be a stop that shows nothing.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   scroll->viewport()->setAutoFillBackground(false);
   auto* content = new QWidget(scroll);
@@ -100,7 +104,30 @@ void Sheet::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   // Where everything fits no bar is kept: the scroll area would keep one it once needed and narrow
   // the body under it, which wraps into one more row than the height allows.
-  _scroll->setVerticalScrollBarPolicy(height() >= wantedHeight(width()) ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+  const QMargins margins = layout()->contentsMargins();
+  const bool fitsAcross = _body->totalMinimumSize().width() <= width() - margins.left() - margins.right();
+  const bool fits = fitsAcross && height() >= wantedHeight(width());
+  _scroll->setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+}
+
+bool Sheet::focusNextPrevChild(bool next) {
+  QList<QWidget*> stops;
+  for (QWidget* widget = nextInFocusChain(); widget && widget != this; widget = widget->nextInFocusChain()) {
+    if (isAncestorOf(widget) && widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy())
+      stops.append(widget);
+  }
+  if (stops.isEmpty()) return QDialog::focusNextPrevChild(next);
+  const auto section = [this](const QWidget* widget) {
+    if (_scroll->isAncestorOf(widget)) return 1;
+    return widget->mapTo(this, QPoint(0, 0)).y() < _scroll->y() ? 0 : 2;
+  };
+  std::stable_sort(stops.begin(), stops.end(), [&](const QWidget* a, const QWidget* b) { return section(a) < section(b); });
+  const qsizetype count = stops.size();
+  const qsizetype at = stops.indexOf(QApplication::focusWidget());
+  QWidget* to = stops[at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count];
+  to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  if (_scroll->isAncestorOf(to)) _scroll->ensureWidgetVisible(to);
+  return true;
 }
 
 void present(QDialog* sheet, QWidget* context, bool centred) {

@@ -47,6 +47,8 @@ class Sheet : public QDialog {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // Tab walks the sheet as it reads, header, body, footer, whatever order its controls were made in.
+  bool focusNextPrevChild(bool next) override;
 
  private:
   QVBoxLayout* _header;
