@@ -3,6 +3,7 @@
 #include "services/assistant/ixa_agent_service.h"
 #include "services/session/profile_service.h"
 #include "widgets/common/frame_clock.h"
+#include "widgets/common/frame_thread.h"
 #include "widgets/mascot/audio_waveform_widget.h"
 #include "services/team/agent_eye_theme.h"
 #include "widgets/mascot/ixa_mascot_widget.h"
@@ -16,6 +17,8 @@
 #include <QBackingStore>
 #include <QDir>
 #include <QPainterPath>
+#include <QRunnable>
+#include <QSemaphore>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
@@ -35,6 +38,57 @@ QPoint probe(const MascotPainterFields& fields, const QImage& image, double x, d
                                     mascotCanvasSize(kSize, false), x, y, z);
   return QPoint(int(p.x * image.devicePixelRatio()), int(p.y * image.devicePixelRatio()));
 }
+
+// What `window`'s screen shows of `view` once the repaints asked for are done, and what the view
+// paints now; none before the window has a screen image.
+std::optional<std::pair<QImage, QImage>> screenAndPainted(QWidget& window, QWidget* view) {
+  QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest);
+  const auto* screen = dynamic_cast<QImage*>(window.backingStore()->paintDevice());
+  if (!screen) return std::nullopt;
+  return std::pair{screen->copy(view->geometry()).convertToFormat(QImage::Format_RGB32),
+                   view->grab().toImage().convertToFormat(QImage::Format_RGB32)};
+}
+
+// Holds the frames' thread while it lives: the frames asked for meanwhile wait behind it, so a test
+// decides when they are drawn.
+class HeldFrameThread {
+ public:
+  HeldFrameThread() { FrameThread::instance().start(&tasks().hold); }
+  ~HeldFrameThread() { release(); }
+  HeldFrameThread(const HeldFrameThread&) = delete;
+  HeldFrameThread& operator=(const HeldFrameThread&) = delete;
+
+  // Lets the frames waiting behind it be drawn and waits until they are, delivering none of the
+  // events their ends post.
+  bool release() {
+    if (std::exchange(_released, true)) return true;
+    FrameThread::instance().start(&tasks().after);
+    tasks().hold.ran.release();
+    return tasks().after.ran.tryAcquire(1, kHangBoundMs);
+  }
+
+ private:
+  // Waits for `ran` when `waits`, else sets it.
+  class Task : public QRunnable {
+   public:
+    explicit Task(bool waits) : _waits(waits) { setAutoDelete(false); }
+    void run() override { _waits ? ran.acquire() : ran.release(); }
+    QSemaphore ran;
+
+   private:
+    bool _waits;
+  };
+  struct Tasks {
+    Task hold{true};
+    Task after{false};
+  };
+  // They outlive the thread's last touch of them.
+  static Tasks& tasks() {
+    static Tasks held;
+    return held;
+  }
+  bool _released = false;
+};
 
 TEST(MascotPixelTest, FaceIsDarkAndBluishLeafIsGreenAndEyesGlowInTheirColour) {
   MascotRenderer renderer;
@@ -278,12 +332,9 @@ RC_GTEST_PROP(MascotViewProperty, OnceShownAFrameIsOnTheScreenWhole, ()) {
   int looks = 0, whole = 0;
   QObject probe;
   clock->attach(&probe, [&] {
-    QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest);
-    const auto* screen = dynamic_cast<QImage*>(window.backingStore()->paintDevice());
-    if (screen) {
+    if (const auto looked = screenAndPainted(window, mascot)) {
       ++looks;
-      whole += screen->copy(mascot->geometry()).convertToFormat(QImage::Format_RGB32) ==
-               mascot->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      whole += looked->first == looked->second;
     }
     return FrameClock::Pace::calmFrames;
   });
@@ -296,6 +347,33 @@ RC_GTEST_PROP(MascotViewProperty, OnceShownAFrameIsOnTheScreenWhole, ()) {
   clock->detach(&probe);
   RC_ASSERT(looks > 0);
   RC_ASSERT(whole == looks);
+}
+
+// A frame asked for between ticks (the figure starts to speak) takes the one finished before, not
+// yet shown, to start; a tick that shows that one repaints where it changed, and when the end of
+// the speaking frame comes before that repaint, the repaint still shows the frame its tick showed:
+// the screen never holds the speaking figure in only the boxes where the flakes moved.
+TEST(MascotViewTest, AFrameTakenBetweenTicksIsNotPaintedBeforeATickShowsIt) {
+  MascotWindow shown(MascotState::christmas, false);
+  QWidget& window = shown.window;
+  IxaMascotWidget* mascot = shown.mascot;
+  window.setStyleSheet(QStringLiteral("background: #F4F6F8;"));
+  ASSERT_TRUE(shown.showSettled());
+  FrameClock* clock = FrameClock::of(mascot);
+  // The flakes' next frame is drawn, to be shown on the next tick.
+  ASSERT_TRUE(shown.frames.step(clock));
+  {
+    HeldFrameThread held;
+    mascot->setSpeaking(true);
+    // Shows the flakes' frame; the next one waits for the speaking figure's.
+    ASSERT_TRUE(clock->step());
+    ASSERT_TRUE(held.release());
+  }
+  // The speaking frame's end, which takes it to start the next, comes before the repaint.
+  QCoreApplication::sendPostedEvents(mascot, QEvent::MetaCall);
+  const auto looked = screenAndPainted(window, mascot);
+  ASSERT_TRUE(looked);
+  EXPECT_EQ(looked->first, looked->second);
 }
 
 // A figure at rest alone in its window needs the rest frames only: the clock sleeps from one to the next.
@@ -367,11 +445,7 @@ TEST(MascotViewTest, RepaintingOnlyWhatChangedShowsTheWholeCurrentFrame) {
   QObject probe;
   clock->attach(&probe, [&] {
     if (figure.partial < 3 || shownAndCurrent) return FrameClock::Pace::calmFrames;
-    QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest);
-    const auto* screen = dynamic_cast<QImage*>(window.backingStore()->paintDevice());
-    if (!screen) return FrameClock::Pace::calmFrames;
-    shownAndCurrent = {screen->copy(mascot->geometry()).convertToFormat(QImage::Format_RGB32),
-                       mascot->grab().toImage().convertToFormat(QImage::Format_RGB32)};
+    shownAndCurrent = screenAndPainted(window, mascot);
     return FrameClock::Pace::calmFrames;
   });
   ASSERT_TRUE(QTest::qWaitFor([&] { return shownAndCurrent.has_value(); }, kHangBoundMs));

@@ -15,10 +15,11 @@
 namespace {
 
 // A frame filled with `colour`, counted when drawn; `gate`, when given, holds the drawing until set.
+// Like a view's drawing, it draws into the image it is given once that has the frame's size.
 PooledFrames::Draw filled(QColor colour, std::atomic<int>& drawn, const std::atomic<bool>* gate = nullptr) {
   return [colour, &drawn, gate](QImage& target) -> std::optional<QRegion> {
     while (gate && !*gate) QThread::yieldCurrentThread();
-    target = QImage(4, 4, QImage::Format_ARGB32_Premultiplied);
+    if (target.size() != QSize(4, 4)) target = QImage(4, 4, QImage::Format_ARGB32_Premultiplied);
     target.fill(colour);
     ++drawn;
     return std::nullopt;
@@ -98,6 +99,25 @@ TEST(PooledFramesTest, AFinishedFrameIsTakenAndShownOnTheNextTickOnly) {
   EXPECT_EQ(frames.frame().pixelColor(0, 0), QColor(Qt::red));
   frames.showFinished();
   EXPECT_EQ(shown, 1);
+}
+
+// A frame asked for between ticks takes the one finished before, to draw into the image that one
+// left; the view still paints the frame its last tick showed, whole, until the next tick shows another.
+TEST(PooledFramesTest, AFrameTakenBetweenTicksIsPaintedFromTheNextTickOnly) {
+  QObject owner;
+  PooledFrames frames(&owner, [] {});
+  std::atomic<int> drawn = 0;
+  frames.request([&] { return filled(Qt::red, drawn); });
+  ASSERT_TRUE(drainFrames());
+  frames.showFinished();
+  frames.request([&] { return filled(Qt::green, drawn); });
+  ASSERT_TRUE(drainFrames());
+  frames.request([&] { return filled(Qt::blue, drawn); });
+  ASSERT_TRUE(drainFrames());
+  ASSERT_EQ(drawn, 3);
+  EXPECT_EQ(frames.frame().pixelColor(0, 0), QColor(Qt::red));
+  frames.showFinished();
+  EXPECT_EQ(frames.frame().pixelColor(0, 0), QColor(Qt::blue));
 }
 
 // A frame asked for while one is drawn is started when that one ends, without waiting for a tick;

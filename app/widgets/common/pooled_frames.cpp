@@ -90,12 +90,14 @@ void PooledFrames::drawNow(Draw draw) {
   _drawing = true;
   FrameThread::instance().start(&_task);
   finish();
+  _shown = _frame;
 }
 
 void PooledFrames::drop() {
   finish();
   _frame = QImage();
   _next = QImage();
+  _shown = QImage();
 }
 
 void PooledFrames::finish() {
@@ -112,16 +114,26 @@ void PooledFrames::taken() {
   std::swap(_frame, _next);
 }
 
-void PooledFrames::takeFinished() {
+bool PooledFrames::takeDrawn() {
   // Already taken when the owner drew on its own thread meanwhile.
-  if (!_drawing || !_done.tryAcquire()) return;
+  if (!_drawing || !_done.tryAcquire()) return false;
   taken();
   _unshown = true;
   _unshownChange |= _drawnChange;
-  if (_pending) request(std::exchange(_pending, nullptr));
+  return true;
+}
+
+void PooledFrames::takeFinished() {
+  if (takeDrawn() && _pending) request(std::exchange(_pending, nullptr));
 }
 
 void PooledFrames::showFinished() {
-  takeFinished();
-  if (std::exchange(_unshown, false)) _onReady(std::exchange(_unshownChange, QRegion()));
+  const bool took = takeDrawn();
+  if (std::exchange(_unshown, false)) {
+    _shown = _frame;
+    _onReady(std::exchange(_unshownChange, QRegion()));
+  }
+  // Started after the show: its image, which held the frame shown before, is no longer shared then,
+  // so the drawing need not copy it.
+  if (took && _pending) request(std::exchange(_pending, nullptr));
 }

@@ -1,9 +1,10 @@
 #pragma once
 // Draws a view's frames one at a time on the frames' thread of the shared pool (FrameThread), where
 // the raster engine fills large shapes itself instead of handing each one to the pool and waiting
-// for it; the view paints the last finished frame. A frame asked for while one is drawn follows it.
-// A finished frame is taken on the view's next tick, so finishing wakes the view's thread only when
-// a frame waits.
+// for it; the view paints the frame its last tick showed. A frame asked for while one is drawn
+// follows it. A finished frame is taken on the view's next tick, so finishing wakes the view's
+// thread only when a frame waits; one taken sooner, to start the next, is painted from the next
+// tick on, since a repaint asked for before covers only where the frame shown then changed.
 #include <QImage>
 #include <QObject>
 #include <QRegion>
@@ -39,7 +40,8 @@ class PooledFrames {
   // Called on each tick of the view's clock: frames finished at odd moments are shown on the tick,
   // so every view of a window shows its new frame in the same repaint.
   void showFinished();
-  QImage& frame() { return _frame; }
+  // What the view paints: the frame the last tick showed, or the one drawNow() drew.
+  const QImage& frame() const { return _shown; }
   // For the drawing in progress, on the frames' thread: the device pixels in which the image it
   // draws into differs from the frame drawn before, all of it where that is not known.
   QRegion staleInTarget() const;
@@ -53,6 +55,8 @@ class PooledFrames {
   void finish();
   // Takes the frame in progress if it is drawn, and starts the one asked for meanwhile.
   void takeFinished();
+  // Takes the frame in progress if it is drawn; false when none was.
+  bool takeDrawn();
   // The frame in progress is drawn and its drawing released.
   void taken();
 
@@ -77,6 +81,9 @@ class PooledFrames {
   Task _task{*this};
   QImage _frame;
   QImage _next;
+  // The frame shown, sharing its image with _frame or _next: a drawing into _next that is still
+  // shown copies it first, as writing into a shared image does.
+  QImage _shown;
   bool _drawing = false;
   bool _unshown = false;
   // A frame waits for the one in progress: its end is posted to the owner's thread.

@@ -302,7 +302,7 @@ void AudioWaveformWidget::paintEvent(QPaintEvent* event) {
     return;
   }
   _shownCoverage = 0;
-  QImage& frame = _frames.frame();
+  const QImage& frame = _frames.frame();
   const bool ticking = _frameClock && _frameClock->isAttached(this) && _frameClock->isRunning();
   if (!ticking || frame.isNull() || frame.size() != (QSizeF(size()) * devicePixelRatioF()).toSize()) {
     _frames.drawNow(frameDrawing());

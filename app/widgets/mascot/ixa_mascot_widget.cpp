@@ -587,7 +587,7 @@ IxaMascotWidget::~IxaMascotWidget() = default;
 
 void IxaMascotWidget::paintEvent(QPaintEvent*) {
   // Without frames coming (a picture taken of a view not shown) or before the first, drawn now.
-  QImage& frame = _frames.frame();
+  const QImage& frame = _frames.frame();
   if (!isTicking() || frame.isNull() || frame.size() != (QSizeF(size()) * devicePixelRatioF()).toSize()) {
     _frames.drawNow([this, request = frameRequest()](QImage& target) { return drawFrame(request, target); });
     // This repaint may not cover the view, nor be the screen's: the next frame can no longer be
