@@ -3,17 +3,31 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QRadioButton>
 
 bool EnterPressesButton::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::KeyPress || watched != QApplication::focusWidget()) return false;
+  if (!watched->isWidgetType()) return false;
+  if (event->type() == QEvent::FocusOut) {
+    _leftHidden = !static_cast<QWidget*>(watched)->isVisible();
+    return false;
+  }
+  if (event->type() == QEvent::FocusIn) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    const bool passedOn = _leftHidden && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason);
+    _handedOver = passedOn ? static_cast<QWidget*>(watched) : nullptr;
+    return false;
+  }
+  if (event->type() != QEvent::KeyPress) return false;
   auto* key = static_cast<QKeyEvent*>(event);
+  if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) _leftHidden = false;
+  if (watched != QApplication::focusWidget()) return false;
   if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
   if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
   auto* button = qobject_cast<QAbstractButton*>(watched);
   if (!button || qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button)) return false;
   // A held key presses once.
-  if (!key->isAutoRepeat()) button->click();
+  if (!key->isAutoRepeat() && button != _handedOver) button->click();
   return true;
 }

@@ -5,6 +5,8 @@
 // buttons are no press: Enter there stays with the dialog. Watches the whole application once
 // installed.
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 class EnterPressesButton : public QObject {
  public:
@@ -12,4 +14,11 @@ class EnterPressesButton : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // The keys left a control that was going away (a button whose press hid it): Qt hands them on to
+  // the next control, which the user never chose, so a second Enter meant for the first presses
+  // nothing there until the user moves the keys.
+  bool _leftHidden = false;
+  QPointer<QWidget> _handedOver;
 };

@@ -18,9 +18,17 @@ bool fromKeyboard(Qt::FocusReason reason) {
 // The window leaving and coming back, or a menu over it, keeps the ring where it was.
 bool passing(Qt::FocusReason reason) { return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason; }
 
-// Colours from the page's palette: a control's own may be a style sheet's.
+// The page's palette: that of the outermost ancestor that set one, as the application's page does
+// inside the host's plain window. A control's own may be a style sheet's.
+const QPalette& pagePalette(const QWidget* control) {
+  const QWidget* page = control->window();
+  for (const QWidget* up = control->parentWidget(); up; up = up->isWindow() ? nullptr : up->parentWidget())
+    if (up->testAttribute(Qt::WA_SetPalette)) page = up;
+  return page->palette();
+}
+
 void paintRing(QPainter& painter, const QWidget* control, const QRectF& box) {
-  const QPalette& page = control->window()->palette();
+  const QPalette& page = pagePalette(control);
   const QRectF accent = box.adjusted(kAccentWidth / 2, kAccentWidth / 2, -kAccentWidth / 2, -kAccentWidth / 2);
   const qreal radius = std::min(kMaxRadius, std::min(accent.width(), accent.height()) / 2);
   painter.setRenderHint(QPainter::Antialiasing);

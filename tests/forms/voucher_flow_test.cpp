@@ -249,6 +249,7 @@ TEST(VoucherFlowTest, AWordWiderThanItsColumnBreaksAndKeepsEveryBoxOnThePanel) {
          InsightCardModel card = receiptCard("issued", 7);
          (*card.voucherData)["company_ruc"] = "20601234567";
          (*card.voucherData)["items"] = items;
+         (*card.voucherData)["total"] = 35;
          (*card.voucherData)["email_enabled"] = true;
          return OperationViews::officialVoucherPreview(card, area.context(dark));
        },

@@ -59,10 +59,14 @@ QColor at(const QImage& shot, QWidget* window, QWidget* control, QPoint point) {
 TEST(KeyboardStyleTest, TabShowsARingInThePagesTwoColoursOnEveryControlInBothThemes) {
   for (const IxaTheme& theme : {IxaTheme::lightTheme(), IxaTheme::darkTheme()}) {
     const char* themeName = theme.brightness == IxaTheme::Brightness::dark ? "dark" : "light";
+    // The application's page inside the host's plain window, which keeps Qt's own colours.
     QWidget window;
-    window.setPalette(theme.palette());
-    window.setAutoFillBackground(true);
-    auto* row = new QHBoxLayout(&window);
+    auto* page = new QWidget(&window);
+    page->setPalette(theme.palette());
+    page->setAutoFillBackground(true);
+    (new QHBoxLayout(&window))->addWidget(page);
+    window.layout()->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout(page);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(12);
     const auto controls = everyKindOfControl(theme);
@@ -179,4 +183,39 @@ RC_GTEST_PROP(KeyboardStyleTest, EnterPressesTheFocusedButtonOnceAndOtherwiseThe
     RC_ASSERT(d.dialog.isVisible());
     for (QWidget* stop : d.stops) RC_ASSERT(d.clicks[stop] == expected[stop]);
   }
+}
+
+// A button whose press hides it hands the keys to the next control; a second Enter meant for the
+// first presses nothing there, until the user moves the keys to it.
+TEST(KeyboardStyleTest, ASecondEnterAfterItsButtonWentAwayPressesNothingItWasNotMeantFor) {
+  QWidget window;
+  auto* row = new QHBoxLayout(&window);
+  row->addWidget(new QLineEdit);
+  auto* confirm = new QPushButton(QStringLiteral("Confirmar y emitir"));
+  auto* react = new QPushButton(QStringLiteral("Reaccionar"));
+  int confirmed = 0, reacted = 0;
+  QObject::connect(confirm, &QPushButton::clicked, [&] {
+    ++confirmed;
+    confirm->hide();
+  });
+  QObject::connect(react, &QPushButton::clicked, [&] { ++reacted; });
+  for (QPushButton* button : {confirm, react}) {
+    button->setFocusPolicy(Qt::StrongFocus);
+    row->addWidget(button);
+  }
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window, kHangBoundMs));
+  confirm->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(confirm, Qt::Key_Return);
+  ASSERT_EQ(QApplication::focusWidget(), react);
+  QTest::keyClick(react, Qt::Key_Return);
+  EXPECT_EQ(confirmed, 1);
+  EXPECT_EQ(reacted, 0);
+  // Moved there by the user, the keys press it.
+  QTest::keyClick(react, Qt::Key_Backtab, Qt::ShiftModifier);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), react);
+  QTest::keyClick(react, Qt::Key_Return);
+  EXPECT_EQ(reacted, 1);
 }

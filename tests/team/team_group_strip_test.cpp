@@ -2,6 +2,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include "widgets/common/sideways_scroll_area.h"
@@ -94,3 +96,39 @@ TEST(TeamGroupPillTest, ShowsItsWholeNameBeforeItsMoreControlAndCutsAHugeOne) {
 }
 
 }  // namespace
+
+// Tab walks a row's items, never the row; an item reached with the keys comes into sight, both ways.
+TEST(SidewaysScrollAreaTest, TabStopsOnTheItemsOnlyAndBringsEachIntoSight) {
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  auto* before = new QPushButton(QStringLiteral("Antes"));
+  auto* items = new QWidget;
+  auto* row = new QHBoxLayout(items);
+  std::vector<QPushButton*> chips;
+  for (int i = 0; i < 12; ++i) {
+    chips.push_back(new QPushButton(QStringLiteral("Respuesta rápida %1").arg(i)));
+    chips.back()->setFocusPolicy(Qt::StrongFocus);
+    row->addWidget(chips.back());
+  }
+  auto* area = new SidewaysScrollArea(items);
+  area->setFixedSize(240, 48);
+  auto* after = new QPushButton(QStringLiteral("Después"));
+  for (QWidget* part : std::initializer_list<QWidget*>{before, area, after}) column->addWidget(part);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  const auto inSight = [&](QWidget* chip) {
+    return area->viewport()->rect().contains(QRect(chip->mapTo(area->viewport(), QPoint(0, 0)), chip->size()));
+  };
+  before->setFocus(Qt::OtherFocusReason);
+  for (QPushButton* chip : chips) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), chip);
+    EXPECT_TRUE(inSight(chip)) << chip->text().toStdString();
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), after);
+  area->horizontalScrollBar()->setValue(0);
+  QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
+  ASSERT_EQ(QApplication::focusWidget(), chips.back());
+  EXPECT_TRUE(inSight(chips.back()));
+}

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QChildEvent>
+#include <QFocusEvent>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -81,6 +82,8 @@ SidewaysScrollArea::SidewaysScrollArea(QWidget* content, QWidget* parent) : QScr
   setWidgetResizable(true);
   setAutoFillBackground(false);
   viewport()->setAutoFillBackground(false);
+  // Its items take the keys; the row itself would be a stop that shows nothing.
+  setFocusPolicy(Qt::NoFocus);
   // The content comes to the viewport as a child: watching it catches every press on the row.
   watch(viewport());
   if (content != nullptr) {
@@ -161,6 +164,12 @@ bool SidewaysScrollArea::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::ChildAdded:
       if (QObject* child = static_cast<QChildEvent*>(event)->child(); child->isWidgetType()) watch(child);
+      break;
+    case QEvent::FocusIn:
+      // An item reached with the keys comes into sight; one pressed stays where the press found it.
+      if (const auto reason = static_cast<QFocusEvent*>(event)->reason();
+          watched != viewport() && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason))
+        ensureWidgetVisible(static_cast<QWidget*>(watched));
       break;
     case QEvent::MouseButtonPress: {
       const auto* mouse = static_cast<QMouseEvent*>(event);

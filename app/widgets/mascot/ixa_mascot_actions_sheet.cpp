@@ -284,6 +284,8 @@ void IxaMascotActionsSheet::buildPanel() {
   _gridArea = new QScrollArea;
   _gridArea->setWidgetResizable(true);
   _gridArea->setFrameShape(QFrame::NoFrame);
+  // Its tiles take the keys; the grid itself would be a stop that shows nothing.
+  _gridArea->setFocusPolicy(Qt::NoFocus);
   _gridArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _gridArea->setStyleSheet(
       QStringLiteral("QScrollBar:vertical { width: 6px; background: transparent; margin: 0; }"
