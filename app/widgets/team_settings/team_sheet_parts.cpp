@@ -1,7 +1,6 @@
 #include "widgets/team_settings/team_sheet_parts.h"
 
 #include <algorithm>
-#include <QApplication>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -16,6 +15,7 @@
 #include "widgets/common/ixa_elided_label.h"
 #include "widgets/common/ixa_overlay_sheet.h"
 #include "widgets/common/ixa_progress_spinner.h"
+#include "widgets/common/keyboard_place.h"
 #include "widgets/common/word_breaking_label.h"
 
 namespace TeamSheetParts {
@@ -96,38 +96,33 @@ int Sheet::wantedHeight(int width) const {
     return layout->hasHeightForWidth() ? layout->totalHeightForWidth(at) : layout->totalSizeHint().height();
   };
   // The body counts once and whole: in place of the scroll area's own hint, which already holds part of it.
+  return heightAt(layout(), width) - _scroll->sizeHint().height() + heightAt(_body, bodyWidth(width));
+}
+
+int Sheet::bodyWidth(int width) const {
   const QMargins margins = layout()->contentsMargins();
-  return heightAt(layout(), width) - _scroll->sizeHint().height() + heightAt(_body, width - margins.left() - margins.right());
+  return width - margins.left() - margins.right();
 }
 
 void Sheet::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   // Where everything fits no bar is kept: the scroll area would keep one it once needed and narrow
   // the body under it, which wraps into one more row than the height allows.
-  const QMargins margins = layout()->contentsMargins();
-  const bool fitsAcross = _body->totalMinimumSize().width() <= width() - margins.left() - margins.right();
-  const bool fits = fitsAcross && height() >= wantedHeight(width());
+  const bool fits = _body->totalMinimumSize().width() <= bodyWidth(width()) && height() >= wantedHeight(width());
   _scroll->setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
 }
 
 bool Sheet::focusNextPrevChild(bool next) {
-  QList<QWidget*> stops;
-  for (QWidget* widget = nextInFocusChain(); widget && widget != this; widget = widget->nextInFocusChain()) {
-    if (isAncestorOf(widget) && widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy())
-      stops.append(widget);
-  }
-  if (stops.isEmpty()) return QDialog::focusNextPrevChild(next);
+  // The focus chain is put in reading order before the walk, which whatever holds the sheet (the
+  // window's sheet trap, or the sheet as a window) then takes as it is.
+  QList<QWidget*> stops = KeyboardPlace::tabStopsOf(this);
   const auto section = [this](const QWidget* widget) {
     if (_scroll->isAncestorOf(widget)) return 1;
     return widget->mapTo(this, QPoint(0, 0)).y() < _scroll->y() ? 0 : 2;
   };
   std::stable_sort(stops.begin(), stops.end(), [&](const QWidget* a, const QWidget* b) { return section(a) < section(b); });
-  const qsizetype count = stops.size();
-  const qsizetype at = stops.indexOf(QApplication::focusWidget());
-  QWidget* to = stops[at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count];
-  to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-  if (_scroll->isAncestorOf(to)) _scroll->ensureWidgetVisible(to);
-  return true;
+  for (qsizetype at = 1; at < stops.size(); ++at) setTabOrder(stops[at - 1], stops[at]);
+  return QDialog::focusNextPrevChild(next);
 }
 
 void present(QDialog* sheet, QWidget* context, bool centred) {

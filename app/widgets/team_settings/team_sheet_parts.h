@@ -51,6 +51,9 @@ class Sheet : public QDialog {
   bool focusNextPrevChild(bool next) override;
 
  private:
+  // The width the body has inside the sheet's margins when the sheet is `width` wide.
+  int bodyWidth(int width) const;
+
   QVBoxLayout* _header;
   QVBoxLayout* _body;
   QBoxLayout* _footer;
