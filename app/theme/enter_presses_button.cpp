@@ -10,18 +10,19 @@
 bool EnterPressesButton::eventFilter(QObject* watched, QEvent* event) {
   if (!watched->isWidgetType()) return false;
   if (event->type() == QEvent::FocusOut) {
-    _leftHidden = !static_cast<QWidget*>(watched)->isVisible();
+    const auto* leaving = static_cast<QWidget*>(watched);
+    _leftGoing = !leaving->isVisible() || !leaving->isEnabled();
     return false;
   }
   if (event->type() == QEvent::FocusIn) {
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-    const bool passedOn = _leftHidden && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason);
+    const bool passedOn = _leftGoing && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason);
     _handedOver = passedOn ? static_cast<QWidget*>(watched) : nullptr;
     return false;
   }
   if (event->type() != QEvent::KeyPress) return false;
   auto* key = static_cast<QKeyEvent*>(event);
-  if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) _leftHidden = false;
+  if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) _leftGoing = false;
   if (watched != QApplication::focusWidget()) return false;
   if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
   if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;

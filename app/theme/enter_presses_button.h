@@ -16,9 +16,9 @@ class EnterPressesButton : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // The keys left a control that was going away (a button whose press hid it): Qt hands them on to
+  // The keys left a control that was going away (a button whose press hid or disabled it): Qt hands them on to
   // the next control, which the user never chose, so a second Enter meant for the first presses
   // nothing there until the user moves the keys.
-  bool _leftHidden = false;
+  bool _leftGoing = false;
   QPointer<QWidget> _handedOver;
 };

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
@@ -185,37 +186,42 @@ RC_GTEST_PROP(KeyboardStyleTest, EnterPressesTheFocusedButtonOnceAndOtherwiseThe
   }
 }
 
-// A button whose press hides it hands the keys to the next control; a second Enter meant for the
-// first presses nothing there, until the user moves the keys to it.
+// A button whose press hides or disables it hands the keys to the next control; a second Enter
+// meant for the first presses nothing there, until the user moves the keys to it.
 TEST(KeyboardStyleTest, ASecondEnterAfterItsButtonWentAwayPressesNothingItWasNotMeantFor) {
-  QWidget window;
-  auto* row = new QHBoxLayout(&window);
-  row->addWidget(new QLineEdit);
-  auto* confirm = new QPushButton(QStringLiteral("Confirmar y emitir"));
-  auto* react = new QPushButton(QStringLiteral("Reaccionar"));
-  int confirmed = 0, reacted = 0;
-  QObject::connect(confirm, &QPushButton::clicked, [&] {
-    ++confirmed;
-    confirm->hide();
-  });
-  QObject::connect(react, &QPushButton::clicked, [&] { ++reacted; });
-  for (QPushButton* button : {confirm, react}) {
-    button->setFocusPolicy(Qt::StrongFocus);
-    row->addWidget(button);
+  const std::pair<const char*, std::function<void(QWidget*)>> goings[] = {
+      {"hidden", [](QWidget* button) { button->hide(); }}, {"disabled", [](QWidget* button) { button->setEnabled(false); }}};
+  for (const auto& [how, goAway] : goings) {
+    SCOPED_TRACE(how);
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    row->addWidget(new QLineEdit);
+    auto* confirm = new QPushButton(QStringLiteral("Confirmar y emitir"));
+    auto* react = new QPushButton(QStringLiteral("Reaccionar"));
+    int confirmed = 0, reacted = 0;
+    QObject::connect(confirm, &QPushButton::clicked, [&, goAway = goAway] {
+      ++confirmed;
+      goAway(confirm);
+    });
+    QObject::connect(react, &QPushButton::clicked, [&] { ++reacted; });
+    for (QPushButton* button : {confirm, react}) {
+      button->setFocusPolicy(Qt::StrongFocus);
+      row->addWidget(button);
+    }
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, kHangBoundMs));
+    confirm->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(confirm, Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), react);
+    QTest::keyClick(react, Qt::Key_Return);
+    EXPECT_EQ(confirmed, 1);
+    EXPECT_EQ(reacted, 0);
+    // Moved there by the user, the keys press it.
+    QTest::keyClick(react, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), react);
+    QTest::keyClick(react, Qt::Key_Return);
+    EXPECT_EQ(reacted, 1);
   }
-  window.show();
-  QApplication::setActiveWindow(&window);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window, kHangBoundMs));
-  confirm->setFocus(Qt::TabFocusReason);
-  QTest::keyClick(confirm, Qt::Key_Return);
-  ASSERT_EQ(QApplication::focusWidget(), react);
-  QTest::keyClick(react, Qt::Key_Return);
-  EXPECT_EQ(confirmed, 1);
-  EXPECT_EQ(reacted, 0);
-  // Moved there by the user, the keys press it.
-  QTest::keyClick(react, Qt::Key_Backtab, Qt::ShiftModifier);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  ASSERT_EQ(QApplication::focusWidget(), react);
-  QTest::keyClick(react, Qt::Key_Return);
-  EXPECT_EQ(reacted, 1);
 }
