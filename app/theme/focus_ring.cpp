@@ -18,13 +18,26 @@ bool fromKeyboard(Qt::FocusReason reason) {
 // The window leaving and coming back, or a menu over it, keeps the ring where it was.
 bool passing(Qt::FocusReason reason) { return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason; }
 
-// The page's palette: that of the outermost ancestor that set one, as the application's page does
-// inside the host's plain window. A control's own may be a style sheet's.
+// Whether `widget` carries a page's palette: one that sets the accent, as a style sheet's does not.
+bool setsPage(const QWidget* widget) {
+  return widget->testAttribute(Qt::WA_SetPalette) && widget->palette().isBrushSet(QPalette::Active, QPalette::Highlight);
+}
+
+// The page's palette: that of the outermost ancestor that carries one, as the application's page
+// does inside the host's plain window. A sheet or screen laid over the page is the page's sibling
+// in that window, so it takes the page's from there.
 const QPalette& pagePalette(const QWidget* control) {
-  const QWidget* page = control->window();
+  const QWidget* window = control->window();
+  const QWidget* page = nullptr;
   for (const QWidget* up = control->parentWidget(); up; up = up->isWindow() ? nullptr : up->parentWidget())
-    if (up->testAttribute(Qt::WA_SetPalette)) page = up;
-  return page->palette();
+    if (setsPage(up)) page = up;
+  if (!page)
+    for (const QObject* child : window->children())
+      if (const auto* widget = qobject_cast<const QWidget*>(child); widget && !widget->isWindow() && setsPage(widget)) {
+        page = widget;
+        break;
+      }
+  return (page ? page : window)->palette();
 }
 
 void paintRing(QPainter& painter, const QWidget* control, const QRectF& box) {

@@ -58,16 +58,26 @@ QColor at(const QImage& shot, QWidget* window, QWidget* control, QPoint point) {
 }  // namespace
 
 TEST(KeyboardStyleTest, TabShowsARingInThePagesTwoColoursOnEveryControlInBothThemes) {
-  for (const IxaTheme& theme : {IxaTheme::lightTheme(), IxaTheme::darkTheme()}) {
-    const char* themeName = theme.brightness == IxaTheme::Brightness::dark ? "dark" : "light";
-    // The application's page inside the host's plain window, which keeps Qt's own colours.
+  for (const auto& [theme, onSheet] : {std::pair{IxaTheme::lightTheme(), false}, {IxaTheme::darkTheme(), false},
+                                       {IxaTheme::lightTheme(), true}, {IxaTheme::darkTheme(), true}}) {
+    const std::string themeName = std::string(theme.brightness == IxaTheme::Brightness::dark ? "dark" : "light") +
+                                  (onSheet ? " on a sheet" : " on the page");
+    // The application's page inside the host's plain window, which keeps Qt's own colours. A sheet
+    // or the team screen lies over the page as the page's sibling, with colours of its own making.
     QWidget window;
     auto* page = new QWidget(&window);
     page->setPalette(theme.palette());
     page->setAutoFillBackground(true);
     (new QHBoxLayout(&window))->addWidget(page);
     window.layout()->setContentsMargins(0, 0, 0, 0);
-    auto* row = new QHBoxLayout(page);
+    QWidget* holder = page;
+    if (onSheet) {
+      holder = new QWidget(&window);
+      holder->setObjectName(QStringLiteral("sheet"));
+      holder->setAttribute(Qt::WA_StyledBackground);
+      holder->setStyleSheet(QStringLiteral("QWidget#sheet{background:%1;}").arg(theme.surface.name()));
+    }
+    auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(12);
     const auto controls = everyKindOfControl(theme);
@@ -75,7 +85,13 @@ TEST(KeyboardStyleTest, TabShowsARingInThePagesTwoColoursOnEveryControlInBothThe
       control->setFixedSize(120, 44);
       row->addWidget(control);
     }
+    page->setMinimumSize(holder->sizeHint());
     window.show();
+    if (onSheet) {
+      holder->setGeometry(window.rect());
+      holder->show();
+      holder->raise();
+    }
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window, kHangBoundMs));
     // The window gave its first control the keys as it opened.
@@ -84,7 +100,7 @@ TEST(KeyboardStyleTest, TabShowsARingInThePagesTwoColoursOnEveryControlInBothThe
     controls.front().second->setFocus(Qt::TabFocusReason);
     for (std::size_t i = 0; i < controls.size(); ++i) {
       const auto& [name, control] = controls[i];
-      SCOPED_TRACE(std::string(themeName) + " " + name);
+      SCOPED_TRACE(themeName + " " + name);
       if (i > 0) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       ASSERT_EQ(QApplication::focusWidget(), control);
       const QImage shot = window.grab().toImage();
@@ -105,7 +121,7 @@ TEST(KeyboardStyleTest, TabShowsARingInThePagesTwoColoursOnEveryControlInBothThe
     ASSERT_EQ(QApplication::focusWidget(), controls[3].second);
     const QImage pressed = window.grab().toImage();
     for (const auto& [name, control] : controls) {
-      SCOPED_TRACE(std::string(themeName) + " " + name + " after a press");
+      SCOPED_TRACE(themeName + " " + name + " after a press");
       EXPECT_EQ(at(pressed, &window, control, QPoint(control->width() / 2, 0)),
                 at(unfocused, &window, control, QPoint(control->width() / 2, 0)));
     }
