@@ -16,9 +16,13 @@ class EnterPressesButton : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // The keys left a control that was going away (a button whose press hid or disabled it): Qt hands them on to
-  // the next control, which the user never chose, so a second Enter meant for the first presses
-  // nothing there until the user moves the keys.
+  // The keys left a control that was going away (a button whose press hid or disabled it): Qt hands
+  // them on to the next control, which the user never chose, so a second Enter meant for the first
+  // presses nothing there until the user moves the keys.
   bool _leftGoing = false;
+  // The button the last Enter pressed, until the user acts again: when it is gone (a page rebuilt
+  // under it), the program's putting the keys elsewhere is a hand-over too.
+  bool _afterEnter = false;
+  QPointer<QWidget> _pressed;
   QPointer<QWidget> _handedOver;
 };

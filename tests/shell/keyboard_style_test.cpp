@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <functional>
 #include <gtest/gtest.h>
@@ -202,24 +203,55 @@ RC_GTEST_PROP(KeyboardStyleTest, EnterPressesTheFocusedButtonOnceAndOtherwiseThe
   }
 }
 
-// A button whose press hides or disables it hands the keys to the next control; a second Enter
-// meant for the first presses nothing there, until the user moves the keys to it.
+// A button whose press hides, disables or rebuilds it leaves the keys on a control the user never
+// chose (Qt hands them on, or the rebuilt page gives them to its first control); a second Enter
+// meant for the first presses nothing there, until the user moves the keys to it. A sheet the press
+// opens over a page made inert takes the keys for its own buttons, and Enter presses them.
 TEST(KeyboardStyleTest, ASecondEnterAfterItsButtonWentAwayPressesNothingItWasNotMeantFor) {
-  const std::pair<const char*, std::function<void(QWidget*)>> goings[] = {
-      {"hidden", [](QWidget* button) { button->hide(); }}, {"disabled", [](QWidget* button) { button->setEnabled(false); }}};
-  for (const auto& [how, goAway] : goings) {
-    SCOPED_TRACE(how);
+  struct Going {
+    const char* how;
+    // What the press does after its work; returns a control it makes for the keys, if any.
+    std::function<QPushButton*(QPushButton* pressed, QPushButton* next)> after;
+    bool nextTakesEnter;
+  };
+  const Going goings[] = {
+      {"hidden", [](QPushButton* pressed, QPushButton*) { pressed->hide(); return nullptr; }, false},
+      {"disabled", [](QPushButton* pressed, QPushButton*) { pressed->setEnabled(false); return nullptr; }, false},
+      {"rebuilt",
+       [](QPushButton* pressed, QPushButton* next) {
+         QTimer::singleShot(0, next, [pressed, next] {
+           delete pressed;
+           next->setFocus(Qt::OtherFocusReason);
+         });
+         return nullptr;
+       },
+       false},
+      {"opening a sheet",
+       [](QPushButton* pressed, QPushButton*) {
+         pressed->setEnabled(false);
+         auto* sheetButton = new QPushButton(QStringLiteral("Elegir"), pressed->window());
+         sheetButton->setFocusPolicy(Qt::StrongFocus);
+         sheetButton->show();
+         sheetButton->setFocus(Qt::OtherFocusReason);
+         return sheetButton;
+       },
+       true},
+  };
+  for (const Going& going : goings) {
+    SCOPED_TRACE(going.how);
     QWidget window;
     auto* row = new QHBoxLayout(&window);
     row->addWidget(new QLineEdit);
     auto* confirm = new QPushButton(QStringLiteral("Confirmar y emitir"));
     auto* react = new QPushButton(QStringLiteral("Reaccionar"));
-    int confirmed = 0, reacted = 0;
-    QObject::connect(confirm, &QPushButton::clicked, [&, goAway = goAway] {
+    int confirmed = 0;
+    std::map<QString, int> clicks;
+    QObject::connect(confirm, &QPushButton::clicked, [&] {
       ++confirmed;
-      goAway(confirm);
+      if (QPushButton* next = going.after(confirm, react))
+        QObject::connect(next, &QPushButton::clicked, [&clicks, next] { ++clicks[next->text()]; });
     });
-    QObject::connect(react, &QPushButton::clicked, [&] { ++reacted; });
+    QObject::connect(react, &QPushButton::clicked, [&] { ++clicks[react->text()]; });
     for (QPushButton* button : {confirm, react}) {
       button->setFocusPolicy(Qt::StrongFocus);
       row->addWidget(button);
@@ -229,15 +261,20 @@ TEST(KeyboardStyleTest, ASecondEnterAfterItsButtonWentAwayPressesNothingItWasNot
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window, kHangBoundMs));
     confirm->setFocus(Qt::TabFocusReason);
     QTest::keyClick(confirm, Qt::Key_Return);
-    ASSERT_EQ(QApplication::focusWidget(), react);
-    QTest::keyClick(react, Qt::Key_Return);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* next = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    ASSERT_NE(next, nullptr);
+    ASSERT_NE(next, confirm);
+    QTest::keyClick(next, Qt::Key_Return);
     EXPECT_EQ(confirmed, 1);
-    EXPECT_EQ(reacted, 0);
+    EXPECT_EQ(clicks[next->text()], going.nextTakesEnter ? 1 : 0) << next->text().toStdString();
+    if (going.nextTakesEnter) continue;
     // Moved there by the user, the keys press it.
-    QTest::keyClick(react, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), react);
-    QTest::keyClick(react, Qt::Key_Return);
-    EXPECT_EQ(reacted, 1);
+    ASSERT_EQ(QApplication::focusWidget(), next);
+    QTest::keyClick(next, Qt::Key_Return);
+    EXPECT_EQ(clicks[next->text()], 1);
   }
 }
