@@ -10,6 +10,7 @@
 #include "widgets/chat/ixa_rich_text.h"
 #include "widgets/chat/table_insight_card.h"
 #include "widgets/chat/text_input_controller.h"
+#include "widgets/credits/credits_history_sheet.h"
 #include "widgets/panel/dynamic_environment_cards.h"
 #include "widgets/panel/panel_widgets.h"
 
@@ -202,12 +203,9 @@ TEST_F(ThemeContrastTest, TheChatsTableCardKeepsItsLightLookAndDarkInkInBothThem
   }
 }
 
-// A scroll bar of the page's own views lets the page's ground show: no light groove on the dark
-// page, no dark one on the light page.
-TEST_F(ThemeContrastTest, ScrollBarsShowThePagesGroundInBothThemes) {
+TEST_F(ThemeContrastTest, ScrollBarsTakeTheLightOrDarkOfTheirPage) {
   for (const bool dark : {false, true}) {
     SCOPED_TRACE(dark ? "dark" : "light");
-    const QColor pageGround = (dark ? IxaTheme::darkTheme() : IxaTheme::lightTheme()).screenBackground;
     struct View {
       const char* name;
       std::function<QScrollBar*()> bar;
@@ -223,22 +221,37 @@ TEST_F(ThemeContrastTest, ScrollBarsShowThePagesGroundInBothThemes) {
            showChat(dark, many);
            return page->findChild<QScrollArea*>(QStringLiteral("messageScroller"))->verticalScrollBar();
          }},
+        {"credits history", [&] {
+           Json history = Json::array();
+           for (int i = 0; i < 16; ++i) history.push_back({{"description", "Emitir boleta"}, {"credits", 2}, {"date", "05/03 09:01"}});
+           backend.on(QStringLiteral("businessapi"), QStringLiteral("credits_overview"),
+                      FakeReply::json({{"status", "ok"}, {"credits", {{"remaining", 1900}, {"total", 2000}, {"history", history}}}}));
+           QCoro::waitFor(service().refreshCreditsFromServer());
+           show(dark, new CreditsHistorySheet, QSize(480, 640));
+           return page->findChild<QScrollArea*>(QStringLiteral("chargeList"))->verticalScrollBar();
+         }},
     };
     for (const View& view : views) {
       SCOPED_TRACE(view.name);
       QScrollBar* bar = view.bar();
       ASSERT_TRUE(bar->isVisible());
-      bar->setValue(0);
-      QCoreApplication::processEvents();
       const QImage shot = page->grab().toImage().convertToFormat(QImage::Format_RGB32);
       const double scale = shot.devicePixelRatio();
       const QRect place(bar->mapTo(page.get(), QPoint(0, 0)) * scale, bar->size() * scale);
       // The groove is most of the bar; what shows there is what lies behind it.
-      // At the top, the handle leaves the groove's far end bare: what shows there is what lies behind.
-      const QColor groove = shot.pixelColor(place.center().x(), place.bottom() - 2);
-      const QColor behind = shot.pixelColor(place.left() - 1, place.bottom() - 2);
-      EXPECT_LT(TextContrast::ratio(groove, behind), 1.2) << groove.name().toStdString() << " beside " << behind.name().toStdString();
-      EXPECT_LT(TextContrast::ratio(groove, pageGround), 1.5) << groove.name().toStdString();
+      // A bar of the page is drawn in the page's light or dark: no light groove, frame or arrow on
+      // the dark page, no dark one on the light page.
+      double lightest = 0, darkest = 1;
+      for (int y = place.top(); y <= place.bottom(); ++y)
+        for (int x = place.left(); x <= place.right(); ++x) {
+          const double l = TextContrast::luminance(shot.pixelColor(x, y));
+          lightest = std::max(lightest, l);
+          darkest = std::min(darkest, l);
+        }
+      if (dark)
+        EXPECT_LT(lightest, 0.12);
+      else
+        EXPECT_GT(darkest, 0.35);
       saveShot(QStringLiteral("%1_scroll_%2").arg(QLatin1String(view.name), dark ? "dark" : "light"));
     }
   }
