@@ -1,5 +1,6 @@
 #include "widgets/panel/response_panel_view.h"
 
+#include "widgets/common/quiet_scroll_bar.h"
 #include "widgets/common/scroll_bar_place.h"
 #include "widgets/common/widget_backdrop.h"
 #include "widgets/panel/panel_widgets.h"
@@ -58,12 +59,7 @@ ResponsePanelView::ResponsePanelView(QWidget* body, QWidget* footer, bool isDark
   // of the body on each rebuild.
   _scroll->setAutoFillBackground(false);
   _scroll->viewport()->setAutoFillBackground(false);
-  body->setAutoFillBackground(false);
-  _scroll->verticalScrollBar()->setStyleSheet(
-      QStringLiteral("QScrollBar:vertical { width: 6px; background: transparent; }"
-                     "QScrollBar::handle:vertical { background: rgba(127,127,127,90); border-radius: 3px; }"
-                     "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
-                     "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
+  QuietScrollBar::apply(_scroll->verticalScrollBar(), kScrollBarWidth);
   // The area, its viewport and the body start at the size place() gives them, the scroll bar
   // styled: each width the body is asked about lays its texts out again, and a reply of colour
   // emoji costs its shaping at each.
@@ -72,6 +68,9 @@ ResponsePanelView::ResponsePanelView(QWidget* body, QWidget* footer, bool isDark
   body->resize(_scroll->size());
   _scroll->setWidgetResizable(true);
   _scroll->setWidget(body);
+  // Taking the body turns its fill on, in the palette it inherits; under a style sheet that is the
+  // application's light one, whatever the panel's mode. The ground below is the panel's own.
+  body->setAutoFillBackground(false);
   ScrollBarPlace::hold(_scroll->verticalScrollBar(), _scrollOffset, this, [this](int offset) { _scrollOffset = offset; });
   if (_footer) {
     _footer->setParent(this);
