@@ -1,6 +1,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QRegularExpression>
 
 #include <QToolButton>
@@ -294,6 +295,8 @@ TEST_F(CompanySelectorDialogTest, TheKeysStayOnAShownControlThroughPicks) {
       RC_ASSERT(now != nullptr);
       RC_ASSERT(now->isVisible());
       RC_ASSERT(dialog->isAncestorOf(now));
+      // A scrolled list is no stop: nothing would show the keys there.
+      RC_ASSERT(!qobject_cast<QScrollArea*>(now));
       if (act != Act::space || !pick) continue;
       RC_ASSERT(now->objectName() == name);
       // The pick's box is the one marked.

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QToolButton>
 
 namespace {
@@ -290,6 +291,27 @@ TEST_F(UpdateDialogTest, EscapeClosesAfterRetryReplacedTheFooter) {
   waitFor(UiState::ready);
   pressEscape();
   EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, kHangBoundMs));
+}
+
+// Tab walks the offer's buttons round and round; the scrolled notes are no stop that would hold
+// the keys where nothing shows them.
+TEST_F(UpdateDialogTest, TabStopsOnlyOnTheDialogsButtons) {
+  backend.on(QStringLiteral("mobileposapi"), QStringLiteral("check_update"),
+             FakeReply::json({{"status", "ok"}, {"latest_version", "0.9.5"}, {"release_date", "2026-12-14"}}));
+  open(UiState::ready);
+  QSet<QString> reached;
+  for (int press = 0; press < 8; ++press) {
+    QWidget* before = QApplication::focusWidget();
+    ASSERT_NE(before, nullptr);
+    QTest::keyClick(before, Qt::Key_Tab);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    ASSERT_TRUE(dialog->isAncestorOf(focus));
+    EXPECT_NE(qobject_cast<QAbstractButton*>(focus), nullptr) << focus->metaObject()->className() << " "
+                                                              << focus->objectName().toStdString();
+    reached.insert(focus->objectName());
+  }
+  EXPECT_TRUE(reached.contains(QStringLiteral("updateDialogLater")));
 }
 
 TEST_F(UpdateDialogTest, ARefusedInstallerShowsWhyAndRetryStartsAfresh) {

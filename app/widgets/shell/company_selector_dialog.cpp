@@ -105,6 +105,9 @@ CompanySelectorDialog::CompanySelectorDialog(QWidget* parent)
   layout->addSpacing(8);
   auto* scroll = _companyScroll = new QScrollArea;
   scroll->setObjectName(QStringLiteral("companyScroll"));
+  // Its rows and chips take the keys and it scrolls to them; as a stop of its own it would hold
+  // them unseen.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -135,6 +135,8 @@ IxaUpdateDialog::IxaUpdateDialog(QWidget* parent)
 
   _scroll = new QScrollArea;
   _scroll->setObjectName(QStringLiteral("updateBody"));
+  // Its buttons take the keys; as a stop of its own it would hold them unseen.
+  _scroll->setFocusPolicy(Qt::NoFocus);
   _scroll->setFrameShape(QFrame::NoFrame);
   _scroll->setWidgetResizable(true);
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
