@@ -11,6 +11,7 @@
 #include "widgets/chat/table_insight_card.h"
 #include "widgets/chat/text_input_controller.h"
 #include "widgets/credits/credits_history_sheet.h"
+#include "widgets/team_settings/team_sheet_parts.h"
 #include "widgets/panel/dynamic_environment_cards.h"
 #include "widgets/panel/panel_widgets.h"
 
@@ -229,6 +230,14 @@ TEST_F(ThemeContrastTest, ScrollBarsTakeTheLightOrDarkOfTheirPage) {
            QCoro::waitFor(service().refreshCreditsFromServer());
            show(dark, new CreditsHistorySheet, QSize(480, 640));
            return page->findChild<QScrollArea*>(QStringLiteral("chargeList"))->verticalScrollBar();
+         }},
+        {"team sheet", [&] {
+           service().setDarkMode(dark);
+           auto* sheet = new TeamSheetParts::Sheet(0.9, 560);
+           sheet->setWindowFlags(Qt::Widget);
+           for (int i = 0; i < 30; ++i) sheet->body()->addWidget(new QLabel(QStringLiteral("Abrir conversación del grupo")));
+           show(dark, sheet, QSize(420, 300));
+           return sheet->findChild<QScrollArea*>()->verticalScrollBar();
          }},
     };
     for (const View& view : views) {

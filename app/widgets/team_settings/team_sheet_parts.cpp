@@ -1,5 +1,7 @@
 #include "widgets/team_settings/team_sheet_parts.h"
 
+#include "widgets/common/quiet_scroll_bar.h"
+
 #include <algorithm>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -70,6 +72,7 @@ Sheet::Sheet(double heightShare, int maxWidth, QWidget* parent) : QDialog(parent
   // Its controls take the keys and scroll into view; the area itself would be a stop that shows nothing.
   scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  QuietScrollBar::apply(scroll->verticalScrollBar());
   scroll->viewport()->setAutoFillBackground(false);
   auto* content = new QWidget(scroll);
   _body = new QVBoxLayout(content);
