@@ -21,6 +21,7 @@
 #include "widgets/panel/dynamic_environment_cards.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -416,6 +417,19 @@ void IxaMobileView::_placeBody() {
   const int h = std::clamp(_responseArea->sizeHint().height(), 0, std::max(0, _body->height() - 8));
   _responseArea->setGeometry(14, _body->height() - 8 - h, std::max(0, _body->width() - 28), h);
   _responseArea->raise();
+}
+
+bool IxaMobileView::focusNextPrevChild(bool next) {
+  const auto underTheCard = [this](const QWidget* control) {
+    return control && _responseArea->isVisible() && _stageColumn->isAncestorOf(control) &&
+           _responseArea->geometry().contains(control->mapTo(_body, control->rect().center()));
+  };
+  // Each stage control at most once, then wherever the walk is.
+  for (qsizetype passed = 0, stops = _stageColumn->findChildren<QWidget*>().size(); passed <= stops; ++passed) {
+    if (!QWidget::focusNextPrevChild(next)) return false;
+    if (!underTheCard(QApplication::focusWidget())) break;
+  }
+  return true;
 }
 
 void IxaMobileView::resizeEvent(QResizeEvent* event) {

@@ -62,6 +62,8 @@ class IxaMobileView : public QWidget {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Tab passes by the stage's controls that the reply's card covers.
+  bool focusNextPrevChild(bool next) override;
 
  private:
   IxaOverlaySheet* _overWindow(IxaOverlaySheet* sheet);

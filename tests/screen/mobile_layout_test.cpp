@@ -10,6 +10,7 @@
 #include "widgets/common/ixa_cross_fade.h"
 #include "widgets/common/ixa_overlay_sheet.h"
 #include "widgets/common/ixa_state_pill.h"
+#include "widgets/panel/dynamic_environment_cards.h"
 #include "services/team/ixa_team_notification_service.h"
 #include "support/hang_bound.h"
 
@@ -137,6 +138,39 @@ TEST_F(MobileLayoutTest, NarrowWithoutTypingShowsTheStageAndTheBottomBarOpensThe
   QCoreApplication::processEvents();
   EXPECT_EQ(requestsFor("agent_chat"), 0);
   EXPECT_EQ(screen->state()->messages().size(), 1);
+}
+
+// With the reply's card popped up over the stage, in either layout, a walk of Tab round the page
+// and of Backtab back rests the keys only on controls the user sees: none lies under the card.
+TEST_F(MobileLayoutTest, TabRestsOnlyOnControlsInSightWhileTheCardIsUp) {
+  DynamicEnvironmentCards::setAnimationsInstant(true);
+  answerChat(QStringLiteral("Así van tus cobros."));
+  for (const QSize size : {QSize(560, 800), QSize(1280, 800)}) {
+    SCOPED_TRACE(size.width());
+    showScreen(size.width(), size.height());
+    screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    QCoro::waitFor(screen->state()->_sendMessage(QStringLiteral("Cobros de hoy")));
+    ASSERT_TRUE(waitIdleTurn(screen->state()));
+    services->finishSpeech();
+    QCoreApplication::processEvents();
+    auto* card = screen->findChild<QWidget*>(QStringLiteral("responseArea"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->isVisible() && card->height() > 100; }, kHangBoundMs));
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+      for (int press = 0; press < 60; ++press) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : screen.get(), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        const QPoint centre = focus->mapTo(screen.get(), focus->rect().center());
+        QWidget* shown = screen->childAt(centre);
+        EXPECT_TRUE(shown == focus || focus->isAncestorOf(shown))
+            << focus->metaObject()->className() << " " << focus->objectName().toStdString() << " lies under "
+            << (shown ? shown->objectName().toStdString() : "nothing");
+      }
+    }
+  }
+  DynamicEnvironmentCards::setAnimationsInstant(false);
 }
 
 struct MenuCase {
