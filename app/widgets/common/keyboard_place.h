@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <qnamespace.h>
 
 class QWidget;
 
@@ -24,8 +25,8 @@ class KeyboardPlace {
   bool isOf(const QWidget* control) const { return control && _control == control; }
   // Gives the keyboard back: to the control while it is shown and enabled, else to the control of
   // the same name on the nearest page of it still shown (a line edit with the control's caret when
-  // carried), else to that page's first control. False when nothing there takes the keyboard.
-  bool restore() const;
+  // carried), else to that page's first control, for `reason`. False when nothing there takes the keyboard.
+  bool restore(Qt::FocusReason reason = Qt::OtherFocusReason) const;
 
   // The enabled, shown controls under `holder` that Tab reaches, in Tab's order from it.
   static QList<QWidget*> tabStopsOf(const QWidget* holder);
