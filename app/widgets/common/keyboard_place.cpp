@@ -69,3 +69,21 @@ QList<QWidget*> KeyboardPlace::tabStopsOf(const QWidget* holder) {
   }
   return stops;
 }
+
+void KeyboardPlace::chainAfter(QWidget* anchor, const QList<QWidget*>& holders) {
+  const Qt::FocusPolicy own = anchor->focusPolicy();
+  // setTabOrder moves nothing after a widget that takes no focus at all; a click-only policy keeps
+  // the anchor itself out of Tab's way.
+  if (own == Qt::NoFocus) anchor->setFocusPolicy(Qt::ClickFocus);
+  QWidget* previous = anchor;
+  for (QWidget* holder : holders) {
+    QList<QWidget*> controls{holder};
+    controls += holder->findChildren<QWidget*>();
+    for (QWidget* control : std::as_const(controls)) {
+      if (!(control->focusPolicy() & Qt::TabFocus) || control->focusProxy()) continue;
+      QWidget::setTabOrder(previous, control);
+      previous = control;
+    }
+  }
+  anchor->setFocusPolicy(own);
+}

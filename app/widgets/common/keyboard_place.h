@@ -30,6 +30,10 @@ class KeyboardPlace {
 
   // The enabled, shown controls under `holder` that Tab reaches, in Tab's order from it.
   static QList<QWidget*> tabStopsOf(const QWidget* holder);
+  // Chains the controls Tab may reach in `holders` (a holder that takes Tab itself before its own), in
+  // that order, right after `anchor`: a widget given a parent joins the end of its window's chain,
+  // so one built above others already there would come last to Tab.
+  static void chainAfter(QWidget* anchor, const QList<QWidget*>& holders);
 
  private:
   QPointer<QWidget> _control;
