@@ -7,6 +7,7 @@
 #include "screens/main/main_screen_services.h"
 #include "services/session/profile_service.h"
 #include "services/team/ixa_team_notification_service.h"
+#include "theme/focus_ring.h"
 #include "theme/ixa_theme.h"
 #include "widgets/chat/chat_panel.h"
 #include "widgets/chat/text_input_controller.h"
@@ -362,6 +363,8 @@ QWidget* IxaMobileView::_buildUnifiedVoiceAgentCapsule(bool isDark) {
       pill->setStyleSheet(QStringLiteral("color:white; border-radius:20px; padding:0 18px;"
                                          " background:qlineargradient(x1:0,y1:0,x2:1,y2:0, stop:0 #2A9D5C, stop:1 #1E7242);"));
       stack->addWidget(pill, 0, Qt::AlignHCenter);
+      // The wave above only shows the voice; the pill is what the user presses.
+      FocusRing::ringAround(capsule, pill, 20);
       break;
     }
     case CapsuleForm::listening: {

@@ -10,6 +10,8 @@ namespace {
 constexpr qreal kAccentWidth = 2;
 constexpr qreal kEdgeWidth = 2;
 constexpr qreal kMaxRadius = 10;
+constexpr char kPressableProperty[] = "ixaRingPressable";
+constexpr char kRadiusProperty[] = "ixaRingRadius";
 
 bool fromKeyboard(Qt::FocusReason reason) {
   return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
@@ -43,7 +45,9 @@ const QPalette& pagePalette(const QWidget* control) {
 void paintRing(QPainter& painter, const QWidget* control, const QRectF& box) {
   const QPalette& page = pagePalette(control);
   const QRectF accent = box.adjusted(kAccentWidth / 2, kAccentWidth / 2, -kAccentWidth / 2, -kAccentWidth / 2);
-  const qreal radius = std::min(kMaxRadius, std::min(accent.width(), accent.height()) / 2);
+  const QVariant named = control->property(kRadiusProperty);
+  const qreal maxRadius = named.isValid() ? named.toReal() - kAccentWidth / 2 : kMaxRadius;
+  const qreal radius = std::min(maxRadius, std::min(accent.width(), accent.height()) / 2);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setBrush(Qt::NoBrush);
   painter.setPen(QPen(page.color(QPalette::Highlight), kAccentWidth));
@@ -57,7 +61,13 @@ void paintRing(QPainter& painter, const QWidget* control, const QRectF& box) {
 }
 }  // namespace
 
+void FocusRing::ringAround(QWidget* control, QWidget* pressable, qreal radius) {
+  control->setProperty(kPressableProperty, QVariant::fromValue(QPointer<QWidget>(pressable)));
+  control->setProperty(kRadiusProperty, radius);
+}
+
 QWidget* FocusRing::surfaceOf(QWidget* control) {
+  if (QWidget* pressable = control->property(kPressableProperty).value<QPointer<QWidget>>()) return pressable;
   if (auto* area = qobject_cast<QAbstractScrollArea*>(control)) return area->viewport();
   return control;
 }

@@ -12,11 +12,16 @@ class FocusRing : public QObject {
  public:
   using QObject::QObject;
 
+  // Names the part of `control` a press is meant for, and its corners' radius, where the control
+  // holds more than that (a pill under a line it draws): the ring goes round that part alone.
+  static void ringAround(QWidget* control, QWidget* pressable, qreal radius);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // The widget painted for `control`: a scrolled area's view covers the area itself.
+  // The widget painted for `control`: the part it names as pressable, or a scrolled area's view,
+  // which covers the area itself.
   static QWidget* surfaceOf(QWidget* control);
   void ringOn(QWidget* control);
 

@@ -173,6 +173,44 @@ TEST_F(MobileLayoutTest, TabRestsOnlyOnControlsInSightWhileTheCardIsUp) {
   DynamicEnvironmentCards::setAnimationsInstant(false);
 }
 
+// The talk capsule reached by Tab wears its ring round the pill the user presses, in the pill's
+// rounded shape: the wave line above it and the pill's cut corners stay as they were.
+TEST_F(MobileLayoutTest, TheTalkCapsulesRingFollowsItsPill) {
+  showScreen(480, 860);
+  // The capsule built into the shown column shows at the next turn of the loop; those of earlier
+  // forms wait hidden for deletion.
+  QCoreApplication::processEvents();
+  const auto shown = [&](const char* name) -> QWidget* {
+    for (QWidget* widget : screen->findChildren<QWidget*>(QLatin1String(name)))
+      if (widget->isVisible()) return widget;
+    return nullptr;
+  };
+  QWidget* capsule = shown("voiceCapsule");
+  QWidget* pill = shown("talkPill");
+  ASSERT_NE(capsule, nullptr);
+  ASSERT_NE(pill, nullptr);
+  ASSERT_TRUE(capsule->isAncestorOf(pill));
+  ASSERT_GT(pill->y(), 0) << "the wave lies above the pill";
+  QApplication::setActiveWindow(screen.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get(), kHangBoundMs));
+  const QImage before = screen->grab().toImage();
+  capsule->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(capsule->hasFocus());
+  const QImage ringed = screen->grab().toImage();
+  const auto pixel = [&](const QImage& shot, QWidget* widget, QPoint at) {
+    return shot.pixelColor(widget->mapTo(screen.get(), at) * shot.devicePixelRatio());
+  };
+  const int w = pill->width();
+  const int h = pill->height();
+  for (const QPoint side : {QPoint(w / 2, 0), QPoint(w / 2, h - 1), QPoint(0, h / 2), QPoint(w - 1, h / 2)})
+    EXPECT_NE(pixel(ringed, pill, side), pixel(before, pill, side)) << "no ring at " << side.x() << "," << side.y();
+  // Where a ring of a plain control's corners would pass, outside the pill's rounding.
+  for (const QPoint corner : {QPoint(4, 4), QPoint(w - 5, 4), QPoint(4, h - 5), QPoint(w - 5, h - 5)})
+    EXPECT_EQ(pixel(ringed, pill, corner), pixel(before, pill, corner)) << "ring off the pill at " << corner.x() << "," << corner.y();
+  for (const QPoint above : {QPoint(capsule->width() / 2, 0), QPoint(0, pill->y() / 2), QPoint(capsule->width() - 1, pill->y() / 2)})
+    EXPECT_EQ(pixel(ringed, capsule, above), pixel(before, capsule, above)) << "ring over the wave at " << above.x() << "," << above.y();
+}
+
 struct MenuCase {
   const char* name;
   const char* label;

@@ -4,6 +4,7 @@
 // a text field it keeps the field's or the dialog's meaning.
 #include "support/hang_bound.h"
 #include "theme/ixa_theme.h"
+#include "widgets/common/ixa_overlay_sheet.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -11,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -276,5 +278,128 @@ TEST(KeyboardStyleTest, ASecondEnterAfterItsButtonWentAwayPressesNothingItWasNot
     ASSERT_EQ(QApplication::focusWidget(), next);
     QTest::keyClick(next, Qt::Key_Return);
     EXPECT_EQ(clicks[next->text()], 1);
+  }
+}
+
+namespace {
+
+// What the user does while a sheet is open, and how it closes: by a key, by a press, or by itself
+// (an answer that arrives).
+enum class InSheet { tab, backtab, letter, pressField };
+enum class Closing { escape, enterOnButton, pressButton, pressBackdrop, byItself };
+
+void showValue(InSheet act, std::ostream& os) {
+  static const char* const kNames[] = {"Tab", "Backtab", "a letter", "a press on the field"};
+  os << kNames[int(act)];
+}
+void showValue(Closing closing, std::ostream& os) {
+  static const char* const kNames[] = {"Escape", "Enter on Cerrar", "a press on Cerrar", "a press on the backdrop", "itself"};
+  os << kNames[int(closing)];
+}
+
+struct SheetRound {
+  bool openedByKeys;
+  std::vector<InSheet> inside;
+  Closing closing;
+};
+
+void showValue(const SheetRound& round, std::ostream& os) {
+  os << (round.openedByKeys ? "opened by Enter, " : "opened by a press, ");
+  for (const InSheet act : round.inside) showValue(act, os), os << ", ";
+  os << "closed by ";
+  showValue(round.closing, os);
+}
+
+// Whether the ring lies on `control`: accent on its edge, the page's colour inside it.
+bool ringShows(QWidget* window, QWidget* control, const IxaTheme& theme) {
+  const QImage shot = window->grab().toImage();
+  const QPoint top(control->width() / 2, 0);
+  return at(shot, window, control, top) == theme.primary && at(shot, window, control, top + QPoint(0, 2)) == theme.screenBackground;
+}
+
+}  // namespace
+
+// Over any rounds of a sheet opened from the page, used and closed: the keys go back to the control
+// that held them, with a ring exactly when the user's last press in the open sheet was a key, and a
+// field keeps its text and caret.
+RC_GTEST_PROP(KeyboardStyleTest, ASheetClosedFromTheKeyboardShowsWhereTheKeysWentBack, ()) {
+  const auto rounds = *rc::gen::container<std::vector<SheetRound>>(rc::gen::build<SheetRound>(
+      rc::gen::set(&SheetRound::openedByKeys),
+      rc::gen::set(&SheetRound::inside, rc::gen::container<std::vector<InSheet>>(rc::gen::element(
+                                            InSheet::tab, InSheet::backtab, InSheet::letter, InSheet::pressField))),
+      rc::gen::set(&SheetRound::closing, rc::gen::element(Closing::escape, Closing::enterOnButton, Closing::pressButton,
+                                                          Closing::pressBackdrop, Closing::byItself))));
+  const IxaTheme theme = IxaTheme::lightTheme();
+  QWidget window;
+  window.setPalette(theme.palette());
+  window.setAutoFillBackground(true);
+  window.resize(420, 320);
+  auto* row = new QHBoxLayout(&window);
+  auto* field = new QLineEdit(QStringLiteral("hola"));
+  auto* opener = new QPushButton(QStringLiteral("Abrir"));
+  row->addWidget(field);
+  row->addWidget(opener);
+  row->setAlignment(Qt::AlignTop);
+  QPointer<IxaOverlaySheet> sheet;
+  QLineEdit* sheetField = nullptr;
+  QPushButton* close = nullptr;
+  QObject::connect(opener, &QPushButton::clicked, [&] {
+    auto* panel = new QWidget;
+    auto* column = new QHBoxLayout(panel);
+    sheetField = new QLineEdit;
+    close = new QPushButton(QStringLiteral("Cerrar"));
+    column->addWidget(sheetField);
+    column->addWidget(close);
+    sheet = new IxaOverlaySheet(&window, panel, IxaOverlaySheet::Edge::bottom, [](QSize host) { return QSize(host.width(), 80); });
+    QObject::connect(close, &QPushButton::clicked, sheet, &IxaOverlaySheet::dismiss);
+  });
+  window.show();
+  QApplication::setActiveWindow(&window);
+  RC_ASSERT(QTest::qWaitForWindowActive(&window, kHangBoundMs));
+  for (const SheetRound& round : rounds) {
+    field->setFocus(Qt::MouseFocusReason);
+    field->setCursorPosition(2);
+    QWidget* holder = field;
+    if (round.openedByKeys) {
+      QTest::keyClick(field, Qt::Key_Tab);
+      RC_ASSERT(QApplication::focusWidget() == opener);
+      holder = opener;
+      QTest::keyClick(opener, Qt::Key_Return);
+    } else {
+      QTest::mouseClick(opener, Qt::LeftButton);
+    }
+    RC_ASSERT(sheet && sheet->isVisible());
+    // A sheet that closes by itself before the user pressed anything in it moves the keys as the program.
+    bool byKeys = false;
+    for (const InSheet act : round.inside) {
+      QWidget* focus = QApplication::focusWidget();
+      switch (act) {
+        case InSheet::tab: QTest::keyClick(focus, Qt::Key_Tab); break;
+        case InSheet::backtab: QTest::keyClick(focus, Qt::Key_Backtab, Qt::ShiftModifier); break;
+        case InSheet::letter: QTest::keyClick(focus, 'x'); break;
+        case InSheet::pressField: QTest::mouseClick(sheetField, Qt::LeftButton); break;
+      }
+      byKeys = act != InSheet::pressField;
+    }
+    switch (round.closing) {
+      case Closing::escape: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); break;
+      case Closing::enterOnButton:
+        for (int i = 0; i < 3 && QApplication::focusWidget() != close; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        RC_ASSERT(QApplication::focusWidget() == close);
+        QTest::keyClick(close, Qt::Key_Return);
+        break;
+      case Closing::pressButton: QTest::mouseClick(close, Qt::LeftButton); break;
+      case Closing::pressBackdrop: QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(5, 5)); break;
+      case Closing::byItself: sheet->dismiss(); break;
+    }
+    if (round.closing != Closing::byItself)
+      byKeys = round.closing == Closing::escape || round.closing == Closing::enterOnButton;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    RC_ASSERT(!sheet);
+    RC_ASSERT(QApplication::focusWidget() == holder);
+    RC_ASSERT(ringShows(&window, holder, theme) == byKeys);
+    RC_ASSERT(field->text() == QStringLiteral("hola"));
+    RC_ASSERT(field->cursorPosition() == 2);
+    RC_ASSERT(!field->hasSelectedText());
   }
 }

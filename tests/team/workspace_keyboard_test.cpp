@@ -18,7 +18,9 @@
 #include "screens/team/team_workspace_screen.h"
 #include "services/session/profile_service.h"
 #include "widgets/common/ixa_overlay_sheet.h"
+#include "widgets/common/keyboard_place.h"
 #include "widgets/common/lazy_rows.h"
+#include "widgets/team/team_chat_timeline.h"
 #include "support/hang_bound.h"
 #include "support/key_press.h"
 #include "workspace_fixture.h"
@@ -514,4 +516,124 @@ TEST_F(WorkspaceKeyboardTest, ASheetOpenedByAPressGivesTheKeysBackToTheComposer)
     EXPECT_EQ(QApplication::focusWidget(), composer) << opener;
     EXPECT_EQ(composer->text(), QStringLiteral("abc")) << opener;
   }
+}
+
+// A preview that arrives in the chat while the user waits in the composer takes the keys on its
+// main button; Tab and Backtab walk the chat's controls in reading order, through the card, and go
+// on to what lies below the chat and back.
+TEST_F(WorkspaceKeyboardTest, AnArrivingPreviewTakesTheKeysAndTabWalksTheChatInReadingOrder) {
+  composer->setFocus(Qt::MouseFocusReason);
+  Json overview = TeamWorkspaceRules::defaultOverview();
+  Json messages = Json::array();
+  for (int id = 1; id <= 3; ++id)
+    messages.push_back({{"id", id}, {"sender_name", "Zoila Campos"}, {"time", "09:10"}, {"message_text", "Mensaje " + std::to_string(id)},
+                        {"payload", {{"reactions", {{"👍", Json::array({"Luis"})}}}}}});
+  overview["messages"] = messages;
+  screen->controller()->adoptOverview(overview);
+  settle();
+  ASSERT_EQ(QApplication::focusWidget(), composer.data()) << "a plain message takes no keys";
+  messages.push_back({{"id", 4}, {"sender_name", "Ixa"}, {"time", "09:11"}, {"message_text", "Revisa la vista previa"},
+                      {"payload", {{"card_type", "voucher_preview"},
+                                   {"voucher", {{"is_preview", true}, {"total", 118}, {"customer_name", "Inversiones Velcaro"}}}}}});
+  overview["messages"] = messages;
+  screen->controller()->adoptOverview(overview);
+  settle();
+  QAbstractButton* confirm = nullptr;
+  for (auto* button : screen->findChildren<QAbstractButton*>())
+    if (button->isVisible() && button->text().startsWith(QStringLiteral("✔ Confirmar y emitir"))) confirm = button;
+  ASSERT_NE(confirm, nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), confirm);
+
+  // The chat's stops from its first on, as Tab reaches them, up to the composer.
+  auto* timeline = screen->findChild<TeamChatTimeline*>();
+  ASSERT_NE(timeline, nullptr);
+  QList<QWidget*> stops = KeyboardPlace::tabStopsOf(timeline);
+  ASSERT_FALSE(stops.isEmpty());
+  const auto place = [&](QWidget* stop) { return stop->mapTo(timeline->widget(), QPoint(0, 0)); };
+  std::stable_sort(stops.begin(), stops.end(), [&](QWidget* a, QWidget* b) {
+    const QPoint pa = place(a), pb = place(b);
+    return pa.y() + a->height() <= pb.y() || (pa.y() < pb.y() + b->height() && pa.x() < pb.x());
+  });
+  stops.first()->setFocus(Qt::TabFocusReason);
+  for (qsizetype at = 1; at < stops.size(); ++at) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), stops[at]) << "stop " << at << " of " << stops.size();
+  }
+  // On from the chat's last control to what lies below it (a notice, the composer), and back.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QWidget* below = QApplication::focusWidget();
+  ASSERT_NE(below, nullptr);
+  EXPECT_FALSE(timeline->isAncestorOf(below));
+  EXPECT_GE(below->mapTo(screen, QPoint(0, 0)).y(), timeline->mapTo(screen, QPoint(0, timeline->height())).y());
+  QTest::keyClick(below, Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), stops.last());
+  for (qsizetype at = stops.size() - 2; at >= 0; --at) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), stops[at]) << "back to stop " << at;
+  }
+}
+
+namespace {
+
+// What comes to the chat: a message, one with a reaction, a preview asking to be confirmed, or a
+// reaction to the oldest message, whose bubble is built again above the others.
+enum class ChatNews { plain, reacted, preview, reactionOnOldest };
+void showValue(ChatNews news, std::ostream& os) {
+  static const char* const kNames[] = {"a message", "a message with a reaction", "a preview", "a reaction on the oldest"};
+  os << kNames[int(news)];
+}
+
+// The stops in the order a reader meets them: row by row, left to right.
+QList<QWidget*> inReadingOrder(QList<QWidget*> stops, const QWidget* page) {
+  std::stable_sort(stops.begin(), stops.end(), [page](const QWidget* a, const QWidget* b) {
+    const QPoint pa = a->mapTo(page, QPoint(0, 0)), pb = b->mapTo(page, QPoint(0, 0));
+    return pa.y() + a->height() <= pb.y() || (pa.y() < pb.y() + b->height() && pa.x() < pb.x());
+  });
+  return stops;
+}
+
+}  // namespace
+
+// Whatever comes to the chat, Tab's order through it is the order it is read in, and a preview
+// that arrives holds the keys on its main button.
+TEST_F(WorkspaceKeyboardTest, TabWalksTheChatInReadingOrderWhateverComes) {
+  const bool held = rc::check([&] {
+    // A dozen pieces of news make every order of them that matters; each builds the page again.
+    const auto news = *rc::gen::resize(12, rc::gen::container<std::vector<ChatNews>>(rc::gen::element(
+                                               ChatNews::plain, ChatNews::reacted, ChatNews::preview, ChatNews::reactionOnOldest)));
+    Json overview = TeamWorkspaceRules::defaultOverview();
+    Json messages = Json::array({{{"id", 1}, {"sender_name", "Zoila Campos"}, {"time", "09:10"}, {"message_text", "Hola"}}});
+    overview["messages"] = messages;
+    screen->controller()->adoptOverview(overview);
+    settle();
+    composer->setFocus(Qt::MouseFocusReason);
+    for (const ChatNews step : news) {
+      const int id = int(messages.size()) + 1;
+      Json message = {{"id", id}, {"sender_name", "Zoila Campos"}, {"time", "09:11"}, {"message_text", "Mensaje " + std::to_string(id)}};
+      if (step == ChatNews::reacted) message["payload"] = {{"reactions", {{"👍", Json::array({"Luis"})}}}};
+      if (step == ChatNews::preview)
+        message["payload"] = {{"card_type", "voucher_preview"}, {"voucher", {{"is_preview", true}, {"total", 10 + id}}}};
+      if (step == ChatNews::reactionOnOldest) {
+        Json& fire = messages[0]["payload"]["reactions"]["🔥"];
+        if (!fire.is_array()) fire = Json::array();
+        fire.push_back("Ana " + std::to_string(id));
+      } else {
+        messages.push_back(message);
+      }
+      overview["messages"] = messages;
+      screen->controller()->adoptOverview(overview);
+      settle();
+      auto* timeline = screen->findChild<TeamChatTimeline*>();
+      RC_ASSERT(timeline != nullptr);
+      const QList<QWidget*> stops = KeyboardPlace::tabStopsOf(timeline);
+      RC_ASSERT(stops == inReadingOrder(stops, timeline->widget()));
+      if (step == ChatNews::preview) {
+        auto* confirm = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        RC_ASSERT(confirm && timeline->isAncestorOf(confirm));
+        RC_ASSERT(confirm->text().startsWith(QStringLiteral("✔ Confirmar y emitir")));
+        RC_ASSERT(stops.indexOf(confirm) == stops.size() - 2);
+      }
+    }
+  });
+  EXPECT_TRUE(held);
 }

@@ -38,7 +38,7 @@ bool KeyboardPlace::isHeld() const {
   return _control && _control->isVisible() && QApplication::focusWidget() == _control;
 }
 
-bool KeyboardPlace::restore() const {
+bool KeyboardPlace::restore(Qt::FocusReason reason) const {
   QWidget* target = _control && takesKeyboard(_control) ? _control.data() : nullptr;
   // A namesake takes the caret carried; the control itself keeps its own.
   bool successor = false;
@@ -53,8 +53,11 @@ bool KeyboardPlace::restore() const {
     }
   }
   if (!target) return false;
-  target->setFocus(Qt::OtherFocusReason);
-  if (auto* line = qobject_cast<QLineEdit*>(target); line && successor && _cursor >= 0) line->setCursorPosition(_cursor);
+  auto* line = qobject_cast<QLineEdit*>(target);
+  // A line edit given the keys by a keyboard reason would select its whole text; it keeps its caret.
+  const int caret = successor && _cursor >= 0 ? _cursor : line ? line->cursorPosition() : -1;
+  target->setFocus(reason);
+  if (line) line->setCursorPosition(caret);
   return true;
 }
 
@@ -65,4 +68,22 @@ QList<QWidget*> KeyboardPlace::tabStopsOf(const QWidget* holder) {
     if (widget->isVisibleTo(holder) && widget->isEnabled()) stops.append(widget);
   }
   return stops;
+}
+
+void KeyboardPlace::chainAfter(QWidget* anchor, const QList<QWidget*>& holders) {
+  const Qt::FocusPolicy own = anchor->focusPolicy();
+  // setTabOrder moves nothing after a widget that takes no focus at all; a click-only policy keeps
+  // the anchor itself out of Tab's way.
+  if (own == Qt::NoFocus) anchor->setFocusPolicy(Qt::ClickFocus);
+  QWidget* previous = anchor;
+  for (QWidget* holder : holders) {
+    QList<QWidget*> controls{holder};
+    controls += holder->findChildren<QWidget*>();
+    for (QWidget* control : std::as_const(controls)) {
+      if (!(control->focusPolicy() & Qt::TabFocus) || control->focusProxy()) continue;
+      QWidget::setTabOrder(previous, control);
+      previous = control;
+    }
+  }
+  anchor->setFocusPolicy(own);
 }

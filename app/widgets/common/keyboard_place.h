@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <qnamespace.h>
 
 class QWidget;
 
@@ -24,11 +25,15 @@ class KeyboardPlace {
   bool isOf(const QWidget* control) const { return control && _control == control; }
   // Gives the keyboard back: to the control while it is shown and enabled, else to the control of
   // the same name on the nearest page of it still shown (a line edit with the control's caret when
-  // carried), else to that page's first control. False when nothing there takes the keyboard.
-  bool restore() const;
+  // carried), else to that page's first control, for `reason`. False when nothing there takes the keyboard.
+  bool restore(Qt::FocusReason reason = Qt::OtherFocusReason) const;
 
   // The enabled, shown controls under `holder` that Tab reaches, in Tab's order from it.
   static QList<QWidget*> tabStopsOf(const QWidget* holder);
+  // Chains the controls Tab may reach in `holders` (a holder that takes Tab itself before its own), in
+  // that order, right after `anchor`: a widget given a parent joins the end of its window's chain,
+  // so one built above others already there would come last to Tab.
+  static void chainAfter(QWidget* anchor, const QList<QWidget*>& holders);
 
  private:
   QPointer<QWidget> _control;

@@ -1,5 +1,7 @@
 #include "widgets/common/lazy_rows.h"
 
+#include "widgets/common/keyboard_place.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -73,27 +75,12 @@ void LazyRows::_build(int first, int last, bool dropOthers) {
   if (added) _orderFocus();
 }
 
-// A widget given a parent joins the end of its window's focus chain, so a row built above the ones
-// already there would come last to Tab. The rows' controls are chained in their order right after
-// the list itself, where Tab reaches the list.
+// The rows' controls are chained in their order right after the list itself, where Tab reaches it.
 void LazyRows::_orderFocus() {
-  const Qt::FocusPolicy own = focusPolicy();
-  // setTabOrder moves nothing after a widget that takes no focus at all; a click-only policy keeps
-  // the list itself out of Tab's way.
-  if (own == Qt::NoFocus) setFocusPolicy(Qt::ClickFocus);
-  QWidget* previous = this;
-  for (const QPointer<QWidget>& row : std::as_const(_rows)) {
-    if (!row) continue;
-    // A row that takes the keys itself comes before its controls.
-    QList<QWidget*> controls{row.data()};
-    controls += row->findChildren<QWidget*>();
-    for (QWidget* control : std::as_const(controls)) {
-      if (!(control->focusPolicy() & Qt::TabFocus) || control->focusProxy()) continue;
-      QWidget::setTabOrder(previous, control);
-      previous = control;
-    }
-  }
-  setFocusPolicy(own);
+  QList<QWidget*> rows;
+  for (const QPointer<QWidget>& row : std::as_const(_rows))
+    if (row) rows.append(row);
+  KeyboardPlace::chainAfter(this, rows);
 }
 
 void LazyRows::showEvent(QShowEvent* event) {

@@ -26,8 +26,10 @@ SheetFocusTrap* SheetFocusTrap::returningTo(const QWidget* control) {
 }
 
 bool SheetFocusTrap::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type == QEvent::KeyPress || type == QEvent::MouseButtonPress || type == QEvent::TouchBegin) _lastPressByKeys = type == QEvent::KeyPress;
   // A child is polished just before it first shows, fully built.
-  if (watched != _sheet && event->type() == QEvent::ChildPolished && _holding) {
+  if (type == QEvent::ChildPolished && _holding && watched != _sheet && _watched.contains(qobject_cast<QWidget*>(watched))) {
     QObject* child = static_cast<QChildEvent*>(event)->child();
     if (child->isWidgetType()) holdLateChild(static_cast<QWidget*>(watched), static_cast<QWidget*>(child));
   } else if (watched == _sheet) {
@@ -47,6 +49,9 @@ bool SheetFocusTrap::eventFilter(QObject* watched, QEvent* event) {
 void SheetFocusTrap::hold() {
   if (_holding) return;
   _holding = true;
+  _lastPressByKeys = false;
+  // Every press of the user while the sheet is open, wherever it is delivered.
+  qApp->installEventFilter(this);
   QWidget* focus = QApplication::focusWidget();
   // A page built again behind the sheet sets its fields' carets itself (a layout that took over
   // the typing carries the newest one).
@@ -76,6 +81,7 @@ void SheetFocusTrap::holdLateChild(QWidget* parent, QWidget* child) {
 void SheetFocusTrap::release() {
   if (!_holding) return;
   _holding = false;
+  qApp->removeEventFilter(this);
   for (const QPointer<QWidget>& parent : std::as_const(_watched))
     if (parent) parent->removeEventFilter(this);
   _watched.clear();
@@ -85,7 +91,8 @@ void SheetFocusTrap::release() {
 }
 
 void SheetFocusTrap::giveFocusBack() {
-  std::exchange(_focusBefore, KeyboardPlace()).restore();
+  // Closed from the keyboard, the user goes on with the keys and needs to see where they landed.
+  std::exchange(_focusBefore, KeyboardPlace()).restore(_lastPressByKeys ? Qt::ShortcutFocusReason : Qt::OtherFocusReason);
   emit keyboardReturned();
 }
 

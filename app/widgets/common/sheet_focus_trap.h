@@ -3,7 +3,8 @@
 // the window is disabled (no focus, no keys, no presses reach it), what the page builds behind it
 // meanwhile as well, and stays under the sheet; focus that lands outside is brought back, and Tab
 // and Backtab wrap among the sheet's own controls. Closed, it gives the keyboard back to the
-// control that held it when the sheet opened, or to the one a rebuild behind it put in its place.
+// control that held it when the sheet opened, or to the one a rebuild behind it put in its place,
+// as a keyboard move when the user's last press before it closed was a key (Escape, Enter).
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -51,4 +52,6 @@ class SheetFocusTrap : public QObject {
   QList<QPointer<QWidget>> _watched;
   KeyboardPlace _focusBefore;
   bool _holding = false;
+  // Whether the user's last press while holding was a key rather than a pointer's.
+  bool _lastPressByKeys = false;
 };

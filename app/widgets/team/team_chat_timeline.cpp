@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QHash>
+#include <QSet>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollBar>
@@ -13,8 +14,10 @@
 #include "services/team/team_catalogues.h"
 #include "services/team/team_workspace_rules.h"
 #include "widgets/common/ixa_progress_spinner.h"
+#include "widgets/common/keyboard_place.h"
 #include "widgets/mascot/ixa_resting_eyes_avatar.h"
 #include "widgets/team/team_message_bubble.h"
+#include "widgets/team/team_payload_card_view.h"
 
 namespace Rules = TeamWorkspaceRules;
 
@@ -111,6 +114,8 @@ void TeamChatTimeline::_reconcile(int first) {
     _working = nullptr;
     _elapsed = _phrase = nullptr;
   }
+  QSet<qint64> shownBefore;
+  for (const TeamMessageBubble* bubble : std::as_const(_bubbles)) shownBefore.insert(bubble->messageId());
   QHash<qint64, TeamMessageBubble*> kept;
   QList<TeamMessageBubble*> spare;
   for (TeamMessageBubble* bubble : std::as_const(_bubbles)) {
@@ -140,9 +145,18 @@ void TeamChatTimeline::_reconcile(int first) {
     _column->removeWidget(shown[at]);
     _column->insertWidget(1 + at, shown[at]);
   }
+  // A card that arrived below everything shown before opens with the keys, the newest first.
+  _arrivedEntry = nullptr;
+  for (qsizetype at = shown.size() - 1; at >= 0 && !_arrivedEntry && !shownBefore.contains(shown[at]->messageId()); --at)
+    _arrivedEntry = teamCardEntry(shown[at]);
   _bubbles = std::move(shown);
   _firstBuilt = first;
   if (_state.sending) _addWorkingBubble();
+  _orderFocus();
+}
+
+void TeamChatTimeline::_orderFocus() {
+  KeyboardPlace::chainAfter(this, QList<QWidget*>(_bubbles.begin(), _bubbles.end()));
 }
 
 void TeamChatTimeline::_buildFrom(int first) {
@@ -154,6 +168,7 @@ void TeamChatTimeline::_buildFrom(int first) {
   }
   _bubbles = older + _bubbles;
   _firstBuilt = first;
+  _orderFocus();
 }
 
 void TeamChatTimeline::_addWorkingBubble() {
