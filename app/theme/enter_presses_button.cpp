@@ -19,7 +19,7 @@ bool EnterPressesButton::eventFilter(QObject* watched, QEvent* event) {
       const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
       const bool pressedGone = _afterEnter && (!_pressed || !_pressed->isVisible());
       const bool passedOn = (_leftGoing && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)) ||
-                            (pressedGone && reason == Qt::OtherFocusReason);
+                            (pressedGone && (reason == Qt::OtherFocusReason || reason == Qt::ShortcutFocusReason));
       _handedOver = passedOn ? static_cast<QWidget*>(watched) : nullptr;
       return false;
     }

@@ -21,7 +21,7 @@ class EnterPressesButton : public QObject {
   // presses nothing there until the user moves the keys.
   bool _leftGoing = false;
   // The button the last Enter pressed, until the user acts again: when it is gone (a page rebuilt
-  // under it), the program's putting the keys elsewhere is a hand-over too.
+  // under it, a sheet it closed), the program's putting the keys elsewhere is a hand-over too.
   bool _afterEnter = false;
   QPointer<QWidget> _pressed;
   QPointer<QWidget> _handedOver;

@@ -216,18 +216,21 @@ TEST(KeyboardStyleTest, ASecondEnterAfterItsButtonWentAwayPressesNothingItWasNot
     std::function<QPushButton*(QPushButton* pressed, QPushButton* next)> after;
     bool nextTakesEnter;
   };
+  // The button goes with what held it, and the program puts the keys on the next control.
+  const auto goneThenKeysTo = [](Qt::FocusReason reason) {
+    return [reason](QPushButton* pressed, QPushButton* next) -> QPushButton* {
+      QTimer::singleShot(0, next, [pressed, next, reason] {
+        delete pressed;
+        next->setFocus(reason);
+      });
+      return nullptr;
+    };
+  };
   const Going goings[] = {
       {"hidden", [](QPushButton* pressed, QPushButton*) { pressed->hide(); return nullptr; }, false},
       {"disabled", [](QPushButton* pressed, QPushButton*) { pressed->setEnabled(false); return nullptr; }, false},
-      {"rebuilt",
-       [](QPushButton* pressed, QPushButton* next) {
-         QTimer::singleShot(0, next, [pressed, next] {
-           delete pressed;
-           next->setFocus(Qt::OtherFocusReason);
-         });
-         return nullptr;
-       },
-       false},
+      {"rebuilt", goneThenKeysTo(Qt::OtherFocusReason), false},
+      {"closing its sheet, which hands the keys back", goneThenKeysTo(Qt::ShortcutFocusReason), false},
       {"opening a sheet",
        [](QPushButton* pressed, QPushButton*) {
          pressed->setEnabled(false);

@@ -518,10 +518,10 @@ TEST_F(WorkspaceKeyboardTest, ASheetOpenedByAPressGivesTheKeysBackToTheComposer)
   }
 }
 
-// A preview that arrives in the chat while the user waits in the composer takes the keys on its
-// main button; Tab and Backtab walk the chat's controls in reading order, through the card, and go
-// on to what lies below the chat and back.
-TEST_F(WorkspaceKeyboardTest, AnArrivingPreviewTakesTheKeysAndTabWalksTheChatInReadingOrder) {
+// A preview that arrives in the chat while the user types leaves the keys in the typing: an Enter
+// meant for the message must never issue the voucher. Tab and Backtab walk the chat's controls in
+// reading order, through the card, and go on to what lies below the chat and back.
+TEST_F(WorkspaceKeyboardTest, AnArrivingPreviewLeavesTheKeysInTheTypingAndTabWalksTheChatInReadingOrder) {
   composer->setFocus(Qt::MouseFocusReason);
   Json overview = TeamWorkspaceRules::defaultOverview();
   Json messages = Json::array();
@@ -542,7 +542,7 @@ TEST_F(WorkspaceKeyboardTest, AnArrivingPreviewTakesTheKeysAndTabWalksTheChatInR
   for (auto* button : screen->findChildren<QAbstractButton*>())
     if (button->isVisible() && button->text().startsWith(QStringLiteral("✔ Confirmar y emitir"))) confirm = button;
   ASSERT_NE(confirm, nullptr);
-  EXPECT_EQ(QApplication::focusWidget(), confirm);
+  EXPECT_EQ(QApplication::focusWidget(), composer.data());
 
   // The chat's stops from its first on, as Tab reaches them, up to the composer.
   auto* timeline = screen->findChild<TeamChatTimeline*>();
@@ -594,8 +594,8 @@ QList<QWidget*> inReadingOrder(QList<QWidget*> stops, const QWidget* page) {
 
 }  // namespace
 
-// Whatever comes to the chat, Tab's order through it is the order it is read in, and a preview
-// that arrives holds the keys on its main button.
+// Whatever comes to the chat, Tab's order through it is the order it is read in, and the keys stay
+// in the typing.
 TEST_F(WorkspaceKeyboardTest, TabWalksTheChatInReadingOrderWhateverComes) {
   const bool held = rc::check([&] {
     // A dozen pieces of news make every order of them that matters; each builds the page again.
@@ -627,12 +627,8 @@ TEST_F(WorkspaceKeyboardTest, TabWalksTheChatInReadingOrderWhateverComes) {
       RC_ASSERT(timeline != nullptr);
       const QList<QWidget*> stops = KeyboardPlace::tabStopsOf(timeline);
       RC_ASSERT(stops == inReadingOrder(stops, timeline->widget()));
-      if (step == ChatNews::preview) {
-        auto* confirm = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
-        RC_ASSERT(confirm && timeline->isAncestorOf(confirm));
-        RC_ASSERT(confirm->text().startsWith(QStringLiteral("✔ Confirmar y emitir")));
-        RC_ASSERT(stops.indexOf(confirm) == stops.size() - 2);
-      }
+      // Nothing that comes, a preview asking to be confirmed included, takes the keys from the typing.
+      RC_ASSERT(QApplication::focusWidget() == composer.data());
     }
   });
   EXPECT_TRUE(held);

@@ -229,8 +229,6 @@ void TeamWorkspaceScreen::_rebuild() {
   body->show();
   if (isDrawerOpen()) _fillDrawer();
   _restoreFocus(focus);
-  // A card that arrived asking for an answer takes the keys where the page held them.
-  if (QWidget* entry = _timeline ? _timeline->takeArrivedEntry() : nullptr; entry && !focus.isEmpty()) entry->setFocus(Qt::OtherFocusReason);
 }
 
 KeyboardPlace TeamWorkspaceScreen::_rebuiltFocus() const {

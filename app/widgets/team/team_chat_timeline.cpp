@@ -2,7 +2,6 @@
 
 #include <QFrame>
 #include <QHash>
-#include <QSet>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollBar>
@@ -17,7 +16,6 @@
 #include "widgets/common/keyboard_place.h"
 #include "widgets/mascot/ixa_resting_eyes_avatar.h"
 #include "widgets/team/team_message_bubble.h"
-#include "widgets/team/team_payload_card_view.h"
 
 namespace Rules = TeamWorkspaceRules;
 
@@ -114,8 +112,6 @@ void TeamChatTimeline::_reconcile(int first) {
     _working = nullptr;
     _elapsed = _phrase = nullptr;
   }
-  QSet<qint64> shownBefore;
-  for (const TeamMessageBubble* bubble : std::as_const(_bubbles)) shownBefore.insert(bubble->messageId());
   QHash<qint64, TeamMessageBubble*> kept;
   QList<TeamMessageBubble*> spare;
   for (TeamMessageBubble* bubble : std::as_const(_bubbles)) {
@@ -145,10 +141,6 @@ void TeamChatTimeline::_reconcile(int first) {
     _column->removeWidget(shown[at]);
     _column->insertWidget(1 + at, shown[at]);
   }
-  // A card that arrived below everything shown before opens with the keys, the newest first.
-  _arrivedEntry = nullptr;
-  for (qsizetype at = shown.size() - 1; at >= 0 && !_arrivedEntry && !shownBefore.contains(shown[at]->messageId()); --at)
-    _arrivedEntry = teamCardEntry(shown[at]);
   _bubbles = std::move(shown);
   _firstBuilt = first;
   if (_state.sending) _addWorkingBubble();

@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <optional>
-#include <utility>
 
 #include "core/json.h"
 #include "widgets/team/team_palette.h"
@@ -38,9 +37,6 @@ class TeamChatTimeline : public QScrollArea {
   // Scrolls to the end once the new content is laid out, easing over 260 ms.
   void scrollToEnd();
   int builtCount() const { return int(_state.messages.size()) - _firstBuilt; }
-  // The main button of a card that arrived with the last refresh asking for an answer, once: the
-  // page gives it the keys after it has put them back where they were.
-  QWidget* takeArrivedEntry() { return std::exchange(_arrivedEntry, nullptr).data(); }
   // The sending clock ticked: only the working bubble changes.
   void showSendingTime(int seconds, int phraseIndex);
 
@@ -82,5 +78,4 @@ class TeamChatTimeline : public QScrollArea {
   std::optional<int> _keepFromBottom;
   bool _followEnd = false;
   QPointer<QVariantAnimation> _scroll;
-  QPointer<QWidget> _arrivedEntry;
 };

@@ -14,8 +14,6 @@ namespace {
 
 using Kind = TeamCardAction::Kind;
 
-constexpr char kEntryProperty[] = "teamCardEntry";
-
 bool isVoucherButton(const TeamCardAction& action) {
   return action.kind == Kind::confirmVoucher || action.kind == Kind::cancelVoucher;
 }
@@ -113,7 +111,6 @@ QWidget* buildTeamPayloadCardView(const TeamPayloadCard& card, const TeamPalette
       QPushButton* button = TeamUi::pill(spec.label, primary ? Qt::white : color,
                                          primary ? color : QColor(color.red(), color.green(), color.blue(), 30), color,
                                          [onAction, action = spec.action] { onAction(action); });
-      if (primary) button->setProperty(kEntryProperty, true);
       if (isVoucherButton(spec.action) && busy) {
         button->setEnabled(false);
         if (primary) {
@@ -138,11 +135,4 @@ QWidget* buildTeamPayloadCardView(const TeamPayloadCard& card, const TeamPalette
     column->addWidget(footer);
   }
   return frame;
-}
-
-QWidget* teamCardEntry(const QWidget* holder) {
-  QWidget* entry = nullptr;
-  for (auto* button : holder->findChildren<QPushButton*>())
-    if (button->property(kEntryProperty).toBool() && button->isEnabled()) entry = button;
-  return entry;
 }

@@ -10,7 +10,3 @@ class QWidget;
 
 QWidget* buildTeamPayloadCardView(const TeamPayloadCard& card, const TeamPalette& palette, bool busy,
                                   std::function<void(const TeamCardAction&)> onAction);
-
-// The control the keys go to when a card under `holder` arrives asking for an answer: the newest
-// such card's main button, while it can be pressed. None when no card there asks for one.
-QWidget* teamCardEntry(const QWidget* holder);
