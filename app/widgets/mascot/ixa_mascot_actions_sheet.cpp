@@ -3,6 +3,7 @@
 #include "mascot/argb_colour.h"
 #include "services/session/profile_service.h"
 #include "theme/ixa_theme.h"
+#include "widgets/common/elided_lines.h"
 #include "widgets/common/ixa_icons.h"
 #include "widgets/common/sheet_focus_trap.h"
 #include "widgets/mascot/ixa_mascot_widget.h"
@@ -37,6 +38,8 @@ constexpr int kLeastPanelHeight = 260;
 constexpr int kSlideMs = 240;
 constexpr int kSwipeClosePx = 60;
 constexpr int kMargin = 16;
+// The least room a tile's lines keep from its top and bottom edges.
+constexpr int kTilePadding = 4;
 
 QString elided(const QFontMetrics& metrics, const QString& text, int width) {
   return metrics.elidedText(text, Qt::ElideRight, std::max(width, 0));
@@ -90,7 +93,7 @@ class SheetChip : public QAbstractButton {
   Look _look{Qt::white, Qt::transparent, Qt::transparent, 1, QFont::Normal};
 };
 
-// One action: "emoji label" in bold and the prop line below, each cut to one line.
+// One action: "emoji label" in bold and the prop line below, cut with "…" where they do not fit.
 class SheetTile : public QAbstractButton {
  public:
   SheetTile(const MascotActionTile& tile, double aspect) : _tile(tile), _aspect(aspect) {
@@ -131,15 +134,20 @@ class SheetTile : public QAbstractButton {
     const int inner = width() - 12;
     const QFont title = IxaTheme::font(12, QFont::Bold), subtitle = IxaTheme::font(10, QFont::Normal);
     const QFontMetrics tm(title), sm(subtitle);
-    const int total = tm.height() + 2 + sm.height();
-    const int top = (height() - total) / 2;
+    // A title too long for one line takes a second where the tile has the height for it.
+    const int titleRoom = (height() - 2 * kTilePadding - 2 - sm.height()) / tm.height();
+    const QStringList lines = ElidedLines::of(_tile.title, title, inner, std::clamp(titleRoom, 1, 2));
+    const int total = int(lines.size()) * tm.height() + 2 + sm.height();
+    int top = (height() - total) / 2;
     p.setFont(title);
     p.setPen(Qt::white);
-    p.drawText(QRect(6, top, inner, tm.height()), Qt::AlignCenter, elided(tm, _tile.title, inner));
+    for (const QString& line : lines) {
+      p.drawText(QRect(6, top, inner, tm.height()), Qt::AlignCenter, line);
+      top += tm.height();
+    }
     p.setFont(subtitle);
     p.setPen(_tile.highlighted ? argb(kCyan) : argb(kGrey));
-    p.drawText(QRect(6, top + tm.height() + 2, inner, sm.height()), Qt::AlignCenter,
-               elided(sm, _tile.subtitle, inner));
+    p.drawText(QRect(6, top + 2, inner, sm.height()), Qt::AlignCenter, elided(sm, _tile.subtitle, inner));
   }
 
  private:
