@@ -167,7 +167,8 @@ TEST_F(NarrowFitTest, EverySheetFitsAtTheUsualSizesInBothThemes) {
       for (const auto& [window, panel] : openAll(size)) {
         const QString name = window->objectName() + QStringLiteral("_%1x%2_%3").arg(size.width()).arg(size.height()).arg(dark ? "dark" : "light");
         ASSERT_FALSE(panel.isNull()) << name.toStdString();
-        EXPECT_EQ(faultsOf(panel, window, size), QStringList()) << name.toStdString();
+        const QStringList faults = faultsOf(panel, window, size);
+        EXPECT_TRUE(faults.isEmpty()) << name.toStdString() << ": " << faults.join(QLatin1String("; ")).toStdString();
         if (!dir.isEmpty()) window->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
       }
       windows.clear();

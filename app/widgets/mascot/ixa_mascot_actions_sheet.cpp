@@ -3,7 +3,6 @@
 #include "mascot/argb_colour.h"
 #include "services/session/profile_service.h"
 #include "theme/ixa_theme.h"
-#include "widgets/common/elided_lines.h"
 #include "widgets/common/ixa_icons.h"
 #include "widgets/common/sheet_focus_trap.h"
 #include "widgets/mascot/ixa_mascot_widget.h"
@@ -136,7 +135,7 @@ class SheetTile : public QAbstractButton {
     const QFontMetrics tm(title), sm(subtitle);
     // A title too long for one line takes a second where the tile has the height for it.
     const int titleRoom = (height() - 2 * kTilePadding - 2 - sm.height()) / tm.height();
-    const QStringList lines = ElidedLines::of(_tile.title, title, inner, std::clamp(titleRoom, 1, 2));
+    const QStringList lines = titleLines(tm, inner, titleRoom >= 2);
     const int total = int(lines.size()) * tm.height() + 2 + sm.height();
     int top = (height() - total) / 2;
     p.setFont(title);
@@ -151,6 +150,17 @@ class SheetTile : public QAbstractButton {
   }
 
  private:
+  // The title on one line, or broken after its last word that fits and the rest cut with "…" when
+  // a second line is `allowed`.
+  QStringList titleLines(const QFontMetrics& metrics, int width, bool allowed) const {
+    const QString& title = _tile.title;
+    if (!allowed || metrics.horizontalAdvance(title) <= width) return {elided(metrics, title, width)};
+    for (qsizetype at = title.lastIndexOf(QLatin1Char(' ')); at > 0; at = title.lastIndexOf(QLatin1Char(' '), at - 1)) {
+      if (metrics.horizontalAdvance(title.left(at)) <= width) return {title.left(at), elided(metrics, title.mid(at + 1), width)};
+    }
+    return {elided(metrics, title, width)};
+  }
+
   MascotActionTile _tile;
   double _aspect;
 };
