@@ -323,7 +323,10 @@ QWidget* GroupStudioView::buildEyesStep() {
   ChipGrid expressions(4);
   for (const StudioDesign::Choice& expression : StudioDesign::eyeExpressions()) {
     const bool chosen = expression.key == _fields.eyeExpression;
-    auto* button = chip(QString(), chosen, eye, box);
+    // A chip holding a face and two lines: it grows with them.
+    auto* button = new LayoutButton(box);
+    button->setCursor(Qt::PointingHandCursor);
+    styleChip(button, chosen, eye);
     button->setObjectName(QStringLiteral("studioExpression_") + expression.key);
     animateChip(button, expression.key == _shownExpression, chosen, eye, kExpressionAnimationMs);
     button->setMinimumSize(150, 48);
@@ -386,8 +389,9 @@ QWidget* GroupStudioView::buildEyesStep() {
   // itself stays, so a drag or the keyboard goes on.
   connect(slider, &QSlider::valueChanged, this, [this](int value) { applyGlow(0.5 + value * 0.05); });
   column->addWidget(slider);
-  auto* presets = new QHBoxLayout();
-  for (const StudioDesign::GlowPreset& preset : StudioDesign::glowPresets()) {
+  const auto glowPresets = StudioDesign::glowPresets();
+  ChipGrid presets(int(glowPresets.size()));
+  for (const StudioDesign::GlowPreset& preset : glowPresets) {
     auto* button = chip(preset.label, StudioDesign::isGlowPresetSelected(_fields.eyeGlow, preset.value), eye, box);
     button->setObjectName(QStringLiteral("studioGlow_") + preset.label);
     connect(button, &QPushButton::clicked, this, [this, value = preset.value] {
@@ -397,9 +401,9 @@ QWidget* GroupStudioView::buildEyesStep() {
       emitHeaderEyes();
     });
     _glowPresets.append({button, preset.value});
-    presets->addWidget(button, 1);
+    presets.addWidget(button);
   }
-  column->addLayout(presets);
+  column->addLayout(presets.layout());
   column->addWidget(stepButtons(0, 2, QStringLiteral("Siguiente: Automatización")));
   return box;
 }
