@@ -1,6 +1,6 @@
 #include "screens/ixa_team_banner.h"
 #include "services/team/team_catalogues.h"
-#include "team_fixture.h"
+#include "settings_host_fixture.h"
 #include "widgets/team_settings/automatic_sends_view.h"
 #include "widgets/team_settings/clear_or_delete_group_dialog.h"
 #include "widgets/team_settings/group_options_sheet.h"
@@ -30,20 +30,8 @@
 namespace {
 
 // The sheets over the local overview of the shop; pictures go to IXA_SHOTS_DIR when it is set.
-class SettingsViewsTest : public TeamTest {
+class SettingsViewsTest : public SettingsHostTest {
  protected:
-  void SetUp() override {
-    TeamTest::SetUp();
-    offlineAtShop();
-    overview = *QCoro::waitFor(agent().fetchTeamOverview());
-    host.overview = [this] { return overview; };
-    host.adoptOverview = [this](const Json& adopted) { overview = adopted; };
-    host.showNotice = [this](const TeamNotice& notice) { notices.append(notice); };
-    host.isTeamAdmin = true;
-  }
-
-  Json group(qsizetype at) const { return TeamCatalogues::objectsOf(overview["groups"]).at(at); }
-
   // The texts of the labels `widget` shows.
   static QStringList shownTexts(const QWidget* widget) {
     QStringList texts;
@@ -65,10 +53,6 @@ class SettingsViewsTest : public TeamTest {
     QCoreApplication::processEvents();
     if (!dir.isEmpty()) widget->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
   }
-
-  Json overview;
-  TeamSettingsHost host;
-  QList<TeamNotice> notices;
 };
 
 TEST_F(SettingsViewsTest, OptionsSheetOffersAdministratorTilesOnlyToAdministrators) {

@@ -4,25 +4,9 @@
 #include <algorithm>
 
 FlowLayout::FlowLayout(QWidget* parent, int horizontalSpacing, int verticalSpacing)
-    : QLayout(parent), _horizontalSpacing(horizontalSpacing), _verticalSpacing(verticalSpacing) {
+    : ItemListLayout(parent), _horizontalSpacing(horizontalSpacing), _verticalSpacing(verticalSpacing) {
   setContentsMargins(0, 0, 0, 0);
 }
-
-FlowLayout::~FlowLayout() {
-  while (QLayoutItem* item = takeAt(0)) delete item;
-}
-
-void FlowLayout::addItem(QLayoutItem* item) { _items.append(item); }
-
-QLayoutItem* FlowLayout::itemAt(int index) const {
-  return index >= 0 && index < _items.size() ? _items.at(index) : nullptr;
-}
-
-QLayoutItem* FlowLayout::takeAt(int index) {
-  return index >= 0 && index < _items.size() ? _items.takeAt(index) : nullptr;
-}
-
-int FlowLayout::heightForWidth(int width) const { return _arrange(QRect(0, 0, width, 0), false); }
 
 QSize FlowLayout::minimumSize() const {
   QSize size;
@@ -45,12 +29,7 @@ QSize FlowLayout::sizeHint() const {
   return QSize(width + margins.left() + margins.right(), height + margins.top() + margins.bottom());
 }
 
-void FlowLayout::setGeometry(const QRect& rect) {
-  QLayout::setGeometry(rect);
-  _arrange(rect, true);
-}
-
-int FlowLayout::_arrange(const QRect& rect, bool apply) const {
+int FlowLayout::arrange(const QRect& rect, bool apply) const {
   const QRect area = rect.marginsRemoved(contentsMargins());
   int x = area.x();
   int y = area.y();

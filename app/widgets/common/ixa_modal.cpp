@@ -8,9 +8,6 @@
 
 namespace {
 
-// Room kept between a backdrop dialog and the window's edges.
-constexpr int kBackdropMargin = 16;
-
 // Completes once `dialog` is destroyed. A promise rather than an awaited signal: a queued signal
 // dies with the dialog, this does not.
 QFuture<void> whenGone(QDialog* dialog) {
@@ -23,8 +20,7 @@ QFuture<void> whenGone(QDialog* dialog) {
 // The size a dialog asks for (its fixed or largest width, the height its content needs at that
 // width), within the window less a margin.
 QSize backdropDialogSize(const QWidget* dialog, QSize window, IxaOverlaySheet::Edge edge) {
-  const int margin = edge == IxaOverlaySheet::Edge::centre ? kBackdropMargin : 0;
-  const QSize room = (window - QSize(2 * margin, margin + kBackdropMargin)).expandedTo(QSize(0, 0));
+  const QSize room = IxaOverlaySheet::room(window, edge);
   const QSize hint = dialog->sizeHint().expandedTo(dialog->minimumSizeHint());
   const int width = std::min(dialog->maximumWidth() < QWIDGETSIZE_MAX ? dialog->maximumWidth() : hint.width(), room.width());
   const int wanted = dialog->hasHeightForWidth() ? std::max(dialog->heightForWidth(width), hint.height()) : hint.height();

@@ -9,6 +9,13 @@
 
 #include "widgets/common/sheet_focus_trap.h"
 
+namespace {
+
+// Room kept between a panel and the host's edges it does not lie against.
+constexpr int kMargin = 16;
+
+}  // namespace
+
 IxaOverlaySheet::IxaOverlaySheet(QWidget* host, QWidget* panel, Edge edge, Sizing sizing)
     : QWidget(host), _host(host), _panel(panel), _edge(edge), _sizing(std::move(sizing)), _keyboard(new SheetFocusTrap(this)) {
   setAttribute(Qt::WA_DeleteOnClose);
@@ -32,10 +39,25 @@ void IxaOverlaySheet::dismiss() {
   close();
 }
 
+QSize IxaOverlaySheet::room(QSize host, Edge edge) {
+  switch (edge) {
+    case Edge::centre:
+      return (host - QSize(2 * kMargin, 2 * kMargin)).expandedTo(QSize(0, 0));
+    case Edge::bottom:
+      return (host - QSize(0, kMargin)).expandedTo(QSize(0, 0));
+    case Edge::left:
+      break;
+  }
+  return host;
+}
+
 void IxaOverlaySheet::_place() {
   if (!_host) return;
   setGeometry(_host->rect());
-  const QSize size = _sizing(_host->size()).boundedTo(_host->size());
+  const QSize size = _sizing(_host->size()).boundedTo(room(_host->size(), _edge));
+  // The room decides, whatever least size the panel was given (a fixed width, a layout's minimum
+  // taken while it was a window of its own): what does not fit inside it scrolls or wraps.
+  _panel->setMinimumSize(_panel->minimumSize().boundedTo(size));
   switch (_edge) {
     case Edge::bottom:
       _panel->setGeometry((width() - size.width()) / 2, height() - size.height(), size.width(), size.height());

@@ -19,6 +19,10 @@ class IxaOverlaySheet : public QWidget {
 
   IxaOverlaySheet(QWidget* host, QWidget* panel, Edge edge, Sizing sizing);
 
+  // The most a panel against `edge` takes of a host of `host` size: a dialog in the centre keeps a
+  // margin all round, a sheet keeps one above it.
+  static QSize room(QSize host, Edge edge);
+
   QWidget* panel() const { return _panel; }
   void dismiss();
 

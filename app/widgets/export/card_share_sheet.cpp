@@ -38,7 +38,7 @@ CardShareSheet::CardShareSheet(const InsightCardModel& card, QWidget* parent) : 
   setObjectName(QStringLiteral("shareSheet"));
   setWindowTitle(QStringLiteral("Compartir"));
   palette.styleDialog(this);
-  setFixedWidth(kMaxWidth);
+  setMaximumWidth(kMaxWidth);
 
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(18, 10, 18, 18);

@@ -37,6 +37,8 @@ constexpr int kLeastPanelHeight = 260;
 constexpr int kSlideMs = 240;
 constexpr int kSwipeClosePx = 60;
 constexpr int kMargin = 16;
+// The least room a tile's lines keep from its top and bottom edges.
+constexpr int kTilePadding = 4;
 
 QString elided(const QFontMetrics& metrics, const QString& text, int width) {
   return metrics.elidedText(text, Qt::ElideRight, std::max(width, 0));
@@ -90,7 +92,7 @@ class SheetChip : public QAbstractButton {
   Look _look{Qt::white, Qt::transparent, Qt::transparent, 1, QFont::Normal};
 };
 
-// One action: "emoji label" in bold and the prop line below, each cut to one line.
+// One action: "emoji label" in bold and the prop line below, cut with "…" where they do not fit.
 class SheetTile : public QAbstractButton {
  public:
   SheetTile(const MascotActionTile& tile, double aspect) : _tile(tile), _aspect(aspect) {
@@ -131,18 +133,34 @@ class SheetTile : public QAbstractButton {
     const int inner = width() - 12;
     const QFont title = IxaTheme::font(12, QFont::Bold), subtitle = IxaTheme::font(10, QFont::Normal);
     const QFontMetrics tm(title), sm(subtitle);
-    const int total = tm.height() + 2 + sm.height();
-    const int top = (height() - total) / 2;
+    // A title too long for one line takes a second where the tile has the height for it.
+    const int titleRoom = (height() - 2 * kTilePadding - 2 - sm.height()) / tm.height();
+    const QStringList lines = titleLines(tm, inner, titleRoom >= 2);
+    const int total = int(lines.size()) * tm.height() + 2 + sm.height();
+    int top = (height() - total) / 2;
     p.setFont(title);
     p.setPen(Qt::white);
-    p.drawText(QRect(6, top, inner, tm.height()), Qt::AlignCenter, elided(tm, _tile.title, inner));
+    for (const QString& line : lines) {
+      p.drawText(QRect(6, top, inner, tm.height()), Qt::AlignCenter, line);
+      top += tm.height();
+    }
     p.setFont(subtitle);
     p.setPen(_tile.highlighted ? argb(kCyan) : argb(kGrey));
-    p.drawText(QRect(6, top + tm.height() + 2, inner, sm.height()), Qt::AlignCenter,
-               elided(sm, _tile.subtitle, inner));
+    p.drawText(QRect(6, top + 2, inner, sm.height()), Qt::AlignCenter, elided(sm, _tile.subtitle, inner));
   }
 
  private:
+  // The title on one line, or broken after its last word that fits and the rest cut with "…" when
+  // a second line is `allowed`.
+  QStringList titleLines(const QFontMetrics& metrics, int width, bool allowed) const {
+    const QString& title = _tile.title;
+    if (!allowed || metrics.horizontalAdvance(title) <= width) return {elided(metrics, title, width)};
+    for (qsizetype at = title.lastIndexOf(QLatin1Char(' ')); at > 0; at = title.lastIndexOf(QLatin1Char(' '), at - 1)) {
+      if (metrics.horizontalAdvance(title.left(at)) <= width) return {title.left(at), elided(metrics, title.mid(at + 1), width)};
+    }
+    return {elided(metrics, title, width)};
+  }
+
   MascotActionTile _tile;
   double _aspect;
 };

@@ -31,13 +31,10 @@ class FilesBlock : public QWidget {
 }  // namespace
 
 ClearOrDeleteGroupDialog::ClearOrDeleteGroupDialog(const Json& group, bool deleting, TeamSettingsHost host, QWidget* parent)
-    : QDialog(parent), _groupId(TeamCatalogues::idOf(group, "id", 1)), _deleting(deleting), _host(std::move(host)) {
+    : Sheet(0.9, 440, parent, Shape::card), _groupId(TeamCatalogues::idOf(group, "id", 1)), _deleting(deleting), _host(std::move(host)) {
   const auto texts = TeamSettingsDecisions::clearOrDeleteTexts(JsonValues::text(group, {"name"}, QStringLiteral("Grupo")), deleting);
   setObjectName(QStringLiteral("teamConfirm"));
-  setStyleSheet(themed(QStringLiteral("#teamConfirm { background: #FFFFFF; border-radius: 18px; }")));
-  setMaximumWidth(440);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(20, 18, 20, 16);
+  QVBoxLayout* column = body();
   column->setSpacing(12);
   auto* titleRow = new QHBoxLayout();
   auto* icon = text(deleting ? QStringLiteral("🗑️") : QStringLiteral("🧹"), 18, QFont::Normal, texts.accent, this);
@@ -46,7 +43,7 @@ ClearOrDeleteGroupDialog::ClearOrDeleteGroupDialog(const Json& group, bool delet
   icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(css(texts.accent, 0.15)));
   titleRow->addWidget(icon);
   titleRow->addWidget(text(texts.title, 15, QFont::Black, colors().text, this), 1);
-  column->addLayout(titleRow);
+  header()->addLayout(titleRow);
   column->addWidget(text(texts.explanation, 12, QFont::Normal, colors().muted, this));
 
   _filesBlock = new FilesBlock([this] {
@@ -77,7 +74,7 @@ ClearOrDeleteGroupDialog::ClearOrDeleteGroupDialog(const Json& group, bool delet
                                                      .arg(colors().dark ? css(QColor(0x10, 0xB9, 0x81), 0.12) : QStringLiteral("#ECFDF5")));
   column->addWidget(credits);
 
-  auto* buttons = new QHBoxLayout();
+  QBoxLayout* buttons = footer();
   buttons->addStretch();
   _cancelButton = new ActionButton(QStringLiteral("Cancelar"), Qt::white, colors().text, this);
   connect(_cancelButton, &QPushButton::clicked, this, &QDialog::close);
@@ -86,9 +83,8 @@ ClearOrDeleteGroupDialog::ClearOrDeleteGroupDialog(const Json& group, bool delet
   connect(_confirmButton, &QPushButton::clicked, this, &ClearOrDeleteGroupDialog::confirm);
   buttons->addWidget(_cancelButton);
   buttons->addWidget(_confirmButton);
-  column->addLayout(buttons);
   refreshFilesBlock();
-  resize(440, sizeHint().height());
+  fit();
 }
 
 void ClearOrDeleteGroupDialog::refreshFilesBlock() {

@@ -1,12 +1,13 @@
 #pragma once
 // The confirmation before a group's conversation is cleared or the group is deleted, with the
-// choice to drop its files too. It acts only on the group it names.
+// choice to drop its files too. It acts only on the group it names. Its words scroll between the
+// title and the buttons in a short window.
 #include "widgets/team_settings/team_settings_host.h"
 #include "widgets/team_settings/team_sheet_parts.h"
 
 class QCheckBox;
 
-class ClearOrDeleteGroupDialog : public QDialog {
+class ClearOrDeleteGroupDialog : public TeamSheetParts::Sheet {
   Q_OBJECT
 
  public:

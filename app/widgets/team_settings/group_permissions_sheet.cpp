@@ -72,7 +72,7 @@ void GroupPermissionsSheet::rebuild() {
     column->addWidget(text(QStringLiteral("Selecciona qué colaboradores pueden ver y usar este grupo:"), 12, QFont::Bold, colors().text, _content));
     for (const TeamMemberRow& member : _members) {
       const bool checked = _draft.isChecked(member);
-      auto* row = new QPushButton(_content);
+      auto* row = new LayoutButton(_content);
       row->setMinimumHeight(46);
       row->setStyleSheet(themed(QStringLiteral("QPushButton { background: %1; border: 1px solid #E2E8F0; border-radius: 12px; }")
                              .arg(checked ? css(kGreen, 0.08) : QStringLiteral("#FFFFFF"))));

@@ -11,6 +11,7 @@
 
 #include "services/session/profile_service.h"
 #include "services/team/team_catalogues.h"
+#include "widgets/common/flow_layout.h"
 #include "widgets/common/keyboard_place.h"
 #include "widgets/mascot/ixa_mascot_widget.h"
 #include "widgets/mascot/ixa_resting_eyes_avatar.h"
@@ -165,8 +166,8 @@ QWidget* GroupStudioView::buildTabs() {
   static const char* const labels[] = {"🪪 1. Nombre y Diseño", "👁️ 2. Ojos y Brillo", "🏢 3. IXA Empresa", "⚡ 4. Envíos Automáticos"};
   const QColor eye = IxaAgentService::parseHexColor(_fields.eyeHex);
   auto* strip = new QWidget(_content);
-  auto* row = new QHBoxLayout(strip);
-  row->setContentsMargins(0, 0, 0, 0);
+  // The tabs take a second row where the page is too narrow for one.
+  auto* row = new FlowLayout(strip, 6, 6);
   for (int index = 0; index < StudioDesign::kStepCount; ++index) {
     const QColor accent = index == 3 ? kGreen : eye;
     auto* tab = chip(QString::fromUtf8(labels[index]), index == _step, accent, strip);
@@ -175,7 +176,6 @@ QWidget* GroupStudioView::buildTabs() {
     connect(tab, &QPushButton::clicked, this, [this, index] { setStep(index); });
     row->addWidget(tab);
   }
-  row->addStretch();
   _shownStep = _step;
   return strip;
 }
@@ -189,7 +189,8 @@ QWidget* GroupStudioView::buildHeaderCard() {
   _headerAvatar = new IxaRestingEyesAvatar(eye, 46, _fields.persona, _fields.eyeGlow, _fields.eyeExpression, true, box);
   row->addWidget(_headerAvatar);
   auto* words = new QVBoxLayout();
-  auto* chips = new QHBoxLayout();
+  // The links take a second row where the page is too narrow for one.
+  auto* chips = new FlowLayout(nullptr, 6, 4);
   chips->addWidget(pill(_fields.groupId != 0 ? QStringLiteral("GRUPO #") + QString::number(_fields.groupId) : QStringLiteral("NUEVO GRUPO"),
                         eye, QColor(eye.red(), eye.green(), eye.blue(), 38), box));
   const auto linkTo = [this, box, chips](const QString& label, const QColor& color, std::function<void()> act) {
@@ -209,7 +210,6 @@ QWidget* GroupStudioView::buildHeaderCard() {
     });
   }
   if (_fields.groupId > 1) linkTo(QStringLiteral("Eliminar"), QColor(0xEF, 0x44, 0x44), [this] { deleteCurrentStudioGroup(); });
-  chips->addStretch();
   words->addLayout(chips);
   _headerTitle = oneLine(StudioDesign::displayTitle(_fields, companyName()), 16, QFont::Black, colors().text, box);
   _headerTitle->setObjectName(QStringLiteral("studioHeaderTitle"));
@@ -323,7 +323,10 @@ QWidget* GroupStudioView::buildEyesStep() {
   ChipGrid expressions(4);
   for (const StudioDesign::Choice& expression : StudioDesign::eyeExpressions()) {
     const bool chosen = expression.key == _fields.eyeExpression;
-    auto* button = chip(QString(), chosen, eye, box);
+    // A chip holding a face and two lines: it grows with them.
+    auto* button = new LayoutButton(box);
+    button->setCursor(Qt::PointingHandCursor);
+    styleChip(button, chosen, eye);
     button->setObjectName(QStringLiteral("studioExpression_") + expression.key);
     animateChip(button, expression.key == _shownExpression, chosen, eye, kExpressionAnimationMs);
     button->setMinimumSize(150, 48);
@@ -386,8 +389,9 @@ QWidget* GroupStudioView::buildEyesStep() {
   // itself stays, so a drag or the keyboard goes on.
   connect(slider, &QSlider::valueChanged, this, [this](int value) { applyGlow(0.5 + value * 0.05); });
   column->addWidget(slider);
-  auto* presets = new QHBoxLayout();
-  for (const StudioDesign::GlowPreset& preset : StudioDesign::glowPresets()) {
+  const auto glowPresets = StudioDesign::glowPresets();
+  ChipGrid presets(int(glowPresets.size()));
+  for (const StudioDesign::GlowPreset& preset : glowPresets) {
     auto* button = chip(preset.label, StudioDesign::isGlowPresetSelected(_fields.eyeGlow, preset.value), eye, box);
     button->setObjectName(QStringLiteral("studioGlow_") + preset.label);
     connect(button, &QPushButton::clicked, this, [this, value = preset.value] {
@@ -397,9 +401,9 @@ QWidget* GroupStudioView::buildEyesStep() {
       emitHeaderEyes();
     });
     _glowPresets.append({button, preset.value});
-    presets->addWidget(button, 1);
+    presets.addWidget(button);
   }
-  column->addLayout(presets);
+  column->addLayout(presets.layout());
   column->addWidget(stepButtons(0, 2, QStringLiteral("Siguiente: Automatización")));
   return box;
 }

@@ -3,7 +3,6 @@
 #include "widgets/common/quiet_scroll_bar.h"
 
 #include <algorithm>
-#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +13,7 @@
 
 #include "services/session/profile_service.h"
 #include "theme/ixa_theme.h"
+#include "widgets/common/column_grid_layout.h"
 #include "widgets/common/ixa_elided_label.h"
 #include "widgets/common/ixa_overlay_sheet.h"
 #include "widgets/common/ixa_progress_spinner.h"
@@ -48,21 +48,25 @@ QString controlsStyle() {
       .arg(css(page.text), css(page.base), css(page.border), css(page.surface), css(page.muted), IxaTheme::fontFamily());
 }
 
-Sheet::Sheet(double heightShare, int maxWidth, QWidget* parent) : QDialog(parent), _heightShare(heightShare) {
+Sheet::Sheet(double heightShare, int maxWidth, QWidget* parent, Shape shape) : QDialog(parent), _heightShare(heightShare) {
+  const bool card = shape == Shape::card;
   setObjectName(QStringLiteral("teamSheet"));
   setAttribute(Qt::WA_StyledBackground);
   // Selected by a property: a sheet may carry a name of its own.
   setProperty("teamSheetFrame", true);
-  setStyleSheet(themed(QStringLiteral("*[teamSheetFrame=\"true\"] { background: #FFFFFF; border-top-left-radius: 22px; border-top-right-radius: 22px; }")) +
-                controlsStyle());
+  const QString corners = card ? QStringLiteral("border-radius: 18px;")
+                               : QStringLiteral("border-top-left-radius: 22px; border-top-right-radius: 22px;");
+  setStyleSheet(themed(QStringLiteral("*[teamSheetFrame=\"true\"] { background: #FFFFFF; %1 }").arg(corners)) + controlsStyle());
   setMaximumWidth(maxWidth);
   auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(18, 10, 18, 14);
-  outer->setSpacing(10);
-  auto* handle = new QWidget(this);
-  handle->setFixedSize(44, 5);
-  handle->setStyleSheet(themed(QStringLiteral("background: #CBD5E1; border-radius: 2px;")));
-  outer->addWidget(handle, 0, Qt::AlignHCenter);
+  outer->setContentsMargins(card ? QMargins(20, 18, 20, 16) : QMargins(18, 10, 18, 14));
+  outer->setSpacing(card ? 12 : 10);
+  if (!card) {
+    auto* handle = new QWidget(this);
+    handle->setFixedSize(44, 5);
+    handle->setStyleSheet(themed(QStringLiteral("background: #CBD5E1; border-radius: 2px;")));
+    outer->addWidget(handle, 0, Qt::AlignHCenter);
+  }
   _header = new QVBoxLayout();
   outer->addLayout(_header);
   auto* scroll = new QScrollArea(this);
@@ -107,8 +111,27 @@ int Sheet::bodyWidth(int width) const {
   return width - margins.left() - margins.right();
 }
 
+int Sheet::footerRowWidth() const {
+  int width = 0;
+  int shown = 0;
+  for (int at = 0; at < _footer->count(); ++at) {
+    const QLayoutItem* item = _footer->itemAt(at);
+    if (item->isEmpty()) continue;
+    width += item->minimumSize().width();
+    ++shown;
+  }
+  return width + std::max(0, shown - 1) * std::max(0, _footer->spacing());
+}
+
 void Sheet::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
+  // Buttons too wide to stand side by side stand one above the other, their labels whole; the
+  // holder then measures the sheet again.
+  const auto direction = footerRowWidth() > bodyWidth(width()) ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+  if (_footer->direction() != direction) {
+    _footer->setDirection(direction);
+    updateGeometry();
+  }
   // Where everything fits no bar is kept: the scroll area would keep one it once needed and narrow
   // the body under it, which wraps into one more row than the height allows.
   const bool fits = _body->totalMinimumSize().width() <= bodyWidth(width()) && height() >= wantedHeight(width());
@@ -137,15 +160,16 @@ void present(QDialog* sheet, QWidget* context, bool centred) {
   }
   sheet->setWindowFlags(Qt::Widget);
   sheet->setAttribute(Qt::WA_StyledBackground);
-  const auto sizing = [sheet](QSize host) {
-    const int width = std::min(sheet->maximumWidth(), std::min(560, host.width()));
+  const IxaOverlaySheet::Edge edge = centred ? IxaOverlaySheet::Edge::centre : IxaOverlaySheet::Edge::bottom;
+  const auto sizing = [sheet, edge](QSize host) {
+    const int width = std::min({sheet->maximumWidth(), 560, IxaOverlaySheet::room(host, edge).width()});
     auto* asSheet = qobject_cast<Sheet*>(sheet);
     const int wanted = asSheet ? asSheet->wantedHeight(width)
                                : (sheet->hasHeightForWidth() ? sheet->heightForWidth(width) : sheet->sizeHint().height());
     const double share = asSheet ? asSheet->heightShare() : 0.9;
     return QSize(width, std::min(wanted, int(host.height() * share)));
   };
-  auto* overlay = new IxaOverlaySheet(window, sheet, centred ? IxaOverlaySheet::Edge::centre : IxaOverlaySheet::Edge::bottom, sizing);
+  auto* overlay = new IxaOverlaySheet(window, sheet, edge, sizing);
   overlay->setObjectName(QStringLiteral("teamSheetBackdrop"));
   QObject::connect(overlay, &IxaOverlaySheet::dismissed, sheet, &QWidget::close);
   QObject::connect(sheet, &QDialog::finished, overlay, &IxaOverlaySheet::dismiss);
@@ -229,8 +253,16 @@ void ActionButton::setBusy(bool busy) {
   }
 }
 
+LayoutButton::LayoutButton(QWidget* parent) : QPushButton(parent) { setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred); }
+
+QSize LayoutButton::sizeHint() const {
+  return layout() ? layout()->totalSizeHint().expandedTo(minimumSize()) : QPushButton::sizeHint();
+}
+
+QSize LayoutButton::minimumSizeHint() const { return layout() ? layout()->totalMinimumSize() : QPushButton::minimumSizeHint(); }
+
 QWidget* tile(const TileSpec& spec, std::function<void()> onTap, QWidget* parent) {
-  auto* button = new QPushButton(parent);
+  auto* button = new LayoutButton(parent);
   button->setObjectName(spec.key.isEmpty() ? QStringLiteral("teamTile") : spec.key);
   button->setCursor(Qt::PointingHandCursor);
   button->setMinimumHeight(68);
@@ -248,9 +280,7 @@ QWidget* tile(const TileSpec& spec, std::function<void()> onTap, QWidget* parent
   auto* column = new QVBoxLayout();
   column->setSpacing(2);
   auto* titleRow = new QHBoxLayout();
-  auto* title = text(spec.title, 13.5, QFont::Bold, colors().text, button);
-  title->setWordWrap(false);
-  titleRow->addWidget(title);
+  titleRow->addWidget(oneLine(spec.title, 13.5, QFont::Bold, colors().text, button));
   if (!spec.badge.isEmpty()) titleRow->addWidget(pill(spec.badge, spec.accent, QColor(spec.accent.red(), spec.accent.green(), spec.accent.blue(), 38), button));
   titleRow->addStretch();
   column->addLayout(titleRow);
@@ -305,7 +335,7 @@ void animateChoice(QPushButton* card, bool wasChosen, bool chosen, const QColor&
 
 QPushButton* choiceCard(const QString& icon, const QString& title, const QString& line, bool chosen, const QColor& accent,
                         QWidget* parent, QWidget* titleBadge) {
-  auto* card = new QPushButton(parent);
+  auto* card = new LayoutButton(parent);
   card->setMinimumHeight(104);
   card->setCursor(Qt::PointingHandCursor);
   styleChoiceCard(card, chosen ? 1.0 : 0.0, accent);
@@ -315,9 +345,7 @@ QPushButton* choiceCard(const QString& icon, const QString& title, const QString
   column->addWidget(text(icon, 16, QFont::Normal, colors().text, card));
   auto* titleRow = new QHBoxLayout();
   titleRow->setSpacing(8);
-  auto* titleText = text(title, 13, QFont::Bold, colors().text, card);
-  titleText->setWordWrap(false);
-  titleRow->addWidget(titleText);
+  titleRow->addWidget(oneLine(title, 13, QFont::Bold, colors().text, card));
   if (titleBadge) {
     titleBadge->setParent(card);
     titleRow->addWidget(titleBadge);
@@ -329,15 +357,9 @@ QPushButton* choiceCard(const QString& icon, const QString& title, const QString
   return card;
 }
 
-ChipGrid::ChipGrid(int columns) : _grid(new QGridLayout()), _columns(columns) {
-  _grid->setSpacing(8);
-  _grid->setContentsMargins(0, 0, 0, 0);
-}
+ChipGrid::ChipGrid(int columns) : _grid(new ColumnGridLayout(columns, 8)) {}
 
-void ChipGrid::addWidget(QWidget* widget) {
-  _grid->addWidget(widget, _count / _columns, _count % _columns);
-  ++_count;
-}
+void ChipGrid::addWidget(QWidget* widget) { _grid->addWidget(widget); }
 
 QPushButton* chip(const QString& label, bool chosen, const QColor& accent, QWidget* parent) {
   auto* button = new QPushButton(label, parent);

@@ -10,7 +10,7 @@
 #include "widgets/team/team_palette.h"
 
 class QBoxLayout;
-class QGridLayout;
+class QLayout;
 class QLabel;
 class QVBoxLayout;
 class QWidget;
@@ -29,12 +29,14 @@ QString themed(QString styleSheet);
 QString controlsStyle();
 
 // A bottom sheet: rounded top corners, drag handle, scrolling body and a fixed footer. `heightShare`
-// caps the height to that share of the screen.
+// caps the height to that share of the screen. A card is the same in the window's centre, rounded
+// all round and without the handle.
 class Sheet : public QDialog {
   Q_OBJECT
 
  public:
-  Sheet(double heightShare, int maxWidth, QWidget* parent = nullptr);
+  enum class Shape { bottom, card };
+  Sheet(double heightShare, int maxWidth, QWidget* parent = nullptr, Shape shape = Shape::bottom);
   QVBoxLayout* header() const { return _header; }
   QVBoxLayout* body() const { return _body; }
   QBoxLayout* footer() const { return _footer; }
@@ -53,6 +55,8 @@ class Sheet : public QDialog {
  private:
   // The width the body has inside the sheet's margins when the sheet is `width` wide.
   int bodyWidth(int width) const;
+  // The least width the footer's buttons take side by side.
+  int footerRowWidth() const;
 
   QVBoxLayout* _header;
   QVBoxLayout* _body;
@@ -90,6 +94,18 @@ class ActionButton : public QPushButton {
   QString _label;
 };
 
+// A button whose face is a layout of its own (an icon beside lines of text): its hints are the
+// layout's, and it grows as tall as its lines wrap, where a push button counts only its own text
+// and keeps one height.
+class LayoutButton : public QPushButton {
+  Q_OBJECT
+
+ public:
+  explicit LayoutButton(QWidget* parent = nullptr);
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+};
+
 struct TileSpec {
   QString icon;
   QString title;
@@ -107,17 +123,15 @@ QWidget* tile(const TileSpec& spec, std::function<void()> onTap, QWidget* parent
 // A two-choice card (e.g. "🌐 Todo el equipo"); a `titleBadge` stands after the title.
 QPushButton* choiceCard(const QString& icon, const QString& title, const QString& line, bool chosen,
                         const QColor& accent, QWidget* parent = nullptr, QWidget* titleBadge = nullptr);
-// Chips in rows of `columns`, left to right.
+// Chips in rows of `columns`, left to right; fewer a row where the sheet is too narrow for them.
 class ChipGrid {
  public:
   explicit ChipGrid(int columns);
-  QGridLayout* layout() const { return _grid; }
+  QLayout* layout() const { return _grid; }
   void addWidget(QWidget* widget);
 
  private:
-  QGridLayout* _grid;
-  int _columns;
-  int _count = 0;
+  QLayout* _grid;
 };
 
 // A selectable chip; the chosen one is tinted and bordered in its accent.

@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -28,6 +29,8 @@ namespace {
 constexpr int kWidth = 440;
 constexpr int kRadius = 20;
 constexpr int kBodyMaxHeight = 360;
+// What the body keeps of its height where the window is too short for all of it.
+constexpr int kBodyLeastHeight = 72;
 const QColor kGreenTop(0x2A, 0x9D, 0x5C);
 const QColor kGreenBottom(0x1E, 0x7A, 0x46);
 const QColor kAmber(0xD9, 0x77, 0x06);
@@ -48,6 +51,33 @@ class HeaderBand : public QWidget {
     painter.setClipRect(rect());
     painter.fillPath(path, gradient);
   }
+};
+
+// The body's scroll area asks for the body's whole height up to the cap, and gives way down to a
+// few lines where the window is too short for it; only then, or beyond the cap, is there a bar (a
+// bar kept where all fits would narrow the body and make it taller still).
+class BodyScroll : public QScrollArea {
+ public:
+  void setWhole(int height) {
+    _whole = height;
+    const int asked = std::min(height, kBodyMaxHeight);
+    setMinimumHeight(std::min(asked, kBodyLeastHeight));
+    setMaximumHeight(asked);
+    fitBar();
+    updateGeometry();
+  }
+  QSize sizeHint() const override { return {QScrollArea::sizeHint().width(), maximumHeight()}; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    fitBar();
+    QScrollArea::resizeEvent(event);
+  }
+
+ private:
+  void fitBar() { setVerticalScrollBarPolicy(_whole > height() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff); }
+
+  int _whole = 0;
 };
 
 QLabel* iconLabel(IxaIcon icon, const QColor& color, int size) {
@@ -122,7 +152,9 @@ IxaUpdateDialog::IxaUpdateDialog(QWidget* parent)
   setWindowTitle(QStringLiteral("Actualización de IXA"));
   setWindowFlag(Qt::FramelessWindowHint);
   setAttribute(Qt::WA_TranslucentBackground);
-  setFixedWidth(kWidth);
+  // Narrower in a narrow window: the body wraps into more lines and scrolls sooner.
+  setMaximumWidth(kWidth);
+  resize(kWidth, height());
   QPalette palette = (_dark ? IxaTheme::darkTheme() : IxaTheme::lightTheme()).palette();
   palette.setColor(QPalette::Window, c.page);
   palette.setColor(QPalette::WindowText, c.text);
@@ -133,7 +165,7 @@ IxaUpdateDialog::IxaUpdateDialog(QWidget* parent)
   layout->setSpacing(0);
   layout->addWidget(_buildHeader());
 
-  _scroll = new QScrollArea;
+  _scroll = new BodyScroll;
   _scroll->setObjectName(QStringLiteral("updateBody"));
   // Its buttons take the keys; as a stop of its own it would hold them unseen.
   _scroll->setFocusPolicy(Qt::NoFocus);
@@ -215,17 +247,22 @@ void IxaUpdateDialog::_rebuild() {
   _title->setText(upToDate ? QStringLiteral("¡IXA está actualizado!") : QStringLiteral("Actualización de IXA"));
   _cross->setVisible(_state->uiState != UiState::downloading);
 
-  QWidget* body = _buildUpdateSection();
-  _scroll->setWidget(body);
-  // As tall as the body up to the cap; only beyond it does the body scroll (a bar that appears
-  // would narrow the body and make it taller still).
-  body->ensurePolished();
-  const int height = body->heightForWidth(kWidth);
-  const bool scrolls = height > kBodyMaxHeight;
-  _scroll->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-  _scroll->setFixedHeight(scrolls ? kBodyMaxHeight : height);
+  _scroll->setWidget(_buildUpdateSection());
+  _fitBody();
   _buildFooter();
-  adjustSize();
+  resize(width(), sizeHint().height());
+}
+
+void IxaUpdateDialog::_fitBody() {
+  if (QWidget* body = _scroll->widget()) {
+    body->ensurePolished();
+    static_cast<BodyScroll*>(_scroll)->setWhole(body->heightForWidth(std::min(width(), kWidth)));
+  }
+}
+
+void IxaUpdateDialog::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  if (event->size().width() != event->oldSize().width()) _fitBody();
 }
 
 QWidget* IxaUpdateDialog::_buildUpdateSection() {

@@ -29,9 +29,12 @@ class IxaUpdateDialog : public QDialog {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void _rebuild();
+  // The body as tall as it is at the dialog's width, up to the cap beyond which it scrolls.
+  void _fitBody();
   QWidget* _buildHeader();
   QWidget* _buildUpdateSection();
   void _buildFooter();
