@@ -11,6 +11,7 @@
 #include "widgets/chat/table_insight_card.h"
 #include "widgets/chat/text_input_controller.h"
 #include "widgets/credits/credits_history_sheet.h"
+#include "widgets/export/card_share_sheet.h"
 #include "widgets/team_settings/team_sheet_parts.h"
 #include "widgets/panel/dynamic_environment_cards.h"
 #include "widgets/panel/panel_widgets.h"
@@ -230,6 +231,13 @@ TEST_F(ThemeContrastTest, ScrollBarsTakeTheLightOrDarkOfTheirPage) {
            QCoro::waitFor(service().refreshCreditsFromServer());
            show(dark, new CreditsHistorySheet, QSize(480, 640));
            return page->findChild<QScrollArea*>(QStringLiteral("chargeList"))->verticalScrollBar();
+         }},
+        {"share sheet", [&] {
+           service().setDarkMode(dark);
+           auto* sheet = new CardShareSheet(tableCard(kCollections));
+           sheet->setWindowFlags(Qt::Widget);
+           show(dark, sheet, QSize(420, 300));
+           return sheet->findChild<QScrollArea*>()->verticalScrollBar();
          }},
         {"team sheet", [&] {
            service().setDarkMode(dark);
