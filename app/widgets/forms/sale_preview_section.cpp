@@ -147,6 +147,8 @@ QWidget* salePrevPreviewSection(const InsightCardModel& card, const OperationVie
     choice->setObjectName(QStringLiteral("previewEmailChoice"));
     choice->setCheckable(true);
     choice->setChecked(state->customer.sendEmail);
+    // A button asks for its whole line; this one is as narrow as the box and as tall as its wrapped line.
+    choice->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     auto* choiceRow = new QHBoxLayout(choice);
     choiceRow->setContentsMargins(2, 2, 2, 2);
     choiceRow->setSpacing(8);
