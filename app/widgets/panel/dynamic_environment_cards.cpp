@@ -387,8 +387,9 @@ void DynamicEnvironmentCards::relayout() {
   const int dockHeight = _dock->sizeHint().height();
   _dock->setGeometry(0, height() - dockHeight, width(), dockHeight);
   if (_panel) {
-    const QSize panel = panelSize();
     const int bottom = height() - dockHeight - kPanelGap + ResponsePanelView::kShadowMargin;
+    // A window too short for the panel's height leaves it what lies above the dock; its body scrolls.
+    const QSize panel = panelSize().boundedTo(QSize(QWIDGETSIZE_MAX, std::max(0, bottom)));
     _panel->setGeometry(width() - panel.width(), bottom - panel.height(),
                         panel.width(), panel.height());
   }
