@@ -388,8 +388,10 @@ void DynamicEnvironmentCards::relayout() {
   _dock->setGeometry(0, height() - dockHeight, width(), dockHeight);
   if (_panel) {
     const int bottom = height() - dockHeight - kPanelGap + ResponsePanelView::kShadowMargin;
-    // A window too short for the panel's height leaves it what lies above the dock; its body scrolls.
-    const QSize panel = panelSize().boundedTo(QSize(QWIDGETSIZE_MAX, std::max(0, bottom)));
+    // A window too short for the panel's height leaves it what lies above the dock in the window
+    // (the area may be only as tall as the dock); its body scrolls.
+    const int room = bottom + mapTo(window(), QPoint(0, 0)).y();
+    const QSize panel = panelSize().boundedTo(QSize(QWIDGETSIZE_MAX, std::max(0, room)));
     _panel->setGeometry(width() - panel.width(), bottom - panel.height(),
                         panel.width(), panel.height());
   }
