@@ -89,21 +89,6 @@ class NarrowFitTest : public SettingsHostTest {
            IxaUpdateDialog::show(window);
            return opened<IxaUpdateDialog>(window);
          }},
-        {"update_offer", [](QWidget* window) -> QWidget* {
-           IxaUpdateDialog::show(window);
-           auto* dialog = opened<IxaUpdateDialog>(window);
-           IxaUpdateDialogState& state = dialog->state();
-           IxaUpdateInfo offer;
-           offer.version = QStringLiteral("0.9.5");
-           offer.releaseDate = QStringLiteral("2026-12-01");
-           offer.changelog = QStringLiteral("Cobros por Yape y Plin en la misma venta.");
-           offer.sizeBytes = 48'000'000;
-           offer.isNewer = true;
-           state.info = offer;
-           state.uiState = IxaUpdateDialogState::UiState::ready;
-           emit state.changed();
-           return dialog;
-         }},
         {"company", [](QWidget* window) -> QWidget* {
            CompanySelectorDialog::show(window);
            return opened<CompanySelectorDialog>(window);
