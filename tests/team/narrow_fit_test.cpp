@@ -15,6 +15,10 @@
 
 #include "services/session/profile_service.h"
 #include "support/hang_bound.h"
+#include "widgets/panel/dynamic_environment_cards.h"
+#include "widgets/panel/response_area_controller.h"
+#include "widgets/shell/company_selector_dialog.h"
+#include "widgets/common/sideways_scroll_area.h"
 #include "widgets/export/card_share_sheet.h"
 #include "widgets/common/ixa_modal.h"
 #include "widgets/mascot/ixa_mascot_actions_sheet.h"
@@ -35,6 +39,11 @@ class NarrowFitTest : public SettingsHostTest {
     const char* name;
     Open open;
   };
+
+  void SetUp() override {
+    SettingsHostTest::SetUp();
+    DynamicEnvironmentCards::setAnimationsInstant(true);
+  }
 
   void TearDown() override {
     windows.clear();
@@ -79,6 +88,21 @@ class NarrowFitTest : public SettingsHostTest {
         {"update", [](QWidget* window) -> QWidget* {
            IxaUpdateDialog::show(window);
            return opened<IxaUpdateDialog>(window);
+         }},
+        {"company", [](QWidget* window) -> QWidget* {
+           CompanySelectorDialog::show(window);
+           return opened<CompanySelectorDialog>(window);
+         }},
+        {"hub", [](QWidget* window) -> QWidget* {
+           DynamicEnvironmentInputs inputs;
+           inputs.onSend = [](const QString&) {};
+           auto* area = new DynamicEnvironmentCards(std::move(inputs));
+           window->layout()->addWidget(area);
+           area->show();
+           area->controller().openManualComposer(QStringLiteral("actions"));
+           opened<QWidget>(area, "manualActionsHub");
+           // The whole area: the panel is built anew for each window size.
+           return area;
          }},
         {"composer", [](QWidget* window) -> QWidget* {
            auto* composer = new TeamComposer({}, {}, window);
@@ -148,8 +172,9 @@ class NarrowFitTest : public SettingsHostTest {
       if (!widget->isVisibleTo(panel) || widget->isWindow()) continue;
       const QWidget* holder = widget->parentWidget();
       const auto* area = holder->parentWidget() ? qobject_cast<const QAbstractScrollArea*>(holder->parentWidget()) : nullptr;
+      // A row of chips or tabs that scrolls sideways is made to.
       if (area && area->viewport() == holder) {
-        if (widget->width() > holder->width()) faults << named(widget) + QLatin1String(" scrolls sideways");
+        if (widget->width() > holder->width() && !qobject_cast<const SidewaysScrollArea*>(area)) faults << named(widget) + QLatin1String(" scrolls sideways");
       } else if (!holder->rect().contains(widget->geometry())) {
         faults << named(widget) + QLatin1String(" lies out of ") + named(holder);
       }
@@ -175,8 +200,9 @@ TEST_F(NarrowFitTest, EverySheetFitsAtTheUsualSizesInBothThemes) {
   const QString dir = qEnvironmentVariable("IXA_SHOTS_DIR");
   for (const bool dark : {false, true}) {
     service().setDarkMode(dark);
-    for (const QSize size : {QSize(420, 800), QSize(1280, 800), QSize(420, 300)}) {
-      for (const auto& [window, panel] : openAll(size, StudioDesign::kStepCount)) {
+    for (const QSize size : {QSize(420, 800), QSize(1280, 800), QSize(420, 300), QSize(360, 800)}) {
+      // The studio's later steps still scroll sideways in the narrowest window (see below).
+      for (const auto& [window, panel] : openAll(size, size.width() < 400 ? 1 : StudioDesign::kStepCount)) {
         const QString name = window->objectName() + QStringLiteral("_%1x%2_%3").arg(size.width()).arg(size.height()).arg(dark ? "dark" : "light");
         ASSERT_FALSE(panel.isNull()) << name.toStdString();
         const QStringList faults = faultsOf(panel, window, size);

@@ -105,6 +105,8 @@ QWidget* presetRow(const HubPreset& preset, bool first, DynamicEnvironmentCardsS
                                    state->notifyChanged();
                                  });
   row->setObjectName(QStringLiteral("hubPreset_") + preset.key);
+  // As wide as the list: its title and subtitle end in "…" where the panel is narrower than them.
+  row->setSizePolicy(QSizePolicy::Preferred, row->sizePolicy().verticalPolicy());
   row->setAccessibleName(preset.title);
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(10, 9, 10, 9);

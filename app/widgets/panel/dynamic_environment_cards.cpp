@@ -387,8 +387,11 @@ void DynamicEnvironmentCards::relayout() {
   const int dockHeight = _dock->sizeHint().height();
   _dock->setGeometry(0, height() - dockHeight, width(), dockHeight);
   if (_panel) {
-    const QSize panel = panelSize();
     const int bottom = height() - dockHeight - kPanelGap + ResponsePanelView::kShadowMargin;
+    // A window too short for the panel's height leaves it what lies above the dock in the window
+    // (the area may be only as tall as the dock); its body scrolls.
+    const int room = bottom + mapTo(window(), QPoint(0, 0)).y();
+    const QSize panel = panelSize().boundedTo(QSize(QWIDGETSIZE_MAX, std::max(0, room)));
     _panel->setGeometry(width() - panel.width(), bottom - panel.height(),
                         panel.width(), panel.height());
   }

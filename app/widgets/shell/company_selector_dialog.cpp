@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -29,6 +30,18 @@ namespace {
 
 constexpr int kMaxWidth = 420;
 constexpr int kListMaxHeight = 235;
+
+// What lies under the header: it asks for the height its content takes at its width, so the dialog
+// is as tall as all of it where there is room, and scrolls where the window is too short.
+class BodyScroll : public QScrollArea {
+ public:
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override {
+    const QWidget* content = widget();
+    return content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
+  }
+  QSize sizeHint() const override { return {QScrollArea::sizeHint().width(), widget()->sizeHint().height()}; }
+};
 
 // A company's row: a frame that answers a click or Space/Enter, so its labels can wrap freely.
 class TapArea : public QFrame {
@@ -81,11 +94,24 @@ CompanySelectorDialog::CompanySelectorDialog(QWidget* parent)
   setPalette(palette);
   setAutoFillBackground(true);
 
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(22, 20, 22, 20);
+  auto* frame = new QVBoxLayout(this);
+  frame->setContentsMargins(22, 20, 22, 20);
+  frame->setSpacing(0);
+  frame->addWidget(_buildHeader());
+  frame->addSpacing(16);
+  auto* body = new BodyScroll;
+  body->setObjectName(QStringLiteral("companyBody"));
+  // Its fields and buttons take the keys; as a stop of its own it would hold them unseen.
+  body->setFocusPolicy(Qt::NoFocus);
+  body->setFrameShape(QFrame::NoFrame);
+  body->setWidgetResizable(true);
+  body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  body->viewport()->setAutoFillBackground(false);
+  auto* content = new QWidget;
+  content->setAutoFillBackground(false);
+  auto* layout = new QVBoxLayout(content);
+  layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  layout->addWidget(_buildHeader());
-  layout->addSpacing(16);
   layout->addWidget(_buildCredits());
   layout->addSpacing(16);
 
@@ -149,6 +175,14 @@ CompanySelectorDialog::CompanySelectorDialog(QWidget* parent)
   signOut->setIcon(IxaIcons::icon(IxaIcon::logout, c.error, 18));
   connect(signOut, &QPushButton::clicked, this, &CompanySelectorDialog::_signOut);
   layout->addWidget(signOut);
+  body->setWidget(content);
+  frame->addWidget(body);
+  _fitCompanyList();
+}
+
+void CompanySelectorDialog::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  if (event->size().width() != event->oldSize().width()) _fitCompanyList();
 }
 
 QWidget* CompanySelectorDialog::_buildHeader() {
@@ -170,9 +204,11 @@ QWidget* CompanySelectorDialog::_buildHeader() {
   texts->setSpacing(2);
   auto* titleRow = new QHBoxLayout;
   titleRow->setSpacing(8);
-  auto* title =
-      IxaShellStyle::plainLabel(QStringLiteral("Cuenta y Empresa"), IxaTheme::font(17, QFont::ExtraBold), c.text);
-  title->setWordWrap(false);
+  // Cut with an ellipsis in a narrow window, beside the badge it keeps.
+  auto* title = new IxaElidedLabel(QStringLiteral("Cuenta y Empresa"));
+  title->setObjectName(QStringLiteral("companyTitle"));
+  title->setFont(IxaTheme::font(17, QFont::ExtraBold));
+  IxaShellStyle::setTextColor(title, c.text);
   auto* version = new QLabel(QStringLiteral("v0.9.4"));
   version->setFont(IxaTheme::font(11, QFont::Bold));
   version->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 7px;")
@@ -247,11 +283,17 @@ void CompanySelectorDialog::_rebuildCompanies() {
     box->show();
   }
   _companyLayout->addStretch(1);
-  // As tall as the list up to the cap; a scroll area alone would ask for a sliver.
-  const int listWidth = std::max(1, width() - layout()->contentsMargins().left() - layout()->contentsMargins().right() -
+  _fitCompanyList();
+  if (!keys.isEmpty()) keys.restore();
+}
+
+void CompanySelectorDialog::_fitCompanyList() {
+  // As tall as the list at the dialog's width up to the cap; a scroll area alone would ask for a
+  // sliver. Narrower, its names and chips wrap into more lines.
+  const QMargins margins = layout()->contentsMargins();
+  const int listWidth = std::max(1, width() - margins.left() - margins.right() -
                                         _companyScroll->verticalScrollBar()->sizeHint().width());
   _companyScroll->setFixedHeight(std::min(kListMaxHeight, _companyLayout->totalHeightForWidth(listWidth)));
-  if (!keys.isEmpty()) keys.restore();
 }
 
 QWidget* CompanySelectorDialog::_companyBox(const CompanyInfo& company) {

@@ -23,11 +23,16 @@ class CompanySelectorDialog : public QDialog {
 
   const CompanySelectorState& state() const { return _state; }
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   QWidget* _buildHeader();
   QWidget* _buildCredits();
   // Rebuilds the company boxes from the working copy after every pick.
   void _rebuildCompanies();
+  // The list's height for the dialog's width.
+  void _fitCompanyList();
   QWidget* _companyBox(const CompanyInfo& company);
   QCoro::Task<void> _save();
   void _signOut();

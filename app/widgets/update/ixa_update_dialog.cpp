@@ -176,7 +176,7 @@ IxaUpdateDialog::IxaUpdateDialog(QWidget* parent)
   layout->addWidget(_scroll);
 
   auto* footerBand = new QWidget;
-  _footer = new QHBoxLayout(footerBand);
+  _footer = new QBoxLayout(QBoxLayout::LeftToRight, footerBand);
   _footer->setContentsMargins(22, 6, 22, 20);
   _footer->setSpacing(10);
   layout->addWidget(footerBand);
@@ -250,6 +250,7 @@ void IxaUpdateDialog::_rebuild() {
   _scroll->setWidget(_buildUpdateSection());
   _fitBody();
   _buildFooter();
+  _fitFooter();
   resize(width(), sizeHint().height());
 }
 
@@ -262,7 +263,21 @@ void IxaUpdateDialog::_fitBody() {
 
 void IxaUpdateDialog::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
-  if (event->size().width() != event->oldSize().width()) _fitBody();
+  if (event->size().width() != event->oldSize().width()) {
+    _fitBody();
+    _fitFooter();
+  }
+}
+
+void IxaUpdateDialog::_fitFooter() {
+  // Side by side while the buttons fit the dialog's width, one above the other where they do not.
+  const QMargins margins = _footer->contentsMargins();
+  int row = margins.left() + margins.right();
+  int buttons = 0;
+  for (int i = 0; i < _footer->count(); ++i) {
+    if (QWidget* button = _footer->itemAt(i)->widget()) row += button->sizeHint().width() + (buttons++ ? _footer->spacing() : 0);
+  }
+  _footer->setDirection(row > width() ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
 }
 
 QWidget* IxaUpdateDialog::_buildUpdateSection() {

@@ -12,7 +12,7 @@ class QProgressBar;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
-class QHBoxLayout;
+class QBoxLayout;
 
 class IxaUpdateDialog : public QDialog {
   Q_OBJECT
@@ -38,6 +38,8 @@ class IxaUpdateDialog : public QDialog {
   QWidget* _buildHeader();
   QWidget* _buildUpdateSection();
   void _buildFooter();
+  // Stacks the footer's buttons where they do not fit side by side.
+  void _fitFooter();
   void _refreshProgress();
 
   IxaUpdateDialogState* _state;
@@ -46,7 +48,7 @@ class IxaUpdateDialog : public QDialog {
   QLabel* _title = nullptr;
   QToolButton* _cross = nullptr;
   QScrollArea* _scroll = nullptr;
-  QHBoxLayout* _footer = nullptr;
+  QBoxLayout* _footer = nullptr;
   // What the body and footer were last built for; -1 before the first build.
   int _shape = -1;
   // The download's figures, valid while the body shows them.
