@@ -375,7 +375,7 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
     // Named: GCC 12 mishandles temporaries inside a co_await.
     BackendRequest order = chatRequest(parts, scope, scopeId, history);
     reply = co_await gate.send(gate.press(), std::move(order));
-    if (ActingOrderGate::mayHaveArrived(reply) && !reply.sessionRefused) {
+    if (reply.takenWithoutWord() && !reply.sessionRefused) {
       DebugLog::write(kClassName, failedQuery,
                       reply.failed() ? reply.failure : QStringLiteral("HTTP %1 from a gateway").arg(reply.httpStatus));
       // Another session's charges say nothing of this order.

@@ -10,7 +10,7 @@ bool TeamExchange::isSuccess(const Json& object, TeamSuccessRule rule) {
 
 TeamExchange TeamExchange::judge(BackendReply&& reply, TeamSuccessRule rule) {
   TeamExchange exchange;
-  exchange.mayHaveArrived = reply.mayHaveArrived;
+  exchange.mayHaveArrived = reply.mayHaveBeenTaken && !reply.answered;
   exchange.mayStillRun = reply.mayStillRun;
   if (!reply.answered) return exchange;
   exchange.bodyHash = reply.bodyHash;
