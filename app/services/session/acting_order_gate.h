@@ -1,8 +1,9 @@
 #pragma once
-// The one road of an order that acts on the business (a chat order or a form's command, a team
-// write, a routine run, a confirm, a clearing). Each press gets an id and goes on the wire at most
-// once: once it may have reached the server it is never sent again nor done locally instead, and
-// what became of it is read back from the server. Questions keep their own retries.
+// The one road of a press that may act on the business (every chat text, whatever its words; a
+// form's command, a team write, a routine run, a confirm, a clearing). Each press gets an id and
+// goes on the wire at most once: once it may have been taken (BackendReply::mayHaveBeenTaken) it is
+// never sent again nor done locally instead, and what became of it is read back from the server.
+// Only a press the server provably did not take may go again, under the same id.
 //
 //   const qint64 press = ActingOrderGate::instance().press();
 //   const BackendReply reply = co_await ActingOrderGate::instance().send(press, request);
