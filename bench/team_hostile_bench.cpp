@@ -2,15 +2,20 @@
 // new groups, 55,000 tasks each in its own group, a 7.7 MB message refreshed as the open workspace
 // does every few seconds, a company of 1,000 groups whose workspace is opened, the options drawer
 // of 1,000 and 10,000 groups, and an open chat of 45,000 messages, or of senders named with
-// 100,000 letters, refreshed (with the options drawer open too) or left for another group. Measured
+// 100,000 letters, refreshed (with the options drawer open too) or left for another group; the
+// banner of a notice written in emoji or one word of 200,000 letters, and the automatic sends with
+// their sheet for a new one in a company of 10,000 groups. Measured
 // as stall_bench_support.h says, with what the preferences hold afterwards. The replies' bytes are
 // made before the measure: writing them is the server's work, not the window's.
 #include "backend_thread.h"
+#include "screens/ixa_team_banner.h"
 #include "screens/team/team_workspace_screen.h"
 #include "services/team/ixa_team_notification_service.h"
 #include "stall_bench_support.h"
 #include "team/team_fixture.h"
+#include "widgets/team_settings/automatic_sends_view.h"
 
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -232,8 +237,53 @@ void longChatLeft(benchmark::State& run) {
   });
 }
 
+// The banner of an incoming notice, shown and drawn: 0, its body, group, sender and icon a run of
+// 1,100 emoji; 1, one word of 200,000 letters.
+void bannerOfHostileNotice(benchmark::State& run) {
+  const QString text = run.range(0) == 0 ? QStringLiteral("🎉").repeated(1100) : QString(200000, QLatin1Char('w'));
+  const IxaTeamIncomingAlert alert{1, text, text, text, QStringLiteral("user"), text};
+  measured<TeamHarness>(run, [&](TeamHarness&, Figures&) {
+    QWidget window;
+    window.resize(1280, 800);
+    window.show();
+    auto* banner = new IxaTeamBanner(alert, [](qint64) {}, &window);
+    banner->setGeometry(16, 16, IxaTeamBanner::kMaxWidth, banner->sizeHint().height());
+    banner->show();
+    QCoreApplication::processEvents();
+    window.grab();
+  });
+}
+
+// The automatic sends of a company of `count` groups, each send's group chosen among them: shown
+// and drawn, then the sheet for a new one opened over it.
+void automaticSendsOfManyGroups(benchmark::State& run) {
+  Json overview = companyOfGroups(int(run.range(0)));
+  Json routines = Json::array();
+  for (int id = 1; id <= 6; ++id)
+    routines.push_back({{"id", id}, {"title", "Reporte " + std::to_string(id)}, {"trigger_mode", id % 2 ? "time" : "event"},
+                        {"schedule_time", "08:00"}, {"schedule_freq", "daily"}, {"group_id", id}});
+  overview["routines"] = std::move(routines);
+  measured<TeamHarness>(run, [&](TeamHarness&, Figures&) {
+    TeamSettingsHost host;
+    host.overview = [&overview] { return overview; };
+    QWidget window;
+    window.resize(1280, 800);
+    auto* sends = new AutomaticSendsView(host, QStringLiteral("time"), &window);
+    sends->setGeometry(window.rect());
+    window.show();
+    QCoreApplication::processEvents();
+    window.grab();
+    for (QPushButton* button : sends->findChildren<QPushButton*>())
+      if (button->text().contains(QStringLiteral("Crear envío propio"))) button->click();
+    QCoreApplication::processEvents();
+    window.grab();
+  });
+}
+
 }  // namespace
 
+BENCHMARK(bannerOfHostileNotice)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(automaticSendsOfManyGroups)->Arg(1000)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(longChatLeft)->Args({45000, 0})->Args({45000, 1})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(drawerOfManyGroups)->Arg(1000)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(refreshedLongChat)->Args({45000, 20})->Args({200, 100000})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -2,6 +2,9 @@
 
 #include "services/team/ixa_team_notification_service.h"
 #include "theme/ixa_theme.h"
+#include "widgets/common/ixa_elided_label.h"
+#include "widgets/common/text_box.h"
+#include "widgets/common/word_breaking_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,8 +14,12 @@
 #include <QVBoxLayout>
 
 namespace {
+constexpr int kIconSize = 40;
+
+// A teammate's text: one line cut with "…" where the banner ends, or `maxLines` wrapped lines of the
+// start that many lines can show.
 QLabel* line(const QString& text, double size, int weight, const QString& color, int maxLines = 1) {
-  auto* label = new QLabel(text);
+  QLabel* label = maxLines > 1 ? static_cast<QLabel*>(new WordBreakingLabel(text)) : new IxaElidedLabel(text);
   label->setTextFormat(Qt::PlainText);
   label->setFont(IxaTheme::font(size, weight));
   label->setStyleSheet(QStringLiteral("color:") + color + QLatin1Char(';'));
@@ -28,17 +35,23 @@ IxaTeamBanner::IxaTeamBanner(const IxaTeamIncomingAlert& alert, std::function<vo
   setObjectName(QStringLiteral("teamBanner"));
   setCursor(Qt::PointingHandCursor);
   setMaximumWidth(kMaxWidth);
-  auto* icon = new QLabel(alert.isFromIxa() ? QStringLiteral("🤖") : alert.iconEmoji);
+  auto* icon = new QLabel;
   icon->setTextFormat(Qt::PlainText);
   icon->setAlignment(Qt::AlignCenter);
-  icon->setFixedSize(40, 40);
+  icon->setFixedSize(kIconSize, kIconSize);
   icon->setStyleSheet(QStringLiteral("background:rgba(0,229,255,0.14); border-radius:12px; font-size:20px;"));
+  // The group's icon is whatever its admin typed: only what the square shows is kept.
+  icon->ensurePolished();
+  icon->setText(alert.isFromIxa() ? QStringLiteral("🤖") : TextBound::shownStart(alert.iconEmoji, TextBox::of(icon->font(), kIconSize, 1)));
 
   auto* top = new QHBoxLayout;
   auto* title = line(QStringLiteral("IXA Teams · ") + alert.groupName, 12, QFont::ExtraBold, QStringLiteral("#FFFFFF"));
   title->setObjectName(QStringLiteral("bannerTitle"));
   top->addWidget(title, 1);
-  top->addWidget(line(QStringLiteral("Responder →"), 11, QFont::Bold, QStringLiteral("#00E5FF")));
+  auto* reply = line(QStringLiteral("Responder →"), 11, QFont::Bold, QStringLiteral("#00E5FF"));
+  // The title gives way to the call to answer, never the other way round.
+  reply->setMinimumWidth(reply->sizeHint().width());
+  top->addWidget(reply);
   auto* text = new QVBoxLayout;
   text->setSpacing(2);
   text->addLayout(top);

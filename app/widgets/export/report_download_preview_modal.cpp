@@ -7,6 +7,7 @@
 #include "theme/ixa_theme.h"
 #include "widgets/common/flow_layout.h"
 #include "widgets/common/ixa_modal.h"
+#include "widgets/common/text_box.h"
 #include "widgets/export/card_share_text.h"
 #include "widgets/export/export_palette.h"
 #include "widgets/export/report_preview_model.h"
@@ -153,7 +154,7 @@ ReportDownloadPreviewModal::ReportDownloadPreviewModal(InsightCardModel card, co
   const Kind kind = ReportPreviewModel::kindOf(kindLabel, _result);
   const QColor accent = accentOf(kind);
   setObjectName(QStringLiteral("reportPreview"));
-  setWindowTitle(_card.title);
+  setWindowTitle(TextBox::labelText(_card.title, font(), false));
   palette.styleDialog(this);
   const QScreen* screen = QGuiApplication::primaryScreen();
   setMaximumSize(kMaxWidth, screen ? int(screen->availableGeometry().height() * 0.8) : 760);

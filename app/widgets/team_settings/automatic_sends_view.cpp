@@ -13,6 +13,7 @@
 
 #include "services/team/team_catalogues.h"
 #include "widgets/mascot/ixa_resting_eyes_avatar.h"
+#include "widgets/team_settings/filtered_picker.h"
 #include "widgets/team_settings/team_settings_actions.h"
 #include "widgets/team_settings/team_sheet_parts.h"
 
@@ -38,15 +39,23 @@ QWidget* captionBox(const QString& caption, QWidget* control, QWidget* parent) {
   return box;
 }
 
-QComboBox* eventPicker(const QList<Json>& catalog, const QString& selected, QWidget* parent) {
-  auto* picker = new QComboBox(parent);
+// The business events the server names, "⚡ Cierre de caja" each.
+QList<FilteredPicker::Choice> eventChoices(const QList<Json>& catalog) {
+  QList<FilteredPicker::Choice> choices;
+  choices.reserve(catalog.size());
   for (const Json& entry : catalog) {
     const QString key = JsonValues::text(entry, {"key"});
-    picker->addItem(JsonValues::text(entry, {"icon"}, QStringLiteral("⚡")) + QLatin1Char(' ') + JsonValues::text(entry, {"badge"}, key), key);
+    choices.append({key, JsonValues::text(entry, {"icon"}, QStringLiteral("⚡")) + QLatin1Char(' ') + JsonValues::text(entry, {"badge"}, key)});
   }
-  const int at = picker->findData(selected);
-  picker->setCurrentIndex(at >= 0 ? at : 0);
-  return picker;
+  return choices;
+}
+
+// The company's groups by name.
+QList<FilteredPicker::Choice> groupChoices(const QList<Json>& groups) {
+  QList<FilteredPicker::Choice> choices;
+  choices.reserve(groups.size());
+  for (const Json& group : groups) choices.append({TeamCatalogues::idOf(group, "id", 1), JsonValues::text(group, {"name"}, QStringLiteral("Canal"))});
+  return choices;
 }
 
 QComboBox* frequencyPicker(const QString& selected, QWidget* parent) {
@@ -65,8 +74,9 @@ QTimeEdit* timePicker(const QString& time, QWidget* parent) {
   return picker;
 }
 
-// The group picker: "General" without groups, else a dot in `dot` and the groups by name.
-QWidget* groupPicker(const QList<Json>& groups, qint64 selected, const QColor& dot, QWidget* parent,
+// The group picker: "General" without groups, else a dot in `dot` and the chosen group, picked
+// among the groups by name.
+QWidget* groupPicker(const QList<FilteredPicker::Choice>& groups, qint64 selected, const QColor& dot, QWidget* parent,
                      std::function<void(qint64)> changed) {
   if (groups.isEmpty()) return text(QStringLiteral("General"), 12, QFont::Bold, colors().text, parent);
   auto* holder = new QWidget(parent);
@@ -76,16 +86,8 @@ QWidget* groupPicker(const QList<Json>& groups, qint64 selected, const QColor& d
   dotLabel->setFixedSize(8, 8);
   dotLabel->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(css(dot)));
   row->addWidget(dotLabel);
-  auto* picker = new QComboBox(holder);
-  // A long group name is cut inside the picker instead of widening the sheet past the window.
-  picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  picker->setMinimumContentsLength(12);
-  for (const Json& group : groups) picker->addItem(JsonValues::text(group, {"name"}, QStringLiteral("Canal")), TeamCatalogues::idOf(group, "id", 1));
-  picker->setCurrentIndex(std::max(0, picker->findData(selected)));
-  QObject::connect(picker, &QComboBox::activated, holder, [picker, selected, changed = std::move(changed)](int index) {
-    const qint64 chosen = picker->itemData(index).toLongLong();
-    if (chosen != selected) changed(chosen);
-  });
+  auto* picker = new FilteredPicker(groups, selected, QStringLiteral("Elige el grupo"), holder);
+  QObject::connect(picker, &FilteredPicker::chosen, holder, [changed = std::move(changed)](const QVariant& key) { changed(key.toLongLong()); });
   row->addWidget(picker, 1);
   return holder;
 }
@@ -123,6 +125,7 @@ void AutomaticSendsView::refresh() {
   const Json overview = _host.currentOverview();
   const QList<Json> groups = TeamCatalogues::objectsOf(overview.value("groups", Json()));
   const QList<Json> catalog = RoutineCards::resolvedEventCatalog(overview);
+  const Choices choices{eventChoices(catalog), groupChoices(groups)};
   QList<RoutineCards::Card> cards;
   for (const Json& routine : TeamCatalogues::objectsOf(overview.value("routines", Json()))) cards.append(RoutineCards::Card::of(routine, groups));
   int on = 0, timeOn = 0, timeTotal = 0, eventOn = 0, eventTotal = 0;
@@ -173,7 +176,7 @@ void AutomaticSendsView::refresh() {
   for (const RoutineCards::Card& card : cards) {
     if (card.isEvent != (_modeTab == QStringLiteral("event"))) continue;
     const int columns = _wide ? 2 : 1;
-    grid->addWidget(buildRoutineCard(card, catalog, groups), placed / columns, placed % columns);
+    grid->addWidget(buildRoutineCard(card, catalog, choices), placed / columns, placed % columns);
     ++placed;
   }
   if (placed == 0) {
@@ -213,7 +216,7 @@ QWidget* AutomaticSendsView::buildModeCard(const QString& mode, int on, int tota
   return card;
 }
 
-QWidget* AutomaticSendsView::buildRoutineCard(const RoutineCards::Card& card, const QList<Json>& catalog, const QList<Json>& groups) {
+QWidget* AutomaticSendsView::buildRoutineCard(const RoutineCards::Card& card, const QList<Json>& catalog, const Choices& choices) {
   const QColor eye = IxaAgentService::parseHexColor(card.group.eyeHex, kGreen);
   auto* box = new QWidget(_content);
   box->setObjectName(QStringLiteral("routineCard"));
@@ -249,11 +252,11 @@ QWidget* AutomaticSendsView::buildRoutineCard(const RoutineCards::Card& card, co
   column->addLayout(top);
 
   const auto groupBox = [&](const QString& caption) {
-    return captionBox(caption, groupPicker(groups, card.group.id, eye, box, [save](qint64 id) { save({.groupId = id}); }), box);
+    return captionBox(caption, groupPicker(choices.groups, card.group.id, eye, box, [save](qint64 id) { save({.groupId = id}); }), box);
   };
   if (card.isEvent) {
-    auto* events = eventPicker(catalog, card.eventKey, box);
-    connect(events, &QComboBox::activated, this, [events, save](int index) { save({.eventKey = events->itemData(index).toString()}); });
+    auto* events = new FilteredPicker(choices.events, card.eventKey, QStringLiteral("¿Cuándo avisa Ixa?"), box);
+    connect(events, &FilteredPicker::chosen, this, [save](const QVariant& key) { save({.eventKey = key.toString()}); });
     column->addWidget(captionBox(QStringLiteral("¿CUÁNDO AVISA IXA? (ACCIÓN EN EL NEGOCIO)"), events, box));
     column->addWidget(groupBox(QStringLiteral("¿EN QUÉ GRUPO AVISA IXA?")));
   } else {
@@ -333,9 +336,9 @@ class CreateRoutineSheet : public Sheet {
     tabs->addWidget(eventTab, 1);
     column->addLayout(tabs);
     if (_routine.isEvent) {
-      auto* events = eventPicker(_catalog, _routine.eventKey, _content);
-      connect(events, &QComboBox::activated, this, [this, events](int index) {
-        _routine.applyEventPreset(events->itemData(index).toString(), _catalog, _groups);
+      auto* events = new FilteredPicker(eventChoices(_catalog), _routine.eventKey, QStringLiteral("¿Qué acción del negocio?"), _content);
+      connect(events, &FilteredPicker::chosen, this, [this](const QVariant& key) {
+        _routine.applyEventPreset(key.toString(), _catalog, _groups);
         rebuild();
       });
       column->addWidget(captionBox(QStringLiteral("¿QUÉ ACCIÓN DEL NEGOCIO DISPARA EL AVISO?"), events, _content));
@@ -350,17 +353,17 @@ class CreateRoutineSheet : public Sheet {
       column->addLayout(row);
     }
     column->addWidget(captionBox(QStringLiteral("¿EN QUÉ GRUPO AVISARÁ @IXA?"),
-                                 groupPicker(_groups, _routine.groupId, kGreen, _content, [this](qint64 id) { _routine.groupId = id; }),
+                                 groupPicker(groupChoices(_groups), _routine.groupId, kGreen, _content, [this](qint64 id) { _routine.groupId = id; }),
                                  _content));
-    const auto lineField = [&](const QString& label, QString& value) {
+    const auto addField = [&](const QString& label, QString& value) {
       column->addWidget(text(label, 11, QFont::Bold, colors().muted, _content));
-      auto* edit = new QLineEdit(value, _content);
+      auto* edit = lineField(value, _content);
       edit->setMinimumHeight(36);
       connect(edit, &QLineEdit::textEdited, this, [&value](const QString& typed) { value = typed; });
       column->addWidget(edit);
     };
-    lineField(QStringLiteral("Título del envío automático"), _routine.title);
-    lineField(QStringLiteral("Instrucción para @ixa"), _routine.instruction);
+    addField(QStringLiteral("Título del envío automático"), _routine.title);
+    addField(QStringLiteral("Instrucción para @ixa"), _routine.instruction);
     body()->insertWidget(0, _content);
   }
 

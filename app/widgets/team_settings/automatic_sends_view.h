@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QWidget>
 
+#include "widgets/team_settings/filtered_picker.h"
 #include "widgets/team_settings/routine_cards.h"
 #include "widgets/team_settings/team_settings_host.h"
 
@@ -29,8 +30,13 @@ class AutomaticSendsView : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // What the routine cards' pickers offer, made once per build and shared by every card.
+  struct Choices {
+    QList<FilteredPicker::Choice> events;
+    QList<FilteredPicker::Choice> groups;
+  };
   QWidget* buildModeCard(const QString& mode, int on, int total);
-  QWidget* buildRoutineCard(const RoutineCards::Card& card, const QList<Json>& catalog, const QList<Json>& groups);
+  QWidget* buildRoutineCard(const RoutineCards::Card& card, const QList<Json>& catalog, const Choices& choices);
 
   TeamSettingsHost _host;
   QString _modeTab;

@@ -55,7 +55,7 @@ QWidget* card(const QString& title, QWidget* parent, QVBoxLayout** content) {
 
 QLineEdit* field(const QString& label, const QString& value, QWidget* parent, QVBoxLayout* into) {
   into->addWidget(text(label, 11, QFont::Bold, colors().muted, parent));
-  auto* edit = new QLineEdit(value, parent);
+  auto* edit = lineField(value, parent);
   edit->setMinimumHeight(36);
   edit->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: %2; border: 1px solid %3; border-radius: 10px; padding: 0 10px; }")
                           .arg(css(colors().text), css(colors().base), css(colors().border)));

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -18,6 +19,7 @@
 #include "widgets/common/ixa_overlay_sheet.h"
 #include "widgets/common/ixa_progress_spinner.h"
 #include "widgets/common/keyboard_place.h"
+#include "widgets/common/text_box.h"
 #include "widgets/common/word_breaking_label.h"
 
 namespace TeamSheetParts {
@@ -204,6 +206,12 @@ QLabel* text(const QString& value, double size, int weight, const QColor& color,
   QLabel* label = styled(new WordBreakingLabel(value, parent), size, weight, color);
   label->setWordWrap(true);
   return label;
+}
+
+QLineEdit* lineField(const QString& value, QWidget* parent) {
+  auto* edit = new QLineEdit(parent);
+  edit->setText(TextBox::labelText(value, edit->font(), false));
+  return edit;
 }
 
 QLabel* oneLine(const QString& value, double size, int weight, const QColor& color, QWidget* parent) {

@@ -12,6 +12,7 @@
 class QBoxLayout;
 class QLayout;
 class QLabel;
+class QLineEdit;
 class QVBoxLayout;
 class QWidget;
 
@@ -75,6 +76,10 @@ void present(QDialog* sheet, QWidget* context, bool centred = false);
 QVBoxLayout* freshContent(QWidget*& content, QWidget* owner, int spacing = -1);
 
 QLabel* text(const QString& value, double size, int weight, const QColor& color, QWidget* parent = nullptr);
+// A text field that starts with what its line can show of `value`: a field lays its whole text out
+// again at every change of style, so a stored name of 200,000 letters would stall each one. What
+// it held stays as stored until the user edits the field.
+QLineEdit* lineField(const QString& value, QWidget* parent);
 // One line that a long name does not widen: what does not fit ends in an ellipsis.
 QLabel* oneLine(const QString& value, double size, int weight, const QColor& color, QWidget* parent = nullptr);
 QLabel* sectionTitle(const QString& value, QWidget* parent = nullptr);

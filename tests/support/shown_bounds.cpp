@@ -1,0 +1,104 @@
+#include "support/shown_bounds.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QTextEdit>
+#include <cmath>
+#include <optional>
+
+#include "core/text_bound.h"
+#include "widgets/common/ixa_elided_label.h"
+#include "widgets/common/text_box.h"
+#include "widgets/common/word_breaking_label.h"
+
+namespace {
+
+QString nameOf(const QWidget* widget) {
+  return QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') + widget->objectName();
+}
+
+// The lines `widget` shows in `font`: as many as its height holds, and at least `least`.
+int linesOf(const QWidget* widget, const QFont& font, int least) {
+  const int spacing = std::max(1, QFontMetrics(font).lineSpacing());
+  return std::max(least, static_cast<int>(std::ceil(double(widget->height()) / spacing)));
+}
+
+// `text` held by `widget` fits `lines` lines as wide as the widget or a screen, whichever is wider;
+// a last "…" is the cut's own.
+void checkText(QStringList& faults, const QWidget* widget, const QString& what, const QString& text, const QFont& font, int lines) {
+  if (text.isEmpty()) return;
+  const TextBound::Box box = TextBox::of(font, std::max(widget->width(), TextBox::screenWidth()), lines);
+  const qsizetype end = TextBound::boxEnd(text, 0, box);
+  if (end < text.size() - 1)
+    faults << nameOf(widget) + QStringLiteral(" %1 holds %2 units where its box shows %3").arg(what).arg(text.size()).arg(end);
+}
+
+// The text a label measures and lays out: a breaking or elided label cuts its own.
+std::optional<QString> laidOutText(const QLabel* label) {
+  if (const auto* elided = dynamic_cast<const IxaElidedLabel*>(label)) return elided->shownText();
+  if (dynamic_cast<const WordBreakingLabel*>(label) && label->wordWrap() &&
+      !(label->textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable)))
+    return std::nullopt;
+  return label->text();
+}
+
+void checkBuiltBeyondView(QStringList& faults, const QScrollArea* area) {
+  const QWidget* content = area->widget();
+  if (!content) return;
+  const QWidget* viewport = area->viewport();
+  const QRect seen(content->mapFrom(viewport, QPoint(0, 0)), viewport->size());
+  const QRect reach = seen.adjusted(-seen.width(), -seen.height(), seen.width(), seen.height());
+  int beyond = 0;
+  for (const QWidget* widget : content->findChildren<QWidget*>()) {
+    if (widget->isWindow()) continue;
+    if (!reach.intersects(QRect(widget->mapTo(content, QPoint(0, 0)), widget->size()))) ++beyond;
+  }
+  if (beyond > ShownBounds::kBuiltBeyondView)
+    faults << nameOf(area) + QStringLiteral(" keeps %1 widgets built beyond a view from sight").arg(beyond);
+}
+
+}  // namespace
+
+namespace ShownBounds {
+
+QStringList faultsIn(const QWidget* root) {
+  QStringList faults;
+  QList<const QWidget*> widgets{root};
+  for (const QWidget* child : root->findChildren<QWidget*>()) widgets.append(child);
+  for (const QWidget* widget : widgets) {
+    checkText(faults, widget, QStringLiteral("tooltip"), widget->toolTip(), widget->font(), TextBox::kWrappedLines);
+    if (widget->isWindow()) checkText(faults, widget, QStringLiteral("title"), widget->windowTitle(), widget->font(), 1);
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+      if (const std::optional<QString> text = laidOutText(label))
+        checkText(faults, widget, QStringLiteral("text"), *text, label->font(), linesOf(label, label->font(), label->wordWrap() ? TextBox::kWrappedLines : 1));
+    } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+      checkText(faults, widget, QStringLiteral("text"), button->text(), button->font(), linesOf(button, button->font(), 1));
+    } else if (const auto* combo = qobject_cast<const QComboBox*>(widget)) {
+      if (combo->count() > combo->maxVisibleItems() + kComboMargin)
+        faults << nameOf(widget) + QStringLiteral(" holds %1 items where its list shows %2").arg(combo->count()).arg(combo->maxVisibleItems());
+      for (int at = 0; at < std::min(combo->count(), combo->maxVisibleItems() + kComboMargin); ++at)
+        checkText(faults, widget, QStringLiteral("item"), combo->itemText(at), combo->font(), 1);
+    } else if (const auto* line = qobject_cast<const QLineEdit*>(widget)) {
+      checkText(faults, widget, QStringLiteral("text"), line->text(), line->font(), 1);
+    } else if (const auto* edit = qobject_cast<const QTextEdit*>(widget); edit && edit->isReadOnly()) {
+      checkText(faults, widget, QStringLiteral("text"), edit->toPlainText(), edit->font(), linesOf(edit->viewport(), edit->font(), TextBox::kWrappedLines));
+    } else if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget); plain && plain->isReadOnly()) {
+      checkText(faults, widget, QStringLiteral("text"), plain->toPlainText(), plain->font(), linesOf(plain->viewport(), plain->font(), TextBox::kWrappedLines));
+    }
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(widget); view && view->model() && view->isVisibleTo(root)) {
+      const int rowHeight = std::max(1, view->sizeHintForRow(0));
+      const int shown = view->viewport()->height() / rowHeight + 1;
+      if (view->model()->rowCount(view->rootIndex()) > 3 * shown + kComboMargin)
+        faults << nameOf(widget) + QStringLiteral(" lists %1 rows where its view shows %2").arg(view->model()->rowCount(view->rootIndex())).arg(shown);
+    }
+    if (const auto* area = qobject_cast<const QScrollArea*>(widget)) checkBuiltBeyondView(faults, area);
+  }
+  return faults;
+}
+
+}  // namespace ShownBounds

@@ -1,0 +1,22 @@
+#pragma once
+// Whether every view in a widget tree holds only what its box can show: each label, button, combo
+// item, line field, read-only text box, tooltip and window title no more text than its lines hold
+// (the ellipsis aside; a text box the user writes in holds what they wrote),
+// each combo box no more items than its list shows plus a margin, and each scroll area no more
+// built widgets beyond its view than a margin. A view added tomorrow is walked with the rest.
+#include <QStringList>
+
+class QWidget;
+
+namespace ShownBounds {
+
+// Widgets a scrolled content may keep built further than a view from the one in sight: the
+// application's own rows of a long sheet, never a list that grows with the server's data.
+constexpr int kBuiltBeyondView = 400;
+// Items a combo box may hold beyond those its open list shows.
+constexpr int kComboMargin = 20;
+
+// What in the tree under `root` holds more than its box shows, one line each; empty when none.
+QStringList faultsIn(const QWidget* root);
+
+}  // namespace ShownBounds

@@ -1,0 +1,246 @@
+// Every view walked widget by widget, fed what a company, a teammate or a server may legally send:
+// runs of emoji, words of 200,000 letters, letters under thousands of accents, right-to-left text
+// and ten thousand groups. No label, button, picker or list may hold more than its box shows.
+#include "settings_host_fixture.h"
+#include "workspace_fixture.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "screens/ixa_team_banner.h"
+#include "screens/team/team_workspace_screen.h"
+#include "support/hang_bound.h"
+#include "support/shown_bounds.h"
+#include "widgets/team_settings/automatic_sends_view.h"
+#include "widgets/team_settings/filtered_picker.h"
+#include "widgets/team_settings/group_permissions_sheet.h"
+#include "widgets/team_settings/group_studio_view.h"
+#include "widgets/team_settings/team_sheet_parts.h"
+#include "widgets/update/ixa_update_dialog.h"
+
+namespace {
+
+// Texts that cost a view the most for their size.
+QStringList hostileTexts() {
+  QString marks = QStringLiteral("a");
+  marks += QString(100000, QChar(0x0301));
+  return {QStringLiteral("🎉👨‍👩‍👧").repeated(1100), QString(200000, QLatin1Char('w')), marks,
+          QStringLiteral("مرحبا بالعالم ").repeated(15000)};
+}
+
+std::string utf8(const QString& text) { return text.toStdString(); }
+
+// The shop's overview with `groupCount` groups and as many business events, the first ones named,
+// described and marked with the hostile texts, and every routine titled and described with them.
+Json hostileOverview(Json overview, int groupCount) {
+  const QStringList texts = hostileTexts();
+  Json groups = Json::array();
+  for (int id = 1; id <= groupCount; ++id) {
+    const bool hostile = id <= texts.size();
+    const QString text = hostile ? texts[id - 1] : QStringLiteral("Sucursal %1").arg(id);
+    groups.push_back({{"id", id}, {"name", utf8(text)}, {"description", utf8(text)}, {"icon_emoji", utf8(hostile ? text : QStringLiteral("🏪"))}});
+  }
+  overview["groups"] = std::move(groups);
+  Json events = Json::array();
+  for (int at = 0; at < groupCount; ++at) {
+    const bool hostile = at < texts.size();
+    const QString text = hostile ? texts[at] : QStringLiteral("Evento %1").arg(at);
+    events.push_back({{"key", "event_" + std::to_string(at)}, {"icon", utf8(hostile ? text : QStringLiteral("⚡"))}, {"badge", utf8(text)}});
+  }
+  overview["event_catalog"] = std::move(events);
+  Json routines = overview["routines"];
+  for (std::size_t at = 0; at < routines.size(); ++at) {
+    const QString text = texts[at % texts.size()];
+    routines[at]["title"] = utf8(text);
+    routines[at]["human_description"] = utf8(text);
+    routines[at]["group_id"] = 1 + static_cast<int>(at % texts.size());
+  }
+  overview["routines"] = std::move(routines);
+  return overview;
+}
+
+// A company of `groupCount` groups whose first group's chat holds `messageCount` messages, the
+// newest from senders named with the hostile texts and written in them, and a board of tasks,
+// files and notes written in them.
+Json hostileCompany(int groupCount, int messageCount) {
+  const QStringList texts = hostileTexts();
+  Json overview = hostileOverview({{"status", "ok"}, {"active_group_id", 1}, {"current_user_id", 4}, {"is_team_admin", true}}, groupCount);
+  Json messages = Json::array();
+  for (int id = 1; id <= messageCount; ++id) {
+    const qsizetype hostile = messageCount - id;
+    const bool named = hostile < texts.size();
+    messages.push_back({{"id", id}, {"group_id", 1}, {"sender_type", id % 3 ? "user" : "ixa"},
+                        {"sender_name", named ? utf8(texts[hostile]) : "Zoila Campos"}, {"time", "09:10"},
+                        {"message_text", named ? utf8(texts[hostile]) : "Revisamos el arqueo " + std::to_string(id)}});
+  }
+  overview["messages"] = std::move(messages);
+  Json tasks = Json::array(), files = Json::array(), notes = Json::array();
+  for (qsizetype at = 0; at < texts.size(); ++at) {
+    const std::string text = utf8(texts[at]);
+    tasks.push_back({{"id", at + 1}, {"group_id", 1}, {"title", text}, {"status", "working"}, {"assigned_to", text}});
+    files.push_back({{"id", at + 1}, {"group_id", 1}, {"title", text}, {"file_name", text}});
+    notes.push_back({{"id", at + 1}, {"group_id", 1}, {"memory_text", text}, {"created_by", text}});
+  }
+  overview["tasks"] = std::move(tasks);
+  overview["files"] = std::move(files);
+  overview["memories"] = std::move(notes);
+  return overview;
+}
+
+void settle() {
+  for (int pass = 0; pass < 3; ++pass) {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// What in `root` holds more than its box, printed a dozen at most.
+::testing::AssertionResult boundedIn(const QWidget* root) {
+  const QStringList faults = ShownBounds::faultsIn(root);
+  if (faults.isEmpty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << faults.size() << " faults:\n" << faults.mid(0, 12).join(QLatin1Char('\n')).toStdString();
+}
+
+class EveryViewBoundTest : public SettingsHostTest {
+ protected:
+  using Open = std::function<QWidget*(QWidget* window)>;
+
+  template <typename T>
+  static T* opened(QWidget* window) {
+    T* found = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (found = window->findChild<T*>()) && found->isVisible(); }, kHangBoundMs));
+    return found;
+  }
+
+  // Opens `open` in a window of each usual size and walks what it opened.
+  void expectBounded(const char* name, const Open& open) {
+    for (const QSize size : {QSize(1280, 800), QSize(420, 800)}) {
+      SCOPED_TRACE(std::string(name) + " at " + std::to_string(size.width()));
+      QWidget window;
+      (new QVBoxLayout(&window))->setContentsMargins(0, 0, 0, 0);
+      window.resize(size);
+      window.show();
+      settle();
+      QWidget* view = open(&window);
+      ASSERT_NE(view, nullptr);
+      settle();
+      EXPECT_TRUE(boundedIn(&window));
+    }
+    settle();
+  }
+
+  static QWidget* placed(QWidget* view, QWidget* window) {
+    window->layout()->addWidget(view);
+    view->show();
+    return view;
+  }
+};
+
+}  // namespace
+
+TEST_F(EveryViewBoundTest, TheTeamBannerShowsWhatItsLinesHold) {
+  const QStringList texts = hostileTexts();
+  for (const QString& text : texts) {
+    for (const QString& sender : {QStringLiteral("user"), QStringLiteral("ixa")}) {
+      const IxaTeamIncomingAlert alert{1, text, text, text, sender, text};
+      expectBounded("banner", [&](QWidget* window) -> QWidget* {
+        auto* banner = new IxaTeamBanner(alert, [](qint64) {});
+        window->layout()->addWidget(banner);
+        window->layout()->setAlignment(banner, Qt::AlignTop | Qt::AlignHCenter);
+        banner->show();
+        settle();
+        // The title ends before the call to answer begins.
+        auto* title = banner->findChild<QLabel*>(QStringLiteral("bannerTitle"));
+        QLabel* reply = nullptr;
+        for (QLabel* label : banner->findChildren<QLabel*>())
+          if (label->text() == QStringLiteral("Responder →")) reply = label;
+        EXPECT_NE(reply, nullptr);
+        if (title && reply) {
+          EXPECT_LE(title->geometry().right(), reply->geometry().left());
+          EXPECT_GE(reply->width(), reply->sizeHint().width());
+        }
+        return banner;
+      });
+    }
+  }
+}
+
+TEST_F(EveryViewBoundTest, TheAutomaticSendsAndTheirSheetShowWhatTheirBoxesHold) {
+  overview = hostileOverview(overview, 10000);
+  for (const QString& tab : {QStringLiteral("time"), QStringLiteral("event")}) {
+    expectBounded("automatic sends", [&](QWidget* window) { return placed(new AutomaticSendsView(host, tab), window); });
+    expectBounded("new automatic send", [&](QWidget* window) -> QWidget* {
+      auto* sends = placed(new AutomaticSendsView(host, tab), window);
+      for (QPushButton* button : sends->findChildren<QPushButton*>())
+        if (button->text().contains(QStringLiteral("Crear envío propio"))) button->click();
+      return opened<TeamSheetParts::Sheet>(window);
+    });
+    expectBounded("picker of groups or events", [&](QWidget* window) -> QWidget* {
+      auto* sends = placed(new AutomaticSendsView(host, tab), window);
+      settle();
+      auto* picker = sends->findChild<FilteredPicker*>();
+      if (!picker) return nullptr;
+      picker->click();
+      return opened<TeamSheetParts::Sheet>(window);
+    });
+  }
+}
+
+TEST_F(EveryViewBoundTest, TheStudioAndTheGroupSheetsShowWhatTheirBoxesHold) {
+  overview = hostileOverview(overview, 10000);
+  for (int at = 0; at < 4; ++at) {
+    for (int step = 0; step < 4; ++step) {
+      expectBounded("studio", [&](QWidget* window) {
+        auto* studio = new GroupStudioView(host);
+        studio->loadGroupIntoStudio(group(at));
+        studio->setStep(step);
+        return placed(studio, window);
+      });
+    }
+    expectBounded("permissions", [&](QWidget* window) -> QWidget* {
+      showGroupPermissionsSheet(window, group(at), host);
+      return opened<GroupPermissionsSheet>(window);
+    });
+  }
+}
+
+TEST_F(EveryViewBoundTest, TheUpdateDialogShowsWhatItsBoxHolds) {
+  for (const QString& text : hostileTexts()) {
+    backend.on(QStringLiteral("mobileposapi"), QStringLiteral("check_update"),
+               FakeReply::json({{"status", "ok"}, {"latest_version", "0.9.4"}, {"changelog", utf8(text)}}));
+    expectBounded("update", [](QWidget* window) -> QWidget* {
+      IxaUpdateDialog::show(window);
+      auto* dialog = opened<IxaUpdateDialog>(window);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->findChild<QLabel*>(QStringLiteral("updateChangelog")) != nullptr; }, kHangBoundMs));
+      return dialog;
+    });
+  }
+}
+
+class EveryTeamViewBoundTest : public WorkspaceTest {};
+
+// The workspace over a company of 10,000 groups and a chat of 45,000 messages: the chat, the chat
+// with the options drawer open, and the board's tabs.
+TEST_F(EveryTeamViewBoundTest, TheWorkspaceItsDrawerAndBoardShowWhatTheirBoxesHold) {
+  answerTeam(QStringLiteral("team_overview"), FakeReply::json(hostileCompany(10000, 45000)));
+  for (const QSize size : {QSize(1280, 800), QSize(420, 800)}) {
+    SCOPED_TRACE(size.width());
+    auto screen = std::make_unique<TeamWorkspaceScreen>(TeamWorkspaceOptions{}, TeamWorkspaceHooks{});
+    screen->resize(size);
+    screen->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->controller()->isLoading(); }, kHangBoundMs));
+    settle();
+    EXPECT_TRUE(boundedIn(screen.get())) << "chat";
+    screen->setDrawerOpen(true);
+    settle();
+    EXPECT_TRUE(boundedIn(screen.get())) << "drawer";
+    screen->setDrawerOpen(false);
+    for (const QString& tab : {QStringLiteral("tasks"), QStringLiteral("library"), QStringLiteral("memory")}) {
+      screen->controller()->openBoard(tab);
+      settle();
+      EXPECT_TRUE(boundedIn(screen.get())) << "board " << tab.toStdString();
+    }
+  }
+}
