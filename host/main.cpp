@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
   InstanceOwner owner(AppPaths::configDir());
   if (!owner.isOwner()) {
     if (owner.askOwnerToComeForward()) return 0;
-    qWarning("[Host] IXA is already running for this user and did not answer");
+    qWarning("[Host] IXA is already running on this config folder and did not answer: it is frozen or busy, "
+             "and comes forward once it is free; if it never does, end it and start again");
     return 1;
   }
   // Beside the executable, wherever it was started from.

@@ -1,6 +1,7 @@
 #include "platform/instance_owner.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -8,18 +9,24 @@
 
 namespace {
 constexpr QByteArrayView kComeForward = "come-forward\n";
+constexpr QByteArrayView kAreYouTheOwner = "owner?\n";
+constexpr QByteArrayView kAnswer = "here\n";
 // The owner listens right after it takes the lock; a start that meets it in between tries again.
 constexpr int kConnectAttempts = 20;
 constexpr int kConnectWaitMs = 250;
-
-// Names the folder for this user only: the server's name is global to the machine.
-QString serverNameFor(const QString& configDir) {
-  const QString home = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
-  const QByteArray key = (home + QLatin1Char('\n') + QDir(configDir).canonicalPath()).toUtf8();
-  return QStringLiteral("korvalis-ixa-") +
-         QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(32));
-}
+// An owner answers from its event loop at once; one that takes longer is frozen or no owner. A
+// request it reads later still brings its window forward.
+constexpr int kAnswerWaitMs = 2000;
 }  // namespace
+
+QString InstanceOwner::serverNameFor(const QString& configDir) {
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (folder.isEmpty()) folder = configDir;
+  const QDir config(configDir);
+  const QString path = config.exists() ? config.canonicalPath() : config.absolutePath();
+  return folder + QStringLiteral("/korvalis-ixa-") +
+         QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
+}
 
 InstanceOwner::InstanceOwner(const QString& configDir, QObject* parent)
     : QObject(parent), _lock(QDir(configDir).filePath(QStringLiteral("ixa.lock"))), _serverName(serverNameFor(configDir)) {
@@ -27,7 +34,7 @@ InstanceOwner::InstanceOwner(const QString& configDir, QObject* parent)
   _lock.setStaleLockTime(0);
   _owner = takeOwnership();
   if (!_owner) return;
-  // Owning the folder, any socket by that name is a dead owner's.
+  // Owning the folder, whatever listens by that name is a dead owner's or no owner.
   QLocalServer::removeServer(_serverName);
   _server.setSocketOptions(QLocalServer::UserAccessOption);
   connect(&_server, &QLocalServer::newConnection, this, &InstanceOwner::onConnection);
@@ -38,52 +45,38 @@ InstanceOwner::InstanceOwner(const QString& configDir, QObject* parent)
 InstanceOwner::~InstanceOwner() = default;
 
 bool InstanceOwner::takeOwnership() {
-  if (_lock.tryLock(0)) {
-    // A start that found no room for the lock may own the folder already (below).
-    if (!ownerListens(1)) return true;
+  // The lock stays held while its process lives, frozen or not; one nobody holds (unreadable after
+  // a power cut) goes.
+  if (!_lock.tryLock(0) && _lock.error() == QLockFile::LockFailedError && _lock.removeStaleLockFile()) _lock.tryLock(0);
+  if (_lock.isLocked()) {
+    // A start that found no room for the lock may own the folder already.
+    if (!ownerAnswers(kAreYouTheOwner, 1)) return true;
     _lock.unlock();
     return false;
   }
-  if (_lock.error() == QLockFile::LockFailedError) {
-    if (ownerListens(kConnectAttempts) || hasRoom()) return false;
-    // Nobody listens, and the lock of an owner that died stays in place only because the disk had
-    // no room for the note that replaces it.
-    _lock.removeStaleLockFile();
-    if (_lock.tryLock(0)) return true;
-  }
-  // No lock can be written (a full disk, a folder that takes no writes): whoever listens owns the folder.
-  return !ownerListens(1);
+  if (_lock.error() == QLockFile::LockFailedError) return false;
+  // No lock can be written (a full disk, a folder that takes no writes): whoever answers owns the folder.
+  return !ownerAnswers(kAreYouTheOwner, 1);
 }
 
-bool InstanceOwner::hasRoom() const {
-  QLockFile note(_lock.fileName() + QStringLiteral(".room"));
-  if (!note.tryLock(0)) return note.error() == QLockFile::LockFailedError;
-  note.unlock();
-  return true;
-}
-
-bool InstanceOwner::ownerListens(int attempts) const {
+bool InstanceOwner::ownerAnswers(QByteArrayView request, int attempts) const {
   QLocalSocket socket;
-  return reachOwner(socket, attempts);
-}
-
-bool InstanceOwner::reachOwner(QLocalSocket& socket, int attempts) const {
   for (int attempt = 0; attempt < attempts; ++attempt) {
     socket.connectToServer(_serverName);
-    if (socket.waitForConnected(kConnectWaitMs)) return true;
+    if (socket.waitForConnected(kConnectWaitMs)) {
+      socket.write(request.data(), request.size());
+      const QDeadlineTimer answerBound(kAnswerWaitMs);
+      while (!socket.canReadLine() && !answerBound.hasExpired() && socket.waitForReadyRead(answerBound.remainingTime())) {
+      }
+      return socket.canReadLine() && socket.readLine(64) == kAnswer.toByteArray();
+    }
     if (attempt + 1 < attempts) QThread::msleep(kConnectWaitMs);
   }
   return false;
 }
 
 bool InstanceOwner::askOwnerToComeForward() {
-  if (_owner) return false;
-  QLocalSocket socket;
-  if (!reachOwner(socket, kConnectAttempts)) return false;
-  socket.write(kComeForward.data(), kComeForward.size());
-  const bool sent = socket.waitForBytesWritten(kConnectWaitMs * kConnectAttempts);
-  socket.disconnectFromServer();
-  return sent;
+  return !_owner && ownerAnswers(kComeForward, kConnectAttempts);
 }
 
 void InstanceOwner::onConnection() {
@@ -94,7 +87,9 @@ void InstanceOwner::onConnection() {
         if (socket->bytesAvailable() > kComeForward.size()) socket->disconnectFromServer();
         return;
       }
-      const bool asked = socket->readLine(64) == kComeForward.toByteArray();
+      const QByteArray request = socket->readLine(64);
+      const bool asked = request == kComeForward.toByteArray();
+      if (asked || request == kAreYouTheOwner.toByteArray()) socket->write(kAnswer.data(), kAnswer.size());
       socket->disconnectFromServer();
       if (asked) emit comeForwardAsked();
     });

@@ -6,9 +6,11 @@
 #include <QString>
 
 // One process owns a config folder's stores. The first start takes the folder's lock and listens
-// for later starts; a later start finds the lock held, or the owner listening, and asks the owner
-// to come forward instead of reading or writing anything there. A lock left by a process that died
-// is taken over; where no lock can be written, the start that finds nobody listening owns the folder.
+// for later starts; a later start finds the lock held and asks the owner to come forward instead of
+// reading or writing anything there, and hears whether the owner did. A lock that no live process
+// holds (its process died, or a power cut left it empty or damaged) is taken over, and a listener
+// that does not answer as an owner does not keep the folder from its lock holder. Where no lock can
+// be written, the start that finds no owner answering owns the folder.
 class InstanceOwner : public QObject {
   Q_OBJECT
 
@@ -17,8 +19,11 @@ class InstanceOwner : public QObject {
   ~InstanceOwner() override;
 
   bool isOwner() const { return _owner; }
-  // From a start that is not the owner: true once the owner has the request.
+  // From a start that is not the owner: true once the owner has answered that it comes forward.
   bool askOwnerToComeForward();
+  // Where the owner of `configDir` listens: in the user's private runtime folder, named after the
+  // folder alone, so a start with another HOME on the same folder finds it.
+  static QString serverNameFor(const QString& configDir);
 
  signals:
   // A later start asked for the running window.
@@ -26,12 +31,8 @@ class InstanceOwner : public QObject {
 
  private:
   bool takeOwnership();
-  // Whether an owner takes a connection within `attempts` tries.
-  bool ownerListens(int attempts) const;
-  // Connects `socket` to the owner within `attempts` tries.
-  bool reachOwner(QLocalSocket& socket, int attempts) const;
-  // Whether a lock can be written beside the folder's.
-  bool hasRoom() const;
+  // Whether a running owner answers `request` within `attempts` tries to reach it.
+  bool ownerAnswers(QByteArrayView request, int attempts) const;
   void onConnection();
 
   QLockFile _lock;

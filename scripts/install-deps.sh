@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-speech-dev qt6-svg-dev qt6-declarative-dev
   libqt6svg6 libqt6opengl6-dev qcoro-qt6-dev qt6-translations-l10n
-  nlohmann-json3-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev librapidcheck-dev
+  nlohmann-json3-dev libssl-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev librapidcheck-dev
   fonts-roboto fonts-noto-color-emoji
   xvfb xauth python3 libxcb1-dev
   python3-openpyxl libreoffice-calc-nogui qpdf poppler-utils libxlsxwriter-dev libhpdf-dev

@@ -2,7 +2,8 @@
 #include "support/full_disk.h"
 #include "support/hang_bound.h"
 
-#include <QDeadlineTimer>
+#include <QFile>
+#include <QLocalServer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -10,9 +11,9 @@
 #include <rapidcheck/gtest.h>
 #include <rapidcheck/state.h>
 
+#include <csignal>
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace {
 
@@ -21,7 +22,8 @@ struct OtherProcess {
   std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
   QByteArray role;
 
-  explicit OtherProcess(const QString& configDir) {
+  explicit OtherProcess(const QString& configDir, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+    process->setProcessEnvironment(environment);
     process->start(QStringLiteral(IXA_INSTANCE_OWNER_HELPER), {configDir});
     role = nextLine();
   }
@@ -29,14 +31,28 @@ struct OtherProcess {
     process->kill();
     process->waitForFinished(kHangBoundMs);
   }
+  // Runs this process's events meanwhile: an owner here answers the helper.
   QByteArray nextLine() {
-    const QDeadlineTimer bound(kHangBoundMs);
-    while (!process->canReadLine() && !bound.hasExpired() && process->state() != QProcess::NotRunning)
-      process->waitForReadyRead(100);
-    if (!process->canReadLine()) process->waitForReadyRead(100);
+    if (!QTest::qWaitFor([&] { return process->canReadLine() || process->state() == QProcess::NotRunning; }, kHangBoundMs)) return {};
     return process->readLine().trimmed();
   }
+  void freeze() { ::kill(static_cast<pid_t>(process->processId()), SIGSTOP); }
 };
+
+// What a power cut leaves in place of the lock.
+void damageLock(const QString& configDir, const QByteArray& left) {
+  QFile lock(configDir + QStringLiteral("/ixa.lock"));
+  lock.open(QIODevice::WriteOnly | QIODevice::Truncate);
+  lock.write(left);
+}
+
+// A process of the same user that listens where the owner would, and never answers.
+std::unique_ptr<QLocalServer> squatter(const QString& configDir) {
+  auto server = std::make_unique<QLocalServer>();
+  QLocalServer::removeServer(InstanceOwner::serverNameFor(configDir));
+  server->listen(InstanceOwner::serverNameFor(configDir));
+  return server;
+}
 
 TEST(InstanceOwner, ASecondStartBringsTheOwnerForwardAndAKilledOwnerIsTakenOver) {
   QTemporaryDir config;
@@ -59,6 +75,54 @@ TEST(InstanceOwner, ASecondStartBringsTheOwnerForwardAndAKilledOwnerIsTakenOver)
   EXPECT_TRUE(QTest::qWaitFor([&] { return forwards == 1; }, kHangBoundMs));
 }
 
+TEST(InstanceOwner, ADamagedLockWithNobodyAnsweringIsTakenOver) {
+  for (const QByteArray& left : {QByteArray(), QByteArray(3, '\0'), QByteArray("\xff\xfe garbage\n\n\n")}) {
+    QTemporaryDir config;
+    damageLock(config.path(), left);
+    InstanceOwner start(config.path());
+    EXPECT_TRUE(start.isOwner()) << left.toHex().toStdString();
+  }
+}
+
+TEST(InstanceOwner, TheLockHolderWinsOverAListenerThatIsNoOwner) {
+  QTemporaryDir config;
+  const auto listener = squatter(config.path());
+  ASSERT_TRUE(listener->isListening());
+  InstanceOwner start(config.path());
+  ASSERT_TRUE(start.isOwner());
+  int forwards = 0;
+  QObject::connect(&start, &InstanceOwner::comeForwardAsked, [&] { ++forwards; });
+  OtherProcess later(config.path());
+  EXPECT_EQ(later.role, "second");
+  EXPECT_EQ(later.nextLine(), "asked");
+  EXPECT_EQ(forwards, 1);
+}
+
+TEST(InstanceOwner, AFrozenOwnerIsNotToldAsBroughtForward) {
+  QTemporaryDir config;
+  OtherProcess first(config.path());
+  ASSERT_EQ(first.role, "owner");
+  first.freeze();
+  InstanceOwner second(config.path());
+  EXPECT_FALSE(second.isOwner());
+  EXPECT_FALSE(second.askOwnerToComeForward());
+}
+
+TEST(InstanceOwner, AStartWithAnotherHomeOnTheSameConfigFolderReachesTheOwner) {
+  QTemporaryDir config;
+  QTemporaryDir otherHome;
+  InstanceOwner first(config.path());
+  ASSERT_TRUE(first.isOwner());
+  int forwards = 0;
+  QObject::connect(&first, &InstanceOwner::comeForwardAsked, [&] { ++forwards; });
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("HOME"), otherHome.path());
+  OtherProcess later(config.path(), environment);
+  EXPECT_EQ(later.role, "second");
+  EXPECT_EQ(later.nextLine(), "asked");
+  EXPECT_EQ(forwards, 1);
+}
+
 TEST(InstanceOwner, EachConfigFolderHasItsOwnOwner) {
   QTemporaryDir one;
   QTemporaryDir other;
@@ -68,24 +132,29 @@ TEST(InstanceOwner, EachConfigFolderHasItsOwnOwner) {
   EXPECT_TRUE(elsewhere.isOwner());
 }
 
-// Starts here or in another process, owners that end (here cleanly, there killed) and a disk that
-// fills up and frees again, in any order: every start finds exactly the owner the model names,
-// becomes the owner only when there is none, and otherwise brings that owner forward once. A
-// start on a full disk, where no lock can be written, still opens its window.
+// Starts here or in another process, owners that end (here cleanly, there killed) or freeze, a
+// disk that fills up and frees again, a lock damaged by a power cut and a listener that is no owner,
+// in any order: every start finds exactly the owner the model names, becomes the owner only when
+// there is none, and otherwise brings that owner forward once, or, with the owner frozen, is told
+// it did not answer. A start on a full disk, where no lock can be written, still opens its window.
 struct Model {
   bool owned = false;
+  bool ownedHere = false;
+  bool frozen = false;
+  bool full = false;
 };
 
 struct World {
   QTemporaryDir config;
   std::unique_ptr<InstanceOwner> ownerHere;
   std::unique_ptr<OtherProcess> ownerThere;
+  std::unique_ptr<QLocalServer> squatter;
   int forwardsHere = 0;
   std::optional<FullDisk> full;
 
-  void expectOneForward() {
+  // Since `before` forwards here: an owner here may have come forward while a start there waited.
+  void expectOneForward(int before) {
     if (ownerHere) {
-      const int before = forwardsHere;
       RC_ASSERT(QTest::qWaitFor([&] { return forwardsHere == before + 1; }, kHangBoundMs));
     } else {
       RC_ASSERT(ownerThere->nextLine() == QByteArray("forward"));
@@ -95,9 +164,16 @@ struct World {
 
 using Step = rc::state::Command<Model, World>;
 
+// A second start in this process could not hear its own owner's answer.
 struct StartHere : Step {
-  void apply(Model& m) const override { m.owned = true; }
+  void checkPreconditions(const Model& m) const override { RC_PRE(!m.ownedHere); }
+  void apply(Model& m) const override {
+    if (m.owned) return;
+    m.owned = true;
+    m.ownedHere = true;
+  }
   void run(const Model& m, World& w) const override {
+    const int before = w.forwardsHere;
     auto start = std::make_unique<InstanceOwner>(w.config.path());
     RC_ASSERT(start->isOwner() == !m.owned);
     if (!m.owned) {
@@ -105,8 +181,8 @@ struct StartHere : Step {
       w.ownerHere = std::move(start);
       return;
     }
-    RC_ASSERT(start->askOwnerToComeForward());
-    w.expectOneForward();
+    RC_ASSERT(start->askOwnerToComeForward() == !m.frozen);
+    if (!m.frozen) w.expectOneForward(before);
   }
   void show(std::ostream& os) const override { os << "start here"; }
 };
@@ -114,21 +190,22 @@ struct StartHere : Step {
 struct StartThere : Step {
   void apply(Model& m) const override { m.owned = true; }
   void run(const Model& m, World& w) const override {
+    const int before = w.forwardsHere;
     auto start = std::make_unique<OtherProcess>(w.config.path());
     RC_ASSERT(start->role == QByteArray(m.owned ? "second" : "owner"));
     if (!m.owned) {
       w.ownerThere = std::move(start);
       return;
     }
-    RC_ASSERT(start->nextLine() == QByteArray("asked"));
-    w.expectOneForward();
+    RC_ASSERT(start->nextLine() == QByteArray(m.frozen ? "unanswered" : "asked"));
+    if (!m.frozen) w.expectOneForward(before);
   }
   void show(std::ostream& os) const override { os << "start in another process"; }
 };
 
 struct OwnerEnds : Step {
   void checkPreconditions(const Model& m) const override { RC_PRE(m.owned); }
-  void apply(Model& m) const override { m.owned = false; }
+  void apply(Model& m) const override { m = Model{.full = m.full}; }
   void run(const Model&, World& w) const override {
     w.ownerHere.reset();
     w.ownerThere.reset();
@@ -136,8 +213,16 @@ struct OwnerEnds : Step {
   void show(std::ostream& os) const override { os << "the owner ends"; }
 };
 
+struct OwnerFreezes : Step {
+  void checkPreconditions(const Model& m) const override { RC_PRE(m.owned && !m.ownedHere && !m.frozen); }
+  void apply(Model& m) const override { m.frozen = true; }
+  void run(const Model&, World& w) const override { w.ownerThere->freeze(); }
+  void show(std::ostream& os) const override { os << "the owner in another process freezes"; }
+};
+
 // Files the processes started from here write fail too: the limit passes on to them.
 struct DiskFillsOrFrees : Step {
+  void apply(Model& m) const override { m.full = !m.full; }
   void run(const Model&, World& w) const override {
     if (w.full) {
       w.full.reset();
@@ -148,10 +233,34 @@ struct DiskFillsOrFrees : Step {
   void show(std::ostream& os) const override { os << "the disk fills up or frees"; }
 };
 
+// The power cut ends the owner too.
+struct PowerCut : Step {
+  std::string left = *rc::gen::container<std::string>(rc::gen::element('\0', '1', '\n', 'x', '\xff')).as("lock left");
+  void checkPreconditions(const Model& m) const override { RC_PRE(!m.full); }
+  void apply(Model& m) const override { m = Model{}; }
+  void run(const Model&, World& w) const override {
+    w.ownerHere.reset();
+    w.ownerThere.reset();
+    damageLock(w.config.path(), QByteArray::fromStdString(left));
+  }
+  void show(std::ostream& os) const override { os << "a power cut leaves the lock as '" << QByteArray::fromStdString(left).toHex().toStdString() << "'"; }
+};
+
+struct ListenerMoves : Step {
+  void checkPreconditions(const Model& m) const override { RC_PRE(!m.owned); }
+  void run(const Model&, World& w) const override { w.squatter = squatter(w.config.path()); }
+  void show(std::ostream& os) const override { os << "a listener that is no owner takes the owner's place"; }
+};
+
 RC_GTEST_PROP(InstanceOwnerModel, OneOwnerPerConfigFolderAndEveryLaterStartBringsItForward, ()) {
-  // Short walks: a start in another process costs a process.
-  const auto steps = *rc::gen::resize(
-      8, rc::state::gen::commands(Model{}, rc::state::gen::execOneOfWithArgs<StartHere, StartThere, OwnerEnds, DiskFillsOrFrees>()));
+  // Short walks, and rarely a frozen owner or a listener: a start in another process costs a
+  // process, and one that meets a listener that does not answer waits for it.
+  const auto next = [](const Model& m) {
+    return rc::gen::weightedOneOf<std::shared_ptr<const Step>>(
+        {{6, rc::state::gen::execOneOfWithArgs<StartHere, StartThere, OwnerEnds, DiskFillsOrFrees, PowerCut>()(m)},
+         {1, rc::state::gen::execOneOfWithArgs<OwnerFreezes, ListenerMoves>()(m)}});
+  };
+  const auto steps = *rc::gen::resize(8, rc::state::gen::commands(Model{}, next));
   Model model;
   World world;
   for (const auto& step : steps) {

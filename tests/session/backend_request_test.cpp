@@ -1,5 +1,6 @@
 #include "services/session/backend_request.h"
 #include "session_fixture.h"
+#include "support/compressed.h"
 #include "support/hang_bound.h"
 #include "support/hostile_json.h"
 #include "support/virtual_deadlines.h"
@@ -323,6 +324,56 @@ TEST_F(BackendRequestTest, TheBodyIsReadOffTheUiThread) {
   const BackendReply reply = QCoro::waitFor(std::move(sending));
   EXPECT_TRUE(reply.statusOk());
   EXPECT_EQ(reply.data["n"], 1);
+}
+
+// A compressed body is read like any other, and a bomb is inflated on a worker, never past the cap:
+// while no worker is free, a reply that has fully arrived is not yet judged, whatever it inflates to.
+TEST_F(BackendRequestTest, ACompressedBodyIsInflatedOnAWorkerUpToTheCap) {
+  for (const bool gzip : {true, false}) {
+    FakeReply reply = FakeReply::raw(compressed("{\"status\":\"ok\",\"n\":7}", gzip), 200, "application/json");
+    reply.headers.append({QByteArray("Content-Encoding"), QByteArray(gzip ? "gzip" : "deflate")});
+    backend.on(QStringLiteral("businessapi"), QStringLiteral("me"), reply);
+    const BackendReply read = probe(BackendRequest::post(QStringLiteral("businessapi"), QStringLiteral("me"), BackendRequest::NameIn::Body));
+    EXPECT_TRUE(read.statusOk()) << read.failure.toStdString();
+    EXPECT_EQ(read.data["n"], 7);
+  }
+
+  auto deadlines = std::make_shared<WatchedDeadlines>(backend);
+  Deadlines::setInstance(deadlines);
+  FakeReply bomb = FakeReply::raw(compressed("{\"status\":\"ok\",\"pad\":\"" + QByteArray(64 * 1024 * 1024, ' ') + "\"}"), 200,
+                                  "application/json");
+  bomb.headers.append({QByteArray("Content-Encoding"), QByteArray("gzip")});
+  backend.on(QStringLiteral("businessapi"), QStringLiteral("team_overview"), bomb);
+  HeldPool held;
+  QCoro::Task<BackendReply> polling =
+      BackendRequest::post(QStringLiteral("businessapi"), QStringLiteral("team_overview"), BackendRequest::NameIn::Body).send();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return deadlines->arrived(); }, kHangBoundMs));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(polling.isReady());
+  held.release();
+  const BackendReply polled = QCoro::waitFor(std::move(polling));
+  EXPECT_TRUE(polled.answered);
+  EXPECT_FALSE(polled.isObject());
+  EXPECT_TRUE(polled.failure.endsWith(QStringLiteral("larger than 16777216 bytes"))) << polled.failure.toStdString();
+}
+
+// A poll whose reply carries megabytes of headers, slow to parse, while an order goes out: the
+// order's reply arrives while the poll's is still being read.
+TEST_F(BackendRequestTest, AnOrderGoesThroughWhileAPollReplyIsSlowToRead) {
+  FakeReply headers = FakeReply::json({{"status", "ok"}});
+  headers.headers.append({QByteArray("X-Padding"), QByteArray(8 * 1024 * 1024, 'a')});
+  backend.on(QStringLiteral("businessapi"), QStringLiteral("team_overview"), headers);
+  backend.on(QStringLiteral("businessapi"), QStringLiteral("order"), FakeReply::json({{"status", "ok"}, {"done", true}}));
+  QCoro::Task<BackendReply> polling =
+      BackendRequest::post(QStringLiteral("businessapi"), QStringLiteral("team_overview"), BackendRequest::NameIn::Body).send();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !backend.requestsFor(QStringLiteral("team_overview")).isEmpty(); }, kHangBoundMs));
+  QCoro::Task<BackendReply> ordering =
+      BackendRequest::post(QStringLiteral("businessapi"), QStringLiteral("order"), BackendRequest::NameIn::Body).once().send();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ordering.isReady() || polling.isReady(); }, kHangBoundMs));
+  EXPECT_TRUE(ordering.isReady());
+  EXPECT_FALSE(polling.isReady());
+  EXPECT_TRUE(QCoro::waitFor(std::move(ordering)).statusOk());
+  QCoro::waitFor(std::move(polling));
 }
 
 // Nobody waits for the reply any more when its body has been read: it is dropped quietly.

@@ -230,9 +230,10 @@ TEST_F(ProfileLifecycleTest, EveryUserIsToldAndASignOutTheStoreRefusedHoldsAtThe
   EXPECT_FALSE(service().isAuthenticated());
 }
 
-// Only when neither the store nor the record of ended sessions can be written is the user told
-// that the next start may open his account.
-TEST_F(ProfileLifecycleTest, ASignOutThatCannotBeHeldAnywhereIsTold) {
+// A config folder turned read-only: neither the store nor the record of ended sessions can be
+// written. The user is told, and the next start, which could not hold a sign-out either, opens no
+// account: it asks for the password.
+TEST_F(ProfileLifecycleTest, ASignOutThatCannotBeHeldAnywhereIsToldAndTheNextStartOpensNoAccount) {
   signIn(shop());
   store->failWrites = true;
   EndedSessionRecord unwritable(keyDir.filePath(QStringLiteral("key/ended")));
@@ -242,6 +243,10 @@ TEST_F(ProfileLifecycleTest, ASignOutThatCannotBeHeldAnywhereIsTold) {
   const std::optional<QString> notice = service().takeSignedOutNotice();
   ASSERT_TRUE(notice.has_value());
   EXPECT_TRUE(notice->startsWith(QStringLiteral("No se pudo cerrar la sesión en este equipo"))) << notice->toStdString();
+  ASSERT_TRUE(store->contains(ProfileService::profileKey()));
+  service().resetForTests();
+  QCoro::waitFor(service().init());
+  EXPECT_FALSE(service().isAuthenticated());
   EndedSessionRecord::setInstance(endedRecord.get());
 }
 

@@ -11,8 +11,8 @@ void setDefault(const char* name, const QByteArray& value) {
 }  // namespace
 
 // Every suite runs inside one application object with the application's style, offscreen,
-// without the splash (a test that wants it turns it on). Each test process gets its own config folder, so no test touches the
-// user's files or another process's preferences and protection key.
+// without the splash (a test that wants it turns it on). Each test process gets its own config and runtime
+// folders, so no test touches the user's files or another process's preferences and protection key.
 int main(int argc, char** argv) {
   setDefault("QT_QPA_PLATFORM", "offscreen");
   setDefault("IXA_UI_TEST", "1");
@@ -22,6 +22,9 @@ int main(int argc, char** argv) {
   setDefault("RC_PARAMS", "seed=20261216");
   QTemporaryDir configDir;
   qputenv("IXA_CONFIG_DIR", configDir.path().toUtf8());
+  // The instance sockets of this process and the ones it starts (some killed) go with it.
+  QTemporaryDir runtimeDir;
+  qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toUtf8());
   QApplication app(argc, argv);
   QApplication::setStyle(new IxaStyle);
   ::testing::InitGoogleTest(&argc, argv);

@@ -3,6 +3,7 @@
 #include "core/app_settings.h"
 #include "core/deadlines.h"
 #include "core/debug_log.h"
+#include "services/session/bounded_inflate.h"
 #include "services/session/reply_pieces.h"
 #include "services/session/session_epoch.h"
 #include "services/session/session_refusal.h"
@@ -24,9 +25,12 @@
 
 namespace {
 
-QNetworkAccessManager& network() {
-  static QNetworkAccessManager* manager = new QNetworkAccessManager();
-  return *manager;
+// Orders and reads each have their own connections and network thread: a reply whose headers take
+// seconds to parse (megabytes of them) holds up only its own lane, so no poll holds up an order.
+QNetworkAccessManager& network(bool order) {
+  static QNetworkAccessManager* orders = new QNetworkAccessManager();
+  static QNetworkAccessManager* reads = new QNetworkAccessManager();
+  return order ? *orders : *reads;
 }
 
 // Errors below 100 are the connection's own (refused, closed early, aborted by our deadline);
@@ -70,31 +74,49 @@ QString decodeBody(const QByteArray& bytes, const QByteArray& contentType, bool 
   return QString::fromUtf8(bytes);
 }
 
+// How a reply's body is read: its declared type and encoding, and what bounds it.
+struct BodyForm {
+  QByteArray contentType;
+  QByteArray contentEncoding;
+  bool byDeclaredCharset = false;
+  QByteArray knownHash;
+  qint64 cap = 0;
+};
+
 // What the worker makes of a body: its hash and, unless it is the known one, its parsed value.
 struct ReadBody {
   QByteArray hash;
   bool unchanged = false;
+  // Inflated past the cap.
+  bool tooLarge = false;
   std::optional<Json> value;
 };
 
-ReadBody readBody(QList<QByteArray> pieces, const QByteArray& contentType, bool byDeclaredCharset,
-                  const QByteArray& knownHash) {
+ReadBody readBody(QList<QByteArray> pieces, const BodyForm& form) {
   ReadBody body;
   QCryptographicHash hash(QCryptographicHash::Sha256);
   for (const QByteArray& piece : pieces) hash.addData(piece);
   body.hash = hash.result();
-  body.unchanged = !knownHash.isEmpty() && body.hash == knownHash;
-  if (!body.unchanged) body.value = JsonValues::parse(decodeBody(ReplyPieces::joined(std::move(pieces)), contentType, byDeclaredCharset));
+  body.unchanged = !form.knownHash.isEmpty() && body.hash == form.knownHash;
+  if (body.unchanged) return body;
+  QByteArray bytes = ReplyPieces::joined(std::move(pieces));
+  const QByteArray encoding = form.contentEncoding.trimmed().toLower();
+  if (!encoding.isEmpty() && encoding != "identity") {
+    if (!BoundedInflate::reads(encoding)) return body;
+    BoundedInflate::Inflated inflated = BoundedInflate::inflate(bytes, form.cap);
+    body.tooLarge = inflated.tooLarge;
+    if (!inflated.bytes) return body;
+    bytes = std::move(*inflated.bytes);
+  }
+  body.value = JsonValues::parse(decodeBody(bytes, form.contentType, form.byDeclaredCharset));
   return body;
 }
 
 // Reads the body on a worker, which owns its copies and never touches the reply; the value comes
 // back shared so that handing it over copies no JSON.
-QFuture<std::shared_ptr<ReadBody>> readBodyOnWorker(QList<QByteArray> pieces, QByteArray contentType, bool byDeclaredCharset,
-                                                    QByteArray knownHash) {
-  return QtConcurrent::run([pieces = std::move(pieces), contentType = std::move(contentType), byDeclaredCharset,
-                            knownHash = std::move(knownHash)]() mutable {
-    return std::make_shared<ReadBody>(readBody(std::move(pieces), contentType, byDeclaredCharset, knownHash));
+QFuture<std::shared_ptr<ReadBody>> readBodyOnWorker(QList<QByteArray> pieces, BodyForm form) {
+  return QtConcurrent::run([pieces = std::move(pieces), form = std::move(form)]() mutable {
+    return std::make_shared<ReadBody>(readBody(std::move(pieces), form));
   });
 }
 
@@ -263,6 +285,9 @@ QCoro::Task<BackendReply> BackendRequest::transfer(BackendRequest request) {
   if (request._isPost) outgoing.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
   if (request._isPost || request._acceptJson) outgoing.setRawHeader("Accept", "application/json");
   if (request._bearer) outgoing.setRawHeader("Authorization", "Bearer " + request._bearer->toUtf8());
+  // Named here, so the network layer leaves a compressed body as it came: the worker inflates it,
+  // bounded, instead of the window's thread.
+  outgoing.setRawHeader("Accept-Encoding", "gzip");
   // A token or password must never follow a redirect to another origin or down to plain http.
   outgoing.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                        request._carriesToken ? QNetworkRequest::SameOriginRedirectPolicy
@@ -276,10 +301,11 @@ QCoro::Task<BackendReply> BackendRequest::transfer(BackendRequest request) {
     outgoing.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
     outgoing.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
     auto* device = new OneWayBody(body);
-    reply = network().post(outgoing, device);
+    reply = network(true).post(outgoing, device);
     device->setParent(reply);
   } else {
-    reply = request._isPost ? network().post(outgoing, request.body()) : network().get(outgoing);
+    QNetworkAccessManager& lane = network(request._once);
+    reply = request._isPost ? lane.post(outgoing, request.body()) : lane.get(outgoing);
   }
   bool timedOut = false;
   Deadlines::instance().start(reply, target, AppSettings::instance().deadlineMs(request._deadlineMs), [reply, &timedOut] {
@@ -339,14 +365,18 @@ QCoro::Task<BackendReply> BackendRequest::transfer(BackendRequest request) {
   QList<QByteArray> pieces = co_await taking;
   // A body of megabytes takes seconds to decode and parse: a worker does it and the window goes on
   // meanwhile. The future is a named local, as GCC 12 mishandles temporaries inside a co_await.
-  const QFuture<std::shared_ptr<ReadBody>> reading =
-      readBodyOnWorker(std::move(pieces), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
-                       request._declaredCharset, request._knownBodyHash);
+  const QFuture<std::shared_ptr<ReadBody>> reading = readBodyOnWorker(
+      std::move(pieces), {reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), reply->rawHeader("Content-Encoding"),
+                          request._declaredCharset, request._knownBodyHash, cap});
   owned.reset();
   const std::shared_ptr<ReadBody> body = co_await reading;
   result.bodyHash = body->hash;
   result.unchanged = body->unchanged;
   if (body->unchanged) co_return result;
+  if (body->tooLarge) {
+    fail(QStringLiteral("the reply is not JSON (HTTP %1): larger than %2 bytes").arg(result.httpStatus).arg(cap));
+    co_return result;
+  }
   if (!body->value) {
     fail(QStringLiteral("the reply is not JSON (HTTP %1)").arg(result.httpStatus));
     co_return result;

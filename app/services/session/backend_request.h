@@ -105,6 +105,7 @@ class BackendRequest {
 
   // A change that must reach the server at most once: the network layer never sends it again by
   // itself (it would, when a line is cut before the reply), and a cut fails the exchange instead.
+  // It goes over connections that no read (a poll) shares.
   BackendRequest& once();
 
   // Empty when the base URL setting is missing or not allowed.

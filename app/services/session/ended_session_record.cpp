@@ -41,12 +41,15 @@ EndedSessionRecord& EndedSessionRecord::instance() {
 
 void EndedSessionRecord::setInstance(EndedSessionRecord* record) { installed() = record; }
 
-void EndedSessionRecord::prepare() const {
-  if (QFileInfo(_path).size() == kSlotSize) return;
-  const QString folder = QFileInfo(_path).absolutePath();
-  if (!QDir().mkpath(folder)) return;
-  QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  writeSlot(_path, QByteArray(kSlotSize, '0'));
+bool EndedSessionRecord::prepare() const {
+  if (QFileInfo(_path).size() != kSlotSize) {
+    const QString folder = QFileInfo(_path).absolutePath();
+    if (!QDir().mkpath(folder)) return false;
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!writeSlot(_path, QByteArray(kSlotSize, '0'))) return false;
+  }
+  QFile slot(_path);
+  return QFileInfo(_path).size() == kSlotSize && slot.open(QIODevice::ReadWrite);
 }
 
 bool EndedSessionRecord::record(const QString& storedText) const {

@@ -13,8 +13,9 @@ class EndedSessionRecord {
   static EndedSessionRecord& instance();
   static void setInstance(EndedSessionRecord* record);
 
-  // Makes the slot while a session can be stored; a slot already there is left as it is.
-  void prepare() const;
+  // Makes the slot while a session can be stored; a slot already there is left as it is. True when
+  // the slot is there to take a record.
+  bool prepare() const;
   // False when it could not be recorded.
   bool record(const QString& storedText) const;
   bool ended(const QString& storedText) const;

@@ -160,6 +160,10 @@ QCoro::Task<void> ProfileService::init() {
                *restored->token == localTestToken()) {
       store.remove(profileKey());
       _profile = UserProfile::defaultProfile();
+    } else if (!EndedSessionRecord::instance().prepare()) {
+      // Where its end cannot be recorded (a read-only config folder) a sign-out would not hold:
+      // the password is asked for instead.
+      _profile = UserProfile::defaultProfile();
     } else {
       _profile = *restored;
       _storedSessionIn = SessionEpoch::current();
