@@ -3,13 +3,18 @@
 #include "mascot/background_scenery_layer.h"
 #include "mascot/mascot_pose.h"
 #include "mascot/oled_eyes_layer.h"
+#include "mascot/painted_pieces.h"
 #include "mascot/props/holographic_props_layer.h"
 #include "mascot/props/prop_choice.h"
 #include "mascot/volumetric_stage_layer.h"
 
+#include <QLineF>
+#include <QPainter>
 #include <QPointF>
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -27,10 +32,32 @@ QPointF placed(const MascotFramePose& frame, const MascotCamera& camera, QSizeF 
   return {p.x, p.y};
 }
 
-// Whether nothing drawn with the figure moves in a frame drawn with these fields: no prop or scene.
-// The stage's moving pieces are drawn apart, under the figure as last drawn.
+// Whether nothing drawn with the figure moves in a frame drawn with these fields: no scene, and no
+// prop but one whose pieces are all drawn apart. The stage's moving pieces are drawn apart, under
+// the figure as last drawn.
 bool isFigureAlone(const MascotPainterFields& fields) {
-  return PropChoice::statePropFor(fields.state) == StateProp::none && !BackgroundSceneryLayer::hasScene(fields.state);
+  return !HolographicPropsLayer::drawsWithFigure(fields) && !BackgroundSceneryLayer::hasScene(fields.state);
+}
+
+// The boxes of the shapes `paint` draws on a canvas of `canvas` pixels, in drawing order.
+template <typename Paint>
+std::vector<QRectF> shapesOf(QSizeF canvas, Paint paint) {
+  PaintedPieces shapes(canvas.toSize());
+  QPainter painter(&shapes);
+  paint(painter);
+  painter.end();
+  return shapes.bounds();
+}
+
+// How far the boxes in `a` move to those in `b`, at most, by their corners; none may come or go.
+double boxesStep(const std::vector<QRectF>& a, const std::vector<QRectF>& b) {
+  if (a.size() != b.size()) return std::numeric_limits<double>::infinity();
+  double largest = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    largest = std::max({largest, QLineF(a[i].topLeft(), b[i].topLeft()).length(),
+                        QLineF(a[i].bottomRight(), b[i].bottomRight()).length()});
+  }
+  return largest;
 }
 
 // Whether `a` and `b` differ in nothing but their time.
@@ -59,7 +86,45 @@ double CalmFramePacing::largestStep(const MascotPainterFields& from, const Masco
            placed(after, cameraAfter, canvas, side * Eyes::kEyeX, Eyes::kEyeY + lid * reach(after), Eyes::kEyeZ));
     }
   }
-  return largest;
+  return std::max(largest, wornStep(from, to, canvas));
+}
+
+double CalmFramePacing::wornStep(const MascotPainterFields& from, const MascotPainterFields& to, QSizeF canvas) {
+  if (!HolographicPropsLayer::drawsWithFigure(from) && !HolographicPropsLayer::drawsWithFigure(to)) return 0;
+  auto worn = [&](const MascotPainterFields& fields) {
+    const MascotFrame frame{fields, canvas, computeMascotFramePose(fields), {}};
+    return shapesOf(canvas, [&](QPainter& painter) {
+      HolographicPropsLayer::paintStillShapes(painter, frame);
+      if (!HolographicPropsLayer::movesAlone(fields)) HolographicPropsLayer::paintMovingShapes(painter, frame);
+    });
+  };
+  const std::vector<QRectF> before = worn(from), after = worn(to);
+  if (before.size() == after.size()) return boxesStep(before, after);
+  // A piece came or went: the whole prop's box.
+  auto whole = [](const std::vector<QRectF>& boxes) {
+    QRectF box;
+    for (const QRectF& b : boxes) box |= b;
+    return std::vector<QRectF>{box};
+  };
+  return boxesStep(whole(before), whole(after));
+}
+
+double CalmFramePacing::apartStep(const MascotPainterFields& figure, QSizeF canvas, double from, double to) {
+  // Each with the figure as at its time: a frame that draws the figure anew moves them with it.
+  auto apart = [&](double time) {
+    MascotPainterFields fields = figure;
+    fields.time = time;
+    const MascotFrame frame{fields, canvas, computeMascotFramePose(fields), {}};
+    std::vector<QRectF> boxes;
+    if (VolumetricStageLayer::hasMovingPieces(fields)) boxes = VolumetricStageLayer::movingPiecesBounds(frame);
+    if (HolographicPropsLayer::movesAlone(fields)) {
+      const std::vector<QRectF> props =
+          shapesOf(canvas, [&](QPainter& painter) { HolographicPropsLayer::paintMovingShapes(painter, frame); });
+      boxes.insert(boxes.end(), props.begin(), props.end());
+    }
+    return boxes;
+  };
+  return boxesStep(apart(from), apart(to));
 }
 
 double CalmFramePacing::largestStep(MascotPainterFields fields, QSizeF canvas, double from, double to) {
@@ -120,11 +185,14 @@ CalmFramePacing::Tick CalmFramePacing::atRest(const MascotPainterFields& fields,
     FrameSchedule told = schedule;
     const double nextAt = fields.time + told.told(tick.pace) * FrameSchedule::kFrameSec;
     const double every = FrameSchedule::framesPer(pace) * FrameSchedule::kFrameSec;
-    const bool due = !_piecesDrawnAt || schedule.isBeforeFrameOf(pace) || nextAt - *_piecesDrawnAt > every + 1e-9;
+    const bool apart = piecesMoveApart(fields.state);
+    // The pieces drawn apart are looked at where they would stand on the next tick.
+    const bool due = !_piecesDrawnAt || (apart ? apartPiecesDue(fields, canvas, nextAt)
+                                               : schedule.isBeforeFrameOf(pace) || nextAt - *_piecesDrawnAt > every + 1e-9);
     if (due && !tick.draws) {
       tick.draws = true;
       // The scene's pieces, drawn under the figure, are drawn with it.
-      if (!piecesMoveApart(fields.state)) {
+      if (!apart) {
         tick.figureDraws = true;
         drew(fields);
       }
@@ -172,6 +240,10 @@ bool CalmFramePacing::drawsEasingFrame(const MascotPainterFields& next, QSizeF c
   _leftOut = !_leftOut && _drawn && !next.localActionPending && next.leafClosing == _drawn->leafClosing &&
              largestStep(*_drawn, next, canvas) < kMaxStep;
   return !_leftOut;
+}
+
+bool CalmFramePacing::apartPiecesDue(const MascotPainterFields& fields, QSizeF canvas, double nextAt) const {
+  return apartStep(fields, canvas, *_piecesDrawnAt, nextAt) >= kMaxStep;
 }
 
 bool CalmFramePacing::restFramesSuffice(MascotPainterFields fields, QSizeF canvas) const {

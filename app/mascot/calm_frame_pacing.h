@@ -6,9 +6,11 @@
 // that moves less than a pixel with every other rest frame left out draws about four frames a
 // second. A figure that would move further between the calm frames (a fast scene, a blink) is
 // drawn on every frame. A reaction's spring settling keeps each tick only while it moves that far
-// in two. The pieces drawn around the figure (the stage's motes and ornaments, its prop, its
-// scene) are paced by how fast they move: drawn on the calm, rest or every frame so none moves
-// further between drawn frames than the figure may, kMaxStep. The stage's pieces, and a prop's
+// in two. What the figure wears or holds is measured with it. The pieces drawn around the figure
+// (the stage's motes and ornaments, its prop, its scene) are paced by how far they move: the
+// clock ticks on the calm, rest or every frame as fast as they go, and those drawn apart are drawn
+// on a tick only when, left out, they would step further than the figure may, kMaxStep, measured
+// on their shapes. The stage's pieces, and a prop's
 // that lie over the figure, are drawn alone around it as last drawn while the figure itself holds
 // still enough; a scene's are drawn with the figure.
 #include "core/frame_schedule.h"
@@ -49,10 +51,18 @@ class CalmFramePacing {
   // under kMaxStep and the leaf keeps its shape; never two in a row.
   bool drawsEasingFrame(const MascotPainterFields& next, QSizeF canvas);
 
-  // How far the figure's outline and eyelids move, at most, from the frame at `from` to the one at `to`.
+  // How far the figure's outline, its eyelids and what it wears or holds move, at most, from the
+  // frame at `from` to the one at `to`.
   static double largestStep(MascotPainterFields fields, QSizeF canvas, double from, double to);
   // The same between two frames drawn with these fields.
   static double largestStep(const MascotPainterFields& from, const MascotPainterFields& to, QSizeF canvas);
+  // How far the shapes of the prop drawn with the figure (a hat, a beard, a flag, a canoe) move, at
+  // most, between two frames drawn with these fields, measured on the shapes as drawn.
+  static double wornStep(const MascotPainterFields& from, const MascotPainterFields& to, QSizeF canvas);
+  // How far the pieces drawn apart around a figure drawn with `figure` (the stage's moving ones,
+  // its prop's) move, at most, from the frame at `from` to the one at `to`, measured on the shapes
+  // as drawn; infinite where a piece comes or goes.
+  static double apartStep(const MascotPainterFields& figure, QSizeF canvas, double from, double to);
   // How far the fastest piece drawn around a figure with these fields (the stage's, its prop's,
   // its scene's) moves, at most, in `seconds` of the figure's time.
   static double piecesStep(const MascotPainterFields& fields, QSizeF canvas, double seconds);
@@ -95,4 +105,6 @@ class CalmFramePacing {
   bool _leftOut = false;
   // The time of the last frame drawn, with the figure or its pieces alone; none before the first.
   std::optional<double> _piecesDrawnAt;
+  // Whether the pieces drawn apart, as last drawn, would step too far by the next tick.
+  bool apartPiecesDue(const MascotPainterFields& fields, QSizeF canvas, double nextAt) const;
 };

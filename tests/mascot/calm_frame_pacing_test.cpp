@@ -171,7 +171,7 @@ TEST(CalmFramePacingTest, TheFigureDrawsAsOftenAsItsMotionNeeds) {
       {"idle, eyes open", at(MascotState::idle, 0), 2.0, FrameSchedule::kStillEvery},
       {"hidden in the leaf", at(MascotState::hiding, 0), 1.0, FrameSchedule::kStillEvery},
       {"a slow reaction holding a prop", at(MascotState::reading, 0), 1.0, FrameSchedule::kRestEvery},
-      {"sleeping, its letters drifting", at(MascotState::sleeping, 0), 1.0, FrameSchedule::kRestEvery},
+      {"sleeping, its letters drifting apart", at(MascotState::sleeping, 0), 1.0, FrameSchedule::kStillEvery},
       {"a local action pending", at(MascotState::idle, 0, kPending), 1.0, FrameSchedule::kCalmEvery},
       {"overlay form, idle", at(MascotState::idle, 0, false, kOverlay), 2.0, FrameSchedule::kStillEvery},
       {"overlay form, holding a prop", at(MascotState::reading, 0, false, kOverlay), 1.0, FrameSchedule::kRestEvery},
@@ -199,6 +199,41 @@ TEST(CalmFramePacingTest, ViewsSteppingOnEveryFrameDrawTheFigureNoMoreOften) {
       return frames;
     };
     EXPECT_EQ(figureFrames(Pace::everyFrame), figureFrames(Pace::restFrames)) << mascotStateName(state).toStdString();
+  }
+}
+
+// What the figure wears or holds (a Santa hat and beard, a flag, a canoe, a lantern) reaches past
+// its outline and swings with it: measured on its shapes as drawn, it steps no further between the
+// figure's frames than the figure may, or no frame was left out between them.
+TEST(CalmFramePacingTest, WhatTheFigureWearsStepsNoFurtherThanItMay) {
+  auto worn = [](const MascotPainterFields& fields, QSizeF canvas) {
+    const MascotFrame frame{fields, canvas, computeMascotFramePose(fields), {}};
+    PaintedPieces shapes(canvas.toSize());
+    QPainter painter(&shapes);
+    HolographicPropsLayer::paintStillShapes(painter, frame);
+    painter.end();
+    return shapes.bounds();
+  };
+  for (int i = 0; i < kMascotStateCount; ++i) {
+    for (const bool compact : {false, true}) {
+      const QSizeF canvas = mascotCanvasSize(280, compact);
+      const MascotPainterFields fields = at(MascotState(i), 0, false, compact);
+      if (worn(fields, canvas).empty()) continue;
+      std::vector<Drawn> figures =
+          follow(fields, canvas, 1.0, 600, [](int) { return Pace::restFrames; }, [](int) { return false; });
+      std::erase_if(figures, [](const Drawn& d) { return !d.figureDraws; });
+      double longest = 0;
+      for (size_t f = 1; f < figures.size(); ++f) {
+        if (figures[f].frame - figures[f - 1].frame == 1) continue;
+        const std::vector<QRectF> before = worn(figures[f - 1].fields, canvas), after = worn(figures[f].fields, canvas);
+        ASSERT_EQ(before.size(), after.size());
+        for (size_t p = 0; p < before.size(); ++p) {
+          longest = std::max({longest, QLineF(before[p].topLeft(), after[p].topLeft()).length(),
+                              QLineF(before[p].bottomRight(), after[p].bottomRight()).length()});
+        }
+      }
+      EXPECT_LE(longest, CalmFramePacing::kMaxStep) << mascotStateName(MascotState(i)).toStdString() << " " << compact;
+    }
   }
 }
 
@@ -311,25 +346,28 @@ TEST(CalmFramePacingTest, ASettlingSpringSkipsATickOnlyWhereItMovesLittleInTwo) 
 // The pieces that move fast (the stage's motes and ornaments, the rain, December's snow, the bats
 // and embers, the rising hearts, the bee, the toast and fireworks, the flag and confetti, the
 // notes) are drawn often enough that none jumps further than the figure may between two drawn
-// frames, and what is drawn with the figure none between the frames that draw it; the stage's,
-// the rain, the snow and those props' pieces on every frame.
+// frames, and what is drawn with the figure none between the frames that draw it; the rain and
+// the fastest props' pieces on every frame, the slower ones (the holo ring's motes, under a pixel a
+// frame; the bee; the notes) only on the frames they need.
 TEST(MovingPiecesPacingTest, NoPieceJumpsBetweenDrawnFrames) {
+  // How many of the frames draw the pieces.
+  enum class Share { every, fewer, underThreeQuarters, underHalf };
   struct Case {
     MascotState state;
     bool compact;
     const char* stage;
-    // Whether it is drawn on every frame.
-    bool everyFrame;
+    Share share;
   };
+  using enum Share;
   const Case cases[] = {
-      {MascotState::rain, false, "none", true},       {MascotState::rain, true, "", true},
-      {MascotState::christmas, false, "none", true},  {MascotState::christmas, true, "", true},
-      {MascotState::halloween, false, "none", true},  {MascotState::valentine, true, "", true},
-      {MascotState::sleeping, false, "none", false},  {MascotState::writing, true, "", false},
-      {MascotState::gardening, false, "none", true},  {MascotState::newyear, true, "", true},
-      {MascotState::fiestaspatrias, false, "none", true}, {MascotState::music, false, "none", true},
-      {MascotState::idle, false, "", true},           {MascotState::idle, false, "cosmos", true},
-      {MascotState::idle, false, "amazonas", true},   {MascotState::hiding, false, "festive", true},
+      {MascotState::rain, false, "none", every},       {MascotState::rain, true, "", every},
+      {MascotState::christmas, false, "none", every},  {MascotState::christmas, true, "", every},
+      {MascotState::halloween, false, "none", every},  {MascotState::valentine, true, "", every},
+      {MascotState::sleeping, false, "none", underHalf}, {MascotState::writing, true, "", underHalf},
+      {MascotState::gardening, false, "none", underThreeQuarters}, {MascotState::newyear, true, "", fewer},
+      {MascotState::fiestaspatrias, false, "none", every}, {MascotState::music, false, "none", fewer},
+      {MascotState::idle, false, "", underThreeQuarters}, {MascotState::idle, false, "cosmos", fewer},
+      {MascotState::idle, false, "amazonas", underThreeQuarters}, {MascotState::hiding, false, "festive", every},
   };
   for (const Case& c : cases) {
     const QSizeF canvas = mascotCanvasSize(280, c.compact);
@@ -340,10 +378,11 @@ TEST(MovingPiecesPacingTest, NoPieceJumpsBetweenDrawnFrames) {
     const std::string name = mascotStateName(c.state).toStdString() + (c.compact ? ", compact " : " ") + c.stage;
     EXPECT_LE(longestLeftOutStep(drawn, canvas), CalmFramePacing::kMaxStep + kPlacedOnPixels) << name;
     const size_t frames = size_t(drawn.back().frame - drawn.front().frame + 1);
-    if (c.everyFrame) {
-      EXPECT_EQ(drawn.size(), frames) << name;
-    } else {
-      EXPECT_LT(drawn.size(), frames / 2) << name;
+    switch (c.share) {
+      case every: EXPECT_EQ(drawn.size(), frames) << name; break;
+      case fewer: EXPECT_LT(drawn.size(), frames) << name; break;
+      case underThreeQuarters: EXPECT_LT(drawn.size(), frames * 3 / 4) << name; break;
+      case underHalf: EXPECT_LT(drawn.size(), frames / 2) << name; break;
     }
   }
 }

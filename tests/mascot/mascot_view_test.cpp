@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QBackingStore>
 #include <QDir>
+#include <QLabel>
+#include <QPainter>
 #include <QPainterPath>
 #include <QRunnable>
 #include <QSemaphore>
@@ -23,6 +25,7 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 #include <algorithm>
+#include <atomic>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -211,10 +214,10 @@ TEST(MascotViewTest, AtRestTheFigureDrawsOnTheClocksRestFramesAndTheWavesOnEvery
 }
 
 // On the desktop's stage at rest, with the waves below it stepping on every frame, the stage's
-// motes and ornaments move on every frame around the figure as last drawn, each frame repainting
-// only where they were and are; the figure itself, with nothing drawn with it moving, is drawn
-// anew as its own motion needs, as a figure alone.
-TEST(MascotViewTest, AtRestTheStagesPiecesMoveOnEveryFrameAroundTheFigureAsLastDrawn) {
+// motes and ornaments, under a pixel a frame, move on about every other frame around the figure as
+// last drawn, each frame repainting only where they were and are; the figure itself, with nothing
+// drawn with it moving, is drawn anew as its own motion needs, as a figure alone.
+TEST(MascotViewTest, AtRestTheStagesPiecesMoveAroundTheFigureAsLastDrawnAsFarAsTheyGo) {
   QWidget window;
   auto* mascot = new IxaMascotWidget(MascotState::idle, 280, &window);
   mascot->setPortalBg(QStringLiteral("holo_ring"));
@@ -243,7 +246,8 @@ TEST(MascotViewTest, AtRestTheStagesPiecesMoveOnEveryFrameAroundTheFigureAsLastD
   }
   // Its bob at this size needs a rest frame now and then.
   EXPECT_LE(whole, kTicks / FrameClock::kRestEvery + 1);
-  EXPECT_GE(pieces, kTicks - whole - 2);
+  EXPECT_GE(pieces, kTicks / 3);
+  EXPECT_LT(whole + pieces, kTicks * 3 / 4);
 }
 
 // A mascot of `state` alone in a window, in the floating overlay's form (compact, its figure
@@ -267,11 +271,12 @@ struct MascotWindow {
   VirtualFrames frames;
 };
 
-// December's snow falls on every frame while the figure under it, at rest, is drawn anew on the
-// rest frames only: the frames between show the flakes over the figure as last drawn, in the
-// desktop's form and in the floating overlay's, whose figure is filtered over what lies behind, and
-// repaint where the flakes were and are, not the box around them all, which spans most of the view.
-TEST(MascotViewTest, AtRestTheSnowFallsOnEveryFrameOverTheFigureAsLastDrawn) {
+// December's snow falls on the frames its flakes need while the figure under it, at rest, is drawn
+// anew on the rest frames only: the frames between show the flakes over the figure as last drawn,
+// in the desktop's form and in the floating overlay's, whose figure is filtered over what lies
+// behind, and repaint where the flakes were and are, not the box around them all, which spans most
+// of the view. At this size the flakes move under two pixels in two frames: some frames change nothing.
+TEST(MascotViewTest, AtRestTheSnowFallsOverTheFigureAsLastDrawn) {
   for (const bool overlay : {false, true}) {
     MascotWindow shown(MascotState::christmas, overlay);
     ASSERT_TRUE(shown.showSettled());
@@ -294,20 +299,81 @@ TEST(MascotViewTest, AtRestTheSnowFallsOnEveryFrameOverTheFigureAsLastDrawn) {
       pictures.push_back(mascot->grab().toImage());
     }
     EXPECT_GE(figure.paints, 22) << overlay;
-    EXPECT_GE(smallRepaints, 16) << overlay;
-    // Each frame moves the flakes; most change nothing else: a few hundred pixels, where a figure
+    EXPECT_GE(smallRepaints, 8) << overlay;
+    // Most frames that move the flakes change nothing else: a few hundred pixels, where a figure
     // drawn anew, moved a little and shaded again, changes thousands.
-    int flakesOnly = 0;
+    int flakesOnly = 0, still = 0;
     for (size_t i = 1; i < pictures.size(); ++i) {
       int differing = 0;
       for (int y = 0; y < pictures[i].height(); ++y) {
         for (int x = 0; x < pictures[i].width(); ++x) differing += pictures[i].pixel(x, y) != pictures[i - 1].pixel(x, y);
       }
-      EXPECT_GT(differing, 0) << overlay << " " << i;
-      flakesOnly += differing < 1000;
+      still += differing == 0;
+      flakesOnly += differing > 0 && differing < 1000;
     }
-    EXPECT_GE(flakesOnly, 16) << overlay;
+    EXPECT_GE(flakesOnly, 8) << overlay;
+    EXPECT_GT(still, 0) << overlay;
   }
+}
+
+// An opaque view laid over the figure (the response panel's card, its texts over it) hides it:
+// under it whole, the figure draws no frame and nothing over it repaints for one; under it in
+// part, the frames repaint only what shows around it. Uncovered, the screen shows the figure of
+// the moment.
+TEST(MascotViewTest, UnderAnOpaqueViewTheFigureDrawsNothingAndRepaintsNoneOfIt) {
+  struct Card : QWidget {
+    explicit Card(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0x20, 0x24, 0x28)); }
+  };
+  QWidget window;
+  auto* mascot = new IxaMascotWidget(MascotState::christmas, 120, &window);
+  std::atomic<int> drawn = 0;
+  // Called on each frame drawn, whole or its pieces alone.
+  mascot->setFigureFilter([&drawn](QImage& figure, const QImage& behind) {
+    ++drawn;
+    AlphaThresholdEffect::applyOver(figure, behind);
+  });
+  auto* waveform = new AudioWaveformWidget(160, 48, &window);
+  waveform->move(0, mascot->height());
+  // The card holds a text over its ground, as the panel does.
+  auto* card = new Card(&window);
+  auto* text = new QLabel(QStringLiteral("Ventas de hoy"), card);
+  window.resize(200, mascot->height() + 60);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  VirtualFrames frames;
+  FrameClock* clock = FrameClock::of(mascot);
+  ASSERT_TRUE(frames.step(clock, kSettlingTicks));
+  struct Case {
+    const char* name;
+    QRect card;
+    bool figureShows;
+  };
+  const QRect box = mascot->geometry();
+  const Case cases[] = {{"covered whole", box.adjusted(-2, -2, 2, 2), false},
+                        {"covered in part", QRect(box.topLeft(), QSize(box.width(), box.height() / 2)), true}};
+  for (const Case& c : cases) {
+    card->setGeometry(c.card);
+    text->setGeometry(card->rect());
+    card->show();
+    card->raise();
+    ASSERT_TRUE(frames.step(clock, 2));
+    PaintCounter figure, over;
+    mascot->installEventFilter(&figure);
+    text->installEventFilter(&over);
+    drawn = 0;
+    ASSERT_TRUE(frames.step(clock, 24));
+    EXPECT_EQ(over.paints, 0) << c.name;
+    EXPECT_EQ(drawn > 0, c.figureShows) << c.name;
+    EXPECT_EQ(figure.paints > 0, c.figureShows) << c.name;
+    mascot->removeEventFilter(&figure);
+    text->removeEventFilter(&over);
+  }
+  card->hide();
+  ASSERT_TRUE(frames.step(clock, 1));
+  const auto shown = screenAndPainted(window, mascot);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->first, shown->second);
 }
 
 // Whatever the frames draw (the pieces alone or the whole figure, as the figure starts to speak or

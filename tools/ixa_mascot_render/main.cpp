@@ -7,12 +7,13 @@
 // frame) and prints the share of one core the process used meanwhile.
 // With --pacing S it follows every state at rest for S seconds of the clock's frames, as the live
 // view paces them, and prints per state the frames drawn a second, those that draw the figure anew
-// (the others draw only the pieces moving over it), how far the figure's outline or an eyelid moves
-// from one of its frames to the next (canvas pixels, median, 90th percentile and most), how far the
-// fastest piece around it (prop, scene) moves a frame and at most between drawn frames, and how
-// many of the steps over two pixels left frames out between. The stage (--stage, else the
-// desktop's holo ring; none in the overlay form) is counted with the pieces, and its own fastest
-// piece's step a frame is shown apart.
+// (the others draw only the pieces moving over it), how far the figure's outline, an eyelid or what
+// it wears moves from one of its frames to the next (canvas pixels, median, 90th percentile and
+// most) and what it wears alone at most, how far the fastest piece around it (prop, scene) moves a
+// frame and at most between drawn frames, and how many of the steps over two pixels left frames out
+// between. What is worn and the pieces drawn apart are measured on their shapes as drawn; a
+// scene's pieces by their speed. The stage (--stage, else the desktop's holo ring; none in the
+// overlay form) is counted with the pieces, and its own fastest piece's step a frame is shown apart.
 // With --compare OLD, --out names a folder of renders to compare with the same pictures in OLD: per
 // picture the pixels that differ, by how much at most (on and off edges) and the PSNR.
 #include "../picture_difference.h"
@@ -32,6 +33,7 @@
 #include <QTimer>
 #include <QTextStream>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -75,7 +77,7 @@ int measureWindow(QApplication& app, MascotState state, double size, double seco
 void printPacing(double size, double seconds, bool compact, const QString& stage) {
   const QSizeF canvas = mascotCanvasSize(size, compact);
   QTextStream out(stdout);
-  out << "state            drawn/s  figure/s  figure's step between its frames px (median, 90th, most)"
+  out << "state            drawn/s  figure/s  figure's step between its frames px (median, 90th, most)  worn px most"
          "  pieces px/frame  stage px/frame  pieces' step between drawn frames px  over 2 px with frames between\n";
   for (int i = 0; i < kMascotStateCount; ++i) {
     MascotPainterFields fields;
@@ -89,7 +91,7 @@ void printPacing(double size, double seconds, bool compact, const QString& stage
     std::optional<double> lastDrawnAt;
     quint64 lastFigureFrame = 0, lastDrawnFrame = 0;
     int drawn = 0, figures = 0, farApart = 0;
-    double piecesMost = 0;
+    double piecesMost = 0, wornMost = 0;
     std::vector<double> steps;
     const auto frames = quint64(seconds / FrameSchedule::kFrameSec);
     while (schedule.frame() < frames) {
@@ -100,7 +102,11 @@ void printPacing(double size, double seconds, bool compact, const QString& stage
       if (!tick.draws) continue;
       ++drawn;
       if (lastDrawnAt) {
-        const double pieces = CalmFramePacing::piecesStep(fields, canvas, fields.time - *lastDrawnAt);
+        // Pieces coming or going (a flake starting its fall again) are not a step.
+        const double measured = CalmFramePacing::apartStep(fields, canvas, *lastDrawnAt, fields.time);
+        const double pieces = !CalmFramePacing::piecesMoveApart(fields.state)
+                                  ? CalmFramePacing::piecesStep(fields, canvas, fields.time - *lastDrawnAt)
+                                  : std::isfinite(measured) ? measured : 0;
         piecesMost = std::max(piecesMost, pieces);
         if (pieces > CalmFramePacing::kMaxStep && schedule.frame() - lastDrawnFrame > 1) ++farApart;
       }
@@ -110,6 +116,7 @@ void printPacing(double size, double seconds, bool compact, const QString& stage
       ++figures;
       if (lastFigure) {
         steps.push_back(CalmFramePacing::largestStep(*lastFigure, fields, canvas));
+        wornMost = std::max(wornMost, CalmFramePacing::wornStep(*lastFigure, fields, canvas));
         if (steps.back() > CalmFramePacing::kMaxStep && schedule.frame() - lastFigureFrame > 1) ++farApart;
       }
       lastFigure = fields;
@@ -123,7 +130,7 @@ void printPacing(double size, double seconds, bool compact, const QString& stage
     const double stagePerFrame = VolumetricStageLayer::fastestPieceSpeed(fields) * canvas.height() * FrameSchedule::kFrameSec;
     out << mascotStateName(fields.state).leftJustified(16) << " " << NumberText::fixed(drawn / seconds, 1).rightJustified(7)
         << "  " << NumberText::fixed(figures / seconds, 1).rightJustified(8) << "  " << spread.rightJustified(56)
-        << "  " << NumberText::fixed(piecesPerFrame, 2).rightJustified(15) << "  "
+        << "  " << NumberText::fixed(wornMost, 2).rightJustified(12) << "  " << NumberText::fixed(piecesPerFrame, 2).rightJustified(15) << "  "
         << NumberText::fixed(stagePerFrame, 2).rightJustified(14) << "  "
         << NumberText::fixed(piecesMost, 2).rightJustified(35) << "  " << QString::number(farApart).rightJustified(30)
         << "\n";

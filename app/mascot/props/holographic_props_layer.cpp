@@ -60,29 +60,43 @@ PropDrawing drawingFor(StateProp prop) {
 
 void HolographicPropsLayer::paint(QPainter& painter, const MascotFrame& frame) const {
   const PropDrawing prop = drawingFor(PropChoice::statePropFor(frame.fields.state));
-  draw(painter, frame, prop.still);
-  draw(painter, frame, prop.moving);
+  draw(painter, frame, prop.still, &_sprites);
+  draw(painter, frame, prop.moving, &_sprites);
   const PropOverlays overlays = PropChoice::overlaysFor(frame.fields);
-  if (overlays.speakingMark) draw(painter, frame, StatusProps::speakingMark);
-  if (overlays.listeningMark) draw(painter, frame, StatusProps::listeningMark);
+  if (overlays.speakingMark) draw(painter, frame, StatusProps::speakingMark, &_sprites);
+  if (overlays.listeningMark) draw(painter, frame, StatusProps::listeningMark, &_sprites);
   _sprites.dropUnused();
   if (overlays.badges) _badges.paint(painter, frame);
 }
 
 void HolographicPropsLayer::paintStill(QPainter& painter, const MascotFrame& frame) const {
-  draw(painter, frame, drawingFor(PropChoice::statePropFor(frame.fields.state)).still);
+  draw(painter, frame, drawingFor(PropChoice::statePropFor(frame.fields.state)).still, &_sprites);
   _sprites.dropUnused();
 }
 
 void HolographicPropsLayer::paintMoving(QPainter& painter, const MascotFrame& frame) const {
-  draw(painter, frame, drawingFor(PropChoice::statePropFor(frame.fields.state)).moving);
+  draw(painter, frame, drawingFor(PropChoice::statePropFor(frame.fields.state)).moving, &_sprites);
 }
 
-void HolographicPropsLayer::draw(QPainter& painter, const MascotFrame& frame, void (*part)(PropKit::PropCanvas&)) const {
+void HolographicPropsLayer::paintStillShapes(QPainter& painter, const MascotFrame& frame) {
+  draw(painter, frame, drawingFor(PropChoice::statePropFor(frame.fields.state)).still, nullptr);
+}
+
+void HolographicPropsLayer::paintMovingShapes(QPainter& painter, const MascotFrame& frame) {
+  draw(painter, frame, drawingFor(PropChoice::statePropFor(frame.fields.state)).moving, nullptr);
+}
+
+bool HolographicPropsLayer::drawsWithFigure(const MascotPainterFields& fields) {
+  const StateProp prop = PropChoice::statePropFor(fields.state);
+  return prop != StateProp::none && (drawingFor(prop).still || !movesAlone(fields));
+}
+
+void HolographicPropsLayer::draw(QPainter& painter, const MascotFrame& frame, void (*part)(PropKit::PropCanvas&),
+                                 PropSprites* sprites) {
   if (!part) return;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  PropKit::PropCanvas canvas{painter, frame, &_sprites};
+  PropKit::PropCanvas canvas{painter, frame, sprites};
   part(canvas);
   painter.restore();
 }

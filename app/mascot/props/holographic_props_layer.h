@@ -18,6 +18,12 @@ class HolographicPropsLayer : public MascotFrameLayer {
   // drops the images no pass asked for since the last one.
   void paintStill(QPainter& painter, const MascotFrame& frame) const;
   void paintMoving(QPainter& painter, const MascotFrame& frame) const;
+  // The same passes' shapes drawn where they stand, without kept images: for measuring where they land.
+  static void paintStillShapes(QPainter& painter, const MascotFrame& frame);
+  static void paintMovingShapes(QPainter& painter, const MascotFrame& frame);
+  // Whether a frame with these fields draws anything of the prop with the figure: the prop's
+  // still pass, or all of it where its moving pieces cannot be drawn alone.
+  static bool drawsWithFigure(const MascotPainterFields& fields);
   // Whether a frame with these fields draws nothing over the prop's moving pieces, so they can be
   // drawn alone over the rest.
   static bool movesAlone(const MascotPainterFields& fields);
@@ -30,7 +36,7 @@ class HolographicPropsLayer : public MascotFrameLayer {
   const PropSprites& sprites() const { return _sprites; }
 
  private:
-  void draw(QPainter& painter, const MascotFrame& frame, void (*part)(PropKit::PropCanvas&)) const;
+  static void draw(QPainter& painter, const MascotFrame& frame, void (*part)(PropKit::PropCanvas&), PropSprites* sprites);
 
   class StillPass : public MascotFrameLayer {
    public:

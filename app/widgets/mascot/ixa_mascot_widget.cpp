@@ -222,6 +222,13 @@ FrameClock::Pace IxaMascotWidget::tick() {
   const int steps = _clock->framesElapsed();
   const qint64 nowMs = Clock::instance().nowMs();
   for (int step = 1; step <= steps; ++step) _animator.tick(from + (now - from) * step / steps, nowMs, typing);
+  // Wholly under opaque views (the response panel's card) nothing is drawn, and nothing asks what
+  // covers it to repaint; uncovered, the view paints a frame of the moment at once.
+  if (visibleRegion().isEmpty()) {
+    if (!std::exchange(_covered, true)) dropPictures();
+    return FrameClock::Pace::restFrames;
+  }
+  if (std::exchange(_covered, false)) _repaintWhole = _figureMoved = true;
   // While nothing eases and the figure is at rest, its own loops (bob, blink, drifting motes) are
   // drawn as often as they move far enough: on the clock's calm, rest or still frames while slow,
   // on every frame while fast. Every eased motion still steps on every tick; it is drawn on every
@@ -278,6 +285,10 @@ void IxaMascotWidget::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
   if (_clock) _clock->detach(this);
   // Hidden (or minimised), the view keeps no pictures; shown again, it draws them anew.
+  dropPictures();
+}
+
+void IxaMascotWidget::dropPictures() {
   _frames.drop();
   _backdrop.drop();
   _backdropWithHalos.drop();

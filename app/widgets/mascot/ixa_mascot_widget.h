@@ -151,6 +151,8 @@ class IxaMascotWidget : public QWidget {
     std::optional<PiecesDrawn> older;
   };
 
+  // Lets go of the frames and the pictures kept between them; the next frame draws them anew.
+  void dropPictures();
   // Repaints where a finished frame differs from the one shown before.
   void repaintChanged(const QRegion& changed);
   // One frame of the clock; tells the pace the figure needs.
@@ -231,6 +233,8 @@ class IxaMascotWidget : public QWidget {
   bool _repaintWhole = true;
   // The figure moved since the last frame started: the next draws it anew.
   bool _figureMoved = true;
+  // An opaque view covered the whole view on the last tick.
+  bool _covered = false;
   // Touched only where frames are drawn; none while hidden.
   std::optional<KeptFigure> _keptFigure;
 
