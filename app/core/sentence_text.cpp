@@ -32,10 +32,13 @@ bool pointOfAbbreviation(const QString& text, qsizetype at) {
   if (text.at(at) != QLatin1Char('.')) return false;
   if (at + 1 < text.size() && text.at(at + 1).isLetterOrNumber()) return true;
   if (text.mid(at + 1).trimmed().isEmpty()) return false;
-  static const QStringList titles{QStringLiteral("sr"),  QStringLiteral("sra"), QStringLiteral("srta"),
-                                  QStringLiteral("dr"),  QStringLiteral("dra"), QStringLiteral("av"),
-                                  QStringLiteral("jr"),  QStringLiteral("nro"), QStringLiteral("ing"),
-                                  QStringLiteral("lic"), QStringLiteral("urb")};
+  // Titles, "Cía.", and the parts of a Peruvian address ("Mz. B Lt. 4", "Cdra. 5") and of a list.
+  static const QStringList titles{QStringLiteral("sr"),   QStringLiteral("sra"),  QStringLiteral("srta"),
+                                  QStringLiteral("dr"),   QStringLiteral("dra"),  QStringLiteral("av"),
+                                  QStringLiteral("jr"),   QStringLiteral("nro"),  QStringLiteral("ing"),
+                                  QStringLiteral("lic"),  QStringLiteral("urb"),  QStringLiteral("mz"),
+                                  QStringLiteral("lt"),   QStringLiteral("hnos"), QStringLiteral("cdra"),
+                                  QStringLiteral("aprox"), QStringLiteral("etc"),  QStringLiteral("cía")};
   const QString word = wordBefore(text, at);
   return word.size() == 1 || titles.contains(word);
 }
@@ -64,14 +67,34 @@ QStringList SentenceText::sentences(const QString& text) {
   return found;
 }
 
+QString SentenceText::withMeridiemMarks(QString text) {
+  // A letter on either side, accented ones too, makes the "a." the end of a word such as "día."
+  // and the "m" the start of the next sentence. The closing point stays where it also ends the
+  // sentence: before a capital or at the end of the text.
+  static const QString letter = QStringLiteral("A-Za-z\\u00C0-\\u00D6\\u00D8-\\u00F6\\u00F8-\\u00FF");
+  static const QString mark = QStringLiteral("(?<![%1])[%2]\\.\\s*[mM](?:(\\.)(?=\\s+[A-Z\\u00C0-\\u00DE\\u00BF\\u00A1]|\\s*$)|\\.|(?![%1]))");
+  static const QRegularExpression morning = EcmaPattern::compile(mark.arg(letter, QStringLiteral("aA")));
+  static const QRegularExpression afternoon = EcmaPattern::compile(mark.arg(letter, QStringLiteral("pP")));
+  text.replace(morning, QStringLiteral("AM\\1"));
+  text.replace(afternoon, QStringLiteral("PM\\1"));
+  return text;
+}
+
 QString SentenceText::withoutMarkup(QString text) {
+  static const QRegularExpression quote = EcmaPattern::compile(QStringLiteral("^[ \\t]*(?:>[ \\t]?)+"),
+                                                               EcmaPattern::Flag::Multiline);
+  static const QRegularExpression tag = EcmaPattern::compile(QStringLiteral("</?[A-Za-z][A-Za-z0-9]*(?:\\s[^<>\\n]*)?/?>"));
   static const QRegularExpression link = EcmaPattern::compile(QStringLiteral("\\[([^\\]\\n]*)\\]\\([^)\\s]*\\)"));
   static const QRegularExpression heading = EcmaPattern::compile(QStringLiteral("^[ \\t]*#{1,6}[ \\t]*"),
                                                                  EcmaPattern::Flag::Multiline);
   static const QRegularExpression underlined = EcmaPattern::compile(QStringLiteral("__([^_\\n]+?)__"));
   static const QRegularExpression emphasis = EcmaPattern::compile(QStringLiteral("\\*([^\\s*][^*\\n]*?[^\\s*]|[^\\s*])\\*"));
   text.replace(link, QStringLiteral("\\1"));
+  text.replace(quote, QString());
+  text.replace(tag, QString());
   text.remove(QStringLiteral("**"));
+  text.remove(QStringLiteral("~~"));
+  text.remove(QLatin1Char('`'));
   text.replace(underlined, QStringLiteral("\\1"));
   text.replace(emphasis, QStringLiteral("\\1"));
   text.replace(heading, QString());

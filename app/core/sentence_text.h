@@ -11,8 +11,11 @@ class SentenceText {
   // Each sentence trimmed, with its closing marks ("." "!" "?", one or more); a closing part
   // without such a mark is no sentence and is left out.
   static QStringList sentences(const QString& text);
-  // The text without its mark-up: "**" and "__" marks, "*" around a word or phrase, "#" heading
-  // marks; a link "[text](address)" becomes its text. A "*" that opens a bullet line stays.
+  // "a. m." and "p. m." as "AM" and "PM", never inside or across words: "día. Mañana" stays.
+  static QString withMeridiemMarks(QString text);
+  // The text without its mark-up: "**", "__" and "~~" marks, "*" around a word or phrase, "#"
+  // heading and ">" quote marks, backticks and tags such as "<b>"; a link "[text](address)"
+  // becomes its text. A "*" that opens a bullet line stays.
   static QString withoutMarkup(QString text);
   // "S/" held to its figure: each blank between them becomes a no-break space, so no line breaks
   // there. The text keeps its length.

@@ -79,8 +79,10 @@ QString spoken(double value, Kind kind) {
   const QString soles = whole + (whole == QLatin1String("1") ? QStringLiteral(" sol") : QStringLiteral(" soles"));
   const int cents = fraction.toInt();
   if (cents == 0) return sign + soles;
-  return sign + soles + QStringLiteral(" con ") + QString::number(cents) +
-         (cents == 1 ? QString::fromUtf8(" céntimo") : QString::fromUtf8(" céntimos"));
+  const QString centimos = QString::number(cents) + (cents == 1 ? QString::fromUtf8(" céntimo") : QString::fromUtf8(" céntimos"));
+  // Less than a sol is said in céntimos alone, as a shopkeeper says it.
+  if (whole == QLatin1String("0")) return sign + centimos;
+  return sign + soles + QStringLiteral(" con ") + centimos;
 }
 
 double asWritten(double value, Kind kind) {

@@ -23,7 +23,7 @@ QString plain(double value, Kind kind);
 QString grouped(double value, Kind kind);
 // An amount for the screen: "S/ " and its grouped figure ("S/ 1,250.50").
 QString money(double amount);
-// For the voice, money as "1250 soles con 50 céntimos", "1 sol", "menos 5 soles", "2 coma 398 soles";
+// For the voice, money as "1250 soles con 50 céntimos", "1 sol", "50 céntimos", "menos 5 soles", "2 coma 398 soles";
 // a quantity as "3" or "2 coma 50".
 QString spoken(double value, Kind kind);
 // The value `plain` writes: an amount rounded to its céntimos. What a rule checks is what is sent.

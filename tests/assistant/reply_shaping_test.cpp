@@ -172,7 +172,19 @@ INSTANTIATE_TEST_SUITE_P(
                       TextPair{"- solo viñeta", "- solo viñeta"},
                       TextPair{"Abrimos 9 a.m. y cerramos 6 P. M. hoy", "Abrimos 9 AM y cerramos 6 PM hoy"},
                       TextPair{"Textiles S.A.C. pagó. Bien. Fin.", "Textiles SAC pagó. Bien."},
-                      TextPair{"Andes E.I.R.L y Sur S.R.L. al día", "Andes EIRL y Sur SRL al día"}),
+                      TextPair{"Andes E.I.R.L y Sur S.R.L. al día", "Andes EIRL y Sur SRL al día"},
+                      // Accented words before every meridiem form and abbreviation: none ends or glues a sentence.
+                      TextPair{"Vendiste S/ 500.00 en el día. Mañana cierras a las 8 p. m. Éxitos.",
+                               "Vendiste S/ 500.00 en el día. Mañana cierras a las 8 PM."},
+                      TextPair{"Llegó la mercadería. Mañana abres 9 a.m. Éxitos.", "Llegó la mercadería. Mañana abres 9 AM."},
+                      TextPair{"La Cía. Minera pagó. Bien. Fin.", "La Cía. Minera pagó. Bien."},
+                      TextPair{"Tu cliente de la Mz. B Lt. 4 te debe S/ 500.00. Cóbrale. Fin.",
+                               "Tu cliente de la Mz. B Lt. 4 te debe S/ 500.00. Cóbrale."},
+                      TextPair{"Pagó García Hnos. S/ 80. Bien. Fin.", "Pagó García Hnos. S/ 80. Bien."},
+                      TextPair{"Entrega en la Cdra. 5 de Perú. Listo. Fin.", "Entrega en la Cdra. 5 de Perú. Listo."},
+                      TextPair{"Vendiste aprox. S/ 900 hoy. Bien. Fin.", "Vendiste aprox. S/ 900 hoy. Bien."},
+                      TextPair{"Leche, azúcar, etc. suman S/ 40. Bien. Fin.", "Leche, azúcar, etc. suman S/ 40. Bien."},
+                      TextPair{"> Cóbrale a `Ana` ~~hoy~~ <b>S/ 5</b>. Bien. Fin.", "Cóbrale a Ana hoy S/ 5. Bien."}),
     [](const auto& info) { return testNameFrom(info.index, info.param.first); });
 
 // What the voice reads is the summary: its amounts whole, without bold marks.

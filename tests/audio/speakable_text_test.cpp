@@ -41,7 +41,7 @@ const SpeakableCase kCases[] = {
     {"OneMillion", "S/ 1 millón", "1000000 soles"},
     {"AWordThatOnlyStartsLikeOne", "S/ 20 militares", "20 soles militares"},
     {"WordSolesAndUnits", "Tienes 25.50 soles y 3 unds.", "Tienes 25 soles con 50 céntimos y 3 unidades."},
-    {"DottedMorningMark", "La caja abrió a las 08:30 a.m.", "La caja abrió a las 8 y 30 de la mañana"},
+    {"DottedMorningMark", "La caja abrió a las 08:30 a.m.", "La caja abrió a las 8 y 30 de la mañana."},
     {"MeridiemMarks", "a las 7:00 PM y 12:30 pm", "a las 7 de la noche y 12 y 30 de la tarde"},
     {"MorningMark", "10:30 am", "10 y 30 de la mañana"},
     {"Noon", "12:00 PM", "12 del mediodía"},
@@ -69,6 +69,23 @@ const SpeakableCase kCases[] = {
     {"FencedCodeVanishes", "Antes ```x = 1``` después", "Antes después"},
     {"Separators", "Ventas · Gastos — Caja - Total: 5", "Ventas, Gastos, Caja, Total, 5"},
     {"Ellipsis", "Pensando... listo", "Pensando. listo"},
+    // A word ending in an accented letter and "a." is no meridiem mark, nor is the next sentence's "M".
+    {"DayBeforeTomorrow", "Vendiste S/ 500.00 en el día. Mañana cierras a las 8:00 p. m.",
+     "Vendiste 500 soles en el día. Mañana cierras a las 8 de la noche."},
+    {"GoodsBeforeTomorrow", "Llegó la mercadería. Mañana pagas.", "Llegó la mercadería. Mañana pagas."},
+    {"HardwareBeforeLater", "Ferretería. Más tarde abre a las 9:00 a. m.", "Ferretería. Más tarde abre a las 9 de la mañana."},
+    {"CompanyAbbreviation", "La Cía. Minera pagó.", "La Cía. Minera pagó."},
+    {"MeridiemAfterAccentedWord", "Cerró el día 7:15 p.m. y abrió 6:05 a. m. después", "Cerró el día 7 y 15 de la noche y abrió 6 y 5 de la mañana después"},
+    // Less than a sol is said in céntimos.
+    {"CentimosOnly", "Subió S/ 0.50 el pan", "Subió 50 céntimos el pan"},
+    {"ChartThousands", "Pico de S/ 12.5k el lunes", "Pico de 12500 soles el lunes"},
+    {"ThousandsWordJoined", "Meta S/ 1.5mil hoy", "Meta 1500 soles hoy"},
+    {"TypographicMinusAfterSign", "Saldo S/ −5.00 hoy", "Saldo menos 5 soles hoy"},
+    {"TypographicMinusBeforeSign", "Saldo −S/ 5.00 hoy", "Saldo menos 5 soles hoy"},
+    {"AmountInParentheses", "Pérdida S/ (5.00) hoy", "Pérdida menos 5 soles hoy"},
+    {"TypographicMinusPercent", "Cayó −3% hoy", "Cayó menos 3 por ciento hoy"},
+    {"QuoteMarks", "> Ojo con la caja\n> de hoy", "Ojo con la caja. de hoy"},
+    {"StrikeAndTags", "Precio ~~viejo~~ <b>S/ 5</b> y <i>ya</i>", "Precio viejo 5 soles y ya"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Examples, SpeakableText, ::testing::ValuesIn(kCases),

@@ -33,7 +33,7 @@ TEST(WrittenNumber, WritesEachKindInItsForms) {
       {-5, Kind::Price, "-5.00", "-5.00", "menos 5 soles"},
       {1250.5, Kind::Amount, "1250.50", "1,250.50", "1250 soles con 50 céntimos"},
       {1, Kind::Amount, "1.00", "1.00", "1 sol"},
-      {0.01, Kind::Amount, "0.01", "0.01", "0 soles con 1 céntimo"},
+      {0.01, Kind::Amount, "0.01", "0.01", "1 céntimo"},
       {-1234567.891, Kind::Amount, "-1234567.89", "-1,234,567.89", "menos 1234567 soles con 89 céntimos"},
       {0.004, Kind::Amount, "0.00", "0.00", "0 soles"},
       // What arithmetic leaves past any shop's precision is no decimal of the value: a stepped
@@ -41,7 +41,7 @@ TEST(WrittenNumber, WritesEachKindInItsForms) {
       {1.333 - 1, Kind::Quantity, "0.333", "0.333", "0 coma 333"},
       {2.333 + 1, Kind::Quantity, "3.3330", "3.3330", "3 coma 333"},
       {0.1 * 3 * 10, Kind::Quantity, "3", "3", "3"},
-      {0.1 + 0.2, Kind::Price, "0.30", "0.30", "0 soles con 30 céntimos"},
+      {0.1 + 0.2, Kind::Price, "0.30", "0.30", "30 céntimos"},
       {1234.5678 * 3, Kind::Price, "3703.7034", "3,703.7034", "3703 coma 7034 soles"},
   };
   for (const auto& c : cases) {

@@ -27,7 +27,12 @@ ChatMessage reply(const QString& id, const QString& text, std::optional<QString>
   message.sender = MessageSender::ixa;
   message.text = text;
   message.spokenText = std::move(spoken);
-  if (withCard) message.cards.append(InsightCardModel{});
+  if (withCard) {
+    InsightCardModel card;
+    card.id = QStringLiteral("live_1");
+    card.items.append(CardItem{QStringLiteral("Total"), QStringLiteral("S/ 50.00")});
+    message.cards.append(card);
+  }
   return message;
 }
 
@@ -409,6 +414,38 @@ TEST(AlphaThresholdImage, HardenedOverWhatLiesBehindInOnePass) {
   AlphaThresholdEffect::applyOver(image, behind);
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) ASSERT_EQ(image.pixel(x, y), expected.pixel(x, y)) << x << "," << y;
+}
+
+// A reply whose only card holds the talk itself has no report to open.
+TEST_F(FloatingOverlayTest, AReplyWithOnlyATalkCardOffersNoReport) {
+  open({});
+  ChatMessage talk = reply(QStringLiteral("6"), QStringLiteral("Hola, ¿en qué te ayudo?"));
+  InsightCardModel card;
+  card.id = QStringLiteral("conv_1");
+  card.title = QStringLiteral("IXA");
+  talk.cards.append(card);
+  add(talk);
+  ASSERT_TRUE(bubbleShown());
+  EXPECT_FALSE(button("floatingReportChip")->isVisible());
+}
+
+// The ellipsis of the bubble's last line never cuts an amount: at every width the last word before
+// it is whole, or no part of an amount at all.
+TEST_F(FloatingOverlayTest, TheEllipsisNeverCutsAnAmount) {
+  QFont font;
+  font.setPixelSize(12);
+  const QStringList amounts{QStringLiteral("S/\u00A03,420.00"), QStringLiteral("S/\u00A0120.50")};
+  const QString text = QStringLiteral("Hoy llevas %1 en 48 tickets y %2 en gastos de la semana pasada, más que ayer.")
+                           .arg(amounts[0], amounts[1]);
+  for (const int lines : {1, 3}) {
+    for (int width = 40; width <= 420; ++width) {
+      const QString last = IxaFloatingDesktopOverlay::cutToLines(text, font, width, lines).split(QLatin1Char('\n')).last();
+      if (!last.endsWith(QChar(0x2026))) continue;
+      const QString word = last.chopped(1).split(QLatin1Char(' ')).last();
+      for (const QString& amount : amounts)
+        EXPECT_FALSE(!word.isEmpty() && word != amount && amount.startsWith(word)) << width << ": " << last.toStdString();
+    }
+  }
 }
 
 // A word wider than the bubble breaks inside itself: the bubble keeps to its three lines of its

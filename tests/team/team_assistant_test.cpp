@@ -59,6 +59,8 @@ const RouteCase kRoutes[] = {
     {"Debtors", "@ixa ¿quiénes nos deben?", "top_debtors_8am"},
     {"PaymentCheck", "@ixa ¿el cliente Rolando ya pagó?", "payment_verification"},
     {"Sales", "@IXA ¿cuánto vendimos hoy?", "sales_ranking"},
+    // The routine's own command, pending payments and all, is no question about a customer.
+    {"MorningSummary", "@ixa danos el resumen matutino de caja, ventas y pendientes de hoy", "sales_ranking"},
     {"Unclear", "@ixa qué tal el clima", "clarification_needed"},
 };
 
@@ -248,6 +250,12 @@ TEST_F(LocalAssistantTest, TheCustomerIsNeverTheItem) {
       {"@ixa emite boleta de Gladys Ccama por S/ 120", "GLADYS DELIA CCAMA HUARCAYA", "PRODUCTO / SERVICIO COMERCIAL"},
       {"@ixa emite boleta a nombre de Maria Lopez de 3 cajas de leche por S/ 120", "MARIA LOPEZ", "3 CAJAS DE LECHE"},
       {"@ixa boleta de servicio de costura por S/ 120", "CLIENTES VARIOS", "SERVICIO DE COSTURA"},
+      // A new customer who shares a first name with a known one is made out to the name typed.
+      {"@ixa emite boleta a Rolando Mendoza por S/ 50", "ROLANDO MENDOZA", "PRODUCTO / SERVICIO COMERCIAL"},
+      {"@ixa emite factura para Constructora Andes con RUC 20600123457 por S/ 300", "CONSTRUCTORA ANDES",
+       "PRODUCTO / SERVICIO COMERCIAL"},
+      {"@ixa emite boleta para el cliente Rolando por S/ 50", "ROLANDO TEODORO LLAQUE CCAMA", "PRODUCTO / SERVICIO COMERCIAL"},
+      {"@ixa emite boleta para Juan Perez por S/ 50 de 2 cajas de leche", "JUAN PEREZ", "2 CAJAS DE LECHE"},
   };
   for (const auto& [command, customer, item] : cases) {
     const Json voucher = ask(QString::fromUtf8(command))["ixa_reply"]["payload"]["voucher"];

@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QToolButton>
 
@@ -36,9 +38,9 @@ class UpdateDialogTest : public UpdateTest {
   }
 
   // Opens the dialog the way its callers do and waits until the check has ended.
-  void open(UiState until = UiState::ready) {
+  void open(UiState until = UiState::ready, QSize window = {800, 600}) {
     host = std::make_unique<QWidget>();
-    host->resize(800, 600);
+    host->resize(window);
     // The screen behind has controls of its own that could take the keyboard focus.
     (new QLineEdit(host.get()))->setGeometry(300, 540, 200, 30);
     host->show();
@@ -142,6 +144,31 @@ TEST_F(UpdateDialogTest, AVersionThatIsNoVersionIsShownCutInsideTheDialog) {
   saveShot(dialog, "update_long_version.png");
 }
 
+// In a short, narrow window the offer still shows lines of its body, scrolled on the application's
+// thin bar in either theme, never the light default one.
+TEST_F(UpdateDialogTest, AShortWindowShowsLinesOfTheOfferOnTheThinBar) {
+  backend.on(QStringLiteral("mobileposapi"), QStringLiteral("check_update"),
+             FakeReply::json({{"status", "ok"}, {"latest_version", "0.9.5"}, {"release_date", "2026-12-14"},
+                              {"changelog", "• Caja en vivo.\n• Ventas por sede.\n• Deudores al día.\n• Voz nueva.\n• Más rápido."},
+                              {"windows", {{"url", StandInUpdate::installerPath().toStdString()}, {"size_bytes", 21500000}}}}));
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    ProfileService::instance().setDarkMode(dark);
+    open(UiState::ready, {360, 300});
+    auto* body = dialog->findChild<QScrollArea*>(QStringLiteral("updateBody"));
+    ASSERT_NE(body, nullptr);
+    const int line = QFontMetrics(dialog->findChild<QLabel*>(QStringLiteral("updateOfferLine"))->font()).height();
+    EXPECT_GE(body->viewport()->height(), 3 * line);
+    EXPECT_TRUE(body->verticalScrollBar()->isVisible());
+    EXPECT_TRUE(body->verticalScrollBar()->styleSheet().contains(QStringLiteral("transparent")));
+    const QWidget* install = dialog->findChild<QPushButton*>(QStringLiteral("updateDialogInstall"));
+    EXPECT_TRUE(dialog->rect().contains(QRect(install->mapTo(dialog, QPoint(0, 0)), install->size())));
+    saveShot(dialog, dark ? "update_offer_360x300_dark.png" : "update_offer_360x300_light.png");
+    dialog->reject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, kHangBoundMs));
+  }
+}
+
 TEST_F(UpdateDialogTest, UpToDateNamesTheInstalledVersionTheEstablishmentAndCompany) {
   // An older or malformed offer still names the version installed here, never the server's.
   for (const char* offered : {"0.9.4", "0.9.1", "0.9.x"}) {
@@ -194,6 +221,16 @@ TEST_F(UpdateDialogTest, ARefusedCheckIsToldAsTheServersRefusal) {
   EXPECT_EQ(text("updateError"), IxaUpdateDialogState::checkFailedText(401));
   EXPECT_TRUE(text("updateError").contains(QStringLiteral("no aceptó tu sesión (HTTP 401)")));
   EXPECT_NE(text("updateError"), IxaUpdateDialogState::checkFailedText());
+}
+
+// Before anyone signs in there is no session the server could have refused.
+TEST_F(UpdateDialogTest, ARefusedCheckBeforeSignInSpeaksOfNoSession) {
+  QCoro::waitFor(ProfileService::instance().logout());
+  backend.on(QStringLiteral("mobileposapi"), QStringLiteral("check_update"), FakeReply::json({}, 401));
+  backend.onPath(QStringLiteral("/storage/updates/version_ixa.json"), FakeReply::raw("", 404));
+  open(UiState::error);
+  EXPECT_FALSE(text("updateError").contains(QStringLiteral("sesión"))) << text("updateError").toStdString();
+  EXPECT_TRUE(text("updateError").contains(QStringLiteral("(HTTP 401)")));
 }
 
 TEST_F(UpdateDialogTest, DownloadsWithAMovingBarAndStartsTheVerifiedInstaller) {

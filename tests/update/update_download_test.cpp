@@ -142,6 +142,11 @@ INSTANTIATE_TEST_SUITE_P(
                        "Error al descargar la actualización: el archivo es más grande de lo anunciado"},
         FailedDownload{"NotPublished", FakeReply::raw("missing", 404), 1024,
                        "El archivo de actualización aún no está publicado en http://127.0.0.1:"},
+        // A refusal is told as one: the installer may well be published.
+        FailedDownload{"RefusedAsUnauthorised", FakeReply::raw("no", 401), 1024,
+                       "El servidor de Korvalis no permitió descargar el instalador de http://127.0.0.1:"},
+        FailedDownload{"RefusedAsForbidden", FakeReply::raw("no", 403), 1024,
+                       "El servidor de Korvalis no permitió descargar el instalador de http://127.0.0.1:"},
         FailedDownload{"RedirectToAnotherOrigin", FakeReply::redirect(QStringLiteral("http://localhost:9/x.exe")), 1024,
                        "La dirección de descarga http://127.0.0.1:"},
         FailedDownload{"RedirectLoopOnTheSameServer", FakeReply::redirect(QStringLiteral("/storage/updates/test.exe")), 1024,

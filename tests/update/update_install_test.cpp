@@ -86,6 +86,19 @@ TEST_F(UpdateTest, AnInstallerCutShortWithoutALengthIsSaidToBeIncomplete) {
   EXPECT_TRUE(QDir(downloads).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
+// A signature that never arrives is a network problem, not a missing or forged signature; the
+// installer is still removed unstarted.
+TEST_F(UpdateTest, ASignatureThatNeverArrivesIsToldAsANetworkProblem) {
+  backend.onPath(kSignature, FakeReply::raw(QByteArray(64, '\x11')).stalled());
+  const DownloadRecord record = download(offer());
+  ASSERT_EQ(record.errors.size(), 1);
+  EXPECT_TRUE(record.errors[0].startsWith(QStringLiteral("Error al descargar la actualización: no se pudo descargar la "
+                                                         "firma del instalador: el servidor dejó de enviar datos")))
+      << record.errors[0].toStdString();
+  EXPECT_TRUE(starter->starts.isEmpty());
+  EXPECT_TRUE(QDir(downloads).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
 TEST_F(UpdateTest, AStartThatFailsKeepsTheApplicationRunning) {
   starter->refuse = QStringLiteral("permiso denegado");
   const DownloadRecord record = download(offer());

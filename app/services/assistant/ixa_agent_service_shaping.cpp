@@ -282,9 +282,8 @@ QString IxaAgentService::_extractSpokenSummary(const QString& reply) {
     break;
   }
 
+  text = SentenceText::withMeridiemMarks(text);
   static const std::pair<QRegularExpression, QString> abbreviations[] = {
-      {ci(QStringLiteral("\\ba\\.\\s*m\\.?")), QStringLiteral("AM")},
-      {ci(QStringLiteral("\\bp\\.\\s*m\\.?")), QStringLiteral("PM")},
       {ci(QStringLiteral("\\bS\\.A\\.C\\.?")), QStringLiteral("SAC")},
       {ci(QStringLiteral("\\bE\\.I\\.R\\.L\\.?")), QStringLiteral("EIRL")},
       {ci(QStringLiteral("\\bS\\.R\\.L\\.?")), QStringLiteral("SRL")},

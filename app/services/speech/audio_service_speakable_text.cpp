@@ -2,6 +2,7 @@
 // the Spanish engine reads naturally in Peru. The order of the steps matters (see the comments).
 // Only the opening few thousand characters of a long reply are spoken.
 #include "core/ecma_pattern.h"
+#include "core/sentence_text.h"
 #include "core/typed_amount.h"
 #include "core/written_number.h"
 #include "services/speech/audio_service.h"
@@ -47,14 +48,6 @@ Step literal(const char* from, const char* to) {
 }
 
 int wholeNumber(const QString& digits) { return digits.toInt(); }
-
-// "12 soles con 50 céntimos" or "12 soles". A fraction of one digit is tens of céntimos: 12.5 is
-// twelve soles and fifty céntimos, as it reads on screen.
-QString solesText(const QString& whole, const QString& fraction) {
-  const int cents = fraction.size() == 1 ? wholeNumber(fraction) * 10 : wholeNumber(fraction);
-  if (cents == 0) return whole + QStringLiteral(" soles");
-  return whole + QStringLiteral(" soles con ") + QString::number(cents) + QStringLiteral(" céntimos");
-}
 
 // Hour on a 12-hour face, minutes when not on the hour, then the part of the day.
 QString clockText(int hour12, int minutes, const QString& period) {
@@ -102,15 +95,21 @@ QString dateText(const QRegularExpressionMatch& match) {
          match.captured(3);
 }
 
-// "S/ 1,234.50", "S/. 45", "S/ 1.000", "S/ 1'250.50", "S/ 1.250,50", "S/ -50.00": the amount read
-// the way every amount is read, and said with every digit group; a text that is no amount stays.
-// "S/ 1.5 mil", "S/ 1,2 millones": the word after the figure belongs to the amount, said whole.
+// "S/ 1,234.50", "S/. 45", "S/ 1.000", "S/ 1'250.50", "S/ 1.250,50": the amount read the way every
+// amount is read, and said with every digit group; a text that is no amount stays. A sign before or
+// after "S/", a typographic minus too, and an amount in parentheses are below zero.
+// "S/ 1.5 mil", "S/ 1.5mil", "S/ 12.5k", "S/ 1,2 millones": the word after the figure belongs to the
+// amount, said whole.
 QString solesAmount(const QRegularExpressionMatch& match) {
-  const std::optional<double> amount = TypedAmount::read(match.captured(1));
+  const bool inParentheses = match.hasCaptured(2);
+  QString figure = match.captured(inParentheses ? 2 : 3);
+  figure.replace(QChar(0x2212), QLatin1Char('-'));
+  std::optional<double> amount = TypedAmount::read(figure);
   if (!amount) return match.captured(0);
-  const QString scale = match.captured(2).toLower();
+  if (inParentheses || match.hasCaptured(1)) *amount = -*amount;
+  const QString scale = match.captured(4).toLower();
   if (scale.isEmpty()) return WrittenNumber::spoken(*amount, WrittenNumber::Kind::Price);
-  const double factor = scale == QLatin1String("mil") ? 1e3 : 1e6;
+  const double factor = scale == QLatin1String("mil") || scale == QLatin1String("k") ? 1e3 : 1e6;
   return WrittenNumber::spoken(*amount * factor, WrittenNumber::Kind::Amount);
 }
 
@@ -148,9 +147,11 @@ QString thousandsSeparators(const QString& text) {
 const QList<Step>& steps() {
   static const QList<Step> all{
       fixed("```[\\s\\S]*?```", ""),
+      // A link goes whole, its visible text included; then no mark-up is left to be read out.
+      fixed("\\[.*?\\]\\(.*?\\)", ""),
+      SentenceText::withoutMarkup,
       // Dotted meridiem marks first, so the clock rewrites below read them.
-      fixed("\\ba\\.\\s*m\\.?", "AM", Flag::IgnoreCase),
-      fixed("\\bp\\.\\s*m\\.?", "PM", Flag::IgnoreCase),
+      SentenceText::withMeridiemMarks,
       fixed("de la mañana\\s*(?:p\\.?\\s*m\\.?|pm)\\b", "de la noche", Flag::IgnoreCase),
       fixed("de la tarde\\s*(?:p\\.?\\s*m\\.?|pm)\\b", "de la tarde", Flag::IgnoreCase),
       fixed("de la noche\\s*(?:p\\.?\\s*m\\.?|pm)\\b", "de la noche", Flag::IgnoreCase),
@@ -159,19 +160,22 @@ const QList<Step>& steps() {
       computed("\\b([01]?\\d|2[0-3]):([0-5]\\d)(?::[0-5]\\d)?\\b", twentyFourHourTime),
       computed("\\b(\\d{1,2})/(\\d{1,2})/(\\d{4})\\b", dateText),
       // Amounts lose their commas here, before the general thousands rewrite.
-      computed("S/\\.?\\s*(-?\\d+(?:(?:[.,'’]|[ \u00a0](?=\\d{3}(?!\\d)))\\d+)*)"
-               "(?:\\s+(mil|millones|millón)(?![A-Za-zÁÉÍÓÚáéíóúÑñ]))?",
+      computed("(?:(?<![\\w−-])([-−]))?S/\\.?\\s*(?:\\((\\d+(?:[.,'’]\\d+)*)\\)"
+               "|([-−]?\\d+(?:(?:[.,'’]|[ \u00a0](?=\\d{3}(?!\\d)))\\d+)*)"
+               "(?:\\s*(k|mil|millones|millón)(?![A-Za-zÁÉÍÓÚáéíóúÑñ]))?)",
                solesAmount),
       // One pass skips the group it has just consumed, so 1,234,567 needs two.
       thousandsSeparators,
-      computed("\\b(\\d+)\\.(\\d{1,2})\\s+soles\\b",
-               [](const QRegularExpressionMatch& match) { return solesText(match.captured(1), match.captured(2)); },
+      computed("\\b(\\d+\\.\\d{1,2})\\s+soles\\b",
+               [](const QRegularExpressionMatch& match) {
+                 return WrittenNumber::spoken(match.captured(1).toDouble(), WrittenNumber::Kind::Amount);
+               },
                Flag::IgnoreCase),
       // After the amounts, so an amount with a zero fraction is already whole soles.
       computed("\\b(\\d+)[.,]0+\\b", [](const QRegularExpressionMatch& match) { return match.captured(1); }),
       computed("\\+([0-9]+(?:\\.[0-9]+)?)\\s*%",
                [](const QRegularExpressionMatch& match) { return QStringLiteral("más ") + match.captured(1) + QStringLiteral(" por ciento"); }),
-      computed("-([0-9]+(?:\\.[0-9]+)?)\\s*%",
+      computed("[-−]([0-9]+(?:\\.[0-9]+)?)\\s*%",
                [](const QRegularExpressionMatch& match) { return QStringLiteral("menos ") + match.captured(1) + QStringLiteral(" por ciento"); }),
       computed("([0-9]+(?:\\.[0-9]+)?)\\s*%",
                [](const QRegularExpressionMatch& match) { return match.captured(1) + QStringLiteral(" por ciento"); }),
@@ -200,8 +204,7 @@ const QList<Step>& steps() {
       literal(" — ", ", "),
       literal(" - ", ", "),
       literal(": ", ", "),
-      // A link goes whole, its visible text included.
-      fixed("\\*\\*|\\*|__|`|#|>|\\[.*?\\]\\(.*?\\)", ""),
+      fixed("\\*\\*|\\*|__|`|#|>", ""),
       withoutEmoji,
       fixed("\\.\\s*\\.+", ". "),
       fixed(",\\s*\\.+", ". "),

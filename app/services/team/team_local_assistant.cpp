@@ -266,6 +266,10 @@ Outcome route(const Request& request) {
   if (!matches(openingQuestion, command) && (matches(openDrawer, command) || matches(bareOpen, command))) {
     return openCashDrawer(texts.raw, request.business);
   }
+  // The morning summary speaks of the whole shop, its pending payments too, never of one customer.
+  if (cleaned.contains(QStringLiteral("resumen matutino"))) {
+    return salesRanking(request.business);
+  }
   if (matches(debtWords, cleaned)) {
     return paymentsAndDebts(texts.raw, request.business);
   }

@@ -34,10 +34,12 @@ Outcome refused(const QString& heading, const QString& code, const QString& titl
                       {"errors", errors}});
 }
 
-// "de Gladys Ccama", "de la señora Rosa Quispe": the customer, not what was sold.
+// "de Gladys Ccama", "de la señora Rosa Quispe": the customer, not what was sold. A company form
+// counts written with or without its points ("SAC", "S.A.C.").
 bool namesCustomer(const QString& phrase, const QString& name) {
   const QStringList words = IxaAgentService::_clean(withoutCustomerTitle(phrase)).split(u' ', Qt::SkipEmptyParts);
-  const QStringList nameWords = IxaAgentService::_clean(name).split(u' ', Qt::SkipEmptyParts);
+  const QStringList nameWords = IxaAgentService::_clean(name).split(u' ', Qt::SkipEmptyParts) +
+                                IxaAgentService::_clean(QString(name).remove(QLatin1Char('.'))).split(u' ', Qt::SkipEmptyParts);
   return !words.isEmpty() &&
          std::all_of(words.begin(), words.end(), [&](const QString& word) { return nameWords.contains(word); });
 }
@@ -50,6 +52,26 @@ Outcome voucherPreview(const QString& raw, const QString& cleaned, qsizetype mes
   const QString title = boleta ? QStringLiteral("BOLETA DE VENTA ELECTRÓNICA") : QStringLiteral("FACTURA ELECTRÓNICA");
   const bool duplicate = containsAny(cleaned, {"duplica", "ultima factura", "ultima boleta"});
   const qint64 previewNumber = static_cast<qint64>(messageCount) + 500;
+
+  // The name as typed, read first: a known customer is taken only when the typed name is theirs, so
+  // a new "Rolando Mendoza" is never made out to the known Rolando. Its words are never read for the item.
+  static const QRegularExpression customerName = EcmaPattern::compile(
+      QStringLiteral(
+          "\\b(?:(?:el|la)\\s+)?(?:a\\s+nombre\\s+de|a|para|cliente|empresa|raz[oó]n\\s+social|señora?|sra?\\.?|don|doña)\\s+"
+          "([a-zA-Z0-9áéíóúüñÁÉÍÓÚÜÑ'’\\-\\.\\s]{3,45}?)(?=\\s+(?:con\\s+ruc|con\\s+dni|ruc|dni|por|de\\s+\\d|"
+          "s\\/|\\d|$))"),
+      Flag::IgnoreCase);
+  static const QRegularExpression notAName = EcmaPattern::compile(
+      QStringLiteral("^(una?|la|el|ultima|última|factura|boleta|comprobante|ruc|dni)$"), Flag::IgnoreCase);
+  const QRegularExpressionMatch named = customerName.match(raw);
+  QString typedName = named.hasMatch() ? withoutCustomerTitle(named.captured(1)).toUpper() : QString();
+  if (matches(notAName, typedName)) typedName.clear();
+  const auto typedNameIs = [&typedName](const char* knownName) {
+    return typedName.isEmpty() || namesCustomer(typedName, QString::fromUtf8(knownName));
+  };
+  QString work = raw;
+  // Cut out with a mark that no item or concept runs across ("de la señora ..." leaves no "de" to take).
+  if (!typedName.isEmpty()) work.replace(named.capturedStart(0), named.capturedLength(0), QStringLiteral(" ; "));
 
   QString document;
   QString name;
@@ -65,7 +87,7 @@ Outcome voucherPreview(const QString& raw, const QString& cleaned, qsizetype mes
   bool sample = duplicate;
   for (const KnownCustomer& customer : known) {
     bool hit = raw.contains(QString::fromUtf8(customer.document));
-    for (const char* word : customer.words) hit = hit || cleaned.contains(QString::fromUtf8(word));
+    for (const char* word : customer.words) hit = hit || (cleaned.contains(QString::fromUtf8(word)) && typedNameIs(customer.name));
     if (hit) {
       document = QString::fromUtf8(customer.document);
       name = QString::fromUtf8(customer.name);
@@ -74,7 +96,8 @@ Outcome voucherPreview(const QString& raw, const QString& cleaned, qsizetype mes
     }
   }
   static const QRegularExpression rolando = EcmaPattern::compile(QStringLiteral("\\brolando\\b"));
-  if (name.isEmpty() && (matches(rolando, cleaned) || raw.contains(QStringLiteral("46270583")))) {
+  if (name.isEmpty() && ((matches(rolando, cleaned) && typedNameIs("ROLANDO TEODORO LLAQUE CCAMA")) ||
+                         raw.contains(QStringLiteral("46270583")))) {
     document = QStringLiteral("46270583");
     name = QStringLiteral("ROLANDO TEODORO LLAQUE CCAMA");
     sample = true;
@@ -89,25 +112,7 @@ Outcome voucherPreview(const QString& raw, const QString& cleaned, qsizetype mes
     const QRegularExpressionMatch bare = bareDocument.match(raw);
     if (bare.hasMatch()) document = bare.captured(1);
   }
-  // The words that named the customer are never read for the item.
-  QString work = raw;
-  if (name.isEmpty()) {
-    static const QRegularExpression customerName = EcmaPattern::compile(
-        QStringLiteral(
-            "\\b(?:(?:el|la)\\s+)?(?:a\\s+nombre\\s+de|a|para|cliente|empresa|raz[oó]n\\s+social|señora?|sra?\\.?|don|doña)\\s+"
-            "([a-zA-Z0-9áéíóúüñÁÉÍÓÚÜÑ'’\\-\\.\\s]{3,45}?)(?=\\s+(?:con\\s+ruc|con\\s+dni|ruc|dni|por|de\\s+\\d|"
-            "s\\/|\\d|$))"),
-        Flag::IgnoreCase);
-    static const QRegularExpression notAName = EcmaPattern::compile(
-        QStringLiteral("^(una?|la|el|ultima|última|factura|boleta|comprobante|ruc|dni)$"), Flag::IgnoreCase);
-    const QRegularExpressionMatch named = customerName.match(raw);
-    const QString candidate = named.hasMatch() ? withoutCustomerTitle(named.captured(1)).toUpper() : QString();
-    if (!candidate.isEmpty() && !matches(notAName, candidate)) {
-      name = candidate;
-      // Cut out with a mark that no item or concept runs across ("de la señora ..." leaves no "de" to take).
-      work.replace(named.capturedStart(0), named.capturedLength(0), QStringLiteral(" ; "));
-    }
-  }
+  if (name.isEmpty()) name = typedName;
   if (name.isEmpty() && !document.isEmpty()) {
     static const QRegularExpression rucShape = EcmaPattern::compile(QStringLiteral("^(10|15|16|17|20)\\d{9}$"));
     static const QRegularExpression dniShape = EcmaPattern::compile(QStringLiteral("^\\d{8}$"));
@@ -146,8 +151,9 @@ Outcome voucherPreview(const QString& raw, const QString& cleaned, qsizetype mes
                                  amountPattern(),
                              Flag::IgnoreCase);
     static const QRegularExpression conceptPattern =
+        // The item may close the request too: "... por S/ 50 de 2 cajas de leche".
         EcmaPattern::compile(QStringLiteral("(?:concepto|de)\\s+([a-zA-Z0-9áéíóúñÁÉÍÓÚÑ\\s]{3,35}?)(?=\\s+(?:por|s\\/|"
-                                            "total|a\\s+s\\/|$))"),
+                                            "total|a\\s+s\\/)|\\s*[.!?]?\\s*$)"),
                              Flag::IgnoreCase);
     work.replace(documentNumber, QStringLiteral(" "));
     const QRegularExpressionMatch line = itemLine.match(work);

@@ -231,11 +231,15 @@ QCoro::Task<void> IxaUpdateService::downloadAndInstall(std::shared_ptr<IxaUpdate
     co_return;
   }
   switch (result.outcome) {
-    case StreamedDownloadResult::Outcome::HttpStatus:
-      failWith(QStringLiteral("El archivo de actualización aún no está publicado en ") + info.downloadUrl +
-                   QStringLiteral(" (HTTP ") + QString::number(result.httpStatus) + QStringLiteral(")."),
+    case StreamedDownloadResult::Outcome::HttpStatus: {
+      // A refusal is no missing file: the installer may well be published.
+      const bool refused = result.httpStatus == 401 || result.httpStatus == 403;
+      failWith((refused ? QStringLiteral("El servidor de Korvalis no permitió descargar el instalador de ")
+                        : QStringLiteral("El archivo de actualización aún no está publicado en ")) +
+                   info.downloadUrl + QStringLiteral(" (HTTP ") + QString::number(result.httpStatus) + QStringLiteral(")."),
                QStringLiteral("HTTP %1").arg(result.httpStatus));
       co_return;
+    }
     case StreamedDownloadResult::Outcome::RedirectRefused:
       failWith(QStringLiteral("La dirección de descarga ") + info.downloadUrl +
                    QStringLiteral(" se movió a otro servidor y, por seguridad, no se siguió."),
@@ -302,6 +306,13 @@ QCoro::Task<void> IxaUpdateService::_installWindows(QString path, QString instal
     return true;
   };
   const StreamedDownloadResult fetched = co_await fetch.run();
+  // A signature that never came whole (a cut connection, a silent server) is a network problem,
+  // not a forgery; the installer is still never started.
+  if (fetched.outcome == StreamedDownloadResult::Outcome::Failed) {
+    const QString why = QStringLiteral("no se pudo descargar la firma del instalador: ") + fetched.failure;
+    refuseSaying(QStringLiteral("Error al descargar la actualización: ") + why, why);
+    co_return;
+  }
   if (fetched.outcome != StreamedDownloadResult::Outcome::Complete) {
     refuse(InstallerSignature::reason(InstallerSignature::Verdict::BadSignature));
     co_return;

@@ -21,6 +21,37 @@ QHash<QString, QStringList>& made() {
   return lines;
 }
 
+// Blanks closed up as QString::simplified does, but a no-break space stays: it holds an amount
+// ("S/ 500.00") together.
+QString closedUp(QStringView text) {
+  QString result;
+  result.reserve(text.size());
+  for (const QChar c : text) {
+    if (c == QChar(0x00A0) || !c.isSpace()) {
+      result.append(c);
+    } else if (!result.isEmpty() && result.back() != QLatin1Char(' ')) {
+      result.append(QLatin1Char(' '));
+    }
+  }
+  if (result.endsWith(QLatin1Char(' '))) result.chop(1);
+  return result;
+}
+
+// The last line cut with "…", never inside a word a no-break space holds together: such a word,
+// an amount, is left out whole rather than shown as "S…".
+QString lastLine(QStringView rest, const QFont& font, int width) {
+  const QString line = closedUp(rest);
+  const QString shown = QFontMetricsF(font).elidedText(line, Qt::ElideRight, width);
+  const qsizetype cut = shown.size() - 1;
+  if (shown == line || cut < 0 || cut >= line.size() || shown.back() != QChar(0x2026) || line.at(cut) == QLatin1Char(' '))
+    return shown;
+  const qsizetype start = cut == 0 ? 0 : line.lastIndexOf(QLatin1Char(' '), cut - 1) + 1;
+  qsizetype end = line.indexOf(QLatin1Char(' '), cut);
+  if (end < 0) end = line.size();
+  if (!QStringView(line).sliced(start, end - start).contains(QChar(0x00A0))) return shown;
+  return line.left(start).trimmed() + QChar(0x2026);
+}
+
 }  // namespace
 
 namespace ElidedLines {
@@ -42,7 +73,7 @@ QStringList of(const QString& text, const QFont& font, int width, int maxLines) 
     if (!line.isValid()) break;
     line.setLineWidth(width);
     if (lines.size() == maxLines - 1) {
-      lines.append(QFontMetricsF(font).elidedText(flat.mid(line.textStart()).simplified(), Qt::ElideRight, width));
+      lines.append(lastLine(QStringView(flat).sliced(line.textStart()), font, width));
       break;
     }
     lines.append(flat.mid(line.textStart(), line.textLength()).trimmed());

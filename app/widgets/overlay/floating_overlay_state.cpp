@@ -1,6 +1,9 @@
 #include "widgets/overlay/floating_overlay_state.h"
 
 #include "core/sentence_text.h"
+#include "widgets/panel/card_predicates.h"
+
+#include <algorithm>
 
 FloatingOverlayState::FloatingOverlayState(const QList<ChatMessage>& messages, QObject* parent) : QObject(parent) {
   if (const auto latest = latestIxaMessage(messages)) _lastSeenReplyId = latest->id;
@@ -23,7 +26,10 @@ void FloatingOverlayState::adoptMessages(const QList<ChatMessage>& messages) {
   if (reply->id == QStringLiteral("welcome")) return;
   _lastSeenReplyId = reply->id;
   _bubbleText = bubbleTextOf(*reply);
-  _bubbleHasCards = !reply->cards.isEmpty();
+  // A card made only to hold the talk has no report to open.
+  _bubbleHasCards = std::any_of(reply->cards.cbegin(), reply->cards.cend(), [&reply](const InsightCardModel& card) {
+    return !CardPredicates::isGeneralConversationalCard(&card, &*reply);
+  });
   _bubbleTimer.arm(kBubbleMs, [this] { closeBubble(); });
   emit changed();
 }

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -23,6 +24,7 @@
 #include "widgets/common/ixa_modal.h"
 #include "widgets/common/ixa_progress_spinner.h"
 #include "widgets/common/ixa_shell_style.h"
+#include "widgets/common/quiet_scroll_bar.h"
 
 namespace {
 
@@ -173,6 +175,7 @@ IxaUpdateDialog::IxaUpdateDialog(QWidget* parent)
   _scroll->setWidgetResizable(true);
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _scroll->viewport()->setAutoFillBackground(false);
+  QuietScrollBar::apply(_scroll->verticalScrollBar());
   layout->addWidget(_scroll);
 
   auto* footerBand = new QWidget;

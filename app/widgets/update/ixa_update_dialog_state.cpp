@@ -2,16 +2,21 @@
 
 #include "core/number_text.h"
 #include "core/running_system.h"
+#include "services/session/profile_service.h"
 #include "services/update/ixa_update_service.h"
 
 #include <QPointer>
 
-QString IxaUpdateDialogState::checkFailedText(std::optional<int> refusedStatus) {
+QString IxaUpdateDialogState::checkFailedText(std::optional<int> refusedStatus, bool signedIn) {
   const QString lead = QStringLiteral("No se pudo comprobar si hay una nueva versión: ");
   if (!refusedStatus)
     return lead + QStringLiteral("el servidor de Korvalis no respondió. Revisa tu conexión e inténtalo de nuevo.");
   const QString status = QStringLiteral(" (HTTP %1). ").arg(*refusedStatus);
-  if (*refusedStatus == 401 || *refusedStatus == 403)
+  const bool refused = *refusedStatus == 401 || *refusedStatus == 403;
+  if (refused && !signedIn)
+    return lead + QStringLiteral("el servidor de Korvalis no permitió la consulta") + status +
+           QStringLiteral("Inténtalo de nuevo más tarde.");
+  if (refused)
     return lead + QStringLiteral("el servidor de Korvalis no aceptó tu sesión") + status +
            QStringLiteral("Inicia sesión de nuevo e inténtalo otra vez.");
   return lead + QStringLiteral("el servidor de Korvalis respondió con un error") + status +
@@ -34,7 +39,7 @@ QCoro::Task<void> IxaUpdateDialogState::_checkUpdatesAndSync() {
   if (!result.ok) {
     // Not reaching the server says nothing about being up to date.
     uiState = UiState::error;
-    errorMessage = checkFailedText(result.refusedStatus);
+    errorMessage = checkFailedText(result.refusedStatus, ProfileService::instance().isAuthenticated());
   } else {
     info = result.info;
     uiState = UiState::ready;

@@ -44,7 +44,8 @@ class IxaUpdateDialogState : public QObject {
   static QString _formatBytes(qint64 bytes);
   static QString checkingText() { return QStringLiteral("Verificando versión y sincronizando datos en vivo..."); }
   // Why the check failed: the server not reached, or the status it refused the check with.
-  static QString checkFailedText(std::optional<int> refusedStatus = std::nullopt);
+  // A refusal speaks of the session only when there is one.
+  static QString checkFailedText(std::optional<int> refusedStatus = std::nullopt, bool signedIn = true);
 
  signals:
   void changed();
