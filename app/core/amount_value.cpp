@@ -1,6 +1,6 @@
 #include "core/amount_value.h"
 
-#include "core/typed_amount.h"
+#include "core/machine_amount.h"
 
 #include <cmath>
 
@@ -12,7 +12,7 @@ std::optional<double> of(const Json& value) {
     return std::isfinite(number) ? std::optional(number) : std::nullopt;
   }
   if (value.is_null() || value.is_object() || value.is_array()) return std::nullopt;
-  return TypedAmount::read(JsonValues::textForm(value));
+  return MachineAmount::read(JsonValues::textForm(value));
 }
 
 double at(const Json& object, std::initializer_list<const char*> keys, double fallback) {

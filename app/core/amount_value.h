@@ -1,6 +1,6 @@
 #pragma once
-// Money a server map holds: a JSON number as it is, a text ("1,250.00", "S/ 80") read the way a
-// shop writes it, so every card, receipt and document reads one amount the same way.
+// Money and quantities a server map holds: a JSON number as it is, a text ("1.125", "1,250.00",
+// "S/ 80") read as a machine writes it, so every card, receipt and document reads one value alike.
 #include "core/json.h"
 
 #include <optional>

@@ -1,6 +1,7 @@
 #pragma once
 // Amounts as a shop writes them ("S/ 1,120.50", "1.120,50", "1 250", "1'250.00", "S/. 80", "12,5", "2 mil") read
-// into a number. Every place that reads money typed by a person or written into a text reads it here.
+// into a number. Every place that reads money a person types or says in free text reads it here;
+// what a machine wrote, and a form's number field, go through MachineAmount.
 #include <QString>
 #include <optional>
 

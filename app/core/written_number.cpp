@@ -21,8 +21,7 @@ std::string significantDigits(double value) {
   return text;
 }
 
-// `forReader`: a fourth decimal after three, so that no reader takes them for a thousands group.
-QString digitsOf(double value, Kind kind, bool forReader = true) {
+QString digitsOf(double value, Kind kind) {
   if (!std::isfinite(value)) return NumberText::fixed(value, 2);
   if (kind == Kind::Amount) return NumberText::fixed(value, 2);
   std::string text = significantDigits(value);
@@ -34,8 +33,6 @@ QString digitsOf(double value, Kind kind, bool forReader = true) {
   }
   const size_t decimals = text.size() - point - 1;
   if (decimals < 2) text.append(2 - decimals, '0');
-  const std::string whole = text.substr(text[0] == '-' ? 1 : 0, point - (text[0] == '-' ? 1 : 0));
-  if (forReader && decimals == 3 && whole != "0") text += '0';
   return QString::fromStdString(text);
 }
 
@@ -65,8 +62,7 @@ QString grouped(double value, Kind kind) {
 QString money(double amount) { return QStringLiteral("S/ ") + grouped(amount, Kind::Amount); }
 
 QString spoken(double value, Kind kind) {
-  // Heard, three decimals are no thousands group.
-  QString text = digitsOf(value, kind, false);
+  QString text = digitsOf(value, kind);
   if (!std::isfinite(value)) return text;
   const bool negative = text.startsWith(QLatin1Char('-'));
   if (negative) text.remove(0, 1);

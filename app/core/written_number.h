@@ -1,8 +1,7 @@
 #pragma once
 // Quantities, unit prices and amounts of money as this system writes them: one text form per use,
-// and every form reads back through TypedAmount as the very value it was written from. A shop reads
-// "2.398" as two thousand three hundred ninety-eight, so a value with exactly three decimals after
-// a whole part other than 0 carries a fourth, "2.3980", and stays a price of two soles.
+// and every written form reads back through MachineAmount as the very value it was written from
+// ("1.125" is one and an eighth wherever this system wrote it).
 #include <QString>
 
 namespace WrittenNumber {

@@ -96,7 +96,12 @@ TEST_F(ReplyCardReaderTest, ChartPointsKeepEveryValueWhateverItsSign) {
   const QList<InsightCardModel> keyed = read(R"json([{"type": "chart", "x": "dia", "series": [{"key": "neto"}],
     "points": [{"dia": "2026-03-05 14:30:00", "neto": 7, "value": 99}, 4, {"neto": 2}, "x"]}])json");
   EXPECT_EQ(keyed[0].chartPoints, (QList<double>{7, 4, 2}));
-  EXPECT_EQ(keyed[0].chartLabels, (QStringList{"05/03 14:30"}));
+  EXPECT_EQ(keyed[0].chartLabels, (QStringList{"05/03 14:30", "", ""}));
+
+  // A point without a label keeps its place: the next label stays with its own point.
+  const QList<InsightCardModel> gap = read(R"json([{"type": "chart", "points": [
+    {"label": "Lun", "value": 1}, {"value": 2}, {"label": "Mie", "value": 3}]}])json");
+  EXPECT_EQ(gap[0].chartLabels, (QStringList{"Lun", "", "Mie"}));
 }
 
 TEST_F(ReplyCardReaderTest, ReadsAnIssuedDocument) {

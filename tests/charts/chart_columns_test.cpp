@@ -6,15 +6,19 @@
 #include <rapidcheck/gtest.h>
 
 #include <algorithm>
+#include <numeric>
+#include <random>
 
 namespace {
 
-TEST(ChartColumnsTest, KeepsEachColumnsLowAndHighInOrder) {
-  // Two columns of three points each.
+TEST(ChartColumnsTest, KeepsEachColumnsLowAndHighAndTheRankedInOrder) {
+  // Two columns of eight points each; the six largest (the first of equal ones) all lie in the first.
   const ChartColumns::Series kept =
-      ChartColumns::reduced(texts({"a", "b", "c", "d", "e", "f"}), {5, 9, 1, 4, 4, 4}, 2);
-  EXPECT_EQ(kept.points, (QList<double>{9, 1, 4}));
-  EXPECT_EQ(kept.labels, texts({"b", "c", "d"}));
+      ChartColumns::reduced(texts({"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p"}),
+                            {5, 9, 1, 4, 4, 4, 4, 4, -1, -2, -3, -4, -5, -6, -7, -8}, 2);
+  EXPECT_EQ(kept.points, (QList<double>{5, 9, 1, 4, 4, 4, 4, -1, -8}));
+  EXPECT_EQ(kept.labels, texts({"a", "b", "c", "d", "e", "f", "g", "i", "p"}));
+  EXPECT_EQ(kept.at, (QList<qsizetype>{0, 1, 2, 3, 4, 5, 6, 8, 15}));
 }
 
 TEST(ChartColumnsTest, ASeriesThatFitsIsKeptWhole) {
@@ -35,19 +39,85 @@ RC_GTEST_PROP(ChartColumnsProperty, AtMostTwoAColumnKeepingTheExtremes, (const s
     labels.append(QString::number(i));
   }
   const ChartColumns::Series kept = ChartColumns::reduced(labels, points, columns);
-  RC_ASSERT(kept.points.size() <= std::max<qsizetype>(points.size() > 2 * columns ? 2 * columns : points.size(), 0));
+  RC_ASSERT(kept.points.size() <= (points.size() > 2 * columns ? 2 * columns + ChartColumns::kRanked : points.size()));
   RC_ASSERT(kept.labels.size() == kept.points.size());
   qsizetype previous = -1;
   for (qsizetype i = 0; i < kept.points.size(); ++i) {
     const qsizetype at = kept.labels[i].toLongLong();
     RC_ASSERT(at > previous);
     RC_ASSERT(kept.points[i] == points[at]);
+    if (!kept.at.isEmpty()) RC_ASSERT(kept.at[i] == at);
     previous = at;
   }
   if (!points.isEmpty()) {
     RC_ASSERT(kept.points.contains(*std::min_element(points.begin(), points.end())));
     RC_ASSERT(kept.points.contains(*std::max_element(points.begin(), points.end())));
   }
+}
+
+// A generated series as a server may send it: up to 100,000 points of either sign, with runs of
+// close values, and labels for all, some or none of them, or running out early.
+struct GeneratedSeries {
+  QList<double> points;
+  QStringList labels;
+};
+
+rc::Gen<GeneratedSeries> generatedSeries() {
+  return rc::gen::exec([] {
+    const int length = *rc::gen::oneOf(rc::gen::inRange(0, 40), rc::gen::inRange(0, 100'001));
+    const int labelling = *rc::gen::inRange(0, 4);
+    std::mt19937 random(*rc::gen::arbitrary<unsigned>());
+    GeneratedSeries series;
+    series.points.reserve(length);
+    double level = 0;
+    for (int i = 0; i < length; ++i) {
+      // Mostly a step from the last value, sometimes a jump: ties and near ties among the largest.
+      level = random() % 8 == 0 ? double(int(random() % 200'001) - 100'000) / 100 : level - double(random() % 3);
+      series.points.append(level);
+    }
+    const int named = labelling == 3 ? length / 2 : length;
+    for (int i = 0; labelling > 0 && i < named; ++i) {
+      const bool missing = labelling == 2 && random() % 5 == 0;
+      series.labels.append(missing ? QString() : QStringLiteral("L%1").arg(i));
+    }
+    return series;
+  });
+}
+
+// Every figure the chart shows, selects or ranks is the same figure over the whole series, however
+// it was cut for painting.
+RC_GTEST_PROP(ChartColumnsProperty, FiguresComeFromTheWholeSeries, ()) {
+  const GeneratedSeries whole = *generatedSeries();
+  const ChartColumns::Series painted = ChartColumns::reduced(whole.labels, whole.points);
+  const ChartFigures figures(painted.points, painted.labels, 0, false, whole.points, painted.at);
+  RC_ASSERT(figures.count() == painted.points.size());
+  if (whole.points.isEmpty()) return;
+  const auto wholeName = [&](qsizetype at) {
+    return at < whole.labels.size() && !whole.labels[at].isEmpty() ? whole.labels[at] : QStringLiteral("P%1").arg(at + 1);
+  };
+  RC_ASSERT(figures.total == ChartFigures::sum(whole.points));
+  RC_ASSERT(figures.mean == figures.total / double(whole.points.size()));
+  const qsizetype leader = std::max_element(whole.points.begin(), whole.points.end()) - whole.points.begin();
+  RC_ASSERT(figures.wholeIndex(figures.leader) == leader);
+  RC_ASSERT(figures.name(figures.leader) == wholeName(leader));
+  for (int i = 0; i < figures.count(); ++i) {
+    const qsizetype at = figures.wholeIndex(i);
+    RC_ASSERT(figures.points[i] == whole.points[at]);
+    RC_ASSERT(figures.name(i) == wholeName(at));
+    RC_ASSERT(figures.share(i) == (figures.total > 0 ? whole.points[at] / figures.total * 100 : 0));
+  }
+  QList<qsizetype> ranking(whole.points.size());
+  std::iota(ranking.begin(), ranking.end(), 0);
+  std::stable_sort(ranking.begin(), ranking.end(), [&](qsizetype a, qsizetype b) { return whole.points[a] > whole.points[b]; });
+  ranking.resize(std::min<qsizetype>(ranking.size(), ChartColumns::kRanked));
+  QList<qsizetype> shownRanking;
+  for (const int i : figures.rankingOrder()) shownRanking.append(figures.wholeIndex(i));
+  RC_ASSERT(shownRanking == ranking);
+  // A tap on any painted point selects that point of the whole series, and back.
+  ChartFigures tapped = figures;
+  const int tap = *rc::gen::inRange(0, figures.count());
+  tapped.select(figures.wholeIndex(tap));
+  RC_ASSERT(tapped.sel == tap);
 }
 
 // 100,000 points, one peak among them.
@@ -80,7 +150,7 @@ TEST(ChartColumnsTest, AHugeCardIsPaintedCutWithFiguresOfEveryPoint) {
   state.resetForCard(card);
   const ChartSeriesChoice shown = state.seriesFor(card, huge.labels, huge.points);
   const ChartColumns::Series& painted = state.paintedSeries(shown.active());
-  EXPECT_LE(painted.points.size(), 2 * ChartColumns::kWidest);
+  EXPECT_LE(painted.points.size(), 2 * ChartColumns::kWidest + ChartColumns::kRanked);
   EXPECT_TRUE(painted.points.contains(1e6));
   EXPECT_EQ(painted.labels.size(), painted.points.size());
   const ChartFigures figures(painted.points, painted.labels, 0, false, shown.active().points);

@@ -25,6 +25,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MetricCase{"UnitsRounded", 12.6, true, "13 unid."},
                       MetricCase{"Thousands", 12500, false, "S/ 12.5k"},
                       MetricCase{"TenThousand", 10000, false, "S/ 10.0k"},
+                      // Ties of hundreds go away from zero, whichever way the binary thousands fall.
+                      MetricCase{"TieBelowInBinary", 12450, false, "S/ 12.5k"},
+                      MetricCase{"TieAboveInBinary", 12550, false, "S/ 12.6k"},
+                      MetricCase{"BelowTie", 12449.99, false, "S/ 12.4k"},
                       MetricCase{"JustBelowTenThousand", 9999.999, false, "S/ 10000.00"},
                       MetricCase{"Whole", 250, false, "S/ 250"},
                       MetricCase{"Fraction", 12.5, false, "S/ 12.50"},
@@ -40,6 +44,10 @@ TEST(ChartFigures, DerivesTotalsLeaderAndSelection) {
   EXPECT_EQ(figures.leader, 1);
   EXPECT_EQ(figures.sel, 1);  // out of range: the leader
   EXPECT_EQ(figures.name(2), QStringLiteral("P3"));
+  // A point whose label is empty is named by its place, and no later label moves.
+  const ChartFigures gap({1, 2, 3}, texts({"Lun", "", "Mie"}), 0, false);
+  EXPECT_EQ(gap.name(1), QStringLiteral("P2"));
+  EXPECT_EQ(gap.name(2), QStringLiteral("Mie"));
   EXPECT_EQ(figures.colors[0], QColor(0x10B981));
   EXPECT_EQ(figures.colors[1], QColor(0x9333EA));
   EXPECT_EQ(figures.rankingOrder(), (QList<int>{1, 2, 0, 3}));

@@ -147,6 +147,82 @@ TEST_F(PdfExportTest, SaleDocumentCardsGoToTheVoucherWithItsServerLink) {
                                               QStringLiteral("Ticket_B001-00000123.pdf")}));
 }
 
+// Decimals the server sent as text ("1.125" kilos at "21.455") print as those values on both
+// vouchers, and a table's money cells add up as the values they are.
+TEST_F(PdfExportTest, DecimalTextPrintsAsItsValue) {
+  const Json items = Json::array({Json{{"name", "Queso fresco"}, {"quantity", "1.125"}, {"unit_code", "KGM"},
+                                       {"price", "21.455"}, {"subtotal", "24.14"}},
+                                  Json{{"name", "Pan"}, {"quantity", "1.000"}, {"price", "2.500"}}});
+  const InsightCardModel voucher = voucherCard(0, Json{{"items", items}, {"total", "26.64"}});
+  for (const char* format : {"a4", "ticket80"}) {
+    const ExportResult result = QCoro::waitFor(service().exportVoucherPdf(
+        QStringLiteral("Centro"), voucher, QStringLiteral("Bodega Sol"), QString::fromLatin1(format), false));
+    ASSERT_TRUE(result.success) << result.message.toStdString();
+    const QString text = checkedText(result.filePath);
+    // The ticket prints each line's quantity and amount; the A4 voucher its unit price too.
+    for (const char* expected : {"1.125", "24.14", "2.50", "S/ 26.64"}) {
+      EXPECT_TRUE(text.contains(QString::fromLatin1(expected))) << format << " " << expected;
+    }
+    if (QLatin1String(format) == QLatin1String("a4")) {
+      EXPECT_TRUE(text.contains(QStringLiteral("21.455")));
+    }
+    for (const char* wrong : {"1125", "21455", "2500"}) EXPECT_FALSE(text.contains(QString::fromLatin1(wrong))) << format << " " << wrong;
+  }
+
+  InsightCardModel table = tableCard(QStringLiteral("Ventas"), 2);
+  table.tableRows = QList<Json>{Json{{"Producto", "Queso"}, {"Total", "S/ 21.455"}}, Json{{"Producto", "Pan"}, {"Total", "S/ 1.545"}}};
+  const ExportResult report = QCoro::waitFor(
+      service().exportCardToPdf(QStringLiteral("Centro"), table, QStringLiteral("Bodega Sol"), std::nullopt, false));
+  ASSERT_TRUE(report.success) << report.message.toStdString();
+  const QString text = checkedText(report.filePath);
+  EXPECT_TRUE(text.contains(QStringLiteral("S/ 21.455"))) << text.toStdString();
+  static const QRegularExpression totalRow(QStringLiteral("TOTAL GENERAL\\s+S/ 23\\.00"));
+  EXPECT_TRUE(totalRow.match(text).hasMatch()) << text.toStdString();
+}
+
+// The chart block lists the first eight points; its total and their shares count all ten.
+TEST_F(PdfExportTest, TheChartTotalCountsEveryPoint) {
+  InsightCardModel card = tableCard(QStringLiteral("Ventas"), 0);
+  card.tableRows.reset();
+  card.chartPoints = QList<double>(10, 100.0);
+  card.chartLabels.reset();
+  const ExportResult report = QCoro::waitFor(
+      service().exportCardToPdf(QStringLiteral("Centro"), card, QStringLiteral("Bodega Sol"), std::nullopt, false));
+  ASSERT_TRUE(report.success) << report.message.toStdString();
+  const QString text = checkedText(report.filePath);
+  EXPECT_TRUE(text.contains(QStringLiteral("Total: S/ 1000.00 (100%)"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("S/ 100.00 (10.0%)"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("#8 Item 8")));
+  EXPECT_FALSE(text.contains(QStringLiteral("#9 ")));
+}
+
+// Eight columns: every number prints whole on one line, its column made room for it, and the
+// titles print at their size.
+TEST_F(PdfExportTest, WideTablesKeepEveryNumberWhole) {
+  InsightCardModel card = tableCard(QStringLiteral("Ventas"), 0);
+  card.subtitle.reset();
+  card.tableColumns = QStringList{QStringLiteral("Producto"), QStringLiteral("Cliente"), QStringLiteral("Comprobante"),
+                                  QStringLiteral("Método"), QStringLiteral("Fecha"), QStringLiteral("Cantidad"),
+                                  QStringLiteral("Precio"), QStringLiteral("Total")};
+  card.tableRows = QList<Json>{
+      Json{{"Producto", "Cemento Sol tipo I bolsa de 42.5 kg"}, {"Cliente", "Distribuidora Los Andes del Sur"},
+           {"Comprobante", "F001-00012345"}, {"Método", "Transferencia"}, {"Fecha", "2025-03-07 09:15"},
+           {"Cantidad", "1000000"}, {"Precio", "S/ 1,234.56"}, {"Total", "S/ 1,234,567.89"}},
+      Json{{"Producto", "Arena"}, {"Cliente", "Ana"}, {"Cantidad", "2"}, {"Total", "S/ 10.00"}}};
+  const ExportResult report = QCoro::waitFor(
+      service().exportCardToPdf(QStringLiteral("Sede Principal"), card, QStringLiteral("Bodega Sol"), std::nullopt, false));
+  ASSERT_TRUE(report.success) << report.message.toStdString();
+  // The subtitle names the branch once.
+  EXPECT_TRUE(checkedText(report.filePath).contains(QStringLiteral("Bodega Sol - Sede Principal")));
+  QStringList words;
+  for (const QList<PlacedWord>& page : placedWords(report.filePath)) {
+    for (const PlacedWord& word : page) words << word.text;
+  }
+  for (const char* whole : {"1000000", "1,234,567.89", "1,234.56", "F001-00012345", "CANTIDAD", "COMPROBANTE"}) {
+    EXPECT_TRUE(words.contains(QString::fromLatin1(whole))) << whole << "\n" << words.join(u' ').toStdString();
+  }
+}
+
 TEST_F(PdfExportTest, TicketGrowsToHoldFortyItems) {
   const ExportResult result = QCoro::waitFor(service().exportVoucherPdf(QStringLiteral("Centro"), voucherCard(40),
                                                                         QStringLiteral("Bodega Sol"), QStringLiteral("ticket80"), false));
@@ -305,6 +381,20 @@ TEST(PngInfographic, ATitleOfAQuarterMillionLettersPaintsAtOnce) {
   }).detach();
   ASSERT_EQ(picture.wait_for(std::chrono::milliseconds(kHangBoundMs)), std::future_status::ready);
   EXPECT_EQ(picture.get().size(), QSize(1200, 920));
+}
+
+// A refund among the points takes no room in the stacked bar: the others fill it and stop at its end.
+TEST(PngInfographic, TheStackedBarOfAMixedSignSeriesStaysInItsPanel) {
+  InsightCardModel card = tableCard(QStringLiteral("Caja"), 0);
+  card.items.clear();
+  card.tableRows.reset();
+  card.chartPoints = QList<double>{300, -200, 100};
+  const QImage image = PngInfographic::paint(QStringLiteral("Centro"), card, QStringLiteral("Bodega Sol"), QDateTime());
+  // Without tiles the panels start at y 162; the bar runs from x 556 for 578 points.
+  const QColor panel = image.pixelColor(1150, 162 + 47);
+  EXPECT_EQ(image.pixelColor(1150, 162 + 59), panel);
+  EXPECT_EQ(image.pixelColor(1180, 162 + 59), image.pixelColor(1180, 162 + 47));
+  EXPECT_EQ(image.pixelColor(600, 162 + 59).rgb(), QColor(0x10, 0xB9, 0x81).rgb());
 }
 
 TEST(PngInfographic, NothingEncodedIsEmpty) { EXPECT_TRUE(PngInfographic::encode(QImage()).isEmpty()); }

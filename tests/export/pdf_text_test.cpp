@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 struct CleanCase {
@@ -89,6 +91,14 @@ RC_GTEST_PROP(PdfText, FittedLinesStayInTheirBox, ()) {
   RC_ASSERT(!fitted.lines.isEmpty());
   RC_ASSERT(fitted.lines.size() <= lines);
   for (const QString& line : fitted.lines) RC_ASSERT(PdfText::width(line, fitted.size, bold) <= width + 1e-9);
+  // A number is never split across lines: every printed word with a digit is a word of the text.
+  const QStringList words = text.split(u' ');
+  for (const QString& line : fitted.lines) {
+    if (line.endsWith(QChar(0x2026))) continue;
+    for (const QString& word : line.split(u' ')) {
+      if (std::any_of(word.begin(), word.end(), [](QChar c) { return c.isDigit(); })) RC_ASSERT(words.contains(word));
+    }
+  }
   const QString joined = fitted.lines.join(QString()).remove(u' ');
   const QString whole = QString(text).remove(u' ');
   // A cut ends with the ellipsis, or with an empty line where not even the ellipsis fits.
@@ -117,6 +127,23 @@ TEST(PdfText, ColumnWidthsFollowWhatTheTitlesSay) {
                                                      QStringLiteral("Precio unitario"), QStringLiteral("Descuento")});
   EXPECT_NEAR(mixed[0] / mixed[1], 2.3 / 1.25, 1e-9);
   EXPECT_NEAR(mixed[2] / mixed[3], 1.1 / 1.3, 1e-9);
+}
+
+TEST(PdfText, ColumnsMakeRoomForWhatTheyLeastNeed) {
+  const QStringList columns = {QStringLiteral("Producto"), QStringLiteral("Cant."), QStringLiteral("Total")};
+  const QList<double> held = PdfText::columnWidths(columns, {0, 150, 0});
+  EXPECT_DOUBLE_EQ(held[1], 150);
+  EXPECT_NEAR(held[0] / held[2], 2.3 / 1.1, 1e-9);
+  EXPECT_NEAR(held[0] + held[1] + held[2], 523, 1e-9);
+  // Already wide enough: the shares stay.
+  EXPECT_EQ(PdfText::columnWidths(columns, {10, 10, 10}), PdfText::columnWidths(columns));
+  // More than the table holds: each keeps its share of what they need.
+  const QList<double> over = PdfText::columnWidths(columns, {400, 400, 246});
+  EXPECT_NEAR(over[0], 200, 1e-9);
+  EXPECT_NEAR(over[1], 200, 1e-9);
+  EXPECT_NEAR(over[2], 123, 1e-9);
+  EXPECT_NEAR(PdfText::widestNumber(QStringLiteral("Caja S/ 1,234.50 y 7"), 10, false),
+              PdfText::width(QStringLiteral("1,234.50"), 10, false), 1e-9);
 }
 
 TEST(PdfText, CurrencyColumns) {

@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Totals, SaleDocumentTotal,
                          ::testing::Values(TotalCase{"number", 150, 150}, TotalCase{"text", "150.5", 150.5},
                                            TotalCase{"blanks", " 20 ", 20}, TotalCase{"thousands", "1,250.00", 1250},
                                            TotalCase{"millions", "1,234,567.5", 1234567.5},
-                                           TotalCase{"decimal_comma", "12,5", 12.5},
+                                           TotalCase{"decimal_comma", "12,5", 0}, TotalCase{"three_decimals", "24.140", 24.14},
                                            TotalCase{"grouped_thousands_only", "1,250", 1250},
                                            TotalCase{"currency_mark", "S/ 1,250.00", 1250},
                                            TotalCase{"words", "diez", 0}, TotalCase{"null", nullptr, 0}),
@@ -77,6 +77,20 @@ TEST(SaleDocument, ItemsFromTheListOfMaps) {
   // A subtotal written as text is read as the amount it is.
   EXPECT_EQ(row(doc.items[1]), QStringList({"A7", "Queso", "1.50", "KGM", "10.00", "30.00"}));
   EXPECT_EQ(row(doc.items[2]), QStringList({"3", "Servicio / Producto", "1", "NIU", "0.00", "10.00"}));
+}
+
+// A DECIMAL column arrives as text: "1.125" kilos at "21.455" a kilo, as the voucher and the
+// ticket print them.
+TEST(SaleDocument, DecimalTextIsReadWithThePointAsTheDecimalMark) {
+  const SaleDocument doc = read(Json{{"total", "26.64"},
+                                     {"items", Json::array({Json{{"quantity", "1.125"}, {"price", "21.455"}, {"subtotal", "24.14"},
+                                                                 {"name", "Queso fresco"}, {"unit_code", "KGM"}},
+                                                            Json{{"quantity", "1.000"}, {"price", "2.500"}}})}});
+  ASSERT_EQ(doc.items.size(), 2);
+  const auto figures = [](const SaleDocumentItem& i) { return QStringList({i.qty, i.price, i.total}); };
+  EXPECT_EQ(figures(doc.items[0]), QStringList({"1.125", "21.455", "24.14"}));
+  EXPECT_EQ(figures(doc.items[1]), QStringList({"1", "2.50", "2.50"}));
+  EXPECT_DOUBLE_EQ(doc.total, 26.64);
 }
 
 TEST(SaleDocument, TableRowsWhenTheListHasNoMaps) {

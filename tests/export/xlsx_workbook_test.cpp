@@ -80,7 +80,12 @@ std::vector<WorkbookCase> workbookCases() {
                   {QStringLiteral("Minúscula"), QStringLiteral("s/ 12"), {}, {}},
                   {QStringLiteral("Punto"), QStringLiteral("5."), {}, {}},
                   {QStringLiteral("Miles con punto"), QStringLiteral("S/ 1.250,50"), {}, {}},
-                  {QStringLiteral("Miles con blanco"), QStringLiteral("S/ 2 500"), {}, {}}};
+                  {QStringLiteral("Miles con blanco"), QStringLiteral("S/ 2 500"), {}, {}},
+                  {QStringLiteral("Precio por kilo"), QStringLiteral("S/ 21.455"), {}, {}},
+                  {QStringLiteral("Código"), QStringLiteral("00123"), {}, {}},
+                  {QStringLiteral("DNI"), QStringLiteral("01234567"), {}, {}},
+                  {QStringLiteral("Cero"), QStringLiteral("0"), {}, {}},
+                  {QStringLiteral("Medio"), QStringLiteral("-0.5"), {}, {}}};
     cases.push_back({"metric",
                      card,
                      {{"A5", "INDICADORES CLAVE"},
@@ -96,9 +101,16 @@ std::vector<WorkbookCase> workbookCases() {
                       {"B11", "12%"},
                       {"B12", "s/ 12"},
                       {"B13", "5."},
-                      {"B14", 1250.5, true},
-                      {"B15", 2500, true}},
-                     {"A16"}});
+                      // Money in a card is written as this system writes it: the point is the decimal mark.
+                      {"B14", "S/ 1.250,50"},
+                      {"B15", "S/ 2 500"},
+                      {"B16", 21.455, true},
+                      // A leading zero makes a code, which a number would lose.
+                      {"B17", "00123"},
+                      {"B18", "01234567"},
+                      {"B19", 0, true},
+                      {"B20", -0.5, true}},
+                     {"A21"}});
   }
   {
     InsightCardModel card = cardTitled(QStringLiteral("Serie"));

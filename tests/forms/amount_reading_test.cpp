@@ -1,6 +1,7 @@
-// Money read one way everywhere: typed into a form or written by the server into a preview, a
-// receipt or a catalogue, "1,250.00", "1.250" and "S/ 50" mean what a Peruvian shop means, and
-// what is not an amount is refused instead of becoming another figure.
+// Money read by where it came from: the server's preview, receipt or catalogue write numbers as
+// this system does ("1,250.00", "21.455", "S/ 50": the point is the decimal mark), and so does a
+// form's number field, where a shop may also type a decimal comma; what is not a number is refused
+// instead of becoming another figure.
 #include "widgets/forms/cash_commands.h"
 #include "widgets/forms/issued_voucher.h"
 #include "widgets/forms/payment_record.h"
@@ -8,7 +9,6 @@
 #include "widgets/forms/sale_voucher.h"
 #include "widgets/panel/card_synchronisation.h"
 
-#include "core/number_text.h"
 
 #include "forms_test_support.h"
 
@@ -61,15 +61,18 @@ INSTANTIATE_TEST_SUITE_P(
     Typed, TypedAmountInFormsTest,
     testing::Values(
         AmountCase{"PaymentWithCurrency", "payment", "S/ 50", "Registra un pago de S/ 50.00 de Ana con Efectivo"},
-        AmountCase{"PaymentPointThousands", "payment", "1.500", "Registra un pago de S/ 1500.00 de Ana con Efectivo"},
-        AmountCase{"PaymentDecimalComma", "payment", "1.120,50", "Registra un pago de S/ 1120.50 de Ana con Efectivo"},
+        AmountCase{"PaymentGrouped", "payment", "1,120.50", "Registra un pago de S/ 1120.50 de Ana con Efectivo"},
+        AmountCase{"PaymentPointIsDecimal", "payment", "1.500", "Registra un pago de S/ 1.50 de Ana con Efectivo"},
+        AmountCase{"PaymentPointGroupsRefused", "payment", "1.120,50",
+                   "!Revisa el monto: escribe un número, por ejemplo 150.50."},
+        AmountCase{"PaymentDecimalComma", "payment", "12,5", "Registra un pago de S/ 12.50 de Ana con Efectivo"},
         AmountCase{"PaymentInWords", "payment", "2 mil", "Registra un pago de S/ 2000.00 de Ana con Efectivo"},
         AmountCase{"PaymentExponentRefused", "payment", "1e3", "!Revisa el monto: escribe un número, por ejemplo 150.50."},
         AmountCase{"CashBlankThousands", "cash", "1 250", "Abre mi caja con S/ 1250.00"},
         AmountCase{"CashTwoDecimalMarksRefused", "cash", "1,5,5",
                    "!Revisa el monto inicial: escribe un número, por ejemplo 150.50."},
         AmountCase{"PriceThousands", "price", "S/ 1,250.00", "S/ 1250.00"},
-        AmountCase{"PricePointThousands", "price", "1.250", "S/ 1250.00"},
+        AmountCase{"PriceThreeDecimals", "price", "21.455", "S/ 21.455"},
         AmountCase{"PriceLoneZeroPoint", "price", "0.500", "S/ 0.50"},
         AmountCase{"PriceExponentRefused", "price", "1e3",
                    "!Revisa el precio unitario: escribe un número, por ejemplo 150.50."},
@@ -82,6 +85,8 @@ struct ServerAmountCase {
   // A money value as the server wrote it, JSON.
   const char* value;
   double expected;
+  // The price as the form and the confirm write it.
+  const char* priceText;
 };
 
 void PrintTo(const ServerAmountCase& c, std::ostream* out) { *out << c.name; }
@@ -120,21 +125,22 @@ TEST_P(ServerAmountTest, EveryDocumentReadsTheSameFigure) {
   card.id = QStringLiteral("preview");
   card.customerData = preview;
   CardSynchronisation::apply(state, {&card, nullptr, {}, true});
-  EXPECT_EQ(state.priceCtrl, NumberText::fixed(c.expected, 2));
-  EXPECT_TRUE(SalePreview::confirmCommand(document, state)
-                  .endsWith(QStringLiteral("con precio unitario S/ ") + NumberText::fixed(c.expected, 2) +
-                            QStringLiteral(" pagado con EFECTIVO")));
+  EXPECT_EQ(state.priceCtrl, QString::fromLatin1(c.priceText));
+  const QString confirm = SalePreview::confirmCommand(document, state);
+  EXPECT_TRUE(confirm.endsWith(QStringLiteral("con precio unitario S/ ") + QString::fromLatin1(c.priceText) +
+                               QStringLiteral(" pagado con EFECTIVO")))
+      << confirm.toStdString();
   const QList<CatalogueProduct> catalogue = SaleVoucher::catalogue(&card);
   ASSERT_EQ(catalogue.size(), 1);
   EXPECT_DOUBLE_EQ(catalogue[0].price, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, ServerAmountTest,
-                         testing::Values(ServerAmountCase{"Number", "1250", 1250},
-                                         ServerAmountCase{"CommaThousands", R"("1,250.00")", 1250},
-                                         ServerAmountCase{"PointThousands", R"("1.250,50")", 1250.5},
-                                         ServerAmountCase{"Currency", R"("S/ 80")", 80},
-                                         ServerAmountCase{"PlainText", R"("35.5")", 35.5}),
+                         testing::Values(ServerAmountCase{"Number", "1250", 1250, "1250.00"},
+                                         ServerAmountCase{"CommaThousands", R"("1,250.00")", 1250, "1250.00"},
+                                         ServerAmountCase{"DecimalText", R"("21.455")", 21.455, "21.455"},
+                                         ServerAmountCase{"Currency", R"("S/ 80")", 80, "80.00"},
+                                         ServerAmountCase{"PlainText", R"("35.5")", 35.5, "35.50"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

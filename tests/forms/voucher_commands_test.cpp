@@ -222,15 +222,15 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     QStringLiteral("[CONFIRMAR_EMISION_PREVENTA sale_prev_id=57") + kConfirm +
                         QStringLiteral("Boleta de Venta para el cliente Ana Soto (45678912) por 2.50 unidad de Pan con "
-                                       "precio unitario S/ 2.3980 y 3 unidad de Leche con precio unitario S/ 1.00 por un "
+                                       "precio unitario S/ 2.398 y 3 unidad de Leche con precio unitario S/ 1.00 por un "
                                        "total de S/ 6.00 pagado con YAPE")},
         ConfirmCase{"WeighedQuantitiesKeepEveryDigit",
                     previewData(R"({"total":16.94,"items":[{"name":"Queso","quantity":0.333,"price":21.455},
-                                   {"name":"Jamón","quantity":1.125,"price":8.7},{"name":"Pan","quantity":"0.335","price":"2,5"}]})"),
+                                   {"name":"Jamón","quantity":1.125,"price":8.7},{"name":"Pan","quantity":"0.335","price":"2.5"}]})"),
                     [](auto&) {},
                     QStringLiteral("[CONFIRMAR_EMISION_PREVENTA sale_prev_id=57") + kConfirm +
                         QStringLiteral("Boleta de Venta para el cliente Ana Soto (45678912) por 0.333 unidad de Queso con "
-                                       "precio unitario S/ 21.4550 y 1.1250 unidad de Jamón con precio unitario S/ 8.70 y "
+                                       "precio unitario S/ 21.455 y 1.125 unidad de Jamón con precio unitario S/ 8.70 y "
                                        "0.335 unidad de Pan con precio unitario S/ 2.50 por un total de S/ 16.94 pagado "
                                        "con YAPE")},
         ConfirmCase{"ADiscountLineKeepsItsSign",

@@ -1,5 +1,8 @@
 // The sale road against the local stand-in's answers: the form's preview command brings a preview
 // card, whose confirm command brings the issued document.
+#include "core/machine_amount.h"
+#include "core/written_number.h"
+#include "services/export/sale_document.h"
 #include "stand_in.h"
 #include "widgets/forms/issued_voucher.h"
 #include "widgets/forms/sale_preview.h"
@@ -81,6 +84,32 @@ TEST(VoucherStandInTest, TheIssuedDocumentIsThePreviewedOne) {
   EXPECT_DOUBLE_EQ(receipt.items[1].quantity, 3);
 }
 
+// The server's DECIMAL columns arrive as text; the confirm writes them plainly and the stand-in
+// reads them back as the same kilos and price.
+TEST(VoucherStandInTest, DecimalTextFromTheServerIsConfirmedAsItsValue) {
+  DynamicEnvironmentCardsState state;
+  InsightCardModel previewCard;
+  previewCard.id = QStringLiteral("preview");
+  previewCard.customerData = Json::parse(R"json({"status":"preview","doc_type":"boleta","name":"Ana Soto",
+    "document":"45678912","total":"24.14","items":[{"name":"Queso fresco (kg)","quantity":"1.125","price":"21.455",
+    "subtotal":"24.14"}]})json");
+  CardSynchronisation::apply(state, {&previewCard, nullptr, {}, true});
+  const SalePreviewDocument document =
+      SalePreviewDocument::read(*previewCard.customerData, state.salePrevId, QStringLiteral("Centro"));
+  const QString confirm = SalePreview::confirmCommand(document, state);
+  EXPECT_TRUE(confirm.contains(QString::fromUtf8(
+      "1.125 unidad de Queso fresco (kg) con precio unitario S/ 21.455 por un total de S/ 24.14")))
+      << confirm.toStdString();
+  const std::optional<Json> issued = StandIn::formsReply(confirm, QStringLiteral("Centro"));
+  ASSERT_TRUE(issued);
+  const IssuedVoucherDocument receipt =
+      IssuedVoucherDocument::read(firstCard(*issued).at("voucher"), QStringLiteral("title"), IssuerFallback{});
+  ASSERT_EQ(receipt.items.size(), 1);
+  EXPECT_EQ(receipt.items[0].quantity, 1.125);
+  EXPECT_EQ(receipt.items[0].price, 21.455);
+  EXPECT_DOUBLE_EQ(receipt.total, 24.14);
+}
+
 // "Modificar Datos" on a two-line pre-sale: the form edits the first line, and the update keeps
 // every line with its quantity and price.
 TEST(VoucherStandInTest, UpdatingAPreSaleKeepsWhatWasNotChanged) {
@@ -92,7 +121,7 @@ TEST(VoucherStandInTest, UpdatingAPreSaleKeepsWhatWasNotChanged) {
     {"name":"Codo","quantity":3,"price":1.5}]})");
   CardSynchronisation::apply(state, {&previewCard, nullptr, {}, true});
   EXPECT_EQ(state.quantity, 2.5);
-  EXPECT_EQ(state.priceCtrl, QStringLiteral("2.3980"));
+  EXPECT_EQ(state.priceCtrl, QStringLiteral("2.398"));
   state.modifyingPreview = true;
 
   const CommandOutcome update = SaleVoucher::requestPreview(state, SaleVoucher::accounts({}, {}, {}));
@@ -146,9 +175,21 @@ TEST(VoucherStandInTest, WeighedLinesAndADiscountAreIssuedAsPreviewed) {
   EXPECT_DOUBLE_EQ(receipt.total, total);
 }
 
-// For any pre-sale of weighed and counted goods, discounts among them, the confirmed document holds
-// every line as the server gave it, and its lines add up to its total.
+// A value as the server may send it: a JSON number, or the decimal text of a DECIMAL column,
+// plain or grouped.
+Json sentAs(double value, WrittenNumber::Kind kind) {
+  switch (*rc::gen::inRange(0, 3)) {
+    case 0: return value;
+    case 1: return JsonValues::fromQString(WrittenNumber::plain(value, kind));
+    default: return JsonValues::fromQString(WrittenNumber::grouped(value, kind));
+  }
+}
+
+// For any pre-sale of weighed and counted goods, discounts among them, sent as numbers or as
+// decimal text, the confirmed document holds every line as the server gave it, its lines add up
+// to its total, and the printed voucher and ticket write each value as that same value.
 RC_GTEST_PROP(VoucherStandInProperty, AConfirmedDocumentHoldsThePreviewedLines, ()) {
+  using WrittenNumber::Kind;
   const int count = *rc::gen::inRange(1, 12);
   Json items = Json::array();
   QList<std::pair<double, double>> lines;
@@ -157,19 +198,22 @@ RC_GTEST_PROP(VoucherStandInProperty, AConfirmedDocumentHoldsThePreviewedLines, 
     // Quantities to the gram, prices to the hundredth of a céntimo; a few lines are discounts.
     const double quantity = double(*rc::gen::inRange<qint64>(1, 100'000)) / 1000;
     const double price = double(*rc::gen::inRange<qint64>(-50'000, 1'000'000)) / 10000;
-    items.push_back({{"name", "Item " + std::to_string(i + 1)}, {"quantity", quantity}, {"price", price}});
+    items.push_back({{"name", "Item " + std::to_string(i + 1)},
+                     {"quantity", sentAs(quantity, Kind::Quantity)},
+                     {"price", sentAs(price, Kind::Price)}});
     lines.append({quantity, price});
     total += quantity * price;
   }
   total = std::round(total * 100) / 100;
-  const Json data = {{"status", "preview"}, {"doc_type", "nota_venta"}, {"total", total}, {"items", items}};
+  const Json data = {{"status", "preview"}, {"doc_type", "nota_venta"}, {"total", sentAs(total, Kind::Amount)}, {"items", items}};
   DynamicEnvironmentCardsState state;
   const SalePreviewDocument document = SalePreviewDocument::read(data, 9, QStringLiteral("Centro"));
+  RC_ASSERT(document.total == total);
   const QString command = SalePreview::confirmCommand(document, state);
   const std::optional<Json> issued = StandIn::formsReply(command, QStringLiteral("Centro"));
   RC_ASSERT(issued.has_value());
-  const IssuedVoucherDocument receipt =
-      IssuedVoucherDocument::read(firstCard(*issued).at("voucher"), QStringLiteral("title"), IssuerFallback{});
+  const Json& voucher = firstCard(*issued).at("voucher");
+  const IssuedVoucherDocument receipt = IssuedVoucherDocument::read(voucher, QStringLiteral("title"), IssuerFallback{});
   RC_ASSERT(receipt.items.size() == lines.size());
   double sum = 0;
   for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -178,6 +222,15 @@ RC_GTEST_PROP(VoucherStandInProperty, AConfirmedDocumentHoldsThePreviewedLines, 
     sum += receipt.items[i].subtotal;
   }
   RC_ASSERT(std::llround(sum * 100) == std::llround(receipt.total * 100));
+  InsightCardModel card;
+  card.voucherData = voucher;
+  const SaleDocument printed = SaleDocument::fromCard(QStringLiteral("Centro"), card, QStringLiteral("Bodega"),
+                                                        QDateTime(QDate(2025, 3, 7), QTime(9, 0)), {});
+  RC_ASSERT(printed.items.size() == lines.size());
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    RC_ASSERT(MachineAmount::read(printed.items[i].qty) == std::optional(lines[i].first));
+    RC_ASSERT(MachineAmount::read(printed.items[i].price) == std::optional(lines[i].second));
+  }
 }
 
 // Prepares, confirms and issues the form's sale against the stand-in; the issued document.

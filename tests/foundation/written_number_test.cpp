@@ -1,3 +1,5 @@
+#include "core/amount_value.h"
+#include "core/machine_amount.h"
 #include "core/typed_amount.h"
 #include "core/written_number.h"
 
@@ -24,10 +26,10 @@ TEST(WrittenNumber, WritesEachKindInItsForms) {
       {3, Kind::Quantity, "3", "3", "3"},
       {2.5, Kind::Quantity, "2.50", "2.50", "2 coma 50"},
       {0.333, Kind::Quantity, "0.333", "0.333", "0 coma 333"},
-      {1.125, Kind::Quantity, "1.1250", "1.1250", "1 coma 125"},
+      {1.125, Kind::Quantity, "1.125", "1.125", "1 coma 125"},
       {1250, Kind::Quantity, "1250", "1,250", "1250"},
-      {21.455, Kind::Price, "21.4550", "21.4550", "21 coma 455 soles"},
-      {2.398, Kind::Price, "2.3980", "2.3980", "2 coma 398 soles"},
+      {21.455, Kind::Price, "21.455", "21.455", "21 coma 455 soles"},
+      {2.398, Kind::Price, "2.398", "2.398", "2 coma 398 soles"},
       {2.4, Kind::Price, "2.40", "2.40", "2 soles con 40 céntimos"},
       {0.0049, Kind::Price, "0.0049", "0.0049", "0 coma 0049 soles"},
       {-5, Kind::Price, "-5.00", "-5.00", "menos 5 soles"},
@@ -39,7 +41,7 @@ TEST(WrittenNumber, WritesEachKindInItsForms) {
       // What arithmetic leaves past any shop's precision is no decimal of the value: a stepped
       // quantity (1.333 - 1) and a sum of prices.
       {1.333 - 1, Kind::Quantity, "0.333", "0.333", "0 coma 333"},
-      {2.333 + 1, Kind::Quantity, "3.3330", "3.3330", "3 coma 333"},
+      {2.333 + 1, Kind::Quantity, "3.333", "3.333", "3 coma 333"},
       {0.1 * 3 * 10, Kind::Quantity, "3", "3", "3"},
       {0.1 + 0.2, Kind::Price, "0.30", "0.30", "30 céntimos"},
       {1234.5678 * 3, Kind::Price, "3703.7034", "3,703.7034", "3703 coma 7034 soles"},
@@ -79,21 +81,26 @@ rc::Gen<TypedValue> typedValues() {
   });
 }
 
-RC_GTEST_PROP(WrittenNumberProperty, EveryFormReadsBackAsTheValueTheShopTyped, ()) {
+// A value typed by a shop in free text, or sent by the server as a JSON number or as decimal text,
+// reads back as itself from every form this system writes it in.
+RC_GTEST_PROP(WrittenNumberProperty, EveryFormReadsBackAsTheValueItWasReadFrom, ()) {
   const TypedValue value = *typedValues();
   const std::optional<double> read = TypedAmount::read(value.typed);
   RC_ASSERT(read.has_value());
-  RC_ASSERT(TypedAmount::read(WrittenNumber::plain(*read, value.kind)) == read);
-  RC_ASSERT(TypedAmount::read(WrittenNumber::grouped(*read, value.kind)) == read);
-  RC_ASSERT(TypedAmount::read(QStringLiteral("S/ ") + WrittenNumber::plain(*read, value.kind)) == read);
+  const QString plainText = WrittenNumber::plain(*read, value.kind);
+  const QString groupedText = WrittenNumber::grouped(*read, value.kind);
+  RC_ASSERT(AmountValue::of(Json(*read)) == read);
+  RC_ASSERT(AmountValue::of(JsonValues::fromQString(plainText)) == read);
+  RC_ASSERT(AmountValue::of(JsonValues::fromQString(groupedText)) == read);
+  RC_ASSERT(MachineAmount::read(plainText) == read);
+  RC_ASSERT(MachineAmount::read(groupedText) == read);
+  RC_ASSERT(MachineAmount::read(QStringLiteral("S/ ") + groupedText) == read);
   RC_ASSERT(WrittenNumber::asWritten(*read, value.kind) == *read);
   // The voice says every digit group the plain form writes: the whole part, then the decimals
   // (as a count of céntimos when there are two of them).
   const QString plain = WrittenNumber::plain(std::fabs(*read), value.kind);
   const QString whole = plain.section(QLatin1Char('.'), 0, 0);
   QString fraction = plain.section(QLatin1Char('.'), 1);
-  // The fourth decimal a reader needs after three is not said.
-  if (fraction.size() == 4 && fraction.endsWith(QLatin1Char('0'))) fraction.chop(1);
   if (value.kind != Kind::Quantity && fraction.size() == 2) fraction = fraction.toInt() == 0 ? QString() : QString::number(fraction.toInt());
   static const QRegularExpression notDigits(QStringLiteral("[^0-9]"));
   const QString spokenDigits = WrittenNumber::spoken(*read, value.kind).remove(notDigits);

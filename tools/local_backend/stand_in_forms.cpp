@@ -1,8 +1,8 @@
 // The stand-in's answers to the operation forms' commands, so the forms can be walked locally.
 #include "core/ecma_pattern.h"
 #include "core/json.h"
+#include "core/machine_amount.h"
 #include "core/number_text.h"
-#include "core/typed_amount.h"
 #include "stand_in.h"
 
 #include <QRegularExpression>
@@ -51,8 +51,8 @@ Json saleItems(const QString& lines, double* sum) {
   *sum = 0;
   for (QRegularExpressionMatchIterator it = line.globalMatch(lines); it.hasNext();) {
     const QRegularExpressionMatch match = it.next();
-    const double quantity = TypedAmount::read(match.captured(1)).value_or(1);
-    const double price = TypedAmount::read(match.captured(3)).value_or(0);
+    const double quantity = MachineAmount::read(match.captured(1)).value_or(1);
+    const double price = MachineAmount::read(match.captured(3)).value_or(0);
     items.push_back({{"name", unquoted(match.captured(2)).toStdString()},
                      {"quantity", quantity},
                      {"price", price},
@@ -120,7 +120,7 @@ std::optional<Json> issueReply(const QString& message, const QString& establishm
                          : code == QLatin1String("cotizacion") ? QStringLiteral("C001")
                                                                : QStringLiteral("NV01");
   const QString number = series + QStringLiteral("-%1").arg(saleId, 8, 10, QLatin1Char('0'));
-  const double total = match.captured(5).isEmpty() ? sum : TypedAmount::read(match.captured(5)).value_or(sum);
+  const double total = match.captured(5).isEmpty() ? sum : MachineAmount::read(match.captured(5)).value_or(sum);
   const QString mailed = match.captured(7);
   Json voucher = {{"company_ruc", "20601234567"},
                   {"company_name", "Minimarket Los Andes S.A.C."},

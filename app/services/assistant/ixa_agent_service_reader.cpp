@@ -140,10 +140,13 @@ void readChartCard(const ReplyScrub&, const Json& entry, InsightCardModel& card)
   card.chartKind = kind.isEmpty() ? QStringLiteral("bar") : kind;
 
   QList<double> values;
+  // One label a point, empty where a point has none, so a missing one shifts no later label.
   QStringList labels;
+  bool labelled = false;
   for (const Json& point : points) {
     if (point.is_number()) {
       values.append(point.get<double>());
+      labels.append(QString());
       continue;
     }
     if (!point.is_object()) continue;
@@ -158,10 +161,11 @@ void readChartCard(const ReplyScrub&, const Json& entry, InsightCardModel& card)
     const QString label = labelValue ? JsonValues::textForm(*labelValue).trimmed() : QString();
     // Every point counts, whatever its sign: a negative one is part of the total.
     values.append(amount);
-    if (!label.isEmpty()) labels.append(IxaAgentService::_formatCleanChartLabel(label));
+    labels.append(label.isEmpty() ? QString() : IxaAgentService::_formatCleanChartLabel(label));
+    labelled = labelled || !label.isEmpty();
   }
   if (!values.isEmpty()) card.chartPoints = values;
-  if (!labels.isEmpty()) card.chartLabels = labels;
+  if (labelled) card.chartLabels = labels;
 }
 
 void readDocumentCard(const ReplyScrub& scrub, const Json& entry, InsightCardModel& card) {

@@ -1,15 +1,17 @@
 #include "services/export/pdf_report.h"
 
 #include "core/chart_colors.h"
+#include "core/ecma_pattern.h"
 #include "core/json.h"
+#include "core/machine_amount.h"
 #include "core/number_text.h"
-#include "core/typed_amount.h"
 #include "core/written_number.h"
 #include "services/export/pdf_text.h"
 #include "services/export/pdf_writer.h"
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,9 @@ const QString kInk = QStringLiteral("0.06 0.09 0.16");
 // The banner's texts stop short of the stamp box; the page's texts short of its right edge.
 constexpr double kBannerWidth = 465 - 8 - 36;
 constexpr double kPageWidth = 523;
+// Table cells and column titles, in points.
+constexpr double kCellSize = 8.2;
+constexpr double kHeaderSize = 8;
 
 QString twoDigits(int value) { return QString::number(value).rightJustified(2, u'0'); }
 
@@ -93,12 +98,18 @@ class ReportBuilder {
     }
   }
 
+  // "Sede Centro"; a name that already says it is a branch ("Sede Principal") as it is.
+  QString establishmentPlace() const {
+    static const QRegularExpression named = EcmaPattern::compile(QStringLiteral("^sede\\b"), EcmaPattern::Flag::IgnoreCase);
+    return named.match(_establishment.trimmed()).hasMatch() ? _establishment.trimmed() : QStringLiteral("Sede ") + _establishment;
+  }
+
   void titleBlock() {
     // A long title or subtitle takes a second line and pushes what follows down.
     _y -= 15 + page().text(kHelveticaBold, kInk, {"36", _y, kPageWidth, "14", 10, 2, 15}, _card.title.toUpper()).depth();
     const QString subtitle = _card.subtitle && !_card.subtitle->trimmed().isEmpty()
                                  ? _card.subtitle->trimmed()
-                                 : _company + QStringLiteral(" · Sede ") + _establishment;
+                                 : _company + QStringLiteral(" · ") + establishmentPlace();
     _y -= 10 + page().text(kHelvetica, QStringLiteral("0.38 0.45 0.55"), {"36", _y, kPageWidth, "9.5", 7.5, 2, 11}, subtitle).depth();
     page().line(QStringLiteral("0.82 0.86 0.91"), "0.9", "36", _y, "559", _y);
     _y -= 16;
@@ -167,9 +178,9 @@ class ReportBuilder {
     const QList<double>& all = *_card.chartPoints;
     const int n = int(std::min<qsizetype>(8, all.size()));
     const QStringList labels = _card.chartLabels.value_or(QStringList());
-    double total = 0;
-    for (int i = 0; i < n; ++i) total += all[i];
-    const auto label = [&](int i) { return i < labels.size() ? labels[i] : QStringLiteral("Item ") + QString::number(i + 1); };
+    // The block lists the first points; its total and their shares count every point.
+    const double total = std::accumulate(all.begin(), all.end(), 0.0);
+    const auto label = [&](int i) { return i < labels.size() && !labels[i].isEmpty() ? labels[i] : QStringLiteral("Item ") + QString::number(i + 1); };
     const bool units = countsUnits(_card.title);
     const double h = n * 22 + 62;
     if (_y - h < 75) startNewPage(false);
@@ -217,10 +228,26 @@ class ReportBuilder {
     PdfContent& p = page();
     p.fillRect(kInk, 36.0, _y - 22, 523.0, 22.0);
     for (qsizetype j = 0; j < _columns.size(); ++j) {
-      p.text(kHelveticaBold, QStringLiteral("1 1 1"), {_cellX[j], _y - 14, _widths[j] - 10, "8", 6}, _columns[j].toUpper());
+      p.text(kHelveticaBold, QStringLiteral("1 1 1"), {_cellX[j], _y - 14, _widths[j] - 10, kHeaderSize, 6}, _columns[j].toUpper());
       if (j > 0) p.line(QStringLiteral("0.22 0.28 0.38"), "0.5", _edgeText[j], _y - 22, _edgeText[j], _y);
     }
     _y -= 22;
+  }
+
+  // What each column needs: room for its widest number, and for its title at full size where the
+  // table is wide enough for every title; a column's other text wraps.
+  QList<double> leastWidths(const QList<Json>& rows) const {
+    QList<double> numbers;
+    QList<double> titled;
+    for (const QString& column : _columns) {
+      const bool money = PdfText::isCurrencyColumn(column);
+      const std::string key = column.toStdString();
+      double widest = 0;
+      for (const Json& row : rows) widest = std::max(widest, PdfText::widestNumber(PdfText::plain(cellText(row, key)), kCellSize, money));
+      numbers << widest + 10;
+      titled << std::max(numbers.last(), PdfText::width(PdfText::plain(column.toUpper()), kHeaderSize, true) + 10);
+    }
+    return std::accumulate(titled.begin(), titled.end(), 0.0) <= 523.0 ? titled : numbers;
   }
 
   void tableBlock() {
@@ -230,7 +257,7 @@ class ReportBuilder {
     } else if (rows.first().is_object()) {
       for (auto it = rows.first().begin(); it != rows.first().end(); ++it) _columns << QString::fromStdString(it.key());
     }
-    _widths = PdfText::columnWidths(_columns);
+    _widths = PdfText::columnWidths(_columns, leastWidths(rows));
     _x = {36.0};
     for (const double w : _widths) _x << _x.last() + w;
     // Column edges are written on every row; their texts are made once.
@@ -238,7 +265,7 @@ class ReportBuilder {
       _edgeText << PdfNumber(_x[j]);
       _cellX << PdfNumber(_x[j] + 5);
       // A cell's lines stay between its column's separators, three at most.
-      _cellBoxes << PdfTextBox{_cellX[j], 0.0, _widths[j] - 10, 8.2, 0, 3, 11};
+      _cellBoxes << PdfTextBox{_cellX[j], 0.0, _widths[j] - 10, kCellSize, 0, 3, 11};
       _keys.push_back(_columns[j].toStdString());
     }
     if (_y < 120) startNewPage(false);
@@ -260,7 +287,7 @@ class ReportBuilder {
       for (qsizetype j = 0; j < _columns.size(); ++j) {
         const QString text = cellText(rows[r], _keys[j]);
         if (currency[j]) {
-          if (const std::optional<double> amount = TypedAmount::read(text)) {
+          if (const std::optional<double> amount = MachineAmount::read(text)) {
             sums[j] += *amount;
             hasSum[j] = true;
           }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -119,8 +120,16 @@ struct Span {
   qsizetype to;
 };
 
+bool holdsDigit(const Measured& text, qsizetype from, qsizetype to) {
+  for (qsizetype i = from; i < to; ++i) {
+    if (text.at(i).isDigit()) return true;
+  }
+  return false;
+}
+
 // The line that starts at `from`, as many whole words as fit in `limit` thousandths; a first word
-// wider than that is cut where it stops fitting. Empty when not even one character fits.
+// wider than that is cut where it stops fitting, unless it holds a digit. Empty when not even one
+// character fits, or the first word is a number too wide.
 Span nextLine(const Measured& text, qsizetype from, double limit) {
   qsizetype end = from;
   qsizetype i = from;
@@ -133,6 +142,10 @@ Span nextLine(const Measured& text, qsizetype from, double limit) {
   }
   if (end == from) {
     while (end < text.size() && text.at(end) != u' ' && text.run(from, end + 1) <= limit) ++end;
+    // Part of a number reads as another number: it is not broken.
+    qsizetype wordEnd = end;
+    while (wordEnd < text.size() && text.at(wordEnd) != u' ') ++wordEnd;
+    if (wordEnd != end && holdsDigit(text, from, wordEnd)) end = from;
   }
   return {from, end};
 }
@@ -243,16 +256,50 @@ QString escaped(const QString& plain) {
 
 QString clean(const QString& text) { return escaped(plain(text)); }
 
-QList<double> columnWidths(const QStringList& columns) {
-  if (columns.isEmpty()) return {523.0};
+QList<double> columnWidths(const QStringList& columns, const QList<double>& least) {
+  constexpr double kTableWidth = 523.0;
+  if (columns.isEmpty()) return {kTableWidth};
   QList<double> weights;
-  double sum = 0;
-  for (const QString& column : columns) {
-    weights << columnWeight(column);
-    sum += weights.last();
+  for (const QString& column : columns) weights << columnWeight(column);
+  QList<double> floors(columns.size(), 0.0);
+  if (least.size() == columns.size()) {
+    const double needed = std::accumulate(least.begin(), least.end(), 0.0);
+    // When even the leasts do not fit, each keeps its share of them.
+    for (qsizetype j = 0; j < columns.size(); ++j) floors[j] = needed > kTableWidth ? least[j] / needed * kTableWidth : least[j];
   }
-  for (double& weight : weights) weight = weight / sum * 523.0;
-  return weights;
+  // A column held at its least leaves the share of the rest to the others; each round holds at
+  // least one more column, so it ends within one round a column.
+  QList<bool> held(columns.size(), false);
+  QList<double> widths(columns.size(), 0.0);
+  for (bool settled = false; !settled;) {
+    double room = kTableWidth;
+    double weight = 0;
+    for (qsizetype j = 0; j < columns.size(); ++j) {
+      if (held[j]) room -= floors[j];
+      else weight += weights[j];
+    }
+    settled = true;
+    for (qsizetype j = 0; j < columns.size(); ++j) {
+      widths[j] = held[j] ? floors[j] : weights[j] / weight * room;
+      if (!held[j] && widths[j] < floors[j]) {
+        held[j] = true;
+        settled = false;
+      }
+    }
+  }
+  return widths;
+}
+
+double widestNumber(QStringView plain, double size, bool bold) {
+  double widest = 0;
+  for (qsizetype from = 0; from < plain.size();) {
+    qsizetype to = from;
+    bool digit = false;
+    for (; to < plain.size() && plain[to] != u' '; ++to) digit = digit || plain[to].isDigit();
+    if (digit) widest = std::max(widest, width(plain.mid(from, to - from), size, bold));
+    from = to + 1;
+  }
+  return widest;
 }
 
 bool isCurrencyColumn(const QString& column) {

@@ -23,7 +23,8 @@ double width(QStringView plain, double size, bool bold);
 
 // A printed text fitted to a box `width` points wide that holds `maxLines` lines: on one line at
 // `size`, or smaller down to `floor`; else wrapped between words (a word wider than the box is
-// cut) at the largest size that needs no more lines; else at `floor`, its last line cut with "…".
+// cut, unless it holds a digit: a number is never split across lines) at the largest size that
+// needs no more lines; else at `floor`, its last line cut with "…".
 // No line is wider than the box; a box too narrow for even "…" gets one empty line.
 struct Fitted {
   double size = 0;
@@ -31,8 +32,13 @@ struct Fitted {
 };
 Fitted fit(const QString& plain, double width, double size, double floor, bool bold, int maxLines);
 
-// Shares the 523-point table width among the columns by what their titles say.
-QList<double> columnWidths(const QStringList& columns);
+// Shares the 523-point table width among the columns by what their titles say, and gives each
+// column at least its `least` points (one a column, or none) as far as the width holds them: the
+// room comes from the columns wider than their own least.
+QList<double> columnWidths(const QStringList& columns, const QList<double>& least = {});
+// The widest word of a printed text that holds a digit, in points at `size`: the room a number
+// needs, since no number is broken across lines.
+double widestNumber(QStringView plain, double size, bool bold);
 // Whether the column holds amounts of money.
 bool isCurrencyColumn(const QString& column);
 

@@ -98,7 +98,10 @@ class Infographic {
     const QString title = card.title.toLower();
     _units = title.contains(QLatin1String("stock")) || title.contains(QLatin1String("inventario")) ||
              title.contains(QLatin1String("unidades"));
-    for (const double point : _points) _total += point;
+    for (const double point : _points) {
+      _total += point;
+      if (point > 0) _positive += point;
+    }
     _largest = _points.isEmpty() ? 0 : *std::max_element(_points.begin(), _points.end());
     _top = _tiles.isEmpty() ? 162 : 288;
   }
@@ -128,8 +131,8 @@ class Infographic {
     return _units ? NumberText::fixed(value, 0) + QStringLiteral(" unid.") : NumberText::money(value);
   }
   double share(double value) const { return _total > 0 ? value / _total * 100 : 0; }
-  QString seriesKey(int i) const { return i < _labels.size() ? _labels[i] : QStringLiteral("P") + QString::number(i); }
-  QString itemName(int i) const { return i < _labels.size() ? _labels[i] : QStringLiteral("Ítem ") + QString::number(i + 1); }
+  QString seriesKey(int i) const { return i < _labels.size() && !_labels[i].isEmpty() ? _labels[i] : QStringLiteral("P") + QString::number(i); }
+  QString itemName(int i) const { return i < _labels.size() && !_labels[i].isEmpty() ? _labels[i] : QStringLiteral("Ítem ") + QString::number(i + 1); }
   QColor seriesColour(int i, double opacity = 1.0) const {
     return argb(ChartColors::resolveVibrantChartColor(seriesKey(i), i), opacity);
   }
@@ -222,7 +225,7 @@ class Infographic {
       const double gap = _points.size() >= 2 ? 0.04 : 0;
       double angle = -std::numbers::pi / 2;
       for (int i = 0; i < _points.size(); ++i) {
-        const double sweep = 2 * std::numbers::pi * _points[i] / _total;
+        const double sweep = 2 * std::numbers::pi * std::max(_points[i], 0.0) / _positive;
         const double drawn = std::max(sweep - gap, 0.02);
         painter.setPen(QPen(seriesColour(i), i == 0 ? 34 : 30, Qt::SolidLine, Qt::FlatCap));
         // Qt counts angles anticlockwise in sixteenths of a degree; ours run clockwise from the x axis.
@@ -256,7 +259,7 @@ class Infographic {
     if (_total > 0) {
       double x = 556;
       for (int i = 0; i < _points.size(); ++i) {
-        const double s = 578 * _points[i] / _total;
+        const double s = 578 * _points[i] / _positive;
         if (!(s >= 2)) continue;
         fillRounded(painter, QRectF(x, _top + 52, std::max(s - 2, 2.0), 14), 5, seriesColour(i));
         x += s;
@@ -264,7 +267,7 @@ class Infographic {
     }
     for (int i = 0; i < std::min<qsizetype>(7, _points.size()); ++i) {
       const double y = _top + 84 + 56 * i;
-      const QString label = i < _labels.size() ? _labels[i] : QStringLiteral("Categoría ") + QString::number(i + 1);
+      const QString label = i < _labels.size() && !_labels[i].isEmpty() ? _labels[i] : QStringLiteral("Categoría ") + QString::number(i + 1);
       const QColor colour = argb(ChartColors::resolveVibrantChartColor(label, i));
       QColor faded = colour;
       faded.setAlphaF(0.2);
@@ -294,6 +297,9 @@ class Infographic {
   QStringList _labels;
   bool _units = false;
   double _total = 0;
+  // What the ring and the strip divide among the points they draw: a negative point takes no room,
+  // so beside one the positive points would add up to more than the whole.
+  double _positive = 0;
   double _largest = 0;
   double _top = 162;
 };

@@ -1,8 +1,8 @@
 #include "services/export/xlsx_workbook.h"
 
 #include "core/json.h"
+#include "core/machine_amount.h"
 #include "core/number_text.h"
-#include "core/typed_amount.h"
 #include "services/export/stored_zip_archive.h"
 
 #include <charconv>
@@ -161,17 +161,21 @@ void appendEscaped(QByteArray& out, const QString& text) {
 }
 
 // "^-?\d+(\.\d+)?$" with ASCII digits, scanned by hand: it runs for every cell of large tables.
+// A whole part with a leading zero other than a lone "0" ("00123", a DNI "01234567") is a code,
+// not a number: as a number it would lose its zeros.
 template <typename Text>
 bool isPlainDecimal(const Text& text) {
   std::size_t i = 0;
   const auto n = std::size_t(text.size());
   if (i < n && text[i] == '-') ++i;
+  const std::size_t wholeStart = i;
   const auto digits = [&] {
     const std::size_t start = i;
     while (i < n && text[i] >= '0' && text[i] <= '9') ++i;
     return i > start;
   };
   if (!digits()) return false;
+  if (text[wholeStart] == '0' && i - wholeStart > 1) return false;
   if (i == n) return true;
   if (text[i] != '.') return false;
   ++i;
@@ -186,13 +190,13 @@ std::string_view trimmedAscii(std::string_view text) {
   return text;
 }
 
-// The amount a text cell stands for: a cell that starts with "S/" is money as a shop writes it
-// ("S/ 1,234.50", "S/ 1.234,50"); a plain "15" or "-3.5" is a number; "1,234" without the sign,
+// The amount a text cell stands for: a cell that starts with "S/" is money as this system writes
+// it ("S/ 1,234.50", "S/ 21.455"); a plain "15" or "-3.5" is a number; "1,234" without the sign,
 // "12%" and "s/ 12" stay text. Reads ASCII text; others go through amountOf.
 std::optional<double> amountOfAscii(std::string_view text) {
   const std::string_view trimmed = trimmedAscii(text);
   if (trimmed.substr(0, 2) == "S/") {
-    return TypedAmount::read(QString::fromLatin1(trimmed.data(), qsizetype(trimmed.size())));
+    return MachineAmount::read(QString::fromLatin1(trimmed.data(), qsizetype(trimmed.size())));
   }
   if (!isPlainDecimal(trimmed)) return std::nullopt;
   double value = 0;
@@ -203,7 +207,7 @@ std::optional<double> amountOfAscii(std::string_view text) {
 
 std::optional<double> amountOf(const QString& text) {
   const QString trimmed = text.trimmed();
-  if (trimmed.startsWith(QLatin1String("S/"))) return TypedAmount::read(trimmed);
+  if (trimmed.startsWith(QLatin1String("S/"))) return MachineAmount::read(trimmed);
   if (!isPlainDecimal(trimmed)) return std::nullopt;
   return JsonValues::parseDouble(trimmed);
 }
@@ -382,7 +386,7 @@ QByteArray XlsxWorkbook::build(const QString& establishmentName, const InsightCa
     sheet.addRow({QStringLiteral("Periodo / Concepto"), QStringLiteral("Monto (S/)")}, kSection);
     const QStringList labels = card.chartLabels.value_or(QStringList());
     for (qsizetype i = 0; i < card.chartPoints->size(); ++i) {
-      const QString label = i < labels.size() ? labels[i] : QStringLiteral("Item ") + QString::number(i + 1);
+      const QString label = i < labels.size() && !labels[i].isEmpty() ? labels[i] : QStringLiteral("Item ") + QString::number(i + 1);
       sheet.addRow({label, card.chartPoints->at(i)});
     }
     sheet.addRow({QString()});

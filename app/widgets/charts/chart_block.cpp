@@ -71,11 +71,11 @@ void ChartBlock::rebuild() {
   const ChartColumns::Series& painted = _state->paintedSeries(series);
   const bool units = isUnitsTitle(choice.shownCard.title);
   // A new selection keeps the figures: their colours take a keyword search per point.
-  if (_figures.points == painted.points && _figures.labels == painted.labels && _figures.units == units &&
-      _figures.total == ChartFigures::sum(series.points)) {
+  if (_figures.points == painted.points && _figures.labels == painted.labels && _figures.at == painted.at &&
+      _figures.units == units && _figures.total == ChartFigures::sum(series.points)) {
     _figures.select(_state->selectedIndex);
   } else {
-    _figures = ChartFigures(painted.points, painted.labels, _state->selectedIndex, units, series.points);
+    _figures = ChartFigures(painted.points, painted.labels, _state->selectedIndex, units, series.points, painted.at);
   }
   if (_figures.isEmpty()) {
     delete _canvas;
@@ -122,7 +122,7 @@ void ChartBlock::rebuild() {
     delete _canvas;
     _canvas = makeCanvas(_state->chartStyle, _figures, _isDark);
     _canvasStyle = _state->chartStyle;
-    connect(_canvas, &ChartCanvas::pointSelected, _state, &ChartPanelState::selectPoint);
+    connect(_canvas, &ChartCanvas::pointSelected, this, &ChartBlock::selectPainted);
   }
   _layout->addWidget(_canvas);
 
@@ -138,6 +138,11 @@ void ChartBlock::rebuild() {
     delete std::exchange(_pointLine, nullptr);
   }
   update();
+}
+
+void ChartBlock::selectPainted(int index) {
+  // The state keeps the point's place in the whole series, whatever cut painted it.
+  if (_state && index >= 0 && index < _figures.count()) _state->selectPoint(_figures.wholeIndex(index));
 }
 
 void ChartBlock::placeEstimateTag(bool estimated) {
@@ -177,7 +182,7 @@ void ChartBlock::placeSummary(bool statsHidden) {
       strip = new ProportionStrip(_figures, _isDark, 6);
       _summary = strip;
     }
-    if (strip != nullptr) connect(strip, &ChartCanvas::pointSelected, _state, &ChartPanelState::selectPoint);
+    if (strip != nullptr) connect(strip, &ChartCanvas::pointSelected, this, &ChartBlock::selectPainted);
   }
   if (_summary == nullptr) return;
   _layout->addSpacing(8);

@@ -45,6 +45,8 @@ class ChartBlock : public QWidget {
   void clearContent();
   // "Estimado" under the controls while the series is projected from another period.
   void placeEstimateTag(bool estimated);
+  // A tap on the painted point `index`.
+  void selectPainted(int index);
   // The stats box (or the strip alone) for the new figures: the one shown when its series is the same.
   void placeSummary(bool statsHidden);
 

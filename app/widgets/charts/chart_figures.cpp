@@ -11,7 +11,8 @@
 
 QString formatMetric(double value, bool units) {
   if (units) return NumberText::fixed(value, 0) + QStringLiteral(" unid.");
-  if (value >= 10000) return QStringLiteral("S/ ") + NumberText::fixed(value / 1000, 1) + QLatin1Char('k');
+  // Rounded in hundreds, where S/ 12,450 is an exact tie, not in thousands, where 12.45 is not.
+  if (value >= 10000) return QStringLiteral("S/ ") + NumberText::fixed(std::round(value / 100) / 10, 1) + QLatin1Char('k');
   const bool whole = std::isfinite(value) && value == std::floor(value);
   return QStringLiteral("S/ ") + (whole ? NumberText::fixed(value, 0) : WrittenNumber::plain(value, WrittenNumber::Kind::Amount));
 }
@@ -24,11 +25,13 @@ ChartFigures::ChartFigures(const QList<double>& points, const QStringList& label
     : ChartFigures(points, labels, selectedIndex, units, points) {}
 
 ChartFigures::ChartFigures(const QList<double>& points, const QStringList& labels, int selectedIndex, bool units,
-                           const QList<double>& whole)
-    : points(points), labels(labels), units(units) {
+                           const QList<double>& whole, QList<qsizetype> at)
+    : points(points), labels(labels), at(std::move(at)), units(units) {
   if (points.isEmpty()) return;
   colors.reserve(points.size());
-  for (int i = 0; i < count(); ++i) colors.append(QColor::fromRgba(ChartColors::resolveVibrantChartColor(name(i), i)));
+  for (int i = 0; i < count(); ++i) {
+    colors.append(QColor::fromRgba(ChartColors::resolveVibrantChartColor(name(i), wholeIndex(i))));
+  }
   total = sum(whole);
   // The cut keeps each run's highest point, so the painted leader is the whole series' leader.
   leader = static_cast<int>(std::max_element(points.begin(), points.end()) - points.begin());
@@ -37,10 +40,19 @@ ChartFigures::ChartFigures(const QList<double>& points, const QStringList& label
   select(selectedIndex);
 }
 
+void ChartFigures::select(int selectedIndex) {
+  if (at.isEmpty()) {
+    sel = selectedIndex >= 0 && selectedIndex < count() ? selectedIndex : leader;
+    return;
+  }
+  const auto found = std::lower_bound(at.begin(), at.end(), qsizetype(selectedIndex));
+  sel = found != at.end() && *found == selectedIndex ? static_cast<int>(found - at.begin()) : leader;
+}
+
 double ChartFigures::sum(const QList<double>& points) { return std::accumulate(points.begin(), points.end(), 0.0); }
 
 QString ChartFigures::name(int index) const {
-  return index < labels.size() ? labels[index] : QStringLiteral("P%1").arg(index + 1);
+  return index < labels.size() && !labels[index].isEmpty() ? labels[index] : QStringLiteral("P%1").arg(wholeIndex(index) + 1);
 }
 
 QString ChartFigures::bareMetric(double value) const {

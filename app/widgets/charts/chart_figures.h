@@ -1,6 +1,8 @@
 #pragma once
 // The figures every part of the chart block derives from one series: names, colours, total, mean,
 // leader, the selected point, shares and the sizes that follow from them. Pure values.
+#include "widgets/charts/chart_columns.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -16,14 +18,17 @@ class ChartFigures {
  public:
   ChartFigures() = default;
   ChartFigures(const QList<double>& points, const QStringList& labels, int selectedIndex, bool units);
-  // `points` painted out of the longer series `whole`: the total, the mean and every share count
-  // each point of `whole`.
+  // `points` painted out of the longer series `whole`, each at its index `at` there (empty: the
+  // same places): the total, the mean and every share count each point of `whole`, and a point is
+  // named and selected by its place in `whole`.
   ChartFigures(const QList<double>& points, const QStringList& labels, int selectedIndex, bool units,
-               const QList<double>& whole);
+               const QList<double>& whole, QList<qsizetype> at = {});
   static double sum(const QList<double>& points);
 
   QList<double> points;
   QStringList labels;
+  // Each point's index in the whole series; empty when nothing was cut.
+  QList<qsizetype> at;
   bool units = false;
   // One per point, from the shared chart colour rule.
   QList<QColor> colors;
@@ -31,18 +36,20 @@ class ChartFigures {
   double max = 0;
   double mean = 0;
   int leader = 0;
-  // The selected index when it lies in the series, else the leader.
+  // The selected point when it is among the points, else the leader.
   int sel = 0;
 
   int count() const { return static_cast<int>(points.size()); }
-  // Selects `selectedIndex` when it lies in the series, else the leader.
-  void select(int selectedIndex) { sel = selectedIndex >= 0 && selectedIndex < count() ? selectedIndex : leader; }
+  // The point's index in the whole series.
+  int wholeIndex(int index) const { return at.isEmpty() ? index : static_cast<int>(at[index]); }
+  // Selects the point at `selectedIndex` in the whole series when it is among the points, else the leader.
+  void select(int selectedIndex);
   // The same points, names and unit, whatever is selected.
   bool sameSeries(const ChartFigures& other) const {
-    return points == other.points && labels == other.labels && units == other.units;
+    return points == other.points && labels == other.labels && at == other.at && units == other.units;
   }
   bool isEmpty() const { return points.isEmpty(); }
-  // The label, or "P1", "P2", ... where the labels run out.
+  // The label, or "P1", "P2", ... by its place in the whole series for a point without one.
   QString name(int index) const;
   QString metric(double value) const { return formatMetric(value, units); }
   // formatMetric without its " unid." (where the caption already says what is counted).
@@ -58,7 +65,7 @@ class ChartFigures {
   // Ranking bar: 0.08 ... 1 of the maximum, 0.1 when the maximum is not above 0.
   double rankingFraction(int index) const;
   // Indices by value, largest first, equal values in series order, at most `limit`.
-  QList<int> rankingOrder(int limit = 6) const;
+  QList<int> rankingOrder(int limit = ChartColumns::kRanked) const;
   // Proportion strip weights per point: round(share in thousandths) kept in 15 ... 1000, 0 for a
   // point that is not above 0.
   QList<int> stripWeights() const;

@@ -40,6 +40,7 @@ class ChartPanelState : public QObject {
   QString chartStyle = QStringLiteral("bar");
   // "hoy", "semana" or "mes".
   QString chartPeriod = QStringLiteral("hoy");
+  // The selected point's index in the whole series, whatever cut is painted.
   int selectedIndex = 0;
   // A dimension key; "auto" is the card's own series.
   QString dimension = QStringLiteral("auto");

@@ -61,14 +61,14 @@ std::optional<Chart> chartOf(const InsightCardModel& card) {
   Chart chart;
   if (total > 0) {
     for (int i = 0; i < points.size(); ++i) {
-      const QString name = i < labels.size() ? labels[i] : QStringLiteral("P") + QString::number(i);
+      const QString name = i < labels.size() && !labels[i].isEmpty() ? labels[i] : QStringLiteral("P") + QString::number(i);
       const int weight = std::clamp(int(std::lround(points[i] / total * 1000)), 1, 1000);
       chart.segments.append({weight, chartColor(name, i)});
     }
   }
   for (int i = 0; i < std::min<qsizetype>(points.size(), kLegendRows); ++i) {
     LegendRow row;
-    row.name = i < labels.size() ? labels[i] : QStringLiteral("Ítem ") + QString::number(i + 1);
+    row.name = i < labels.size() && !labels[i].isEmpty() ? labels[i] : QStringLiteral("Ítem ") + QString::number(i + 1);
     row.color = chartColor(row.name, i);
     const double share = total > 0 ? points[i] / total * 100 : 0;
     row.amountText = WrittenNumber::money(points[i]) + QStringLiteral(" (") +

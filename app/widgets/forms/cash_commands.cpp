@@ -1,6 +1,5 @@
 #include "widgets/forms/cash_commands.h"
 
-#include "core/typed_amount.h"
 #include "core/written_number.h"
 
 namespace CashCommands {
@@ -14,7 +13,7 @@ CommandOutcome openCommand(const QString& typed) {
     return CommandOutcome::refuse(*refusal);
   }
   return CommandOutcome::send(QStringLiteral("Abre mi caja con S/ ") +
-                              WrittenNumber::plain(*TypedAmount::read(typed), WrittenNumber::Kind::Amount));
+                              WrittenNumber::plain(*CommandValues::fieldAmount(typed), WrittenNumber::Kind::Amount));
 }
 
 }  // namespace CashCommands

@@ -47,7 +47,7 @@ IssuedVoucherDocument IssuedVoucherDocument::read(const Json& data, const QStrin
     for (const Json& entry : *items) {
       if (!entry.is_object()) continue;
       IssuedItem item;
-      item.quantity = JsonValues::number(entry, {"quantity"}, 1);
+      item.quantity = AmountValue::at(entry, {"quantity"}, 1);
       item.unitCode = trimmedText(entry, "unit_code", QStringLiteral("NIU"));
       item.name = JsonValues::text(entry, {"name"});
       item.price = AmountValue::at(entry, {"price"}, 0);

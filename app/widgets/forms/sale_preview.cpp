@@ -2,7 +2,6 @@
 #include "widgets/forms/sale_preview.h"
 
 #include "core/amount_value.h"
-#include "core/typed_amount.h"
 #include "core/written_number.h"
 #include "widgets/forms/command_values.h"
 #include "widgets/forms/sale_voucher.h"
@@ -60,7 +59,7 @@ SalePreviewDocument SalePreviewDocument::read(const Json& data, std::optional<qi
       if (!entry.is_object()) continue;
       PreviewItem item;
       item.name = JsonValues::text(entry, {"name"});
-      item.quantity = JsonValues::number(entry, {"quantity"}, 1);
+      item.quantity = AmountValue::at(entry, {"quantity"}, 1);
       item.price = AmountValue::at(entry, {"price"}, 0);
       item.subtotal = AmountValue::at(entry, {"subtotal"}, item.quantity * item.price);
       document.items.append(item);
@@ -90,7 +89,7 @@ QString confirmCommand(const SalePreviewDocument& document, const DynamicEnviron
   QString items;
   if (document.items.isEmpty()) {
     // Nothing to show: the line the voucher form holds.
-    const double price = TypedAmount::read(state.priceCtrl).value_or(document.total);
+    const double price = CommandValues::fieldAmount(state.priceCtrl).value_or(document.total);
     items = WrittenNumber::plain(state.quantity, Kind::Quantity) + QStringLiteral(" unidad de ") + neutralised(state.productCtrl.trimmed()) +
             QStringLiteral(" con precio unitario S/ ") + WrittenNumber::plain(price, Kind::Price);
   } else {

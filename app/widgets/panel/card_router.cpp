@@ -1,10 +1,10 @@
 #include "widgets/panel/card_router.h"
 
 #include "core/json_cells.h"
-#include "core/sentence_text.h"
-#include "core/typed_amount.h"
-#include "core/text_match.h"
+#include "core/machine_amount.h"
 #include "core/number_text.h"
+#include "core/sentence_text.h"
+#include "core/text_match.h"
 #include "core/written_number.h"
 #include "widgets/panel/card_predicates.h"
 #include "widgets/panel/chartable_rows_cache.h"
@@ -102,7 +102,7 @@ QString cellText(const Json& value) { return value.is_null() ? QString() : JsonC
 
 QString moneyText(const QString& value) {
   if (value.startsWith(QLatin1String("S/"))) return value;
-  if (const auto number = TypedAmount::read(value)) {
+  if (const auto number = MachineAmount::read(value)) {
     return NumberText::money(*number);
   }
   return value;

@@ -60,7 +60,7 @@ QString trimmedText(const Json& map, const char* key) { return mapText(map, key)
 // A quantity as the server gave it, fractions of a weighed good included; 1 when absent, unreadable
 // or not above 0.
 double quantityOf(const Json& item) {
-  const double quantity = JsonValues::number(item, {"quantity"}, 1);
+  const double quantity = AmountValue::at(item, {"quantity"}, 1);
   return std::isfinite(quantity) && quantity > 0 ? quantity : 1;
 }
 
