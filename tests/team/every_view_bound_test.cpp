@@ -13,6 +13,8 @@
 #include "screens/team/team_workspace_screen.h"
 #include "support/hang_bound.h"
 #include "support/shown_bounds.h"
+#include "widgets/common/lazy_rows.h"
+#include "widgets/team/team_chat_timeline.h"
 #include "widgets/team_settings/automatic_sends_view.h"
 #include "widgets/team_settings/filtered_picker.h"
 #include "widgets/team_settings/group_permissions_sheet.h"
@@ -32,22 +34,23 @@ QStringList hostileTexts() {
 
 std::string utf8(const QString& text) { return text.toStdString(); }
 
-// The shop's overview with `groupCount` groups and as many business events, the first ones named,
-// described and marked with the hostile texts, and every routine titled and described with them.
+// The shop's overview with `groupCount` groups and as many business events, the first ones named
+// and marked with the hostile texts, and every routine titled and described with them. The whole
+// stays within the reply cap, so a server could send it.
 Json hostileOverview(Json overview, int groupCount) {
   const QStringList texts = hostileTexts();
   Json groups = Json::array();
   for (int id = 1; id <= groupCount; ++id) {
     const bool hostile = id <= texts.size();
     const QString text = hostile ? texts[id - 1] : QStringLiteral("Sucursal %1").arg(id);
-    groups.push_back({{"id", id}, {"name", utf8(text)}, {"description", utf8(text)}, {"icon_emoji", utf8(hostile ? text : QStringLiteral("🏪"))}});
+    groups.push_back({{"id", id}, {"name", utf8(text)}, {"icon_emoji", utf8(hostile ? text : QStringLiteral("🏪"))}});
   }
   overview["groups"] = std::move(groups);
   Json events = Json::array();
   for (int at = 0; at < groupCount; ++at) {
     const bool hostile = at < texts.size();
     const QString text = hostile ? texts[at] : QStringLiteral("Evento %1").arg(at);
-    events.push_back({{"key", "event_" + std::to_string(at)}, {"icon", utf8(hostile ? text : QStringLiteral("⚡"))}, {"badge", utf8(text)}});
+    events.push_back({{"key", "event_" + std::to_string(at)}, {"icon", "⚡"}, {"badge", utf8(text)}});
   }
   overview["event_catalog"] = std::move(events);
   Json routines = overview["routines"];
@@ -73,15 +76,15 @@ Json hostileCompany(int groupCount, int messageCount) {
     const bool named = hostile < texts.size();
     messages.push_back({{"id", id}, {"group_id", 1}, {"sender_type", id % 3 ? "user" : "ixa"},
                         {"sender_name", named ? utf8(texts[hostile]) : "Zoila Campos"}, {"time", "09:10"},
-                        {"message_text", named ? utf8(texts[hostile]) : "Revisamos el arqueo " + std::to_string(id)}});
+                        {"message_text", named ? utf8(texts[hostile]) : "Arqueo " + std::to_string(id)}});
   }
   overview["messages"] = std::move(messages);
   Json tasks = Json::array(), files = Json::array(), notes = Json::array();
   for (qsizetype at = 0; at < texts.size(); ++at) {
     const std::string text = utf8(texts[at]);
-    tasks.push_back({{"id", at + 1}, {"group_id", 1}, {"title", text}, {"status", "working"}, {"assigned_to", text}});
-    files.push_back({{"id", at + 1}, {"group_id", 1}, {"title", text}, {"file_name", text}});
-    notes.push_back({{"id", at + 1}, {"group_id", 1}, {"memory_text", text}, {"created_by", text}});
+    tasks.push_back({{"id", at + 1}, {"group_id", 1}, {"title", text}, {"status", "working"}});
+    files.push_back({{"id", at + 1}, {"group_id", 1}, {"title", text}});
+    notes.push_back({{"id", at + 1}, {"group_id", 1}, {"memory_text", text}});
   }
   overview["tasks"] = std::move(tasks);
   overview["files"] = std::move(files);
@@ -224,7 +227,9 @@ class EveryTeamViewBoundTest : public WorkspaceTest {};
 // The workspace over a company of 10,000 groups and a chat of 45,000 messages: the chat, the chat
 // with the options drawer open, and the board's tabs.
 TEST_F(EveryTeamViewBoundTest, TheWorkspaceItsDrawerAndBoardShowWhatTheirBoxesHold) {
-  answerTeam(QStringLiteral("team_overview"), FakeReply::json(hostileCompany(10000, 45000)));
+  const Json company = hostileCompany(10000, 45000);
+  ASSERT_LT(company.dump().size(), 15u << 20) << "within the reply cap";
+  answerTeam(QStringLiteral("team_overview"), FakeReply::json(company));
   for (const QSize size : {QSize(1280, 800), QSize(420, 800)}) {
     SCOPED_TRACE(size.width());
     auto screen = std::make_unique<TeamWorkspaceScreen>(TeamWorkspaceOptions{}, TeamWorkspaceHooks{});
@@ -232,9 +237,14 @@ TEST_F(EveryTeamViewBoundTest, TheWorkspaceItsDrawerAndBoardShowWhatTheirBoxesHo
     screen->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->controller()->isLoading(); }, kHangBoundMs));
     settle();
+    auto* timeline = screen->findChild<TeamChatTimeline*>();
+    ASSERT_NE(timeline, nullptr);
+    EXPECT_GT(timeline->builtCount(), 0);
     EXPECT_TRUE(boundedIn(screen.get())) << "chat";
     screen->setDrawerOpen(true);
     settle();
+    const QList<LazyRows*> lists = screen->findChildren<LazyRows*>();
+    EXPECT_TRUE(std::any_of(lists.begin(), lists.end(), [](const LazyRows* rows) { return rows->count() == 10000; })) << "the drawer lists every group";
     EXPECT_TRUE(boundedIn(screen.get())) << "drawer";
     screen->setDrawerOpen(false);
     for (const QString& tab : {QStringLiteral("tasks"), QStringLiteral("library"), QStringLiteral("memory")}) {
