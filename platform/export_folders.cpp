@@ -56,4 +56,11 @@ QString SystemExportFolders::downloadsFolder() const {
 #endif
 }
 
-QString SystemExportFolders::tempFolder() const { return QDir::tempPath(); }
+QString SystemExportFolders::documentsFolder() const {
+#ifdef Q_OS_WIN
+  const QString profile = environment("USERPROFILE");
+  return profile.isEmpty() ? QString() : profile + "\\Documents";
+#else
+  return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+#endif
+}

@@ -3,8 +3,8 @@
 #include <QStringList>
 #include <memory>
 
-// Where the system keeps the user's Desktop, downloads and temporary files. Only names folders;
-// whether they exist is for the caller to check, and none is ever created here.
+// Where the system keeps the user's Desktop, downloads and documents. Only names folders; whether
+// they exist is for the caller to check, and none is ever created here.
 class ExportFolders {
  public:
   virtual ~ExportFolders() = default;
@@ -18,13 +18,14 @@ class ExportFolders {
   virtual QStringList desktopCandidates() const = 0;
   // The downloads folder, or empty when the system names none.
   virtual QString downloadsFolder() const = 0;
-  // The system's temporary folder; always exists.
-  virtual QString tempFolder() const = 0;
+  // The user's documents folder: the last place for exports, kept across restarts unlike the
+  // system's temporary folder.
+  virtual QString documentsFolder() const = 0;
 };
 
 class SystemExportFolders : public ExportFolders {
  public:
   QStringList desktopCandidates() const override;
   QString downloadsFolder() const override;
-  QString tempFolder() const override;
+  QString documentsFolder() const override;
 };

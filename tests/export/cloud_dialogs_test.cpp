@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QUrlQuery>
+#include <utility>
 
 namespace {
 
@@ -173,7 +174,7 @@ TEST_F(CloudDialogs, HubSavesTheCardOnceAndSaysSo) {
 
   folders->desktops = {path(QStringLiteral("missing"))};
   folders->downloads = path(QStringLiteral("missing"));
-  folders->temp = path(QStringLiteral("missing"));
+  folders->documents = QStringLiteral("/proc/ixa-documents");
   QCoro::waitFor(hub.saveCard(false));
   ASSERT_TRUE(hub.statusMessage());
   EXPECT_TRUE(hub.statusMessage()->startsWith(QStringLiteral("No se pudo guardar en el Escritorio: "))) << hub.statusMessage()->toStdString();
@@ -290,15 +291,21 @@ TEST_F(CardToolbarActions, ASaveThatFellBackNamesItsFolder) {
   EXPECT_TRUE(previews[0].result.success);
 }
 
-TEST_F(CardToolbarActions, AFailedSaveShowsItsMessage) {
+// Nothing saved: the card says why, and no preview tells of a saved file or offers to open it.
+TEST_F(CardToolbarActions, AFailedSaveShowsItsMessageAndNoPreview) {
   folders->desktops = {path(QStringLiteral("missing"))};
   folders->downloads = path(QStringLiteral("missing"));
-  folders->temp = path(QStringLiteral("missing"));
-  OmnichannelCardToolbar toolbar(salesCard());
-  QCoro::waitFor(toolbar.runAction(CardToolbarModel::Action::pdf));
-  ASSERT_TRUE(toolbar.statusLine());
-  EXPECT_TRUE(toolbar.statusLine()->startsWith(QStringLiteral("No se pudo"))) << toolbar.statusLine()->toStdString();
-  EXPECT_FALSE(previews[0].result.success);
+  folders->documents = QStringLiteral("/proc/ixa-documents");
+  using Action = CardToolbarModel::Action;
+  for (const auto& [action, card] : {std::pair{Action::pdf, chartCard()}, std::pair{Action::excel, chartCard()},
+                                     std::pair{Action::image, chartCard()}, std::pair{Action::ticket, voucher()}}) {
+    OmnichannelCardToolbar toolbar(card);
+    QCoro::waitFor(toolbar.runAction(action));
+    ASSERT_TRUE(toolbar.statusLine());
+    EXPECT_TRUE(toolbar.statusLine()->startsWith(QStringLiteral("No se pudo"))) << toolbar.statusLine()->toStdString();
+  }
+  EXPECT_TRUE(previews.isEmpty());
+  EXPECT_TRUE(opener->files.isEmpty());
 }
 
 TEST_F(CardToolbarActions, ATicketIsSavedAndAnImageToo) {

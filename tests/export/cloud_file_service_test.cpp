@@ -228,7 +228,7 @@ TEST_F(CloudFileService, AListedFileThatArrivesIsFlaggedUnreadInPlaceWithoutCoun
 TEST_F(CloudFileService, AFileThatFailedToSaveIsTakenAtTheNextPoll) {
   folders->desktops = {path(QStringLiteral("missing"))};
   folders->downloads = path(QStringLiteral("missing"));
-  folders->temp = path(QStringLiteral("missing"));
+  folders->documents = QStringLiteral("/proc/ixa-documents");
   answerPoll(Json::array({phoneFile(7, QStringLiteral("Ventas.pdf"), pdfBytes())}));
   poll();
   EXPECT_TRUE(received.isEmpty());

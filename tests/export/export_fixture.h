@@ -1,5 +1,5 @@
 #pragma once
-// Exports into temporary folders standing in for the Desktop, downloads and temp, with a fixed
+// Exports into temporary folders standing in for the Desktop, downloads and documents, with a fixed
 // clock, a recording opener and captured log lines; nothing reaches the user's folders or programs.
 #include "core/clock.h"
 #include "core/debug_log.h"
@@ -21,10 +21,10 @@ class FakeExportFolders : public ExportFolders {
  public:
   QStringList desktops;
   QString downloads;
-  QString temp;
+  QString documents;
   QStringList desktopCandidates() const override { return desktops; }
   QString downloadsFolder() const override { return downloads; }
-  QString tempFolder() const override { return temp; }
+  QString documentsFolder() const override { return documents; }
 };
 
 class RecordingOpener : public SystemOpener {
@@ -49,10 +49,10 @@ class ExportTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(root.isValid());
-    for (const char* name : {"Desktop", "Downloads", "tmp"}) QDir(root.path()).mkdir(QString::fromLatin1(name));
+    for (const char* name : {"Desktop", "Downloads", "Documents"}) QDir(root.path()).mkdir(QString::fromLatin1(name));
     folders->desktops = {path("Desktop")};
     folders->downloads = path("Downloads");
-    folders->temp = path("tmp");
+    folders->documents = path("Documents");
     ExportFolders::setInstance(folders);
     SystemOpener::setInstance(opener);
     Clock::setInstance(FixedClock::atLocal(fixedMoment()));

@@ -72,7 +72,7 @@ TEST_F(ExportTest, DesktopFolderIsTheFirstCandidateThatExists) {
   folders->desktops = {path("missing")};
   EXPECT_EQ(QCoro::waitFor(service().resolveDesktopDir()), path("Downloads"));
   folders->downloads = path("no-downloads");
-  EXPECT_EQ(QCoro::waitFor(service().resolveDesktopDir()), path("tmp"));
+  EXPECT_EQ(QCoro::waitFor(service().resolveDesktopDir()), path("Documents"));
   EXPECT_FALSE(QFileInfo::exists(path("missing")));
 }
 
@@ -86,19 +86,24 @@ TEST_F(ExportTest, DesktopSaveReplacesReservedCharactersAndOpensTheFile) {
   EXPECT_EQ(opener->files, QStringList{result.filePath});
 }
 
-TEST_F(ExportTest, FileOutsideTheDesktopNamesItsRealFolder) {
+// Without a Desktop or downloads folder the file goes to the user's documents, made when missing
+// (never to the temporary folder, emptied at restart), and the message names it.
+TEST_F(ExportTest, FileOutsideTheDesktopGoesToTheDocumentsAndNamesThem) {
   folders->desktops = {};
   folders->downloads = {};
-  const ExportResult result = QCoro::waitFor(service().saveBytesToWindowsDesktop("abc", QStringLiteral("a.pdf")));
-  EXPECT_TRUE(result.success);
-  EXPECT_EQ(result.filePath, path("tmp/a.pdf"));
-  EXPECT_EQ(result.message, QStringLiteral("Guardado en la carpeta ") + QDir::toNativeSeparators(path("tmp")) +
-                                QStringLiteral(": a.pdf"));
-  EXPECT_EQ(result.fallbackFolder, QDir::toNativeSeparators(path("tmp")));
-  // Everyone can look into the temporary folder; the file is its owner's alone.
-  const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
-                                          QFileDevice::WriteOther | QFileDevice::ExeGroup | QFileDevice::ExeOther;
-  EXPECT_EQ(QFileInfo(result.filePath).permissions() & others, QFileDevice::Permissions());
+  folders->documents = path("Home/Documentos");
+  const ExportResult desktopCopy = QCoro::waitFor(service().saveBytesToWindowsDesktop("abc", QStringLiteral("a.pdf")));
+  const ExportResult exported = QCoro::waitFor(
+      service().exportCardToCsv(QStringLiteral("Centro"), cardTitled(QStringLiteral("Ventas")), QStringLiteral("Bodega"), false));
+  for (const ExportResult& result : {desktopCopy, exported}) {
+    ASSERT_TRUE(result.success) << result.message.toStdString();
+    EXPECT_EQ(result.filePath, path("Home/Documentos/") + result.fileName);
+    EXPECT_TRUE(QFileInfo(result.filePath).isFile());
+    EXPECT_EQ(result.fallbackFolder, QDir::toNativeSeparators(path("Home/Documentos")));
+  }
+  const ExportResult named = QCoro::waitFor(service().saveBytesToWindowsDesktop("abc", QStringLiteral("b.pdf")));
+  EXPECT_EQ(named.message, QStringLiteral("Guardado en la carpeta ") + QDir::toNativeSeparators(path("Home/Documentos")) +
+                               QStringLiteral(": b.pdf"));
 }
 
 TEST_F(ExportTest, DesktopThatCannotBeWrittenFallsBackAndSaysWhere) {
@@ -173,7 +178,7 @@ TEST_F(ExportTest, AFullDiskIsSaidAndLeavesNoFile) {
     EXPECT_TRUE(result.message.startsWith(save.failure)) << result.message.toStdString();
     EXPECT_TRUE(result.message.endsWith(QStringLiteral(": ") + QString::fromUtf8(FullDisk::reason())))
         << result.message.toStdString();
-    for (const char* folder : {"Desktop", "Downloads", "tmp"}) {
+    for (const char* folder : {"Desktop", "Downloads", "Documents"}) {
       EXPECT_EQ(QDir(path(QString::fromLatin1(folder))).entryList(QDir::Files | QDir::Hidden), QStringList{}) << folder;
     }
   }
@@ -208,7 +213,7 @@ TEST_F(ExportTest, OnlyFilesWeWroteAreOpened) {
   EXPECT_FALSE(QCoro::waitFor(service().openExportedFile(ExportResult{})));
   ExportResult foreign;
   foreign.success = true;
-  foreign.filePath = path("tmp/foreign.sh");
+  foreign.filePath = path("Documents/foreign.sh");
   QFile(foreign.filePath).open(QIODevice::WriteOnly);
   EXPECT_FALSE(QCoro::waitFor(service().openExportedFile(foreign)));
   EXPECT_TRUE(opener->files.isEmpty());

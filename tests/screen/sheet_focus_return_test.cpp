@@ -64,7 +64,7 @@ class RebuildingPage {
       row->addWidget(control);
     }
     if (QWidget* old = _sections[how.section]) {
-      _column->replaceWidget(old, section);
+      delete _column->replaceWidget(old, section);
       if (how.later) {
         old->hide();
         old->deleteLater();

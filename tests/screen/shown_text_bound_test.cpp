@@ -70,8 +70,10 @@ const QFont& bodyFont() {
 template <typename Step>
 int layoutPasses(QWidget& view, Step step) {
   int passes = 0;
+  // Scoped to the step: the view outlives the counter.
+  QObject counting;
   for (QTextDocument* document : view.findChildren<QTextDocument*>())
-    QObject::connect(document->documentLayout(), &QAbstractTextDocumentLayout::update, &view, [&passes] { ++passes; });
+    QObject::connect(document->documentLayout(), &QAbstractTextDocumentLayout::update, &counting, [&passes] { ++passes; });
   step();
   return passes;
 }

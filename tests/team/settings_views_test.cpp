@@ -212,9 +212,11 @@ TEST_F(SettingsViewsTest, ASheetShowsItsWrappingContentWholeAtItsWidth) {
       const QRect shown(option->mapTo(scroll->viewport(), QPoint(0, 0)), option->size());
       EXPECT_TRUE(viewport.contains(shown)) << windowSize.width() << " " << option->text().toStdString();
     }
-    for (const QLabel* label : sheet->findChildren<QLabel*>())
-      if (label->isVisible() && label->wordWrap())
+    for (const QLabel* label : sheet->findChildren<QLabel*>()) {
+      if (label->isVisible() && label->wordWrap()) {
         EXPECT_GE(label->height(), label->heightForWidth(label->width())) << windowSize.width() << " " << label->text().toStdString();
+      }
+    }
     sheet->close();
     settle();
   }
@@ -275,7 +277,9 @@ TEST_F(SettingsViewsTest, TabWalksEverySheetAsItReadsAndStopsOnlyOnControls) {
       QWidget* stop = walked[at];
       EXPECT_EQ(qobject_cast<QAbstractScrollArea*>(stop), nullptr) << name << " stop " << at;
       EXPECT_TRUE(sheet->isAncestorOf(stop)) << name << " stop " << at;
-      if (at > 0) EXPECT_LE(section(walked[at - 1]), section(stop)) << name << " stop " << at << " " << stop->objectName().toStdString();
+      if (at > 0) {
+        EXPECT_LE(section(walked[at - 1]), section(stop)) << name << " stop " << at << " " << stop->objectName().toStdString();
+      }
     }
     sheet->close();
     settle();

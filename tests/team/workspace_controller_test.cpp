@@ -365,6 +365,24 @@ TEST_F(WorkspaceControllerTest, ARefusalIsShownAndWhatWasTypedStays) {
   EXPECT_TRUE(adopted.isEmpty());
 }
 
+// The server, which still gives its chat, does not take an "@ixa" order: the local answer says
+// nothing was done there, the notice stays until dismissed, and the order waits in the composer.
+TEST_F(WorkspaceControllerTest, AnOrderTheServerDidNotTakeSaysItWasNotCarriedOut) {
+  TeamWorkspaceController& workspace = openLoaded();
+  backend.on(kBusiness, QStringLiteral("team_send_message"), FakeReply::json({{"status", "error"}}, 503));
+  QCoro::waitFor(workspace.sendMessage(QStringLiteral("@ixa registra gasto de S/ 20 en pasajes")));
+  ASSERT_FALSE(notices.isEmpty());
+  EXPECT_TRUE(notices.last().text.startsWith(QStringLiteral("⚠ Tu orden a IXA no llegó al servidor: no se hizo."))) << notices.last().text.toStdString();
+  EXPECT_EQ(notices.last().durationMs, 0);
+  EXPECT_EQ(workspace.composerText(), "@ixa registra gasto de S/ 20 en pasajes");
+
+  // A plain message is queued to go later: nothing to tell.
+  notices.clear();
+  workspace.setComposerText(QString());
+  QCoro::waitFor(workspace.sendMessage(QStringLiteral("Llego a las 10")));
+  for (const TeamNotice& notice : notices) EXPECT_FALSE(notice.text.contains(QStringLiteral("no se hizo"))) << notice.text.toStdString();
+}
+
 TEST_F(WorkspaceControllerTest, APreviewMadeOfflineIsAskedForAgainNeverConfirmed) {
   TeamWorkspaceController& workspace = openLoaded();
   backend.on(kBusiness, QStringLiteral("team_send_message"),

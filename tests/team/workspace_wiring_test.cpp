@@ -185,6 +185,29 @@ TEST_F(WorkspaceWiringTest, TheGroupRowFollowsTheOverviewItShows) {
   EXPECT_GT(pillOf(4)->x(), pillOf(2)->x());
 }
 
+// While the server's chat cannot be read, the header says the chat shown may not be current, for as
+// long as that holds and through other notices; a read that succeeds takes it away.
+TEST_F(WorkspaceWiringTest, AChatTheServerCouldNotGiveSaysSoForAsLongAsItLasts) {
+  signInAtShop();
+  open(overview(1, kThreeGroups));
+  const auto subtitle = [&] { return shown<QLabel>(QStringLiteral("teamHeaderSubtitle"))->text(); };
+  const QString current = subtitle();
+  const QString stale = QStringLiteral("⚠ Sin datos del servidor: este chat puede no estar al día");
+  ASSERT_NE(current, stale);
+  answerTeam(QStringLiteral("team_overview"), FakeReply::raw("{\"status\": \"ok\", \"mess", 200, "application/json"));
+  QCoro::waitFor(screen->controller()->pollQuietly());
+  settle();
+  EXPECT_EQ(subtitle(), stale);
+  screen->controller()->noticeRequested({QStringLiteral("Otro aviso"), TeamNotice::success()});
+  QCoro::waitFor(screen->controller()->pollQuietly());
+  settle();
+  EXPECT_EQ(subtitle(), stale);
+  answerTeam(QStringLiteral("team_overview"), FakeReply::json(overview(1, kThreeGroups)));
+  QCoro::waitFor(screen->controller()->pollQuietly());
+  settle();
+  EXPECT_EQ(subtitle(), current);
+}
+
 TEST_F(WorkspaceWiringTest, APillOpensItsOptionsByLongPressOrItsMoreControlAndAClickOutsideClosesThem) {
   signInAtShop();
   open(overview(1, kThreeGroups));

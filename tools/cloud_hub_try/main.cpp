@@ -28,7 +28,7 @@ class TemporaryFolders : public ExportFolders {
   explicit TemporaryFolders(QString folder) : _folder(std::move(folder)) {}
   QStringList desktopCandidates() const override { return {_folder}; }
   QString downloadsFolder() const override { return _folder; }
-  QString tempFolder() const override { return _folder; }
+  QString documentsFolder() const override { return _folder; }
 
  private:
   QString _folder;

@@ -28,6 +28,9 @@ bool replyRefused(const Json& reply) {
   return reply.is_object() && reply.contains("ok") && reply["ok"].is_boolean() && !reply["ok"].get<bool>();
 }
 const QString kStaleChatNotice = QStringLiteral("No se pudo leer el equipo del servidor: este chat puede no estar al día.");
+const QString kCommandNotCarriedOut = QStringLiteral(
+    "⚠ Tu orden a IXA no llegó al servidor: no se hizo. La respuesta mostrada es solo de este equipo y se irá al "
+    "actualizar el chat; tu texto quedó en el cuadro para enviarlo de nuevo.");
 
 QString refusalText(const Json& reply) {
   const QString message = JsonValues::text(reply, {"message"}).trimmed();
@@ -219,6 +222,7 @@ QCoro::Task<void> TeamWorkspaceController::fetchOverview(std::optional<qint64> g
     co_return;
   }
   _overview = std::move(reply);
+  _chatMayBeStale = mayBeStale;
   _syncStateFromOverview(*_overview);
   emit changed();
   _syncOpenChannel();
@@ -250,7 +254,12 @@ QCoro::Task<void> TeamWorkspaceController::pollQuietly() {
   const bool current = seq == _contextSeq && Rules::activeGroupId(resolvedOverview()) == groupId;
   const qint64 newLast = Rules::lastMessageId(*reply);
   const bool news = current && (Rules::messagesOf(*reply).size() != oldCount || newLast != oldLast);
-  if (news) adoptOverview(std::move(reply));
+  const bool staleChanged = current && _chatMayBeStale != mayBeStale;
+  if (current) _chatMayBeStale = mayBeStale;
+  if (news)
+    adoptOverview(std::move(reply));
+  else if (staleChanged)
+    emit changed();
   _tellTeamWorkState(false, news && mayBeStale);
   if (news && oldLast < newLast) emit scrollToEndRequested();
 }
@@ -428,13 +437,14 @@ QCoro::Task<void> TeamWorkspaceController::sendMessage(QString text, std::option
   if (!self || _disposed) co_return;
   _sendingClock.cancel();
   _isSending = false;
+  const bool notCarriedOut = JsonValues::isTrue(reply, "not_carried_out");
+  // What was typed goes back where it was written, ahead of anything typed since.
+  if ((replyRefused(reply) || notCarriedOut) && !purchaseData) {
+    QString& draft = groupId == activeGroupId() ? _composerText : _draftsByGroup[groupId];
+    draft = draft.trimmed().isEmpty() ? text : text + QLatin1Char('\n') + draft;
+    if (groupId == activeGroupId()) emit composerTextReplaced();
+  }
   if (replyRefused(reply)) {
-    // What was typed goes back where it was written, ahead of anything typed since.
-    if (!purchaseData) {
-      QString& draft = groupId == activeGroupId() ? _composerText : _draftsByGroup[groupId];
-      draft = draft.trimmed().isEmpty() ? text : text + QLatin1Char('\n') + draft;
-      if (groupId == activeGroupId()) emit composerTextReplaced();
-    }
     emit changed();
     emit noticeRequested({refusalText(reply), kRefusal});
     co_return;
@@ -445,6 +455,9 @@ QCoro::Task<void> TeamWorkspaceController::sendMessage(QString text, std::option
     emit changed();
   emit scrollToEndRequested();
   _tellTeamWorkState();
+  // Last, so no other notice hides it, and it stays until dismissed: the local answer goes at the
+  // next read of the server's chat.
+  if (notCarriedOut) emit noticeRequested({kCommandNotCarriedOut, TeamNotice::warning(), 0});
 }
 
 bool TeamWorkspaceController::submitPurchase(const QString& supplier, const QString& number, const QString& total) {

@@ -81,6 +81,9 @@ class TeamWorkspaceController : public QObject {
   // The same value shared, for views that keep it while they show it.
   std::shared_ptr<const Json> sharedOverview() const;
   bool isLoading() const { return _isLoading; }
+  // The last read of the chat found the server unreadable while it should answer: what is shown is
+  // the stored chat, which may not be current, until a read succeeds.
+  bool chatMayBeStale() const { return _chatMayBeStale; }
   bool isSending() const { return _isSending; }
   bool sendingInvokesIxa() const { return _sendingInvokesIxa; }
   int sendingSeconds() const { return _sendingSeconds; }
@@ -210,6 +213,7 @@ class TeamWorkspaceController : public QObject {
   // Replaced whole at each adoption, never changed in place, so views and the service share it.
   std::shared_ptr<const Json> _overview;
   bool _isLoading = false;
+  bool _chatMayBeStale = false;
   int _loadingCount = 0;
   bool _isSending = false;
   bool _sendingInvokesIxa = false;

@@ -40,6 +40,7 @@ namespace Rules = TeamWorkspaceRules;
 namespace {
 
 const QColor kGreen(0x10, 0xB9, 0x81);
+const QString kStaleChatLine = QStringLiteral("⚠ Sin datos del servidor: este chat puede no estar al día");
 
 }  // namespace
 
@@ -332,13 +333,16 @@ QWidget* TeamWorkspaceScreen::_header(const TeamPalette& palette, const QString&
             (group ? JsonValues::text(*group, {"name"}, QStringLiteral("General · Todo el Equipo")) : QStringLiteral("General · Todo el Equipo"));
     subtitle = c->activeGroupHasCap(QStringLiteral("invoke_ixa")) ? assistantTitle : QStringLiteral("Chat directo de equipo");
   }
+  // Stays while the chat shown is the stored one: a notice alone goes by in a moment.
+  const bool stale = shown == QLatin1String("chat") && c->chatMayBeStale();
+  if (stale) subtitle = kStaleChatLine;
   auto* titles = new QWidget;
   auto* texts = new QVBoxLayout(titles);
   texts->setContentsMargins(0, 0, 0, 0);
   texts->setSpacing(1);
   // Long names are cut with an ellipsis rather than widening the page.
   for (const auto& [text, color, size, weight, name] :
-       {std::tuple(title, palette.text, 15.0, 800, "teamHeaderTitle"), std::tuple(subtitle, eye, 11.5, 600, "teamHeaderSubtitle")}) {
+       {std::tuple(title, palette.text, 15.0, 800, "teamHeaderTitle"), std::tuple(subtitle, stale ? TeamNotice::warning() : eye, 11.5, 600, "teamHeaderSubtitle")}) {
     auto* line = new IxaElidedLabel(text);
     line->setObjectName(QLatin1String(name));
     line->setTextFormat(Qt::PlainText);

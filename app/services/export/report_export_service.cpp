@@ -121,7 +121,7 @@ ExportFolder ReportExportService::exportFolder() const {
   }
   const QString downloads = folders.downloadsFolder();
   if (!downloads.isEmpty() && QFileInfo(downloads).isDir()) return {downloads, false};
-  return {folders.tempFolder(), false};
+  return {folders.documentsFolder(), false};
 }
 
 std::optional<QString> ReportExportService::folderOutsideTheDesktop(const QString& filePath) const {
@@ -137,7 +137,7 @@ QCoro::Task<QString> ReportExportService::resolveDesktopDir() const { co_return 
 QCoro::Task<QString> ReportExportService::_resolveDownloadsDir() const {
   const ExportFolders& folders = ExportFolders::instance();
   const QString downloads = folders.downloadsFolder();
-  co_return (!downloads.isEmpty() && QFileInfo(downloads).isDir()) ? downloads : folders.tempFolder();
+  co_return (!downloads.isEmpty() && QFileInfo(downloads).isDir()) ? downloads : folders.documentsFolder();
 }
 
 SavedFile ReportExportService::writeInto(const ExportFolder& folder, const QString& fileName, const QByteArray& bytes,
@@ -147,10 +147,13 @@ SavedFile ReportExportService::writeInto(const ExportFolder& folder, const QStri
   const QString fitting = FileNameFit::fitted(fileName);
   file.fileName = sameName == SameName::replace ? fitting : freeName(folder.path, fitting);
   const QString path = joined(folder.path, file.fileName);
+  // The documents folder, the last one tried, is made when the user has none yet.
+  if (folder.path.isEmpty() || !QDir().mkpath(folder.path)) {
+    file.error = QStringLiteral("no se pudo crear la carpeta ") + QDir::toNativeSeparators(folder.path);
+    return file;
+  }
   FileCommit out(path);
-  // Everyone on the machine can list the temporary folder: a file there is its owner's alone.
-  const bool ownerOnly = QDir(folder.path) == QDir(ExportFolders::instance().tempFolder());
-  if (!out.open(ownerOnly)) {
+  if (!out.open()) {
     file.error = QStringLiteral("no se pudo crear ") + QDir::toNativeSeparators(path) + QStringLiteral(": ") + out.reason();
     return file;
   }

@@ -179,6 +179,8 @@ QCoro::Task<void> OmnichannelCardToolbar::_downloadImage() {
 QCoro::Task<void> OmnichannelCardToolbar::report(Action action, ExportResult result, InsightCardModel card) {
   const bool voucher = isVoucherCard();
   setStatusLine(result.success ? CardToolbarModel::successStatus(action, voucher, result.savedPlace()) : result.message);
+  // The preview tells of a saved file and opens it: with none saved, the status line says why.
+  if (!result.success) co_return;
   const QString kindLabel = CardToolbarModel::previewKindLabel(action, voucher);
   if (previewOpener()) {
     co_await previewOpener()(this, card, kindLabel, card.subtitle, result);
