@@ -10,10 +10,11 @@
 // (the others draw only the pieces moving over it), how far the figure's outline, an eyelid or what
 // it wears moves from one of its frames to the next (canvas pixels, median, 90th percentile and
 // most) and what it wears alone at most, how far the fastest piece around it (prop, scene) moves a
-// frame and at most between drawn frames, and how many of the steps over two pixels left frames out
-// between. What is worn and the pieces drawn apart are measured on their shapes as drawn; a
-// scene's pieces by their speed. The stage (--stage, else the desktop's holo ring; none in the
-// overlay form) is counted with the pieces, and its own fastest piece's step a frame is shown apart.
+// frame and at most between drawn frames with frames left out between, and how many of the steps
+// over two pixels left frames out between. What is worn and the pieces drawn apart are measured on
+// their shapes as drawn; a scene's pieces by their speed. The stage (--stage, else the desktop's
+// holo ring; none in the overlay form) is counted with the pieces, and its own fastest piece's step
+// a frame is shown apart.
 // With --compare OLD, --out names a folder of renders to compare with the same pictures in OLD: per
 // picture the pixels that differ, by how much at most (on and off edges) and the PSNR.
 #include "../picture_difference.h"
@@ -101,14 +102,16 @@ void printPacing(double size, double seconds, bool compact, const QString& stage
       schedule.told(tick.pace);
       if (!tick.draws) continue;
       ++drawn;
-      if (lastDrawnAt) {
+      // On consecutive frames nothing could be drawn more often: a piece starting its round again
+      // there is no step.
+      if (lastDrawnAt && schedule.frame() - lastDrawnFrame > 1) {
         // Pieces coming or going (a flake starting its fall again) are not a step.
         const double measured = CalmFramePacing::apartStep(fields, canvas, *lastDrawnAt, fields.time);
         const double pieces = !CalmFramePacing::piecesMoveApart(fields.state)
                                   ? CalmFramePacing::piecesStep(fields, canvas, fields.time - *lastDrawnAt)
                                   : std::isfinite(measured) ? measured : 0;
         piecesMost = std::max(piecesMost, pieces);
-        if (pieces > CalmFramePacing::kMaxStep && schedule.frame() - lastDrawnFrame > 1) ++farApart;
+        if (pieces > CalmFramePacing::kMaxStep) ++farApart;
       }
       lastDrawnAt = fields.time;
       lastDrawnFrame = schedule.frame();
