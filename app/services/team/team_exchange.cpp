@@ -10,7 +10,8 @@ bool TeamExchange::isSuccess(const Json& object, TeamSuccessRule rule) {
 
 TeamExchange TeamExchange::judge(BackendReply&& reply, TeamSuccessRule rule) {
   TeamExchange exchange;
-  exchange.mayHaveArrived = reply.mayHaveBeenTaken && !reply.answered;
+  // No answer of the server's own came: none at all, or a gateway's in its place.
+  exchange.mayHaveArrived = reply.mayHaveBeenTaken && (!reply.answered || reply.httpStatus == 502 || reply.httpStatus == 504);
   exchange.mayStillRun = reply.mayStillRun;
   if (!reply.answered) return exchange;
   exchange.bodyHash = reply.bodyHash;
