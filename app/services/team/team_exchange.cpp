@@ -10,8 +10,14 @@ bool TeamExchange::isSuccess(const Json& object, TeamSuccessRule rule) {
 
 TeamExchange TeamExchange::judge(BackendReply&& reply, TeamSuccessRule rule) {
   TeamExchange exchange;
-  exchange.mayHaveArrived = reply.mayHaveArrived;
-  exchange.mayStillRun = reply.mayStillRun;
+  // The server's own word is a JSON object with a 200 or a 4xx; anything else that came back (a
+  // 500, a gateway's page, a body that is not JSON or is empty) may stand for work it did.
+  const bool ownWord = reply.answered && (reply.isObject() || reply.unchanged) && !reply.failed() &&
+                       reply.httpStatus >= 200 && reply.httpStatus < 500;
+  const bool tookNothing = reply.httpStatus == 429 || reply.httpStatus == 503;
+  exchange.mayHaveArrived = reply.mayHaveArrived || (reply.answered && !ownWord && !tookNothing);
+  // A gateway's 502 may come while the server is still at it, as its 504 does.
+  exchange.mayStillRun = reply.mayStillRun || (reply.answered && reply.httpStatus == 502);
   if (!reply.answered) return exchange;
   exchange.bodyHash = reply.bodyHash;
   if (reply.unchanged && reply.httpStatus == 200) {
