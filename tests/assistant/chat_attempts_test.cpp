@@ -5,12 +5,14 @@
 
 namespace {
 
-enum class Answer { ok, serverError, stall, notJson, nestedTooDeep, badCards, emptyReply };
+enum class Answer { ok, serverError, unavailable, tooMany, stall, notJson, nestedTooDeep, badCards, emptyReply };
 
 FakeReply replyFor(Answer answer) {
   switch (answer) {
     case Answer::ok: return FakeReply::json({{"reply", "Listo. Todo bien."}, {"cards", Json::array()}});
     case Answer::serverError: return FakeReply::json({{"status", "error"}}, 500);
+    case Answer::unavailable: return FakeReply::raw("<html>Service Unavailable</html>", 503);
+    case Answer::tooMany: return FakeReply::json({{"status", "error"}}, 429);
     case Answer::stall: return FakeReply::json({{"reply", "tarde"}}).stalled();
     case Answer::notJson: return FakeReply::raw("<html>oops</html>");
     case Answer::nestedTooDeep:
@@ -34,6 +36,8 @@ struct AttemptCase {
   QList<Sent> expected;
   bool answered;
   const char* logPrefix;
+  // Told as a lost answer, with "Reintentar" for the user to press.
+  bool lost;
 };
 void PrintTo(const AttemptCase& c, std::ostream* os) { *os << c.name; }
 
@@ -63,6 +67,7 @@ TEST_P(ChatAttemptsTest, RetriesWithTheRightScopeAndHistory) {
     EXPECT_EQ(body["history"].size(), c.expected[index].withHistory ? 2u : 0u) << c.name << " #" << index;
   }
   EXPECT_EQ(message.text == QStringLiteral("Listo. Todo bien."), c.answered) << c.name;
+  EXPECT_EQ(message.retryText == std::optional<QString>(QStringLiteral("y para la otra semana")), c.lost) << c.name;
   EXPECT_EQ(balance(), c.answered ? before - 1 : before) << c.name;
   EXPECT_EQ(agent().history.size(), c.answered ? 4 : 2) << c.name;
   if (*c.logPrefix) {
@@ -74,31 +79,30 @@ TEST_P(ChatAttemptsTest, RetriesWithTheRightScopeAndHistory) {
 }
 
 using A = Answer;
-const char* const kRetry = "[IxaAgentService] Reintentando tras aviso en 1er intento: ";
 const char* const kError = "[IxaAgentService] Error consultando servidor en cuenta real: ";
 
+// A further attempt goes only after one the server provably did not take (it said "not now"):
+// after any other failure the question may have been an order, so it is not sent again.
 INSTANTIATE_TEST_SUITE_P(
     Failures, ChatAttemptsTest,
     ::testing::Values(
-        AttemptCase{"first answers", "Centro", {A::ok}, {{"establishment", 7, true}}, true, ""},
-        AttemptCase{"500 then ok", "Centro", {A::serverError, A::ok},
-                    {{"establishment", 7, true}, {"establishment", 7, false}}, true, ""},
-        AttemptCase{"stall then ok", "Centro", {A::stall, A::ok},
-                    {{"establishment", 7, true}, {"establishment", 7, false}}, true, kRetry},
-        AttemptCase{"500 twice then ok", "Centro", {A::serverError, A::serverError, A::ok},
-                    {{"establishment", 7, true}, {"establishment", 7, false}, {"all", 0, false}}, true, ""},
-        AttemptCase{"500 always", "Centro", {A::serverError, A::serverError, A::serverError},
-                    {{"establishment", 7, true}, {"establishment", 7, false}, {"all", 0, false}}, false, ""},
-        AttemptCase{"500 always without establishment id", "Norte", {A::serverError, A::serverError, A::ok},
-                    {{"all", 0, true}, {"all", 0, false}}, false, ""},
-        AttemptCase{"stall twice", "Centro", {A::stall, A::stall},
-                    {{"establishment", 7, true}, {"establishment", 7, false}}, false, kError},
-        AttemptCase{"500 then stall", "Centro", {A::serverError, A::stall},
-                    {{"establishment", 7, true}, {"establishment", 7, false}}, false, kError},
-        AttemptCase{"not json", "Centro", {A::notJson}, {{"establishment", 7, true}}, false, kError},
-        AttemptCase{"cards nested too deep", "Centro", {A::nestedTooDeep}, {{"establishment", 7, true}}, false, kError},
-        AttemptCase{"cards not a list", "Centro", {A::badCards}, {{"establishment", 7, true}}, false, kError},
-        AttemptCase{"empty reply", "Centro", {A::emptyReply}, {{"establishment", 7, true}}, false, ""}),
+        AttemptCase{"first answers", "Centro", {A::ok}, {{"establishment", 7, true}}, true, "", false},
+        AttemptCase{"503 then ok", "Centro", {A::unavailable, A::ok},
+                    {{"establishment", 7, true}, {"establishment", 7, false}}, true, "", false},
+        AttemptCase{"429 and 503 then ok", "Centro", {A::tooMany, A::unavailable, A::ok},
+                    {{"establishment", 7, true}, {"establishment", 7, false}, {"all", 0, false}}, true, "", false},
+        AttemptCase{"503 always", "Centro", {A::unavailable, A::unavailable, A::unavailable},
+                    {{"establishment", 7, true}, {"establishment", 7, false}, {"all", 0, false}}, false, "", false},
+        AttemptCase{"503 always without establishment id", "Norte", {A::unavailable, A::unavailable, A::ok},
+                    {{"all", 0, true}, {"all", 0, false}}, false, "", false},
+        AttemptCase{"503 then 500", "Centro", {A::unavailable, A::serverError, A::ok},
+                    {{"establishment", 7, true}, {"establishment", 7, false}}, false, kError, true},
+        AttemptCase{"500", "Centro", {A::serverError, A::ok}, {{"establishment", 7, true}}, false, kError, true},
+        AttemptCase{"stall", "Centro", {A::stall, A::ok}, {{"establishment", 7, true}}, false, kError, true},
+        AttemptCase{"not json", "Centro", {A::notJson, A::ok}, {{"establishment", 7, true}}, false, kError, true},
+        AttemptCase{"cards nested too deep", "Centro", {A::nestedTooDeep}, {{"establishment", 7, true}}, false, kError, true},
+        AttemptCase{"cards not a list", "Centro", {A::badCards}, {{"establishment", 7, true}}, false, kError, true},
+        AttemptCase{"empty reply", "Centro", {A::emptyReply, A::ok}, {{"establishment", 7, true}}, false, "", true}),
     [](const ::testing::TestParamInfo<AttemptCase>& info) { return testNameFrom(info.param.name); });
 
 TEST_F(AgentHttpTest, OfflineReplyNamesTheEstablishment) {
@@ -125,8 +129,9 @@ TEST_F(AgentHttpTest, ARefusalWithTheServersOwnWordsShowsThem) {
   EXPECT_TRUE(service().isAuthenticated());
 }
 
-// A reply that arrived but cannot be read is told as such, not as a lost connection.
-TEST_F(AgentHttpTest, AnUnreadableReplySaysSoInsteadOfBlamingTheConnection) {
+// A reply that arrived but cannot be read may follow a text the server carried out: it is not
+// asked again by itself, nor told as a lost connection; the user may press "Reintentar".
+TEST_F(AgentHttpTest, AnUnreadableReplyIsNotAskedAgainAndOffersARetry) {
   const QByteArray overCap(BackendRequest::kDefaultMaxReplyBytes + 1, ' ');
   const struct {
     const char* name;
@@ -138,13 +143,15 @@ TEST_F(AgentHttpTest, AnUnreadableReplySaysSoInsteadOfBlamingTheConnection) {
   };
   signInAt();
   for (const auto& c : cases) {
+    backend.clearRequests();
     backend.on(kAgent, kChat, c.reply);
     const qint64 before = balance();
     const ChatMessage message = ask(QStringLiteral("¿Cuánto vendí hoy?"));
-    EXPECT_EQ(message.text, QStringLiteral("El servidor respondió algo que no pude leer. Inténtalo nuevamente.")) << c.name;
-    EXPECT_EQ(message.spokenText, message.text) << c.name;
+    EXPECT_TRUE(message.text.startsWith(QStringLiteral("No recibí una respuesta legible del servidor"))) << c.name;
+    EXPECT_EQ(message.retryText, QStringLiteral("¿Cuánto vendí hoy?")) << c.name;
     EXPECT_TRUE(message.cards.isEmpty()) << c.name;
     EXPECT_EQ(balance(), before) << c.name;
+    EXPECT_EQ(chatRequests().size(), 1) << c.name;
   }
 }
 
@@ -152,7 +159,7 @@ TEST_F(AgentHttpTest, AnEmptyReplyKeepsTheServersCreditFiguresWithoutCharging) {
   signInAt();
   answerChat({{"reply", nullptr}, {"credits", {{"remaining", 1700}}}});
   const ChatMessage message = ask(QStringLiteral("¿Cuánto vendí hoy?"));
-  EXPECT_TRUE(message.text.startsWith(QStringLiteral("No pude conectarme")));
+  EXPECT_TRUE(message.text.startsWith(QStringLiteral("No recibí una respuesta legible")));
   EXPECT_EQ(balance(), 1700);
   EXPECT_NE(service().profile().lastCreditLabel, QStringLiteral("Pregunta respondida (-1 cr.)"));
 }

@@ -1,10 +1,11 @@
 // An order typed, spoken or sent by a form goes to the server once, whatever happens to its
-// answer; a lost answer is looked up in the server's charges and told as it turned out.
+// answer; a lost answer is told from the server's charges read right before it went and again
+// after, as it turned out.
 #include "agent_http_fixture.h"
 
 namespace {
 
-enum class Loss { gateway, cut, timeout };
+enum class Loss { gateway, serverError, cut, timeout };
 
 struct LostOrderCase {
   const char* name;
@@ -22,6 +23,7 @@ FakeReply lost(Loss loss) {
   const FakeReply answer = FakeReply::json({{"reply", "Listo, caja abierta."}, {"cards", Json::array()}});
   switch (loss) {
     case Loss::gateway: return FakeReply::raw("<html>502 Bad Gateway</html>", 502);
+    case Loss::serverError: return FakeReply::json({{"message", "Error interno al formatear la respuesta"}}, 500);
     case Loss::cut: return answer.cutOff();
     case Loss::timeout: return answer.stalled();
   }
@@ -34,10 +36,11 @@ TEST_P(LostOrderTest, GoesOnceAndTellsWhatTheServerHolds) {
   const LostOrderCase& c = GetParam();
   signInAt();
   int effects = 0;
+  // A sale confirmed in the same minute, just before the press.
   Json history = Json::array({{{"description", "Emitir boleta B001-000100"},
                                {"cost", 2},
                                {"operation", "action"},
-                               {"created_at", "04/03/2026 18:20"}}});
+                               {"created_at", "05/03/2026 09:07"}}});
   backend.on(kAgent, kChat, [&](const FakeRequest&) {
     if (c.carriedOut) {
       ++effects;
@@ -58,7 +61,8 @@ TEST_P(LostOrderTest, GoesOnceAndTellsWhatTheServerHolds) {
   EXPECT_EQ(chatRequests().size(), 1) << c.name;
   EXPECT_LE(effects, 1) << c.name;
   EXPECT_TRUE(told.text.startsWith(QString::fromUtf8(c.toldStart))) << c.name << ": " << told.text.toStdString();
-  EXPECT_EQ(backend.requestsFor(QStringLiteral("credits_overview")).size(), 1) << c.name;
+  // Read before it went and, when that could be read, again after.
+  EXPECT_EQ(backend.requestsFor(QStringLiteral("credits_overview")).size(), c.chargesReadable ? 2 : 1) << c.name;
 }
 
 const char* const kDone = "Tu orden sí se realizó";
@@ -75,6 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
         LostOrderCase{"payment_cut", "Registra un pago de S/ 50 de Ana Soto con Efectivo", Loss::cut, true, true, kDone},
         LostOrderCase{"cash_opening_late", "Abre mi caja con S/ 200.00", Loss::timeout, true, true, kDone},
         LostOrderCase{"cash_opening_never_reached", "Abre mi caja con S/ 200.00", Loss::gateway, false, true, kNotDone},
+        LostOrderCase{"sale_behind_a_500", "Emite una boleta por 3 gaseosas", Loss::serverError, true, true, kDone},
+        // A payment leaves no action charge: none found says nothing of it.
+        LostOrderCase{"payment_never_reached", "Registra un pago de S/ 50 de Ana Soto con Efectivo", Loss::gateway, false,
+                      true, kUnknown},
         // Past the deadline the server may still be at it: no charge yet says nothing.
         LostOrderCase{"cash_opening_still_running", "Abre mi caja con S/ 200.00", Loss::timeout, false, true, kUnknown},
         LostOrderCase{"closing_charges_unreadable", "Cierra mi caja actual", Loss::cut, true, false, kUnknown},
@@ -97,7 +105,34 @@ TEST_F(LostOrderTest, AnOrderAnsweredByTheServerIsUsedAsAnyAnswer) {
 
   EXPECT_EQ(chatRequests().size(), 1);
   EXPECT_EQ(told.text, QStringLiteral("Listo, caja abierta con S/ 200.00."));
-  EXPECT_TRUE(backend.requestsFor(QStringLiteral("credits_overview")).isEmpty());
+  // Only the read before it went.
+  EXPECT_EQ(backend.requestsFor(QStringLiteral("credits_overview")).size(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// What is debited follows what the server reports, not how the text was worded.
+TEST_F(AgentHttpTest, TheLocalDebitFollowsWhatTheServerReports) {
+  const struct {
+    const char* text;
+    Json credits;
+    const char* label;
+  } cases[] = {
+      {"cierra caja", nullptr, "Pregunta respondida (-1 cr.)"},
+      {"Vende mas el pan o la leche", nullptr, "Pregunta respondida (-1 cr.)"},
+      {"Cobra S/ 50 a Ana Soto", Json{{"remaining", 900}}, "Pregunta respondida (-1 cr.)"},
+      {"ábreme la caja con 100", Json{{"remaining", 800}, {"cost", 2}}, "Acción ejecutada (-2 cr.)"},
+  };
+  signInAt();
+  for (const auto& c : cases) {
+    Json reply{{"reply", "Tu caja tiene S/ 200.00."}, {"cards", Json::array()}};
+    if (!c.credits.is_null()) reply["credits"] = c.credits;
+    answerChat(reply);
+    ask(QString::fromUtf8(c.text));
+    EXPECT_EQ(service().profile().lastCreditLabel, QString::fromUtf8(c.label)) << c.text;
+  }
 }
 
 }  // namespace

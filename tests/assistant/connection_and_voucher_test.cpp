@@ -65,12 +65,13 @@ TEST_F(VoucherEmailTest, ServerFailuresBecomeLocalResults) {
     const char* code;
     const char* message;
   } cases[] = {
-      {FakeReply::json({{"ok", true}}, 500), "http_error", "No se pudo conectar con el servidor de correo (HTTP 500)."},
-      // A gateway's 502 or a lost answer may hide a mail that went out: never told as not sent.
+      // Any answer but a "not now" may come after the mail went out: never told as not sent.
+      {FakeReply::json({{"ok", true}}, 500), "uncertain", "No sé si se envió el correo"},
       {FakeReply::raw("<html>", 502), "uncertain", "No sé si se envió el correo"},
-      {FakeReply::json(Json::array({1})), "http_error", "No se pudo conectar con el servidor de correo (HTTP 200)."},
-      {FakeReply::raw("no json"), "network_error", "No se pudo enviar el correo en este momento: "},
+      {FakeReply::json(Json::array({1})), "uncertain", "No sé si se envió el correo"},
+      {FakeReply::raw("no json"), "uncertain", "No sé si se envió el correo"},
       {FakeReply::json({{"ok", true}}).stalled(), "uncertain", "No sé si se envió el correo"},
+      {FakeReply::raw("<html>", 503), "http_error", "No se pudo conectar con el servidor de correo (HTTP 503)."},
   };
   for (const auto& c : cases) {
     backend.on(kAgent, kVoucher, c.reply);
@@ -79,7 +80,7 @@ TEST_F(VoucherEmailTest, ServerFailuresBecomeLocalResults) {
     EXPECT_EQ(result["ok"], false);
     EXPECT_TRUE(JsonValues::toQString(result["message"]).startsWith(QString::fromUtf8(c.message))) << c.message;
   }
-  EXPECT_EQ(backend.requestsFor(kVoucher).size(), 5);
+  EXPECT_EQ(backend.requestsFor(kVoucher).size(), 6);
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ TEST_F(AgentHttpTest, PostsTheChatRequestWithItsKeysInOrder) {
 }
 
 // The account dialog states what a question, a chart and an order carried out from the chat are
-// charged, and the history files the order as an action.
+// charged, and the history files the order the server charged as an action.
 TEST_F(AgentHttpTest, TheAccountDialogStatesWhatAQuestionAChartAndAnOrderCost) {
   signInAt();
   answerChat(salesReply());
@@ -94,6 +94,10 @@ TEST_F(AgentHttpTest, TheAccountDialogStatesWhatAQuestionAChartAndAnOrderCost) {
   ask(QStringLiteral("Hazme un gráfico de barras"));
   const qint64 chart = before - balance();
   before = balance();
+  // The server reports the order's charge.
+  Json carriedOut = salesReply();
+  carriedOut["credits"] = {{"remaining", before - 2}, {"cost", 2}};
+  answerChat(carriedOut);
   ask(QStringLiteral("Abre mi caja con S/ 200.00"));
   const qint64 order = before - balance();
   EXPECT_EQ(CompanySelectorState::tariffLine(),

@@ -98,21 +98,63 @@ TEST_F(BackendRequestTest, OnlyAJsonObjectCountsAndFailuresAreLoggedOnce) {
   }
 }
 
-// A change cut off before its reply may have been taken: it goes out once, and the caller hears
-// that it may have arrived; one that never left says so too.
-TEST_F(BackendRequestTest, AChangeCutBeforeItsReplyIsSentOnceAndMayHaveArrived) {
-  backend.on(QStringLiteral("businessapi"), QStringLiteral("team_send_message"), FakeReply::json({{"status", "ok"}}).cutOff());
-  const BackendReply cut =
-      probe(BackendRequest::post("businessapi", "team_send_message", BackendRequest::NameIn::UrlAndBody).once());
-  EXPECT_FALSE(cut.answered);
-  EXPECT_TRUE(cut.mayHaveArrived);
-  EXPECT_EQ(backend.requestsFor(QStringLiteral("team_send_message")).size(), 1);
+// Whether the server may have taken a request, for every way its exchange can end: any answer of
+// any status may come after the server acted, and so may a cut or a passed deadline; only a server's
+// "not now" (429, 503), a connection never made or a request never sent prove nothing was taken.
+// Each goes out once, whatever became of it.
+TEST_F(BackendRequestTest, AnythingButANotNowOrNoConnectionMayHaveBeenTaken) {
+  const QByteArray warnedJson = "<br />\n<b>Warning</b>: Undefined index: id in /srv/api.php on line 9<br />\n{\"status\":\"ok\"}";
+  const struct {
+    const char* name;
+    FakeReply reply;
+    bool taken;
+    bool withWord;  // the answer says what the server did
+    bool mayStillRun;
+  } cases[] = {
+      {"200 object", FakeReply::json({{"status", "ok"}}), true, true, false},
+      {"200 not JSON", FakeReply::raw("<html>ok</html>"), true, false, false},
+      {"200 warning before its JSON", FakeReply::raw(warnedJson, 200, "application/json"), true, false, false},
+      {"200 empty", FakeReply::raw("", 200, "application/json"), true, false, false},
+      {"200 array", FakeReply::json(Json::array({1})), true, false, false},
+      {"422 refusal", FakeReply::json({{"status", "error"}, {"message", "Monto inválido"}}, 422), true, true, false},
+      {"500 after acting", FakeReply::json({{"message", "Error interno al formatear la respuesta"}}, 500), true, false, false},
+      {"502 gateway page", FakeReply::raw("<html>Bad gateway</html>", 502), true, false, false},
+      {"504 gateway deadline", FakeReply::raw("<html>Gateway Timeout</html>", 504), true, false, true},
+      {"cut before the reply", FakeReply::json({{"status", "ok"}}).cutOff(), true, false, false},
+      {"cut midway", FakeReply::json({{"status", "ok"}, {"padding", "0123456789"}}).truncatedAt(12), true, false, false},
+      {"deadline passed", FakeReply::json({{"status", "ok"}}).stalled(), true, false, true},
+      {"429 not now", FakeReply::json({{"message", "Demasiadas solicitudes"}}, 429), false, false, false},
+      {"503 not now", FakeReply::raw("<html>Service Unavailable</html>", 503), false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    backend.clearRequests();
+    backend.on(QStringLiteral("businessapi"), QStringLiteral("team_send_message"), c.reply);
+    const BackendReply reply =
+        probe(BackendRequest::post("businessapi", "team_send_message", BackendRequest::NameIn::UrlAndBody).once());
+    EXPECT_EQ(reply.mayHaveBeenTaken, c.taken);
+    EXPECT_EQ(reply.takenWithoutWord(), c.taken && !c.withWord);
+    EXPECT_EQ(reply.mayStillRun, c.mayStillRun);
+    EXPECT_EQ(backend.requestsFor(QStringLiteral("team_send_message")).size(), 1);
+  }
+
+  // An answer from elsewhere came from someone who had the request.
+  FakeBackend elsewhere;
+  ASSERT_TRUE(elsewhere.start());
+  backend.on(QStringLiteral("businessapi"), QStringLiteral("team_send_message"),
+             FakeReply::redirect(elsewhere.baseUrl() + QStringLiteral("/?action=businessapi&action_type=away")));
+  BackendRequest redirected = BackendRequest::post("businessapi", "team_send_message", BackendRequest::NameIn::UrlAndBody);
+  const BackendReply away = probe(redirected.bearer(QStringLiteral("secret-token")).once());
+  EXPECT_TRUE(away.takenWithoutWord());
 
   AppSettings::instance().overrideBaseUrl(QStringLiteral("http://127.0.0.1:1"));
   const BackendReply refused =
       probe(BackendRequest::post("businessapi", "team_send_message", BackendRequest::NameIn::UrlAndBody).once());
-  EXPECT_FALSE(refused.answered);
-  EXPECT_FALSE(refused.mayHaveArrived);
+  EXPECT_FALSE(refused.mayHaveBeenTaken);
+  AppSettings::instance().overrideBaseUrl(QStringLiteral("http://example.com"));
+  const BackendReply unsent =
+      probe(BackendRequest::post("businessapi", "team_send_message", BackendRequest::NameIn::UrlAndBody).once());
+  EXPECT_FALSE(unsent.mayHaveBeenTaken);
 }
 
 TEST_F(BackendRequestTest, InvalidUtf8IsReplacedNotRefused) {

@@ -158,28 +158,49 @@ TEST(CreditsLedger, DebitBeyondTheBalanceIsNotRecorded) {
   EXPECT_TRUE(CreditsLedger::debited(poor, 1, QStringLiteral("x"), kNow));
 }
 
-// An order whose answer was lost was carried out when an action was charged from the minute it
-// went out: entries in either time form, or the day's "Hoy", count; questions and older actions do not.
-TEST(CreditsLedger, FindsAnActionChargedSinceAnOrderWentOut) {
-  const QDateTime sent = kNow;
-  const QDateTime looked = kNow.addSecs(50);
+// What was carried out between two reads of the server's charges is what the later one holds and
+// the earlier did not, whatever the entries' times say (the server's clock is not the PC's).
+TEST(CreditsLedger, CountsTheActionChargesTheLaterHistoryAddsWithoutAClock) {
+  const Json sale{{"description", "Acción ejecutada"}, {"operation", "action"}, {"cost", 2}, {"created_at", "05/03/2026 14:07"}};
+  const Json question{{"description", "Consulta"}, {"operation", "question"}, {"cost", 1}, {"created_at", "05/03/2026 14:07"}};
+  const Json older{{"description", "Acción ejecutada"}, {"cost", 2}, {"created_at", "04/03/2026 09:00"}};
   const struct {
-    Json entry;
-    bool found;
+    const char* name;
+    Json before;
+    Json after;
+    qsizetype fresh;
   } cases[] = {
-      {{{"operation", "action"}, {"created_at", "05/03/2026 09:07"}}, true},
-      {{{"operation", "action"}, {"created_at", "2026-03-05 09:08"}}, true},
-      {{{"operation_type", "action"}, {"date", "Hoy 09:08"}}, true},
-      {{{"cost", 2}, {"created_at", "05/03/2026 09:08"}}, true},
-      {{{"operation", "question"}, {"cost", 1}, {"created_at", "05/03/2026 09:07"}}, false},
-      {{{"operation", "action"}, {"created_at", "05/03/2026 09:06"}}, false},
-      {{{"operation", "action"}, {"created_at", "04/03/2026 09:07"}}, false},
-      {{{"operation", "action"}, {"created_at", "ayer"}}, false},
+      {"nothing new in the same minute", Json::array({sale, older}), Json::array({sale, older}), 0},
+      {"a second sale in the same minute", Json::array({sale, older}), Json::array({sale, sale, older}), 1},
+      {"a question only", Json::array({sale}), Json::array({question, sale}), 0},
+      {"the oldest entry dropped off the end", Json::array({sale, older}), Json::array({sale, sale}), 1},
+      {"an older action told by its cost", Json::array({sale}), Json::array({older, sale}), 1},
+      {"no history before", Json(), Json::array({sale}), 1},
+      {"no history after", Json::array({sale}), Json::object(), 0},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(CreditsLedger::holdsActionBetween(Json::array({c.entry}), sent, looked), c.found) << c.entry.dump();
-  }
-  EXPECT_FALSE(CreditsLedger::holdsActionBetween(Json::object(), sent, looked));
+  for (const auto& c : cases) EXPECT_EQ(CreditsLedger::newActionCharges(c.before, c.after), c.fresh) << c.name;
+}
+
+// Only an order of a kind the server charges can be told "not done" from a missing charge.
+TEST(CreditsLedger, TellsTheOrdersThatLeaveAnActionCharge) {
+  const struct {
+    const char* text;
+    bool leaves;
+  } cases[] = {
+      {"Abre mi caja con S/ 200.00", true},
+      {"Emite una boleta por 3 gaseosas", true},
+      {"[CONFIRMAR_EMISION_PREVENTA sale_prev_id=232] Confirmo la vista previa: emite ahora una Boleta para el cliente Ana "
+       "Soto por 1 unidad de Arroz pagado con EFECTIVO",
+       true},
+      {"Registra un pago de S/ 50 de Ana Soto con Efectivo", false},
+      {"Cobra S/ 30 a Ana Soto", false},
+      {"Registra a Rosa Quispe como cliente", false},
+      {"Cierra mi caja", false},
+      {"[VISTA_PREVIA_PREVENTA] Prepara la vista previa de una Boleta", false},
+      {"prepara una vista previa de boleta por 2 gaseosas", false},
+      {"¿Cuánto vendí hoy?", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CreditsLedger::leavesActionCharge(QString::fromUtf8(c.text)), c.leaves) << c.text;
 }
 
 TEST(CreditsLedger, HugeFiguresAreHeldInRangeAndSumsSaturate) {

@@ -48,11 +48,11 @@ TEST_F(SessionTest, AnOrderTheStandInCarriedOutShowsInItsCharges) {
     BackendRequest request =
         BackendRequest::post(QStringLiteral("businessagent"), QStringLiteral("agent_chat"), BackendRequest::NameIn::Body);
     request.bearer(*service().profile().token).field("raw_message", QString::fromUtf8(text).toStdString());
-    const QDateTime sentAt = Clock::instance().nowLocal();
+    const std::optional<Json> before = QCoro::waitFor(service().readCreditsFromServer());
     EXPECT_TRUE(QCoro::waitFor(request.send()).statusOk()) << text;
-    const std::optional<Json> credits = QCoro::waitFor(service().readCreditsFromServer());
-    const Json* history = credits ? JsonValues::arrayAt(*credits, "history") : nullptr;
-    return history && CreditsLedger::holdsActionBetween(*history, sentAt, Clock::instance().nowLocal());
+    const std::optional<Json> after = QCoro::waitFor(service().readCreditsFromServer());
+    const Json* history = after ? JsonValues::arrayAt(*after, "history") : nullptr;
+    return before && history && CreditsLedger::newActionCharges((*before)["history"], *history) == 1;
   };
 
   EXPECT_FALSE(chat("¿Cuánto vendí hoy?"));

@@ -223,9 +223,12 @@ TEST_F(UsageServiceTest, QuestionsKeptForEveryoneAreShownToNobody) {
 TEST(UsageStatistics, AQuestionThatActedLeavesTheFrequentQuestions) {
   UsageStatistics stats;
   record(stats, true, QStringLiteral("¿Cuánto hay en caja ahora?"), QStringLiteral("caja"), 1);
-  record(stats, true, QStringLiteral("Cobra S/ 50 a Ana"), QStringLiteral("cobros"), 2);
-  EXPECT_TRUE(stats.forgetQuestion(QStringLiteral("  cobra s/ 50 a ana ")));
-  EXPECT_FALSE(stats.forgetQuestion(QStringLiteral("Cobra S/ 50 a Ana")));
+  // Words the order reader does not take for an order are kept until a turn of them acts.
+  record(stats, true, QStringLiteral("Ábreme la caja con 50"), QStringLiteral("caja"), 2);
+  EXPECT_TRUE(stats.forgetQuestion(QStringLiteral("  ábreme la caja con 50 ")));
+  EXPECT_FALSE(stats.forgetQuestion(QStringLiteral("Ábreme la caja con 50")));
+  // Those it takes for an order are never kept, whatever their answer showed.
+  record(stats, true, QStringLiteral("Cobra S/ 50 a Ana"), QStringLiteral("cobros"), 3);
   EXPECT_EQ(textsOf(stats.voiceQueries), QStringList{QString::fromUtf8("¿Cuánto hay en caja ahora?")});
   EXPECT_EQ(stats.countOf(QStringLiteral("cobros")), 3);
 
@@ -236,8 +239,8 @@ TEST(UsageStatistics, AQuestionThatActedLeavesTheFrequentQuestions) {
   EXPECT_EQ(textsOf(stored.topQuestions(QStringLiteral("Administrador"))), QStringList{QString::fromUtf8("¿Cuánto vendí?")});
 }
 
-// An order goes once on the wire only if it is told from a question, however it is worded; a
-// question taken for an order only loses its second try.
+// The order reader words a lost answer and keeps orders out of the frequent questions; it decides
+// nothing of how often a text is sent.
 TEST(UsageStatistics, OrdersAreToldFromQuestionsHoweverWorded) {
   const struct {
     const char* text;

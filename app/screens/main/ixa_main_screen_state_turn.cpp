@@ -70,9 +70,12 @@ QCoro::Task<void> IxaMainScreenState::_sendMessage(QString text, bool isVoice) {
   if (!self) co_return;
   ChatMessage reply = co_await IxaAgentService::instance().query(text, isVoice);
   const TurnOutcome outcome = turnOutcomeOf(reply);
-  const QString asked = VoiceRecognitionService::normalizeSpanishSpeech(text);
-  ProfileService::instance().recordAnsweredQuestion(isVoice, asked, IxaAgentService::decideSituation(asked).situation,
-                                                    outcome == TurnOutcome::plainAnswer);
+  // A failed turn says nothing of the question: it keeps its place and its count.
+  if (outcome != TurnOutcome::unanswered) {
+    const QString asked = VoiceRecognitionService::normalizeSpanishSpeech(text);
+    ProfileService::instance().recordAnsweredQuestion(isVoice, asked, IxaAgentService::decideSituation(asked).situation,
+                                                      outcome == TurnOutcome::plainAnswer);
+  }
   if (!self || !_shown) co_return;
   if (_turnId != turn) {
     // An answer to a cancelled or replaced question does not take the screen; what an order

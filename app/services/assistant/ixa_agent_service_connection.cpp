@@ -52,7 +52,7 @@ QCoro::Task<Json> IxaAgentService::sendVoucherEmail(QString email, qint64 saleId
   ActingOrderGate& gate = ActingOrderGate::instance();
   const BackendReply reply = co_await gate.send(gate.press(), std::move(request));
   // No read tells whether a mail went out: it stays uncertain, and nothing sends it again.
-  if (ActingOrderGate::mayHaveArrived(reply)) {
+  if (reply.takenWithoutWord()) {
     co_return localVoucherResult("uncertain", QStringLiteral("No sé si se envió el correo: su respuesta se perdió. "
                                                              "Revisa la bandeja del cliente antes de enviarlo otra vez."));
   }

@@ -45,12 +45,6 @@ ChatMessage offlineReply(const UserProfile& profile, bool isVoice) {
       isVoice);
 }
 
-// A reply arrived but could not be read (over the size cap, nested too deep, not JSON): saying
-// the connection failed would send the user to check a connection that works.
-ChatMessage unreadableReply(bool isVoice) {
-  const QString text = QStringLiteral("El servidor respondió algo que no pude leer. Inténtalo nuevamente.");
-  return assistantMessage(text, text, isVoice);
-}
 
 // A refusal the server explains in its own words ("Tu usuario no tiene acceso a esta sede.") is
 // shown as it says it; without words of its own it reads as the offline reply.
@@ -186,19 +180,28 @@ BackendRequest chatRequest(const ChatRequestParts& parts, const QString& scope, 
   return request;
 }
 
-QCoro::Task<BackendReply> sendChatRequest(const ChatRequestParts& parts, QString scope, qint64 estId,
-                                          QList<Json> history) {
-  co_return co_await chatRequest(parts, scope, estId, history).send();
-}
-
-// Every action the server carries out is charged: an order whose answer was lost was carried out
-// when the server's history holds an action charged since it went out.
-QCoro::Task<std::optional<bool>> chatOrderCharged(qint64 sentAtMs) {
+// What became of a text whose answer was lost, from the server's charges before and after it: a
+// new action charge says it acted; none says it did not only for an order of a kind the server
+// charges; the rest stays unknown.
+QCoro::Task<std::optional<bool>> lostTextActed(std::optional<Json> chargesBefore, QString text) {
+  if (!chargesBefore) co_return std::nullopt;
   const std::optional<Json> credits = co_await ProfileService::instance().readCreditsFromServer();
   const Json* history = credits ? JsonValues::arrayAt(*credits, "history") : nullptr;
   if (!history) co_return std::nullopt;
-  co_return CreditsLedger::holdsActionBetween(*history, QDateTime::fromMSecsSinceEpoch(sentAtMs),
-                                              Clock::instance().nowLocal());
+  if (CreditsLedger::newActionCharges(*chargesBefore, *history) > 0) co_return true;
+  if (!CreditsLedger::leavesActionCharge(text)) co_return std::nullopt;
+  co_return false;
+}
+
+// What the user is told of a question whose answer was lost: it may have been an order in other
+// words, so it is not asked again unless the user presses to.
+ChatMessage lostQuestionReply(const QString& text, bool isVoice) {
+  const QString said = QStringLiteral("No recibí una respuesta legible del servidor y no la pedí de nuevo, por si era "
+                                      "una orden. Si era una orden, revisa tus movimientos antes de repetirla; si era "
+                                      "una pregunta, pulsa «Reintentar».");
+  ChatMessage message = assistantMessage(said, said, isVoice);
+  message.retryText = text;
+  return message;
 }
 
 // What the user is told of an order whose answer was lost; it is never sent again by itself.
@@ -219,6 +222,20 @@ ChatMessage lostOrderReply(ActingOrderGate::Outcome outcome, bool isVoice) {
       break;
   }
   return assistantMessage(text, text, isVoice);
+}
+
+// What the user is told of a text the server may have taken without a readable answer: the
+// server's charges say what became of it; the order reader only chooses the words.
+QCoro::Task<ChatMessage> lostAnswerReply(std::optional<Json> chargesBefore, QString text, bool mayStillRun, bool isVoice,
+                                         quint64 session) {
+  // Another session's charges say nothing of this text.
+  if (SessionEpoch::current() != session) co_return signedOutReply(isVoice);
+  const ActingOrderGate::LookUp lookUp = [chargesBefore, text] { return lostTextActed(chargesBefore, text); };
+  const ActingOrderGate::Outcome outcome = co_await ActingOrderGate::instance().resolve(lookUp, mayStillRun);
+  if (SessionEpoch::current() != session) co_return signedOutReply(isVoice);
+  if (outcome == ActingOrderGate::Outcome::Done || ActingOrderGate::isActingChatOrder(text))
+    co_return lostOrderReply(outcome, isVoice);
+  co_return lostQuestionReply(text, isVoice);
 }
 
 // A reply's text and cards with everything shaping them reads, taken on the UI thread.
@@ -367,34 +384,34 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
   const QString scope = byEstablishment ? QStringLiteral("establishment") : QStringLiteral("all");
   const qint64 scopeId = byEstablishment ? establishmentId : 0;
   const QString failedQuery = QStringLiteral("Error consultando servidor en cuenta real");
-  BackendReply reply;
-  if (ActingOrderGate::isActingChatOrder(rawMessage)) {
-    // An order goes once: a lost answer is looked up on the server, never asked again.
-    ActingOrderGate& gate = ActingOrderGate::instance();
-    const qint64 sentAtMs = Clock::instance().nowMs();
-    // Named: GCC 12 mishandles temporaries inside a co_await.
-    BackendRequest order = chatRequest(parts, scope, scopeId, history);
-    reply = co_await gate.send(gate.press(), std::move(order));
-    if (ActingOrderGate::mayHaveArrived(reply) && !reply.sessionRefused) {
-      DebugLog::write(kClassName, failedQuery,
-                      reply.failed() ? reply.failure : QStringLiteral("HTTP %1 from a gateway").arg(reply.httpStatus));
-      // Another session's charges say nothing of this order.
-      if (SessionEpoch::current() != session) co_return signedOutReply(isVoice);
-      const ActingOrderGate::LookUp lookUp = [sentAtMs] { return chatOrderCharged(sentAtMs); };
-      const ActingOrderGate::Outcome outcome = co_await gate.resolve(lookUp, reply.mayStillRun);
-      if (SessionEpoch::current() != session) co_return signedOutReply(isVoice);
-      co_return lostOrderReply(outcome, isVoice);
-    }
-  } else {
-    reply = co_await sendChatRequest(parts, scope, scopeId, history);
+  // The server's charges as they stand right before the text goes: what a lost answer is measured
+  // by. Read each time: work another press finished late would otherwise pass for this one's.
+  std::optional<Json> chargesBefore;
+  const std::optional<Json> creditsBefore = co_await profiles.readCreditsFromServer();
+  if (SessionEpoch::current() != session) co_return signedOutReply(isVoice);
+  if (const Json* read = creditsBefore ? JsonValues::arrayAt(*creditsBefore, "history") : nullptr) chargesBefore = *read;
+
+  // Any text may be an order, whatever its words: each goes on the wire at most once, and a
+  // further attempt goes only after one the server provably did not take.
+  ActingOrderGate& gate = ActingOrderGate::instance();
+  const qint64 press = gate.press();
+  BackendRequest first = chatRequest(parts, scope, scopeId, history);
+  BackendReply reply = co_await gate.send(press, std::move(first));
+  if (!reply.mayHaveBeenTaken && !reply.sessionRefused) {
     if (!reply.answered) DebugLog::write(kClassName, QStringLiteral("Reintentando tras aviso en 1er intento"), reply.failure);
-    // A refused token ended the session: asking again would only be refused again.
-    if (!reply.sessionRefused && (!reply.answered || reply.httpStatus != 200)) {
-      reply = co_await sendChatRequest(parts, scope, scopeId, {});
-      if (!reply.sessionRefused && reply.answered && reply.httpStatus != 200 && byEstablishment) {
-        reply = co_await sendChatRequest(parts, QStringLiteral("all"), 0, {});
-      }
+    BackendRequest withoutHistory = chatRequest(parts, scope, scopeId, {});
+    reply = co_await gate.send(press, std::move(withoutHistory));
+    if (!reply.mayHaveBeenTaken && !reply.sessionRefused && reply.answered && byEstablishment) {
+      BackendRequest wholeCompany = chatRequest(parts, QStringLiteral("all"), 0, {});
+      reply = co_await gate.send(press, std::move(wholeCompany));
     }
+  }
+  if (reply.takenWithoutWord() && !reply.sessionRefused) {
+    DebugLog::write(kClassName, failedQuery,
+                    reply.failed() ? reply.failure : QStringLiteral("HTTP %1 without a readable answer").arg(reply.httpStatus));
+    // Named: GCC 12 mishandles temporaries inside a co_await.
+    QCoro::Task<ChatMessage> told = lostAnswerReply(std::move(chargesBefore), rawMessage, reply.mayStillRun, isVoice, session);
+    co_return co_await told;
   }
 
   // Signed out, or signed in anew, while the question was out: its answer charges nobody and
@@ -402,14 +419,16 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
   if (SessionEpoch::current() != session) co_return signedOutReply(isVoice);
 
   if (!reply.answered || reply.httpStatus == 200) {
-    // An answer that arrived but cannot be read fails like a lost one.
+    // An answer that arrived but cannot be read is lost like any other: the server may have acted.
     QString error = reply.failure;
     if (error.isEmpty() && !reply.data.is_object()) error = QStringLiteral("the reply is not a JSON object");
     const Json* cardsValue = error.isEmpty() ? JsonValues::firstPresent(reply.data, {"cards"}) : nullptr;
     if (cardsValue && !cardsValue->is_array()) error = QStringLiteral("\"cards\" is not a list");
     if (!error.isEmpty()) {
       DebugLog::write(kClassName, failedQuery, error);
-      co_return reply.answered ? unreadableReply(isVoice) : offlineReply(profile, isVoice);
+      if (!reply.mayHaveBeenTaken) co_return offlineReply(profile, isVoice);
+      QCoro::Task<ChatMessage> told = lostAnswerReply(std::move(chargesBefore), rawMessage, false, isVoice, session);
+      co_return co_await told;
     }
   }
   if (reply.httpStatus != 200) co_return refusedReply(reply, profile, isVoice);
@@ -428,14 +447,17 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
   ProfileService& ledger = ProfileService::instance();
 
   if (!answered) {
-    // Nothing was answered, so nothing is charged; the server's own figures are still kept.
+    // Nothing was answered, so nothing is charged; the server's own figures are still kept. The
+    // server may still have acted on it: what became of it is looked up like a lost answer.
     if (credits) co_await ledger.syncCreditsFromMap(*credits);
-    co_return offlineReply(profile, isVoice);
+    QCoro::Task<ChatMessage> told = lostAnswerReply(std::move(chargesBefore), rawMessage, false, isVoice, session);
+    co_return co_await told;
   }
-  // The ledger prices the message: an order carried out is an action.
-  const qint64 cost = CreditsLedger::chatCost(rawMessage);
+  // The server's figures price the turn: it is an action only when the server says it charged one.
+  const bool chargedAsAction = credits && CreditsLedger::chargesAnAction(*credits);
+  const qint64 cost = chargedAsAction ? CreditsLedger::kActionCost : CreditsLedger::kQuestionCost;
   const QString creditLabel =
-      (cost >= CreditsLedger::kActionCost ? QStringLiteral("Acción ejecutada (-%1 cr.)")
+      (chargedAsAction ? QStringLiteral("Acción ejecutada (-%1 cr.)")
        : IxaAgentText::containsAny(cleaned, {"grafico", "grafica", "graficar", "barras", "circular", "ranking", "curva"})
            ? QStringLiteral("Gráfico generado (-%1 cr.)")
            : QStringLiteral("Pregunta respondida (-%1 cr.)"))
@@ -466,6 +488,6 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
 
   ChatMessage message = assistantMessage(shaped->text, shaped->spoken, isVoice, meta);
   message.cards = std::move(shaped->cards);
-  message.chargedAsAction = credits && CreditsLedger::chargesAnAction(*credits);
+  message.chargedAsAction = chargedAsAction;
   co_return message;
 }

@@ -11,17 +11,15 @@ QCoro::Task<BackendReply> ActingOrderGate::send(qint64 press, BackendRequest req
   if (_spent.contains(press)) {
     BackendReply repeated;
     repeated.failure = QStringLiteral("this order already went out");
-    repeated.mayHaveArrived = true;
+    repeated.mayHaveBeenTaken = true;
     co_return repeated;
   }
   // Spent before it leaves: a second send of the press while this one is out goes nowhere.
   _spent.insert(press);
   request.once();
   BackendReply reply = co_await request.send();
-  if (mayHaveArrived(reply)) reply.mayHaveArrived = true;
-  if (reply.answered && reply.httpStatus == 504) reply.mayStillRun = true;
-  // Refused at the door (no connection, no address): the press may go again.
-  if (!reply.answered && !reply.mayHaveArrived) _spent.remove(press);
+  // Provably not taken (no connection, or a server that says it took nothing): the press may go again.
+  if (!reply.mayHaveBeenTaken) _spent.remove(press);
   co_return reply;
 }
 
@@ -30,12 +28,6 @@ QCoro::Task<ActingOrderGate::Outcome> ActingOrderGate::resolve(LookUp lookUp, bo
   const std::optional<bool> held = co_await lookUp();
   if (!held || (!*held && mayStillRun)) co_return Outcome::Unknown;
   co_return *held ? Outcome::Done : Outcome::NotDone;
-}
-
-bool ActingOrderGate::mayHaveArrived(const BackendReply& reply) {
-  if (reply.mayHaveArrived) return true;
-  // A gateway's 502, 503 or 504 stands for the server's answer that never came through it.
-  return reply.answered && (reply.httpStatus == 502 || reply.httpStatus == 504);
 }
 
 bool ActingOrderGate::isActingChatOrder(const QString& text) { return UsageStatistics::isActingCommand(text); }

@@ -1,12 +1,13 @@
 #pragma once
-// The one road of an order that acts on the business (a chat order or a form's command, a team
-// write, a routine run, a confirm, a clearing). Each press gets an id and goes on the wire at most
-// once: once it may have reached the server it is never sent again nor done locally instead, and
-// what became of it is read back from the server. Questions keep their own retries.
+// The one road of a press that may act on the business (every chat text, whatever its words; a
+// form's command, a team write, a routine run, a confirm, a clearing). Each press gets an id and
+// goes on the wire at most once: once it may have been taken (BackendReply::mayHaveBeenTaken) it is
+// never sent again nor done locally instead, and what became of it is read back from the server.
+// Only a press the server provably did not take may go again, under the same id.
 //
 //   const qint64 press = ActingOrderGate::instance().press();
 //   const BackendReply reply = co_await ActingOrderGate::instance().send(press, request);
-//   if (ActingOrderGate::mayHaveArrived(reply))
+//   if (reply.takenWithoutWord())
 //     outcome = co_await ActingOrderGate::instance().resolve(lookUpInTheServersState, reply.mayStillRun);
 #include "services/session/backend_request.h"
 
@@ -30,16 +31,13 @@ class ActingOrderGate : public QObject {
   // A fresh id for one press of a control that acts.
   qint64 press() { return ++_lastPress; }
   // Sends the press's order once on the wire (the network layer may not repeat it either). A press
-  // that may already have reached the server sends nothing: it comes back failed and `mayHaveArrived`.
+  // that may already have been taken (see BackendReply::mayHaveBeenTaken) sends nothing: it comes
+  // back failed, taken and without word. Only a press provably not taken may go again.
   QCoro::Task<BackendReply> send(qint64 press, BackendRequest request);
   // Says the order is uncertain, then reads the server's state once. An order that may still run
   // (see BackendReply::mayStillRun) and is not there yet stays unknown: it may come true later.
   QCoro::Task<Outcome> resolve(LookUp lookUp, bool mayStillRun);
 
-  // No answer of the server's own came, yet the order may have reached it: the line was cut, the
-  // deadline passed, or a gateway in between answered in its place (502, 504; a 503 says the
-  // server took nothing). A 504 is the gateway's own deadline: the order may still run.
-  static bool mayHaveArrived(const BackendReply& reply);
   // A chat text that orders a change (a form's command, or the same typed or spoken) rather than
   // asks a question.
   static bool isActingChatOrder(const QString& text);

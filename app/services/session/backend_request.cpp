@@ -35,6 +35,21 @@ bool isTransportError(QNetworkReply::NetworkError error) {
   return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
 }
 
+// The connection was never made, or broke before a byte of the request could go: the server
+// cannot have taken it.
+bool neverConnected(QNetworkReply::NetworkError error) {
+  switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::SslHandshakeFailedError:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool sameOrigin(const QUrl& a, const QUrl& b) {
   return a.scheme() == b.scheme() && a.host() == b.host() && a.port(-1) == b.port(-1);
 }
@@ -110,6 +125,11 @@ class OneWayBody : public QIODevice {
 
 bool BackendReply::hasStatusOk(const Json& object) {
   return JsonValues::text(object, {"status"}) == QLatin1String("ok");
+}
+
+bool BackendReply::mayHaveBeenTakenBy(int httpStatus, bool connected) {
+  // 429 and 503 are how a server says it is not taking requests now.
+  return connected && httpStatus != 429 && httpStatus != 503;
 }
 
 BackendRequest::BackendRequest(bool isPost, const QString& endpoint, const QString& operation, NameIn nameIn)
@@ -287,14 +307,14 @@ QCoro::Task<BackendReply> BackendRequest::transfer(BackendRequest request) {
   co_await qCoro(reply).waitForFinished();
 
   result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  result.mayHaveBeenTaken = BackendReply::mayHaveBeenTakenBy(result.httpStatus, !neverConnected(reply->error()));
+  // A gateway's 504 is its own deadline passing while the server had the request.
+  result.mayStillRun = timedOut || result.httpStatus == 504;
   if (timedOut) {
-    result.mayHaveArrived = true;
-    result.mayStillRun = true;
     fail(QStringLiteral("no complete reply within %1 ms").arg(AppSettings::instance().deadlineMs(request._deadlineMs)));
     co_return result;
   }
   if (reply->error() == QNetworkReply::ContentReSendError) {
-    result.mayHaveArrived = true;
     fail(QStringLiteral("the connection closed before the reply"));
     co_return result;
   }
@@ -304,8 +324,6 @@ QCoro::Task<BackendReply> BackendRequest::transfer(BackendRequest request) {
     co_return result;
   }
   if (isTransportError(reply->error())) {
-    result.mayHaveArrived = reply->error() != QNetworkReply::ConnectionRefusedError &&
-                            reply->error() != QNetworkReply::HostNotFoundError;
     fail(reply->errorString());
     co_return result;
   }

@@ -31,11 +31,15 @@ struct BackendReply {
   QString failure;
   // A whole reply arrived (any status), even when its body could not be read as JSON.
   bool answered = false;
-  // No reply came, yet the request may have reached the server (it went out and the line was cut
-  // or the deadline passed): whoever repeats it must first find out whether it was taken.
-  bool mayHaveArrived = false;
-  // The deadline passed while the server had the request: it may still be carrying it out, so
-  // finding nothing of it on the server yet does not say it was not done.
+  // The server may have taken the request: it may have left the machine and nothing proves that
+  // it was not taken. Any answer of any status counts (a success, a 500, a body that is not JSON,
+  // a reply from another origin), and so do a cut line and a passed deadline. Only a connection
+  // that could not be made (refused, no such host) or an answer by which a server says it took
+  // nothing (429, 503) leaves it false; so does a request that never went out. Whoever sends it
+  // again without asking the server first may do it twice.
+  bool mayHaveBeenTaken = false;
+  // The deadline passed while the server had the request (ours, or a gateway's 504): it may still
+  // be carrying it out, so finding nothing of it on the server yet does not say it was not done.
   bool mayStillRun = false;
   // SHA-256 of the body as it arrived; empty when no body was read.
   QByteArray bodyHash;
@@ -51,6 +55,17 @@ struct BackendReply {
   bool okObject() const { return httpStatus == 200 && data.is_object(); }
   // HTTP 200, a JSON object and "status" "ok".
   bool statusOk() const { return okObject() && hasStatusOk(data); }
+  // The request may have been taken, yet no answer came by which the server tells what it did.
+  // Its own word is a JSON object with 200 or a 4xx (the server's refusal); a 5xx, a gateway's
+  // page, an unreadable or empty body, a cut or a deadline say nothing of what was done.
+  bool takenWithoutWord() const {
+    return mayHaveBeenTaken &&
+           !(answered && (isObject() || unchanged) && !failed() && httpStatus >= 200 && httpStatus < 500);
+  }
+
+  // Whether a request that went out may have been taken, from the HTTP status of its answer (0
+  // when none came) and whether a connection was ever made.
+  static bool mayHaveBeenTakenBy(int httpStatus, bool connected);
 
   // "status" equal to the text "ok" (any HTTP status).
   static bool hasStatusOk(const Json& object);

@@ -3,6 +3,7 @@
 #include "core/ecma_pattern.h"
 #include "services/session/usage_statistics.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -61,20 +62,6 @@ QString yearFirstTime(const QDateTime& time) {
            twoDigits(clock.hour()), twoDigits(clock.minute()));
 }
 
-// An entry's time to the minute, in any of the forms a history carries.
-std::optional<QDateTime> entryTime(const Json& entry, const QDate& today) {
-  const QString text = JsonValues::text(entry, {"created_at", "date"}).trimmed();
-  for (const QString& format : {QStringLiteral("dd/MM/yyyy HH:mm"), QStringLiteral("yyyy-MM-dd HH:mm")}) {
-    const QDateTime time = QDateTime::fromString(text, format);
-    if (time.isValid()) return time;
-  }
-  if (text.startsWith(QStringLiteral("Hoy "))) {
-    const QTime clock = QTime::fromString(text.mid(4).trimmed(), QStringLiteral("HH:mm"));
-    if (clock.isValid()) return QDateTime(today, clock);
-  }
-  return std::nullopt;
-}
-
 bool isAction(const Json& entry) {
   const QString operation = JsonValues::text(entry, {"operation", "operation_type"}).trimmed().toLower();
   if (!operation.isEmpty()) return operation == QStringLiteral("action");
@@ -83,15 +70,23 @@ bool isAction(const Json& entry) {
 
 }  // namespace
 
-bool CreditsLedger::holdsActionBetween(const Json& history, const QDateTime& from, const QDateTime& to) {
-  if (!history.is_array()) return false;
-  QDateTime start = from;
-  start.setTime(QTime(from.time().hour(), from.time().minute()));
-  return std::any_of(history.begin(), history.end(), [&](const Json& entry) {
-    if (!entry.is_object() || !isAction(entry)) return false;
-    const std::optional<QDateTime> time = entryTime(entry, to.date());
-    return time && *time >= start && *time <= to;
-  });
+qsizetype CreditsLedger::newActionCharges(const Json& before, const Json& after) {
+  if (!after.is_array()) return 0;
+  // Entries are matched whole, each at most once: the same label twice in one minute is two.
+  QHash<QByteArray, qsizetype> seen;
+  if (before.is_array()) {
+    for (const Json& entry : before) ++seen[JsonValues::dumpUtf8(entry)];
+  }
+  qsizetype fresh = 0;
+  for (const Json& entry : after) {
+    const auto known = seen.find(JsonValues::dumpUtf8(entry));
+    if (known != seen.end() && *known > 0) {
+      --*known;
+    } else if (entry.is_object() && isAction(entry)) {
+      ++fresh;
+    }
+  }
+  return fresh;
 }
 
 QString CreditsLedger::operationFor(qint64 cost) {
@@ -103,13 +98,16 @@ bool CreditsLedger::chargesAnAction(const Json& figures) {
   return cost && *cost >= kActionCost;
 }
 
-qint64 CreditsLedger::chatCost(const QString& message) {
-  // A preview prepares a document without issuing it.
-  static const QRegularExpression preview = EcmaPattern::compile(
-      QStringLiteral("\\[vista_previa_preventa\\b|^\\s*(por favor,?\\s+)?prepar[a-z]*\\s+(una? |la |el )?vista previa"),
+bool CreditsLedger::leavesActionCharge(const QString& message) {
+  // Payments, customer registrations, cash closings and previews the server carries out without
+  // an action charge; quotes may go either way.
+  static const QRegularExpression uncharged = EcmaPattern::compile(
+      QStringLiteral("\\[vista_previa_preventa\\b|prepar[a-z]*\\s+(una? |la |el )?vista previa|"
+                     "\\b(pag[oa]s?|abon[a-z]*|cobr[a-z]*)\\b|c\u00f3br|"
+                     "\\bcomo (cliente|proveedor)\\b|\\b(registr|agreg|cre)[a-z]*\\s+(a |al |el |la |un |una )?(nuevo )?cliente|"
+                     "\\b(cierr|cerr)[a-z]*\\b|ci\u00e9rr|cotizaci|proforma"),
       EcmaPattern::Flag::IgnoreCase);
-  const bool carriedOut = UsageStatistics::isActingCommand(message) && !preview.match(message).hasMatch();
-  return carriedOut ? kActionCost : kQuestionCost;
+  return UsageStatistics::isActingCommand(message) && !uncharged.match(message).hasMatch();
 }
 
 UserProfile CreditsLedger::merged(const UserProfile& current, const Json& figures,

@@ -20,9 +20,9 @@ class CreditsLedger {
 
   // "question" or "action", by the cost.
   static QString operationFor(qint64 cost);
-  // What an answered chat message is charged: an order carried out (a document issued, a cash
-  // opened or closed, a payment registered) is an action; anything else, a preview included, a question.
-  static qint64 chatCost(const QString& message);
+  // An order the reader recognises of a kind the server charges as an action when it carries it
+  // out (a document issued, a cash opened, an expense): no new action charge then shows it was not.
+  static bool leavesActionCharge(const QString& message);
 
   // The server charged what a reply's "credits" object names as an action, not as a question.
   static bool chargesAnAction(const Json& figures);
@@ -31,10 +31,9 @@ class CreditsLedger {
   static UserProfile merged(const UserProfile& current, const Json& figures,
                             std::optional<qint64> fallbackCost, const QString& fallbackLabel,
                             const QDateTime& now);
-  // Whether a server history holds an action charged from `from`'s minute up to `to`: the trace an
-  // order leaves when the server carried it out. Entry times are read day first, year first, or as
-  // "Hoy" and the time of `to`'s day.
-  static bool holdsActionBetween(const Json& history, const QDateTime& from, const QDateTime& to);
+  // The action charges in the server's history `after` that its history `before` did not hold,
+  // entries matched whole, each at most once: what was carried out in between, read without a clock.
+  static qsizetype newActionCharges(const Json& before, const Json& after);
   // nullopt when the balance does not cover the cost.
   static std::optional<UserProfile> debited(const UserProfile& current, qint64 cost, const QString& label,
                                             const QDateTime& now);

@@ -118,8 +118,9 @@ qint64 UsageStatistics::countOf(const QString& category) const {
 
 bool UsageStatistics::isActingCommand(const QString& text) {
   // The forms' own commands by their tags and openings, and the same orders typed or spoken, which
-  // may open by calling Ixa ("Oye Ixa,", "@ixa"). A chat order is sent once by it; a frequent
-  // question is now judged by what its answer did, so only old stored lists are read with it there.
+  // may open by calling Ixa ("Oye Ixa,", "@ixa"). It decides no safety (every chat text goes once,
+  // whatever its words): it chooses the wording of a lost answer and keeps orders out of the
+  // frequent questions.
   static const QRegularExpression acting = EcmaPattern::compile(
       QStringLiteral("\\[(vista_previa_preventa|confirmar_emision_preventa)\\b|"
                      "^\\s*((oye|hola|hey)[\\s,]+)?(@?ixa[\\s,:.!]+)?(por favor,?\\s+)?("
@@ -157,6 +158,8 @@ bool UsageStatistics::countTopic(bool isVoice, const QString& text, const QStrin
 }
 
 bool UsageStatistics::keepQuestion(bool isVoice, const QString& text, const QString& situation, qint64 nowMs) {
+  // An order answered with no receipt, form or charge would still act again at one tap.
+  if (isActingCommand(text)) return false;
   const std::optional<QString> question = askedQuestion(text);
   if (!question) return false;
   const QString key = topicKey(situation);

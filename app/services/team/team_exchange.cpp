@@ -10,12 +10,9 @@ bool TeamExchange::isSuccess(const Json& object, TeamSuccessRule rule) {
 
 TeamExchange TeamExchange::judge(BackendReply&& reply, TeamSuccessRule rule) {
   TeamExchange exchange;
-  // The server's own word is a JSON object with a 200 or a 4xx; anything else that came back (a
-  // 500, a gateway's page, a body that is not JSON or is empty) may stand for work it did.
-  const bool ownWord = reply.answered && (reply.isObject() || reply.unchanged) && !reply.failed() &&
-                       reply.httpStatus >= 200 && reply.httpStatus < 500;
-  const bool tookNothing = reply.httpStatus == 429 || reply.httpStatus == 503;
-  exchange.mayHaveArrived = reply.mayHaveArrived || (reply.answered && !ownWord && !tookNothing);
+  // Anything but the server's own word (a 500, a page, an unreadable or empty body, a cut, a
+  // deadline) may stand for work it did; only 429, 503 or no connection say it took nothing.
+  exchange.mayHaveArrived = reply.takenWithoutWord();
   // A gateway's 502 may come while the server is still at it, as its 504 does.
   exchange.mayStillRun = reply.mayStillRun || (reply.answered && reply.httpStatus == 502);
   if (!reply.answered) return exchange;
