@@ -6,15 +6,17 @@
 
 namespace {
 
-const QSet<QString> kMinutes = {QStringLiteral("09:07"), QStringLiteral("09:08")};
-
 const Json kOverview = {
-    {"groups", Json::array({{{"id", 1}, {"name", "Ventas"}, {"access_mode", "all"}},
+    {"groups", Json::array({{{"id", 1},
+                             {"name", "Ventas"},
+                             {"access_mode", "selected"},
+                             {"allowed_user_ids", Json::array({"2", 4})},
+                             {"capabilities", {{"invoice", 1}, {"cash", 0}}}},
                             {{"id", 5}, {"name", "Delivery Nocturno"}, {"auto_enabled", 1}}})},
     {"routines", Json::array({{{"id", 3}, {"title", "Cierre"}, {"is_active", true}}})},
     {"messages",
      Json::array({{{"id", 10}, {"group_id", 1}, {"message_text", "hola"}, {"time", "08:30"}, {"is_chat_cleared", true}},
-                  {{"id", 11}, {"group_id", 1}, {"message_text", "@ixa resumen"}, {"time", "09:08"},
+                  {{"id", 11}, {"group_id", 1}, {"message_text", "@ixa resumen"}, {"sender_name", "Ana"}, {"time", "14:08"},
                    {"payload", {{"reactions", {{"👍", {{"u1", "Ana"}}}, {"🔥", Json::array({{{"uid", 2}}})}}}}}},
                   {{"id", 12}, {"group_id", 2}, {"message_text", "boleta"}, {"time", "09:07"},
                    {"payload", {{"voucher", {{"sale_prev_id", 232}, {"emitted", true}}}}}}})}};
@@ -29,7 +31,7 @@ void PrintTo(const EffectCase& c, std::ostream* os) { *os << c.name; }
 class TeamChangeEffectTest : public ::testing::TestWithParam<EffectCase> {};
 
 TEST_P(TeamChangeEffectTest, TellsWhetherTheOverviewHoldsTheChange) {
-  EXPECT_EQ(GetParam().effect.heldIn(kOverview, kMinutes), GetParam().held) << GetParam().name;
+  EXPECT_EQ(GetParam().effect.heldIn(kOverview), GetParam().held) << GetParam().name;
 }
 
 using E = TeamChangeEffect;
@@ -39,7 +41,19 @@ INSTANTIATE_TEST_SUITE_P(
         EffectCase{"new_group_found", E::newRecord("groups", {1}, {{"name", "Delivery Nocturno"}}), true},
         EffectCase{"known_group_is_not_new", E::newRecord("groups", {1, 5}, {{"name", "Delivery Nocturno"}}), false},
         EffectCase{"flag_written_as_one", E::record("groups", 5, {{"auto_enabled", true}}), true},
-        EffectCase{"value_not_saved", E::record("groups", 1, {{"access_mode", "selected"}}), false},
+        EffectCase{"value_not_saved", E::record("groups", 1, {{"access_mode", "all"}}), false},
+        EffectCase{"permissions_held_whole",
+                   E::record("groups", 1,
+                             {{"access_mode", "selected"},
+                              {"allowed_user_ids", Json::array({2, 4})},
+                              {"capabilities", {{"invoice", true}, {"cash", false}}}}),
+                   true},
+        EffectCase{"same_mode_other_people",
+                   E::record("groups", 1, {{"access_mode", "selected"}, {"allowed_user_ids", Json::array({2})}}), false},
+        EffectCase{"same_mode_other_capability",
+                   E::record("groups", 1, {{"access_mode", "selected"}, {"capabilities", {{"invoice", false}}}}), false},
+        EffectCase{"a_field_the_server_does_not_show_tells_nothing",
+                   E::record("groups", 1, {{"name", "Ventas"}, {"ixa_custom_title", "Jefa"}}), std::nullopt},
         EffectCase{"record_gone_meanwhile_tells_nothing", E::record("routines", 9, {{"is_active", false}}), std::nullopt},
         EffectCase{"deleted", E::recordGone("routines", 9), true},
         EffectCase{"not_deleted", E::recordGone("groups", 5), false},
@@ -51,13 +65,15 @@ INSTANTIATE_TEST_SUITE_P(
         EffectCase{"reaction_on_a_message_not_shown", E::reaction(1, 99, "👍", "u1", true), std::nullopt},
         EffectCase{"preview_issued", E::voucher(2, 0, 232, "emitted"), true},
         EffectCase{"preview_not_discarded", E::voucher(2, 12, 0, "cancelled"), false},
-        EffectCase{"command_written_while_out", E::message(1, "@ixa resumen"), true},
-        EffectCase{"command_of_another_minute", E::message(1, "hola"), false},
+        // The server's clock (its "time") plays no part: only ids newer than the newest seen.
+        EffectCase{"command_written_after_the_newest_seen", E::message(1, 10, "@ixa resumen", "Ana"), true},
+        EffectCase{"command_written_before_is_an_earlier_one", E::message(1, 11, "@ixa resumen", ""), false},
+        EffectCase{"command_of_another_author", E::message(1, 10, "@ixa resumen", "Luis"), false},
         EffectCase{"no_read_can_tell", E{}, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TeamChangeEffectTest, AnOverviewWithoutTheListTellsNothing) {
-  EXPECT_EQ(TeamChangeEffect::recordGone("groups", 5).heldIn(Json::object(), kMinutes), std::nullopt);
+  EXPECT_EQ(TeamChangeEffect::recordGone("groups", 5).heldIn(Json::object()), std::nullopt);
 }
 
 }  // namespace

@@ -175,9 +175,15 @@ TEST_F(TeamTest, OfflineWorkGoesOutOnlyUnderTheSessionOfWhoeverMadeIt) {
   backend.clearRequests();  // the attempts that failed
 
   signInAs("beto@bodegasol.pe", "Beto Salas", "tok-beto");
-  // Ana's unsent message is hers: Beto's offline channel never shows it.
-  const std::string betoSees = JsonValues::dumpUtf8((*QCoro::waitFor(agent().fetchTeamOverview(1)))["messages"]).toStdString();
-  EXPECT_EQ(betoSees.find("Llego a las 10"), std::string::npos);
+  // Ana's unsent work is hers: Beto's channel and board never show it, and he cannot delete it.
+  const Json betoSees = *QCoro::waitFor(agent().fetchTeamOverview(1));
+  for (const char* list : {"messages", "tasks", "memories"})
+    for (const char* anas : {"Llego a las 10", "Contar caja", "Yape solo"})
+      EXPECT_EQ(JsonValues::dumpUtf8(betoSees[list]).toStdString().find(anas), std::string::npos) << list << ": " << anas;
+  for (const TeamOutboxItem& item : agent().teamOutbox.items()) {
+    if (item.kind == TeamOutboxItem::Kind::Task) QCoro::waitFor(agent().updateTeamTask(QStringLiteral("delete"), -item.id));
+    if (item.kind == TeamOutboxItem::Kind::Note) QCoro::waitFor(agent().deleteTeamMemory(-item.id));
+  }
   QCoro::waitFor(agent().saveTeamTask(QStringLiteral("chief"), 1, QStringLiteral("Reponer arroz")));
   backend.clearRequests();
   serverBack();

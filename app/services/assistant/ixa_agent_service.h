@@ -330,16 +330,18 @@ class IxaAgentService {
                                                               TeamChangeEffect effect);
   static Json _offlineTeamRefusal();
   // A live item (a command or a change) went out and its answer was lost: the server's overview says
-  // whether it holds it. Held: `exchange` becomes the success it was. Not held: it never arrived.
-  // False when the server could not tell, so nothing may be sent or done here in its place.
-  QCoro::Task<bool> _resolveLostTeamOrder(const TeamOutboxItem& item, const Json& record, int deadlineMs,
-                                          TeamExchange& exchange);
-  QCoro::Task<std::optional<bool>> _lookUpLostTeamOrder(TeamOutboxItem item, Json record, int deadlineMs,
-                                                        std::shared_ptr<Json> overview);
+  // whether it holds it. Held: `exchange` becomes the success it was. Not held: `exchange` becomes
+  // a refusal that says so. False when the server could not tell (or may still be at it), so
+  // nothing may be sent or done here in its place.
+  QCoro::Task<bool> _resolveLostTeamOrder(const TeamOutboxItem& item, const Json& record, TeamExchange& exchange);
+  QCoro::Task<std::optional<bool>> _lookUpLostTeamOrder(TeamOutboxItem item, Json record, std::shared_ptr<Json> overview);
   // What the user is told of a change that may or may not have been made.
   static Json _uncertainTeamReply();
   // The messages of a group the workspace was last shown, as the server sent them.
   QList<Json> _lastShownTeamMessages(qint64 groupId) const;
+  // The newest message id of a group in the chat last shown (0: none seen). A message newer than
+  // it was written after.
+  qint64 _newestTeamMessageId(qint64 groupId) const;
   // Sends the signed-in user's outbox for the current company in order: an accepted item leaves,
   // a refused one is set aside with the server's words, and the first one the server cannot take
   // stops the round, as does a change of session; true when anything was accepted.
@@ -352,8 +354,7 @@ class IxaAgentService {
   QCoro::Task<TeamWriteResult> _teamWriteWhenReachable(TeamOutboxItem item);
   // Whether the server holds what `item` made (it went out and no answer came): the id of its copy,
   // 0 when it holds none, nothing when the server could not be asked. `overview` gets the overview read.
-  QCoro::Task<std::optional<qint64>> _lookUpTeamItem(const TeamOutboxItem& item, const Json& record, int deadlineMs,
-                                                     Json* overview);
+  QCoro::Task<std::optional<qint64>> _lookUpTeamItem(const TeamOutboxItem& item, const Json& record, Json* overview);
   // A status change or deletion of a record the server holds, through the outbox: the server's
   // reply or refusal, nothing when it waits (the caller then changes the local copy).
   // A task or note made here, marked as waiting and shown first in its list, through the outbox:
@@ -387,6 +388,10 @@ class IxaAgentService {
   // The record `id` names in a task or note list: one the server holds first, else one made
   // here; an id below 0 names only one made here.
   static Json* _teamRecord(QList<Json>& records, qint64 id, bool* localOnly);
+  // Work waiting on this machine belongs to its author: another user signed in here neither sees
+  // nor changes it. True for a record the server holds.
+  static bool _isOwnTeamWork(const Json& record);
+  static QList<Json> _withoutOthersTeamWork(const QList<Json>& records);
   // Marks a record made on the local path as waiting for the server, on behalf of the signed-in user.
   static void _markPendingTeamRecord(Json& record);
   // Whose pending work the current session may send.

@@ -117,7 +117,7 @@ QCoro::Task<Json> IxaAgentService::reactTeamMessage(qint64 currentUserId, QStrin
   // A reaction turns on and off: the one the workspace shows now says which way this press goes.
   const QString person = QStringLiteral("u") + QString::number(currentUserId > 0 ? currentUserId : 1);
   const Json shown = {{"messages", TeamCatalogues::arrayOf(_lastShownTeamMessages(groupId))}};
-  const bool had = TeamChangeEffect::reaction(groupId, messageId, chosen, person, true).heldIn(shown, {}).value_or(false);
+  const bool had = TeamChangeEffect::reaction(groupId, messageId, chosen, person, true).heldIn(shown).value_or(false);
   const TeamChangeEffect reacted = TeamChangeEffect::reaction(groupId, messageId, chosen, person, !had);
   if (std::optional<Json> answered = co_await _teamChangeOrRefuseOffline(
           {QStringLiteral("team_react_message"), 12000, TeamSuccessRule::Either, {}}, fields, TeamMirror::Nothing,

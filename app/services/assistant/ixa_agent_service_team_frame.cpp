@@ -81,8 +81,8 @@ Json IxaAgentService::_offlineTeamRefusal() { return {{"ok", false}, {"message",
 Json IxaAgentService::_uncertainTeamReply() {
   return {{"ok", false},
           {"uncertain", true},
-          {"message", "No sé si se guardó: no pude comprobarlo con el servidor. No lo envié de nuevo; revísalo antes "
-                      "de repetirlo."}};
+          {"message", "No sé si se realizó: no pude comprobarlo con el servidor. No lo envié de nuevo; revisa el chat "
+                      "del grupo y sus tareas o su configuración antes de repetirlo."}};
 }
 
 QList<Json> IxaAgentService::_lastShownTeamMessages(qint64 groupId) const {

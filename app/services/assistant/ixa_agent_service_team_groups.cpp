@@ -62,16 +62,12 @@ QCoro::Task<Json> IxaAgentService::saveTeamGroup(TeamGroupDesign design) {
   // A new group is one the company did not have before; a saved one holds what was saved.
   QList<qint64> knownGroups;
   for (const Json& group : _ensureCompanyLocalGroups(_currentCompanyScopeKey())) knownGroups.append(idOf(group));
-  const Json named = {{"name", design.name.toStdString()}};
-  const TeamChangeEffect saved =
-      design.groupId < 1
-          ? TeamChangeEffect::newRecord(QStringLiteral("groups"), knownGroups, named)
-          : TeamChangeEffect::record(QStringLiteral("groups"), design.groupId,
-                                     {{"name", design.name.toStdString()},
-                                      {"description", design.description.toStdString()},
-                                      {"icon_emoji", design.iconEmoji.toStdString()},
-                                      {"color_hex", design.colorHex.toStdString()},
-                                      {"eye_color_hex", design.eyeColorHex.toStdString()}});
+  // Found by every field the save sets.
+  Json designed = fields;
+  designed.erase("group_id");
+  const TeamChangeEffect saved = design.groupId < 1
+                                     ? TeamChangeEffect::newRecord(QStringLiteral("groups"), knownGroups, designed)
+                                     : TeamChangeEffect::record(QStringLiteral("groups"), design.groupId, designed);
   if (std::optional<Json> answered = co_await _teamChangeOrRefuseOffline(
           {QStringLiteral("team_save_group"), 12000, TeamSuccessRule::Either, QStringLiteral("saveTeamGroup")}, fields,
           TeamMirror::Overview, saved)) {
@@ -175,8 +171,9 @@ QCoro::Task<Json> IxaAgentService::saveTeamGroupPermissions(QString accessMode, 
                        {"access_mode", mode.toStdString()},
                        {"allowed_user_ids", allowed},
                        {"capabilities", flags}};
-  const TeamChangeEffect opened =
-      TeamChangeEffect::record(QStringLiteral("groups"), groupId, {{"access_mode", mode.toStdString()}});
+  const TeamChangeEffect opened = TeamChangeEffect::record(
+      QStringLiteral("groups"), groupId,
+      {{"access_mode", mode.toStdString()}, {"allowed_user_ids", allowed}, {"capabilities", flags}});
   if (std::optional<Json> answered =
           co_await _teamChangeOrRefuseOffline({QStringLiteral("team_save_group_permissions"), 12000, TeamSuccessRule::Either,
                                 QStringLiteral("saveTeamGroupPermissions")},

@@ -48,7 +48,8 @@ Json IxaAgentService::_buildLocalTeamOverview(std::optional<qint64> groupId) {
   applyCompanyIxaThemeFromMap(teamConfigs.value(scope));
   return _withOutbox(
       TeamOverviewBuilder::build({ProfileService::instance().profile(), teamConfigs.value(scope), groups, routines,
-                                  _ensureCompanyLocalTasks(scope), _ensureCompanyLocalMemories(scope),
+                                  _withoutOthersTeamWork(_ensureCompanyLocalTasks(scope)),
+                                  _withoutOthersTeamWork(_ensureCompanyLocalMemories(scope)),
                                   _visibleLocalTeamMessages(), _localActiveGroupId, groupId}),
       false);
 }

@@ -2,11 +2,9 @@
 #include "services/session/profile_service.h"
 #include "services/team/team_catalogues.h"
 
-#include "core/clock.h"
 #include "services/session/acting_order_gate.h"
 #include "services/session/session_epoch.h"
 
-#include <QDateTime>
 #include <QPromise>
 #include <QSet>
 #include <QCoro/QCoroFuture>
@@ -105,7 +103,20 @@ void IxaAgentService::_markPendingTeamRecord(Json& record) {
 Json* IxaAgentService::_teamRecord(QList<Json>& records, qint64 id, bool* localOnly) {
   Json* record = id < 0 ? nullptr : serverRecord(records, id);
   *localOnly = !record;
-  return record ? record : localRecord(records, id < 0 ? -id : id);
+  if (record) return record;
+  Json* waiting = localRecord(records, id < 0 ? -id : id);
+  return waiting && _isOwnTeamWork(*waiting) ? waiting : nullptr;
+}
+
+bool IxaAgentService::_isOwnTeamWork(const Json& record) {
+  return !isLocalOnly(record) || JsonValues::text(record, {TeamOutbox::kAuthor}) == _pendingTeamWorkAuthor();
+}
+
+QList<Json> IxaAgentService::_withoutOthersTeamWork(const QList<Json>& records) {
+  QList<Json> kept;
+  for (const Json& record : records)
+    if (_isOwnTeamWork(record)) kept.append(record);
+  return kept;
 }
 
 void IxaAgentService::_restoreTeamOutbox() {
@@ -157,18 +168,22 @@ void IxaAgentService::_applyQueuedChanges(qint64 scope) {
 
 TeamOutboxOverlay IxaAgentService::_teamOutboxOverlay() const {
   const qint64 scope = _currentCompanyScopeKey();
-  const auto localOnlyOf = [](const QList<Json>& records) {
+  const QString author = _pendingTeamWorkAuthor();
+  const auto ownWaitingOf = [&](const QList<Json>& records) {
     QList<Json> kept;
     for (const Json& record : records)
-      if (isLocalOnly(record)) kept.append(record);
+      if (isLocalOnly(record) && _isOwnTeamWork(record)) kept.append(record);
     return kept;
   };
   TeamOutboxOverlay overlay;
-  overlay.tasks = localOnlyOf(teamTasks.value(scope));
-  overlay.notes = localOnlyOf(teamMemories.value(scope));
-  overlay.messages = localOnlyOf(_visibleLocalTeamMessages());
+  overlay.tasks = ownWaitingOf(teamTasks.value(scope));
+  overlay.notes = ownWaitingOf(teamMemories.value(scope));
+  // The chat shows a waiting message only to its author already.
+  for (const Json& message : _visibleLocalTeamMessages())
+    if (isLocalOnly(message)) overlay.messages.append(message);
   for (const TeamOutboxItem& item : teamOutbox.items())
-    if (item.scope == scope && (item.kind == Kind::TaskStatus || item.kind == Kind::NoteDeletion)) overlay.changes.append(item);
+    if (item.scope == scope && item.author == author && (item.kind == Kind::TaskStatus || item.kind == Kind::NoteDeletion))
+      overlay.changes.append(item);
   return overlay;
 }
 
@@ -185,35 +200,24 @@ namespace {
 
 bool createsRecord(Kind kind) { return kind == Kind::Message || kind == Kind::Task || kind == Kind::Note; }
 
-// The "HH:mm" texts the server may have written on an item: the minute it was typed and every
-// minute while it was out.
-QSet<QString> minutesOf(const TeamOutboxItem& item, int deadlineMs) {
-  QSet<QString> minutes;
-  const auto add = [&](qint64 ms) {
-    minutes.insert(QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("HH:mm")));
-  };
-  if (item.typedAtMs > 0) add(item.typedAtMs);
-  if (item.sentAtMs > 0)
-    for (qint64 at = item.sentAtMs; at <= item.sentAtMs + deadlineMs + 60000; at += 60000)
-      add(std::min(at, item.sentAtMs + deadlineMs));
-  return minutes;
-}
-
 // The server's copy of a record the item made, in a server list (its id; 0 when it holds none):
-// same author, same words, written at one of the item's minutes.
-qint64 serverCopy(const TeamOutboxItem& item, const Json& record, const Json* records, int deadlineMs) {
+// one newer than the newest the item knew of, holding every field the item set.
+qint64 serverCopy(const TeamOutboxItem& item, const Json& record, const Json* records) {
   if (!records || !records->is_array()) return 0;
-  const QSet<QString> minutes = minutesOf(item, deadlineMs);
+  // A field the server does not show cannot tell one copy from another.
+  const auto holds = [&](const Json& found, std::initializer_list<const char*> keys) {
+    return std::all_of(keys.begin(), keys.end(), [&](const char* key) {
+      return !found.contains(key) || !record.contains(key) || textOf(found, key) == textOf(record, key);
+    });
+  };
   const auto same = [&](const Json& found) {
     switch (item.kind) {
       case Kind::Message:
-        return textOf(found, "message_text") == textOf(record, "message_text") &&
-               textOf(found, "sender_name") == textOf(record, "sender_name") &&
-               minutes.contains(textOf(found, "time"));
+        return idOf(found) > item.seenUpTo && textOf(found, "message_text") == textOf(record, "message_text") &&
+               holds(found, {"group_id", "sender_name", "sender_role"});
       case Kind::Task:
-        return textOf(found, "title") == textOf(record, "title") &&
-               textOf(found, "created_by") == textOf(record, "created_by") &&
-               minutes.contains(textOf(found, "updated_at").right(5));
+        return idOf(found) > item.seenUpTo && textOf(found, "title") == textOf(record, "title") &&
+               holds(found, {"group_id", "created_by", "assignee_persona"});
       case Kind::Note:
         // Saving a note again replaces it, so its words and author are enough.
         return textOf(found, "memory_text").trimmed().toLower() == textOf(record, "memory_text").trimmed().toLower() &&
@@ -243,8 +247,14 @@ qint64 createdId(const Json& reply, const char* key, const char* list, const cha
 
 }  // namespace
 
+qint64 IxaAgentService::_newestTeamMessageId(qint64 groupId) const {
+  qint64 newest = 0;
+  for (const Json& message : _lastShownTeamMessages(groupId)) newest = std::max(newest, idOf(message));
+  return newest;
+}
+
 QCoro::Task<std::optional<qint64>> IxaAgentService::_lookUpTeamItem(const TeamOutboxItem& item, const Json& record,
-                                                                    int deadlineMs, Json* overview) {
+                                                                    Json* overview) {
   Json fields = Json::object();
   if (item.kind == Kind::Message) fields["group_id"] = idOf(record, "group_id", 1);
   const TeamExchange exchange =
@@ -252,13 +262,13 @@ QCoro::Task<std::optional<qint64>> IxaAgentService::_lookUpTeamItem(const TeamOu
   if (!exchange.succeeded()) co_return std::nullopt;
   *overview = exchange.reply;
   const char* list = item.kind == Kind::Message ? "messages" : item.kind == Kind::Task ? "tasks" : "memories";
-  co_return serverCopy(item, record, JsonValues::arrayAt(exchange.reply, list), deadlineMs);
+  co_return serverCopy(item, record, JsonValues::arrayAt(exchange.reply, list));
 }
 
-QCoro::Task<std::optional<bool>> IxaAgentService::_lookUpLostTeamOrder(TeamOutboxItem item, Json record, int deadlineMs,
+QCoro::Task<std::optional<bool>> IxaAgentService::_lookUpLostTeamOrder(TeamOutboxItem item, Json record,
                                                                        std::shared_ptr<Json> overview) {
   if (item.kind == Kind::Message) {
-    const std::optional<qint64> copy = co_await _lookUpTeamItem(item, record, deadlineMs, overview.get());
+    const std::optional<qint64> copy = co_await _lookUpTeamItem(item, record, overview.get());
     if (!copy) co_return std::nullopt;
     co_return *copy > 0;
   }
@@ -270,20 +280,22 @@ QCoro::Task<std::optional<bool>> IxaAgentService::_lookUpLostTeamOrder(TeamOutbo
       _teamOverviewCall(), std::move(fields), item.establishmentId > 0 ? std::optional(item.establishmentId) : std::nullopt);
   if (!read.succeeded()) co_return std::nullopt;
   *overview = read.reply;
-  co_return effect.heldIn(read.reply, minutesOf(item, deadlineMs));
+  co_return effect.heldIn(read.reply);
 }
 
-QCoro::Task<bool> IxaAgentService::_resolveLostTeamOrder(const TeamOutboxItem& item, const Json& record, int deadlineMs,
+QCoro::Task<bool> IxaAgentService::_resolveLostTeamOrder(const TeamOutboxItem& item, const Json& record,
                                                          TeamExchange& exchange) {
   const auto overview = std::make_shared<Json>();
   // Named: GCC 12 mishandles temporaries inside a co_await.
-  const ActingOrderGate::LookUp lookUp = [this, item, record, deadlineMs, overview] {
-    return _lookUpLostTeamOrder(item, record, deadlineMs, overview);
+  const ActingOrderGate::LookUp lookUp = [this, item, record, overview] {
+    return _lookUpLostTeamOrder(item, record, overview);
   };
   const ActingOrderGate::Outcome outcome = co_await ActingOrderGate::instance().resolve(lookUp, exchange.mayStillRun);
   if (outcome == ActingOrderGate::Outcome::Unknown) co_return false;
+  // Not on the server: told so, and neither sent again nor done here in its place.
   if (outcome == ActingOrderGate::Outcome::NotDone) {
-    exchange.mayHaveArrived = false;
+    exchange.outcome = TeamExchange::Outcome::Refused;
+    exchange.reply = {{"message", "Tu orden no se realizó: el servidor no la tiene. Puedes enviarla otra vez."}};
     co_return true;
   }
   Json reply = {{"ok", true}, {"status", "ok"}, {"message", "Sí se guardó: lo comprobé en el servidor."}};
@@ -300,7 +312,12 @@ QCoro::Task<IxaAgentService::TeamWriteResult> IxaAgentService::_teamWrite(TeamOu
   item.scope = _currentCompanyScopeKey();
   item.establishmentId = ProfileService::instance().profile().currentEstablishmentId();
   item.author = _pendingTeamWorkAuthor();
-  item.typedAtMs = Clock::instance().nowMs();
+  if (item.kind == Kind::Message) {
+    item.seenUpTo = _newestTeamMessageId(idOf(item.record, "group_id", 1));
+  } else if (item.kind == Kind::Task) {
+    for (const Json& task : teamTasks.value(item.scope))
+      if (!isLocalOnly(task)) item.seenUpTo = std::max(item.seenUpTo, idOf(task));
+  }
   const qint64 serial = teamOutbox.add(std::move(item));
   _awaitedTeamWrites.insert(serial);
   _writeLocalTeamStore();
@@ -417,7 +434,7 @@ QCoro::Task<bool> IxaAgentService::_sendPendingTeamWork() {
     if (next->state == State::Unsure && createsRecord(next->kind)) {
       Json overview;
       const std::optional<qint64> found =
-          co_await _lookUpTeamItem(*next, record, outgoing->call.deadlineMs, &overview);
+          co_await _lookUpTeamItem(*next, record, &overview);
       if (!found) {
         _teamRoundBlocked = true;
         _teamRoundHeldBy = next->serial;
@@ -431,10 +448,7 @@ QCoro::Task<bool> IxaAgentService::_sendPendingTeamWork() {
       }
     }
     if (!exchange.succeeded()) {
-      if (TeamOutboxItem* out = teamOutbox.bySerial(next->serial)) {
-        out->state = State::Sending;
-        out->sentAtMs = Clock::instance().nowMs();
-      }
+      if (TeamOutboxItem* out = teamOutbox.bySerial(next->serial)) out->state = State::Sending;
       _writeLocalTeamStore();
       exchange = co_await _teamExchange(outgoing->call, outgoing->fields, establishment);
     }
@@ -443,7 +457,7 @@ QCoro::Task<bool> IxaAgentService::_sendPendingTeamWork() {
     // done here in its place while it may have been carried out.
     bool resolved = true;
     if (next->liveOnly && exchange.mayHaveArrived && !exchange.succeeded() && !exchange.refused())
-      resolved = co_await _resolveLostTeamOrder(*next, record, outgoing->call.deadlineMs, exchange);
+      resolved = co_await _resolveLostTeamOrder(*next, record, exchange);
     if (!resolved) {
       teamOutbox.remove(next->serial);
       _writeLocalTeamStore();

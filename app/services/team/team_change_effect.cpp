@@ -18,15 +18,35 @@ const Json* recordIn(const Json& records, qint64 id) {
   return nullptr;
 }
 
-// Values compare by their text, as the server may write a number as text or a flag as 0 and 1.
-bool holdsValues(const Json& record, const Json& values) {
+// Values compare by their text, as the server may write a number as text or a flag as 0 and 1;
+// lists item by item, objects on every key the change sets.
+bool sameValue(const Json& held, const Json& wanted) {
+  if (wanted.is_object()) {
+    if (!held.is_object()) return false;
+    for (auto it = wanted.begin(); it != wanted.end(); ++it) {
+      const auto found = held.find(it.key());
+      if (found == held.end() || !sameValue(*found, it.value())) return false;
+    }
+    return true;
+  }
+  if (wanted.is_array()) {
+    if (!held.is_array() || held.size() != wanted.size()) return false;
+    for (std::size_t at = 0; at < wanted.size(); ++at)
+      if (!sameValue(held[at], wanted[at])) return false;
+    return true;
+  }
+  const QString heldText = JsonValues::textForm(held);
+  if (wanted.is_boolean()) return heldText == (wanted.get<bool>() ? QStringLiteral("1") : QStringLiteral("0")) ||
+                                  heldText == JsonValues::textForm(wanted);
+  return heldText == JsonValues::textForm(wanted);
+}
+
+// Whether `record` holds every value the change set; nothing when the server does not show one.
+std::optional<bool> holdsValues(const Json& record, const Json& values) {
   for (auto it = values.begin(); it != values.end(); ++it) {
     const Json* held = JsonValues::firstPresent(record, {it.key().c_str()});
-    if (!held) return false;
-    const QString heldText = JsonValues::textForm(*held);
-    const QString wanted = JsonValues::textForm(it.value());
-    const bool sameFlag = it.value().is_boolean() && (heldText == QStringLiteral("1")) == it.value().get<bool>();
-    if (heldText != wanted && !sameFlag) return false;
+    if (!held) return std::nullopt;
+    if (!sameValue(*held, it.value())) return false;
   }
   return true;
 }
@@ -106,16 +126,18 @@ TeamChangeEffect TeamChangeEffect::voucher(qint64 groupId, qint64 messageId, qin
   return effect;
 }
 
-TeamChangeEffect TeamChangeEffect::message(qint64 groupId, const QString& text) {
+TeamChangeEffect TeamChangeEffect::message(qint64 groupId, qint64 seenUpTo, const QString& text, const QString& person) {
   TeamChangeEffect effect;
   effect.kind = Kind::Message;
   effect.list = QStringLiteral("messages");
   effect.groupId = groupId;
+  effect.id = seenUpTo;
   effect.text = text;
+  effect.person = person;
   return effect;
 }
 
-std::optional<bool> TeamChangeEffect::heldIn(const Json& overview, const QSet<QString>& minutes) const {
+std::optional<bool> TeamChangeEffect::heldIn(const Json& overview) const {
   if (kind == Kind::Unreadable) return std::nullopt;
   const Json* records = listIn(overview, list);
   if (!records) return std::nullopt;
@@ -153,8 +175,9 @@ std::optional<bool> TeamChangeEffect::heldIn(const Json& overview, const QSet<QS
     }
     case Kind::Message:
       return std::any_of(records->begin(), records->end(), [&](const Json& message) {
-        return message.is_object() && (groupId <= 0 || idOf(message, "group_id") == groupId) &&
-               JsonValues::text(message, {"message_text"}) == text && minutes.contains(JsonValues::text(message, {"time"}));
+        return message.is_object() && idOf(message) > id && (groupId <= 0 || idOf(message, "group_id") == groupId) &&
+               JsonValues::text(message, {"message_text"}) == text &&
+               (person.isEmpty() || JsonValues::text(message, {"sender_name"}) == person);
       });
     case Kind::Unreadable:
       break;
@@ -166,6 +189,6 @@ qint64 TeamChangeEffect::foundIn(const Json& overview) const {
   const Json* records = kind == Kind::NewRecord ? listIn(overview, list) : nullptr;
   if (!records) return 0;
   for (const Json& record : *records)
-    if (record.is_object() && !knownIds.contains(idOf(record)) && holdsValues(record, values)) return idOf(record);
+    if (record.is_object() && !knownIds.contains(idOf(record)) && holdsValues(record, values) == true) return idOf(record);
   return 0;
 }

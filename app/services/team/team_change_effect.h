@@ -2,11 +2,11 @@
 // What a team change leaves in the server's overview, so that a change whose answer was lost is
 // looked up there instead of being sent again or done locally: a record holding the saved values,
 // a record that was not there before, a record gone, a group's chat cleared, a reaction, a preview
-// issued or discarded, or a message written while the change was out.
+// issued or discarded, or a message newer than the newest one seen before the change went out.
+// Each is matched on every field the change sets, and by the server's own ids, never by a clock.
 #include "core/json.h"
 
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -23,7 +23,8 @@ struct TeamChangeEffect {
   Json values = Json::object();
   // NewRecord: the ids the list held before. ChatCleared: the group's messages known before.
   QList<qint64> knownIds;
-  // Reaction: the emoji, whose reaction, and whether it is there after the change.
+  // Reaction: the emoji, whose reaction, and whether it is there after the change. Message: its
+  // author's name in `person`, the newest id seen before in `id`.
   QString emoji;
   QString person;
   bool present = true;
@@ -37,11 +38,12 @@ struct TeamChangeEffect {
   static TeamChangeEffect reaction(qint64 groupId, qint64 messageId, const QString& emoji, const QString& person,
                                    bool present);
   static TeamChangeEffect voucher(qint64 groupId, qint64 messageId, qint64 salePrevId, const QString& mark);
-  static TeamChangeEffect message(qint64 groupId, const QString& text);
+  // `seenUpTo`: the newest message id of the group known before the change went out.
+  static TeamChangeEffect message(qint64 groupId, qint64 seenUpTo, const QString& text, const QString& person);
 
-  // Whether `overview` shows the change: nothing when it cannot tell. `minutes` are the "HH:mm"
-  // texts a message written while the change was out may carry.
-  std::optional<bool> heldIn(const Json& overview, const QSet<QString>& minutes) const;
+  // Whether `overview` shows the change: nothing when it cannot tell (a field the server does not
+  // show, or a record gone meanwhile).
+  std::optional<bool> heldIn(const Json& overview) const;
   // The id of the record a NewRecord found in `overview`, 0 when none.
   qint64 foundIn(const Json& overview) const;
 

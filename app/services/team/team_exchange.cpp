@@ -10,9 +10,11 @@ bool TeamExchange::isSuccess(const Json& object, TeamSuccessRule rule) {
 
 TeamExchange TeamExchange::judge(BackendReply&& reply, TeamSuccessRule rule) {
   TeamExchange exchange;
-  // No answer of the server's own came: none at all, or a gateway's in its place.
-  exchange.mayHaveArrived = reply.mayHaveBeenTaken && (!reply.answered || reply.httpStatus == 502 || reply.httpStatus == 504);
-  exchange.mayStillRun = reply.mayStillRun;
+  // Anything but the server's own word (a 500, a page, an unreadable or empty body, a cut, a
+  // deadline) may stand for work it did; only 429, 503 or no connection say it took nothing.
+  exchange.mayHaveArrived = reply.takenWithoutWord();
+  // A gateway's 502 may come while the server is still at it, as its 504 does.
+  exchange.mayStillRun = reply.mayStillRun || (reply.answered && reply.httpStatus == 502);
   if (!reply.answered) return exchange;
   exchange.bodyHash = reply.bodyHash;
   if (reply.unchanged && reply.httpStatus == 200) {

@@ -1,7 +1,8 @@
 #pragma once
 // How one team operation's reply is judged. A success is used as it is; a clear refusal (an
 // HTTP 4xx, or a JSON object that is not a success) is passed to the caller as a failure and
-// changes nothing; anything the client cannot reach or understand sends it down its local path.
+// changes nothing. Anything else is Local: it may take its local path only when the server
+// provably took nothing (no connection, 429, 503); else it `mayHaveArrived`.
 #include <QString>
 
 #include "core/json.h"
@@ -50,7 +51,9 @@ struct TeamExchange {
   QByteArray bodyHash;
   // The session the call was sent in (SessionEpoch).
   quint64 session = 0;
-  // No answer came, though the request may have reached the server.
+  // The server may have taken the request, yet gave no word of what it did (a cut, a deadline, a
+  // 5xx other than 503, a body that is not a JSON object): it is looked up, never sent again nor
+  // done here instead.
   bool mayHaveArrived = false;
   // See BackendReply::mayStillRun.
   bool mayStillRun = false;

@@ -35,12 +35,11 @@ Json TeamOutboxItem::toJson() const {
                  {"scope", scope},
                  {"establishment_id", establishmentId},
                  {"author", author.toStdString()},
-                 {"typed_at_ms", typedAtMs},
+                 {"seen_up_to", seenUpTo},
                  {"refused", state == State::Refused},
                  {"id", id}};
   // Written while it is out: should the application close now, it may have arrived.
   if (state == State::Sending || state == State::Unsure) stored["on_its_way"] = true;
-  if (sentAtMs > 0) stored["sent_at_ms"] = sentAtMs;
   if (!status.isEmpty()) stored["status"] = status.toStdString();
   if (kind == Kind::Message) stored["record"] = record;
   if (state == State::Refused) stored["refusal"] = refusal.toStdString();
@@ -64,8 +63,7 @@ std::optional<TeamOutboxItem> TeamOutboxItem::fromJson(const Json& stored) {
   item.id = id->get<qint64>();
   item.establishmentId = JsonValues::integer(stored, {"establishment_id"}, 0);
   item.author = JsonValues::text(stored, {"author"});
-  item.typedAtMs = JsonValues::integer(stored, {"typed_at_ms"}, 0);
-  item.sentAtMs = JsonValues::integer(stored, {"sent_at_ms"}, 0);
+  item.seenUpTo = JsonValues::integer(stored, {"seen_up_to"}, 0);
   item.status = JsonValues::text(stored, {"status"});
   item.state = JsonValues::isTrue(stored, "refused")      ? State::Refused
                : JsonValues::isTrue(stored, "on_its_way") ? State::Unsure

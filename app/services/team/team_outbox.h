@@ -30,9 +30,9 @@ struct TeamOutboxItem {
   qint64 establishmentId = 0;
   // Whose session may send it: the signed-in user's key when it was typed.
   QString author;
-  qint64 typedAtMs = 0;
-  // When it last went out (0: never).
-  qint64 sentAtMs = 0;
+  // Message and Task: the newest id of the server's list (the group's messages, the tasks) known
+  // when it was made, so a copy of it on the server is one with a larger id.
+  qint64 seenUpTo = 0;
   State state = State::Pending;
   // 0 for a message that has no bubble of its own yet.
   qint64 id = 0;

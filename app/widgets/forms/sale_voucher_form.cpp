@@ -1,6 +1,7 @@
 // The sale voucher form: document kind, customer, catalogue chips, product, quantity and price,
 // the payment condition with its sub-form, observation, e-mail, the live tax-rule warning and the
 // footer with the total and "Ver Vista Previa".
+#include "widgets/common/fresh_control_guard.h"
 #include "widgets/forms/account_pickers.h"
 #include "widgets/forms/document_fields.h"
 #include "widgets/forms/form_actions.h"
@@ -279,13 +280,18 @@ QWidget* interactiveVoucherBuilderSection(const InsightCardModel& card, const Op
 
   auto* quantityRow = new QHBoxLayout;
   quantityRow->setSpacing(6);
-  quantityRow->addWidget(FormChip::build({QString::fromUtf8("−"), QStringLiteral("voucherQuantityMinus"), false, green, 0.16,
-                                          isDark, false},
-                                         [state] {
-                                           if (state->quantity <= 1) return;
-                                           --state->quantity;
-                                           state->notifyChanged();
-                                         }),
+  // The form is rebuilt after each tap, under the pointer: every quick tap still counts.
+  const auto stepper = [](PanelTapTarget* chip) {
+    FreshControlGuard::countRepeatedTaps(chip);
+    return chip;
+  };
+  quantityRow->addWidget(stepper(FormChip::build({QString::fromUtf8("−"), QStringLiteral("voucherQuantityMinus"), false, green,
+                                                  0.16, isDark, false},
+                                                 [state] {
+                                                   if (state->quantity <= 1) return;
+                                                   --state->quantity;
+                                                   state->notifyChanged();
+                                                 })),
                          0, Qt::AlignBottom);
   QWidget* price = FormField::build(state->priceCtrl,
                                     {QStringLiteral("voucherPrice"), QStringLiteral("Precio Unit. (S/)"),
@@ -296,12 +302,12 @@ QWidget* interactiveVoucherBuilderSection(const InsightCardModel& card, const Op
   quantity->setObjectName(QStringLiteral("voucherQuantity"));
   FormField::matchInputBox(quantity, price);
   quantityRow->addWidget(quantity, 0, Qt::AlignBottom);
-  quantityRow->addWidget(FormChip::build({QStringLiteral("+"), QStringLiteral("voucherQuantityPlus"), false, green, 0.16,
-                                          isDark, false},
-                                         [state] {
-                                           ++state->quantity;
-                                           state->notifyChanged();
-                                         }),
+  quantityRow->addWidget(stepper(FormChip::build({QStringLiteral("+"), QStringLiteral("voucherQuantityPlus"), false, green,
+                                                  0.16, isDark, false},
+                                                 [state] {
+                                                   ++state->quantity;
+                                                   state->notifyChanged();
+                                                 })),
                          0, Qt::AlignBottom);
   quantityRow->addWidget(price, 1);
   column->addLayout(quantityRow);

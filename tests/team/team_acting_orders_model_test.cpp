@@ -1,0 +1,245 @@
+// Random sequences of team writes (a message, an "@ixa" command, a task, a group's permissions, a
+// studio save, a routine tried now) against every way an answer goes wrong after the server took
+// the request (a 500, a 200 that is not JSON or holds a PHP warning before it, an empty 200, a cut,
+// a deadline, a gateway's 502 that comes while the server still works) and against a server whose
+// clock is hours or a minute away from the PC's. Each press acts on the server at most once, and
+// what the user is told agrees with what the server holds.
+#include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
+
+#include <QMap>
+#include <QRegularExpression>
+#include <QTime>
+
+#include "services/session/backend_request.h"
+#include "stand_in_team_fixture.h"
+#include "support/virtual_deadlines.h"
+
+namespace {
+
+enum class Press { Message, Command, Task, Permissions, Studio, RoutineNow };
+// LateForward: a gateway answers 502 at once and hands the request on to the server afterwards.
+enum class Loss { None, ServerError, WarningBeforeJson, NotJson, Empty, Cut, Late, GatewayBeforeArrival, LateForward, ServerAway };
+
+struct Step {
+  Press press;
+  Loss loss;
+  // Minutes the server's clock is ahead of the PC's (Lima against UTC: 300).
+  int serverAheadMinutes;
+  // Seconds since the press before: two presses may share a minute.
+  int gapSeconds;
+};
+
+void showValue(const Step& step, std::ostream& out) {
+  out << static_cast<int>(step.press) << '/' << static_cast<int>(step.loss) << '/' << step.serverAheadMinutes << '/'
+      << step.gapSeconds;
+}
+
+enum class Told { Done, NotDone, Uncertain, Answered };
+
+// The "HH:mm" a server whose clock is `minutes` ahead writes for the PC's `text`.
+QString shifted(const QString& text, int minutes) {
+  const QTime time = QTime::fromString(text.right(5), QStringLiteral("HH:mm"));
+  if (!time.isValid()) return text;
+  return text.left(text.size() - 5) + time.addSecs(minutes * 60).toString(QStringLiteral("HH:mm"));
+}
+
+void shiftTimes(Json& value, int minutes) {
+  if (value.is_array()) {
+    for (Json& item : value) shiftTimes(item, minutes);
+  } else if (value.is_object()) {
+    for (auto it = value.begin(); it != value.end(); ++it) {
+      if ((it.key() == "time" || it.key() == "updated_at") && it.value().is_string())
+        it.value() = shifted(QString::fromStdString(it.value().get<std::string>()), minutes).toStdString();
+      else
+        shiftTimes(it.value(), minutes);
+    }
+  }
+}
+
+class TeamActingOrdersModel : public OfflineWorkTest {
+ protected:
+  void SetUp() override {
+    OfflineWorkTest::SetUp();
+    Deadlines::setInstance(std::make_shared<VirtualDeadlines>(server));
+    server.alterReplies([this](const FakeRequest& request, FakeReply reply) { return passThrough(request, std::move(reply)); });
+  }
+
+  static QString tokenOf(const QString& text) {
+    static const QRegularExpression token(QStringLiteral("\\bk\\d+\\b"));
+    return token.match(text).captured(0);
+  }
+
+  // The press's token in what a request carries; empty for a read.
+  static QString carried(const FakeRequest& request) {
+    const QString type = request.actionType();
+    const Json body = request.json();
+    if (type == QStringLiteral("team_send_message")) return JsonValues::text(body, {"message"});
+    if (type == QStringLiteral("team_save_task")) return JsonValues::text(body, {"title"});
+    if (type == QStringLiteral("team_save_group")) return JsonValues::text(body, {"ixa_custom_title"});
+    if (type == QStringLiteral("team_run_routine_now")) return JsonValues::text(body, {"prompt_command"});
+    if (type == QStringLiteral("team_save_group_permissions")) {
+      const Json ids = body.value("allowed_user_ids", Json::array());
+      return ids.empty() ? QString() : QStringLiteral("k") + JsonValues::textForm(ids.front());
+    }
+    return {};
+  }
+
+  FakeReply passThrough(const FakeRequest& request, FakeReply reply) {
+    if (serverAheadMinutes != 0 && !reply.body.isEmpty()) {
+      if (std::optional<Json> body = JsonValues::parseObject(QString::fromUtf8(reply.body))) {
+        shiftTimes(*body, serverAheadMinutes);
+        reply.body = QByteArray::fromStdString(body->dump());
+      }
+    }
+    const QString token = tokenOf(carried(request));
+    if (token.isEmpty()) return reply;
+    // The gateway's own 502, queued for the press (the stand-in never answers 502): the server has
+    // not seen the request that met it (yet), whichever press's it is.
+    if (reply.status == 502) {
+      if (loss == Loss::LateForward && !forwardLater) forwardLater = request;
+      return reply;
+    }
+    const bool lossDue = token == lossToken && !lossTaken;
+    if (lossDue) lossTaken = true;
+    ++effects[token];
+    if (!lossDue) return reply;
+    switch (loss) {
+      case Loss::ServerError:
+        return FakeReply::json({{"status", "error"}, {"message", "Error interno al formatear la respuesta"}}, 500);
+      case Loss::WarningBeforeJson:
+        return FakeReply::raw("<br />\n<b>Warning</b>: Undefined array key \"x\" in <b>team.php</b><br />\n" + reply.body);
+      case Loss::NotJson:
+        return FakeReply::raw("<html><body>OK</body></html>");
+      case Loss::Empty:
+        return FakeReply::raw(QByteArray(), 200, "application/json");
+      case Loss::Cut:
+        return reply.cutOff();
+      case Loss::Late:
+        return reply.stalled();
+      default:
+        return reply;
+    }
+  }
+
+  // The gateway hands the held request on to the server, after the user was told.
+  void forwardWhatWasHeld() {
+    if (!forwardLater) return;
+    const FakeRequest held = *forwardLater;
+    forwardLater.reset();
+    BackendRequest request = BackendRequest::post(kBusiness, held.actionType(), BackendRequest::NameIn::UrlAndBody);
+    request.bearer(service().profile().token.value_or(QString()));
+    const Json body = held.json();
+    for (auto it = body.begin(); it != body.end(); ++it)
+      if (it.key() != "action_type") request.field(it.key().c_str(), it.value());
+    QCoro::waitFor(request.send());
+  }
+
+  static Told told(const Json& reply) {
+    if (JsonValues::isTrue(reply, "uncertain")) return Told::Uncertain;
+    if (reply.is_object() && reply.contains("ok") && reply["ok"] == false) return Told::NotDone;
+    if (JsonValues::text(reply, {"message"}).startsWith(QStringLiteral("Sí se guardó"))) return Told::Done;
+    return Told::Answered;
+  }
+
+  Json press(Press what, const QString& token) {
+    switch (what) {
+      case Press::Message:
+        return QCoro::waitFor(agent().sendTeamMessage(1, false, QStringLiteral("Ya llegó el pedido ") + token));
+      case Press::Command:
+        return QCoro::waitFor(agent().sendTeamMessage(1, true, QStringLiteral("@ixa crea tarea revisar ") + token));
+      case Press::Task:
+        return QCoro::waitFor(agent().saveTeamTask(QStringLiteral("chief"), 1, QStringLiteral("Contar caja ") + token));
+      case Press::Permissions:
+        return QCoro::waitFor(agent().saveTeamGroupPermissions(QStringLiteral("selected"), {presses}, Json::object(), 2));
+      case Press::Studio: {
+        IxaAgentService::TeamGroupDesign design;
+        design.groupId = 1;
+        design.name = QStringLiteral("Caja");
+        design.iconEmoji = QStringLiteral("💰");
+        design.colorHex = QStringLiteral("#00AA55");
+        design.eyeColorHex = QStringLiteral("#00F2FE");
+        design.ixaCustomTitle = QStringLiteral("Jefa ") + token;
+        return QCoro::waitFor(agent().saveTeamGroup(design));
+      }
+      case Press::RoutineNow:
+        return QCoro::waitFor(agent().runTeamRoutineNow({}, 1, QStringLiteral("@ixa resumen ") + token, 1, QStringLiteral("time")));
+    }
+    return Json();
+  }
+
+  void run(const Step& step) {
+    clock->advance(step.gapSeconds * 1000);
+    serverAheadMinutes = step.serverAheadMinutes;
+    const QString token = QStringLiteral("k") + QString::number(++presses);
+    lossToken = token;
+    loss = step.loss;
+    lossTaken = false;
+    if (step.loss == Loss::ServerAway) down();
+    if (step.loss == Loss::GatewayBeforeArrival || step.loss == Loss::LateForward) {
+      static const QMap<Press, QString> types = {{Press::Message, QStringLiteral("team_send_message")},
+                                                 {Press::Command, QStringLiteral("team_send_message")},
+                                                 {Press::Task, QStringLiteral("team_save_task")},
+                                                 {Press::Permissions, QStringLiteral("team_save_group_permissions")},
+                                                 {Press::Studio, QStringLiteral("team_save_group")},
+                                                 {Press::RoutineNow, QStringLiteral("team_run_routine_now")}};
+      server.queue(kBusiness, types.value(step.press), FakeReply::raw("<html>502 Bad Gateway</html>", 502));
+    }
+    const Told heard = told(press(step.press, token));
+    back();
+    RC_LOG() << token.toStdString() << " told " << static_cast<int>(heard) << " effects " << effects.value(token) << '\n';
+    toldOf[token] = heard;
+    RC_ASSERT(effects.value(token) <= 1);
+    if (heard == Told::NotDone) RC_ASSERT(effects.value(token) == 0);
+    if (heard == Told::Done) RC_ASSERT(effects.value(token) == 1);
+    // A change answered as saved is on the server; a message or task may wait in the queue, and a
+    // command or run that never went out is answered here, its work queued.
+    pressOf[token] = step.press;
+    const bool change = step.press == Press::Permissions || step.press == Press::Studio;
+    if (heard == Told::Answered && change) RC_ASSERT(effects.value(token) == 1);
+    forwardWhatWasHeld();
+  }
+
+  void checkEachPressOnce() {
+    back();
+    serverAheadMinutes = 0;
+    for (int refresh = 0; refresh < 6 && !agent().teamOutbox.items().isEmpty(); ++refresh) {
+      clock->advance(60000);
+      QCoro::waitFor(agent().fetchTeamOverview(1));
+    }
+    for (auto it = toldOf.begin(); it != toldOf.end(); ++it) {
+      RC_LOG() << it.key().toStdString() << ": " << effects.value(it.key()) << '\n';
+      RC_ASSERT(effects.value(it.key()) <= 1);
+      // What was told as not done never comes true later; a queued message or task arrives.
+      RC_ASSERT(!(it.value() == Told::NotDone && effects.value(it.key()) > 0));
+      const bool queued = pressOf.value(it.key()) == Press::Message || pressOf.value(it.key()) == Press::Task;
+      if (queued && it.value() == Told::Answered) RC_ASSERT(effects.value(it.key()) == 1);
+    }
+  }
+
+  QMap<QString, int> effects;
+  QMap<QString, Told> toldOf;
+  QMap<QString, Press> pressOf;
+  int presses = 0;
+  QString lossToken;
+  Loss loss = Loss::None;
+  bool lossTaken = false;
+  int serverAheadMinutes = 0;
+  std::optional<FakeRequest> forwardLater;
+};
+
+RC_GTEST_FIXTURE_PROP(TeamActingOrdersModel, EachTeamWriteActsAtMostOnceAndIsToldAsTheServerHoldsIt, ()) {
+  const auto steps = *rc::gen::resize(
+      10, rc::gen::container<std::vector<Step>>(rc::gen::build<Step>(
+              rc::gen::set(&Step::press, rc::gen::element(Press::Message, Press::Command, Press::Task, Press::Permissions,
+                                                          Press::Studio, Press::RoutineNow)),
+              rc::gen::set(&Step::loss, rc::gen::element(Loss::None, Loss::ServerError, Loss::WarningBeforeJson, Loss::NotJson,
+                                                         Loss::Empty, Loss::Cut, Loss::Late, Loss::GatewayBeforeArrival,
+                                                         Loss::LateForward, Loss::ServerAway)),
+              rc::gen::set(&Step::serverAheadMinutes, rc::gen::element(0, 300, 1, -1)),
+              rc::gen::set(&Step::gapSeconds, rc::gen::element(5, 120)))));
+  for (const Step& step : steps) run(step);
+  checkEachPressOnce();
+}
+
+}  // namespace
