@@ -205,39 +205,38 @@ TEST_F(StudioNoticeTest, ANoticeHidesNoButtonOfTheStudio) {
 // of a phone: it lies on no button of the studio, and the save button scrolled to stays whole,
 // uncovered, in sight.
 TEST_F(StudioNoticeTest, TheLookedUpSaveNoticeCoversNoButtonInAnyWindow) {
-  for (const bool dark : {false, true}) {
-    for (const QSize size : {QSize(1280, 800), QSize(420, 800), QSize(360, 800)}) {
-     for (int step = 0; step < 3; ++step) {
-      SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()) + (dark ? " dark" : " light") + " step " + std::to_string(step));
-      service().setDarkMode(dark);
-      openStudio(size, step);
-      studioScroll()->setValue(studioScroll()->maximum());
-      settle();
-      emit screen->controller()->noticeRequested({QStringLiteral("Sí se guardó: lo comprobé en el servidor."), TeamNotice::success()});
-      settle();
-      QWidget* bar = notice();
-      ASSERT_NE(bar, nullptr);
-      if (const QString shots = qEnvironmentVariable("IXA_SHOTS_DIR"); !shots.isEmpty())
-        window.grab().save(shots + QStringLiteral("/studio_saved_notice_%1x%2_step%4_%3.png")
-                                       .arg(size.width())
-                                       .arg(size.height())
-                                       .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))
-                                       .arg(step + 1));
-      for (QAbstractButton* button : studio->findChildren<QAbstractButton*>())
-        if (button->isVisible() && !seenPart(button).isEmpty()) {
-          EXPECT_FALSE(seenPart(button).intersects(inWindow(bar))) << button->text().toStdString();
-          EXPECT_TRUE(uncovered(button, bar)) << button->text().toStdString();
-        }
-      studioScroll()->setValue(studioScroll()->maximum());
-      settle();
-      QAbstractButton* save = saveButton();
-      ASSERT_NE(save, nullptr);
-      EXPECT_TRUE(shownWhole(save, &window));
-      EXPECT_TRUE(uncovered(save));
-      delete screen;
-      screen = nullptr;
-      window.hide();
-     }
-    }
-  }
+  for (const bool dark : {false, true})
+    for (const QSize size : {QSize(1280, 800), QSize(420, 800), QSize(360, 800)})
+      for (int step = 0; step < 3; ++step) {
+        const QString name = QStringLiteral("%1x%2_step%3_%4")
+                                 .arg(size.width())
+                                 .arg(size.height())
+                                 .arg(step + 1)
+                                 .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        SCOPED_TRACE(name.toStdString());
+        service().setDarkMode(dark);
+        openStudio(size, step);
+        studioScroll()->setValue(studioScroll()->maximum());
+        settle();
+        emit screen->controller()->noticeRequested({QStringLiteral("Sí se guardó: lo comprobé en el servidor."), TeamNotice::success()});
+        settle();
+        QWidget* bar = notice();
+        ASSERT_NE(bar, nullptr);
+        if (const QString shots = qEnvironmentVariable("IXA_SHOTS_DIR"); !shots.isEmpty())
+          window.grab().save(shots + QStringLiteral("/studio_saved_notice_") + name + QStringLiteral(".png"));
+        for (QAbstractButton* button : studio->findChildren<QAbstractButton*>())
+          if (button->isVisible() && !seenPart(button).isEmpty()) {
+            EXPECT_FALSE(seenPart(button).intersects(inWindow(bar))) << button->text().toStdString();
+            EXPECT_TRUE(uncovered(button, bar)) << button->text().toStdString();
+          }
+        studioScroll()->setValue(studioScroll()->maximum());
+        settle();
+        QAbstractButton* save = saveButton();
+        ASSERT_NE(save, nullptr);
+        EXPECT_TRUE(shownWhole(save, &window));
+        EXPECT_TRUE(uncovered(save));
+        delete screen;
+        screen = nullptr;
+        window.hide();
+      }
 }
