@@ -101,4 +101,17 @@ QStringList faultsIn(const QWidget* root) {
   return faults;
 }
 
+::testing::AssertionResult boundedIn(const QWidget* root) {
+  const QStringList faults = faultsIn(root);
+  if (faults.isEmpty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << faults.size() << " faults:\n" << faults.mid(0, 12).join(QLatin1Char('\n')).toStdString();
+}
+
+QStringList hostileTexts() {
+  QString marks = QStringLiteral("a");
+  marks += QString(100000, QChar(0x0301));
+  return {QStringLiteral("🎉👨‍👩‍👧").repeated(1100), QString(200000, QLatin1Char('w')), marks,
+          QStringLiteral("مرحبا بالعالم ").repeated(15000)};
+}
+
 }  // namespace ShownBounds

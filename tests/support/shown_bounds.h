@@ -5,6 +5,7 @@
 // each combo box no more items than its list shows plus a margin, and each scroll area no more
 // built widgets beyond its view than a margin. A view added tomorrow is walked with the rest.
 #include <QStringList>
+#include <gtest/gtest.h>
 
 class QWidget;
 
@@ -18,5 +19,11 @@ constexpr int kComboMargin = 20;
 
 // What in the tree under `root` holds more than its box shows, one line each; empty when none.
 QStringList faultsIn(const QWidget* root);
+// The same as an assertion, printing a dozen faults at most.
+::testing::AssertionResult boundedIn(const QWidget* root);
+
+// Texts that cost a view the most for their size: a run of emoji, a 200,000-letter word, a letter
+// under 100,000 marks and right-to-left words.
+QStringList hostileTexts();
 
 }  // namespace ShownBounds
