@@ -97,6 +97,46 @@ INSTANTIATE_TEST_SUITE_P(
                       true, true, kDone}),
     [](const ::testing::TestParamInfo<LostOrderCase>& info) { return std::string(info.param.name); });
 
+// A confirm whose answer said nothing readable, found done: the number issued is named from what
+// the answer still showed, and never made up when it showed none.
+TEST_F(LostOrderTest, AConfirmFoundDoneNamesTheNumberIssued) {
+  const Json issuedCard = {{"type", "document"},
+                           {"title", "F001-00000231"},
+                           {"total", 4.5},
+                           {"voucher", {{"document_number", "F001-00000231"}, {"total", 4.5}}}};
+  const struct {
+    const char* name;
+    FakeReply answer;
+    const char* told;
+  } cases[] = {
+      {"empty_reply_with_its_receipt",
+       FakeReply::json({{"reply", ""}, {"cards", Json::array({issuedCard})}, {"credits", {{"remaining", 1798}, {"cost", 2}}}}),
+       "el servidor emitió el comprobante F001-00000231"},
+      {"server_error_with_its_receipt",
+       FakeReply::json({{"message", "Error interno al formatear la respuesta"}, {"cards", Json::array({issuedCard})}}, 500),
+       "el servidor emitió el comprobante F001-00000231"},
+      {"gateway", FakeReply::raw("<html>502 Bad Gateway</html>", 502), "revisa tus comprobantes"},
+  };
+  signInAt();
+  Json history;
+  for (const auto& c : cases) {
+    history = Json::array();
+    backend.on(kAgent, kChat, [&](const FakeRequest&) {
+      history.push_back(Json{{"description", "Emisión de comprobante"}, {"cost", 2}, {"operation", "action"},
+                             {"created_at", "05/03/2026 09:07"}});
+      return c.answer;
+    });
+    backend.on(QStringLiteral("businessapi"), QStringLiteral("credits_overview"), [&](const FakeRequest&) {
+      return FakeReply::json({{"status", "ok"}, {"credits", {{"remaining", 1800}, {"history", history}}}});
+    });
+
+    const ChatMessage told = ask(QString::fromUtf8(kConfirm));
+
+    EXPECT_TRUE(told.text.startsWith(QString::fromUtf8(kDone))) << c.name << ": " << told.text.toStdString();
+    EXPECT_TRUE(told.text.contains(QString::fromUtf8(c.told))) << c.name << ": " << told.text.toStdString();
+  }
+}
+
 TEST_F(LostOrderTest, AnOrderAnsweredByTheServerIsUsedAsAnyAnswer) {
   signInAt();
   answerChat({{"reply", "Listo, caja abierta con S/ 200.00."}, {"cards", Json::array()}});

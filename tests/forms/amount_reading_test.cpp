@@ -36,7 +36,7 @@ TEST_P(TypedAmountInFormsTest, SendsTheNumberAsTheDocumentPrintsIt) {
   DynamicEnvironmentCardsState state;
   CommandOutcome outcome;
   if (where == QLatin1String("payment")) {
-    state.customer.label = QStringLiteral("Ana");
+    state.paymentCustomerCtrl = QStringLiteral("Ana");
     state.paymentFormMethod = QStringLiteral("Efectivo");
     state.paymentAmountCtrl = typed;
     outcome = PaymentRecord::command(state, {});

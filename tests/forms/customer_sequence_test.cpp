@@ -188,9 +188,9 @@ TEST(CustomerTyped, ThePaymentFormFollowsEveryChangeOfCustomer) {
   EXPECT_EQ(paymentCommand(), "");
 }
 
-// Another customer typed while a preview is shown turns it into the form that changes it; going
+// Another customer typed in the form that modifies a preview takes none of its address; going
 // back shows the preview with its own customer and address again.
-TEST(CustomerTyped, AnotherCustomerOverAPreviewModifiesItAndBackRestoresIt) {
+TEST(CustomerTyped, AnotherCustomerOverAModifiedPreviewAndBackRestoresIt) {
   DynamicEnvironmentCardsState state;
   InsightCardModel card;
   card.id = QStringLiteral("preview");
@@ -199,6 +199,7 @@ TEST(CustomerTyped, AnotherCustomerOverAPreviewModifiesItAndBackRestoresIt) {
   CardSynchronisation::apply(state, {&card, nullptr, {}, true});
   ASSERT_EQ(state.customer.email, "compras@nandu.pe");
 
+  CardSynchronisation::modifyPreview(state, *card.customerData);
   state.customer.label = QStringLiteral("Juan Perez");
   EXPECT_TRUE(SaleVoucher::customerEdited(state));
   EXPECT_TRUE(state.modifyingPreview);

@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShotCase{"payment_amount_with_its_mark",
                  [](DynamicEnvironmentCardsState& s) {
                    s.paymentFormMethod = QStringLiteral("Efectivo");
-                   s.customer.label = QStringLiteral("Ana Soto (45678912)");
+                   s.paymentCustomerCtrl = QStringLiteral("Ana Soto (45678912)");
                    s.paymentAmountCtrl = QStringLiteral("S/ 50");
                  },
                  [](const OperationViewContext& c) { return OperationViews::interactivePaymentRecordSection(nullptr, c); }},

@@ -31,7 +31,7 @@ class PaymentCommandTest : public testing::TestWithParam<PaymentCase> {};
 TEST_P(PaymentCommandTest, BuildsTheExactText) {
   const PaymentCase& c = GetParam();
   DynamicEnvironmentCardsState state;
-  state.customer.label = c.customer;
+  state.paymentCustomerCtrl = c.customer;
   state.paymentAmountCtrl = c.amount;
   state.paymentFormMethod = c.method;
   state.paymentYapeRows = c.rows;

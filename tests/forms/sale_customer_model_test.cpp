@@ -1,7 +1,7 @@
 // Random sequences of what changes who the customer of the sale is (typing, replies, a preview, a
-// receipt, the form's back action, the payment form), checked after every step against a model:
-// the e-mail, document and tick that the forms show and send belong to the current customer, or
-// are empty.
+// receipt, a fresh voucher, "Modificar Datos", the form's back action, a payer typed), checked after
+// every step against a model: the e-mail, document and tick that the forms show and send belong to
+// the current customer, or are empty; a pre-sale is changed only by its own "Modificar Datos".
 #include "widgets/forms/payment_record.h"
 #include "widgets/forms/sale_preview.h"
 #include "widgets/forms/sale_voucher.h"
@@ -48,6 +48,10 @@ struct Model {
   Shown shown = Shown::other;
   std::optional<int> previewOf{};
   bool modifying = false;
+  // The voucher form holds the shown pre-sale: from its arrival or "Modificar Datos" to a fresh voucher.
+  bool formHoldsPreview = false;
+  // Who the payment form names; it follows the sale's customer until a payer is typed.
+  std::optional<int> payer{};
   // The customer of the receipt shown, when one is.
   std::optional<int> receiptOf{};
 };
@@ -56,6 +60,8 @@ struct Panel {
   DynamicEnvironmentCardsState state;
   InsightCardModel card;
   int replies = 0;
+  // The shown preview's confirm as it arrived.
+  QString arrivedConfirm{};
 
   void take(const char* key, Json data) {
     card = InsightCardModel();
@@ -73,6 +79,7 @@ using Step = rc::state::Command<Model, Panel>;
 
 void hold(Model& m, std::optional<int> who, bool name, bool document) {
   m.current = who;
+  m.payer = who;
   m.nameHeld = who && name;
   m.documentHeld = who && document && !documentOf(*who).isEmpty();
 }
@@ -86,14 +93,17 @@ bool mentionsAnyoneBut(const QString& text, std::optional<int> who) {
   return false;
 }
 
-// The user types a customer's name, or document, over the voucher's customer input.
+// The user types a customer's name, or document, over the voucher's customer input. While a
+// preview is shown unchanged that form is the hub's, which starts a fresh sale first.
 struct TypeCustomer : Step {
   int who = *rc::gen::inRange(0, 4);
   bool byDocument = *rc::gen::arbitrary<bool>();
+  void checkPreconditions(const Model& m) const override {
+    RC_PRE(!(m.shown == Shown::preview && !m.modifying && m.formHoldsPreview));
+  }
   void apply(Model& m) const override {
     const bool document = byDocument && !documentOf(who).isEmpty();
     hold(m, who, !document, document);
-    if (m.shown == Shown::preview && m.previewOf != who) m.modifying = true;
   }
   void run(const Model&, Panel& p) const override {
     const bool document = byDocument && !documentOf(who).isEmpty();
@@ -103,18 +113,23 @@ struct TypeCustomer : Step {
   void show(std::ostream& os) const override { os << "type " << kPeople[who].name << (byDocument ? " by document" : ""); }
 };
 
-// The same, on the payment form's customer input.
-struct TypePaymentCustomer : Step {
+// A payer typed over the payment form's customer input: the sale and its pre-sale stay as they are.
+struct TypePayer : Step {
   int who = *rc::gen::inRange(0, 4);
+  void apply(Model& m) const override { m.payer = who; }
+  void run(const Model&, Panel& p) const override { p.state.paymentCustomerCtrl = nameOf(who); }
+  void show(std::ostream& os) const override { os << "payer " << kPeople[who].name; }
+};
+
+// A voucher opened afresh from the hub (its chip, tab or preset).
+struct FreshVoucher : Step {
   void apply(Model& m) const override {
-    hold(m, who, true, false);
-    if (m.shown == Shown::preview && m.previewOf != who) m.modifying = true;
+    if (m.formHoldsPreview) hold(m, std::nullopt, false, false);
+    m.formHoldsPreview = false;
+    m.modifying = false;
   }
-  void run(const Model&, Panel& p) const override {
-    p.state.customer.label = nameOf(who);
-    CustomerOnForm::typed(p.state);
-  }
-  void show(std::ostream& os) const override { os << "payment form for " << kPeople[who].name; }
+  void run(const Model&, Panel& p) const override { SaleVoucher::startFresh(p.state); }
+  void show(std::ostream& os) const override { os << "fresh voucher"; }
 };
 
 // The user types the current customer's address.
@@ -134,6 +149,7 @@ struct Verified : Step {
   void apply(Model& m) const override {
     hold(m, who, true, true);
     m.shown = Shown::other;
+    m.formHoldsPreview = false;
   }
   void run(const Model&, Panel& p) const override {
     Json data = {{"status", "ok"}, {"name", nameOf(who).toStdString()}, {"document", documentOf(who).toStdString()}};
@@ -150,8 +166,10 @@ struct NotFound : Step {
     const bool document = byDocument && !documentOf(who).isEmpty();
     // Only the very customer the forms hold stays: asked by the part of him they hold.
     const bool kept = m.current == who && (document ? m.documentHeld : m.nameHeld);
-    if (!kept) hold(m, std::nullopt, false, false);
+    // With nobody held, a document found nowhere names nobody to drop: the payer stays too.
+    if (!kept && (m.current || !document)) hold(m, std::nullopt, false, false);
     m.shown = Shown::other;
+    m.formHoldsPreview = false;
   }
   void run(const Model&, Panel& p) const override {
     const bool document = byDocument && !documentOf(who).isEmpty();
@@ -168,6 +186,7 @@ struct Preview : Step {
     m.shown = Shown::preview;
     m.previewOf = who;
     m.modifying = false;
+    m.formHoldsPreview = true;
   }
   void run(const Model&, Panel& p) const override {
     Json data = {{"status", "preview"},
@@ -179,6 +198,8 @@ struct Preview : Step {
     if (!documentOf(who).isEmpty()) data["document"] = documentOf(who).toStdString();
     if (withEmail) data["customer_email"] = emailOf(who).toStdString();
     p.take("customer", std::move(data));
+    p.arrivedConfirm = SalePreview::confirmCommand(
+        SalePreviewDocument::read(*p.card.customerData, p.state.salePrevId, QStringLiteral("Centro")), p.state);
   }
   void show(std::ostream& os) const override { os << "preview for " << kPeople[who].name << (withEmail ? " with e-mail" : ""); }
 };
@@ -191,6 +212,7 @@ struct Receipt : Step {
     hold(m, std::nullopt, false, false);
     m.shown = Shown::receipt;
     m.receiptOf = who;
+    m.formHoldsPreview = false;
   }
   void run(const Model&, Panel& p) const override {
     Json data = {{"sale_id", 231}, {"customer_name", nameOf(who).toUpper().toStdString()}};
@@ -201,11 +223,15 @@ struct Receipt : Step {
   void show(std::ostream& os) const override { os << "receipt for " << kPeople[who].name << (withEmail ? " with e-mail" : ""); }
 };
 
-// "Modificar Datos" on the preview.
+// "Modificar Datos" on the preview: its form holds the pre-sale and its own customer again.
 struct Modify : Step {
   void checkPreconditions(const Model& m) const override { RC_PRE(m.shown == Shown::preview && !m.modifying); }
-  void apply(Model& m) const override { m.modifying = true; }
-  void run(const Model&, Panel& p) const override { p.state.modifyingPreview = true; }
+  void apply(Model& m) const override {
+    m.modifying = true;
+    m.formHoldsPreview = true;
+    hold(m, m.previewOf, true, true);
+  }
+  void run(const Model&, Panel& p) const override { CardSynchronisation::modifyPreview(p.state, *p.card.customerData); }
   void show(std::ostream& os) const override { os << "modify"; }
 };
 
@@ -234,11 +260,17 @@ void expectBelongsToTheCurrentCustomer(const Model& m, Panel& p) {
     RC_ASSERT(customer.trimmed().isEmpty());
   }
 
-  RC_ASSERT(!mentionsAnyoneBut(SaleVoucher::previewCommand(s, SaleVoucher::accounts({}, {}, {})), m.current));
+  const QString voucher = SaleVoucher::previewCommand(s, SaleVoucher::accounts({}, {}, {}));
+  RC_ASSERT(!mentionsAnyoneBut(voucher, m.current));
+  // Only the pre-sale's own form updates it, with every line it has; any other sale is a new one.
+  RC_ASSERT(voucher.contains(QStringLiteral("sale_prev_id=57")) == m.formHoldsPreview);
+  RC_ASSERT(voucher.contains(QStringLiteral("Leche")) == m.formHoldsPreview);
   DynamicEnvironmentCardsState paying;
-  paying.customer = s.customer;
+  paying.paymentCustomerCtrl = s.paymentCustomerCtrl;
   paying.paymentFormMethod = QStringLiteral("Efectivo");
-  RC_ASSERT(!mentionsAnyoneBut(PaymentRecord::command(paying, {}).command.value_or(QString()), m.current));
+  const QString payment = PaymentRecord::command(paying, {}).command.value_or(QString());
+  RC_ASSERT(!mentionsAnyoneBut(payment, m.payer));
+  RC_ASSERT(payment.isEmpty() == !m.payer.has_value());
 
   // The receipt on screen is e-mailed to its own customer, never to the sale being prepared's.
   if (m.shown == Shown::receipt) {
@@ -246,13 +278,14 @@ void expectBelongsToTheCurrentCustomer(const Model& m, Panel& p) {
     RC_ASSERT(address.isEmpty() || address == emailOf(*m.receiptOf));
   }
 
-  // The panel shows the preview only while it is the current customer's; its confirm sends only his.
+  // Nothing but "Modificar Datos" turns the preview into its form; the preview confirms what it
+  // arrived with, whatever the forms did meanwhile.
   RC_ASSERT(s.modifyingPreview == (m.shown == Shown::preview && m.modifying));
   if (m.shown == Shown::preview && !m.modifying) {
-    RC_ASSERT(m.previewOf == m.current);
     const Json& data = *p.card.customerData;
     const SalePreviewDocument document = SalePreviewDocument::read(data, s.salePrevId, QStringLiteral("Centro"));
-    RC_ASSERT(!mentionsAnyoneBut(SalePreview::confirmCommand(document, s), m.current));
+    RC_ASSERT(SalePreview::confirmCommand(document, s) == p.arrivedConfirm);
+    RC_ASSERT(!mentionsAnyoneBut(p.arrivedConfirm, m.previewOf));
   }
 }
 
@@ -262,8 +295,8 @@ RC_GTEST_PROP(SaleCustomerModel, EveryFieldShownOrSentBelongsToTheCurrentCustome
   // Each case walks several independent sequences: a few thousand over the suite's run.
   for (int walk = 0; walk < 25; ++walk) {
     const auto steps = *rc::state::gen::commands(
-        Model{}, rc::state::gen::execOneOfWithArgs<TypeCustomer, TypePaymentCustomer, TypeEmail, Verified, NotFound,
-                                                   Preview, Receipt, Modify, Back>());
+        Model{}, rc::state::gen::execOneOfWithArgs<TypeCustomer, TypePayer, TypeEmail, Verified, NotFound, Preview,
+                                                   Receipt, FreshVoucher, Modify, Back>());
     Model model;
     Panel panel;
     for (const auto& step : steps) {

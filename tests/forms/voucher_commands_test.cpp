@@ -267,15 +267,14 @@ INSTANTIATE_TEST_SUITE_P(
                       s.productCtrl = QStringLiteral(" Mesa ");
                       s.quantity = 4;
                       s.priceCtrl = QStringLiteral("barato");
-                      s.customer.email = QStringLiteral(" ana@correo.pe ");
-                      s.customer.sendEmail = true;
+                      s.previewCustomer = SaleCustomer::of({}, QStringLiteral(" ana@correo.pe "), true);
                     },
                     QStringLiteral("[CONFIRMAR_EMISION_PREVENTA sale_prev_id=12") + kConfirm +
                         QStringLiteral("Cotización para el cliente CLIENTES VARIOS por 4 unidad de Mesa con precio "
                                        "unitario S/ 88.00 pagado con PROFORMA COMERCIAL enviar_correo_si al correo "
                                        "ana@correo.pe observacion: rápido")},
         ConfirmCase{"UnticketAddressIsOnlyNamed", previewData(R"({"email_enabled":false})"),
-                    [](auto& s) { s.customer = SaleCustomer::of(QStringLiteral("Ana Soto (45678912)"), QStringLiteral("ana@correo.pe")); },
+                    [](auto& s) { s.previewCustomer = SaleCustomer::of(QStringLiteral("Ana Soto (45678912)"), QStringLiteral("ana@correo.pe")); },
                     QStringLiteral("[CONFIRMAR_EMISION_PREVENTA sale_prev_id=57") + kConfirm +
                         QStringLiteral("Boleta de Venta para el cliente Ana Soto (45678912) por 2 unidad de Polo con "
                                        "precio unitario S/ 14.00 pagado con YAPE correo: ana@correo.pe")},

@@ -5,16 +5,23 @@
 #include "services/export/sale_document.h"
 #include "stand_in.h"
 #include "widgets/forms/issued_voucher.h"
+#include "widgets/forms/payment_record.h"
 #include "widgets/forms/sale_preview.h"
 #include "widgets/forms/sale_voucher.h"
+#include "widgets/panel/card_router.h"
 #include "widgets/panel/card_synchronisation.h"
+#include "widgets/panel/operation_views.h"
 
 #include "forms_test_support.h"
 
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QTest>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -298,5 +305,63 @@ INSTANTIATE_TEST_SUITE_P(
                     ShopTextCase{"ProductThatReadsLikeAClause", "product", "Polo por 3 unidad de regalo"},
                     ShopTextCase{"ProductWithSlash", "product", "Tubo PVC 1/2 s/n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Pre-sale #501 for one customer, with two lines and an address, stays as it came while the hub is
+// used: "Acción: Nota de Venta" starts a sale with nothing of it, a payer typed under "Cobrar"
+// changes nothing of it, and its own "Modificar Datos" then updates #501 itself.
+TEST(VoucherStandInTest, APreSaleIsChangedOnlyByItsOwnModifyForm) {
+  FormsTest::Area area;
+  const std::optional<Json> asked = StandIn::formsReply(
+      QStringLiteral("Prepara la vista previa de una Boleta [VISTA_PREVIA_PREVENTA sale_prev_id=501] para el cliente "
+                     "Ana Soto (41275368) por 2.5 unidad de Pan con precio unitario S/ 2.398 y 3 unidad de Leche con "
+                     "precio unitario S/ 1.00 pagado con Efectivo correo: ana.soto@mail.pe enviar_correo_si"),
+      QStringLiteral("Centro"));
+  ASSERT_TRUE(asked);
+  InsightCardModel card;
+  card.id = QStringLiteral("preview501");
+  card.customerData = firstCard(*asked).at("customer_data");
+  CardSynchronisation::apply(area.state, {&card, nullptr, {}, true});
+  const auto title = [&] { return CardRouter::previewTitle(card, area.state.salePrevId, area.state.modifyingPreview); };
+  const auto press = [](QWidget* root, const char* name) {
+    auto* found = root->findChild<QAbstractButton*>(QLatin1String(name));
+    ASSERT_NE(found, nullptr) << name;
+    found->click();
+  };
+
+  area.controller.openManualComposer(QStringLiteral("actions"), QStringLiteral("voucher"), QStringLiteral("Nota de Venta"));
+  const QString fresh = SaleVoucher::previewCommand(area.state, SaleVoucher::accounts({}, {}, {}));
+  for (const char* of501 : {"sale_prev_id", "Pan", "Leche", "ana.soto@mail.pe", "Ana Soto"}) {
+    EXPECT_FALSE(fresh.contains(QLatin1String(of501))) << of501 << " in " << fresh.toStdString();
+  }
+
+  std::unique_ptr<QWidget> hub(OperationViews::manualActionsHubPanel(nullptr, area.context()));
+  press(hub.get(), "hubTab_payment");
+  hub.reset(OperationViews::manualActionsHubPanel(nullptr, area.context()));
+  auto* payer = hub->findChild<QLineEdit*>(QStringLiteral("paymentCustomer"));
+  ASSERT_NE(payer, nullptr);
+  QTest::keyClicks(payer, QStringLiteral("Pedro Quispe"));
+  EXPECT_EQ(title(), QString::fromUtf8("Vista Previa · Preventa #501"));
+  area.state.paymentAmountCtrl = QStringLiteral("20");
+  area.state.paymentFormMethod = QStringLiteral("Efectivo");
+  EXPECT_EQ(PaymentRecord::command(area.state, {}).command.value_or(QString()),
+            QStringLiteral("Registra un pago de S/ 20.00 de Pedro Quispe con Efectivo"));
+
+  area.controller.closePopup();
+  std::unique_ptr<QWidget> preview(OperationViews::salePrevPreviewSection(card, area.context()));
+  const SalePreviewDocument document = SalePreviewDocument::read(*card.customerData, area.state.salePrevId, QStringLiteral("Centro"));
+  EXPECT_TRUE(SalePreview::confirmCommand(document, area.state).endsWith(QStringLiteral("enviar_correo_si al correo ana.soto@mail.pe")));
+  press(preview.get(), "previewModify");
+  EXPECT_EQ(title(), QStringLiteral("Modificar Preventa #501"));
+  std::unique_ptr<QWidget> form(OperationViews::interactiveVoucherBuilderSection(card, area.context()));
+  press(form.get(), "voucherPreview");
+  ASSERT_EQ(area.sent.size(), 1);
+  const std::optional<Json> updated = StandIn::formsReply(area.sent.first(), QStringLiteral("Centro"));
+  ASSERT_TRUE(updated) << area.sent.first().toStdString();
+  const Json& data = firstCard(*updated).at("customer_data");
+  EXPECT_EQ(data.at("sale_prev_id"), 501);
+  EXPECT_EQ(data.at("name"), "Ana Soto");
+  EXPECT_EQ(data.at("items").size(), 2u);
+  EXPECT_EQ(data.value("customer_email", ""), "ana.soto@mail.pe");
+}
 
 }  // namespace

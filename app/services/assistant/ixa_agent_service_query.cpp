@@ -204,13 +204,39 @@ ChatMessage lostQuestionReply(const QString& text, bool isVoice) {
   return message;
 }
 
+// A pre-sale's confirm: the server issues a document for it.
+bool issuesDocument(const QString& order) { return order.startsWith(QLatin1String("[CONFIRMAR_EMISION_PREVENTA")); }
+
+// The series-number of the document that an answer's cards show issued; empty when they name none.
+QCoro::Task<QString> issuedNumberIn(Json cards, ReplyScrub scrub) {
+  if (!cards.is_array() || cards.empty()) co_return QString();
+  QFuture<QString> reading = QtConcurrent::run([cards = std::move(cards), scrub = std::move(scrub)] {
+    try {
+      for (const InsightCardModel& card : IxaAgentReply::readBackendCards(cards, {}, scrub)) {
+        const QString number = card.voucherData ? JsonValues::text(*card.voucherData, {"document_number"}).trimmed() : QString();
+        if (!number.isEmpty()) return number;
+      }
+    } catch (const std::exception&) {
+      // Cards that cannot be read name no number.
+    }
+    return QString();
+  });
+  co_return co_await reading;
+}
+
 // What the user is told of an order whose answer was lost; it is never sent again by itself.
-ChatMessage lostOrderReply(ActingOrderGate::Outcome outcome, bool isVoice) {
+// `issued` is the number the lost answer still showed, if any.
+ChatMessage lostOrderReply(ActingOrderGate::Outcome outcome, const QString& order, const QString& issued, bool isVoice) {
   QString text;
   switch (outcome) {
     case ActingOrderGate::Outcome::Done:
-      text = QStringLiteral("Tu orden sí se realizó: el servidor la registró, aunque su respuesta se perdió en el "
-                            "camino. No la envié de nuevo.");
+      text = (issued.isEmpty() ? QStringLiteral("Tu orden sí se realizó: el servidor la registró")
+                               : QStringLiteral("Tu orden sí se realizó: el servidor emitió el comprobante ") + issued) +
+             QStringLiteral(", aunque su respuesta se perdió en el camino. No la envié de nuevo") +
+             // No number was seen for the document issued: none is made up.
+             (issued.isEmpty() && issuesDocument(order)
+                  ? QStringLiteral("; revisa tus comprobantes para ver el número emitido.")
+                  : QStringLiteral("."));
       break;
     case ActingOrderGate::Outcome::NotDone:
       text = QStringLiteral("Tu orden no se realizó: el servidor no la registró. No la envié de nuevo; puedes "
@@ -225,16 +251,17 @@ ChatMessage lostOrderReply(ActingOrderGate::Outcome outcome, bool isVoice) {
 }
 
 // What the user is told of a text the server may have taken without a readable answer: the
-// server's charges say what became of it; the order reader only chooses the words.
-QCoro::Task<ChatMessage> lostAnswerReply(std::optional<Json> chargesBefore, QString text, bool mayStillRun, bool isVoice,
-                                         quint64 session) {
+// server's charges say what became of it; the order reader only chooses the words. `issued` is
+// the document number the answer still showed, if any.
+QCoro::Task<ChatMessage> lostAnswerReply(std::optional<Json> chargesBefore, QString text, QString issued, bool mayStillRun,
+                                         bool isVoice, quint64 session) {
   // Another session's charges say nothing of this text.
   if (SessionEpoch::current() != session) co_return signedOutReply(isVoice);
   const ActingOrderGate::LookUp lookUp = [chargesBefore, text] { return lostTextActed(chargesBefore, text); };
   const ActingOrderGate::Outcome outcome = co_await ActingOrderGate::instance().resolve(lookUp, mayStillRun);
   if (SessionEpoch::current() != session) co_return signedOutReply(isVoice);
   if (outcome == ActingOrderGate::Outcome::Done || ActingOrderGate::isActingChatOrder(text))
-    co_return lostOrderReply(outcome, isVoice);
+    co_return lostOrderReply(outcome, text, issued, isVoice);
   co_return lostQuestionReply(text, isVoice);
 }
 
@@ -410,7 +437,11 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
     DebugLog::write(kClassName, failedQuery,
                     reply.failed() ? reply.failure : QStringLiteral("HTTP %1 without a readable answer").arg(reply.httpStatus));
     // Named: GCC 12 mishandles temporaries inside a co_await.
-    QCoro::Task<ChatMessage> told = lostAnswerReply(std::move(chargesBefore), rawMessage, reply.mayStillRun, isVoice, session);
+    Json cards = reply.data.is_object() ? reply.data.value("cards", Json()) : Json();
+    QCoro::Task<QString> reading = issuedNumberIn(std::move(cards), ReplyScrub::of(*this));
+    const QString issued = co_await reading;
+    QCoro::Task<ChatMessage> told =
+        lostAnswerReply(std::move(chargesBefore), rawMessage, issued, reply.mayStillRun, isVoice, session);
     co_return co_await told;
   }
 
@@ -427,7 +458,7 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
     if (!error.isEmpty()) {
       DebugLog::write(kClassName, failedQuery, error);
       if (!reply.mayHaveBeenTaken) co_return offlineReply(profile, isVoice);
-      QCoro::Task<ChatMessage> told = lostAnswerReply(std::move(chargesBefore), rawMessage, false, isVoice, session);
+      QCoro::Task<ChatMessage> told = lostAnswerReply(std::move(chargesBefore), rawMessage, {}, false, isVoice, session);
       co_return co_await told;
     }
   }
@@ -450,7 +481,9 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
     // Nothing was answered, so nothing is charged; the server's own figures are still kept. The
     // server may still have acted on it: what became of it is looked up like a lost answer.
     if (credits) co_await ledger.syncCreditsFromMap(*credits);
-    QCoro::Task<ChatMessage> told = lostAnswerReply(std::move(chargesBefore), rawMessage, false, isVoice, session);
+    QCoro::Task<QString> reading = issuedNumberIn(std::move(replyCards), ReplyScrub::of(*this));
+    const QString issued = co_await reading;
+    QCoro::Task<ChatMessage> told = lostAnswerReply(std::move(chargesBefore), rawMessage, issued, false, isVoice, session);
     co_return co_await told;
   }
   // The server's figures price the turn: it is an action only when the server says it charged one.

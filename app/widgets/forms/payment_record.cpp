@@ -123,7 +123,7 @@ void addYapeRow(DynamicEnvironmentCardsState& state, const QStringList& yapeOpti
 }
 
 CommandOutcome command(const DynamicEnvironmentCardsState& state, const PaymentAccounts& accounts) {
-  const QString customer = neutralised(state.customer.label);
+  const QString customer = neutralised(state.paymentCustomerCtrl);
   const QString typed = state.paymentAmountCtrl.trimmed();
   if (customer.isEmpty() || typed.isEmpty()) return {};
   if (auto refusal = CommandValues::amountRefusal(typed, QStringLiteral("el monto"))) {

@@ -36,7 +36,7 @@ void amountEdited(DynamicEnvironmentCardsState& state);
 // "+ Otro Yape": what is left of the total (nothing when the rows cover it) on the next account in turn.
 void addYapeRow(DynamicEnvironmentCardsState& state, const QStringList& yapeOptions);
 
-// "Registrar Cobro" for the sale's customer. Nothing when the customer or the amount is empty; a
+// "Registrar Cobro" for the payer. Nothing when the customer or the amount is empty; a
 // refusal for an amount that is no number or not above zero, a bad split row or split rows over
 // the total.
 CommandOutcome command(const DynamicEnvironmentCardsState& state, const PaymentAccounts& accounts);

@@ -8,7 +8,6 @@
 #include "widgets/forms/form_layout.h"
 #include "widgets/forms/form_text.h"
 #include "widgets/forms/payment_record.h"
-#include "widgets/panel/customer_on_form.h"
 #include "widgets/panel/dynamic_environment_cards_state.h"
 #include "widgets/panel/operation_views.h"
 #include "widgets/panel/panel_widgets.h"
@@ -165,13 +164,10 @@ QWidget* interactivePaymentRecordSection(const InsightCardModel* card, const Ope
   };
   auto* inputs = new QHBoxLayout;
   inputs->setSpacing(8);
-  inputs->addWidget(FormField::build(state->customer.label,
+  inputs->addWidget(FormField::build(state->paymentCustomerCtrl,
                                      {QStringLiteral("paymentCustomer"), {}, QString::fromUtf8("Cliente o N° Comprobante"),
                                       {}, false, isDark},
-                                     [state, clearError](const QString&) {
-                                       clearError();
-                                       if (CustomerOnForm::typed(*state)) state->notifyChanged();
-                                     }),
+                                     [clearError](const QString&) { clearError(); }),
                     3);
   inputs->addWidget(FormField::build(state->paymentAmountCtrl,
                                      {QStringLiteral("paymentAmount"), {}, QStringLiteral("0.00"), QStringLiteral("S/ "),

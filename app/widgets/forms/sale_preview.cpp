@@ -77,11 +77,19 @@ QString SalePreviewDocument::numberLabel() const {
 
 namespace SalePreview {
 
-void toggleEmail(DynamicEnvironmentCardsState& state) { state.customer.sendEmail = !state.customer.sendEmail; }
+SaleCustomer& ownCustomer(DynamicEnvironmentCardsState& state) {
+  return state.previewCustomer ? *state.previewCustomer : state.previewCustomer.emplace();
+}
+
+void toggleEmail(DynamicEnvironmentCardsState& state) {
+  SaleCustomer& own = ownCustomer(state);
+  own.sendEmail = !own.sendEmail;
+}
 
 bool emailEdited(DynamicEnvironmentCardsState& state) {
-  if (state.customer.sendEmail || !state.customer.email.trimmed().contains(QLatin1Char('@'))) return false;
-  state.customer.sendEmail = true;
+  SaleCustomer& own = ownCustomer(state);
+  if (own.sendEmail || !own.email.trimmed().contains(QLatin1Char('@'))) return false;
+  own.sendEmail = true;
   return true;
 }
 
@@ -108,11 +116,11 @@ QString confirmCommand(const SalePreviewDocument& document, const DynamicEnviron
   }
 
   // The address goes only with the customer it was given for.
-  const QString email = state.customer.isFor({document.name, document.document})
-                            ? SaleVoucher::addressValue(state.customer.email.trimmed())
-                            : QString();
+  const SaleCustomer own = state.previewCustomer.value_or(SaleCustomer());
+  const QString email =
+      own.isFor({document.name, document.document}) ? SaleVoucher::addressValue(own.email.trimmed()) : QString();
   QString emailPart;
-  if (state.customer.sendEmail && !email.isEmpty()) {
+  if (own.sendEmail && !email.isEmpty()) {
     emailPart = QStringLiteral(" enviar_correo_si al correo ") + email;
   } else if (!email.isEmpty()) {
     emailPart = QStringLiteral(" correo: ") + email;

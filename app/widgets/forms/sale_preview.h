@@ -8,6 +8,7 @@
 #include <optional>
 
 class DynamicEnvironmentCardsState;
+class SaleCustomer;
 
 struct PreviewItem {
   QString name;
@@ -43,12 +44,16 @@ struct SalePreviewDocument {
 
 namespace SalePreview {
 
+// The preview's own customer record, which its e-mail field and choice change; the forms' sale
+// never does.
+SaleCustomer& ownCustomer(DynamicEnvironmentCardsState& state);
 // The e-mail choice row flips the flag; an address typed with an at sign sets it, never clears it.
 void toggleEmail(DynamicEnvironmentCardsState& state);
 bool emailEdited(DynamicEnvironmentCardsState& state);
 
 // Every line of the preview as shown, with the total it was previewed with (a single line of a
-// whole quantity needs none); the address only while the preview's customer is the sale's.
+// whole quantity needs none); the preview's own address, only while it is for the preview's
+// customer.
 QString confirmCommand(const SalePreviewDocument& document, const DynamicEnvironmentCardsState& state);
 
 // The confirm button: the command the first press sends, nullopt while one is on its way.

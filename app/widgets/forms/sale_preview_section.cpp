@@ -11,6 +11,7 @@
 #include "widgets/forms/form_layout.h"
 #include "widgets/forms/form_text.h"
 #include "widgets/forms/sale_preview.h"
+#include "widgets/panel/card_synchronisation.h"
 #include "widgets/panel/dynamic_environment_cards_state.h"
 #include "widgets/panel/operation_views.h"
 #include "widgets/panel/panel_widgets.h"
@@ -107,8 +108,8 @@ QWidget* salePrevPreviewSection(const InsightCardModel& card, const OperationVie
   auto* name = new ElidedText(QStringLiteral("CLIENTE: ") + document.name.toUpper(), panelFont(11, 800), colors.primary);
   name->setObjectName(QStringLiteral("previewCustomer"));
   customerTop->addWidget(name, 1);
-  const auto modify = [state] {
-    state->modifyingPreview = true;
+  const auto modify = [state, customerData] {
+    CardSynchronisation::modifyPreview(*state, customerData);
     state->notifyChanged();
   };
   PanelTapTarget* change = makePanelChip(PanelIcon::editNote, 13, QStringLiteral("Cambiar"), green, green, panelFont(10, 800),
@@ -149,6 +150,7 @@ QWidget* salePrevPreviewSection(const InsightCardModel& card, const OperationVie
 
   auto* emailBox = new QVBoxLayout;
   if (document.emailEnabled) {
+    SaleCustomer& own = SalePreview::ownCustomer(*state);
     QString choiceText = QStringLiteral("Enviar comprobante por correo al emitir");
     if (!document.senderEmail.isEmpty()) choiceText += QStringLiteral(" (desde ") + document.senderEmail + QLatin1Char(')');
     auto* choice = new PanelTapTarget({Qt::transparent, {}, Qt::transparent, 1, 6, {}}, [state] {
@@ -157,15 +159,15 @@ QWidget* salePrevPreviewSection(const InsightCardModel& card, const OperationVie
     });
     choice->setObjectName(QStringLiteral("previewEmailChoice"));
     choice->setCheckable(true);
-    choice->setChecked(state->customer.sendEmail);
+    choice->setChecked(own.sendEmail);
     // A button asks for its whole line; this one is as narrow as the box and as tall as its wrapped line.
     choice->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     auto* choiceRow = new QHBoxLayout(choice);
     choiceRow->setContentsMargins(2, 2, 2, 2);
     choiceRow->setSpacing(8);
-    auto* tick = new PanelBox({state->customer.sendEmail ? green : Qt::transparent, {}, state->customer.sendEmail ? green : colors.secondary, 1.6, 4, {}});
+    auto* tick = new PanelBox({own.sendEmail ? green : Qt::transparent, {}, own.sendEmail ? green : colors.secondary, 1.6, 4, {}});
     tick->setFixedSize(15, 15);
-    if (state->customer.sendEmail) {
+    if (own.sendEmail) {
       auto* mark = new QHBoxLayout(tick);
       mark->setContentsMargins(1, 1, 1, 1);
       mark->addWidget(new PanelIconView(PanelIcon::verified, Qt::white, 11));
@@ -174,7 +176,7 @@ QWidget* salePrevPreviewSection(const InsightCardModel& card, const OperationVie
     choiceRow->addWidget(FormText::line(choiceText, 10, 700, colors.primary), 1);
     emailBox->addWidget(choice);
     QWidget* field = nullptr;
-    field = FormField::build(state->customer.email,
+    field = FormField::build(own.email,
                              {QStringLiteral("previewEmail"), {},
                               QStringLiteral("Correo del cliente (ej. cliente@ejemplo.pe)"), {}, false, isDark},
                              [state](const QString&) {

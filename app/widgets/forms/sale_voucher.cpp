@@ -268,6 +268,16 @@ void reconcile(DynamicEnvironmentCardsState& state, const VoucherAccounts& accou
 }
 
 void startFresh(DynamicEnvironmentCardsState& state) {
+  if (state.formHoldsPreview) {
+    // Everything the shown pre-sale put in the form is its own; it stays with its preview.
+    CustomerOnForm::clear(state);
+    state.productCtrl = kDefaultProduct;
+    state.priceCtrl = QStringLiteral("100.00");
+    state.quantity = 1;
+    state.observationCtrl.clear();
+    state.paymentMethod = QStringLiteral("Efectivo");
+    state.formHoldsPreview = false;
+  }
   state.salePrevId = std::nullopt;
   state.keptLines.clear();
   state.modifyingPreview = false;

@@ -55,11 +55,12 @@ VoucherAccounts accounts(const QStringList& yape, const QStringList& plin, const
 // Rows on no offered Yape account take the first; Plin and bank choices follow the offered ones.
 void reconcile(DynamicEnvironmentCardsState& state, const VoucherAccounts& accounts);
 
-// A voucher started afresh from the hub: it prepares a new pre-sale, never the last one again.
+// A voucher started afresh from the hub: it prepares a new pre-sale, never the last one again,
+// with no customer, line, address or number of the pre-sale shown.
 void startFresh(DynamicEnvironmentCardsState& state);
 
-// The customer input changed: somebody else takes none of the last customer's address, tick or
-// preview, and the document kind follows a RUC, a DNI or a generic customer. True when more than
+// The customer input changed: somebody else takes none of the last customer's address or tick,
+// and the document kind follows a RUC, a DNI or a generic customer. True when more than
 // the typed text changed.
 bool customerEdited(DynamicEnvironmentCardsState& state);
 // The e-mail input changed: an address with an at sign is to be sent, one without is not. True

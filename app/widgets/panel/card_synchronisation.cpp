@@ -110,9 +110,11 @@ QString firstEmail(const Json& data, std::initializer_list<const char*> keys) {
 void leavePreSale(DynamicEnvironmentCardsState& state) {
   state.salePrevId = std::nullopt;
   state.keptLines.clear();
+  state.formHoldsPreview = false;
 }
 
 void applyPreview(DynamicEnvironmentCardsState& state, const Json& data) {
+  state.formHoldsPreview = true;
   const Json* prevId = JsonValues::firstPresent(data, {"sale_prev_id"});
   state.salePrevId = prevId ? JsonValues::truncatedInteger(*prevId) : std::nullopt;
   const NamedCustomer named{trimmedText(data, "name"), trimmedText(data, "document")};
@@ -137,7 +139,6 @@ void applyPreview(DynamicEnvironmentCardsState& state, const Json& data) {
 }
 
 void applyFound(DynamicEnvironmentCardsState& state, const Json& data) {
-  leavePreSale(state);
   const QString document = trimmedText(data, "document");
   const NamedCustomer named{trimmedText(data, "name"), document};
   const QString email = firstEmail(data, {"email", "customer_email"});
@@ -157,7 +158,6 @@ void applyFound(DynamicEnvironmentCardsState& state, const Json& data) {
 }
 
 void applyNotFound(DynamicEnvironmentCardsState& state, const Json& data) {
-  leavePreSale(state);
   const QString query = trimmedText(data, "query");
   static const QRegularExpression foreignDocument = EcmaPattern::compile(QStringLiteral("^[A-Za-z0-9-]{4,12}$"));
   const bool newCustomer = query.isEmpty() || query.toLower() == QLatin1String("nuevo");
@@ -201,7 +201,6 @@ void applyCustomerData(DynamicEnvironmentCardsState& state, const Json& data) {
   } else if (statusText == QLatin1String("ok")) {
     applyFound(state, data);
   } else if (statusText == QLatin1String("builder")) {
-    leavePreSale(state);
     const Json* product = firstMapOf(data, "catalog_products");
     if (product && state.productCtrl.trimmed().isEmpty()) writeProductFrom(state, *product);
   } else if (statusText == QLatin1String("not_found")) {
@@ -222,7 +221,6 @@ void applyDocTypeFromWords(DynamicEnvironmentCardsState& state, const QString& t
 }
 
 void applyVoucherData(DynamicEnvironmentCardsState& state, const Json& data) {
-  leavePreSale(state);
   // The receipt keeps its customer and address; the sale it closed is over, and the next one
   // starts with nobody.
   CustomerOnForm::clear(state);
@@ -261,6 +259,16 @@ QString viewTabFor(bool conversational, const QString& query, bool hasChart, boo
 }
 
 }  // namespace
+
+void modifyPreview(DynamicEnvironmentCardsState& state, const Json& preview) {
+  if (!state.formHoldsPreview && preview.is_object()) {
+    const std::optional<SaleCustomer> own = state.previewCustomer;
+    applyCustomerData(state, preview);
+    state.previewCustomer = own;
+  }
+  CustomerOnForm::takePreviewCustomer(state);
+  state.modifyingPreview = true;
+}
 
 std::optional<QString> situationFor(const QString& id, const QString& title) {
   const QString lowerId = id.toLower();
@@ -318,8 +326,10 @@ std::optional<QString> apply(DynamicEnvironmentCardsState& state, const Inputs& 
     }
     if (const auto style = chartStyleFor(card.chartKind)) state.chart->chartStyle = *style;
 
+    // A pre-sale is held only while its own preview is the card.
     state.modifyingPreview = false;
     state.previewCustomer.reset();
+    leavePreSale(state);
     state.emailStatusMessage = std::nullopt;
     state.emailSent = false;
     state.emailSending = false;

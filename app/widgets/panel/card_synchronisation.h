@@ -24,6 +24,11 @@ struct Inputs {
 // context (the state's situation, changed or not); nothing without a card.
 std::optional<QString> apply(DynamicEnvironmentCardsState& state, const Inputs& inputs);
 
+// "Modificar Datos" on the shown pre-sale preview (`preview`, its card's customer data): the voucher
+// form holds that pre-sale again, its number, every line and its own customer record, whatever a
+// fresh voucher did to the form meanwhile, and changes it.
+void modifyPreview(DynamicEnvironmentCardsState& state, const Json& preview);
+
 // The situation a card's id and title name, or nullopt when none does.
 std::optional<QString> situationFor(const QString& id, const QString& title);
 // The chart style a reply's chart kind asks for, or nullopt to keep the current one.

@@ -35,6 +35,12 @@ QString nameKey(const QString& name) {
   return generic.contains(key) ? QString() : key;
 }
 
+// The payer follows every change of the sale's customer.
+void settle(DynamicEnvironmentCardsState& state, const SaleCustomer& customer) {
+  state.customer = customer;
+  state.paymentCustomerCtrl = customer.label;
+}
+
 }  // namespace
 
 bool isGenericName(const QString& name) { return nameKey(name).isEmpty(); }
@@ -61,27 +67,28 @@ void take(DynamicEnvironmentCardsState& state, const NamedCustomer& who, const Q
   } else {
     next = SaleCustomer::of(label, email, sendEmail.value_or(!email.isEmpty()));
   }
-  state.customer = next;
+  settle(state, next);
   if (!same(ofRegistration(state), who)) clearRegistration(state);
 }
 
 void clear(DynamicEnvironmentCardsState& state) {
-  state.customer = SaleCustomer();
+  settle(state, SaleCustomer());
   clearRegistration(state);
 }
 
 bool typed(DynamicEnvironmentCardsState& state) {
-  bool changed = state.customer.labelEdited();
-  if (state.previewCustomer && !state.modifyingPreview && !state.customer.isFor(state.previewCustomer->who())) {
-    state.modifyingPreview = true;
-    changed = true;
-  }
+  const bool changed = state.customer.labelEdited();
+  state.paymentCustomerCtrl = state.customer.label;
   return changed;
 }
 
 void backToPreview(DynamicEnvironmentCardsState& state) {
   state.modifyingPreview = false;
-  if (state.previewCustomer && !state.customer.isFor(state.previewCustomer->who())) state.customer = *state.previewCustomer;
+  if (state.previewCustomer && !state.customer.isFor(state.previewCustomer->who())) settle(state, *state.previewCustomer);
+}
+
+void takePreviewCustomer(DynamicEnvironmentCardsState& state) {
+  if (state.previewCustomer) settle(state, *state.previewCustomer);
 }
 
 void clearRegistration(DynamicEnvironmentCardsState& state) {

@@ -1,9 +1,10 @@
 #pragma once
 // Who the operation forms hold. The sale's customer is one record (`SaleCustomer`: the label the
-// voucher and payment forms show, the e-mail and its tick), and every path that names a customer
-// changes it here: typing, a verified card, a not-found reply, a preview, a receipt, the voucher
-// form's back action. The registration form's kind, number and name are a customer still to be
-// registered; a reply that names somebody else drops them.
+// voucher form shows, the e-mail and its tick), and every path that names a customer changes it
+// here: typing, a verified card, a not-found reply, a preview, a receipt, the voucher form's back
+// action, "Modificar Datos". The payment form's payer starts as that customer and follows each of
+// these changes; typing a payer changes nothing else. The registration form's kind, number and
+// name are a customer still to be registered; a reply that names somebody else drops them.
 #include <QString>
 #include <optional>
 
@@ -35,12 +36,13 @@ void take(DynamicEnvironmentCardsState& state, const NamedCustomer& who, const Q
           const QString& email = {}, std::optional<bool> sendEmail = std::nullopt);
 // Nobody in particular: the record and the registration form emptied.
 void clear(DynamicEnvironmentCardsState& state);
-// A customer input (the voucher's or the payment form's) was typed over. Somebody else takes no
-// address or tick of the one before, and a preview of the one before gives way to the voucher
-// form that changes it. True when more than the typed label changed.
+// The voucher's customer input was typed over. Somebody else takes no address or tick of the one
+// before; a pre-sale shown meanwhile stays as it is. True when more than the typed label changed.
 bool typed(DynamicEnvironmentCardsState& state);
 // The voucher form's back action: the preview it stood in for shows again, with its customer.
 void backToPreview(DynamicEnvironmentCardsState& state);
+// "Modificar Datos": the form takes the shown preview's own customer record whole.
+void takePreviewCustomer(DynamicEnvironmentCardsState& state);
 
 // The registration form back to an empty DNI.
 void clearRegistration(DynamicEnvironmentCardsState& state);

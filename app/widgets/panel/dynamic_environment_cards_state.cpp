@@ -62,6 +62,7 @@ void DynamicEnvironmentCardsState::dropFormsOwners() {
   // establishment's; a command sent here would name them to this one.
   CustomerOnForm::clear(*this);
   previewCustomer.reset();
+  formHoldsPreview = false;
   salePrevId.reset();
   modifyingPreview = false;
   keptLines.clear();

@@ -67,12 +67,18 @@ class DynamicEnvironmentCardsState : public QObject {
   QString customerNameCtrl{};
   std::optional<QString> registrationError{};
   QString docType = QStringLiteral("Nota de Venta");
-  // The sale's customer: the voucher's and the payment form's customer input, the e-mail and its
-  // tick. Changed only through CustomerOnForm (or by typing, followed by CustomerOnForm::typed).
+  // The sale's customer: the voucher's customer input, the e-mail and its tick. Changed only
+  // through CustomerOnForm (or by typing, followed by CustomerOnForm::typed).
   SaleCustomer customer{};
-  // The customer the shown pre-sale preview was made for, as the record took him; none while no
-  // preview is the card.
+  // The payment form's payer: the sale's customer whenever he changes, else as typed there. Typing
+  // a payer changes nothing of the sale, its pre-sale or its customer.
+  QString paymentCustomerCtrl{};
+  // The shown pre-sale preview's own customer, e-mail and tick: what the preview shows and its
+  // confirm sends, whatever the forms hold meanwhile; none while no preview is the card.
   std::optional<SaleCustomer> previewCustomer{};
+  // The voucher form holds the shown pre-sale (copied in when it came or by "Modificar Datos"),
+  // not a sale of its own: a fresh voucher then starts from nothing of it.
+  bool formHoldsPreview = false;
   QString productCtrl = QStringLiteral("Servicio / Producto Comercial");
   QString priceCtrl = QStringLiteral("100.00");
   double quantity = 1;
