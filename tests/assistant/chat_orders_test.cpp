@@ -65,7 +65,9 @@ TEST_P(LostOrderTest, GoesOnceAndTellsWhatTheServerHolds) {
   EXPECT_EQ(backend.requestsFor(QStringLiteral("credits_overview")).size(), c.chargesReadable ? 2 : 1) << c.name;
 }
 
-const char* const kDone = "Tu orden sí se realizó";
+// A new action charge names no user, computer or order: another user's would read the same.
+const char* const kChargedUnknown =
+    "No sé si tu orden se realizó: mientras su respuesta se perdía, el servidor registró una acción";
 const char* const kNotDone = "Tu orden no se realizó";
 const char* const kUnknown = "No sé si tu orden se realizó";
 const char* const kConfirm =
@@ -75,26 +77,26 @@ const char* const kConfirm =
 INSTANTIATE_TEST_SUITE_P(
     Orders, LostOrderTest,
     ::testing::Values(
-        LostOrderCase{"confirm_behind_a_gateway", kConfirm, Loss::gateway, true, true, kDone},
-        LostOrderCase{"payment_cut", "Registra un pago de S/ 50 de Ana Soto con Efectivo", Loss::cut, true, true, kDone},
-        LostOrderCase{"cash_opening_late", "Abre mi caja con S/ 200.00", Loss::timeout, true, true, kDone},
+        LostOrderCase{"confirm_behind_a_gateway", kConfirm, Loss::gateway, true, true, kChargedUnknown},
+        LostOrderCase{"payment_cut", "Registra un pago de S/ 50 de Ana Soto con Efectivo", Loss::cut, true, true, kChargedUnknown},
+        LostOrderCase{"cash_opening_late", "Abre mi caja con S/ 200.00", Loss::timeout, true, true, kChargedUnknown},
         LostOrderCase{"cash_opening_never_reached", "Abre mi caja con S/ 200.00", Loss::gateway, false, true, kNotDone},
-        LostOrderCase{"sale_behind_a_500", "Emite una boleta por 3 gaseosas", Loss::serverError, true, true, kDone},
+        LostOrderCase{"sale_behind_a_500", "Emite una boleta por 3 gaseosas", Loss::serverError, true, true, kChargedUnknown},
         // A payment leaves no action charge: none found says nothing of it.
         LostOrderCase{"payment_never_reached", "Registra un pago de S/ 50 de Ana Soto con Efectivo", Loss::gateway, false,
                       true, kUnknown},
         // Past the deadline the server may still be at it: no charge yet says nothing.
         LostOrderCase{"cash_opening_still_running", "Abre mi caja con S/ 200.00", Loss::timeout, false, true, kUnknown},
         LostOrderCase{"closing_charges_unreadable", "Cierra mi caja actual", Loss::cut, true, false, kUnknown},
-        LostOrderCase{"payment_called_by_name", "Oye Ixa, registra un pago de S/ 50 de Ana Soto", Loss::gateway, true, true, kDone},
-        LostOrderCase{"sale_in_a_word", "Vende 3 cajas de leche a Ana Soto", Loss::cut, true, true, kDone},
-        LostOrderCase{"charge_in_a_word", "Cobra S/ 50 a Ana Soto", Loss::timeout, true, true, kDone},
-        LostOrderCase{"yes_to_a_preview", "Sí, emítelo", Loss::gateway, true, true, kDone},
+        LostOrderCase{"payment_called_by_name", "Oye Ixa, registra un pago de S/ 50 de Ana Soto", Loss::gateway, true, true, kChargedUnknown},
+        LostOrderCase{"sale_in_a_word", "Vende 3 cajas de leche a Ana Soto", Loss::cut, true, true, kChargedUnknown},
+        LostOrderCase{"charge_in_a_word", "Cobra S/ 50 a Ana Soto", Loss::timeout, true, true, kChargedUnknown},
+        LostOrderCase{"yes_to_a_preview", "Sí, emítelo", Loss::gateway, true, true, kChargedUnknown},
         LostOrderCase{"customer_registration_named_first", "Registra a Ana Soto como cliente, DNI 44556677", Loss::cut,
-                      true, true, kDone},
-        LostOrderCase{"closing_chip", "Ejecutar cuadre y cierre de caja del turno actual", Loss::gateway, true, true, kDone},
+                      true, true, kChargedUnknown},
+        LostOrderCase{"closing_chip", "Ejecutar cuadre y cierre de caja del turno actual", Loss::gateway, true, true, kChargedUnknown},
         LostOrderCase{"restock_chip", "Generar orden de compra y reposición automática para el stock crítico", Loss::cut,
-                      true, true, kDone}),
+                      true, true, kChargedUnknown}),
     [](const ::testing::TestParamInfo<LostOrderCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LostOrderTest, AnOrderAnsweredByTheServerIsUsedAsAnyAnswer) {
