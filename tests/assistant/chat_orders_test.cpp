@@ -65,7 +65,9 @@ TEST_P(LostOrderTest, GoesOnceAndTellsWhatTheServerHolds) {
   EXPECT_EQ(backend.requestsFor(QStringLiteral("credits_overview")).size(), c.chargesReadable ? 2 : 1) << c.name;
 }
 
-const char* const kDone = "Tu orden sí se realizó";
+// A new action charge names no user, computer or order: another user's would read the same.
+const char* const kChargedUnknown =
+    "No sé si tu orden se realizó: mientras su respuesta se perdía, el servidor registró una acción";
 const char* const kNotDone = "Tu orden no se realizó";
 const char* const kUnknown = "No sé si tu orden se realizó";
 const char* const kConfirm =
@@ -75,30 +77,30 @@ const char* const kConfirm =
 INSTANTIATE_TEST_SUITE_P(
     Orders, LostOrderTest,
     ::testing::Values(
-        LostOrderCase{"confirm_behind_a_gateway", kConfirm, Loss::gateway, true, true, kDone},
-        LostOrderCase{"payment_cut", "Registra un pago de S/ 50 de Ana Soto con Efectivo", Loss::cut, true, true, kDone},
-        LostOrderCase{"cash_opening_late", "Abre mi caja con S/ 200.00", Loss::timeout, true, true, kDone},
+        LostOrderCase{"confirm_behind_a_gateway", kConfirm, Loss::gateway, true, true, kChargedUnknown},
+        LostOrderCase{"payment_cut", "Registra un pago de S/ 50 de Ana Soto con Efectivo", Loss::cut, true, true, kChargedUnknown},
+        LostOrderCase{"cash_opening_late", "Abre mi caja con S/ 200.00", Loss::timeout, true, true, kChargedUnknown},
         LostOrderCase{"cash_opening_never_reached", "Abre mi caja con S/ 200.00", Loss::gateway, false, true, kNotDone},
-        LostOrderCase{"sale_behind_a_500", "Emite una boleta por 3 gaseosas", Loss::serverError, true, true, kDone},
+        LostOrderCase{"sale_behind_a_500", "Emite una boleta por 3 gaseosas", Loss::serverError, true, true, kChargedUnknown},
         // A payment leaves no action charge: none found says nothing of it.
         LostOrderCase{"payment_never_reached", "Registra un pago de S/ 50 de Ana Soto con Efectivo", Loss::gateway, false,
                       true, kUnknown},
         // Past the deadline the server may still be at it: no charge yet says nothing.
         LostOrderCase{"cash_opening_still_running", "Abre mi caja con S/ 200.00", Loss::timeout, false, true, kUnknown},
         LostOrderCase{"closing_charges_unreadable", "Cierra mi caja actual", Loss::cut, true, false, kUnknown},
-        LostOrderCase{"payment_called_by_name", "Oye Ixa, registra un pago de S/ 50 de Ana Soto", Loss::gateway, true, true, kDone},
-        LostOrderCase{"sale_in_a_word", "Vende 3 cajas de leche a Ana Soto", Loss::cut, true, true, kDone},
-        LostOrderCase{"charge_in_a_word", "Cobra S/ 50 a Ana Soto", Loss::timeout, true, true, kDone},
-        LostOrderCase{"yes_to_a_preview", "Sí, emítelo", Loss::gateway, true, true, kDone},
+        LostOrderCase{"payment_called_by_name", "Oye Ixa, registra un pago de S/ 50 de Ana Soto", Loss::gateway, true, true, kChargedUnknown},
+        LostOrderCase{"sale_in_a_word", "Vende 3 cajas de leche a Ana Soto", Loss::cut, true, true, kChargedUnknown},
+        LostOrderCase{"charge_in_a_word", "Cobra S/ 50 a Ana Soto", Loss::timeout, true, true, kChargedUnknown},
+        LostOrderCase{"yes_to_a_preview", "Sí, emítelo", Loss::gateway, true, true, kChargedUnknown},
         LostOrderCase{"customer_registration_named_first", "Registra a Ana Soto como cliente, DNI 44556677", Loss::cut,
-                      true, true, kDone},
-        LostOrderCase{"closing_chip", "Ejecutar cuadre y cierre de caja del turno actual", Loss::gateway, true, true, kDone},
+                      true, true, kChargedUnknown},
+        LostOrderCase{"closing_chip", "Ejecutar cuadre y cierre de caja del turno actual", Loss::gateway, true, true, kChargedUnknown},
         LostOrderCase{"restock_chip", "Generar orden de compra y reposición automática para el stock crítico", Loss::cut,
-                      true, true, kDone}),
+                      true, true, kChargedUnknown}),
     [](const ::testing::TestParamInfo<LostOrderCase>& info) { return std::string(info.param.name); });
 
-// A confirm whose answer said nothing readable, found done: the number issued is named from what
-// the answer still showed, and never made up when it showed none.
+// A confirm whose answer said nothing readable: the document its answer still showed is evidence
+// of it, and the number is named; with none shown, a charge of anyone's is no proof and none is made up.
 TEST_F(LostOrderTest, AConfirmFoundDoneNamesTheNumberIssued) {
   const Json issuedCard = {{"type", "document"},
                            {"title", "F001-00000231"},
@@ -107,15 +109,16 @@ TEST_F(LostOrderTest, AConfirmFoundDoneNamesTheNumberIssued) {
   const struct {
     const char* name;
     FakeReply answer;
+    const char* starts;
     const char* told;
   } cases[] = {
       {"empty_reply_with_its_receipt",
        FakeReply::json({{"reply", ""}, {"cards", Json::array({issuedCard})}, {"credits", {{"remaining", 1798}, {"cost", 2}}}}),
-       "el servidor emitió el comprobante F001-00000231"},
+       kDone, "el servidor emitió el comprobante F001-00000231"},
       {"server_error_with_its_receipt",
        FakeReply::json({{"message", "Error interno al formatear la respuesta"}, {"cards", Json::array({issuedCard})}}, 500),
-       "el servidor emitió el comprobante F001-00000231"},
-      {"gateway", FakeReply::raw("<html>502 Bad Gateway</html>", 502), "revisa tus comprobantes"},
+       kDone, "el servidor emitió el comprobante F001-00000231"},
+      {"gateway", FakeReply::raw("<html>502 Bad Gateway</html>", 502), "No sé si tu orden se realizó", "el comprobante"},
   };
   signInAt();
   Json history;
@@ -132,7 +135,7 @@ TEST_F(LostOrderTest, AConfirmFoundDoneNamesTheNumberIssued) {
 
     const ChatMessage told = ask(QString::fromUtf8(kConfirm));
 
-    EXPECT_TRUE(told.text.startsWith(QString::fromUtf8(kDone))) << c.name << ": " << told.text.toStdString();
+    EXPECT_TRUE(told.text.startsWith(QString::fromUtf8(c.starts))) << c.name << ": " << told.text.toStdString();
     EXPECT_TRUE(told.text.contains(QString::fromUtf8(c.told))) << c.name << ": " << told.text.toStdString();
   }
 }

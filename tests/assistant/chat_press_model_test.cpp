@@ -1,11 +1,15 @@
 // Random presses of the chat, texts as shop users type and dictate them and the forms' commands,
 // against every way an answer goes wrong (each class of status, a cut before or after the server
 // acts, work the server finishes after the deadline, an unreadable or empty body, a server away,
-// a session refused) and against clocks (the server hours away from the PC, several presses in one
-// minute). The server counts its effects per press: at most one each, and whatever the user is
-// told of a press ("done", "not done", "no sé", an answer) agrees with what the server holds.
+// a session refused, a sign-out or another account's sign-in while it is out), against clocks
+// (the server hours away from the PC, several presses in one minute) and while other users of the
+// company are charged for actions of their own. The server counts its effects per press: at most
+// one each, and whatever the user is told of a press ("done", "not done", "no sé", an answer), now
+// or at the next sign-in, agrees with what the server holds.
 #include "agent_http_fixture.h"
 #include "core/app_settings.h"
+#include "services/assistant/order_outcome_keeper.h"
+#include "services/session/acting_order_gate.h"
 #include "support/shop_utterances.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +46,9 @@ enum class Failure {
   ServerAway,
   // The server acted and then refused the session.
   SessionEndsAfter,
+  // The server acts while the user signs out, or another account signs in, and then answers.
+  SignedOutWhileOut,
+  AnotherSignsInWhileOut,
 };
 
 struct Press {
@@ -52,11 +59,14 @@ struct Press {
   int seconds;
   // The answer carries the server's credits and history.
   bool answerCarriesCredits;
+  // Another user of the company (or another computer) is charged an action while the press is out.
+  bool otherUserActs;
 };
 
 void showValue(const Press& press, std::ostream& out) {
   out << (press.order ? "order " : "question ") << press.index << " failure " << static_cast<int>(press.failure) << " +"
-      << press.seconds << "s" << (press.answerCarriesCredits ? " credits" : "");
+      << press.seconds << "s" << (press.answerCarriesCredits ? " credits" : "")
+      << (press.otherUserActs ? " other user acts" : "");
 }
 
 enum class Told { Done, NotDone, Unknown, Answered, SignedOut };
@@ -65,7 +75,7 @@ class ChatPressModel : public AgentHttpTest {
  protected:
   void SetUp() override {
     AgentHttpTest::SetUp();
-    signInAt();
+    switchSession(anaAccount());
     backend.on(kAgent, kChat, [this](const FakeRequest& request) { return chatArrived(request); });
     backend.on(QStringLiteral("businessapi"), QStringLiteral("credits_overview"), [this](const FakeRequest&) {
       if (chargesUnreadable) return FakeReply::json({{"status", "error"}}, 500);
@@ -107,6 +117,8 @@ class ChatPressModel : public AgentHttpTest {
     const bool first = !failureSpent;
     failureSpent = true;
     const Failure failure = first ? current.failure : Failure::None;
+    // A charge like any of this user's: nothing in it says whose it is.
+    if (first && current.otherUserActs) charge(true);
     Json answer{{"reply", "Listo."}, {"cards", Json::array()}};
     const auto acted = [&] {
       act(text);
@@ -143,6 +155,10 @@ class ChatPressModel : public AgentHttpTest {
         chargesUnreadable = true;
         return FakeReply::raw("<html>oops</html>", 500);
       case Failure::SessionEndsAfter: return FakeReply::json({{"message", "Sesión expirada"}}, 401);
+      case Failure::SignedOutWhileOut:
+      case Failure::AnotherSignsInWhileOut:
+        switchSession(failure == Failure::AnotherSignsInWhileOut ? std::optional(betoAccount()) : std::nullopt);
+        return FakeReply::json(answer);
       default: return FakeReply::json(answer);
     }
   }
@@ -165,7 +181,7 @@ class ChatPressModel : public AgentHttpTest {
     // still the last press's effect.
     if (!lateText.isEmpty()) act(std::exchange(lateText, QString()));
     clock->advance(press.seconds * 1000);
-    if (!service().isAuthenticated()) signInAt();
+    if (!service().isAuthenticated() || service().profile().email != anaAccount().email) switchSession(anaAccount());
     ++pressNumber;
     current = press;
     failureSpent = false;
@@ -184,6 +200,20 @@ class ChatPressModel : public AgentHttpTest {
     if (told == Told::NotDone) {
       RC_ASSERT(done == 0);
       notDone.insert(pressNumber);
+    }
+    // Whatever became of an order whose session ended meanwhile waits for Ana's next sign-in, and
+    // agrees with what the server holds; nothing of hers waits for another account.
+    const bool ended = press.failure == Failure::SignedOutWhileOut || press.failure == Failure::AnotherSignsInWhileOut;
+    const bool acted = ActingOrderGate::isActingChatOrder(text) || (press.answerCarriesCredits && lastActionCharged);
+    const QList<OrderOutcomeKeeper::Outcome> kept = OrderOutcomeKeeper::instance().takeFor(anaAccount().email);
+    RC_ASSERT(OrderOutcomeKeeper::instance().takeFor(betoAccount().email).isEmpty());
+    RC_ASSERT(kept.size() == (ended && acted ? 1 : 0));
+    for (const OrderOutcomeKeeper::Outcome& outcome : kept) {
+      RC_ASSERT(outcome.order == text);
+      ChatMessage toldLater;
+      toldLater.text = outcome.told;
+      if (toldOf(toldLater) == Told::Done) RC_ASSERT(done == 1);
+      if (toldOf(toldLater) == Told::NotDone) RC_ASSERT(done == 0);
     }
     // The local debit says an action only when the server charged one.
     if (told == Told::Answered && service().profile().lastCreditLabel.startsWith(QStringLiteral("Acción ejecutada")))
@@ -222,14 +252,16 @@ RC_GTEST_FIXTURE_PROP(ChatPressModel, EachPressActsAtMostOnceAndIsToldAsTheServe
       Failure::None, Failure::ServerErrorAfter, Failure::GatewayAfter, Failure::GatewayDeadlineAfter, Failure::NotJsonAfter,
       Failure::WarningBeforeJsonAfter, Failure::EmptyAfter, Failure::NotFoundPageAfter, Failure::GatewayBefore,
       Failure::Unavailable, Failure::TooMany, Failure::CutBefore, Failure::CutAfter, Failure::DeadlineAfter,
-      Failure::LateWork, Failure::ActedChargesUnreadable, Failure::ServerAway, Failure::SessionEndsAfter);
+      Failure::LateWork, Failure::ActedChargesUnreadable, Failure::ServerAway, Failure::SessionEndsAfter,
+      Failure::SignedOutWhileOut, Failure::AnotherSignsInWhileOut);
   const auto pressGen = rc::gen::mapcat(rc::gen::arbitrary<bool>(), [failure](bool order) {
     const int count = int(order ? kShopOrderCount : kShopQuestionCount);
     return rc::gen::build<Press>(rc::gen::set(&Press::order, rc::gen::just(order)),
                                  rc::gen::set(&Press::index, rc::gen::inRange(0, count)),
                                  rc::gen::set(&Press::failure, failure),
                                  rc::gen::set(&Press::seconds, rc::gen::element(0, 0, 20, 61, 3600)),
-                                 rc::gen::set(&Press::answerCarriesCredits, rc::gen::arbitrary<bool>()));
+                                 rc::gen::set(&Press::answerCarriesCredits, rc::gen::arbitrary<bool>()),
+                                 rc::gen::set(&Press::otherUserActs, rc::gen::arbitrary<bool>()));
   });
   const auto presses = *rc::gen::resize(12, rc::gen::container<std::vector<Press>>(pressGen));
   for (const Press& press : presses) run(press);

@@ -98,6 +98,22 @@ class SignedInProfileTest : public ::testing::Test {
                                                    .creditsBalance = 80});
   }
 
+  // Ana and Beto of Bodega Sol's Centro, each with the e-mail that tells whose account it is.
+  static UserProfile anaAccount() {
+    return withEmail(UserProfile::defaultProfile().copyWith({.userName = QStringLiteral("Ana Ríos"),
+                                                             .company = shop(),
+                                                             .currentEstablishment = QStringLiteral("Centro"),
+                                                             .token = QStringLiteral("tok-ana"),
+                                                             .availableCompanies = QList<CompanyInfo>{shop()}}),
+                     "ana@bodegasol.pe");
+  }
+  static UserProfile betoAccount() { return withEmail(otherUser(), "beto@bodegasol.pe"); }
+  static UserProfile withEmail(const UserProfile& profile, const char* email) {
+    Json stored = profile.toJson();
+    stored["email"] = email;
+    return UserProfile::fromJson(stored);
+  }
+
   QTemporaryDir keyDir;
   std::unique_ptr<KeyFileDataProtection> protection;
   std::unique_ptr<EndedSessionRecord> endedRecord;

@@ -5,6 +5,7 @@
 #include "platform/freed_memory.h"
 #include "screens/main/main_screen_services.h"
 #include "services/assistant/ixa_agent_service.h"
+#include "services/assistant/order_outcome_keeper.h"
 #include "services/context/business_context_service.h"
 #include "services/session/profile_service.h"
 #include "services/team/ixa_team_notification_service.h"
@@ -107,6 +108,9 @@ QCoro::Task<void> IxaMainScreenState::_initServices() {
 
   const ChatMessage welcome = welcomeFor(profile.profile());
   _messages.append(welcome);
+  _tellKeptOrderOutcomes();
+  connect(&OrderOutcomeKeeper::instance(), &OrderOutcomeKeeper::kept, this, &IxaMainScreenState::_tellKeptOrderOutcomes,
+          Qt::UniqueConnection);
   _mascotState = MascotState::speaking;
   emit changed();
   _restingState = MascotState::idle;
@@ -130,8 +134,25 @@ void IxaMainScreenState::remove() {
   _welcomeDelay.cancel();
   disconnect(_inputController, nullptr, this, nullptr);
   disconnect(&ProfileService::instance(), &ProfileService::changed, this, &IxaMainScreenState::_onProfileChanged);
+  disconnect(&OrderOutcomeKeeper::instance(), nullptr, this, nullptr);
   services.stopSpeech(true);
   services.stopListening();
+}
+
+void IxaMainScreenState::_tellKeptOrderOutcomes() {
+  if (!_shown) return;
+  const QList<OrderOutcomeKeeper::Outcome> outcomes =
+      OrderOutcomeKeeper::instance().takeFor(ProfileService::instance().profile().email);
+  for (const OrderOutcomeKeeper::Outcome& outcome : outcomes) {
+    ChatMessage message;
+    message.id = QStringLiteral("kept_") + QString::number(Clock::instance().nowMs()) + QLatin1Char('_') +
+                 QString::number(_messages.size());
+    message.sender = MessageSender::ixa;
+    message.text = QStringLiteral("📌 Tu sesión terminó antes de que te dijera qué pasó con tu orden «") + outcome.order +
+                   QStringLiteral("» (") + outcome.at + QStringLiteral("):\n\n") + outcome.told;
+    _messages.append(message);
+  }
+  if (!outcomes.isEmpty()) emit changed();
 }
 
 void IxaMainScreenState::_onSpeechStart() {

@@ -104,6 +104,8 @@ class IxaMainScreenState : public QObject {
   // Drops the reply of a running turn and stops its waiting state.
   void _endRunningTurn();
   void _onVoiceResult(const QString& text, bool isFinal);
+  // Tells what became of the signed-in account's orders whose answers came after their session.
+  void _tellKeptOrderOutcomes();
   QString _companyName() const;
   QString _establishment() const;
 

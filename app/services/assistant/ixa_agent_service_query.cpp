@@ -6,6 +6,7 @@
 #include "services/assistant/ixa_agent_service.h"
 #include "services/assistant/ixa_agent_service_reply.h"
 #include "services/assistant/ixa_agent_service_text.h"
+#include "services/assistant/order_outcome_keeper.h"
 #include "services/session/credits_ledger.h"
 #include "services/session/profile_service.h"
 #include "services/session/session_epoch.h"
@@ -13,6 +14,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -180,17 +182,30 @@ BackendRequest chatRequest(const ChatRequestParts& parts, const QString& scope, 
   return request;
 }
 
-// What became of a text whose answer was lost, from the server's charges before and after it: a
-// new action charge says it acted; none says it did not only for an order of a kind the server
-// charges; the rest stays unknown.
-QCoro::Task<std::optional<bool>> lostTextActed(std::optional<Json> chargesBefore, QString text) {
+// What a text whose answer was lost left in the server's charges between the read right before it
+// went and the read after.
+enum class ChargeTrace {
+  // Either read failed.
+  Unread,
+  // No action was charged in between.
+  None,
+  // An action was charged in between. A charge names no user, computer or order, so another user
+  // of the company (or this one on another computer) may have made it.
+  Unattributable,
+};
+
+// Whether the server holds the lost text's effect, for the gate: only no action charge at all, for
+// an order of a kind the server charges, is evidence (that it was not done); a new charge may be
+// anyone's, so it is no evidence that it was.
+QCoro::Task<std::optional<bool>> lostTextActed(std::optional<Json> chargesBefore, QString text,
+                                               std::shared_ptr<ChargeTrace> trace) {
   if (!chargesBefore) co_return std::nullopt;
   const std::optional<Json> credits = co_await ProfileService::instance().readCreditsFromServer();
   const Json* history = credits ? JsonValues::arrayAt(*credits, "history") : nullptr;
   if (!history) co_return std::nullopt;
-  if (CreditsLedger::newActionCharges(*chargesBefore, *history) > 0) co_return true;
-  if (!CreditsLedger::leavesActionCharge(text)) co_return std::nullopt;
-  co_return false;
+  *trace = CreditsLedger::newActionCharges(*chargesBefore, *history) > 0 ? ChargeTrace::Unattributable : ChargeTrace::None;
+  if (*trace == ChargeTrace::None && CreditsLedger::leavesActionCharge(text)) co_return false;
+  co_return std::nullopt;
 }
 
 // What the user is told of a question whose answer was lost: it may have been an order in other
@@ -203,9 +218,6 @@ ChatMessage lostQuestionReply(const QString& text, bool isVoice) {
   message.retryText = text;
   return message;
 }
-
-// A pre-sale's confirm: the server issues a document for it.
-bool issuesDocument(const QString& order) { return order.startsWith(QLatin1String("[CONFIRMAR_EMISION_PREVENTA")); }
 
 // The series-number of the document that an answer's cards show issued; empty when they name none.
 QCoro::Task<QString> issuedNumberIn(Json cards, ReplyScrub scrub) {
@@ -225,44 +237,60 @@ QCoro::Task<QString> issuedNumberIn(Json cards, ReplyScrub scrub) {
 }
 
 // What the user is told of an order whose answer was lost; it is never sent again by itself.
-// `issued` is the number the lost answer still showed, if any.
-ChatMessage lostOrderReply(ActingOrderGate::Outcome outcome, const QString& order, const QString& issued, bool isVoice) {
+// `issued` is the number of the document the lost answer still showed, if any: the server's own word.
+ChatMessage lostOrderReply(ActingOrderGate::Outcome outcome, ChargeTrace trace, const QString& issued, bool isVoice) {
   QString text;
-  switch (outcome) {
-    case ActingOrderGate::Outcome::Done:
-      text = (issued.isEmpty() ? QStringLiteral("Tu orden sí se realizó: el servidor la registró")
-                               : QStringLiteral("Tu orden sí se realizó: el servidor emitió el comprobante ") + issued) +
-             QStringLiteral(", aunque su respuesta se perdió en el camino. No la envié de nuevo") +
-             // No number was seen for the document issued: none is made up.
-             (issued.isEmpty() && issuesDocument(order)
-                  ? QStringLiteral("; revisa tus comprobantes para ver el número emitido.")
-                  : QStringLiteral("."));
-      break;
-    case ActingOrderGate::Outcome::NotDone:
-      text = QStringLiteral("Tu orden no se realizó: el servidor no la registró. No la envié de nuevo; puedes "
-                            "enviarla otra vez.");
-      break;
-    case ActingOrderGate::Outcome::Unknown:
-      text = QStringLiteral("No sé si tu orden se realizó: su respuesta se perdió y no pude comprobarlo con el "
-                            "servidor. No la envié de nuevo; revisa tus movimientos antes de repetirla.");
-      break;
+  if (!issued.isEmpty()) {
+    text = QStringLiteral("Tu orden sí se realizó: el servidor emitió el comprobante ") + issued +
+           QStringLiteral(", aunque su respuesta se perdió en el camino. No la envié de nuevo.");
+  } else if (outcome == ActingOrderGate::Outcome::NotDone) {
+    text = QStringLiteral("Tu orden no se realizó: el servidor no la registró. No la envié de nuevo; puedes "
+                          "enviarla otra vez.");
+  } else if (trace == ChargeTrace::Unattributable) {
+    text = QStringLiteral("No sé si tu orden se realizó: mientras su respuesta se perdía, el servidor registró una "
+                          "acción, pero no dice de quién es (pudo ser otro usuario o equipo de tu empresa). No la envié "
+                          "de nuevo; revisa en Korvalis si ya figura (el comprobante, la caja o el movimiento) antes "
+                          "de repetirla.");
+  } else {
+    text = QStringLiteral("No sé si tu orden se realizó: su respuesta se perdió y no pude comprobarlo con el "
+                          "servidor. No la envié de nuevo; revisa tus movimientos antes de repetirla.");
   }
   return assistantMessage(text, text, isVoice);
+}
+
+// What a press whose session ended while it was out leaves: the account that gave an order hears
+// at its next sign-in what became of it; whoever is signed in now hears nothing of it.
+ChatMessage toldAfterItsSession(const QString& account, const QString& order, const QString& told, bool acted,
+                                bool isVoice) {
+  if (acted || ActingOrderGate::isActingChatOrder(order)) OrderOutcomeKeeper::instance().keep(account, order, told);
+  return signedOutReply(isVoice);
 }
 
 // What the user is told of a text the server may have taken without a readable answer: the
 // server's charges say what became of it; the order reader only chooses the words. `issued` is
 // the document number the answer still showed, if any.
 QCoro::Task<ChatMessage> lostAnswerReply(std::optional<Json> chargesBefore, QString text, QString issued, bool mayStillRun,
-                                         bool isVoice, quint64 session) {
+                                         bool isVoice, quint64 session, QString account) {
   // Another session's charges say nothing of this text.
-  if (SessionEpoch::current() != session) co_return signedOutReply(isVoice);
-  const ActingOrderGate::LookUp lookUp = [chargesBefore, text] { return lostTextActed(chargesBefore, text); };
+  if (SessionEpoch::current() != session) {
+    const QString told = QStringLiteral("No sé si tu orden se realizó: su respuesta se perdió y tu sesión terminó antes "
+                                        "de que pudiera comprobarlo con el servidor. No la envié de nuevo; revisa tus "
+                                        "movimientos antes de repetirla.");
+    co_return toldAfterItsSession(account, text, told, false, isVoice);
+  }
+  auto trace = std::make_shared<ChargeTrace>(ChargeTrace::Unread);
+  const ActingOrderGate::LookUp lookUp = [chargesBefore, text, trace] { return lostTextActed(chargesBefore, text, trace); };
   const ActingOrderGate::Outcome outcome = co_await ActingOrderGate::instance().resolve(lookUp, mayStillRun);
-  if (SessionEpoch::current() != session) co_return signedOutReply(isVoice);
-  if (outcome == ActingOrderGate::Outcome::Done || ActingOrderGate::isActingChatOrder(text))
-    co_return lostOrderReply(outcome, text, issued, isVoice);
-  co_return lostQuestionReply(text, isVoice);
+  const ChatMessage told = !issued.isEmpty() || ActingOrderGate::isActingChatOrder(text)
+                               ? lostOrderReply(outcome, *trace, issued, isVoice)
+                               : lostQuestionReply(text, isVoice);
+  if (SessionEpoch::current() != session) co_return toldAfterItsSession(account, text, told.text, false, isVoice);
+  co_return told;
+}
+
+// A card of a receipt: a document issued or a customer registered.
+bool carriesReceipt(const QList<InsightCardModel>& cards) {
+  return std::any_of(cards.begin(), cards.end(), [](const InsightCardModel& card) { return card.voucherData || card.customerData; });
 }
 
 // A reply's text and cards with everything shaping them reads, taken on the UI thread.
@@ -421,6 +449,8 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
   // Any text may be an order, whatever its words: each goes on the wire at most once, and a
   // further attempt goes only after one the server provably did not take.
   ActingOrderGate& gate = ActingOrderGate::instance();
+  // Whose order it is, should its answer come after the session ended.
+  const QString account = profile.email;
   const qint64 press = gate.press();
   BackendRequest first = chatRequest(parts, scope, scopeId, history);
   BackendReply reply = co_await gate.send(press, std::move(first));
@@ -441,13 +471,13 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
     QCoro::Task<QString> reading = issuedNumberIn(std::move(cards), ReplyScrub::of(*this));
     const QString issued = co_await reading;
     QCoro::Task<ChatMessage> told =
-        lostAnswerReply(std::move(chargesBefore), rawMessage, issued, reply.mayStillRun, isVoice, session);
+        lostAnswerReply(std::move(chargesBefore), rawMessage, issued, reply.mayStillRun, isVoice, session, account);
     co_return co_await told;
   }
 
   // Signed out, or signed in anew, while the question was out: its answer charges nobody and
-  // joins no conversation.
-  if (SessionEpoch::current() != session) co_return signedOutReply(isVoice);
+  // joins no conversation; what it tells of an order is kept for the account that gave it.
+  const bool ended = SessionEpoch::current() != session;
 
   if (!reply.answered || reply.httpStatus == 200) {
     // An answer that arrived but cannot be read is lost like any other: the server may have acted.
@@ -457,12 +487,18 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
     if (cardsValue && !cardsValue->is_array()) error = QStringLiteral("\"cards\" is not a list");
     if (!error.isEmpty()) {
       DebugLog::write(kClassName, failedQuery, error);
-      if (!reply.mayHaveBeenTaken) co_return offlineReply(profile, isVoice);
-      QCoro::Task<ChatMessage> told = lostAnswerReply(std::move(chargesBefore), rawMessage, {}, false, isVoice, session);
+      if (!reply.mayHaveBeenTaken) co_return ended ? signedOutReply(isVoice) : offlineReply(profile, isVoice);
+      QCoro::Task<ChatMessage> told = lostAnswerReply(std::move(chargesBefore), rawMessage, {}, false, isVoice, session, account);
       co_return co_await told;
     }
   }
-  if (reply.httpStatus != 200) co_return refusedReply(reply, profile, isVoice);
+  // The server refused the session it came under: the sign-in screen says so.
+  if (reply.sessionRefused) co_return signedOutReply(isVoice);
+  if (reply.httpStatus != 200) {
+    const ChatMessage refused = refusedReply(reply, profile, isVoice);
+    if (ended) co_return toldAfterItsSession(account, rawMessage, refused.text, false, isVoice);
+    co_return refused;
+  }
 
   const Json& data = reply.data;
   // The card list is taken out of the reply, not copied: it can hold tens of thousands of rows.
@@ -480,25 +516,28 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
   if (!answered) {
     // Nothing was answered, so nothing is charged; the server's own figures are still kept. The
     // server may still have acted on it: what became of it is looked up like a lost answer.
-    if (credits) co_await ledger.syncCreditsFromMap(*credits);
+    if (credits && !ended) co_await ledger.syncCreditsFromMap(*credits);
     QCoro::Task<QString> reading = issuedNumberIn(std::move(replyCards), ReplyScrub::of(*this));
     const QString issued = co_await reading;
-    QCoro::Task<ChatMessage> told = lostAnswerReply(std::move(chargesBefore), rawMessage, issued, false, isVoice, session);
+    QCoro::Task<ChatMessage> told =
+        lostAnswerReply(std::move(chargesBefore), rawMessage, issued, false, isVoice, session, account);
     co_return co_await told;
   }
   // The server's figures price the turn: it is an action only when the server says it charged one.
   const bool chargedAsAction = credits && CreditsLedger::chargesAnAction(*credits);
-  const qint64 cost = chargedAsAction ? CreditsLedger::kActionCost : CreditsLedger::kQuestionCost;
-  const QString creditLabel =
-      (chargedAsAction ? QStringLiteral("Acción ejecutada (-%1 cr.)")
-       : IxaAgentText::containsAny(cleaned, {"grafico", "grafica", "graficar", "barras", "circular", "ranking", "curva"})
-           ? QStringLiteral("Gráfico generado (-%1 cr.)")
-           : QStringLiteral("Pregunta respondida (-%1 cr.)"))
-          .arg(cost);
-  if (credits) {
-    co_await ledger.syncCreditsFromMap(*credits, cost, creditLabel);
-  } else {
-    co_await ledger.consumeCredits(cost, creditLabel);
+  if (!ended) {
+    const qint64 cost = chargedAsAction ? CreditsLedger::kActionCost : CreditsLedger::kQuestionCost;
+    const QString creditLabel =
+        (chargedAsAction ? QStringLiteral("Acción ejecutada (-%1 cr.)")
+         : IxaAgentText::containsAny(cleaned, {"grafico", "grafica", "graficar", "barras", "circular", "ranking", "curva"})
+             ? QStringLiteral("Gráfico generado (-%1 cr.)")
+             : QStringLiteral("Pregunta respondida (-%1 cr.)"))
+            .arg(cost);
+    if (credits) {
+      co_await ledger.syncCreditsFromMap(*credits, cost, creditLabel);
+    } else {
+      co_await ledger.consumeCredits(cost, creditLabel);
+    }
   }
 
   const Json* decisionValue = JsonValues::objectAt(data, "decision");
@@ -511,10 +550,11 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
   const std::shared_ptr<ShapedReply> shaped = co_await shaping;
   if (shaped->failure) {
     DebugLog::write(kClassName, failedQuery, *shaped->failure);
-    co_return offlineReply(profile, isVoice);
+    co_return SessionEpoch::current() != session ? signedOutReply(isVoice) : offlineReply(profile, isVoice);
   }
-  // Signed out, or signed in anew, while the reply was shaped: it joins no conversation.
-  if (SessionEpoch::current() != session) co_return signedOutReply(isVoice);
+  // Signed out, or signed in anew, before the reply was shaped: it joins no conversation.
+  if (SessionEpoch::current() != session)
+    co_return toldAfterItsSession(account, rawMessage, shaped->text, chargedAsAction || carriesReceipt(shaped->cards), isVoice);
   if (shaped->cardsWarning) DebugLog::write(kClassName, QStringLiteral("Aviso parseando tarjetas"), *shaped->cardsWarning);
   if (shaped->cardsRead) IxaAgentReply::giveFreshIds(shaped->cards);
   _appendHistoryTurnText(rawMessage, std::move(shaped->historyText));
