@@ -1,6 +1,7 @@
 #include "platform/instance_owner.h"
 #include "support/full_disk.h"
 #include "support/hang_bound.h"
+#include "support/host_process.h"
 #include "support/read_only_folder.h"
 
 #include <QFile>
@@ -137,6 +138,32 @@ TEST(InstanceOwner, AFrozenOwnerIsNotToldAsBroughtForward) {
   InstanceOwner second(config.path());
   EXPECT_FALSE(second.isOwner());
   EXPECT_FALSE(second.askOwnerToComeForward());
+}
+
+// The program itself, started beside a frozen owner: it says why it cannot go on, in Spanish, in
+// the log and in a message that stays until the user closes it.
+TEST(InstanceOwner, AStartThatFindsTheOwnerFrozenSaysWhyAndWaitsToBeRead) {
+  QTemporaryDir config;
+  OtherProcess first(config.path());
+  ASSERT_EQ(first.role, "owner");
+  first.freeze();
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  environment.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
+  environment.insert(QStringLiteral("IXA_CONFIG_DIR"), config.path());
+  QProcess host;
+  host.setProcessEnvironment(environment);
+  host.start(hostBundleDir() + QStringLiteral("/korvalis_ixa"));
+  const QByteArray reason = QStringLiteral("IXA ya está abierto en este equipo, pero no responde.").toUtf8();
+  QByteArray errors;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    errors += host.readAllStandardError();
+    return errors.contains(reason) || host.state() == QProcess::NotRunning;
+  }, kHangBoundMs));
+  EXPECT_TRUE(errors.contains(reason)) << errors.constData();
+  EXPECT_EQ(host.state(), QProcess::Running);
+  host.kill();
+  host.waitForFinished(kHangBoundMs);
 }
 
 TEST(InstanceOwner, AStartWithAnotherHomeOnTheSameConfigFolderReachesTheOwner) {
