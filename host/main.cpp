@@ -7,10 +7,17 @@
 #include "platform/instance_owner.h"
 
 #include <QApplication>
+#include <QMessageBox>
 
 namespace {
 // Development switch for automated runs: end cleanly once the application has drawn.
 bool quitAfterFirstFrame() { return qEnvironmentVariable("IXA_QUIT_AFTER_FIRST_FRAME") == QStringLiteral("1"); }
+
+// A start that cannot go on says why where the user looks, and in the log.
+void tellWhyTheStartEnds(const QString& reason) {
+  qWarning("[Host] %s", qUtf8Printable(reason));
+  QMessageBox::warning(nullptr, QStringLiteral("IXA"), reason);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -30,8 +37,9 @@ int main(int argc, char** argv) {
   InstanceOwner owner(AppPaths::configDir());
   if (!owner.isOwner()) {
     if (owner.askOwnerToComeForward()) return 0;
-    qWarning("[Host] IXA is already running on this config folder and did not answer: it is frozen or busy, "
-             "and comes forward once it is free; if it never does, end it and start again");
+    tellWhyTheStartEnds(QStringLiteral(
+        "IXA ya está abierto en este equipo, pero no responde. Su ventana aparecerá en cuanto se desocupe; "
+        "si no aparece, ciérralo desde el administrador de tareas y vuelve a abrir IXA."));
     return 1;
   }
   // Beside the executable, wherever it was started from.

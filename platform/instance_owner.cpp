@@ -3,9 +3,16 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
+
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
 
 namespace {
 constexpr QByteArrayView kComeForward = "come-forward\n";
@@ -17,6 +24,21 @@ constexpr int kConnectWaitMs = 250;
 // An owner answers from its event loop at once; one that takes longer is frozen or no owner. A
 // request it reads later still brings its window forward.
 constexpr int kAnswerWaitMs = 2000;
+
+// A lock's process holds an exclusive flock on it for as long as it lives, frozen or not: a lock
+// whose flock can be taken belongs to nobody, however it reads.
+bool heldByALiveProcess(const QString& lockPath) {
+#ifdef Q_OS_WIN
+  Q_UNUSED(lockPath);
+  return true;
+#else
+  const int fd = ::open(QFile::encodeName(lockPath).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;
+  const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+  ::close(fd);
+  return held;
+#endif
+}
 }  // namespace
 
 QString InstanceOwner::serverNameFor(const QString& configDir) {
@@ -54,7 +76,9 @@ bool InstanceOwner::takeOwnership() {
     _lock.unlock();
     return false;
   }
-  if (_lock.error() == QLockFile::LockFailedError) return false;
+  // A lock nobody holds that cannot go (a folder that takes no writes) keeps no start out: no other
+  // start can write there either.
+  if (_lock.error() == QLockFile::LockFailedError && heldByALiveProcess(_lock.fileName())) return false;
   // No lock can be written (a full disk, a folder that takes no writes): whoever answers owns the folder.
   return !ownerAnswers(kAreYouTheOwner, 1);
 }

@@ -1,6 +1,8 @@
 #include "platform/instance_owner.h"
 #include "support/full_disk.h"
 #include "support/hang_bound.h"
+#include "support/host_process.h"
+#include "support/read_only_folder.h"
 
 #include <QFile>
 #include <QLocalServer>
@@ -84,6 +86,36 @@ TEST(InstanceOwner, ADamagedLockWithNobodyAnsweringIsTakenOver) {
   }
 }
 
+// Where nothing can be written nobody else can be writing either: a lock no live process holds does
+// not end the start there, whoever's it was; one a live process holds still does.
+TEST(InstanceOwner, AStaleLockInAFolderThatTakesNoWritesKeepsNoStartOut) {
+  enum class Left { killedOwner, endedOwnerHere, damaged, frozenOwner };
+  for (const Left left : {Left::killedOwner, Left::endedOwnerHere, Left::damaged, Left::frozenOwner}) {
+    SCOPED_TRACE(static_cast<int>(left));
+    QTemporaryDir config;
+    std::optional<OtherProcess> there;
+    std::optional<InstanceOwner> here;
+    if (left == Left::damaged) {
+      damageLock(config.path(), QByteArray(3, '\0'));
+    } else if (left == Left::endedOwnerHere) {
+      here.emplace(config.path());
+      ASSERT_TRUE(here->isOwner());
+    } else {
+      there.emplace(config.path());
+      ASSERT_EQ(there->role, "owner");
+    }
+    ReadOnlyFolder readOnly(config.path());
+    ASSERT_TRUE(readOnly.holds());
+    if (left == Left::killedOwner) there.reset();
+    if (left == Left::frozenOwner) there->freeze();
+    here.reset();
+    ASSERT_TRUE(QFile::exists(config.filePath(QStringLiteral("ixa.lock"))));
+
+    InstanceOwner start(config.path());
+    EXPECT_EQ(start.isOwner(), left != Left::frozenOwner);
+  }
+}
+
 TEST(InstanceOwner, TheLockHolderWinsOverAListenerThatIsNoOwner) {
   QTemporaryDir config;
   const auto listener = squatter(config.path());
@@ -106,6 +138,32 @@ TEST(InstanceOwner, AFrozenOwnerIsNotToldAsBroughtForward) {
   InstanceOwner second(config.path());
   EXPECT_FALSE(second.isOwner());
   EXPECT_FALSE(second.askOwnerToComeForward());
+}
+
+// The program itself, started beside a frozen owner: it says why it cannot go on, in Spanish, in
+// the log and in a message that stays until the user closes it.
+TEST(InstanceOwner, AStartThatFindsTheOwnerFrozenSaysWhyAndWaitsToBeRead) {
+  QTemporaryDir config;
+  OtherProcess first(config.path());
+  ASSERT_EQ(first.role, "owner");
+  first.freeze();
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  environment.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
+  environment.insert(QStringLiteral("IXA_CONFIG_DIR"), config.path());
+  QProcess host;
+  host.setProcessEnvironment(environment);
+  host.start(hostBundleDir() + QStringLiteral("/korvalis_ixa"));
+  const QByteArray reason = QStringLiteral("IXA ya está abierto en este equipo, pero no responde.").toUtf8();
+  QByteArray errors;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    errors += host.readAllStandardError();
+    return errors.contains(reason) || host.state() == QProcess::NotRunning;
+  }, kHangBoundMs));
+  EXPECT_TRUE(errors.contains(reason)) << errors.constData();
+  EXPECT_EQ(host.state(), QProcess::Running);
+  host.kill();
+  host.waitForFinished(kHangBoundMs);
 }
 
 TEST(InstanceOwner, AStartWithAnotherHomeOnTheSameConfigFolderReachesTheOwner) {
@@ -133,15 +191,27 @@ TEST(InstanceOwner, EachConfigFolderHasItsOwnOwner) {
 }
 
 // Starts here or in another process, owners that end (here cleanly, there killed) or freeze, a
-// disk that fills up and frees again, a lock damaged by a power cut and a listener that is no owner,
-// in any order: every start finds exactly the owner the model names, becomes the owner only when
-// there is none, and otherwise brings that owner forward once, or, with the owner frozen, is told
-// it did not answer. A start on a full disk, where no lock can be written, still opens its window.
+// disk that fills up and frees again, a folder that stops and starts taking writes, a lock damaged by
+// a power cut and a listener that is no owner, in any order: every start finds exactly the owner the
+// model names, becomes the owner only when there is none, and otherwise brings that owner forward
+// once, or, with the owner frozen, is told it did not answer. A start on a full disk or in a folder
+// that takes no writes, where no lock can be written or a stale one removed, still opens its window;
+// an owner that took no lock there is no owner to a start once it is frozen.
 struct Model {
   bool owned = false;
   bool ownedHere = false;
   bool frozen = false;
   bool full = false;
+  bool readOnly = false;
+  bool lockless = false;
+
+  bool startTakesOver() const { return !owned || (frozen && lockless); }
+  void takenOver(bool here) {
+    owned = true;
+    ownedHere = here;
+    frozen = false;
+    lockless = full || readOnly;
+  }
 };
 
 struct World {
@@ -151,6 +221,8 @@ struct World {
   std::unique_ptr<QLocalServer> squatter;
   int forwardsHere = 0;
   std::optional<FullDisk> full;
+  // Last, so the folder takes writes again before the owners end and the folder goes.
+  std::optional<ReadOnlyFolder> readOnly;
 
   // Since `before` forwards here: an owner here may have come forward while a start there waited.
   void expectOneForward(int before) {
@@ -168,15 +240,13 @@ using Step = rc::state::Command<Model, World>;
 struct StartHere : Step {
   void checkPreconditions(const Model& m) const override { RC_PRE(!m.ownedHere); }
   void apply(Model& m) const override {
-    if (m.owned) return;
-    m.owned = true;
-    m.ownedHere = true;
+    if (m.startTakesOver()) m.takenOver(true);
   }
   void run(const Model& m, World& w) const override {
     const int before = w.forwardsHere;
     auto start = std::make_unique<InstanceOwner>(w.config.path());
-    RC_ASSERT(start->isOwner() == !m.owned);
-    if (!m.owned) {
+    RC_ASSERT(start->isOwner() == m.startTakesOver());
+    if (m.startTakesOver()) {
       QObject::connect(start.get(), &InstanceOwner::comeForwardAsked, [&w] { ++w.forwardsHere; });
       w.ownerHere = std::move(start);
       return;
@@ -188,12 +258,14 @@ struct StartHere : Step {
 };
 
 struct StartThere : Step {
-  void apply(Model& m) const override { m.owned = true; }
+  void apply(Model& m) const override {
+    if (m.startTakesOver()) m.takenOver(false);
+  }
   void run(const Model& m, World& w) const override {
     const int before = w.forwardsHere;
     auto start = std::make_unique<OtherProcess>(w.config.path());
-    RC_ASSERT(start->role == QByteArray(m.owned ? "second" : "owner"));
-    if (!m.owned) {
+    RC_ASSERT(start->role == QByteArray(m.startTakesOver() ? "owner" : "second"));
+    if (m.startTakesOver()) {
       w.ownerThere = std::move(start);
       return;
     }
@@ -205,7 +277,7 @@ struct StartThere : Step {
 
 struct OwnerEnds : Step {
   void checkPreconditions(const Model& m) const override { RC_PRE(m.owned); }
-  void apply(Model& m) const override { m = Model{.full = m.full}; }
+  void apply(Model& m) const override { m = Model{.full = m.full, .readOnly = m.readOnly}; }
   void run(const Model&, World& w) const override {
     w.ownerHere.reset();
     w.ownerThere.reset();
@@ -237,13 +309,26 @@ struct DiskFillsOrFrees : Step {
 struct PowerCut : Step {
   std::string left = *rc::gen::container<std::string>(rc::gen::element('\0', '1', '\n', 'x', '\xff')).as("lock left");
   void checkPreconditions(const Model& m) const override { RC_PRE(!m.full); }
-  void apply(Model& m) const override { m = Model{}; }
+  void apply(Model& m) const override { m = Model{.readOnly = m.readOnly}; }
   void run(const Model&, World& w) const override {
     w.ownerHere.reset();
     w.ownerThere.reset();
     damageLock(w.config.path(), QByteArray::fromStdString(left));
   }
   void show(std::ostream& os) const override { os << "a power cut leaves the lock as '" << QByteArray::fromStdString(left).toHex().toStdString() << "'"; }
+};
+
+struct FolderTakesNoWritesOrTakesThemAgain : Step {
+  void apply(Model& m) const override { m.readOnly = !m.readOnly; }
+  void run(const Model&, World& w) const override {
+    if (w.readOnly) {
+      w.readOnly.reset();
+    } else {
+      w.readOnly.emplace(w.config.path());
+      RC_ASSERT(w.readOnly->holds());
+    }
+  }
+  void show(std::ostream& os) const override { os << "the config folder stops or starts taking writes"; }
 };
 
 struct ListenerMoves : Step {
@@ -257,7 +342,8 @@ RC_GTEST_PROP(InstanceOwnerModel, OneOwnerPerConfigFolderAndEveryLaterStartBring
   // process, and one that meets a listener that does not answer waits for it.
   const auto next = [](const Model& m) {
     return rc::gen::weightedOneOf<std::shared_ptr<const Step>>(
-        {{6, rc::state::gen::execOneOfWithArgs<StartHere, StartThere, OwnerEnds, DiskFillsOrFrees, PowerCut>()(m)},
+        {{6, rc::state::gen::execOneOfWithArgs<StartHere, StartThere, OwnerEnds, DiskFillsOrFrees, PowerCut,
+                                                   FolderTakesNoWritesOrTakesThemAgain>()(m)},
          {1, rc::state::gen::execOneOfWithArgs<OwnerFreezes, ListenerMoves>()(m)}});
   };
   const auto steps = *rc::gen::resize(8, rc::state::gen::commands(Model{}, next));

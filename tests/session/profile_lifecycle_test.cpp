@@ -1,10 +1,12 @@
 #include "session_fixture.h"
 
 #include "core/damaged_data.h"
+#include "support/hang_bound.h"
 
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
+#include <QTest>
 #include <array>
 
 #include <sys/stat.h>
@@ -248,6 +250,41 @@ TEST_F(ProfileLifecycleTest, ASignOutThatCannotBeHeldAnywhereIsToldAndTheNextSta
   QCoro::waitFor(service().init());
   EXPECT_FALSE(service().isAuthenticated());
   EndedSessionRecord::setInstance(endedRecord.get());
+}
+
+// A sign-out its folder refused at the time holds once the folder takes writes again: while Ixa
+// still runs, or at the latest as it ends.
+TEST_F(ProfileLifecycleTest, ASignOutTheFolderRefusedHoldsOnceTheFolderTakesWritesAgain) {
+  for (const bool stillRunning : {true, false}) {
+    SCOPED_TRACE(stillRunning ? "writable while running" : "writable as it ends");
+    QTemporaryDir config;
+    const QString blocker = config.filePath(QStringLiteral("session"));
+    QFile(blocker).open(QIODevice::WriteOnly);
+    const QString slot = blocker + QStringLiteral("/ended");
+    service().resetForTests();
+    store->failWrites = false;
+    signIn(shop());
+    auto refusing = std::make_unique<EndedSessionRecord>(slot);
+    EndedSessionRecord::setInstance(refusing.get());
+    store->failWrites = true;
+
+    QCoro::waitFor(service().logout());
+    ASSERT_TRUE(service().takeSignedOutNotice().has_value());
+    const QString stored = store->getString(ProfileService::profileKey()).value_or(QString());
+    ASSERT_FALSE(stored.isEmpty());
+
+    ASSERT_TRUE(QFile::remove(blocker));
+    if (stillRunning) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return EndedSessionRecord(slot).ended(stored); }, kHangBoundMs));
+    }
+    refusing.reset();
+    EndedSessionRecord next(slot);
+    EndedSessionRecord::setInstance(&next);
+    service().resetForTests();
+    QCoro::waitFor(service().init());
+    EXPECT_FALSE(service().isAuthenticated());
+    EndedSessionRecord::setInstance(endedRecord.get());
+  }
 }
 
 // At start no window listens yet: the failure waits, and its text says what the next start finds.
