@@ -78,7 +78,7 @@ int measureWindow(QApplication& app, MascotState state, double size, double seco
 void printPacing(double size, double seconds, bool compact, const QString& stage) {
   const QSizeF canvas = mascotCanvasSize(size, compact);
   QTextStream out(stdout);
-  out << "state            drawn/s  figure/s  figure's step between its frames px (median, 90th, most)  worn px most"
+  out << "state            ticks/s  drawn/s  figure/s  figure's step between its frames px (median, 90th, most)  worn px most"
          "  pieces px/frame  stage px/frame  pieces' step between drawn frames px  over 2 px with frames between\n";
   for (int i = 0; i < kMascotStateCount; ++i) {
     MascotPainterFields fields;
@@ -91,7 +91,7 @@ void printPacing(double size, double seconds, bool compact, const QString& stage
     std::optional<MascotPainterFields> lastFigure;
     std::optional<double> lastDrawnAt;
     quint64 lastFigureFrame = 0, lastDrawnFrame = 0;
-    int drawn = 0, figures = 0, farApart = 0;
+    int ticks = 0, drawn = 0, figures = 0, farApart = 0;
     double piecesMost = 0, wornMost = 0;
     std::vector<double> steps;
     const auto frames = quint64(seconds / FrameSchedule::kFrameSec);
@@ -100,6 +100,7 @@ void printPacing(double size, double seconds, bool compact, const QString& stage
       fields.time = 1.0 + double(schedule.frame()) * FrameSchedule::kFrameSec;
       const CalmFramePacing::Tick tick = pacing.atRest(fields, canvas, schedule);
       schedule.told(tick.pace);
+      ++ticks;
       if (!tick.draws) continue;
       ++drawn;
       // On consecutive frames nothing could be drawn more often: a piece starting its round again
@@ -131,7 +132,8 @@ void printPacing(double size, double seconds, bool compact, const QString& stage
                            NumberText::fixed(steps.back(), 2);
     const double piecesPerFrame = CalmFramePacing::piecesStep(fields, canvas, FrameSchedule::kFrameSec);
     const double stagePerFrame = VolumetricStageLayer::fastestPieceSpeed(fields) * canvas.height() * FrameSchedule::kFrameSec;
-    out << mascotStateName(fields.state).leftJustified(16) << " " << NumberText::fixed(drawn / seconds, 1).rightJustified(7)
+    out << mascotStateName(fields.state).leftJustified(16) << " " << NumberText::fixed(ticks / seconds, 1).rightJustified(7)
+        << "  " << NumberText::fixed(drawn / seconds, 1).rightJustified(7)
         << "  " << NumberText::fixed(figures / seconds, 1).rightJustified(8) << "  " << spread.rightJustified(56)
         << "  " << NumberText::fixed(wornMost, 2).rightJustified(12) << "  " << NumberText::fixed(piecesPerFrame, 2).rightJustified(15) << "  "
         << NumberText::fixed(stagePerFrame, 2).rightJustified(14) << "  "

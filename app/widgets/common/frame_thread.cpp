@@ -4,6 +4,20 @@
 #include <QThreadPool>
 #include <utility>
 
+#ifdef Q_OS_LINUX
+#include <pthread.h>
+#endif
+
+namespace {
+// The pool's threads all bear one name; while one draws frames it bears its own, so a count of
+// processor time per thread tells the frames from the raster engine's work handed to the pool.
+void nameThread([[maybe_unused]] const char* name) {
+#ifdef Q_OS_LINUX
+  pthread_setname_np(pthread_self(), name);
+#endif
+}
+}  // namespace
+
 FrameThread& FrameThread::instance() {
   // Never destroyed: its thread may still be waiting for frames while the program ends.
   static auto* thread = new FrameThread;
@@ -50,6 +64,7 @@ bool FrameThread::holdsThread() {
 }
 
 void FrameThread::Worker::run() {
+  nameThread("ixa frames");
   std::unique_lock lock(_owner._mutex);
   for (;;) {
     const auto idleSince = std::chrono::steady_clock::now();
@@ -57,6 +72,7 @@ void FrameThread::Worker::run() {
       // A worker runs only after its start watched for the exit: no longer watching, it is over.
       if (!_owner._watchesExit || std::chrono::steady_clock::now() - idleSince >= _owner._linger) {
         _owner._working = false;
+        nameThread("Thread (pooled)");
         return;
       }
       _owner._started.wait_until(lock, idleSince + _owner._linger);

@@ -113,11 +113,13 @@ bool copyIntoDevice(QPainter& painter, const QImage& pixels, const QPoint& origi
 void paintDevicePixels(QPainter& painter, const QImage& image, bool replace) {
   const QTransform toDevice = painter.deviceTransform();
   const QPoint origin = toDevice.map(QPointF(0, 0)).toPoint();
-  // A repaint of part of the view (a view stacked over it hides the rest, the floating window's
-  // shape cuts it) clips to a region of several rectangles; the raster engine then blends row by
-  // row and hands large blends to its thread pool. One plain copy per rectangle instead.
-  const QRegion clip = painter.paintEngine() ? painter.paintEngine()->systemClip() : QRegion();
-  if (clip.rectCount() > 1 && replace && copyIntoDevice(painter, image, origin, clip)) return;
+  // Replacing pixels with an image that has alpha, in a window of another format (none) or clipped
+  // to several rectangles (a view stacked over it hides the rest, the floating window's shape cuts
+  // it), the raster engine blends row by row and hands a blend of many rows to its thread pool,
+  // waiting for it. One plain copy per rectangle instead.
+  const QRegion systemClip = painter.paintEngine() ? painter.paintEngine()->systemClip() : QRegion();
+  const QRegion clip = systemClip.isEmpty() ? QRegion(QRect(origin, image.size())) : systemClip;
+  if (replace && copyIntoDevice(painter, image, origin, clip)) return;
   // The same pixels seen at a ratio of one, so the painter takes them as device pixels.
   const QImage pixels(image.constBits(), image.width(), image.height(), image.bytesPerLine(), image.format());
   painter.save();
