@@ -68,6 +68,8 @@ TEST_P(LostOrderTest, GoesOnceAndTellsWhatTheServerHolds) {
 // A new action charge names no user, computer or order: another user's would read the same.
 const char* const kChargedUnknown =
     "No sé si tu orden se realizó: mientras su respuesta se perdía, el servidor registró una acción";
+// Only the server's own word, a document its answer showed, proves an order done.
+const char* const kDone = "Tu orden sí se realizó";
 const char* const kNotDone = "Tu orden no se realizó";
 const char* const kUnknown = "No sé si tu orden se realizó";
 const char* const kConfirm =
@@ -118,7 +120,7 @@ TEST_F(LostOrderTest, AConfirmFoundDoneNamesTheNumberIssued) {
       {"server_error_with_its_receipt",
        FakeReply::json({{"message", "Error interno al formatear la respuesta"}, {"cards", Json::array({issuedCard})}}, 500),
        kDone, "el servidor emitió el comprobante F001-00000231"},
-      {"gateway", FakeReply::raw("<html>502 Bad Gateway</html>", 502), "No sé si tu orden se realizó", "el comprobante"},
+      {"gateway", FakeReply::raw("<html>502 Bad Gateway</html>", 502), kChargedUnknown, "el comprobante"},
   };
   signInAt();
   Json history;
