@@ -181,8 +181,24 @@ class OutboxModel : public OfflineWorkTest {
     back();
     QCoro::waitFor(agent()._ensureLocalTeamStoreLoaded());
     // Each refresh sends what waits; a line cut on the way leaves the rest for the next one.
-    for (int refresh = 0; refresh < 6 && !agent().teamOutbox.items().isEmpty(); ++refresh)
+    // One that may have arrived is set aside, never sent again by itself: the user, having checked
+    // the chat, sends it again.
+    for (int refresh = 0; refresh < 6 && !agent().teamOutbox.items().isEmpty(); ++refresh) {
       QCoro::waitFor(agent().fetchTeamOverview(1));
+      for (const TeamOutboxItem& item : agent().teamOutbox.items()) {
+        if (item.state != TeamOutboxItem::State::Refused || !item.refusal.startsWith(QStringLiteral("No sé"))) continue;
+        const QString list = item.kind == TeamOutboxItem::Kind::Message ? QStringLiteral("messages")
+                             : item.kind == TeamOutboxItem::Kind::Task  ? QStringLiteral("tasks")
+                                                                        : QStringLiteral("memories");
+        // Sent again now, it comes after what went meanwhile.
+        const QString text = JsonValues::text(item.record, {"message_text"});
+        if (item.kind == TeamOutboxItem::Kind::Message) {
+          intent.messages.removeOne(text);
+          intent.messages.append(text);
+        }
+        QCoro::waitFor(agent().resolveSetAsideTeamWork(list, -item.id, true));
+      }
+    }
     RC_ASSERT(agent().teamOutbox.items().isEmpty());
     const Json overview = serverOverview();
     const QString me = service().profile().friendlyUserName();

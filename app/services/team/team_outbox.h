@@ -31,8 +31,8 @@ struct TeamOutboxItem {
   // Whose session may send it: the signed-in user's key when it was typed.
   QString author;
   // Message and Task: the newest id of the server's list (the group's messages, the tasks) known
-  // when it was made, so a copy of it on the server is one with a larger id.
-  qint64 seenUpTo = 0;
+  // before it went out, so a copy of it on the server is one with a larger id; none while unknown.
+  std::optional<qint64> seenUpTo;
   State state = State::Pending;
   // 0 for a message that has no bubble of its own yet.
   qint64 id = 0;
