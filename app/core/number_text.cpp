@@ -1,5 +1,6 @@
 #include "core/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -42,16 +43,25 @@ QString shortest(double value) {
 QString fixed(double value, int decimals) {
   if (std::isnan(value)) return QStringLiteral("NaN");
   if (std::isinf(value)) return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
-  if (decimals < 0) decimals = 0;
-
   // A double's exact decimal expansion ends within 1074 fraction digits, so this text is exact.
   std::vector<char> buffer(1500);
-  auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value),
-                              std::chars_format::fixed, 1100);
-  std::string exact(buffer.data(), result.ptr);
-  const auto point = exact.find('.');
+  auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 1100);
+  return rounded(QString::fromLatin1(buffer.data(), result.ptr - buffer.data()), decimals);
+}
+
+QString rounded(const QString& decimalText, int decimals) {
+  if (decimals < 0) decimals = 0;
+  std::string exact = decimalText.toStdString();
+  const bool negative = !exact.empty() && exact.front() == '-';
+  if (negative) exact.erase(0, 1);
+  auto point = exact.find('.');
+  if (point == std::string::npos) {
+    point = exact.size();
+    exact += '.';
+  }
   std::string whole = exact.substr(0, point);
   std::string fraction = exact.substr(point + 1);
+  fraction.resize(std::max(fraction.size(), size_t(decimals) + 1), '0');
 
   std::string kept = whole + fraction.substr(0, decimals);
   // Away from zero when the first dropped digit is 5 or more: exact ties included.
@@ -66,7 +76,7 @@ QString fixed(double value, int decimals) {
   if (decimals > 0) out += "." + kept.substr(wholeLength);
 
   const bool isZero = kept.find_first_not_of('0') == std::string::npos;
-  if (value < 0 && !isZero) out.insert(out.begin(), '-');
+  if (negative && !isZero) out.insert(out.begin(), '-');
   return QString::fromStdString(out);
 }
 

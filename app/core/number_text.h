@@ -12,6 +12,10 @@ QString shortest(double value);
 // A result that rounds to zero carries no minus sign.
 QString fixed(double value, int decimals);
 
+// A decimal text ("-21.455000") with `decimals` decimals, ties rounded away from zero ("-21.46");
+// a result that rounds to zero carries no minus sign.
+QString rounded(const QString& decimalText, int decimals);
+
 // "S/ " and the amount with `decimals` decimals, without thousands grouping.
 QString money(double amount, int decimals = 2);
 

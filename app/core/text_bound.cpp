@@ -13,13 +13,9 @@ bool isPicture(char32_t c) {
 
 namespace {
 
-// The most code units a character the part opens with is held whole in: more than the longest
-// emoji sequence, so only a run no reader sees as one character (a hundred joiners) is cut inside.
-constexpr qsizetype kCharacterReach = 32;
-
 // `end`, or where the character a reader sees around it starts (a flag's two letters, a family
-// joined by ZWJ, a letter and its accents); when that character opens the part, where it ends.
-// Only the part from `from` is read, which the box and kCharacterReach bound.
+// joined by ZWJ, a letter and its accents), unless that leaves nothing after `from`. Only the part
+// from `from` is read, which the box already bounds.
 bool isFlagLetter(QStringView text, qsizetype at) {
   // U+1F1E6..U+1F1FF, always a surrogate pair.
   return at >= 0 && at + 1 < text.size() && text.at(at).unicode() == 0xD83C && text.at(at + 1).unicode() >= 0xDDE6 &&
@@ -32,7 +28,7 @@ qsizetype characterStart(QStringView text, qsizetype from, qsizetype end) {
   if (isFlagLetter(text, end)) {
     qsizetype letters = 0;
     while (end - 2 * (letters + 1) >= from && isFlagLetter(text, end - 2 * (letters + 1))) ++letters;
-    if (letters % 2 == 1 && end - 2 > from) return end - 2;
+    if (letters % 2 == 1) return end - 2 > from ? end - 2 : end;
   }
   // The code point after the cut decides whether it falls inside a character.
   const qsizetype after = std::min(text.size(), end + 2);
@@ -40,14 +36,7 @@ qsizetype characterStart(QStringView text, qsizetype from, qsizetype end) {
   characters.setPosition(end - from);
   if (characters.isAtBoundary()) return end;
   const qsizetype start = characters.toPreviousBoundary();
-  if (start > 0) return from + start;
-  // A title that opens with a family is shown with the family whole, never with one of its members.
-  const qsizetype reach = std::min(text.size(), from + kCharacterReach);
-  if (end >= reach) return end;
-  QTextBoundaryFinder opening(QTextBoundaryFinder::Grapheme, text.data() + from, reach - from);
-  opening.setPosition(end - from);
-  const qsizetype next = opening.toNextBoundary();
-  return next > 0 && (from + next < reach || reach == text.size()) ? from + next : end;
+  return start > 0 ? from + start : end;
 }
 
 }  // namespace

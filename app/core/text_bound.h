@@ -33,8 +33,8 @@ bool isPicture(char32_t codePoint);
 
 // The end of the part of `text` starting at `from` that `box` can hold: the whole rest when it
 // fits, else where the code points' least widths fill its lines, never inside a character a reader
-// sees as one (a surrogate pair, a flag, an emoji sequence, a letter and its accents): one that
-// alone is more than the box holds is held whole, unless it runs longer than any real character.
+// sees as one (a surrogate pair, a flag, an emoji sequence, a letter and its accents) unless that
+// one character alone is more than the box holds.
 qsizetype boxEnd(QStringView text, qsizetype from, const Box& box);
 
 // The end of the part of `text` that starts at `from` and holds at most `length` units: the whole

@@ -23,7 +23,8 @@ std::string significantDigits(double value) {
 
 QString digitsOf(double value, Kind kind) {
   if (!std::isfinite(value)) return NumberText::fixed(value, 2);
-  if (kind == Kind::Amount) return NumberText::fixed(value, 2);
+  // Céntimos from the value's decimals, so a tie written as 21.455 is one even where the double lies below it.
+  if (kind == Kind::Amount) return NumberText::rounded(NumberText::fixed(value, kMostDecimals), 2);
   std::string text = significantDigits(value);
   auto point = text.find('.');
   if (kind == Kind::Quantity && point == std::string::npos) return QString::fromStdString(text);

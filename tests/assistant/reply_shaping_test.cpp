@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(Amounts, FormatCurrencyTest,
                                            MoneyCase{1234567.891, "1,234,567.89"}, MoneyCase{-1234.5, "-1,234.50"},
                                            MoneyCase{-123, "-123.00"}, MoneyCase{-0.004, "-0.00"},
                                            MoneyCase{0.125, "0.13"}, MoneyCase{-0.125, "-0.13"},
-                                           MoneyCase{1.005, "1.00"}, MoneyCase{123456, "123,456.00"}));
+                                           MoneyCase{1.005, "1.01"}, MoneyCase{123456, "123,456.00"}));
 
 TEST(FormatCurrencyErrorTest, NonFiniteAmountsRaise) {
   EXPECT_THROW(IxaAgentService::formatCurrency(std::numeric_limits<double>::quiet_NaN()), JsonShapeError);

@@ -93,7 +93,7 @@ RC_GTEST_PROP(ChartColumnsProperty, FiguresComeFromTheWholeSeries, ()) {
   RC_ASSERT(figures.count() == painted.points.size());
   if (whole.points.isEmpty()) return;
   const auto wholeName = [&](qsizetype at) {
-    return at < whole.labels.size() && !whole.labels[at].isEmpty() ? whole.labels[at] : QStringLiteral("P%1").arg(at + 1);
+    return at < whole.labels.size() && !whole.labels[at].isEmpty() ? whole.labels[at] : QString::fromUtf8("Ítem %1").arg(at + 1);
   };
   RC_ASSERT(figures.total == ChartFigures::sum(whole.points));
   RC_ASSERT(figures.mean == figures.total / double(whole.points.size()));

@@ -33,6 +33,9 @@ INSTANTIATE_TEST_SUITE_P(
                       MetricCase{"Whole", 250, false, "S/ 250"},
                       MetricCase{"Fraction", 12.5, false, "S/ 12.50"},
                       MetricCase{"NegativeFraction", -3.25, false, "S/ -3.25"},
+                      // 21.455 lies just below its tie as a double; written, it is the tie.
+                      MetricCase{"DecimalTie", 21.455, false, "S/ 21.46"},
+                      MetricCase{"NegativeDecimalTie", -21.455, false, "S/ -21.46"},
                       MetricCase{"NeverGrouped", 4321, false, "S/ 4321"}),
     [](const ::testing::TestParamInfo<MetricCase>& info) { return std::string(info.param.name); });
 
@@ -43,10 +46,10 @@ TEST(ChartFigures, DerivesTotalsLeaderAndSelection) {
   EXPECT_DOUBLE_EQ(figures.mean, 40);
   EXPECT_EQ(figures.leader, 1);
   EXPECT_EQ(figures.sel, 1);  // out of range: the leader
-  EXPECT_EQ(figures.name(2), QStringLiteral("P3"));
+  EXPECT_EQ(figures.name(2), QString::fromUtf8("Ítem 3"));
   // A point whose label is empty is named by its place, and no later label moves.
   const ChartFigures gap({1, 2, 3}, texts({"Lun", "", "Mie"}), 0, false);
-  EXPECT_EQ(gap.name(1), QStringLiteral("P2"));
+  EXPECT_EQ(gap.name(1), QString::fromUtf8("Ítem 2"));
   EXPECT_EQ(gap.name(2), QStringLiteral("Mie"));
   EXPECT_EQ(figures.colors[0], QColor(0x10B981));
   EXPECT_EQ(figures.colors[1], QColor(0x9333EA));

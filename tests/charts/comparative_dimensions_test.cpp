@@ -90,7 +90,7 @@ TEST(ComparativeDimensions, RowAmountSkipsZerosAndDates) {
   EXPECT_EQ(map.find("customer")->points, (QList<double>{120, 15}));
 }
 
-TEST(ComparativeDimensions, GroupNamesAreCutAndTheLargestEightKept) {
+TEST(ComparativeDimensions, GroupNamesAreCutAndTheLargestEightKeptBesideTheRest) {
   QString rows = QStringLiteral("[");
   for (int i = 1; i <= 12; ++i) {
     rows += QStringLiteral(R"({"Cliente": "Cliente %1", "Total": %1},)").arg(i);
@@ -100,7 +100,9 @@ TEST(ComparativeDimensions, GroupNamesAreCutAndTheLargestEightKept) {
   const ChartDimensionMap map = extract(card, {}, {}, kToday);
   const ChartDimension* customers = map.find("customer");
   ASSERT_NE(customers, nullptr);
-  EXPECT_EQ(customers->points, (QList<double>{12, 11, 10, 9, 8, 7, 6, 5}));
+  // The rest (1 + 2 + 3 + 4) stays counted, so the chart's total is the table's.
+  EXPECT_EQ(customers->points, (QList<double>{12, 11, 10, 9, 8, 7, 6, 5, 10}));
+  EXPECT_EQ(customers->labels.last(), QStringLiteral("Otros"));
   const ChartDimensionMap cut = extract(rowsCard("Ventas", R"([
     {"Cliente": "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", "Comprobante": "99999999999999999999", "Total": 2},
     {"Cliente": "Ana", "Comprobante": "B001-1", "Total": 3}])"), {}, {}, kToday);

@@ -75,7 +75,7 @@ TEST(SaleVoucherTest, ValidFacturaGivesItsCleanDataAndTaxSplit) {
                 R"(","subtotal_gravado":237.29,"igv_amount":42.71,"total":280.0})");
 }
 
-TEST(SaleVoucherTest, TaxSplitRoundsTheDoubleAsHeld) {
+TEST(SaleVoucherTest, TaxSplitRoundsTheWrittenDecimals) {
   struct Case {
     double total;
     double base;
@@ -86,8 +86,9 @@ TEST(SaleVoucherTest, TaxSplitRoundsTheDoubleAsHeld) {
       {280, 237.29, 42.71, 280},     {480, 406.78, 73.22, 480},
       {700, 593.22, 106.78, 700},    {1180, 1000, 180, 1180},
       {0.05, 0.04, 0.01, 0.05},      {500000.01, 423728.82, 76271.19, 500000.01},
-      // 0.125 is an exact tie; 1.005 and 0.125 - 0.11 fall just below one.
-      {0.125, 0.11, 0.01, 0.13},     {1.005, 0.85, 0.15, 1},
+      // Ties of the written decimals go up though 1.005 and 0.125 - 0.11 lie just below them as
+      // doubles, so the base and the tax add up to the total.
+      {0.125, 0.11, 0.02, 0.13},     {1.005, 0.85, 0.16, 1.01},
       {-5, 0, 0, 0},                 {kNaN, 0, 0, 0},
       {kInfinity, 0, 0, 0},          {-kInfinity, 0, 0, 0},
   };

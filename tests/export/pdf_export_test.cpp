@@ -102,7 +102,7 @@ TEST_F(PdfExportTest, ReportShowsEveryBlockAndContinuesLongTables) {
   for (const char* expected : {"KORVALIS - REPORTE EJECUTIVO", "BODEGA SOL", "Establecimiento: Centro | Emisión: 07/03/2025 09:15",
                                "VENTAS DEL DÍA", "Resumen de caja - Año 2025", "RESUMEN EJECUTIVO DE IXA",
                                "Hoy vendiste más que ayer.", "INDICADORES CLAVE DE GESTIÓN", "TOTAL VENDIDO", "S/ 2,590.50",
-                               "Total: S/ 2080.60 (100%)", "#3 Item 3", "S/ 1250.50 (60.1%)", "DETALLE DE REGISTROS (40)",
+                               "Total: S/ 2080.60 (100%)", "#3 Ítem 3", "S/ 1,250.50 (60.1%)", "DETALLE DE REGISTROS (40)",
                                "Artículo ñ1", "José (VIP)", "Artículo ñ40", "TOTAL GENERAL", "S/ 1624.50",
                                "Continuación de reporte", "Página 1 de 2", "Página 2 de 2"}) {
     EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
@@ -192,8 +192,27 @@ TEST_F(PdfExportTest, TheChartTotalCountsEveryPoint) {
   const QString text = checkedText(report.filePath);
   EXPECT_TRUE(text.contains(QStringLiteral("Total: S/ 1000.00 (100%)"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("S/ 100.00 (10.0%)"))) << text.toStdString();
-  EXPECT_TRUE(text.contains(QStringLiteral("#8 Item 8")));
+  EXPECT_TRUE(text.contains(QString::fromUtf8("#8 Ítem 8")));
   EXPECT_FALSE(text.contains(QStringLiteral("#9 ")));
+}
+
+// The block lists the largest points of the whole series, largest first, each amount written as
+// the rest of the app writes it (21.455 is a tie of céntimos).
+TEST_F(PdfExportTest, TheChartBlockRanksTheWholeSeries) {
+  InsightCardModel card = tableCard(QStringLiteral("Ventas"), 0);
+  card.tableRows.reset();
+  card.chartPoints = QList<double>{12450, 1, 1, 1, 1, 1, 1, 1, 1, 12550, 21.455};
+  card.chartLabels = QStringList{QStringLiteral("Lun")};
+  const ExportResult report = QCoro::waitFor(
+      service().exportCardToPdf(QStringLiteral("Centro"), card, QStringLiteral("Bodega Sol"), std::nullopt, false));
+  ASSERT_TRUE(report.success) << report.message.toStdString();
+  const QString text = checkedText(report.filePath);
+  const qsizetype first = text.indexOf(QString::fromUtf8("#1 Ítem 10"));
+  const qsizetype second = text.indexOf(QStringLiteral("#2 Lun"));
+  const qsizetype third = text.indexOf(QString::fromUtf8("#3 Ítem 11"));
+  EXPECT_TRUE(first >= 0 && first < second && second < third) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("S/ 12,550.00 ("))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("S/ 21.46 ("))) << text.toStdString();
 }
 
 // Eight columns: every number prints whole on one line, its column made room for it, and the
@@ -328,8 +347,9 @@ TEST_P(PrintedTotalTest, WordsMatchTheFigure) {
 
 INSTANTIATE_TEST_SUITE_P(
     Totals, PrintedTotalTest,
-    ::testing::Values(PrintedTotalCase{"HalfCentBelow", 2.675, "2.67", {"SON: DOS CON 67/100 SOLES"}},
-                      PrintedTotalCase{"HalfCentText", "10.9950", "10.99", {"SON: DIEZ CON 99/100 SOLES"}},
+    ::testing::Values(// 2.675 lies just below its tie as a double; as written it is the tie, and goes up.
+                      PrintedTotalCase{"HalfCentTie", 2.675, "2.68", {"SON: DOS CON 68/100 SOLES"}},
+                      PrintedTotalCase{"HalfCentText", "10.9950", "11.00", {"SON: ONCE CON 00/100 SOLES"}},
                       PrintedTotalCase{"CarriesIntoSoles", 10.999, "11.00", {"SON: ONCE CON 00/100 SOLES"}},
                       PrintedTotalCase{"Negative", -5, "-5.00", {"SON: MENOS CINCO CON 00/100 SOLES"}},
                       PrintedTotalCase{"LongWordsWrap",

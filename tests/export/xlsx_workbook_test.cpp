@@ -127,7 +127,7 @@ std::vector<WorkbookCase> workbookCases() {
                       {"A12", "Lun"},
                       {"B12", 3120},
                       {"B13", 2.5},
-                      {"A14", "Item 3"},
+                      {"A14", "Ítem 3"},
                       {"B14", 7},
                       {"A16", "Producto"},
                       {"B16", "Monto"},
@@ -165,7 +165,7 @@ std::vector<WorkbookCase> workbookCases() {
     InsightCardModel card = cardTitled(QStringLiteral("No finitos"));
     card.chartPoints = QList<double>{std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1};
     card.items = {{QStringLiteral("Enorme"), QStringLiteral("S/ 1e400"), {}, {}}};
-    cases.push_back({"not finite numbers leave empty cells", card, {{"A11", "Item 1"}, {"B13", 1}, {"B7", "S/ 1e400"}},
+    cases.push_back({"not finite numbers leave empty cells", card, {{"A11", "Ítem 1"}, {"B13", 1}, {"B7", "S/ 1e400"}},
                      {"B11", "B12"}});
   }
   {

@@ -65,9 +65,6 @@ INSTANTIATE_TEST_SUITE_P(
                       BoxCase{"flagKeepsItsTwoLetters", QStringLiteral("🇵🇪").repeated(10), {90, 2, 4, 20}, 16},
                       BoxCase{"flagAfterAnEmojiKeepsItsTwoLetters", QStringLiteral("😀🇵🇪🇵🇪"), {40, 1, 4, 20}, 2},
                       BoxCase{"familyStaysWhole", QStringLiteral("a👨‍👩‍👧👨‍👩‍👧"), {30, 1, 4, 20}, 1},
-                      // A family the text opens with, more than the box holds, is held whole.
-                      BoxCase{"openingFamilyStaysWhole", QStringLiteral("👨‍👩‍👧‍👦 Ventas"), {30, 1, 4, 20}, 11},
-                      BoxCase{"openingFlagStaysWhole", QStringLiteral("🇵🇪 Perú"), {20, 1, 4, 20}, 4},
                       BoxCase{"accentStaysOnItsLetter", QStringLiteral("aaae\u0301bb"), {16, 1, 4, 20}, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -38,6 +38,11 @@ TEST(WrittenNumber, WritesEachKindInItsForms) {
       {0.01, Kind::Amount, "0.01", "0.01", "1 céntimo"},
       {-1234567.891, Kind::Amount, "-1234567.89", "-1,234,567.89", "menos 1234567 soles con 89 céntimos"},
       {0.004, Kind::Amount, "0.00", "0.00", "0 soles"},
+      // Ties of the written decimals go away from zero, though the doubles lie just below them.
+      {21.455, Kind::Amount, "21.46", "21.46", "21 soles con 46 céntimos"},
+      {-2.675, Kind::Amount, "-2.68", "-2.68", "menos 2 soles con 68 céntimos"},
+      {1.005, Kind::Amount, "1.01", "1.01", "1 sol con 1 céntimo"},
+      {-0.0049, Kind::Amount, "0.00", "0.00", "0 soles"},
       // What arithmetic leaves past any shop's precision is no decimal of the value: a stepped
       // quantity (1.333 - 1) and a sum of prices.
       {1.333 - 1, Kind::Quantity, "0.333", "0.333", "0 coma 333"},

@@ -5,7 +5,6 @@
 #include "support/text_contrast.h"
 
 #include "screens/login_screen.h"
-#include "widgets/common/elided_lines.h"
 #include "widgets/chat/card_data_table.h"
 #include "widgets/chat/chat_panel.h"
 #include "widgets/chat/ixa_rich_text.h"
@@ -188,23 +187,6 @@ TEST_F(ThemeContrastTest, ThePanelsHeaderTitleReadsOnThePanelsGroundInBothThemes
     EXPECT_EQ(shot.pixelColor(at).name(), PanelColors::forMode(dark).ground.name());
     EXPECT_TRUE(unreadable().isEmpty()) << describe(unreadable());
     saveShot(dark ? QStringLiteral("panel_dark") : QStringLiteral("panel_light"));
-  }
-}
-
-// A title that opens with a family shows the family whole, never one of its members.
-TEST_F(ThemeContrastTest, APanelTitleOpeningWithAFamilyShowsItWhole) {
-  const QString family = QStringLiteral("👨‍👩‍👧‍👦");
-  Contents contents = kCollections;
-  contents.title = family + QStringLiteral(" Cobros de la familia Quispe Mamani en la sede Centro de Lima y alrededores");
-  for (const bool dark : {false, true}) {
-    SCOPED_TRACE(dark ? "dark" : "light");
-    showPanel(dark, contents);
-    auto* title = page->findChild<ElidedText*>(QStringLiteral("panelHeaderTitle"));
-    ASSERT_NE(title, nullptr);
-    const QStringList lines = ElidedLines::of(title->text(), title->font(), title->width(), 1);
-    ASSERT_FALSE(lines.isEmpty());
-    EXPECT_TRUE(lines.first().startsWith(family)) << lines.first().toStdString();
-    saveShot(dark ? QStringLiteral("panel_family_title_dark") : QStringLiteral("panel_family_title_light"));
   }
 }
 

@@ -230,6 +230,40 @@ TEST_F(WindowFitTest, TheSalePreviewFitsTheStagesPanel) {
   }
 }
 
+// From a phone to a desktop, the desktops whose stage is narrowest (840 to 880 px) among them, the
+// preview fits its panel: its tag, "Cambiar", the table's last column, the total and both buttons
+// in it, the panel's × whole, and the confirm button can be scrolled to.
+TEST_F(WindowFitTest, ThePreviewFitsItsPanelAtEveryWidth) {
+  std::vector<int> widths{840, 850, 860, 870, 880};
+  for (int width = 360; width <= 1280; width += 40) widths.push_back(width);
+  for (const bool dark : {false, true}) {
+    showScreen(1280, 800);
+    service().setDarkMode(dark);
+    for (const int width : widths) {
+      SCOPED_TRACE(std::to_string(width) + (dark ? " dark" : " light"));
+      screen->resize(width, 800);
+      QCoreApplication::processEvents();
+      QWidget* preview = showPreview(QStringLiteral("Clientes Varios"), QStringLiteral("Servicio / Producto Comercial"));
+      ASSERT_NE(preview, nullptr);
+      if (width == 360 || width == 860) saveShot(shotName("sale_preview", width, 800, dark).c_str());
+      EXPECT_TRUE(fitsItsPanel(preview));
+      QWidget* close = nullptr;
+      for (QWidget* widget : screen->findChildren<QWidget*>())
+        if (widget->isVisible() && widget->accessibleName() == QStringLiteral("Cerrar") && widget->window() == screen.get()) close = widget;
+      EXPECT_TRUE(shownWhole(close));
+      QWidget* confirm = preview->findChild<QWidget*>(QStringLiteral("previewConfirm"));
+      for (QWidget* holder = preview; holder; holder = holder->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(holder)) {
+          area->ensureWidgetVisible(confirm, 0, 0);
+          break;
+        }
+      QCoreApplication::processEvents();
+      EXPECT_TRUE(shownWhole(confirm));
+    }
+    screen.reset();
+  }
+}
+
 // Whatever the names and the window's width, the preview fits its panel.
 TEST_F(WindowFitTest, AnyPreviewFitsItsPanelAtAnyWidth) {
   // Names of one to five words, some of them a single word wider than any panel.
@@ -244,9 +278,7 @@ TEST_F(WindowFitTest, AnyPreviewFitsItsPanelAtAnyWidth) {
   });
   showScreen(1280, 800);
   EXPECT_TRUE(rc::check("the preview fits its panel", [&] {
-    // The two buttons side by side need a panel of about 300 px: narrower windows, and desktops whose
-    // stage is that narrow (840 to about 950 px), are left out until the buttons can wrap.
-    const int width = *rc::gen::oneOf(rc::gen::inRange(380, 840), rc::gen::inRange(960, 1600));
+    const int width = *rc::gen::inRange(360, 1600);
     const QString customer = QString::fromStdString(*name);
     const QString item = QString::fromStdString(*name);
     screen->resize(width, 800);

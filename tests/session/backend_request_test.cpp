@@ -357,23 +357,33 @@ TEST_F(BackendRequestTest, ACompressedBodyIsInflatedOnAWorkerUpToTheCap) {
   EXPECT_TRUE(polled.failure.endsWith(QStringLiteral("larger than 16777216 bytes"))) << polled.failure.toStdString();
 }
 
-// A poll whose reply carries megabytes of headers, slow to parse, while an order goes out: the
-// order's reply arrives while the poll's is still being read.
-TEST_F(BackendRequestTest, AnOrderGoesThroughWhileAPollReplyIsSlowToRead) {
+// A poll whose reply carries megabytes of headers, slow to parse, while the user's order or question
+// goes out: the user's reply arrives while the poll's is still being read.
+TEST_F(BackendRequestTest, WhatTheUserAsksGoesThroughWhileAPollReplyIsSlowToRead) {
   FakeReply headers = FakeReply::json({{"status", "ok"}});
   headers.headers.append({QByteArray("X-Padding"), QByteArray(8 * 1024 * 1024, 'a')});
-  backend.on(QStringLiteral("businessapi"), QStringLiteral("team_overview"), headers);
+  backend.on(QStringLiteral("businessapi"), QStringLiteral("team_poll"), headers);
   backend.on(QStringLiteral("businessapi"), QStringLiteral("order"), FakeReply::json({{"status", "ok"}, {"done", true}}));
-  QCoro::Task<BackendReply> polling =
-      BackendRequest::post(QStringLiteral("businessapi"), QStringLiteral("team_overview"), BackendRequest::NameIn::Body).send();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !backend.requestsFor(QStringLiteral("team_overview")).isEmpty(); }, kHangBoundMs));
-  QCoro::Task<BackendReply> ordering =
-      BackendRequest::post(QStringLiteral("businessapi"), QStringLiteral("order"), BackendRequest::NameIn::Body).once().send();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ordering.isReady() || polling.isReady(); }, kHangBoundMs));
-  EXPECT_TRUE(ordering.isReady());
-  EXPECT_FALSE(polling.isReady());
-  EXPECT_TRUE(QCoro::waitFor(std::move(ordering)).statusOk());
-  QCoro::waitFor(std::move(polling));
+  backend.on(QStringLiteral("businessapi"), QStringLiteral("send_message"), FakeReply::json({{"status", "ok"}, {"answer", "Ventas de ayer"}}));
+  const struct {
+    const char* name;
+    bool once;
+  } asks[] = {{"order", true}, {"send_message", false}};
+  for (const auto& ask : asks) {
+    SCOPED_TRACE(ask.name);
+    const qsizetype polled = backend.requestsFor(QStringLiteral("team_poll")).size();
+    QCoro::Task<BackendReply> polling =
+        BackendRequest::post(QStringLiteral("businessapi"), QStringLiteral("team_poll"), BackendRequest::NameIn::Body).background().send();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.requestsFor(QStringLiteral("team_poll")).size() > polled; }, kHangBoundMs));
+    BackendRequest request = BackendRequest::post(QStringLiteral("businessapi"), QString::fromLatin1(ask.name), BackendRequest::NameIn::Body);
+    if (ask.once) request.once();
+    QCoro::Task<BackendReply> asking = request.send();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asking.isReady() || polling.isReady(); }, kHangBoundMs));
+    EXPECT_TRUE(asking.isReady());
+    EXPECT_FALSE(polling.isReady());
+    EXPECT_TRUE(QCoro::waitFor(std::move(asking)).statusOk());
+    QCoro::waitFor(std::move(polling));
+  }
 }
 
 // Nobody waits for the reply any more when its body has been read: it is dropped quietly.

@@ -224,9 +224,9 @@ TEST(UsageStatistics, AQuestionThatActedLeavesTheFrequentQuestions) {
   UsageStatistics stats;
   record(stats, true, QStringLiteral("¿Cuánto hay en caja ahora?"), QStringLiteral("caja"), 1);
   // Words the order reader does not take for an order are kept until a turn of them acts.
-  record(stats, true, QStringLiteral("Ábreme la caja con 50"), QStringLiteral("caja"), 2);
-  EXPECT_TRUE(stats.forgetQuestion(QStringLiteral("  ábreme la caja con 50 ")));
-  EXPECT_FALSE(stats.forgetQuestion(QStringLiteral("Ábreme la caja con 50")));
+  record(stats, true, QStringLiteral("Cuadra mi turno con 50"), QStringLiteral("caja"), 2);
+  EXPECT_TRUE(stats.forgetQuestion(QStringLiteral("  cuadra mi turno con 50 ")));
+  EXPECT_FALSE(stats.forgetQuestion(QStringLiteral("Cuadra mi turno con 50")));
   // Those it takes for an order are never kept, whatever their answer showed.
   record(stats, true, QStringLiteral("Cobra S/ 50 a Ana"), QStringLiteral("cobros"), 3);
   EXPECT_EQ(textsOf(stats.voiceQueries), QStringList{QString::fromUtf8("¿Cuánto hay en caja ahora?")});
@@ -255,6 +255,17 @@ TEST(UsageStatistics, OrdersAreToldFromQuestionsHoweverWorded) {
       {"Registra a Ana Soto como cliente, DNI 44556677", true},
       {"Ejecutar cuadre y cierre de caja del turno actual", true},
       {"Generar orden de compra y reposición automática para el stock crítico", true},
+      {"ábreme la caja con 100", true},
+      {"Ábreme la caja con 50", true},
+      {"abre la kaja con 100", true},
+      {"emíteme una boleta por 3 gaseosas", true},
+      {"anula la última factura", true},
+      {"Buenos días Ixa, abre la caja con 100", true},
+      {"¿puedes cerrar la caja?", true},
+      {"Dale, confirmo", true},
+      {"Saca 20 soles de la caja para el almuerzo", true},
+      {"¿Quién abre la caja mañana?", false},
+      {"¿Cuánto saqué de la caja ayer?", false},
       {"¿Cuánto vendí hoy?", false},
       {"Ixa, ¿cuánto cobré hoy?", false},
       {"Cobranzas pendientes de la semana", false},

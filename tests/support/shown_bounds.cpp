@@ -47,6 +47,16 @@ std::optional<QString> laidOutText(const QLabel* label) {
   return label->text();
 }
 
+// A scroll area's content may run past any screen; every other widget shows what it holds within one,
+// whether it lays its text out or paints it.
+void checkWidth(QStringList& faults, const QWidget* widget) {
+  if (widget->width() <= TextBox::screenWidth()) return;
+  const QWidget* viewport = widget->parentWidget();
+  const auto* area = qobject_cast<const QScrollArea*>(viewport ? viewport->parentWidget() : nullptr);
+  if (area && area->widget() == widget) return;
+  faults << nameOf(widget) + QStringLiteral(" is %1 wide where the widest screen is %2").arg(widget->width()).arg(TextBox::screenWidth());
+}
+
 void checkBuiltBeyondView(QStringList& faults, const QScrollArea* area) {
   const QWidget* content = area->widget();
   if (!content) return;
@@ -71,6 +81,7 @@ QStringList faultsIn(const QWidget* root) {
   QList<const QWidget*> widgets{root};
   for (const QWidget* child : root->findChildren<QWidget*>()) widgets.append(child);
   for (const QWidget* widget : widgets) {
+    checkWidth(faults, widget);
     checkText(faults, widget, QStringLiteral("tooltip"), widget->toolTip(), widget->font(), TextBox::kWrappedLines);
     if (widget->isWindow()) checkText(faults, widget, QStringLiteral("title"), widget->windowTitle(), widget->font(), 1);
     if (const auto* label = qobject_cast<const QLabel*>(widget)) {
@@ -99,6 +110,19 @@ QStringList faultsIn(const QWidget* root) {
     if (const auto* area = qobject_cast<const QScrollArea*>(widget)) checkBuiltBeyondView(faults, area);
   }
   return faults;
+}
+
+::testing::AssertionResult boundedIn(const QWidget* root) {
+  const QStringList faults = faultsIn(root);
+  if (faults.isEmpty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << faults.size() << " faults:\n" << faults.mid(0, 12).join(QLatin1Char('\n')).toStdString();
+}
+
+QStringList hostileTexts() {
+  QString marks = QStringLiteral("a");
+  marks += QString(100000, QChar(0x0301));
+  return {QStringLiteral("🎉👨‍👩‍👧").repeated(1100), QString(200000, QLatin1Char('w')), marks,
+          QStringLiteral("مرحبا بالعالم ").repeated(15000)};
 }
 
 }  // namespace ShownBounds

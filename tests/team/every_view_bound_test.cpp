@@ -24,13 +24,8 @@
 
 namespace {
 
-// Texts that cost a view the most for their size.
-QStringList hostileTexts() {
-  QString marks = QStringLiteral("a");
-  marks += QString(100000, QChar(0x0301));
-  return {QStringLiteral("🎉👨‍👩‍👧").repeated(1100), QString(200000, QLatin1Char('w')), marks,
-          QStringLiteral("مرحبا بالعالم ").repeated(15000)};
-}
+using ShownBounds::boundedIn;
+using ShownBounds::hostileTexts;
 
 std::string utf8(const QString& text) { return text.toStdString(); }
 
@@ -97,13 +92,6 @@ void settle() {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
-}
-
-// What in `root` holds more than its box, printed a dozen at most.
-::testing::AssertionResult boundedIn(const QWidget* root) {
-  const QStringList faults = ShownBounds::faultsIn(root);
-  if (faults.isEmpty()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << faults.size() << " faults:\n" << faults.mid(0, 12).join(QLatin1Char('\n')).toStdString();
 }
 
 class EveryViewBoundTest : public SettingsHostTest {

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <algorithm>
+#include <cstdlib>
 #include <QDir>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -152,6 +153,23 @@ TEST_F(SettingsViewsTest, StudioStepsAndAutomaticSendsRender) {
                              QStringLiteral("user"), QStringLiteral("¿Alguien puede revisar el arqueo de la caja 2?")};
   IxaTeamBanner banner(alert, [](qint64) {});
   shot(&banner, QStringLiteral("banner"), {IxaTeamBanner::kMaxWidth, 84});
+}
+
+TEST_F(SettingsViewsTest, GroupPickerIsAFieldOfThePagesTheme) {
+  for (const bool dark : {false, true}) {
+    service().setDarkMode(dark);
+    AutomaticSendsView sends(host);
+    sends.setModeTab(QStringLiteral("event"));
+    shot(&sends, QStringLiteral("automatic_sends_picker"), {760, 900});
+    settle();
+    auto* picker = sends.findChild<QPushButton*>(QStringLiteral("filteredPicker"));
+    ASSERT_TRUE(picker) << dark;
+    // Just inside the border, left of the shown group: the button's own face.
+    const QColor face = picker->grab().toImage().pixelColor(4, picker->height() / 2);
+    const QColor field = TeamSheetParts::colors().base;
+    EXPECT_LT(std::abs(face.lightness() - field.lightness()), 24) << dark << " " << face.name().toStdString();
+  }
+  service().setDarkMode(false);
 }
 
 TEST_F(SettingsViewsTest, FieldsWriteTwelveHourTimesInTheThemesFont) {

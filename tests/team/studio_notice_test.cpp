@@ -86,6 +86,19 @@ class StudioNoticeTest : public WorkspaceTest {
     return shown;
   }
 
+  // Whether `cover` (anything drawn over it, without one) hides one of its corners.
+  ::testing::AssertionResult uncovered(const QWidget* widget, const QWidget* cover = nullptr) const {
+    const QRect box = seenPart(widget).adjusted(1, 1, -1, -1);
+    for (const QPoint corner : {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight(), box.center()}) {
+      const QWidget* top = window.childAt(corner);
+      if (top != widget && !widget->isAncestorOf(top) && (!cover || top == cover || cover->isAncestorOf(top)))
+        return ::testing::AssertionFailure() << widget->objectName().toStdString() << " is covered at (" << corner.x() << ", "
+                                             << corner.y() << ") by " << (top ? top->metaObject()->className() : "nothing") << " "
+                                             << (top ? top->objectName().toStdString() : "");
+    }
+    return ::testing::AssertionSuccess();
+  }
+
   QWidget window;
   TeamWorkspaceScreen* screen = nullptr;
   GroupStudioView* studio = nullptr;
@@ -150,7 +163,7 @@ TEST_F(StudioNoticeTest, ANoticeHidesNoButtonOfTheStudio) {
                              QStringLiteral("👁️"), QStringLiteral("Desinfectantesyabarrotesdelnorteperuanoysusalrededores"),
                              QStringLiteral("sede"), QStringLiteral("ñandú"), QStringLiteral("✅")};
   const bool held = rc::check("no notice hides a button", [&] {
-    const int width = *rc::gen::inRange(1024, 1601);
+    const int width = *rc::gen::inRange(360, 1601);
     const int height = *rc::gen::inRange(700, 1001);
     const int step = *rc::gen::inRange(0, 3);
     const int scrolledPercent = *rc::gen::inRange(0, 101);
@@ -186,4 +199,44 @@ TEST_F(StudioNoticeTest, ANoticeHidesNoButtonOfTheStudio) {
     RC_ASSERT(!inWindow(save).intersects(inWindow(bar)));
   });
   EXPECT_TRUE(held);
+}
+
+// The notice of a save the app looked up after its answer was lost, in the windows of a desktop and
+// of a phone: it lies on no button of the studio, and the save button scrolled to stays whole,
+// uncovered, in sight.
+TEST_F(StudioNoticeTest, TheLookedUpSaveNoticeCoversNoButtonInAnyWindow) {
+  for (const bool dark : {false, true})
+    for (const QSize size : {QSize(1280, 800), QSize(420, 800), QSize(360, 800)})
+      for (int step = 0; step < 3; ++step) {
+        const QString name = QStringLiteral("%1x%2_step%3_%4")
+                                 .arg(size.width())
+                                 .arg(size.height())
+                                 .arg(step + 1)
+                                 .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        SCOPED_TRACE(name.toStdString());
+        service().setDarkMode(dark);
+        openStudio(size, step);
+        studioScroll()->setValue(studioScroll()->maximum());
+        settle();
+        emit screen->controller()->noticeRequested({QStringLiteral("Sí se guardó: lo comprobé en el servidor."), TeamNotice::success()});
+        settle();
+        QWidget* bar = notice();
+        ASSERT_NE(bar, nullptr);
+        if (const QString shots = qEnvironmentVariable("IXA_SHOTS_DIR"); !shots.isEmpty())
+          window.grab().save(shots + QStringLiteral("/studio_saved_notice_") + name + QStringLiteral(".png"));
+        for (QAbstractButton* button : studio->findChildren<QAbstractButton*>())
+          if (button->isVisible() && !seenPart(button).isEmpty()) {
+            EXPECT_FALSE(seenPart(button).intersects(inWindow(bar))) << button->text().toStdString();
+            EXPECT_TRUE(uncovered(button, bar)) << button->text().toStdString();
+          }
+        studioScroll()->setValue(studioScroll()->maximum());
+        settle();
+        QAbstractButton* save = saveButton();
+        ASSERT_NE(save, nullptr);
+        EXPECT_TRUE(shownWhole(save, &window));
+        EXPECT_TRUE(uncovered(save));
+        delete screen;
+        screen = nullptr;
+        window.hide();
+      }
 }

@@ -383,6 +383,17 @@ TEST_F(WorkspaceControllerTest, AnOrderTheServerDidNotTakeSaysItWasNotCarriedOut
   for (const TeamNotice& notice : notices) EXPECT_FALSE(notice.text.contains(QStringLiteral("no se hizo"))) << notice.text.toStdString();
 }
 
+TEST_F(WorkspaceControllerTest, AnOrderThatMayHaveBeenCarriedOutLeavesNothingInTheComposerToSendAgain) {
+  TeamWorkspaceController& workspace = openLoaded();
+  // The server took the order, then its answer broke, and its state cannot be read to check.
+  backend.on(kBusiness, QStringLiteral("team_send_message"), FakeReply::raw("Error interno", 500, "text/html"));
+  backend.on(kBusiness, QStringLiteral("team_overview"), FakeReply::raw("Error interno", 500, "text/html"));
+  QCoro::waitFor(workspace.sendMessage(QStringLiteral("@ixa crea una tarea para pagar la luz")));
+  ASSERT_FALSE(notices.isEmpty());
+  EXPECT_TRUE(notices.last().text.startsWith(QStringLiteral("No sé si se realizó"))) << notices.last().text.toStdString();
+  EXPECT_EQ(workspace.composerText(), "");
+}
+
 TEST_F(WorkspaceControllerTest, APreviewMadeOfflineIsAskedForAgainNeverConfirmed) {
   TeamWorkspaceController& workspace = openLoaded();
   backend.on(kBusiness, QStringLiteral("team_send_message"),

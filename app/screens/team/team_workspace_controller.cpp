@@ -438,8 +438,10 @@ QCoro::Task<void> TeamWorkspaceController::sendMessage(QString text, std::option
   _sendingClock.cancel();
   _isSending = false;
   const bool notCarriedOut = JsonValues::isTrue(reply, "not_carried_out");
-  // What was typed goes back where it was written, ahead of anything typed since.
-  if ((replyRefused(reply) || notCarriedOut) && !purchaseData) {
+  // What was typed goes back where it was written, ahead of anything typed since; not what the
+  // server may have carried out, which one more Enter would do again.
+  const bool mayHaveBeenDone = JsonValues::isTrue(reply, "uncertain");
+  if (((replyRefused(reply) && !mayHaveBeenDone) || notCarriedOut) && !purchaseData) {
     QString& draft = groupId == activeGroupId() ? _composerText : _draftsByGroup[groupId];
     draft = draft.trimmed().isEmpty() ? text : text + QLatin1Char('\n') + draft;
     if (groupId == activeGroupId()) emit composerTextReplaced();

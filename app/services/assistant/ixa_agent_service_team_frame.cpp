@@ -30,6 +30,7 @@ QCoro::Task<TeamExchange> IxaAgentService::_teamExchange(TeamCall call, Json fie
       .deadline(call.deadlineMs)
       .skipIfBodyHash(call.knownBodyHash);
   for (auto it = fields.begin(); it != fields.end(); ++it) request.field(it.key().c_str(), it.value());
+  if (call.background) request.background();
   if (!call.logName.isEmpty())
     request.logAs(QStringLiteral("IxaAgentService"), call.logName + QLatin1Char(' ') + call.logSuffix);
   const quint64 session = SessionEpoch::current();
@@ -126,6 +127,7 @@ QCoro::Task<Json> IxaAgentService::pollTeamSummary() {
   TeamCall poll = {QStringLiteral("team_poll"), 9000, TeamSuccessRule::Either, QStringLiteral("pollTeamSummary"),
                    QStringLiteral("warning")};
   poll.once = false;
+  poll.background = true;
   const TeamExchange exchange = co_await _teamExchange(poll, std::move(fields));
   if (!exchange.succeeded()) {
     Json local = Json::object();

@@ -214,6 +214,7 @@ QCoro::Task<void> DesktopDropService::_pollPendingDesktopFiles(FileReceived onFi
   if (_isPolling) co_return;
   std::optional<BackendRequest> request = cloudRequest(QStringLiteral("desktop_drop_poll"), kPollDeadlineMs);
   if (!request) co_return;
+  request->background();
   _isPolling = true;
   const quint64 session = SessionEpoch::current();
   const BackendReply reply = co_await request->send();

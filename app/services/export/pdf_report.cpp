@@ -1,6 +1,7 @@
 #include "services/export/pdf_report.h"
 
 #include "core/chart_colors.h"
+#include "core/chart_series.h"
 #include "core/ecma_pattern.h"
 #include "core/json.h"
 #include "core/machine_amount.h"
@@ -171,16 +172,21 @@ class ReportBuilder {
   }
 
   QString amountText(double value, bool units) const {
-    return units ? NumberText::fixed(value, 0) + QStringLiteral(" unid.") : NumberText::money(value);
+    return units ? NumberText::fixed(value, 0) + QStringLiteral(" unid.") : WrittenNumber::money(value);
   }
 
   void chartBlock() {
     const QList<double>& all = *_card.chartPoints;
-    const int n = int(std::min<qsizetype>(8, all.size()));
+    // The block lists the largest points; its total and their shares count every point.
+    const QList<qsizetype> ranked = ChartSeries::ranking(all, 8);
+    const int n = int(ranked.size());
     const QStringList labels = _card.chartLabels.value_or(QStringList());
-    // The block lists the first points; its total and their shares count every point.
     const double total = std::accumulate(all.begin(), all.end(), 0.0);
-    const auto label = [&](int i) { return i < labels.size() && !labels[i].isEmpty() ? labels[i] : QStringLiteral("Item ") + QString::number(i + 1); };
+    const auto point = [&](int place) { return all[ranked[place]]; };
+    const auto label = [&](int place) { return ChartSeries::pointName(labels.value(ranked[place]), ranked[place]); };
+    const auto colour = [&](int place) {
+      return PdfContent::colour(ChartColors::resolveVibrantChartColor(label(place), int(ranked[place])));
+    };
     const bool units = countsUnits(_card.title);
     const double h = n * 22 + 62;
     if (_y - h < 75) startNewPage(false);
@@ -198,28 +204,28 @@ class ReportBuilder {
     if (total > 0) {
       double x = 48;
       for (int i = 0; i < n; ++i) {
-        const double s = all[i] / total * 499;
+        const double s = point(i) / total * 499;
         if (!(s >= 1)) continue;
         const double drawn = (i != n - 1 && s > 2.5) ? s - 1.2 : s;
-        p.fillRect(PdfContent::colour(ChartColors::resolveVibrantChartColor(label(i), i)), x, _y - 42, drawn, "10");
+        p.fillRect(colour(i), x, _y - 42, drawn, "10");
         x += s;
       }
     }
     double m = 0;
-    for (int i = 0; i < n; ++i) m = std::max(m, all[i]);
+    for (int i = 0; i < n; ++i) m = std::max(m, point(i));
     if (!(m > 0)) m = 1;
     for (int i = 0; i < n; ++i) {
       const double ry = _y - 62 - 21.5 * i;
-      const double share = total > 0 ? all[i] / total * 100 : 0;
-      const double bar = std::clamp(all[i] / m * 215, 4.0, 215.0);
-      const QString c = PdfContent::colour(ChartColors::resolveVibrantChartColor(label(i), i));
+      const double share = total > 0 ? point(i) / total * 100 : 0;
+      const double bar = std::clamp(point(i) / m * 215, 4.0, 215.0);
+      const QString c = colour(i);
       p.raw(c + QStringLiteral(" rg 48 ") + PdfNumber(ry - 1.5).text() + QStringLiteral(" 8.5 8.5 re f"));
       p.text(kHelveticaBold, QStringLiteral("0.12 0.18 0.26"), {"61", ry, 202 - 6 - 61, "8.5", 6.5},
              u'#' + QString::number(i + 1) + u' ' + label(i));
       p.fillRect(QStringLiteral("0.91 0.94 0.97"), "202", ry - 2, "215", "10.5");
       p.fillRect(c, "202", ry - 2, bar, "10.5");
       p.text(kHelveticaBold, QStringLiteral("0.06 0.10 0.18"), {"426", ry, 559 - 6 - 426, "8.5", 6},
-             amountText(all[i], units) + QStringLiteral(" (") + NumberText::fixed(share, 1) + QStringLiteral("%)"));
+             amountText(point(i), units) + QStringLiteral(" (") + NumberText::fixed(share, 1) + QStringLiteral("%)"));
     }
     _y = b - 20;
   }

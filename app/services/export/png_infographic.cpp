@@ -1,6 +1,7 @@
 #include "services/export/png_infographic.h"
 
 #include "core/chart_colors.h"
+#include "core/chart_series.h"
 #include "core/number_text.h"
 #include "core/text_bound.h"
 #include "core/written_number.h"
@@ -128,11 +129,11 @@ class Infographic {
 
  private:
   QString amountText(double value) const {
-    return _units ? NumberText::fixed(value, 0) + QStringLiteral(" unid.") : NumberText::money(value);
+    return _units ? NumberText::fixed(value, 0) + QStringLiteral(" unid.") : WrittenNumber::money(value);
   }
   double share(double value) const { return _total > 0 ? value / _total * 100 : 0; }
   QString seriesKey(int i) const { return i < _labels.size() && !_labels[i].isEmpty() ? _labels[i] : QStringLiteral("P") + QString::number(i); }
-  QString itemName(int i) const { return i < _labels.size() && !_labels[i].isEmpty() ? _labels[i] : QStringLiteral("Ítem ") + QString::number(i + 1); }
+  QString itemName(qsizetype i) const { return ChartSeries::pointName(_labels.value(i), i); }
   QColor seriesColour(int i, double opacity = 1.0) const {
     return argb(ChartColors::resolveVibrantChartColor(seriesKey(i), i), opacity);
   }
@@ -265,14 +266,16 @@ class Infographic {
         x += s;
       }
     }
-    for (int i = 0; i < std::min<qsizetype>(7, _points.size()); ++i) {
-      const double y = _top + 84 + 56 * i;
-      const QString label = i < _labels.size() && !_labels[i].isEmpty() ? _labels[i] : QStringLiteral("Categoría ") + QString::number(i + 1);
-      const QColor colour = argb(ChartColors::resolveVibrantChartColor(label, i));
+    const QList<qsizetype> ranked = ChartSeries::ranking(_points, 7);
+    for (int place = 0; place < ranked.size(); ++place) {
+      const qsizetype i = ranked[place];
+      const double y = _top + 84 + 56 * place;
+      const QString label = itemName(i);
+      const QColor colour = argb(ChartColors::resolveVibrantChartColor(label, int(i)));
       QColor faded = colour;
       faded.setAlphaF(0.2);
       fillRounded(painter, QRectF(556, y, 32, 24), 7, faded);
-      drawText(painter, u'#' + QString::number(i + 1), {556, y + 4}, {colour, 12, 900, 32, Qt::AlignHCenter});
+      drawText(painter, u'#' + QString::number(place + 1), {556, y + 4}, {colour, 12, 900, 32, Qt::AlignHCenter});
       drawText(painter, label, {598, y + 3}, {Qt::white, 14, 800, 320});
       drawText(painter,
                amountText(_points[i]) + QStringLiteral("  (") + NumberText::fixed(share(_points[i]), 1) + QStringLiteral("%)"),

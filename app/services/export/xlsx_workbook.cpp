@@ -1,5 +1,6 @@
 #include "services/export/xlsx_workbook.h"
 
+#include "core/chart_series.h"
 #include "core/json.h"
 #include "core/machine_amount.h"
 #include "core/number_text.h"
@@ -386,7 +387,7 @@ QByteArray XlsxWorkbook::build(const QString& establishmentName, const InsightCa
     sheet.addRow({QStringLiteral("Periodo / Concepto"), QStringLiteral("Monto (S/)")}, kSection);
     const QStringList labels = card.chartLabels.value_or(QStringList());
     for (qsizetype i = 0; i < card.chartPoints->size(); ++i) {
-      const QString label = i < labels.size() && !labels[i].isEmpty() ? labels[i] : QStringLiteral("Item ") + QString::number(i + 1);
+      const QString label = ChartSeries::pointName(labels.value(i), i);
       sheet.addRow({label, card.chartPoints->at(i)});
     }
     sheet.addRow({QString()});

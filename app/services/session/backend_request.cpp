@@ -25,12 +25,15 @@
 
 namespace {
 
-// Orders and reads each have their own connections and network thread: a reply whose headers take
-// seconds to parse (megabytes of them) holds up only its own lane, so no poll holds up an order.
-QNetworkAccessManager& network(bool order) {
+// Orders, the user's reads and background reads each have their own connections and network
+// thread: a reply whose headers take seconds to parse (megabytes of them) holds up only its own
+// lane, so no poll holds up an order or a question the user asked.
+enum class Lane { order, read, background };
+QNetworkAccessManager& network(Lane lane) {
   static QNetworkAccessManager* orders = new QNetworkAccessManager();
   static QNetworkAccessManager* reads = new QNetworkAccessManager();
-  return order ? *orders : *reads;
+  static QNetworkAccessManager* background = new QNetworkAccessManager();
+  return lane == Lane::order ? *orders : lane == Lane::read ? *reads : *background;
 }
 
 // Errors below 100 are the connection's own (refused, closed early, aborted by our deadline);
@@ -214,6 +217,11 @@ BackendRequest& BackendRequest::once() {
   return *this;
 }
 
+BackendRequest& BackendRequest::background() {
+  _background = true;
+  return *this;
+}
+
 BackendRequest& BackendRequest::maxReplyBytes(qint64 bytes) {
   _maxReplyBytes = bytes;
   return *this;
@@ -301,10 +309,10 @@ QCoro::Task<BackendReply> BackendRequest::transfer(BackendRequest request) {
     outgoing.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
     outgoing.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
     auto* device = new OneWayBody(body);
-    reply = network(true).post(outgoing, device);
+    reply = network(Lane::order).post(outgoing, device);
     device->setParent(reply);
   } else {
-    QNetworkAccessManager& lane = network(request._once);
+    QNetworkAccessManager& lane = network(request._once ? Lane::order : request._background ? Lane::background : Lane::read);
     reply = request._isPost ? lane.post(outgoing, request.body()) : lane.get(outgoing);
   }
   bool timedOut = false;

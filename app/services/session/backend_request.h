@@ -107,6 +107,9 @@ class BackendRequest {
   // itself (it would, when a line is cut before the reply), and a cut fails the exchange instead.
   // It goes over connections that no read (a poll) shares.
   BackendRequest& once();
+  // A read the program makes by itself (a poll, an update check): it goes over connections of its
+  // own, so a slow or huge answer to it holds up nothing the user asked for.
+  BackendRequest& background();
 
   // Empty when the base URL setting is missing or not allowed.
   QUrl url() const;
@@ -139,6 +142,7 @@ class BackendRequest {
   bool _carriesToken = false;
   bool _declaredCharset = false;
   bool _once = false;
+  bool _background = false;
   Json _fields = Json::object();
   QList<QPair<QString, QString>> _query;
   int _deadlineMs = 8000;

@@ -123,14 +123,18 @@ bool UsageStatistics::isActingCommand(const QString& text) {
   // frequent questions.
   static const QRegularExpression acting = EcmaPattern::compile(
       QStringLiteral("\\[(vista_previa_preventa|confirmar_emision_preventa)\\b|"
-                     "^\\s*((oye|hola|hey)[\\s,]+)?(@?ixa[\\s,:.!]+)?(por favor,?\\s+)?("
+                     "^\\s*((oye|hola|hey|dale|buen[oa]s?( d[i\u00ed]as| tardes| noches)?)[\\s,!]+)?(@?ixa[\\s,:.!]+)?"
+                     "(por favor,?\\s+)?(\u00bf?\\s*(me )?(puedes|podr[i\u00ed]as)\\s+)?("
                      "(registr|anot)[a-z]*\\s+(un |una |el |la |al |a )?(pagos?|abonos?|cobros?|cliente|ventas?|gastos?|egresos?)\\b|"
                      "(registr|anot)[a-z]*\\s+.*\\bcomo (cliente|proveedor)\\b|"
                      "(vend[eao]|vender|cobr[ae]|cobrar|cobrale|ejecut[a-z]*)\\s|"
-                     "(s[i\u00ed][\\s,.!]+)?(em[i\u00ed]t[ea]l[ao]s?|conf[i\u00ed]rmal[ao]s?)([\\s,.!]|$)|"
-                     "(abr[ea]|abrir|cierr[ae]|cerrar|apertur[a-z]*)\\s+(mi |la |el |una |un )?(caja|turno)\\b|"
-                     "(emit[ea]|emitir|gener[ae]|generar|haz|hacer|cre[ae]|crear|prepar[ae]|preparar|anul[ae]|anular)"
-                     "\\s+(una? |la |el |otra? )?(boleta|factura|nota de venta|cotizaci[o\u00f3]n|proforma|comprobante|venta|"
+                     "((s[i\u00ed]|dale|ok)[\\s,.!]+)?(em[i\u00ed]t[ea]l[ao]s?|conf[i\u00ed]rmal[ao]s?|confirmo)([\\s,.!]|$)|"
+                     "([a\u00e1\u00c1]br[ea](me|nos)?|abrir|ci[e\u00e9]rr[ae](me|nos)?|cerrar|apertur[a-z]*)\\s+(mi |la |el |una |un )?"
+                     "(caja|kaja|turno)\\b|"
+                     "(saca|s[a\u00e1]came|retira)\\s+.*\\bde (la |mi )?caja\\b|"
+                     "((em[i\u00ed]t|gen[e\u00e9]r|prep[a\u00e1]r|an[u\u00fa]l)[ea](me|nos)?|emitir|generar|preparar|anular|haz(me)?|"
+                     "hacer|cr[e\u00e9][ae](me)?|crear)"
+                     "\\s+(una? |la |el |otra? )?(([u\u00fa]ltima|nueva|misma) )?(boleta|factura|nota de venta|cotizaci[o\u00f3]n|proforma|comprobante|venta|"
                      "vista previa|orden de compra)\\b|"
                      "confirmo la vista previa)"),
       EcmaPattern::Flag::IgnoreCase);

@@ -28,6 +28,8 @@ struct TeamCall {
   QByteArray knownBodyHash = {};
   // A change goes out at most once per call (a read may be sent again by the network layer).
   bool once = true;
+  // A read the program makes by itself: see BackendRequest::background.
+  bool background = false;
 
   bool operator==(const TeamCall& other) const = default;
 };

@@ -91,6 +91,7 @@ QCoro::Task<IxaUpdateCheckResult> IxaUpdateService::checkForUpdate() {
                                    .query(QStringLiteral("platform"), QStringLiteral("windows"))
                                    .query(QStringLiteral("t"), time)
                                    .deadline(8000)
+                                   .background()
                                    .decodeByDeclaredCharset()
                                    .logAs(kClass, QStringLiteral("check_update"))
                                    .send();
@@ -101,6 +102,7 @@ QCoro::Task<IxaUpdateCheckResult> IxaUpdateService::checkForUpdate() {
     const BackendReply file = co_await BackendRequest::getFile(QStringLiteral("/storage/updates/version_ixa.json"))
                                   .query(QStringLiteral("t"), time)
                                   .deadline(6000)
+                                  .background()
                                   .decodeByDeclaredCharset()
                                   .logAs(kClass, QStringLiteral("version_ixa.json"))
                                   .send();

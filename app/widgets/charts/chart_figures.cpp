@@ -1,6 +1,7 @@
 #include "widgets/charts/chart_figures.h"
 
 #include "core/chart_colors.h"
+#include "core/chart_series.h"
 #include "core/number_text.h"
 #include "core/text_match.h"
 #include "core/written_number.h"
@@ -52,7 +53,7 @@ void ChartFigures::select(int selectedIndex) {
 double ChartFigures::sum(const QList<double>& points) { return std::accumulate(points.begin(), points.end(), 0.0); }
 
 QString ChartFigures::name(int index) const {
-  return index < labels.size() && !labels[index].isEmpty() ? labels[index] : QStringLiteral("P%1").arg(wholeIndex(index) + 1);
+  return ChartSeries::pointName(labels.value(index), wholeIndex(index));
 }
 
 QString ChartFigures::bareMetric(double value) const {

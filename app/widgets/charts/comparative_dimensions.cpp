@@ -65,7 +65,8 @@ ChartDimension describe(const QString& key) {
   return {kAuto, QStringLiteral("General"), ChartDimensionIcon::autoGraph, {}, {}};
 }
 
-// The largest positive groups, largest first (equal sums keep their order of appearance).
+// The largest positive groups, largest first (equal sums keep their order of appearance), and the
+// rest summed as "Otros": the chart's total is the table's, not its largest groups'.
 void addDimensionFromMap(QList<ChartDimension>& dimensions, const QString& key, const GroupSums& groups) {
   std::vector<qsizetype> order;
   for (qsizetype i = 0; i < groups.size(); ++i) {
@@ -74,11 +75,17 @@ void addDimensionFromMap(QList<ChartDimension>& dimensions, const QString& key, 
   if (order.empty()) return;
   std::stable_sort(order.begin(), order.end(),
                    [&](qsizetype a, qsizetype b) { return groups.sums()[a] > groups.sums()[b]; });
+  double rest = 0;
+  for (size_t place = kMaxGroups; place < order.size(); ++place) rest += groups.sums()[order[place]];
   if (order.size() > kMaxGroups) order.resize(kMaxGroups);
   ChartDimension entry = describe(key);
   for (qsizetype i : order) {
     entry.points.append(groups.sums()[i]);
     entry.labels.append(groups.names()[i]);
+  }
+  if (rest > 0) {
+    entry.points.append(rest);
+    entry.labels.append(QStringLiteral("Otros"));
   }
   dimensions.append(entry);
 }

@@ -1,5 +1,6 @@
 #include "widgets/export/report_preview_model.h"
 
+#include "core/chart_series.h"
 #include "core/json.h"
 #include "core/number_text.h"
 #include "core/written_number.h"
@@ -68,7 +69,7 @@ std::optional<Chart> chartOf(const InsightCardModel& card) {
   }
   for (int i = 0; i < std::min<qsizetype>(points.size(), kLegendRows); ++i) {
     LegendRow row;
-    row.name = i < labels.size() && !labels[i].isEmpty() ? labels[i] : QStringLiteral("Ítem ") + QString::number(i + 1);
+    row.name = ChartSeries::pointName(labels.value(i), i);
     row.color = chartColor(row.name, i);
     const double share = total > 0 ? points[i] / total * 100 : 0;
     row.amountText = WrittenNumber::money(points[i]) + QStringLiteral(" (") +

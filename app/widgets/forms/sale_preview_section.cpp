@@ -2,6 +2,8 @@
 // the confirm button, which sends the confirm command once per pre-sale answer.
 #include "core/written_number.h"
 #include "services/session/profile_service.h"
+#include "widgets/common/column_grid_layout.h"
+#include "widgets/common/flow_layout.h"
 #include "widgets/forms/command_values.h"
 #include "widgets/forms/form_actions.h"
 #include "widgets/forms/form_button.h"
@@ -40,7 +42,8 @@ QWidget* itemTable(const SalePreviewDocument& document, const PanelColors& color
                             QStringLiteral("SUBTOTAL")};
   for (int c = 0; c < headers.size(); ++c) {
     QLabel* header = FormText::line(headers[c], 9, 800, colors.secondary);
-    header->setWordWrap(false);
+    // The product's header may take two lines: the figures' columns keep theirs whole in a narrow panel.
+    header->setWordWrap(c == 1);
     grid->addWidget(header, 0, c, c >= 2 ? Qt::AlignRight : Qt::AlignLeft);
   }
   for (int r = 0; r < document.items.size(); ++r) {
@@ -75,21 +78,29 @@ QWidget* salePrevPreviewSection(const InsightCardModel& card, const OperationVie
   view->setObjectName(QStringLiteral("salePrevPreviewSection"));
   auto* column = FormLayout::column(view, 10);
 
-  auto* bannerRow = new QHBoxLayout;
-  bannerRow->setSpacing(8);
-  bannerRow->addWidget(new PanelIconView(PanelIcon::eye, amber, 16));
-  bannerRow->addWidget(named(FormText::line(QString::fromUtf8("VISTA PREVIA · PREVENTA ") + document.numberLabel() +
-                                                QString::fromUtf8(" (AÚN NO EMITIDA)"),
-                                            10.5, 900, amber),
-                             QStringLiteral("previewBanner")),
-                       1);
+  // The document's tag goes under the banner's words where the panel is too narrow for both.
+  auto* heading = new QWidget;
+  auto* headingRow = new QHBoxLayout(heading);
+  headingRow->setContentsMargins(0, 0, 0, 0);
+  headingRow->setSpacing(8);
+  headingRow->addWidget(new PanelIconView(PanelIcon::eye, amber, 16));
+  headingRow->addWidget(named(FormText::line(QString::fromUtf8("VISTA PREVIA · PREVENTA ") + document.numberLabel() +
+                                                 QString::fromUtf8(" (AÚN NO EMITIDA)"),
+                                             10.5, 900, amber),
+                              QStringLiteral("previewBanner")),
+                        1);
+  auto* bannerHolder = new QWidget;
+  auto* bannerRow = new FlowLayout(bannerHolder, 8, 6);
+  bannerRow->addWidget(heading);
   auto* tag = new PanelBox({green, {}, Qt::transparent, 1, 8, {}});
   auto* tagLayout = new QHBoxLayout(tag);
   tagLayout->setContentsMargins(8, 3, 8, 3);
   tagLayout->addWidget(FormText::line(document.docLabel + QStringLiteral(" (") + document.serie + QLatin1Char(')'), 9, 800,
                                       Qt::white));
   bannerRow->addWidget(tag);
-  column->addWidget(FormLayout::framed(PanelColors::alpha(amber, isDark ? 0.16 : 0.1), PanelColors::alpha(amber, 0.45), bannerRow));
+  auto* banner = new QVBoxLayout;
+  banner->addWidget(bannerHolder);
+  column->addWidget(FormLayout::framed(PanelColors::alpha(amber, isDark ? 0.16 : 0.1), PanelColors::alpha(amber, 0.45), banner));
 
   auto* customer = new QVBoxLayout;
   auto* customerTop = new QHBoxLayout;
@@ -182,12 +193,11 @@ QWidget* salePrevPreviewSection(const InsightCardModel& card, const OperationVie
                              QStringLiteral("previewEmailNotice")));
   }
 
-  auto* buttons = new QHBoxLayout;
-  buttons->setSpacing(8);
+  // Side by side where both labels fit, one above the other where they do not.
+  auto* buttons = new ColumnGridLayout(2, 8);
   buttons->addWidget(FormButton::build({QStringLiteral("Modificar Datos"), QStringLiteral("previewModify"),
                                         PanelIcon::editNote, green, {}, true, true, isDark},
-                                       modify),
-                     4);
+                                       modify));
   // Disabled from the press until the answer's card arrives or the turn ends, so one press issues once.
   const bool confirmEnabled = !state->confirmPending && !FormActions::processing(*controller);
   buttons->addWidget(
@@ -200,8 +210,7 @@ QWidget* salePrevPreviewSection(const InsightCardModel& card, const OperationVie
                           if (!command) return;
                           state->notifyChanged();
                           FormActions::send(*controller, *command);
-                        }),
-      6);
+                        }));
   column->addLayout(buttons);
   return view;
 }

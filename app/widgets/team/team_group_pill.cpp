@@ -41,6 +41,13 @@ double advanceOf(const QString& text, int weight, bool repeats) {
   return *widths.insert(text, QFontMetricsF(pieceFont(weight)).horizontalAdvance(text));
 }
 
+// What one line of `width` pixels shows of an outside text. The bounded start is cut by the font's
+// narrowest glyph, so it may still run far wider: what it kept is elided to the width.
+QString shownIn(const QString& text, int weight, int width) {
+  const QString start = TextBound::shownStart(text, TextBox::of(pieceFont(weight), width, 1));
+  return QFontMetricsF(pieceFont(weight)).elidedText(start, Qt::ElideRight, width);
+}
+
 // The three dots that open a group's options, painted without a style sheet.
 class MoreButton : public QPushButton {
  public:
@@ -112,9 +119,9 @@ TeamGroupPill::TeamGroupPill(const TeamGroupPillLook& look, const TeamPalette& p
     left += advanceOf(text, weight, repeats) + kGap;
   };
   if (look.locked) add(QStringLiteral("🔒"), look.selected ? _colors.text : QColor(0xF5, 0x9E, 0x0B), 600, true);
-  if (!look.emoji.isEmpty()) add(TextBound::shownStart(look.emoji, TextBox::of(pieceFont(600), kMarkWidth, 1)), _colors.text, 600, true);
+  if (!look.emoji.isEmpty()) add(shownIn(look.emoji, 600, kMarkWidth), _colors.text, 600, true);
   const int nameWeight = look.selected ? 800 : 600;
-  add(TextBound::shownStart(look.name, TextBox::of(pieceFont(nameWeight), kShownNameWidth, 1)), _colors.text, nameWeight, false);
+  add(shownIn(look.name, nameWeight, kShownNameWidth), _colors.text, nameWeight, false);
   if (look.automatic) add(QStringLiteral("⚡"), look.color, 600, true);
   if (look.company) add(QStringLiteral("🏢"), _colors.text, 600, true);
   auto* more = new MoreButton(_colors.text, this);

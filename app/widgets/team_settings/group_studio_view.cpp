@@ -11,6 +11,7 @@
 
 #include "services/session/profile_service.h"
 #include "services/team/team_catalogues.h"
+#include "widgets/common/column_grid_layout.h"
 #include "widgets/common/flow_layout.h"
 #include "widgets/common/keyboard_place.h"
 #include "widgets/mascot/ixa_mascot_widget.h"
@@ -222,8 +223,9 @@ QWidget* GroupStudioView::buildHeaderCard() {
 
 QWidget* GroupStudioView::stepButtons(int previous, int next, const QString& nextLabel) {
   auto* strip = new QWidget(_content);
-  auto* row = new QHBoxLayout(strip);
-  row->setContentsMargins(0, 0, 0, 0);
+  // Side by side where both labels fit, one above the other in a phone's width.
+  auto* row = new ColumnGridLayout(2, 6);
+  strip->setLayout(row);
   if (previous >= 0) {
     auto* back = new ActionButton(QStringLiteral("Anterior"), Qt::white, colors().text, strip);
     connect(back, &QPushButton::clicked, this, [this, previous] { setStep(previous); });
@@ -231,7 +233,7 @@ QWidget* GroupStudioView::stepButtons(int previous, int next, const QString& nex
   }
   auto* forward = new ActionButton(nextLabel, kGreen, Qt::white, strip);
   connect(forward, &QPushButton::clicked, this, [this, next] { setStep(next); });
-  row->addWidget(forward, 1);
+  row->addWidget(forward);
   return strip;
 }
 

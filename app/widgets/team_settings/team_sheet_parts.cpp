@@ -38,8 +38,9 @@ QString themed(QString styleSheet) {
 
 QString controlsStyle() {
   const TeamPalette page = colors();
+  // The filtered picker is a button that stands as a field: without this it takes the system's button face.
   // The time field's arrows are drawn in the text colour: the style's own are lost on a dark field.
-  return QStringLiteral("QLineEdit, QComboBox, QTimeEdit { color: %1; background: %2; border: 1px solid %3; border-radius: 8px; padding: 2px 6px; font-family: '%6'; }"
+  return QStringLiteral("QLineEdit, QComboBox, QTimeEdit, QPushButton#filteredPicker { color: %1; background: %2; border: 1px solid %3; border-radius: 8px; padding: 2px 6px; font-family: '%6'; }"
                         "QTimeEdit::up-button, QTimeEdit::down-button { width: 18px; border: none; background: transparent; }"
                         "QTimeEdit::up-arrow { width: 0; height: 0; border-left: 4px solid transparent; border-right: 4px solid transparent; border-bottom: 5px solid %1; }"
                         "QTimeEdit::down-arrow { width: 0; height: 0; border-left: 4px solid transparent; border-right: 4px solid transparent; border-top: 5px solid %1; }"
