@@ -8,12 +8,10 @@
 #include <rapidcheck/gtest.h>
 
 #include <QMap>
-#include <QRegularExpression>
 #include <QTime>
 
+#include "acting_press_fixture.h"
 #include "services/session/backend_request.h"
-#include "stand_in_team_fixture.h"
-#include "support/virtual_deadlines.h"
 
 namespace {
 
@@ -61,35 +59,21 @@ void shiftTimes(Json& value, int minutes) {
   }
 }
 
-class TeamActingOrdersModel : public OfflineWorkTest {
+class TeamActingOrdersModel : public ActingPressTest {
  protected:
-  void SetUp() override {
-    OfflineWorkTest::SetUp();
-    Deadlines::setInstance(std::make_shared<VirtualDeadlines>(server));
-    server.alterReplies([this](const FakeRequest& request, FakeReply reply) { return passThrough(request, std::move(reply)); });
-  }
-
-  static QString tokenOf(const QString& text) {
-    static const QRegularExpression token(QStringLiteral("\\bk\\d+\\b"));
-    return token.match(text).captured(0);
-  }
-
   // The press's token in what a request carries; empty for a read.
   static QString carried(const FakeRequest& request) {
-    const QString type = request.actionType();
-    const Json body = request.json();
-    if (type == QStringLiteral("team_send_message")) return JsonValues::text(body, {"message"});
-    if (type == QStringLiteral("team_save_task")) return JsonValues::text(body, {"title"});
-    if (type == QStringLiteral("team_save_group")) return JsonValues::text(body, {"ixa_custom_title"});
-    if (type == QStringLiteral("team_run_routine_now")) return JsonValues::text(body, {"prompt_command"});
-    if (type == QStringLiteral("team_save_group_permissions")) {
-      const Json ids = body.value("allowed_user_ids", Json::array());
+    if (request.actionType() == QStringLiteral("team_save_group_permissions")) {
+      const Json ids = request.json().value("allowed_user_ids", Json::array());
       return ids.empty() ? QString() : QStringLiteral("k") + JsonValues::textForm(ids.front());
     }
-    return {};
+    return ActingPressTest::carried(request, {{"team_send_message", "message"},
+                                              {"team_save_task", "title"},
+                                              {"team_save_group", "ixa_custom_title"},
+                                              {"team_run_routine_now", "prompt_command"}});
   }
 
-  FakeReply passThrough(const FakeRequest& request, FakeReply reply) {
+  FakeReply passThrough(const FakeRequest& request, FakeReply reply) override {
     if (serverAheadMinutes != 0 && !reply.body.isEmpty()) {
       if (std::optional<Json> body = JsonValues::parseObject(QString::fromUtf8(reply.body))) {
         shiftTimes(*body, serverAheadMinutes);

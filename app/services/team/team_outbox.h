@@ -1,10 +1,11 @@
 #pragma once
 // The team work the server has not taken yet, in the order it was done: every team write goes
 // through it, live or not, so nothing overtakes what waits. An item leaves only when the server
-// accepted it; one the server refused is set aside with the server's words until the user sends it
-// again or lets it go. A newer change of a server record replaces an older one still waiting. Items
-// are kept with the local team store, so closing the application loses none, and one that was on
-// its way is looked for on the server before it goes again.
+// accepted it; one the server refused, or one that was on its way and is not found on the server,
+// is set aside until the user sends it again or lets it go. A set-aside item has left the line, so
+// what follows it goes on; sent again, it is a new press and goes last. A newer change of a server
+// record replaces an older one still waiting. Items are kept with the local team store, so closing
+// the application loses none.
 #include <QList>
 #include <QString>
 #include <optional>
