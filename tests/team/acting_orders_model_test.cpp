@@ -8,10 +8,8 @@
 #include <rapidcheck/gtest.h>
 
 #include <QMap>
-#include <QRegularExpression>
 
-#include "stand_in_team_fixture.h"
-#include "support/virtual_deadlines.h"
+#include "acting_press_fixture.h"
 
 namespace {
 
@@ -42,11 +40,10 @@ void showValue(const Step& step, std::ostream& out) {
 
 enum class Told { Done, NotDone, Uncertain, Answered };
 
-class ActingOrdersModel : public OfflineWorkTest {
+class ActingOrdersModel : public ActingPressTest {
  protected:
   void SetUp() override {
-    OfflineWorkTest::SetUp();
-    Deadlines::setInstance(std::make_shared<VirtualDeadlines>(server));
+    ActingPressTest::SetUp();
     // The assistant carries out every order it gets and charges it as an action.
     server.on(QStringLiteral("businessagent"), QStringLiteral("agent_chat"), [this](const FakeRequest& request) {
       const QString raw = JsonValues::text(request.json(), {"raw_message"});
@@ -62,31 +59,18 @@ class ActingOrdersModel : public OfflineWorkTest {
     server.on(kBusiness, QStringLiteral("credits_overview"), [this](const FakeRequest&) {
       return FakeReply::json({{"status", "ok"}, {"credits", {{"remaining", 1000}, {"history", charges}}}});
     });
-    server.alterReplies([this](const FakeRequest& request, FakeReply reply) { return passThrough(request, std::move(reply)); });
   }
 
-  // The press's own token in what an acting request carries; empty for a read or a question.
-  static QString tokenOf(const QString& text) {
-    static const QRegularExpression token(QStringLiteral("\\bk\\d+\\b"));
-    return token.match(text).captured(0);
-  }
-
-  static QString carried(const FakeRequest& request) {
-    const QString type = request.actionType();
-    const Json body = request.json();
-    if (type == QStringLiteral("agent_chat")) return JsonValues::text(body, {"raw_message"});
-    if (type == QStringLiteral("team_send_message")) return JsonValues::text(body, {"message"});
-    if (type == QStringLiteral("team_save_task")) return JsonValues::text(body, {"title"});
-    if (type == QStringLiteral("team_save_group")) return JsonValues::text(body, {"name"});
-    if (type == QStringLiteral("team_run_routine_now")) return JsonValues::text(body, {"prompt_command"});
-    return {};
-  }
-
-  FakeReply passThrough(const FakeRequest& request, FakeReply reply) {
+  FakeReply passThrough(const FakeRequest& request, FakeReply reply) override {
     const QString type = request.actionType();
     const bool read = type == QStringLiteral("team_overview") || type == QStringLiteral("credits_overview");
     if (read && unreadable) return FakeReply::json({{"status", "error"}}, 500);
-    const QString token = tokenOf(carried(request));
+    // The press's own token; empty for a read or a question.
+    const QString token = tokenOf(carried(request, {{"agent_chat", "raw_message"},
+                                                    {"team_send_message", "message"},
+                                                    {"team_save_task", "title"},
+                                                    {"team_save_group", "name"},
+                                                    {"team_run_routine_now", "prompt_command"}}));
     if (token.isEmpty()) return reply;
     const bool lossDue = token == lossToken && !lossTaken;
     if (lossDue) lossTaken = true;

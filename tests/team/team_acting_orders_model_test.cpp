@@ -8,18 +8,20 @@
 #include <rapidcheck/gtest.h>
 
 #include <QMap>
-#include <QRegularExpression>
 #include <QTime>
 
+#include "acting_press_fixture.h"
 #include "services/session/backend_request.h"
-#include "stand_in_team_fixture.h"
-#include "support/virtual_deadlines.h"
 
 namespace {
 
 enum class Press { Message, Command, Task, Permissions, Studio, RoutineNow };
-// LateForward: a gateway answers 502 at once and hands the request on to the server afterwards.
-enum class Loss { None, ServerError, WarningBeforeJson, NotJson, Empty, Cut, Late, GatewayBeforeArrival, LateForward, ServerAway };
+// LateForward: a gateway answers 502 at once and hands the request on to the server afterwards;
+// ForwardAfterLookUp hands it on only after the application has read the server's state again.
+enum class Loss {
+  None, ServerError, WarningBeforeJson, NotJson, Empty, Cut, Late, GatewayBeforeArrival, LateForward, ForwardAfterLookUp,
+  ServerAway
+};
 
 struct Step {
   Press press;
@@ -57,35 +59,21 @@ void shiftTimes(Json& value, int minutes) {
   }
 }
 
-class TeamActingOrdersModel : public OfflineWorkTest {
+class TeamActingOrdersModel : public ActingPressTest {
  protected:
-  void SetUp() override {
-    OfflineWorkTest::SetUp();
-    Deadlines::setInstance(std::make_shared<VirtualDeadlines>(server));
-    server.alterReplies([this](const FakeRequest& request, FakeReply reply) { return passThrough(request, std::move(reply)); });
-  }
-
-  static QString tokenOf(const QString& text) {
-    static const QRegularExpression token(QStringLiteral("\\bk\\d+\\b"));
-    return token.match(text).captured(0);
-  }
-
   // The press's token in what a request carries; empty for a read.
   static QString carried(const FakeRequest& request) {
-    const QString type = request.actionType();
-    const Json body = request.json();
-    if (type == QStringLiteral("team_send_message")) return JsonValues::text(body, {"message"});
-    if (type == QStringLiteral("team_save_task")) return JsonValues::text(body, {"title"});
-    if (type == QStringLiteral("team_save_group")) return JsonValues::text(body, {"ixa_custom_title"});
-    if (type == QStringLiteral("team_run_routine_now")) return JsonValues::text(body, {"prompt_command"});
-    if (type == QStringLiteral("team_save_group_permissions")) {
-      const Json ids = body.value("allowed_user_ids", Json::array());
+    if (request.actionType() == QStringLiteral("team_save_group_permissions")) {
+      const Json ids = request.json().value("allowed_user_ids", Json::array());
       return ids.empty() ? QString() : QStringLiteral("k") + JsonValues::textForm(ids.front());
     }
-    return {};
+    return ActingPressTest::carried(request, {{"team_send_message", "message"},
+                                              {"team_save_task", "title"},
+                                              {"team_save_group", "ixa_custom_title"},
+                                              {"team_run_routine_now", "prompt_command"}});
   }
 
-  FakeReply passThrough(const FakeRequest& request, FakeReply reply) {
+  FakeReply passThrough(const FakeRequest& request, FakeReply reply) override {
     if (serverAheadMinutes != 0 && !reply.body.isEmpty()) {
       if (std::optional<Json> body = JsonValues::parseObject(QString::fromUtf8(reply.body))) {
         shiftTimes(*body, serverAheadMinutes);
@@ -93,11 +81,18 @@ class TeamActingOrdersModel : public OfflineWorkTest {
       }
     }
     const QString token = tokenOf(carried(request));
-    if (token.isEmpty()) return reply;
+    if (token.isEmpty()) {
+      if (forwardLater && request.actionType() == QStringLiteral("team_overview")) readSinceHeld = true;
+      return reply;
+    }
     // The gateway's own 502, queued for the press (the stand-in never answers 502): the server has
     // not seen the request that met it (yet), whichever press's it is.
     if (reply.status == 502) {
-      if (loss == Loss::LateForward && !forwardLater) forwardLater = request;
+      if ((loss == Loss::LateForward || loss == Loss::ForwardAfterLookUp) && !forwardLater) {
+        forwardLater = request;
+        forwardAfterRead = loss == Loss::ForwardAfterLookUp;
+        readSinceHeld = false;
+      }
       return reply;
     }
     const bool lossDue = token == lossToken && !lossTaken;
@@ -122,9 +117,10 @@ class TeamActingOrdersModel : public OfflineWorkTest {
     }
   }
 
-  // The gateway hands the held request on to the server, after the user was told.
-  void forwardWhatWasHeld() {
-    if (!forwardLater) return;
+  // The gateway hands the held request on to the server, after the user was told (and, unless
+  // `evenUnread`, after the application read the server's state again when it waits for that).
+  void forwardWhatWasHeld(bool evenUnread = false) {
+    if (!forwardLater || (forwardAfterRead && !readSinceHeld && !evenUnread)) return;
     const FakeRequest held = *forwardLater;
     forwardLater.reset();
     BackendRequest request = BackendRequest::post(kBusiness, held.actionType(), BackendRequest::NameIn::UrlAndBody);
@@ -176,7 +172,7 @@ class TeamActingOrdersModel : public OfflineWorkTest {
     loss = step.loss;
     lossTaken = false;
     if (step.loss == Loss::ServerAway) down();
-    if (step.loss == Loss::GatewayBeforeArrival || step.loss == Loss::LateForward) {
+    if (step.loss == Loss::GatewayBeforeArrival || step.loss == Loss::LateForward || step.loss == Loss::ForwardAfterLookUp) {
       static const QMap<Press, QString> types = {{Press::Message, QStringLiteral("team_send_message")},
                                                  {Press::Command, QStringLiteral("team_send_message")},
                                                  {Press::Task, QStringLiteral("team_save_task")},
@@ -206,15 +202,33 @@ class TeamActingOrdersModel : public OfflineWorkTest {
     for (int refresh = 0; refresh < 6 && !agent().teamOutbox.items().isEmpty(); ++refresh) {
       clock->advance(60000);
       QCoro::waitFor(agent().fetchTeamOverview(1));
+      forwardWhatWasHeld();
     }
+    forwardWhatWasHeld(true);
     for (auto it = toldOf.begin(); it != toldOf.end(); ++it) {
       RC_LOG() << it.key().toStdString() << ": " << effects.value(it.key()) << '\n';
       RC_ASSERT(effects.value(it.key()) <= 1);
-      // What was told as not done never comes true later; a queued message or task arrives.
+      // What was told as not done never comes true later; a queued message or task arrives, or is
+      // set aside for the user to decide, as one that may or may not have arrived.
       RC_ASSERT(!(it.value() == Told::NotDone && effects.value(it.key()) > 0));
       const bool queued = pressOf.value(it.key()) == Press::Message || pressOf.value(it.key()) == Press::Task;
-      if (queued && it.value() == Told::Answered) RC_ASSERT(effects.value(it.key()) == 1);
+      if (queued && it.value() == Told::Answered) RC_ASSERT(effects.value(it.key()) == 1 || setAsideUnsure(it.key()));
     }
+  }
+
+  // A queued message or task of the press shown as not sent, the user told it may have arrived.
+  bool setAsideUnsure(const QString& token) {
+    const auto unsure = [&](const Json& record, const char* textKey) {
+      return JsonValues::text(record, {textKey}).contains(token) &&
+             JsonValues::text(record, {TeamOutbox::kNotSent}).startsWith(QStringLiteral("No sé"));
+    };
+    const IxaAgentService& service = agent();
+    for (const Json& message : service.localTeamMessages)
+      if (unsure(message, "message_text")) return true;
+    for (const QList<Json>& tasks : service.teamTasks)
+      for (const Json& task : tasks)
+        if (unsure(task, "title")) return true;
+    return false;
   }
 
   QMap<QString, int> effects;
@@ -226,6 +240,8 @@ class TeamActingOrdersModel : public OfflineWorkTest {
   bool lossTaken = false;
   int serverAheadMinutes = 0;
   std::optional<FakeRequest> forwardLater;
+  bool forwardAfterRead = false;
+  bool readSinceHeld = false;
 };
 
 RC_GTEST_FIXTURE_PROP(TeamActingOrdersModel, EachTeamWriteActsAtMostOnceAndIsToldAsTheServerHoldsIt, ()) {
@@ -235,7 +251,7 @@ RC_GTEST_FIXTURE_PROP(TeamActingOrdersModel, EachTeamWriteActsAtMostOnceAndIsTol
                                                           Press::Studio, Press::RoutineNow)),
               rc::gen::set(&Step::loss, rc::gen::element(Loss::None, Loss::ServerError, Loss::WarningBeforeJson, Loss::NotJson,
                                                          Loss::Empty, Loss::Cut, Loss::Late, Loss::GatewayBeforeArrival,
-                                                         Loss::LateForward, Loss::ServerAway)),
+                                                         Loss::LateForward, Loss::ForwardAfterLookUp, Loss::ServerAway)),
               rc::gen::set(&Step::serverAheadMinutes, rc::gen::element(0, 300, 1, -1)),
               rc::gen::set(&Step::gapSeconds, rc::gen::element(5, 120)))));
   for (const Step& step : steps) run(step);

@@ -108,8 +108,13 @@ TEST_P(TeamOperationTest, PostsTheFrameAndReturnsASuccessUnchanged) {
   answerTeam(QString::fromUtf8(operation.actionType), FakeReply::json(reply));
   const Json result = QCoro::waitFor(operation.run(agent()));
   EXPECT_EQ(result, reply);
-  ASSERT_EQ(backend.requests().size(), 1);
-  const FakeRequest sent = backend.requests().first();
+  // A message or a run may first read the group's newest message, the chat not being shown.
+  QList<FakeRequest> ordered = backend.requests();
+  ordered.removeIf([&](const FakeRequest& request) {
+    return request.actionType() == QStringLiteral("team_overview") && request.actionType() != operation.actionType;
+  });
+  ASSERT_EQ(ordered.size(), 1);
+  const FakeRequest sent = ordered.first();
   EXPECT_EQ(sent.method, QByteArray("POST"));
   EXPECT_EQ(sent.query.toString(), QStringLiteral("action=businessapi&action_type=") + operation.actionType);
   EXPECT_EQ(sent.header("Authorization"), QByteArray("Bearer tok-123"));
@@ -277,6 +282,7 @@ TEST_F(TeamTest, CreditsInAReplyForASessionThatEndedChangeNothing) {
       std::optional<QString> storedAfterSwitch;
       UserProfile profileAfterSwitch;
       bool switched = false;
+      backend.clearReplies();  // the handlers of the calls before hold locals that are gone
       backend.on(kBusiness, QString::fromUtf8(call.action), [&](const FakeRequest&) {
         if (switched) return FakeReply::json(call.reply);
         switched = true;

@@ -198,3 +198,40 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The same words went out before, while the group's chat was never shown here; this press meets a
+// gateway's 502 and never reaches the server. The earlier copy is no evidence that this one arrived.
+struct RepeatedOrder {
+  const char* name;
+  const char* actionType;
+  std::function<QCoro::Task<Json>(IxaAgentService&, const QString& text)> press;
+};
+void PrintTo(const RepeatedOrder& c, std::ostream* os) { *os << c.name; }
+
+class RepeatedOrderLost : public LostTeamAnswerTest, public ::testing::WithParamInterface<RepeatedOrder> {};
+
+TEST_P(RepeatedOrderLost, AnEarlierCopyIsNotTakenForIt) {
+  const RepeatedOrder& c = GetParam();
+  const QString text = QStringLiteral("@ixa danos el resumen de caja");
+  QCoro::waitFor(c.press(agent(), text));
+  ASSERT_EQ(countWith(serverOverview(1)["messages"], "message_text", text), 1);
+  server.queue(kBusiness, QString::fromUtf8(c.actionType), FakeReply::raw("<html>502 Bad Gateway</html>", 502));
+  const Json told = QCoro::waitFor(c.press(agent(), text));
+
+  EXPECT_FALSE(JsonValues::text(told, {"message"}).startsWith(QStringLiteral("Sí se guardó"))) << told.dump();
+  EXPECT_EQ(countWith(serverOverview(1)["messages"], "message_text", text), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Team, RepeatedOrderLost,
+    ::testing::Values(RepeatedOrder{"Command", "team_send_message",
+                                    [](IxaAgentService& a, const QString& text) { return a.sendTeamMessage(1, true, text); }},
+                      RepeatedOrder{"RoutineRun", "team_run_routine_now",
+                                    [](IxaAgentService& a, const QString& text) {
+                                      return a.runTeamRoutineNow({}, 1, text, 1, QStringLiteral("time"));
+                                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

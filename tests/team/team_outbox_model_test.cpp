@@ -1,12 +1,16 @@
 // Random sequences of what a user does with the team's work, online and not, against the
 // stand-in: afterwards the server holds the user's last intent, each item once, under the branch
-// it was made in. Work held behind a message that cannot be checked is told as held, and is not
-// lost.
+// it was made in, and the messages in the order the user pressed "send". Work held behind a
+// message that cannot be checked is told as held, and is not lost. A message that may have arrived
+// and is not found leaves the line for the user to settle: what follows it goes on, and sending it
+// again is a new press.
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
 #include <QMap>
 #include <QStringList>
+
+#include <algorithm>
 
 #include "services/session/backend_request.h"
 #include "services/team/team_catalogues.h"
@@ -37,6 +41,8 @@ enum class Act {
   // The server takes a message but its answer is lost, and its board cannot be read: the message
   // typed next waits behind it.
   HeldBehindUnchecked,
+  // The user settles what was set aside as perhaps arrived, online or not.
+  Settle,
 };
 
 struct Step {
@@ -163,26 +169,62 @@ class OutboxModel : public OfflineWorkTest {
         server.alterReplies({});
         RC_ASSERT(agent().isTeamWorkHeld());
         break;
+      case Act::Settle:
+        settleSetAside();
+        break;
     }
   }
 
-  // The server's own view of group 1, read around the application.
+  // Having read the group's chat, the user lets go of a set-aside message it shows and sends the
+  // others again: each a new press, after every message sent so far.
+  void settleSetAside() {
+    const Json messages = serverOverview().value("messages", Json::array());
+    const QString me = service().profile().friendlyUserName();
+    const auto shown = [&](const QString& text) {
+      return std::any_of(messages.begin(), messages.end(), [&](const Json& message) {
+        return JsonValues::text(message, {"sender_name"}) == me && JsonValues::text(message, {"message_text"}) == text;
+      });
+    };
+    // Settling one changes the outbox.
+    const QList<TeamOutboxItem> items = agent().teamOutbox.items();
+    for (const TeamOutboxItem& item : items) {
+      if (item.state != TeamOutboxItem::State::Refused || !item.refusal.startsWith(QStringLiteral("No sé"))) continue;
+      // Only messages are cut on their way here.
+      RC_ASSERT(item.kind == TeamOutboxItem::Kind::Message);
+      const QString text = JsonValues::text(item.record, {"message_text"});
+      const bool again = !shown(text);
+      if (again) {
+        intent.messages.removeOne(text);
+        intent.messages.append(text);
+      }
+      QCoro::waitFor(agent().resolveSetAsideTeamWork(QStringLiteral("messages"), -item.id, again));
+    }
+  }
+
+  // The server's own view of group 1, read around the application (offline or not).
   Json serverOverview() {
-    return QCoro::waitFor(BackendRequest::post(QStringLiteral("businessapi"), QStringLiteral("team_overview"),
-                                               BackendRequest::NameIn::UrlAndBody)
-                              .bearer(service().profile().token.value_or(QString()))
-                              .field("establishment_id", 1)
-                              .field("group_id", 1)
-                              .send())
-        .data;
+    const QString appUses = AppSettings::instance().baseUrl();
+    back();
+    Json overview = QCoro::waitFor(BackendRequest::post(QStringLiteral("businessapi"), QStringLiteral("team_overview"),
+                                                        BackendRequest::NameIn::UrlAndBody)
+                                       .bearer(service().profile().token.value_or(QString()))
+                                       .field("establishment_id", 1)
+                                       .field("group_id", 1)
+                                       .send())
+                        .data;
+    AppSettings::instance().overrideBaseUrl(appUses);
+    return overview;
   }
 
   void checkServerHoldsTheIntent() {
     back();
     QCoro::waitFor(agent()._ensureLocalTeamStoreLoaded());
-    // Each refresh sends what waits; a line cut on the way leaves the rest for the next one.
-    for (int refresh = 0; refresh < 6 && !agent().teamOutbox.items().isEmpty(); ++refresh)
+    // Each refresh sends what waits; a line cut on the way leaves the rest for the next one. One
+    // that may have arrived is set aside, never sent again by itself, until the user settles it.
+    for (int refresh = 0; refresh < 6 && !agent().teamOutbox.items().isEmpty(); ++refresh) {
       QCoro::waitFor(agent().fetchTeamOverview(1));
+      settleSetAside();
+    }
     RC_ASSERT(agent().teamOutbox.items().isEmpty());
     const Json overview = serverOverview();
     const QString me = service().profile().friendlyUserName();
@@ -224,7 +266,7 @@ RC_GTEST_FIXTURE_PROP(OutboxModel, TheServerHoldsTheLastIntentOnceEachUnderItsBr
                                                         Act::NoteDeletion, Act::Offline, Act::Online, Act::Restart,
                                                         Act::KillOnItsWay, Act::CutBeforeArrival, Act::Branch,
                                                         Act::LiveWhileDraining, Act::ClearChat,
-                                                        Act::HeldBehindUnchecked)),
+                                                        Act::HeldBehindUnchecked, Act::Settle)),
               rc::gen::set(&Step::pick, rc::gen::inRange(0, 12)))));
   for (const Step& step : steps) run(step);
   checkServerHoldsTheIntent();

@@ -532,14 +532,17 @@ TEST_F(WorkspaceControllerTest, WritesHeldBehindAnUncheckedSendAreToldAndKept) {
   EXPECT_EQ(QCoro::waitFor(agent().clearTeamGroupChat(false, 1))["message"],
             "No se guardó el cambio: no sé si llegó un envío anterior y aún no puedo comprobarlo con el servidor.");
 
-  // Readable again: the first is looked for and, not found, goes with the second, each once.
+  // Readable again: the first is looked for and, not found, is set aside for the user to decide (it
+  // may still arrive); the second goes.
   serveOverviews();
   answerTeam(QStringLiteral("team_send_message"), FakeReply::json({{"status", "ok"}}));
   notices.clear();
   QCoro::waitFor(workspace.fetchOverview(1));
   EXPECT_FALSE(told(held));
-  EXPECT_TRUE(agent().teamOutbox.items().isEmpty());
-  EXPECT_EQ(teamRequests(QStringLiteral("team_send_message")).size(), 3);
+  ASSERT_EQ(agent().teamOutbox.items().size(), 1);
+  EXPECT_EQ(agent().teamOutbox.items()[0].state, TeamOutboxItem::State::Refused);
+  EXPECT_EQ(agent().teamOutbox.items()[0].record["message_text"], "Llego a las 10");
+  EXPECT_EQ(teamRequests(QStringLiteral("team_send_message")).size(), 2);
 }
 
 // With the settings folder full, what the team did lives only in memory: the user is told at the

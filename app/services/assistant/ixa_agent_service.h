@@ -337,11 +337,15 @@ class IxaAgentService {
   QCoro::Task<std::optional<bool>> _lookUpLostTeamOrder(TeamOutboxItem item, Json record, std::shared_ptr<Json> overview);
   // What the user is told of a change that may or may not have been made.
   static Json _uncertainTeamReply();
+  // What a queued message, task or note that may or may not have arrived shows.
+  static QString _unsureTeamItemText();
   // The messages of a group the workspace was last shown, as the server sent them.
   QList<Json> _lastShownTeamMessages(qint64 groupId) const;
-  // The newest message id of a group in the chat last shown (0: none seen). A message newer than
-  // it was written after.
-  qint64 _newestTeamMessageId(qint64 groupId) const;
+  // The newest message id of a group in the chat last shown in this company (0: the group had
+  // none); none when that chat was not shown. A message newer than it was written after.
+  std::optional<qint64> _newestTeamMessageId(qint64 groupId) const;
+  // The same, read from the server when the chat was not shown; none when it cannot be read.
+  QCoro::Task<std::optional<qint64>> _teamMessageBaseline(qint64 groupId);
   // Sends the signed-in user's outbox for the current company in order: an accepted item leaves,
   // a refused one is set aside with the server's words, and the first one the server cannot take
   // stops the round, as does a change of session; true when anything was accepted.

@@ -86,6 +86,11 @@ Json IxaAgentService::_uncertainTeamReply() {
                       "del grupo y sus tareas o su configuración antes de repetirlo."}};
 }
 
+QString IxaAgentService::_unsureTeamItemText() {
+  return QStringLiteral("No sé si llegó: no lo encuentro en el servidor, pero pudo llegar después. No lo envié de nuevo; "
+                        "revisa el chat del grupo y sus tareas antes de enviarlo otra vez.");
+}
+
 QList<Json> IxaAgentService::_lastShownTeamMessages(qint64 groupId) const {
   QList<Json> messages;
   const Json* shown = _lastTeamOverview ? JsonValues::arrayAt(*_lastTeamOverview->reply, "messages") : nullptr;

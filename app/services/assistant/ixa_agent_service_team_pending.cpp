@@ -213,10 +213,10 @@ qint64 serverCopy(const TeamOutboxItem& item, const Json& record, const Json* re
   const auto same = [&](const Json& found) {
     switch (item.kind) {
       case Kind::Message:
-        return idOf(found) > item.seenUpTo && textOf(found, "message_text") == textOf(record, "message_text") &&
+        return item.seenUpTo && idOf(found) > *item.seenUpTo && textOf(found, "message_text") == textOf(record, "message_text") &&
                holds(found, {"group_id", "sender_name", "sender_role"});
       case Kind::Task:
-        return idOf(found) > item.seenUpTo && textOf(found, "title") == textOf(record, "title") &&
+        return item.seenUpTo && idOf(found) > *item.seenUpTo && textOf(found, "title") == textOf(record, "title") &&
                holds(found, {"group_id", "created_by", "assignee_persona"});
       case Kind::Note:
         // Saving a note again replaces it, so its words and author are enough.
@@ -247,10 +247,27 @@ qint64 createdId(const Json& reply, const char* key, const char* list, const cha
 
 }  // namespace
 
-qint64 IxaAgentService::_newestTeamMessageId(qint64 groupId) const {
+std::optional<qint64> IxaAgentService::_newestTeamMessageId(qint64 groupId) const {
+  if (!_lastTeamOverview || _lastTeamOverview->scope != _currentCompanyScopeKey()) return std::nullopt;
+  const QList<Json> shown = _lastShownTeamMessages(groupId);
+  // An overview asked for another group says nothing of this one's chat.
+  if (shown.isEmpty() && idOf(_lastTeamOverview->fields, "group_id") != groupId) return std::nullopt;
   qint64 newest = 0;
-  for (const Json& message : _lastShownTeamMessages(groupId)) newest = std::max(newest, idOf(message));
+  for (const Json& message : shown) newest = std::max(newest, idOf(message));
   return newest;
+}
+
+QCoro::Task<std::optional<qint64>> IxaAgentService::_teamMessageBaseline(qint64 groupId) {
+  if (const std::optional<qint64> shown = _newestTeamMessageId(groupId)) co_return shown;
+  Json fields = Json::object();
+  fields["group_id"] = groupId;
+  const TeamExchange read = co_await _teamExchange(_teamOverviewCall(), std::move(fields));
+  if (!read.succeeded()) co_return std::nullopt;
+  qint64 newest = 0;
+  if (const Json* messages = JsonValues::arrayAt(read.reply, "messages"))
+    for (const Json& message : *messages)
+      if (message.is_object() && idOf(message, "group_id") == groupId) newest = std::max(newest, idOf(message));
+  co_return newest;
 }
 
 QCoro::Task<std::optional<qint64>> IxaAgentService::_lookUpTeamItem(const TeamOutboxItem& item, const Json& record,
@@ -268,6 +285,8 @@ QCoro::Task<std::optional<qint64>> IxaAgentService::_lookUpTeamItem(const TeamOu
 QCoro::Task<std::optional<bool>> IxaAgentService::_lookUpLostTeamOrder(TeamOutboxItem item, Json record,
                                                                        std::shared_ptr<Json> overview) {
   if (item.kind == Kind::Message) {
+    // Without the newest id known before it went out, an earlier copy could pass for it.
+    if (!item.seenUpTo) co_return std::nullopt;
     const std::optional<qint64> copy = co_await _lookUpTeamItem(item, record, overview.get());
     if (!copy) co_return std::nullopt;
     co_return *copy > 0;
@@ -315,8 +334,9 @@ QCoro::Task<IxaAgentService::TeamWriteResult> IxaAgentService::_teamWrite(TeamOu
   if (item.kind == Kind::Message) {
     item.seenUpTo = _newestTeamMessageId(idOf(item.record, "group_id", 1));
   } else if (item.kind == Kind::Task) {
+    item.seenUpTo = 0;
     for (const Json& task : teamTasks.value(item.scope))
-      if (!isLocalOnly(task)) item.seenUpTo = std::max(item.seenUpTo, idOf(task));
+      if (!isLocalOnly(task)) item.seenUpTo = std::max(*item.seenUpTo, idOf(task));
   }
   const qint64 serial = teamOutbox.add(std::move(item));
   _awaitedTeamWrites.insert(serial);
@@ -373,7 +393,7 @@ QCoro::Task<bool> IxaAgentService::_sendPendingTeamWork() {
   };
   // Signed out or switched meanwhile: the rest waits for its own session.
   while (_currentCompanyScopeKey() == scope && _pendingTeamWorkAuthor() == author) {
-    const std::optional<TeamOutboxItem> next = teamOutbox.nextToSend(scope, author);
+    std::optional<TeamOutboxItem> next = teamOutbox.nextToSend(scope, author);
     if (!next) break;
     QList<Json>& tasks = teamTasks[scope];
     QList<Json>& notes = teamMemories[scope];
@@ -428,26 +448,48 @@ QCoro::Task<bool> IxaAgentService::_sendPendingTeamWork() {
     const std::optional<qint64> establishment =
         next->establishmentId > 0 ? std::optional(next->establishmentId) : std::nullopt;
 
-    // One that may have arrived already is looked for on the server before it goes again.
+    // Shown as not sent with `why`, left for the user to send again or let go.
+    const auto setAside = [&](const QString& why) {
+      teamOutbox.setState(next->serial, State::Refused, why);
+      QList<Json>& records = next->kind == Kind::Message ? localTeamMessages
+                             : next->kind == Kind::Note  ? teamMemories[scope]
+                                                         : teamTasks[scope];
+      if (Json* shown = next->kind == Kind::Change ? nullptr : localRecord(records, next->id))
+        (*shown)[TeamOutbox::kNotSent] = why.toStdString();
+      _writeLocalTeamStore();
+    };
+
+    // One that may have arrived already is looked for on the server and never goes again by
+    // itself: a copy missing now may still arrive through a late forward.
     TeamExchange exchange;
     qint64 serverId = 0;
     if (next->state == State::Unsure && createsRecord(next->kind)) {
       Json overview;
-      const std::optional<qint64> found =
-          co_await _lookUpTeamItem(*next, record, &overview);
+      // Without the newest id known before it went out, no copy counts as it (0).
+      const std::optional<qint64> found = co_await _lookUpTeamItem(*next, record, &overview);
       if (!found) {
         _teamRoundBlocked = true;
         _teamRoundHeldBy = next->serial;
         break;
       }
-      if (*found > 0) {
-        serverId = *found;
-        exchange.outcome = TeamExchange::Outcome::Success;
-        exchange.reply = Json{{"status", "ok"}, {"ok", true}, {"overview", std::move(overview)}};
-        exchange.session = SessionEpoch::current();
+      if (*found == 0) {
+        setAside(_unsureTeamItemText());
+        exchange.reply = _uncertainTeamReply();
+        answer(next->serial, TeamWriteResult::Outcome::Uncertain, exchange);
+        continue;
       }
+      serverId = *found;
+      exchange.outcome = TeamExchange::Outcome::Success;
+      exchange.reply = Json{{"status", "ok"}, {"ok", true}, {"overview", std::move(overview)}};
+      exchange.session = SessionEpoch::current();
     }
     if (!exchange.succeeded()) {
+      // The newest message before it, so a copy found later is one written after it.
+      if (next->kind == Kind::Message && !next->seenUpTo) {
+        next->seenUpTo = co_await _teamMessageBaseline(idOf(record, "group_id", 1));
+        if (!teamOutbox.bySerial(next->serial)) continue;  // let go by the user meanwhile
+        teamOutbox.bySerial(next->serial)->seenUpTo = next->seenUpTo;
+      }
       if (TeamOutboxItem* out = teamOutbox.bySerial(next->serial)) out->state = State::Sending;
       _writeLocalTeamStore();
       exchange = co_await _teamExchange(outgoing->call, outgoing->fields, establishment);
@@ -467,14 +509,7 @@ QCoro::Task<bool> IxaAgentService::_sendPendingTeamWork() {
       break;
     }
     if (exchange.refused()) {
-      const QString refusal = JsonValues::text(exchange.refusalResult(), {"message"});
-      teamOutbox.setState(next->serial, State::Refused, refusal);
-      QList<Json>& records = next->kind == Kind::Message ? localTeamMessages
-                             : next->kind == Kind::Note  ? teamMemories[scope]
-                                                         : teamTasks[scope];
-      if (Json* shown = next->kind == Kind::Change ? nullptr : localRecord(records, next->id))
-        (*shown)[TeamOutbox::kNotSent] = refusal.toStdString();
-      _writeLocalTeamStore();
+      setAside(JsonValues::text(exchange.refusalResult(), {"message"}));
       answer(next->serial, TeamWriteResult::Outcome::Refused, exchange);
       continue;
     }

@@ -35,12 +35,12 @@ Json TeamOutboxItem::toJson() const {
                  {"scope", scope},
                  {"establishment_id", establishmentId},
                  {"author", author.toStdString()},
-                 {"seen_up_to", seenUpTo},
                  {"refused", state == State::Refused},
                  {"id", id}};
   // Written while it is out: should the application close now, it may have arrived.
   if (state == State::Sending || state == State::Unsure) stored["on_its_way"] = true;
   if (!status.isEmpty()) stored["status"] = status.toStdString();
+  if (seenUpTo) stored["seen_up_to"] = *seenUpTo;
   if (kind == Kind::Message) stored["record"] = record;
   if (state == State::Refused) stored["refusal"] = refusal.toStdString();
   return stored;
@@ -63,7 +63,8 @@ std::optional<TeamOutboxItem> TeamOutboxItem::fromJson(const Json& stored) {
   item.id = id->get<qint64>();
   item.establishmentId = JsonValues::integer(stored, {"establishment_id"}, 0);
   item.author = JsonValues::text(stored, {"author"});
-  item.seenUpTo = JsonValues::integer(stored, {"seen_up_to"}, 0);
+  if (const Json* seen = JsonValues::firstPresent(stored, {"seen_up_to"}); seen && seen->is_number_integer())
+    item.seenUpTo = seen->get<qint64>();
   item.status = JsonValues::text(stored, {"status"});
   item.state = JsonValues::isTrue(stored, "refused")      ? State::Refused
                : JsonValues::isTrue(stored, "on_its_way") ? State::Unsure

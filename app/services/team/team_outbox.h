@@ -1,10 +1,11 @@
 #pragma once
 // The team work the server has not taken yet, in the order it was done: every team write goes
 // through it, live or not, so nothing overtakes what waits. An item leaves only when the server
-// accepted it; one the server refused is set aside with the server's words until the user sends it
-// again or lets it go. A newer change of a server record replaces an older one still waiting. Items
-// are kept with the local team store, so closing the application loses none, and one that was on
-// its way is looked for on the server before it goes again.
+// accepted it; one the server refused, or one that was on its way and is not found on the server,
+// is set aside until the user sends it again or lets it go. A set-aside item has left the line, so
+// what follows it goes on; sent again, it is a new press and goes last. A newer change of a server
+// record replaces an older one still waiting. Items are kept with the local team store, so closing
+// the application loses none.
 #include <QList>
 #include <QString>
 #include <optional>
@@ -31,8 +32,8 @@ struct TeamOutboxItem {
   // Whose session may send it: the signed-in user's key when it was typed.
   QString author;
   // Message and Task: the newest id of the server's list (the group's messages, the tasks) known
-  // when it was made, so a copy of it on the server is one with a larger id.
-  qint64 seenUpTo = 0;
+  // before it went out, so a copy of it on the server is one with a larger id; none while unknown.
+  std::optional<qint64> seenUpTo;
   State state = State::Pending;
   // 0 for a message that has no bubble of its own yet.
   qint64 id = 0;
