@@ -14,12 +14,13 @@
 
 namespace StallBench {
 
-// The longest the UI thread went without turning its event loop while the probe lives.
+// The longest the UI thread went without turning its event loop while the probe lives, seen by a
+// timer of `intervalMs`.
 class StallProbe {
  public:
-  StallProbe() {
+  explicit StallProbe(int intervalMs = 5) {
     _clock.start();
-    _timer.setInterval(5);
+    _timer.setInterval(intervalMs);
     QObject::connect(&_timer, &QTimer::timeout, [this] { tick(); });
     _timer.start();
   }

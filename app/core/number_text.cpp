@@ -1,10 +1,11 @@
 #include "core/number_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
-#include <vector>
 
 namespace NumberText {
 
@@ -40,18 +41,21 @@ QString shortest(double value) {
   return QString::fromStdString(out);
 }
 
-QString fixed(double value, int decimals) {
-  if (std::isnan(value)) return QStringLiteral("NaN");
-  if (std::isinf(value)) return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
-  // A double's exact decimal expansion ends within 1074 fraction digits, so this text is exact.
-  std::vector<char> buffer(1500);
-  auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 1100);
-  return rounded(QString::fromLatin1(buffer.data(), result.ptr - buffer.data()), decimals);
+namespace {
+
+// How many decimals the double's exact expansion has: a double is an odd integer times a power of
+// two, and 2^-n ends after n decimals.
+int exactDecimals(double value) {
+  if (value == 0) return 0;
+  int exponent = 0;
+  const double fraction = std::frexp(std::fabs(value), &exponent);
+  const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+  const int lowest = exponent - 53 + std::countr_zero(mantissa);
+  return lowest < 0 ? -lowest : 0;
 }
 
-QString rounded(const QString& decimalText, int decimals) {
+std::string roundedDigits(std::string exact, int decimals) {
   if (decimals < 0) decimals = 0;
-  std::string exact = decimalText.toStdString();
   const bool negative = !exact.empty() && exact.front() == '-';
   if (negative) exact.erase(0, 1);
   auto point = exact.find('.');
@@ -59,11 +63,10 @@ QString rounded(const QString& decimalText, int decimals) {
     point = exact.size();
     exact += '.';
   }
-  std::string whole = exact.substr(0, point);
+  std::string kept = exact.substr(0, point);
   std::string fraction = exact.substr(point + 1);
   fraction.resize(std::max(fraction.size(), size_t(decimals) + 1), '0');
-
-  std::string kept = whole + fraction.substr(0, decimals);
+  kept += fraction.substr(0, decimals);
   // Away from zero when the first dropped digit is 5 or more: exact ties included.
   if (fraction[decimals] >= '5') {
     int i = static_cast<int>(kept.size()) - 1;
@@ -77,7 +80,26 @@ QString rounded(const QString& decimalText, int decimals) {
 
   const bool isZero = kept.find_first_not_of('0') == std::string::npos;
   if (negative && !isZero) out.insert(out.begin(), '-');
-  return QString::fromStdString(out);
+  return out;
+}
+
+}  // namespace
+
+QString fixed(double value, int decimals) {
+  if (std::isnan(value)) return QStringLiteral("NaN");
+  if (std::isinf(value)) return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+  // Written with every decimal of the double's exact expansion (at most 1074, after at most 309
+  // whole digits), so the text is exact; no more, as money is written for every point of a series.
+  char buffer[1500];
+  const int written = std::max(exactDecimals(value), std::max(decimals, 0) + 1);
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, written);
+  const std::string text = roundedDigits(std::string(buffer, result.ptr), decimals);
+  return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+QString rounded(const QString& decimalText, int decimals) {
+  const std::string text = roundedDigits(decimalText.toStdString(), decimals);
+  return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
 QString money(double amount, int decimals) { return QStringLiteral("S/ ") + fixed(amount, decimals); }

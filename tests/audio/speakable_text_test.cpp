@@ -24,9 +24,11 @@ const SpeakableCase kCases[] = {
     {"AmountAfterDottedSymbol", "S/. 45", "45 soles"},
     {"OneDigitFractionIsTensOfCentimos", "S/ 12.5", "12 soles con 50 céntimos"},
     {"TwoDigitFractionWithLeadingZero", "S/ 12.05", "12 soles con 5 céntimos"},
-    {"PointGroupingThousands", "S/ 1.000", "1000 soles"},
-    {"PointGroupingThousandsNotACentimo", "S/ 12.345", "12345 soles"},
-    {"PointGroupingThousandsBeforeAComma", "Vendiste S/ 1.000, muy bien.", "Vendiste 1000 soles, muy bien."},
+    // A reply is written by the server: its point is the decimal mark.
+    {"PointIsTheDecimalMark", "S/ 1.000", "1 sol"},
+    {"PricePerKilo", "S/ 21.455 el kilo", "21 coma 455 soles el kilo"},
+    {"DecimalsBeforeAComma", "Vendiste S/ 12.345, muy bien.", "Vendiste 12 coma 345 soles, muy bien."},
+    // Figures no machine writes are read as a shop writes them, not spelled out.
     {"PointsGroupingMillions", "Caja S/ 1.234.567 hoy", "Caja 1234567 soles hoy"},
     {"WordSolesOneDigitFraction", "Tienes 12.5 soles", "Tienes 12 soles con 50 céntimos"},
     {"OldMillionsMarkGroups", "Vendiste S/ 1'250.50 hoy", "Vendiste 1250 soles con 50 céntimos hoy"},
@@ -79,6 +81,10 @@ const SpeakableCase kCases[] = {
     // Less than a sol is said in céntimos.
     {"CentimosOnly", "Subió S/ 0.50 el pan", "Subió 50 céntimos el pan"},
     {"ChartThousands", "Pico de S/ 12.5k el lunes", "Pico de 12500 soles el lunes"},
+    {"ChartThousandsCapital", "Pico de S/ 12.5K", "Pico de 12500 soles"},
+    {"ChartMillions", "Vendiste S/ 2.3M este año", "Vendiste 2300000 soles este año"},
+    {"MillionsWithABlank", "Meta S/ 1.25 M", "Meta 1250000 soles"},
+    {"AWordThatOnlyStartsWithM", "S/ 20 Mañana", "20 soles Mañana"},
     {"ThousandsWordJoined", "Meta S/ 1.5mil hoy", "Meta 1500 soles hoy"},
     {"TypographicMinusAfterSign", "Saldo S/ −5.00 hoy", "Saldo menos 5 soles hoy"},
     {"TypographicMinusBeforeSign", "Saldo −S/ 5.00 hoy", "Saldo menos 5 soles hoy"},

@@ -3,6 +3,7 @@
 #include "widgets/charts/chart_figures.h"
 #include "widgets/charts/chart_panel_state.h"
 
+#include <QSignalSpy>
 #include <rapidcheck/gtest.h>
 
 #include <algorithm>
@@ -168,6 +169,27 @@ TEST(ChartColumnsTest, AHugeCardIsPaintedCutWithFiguresOfEveryPoint) {
   const ChartColumns::Series& weekPainted = state.paintedSeries(state.seriesFor(card, huge.labels, huge.points).active());
   EXPECT_TRUE(weekPainted.labels.contains(QStringLiteral("12345")));
   EXPECT_FALSE(weekPainted.labels.contains(QStringLiteral("77777")));
+}
+
+// A table of many rows is grouped on a worker: the chart's first build does not wait for it, and
+// the groupings that come with the change are those summed from every row.
+TEST(ChartColumnsTest, AHugeTableIsGroupedOffTheWindowsThread) {
+  QList<Json> rows;
+  for (int i = 0; i < 20000; ++i) rows.append(Json{{"Cliente", "C" + std::to_string(i % 37)}, {"Monto", 1 + i % 90}});
+  InsightCardModel card = chartCard(QStringLiteral("t1"), u("Ventas por cliente"));
+  card.tableRows = rows;
+  ChartPanelState state;
+  state.resetForCard(card);
+  QSignalSpy changed(&state, &ChartPanelState::changed);
+  ASSERT_FALSE(state.seriesFor(card, {}, {}).dimensions.contains(QStringLiteral("customer")));
+  // Only a guard against a hang.
+  ASSERT_TRUE(changed.wait(60000));
+  const ChartSeriesChoice grouped = state.seriesFor(card, {}, {});
+  const ChartDimensionMap summed = ComparativeDimensions::extract(card, {}, {}, state.chartPeriod);
+  ASSERT_TRUE(grouped.dimensions.contains(QStringLiteral("customer")));
+  EXPECT_EQ(grouped.dimensions.find(QStringLiteral("customer"))->points, summed.find(QStringLiteral("customer"))->points);
+  EXPECT_EQ(grouped.dimensions.find(QStringLiteral("customer"))->labels, summed.find(QStringLiteral("customer"))->labels);
+  EXPECT_EQ(grouped.active().points, summed.first().second.points);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "export_fixture.h"
 #include "services/export/desktop_drop_service.h"
+#include "services/export/png_infographic.h"
+#include "services/export/xlsx_workbook.h"
 #include "support/full_disk.h"
 
 #include <QFile>
@@ -183,6 +185,37 @@ TEST_F(ExportTest, AFullDiskIsSaidAndLeavesNoFile) {
     }
   }
   EXPECT_TRUE(opener->files.isEmpty());
+}
+
+// The workbook and the picture are made on a worker: the call returns with the window's thread
+// free, and what is saved is what the writers make of the card.
+TEST_F(ExportTest, ExcelAndPictureAreMadeOffTheWindowsThread) {
+  InsightCardModel card = cardTitled(QStringLiteral("Ventas"));
+  card.chartPoints = QList<double>{120, 80.5, 35};
+  card.chartLabels = QStringList{QStringLiteral("Lun"), QStringLiteral("Mar"), QStringLiteral("Mié")};
+  const QString shop = QStringLiteral("Centro");
+  const QString company = QStringLiteral("Bodega");
+  const QByteArray workbook = XlsxWorkbook::build(shop, card, company, fixedMoment());
+  const struct {
+    const char* name;
+    std::function<QCoro::Task<ExportResult>()> save;
+    QByteArray expected;
+  } saves[] = {
+      {"excel", [&] { return service().exportCardToCsv(shop, card, company, false); }, workbook},
+      {"desktop excel", [&] { return DesktopDropService::instance().sendCardToDesktop(shop, card, company); }, workbook},
+      {"png", [&] { return service().exportCardToPngImage(shop, card, company); },
+       PngInfographic::encode(PngInfographic::paint(shop, card, company, fixedMoment()))},
+  };
+  for (const auto& save : saves) {
+    SCOPED_TRACE(save.name);
+    QCoro::Task<ExportResult> task = save.save();
+    EXPECT_FALSE(task.isReady());
+    const ExportResult result = QCoro::waitFor(std::move(task));
+    ASSERT_TRUE(result.success) << result.message.toStdString();
+    QFile file(result.filePath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == save.expected);
+  }
 }
 
 // However long the title, the file is saved: the title is cut, the time tag and extension stay.

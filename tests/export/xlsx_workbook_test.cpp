@@ -85,7 +85,9 @@ std::vector<WorkbookCase> workbookCases() {
                   {QStringLiteral("Código"), QStringLiteral("00123"), {}, {}},
                   {QStringLiteral("DNI"), QStringLiteral("01234567"), {}, {}},
                   {QStringLiteral("Cero"), QStringLiteral("0"), {}, {}},
-                  {QStringLiteral("Medio"), QStringLiteral("-0.5"), {}, {}}};
+                  {QStringLiteral("Medio"), QStringLiteral("-0.5"), {}, {}},
+                  {QStringLiteral("Ventas en soles"), QStringLiteral("1500"), {}, {}},
+                  {QStringLiteral("RUC"), QStringLiteral("20601234567"), {}, {}}};
     cases.push_back({"metric",
                      card,
                      {{"A5", "INDICADORES CLAVE"},
@@ -96,7 +98,8 @@ std::vector<WorkbookCase> workbookCases() {
                       {"D7", "-"},
                       {"B8", -120, true},
                       {"C8", "-"},
-                      {"B9", 15, true},
+                      // A plain number is no amount unless its label says so.
+                      {"B9", 15},
                       {"B10", "1,234"},
                       {"B11", "12%"},
                       {"B12", "s/ 12"},
@@ -108,9 +111,12 @@ std::vector<WorkbookCase> workbookCases() {
                       // A leading zero makes a code, which a number would lose.
                       {"B17", "00123"},
                       {"B18", "01234567"},
-                      {"B19", 0, true},
-                      {"B20", -0.5, true}},
-                     {"A21"}});
+                      {"B19", 0},
+                      {"B20", -0.5},
+                      {"B21", 1500, true},
+                      // An identity number stays as it is written.
+                      {"B22", "20601234567"}},
+                     {"A23"}});
   }
   {
     InsightCardModel card = cardTitled(QStringLiteral("Serie"));
@@ -136,6 +142,24 @@ std::vector<WorkbookCase> workbookCases() {
                       {"A18", "Leche"},
                       {"B18", 4.5, true}},
                      {"A15", "A19"}});
+  }
+  {
+    InsightCardModel card = cardTitled(QStringLiteral("Clientes"));
+    card.tableColumns = QStringList{QStringLiteral("Cliente"),    QStringLiteral("RUC"),         QStringLiteral("DNI"),
+                                    QStringLiteral("Unidades"),   QStringLiteral("Monto (S/)"), QStringLiteral("Total soles"),
+                                    QStringLiteral("Precio")};
+    card.tableRows = QList<Json>{
+        Json{{"Cliente", "Ana"}, {"RUC", 20601234567}, {"DNI", "12345678"}, {"Unidades", 120}, {"Monto (S/)", 4.5},
+             {"Total soles", "80"}, {"Precio", "S/ 3.50"}},
+        Json{{"Cliente", "Bo"}, {"RUC", "10456789012"}, {"DNI", 87654321}, {"Unidades", "35"}, {"Monto (S/)", "7"},
+             {"Total soles", 1}, {"Precio", 2.5}}};
+    // Soles where the column or the cell says so; other numbers plain; identity numbers as written.
+    cases.push_back({"amounts only where soles are said",
+                     card,
+                     {{"B6", "20601234567"}, {"C6", "12345678"}, {"D6", 120}, {"E6", 4.5, true}, {"F6", 80, true},
+                      {"G6", 3.5, true}, {"B7", "10456789012"}, {"C7", "87654321"}, {"D7", 35}, {"E7", 7, true},
+                      {"F7", 1, true}, {"G7", 2.5, true}},
+                     {}});
   }
   {
     InsightCardModel card = cardTitled(QStringLiteral("Sin columnas"));
@@ -235,9 +259,11 @@ TEST(XlsxWorkbook, ColumnLettersAreBijectiveBase26) {
 
 TEST(XlsxWorkbook, LibreOfficeShowsTheTableAsTheCardShowsIt) {
   InsightCardModel card = cardTitled(QStringLiteral("Top productos"));
-  card.tableColumns = QStringList{QStringLiteral("Producto"), QStringLiteral("Unidades"), QStringLiteral("Monto")};
-  card.tableRows = QList<Json>{Json{{"Producto", "Pan francés"}, {"Unidades", 120}, {"Monto", "S/ 1,250.00"}},
-                               Json{{"Producto", "Leche, 1 L"}, {"Unidades", "35"}, {"Monto", "S/ 157.5"}}};
+  card.tableColumns = QStringList{QStringLiteral("Producto"), QStringLiteral("Unidades"), QStringLiteral("Monto"),
+                                  QStringLiteral("Proveedor")};
+  card.tableRows = QList<Json>{
+      Json{{"Producto", "Pan francés"}, {"Unidades", 120}, {"Monto", "S/ 1,250.00"}, {"Proveedor", 20601234567}},
+      Json{{"Producto", "Leche, 1 L"}, {"Unidades", "35"}, {"Monto", "S/ 157.5"}, {"Proveedor", "01234567"}}};
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("top.xlsx"));
   QFile file(path);
@@ -254,9 +280,9 @@ TEST(XlsxWorkbook, LibreOfficeShowsTheTableAsTheCardShowsIt) {
   EXPECT_EQ(lines[0], QStringLiteral("KORVALIS - REPORTE EJECUTIVO (v0.9.4)"));
   EXPECT_EQ(lines[1], QStringLiteral("Empresa:,Bodega Sol,Establecimiento:,Centro"));
   EXPECT_EQ(lines[2], QStringLiteral("Reporte:,Top productos,Fecha de emisión:,2025-03-07 09:15:02"));
-  EXPECT_EQ(lines[4], QStringLiteral("Producto,Unidades,Monto"));
-  EXPECT_EQ(lines[5], QStringLiteral("Pan francés,S/ 120.00,\"S/ 1,250.00\""));
-  EXPECT_EQ(lines[6], QStringLiteral("\"Leche, 1 L\",S/ 35.00,S/ 157.50"));
+  EXPECT_EQ(lines[4], QStringLiteral("Producto,Unidades,Monto,Proveedor"));
+  EXPECT_EQ(lines[5], QStringLiteral("Pan francés,120,\"S/ 1,250.00\",20601234567"));
+  EXPECT_EQ(lines[6], QStringLiteral("\"Leche, 1 L\",35,S/ 157.50,01234567"));
 }
 
 }  // namespace

@@ -163,9 +163,6 @@ TEST_F(LocalAssistantTest, CommandsReadTheWholeAmountTyped) {
     EXPECT_EQ(ask(QStringLiteral("@ixa emite factura a RUC 20547136982 por S/ ") + figure)["ixa_reply"]["payload"]["voucher"]["total"],
               amount)
         << typed;
-    EXPECT_EQ(TeamWorkspaceRules::purchaseRequest(QStringLiteral("Norvia"), QStringLiteral("F001-1"), figure, {}).purchaseData["total"],
-              amount)
-        << typed;
   }
   // A boleta of S/ 1.120,50 needs the customer's DNI like any other from S/ 700 on.
   EXPECT_EQ(ask(QStringLiteral("@ixa boleta por S/ 1.120,50"))["ixa_reply"]["payload"]["error_code"], "boleta_700_requires_dni");

@@ -108,6 +108,28 @@ INSTANTIATE_TEST_SUITE_P(
         PurchaseCase{"ThousandsCommaAboveTheCeiling", "Serrata", "F001-1", "250,000.01", kAmountError}),
     [](const testing::TestParamInfo<PurchaseCase>& info) { return std::string(info.param.name); });
 
+// The total is a number field: it shows numbers as the app writes them, so its point is the decimal
+// mark; without a point, what a shop types is read as a shop means it.
+TEST(WorkspaceRules, APurchaseTotalIsReadAsItsFieldWritesIt) {
+  const struct {
+    const char* typed;
+    const char* sent;  // empty: refused
+  } totals[] = {{"1.500", "1.50"},         {"21.455", "21.46"}, {"1,120.50", "1120.50"}, {"12,5", "12.50"},
+                {"2 mil", "2000.00"},      {"1 250", "1250.00"}, {"1.120,50", ""},        {"1.2.3", ""}};
+  for (const auto& [typed, sent] : totals) {
+    const Rules::PurchaseRequest request =
+        Rules::purchaseRequest(QStringLiteral("Serrata"), QStringLiteral("F001-4820"), QString::fromUtf8(typed), {});
+    if (*sent == 0) {
+      EXPECT_EQ(request.error, QString::fromUtf8(kAmountError)) << typed;
+      continue;
+    }
+    EXPECT_EQ(request.text, QStringLiteral("@ixa aquí está un comprobante de compra de Serrata (F001-4820) por S/ %1, procésalo")
+                                .arg(QString::fromUtf8(sent)))
+        << typed;
+    EXPECT_EQ(request.purchaseData["total"], QString::fromUtf8(sent).toDouble()) << typed;
+  }
+}
+
 TEST(WorkspaceRules, APurchaseIsSentAsACommandWithItsData) {
   const Rules::PurchaseRequest request =
       Rules::purchaseRequest(QStringLiteral(" Serrata "), QStringLiteral("F001-4820"), QStringLiteral("480"), QStringLiteral("Insumos"));

@@ -36,7 +36,8 @@ std::map<QString, Format> formats() {
   table[QStringLiteral("xlsx")] = {
       QStringLiteral("Excel guardado: "), QStringLiteral("No se pudo exportar el archivo Excel: "),
       [&service](const QString& establishment, const InsightCardModel& card, const QString& company) -> QCoro::Task<Written> {
-        co_return Written{service.buildExcelBytes(establishment, card, company), {}};
+        QByteArray bytes = co_await service.buildExcelBytes(establishment, card, company);
+        co_return Written{std::move(bytes), {}};
       }};
   table[QStringLiteral("pdf")] = {
       QStringLiteral("Guardado: "), QStringLiteral("No se pudo generar el PDF: "),

@@ -91,7 +91,7 @@ QCoro::Task<ExportResult> DesktopDropService::sendCardToDesktop(QString establis
   const QString fileName = isPdf ? exporter.buildPdfFileName(card) : exporter.buildExcelFileName(card);
   QByteArray bytes;
   if (!isPdf) {
-    bytes = exporter.buildExcelBytes(establishmentName, card, companyName);
+    bytes = co_await exporter.buildExcelBytes(establishmentName, card, companyName);
   } else if (ReportExportService::hasSaleDocument(card)) {
     const SaleDocumentPdf::Output pdf =
         co_await exporter.resolveVoucherPdfBytes(establishmentName, card, companyName, QStringLiteral("a4"));

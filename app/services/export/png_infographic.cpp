@@ -224,11 +224,21 @@ class Infographic {
     }
     if (_total > 0) {
       const double gap = _points.size() >= 2 ? 0.04 : 0;
+      // A run of points that together cover less than a pixel of the ring shows as one arc, in the
+      // colour of its largest point: drawn one by one, each would only cover the last.
+      const double pixel = 2.0 / ring.width();
       double angle = -std::numbers::pi / 2;
-      for (int i = 0; i < _points.size(); ++i) {
-        const double sweep = 2 * std::numbers::pi * std::max(_points[i], 0.0) / _positive;
+      for (int i = 0; i < _points.size();) {
+        const bool first = i == 0;
+        int shown = i;
+        double sweep = 0;
+        do {
+          sweep += 2 * std::numbers::pi * std::max(_points[i], 0.0) / _positive;
+          if (_points[i] > _points[shown]) shown = i;
+          ++i;
+        } while (i < _points.size() && sweep < pixel);
         const double drawn = std::max(sweep - gap, 0.02);
-        painter.setPen(QPen(seriesColour(i), i == 0 ? 34 : 30, Qt::SolidLine, Qt::FlatCap));
+        painter.setPen(QPen(seriesColour(shown), first ? 34 : 30, Qt::SolidLine, Qt::FlatCap));
         // Qt counts angles anticlockwise in sixteenths of a degree; ours run clockwise from the x axis.
         painter.drawArc(ring, int(std::lround(-(angle + gap / 2) * 180 / std::numbers::pi * 16)),
                         int(std::lround(-drawn * 180 / std::numbers::pi * 16)));

@@ -15,13 +15,26 @@
 #include "services/export/png_infographic.h"
 #include "services/export/xlsx_workbook.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
 const QString kClassName = QStringLiteral("ReportExportService");
+
+// Plain functions, not coroutines: what the worker runs holds its own copies.
+QFuture<QByteArray> workbookOnWorker(const QString& establishment, const InsightCardModel& card, const QString& company,
+                                     const QDateTime& now) {
+  return QtConcurrent::run([=] { return XlsxWorkbook::build(establishment, card, company, now); });
+}
+
+QFuture<QByteArray> pictureOnWorker(const QString& establishment, const InsightCardModel& card, const QString& company,
+                                    const QDateTime& now) {
+  return QtConcurrent::run([=] { return PngInfographic::encode(PngInfographic::paint(establishment, card, company, now)); });
+}
 const QString kWhatsAppAddress = QStringLiteral("https://wa.me");
 
 QString twoDigits(int value) { return QString::number(value).rightJustified(2, u'0'); }
@@ -238,9 +251,9 @@ QCoro::Task<bool> ReportExportService::launchWhatsAppMessage(QString message, st
   co_return true;
 }
 
-QByteArray ReportExportService::buildExcelBytes(const QString& establishmentName, const InsightCardModel& card,
-                                                const QString& companyName) const {
-  return XlsxWorkbook::build(establishmentName, card, companyName, Clock::instance().nowLocal());
+QCoro::Task<QByteArray> ReportExportService::buildExcelBytes(QString establishmentName, InsightCardModel card,
+                                                             QString companyName) const {
+  co_return co_await workbookOnWorker(establishmentName, card, companyName, Clock::instance().nowLocal());
 }
 
 quint32 ReportExportService::resolveVibrantChartColor(const QString& label, int index) {
@@ -265,7 +278,8 @@ QCoro::Task<ExportResult> ReportExportService::saveExport(QString fileName, QByt
 
 QCoro::Task<ExportResult> ReportExportService::exportCardToCsv(QString establishmentName, InsightCardModel card,
                                                                QString companyName, bool autoOpen) {
-  co_return co_await saveExport(buildExcelFileName(card), buildExcelBytes(establishmentName, card, companyName), {},
+  QByteArray bytes = co_await buildExcelBytes(establishmentName, card, companyName);
+  co_return co_await saveExport(buildExcelFileName(card), std::move(bytes), {},
                                 autoOpen,
                                 {QStringLiteral("Excel guardado: "), QStringLiteral("Error exportando Excel: "),
                                  QStringLiteral("No se pudo exportar el archivo Excel: ")});
@@ -351,6 +365,5 @@ QCoro::Task<SaleDocumentPdf::Output> ReportExportService::resolveVoucherPdfBytes
 
 QCoro::Task<QByteArray> ReportExportService::_buildExecutiveChartPngBytes(QString establishmentName, InsightCardModel card,
                                                                           QString companyName) const {
-  co_return PngInfographic::encode(
-      PngInfographic::paint(establishmentName, card, companyName, Clock::instance().nowLocal()));
+  co_return co_await pictureOnWorker(establishmentName, card, companyName, Clock::instance().nowLocal());
 }

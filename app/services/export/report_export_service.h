@@ -103,12 +103,11 @@ class ReportExportService {
                                                               QString companyName, QString format) const;
   SaleDocumentPdf::Output _buildOfficialVoucherPdfBytes(const QString& establishmentName, const InsightCardModel& card,
                                                         const QString& companyName, const QString& format) const;
-  // Empty when the encoder gives nothing.
+  // Empty when the encoder gives nothing. Painted on a worker, as the workbook is built: a card of
+  // 100,000 points or rows would hold the window for a second or more.
   QCoro::Task<QByteArray> _buildExecutiveChartPngBytes(QString establishmentName, InsightCardModel card,
                                                        QString companyName) const;
-
-  QByteArray buildExcelBytes(const QString& establishmentName, const InsightCardModel& card,
-                             const QString& companyName) const;
+  QCoro::Task<QByteArray> buildExcelBytes(QString establishmentName, InsightCardModel card, QString companyName) const;
   static QByteArray _buildZipArchive(const ZipEntries& entries) { return StoredZipArchive::build(entries); }
   static quint32 _crc32(const QByteArray& bytes) { return StoredZipArchive::crc32(bytes); }
   // The one colour rule of chart series, as ARGB.

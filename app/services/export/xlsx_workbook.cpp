@@ -1,11 +1,15 @@
 #include "services/export/xlsx_workbook.h"
 
 #include "core/chart_series.h"
+#include "core/ecma_pattern.h"
 #include "core/json.h"
 #include "core/machine_amount.h"
 #include "core/number_text.h"
 #include "services/export/stored_zip_archive.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -191,27 +195,52 @@ std::string_view trimmedAscii(std::string_view text) {
   return text;
 }
 
-// The amount a text cell stands for: a cell that starts with "S/" is money as this system writes
-// it ("S/ 1,234.50", "S/ 21.455"); a plain "15" or "-3.5" is a number; "1,234" without the sign,
-// "12%" and "s/ 12" stay text. Reads ASCII text; others go through amountOf.
-std::optional<double> amountOfAscii(std::string_view text) {
-  const std::string_view trimmed = trimmedAscii(text);
-  if (trimmed.substr(0, 2) == "S/") {
-    return MachineAmount::read(QString::fromLatin1(trimmed.data(), qsizetype(trimmed.size())));
-  }
-  if (!isPlainDecimal(trimmed)) return std::nullopt;
+// What a text cell stands for: money when it starts with "S/", written as this system writes it
+// ("S/ 1,234.50", "S/ 21.455"); a number when it is plain ("15", "-3.5"); else text, as "1,234"
+// without the sign, "12%", "s/ 12" and an identity number (a DNI of 8 digits, a RUC of 11), which
+// is a name written in digits.
+struct Reading {
+  enum Kind { kText, kNumber, kSoles } kind = kText;
   double value = 0;
-  const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
-  if (error != std::errc() || end != trimmed.data() + trimmed.size()) return std::nullopt;
-  return value;
+};
+
+template <typename Text>
+bool isIdentityNumber(const Text& text) {
+  if (text.size() != 8 && text.size() != 11) return false;
+  return std::all_of(text.begin(), text.end(), [](auto c) { return c >= '0' && c <= '9'; });
 }
 
-std::optional<double> amountOf(const QString& text) {
-  const QString trimmed = text.trimmed();
-  if (trimmed.startsWith(QLatin1String("S/"))) return MachineAmount::read(trimmed);
-  if (!isPlainDecimal(trimmed)) return std::nullopt;
-  return JsonValues::parseDouble(trimmed);
+Reading readingOfAscii(std::string_view text) {
+  const std::string_view trimmed = trimmedAscii(text);
+  if (trimmed.substr(0, 2) == "S/") {
+    const std::optional<double> amount = MachineAmount::read(QString::fromLatin1(trimmed.data(), qsizetype(trimmed.size())));
+    return amount ? Reading{Reading::kSoles, *amount} : Reading{};
+  }
+  if (!isPlainDecimal(trimmed) || isIdentityNumber(trimmed)) return {};
+  double value = 0;
+  const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
+  if (error != std::errc() || end != trimmed.data() + trimmed.size()) return {};
+  return {Reading::kNumber, value};
 }
+
+Reading readingOf(const QString& text) {
+  const QString trimmed = text.trimmed();
+  if (trimmed.startsWith(QLatin1String("S/"))) {
+    const std::optional<double> amount = MachineAmount::read(trimmed);
+    return amount ? Reading{Reading::kSoles, *amount} : Reading{};
+  }
+  if (!isPlainDecimal(trimmed) || isIdentityNumber(trimmed)) return {};
+  const std::optional<double> value = JsonValues::parseDouble(trimmed);
+  return value ? Reading{Reading::kNumber, *value} : Reading{};
+}
+
+// A column title or a key figure's label that says its numbers are soles ("Monto (S/)", "Total soles").
+bool saysSoles(const QString& title) {
+  static const QRegularExpression soles = EcmaPattern::compile(QStringLiteral("S/|\\bsoles\\b"), EcmaPattern::Flag::IgnoreCase);
+  return soles.match(title).hasMatch();
+}
+
+bool startsWithSoles(std::string_view text) { return trimmedAscii(text).substr(0, 2) == "S/"; }
 
 bool isPlainAscii(std::string_view text) {
   for (const char c : text) {
@@ -250,22 +279,24 @@ class SheetWriter {
     ++_row;
   }
 
-  void textCell(const QString& text, Style style) {
-    if (const std::optional<double> amount = amountOf(text)) {
-      numberCell(style == kData ? kAmount : style, *amount);
-    } else {
+  // `soles`: the cell's column (or label) says its numbers are soles.
+  void textCell(const QString& text, Style style, bool soles = false) {
+    const Reading reading = readingOf(text);
+    if (reading.kind == Reading::kText) {
       stringCell(style, text);
+    } else {
+      numberCell(styleOf(reading, style, soles), reading.value);
     }
   }
 
   // The same rule on UTF-8 text straight from a reply, without a round trip through QString.
-  void textCell(std::string_view utf8, Style style) {
+  void textCell(std::string_view utf8, Style style, bool soles = false) {
     if (!isPlainAscii(utf8)) {
-      textCell(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())), style);
+      textCell(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())), style, soles);
       return;
     }
-    if (const std::optional<double> amount = amountOfAscii(utf8)) {
-      numberCell(style == kData ? kAmount : style, *amount);
+    if (const Reading reading = readingOfAscii(utf8); reading.kind != Reading::kText) {
+      numberCell(styleOf(reading, style, soles), reading.value);
       return;
     }
     const bool edgeBlank = !utf8.empty() && (isAsciiSpace(utf8.front()) || isAsciiSpace(utf8.back()));
@@ -283,6 +314,12 @@ class SheetWriter {
     _sheet.append("\" s=\"").append(char('0' + style)).append("\"><v>");
     _sheet.append(NumberText::shortest(number).toLatin1());
     _sheet.append("</v></c>");
+  }
+
+  // The soles format on data rows, only for money: a count, a code or a quantity stays a plain number.
+  static int styleOf(const Reading& reading, Style style, bool soles) {
+    if (style != kData) return style;
+    return reading.kind == Reading::kSoles || soles ? kAmount : kData;
   }
 
   QByteArray finish() {
@@ -328,15 +365,24 @@ QString issuedText(const QDateTime& at) {
 }
 
 // A table value in its text form; absent and null are empty.
-void tableCell(SheetWriter& sheet, const Json& row, const std::string& column) {
+void tableCell(SheetWriter& sheet, const Json& row, const std::string& column, bool soles) {
   const auto it = row.is_object() ? row.find(column) : row.end();
   if (it == row.end() || it->is_null()) {
     sheet.textCell(std::string_view(), kData);
   } else if (it->is_string()) {
-    sheet.textCell(std::string_view(it->get_ref<const std::string&>()), kData);
+    sheet.textCell(std::string_view(it->get_ref<const std::string&>()), kData, soles);
   } else {
-    sheet.textCell(JsonValues::textForm(*it), kData);
+    sheet.textCell(JsonValues::textForm(*it), kData, soles);
   }
+}
+
+// A column holds soles when its title says so or any of its cells is written "S/ ...".
+bool solesColumn(const QString& title, const std::string& key, const QList<Json>& rows) {
+  if (saysSoles(title)) return true;
+  return std::any_of(rows.begin(), rows.end(), [&](const Json& row) {
+    const auto it = row.is_object() ? row.find(key) : row.end();
+    return it != row.end() && it->is_string() && startsWithSoles(it->get_ref<const std::string&>());
+  });
 }
 
 QStringList tableColumnsOf(const InsightCardModel& card) {
@@ -377,7 +423,12 @@ QByteArray XlsxWorkbook::build(const QString& establishmentName, const InsightCa
                   QStringLiteral("Detalle")},
                  kSection);
     for (const CardItem& item : card.items) {
-      sheet.addRow({item.label, item.value, item.trend.value_or(QStringLiteral("-")), QStringLiteral("-")});
+      sheet.beginRow();
+      sheet.textCell(item.label, kData);
+      sheet.textCell(item.value, kData, saysSoles(item.label));
+      sheet.textCell(item.trend.value_or(QStringLiteral("-")), kData);
+      sheet.textCell(QStringLiteral("-"), kData);
+      sheet.endRow();
     }
     sheet.addRow({QString()});
   }
@@ -398,10 +449,14 @@ QByteArray XlsxWorkbook::build(const QString& establishmentName, const InsightCa
     QList<CellValue> header(columns.begin(), columns.end());
     sheet.addRow(header, kSection);
     std::vector<std::string> keys;
-    for (const QString& column : columns) keys.push_back(column.toStdString());
+    std::vector<bool> soles;
+    for (const QString& column : columns) {
+      keys.push_back(column.toStdString());
+      soles.push_back(solesColumn(column, keys.back(), *card.tableRows));
+    }
     for (const Json& row : *card.tableRows) {
       sheet.beginRow();
-      for (const std::string& key : keys) tableCell(sheet, row, key);
+      for (std::size_t i = 0; i < keys.size(); ++i) tableCell(sheet, row, keys[i], soles[i]);
       sheet.endRow();
     }
   }

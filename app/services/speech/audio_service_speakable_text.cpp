@@ -2,6 +2,7 @@
 // the Spanish engine reads naturally in Peru. The order of the steps matters (see the comments).
 // Only the opening few thousand characters of a long reply are spoken.
 #include "core/ecma_pattern.h"
+#include "core/machine_amount.h"
 #include "core/sentence_text.h"
 #include "core/typed_amount.h"
 #include "core/written_number.h"
@@ -95,16 +96,23 @@ QString dateText(const QRegularExpressionMatch& match) {
          match.captured(3);
 }
 
-// "S/ 1,234.50", "S/. 45", "S/ 1.000", "S/ 1'250.50", "S/ 1.250,50": the amount read the way every
-// amount is read, and said with every digit group; a text that is no amount stays. A sign before or
-// after "S/", a typographic minus too, and an amount in parentheses are below zero.
-// "S/ 1.5 mil", "S/ 1.5mil", "S/ 12.5k", "S/ 1,2 millones": the word after the figure belongs to the
-// amount, said whole.
+// A reply is written by the server, so "S/ 21.455" is twenty-one soles and a fraction, never
+// thousands. Only a figure no machine writes ("S/ 1.250,50", "S/ 1'250.50", "S/ 1,2 millones") is
+// read as a shop writes it, rather than spelled out mark by mark.
+std::optional<double> replyFigure(const QString& figure) {
+  if (const std::optional<double> written = MachineAmount::read(figure)) return written;
+  return TypedAmount::read(figure);
+}
+
+// "S/ 1,234.50", "S/. 45", "S/ 21.455": the amount said with every digit group; a text that is no
+// amount stays. A sign before or after "S/", a typographic minus too, and an amount in parentheses
+// are below zero. "S/ 1.5 mil", "S/ 1.5mil", "S/ 12.5k", "S/ 2.3M", "S/ 1,2 millones": the word or
+// mark after the figure belongs to the amount, said whole as a shopkeeper says it.
 QString solesAmount(const QRegularExpressionMatch& match) {
   const bool inParentheses = match.hasCaptured(2);
   QString figure = match.captured(inParentheses ? 2 : 3);
   figure.replace(QChar(0x2212), QLatin1Char('-'));
-  std::optional<double> amount = TypedAmount::read(figure);
+  std::optional<double> amount = replyFigure(figure);
   if (!amount) return match.captured(0);
   if (inParentheses || match.hasCaptured(1)) *amount = -*amount;
   const QString scale = match.captured(4).toLower();
@@ -162,7 +170,7 @@ const QList<Step>& steps() {
       // Amounts lose their commas here, before the general thousands rewrite.
       computed("(?:(?<![\\w−-])([-−]))?S/\\.?\\s*(?:\\((\\d+(?:[.,'’]\\d+)*)\\)"
                "|([-−]?\\d+(?:(?:[.,'’]|[ \u00a0](?=\\d{3}(?!\\d)))\\d+)*)"
-               "(?:\\s*(k|mil|millones|millón)(?![A-Za-zÁÉÍÓÚáéíóúÑñ]))?)",
+               "(?:\\s*(k|K|M|mil|millones|millón)(?![A-Za-zÁÉÍÓÚáéíóúÑñ]))?)",
                solesAmount),
       // One pass skips the group it has just consumed, so 1,234,567 needs two.
       thousandsSeparators,

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/typed_amount.h"
+#include "core/field_amount.h"
 #include "core/written_number.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/team/team_catalogues.h"
@@ -240,7 +240,7 @@ PurchaseRequest purchaseRequest(const QString& supplier, const QString& number, 
   if (s.size() < 3) return {QStringLiteral("Ingresa el nombre o razón social del proveedor (mínimo 3 caracteres)."), {}, {}};
   if (n.size() < 3) return {QStringLiteral("Ingresa el número de comprobante de compra (ej. F001-4820)."), {}, {}};
   // Checked and carried as the text writes it, to the céntimo.
-  std::optional<double> total = TypedAmount::read(totalText);
+  std::optional<double> total = FieldAmount::read(totalText);
   if (total) total = WrittenNumber::asWritten(*total, WrittenNumber::Kind::Amount);
   if (!total || std::isnan(*total) || *total < 0.10 || *total > 250000)
     return {QStringLiteral("Ingresa un importe válido entre S/ 0.10 y S/ 250,000.00 (no se permiten montos en cero ni "

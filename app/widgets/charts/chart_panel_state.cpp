@@ -5,7 +5,9 @@
 #include "widgets/charts/chart_columns.h"
 #include "widgets/charts/chart_period.h"
 
+#include <QCoro/QCoroFuture>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 ChartPanelState::ChartPanelState(QObject* parent)
     : QObject(parent), _periodQuery([](QString question) {
@@ -23,6 +25,7 @@ void ChartPanelState::resetForCard(const InsightCardModel& card) {
   dimension = QStringLiteral("auto");
   periodCache.clear();
   _rowDimensions.reset();
+  _chosen.reset();
   _cutSeries.reset();
   controlsOffset = 0;
   chartPeriod = ChartPeriod::detectCardPeriod(&card);
@@ -32,44 +35,86 @@ void ChartPanelState::resetForCard(const InsightCardModel& card) {
 
 const QString ChartPanelState::kEstimateMark = QStringLiteral(" · Estimado");
 
+namespace {
+
+template <typename List>
+bool sameList(const List& held, const List& given) {
+  return held.constData() == given.constData() && held.size() == given.size();
+}
+
+template <typename List>
+bool sameList(const std::optional<List>& held, const std::optional<List>& given) {
+  return held.has_value() == given.has_value() && (!held || sameList(*held, *given));
+}
+
+// A plain function, not a coroutine: what the worker runs holds its own copy of the rows.
+QFuture<QList<ChartDimension>> groupedOnWorker(const QList<Json>& rows) {
+  return QtConcurrent::run([rows] { return ComparativeDimensions::rowDimensions(rows); });
+}
+
+// What the groupings and the period of a card are read from, the very lists and not copies.
+bool sameSource(const InsightCardModel& held, const InsightCardModel& given) {
+  return held.title == given.title && held.subtitle == given.subtitle && sameList(held.items, given.items) &&
+         sameList(held.tableRows, given.tableRows) && sameList(held.chartPoints, given.chartPoints) &&
+         sameList(held.chartLabels, given.chartLabels);
+}
+
+}  // namespace
+
 ChartSeriesChoice ChartPanelState::seriesFor(const InsightCardModel& card, const QStringList& labels,
-                                             const QList<double>& points) const {
+                                             const QList<double>& points) {
   const auto cached = periodCache.constFind(chartPeriod);
   const bool fromCache = cached != periodCache.constEnd();
-  ChartSeriesChoice choice{fromCache ? *cached : card, {}, {}};
+  const InsightCardModel& shown = fromCache ? *cached : card;
   // A cached period card brings its own series; the reply's card comes with the lists given.
-  const QStringList ownLabels = fromCache ? choice.shownCard.chartLabels.value_or(QStringList()) : labels;
-  const QList<double> ownPoints = fromCache ? choice.shownCard.chartPoints.value_or(QList<double>()) : points;
-  choice.dimensions =
-      ComparativeDimensions::extract(choice.shownCard, _rowDimensionsOf(choice.shownCard.tableRows.value_or(QList<Json>())),
-                                     ownLabels, ownPoints, chartPeriod);
+  const QStringList ownLabels = fromCache ? shown.chartLabels.value_or(QStringList()) : labels;
+  const QList<double> ownPoints = fromCache ? shown.chartPoints.value_or(QList<double>()) : points;
+  if (!_chosen || _chosen->period != chartPeriod || !sameSource(_chosen->shownCard, shown) ||
+      !sameList(_chosen->labels, ownLabels) || !sameList(_chosen->points, ownPoints)) {
+    _chosen = ChosenSeries{shown, ownLabels, ownPoints, chartPeriod,
+                           ComparativeDimensions::extract(shown, _rowDimensionsOf(shown.tableRows.value_or(QList<Json>())),
+                                                          ownLabels, ownPoints, chartPeriod)};
+  }
+  ChartSeriesChoice choice{_chosen->shownCard, _chosen->dimensions, {}};
   choice.activeKey = choice.dimensions.contains(dimension) ? dimension : choice.dimensions.first().first;
   choice.estimated = ChartPeriod::detectCardPeriod(&choice.shownCard) != chartPeriod && !choice.active().points.isEmpty();
   return choice;
 }
 
-const QList<ChartDimension>& ChartPanelState::_rowDimensionsOf(const QList<Json>& rows) const {
-  if (!_rowDimensions || _rowDimensions->rows.constData() != rows.constData() || _rowDimensions->rows.size() != rows.size()) {
-    _rowDimensions = RowDimensions{rows, ComparativeDimensions::rowDimensions(rows)};
+const QList<ChartDimension>& ChartPanelState::_rowDimensionsOf(const QList<Json>& rows) {
+  if (!_rowDimensions || !sameList(_rowDimensions->rows, rows)) {
+    if (rows.size() <= kRowsGroupedAtOnce) {
+      _rowDimensions = RowDimensions{rows, ComparativeDimensions::rowDimensions(rows)};
+    } else {
+      _rowDimensions = RowDimensions{rows, {}};
+      _groupOffThread(rows);
+    }
   }
   return _rowDimensions->dimensions;
 }
 
-const ChartColumns::Series& ChartPanelState::paintedSeries(const ChartDimension& series) const {
+QCoro::Task<void> ChartPanelState::_groupOffThread(QList<Json> rows) {
+  QPointer<ChartPanelState> self(this);
+  QList<ChartDimension> dimensions = co_await groupedOnWorker(rows);
+  // The panel took another table meanwhile: these groupings are nobody's.
+  if (!self || !_rowDimensions || !sameList(_rowDimensions->rows, rows)) co_return;
+  _rowDimensions->dimensions = std::move(dimensions);
+  _chosen.reset();
+  emit changed();
+}
+
+const ChartColumns::Series& ChartPanelState::paintedSeries(const ChartDimension& series) {
   return _cutSeriesOf(series.labels, series.points);
 }
 
-const ChartColumns::Series& ChartPanelState::_cutSeriesOf(const QStringList& labels, const QList<double>& points) const {
-  const auto same = [](const auto& held, const auto& given) {
-    return held.constData() == given.constData() && held.size() == given.size();
-  };
-  if (!_cutSeries || !same(_cutSeries->labels, labels) || !same(_cutSeries->points, points)) {
+const ChartColumns::Series& ChartPanelState::_cutSeriesOf(const QStringList& labels, const QList<double>& points) {
+  if (!_cutSeries || !sameList(_cutSeries->labels, labels) || !sameList(_cutSeries->points, points)) {
     _cutSeries = CutSeries{labels, points, ChartColumns::reduced(labels, points)};
   }
   return _cutSeries->kept;
 }
 
-InsightCardModel ChartPanelState::exportCard(const InsightCardModel& card) const {
+InsightCardModel ChartPanelState::exportCard(const InsightCardModel& card) {
   const ChartSeriesChoice choice =
       seriesFor(card, card.chartLabels.value_or(QStringList()), card.chartPoints.value_or(QList<double>()));
   const ChartDimension& chosen = choice.active();

@@ -62,14 +62,15 @@ class ChartPanelState : public QObject {
   // The card, dimensions and chosen series for `card` (the reply's card) with its own `labels` and
   // `points` (its chartLabels and chartPoints, or empty lists). Every point stays: totals, shares
   // and exports count them all.
-  ChartSeriesChoice seriesFor(const InsightCardModel& card, const QStringList& labels, const QList<double>& points) const;
+  // A table of many rows is grouped on a worker: its groupings join the choice with a change.
+  ChartSeriesChoice seriesFor(const InsightCardModel& card, const QStringList& labels, const QList<double>& points);
   // `series` cut to what the chart can paint.
-  const ChartColumns::Series& paintedSeries(const ChartDimension& series) const;
+  const ChartColumns::Series& paintedSeries(const ChartDimension& series);
 
   // The card to export for the reply's `card`: the chart as shown, that is the fetched card of the
   // chart period when there is one, else the reply's card, with the chosen grouping's series in the
   // chart period and the chart style as its kind. An estimated series says so in the title.
-  InsightCardModel exportCard(const InsightCardModel& card) const;
+  InsightCardModel exportCard(const InsightCardModel& card);
   // What an estimated export's title ends with.
   static const QString kEstimateMark;
 
@@ -93,13 +94,27 @@ class ChartPanelState : public QObject {
   // Cache keys being fetched for the current card.
   QSet<QString> _fetching;
   // The groupings of the rows last charted: a table of tens of thousands of rows is summed once,
-  // not at every rebuild. The rows are held, so no other list can take their address meanwhile.
+  // not at every rebuild, and off the window's thread (empty until then). The rows are held, so no
+  // other list can take their address meanwhile.
   struct RowDimensions {
     QList<Json> rows;
     QList<ChartDimension> dimensions;
   };
-  mutable std::optional<RowDimensions> _rowDimensions;
-  const QList<ChartDimension>& _rowDimensionsOf(const QList<Json>& rows) const;
+  std::optional<RowDimensions> _rowDimensions;
+  // About a hundredth of a second of summing on the window's thread.
+  static constexpr qsizetype kRowsGroupedAtOnce = 2000;
+  const QList<ChartDimension>& _rowDimensionsOf(const QList<Json>& rows);
+  QCoro::Task<void> _groupOffThread(QList<Json> rows);
+  // The groupings last chosen for a card and period, held with the lists they were read from: every
+  // tap rebuilds the block, and a series of 100,000 points is projected to another period once.
+  struct ChosenSeries {
+    InsightCardModel shownCard;
+    QStringList labels;
+    QList<double> points;
+    QString period;
+    ChartDimensionMap dimensions;
+  };
+  std::optional<ChosenSeries> _chosen;
   // The series last cut to the chart's width, held with the lists it was cut from: every tap
   // rebuilds the block, and a series of 100,000 points is cut once, not at each tap.
   struct CutSeries {
@@ -107,6 +122,6 @@ class ChartPanelState : public QObject {
     QList<double> points;
     ChartColumns::Series kept;
   };
-  mutable std::optional<CutSeries> _cutSeries;
-  const ChartColumns::Series& _cutSeriesOf(const QStringList& labels, const QList<double>& points) const;
+  std::optional<CutSeries> _cutSeries;
+  const ChartColumns::Series& _cutSeriesOf(const QStringList& labels, const QList<double>& points);
 };

@@ -1,5 +1,6 @@
 #include "widgets/forms/cash_commands.h"
 
+#include "core/field_amount.h"
 #include "core/written_number.h"
 
 namespace CashCommands {
@@ -13,7 +14,7 @@ CommandOutcome openCommand(const QString& typed) {
     return CommandOutcome::refuse(*refusal);
   }
   return CommandOutcome::send(QStringLiteral("Abre mi caja con S/ ") +
-                              WrittenNumber::plain(*CommandValues::fieldAmount(typed), WrittenNumber::Kind::Amount));
+                              WrittenNumber::plain(*FieldAmount::read(typed), WrittenNumber::Kind::Amount));
 }
 
 }  // namespace CashCommands

@@ -1,8 +1,7 @@
 #include "widgets/forms/command_values.h"
 
 #include "core/ecma_pattern.h"
-#include "core/machine_amount.h"
-#include "core/typed_amount.h"
+#include "core/field_amount.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -58,14 +57,8 @@ QString neutralised(const QString& value) {
   return text;
 }
 
-std::optional<double> fieldAmount(const QString& typed) {
-  if (const std::optional<double> written = MachineAmount::read(typed)) return written;
-  if (typed.contains(u'.')) return std::nullopt;
-  return TypedAmount::read(typed);
-}
-
 std::optional<QString> amountRefusal(const QString& typed, const QString& what) {
-  const std::optional<double> amount = fieldAmount(typed);
+  const std::optional<double> amount = FieldAmount::read(typed);
   if (!amount) return QString::fromUtf8("Revisa %1: escribe un número, por ejemplo 150.50.").arg(what);
   if (*amount < 0) return QString::fromUtf8("Revisa %1: no puede ser negativo.").arg(what);
   return std::nullopt;

@@ -24,13 +24,7 @@ namespace CommandValues {
 // cliente", ...) or an unpaired parenthesis is put between double quotes.
 QString neutralised(const QString& value);
 
-// The amount in a form's number field. The field shows numbers as the app writes them
-// ("1,120.50", "21.455"), so the point is the decimal mark and a comma before three digits groups;
-// without a point, what a shop types is read as a shop means it ("12,5", "1 250", "2 mil").
-// nullopt for anything else, a point that groups included ("1.120,50").
-std::optional<double> fieldAmount(const QString& typed);
-
-// Refusal of an amount typed into a number field (read by fieldAmount): nullopt when it is a number
+// Refusal of an amount typed into a number field (read by FieldAmount): nullopt when it is a number
 // of at least 0, else the Spanish line the form shows. `what` names the amount in the message
 // ("el monto", "el monto del Yape 2").
 std::optional<QString> amountRefusal(const QString& typed, const QString& what);

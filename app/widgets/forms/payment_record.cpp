@@ -1,5 +1,6 @@
 #include "widgets/forms/payment_record.h"
 
+#include "core/field_amount.h"
 #include "core/written_number.h"
 #include "widgets/panel/dynamic_environment_cards_state.h"
 
@@ -13,14 +14,14 @@ using WrittenNumber::Kind;
 QString amountText(double amount) { return WrittenNumber::plain(amount, Kind::Amount); }
 // A typed amount as the command will carry it: to the céntimo.
 std::optional<double> sentAmount(const QString& typed) {
-  const std::optional<double> amount = CommandValues::fieldAmount(typed);
+  const std::optional<double> amount = FieldAmount::read(typed);
   return amount ? std::optional(WrittenNumber::asWritten(*amount, Kind::Amount)) : std::nullopt;
 }
 
 const QString kYape = QStringLiteral("Yape");
 
 double totalOf(const DynamicEnvironmentCardsState& state) {
-  return CommandValues::fieldAmount(state.paymentAmountCtrl).value_or(0);
+  return FieldAmount::read(state.paymentAmountCtrl).value_or(0);
 }
 
 qint64 cents(double amount) { return std::llround(amount * 100); }
@@ -113,7 +114,7 @@ void addYapeRow(DynamicEnvironmentCardsState& state, const QStringList& yapeOpti
   const double total = totalOf(state);
   const qsizetype before = state.paymentYapeRows.size();
   double sum = 0;
-  for (const YapeRow& row : state.paymentYapeRows) sum += CommandValues::fieldAmount(row.amountCtrl).value_or(0);
+  for (const YapeRow& row : state.paymentYapeRows) sum += FieldAmount::read(row.amountCtrl).value_or(0);
   // What is left of the total, so the rows never add up to more than the payment.
   const double left = total - sum;
   YapeRow row;

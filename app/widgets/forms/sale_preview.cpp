@@ -2,6 +2,7 @@
 #include "widgets/forms/sale_preview.h"
 
 #include "core/amount_value.h"
+#include "core/field_amount.h"
 #include "core/written_number.h"
 #include "widgets/forms/command_values.h"
 #include "widgets/forms/sale_voucher.h"
@@ -97,7 +98,7 @@ QString confirmCommand(const SalePreviewDocument& document, const DynamicEnviron
   QString items;
   if (document.items.isEmpty()) {
     // Nothing to show: the line the voucher form holds.
-    const double price = CommandValues::fieldAmount(state.priceCtrl).value_or(document.total);
+    const double price = FieldAmount::read(state.priceCtrl).value_or(document.total);
     items = WrittenNumber::plain(state.quantity, Kind::Quantity) + QStringLiteral(" unidad de ") + neutralised(state.productCtrl.trimmed()) +
             QStringLiteral(" con precio unitario S/ ") + WrittenNumber::plain(price, Kind::Price);
   } else {

@@ -3,6 +3,7 @@
 #include "core/amount_value.h"
 #include "core/ecma_pattern.h"
 #include "core/json.h"
+#include "core/field_amount.h"
 #include "core/written_number.h"
 #include "widgets/panel/customer_on_form.h"
 #include "widgets/panel/dynamic_environment_cards_state.h"
@@ -71,7 +72,7 @@ QString yapeClause(const DynamicEnvironmentCardsState& state, const VoucherAccou
     const YapeRow& row = rows[i];
     const QString account = row.account.trimmed().isEmpty() ? accounts.firstYape : row.account.trimmed();
     const double amount =
-        WrittenNumber::asWritten(CommandValues::fieldAmount(row.amountCtrl).value_or(rows.size() == 1 ? total : 0.0), Kind::Amount);
+        WrittenNumber::asWritten(FieldAmount::read(row.amountCtrl).value_or(rows.size() == 1 ? total : 0.0), Kind::Amount);
     if (!(amount > 0)) continue;
     QString entry = QStringLiteral("Yape ") + QString::number(i + 1) + QStringLiteral(" en cuenta ") +
                     accountValue(account) + QStringLiteral(" por S/ ") + amountText(amount);
@@ -91,7 +92,7 @@ QString saleLine(double quantity, const QString& product, double price) {
 QString paymentClause(const DynamicEnvironmentCardsState& state, const VoucherAccounts& accounts, double total) {
   const QString& method = state.paymentMethod;
   if (SaleVoucher::isCredit(method)) {
-    const double advance = WrittenNumber::asWritten(CommandValues::fieldAmount(state.creditAdvanceCtrl).value_or(0), Kind::Amount);
+    const double advance = WrittenNumber::asWritten(FieldAmount::read(state.creditAdvanceCtrl).value_or(0), Kind::Amount);
     if (advance > 0) {
       return QString::fromUtf8("al crédito (no paga todo hoy, deja adelanto de S/ ") + amountText(advance) +
              QStringLiteral(" y saldo pendiente por cobrar)");
@@ -135,7 +136,7 @@ unsigned methodColor(const QString& method) {
 bool isQuotation(const QString& docType) { return docType == kQuotation; }
 bool isCredit(const QString& method) { return method.startsWith(QString::fromUtf8("Crédito")); }
 
-double unitPrice(const DynamicEnvironmentCardsState& state) { return CommandValues::fieldAmount(state.priceCtrl).value_or(0); }
+double unitPrice(const DynamicEnvironmentCardsState& state) { return FieldAmount::read(state.priceCtrl).value_or(0); }
 
 double total(const DynamicEnvironmentCardsState& state) {
   double sum = state.quantity * unitPrice(state);
@@ -145,7 +146,7 @@ double total(const DynamicEnvironmentCardsState& state) {
 
 double pendingDebt(const DynamicEnvironmentCardsState& state) {
   const double sum = total(state);
-  const double debt = sum - CommandValues::fieldAmount(state.creditAdvanceCtrl).value_or(0);
+  const double debt = sum - FieldAmount::read(state.creditAdvanceCtrl).value_or(0);
   // A total below zero (refused by the rules anyway) owes nothing.
   return std::max(0.0, std::min(debt, sum));
 }
@@ -323,7 +324,7 @@ void addYapeRow(DynamicEnvironmentCardsState& state, const QStringList& yapeChoi
   const double sum = total(state);
   const qsizetype before = state.voucherYapeRows.size();
   double taken = 0;
-  for (const YapeRow& row : state.voucherYapeRows) taken += CommandValues::fieldAmount(row.amountCtrl).value_or(0);
+  for (const YapeRow& row : state.voucherYapeRows) taken += FieldAmount::read(row.amountCtrl).value_or(0);
   YapeRow row;
   row.account = yapeChoices.isEmpty() ? kYapeFallback : yapeChoices.at(before % yapeChoices.size());
   // What is left of the total, so the rows never add up to more than the sale.

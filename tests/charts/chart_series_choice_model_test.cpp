@@ -1,0 +1,115 @@
+// Generated sequences of taps and arriving period cards on one chart panel. After every step the
+// series the panel keeps from earlier steps (groupings, period projection, the painted cut) is the
+// series a panel with the same settings and no past would choose.
+#include "chart_test_support.h"
+#include "widgets/charts/chart_columns.h"
+#include "widgets/charts/chart_panel_state.h"
+
+#include <rapidcheck/gtest.h>
+
+#include <array>
+#include <ostream>
+
+namespace {
+
+enum class Kind { period, dimension, style, point, fetched, fetchedAgain, reset };
+
+struct Step {
+  Kind kind = Kind::period;
+  int which = 0;
+  // The size of a new card's series; its rows and points follow from it.
+  int length = 0;
+};
+
+void showValue(const Step& step, std::ostream& os) {
+  static const char* const kNames[] = {"period", "dimension", "style", "point", "fetched", "fetched again", "reset"};
+  os << kNames[int(step.kind)] << ' ' << step.which << " (" << step.length << ')';
+}
+
+const std::array<const char*, 3> kPeriods{"hoy", "semana", "mes"};
+const std::array<const char*, 5> kDimensions{"auto", "method", "customer", "concept", "doc"};
+const std::array<const char*, 4> kStyles{"bar", "donut", "line", "ranking"};
+
+// A card of `length` points of either sign, some unlabelled, on days or on products, and a table
+// that groups by customer and method.
+InsightCardModel cardOf(int length, int which) {
+  QList<double> points;
+  QStringList labels;
+  QList<Json> rows;
+  for (int i = 0; i < length; ++i) {
+    points.append(double((i * 7919 + which * 31) % 2000) - 300);
+    labels.append(i % 7 == 3 ? QString() : which % 2 ? QStringLiteral("Lun %1").arg(i) : QStringLiteral("Producto %1").arg(i));
+    if (i < 40) {
+      rows.append(Json{{"Cliente", "C" + std::to_string(i % (3 + which))},
+                       {"Método", i % 2 ? "Yape" : "Efectivo"},
+                       {"Monto", "S/ " + std::to_string(10 + i)}});
+    }
+  }
+  InsightCardModel card = chartCard(QStringLiteral("c%1").arg(which), which % 3 ? u("Ventas de hoy") : u("Ventas del mes"),
+                                    points, labels);
+  if (!rows.isEmpty()) card.tableRows = rows;
+  return card;
+}
+
+rc::Gen<Step> steps() {
+  return rc::gen::build<Step>(rc::gen::set(&Step::kind, rc::gen::element(Kind::period, Kind::dimension, Kind::style, Kind::point,
+                                                                        Kind::fetched, Kind::fetchedAgain, Kind::reset)),
+                              rc::gen::set(&Step::which, rc::gen::inRange(0, 5)),
+                              rc::gen::set(&Step::length, rc::gen::oneOf(rc::gen::inRange(0, 12), rc::gen::inRange(790, 2000))));
+}
+
+void expectSameChoice(const ChartSeriesChoice& kept, const ChartSeriesChoice& fresh) {
+  RC_ASSERT(kept.shownCard.title == fresh.shownCard.title);
+  RC_ASSERT(kept.activeKey == fresh.activeKey);
+  RC_ASSERT(kept.estimated == fresh.estimated);
+  RC_ASSERT(kept.dimensions.size() == fresh.dimensions.size());
+  for (const auto& [key, entry] : fresh.dimensions) {
+    const ChartDimension* held = kept.dimensions.find(key);
+    RC_ASSERT(held != nullptr);
+    RC_ASSERT(held->points == entry.points);
+    RC_ASSERT(held->labels == entry.labels);
+  }
+}
+
+RC_GTEST_PROP(ChartSeriesChoiceModel, KeptSeriesIsTheSeriesChosenAfresh, ()) {
+  const std::vector<Step> sequence = *rc::gen::container<std::vector<Step>>(steps());
+  ChartPanelState state;
+  InsightCardModel card = cardOf(30, 1);
+  state.resetForCard(card);
+  InsightCardModel lastFetched = card;
+  for (const Step& step : sequence) {
+    switch (step.kind) {
+      case Kind::period: state.chartPeriod = QString::fromLatin1(kPeriods[step.which % kPeriods.size()]); break;
+      case Kind::dimension: state.selectDimension(QString::fromLatin1(kDimensions[step.which % kDimensions.size()])); break;
+      case Kind::style: state.selectStyle(QString::fromLatin1(kStyles[step.which % kStyles.size()])); break;
+      case Kind::point: state.selectPoint(step.which * 97); break;
+      case Kind::fetched:
+        lastFetched = cardOf(step.length, step.which);
+        state.periodCache.insert(QString::fromLatin1(kPeriods[step.which % kPeriods.size()]), lastFetched);
+        break;
+      case Kind::fetchedAgain:
+        state.periodCache.insert(QString::fromLatin1(kPeriods[step.which % kPeriods.size()]), lastFetched);
+        break;
+      case Kind::reset:
+        card = cardOf(step.length, step.which);
+        state.resetForCard(card);
+        break;
+    }
+    const QStringList labels = card.chartLabels.value_or(QStringList());
+    const QList<double> points = card.chartPoints.value_or(QList<double>());
+    ChartPanelState fresh;
+    fresh.periodCache = state.periodCache;
+    fresh.chartPeriod = state.chartPeriod;
+    fresh.dimension = state.dimension;
+    const ChartSeriesChoice kept = state.seriesFor(card, labels, points);
+    const ChartSeriesChoice chosen = fresh.seriesFor(card, labels, points);
+    expectSameChoice(kept, chosen);
+    const ChartColumns::Series& painted = state.paintedSeries(kept.active());
+    const ChartColumns::Series cut = ChartColumns::reduced(chosen.active().labels, chosen.active().points);
+    RC_ASSERT(painted.points == cut.points);
+    RC_ASSERT(painted.labels == cut.labels);
+    RC_ASSERT(painted.at == cut.at);
+  }
+}
+
+}  // namespace
