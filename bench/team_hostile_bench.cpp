@@ -4,7 +4,8 @@
 // of 1,000 and 10,000 groups, and an open chat of 45,000 messages, or of senders named with
 // 100,000 letters, refreshed (with the options drawer open too) or left for another group; the
 // banner of a notice written in emoji or one word of 200,000 letters, and the automatic sends with
-// their sheet for a new one in a company of 10,000 groups. Measured
+// their sheet for a new one in a company of 10,000 groups, or open in the workspace while messages
+// arrive. Measured
 // as stall_bench_support.h says, with what the preferences hold afterwards. The replies' bytes are
 // made before the measure: writing them is the server's work, not the window's.
 #include "backend_thread.h"
@@ -280,10 +281,41 @@ void automaticSendsOfManyGroups(benchmark::State& run) {
   });
 }
 
+// "⚡ Auto" opened in the workspace of a company of `count` groups, as its header pill opens it, then
+// left open while three messages arrive.
+void automaticSendsOpenAtNewMessages(benchmark::State& run) {
+  Json overview = companyOfGroups(int(run.range(0)));
+  Json routines = Json::array();
+  for (int id = 1; id <= 6; ++id)
+    routines.push_back({{"id", id}, {"title", "Reporte " + std::to_string(id)}, {"trigger_mode", id % 2 ? "time" : "event"},
+                        {"schedule_time", "08:00"}, {"schedule_freq", "daily"}, {"group_id", id}});
+  overview["routines"] = std::move(routines);
+  const FakeReply served = FakeReply::json(overview);
+  QList<FakeReply> arrivals;
+  for (int message = 2; message <= 4; ++message) {
+    overview["messages"].push_back({{"id", message}, {"group_id", 1}, {"sender_name", "Ana"}, {"message_text", "Nuevo"}});
+    arrivals.append(FakeReply::json(overview));
+  }
+  measured<TeamHarness>(run, [&](TeamHarness& harness, Figures&) {
+    TeamWorkspaceScreen* screen = openedWorkspace(harness, served);
+    screen->controller()->openStudio(3);
+    QCoreApplication::processEvents();
+    screen->grab();
+    for (const FakeReply& arrival : arrivals) {
+      harness.answerTeam(QStringLiteral("team_overview"), arrival);
+      QCoro::waitFor(screen->controller()->pollQuietly());
+      QCoreApplication::processEvents();
+      screen->grab();
+    }
+    delete screen;
+  });
+}
+
 }  // namespace
 
 BENCHMARK(bannerOfHostileNotice)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(automaticSendsOfManyGroups)->Arg(1000)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(automaticSendsOpenAtNewMessages)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(longChatLeft)->Args({45000, 0})->Args({45000, 1})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(drawerOfManyGroups)->Arg(1000)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(refreshedLongChat)->Args({45000, 20})->Args({200, 100000})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

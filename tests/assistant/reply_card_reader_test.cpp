@@ -1,5 +1,6 @@
 #include "assistant_fixture.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 namespace {
@@ -64,6 +65,39 @@ TEST_F(ReplyCardReaderTest, ReadsTablesByColumnTitle) {
   ASSERT_EQ(cards[0].tableRows->size(), 1);
   EXPECT_EQ(cards[0].tableRows->at(0),
             Json::parse(R"json({"Cliente": "Rosa", "Deuda": "S/ 120.00", "Nota": "", "días": 3, "extra": true})json"));
+}
+
+// Twenty columns titled with 200,000 letters over 20,000 rows: every cell was keyed by its whole
+// title, converted again for each one. The bound only catches that hang, far above a normal read.
+TEST_F(ReplyCardReaderTest, ATableOfHugeColumnTitlesIsReadOnceAndKeepsATitleAHeaderCanShow) {
+  constexpr int kColumns = 20;
+  constexpr int kRows = 20000;
+  Json columns = Json::array();
+  for (int at = 0; at < kColumns; ++at)
+    columns.push_back({{"key", "c" + std::to_string(at)}, {"label", std::string(200000, char('a' + at))}, {"format", at == 0 ? "money" : ""}});
+  Json rows = Json::array();
+  for (int row = 0; row < kRows; ++row) {
+    Json cells = Json::object();
+    for (int at = 0; at < kColumns; ++at) cells["c" + std::to_string(at)] = row;
+    rows.push_back(std::move(cells));
+  }
+  const Json reply = Json::array({{{"type", "table"}, {"title", "Ancha"}, {"columns", columns}, {"rows", rows}}});
+  QElapsedTimer clock;
+  clock.start();
+  const QList<InsightCardModel> cards = agent()._parseBackendCards(reply, AiDecisionMetadata{QStringLiteral("ventas")});
+  EXPECT_LT(clock.elapsed(), 60000);
+  ASSERT_EQ(cards.size(), 1);
+  const QStringList titles = cards[0].tableColumns.value_or(QStringList());
+  ASSERT_EQ(titles.size(), kColumns);
+  for (int at = 0; at < kColumns; ++at) {
+    EXPECT_LE(titles[at].size(), 1000);
+    EXPECT_TRUE(titles[at].startsWith(QString(100, QLatin1Char('a' + at))));
+    EXPECT_TRUE(titles[at].endsWith(QChar(0x2026)));
+  }
+  ASSERT_EQ(cards[0].tableRows->size(), kRows);
+  const Json& last = cards[0].tableRows->last();
+  EXPECT_EQ(last.at(titles[0].toStdString()), "S/ 19,999.00");
+  EXPECT_EQ(last.at(titles[kColumns - 1].toStdString()), kRows - 1);
 }
 
 TEST_F(ReplyCardReaderTest, ChartPointsKeepEveryValueWhateverItsSign) {

@@ -164,9 +164,8 @@ TEST_F(EveryScreenBoundTest, EveryCardOfAHostileReplyShowsWhatItsBoxesHoldInBoth
 }
 
 // The cards that fill the forms' fields, and the operations forms opened over a hostile sale
-// preview and a hostile customer, on every tab. Off until the fields a reply fills hold what their
-// box shows: today the customer, product and email fields take a reply's whole text.
-TEST_F(EveryScreenBoundTest, DISABLED_TheOperationsFormsShowWhatTheirBoxesHold) {
+// preview and a hostile customer, on every tab.
+TEST_F(EveryScreenBoundTest, TheOperationsFormsShowWhatTheirBoxesHold) {
   for (const QSize size : {QSize(1280, 800), QSize(420, 800)}) {
     showScreen(size.width(), size.height());
     for (const ReplyCase& reply : {replyCases().at(4), replyCases().at(5), replyCases().at(6)}) {

@@ -8,6 +8,9 @@
 #include "widgets/team_settings/group_studio_view.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QPointer>
+#include <functional>
 #include <algorithm>
 #include <cstdlib>
 #include <QDir>
@@ -354,6 +357,55 @@ TEST_F(SettingsViewsTest, AutomaticSendsKeepTheirTabAndDimWhatIsOff) {
     ++dimmed;
   }
   EXPECT_GT(dimmed, 0);
+}
+
+// The workspace refreshes the open view at every message; only a change of what it shows rebuilds it.
+TEST_F(SettingsViewsTest, AutomaticSendsAreRebuiltOnlyWhenWhatTheyShowChanges) {
+  struct Case {
+    const char* name;
+    std::function<void(Json&)> change;
+    bool rebuilt;
+  };
+  const std::vector<Case> cases = {
+      {"a new message", [](Json& next) { next["messages"].push_back({{"id", 999}, {"group_id", 1}, {"message_text", "Hola"}}); }, false},
+      {"a group's unread count", [](Json& next) { next["groups"][0]["unread_count"] = 7; }, false},
+      {"a routine's title", [](Json& next) { next["routines"][0]["title"] = "Cierre nocturno"; }, true},
+      {"a group's name", [](Json& next) { next["groups"][0]["name"] = "Caja Central"; }, true},
+  };
+  const Json before = overview;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    overview = before;
+    AutomaticSendsView sends(host);
+    sends.resize(760, 900);
+    settle();
+    const QPointer<QWidget> card = sends.findChild<QWidget*>(QStringLiteral("routineCard"));
+    ASSERT_NE(card, nullptr);
+    test.change(overview);
+    sends.refresh();
+    settle();
+    EXPECT_EQ(card.isNull(), test.rebuilt);
+  }
+}
+
+// A card's edit the server refuses leaves the card showing what the server holds.
+TEST_F(SettingsViewsTest, AnAutomaticSendsEditTheServerRefusesShowsTheStoredValueAgain) {
+  answerTeam(QStringLiteral("team_save_routine"), FakeReply::json({{"ok", false}, {"message", "No tienes permiso."}}));
+  AutomaticSendsView sends(host);
+  sends.setModeTab(QStringLiteral("time"));
+  settle();
+  auto* days = sends.findChild<QComboBox*>();
+  ASSERT_NE(days, nullptr);
+  const QString stored = days->currentData().toString();
+  const int other = (days->currentIndex() + 1) % days->count();
+  days->setCurrentIndex(other);
+  emit days->activated(other);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !notices.isEmpty(); }, kHangBoundMs));
+  settle();
+  EXPECT_EQ(notices.last().text, QStringLiteral("No tienes permiso."));
+  days = sends.findChild<QComboBox*>();
+  ASSERT_NE(days, nullptr);
+  EXPECT_EQ(days->currentData().toString(), stored);
 }
 
 TEST_F(SettingsViewsTest, StudioDeleteOfAGroupNoLongerListedSaysWhy) {

@@ -1,6 +1,7 @@
 #include "core/ecma_pattern.h"
 #include "core/number_text.h"
 #include "core/random.h"
+#include "core/text_bound.h"
 #include "core/written_number.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/assistant/ixa_agent_service_reply.h"
@@ -9,6 +10,9 @@
 #include <QHash>
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -81,24 +85,38 @@ void readFigureCard(const ReplyScrub& scrub, const Json& entry, InsightCardModel
   if (const Json* customer = JsonValues::objectAt(entry, "customer_data")) card.customerData = *customer;
 }
 
+// What is kept of a column title: more than any header shows, and little enough that keying every
+// cell of a table of thousands of rows by it stays cheap.
+constexpr qsizetype kKeptTitleUnits = 200;
+
+QString keptTitle(const QString& title) {
+  const qsizetype end = TextBound::partEnd(title, 0, kKeptTitleUnits);
+  return end < title.size() ? title.first(end) + QChar(0x2026) : title;
+}
+
 void readTableCard(const ReplyScrub& scrub, const Json& entry, InsightCardModel& card) {
+  // A column's title as the rows are keyed by it, converted once for every cell of the column.
   struct Column {
-    QString title;
+    std::string title;
     bool money = false;
   };
   card.type = CardType::table;
   QStringList titles;
-  QMap<QString, Column> columns;
+  std::vector<Column> columns;
+  // The server's key of each column to its index; a key named twice takes its last column.
+  std::unordered_map<std::string, size_t> columnOf;
+  const auto addColumn = [&](const QString& key, const QString& title, bool money) {
+    titles.append(keptTitle(title));
+    columnOf[key.toStdString()] = columns.size();
+    columns.push_back({titles.last().toStdString(), money});
+  };
   for (const Json& column : listAt(entry, "columns")) {
     if (column.is_object()) {
-      const QString key = JsonValues::text(column, {"key", "label"});
-      const QString title = scrub.sanitize(JsonValues::text(column, {"label", "key"}));
-      titles.append(title);
-      columns.insert(key, {title, JsonValues::text(column, {"format"}).toLower() == QStringLiteral("money")});
+      addColumn(JsonValues::text(column, {"key", "label"}), scrub.sanitize(JsonValues::text(column, {"label", "key"})),
+                JsonValues::text(column, {"format"}).toLower() == QStringLiteral("money"));
     } else {
       const QString text = JsonValues::textForm(column);
-      titles.append(scrub.sanitize(text));
-      columns.insert(text, {titles.last(), false});
+      addColumn(text, scrub.sanitize(text), false);
     }
   }
   QList<Json> rows;
@@ -106,11 +124,10 @@ void readTableCard(const ReplyScrub& scrub, const Json& entry, InsightCardModel&
     if (!row.is_object()) continue;
     Json converted = Json::object();
     for (auto it = row.begin(); it != row.end(); ++it) {
-      const QString key = QString::fromStdString(it.key());
-      const auto column = columns.constFind(key);
-      const QString title = column != columns.cend() ? column->title : key;
-      Json& cell = converted[title.toStdString()];
-      if (column != columns.cend() && column->money && it.value().is_number()) {
+      const auto found = columnOf.find(it.key());
+      const Column* column = found != columnOf.end() ? &columns[found->second] : nullptr;
+      Json& cell = converted[column ? column->title : it.key()];
+      if (column && column->money && it.value().is_number()) {
         cell = JsonValues::fromQString(moneyWithThousands(it.value().get<double>()));
       } else if (it.value().is_null()) {
         cell = "";

@@ -1,5 +1,6 @@
 #include "widgets/forms/form_field.h"
 
+#include "widgets/common/text_box.h"
 #include "widgets/forms/form_text.h"
 #include "widgets/panel/panel_widgets.h"
 
@@ -13,6 +14,8 @@
 #include <utility>
 
 namespace {
+
+constexpr QChar kEllipsis(0x2026);
 
 // The field a rebuild hid while it had the keyboard. It lives until the deferred delete, so the
 // field built to replace it can still read its cursor, moved by keys typed before the rebuild ran.
@@ -67,11 +70,18 @@ QWidget* build(QString& bound, const FormFieldSpec& spec, std::function<void(con
     prefix->setObjectName(spec.objectName + QStringLiteral("Prefix"));
     row->addWidget(prefix);
   }
-  auto* edit = new QLineEdit(bound);
+  const QFont font = panelFont(11.5, 600);
+  // A value longer than a line shows (a name or e-mail a reply filled in) is shown by its start and
+  // a "…" after the input, with more of it in the tooltip; it stays whole in `bound`, which is what
+  // a command sends, until the user changes what the field shows.
+  const QString shown = TextBox::labelText(bound, font, false);
+  const bool cut = shown != bound;
+  const QString start = cut && shown.endsWith(kEllipsis) ? shown.chopped(1) : shown;
+  auto* edit = new QLineEdit(start);
   edit->setObjectName(spec.objectName);
   edit->setFrame(false);
   edit->setPlaceholderText(spec.hint);
-  edit->setFont(panelFont(11.5, 600));
+  edit->setFont(font);
   if (spec.numeric) edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   // A sheet of the input's own: a palette set here gives way to any style sheet of a window above
   // (the desktop layout's), which left the typed text in the theme's colour on a plain white box.
@@ -80,6 +90,14 @@ QWidget* build(QString& bound, const FormFieldSpec& spec, std::function<void(con
                                      " selection-background-color:%2; selection-color:#FFFFFF;}")
                           .arg(colors.primary.name(), QColor(0x2A, 0x9D, 0x5C).name()));
   row->addWidget(edit, 1);
+  QLabel* more = nullptr;
+  if (cut) {
+    edit->setCursorPosition(0);
+    edit->setToolTip(TextBox::labelText(bound, font, true));
+    more = FormText::line(QString(kEllipsis), 11.5, 600, colors.secondary);
+    more->setObjectName(spec.objectName + QStringLiteral("More"));
+    row->addWidget(more);
+  }
   column->addWidget(frame);
 
   // A text typed with the prefix's own mark ("S/ 50") shows it once.
@@ -88,11 +106,18 @@ QWidget* build(QString& bound, const FormFieldSpec& spec, std::function<void(con
   };
   followPrefix(bound);
   QString* target = &bound;
+  // Undone back to the start it showed, the field holds the whole value again.
+  const std::optional<QString> whole = cut ? std::optional(bound) : std::nullopt;
   QObject::connect(edit, &QLineEdit::textEdited, edit,
-                   [target, followPrefix, onEdited = std::move(onEdited)](const QString& text) {
-                     *target = text;
-                     followPrefix(text);
-                     if (onEdited) onEdited(text);
+                   [target, edit, more, whole, start, followPrefix, onEdited = std::move(onEdited)](const QString& text) {
+                     const bool kept = whole && text == start;
+                     *target = kept ? *whole : text;
+                     if (more) {
+                       more->setVisible(kept);
+                       edit->setToolTip(kept ? TextBox::labelText(*whole, edit->font(), true) : QString());
+                     }
+                     followPrefix(*target);
+                     if (onEdited) onEdited(*target);
                    });
 
   auto* keeper = new KeyboardKeeper(edit);

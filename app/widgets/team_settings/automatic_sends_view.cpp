@@ -120,14 +120,43 @@ void AutomaticSendsView::resizeEvent(QResizeEvent* event) {
   refresh();
 }
 
-void AutomaticSendsView::refresh() {
-  setStyleSheet(controlsStyle());
+bool AutomaticSendsView::Shown::operator==(const Shown& other) const {
+  return cards == other.cards && catalog == other.catalog && choices == other.choices && modeTab == other.modeTab &&
+         wide == other.wide && runningRoutineId == other.runningRoutineId && dark == other.dark;
+}
+
+AutomaticSendsView::Shown AutomaticSendsView::shownNow() const {
   const Json overview = _host.currentOverview();
   const QList<Json> groups = TeamCatalogues::objectsOf(overview.value("groups", Json()));
-  const QList<Json> catalog = RoutineCards::resolvedEventCatalog(overview);
-  const Choices choices{eventChoices(catalog), groupChoices(groups)};
-  QList<RoutineCards::Card> cards;
-  for (const Json& routine : TeamCatalogues::objectsOf(overview.value("routines", Json()))) cards.append(RoutineCards::Card::of(routine, groups));
+  Shown shown;
+  shown.catalog = RoutineCards::resolvedEventCatalog(overview);
+  shown.choices = {eventChoices(shown.catalog), groupChoices(groups)};
+  for (const Json& routine : TeamCatalogues::objectsOf(overview.value("routines", Json())))
+    shown.cards.append(RoutineCards::Card::of(routine, groups));
+  shown.modeTab = _modeTab;
+  shown.wide = _wide;
+  shown.runningRoutineId = _runningRoutineId;
+  shown.dark = colors().dark;
+  return shown;
+}
+
+void AutomaticSendsView::refresh() {
+  Shown shown = shownNow();
+  if (_built && *_built == shown) return;
+  build(shown);
+  _built = std::move(shown);
+}
+
+void AutomaticSendsView::showStored() {
+  _built.reset();
+  refresh();
+}
+
+void AutomaticSendsView::build(const Shown& shown) {
+  setStyleSheet(controlsStyle());
+  const QList<RoutineCards::Card>& cards = shown.cards;
+  const QList<Json>& catalog = shown.catalog;
+  const Choices& choices = shown.choices;
   int on = 0, timeOn = 0, timeTotal = 0, eventOn = 0, eventTotal = 0;
   for (const RoutineCards::Card& card : cards) {
     on += card.isOn;
@@ -227,8 +256,14 @@ QWidget* AutomaticSendsView::buildRoutineCard(const RoutineCards::Card& card, co
   });
   auto* column = new QVBoxLayout(box);
   column->setSpacing(8);
+  // A picker shows its new value at once; once answered, the card shows what the server holds.
   const auto save = [this, card](RoutineCards::Change change) {
-    if (const auto draft = RoutineCards::editedDraft(card, change)) TeamSettingsActions::saveRoutine(_host, *draft);
+    const auto draft = RoutineCards::editedDraft(card, change);
+    if (!draft) return;
+    const QPointer<AutomaticSendsView> self(this);
+    TeamSettingsActions::saveRoutine(_host, *draft).then([self] {
+      if (self) self->showStored();
+    });
   };
 
   auto* top = new QHBoxLayout();

@@ -3,6 +3,7 @@
 // listed from the overview on screen, each switched, edited, tested or deleted at once.
 #include <QHash>
 #include <QWidget>
+#include <optional>
 
 #include "widgets/team_settings/filtered_picker.h"
 #include "widgets/team_settings/routine_cards.h"
@@ -20,7 +21,8 @@ class AutomaticSendsView : public QWidget {
   // "time" or "event": the tab shown.
   QString modeTab() const { return _modeTab; }
   void setModeTab(const QString& mode);
-  // Rebuilds from the host's overview.
+  // Follows the host's overview: rebuilt only when what the view shows changed, so a message that
+  // arrives while it is open keeps its page, its scroll and an open picker.
   void refresh();
 
  signals:
@@ -34,7 +36,23 @@ class AutomaticSendsView : public QWidget {
   struct Choices {
     QList<FilteredPicker::Choice> events;
     QList<FilteredPicker::Choice> groups;
+    bool operator==(const Choices&) const = default;
   };
+  // Everything a build shows.
+  struct Shown {
+    QList<RoutineCards::Card> cards;
+    QList<Json> catalog;
+    Choices choices;
+    QString modeTab;
+    bool wide = false;
+    qint64 runningRoutineId = 0;
+    bool dark = false;
+    bool operator==(const Shown&) const;
+  };
+  Shown shownNow() const;
+  void build(const Shown& shown);
+  // After an edit of a card was answered: the cards show what the server holds, saved or not.
+  void showStored();
   QWidget* buildModeCard(const QString& mode, int on, int total);
   QWidget* buildRoutineCard(const RoutineCards::Card& card, const QList<Json>& catalog, const Choices& choices);
 
@@ -43,6 +61,7 @@ class AutomaticSendsView : public QWidget {
   // What the mode cards and switches showed at the last build: a change animates from it.
   QString _shownModeTab;
   QHash<qint64, bool> _shownOn;
+  std::optional<Shown> _built;
   qint64 _runningRoutineId = 0;
   bool _wide = false;
   QVBoxLayout* _column = nullptr;

@@ -17,6 +17,7 @@ class FilteredPicker : public TeamSheetParts::LayoutButton {
   struct Choice {
     QVariant key;
     QString text;
+    bool operator==(const Choice&) const = default;
   };
 
   // `title` heads the sheet of choices; the first choice stands when none has `selected`.

@@ -30,6 +30,7 @@ struct ShownGroup {
   QString eyeHex;
   QString expression = QStringLiteral("bean");
   double glow = 1.15;
+  bool operator==(const ShownGroup&) const = default;
 };
 ShownGroup shownGroup(const QList<Json>& groups, qint64 groupId);
 
@@ -47,6 +48,7 @@ struct Card {
   ShownGroup group;
 
   static Card of(const Json& routine, const QList<Json>& groups);
+  bool operator==(const Card&) const = default;
 };
 
 // "08:00" → "08:00 AM", "18:30" → "06:30 PM".
