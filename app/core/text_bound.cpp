@@ -13,30 +13,45 @@ bool isPicture(char32_t c) {
 
 namespace {
 
-// `end`, or where the character a reader sees around it starts (a flag's two letters, a family
-// joined by ZWJ, a letter and its accents), unless that leaves nothing after `from`. Only the part
-// from `from` is read, which the box already bounds.
 bool isFlagLetter(QStringView text, qsizetype at) {
   // U+1F1E6..U+1F1FF, always a surrogate pair.
   return at >= 0 && at + 1 < text.size() && text.at(at).unicode() == 0xD83C && text.at(at + 1).unicode() >= 0xDDE6 &&
          text.at(at + 1).unicode() <= 0xDDFF;
 }
 
+// Whether `at` falls between the two letters of a flag: flag letters pair up from the first of a
+// run (counted from `from` on), which the system's reading misses after an emoji.
+bool splitsFlag(QStringView text, qsizetype from, qsizetype at) {
+  if (!isFlagLetter(text, at)) return false;
+  qsizetype letters = 0;
+  while (at - 2 * (letters + 1) >= from && isFlagLetter(text, at - 2 * (letters + 1))) ++letters;
+  return letters % 2 == 1;
+}
+
+// Where the character that starts at `from` and reaches past `end` ends, when it is no longer than
+// kLongestCharacter; else `end`. Only that many units are read.
+qsizetype characterEnd(QStringView text, qsizetype from, qsizetype end) {
+  const qsizetype window = std::min(text.size(), from + kLongestCharacter + 2) - from;
+  QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text.data() + from, window);
+  characters.setPosition(end - from);
+  qsizetype next = characters.toNextBoundary();
+  if (next > 0 && splitsFlag(text, from, from + next)) next += 2;
+  return next > 0 && (next <= kLongestCharacter || from + next == text.size()) ? from + next : end;
+}
+
+// `end`, or where the character a reader sees around it starts (a flag's two letters, a family
+// joined by ZWJ, a letter and its accents); where that leaves nothing after `from`, where that
+// character ends. Only the part from `from` is read, which the box already bounds.
 qsizetype characterStart(QStringView text, qsizetype from, qsizetype end) {
   if (end <= from || end >= text.size()) return end;
-  // Flag letters pair up from the first of a run, which the system's reading misses after an emoji.
-  if (isFlagLetter(text, end)) {
-    qsizetype letters = 0;
-    while (end - 2 * (letters + 1) >= from && isFlagLetter(text, end - 2 * (letters + 1))) ++letters;
-    if (letters % 2 == 1) return end - 2 > from ? end - 2 : end;
-  }
+  if (splitsFlag(text, from, end)) return end - 2 > from ? end - 2 : end + 2;
   // The code point after the cut decides whether it falls inside a character.
   const qsizetype after = std::min(text.size(), end + 2);
   QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text.data() + from, after - from);
   characters.setPosition(end - from);
   if (characters.isAtBoundary()) return end;
   const qsizetype start = characters.toPreviousBoundary();
-  return start > 0 ? from + start : end;
+  return start > 0 ? from + start : characterEnd(text, from, end);
 }
 
 }  // namespace

@@ -31,10 +31,16 @@ struct Box {
 // turns the letter before it into a picture).
 bool isPicture(char32_t codePoint);
 
+// The longest character a reader sees as one, in UTF-16 units: a family of four with their skin
+// tones, a kiss, a subdivision's flag, a letter under its accents. A longer cluster (a chain of
+// pictures joined on and on, thousands of marks) is no character anyone reads as one.
+constexpr qsizetype kLongestCharacter = 32;
+
 // The end of the part of `text` starting at `from` that `box` can hold: the whole rest when it
 // fits, else where the code points' least widths fill its lines, never inside a character a reader
-// sees as one (a surrogate pair, a flag, an emoji sequence, a letter and its accents) unless that
-// one character alone is more than the box holds.
+// sees as one (a surrogate pair, a flag, an emoji sequence, a letter and its accents). A character
+// that alone is more than the box holds is taken whole when the part starts with it, so the part
+// is never empty; only a cluster longer than kLongestCharacter is cut inside.
 qsizetype boxEnd(QStringView text, qsizetype from, const Box& box);
 
 // The end of the part of `text` that starts at `from` and holds at most `length` units: the whole

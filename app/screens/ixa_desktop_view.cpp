@@ -10,9 +10,11 @@
 #include "widgets/common/frame_clock.h"
 #include "widgets/common/ixa_elided_label.h"
 #include "widgets/common/ixa_state_pill.h"
+#include "widgets/common/quiet_scroll_bar.h"
 #include "widgets/common/sideways_scroll_area.h"
 #include "widgets/panel/dynamic_environment_cards.h"
 #include "mascot/ixa_action_meta.h"
+#include "mascot/mascot_renderer.h"
 #include "widgets/mascot/audio_waveform_widget.h"
 #include "widgets/mascot/ixa_mascot_widget.h"
 
@@ -24,7 +26,10 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 const QColor kGreen(0x2A, 0x9D, 0x5C);
@@ -111,11 +116,19 @@ class RailTile : public QAbstractButton {
 };
 
 // The stage: the column of state pill, mascot and waveform, split 37 : 63 vertically, and the
-// response area over its lower part, 24 px from the sides and 16 from the bottom.
+// response area over its lower part, 24 px from the sides and 16 from the bottom. The column ends
+// above the dock's row: in a short window the figure shrinks to make room, and where even its
+// least size leaves none the column gives way to the dock.
 class DesktopStage : public QWidget {
  public:
+  static constexpr double kFigureSize = 280;
+  static constexpr double kLeastFigureSize = 60;
+  // Between the column and the dock's row.
+  static constexpr int kColumnGap = 8;
+
   QWidget* column = nullptr;
-  QWidget* response = nullptr;
+  IxaMascotWidget* mascot = nullptr;
+  DynamicEnvironmentCards* response = nullptr;
 
  protected:
   void resizeEvent(QResizeEvent*) override { place(); }
@@ -128,9 +141,15 @@ class DesktopStage : public QWidget {
  public:
   void place() {
     if (!column || !response) return;
+    const int room = height() - 16 - response->dockHeight() - kColumnGap;
+    const int besideFigure = column->sizeHint().height() - mascot->height();
+    const double fitted = (room - besideFigure) / mascotBoxSize(1, false).height();
+    mascot->setFigureSize(std::floor(std::clamp(fitted, kLeastFigureSize, kFigureSize)));
     const QSize hint = column->sizeHint();
+    column->setVisible(hint.height() <= room);
     const int free = std::max(0, height() - hint.height());
-    column->setGeometry((width() - hint.width()) / 2, int(free * 0.37), hint.width(), hint.height());
+    const int top = std::min(int(free * 0.37), std::max(0, room - hint.height()));
+    column->setGeometry((width() - hint.width()) / 2, top, hint.width(), hint.height());
     const int h = std::clamp(response->sizeHint().height(), 0, std::max(0, height() - 16));
     response->setGeometry(24, height() - 16 - h, std::max(0, width() - 48), h);
     response->raise();
@@ -234,7 +253,7 @@ IxaDesktopView::IxaDesktopView(IxaMainScreenState* state, IxaScreenDialogs dialo
   columnLayout->addWidget(_statePill, 0, Qt::AlignHCenter);
   columnLayout->addSpacing(6);
   // One figure for the life of the view: its animation carries on across state changes.
-  _mascot = new IxaMascotWidget(_state->mascotState(), 280);
+  _mascot = new IxaMascotWidget(_state->mascotState(), DesktopStage::kFigureSize);
   _mascot->setObjectName(QStringLiteral("mascot"));
   _mascot->setCursor(Qt::PointingHandCursor);
   _mascot->setInteractive(true);
@@ -252,6 +271,7 @@ IxaDesktopView::IxaDesktopView(IxaMainScreenState* state, IxaScreenDialogs dialo
   response->setObjectName(QStringLiteral("responseArea"));
   _responseArea = response;
   stage->column = column;
+  stage->mascot = _mascot;
   stage->response = response;
   centreLayout->addWidget(stage, 1);
 
@@ -290,8 +310,24 @@ QWidget* IxaDesktopView::_buildSidebar() {
   rail->setObjectName(QStringLiteral("rail"));
   rail->setFixedWidth(kRailWidth);
   rail->setAttribute(Qt::WA_StyledBackground);
-  rail->setStyleSheet(QStringLiteral("#rail{background:#181A1C; border-radius:24px;}"));
-  auto* column = new QVBoxLayout(rail);
+  rail->setStyleSheet(QStringLiteral("#rail{background:#181A1C; border-radius:24px;}"
+                                     " #railScroller, #railTiles{background:transparent;}"));
+  // A window too short for every tile scrolls them within the rail rather than piling them up.
+  auto* scroller = new QScrollArea;
+  scroller->setObjectName(QStringLiteral("railScroller"));
+  scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setWidgetResizable(true);
+  scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Its tiles take the keys; Tab to one out of sight scrolls it in.
+  scroller->setFocusPolicy(Qt::NoFocus);
+  scroller->viewport()->setAutoFillBackground(false);
+  QuietScrollBar::apply(scroller->verticalScrollBar(), 4);
+  auto* tiles = new QWidget;
+  tiles->setObjectName(QStringLiteral("railTiles"));
+  auto* frame = new QVBoxLayout(rail);
+  frame->setContentsMargins(0, 0, 0, 0);
+  frame->addWidget(scroller);
+  auto* column = new QVBoxLayout(tiles);
   column->setContentsMargins(0, 18, 0, 14);
   column->setSpacing(12);
   const auto pop = [] { MainScreenServices::instance().playPop(); };
@@ -348,6 +384,7 @@ QWidget* IxaDesktopView::_buildSidebar() {
   company->setToolTip(QStringLiteral("Cambiar de Empresa o Sede"));
   auto* logout = iconButton("logoutButton", IxaIcon::logout, kRed, [] { ProfileService::instance().logout(); });
   logout->setToolTip(QStringLiteral("Cerrar sesión"));
+  scroller->setWidget(tiles);
   return rail;
 }
 

@@ -44,6 +44,9 @@ const QColor kSlate(0x47, 0x55, 0x69);
 const QColor kGround(0x18, 0x1A, 0x1C);
 constexpr int kTopBarHeight = 58;
 constexpr int kCapsuleMaxWidth = 345;
+constexpr int kLeastMascotSize = 60;
+// Between the stage's column and the dock's row.
+constexpr int kColumnGap = 8;
 
 // A top-bar icon with an optional count badge over its top-right corner.
 class TopBarButton : public QAbstractButton {
@@ -390,12 +393,15 @@ QWidget* IxaMobileView::_buildUnifiedVoiceAgentCapsule(bool isDark) {
 void IxaMobileView::_placeBody() {
   const StageMetrics metrics = stageMetrics(_body->size());
   const QRect box = metrics.stageBox;
-  // The column shrinks as a whole, through the figure's size, when the box is too small for it.
+  auto* response = static_cast<DynamicEnvironmentCards*>(_responseArea);
+  // The column shrinks, through the figure's size, to fit the box above the dock's row; where even
+  // the least figure leaves no room it gives way to the dock.
+  const int room = std::min(box.height(), _body->height() - 8 - response->dockHeight() - kColumnGap - box.y());
   const int fixedHeight = _statePill->sizeHint().height() + 4 + 6 + (_capsule ? _capsule->height() : 0);
-  const double mascotBoxHeight = mascotBoxSize(metrics.mascotSize, false).height();
-  const double scale = std::min({1.0, double(box.height()) / double(fixedHeight + mascotBoxHeight),
-                                 double(std::max(1, box.width())) / double(metrics.stageWidth)});
-  const int mascotSize = std::max(60, int(metrics.mascotSize * scale));
+  const double fitted = (room - fixedHeight) / mascotBoxSize(1, false).height();
+  const double widthScale = std::min(1.0, double(std::max(1, box.width())) / double(metrics.stageWidth));
+  const double fittedAcross = box.width() / mascotBoxSize(1, false).width();
+  const int mascotSize = std::max(kLeastMascotSize, int(std::min({metrics.mascotSize * widthScale, fitted, fittedAcross})));
   if (mascotSize != _mascotSize) {
     _mascotSize = mascotSize;
     if (_mascot) {
@@ -413,13 +419,15 @@ void IxaMobileView::_placeBody() {
     _mascot->show();
     _refreshStage(_styledDark.value_or(false));
   }
-  const int columnWidth = std::min(box.width(), int(metrics.stageWidth * scale));
+  // As wide as the box: the pill, the figure and the capsule stand centred in it, whole.
+  const int columnWidth = box.width();
   const int columnHeight = _stageColumn->sizeHint().height();
-  _stageColumn->setGeometry(box.x() + (box.width() - columnWidth) / 2, box.y() + std::max(0, (box.height() - columnHeight) / 2),
+  _stageColumn->setVisible(columnHeight <= room);
+  _stageColumn->setGeometry(box.x() + (box.width() - columnWidth) / 2, box.y() + std::max(0, (room - columnHeight) / 2),
                             columnWidth, columnHeight);
-  const int h = std::clamp(_responseArea->sizeHint().height(), 0, std::max(0, _body->height() - 8));
-  _responseArea->setGeometry(14, _body->height() - 8 - h, std::max(0, _body->width() - 28), h);
-  _responseArea->raise();
+  const int h = std::clamp(response->sizeHint().height(), 0, std::max(0, _body->height() - 8));
+  response->setGeometry(14, _body->height() - 8 - h, std::max(0, _body->width() - 28), h);
+  response->raise();
 }
 
 bool IxaMobileView::focusNextPrevChild(bool next) {

@@ -232,6 +232,46 @@ TEST(VoucherFlowTest, ReceiptTitleShowsWholeOnItsBand) {
   }
 }
 
+// A document number of hundreds of characters breaks inside the issuer's box, shown whole there:
+// the issuer's name keeps about the width it has beside a usual number.
+TEST(VoucherFlowTest, ALongDocumentNumberBreaksInItsBoxAndLeavesTheIssuerItsWidth) {
+  ASSERT_TRUE(IxaTheme::loadAssets());
+  for (const auto& [width, dark] : {std::pair{440, false}, std::pair{440, true}, std::pair{360, false}, std::pair{360, true}}) {
+    const std::string name = "receipt_long_number_" + std::to_string(width) + (dark ? "_dark" : "_light");
+    SCOPED_TRACE(name);
+    int issuerWidth = 0;
+    for (const std::string& number : {std::string("B001-00000231"), "B001-" + std::string(295, '7')}) {
+      Area area;
+      InsightCardModel card = receiptCard("issued", 7);
+      (*card.voucherData)["company_trade_name"] = "Bodega Los Andes";
+      (*card.voucherData)["company_ruc"] = "20601234567";
+      (*card.voucherData)["document_number"] = number;
+      QWidget frame;
+      FormsTest::paintPanelGround(frame, dark);
+      auto* column = new QVBoxLayout(&frame);
+      column->setContentsMargins(16, 16, 16, 16);
+      column->addWidget(OperationViews::officialVoucherPreview(card, area.context(dark)));
+      frame.resize(width, frame.heightForWidth(width));
+      frame.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+      const int tradeName = frame.findChild<QWidget*>(QStringLiteral("receiptTradeName"))->width();
+      if (issuerWidth == 0) {
+        issuerWidth = tradeName;
+        continue;
+      }
+      if (const QString shots = qEnvironmentVariable("IXA_SHOTS_DIR"); !shots.isEmpty())
+        frame.grab().save(shots + QLatin1Char('/') + QString::fromStdString(name) + QStringLiteral(".png"));
+      // The box is as wide as a usual number asks, give or take a digit's width.
+      EXPECT_GE(tradeName, issuerWidth - 10);
+      auto* label = frame.findChild<QLabel*>(QStringLiteral("receiptNumber"));
+      ASSERT_NE(label, nullptr);
+      EXPECT_TRUE(label->parentWidget()->rect().contains(label->geometry()));
+      EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+      EXPECT_LE(label->mapTo(&frame, QPoint(label->width(), 0)).x(), width);
+    }
+  }
+}
+
 // One word wider than the panel breaks inside its column: the issuer's box, the totals and the
 // buttons stay on the panel, in the receipt and in the preview alike.
 TEST(VoucherFlowTest, AWordWiderThanItsColumnBreaksAndKeepsEveryBoxOnThePanel) {

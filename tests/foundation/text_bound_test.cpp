@@ -1,5 +1,6 @@
 // Where the shown part of a long text ends, and what of it is shown.
 #include "core/text_bound.h"
+#include "support/whole_characters.h"
 
 #include <QList>
 #include <QString>
@@ -65,7 +66,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BoxCase{"flagKeepsItsTwoLetters", QStringLiteral("🇵🇪").repeated(10), {90, 2, 4, 20}, 16},
                       BoxCase{"flagAfterAnEmojiKeepsItsTwoLetters", QStringLiteral("😀🇵🇪🇵🇪"), {40, 1, 4, 20}, 2},
                       BoxCase{"familyStaysWhole", QStringLiteral("a👨‍👩‍👧👨‍👩‍👧"), {30, 1, 4, 20}, 1},
-                      BoxCase{"accentStaysOnItsLetter", QStringLiteral("aaae\u0301bb"), {16, 1, 4, 20}, 3}),
+                      BoxCase{"accentStaysOnItsLetter", QStringLiteral("aaae\u0301bb"), {16, 1, 4, 20}, 3},
+                      // A part that starts with a character wider than its box shows that one whole.
+                      BoxCase{"aLeadingFamilyShowsWhole", QStringLiteral("👨‍👩‍👧 Familia"), {30, 1, 4, 20}, 8},
+                      BoxCase{"aLeadingFlagShowsWhole", QStringLiteral("🇵🇪🇵🇪"), {20, 1, 4, 20}, 4},
+                      BoxCase{"aLeadingLetterKeepsItsAccents", QStringLiteral("a\u0301\u0323\u0301bc"), {8, 1, 4, 20}, 4},
+                      // Marks by the dozen are no character anyone reads: they are cut where the box ends.
+                      BoxCase{"aRunOfMarksIsCut", QStringLiteral("a") + QString(60, QChar(0x0301)), {40, 1, 4, 20}, 10}),
     [](const auto& info) { return std::string(info.param.name); });
 
 namespace {
@@ -140,4 +147,17 @@ RC_GTEST_PROP(TextBoundMarks, PartsAreBoundedAsTheWhole, ()) {
   TextBound::MarkRuns parts;
   const QString first = parts.bounded(QStringView(text).first(seam));
   RC_ASSERT(first + parts.bounded(QStringView(text).sliced(seam)) == TextBound::MarkRuns().bounded(text));
+}
+
+// Wherever a box ends, in whatever part, the cut falls between two characters a reader sees as one,
+// and a part never comes out empty.
+RC_GTEST_PROP(TextBoundCharacters, ACutFallsBetweenCharacters, ()) {
+  const WholeCharacters::Text made = *WholeCharacters::text(true);
+  const TextBound::Box box{double(*rc::gen::inRange(20, 200)), *rc::gen::inRange(1, 3), 4, 20};
+  const qsizetype from = made.edges.at(*rc::gen::inRange<qsizetype>(0, made.edges.size()));
+  const qsizetype end = TextBound::boxEnd(made.text, from, box);
+  RC_ASSERT(made.edges.contains(end));
+  RC_ASSERT(end > from || from == made.text.size());
+  const QString shown = TextBound::shownStart(made.text, box);
+  RC_ASSERT(made.edges.contains(shown.endsWith(QChar(0x2026)) ? shown.size() - 1 : shown.size()));
 }

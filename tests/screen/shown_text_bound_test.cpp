@@ -1,6 +1,7 @@
 // Views that show outside text hand layout only what their lines and width can show, counting a
 // colour emoji by the width it draws with: a run of emoji, a long word, marks, right-to-left text.
 #include "core/text_bound.h"
+#include "support/whole_characters.h"
 #include "theme/ixa_theme.h"
 #include "widgets/chat/card_data_table.h"
 #include "widgets/chat/ixa_rich_text.h"
@@ -19,6 +20,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QLabel>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -47,6 +49,14 @@ double leastWidth(const QString& text, const TextBound::Box& box) {
 }
 
 double room(const TextBound::Box& box) { return box.width * box.lines; }
+
+// What a box holds of `text`: its lines' width, or the one character the text starts with, which
+// is never cut however wide it draws (nor longer than TextBound::kLongestCharacter units).
+double room(const TextBound::Box& box, const QString& text) {
+  QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text.left(TextBound::kLongestCharacter + 2));
+  const qsizetype first = std::min<qsizetype>(characters.toNextBoundary(), TextBound::kLongestCharacter);
+  return std::max(room(box), leastWidth(text.left(first), box));
+}
 
 // Runs of emoji, long words, marks, right-to-left words and their mixtures.
 rc::Gen<QString> hostileText() {
@@ -111,34 +121,34 @@ RC_GTEST_PROP(ShownTextBound, EveryViewLaysOutOnlyWhatItsLinesAndWidthHold, ()) 
   const int lines = *rc::gen::inRange(1, 4);
 
   const TextBound::Box linesBox = TextBox::of(bodyFont(), width, lines);
-  RC_ASSERT(leastWidth(ElidedLines::of(text, bodyFont(), width, lines).join(QString()), linesBox) <= room(linesBox));
+  RC_ASSERT(leastWidth(ElidedLines::of(text, bodyFont(), width, lines).join(QString()), linesBox) <= room(linesBox, text));
 
   IxaElidedLabel line(text);
   line.setFont(bodyFont());
   const TextBound::Box screenLine = TextBox::of(bodyFont(), TextBox::screenWidth(), 1);
-  RC_ASSERT(leastWidth(line.shownText(), screenLine) <= room(screenLine));
+  RC_ASSERT(leastWidth(line.shownText(), screenLine) <= room(screenLine, text));
 
   // The sheets' one-line captions, and the tip that shows more of them.
   ElidedLabel caption(text);
   caption.setFont(bodyFont());
-  RC_ASSERT(leastWidth(caption.shownText(), screenLine) <= room(screenLine));
+  RC_ASSERT(leastWidth(caption.shownText(), screenLine) <= room(screenLine, text));
   const TextBound::Box tip = TextBox::of(QToolTip::font(), TextBox::screenWidth(), TextBox::kWrappedLines);
-  RC_ASSERT(leastWidth(caption.toolTip(), tip) <= room(tip));
+  RC_ASSERT(leastWidth(caption.toolTip(), tip) <= room(tip, text));
 
   for (const bool wrap : {false, true}) {
     std::unique_ptr<QLabel> team(TeamUi::label(text, Qt::black, 13, 400, wrap));
     const TextBound::Box box = TextBox::of(team->font(), TextBox::screenWidth(), wrap ? TextBox::kWrappedLines : 1);
-    RC_ASSERT(leastWidth(team->text(), box) <= room(box));
+    RC_ASSERT(leastWidth(team->text(), box) <= room(box, text));
   }
   std::unique_ptr<QLabel> plain(IxaShellStyle::plainLabel(text, bodyFont(), Qt::black));
   const TextBound::Box wrapped = TextBox::of(bodyFont(), TextBox::screenWidth(), TextBox::kWrappedLines);
-  RC_ASSERT(leastWidth(plain->text(), wrapped) <= room(wrapped));
+  RC_ASSERT(leastWidth(plain->text(), wrapped) <= room(wrapped, text));
 
   IxaRichText reply(text, IxaTextStyle{bodyFont(), Qt::black});
   QString laidOut;
   for (const IxaTextRun& run : reply.runs()) laidOut += run.text;
   const TextBound::Box step = TextBox::of(bodyFont(), TextBox::screenWidth(), IxaRichText::kShownLines);
-  RC_ASSERT(leastWidth(laidOut.left(reply.shownLength()), step) <= room(step));
+  RC_ASSERT(leastWidth(laidOut.left(reply.shownLength()), step) <= room(step, text));
 
   // A form line and the panel's answer lay out a start of the text, as much as their lines hold.
   WordBreakingLabel formLine(text);
@@ -146,7 +156,7 @@ RC_GTEST_PROP(ShownTextBound, EveryViewLaysOutOnlyWhatItsLinesAndWidthHold, ()) 
   formLine.setWordWrap(true);
   formLine.heightForWidth(width);
   const QString formShown = laidOutText(formLine);
-  RC_ASSERT(leastWidth(formShown, wrapped) <= room(wrapped));
+  RC_ASSERT(leastWidth(formShown, wrapped) <= room(wrapped, text));
   QString formStart = formShown;
   if (formStart.endsWith(QChar(0x2026))) formStart.chop(1);
   RC_ASSERT(TextBound::MarkRuns().bounded(text).left(formStart.size()) == formStart);
@@ -155,10 +165,26 @@ RC_GTEST_PROP(ShownTextBound, EveryViewLaysOutOnlyWhatItsLinesAndWidthHold, ()) 
   answer->heightForWidth(width);
   const TextBound::Box answerBox = TextBox::of(panelFont(12.2, 500), TextBox::screenWidth(), AnswerText::kShownLines);
   const QString answerShown = laidOutText(*answer);
-  RC_ASSERT(leastWidth(answerShown, answerBox) <= room(answerBox));
+  RC_ASSERT(leastWidth(answerShown, answerBox) <= room(answerBox, text));
   // Rich text folds its blanks and line breaks, so the start is compared word by word.
   const QString answerStart = answerShown.simplified();
   RC_ASSERT(TextBound::MarkRuns().bounded(text).simplified().left(answerStart.size()) == answerStart);
+}
+
+// Lines cut to their width (a panel's title among them) end between two characters a reader sees
+// as one: a family is never shown as its members, nor a flag as its letters.
+RC_GTEST_PROP(ShownTextBound, ACutLineEndsBetweenCharacters, ()) {
+  const WholeCharacters::Text made = *WholeCharacters::text(false);
+  const int width = *rc::gen::inRange(20, 600);
+  const int lines = *rc::gen::inRange(1, 3);
+  qsizetype at = 0;
+  for (const QString& line : ElidedLines::of(made.text, bodyFont(), width, lines)) {
+    const QString start = line.endsWith(QChar(0x2026)) ? line.chopped(1) : line;
+    if (made.text.mid(at, start.size()) != start)
+      RC_FAIL(("\"" + line + "\" is no start of \"" + made.text.sliced(at) + "\"").toStdString());
+    at += start.size();
+    RC_ASSERT(made.edges.contains(at));
+  }
 }
 
 // The panel's answer to a reply of emoji runs is laid out once per width it is asked, however

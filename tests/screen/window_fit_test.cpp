@@ -1,6 +1,6 @@
 // What opens over the main screen fits the window it opens in, at the sizes of a shop's screen:
-// the panel's export row, the share sheet, the mascot's own sheet and the sale preview on the
-// stage, in both themes.
+// the main screen's own controls, the panel's export row, the share sheet, the mascot's own sheet
+// and the sale preview on the stage, in both themes.
 #include "main_screen_fixture.h"
 #include "support/hang_bound.h"
 #include "support/shown_whole.h"
@@ -9,11 +9,14 @@
 #include "widgets/export/card_share_sheet.h"
 #include "widgets/export/omnichannel_card_toolbar.h"
 #include "widgets/mascot/ixa_mascot_actions_sheet.h"
+#include "widgets/mascot/audio_waveform_widget.h"
 #include "widgets/mascot/ixa_mascot_widget.h"
 #include "widgets/panel/dynamic_environment_cards.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <rapidcheck/gtest.h>
@@ -111,12 +114,90 @@ class WindowFitTest : public MainScreenTest {
     return ::testing::AssertionSuccess();
   }
 
+  // What of `widget` the window shows: the part every widget it lies in leaves in sight.
+  QRect seenPart(const QWidget* widget) const {
+    QRect seen = inScreen(widget);
+    for (const QWidget* holder = widget->parentWidget(); holder && holder != screen.get(); holder = holder->parentWidget())
+      seen &= inScreen(holder);
+    return seen & screen->rect();
+  }
+
+  // The controls the window shows, none of them lying in another, none cut but by a list scrolled,
+  // none over another.
+  ::testing::AssertionResult controlsApartAndWhole() const {
+    QList<QWidget*> controls;
+    for (QWidget* widget : screen->findChildren<QWidget*>()) {
+      if (!widget->isVisible() || widget->window() != screen.get()) continue;
+      if (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) || qobject_cast<IxaMascotWidget*>(widget) ||
+          qobject_cast<AudioWaveformWidget*>(widget))
+        controls << widget;
+    }
+    const auto name = [](const QWidget* w) {
+      return std::string(w->metaObject()->className()) + " " + w->objectName().toStdString() + " " + w->accessibleName().toStdString();
+    };
+    for (const QWidget* control : std::as_const(controls)) {
+      if (!screen->rect().contains(inScreen(control)) && !seenPart(control).isEmpty()) {
+        bool scrolled = false;
+        for (const QWidget* holder = control->parentWidget(); holder && !scrolled; holder = holder->parentWidget())
+          if (auto* area = qobject_cast<const QAbstractScrollArea*>(holder)) scrolled = area->viewport()->isAncestorOf(control);
+        if (!scrolled) return ::testing::AssertionFailure() << name(control) << " leaves the window";
+      }
+      if (seenPart(control) != inScreen(control) && !seenPart(control).isEmpty()) {
+        const QWidget* cutter = nullptr;
+        for (const QWidget* holder = control->parentWidget(); holder && holder != screen.get() && !cutter; holder = holder->parentWidget())
+          if (!inScreen(holder).contains(inScreen(control))) cutter = holder;
+        const QAbstractScrollArea* area = cutter ? qobject_cast<const QAbstractScrollArea*>(cutter->parentWidget()) : nullptr;
+        if (!area || area->viewport() != cutter)
+          return ::testing::AssertionFailure() << name(control) << " is cut by " << (cutter ? name(cutter) : "the window");
+      }
+    }
+    for (qsizetype i = 0; i < controls.size(); ++i)
+      for (qsizetype j = i + 1; j < controls.size(); ++j) {
+        const QWidget* a = controls[i];
+        const QWidget* b = controls[j];
+        if (a->isAncestorOf(b) || b->isAncestorOf(a)) continue;
+        if (seenPart(a).intersects(seenPart(b)))
+          return ::testing::AssertionFailure() << name(a) << " and " << name(b) << " overlap";
+      }
+    return ::testing::AssertionSuccess();
+  }
+
   static std::string shotName(const char* what, int width, int height, bool dark) {
     return std::string(what) + "_" + std::to_string(width) + "x" + std::to_string(height) + (dark ? "_dark.png" : "_light.png");
   }
 };
 
 }  // namespace
+
+// From a tall desktop to a short one and a short phone, the screen's controls lie apart and whole:
+// the rail's tiles, the header, the figure above the dock's row, the dock, the chat; and the panel
+// that pops up over the stage shows its title and its × below the top bar.
+TEST_F(WindowFitTest, NoControlOverlapsAnotherOrLeavesTheWindow) {
+  for (const bool dark : {false, true}) {
+    for (const QSize size : {QSize(1280, 800), QSize(1024, 700), QSize(420, 860), QSize(420, 500), QSize(1280, 400)}) {
+      SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()) + (dark ? " dark" : " light"));
+      showScreen(size.width(), size.height());
+      service().setDarkMode(dark);
+      QCoreApplication::processEvents();
+      saveShot(shotName("screen", size.width(), size.height(), dark).c_str());
+      EXPECT_TRUE(controlsApartAndWhole());
+      screen.reset();
+
+      ASSERT_NE(showPanel(size.width(), size.height(), dark, 12), nullptr);
+      saveShot(shotName("screen_panel", size.width(), size.height(), dark).c_str());
+      QWidget* title = nullptr;
+      for (QWidget* widget : screen->findChildren<QWidget*>(QStringLiteral("panelHeaderTitle")))
+        if (widget->isVisible()) title = widget;
+      ASSERT_NE(title, nullptr);
+      EXPECT_TRUE(shownWhole(title));
+      QWidget* close = nullptr;
+      for (QWidget* widget : title->parentWidget()->findChildren<QWidget*>())
+        if (widget->isVisible() && widget->accessibleName() == QStringLiteral("Cerrar")) close = widget;
+      EXPECT_TRUE(shownWhole(close));
+      screen.reset();
+    }
+  }
+}
 
 TEST_F(WindowFitTest, ThePanelsExportRowShowsWhole) {
   for (const bool dark : {false, true}) {

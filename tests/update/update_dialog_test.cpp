@@ -155,6 +155,9 @@ TEST_F(UpdateDialogTest, AShortWindowShowsLinesOfTheOfferOnTheThinBar) {
     SCOPED_TRACE(dark ? "dark" : "light");
     ProfileService::instance().setDarkMode(dark);
     open(UiState::ready, {360, 300});
+    // Inside the window, the header, the body's lines and the buttons in sight.
+    EXPECT_TRUE(host->rect().contains(QRect(dialog->mapTo(host.get(), QPoint(0, 0)), dialog->size())))
+        << dialog->width() << "x" << dialog->height();
     auto* body = dialog->findChild<QScrollArea*>(QStringLiteral("updateBody"));
     ASSERT_NE(body, nullptr);
     const int line = QFontMetrics(dialog->findChild<QLabel*>(QStringLiteral("updateOfferLine"))->font()).height();
@@ -258,6 +261,24 @@ TEST_F(UpdateDialogTest, DownloadsWithAMovingBarAndStartsTheVerifiedInstaller) {
   EXPECT_EQ(buttons(), QStringList{QStringLiteral("Listo")});
   EXPECT_EQ(starter->starts.size(), 1);
   saveShot(dialog, "update_installing.png");
+}
+
+// While the installer's signature is fetched and checked (a slow server may take seconds), the
+// progress says so: nothing reads as started or done ("100%", "Listo") before it proved genuine.
+TEST_F(UpdateDialogTest, ASignatureStillBeingCheckedIsShownAsSuchAndNotAsDone) {
+  backend.onPath(StandInUpdate::installerPath() + QStringLiteral(".sig"), FakeReply::raw(QByteArray(64, '\x11')).stalled());
+  open();
+  QStringList seen;
+  QObject watching;
+  QObject::connect(&dialog->state(), &IxaUpdateDialogState::changed, &watching, [&] {
+    if (dialog->state().uiState == UiState::installing)
+      seen << text("updateStatus") + QLatin1Char('|') + text("updatePercent") + QLatin1Char('|') + buttons().join(QLatin1Char(','));
+  });
+  click("updateDialogInstall");
+  waitFor(UiState::error);
+  ASSERT_FALSE(seen.isEmpty());
+  for (const QString& shown : seen) EXPECT_EQ(shown, QStringLiteral("Verificando la firma del instalador...||"));
+  EXPECT_TRUE(starter->starts.isEmpty());
 }
 
 // The first click of a double click starts the download and rebuilds the dialog: whatever then

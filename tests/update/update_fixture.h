@@ -40,6 +40,7 @@ struct DownloadRecord {
   QStringList statuses;
   QStringList errors;
   int downloaded = 0;
+  int verified = 0;
   struct Progress {
     qint64 received;
     qint64 total;
@@ -53,6 +54,7 @@ struct DownloadRecord {
     callbacks.onStatus = [this](const QString& text) { statuses.append(text); };
     callbacks.onError = [this](const QString& text) { errors.append(text); };
     callbacks.onDownloaded = [this] { ++downloaded; };
+    callbacks.onVerified = [this] { ++verified; };
     callbacks.onProgress = [this](qint64 received, qint64 total, double fraction, const QString& speed) {
       progress.append({received, total, fraction, speed});
     };

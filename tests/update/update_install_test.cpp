@@ -18,9 +18,11 @@ TEST_F(UpdateTest, AGenuineInstallerIsStartedAndTheApplicationEnds) {
   EXPECT_EQ(start.arguments, (QStringList{QStringLiteral("/CLOSEAPPLICATIONS"), QStringLiteral("/RESTARTAPPLICATIONS")}));
   EXPECT_EQ(start.bytes, StandInUpdate::installerScript());
   EXPECT_TRUE(QFileInfo(start.program).permissions() & QFile::ExeOwner);
-  EXPECT_EQ(record.statuses.mid(record.statuses.size() - 2),
-            (QStringList{QStringLiteral("Iniciando instalador de Linux..."),
+  // It starts only once its signature has been checked, and says so meanwhile.
+  EXPECT_EQ(record.statuses.mid(record.statuses.size() - 3),
+            (QStringList{QStringLiteral("Verificando la firma del instalador..."), QStringLiteral("Iniciando instalador de Linux..."),
                          QStringLiteral("Cerrando Ixa para completar la instalación...")}));
+  EXPECT_EQ(record.verified, 1);
   EXPECT_EQ(ended, 1);
 }
 
@@ -45,6 +47,8 @@ TEST_P(RefusalTest, NothingStartsAndTheFileIsRemoved) {
                                        QString::fromUtf8(GetParam().reason)});
   EXPECT_TRUE(starter->starts.isEmpty());
   EXPECT_EQ(ended, 0);
+  EXPECT_EQ(record.verified, 0);
+  EXPECT_FALSE(record.statuses.contains(QStringLiteral("Iniciando instalador de Linux...")));
   EXPECT_TRUE(QDir(downloads).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 

@@ -280,7 +280,8 @@ QCoro::Task<void> IxaUpdateService::downloadAndInstall(std::shared_ptr<IxaUpdate
 
 QCoro::Task<void> IxaUpdateService::_installWindows(QString path, QString installerUrl, IxaUpdateCallbacks callbacks,
                                                    QString cutShort) {
-  if (callbacks.onStatus) callbacks.onStatus(QStringLiteral("Iniciando instalador de ") + RunningSystem::installer() + QStringLiteral("..."));
+  // Fetching and checking the signature may take a while: the user is told that, not that it starts.
+  if (callbacks.onStatus) callbacks.onStatus(verifyingText());
   // Fails closed: whatever is not proven genuine is removed and never started.
   const auto refuseSaying = [&](const QString& message, const QString& why) {
     QFile::remove(path);
@@ -329,6 +330,8 @@ QCoro::Task<void> IxaUpdateService::_installWindows(QString path, QString instal
     co_return;
   }
 
+  if (callbacks.onVerified) callbacks.onVerified();
+  if (callbacks.onStatus) callbacks.onStatus(QStringLiteral("Iniciando instalador de ") + RunningSystem::installer() + QStringLiteral("..."));
   QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   QString startError;
   if (!_starter->startDetached(path, installerArguments(), &startError)) {

@@ -16,6 +16,8 @@ class ProcessStarter;
 struct IxaUpdateCallbacks {
   // The file is complete and the installer is about to be verified and started.
   std::function<void()> onDownloaded;
+  // The installer proved genuine and is being started.
+  std::function<void()> onVerified;
   // The download or the start ended without success; the text is for the user.
   std::function<void(const QString& message)> onError;
   // After each chunk written.
@@ -27,6 +29,8 @@ class IxaUpdateService {
  public:
   static constexpr int currentBuild = 68;
   static QString currentVersion() { return QStringLiteral("0.9.4"); }
+  // What the progress says while the installer's signature is fetched and checked.
+  static QString verifyingText() { return QStringLiteral("Verificando la firma del instalador..."); }
   // What the installer is started with.
   static QStringList installerArguments() {
     return {QStringLiteral("/CLOSEAPPLICATIONS"), QStringLiteral("/RESTARTAPPLICATIONS")};

@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -25,6 +26,8 @@ constexpr unsigned kGreen = 0xFF2A9D5C;
 constexpr unsigned kGreenDeep = 0xFF1E7242;
 constexpr unsigned kAmber = 0xFFD97706;
 constexpr unsigned kViolet = 0xFF7C3AED;
+// A series and a correlative as the tax office numbers a document.
+const QString kUsualDocumentNumber = QStringLiteral("B001-00000000");
 
 // The printed sheet's boxes have tighter corners than the forms'.
 QWidget* framed(const QColor& fill, const QColor& border, QLayout* content, const QString& objectName = {}) {
@@ -75,9 +78,16 @@ QWidget* issuerBlock(const IssuedVoucherDocument& document, const PanelColors& c
   bandLayout->setContentsMargins(8, 3, 8, 3);
   bandLayout->addWidget(centred(FormText::line(document.title.toUpper(), 10, 900, colors.primary), QStringLiteral("receiptTitle")));
   right->addWidget(band);
-  right->addWidget(centred(FormText::line(QString::fromUtf8("N° ") + document.documentNumber.toUpper(), 10.5, 900,
-                                          colors.primary),
-                           QStringLiteral("receiptNumber")));
+  QLabel* number = centred(FormText::line(QString::fromUtf8("N° ") + document.documentNumber.toUpper(), 10.5, 900, colors.primary),
+                           QStringLiteral("receiptNumber"));
+  // A number of the usual length shows on one line; a longer one breaks inside the box's width
+  // instead of widening the box over the issuer's name.
+  QSizePolicy policy = number->sizePolicy();
+  policy.setHorizontalPolicy(QSizePolicy::Ignored);
+  number->setSizePolicy(policy);
+  number->setMinimumWidth(std::min(number->sizeHint().width(),
+                                   number->fontMetrics().horizontalAdvance(QString::fromUtf8("N° ") + kUsualDocumentNumber) + 2));
+  right->addWidget(number);
   QWidget* box = framed(Qt::transparent, colors.primary, right);
   auto* holder = new QHBoxLayout;
   holder->addWidget(box);

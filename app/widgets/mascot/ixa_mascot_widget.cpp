@@ -155,6 +155,15 @@ void IxaMascotWidget::setCompact(bool compact) {
   frameChanged();
 }
 
+void IxaMascotWidget::setFigureSize(double size) {
+  if (size == _size) return;
+  _size = size;
+  updateBoxSize();
+  // What was kept was drawn at the old size.
+  dropPictures();
+  frameChanged();
+}
+
 void IxaMascotWidget::setInteractive(bool interactive) { _interactive = interactive; }
 
 void IxaMascotWidget::setEyeColor(std::optional<quint32> argb) { _eyeColor = argb; frameChanged(); }

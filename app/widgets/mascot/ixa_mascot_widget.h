@@ -43,6 +43,9 @@ class IxaMascotWidget : public QWidget {
   void setAudioLevel(double level);
   // Overlay form: no halo, no drag, no soft glows; a larger box around the same figure.
   void setCompact(bool compact);
+  // The figure at another size, its box with it; the animation carries on.
+  void setFigureSize(double size);
+  double figureSize() const { return _size; }
   // A long press opens the own action sheet, and so does a tap without an `onTap`.
   void setInteractive(bool interactive);
   // Per-view eye colour (ARGB) and brightness; none falls back to the global eye theme.

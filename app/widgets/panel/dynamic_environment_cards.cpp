@@ -371,6 +371,8 @@ QSize DynamicEnvironmentCards::sizeHint() const {
 
 QSize DynamicEnvironmentCards::minimumSizeHint() const { return _dock ? _dock->minimumSizeHint() : QSize(); }
 
+int DynamicEnvironmentCards::dockHeight() const { return _dock ? _dock->sizeHint().height() : sizeHint().height(); }
+
 void DynamicEnvironmentCards::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (_staleWhileAway) rebuild();
@@ -384,13 +386,14 @@ void DynamicEnvironmentCards::resizeEvent(QResizeEvent*) {
 
 void DynamicEnvironmentCards::relayout() {
   if (!_dock) return;
-  const int dockHeight = _dock->sizeHint().height();
-  _dock->setGeometry(0, height() - dockHeight, width(), dockHeight);
+  const int dock = dockHeight();
+  _dock->setGeometry(0, height() - dock, width(), dock);
   if (_panel) {
-    const int bottom = height() - dockHeight - kPanelGap + ResponsePanelView::kShadowMargin;
-    // A window too short for the panel's height leaves it what lies above the dock in the window
-    // (the area may be only as tall as the dock); its body scrolls.
-    const int room = bottom + mapTo(window(), QPoint(0, 0)).y();
+    const int bottom = height() - dock - kPanelGap + ResponsePanelView::kShadowMargin;
+    // A window too short for the panel's height leaves it what lies above the dock in the view the
+    // area lies over, which cuts whatever passes its top (the area may be only as tall as the dock);
+    // its body scrolls.
+    const int room = bottom + (parentWidget() ? y() : 0);
     const QSize panel = panelSize().boundedTo(QSize(QWIDGETSIZE_MAX, std::max(0, room)));
     _panel->setGeometry(width() - panel.width(), bottom - panel.height(),
                         panel.width(), panel.height());

@@ -35,6 +35,8 @@ class DynamicEnvironmentCards : public QWidget {
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+  // The height of the dock row along the area's bottom, whether or not the panel is up.
+  int dockHeight() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -238,7 +238,7 @@ QWidget* IxaUpdateDialog::_buildHeader() {
 
 void IxaUpdateDialog::_rebuild() {
   // While the download runs only its figures change: the bar keeps moving instead of being rebuilt.
-  const int shape = int(_state->uiState) * 2 + (_state->offersNewer() ? 1 : 0);
+  const int shape = int(_state->uiState) * 4 + (_state->offersNewer() ? 1 : 0) + (_state->installerVerified ? 2 : 0);
   const bool progressShown = _state->uiState == UiState::downloading || _state->uiState == UiState::installing;
   if (shape == _shape && progressShown) {
     _refreshProgress();
@@ -254,7 +254,10 @@ void IxaUpdateDialog::_rebuild() {
   _fitBody();
   _buildFooter();
   _fitFooter();
-  resize(width(), sizeHint().height());
+  // The height its content asks, within the window it lies in: in a short window the body scrolls
+  // in the room the header and the buttons leave.
+  const int asked = sizeHint().height();
+  resize(width(), isWindow() ? asked : std::min(asked, IxaOverlaySheet::room(parentWidget()->size(), IxaOverlaySheet::Edge::centre).height()));
 }
 
 void IxaUpdateDialog::_fitBody() {
@@ -401,8 +404,11 @@ void IxaUpdateDialog::_refreshProgress() {
   const IxaUpdateDialogState& s = *_state;
   _status->setText(s.statusText);
   _percent->setText(NumberText::fixed(s.progress * 100, 0) + QStringLiteral("%"));
-  // Without a fraction yet the bar moves without a value.
-  if (s.progress > 0) {
+  // While the signature is checked the download's figures say nothing of it: the bar moves without
+  // a value, as it does without a fraction yet.
+  const bool checking = s.uiState == UiState::installing && !s.installerVerified;
+  _percent->setVisible(!checking);
+  if (s.progress > 0 && !checking) {
     _bar->setRange(0, 1000);
     _bar->setValue(int(std::lround(s.progress * 1000)));
   } else {
@@ -464,6 +470,8 @@ void IxaUpdateDialog::_buildFooter() {
       });
       break;
     case UiState::installing:
+      // Nothing is done before the installer proved genuine.
+      if (!_state->installerVerified) break;
       _footer->addStretch(1);
       add(footerButton(QStringLiteral("Listo"), "updateDialogFinished", false, c), close);
       break;

@@ -54,6 +54,7 @@ QCoro::Task<void> IxaUpdateDialogState::_startApkDownloadAndInstall() {
   receivedBytes = 0;
   totalBytes = info->sizeBytes;
   speedText.clear();
+  installerVerified = false;
   statusText = QStringLiteral("Iniciando descarga del instalador ") + RunningSystem::installer() + QStringLiteral("...");
   cancelToken = std::make_shared<IxaUpdateCancelToken>();
   emit changed();
@@ -76,6 +77,12 @@ QCoro::Task<void> IxaUpdateDialogState::_startApkDownloadAndInstall() {
   callbacks.onDownloaded = [self] {
     if (!self) return;
     self->uiState = UiState::installing;
+    self->statusText = IxaUpdateService::verifyingText();
+    emit self->changed();
+  };
+  callbacks.onVerified = [self] {
+    if (!self) return;
+    self->installerVerified = true;
     self->statusText = QStringLiteral("Ejecutando instalador de ") + RunningSystem::installer() + QStringLiteral("...");
     emit self->changed();
   };

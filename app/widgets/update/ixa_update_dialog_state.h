@@ -27,6 +27,8 @@ class IxaUpdateDialogState : public QObject {
   qint64 totalBytes = 0;
   QString speedText;
   QString statusText = checkingText();
+  // Installing: the installer proved genuine; until then its signature is being checked.
+  bool installerVerified = false;
   // The running download's token; this state owns it.
   std::shared_ptr<IxaUpdateCancelToken> cancelToken;
 
