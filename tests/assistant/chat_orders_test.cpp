@@ -82,7 +82,14 @@ INSTANTIATE_TEST_SUITE_P(
         LostOrderCase{"confirm_behind_a_gateway", kConfirm, Loss::gateway, true, true, kChargedUnknown},
         LostOrderCase{"payment_cut", "Registra un pago de S/ 50 de Ana Soto con Efectivo", Loss::cut, true, true, kChargedUnknown},
         LostOrderCase{"cash_opening_late", "Abre mi caja con S/ 200.00", Loss::timeout, true, true, kChargedUnknown},
-        LostOrderCase{"cash_opening_never_reached", "Abre mi caja con S/ 200.00", Loss::gateway, false, true, kNotDone},
+        // The server itself answered: no charge says it was not done.
+        LostOrderCase{"cash_opening_failed_on_the_server", "Abre mi caja con S/ 200.00", Loss::serverError, false, true,
+                      kNotDone},
+        // A cut line or a gateway's 502 says nothing of the server: the request may still reach it later.
+        LostOrderCase{"cash_opening_not_there_yet_behind_a_gateway", "Abre mi caja con S/ 200.00", Loss::gateway, false,
+                      true, kUnknown},
+        LostOrderCase{"cash_opening_not_there_yet_after_a_cut", "Abre mi caja con S/ 200.00", Loss::cut, false, true,
+                      kUnknown},
         LostOrderCase{"sale_behind_a_500", "Emite una boleta por 3 gaseosas", Loss::serverError, true, true, kChargedUnknown},
         // A payment leaves no action charge: none found says nothing of it.
         LostOrderCase{"payment_never_reached", "Registra un pago de S/ 50 de Ana Soto con Efectivo", Loss::gateway, false,

@@ -67,6 +67,18 @@ TEST_F(ReplyCardReaderTest, ReadsTablesByColumnTitle) {
             Json::parse(R"json({"Cliente": "Rosa", "Deuda": "S/ 120.00", "Nota": "", "días": 3, "extra": true})json"));
 }
 
+// A DECIMAL column arrives as text: a money column's amount is money whichever way it came, and
+// text that is no amount stays as written.
+TEST_F(ReplyCardReaderTest, AMoneyColumnReadsItsAmountsWrittenAsText) {
+  const QList<InsightCardModel> cards = read(R"json([{"type": "table", "title": "Ventas",
+    "columns": [{"key": "monto", "label": "Monto", "format": "money"}],
+    "rows": [{"monto": "24.56"}, {"monto": "1,234.5"}, {"monto": 7}, {"monto": "pendiente"}, {"monto": "1.250,50"}]}])json");
+  ASSERT_EQ(cards.size(), 1);
+  const std::vector<std::string> shown = {"S/ 24.56", "S/ 1,234.50", "S/ 7.00", "pendiente", "1.250,50"};
+  ASSERT_EQ(cards[0].tableRows->size(), static_cast<qsizetype>(shown.size()));
+  for (size_t at = 0; at < shown.size(); ++at) EXPECT_EQ(cards[0].tableRows->at(at).at("Monto"), shown[at]) << at;
+}
+
 // Twenty columns titled with 200,000 letters over 20,000 rows: every cell was keyed by its whole
 // title, converted again for each one. The bound only catches that hang, far above a normal read.
 TEST_F(ReplyCardReaderTest, ATableOfHugeColumnTitlesIsReadOnceAndKeepsATitleAHeaderCanShow) {

@@ -102,7 +102,8 @@ TEST_F(BackendRequestTest, OnlyAJsonObjectCountsAndFailuresAreLoggedOnce) {
 // Whether the server may have taken a request, for every way its exchange can end: any answer of
 // any status may come after the server acted, and so may a cut or a passed deadline; only a server's
 // "not now" (429, 503), a connection never made or a request never sent prove nothing was taken.
-// Each goes out once, whatever became of it.
+// Without an answer of the server's own (a cut, a deadline, a gateway's page) it may still be taken
+// later. Each goes out once, whatever became of it.
 TEST_F(BackendRequestTest, AnythingButANotNowOrNoConnectionMayHaveBeenTaken) {
   const QByteArray warnedJson = "<br />\n<b>Warning</b>: Undefined index: id in /srv/api.php on line 9<br />\n{\"status\":\"ok\"}";
   const struct {
@@ -119,9 +120,9 @@ TEST_F(BackendRequestTest, AnythingButANotNowOrNoConnectionMayHaveBeenTaken) {
       {"200 array", FakeReply::json(Json::array({1})), true, false, false},
       {"422 refusal", FakeReply::json({{"status", "error"}, {"message", "Monto inválido"}}, 422), true, true, false},
       {"500 after acting", FakeReply::json({{"message", "Error interno al formatear la respuesta"}}, 500), true, false, false},
-      {"502 gateway page", FakeReply::raw("<html>Bad gateway</html>", 502), true, false, false},
+      {"502 gateway page", FakeReply::raw("<html>Bad gateway</html>", 502), true, false, true},
       {"504 gateway deadline", FakeReply::raw("<html>Gateway Timeout</html>", 504), true, false, true},
-      {"cut before the reply", FakeReply::json({{"status", "ok"}}).cutOff(), true, false, false},
+      {"cut before the reply", FakeReply::json({{"status", "ok"}}).cutOff(), true, false, true},
       {"cut midway", FakeReply::json({{"status", "ok"}, {"padding", "0123456789"}}).truncatedAt(12), true, false, false},
       {"deadline passed", FakeReply::json({{"status", "ok"}}).stalled(), true, false, true},
       {"429 not now", FakeReply::json({{"message", "Demasiadas solicitudes"}}, 429), false, false, false},

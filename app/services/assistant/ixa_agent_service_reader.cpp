@@ -1,4 +1,5 @@
 #include "core/ecma_pattern.h"
+#include "core/machine_amount.h"
 #include "core/number_text.h"
 #include "core/random.h"
 #include "core/text_bound.h"
@@ -40,6 +41,14 @@ double numberOrText(const Json* value, double fallback) {
 }
 
 QString moneyWithThousands(double amount) { return QStringLiteral("S/ ") + IxaAgentService::formatCurrency(amount); }
+
+// A money column's amount as the server wrote it: a number, or the text a DECIMAL column arrives as.
+// Longer text is no amount and is not read.
+std::optional<double> moneyCell(const Json& value) {
+  if (value.is_number()) return value.get<double>();
+  if (!value.is_string() || value.get_ref<const std::string&>().size() > 64) return std::nullopt;
+  return MachineAmount::read(QString::fromStdString(value.get_ref<const std::string&>()));
+}
 
 
 QString freshCardId() {
@@ -127,8 +136,8 @@ void readTableCard(const ReplyScrub& scrub, const Json& entry, InsightCardModel&
       const auto found = columnOf.find(it.key());
       const Column* column = found != columnOf.end() ? &columns[found->second] : nullptr;
       Json& cell = converted[column ? column->title : it.key()];
-      if (column && column->money && it.value().is_number()) {
-        cell = JsonValues::fromQString(moneyWithThousands(it.value().get<double>()));
+      if (const std::optional<double> amount = column && column->money ? moneyCell(it.value()) : std::nullopt) {
+        cell = JsonValues::fromQString(moneyWithThousands(*amount));
       } else if (it.value().is_null()) {
         cell = "";
       } else {

@@ -342,8 +342,10 @@ QCoro::Task<BackendReply> BackendRequest::transfer(BackendRequest request) {
 
   result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   result.mayHaveBeenTaken = BackendReply::mayHaveBeenTakenBy(result.httpStatus, !neverConnected(reply->error()));
-  // A gateway's 504 is its own deadline passing while the server had the request.
-  result.mayStillRun = timedOut || result.httpStatus == 504;
+  // Only the server's own answer says it is done with a request: after a cut line, a passed deadline
+  // or a gateway's 502 or 504 the request may still reach it or still be carried out.
+  result.mayStillRun = result.mayHaveBeenTaken &&
+                       (timedOut || result.httpStatus == 0 || result.httpStatus == 502 || result.httpStatus == 504);
   if (timedOut) {
     fail(QStringLiteral("no complete reply within %1 ms").arg(AppSettings::instance().deadlineMs(request._deadlineMs)));
     co_return result;

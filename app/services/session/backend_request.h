@@ -38,8 +38,9 @@ struct BackendReply {
   // nothing (429, 503) leaves it false; so does a request that never went out. Whoever sends it
   // again without asking the server first may do it twice.
   bool mayHaveBeenTaken = false;
-  // The deadline passed while the server had the request (ours, or a gateway's 504): it may still
-  // be carrying it out, so finding nothing of it on the server yet does not say it was not done.
+  // No answer of the server's own came for a request that may have left (a cut, a passed deadline,
+  // a gateway's 502 or 504): it may still reach the server or still be carried out, so finding
+  // nothing of it on the server yet does not say it was not done.
   bool mayStillRun = false;
   // SHA-256 of the body as it arrived; empty when no body was read.
   QByteArray bodyHash;

@@ -13,8 +13,7 @@ TeamExchange TeamExchange::judge(BackendReply&& reply, TeamSuccessRule rule) {
   // Anything but the server's own word (a 500, a page, an unreadable or empty body, a cut, a
   // deadline) may stand for work it did; only 429, 503 or no connection say it took nothing.
   exchange.mayHaveArrived = reply.takenWithoutWord();
-  // A gateway's 502 may come while the server is still at it, as its 504 does.
-  exchange.mayStillRun = reply.mayStillRun || (reply.answered && reply.httpStatus == 502);
+  exchange.mayStillRun = reply.mayStillRun;
   if (!reply.answered) return exchange;
   exchange.bodyHash = reply.bodyHash;
   if (reply.unchanged && reply.httpStatus == 200) {
