@@ -1,4 +1,5 @@
 #include "chart_test_support.h"
+#include "support/hang_bound.h"
 #include "widgets/charts/chart_columns.h"
 #include "widgets/charts/chart_figures.h"
 #include "widgets/charts/chart_panel_state.h"
@@ -166,6 +167,10 @@ TEST(ChartColumnsTest, AHugeCardIsPaintedCutWithFiguresOfEveryPoint) {
   weekPoints[12345] = 2e6;
   state.periodCache.insert(QStringLiteral("semana"), chartCard(QStringLiteral("c1"), u("Ventas"), weekPoints, huge.labels));
   state.chartPeriod = QStringLiteral("semana");
+  QSignalSpy projected(&state, &ChartPanelState::changed);
+  state.seriesFor(card, huge.labels, huge.points);
+  // Only a guard against a hang.
+  ASSERT_TRUE(projected.wait(kHangBoundMs));
   const ChartColumns::Series& weekPainted = state.paintedSeries(state.seriesFor(card, huge.labels, huge.points).active());
   EXPECT_TRUE(weekPainted.labels.contains(QStringLiteral("12345")));
   EXPECT_FALSE(weekPainted.labels.contains(QStringLiteral("77777")));
@@ -190,6 +195,41 @@ TEST(ChartColumnsTest, AHugeTableIsGroupedOffTheWindowsThread) {
   EXPECT_EQ(grouped.dimensions.find(QStringLiteral("customer"))->points, summed.find(QStringLiteral("customer"))->points);
   EXPECT_EQ(grouped.dimensions.find(QStringLiteral("customer"))->labels, summed.find(QStringLiteral("customer"))->labels);
   EXPECT_EQ(grouped.active().points, summed.first().second.points);
+}
+
+// A long series is projected to another period on a worker: until it comes with a change, the
+// chart keeps the series it showed; then it shows what a panel with no past would choose. An export
+// meanwhile is the chosen period's, made at once.
+TEST(ChartColumnsTest, ALongSeriesIsProjectedOffTheWindowsThread) {
+  const HugeSeries huge;
+  const InsightCardModel card = chartCard(QStringLiteral("c1"), u("Ventas de hoy"), huge.points, huge.labels);
+  ChartPanelState state;
+  state.resetForCard(card);
+  const ChartSeriesChoice today = state.seriesFor(card, huge.labels, huge.points);
+  QSignalSpy projected(&state, &ChartPanelState::changed);
+  state.chartPeriod = QStringLiteral("semana");
+  const ChartSeriesChoice meanwhile = state.seriesFor(card, huge.labels, huge.points);
+  EXPECT_EQ(meanwhile.active().points, today.active().points);
+  EXPECT_FALSE(meanwhile.estimated);
+  ASSERT_TRUE(projected.wait(kHangBoundMs));
+
+  ChartPanelState fresh;
+  fresh.chartPeriod = state.chartPeriod;
+  fresh.periodCache = state.periodCache;
+  const ChartSeriesChoice week = fresh.seriesFor(card, huge.labels, huge.points);
+  const ChartSeriesChoice shown = state.seriesFor(card, huge.labels, huge.points);
+  EXPECT_EQ(shown.active().points, week.active().points);
+  EXPECT_EQ(shown.active().labels, week.active().labels);
+  EXPECT_TRUE(shown.estimated);
+
+  state.chartPeriod = QStringLiteral("mes");
+  const InsightCardModel exported = state.exportCard(card);
+  ASSERT_TRUE(exported.chartPoints);
+  const QList<double> month = ComparativeDimensions::extract(card, huge.labels, huge.points, state.chartPeriod).first().second.points;
+  EXPECT_EQ(*exported.chartPoints, month);
+  // The chart still comes to show it.
+  ASSERT_TRUE(projected.wait(kHangBoundMs));
+  EXPECT_EQ(state.seriesFor(card, huge.labels, huge.points).active().points, month);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // Generated sequences of taps and arriving period cards on one chart panel. After every step the
 // series the panel keeps from earlier steps (groupings, period projection, the painted cut) is the
-// series a panel with the same settings and no past would choose.
+// series a panel with the same settings and no past would choose, or, while a long series is
+// projected on a worker, the series shown before the step until the projection comes with a change.
 #include "chart_test_support.h"
+#include "support/hang_bound.h"
 #include "widgets/charts/chart_columns.h"
 #include "widgets/charts/chart_panel_state.h"
 
+#include <QSignalSpy>
 #include <rapidcheck/gtest.h>
 
 #include <array>
@@ -55,20 +58,20 @@ rc::Gen<Step> steps() {
   return rc::gen::build<Step>(rc::gen::set(&Step::kind, rc::gen::element(Kind::period, Kind::dimension, Kind::style, Kind::point,
                                                                         Kind::fetched, Kind::fetchedAgain, Kind::reset)),
                               rc::gen::set(&Step::which, rc::gen::inRange(0, 5)),
-                              rc::gen::set(&Step::length, rc::gen::oneOf(rc::gen::inRange(0, 12), rc::gen::inRange(790, 2000))));
+                              rc::gen::set(&Step::length, rc::gen::oneOf(rc::gen::inRange(0, 12), rc::gen::inRange(790, 2600))));
 }
 
-void expectSameChoice(const ChartSeriesChoice& kept, const ChartSeriesChoice& fresh) {
-  RC_ASSERT(kept.shownCard.title == fresh.shownCard.title);
-  RC_ASSERT(kept.activeKey == fresh.activeKey);
-  RC_ASSERT(kept.estimated == fresh.estimated);
-  RC_ASSERT(kept.dimensions.size() == fresh.dimensions.size());
+bool sameSeries(const ChartSeriesChoice& kept, const ChartSeriesChoice& fresh) {
+  if (kept.shownCard.title != fresh.shownCard.title || kept.dimensions.size() != fresh.dimensions.size()) return false;
   for (const auto& [key, entry] : fresh.dimensions) {
     const ChartDimension* held = kept.dimensions.find(key);
-    RC_ASSERT(held != nullptr);
-    RC_ASSERT(held->points == entry.points);
-    RC_ASSERT(held->labels == entry.labels);
+    if (held == nullptr || held->points != entry.points || held->labels != entry.labels) return false;
   }
+  return true;
+}
+
+bool sameChoice(const ChartSeriesChoice& kept, const ChartSeriesChoice& fresh) {
+  return sameSeries(kept, fresh) && kept.activeKey == fresh.activeKey && kept.estimated == fresh.estimated;
 }
 
 RC_GTEST_PROP(ChartSeriesChoiceModel, KeptSeriesIsTheSeriesChosenAfresh, ()) {
@@ -77,6 +80,7 @@ RC_GTEST_PROP(ChartSeriesChoiceModel, KeptSeriesIsTheSeriesChosenAfresh, ()) {
   InsightCardModel card = cardOf(30, 1);
   state.resetForCard(card);
   InsightCardModel lastFetched = card;
+  ChartSeriesChoice shownBefore = state.seriesFor(card, *card.chartLabels, *card.chartPoints);
   for (const Step& step : sequence) {
     switch (step.kind) {
       case Kind::period: state.chartPeriod = QString::fromLatin1(kPeriods[step.which % kPeriods.size()]); break;
@@ -101,9 +105,17 @@ RC_GTEST_PROP(ChartSeriesChoiceModel, KeptSeriesIsTheSeriesChosenAfresh, ()) {
     fresh.periodCache = state.periodCache;
     fresh.chartPeriod = state.chartPeriod;
     fresh.dimension = state.dimension;
-    const ChartSeriesChoice kept = state.seriesFor(card, labels, points);
+    ChartSeriesChoice kept = state.seriesFor(card, labels, points);
     const ChartSeriesChoice chosen = fresh.seriesFor(card, labels, points);
-    expectSameChoice(kept, chosen);
+    if (!sameChoice(kept, chosen)) {
+      RC_ASSERT(sameSeries(kept, shownBefore));
+      QSignalSpy projected(&state, &ChartPanelState::changed);
+      // Only a guard against a hang.
+      RC_ASSERT(projected.wait(kHangBoundMs));
+      kept = state.seriesFor(card, labels, points);
+      RC_ASSERT(sameChoice(kept, chosen));
+    }
+    shownBefore = kept;
     const ChartColumns::Series& painted = state.paintedSeries(kept.active());
     const ChartColumns::Series cut = ChartColumns::reduced(chosen.active().labels, chosen.active().points);
     RC_ASSERT(painted.points == cut.points);

@@ -6,6 +6,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSemaphore>
+#include <QThreadPool>
+#include <utility>
 
 namespace {
 
@@ -30,6 +33,21 @@ struct NameCase {
   QString expected;
 };
 void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+
+// Keeps every worker of the shared pool waiting while it lives, so work sent there cannot be done
+// before the caller looks, however fast the machine.
+class HeldWorkers {
+ public:
+  HeldWorkers() : _count(QThreadPool::globalInstance()->maxThreadCount()) {
+    for (int i = 0; i < _count; ++i) QThreadPool::globalInstance()->start([this] { _gate.acquire(); });
+  }
+  ~HeldWorkers() { release(); }
+  void release() { _gate.release(std::exchange(_count, 0)); }
+
+ private:
+  QSemaphore _gate;
+  int _count;
+};
 
 }  // namespace
 
@@ -208,8 +226,10 @@ TEST_F(ExportTest, ExcelAndPictureAreMadeOffTheWindowsThread) {
   };
   for (const auto& save : saves) {
     SCOPED_TRACE(save.name);
+    HeldWorkers held;
     QCoro::Task<ExportResult> task = save.save();
     EXPECT_FALSE(task.isReady());
+    held.release();
     const ExportResult result = QCoro::waitFor(std::move(task));
     ASSERT_TRUE(result.success) << result.message.toStdString();
     QFile file(result.filePath);

@@ -26,6 +26,7 @@ void ChartPanelState::resetForCard(const InsightCardModel& card) {
   periodCache.clear();
   _rowDimensions.reset();
   _chosen.reset();
+  _projecting.reset();
   _cutSeries.reset();
   controlsOffset = 0;
   chartPeriod = ChartPeriod::detectCardPeriod(&card);
@@ -59,7 +60,24 @@ bool sameSource(const InsightCardModel& held, const InsightCardModel& given) {
          sameList(held.chartLabels, given.chartLabels);
 }
 
+// A plain function, not a coroutine: what the worker runs holds its own copies of the lists.
+QFuture<ChartDimensionMap> projectedOnWorker(const InsightCardModel& card, const QList<ChartDimension>& fromRows,
+                                             const QStringList& labels, const QList<double>& points,
+                                             const QString& period) {
+  return QtConcurrent::run(
+      [=] { return ComparativeDimensions::extract(card, fromRows, labels, points, period); });
+}
+
 }  // namespace
+
+ChartDimensionMap ChartPanelState::ChosenSeries::projected() const {
+  return ComparativeDimensions::extract(shownCard, fromRows, labels, points, period);
+}
+
+bool ChartPanelState::ChosenSeries::isFor(const ChosenSeries& other) const {
+  return period == other.period && sameSource(shownCard, other.shownCard) && sameList(labels, other.labels) &&
+         sameList(points, other.points) && sameList(fromRows, other.fromRows);
+}
 
 ChartSeriesChoice ChartPanelState::seriesFor(const InsightCardModel& card, const QStringList& labels,
                                              const QList<double>& points) {
@@ -67,18 +85,45 @@ ChartSeriesChoice ChartPanelState::seriesFor(const InsightCardModel& card, const
   const bool fromCache = cached != periodCache.constEnd();
   const InsightCardModel& shown = fromCache ? *cached : card;
   // A cached period card brings its own series; the reply's card comes with the lists given.
-  const QStringList ownLabels = fromCache ? shown.chartLabels.value_or(QStringList()) : labels;
-  const QList<double> ownPoints = fromCache ? shown.chartPoints.value_or(QList<double>()) : points;
-  if (!_chosen || _chosen->period != chartPeriod || !sameSource(_chosen->shownCard, shown) ||
-      !sameList(_chosen->labels, ownLabels) || !sameList(_chosen->points, ownPoints)) {
-    _chosen = ChosenSeries{shown, ownLabels, ownPoints, chartPeriod,
-                           ComparativeDimensions::extract(shown, _rowDimensionsOf(shown.tableRows.value_or(QList<Json>())),
-                                                          ownLabels, ownPoints, chartPeriod)};
+  ChosenSeries wanted{shown,
+                      fromCache ? shown.chartLabels.value_or(QStringList()) : labels,
+                      fromCache ? shown.chartPoints.value_or(QList<double>()) : points,
+                      chartPeriod,
+                      _rowDimensionsOf(shown.tableRows.value_or(QList<Json>())),
+                      {}};
+  if (_chosen && _chosen->isFor(wanted)) {
+    _projecting.reset();
+  } else if (_chosen && wanted.points.size() > kPointsProjectedAtOnce &&
+             ChartPeriod::detectCardPeriod(&shown) != chartPeriod) {
+    if (!_projecting || !_projecting->isFor(wanted)) {
+      _projecting = wanted;
+      _projectOffThread(std::move(wanted));
+    }
+  } else {
+    wanted.dimensions = wanted.projected();
+    _chosen = std::move(wanted);
+    _projecting.reset();
   }
-  ChartSeriesChoice choice{_chosen->shownCard, _chosen->dimensions, {}};
+  return _choiceOf(*_chosen);
+}
+
+ChartSeriesChoice ChartPanelState::_choiceOf(const ChosenSeries& chosen) const {
+  ChartSeriesChoice choice{chosen.shownCard, chosen.dimensions, {}};
   choice.activeKey = choice.dimensions.contains(dimension) ? dimension : choice.dimensions.first().first;
-  choice.estimated = ChartPeriod::detectCardPeriod(&choice.shownCard) != chartPeriod && !choice.active().points.isEmpty();
+  choice.estimated =
+      ChartPeriod::detectCardPeriod(&choice.shownCard) != chosen.period && !choice.active().points.isEmpty();
   return choice;
+}
+
+QCoro::Task<void> ChartPanelState::_projectOffThread(ChosenSeries wanted) {
+  QPointer<ChartPanelState> self(this);
+  wanted.dimensions =
+      co_await projectedOnWorker(wanted.shownCard, wanted.fromRows, wanted.labels, wanted.points, wanted.period);
+  // The chart moved on meanwhile (another period, card or grouping): this projection is nobody's.
+  if (!self || !_projecting || !_projecting->isFor(wanted)) co_return;
+  _chosen = std::move(wanted);
+  _projecting.reset();
+  emit changed();
 }
 
 const QList<ChartDimension>& ChartPanelState::_rowDimensionsOf(const QList<Json>& rows) {
@@ -99,7 +144,6 @@ QCoro::Task<void> ChartPanelState::_groupOffThread(QList<Json> rows) {
   // The panel took another table meanwhile: these groupings are nobody's.
   if (!self || !_rowDimensions || !sameList(_rowDimensions->rows, rows)) co_return;
   _rowDimensions->dimensions = std::move(dimensions);
-  _chosen.reset();
   emit changed();
 }
 
@@ -115,8 +159,14 @@ const ChartColumns::Series& ChartPanelState::_cutSeriesOf(const QStringList& lab
 }
 
 InsightCardModel ChartPanelState::exportCard(const InsightCardModel& card) {
-  const ChartSeriesChoice choice =
+  ChartSeriesChoice choice =
       seriesFor(card, card.chartLabels.value_or(QStringList()), card.chartPoints.value_or(QList<double>()));
+  // What is exported is the chosen period's series, even while the chart still shows the last one.
+  if (_projecting) {
+    ChosenSeries now = *_projecting;
+    now.dimensions = now.projected();
+    choice = _choiceOf(now);
+  }
   const ChartDimension& chosen = choice.active();
   InsightCardModel::Changes changes;
   changes.chartKind = chartStyle;

@@ -62,7 +62,8 @@ class ChartPanelState : public QObject {
   // The card, dimensions and chosen series for `card` (the reply's card) with its own `labels` and
   // `points` (its chartLabels and chartPoints, or empty lists). Every point stays: totals, shares
   // and exports count them all.
-  // A table of many rows is grouped on a worker: its groupings join the choice with a change.
+  // A table of many rows is grouped on a worker, and a long series projected to another period
+  // there: each joins the choice with a change, the choice before it shown meanwhile.
   ChartSeriesChoice seriesFor(const InsightCardModel& card, const QStringList& labels, const QList<double>& points);
   // `series` cut to what the chart can paint.
   const ChartColumns::Series& paintedSeries(const ChartDimension& series);
@@ -112,9 +113,20 @@ class ChartPanelState : public QObject {
     QStringList labels;
     QList<double> points;
     QString period;
+    QList<ChartDimension> fromRows;
     ChartDimensionMap dimensions;
+    // Chosen from the very same lists, in the same period.
+    bool isFor(const ChosenSeries& other) const;
+    // The groupings of the lists in the period.
+    ChartDimensionMap projected() const;
   };
   std::optional<ChosenSeries> _chosen;
+  // A long series being projected on a worker; the chart keeps the series last chosen meanwhile.
+  std::optional<ChosenSeries> _projecting;
+  // A few thousandths of a second of projecting on the window's thread.
+  static constexpr qsizetype kPointsProjectedAtOnce = 2000;
+  QCoro::Task<void> _projectOffThread(ChosenSeries wanted);
+  ChartSeriesChoice _choiceOf(const ChosenSeries& chosen) const;
   // The series last cut to the chart's width, held with the lists it was cut from: every tap
   // rebuilds the block, and a series of 100,000 points is cut once, not at each tap.
   struct CutSeries {
