@@ -4,6 +4,7 @@
 #include "services/session/profile_service.h"
 #include "widgets/common/frame_clock.h"
 #include "widgets/common/frame_thread.h"
+#include "widgets/common/widget_backdrop.h"
 #include "widgets/mascot/audio_waveform_widget.h"
 #include "services/team/agent_eye_theme.h"
 #include "widgets/mascot/ixa_mascot_widget.h"
@@ -185,6 +186,44 @@ TEST(MascotViewTest, FramesRepaintNeitherThePageBehindNorItsOtherWidgetsAndShare
   EXPECT_EQ(shot.pixelColor(mascot->geometry().topLeft() + QPoint(2, 2)), QColor(0xF4, 0xF6, 0xF8));
   waveform->hide();
   EXPECT_FALSE(clock->isAttached(waveform));
+}
+
+// Under a covering view stacked over part of it, the strip shows only what lies behind it there
+// and its frames repaint the rest; the view gone, the waves run the whole strip again.
+TEST(MascotViewTest, UnderACoveringViewTheWavesShowWhatLiesBehindAndRepaintOnlyTheRest) {
+  QWidget window;
+  window.setStyleSheet(QStringLiteral("background: #F4F6F8;"));
+  auto* page = new QWidget(&window);
+  page->setAttribute(Qt::WA_StyledBackground);
+  page->setGeometry(0, 0, 240, 48);
+  auto* waveform = new AudioWaveformWidget(240, 48, page);
+  auto* cover = new QWidget(&window);
+  cover->setGeometry(120, 0, 120, 48);
+  WidgetBackdrop::markCovering(cover);
+  window.resize(240, 48);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  VirtualFrames frames;
+  FrameClock* clock = FrameClock::of(waveform);
+  ASSERT_TRUE(frames.step(clock, kSettlingTicks));
+  PaintCounter waves;
+  waveform->installEventFilter(&waves);
+  ASSERT_TRUE(frames.step(clock, 10));
+  EXPECT_GE(waves.paints, 8);
+  for (const QRegion& region : waves.regions) EXPECT_FALSE(region.intersects(cover->geometry()));
+  const auto wavesIn = [&](const QRect& part) {
+    const QImage shot = window.grab(part).toImage();
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x)
+        if (shot.pixelColor(x, y) != QColor(0xF4, 0xF6, 0xF8)) return true;
+    return false;
+  };
+  EXPECT_TRUE(wavesIn(QRect(0, 0, 120, 48)));
+  EXPECT_FALSE(wavesIn(cover->geometry()));
+
+  cover->hide();
+  ASSERT_TRUE(frames.step(clock, 2));
+  EXPECT_TRUE(wavesIn(QRect(120, 0, 120, 48)));
 }
 
 // At rest the figure moves little between the clock's rest frames and draws on those only; the

@@ -4,6 +4,7 @@
 #include "main_screen_fixture.h"
 #include "support/hang_bound.h"
 #include "support/paint_counter.h"
+#include "support/virtual_frames.h"
 #include "support/sideways_row_driver.h"
 
 #include "screens/ixa_desktop_view.h"
@@ -16,6 +17,7 @@
 #include "widgets/export/omnichannel_card_toolbar.h"
 #include "widgets/export/tap_area.h"
 #include "widgets/panel/dynamic_environment_cards.h"
+#include "widgets/panel/response_panel_view.h"
 #include "widgets/chat/ixa_rich_text.h"
 #include "widgets/chat/table_insight_card.h"
 #include "mascot/ixa_action_meta.h"
@@ -35,7 +37,22 @@
 #include <QPushButton>
 
 namespace {
-class DesktopLayoutTest : public MainScreenTest {};
+class DesktopLayoutTest : public MainScreenTest {
+ protected:
+  // Shows the screen, asks a question and lets its reply be spoken, so its panel pops up at once.
+  void askForAPanel() {
+    DynamicEnvironmentCards::setAnimationsInstant(true);
+    answerChat(QStringLiteral("Así van tus cobros."));
+    showScreen();
+    QCoro::waitFor(screen->state()->_sendMessage(QStringLiteral("Cobros de hoy")));
+    ASSERT_TRUE(waitIdleTurn(screen->state()));
+    services->finishSpeech();
+  }
+  void TearDown() override {
+    DynamicEnvironmentCards::setAnimationsInstant(false);
+    MainScreenTest::TearDown();
+  }
+};
 }  // namespace
 
 TEST_F(DesktopLayoutTest, LayoutSwitchesAt840AndKeepsTheInputAndItsCaret) {
@@ -213,18 +230,43 @@ TEST_F(DesktopLayoutTest, ATurnShowsTheUserBubbleTheBoldReplyAndItsTable) {
 }
 
 TEST_F(DesktopLayoutTest, AfterTheReplysSpeechThePanelPopsUpWithTheExportToolbar) {
-  DynamicEnvironmentCards::setAnimationsInstant(true);
-  answerChat(QStringLiteral("Así van tus cobros."));
-  showScreen();
-  QCoro::waitFor(screen->state()->_sendMessage(QStringLiteral("Cobros de hoy")));
-  ASSERT_TRUE(waitIdleTurn(screen->state()));
-  services->finishSpeech();
+  ASSERT_NO_FATAL_FAILURE(askForAPanel());
   QCoreApplication::processEvents();
   QWidget* toolbar = nullptr;
   ASSERT_TRUE(QTest::qWaitFor([&] { return (toolbar = screen->findChild<OmnichannelCardToolbar*>()) && toolbar->isVisible(); }, kHangBoundMs));
   EXPECT_TRUE(toolbar->objectName().startsWith(QStringLiteral("toolbar_")));
   saveShot("desktop_panel_toolbar.png");
-  DynamicEnvironmentCards::setAnimationsInstant(false);
+}
+
+// With the reply's panel open over the stage, the waves below it step on every frame and repaint
+// none of the panel and its area: the strip shows no motion under the panel's rim.
+TEST_F(DesktopLayoutTest, WithThePanelOpenTheWavesFramesRepaintNeitherThePanelNorItsArea) {
+  ASSERT_NO_FATAL_FAILURE(askForAPanel());
+  ResponsePanelView* panel = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (panel = screen->findChild<ResponsePanelView*>()) && panel->isVisible(); },
+                              kHangBoundMs));
+  auto* waveform = find<AudioWaveformWidget>("waveform");
+  QWidget* area = find("responseArea");
+  const QRect strip(waveform->mapTo(screen.get(), QPoint(0, 0)), waveform->size());
+  ASSERT_TRUE(strip.intersects(QRect(panel->mapTo(screen.get(), QPoint(0, 0)), panel->size())));
+  VirtualFrames frames;
+  FrameClock* clock = FrameClock::of(waveform);
+  ASSERT_TRUE(frames.step(clock, 20));
+  PaintCounter waves, panelPaints, areaPaints;
+  waveform->installEventFilter(&waves);
+  panel->installEventFilter(&panelPaints);
+  area->installEventFilter(&areaPaints);
+  constexpr int kTicks = 40;
+  ASSERT_TRUE(frames.step(clock, kTicks));
+  EXPECT_GE(waves.paints, kTicks - 2);
+  // The figure beside the panel still repaints its rim now and then; nothing over the strip does.
+  const auto overStrip = [&](const PaintCounter& counter, QWidget* widget) {
+    const QRect here = strip.translated(-widget->mapTo(screen.get(), QPoint(0, 0)));
+    return std::count_if(counter.regions.begin(), counter.regions.end(),
+                         [&](const QRegion& region) { return region.intersects(here); });
+  };
+  EXPECT_EQ(overStrip(panelPaints, panel), 0);
+  EXPECT_EQ(overStrip(areaPaints, area), 0);
 }
 
 TEST_F(DesktopLayoutTest, APressAnywhereWakesASleepingMascot) {

@@ -29,6 +29,38 @@ const QImage& WidgetBackdrop::image(QWidget* widget) {
   return _image;
 }
 
+namespace {
+const char* const kCovering = "ixaCovering";
+
+QRegion shapeOf(const QWidget* view) { return view->mask().isEmpty() ? QRegion(view->rect()) : view->mask(); }
+}  // namespace
+
+void WidgetBackdrop::markCovering(QWidget* view) { view->setProperty(kCovering, true); }
+
+QRegion WidgetBackdrop::coveredAbove(QWidget* widget) {
+  QRegion covered;
+  const QPoint at = widget->mapTo(widget->window(), QPoint(0, 0));
+  const QRect here(at, widget->size());
+  const auto add = [&](const QWidget* view) {
+    covered += shapeOf(view).translated(view->mapTo(widget->window(), QPoint(0, 0)) - at);
+  };
+  for (QWidget* link = widget; !link->isWindow() && link->parentWidget(); link = link->parentWidget()) {
+    const QObjectList& siblings = link->parentWidget()->children();
+    for (qsizetype index = siblings.indexOf(link) + 1; index < siblings.size(); ++index) {
+      auto* sibling = qobject_cast<QWidget*>(siblings[index]);
+      if (!sibling || sibling->isWindow() || !sibling->isVisible()) continue;
+      // Only what lies over the widget is looked into.
+      if (!shapeOf(sibling).translated(sibling->mapTo(widget->window(), QPoint(0, 0))).intersects(here)) continue;
+      if (sibling->property(kCovering).toBool()) add(sibling);
+      for (QObject* child : sibling->children()) {
+        auto* view = qobject_cast<QWidget*>(child);
+        if (view && !view->isWindow() && view->isVisible() && view->property(kCovering).toBool()) add(view);
+      }
+    }
+  }
+  return covered & widget->rect();
+}
+
 bool WidgetBackdrop::changesBehind(const QEvent* event) {
   return event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange ||
          event->type() == QEvent::ParentChange;
@@ -110,7 +142,7 @@ bool copyIntoDevice(QPainter& painter, const QImage& pixels, const QPoint& origi
 }
 }  // namespace
 
-void paintDevicePixels(QPainter& painter, const QImage& image, bool replace) {
+void paintDevicePixels(QPainter& painter, const QImage& image, bool replace, const std::optional<QRegion>& within) {
   const QTransform toDevice = painter.deviceTransform();
   const QPoint origin = toDevice.map(QPointF(0, 0)).toPoint();
   // Replacing pixels with an image that has alpha, in a window of another format (none) or clipped
@@ -118,7 +150,8 @@ void paintDevicePixels(QPainter& painter, const QImage& image, bool replace) {
   // it), the raster engine blends row by row and hands a blend of many rows to its thread pool,
   // waiting for it. One plain copy per rectangle instead.
   const QRegion systemClip = painter.paintEngine() ? painter.paintEngine()->systemClip() : QRegion();
-  const QRegion clip = systemClip.isEmpty() ? QRegion(QRect(origin, image.size())) : systemClip;
+  QRegion clip = systemClip.isEmpty() ? QRegion(QRect(origin, image.size())) : systemClip;
+  if (within) clip &= toDevice.map(*within);
   if (replace && copyIntoDevice(painter, image, origin, clip)) return;
   // The same pixels seen at a ratio of one, so the painter takes them as device pixels.
   const QImage pixels(image.constBits(), image.width(), image.height(), image.bytesPerLine(), image.format());
@@ -126,7 +159,7 @@ void paintDevicePixels(QPainter& painter, const QImage& image, bool replace) {
   painter.setWorldTransform(QTransform::fromTranslate(origin.x(), origin.y()) * toDevice.inverted() *
                             painter.worldTransform());
   if (replace) painter.setCompositionMode(QPainter::CompositionMode_Source);
-  if (clip.rectCount() > 1) {
+  if (clip.rectCount() > 1 || within) {
     const QRect whole(origin, pixels.size());
     for (const QRect& part : clip) {
       const QRect source = (part & whole).translated(-origin);

@@ -4,7 +4,9 @@
 // make the widgets behind it repaint.
 #include <QImage>
 #include <QPoint>
+#include <QRegion>
 #include <QSize>
+#include <optional>
 
 class QEvent;
 class QPainter;
@@ -21,6 +23,12 @@ class WidgetBackdrop {
     _image = QImage();
     _valid = false;
   }
+  // Marks `view` as covering what lies under its whole rectangle, rim included: an animated widget
+  // below leaves its motion out there, so its frames never repaint the view.
+  static void markCovering(QWidget* view);
+  // The part of `widget` under marked views stacked above it (or under marked children of views
+  // stacked above it), in its own coordinates.
+  static QRegion coveredAbove(QWidget* widget);
   // Whether `event` (as a widget receives it) may change what lies behind it.
   static bool changesBehind(const QEvent* event);
   // Every pixel opaque: the window paints an opaque background and no ancestor draws its
@@ -48,4 +56,6 @@ QImage transparentDevicePixels(const QSize& size, double ratio);
 
 // Paints `image` (device pixels) at the painter's origin, one image pixel on one device pixel:
 // a plain copy, never scaled or converted. `replace` copies its alpha too instead of blending.
-void paintDevicePixels(QPainter& painter, const QImage& image, bool replace);
+// `within`, when given, limits it to that region (in the painter's coordinates).
+void paintDevicePixels(QPainter& painter, const QImage& image, bool replace,
+                       const std::optional<QRegion>& within = std::nullopt);

@@ -80,7 +80,7 @@ AudioWaveformWidget::AudioWaveformWidget(double width, double height, QWidget* p
     : QWidget(parent), _frames(this, [this] {
         // The new frame replaces kept waves shown meanwhile.
         _shownCoverage = 0;
-        update();
+        repaintUncovered(rect());
       }) {
   setAttribute(Qt::WA_NoSystemBackground);
   if (width > 0) setFixedWidth(qRound(width));
@@ -257,13 +257,24 @@ void AudioWaveformWidget::showCalmWaves(const QImage& coverage, qint64 backdropK
   _shownCoverage = coverage.cacheKey();
   _shownCalmBackdrop = backdropKey;
   // Outside its rows a calm frame shows the backdrop: when one is shown already, only the rows change.
-  if (_shownCalm) update(calmRect());
-  else update();
+  repaintUncovered(_shownCalm ? calmRect() : rect());
   _shownCalm = true;
 }
 
+void AudioWaveformWidget::followCover() {
+  const QRegion covered = WidgetBackdrop::coveredAbove(this);
+  const qint64 backdrop = _backdrop.image(this).cacheKey();
+  if (covered == _covered && (covered.isEmpty() || backdrop == _coveredBackdrop)) return;
+  _covered = covered;
+  _coveredBackdrop = backdrop;
+  update();
+}
+
+void AudioWaveformWidget::repaintUncovered(const QRect& area) { update(QRegion(area) - _covered); }
+
 FrameClock::Pace AudioWaveformWidget::tick() {
   _frames.showFinished();
+  followCover();
   const FrameSchedule& schedule = _frameClock->schedule();
   _phase = phaseAt(schedule.frame());
   if (_listening || _active) {
@@ -294,11 +305,16 @@ FrameClock::Pace AudioWaveformWidget::tick() {
 void AudioWaveformWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QImage& backdrop = _backdrop.image(this);
+  const std::optional<QRegion> uncovered =
+      _covered.isEmpty() ? std::nullopt : std::optional(QRegion(rect()) - _covered);
+  if (uncovered) paintDevicePixels(painter, backdrop, _backdrop.opaque(), _covered);
   if (_shownCoverage != 0 && backdrop.cacheKey() == _shownCalmBackdrop) {
     if (!calmRect().contains(event->region().boundingRect()))
-      paintDevicePixels(painter, backdrop, _backdrop.opaque());
-    painter.translate(0, calmRows(size(), devicePixelRatioF()).top() / devicePixelRatioF());
-    paintDevicePixels(painter, _calmRows, _backdrop.opaque());
+      paintDevicePixels(painter, backdrop, _backdrop.opaque(), uncovered);
+    const double top = calmRows(size(), devicePixelRatioF()).top() / devicePixelRatioF();
+    painter.translate(0, top);
+    paintDevicePixels(painter, _calmRows, _backdrop.opaque(),
+                      uncovered ? std::optional(uncovered->translated(0, -qRound(top))) : std::nullopt);
     return;
   }
   _shownCoverage = 0;
@@ -307,7 +323,7 @@ void AudioWaveformWidget::paintEvent(QPaintEvent* event) {
   if (!ticking || frame.isNull() || frame.size() != (QSizeF(size()) * devicePixelRatioF()).toSize()) {
     _frames.drawNow(frameDrawing());
   }
-  paintDevicePixels(painter, frame, _backdrop.opaque());
+  paintDevicePixels(painter, frame, _backdrop.opaque(), uncovered);
 }
 
 void AudioWaveformWidget::showEvent(QShowEvent* event) {
@@ -327,6 +343,7 @@ void AudioWaveformWidget::hideEvent(QHideEvent* event) {
   _shownCoverage = 0;
   _dueCalmWaves = QImage();
   _shownCalm = false;
+  _covered = QRegion();
 }
 
 void AudioWaveformWidget::changeEvent(QEvent* event) {

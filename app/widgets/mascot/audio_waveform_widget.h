@@ -68,6 +68,10 @@ class AudioWaveformWidget : public QWidget {
   void showCalmWaves(const QImage& coverage, qint64 backdropKey, const QImage& backdrop);
   // The strip's calm rows in logical pixels.
   QRect calmRect() const;
+  // Follows the part of the strip under covering views: it shows the backdrop alone there, so
+  // the waves' frames repaint only the rest and never the views over it.
+  void followCover();
+  void repaintUncovered(const QRect& area);
 
   bool _listening = false;
   bool _active = false;
@@ -92,6 +96,9 @@ class AudioWaveformWidget : public QWidget {
   qint64 _dueCalmBackdrop = 0;
   // What is shown outside the calm rows is the backdrop, so a kept frame repaints only its rows.
   bool _shownCalm = false;
+  // The part of the strip under covering views, and the backdrop it was last shown with.
+  QRegion _covered;
+  qint64 _coveredBackdrop = 0;
   // Last: destroyed first, it waits for a frame in progress.
   PooledFrames _frames;
 };

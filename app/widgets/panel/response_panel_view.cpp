@@ -53,6 +53,8 @@ ResponsePanelView::ResponsePanelView(QWidget* body, QWidget* footer, bool isDark
       _scroll(new QScrollArea(this)), _isDark(isDark), _maxWidth(maxWidth), _maxHeight(maxHeight),
       _scrollOffset(std::max(scrollOffset, 0)) {
   setObjectName(QStringLiteral("responsePanel"));
+  // Its card hides what lies below and its rim is a faint shadow: animations below stay still under it.
+  WidgetBackdrop::markCovering(this);
   _scroll->setFrameShape(QFrame::NoFrame);
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   // Transparent without a style sheet on the area: a sheet there would be matched against every view
