@@ -57,6 +57,45 @@ Json companyOfGroups(int count) {
   return overview;
 }
 
+// Messages 1 to `count` of a teammate, each with a reaction.
+Json reactedMessages(int count) {
+  Json messages = Json::array();
+  for (int id = 1; id <= count; ++id)
+    messages.push_back({{"id", id}, {"sender_name", "Zoila Campos"}, {"time", "09:10"}, {"message_text", "Mensaje " + std::to_string(id)},
+                        {"payload", {{"reactions", {{"👍", Json::array({"Luis"})}}}}}});
+  return messages;
+}
+
+// The stops in the order a reader meets them: row by row, left to right.
+QList<QWidget*> inReadingOrder(QList<QWidget*> stops, const QWidget* page) {
+  std::stable_sort(stops.begin(), stops.end(), [page](const QWidget* a, const QWidget* b) {
+    const QPoint pa = a->mapTo(page, QPoint(0, 0)), pb = b->mapTo(page, QPoint(0, 0));
+    return pa.y() + a->height() <= pb.y() || (pa.y() < pb.y() + b->height() && pa.x() < pb.x());
+  });
+  return stops;
+}
+
+// The buttons of the chat's messages, in reading order.
+QList<QWidget*> chatControls(const QScrollArea* timeline) {
+  QList<QWidget*> controls;
+  for (QAbstractButton* button : timeline->widget()->findChildren<QAbstractButton*>())
+    if (button->isVisibleTo(timeline) && button->isEnabled()) controls.append(button);
+  return inReadingOrder(controls, timeline->widget());
+}
+
+// Where Down takes the keys from the chat on, press after press, until they rest.
+QList<QWidget*> arrowWalk(QScrollArea* timeline) {
+  QList<QWidget*> walked;
+  timeline->setFocus(Qt::TabFocusReason);
+  for (int press = 0; press < 200; ++press) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QWidget* now = QApplication::focusWidget();
+    if (now == timeline || (!walked.isEmpty() && walked.last() == now)) break;
+    walked.append(now);
+  }
+  return walked;
+}
+
 }  // namespace
 
 class WorkspaceKeyboardTest : public WorkspaceTest {
@@ -519,15 +558,13 @@ TEST_F(WorkspaceKeyboardTest, ASheetOpenedByAPressGivesTheKeysBackToTheComposer)
 }
 
 // A preview that arrives in the chat while the user types leaves the keys in the typing: an Enter
-// meant for the message must never issue the voucher. Tab and Backtab walk the chat's controls in
-// reading order, through the card, and go on to what lies below the chat and back.
-TEST_F(WorkspaceKeyboardTest, AnArrivingPreviewLeavesTheKeysInTheTypingAndTabWalksTheChatInReadingOrder) {
+// meant for the message must never issue the voucher. The chat is one stop for Tab: the arrows walk
+// its controls in reading order, through the card, and Tab and Backtab go on from the chat to what
+// lies below it and back to the chat.
+TEST_F(WorkspaceKeyboardTest, AnArrivingPreviewLeavesTheKeysInTheTypingAndTheArrowsWalkTheChatInReadingOrder) {
   composer->setFocus(Qt::MouseFocusReason);
   Json overview = TeamWorkspaceRules::defaultOverview();
-  Json messages = Json::array();
-  for (int id = 1; id <= 3; ++id)
-    messages.push_back({{"id", id}, {"sender_name", "Zoila Campos"}, {"time", "09:10"}, {"message_text", "Mensaje " + std::to_string(id)},
-                        {"payload", {{"reactions", {{"👍", Json::array({"Luis"})}}}}}});
+  Json messages = reactedMessages(3);
   overview["messages"] = messages;
   screen->controller()->adoptOverview(overview);
   settle();
@@ -544,33 +581,70 @@ TEST_F(WorkspaceKeyboardTest, AnArrivingPreviewLeavesTheKeysInTheTypingAndTabWal
   ASSERT_NE(confirm, nullptr);
   EXPECT_EQ(QApplication::focusWidget(), composer.data());
 
-  // The chat's stops from its first on, as Tab reaches them, up to the composer.
   auto* timeline = screen->findChild<TeamChatTimeline*>();
   ASSERT_NE(timeline, nullptr);
-  QList<QWidget*> stops = KeyboardPlace::tabStopsOf(timeline);
-  ASSERT_FALSE(stops.isEmpty());
-  const auto place = [&](QWidget* stop) { return stop->mapTo(timeline->widget(), QPoint(0, 0)); };
-  std::stable_sort(stops.begin(), stops.end(), [&](QWidget* a, QWidget* b) {
-    const QPoint pa = place(a), pb = place(b);
-    return pa.y() + a->height() <= pb.y() || (pa.y() < pb.y() + b->height() && pa.x() < pb.x());
-  });
-  stops.first()->setFocus(Qt::TabFocusReason);
-  for (qsizetype at = 1; at < stops.size(); ++at) {
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), stops[at]) << "stop " << at << " of " << stops.size();
+  EXPECT_EQ(KeyboardPlace::tabStopsOf(timeline), QList<QWidget*>()) << "no message is a stop of its own";
+  const QList<QWidget*> controls = chatControls(timeline);
+  ASSERT_TRUE(controls.contains(confirm));
+  timeline->setFocus(Qt::TabFocusReason);
+  // Right and Left as Down and Up: a button would otherwise take them out of the chat.
+  for (const QWidget* control : controls) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    ASSERT_EQ(QApplication::focusWidget(), control);
   }
-  // On from the chat's last control to what lies below it (a notice, the composer), and back.
+  for (qsizetype at = controls.size() - 2; at >= 0; --at) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    ASSERT_EQ(QApplication::focusWidget(), controls[at]) << "back to control " << at;
+  }
+  // On from the chat to what lies below it (a notice, the composer), and back to the chat.
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   QWidget* below = QApplication::focusWidget();
   ASSERT_NE(below, nullptr);
   EXPECT_FALSE(timeline->isAncestorOf(below));
   EXPECT_GE(below->mapTo(screen, QPoint(0, 0)).y(), timeline->mapTo(screen, QPoint(0, timeline->height())).y());
   QTest::keyClick(below, Qt::Key_Backtab, Qt::ShiftModifier);
-  EXPECT_EQ(QApplication::focusWidget(), stops.last());
-  for (qsizetype at = stops.size() - 2; at >= 0; --at) {
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-    ASSERT_EQ(QApplication::focusWidget(), stops[at]) << "back to stop " << at;
+  EXPECT_EQ(QApplication::focusWidget(), timeline);
+}
+
+// From the composer Tab goes to the send button and then round to the header and the group chips,
+// the chat one stop after them: no message takes the keys, and the newest stays in sight. So it
+// stays once a new message built the page again around the chat.
+TEST_F(WorkspaceKeyboardTest, TabFromTheComposerGoesToTheHeaderWithTheChatAsOneStop) {
+  Json overview = companyOfGroups(3);
+  for (const int count : {30, 31}) {
+    overview["messages"] = reactedMessages(count);
+    screen->controller()->adoptOverview(overview);
+    settle();
   }
+  auto* timeline = screen->findChild<TeamChatTimeline*>();
+  ASSERT_NE(timeline, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return timeline->verticalScrollBar()->value() == timeline->verticalScrollBar()->maximum(); }, kHangBoundMs));
+  const int newest = timeline->verticalScrollBar()->value();
+  composer->setFocus(Qt::MouseFocusReason);
+  // Once round, from the composer back to it.
+  QList<QWidget*> path;
+  QWidget* focus = composer;
+  do {
+    QTest::keyClick(focus, Qt::Key_Tab);
+    focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    path.append(focus);
+  } while (focus != composer && path.size() < 200);
+  ASSERT_EQ(focus, composer.data()) << "Tab goes round";
+  EXPECT_EQ(path.first()->objectName(), QStringLiteral("teamComposerSend"));
+  EXPECT_EQ(path.count(timeline), 1);
+  const qsizetype chat = path.indexOf(timeline);
+  EXPECT_GE(chat, 2) << "the header comes between the send button and the chat";
+  const int top = timeline->mapTo(screen, QPoint(0, 0)).y();
+  for (qsizetype at = 1; at < path.size(); ++at) {
+    if (at == chat) continue;
+    // The chat holds itself among its ancestors.
+    ASSERT_FALSE(timeline->isAncestorOf(path[at])) << "a message took the keys at stop " << at;
+    const int y = path[at]->mapTo(screen, QPoint(0, 0)).y();
+    if (at < chat) EXPECT_LT(y, top) << "stop " << at << " is above the chat";
+    else EXPECT_GE(y, top + timeline->height()) << "stop " << at << " is below the chat";
+  }
+  EXPECT_EQ(timeline->verticalScrollBar()->value(), newest) << "the newest message stays in sight";
 }
 
 namespace {
@@ -583,20 +657,11 @@ void showValue(ChatNews news, std::ostream& os) {
   os << kNames[int(news)];
 }
 
-// The stops in the order a reader meets them: row by row, left to right.
-QList<QWidget*> inReadingOrder(QList<QWidget*> stops, const QWidget* page) {
-  std::stable_sort(stops.begin(), stops.end(), [page](const QWidget* a, const QWidget* b) {
-    const QPoint pa = a->mapTo(page, QPoint(0, 0)), pb = b->mapTo(page, QPoint(0, 0));
-    return pa.y() + a->height() <= pb.y() || (pa.y() < pb.y() + b->height() && pa.x() < pb.x());
-  });
-  return stops;
-}
-
 }  // namespace
 
-// Whatever comes to the chat, Tab's order through it is the order it is read in, and the keys stay
-// in the typing.
-TEST_F(WorkspaceKeyboardTest, TabWalksTheChatInReadingOrderWhateverComes) {
+// Whatever comes to the chat, the arrows walk it in the order it is read in, Tab takes it as one
+// stop, and the keys stay in the typing.
+TEST_F(WorkspaceKeyboardTest, TheArrowsWalkTheChatInReadingOrderWhateverComes) {
   const bool held = rc::check([&] {
     // A dozen pieces of news make every order of them that matters; each builds the page again.
     const auto news = *rc::gen::resize(12, rc::gen::container<std::vector<ChatNews>>(rc::gen::element(
@@ -625,10 +690,11 @@ TEST_F(WorkspaceKeyboardTest, TabWalksTheChatInReadingOrderWhateverComes) {
       settle();
       auto* timeline = screen->findChild<TeamChatTimeline*>();
       RC_ASSERT(timeline != nullptr);
-      const QList<QWidget*> stops = KeyboardPlace::tabStopsOf(timeline);
-      RC_ASSERT(stops == inReadingOrder(stops, timeline->widget()));
       // Nothing that comes, a preview asking to be confirmed included, takes the keys from the typing.
       RC_ASSERT(QApplication::focusWidget() == composer.data());
+      RC_ASSERT(KeyboardPlace::tabStopsOf(timeline).isEmpty());
+      RC_ASSERT(arrowWalk(timeline) == chatControls(timeline));
+      composer->setFocus(Qt::MouseFocusReason);
     }
   });
   EXPECT_TRUE(held);

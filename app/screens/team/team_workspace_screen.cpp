@@ -228,8 +228,19 @@ void TeamWorkspaceScreen::_rebuild() {
   // Shown now rather than on the next turn: a body that is not shown yet takes no height, and the
   // timeline below would grow for a pass and lose its place at the end.
   body->show();
+  _orderTabs();
   if (isDrawerOpen()) _fillDrawer();
   _restoreFocus(focus);
+}
+
+void TeamWorkspaceScreen::_orderTabs() {
+  if (!_body || !_timeline || _composer->isHidden()) return;
+  const QList<QWidget*> above = KeyboardPlace::tabStopsOf(_body);
+  QList<QWidget*> below{_timeline};
+  if (_purchaseForm) below.append(_purchaseForm);
+  if (_notice) below.append(_notice);
+  below.append(_composer);
+  KeyboardPlace::chainAfter(above.isEmpty() ? _body.data() : above.last(), below);
 }
 
 KeyboardPlace TeamWorkspaceScreen::_rebuiltFocus() const {
@@ -259,6 +270,7 @@ void TeamWorkspaceScreen::_refreshHeader() {
   _headerBar->hide();
   _headerBar->deleteLater();
   _headerBar = fresh;
+  _orderTabs();
   _restoreFocus(focus);
 }
 
@@ -468,6 +480,7 @@ void TeamWorkspaceScreen::_showNotice(const TeamNotice& notice) {
   _notice = bar;
   _column->insertWidget(_column->indexOf(_composer), bar);
   bar->show();
+  _orderTabs();
   _column->activate();
   for (const auto& [view, height] : viewHeights)
     if (view) view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + height - view->viewport()->height());

@@ -41,6 +41,9 @@ class TeamWorkspaceScreen : public QWidget {
   void _restoreFocus(const KeyboardPlace& focus);
   QWidget* _header(const TeamPalette& palette, const QString& shown);
   void _refreshHeader();
+  // Tab reads the chat as it is laid out: the header and the group chips, the chat as one stop, a
+  // form, a notice and the composer, and wraps from the composer round to the header.
+  void _orderTabs();
   QWidget* _pills(const TeamPalette& palette);
   QWidget* _loading(const TeamPalette& palette);
   void _showNotice(const TeamNotice& notice);

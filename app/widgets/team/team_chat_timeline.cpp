@@ -1,7 +1,9 @@
 #include "widgets/team/team_chat_timeline.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHash>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollBar>
@@ -13,7 +15,6 @@
 #include "services/team/team_catalogues.h"
 #include "services/team/team_workspace_rules.h"
 #include "widgets/common/ixa_progress_spinner.h"
-#include "widgets/common/keyboard_place.h"
 #include "widgets/mascot/ixa_resting_eyes_avatar.h"
 #include "widgets/team/team_message_bubble.h"
 
@@ -148,7 +149,57 @@ void TeamChatTimeline::_reconcile(int first) {
 }
 
 void TeamChatTimeline::_orderFocus() {
-  KeyboardPlace::chainAfter(this, QList<QWidget*>(_bubbles.begin(), _bubbles.end()));
+  // Marked once: a bubble kept across a refresh holds controls already taken from Tab.
+  static const char* const kInChat = "ixaChatControl";
+  _controls.clear();
+  for (TeamMessageBubble* bubble : std::as_const(_bubbles)) {
+    QList<QWidget*> controls{bubble};
+    controls += bubble->findChildren<QWidget*>();
+    for (QWidget* control : std::as_const(controls)) {
+      if (control->focusProxy() || !((control->focusPolicy() & Qt::TabFocus) || control->property(kInChat).toBool())) continue;
+      control->setProperty(kInChat, true);
+      // A button moves the keys on Left and Right itself, to the page's next stop, out of the chat.
+      control->installEventFilter(this);
+      // Only Tab is taken: a button a press must not take the keys from the typing keeps taking none.
+      control->setFocusPolicy(Qt::FocusPolicy(control->focusPolicy() & ~Qt::TabFocus));
+      _controls.append(control);
+    }
+  }
+}
+
+bool TeamChatTimeline::_stepFocus(bool down) {
+  QList<QWidget*> shown;
+  for (const QPointer<QWidget>& control : std::as_const(_controls))
+    if (control && control->isVisibleTo(this) && control->isEnabled()) shown.append(control);
+  if (shown.isEmpty()) return false;
+  // From the chat itself, Up starts at the newest message, in sight; Down at the oldest built.
+  const qsizetype at = shown.indexOf(QApplication::focusWidget());
+  const qsizetype to = at < 0 ? (down ? 0 : shown.size() - 1) : at + (down ? 1 : -1);
+  if (to < 0 || to >= shown.size()) return true;
+  shown[to]->setFocus(Qt::TabFocusReason);
+  ensureWidgetVisible(shown[to]);
+  return true;
+}
+
+bool TeamChatTimeline::_arrowStep(const QKeyEvent* event) {
+  const int key = event->key();
+  const bool down = key == Qt::Key_Down || key == Qt::Key_Right;
+  return (down || key == Qt::Key_Up || key == Qt::Key_Left) && event->modifiers() == Qt::NoModifier && _stepFocus(down);
+}
+
+bool TeamChatTimeline::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && _arrowStep(static_cast<QKeyEvent*>(event))) return true;
+  return QScrollArea::eventFilter(watched, event);
+}
+
+void TeamChatTimeline::keyPressEvent(QKeyEvent* event) {
+  if (!_arrowStep(event)) QScrollArea::keyPressEvent(event);
+}
+
+bool TeamChatTimeline::focusNextPrevChild(bool next) {
+  if (QWidget* focused = QApplication::focusWidget(); focused && focused != this && isAncestorOf(focused)) setFocus(Qt::OtherFocusReason);
+  // Not the scroll area's own: it would bring the last control into sight, away from the newest.
+  return QWidget::focusNextPrevChild(next);
 }
 
 void TeamChatTimeline::_buildFrom(int first) {

@@ -3,6 +3,7 @@
 // out, a spinner while the first messages load, or the empty state. Bubbles are built for the
 // newest messages first and for older ones as the reader scrolls up to them, so a long channel
 // costs what is on screen. A refresh keeps the bubbles whose message and look did not change.
+// The chat is one stop for Tab; the arrows walk its messages' controls in reading order.
 #include <QList>
 #include <QPointer>
 #include <QScrollArea>
@@ -45,6 +46,10 @@ class TeamChatTimeline : public QScrollArea {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  // From a control of a message, Tab and Backtab go on from the chat's own place.
+  bool focusNextPrevChild(bool next) override;
 
  private:
   enum class Shows { spinner, empty, list };
@@ -58,8 +63,14 @@ class TeamChatTimeline : public QScrollArea {
   void _onScrolled(int value);
   void _onRangeChanged(int minimum, int maximum);
   void _fillViewport();
-  // Tab walks the bubbles in their order from the timeline on, whenever they were built.
+  // The bubbles' controls, in reading order whenever they were built, leave Tab to the arrows.
   void _orderFocus();
+  // Gives the keys to the next control of the chat below (or above) the one holding them; false
+  // when the chat has none.
+  bool _stepFocus(bool down);
+  // Steps for an unmodified arrow key, down for Down and Right; false for any other key or when the
+  // chat has no control.
+  bool _arrowStep(const QKeyEvent* event);
   int _contentHeight() const;
   QWidget* _workingBubble();
   QWidget* _emptyState();
@@ -70,6 +81,8 @@ class TeamChatTimeline : public QScrollArea {
   int _firstBuilt = 0;
   // The bubbles in the column, top to bottom: messages from _firstBuilt on.
   QList<TeamMessageBubble*> _bubbles;
+  // Their controls the arrows walk, top to bottom.
+  QList<QPointer<QWidget>> _controls;
   QWidget* _working = nullptr;
   QVBoxLayout* _column = nullptr;
   QLabel* _elapsed = nullptr;
