@@ -296,6 +296,18 @@ TEST_F(WorkspaceControllerTest, ATaskFromAMessageTakesItsFirstLineWithoutMarks) 
   EXPECT_EQ(adopted.size(), 1);
 }
 
+// A save whose answer was lost is not the server's word: "Guardado" is said only once it holds it.
+TEST_F(WorkspaceControllerTest, ATaskWhoseSaveWasLostIsNotToldSaved) {
+  TeamWorkspaceController& workspace = openLoaded();
+  backend.on(kBusiness, QStringLiteral("team_save_task"),
+             FakeReply::json({{"ok", true}, {"overview", overviewFor(1, 1)}}).cutOff());
+
+  QCoro::waitFor(workspace.createTaskFromMessage(message(9, QStringLiteral("Llamar a Rolando"))));
+
+  EXPECT_EQ(teamRequests(QStringLiteral("team_save_task")).size(), 1);
+  for (const TeamNotice& notice : notices) EXPECT_FALSE(notice.text.startsWith(QStringLiteral("✅"))) << notice.text.toStdString();
+}
+
 TEST_F(WorkspaceControllerTest, ADoubleClickOnConfirmIssuesOnceAndOtherPreviewsStayFree) {
   TeamWorkspaceController& workspace = openLoaded();
   backend.on(kBusiness, QStringLiteral("team_confirm_preview"),

@@ -13,6 +13,7 @@
 #include "services/session/session_epoch.h"
 #include "services/team/agent_eye_theme.h"
 #include "services/team/team_catalogues.h"
+#include "services/team/team_outbox.h"
 #include "services/team/team_workspace_rules.h"
 
 namespace Rules = TeamWorkspaceRules;
@@ -545,7 +546,16 @@ QCoro::Task<void> TeamWorkspaceController::createTaskFromMessage(Json message) {
     co_return;
   }
   _adoptReply(reply);
-  emit noticeRequested({QStringLiteral("✅ Guardado en Pendientes: \"") + title + QLatin1Char('"'), kSuccess, 0, true});
+  // A task still in this computer's outbox is not the server's yet: its card on the board says what
+  // became of it.
+  const Json* task = JsonValues::objectAt(reply, "task");
+  if (task && JsonValues::isTrue(*task, TeamOutbox::kLocalOnly)) {
+    emit noticeRequested({QStringLiteral("🕓 Aún sin confirmar del servidor: \"") + title +
+                              QStringLiteral("\". Mira su estado en Pendientes."),
+                          kCancelled, 0, true});
+  } else {
+    emit noticeRequested({QStringLiteral("✅ Guardado en Pendientes: \"") + title + QLatin1Char('"'), kSuccess, 0, true});
+  }
   _tellTeamWorkState();
 }
 
