@@ -4,6 +4,7 @@
 // on this thread, and the curve's full picture as the block redraws it for new data (on a pool
 // thread, where Qt's raster engine does not hand its fills to the pool); and the taps on a chart of
 // 100,000 points in the response panel.
+#include "huge_chart_series.h"
 #include "qt_bench_main.h"
 #include "response_area.h"
 #include "stall_bench_support.h"
@@ -106,17 +107,8 @@ void redrawAreaTrendPicture(benchmark::State& run) {
 
 // A card of `count` points as a server may send it.
 InsightCardModel hugeCard(int count) {
-  QList<double> points;
-  QStringList labels;
-  points.reserve(count);
-  labels.reserve(count);
-  for (int i = 0; i < count; ++i) {
-    points.append(100 + (i * 7919) % 1000);
-    labels.append(QStringLiteral("P%1").arg(i));
-  }
   InsightCardModel card = yearCard();
-  card.chartPoints = points;
-  card.chartLabels = labels;
+  giveHugeSeries(card, count);
   return card;
 }
 

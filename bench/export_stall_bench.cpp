@@ -1,6 +1,7 @@
 // The window thread's longest stall ("stall_ms", a 1 ms timer's largest gap) from the press to the
 // saved file, while a chart of 100,000 points is exported to Excel and to the PNG picture. The
 // files go to a throw-away home folder.
+#include "huge_chart_series.h"
 #include "qt_bench_main.h"
 #include "services/export/report_export_service.h"
 #include "stall_bench_support.h"
@@ -16,20 +17,11 @@ constexpr int kPoints = 100000;
 
 const InsightCardModel& hugeChart() {
   static const InsightCardModel card = [] {
-    QList<double> points;
-    QStringList labels;
-    points.reserve(kPoints);
-    labels.reserve(kPoints);
-    for (int i = 0; i < kPoints; ++i) {
-      points.append(100 + (i * 7919) % 1000);
-      labels.append(QStringLiteral("P%1").arg(i));
-    }
     InsightCardModel c;
     c.id = QStringLiteral("huge");
     c.title = QStringLiteral("Ventas por producto");
     c.type = CardType::chart;
-    c.chartPoints = points;
-    c.chartLabels = labels;
+    giveHugeSeries(c, kPoints);
     return c;
   }();
   return card;

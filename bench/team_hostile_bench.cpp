@@ -255,15 +255,21 @@ void bannerOfHostileNotice(benchmark::State& run) {
   });
 }
 
-// The automatic sends of a company of `count` groups, each send's group chosen among them: shown
-// and drawn, then the sheet for a new one opened over it.
-void automaticSendsOfManyGroups(benchmark::State& run) {
-  Json overview = companyOfGroups(int(run.range(0)));
+// A company of `count` groups with six automatic sends, each sent to a group of its own.
+Json companyWithRoutines(int count) {
+  Json overview = companyOfGroups(count);
   Json routines = Json::array();
   for (int id = 1; id <= 6; ++id)
     routines.push_back({{"id", id}, {"title", "Reporte " + std::to_string(id)}, {"trigger_mode", id % 2 ? "time" : "event"},
                         {"schedule_time", "08:00"}, {"schedule_freq", "daily"}, {"group_id", id}});
   overview["routines"] = std::move(routines);
+  return overview;
+}
+
+// The automatic sends of a company of `count` groups, each send's group chosen among them: shown
+// and drawn, then the sheet for a new one opened over it.
+void automaticSendsOfManyGroups(benchmark::State& run) {
+  Json overview = companyWithRoutines(int(run.range(0)));
   measured<TeamHarness>(run, [&](TeamHarness&, Figures&) {
     TeamSettingsHost host;
     host.overview = [&overview] { return overview; };
@@ -284,12 +290,7 @@ void automaticSendsOfManyGroups(benchmark::State& run) {
 // "⚡ Auto" opened in the workspace of a company of `count` groups, as its header pill opens it, then
 // left open while three messages arrive.
 void automaticSendsOpenAtNewMessages(benchmark::State& run) {
-  Json overview = companyOfGroups(int(run.range(0)));
-  Json routines = Json::array();
-  for (int id = 1; id <= 6; ++id)
-    routines.push_back({{"id", id}, {"title", "Reporte " + std::to_string(id)}, {"trigger_mode", id % 2 ? "time" : "event"},
-                        {"schedule_time", "08:00"}, {"schedule_freq", "daily"}, {"group_id", id}});
-  overview["routines"] = std::move(routines);
+  Json overview = companyWithRoutines(int(run.range(0)));
   const FakeReply served = FakeReply::json(overview);
   QList<FakeReply> arrivals;
   for (int message = 2; message <= 4; ++message) {
