@@ -3,11 +3,10 @@
 #include "services/export/png_infographic.h"
 #include "services/export/xlsx_workbook.h"
 #include "support/full_disk.h"
+#include "support/held_pool.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSemaphore>
-#include <QThreadPool>
 #include <utility>
 
 namespace {
@@ -33,21 +32,6 @@ struct NameCase {
   QString expected;
 };
 void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
-
-// Keeps every worker of the shared pool waiting while it lives, so work sent there cannot be done
-// before the caller looks, however fast the machine.
-class HeldWorkers {
- public:
-  HeldWorkers() : _count(QThreadPool::globalInstance()->maxThreadCount()) {
-    for (int i = 0; i < _count; ++i) QThreadPool::globalInstance()->start([this] { _gate.acquire(); });
-  }
-  ~HeldWorkers() { release(); }
-  void release() { _gate.release(std::exchange(_count, 0)); }
-
- private:
-  QSemaphore _gate;
-  int _count;
-};
 
 }  // namespace
 
@@ -226,7 +210,7 @@ TEST_F(ExportTest, ExcelAndPictureAreMadeOffTheWindowsThread) {
   };
   for (const auto& save : saves) {
     SCOPED_TRACE(save.name);
-    HeldWorkers held;
+    HeldPool held;
     QCoro::Task<ExportResult> task = save.save();
     EXPECT_FALSE(task.isReady());
     held.release();

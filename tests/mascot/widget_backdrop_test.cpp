@@ -1,9 +1,8 @@
 #include "widgets/common/widget_backdrop.h"
+#include "support/held_pool.h"
 
 #include <QPainter>
 #include <QPalette>
-#include <QSemaphore>
-#include <QThreadPool>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -70,32 +69,6 @@ TEST(DevicePixelsTest, APartialRepaintCopiesTheFramesPixelsIntoItsRectanglesOnly
     }
   }
 }
-
-// Every thread of Qt's shared pool held from construction to release(): work handed to the pool
-// meanwhile waits for the release.
-class HeldPool {
- public:
-  HeldPool() : _threads(QThreadPool::globalInstance()->maxThreadCount()) {
-    for (int i = 0; i < _threads; ++i) {
-      QThreadPool::globalInstance()->start([this] {
-        _holding.release();
-        _held.acquire();
-      });
-    }
-    _holding.acquire(_threads);
-  }
-  ~HeldPool() { release(); }
-  void release() {
-    if (std::exchange(_released, true)) return;
-    _held.release(_threads);
-    QThreadPool::globalInstance()->waitForDone();
-  }
-
- private:
-  int _threads;
-  QSemaphore _holding, _held;
-  bool _released = false;
-};
 
 // A frame repainted whole, or in one rectangle, into an opaque window of another format (an image
 // with alpha into a window without) is copied on the painting thread: none of it waits for Qt's

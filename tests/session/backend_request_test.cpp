@@ -1,14 +1,13 @@
 #include "services/session/backend_request.h"
 #include "session_fixture.h"
 #include "support/compressed.h"
+#include "support/held_pool.h"
 #include "support/hang_bound.h"
 #include "support/hostile_json.h"
 #include "support/virtual_deadlines.h"
 
 #include <QCryptographicHash>
-#include <QSemaphore>
 #include <QTest>
-#include <QThreadPool>
 
 namespace {
 
@@ -17,35 +16,6 @@ struct ReplyCase {
   FakeReply reply;
   bool counts;  // the operation may use the reply (a JSON object)
   bool failed;  // logged as a failure
-};
-
-// Keeps the one thread of the shared pool busy until released, so work sent to it waits.
-class HeldPool {
- public:
-  HeldPool() : _threads(pool().maxThreadCount()) {
-    pool().setMaxThreadCount(1);
-    pool().start([this] {
-      _started.release();
-      _held.acquire();
-    });
-    _started.acquire();
-  }
-  ~HeldPool() {
-    release();
-    pool().waitForDone();
-    pool().setMaxThreadCount(_threads);
-  }
-  void release() {
-    if (!_released) _held.release();
-    _released = true;
-  }
-
- private:
-  static QThreadPool& pool() { return *QThreadPool::globalInstance(); }
-  const int _threads;
-  QSemaphore _started;
-  QSemaphore _held;
-  bool _released = false;
 };
 
 // Virtual deadlines that also tell when the last exchange has fully arrived.
