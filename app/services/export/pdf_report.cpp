@@ -178,7 +178,7 @@ class ReportBuilder {
   void chartBlock() {
     const QList<double>& all = *_card.chartPoints;
     // The block lists the largest points; its total and their shares count every point.
-    const QList<qsizetype> ranked = ChartSeries::ranking(all, 8);
+    const QList<qsizetype> ranked = ChartSeries::ranking(all, ChartSeries::kListed);
     const int n = int(ranked.size());
     const QStringList labels = _card.chartLabels.value_or(QStringList());
     const double total = std::accumulate(all.begin(), all.end(), 0.0);
