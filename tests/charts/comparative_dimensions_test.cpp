@@ -134,6 +134,20 @@ TEST(ComparativeDimensions, EveryRowCountsOnceTowardTheTablesTotal) {
   EXPECT_EQ(dimensions[0].points, (QList<double>{10.25, 9.25, 8.25, 7.25, 6.25, 5.25, 4.25, 3.25, 8}));
 }
 
+// What is left past the largest eight keeps its own name when it is one group, a refund included.
+TEST(ComparativeDimensions, ARestOfOneGroupKeepsItsName) {
+  const ChartDimensionMap nine = extract(rowsCard("Ventas", R"([
+    {"Cliente": "A", "Total": 9}, {"Cliente": "B", "Total": 8}, {"Cliente": "C", "Total": 7}, {"Cliente": "D", "Total": 6},
+    {"Cliente": "E", "Total": 5}, {"Cliente": "F", "Total": 4}, {"Cliente": "G", "Total": 3}, {"Cliente": "H", "Total": 2},
+    {"Cliente": "I", "Total": 1}])"), texts({"x", "y"}), {1, 2}, kToday);
+  EXPECT_EQ(nine.find("customer")->labels, texts({"A", "B", "C", "D", "E", "F", "G", "H", "I"}));
+  const ChartDimensionMap refund = extract(rowsCard("Ventas", R"([
+    {"Cliente": "Ana", "Total": 9}, {"Cliente": "Beto", "Total": -2}, {"Cliente": "Caro", "Total": 4}])"),
+                                           texts({"x", "y"}), {1, 2}, kToday);
+  EXPECT_EQ(refund.find("customer")->labels, texts({"Ana", "Caro", "Beto"}));
+  EXPECT_EQ(refund.find("customer")->points, (QList<double>{9, 4, -2}));
+}
+
 // Sums of many cents are exact: a thousand rows of 0.10 are 100, not 99.9999999999986.
 TEST(ComparativeDimensions, LongSumsCarryNoFloatNoise) {
   QList<Json> rows(1000, Json{{"Cliente", "Ana"}, {"Monto", "0.10"}});
