@@ -5,6 +5,9 @@
 
 namespace ChartSeries {
 
+// How many points a document's chart lists, the report and its preview alike.
+constexpr qsizetype kListed = 8;
+
 // A point's name: its label, or "Ítem " and its position in the whole series counting from 1.
 QString pointName(const QString& label, qsizetype index);
 

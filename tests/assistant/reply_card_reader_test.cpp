@@ -1,7 +1,10 @@
 #include "assistant_fixture.h"
 
+#include "core/number_text.h"
+
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <rapidcheck/gtest.h>
 
 namespace {
 
@@ -230,9 +233,24 @@ TEST_F(ReplyCardReaderTest, DrawsAChartFromTableRowsByLabelColumn) {
     "columns": [{"key": "method", "label": "Método"}, {"key": "amount", "label": "Monto"}],
     "rows": [{"method": "Yape", "amount": "S/ 30.00"}, {"method": "Efectivo", "amount": "S/ 50.00"},
              {"method": "Yape", "amount": "S/ 20.00"}, {"method": "-", "amount": "S/ 9.00"}]}])json");
-  EXPECT_EQ(cards[0].chartPoints, (QList<double>{50, 50}));
-  EXPECT_EQ(cards[0].chartLabels, (QStringList{"Yape", "Efectivo"}));
+  // The row without a method still counts, so the chart's total is the table's.
+  EXPECT_EQ(cards[0].chartPoints, (QList<double>{50, 50, 9}));
+  EXPECT_EQ(cards[0].chartLabels, (QStringList{"Yape", "Efectivo", "Otros"}));
   EXPECT_EQ(cards[0].chartKind, QStringLiteral("donut"));
+}
+
+// Ten categories, a row without one and a refund: the seven largest are drawn and the rest is one
+// more point, so the chart adds up to the table's 62.00.
+TEST_F(ReplyCardReaderTest, AChartDrawnFromRowsAddsUpToTheTable) {
+  QString rows;
+  for (int i = 1; i <= 10; ++i) rows += QStringLiteral(R"({"cat": "Cat %1", "prod": "P %1", "monto": "%1.25"},)").arg(i);
+  rows += QStringLiteral(R"({"cat": "-", "monto": "7.50"}, {"cat": "Cat 1", "prod": "P 1", "monto": "-3.00"})");
+  const QString cards = QStringLiteral(R"([{"type": "table", "title": "Ventas", "columns": [{"key": "cat", "label": "Categoría"},
+    {"key": "prod", "label": "Producto"}, {"key": "monto", "label": "Monto"}], "rows": [%1]}])").arg(rows);
+  const QList<InsightCardModel> read = this->read(cards.toUtf8().constData());
+  EXPECT_EQ(read[0].chartLabels, (QStringList{"Cat 10", "Cat 9", "Cat 8", "Cat 7", "Cat 6", "Cat 5", "Cat 4", "Otros"}));
+  // The rest: Cat 3 (3.25), Cat 2 (2.25), Cat 1 less its refund (-1.75) and the unnamed row (7.50).
+  EXPECT_EQ(read[0].chartPoints, (QList<double>{10.25, 9.25, 8.25, 7.25, 6.25, 5.25, 4.25, 11.25}));
 }
 
 TEST_F(ReplyCardReaderTest, DrawsAChartFromFigures) {
@@ -254,6 +272,36 @@ TEST_F(ReplyCardReaderTest, DrawsAChartFromFigures) {
     "rows": [{"Sede": "Centro", "Venta": 40}]}])json");
   EXPECT_EQ(single[0].chartPoints, QList<double>{40});
   EXPECT_EQ(single[0].chartKind, QStringLiteral("line"));
+}
+
+// Generated tables of categories (some rows without one), a product per row and amounts of either
+// sign, as text or as money numbers: the chart drawn from them adds up to the table's total.
+RC_GTEST_FIXTURE_PROP(ReplyCardReaderTest, AChartDrawnFromRowsAlwaysAddsUpToTheTable, ()) {
+  const int groups = *rc::gen::inRange(1, 41);
+  const int count = *rc::gen::inRange(1, 300);
+  Json rows = Json::array();
+  std::int64_t totalCents = 0;
+  for (int i = 0; i < count; ++i) {
+    const std::int64_t cents = *rc::gen::inRange<std::int64_t>(-20000, 200000);
+    const int group = *rc::gen::inRange(-1, groups);
+    const double amount = double(cents) / 100;
+    rows.push_back(Json{{"cat", group < 0 ? std::string("-") : "Cat " + std::to_string(group)},
+                        {"prod", "P" + std::to_string(i)},
+                        {"monto", *rc::gen::arbitrary<bool>() ? Json(amount) : Json(NumberText::fixed(amount, 2).toStdString())}});
+    totalCents += cents;
+  }
+  const Json cards = Json::array({Json{{"type", "table"}, {"title", "Ventas"},
+                                       {"columns", Json::array({Json{{"key", "cat"}, {"label", "Categoría"}},
+                                                                Json{{"key", "prod"}, {"label", "Producto"}},
+                                                                Json{{"key", "monto"}, {"label", "Monto"}, {"format", "money"}}})},
+                                       {"rows", rows}}});
+  const InsightCardModel card = read(cards.dump().c_str()).value(0);
+  const QList<double> points = card.chartPoints.value_or(QList<double>());
+  if (points.isEmpty()) return;
+  RC_ASSERT(points.size() <= 8);
+  double total = 0;
+  for (const double point : points) total += point;
+  RC_ASSERT(NumberText::fixed(total, 2) == NumberText::fixed(double(totalCents) / 100, 2));
 }
 
 }  // namespace

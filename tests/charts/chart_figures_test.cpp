@@ -30,6 +30,12 @@ INSTANTIATE_TEST_SUITE_P(
                       MetricCase{"TieAboveInBinary", 12550, false, "S/ 12.6k"},
                       MetricCase{"BelowTie", 12449.99, false, "S/ 12.4k"},
                       MetricCase{"JustBelowTenThousand", 9999.999, false, "S/ 10000.00"},
+                      MetricCase{"Millions", 2300000, false, "S/ 2.3M"},
+                      MetricCase{"TableTotal", 8587176.78, false, "S/ 8.6M"},
+                      // Ties of hundred-thousands go away from zero too.
+                      MetricCase{"MillionTie", 1250000, false, "S/ 1.3M"},
+                      MetricCase{"RoundsUpToAMillion", 999950, false, "S/ 1.0M"},
+                      MetricCase{"JustBelowAMillion", 999949.99, false, "S/ 999.9k"},
                       MetricCase{"Whole", 250, false, "S/ 250"},
                       MetricCase{"Fraction", 12.5, false, "S/ 12.50"},
                       MetricCase{"NegativeFraction", -3.25, false, "S/ -3.25"},

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "chart_test_support.h"
+#include "core/number_text.h"
+#include "widgets/charts/chart_figures.h"
 #include "widgets/charts/comparative_dimensions.h"
+
+#include <QSet>
+#include <rapidcheck/gtest.h>
 
 namespace {
 
@@ -73,8 +78,10 @@ TEST(ComparativeDimensions, RowsGroupByEveryNamedColumn) {
   EXPECT_EQ(map.find("method")->points, (QList<double>{70, 30}));
   EXPECT_EQ(map.find("method")->labels, texts({"Yape", "Efectivo"}));
   EXPECT_EQ(map.find("method")->label, u("Método"));
-  EXPECT_EQ(map.find("customer")->labels, texts({"Ana Torres"}));
-  // Two concept columns of one row, or one text in two rows, all add up under their own text.
+  // Rows without a customer still count toward the whole, as the rest.
+  EXPECT_EQ(map.find("customer")->labels, texts({"Ana Torres", "Otros"}));
+  EXPECT_EQ(map.find("customer")->points, (QList<double>{50, 50}));
+  // One text in two rows, under a product or a type column, adds up under that text.
   EXPECT_EQ(map.find("concept")->labels, texts({"Pan", "Leche"}));
   EXPECT_EQ(map.find("concept")->points, (QList<double>{70, 30}));
 }
@@ -108,6 +115,91 @@ TEST(ComparativeDimensions, GroupNamesAreCutAndTheLargestEightKeptBesideTheRest)
     {"Cliente": "Ana", "Comprobante": "B001-1", "Total": 3}])"), {}, {}, kToday);
   EXPECT_EQ(cut.find("customer")->labels[1], QString(28, QLatin1Char('x')) + QChar(0x2026));
   EXPECT_EQ(cut.find("doc")->labels[1], QString(18, QLatin1Char('9')));
+}
+
+// A table naming both a category and a product, with a row that names neither and a refund: each
+// row counts once, and the groups add up to the table's own total (62.00).
+TEST(ComparativeDimensions, EveryRowCountsOnceTowardTheTablesTotal) {
+  QString rows = QStringLiteral("[");
+  for (int i = 1; i <= 10; ++i) {
+    rows += QStringLiteral(R"({"Categoría": "Cat %1", "Producto": "P %1", "Monto": "%1.25"},)").arg(i);
+  }
+  rows += QStringLiteral(R"({"Categoría": "-", "Producto": "", "Monto": "7.50"},)");
+  rows += QStringLiteral(R"({"Categoría": "Cat 1", "Producto": "P 1", "Monto": "-3.00"}])");
+  const QList<ChartDimension> dimensions = ComparativeDimensions::rowDimensions(rowsCard("Ventas", rows.toUtf8().constData()).tableRows.value());
+  ASSERT_EQ(dimensions.size(), 1);
+  EXPECT_EQ(dimensions[0].id, QStringLiteral("concept"));
+  EXPECT_EQ(dimensions[0].labels, texts({"Cat 10", "Cat 9", "Cat 8", "Cat 7", "Cat 6", "Cat 5", "Cat 4", "Cat 3", "Otros"}));
+  // The rest: Cat 2 (2.25), Cat 1 less its refund (-1.75) and the unnamed row (7.50).
+  EXPECT_EQ(dimensions[0].points, (QList<double>{10.25, 9.25, 8.25, 7.25, 6.25, 5.25, 4.25, 3.25, 8}));
+}
+
+// What is left past the largest eight keeps its own name when it is one group, a refund included.
+TEST(ComparativeDimensions, ARestOfOneGroupKeepsItsName) {
+  const ChartDimensionMap nine = extract(rowsCard("Ventas", R"([
+    {"Cliente": "A", "Total": 9}, {"Cliente": "B", "Total": 8}, {"Cliente": "C", "Total": 7}, {"Cliente": "D", "Total": 6},
+    {"Cliente": "E", "Total": 5}, {"Cliente": "F", "Total": 4}, {"Cliente": "G", "Total": 3}, {"Cliente": "H", "Total": 2},
+    {"Cliente": "I", "Total": 1}])"), texts({"x", "y"}), {1, 2}, kToday);
+  EXPECT_EQ(nine.find("customer")->labels, texts({"A", "B", "C", "D", "E", "F", "G", "H", "I"}));
+  const ChartDimensionMap refund = extract(rowsCard("Ventas", R"([
+    {"Cliente": "Ana", "Total": 9}, {"Cliente": "Beto", "Total": -2}, {"Cliente": "Caro", "Total": 4}])"),
+                                           texts({"x", "y"}), {1, 2}, kToday);
+  EXPECT_EQ(refund.find("customer")->labels, texts({"Ana", "Caro", "Beto"}));
+  EXPECT_EQ(refund.find("customer")->points, (QList<double>{9, 4, -2}));
+}
+
+// Sums of many cents are exact: a thousand rows of 0.10 are 100, not 99.9999999999986.
+TEST(ComparativeDimensions, LongSumsCarryNoFloatNoise) {
+  QList<Json> rows(1000, Json{{"Cliente", "Ana"}, {"Monto", "0.10"}});
+  rows.append(Json{{"Cliente", "Beto"}, {"Monto", 0.2}});
+  const QList<ChartDimension> dimensions = ComparativeDimensions::rowDimensions(rows);
+  ASSERT_EQ(dimensions.size(), 1);
+  EXPECT_EQ(dimensions[0].points, (QList<double>{100, 0.2}));
+}
+
+// A generated table: categories, a product per row, customers, blank names, amounts of either sign
+// written as text or as numbers.
+struct GeneratedTable {
+  QList<Json> rows;
+  std::int64_t totalCents = 0;
+};
+
+rc::Gen<GeneratedTable> generatedTable() {
+  return rc::gen::exec([] {
+    const int groups = *rc::gen::inRange(1, 41);
+    const int count = *rc::gen::inRange(0, 300);
+    GeneratedTable table;
+    for (int i = 0; i < count; ++i) {
+      const std::int64_t cents = *rc::gen::inRange<std::int64_t>(-20000, 200000);
+      const int group = *rc::gen::inRange(-1, groups);
+      const QString name = group < 0 ? QStringLiteral(" ") : QStringLiteral("Cat %1").arg(group);
+      Json amount = *rc::gen::arbitrary<bool>() ? Json(double(cents) / 100)
+                                                  : Json(NumberText::fixed(double(cents) / 100, 2).toStdString());
+      table.rows.append(Json{{"Categoría", name.toStdString()},
+                             {"Producto", QStringLiteral("P%1").arg(i).toStdString()},
+                             {"Cliente", QStringLiteral("C%1").arg(*rc::gen::inRange(0, groups)).toStdString()},
+                             {"Monto", amount}});
+      table.totalCents += cents;
+    }
+    return table;
+  });
+}
+
+RC_GTEST_PROP(ComparativeDimensionsProperty, AGroupedTableAddsUpToItsTotal, ()) {
+  const GeneratedTable table = *generatedTable();
+  const QString total = NumberText::fixed(double(table.totalCents) / 100, 2);
+  for (const ChartDimension& dimension : ComparativeDimensions::rowDimensions(table.rows)) {
+    RC_ASSERT(dimension.points.size() <= 9);
+    RC_ASSERT(dimension.labels.size() == dimension.points.size());
+    RC_ASSERT(NumberText::fixed(ChartFigures::sum(dimension.points), 2) == total);
+    RC_ASSERT(QSet<QString>(dimension.labels.begin(), dimension.labels.end()).size() == dimension.labels.size());
+    const ChartFigures figures(dimension.points, dimension.labels, 0, false);
+    if (figures.total > 0) {
+      double shares = 0;
+      for (int i = 0; i < figures.count(); ++i) shares += figures.share(i);
+      RC_ASSERT(std::abs(shares - 100) < 1e-9);
+    }
+  }
 }
 
 TEST(ComparativeDimensions, DocumentsNeedTwoDifferentNumbers) {

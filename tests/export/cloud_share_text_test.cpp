@@ -139,9 +139,26 @@ TEST(ReportPreviewModelTest, ChartWeightsSharesAndFills) {
   EXPECT_DOUBLE_EQ(ReportPreviewModel::chartOf(card)->legend[0].fill, 0.1);
   card.chartPoints = QList<double>(9, 1.0);
   EXPECT_EQ(ReportPreviewModel::chartOf(card)->segments.size(), 9);
-  EXPECT_EQ(ReportPreviewModel::chartOf(card)->legend.size(), 6);
+  EXPECT_EQ(ReportPreviewModel::chartOf(card)->legend.size(), 8);
   card.chartPoints = QList<double>{};
   EXPECT_FALSE(ReportPreviewModel::chartOf(card));
+}
+
+// The preview lists what the report lists: the eight largest points, largest first, each with its
+// share of every point.
+TEST(ReportPreviewModelTest, LegendListsTheLargestPointsAsTheReportDoes) {
+  InsightCardModel card;
+  card.chartPoints = QList<double>{5, 1, 9, 3, 7, 2, 8, 4, 6, 10};
+  card.chartLabels = QStringList{QStringLiteral("Lun")};
+  const auto chart = ReportPreviewModel::chartOf(card);
+  ASSERT_TRUE(chart);
+  ASSERT_EQ(chart->legend.size(), 8);
+  QStringList names;
+  for (const auto& row : chart->legend) names << row.name;
+  EXPECT_EQ(names, (QStringList{"Ítem 10", "Ítem 3", "Ítem 7", "Ítem 5", "Ítem 9", "Lun", "Ítem 8", "Ítem 4"}));
+  EXPECT_EQ(chart->legend[0].amountText, QStringLiteral("S/ 10.00 (18.2%)"));
+  EXPECT_EQ(chart->legend[0].color, QColor::fromRgba(ReportExportService::resolveVibrantChartColor(QStringLiteral("Ítem 10"), 9)));
+  EXPECT_DOUBLE_EQ(chart->legend[7].fill, 0.3);
 }
 
 TEST(ReportPreviewModelTest, LegendAmountsGroupThousandsAsTheFigureBoxesBesideThemDo) {
@@ -149,8 +166,8 @@ TEST(ReportPreviewModelTest, LegendAmountsGroupThousandsAsTheFigureBoxesBesideTh
   card.chartPoints = QList<double>{1215, 1234567.891};
   const auto chart = ReportPreviewModel::chartOf(card);
   ASSERT_TRUE(chart);
-  EXPECT_EQ(chart->legend[0].amountText, QStringLiteral("S/ 1,215.00 (0.1%)"));
-  EXPECT_EQ(chart->legend[1].amountText, QStringLiteral("S/ 1,234,567.89 (99.9%)"));
+  EXPECT_EQ(chart->legend[0].amountText, QStringLiteral("S/ 1,234,567.89 (99.9%)"));
+  EXPECT_EQ(chart->legend[1].amountText, QStringLiteral("S/ 1,215.00 (0.1%)"));
 }
 
 TEST(ReportPreviewModelTest, SummaryAndTableLines) {

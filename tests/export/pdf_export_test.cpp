@@ -102,8 +102,8 @@ TEST_F(PdfExportTest, ReportShowsEveryBlockAndContinuesLongTables) {
   for (const char* expected : {"KORVALIS - REPORTE EJECUTIVO", "BODEGA SOL", "Establecimiento: Centro | Emisión: 07/03/2025 09:15",
                                "VENTAS DEL DÍA", "Resumen de caja - Año 2025", "RESUMEN EJECUTIVO DE IXA",
                                "Hoy vendiste más que ayer.", "INDICADORES CLAVE DE GESTIÓN", "TOTAL VENDIDO", "S/ 2,590.50",
-                               "Total: S/ 2080.60 (100%)", "#3 Ítem 3", "S/ 1,250.50 (60.1%)", "DETALLE DE REGISTROS (40)",
-                               "Artículo ñ1", "José (VIP)", "Artículo ñ40", "TOTAL GENERAL", "S/ 1624.50",
+                               "Total: S/ 2,080.60 (100%)", "#3 Ítem 3", "S/ 1,250.50 (60.1%)", "DETALLE DE REGISTROS (40)",
+                               "Artículo ñ1", "José (VIP)", "Artículo ñ40", "TOTAL GENERAL", "S/ 1,624.50",
                                "Continuación de reporte", "Página 1 de 2", "Página 2 de 2"}) {
     EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
   }
@@ -190,7 +190,7 @@ TEST_F(PdfExportTest, TheChartTotalCountsEveryPoint) {
       service().exportCardToPdf(QStringLiteral("Centro"), card, QStringLiteral("Bodega Sol"), std::nullopt, false));
   ASSERT_TRUE(report.success) << report.message.toStdString();
   const QString text = checkedText(report.filePath);
-  EXPECT_TRUE(text.contains(QStringLiteral("Total: S/ 1000.00 (100%)"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("Total: S/ 1,000.00 (100%)"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("S/ 100.00 (10.0%)"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QString::fromUtf8("#8 Ítem 8")));
   EXPECT_FALSE(text.contains(QStringLiteral("#9 ")));

@@ -1,4 +1,5 @@
 #include "core/ecma_pattern.h"
+#include "core/group_sums.h"
 #include "core/machine_amount.h"
 #include "core/number_text.h"
 #include "core/random.h"
@@ -8,7 +9,6 @@
 #include "services/assistant/ixa_agent_service_reply.h"
 #include "services/assistant/ixa_agent_service_text.h"
 
-#include <QHash>
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -334,11 +334,9 @@ Series seriesFromRows(const QList<Json>& rows) {
       {"fecha", "hora", "día", "dia"},
   };
   // The first test with two or more labels wins; else the first test with one.
-  std::optional<QList<std::pair<QString, double>>> chosenSums;
+  std::optional<GroupSums> chosenSums;
   for (const auto& words : labelTests) {
-    QList<std::pair<QString, double>> sums;
-    // Where each label's sum sits, so a table of many rows is summed in one pass.
-    QHash<QString, qsizetype> sumAt;
+    GroupSums sums;
     for (const Json& row : rows) {
       double amount = 0;
       QString label;
@@ -346,19 +344,19 @@ Series seriesFromRows(const QList<Json>& rows) {
         const QString key = QString::fromStdString(it.key()).toLower();
         const QString text = it.value().is_null() ? QString() : JsonValues::textForm(it.value()).trimmed();
         if (text.isEmpty() || text == QStringLiteral("-")) continue;
-        if (amount <= 0 && (containsAny(key, {"monto", "total", "saldo", "deuda", "ingreso", "venta", "stock", "cant"}) ||
+        // A refund counts against its label, as it counts in the table's total.
+        if (amount == 0 && (containsAny(key, {"monto", "total", "saldo", "deuda", "ingreso", "venta", "stock", "cant"}) ||
                             text.startsWith(QStringLiteral("S/")))) {
-          const double read = looseNumber(text);
-          if (read > 0) amount = read;
+          amount = looseNumber(text);
         }
         if (label.isEmpty() && containsAny(key, words)) label = IxaAgentService::_formatCleanChartLabel(text);
       }
-      if (amount <= 0 || label.isEmpty()) continue;
-      if (const auto at = sumAt.constFind(label); at != sumAt.cend()) {
-        sums[*at].second += amount;
+      if (amount == 0) continue;
+      // A row without a label still counts toward the whole.
+      if (label.isEmpty()) {
+        sums.addUnnamed(amount);
       } else {
-        sumAt.insert(label, sums.size());
-        sums.append({label, amount});
+        sums.add(label, amount);
       }
     }
     if (sums.size() >= 2) {
@@ -369,12 +367,10 @@ Series seriesFromRows(const QList<Json>& rows) {
   }
   Series series;
   if (!chosenSums) return series;
-  QList<std::pair<QString, double>> chosen = *chosenSums;
-  std::stable_sort(chosen.begin(), chosen.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-  for (qsizetype index = 0; index < chosen.size() && index < 7; ++index) {
-    series.labels.append(chosen[index].first);
-    series.points.append(chosen[index].second);
-  }
+  // The largest seven are drawn and the rest is one more point: the chart's total is the table's.
+  GroupSums::Shown shown = chosenSums->largestWithRest(7);
+  series.points = std::move(shown.points);
+  series.labels = std::move(shown.labels);
   return series;
 }
 

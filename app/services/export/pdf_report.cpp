@@ -178,7 +178,7 @@ class ReportBuilder {
   void chartBlock() {
     const QList<double>& all = *_card.chartPoints;
     // The block lists the largest points; its total and their shares count every point.
-    const QList<qsizetype> ranked = ChartSeries::ranking(all, 8);
+    const QList<qsizetype> ranked = ChartSeries::ranking(all, ChartSeries::kListed);
     const int n = int(ranked.size());
     const QStringList labels = _card.chartLabels.value_or(QStringList());
     const double total = std::accumulate(all.begin(), all.end(), 0.0);
@@ -199,7 +199,7 @@ class ReportBuilder {
            QStringLiteral("ESTUDIO GRÁFICO COMPARATIVO Y DISTRIBUCIÓN PORCENTUAL"));
     p.text(kHelveticaBold, QStringLiteral("0.35 0.92 0.72"), {"400", _y - 15.5, 559 - 8 - 400, "8.5", 6},
            units ? NumberText::fixed(total, 0) + QStringLiteral(" unid. (100%)")
-                 : QStringLiteral("Total: S/ ") + WrittenNumber::plain(total, WrittenNumber::Kind::Amount) + QStringLiteral(" (100%)"));
+                 : QStringLiteral("Total: ") + WrittenNumber::money(total) + QStringLiteral(" (100%)"));
     p.fillRect(QStringLiteral("0.91 0.94 0.97"), 48.0, _y - 42, 499.0, "10");
     if (total > 0) {
       double x = 48;
@@ -333,7 +333,7 @@ class ReportBuilder {
     for (qsizetype j = 1; j < _columns.size(); ++j) {
       if (!hasSum[j]) continue;
       p.text(kHelveticaBold, QStringLiteral("0.06 0.42 0.24"), {_cellX[j], _y - 13, _widths[j] - 10, "8.5", 6},
-             NumberText::money(sums[j]));
+             WrittenNumber::money(sums[j]));
     }
     _y = b;
   }

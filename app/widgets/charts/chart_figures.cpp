@@ -12,8 +12,13 @@
 
 QString formatMetric(double value, bool units) {
   if (units) return NumberText::fixed(value, 0) + QStringLiteral(" unid.");
-  // Rounded in hundreds, where S/ 12,450 is an exact tie, not in thousands, where 12.45 is not.
-  if (value >= 10000) return QStringLiteral("S/ ") + NumberText::fixed(std::round(value / 100) / 10, 1) + QLatin1Char('k');
+  // Rounded in hundreds, where S/ 12,450 is an exact tie, not in thousands, where 12.45 is not;
+  // what rounds to a thousand thousands is told in millions, rounded in hundred-thousands.
+  if (value >= 10000) {
+    const double hundreds = std::round(value / 100);
+    if (hundreds >= 10000) return QStringLiteral("S/ ") + NumberText::fixed(std::round(value / 100000) / 10, 1) + QLatin1Char('M');
+    return QStringLiteral("S/ ") + NumberText::fixed(hundreds / 10, 1) + QLatin1Char('k');
+  }
   const bool whole = std::isfinite(value) && value == std::floor(value);
   return QStringLiteral("S/ ") + (whole ? NumberText::fixed(value, 0) : WrittenNumber::plain(value, WrittenNumber::Kind::Amount));
 }

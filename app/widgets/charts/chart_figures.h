@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-// Amounts as "S/ 250", "S/ 12.50" or "S/ 12.5k"; unit counts as "13 unid.". Never grouped by thousands.
+// Amounts as "S/ 250", "S/ 12.50", "S/ 12.5k" or "S/ 2.3M"; unit counts as "13 unid.". Never grouped by thousands.
 QString formatMetric(double value, bool units);
 
 // A card about stock counts units rather than soles.

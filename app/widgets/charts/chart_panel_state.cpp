@@ -6,6 +6,7 @@
 #include "widgets/charts/chart_period.h"
 
 #include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTimer>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -46,6 +47,14 @@ bool sameList(const List& held, const List& given) {
 template <typename List>
 bool sameList(const std::optional<List>& held, const std::optional<List>& given) {
   return held.has_value() == given.has_value() && (!held || sameList(*held, *given));
+}
+
+// A worker may be done before its caller waits for it: its answer still comes from the event loop,
+// never inside the call that asked for it.
+template <typename T>
+QCoro::Task<T> answeredLater(QFuture<T> future) {
+  co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+  co_return co_await future;
 }
 
 // A plain function, not a coroutine: what the worker runs holds its own copy of the rows.
@@ -117,8 +126,8 @@ ChartSeriesChoice ChartPanelState::_choiceOf(const ChosenSeries& chosen) const {
 
 QCoro::Task<void> ChartPanelState::_projectOffThread(ChosenSeries wanted) {
   QPointer<ChartPanelState> self(this);
-  wanted.dimensions =
-      co_await projectedOnWorker(wanted.shownCard, wanted.fromRows, wanted.labels, wanted.points, wanted.period);
+  wanted.dimensions = co_await answeredLater(
+      projectedOnWorker(wanted.shownCard, wanted.fromRows, wanted.labels, wanted.points, wanted.period));
   // The chart moved on meanwhile (another period, card or grouping): this projection is nobody's.
   if (!self || !_projecting || !_projecting->isFor(wanted)) co_return;
   _chosen = std::move(wanted);
@@ -140,7 +149,7 @@ const QList<ChartDimension>& ChartPanelState::_rowDimensionsOf(const QList<Json>
 
 QCoro::Task<void> ChartPanelState::_groupOffThread(QList<Json> rows) {
   QPointer<ChartPanelState> self(this);
-  QList<ChartDimension> dimensions = co_await groupedOnWorker(rows);
+  QList<ChartDimension> dimensions = co_await answeredLater(groupedOnWorker(rows));
   // The panel took another table meanwhile: these groupings are nobody's.
   if (!self || !_rowDimensions || !sameList(_rowDimensions->rows, rows)) co_return;
   _rowDimensions->dimensions = std::move(dimensions);

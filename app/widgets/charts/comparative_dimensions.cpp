@@ -1,13 +1,14 @@
 #include "widgets/charts/comparative_dimensions.h"
 
 #include "core/column_classes.h"
+#include "core/group_sums.h"
 #include "core/json_cells.h"
 #include "core/ecma_pattern.h"
 #include "core/text_match.h"
 #include "widgets/charts/chart_period.h"
 
-#include <QHash>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace ComparativeDimensions {
@@ -20,29 +21,6 @@ const QString kConcept = QStringLiteral("concept");
 const QString kDoc = QStringLiteral("doc");
 
 constexpr int kMaxGroups = 8;
-
-// Sums per group name in order of first appearance.
-class GroupSums {
- public:
-  void add(const QString& name, double amount) {
-    const auto found = _index.constFind(name);
-    if (found != _index.constEnd()) {
-      _sums[*found] += amount;
-      return;
-    }
-    _index.insert(name, _names.size());
-    _names.append(name);
-    _sums.append(amount);
-  }
-  qsizetype size() const { return _names.size(); }
-  const QStringList& names() const { return _names; }
-  const QList<double>& sums() const { return _sums; }
-
- private:
-  QStringList _names;
-  QList<double> _sums;
-  QHash<QString, qsizetype> _index;
-};
 
 QString cellText(const Json& value) { return value.is_null() ? QString() : JsonValues::textForm(value); }
 
@@ -65,28 +43,14 @@ ChartDimension describe(const QString& key) {
   return {kAuto, QStringLiteral("General"), ChartDimensionIcon::autoGraph, {}, {}};
 }
 
-// The largest positive groups, largest first (equal sums keep their order of appearance), and the
-// rest summed as "Otros": the chart's total is the table's, not its largest groups'.
+// The largest groups and the rest as one more point: the chart's total is the table's, not its
+// largest groups'.
 void addDimensionFromMap(QList<ChartDimension>& dimensions, const QString& key, const GroupSums& groups) {
-  std::vector<qsizetype> order;
-  for (qsizetype i = 0; i < groups.size(); ++i) {
-    if (groups.sums()[i] > 0) order.push_back(i);
-  }
-  if (order.empty()) return;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](qsizetype a, qsizetype b) { return groups.sums()[a] > groups.sums()[b]; });
-  double rest = 0;
-  for (size_t place = kMaxGroups; place < order.size(); ++place) rest += groups.sums()[order[place]];
-  if (order.size() > kMaxGroups) order.resize(kMaxGroups);
+  GroupSums::Shown shown = groups.largestWithRest(kMaxGroups);
+  if (shown.points.isEmpty()) return;
   ChartDimension entry = describe(key);
-  for (qsizetype i : order) {
-    entry.points.append(groups.sums()[i]);
-    entry.labels.append(groups.names()[i]);
-  }
-  if (rest > 0) {
-    entry.points.append(rest);
-    entry.labels.append(QStringLiteral("Otros"));
-  }
+  entry.points = std::move(shown.points);
+  entry.labels = std::move(shown.labels);
   dimensions.append(entry);
 }
 
@@ -123,43 +87,56 @@ ColumnRole roleOf(const QString& name) {
 
 using ColumnRoles = ColumnClasses<ColumnRole, ColumnRole (*)(const QString&)>;
 
-// The amount a row adds: the first amount-like column above 0, else the first "S/" value above 0.
+// The amount a row adds: the first amount-like column other than 0, else the first "S/" value
+// other than 0. A refund counts against its groups, as it counts in the table's total.
 std::optional<double> rowAmount(const Json& row, ColumnRoles& roles) {
   for (auto it = row.begin(); it != row.end(); ++it) {
     if (!roles.of(it.key()).amount) continue;
     const std::optional<double> amount = parseNum(*it);
-    if (amount && *amount > 0) return amount;
+    if (amount && *amount != 0) return amount;
   }
   for (const Json& value : row) {
     if (!JsonCells::textContains(value, "S/")) continue;
     const std::optional<double> amount = parseNum(value);
-    if (amount && *amount > 0) return amount;
+    if (amount && *amount != 0) return amount;
   }
   return std::nullopt;
 }
 
+QString groupName(Grouping grouping, const QString& text) {
+  switch (grouping) {
+    case Grouping::customer: return cutWithEllipsis(text, 28);
+    case Grouping::concepts: return cutWithEllipsis(text, 26);
+    case Grouping::doc: return leftUnits(text, 18);
+    case Grouping::method:
+    case Grouping::none: break;
+  }
+  return text;
+}
+
+// Each row counts once in each grouping: under the first column of that grouping that names it,
+// else with the rows that name no group there.
 struct RowGroupings {
-  GroupSums method;
-  GroupSums customer;
-  GroupSums concepts;
-  GroupSums doc;
+  static constexpr std::array kGroupings{Grouping::method, Grouping::customer, Grouping::concepts, Grouping::doc};
+  std::array<GroupSums, kGroupings.size()> sums;
   ColumnRoles roles{roleOf};
+
+  GroupSums& of(Grouping grouping) { return sums[size_t(grouping) - 1]; }
 
   void addRow(const Json& row) {
     const std::optional<double> amount = rowAmount(row, roles);
     if (!amount) return;
+    std::array<bool, kGroupings.size()> named{};
     for (auto it = row.begin(); it != row.end(); ++it) {
       const Grouping grouping = roles.of(it.key()).grouping;
-      if (grouping == Grouping::none) continue;
+      if (grouping == Grouping::none || named[size_t(grouping) - 1]) continue;
       const QString text = cellText(*it).trimmed();
       if (text.isEmpty() || text == QStringLiteral("-")) continue;
-      switch (grouping) {
-        case Grouping::method: method.add(text, *amount); break;
-        case Grouping::customer: customer.add(cutWithEllipsis(text, 28), *amount); break;
-        case Grouping::concepts: concepts.add(cutWithEllipsis(text, 26), *amount); break;
-        case Grouping::doc: doc.add(leftUnits(text, 18), *amount); break;
-        case Grouping::none: break;
-      }
+      named[size_t(grouping) - 1] = true;
+      of(grouping).add(groupName(grouping, text), *amount);
+    }
+    for (const Grouping grouping : kGroupings) {
+      if (!named[size_t(grouping) - 1]) of(grouping).addUnnamed(*amount);
     }
   }
 };
@@ -206,10 +183,10 @@ QList<ChartDimension> rowDimensions(const QList<Json>& rows) {
   for (const Json& row : rows) {
     if (row.is_object()) groupings.addRow(row);
   }
-  addDimensionFromMap(dimensions, kMethod, groupings.method);
-  addDimensionFromMap(dimensions, kCustomer, groupings.customer);
-  addDimensionFromMap(dimensions, kConcept, groupings.concepts);
-  if (groupings.doc.size() >= 2) addDimensionFromMap(dimensions, kDoc, groupings.doc);
+  addDimensionFromMap(dimensions, kMethod, groupings.of(Grouping::method));
+  addDimensionFromMap(dimensions, kCustomer, groupings.of(Grouping::customer));
+  addDimensionFromMap(dimensions, kConcept, groupings.of(Grouping::concepts));
+  if (groupings.of(Grouping::doc).size() >= 2) addDimensionFromMap(dimensions, kDoc, groupings.of(Grouping::doc));
   return dimensions;
 }
 

@@ -12,7 +12,6 @@
 namespace ReportPreviewModel {
 namespace {
 
-constexpr int kLegendRows = 6;
 constexpr int kTableLines = 8;
 // As many figures as the response panel shows: a card of thousands would build a widget each.
 constexpr qsizetype kShownFigures = 12;
@@ -67,10 +66,10 @@ std::optional<Chart> chartOf(const InsightCardModel& card) {
       chart.segments.append({weight, chartColor(name, i)});
     }
   }
-  for (int i = 0; i < std::min<qsizetype>(points.size(), kLegendRows); ++i) {
+  for (const qsizetype i : ChartSeries::ranking(points, ChartSeries::kListed)) {
     LegendRow row;
     row.name = ChartSeries::pointName(labels.value(i), i);
-    row.color = chartColor(row.name, i);
+    row.color = chartColor(row.name, int(i));
     const double share = total > 0 ? points[i] / total * 100 : 0;
     row.amountText = WrittenNumber::money(points[i]) + QStringLiteral(" (") +
                      NumberText::fixed(share, 1) + QStringLiteral("%)");
