@@ -4,10 +4,12 @@
 #include <QLabel>
 #include <QLayout>
 #include <QScrollBar>
+#include <QTest>
 #include <QThreadPool>
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include "support/hang_bound.h"
 #include "widgets/team/team_chat_timeline.h"
 #include "widgets/team/team_message_bubble.h"
 #include "workspace_fixture.h"
@@ -162,4 +164,39 @@ TEST_F(ChatTimelineRefreshModel, AReaderBackInTheHistoryKeepsARunOfTheLatestMess
       }
     }
   }));
+}
+
+class ChatTimelineEnd : public WorkspaceTest {};
+
+// A reader at the newest message stays there when the chat is laid out taller (a narrower window
+// wraps the bubbles; on a loaded machine layout comes after the scroll to the end is over); a reader
+// back in the history keeps their place.
+TEST_F(ChatTimelineEnd, AReaderAtTheNewestStaysThereAsTheChatGrowsTaller) {
+  TeamWorkspaceController controller{TeamWorkspaceOptions{}};
+  std::vector<Shown> chat;
+  for (qint64 id = 1; id <= 30; ++id)
+    chat.push_back({id, QStringLiteral("Mensaje %1, con texto que se parte en más líneas cuando la ventana se estrecha").arg(id)});
+  controller.adoptOverview(overviewOf(chat));
+  TeamChatTimeline timeline(TeamWorkspaceViewInputs::timeline(&controller), TeamPalette::forDarkMode(false));
+  timeline.resize(640, 300);
+  timeline.show();
+  QScrollBar* bar = timeline.verticalScrollBar();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }, kHangBoundMs));
+  bar->setValue(bar->maximum());
+
+  for (const int width : {420, 300}) {
+    const int before = bar->maximum();
+    timeline.resize(width, 300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > before; }, kHangBoundMs)) << width;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->value(), bar->maximum()) << "at " << width << " px the newest message is still in sight";
+  }
+
+  bar->setValue(bar->maximum() / 3);
+  const int place = bar->value();
+  const int before = bar->maximum();
+  timeline.resize(420, 300);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() < before; }, kHangBoundMs));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(bar->value(), place) << "a reader back in the history stays where they were";
 }

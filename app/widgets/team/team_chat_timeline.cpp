@@ -20,6 +20,11 @@
 
 namespace Rules = TeamWorkspaceRules;
 
+namespace {
+// Pixels from the bottom that still count as reading the newest message.
+constexpr int kEndSlack = 4;
+}  // namespace
+
 QString TeamChatTimeline::workingPhrase(bool invokesIxa, int phraseIndex) {
   if (!invokesIxa) return QStringLiteral("Enviando mensaje al equipo...");
   static const QStringList phrases = {QStringLiteral("Consultando cuentas, comprobantes y reglas de la sede en vivo..."),
@@ -70,7 +75,7 @@ void TeamChatTimeline::_fill(int built) {
 
 void TeamChatTimeline::refresh(TeamTimelineState state) {
   const QScrollBar* bar = verticalScrollBar();
-  const bool atEnd = bar->value() >= bar->maximum() - 4;
+  const bool atEnd = bar->value() >= bar->maximum() - kEndSlack;
   const int built = builtCount();
   const std::optional<qint64> firstShownId =
       _bubbles.isEmpty() ? std::nullopt : std::optional(_bubbles.first()->messageId());
@@ -220,6 +225,7 @@ void TeamChatTimeline::_addWorkingBubble() {
 }
 
 void TeamChatTimeline::_onScrolled(int value) {
+  if (!_scrollingToEnd) _followsEnd = value >= verticalScrollBar()->maximum() - kEndSlack;
   if (_firstBuilt == 0 || _keepFromBottom || value > kBuildMargin || _scroll) return;
   _keepFromBottom = verticalScrollBar()->maximum() - value;
   _buildFrom(std::max(0, _firstBuilt - kBatch));
@@ -228,6 +234,7 @@ void TeamChatTimeline::_onScrolled(int value) {
 void TeamChatTimeline::_onRangeChanged(int, int maximum) {
   // The reader stays on the message they were reading while older ones appear above it.
   if (const std::optional<int> keep = std::exchange(_keepFromBottom, std::nullopt)) verticalScrollBar()->setValue(maximum - *keep);
+  else if (_followsEnd && !_scrollingToEnd) verticalScrollBar()->setValue(maximum);
   if (maximum == 0) QTimer::singleShot(0, this, &TeamChatTimeline::_fillViewport);
 }
 
@@ -251,6 +258,7 @@ int TeamChatTimeline::_contentHeight() const {
 }
 
 void TeamChatTimeline::scrollToEnd() {
+  _scrollingToEnd = true;
   QPointer<TeamChatTimeline> self(this);
   QTimer::singleShot(0, this, [self] {
     if (!self) return;
@@ -266,7 +274,11 @@ void TeamChatTimeline::scrollToEnd() {
     connect(animation, &QVariantAnimation::valueChanged, bar, [bar, from](const QVariant& progress) {
       bar->setValue(from + int(std::lround((bar->maximum() - from) * progress.toDouble())));
     });
-    connect(animation, &QVariantAnimation::finished, bar, [bar] { bar->setValue(bar->maximum()); });
+    connect(animation, &QVariantAnimation::finished, self, [self, bar] {
+      bar->setValue(bar->maximum());
+      self->_scrollingToEnd = false;
+      self->_followsEnd = true;
+    });
     self->_scroll = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);
   });

@@ -89,6 +89,9 @@ class TeamChatTimeline : public QScrollArea {
   QLabel* _phrase = nullptr;
   // Distance from the bottom to keep while older bubbles are inserted above.
   std::optional<int> _keepFromBottom;
-  bool _followEnd = false;
+  // The reader is at the newest message: content that grows or is laid out late keeps them there.
+  bool _followsEnd = true;
+  // A scroll to the end asked for and not yet over: it moves the view itself.
+  bool _scrollingToEnd = false;
   QPointer<QVariantAnimation> _scroll;
 };
