@@ -67,20 +67,24 @@ InstanceOwner::InstanceOwner(const QString& configDir, QObject* parent)
 InstanceOwner::~InstanceOwner() = default;
 
 bool InstanceOwner::takeOwnership() {
-  // The lock stays held while its process lives, frozen or not; one nobody holds (unreadable after
-  // a power cut) goes.
-  if (!_lock.tryLock(0) && _lock.error() == QLockFile::LockFailedError && _lock.removeStaleLockFile()) _lock.tryLock(0);
-  if (_lock.isLocked()) {
-    // A start that found no room for the lock may own the folder already.
-    if (!ownerAnswers(kAreYouTheOwner, 1)) return true;
-    _lock.unlock();
-    return false;
-  }
+  // A lock its live process holds settles it without asking: a frozen owner would not answer.
+  if (QFile::exists(_lock.fileName()) && heldByALiveProcess(_lock.fileName())) return false;
+  // Asked first, an owner that could write no lock when it started takes the lock now if it can; a
+  // listener that is no owner takes none, and the lock decides.
+  const bool answered = ownerAnswers(kAreYouTheOwner, 1);
+  if (takeLock()) return true;
   // A lock nobody holds that cannot go (a folder that takes no writes) keeps no start out: no other
   // start can write there either.
   if (_lock.error() == QLockFile::LockFailedError && heldByALiveProcess(_lock.fileName())) return false;
   // No lock can be written (a full disk, a folder that takes no writes): whoever answers owns the folder.
-  return !ownerAnswers(kAreYouTheOwner, 1);
+  return !answered;
+}
+
+bool InstanceOwner::takeLock() {
+  // The lock stays held while its process lives, frozen or not; one nobody holds (unreadable after
+  // a power cut) goes.
+  if (!_lock.tryLock(0) && _lock.error() == QLockFile::LockFailedError && _lock.removeStaleLockFile()) _lock.tryLock(0);
+  return _lock.isLocked();
 }
 
 bool InstanceOwner::ownerAnswers(QByteArrayView request, int attempts) const {
@@ -112,6 +116,8 @@ void InstanceOwner::onConnection() {
         return;
       }
       const QByteArray request = socket->readLine(64);
+      // A later start takes the lock once it has its answer: an owner without one takes it first.
+      if (!_lock.isLocked()) takeLock();
       const bool asked = request == kComeForward.toByteArray();
       if (asked || request == kAreYouTheOwner.toByteArray()) socket->write(kAnswer.data(), kAnswer.size());
       socket->disconnectFromServer();
