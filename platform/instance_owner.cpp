@@ -13,6 +13,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <sys/socket.h>
+#endif
 
 namespace {
 constexpr QByteArrayView kComeForward = "come-forward\n";
@@ -38,6 +41,18 @@ bool heldByALiveProcess(const QString& lockPath) {
   ::close(fd);
   return held;
 #endif
+}
+
+// The process that listens at the other end of `socket`, where the system tells.
+std::optional<qint64> listeningProcess(const QLocalSocket& socket) {
+#ifdef Q_OS_LINUX
+  ucred credentials{};
+  socklen_t size = sizeof credentials;
+  if (::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0) return credentials.pid;
+#else
+  Q_UNUSED(socket);
+#endif
+  return std::nullopt;
 }
 }  // namespace
 
@@ -87,11 +102,26 @@ bool InstanceOwner::takeLock() {
   return _lock.isLocked();
 }
 
+std::optional<qint64> InstanceOwner::lockHolder() const {
+  qint64 pid = 0;
+  QString hostName;
+  QString application;
+  if (!QFile::exists(_lock.fileName()) || !heldByALiveProcess(_lock.fileName()) ||
+      !_lock.getLockInfo(&pid, &hostName, &application) || pid <= 0)
+    return std::nullopt;
+  return pid;
+}
+
 bool InstanceOwner::ownerAnswers(QByteArrayView request, int attempts) const {
+  // Where a live process holds the lock, only that process answers as the owner: whatever else took
+  // its name does not, and a start it answered would end with no window brought forward.
+  const std::optional<qint64> holder = lockHolder();
   QLocalSocket socket;
   for (int attempt = 0; attempt < attempts; ++attempt) {
     socket.connectToServer(_serverName);
     if (socket.waitForConnected(kConnectWaitMs)) {
+      const std::optional<qint64> listener = listeningProcess(socket);
+      if (holder && listener && *listener != *holder) return false;
       socket.write(request.data(), request.size());
       const QDeadlineTimer answerBound(kAnswerWaitMs);
       while (!socket.canReadLine() && !answerBound.hasExpired() && socket.waitForReadyRead(answerBound.remainingTime())) {

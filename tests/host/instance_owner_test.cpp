@@ -145,14 +145,25 @@ TEST(InstanceOwner, TheLockHolderWinsOverAListenerThatIsNoOwner) {
   }
 }
 
-TEST(InstanceOwner, AFrozenOwnerIsNotToldAsBroughtForward) {
-  QTemporaryDir config;
-  OtherProcess first(config.path());
-  ASSERT_EQ(first.role, "owner");
-  first.freeze();
-  InstanceOwner second(config.path());
-  EXPECT_FALSE(second.isOwner());
-  EXPECT_FALSE(second.askOwnerToComeForward());
+// An owner frozen, or one whose name a listener took that answers as an owner does: the later start
+// is told that the owner did not answer, never that it came forward.
+TEST(InstanceOwner, AnOwnerThatCannotHearTheStartIsNotToldAsBroughtForward) {
+  for (const bool frozen : {true, false}) {
+    SCOPED_TRACE(frozen ? "frozen" : "its name taken");
+    QTemporaryDir config;
+    OtherProcess first(config.path());
+    ASSERT_EQ(first.role, "owner");
+    std::optional<OtherProcess> listener;
+    if (frozen) {
+      first.freeze();
+    } else {
+      listener.emplace(config.path(), QStringList{QStringLiteral("squat")});
+      ASSERT_EQ(listener->role, "squatting");
+    }
+    InstanceOwner second(config.path());
+    EXPECT_FALSE(second.isOwner());
+    EXPECT_FALSE(second.askOwnerToComeForward());
+  }
 }
 
 // The program itself, started beside a frozen owner: it says why it cannot go on, in Spanish, in
