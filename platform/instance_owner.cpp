@@ -13,6 +13,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <sys/socket.h>
+#endif
 
 namespace {
 constexpr QByteArrayView kComeForward = "come-forward\n";
@@ -38,6 +41,18 @@ bool heldByALiveProcess(const QString& lockPath) {
   ::close(fd);
   return held;
 #endif
+}
+
+// The process that listens at the other end of `socket`, where the system tells.
+std::optional<qint64> listeningProcess(const QLocalSocket& socket) {
+#ifdef Q_OS_LINUX
+  ucred credentials{};
+  socklen_t size = sizeof credentials;
+  if (::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0) return credentials.pid;
+#else
+  Q_UNUSED(socket);
+#endif
+  return std::nullopt;
 }
 }  // namespace
 
@@ -67,27 +82,46 @@ InstanceOwner::InstanceOwner(const QString& configDir, QObject* parent)
 InstanceOwner::~InstanceOwner() = default;
 
 bool InstanceOwner::takeOwnership() {
-  // The lock stays held while its process lives, frozen or not; one nobody holds (unreadable after
-  // a power cut) goes.
-  if (!_lock.tryLock(0) && _lock.error() == QLockFile::LockFailedError && _lock.removeStaleLockFile()) _lock.tryLock(0);
-  if (_lock.isLocked()) {
-    // A start that found no room for the lock may own the folder already.
-    if (!ownerAnswers(kAreYouTheOwner, 1)) return true;
-    _lock.unlock();
-    return false;
-  }
+  // A lock its live process holds settles it without asking: a frozen owner would not answer.
+  if (QFile::exists(_lock.fileName()) && heldByALiveProcess(_lock.fileName())) return false;
+  // Asked first, an owner that could write no lock when it started takes the lock now if it can; a
+  // listener that is no owner takes none, and the lock decides.
+  const bool answered = ownerAnswers(kAreYouTheOwner, 1);
+  if (takeLock()) return true;
   // A lock nobody holds that cannot go (a folder that takes no writes) keeps no start out: no other
   // start can write there either.
   if (_lock.error() == QLockFile::LockFailedError && heldByALiveProcess(_lock.fileName())) return false;
   // No lock can be written (a full disk, a folder that takes no writes): whoever answers owns the folder.
-  return !ownerAnswers(kAreYouTheOwner, 1);
+  return !answered;
+}
+
+bool InstanceOwner::takeLock() {
+  // The lock stays held while its process lives, frozen or not; one nobody holds (unreadable after
+  // a power cut) goes.
+  if (!_lock.tryLock(0) && _lock.error() == QLockFile::LockFailedError && _lock.removeStaleLockFile()) _lock.tryLock(0);
+  return _lock.isLocked();
+}
+
+std::optional<qint64> InstanceOwner::lockHolder() const {
+  qint64 pid = 0;
+  QString hostName;
+  QString application;
+  if (!QFile::exists(_lock.fileName()) || !heldByALiveProcess(_lock.fileName()) ||
+      !_lock.getLockInfo(&pid, &hostName, &application) || pid <= 0)
+    return std::nullopt;
+  return pid;
 }
 
 bool InstanceOwner::ownerAnswers(QByteArrayView request, int attempts) const {
+  // Where a live process holds the lock, only that process answers as the owner: whatever else took
+  // its name does not, and a start it answered would end with no window brought forward.
+  const std::optional<qint64> holder = lockHolder();
   QLocalSocket socket;
   for (int attempt = 0; attempt < attempts; ++attempt) {
     socket.connectToServer(_serverName);
     if (socket.waitForConnected(kConnectWaitMs)) {
+      const std::optional<qint64> listener = listeningProcess(socket);
+      if (holder && listener && *listener != *holder) return false;
       socket.write(request.data(), request.size());
       const QDeadlineTimer answerBound(kAnswerWaitMs);
       while (!socket.canReadLine() && !answerBound.hasExpired() && socket.waitForReadyRead(answerBound.remainingTime())) {
@@ -112,6 +146,8 @@ void InstanceOwner::onConnection() {
         return;
       }
       const QByteArray request = socket->readLine(64);
+      // A later start takes the lock once it has its answer: an owner without one takes it first.
+      if (!_lock.isLocked()) takeLock();
       const bool asked = request == kComeForward.toByteArray();
       if (asked || request == kAreYouTheOwner.toByteArray()) socket->write(kAnswer.data(), kAnswer.size());
       socket->disconnectFromServer();

@@ -5,12 +5,17 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 // One process owns a config folder's stores. The first start takes the folder's lock and listens
 // for later starts; a later start finds the lock held and asks the owner to come forward instead of
 // reading or writing anything there, and hears whether the owner did. A lock that no live process
-// holds (its process died, or a power cut left it empty or damaged) is taken over, and a listener
-// that does not answer as an owner does not keep the folder from its lock holder. Where no lock can
-// be written, the start that finds no owner answering owns the folder.
+// holds (its process died, or a power cut left it empty or damaged) is taken over, and whatever
+// listens where the owner would, answering or not, keeps no start from the lock and the folder: the
+// lock holder owns it and takes the name over; one that took the name of a live lock holder is not
+// taken for it. Where no lock can be written, the start that finds no
+// owner answering owns the folder; an owner that started so takes the lock as soon as a later start
+// asks it and the lock can be written.
 class InstanceOwner : public QObject {
   Q_OBJECT
 
@@ -31,6 +36,10 @@ class InstanceOwner : public QObject {
 
  private:
   bool takeOwnership();
+  // True once this process holds the folder's lock.
+  bool takeLock();
+  // The process that holds the folder's lock, when a live one does and the lock names it.
+  std::optional<qint64> lockHolder() const;
   // Whether a running owner answers `request` within `attempts` tries to reach it.
   bool ownerAnswers(QByteArrayView request, int attempts) const;
   void onConnection();

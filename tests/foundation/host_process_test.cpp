@@ -107,4 +107,22 @@ TEST_F(StandInBundle, ASecondStartOnTheSameConfigFolderNeverStartsTheApplication
   EXPECT_EQ(entryLog().count("argc 0"), 2);
 }
 
+// A process that listens where the owner would and answers every question as an owner does keeps no
+// start from the application: nobody holds the lock, so the start owns the config folder.
+TEST_F(StandInBundle, AListenerThatAnswersAsAnOwnerKeepsNoStartFromTheApplication) {
+  QTemporaryDir config;
+  _environment.insert(QStringLiteral("IXA_CONFIG_DIR"), config.path());
+  QProcess listener;
+  listener.start(QStringLiteral(IXA_INSTANCE_OWNER_HELPER), {config.path(), QStringLiteral("squat")});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return listener.canReadLine(); }, kHangBoundMs));
+  ASSERT_EQ(listener.readLine().trimmed(), "squatting");
+
+  const HostRun run = runHost(host(), {}, _environment);
+  ASSERT_TRUE(run.finished) << run.errors.constData();
+  EXPECT_EQ(run.exitCode, 0) << run.errors.constData();
+  EXPECT_EQ(entryLog().count("argc 0"), 1);
+  listener.kill();
+  listener.waitForFinished(kHangBoundMs);
+}
+
 }  // namespace

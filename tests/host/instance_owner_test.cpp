@@ -19,14 +19,15 @@
 
 namespace {
 
-// The helper on `configDir`, started and past its first line ("owner" or "second").
+// The helper on `configDir`, started and past its first line ("owner", "second" or "squatting").
 struct OtherProcess {
   std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
   QByteArray role;
 
-  explicit OtherProcess(const QString& configDir, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+  explicit OtherProcess(const QString& configDir, const QStringList& options = {},
+                        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     process->setProcessEnvironment(environment);
-    process->start(QStringLiteral(IXA_INSTANCE_OWNER_HELPER), {configDir});
+    process->start(QStringLiteral(IXA_INSTANCE_OWNER_HELPER), QStringList{configDir} + options);
     role = nextLine();
   }
   ~OtherProcess() {
@@ -48,12 +49,24 @@ void damageLock(const QString& configDir, const QByteArray& left) {
   lock.write(left);
 }
 
-// A process of the same user that listens where the owner would, and never answers.
-std::unique_ptr<QLocalServer> squatter(const QString& configDir) {
+// A listener of the same user where the owner would listen, that never answers.
+std::unique_ptr<QLocalServer> silentSquatter(const QString& configDir) {
   auto server = std::make_unique<QLocalServer>();
   QLocalServer::removeServer(InstanceOwner::serverNameFor(configDir));
   server->listen(InstanceOwner::serverNameFor(configDir));
   return server;
+}
+
+// A later start in another process finds `owner` and brings it forward once.
+void expectALaterStartBringsItForward(InstanceOwner& owner, const QString& configDir,
+                                      const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+  int forwards = 0;
+  QObject counting;
+  QObject::connect(&owner, &InstanceOwner::comeForwardAsked, &counting, [&] { ++forwards; });
+  OtherProcess later(configDir, {}, environment);
+  EXPECT_EQ(later.role, "second");
+  EXPECT_EQ(later.nextLine(), "asked");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return forwards == 1; }, kHangBoundMs));
 }
 
 TEST(InstanceOwner, ASecondStartBringsTheOwnerForwardAndAKilledOwnerIsTakenOver) {
@@ -69,12 +82,7 @@ TEST(InstanceOwner, ASecondStartBringsTheOwnerForwardAndAKilledOwnerIsTakenOver)
   // The first one was killed: its lock is stale, and its socket is not in the way.
   InstanceOwner next(config.path());
   ASSERT_TRUE(next.isOwner());
-  int forwards = 0;
-  QObject::connect(&next, &InstanceOwner::comeForwardAsked, [&] { ++forwards; });
-  OtherProcess later(config.path());
-  EXPECT_EQ(later.role, "second");
-  EXPECT_EQ(later.nextLine(), "asked");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return forwards == 1; }, kHangBoundMs));
+  expectALaterStartBringsItForward(next, config.path());
 }
 
 TEST(InstanceOwner, ADamagedLockWithNobodyAnsweringIsTakenOver) {
@@ -116,28 +124,46 @@ TEST(InstanceOwner, AStaleLockInAFolderThatTakesNoWritesKeepsNoStartOut) {
   }
 }
 
+// Silent, or answering "here" to every question as an owner would, a listener that holds no lock
+// keeps no start from the folder: the start owns it, takes the name over and later starts reach it.
 TEST(InstanceOwner, TheLockHolderWinsOverAListenerThatIsNoOwner) {
-  QTemporaryDir config;
-  const auto listener = squatter(config.path());
-  ASSERT_TRUE(listener->isListening());
-  InstanceOwner start(config.path());
-  ASSERT_TRUE(start.isOwner());
-  int forwards = 0;
-  QObject::connect(&start, &InstanceOwner::comeForwardAsked, [&] { ++forwards; });
-  OtherProcess later(config.path());
-  EXPECT_EQ(later.role, "second");
-  EXPECT_EQ(later.nextLine(), "asked");
-  EXPECT_EQ(forwards, 1);
+  for (const bool answers : {false, true}) {
+    SCOPED_TRACE(answers ? "answering" : "silent");
+    QTemporaryDir config;
+    std::unique_ptr<QLocalServer> silent;
+    std::optional<OtherProcess> answering;
+    if (answers) {
+      answering.emplace(config.path(), QStringList{QStringLiteral("squat")});
+      ASSERT_EQ(answering->role, "squatting");
+    } else {
+      silent = silentSquatter(config.path());
+      ASSERT_TRUE(silent->isListening());
+    }
+    InstanceOwner start(config.path());
+    ASSERT_TRUE(start.isOwner());
+    expectALaterStartBringsItForward(start, config.path());
+  }
 }
 
-TEST(InstanceOwner, AFrozenOwnerIsNotToldAsBroughtForward) {
-  QTemporaryDir config;
-  OtherProcess first(config.path());
-  ASSERT_EQ(first.role, "owner");
-  first.freeze();
-  InstanceOwner second(config.path());
-  EXPECT_FALSE(second.isOwner());
-  EXPECT_FALSE(second.askOwnerToComeForward());
+// An owner frozen, or one whose name a listener took that answers as an owner does: the later start
+// is told that the owner did not answer, never that it came forward.
+TEST(InstanceOwner, AnOwnerThatCannotHearTheStartIsNotToldAsBroughtForward) {
+  for (const bool frozen : {true, false}) {
+    SCOPED_TRACE(frozen ? "frozen" : "its name taken");
+    QTemporaryDir config;
+    OtherProcess first(config.path());
+    ASSERT_EQ(first.role, "owner");
+    std::optional<OtherProcess> listener;
+    if (frozen) {
+      first.freeze();
+    } else {
+      listener.emplace(config.path(), QStringList{QStringLiteral("squat")});
+      ASSERT_EQ(listener->role, "squatting");
+    }
+    InstanceOwner second(config.path());
+    EXPECT_FALSE(second.isOwner());
+    EXPECT_FALSE(second.askOwnerToComeForward());
+  }
 }
 
 // The program itself, started beside a frozen owner: it says why it cannot go on, in Spanish, in
@@ -171,14 +197,9 @@ TEST(InstanceOwner, AStartWithAnotherHomeOnTheSameConfigFolderReachesTheOwner) {
   QTemporaryDir otherHome;
   InstanceOwner first(config.path());
   ASSERT_TRUE(first.isOwner());
-  int forwards = 0;
-  QObject::connect(&first, &InstanceOwner::comeForwardAsked, [&] { ++forwards; });
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("HOME"), otherHome.path());
-  OtherProcess later(config.path(), environment);
-  EXPECT_EQ(later.role, "second");
-  EXPECT_EQ(later.nextLine(), "asked");
-  EXPECT_EQ(forwards, 1);
+  expectALaterStartBringsItForward(first, config.path(), environment);
 }
 
 TEST(InstanceOwner, EachConfigFolderHasItsOwnOwner) {
@@ -192,11 +213,12 @@ TEST(InstanceOwner, EachConfigFolderHasItsOwnOwner) {
 
 // Starts here or in another process, owners that end (here cleanly, there killed) or freeze, a
 // disk that fills up and frees again, a folder that stops and starts taking writes, a lock damaged by
-// a power cut and a listener that is no owner, in any order: every start finds exactly the owner the
-// model names, becomes the owner only when there is none, and otherwise brings that owner forward
-// once, or, with the owner frozen, is told it did not answer. A start on a full disk or in a folder
-// that takes no writes, where no lock can be written or a stale one removed, still opens its window;
-// an owner that took no lock there is no owner to a start once it is frozen.
+// a power cut and a listener that is no owner (silent, or answering as an owner would), in any order:
+// every start finds exactly the owner the model names, becomes the owner only when there is none, and
+// otherwise brings that owner forward once, or, with the owner frozen, is told it did not answer. The
+// lock decides: a start that can take it owns the folder whatever listens; an owner that took no lock
+// (a full disk, a folder that takes no writes) takes it when a later start asks, if it can then, and
+// is no owner to a start once it is frozen. Only where no lock can be written does an answer count.
 struct Model {
   bool owned = false;
   bool ownedHere = false;
@@ -204,13 +226,33 @@ struct Model {
   bool full = false;
   bool readOnly = false;
   bool lockless = false;
+  // A process keeps the size limit it started under: the owner there cannot write while it lives.
+  bool ownerStartedFull = false;
+  enum class Listener { none, silent, answering } listener = Listener::none;
 
-  bool startTakesOver() const { return !owned || (frozen && lockless); }
-  void takenOver(bool here) {
-    owned = true;
-    ownedHere = here;
-    frozen = false;
-    lockless = full || readOnly;
+  // Whether a start now can write the lock (it starts under the limit of the moment).
+  bool startCanLock() const { return !full && !readOnly; }
+  // A lockless owner that answers takes the lock when asked, where it can write.
+  bool ownerTakesLockWhenAsked() const {
+    return owned && lockless && !frozen && !readOnly && (ownedHere ? !full : !ownerStartedFull);
+  }
+  bool answers() const { return owned ? !frozen : listener == Listener::answering; }
+  bool startTakesOver() const {
+    if (owned && (!lockless || ownerTakesLockWhenAsked())) return false;
+    return startCanLock() || !answers();
+  }
+  void started(bool here) {
+    if (startTakesOver()) {
+      lockless = !startCanLock();
+      owned = true;
+      ownedHere = here;
+      frozen = false;
+      ownerStartedFull = !here && full;
+      // It listens under the name, and the listener there is no longer reached.
+      listener = Listener::none;
+    } else if (ownerTakesLockWhenAsked()) {
+      lockless = false;
+    }
   }
 };
 
@@ -218,7 +260,8 @@ struct World {
   QTemporaryDir config;
   std::unique_ptr<InstanceOwner> ownerHere;
   std::unique_ptr<OtherProcess> ownerThere;
-  std::unique_ptr<QLocalServer> squatter;
+  std::unique_ptr<QLocalServer> silentListener;
+  std::unique_ptr<OtherProcess> answeringListener;
   int forwardsHere = 0;
   std::optional<FullDisk> full;
   // Last, so the folder takes writes again before the owners end and the folder goes.
@@ -239,9 +282,7 @@ using Step = rc::state::Command<Model, World>;
 // A second start in this process could not hear its own owner's answer.
 struct StartHere : Step {
   void checkPreconditions(const Model& m) const override { RC_PRE(!m.ownedHere); }
-  void apply(Model& m) const override {
-    if (m.startTakesOver()) m.takenOver(true);
-  }
+  void apply(Model& m) const override { m.started(true); }
   void run(const Model& m, World& w) const override {
     const int before = w.forwardsHere;
     auto start = std::make_unique<InstanceOwner>(w.config.path());
@@ -251,16 +292,14 @@ struct StartHere : Step {
       w.ownerHere = std::move(start);
       return;
     }
-    RC_ASSERT(start->askOwnerToComeForward() == !m.frozen);
-    if (!m.frozen) w.expectOneForward(before);
+    RC_ASSERT(start->askOwnerToComeForward() == m.answers());
+    if (m.owned && !m.frozen) w.expectOneForward(before);
   }
   void show(std::ostream& os) const override { os << "start here"; }
 };
 
 struct StartThere : Step {
-  void apply(Model& m) const override {
-    if (m.startTakesOver()) m.takenOver(false);
-  }
+  void apply(Model& m) const override { m.started(false); }
   void run(const Model& m, World& w) const override {
     const int before = w.forwardsHere;
     auto start = std::make_unique<OtherProcess>(w.config.path());
@@ -269,8 +308,8 @@ struct StartThere : Step {
       w.ownerThere = std::move(start);
       return;
     }
-    RC_ASSERT(start->nextLine() == QByteArray(m.frozen ? "unanswered" : "asked"));
-    if (!m.frozen) w.expectOneForward(before);
+    RC_ASSERT(start->nextLine() == QByteArray(m.answers() ? "asked" : "unanswered"));
+    if (m.owned && !m.frozen) w.expectOneForward(before);
   }
   void show(std::ostream& os) const override { os << "start in another process"; }
 };
@@ -292,8 +331,10 @@ struct OwnerFreezes : Step {
   void show(std::ostream& os) const override { os << "the owner in another process freezes"; }
 };
 
-// Files the processes started from here write fail too: the limit passes on to them.
+// Files the processes started from here write fail too: the limit passes on to them, and stays with
+// them when the disk frees here, which no real disk does: it frees only once such an owner has ended.
 struct DiskFillsOrFrees : Step {
+  void checkPreconditions(const Model& m) const override { RC_PRE(!(m.full && m.ownerStartedFull)); }
   void apply(Model& m) const override { m.full = !m.full; }
   void run(const Model&, World& w) const override {
     if (w.full) {
@@ -309,7 +350,7 @@ struct DiskFillsOrFrees : Step {
 struct PowerCut : Step {
   std::string left = *rc::gen::container<std::string>(rc::gen::element('\0', '1', '\n', 'x', '\xff')).as("lock left");
   void checkPreconditions(const Model& m) const override { RC_PRE(!m.full); }
-  void apply(Model& m) const override { m = Model{.readOnly = m.readOnly}; }
+  void apply(Model& m) const override { m = Model{.readOnly = m.readOnly, .listener = m.listener}; }
   void run(const Model&, World& w) const override {
     w.ownerHere.reset();
     w.ownerThere.reset();
@@ -332,9 +373,22 @@ struct FolderTakesNoWritesOrTakesThemAgain : Step {
 };
 
 struct ListenerMoves : Step {
+  bool answering = *rc::gen::arbitrary<bool>().as("answers as an owner");
   void checkPreconditions(const Model& m) const override { RC_PRE(!m.owned); }
-  void run(const Model&, World& w) const override { w.squatter = squatter(w.config.path()); }
-  void show(std::ostream& os) const override { os << "a listener that is no owner takes the owner's place"; }
+  void apply(Model& m) const override { m.listener = answering ? Model::Listener::answering : Model::Listener::silent; }
+  void run(const Model&, World& w) const override {
+    w.silentListener.reset();
+    w.answeringListener.reset();
+    if (answering) {
+      w.answeringListener = std::make_unique<OtherProcess>(w.config.path(), QStringList{QStringLiteral("squat")});
+      RC_ASSERT(w.answeringListener->role == QByteArray("squatting"));
+    } else {
+      w.silentListener = silentSquatter(w.config.path());
+    }
+  }
+  void show(std::ostream& os) const override {
+    os << "a listener that is no owner takes the owner's place, " << (answering ? "answering as an owner" : "silent");
+  }
 };
 
 RC_GTEST_PROP(InstanceOwnerModel, OneOwnerPerConfigFolderAndEveryLaterStartBringsItForward, ()) {

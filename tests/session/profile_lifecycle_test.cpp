@@ -1,7 +1,9 @@
 #include "session_fixture.h"
 
 #include "core/damaged_data.h"
+#include "support/full_disk.h"
 #include "support/hang_bound.h"
+#include "support/virtual_timers.h"
 
 #include <QFile>
 #include <QDir>
@@ -24,6 +26,36 @@ class ProfileLifecycleTest : public SessionTest {
   }
   void unreachableServer() { AppSettings::instance().overrideBaseUrl(QStringLiteral("http://127.0.0.1:1")); }
 };
+
+// A folder covered by something else, as a read-only mount over it does: its path no longer leads
+// to it, nothing can be opened or made there, and what was open in it stays open. Uncovered, it is
+// back as it was.
+class CoveredFolder {
+ public:
+  explicit CoveredFolder(QString path) : _path(std::move(path)) {
+    _covered = QDir().rename(_path, under()) && QFile(_path).open(QIODevice::WriteOnly);
+  }
+  ~CoveredFolder() { uncover(); }
+  CoveredFolder(const CoveredFolder&) = delete;
+  CoveredFolder& operator=(const CoveredFolder&) = delete;
+
+  bool holds() const { return _covered; }
+  void uncover() {
+    if (std::exchange(_covered, false) && QFile::remove(_path)) QDir().rename(under(), _path);
+  }
+
+ private:
+  QString under() const { return _path + QStringLiteral(".under"); }
+  QString _path;
+  bool _covered = false;
+};
+
+EndedSessionRecord::Ticker tickerOn(VirtualTimers& timers) {
+  return [&timers](int everyMs, std::function<void()> tick) {
+    const ScreenTimers::Id id = timers.start(everyMs, std::move(tick), true);
+    return std::function<void()>([&timers, id] { timers.cancel(id); });
+  };
+}
 
 TEST_F(ProfileLifecycleTest, InitPaths) {
   const Json refreshed = {{"status", "ok"},
@@ -285,6 +317,51 @@ TEST_F(ProfileLifecycleTest, ASignOutTheFolderRefusedHoldsOnceTheFolderTakesWrit
     EXPECT_FALSE(service().isAuthenticated());
     EndedSessionRecord::setInstance(endedRecord.get());
   }
+}
+
+// The config folder stops taking writes while Ixa runs, and still takes none as it ends: the sign-out
+// holds all the same, and is not told as failed.
+TEST_F(ProfileLifecycleTest, ASignOutHoldsThoughItsFolderTakesNoWritesUntilIxaHasEnded) {
+  signIn(shop());
+  const QString stored = store->getString(ProfileService::profileKey()).value_or(QString());
+  store->failWrites = true;
+  {
+    CoveredFolder covered(keyDir.filePath(QStringLiteral("session")));
+    ASSERT_TRUE(covered.holds());
+
+    QCoro::waitFor(service().logout());
+    EXPECT_EQ(service().takeSignedOutNotice(), std::nullopt);
+    endedRecord.reset();
+  }
+  endedRecord = std::make_unique<EndedSessionRecord>(keyDir.filePath(QStringLiteral("session/ended")));
+  EndedSessionRecord::setInstance(endedRecord.get());
+  ASSERT_TRUE(endedRecord->ended(stored));
+  service().resetForTests();
+  QCoro::waitFor(service().init());
+  EXPECT_FALSE(service().isAuthenticated());
+}
+
+// A disk that frees up again changes nothing a watch sees: the refused record is tried again on a
+// timer, and the sign-out holds without waiting for Ixa to end.
+TEST_F(ProfileLifecycleTest, ASignOutAFullDiskRefusedIsWrittenOnceTheDiskFreesWhileIxaRuns) {
+  VirtualTimers timers(clock);
+  const QString slot = keyDir.filePath(QStringLiteral("session/ended"));
+  EndedSessionRecord record(slot, tickerOn(timers));
+  EndedSessionRecord::setInstance(&record);
+  signIn(shop());
+  const QString stored = store->getString(ProfileService::profileKey()).value_or(QString());
+  store->failWrites = true;
+  {
+    const FullDisk full;
+    QCoro::waitFor(service().logout());
+  }
+  ASSERT_TRUE(service().takeSignedOutNotice().has_value());
+  ASSERT_FALSE(EndedSessionRecord(slot).ended(stored));
+
+  QCoreApplication::processEvents();
+  timers.advance(EndedSessionRecord::kRetryMs);
+  EXPECT_TRUE(EndedSessionRecord(slot).ended(stored));
+  EndedSessionRecord::setInstance(endedRecord.get());
 }
 
 // At start no window listens yet: the failure waits, and its text says what the next start finds.

@@ -7,6 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
+#include <utility>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 constexpr qint64 kSlotSize = 64;
@@ -28,12 +34,35 @@ bool writeSlot(const QString& path, const QByteArray& slot) {
   file.close();
   return written && file.error() == QFileDevice::NoError;
 }
+
+// A slot removed since it was opened is no record the next start reads.
+bool stillLinked(const QFile& file) {
+#ifdef Q_OS_UNIX
+  struct stat status {};
+  return ::fstat(file.handle(), &status) == 0 && status.st_nlink > 0;
+#else
+  Q_UNUSED(file);
+  return true;
+#endif
+}
+
+std::function<void()> onEventLoopTimer(int everyMs, std::function<void()> tick) {
+  auto* timer = new QTimer();
+  QObject::connect(timer, &QTimer::timeout, timer, std::move(tick));
+  timer->start(everyMs);
+  return [timer] {
+    timer->stop();
+    timer->deleteLater();
+  };
+}
 }  // namespace
 
-EndedSessionRecord::EndedSessionRecord(QString filePath) : _path(std::move(filePath)) {}
+EndedSessionRecord::EndedSessionRecord(QString filePath, Ticker ticker)
+    : _path(std::move(filePath)), _ticker(ticker ? std::move(ticker) : Ticker(onEventLoopTimer)) {}
 
 EndedSessionRecord::~EndedSessionRecord() {
   QObject::disconnect(_quitting);
+  stopRetries();
   if (_kept) write(*_kept);
 }
 
@@ -47,15 +76,18 @@ EndedSessionRecord& EndedSessionRecord::instance() {
 
 void EndedSessionRecord::setInstance(EndedSessionRecord* record) { installed() = record; }
 
-bool EndedSessionRecord::prepare() const {
+bool EndedSessionRecord::prepare() {
   if (QFileInfo(_path).size() != kSlotSize) {
     const QString folder = QFileInfo(_path).absolutePath();
     if (!QDir().mkpath(folder)) return false;
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (!writeSlot(_path, QByteArray(kSlotSize, '0'))) return false;
   }
-  QFile slot(_path);
-  return QFileInfo(_path).size() == kSlotSize && slot.open(QIODevice::ReadWrite);
+  auto slot = std::make_unique<QFile>(_path);
+  // A slot that cannot be opened now leaves the one held from before in place.
+  if (QFileInfo(_path).size() != kSlotSize || !slot->open(QIODevice::ReadWrite)) return false;
+  _held = std::move(slot);
+  return true;
 }
 
 bool EndedSessionRecord::record(const QString& storedText) {
@@ -69,9 +101,10 @@ bool EndedSessionRecord::record(const QString& storedText) {
   return false;
 }
 
-bool EndedSessionRecord::write(const QByteArray& digest) const {
+bool EndedSessionRecord::write(const QByteArray& digest) {
   QDir().mkpath(QFileInfo(_path).absolutePath());
-  return writeSlot(_path, digest);
+  if (writeSlot(_path, digest)) return true;
+  return _held && stillLinked(*_held) && _held->seek(0) && _held->write(digest) == kSlotSize && _held->flush();
 }
 
 void EndedSessionRecord::waitForRoom() {
@@ -79,13 +112,15 @@ void EndedSessionRecord::waitForRoom() {
     _watcher = std::make_unique<QFileSystemWatcher>();
     QObject::connect(_watcher.get(), &QFileSystemWatcher::directoryChanged, _watcher.get(), [this] { writeKept(); });
     QObject::connect(_watcher.get(), &QFileSystemWatcher::fileChanged, _watcher.get(), [this] { writeKept(); });
-    // The watcher goes while the event loop it needs is still there.
+    // The watcher and the timer go while the event loop they need is still there.
     if (QCoreApplication* application = QCoreApplication::instance())
       _quitting = QObject::connect(application, &QCoreApplication::aboutToQuit, [this] {
         writeKept();
         _watcher.reset();
+        stopRetries();
       });
   }
+  if (!_stopRetries) _stopRetries = _ticker(kRetryMs, [this] { writeKept(); });
   const QFileInfo slot(_path);
   for (const QString& path : {slot.absoluteFilePath(), slot.absolutePath(), QFileInfo(slot.absolutePath()).absolutePath()}) {
     if (QFileInfo::exists(path) && !_watcher->files().contains(path) && !_watcher->directories().contains(path))
@@ -93,10 +128,15 @@ void EndedSessionRecord::waitForRoom() {
   }
 }
 
+void EndedSessionRecord::stopRetries() {
+  if (_stopRetries) std::exchange(_stopRetries, nullptr)();
+}
+
 void EndedSessionRecord::writeKept() {
   if (!_kept) return;
   if (write(*_kept)) {
     _kept.reset();
+    stopRetries();
   } else if (_watcher) {
     // What was made meanwhile (the slot's folder) is watched too.
     waitForRoom();

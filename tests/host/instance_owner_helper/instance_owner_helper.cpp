@@ -1,10 +1,14 @@
 // Another process for the instance owner's test: it starts on the config folder given as its
 // argument and prints "owner" or "second" on its first line. An owner then prints "forward" for
 // every later start that asks for it and runs until it is killed; a second start asks the owner to
-// come forward, prints "asked" or "unanswered" and ends.
+// come forward, prints "asked" or "unanswered" and ends. With "squat" after the folder it is no
+// owner: it listens where the owner would, answers "here" to whatever it is asked, prints "squatting"
+// and runs until it is killed.
 #include "platform/instance_owner.h"
 
 #include <QCoreApplication>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <cstdio>
 
 namespace {
@@ -18,6 +22,24 @@ void say(const char* line) {
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   if (argc < 2) return 2;
+  if (argc > 2 && QByteArray(argv[2]) == "squat") {
+    QLocalServer squatter;
+    const QString name = InstanceOwner::serverNameFor(QString::fromLocal8Bit(argv[1]));
+    QLocalServer::removeServer(name);
+    if (!squatter.listen(name)) return 3;
+    QObject::connect(&squatter, &QLocalServer::newConnection, [&squatter] {
+      while (QLocalSocket* socket = squatter.nextPendingConnection()) {
+        QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket] {
+          socket->readAll();
+          socket->write("here\n");
+          socket->disconnectFromServer();
+        });
+        QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+      }
+    });
+    say("squatting");
+    return application.exec();
+  }
   InstanceOwner owner(QString::fromLocal8Bit(argv[1]));
   if (!owner.isOwner()) {
     say("second");
