@@ -1,3 +1,4 @@
+#include "core/column_classes.h"
 #include "core/ecma_pattern.h"
 #include "core/machine_amount.h"
 #include "core/number_text.h"
@@ -10,6 +11,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <unordered_map>
@@ -333,42 +335,53 @@ Series seriesFromRows(const QList<Json>& rows) {
       {"comprobante", "documento", "serie"},
       {"fecha", "hora", "día", "dia"},
   };
-  // The first test with two or more labels wins; else the first test with one.
-  std::optional<QList<std::pair<QString, double>>> chosenSums;
-  for (const auto& words : labelTests) {
-    QList<std::pair<QString, double>> sums;
-    // Where each label's sum sits, so a table of many rows is summed in one pass.
-    QHash<QString, qsizetype> sumAt;
-    for (const Json& row : rows) {
-      double amount = 0;
-      QString label;
-      for (auto it = row.begin(); it != row.end(); ++it) {
-        const QString key = QString::fromStdString(it.key()).toLower();
-        const QString text = it.value().is_null() ? QString() : JsonValues::textForm(it.value()).trimmed();
-        if (text.isEmpty() || text == QStringLiteral("-")) continue;
-        if (amount <= 0 && (containsAny(key, {"monto", "total", "saldo", "deuda", "ingreso", "venta", "stock", "cant"}) ||
-                            text.startsWith(QStringLiteral("S/")))) {
-          const double read = looseNumber(text);
-          if (read > 0) amount = read;
-        }
-        if (label.isEmpty() && containsAny(key, words)) label = IxaAgentService::_formatCleanChartLabel(text);
+  constexpr size_t kTests = std::size(labelTests);
+  // What a column's key says: whether it holds amounts, and which label tests it passes. A table
+  // repeats its keys on every row, and a key may be as long as a column title.
+  struct KeyClass {
+    bool amount = false;
+    std::array<bool, kTests> labels{};
+  };
+  ColumnClasses keyClasses([](const QString& key) {
+    KeyClass found;
+    found.amount = containsAny(key, {"monto", "total", "saldo", "deuda", "ingreso", "venta", "stock", "cant"});
+    for (size_t test = 0; test < kTests; ++test) found.labels[test] = containsAny(key, labelTests[test]);
+    return found;
+  });
+  // Every test's sums, in one pass over the rows; each label's sum is found by where it sits.
+  std::array<QList<std::pair<QString, double>>, kTests> sums;
+  std::array<QHash<QString, qsizetype>, kTests> sumAt;
+  for (const Json& row : rows) {
+    double amount = 0;
+    std::array<QString, kTests> labels;
+    for (auto it = row.begin(); it != row.end(); ++it) {
+      const KeyClass& key = keyClasses.of(it.key());
+      const QString text = it.value().is_null() ? QString() : JsonValues::textForm(it.value()).trimmed();
+      if (text.isEmpty() || text == QStringLiteral("-")) continue;
+      if (amount <= 0 && (key.amount || text.startsWith(QStringLiteral("S/")))) {
+        const double read = looseNumber(text);
+        if (read > 0) amount = read;
       }
-      if (amount <= 0 || label.isEmpty()) continue;
-      if (const auto at = sumAt.constFind(label); at != sumAt.cend()) {
-        sums[*at].second += amount;
+      for (size_t test = 0; test < kTests; ++test) {
+        if (labels[test].isEmpty() && key.labels[test]) labels[test] = IxaAgentService::_formatCleanChartLabel(text);
+      }
+    }
+    if (amount <= 0) continue;
+    for (size_t test = 0; test < kTests; ++test) {
+      if (labels[test].isEmpty()) continue;
+      if (const auto at = sumAt[test].constFind(labels[test]); at != sumAt[test].cend()) {
+        sums[test][*at].second += amount;
       } else {
-        sumAt.insert(label, sums.size());
-        sums.append({label, amount});
+        sumAt[test].insert(labels[test], sums[test].size());
+        sums[test].append({labels[test], amount});
       }
     }
-    if (sums.size() >= 2) {
-      chosenSums = sums;
-      break;
-    }
-    if (sums.size() == 1 && !chosenSums) chosenSums = sums;
   }
+  // The first test with two or more labels wins; else the first test with one.
+  const auto twoOrMore = std::find_if(sums.begin(), sums.end(), [](const auto& sum) { return sum.size() >= 2; });
+  const auto chosenSums = twoOrMore != sums.end() ? twoOrMore : std::find_if(sums.begin(), sums.end(), [](const auto& sum) { return sum.size() == 1; });
   Series series;
-  if (!chosenSums) return series;
+  if (chosenSums == sums.end()) return series;
   QList<std::pair<QString, double>> chosen = *chosenSums;
   std::stable_sort(chosen.begin(), chosen.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
   for (qsizetype index = 0; index < chosen.size() && index < 7; ++index) {
