@@ -12,6 +12,8 @@
 #include <optional>
 
 #include "core/text_bound.h"
+#include "widgets/chat/card_data_table.h"
+#include "widgets/chat/table_insight_card.h"
 #include "widgets/common/ixa_elided_label.h"
 #include "widgets/common/text_box.h"
 #include "widgets/common/word_breaking_label.h"
@@ -55,6 +57,20 @@ void checkWidth(QStringList& faults, const QWidget* widget) {
   const auto* area = qobject_cast<const QScrollArea*>(viewport ? viewport->parentWidget() : nullptr);
   if (area && area->widget() == widget) return;
   faults << nameOf(widget) + QStringLiteral(" is %1 wide where the widest screen is %2").arg(widget->width()).arg(TextBox::screenWidth());
+}
+
+// A table that paints its header and cells draws each on one line of its column: the header's own
+// sections and the cells are its data, not child labels.
+void checkPaintedTable(QStringList& faults, const CardDataTable* table) {
+  const auto check = [&](const QString& what, const QString& text, const QFont& font) {
+    const int drawn = QFontMetrics(font).horizontalAdvance(text);
+    if (drawn > CardDataTable::kShownCellWidth)
+      faults << nameOf(table) + QStringLiteral(" draws a %1 %2 px wide where a cell shows %3").arg(what).arg(drawn).arg(CardDataTable::kShownCellWidth);
+  };
+  for (const QString& name : table->columns()) check(QStringLiteral("header"), name, CardDataTable::headerFont());
+  for (const QStringList& row : table->cells()) {
+    for (const QString& cell : row) check(QStringLiteral("cell"), cell, CardDataTable::cellFont(TableInsightCard::isMoneyCell(cell)));
+  }
 }
 
 void checkBuiltBeyondView(QStringList& faults, const QScrollArea* area) {
@@ -108,6 +124,7 @@ QStringList faultsIn(const QWidget* root) {
         faults << nameOf(widget) + QStringLiteral(" lists %1 rows where its view shows %2").arg(view->model()->rowCount(view->rootIndex())).arg(shown);
     }
     if (const auto* area = qobject_cast<const QScrollArea*>(widget)) checkBuiltBeyondView(faults, area);
+    if (const auto* table = qobject_cast<const CardDataTable*>(widget)) checkPaintedTable(faults, table);
   }
   return faults;
 }
