@@ -94,6 +94,23 @@ void emojiTable(benchmark::State& run) {
                                           {"rows", std::move(rows)}}})}});
 }
 
+// A wide table of numbers whose column titles are each a word of `range(0)` letters.
+void longTitles(benchmark::State& run) {
+  const int columnCount = 20;
+  Json columns = Json::array();
+  for (int c = 0; c < columnCount; ++c) columns.push_back({{"key", "c" + std::to_string(c)}, {"label", longWord(size_t(run.range(0)))}});
+  Json rows = Json::array();
+  for (int r = 0; r < run.range(1); ++r) {
+    Json row = Json::object();
+    row["c0"] = "fila " + std::to_string(r);
+    for (int c = 1; c < columnCount; ++c) row["c" + std::to_string(c)] = c * r;
+    rows.push_back(std::move(row));
+  }
+  askedOnce(run, {{"status", "ok"},
+                  {"reply", "Estos son los datos."},
+                  {"cards", Json::array({{{"type", "table"}, {"title", "Datos"}, {"columns", std::move(columns)}, {"rows", std::move(rows)}}})}});
+}
+
 void combiningText(benchmark::State& run) {
   askedOnce(run, {{"status", "ok"}, {"reply", "Detalle a" + repeated("\u0301\u0323", size_t(run.range(0)))}, {"cards", Json::array()}});
 }
@@ -123,6 +140,7 @@ BENCHMARK(wordsInCells)->Arg(20000)->Arg(200000)->Iterations(1)->UseManualTime()
 BENCHMARK(wordText)->Args({840000, 0})->Args({840000, 1})->Args({840000, 2})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(emojiText)->Args({400000, 0})->Args({400000, 1})->Args({400000, 2})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(emojiTable)->Arg(80000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(longTitles)->Args({200000, 20000})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(blanksAfterAmount)->Args({8000000, 0})->Args({8000000, 2})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(rightToLeftText)->Arg(4000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(combiningText)->Arg(4000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -287,14 +287,19 @@ void automaticSendsOfManyGroups(benchmark::State& run) {
   });
 }
 
-// "⚡ Auto" opened in the workspace of a company of `count` groups, as its header pill opens it, then
-// left open while three messages arrive.
+// "⚡ Auto" opened in the workspace of a company of `range(0)` groups, one named with 200,000 letters,
+// and a chat of `range(1)` more messages whose every thousandth sender has a 100,000-letter name, as
+// its header pill opens it, then left open while three messages arrive.
 void automaticSendsOpenAtNewMessages(benchmark::State& run) {
   Json overview = companyWithRoutines(int(run.range(0)));
+  overview["groups"][1]["name"] = std::string(200000, 'G');
+  for (int message = 0; message < run.range(1); ++message)
+    overview["messages"].push_back({{"id", 10 + message}, {"group_id", 1}, {"sender_name", message % 1000 ? "Ana" : std::string(100000, 'S')},
+                                    {"message_text", "Mensaje " + std::to_string(message)}});
   const FakeReply served = FakeReply::json(overview);
   QList<FakeReply> arrivals;
   for (int message = 2; message <= 4; ++message) {
-    overview["messages"].push_back({{"id", message}, {"group_id", 1}, {"sender_name", "Ana"}, {"message_text", "Nuevo"}});
+    overview["messages"].push_back({{"id", 100000 + message}, {"group_id", 1}, {"sender_name", "Ana"}, {"message_text", "Nuevo"}});
     arrivals.append(FakeReply::json(overview));
   }
   measured<TeamHarness>(run, [&](TeamHarness& harness, Figures&) {
@@ -316,7 +321,7 @@ void automaticSendsOpenAtNewMessages(benchmark::State& run) {
 
 BENCHMARK(bannerOfHostileNotice)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(automaticSendsOfManyGroups)->Arg(1000)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(automaticSendsOpenAtNewMessages)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(automaticSendsOpenAtNewMessages)->Args({10000, 0})->Args({10000, 45000})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(longChatLeft)->Args({45000, 0})->Args({45000, 1})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(drawerOfManyGroups)->Arg(1000)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(refreshedLongChat)->Args({45000, 20})->Args({200, 100000})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

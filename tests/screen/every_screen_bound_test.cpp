@@ -10,6 +10,7 @@
 #include "widgets/panel/response_area_controller.h"
 
 #include <QRegularExpression>
+#include <QTableWidget>
 
 namespace {
 
@@ -219,4 +220,23 @@ TEST_F(EveryScreenBoundTest, TheFloatingOverlayShowsWhatItsBoxesHold) {
     settle();
     EXPECT_TRUE(boundedIn(&overlay));
   }
+}
+
+// An item view's header sections and cells are its model's data, not child widgets: the walk reads
+// them, the cells only as far as they are in sight.
+TEST(ShownBoundsWalk, ReadsAnItemViewsHeaderSectionsAndTheCellsInSight) {
+  const QString word(200000, QLatin1Char('w'));
+  QTableWidget table(500, 2);
+  table.resize(400, 300);
+  table.setHorizontalHeaderLabels({word, QStringLiteral("Monto")});
+  table.setItem(0, 1, new QTableWidgetItem(word));
+  table.setItem(499, 0, new QTableWidgetItem(word));
+  table.show();
+  QCoreApplication::processEvents();
+  const QStringList faults = ShownBounds::faultsIn(&table);
+  const auto named = [&](const QString& what) {
+    return std::count_if(faults.begin(), faults.end(), [&](const QString& fault) { return fault.contains(what); });
+  };
+  EXPECT_EQ(named(QStringLiteral(" section holds 200000 units")), 1) << faults.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(named(QStringLiteral(" cell holds 200000 units")), 1) << faults.join(QLatin1Char('\n')).toStdString();
 }

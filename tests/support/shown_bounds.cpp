@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -12,6 +13,8 @@
 #include <optional>
 
 #include "core/text_bound.h"
+#include "widgets/chat/card_data_table.h"
+#include "widgets/chat/table_insight_card.h"
 #include "widgets/common/ixa_elided_label.h"
 #include "widgets/common/text_box.h"
 #include "widgets/common/word_breaking_label.h"
@@ -55,6 +58,50 @@ void checkWidth(QStringList& faults, const QWidget* widget) {
   const auto* area = qobject_cast<const QScrollArea*>(viewport ? viewport->parentWidget() : nullptr);
   if (area && area->widget() == widget) return;
   faults << nameOf(widget) + QStringLiteral(" is %1 wide where the widest screen is %2").arg(widget->width()).arg(TextBox::screenWidth());
+}
+
+// An item view's texts are its model's data, not child labels: each header section and each cell
+// in sight holds no more than its box shows, and what it shows on hover no more than a tooltip.
+void checkItemTexts(QStringList& faults, const QAbstractItemView* view) {
+  const QAbstractItemModel* model = view->model();
+  const auto check = [&](const QString& what, const QVariant& value, int lines) {
+    checkText(faults, view, what, value.toString(), view->font(), lines);
+  };
+  if (const auto* header = qobject_cast<const QHeaderView*>(view)) {
+    const int first = header->logicalIndexAt(0);
+    const int last = header->logicalIndexAt(header->orientation() == Qt::Horizontal ? header->width() - 1 : header->height() - 1);
+    for (int section = std::max(0, first); section <= (last < 0 ? header->count() - 1 : last); ++section) {
+      check(QStringLiteral("section"), model->headerData(section, header->orientation()), 1);
+      check(QStringLiteral("section tooltip"), model->headerData(section, header->orientation(), Qt::ToolTipRole), TextBox::kWrappedLines);
+    }
+    return;
+  }
+  const QRect seen = view->viewport()->rect();
+  const int firstRow = std::max(0, view->indexAt(seen.topLeft()).row());
+  const QModelIndex bottom = view->indexAt(seen.bottomLeft());
+  const int lastRow = bottom.isValid() ? bottom.row() : model->rowCount(view->rootIndex()) - 1;
+  for (int row = firstRow; row <= lastRow; ++row) {
+    for (int column = 0; column < model->columnCount(view->rootIndex()); ++column) {
+      const QModelIndex index = model->index(row, column, view->rootIndex());
+      if (!view->visualRect(index).intersects(seen)) continue;
+      check(QStringLiteral("cell"), index.data(Qt::DisplayRole), 1);
+      check(QStringLiteral("cell tooltip"), index.data(Qt::ToolTipRole), TextBox::kWrappedLines);
+    }
+  }
+}
+
+// A table that paints its header and cells draws each on one line of its column: the header's own
+// sections and the cells are its data, not child labels.
+void checkPaintedTable(QStringList& faults, const CardDataTable* table) {
+  const auto check = [&](const QString& what, const QString& text, const QFont& font) {
+    const int drawn = QFontMetrics(font).horizontalAdvance(text);
+    if (drawn > CardDataTable::kShownCellWidth)
+      faults << nameOf(table) + QStringLiteral(" draws a %1 %2 px wide where a cell shows %3").arg(what).arg(drawn).arg(CardDataTable::kShownCellWidth);
+  };
+  for (const QString& name : table->columns()) check(QStringLiteral("header"), name, CardDataTable::headerFont());
+  for (const QStringList& row : table->cells()) {
+    for (const QString& cell : row) check(QStringLiteral("cell"), cell, CardDataTable::cellFont(TableInsightCard::isMoneyCell(cell)));
+  }
 }
 
 void checkBuiltBeyondView(QStringList& faults, const QScrollArea* area) {
@@ -106,8 +153,10 @@ QStringList faultsIn(const QWidget* root) {
       const int shown = view->viewport()->height() / rowHeight + 1;
       if (view->model()->rowCount(view->rootIndex()) > 3 * shown + kComboMargin)
         faults << nameOf(widget) + QStringLiteral(" lists %1 rows where its view shows %2").arg(view->model()->rowCount(view->rootIndex())).arg(shown);
+      checkItemTexts(faults, view);
     }
     if (const auto* area = qobject_cast<const QScrollArea*>(widget)) checkBuiltBeyondView(faults, area);
+    if (const auto* table = qobject_cast<const CardDataTable*>(widget)) checkPaintedTable(faults, table);
   }
   return faults;
 }

@@ -2,6 +2,8 @@
 // Whether every view in a widget tree holds only what its box can show: each label, button, combo
 // item, line field, read-only text box, tooltip and window title no more text than its lines hold
 // (the ellipsis aside; a text box the user writes in holds what they wrote),
+// each header section and cell in sight of an item view no more than its line holds, each header
+// and cell a painted table draws no wider than its column,
 // no widget but a scroll area's content wider than the widest screen,
 // each combo box no more items than its list shows plus a margin, and each scroll area no more
 // built widgets beyond its view than a margin. A view added tomorrow is walked with the rest.

@@ -1,3 +1,4 @@
+#include "core/column_classes.h"
 #include "core/ecma_pattern.h"
 #include "core/group_sums.h"
 #include "core/machine_amount.h"
@@ -10,6 +11,7 @@
 #include "services/assistant/ixa_agent_service_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <unordered_map>
@@ -333,40 +335,46 @@ Series seriesFromRows(const QList<Json>& rows) {
       {"comprobante", "documento", "serie"},
       {"fecha", "hora", "día", "dia"},
   };
-  // The first test with two or more labels wins; else the first test with one.
-  std::optional<GroupSums> chosenSums;
-  for (const auto& words : labelTests) {
-    GroupSums sums;
-    for (const Json& row : rows) {
-      double amount = 0;
-      QString label;
-      for (auto it = row.begin(); it != row.end(); ++it) {
-        const QString key = QString::fromStdString(it.key()).toLower();
-        const QString text = it.value().is_null() ? QString() : JsonValues::textForm(it.value()).trimmed();
-        if (text.isEmpty() || text == QStringLiteral("-")) continue;
-        // A refund counts against its label, as it counts in the table's total.
-        if (amount == 0 && (containsAny(key, {"monto", "total", "saldo", "deuda", "ingreso", "venta", "stock", "cant"}) ||
-                            text.startsWith(QStringLiteral("S/")))) {
-          amount = looseNumber(text);
-        }
-        if (label.isEmpty() && containsAny(key, words)) label = IxaAgentService::_formatCleanChartLabel(text);
+  constexpr size_t kTests = std::size(labelTests);
+  // What a column's key says: whether it holds amounts, and which label tests it passes. A table
+  // repeats its keys on every row, and a key may be as long as a column title.
+  struct KeyClass {
+    bool amount = false;
+    std::array<bool, kTests> labels{};
+  };
+  ColumnClasses keyClasses([](const QString& key) {
+    KeyClass found;
+    found.amount = containsAny(key, {"monto", "total", "saldo", "deuda", "ingreso", "venta", "stock", "cant"});
+    for (size_t test = 0; test < kTests; ++test) found.labels[test] = containsAny(key, labelTests[test]);
+    return found;
+  });
+  // Every test's sums, in one pass over the rows.
+  std::array<GroupSums, kTests> sums;
+  for (const Json& row : rows) {
+    double amount = 0;
+    std::array<QString, kTests> labels;
+    for (auto it = row.begin(); it != row.end(); ++it) {
+      const KeyClass& key = keyClasses.of(it.key());
+      const QString text = it.value().is_null() ? QString() : JsonValues::textForm(it.value()).trimmed();
+      if (text.isEmpty() || text == QStringLiteral("-")) continue;
+      // A refund counts against its label, as it counts in the table's total.
+      if (amount == 0 && (key.amount || text.startsWith(QStringLiteral("S/")))) amount = looseNumber(text);
+      for (size_t test = 0; test < kTests; ++test) {
+        if (labels[test].isEmpty() && key.labels[test]) labels[test] = IxaAgentService::_formatCleanChartLabel(text);
       }
-      if (amount == 0) continue;
+    }
+    if (amount == 0) continue;
+    for (size_t test = 0; test < kTests; ++test) {
       // A row without a label still counts toward the whole.
-      if (label.isEmpty()) {
-        sums.addUnnamed(amount);
-      } else {
-        sums.add(label, amount);
-      }
+      if (labels[test].isEmpty()) sums[test].addUnnamed(amount);
+      else sums[test].add(labels[test], amount);
     }
-    if (sums.size() >= 2) {
-      chosenSums = sums;
-      break;
-    }
-    if (sums.size() == 1 && !chosenSums) chosenSums = sums;
   }
+  // The first test with two or more labels wins; else the first test with one.
+  const auto twoOrMore = std::find_if(sums.begin(), sums.end(), [](const auto& sum) { return sum.size() >= 2; });
+  const auto chosenSums = twoOrMore != sums.end() ? twoOrMore : std::find_if(sums.begin(), sums.end(), [](const auto& sum) { return sum.size() == 1; });
   Series series;
-  if (!chosenSums) return series;
+  if (chosenSums == sums.end()) return series;
   // The largest seven are drawn and the rest is one more point: the chart's total is the table's.
   GroupSums::Shown shown = chosenSums->largestWithRest(7);
   series.points = std::move(shown.points);

@@ -8,15 +8,17 @@
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
+#include <cmath>
 
 namespace {
 constexpr int kCellPadding = 12;
 constexpr int kHeaderHeight = 34;
 constexpr int kRowHeight = 32;
 
-QFont headerFont() { return IxaTheme::font(12, QFont::Bold); }
-QFont cellFont(bool money) { return IxaTheme::font(12.5, money ? QFont::Bold : QFont::DemiBold); }
 }  // namespace
+
+QFont CardDataTable::headerFont() { return IxaTheme::font(12, QFont::Bold); }
+QFont CardDataTable::cellFont(bool money) { return IxaTheme::font(12.5, money ? QFont::Bold : QFont::DemiBold); }
 
 CardDataTable::CardDataTable(QStringList columns, QList<QStringList> cells, QWidget* parent)
     : QWidget(parent), _columns(std::move(columns)), _cells(std::move(cells)) {
@@ -26,12 +28,20 @@ CardDataTable::CardDataTable(QStringList columns, QList<QStringList> cells, QWid
   for (QStringList& row : _cells) {
     for (QString& cell : row) cell = TextBound::shownStart(cell, cellBox);
   }
-  const QFontMetrics header(headerFont());
-  const QFontMetrics money(cellFont(true));
+  // A column is as wide as its widest text up to kShownCellWidth; a longer text is cut there with
+  // "…", so the cut is in sight within the column.
+  const QFontMetricsF header(headerFont());
+  const QFontMetricsF money(cellFont(true));
+  const QFontMetricsF plain(cellFont(false));
   for (int c = 0; c < _columns.size(); ++c) {
-    int width = header.horizontalAdvance(_columns[c]);
+    qreal width = header.horizontalAdvance(_columns[c]);
     for (const QStringList& row : _cells) width = std::max(width, money.horizontalAdvance(row.value(c)));
-    _columnWidths.append(width + 2 * kCellPadding);
+    width = std::min<qreal>(std::ceil(width), kShownCellWidth);
+    _columns[c] = header.elidedText(_columns[c], Qt::ElideRight, width);
+    for (QStringList& row : _cells) {
+      if (c < row.size()) row[c] = (TableInsightCard::isMoneyCell(row[c]) ? money : plain).elidedText(row[c], Qt::ElideRight, width);
+    }
+    _columnWidths.append(int(width) + 2 * kCellPadding);
   }
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

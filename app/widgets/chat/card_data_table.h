@@ -1,7 +1,7 @@
 #pragma once
 // The data table of a table card, painted in one widget: a header row of column names and one row
-// per row map. Its width is the columns' natural width, so a scroll area can move it sideways; a
-// long cell shows its start, ending in "…".
+// per row map. Its width is the columns' natural width, each at most kShownCellWidth, so a scroll area
+// can move it sideways; a longer header or cell shows its start, ending in "…".
 #include <QList>
 #include <QStringList>
 #include <QWidget>
@@ -19,8 +19,11 @@ class CardDataTable : public QWidget {
   static constexpr int kShownCellWidth = 600;
   static constexpr qsizetype kShownCellLength = 2 * kShownCellWidth;
 
+  // The header and the cells as drawn, each cut to its column.
   const QStringList& columns() const { return _columns; }
   const QList<QStringList>& cells() const { return _cells; }
+  static QFont headerFont();
+  static QFont cellFont(bool money);
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
