@@ -1,8 +1,11 @@
 // The window thread's longest stall ("stall_ms", a 1 ms timer's largest gap) from the press to the
-// saved file, while a chart of 100,000 points is exported to Excel and to the PNG picture. The
+// saved file, while a chart of 100,000 points is exported to Excel and to the PNG picture, and a
+// table of 170,000 rows to the report PDF and Excel the way the card's toolbar saves them. The
 // files go to a throw-away home folder.
 #include "huge_chart_series.h"
 #include "qt_bench_main.h"
+#include "sales_table_card.h"
+#include "services/export/desktop_drop_service.h"
 #include "services/export/report_export_service.h"
 #include "stall_bench_support.h"
 
@@ -14,6 +17,7 @@
 namespace {
 
 constexpr int kPoints = 100000;
+constexpr int kRows = 170000;
 
 const InsightCardModel& hugeChart() {
   static const InsightCardModel card = [] {
@@ -27,10 +31,15 @@ const InsightCardModel& hugeChart() {
   return card;
 }
 
+const InsightCardModel& hugeTable() {
+  static const InsightCardModel card = salesTableCard(kRows);
+  return card;
+}
+
 using Export = QCoro::Task<ExportResult> (*)(const InsightCardModel&);
 
-void exportStall(benchmark::State& run, Export save) {
-  const InsightCardModel& card = hugeChart();
+void exportStall(benchmark::State& run, const InsightCardModel& (*made)(), Export save) {
+  const InsightCardModel& card = made();
   double worst = 0;
   for (auto _ : run) {
     StallBench::StallProbe probe(1);
@@ -52,10 +61,22 @@ QCoro::Task<ExportResult> picture(const InsightCardModel& card) {
   return ReportExportService::instance().exportCardToPngImage(QStringLiteral("Centro"), card, QStringLiteral("Bodega"));
 }
 
+QCoro::Task<ExportResult> toolbarPdf(const InsightCardModel& card) {
+  return DesktopDropService::instance().sendCardToDesktop(QStringLiteral("Centro"), card, QStringLiteral("Bodega"),
+                                                          QStringLiteral("pdf"));
+}
+
+QCoro::Task<ExportResult> toolbarExcel(const InsightCardModel& card) {
+  return DesktopDropService::instance().sendCardToDesktop(QStringLiteral("Centro"), card, QStringLiteral("Bodega"),
+                                                          QStringLiteral("xlsx"));
+}
+
 }  // namespace
 
-BENCHMARK_CAPTURE(exportStall, excel, &excel)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(exportStall, png, &picture)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(exportStall, chart_excel, &hugeChart, &excel)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(exportStall, chart_png, &hugeChart, &picture)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(exportStall, table_pdf, &hugeTable, &toolbarPdf)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(exportStall, table_excel, &hugeTable, &toolbarExcel)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   QTemporaryDir home;

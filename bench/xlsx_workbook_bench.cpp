@@ -1,5 +1,6 @@
 // Building the workbook of a 10,000 × 8 table card with our writer, beside libxlsxwriter writing
 // the same cells into a file in RAM (/dev/shm). Sizes are reported as counters.
+#include "sales_table_card.h"
 #include "services/export/xlsx_workbook.h"
 
 #include <QFile>
@@ -10,35 +11,8 @@
 namespace {
 
 constexpr int kRows = 10000;
-const char* const kColumns[] = {"Fecha", "Documento", "Cliente", "Producto", "Cantidad", "Precio", "Total", "Estado"};
-
-Json rowAt(int i) {
-  Json row = Json::object();
-  row["Fecha"] = "2025-03-" + std::to_string(1 + i % 28);
-  row["Documento"] = "B001-" + std::to_string(100000 + i);
-  row["Cliente"] = i % 3 ? "Cliente varios" : "Ana Ríos & Cía";
-  row["Producto"] = "Producto " + std::to_string(i % 250);
-  row["Cantidad"] = std::to_string(1 + i % 12);
-  row["Precio"] = "S/ " + std::to_string(3 + i % 40) + ".50";
-  row["Total"] = "S/ 1," + std::to_string(100 + i % 900) + ".25";
-  row["Estado"] = i % 5 ? "Pagado" : "Pendiente";
-  return row;
-}
-
 const InsightCardModel& bigCard() {
-  static const InsightCardModel card = [] {
-    InsightCardModel c;
-    c.id = QStringLiteral("bench");
-    c.title = QStringLiteral("Ventas del mes");
-    c.type = CardType::table;
-    QStringList columns;
-    for (const char* column : kColumns) columns << QString::fromLatin1(column);
-    c.tableColumns = columns;
-    QList<Json> rows;
-    for (int i = 0; i < kRows; ++i) rows << rowAt(i);
-    c.tableRows = rows;
-    return c;
-  }();
+  static const InsightCardModel card = salesTableCard(kRows);
   return card;
 }
 
@@ -59,7 +33,7 @@ BENCHMARK(ours)->Unit(benchmark::kMillisecond);
 void libxlsxwriter(benchmark::State& state) {
   const char* path = QFileInfo::exists(QStringLiteral("/dev/shm")) ? "/dev/shm/ixa_bench.xlsx" : "/tmp/ixa_bench.xlsx";
   std::vector<Json> rows;
-  for (int i = 0; i < kRows; ++i) rows.push_back(rowAt(i));
+  for (int i = 0; i < kRows; ++i) rows.push_back(salesTableRow(i));
   for (auto _ : state) {
     lxw_workbook* workbook = workbook_new(path);
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Reporte Korvalis");
@@ -72,11 +46,11 @@ void libxlsxwriter(benchmark::State& state) {
     worksheet_write_string(sheet, 1, 1, "Bodega Sol", bold);
     worksheet_write_string(sheet, 2, 0, "Reporte:", bold);
     worksheet_write_string(sheet, 2, 1, "Ventas del mes", bold);
-    for (int c = 0; c < 8; ++c) worksheet_write_string(sheet, 4, c, kColumns[c], bold);
+    for (int c = 0; c < 8; ++c) worksheet_write_string(sheet, 4, c, kSalesTableColumns[c], bold);
     for (int r = 0; r < kRows; ++r) {
       const Json& row = rows[r];
       for (int c = 0; c < 8; ++c) {
-        const std::string& text = row[kColumns[c]].get_ref<const std::string&>();
+        const std::string& text = row[kSalesTableColumns[c]].get_ref<const std::string&>();
         if (c == 4) {
           worksheet_write_number(sheet, 5 + r, c, std::stod(text), amount);
         } else if (c == 5 || c == 6) {

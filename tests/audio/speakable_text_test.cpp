@@ -1,6 +1,9 @@
+#include "core/written_number.h"
 #include "services/speech/audio_service.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
 
 namespace {
 
@@ -34,6 +37,11 @@ const SpeakableCase kCases[] = {
     {"OldMillionsMarkGroups", "Vendiste S/ 1'250.50 hoy", "Vendiste 1250 soles con 50 céntimos hoy"},
     {"PointGroupsCommaDecimal", "Vendiste S/ 1.250,50 hoy", "Vendiste 1250 soles con 50 céntimos hoy"},
     {"PriceWithEveryDecimal", "precio unitario S/ 2.3980", "precio unitario 2 coma 398 soles"},
+    // A decimal in the reply's own words is the server's too: one and an eighth, never thousands.
+    {"QuantityInFreeText", "Te quedan 1.125 kg de queso fresco.", "Te quedan 1 coma 125 kg de queso fresco."},
+    {"QuantityOneDecimal", "Pesa 2.5 kg", "Pesa 2 coma 50 kg"},
+    {"QuantityBelowZero", "Ajuste de -0.333 kg, stock 1,250.75 kg", "Ajuste de menos 0 coma 333 kg, stock 1250 coma 75 kg"},
+    {"DottedRunsAreNoDecimals", "Versión 2.1.3 del 15.03.2025", "Versión 2.1.3 del 15.03.2025"},
     {"NegativeAmount", "Descuento S/ -50.00 aplicado", "Descuento menos 50 soles aplicado"},
     {"OneSol", "Cuesta S/ 1.00", "Cuesta 1 sol"},
     // The word after the figure is part of the amount: never "1 sol con 50 céntimos mil".
@@ -96,6 +104,21 @@ const SpeakableCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Examples, SpeakableText, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Any quantity this system writes into a reply, grouped for the screen or plain, is said as the
+// value it is: the words "W coma F" read back as that value, never as thousands.
+RC_GTEST_PROP(SpeakableTextProperty, AWrittenQuantityIsSaidAsItsValue, ()) {
+  const double value = double(*rc::gen::inRange<long long>(-100'000'000, 100'000'000)) / 1000;
+  const QString written = *rc::gen::arbitrary<bool>() ? WrittenNumber::grouped(value, WrittenNumber::Kind::Quantity)
+                                                      : WrittenNumber::plain(value, WrittenNumber::Kind::Quantity);
+  const QString spoken = AudioService::formatTextForSpeech(QStringLiteral("Quedan ") + written + QStringLiteral(" kg de queso."));
+  static const QRegularExpression said(QStringLiteral("^Quedan (menos |-)?(\\d+)(?: coma (\\d+))? kg de queso\\.$"));
+  const QRegularExpressionMatch match = said.match(spoken);
+  RC_ASSERT(match.hasMatch());
+  RC_ASSERT(match.hasCaptured(1) == (value < 0));
+  const QString fraction = match.captured(3).isEmpty() ? QStringLiteral("0") : match.captured(3);
+  RC_ASSERT((match.captured(2) + u'.' + fraction).toDouble() == std::abs(value));
+}
 
 // A reply of any length is spoken only from its opening, ending on a whole word and never
 // inside a surrogate pair (a letter outside the basic plane).

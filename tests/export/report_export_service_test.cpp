@@ -1,5 +1,6 @@
 #include "export_fixture.h"
 #include "services/export/desktop_drop_service.h"
+#include "services/export/pdf_report.h"
 #include "services/export/png_infographic.h"
 #include "services/export/xlsx_workbook.h"
 #include "support/full_disk.h"
@@ -189,15 +190,22 @@ TEST_F(ExportTest, AFullDiskIsSaidAndLeavesNoFile) {
   EXPECT_TRUE(opener->files.isEmpty());
 }
 
-// The workbook and the picture are made on a worker: the call returns with the window's thread
-// free, and what is saved is what the writers make of the card.
-TEST_F(ExportTest, ExcelAndPictureAreMadeOffTheWindowsThread) {
-  InsightCardModel card = cardTitled(QStringLiteral("Ventas"));
-  card.chartPoints = QList<double>{120, 80.5, 35};
-  card.chartLabels = QStringList{QStringLiteral("Lun"), QStringLiteral("Mar"), QStringLiteral("Mié")};
+// Every export is made and written on a worker: the call returns with the window's thread free,
+// and what is saved is what the writers make of the card as it was when asked, whatever the
+// window does to its own card meanwhile.
+TEST_F(ExportTest, EveryExportIsMadeOffTheWindowsThread) {
+  InsightCardModel original = cardTitled(QStringLiteral("Ventas"));
+  original.chartPoints = QList<double>{120, 80.5, 35};
+  original.chartLabels = QStringList{QStringLiteral("Lun"), QStringLiteral("Mar"), QStringLiteral("Mié")};
+  original.tableColumns = QStringList{QStringLiteral("Producto"), QStringLiteral("Total")};
+  original.tableRows = QList<Json>{Json{{"Producto", "Queso fresco"}, {"Total", "S/ 24.14"}},
+                                   Json{{"Producto", "Pan"}, {"Total", "S/ 2.50"}}};
+  InsightCardModel card = original;
   const QString shop = QStringLiteral("Centro");
   const QString company = QStringLiteral("Bodega");
   const QByteArray workbook = XlsxWorkbook::build(shop, card, company, fixedMoment());
+  const QByteArray report = PdfReport::build(shop, card, company, std::nullopt, fixedMoment());
+  const QByteArray desktopReport = PdfReport::build(shop, card, company, card.subtitle, fixedMoment());
   const struct {
     const char* name;
     std::function<QCoro::Task<ExportResult>()> save;
@@ -205,14 +213,23 @@ TEST_F(ExportTest, ExcelAndPictureAreMadeOffTheWindowsThread) {
   } saves[] = {
       {"excel", [&] { return service().exportCardToCsv(shop, card, company, false); }, workbook},
       {"desktop excel", [&] { return DesktopDropService::instance().sendCardToDesktop(shop, card, company); }, workbook},
+      {"pdf", [&] { return service().exportCardToPdf(shop, card, company, std::nullopt, false); }, report},
+      {"desktop pdf",
+       [&] { return DesktopDropService::instance().sendCardToDesktop(shop, card, company, QStringLiteral("pdf")); },
+       desktopReport},
       {"png", [&] { return service().exportCardToPngImage(shop, card, company); },
        PngInfographic::encode(PngInfographic::paint(shop, card, company, fixedMoment()))},
+      {"desktop copy", [&] { return service().saveBytesToWindowsDesktop(workbook, QStringLiteral("copia.xlsx")); }, workbook},
   };
   for (const auto& save : saves) {
     SCOPED_TRACE(save.name);
+    card = original;
     HeldPool held;
     QCoro::Task<ExportResult> task = save.save();
     EXPECT_FALSE(task.isReady());
+    card.title = QStringLiteral("Otra");
+    (*card.tableRows)[0]["Total"] = "S/ 99.00";
+    card.chartPoints->append(7);
     held.release();
     const ExportResult result = QCoro::waitFor(std::move(task));
     ASSERT_TRUE(result.success) << result.message.toStdString();

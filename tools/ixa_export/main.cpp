@@ -42,7 +42,8 @@ std::map<QString, Format> formats() {
   table[QStringLiteral("pdf")] = {
       QStringLiteral("Guardado: "), QStringLiteral("No se pudo generar el PDF: "),
       [&service](const QString& establishment, const InsightCardModel& card, const QString& company) -> QCoro::Task<Written> {
-        co_return Written{service.buildPdfBytes(establishment, card, company, card.subtitle), {}};
+        QByteArray bytes = co_await service.buildPdfBytes(establishment, card, company, card.subtitle);
+        co_return Written{std::move(bytes), {}};
       }};
   for (const auto& [name, layout] : {std::pair{QStringLiteral("ticket80"), QStringLiteral("ticket80")},
                                      std::pair{QStringLiteral("a4voucher"), QStringLiteral("a4")}}) {

@@ -98,7 +98,7 @@ QCoro::Task<ExportResult> DesktopDropService::sendCardToDesktop(QString establis
     if (!pdf.error.isEmpty()) co_return failure(QString(), QStringLiteral("No se pudo sincronizar el archivo: ") + pdf.error);
     bytes = pdf.bytes;
   } else {
-    bytes = exporter.buildPdfBytes(establishmentName, card, companyName, card.subtitle);
+    bytes = co_await exporter.buildPdfBytes(establishmentName, card, companyName, card.subtitle);
   }
 
   const quint64 session = SessionEpoch::current();

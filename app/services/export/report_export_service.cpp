@@ -18,6 +18,7 @@
 #include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFileInfo>
+#include <QThreadPool>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -29,6 +30,11 @@ const QString kClassName = QStringLiteral("ReportExportService");
 QFuture<QByteArray> workbookOnWorker(const QString& establishment, const InsightCardModel& card, const QString& company,
                                      const QDateTime& now) {
   return QtConcurrent::run([=] { return XlsxWorkbook::build(establishment, card, company, now); });
+}
+
+QFuture<QByteArray> reportOnWorker(const QString& establishment, const InsightCardModel& card, const QString& company,
+                                   const std::optional<QString>& summary, const QDateTime& now) {
+  return QtConcurrent::run([=] { return PdfReport::build(establishment, card, company, summary, now); });
 }
 
 QFuture<QByteArray> pictureOnWorker(const QString& establishment, const InsightCardModel& card, const QString& company,
@@ -74,6 +80,46 @@ ExportResult savedNamingThePlace(const SavedFile& file) {
   ExportResult result = saved(file, {});
   result.message = QStringLiteral("Guardado en ") + result.savedPlace() + QStringLiteral(": ") + file.fileName;
   return result;
+}
+
+SavedFile writtenInto(const ExportFolder& folder, const QString& fileName, const QByteArray& bytes, SameName sameName) {
+  SavedFile file;
+  file.folder = folder;
+  const QString fitting = FileNameFit::fitted(fileName);
+  file.fileName = sameName == SameName::replace ? fitting : freeName(folder.path, fitting);
+  const QString path = joined(folder.path, file.fileName);
+  // The documents folder, the last one tried, is made when the user has none yet.
+  if (folder.path.isEmpty() || !QDir().mkpath(folder.path)) {
+    file.error = QStringLiteral("no se pudo crear la carpeta ") + QDir::toNativeSeparators(folder.path);
+    return file;
+  }
+  FileCommit out(path);
+  if (!out.open()) {
+    file.error = QStringLiteral("no se pudo crear ") + QDir::toNativeSeparators(path) + QStringLiteral(": ") + out.reason();
+    return file;
+  }
+  if (!out.write(bytes) || !out.commit()) {
+    file.error = QStringLiteral("no se pudo guardar ") + QDir::toNativeSeparators(path) + QStringLiteral(": ") + out.reason();
+    return file;
+  }
+  file.path = path;
+  return file;
+}
+
+// Files are written one at a time, in the order asked: a name found free is still free when its
+// file is made, and a later save of the same name replaces an earlier one, never the reverse.
+QThreadPool& fileWriter() {
+  static QThreadPool* pool = [] {
+    auto* writer = new QThreadPool;
+    writer->setMaxThreadCount(1);
+    return writer;
+  }();
+  return *pool;
+}
+
+QFuture<SavedFile> fileOnWorker(const ExportFolder& folder, const QString& fileName, const QByteArray& bytes,
+                                SameName sameName) {
+  return QtConcurrent::run(&fileWriter(), [=] { return writtenInto(folder, fileName, bytes, sameName); });
 }
 
 }  // namespace
@@ -153,32 +199,6 @@ QCoro::Task<QString> ReportExportService::_resolveDownloadsDir() const {
   co_return (!downloads.isEmpty() && QFileInfo(downloads).isDir()) ? downloads : folders.documentsFolder();
 }
 
-SavedFile ReportExportService::writeInto(const ExportFolder& folder, const QString& fileName, const QByteArray& bytes,
-                                         SameName sameName) {
-  SavedFile file;
-  file.folder = folder;
-  const QString fitting = FileNameFit::fitted(fileName);
-  file.fileName = sameName == SameName::replace ? fitting : freeName(folder.path, fitting);
-  const QString path = joined(folder.path, file.fileName);
-  // The documents folder, the last one tried, is made when the user has none yet.
-  if (folder.path.isEmpty() || !QDir().mkpath(folder.path)) {
-    file.error = QStringLiteral("no se pudo crear la carpeta ") + QDir::toNativeSeparators(folder.path);
-    return file;
-  }
-  FileCommit out(path);
-  if (!out.open()) {
-    file.error = QStringLiteral("no se pudo crear ") + QDir::toNativeSeparators(path) + QStringLiteral(": ") + out.reason();
-    return file;
-  }
-  if (!out.write(bytes) || !out.commit()) {
-    file.error = QStringLiteral("no se pudo guardar ") + QDir::toNativeSeparators(path) + QStringLiteral(": ") + out.reason();
-    return file;
-  }
-  file.path = path;
-  _writtenFiles.insert(QFileInfo(path).canonicalFilePath());
-  return file;
-}
-
 QCoro::Task<ExportResult> ReportExportService::saveBytesToWindowsDesktop(QByteArray bytes, QString fileName,
                                                                          SameName sameName) {
   static const QRegularExpression reserved = EcmaPattern::compile(QStringLiteral("[<>:\"/\\\\|?*]"));
@@ -196,13 +216,15 @@ QCoro::Task<ExportResult> ReportExportService::saveBytesToWindowsDesktop(QByteAr
 QCoro::Task<SavedFile> ReportExportService::_saveBytesCrossPlatform(QByteArray bytes, QString fileName,
                                                                     SameName sameName) {
   const ExportFolder first = exportFolder();
-  const SavedFile file = writeInto(first, fileName, bytes, sameName);
-  if (file.ok()) co_return file;
-  // Awaited on its own: g++ 12 mishandles a co_await inside a braced initialiser.
-  const QString fallbackPath = co_await _resolveDownloadsDir();
-  const ExportFolder fallback{fallbackPath, false};
-  if (QDir(fallback.path) == QDir(first.path)) co_return file;
-  co_return writeInto(fallback, fileName, bytes, sameName);
+  SavedFile file = co_await fileOnWorker(first, fileName, bytes, sameName);
+  if (!file.ok()) {
+    // Awaited on its own: g++ 12 mishandles a co_await inside a braced initialiser.
+    const QString fallbackPath = co_await _resolveDownloadsDir();
+    const ExportFolder fallback{fallbackPath, false};
+    if (QDir(fallback.path) != QDir(first.path)) file = co_await fileOnWorker(fallback, fileName, bytes, sameName);
+  }
+  if (file.ok()) _writtenFiles.insert(QFileInfo(file.path).canonicalFilePath());
+  co_return file;
 }
 
 QCoro::Task<void> ReportExportService::_openFileOnWindows(QString path) {
@@ -291,8 +313,9 @@ QCoro::Task<ExportResult> ReportExportService::exportCardToPdf(QString establish
   if (hasSaleDocument(card)) {
     co_return co_await exportVoucherPdf(establishmentName, card, companyName, QStringLiteral("a4"), autoOpen);
   }
-  co_return co_await saveExport(buildPdfFileName(card), _buildNativePdfBytes(establishmentName, card, companyName, summaryText),
-                                {}, autoOpen,
+  const QString fileName = buildPdfFileName(card);
+  QByteArray bytes = co_await _buildNativePdfBytes(establishmentName, card, companyName, summaryText);
+  co_return co_await saveExport(fileName, std::move(bytes), {}, autoOpen,
                                 {{}, QStringLiteral("Error exportando PDF: "), QStringLiteral("No se pudo generar el PDF: "), true});
 }
 
@@ -327,15 +350,15 @@ QCoro::Task<ExportResult> ReportExportService::exportCardToPngImage(QString esta
                                  QStringLiteral("No se pudo generar la imagen PNG: ")});
 }
 
-QByteArray ReportExportService::buildPdfBytes(const QString& establishmentName, const InsightCardModel& card,
-                                              const QString& companyName, const std::optional<QString>& summaryText) const {
-  return _buildNativePdfBytes(establishmentName, card, companyName, summaryText);
+QCoro::Task<QByteArray> ReportExportService::buildPdfBytes(QString establishmentName, InsightCardModel card,
+                                                           QString companyName, std::optional<QString> summaryText) const {
+  return _buildNativePdfBytes(std::move(establishmentName), std::move(card), std::move(companyName), std::move(summaryText));
 }
 
-QByteArray ReportExportService::_buildNativePdfBytes(const QString& establishmentName, const InsightCardModel& card,
-                                                     const QString& companyName,
-                                                     const std::optional<QString>& summaryText) const {
-  return PdfReport::build(establishmentName, card, companyName, summaryText, Clock::instance().nowLocal());
+QCoro::Task<QByteArray> ReportExportService::_buildNativePdfBytes(QString establishmentName, InsightCardModel card,
+                                                                  QString companyName,
+                                                                  std::optional<QString> summaryText) const {
+  co_return co_await reportOnWorker(establishmentName, card, companyName, summaryText, Clock::instance().nowLocal());
 }
 
 SaleDocumentPdf::Output ReportExportService::_buildOfficialVoucherPdfBytes(const QString& establishmentName,

@@ -94,10 +94,11 @@ class ReportExportService {
   // The card as the PNG infographic; never opened.
   QCoro::Task<ExportResult> exportCardToPngImage(QString establishmentName, InsightCardModel card, QString companyName);
 
-  QByteArray buildPdfBytes(const QString& establishmentName, const InsightCardModel& card, const QString& companyName,
-                           const std::optional<QString>& summaryText) const;
-  QByteArray _buildNativePdfBytes(const QString& establishmentName, const InsightCardModel& card,
-                                  const QString& companyName, const std::optional<QString>& summaryText) const;
+  QCoro::Task<QByteArray> buildPdfBytes(QString establishmentName, InsightCardModel card, QString companyName,
+                                        std::optional<QString> summaryText) const;
+  // Laid out and written on a worker, as the workbook is: a table of 170,000 rows takes seconds.
+  QCoro::Task<QByteArray> _buildNativePdfBytes(QString establishmentName, InsightCardModel card, QString companyName,
+                                               std::optional<QString> summaryText) const;
   // The platform's copy when the card links to one that qualifies, else the locally drawn document.
   QCoro::Task<SaleDocumentPdf::Output> resolveVoucherPdfBytes(QString establishmentName, InsightCardModel card,
                                                               QString companyName, QString format) const;
@@ -127,7 +128,6 @@ class ReportExportService {
   // Saves the writer's bytes, or reports the writer's error.
   QCoro::Task<ExportResult> saveExport(QString fileName, QByteArray bytes, QString writerError, bool open,
                                        EntryWords words);
-  SavedFile writeInto(const ExportFolder& folder, const QString& fileName, const QByteArray& bytes, SameName sameName);
 
   // Canonical paths of the files written in this run; only these are opened on request.
   QSet<QString> _writtenFiles;

@@ -121,6 +121,14 @@ QString solesAmount(const QRegularExpressionMatch& match) {
   return WrittenNumber::spoken(*amount * factor, WrittenNumber::Kind::Amount);
 }
 
+// A decimal left in the reply's own words ("quedan 1.125 kg") is the server's as well: one and an
+// eighth, said as a written quantity is, never a thousand and more.
+QString machineDecimal(const QRegularExpressionMatch& match) {
+  const std::optional<double> value = MachineAmount::read(match.captured(2));
+  if (!value) return match.captured(0);
+  return WrittenNumber::spoken(match.hasCaptured(1) ? -*value : *value, WrittenNumber::Kind::Quantity);
+}
+
 bool isSpokenEmoji(char32_t codePoint) {
   return (codePoint >= 0x1F300 && codePoint <= 0x1F9FF) || (codePoint >= 0x2600 && codePoint <= 0x26FF) ||
          (codePoint >= 0x2700 && codePoint <= 0x27BF);
@@ -181,6 +189,8 @@ const QList<Step>& steps() {
                Flag::IgnoreCase),
       // After the amounts, so an amount with a zero fraction is already whole soles.
       computed("\\b(\\d+)[.,]0+\\b", [](const QRegularExpressionMatch& match) { return match.captured(1); }),
+      // A percentage keeps its point below; a dotted run (a version, a date) is no decimal.
+      computed("(?:(?<![\\w−-])([-−]))?(?<![\\w.,])(\\d+\\.\\d+)(?!\\d|[.,]\\d|\\s*%)", machineDecimal),
       computed("\\+([0-9]+(?:\\.[0-9]+)?)\\s*%",
                [](const QRegularExpressionMatch& match) { return QStringLiteral("más ") + match.captured(1) + QStringLiteral(" por ciento"); }),
       computed("[-−]([0-9]+(?:\\.[0-9]+)?)\\s*%",
