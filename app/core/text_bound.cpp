@@ -58,11 +58,32 @@ qsizetype characterStart(QStringView text, qsizetype from, qsizetype end) {
 
 qsizetype boxEnd(QStringView text, qsizetype from, const Box& box) {
   double room = box.width * box.lines;
+  qsizetype pictures = 0;
+  // Whether the code point before is a picture; whether it is part of one (a picture, or a joiner
+  // right after one); how many flag letters run up to here.
+  bool afterPicture = false;
+  bool inPicture = false;
+  qsizetype flagLetters = 0;
   for (qsizetype at = from; at < text.size();) {
     const bool pair = text.at(at).isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate();
     const char32_t codePoint = pair ? QChar::surrogateToUcs4(text.at(at), text.at(at + 1)) : text.at(at).unicode();
-    room -= isPicture(codePoint) ? box.pictureWidth : box.narrowest;
-    if (room < 0) return characterStart(text, from, at);
+    const bool picture = isPicture(codePoint);
+    const bool flagLetter = codePoint >= 0x1F1E6 && codePoint <= 0x1F1FF;
+    const bool joiner = afterPicture && (codePoint == 0x200D || codePoint == 0x20E3);
+    // Drawn inside the picture before it: a joiner or a keycap's frame, a skin tone, a selector, a
+    // subdivision flag's tags, a member joined on, a flag's second letter. Each such picture still
+    // counts among those shaped.
+    const bool inside =
+        joiner || (picture && inPicture &&
+                   (!afterPicture || codePoint == 0xFE0F || (codePoint >= 0x1F3FB && codePoint <= 0x1F3FF) ||
+                    (codePoint >= 0xE0020 && codePoint <= 0xE007F))) ||
+        (flagLetter && flagLetters % 2 == 1);
+    room -= inside ? 0 : picture ? box.pictureWidth : box.narrowest;
+    if (picture) ++pictures;
+    if (room < 0 || pictures > box.pictures) return characterStart(text, from, at);
+    inPicture = picture || (joiner && codePoint == 0x200D);
+    afterPicture = picture;
+    flagLetters = flagLetter ? flagLetters + 1 : 0;
     at += pair ? 2 : 1;
   }
   return text.size();

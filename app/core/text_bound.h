@@ -1,10 +1,11 @@
 #pragma once
 // A long text is laid out only as far as a view can show it, the rest shown on demand; this says
 // where a shown part ends and what of it is shown. A view's reach is its lines and width, not a
-// count of characters: a colour emoji costs hundreds of times a letter to shape and draw, so each
-// code point is counted by the least width it is drawn with.
+// count of characters: each code point is counted by the least width it is drawn with, and as a
+// colour emoji costs hundreds of times a letter to shape and draw, a line shapes only a few.
 #include <QString>
 #include <QStringView>
+#include <limits>
 
 namespace TextBound {
 
@@ -12,19 +13,23 @@ namespace TextBound {
 // that the shaper takes whole, and no reader tells more than a few apart.
 constexpr int kMarksInRow = 30;
 
-// A colour emoji costs a hundred times a letter to shape and draw at every layout pass, so a box
-// counts it as at least this many of its narrowest glyphs: a line of pictures is cut before it is
-// full, and stays as cheap as one of letters.
-constexpr double kPictureCostInGlyphs = 64;
+// A colour emoji costs a hundred times a letter to shape and draw at every layout pass, so a line
+// shapes at most this many code points of pictures, however wide it is: a screen-wide line of
+// pictures costs what one of letters costs, while a title with a family or a few emoji shows every
+// one its width has room for.
+constexpr qsizetype kPicturesInLine = 16;
 
 // What a view can show: `lines` lines of `width` pixels in a font where no code point draws
 // narrower than `narrowest` pixels (zero-width ones still cost their shaping, so they count as
-// that too) and a colour picture takes `pictureWidth`.
+// that too), a colour picture takes `pictureWidth` (the parts joined into one picture, as a
+// family's members or a skin tone, draw inside it) and at most `pictures` picture code points are
+// shaped.
 struct Box {
   double width = 0;
   int lines = 1;
   double narrowest = 1;
   double pictureWidth = 1;
+  qsizetype pictures = std::numeric_limits<qsizetype>::max();
 };
 
 // A code point drawn as a colour picture (emoji, pictographs, flags' letters, the selector that

@@ -51,25 +51,36 @@ TEST_P(TextBoxEndTest, BoxEndsWhereItsLinesAreFull) {
   EXPECT_EQ(TextBound::boxEnd(c.text, 0, c.box), c.end);
 }
 
-// Letters 4 px, pictures 20 px: two lines of 100 px hold 50 letters or 10 pictures.
+// Letters 4 px, pictures 20 px: two lines of 100 px hold 50 letters or 10 pictures; what draws
+// inside a picture takes no room, but counts among the pictures a box shapes.
 INSTANTIATE_TEST_SUITE_P(
     Boxes, TextBoxEndTest,
     ::testing::Values(BoxCase{"lettersFit", QString(50, QLatin1Char('a')), {100, 2, 4, 20}, 50},
                       BoxCase{"lettersCut", QString(51, QLatin1Char('a')), {100, 2, 4, 20}, 50},
                       BoxCase{"emojiCutByTheirWidth", QStringLiteral("😀").repeated(30), {100, 2, 4, 20}, 20},
-                      BoxCase{"heartSelectorCostsAPicture", QStringLiteral("❤️").repeated(10), {100, 2, 4, 20}, 10},
-                      BoxCase{"flagsCostTwoPictures", QStringLiteral("🇵🇪").repeated(10), {100, 2, 4, 20}, 20},
+                      BoxCase{"heartSelectorDrawsInItsHeart", QStringLiteral("❤️").repeated(12), {100, 2, 4, 20}, 20},
+                      BoxCase{"keycapSelectorDrawsAPicture", QStringLiteral("1️⃣").repeated(10), {100, 2, 4, 20}, 24},
+                      BoxCase{"flagDrawsAsOnePicture", QStringLiteral("🇵🇪").repeated(12), {100, 2, 4, 20}, 40},
+                      // A family, a kiss, skin tones and a subdivision's flag each draw as one picture.
+                      BoxCase{"familyDrawsAsOnePicture", QStringLiteral("👨‍👩‍👧").repeated(12), {100, 2, 4, 20}, 80},
+                      BoxCase{"toneDrawsInItsPicture", QStringLiteral("👍🏽").repeated(12), {100, 2, 4, 20}, 40},
+                      BoxCase{"subdivisionFlagDrawsAsOnePicture", QStringLiteral("🏴󠁧󠁢󠁳󠁣󠁴󠁿 ").repeated(10), {100, 2, 4, 20}, 120},
+                      BoxCase{"aJoinerAfterALetterJoinsNothing", QStringLiteral("a‍😀").repeated(10), {100, 2, 4, 20}, 28},
+                      // However wide the box, it shapes only so many pictures, a family's members each.
+                      BoxCase{"picturesBeyondTheBoxsShareAreCut", QStringLiteral("😀").repeated(10), {1000, 1, 4, 20, 4}, 8},
+                      BoxCase{"aFamilyCountsItsMembers", QStringLiteral("ab👨‍👩‍👧"), {1000, 1, 4, 20, 2}, 2},
+                      BoxCase{"lettersAreNoPictures", QString(300, QLatin1Char('a')), {1000, 1, 4, 20, 2}, 250},
                       BoxCase{"zeroWidthJoinersStillCost", QString(60, QChar(0x200D)), {100, 2, 4, 20}, 50},
                       BoxCase{"mixedLettersAndEmoji", QString(40, QLatin1Char('a')) + QStringLiteral("😀😀😀"), {100, 2, 4, 20}, 44},
                       // A cut never leaves half of what is read as one character: a lone flag
                       // letter draws as a letter, a lone family member as someone else.
-                      BoxCase{"flagKeepsItsTwoLetters", QStringLiteral("🇵🇪").repeated(10), {90, 2, 4, 20}, 16},
-                      BoxCase{"flagAfterAnEmojiKeepsItsTwoLetters", QStringLiteral("😀🇵🇪🇵🇪"), {40, 1, 4, 20}, 2},
-                      BoxCase{"familyStaysWhole", QStringLiteral("a👨‍👩‍👧👨‍👩‍👧"), {30, 1, 4, 20}, 1},
+                      BoxCase{"flagKeepsItsTwoLetters", QStringLiteral("🇵🇪").repeated(10), {1000, 1, 4, 20, 5}, 8},
+                      BoxCase{"flagAfterAnEmojiKeepsItsTwoLetters", QStringLiteral("😀🇵🇪🇵🇪"), {1000, 1, 4, 20, 2}, 2},
+                      BoxCase{"familyStaysWhole", QStringLiteral("a👨‍👩‍👧👨‍👩‍👧"), {1000, 1, 4, 20, 2}, 1},
                       BoxCase{"accentStaysOnItsLetter", QStringLiteral("aaae\u0301bb"), {16, 1, 4, 20}, 3},
-                      // A part that starts with a character wider than its box shows that one whole.
-                      BoxCase{"aLeadingFamilyShowsWhole", QStringLiteral("👨‍👩‍👧 Familia"), {30, 1, 4, 20}, 8},
-                      BoxCase{"aLeadingFlagShowsWhole", QStringLiteral("🇵🇪🇵🇪"), {20, 1, 4, 20}, 4},
+                      // A part that starts with a character more than its box holds shows that one whole.
+                      BoxCase{"aLeadingFamilyShowsWhole", QStringLiteral("👨‍👩‍👧 Familia"), {1000, 1, 4, 20, 2}, 8},
+                      BoxCase{"aLeadingFlagShowsWhole", QStringLiteral("🇵🇪🇵🇪"), {1000, 1, 4, 20, 1}, 4},
                       BoxCase{"aLeadingLetterKeepsItsAccents", QStringLiteral("a\u0301\u0323\u0301bc"), {8, 1, 4, 20}, 4},
                       // Marks by the dozen are no character anyone reads: they are cut where the box ends.
                       BoxCase{"aRunOfMarksIsCut", QStringLiteral("a") + QString(60, QChar(0x0301)), {40, 1, 4, 20}, 10}),

@@ -36,26 +36,32 @@ const std::vector<QString> kOthers = {QStringLiteral("x"), QStringLiteral(" "), 
                                       QStringLiteral("a\u0301\u0323"), QStringLiteral("\u0645\u0631\u062D\u0628\u0627"),
                                       QStringLiteral("S/ 1,250.00")};
 
-// The least width `text` can draw with in `box`, by this test's own reading of which code points
-// are pictures (the generated ones only), the ellipsis a cut adds aside.
-double leastWidth(const QString& text, const TextBound::Box& box) {
-  double width = 0;
-  for (const char32_t c : text.toUcs4()) {
-    if (c == 0x2026) continue;
-    const bool picture = c >= 0x1F000 || c == 0x2764 || c == 0xFE0F;
-    width += picture ? box.pictureWidth : box.narrowest;
-  }
-  return width;
+// Code points drawn as colour pictures, by this test's own reading (the generated ones only).
+bool isPicture(char32_t c) { return c >= 0x1F000 || c == 0x2764 || c == 0xFE0F; }
+
+qsizetype pictures(const QString& text) {
+  qsizetype count = 0;
+  for (const char32_t c : text.toUcs4()) count += isPicture(c);
+  return count;
 }
 
 double room(const TextBound::Box& box) { return box.width * box.lines; }
 
-// What a box holds of `text`: its lines' width, or the one character the text starts with, which
-// is never cut however wide it draws (nor longer than TextBound::kLongestCharacter units).
-double room(const TextBound::Box& box, const QString& text) {
+// Whether `box` lays out no more than `shown`, the ellipsis a cut adds aside: its other code points
+// fill at most its lines at the narrowest width, besides a joiner drawn inside each picture, and its
+// pictures are no more than the box shapes; or `shown` is the one character `text` starts with, which
+// is never cut however much it costs (nor longer than TextBound::kLongestCharacter units).
+::testing::AssertionResult holds(const TextBound::Box& box, QString shown, const QString& text = {}) {
+  if (shown.endsWith(QChar(0x2026))) shown.chop(1);
   QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text.left(TextBound::kLongestCharacter + 2));
-  const qsizetype first = std::min<qsizetype>(characters.toNextBoundary(), TextBound::kLongestCharacter);
-  return std::max(room(box), leastWidth(text.left(first), box));
+  if (!text.isEmpty() && shown.size() <= std::min<qsizetype>(characters.toNextBoundary(), TextBound::kLongestCharacter))
+    return ::testing::AssertionSuccess();
+  const qsizetype drawn = pictures(shown);
+  const qsizetype others = shown.toUcs4().size() - drawn;
+  if (double(others - drawn) * box.narrowest > room(box) || drawn > box.pictures)
+    return ::testing::AssertionFailure() << others << " code points and " << drawn << " pictures laid out where the box holds "
+                                         << room(box) / box.narrowest << " and " << box.pictures;
+  return ::testing::AssertionSuccess();
 }
 
 // Runs of emoji, long words, marks, right-to-left words and their mixtures.
@@ -121,34 +127,34 @@ RC_GTEST_PROP(ShownTextBound, EveryViewLaysOutOnlyWhatItsLinesAndWidthHold, ()) 
   const int lines = *rc::gen::inRange(1, 4);
 
   const TextBound::Box linesBox = TextBox::of(bodyFont(), width, lines);
-  RC_ASSERT(leastWidth(ElidedLines::of(text, bodyFont(), width, lines).join(QString()), linesBox) <= room(linesBox, text));
+  RC_ASSERT(holds(linesBox, ElidedLines::of(text, bodyFont(), width, lines).join(QString()), text));
 
   IxaElidedLabel line(text);
   line.setFont(bodyFont());
   const TextBound::Box screenLine = TextBox::of(bodyFont(), TextBox::screenWidth(), 1);
-  RC_ASSERT(leastWidth(line.shownText(), screenLine) <= room(screenLine, text));
+  RC_ASSERT(holds(screenLine, line.shownText(), text));
 
   // The sheets' one-line captions, and the tip that shows more of them.
   ElidedLabel caption(text);
   caption.setFont(bodyFont());
-  RC_ASSERT(leastWidth(caption.shownText(), screenLine) <= room(screenLine, text));
+  RC_ASSERT(holds(screenLine, caption.shownText(), text));
   const TextBound::Box tip = TextBox::of(QToolTip::font(), TextBox::screenWidth(), TextBox::kWrappedLines);
-  RC_ASSERT(leastWidth(caption.toolTip(), tip) <= room(tip, text));
+  RC_ASSERT(holds(tip, caption.toolTip(), text));
 
   for (const bool wrap : {false, true}) {
     std::unique_ptr<QLabel> team(TeamUi::label(text, Qt::black, 13, 400, wrap));
     const TextBound::Box box = TextBox::of(team->font(), TextBox::screenWidth(), wrap ? TextBox::kWrappedLines : 1);
-    RC_ASSERT(leastWidth(team->text(), box) <= room(box, text));
+    RC_ASSERT(holds(box, team->text(), text));
   }
   std::unique_ptr<QLabel> plain(IxaShellStyle::plainLabel(text, bodyFont(), Qt::black));
   const TextBound::Box wrapped = TextBox::of(bodyFont(), TextBox::screenWidth(), TextBox::kWrappedLines);
-  RC_ASSERT(leastWidth(plain->text(), wrapped) <= room(wrapped, text));
+  RC_ASSERT(holds(wrapped, plain->text(), text));
 
   IxaRichText reply(text, IxaTextStyle{bodyFont(), Qt::black});
   QString laidOut;
   for (const IxaTextRun& run : reply.runs()) laidOut += run.text;
   const TextBound::Box step = TextBox::of(bodyFont(), TextBox::screenWidth(), IxaRichText::kShownLines);
-  RC_ASSERT(leastWidth(laidOut.left(reply.shownLength()), step) <= room(step, text));
+  RC_ASSERT(holds(step, laidOut.left(reply.shownLength()), text));
 
   // A form line and the panel's answer lay out a start of the text, as much as their lines hold.
   WordBreakingLabel formLine(text);
@@ -156,7 +162,7 @@ RC_GTEST_PROP(ShownTextBound, EveryViewLaysOutOnlyWhatItsLinesAndWidthHold, ()) 
   formLine.setWordWrap(true);
   formLine.heightForWidth(width);
   const QString formShown = laidOutText(formLine);
-  RC_ASSERT(leastWidth(formShown, wrapped) <= room(wrapped, text));
+  RC_ASSERT(holds(wrapped, formShown, text));
   QString formStart = formShown;
   if (formStart.endsWith(QChar(0x2026))) formStart.chop(1);
   RC_ASSERT(TextBound::MarkRuns().bounded(text).left(formStart.size()) == formStart);
@@ -165,26 +171,41 @@ RC_GTEST_PROP(ShownTextBound, EveryViewLaysOutOnlyWhatItsLinesAndWidthHold, ()) 
   answer->heightForWidth(width);
   const TextBound::Box answerBox = TextBox::of(panelFont(12.2, 500), TextBox::screenWidth(), AnswerText::kShownLines);
   const QString answerShown = laidOutText(*answer);
-  RC_ASSERT(leastWidth(answerShown, answerBox) <= room(answerBox, text));
+  RC_ASSERT(holds(answerBox, answerShown, text));
   // Rich text folds its blanks and line breaks, so the start is compared word by word.
   const QString answerStart = answerShown.simplified();
   RC_ASSERT(TextBound::MarkRuns().bounded(text).simplified().left(answerStart.size()) == answerStart);
 }
 
 // Lines cut to their width (a panel's title among them) end between two characters a reader sees
-// as one: a family is never shown as its members, nor a flag as its letters.
-RC_GTEST_PROP(ShownTextBound, ACutLineEndsBetweenCharacters, ()) {
+// as one: a family is never shown as its members, nor a flag as its letters. A cut line holds every
+// character its width has room for as drawn, a family as the one picture it draws, unless the lines
+// already shape as many pictures as their work allows; only accents written as marks of their own,
+// which cost their shaping, are counted as narrow letters.
+RC_GTEST_PROP(ShownTextBound, ACutLineEndsBetweenCharactersAndHoldsWhatFits, ()) {
   const WholeCharacters::Text made = *WholeCharacters::text(false);
   const int width = *rc::gen::inRange(20, 600);
   const int lines = *rc::gen::inRange(1, 3);
+  const QStringList shown = ElidedLines::of(made.text, bodyFont(), width, lines);
   qsizetype at = 0;
-  for (const QString& line : ElidedLines::of(made.text, bodyFont(), width, lines)) {
+  for (const QString& line : shown) {
     const QString start = line.endsWith(QChar(0x2026)) ? line.chopped(1) : line;
     if (made.text.mid(at, start.size()) != start)
       RC_FAIL(("\"" + line + "\" is no start of \"" + made.text.sliced(at) + "\"").toStdString());
     at += start.size();
     RC_ASSERT(made.edges.contains(at));
   }
+  if (shown.size() < lines || at == made.text.size()) return;
+  // The character after the cut would not fit beside the last line's start and its "…".
+  const qsizetype next = made.edges.at(made.edges.indexOf(at) + 1);
+  const QString last = shown.back().endsWith(QChar(0x2026)) ? shown.back().chopped(1) : shown.back();
+  const QString tried = last + made.text.sliced(at, next - at) + QChar(0x2026);
+  if (pictures(made.text.first(next)) > lines * TextBound::kPicturesInLine) return;
+  qsizetype marks = 0;
+  for (const char32_t c : made.text.first(at).toUcs4()) marks += QChar::combiningClass(c) > 0;
+  const double narrowest = TextBox::of(bodyFont(), width, lines).narrowest;
+  if (QFontMetricsF(bodyFont()).horizontalAdvance(tried) <= width - 1 - marks * narrowest)
+    RC_FAIL(("\"" + shown.back() + "\" leaves room for \"" + tried + "\" in " + QString::number(width) + " px").toStdString());
 }
 
 // The panel's answer to a reply of emoji runs is laid out once per width it is asked, however
@@ -226,14 +247,14 @@ TEST(ShownTextBoundTest, ATableCardTitledWithEmojiLaysOutWhatItsLinesHold) {
   auto* title = view.findChild<QLabel*>(QStringLiteral("tableTitle"));
   ASSERT_NE(title, nullptr);
   const TextBound::Box box = TextBox::of(title->font(), TextBox::screenWidth(), TextBox::kWrappedLines);
-  EXPECT_LE(leastWidth(title->text(), box), room(box));
+  EXPECT_TRUE(holds(box, title->text()));
   EXPECT_TRUE(title->text().endsWith(QChar(0x2026)));
   auto* table = view.findChild<CardDataTable*>();
   ASSERT_NE(table, nullptr);
   const TextBound::Box cell = TextBox::of(IxaTheme::font(12.5, QFont::DemiBold), CardDataTable::kShownCellWidth, 1);
-  EXPECT_LE(leastWidth(table->cells().first().first(), cell), room(cell));
+  EXPECT_TRUE(holds(cell, table->cells().first().first()));
   const TextBound::Box header = TextBox::of(IxaTheme::font(12, QFont::Bold), CardDataTable::kShownCellWidth, 1);
-  EXPECT_LE(leastWidth(table->columns().first(), header), room(header));
+  EXPECT_TRUE(holds(header, table->columns().first()));
 }
 
 // A team notice whose body is a run of emoji.
@@ -244,7 +265,7 @@ TEST(ShownTextBoundTest, ATeamNoticeOfEmojiLaysOutWhatItsLinesHold) {
     if (label->text().startsWith(QStringLiteral("🎉"))) body = label;
   ASSERT_NE(body, nullptr);
   const TextBound::Box box = TextBox::of(body->font(), TextBox::screenWidth(), TextBox::kWrappedLines);
-  EXPECT_LE(leastWidth(body->text(), box), room(box));
+  EXPECT_TRUE(holds(box, body->text()));
 }
 
 // A table card's title and a team notice's body of emoji are laid out once per width asked: the
@@ -276,7 +297,7 @@ TEST(ShownTextBoundTest, AReplyOfEmojiShowsWhatItsLinesHold) {
   QString laidOut;
   for (const IxaTextRun& run : reply.runs()) laidOut += run.text;
   const TextBound::Box step = TextBox::of(bodyFont(), TextBox::screenWidth(), IxaRichText::kShownLines);
-  EXPECT_LE(leastWidth(laidOut.left(reply.shownLength()), step), room(step));
+  EXPECT_TRUE(holds(step, laidOut.left(reply.shownLength())));
   EXPECT_FALSE(reply.isComplete());
   // What is left shows on demand.
   while (!reply.isComplete()) reply.showMore();

@@ -12,6 +12,7 @@
 #include "widgets/mascot/audio_waveform_widget.h"
 #include "widgets/mascot/ixa_mascot_widget.h"
 #include "widgets/panel/dynamic_environment_cards.h"
+#include "widgets/panel/panel_widgets.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextBoundaryFinder>
 #include <rapidcheck/gtest.h>
 
 namespace {
@@ -34,10 +36,12 @@ class WindowFitTest : public MainScreenTest {
 
   ::testing::AssertionResult shownWhole(const QWidget* widget) const { return ::shownWhole(widget, screen.get()); }
 
-  // A reply with a table card of `rows` rows whose panel has popped up with its export row.
-  OmnichannelCardToolbar* showPanel(int width, int height, bool dark, int rows = 2) {
+  // A reply with a table card of `rows` rows, titled `title` when one is given, whose panel has
+  // popped up with its export row.
+  OmnichannelCardToolbar* showPanel(int width, int height, bool dark, int rows = 2, const QString& title = {}) {
     DynamicEnvironmentCards::setAnimationsInstant(true);
     Json reply = chatReply(QStringLiteral("Así van tus cobros."));
+    if (!title.isEmpty()) reply["cards"][0]["title"] = title.toStdString();
     Json& table = reply["cards"][0]["rows"];
     for (int row = int(table.size()); row < rows; ++row) table.push_back({{"method", "Cuenta " + std::to_string(row)}, {"amount", 10 + row}});
     backend.on(kAgent, QStringLiteral("agent_chat"), FakeReply::json(reply));
@@ -195,6 +199,45 @@ TEST_F(WindowFitTest, NoControlOverlapsAnotherOrLeavesTheWindow) {
         if (widget->isVisible() && widget->accessibleName() == QStringLiteral("Cerrar")) close = widget;
       EXPECT_TRUE(shownWhole(close));
       screen.reset();
+    }
+  }
+}
+
+// A title with a family emoji shows as drawn: whole where the bar has room for it, else cut after
+// the last character that fits, the family whole or not at all, from a phone to a desktop.
+TEST_F(WindowFitTest, APanelTitleWithAFamilyShowsWhatItsBarHolds) {
+  const QString family = QStringLiteral("👨‍👩‍👧");
+  for (const bool dark : {false, true}) {
+    for (const int width : {360, 420, 1280}) {
+      for (const QString& title : {family + QStringLiteral(" Clientes"), QStringLiteral("Familia Pérez ") + family +
+                                                                               QStringLiteral(" ventas del mes de diciembre en la sede Centro")}) {
+        SCOPED_TRACE(title.toStdString() + " at " + std::to_string(width) + (dark ? " dark" : " light"));
+        ASSERT_NE(showPanel(width, 800, dark, 2, title), nullptr);
+        ElidedText* bar = nullptr;
+        for (auto* widget : screen->findChildren<ElidedText*>(QStringLiteral("panelHeaderTitle")))
+          if (widget->isVisible()) bar = widget;
+        ASSERT_NE(bar, nullptr);
+        const QFontMetricsF metrics(bar->font());
+        const QStringList lines = bar->shownLines();
+        ASSERT_EQ(lines.size(), 1);
+        const QString& shown = lines.first();
+        if (metrics.horizontalAdvance(title) <= bar->width()) {
+          EXPECT_EQ(shown, title);
+        } else {
+          ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+          const QString start = shown.chopped(1);
+          ASSERT_TRUE(title.startsWith(start)) << shown.toStdString();
+          EXPECT_FALSE(start.endsWith(QChar(0x200D)) || start.endsWith(family.first(2))) << shown.toStdString();
+          // The next character, a letter or the whole family, would not fit beside the "…".
+          QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, title);
+          characters.setPosition(start.size());
+          const QString tried = title.first(characters.toNextBoundary()) + QChar(0x2026);
+          EXPECT_GT(metrics.horizontalAdvance(tried), bar->width() - 1) << shown.toStdString() << " in " << bar->width() << " px";
+        }
+        const std::string kind = title.startsWith(family) ? "family_first" : "family_inside";
+        saveShot(shotName(("panel_title_" + kind).c_str(), width, 800, dark).c_str());
+        screen.reset();
+      }
     }
   }
 }

@@ -172,6 +172,52 @@ TEST_F(UpdateDialogTest, AShortWindowShowsLinesOfTheOfferOnTheThinBar) {
   }
 }
 
+// From a phone to a desktop, in either theme, the offer's buttons show their whole words the moment
+// they appear and after the window is narrowed or widened: side by side where both fit, one above
+// the other where they do not, never a word cut inside its button.
+TEST_F(UpdateDialogTest, TheOffersButtonsShowTheirWholeTextAtEverySize) {
+  backend.on(QStringLiteral("mobileposapi"), QStringLiteral("check_update"),
+             FakeReply::json({{"status", "ok"}, {"latest_version", "0.9.5"}, {"release_date", "2026-12-14"},
+                              {"windows", {{"url", StandInUpdate::installerPath().toStdString()}, {"size_bytes", 21500000}}}}));
+  const auto buttonsWhole = [this]() -> ::testing::AssertionResult {
+    QList<QPushButton*> shown;
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+      if (button->isVisibleTo(dialog)) shown << button;
+    if (shown.size() != 2) return ::testing::AssertionFailure() << shown.size() << " buttons shown";
+    for (QPushButton* button : shown) {
+      const QRect place(button->mapTo(dialog, QPoint(0, 0)), button->size());
+      const int words = button->fontMetrics().horizontalAdvance(button->text()) + button->iconSize().width();
+      if (!dialog->rect().contains(place) || button->sizeHint().width() < words || button->width() < button->sizeHint().width())
+        return ::testing::AssertionFailure() << "\"" << button->text().toStdString() << "\" is " << button->width()
+                                             << " px wide at " << place.x() << "," << place.y() << " in a dialog of " << dialog->width() << "x" << dialog->height()
+                                             << "; its words need " << button->sizeHint().width();
+    }
+    const QRect first(shown[0]->mapTo(dialog, QPoint(0, 0)), shown[0]->size());
+    if (first.intersects(QRect(shown[1]->mapTo(dialog, QPoint(0, 0)), shown[1]->size())))
+      return ::testing::AssertionFailure() << "the buttons overlap";
+    return ::testing::AssertionSuccess();
+  };
+  for (const bool dark : {false, true}) {
+    ProfileService::instance().setDarkMode(dark);
+    for (const QSize size : {QSize(360, 800), QSize(360, 300), QSize(420, 800), QSize(420, 300), QSize(1280, 800)}) {
+      const std::string name = std::to_string(size.width()) + "x" + std::to_string(size.height()) + (dark ? "_dark" : "_light");
+      SCOPED_TRACE(name);
+      open(UiState::ready, size);
+      // As the frame after the check draws it.
+      EXPECT_TRUE(buttonsWhole());
+      saveShot(dialog, ("update_offer_" + name + ".png").c_str());
+      // Narrowed to a phone, and widened back.
+      for (const int width : {360, size.width()}) {
+        host->resize(width, size.height());
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(buttonsWhole()) << "at " << width << " px";
+      }
+      dialog->reject();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, kHangBoundMs));
+    }
+  }
+}
+
 TEST_F(UpdateDialogTest, UpToDateNamesTheInstalledVersionTheEstablishmentAndCompany) {
   // An older or malformed offer still names the version installed here, never the server's.
   for (const char* offered : {"0.9.4", "0.9.1", "0.9.x"}) {

@@ -2,7 +2,8 @@
 # Pictures of the screens that must fit a shop's window, light and dark, drawn offscreen by the
 # tests that check them: the desktop's status icons, the receipt and the sale preview with a long
 # word, the panel's export row, the share sheet, the mascot's own sheet, the pinned "Cobrar" tab,
-# the login page with a refusal and the studio with a notice.
+# the login page with a refusal, the studio with a notice, the panel's title with a family emoji
+# and the update offer's buttons.
 # Usage: tools/screen_pictures/take_pictures.sh [BUILD_DIR] [OUT_DIR]   (the test suites built first)
 set -euo pipefail
 build=$(realpath "${1:-build}")
@@ -16,4 +17,5 @@ run screen 'DesktopLayoutTest.RailAndHeaderIconsTakeTheirStatusColours:WindowFit
 run forms 'VoucherFlowTest.AWordWiderThanItsColumnBreaksAndKeepsEveryBoxOnThePanel:OperationsHubViewTest.ThePinnedTabShowsWholeBesideTheChevron'
 run shell 'LoginScreenTest.ARefusalOnAShortWindowKeepsTheButtonInSight'
 run team 'StudioNoticeTest.ASaveAtTheEndOfAFullStudioLeavesItsButtonInSightAboveTheNotice'
+run update 'UpdateDialogTest.TheOffersButtonsShowTheirWholeTextAtEverySize'
 ls "$out"

@@ -48,7 +48,7 @@ struct TextStyle {
 // letters or emoji costs what its first line costs.
 QString lineText(const QString& text, const QFontMetricsF& metrics, double width) {
   // No glyph here draws under a pixel.
-  const TextBound::Box box{.width = width, .lines = 1, .narrowest = 1, .pictureWidth = TextBound::kPictureCostInGlyphs};
+  const TextBound::Box box{.width = width, .lines = 1, .narrowest = 1, .pictureWidth = 1, .pictures = TextBound::kPicturesInLine};
   const QString start = text.left(TextBound::boxEnd(text, 0, box));
   if (start.size() == text.size() && metrics.horizontalAdvance(start) <= width) return text;
   const QString ellipsis = QStringLiteral("...");

@@ -24,8 +24,7 @@ Widths widthsOf(const QFont& font) {
   for (char16_t c = 0x21; c < 0x7F; ++c) narrowest = std::min(narrowest, metrics.horizontalAdvance(QChar(c)));
   // A glyph under a pixel still costs its shaping.
   narrowest = std::max(1.0, narrowest);
-  const double picture = metrics.horizontalAdvance(QStringLiteral("\U0001F600"));
-  const Widths widths{narrowest, std::max(picture, TextBound::kPictureCostInGlyphs * narrowest)};
+  const Widths widths{narrowest, std::max(1.0, metrics.horizontalAdvance(QStringLiteral("\U0001F600")))};
   measured.insert(key, widths);
   return widths;
 }
@@ -36,7 +35,7 @@ namespace TextBox {
 
 TextBound::Box of(const QFont& font, double width, int lines) {
   const Widths widths = widthsOf(font);
-  return {std::max(width, widths.picture), std::max(1, lines), widths.narrowest, widths.picture};
+  return {std::max(width, widths.picture), std::max(1, lines), widths.narrowest, widths.picture, std::max(1, lines) * TextBound::kPicturesInLine};
 }
 
 int shownWidth(const QFont& font, QStringView text, double width) {

@@ -1,8 +1,7 @@
 #pragma once
-// The box a view shows a text in, measured with the view's font: its narrowest glyph and what a
-// colour emoji costs (its width, or the work of shaping and drawing it where that is more), each
-// measured once per font. Every view that shows outside text cuts it to its box before it is
-// measured or laid out.
+// The box a view shows a text in, measured with the view's font: its narrowest glyph and the width
+// a colour emoji draws with, each measured once per font, and the pictures its lines may shape.
+// Every view that shows outside text cuts it to its box before it is measured or laid out.
 #include <QFont>
 #include <QString>
 

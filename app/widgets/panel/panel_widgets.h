@@ -56,6 +56,8 @@ class ElidedText : public QWidget {
  public:
   ElidedText(const QString& text, const QFont& font, const QColor& color, int maxLines = 1, QWidget* parent = nullptr);
   const QString& text() const { return _text; }
+  // What it draws at its width.
+  QStringList shownLines() const { return linesFor(width()); }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;

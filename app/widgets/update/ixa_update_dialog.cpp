@@ -254,10 +254,18 @@ void IxaUpdateDialog::_rebuild() {
   _fitBody();
   _buildFooter();
   _fitFooter();
+  _fitHeight();
+}
+
+void IxaUpdateDialog::_fitHeight() {
+  // Laid out now, not at the next pass of events: the height asked, and the frame drawn next, hold
+  // the footer as it now stands.
+  _footer->activate();
   // The height its content asks, within the window it lies in: in a short window the body scrolls
   // in the room the header and the buttons leave.
   const int asked = sizeHint().height();
   resize(width(), isWindow() ? asked : std::min(asked, IxaOverlaySheet::room(parentWidget()->size(), IxaOverlaySheet::Edge::centre).height()));
+  layout()->activate();
 }
 
 void IxaUpdateDialog::_fitBody() {
@@ -271,11 +279,12 @@ void IxaUpdateDialog::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   if (event->size().width() != event->oldSize().width()) {
     _fitBody();
-    _fitFooter();
+    // Stacked or side by side, the buttons take another height.
+    if (_fitFooter()) _fitHeight();
   }
 }
 
-void IxaUpdateDialog::_fitFooter() {
+bool IxaUpdateDialog::_fitFooter() {
   // Side by side while the buttons fit the dialog's width, one above the other where they do not.
   const QMargins margins = _footer->contentsMargins();
   int row = margins.left() + margins.right();
@@ -283,7 +292,10 @@ void IxaUpdateDialog::_fitFooter() {
   for (int i = 0; i < _footer->count(); ++i) {
     if (QWidget* button = _footer->itemAt(i)->widget()) row += button->sizeHint().width() + (buttons++ ? _footer->spacing() : 0);
   }
-  _footer->setDirection(row > width() ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+  const QBoxLayout::Direction direction = row > width() ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+  if (direction == _footer->direction()) return false;
+  _footer->setDirection(direction);
+  return true;
 }
 
 QWidget* IxaUpdateDialog::_buildUpdateSection() {

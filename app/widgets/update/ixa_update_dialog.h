@@ -38,8 +38,10 @@ class IxaUpdateDialog : public QDialog {
   QWidget* _buildHeader();
   QWidget* _buildUpdateSection();
   void _buildFooter();
-  // Stacks the footer's buttons where they do not fit side by side.
-  void _fitFooter();
+  // Stacks the footer's buttons where they do not fit side by side; whether that changed.
+  bool _fitFooter();
+  // Lays the dialog out at once, as tall as its content within the window.
+  void _fitHeight();
   void _refreshProgress();
 
   IxaUpdateDialogState* _state;
