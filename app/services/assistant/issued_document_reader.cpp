@@ -33,15 +33,21 @@ const QRegularExpression& sentenceEnd() {
   return pattern;
 }
 
+// The server saying it issued a document just now, in its own voice: "emití", "generé", "he
+// emitido", "emitida con éxito". "Fue emitida", "se emitió" or a list of documents "emitida" may
+// answer a question about an earlier one.
 const QRegularExpression& issuingWord() {
   static const QRegularExpression pattern = EcmaPattern::compile(
-      QStringLiteral("emit|emisi[oó]n|generad[oa]|gener[eé]|registrad[oa]"), EcmaPattern::Flag::IgnoreCase);
+      QStringLiteral("(?:emit[ií]|gener[eé])(?![a-záéíóúñ])|(?:he|hemos) (?:emitido|generado)|"
+                     "(?:emitid[oa]|generad[oa]) (?:correctamente|con [eé]xito|exitosamente)"),
+      EcmaPattern::Flag::IgnoreCase);
   return pattern;
 }
 
+// A sentence that says something failed, was undone or names an earlier document proves nothing.
 const QRegularExpression& failingWord() {
   static const QRegularExpression pattern = EcmaPattern::compile(
-      QStringLiteral("\\b(?:no|sin|error)\\b|fall[oóa]|rechaz|inv[aá]lid|anul|duplicad|pendiente de emi"),
+      QStringLiteral("\\b(?:no|sin|error|ayer)\\b|fall[oóa]|rechaz|inv[aá]lid|anul|duplicad|pendiente|[uú]ltim|anterior"),
       EcmaPattern::Flag::IgnoreCase);
   return pattern;
 }
