@@ -254,7 +254,8 @@ class ChatPressModel : public AgentHttpTest {
         return FakeReply::json(answer);
       case Failure::SignedOutThenLost:
         switchSession(std::nullopt);
-        return FakeReply::raw("<html>oops</html>", 500);
+        return FakeReply::raw(QByteArray::fromStdString(answer.value("reply", "")) + " Error interno", 500,
+                              "text/plain; charset=utf-8");
       default: return FakeReply::json(answer);
     }
   }
@@ -310,14 +311,14 @@ class ChatPressModel : public AgentHttpTest {
     // "No sé" only when the server's word on the press was missing.
     if (press.failure == Failure::None || press.failure == Failure::Refused) RC_ASSERT(told != Told::Unknown);
     // The server's own words named the document issued: that is what the user hears.
-    const bool wordsNamedIt = press.failure == Failure::ServerErrorSaysIssued ||
+    const bool wordsNamedIt = press.failure == Failure::ServerErrorSaysIssued || press.failure == Failure::SignedOutThenLost ||
                               press.failure == Failure::WarningBeforeJsonAfter ||
                               (press.failure == Failure::EmptyReplyAfter && press.withReceipt);
-    if (wordsNamedIt && issued.contains(pressNumber)) RC_ASSERT(told == Told::Done);
+    if (wordsNamedIt && issued.contains(pressNumber) && !sessionEnds(press.failure)) RC_ASSERT(told == Told::Done);
     // Whatever became of an order whose session ended meanwhile waits for Ana's next sign-in, and
     // agrees with what the server holds; nothing of hers waits for another account.
     const bool answerArrived = press.failure == Failure::SignedOutWhileOut || press.failure == Failure::AnotherSignsInWhileOut;
-    const bool acted = ActingOrderGate::isActingChatOrder(text) ||
+    const bool acted = ActingOrderGate::isActingChatOrder(text) || (wordsNamedIt && issued.contains(pressNumber)) ||
                        (answerArrived && ((press.answerCarriesCredits && lastActionCharged) ||
                                           (press.withReceipt && issued.contains(pressNumber))));
     const QList<OrderOutcomeKeeper::Outcome> kept = OrderOutcomeKeeper::instance().takeFor(anaAccount().email);
@@ -326,6 +327,7 @@ class ChatPressModel : public AgentHttpTest {
     for (const OrderOutcomeKeeper::Outcome& outcome : kept) {
       RC_ASSERT(outcome.order == text);
       checkTold(outcome.told, pressNumber);
+      if (wordsNamedIt && issued.contains(pressNumber)) RC_ASSERT(toldOf(outcome.told) == Told::Done);
     }
     // The local debit says an action only when the server charged one.
     if (told == Told::Answered && service().profile().lastCreditLabel.startsWith(QStringLiteral("Acción ejecutada")))
