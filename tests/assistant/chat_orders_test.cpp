@@ -108,26 +108,54 @@ INSTANTIATE_TEST_SUITE_P(
                       true, true, kChargedUnknown}),
     [](const ::testing::TestParamInfo<LostOrderCase>& info) { return std::string(info.param.name); });
 
-// A confirm whose answer said nothing readable: the document its answer still showed is evidence
-// of it, and the number is named; with none shown, a charge of anyone's is no proof and none is made up.
-TEST_F(LostOrderTest, AConfirmFoundDoneNamesTheNumberIssued) {
+// An order whose answer said nothing the chat could use: the document the server's own words still
+// name (its cards, its reply or message, a readable text, the JSON behind a warning) is evidence of
+// it, and the number is named. A number the user gave, or one named as not issued, proves nothing;
+// with none named, a charge of anyone's is no proof and none is made up.
+TEST_F(LostOrderTest, AnOrderFoundDoneNamesTheNumberTheServerSaidItIssued) {
   const Json issuedCard = {{"type", "document"},
                            {"title", "F001-00000231"},
                            {"total", 4.5},
                            {"voucher", {{"document_number", "F001-00000231"}, {"total", 4.5}}}};
+  const QByteArray warning = "<br />\n<b>Warning</b>:  Undefined array key \"id\" in <b>/var/www/agent.php</b> on line "
+                             "<b>12</b><br />\n";
+  const auto afterWarning = [&](const Json& answer) {
+    return FakeReply::raw(warning + JsonValues::dumpUtf8(answer), 200, "application/json");
+  };
   const struct {
     const char* name;
+    const char* order;
     FakeReply answer;
     const char* starts;
     const char* told;
   } cases[] = {
-      {"empty_reply_with_its_receipt",
+      {"empty_reply_with_its_receipt", kConfirm,
        FakeReply::json({{"reply", ""}, {"cards", Json::array({issuedCard})}, {"credits", {{"remaining", 1798}, {"cost", 2}}}}),
        kDone, "el servidor emitió el comprobante F001-00000231"},
-      {"server_error_with_its_receipt",
+      {"server_error_with_its_receipt", kConfirm,
        FakeReply::json({{"message", "Error interno al formatear la respuesta"}, {"cards", Json::array({issuedCard})}}, 500),
        kDone, "el servidor emitió el comprobante F001-00000231"},
-      {"gateway", FakeReply::raw("<html>502 Bad Gateway</html>", 502), kChargedUnknown, "el comprobante"},
+      {"warning_before_its_receipt", kConfirm, afterWarning({{"reply", "Listo."}, {"cards", Json::array({issuedCard})}}),
+       kDone, "el servidor emitió el comprobante F001-00000231"},
+      {"warning_before_its_reply", "Emite una boleta por 3 gaseosas",
+       afterWarning({{"reply", "Listo, Ana: emití la boleta **B001-00000231** por S/ 7.50."}, {"cards", Json::array()}}), kDone,
+       "el servidor emitió el comprobante B001-00000231"},
+      {"server_error_saying_it_in_text", "Emite una boleta por 3 gaseosas",
+       FakeReply::raw("Listo, emití B001-00000231", 500, "text/plain; charset=utf-8"), kDone,
+       "el servidor emitió el comprobante B001-00000231"},
+      {"server_error_saying_it_in_its_message", "emíteme una boleta por 3 gaseosas",
+       FakeReply::json({{"message", "Comprobante B001-00000231 emitido con éxito. Error interno al formatear la respuesta"}}, 500),
+       kDone, "el servidor emitió el comprobante B001-00000231"},
+      {"server_error_naming_a_number_it_did_not_issue", "Emite una boleta por 3 gaseosas",
+       FakeReply::raw("Error: no se pudo emitir B001-00000231, la serie está duplicada", 500, "text/plain"),
+       kChargedUnknown, "el comprobante"},
+      {"server_error_repeating_the_users_number", "anúlame la boleta B001-120",
+       FakeReply::raw("Listo, emití la nota de crédito para B001-00000120.", 500, "text/plain"),
+       kChargedUnknown, "el comprobante"},
+      {"server_error_naming_an_earlier_document", "Emite una boleta por 3 gaseosas",
+       FakeReply::raw("Tu boleta anterior B001-00000230 fue emitida a las 10:02. Error interno", 500, "text/plain"),
+       kChargedUnknown, "el comprobante"},
+      {"gateway", kConfirm, FakeReply::raw("<html>502 Bad Gateway</html>", 502), kChargedUnknown, "el comprobante"},
   };
   signInAt();
   Json history;
@@ -142,7 +170,7 @@ TEST_F(LostOrderTest, AConfirmFoundDoneNamesTheNumberIssued) {
       return FakeReply::json({{"status", "ok"}, {"credits", {{"remaining", 1800}, {"history", history}}}});
     });
 
-    const ChatMessage told = ask(QString::fromUtf8(kConfirm));
+    const ChatMessage told = ask(QString::fromUtf8(c.order));
 
     EXPECT_TRUE(told.text.startsWith(QString::fromUtf8(c.starts))) << c.name << ": " << told.text.toStdString();
     EXPECT_TRUE(told.text.contains(QString::fromUtf8(c.told))) << c.name << ": " << told.text.toStdString();

@@ -1,11 +1,14 @@
 // Random presses of the chat, texts as shop users type and dictate them and the forms' commands,
-// against every way an answer goes wrong (each class of status, a cut before or after the server
-// acts, work the server finishes after the deadline, an unreadable or empty body, a server away,
-// a session refused, a sign-out or another account's sign-in while it is out), against clocks
-// (the server hours away from the PC, several presses in one minute) and while other users of the
-// company are charged for actions of their own. The server counts its effects per press: at most
-// one each, and whatever the user is told of a press ("done", "not done", "no sé", an answer), now
-// or at the next sign-in, agrees with what the server holds.
+// against every way an answer goes wrong (each class of status, a redirect, a cut before or after
+// the server acts, a request a gateway or a cut line forwards late, work the server finishes after
+// the deadline, an unreadable or empty body, the server's own words behind a warning or in a 500, a
+// server away, a session refused, a sign-out or another account's sign-in while it is out),
+// against clocks (the server minutes or hours away from the PC, several presses in one minute) and
+// while other users of the company are charged for actions of their own. The server counts what
+// reaches it and its effects per press: a press goes on the wire once unless the server said it
+// took nothing, acts at most once, and whatever the user is told of it ("done" with the number
+// issued, "not done", "no sé", an answer), now or at the next sign-in, agrees with what the server
+// holds and with what its own words said.
 #include "agent_http_fixture.h"
 #include "core/app_settings.h"
 #include "services/assistant/order_outcome_keeper.h"
@@ -22,14 +25,23 @@ namespace {
 
 enum class Failure {
   None,
+  // The server refuses in its own words and does nothing.
+  Refused,
+  // A 500 before the server acted; for a document, its text names the number it failed to issue.
+  ServerErrorBefore,
   // Any answer after the server acted.
   ServerErrorAfter,
+  ServerErrorSaysIssued,
   GatewayAfter,
   GatewayDeadlineAfter,
   NotJsonAfter,
   WarningBeforeJsonAfter,
   EmptyAfter,
+  EmptyReplyAfter,
+  NoContentAfter,
   NotFoundPageAfter,
+  RedirectBackAfter,
+  RedirectAwayAfter,
   // A gateway that never passed the request on, a server that says it took nothing.
   GatewayBefore,
   Unavailable,
@@ -37,6 +49,9 @@ enum class Failure {
   // The line cut before or after the server acted.
   CutBefore,
   CutAfter,
+  // A gateway's 504 or a cut line, and the request reaches the server later.
+  LateForwardBehindGateway,
+  LateForwardAfterCut,
   // The deadline passes; the server acted already, or finishes the work afterwards.
   DeadlineAfter,
   LateWork,
@@ -46,9 +61,11 @@ enum class Failure {
   ServerAway,
   // The server acted and then refused the session.
   SessionEndsAfter,
-  // The server acts while the user signs out, or another account signs in, and then answers.
+  // The server acts while the user signs out, or another account signs in, and then answers, or
+  // its answer is lost.
   SignedOutWhileOut,
   AnotherSignsInWhileOut,
+  SignedOutThenLost,
 };
 
 struct Press {
@@ -57,19 +74,30 @@ struct Press {
   Failure failure;
   // Seconds the clock moves before the press; 0 keeps presses in one minute.
   int seconds;
+  bool voice;
   // The answer carries the server's credits and history.
   bool answerCarriesCredits;
+  // The answer shows the document issued as a receipt card, not only in its words.
+  bool withReceipt;
   // Another user of the company (or another computer) is charged an action while the press is out.
   bool otherUserActs;
+  // Work this press's request does late lands while the next press is out, not before it.
+  bool lateLandsWhileNextIsOut;
 };
 
 void showValue(const Press& press, std::ostream& out) {
   out << (press.order ? "order " : "question ") << press.index << " failure " << static_cast<int>(press.failure) << " +"
-      << press.seconds << "s" << (press.answerCarriesCredits ? " credits" : "")
-      << (press.otherUserActs ? " other user acts" : "");
+      << press.seconds << "s" << (press.voice ? " voice" : "") << (press.answerCarriesCredits ? " credits" : "")
+      << (press.withReceipt ? " receipt" : "") << (press.otherUserActs ? " other user acts" : "")
+      << (press.lateLandsWhileNextIsOut ? " late while next" : "");
 }
 
 enum class Told { Done, NotDone, Unknown, Answered, SignedOut };
+
+bool sessionEnds(Failure failure) {
+  return failure == Failure::SignedOutWhileOut || failure == Failure::AnotherSignsInWhileOut ||
+         failure == Failure::SignedOutThenLost;
+}
 
 class ChatPressModel : public AgentHttpTest {
  protected:
@@ -85,9 +113,13 @@ class ChatPressModel : public AgentHttpTest {
 
   Json credits() const { return {{"remaining", 1000 - spent}, {"history", charges}}; }
 
-  // The server's own time: five hours ahead of the PC's.
+  // The server's own time, as far from the PC's as this run says.
   std::string serverMinute() const {
-    return Clock::instance().nowLocal().addSecs(5 * 3600).toString(QStringLiteral("dd/MM/yyyy HH:mm")).toStdString();
+    return Clock::instance()
+        .nowLocal()
+        .addSecs(serverAheadSeconds)
+        .toString(QStringLiteral("dd/MM/yyyy HH:mm"))
+        .toStdString();
   }
 
   void charge(bool action) {
@@ -100,55 +132,116 @@ class ChatPressModel : public AgentHttpTest {
                                          {"created_at", serverMinute()}});
   }
 
-  // The server carries the text out: an order takes effect; what it charges is its own rule.
-  void act(const QString& text) {
-    const auto order = orders.find(text);
-    if (order == orders.end()) {
+  static const ShopOrder* orderOf(const QString& text) {
+    for (const ShopOrder& order : kShopOrders) {
+      if (QString::fromUtf8(order.text) == text) return &order;
+    }
+    return nullptr;
+  }
+
+  QString nextNumber(const char* series) const {
+    return QString::fromUtf8(series) + QStringLiteral("-%1").arg(lastNumber + 1, 8, 10, QLatin1Char('0'));
+  }
+
+  // The server carries the text out for `press`: an order takes effect and a document gets the
+  // next number; what it charges is its own rule.
+  void act(const QString& text, int press) {
+    const ShopOrder* order = orderOf(text);
+    if (!order) {
       charge(false);
       return;
     }
-    ++effects[pressNumber];
-    charge(order.value());
-    lastActionCharged = order.value();
+    ++effects[press];
+    charge(order->charged);
+    if (press == pressNumber) lastActionCharged = order->charged;
+    if (order->series) {
+      issued[press] = nextNumber(order->series);
+      ++lastNumber;
+    }
+  }
+
+  void landLateWork() {
+    if (!lateText.isEmpty()) act(std::exchange(lateText, QString()), latePress);
+  }
+
+  // The server's answer to the text as it stands: its words name the document it issued.
+  Json answerTo(const QString& text) const {
+    const QString number = issued.value(pressNumber);
+    QString said = QStringLiteral("Listo.");
+    if (!number.isEmpty()) said = QStringLiteral("Listo, emití el comprobante ") + number + QStringLiteral(".");
+    // An answer to a question names documents issued earlier, in the words a server uses for them.
+    if (!orderOf(text))
+      said = QStringLiteral("Hoy emitiste 3 boletas: B001-00000228, B001-00000229 y B001-00000230, la más reciente "
+                            "emitida a las 10:02.");
+    Json cards = Json::array();
+    if (!number.isEmpty() && current.withReceipt)
+      cards.push_back({{"type", "document"}, {"title", number.toStdString()}, {"voucher", {{"document_number", number.toStdString()}}}});
+    Json answer{{"reply", said.toStdString()}, {"cards", std::move(cards)}};
+    if (current.answerCarriesCredits) {
+      Json figures = credits();
+      figures["cost"] = lastCost;
+      answer["credits"] = std::move(figures);
+    }
+    return answer;
   }
 
   FakeReply chatArrived(const FakeRequest& request) {
+    landLateWork();
+    ++arrivals[pressNumber];
     const QString text = JsonValues::text(request.json(), {"raw_message"});
     const bool first = !failureSpent;
     failureSpent = true;
     const Failure failure = first ? current.failure : Failure::None;
     // A charge like any of this user's: nothing in it says whose it is.
     if (first && current.otherUserActs) charge(true);
-    Json answer{{"reply", "Listo."}, {"cards", Json::array()}};
-    const auto acted = [&] {
-      act(text);
-      if (!current.answerCarriesCredits) return;
-      Json figures = credits();
-      figures["cost"] = lastCost;
-      answer["credits"] = std::move(figures);
+    const auto later = [&](FakeReply reply) {
+      lateText = text;
+      latePress = pressNumber;
+      return reply;
     };
     switch (failure) {
+      case Failure::Refused: return FakeReply::json({{"message", "Tu usuario no tiene acceso a esta sede."}}, 403);
+      case Failure::ServerErrorBefore: {
+        const ShopOrder* order = orderOf(text);
+        if (!order || !order->series) return FakeReply::json({{"message", "Error interno"}}, 500);
+        const QString failed = QStringLiteral("Error: no se pudo emitir el comprobante ") + nextNumber(order->series);
+        return FakeReply::raw(failed.toUtf8(), 500, "text/plain; charset=utf-8");
+      }
       case Failure::GatewayBefore: return FakeReply::raw("<html>502 Bad Gateway</html>", 502);
       case Failure::Unavailable: return FakeReply::raw("<html>Service Unavailable</html>", 503);
       case Failure::TooMany: return FakeReply::json({{"message", "Demasiadas solicitudes"}}, 429);
-      case Failure::CutBefore: return FakeReply::json(answer).cutOff();
-      case Failure::LateWork:
-        lateText = text;
-        return FakeReply::json(answer).stalled();
+      case Failure::CutBefore: return FakeReply::json({{"reply", "Listo."}}).cutOff();
+      case Failure::LateWork: return later(FakeReply::json({{"reply", "Listo."}}).stalled());
+      case Failure::LateForwardBehindGateway: return later(FakeReply::raw("<html>504 Gateway Time-out</html>", 504));
+      case Failure::LateForwardAfterCut: return later(FakeReply::json({{"reply", "Listo."}}).cutOff());
       default: break;
     }
-    acted();
+    act(text, pressNumber);
+    const Json answer = answerTo(text);
     switch (failure) {
       case Failure::ServerErrorAfter:
         return FakeReply::json({{"message", "Error interno al formatear la respuesta"}}, 500);
+      case Failure::ServerErrorSaysIssued:
+        return FakeReply::raw(QByteArray::fromStdString(answer.value("reply", "")) + " Error interno al formatear la respuesta",
+                              500, "text/plain; charset=utf-8");
       case Failure::GatewayAfter: return FakeReply::raw("<html>502 Bad Gateway</html>", 502);
       case Failure::GatewayDeadlineAfter: return FakeReply::raw("<html>504 Gateway Time-out</html>", 504);
       case Failure::NotJsonAfter: return FakeReply::raw("<html>Listo</html>");
       case Failure::WarningBeforeJsonAfter:
-        return FakeReply::raw("<br />\n<b>Warning</b>: Undefined index: id<br />\n" + QByteArray::fromStdString(answer.dump()), 200,
-                              "application/json");
+        return FakeReply::raw("<br />\n<b>Warning</b>:  Undefined array key \"id\" in <b>/var/www/agent.php</b> on line "
+                              "<b>12</b><br />\n" + JsonValues::dumpUtf8(answer),
+                              200, "application/json");
       case Failure::EmptyAfter: return FakeReply::raw("", 200, "application/json");
+      case Failure::EmptyReplyAfter: {
+        Json empty = answer;
+        empty["reply"] = "";
+        return FakeReply::json(empty);
+      }
+      case Failure::NoContentAfter: return FakeReply::raw("", 204, "application/json");
       case Failure::NotFoundPageAfter: return FakeReply::raw("<html>404</html>", 404);
+      case Failure::RedirectBackAfter:
+        return FakeReply::redirect(backend.baseUrl() + QStringLiteral("/?action=businessagent&action_type=agent_chat"), 307);
+      case Failure::RedirectAwayAfter: return FakeReply::redirect(QStringLiteral("http://127.0.0.2:9/"), 307);
       case Failure::CutAfter: return FakeReply::json(answer).cutOff();
       case Failure::DeadlineAfter: return FakeReply::json(answer).stalled();
       case Failure::ActedChargesUnreadable:
@@ -159,12 +252,15 @@ class ChatPressModel : public AgentHttpTest {
       case Failure::AnotherSignsInWhileOut:
         switchSession(failure == Failure::AnotherSignsInWhileOut ? std::optional(betoAccount()) : std::nullopt);
         return FakeReply::json(answer);
+      case Failure::SignedOutThenLost:
+        switchSession(std::nullopt);
+        return FakeReply::raw(QByteArray::fromStdString(answer.value("reply", "")) + " Error interno", 500,
+                              "text/plain; charset=utf-8");
       default: return FakeReply::json(answer);
     }
   }
 
-  static Told toldOf(const ChatMessage& message) {
-    const QString text = message.text;
+  static Told toldOf(const QString& text) {
     if (text.startsWith(QStringLiteral("Tu orden sí se realizó"))) return Told::Done;
     if (text.startsWith(QStringLiteral("No sé si")) || text.startsWith(QStringLiteral("No recibí una respuesta legible")))
       return Told::Unknown;
@@ -176,10 +272,20 @@ class ChatPressModel : public AgentHttpTest {
     return Told::Answered;
   }
 
+  // What the user is told agrees with what the server holds for the press now.
+  void checkTold(const QString& text, int press) {
+    const Told told = toldOf(text);
+    const int done = effects.value(press);
+    // "Done" names the document this press issued, never one another press or an answer named.
+    if (told == Told::Done) RC_ASSERT(done == 1 && !issued.value(press).isEmpty() && text.contains(issued.value(press)));
+    if (told == Told::NotDone) {
+      RC_ASSERT(done == 0);
+      notDone.insert(press);
+    }
+  }
+
   void run(const Press& press) {
-    // Work the server finished after the last press's deadline lands before this one; it is
-    // still the last press's effect.
-    if (!lateText.isEmpty()) act(std::exchange(lateText, QString()));
+    if (!lateLandsWhileNextIsOut) landLateWork();
     clock->advance(press.seconds * 1000);
     if (!service().isAuthenticated() || service().profile().email != anaAccount().email) switchSession(anaAccount());
     ++pressNumber;
@@ -187,33 +293,41 @@ class ChatPressModel : public AgentHttpTest {
     failureSpent = false;
     chargesUnreadable = false;
     lastActionCharged = false;
+    lateLandsWhileNextIsOut = press.lateLandsWhileNextIsOut;
     const QString text = press.order ? QString::fromUtf8(kShopOrders[press.index].text)
                                      : QString::fromUtf8(kShopQuestions[press.index]);
     if (press.failure == Failure::ServerAway) AppSettings::instance().overrideBaseUrl(QStringLiteral("http://127.0.0.1:1"));
-    const ChatMessage reply = ask(text);
+    const ChatMessage reply = ask(text, press.voice);
     AppSettings::instance().overrideBaseUrl(backend.baseUrl());
-    const Told told = toldOf(reply);
+    const Told told = toldOf(reply.text);
     const int done = effects.value(pressNumber);
-    RC_LOG() << text.toStdString() << " -> " << reply.text.left(60).toStdString() << " (effects " << done << ")\n";
+    RC_LOG() << text.toStdString() << " -> " << reply.text.left(70).toStdString() << " (arrivals "
+             << arrivals.value(pressNumber) << ", effects " << done << ")\n";
+    // On the wire once, unless the server said it took nothing; carried out at most once.
+    const bool notTaken = press.failure == Failure::Unavailable || press.failure == Failure::TooMany;
+    RC_ASSERT(arrivals.value(pressNumber) <= (notTaken ? 3 : 1));
     RC_ASSERT(done <= 1);
-    if (told == Told::Done) RC_ASSERT(done == 1);
-    if (told == Told::NotDone) {
-      RC_ASSERT(done == 0);
-      notDone.insert(pressNumber);
-    }
+    checkTold(reply.text, pressNumber);
+    // "No sé" only when the server's word on the press was missing.
+    if (press.failure == Failure::None || press.failure == Failure::Refused) RC_ASSERT(told != Told::Unknown);
+    // The server's own words named the document issued: that is what the user hears.
+    const bool wordsNamedIt = press.failure == Failure::ServerErrorSaysIssued || press.failure == Failure::SignedOutThenLost ||
+                              press.failure == Failure::WarningBeforeJsonAfter ||
+                              (press.failure == Failure::EmptyReplyAfter && press.withReceipt);
+    if (wordsNamedIt && issued.contains(pressNumber) && !sessionEnds(press.failure)) RC_ASSERT(told == Told::Done);
     // Whatever became of an order whose session ended meanwhile waits for Ana's next sign-in, and
     // agrees with what the server holds; nothing of hers waits for another account.
-    const bool ended = press.failure == Failure::SignedOutWhileOut || press.failure == Failure::AnotherSignsInWhileOut;
-    const bool acted = ActingOrderGate::isActingChatOrder(text) || (press.answerCarriesCredits && lastActionCharged);
+    const bool answerArrived = press.failure == Failure::SignedOutWhileOut || press.failure == Failure::AnotherSignsInWhileOut;
+    const bool acted = ActingOrderGate::isActingChatOrder(text) || (wordsNamedIt && issued.contains(pressNumber)) ||
+                       (answerArrived && ((press.answerCarriesCredits && lastActionCharged) ||
+                                          (press.withReceipt && issued.contains(pressNumber))));
     const QList<OrderOutcomeKeeper::Outcome> kept = OrderOutcomeKeeper::instance().takeFor(anaAccount().email);
     RC_ASSERT(OrderOutcomeKeeper::instance().takeFor(betoAccount().email).isEmpty());
-    RC_ASSERT(kept.size() == (ended && acted ? 1 : 0));
+    RC_ASSERT(kept.size() == (sessionEnds(press.failure) && acted ? 1 : 0));
     for (const OrderOutcomeKeeper::Outcome& outcome : kept) {
       RC_ASSERT(outcome.order == text);
-      ChatMessage toldLater;
-      toldLater.text = outcome.told;
-      if (toldOf(toldLater) == Told::Done) RC_ASSERT(done == 1);
-      if (toldOf(toldLater) == Told::NotDone) RC_ASSERT(done == 0);
+      checkTold(outcome.told, pressNumber);
+      if (wordsNamedIt && issued.contains(pressNumber)) RC_ASSERT(toldOf(outcome.told) == Told::Done);
     }
     // The local debit says an action only when the server charged one.
     if (told == Told::Answered && service().profile().lastCreditLabel.startsWith(QStringLiteral("Acción ejecutada")))
@@ -221,7 +335,7 @@ class ChatPressModel : public AgentHttpTest {
   }
 
   void checkAfterAll() {
-    if (!lateText.isEmpty()) act(std::exchange(lateText, QString()));
+    landLateWork();
     for (auto it = effects.begin(); it != effects.end(); ++it) {
       RC_ASSERT(it.value() <= 1);
       // What was told as not done never comes true later.
@@ -229,15 +343,14 @@ class ChatPressModel : public AgentHttpTest {
     }
   }
 
-  QMap<QString, bool> orders = [] {
-    QMap<QString, bool> byText;
-    for (const ShopOrder& order : kShopOrders) byText.insert(QString::fromUtf8(order.text), order.charged);
-    return byText;
-  }();
   Json charges = Json::array();
   int spent = 0;
   int lastCost = 0;
+  int lastNumber = 230;
+  int serverAheadSeconds = 0;
+  QMap<int, int> arrivals;
   QMap<int, int> effects;
+  QMap<int, QString> issued;
   QSet<int> notDone;
   int pressNumber = 0;
   Press current{};
@@ -245,24 +358,36 @@ class ChatPressModel : public AgentHttpTest {
   bool chargesUnreadable = false;
   bool lastActionCharged = false;
   QString lateText;
+  int latePress = 0;
+  bool lateLandsWhileNextIsOut = false;
 };
 
 RC_GTEST_FIXTURE_PROP(ChatPressModel, EachPressActsAtMostOnceAndIsToldAsTheServerHoldsIt, ()) {
   const auto failure = rc::gen::element(
-      Failure::None, Failure::ServerErrorAfter, Failure::GatewayAfter, Failure::GatewayDeadlineAfter, Failure::NotJsonAfter,
-      Failure::WarningBeforeJsonAfter, Failure::EmptyAfter, Failure::NotFoundPageAfter, Failure::GatewayBefore,
-      Failure::Unavailable, Failure::TooMany, Failure::CutBefore, Failure::CutAfter, Failure::DeadlineAfter,
-      Failure::LateWork, Failure::ActedChargesUnreadable, Failure::ServerAway, Failure::SessionEndsAfter,
-      Failure::SignedOutWhileOut, Failure::AnotherSignsInWhileOut);
+      Failure::None, Failure::Refused, Failure::ServerErrorBefore, Failure::ServerErrorAfter, Failure::ServerErrorSaysIssued,
+      Failure::GatewayAfter, Failure::GatewayDeadlineAfter, Failure::NotJsonAfter, Failure::WarningBeforeJsonAfter,
+      Failure::EmptyAfter, Failure::EmptyReplyAfter, Failure::NoContentAfter, Failure::NotFoundPageAfter,
+      Failure::RedirectBackAfter, Failure::RedirectAwayAfter, Failure::GatewayBefore, Failure::Unavailable,
+      Failure::TooMany, Failure::CutBefore, Failure::CutAfter, Failure::LateForwardBehindGateway,
+      Failure::LateForwardAfterCut, Failure::DeadlineAfter, Failure::LateWork, Failure::ActedChargesUnreadable,
+      Failure::ServerAway, Failure::SessionEndsAfter, Failure::SignedOutWhileOut, Failure::AnotherSignsInWhileOut,
+      Failure::SignedOutThenLost);
   const auto pressGen = rc::gen::mapcat(rc::gen::arbitrary<bool>(), [failure](bool order) {
     const int count = int(order ? kShopOrderCount : kShopQuestionCount);
     return rc::gen::build<Press>(rc::gen::set(&Press::order, rc::gen::just(order)),
-                                 rc::gen::set(&Press::index, rc::gen::inRange(0, count)),
+                                 // Whole corpus at any size: a range scales with the size, which the
+                                 // list's resize below would cut to its first tenth.
+                                 rc::gen::set(&Press::index, rc::gen::resize(rc::kNominalSize, rc::gen::inRange(0, count))),
                                  rc::gen::set(&Press::failure, failure),
                                  rc::gen::set(&Press::seconds, rc::gen::element(0, 0, 20, 61, 3600)),
+                                 rc::gen::set(&Press::voice, rc::gen::arbitrary<bool>()),
                                  rc::gen::set(&Press::answerCarriesCredits, rc::gen::arbitrary<bool>()),
-                                 rc::gen::set(&Press::otherUserActs, rc::gen::arbitrary<bool>()));
+                                 rc::gen::set(&Press::withReceipt, rc::gen::arbitrary<bool>()),
+                                 rc::gen::set(&Press::otherUserActs, rc::gen::arbitrary<bool>()),
+                                 rc::gen::set(&Press::lateLandsWhileNextIsOut, rc::gen::arbitrary<bool>()));
   });
+  // The server's clock: in step, a minute or three off, or hours away in another time zone.
+  serverAheadSeconds = *rc::gen::element(0, 90, -180, 5 * 3600, -5 * 3600);
   const auto presses = *rc::gen::resize(12, rc::gen::container<std::vector<Press>>(pressGen));
   for (const Press& press : presses) run(press);
   checkAfterAll();

@@ -10,6 +10,8 @@ struct ShopOrder {
   const char* text;
   // The server leaves an action charge when it carries the order out.
   bool charged;
+  // The series of the document the order issues ("B001"); none for an order that issues none.
+  const char* series = nullptr;
 };
 
 inline constexpr ShopOrder kShopOrders[] = {
@@ -31,30 +33,30 @@ inline constexpr ShopOrder kShopOrders[] = {
     {"cierra caja", false},
     {"ya cierra la caja nomás", false},
     {"Ixa cierra mi turno por favor", false},
-    {"Emite una boleta por 3 gaseosas", true},
-    {"emíteme una boleta por 3 gaseosas", true},
-    {"emiteme una boleta x 3 gaseosas", true},
-    {"hazme una boleta de 2 panetones para Rosa", true},
-    {"sácame una factura para Comercial Andina por 5 cajas de leche", true},
-    {"genera una factura al RUC 20512345678 por 10 kilos de arroz", true},
-    {"¿me puedes emitir una boleta por 1 inka kola?", true},
-    {"boleta por 4 panes y una leche", true},
-    {"vende 2 arroces a Ana Soto", true},
-    {"véndele 3 azúcares a Don Pedro", true},
-    {"vendele 1 aceite a la señora Carmen", true},
-    {"anota una venta de 2 gaseosas", true},
-    {"registra una venta de 5 panes", true},
-    {"haz una nota de venta por 6 huevos", true},
-    {"nota de venta para Luis por 2 atunes", true},
+    {"Emite una boleta por 3 gaseosas", true, "B001"},
+    {"emíteme una boleta por 3 gaseosas", true, "B001"},
+    {"emiteme una boleta x 3 gaseosas", true, "B001"},
+    {"hazme una boleta de 2 panetones para Rosa", true, "B001"},
+    {"sácame una factura para Comercial Andina por 5 cajas de leche", true, "F001"},
+    {"genera una factura al RUC 20512345678 por 10 kilos de arroz", true, "F001"},
+    {"¿me puedes emitir una boleta por 1 inka kola?", true, "B001"},
+    {"boleta por 4 panes y una leche", true, "B001"},
+    {"vende 2 arroces a Ana Soto", true, "B001"},
+    {"véndele 3 azúcares a Don Pedro", true, "B001"},
+    {"vendele 1 aceite a la señora Carmen", true, "B001"},
+    {"anota una venta de 2 gaseosas", true, "NV01"},
+    {"registra una venta de 5 panes", true, "NV01"},
+    {"haz una nota de venta por 6 huevos", true, "NV01"},
+    {"nota de venta para Luis por 2 atunes", true, "NV01"},
     {"Anula la última factura", true},
     {"anúlame la boleta B001-120", true},
     {"anula la boleta b001 120 x favor", true},
-    {"Dale, confirmo", true},
-    {"Sí, emítelo", true},
-    {"si emitelo nomas", true},
-    {"ya, confírmalo", true},
-    {"confirmo la venta", true},
-    {"ok dale emite", true},
+    {"Dale, confirmo", true, "B001"},
+    {"Sí, emítelo", true, "B001"},
+    {"si emitelo nomas", true, "B001"},
+    {"ya, confírmalo", true, "B001"},
+    {"confirmo la venta", true, "B001"},
+    {"ok dale emite", true, "B001"},
     {"Saca 20 soles de la caja para el almuerzo", true},
     {"sácame 15 soles de caja para pasajes", true},
     {"registra un gasto de 30 soles en bolsas", true},
@@ -74,8 +76,8 @@ inline constexpr ShopOrder kShopOrders[] = {
     {"crea el cliente Marta Ruiz", false},
     {"prepara una vista previa de boleta por 2 gaseosas", false},
     {"hazme la vista previa de una factura para Andina", false},
-    {"crea una cotización para Andina por 20 arroces", true},
-    {"hazme una proforma de 3 laptops", true},
+    {"crea una cotización para Andina por 20 arroces", true, "C001"},
+    {"hazme una proforma de 3 laptops", true, "C001"},
     {"genera una orden de compra de 50 gaseosas al proveedor", true},
     {"sube el precio del pan a 0.50", true},
     {"cambia el precio de la leche a 4.20", true},
@@ -84,17 +86,27 @@ inline constexpr ShopOrder kShopOrders[] = {
     {"da de baja 2 yogures vencidos", true},
     {"Ixa porfa registra la compra de 10 sacos de azúcar", true},
     {"registrame una compra de 5 cajas de aceite", true},
-    {"@ixa emite boleta por 2 panetones", true},
-    {"Hola Ixa! vende 1 gaseosa a Ana y cóbrale en efectivo", true},
-    {"EMITE UNA FACTURA POR 3 CAJAS DE LECHE", true},
+    {"@ixa emite boleta por 2 panetones", true, "B001"},
+    {"Hola Ixa! vende 1 gaseosa a Ana y cóbrale en efectivo", true, "B001"},
+    {"EMITE UNA FACTURA POR 3 CAJAS DE LECHE", true, "F001"},
     // The forms' own commands.
     {"[CONFIRMAR_EMISION_PREVENTA sale_prev_id=232] Confirmo la vista previa: emite ahora una Factura Electrónica para el "
      "cliente Ana Soto por 1 unidad de Arroz con precio unitario S/ 4.50 pagado con EFECTIVO",
-     true},
+     true, "F001"},
     {"[VISTA_PREVIA_PREVENTA] Prepara la vista previa de una Boleta para el cliente Rosa Quispe por 2 unidad de Pan",
      false},
     {"Abre mi caja con S/ 200.00", true},
     {"Registra un pago de S/ 35.00 de Luis Ramos con Yape", false},
+    // Dictated: numbers in words, no capitals or marks, fillers.
+    {"abre la caja con cien soles", true},
+    {"ixa abre la caja con doscientos soles por favor", true},
+    {"emite una boleta por tres gaseosas para ana soto", true, "B001"},
+    {"eh vende dos panetones a la señora rosa", true, "B001"},
+    {"saca veinte soles de la caja para el almuerzo", true},
+    {"registra un pago de cincuenta soles de luis con yape", false},
+    {"cierra la caja por favor ixa", false},
+    {"si confirmo emitelo", true, "B001"},
+    {"hazme una factura para comercial andina por diez cajas de leche", true, "F001"},
 };
 
 inline constexpr const char* kShopQuestions[] = {
@@ -134,6 +146,12 @@ inline constexpr const char* kShopQuestions[] = {
     "¿Cuánto tengo en efectivo?",
     "¿hay boletas pendientes de envío?",
     "oye ixa cuanto fue el total de ayer",
+    // Dictated.
+    "cuanto vendi hoy ixa",
+    "cuanta plata hay en la caja",
+    "quienes me deben todavia",
+    "cual fue la ultima boleta que emiti",
+    "a que hora emiti la boleta de ana soto",
 };
 
 inline constexpr std::size_t kShopOrderCount = std::size(kShopOrders);

@@ -6,6 +6,7 @@
 #include "services/assistant/ixa_agent_service.h"
 #include "services/assistant/ixa_agent_service_reply.h"
 #include "services/assistant/ixa_agent_service_text.h"
+#include "services/assistant/issued_document_reader.h"
 #include "services/assistant/order_outcome_keeper.h"
 #include "services/session/credits_ledger.h"
 #include "services/session/profile_service.h"
@@ -219,20 +220,25 @@ ChatMessage lostQuestionReply(const QString& text, bool isVoice) {
   return message;
 }
 
-// The series-number of the document that an answer's cards show issued; empty when they name none.
-QCoro::Task<QString> issuedNumberIn(Json cards, ReplyScrub scrub) {
-  if (!cards.is_array() || cards.empty()) co_return QString();
-  QFuture<QString> reading = QtConcurrent::run([cards = std::move(cards), scrub = std::move(scrub)] {
-    try {
-      for (const InsightCardModel& card : IxaAgentReply::readBackendCards(cards, {}, scrub)) {
-        const QString number = card.voucherData ? JsonValues::text(*card.voucherData, {"document_number"}).trimmed() : QString();
-        if (!number.isEmpty()) return number;
-      }
-    } catch (const std::exception&) {
-      // Cards that cannot be read name no number.
-    }
-    return QString();
-  });
+// What of an answer is the server's own word, taken out of it: a gateway's page, a cut or a
+// deadline carry none.
+struct ServerWords {
+  Json data;
+  QString body;
+};
+ServerWords wordsOf(BackendReply& reply) {
+  if (reply.mayStillRun) return {};
+  return {std::move(reply.data), std::move(reply.text)};
+}
+
+// The series-number of the document the server's words say it issued for `order`; empty when they
+// name none. Read on a worker: a body can be megabytes.
+QCoro::Task<QString> issuedNumberIn(ServerWords words, QString order, ReplyScrub scrub) {
+  if (!words.data.is_object() && words.body.isEmpty()) co_return QString();
+  QFuture<QString> reading =
+      QtConcurrent::run([words = std::move(words), order = std::move(order), scrub = std::move(scrub)] {
+        return IssuedDocumentReader::read(words.data, words.body, order, scrub);
+      });
   co_return co_await reading;
 }
 
@@ -271,8 +277,13 @@ ChatMessage toldAfterItsSession(const QString& account, const QString& order, co
 // the document number the answer still showed, if any.
 QCoro::Task<ChatMessage> lostAnswerReply(std::optional<Json> chargesBefore, QString text, QString issued, bool mayStillRun,
                                          bool isVoice, quint64 session, QString account) {
-  // Another session's charges say nothing of this text.
+  const bool issuedOne = !issued.isEmpty();
+  // Another session's charges say nothing of this text; the server's own word still does.
   if (SessionEpoch::current() != session) {
+    if (issuedOne) {
+      const ChatMessage told = lostOrderReply(ActingOrderGate::Outcome::Unknown, ChargeTrace::Unread, issued, isVoice);
+      co_return toldAfterItsSession(account, text, told.text, true, isVoice);
+    }
     const QString told = QStringLiteral("No sé si tu orden se realizó: su respuesta se perdió y tu sesión terminó antes "
                                         "de que pudiera comprobarlo con el servidor. No la envié de nuevo; revisa tus "
                                         "movimientos antes de repetirla.");
@@ -281,10 +292,10 @@ QCoro::Task<ChatMessage> lostAnswerReply(std::optional<Json> chargesBefore, QStr
   auto trace = std::make_shared<ChargeTrace>(ChargeTrace::Unread);
   const ActingOrderGate::LookUp lookUp = [chargesBefore, text, trace] { return lostTextActed(chargesBefore, text, trace); };
   const ActingOrderGate::Outcome outcome = co_await ActingOrderGate::instance().resolve(lookUp, mayStillRun);
-  const ChatMessage told = !issued.isEmpty() || ActingOrderGate::isActingChatOrder(text)
+  const ChatMessage told = issuedOne || ActingOrderGate::isActingChatOrder(text)
                                ? lostOrderReply(outcome, *trace, issued, isVoice)
                                : lostQuestionReply(text, isVoice);
-  if (SessionEpoch::current() != session) co_return toldAfterItsSession(account, text, told.text, false, isVoice);
+  if (SessionEpoch::current() != session) co_return toldAfterItsSession(account, text, told.text, issuedOne, isVoice);
   co_return told;
 }
 
@@ -466,12 +477,12 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
   if (reply.takenWithoutWord() && !reply.sessionRefused) {
     DebugLog::write(kClassName, failedQuery,
                     reply.failed() ? reply.failure : QStringLiteral("HTTP %1 without a readable answer").arg(reply.httpStatus));
+    const bool mayStillRun = reply.mayStillRun;
     // Named: GCC 12 mishandles temporaries inside a co_await.
-    Json cards = reply.data.is_object() ? reply.data.value("cards", Json()) : Json();
-    QCoro::Task<QString> reading = issuedNumberIn(std::move(cards), ReplyScrub::of(*this));
+    QCoro::Task<QString> reading = issuedNumberIn(wordsOf(reply), rawMessage, ReplyScrub::of(*this));
     const QString issued = co_await reading;
     QCoro::Task<ChatMessage> told =
-        lostAnswerReply(std::move(chargesBefore), rawMessage, issued, reply.mayStillRun, isVoice, session, account);
+        lostAnswerReply(std::move(chargesBefore), rawMessage, issued, mayStillRun, isVoice, session, account);
     co_return co_await told;
   }
 
@@ -488,7 +499,10 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
     if (!error.isEmpty()) {
       DebugLog::write(kClassName, failedQuery, error);
       if (!reply.mayHaveBeenTaken) co_return ended ? signedOutReply(isVoice) : offlineReply(profile, isVoice);
-      QCoro::Task<ChatMessage> told = lostAnswerReply(std::move(chargesBefore), rawMessage, {}, false, isVoice, session, account);
+      QCoro::Task<QString> reading = issuedNumberIn(wordsOf(reply), rawMessage, ReplyScrub::of(*this));
+      const QString issued = co_await reading;
+      QCoro::Task<ChatMessage> told =
+          lostAnswerReply(std::move(chargesBefore), rawMessage, issued, false, isVoice, session, account);
       co_return co_await told;
     }
   }
@@ -501,12 +515,8 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
   }
 
   const Json& data = reply.data;
-  // The card list is taken out of the reply, not copied: it can hold tens of thousands of rows.
-  Json replyCards = Json::array();
-  if (const auto found = reply.data.find("cards"); found != reply.data.end() && !found->is_null()) {
-    replyCards = std::move(*found);
-  }
-  // So is the reply text, read as text on the worker: it can be megabytes.
+  // The reply text is taken out of the reply, not copied, and read as text on the worker: it can be
+  // megabytes.
   Json replyText;
   if (const auto found = reply.data.find("reply"); found != reply.data.end()) replyText = std::move(*found);
   const bool answered = !replyText.is_null() && !(replyText.is_string() && replyText.get_ref<const std::string&>().empty());
@@ -517,11 +527,16 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
     // Nothing was answered, so nothing is charged; the server's own figures are still kept. The
     // server may still have acted on it: what became of it is looked up like a lost answer.
     if (credits && !ended) co_await ledger.syncCreditsFromMap(*credits);
-    QCoro::Task<QString> reading = issuedNumberIn(std::move(replyCards), ReplyScrub::of(*this));
+    QCoro::Task<QString> reading = issuedNumberIn(wordsOf(reply), rawMessage, ReplyScrub::of(*this));
     const QString issued = co_await reading;
     QCoro::Task<ChatMessage> told =
         lostAnswerReply(std::move(chargesBefore), rawMessage, issued, false, isVoice, session, account);
     co_return co_await told;
+  }
+  // So is the card list: it can hold tens of thousands of rows.
+  Json replyCards = Json::array();
+  if (const auto found = reply.data.find("cards"); found != reply.data.end() && !found->is_null()) {
+    replyCards = std::move(*found);
   }
   // The server's figures price the turn: it is an action only when the server says it charged one.
   const bool chargedAsAction = credits && CreditsLedger::chargesAnAction(*credits);

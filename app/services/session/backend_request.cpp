@@ -93,6 +93,8 @@ struct ReadBody {
   // Inflated past the cap.
   bool tooLarge = false;
   std::optional<Json> value;
+  // The decoded body, kept only when it is not JSON.
+  QString text;
 };
 
 ReadBody readBody(QList<QByteArray> pieces, const BodyForm& form) {
@@ -111,7 +113,9 @@ ReadBody readBody(QList<QByteArray> pieces, const BodyForm& form) {
     if (!inflated.bytes) return body;
     bytes = std::move(*inflated.bytes);
   }
-  body.value = JsonValues::parse(decodeBody(bytes, form.contentType, form.byDeclaredCharset));
+  QString text = decodeBody(bytes, form.contentType, form.byDeclaredCharset);
+  body.value = JsonValues::parse(text);
+  if (!body.value) body.text = std::move(text);
   return body;
 }
 
@@ -388,6 +392,7 @@ QCoro::Task<BackendReply> BackendRequest::transfer(BackendRequest request) {
     co_return result;
   }
   if (!body->value) {
+    result.text = std::move(body->text);
     fail(QStringLiteral("the reply is not JSON (HTTP %1)").arg(result.httpStatus));
     co_return result;
   }

@@ -29,6 +29,9 @@ struct BackendReply {
   // Why the body could not be read (no connection, deadline passed, not JSON); empty otherwise.
   // Already logged when the request had a log line.
   QString failure;
+  // The decoded body when it could not be read as JSON (a page, a warning before the JSON, a
+  // server's message in plain words); empty otherwise.
+  QString text;
   // A whole reply arrived (any status), even when its body could not be read as JSON.
   bool answered = false;
   // The server may have taken the request: it may have left the machine and nothing proves that
