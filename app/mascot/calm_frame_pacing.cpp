@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPointF>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -109,22 +110,23 @@ double CalmFramePacing::wornStep(const MascotPainterFields& from, const MascotPa
   return boxesStep(whole(before), whole(after));
 }
 
+std::vector<QRectF> CalmFramePacing::apartShapes(const MascotPainterFields& figure, QSizeF canvas, double time) {
+  // With the figure as at that time: a frame that draws the figure anew moves them with it.
+  MascotPainterFields fields = figure;
+  fields.time = time;
+  const MascotFrame frame{fields, canvas, computeMascotFramePose(fields), {}};
+  std::vector<QRectF> boxes;
+  if (VolumetricStageLayer::hasMovingPieces(fields)) boxes = VolumetricStageLayer::movingPiecesBounds(frame);
+  if (HolographicPropsLayer::movesAlone(fields)) {
+    const std::vector<QRectF> props =
+        shapesOf(canvas, [&](QPainter& painter) { HolographicPropsLayer::paintMovingShapes(painter, frame); });
+    boxes.insert(boxes.end(), props.begin(), props.end());
+  }
+  return boxes;
+}
+
 double CalmFramePacing::apartStep(const MascotPainterFields& figure, QSizeF canvas, double from, double to) {
-  // Each with the figure as at its time: a frame that draws the figure anew moves them with it.
-  auto apart = [&](double time) {
-    MascotPainterFields fields = figure;
-    fields.time = time;
-    const MascotFrame frame{fields, canvas, computeMascotFramePose(fields), {}};
-    std::vector<QRectF> boxes;
-    if (VolumetricStageLayer::hasMovingPieces(fields)) boxes = VolumetricStageLayer::movingPiecesBounds(frame);
-    if (HolographicPropsLayer::movesAlone(fields)) {
-      const std::vector<QRectF> props =
-          shapesOf(canvas, [&](QPainter& painter) { HolographicPropsLayer::paintMovingShapes(painter, frame); });
-      boxes.insert(boxes.end(), props.begin(), props.end());
-    }
-    return boxes;
-  };
-  return boxesStep(apart(from), apart(to));
+  return boxesStep(apartShapes(figure, canvas, from), apartShapes(figure, canvas, to));
 }
 
 double CalmFramePacing::largestStep(MascotPainterFields fields, QSizeF canvas, double from, double to) {
@@ -174,32 +176,71 @@ bool CalmFramePacing::piecesMoveApart(MascotState state) { return BackgroundScen
 CalmFramePacing::Tick CalmFramePacing::atRest(const MascotPainterFields& fields, QSizeF canvas,
                                               const FrameSchedule& schedule) {
   Tick tick = figureAtRest(fields, canvas, schedule);
-  const double perFrame = piecesStep(fields, canvas, FrameSchedule::kFrameSec);
-  if (perFrame > 0) {
-    // The same bound as the figure's: a piece steps no further than kMaxStep between drawn frames
-    // unless it is drawn on every frame. They draw on the frames of that pace, all views' pieces
-    // on the same ones, and on any tick after which the next, at the pace told now, would come
-    // too late for them (the clock slept, or slows down).
-    const Pace pace = FrameSchedule::paceForMotion(perFrame);
-    tick.pace = std::min(tick.pace, pace);
-    FrameSchedule told = schedule;
-    const double nextAt = fields.time + told.told(tick.pace) * FrameSchedule::kFrameSec;
-    const double every = FrameSchedule::framesPer(pace) * FrameSchedule::kFrameSec;
-    const bool apart = piecesMoveApart(fields.state);
-    // The pieces drawn apart are looked at where they would stand on the next tick.
-    const bool due = !_piecesDrawnAt || (apart ? apartPiecesDue(fields, canvas, nextAt)
-                                               : schedule.isBeforeFrameOf(pace) || nextAt - *_piecesDrawnAt > every + 1e-9);
-    if (due && !tick.draws) {
-      tick.draws = true;
-      // The scene's pieces, drawn under the figure, are drawn with it.
-      if (!apart) {
-        tick.figureDraws = true;
-        drew(fields);
-      }
+  if (piecesMoveApart(fields.state)) {
+    if (VolumetricStageLayer::hasMovingPieces(fields) || HolographicPropsLayer::movesAlone(fields)) {
+      paceApartPieces(fields, canvas, schedule, tick);
     }
+  } else {
+    paceScenePieces(fields, canvas, schedule, tick);
   }
+  // From a tick on every frame the clock slows down only on the tick before a calm frame: slowed
+  // earlier, it would skip the tick on which the figure looks at that frame.
+  if (schedule.pace() == Pace::everyFrame && schedule.framesTo(Pace::calmFrames) > 1) tick.pace = Pace::everyFrame;
   if (tick.draws) _piecesDrawnAt = fields.time;
   return tick;
+}
+
+void CalmFramePacing::paceApartPieces(const MascotPainterFields& fields, QSizeF canvas, const FrameSchedule& schedule,
+                                      Tick& tick) {
+  // Where they stand on each of the next frames, looked at once each: a piece on a curve may come
+  // back near where it was by the end of a pace and be far meanwhile.
+  std::array<std::optional<std::vector<QRectF>>, FrameSchedule::kRestEvery + 1> ahead;
+  auto shapesAt = [&](int frames) -> const std::vector<QRectF>& {
+    std::optional<std::vector<QRectF>>& shapes = ahead[size_t(frames)];
+    if (!shapes) shapes = apartShapes(fields, canvas, fields.time + frames * FrameSchedule::kFrameSec);
+    return *shapes;
+  };
+  // Whether, shown as `drawn`, they step less than kMaxStep on each of the next `frames` frames.
+  auto staysUnder = [&](const std::vector<QRectF>& drawn, int frames) {
+    for (int frame = 1; frame <= frames; ++frame) {
+      if (boxesStep(drawn, shapesAt(frame)) >= kMaxStep) return false;
+    }
+    return true;
+  };
+  // Their pace, from how far they move from where they stand now over a whole pace's frames
+  // rather than to the clock's next frames of it: it changes with their speed only, so the clock
+  // keeps its rhythm while they move evenly.
+  Pace pace = Pace::everyFrame;
+  for (const Pace slower : {Pace::calmFrames, Pace::restFrames}) {
+    if (!staysUnder(shapesAt(0), FrameSchedule::framesPer(slower))) break;
+    pace = slower;
+  }
+  tick.pace = std::min(tick.pace, pace);
+  // They are drawn on any tick after which, left as last drawn, they would step too far on a frame
+  // up to the next tick at the pace told now: the clock may tick on any of those (other views, input).
+  if (!tick.draws) {
+    FrameSchedule told = schedule;
+    tick.draws = !_piecesDrawnAt || !staysUnder(apartShapes(fields, canvas, *_piecesDrawnAt), told.told(tick.pace));
+  }
+}
+
+void CalmFramePacing::paceScenePieces(const MascotPainterFields& fields, QSizeF canvas, const FrameSchedule& schedule,
+                                      Tick& tick) {
+  const double perFrame = piecesStep(fields, canvas, FrameSchedule::kFrameSec);
+  if (perFrame == 0) return;
+  // The same bound as the figure's, from the scene's speed: its pieces are drawn with the figure,
+  // on the frames of their pace, all views' on the same ones, and on any tick after which the
+  // next, at the pace told now, would come too late for them (the clock slept, or slows down).
+  const Pace pace = FrameSchedule::paceForMotion(perFrame);
+  tick.pace = std::min(tick.pace, pace);
+  FrameSchedule told = schedule;
+  const double nextAt = fields.time + told.told(tick.pace) * FrameSchedule::kFrameSec;
+  const double every = FrameSchedule::framesPer(pace) * FrameSchedule::kFrameSec;
+  const bool due = !_piecesDrawnAt || schedule.isBeforeFrameOf(pace) || nextAt - *_piecesDrawnAt > every + 1e-9;
+  if (due && !tick.draws) {
+    tick.draws = tick.figureDraws = true;
+    drew(fields);
+  }
 }
 
 CalmFramePacing::Tick CalmFramePacing::figureAtRest(const MascotPainterFields& fields, QSizeF canvas,
@@ -240,10 +281,6 @@ bool CalmFramePacing::drawsEasingFrame(const MascotPainterFields& next, QSizeF c
   _leftOut = !_leftOut && _drawn && !next.localActionPending && next.leafClosing == _drawn->leafClosing &&
              largestStep(*_drawn, next, canvas) < kMaxStep;
   return !_leftOut;
-}
-
-bool CalmFramePacing::apartPiecesDue(const MascotPainterFields& fields, QSizeF canvas, double nextAt) const {
-  return apartStep(fields, canvas, *_piecesDrawnAt, nextAt) >= kMaxStep;
 }
 
 bool CalmFramePacing::restFramesSuffice(MascotPainterFields fields, QSizeF canvas) const {

@@ -7,17 +7,19 @@
 // second. A figure that would move further between the calm frames (a fast scene, a blink) is
 // drawn on every frame. A reaction's spring settling keeps each tick only while it moves that far
 // in two. What the figure wears or holds is measured with it. The pieces drawn around the figure
-// (the stage's motes and ornaments, its prop, its scene) are paced by how far they move: the
-// clock ticks on the calm, rest or every frame as fast as they go, and those drawn apart are drawn
-// on a tick only when, left out, they would step further than the figure may, kMaxStep, measured
-// on their shapes. The stage's pieces, and a prop's
-// that lie over the figure, are drawn alone around it as last drawn while the figure itself holds
-// still enough; a scene's are drawn with the figure.
+// (the stage's motes and ornaments, its prop, its scene) are paced by how far they move. Those
+// drawn apart, measured on their shapes as drawn, set the clock ticking on the calm, rest or every
+// frame as fast as they go, and are drawn on a tick only when, left out, they would step further
+// than the figure may, kMaxStep. The stage's pieces, and a prop's that lie over the figure, are
+// drawn alone around it as last drawn while the figure itself holds still enough; a scene's are
+// drawn with the figure, on the frames its speed needs.
 #include "core/frame_schedule.h"
 #include "mascot/mascot_painter_fields.h"
 
+#include <QRectF>
 #include <QSizeF>
 #include <optional>
+#include <vector>
 
 class CalmFramePacing {
  public:
@@ -105,6 +107,10 @@ class CalmFramePacing {
   bool _leftOut = false;
   // The time of the last frame drawn, with the figure or its pieces alone; none before the first.
   std::optional<double> _piecesDrawnAt;
-  // Whether the pieces drawn apart, as last drawn, would step too far by the next tick.
-  bool apartPiecesDue(const MascotPainterFields& fields, QSizeF canvas, double nextAt) const;
+  // The pieces' part of atRest, for those drawn apart around the figure and for a scene's drawn
+  // with it: whether the tick draws for them, and the pace they need.
+  void paceApartPieces(const MascotPainterFields& fields, QSizeF canvas, const FrameSchedule& schedule, Tick& tick);
+  void paceScenePieces(const MascotPainterFields& fields, QSizeF canvas, const FrameSchedule& schedule, Tick& tick);
+  // The boxes of the pieces drawn apart around a figure drawn with `figure`, at `time`.
+  static std::vector<QRectF> apartShapes(const MascotPainterFields& figure, QSizeF canvas, double time);
 };

@@ -188,17 +188,25 @@ TEST(CalmFramePacingTest, TheFigureDrawsAsOftenAsItsMotionNeeds) {
 }
 
 // Other views of the window that step on every frame (the waves) make the clock tick on every
-// frame: the figure at rest is drawn anew on the same frames as when its own pace sets the clock.
+// frame: the figure at rest is drawn anew no more often than when its own pace and its pieces'
+// set the clock, with or without the stage's pieces around it.
 TEST(CalmFramePacingTest, ViewsSteppingOnEveryFrameDrawTheFigureNoMoreOften) {
   for (const MascotState state : {MascotState::idle, MascotState::hiding, MascotState::reading, MascotState::sleeping}) {
-    auto figureFrames = [&](Pace others) {
-      std::vector<quint64> frames;
-      for (const Drawn& d : follow(at(state, 0), kCanvas, 1.0, 500, [&](int) { return others; }, [](int) { return false; })) {
-        if (d.figureDraws) frames.push_back(d.frame);
-      }
-      return frames;
-    };
-    EXPECT_EQ(figureFrames(Pace::everyFrame), figureFrames(Pace::restFrames)) << mascotStateName(state).toStdString();
+    for (const bool alone : {true, false}) {
+      const QSizeF canvas = mascotCanvasSize(280, alone);
+      auto figureFrames = [&](Pace others) {
+        std::vector<quint64> frames;
+        for (const Drawn& d : follow(at(state, 0, false, alone), canvas, 1.0, 500, [&](int) { return others; },
+                                     [](int) { return false; })) {
+          if (d.figureDraws) frames.push_back(d.frame);
+        }
+        return frames;
+      };
+      const std::vector<quint64> everyFrame = figureFrames(Pace::everyFrame), ownPace = figureFrames(Pace::restFrames);
+      const std::string name = mascotStateName(state).toStdString() + (alone ? ", overlay" : "");
+      ASSERT_FALSE(everyFrame.empty()) << name;
+      EXPECT_LE(everyFrame.size(), ownPace.size()) << name;
+    }
   }
 }
 
@@ -348,42 +356,59 @@ TEST(CalmFramePacingTest, ASettlingSpringSkipsATickOnlyWhereItMovesLittleInTwo) 
 // notes) are drawn often enough that none jumps further than the figure may between two drawn
 // frames, and what is drawn with the figure none between the frames that draw it; the rain and
 // the fastest props' pieces on every frame, the slower ones (the holo ring's motes, under a pixel a
-// frame; the bee; the notes) only on the frames they need.
+// frame at the smaller sizes; the bee; the notes) only on the frames they need, and the clock ticks
+// no more often than the pieces drawn apart need, measured on their shapes.
 TEST(MovingPiecesPacingTest, NoPieceJumpsBetweenDrawnFrames) {
-  // How many of the frames draw the pieces.
+  // How many of the frames draw the pieces, and how many the clock ticks on.
   enum class Share { every, fewer, underThreeQuarters, underHalf };
   struct Case {
     MascotState state;
     bool compact;
     const char* stage;
-    Share share;
+    double size;
+    Share drawn, ticks;
   };
   using enum Share;
   const Case cases[] = {
-      {MascotState::rain, false, "none", every},       {MascotState::rain, true, "", every},
-      {MascotState::christmas, false, "none", every},  {MascotState::christmas, true, "", every},
-      {MascotState::halloween, false, "none", every},  {MascotState::valentine, true, "", every},
-      {MascotState::sleeping, false, "none", underHalf}, {MascotState::writing, true, "", underHalf},
-      {MascotState::gardening, false, "none", underThreeQuarters}, {MascotState::newyear, true, "", fewer},
-      {MascotState::fiestaspatrias, false, "none", every}, {MascotState::music, false, "none", fewer},
-      {MascotState::idle, false, "", underThreeQuarters}, {MascotState::idle, false, "cosmos", fewer},
-      {MascotState::idle, false, "amazonas", underThreeQuarters}, {MascotState::hiding, false, "festive", every},
+      {MascotState::rain, false, "none", 280, every, every},
+      {MascotState::rain, true, "", 280, every, every},
+      {MascotState::christmas, false, "none", 280, every, every},
+      {MascotState::christmas, true, "", 280, every, every},
+      {MascotState::halloween, false, "none", 280, every, every},
+      {MascotState::valentine, true, "", 280, every, every},
+      {MascotState::sleeping, false, "none", 280, underHalf, underHalf},
+      {MascotState::writing, true, "", 280, underHalf, underHalf},
+      {MascotState::gardening, false, "none", 280, underThreeQuarters, underThreeQuarters},
+      {MascotState::newyear, true, "", 280, fewer, fewer},
+      {MascotState::fiestaspatrias, false, "none", 280, every, every},
+      {MascotState::music, false, "none", 280, fewer, every},
+      {MascotState::idle, false, "", 280, underThreeQuarters, fewer},
+      {MascotState::idle, false, "", 175, underHalf, underHalf},
+      {MascotState::idle, false, "cosmos", 280, fewer, every},
+      {MascotState::idle, false, "amazonas", 280, underThreeQuarters, every},
+      {MascotState::hiding, false, "festive", 280, every, every},
   };
+  auto expectShare = [](Share share, size_t count, size_t frames, const std::string& name) {
+    switch (share) {
+      case every: EXPECT_EQ(count, frames) << name; break;
+      case fewer: EXPECT_LT(count, frames) << name; break;
+      case underThreeQuarters: EXPECT_LT(count, frames * 3 / 4) << name; break;
+      case underHalf: EXPECT_LT(count, frames / 2) << name; break;
+    }
+  };
+  constexpr quint64 kFrames = 150;
   for (const Case& c : cases) {
-    const QSizeF canvas = mascotCanvasSize(280, c.compact);
+    const QSizeF canvas = mascotCanvasSize(c.size, c.compact);
     MascotPainterFields fields = at(c.state, 0, false, c.compact);
     fields.portalBg = QString::fromLatin1(c.stage);
-    const std::vector<Drawn> drawn =
-        follow(fields, canvas, 1.0, 150, [](int) { return Pace::restFrames; }, [](int) { return false; });
-    const std::string name = mascotStateName(c.state).toStdString() + (c.compact ? ", compact " : " ") + c.stage;
+    size_t ticks = 0;
+    const std::vector<Drawn> drawn = follow(
+        fields, canvas, 1.0, kFrames, [&](int) { return ++ticks, Pace::restFrames; }, [](int) { return false; });
+    const std::string name = mascotStateName(c.state).toStdString() + (c.compact ? ", compact " : " ") + c.stage +
+                             " at " + std::to_string(int(c.size));
     EXPECT_LE(longestLeftOutStep(drawn, canvas), CalmFramePacing::kMaxStep + kPlacedOnPixels) << name;
-    const size_t frames = size_t(drawn.back().frame - drawn.front().frame + 1);
-    switch (c.share) {
-      case every: EXPECT_EQ(drawn.size(), frames) << name; break;
-      case fewer: EXPECT_LT(drawn.size(), frames) << name; break;
-      case underThreeQuarters: EXPECT_LT(drawn.size(), frames * 3 / 4) << name; break;
-      case underHalf: EXPECT_LT(drawn.size(), frames / 2) << name; break;
-    }
+    expectShare(c.drawn, drawn.size(), size_t(drawn.back().frame - drawn.front().frame + 1), name + ", drawn");
+    expectShare(c.ticks, ticks, kFrames, name + ", ticks");
   }
 }
 
