@@ -178,9 +178,13 @@ TeamOutboxOverlay IxaAgentService::_teamOutboxOverlay() const {
   TeamOutboxOverlay overlay;
   overlay.tasks = ownWaitingOf(teamTasks.value(scope));
   overlay.notes = ownWaitingOf(teamMemories.value(scope));
-  // The chat shows a waiting message only to its author already.
-  for (const Json& message : _visibleLocalTeamMessages())
-    if (isLocalOnly(message)) overlay.messages.append(message);
+  // The chat shows a waiting message only to its author already, after the message it followed.
+  for (Json message : _visibleLocalTeamMessages()) {
+    if (!isLocalOnly(message)) continue;
+    const TeamOutboxItem* item = teamOutbox.carrying(Kind::Message, scope, idOf(message));
+    if (item && item->seenUpTo) message[TeamOutbox::kAfter] = *item->seenUpTo;
+    overlay.messages.append(std::move(message));
+  }
   for (const TeamOutboxItem& item : teamOutbox.items())
     if (item.scope == scope && item.author == author && (item.kind == Kind::TaskStatus || item.kind == Kind::NoteDeletion))
       overlay.changes.append(item);
