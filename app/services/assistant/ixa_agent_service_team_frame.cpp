@@ -158,6 +158,7 @@ QCoro::Task<std::shared_ptr<const Json>> IxaAgentService::fetchTeamOverview(std:
   if (!exchange.unchanged) {
     co_await _syncTeamCredits(exchange.reply, exchange.session);
     _syncLocalFromOverviewPayload(exchange.reply);
+    _resolveSetAsideFrom(exchange.reply);
     known = WorkerFreed::shared(std::move(exchange.reply));
     _lastTeamOverview = LastTeamOverview{scope, fields, exchange.bodyHash, known};
   }
@@ -168,6 +169,7 @@ QCoro::Task<std::shared_ptr<const Json>> IxaAgentService::fetchTeamOverview(std:
     TeamExchange after = co_await _teamExchange(overviewCall, fields);
     if (after.succeeded()) {
       _syncLocalFromOverviewPayload(after.reply);
+      _resolveSetAsideFrom(after.reply);
       known = WorkerFreed::shared(std::move(after.reply));
     }
   }

@@ -286,6 +286,37 @@ QCoro::Task<std::optional<qint64>> IxaAgentService::_lookUpTeamItem(const TeamOu
   co_return serverCopy(item, record, JsonValues::arrayAt(exchange.reply, list));
 }
 
+const Json* IxaAgentService::_unsureSetAsideRecord(const TeamOutboxItem& item) {
+  if (item.state != State::Refused || item.refusal != _unsureTeamItemText()) return nullptr;
+  if (item.kind == Kind::Message) return localRecord(localTeamMessages, item.id);
+  if (item.kind == Kind::Task) return localRecord(teamTasks[item.scope], item.id);
+  return nullptr;
+}
+
+void IxaAgentService::_dropSetAside(const TeamOutboxItem& item) {
+  QList<Json>& records = item.kind == Kind::Message ? localTeamMessages : teamTasks[item.scope];
+  records.removeIf([&](const Json& record) { return idOf(record) == item.id && isLocalOnly(record); });
+  teamOutbox.remove(item.serial);
+}
+
+void IxaAgentService::_resolveSetAsideFrom(const Json& overview) {
+  const qint64 scope = _currentCompanyScopeKey();
+  const QString author = _pendingTeamWorkAuthor();
+  const qint64 groupShown = idOf(overview, "active_group_id", 1);
+  bool resolved = false;
+  const QList<TeamOutboxItem> items = teamOutbox.items();
+  for (const TeamOutboxItem& item : items) {
+    const Json* record = item.scope == scope && item.author == author ? _unsureSetAsideRecord(item) : nullptr;
+    // A chat read of another group says nothing of this message.
+    if (!record || (item.kind == Kind::Message && idOf(*record, "group_id", 1) != groupShown)) continue;
+    const char* list = item.kind == Kind::Message ? "messages" : "tasks";
+    if (serverCopy(item, *record, JsonValues::arrayAt(overview, list)) == 0) continue;
+    _dropSetAside(item);
+    resolved = true;
+  }
+  if (resolved) _writeLocalTeamStore();
+}
+
 QCoro::Task<std::optional<bool>> IxaAgentService::_lookUpLostTeamOrder(TeamOutboxItem item, Json record,
                                                                        std::shared_ptr<Json> overview) {
   if (item.kind == Kind::Message) {
@@ -592,6 +623,19 @@ QCoro::Task<void> IxaAgentService::resolveSetAsideTeamWork(QString list, qint64 
   const TeamOutboxItem* item = teamOutbox.carrying(kind, scope, id);
   if (!item || item->state != State::Refused) co_return;
   const qint64 serial = item->serial;
+  // One that may have arrived goes again only once the server shows it does not hold it.
+  if (const Json* unsure = sendAgain ? _unsureSetAsideRecord(*item) : nullptr) {
+    const TeamOutboxItem asked = *item;
+    const Json record = *unsure;
+    Json overview;
+    const std::optional<qint64> copy = co_await _lookUpTeamItem(asked, record, &overview);
+    if (!copy || !teamOutbox.bySerial(serial)) co_return;
+    if (*copy > 0) {
+      _dropSetAside(asked);
+      _writeLocalTeamStore();
+      co_return;
+    }
+  }
   QList<Json>& records = messages ? localTeamMessages : tasks ? teamTasks[scope] : teamMemories[scope];
   if (sendAgain) {
     teamOutbox.retry(serial);
