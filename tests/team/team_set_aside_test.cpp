@@ -88,6 +88,19 @@ TEST_F(SetAsideTest, ASetAsideMessageStaysWhereItWasWrittenUntilTheUserDecides) 
   EXPECT_EQ(sent("team_send_message"), 1);
 }
 
+// Messages the server accepted stay in the chat while its overview cannot be read.
+TEST_F(SetAsideTest, AcceptedMessagesStayWhileTheChatCannotBeRead) {
+  const QString text = QStringLiteral("Llego a las 10");
+  QCoro::waitFor(agent().fetchTeamOverview(1));
+  QCoro::waitFor(agent().sendTeamMessage(1, false, text));
+  const Json onServer = serverOverview();
+  server.queue(kBusiness, QStringLiteral("team_overview"), FakeReply::json({{"status", "error"}}, 500));
+  const Json shown = *QCoro::waitFor(agent().fetchTeamOverview(1));
+  EXPECT_TRUE(agent().lastTeamOverviewMayBeStale());
+  EXPECT_EQ(withText(shown["messages"], "message_text", text).size(), 1) << shown["messages"].dump();
+  EXPECT_EQ(shown["messages"].size(), onServer["messages"].size()) << shown["messages"].dump();
+}
+
 // A message or task the gateway answered 502 for and handed on only after it was set aside.
 struct LateItem {
   const char* name;

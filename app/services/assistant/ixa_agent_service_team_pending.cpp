@@ -1,3 +1,4 @@
+#include "core/worker_freed.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/session/profile_service.h"
 #include "services/team/team_catalogues.h"
@@ -592,8 +593,14 @@ QCoro::Task<bool> IxaAgentService::_sendPendingTeamWork() {
     // A reply for another branch than the one on screen is not this branch's to keep.
     if (!establishment || *establishment == ProfileService::instance().profile().currentEstablishmentId()) {
       if (sent.kind == Kind::Message)
-        if (const Json* overview = JsonValues::objectAt(exchange.reply, "overview"))
+        if (const Json* overview = JsonValues::objectAt(exchange.reply, "overview")) {
           co_await _syncTeamCredits(*overview, exchange.session);
+          // The chat that holds it is the group's newest read: shown while later reads fail.
+          if (_lastTeamOverview && _lastTeamOverview->scope == scope &&
+              idOf(_lastTeamOverview->fields, "group_id") == idOf(record, "group_id", 1) &&
+              idOf(*overview, "active_group_id", 1) == idOf(record, "group_id", 1))
+            _lastTeamOverview = LastTeamOverview{scope, _lastTeamOverview->fields, {}, WorkerFreed::shared(Json(*overview))};
+        }
       co_await _mirrorTeamChange(exchange.reply, outgoing->mirror);
     }
   }
