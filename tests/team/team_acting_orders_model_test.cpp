@@ -205,6 +205,20 @@ class TeamActingOrdersModel : public ActingPressTest {
       forwardWhatWasHeld();
     }
     forwardWhatWasHeld(true);
+    // A queued message the server holds is shown once, as sent; one set aside is shown once.
+    const Json shown = *QCoro::waitFor(agent().fetchTeamOverview(1));
+    for (auto it = toldOf.begin(); it != toldOf.end(); ++it) {
+      if (pressOf.value(it.key()) != Press::Message) continue;
+      QList<Json> bubbles;
+      for (const Json& message : shown["messages"])
+        if (JsonValues::text(message, {"message_text"}).endsWith(QLatin1Char(' ') + it.key())) bubbles.append(message);
+      if (effects.value(it.key()) == 1) {
+        RC_ASSERT(bubbles.size() == 1);
+        RC_ASSERT(TeamOutbox::markOf(bubbles[0]).isEmpty());
+      } else if (setAsideUnsure(it.key())) {
+        RC_ASSERT(bubbles.size() == 1);
+      }
+    }
     for (auto it = toldOf.begin(); it != toldOf.end(); ++it) {
       RC_LOG() << it.key().toStdString() << ": " << effects.value(it.key()) << '\n';
       RC_ASSERT(effects.value(it.key()) <= 1);

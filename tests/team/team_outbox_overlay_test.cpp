@@ -64,20 +64,24 @@ TEST(TeamOutboxOverlayTest, NothingWaitingHandsOutTheServersOwnValue) {
   EXPECT_FALSE(shown->contains("tasks_summary"));
 }
 
-// Bubbles made here take their place by the time they were typed, not after the whole channel; a
-// task the server refused counts nowhere.
-TEST(TeamOutboxOverlayTest, LocalBubblesTakeTheirPlaceByTimeAndRefusedTasksCountNowhere) {
+// A bubble made here follows the newest server message known when it was typed, whatever the
+// clocks say (the server's on UTC, hours after the PC's); one typed before any was known goes last.
+// A task the server refused counts nowhere.
+TEST(TeamOutboxOverlayTest, LocalBubblesFollowTheMessageSeenWhenTypedAndRefusedTasksCountNowhere) {
   const Json server = {{"active_group_id", 1},
-                       {"messages", Json::array({{{"id", 1}, {"group_id", 1}, {"time", "09:00"}},
-                                                 {{"id", 2}, {"group_id", 1}, {"time", "09:10"}},
-                                                 {{"id", 3}, {"group_id", 1}, {"time", "09:20"}}})}};
+                       {"messages", Json::array({{{"id", 1}, {"group_id", 1}, {"time", "14:00"}},
+                                                 {{"id", 2}, {"group_id", 1}, {"time", "14:10"}},
+                                                 {{"id", 3}, {"group_id", 1}, {"time", "14:20"}}})}};
   TeamOutboxOverlay overlay;
-  overlay.messages = {{{"id", 4}, {"group_id", 1}, {"pending", true}, {"time", "09:05"}, {"not_sent", "Grupo cerrado."}},
-                      {{"id", 5}, {"group_id", 1}, {"pending", true}, {"time", "09:10"}}};
+  overlay.messages = {
+      {{"id", 4}, {"group_id", 1}, {"pending", true}, {"time", "09:05"}, {"pending_after", 1}, {"not_sent", "Grupo cerrado."}},
+      {{"id", 5}, {"group_id", 1}, {"pending", true}, {"time", "09:01"}, {"pending_after", 1}},
+      {{"id", 6}, {"group_id", 1}, {"pending", true}, {"time", "09:30"}, {"pending_after", 3}},
+      {{"id", 7}, {"group_id", 1}, {"pending", true}, {"time", "08:00"}}};
   overlay.tasks = {{{"id", 6}, {"pending", true}, {"status", "working"}, {"not_sent", "Sin permiso"}},
                    {{"id", 7}, {"pending", true}, {"status", "working"}}};
   const Json shown = overlay.applied(server, true);
-  EXPECT_EQ(ids(shown["messages"]), QList<qint64>({1, -4, 2, -5, 3}));
+  EXPECT_EQ(ids(shown["messages"]), QList<qint64>({1, -4, -5, 2, 3, -6, -7}));
   EXPECT_EQ(shown["tasks_summary"]["open_total"], 1);
 }
 

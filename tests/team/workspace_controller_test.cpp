@@ -488,7 +488,7 @@ TEST_F(WorkspaceControllerTest, AStoreKeptAsideIsToldOnce) {
   EXPECT_EQ(notices[0].durationMs, TeamNotice().durationMs) << "goes by itself like every other notice";
 }
 
-TEST_F(WorkspaceControllerTest, AChatFromTheLocalStoreWhileTheServerShouldAnswerSaysItMayBeOld) {
+TEST_F(WorkspaceControllerTest, TheChatReadLastWhileTheServerShouldAnswerSaysItMayBeOld) {
   const auto toldStale = [&] {
     return std::any_of(notices.begin(), notices.end(), [&](const TeamNotice& notice) { return notice.text == kStaleChatText; });
   };
@@ -508,8 +508,9 @@ TEST_F(WorkspaceControllerTest, AChatFromTheLocalStoreWhileTheServerShouldAnswer
     notices.clear();
     adopted.clear();
     QCoro::waitFor(workspace.pollQuietly());
-    ASSERT_EQ(adopted.size(), 1) << "the stored chat stands in for the server's";
-    EXPECT_TRUE(toldStale());
+    EXPECT_TRUE(adopted.isEmpty()) << "the server's chat read last stays";
+    EXPECT_EQ(TeamWorkspaceRules::messagesOf(workspace.resolvedOverview()).size(), 40);
+    EXPECT_TRUE(workspace.chatMayBeStale());
     notices.clear();
     QCoro::waitFor(workspace.fetchOverview(1));
     EXPECT_TRUE(toldStale());

@@ -152,12 +152,17 @@ QCoro::Task<std::shared_ptr<const Json>> IxaAgentService::fetchTeamOverview(std:
   }
   TeamExchange exchange = co_await _teamExchange(overviewCall, fields);
   _lastTeamOverviewMayBeStale = !exchange.succeeded() && _teamSessionMayReachServer();
-  // A refused read changes nothing, so the workspace still gets the overview it can show.
-  if (!exchange.succeeded()) co_return WorkerFreed::shared(_buildLocalTeamOverview(groupId));
+  // A refused read changes nothing, so the workspace still gets the overview it can show: the
+  // server's chat read last, while the server should answer, else the one kept here.
+  if (!exchange.succeeded()) {
+    if (known && _lastTeamOverviewMayBeStale) co_return co_await _shownTeamOverview(std::move(known));
+    co_return WorkerFreed::shared(_buildLocalTeamOverview(groupId));
+  }
   // The same bytes as the overview read last time: nothing in it is new to read or store.
   if (!exchange.unchanged) {
     co_await _syncTeamCredits(exchange.reply, exchange.session);
     _syncLocalFromOverviewPayload(exchange.reply);
+    _resolveSetAsideFrom(exchange.reply);
     known = WorkerFreed::shared(std::move(exchange.reply));
     _lastTeamOverview = LastTeamOverview{scope, fields, exchange.bodyHash, known};
   }
@@ -168,6 +173,7 @@ QCoro::Task<std::shared_ptr<const Json>> IxaAgentService::fetchTeamOverview(std:
     TeamExchange after = co_await _teamExchange(overviewCall, fields);
     if (after.succeeded()) {
       _syncLocalFromOverviewPayload(after.reply);
+      _resolveSetAsideFrom(after.reply);
       known = WorkerFreed::shared(std::move(after.reply));
     }
   }

@@ -1,3 +1,4 @@
+#include "core/worker_freed.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/session/profile_service.h"
 #include "services/team/team_catalogues.h"
@@ -178,9 +179,13 @@ TeamOutboxOverlay IxaAgentService::_teamOutboxOverlay() const {
   TeamOutboxOverlay overlay;
   overlay.tasks = ownWaitingOf(teamTasks.value(scope));
   overlay.notes = ownWaitingOf(teamMemories.value(scope));
-  // The chat shows a waiting message only to its author already.
-  for (const Json& message : _visibleLocalTeamMessages())
-    if (isLocalOnly(message)) overlay.messages.append(message);
+  // The chat shows a waiting message only to its author already, after the message it followed.
+  for (Json message : _visibleLocalTeamMessages()) {
+    if (!isLocalOnly(message)) continue;
+    const TeamOutboxItem* item = teamOutbox.carrying(Kind::Message, scope, idOf(message));
+    if (item && item->seenUpTo) message[TeamOutbox::kAfter] = *item->seenUpTo;
+    overlay.messages.append(std::move(message));
+  }
   for (const TeamOutboxItem& item : teamOutbox.items())
     if (item.scope == scope && item.author == author && (item.kind == Kind::TaskStatus || item.kind == Kind::NoteDeletion))
       overlay.changes.append(item);
@@ -280,6 +285,37 @@ QCoro::Task<std::optional<qint64>> IxaAgentService::_lookUpTeamItem(const TeamOu
   *overview = exchange.reply;
   const char* list = item.kind == Kind::Message ? "messages" : item.kind == Kind::Task ? "tasks" : "memories";
   co_return serverCopy(item, record, JsonValues::arrayAt(exchange.reply, list));
+}
+
+const Json* IxaAgentService::_unsureSetAsideRecord(const TeamOutboxItem& item) {
+  if (item.state != State::Refused || item.refusal != _unsureTeamItemText()) return nullptr;
+  if (item.kind == Kind::Message) return localRecord(localTeamMessages, item.id);
+  if (item.kind == Kind::Task) return localRecord(teamTasks[item.scope], item.id);
+  return nullptr;
+}
+
+void IxaAgentService::_dropSetAside(const TeamOutboxItem& item) {
+  QList<Json>& records = item.kind == Kind::Message ? localTeamMessages : teamTasks[item.scope];
+  records.removeIf([&](const Json& record) { return idOf(record) == item.id && isLocalOnly(record); });
+  teamOutbox.remove(item.serial);
+}
+
+void IxaAgentService::_resolveSetAsideFrom(const Json& overview) {
+  const qint64 scope = _currentCompanyScopeKey();
+  const QString author = _pendingTeamWorkAuthor();
+  const qint64 groupShown = idOf(overview, "active_group_id", 1);
+  bool resolved = false;
+  const QList<TeamOutboxItem> items = teamOutbox.items();
+  for (const TeamOutboxItem& item : items) {
+    const Json* record = item.scope == scope && item.author == author ? _unsureSetAsideRecord(item) : nullptr;
+    // A chat read of another group says nothing of this message.
+    if (!record || (item.kind == Kind::Message && idOf(*record, "group_id", 1) != groupShown)) continue;
+    const char* list = item.kind == Kind::Message ? "messages" : "tasks";
+    if (serverCopy(item, *record, JsonValues::arrayAt(overview, list)) == 0) continue;
+    _dropSetAside(item);
+    resolved = true;
+  }
+  if (resolved) _writeLocalTeamStore();
 }
 
 QCoro::Task<std::optional<bool>> IxaAgentService::_lookUpLostTeamOrder(TeamOutboxItem item, Json record,
@@ -557,8 +593,14 @@ QCoro::Task<bool> IxaAgentService::_sendPendingTeamWork() {
     // A reply for another branch than the one on screen is not this branch's to keep.
     if (!establishment || *establishment == ProfileService::instance().profile().currentEstablishmentId()) {
       if (sent.kind == Kind::Message)
-        if (const Json* overview = JsonValues::objectAt(exchange.reply, "overview"))
+        if (const Json* overview = JsonValues::objectAt(exchange.reply, "overview")) {
           co_await _syncTeamCredits(*overview, exchange.session);
+          // The chat that holds it is the group's newest read: shown while later reads fail.
+          if (_lastTeamOverview && _lastTeamOverview->scope == scope &&
+              idOf(_lastTeamOverview->fields, "group_id") == idOf(record, "group_id", 1) &&
+              idOf(*overview, "active_group_id", 1) == idOf(record, "group_id", 1))
+            _lastTeamOverview = LastTeamOverview{scope, _lastTeamOverview->fields, {}, WorkerFreed::shared(Json(*overview))};
+        }
       co_await _mirrorTeamChange(exchange.reply, outgoing->mirror);
     }
   }
@@ -588,6 +630,19 @@ QCoro::Task<void> IxaAgentService::resolveSetAsideTeamWork(QString list, qint64 
   const TeamOutboxItem* item = teamOutbox.carrying(kind, scope, id);
   if (!item || item->state != State::Refused) co_return;
   const qint64 serial = item->serial;
+  // One that may have arrived goes again only once the server shows it does not hold it.
+  if (const Json* unsure = sendAgain ? _unsureSetAsideRecord(*item) : nullptr) {
+    const TeamOutboxItem asked = *item;
+    const Json record = *unsure;
+    Json overview;
+    const std::optional<qint64> copy = co_await _lookUpTeamItem(asked, record, &overview);
+    if (!copy || !teamOutbox.bySerial(serial)) co_return;
+    if (*copy > 0) {
+      _dropSetAside(asked);
+      _writeLocalTeamStore();
+      co_return;
+    }
+  }
   QList<Json>& records = messages ? localTeamMessages : tasks ? teamTasks[scope] : teamMemories[scope];
   if (sendAgain) {
     teamOutbox.retry(serial);

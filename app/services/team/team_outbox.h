@@ -111,6 +111,8 @@ class TeamOutbox {
   static constexpr const char* kAuthor = "pending_author";
   static constexpr const char* kNotSent = "not_sent";
   static constexpr const char* kChangeWaits = "change_pending";
+  // On a message made here: the newest server message id known when it was typed, which it follows.
+  static constexpr const char* kAfter = "pending_after";
 
  private:
   QList<TeamOutboxItem> _items;

@@ -33,7 +33,8 @@ struct Shaped {
 };
 
 // One list of an overview (tasks, memories or messages) with the overlay's part: `ahead` put
-// before the server's records, `behind` among them by time, `changes` applied to the server's records.
+// before the server's records, `behind` among them after the record each followed, `changes`
+// applied to the server's records.
 // Each change finds its record through one index, so the list is read once whatever it holds.
 // A list that changed keeps only its objects; one that did not is left as it was.
 Shaped shapeList(Json& overview, const char* key, const QList<Json>& ahead, const QList<Json>& behind,
@@ -83,13 +84,14 @@ Shaped shapeList(Json& overview, const char* key, const QList<Json>& ahead, cons
   }
   for (size_t at = 0; at < records.size(); ++at)
     if (records[at].is_object() && (gone.empty() || !gone[at])) shown.push_back(std::move(records[at]));
-  // A record made here takes its place by the time it was typed, after what came before it; the
-  // newest records are nearest the end, so the search stops soon.
+  // A record made here follows the newest server record known when it was typed (the server's
+  // ids, never a clock that may be minutes or hours off); one typed before any was known goes last.
   for (Json record : behind) {
+    const Json* after = JsonValues::firstPresent(record, {TeamOutbox::kAfter});
     showIdBelowZero(record);
-    const QString time = JsonValues::text(record, {"time"});
     auto at = shown.end();
-    while (at != shown.begin() && JsonValues::text(*(at - 1), {"time"}) > time) --at;
+    if (after && after->is_number_integer())
+      while (at != shown.begin() && !isLocalOnly(*(at - 1)) && idOf(*(at - 1)) > after->get<qint64>()) --at;
     shown.insert(at, std::move(record));
   }
   overview[key] = std::move(shown);

@@ -1,0 +1,177 @@
+// A queued message or task whose answer was lost and that the server does not show is set aside:
+// shown where it was written until the user decides, and resolved as soon as the server's own
+// state shows it arrived after all.
+#include <QTime>
+#include <functional>
+
+#include "services/session/backend_request.h"
+#include "services/team/team_catalogues.h"
+#include "services/team/team_outbox.h"
+#include "stand_in_team_fixture.h"
+
+namespace {
+
+using TeamCatalogues::idOf;
+
+class SetAsideTest : public OfflineWorkTest {
+ protected:
+  // The server's clock is on UTC, five hours after the PC's Lima time.
+  void serverOnUtc() {
+    server.alterReplies([](const FakeRequest& request, FakeReply reply) {
+      if (request.actionType() != QStringLiteral("team_overview")) return reply;
+      std::optional<Json> body = JsonValues::parseObject(QString::fromUtf8(reply.body));
+      if (!body || !body->contains("messages")) return reply;
+      for (Json& message : (*body)["messages"]) {
+        const QTime time = QTime::fromString(JsonValues::text(message, {"time"}), QStringLiteral("HH:mm"));
+        if (time.isValid()) message["time"] = time.addSecs(5 * 3600).toString(QStringLiteral("HH:mm")).toStdString();
+      }
+      reply.body = QByteArray::fromStdString(body->dump());
+      return reply;
+    });
+  }
+
+  // A gateway answers 502 for the next `actionType` without handing it on (yet).
+  void holdNext(const QString& actionType) {
+    server.queue(kBusiness, actionType, FakeReply::raw("<html>502 Bad Gateway</html>", 502));
+    heldType = actionType;
+  }
+
+  // The gateway hands the held request on to the server.
+  void forwardHeld() {
+    const FakeRequest held = server.requestsFor(heldType).first();
+    BackendRequest request = BackendRequest::post(kBusiness, held.actionType(), BackendRequest::NameIn::UrlAndBody);
+    request.bearer(service().profile().token.value_or(QString()));
+    const Json body = held.json();
+    for (auto it = body.begin(); it != body.end(); ++it)
+      if (it.key() != "action_type") request.field(it.key().c_str(), it.value());
+    QCoro::waitFor(request.send());
+  }
+
+  // The server's own view of group 1, read around the application.
+  Json serverOverview() {
+    return QCoro::waitFor(BackendRequest::post(kBusiness, QStringLiteral("team_overview"), BackendRequest::NameIn::UrlAndBody)
+                              .bearer(service().profile().token.value_or(QString()))
+                              .field("establishment_id", 1)
+                              .field("group_id", 1)
+                              .send())
+        .data;
+  }
+
+  static QList<Json> withText(const Json& records, const char* key, const QString& value) {
+    QList<Json> found;
+    for (const Json& record : records)
+      if (JsonValues::text(record, {key}) == value) found.append(record);
+    return found;
+  }
+
+  QString heldType;
+};
+
+TEST_F(SetAsideTest, ASetAsideMessageStaysWhereItWasWrittenUntilTheUserDecides) {
+  const QString text = QStringLiteral("Ya llegó el pedido");
+  serverOnUtc();
+  QCoro::waitFor(agent().fetchTeamOverview(1));
+  holdNext(QStringLiteral("team_send_message"));
+  QCoro::waitFor(agent().sendTeamMessage(1, false, text));
+  for (int read = 0; read < 3; ++read) {
+    if (read == 2) agent().resetForTests();  // the application closes and starts again
+    const Json shown = *QCoro::waitFor(agent().fetchTeamOverview(1));
+    ASSERT_EQ(withText(shown["messages"], "message_text", text).size(), 1) << "read " << read;
+    const Json& last = shown["messages"].back();
+    EXPECT_EQ(JsonValues::text(last, {"message_text"}), text) << "read " << read << ": " << shown["messages"].dump();
+    EXPECT_TRUE(TeamOutbox::isSetAside(last)) << last.dump();
+    EXPECT_TRUE(TeamOutbox::markOf(last).contains(QStringLiteral("No sé si llegó"))) << last.dump();
+  }
+  const Json before = *QCoro::waitFor(agent().fetchTeamOverview(1));
+  QCoro::waitFor(agent().resolveSetAsideTeamWork(QStringLiteral("messages"), idOf(before["messages"].back()), false));
+  EXPECT_TRUE(withText((*QCoro::waitFor(agent().fetchTeamOverview(1)))["messages"], "message_text", text).isEmpty());
+  EXPECT_EQ(sent("team_send_message"), 1);
+}
+
+// Messages the server accepted stay in the chat while its overview cannot be read.
+TEST_F(SetAsideTest, AcceptedMessagesStayWhileTheChatCannotBeRead) {
+  const QString text = QStringLiteral("Llego a las 10");
+  QCoro::waitFor(agent().fetchTeamOverview(1));
+  QCoro::waitFor(agent().sendTeamMessage(1, false, text));
+  const Json onServer = serverOverview();
+  server.queue(kBusiness, QStringLiteral("team_overview"), FakeReply::json({{"status", "error"}}, 500));
+  const Json shown = *QCoro::waitFor(agent().fetchTeamOverview(1));
+  EXPECT_TRUE(agent().lastTeamOverviewMayBeStale());
+  EXPECT_EQ(withText(shown["messages"], "message_text", text).size(), 1) << shown["messages"].dump();
+  EXPECT_EQ(shown["messages"].size(), onServer["messages"].size()) << shown["messages"].dump();
+}
+
+// A message or task the gateway answered 502 for and handed on only after it was set aside.
+struct LateItem {
+  const char* name;
+  const char* actionType;
+  const char* list;
+  const char* textKey;
+  std::function<QCoro::Task<Json>(IxaAgentService&, const QString& text)> press;
+};
+void PrintTo(const LateItem& c, std::ostream* os) { *os << c.name; }
+
+class LateForward : public SetAsideTest, public ::testing::WithParamInterface<LateItem> {
+ protected:
+  // Pressed, set aside at the next read, then handed on to the server.
+  Json setAsideThenForwarded(const QString& text) {
+    const LateItem& c = GetParam();
+    QCoro::waitFor(agent().fetchTeamOverview(1));
+    holdNext(QString::fromUtf8(c.actionType));
+    QCoro::waitFor(c.press(agent(), text));
+    const Json shown = *QCoro::waitFor(agent().fetchTeamOverview(1));
+    const QList<Json> aside = withText(shown[c.list], c.textKey, text);
+    EXPECT_EQ(aside.size(), 1);
+    EXPECT_TRUE(!aside.isEmpty() && TeamOutbox::isSetAside(aside[0])) << shown[c.list].dump();
+    forwardHeld();
+    return aside.value(0);
+  }
+};
+
+TEST_P(LateForward, TheNextReadShowsTheServersCopyAlone) {
+  const LateItem& c = GetParam();
+  const QString text = QStringLiteral("Contar caja de la tarde");
+  setAsideThenForwarded(text);
+  const Json after = *QCoro::waitFor(agent().fetchTeamOverview(1));
+  const QList<Json> shown = withText(after[c.list], c.textKey, text);
+  ASSERT_EQ(shown.size(), 1) << after[c.list].dump();
+  EXPECT_EQ(TeamOutbox::markOf(shown[0]), "") << shown[0].dump();
+  EXPECT_GT(idOf(shown[0]), 0);
+  EXPECT_TRUE(agent().teamOutbox.items().isEmpty());
+}
+
+TEST_P(LateForward, SendingAgainWhatTheServerHoldsSendsNothing) {
+  const LateItem& c = GetParam();
+  const QString text = QStringLiteral("Contar caja de la tarde");
+  const Json aside = setAsideThenForwarded(text);
+  QCoro::waitFor(agent().resolveSetAsideTeamWork(QString::fromUtf8(c.list), idOf(aside), true));
+  const Json after = *QCoro::waitFor(agent().fetchTeamOverview(1));
+  EXPECT_EQ(withText(serverOverview()[c.list], c.textKey, text).size(), 1);
+  EXPECT_EQ(withText(after[c.list], c.textKey, text).size(), 1) << after[c.list].dump();
+  EXPECT_TRUE(agent().teamOutbox.items().isEmpty());
+}
+
+// The server cannot be read when "Reintentar" is pressed: nothing goes, and it stays set aside.
+TEST_P(LateForward, SendingAgainWhileTheServerCannotBeReadKeepsItAside) {
+  const LateItem& c = GetParam();
+  const QString text = QStringLiteral("Contar caja de la tarde");
+  const Json aside = setAsideThenForwarded(text);
+  const qsizetype before = sent(c.actionType);
+  server.queue(kBusiness, QStringLiteral("team_overview"), FakeReply::raw("<html>504 Gateway Timeout</html>", 504));
+  QCoro::waitFor(agent().resolveSetAsideTeamWork(QString::fromUtf8(c.list), idOf(aside), true));
+  EXPECT_EQ(sent(c.actionType), before);
+  ASSERT_EQ(agent().teamOutbox.items().size(), 1);
+  EXPECT_EQ(agent().teamOutbox.items()[0].state, TeamOutboxItem::State::Refused);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Team, LateForward,
+    ::testing::Values(LateItem{"Message", "team_send_message", "messages", "message_text",
+                               [](IxaAgentService& a, const QString& text) { return a.sendTeamMessage(1, false, text); }},
+                      LateItem{"Task", "team_save_task", "tasks", "title",
+                               [](IxaAgentService& a, const QString& text) {
+                                 return a.saveTeamTask(QStringLiteral("chief"), 1, text);
+                               }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
