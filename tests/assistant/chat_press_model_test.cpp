@@ -14,6 +14,7 @@
 #include "services/assistant/order_outcome_keeper.h"
 #include "services/session/acting_order_gate.h"
 #include "support/shop_utterances.h"
+#include "support/whole_range.h"
 
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
@@ -375,9 +376,7 @@ RC_GTEST_FIXTURE_PROP(ChatPressModel, EachPressActsAtMostOnceAndIsToldAsTheServe
   const auto pressGen = rc::gen::mapcat(rc::gen::arbitrary<bool>(), [failure](bool order) {
     const int count = int(order ? kShopOrderCount : kShopQuestionCount);
     return rc::gen::build<Press>(rc::gen::set(&Press::order, rc::gen::just(order)),
-                                 // Whole corpus at any size: a range scales with the size, which the
-                                 // list's resize below would cut to its first tenth.
-                                 rc::gen::set(&Press::index, rc::gen::resize(rc::kNominalSize, rc::gen::inRange(0, count))),
+                                 rc::gen::set(&Press::index, wholeRange(0, count)),
                                  rc::gen::set(&Press::failure, failure),
                                  rc::gen::set(&Press::seconds, rc::gen::element(0, 0, 20, 61, 3600)),
                                  rc::gen::set(&Press::voice, rc::gen::arbitrary<bool>()),

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include "support/whole_range.h"
+
 namespace {
 
 std::string digits(int value) { return std::to_string(value); }
@@ -25,12 +27,12 @@ std::string groupedAmount(long long cents) {
 
 rc::Gen<std::string> amount() {
   return rc::gen::oneOf(
-      rc::gen::map(rc::gen::inRange<long long>(0, 1'000'000'000), [](long long c) { return "S/ " + groupedAmount(c); }),
-      rc::gen::map(rc::gen::inRange(0, 100000), [](int n) { return "S/. " + digits(n); }),
-      rc::gen::map(rc::gen::inRange(0, 1000), [](int n) { return "S/ " + digits(n); }),
-      rc::gen::map(rc::gen::pair(rc::gen::inRange(0, 100), rc::gen::inRange(0, 10)),
+      rc::gen::map(wholeRange<long long>(0, 1'000'000'000), [](long long c) { return "S/ " + groupedAmount(c); }),
+      rc::gen::map(wholeRange(0, 100000), [](int n) { return "S/. " + digits(n); }),
+      rc::gen::map(wholeRange(0, 1000), [](int n) { return "S/ " + digits(n); }),
+      rc::gen::map(rc::gen::pair(wholeRange(0, 100), wholeRange(0, 10)),
                    [](std::pair<int, int> p) { return digits(p.first) + "." + digits(p.second) + "%"; }),
-      rc::gen::map(rc::gen::pair(rc::gen::inRange(0, 1000), rc::gen::inRange(0, 100)),
+      rc::gen::map(rc::gen::pair(wholeRange(0, 1000), wholeRange(0, 100)),
                    [](std::pair<int, int> p) { return digits(p.first) + "." + digits(p.second) + " kg"; }));
 }
 

@@ -8,6 +8,7 @@
 #include "services/session/ended_session_record.h"
 #include "services/session/session_epoch.h"
 #include "services/session/session_refusal.h"
+#include "support/whole_range.h"
 
 #include <QSignalSpy>
 #include <rapidcheck/gtest.h>
@@ -210,7 +211,7 @@ struct Arbitrary<Step> {
     return gen::build<Step>(gen::set(&Step::kind, gen::element(Kind::signIn, Kind::signOut, Kind::refusal,
                                                                Kind::switchEstablishment, Kind::fileArrives, Kind::listing,
                                                                Kind::poll, Kind::settingsFail, Kind::restart)),
-                            gen::set(&Step::user, gen::inRange(0, 2)), gen::set(&Step::fails));
+                            gen::set(&Step::user, wholeRange(0, 2)), gen::set(&Step::fails));
   }
 };
 }  // namespace rc

@@ -4,6 +4,7 @@
 
 #include "services/speech/voice_recognition_service.h"
 #include "support/hang_bound.h"
+#include "support/whole_range.h"
 
 #include <functional>
 #include <rapidcheck/gtest.h>
@@ -163,9 +164,9 @@ using Step = rc::state::Command<Model, World>;
 
 struct Ask : Step {
   bool order = *rc::gen::arbitrary<bool>();
-  int wording = *rc::gen::inRange(0, 8);
+  int wording = *wholeRange(0, 8);
   int amount = *rc::gen::element(20, 50, 120);
-  int name = *rc::gen::inRange(0, 3);
+  int name = *wholeRange(0, 3);
   bool voice = *rc::gen::arbitrary<bool>();
   Answer acting = *rc::gen::elementOf(kActingAnswers);
 
@@ -185,7 +186,7 @@ struct Ask : Step {
 
 // A tap on an offered question sends its text as typed.
 struct Tap : Step {
-  int pick = *rc::gen::inRange(0, 12);
+  int pick = *wholeRange(0, 12);
   void run(const Model&, World& w) const override {
     const QList<Json> offered = w.offered();
     const QString text = JsonValues::text(offered.at(pick % offered.size()), {"text"});

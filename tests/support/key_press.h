@@ -6,6 +6,8 @@
 #include <ostream>
 #include <rapidcheck.h>
 
+#include "whole_range.h"
+
 enum class Key { tab, backtab, letter, escape };
 
 struct KeyPress {
@@ -23,7 +25,7 @@ inline void showValue(const KeyPress& press, std::ostream& os) {
 // Presses among `keys`, a letter from a to z where the key is a letter.
 inline rc::Gen<KeyPress> keyPresses(std::vector<Key> keys) {
   return rc::gen::build<KeyPress>(rc::gen::set(&KeyPress::key, rc::gen::elementOf(std::move(keys))),
-                                  rc::gen::set(&KeyPress::letter, rc::gen::inRange('a', 'z')));
+                                  rc::gen::set(&KeyPress::letter, wholeRange('a', 'z')));
 }
 
 inline void pressKey(const KeyPress& press, QWidget* withoutFocus) {

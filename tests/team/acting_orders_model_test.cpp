@@ -10,6 +10,7 @@
 #include <QMap>
 
 #include "acting_press_fixture.h"
+#include "support/whole_range.h"
 
 namespace {
 
@@ -149,7 +150,10 @@ class ActingOrdersModel : public ActingPressTest {
     switch (step.press) {
       case Press::ChatOrder:
         told = toldByChat(QCoro::waitFor(
-            agent().query(QString::fromUtf8(kOrderWordings[step.wording]).arg(presses).arg(token), false)));
+            agent().query(QString::fromUtf8(kOrderWordings[step.wording])
+                              .replace(QStringLiteral("%1"), QString::number(presses))
+                              .replace(QStringLiteral("%2"), token),
+                          false)));
         break;
       case Press::ChatQuestion:
         QCoro::waitFor(agent().query(QStringLiteral("¿Cuánto vendí hoy?"), false));
@@ -217,7 +221,7 @@ RC_GTEST_FIXTURE_PROP(ActingOrdersModel, EachPressActsAtMostOnceAndIsToldAsItWen
               rc::gen::set(&Step::loss, rc::gen::element(Loss::None, Loss::Gateway, Loss::GatewayBeforeArrival, Loss::Cut,
                                                          Loss::Late, Loss::SlowServer, Loss::ServerAway, Loss::CutAndUnreadable,
                                                          Loss::CutThenRestart)),
-              rc::gen::set(&Step::wording, rc::gen::inRange<int>(0, std::size(kOrderWordings))))));
+              rc::gen::set(&Step::wording, wholeRange<int>(0, std::size(kOrderWordings))))));
   for (const Step& step : steps) run(step);
   checkEachPressOnce();
 }

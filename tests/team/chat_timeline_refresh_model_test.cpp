@@ -10,6 +10,7 @@
 #include <rapidcheck/gtest.h>
 
 #include "support/hang_bound.h"
+#include "support/whole_range.h"
 #include "widgets/team/team_chat_timeline.h"
 #include "widgets/team/team_message_bubble.h"
 #include "workspace_fixture.h"
@@ -86,7 +87,7 @@ template <>
 struct Arbitrary<Step> {
   static Gen<Step> arbitrary() {
     return gen::build<Step>(gen::set(&Step::change, gen::element(Change::add, Change::edit, Change::remove, Change::same, Change::repeat)),
-                            gen::set(&Step::which, gen::inRange(0, 40)),
+                            gen::set(&Step::which, wholeRange(0, 40)),
                             gen::set(&Step::text, gen::element<std::string>("Hola", "Caja cerrada", "Listo", "¿Pagó?")));
   }
 };

@@ -15,6 +15,7 @@
 
 #include "services/session/profile_service.h"
 #include "support/hang_bound.h"
+#include "support/whole_range.h"
 #include "widgets/panel/dynamic_environment_cards.h"
 #include "widgets/panel/response_area_controller.h"
 #include "widgets/shell/company_selector_dialog.h"
@@ -233,7 +234,7 @@ TEST_F(NarrowFitTest, EverySheetStaysInsideItsBoxAsTheWindowIsResized) {
   const auto shown = openAll({1280, 800}, 1);
   EXPECT_TRUE(rc::check("every sheet fits every size", [&] {
     const auto sizes = *rc::gen::resize(4, rc::gen::nonEmpty(rc::gen::container<std::vector<std::pair<int, int>>>(
-                           rc::gen::pair(rc::gen::inRange(360, 1401), rc::gen::inRange(300, 901)))));
+                           rc::gen::pair(wholeRange(360, 1401), wholeRange(300, 901)))));
     for (const auto& [width, height] : sizes) {
       for (const auto& [window, panel] : shown) {
         window->resize(width, height);

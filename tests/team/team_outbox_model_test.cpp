@@ -15,6 +15,7 @@
 #include "services/session/backend_request.h"
 #include "services/team/team_catalogues.h"
 #include "stand_in_team_fixture.h"
+#include "support/whole_range.h"
 
 namespace {
 
@@ -267,7 +268,7 @@ RC_GTEST_FIXTURE_PROP(OutboxModel, TheServerHoldsTheLastIntentOnceEachUnderItsBr
                                                         Act::KillOnItsWay, Act::CutBeforeArrival, Act::Branch,
                                                         Act::LiveWhileDraining, Act::ClearChat,
                                                         Act::HeldBehindUnchecked, Act::Settle)),
-              rc::gen::set(&Step::pick, rc::gen::inRange(0, 12)))));
+              rc::gen::set(&Step::pick, wholeRange(0, 12)))));
   for (const Step& step : steps) run(step);
   checkServerHoldsTheIntent();
 }
