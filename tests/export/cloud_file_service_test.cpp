@@ -2,6 +2,7 @@
 // the phone and downloads, with what reaches the Desktop and what never may.
 #include "cloud_fixture.h"
 #include "support/hang_bound.h"
+#include "support/held_pool.h"
 #include "services/export/received_file.h"
 
 #include <QFile>
@@ -93,6 +94,43 @@ TEST_F(CloudFileService, PushSendsTheFileAfterTheDesktopCopyAndListsIt) {
   answerPoll(Json::array({phoneFile(41, QStringLiteral("Reporte.pdf"), pdfBytes())}));
   poll();
   EXPECT_TRUE(received.isEmpty());
+}
+
+// The file's encoding into the push is a worker's: with every worker held from the moment the
+// Desktop copy is opened, nothing of the push goes out until one is free.
+TEST_F(CloudFileService, ThePushIsWrittenOnAWorkerNotOnTheWindowsThread) {
+  backend.on(kBusiness, QStringLiteral("desktop_drop_push"), FakeReply::json({{"status", "ok"}, {"id", "41"}}));
+  struct HoldingOpener : RecordingOpener {
+    std::unique_ptr<HeldPool> held;
+    bool openFile(const QString& path) override {
+      held = std::make_unique<HeldPool>();
+      return RecordingOpener::openFile(path);
+    }
+  };
+  struct CountingDeadlines : VirtualDeadlines {
+    using VirtualDeadlines::VirtualDeadlines;
+    int started = 0;
+    std::function<void()> start(QObject* exchange, const QUrl& target, int ms, std::function<void()> passed) override {
+      ++started;
+      return VirtualDeadlines::start(exchange, target, ms, std::move(passed));
+    }
+  };
+  auto holding = std::make_shared<HoldingOpener>();
+  SystemOpener::setInstance(holding);
+  auto deadlines = std::make_shared<CountingDeadlines>(backend);
+  Deadlines::setInstance(deadlines);
+
+  QCoro::Task<ExportResult> sending =
+      drops().sendCardToDesktop(QStringLiteral("Centro"), salesCard(), QStringLiteral("Bodega Sol"), QStringLiteral("PDF"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return holding->held != nullptr; }, kHangBoundMs));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(deadlines->started, 0);
+
+  holding->held->release();
+  const ExportResult result = QCoro::waitFor(std::move(sending));
+  EXPECT_TRUE(result.success);
+  EXPECT_EQ(backend.requestsFor(QStringLiteral("desktop_drop_push")).size(), 1);
+  SystemOpener::setInstance(opener);
 }
 
 struct PushFailureCase {

@@ -11,8 +11,10 @@
 #include "services/session/profile_service.h"
 #include "services/session/session_epoch.h"
 
+#include <QCoro/QCoroFuture>
 #include <QFileInfo>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -109,7 +111,7 @@ QCoro::Task<ExportResult> DesktopDropService::sendCardToDesktop(QString establis
     addLocalItem(fileName, isPdf, card, bytes.size(), establishmentName, desktop.filePath);
     co_return desktop;
   }
-  const std::optional<QString> remoteUrl = co_await push(fileName, isPdf, card, bytes, desktop.filePath);
+  const std::optional<QString> remoteUrl = co_await push(fileName, isPdf, card, std::move(bytes), desktop.filePath);
   co_return remoteUrl ? desktop.copyWith(*remoteUrl) : desktop;
 }
 
@@ -121,16 +123,23 @@ QCoro::Task<std::optional<QString>> DesktopDropService::push(QString fileName, b
       .field("file_type", isPdf ? "pdf" : "xlsx")
       .field("report_title", JsonValues::fromQString(card.title))
       .field("summary_text", JsonValues::fromQString(card.subtitle.value_or(QString())))
-      .field("file_base64", std::string(bytes.toBase64().constData()))
-      .field("source_device", "windows")
-      .field("already_saved_on_windows", 1)
-      .field("skip_credit_charge", 1)
       .logAs(kClassName, QStringLiteral("Error enviando a nube"));
+  // A report of tens of megabytes takes seconds to encode and write into the body: a worker does
+  // it, and frees the copies it made, while the window goes on.
+  QFuture<BackendRequest> writing = QtConcurrent::run([request = std::move(*request), bytes = std::move(bytes)]() mutable {
+    request.field("file_base64", std::string(bytes.toBase64().constData()))
+        .field("source_device", "windows")
+        .field("already_saved_on_windows", 1)
+        .field("skip_credit_charge", 1)
+        .writeBody();
+    return request;
+  });
+  BackendRequest written = co_await writing;
   const quint64 session = SessionEpoch::current();
   // A copy pushed twice is two files in the cloud: it goes once, and a lost answer leaves the
   // Desktop copy alone.
   ActingOrderGate& gate = ActingOrderGate::instance();
-  const BackendReply reply = co_await gate.send(gate.press(), std::move(*request));
+  const BackendReply reply = co_await gate.send(gate.press(), std::move(written));
   if (!reply.okObject()) co_return std::nullopt;
   // Stored for the user who pushed it; listed for nobody who came after.
   if (SessionEpoch::current() != session) co_return JsonValues::text(reply.data, {"file_url"});

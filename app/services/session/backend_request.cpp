@@ -257,10 +257,17 @@ QUrl BackendRequest::url() const {
 
 QByteArray BackendRequest::body() const {
   if (!_isPost) return {};
+  if (_writtenBody) return *_writtenBody;
   Json body = Json::object();
   body["action_type"] = JsonValues::fromQString(_operation);
   for (auto it = _fields.begin(); it != _fields.end(); ++it) body[it.key()] = it.value();
   return JsonValues::dumpUtf8(body);
+}
+
+BackendRequest& BackendRequest::writeBody() {
+  _writtenBody = body();
+  _fields = Json::object();
+  return *this;
 }
 
 QCoro::Task<BackendReply> BackendRequest::exchange(BackendRequest request) {

@@ -118,6 +118,9 @@ class BackendRequest {
   // Empty when the base URL setting is missing or not allowed.
   QUrl url() const;
   QByteArray body() const;
+  // Writes the body now and lets the fields go: the body then stays as written, whatever field()
+  // adds later. Called on a worker, a body of megabytes is written and its fields freed there.
+  BackendRequest& writeBody();
   // Carries a token or a password: redirects stay on the same origin and a reply from another
   // origin is refused.
   bool carriesToken() const { return _carriesToken; }
@@ -148,6 +151,7 @@ class BackendRequest {
   bool _once = false;
   bool _background = false;
   Json _fields = Json::object();
+  std::optional<QByteArray> _writtenBody;
   QList<QPair<QString, QString>> _query;
   int _deadlineMs = 8000;
   qint64 _maxReplyBytes = kDefaultMaxReplyBytes;
