@@ -1,5 +1,6 @@
 #pragma once
 // Signed in through the local stand-in, which can then go away (a closed port) and come back.
+#include "services/session/backend_request.h"
 #include "stand_in.h"
 #include "team_fixture.h"
 
@@ -26,6 +27,16 @@ class OfflineWorkTest : public TeamTest {
   void back() { AppSettings::instance().overrideBaseUrl(server.baseUrl()); }
 
   qsizetype sent(const char* actionType) const { return server.requestsFor(QString::fromUtf8(actionType)).size(); }
+
+  // A request a gateway held, handed on to the server as it came, with the user's session.
+  void forwardToServer(const FakeRequest& held) {
+    BackendRequest request = BackendRequest::post(kBusiness, held.actionType(), BackendRequest::NameIn::UrlAndBody);
+    request.bearer(service().profile().token.value_or(QString()));
+    const Json body = held.json();
+    for (auto it = body.begin(); it != body.end(); ++it)
+      if (it.key() != "action_type") request.field(it.key().c_str(), it.value());
+    QCoro::waitFor(request.send());
+  }
 
   static QStringList titles(const Json& records, const char* key) {
     QStringList found;

@@ -123,12 +123,7 @@ class TeamActingOrdersModel : public ActingPressTest {
     if (!forwardLater || (forwardAfterRead && !readSinceHeld && !evenUnread)) return;
     const FakeRequest held = *forwardLater;
     forwardLater.reset();
-    BackendRequest request = BackendRequest::post(kBusiness, held.actionType(), BackendRequest::NameIn::UrlAndBody);
-    request.bearer(service().profile().token.value_or(QString()));
-    const Json body = held.json();
-    for (auto it = body.begin(); it != body.end(); ++it)
-      if (it.key() != "action_type") request.field(it.key().c_str(), it.value());
-    QCoro::waitFor(request.send());
+    forwardToServer(held);
   }
 
   static Told told(const Json& reply) {

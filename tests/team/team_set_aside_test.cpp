@@ -38,13 +38,7 @@ class SetAsideTest : public OfflineWorkTest {
 
   // The gateway hands the held request on to the server.
   void forwardHeld() {
-    const FakeRequest held = server.requestsFor(heldType).first();
-    BackendRequest request = BackendRequest::post(kBusiness, held.actionType(), BackendRequest::NameIn::UrlAndBody);
-    request.bearer(service().profile().token.value_or(QString()));
-    const Json body = held.json();
-    for (auto it = body.begin(); it != body.end(); ++it)
-      if (it.key() != "action_type") request.field(it.key().c_str(), it.value());
-    QCoro::waitFor(request.send());
+    forwardToServer(server.requestsFor(heldType).first());
   }
 
   // The server's own view of group 1, read around the application.
