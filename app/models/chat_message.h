@@ -84,9 +84,6 @@ struct ChatMessage {
   std::optional<AiDecisionMetadata> decisionMeta{};
   // The server charged the turn as an action it carried out (a payment, a cash movement, ...).
   bool chargedAsAction = false;
-  // The text the user may send again with "Reintentar": a question whose answer was lost, which is
-  // never asked again by itself.
-  std::optional<QString> retryText{};
 
   // The text to read aloud: spokenText unless it is absent or blank, else text.
   QString voiceText() const;

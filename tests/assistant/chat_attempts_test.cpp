@@ -36,7 +36,7 @@ struct AttemptCase {
   QList<Sent> expected;
   bool answered;
   const char* logPrefix;
-  // Told as a lost answer, with "Reintentar" for the user to press.
+  // Told as a lost answer: what became of it is not known, and nothing offers to send it again.
   bool lost;
 };
 void PrintTo(const AttemptCase& c, std::ostream* os) { *os << c.name; }
@@ -67,7 +67,8 @@ TEST_P(ChatAttemptsTest, RetriesWithTheRightScopeAndHistory) {
     EXPECT_EQ(body["history"].size(), c.expected[index].withHistory ? 2u : 0u) << c.name << " #" << index;
   }
   EXPECT_EQ(message.text == QStringLiteral("Listo. Todo bien."), c.answered) << c.name;
-  EXPECT_EQ(message.retryText == std::optional<QString>(QStringLiteral("y para la otra semana")), c.lost) << c.name;
+  EXPECT_EQ(message.text.startsWith(QStringLiteral("No sé si se realizó")), c.lost) << c.name;
+  EXPECT_FALSE(message.text.contains(QStringLiteral("Reintentar"))) << c.name;
   EXPECT_EQ(balance(), c.answered ? before - 1 : before) << c.name;
   EXPECT_EQ(agent().history.size(), c.answered ? 4 : 2) << c.name;
   if (*c.logPrefix) {
@@ -130,8 +131,8 @@ TEST_F(AgentHttpTest, ARefusalWithTheServersOwnWordsShowsThem) {
 }
 
 // A reply that arrived but cannot be read may follow a text the server carried out: it is not
-// asked again by itself, nor told as a lost connection; the user may press "Reintentar".
-TEST_F(AgentHttpTest, AnUnreadableReplyIsNotAskedAgainAndOffersARetry) {
+// asked again by itself, nor told as a lost connection, nor offered to be sent again.
+TEST_F(AgentHttpTest, AnUnreadableReplyIsNotAskedAgain) {
   const QByteArray overCap(BackendRequest::kDefaultMaxReplyBytes + 1, ' ');
   const struct {
     const char* name;
@@ -147,11 +148,40 @@ TEST_F(AgentHttpTest, AnUnreadableReplyIsNotAskedAgainAndOffersARetry) {
     backend.on(kAgent, kChat, c.reply);
     const qint64 before = balance();
     const ChatMessage message = ask(QStringLiteral("¿Cuánto vendí hoy?"));
-    EXPECT_TRUE(message.text.startsWith(QStringLiteral("No recibí una respuesta legible del servidor"))) << c.name;
-    EXPECT_EQ(message.retryText, QStringLiteral("¿Cuánto vendí hoy?")) << c.name;
+    EXPECT_TRUE(message.text.startsWith(QStringLiteral("No sé si se realizó"))) << c.name;
     EXPECT_TRUE(message.cards.isEmpty()) << c.name;
     EXPECT_EQ(balance(), before) << c.name;
     EXPECT_EQ(chatRequests().size(), 1) << c.name;
+  }
+}
+
+// Orders the order reader takes for questions: once the exchange may have reached the server (a
+// gateway's page, a cut, a 500), the server's state cannot show that a chat text was not carried
+// out, so nothing offers to send it again with one tap; the user is told what to check.
+TEST_F(AgentHttpTest, ALostAnswerToAnOrderInOtherWordsOffersNoResend) {
+  const char* const texts[] = {"saca 10 soles pa' el delivery", "porfa anula la boleta B001-00000231",
+                               "véndele 2 leches gloria a maria lopez en efectivo", "habre la caja con 50"};
+  const struct {
+    const char* name;
+    FakeReply reply;
+  } failures[] = {
+      {"502", FakeReply::raw("<html>502 Bad Gateway</html>", 502)},
+      {"504", FakeReply::raw("<html>504 Gateway Time-out</html>", 504)},
+      {"cut", FakeReply::json({{"reply", "Listo."}}).cutOff()},
+      {"500", FakeReply::json({{"message", "Error interno al formatear la respuesta"}}, 500)},
+  };
+  signInAt();
+  for (const char* text : texts) {
+    for (const auto& failure : failures) {
+      backend.clearRequests();
+      backend.on(kAgent, kChat, failure.reply);
+      const ChatMessage told = ask(QString::fromUtf8(text));
+      const std::string name = std::string(text) + " / " + failure.name + ": " + told.text.toStdString();
+      EXPECT_TRUE(told.text.startsWith(QStringLiteral("No sé si"))) << name;
+      EXPECT_TRUE(told.text.contains(QStringLiteral("revisa"))) << name;
+      EXPECT_FALSE(told.text.contains(QStringLiteral("Reintentar"))) << name;
+      EXPECT_EQ(chatRequests().size(), 1) << name;
+    }
   }
 }
 
@@ -159,7 +189,7 @@ TEST_F(AgentHttpTest, AnEmptyReplyKeepsTheServersCreditFiguresWithoutCharging) {
   signInAt();
   answerChat({{"reply", nullptr}, {"credits", {{"remaining", 1700}}}});
   const ChatMessage message = ask(QStringLiteral("¿Cuánto vendí hoy?"));
-  EXPECT_TRUE(message.text.startsWith(QStringLiteral("No recibí una respuesta legible")));
+  EXPECT_TRUE(message.text.startsWith(QStringLiteral("No sé si se realizó")));
   EXPECT_EQ(balance(), 1700);
   EXPECT_NE(service().profile().lastCreditLabel, QStringLiteral("Pregunta respondida (-1 cr.)"));
 }

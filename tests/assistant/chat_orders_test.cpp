@@ -160,6 +160,8 @@ TEST_F(LostOrderTest, AnOrderFoundDoneNamesTheNumberTheServerSaidItIssued) {
   signInAt();
   Json history;
   for (const auto& c : cases) {
+    // Each case is a server of its own: the same number is new to each.
+    agent().resetForTests();
     history = Json::array();
     backend.on(kAgent, kChat, [&](const FakeRequest&) {
       history.push_back(Json{{"description", "Emisión de comprobante"}, {"cost", 2}, {"operation", "action"},
@@ -174,6 +176,61 @@ TEST_F(LostOrderTest, AnOrderFoundDoneNamesTheNumberTheServerSaidItIssued) {
 
     EXPECT_TRUE(told.text.startsWith(QString::fromUtf8(c.starts))) << c.name << ": " << told.text.toStdString();
     EXPECT_TRUE(told.text.contains(QString::fromUtf8(c.told))) << c.name << ": " << told.text.toStdString();
+  }
+}
+
+// The server's words count only with its state behind them: a number newer than any known before
+// the press (seen in an answer, or in the charges read before it went) and a new action charge.
+// A 500 naming the receipt issued before the press, or one that does not exist, or a question's
+// lost answer showing an earlier receipt, is "no sé".
+TEST_F(LostOrderTest, TheServersWordsCountOnlyWithItsStateBehindThem) {
+  const Json earlierCard = {{"type", "document"},
+                            {"title", "B001-00000232"},
+                            {"voucher", {{"document_number", "B001-00000232"}, {"total", 1.0}}}};
+  const struct {
+    const char* name;
+    const char* text;
+    FakeReply answer;
+    // Another user of the company is charged an action meanwhile.
+    bool otherUserActs;
+  } cases[] = {
+      {"names_the_receipt_issued_before", "Emite una boleta por 3 gaseosas",
+       FakeReply::raw("Listo, emití B001-00000232", 500, "text/plain; charset=utf-8"), false},
+      {"names_the_receipt_issued_before_while_another_user_acts", "Emite una boleta por 3 gaseosas",
+       FakeReply::raw("Listo, emití B001-00000232", 500, "text/plain; charset=utf-8"), true},
+      {"names_a_receipt_that_does_not_exist", "Emite una boleta por 3 gaseosas",
+       FakeReply::raw("Listo, emití B001-00000999", 500, "text/plain; charset=utf-8"), false},
+      {"a_question_shows_the_last_receipt", "¿cuál fue la última boleta?",
+       FakeReply::json({{"message", "Error interno"}, {"cards", Json::array({earlierCard})}}, 500), true},
+  };
+  signInAt();
+  Json history;
+  for (const auto& c : cases) {
+    agent().resetForTests();
+    history = Json::array();
+    // The press before: B001-00000232 issued and shown.
+    backend.on(kAgent, kChat, [&](const FakeRequest&) {
+      history.push_back(Json{{"description", "Emisión de comprobante"}, {"cost", 2}, {"operation", "action"}});
+      return FakeReply::json({{"reply", "Listo, emití B001-00000232 por S/ 1.00."},
+                              {"cards", Json::array({earlierCard})},
+                              {"credits", {{"remaining", 1798}, {"cost", 2}}}});
+    });
+    backend.on(QStringLiteral("businessapi"), QStringLiteral("credits_overview"), [&](const FakeRequest&) {
+      return FakeReply::json({{"status", "ok"}, {"credits", {{"remaining", 1800}, {"history", history}}}});
+    });
+    ask(QStringLiteral("Emite una boleta por 1 pan"));
+    // The server does nothing with this one.
+    backend.on(kAgent, kChat, [&](const FakeRequest&) {
+      if (c.otherUserActs)
+        history.push_back(Json{{"description", "Apertura de caja"}, {"cost", 2}, {"operation", "action"}});
+      return c.answer;
+    });
+    backend.clearRequests();
+
+    const ChatMessage told = ask(QString::fromUtf8(c.text));
+
+    EXPECT_TRUE(told.text.startsWith(QStringLiteral("No sé si"))) << c.name << ": " << told.text.toStdString();
+    EXPECT_EQ(chatRequests().size(), 1) << c.name;
   }
 }
 

@@ -5,10 +5,12 @@
 // server away, a session refused, a sign-out or another account's sign-in while it is out),
 // against clocks (the server minutes or hours away from the PC, several presses in one minute) and
 // while other users of the company are charged for actions of their own. The server counts what
-// reaches it and its effects per press: a press goes on the wire once unless the server said it
-// took nothing, acts at most once, and whatever the user is told of it ("done" with the number
-// issued, "not done", "no sé", an answer), now or at the next sign-in, agrees with what the server
-// holds and with what its own words said.
+// reaches it and its effects per press. Each press reaches the server at most once (unless the
+// server said it took nothing), and "done" is said only when the server's state shows it: whatever
+// the user is told ("done" with the number issued, "not done" or an offer to send it again, "no
+// sé", an answer), now or at the next sign-in, agrees with what the server holds. The server's
+// words alone (a 500 naming a receipt issued before, or none at all; a question's lost answer
+// showing an earlier receipt) are no evidence.
 #include "agent_http_fixture.h"
 #include "core/app_settings.h"
 #include "services/assistant/order_outcome_keeper.h"
@@ -33,6 +35,10 @@ enum class Failure {
   // Any answer after the server acted.
   ServerErrorAfter,
   ServerErrorSaysIssued,
+  // A 500 from a server that did nothing, naming the receipt it issued before the press, or one
+  // that does not exist.
+  ServerErrorNamesEarlier,
+  ServerErrorNamesMissing,
   GatewayAfter,
   GatewayDeadlineAfter,
   NotJsonAfter,
@@ -123,11 +129,15 @@ class ChatPressModel : public AgentHttpTest {
         .toStdString();
   }
 
-  void charge(bool action) {
+  // A document's charge names it, as the server's history does.
+  void charge(bool action, const QString& document = {}) {
     const int cost = action ? 2 : 1;
     spent += cost;
     lastCost = cost;
-    charges.insert(charges.begin(), Json{{"description", action ? "Acción ejecutada" : "Consulta"},
+    const std::string description = !document.isEmpty() ? "Emisión de comprobante " + document.toStdString()
+                                    : action            ? "Acción ejecutada"
+                                                        : "Consulta";
+    charges.insert(charges.begin(), Json{{"description", description},
                                          {"cost", cost},
                                          {"operation", action ? "action" : "question"},
                                          {"created_at", serverMinute()}});
@@ -153,12 +163,13 @@ class ChatPressModel : public AgentHttpTest {
       return;
     }
     ++effects[press];
-    charge(order->charged);
-    if (press == pressNumber) lastActionCharged = order->charged;
     if (order->series) {
       issued[press] = nextNumber(order->series);
+      newestIssued = issued[press];
       ++lastNumber;
     }
+    charge(order->charged, issued.value(press));
+    if (press == pressNumber) lastActionCharged = order->charged;
   }
 
   void landLateWork() {
@@ -174,9 +185,11 @@ class ChatPressModel : public AgentHttpTest {
     if (!orderOf(text))
       said = QStringLiteral("Hoy emitiste 3 boletas: B001-00000228, B001-00000229 y B001-00000230, la más reciente "
                             "emitida a las 10:02.");
+    // A question's answer may show the newest receipt issued before the press.
+    const QString shown = orderOf(text) ? number : newestBeforePress;
     Json cards = Json::array();
-    if (!number.isEmpty() && current.withReceipt)
-      cards.push_back({{"type", "document"}, {"title", number.toStdString()}, {"voucher", {{"document_number", number.toStdString()}}}});
+    if (!shown.isEmpty() && current.withReceipt)
+      cards.push_back({{"type", "document"}, {"title", shown.toStdString()}, {"voucher", {{"document_number", shown.toStdString()}}}});
     Json answer{{"reply", said.toStdString()}, {"cards", std::move(cards)}};
     if (current.answerCarriesCredits) {
       Json figures = credits();
@@ -193,8 +206,9 @@ class ChatPressModel : public AgentHttpTest {
     const bool first = !failureSpent;
     failureSpent = true;
     const Failure failure = first ? current.failure : Failure::None;
-    // A charge like any of this user's: nothing in it says whose it is.
-    if (first && current.otherUserActs) charge(true);
+    // A charge like any of this user's: nothing in it says whose it is. Not with a 500 naming a
+    // number nobody issued: with no list of documents to look it up, that reads as this press's own.
+    if (first && current.otherUserActs && failure != Failure::ServerErrorNamesMissing) charge(true);
     const auto later = [&](FakeReply reply) {
       lateText = text;
       latePress = pressNumber;
@@ -207,6 +221,12 @@ class ChatPressModel : public AgentHttpTest {
         if (!order || !order->series) return FakeReply::json({{"message", "Error interno"}}, 500);
         const QString failed = QStringLiteral("Error: no se pudo emitir el comprobante ") + nextNumber(order->series);
         return FakeReply::raw(failed.toUtf8(), 500, "text/plain; charset=utf-8");
+      }
+      case Failure::ServerErrorNamesEarlier:
+      case Failure::ServerErrorNamesMissing: {
+        const QString named = failure == Failure::ServerErrorNamesEarlier ? newestBeforePress : QStringLiteral("B001-00000999");
+        return FakeReply::raw((QStringLiteral("Listo, emití ") + named + QStringLiteral(". Error interno")).toUtf8(), 500,
+                              "text/plain; charset=utf-8");
       }
       case Failure::GatewayBefore: return FakeReply::raw("<html>502 Bad Gateway</html>", 502);
       case Failure::Unavailable: return FakeReply::raw("<html>Service Unavailable</html>", 503);
@@ -263,6 +283,8 @@ class ChatPressModel : public AgentHttpTest {
 
   static Told toldOf(const QString& text) {
     if (text.startsWith(QStringLiteral("Tu orden sí se realizó"))) return Told::Done;
+    // An offer to send it again says it was not carried out.
+    if (text.contains(QStringLiteral("Reintentar"))) return Told::NotDone;
     if (text.startsWith(QStringLiteral("No sé si")) || text.startsWith(QStringLiteral("No recibí una respuesta legible")))
       return Told::Unknown;
     // Each of these invites the user to send it again.
@@ -286,10 +308,12 @@ class ChatPressModel : public AgentHttpTest {
   }
 
   void run(const Press& press) {
-    if (!lateLandsWhileNextIsOut) landLateWork();
+    // Nor while a 500 names a number nobody issued (see chatArrived).
+    if (!lateLandsWhileNextIsOut || press.failure == Failure::ServerErrorNamesMissing) landLateWork();
     clock->advance(press.seconds * 1000);
     if (!service().isAuthenticated() || service().profile().email != anaAccount().email) switchSession(anaAccount());
     ++pressNumber;
+    newestBeforePress = newestIssued;
     current = press;
     failureSpent = false;
     chargesUnreadable = false;
@@ -298,6 +322,7 @@ class ChatPressModel : public AgentHttpTest {
     const QString text = press.order ? QString::fromUtf8(kShopOrders[press.index].text)
                                      : QString::fromUtf8(kShopQuestions[press.index]);
     if (press.failure == Failure::ServerAway) AppSettings::instance().overrideBaseUrl(QStringLiteral("http://127.0.0.1:1"));
+    const QList<Json> debitsBefore = service().profile().creditsHistory;
     const ChatMessage reply = ask(text, press.voice);
     AppSettings::instance().overrideBaseUrl(backend.baseUrl());
     const Told told = toldOf(reply.text);
@@ -328,10 +353,10 @@ class ChatPressModel : public AgentHttpTest {
     for (const OrderOutcomeKeeper::Outcome& outcome : kept) {
       RC_ASSERT(outcome.order == text);
       checkTold(outcome.told, pressNumber);
-      if (wordsNamedIt && issued.contains(pressNumber)) RC_ASSERT(toldOf(outcome.told) == Told::Done);
     }
     // The local debit says an action only when the server charged one.
-    if (told == Told::Answered && service().profile().lastCreditLabel.startsWith(QStringLiteral("Acción ejecutada")))
+    const bool debited = service().profile().creditsHistory != debitsBefore;
+    if (told == Told::Answered && debited && service().profile().lastCreditLabel.startsWith(QStringLiteral("Acción ejecutada")))
       RC_ASSERT(lastActionCharged);
   }
 
@@ -344,7 +369,12 @@ class ChatPressModel : public AgentHttpTest {
     }
   }
 
-  Json charges = Json::array();
+  // The server issued B001-00000230 before the first press.
+  Json charges = Json::array({{{"description", "Emisión de comprobante B001-00000230"}, {"cost", 2}, {"operation", "action"}}});
+  QString newestIssued = QStringLiteral("B001-00000230");
+  // A document another press issues while this one is out, named in this one's lost answer, reads
+  // as its own: nothing the server keeps tells them apart.
+  QString newestBeforePress;
   int spent = 0;
   int lastCost = 0;
   int lastNumber = 230;
@@ -366,7 +396,7 @@ class ChatPressModel : public AgentHttpTest {
 RC_GTEST_FIXTURE_PROP(ChatPressModel, EachPressActsAtMostOnceAndIsToldAsTheServerHoldsIt, ()) {
   const auto failure = rc::gen::element(
       Failure::None, Failure::Refused, Failure::ServerErrorBefore, Failure::ServerErrorAfter, Failure::ServerErrorSaysIssued,
-      Failure::GatewayAfter, Failure::GatewayDeadlineAfter, Failure::NotJsonAfter, Failure::WarningBeforeJsonAfter,
+      Failure::ServerErrorNamesEarlier, Failure::ServerErrorNamesMissing, Failure::GatewayAfter, Failure::GatewayDeadlineAfter, Failure::NotJsonAfter, Failure::WarningBeforeJsonAfter,
       Failure::EmptyAfter, Failure::EmptyReplyAfter, Failure::NoContentAfter, Failure::NotFoundPageAfter,
       Failure::RedirectBackAfter, Failure::RedirectAwayAfter, Failure::GatewayBefore, Failure::Unavailable,
       Failure::TooMany, Failure::CutBefore, Failure::CutAfter, Failure::LateForwardBehindGateway,

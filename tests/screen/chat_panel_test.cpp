@@ -125,27 +125,6 @@ TEST_F(ChatPanelTest, MessagesAreAddedInPlaceAndAClearedListShowsTheEmptyState) 
   EXPECT_EQ(panel->messageItemCount(), 0);
 }
 
-// A lost answer's "Reintentar" sends its text once, as the user's own press.
-TEST_F(ChatPanelTest, RetrySendsTheLostTextOnceAndOnlyWhereOffered) {
-  makePanel();
-  ChatMessage plain;
-  plain.id = QStringLiteral("1");
-  plain.sender = MessageSender::ixa;
-  plain.text = QStringLiteral("Vendiste S/ 20.");
-  ChatMessage lost = plain;
-  lost.id = QStringLiteral("2");
-  lost.text = QStringLiteral("No recibí una respuesta legible del servidor.");
-  lost.retryText = QStringLiteral("¿Cuánto vendí hoy?");
-  panel->refresh({plain, lost}, false, false);
-  panel->show();
-  QCoreApplication::processEvents();
-  const auto retries = panel->findChildren<QPushButton*>(QStringLiteral("retryButton"));
-  ASSERT_EQ(retries.size(), 1);
-  retries.first()->click();
-  retries.first()->click();
-  EXPECT_EQ(sent, QStringList{QStringLiteral("¿Cuánto vendí hoy?")});
-}
-
 TEST_F(ChatPanelTest, ToolbarAndTableCardsFollowTheCardRules) {
   InsightCardModel metric = tableCard("m1");
   metric.type = CardType::metric;

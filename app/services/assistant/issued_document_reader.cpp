@@ -94,6 +94,15 @@ QString IssuedDocumentReader::issuedIn(const QString& text, const QString& order
   return firstNotNamed(issuedNumbersIn(text), numbersNamedIn(order));
 }
 
+QList<IssuedDocumentReader::Number> IssuedDocumentReader::numbersIn(const QString& text) {
+  QList<Number> numbers;
+  for (auto it = serverNumber().globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch match = it.next();
+    numbers.append({match.captured(1).toUpper(), match.captured(2).toLongLong()});
+  }
+  return numbers;
+}
+
 std::optional<Json> IssuedDocumentReader::objectAfterPrefix(const QString& body) {
   qsizetype at = body.startsWith(QLatin1Char('{')) ? 0 : body.indexOf(QStringLiteral("\n{"));
   for (int tries = 0; at >= 0 && tries < kMaxObjectStarts; ++tries) {

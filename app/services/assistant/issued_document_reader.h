@@ -7,11 +7,18 @@
 #include "core/json.h"
 #include "services/assistant/ixa_agent_service_reply.h"
 
+#include <QList>
 #include <QString>
 #include <optional>
 
 class IssuedDocumentReader {
  public:
+  // A document number read: its series in capitals and its number without leading zeros.
+  struct Number {
+    QString series;
+    qint64 value = 0;
+  };
+
   // The series-number issued ("B001-00000231"), from the answer's JSON `data` or, when it is not
   // JSON, its text `body`; empty when the server's words name none. `order` is the user's text.
   static QString read(const Json& data, const QString& body, const QString& order, const ReplyScrub& scrub);
@@ -21,4 +28,7 @@ class IssuedDocumentReader {
 
   // The number a text says was issued, unless `order` names it too; empty when none.
   static QString issuedIn(const QString& text, const QString& order);
+
+  // Every document number in the server's form that `text` names, whatever it says of it.
+  static QList<Number> numbersIn(const QString& text);
 };

@@ -81,6 +81,7 @@ void IxaAgentService::resetForTests() {
   sessionEstablishmentId = 0;
   sessionEstablishmentName.clear();
   lastUserMessage.clear();
+  knownDocuments.clear();
   teamStoreLoaded = false;
   teamConfigs.clear();
   teamGroups.clear();

@@ -13,6 +13,7 @@
 #include "models/chat_message.h"
 #include "models/export_result.h"
 #include "models/user_profile.h"
+#include "services/assistant/known_document_numbers.h"
 #include "services/team/team_exchange.h"
 #include "services/team/team_outbox.h"
 #include "services/team/team_outbox_overlay.h"
@@ -58,6 +59,8 @@ class IxaAgentService {
   std::optional<InsightCardModel> lastDataCard;
   // Speech-normalised text of the latest question asked with usage recording.
   QString lastUserMessage;
+  // Document numbers the server showed this session: what a lost answer's words are measured by.
+  KnownDocumentNumbers knownDocuments;
 
   // Local team store per company scope. Loaded only once the preferences could be read; until
   // then nothing writes it. A stored text that is not a store is kept aside under a second key,

@@ -210,14 +210,15 @@ QCoro::Task<std::optional<bool>> lostTextActed(std::optional<Json> chargesBefore
 }
 
 // What the user is told of a question whose answer was lost: it may have been an order in other
-// words, so it is not asked again unless the user presses to.
-ChatMessage lostQuestionReply(const QString& text, bool isVoice) {
-  const QString said = QStringLiteral("No recibí una respuesta legible del servidor y no la pedí de nuevo, por si era "
-                                      "una orden. Si era una orden, revisa tus movimientos antes de repetirla; si era "
-                                      "una pregunta, pulsa «Reintentar».");
-  ChatMessage message = assistantMessage(said, said, isVoice);
-  message.retryText = text;
-  return message;
+// words, and nothing the server keeps shows that a chat text was not carried out (questions, previews
+// and payments leave no action charge, and there is no log of what was done), so nothing offers to
+// send it again; the user may write it again after checking.
+ChatMessage lostQuestionReply(bool isVoice) {
+  const QString said = QStringLiteral("No sé si se realizó: no recibí una respuesta legible del servidor y no envié tu "
+                                      "mensaje de nuevo, por si era una orden. Si era una orden, revisa en Korvalis tus "
+                                      "movimientos (el comprobante, la caja o el pago) antes de repetirla; si era una "
+                                      "pregunta, puedes escribirla otra vez.");
+  return assistantMessage(said, said, isVoice);
 }
 
 // What of an answer is the server's own word, taken out of it: a gateway's page, a cut or a
@@ -243,12 +244,19 @@ QCoro::Task<QString> issuedNumberIn(ServerWords words, QString order, ReplyScrub
 }
 
 // What the user is told of an order whose answer was lost; it is never sent again by itself.
-// `issued` is the number of the document the lost answer still showed, if any: the server's own word.
-ChatMessage lostOrderReply(ActingOrderGate::Outcome outcome, ChargeTrace trace, const QString& issued, bool isVoice) {
+// `issued` is the number of the document the lost answer showed with the server's state behind it;
+// `claimed` one it showed without.
+ChatMessage lostOrderReply(ActingOrderGate::Outcome outcome, ChargeTrace trace, const QString& issued,
+                           const QString& claimed, bool isVoice) {
   QString text;
   if (!issued.isEmpty()) {
     text = QStringLiteral("Tu orden sí se realizó: el servidor emitió el comprobante ") + issued +
            QStringLiteral(", aunque su respuesta se perdió en el camino. No la envié de nuevo.");
+  } else if (!claimed.isEmpty()) {
+    text = QStringLiteral("No sé si tu orden se realizó: la respuesta del servidor nombra el comprobante ") + claimed +
+           QStringLiteral(", pero lo que el servidor registra no lo respalda (ese número ya figuraba antes de tu orden o "
+                          "no registró una acción nueva). No la envié de nuevo; revisa en Korvalis si ese comprobante "
+                          "es el de tu orden antes de repetirla.");
   } else if (outcome == ActingOrderGate::Outcome::NotDone) {
     text = QStringLiteral("Tu orden no se realizó: el servidor no la registró. No la envié de nuevo; puedes "
                           "enviarla otra vez.");
@@ -273,35 +281,46 @@ ChatMessage toldAfterItsSession(const QString& account, const QString& order, co
 }
 
 // What the user is told of a text the server may have taken without a readable answer: the
-// server's charges say what became of it; the order reader only chooses the words. `issued` is
-// the document number the answer still showed, if any.
-QCoro::Task<ChatMessage> lostAnswerReply(std::optional<Json> chargesBefore, QString text, QString issued, bool mayStillRun,
+// server's charges say what became of it; the order reader only chooses the words. `claimed` is
+// the document number the answer still showed, if any: the server's words, which count only with
+// its state behind them.
+QCoro::Task<ChatMessage> lostAnswerReply(std::optional<Json> chargesBefore, QString text, QString claimed, bool mayStillRun,
                                          bool isVoice, quint64 session, QString account) {
-  const bool issuedOne = !issued.isEmpty();
-  // Another session's charges say nothing of this text; the server's own word still does.
+  // Another session's charges say nothing of this text, so the server's words cannot be checked.
   if (SessionEpoch::current() != session) {
-    if (issuedOne) {
-      const ChatMessage told = lostOrderReply(ActingOrderGate::Outcome::Unknown, ChargeTrace::Unread, issued, isVoice);
-      co_return toldAfterItsSession(account, text, told.text, true, isVoice);
-    }
-    const QString told = QStringLiteral("No sé si tu orden se realizó: su respuesta se perdió y tu sesión terminó antes "
-                                        "de que pudiera comprobarlo con el servidor. No la envié de nuevo; revisa tus "
-                                        "movimientos antes de repetirla.");
-    co_return toldAfterItsSession(account, text, told, false, isVoice);
+    const QString told =
+        claimed.isEmpty()
+            ? QStringLiteral("No sé si tu orden se realizó: su respuesta se perdió y tu sesión terminó antes de que "
+                             "pudiera comprobarlo con el servidor. No la envié de nuevo; revisa tus movimientos antes de "
+                             "repetirla.")
+            : QStringLiteral("No sé si tu orden se realizó: la respuesta del servidor nombra el comprobante ") + claimed +
+                  QStringLiteral(", pero tu sesión terminó antes de que pudiera comprobarlo con el servidor. No la envié "
+                                 "de nuevo; revisa en Korvalis si ese comprobante es el de tu orden antes de repetirla.");
+    co_return toldAfterItsSession(account, text, told, !claimed.isEmpty(), isVoice);
   }
   auto trace = std::make_shared<ChargeTrace>(ChargeTrace::Unread);
   const ActingOrderGate::LookUp lookUp = [chargesBefore, text, trace] { return lostTextActed(chargesBefore, text, trace); };
   const ActingOrderGate::Outcome outcome = co_await ActingOrderGate::instance().resolve(lookUp, mayStillRun);
-  const ChatMessage told = issuedOne || ActingOrderGate::isActingChatOrder(text)
-                               ? lostOrderReply(outcome, *trace, issued, isVoice)
-                               : lostQuestionReply(text, isVoice);
-  if (SessionEpoch::current() != session) co_return toldAfterItsSession(account, text, told.text, issuedOne, isVoice);
+  // Issued only when the number is above every one of its series seen before (in answers, in the
+  // charges read before the press) and the server registered a new action meanwhile.
+  KnownDocumentNumbers& known = IxaAgentService::instance().knownDocuments;
+  const QString issued = !claimed.isEmpty() && *trace == ChargeTrace::Unattributable && known.isNew(claimed) ? claimed : QString();
+  known.noteIn(issued);
+  const ChatMessage told = !issued.isEmpty() || ActingOrderGate::isActingChatOrder(text)
+                               ? lostOrderReply(outcome, *trace, issued, claimed, isVoice)
+                               : lostQuestionReply(isVoice);
+  if (SessionEpoch::current() != session)
+    co_return toldAfterItsSession(account, text, told.text, !issued.isEmpty(), isVoice);
   co_return told;
 }
 
-// A card of a receipt: a document issued or a customer registered.
-bool carriesReceipt(const QList<InsightCardModel>& cards) {
-  return std::any_of(cards.begin(), cards.end(), [](const InsightCardModel& card) { return card.voucherData || card.customerData; });
+// A card of a receipt: a customer registered, or a document issued, which an answer to a question
+// about an earlier one is not.
+bool carriesReceipt(const QList<InsightCardModel>& cards, const KnownDocumentNumbers& known) {
+  return std::any_of(cards.begin(), cards.end(), [&known](const InsightCardModel& card) {
+    return card.customerData ||
+           (card.voucherData && known.isNew(JsonValues::text(*card.voucherData, {"document_number"}).trimmed()));
+  });
 }
 
 // A reply's text and cards with everything shaping them reads, taken on the UI thread.
@@ -325,6 +344,8 @@ struct ShapedReply {
   QString spoken;
   QList<InsightCardModel> cards;
   bool cardsRead = false;
+  // The document numbers the text and cards name.
+  QList<IssuedDocumentReader::Number> documents;
   std::optional<QString> cardsWarning;
   std::optional<QString> failure;
 };
@@ -349,6 +370,11 @@ ShapedReply shapeReply(ReplyToShape& in) {
       out.cards.clear();
     }
     out.cardsRead = !out.cards.isEmpty();
+    out.documents = IssuedDocumentReader::numbersIn(out.text);
+    for (const InsightCardModel& card : out.cards) {
+      if (card.voucherData)
+        out.documents += IssuedDocumentReader::numbersIn(JsonValues::text(*card.voucherData, {"document_number"}));
+    }
     if (!out.cardsRead) {
       out.cards.append(IxaAgentReply::liveCardFromReply(in.decisionTitle, filtered.reply, in.meta, in.profile,
                                                           in.scrub.lastQuestion, in.nowMs));
@@ -437,6 +463,8 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
       profile,
   };
 
+  // Document numbers belong to the session they were seen in.
+  knownDocuments.scopeTo(session);
   const bool sameSession = sessionToken == token && sessionEstablishmentId == establishmentId &&
                            sessionEstablishmentName == establishment;
   if (!continuesConversation(cleaned, history) || !sameSession) {
@@ -455,7 +483,13 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
   std::optional<Json> chargesBefore;
   const std::optional<Json> creditsBefore = co_await profiles.readCreditsFromServer();
   if (SessionEpoch::current() != session) co_return signedOutReply(isVoice);
-  if (const Json* read = creditsBefore ? JsonValues::arrayAt(*creditsBefore, "history") : nullptr) chargesBefore = *read;
+  if (const Json* read = creditsBefore ? JsonValues::arrayAt(*creditsBefore, "history") : nullptr) {
+    chargesBefore = *read;
+    // A charge may name the document it was for: that number is known before the press.
+    for (const Json& entry : *read) {
+      if (entry.is_object()) knownDocuments.noteIn(JsonValues::text(entry, {"description"}));
+    }
+  }
 
   // Any text may be an order, whatever its words: each goes on the wire at most once, and a
   // further attempt goes only after one the server provably did not take.
@@ -569,9 +603,10 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
   }
   // Signed out, or signed in anew, before the reply was shaped: it joins no conversation.
   if (SessionEpoch::current() != session)
-    co_return toldAfterItsSession(account, rawMessage, shaped->text, chargedAsAction || carriesReceipt(shaped->cards), isVoice);
+    co_return toldAfterItsSession(account, rawMessage, shaped->text, chargedAsAction || carriesReceipt(shaped->cards, knownDocuments), isVoice);
   if (shaped->cardsWarning) DebugLog::write(kClassName, QStringLiteral("Aviso parseando tarjetas"), *shaped->cardsWarning);
   if (shaped->cardsRead) IxaAgentReply::giveFreshIds(shaped->cards);
+  knownDocuments.note(shaped->documents);
   _appendHistoryTurnText(rawMessage, std::move(shaped->historyText));
 
   ChatMessage message = assistantMessage(shaped->text, shaped->spoken, isVoice, meta);

@@ -116,22 +116,6 @@ ChatMessageItem::ChatMessageItem(const ChatMessage& message, bool isDark, QWidge
   contentColumn->setSpacing(6);
   contentColumn->addWidget(text);
   if (!text->isComplete()) contentColumn->addWidget(showMoreButton(text, bold.color), 0, Qt::AlignLeft);
-  if (message.retryText) {
-    auto* retry = new QPushButton(QStringLiteral("Reintentar"));
-    retry->setObjectName(QStringLiteral("retryButton"));
-    retry->setCursor(Qt::PointingHandCursor);
-    retry->setFlat(true);
-    retry->setFont(IxaTheme::font(12, QFont::ExtraBold));
-    retry->setStyleSheet(
-        QStringLiteral("QPushButton{color:%1; background:transparent; border:none; padding:0;}").arg(bold.color.name()));
-    // One press, one question: the button goes once it is pressed.
-    connect(retry, &QPushButton::clicked, this, [this, retry, again = *message.retryText] {
-      retry->setEnabled(false);
-      retry->hide();
-      emit retryAsked(again);
-    });
-    contentColumn->addWidget(retry, 0, Qt::AlignLeft);
-  }
   const QColor fill = isUser ? kGreen : (isDark ? QColor(0x2A, 0x2D, 0x31) : QColor(0xF1, 0xF3, 0xF4));
   auto* bubble = new ChatBubble(content, fill, isUser);
   bubble->setObjectName(isUser ? QStringLiteral("userBubble") : QStringLiteral("ixaBubble"));

@@ -20,10 +20,6 @@ class ChatMessageItem : public QWidget {
   static QList<InsightCardModel> tableCards(const ChatMessage& message);
   static bool isConversational(const InsightCardModel& card);
 
- signals:
-  // The user pressed "Reintentar" under a reply whose answer was lost.
-  void retryAsked(const QString& text);
-
  private:
   QString _messageId;
 };

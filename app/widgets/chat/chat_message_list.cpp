@@ -138,7 +138,6 @@ void ChatMessageList::placeItems() {
         if (!item) {
           item = new ChatMessageItem(_messages[i], _isDark, _content);
           item->installEventFilter(this);
-          connect(item, &ChatMessageItem::retryAsked, this, &ChatMessageList::retryAsked);
         }
         inView.insert(i, item);
         if (_heights[i] < 0) _heights[i] = measure(item, width);

@@ -25,10 +25,6 @@ class ChatMessageList : public QScrollArea {
   int messageCount() const { return int(_messages.size()); }
   int builtItemCount() const { return int(_built.size()); }
 
- signals:
-  // "Reintentar" was pressed under a message (see ChatMessage::retryText).
-  void retryAsked(const QString& text);
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   bool viewportEvent(QEvent* event) override;

@@ -161,9 +161,6 @@ ChatPanel::ChatPanel(TextInputController* controller, Actions actions, QWidget* 
   emptyLayout->addStretch();
 
   _list = new ChatMessageList;
-  connect(_list, &ChatMessageList::retryAsked, this, [this](const QString& text) {
-    if (_actions.onSend) _actions.onSend(text);
-  });
 
   _body = new QStackedWidget;
   _body->addWidget(empty);
