@@ -200,14 +200,23 @@ class TeamActingOrdersModel : public ActingPressTest {
       forwardWhatWasHeld();
     }
     forwardWhatWasHeld(true);
-    // A queued message the server holds is shown once, as sent; one set aside is shown once.
+    // A message or command the server holds is shown once, as sent; one set aside is shown once; a
+    // command that may have been carried out never vanishes while the server does not show it.
     const Json shown = *QCoro::waitFor(agent().fetchTeamOverview(1));
     for (auto it = toldOf.begin(); it != toldOf.end(); ++it) {
-      if (pressOf.value(it.key()) != Press::Message) continue;
+      const Press what = pressOf.value(it.key());
+      if (what != Press::Message && what != Press::Command) continue;
       QList<Json> bubbles;
       for (const Json& message : shown["messages"])
-        if (JsonValues::text(message, {"message_text"}).endsWith(QLatin1Char(' ') + it.key())) bubbles.append(message);
-      if (effects.value(it.key()) == 1) {
+        if (JsonValues::text(message, {"sender_type"}) == QStringLiteral("user") &&
+            JsonValues::text(message, {"message_text"}).endsWith(QLatin1Char(' ') + it.key()))
+          bubbles.append(message);
+      RC_LOG() << it.key().toStdString() << " shown " << bubbles.size() << '\n';
+      RC_ASSERT(bubbles.size() <= 1);
+      // A command answered here may have queued work of its own that carries its words.
+      if (what == Press::Command) {
+        if (it.value() == Told::Uncertain) RC_ASSERT(bubbles.size() == 1);
+      } else if (effects.value(it.key()) == 1) {
         RC_ASSERT(bubbles.size() == 1);
         RC_ASSERT(TeamOutbox::markOf(bubbles[0]).isEmpty());
       } else if (setAsideUnsure(it.key())) {

@@ -162,6 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
     Team, LateForward,
     ::testing::Values(LateItem{"Message", "team_send_message", "messages", "message_text",
                                [](IxaAgentService& a, const QString& text) { return a.sendTeamMessage(1, false, text); }},
+                      LateItem{"Command", "team_send_message", "messages", "message_text",
+                               [](IxaAgentService& a, const QString& text) { return a.sendTeamMessage(1, true, text); }},
                       LateItem{"Task", "team_save_task", "tasks", "title",
                                [](IxaAgentService& a, const QString& text) {
                                  return a.saveTeamTask(QStringLiteral("chief"), 1, text);

@@ -1,5 +1,6 @@
 // The workspace controller on virtual time against the fake back end.
 #include <algorithm>
+#include <functional>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,8 @@
 
 #include "core/worker_freed.h"
 #include "services/session/backend_request.h"
+#include "services/team/team_catalogues.h"
+#include "services/team/team_outbox.h"
 #include "workspace_fixture.h"
 #include "support/hang_bound.h"
 
@@ -404,6 +407,88 @@ TEST_F(WorkspaceControllerTest, AnOrderThatMayHaveBeenCarriedOutLeavesNothingInT
   ASSERT_FALSE(notices.isEmpty());
   EXPECT_TRUE(notices.last().text.startsWith(QStringLiteral("No sé si se realizó"))) << notices.last().text.toStdString();
   EXPECT_EQ(workspace.composerText(), "");
+}
+
+// An order to the assistant whose answer was lost stays in the chat where it was written, set aside
+// for the user to decide, and the notice says whether the server was read or could not be.
+struct LostOrderCase {
+  const char* name;
+  bool overviewAnswers;
+  const char* told;
+};
+void PrintTo(const LostOrderCase& c, std::ostream* os) { *os << c.name; }
+
+class LostOrderInChat : public WorkspaceControllerTest, public ::testing::WithParamInterface<LostOrderCase> {};
+
+TEST_P(LostOrderInChat, StaysWhereItWasWrittenAndSaysWhatWasChecked) {
+  const LostOrderCase& c = GetParam();
+  TeamWorkspaceController& workspace = openLoaded();
+  // A gateway's 502: the order may still reach the server.
+  backend.on(kBusiness, QStringLiteral("team_send_message"), FakeReply::raw("<html>502 Bad Gateway</html>", 502));
+  if (!c.overviewAnswers) backend.on(kBusiness, QStringLiteral("team_overview"), FakeReply::raw("Error interno", 500, "text/html"));
+  const QString order = QStringLiteral("@ixa crea una tarea para pagar la luz");
+  QCoro::waitFor(workspace.sendMessage(order));
+
+  ASSERT_FALSE(notices.isEmpty());
+  EXPECT_TRUE(notices.last().text.startsWith(QString::fromUtf8(c.told))) << notices.last().text.toStdString();
+  const Json& shown = workspace.resolvedOverview();
+  QList<Json> bubbles;
+  for (const Json& entry : shown["messages"])
+    if (JsonValues::text(entry, {"message_text"}) == order) bubbles.append(entry);
+  ASSERT_EQ(bubbles.size(), 1) << shown["messages"].dump();
+  EXPECT_TRUE(TeamOutbox::isSetAside(bubbles[0])) << bubbles[0].dump();
+  EXPECT_TRUE(TeamOutbox::markOf(bubbles[0]).contains(QStringLiteral("No sé si llegó"))) << bubbles[0].dump();
+  EXPECT_EQ(shown["messages"].size(), 2u) << "the server's chat stays: " << shown["messages"].dump();
+  EXPECT_EQ(teamRequests(QStringLiteral("team_send_message")).size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Team, LostOrderInChat,
+    ::testing::Values(LostOrderCase{"NotFoundYet", true, "No sé si se realizó: aún no lo encuentro en el servidor"},
+                      LostOrderCase{"ServerUnread", false, "No sé si se realizó: no pude comprobarlo con el servidor"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A write whose answer is cut leaves the server's chat on screen, never the local one in its place.
+struct CutWrite {
+  const char* name;
+  const char* actionType;
+  std::function<QCoro::Task<void>(TeamWorkspaceController&)> press;
+};
+void PrintTo(const CutWrite& c, std::ostream* os) { *os << c.name; }
+
+class CutWriteInChat : public WorkspaceControllerTest, public ::testing::WithParamInterface<CutWrite> {};
+
+TEST_P(CutWriteInChat, KeepsTheServersChat) {
+  const CutWrite& c = GetParam();
+  TeamWorkspaceController& workspace = openLoaded();
+  backend.on(kBusiness, QString::fromUtf8(c.actionType), FakeReply::json({{"ok", true}, {"overview", overviewFor(1, 1)}}).cutOff());
+  QCoro::waitFor(c.press(workspace));
+
+  QList<qint64> serverIds;
+  for (const Json& entry : workspace.resolvedOverview()["messages"])
+    if (TeamCatalogues::idOf(entry) > 0) serverIds.append(TeamCatalogues::idOf(entry));
+  EXPECT_EQ(serverIds, QList<qint64>{101}) << workspace.resolvedOverview()["messages"].dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Team, CutWriteInChat,
+    ::testing::Values(CutWrite{"Message", "team_send_message",
+                               [](TeamWorkspaceController& w) { return w.sendMessage(QStringLiteral("Llego a las 10")); }},
+                      CutWrite{"Task", "team_save_task",
+                               [](TeamWorkspaceController& w) { return w.addTask(QStringLiteral("Pagar la luz")); }},
+                      CutWrite{"Note", "team_save_memory",
+                               [](TeamWorkspaceController& w) { return w.saveNote(QStringLiteral("Don Rolando paga los viernes")); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The chat was first read without naming its group; a refresh of that group that fails keeps it.
+TEST_F(WorkspaceControllerTest, AFailedRefreshKeepsTheChatReadWithoutItsGroup) {
+  TeamWorkspaceController& workspace = openLoaded();
+  backend.on(kBusiness, QStringLiteral("team_overview"), FakeReply::raw("Error interno", 500, "text/html"));
+  QCoro::waitFor(workspace.pollQuietly());
+
+  QList<qint64> ids;
+  for (const Json& entry : workspace.resolvedOverview()["messages"]) ids.append(TeamCatalogues::idOf(entry));
+  EXPECT_EQ(ids, QList<qint64>{101}) << workspace.resolvedOverview()["messages"].dump();
 }
 
 TEST_F(WorkspaceControllerTest, APreviewMadeOfflineIsAskedForAgainNeverConfirmed) {

@@ -448,7 +448,11 @@ QCoro::Task<void> TeamWorkspaceController::sendMessage(QString text, std::option
     if (groupId == activeGroupId()) emit composerTextReplaced();
   }
   if (replyRefused(reply)) {
-    emit changed();
+    // One that may have been carried out stays in the chat, set aside, with the chat as it is.
+    if (const Json* overview = mayHaveBeenDone ? JsonValues::objectAt(reply, "overview") : nullptr)
+      adoptOverview(*overview);
+    else
+      emit changed();
     emit noticeRequested({refusalText(reply), kRefusal});
     co_return;
   }

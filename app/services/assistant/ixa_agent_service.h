@@ -332,16 +332,20 @@ class IxaAgentService {
   QCoro::Task<std::optional<Json>> _teamChangeOrRefuseOffline(TeamCall call, Json fields, TeamMirror mirror,
                                                               TeamChangeEffect effect);
   static Json _offlineTeamRefusal();
+  // What became of a live item whose answer was lost: told (its exchange now says it), or still
+  // unknown, the server read without showing it (it may still arrive) or not read at all.
+  enum class LostTeamOrder { Told, NotSeenYet, Unread };
   // A live item (a command or a change) went out and its answer was lost: the server's overview says
   // whether it holds it. Held: `exchange` becomes the success it was. Not held: `exchange` becomes
-  // a refusal that says so. False when the server could not tell (or may still be at it), so
+  // a refusal that says so. Unknown when the server could not tell (or may still be at it), so
   // nothing may be sent or done here in its place.
-  QCoro::Task<bool> _resolveLostTeamOrder(const TeamOutboxItem& item, const Json& record, TeamExchange& exchange);
+  QCoro::Task<LostTeamOrder> _resolveLostTeamOrder(const TeamOutboxItem& item, const Json& record, TeamExchange& exchange);
   QCoro::Task<std::optional<bool>> _lookUpLostTeamOrder(TeamOutboxItem item, Json record, std::shared_ptr<Json> overview);
-  // What the user is told of a change that may or may not have been made.
-  static Json _uncertainTeamReply();
-  // What a queued message, task or note that may or may not have arrived shows.
-  static QString _unsureTeamItemText();
+  // What the user is told of a change that may or may not have been made: `serverRead`, the server's
+  // state was read and does not show it (yet); else it could not be read.
+  static Json _uncertainTeamReply(bool serverRead = false);
+  // What a queued message, task or note that may or may not have arrived shows (`serverRead` as above).
+  static QString _unsureTeamItemText(bool serverRead = true);
   // The messages of a group the workspace was last shown, as the server sent them.
   QList<Json> _lastShownTeamMessages(qint64 groupId) const;
   // The newest message id of a group in the chat last shown in this company (0: the group had
@@ -366,6 +370,8 @@ class IxaAgentService {
   const Json* _unsureSetAsideRecord(const TeamOutboxItem& item);
   // Lets go of every one of them `overview` (the server's) holds: its copy is shown instead.
   void _resolveSetAsideFrom(const Json& overview);
+  // Gives a command that has none the bubble it is shown by, where it was written.
+  void _showCommandOf(TeamOutboxItem& item);
   // Lets go of `item` and the record made here that showed it.
   void _dropSetAside(const TeamOutboxItem& item);
   // A status change or deletion of a record the server holds, through the outbox: the server's
@@ -374,8 +380,14 @@ class IxaAgentService {
   // the server's reply or refusal (a refused record leaves the list), nothing while it waits.
   QCoro::Task<std::optional<Json>> _teamWriteOfLocalRecord(TeamOutboxItem::Kind kind, Json& record);
   QCoro::Task<std::optional<Json>> _teamChangeOfServerRecord(TeamOutboxItem::Kind kind, qint64 id, QString status);
-  // The reply a write's caller hands on: the server's (with what still waits shown), its refusal,
-  // or nothing while the write waits.
+  // The server's chat read last in this company, with the work still waiting here over it; none
+  // before one was read.
+  std::optional<Json> _lastTeamChatWithOutbox() const;
+  // What the workspace shows after a write that waits here: for a session that reaches the server
+  // the server's chat of `groupId` read last (never the local one in its place), else the local one.
+  Json _teamChatAfterWaitingWrite(qint64 groupId);
+  // The reply a write's caller hands on: the server's (with what still waits shown), its refusal
+  // (one that may have been carried out with the chat as it is now), or nothing while the write waits.
   std::optional<Json> _serverWordOn(const TeamWriteResult& written) const;
   // A record made here is deleted: its creation never goes, or (on its way) its server copy follows.
   void _dropLocalRecordOfOutbox(TeamOutboxItem::Kind kind, qint64 scope, qint64 localId);

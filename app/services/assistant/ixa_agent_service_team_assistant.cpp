@@ -47,7 +47,7 @@ QCoro::Task<Json> IxaAgentService::_processLocalTeamMessage(qint64 groupId, bool
     co_return Json{{"ok", true},
                    {"mentions_ixa", false},
                    {"ixa_reply", nullptr},
-                   {"overview", _buildLocalTeamOverview(_localActiveGroupId)}};
+                   {"overview", _teamChatAfterWaitingWrite(_localActiveGroupId)}};
   }
 
   const qint64 scope = _currentCompanyScopeKey();

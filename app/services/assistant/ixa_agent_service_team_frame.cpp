@@ -79,16 +79,21 @@ QCoro::Task<std::optional<Json>> IxaAgentService::_teamChangeOrRefuseOffline(Tea
 
 Json IxaAgentService::_offlineTeamRefusal() { return {{"ok", false}, {"message", "Sin conexión: no se guardó el cambio"}}; }
 
-Json IxaAgentService::_uncertainTeamReply() {
+Json IxaAgentService::_uncertainTeamReply(bool serverRead) {
+  const QString what = serverRead ? QStringLiteral("No sé si se realizó: aún no lo encuentro en el servidor, pero pudo "
+                                                   "llegar después.")
+                                  : QStringLiteral("No sé si se realizó: no pude comprobarlo con el servidor.");
   return {{"ok", false},
           {"uncertain", true},
-          {"message", "No sé si se realizó: no pude comprobarlo con el servidor. No lo envié de nuevo; revisa el chat "
-                      "del grupo y sus tareas o su configuración antes de repetirlo."}};
+          {"message", (what + QStringLiteral(" No lo envié de nuevo; revisa el chat del grupo y sus tareas o su "
+                                             "configuración antes de repetirlo."))
+                          .toStdString()}};
 }
 
-QString IxaAgentService::_unsureTeamItemText() {
-  return QStringLiteral("No sé si llegó: no lo encuentro en el servidor, pero pudo llegar después. No lo envié de nuevo; "
-                        "revisa el chat del grupo y sus tareas antes de enviarlo otra vez.");
+QString IxaAgentService::_unsureTeamItemText(bool serverRead) {
+  const QString what = serverRead ? QStringLiteral("No sé si llegó: no lo encuentro en el servidor, pero pudo llegar después.")
+                                  : QStringLiteral("No sé si llegó: no pude comprobarlo con el servidor.");
+  return what + QStringLiteral(" No lo envié de nuevo; revisa el chat del grupo y sus tareas antes de enviarlo otra vez.");
 }
 
 QList<Json> IxaAgentService::_lastShownTeamMessages(qint64 groupId) const {
@@ -155,6 +160,10 @@ QCoro::Task<std::shared_ptr<const Json>> IxaAgentService::fetchTeamOverview(std:
   // A refused read changes nothing, so the workspace still gets the overview it can show: the
   // server's chat read last, while the server should answer, else the one kept here.
   if (!exchange.succeeded()) {
+    // Read last with other fields, for the same group: still the server's chat of that group.
+    if (!known && _lastTeamOverviewMayBeStale && groupId && _lastTeamOverview && _lastTeamOverview->scope == scope &&
+        TeamCatalogues::idOf(*_lastTeamOverview->reply, "active_group_id", 1) == *groupId)
+      known = _lastTeamOverview->reply;
     if (known && _lastTeamOverviewMayBeStale) co_return co_await _shownTeamOverview(std::move(known));
     co_return WorkerFreed::shared(_buildLocalTeamOverview(groupId));
   }

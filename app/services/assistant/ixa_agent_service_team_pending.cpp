@@ -288,10 +288,19 @@ QCoro::Task<std::optional<qint64>> IxaAgentService::_lookUpTeamItem(const TeamOu
 }
 
 const Json* IxaAgentService::_unsureSetAsideRecord(const TeamOutboxItem& item) {
-  if (item.state != State::Refused || item.refusal != _unsureTeamItemText()) return nullptr;
+  if (item.state != State::Refused || !item.mayHaveArrived) return nullptr;
   if (item.kind == Kind::Message) return localRecord(localTeamMessages, item.id);
   if (item.kind == Kind::Task) return localRecord(teamTasks[item.scope], item.id);
   return nullptr;
+}
+
+void IxaAgentService::_showCommandOf(TeamOutboxItem& item) {
+  if (localRecord(localTeamMessages, item.id)) return;
+  Json bubble = item.record;
+  bubble[TeamOutbox::kLocalOnly] = true;
+  bubble[TeamOutbox::kAuthor] = item.author.toStdString();
+  item.id = idOf(_appendLocalTeamMessage(std::move(bubble)));
+  if (TeamOutboxItem* kept = teamOutbox.bySerial(item.serial)) kept->id = item.id;
 }
 
 void IxaAgentService::_dropSetAside(const TeamOutboxItem& item) {
@@ -338,20 +347,23 @@ QCoro::Task<std::optional<bool>> IxaAgentService::_lookUpLostTeamOrder(TeamOutbo
   co_return effect.heldIn(read.reply);
 }
 
-QCoro::Task<bool> IxaAgentService::_resolveLostTeamOrder(const TeamOutboxItem& item, const Json& record,
-                                                         TeamExchange& exchange) {
+QCoro::Task<IxaAgentService::LostTeamOrder> IxaAgentService::_resolveLostTeamOrder(const TeamOutboxItem& item,
+                                                                                  const Json& record,
+                                                                                  TeamExchange& exchange) {
   const auto overview = std::make_shared<Json>();
   // Named: GCC 12 mishandles temporaries inside a co_await.
   const ActingOrderGate::LookUp lookUp = [this, item, record, overview] {
     return _lookUpLostTeamOrder(item, record, overview);
   };
   const ActingOrderGate::Outcome outcome = co_await ActingOrderGate::instance().resolve(lookUp, exchange.mayStillRun);
-  if (outcome == ActingOrderGate::Outcome::Unknown) co_return false;
+  // The overview is kept only when it was read.
+  if (outcome == ActingOrderGate::Outcome::Unknown)
+    co_return overview->is_object() ? LostTeamOrder::NotSeenYet : LostTeamOrder::Unread;
   // Not on the server: told so, and neither sent again nor done here in its place.
   if (outcome == ActingOrderGate::Outcome::NotDone) {
     exchange.outcome = TeamExchange::Outcome::Refused;
     exchange.reply = {{"message", "Tu orden no se realizó: el servidor no la tiene. Puedes enviarla otra vez."}};
-    co_return true;
+    co_return LostTeamOrder::Told;
   }
   Json reply = {{"ok", true}, {"status", "ok"}, {"message", "Sí se guardó: lo comprobé en el servidor."}};
   if (item.live && item.live->effect.kind == TeamChangeEffect::Kind::NewRecord && item.live->effect.list == QStringLiteral("groups"))
@@ -360,7 +372,7 @@ QCoro::Task<bool> IxaAgentService::_resolveLostTeamOrder(const TeamOutboxItem& i
   exchange.outcome = TeamExchange::Outcome::Success;
   exchange.reply = std::move(reply);
   exchange.session = SessionEpoch::current();
-  co_return true;
+  co_return LostTeamOrder::Told;
 }
 
 QCoro::Task<IxaAgentService::TeamWriteResult> IxaAgentService::_teamWrite(TeamOutboxItem item) {
@@ -485,8 +497,8 @@ QCoro::Task<bool> IxaAgentService::_sendPendingTeamWork() {
         next->establishmentId > 0 ? std::optional(next->establishmentId) : std::nullopt;
 
     // Shown as not sent with `why`, left for the user to send again or let go.
-    const auto setAside = [&](const QString& why) {
-      teamOutbox.setState(next->serial, State::Refused, why);
+    const auto setAside = [&](const QString& why, bool mayHaveArrived = false) {
+      teamOutbox.setState(next->serial, State::Refused, why, mayHaveArrived);
       QList<Json>& records = next->kind == Kind::Message ? localTeamMessages
                              : next->kind == Kind::Note  ? teamMemories[scope]
                                                          : teamTasks[scope];
@@ -509,8 +521,8 @@ QCoro::Task<bool> IxaAgentService::_sendPendingTeamWork() {
         break;
       }
       if (*found == 0) {
-        setAside(_unsureTeamItemText());
-        exchange.reply = _uncertainTeamReply();
+        setAside(_unsureTeamItemText(), true);
+        exchange.reply = _uncertainTeamReply(true);
         answer(next->serial, TeamWriteResult::Outcome::Uncertain, exchange);
         continue;
       }
@@ -533,13 +545,21 @@ QCoro::Task<bool> IxaAgentService::_sendPendingTeamWork() {
     if (!teamOutbox.bySerial(next->serial)) continue;  // let go by the user meanwhile
     // A command or change whose answer was lost is looked up on the server: never sent again, nor
     // done here in its place while it may have been carried out.
-    bool resolved = true;
+    LostTeamOrder lost = LostTeamOrder::Told;
     if (next->liveOnly && exchange.mayHaveArrived && !exchange.succeeded() && !exchange.refused())
-      resolved = co_await _resolveLostTeamOrder(*next, record, exchange);
-    if (!resolved) {
-      teamOutbox.remove(next->serial);
-      _writeLocalTeamStore();
-      exchange.reply = _uncertainTeamReply();
+      lost = co_await _resolveLostTeamOrder(*next, record, exchange);
+    if (lost != LostTeamOrder::Told) {
+      const bool serverRead = lost == LostTeamOrder::NotSeenYet;
+      if (next->kind == Kind::Message) {
+        // An order to the assistant stays where it was written until the server's state says what
+        // became of it.
+        _showCommandOf(*next);
+        setAside(_unsureTeamItemText(serverRead), true);
+      } else {
+        teamOutbox.remove(next->serial);
+        _writeLocalTeamStore();
+      }
+      exchange.reply = _uncertainTeamReply(serverRead);
       answer(next->serial, TeamWriteResult::Outcome::Uncertain, exchange);
       _teamRoundBlocked = true;
       break;
@@ -553,7 +573,11 @@ QCoro::Task<bool> IxaAgentService::_sendPendingTeamWork() {
       // A creation that may have reached the server is looked for there before it goes again.
       teamOutbox.setState(next->serial,
                           exchange.mayHaveArrived && createsRecord(next->kind) ? State::Unsure : State::Pending);
-      if (next->liveOnly) teamOutbox.remove(next->serial);
+      // A command answered here goes; one already shown (sent again) stays aside, not sent.
+      if (next->liveOnly && next->kind == Kind::Message && localRecord(localTeamMessages, next->id))
+        setAside(QStringLiteral("Sin conexión"));
+      else if (next->liveOnly)
+        teamOutbox.remove(next->serial);
       _writeLocalTeamStore();
       _teamRoundBlocked = true;
       break;

@@ -54,7 +54,7 @@ QCoro::Task<Json> IxaAgentService::saveTeamTask(QString assigneePersona, qint64 
                  {"task", task},
                  {"tasks", TeamCatalogues::arrayOf(snapshot)},
                  {"tasks_summary", _buildLocalTasksSummary(snapshot)},
-                 {"overview", _buildLocalTeamOverview(_localActiveGroupId)}};
+                 {"overview", _teamChatAfterWaitingWrite(_localActiveGroupId)}};
 }
 
 QCoro::Task<std::optional<Json>> IxaAgentService::_teamWriteOfLocalRecord(TeamOutboxItem::Kind kind, Json& record) {
@@ -86,10 +86,26 @@ QCoro::Task<std::optional<Json>> IxaAgentService::_teamChangeOfServerRecord(Team
   co_return _serverWordOn(co_await _teamWriteWhenReachable(std::move(item)));
 }
 
+std::optional<Json> IxaAgentService::_lastTeamChatWithOutbox() const {
+  if (!_lastTeamOverview || _lastTeamOverview->scope != _currentCompanyScopeKey()) return std::nullopt;
+  return _withOutbox(*_lastTeamOverview->reply, true);
+}
+
+Json IxaAgentService::_teamChatAfterWaitingWrite(qint64 groupId) {
+  if (_teamSessionMayReachServer())
+    if (std::optional<Json> last = _lastTeamChatWithOutbox(); last && idOf(*last, "active_group_id", 1) == groupId)
+      return *last;
+  return _buildLocalTeamOverview(groupId);
+}
+
 std::optional<Json> IxaAgentService::_serverWordOn(const TeamWriteResult& written) const {
   if (written.outcome == TeamWriteResult::Outcome::Accepted) return _withOutboxInReply(written.reply);
-  if (written.outcome == TeamWriteResult::Outcome::Refused || written.outcome == TeamWriteResult::Outcome::Uncertain)
-    return written.reply;
+  if (written.outcome == TeamWriteResult::Outcome::Uncertain) {
+    Json reply = written.reply;
+    if (std::optional<Json> shown = _lastTeamChatWithOutbox()) reply["overview"] = std::move(*shown);
+    return reply;
+  }
+  if (written.outcome == TeamWriteResult::Outcome::Refused) return written.reply;
   return std::nullopt;
 }
 
@@ -137,7 +153,7 @@ QCoro::Task<Json> IxaAgentService::updateTeamTask(QString status, qint64 taskId)
   co_return Json{{"ok", true},
                  {"tasks", TeamCatalogues::arrayOf(snapshot)},
                  {"tasks_summary", _buildLocalTasksSummary(snapshot)},
-                 {"overview", _buildLocalTeamOverview(_localActiveGroupId)}};
+                 {"overview", _teamChatAfterWaitingWrite(_localActiveGroupId)}};
 }
 
 QCoro::Task<Json> IxaAgentService::saveTeamMemory(QString memoryText) {
@@ -173,7 +189,7 @@ QCoro::Task<Json> IxaAgentService::saveTeamMemory(QString memoryText) {
   co_return Json{{"ok", true},
                  {"memory", memory},
                  {"memories", TeamCatalogues::arrayOf(snapshot)},
-                 {"overview", _buildLocalTeamOverview(_localActiveGroupId)}};
+                 {"overview", _teamChatAfterWaitingWrite(_localActiveGroupId)}};
 }
 
 QCoro::Task<Json> IxaAgentService::deleteTeamMemory(qint64 memoryId) {
@@ -202,5 +218,5 @@ QCoro::Task<Json> IxaAgentService::deleteTeamMemory(qint64 memoryId) {
   co_await _persistLocalTeamStore();
   co_return Json{{"ok", true},
                  {"memories", TeamCatalogues::arrayOf(snapshot)},
-                 {"overview", _buildLocalTeamOverview(_localActiveGroupId)}};
+                 {"overview", _teamChatAfterWaitingWrite(_localActiveGroupId)}};
 }

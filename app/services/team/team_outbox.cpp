@@ -43,6 +43,8 @@ Json TeamOutboxItem::toJson() const {
   if (seenUpTo) stored["seen_up_to"] = *seenUpTo;
   if (kind == Kind::Message) stored["record"] = record;
   if (state == State::Refused) stored["refusal"] = refusal.toStdString();
+  if (state == State::Refused && mayHaveArrived) stored["may_have_arrived"] = true;
+  if (liveOnly) stored["command"] = true;
   return stored;
 }
 
@@ -70,6 +72,10 @@ std::optional<TeamOutboxItem> TeamOutboxItem::fromJson(const Json& stored) {
                : JsonValues::isTrue(stored, "on_its_way") ? State::Unsure
                                                           : State::Pending;
   item.refusal = JsonValues::text(stored, {"refusal"});
+  // Stored before the flag was: its words told it apart.
+  item.mayHaveArrived = item.state == State::Refused &&
+                        (JsonValues::isTrue(stored, "may_have_arrived") || item.refusal.startsWith(QStringLiteral("No sé si llegó")));
+  item.liveOnly = item.kind == Kind::Message && JsonValues::isTrue(stored, "command");
   if (item.kind == Kind::Message) {
     const Json* record = JsonValues::objectAt(stored, "record");
     if (!record) return std::nullopt;
@@ -109,14 +115,16 @@ void TeamOutbox::retry(qint64 serial) {
   TeamOutboxItem again = *item;
   remove(serial);
   again.refusal.clear();
+  again.mayHaveArrived = false;
   add(std::move(again));
 }
 
-void TeamOutbox::setState(qint64 serial, State state, const QString& refusal) {
+void TeamOutbox::setState(qint64 serial, State state, const QString& refusal, bool mayHaveArrived) {
   for (TeamOutboxItem& item : _items)
     if (item.serial == serial) {
       item.state = state;
       item.refusal = refusal;
+      item.mayHaveArrived = state == State::Refused && mayHaveArrived;
     }
   if (state != State::Refused) return;
   qsizetype refused = std::count_if(_items.begin(), _items.end(),
@@ -148,7 +156,7 @@ TeamOutboxItem* TeamOutbox::bySerial(qint64 serial) {
 Json TeamOutbox::toJson() const {
   Json stored = Json::array();
   for (const TeamOutboxItem& item : _items)
-    if (!item.liveOnly) stored.push_back(item.toJson());
+    if (!item.liveOnly || (item.kind == Kind::Message && item.state == State::Refused)) stored.push_back(item.toJson());
   return stored;
 }
 
@@ -171,7 +179,7 @@ bool TeamOutbox::read(const Json& stored) {
                    [](const TeamOutboxItem& a, const TeamOutboxItem& b) { return a.serial < b.serial; });
   for (const TeamOutboxItem& item : madeMeanwhile) {
     const State state = item.state;
-    setState(add(item), state, item.refusal);
+    setState(add(item), state, item.refusal, item.mayHaveArrived);
   }
   return whole;
 }

@@ -35,6 +35,9 @@ struct TeamOutboxItem {
   // before it went out, so a copy of it on the server is one with a larger id; none while unknown.
   std::optional<qint64> seenUpTo;
   State state = State::Pending;
+  // Refused: set aside because it went out and the server did not show it (yet), not refused by
+  // the server; it may still arrive.
+  bool mayHaveArrived = false;
   // 0 for a message that has no bubble of its own yet.
   qint64 id = 0;
   // TaskStatus: the new status. Task and Note: "delete" when the record was deleted while its
@@ -44,7 +47,7 @@ struct TeamOutboxItem {
   Json record;
   QString refusal;
   // A command to the assistant or a Change: it goes now or never (answered here instead), so it is
-  // not kept.
+  // not kept, unless it is a command set aside: it stays for the user to send again or let go.
   bool liveOnly = false;
   // Change: the call, its fields, what of the reply the application keeps, and what it leaves on
   // the server, where a lost answer is looked up.
@@ -85,7 +88,7 @@ class TeamOutbox {
   bool holdsWaiting(qint64 scope, const QString& author) const;
   // A refused item goes last in the line again, as the user sends it anew.
   void retry(qint64 serial);
-  void setState(qint64 serial, State state, const QString& refusal = {});
+  void setState(qint64 serial, State state, const QString& refusal = {}, bool mayHaveArrived = false);
   void remove(qint64 serial);
   // The item that carries the local record `id` of that kind.
   const TeamOutboxItem* carrying(Kind kind, qint64 scope, qint64 id) const;
@@ -95,7 +98,7 @@ class TeamOutbox {
 
   Json toJson() const;
   // The readable items of a stored list (an item that was on its way comes back unsure); false
-  // when anything in it could not be read. Commands are never stored.
+  // when anything in it could not be read. Of the commands only those set aside are stored.
   bool read(const Json& stored);
 
   // The mark a record shows after its time: " · 🕓 Sin enviar" while it waits, " · No enviado: "
