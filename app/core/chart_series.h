@@ -1,17 +1,35 @@
 #pragma once
-// What every view of a chart names and ranks the same way, from the whole series.
+// What every view of a chart names, ranks and shares the same way, from the whole series.
 #include <QList>
 #include <QString>
 
 namespace ChartSeries {
 
-// How many points a document's chart lists, the report and its preview alike.
+// How many points a document's chart lists, the report, its preview and the picture alike.
 constexpr qsizetype kListed = 8;
 
 // A point's name: its label, or "Ítem " and its position in the whole series counting from 1.
 QString pointName(const QString& label, qsizetype index);
 
-// The positions of the `limit` largest points, largest first; equal points keep series order.
-QList<qsizetype> ranking(const QList<double>& points, qsizetype limit);
+// How many points of the whole series `count` points stand for when the last of them is the rest of
+// `rest` others ("Otros"; 0: no such point).
+qsizetype wholeCount(qsizetype count, qsizetype rest);
+
+// The positions a view lists, at most `limit`: the largest points, largest first (equal points in
+// series order), then the rest point when the series ends in one (`rest` above 0). The rest point
+// takes no rank: it is never the leader nor "#N", and it is listed last.
+QList<qsizetype> listed(const QList<double>& points, qsizetype rest, qsizetype limit);
+
+// The position of the largest point other than the rest point (the first of equal ones); 0 when
+// there is none.
+qsizetype leader(const QList<double>& points, qsizetype rest);
+
+// Each point's share of the total in tenths of a percent, as shown: rounded so that the shares of
+// the whole series add up to exactly 1000, the odd tenths going to the largest remainders (the
+// first of equal ones). All 0 when the total is not above 0.
+QList<qint64> shareTenths(const QList<double>& points);
+
+// A share in tenths as shown: "12.3%".
+QString shareText(qint64 tenths);
 
 }  // namespace ChartSeries

@@ -81,8 +81,10 @@ GroupSums::Shown GroupSums::largestWithRest(qsizetype limit) const {
     result.points.append(sum(i));
   }
   if (!rest.isZero()) {
-    result.labels.append(restGroups == 1 && _unnamed.isZero() ? _names[restGroup] : QStringLiteral("Otros"));
+    const bool oneGroup = restGroups == 1 && _unnamed.isZero();
+    result.labels.append(oneGroup ? _names[restGroup] : QStringLiteral("Otros"));
     result.points.append(rest.value());
+    if (!oneGroup) result.rest = restGroups + (_unnamed.isZero() ? 0 : 1);
   }
   return result;
 }

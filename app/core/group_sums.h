@@ -14,6 +14,9 @@ class GroupSums {
   struct Shown {
     QStringList labels;
     QList<double> points;
+    // How many groups the last point, "Otros", stands for (the rows that name no group count as
+    // one); 0 when every point is one group.
+    qsizetype rest = 0;
   };
 
   void add(const QString& name, double amount);
@@ -25,7 +28,8 @@ class GroupSums {
   double sum(qsizetype group) const;
 
   // The `limit` largest groups above 0, largest first (equal sums in order of appearance), then
-  // every other amount as one point: under its group's name when it is one group, else "Otros".
+  // every other amount as one point: under its group's name when it is one group, else "Otros",
+  // told by `rest`.
   // The points add up to every amount added; nothing when no group is above 0.
   Shown largestWithRest(qsizetype limit) const;
 

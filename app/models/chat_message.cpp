@@ -7,6 +7,7 @@ InsightCardModel InsightCardModel::copyWith(const Changes& changes) const {
   if (changes.subtitle) copy.subtitle = changes.subtitle;
   if (changes.chartPoints) copy.chartPoints = changes.chartPoints;
   if (changes.chartLabels) copy.chartLabels = changes.chartLabels;
+  if (changes.chartRest) copy.chartRest = *changes.chartRest;
   if (changes.chartKind) copy.chartKind = changes.chartKind;
   if (changes.customerData) copy.customerData = changes.customerData;
   return copy;

@@ -43,6 +43,7 @@ struct InsightCardChanges {
   std::optional<QString> subtitle{};
   std::optional<QList<double>> chartPoints{};
   std::optional<QStringList> chartLabels{};
+  std::optional<qsizetype> chartRest{};
   std::optional<QString> chartKind{};
   std::optional<Json> customerData{};
 };
@@ -60,6 +61,8 @@ struct InsightCardModel {
   std::optional<QStringList> tableColumns{};
   std::optional<QList<double>> chartPoints{};
   std::optional<QStringList> chartLabels{};
+  // How many groups the last chart point ("Otros") stands for; 0 when each point is one of the series.
+  qsizetype chartRest = 0;
   // The chart's style as the reply names it ("bar", "line", ...).
   std::optional<QString> chartKind{};
   std::optional<AiDecisionMetadata> decisionMeta{};

@@ -3,6 +3,8 @@
 #include "widgets/charts/chart_columns.h"
 #include "widgets/charts/chart_figures.h"
 #include "widgets/charts/chart_panel_state.h"
+#include "widgets/export/report_preview_model.h"
+#include "core/chart_series.h"
 
 #include <QSignalSpy>
 #include <rapidcheck/gtest.h>
@@ -59,9 +61,11 @@ RC_GTEST_PROP(ChartColumnsProperty, AtMostTwoAColumnKeepingTheExtremes, (const s
 
 // A generated series as a server may send it: up to 100,000 points of either sign, with runs of
 // close values, and labels for all, some or none of them, or running out early.
+// A series grouped from a table may end in the rest of many groups ("Otros"), however large.
 struct GeneratedSeries {
   QList<double> points;
   QStringList labels;
+  qsizetype rest = 0;
 };
 
 rc::Gen<GeneratedSeries> generatedSeries() {
@@ -77,6 +81,10 @@ rc::Gen<GeneratedSeries> generatedSeries() {
       level = random() % 8 == 0 ? double(int(random() % 200'001) - 100'000) / 100 : level - double(random() % 3);
       series.points.append(level);
     }
+    if (length > 0 && *rc::gen::inRange(0, 3) == 0) {
+      series.rest = *rc::gen::inRange(1, 60);
+      if (*rc::gen::arbitrary<bool>()) series.points.last() = 1e7;
+    }
     const int named = labelling == 3 ? length / 2 : length;
     for (int i = 0; labelling > 0 && i < named; ++i) {
       const bool missing = labelling == 2 && random() % 5 == 0;
@@ -86,35 +94,61 @@ rc::Gen<GeneratedSeries> generatedSeries() {
   });
 }
 
-// Every figure the chart shows, selects or ranks is the same figure over the whole series, however
-// it was cut for painting.
+// Every figure the chart shows, selects, ranks or exports is the same figure over the whole series,
+// however it was cut for painting: the total and the mean count every point (the rest point as the
+// groups it stands for), the rest point is never ranked and always listed last, and the shares are
+// the whole series' shares, which add up to 100 %.
 RC_GTEST_PROP(ChartColumnsProperty, FiguresComeFromTheWholeSeries, ()) {
   const GeneratedSeries whole = *generatedSeries();
-  const ChartColumns::Series painted = ChartColumns::reduced(whole.labels, whole.points);
-  const ChartFigures figures(painted.points, painted.labels, 0, false, whole.points, painted.at);
+  const ChartColumns::Series painted = ChartColumns::reduced(whole.labels, whole.points, ChartColumns::kWidest, whole.rest > 0);
+  const ChartFigures figures(painted.points, painted.labels, 0, false, whole.points, painted.at, whole.rest);
   RC_ASSERT(figures.count() == painted.points.size());
   if (whole.points.isEmpty()) return;
   const auto wholeName = [&](qsizetype at) {
     return at < whole.labels.size() && !whole.labels[at].isEmpty() ? whole.labels[at] : QString::fromUtf8("Ítem %1").arg(at + 1);
   };
+  const qsizetype last = whole.points.size() - 1;
+  const qsizetype ranked = whole.rest > 0 ? last : whole.points.size();
   RC_ASSERT(figures.total == ChartFigures::sum(whole.points));
-  RC_ASSERT(figures.mean == figures.total / double(whole.points.size()));
-  const qsizetype leader = std::max_element(whole.points.begin(), whole.points.end()) - whole.points.begin();
-  RC_ASSERT(figures.wholeIndex(figures.leader) == leader);
-  RC_ASSERT(figures.name(figures.leader) == wholeName(leader));
+  const qsizetype counted = whole.rest > 0 ? last + whole.rest : whole.points.size();
+  RC_ASSERT(figures.mean == figures.total / double(counted));
+  if (ranked > 0) {
+    const qsizetype leader = std::max_element(whole.points.begin(), whole.points.begin() + ranked) - whole.points.begin();
+    RC_ASSERT(figures.wholeIndex(figures.leader) == leader);
+    RC_ASSERT(figures.name(figures.leader) == wholeName(leader));
+  }
+  const QList<qint64> tenths = ChartSeries::shareTenths(whole.points);
   for (int i = 0; i < figures.count(); ++i) {
     const qsizetype at = figures.wholeIndex(i);
     RC_ASSERT(figures.points[i] == whole.points[at]);
     RC_ASSERT(figures.name(i) == wholeName(at));
-    RC_ASSERT(figures.share(i) == (figures.total > 0 ? whole.points[at] / figures.total * 100 : 0));
+    RC_ASSERT(figures.shareTenths[i] == tenths[at]);
   }
-  QList<qsizetype> ranking(whole.points.size());
-  std::iota(ranking.begin(), ranking.end(), 0);
-  std::stable_sort(ranking.begin(), ranking.end(), [&](qsizetype a, qsizetype b) { return whole.points[a] > whole.points[b]; });
-  ranking.resize(std::min<qsizetype>(ranking.size(), ChartColumns::kRanked));
+  if (whole.rest > 0) RC_ASSERT(figures.wholeIndex(figures.count() - 1) == last);
+  QList<qsizetype> order(ranked);
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return whole.points[a] > whole.points[b]; });
+  const auto expectedListing = [&](qsizetype limit) {
+    QList<qsizetype> listing = order.mid(0, whole.rest > 0 ? limit - 1 : limit);
+    if (whole.rest > 0) listing.append(last);
+    return listing;
+  };
   QList<qsizetype> shownRanking;
   for (const int i : figures.rankingOrder()) shownRanking.append(figures.wholeIndex(i));
-  RC_ASSERT(shownRanking == ranking);
+  RC_ASSERT(shownRanking == expectedListing(ChartColumns::kRanked));
+  // What the report, its preview and the picture list: the same points, names and shares.
+  if (whole.points.size() <= 2000) {
+    InsightCardModel card = chartCard(QStringLiteral("c1"), QStringLiteral("Ventas"), whole.points, whole.labels);
+    card.chartRest = whole.rest;
+    const std::optional<ReportPreviewModel::Chart> preview = ReportPreviewModel::chartOf(card);
+    RC_ASSERT(preview.has_value());
+    const QList<qsizetype> listing = expectedListing(ChartSeries::kListed);
+    RC_ASSERT(preview->legend.size() == listing.size());
+    for (qsizetype place = 0; place < listing.size(); ++place) {
+      RC_ASSERT(preview->legend[place].name == wholeName(listing[place]));
+      RC_ASSERT(preview->legend[place].amountText.endsWith(u'(' + ChartSeries::shareText(tenths[listing[place]]) + u')'));
+    }
+  }
   // A tap on any painted point selects that point of the whole series, and back.
   ChartFigures tapped = figures;
   const int tap = *rc::gen::inRange(0, figures.count());

@@ -1,13 +1,16 @@
 // The PDFs and PNGs as files, read back by qpdf, pdftotext, pdfinfo and QImage.
 #include "export_fixture.h"
 #include "independent_reader.h"
+#include "services/assistant/ixa_agent_service_reply.h"
 #include "services/export/png_infographic.h"
+#include "widgets/export/report_preview_model.h"
 #include "support/hang_bound.h"
 
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
 #include <chrono>
+#include <cmath>
 #include <future>
 #include <memory>
 #include <thread>
@@ -213,6 +216,54 @@ TEST_F(PdfExportTest, TheChartBlockRanksTheWholeSeries) {
   EXPECT_TRUE(first >= 0 && first < second && second < third) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("S/ 12,550.00 ("))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("S/ 21.46 ("))) << text.toStdString();
+}
+
+// Forty categories read from a table: the seven largest and "Otros" for the other 33, which together
+// outweigh any of them. "Otros" takes no place and comes last in the preview and the report, and
+// the shares each lists add up to exactly 100 % (one by one they would round to 99.9 %).
+TEST_F(PdfExportTest, AGroupedChartListsItsRestLastWithSharesOfAHundred) {
+  Json rows = Json::array();
+  for (int k = 1; k <= 40; ++k) rows.push_back({{"cat", "Cat " + std::to_string(k)}, {"monto", std::round((1000 + 11.07 * k) * 100) / 100}});
+  const Json cards = Json::array({{{"type", "table"},
+                                   {"title", "Ventas por categoría"},
+                                   {"columns", Json::array({{{"key", "cat"}, {"label", "Categoría"}}, {{"key", "monto"}, {"label", "Monto"}}})},
+                                   {"rows", rows}}});
+  const QList<InsightCardModel> read = IxaAgentReply::readBackendCards(cards, AiDecisionMetadata{QStringLiteral("ventas")}, ReplyScrub{});
+  ASSERT_EQ(read.size(), 1);
+  const InsightCardModel& card = read[0];
+  const QStringList listed{"Cat 40", "Cat 39", "Cat 38", "Cat 37", "Cat 36", "Cat 35", "Cat 34", "Otros"};
+  static const QRegularExpression shareAtEnd(QStringLiteral("\\((-?[0-9]+\\.[0-9])%\\)"));
+  const auto tenthsIn = [](const QString& text) {
+    qint64 tenths = 0;
+    for (QRegularExpressionMatchIterator it = shareAtEnd.globalMatch(text); it.hasNext();) {
+      tenths += qRound64(it.next().captured(1).toDouble() * 10);
+    }
+    return tenths;
+  };
+
+  const std::optional<ReportPreviewModel::Chart> preview = ReportPreviewModel::chartOf(card);
+  ASSERT_TRUE(preview);
+  QStringList names;
+  QString amounts;
+  for (const ReportPreviewModel::LegendRow& row : preview->legend) {
+    names << row.name;
+    amounts += row.amountText + u' ';
+  }
+  EXPECT_EQ(names, listed);
+  EXPECT_EQ(tenthsIn(amounts), 1000) << amounts.toStdString();
+
+  const ExportResult report = QCoro::waitFor(
+      service().exportCardToPdf(QStringLiteral("Centro"), card, QStringLiteral("Bodega Sol"), std::nullopt, false));
+  ASSERT_TRUE(report.success) << report.message.toStdString();
+  const QString text = checkedText(report.filePath);
+  qsizetype at = 0;
+  for (int place = 1; place < listed.size(); ++place) {
+    at = text.indexOf(u'#' + QString::number(place) + u' ' + listed[place - 1] + u' ', at);
+    EXPECT_GE(at, 0) << place << text.toStdString();
+  }
+  EXPECT_GT(text.indexOf(QStringLiteral("Otros"), at), at) << text.toStdString();
+  EXPECT_FALSE(QRegularExpression(QStringLiteral("#[0-9]+ Otros")).match(text).hasMatch()) << text.toStdString();
+  EXPECT_EQ(tenthsIn(text), 1000) << text.toStdString();
 }
 
 // Eight columns: every number prints whole on one line, its column made room for it, and the

@@ -1,4 +1,5 @@
 #include "services/session/backend_request.h"
+#include "core/worker_freed.h"
 #include "session_fixture.h"
 #include "support/compressed.h"
 #include "support/held_pool.h"
@@ -8,6 +9,7 @@
 
 #include <QCryptographicHash>
 #include <QTest>
+#include <QThreadPool>
 
 namespace {
 
@@ -276,6 +278,30 @@ TEST_F(BackendRequestTest, ALargeBodyIsReadWholeAndInOrder) {
     EXPECT_EQ(reply.data["rows"], rows);
     EXPECT_EQ(reply.bodyHash, QCryptographicHash::hash(body, QCryptographicHash::Sha256));
   }
+}
+
+// A report pushed to the cloud is a body of a hundred megabytes, sent once: after its reply, whoever
+// lets go of it last, the request or the network layer, frees it on a worker, never on the window's thread.
+TEST_F(BackendRequestTest, AWrittenBodyIsFreedOnAWorkerOnceItsReplyIsIn) {
+  backend.on(QStringLiteral("businessapi"), QStringLiteral("desktop_drop_push"), FakeReply::json({{"status", "ok"}}));
+  BackendRequest request =
+      BackendRequest::post(QStringLiteral("businessapi"), QStringLiteral("desktop_drop_push"), BackendRequest::NameIn::Body).once();
+  const std::string file(size_t(1) << 20, 'A');
+  request.field("file_base64", file).writeBody();
+  const std::weak_ptr<const QByteArray> body = request.writtenBody();
+  EXPECT_NE(std::get_deleter<WorkerFreed::Deleter<QByteArray>>(request.writtenBody()), nullptr);
+  EXPECT_TRUE(probe(std::move(request)).statusOk());
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QThreadPool::globalInstance()->waitForDone();
+        return body.expired();
+      },
+      kHangBoundMs))
+      << "the body is still held after its reply";
+  const QList<FakeRequest> sent = backend.requestsFor(QStringLiteral("desktop_drop_push"));
+  ASSERT_EQ(sent.size(), 1);
+  EXPECT_EQ(JsonValues::parseObject(sent[0].body).value_or(Json())["file_base64"], file);
 }
 
 // A body is read on a worker: while no worker is free, a reply that has fully arrived is not yet

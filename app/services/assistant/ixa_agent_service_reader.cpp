@@ -281,6 +281,7 @@ InsightCardModel mergedCard(const QList<InsightCardModel>& cards) {
       merged.chartKind = card.chartKind;
       merged.chartLabels = card.chartLabels;
       merged.chartPoints = card.chartPoints;
+      merged.chartRest = card.chartRest;
     }
   }
   return merged;
@@ -289,6 +290,8 @@ InsightCardModel mergedCard(const QList<InsightCardModel>& cards) {
 struct Series {
   QList<double> points;
   QStringList labels;
+  // How many groups the last point stands for ("Otros"); 0 when each point is one.
+  qsizetype rest = 0;
 };
 
 bool isPlainAmount(const QString& value) {
@@ -379,6 +382,7 @@ Series seriesFromRows(const QList<Json>& rows) {
   GroupSums::Shown shown = chosenSums->largestWithRest(7);
   series.points = std::move(shown.points);
   series.labels = std::move(shown.labels);
+  series.rest = shown.rest;
   return series;
 }
 
@@ -405,6 +409,7 @@ InsightCardModel withSynthesizedChart(const InsightCardModel& card) {
   changes.chartKind = card.chartKind.value_or(chartKindForTitle(card.title));
   changes.chartPoints = series.points;
   changes.chartLabels = series.labels;
+  changes.chartRest = series.rest;
   return card.copyWith(changes);
 }
 

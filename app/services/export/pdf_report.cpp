@@ -177,8 +177,10 @@ class ReportBuilder {
 
   void chartBlock() {
     const QList<double>& all = *_card.chartPoints;
-    // The block lists the largest points; its total and their shares count every point.
-    const QList<qsizetype> ranked = ChartSeries::ranking(all, ChartSeries::kListed);
+    // The block lists the largest points, then the rest; its total and their shares count every point.
+    const QList<qsizetype> ranked = ChartSeries::listed(all, _card.chartRest, ChartSeries::kListed);
+    const QList<qint64> tenths = ChartSeries::shareTenths(all);
+    const bool endsInRest = _card.chartRest > 0;
     const int n = int(ranked.size());
     const QStringList labels = _card.chartLabels.value_or(QStringList());
     const double total = std::accumulate(all.begin(), all.end(), 0.0);
@@ -216,16 +218,15 @@ class ReportBuilder {
     if (!(m > 0)) m = 1;
     for (int i = 0; i < n; ++i) {
       const double ry = _y - 62 - 21.5 * i;
-      const double share = total > 0 ? point(i) / total * 100 : 0;
       const double bar = std::clamp(point(i) / m * 215, 4.0, 215.0);
       const QString c = colour(i);
       p.raw(c + QStringLiteral(" rg 48 ") + PdfNumber(ry - 1.5).text() + QStringLiteral(" 8.5 8.5 re f"));
       p.text(kHelveticaBold, QStringLiteral("0.12 0.18 0.26"), {"61", ry, 202 - 6 - 61, "8.5", 6.5},
-             u'#' + QString::number(i + 1) + u' ' + label(i));
+             endsInRest && i == n - 1 ? label(i) : u'#' + QString::number(i + 1) + u' ' + label(i));
       p.fillRect(QStringLiteral("0.91 0.94 0.97"), "202", ry - 2, "215", "10.5");
       p.fillRect(c, "202", ry - 2, bar, "10.5");
       p.text(kHelveticaBold, QStringLiteral("0.06 0.10 0.18"), {"426", ry, 559 - 6 - 426, "8.5", 6},
-             amountText(point(i), units) + QStringLiteral(" (") + NumberText::fixed(share, 1) + QStringLiteral("%)"));
+             amountText(point(i), units) + QStringLiteral(" (") + ChartSeries::shareText(tenths[ranked[i]]) + u')');
     }
     _y = b - 20;
   }

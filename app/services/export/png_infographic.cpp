@@ -96,6 +96,7 @@ class Infographic {
     _tiles = card.items.mid(0, 4);
     _points = card.chartPoints.value_or(QList<double>());
     _labels = card.chartLabels.value_or(QStringList());
+    _tenths = ChartSeries::shareTenths(_points);
     const QString title = card.title.toLower();
     _units = title.contains(QLatin1String("stock")) || title.contains(QLatin1String("inventario")) ||
              title.contains(QLatin1String("unidades"));
@@ -131,12 +132,12 @@ class Infographic {
   QString amountText(double value) const {
     return _units ? NumberText::fixed(value, 0) + QStringLiteral(" unid.") : WrittenNumber::money(value);
   }
-  double share(double value) const { return _total > 0 ? value / _total * 100 : 0; }
-  QString seriesKey(int i) const { return i < _labels.size() && !_labels[i].isEmpty() ? _labels[i] : QStringLiteral("P") + QString::number(i); }
   QString itemName(qsizetype i) const { return ChartSeries::pointName(_labels.value(i), i); }
-  QColor seriesColour(int i, double opacity = 1.0) const {
-    return argb(ChartColors::resolveVibrantChartColor(seriesKey(i), i), opacity);
+  // Every part of the picture colours a point by its name, as the other views do.
+  QColor seriesColour(qsizetype i, double opacity = 1.0) const {
+    return argb(ChartColors::resolveVibrantChartColor(itemName(i), int(i)), opacity);
   }
+  QString shareText(qsizetype i) const { return ChartSeries::shareText(_tenths[i]); }
 
   void background(QPainter& painter) {
     QLinearGradient gradient(0, 0, kWidth, kHeight);
@@ -218,10 +219,7 @@ class Infographic {
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(argb(0xFF1E293B), 30, Qt::SolidLine, Qt::FlatCap));
     painter.drawEllipse(ring);
-    int largestAt = 0;
-    for (int i = 1; i < _points.size(); ++i) {
-      if (_points[i] > _points[largestAt]) largestAt = i;
-    }
+    const qsizetype largestAt = ChartSeries::leader(_points, _card.chartRest);
     if (_total > 0) {
       const double gap = _points.size() >= 2 ? 0.04 : 0;
       // A run of points that together cover less than a pixel of the ring shows as one arc, in the
@@ -245,7 +243,7 @@ class Infographic {
         angle += sweep;
       }
     }
-    drawText(painter, NumberText::fixed(share(_points[largestAt]), 1) + u'%', {215, _top + 163},
+    drawText(painter, shareText(largestAt), {215, _top + 163},
              {Qt::white, 26, 900, 116, Qt::AlignHCenter});
     drawText(painter, itemName(largestAt), {215, _top + 195}, {argb(0xFF38BDF8), 12.5, 700, 116, Qt::AlignHCenter});
 
@@ -257,7 +255,7 @@ class Infographic {
       painter.drawEllipse(QPointF(x + 16, y + 20), 6, 6);
       drawText(painter, itemName(i), {x + 28, y + 6}, {Qt::white, 12, 800, 112});
       drawText(painter, amountText(_points[i]), {x + 28, y + 22}, {argb(0xFFCBD5E1), 11, 600, 112});
-      drawText(painter, NumberText::fixed(share(_points[i]), 1) + u'%', {x + 138, y + 12},
+      drawText(painter, shareText(i), {x + 138, y + 12},
                {seriesColour(i), 13, 900, 56, Qt::AlignRight});
     }
   }
@@ -276,19 +274,20 @@ class Infographic {
         x += s;
       }
     }
-    const QList<qsizetype> ranked = ChartSeries::ranking(_points, 7);
+    // As many rows as the report lists, the rest ("Otros") last and without a place.
+    const QList<qsizetype> ranked = ChartSeries::listed(_points, _card.chartRest, ChartSeries::kListed);
     for (int place = 0; place < ranked.size(); ++place) {
       const qsizetype i = ranked[place];
-      const double y = _top + 84 + 56 * place;
-      const QString label = itemName(i);
-      const QColor colour = argb(ChartColors::resolveVibrantChartColor(label, int(i)));
+      const double y = _top + 84 + 50 * place;
+      const QColor colour = seriesColour(i);
       QColor faded = colour;
       faded.setAlphaF(0.2);
+      const bool isRest = _card.chartRest > 0 && i == _points.size() - 1;
       fillRounded(painter, QRectF(556, y, 32, 24), 7, faded);
-      drawText(painter, u'#' + QString::number(place + 1), {556, y + 4}, {colour, 12, 900, 32, Qt::AlignHCenter});
-      drawText(painter, label, {598, y + 3}, {Qt::white, 14, 800, 320});
+      if (!isRest) drawText(painter, u'#' + QString::number(place + 1), {556, y + 4}, {colour, 12, 900, 32, Qt::AlignHCenter});
+      drawText(painter, itemName(i), {598, y + 3}, {Qt::white, 14, 800, 320});
       drawText(painter,
-               amountText(_points[i]) + QStringLiteral("  (") + NumberText::fixed(share(_points[i]), 1) + QStringLiteral("%)"),
+               amountText(_points[i]) + QStringLiteral("  (") + shareText(i) + u')',
                {890, y + 3}, {colour, 14, 900, 244, Qt::AlignRight});
       fillRounded(painter, QRectF(556, y + 30, 578, 13), 6.5, argb(0xFF1E293B));
       const double f = _largest > 0 ? std::clamp(_points[i] / _largest, 0.04, 1.0) : 0.1;
@@ -308,6 +307,7 @@ class Infographic {
   QList<CardItem> _tiles;
   QList<double> _points;
   QStringList _labels;
+  QList<qint64> _tenths;
   bool _units = false;
   double _total = 0;
   // What the ring and the strip divide among the points they draw: a negative point takes no room,

@@ -3,6 +3,7 @@
 #include "core/app_settings.h"
 #include "core/deadlines.h"
 #include "core/debug_log.h"
+#include "core/worker_freed.h"
 #include "services/session/bounded_inflate.h"
 #include "services/session/reply_pieces.h"
 #include "services/session/session_epoch.h"
@@ -131,7 +132,10 @@ QFuture<std::shared_ptr<ReadBody>> readBodyOnWorker(QList<QByteArray> pieces, Bo
 // request is never sent a second time.
 class OneWayBody : public QIODevice {
  public:
-  explicit OneWayBody(QByteArray bytes) : _bytes(std::move(bytes)) { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+  // Shares the request's body rather than its bytes, so the last of the two frees it on a worker.
+  explicit OneWayBody(std::shared_ptr<const QByteArray> bytes) : _body(std::move(bytes)), _bytes(*_body) {
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+  }
   bool isSequential() const override { return true; }
   qint64 bytesAvailable() const override { return _bytes.size() - _at; }
   bool reset() override { return _at == 0; }
@@ -146,7 +150,8 @@ class OneWayBody : public QIODevice {
   qint64 writeData(const char*, qint64) override { return -1; }
 
  private:
-  QByteArray _bytes;
+  std::shared_ptr<const QByteArray> _body;
+  const QByteArray& _bytes;
   qint64 _at = 0;
 };
 
@@ -265,7 +270,7 @@ QByteArray BackendRequest::body() const {
 }
 
 BackendRequest& BackendRequest::writeBody() {
-  _writtenBody = body();
+  _writtenBody = WorkerFreed::shared(body());
   _fields = Json::object();
   return *this;
 }
@@ -316,8 +321,8 @@ QCoro::Task<BackendReply> BackendRequest::transfer(BackendRequest request) {
   if (request._isPost && request._once) {
     // Qt sends a request again by itself when the line drops before the reply, which would make
     // one change two. A body it cannot rewind leaves it no way to: it fails the exchange instead.
-    const QByteArray body = request.body();
-    outgoing.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    const std::shared_ptr<const QByteArray> body = request._writtenBody ? request._writtenBody : WorkerFreed::shared(request.body());
+    outgoing.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
     outgoing.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
     auto* device = new OneWayBody(body);
     reply = network(Lane::order).post(outgoing, device);

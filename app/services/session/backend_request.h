@@ -20,6 +20,7 @@
 #include <QPair>
 #include <QString>
 #include <QUrl>
+#include <memory>
 
 struct BackendReply {
   // 0 when no reply arrived.
@@ -121,6 +122,10 @@ class BackendRequest {
   // Writes the body now and lets the fields go: the body then stays as written, whatever field()
   // adds later. Called on a worker, a body of megabytes is written and its fields freed there.
   BackendRequest& writeBody();
+  // The body writeBody wrote (null before). Whoever lets go of it last, the request or the network
+  // layer once the reply is in, frees it on a worker: a body of a hundred megabytes freed on the
+  // window's thread holds the window.
+  const std::shared_ptr<const QByteArray>& writtenBody() const { return _writtenBody; }
   // Carries a token or a password: redirects stay on the same origin and a reply from another
   // origin is refused.
   bool carriesToken() const { return _carriesToken; }
@@ -151,7 +156,7 @@ class BackendRequest {
   bool _once = false;
   bool _background = false;
   Json _fields = Json::object();
-  std::optional<QByteArray> _writtenBody;
+  std::shared_ptr<const QByteArray> _writtenBody;
   QList<QPair<QString, QString>> _query;
   int _deadlineMs = 8000;
   qint64 _maxReplyBytes = kDefaultMaxReplyBytes;

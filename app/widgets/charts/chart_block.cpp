@@ -75,7 +75,8 @@ void ChartBlock::rebuild() {
       _figures.units == units && _figures.total == ChartFigures::sum(series.points)) {
     _figures.select(_state->selectedIndex);
   } else {
-    _figures = ChartFigures(painted.points, painted.labels, _state->selectedIndex, units, series.points, painted.at);
+    _figures = ChartFigures(painted.points, painted.labels, _state->selectedIndex, units, series.points, painted.at,
+                            series.rest);
   }
   if (_figures.isEmpty()) {
     delete _canvas;

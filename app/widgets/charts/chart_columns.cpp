@@ -5,7 +5,7 @@
 
 namespace ChartColumns {
 
-Series reduced(const QStringList& labels, const QList<double>& points, int columns) {
+Series reduced(const QStringList& labels, const QList<double>& points, int columns, bool endsInRest) {
   const qsizetype count = points.size();
   if (columns <= 0 || count <= 2 * qsizetype(columns)) return {labels, points, {}};
   std::vector<qsizetype> kept;
@@ -24,13 +24,14 @@ Series reduced(const QStringList& labels, const QList<double>& points, int colum
   }
   // The largest points, largest first; an equal one later in the series does not displace one before it.
   std::vector<qsizetype> ranked;
-  for (qsizetype at = 0; at < count; ++at) {
+  for (qsizetype at = 0; at < (endsInRest ? count - 1 : count); ++at) {
     if (ranked.size() == size_t(kRanked) && !(points.at(at) > points.at(ranked.back()))) continue;
     auto place = std::find_if(ranked.begin(), ranked.end(), [&](qsizetype other) { return points.at(at) > points.at(other); });
     ranked.insert(place, at);
     if (ranked.size() > size_t(kRanked)) ranked.pop_back();
   }
   kept.insert(kept.end(), ranked.begin(), ranked.end());
+  if (endsInRest) kept.push_back(count - 1);
   std::sort(kept.begin(), kept.end());
   kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
   // Labels that run out leave the later points unnamed, never named after others.

@@ -22,7 +22,8 @@ struct Series {
 
 // `points` with their `labels` (empty, or one a point, or fewer: the rest unnamed) whole when they
 // are at most two a column, else the lowest and the highest of each of `columns` equal runs, and
-// the kRanked largest points (the first of equal ones).
-Series reduced(const QStringList& labels, const QList<double>& points, int columns = kWidest);
+// the kRanked largest points (the first of equal ones). A series that `endsInRest` ("Otros") keeps
+// its last point, which takes no rank.
+Series reduced(const QStringList& labels, const QList<double>& points, int columns = kWidest, bool endsInRest = false);
 
 }  // namespace ChartColumns

@@ -31,18 +31,23 @@ ChartFigures::ChartFigures(const QList<double>& points, const QStringList& label
     : ChartFigures(points, labels, selectedIndex, units, points) {}
 
 ChartFigures::ChartFigures(const QList<double>& points, const QStringList& labels, int selectedIndex, bool units,
-                           const QList<double>& whole, QList<qsizetype> at)
+                           const QList<double>& whole, QList<qsizetype> at, qsizetype rest)
     : points(points), labels(labels), at(std::move(at)), units(units) {
   if (points.isEmpty()) return;
   colors.reserve(points.size());
   for (int i = 0; i < count(); ++i) {
     colors.append(QColor::fromRgba(ChartColors::resolveVibrantChartColor(name(i), wholeIndex(i))));
   }
+  if (rest > 0 && wholeIndex(count() - 1) == whole.size() - 1) restAt = count() - 1;
   total = sum(whole);
-  // The cut keeps each run's highest point, so the painted leader is the whole series' leader.
-  leader = static_cast<int>(std::max_element(points.begin(), points.end()) - points.begin());
-  max = points[leader];
-  mean = whole.isEmpty() ? 0 : total / whole.size();
+  // The cut keeps the largest points, so the painted leader is the whole series' leader.
+  leader = int(ChartSeries::leader(points, restAt >= 0 ? 1 : 0));
+  max = *std::max_element(points.begin(), points.end());
+  const qsizetype counted = ChartSeries::wholeCount(whole.size(), restAt >= 0 ? rest : 0);
+  mean = counted > 0 ? total / double(counted) : 0;
+  const QList<qint64> wholeTenths = ChartSeries::shareTenths(whole);
+  shareTenths.reserve(points.size());
+  for (int i = 0; i < count(); ++i) shareTenths.append(wholeTenths.value(wholeIndex(i)));
   select(selectedIndex);
 }
 
@@ -66,9 +71,9 @@ QString ChartFigures::bareMetric(double value) const {
   return text.remove(QStringLiteral(" unid."));
 }
 
-double ChartFigures::share(int index) const { return total > 0 ? points[index] / total * 100 : 0; }
+double ChartFigures::share(int index) const { return double(shareTenths.value(index)) / 10; }
 
-QString ChartFigures::shareText(int index) const { return NumberText::fixed(share(index), 1) + QLatin1Char('%'); }
+QString ChartFigures::shareText(int index) const { return ChartSeries::shareText(shareTenths.value(index)); }
 
 QString ChartFigures::barShareText(int index) const {
   const double value = share(index);
@@ -84,10 +89,8 @@ double ChartFigures::rankingFraction(int index) const {
 }
 
 QList<int> ChartFigures::rankingOrder(int limit) const {
-  QList<int> order(count());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return points[a] > points[b]; });
-  if (order.size() > limit) order.resize(limit);
+  QList<int> order;
+  for (const qsizetype i : ChartSeries::listed(points, restAt >= 0 ? 1 : 0, limit)) order.append(int(i));
   return order;
 }
 

@@ -20,9 +20,10 @@ class ChartFigures {
   ChartFigures(const QList<double>& points, const QStringList& labels, int selectedIndex, bool units);
   // `points` painted out of the longer series `whole`, each at its index `at` there (empty: the
   // same places): the total, the mean and every share count each point of `whole`, and a point is
-  // named and selected by its place in `whole`.
+  // named and selected by its place in `whole`. When `whole` ends in the rest of `rest` groups
+  // ("Otros"), that point takes no rank and the mean counts the groups it stands for.
   ChartFigures(const QList<double>& points, const QStringList& labels, int selectedIndex, bool units,
-               const QList<double>& whole, QList<qsizetype> at = {});
+               const QList<double>& whole, QList<qsizetype> at = {}, qsizetype rest = 0);
   static double sum(const QList<double>& points);
 
   QList<double> points;
@@ -34,8 +35,14 @@ class ChartFigures {
   QList<QColor> colors;
   double total = 0;
   double max = 0;
+  // Over every point of the whole series, the groups of its rest point each counted.
   double mean = 0;
+  // The largest point other than the rest point.
   int leader = 0;
+  // The rest point among the points, else -1.
+  int restAt = -1;
+  // Each point's share of the whole series' total in tenths of a percent, as every view shows it.
+  QList<qint64> shareTenths;
   // The selected point when it is among the points, else the leader.
   int sel = 0;
 
@@ -46,7 +53,8 @@ class ChartFigures {
   void select(int selectedIndex);
   // The same points, names and unit, whatever is selected.
   bool sameSeries(const ChartFigures& other) const {
-    return points == other.points && labels == other.labels && at == other.at && units == other.units;
+    return points == other.points && labels == other.labels && at == other.at && units == other.units &&
+           restAt == other.restAt;
   }
   bool isEmpty() const { return points.isEmpty(); }
   // The label, or "P1", "P2", ... by its place in the whole series for a point without one.
@@ -54,7 +62,8 @@ class ChartFigures {
   QString metric(double value) const { return formatMetric(value, units); }
   // formatMetric without its " unid." (where the caption already says what is counted).
   QString bareMetric(double value) const;
-  // Percentage of the total; 0 when the total is not above 0.
+  // Percentage of the total as shown (to a tenth, the whole series' shares adding up to 100); 0
+  // when the total is not above 0.
   double share(int index) const;
   // "12.3%".
   QString shareText(int index) const;
@@ -64,7 +73,7 @@ class ChartFigures {
   double barFraction(int index) const;
   // Ranking bar: 0.08 ... 1 of the maximum, 0.1 when the maximum is not above 0.
   double rankingFraction(int index) const;
-  // Indices by value, largest first, equal values in series order, at most `limit`.
+  // Indices by value, largest first, equal values in series order, then the rest point; at most `limit`.
   QList<int> rankingOrder(int limit = ChartColumns::kRanked) const;
   // Proportion strip weights per point: round(share in thousandths) kept in 15 ... 1000, 0 for a
   // point that is not above 0.

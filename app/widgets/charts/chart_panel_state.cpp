@@ -157,12 +157,14 @@ QCoro::Task<void> ChartPanelState::_groupOffThread(QList<Json> rows) {
 }
 
 const ChartColumns::Series& ChartPanelState::paintedSeries(const ChartDimension& series) {
-  return _cutSeriesOf(series.labels, series.points);
+  return _cutSeriesOf(series.labels, series.points, series.rest);
 }
 
-const ChartColumns::Series& ChartPanelState::_cutSeriesOf(const QStringList& labels, const QList<double>& points) {
-  if (!_cutSeries || !sameList(_cutSeries->labels, labels) || !sameList(_cutSeries->points, points)) {
-    _cutSeries = CutSeries{labels, points, ChartColumns::reduced(labels, points)};
+const ChartColumns::Series& ChartPanelState::_cutSeriesOf(const QStringList& labels, const QList<double>& points,
+                                                          qsizetype rest) {
+  if (!_cutSeries || !sameList(_cutSeries->labels, labels) || !sameList(_cutSeries->points, points) ||
+      _cutSeries->rest != rest) {
+    _cutSeries = CutSeries{labels, points, rest, ChartColumns::reduced(labels, points, ChartColumns::kWidest, rest > 0)};
   }
   return _cutSeries->kept;
 }
@@ -181,6 +183,7 @@ InsightCardModel ChartPanelState::exportCard(const InsightCardModel& card) {
   changes.chartKind = chartStyle;
   if (!chosen.points.isEmpty()) changes.chartPoints = chosen.points;
   if (!chosen.labels.isEmpty()) changes.chartLabels = chosen.labels;
+  changes.chartRest = chosen.points.isEmpty() ? choice.shownCard.chartRest : chosen.rest;
   if (choice.estimated) changes.title = choice.shownCard.title + kEstimateMark;
   return choice.shownCard.copyWith(changes);
 }

@@ -132,8 +132,9 @@ class ChartPanelState : public QObject {
   struct CutSeries {
     QStringList labels;
     QList<double> points;
+    qsizetype rest = 0;
     ChartColumns::Series kept;
   };
   std::optional<CutSeries> _cutSeries;
-  const ChartColumns::Series& _cutSeriesOf(const QStringList& labels, const QList<double>& points);
+  const ChartColumns::Series& _cutSeriesOf(const QStringList& labels, const QList<double>& points, qsizetype rest);
 };

@@ -51,6 +51,7 @@ void addDimensionFromMap(QList<ChartDimension>& dimensions, const QString& key, 
   ChartDimension entry = describe(key);
   entry.points = std::move(shown.points);
   entry.labels = std::move(shown.labels);
+  entry.rest = shown.rest;
   dimensions.append(entry);
 }
 
@@ -205,6 +206,7 @@ ChartDimensionMap extract(const InsightCardModel& card, QList<ChartDimension> di
   ChartDimension own = describe(kAuto);
   own.labels = labels;
   own.points = points;
+  own.rest = card.chartRest;
   // A card with fewer than two own points borrows the most telling grouping as its own series.
   if (points.size() < 2) {
     for (const QString& key : {kMethod, kConcept, kCustomer, kDoc}) {
@@ -212,6 +214,7 @@ ChartDimensionMap extract(const InsightCardModel& card, QList<ChartDimension> di
       if (candidate != nullptr && (points.isEmpty() || candidate->points.size() >= 2)) {
         own.labels = candidate->labels;
         own.points = candidate->points;
+        own.rest = candidate->rest;
         break;
       }
     }

@@ -19,6 +19,8 @@ struct ChartDimension {
   ChartDimensionIcon icon = ChartDimensionIcon::autoGraph;
   QList<double> points;
   QStringList labels;
+  // How many groups the last point ("Otros") stands for; 0 when each point is one of the series.
+  qsizetype rest = 0;
 };
 
 // Never empty; keys are "auto", "method", "customer", "concept" and "doc".

@@ -2,7 +2,6 @@
 
 #include "core/chart_series.h"
 #include "core/json.h"
-#include "core/number_text.h"
 #include "core/written_number.h"
 #include "services/export/report_export_service.h"
 
@@ -57,22 +56,22 @@ std::optional<Chart> chartOf(const InsightCardModel& card) {
   double total = 0;
   for (double point : points) total += point;
   const double max = *std::max_element(points.begin(), points.end());
+  // The strip and the legend colour a point by the same key, so a swatch matches its segment.
+  const auto colorOf = [&](qsizetype i) { return chartColor(ChartSeries::pointName(labels.value(i), i), int(i)); };
 
   Chart chart;
   if (total > 0) {
-    for (int i = 0; i < points.size(); ++i) {
-      const QString name = i < labels.size() && !labels[i].isEmpty() ? labels[i] : QStringLiteral("P") + QString::number(i);
+    for (qsizetype i = 0; i < points.size(); ++i) {
       const int weight = std::clamp(int(std::lround(points[i] / total * 1000)), 1, 1000);
-      chart.segments.append({weight, chartColor(name, i)});
+      chart.segments.append({weight, colorOf(i)});
     }
   }
-  for (const qsizetype i : ChartSeries::ranking(points, ChartSeries::kListed)) {
+  const QList<qint64> tenths = ChartSeries::shareTenths(points);
+  for (const qsizetype i : ChartSeries::listed(points, card.chartRest, ChartSeries::kListed)) {
     LegendRow row;
     row.name = ChartSeries::pointName(labels.value(i), i);
-    row.color = chartColor(row.name, int(i));
-    const double share = total > 0 ? points[i] / total * 100 : 0;
-    row.amountText = WrittenNumber::money(points[i]) + QStringLiteral(" (") +
-                     NumberText::fixed(share, 1) + QStringLiteral("%)");
+    row.color = colorOf(i);
+    row.amountText = WrittenNumber::money(points[i]) + QStringLiteral(" (") + ChartSeries::shareText(tenths[i]) + u')';
     row.fill = max > 0 ? std::clamp(points[i] / max, 0.06, 1.0) : 0.1;
     chart.legend.append(row);
   }

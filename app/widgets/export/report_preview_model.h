@@ -37,7 +37,7 @@ struct LegendRow {
 struct Chart {
   // Empty when the points add up to 0 or less.
   QList<BarSegment> segments;
-  // The largest points, largest first, as many as the report lists.
+  // The largest points, largest first, then the rest ("Otros"), as many as the report lists.
   QList<LegendRow> legend;
 };
 
