@@ -192,6 +192,30 @@ TEST(InstanceOwner, AStartThatFindsTheOwnerFrozenSaysWhyAndWaitsToBeRead) {
   host.waitForFinished(kHangBoundMs);
 }
 
+// The program ended by the system (a shutdown, its terminal closed, Ctrl+C) ends as a closed window
+// ends it: it leaves neither lock nor socket, and the next start finds nothing to take over.
+TEST(InstanceOwner, TheProgramEndedByTheSystemLeavesNeitherLockNorSocket) {
+  for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(number);
+    QTemporaryDir config;
+    const QString lock = config.filePath(QStringLiteral("ixa.lock"));
+    const QString socket = InstanceOwner::serverNameFor(config.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("IXA_CONFIG_DIR"), config.path());
+    QProcess host;
+    host.setProcessEnvironment(environment);
+    host.start(hostBundleDir() + QStringLiteral("/korvalis_ixa"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(lock) && QFile::exists(socket); }, kHangBoundMs));
+    ::kill(static_cast<pid_t>(host.processId()), number);
+    ASSERT_TRUE(host.waitForFinished(kHangBoundMs));
+    EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().constData();
+    EXPECT_FALSE(QFile::exists(lock));
+    EXPECT_FALSE(QFile::exists(socket));
+  }
+}
+
 TEST(InstanceOwner, AStartWithAnotherHomeOnTheSameConfigFolderReachesTheOwner) {
   QTemporaryDir config;
   QTemporaryDir otherHome;
