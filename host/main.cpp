@@ -5,6 +5,7 @@
 #include "platform/app_paths.h"
 #include "platform/host_platform.h"
 #include "platform/instance_owner.h"
+#include "platform/termination_signals.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -32,6 +33,11 @@ int main(int argc, char** argv) {
 
   QApplication application(argc, argv);
   HostIdentity::apply();
+  // Before the lock is taken: an end the system asks for then takes the normal quit, which saves
+  // what it saves and leaves neither lock nor socket. Queued, so one that comes before the event
+  // loop runs still ends it.
+  TerminationSignals endAsked;
+  QObject::connect(&endAsked, &TerminationSignals::received, &application, &QCoreApplication::quit, Qt::QueuedConnection);
   // Before anything reads a store: a second process would send the outbox again and overwrite
   // what the first one wrote.
   InstanceOwner owner(AppPaths::configDir());
@@ -49,6 +55,8 @@ int main(int argc, char** argv) {
   if (!window.createNativeWindow(QStringLiteral("IXA"), QPoint(10, 10), QSize(1280, 800)))
     return 1;
   QObject::connect(&owner, &InstanceOwner::comeForwardAsked, &window, &HostWindow::bringForward);
+  // The window closes as when the user closes it, before the queued quit.
+  QObject::connect(&endAsked, &TerminationSignals::received, &window, &QWidget::close);
   if (quitAfterFirstFrame())
     QObject::connect(&window, &HostWindow::firstFrameDrawn, &application, &QCoreApplication::quit, Qt::QueuedConnection);
   if (!startApplicationModule(window, dataDir + QStringLiteral("/app.so"), arguments))

@@ -43,18 +43,51 @@ bool heldByALiveProcess(const QString& lockPath) {
 #endif
 }
 
+struct Listener {
+  qint64 pid = 0;
+  bool sameUser = false;
+};
+
 // The process that listens at the other end of `socket`, where the system tells.
-std::optional<qint64> listeningProcess(const QLocalSocket& socket) {
+std::optional<Listener> listeningProcess(const QLocalSocket& socket) {
 #ifdef Q_OS_LINUX
   ucred credentials{};
   socklen_t size = sizeof credentials;
-  if (::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0) return credentials.pid;
+  if (::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0)
+    return Listener{credentials.pid, credentials.uid == ::getuid()};
 #else
   Q_UNUSED(socket);
 #endif
   return std::nullopt;
 }
+
+// The executable process `pid` runs, where the system tells; one replaced since it started (an update)
+// is still the one it started from.
+QString programOf(const QString& pid) {
+#ifdef Q_OS_LINUX
+  QString path = QFile::symLinkTarget(QStringLiteral("/proc/") + pid + QStringLiteral("/exe"));
+  if (path.endsWith(QLatin1String(" (deleted)"))) path.chop(10);
+  return path;
+#else
+  Q_UNUSED(pid);
+  return {};
+#endif
+}
+
+QStringList& ownerPrograms() {
+  static QStringList programs{programOf(QStringLiteral("self"))};
+  return programs;
+}
+
+// Whether `listener` is this program run by this user: only then is its answer an owner's.
+bool isOwnerProgram(const std::optional<Listener>& listener) {
+  if (!listener || !listener->sameUser) return false;
+  const QString program = programOf(QString::number(listener->pid));
+  return !program.isEmpty() && ownerPrograms().contains(program);
+}
 }  // namespace
+
+void InstanceOwner::setOwnerPrograms(const QStringList& programs) { ownerPrograms() = programs; }
 
 QString InstanceOwner::serverNameFor(const QString& configDir) {
   QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -114,14 +147,15 @@ std::optional<qint64> InstanceOwner::lockHolder() const {
 
 bool InstanceOwner::ownerAnswers(QByteArrayView request, int attempts) const {
   // Where a live process holds the lock, only that process answers as the owner: whatever else took
-  // its name does not, and a start it answered would end with no window brought forward.
+  // its name does not, and a start it answered would end with no window brought forward. Where none
+  // does, only this program run by this user may answer: any process can listen by that name.
   const std::optional<qint64> holder = lockHolder();
   QLocalSocket socket;
   for (int attempt = 0; attempt < attempts; ++attempt) {
     socket.connectToServer(_serverName);
     if (socket.waitForConnected(kConnectWaitMs)) {
-      const std::optional<qint64> listener = listeningProcess(socket);
-      if (holder && listener && *listener != *holder) return false;
+      const std::optional<Listener> listener = listeningProcess(socket);
+      if (holder ? listener && listener->pid != *holder : !isOwnerProgram(listener)) return false;
       socket.write(request.data(), request.size());
       const QDeadlineTimer answerBound(kAnswerWaitMs);
       while (!socket.canReadLine() && !answerBound.hasExpired() && socket.waitForReadyRead(answerBound.remainingTime())) {

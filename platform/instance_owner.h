@@ -4,6 +4,7 @@
 #include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -13,9 +14,10 @@
 // holds (its process died, or a power cut left it empty or damaged) is taken over, and whatever
 // listens where the owner would, answering or not, keeps no start from the lock and the folder: the
 // lock holder owns it and takes the name over; one that took the name of a live lock holder is not
-// taken for it. Where no lock can be written, the start that finds no
-// owner answering owns the folder; an owner that started so takes the lock as soon as a later start
-// asks it and the lock can be written.
+// taken for it. Where no lock can be written, the start that finds no owner answering owns the
+// folder, and only this program run by this user answers as an owner (where the system cannot tell
+// who answers, nobody does); an owner that started so takes the lock as soon as a later start asks it
+// and the lock can be written.
 class InstanceOwner : public QObject {
   Q_OBJECT
 
@@ -29,6 +31,9 @@ class InstanceOwner : public QObject {
   // Where the owner of `configDir` listens: in the user's private runtime folder, named after the
   // folder alone, so a start with another HOME on the same folder finds it.
   static QString serverNameFor(const QString& configDir);
+  // The executables whose processes answer as owners: this process's own, unless a test runs owners
+  // from more than one.
+  static void setOwnerPrograms(const QStringList& programs);
 
  signals:
   // A later start asked for the running window.

@@ -4,7 +4,9 @@
 #include "support/host_process.h"
 #include "support/read_only_folder.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -19,6 +21,29 @@
 
 namespace {
 
+// Owners here (this test) and there (the helper) are both the program to each other.
+class OwnerPrograms : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    const QStringList programs{QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath(),
+                               QFileInfo(QStringLiteral(IXA_INSTANCE_OWNER_HELPER)).canonicalFilePath()};
+    InstanceOwner::setOwnerPrograms(programs);
+    qputenv("IXA_TEST_OWNER_PROGRAMS", programs.join(QDir::listSeparator()).toUtf8());
+  }
+};
+const auto* const ownerPrograms = ::testing::AddGlobalTestEnvironment(new OwnerPrograms);
+
+// The helper copied elsewhere: another program, whatever it answers.
+QString anotherProgram() {
+  static QTemporaryDir folder;
+  static const QString copy = [] {
+    const QString path = folder.filePath(QStringLiteral("another_program"));
+    QFile::copy(QStringLiteral(IXA_INSTANCE_OWNER_HELPER), path);
+    return path;
+  }();
+  return copy;
+}
+
 // The helper on `configDir`, started and past its first line ("owner", "second" or "squatting").
 struct OtherProcess {
   std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
@@ -27,7 +52,9 @@ struct OtherProcess {
   explicit OtherProcess(const QString& configDir, const QStringList& options = {},
                         const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     process->setProcessEnvironment(environment);
-    process->start(QStringLiteral(IXA_INSTANCE_OWNER_HELPER), QStringList{configDir} + options);
+    // A listener that is no owner runs as another program.
+    process->start(options.contains(QStringLiteral("squat")) ? anotherProgram() : QStringLiteral(IXA_INSTANCE_OWNER_HELPER),
+                   QStringList{configDir} + options);
     role = nextLine();
   }
   ~OtherProcess() {
@@ -125,11 +152,17 @@ TEST(InstanceOwner, AStaleLockInAFolderThatTakesNoWritesKeepsNoStartOut) {
 }
 
 // Silent, or answering "here" to every question as an owner would, a listener that holds no lock
-// keeps no start from the folder: the start owns it, takes the name over and later starts reach it.
+// keeps no start from the folder, also where no lock can be written: the start owns it, takes the
+// name over and later starts reach it.
 TEST(InstanceOwner, TheLockHolderWinsOverAListenerThatIsNoOwner) {
-  for (const bool answers : {false, true}) {
-    SCOPED_TRACE(answers ? "answering" : "silent");
+  for (const auto& [answers, writable] : {std::pair{false, true}, {true, true}, {false, false}, {true, false}}) {
+    SCOPED_TRACE(std::string(answers ? "answering" : "silent") + (writable ? "" : ", no lock can be written"));
     QTemporaryDir config;
+    std::optional<ReadOnlyFolder> readOnly;
+    if (!writable) {
+      readOnly.emplace(config.path());
+      ASSERT_TRUE(readOnly->holds());
+    }
     std::unique_ptr<QLocalServer> silent;
     std::optional<OtherProcess> answering;
     if (answers) {
@@ -192,6 +225,30 @@ TEST(InstanceOwner, AStartThatFindsTheOwnerFrozenSaysWhyAndWaitsToBeRead) {
   host.waitForFinished(kHangBoundMs);
 }
 
+// The program ended by the system (a shutdown, its terminal closed, Ctrl+C) ends as a closed window
+// ends it: it leaves neither lock nor socket, and the next start finds nothing to take over.
+TEST(InstanceOwner, TheProgramEndedByTheSystemLeavesNeitherLockNorSocket) {
+  for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(number);
+    QTemporaryDir config;
+    const QString lock = config.filePath(QStringLiteral("ixa.lock"));
+    const QString socket = InstanceOwner::serverNameFor(config.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("IXA_CONFIG_DIR"), config.path());
+    QProcess host;
+    host.setProcessEnvironment(environment);
+    host.start(hostBundleDir() + QStringLiteral("/korvalis_ixa"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(lock) && QFile::exists(socket); }, kHangBoundMs));
+    ::kill(static_cast<pid_t>(host.processId()), number);
+    ASSERT_TRUE(host.waitForFinished(kHangBoundMs));
+    EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().constData();
+    EXPECT_FALSE(QFile::exists(lock));
+    EXPECT_FALSE(QFile::exists(socket));
+  }
+}
+
 TEST(InstanceOwner, AStartWithAnotherHomeOnTheSameConfigFolderReachesTheOwner) {
   QTemporaryDir config;
   QTemporaryDir otherHome;
@@ -218,7 +275,8 @@ TEST(InstanceOwner, EachConfigFolderHasItsOwnOwner) {
 // otherwise brings that owner forward once, or, with the owner frozen, is told it did not answer. The
 // lock decides: a start that can take it owns the folder whatever listens; an owner that took no lock
 // (a full disk, a folder that takes no writes) takes it when a later start asks, if it can then, and
-// is no owner to a start once it is frozen. Only where no lock can be written does an answer count.
+// is no owner to a start once it is frozen. Only where no lock can be written does an answer count,
+// and only an owner's: a listener that is not this program is never taken for one.
 struct Model {
   bool owned = false;
   bool ownedHere = false;
@@ -236,7 +294,8 @@ struct Model {
   bool ownerTakesLockWhenAsked() const {
     return owned && lockless && !frozen && !readOnly && (ownedHere ? !full : !ownerStartedFull);
   }
-  bool answers() const { return owned ? !frozen : listener == Listener::answering; }
+  // A listener that is no owner runs another program: its answer never counts.
+  bool answers() const { return owned && !frozen; }
   bool startTakesOver() const {
     if (owned && (!lockless || ownerTakesLockWhenAsked())) return false;
     return startCanLock() || !answers();

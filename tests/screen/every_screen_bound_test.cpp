@@ -9,6 +9,7 @@
 #include "widgets/panel/dynamic_environment_cards.h"
 #include "widgets/panel/response_area_controller.h"
 
+#include <QAbstractButton>
 #include <QRegularExpression>
 #include <QTableWidget>
 
@@ -71,6 +72,19 @@ const std::vector<ReplyCase>& replyCases() {
                  {"columns", Json::array({{{"key", "what"}, {"label", text.next()}}, {{"key", "amount"}, {"label", text.next()}, {"format", "money"}},
                                           {{"key", "note"}, {"label", text.next()}}})},
                  {"rows", rows}};
+       }},
+      {"table of 20 columns of long words titled by 200,000 letters each", "live_card_",
+       [](HostileFields& text) -> Json {
+         Json columns = Json::array();
+         for (int column = 0; column < 20; ++column)
+           columns.push_back({{"key", "c" + std::to_string(column)}, {"label", std::string(200000, char('a' + column))}});
+         Json rows = Json::array();
+         for (int row = 0; row < 5; ++row) {
+           Json cells = Json::object();
+           for (int column = 0; column < 20; ++column) cells["c" + std::to_string(column)] = std::string(20000, char('A' + column));
+           rows.push_back(cells);
+         }
+         return {{"type", "table"}, {"title", text.next()}, {"columns", columns}, {"rows", rows}};
        }},
       {"chart of 100,000 points", "live_card_",
        [](HostileFields& text) -> Json {
@@ -164,12 +178,29 @@ TEST_F(EveryScreenBoundTest, EveryCardOfAHostileReplyShowsWhatItsBoxesHoldInBoth
   }
 }
 
+// The open panel over a table too wide for it, on each of its tabs: the list keeps to the panel,
+// which never scrolls sideways.
+TEST_F(EveryScreenBoundTest, TheResponsePanelKeepsAWideTableInsideItOnEveryTab) {
+  for (const QSize size : {QSize(1280, 800), QSize(420, 800)}) {
+    showScreen(size.width(), size.height());
+    answeredWith(replyCases().at(3));
+    for (const char* tab : {"table", "summary"}) {
+      SCOPED_TRACE(std::string(tab) + " at " + std::to_string(size.width()));
+      auto* pill = screen->findChild<QAbstractButton*>(QStringLiteral("viewTab_") + QLatin1String(tab));
+      ASSERT_NE(pill, nullptr);
+      pill->click();
+      settle();
+      EXPECT_TRUE(boundedIn(screen.get()));
+    }
+  }
+}
+
 // The cards that fill the forms' fields, and the operations forms opened over a hostile sale
 // preview and a hostile customer, on every tab.
 TEST_F(EveryScreenBoundTest, TheOperationsFormsShowWhatTheirBoxesHold) {
   for (const QSize size : {QSize(1280, 800), QSize(420, 800)}) {
     showScreen(size.width(), size.height());
-    for (const ReplyCase& reply : {replyCases().at(4), replyCases().at(5), replyCases().at(6)}) {
+    for (const ReplyCase& reply : {replyCases().at(5), replyCases().at(6), replyCases().at(7)}) {
       SCOPED_TRACE(std::string(reply.name) + " at " + std::to_string(size.width()));
       answeredWith(reply);
       EXPECT_TRUE(boundedIn(screen.get()));

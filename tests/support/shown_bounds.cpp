@@ -16,6 +16,7 @@
 #include "widgets/chat/card_data_table.h"
 #include "widgets/chat/table_insight_card.h"
 #include "widgets/common/ixa_elided_label.h"
+#include "widgets/common/sideways_scroll_area.h"
 #include "widgets/common/text_box.h"
 #include "widgets/common/word_breaking_label.h"
 
@@ -104,6 +105,15 @@ void checkPaintedTable(QStringList& faults, const CardDataTable* table) {
   }
 }
 
+// An area that shows no sideways bar and is no sideways strip holds nothing wider than its view.
+void checkSidewaysReach(QStringList& faults, const QScrollArea* area) {
+  const QWidget* content = area->widget();
+  if (content && area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff && !qobject_cast<const SidewaysScrollArea*>(area) &&
+      content->width() > area->viewport()->width())
+    faults << nameOf(area) + QStringLiteral(" holds a content %1 wide in a view %2 wide that does not scroll sideways")
+                                 .arg(content->width()).arg(area->viewport()->width());
+}
+
 void checkBuiltBeyondView(QStringList& faults, const QScrollArea* area) {
   const QWidget* content = area->widget();
   if (!content) return;
@@ -155,7 +165,10 @@ QStringList faultsIn(const QWidget* root) {
         faults << nameOf(widget) + QStringLiteral(" lists %1 rows where its view shows %2").arg(view->model()->rowCount(view->rootIndex())).arg(shown);
       checkItemTexts(faults, view);
     }
-    if (const auto* area = qobject_cast<const QScrollArea*>(widget)) checkBuiltBeyondView(faults, area);
+    if (const auto* area = qobject_cast<const QScrollArea*>(widget)) {
+      checkSidewaysReach(faults, area);
+      checkBuiltBeyondView(faults, area);
+    }
     if (const auto* table = qobject_cast<const CardDataTable*>(widget)) checkPaintedTable(faults, table);
   }
   return faults;

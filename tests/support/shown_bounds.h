@@ -5,8 +5,9 @@
 // each header section and cell in sight of an item view no more than its line holds, each header
 // and cell a painted table draws no wider than its column,
 // no widget but a scroll area's content wider than the widest screen,
-// each combo box no more items than its list shows plus a margin, and each scroll area no more
-// built widgets beyond its view than a margin. A view added tomorrow is walked with the rest.
+// each combo box no more items than its list shows plus a margin, each scroll area that does not
+// scroll sideways nothing wider than its view, and each scroll area no more built widgets beyond its
+// view than a margin. A view added tomorrow is walked with the rest.
 #include <QStringList>
 #include <gtest/gtest.h>
 

@@ -19,6 +19,8 @@ namespace LiveResponseCard {
 
 namespace {
 
+constexpr int kWidestAmount = 150;
+
 QColor vibrant(const QString& label, int index) { return QColor::fromRgba(ChartColors::resolveVibrantChartColor(label, index)); }
 
 std::function<void()> closer(const LiveCardContext& context) {
@@ -154,7 +156,8 @@ QWidget* rowTileView(const Json& row, int index, bool isDark) {
     auto* chipRow = new QHBoxLayout(chip);
     chipRow->setContentsMargins(7, 3, 7, 3);
     auto* amount = new ElidedText(tile.amount, panelFont(11.2, 900), accent);
-    amount->setFixedSize(amount->sizeHint());
+    // Any amount fits; a longer text in its place is cut, and leaves the title its room.
+    amount->setFixedSize(std::min(amount->sizeHint().width(), kWidestAmount), amount->sizeHint().height());
     chipRow->addWidget(amount);
     top->addWidget(chip, 0, Qt::AlignTop);
   }

@@ -3,8 +3,11 @@
 // every later start that asks for it and runs until it is killed; a second start asks the owner to
 // come forward, prints "asked" or "unanswered" and ends. With "squat" after the folder it is no
 // owner: it listens where the owner would, answers "here" to whatever it is asked, prints "squatting"
-// and runs until it is killed.
+// and runs until it is killed. IXA_TEST_OWNER_PROGRAMS names, apart by the path list separator, the
+// programs whose processes answer as owners to it, where a test runs owners from more than one.
 #include "platform/instance_owner.h"
+
+#include <QDir>
 
 #include <QCoreApplication>
 #include <QLocalServer>
@@ -22,6 +25,8 @@ void say(const char* line) {
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   if (argc < 2) return 2;
+  if (const QString programs = qEnvironmentVariable("IXA_TEST_OWNER_PROGRAMS"); !programs.isEmpty())
+    InstanceOwner::setOwnerPrograms(programs.split(QDir::listSeparator()));
   if (argc > 2 && QByteArray(argv[2]) == "squat") {
     QLocalServer squatter;
     const QString name = InstanceOwner::serverNameFor(QString::fromLocal8Bit(argv[1]));
