@@ -22,6 +22,8 @@ QString RunningSystem::name(Kind kind) {
   return QStringLiteral("Linux");
 }
 
+QString RunningSystem::updatePlatform(Kind kind) { return name(kind).toLower(); }
+
 QString RunningSystem::installerExtension(Kind kind) {
   return kind == Kind::windows ? QStringLiteral("(.exe)") : QString();
 }

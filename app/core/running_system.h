@@ -11,6 +11,9 @@ class RunningSystem {
   // The system this build runs on.
   static Kind current();
 
+  // The name the update server knows the system's installers by, asked for in the update check:
+  // "windows", "linux", "macos".
+  static QString updatePlatform(Kind kind = current());
   // "Windows", "Linux", "macOS".
   static QString name(Kind kind = current());
   // The installer's file kind as shown beside it: "(.exe)" on Windows, empty where the installer

@@ -64,6 +64,7 @@ qsizetype boxEnd(QStringView text, qsizetype from, const Box& box) {
   bool afterPicture = false;
   bool inPicture = false;
   qsizetype flagLetters = 0;
+  int marks = 0;
   for (qsizetype at = from; at < text.size();) {
     const bool pair = text.at(at).isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate();
     const char32_t codePoint = pair ? QChar::surrogateToUcs4(text.at(at), text.at(at + 1)) : text.at(at).unicode();
@@ -78,7 +79,9 @@ qsizetype boxEnd(QStringView text, qsizetype from, const Box& box) {
                    (!afterPicture || codePoint == 0xFE0F || (codePoint >= 0x1F3FB && codePoint <= 0x1F3FF) ||
                     (codePoint >= 0xE0020 && codePoint <= 0xE007F))) ||
         (flagLetter && flagLetters % 2 == 1);
-    room -= inside ? 0 : picture ? box.pictureWidth : box.narrowest;
+    marks = QChar::combiningClass(codePoint) == 0 ? 0 : marks + 1;
+    const bool onLetter = marks > 0 && marks <= kMarksOnLetter && at > from;
+    room -= inside || onLetter ? 0 : picture ? box.pictureWidth : box.narrowest;
     if (picture) ++pictures;
     if (room < 0 || pictures > box.pictures) return characterStart(text, from, at);
     inPicture = picture || (joiner && codePoint == 0x200D);

@@ -19,11 +19,16 @@ constexpr int kMarksInRow = 30;
 // one its width has room for.
 constexpr qsizetype kPicturesInLine = 16;
 
+// Accents a letter carries as marks of their own that draw on it and count nothing: an accented
+// letter typed as its letter and a combining accent is as wide as the letter alone. Marks beyond
+// these on one letter count as narrow letters, so a letter under thousands of them costs its work.
+constexpr int kMarksOnLetter = 3;
+
 // What a view can show: `lines` lines of `width` pixels in a font where no code point draws
-// narrower than `narrowest` pixels (zero-width ones still cost their shaping, so they count as
-// that too), a colour picture takes `pictureWidth` (the parts joined into one picture, as a
-// family's members or a skin tone, draw inside it) and at most `pictures` picture code points are
-// shaped.
+// narrower than `narrowest` pixels (other zero-width ones still cost their shaping, so they count
+// as that too), a colour picture takes `pictureWidth` (the parts joined into one picture, as a
+// family's members or a skin tone, draw inside it), a letter's first kMarksOnLetter marks draw on
+// it and at most `pictures` picture code points are shaped.
 struct Box {
   double width = 0;
   int lines = 1;

@@ -10,7 +10,7 @@
 #include "widgets/common/frame_clock.h"
 #include "widgets/common/ixa_elided_label.h"
 #include "widgets/common/ixa_state_pill.h"
-#include "widgets/common/quiet_scroll_bar.h"
+#include "theme/quiet_scroll_bar.h"
 #include "widgets/common/sideways_scroll_area.h"
 #include "widgets/panel/dynamic_environment_cards.h"
 #include "mascot/ixa_action_meta.h"

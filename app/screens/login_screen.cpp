@@ -21,7 +21,6 @@
 #include "widgets/mascot/ixa_mascot_widget.h"
 #include "widgets/common/ixa_progress_spinner.h"
 #include "widgets/common/ixa_shell_style.h"
-#include "widgets/common/quiet_scroll_bar.h"
 #include "widgets/update/ixa_update_dialog.h"
 
 namespace {
@@ -111,7 +110,6 @@ IxaLoginScreen::IxaLoginScreen(QWidget* parent) : QWidget(parent), _controller(n
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  QuietScrollBar::apply(scroll->verticalScrollBar());
   outer->addWidget(scroll);
 
   // The page fills the viewport, so the stretches above and below centre the column.

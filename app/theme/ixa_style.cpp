@@ -2,10 +2,23 @@
 
 #include "theme/enter_presses_button.h"
 #include "theme/focus_ring.h"
+#include "theme/quiet_scroll_bar.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QScrollArea>
+#include <QScrollBar>
+
+namespace {
+
+bool styledByItsView(const QScrollBar* bar) {
+  for (const QWidget* view = bar; view; view = view->parentWidget()) {
+    if (view->styleSheet().contains(QLatin1String("QScrollBar"))) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 IxaStyle::IxaStyle()
     : QProxyStyle(QStringLiteral("Fusion")), _focusRing(new FocusRing(this)), _enterKey(new EnterPressesButton(this)) {}
@@ -27,6 +40,10 @@ void IxaStyle::polish(QWidget* widget) {
   // A press on a control that takes no press focus hands it to the nearest holder that does: a
   // scroll area around a row of buttons would take the keyboard from the typing unseen.
   if (qobject_cast<QScrollArea*>(widget) && widget->focusPolicy() == Qt::StrongFocus) widget->setFocusPolicy(Qt::TabFocus);
+  // Every bar is the thin one that shows its view's ground, whatever palette the window around the
+  // view keeps: the default bar paints the light palette's groove into dark sheets. A bar that a
+  // view styles itself keeps its own look.
+  if (auto* bar = qobject_cast<QScrollBar*>(widget); bar && !styledByItsView(bar)) QuietScrollBar::apply(bar);
 }
 
 void IxaStyle::polish(QApplication* app) {

@@ -77,13 +77,15 @@ INSTANTIATE_TEST_SUITE_P(
                       BoxCase{"flagKeepsItsTwoLetters", QStringLiteral("🇵🇪").repeated(10), {1000, 1, 4, 20, 5}, 8},
                       BoxCase{"flagAfterAnEmojiKeepsItsTwoLetters", QStringLiteral("😀🇵🇪🇵🇪"), {1000, 1, 4, 20, 2}, 2},
                       BoxCase{"familyStaysWhole", QStringLiteral("a👨‍👩‍👧👨‍👩‍👧"), {1000, 1, 4, 20, 2}, 1},
-                      BoxCase{"accentStaysOnItsLetter", QStringLiteral("aaae\u0301bb"), {16, 1, 4, 20}, 3},
+                      BoxCase{"accentStaysOnItsLetter", QStringLiteral("aaae\u0301bb"), {16, 1, 4, 20}, 5},
+                      // An accent typed as a mark of its own draws on its letter and takes no room.
+                      BoxCase{"accentMarksTakeNoRoom", QStringLiteral("e\u0301").repeated(8), {16, 1, 4, 20}, 8},
                       // A part that starts with a character more than its box holds shows that one whole.
                       BoxCase{"aLeadingFamilyShowsWhole", QStringLiteral("👨‍👩‍👧 Familia"), {1000, 1, 4, 20, 2}, 8},
                       BoxCase{"aLeadingFlagShowsWhole", QStringLiteral("🇵🇪🇵🇪"), {1000, 1, 4, 20, 1}, 4},
-                      BoxCase{"aLeadingLetterKeepsItsAccents", QStringLiteral("a\u0301\u0323\u0301bc"), {8, 1, 4, 20}, 4},
+                      BoxCase{"aLeadingLetterKeepsItsAccents", QStringLiteral("a\u0301\u0323\u0301bc"), {4, 1, 4, 20}, 4},
                       // Marks by the dozen are no character anyone reads: they are cut where the box ends.
-                      BoxCase{"aRunOfMarksIsCut", QStringLiteral("a") + QString(60, QChar(0x0301)), {40, 1, 4, 20}, 10}),
+                      BoxCase{"aRunOfMarksIsCut", QStringLiteral("a") + QString(60, QChar(0x0301)), {40, 1, 4, 20}, 13}),
     [](const auto& info) { return std::string(info.param.name); });
 
 namespace {

@@ -45,6 +45,20 @@ qsizetype pictures(const QString& text) {
   return count;
 }
 
+// Combining marks drawn on the letter before them, the first few of each letter: they take no
+// width of their own.
+qsizetype marksOnLetters(const QString& text) {
+  qsizetype count = 0;
+  int inRow = 0;
+  bool afterLetter = false;
+  for (const char32_t c : text.toUcs4()) {
+    inRow = QChar::combiningClass(c) > 0 ? inRow + 1 : 0;
+    if (inRow == 0) afterLetter = true;
+    count += afterLetter && inRow > 0 && inRow <= TextBound::kMarksOnLetter;
+  }
+  return count;
+}
+
 double room(const TextBound::Box& box) { return box.width * box.lines; }
 
 // Whether `box` lays out no more than `shown`, the ellipsis a cut adds aside: its other code points
@@ -57,7 +71,7 @@ double room(const TextBound::Box& box) { return box.width * box.lines; }
   if (!text.isEmpty() && shown.size() <= std::min<qsizetype>(characters.toNextBoundary(), TextBound::kLongestCharacter))
     return ::testing::AssertionSuccess();
   const qsizetype drawn = pictures(shown);
-  const qsizetype others = shown.toUcs4().size() - drawn;
+  const qsizetype others = shown.toUcs4().size() - drawn - marksOnLetters(shown);
   if (double(others - drawn) * box.narrowest > room(box) || drawn > box.pictures)
     return ::testing::AssertionFailure() << others << " code points and " << drawn << " pictures laid out where the box holds "
                                          << room(box) / box.narrowest << " and " << box.pictures;
@@ -179,11 +193,12 @@ RC_GTEST_PROP(ShownTextBound, EveryViewLaysOutOnlyWhatItsLinesAndWidthHold, ()) 
 
 // Lines cut to their width (a panel's title among them) end between two characters a reader sees
 // as one: a family is never shown as its members, nor a flag as its letters. A cut line holds every
-// character its width has room for as drawn, a family as the one picture it draws, unless the lines
-// already shape as many pictures as their work allows; only accents written as marks of their own,
-// which cost their shaping, are counted as narrow letters.
+// character its width has room for as drawn, a family as the one picture it draws and a letter typed
+// with its accents as separate marks as the one letter it draws, unless the lines already shape as
+// many pictures as their work allows.
 RC_GTEST_PROP(ShownTextBound, ACutLineEndsBetweenCharactersAndHoldsWhatFits, ()) {
-  const WholeCharacters::Text made = *WholeCharacters::text(false);
+  const WholeCharacters::Text made =
+      *rc::gen::oneOf(WholeCharacters::text(false), WholeCharacters::text(false, WholeCharacters::decomposed()));
   const int width = *rc::gen::inRange(20, 600);
   const int lines = *rc::gen::inRange(1, 3);
   const QStringList shown = ElidedLines::of(made.text, bodyFont(), width, lines);
@@ -201,10 +216,7 @@ RC_GTEST_PROP(ShownTextBound, ACutLineEndsBetweenCharactersAndHoldsWhatFits, ())
   const QString last = shown.back().endsWith(QChar(0x2026)) ? shown.back().chopped(1) : shown.back();
   const QString tried = last + made.text.sliced(at, next - at) + QChar(0x2026);
   if (pictures(made.text.first(next)) > lines * TextBound::kPicturesInLine) return;
-  qsizetype marks = 0;
-  for (const char32_t c : made.text.first(at).toUcs4()) marks += QChar::combiningClass(c) > 0;
-  const double narrowest = TextBox::of(bodyFont(), width, lines).narrowest;
-  if (QFontMetricsF(bodyFont()).horizontalAdvance(tried) <= width - 1 - marks * narrowest)
+  if (QFontMetricsF(bodyFont()).horizontalAdvance(tried) <= width - 1)
     RC_FAIL(("\"" + shown.back() + "\" leaves room for \"" + tried + "\" in " + QString::number(width) + " px").toStdString());
 }
 

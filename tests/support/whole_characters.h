@@ -18,20 +18,29 @@ inline const std::vector<QString>& characters() {
   return all;
 }
 
+// Accented letters typed as the letter and its accent, as some keyboards and pastes give them; a
+// narrow letter under its accent too.
+inline const std::vector<QString>& decomposed() {
+  static const std::vector<QString> all = {QStringLiteral("i\u0301"), QStringLiteral("e\u0301"), QStringLiteral("n\u0303"),
+                                           QStringLiteral("u\u0308"), QStringLiteral("I\u0301"), QStringLiteral("a\u0301\u0323")};
+  return all;
+}
+
 struct Text {
   QString text;
   // Where each character starts, and the text's end.
   QList<qsizetype> edges;
 };
 
-// Characters one after another, with blanks between some of them when `blanks`.
-inline rc::Gen<Text> text(bool blanks) {
+// Characters of `from` (one of the lists above, kept by reference) one after another, with blanks
+// between some of them when `blanks`.
+inline rc::Gen<Text> text(bool blanks, const std::vector<QString>& from = characters()) {
   return rc::gen::map(rc::gen::container<std::vector<std::pair<int, bool>>>(
-                          rc::gen::pair(rc::gen::inRange(0, int(characters().size())), rc::gen::arbitrary<bool>())),
-                      [blanks](const std::vector<std::pair<int, bool>>& picks) {
+                          rc::gen::pair(rc::gen::inRange(0, int(from.size())), rc::gen::arbitrary<bool>())),
+                      [blanks, &from](const std::vector<std::pair<int, bool>>& picks) {
                         Text made{QString(), {0}};
                         for (const auto& [character, blank] : picks) {
-                          made.text += characters().at(size_t(character));
+                          made.text += from.at(size_t(character));
                           made.edges.append(made.text.size());
                           if (blanks && blank) {
                             made.text += QLatin1Char(' ');

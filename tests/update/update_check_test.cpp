@@ -2,6 +2,8 @@
 // and a check that reaches nothing.
 #include "update_fixture.h"
 
+#include "services/session/backend_request.h"
+
 namespace {
 
 const QString kApi = QStringLiteral("mobileposapi");
@@ -37,7 +39,8 @@ TEST_F(UpdateCheckTest, AcceptedCheckGivesTheOfferWithoutTheFile) {
   EXPECT_EQ(sent[0].action(), kApi);
   EXPECT_EQ(sent[0].query.queryItemValue(QStringLiteral("app")), QStringLiteral("ixa"));
   EXPECT_EQ(sent[0].query.queryItemValue(QStringLiteral("client_version")), QStringLiteral("0.9.4"));
-  EXPECT_EQ(sent[0].query.queryItemValue(QStringLiteral("platform")), QStringLiteral("windows"));
+  // The system whose installer the dialog offers, as the server names it.
+  EXPECT_EQ(sent[0].query.queryItemValue(QStringLiteral("platform")), QStringLiteral("linux"));
   EXPECT_EQ(sent[0].query.queryItemValue(QStringLiteral("t")), QString::number(clock->nowMs()));
   EXPECT_FALSE(sent[0].hasHeader("Authorization"));
 }
@@ -94,6 +97,23 @@ TEST_F(UpdateCheckTest, TheStandInOffersItsSignedVersion) {
   EXPECT_TRUE(result.info.isNewer);
   EXPECT_EQ(result.info.downloadUrl, backend.baseUrl() + StandInUpdate::installerPath());
   EXPECT_EQ(result.info.sizeBytes, StandInUpdate::installerScript().size());
+}
+
+// The stand-in publishes its script for the system it runs on, and says so to a check that asks
+// about another one.
+TEST_F(UpdateCheckTest, TheStandInAnswersForThePlatformAsked) {
+  const auto ask = [](const QString& platform) {
+    return QCoro::waitFor(BackendRequest::get(kApi, kCheck).query(QStringLiteral("platform"), platform).send());
+  };
+  const BackendReply own = ask(QStringLiteral("linux"));
+  ASSERT_TRUE(own.statusOk());
+  ASSERT_TRUE(own.data.contains("linux"));
+  EXPECT_EQ(JsonValues::text(own.data["linux"], {"url"}), StandInUpdate::installerPath());
+  EXPECT_FALSE(own.data.contains("windows"));
+  const BackendReply other = ask(QStringLiteral("windows"));
+  EXPECT_EQ(other.httpStatus, 404);
+  EXPECT_FALSE(other.data.contains("windows"));
+  EXPECT_FALSE(other.data.contains("linux"));
 }
 
 TEST_F(UpdateCheckTest, BusinessDataRefreshRunsBothRequests) {

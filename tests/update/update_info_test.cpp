@@ -66,10 +66,32 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DescriptorReading, ABlockThatIsNotAnObjectFails) {
-  for (const char* json : {R"({"windows":"x"})", R"({"android":[1]})", R"({"windows":null})"}) {
+  for (const char* json : {R"({"windows":"x"})", R"({"android":[1]})", R"({"windows":null})", R"({"linux":"x","windows":{}})"}) {
     SCOPED_TRACE(json);
     EXPECT_FALSE(IxaUpdateInfo::fromJson(*JsonValues::parseObject(QByteArray(json)), kBase).has_value());
   }
+}
+
+// The installer offered is the one for the system the check asked about, so the dialog's "Instalador
+// Linux" is a Linux installer; a server that publishes only the others still gives its offer.
+TEST(DescriptorReading, TheBlockOfTheRunningSystemWins) {
+  using Kind = RunningSystem::Kind;
+  const Json all = *JsonValues::parseObject(
+      QByteArray(R"({"android":{"url":"a.apk"},"windows":{"url":"w.exe"},"linux":{"url":"l.sh","size_bytes":7},"macos":{"url":"m.pkg"}})"));
+  const Json older = *JsonValues::parseObject(QByteArray(R"({"android":{"url":"a.apk"},"windows":{"url":"w.exe"}})"));
+  const struct {
+    Kind system;
+    const Json& descriptor;
+    const char* url;
+  } cases[] = {{Kind::windows, all, "/w.exe"},   {Kind::gnuLinux, all, "/l.sh"}, {Kind::macos, all, "/m.pkg"},
+               {Kind::gnuLinux, older, "/w.exe"}, {Kind::macos, older, "/w.exe"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(RunningSystem::name(c.system).toStdString() + " " + c.url);
+    const auto info = IxaUpdateInfo::fromJson(c.descriptor, kBase, c.system);
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(info->downloadUrl, kBase + QString::fromUtf8(c.url));
+  }
+  EXPECT_EQ(IxaUpdateInfo::fromJson(all, kBase)->sizeBytes, 7);
 }
 
 TEST(DescriptorReading, DefaultsAndBuiltIn) {
@@ -115,14 +137,16 @@ TEST(UpdateTexts, NameTheSystemTheProgramRunsOn) {
     const char* name;
     const char* installer;
     const char* button;
+    const char* asked;
   };
-  for (const Case& c : {Case{Kind::windows, "Windows", "Windows (.exe)", "Actualizar a v0.9.5 (.exe)"},
-                        Case{Kind::gnuLinux, "Linux", "Linux", "Actualizar a v0.9.5"},
-                        Case{Kind::macos, "macOS", "macOS", "Actualizar a v0.9.5"}}) {
+  for (const Case& c : {Case{Kind::windows, "Windows", "Windows (.exe)", "Actualizar a v0.9.5 (.exe)", "windows"},
+                        Case{Kind::gnuLinux, "Linux", "Linux", "Actualizar a v0.9.5", "linux"},
+                        Case{Kind::macos, "macOS", "macOS", "Actualizar a v0.9.5", "macos"}}) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(RunningSystem::name(c.kind), QString::fromUtf8(c.name));
     EXPECT_EQ(RunningSystem::installer(c.kind), QString::fromUtf8(c.installer));
     EXPECT_EQ(RunningSystem::withInstallerExtension(QStringLiteral("Actualizar a v0.9.5"), c.kind), QString::fromUtf8(c.button));
+    EXPECT_EQ(RunningSystem::updatePlatform(c.kind), QString::fromUtf8(c.asked));
   }
   EXPECT_EQ(RunningSystem::current(), Kind::gnuLinux);
 }

@@ -1,5 +1,6 @@
 #include "stand_in_update.h"
 
+#include "core/running_system.h"
 #include "platform/file_commit.h"
 
 #include <QFile>
@@ -74,7 +75,7 @@ Json descriptor(qint64 size) {
            "• Actualizaciones verificadas con firma digital antes de instalarse.\n"
            "• Descarga con progreso, velocidad y cancelación.\n"
            "• Ajustes menores de estabilidad."},
-          {"windows", {{"url", StandInUpdate::installerPath().toStdString()}, {"size_bytes", size}}}};
+          {StandInUpdate::platform().toStdString(), {{"url", StandInUpdate::installerPath().toStdString()}, {"size_bytes", size}}}};
 }
 
 }  // namespace
@@ -115,7 +116,12 @@ QByteArray StandInUpdate::publish(FakeBackend& backend, int paceMs) {
 
   Json check = {{"status", "ok"}, {"app", "ixa"}};
   for (auto it = published.begin(); it != published.end(); ++it) check[it.key()] = it.value();
-  backend.on(QStringLiteral("mobileposapi"), QStringLiteral("check_update"), FakeReply::json(check));
+  backend.on(QStringLiteral("mobileposapi"), QStringLiteral("check_update"), [check](const FakeRequest& request) {
+    // Its script installs only on the system it runs on.
+    if (request.query.queryItemValue(QStringLiteral("platform")) != platform())
+      return FakeReply::json({{"status", "error"}, {"message", "No hay instalador para esa plataforma."}}, 404);
+    return FakeReply::json(check);
+  });
   backend.onPath(QStringLiteral("/storage/updates/version_ixa.json"), FakeReply::json(published));
   FakeReply download = FakeReply::raw(served, 200, "application/octet-stream");
   if (paceMs > 0) download = download.paced(64 * 1024, paceMs);

@@ -6,6 +6,7 @@
 //   IXA_LOCAL_UPDATE_KEY       the private key's file; its public half is written to <file>.pub
 //                              (without it a fresh key is made for this run only)
 //   IXA_LOCAL_UPDATE_TAMPERED  "1": serve an installer that differs from the signed one
+#include "core/running_system.h"
 #include "support/fake_backend.h"
 
 #include <QByteArray>
@@ -14,6 +15,8 @@
 class StandInUpdate {
  public:
   static QString version() { return QStringLiteral("0.9.5"); }
+  // The system its installer script is for, as the update check names it: the one it runs on.
+  static QString platform() { return RunningSystem::updatePlatform(); }
   static QString installerPath() { return QStringLiteral("/storage/updates/Ixa-Asistente-Korvalis-Setup.exe"); }
   // Where the installer script leaves its marker, under the user's cache.
   static QString markerName() { return QStringLiteral("stand-in-installer-ran.txt"); }

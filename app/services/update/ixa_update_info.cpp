@@ -47,14 +47,17 @@ QString IxaUpdateInfo::shownVersion() const {
   return versionShape.match(version).hasMatch() ? version : TextBound::shownStart(version, {.width = double(kShownLength)});
 }
 
-std::optional<IxaUpdateInfo> IxaUpdateInfo::fromJson(const Json& descriptor, const QString& base) {
+std::optional<IxaUpdateInfo> IxaUpdateInfo::fromJson(const Json& descriptor, const QString& base, RunningSystem::Kind system) {
   if (!descriptor.is_object()) return std::nullopt;
-  for (const char* key : {"windows", "android"}) {
-    if (descriptor.contains(key) && !descriptor[key].is_object()) return std::nullopt;
+  const std::string own = RunningSystem::updatePlatform(system).toStdString();
+  Json block = Json::object();
+  bool found = false;
+  for (const std::string& key : {own, std::string("windows"), std::string("android")}) {
+    if (!descriptor.contains(key)) continue;
+    if (!descriptor[key].is_object()) return std::nullopt;
+    if (!found) block = descriptor[key];
+    found = true;
   }
-  const Json block = descriptor.contains("windows")   ? descriptor["windows"]
-                     : descriptor.contains("android") ? descriptor["android"]
-                                                      : Json::object();
   IxaUpdateInfo info;
   info.version = JsonValues::text(descriptor, {"latest_version"}, IxaUpdateService::currentVersion()).trimmed();
   const qint64 code = wholeNumber(descriptor, "version_code").value_or(IxaUpdateService::currentBuild);

@@ -2,6 +2,7 @@
 // The records of the updater: the offer read from an update descriptor, the check's result and
 // the token through which the dialog cancels a download.
 #include "core/json.h"
+#include "core/running_system.h"
 
 #include <QString>
 #include <functional>
@@ -24,9 +25,11 @@ struct IxaUpdateInfo {
   // most 24 digits, letters, points, hyphens and plus signs), else its start, cut with "…".
   QString shownVersion() const;
 
-  // Reads a descriptor answered under `base`; nullopt when "windows" or "android" is present and
-  // not an object.
-  static std::optional<IxaUpdateInfo> fromJson(const Json& descriptor, const QString& base);
+  // Reads a descriptor answered under `base` for `system`: its installer is the block named for that
+  // system, else the "windows" block, else the "android" one; nullopt when any of them is present
+  // and not an object.
+  static std::optional<IxaUpdateInfo> fromJson(const Json& descriptor, const QString& base,
+                                               RunningSystem::Kind system = RunningSystem::current());
   // What the application offers when no server answer counts: the running version, not newer.
   static IxaUpdateInfo builtIn(const QString& base);
 };

@@ -88,7 +88,7 @@ QCoro::Task<IxaUpdateCheckResult> IxaUpdateService::checkForUpdate() {
     const BackendReply check = co_await BackendRequest::get(QStringLiteral("mobileposapi"), QStringLiteral("check_update"))
                                    .query(QStringLiteral("app"), QStringLiteral("ixa"))
                                    .query(QStringLiteral("client_version"), currentVersion())
-                                   .query(QStringLiteral("platform"), QStringLiteral("windows"))
+                                   .query(QStringLiteral("platform"), RunningSystem::updatePlatform())
                                    .query(QStringLiteral("t"), time)
                                    .deadline(8000)
                                    .background()

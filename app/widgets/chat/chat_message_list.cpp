@@ -1,7 +1,6 @@
 #include "widgets/chat/chat_message_list.h"
 
 #include "widgets/chat/chat_message_item.h"
-#include "widgets/common/quiet_scroll_bar.h"
 
 #include <QEvent>
 #include <QScrollBar>
@@ -31,7 +30,6 @@ ChatMessageList::ChatMessageList(QWidget* parent) : QScrollArea(parent), _conten
   setWidgetResizable(true);
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  QuietScrollBar::apply(verticalScrollBar());
   // Heights settle as views are built and measured: the place the list chose is kept meanwhile.
   connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &ChatMessageList::keepFollowedInView);
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {

@@ -6,7 +6,6 @@
 #include "widgets/common/ixa_icons.h"
 #include "widgets/common/ixa_overlay_sheet.h"
 #include "widgets/common/ixa_text_line.h"
-#include "widgets/common/quiet_scroll_bar.h"
 #include "widgets/credits/credit_history.h"
 
 #include <QFrame>
@@ -247,7 +246,6 @@ void CreditsHistorySheet::_rebuild() {
   scroller->setWidgetResizable(true);
   scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroller->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget{background:transparent;}"));
-  QuietScrollBar::apply(scroller->verticalScrollBar());
   auto* list = new QWidget;
   auto* rows = new QVBoxLayout(list);
   rows->setContentsMargins(0, 0, 0, 0);

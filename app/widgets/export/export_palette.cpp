@@ -2,7 +2,6 @@
 
 #include "services/session/profile_service.h"
 #include "theme/ixa_theme.h"
-#include "widgets/common/quiet_scroll_bar.h"
 #include "widgets/export/elided_label.h"
 
 #include <QLabel>
@@ -160,7 +159,6 @@ QScrollArea* ExportPalette::scrollingList(const QString& name, QVBoxLayout*& lis
   // Its rows take the keys; the list itself would be a stop that shows nothing.
   scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  QuietScrollBar::apply(scroll->verticalScrollBar());
   auto* host = new QWidget;
   host->setObjectName(name);
   QPalette hostPalette = host->palette();

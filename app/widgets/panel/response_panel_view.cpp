@@ -1,6 +1,6 @@
 #include "widgets/panel/response_panel_view.h"
 
-#include "widgets/common/quiet_scroll_bar.h"
+#include "theme/quiet_scroll_bar.h"
 #include "widgets/common/scroll_bar_place.h"
 #include "widgets/common/widget_backdrop.h"
 #include "widgets/panel/panel_widgets.h"

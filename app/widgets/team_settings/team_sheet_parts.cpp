@@ -1,6 +1,5 @@
 #include "widgets/team_settings/team_sheet_parts.h"
 
-#include "widgets/common/quiet_scroll_bar.h"
 
 #include <algorithm>
 #include <QGuiApplication>
@@ -79,7 +78,6 @@ Sheet::Sheet(double heightShare, int maxWidth, QWidget* parent, Shape shape) : Q
   // Its controls take the keys and scroll into view; the area itself would be a stop that shows nothing.
   scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-  QuietScrollBar::apply(scroll->verticalScrollBar());
   scroll->viewport()->setAutoFillBackground(false);
   auto* content = new QWidget(scroll);
   _body = new QVBoxLayout(content);

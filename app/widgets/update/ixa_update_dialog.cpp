@@ -24,7 +24,6 @@
 #include "widgets/common/ixa_modal.h"
 #include "widgets/common/ixa_progress_spinner.h"
 #include "widgets/common/ixa_shell_style.h"
-#include "widgets/common/quiet_scroll_bar.h"
 
 namespace {
 
@@ -175,7 +174,6 @@ IxaUpdateDialog::IxaUpdateDialog(QWidget* parent)
   _scroll->setWidgetResizable(true);
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _scroll->viewport()->setAutoFillBackground(false);
-  QuietScrollBar::apply(_scroll->verticalScrollBar());
   layout->addWidget(_scroll);
 
   auto* footerBand = new QWidget;

@@ -1,4 +1,4 @@
-#include "widgets/common/quiet_scroll_bar.h"
+#include "theme/quiet_scroll_bar.h"
 
 #include <QScrollBar>
 
