@@ -269,6 +269,41 @@ TEST_F(DesktopLayoutTest, WithThePanelOpenTheWavesFramesRepaintNeitherThePanelNo
   EXPECT_EQ(overStrip(areaPaints, area), 0);
 }
 
+// With the reply's panel open over part of the figure, the figure's frames repaint only what
+// shows of it beside the panel: neither the panel nor its area repaints for them, and under the
+// panel the view shows what lies behind it, never the figure's motion.
+TEST_F(DesktopLayoutTest, WithThePanelOpenTheFiguresFramesRepaintNeitherThePanelNorItsArea) {
+  ASSERT_NO_FATAL_FAILURE(askForAPanel());
+  ResponsePanelView* panel = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (panel = screen->findChild<ResponsePanelView*>()) && panel->isVisible(); },
+                              kHangBoundMs));
+  auto* mascot = find<IxaMascotWidget>("mascot");
+  QWidget* area = find("responseArea");
+  const QRect figure(mascot->mapTo(screen.get(), QPoint(0, 0)), mascot->size());
+  const QRect card(panel->mapTo(screen.get(), QPoint(0, 0)), panel->size());
+  ASSERT_TRUE(figure.intersects(card));
+  ASSERT_FALSE(card.contains(figure));
+  VirtualFrames frames;
+  FrameClock* clock = FrameClock::of(mascot);
+  ASSERT_TRUE(frames.step(clock, 20));
+  PaintCounter figurePaints, panelPaints, areaPaints;
+  mascot->installEventFilter(&figurePaints);
+  panel->installEventFilter(&panelPaints);
+  area->installEventFilter(&areaPaints);
+  constexpr int kTicks = 40;
+  ASSERT_TRUE(frames.step(clock, kTicks));
+  EXPECT_GT(figurePaints.paints, 0);
+  const auto overFigure = [&](const PaintCounter& counter, QWidget* widget) {
+    const QRect here = figure.translated(-widget->mapTo(screen.get(), QPoint(0, 0)));
+    return std::count_if(counter.regions.begin(), counter.regions.end(),
+                         [&](const QRegion& region) { return region.intersects(here); });
+  };
+  EXPECT_EQ(overFigure(panelPaints, panel), 0);
+  EXPECT_EQ(overFigure(areaPaints, area), 0);
+  const QRect under = (figure & card).translated(-figure.topLeft());
+  for (const QRegion& region : figurePaints.regions) EXPECT_FALSE(region.intersects(under));
+}
+
 TEST_F(DesktopLayoutTest, APressAnywhereWakesASleepingMascot) {
   showScreen();
   timers->advance(225000);
