@@ -553,12 +553,19 @@ std::optional<QRegion> IxaMascotWidget::drawPiecesOverKept(const FrameRequest& r
   const QRegion pieces = movingPiecesArea(target, request, apart, frame);
   // Where the pieces were and will be, what lies under them; a filter makes them whole pixels
   // over what lies behind there again. An image holding an older frame (the figure before it was
-  // last drawn) differs from the last one only where the pool saw them differ.
+  // last drawn) differs from the last one only where the pool saw them differ: there it takes
+  // the last frame's own pixels, filtered already.
   QRegion restored(target.rect());
   if (holdsOlder) {
     restored = kept.older->pieces | pieces;
   } else if (sameSize && kept.last) {
-    restored = _frames.staleInTarget() | kept.last->pieces | pieces;
+    restored = kept.last->pieces | pieces;
+    const QImage& last = _frames.lastDrawn();
+    if (last.size() == target.size() && last.format() == target.format()) {
+      HeldFigureFrame::compose(target, _frames.staleInTarget() - restored, last, QImage(), {});
+    } else {
+      restored |= _frames.staleInTarget();
+    }
   }
   HeldFigureFrame::compose(target, restored, kept.under, kept.over,
                            [&](QImage& image) { drawStagePieces(image, request, frame); });
