@@ -16,13 +16,13 @@ void copyPixels(const QImage& from, QImage& to, const QRect& rect) {
 }
 
 // Puts `region` of `over` over the same place of `target`, as large, both premultiplied. Each
-// pixel blends on its own, so any region gives the whole picture's pixels there; one painter
-// clipped to the region blends all its rects.
+// pixel blends on its own, so any region gives the whole picture's pixels there. Rect by rect:
+// clipped to a region of many small rects, the painter walks every row of the picture.
 void blendPixels(const QImage& over, QImage& target, const QRegion& region) {
   QImage whole(target.bits(), target.width(), target.height(), target.bytesPerLine(), target.format());
+  const QImage source(over.constBits(), over.width(), over.height(), over.bytesPerLine(), over.format());
   QPainter painter(&whole);
-  if (region != QRegion(whole.rect())) painter.setClipRegion(region);
-  painter.drawImage(0, 0, QImage(over.constBits(), over.width(), over.height(), over.bytesPerLine(), over.format()));
+  for (const QRect& rect : region) painter.drawImage(rect.topLeft(), source, rect);
 }
 
 }  // namespace

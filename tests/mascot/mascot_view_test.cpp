@@ -355,6 +355,39 @@ TEST(MascotViewTest, AtRestTheSnowFallsOverTheFigureAsLastDrawn) {
   }
 }
 
+// In the floating overlay's form a frame where only the snow moves, also the first after the
+// figure was drawn anew (its image still holds the frame before that one), filters only where the
+// flakes were and are: the figure's last change there is taken from the last frame as filtered,
+// as the filter costs per pixel.
+TEST(MascotViewTest, AFrameOfTheSnowAloneFiltersOnlyWhereTheFlakesWereAndAre) {
+  MascotWindow shown(MascotState::christmas, true);
+  IxaMascotWidget* mascot = shown.mascot;
+  const QSize view = (QSizeF(mascot->size()) * mascot->devicePixelRatioF()).toSize();
+  std::atomic<int> wholeFrames = 0;
+  std::atomic<qint64> filteredInPart = 0;
+  mascot->setFigureFilter([&](QImage& figure, const QImage& behind) {
+    if (figure.size() == view) ++wholeFrames;
+    else filteredInPart += qint64(figure.width()) * figure.height();
+    AlphaThresholdEffect::applyOver(figure, behind);
+  });
+  ASSERT_TRUE(shown.showSettled());
+  FrameClock* clock = FrameClock::of(mascot);
+  qint64 mostInATick = 0;
+  int figureFrames = 0, flakesFrames = 0;
+  for (int tick = 0; tick < 72; ++tick) {
+    const int whole = wholeFrames;
+    const qint64 inPart = filteredInPart;
+    ASSERT_TRUE(shown.frames.step(clock));
+    figureFrames += wholeFrames - whole;
+    if (wholeFrames > whole) continue;
+    flakesFrames += filteredInPart > inPart;
+    mostInATick = std::max(mostInATick, filteredInPart - inPart);
+  }
+  EXPECT_GE(figureFrames, 4);
+  EXPECT_GE(flakesFrames, 12);
+  EXPECT_LT(mostInATick, qint64(view.width()) * view.height() / 8);
+}
+
 // An opaque view laid over the figure (the response panel's card, its texts over it) hides it:
 // under it whole, the figure draws no frame and nothing over it repaints for one; under it in
 // part, the frames repaint only what shows around it. Uncovered, the screen shows the figure of

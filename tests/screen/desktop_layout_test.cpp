@@ -238,35 +238,48 @@ TEST_F(DesktopLayoutTest, AfterTheReplysSpeechThePanelPopsUpWithTheExportToolbar
   saveShot("desktop_panel_toolbar.png");
 }
 
-// With the reply's panel open over the stage, the waves below it step on every frame and repaint
-// none of the panel and its area: the strip shows no motion under the panel's rim.
-TEST_F(DesktopLayoutTest, WithThePanelOpenTheWavesFramesRepaintNeitherThePanelNorItsArea) {
+// With the reply's panel open over the stage, the waves below it step on every frame and the
+// figure beside it moves, yet neither repaints any of the panel or its area: under the panel's
+// card and rim both show what lies behind them, never their motion.
+TEST_F(DesktopLayoutTest, WithThePanelOpenTheFramesBelowItRepaintNeitherThePanelNorItsArea) {
   ASSERT_NO_FATAL_FAILURE(askForAPanel());
   ResponsePanelView* panel = nullptr;
   ASSERT_TRUE(QTest::qWaitFor([&] { return (panel = screen->findChild<ResponsePanelView*>()) && panel->isVisible(); },
                               kHangBoundMs));
-  auto* waveform = find<AudioWaveformWidget>("waveform");
   QWidget* area = find("responseArea");
-  const QRect strip(waveform->mapTo(screen.get(), QPoint(0, 0)), waveform->size());
-  ASSERT_TRUE(strip.intersects(QRect(panel->mapTo(screen.get(), QPoint(0, 0)), panel->size())));
+  const auto placed = [&](QWidget* widget) { return QRect(widget->mapTo(screen.get(), QPoint(0, 0)), widget->size()); };
+  const QRect card = placed(panel);
+  QWidget* const animated[] = {find<AudioWaveformWidget>("waveform"), find<IxaMascotWidget>("mascot")};
+  for (QWidget* view : animated) {
+    ASSERT_TRUE(placed(view).intersects(card)) << view->objectName().toStdString();
+    ASSERT_FALSE(card.contains(placed(view))) << view->objectName().toStdString();
+  }
   VirtualFrames frames;
-  FrameClock* clock = FrameClock::of(waveform);
+  FrameClock* clock = FrameClock::of(animated[0]);
+  ASSERT_EQ(FrameClock::of(animated[1]), clock);
   ASSERT_TRUE(frames.step(clock, 20));
-  PaintCounter waves, panelPaints, areaPaints;
-  waveform->installEventFilter(&waves);
+  PaintCounter waves, figure, panelPaints, areaPaints;
+  animated[0]->installEventFilter(&waves);
+  animated[1]->installEventFilter(&figure);
   panel->installEventFilter(&panelPaints);
   area->installEventFilter(&areaPaints);
   constexpr int kTicks = 40;
   ASSERT_TRUE(frames.step(clock, kTicks));
   EXPECT_GE(waves.paints, kTicks - 2);
-  // The figure beside the panel still repaints its rim now and then; nothing over the strip does.
-  const auto overStrip = [&](const PaintCounter& counter, QWidget* widget) {
-    const QRect here = strip.translated(-widget->mapTo(screen.get(), QPoint(0, 0)));
+  EXPECT_GT(figure.paints, 0);
+  // How many of `counter`'s repaints of `widget` reach over `part` of the screen.
+  const auto over = [&](const PaintCounter& counter, QWidget* widget, const QRect& part) {
+    const QRect here = part.translated(-widget->mapTo(screen.get(), QPoint(0, 0)));
     return std::count_if(counter.regions.begin(), counter.regions.end(),
                          [&](const QRegion& region) { return region.intersects(here); });
   };
-  EXPECT_EQ(overStrip(panelPaints, panel), 0);
-  EXPECT_EQ(overStrip(areaPaints, area), 0);
+  for (QWidget* view : animated) {
+    const std::string name = view->objectName().toStdString();
+    EXPECT_EQ(over(panelPaints, panel, placed(view)), 0) << name;
+    EXPECT_EQ(over(areaPaints, area, placed(view)), 0) << name;
+  }
+  EXPECT_EQ(over(waves, animated[0], card), 0);
+  EXPECT_EQ(over(figure, animated[1], card), 0);
 }
 
 TEST_F(DesktopLayoutTest, APressAnywhereWakesASleepingMascot) {

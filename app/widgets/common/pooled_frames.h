@@ -45,6 +45,8 @@ class PooledFrames {
   // For the drawing in progress, on the frames' thread: the device pixels in which the image it
   // draws into differs from the frame drawn before, all of it where that is not known.
   QRegion staleInTarget() const;
+  // For the drawing in progress, on the frames' thread: the frame drawn before, to read only.
+  const QImage& lastDrawn() const { return _frame; }
 
   // The device pixels in which `drawn` differs from `shown`: all of it when their sizes, ratios or
   // formats differ.

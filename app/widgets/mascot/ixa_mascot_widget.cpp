@@ -233,7 +233,8 @@ FrameClock::Pace IxaMascotWidget::tick() {
   for (int step = 1; step <= steps; ++step) _animator.tick(from + (now - from) * step / steps, nowMs, typing);
   // Wholly under opaque views (the response panel's card) nothing is drawn, and nothing asks what
   // covers it to repaint; uncovered, the view paints a frame of the moment at once.
-  if (visibleRegion().isEmpty()) {
+  followCover();
+  if ((visibleRegion() - _coveredAbove).isEmpty()) {
     if (!std::exchange(_covered, true)) dropPictures();
     return FrameClock::Pace::restFrames;
   }
@@ -262,6 +263,14 @@ FrameClock::Pace IxaMascotWidget::tick() {
     requestFrame();
   }
   return atRest.pace;
+}
+
+void IxaMascotWidget::followCover() {
+  const QRegion covered = WidgetBackdrop::coveredAbove(this);
+  if (covered == _coveredAbove) return;
+  _coveredAbove = covered;
+  // Under the views laid over it the view shows what lies behind: the frames no longer say there.
+  update();
 }
 
 void IxaMascotWidget::frameChanged() {
@@ -295,6 +304,7 @@ void IxaMascotWidget::hideEvent(QHideEvent* event) {
   if (_clock) _clock->detach(this);
   // Hidden (or minimised), the view keeps no pictures; shown again, it draws them anew.
   dropPictures();
+  _coveredAbove = QRegion();
 }
 
 void IxaMascotWidget::dropPictures() {
@@ -543,12 +553,19 @@ std::optional<QRegion> IxaMascotWidget::drawPiecesOverKept(const FrameRequest& r
   const QRegion pieces = movingPiecesArea(target, request, apart, frame);
   // Where the pieces were and will be, what lies under them; a filter makes them whole pixels
   // over what lies behind there again. An image holding an older frame (the figure before it was
-  // last drawn) differs from the last one only where the pool saw them differ.
+  // last drawn) differs from the last one only where the pool saw them differ: there it takes
+  // the last frame's own pixels, filtered already.
   QRegion restored(target.rect());
   if (holdsOlder) {
     restored = kept.older->pieces | pieces;
   } else if (sameSize && kept.last) {
-    restored = _frames.staleInTarget() | kept.last->pieces | pieces;
+    restored = kept.last->pieces | pieces;
+    const QImage& last = _frames.lastDrawn();
+    if (last.size() == target.size() && last.format() == target.format()) {
+      HeldFigureFrame::compose(target, _frames.staleInTarget() - restored, last, QImage(), {});
+    } else {
+      restored |= _frames.staleInTarget();
+    }
   }
   HeldFigureFrame::compose(target, restored, kept.under, kept.over,
                            [&](QImage& image) { drawStagePieces(image, request, frame); });
@@ -615,12 +632,17 @@ void IxaMascotWidget::paintEvent(QPaintEvent*) {
     _repaintWhole = true;
   }
   QPainter painter(this);
-  paintDevicePixels(painter, frame, _backdrop.opaque());
+  if (_coveredAbove.isEmpty()) {
+    paintDevicePixels(painter, frame, _backdrop.opaque());
+    return;
+  }
+  paintDevicePixels(painter, frame, _backdrop.opaque(), QRegion(rect()) - _coveredAbove);
+  paintDevicePixels(painter, _backdrop.image(this), _backdrop.opaque(), _coveredAbove);
 }
 
 void IxaMascotWidget::repaintChanged(const QRegion& changed) {
   if (std::exchange(_repaintWhole, false)) {
-    update();
+    update(QRegion(rect()) - _coveredAbove);
     return;
   }
   // Device pixels to the view's, rounded outwards.
@@ -629,7 +651,7 @@ void IxaMascotWidget::repaintChanged(const QRegion& changed) {
   for (const QRect& rect : changed) {
     view += QRectF(QPointF(rect.topLeft()) / ratio, QSizeF(rect.size()) / ratio).toAlignedRect();
   }
-  update(view);
+  update(view - _coveredAbove);
 }
 
 void IxaMascotWidget::mouseMoveEvent(QMouseEvent* event) {

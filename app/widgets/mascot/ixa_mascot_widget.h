@@ -160,6 +160,8 @@ class IxaMascotWidget : public QWidget {
   void repaintChanged(const QRegion& changed);
   // One frame of the clock; tells the pace the figure needs.
   FrameClock::Pace tick();
+  // Takes the part of the view that views marked as covering lie over; repaints it when it changed.
+  void followCover();
   // Input that may set the figure moving: a sleeping clock ticks again at once.
   void wakeClock();
   // The animation or an input moved: a new frame is drawn and then painted.
@@ -238,6 +240,9 @@ class IxaMascotWidget : public QWidget {
   bool _figureMoved = true;
   // An opaque view covered the whole view on the last tick.
   bool _covered = false;
+  // Where views marked as covering lie over the view: it shows what lies behind there, and its
+  // frames repaint none of it.
+  QRegion _coveredAbove;
   // Touched only where frames are drawn; none while hidden.
   std::optional<KeptFigure> _keptFigure;
 
