@@ -213,108 +213,108 @@ TEST_F(ThemeContrastTest, TheChatsTableCardKeepsItsLightLookAndDarkInkInBothThem
 // so it is as dark as the ground beside it. On the light page a bar shown is no dark one.
 TEST_F(ThemeContrastTest, EveryScrollBarTakesTheLightOrDarkOfItsPage) {
   for (const bool dark : {false, true}) {
-  SCOPED_TRACE(dark ? "dark" : "light");
-  Contents many = kCollections;
-  for (int i = 0; i < 6; ++i) many.rows.append(many.rows.first());
-  const auto dialog = [&](QWidget* sheet, QSize size) {
-    sheet->setWindowFlags(Qt::Widget);
-    show(dark, sheet, size);
-  };
-  // A sheet opened the way the application opens it: over the window, which keeps the
-  // application's own light palette (the theme's is set on the screens inside it).
-  const auto overPage = [&](QSize size, const std::function<void()>& open) {
-    show(dark, new QWidget, size);
-    page->setPalette(QApplication::palette());
-    open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->findChild<QDialog*>() && page->findChild<QDialog*>()->isVisible(); }, kHangBoundMs));
-  };
-  const std::pair<const char*, std::function<void()>> views[] = {
-      {"login", [&] { show(dark, new IxaLoginScreen, QSize(520, 320)); }},
-      {"chat", [&] { showChat(dark, many); }},
-      {"panel", [&] { showPanel(dark, many); }},
-      {"credits history", [&] {
-         Json history = Json::array();
-         for (int i = 0; i < 16; ++i) history.push_back({{"description", "Emitir boleta"}, {"credits", 2}, {"date", "05/03 09:01"}});
-         backend.on(QStringLiteral("businessapi"), QStringLiteral("credits_overview"),
-                    FakeReply::json({{"status", "ok"}, {"credits", {{"remaining", 1900}, {"total", 2000}, {"history", history}}}}));
-         QCoro::waitFor(service().refreshCreditsFromServer());
-         show(dark, new CreditsHistorySheet, QSize(480, 640));
-       }},
-      {"share sheet", [&] {
-         service().setDarkMode(dark);
-         dialog(new CardShareSheet(tableCard(kCollections)), QSize(420, 300));
-       }},
-      {"team sheet", [&] {
-         service().setDarkMode(dark);
-         auto* sheet = new TeamSheetParts::Sheet(0.9, 560);
-         for (int i = 0; i < 30; ++i) sheet->body()->addWidget(new QLabel(QStringLiteral("Abrir conversación del grupo")));
-         dialog(sheet, QSize(420, 300));
-       }},
-      {"export preview", [&] {
-         service().setDarkMode(dark);
-         ExportResult saved;
-         saved.success = true;
-         saved.fileName = QStringLiteral("Reporte.pdf");
-         overPage(QSize(440, 420), [&] { ReportDownloadPreviewModal::show(page.get(), tableCard(many), QStringLiteral("PDF"), std::nullopt, saved); });
-       }},
-      {"update offer", [&] {
-         backend.on(QStringLiteral("mobileposapi"), QStringLiteral("check_update"),
-                    FakeReply::json({{"status", "ok"}, {"latest_version", "0.9.5"},
-                                     {"changelog", "• Caja en vivo.\n• Ventas por sede.\n• Deudores al día.\n• Voz nueva.\n• Más rápido."}}));
-         overPage(QSize(360, 300), [&] { IxaUpdateDialog::show(page.get()); });
-         ASSERT_TRUE(QTest::qWaitFor([&] { return page->findChild<QLabel*>(QStringLiteral("updateChangelog")); }, kHangBoundMs));
-       }},
-  };
-  for (const auto& [name, open] : views) {
-    SCOPED_TRACE(name);
-    open();
-    QList<QScrollBar*> bars;
-    for (QAbstractScrollArea* area : page->findChildren<QAbstractScrollArea*>()) {
-      if (!area->isVisible()) continue;
-      for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()}) {
-        const bool vertical = bar->orientation() == Qt::Vertical;
-        // A bar turned off for good never shows.
-        if (bar->isVisible() || !dark ||
-            (vertical ? area->verticalScrollBarPolicy() : area->horizontalScrollBarPolicy()) == Qt::ScrollBarAlwaysOff)
-          continue;
-        vertical ? area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn) : area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-      }
-      QCoreApplication::processEvents();
-      for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()})
-        if (bar->isVisible() && bar->width() > 0 && bar->height() > 0) bars << bar;
-    }
-    if (dark) {
-      ASSERT_FALSE(bars.isEmpty());
-    }
-    const QImage shot = page->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const double scale = shot.devicePixelRatio();
-    const auto median = [&](const QRect& place) {
-      std::vector<double> values;
-      for (int y = std::max(0, place.top()); y <= std::min(shot.height() - 1, place.bottom()); ++y)
-        for (int x = std::max(0, place.left()); x <= std::min(shot.width() - 1, place.right()); ++x)
-          values.push_back(TextContrast::luminance(shot.pixelColor(x, y)));
-      if (values.empty()) return 0.0;
-      std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-      return values[values.size() / 2];
+    SCOPED_TRACE(dark ? "dark" : "light");
+    Contents many = kCollections;
+    for (int i = 0; i < 6; ++i) many.rows.append(many.rows.first());
+    const auto dialog = [&](QWidget* sheet, QSize size) {
+      sheet->setWindowFlags(Qt::Widget);
+      show(dark, sheet, size);
     };
-    for (QScrollBar* bar : bars) {
-      const QRect place(bar->mapTo(page.get(), QPoint(0, 0)) * scale, bar->size() * scale);
-      if (!dark) {
-        double darkest = 1;
-        for (int y = place.top(); y <= place.bottom(); ++y)
-          for (int x = place.left(); x <= place.right(); ++x) darkest = std::min(darkest, TextContrast::luminance(shot.pixelColor(x, y)));
-        EXPECT_GT(darkest, 0.35);
-        continue;
+    // A sheet opened the way the application opens it: over the window, which keeps the
+    // application's own light palette (the theme's is set on the screens inside it).
+    const auto overPage = [&](QSize size, const std::function<void()>& open) {
+      show(dark, new QWidget, size);
+      page->setPalette(QApplication::palette());
+      open();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return page->findChild<QDialog*>() && page->findChild<QDialog*>()->isVisible(); }, kHangBoundMs));
+    };
+    const std::pair<const char*, std::function<void()>> views[] = {
+        {"login", [&] { show(dark, new IxaLoginScreen, QSize(520, 320)); }},
+        {"chat", [&] { showChat(dark, many); }},
+        {"panel", [&] { showPanel(dark, many); }},
+        {"credits history", [&] {
+           Json history = Json::array();
+           for (int i = 0; i < 16; ++i) history.push_back({{"description", "Emitir boleta"}, {"credits", 2}, {"date", "05/03 09:01"}});
+           backend.on(QStringLiteral("businessapi"), QStringLiteral("credits_overview"),
+                      FakeReply::json({{"status", "ok"}, {"credits", {{"remaining", 1900}, {"total", 2000}, {"history", history}}}}));
+           QCoro::waitFor(service().refreshCreditsFromServer());
+           show(dark, new CreditsHistorySheet, QSize(480, 640));
+         }},
+        {"share sheet", [&] {
+           service().setDarkMode(dark);
+           dialog(new CardShareSheet(tableCard(kCollections)), QSize(420, 300));
+         }},
+        {"team sheet", [&] {
+           service().setDarkMode(dark);
+           auto* sheet = new TeamSheetParts::Sheet(0.9, 560);
+           for (int i = 0; i < 30; ++i) sheet->body()->addWidget(new QLabel(QStringLiteral("Abrir conversación del grupo")));
+           dialog(sheet, QSize(420, 300));
+         }},
+        {"export preview", [&] {
+           service().setDarkMode(dark);
+           ExportResult saved;
+           saved.success = true;
+           saved.fileName = QStringLiteral("Reporte.pdf");
+           overPage(QSize(440, 420), [&] { ReportDownloadPreviewModal::show(page.get(), tableCard(many), QStringLiteral("PDF"), std::nullopt, saved); });
+         }},
+        {"update offer", [&] {
+           backend.on(QStringLiteral("mobileposapi"), QStringLiteral("check_update"),
+                      FakeReply::json({{"status", "ok"}, {"latest_version", "0.9.5"},
+                                       {"changelog", "• Caja en vivo.\n• Ventas por sede.\n• Deudores al día.\n• Voz nueva.\n• Más rápido."}}));
+           overPage(QSize(360, 300), [&] { IxaUpdateDialog::show(page.get()); });
+           ASSERT_TRUE(QTest::qWaitFor([&] { return page->findChild<QLabel*>(QStringLiteral("updateChangelog")); }, kHangBoundMs));
+         }},
+    };
+    for (const auto& [name, open] : views) {
+      SCOPED_TRACE(name);
+      open();
+      QList<QScrollBar*> bars;
+      for (QAbstractScrollArea* area : page->findChildren<QAbstractScrollArea*>()) {
+        if (!area->isVisible()) continue;
+        for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()}) {
+          const bool vertical = bar->orientation() == Qt::Vertical;
+          // A bar turned off for good never shows.
+          if (bar->isVisible() || !dark ||
+              (vertical ? area->verticalScrollBarPolicy() : area->horizontalScrollBarPolicy()) == Qt::ScrollBarAlwaysOff)
+            continue;
+          vertical ? area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn) : area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        }
+        QCoreApplication::processEvents();
+        for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()})
+          if (bar->isVisible() && bar->width() > 0 && bar->height() > 0) bars << bar;
       }
-      // The ground just before the bar: left of a standing bar, above a lying one.
-      const QRect beside = bar->orientation() == Qt::Vertical ? QRect(place.left() - 4, place.top(), 4, place.height())
-                                                                : QRect(place.left(), place.top() - 4, place.width(), 4);
-      EXPECT_LE(median(place), median(beside) + 0.1)
-          << bar->parentWidget()->parentWidget()->objectName().toStdString() << " "
-          << (bar->orientation() == Qt::Vertical ? "vertical" : "horizontal");
+      if (dark) {
+        ASSERT_FALSE(bars.isEmpty());
+      }
+      const QImage shot = page->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      const double scale = shot.devicePixelRatio();
+      const auto median = [&](const QRect& place) {
+        std::vector<double> values;
+        for (int y = std::max(0, place.top()); y <= std::min(shot.height() - 1, place.bottom()); ++y)
+          for (int x = std::max(0, place.left()); x <= std::min(shot.width() - 1, place.right()); ++x)
+            values.push_back(TextContrast::luminance(shot.pixelColor(x, y)));
+        if (values.empty()) return 0.0;
+        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+        return values[values.size() / 2];
+      };
+      for (QScrollBar* bar : bars) {
+        const QRect place(bar->mapTo(page.get(), QPoint(0, 0)) * scale, bar->size() * scale);
+        if (!dark) {
+          double darkest = 1;
+          for (int y = place.top(); y <= place.bottom(); ++y)
+            for (int x = place.left(); x <= place.right(); ++x) darkest = std::min(darkest, TextContrast::luminance(shot.pixelColor(x, y)));
+          EXPECT_GT(darkest, 0.35);
+          continue;
+        }
+        // The ground just before the bar: left of a standing bar, above a lying one.
+        const QRect beside = bar->orientation() == Qt::Vertical ? QRect(place.left() - 4, place.top(), 4, place.height())
+                                                                  : QRect(place.left(), place.top() - 4, place.width(), 4);
+        EXPECT_LE(median(place), median(beside) + 0.1)
+            << bar->parentWidget()->parentWidget()->objectName().toStdString() << " "
+            << (bar->orientation() == Qt::Vertical ? "vertical" : "horizontal");
+      }
+      saveShot(QStringLiteral("%1_scroll_%2").arg(QLatin1String(name), dark ? "dark" : "light"));
     }
-    saveShot(QStringLiteral("%1_scroll_%2").arg(QLatin1String(name), dark ? "dark" : "light"));
-  }
   }
 }
 

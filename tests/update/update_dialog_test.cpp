@@ -144,8 +144,8 @@ TEST_F(UpdateDialogTest, AVersionThatIsNoVersionIsShownCutInsideTheDialog) {
   saveShot(dialog, "update_long_version.png");
 }
 
-// In a short, narrow window the offer still shows lines of its body, scrolled on the application's
-// thin bar in either theme, never the light default one.
+// In a short, narrow window the offer still shows several lines of its body at a time, scrolled on
+// the application's thin bar in either theme, never the light default one.
 TEST_F(UpdateDialogTest, AShortWindowShowsLinesOfTheOfferOnTheThinBar) {
   backend.on(QStringLiteral("mobileposapi"), QStringLiteral("check_update"),
              FakeReply::json({{"status", "ok"}, {"latest_version", "0.9.5"}, {"release_date", "2026-12-14"},
@@ -160,8 +160,9 @@ TEST_F(UpdateDialogTest, AShortWindowShowsLinesOfTheOfferOnTheThinBar) {
         << dialog->width() << "x" << dialog->height();
     auto* body = dialog->findChild<QScrollArea*>(QStringLiteral("updateBody"));
     ASSERT_NE(body, nullptr);
-    const int line = QFontMetrics(dialog->findChild<QLabel*>(QStringLiteral("updateOfferLine"))->font()).height();
-    EXPECT_GE(body->viewport()->height(), 3 * line);
+    // Room to read a few lines at a time: the header and the buttons draw closer at this height.
+    const int line = QFontMetrics(dialog->findChild<QLabel*>(QStringLiteral("updateChangelog"))->font()).lineSpacing();
+    EXPECT_GE(body->viewport()->height(), 5 * line);
     EXPECT_TRUE(body->verticalScrollBar()->isVisible());
     EXPECT_TRUE(body->verticalScrollBar()->styleSheet().contains(QStringLiteral("transparent")));
     const QWidget* install = dialog->findChild<QPushButton*>(QStringLiteral("updateDialogInstall"));

@@ -32,6 +32,9 @@ constexpr int kRadius = 20;
 constexpr int kBodyMaxHeight = 360;
 // What the body keeps of its height where the window is too short for all of it.
 constexpr int kBodyLeastHeight = 72;
+// Below this height of room the header and the buttons draw closer, so the body keeps several
+// lines to read between them.
+constexpr int kShortRoom = 440;
 const QColor kGreenTop(0x2A, 0x9D, 0x5C);
 const QColor kGreenBottom(0x1E, 0x7A, 0x46);
 const QColor kAmber(0xD9, 0x77, 0x06);
@@ -114,12 +117,12 @@ QFrame* toneBox(const QColor& tone, IxaIcon icon, const QList<QLabel*>& lines, b
   return box;
 }
 
-QPushButton* footerButton(const QString& text, const char* name, bool filled, const IxaShellStyle& c,
+QPushButton* footerButton(const QString& text, const char* name, bool filled, const IxaShellStyle& c, bool compact,
                           std::optional<IxaIcon> icon = std::nullopt) {
   auto* button = new QPushButton(text);
   button->setObjectName(QString::fromLatin1(name));
   button->setFont(IxaTheme::font(14, QFont::Bold));
-  button->setFixedHeight(42);
+  button->setFixedHeight(compact ? 36 : 42);
   button->setCursor(Qt::PointingHandCursor);
   // Each state's buttons take the place of the last ones, under the pointer that just clicked.
   FreshControlGuard::watch(button);
@@ -129,14 +132,15 @@ QPushButton* footerButton(const QString& text, const char* name, bool filled, co
     button->setIconSize(QSize(18, 18));
   }
   button->setStyleSheet(
-      filled ? QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 12px; padding: 0 16px; }"
-                              "QPushButton:hover { background: %2; }"
-                              "QPushButton:focus { border: 2px solid %3; }")
-                   .arg(c.green.name(), c.green.lighter(108).name(), c.green.darker(130).name())
-             : QStringLiteral("QPushButton { background: transparent; color: %1; border: 1.5px solid %2;"
-                              " border-radius: 12px; padding: 0 16px; }"
-                              "QPushButton:hover, QPushButton:focus { background: %3; }")
-                   .arg(c.text.name(), c.fieldBorder.name(), IxaShellStyle::withAlpha(c.text, 18).name(QColor::HexArgb)));
+      (filled ? QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 12px; padding: 0 %4px; }"
+                               "QPushButton:hover { background: %2; }"
+                               "QPushButton:focus { border: 2px solid %3; }")
+                    .arg(c.green.name(), c.green.lighter(108).name(), c.green.darker(130).name())
+              : QStringLiteral("QPushButton { background: transparent; color: %1; border: 1.5px solid %2;"
+                               " border-radius: 12px; padding: 0 %4px; }"
+                               "QPushButton:hover, QPushButton:focus { background: %3; }")
+                    .arg(c.text.name(), c.fieldBorder.name(), IxaShellStyle::withAlpha(c.text, 18).name(QColor::HexArgb)))
+          .arg(compact ? 10 : 16));
   return button;
 }
 
@@ -178,8 +182,6 @@ IxaUpdateDialog::IxaUpdateDialog(QWidget* parent)
 
   auto* footerBand = new QWidget;
   _footer = new QBoxLayout(QBoxLayout::LeftToRight, footerBand);
-  _footer->setContentsMargins(22, 6, 22, 20);
-  _footer->setSpacing(10);
   layout->addWidget(footerBand);
 
   connect(_state, &IxaUpdateDialogState::changed, this, &IxaUpdateDialog::_rebuild);
@@ -199,8 +201,7 @@ void IxaUpdateDialog::paintEvent(QPaintEvent*) {
 QWidget* IxaUpdateDialog::_buildHeader() {
   auto* header = new HeaderBand;
   header->setObjectName(QStringLiteral("updateHeader"));
-  auto* row = new QHBoxLayout(header);
-  row->setContentsMargins(20, 18, 14, 18);
+  auto* row = _headerRow = new QHBoxLayout(header);
   row->setSpacing(14);
 
   _badge = new QLabel;
@@ -243,6 +244,11 @@ void IxaUpdateDialog::_rebuild() {
     return;
   }
   _shape = shape;
+  _compact = _shortRoom();
+  _headerRow->setContentsMargins(_compact ? QMargins(18, 8, 12, 8) : QMargins(20, 18, 14, 18));
+  _badge->setVisible(!_compact);
+  _footer->setContentsMargins(_compact ? QMargins(18, 4, 18, 10) : QMargins(22, 6, 22, 20));
+  _footer->setSpacing(_compact ? 6 : 10);
   const bool upToDate = _state->upToDate();
   _badge->setPixmap(IxaIcons::pixmap(upToDate ? IxaIcon::verified : IxaIcon::update, Qt::white, 26));
   _title->setText(upToDate ? QStringLiteral("¡IXA está actualizado!") : QStringLiteral("Actualización de IXA"));
@@ -264,6 +270,11 @@ void IxaUpdateDialog::_fitHeight() {
   const int asked = sizeHint().height();
   resize(width(), isWindow() ? asked : std::min(asked, IxaOverlaySheet::room(parentWidget()->size(), IxaOverlaySheet::Edge::centre).height()));
   layout()->activate();
+  if (!isWindow()) {
+    // Placed again now for its new height, so no frame shows it reaching past the window.
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(parentWidget(), &request);
+  }
 }
 
 void IxaUpdateDialog::_fitBody() {
@@ -273,8 +284,18 @@ void IxaUpdateDialog::_fitBody() {
   }
 }
 
+bool IxaUpdateDialog::_shortRoom() const {
+  return !isWindow() && IxaOverlaySheet::room(parentWidget()->size(), IxaOverlaySheet::Edge::centre).height() < kShortRoom;
+}
+
 void IxaUpdateDialog::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
+  if (_shortRoom() != _compact) {
+    // The window crossed the short height: every band is laid out again for it.
+    _shape = -1;
+    _rebuild();
+    return;
+  }
   if (event->size().width() != event->oldSize().width()) {
     _fitBody();
     // Stacked or side by side, the buttons take another height.
@@ -302,7 +323,7 @@ QWidget* IxaUpdateDialog::_buildUpdateSection() {
   auto* body = new QWidget;
   body->setAutoFillBackground(false);
   auto* layout = new QVBoxLayout(body);
-  layout->setContentsMargins(22, 20, 22, 14);
+  layout->setContentsMargins(_compact ? QMargins(18, 10, 18, 8) : QMargins(22, 20, 22, 14));
   layout->setSpacing(10);
 
   const auto changelog = [&](const QString& heading) {
@@ -459,22 +480,22 @@ void IxaUpdateDialog::_buildFooter() {
   switch (_state->uiState) {
     case UiState::checking:
       _footer->addStretch(1);
-      add(footerButton(QStringLiteral("Cerrar"), "updateDialogClose", false, c), close);
+      add(footerButton(QStringLiteral("Cerrar"), "updateDialogClose", false, c, _compact), close);
       break;
     case UiState::ready:
       _footer->addStretch(1);
       if (_state->offersNewer()) {
-        add(footerButton(QStringLiteral("Más tarde"), "updateDialogLater", false, c), close);
+        add(footerButton(QStringLiteral("Más tarde"), "updateDialogLater", false, c, _compact), close);
         add(footerButton(RunningSystem::withInstallerExtension(QStringLiteral("Actualizar a v") + _state->info->shownVersion()),
-                         "updateDialogInstall", true, c, IxaIcon::download),
+                         "updateDialogInstall", true, c, _compact, IxaIcon::download),
             [this] { _state->_startApkDownloadAndInstall(); });
       } else {
-        add(footerButton(QStringLiteral("Entendido, todo al día"), "updateDialogDone", true, c, IxaIcon::check), close);
+        add(footerButton(QStringLiteral("Entendido, todo al día"), "updateDialogDone", true, c, _compact, IxaIcon::check), close);
       }
       break;
     case UiState::downloading:
       _footer->addStretch(1);
-      add(footerButton(QStringLiteral("Cancelar descarga"), "updateDialogCancel", false, c, IxaIcon::cancel), [this] {
+      add(footerButton(QStringLiteral("Cancelar descarga"), "updateDialogCancel", false, c, _compact, IxaIcon::cancel), [this] {
         _state->dispose();
         reject();
       });
@@ -483,12 +504,12 @@ void IxaUpdateDialog::_buildFooter() {
       // Nothing is done before the installer proved genuine.
       if (!_state->installerVerified) break;
       _footer->addStretch(1);
-      add(footerButton(QStringLiteral("Listo"), "updateDialogFinished", false, c), close);
+      add(footerButton(QStringLiteral("Listo"), "updateDialogFinished", false, c, _compact), close);
       break;
     case UiState::error:
-      add(footerButton(QStringLiteral("Cerrar"), "updateDialogClose", false, c), close);
+      add(footerButton(QStringLiteral("Cerrar"), "updateDialogClose", false, c, _compact), close);
       _footer->addStretch(1);
-      add(footerButton(QStringLiteral("Reintentar"), "updateDialogRetry", true, c, IxaIcon::refresh),
+      add(footerButton(QStringLiteral("Reintentar"), "updateDialogRetry", true, c, _compact, IxaIcon::refresh),
           [this] { _state->_checkUpdatesAndSync(); });
       break;
   }

@@ -43,9 +43,14 @@ class IxaUpdateDialog : public QDialog {
   // Lays the dialog out at once, as tall as its content within the window.
   void _fitHeight();
   void _refreshProgress();
+  // Whether the window leaves the dialog too little height for its bands at their full size.
+  bool _shortRoom() const;
 
   IxaUpdateDialogState* _state;
   bool _dark;
+  QBoxLayout* _headerRow = nullptr;
+  // The header and footer drawn closer, for a short window.
+  bool _compact = false;
   QLabel* _badge = nullptr;
   QLabel* _title = nullptr;
   QToolButton* _cross = nullptr;
