@@ -120,19 +120,22 @@ class LateForward : public SetAsideTest, public ::testing::WithParamInterface<La
     forwardHeld();
     return aside.value(0);
   }
+
+  // Set aside, handed on, then read: the server's copy alone is shown, and nothing waits.
+  void expectTheServersCopyAloneAfterTheForward() {
+    const LateItem& c = GetParam();
+    const QString text = QStringLiteral("Contar caja de la tarde");
+    setAsideThenForwarded(text);
+    const Json after = *QCoro::waitFor(agent().fetchTeamOverview(1));
+    const QList<Json> shown = withText(after[c.list], c.textKey, text);
+    ASSERT_EQ(shown.size(), 1) << after[c.list].dump();
+    EXPECT_EQ(TeamOutbox::markOf(shown[0]), "") << shown[0].dump();
+    EXPECT_GT(idOf(shown[0]), 0);
+    EXPECT_TRUE(agent().teamOutbox.items().isEmpty());
+  }
 };
 
-TEST_P(LateForward, TheNextReadShowsTheServersCopyAlone) {
-  const LateItem& c = GetParam();
-  const QString text = QStringLiteral("Contar caja de la tarde");
-  setAsideThenForwarded(text);
-  const Json after = *QCoro::waitFor(agent().fetchTeamOverview(1));
-  const QList<Json> shown = withText(after[c.list], c.textKey, text);
-  ASSERT_EQ(shown.size(), 1) << after[c.list].dump();
-  EXPECT_EQ(TeamOutbox::markOf(shown[0]), "") << shown[0].dump();
-  EXPECT_GT(idOf(shown[0]), 0);
-  EXPECT_TRUE(agent().teamOutbox.items().isEmpty());
-}
+TEST_P(LateForward, TheNextReadShowsTheServersCopyAlone) { expectTheServersCopyAloneAfterTheForward(); }
 
 TEST_P(LateForward, SendingAgainWhatTheServerHoldsSendsNothing) {
   const LateItem& c = GetParam();
@@ -147,7 +150,6 @@ TEST_P(LateForward, SendingAgainWhatTheServerHoldsSendsNothing) {
 
 // The server shows its author's name shortened and cased its own way: still the same author.
 TEST_P(LateForward, AnAuthorNameTheServerShortensIsStillTheAuthor) {
-  const LateItem& c = GetParam();
   server.alterReplies([](const FakeRequest& request, FakeReply reply) {
     if (request.actionType() != QStringLiteral("team_overview")) return reply;
     std::optional<Json> body = JsonValues::parseObject(QString::fromUtf8(reply.body));
@@ -160,13 +162,7 @@ TEST_P(LateForward, AnAuthorNameTheServerShortensIsStillTheAuthor) {
     reply.body = QByteArray::fromStdString(body->dump());
     return reply;
   });
-  const QString text = QStringLiteral("Contar caja de la tarde");
-  setAsideThenForwarded(text);
-  const Json after = *QCoro::waitFor(agent().fetchTeamOverview(1));
-  const QList<Json> shown = withText(after[c.list], c.textKey, text);
-  ASSERT_EQ(shown.size(), 1) << after[c.list].dump();
-  EXPECT_EQ(TeamOutbox::markOf(shown[0]), "") << shown[0].dump();
-  EXPECT_TRUE(agent().teamOutbox.items().isEmpty());
+  expectTheServersCopyAloneAfterTheForward();
 }
 
 // The kind of a set-aside item outlives a restart, read from what older versions stored too.
