@@ -114,6 +114,13 @@ TEST_F(TeamTest, TimelineHidesClearedMessagesAndShowsTheWelcomeUntilAThirdMessag
   EXPECT_EQ(idsOf(TeamCatalogues::arrayOf(visibleMessages(two, 3))), QList<qint64>({2}));
 }
 
+// A few messages show in every group (the welcome), but never one waiting to be sent from another group.
+TEST_F(TeamTest, AWaitingMessageShowsOnlyInItsGroup) {
+  const Json sales = {{"id", 5}, {"group_id", 2}, {"sender_type", "user"}, {"message_text", "Vendí 3 panetones"}, {"pending", true}};
+  EXPECT_TRUE(TeamOverviewBuilder::visibleMessages({sales}, 1).isEmpty());
+  EXPECT_EQ(TeamOverviewBuilder::visibleMessages({sales}, 2).size(), 1);
+}
+
 TEST_F(TeamTest, TheLibraryListsOneFilePerMessageNewestFirst) {
   const QList<Json> groups = TeamCatalogues::defaultGroups();
   Json both = message(5, 2, {{"report_doc", {{"pdf_url", "https://x/r.pdf"}}}, {"voucher", {{"emitted", true}}}});

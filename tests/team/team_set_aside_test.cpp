@@ -120,19 +120,22 @@ class LateForward : public SetAsideTest, public ::testing::WithParamInterface<La
     forwardHeld();
     return aside.value(0);
   }
+
+  // Set aside, handed on, then read: the server's copy alone is shown, and nothing waits.
+  void expectTheServersCopyAloneAfterTheForward() {
+    const LateItem& c = GetParam();
+    const QString text = QStringLiteral("Contar caja de la tarde");
+    setAsideThenForwarded(text);
+    const Json after = *QCoro::waitFor(agent().fetchTeamOverview(1));
+    const QList<Json> shown = withText(after[c.list], c.textKey, text);
+    ASSERT_EQ(shown.size(), 1) << after[c.list].dump();
+    EXPECT_EQ(TeamOutbox::markOf(shown[0]), "") << shown[0].dump();
+    EXPECT_GT(idOf(shown[0]), 0);
+    EXPECT_TRUE(agent().teamOutbox.items().isEmpty());
+  }
 };
 
-TEST_P(LateForward, TheNextReadShowsTheServersCopyAlone) {
-  const LateItem& c = GetParam();
-  const QString text = QStringLiteral("Contar caja de la tarde");
-  setAsideThenForwarded(text);
-  const Json after = *QCoro::waitFor(agent().fetchTeamOverview(1));
-  const QList<Json> shown = withText(after[c.list], c.textKey, text);
-  ASSERT_EQ(shown.size(), 1) << after[c.list].dump();
-  EXPECT_EQ(TeamOutbox::markOf(shown[0]), "") << shown[0].dump();
-  EXPECT_GT(idOf(shown[0]), 0);
-  EXPECT_TRUE(agent().teamOutbox.items().isEmpty());
-}
+TEST_P(LateForward, TheNextReadShowsTheServersCopyAlone) { expectTheServersCopyAloneAfterTheForward(); }
 
 TEST_P(LateForward, SendingAgainWhatTheServerHoldsSendsNothing) {
   const LateItem& c = GetParam();
@@ -143,6 +146,52 @@ TEST_P(LateForward, SendingAgainWhatTheServerHoldsSendsNothing) {
   EXPECT_EQ(withText(serverOverview()[c.list], c.textKey, text).size(), 1);
   EXPECT_EQ(withText(after[c.list], c.textKey, text).size(), 1) << after[c.list].dump();
   EXPECT_TRUE(agent().teamOutbox.items().isEmpty());
+}
+
+// The server shows its author's name shortened and cased its own way: still the same author.
+TEST_P(LateForward, AnAuthorNameTheServerShortensIsStillTheAuthor) {
+  server.alterReplies([](const FakeRequest& request, FakeReply reply) {
+    if (request.actionType() != QStringLiteral("team_overview")) return reply;
+    std::optional<Json> body = JsonValues::parseObject(QString::fromUtf8(reply.body));
+    if (!body) return reply;
+    for (const char* list : {"messages", "tasks"})
+      for (Json& record : (*body)[list])
+        for (const char* key : {"sender_name", "created_by"})
+          if (record.contains(key))
+            record[key] = (QStringLiteral(" ") + JsonValues::text(record, {key}).section(QLatin1Char(' '), 0, 0).toUpper()).toStdString();
+    reply.body = QByteArray::fromStdString(body->dump());
+    return reply;
+  });
+  expectTheServersCopyAloneAfterTheForward();
+}
+
+// The kind of a set-aside item outlives a restart, read from what older versions stored too.
+TEST(SetAsideKind, IsReadBackFromTheStoredItem) {
+  struct Case {
+    const char* name;
+    Json stored;
+    bool mayHaveArrived;
+  };
+  const Json base = {{"serial", 1}, {"kind", "task"}, {"scope", 9}, {"id", 3}, {"refused", true}};
+  const auto with = [&](Json extra) {
+    Json stored = base;
+    stored.update(extra);
+    return stored;
+  };
+  const Case cases[] = {
+      {"flagged", with({{"refusal", "Sin conexión"}, {"may_have_arrived", true}}), true},
+      {"refusedByTheServer", with({{"refusal", "No sé si llegó: palabras del servidor"}, {"may_have_arrived", false}}), false},
+      {"olderStore", with({{"refusal", "No sé si llegó: no lo encuentro en el servidor."}}), true},
+      {"olderRefusal", with({{"refusal", "El título es muy largo"}}), false},
+  };
+  for (const Case& c : cases) {
+    const std::optional<TeamOutboxItem> item = TeamOutboxItem::fromJson(c.stored);
+    ASSERT_TRUE(item) << c.name;
+    EXPECT_EQ(item->mayHaveArrived, c.mayHaveArrived) << c.name;
+    const std::optional<TeamOutboxItem> again = TeamOutboxItem::fromJson(item->toJson());
+    ASSERT_TRUE(again) << c.name;
+    EXPECT_EQ(*again, *item) << c.name;
+  }
 }
 
 // The server cannot be read when "Reintentar" is pressed: nothing goes, and it stays set aside.

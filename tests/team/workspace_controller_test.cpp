@@ -491,6 +491,38 @@ TEST_F(WorkspaceControllerTest, AFailedRefreshKeepsTheChatReadWithoutItsGroup) {
   EXPECT_EQ(ids, QList<qint64>{101}) << workspace.resolvedOverview()["messages"].dump();
 }
 
+// A task set aside while the server did not show it is the server's at the next read that shows it:
+// the board shows the server's copy alone, and the notice that it was not confirmed goes.
+TEST_F(WorkspaceControllerTest, ASetAsideTaskTheServerShowsLaterIsItsOwnAtTheNextRead) {
+  TeamWorkspaceController& workspace = openLoaded();
+  QStringList withdrawn;
+  QObject::connect(controller.get(), &TeamWorkspaceController::noticeWithdrawn,
+                   [&](const QString& text) { withdrawn.append(text); });
+  Json serverTasks = Json::array();
+  backend.on(kBusiness, QStringLiteral("team_overview"), [&](const FakeRequest&) {
+    Json overview = overviewFor(1, 1);
+    overview["tasks"] = serverTasks;
+    return FakeReply::json(overview);
+  });
+  // A gateway's 502: the save may still reach the server.
+  backend.on(kBusiness, QStringLiteral("team_save_task"), FakeReply::raw("<html>502 Bad Gateway</html>", 502));
+  QCoro::waitFor(workspace.createTaskFromMessage(message(9, QStringLiteral("Llamar a Rolando"))));
+  ASSERT_FALSE(notices.isEmpty());
+  const QString unconfirmed = notices.last().text;
+  ASSERT_TRUE(unconfirmed.startsWith(QStringLiteral("🕓 Aún sin confirmar"))) << unconfirmed.toStdString();
+  QCoro::waitFor(workspace.pollQuietly());
+  const auto shownTasks = [&] { return workspace.resolvedOverview().value("tasks", Json::array()); };
+  ASSERT_EQ(shownTasks().size(), 1u);
+  ASSERT_TRUE(TeamOutbox::isSetAside(shownTasks()[0])) << shownTasks().dump();
+
+  serverTasks.push_back({{"id", 7}, {"group_id", 1}, {"title", "Llamar a Rolando"}, {"status", "working"}});
+  workspace.openBoard(QStringLiteral("tasks"));
+  waitUntil([&] { return shownTasks().size() == 1 && TeamCatalogues::idOf(shownTasks()[0]) == 7; });
+  EXPECT_EQ(TeamOutbox::markOf(shownTasks()[0]), "") << shownTasks().dump();
+  EXPECT_EQ(withdrawn, QStringList{unconfirmed});
+  EXPECT_EQ(teamRequests(QStringLiteral("team_save_task")).size(), 1);
+}
+
 TEST_F(WorkspaceControllerTest, APreviewMadeOfflineIsAskedForAgainNeverConfirmed) {
   TeamWorkspaceController& workspace = openLoaded();
   backend.on(kBusiness, QStringLiteral("team_send_message"),

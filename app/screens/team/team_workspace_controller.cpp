@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <algorithm>
+#include <utility>
 
 #include "core/worker_freed.h"
 #include "services/export/report_export_service.h"
@@ -167,6 +168,16 @@ void TeamWorkspaceController::adoptOverview(std::shared_ptr<const Json> overview
   _overview = std::move(overview);
   emit changed();
   if (_options.onOverviewUpdated) _options.onOverviewUpdated(*_overview);
+  _withdrawConfirmedNotice();
+}
+
+void TeamWorkspaceController::_withdrawConfirmedNotice() {
+  if (_unconfirmedTask.isEmpty()) return;
+  if (const Json* tasks = JsonValues::arrayAt(resolvedOverview(), "tasks"))
+    for (const Json& task : *tasks)
+      if (JsonValues::text(task, {"title"}) == _unconfirmedTask && !TeamOutbox::markOf(task).isEmpty()) return;
+  emit noticeWithdrawn(std::exchange(_unconfirmedNotice, {}));
+  _unconfirmedTask.clear();
 }
 
 void TeamWorkspaceController::_adoptReply(const Json& reply) {
@@ -228,6 +239,7 @@ QCoro::Task<void> TeamWorkspaceController::fetchOverview(std::optional<qint64> g
   emit changed();
   _syncOpenChannel();
   if (_options.onOverviewUpdated) _options.onOverviewUpdated(*_overview);
+  _withdrawConfirmedNotice();
   emit scrollToEndRequested();
   _tellTeamWorkState(true, mayBeStale);
 }
@@ -254,7 +266,12 @@ QCoro::Task<void> TeamWorkspaceController::pollQuietly() {
   // The user moved to another group, company or establishment meanwhile: this answer is old news.
   const bool current = seq == _contextSeq && Rules::activeGroupId(resolvedOverview()) == groupId;
   const qint64 newLast = Rules::lastMessageId(*reply);
-  const bool news = current && (Rules::messagesOf(*reply).size() != oldCount || newLast != oldLast);
+  // The board's lists change without the chat: a task set aside that the server now shows.
+  const auto boardOf = [](const Json& overview) {
+    return std::pair(overview.value("tasks", Json()), overview.value("memories", Json()));
+  };
+  const bool news = current && (Rules::messagesOf(*reply).size() != oldCount || newLast != oldLast ||
+                                (reply != sharedOverview() && boardOf(*reply) != boardOf(resolvedOverview())));
   const bool staleChanged = current && _chatMayBeStale != mayBeStale;
   if (current) _chatMayBeStale = mayBeStale;
   if (news)
@@ -354,6 +371,14 @@ void TeamWorkspaceController::openBoard(const QString& tab) {
   _hqTab = tab;
   emit changed();
   _syncOpenChannel();
+  // Work shown as not sent yet is read again: the server may hold it by now.
+  for (const char* list : {"tasks", "memories"})
+    if (const Json* records = JsonValues::arrayAt(resolvedOverview(), list))
+      for (const Json& record : *records)
+        if (!TeamOutbox::markOf(record).isEmpty()) {
+          pollQuietly();
+          return;
+        }
 }
 
 void TeamWorkspaceController::openStudio(int step, bool createNew) {
@@ -554,9 +579,10 @@ QCoro::Task<void> TeamWorkspaceController::createTaskFromMessage(Json message) {
   // became of it.
   const Json* task = JsonValues::objectAt(reply, "task");
   if (task && JsonValues::isTrue(*task, TeamOutbox::kLocalOnly)) {
-    emit noticeRequested({QStringLiteral("🕓 Aún sin confirmar del servidor: \"") + title +
-                              QStringLiteral("\". Mira su estado en Pendientes."),
-                          kCancelled, 0, true});
+    _unconfirmedTask = title;
+    _unconfirmedNotice = QStringLiteral("🕓 Aún sin confirmar del servidor: \"") + title +
+                         QStringLiteral("\". Mira su estado en Pendientes.");
+    emit noticeRequested({_unconfirmedNotice, kCancelled, 0, true});
   } else {
     emit noticeRequested({QStringLiteral("✅ Guardado en Pendientes: \"") + title + QLatin1Char('"'), kSuccess, 0, true});
   }

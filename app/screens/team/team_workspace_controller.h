@@ -186,10 +186,14 @@ class TeamWorkspaceController : public QObject {
   void composerTextReplaced();
   void scrollToEndRequested();
   void noticeRequested(const TeamNotice& notice);
+  // A notice of that text no longer holds (a task told unconfirmed is now the server's).
+  void noticeWithdrawn(const QString& text);
   void closeRequested();
 
  private:
   void _adoptReply(const Json& reply);
+  // Withdraws the notice of a task told unconfirmed once the overview shows it the server's.
+  void _withdrawConfirmedNotice();
   // A refusal is shown and changes nothing; anything else is adopted.
   void _adoptOrTellRefusal(const Json& reply);
   void _adoptChangeOfLocalRecord(const Json& reply, qint64 recordId);
@@ -221,6 +225,9 @@ class TeamWorkspaceController : public QObject {
   QSet<qint64> _confirmingMessageIds;
   QString _view = QStringLiteral("chat");
   QString _hqTab = QStringLiteral("tasks");
+  // The task last told as not confirmed by the server yet, and what it was told.
+  QString _unconfirmedTask;
+  QString _unconfirmedNotice;
   int _studioStep = 0;
   QString _activePersona = QStringLiteral("chief");
   QString _headerEyeHex = QStringLiteral("#00F2FE");

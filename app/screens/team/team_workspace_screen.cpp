@@ -60,6 +60,9 @@ TeamWorkspaceScreen::TeamWorkspaceScreen(TeamWorkspaceOptions options, TeamWorks
   connect(_controller, &TeamWorkspaceController::changed, this, &TeamWorkspaceScreen::_scheduleRebuild);
   connect(_controller, &TeamWorkspaceController::headerChanged, this, &TeamWorkspaceScreen::_refreshHeader);
   connect(_controller, &TeamWorkspaceController::noticeRequested, this, &TeamWorkspaceScreen::_showNotice);
+  connect(_controller, &TeamWorkspaceController::noticeWithdrawn, this, [this](const QString& text) {
+    if (auto* bar = qobject_cast<TeamNoticeBar*>(_notice.data()); bar && _noticeText == text) bar->dismiss();
+  });
   connect(_controller, &TeamWorkspaceController::scrollToEndRequested, this, [this] {
     // A request that follows a change is for the timeline the coming rebuild makes, not the one it replaces.
     if (_rebuildPending)
@@ -478,6 +481,7 @@ void TeamWorkspaceScreen::_showNotice(const TeamNotice& notice) {
     if (c) c->openBoard(QStringLiteral("tasks"));
   });
   _notice = bar;
+  _noticeText = notice.text;
   _column->insertWidget(_column->indexOf(_composer), bar);
   bar->show();
   _orderTabs();

@@ -63,6 +63,7 @@ class TeamWorkspaceScreen : public QWidget {
   QPointer<IxaOverlaySheet> _drawerSheet;
   QPointer<QWidget> _drawer;
   QPointer<QWidget> _notice;
+  QString _noticeText;
   QString _shownKey;
   bool _rebuildPending = false;
   bool _scrollToEndAfterRebuild = false;

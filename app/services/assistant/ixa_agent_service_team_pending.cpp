@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QCoro/QCoroFuture>
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -205,14 +206,29 @@ namespace {
 
 bool createsRecord(Kind kind) { return kind == Kind::Message || kind == Kind::Task || kind == Kind::Note; }
 
-// The server's copy of a record the item made, in a server list (its id; 0 when it holds none):
-// one newer than the newest the item knew of, holding every field the item set.
-qint64 serverCopy(const TeamOutboxItem& item, const Json& record, const Json* records) {
-  if (!records || !records->is_array()) return 0;
-  // A field the server does not show cannot tell one copy from another.
+// Whether the server's `shown` names the author `typed`: the server may trim, case or shorten it.
+bool sameAuthor(const QString& shown, const QString& typed) {
+  const QString server = shown.simplified().toCaseFolded();
+  const QString here = typed.simplified().toCaseFolded();
+  return !server.isEmpty() && (server == here || here.startsWith(server));
+}
+
+// The server's copy of a record the item made, in the list `list` of a server overview (its id; 0
+// when it holds none): one newer than the newest the item knew of, holding every field the item set.
+qint64 serverCopy(const TeamOutboxItem& item, const Json& record, const Json& overview, const char* list) {
+  const Json* records = JsonValues::arrayAt(overview, list);
+  if (!records) return 0;
+  // The signed-in user, when the server says who that is: a message carries its author's id.
+  const Json* me = JsonValues::firstPresent(overview, {"current_user_id"});
+  // A field the server does not show cannot tell one copy from another; an author is matched by
+  // id where the server gives one.
   const auto holds = [&](const Json& found, std::initializer_list<const char*> keys) {
     return std::all_of(keys.begin(), keys.end(), [&](const char* key) {
-      return !found.contains(key) || !record.contains(key) || textOf(found, key) == textOf(record, key);
+      if (!found.contains(key) || !record.contains(key)) return true;
+      const bool author = std::string_view(key) == "sender_name" || std::string_view(key) == "created_by";
+      if (!author) return textOf(found, key) == textOf(record, key);
+      if (me && found.contains("sender_user_id")) return textOf(found, "sender_user_id") == JsonValues::textForm(*me);
+      return sameAuthor(textOf(found, key), textOf(record, key));
     });
   };
   const auto same = [&](const Json& found) {
@@ -226,7 +242,7 @@ qint64 serverCopy(const TeamOutboxItem& item, const Json& record, const Json* re
       case Kind::Note:
         // Saving a note again replaces it, so its words and author are enough.
         return textOf(found, "memory_text").trimmed().toLower() == textOf(record, "memory_text").trimmed().toLower() &&
-               textOf(found, "created_by") == textOf(record, "created_by");
+               holds(found, {"created_by"});
       default:
         return false;
     }
@@ -284,7 +300,7 @@ QCoro::Task<std::optional<qint64>> IxaAgentService::_lookUpTeamItem(const TeamOu
   if (!exchange.succeeded()) co_return std::nullopt;
   *overview = exchange.reply;
   const char* list = item.kind == Kind::Message ? "messages" : item.kind == Kind::Task ? "tasks" : "memories";
-  co_return serverCopy(item, record, JsonValues::arrayAt(exchange.reply, list));
+  co_return serverCopy(item, record, exchange.reply, list);
 }
 
 const Json* IxaAgentService::_unsureSetAsideRecord(const TeamOutboxItem& item) {
@@ -320,7 +336,7 @@ void IxaAgentService::_resolveSetAsideFrom(const Json& overview) {
     // A chat read of another group says nothing of this message.
     if (!record || (item.kind == Kind::Message && idOf(*record, "group_id", 1) != groupShown)) continue;
     const char* list = item.kind == Kind::Message ? "messages" : "tasks";
-    if (serverCopy(item, *record, JsonValues::arrayAt(overview, list)) == 0) continue;
+    if (serverCopy(item, *record, overview, list) == 0) continue;
     _dropSetAside(item);
     resolved = true;
   }

@@ -43,7 +43,7 @@ Json TeamOutboxItem::toJson() const {
   if (seenUpTo) stored["seen_up_to"] = *seenUpTo;
   if (kind == Kind::Message) stored["record"] = record;
   if (state == State::Refused) stored["refusal"] = refusal.toStdString();
-  if (state == State::Refused && mayHaveArrived) stored["may_have_arrived"] = true;
+  if (state == State::Refused) stored["may_have_arrived"] = mayHaveArrived;
   if (liveOnly) stored["command"] = true;
   return stored;
 }
@@ -73,8 +73,9 @@ std::optional<TeamOutboxItem> TeamOutboxItem::fromJson(const Json& stored) {
                                                           : State::Pending;
   item.refusal = JsonValues::text(stored, {"refusal"});
   // Stored before the flag was: its words told it apart.
-  item.mayHaveArrived = item.state == State::Refused &&
-                        (JsonValues::isTrue(stored, "may_have_arrived") || item.refusal.startsWith(QStringLiteral("No sé si llegó")));
+  const Json* arrived = JsonValues::firstPresent(stored, {"may_have_arrived"});
+  item.mayHaveArrived = item.state == State::Refused && (arrived ? JsonValues::isTrue(stored, "may_have_arrived")
+                                                                 : item.refusal.startsWith(QStringLiteral("No sé si llegó")));
   item.liveOnly = item.kind == Kind::Message && JsonValues::isTrue(stored, "command");
   if (item.kind == Kind::Message) {
     const Json* record = JsonValues::objectAt(stored, "record");

@@ -5,6 +5,7 @@
 #include "models/user_profile.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/team/team_catalogues.h"
+#include "services/team/team_outbox.h"
 
 namespace TeamOverviewBuilder {
 namespace {
@@ -118,7 +119,9 @@ QList<Json> visibleMessages(const QList<Json>& messages, qint64 activeGroupId) {
   QList<Json> visible;
   for (const Json& message : messages) {
     if (flagged(message, "is_chat_cleared")) continue;
-    if (idOf(message, "group_id") == activeGroupId || (!cleared && fewMessages)) visible.append(message);
+    // The welcome shows in every group until the chat fills; what waits to be sent, only in its group.
+    const bool everyGroup = !cleared && fewMessages && !flagged(message, TeamOutbox::kLocalOnly);
+    if (idOf(message, "group_id") == activeGroupId || everyGroup) visible.append(message);
   }
   return visible;
 }
