@@ -71,7 +71,9 @@ const char* const kChargedUnknown =
 // Only the server's own word, a document its answer showed, proves an order done.
 const char* const kDone = "Tu orden sí se realizó";
 const char* const kNotDone = "Tu orden no se realizó";
-const char* const kUnknown = "No sé si tu orden se realizó";
+// Looked up and not found: it may still arrive, or be of a kind that leaves no charge.
+const char* const kNotFound = "No sé si tu orden se realizó: su respuesta se perdió y no la encuentro en lo que el servidor";
+const char* const kUnread = "No sé si tu orden se realizó: su respuesta se perdió y no pude comprobarlo con el servidor";
 const char* const kConfirm =
     "[CONFIRMAR_EMISION_PREVENTA sale_prev_id=232] Confirmo la vista previa: emite ahora una Factura Electrónica para "
     "el cliente Ana Soto por 1 unidad de Arroz con precio unitario S/ 4.50 pagado con EFECTIVO";
@@ -87,16 +89,16 @@ INSTANTIATE_TEST_SUITE_P(
                       kNotDone},
         // A cut line or a gateway's 502 says nothing of the server: the request may still reach it later.
         LostOrderCase{"cash_opening_not_there_yet_behind_a_gateway", "Abre mi caja con S/ 200.00", Loss::gateway, false,
-                      true, kUnknown},
+                      true, kNotFound},
         LostOrderCase{"cash_opening_not_there_yet_after_a_cut", "Abre mi caja con S/ 200.00", Loss::cut, false, true,
-                      kUnknown},
+                      kNotFound},
         LostOrderCase{"sale_behind_a_500", "Emite una boleta por 3 gaseosas", Loss::serverError, true, true, kChargedUnknown},
         // A payment leaves no action charge: none found says nothing of it.
         LostOrderCase{"payment_never_reached", "Registra un pago de S/ 50 de Ana Soto con Efectivo", Loss::gateway, false,
-                      true, kUnknown},
+                      true, kNotFound},
         // Past the deadline the server may still be at it: no charge yet says nothing.
-        LostOrderCase{"cash_opening_still_running", "Abre mi caja con S/ 200.00", Loss::timeout, false, true, kUnknown},
-        LostOrderCase{"closing_charges_unreadable", "Cierra mi caja actual", Loss::cut, true, false, kUnknown},
+        LostOrderCase{"cash_opening_still_running", "Abre mi caja con S/ 200.00", Loss::timeout, false, true, kNotFound},
+        LostOrderCase{"closing_charges_unreadable", "Cierra mi caja actual", Loss::cut, true, false, kUnread},
         LostOrderCase{"payment_called_by_name", "Oye Ixa, registra un pago de S/ 50 de Ana Soto", Loss::gateway, true, true, kChargedUnknown},
         LostOrderCase{"sale_in_a_word", "Vende 3 cajas de leche a Ana Soto", Loss::cut, true, true, kChargedUnknown},
         LostOrderCase{"charge_in_a_word", "Cobra S/ 50 a Ana Soto", Loss::timeout, true, true, kChargedUnknown},

@@ -265,6 +265,11 @@ ChatMessage lostOrderReply(ActingOrderGate::Outcome outcome, ChargeTrace trace, 
                           "acción, pero no dice de quién es (pudo ser otro usuario o equipo de tu empresa). No la envié "
                           "de nuevo; revisa en Korvalis si ya figura (el comprobante, la caja o el movimiento) antes "
                           "de repetirla.");
+  } else if (trace == ChargeTrace::None) {
+    // Read, and nothing there yet: a late request can still land, and some orders leave no charge.
+    text = QStringLiteral("No sé si tu orden se realizó: su respuesta se perdió y no la encuentro en lo que el servidor "
+                          "registra, pero pudo llegar después o no dejar rastro ahí. No la envié de nuevo; revisa tus "
+                          "movimientos antes de repetirla.");
   } else {
     text = QStringLiteral("No sé si tu orden se realizó: su respuesta se perdió y no pude comprobarlo con el "
                           "servidor. No la envié de nuevo; revisa tus movimientos antes de repetirla.");
