@@ -166,6 +166,23 @@ class WindowFitTest : public MainScreenTest {
     return ::testing::AssertionSuccess();
   }
 
+  // Every mode tab ("Preguntar", "Hacer", "Coordinar") the window shows draws its whole word.
+  ::testing::AssertionResult modeTabsWhole() const {
+    int tabs = 0;
+    for (const QWidget* tab : screen->findChildren<QWidget*>()) {
+      if (!tab->objectName().startsWith(QStringLiteral("dockTab_")) || !tab->isVisible()) continue;
+      ++tabs;
+      const auto* label = tab->findChild<const ElidedText*>();
+      if (!label) return ::testing::AssertionFailure() << tab->objectName().toStdString() << " has no text";
+      const QStringList lines = label->shownLines();
+      if (lines != QStringList{label->text()})
+        return ::testing::AssertionFailure() << "\"" << label->text().toStdString() << "\" shows as \""
+                                             << lines.join(QLatin1Char('|')).toStdString() << "\" in " << label->width() << " px";
+    }
+    if (tabs != 3) return ::testing::AssertionFailure() << tabs << " mode tabs shown";
+    return ::testing::AssertionSuccess();
+  }
+
   static std::string shotName(const char* what, int width, int height, bool dark) {
     return std::string(what) + "_" + std::to_string(width) + "x" + std::to_string(height) + (dark ? "_dark.png" : "_light.png");
   }
@@ -385,6 +402,27 @@ TEST_F(WindowFitTest, ThePreviewFitsItsPanelAtEveryWidth) {
       EXPECT_TRUE(shownWhole(confirm));
     }
     screen.reset();
+  }
+}
+
+// The row of modes under the figure keeps its words whole on every desktop, the narrowest among
+// them with the sale preview open beside it, in both themes.
+TEST_F(WindowFitTest, TheModeTabsShowTheirWholeWordsAtEveryWidth) {
+  for (const bool dark : {false, true}) {
+    for (const bool preview : {false, true}) {
+      showScreen(1400, 800);
+      service().setDarkMode(dark);
+      if (preview) {
+        ASSERT_NE(showPreview(QStringLiteral("Clientes Varios"), QStringLiteral("Servicio / Producto Comercial")), nullptr);
+      }
+      for (int width = 760; width <= 1400; width += 20) {
+        SCOPED_TRACE(std::to_string(width) + (dark ? " dark" : " light") + (preview ? " with the preview" : ""));
+        screen->resize(width, 800);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(modeTabsWhole());
+      }
+      screen.reset();
+    }
   }
 }
 

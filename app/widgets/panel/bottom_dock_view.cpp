@@ -26,6 +26,16 @@ constexpr int kPanelButtonFadeMs = 260;
 // anti-aliased fills, so each step is drawn once and kept.
 constexpr int kPulseSteps = 24;
 
+// A tab's looks from the roomiest to the tightest; a narrow dock takes the first whose words fit.
+struct TabLook {
+  int margin;
+  int spacing;
+  double pointSize;
+  bool icon;
+};
+constexpr TabLook kTabLooks[] = {{8, 5, 11.5, true}, {5, 3, 11.5, true}, {5, 3, 10.5, true}, {5, 3, 10.5, false}};
+constexpr int kTabIconSize = 15;
+
 // Marks a tab, chip or the panel button for fadeFrom: what it is across rebuilds, how it is marked
 // (its look), how long a change of that takes.
 void setFade(QWidget* view, const QString& key, const QVariant& mark, int durationMs) {
@@ -228,9 +238,13 @@ QWidget* BottomDockView::tabButton(const QString& label, PanelIcon icon, bool ac
   row->setContentsMargins(8, 8, 8, 8);
   row->setSpacing(5);
   row->addStretch();
-  row->addWidget(new PanelIconView(icon, active ? accent : colors.secondary, 15));
-  row->addWidget(new ElidedText(label, panelFont(11.5, active ? 800 : 700), active ? accent : colors.primary));
+  auto* iconView = new PanelIconView(icon, active ? accent : colors.secondary, kTabIconSize);
+  row->addWidget(iconView);
+  const int weight = active ? 800 : 700;
+  auto* text = new ElidedText(label, panelFont(kTabLooks[0].pointSize, weight), active ? accent : colors.primary);
+  row->addWidget(text);
   row->addStretch();
+  _tabs.append({button, row, iconView, text, weight});
   button->setMinimumHeight(33);
   return button;
 }
@@ -282,5 +296,36 @@ void BottomDockView::fadeFrom(const BottomDockView& previous) {
     QWidget* old = before.value(view->property("fadeKey").toString());
     if (!old || markOf(old) == markOf(view)) continue;
     IxaCrossFade::start(view, old->grab(), view->property("fadeMs").toInt());
+  }
+}
+
+void BottomDockView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  fitTabs();
+}
+
+void BottomDockView::fitTabs() {
+  // The tabs share the row evenly, whatever look they take.
+  int room = 0;
+  for (const Tab& tab : std::as_const(_tabs)) room += tab.button->width();
+  room /= std::max(1, int(_tabs.size()));
+  const TabLook* chosen = &kTabLooks[std::size(kTabLooks) - 1];
+  for (const TabLook& look : kTabLooks) {
+    bool fits = true;
+    for (const Tab& tab : std::as_const(_tabs)) {
+      const QFontMetricsF metrics(panelFont(look.pointSize, tab.weight));
+      const double need = 2 * look.margin + (look.icon ? kTabIconSize + look.spacing : 0) + metrics.horizontalAdvance(tab.label->text()) + 2;
+      fits = fits && need <= room;
+    }
+    if (fits) {
+      chosen = &look;
+      break;
+    }
+  }
+  for (const Tab& tab : std::as_const(_tabs)) {
+    tab.row->setContentsMargins(chosen->margin, 8, chosen->margin, 8);
+    tab.row->setSpacing(chosen->spacing);
+    tab.icon->setVisible(chosen->icon);
+    if (const QFont font = panelFont(chosen->pointSize, tab.weight); tab.label->font() != font) tab.label->setFont(font);
   }
 }

@@ -6,12 +6,14 @@
 #include "widgets/panel/dock_chips.h"
 
 #include <QAbstractButton>
+#include <QHBoxLayout>
 #include <QHash>
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
 
 class DynamicEnvironmentCardsState;
+class ElidedText;
 class ResponseAreaController;
 
 // The panel button: open, attention (a reply announced) or idle, redrawn as the popup moves and, on
@@ -75,7 +77,21 @@ class BottomDockView : public QWidget {
   // the new.
   void fadeFrom(const BottomDockView& previous);
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
+  // A tab's parts, tightened as the dock narrows so its word stays whole.
+  struct Tab {
+    QWidget* button;
+    QHBoxLayout* row;
+    QWidget* icon;
+    ElidedText* label;
+    int weight;
+  };
+  // The roomiest look of the tabs whose words all fit the width the row leaves them.
+  void fitTabs();
+
   QWidget* tabButton(const QString& label, PanelIcon icon, bool active, bool team, bool isDark,
                      std::function<void()> onTap);
   QWidget* chipView(const DockChip& chip, bool isDark);
@@ -83,4 +99,5 @@ class BottomDockView : public QWidget {
   DynamicEnvironmentCardsState& _state;
   ResponseAreaController& _controller;
   PanelToggleButton* _panelButton = nullptr;
+  QList<Tab> _tabs;
 };
