@@ -207,12 +207,16 @@ TEST_F(WorkspaceScreenTest, TheBoardNamesTaskStatesAndOnlyItsButtonsSend) {
 
 namespace {
 
-// How often each widget is styled from its making until stop().
+// How often each widget is styled from its making until stop(). A widget's count goes with it: a
+// widget made later where a freed one was is a new widget, not that one styled again.
 struct StyleCount : QObject {
   StyleCount() { qApp->installEventFilter(this); }
   void stop() { qApp->removeEventFilter(this); }
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::StyleChange) ++perWidget[watched];
+    if (event->type() != QEvent::StyleChange) return false;
+    if (!perWidget.contains(watched))
+      connect(watched, &QObject::destroyed, this, [this](QObject* gone) { perWidget.remove(gone); });
+    ++perWidget[watched];
     return false;
   }
   QHash<QObject*, int> perWidget;
@@ -274,24 +278,34 @@ TEST_F(WorkspaceScreenTest, OpeningAChatStylesEachPartOfItsBubblesOnceInPlace) {
 }
 
 // The drawer likewise: each of its cards (the group tiles among them) and what they hold is styled
-// by its own look and once where it lands.
+// by its own look and once where it lands, also when the page refreshes while it is open and the
+// drawer is filled again with new cards.
 TEST_F(WorkspaceScreenTest, OpeningTheDrawerStylesEachCardOnceInPlace) {
-  openScreen();
-  StyleCount counted;
-  screen->setDrawerOpen(true);
-  settle();
-  counted.stop();
-  const auto* drawer = screen->findChild<QWidget*>(QStringLiteral("teamOptionsDrawer"));
-  ASSERT_NE(drawer, nullptr);
-  ASSERT_NE(screen->findChild<QWidget*>(QStringLiteral("ixa_team_drawer_group_more_3")), nullptr);
-  QList<QFrame*> cards;
-  for (QFrame* frame : drawer->findChildren<QFrame*>())
-    if (frame->focusPolicy() == Qt::StrongFocus && frame->metaObject() == &QFrame::staticMetaObject) cards.append(frame);
-  ASSERT_GT(cards.size(), 3);
-  for (QFrame* card : cards) {
-    EXPECT_LE(counted.perWidget.value(card), 2);
-    for (QWidget* part : card->findChildren<QWidget*>())
-      EXPECT_LE(counted.perWidget.value(part), 2) << part->metaObject()->className() << " " << part->objectName().toStdString();
+  for (const bool refreshedWhileOpen : {true, false}) {
+    SCOPED_TRACE(refreshedWhileOpen ? "refreshed while open" : "opened");
+    delete screen;
+    openScreen();
+    StyleCount counted;
+    screen->setDrawerOpen(true);
+    settle();
+    // Each refresh frees the drawer's widgets; new ones are often made where they were.
+    for (int refresh = 0; refreshedWhileOpen && refresh < 3; ++refresh) {
+      emit screen->controller()->changed();
+      settle();
+    }
+    counted.stop();
+    const auto* drawer = screen->findChild<QWidget*>(QStringLiteral("teamOptionsDrawer"));
+    ASSERT_NE(drawer, nullptr);
+    ASSERT_NE(screen->findChild<QWidget*>(QStringLiteral("ixa_team_drawer_group_more_3")), nullptr);
+    QList<QFrame*> cards;
+    for (QFrame* frame : drawer->findChildren<QFrame*>())
+      if (frame->focusPolicy() == Qt::StrongFocus && frame->metaObject() == &QFrame::staticMetaObject) cards.append(frame);
+    ASSERT_GT(cards.size(), 3);
+    for (QFrame* card : cards) {
+      EXPECT_LE(counted.perWidget.value(card), 1) << card->objectName().toStdString();
+      for (QWidget* part : card->findChildren<QWidget*>())
+        EXPECT_LE(counted.perWidget.value(part), 2) << part->metaObject()->className() << " " << part->objectName().toStdString();
+    }
   }
 }
 
