@@ -4,7 +4,7 @@
 #include "theme/ixa_theme.h"
 #include "widgets/common/ixa_elided_label.h"
 #include "widgets/common/text_box.h"
-#include "widgets/common/word_breaking_label.h"
+#include "widgets/panel/panel_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,15 +16,12 @@
 namespace {
 constexpr int kIconSize = 40;
 
-// A teammate's text: one line cut with "…" where the banner ends, or `maxLines` wrapped lines of the
-// start that many lines can show.
-QLabel* line(const QString& text, double size, int weight, const QString& color, int maxLines = 1) {
-  QLabel* label = maxLines > 1 ? static_cast<QLabel*>(new WordBreakingLabel(text)) : new IxaElidedLabel(text);
+// A teammate's text: one line cut with "…" where the banner ends.
+QLabel* line(const QString& text, double size, int weight, const QString& color) {
+  auto* label = new IxaElidedLabel(text);
   label->setTextFormat(Qt::PlainText);
   label->setFont(IxaTheme::font(size, weight));
   label->setStyleSheet(QStringLiteral("color:") + color + QLatin1Char(';'));
-  label->setWordWrap(maxLines > 1);
-  if (maxLines > 1) label->setMaximumHeight(label->fontMetrics().lineSpacing() * maxLines + 2);
   label->setMinimumWidth(10);
   return label;
 }
@@ -58,8 +55,10 @@ IxaTeamBanner::IxaTeamBanner(const IxaTeamIncomingAlert& alert, std::function<vo
   auto* sender = line(alert.lastSender, 11.5, QFont::Bold, QStringLiteral("rgba(255,255,255,0.8)"));
   sender->setObjectName(QStringLiteral("bannerSender"));
   text->addWidget(sender);
-  auto* body = line(alert.body, 11.5, QFont::Normal, QStringLiteral("rgba(255,255,255,0.7)"), 2);
+  // Two lines of the notice, the second ending in "…" when it goes on.
+  auto* body = new ElidedText(alert.body, IxaTheme::font(11.5, QFont::Normal), QColor(255, 255, 255, 178), 2);
   body->setObjectName(QStringLiteral("bannerBody"));
+  body->setMinimumWidth(10);
   text->addWidget(body);
 
   auto* close = new QPushButton(QStringLiteral("✕"));

@@ -17,6 +17,7 @@
 #include "widgets/export/omnichannel_card_toolbar.h"
 #include "widgets/export/tap_area.h"
 #include "widgets/panel/dynamic_environment_cards.h"
+#include "widgets/panel/panel_widgets.h"
 #include "widgets/panel/response_panel_view.h"
 #include "widgets/chat/ixa_rich_text.h"
 #include "widgets/chat/table_insight_card.h"
@@ -336,7 +337,7 @@ TEST_F(DesktopLayoutTest, TeamBannerShowsOnlyWhileAnAlertIsHeld) {
   EXPECT_EQ(banner->geometry().top(), 10);
   EXPECT_LE(banner->width(), 460);
   EXPECT_NEAR(banner->geometry().center().x(), screen->width() / 2, 1);
-  EXPECT_EQ(banner->findChild<QLabel*>(QStringLiteral("bannerBody"))->textFormat(), Qt::PlainText);
+  EXPECT_NE(banner->findChild<ElidedText*>(QStringLiteral("bannerBody")), nullptr);
   banner->findChild<QPushButton*>(QStringLiteral("bannerClose"))->click();
   QCoreApplication::processEvents();
   EXPECT_EQ(screen->banner(), nullptr);

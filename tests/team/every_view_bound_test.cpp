@@ -14,6 +14,7 @@
 #include "support/hang_bound.h"
 #include "support/shown_bounds.h"
 #include "widgets/common/lazy_rows.h"
+#include "widgets/panel/panel_widgets.h"
 #include "widgets/team/team_chat_timeline.h"
 #include "widgets/team_settings/automatic_sends_view.h"
 #include "widgets/team_settings/filtered_picker.h"
@@ -151,6 +152,18 @@ TEST_F(EveryViewBoundTest, TheTeamBannerShowsWhatItsLinesHold) {
         if (title && reply) {
           EXPECT_LE(title->geometry().right(), reply->geometry().left());
           EXPECT_GE(reply->width(), reply->sizeHint().width());
+        }
+        // A body longer than its two lines says so with "…" on the last one it shows.
+        auto* body = banner->findChild<ElidedText*>(QStringLiteral("bannerBody"));
+        EXPECT_NE(body, nullptr);
+        if (body) {
+          const QStringList shown = body->shownLines();
+          EXPECT_LE(shown.size(), 2);
+          // No two lines of a banner hold a thousand characters.
+          if (text.size() > 1000) {
+            EXPECT_FALSE(shown.isEmpty());
+            if (!shown.isEmpty()) EXPECT_TRUE(shown.last().endsWith(QStringLiteral("…"))) << utf8(shown.last().right(20));
+          }
         }
         return banner;
       });
