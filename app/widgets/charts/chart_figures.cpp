@@ -45,9 +45,11 @@ ChartFigures::ChartFigures(const QList<double>& points, const QStringList& label
   max = *std::max_element(points.begin(), points.end());
   const qsizetype counted = ChartSeries::wholeCount(whole.size(), restAt >= 0 ? rest : 0);
   mean = counted > 0 ? total / double(counted) : 0;
-  const QList<qint64> wholeTenths = ChartSeries::shareTenths(whole);
-  shareTenths.reserve(points.size());
-  for (int i = 0; i < count(); ++i) shareTenths.append(wholeTenths.value(wholeIndex(i)));
+  // The shares are rounded over the points shown, so those add up with the ones left out to 100 %.
+  QList<qsizetype> shown(count());
+  for (int i = 0; i < count(); ++i) shown[i] = wholeIndex(i);
+  shareTenths = ChartSeries::shareTenths(whole, shown);
+  shareTenths.removeLast();
   select(selectedIndex);
 }
 
