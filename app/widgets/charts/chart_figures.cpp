@@ -77,11 +77,6 @@ double ChartFigures::share(int index) const { return double(shareTenths.value(in
 
 QString ChartFigures::shareText(int index) const { return ChartSeries::shareText(shareTenths.value(index)); }
 
-QString ChartFigures::barShareText(int index) const {
-  const double value = share(index);
-  return NumberText::fixed(value, value >= 10 ? 0 : 1) + QLatin1Char('%');
-}
-
 double ChartFigures::barFraction(int index) const {
   return max > 0 ? std::clamp(points[index] / max, 0.15, 1.0) : 0.2;
 }
