@@ -90,6 +90,11 @@ TEST_F(ReplyCardReaderTest, EveryCardShowsADecimalTextAsItsNumber) {
     const QString card = QString::fromUtf8(c.card);
     EXPECT_EQ(shown(card.arg(QString::fromUtf8(c.text))), shown(card.arg(QString::fromUtf8(c.number)))) << c.card;
   }
+  // A figure that is no bare decimal, or a code with a leading zero, is shown as written.
+  for (const char* written : {"S/ 9", "12%", "00123", "01234567"}) {
+    const std::string card = R"json([{"type": "kpi", "items": [{"label": "x", "value": ")json" + std::string(written) + "\"}]}]";
+    EXPECT_EQ(read(card.c_str()).value(0).items.value(0).value, QString::fromUtf8(written));
+  }
 }
 
 TEST_F(ReplyCardReaderTest, ReadsTablesByColumnTitle) {

@@ -41,12 +41,14 @@ double numberOrText(const Json* value, double fallback) {
 }
 
 // A figure's number: a JSON number, or a bare numeral as a DECIMAL column arrives ("2731.50"). A
-// text the server already dressed ("S/ 9", "12%") is shown as written.
+// text the server already dressed ("S/ 9", "12%") and a code with a leading zero ("00123") are
+// shown as written.
 std::optional<double> figureNumber(const Json& value) {
   if (value.is_number()) return AmountValue::of(value);
   if (!value.is_string() || value.get_ref<const std::string&>().size() > 64) return std::nullopt;
-  const QString text = QString::fromStdString(value.get_ref<const std::string&>());
-  if (text.contains(QStringLiteral("S/"))) return std::nullopt;
+  const QString text = QString::fromStdString(value.get_ref<const std::string&>()).trimmed();
+  static const QRegularExpression code = EcmaPattern::compile(QStringLiteral("^[-+]?0\\d"));
+  if (text.contains(QStringLiteral("S/")) || code.match(text).hasMatch()) return std::nullopt;
   return MachineAmount::read(text);
 }
 
