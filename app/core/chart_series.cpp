@@ -35,21 +35,33 @@ qsizetype leader(const QList<double>& points, qsizetype rest) {
   return ranked > 0 ? std::max_element(points.begin(), points.begin() + ranked) - points.begin() : 0;
 }
 
-QList<qint64> shareTenths(const QList<double>& points) {
-  QList<qint64> tenths(points.size(), 0);
+QList<qint64> shareTenths(const QList<double>& points, const QList<qsizetype>& listed) {
+  QList<double> parts;
+  parts.reserve(listed.size() + 1);
+  std::vector<bool> isListed(size_t(points.size()), false);
+  for (const qsizetype i : listed) {
+    parts.append(points[i]);
+    isListed[size_t(i)] = true;
+  }
+  double leftOut = 0;
+  for (qsizetype i = 0; i < points.size(); ++i) {
+    if (!isListed[size_t(i)]) leftOut += points[i];
+  }
+  parts.append(leftOut);
+  QList<qint64> tenths(parts.size(), 0);
   const double total = std::accumulate(points.begin(), points.end(), 0.0);
   if (!(total > 0) || !std::isfinite(total)) return tenths;
-  std::vector<double> remainders(size_t(points.size()), 0);
+  std::vector<double> remainders(size_t(parts.size()), 0);
   qint64 given = 0;
-  for (qsizetype i = 0; i < points.size(); ++i) {
-    const double exact = points[i] / total * 1000;
+  for (qsizetype i = 0; i < parts.size(); ++i) {
+    const double exact = parts[i] / total * 1000;
     const double whole = std::floor(exact);
     tenths[i] = qint64(whole);
     remainders[size_t(i)] = exact - whole;
     given += tenths[i];
   }
-  const qsizetype left = std::clamp<qsizetype>(1000 - given, 0, points.size());
-  std::vector<qsizetype> order(size_t(points.size()));
+  const qsizetype left = std::clamp<qsizetype>(1000 - given, 0, parts.size());
+  std::vector<qsizetype> order(size_t(parts.size()));
   std::iota(order.begin(), order.end(), qsizetype(0));
   const auto larger = [&](qsizetype a, qsizetype b) {
     return remainders[size_t(a)] > remainders[size_t(b)] || (remainders[size_t(a)] == remainders[size_t(b)] && a < b);

@@ -24,10 +24,12 @@ QList<qsizetype> listed(const QList<double>& points, qsizetype rest, qsizetype l
 // there is none.
 qsizetype leader(const QList<double>& points, qsizetype rest);
 
-// Each point's share of the total in tenths of a percent, as shown: rounded so that the shares of
-// the whole series add up to exactly 1000, the odd tenths going to the largest remainders (the
-// first of equal ones). All 0 when the total is not above 0.
-QList<qint64> shareTenths(const QList<double>& points);
+// The shares of the points a view lists (`listed`, positions in `points`), in tenths of a percent
+// as shown, in the listed order, then one more: the share of every point left out together (0 when
+// none is). Rounded so that they add up to exactly 1000, the odd tenths going to the largest
+// remainders (the first of equal ones), so each is within a tenth of its exact share. All 0 when
+// the total is not above 0.
+QList<qint64> shareTenths(const QList<double>& points, const QList<qsizetype>& listed);
 
 // A share in tenths as shown: "12.3%".
 QString shareText(qint64 tenths);

@@ -57,6 +57,46 @@ TEST_F(ReplyCardReaderTest, ReadsFiguresWithMoneyAndTrends) {
   EXPECT_FALSE(card.chartPoints.has_value());
 }
 
+// A server sends a DECIMAL column as text: every card shows it as it shows the same number.
+TEST_F(ReplyCardReaderTest, EveryCardShowsADecimalTextAsItsNumber) {
+  const struct {
+    const char* card;  // %1 is the value
+    const char* number;
+    const char* text;
+  } cases[] = {
+      {R"json({"type": "kpi", "items": [{"label": "Cobrar", "value": %1, "format": "money"}]})json", "2731.5", "\"2731.50\""},
+      {R"json({"type": "kpi", "items": [{"label": "Clientes", "value": %1}]})json", "4", "\"4.00\""},
+      {R"json({"type": "kpi", "items": [{"label": "Kilos", "formatted_value": %1}]})json", "1.125", "\"1.125\""},
+      {R"json({"type": "table", "columns": [{"key": "t", "label": "Total", "format": "money"}],
+         "rows": [{"t": %1}]})json", "21455", "\"21,455.00\""},
+      {R"json({"type": "chart", "points": [{"label": "Yape", "value": %1}, {"label": "Plin", "value": 1}]})json",
+       "1234.5", "\"1,234.50\""},
+      {R"json({"type": "document", "total": %1})json", "1250", "\"1,250.00\""},
+      {R"json({"type": "document", "total": 1, "voucher": {"items": [{"name": "Camisa", "quantity": 2, "price": 85,
+         "subtotal": %1}]}})json", "150", "\"150.00\""},
+      {R"json({"type": "document", "total": 1, "voucher": {"items": [{"name": "Queso", "quantity": %1,
+         "price": 2}]}})json", "1.125", "\"1.125\""},
+  };
+  const auto shown = [this](const QString& card) {
+    const QList<InsightCardModel> cards = read(("[" + card.toStdString() + "]").c_str());
+    EXPECT_EQ(cards.size(), 1);
+    Json out = Json::object();
+    for (const CardItem& item : cards.value(0).items) out["items"].push_back(item.value.toStdString());
+    if (cards.value(0).tableRows) out["rows"] = Json(*cards.value(0).tableRows);
+    if (cards.value(0).chartPoints) out["points"] = Json(*cards.value(0).chartPoints);
+    return out;
+  };
+  for (const auto& c : cases) {
+    const QString card = QString::fromUtf8(c.card);
+    EXPECT_EQ(shown(card.arg(QString::fromUtf8(c.text))), shown(card.arg(QString::fromUtf8(c.number)))) << c.card;
+  }
+  // A figure that is no bare decimal, or a code with a leading zero, is shown as written.
+  for (const char* written : {"S/ 9", "12%", "00123", "01234567"}) {
+    const std::string card = R"json([{"type": "kpi", "items": [{"label": "x", "value": ")json" + std::string(written) + "\"}]}]";
+    EXPECT_EQ(read(card.c_str()).value(0).items.value(0).value, QString::fromUtf8(written));
+  }
+}
+
 TEST_F(ReplyCardReaderTest, ReadsTablesByColumnTitle) {
   const QList<InsightCardModel> cards = read(R"json([{"type": "table", "title": "Deudas",
     "columns": [{"key": "customer", "label": "Cliente"}, {"key": "debt", "label": "Deuda", "format": "MONEY"},

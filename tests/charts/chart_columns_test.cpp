@@ -96,8 +96,8 @@ rc::Gen<GeneratedSeries> generatedSeries() {
 
 // Every figure the chart shows, selects, ranks or exports is the same figure over the whole series,
 // however it was cut for painting: the total and the mean count every point (the rest point as the
-// groups it stands for), the rest point is never ranked and always listed last, and the shares are
-// the whole series' shares, which add up to 100 %.
+// groups it stands for), the rest point is never ranked and always listed last, and the shares of
+// the points a view lists add up with the share of those it leaves out to 100 %.
 RC_GTEST_PROP(ChartColumnsProperty, FiguresComeFromTheWholeSeries, ()) {
   const GeneratedSeries whole = *generatedSeries();
   const ChartColumns::Series painted = ChartColumns::reduced(whole.labels, whole.points, ChartColumns::kWidest, whole.rest > 0);
@@ -117,12 +117,14 @@ RC_GTEST_PROP(ChartColumnsProperty, FiguresComeFromTheWholeSeries, ()) {
     RC_ASSERT(figures.wholeIndex(figures.leader) == leader);
     RC_ASSERT(figures.name(figures.leader) == wholeName(leader));
   }
-  const QList<qint64> tenths = ChartSeries::shareTenths(whole.points);
+  QList<qsizetype> shown;
+  for (int i = 0; i < figures.count(); ++i) shown.append(figures.wholeIndex(i));
+  const QList<qint64> tenths = ChartSeries::shareTenths(whole.points, shown);
   for (int i = 0; i < figures.count(); ++i) {
     const qsizetype at = figures.wholeIndex(i);
     RC_ASSERT(figures.points[i] == whole.points[at]);
     RC_ASSERT(figures.name(i) == wholeName(at));
-    RC_ASSERT(figures.shareTenths[i] == tenths[at]);
+    RC_ASSERT(figures.shareTenths[i] == tenths[i]);
   }
   if (whole.rest > 0) RC_ASSERT(figures.wholeIndex(figures.count() - 1) == last);
   QList<qsizetype> order(ranked);
@@ -144,9 +146,10 @@ RC_GTEST_PROP(ChartColumnsProperty, FiguresComeFromTheWholeSeries, ()) {
     RC_ASSERT(preview.has_value());
     const QList<qsizetype> listing = expectedListing(ChartSeries::kListed);
     RC_ASSERT(preview->legend.size() == listing.size());
+    const QList<qint64> listedTenths = ChartSeries::shareTenths(whole.points, listing);
     for (qsizetype place = 0; place < listing.size(); ++place) {
       RC_ASSERT(preview->legend[place].name == wholeName(listing[place]));
-      RC_ASSERT(preview->legend[place].amountText.endsWith(u'(' + ChartSeries::shareText(tenths[listing[place]]) + u')'));
+      RC_ASSERT(preview->legend[place].amountText.endsWith(u'(' + ChartSeries::shareText(listedTenths[place]) + u')'));
     }
   }
   // A tap on any painted point selects that point of the whole series, and back.

@@ -66,20 +66,20 @@ TEST(ChartFigures, DerivesTotalsLeaderAndSelection) {
 TEST(ChartFigures, SharesAndSizesAtTheEdges) {
   const ChartFigures tiny({1000, 1}, {}, 0, false);
   EXPECT_EQ(tiny.stripWeights(), (QList<int>{999, 15}));  // a sliver stays visible
-  EXPECT_EQ(tiny.barShareText(0), QStringLiteral("100%"));
-  EXPECT_EQ(tiny.barShareText(1), QStringLiteral("0.1%"));
+  // The bar badge shows the share every other view shows, with its tenth.
+  EXPECT_EQ(tiny.shareText(0), QStringLiteral("99.9%"));
+  EXPECT_EQ(tiny.shareText(1), QStringLiteral("0.1%"));
   EXPECT_DOUBLE_EQ(tiny.barFraction(1), 0.15);
   EXPECT_DOUBLE_EQ(tiny.rankingFraction(1), 0.08);
 
   const ChartFigures zeros({0, 0, 0}, {}, 0, false);
   EXPECT_EQ(zeros.shareText(0), QStringLiteral("0.0%"));
-  EXPECT_EQ(zeros.barShareText(0), QStringLiteral("0.0%"));
   EXPECT_DOUBLE_EQ(zeros.barFraction(0), 0.2);
   EXPECT_DOUBLE_EQ(zeros.rankingFraction(0), 0.1);
   EXPECT_FALSE(zeros.showsStrip());
 
   const ChartFigures one({42}, {}, 0, false);
-  EXPECT_EQ(one.barShareText(0), QStringLiteral("100%"));
+  EXPECT_EQ(one.shareText(0), QStringLiteral("100.0%"));
   EXPECT_DOUBLE_EQ(one.barFraction(0), 1.0);
   EXPECT_FALSE(one.showsStrip());
   EXPECT_EQ(one.slotAt(10, 100), -1);

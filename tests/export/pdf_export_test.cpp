@@ -1,6 +1,7 @@
 // The PDFs and PNGs as files, read back by qpdf, pdftotext, pdfinfo and QImage.
 #include "export_fixture.h"
 #include "independent_reader.h"
+#include "core/chart_colors.h"
 #include "services/assistant/ixa_agent_service_reply.h"
 #include "services/export/png_infographic.h"
 #include "widgets/export/report_preview_model.h"
@@ -466,6 +467,23 @@ TEST(PngInfographic, TheStackedBarOfAMixedSignSeriesStaysInItsPanel) {
   EXPECT_EQ(image.pixelColor(1150, 162 + 59), panel);
   EXPECT_EQ(image.pixelColor(1180, 162 + 59), image.pixelColor(1180, 162 + 47));
   EXPECT_EQ(image.pixelColor(600, 162 + 59).rgb(), QColor(0x10, 0xB9, 0x81).rgb());
+}
+
+// Every slice of a grouped chart, the rest included, has its key in the donut's legend.
+TEST(PngInfographic, TheLegendKeysEverySliceOfAGroupedChart) {
+  InsightCardModel card = tableCard(QStringLiteral("Caja"), 0);
+  card.items.clear();
+  card.tableRows.reset();
+  card.chartPoints = QList<double>{800, 700, 600, 500, 400, 300, 200, 100};
+  card.chartLabels = QStringList{"A", "B", "C", "D", "E", "F", "G", "Otros"};
+  card.chartRest = 12;
+  const QImage image = PngInfographic::paint(QStringLiteral("Centro"), card, QStringLiteral("Bodega Sol"), QDateTime());
+  // Without tiles the panels start at y 162; each key's dot sits 16 and 18 points into its box.
+  for (int place = 0; place < 8; ++place) {
+    const QPoint dot(60 + (place % 2) * 215 + 16, 162 + 316 + (place / 2) * 42 + 18);
+    const QRgb colour = ChartColors::resolveVibrantChartColor(card.chartLabels->at(place), place);
+    EXPECT_EQ(image.pixelColor(dot).rgb(), QColor::fromRgba(colour).rgb()) << place;
+  }
 }
 
 TEST(PngInfographic, NothingEncodedIsEmpty) { EXPECT_TRUE(PngInfographic::encode(QImage()).isEmpty()); }

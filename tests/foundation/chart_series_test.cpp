@@ -48,7 +48,11 @@ TEST(ChartSeries, SharesAddUpToAHundredAtTheirShownTenth) {
       {{0, 0}, {0, 0}},
       {{-3, 1}, {0, 0}},
   };
-  for (const auto& c : cases) EXPECT_EQ(ChartSeries::shareTenths(c.points), c.tenths) << c.points.size();
+  for (const auto& c : cases) {
+    QList<qsizetype> all(c.points.size());
+    std::iota(all.begin(), all.end(), qsizetype(0));
+    EXPECT_EQ(ChartSeries::shareTenths(c.points, all), c.tenths + QList<qint64>{0}) << c.points.size();
+  }
   EXPECT_EQ(ChartSeries::shareText(823), QStringLiteral("82.3%"));
   EXPECT_EQ(ChartSeries::shareText(-5), QStringLiteral("-0.5%"));
 }
@@ -68,16 +72,35 @@ RC_GTEST_PROP(ChartSeriesProperty, ListingIsTheWholeSeriesHeadThenTheRest, ()) {
   RC_ASSERT(ChartSeries::listed(points, rest, limit) == expected);
 }
 
-// Shares of any series with a positive total add up to exactly 100.0 %, each within a tenth of its
-// exact value.
-RC_GTEST_PROP(ChartSeriesProperty, SharesAddUpToAHundredEachWithinATenth, ()) {
+// The shares a view lists and the one of every point it leaves out add up to exactly 100.0 %, each
+// within a tenth of its exact value, whatever the length of the series.
+RC_GTEST_PROP(ChartSeriesProperty, ListedSharesAddUpToAHundredEachWithinATenth, ()) {
   const auto points = *rc::gen::nonEmpty(rc::gen::container<QList<double>>(
       rc::gen::map(rc::gen::inRange(-100000, 1000000), [](int v) { return v / 100.0; })));
+  const auto rest = *rc::gen::inRange<qsizetype>(0, 3);
+  const auto limit = *rc::gen::inRange<qsizetype>(0, points.size() + 2);
   const double total = std::accumulate(points.begin(), points.end(), 0.0);
   RC_PRE(total > 0);
-  const QList<qint64> tenths = ChartSeries::shareTenths(points);
+  const QList<qsizetype> listed = ChartSeries::listed(points, rest, limit);
+  const QList<qint64> tenths = ChartSeries::shareTenths(points, listed);
+  RC_ASSERT(tenths.size() == listed.size() + 1);
   RC_ASSERT(std::accumulate(tenths.begin(), tenths.end(), qint64(0)) == 1000);
-  for (qsizetype i = 0; i < points.size(); ++i) RC_ASSERT(std::abs(double(tenths[i]) - points[i] / total * 1000) < 1 + 1e-6);
+  double leftOut = total;
+  for (qsizetype place = 0; place < listed.size(); ++place) {
+    RC_ASSERT(std::abs(double(tenths[place]) - points[listed[place]] / total * 1000) < 1 + 1e-6);
+    leftOut -= points[listed[place]];
+  }
+  RC_ASSERT(std::abs(double(tenths.last()) - leftOut / total * 1000) < 1 + 1e-6);
+}
+
+// A point of a long series listed among the first is shown at its own share, not at the tenth
+// that every point left out would lend it.
+TEST(ChartSeries, ListedPointsOfALongSeriesKeepTheirOwnShare) {
+  const QList<double> points(100000, 180.0);
+  const QList<qsizetype> top = ChartSeries::listed(points, 0, ChartSeries::kListed);
+  QList<qint64> expected(top.size(), 0);
+  expected.append(1000);
+  EXPECT_EQ(ChartSeries::shareTenths(points, top), expected);
 }
 
 TEST(ChartSeries, NamesAnUnlabelledPointByItsPlace) {

@@ -1,3 +1,4 @@
+#include "core/amount_value.h"
 #include "core/column_classes.h"
 #include "core/ecma_pattern.h"
 #include "core/group_sums.h"
@@ -34,12 +35,21 @@ using IxaAgentText::looseNumber;
 
 double looseNumber(const QString& text) { return looseNumber(JsonValues::fromQString(text)); }
 
-// A number as it is; a text read as a decimal number; anything else `fallback`.
+// A number as it is; a text read as the server writes decimals; anything else `fallback`.
 double numberOrText(const Json* value, double fallback) {
-  if (!value) return fallback;
-  if (value->is_number()) return value->get<double>();
-  if (value->is_string()) return JsonValues::parseDouble(JsonValues::toQString(*value)).value_or(fallback);
-  return fallback;
+  return value ? AmountValue::of(*value).value_or(fallback) : fallback;
+}
+
+// A figure's number: a JSON number, or a bare numeral as a DECIMAL column arrives ("2731.50"). A
+// text the server already dressed ("S/ 9", "12%") and a code with a leading zero ("00123") are
+// shown as written.
+std::optional<double> figureNumber(const Json& value) {
+  if (value.is_number()) return AmountValue::of(value);
+  if (!value.is_string() || value.get_ref<const std::string&>().size() > 64) return std::nullopt;
+  const QString text = QString::fromStdString(value.get_ref<const std::string&>()).trimmed();
+  static const QRegularExpression code = EcmaPattern::compile(QStringLiteral("^[-+]?0\\d"));
+  if (text.contains(QStringLiteral("S/")) || code.match(text).hasMatch()) return std::nullopt;
+  return MachineAmount::read(text);
 }
 
 QString moneyWithThousands(double amount) { return QStringLiteral("S/ ") + IxaAgentService::formatCurrency(amount); }
@@ -63,8 +73,13 @@ CardItem figureFromReplyItem(const ReplyScrub& scrub, const Json& item) {
   figure.label = scrub.sanitize(JsonValues::text(item, {"label"}));
   const Json* value = JsonValues::firstPresent(item, {"formatted_value", "value"});
   const bool asMoney = JsonValues::text(item, {"format"}).toLower() == QStringLiteral("money");
-  if (value && value->is_number() && asMoney) {
-    figure.value = moneyWithThousands(value->get<double>());
+  const std::optional<double> number = value ? figureNumber(*value) : std::nullopt;
+  if (number && asMoney) {
+    figure.value = moneyWithThousands(*number);
+  } else if (number) {
+    // A whole count shows no decimals, however the server wrote it ("4", 4.0, "4.00").
+    const bool whole = std::trunc(*number) == *number && std::abs(*number) < 1e15;
+    figure.value = whole ? QString::number(static_cast<qint64>(*number)) : NumberText::shortest(*number);
   } else {
     figure.value = scrub.sanitize(value ? JsonValues::textForm(*value) : QString());
   }
@@ -230,9 +245,7 @@ void readDocumentCard(const ReplyScrub& scrub, const Json& entry, InsightCardMod
     ++lineNumber;
     const double quantity = numberOrText(JsonValues::firstPresent(line, {"quantity"}), 1);
     const double price = numberOrText(JsonValues::firstPresent(line, {"price"}), 0);
-    const auto subtotalValue = line.find("subtotal");
-    const double subtotal = subtotalValue != line.end() && subtotalValue->is_number() ? subtotalValue->get<double>()
-                                                                                       : quantity * price;
+    const double subtotal = numberOrText(JsonValues::firstPresent(line, {"subtotal"}), quantity * price);
     Json row = Json::object();
     row["ITEM"] = JsonValues::fromQString(JsonValues::text(line, {"item"}, QString::number(lineNumber)));
     row["DESCRIPCIÓN"] = JsonValues::fromQString(JsonValues::text(line, {"name"}));

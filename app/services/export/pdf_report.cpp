@@ -179,7 +179,7 @@ class ReportBuilder {
     const QList<double>& all = *_card.chartPoints;
     // The block lists the largest points, then the rest; its total and their shares count every point.
     const QList<qsizetype> ranked = ChartSeries::listed(all, _card.chartRest, ChartSeries::kListed);
-    const QList<qint64> tenths = ChartSeries::shareTenths(all);
+    const QList<qint64> tenths = ChartSeries::shareTenths(all, ranked);
     const bool endsInRest = _card.chartRest > 0;
     const int n = int(ranked.size());
     const QStringList labels = _card.chartLabels.value_or(QStringList());
@@ -226,7 +226,7 @@ class ReportBuilder {
       p.fillRect(QStringLiteral("0.91 0.94 0.97"), "202", ry - 2, "215", "10.5");
       p.fillRect(c, "202", ry - 2, bar, "10.5");
       p.text(kHelveticaBold, QStringLiteral("0.06 0.10 0.18"), {"426", ry, 559 - 6 - 426, "8.5", 6},
-             amountText(point(i), units) + QStringLiteral(" (") + ChartSeries::shareText(tenths[ranked[i]]) + u')');
+             amountText(point(i), units) + QStringLiteral(" (") + ChartSeries::shareText(tenths[i]) + u')');
     }
     _y = b - 20;
   }

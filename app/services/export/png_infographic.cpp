@@ -96,7 +96,8 @@ class Infographic {
     _tiles = card.items.mid(0, 4);
     _points = card.chartPoints.value_or(QList<double>());
     _labels = card.chartLabels.value_or(QStringList());
-    _tenths = ChartSeries::shareTenths(_points);
+    _listed = ChartSeries::listed(_points, card.chartRest, ChartSeries::kListed);
+    _tenths = ChartSeries::shareTenths(_points, _listed);
     const QString title = card.title.toLower();
     _units = title.contains(QLatin1String("stock")) || title.contains(QLatin1String("inventario")) ||
              title.contains(QLatin1String("unidades"));
@@ -137,7 +138,8 @@ class Infographic {
   QColor seriesColour(qsizetype i, double opacity = 1.0) const {
     return argb(ChartColors::resolveVibrantChartColor(itemName(i), int(i)), opacity);
   }
-  QString shareText(qsizetype i) const { return ChartSeries::shareText(_tenths[i]); }
+  // The share of the point listed at `place`.
+  QString shareText(qsizetype place) const { return ChartSeries::shareText(_tenths[place]); }
 
   void background(QPainter& painter) {
     QLinearGradient gradient(0, 0, kWidth, kHeight);
@@ -243,20 +245,22 @@ class Infographic {
         angle += sweep;
       }
     }
-    drawText(painter, shareText(largestAt), {215, _top + 163},
+    drawText(painter, shareText(std::max<qsizetype>(_listed.indexOf(largestAt), 0)), {215, _top + 163},
              {Qt::white, 26, 900, 116, Qt::AlignHCenter});
     drawText(painter, itemName(largestAt), {215, _top + 195}, {argb(0xFF38BDF8), 12.5, 700, 116, Qt::AlignHCenter});
 
-    for (int i = 0; i < std::min<qsizetype>(6, _points.size()); ++i) {
-      const double x = 60 + (i % 2) * 215;
-      const double y = _top + 318 + (i / 2) * 50;
-      fillRounded(painter, QRectF(x, y, 200, 40), 10, seriesColour(i, 0.12));
+    // The legend keys every listed point, the rest last, in two columns of rows that fit the panel.
+    for (int place = 0; place < _listed.size(); ++place) {
+      const qsizetype i = _listed[place];
+      const double x = 60 + (place % 2) * 215;
+      const double y = _top + 316 + (place / 2) * 42;
+      fillRounded(painter, QRectF(x, y, 200, 36), 9, seriesColour(i, 0.12));
       painter.setBrush(seriesColour(i));
-      painter.drawEllipse(QPointF(x + 16, y + 20), 6, 6);
-      drawText(painter, itemName(i), {x + 28, y + 6}, {Qt::white, 12, 800, 112});
-      drawText(painter, amountText(_points[i]), {x + 28, y + 22}, {argb(0xFFCBD5E1), 11, 600, 112});
-      drawText(painter, shareText(i), {x + 138, y + 12},
-               {seriesColour(i), 13, 900, 56, Qt::AlignRight});
+      painter.drawEllipse(QPointF(x + 16, y + 18), 6, 6);
+      drawText(painter, itemName(i), {x + 28, y + 4}, {Qt::white, 11.5, 800, 112});
+      drawText(painter, amountText(_points[i]), {x + 28, y + 19}, {argb(0xFFCBD5E1), 10.5, 600, 112});
+      drawText(painter, shareText(place), {x + 138, y + 10},
+               {seriesColour(i), 12.5, 900, 56, Qt::AlignRight});
     }
   }
 
@@ -275,9 +279,8 @@ class Infographic {
       }
     }
     // As many rows as the report lists, the rest ("Otros") last and without a place.
-    const QList<qsizetype> ranked = ChartSeries::listed(_points, _card.chartRest, ChartSeries::kListed);
-    for (int place = 0; place < ranked.size(); ++place) {
-      const qsizetype i = ranked[place];
+    for (int place = 0; place < _listed.size(); ++place) {
+      const qsizetype i = _listed[place];
       const double y = _top + 84 + 50 * place;
       const QColor colour = seriesColour(i);
       QColor faded = colour;
@@ -287,7 +290,7 @@ class Infographic {
       if (!isRest) drawText(painter, u'#' + QString::number(place + 1), {556, y + 4}, {colour, 12, 900, 32, Qt::AlignHCenter});
       drawText(painter, itemName(i), {598, y + 3}, {Qt::white, 14, 800, 320});
       drawText(painter,
-               amountText(_points[i]) + QStringLiteral("  (") + shareText(i) + u')',
+               amountText(_points[i]) + QStringLiteral("  (") + shareText(place) + u')',
                {890, y + 3}, {colour, 14, 900, 244, Qt::AlignRight});
       fillRounded(painter, QRectF(556, y + 30, 578, 13), 6.5, argb(0xFF1E293B));
       const double f = _largest > 0 ? std::clamp(_points[i] / _largest, 0.04, 1.0) : 0.1;
@@ -307,6 +310,7 @@ class Infographic {
   QList<CardItem> _tiles;
   QList<double> _points;
   QStringList _labels;
+  QList<qsizetype> _listed;
   QList<qint64> _tenths;
   bool _units = false;
   double _total = 0;

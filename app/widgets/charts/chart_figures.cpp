@@ -45,9 +45,11 @@ ChartFigures::ChartFigures(const QList<double>& points, const QStringList& label
   max = *std::max_element(points.begin(), points.end());
   const qsizetype counted = ChartSeries::wholeCount(whole.size(), restAt >= 0 ? rest : 0);
   mean = counted > 0 ? total / double(counted) : 0;
-  const QList<qint64> wholeTenths = ChartSeries::shareTenths(whole);
-  shareTenths.reserve(points.size());
-  for (int i = 0; i < count(); ++i) shareTenths.append(wholeTenths.value(wholeIndex(i)));
+  // The shares are rounded over the points shown, so those add up with the ones left out to 100 %.
+  QList<qsizetype> shown(count());
+  for (int i = 0; i < count(); ++i) shown[i] = wholeIndex(i);
+  shareTenths = ChartSeries::shareTenths(whole, shown);
+  shareTenths.removeLast();
   select(selectedIndex);
 }
 
@@ -74,11 +76,6 @@ QString ChartFigures::bareMetric(double value) const {
 double ChartFigures::share(int index) const { return double(shareTenths.value(index)) / 10; }
 
 QString ChartFigures::shareText(int index) const { return ChartSeries::shareText(shareTenths.value(index)); }
-
-QString ChartFigures::barShareText(int index) const {
-  const double value = share(index);
-  return NumberText::fixed(value, value >= 10 ? 0 : 1) + QLatin1Char('%');
-}
 
 double ChartFigures::barFraction(int index) const {
   return max > 0 ? std::clamp(points[index] / max, 0.15, 1.0) : 0.2;

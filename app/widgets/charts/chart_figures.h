@@ -67,8 +67,6 @@ class ChartFigures {
   double share(int index) const;
   // "12.3%".
   QString shareText(int index) const;
-  // The bar badge: no decimals from 10 % up ("12%", "9.5%").
-  QString barShareText(int index) const;
   // Bar height as a part of the full bar: 0.15 ... 1 of the maximum, 0.2 when the maximum is not above 0.
   double barFraction(int index) const;
   // Ranking bar: 0.08 ... 1 of the maximum, 0.1 when the maximum is not above 0.

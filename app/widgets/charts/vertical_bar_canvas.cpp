@@ -138,7 +138,7 @@ void VerticalBarCanvas::paintColumns(QPainter& painter) const {
     if (!roomForText) continue;
     const double valueTop = bar.top() - 2 - kValueHeight;
     painter.setFont(badgeFont);
-    drawBadge(painter, QPointF(i * column + column / 2, valueTop - 2 - kBadgeHeight / 2), _figures.barShareText(i),
+    drawBadge(painter, QPointF(i * column + column / 2, valueTop - 2 - kBadgeHeight / 2), _figures.shareText(i),
               color, withOpacity(color, selected ? 0.30 : 0.14), column - 2);
     painter.setFont(selected ? selectedValueFont : valueFont);
     painter.setPen(selected ? mainText(_isDark) : mutedText(_isDark));

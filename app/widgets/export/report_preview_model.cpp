@@ -66,12 +66,14 @@ std::optional<Chart> chartOf(const InsightCardModel& card) {
       chart.segments.append({weight, colorOf(i)});
     }
   }
-  const QList<qint64> tenths = ChartSeries::shareTenths(points);
-  for (const qsizetype i : ChartSeries::listed(points, card.chartRest, ChartSeries::kListed)) {
+  const QList<qsizetype> listed = ChartSeries::listed(points, card.chartRest, ChartSeries::kListed);
+  const QList<qint64> tenths = ChartSeries::shareTenths(points, listed);
+  for (qsizetype place = 0; place < listed.size(); ++place) {
+    const qsizetype i = listed[place];
     LegendRow row;
     row.name = ChartSeries::pointName(labels.value(i), i);
     row.color = colorOf(i);
-    row.amountText = WrittenNumber::money(points[i]) + QStringLiteral(" (") + ChartSeries::shareText(tenths[i]) + u')';
+    row.amountText = WrittenNumber::money(points[i]) + QStringLiteral(" (") + ChartSeries::shareText(tenths[place]) + u')';
     row.fill = max > 0 ? std::clamp(points[i] / max, 0.06, 1.0) : 0.1;
     chart.legend.append(row);
   }
