@@ -18,6 +18,7 @@
 #include <QAbstractScrollArea>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBoundaryFinder>
@@ -58,14 +59,14 @@ class WindowFitTest : public MainScreenTest {
     return toolbar;
   }
 
-  // A reply whose card is the pre-sale preview of `customer` buying `item`.
-  static Json previewReply(const QString& customer, const QString& item) {
+  // A reply whose card is the pre-sale preview of `customer` buying `quantity` of `item` at `price`.
+  static Json previewReply(const QString& customer, const QString& item, double quantity = 1, double price = 100) {
     Json reply = chatReply(QStringLiteral("Aquí tienes la vista previa de la preventa #141."));
     const Json preview = {{"status", "preview"},   {"sale_prev_id", 141},
                           {"doc_type", "nota_venta"}, {"name", customer.toStdString()},
-                          {"total", 100},           {"email_enabled", true},
+                          {"total", quantity * price}, {"email_enabled", true},
                           {"sender_email", "ventas@minimarketlosandes.pe"},
-                          {"items", Json::array({{{"name", item.toStdString()}, {"quantity", 1}, {"price", 100}}})}};
+                          {"items", Json::array({{{"name", item.toStdString()}, {"quantity", quantity}, {"price", price}}})}};
     reply["cards"] = Json::array({{{"type", "kpi"},
                                    {"title", "Vista previa"},
                                    {"items", Json::array({{{"label", "Total"}, {"value", 100}, {"format", "money"}}})},
@@ -74,9 +75,9 @@ class WindowFitTest : public MainScreenTest {
   }
 
   // The preview of `customer` and `item` on the stage of the screen shown, after its turn and speech.
-  QWidget* showPreview(const QString& customer, const QString& item) {
+  QWidget* showPreview(const QString& customer, const QString& item, double quantity = 1, double price = 100) {
     DynamicEnvironmentCards::setAnimationsInstant(true);
-    backend.on(kAgent, QStringLiteral("agent_chat"), FakeReply::json(previewReply(customer, item)));
+    backend.on(kAgent, QStringLiteral("agent_chat"), FakeReply::json(previewReply(customer, item, quantity, price)));
     QCoro::waitFor(screen->state()->_sendMessage(QStringLiteral("Ver vista previa")));
     EXPECT_TRUE(waitIdleTurn(screen->state()));
     services->finishSpeech();
@@ -115,6 +116,24 @@ class WindowFitTest : public MainScreenTest {
         return ::testing::AssertionFailure() << "\"" << label->text().toStdString() << "\" is " << label->width()
                                              << " px wide, below its " << label->minimumSizeHint().width();
     }
+    return ::testing::AssertionSuccess();
+  }
+
+  // Every label of the preview that holds a figure (digits, grouping, "S/", "×") shows it on one
+  // line and whole: a number is never split nor cut.
+  static ::testing::AssertionResult figuresWhole(const QWidget* preview) {
+    static const QRegularExpression figure(QStringLiteral("^(S/ )?[0-9][0-9,.]*( × [0-9][0-9,.]*)?$"));
+    int figures = 0;
+    for (const QLabel* label : preview->findChildren<QLabel*>()) {
+      if (!label->isVisibleTo(preview) || !figure.match(label->text()).hasMatch()) continue;
+      ++figures;
+      const int needed = label->fontMetrics().horizontalAdvance(label->text());
+      // Narrower than its one line, a label wraps or cuts it.
+      if (label->contentsRect().width() < needed)
+        return ::testing::AssertionFailure() << "\"" << label->text().toStdString() << "\" has " << label->contentsRect().width()
+                                             << " px of its " << needed;
+    }
+    if (figures < 2) return ::testing::AssertionFailure() << figures << " figures shown";
     return ::testing::AssertionSuccess();
   }
 
@@ -371,12 +390,13 @@ TEST_F(WindowFitTest, TheSalePreviewFitsTheStagesPanel) {
   }
 }
 
-// From a phone to a desktop, the desktops whose stage is narrowest (840 to 880 px) among them, the
-// preview fits its panel: its tag, "Cambiar", the table's last column, the total and both buttons
-// in it, the panel's × whole, and the confirm button can be scrolled to.
+// From a phone to a desktop, every desktop width from the narrowest stage on, the preview of a large
+// sale fits its panel: its tag, "Cambiar", the table's last column, the total and both buttons in it,
+// every figure on one line and whole, the panel's × whole, and the confirm button can be scrolled to.
 TEST_F(WindowFitTest, ThePreviewFitsItsPanelAtEveryWidth) {
-  std::vector<int> widths{840, 850, 860, 870, 880};
-  for (int width = 360; width <= 1280; width += 40) widths.push_back(width);
+  std::vector<int> widths;
+  for (int width = 360; width < 760; width += 40) widths.push_back(width);
+  for (int width = 760; width <= 1400; width += 10) widths.push_back(width);
   for (const bool dark : {false, true}) {
     showScreen(1280, 800);
     service().setDarkMode(dark);
@@ -384,10 +404,11 @@ TEST_F(WindowFitTest, ThePreviewFitsItsPanelAtEveryWidth) {
       SCOPED_TRACE(std::to_string(width) + (dark ? " dark" : " light"));
       screen->resize(width, 800);
       QCoreApplication::processEvents();
-      QWidget* preview = showPreview(QStringLiteral("Clientes Varios"), QStringLiteral("Servicio / Producto Comercial"));
+      QWidget* preview = showPreview(QStringLiteral("Clientes Varios"), QStringLiteral("Servicio / Producto Comercial"), 1000, 1120.5);
       ASSERT_NE(preview, nullptr);
-      if (width == 360 || width == 860) saveShot(shotName("sale_preview", width, 800, dark).c_str());
+      if (width == 360 || width == 840 || width == 860) saveShot(shotName("sale_preview", width, 800, dark).c_str());
       EXPECT_TRUE(fitsItsPanel(preview));
+      EXPECT_TRUE(figuresWhole(preview));
       QWidget* close = nullptr;
       for (QWidget* widget : screen->findChildren<QWidget*>())
         if (widget->isVisible() && widget->accessibleName() == QStringLiteral("Cerrar") && widget->window() == screen.get()) close = widget;
