@@ -6,6 +6,7 @@
 #include "support/shown_whole.h"
 
 #include "widgets/common/ixa_overlay_sheet.h"
+#include "widgets/common/text_box.h"
 #include "widgets/export/card_share_sheet.h"
 #include "widgets/export/omnichannel_card_toolbar.h"
 #include "widgets/mascot/ixa_mascot_actions_sheet.h"
@@ -135,6 +136,16 @@ class WindowFitTest : public MainScreenTest {
     }
     if (figures < 2) return ::testing::AssertionFailure() << figures << " figures shown";
     return ::testing::AssertionSuccess();
+  }
+
+  // `label` shows all its words: on one line wide enough, or wrapped between words over the lines it needs.
+  static ::testing::AssertionResult readsWhole(const QLabel* label) {
+    const int width = label->contentsRect().width();
+    const bool whole = label->wordWrap() ? TextBox::widestWord(label->font(), label->text()) <= width &&
+                                               label->height() >= label->heightForWidth(label->width())
+                                         : label->fontMetrics().horizontalAdvance(label->text()) <= width;
+    if (whole) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "\"" << label->text().toStdString() << "\" is cut in " << width << " px";
   }
 
   // What of `widget` the window shows: the part every widget it lies in leaves in sight.
@@ -294,7 +305,7 @@ TEST_F(WindowFitTest, ThePanelsExportRowShowsWhole) {
 
 TEST_F(WindowFitTest, TheShareSheetFitsTheWindowWithItsWholeTitle) {
   for (const bool dark : {false, true}) {
-    for (const QSize size : {QSize(1280, 680), QSize(1024, 700)}) {
+    for (const QSize size : {QSize(1280, 680), QSize(1024, 700), QSize(360, 800)}) {
       SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()) + (dark ? " dark" : " light"));
       OmnichannelCardToolbar* toolbar = showPanel(size.width(), size.height(), dark);
       ASSERT_NE(toolbar, nullptr);
@@ -320,6 +331,8 @@ TEST_F(WindowFitTest, TheShareSheetFitsTheWindowWithItsWholeTitle) {
           if (auto* area = qobject_cast<QScrollArea*>(holder)) area->ensureWidgetVisible(option, 0, 0);
         QCoreApplication::processEvents();
         EXPECT_TRUE(shownWhole(option)) << option->accessibleName().toStdString();
+        for (const QLabel* label : option->findChildren<QLabel*>())
+          EXPECT_TRUE(label->text().isEmpty() || readsWhole(label));
       }
       for (auto* overlay : screen->findChildren<IxaOverlaySheet*>()) overlay->dismiss();
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

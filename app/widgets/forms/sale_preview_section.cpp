@@ -4,6 +4,7 @@
 #include "services/session/profile_service.h"
 #include "widgets/common/column_grid_layout.h"
 #include "widgets/common/flow_layout.h"
+#include "widgets/common/text_box.h"
 #include "widgets/forms/command_values.h"
 #include "widgets/forms/form_actions.h"
 #include "widgets/forms/form_button.h"
@@ -21,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace {
 
@@ -41,14 +41,6 @@ QLabel* figure(const QString& text, double size, int weight, const QColor& color
   QLabel* label = FormText::line(text, size, weight, color);
   label->setWordWrap(false);
   return label;
-}
-
-// The widest word of `text` in `label`'s font: a heading may wrap between its words, never inside one.
-int widestWord(const QLabel* label) {
-  int widest = 0;
-  for (const QString& word : label->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
-    widest = std::max(widest, label->fontMetrics().horizontalAdvance(word));
-  return widest;
 }
 
 // The items as a table where its columns fit whole, and otherwise each item stacked: its name over
@@ -99,7 +91,7 @@ QWidget* itemGrid(const SalePreviewDocument& document, const PanelColors& colors
     QLabel* header = FormText::line(headers[c], 9, 800, colors.secondary);
     // The product's header may take two lines: the figures' columns keep theirs whole.
     header->setWordWrap(c == 1);
-    if (c == 1) header->setMinimumWidth(widestWord(header));
+    if (c == 1) header->setMinimumWidth(TextBox::widestWord(header->font(), header->text()));
     grid->addWidget(header, 0, c, c >= 2 ? Qt::AlignRight : Qt::AlignLeft);
   }
   for (int r = 0; r < document.items.size(); ++r) {
