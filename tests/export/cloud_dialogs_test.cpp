@@ -249,6 +249,39 @@ TEST_F(CloudDialogs, PreviewShowsWhatWentIntoTheFile) {
   EXPECT_FALSE(picture.findChild<QWidget*>(QStringLiteral("chartBlock")));
 }
 
+// The kind's badge keeps its words off its box's edges, on a phone's width as on a desktop's.
+TEST_F(CloudDialogs, TheKindBadgeKeepsItsWordsOffItsEdges) {
+  ExportResult result;
+  result.success = true;
+  result.fileName = QStringLiteral("Reporte.pdf");
+  for (const int width : {360, 1024}) {
+    for (const QString& kind : {QStringLiteral("PDF"), QStringLiteral("Imagen HD")}) {
+      SCOPED_TRACE(kind.toStdString() + " at " + std::to_string(width));
+      ReportDownloadPreviewModal preview(chartCard(), kind, std::nullopt, result);
+      preview.resize(width, 700);
+      preview.show();
+      QCoreApplication::processEvents();
+      auto* badge = preview.findChild<QLabel*>(QStringLiteral("kindBadge"));
+      ASSERT_NE(badge, nullptr);
+      const QImage shot = badge->grab().toImage();
+      const QColor ink = badge->palette().color(QPalette::WindowText);
+      int first = shot.width();
+      int last = -1;
+      for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+          const QColor seen = shot.pixelColor(x, y);
+          // The box's tint and border are the same hue, thinly laid: ink is what is laid thick.
+          if (seen.alpha() < 200 || std::abs(seen.red() - ink.red()) + std::abs(seen.green() - ink.green()) + std::abs(seen.blue() - ink.blue()) > 40) continue;
+          first = std::min(first, x);
+          last = std::max(last, x);
+        }
+      ASSERT_LE(first, last) << "no words drawn";
+      EXPECT_GE(first, 5);
+      EXPECT_LE(last, shot.width() - 6);
+    }
+  }
+}
+
 struct Preview {
   QString kindLabel;
   ExportResult result;

@@ -323,8 +323,9 @@ TEST(VoucherFlowTest, AWordWiderThanItsColumnBreaksAndKeepsEveryBoxOnThePanel) {
         EXPECT_TRUE(frame.rect().contains(QRect(widget->mapTo(&frame, QPoint(0, 0)), widget->size()))) << name.toStdString();
       }
       int wordLabels = 0;
+      // Only the form of the items shown counts: the preview keeps the other one hidden.
       for (QLabel* label : frame.findChildren<QLabel*>())
-        if (label->text().contains(QString::fromStdString(word))) {
+        if (label->isVisibleTo(&frame) && label->text().contains(QString::fromStdString(word))) {
           ++wordLabels;
           EXPECT_LE(label->mapTo(&frame, QPoint(label->width(), 0)).x(), width);
           // Broken over lines, all of them shown.

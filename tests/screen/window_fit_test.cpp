@@ -6,6 +6,7 @@
 #include "support/shown_whole.h"
 
 #include "widgets/common/ixa_overlay_sheet.h"
+#include "widgets/common/text_box.h"
 #include "widgets/export/card_share_sheet.h"
 #include "widgets/export/omnichannel_card_toolbar.h"
 #include "widgets/mascot/ixa_mascot_actions_sheet.h"
@@ -18,6 +19,7 @@
 #include <QAbstractScrollArea>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBoundaryFinder>
@@ -58,14 +60,14 @@ class WindowFitTest : public MainScreenTest {
     return toolbar;
   }
 
-  // A reply whose card is the pre-sale preview of `customer` buying `item`.
-  static Json previewReply(const QString& customer, const QString& item) {
+  // A reply whose card is the pre-sale preview of `customer` buying `quantity` of `item` at `price`.
+  static Json previewReply(const QString& customer, const QString& item, double quantity = 1, double price = 100) {
     Json reply = chatReply(QStringLiteral("Aquí tienes la vista previa de la preventa #141."));
     const Json preview = {{"status", "preview"},   {"sale_prev_id", 141},
                           {"doc_type", "nota_venta"}, {"name", customer.toStdString()},
-                          {"total", 100},           {"email_enabled", true},
+                          {"total", quantity * price}, {"email_enabled", true},
                           {"sender_email", "ventas@minimarketlosandes.pe"},
-                          {"items", Json::array({{{"name", item.toStdString()}, {"quantity", 1}, {"price", 100}}})}};
+                          {"items", Json::array({{{"name", item.toStdString()}, {"quantity", quantity}, {"price", price}}})}};
     reply["cards"] = Json::array({{{"type", "kpi"},
                                    {"title", "Vista previa"},
                                    {"items", Json::array({{{"label", "Total"}, {"value", 100}, {"format", "money"}}})},
@@ -74,9 +76,9 @@ class WindowFitTest : public MainScreenTest {
   }
 
   // The preview of `customer` and `item` on the stage of the screen shown, after its turn and speech.
-  QWidget* showPreview(const QString& customer, const QString& item) {
+  QWidget* showPreview(const QString& customer, const QString& item, double quantity = 1, double price = 100) {
     DynamicEnvironmentCards::setAnimationsInstant(true);
-    backend.on(kAgent, QStringLiteral("agent_chat"), FakeReply::json(previewReply(customer, item)));
+    backend.on(kAgent, QStringLiteral("agent_chat"), FakeReply::json(previewReply(customer, item, quantity, price)));
     QCoro::waitFor(screen->state()->_sendMessage(QStringLiteral("Ver vista previa")));
     EXPECT_TRUE(waitIdleTurn(screen->state()));
     services->finishSpeech();
@@ -116,6 +118,34 @@ class WindowFitTest : public MainScreenTest {
                                              << " px wide, below its " << label->minimumSizeHint().width();
     }
     return ::testing::AssertionSuccess();
+  }
+
+  // Every label of the preview that holds a figure (digits, grouping, "S/", "×") shows it on one
+  // line and whole: a number is never split nor cut.
+  static ::testing::AssertionResult figuresWhole(const QWidget* preview) {
+    static const QRegularExpression figure(QStringLiteral("^(S/ )?[0-9][0-9,.]*( × [0-9][0-9,.]*)?$"));
+    int figures = 0;
+    for (const QLabel* label : preview->findChildren<QLabel*>()) {
+      if (!label->isVisibleTo(preview) || !figure.match(label->text()).hasMatch()) continue;
+      ++figures;
+      const int needed = label->fontMetrics().horizontalAdvance(label->text());
+      // Narrower than its one line, a label wraps or cuts it.
+      if (label->contentsRect().width() < needed)
+        return ::testing::AssertionFailure() << "\"" << label->text().toStdString() << "\" has " << label->contentsRect().width()
+                                             << " px of its " << needed;
+    }
+    if (figures < 2) return ::testing::AssertionFailure() << figures << " figures shown";
+    return ::testing::AssertionSuccess();
+  }
+
+  // `label` shows all its words: on one line wide enough, or wrapped between words over the lines it needs.
+  static ::testing::AssertionResult readsWhole(const QLabel* label) {
+    const int width = label->contentsRect().width();
+    const bool whole = label->wordWrap() ? TextBox::widestWord(label->font(), label->text()) <= width &&
+                                               label->height() >= label->heightForWidth(label->width())
+                                         : label->fontMetrics().horizontalAdvance(label->text()) <= width;
+    if (whole) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "\"" << label->text().toStdString() << "\" is cut in " << width << " px";
   }
 
   // What of `widget` the window shows: the part every widget it lies in leaves in sight.
@@ -275,7 +305,7 @@ TEST_F(WindowFitTest, ThePanelsExportRowShowsWhole) {
 
 TEST_F(WindowFitTest, TheShareSheetFitsTheWindowWithItsWholeTitle) {
   for (const bool dark : {false, true}) {
-    for (const QSize size : {QSize(1280, 680), QSize(1024, 700)}) {
+    for (const QSize size : {QSize(1280, 680), QSize(1024, 700), QSize(360, 800)}) {
       SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()) + (dark ? " dark" : " light"));
       OmnichannelCardToolbar* toolbar = showPanel(size.width(), size.height(), dark);
       ASSERT_NE(toolbar, nullptr);
@@ -301,6 +331,8 @@ TEST_F(WindowFitTest, TheShareSheetFitsTheWindowWithItsWholeTitle) {
           if (auto* area = qobject_cast<QScrollArea*>(holder)) area->ensureWidgetVisible(option, 0, 0);
         QCoreApplication::processEvents();
         EXPECT_TRUE(shownWhole(option)) << option->accessibleName().toStdString();
+        for (const QLabel* label : option->findChildren<QLabel*>())
+          EXPECT_TRUE(label->text().isEmpty() || readsWhole(label));
       }
       for (auto* overlay : screen->findChildren<IxaOverlaySheet*>()) overlay->dismiss();
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -371,12 +403,13 @@ TEST_F(WindowFitTest, TheSalePreviewFitsTheStagesPanel) {
   }
 }
 
-// From a phone to a desktop, the desktops whose stage is narrowest (840 to 880 px) among them, the
-// preview fits its panel: its tag, "Cambiar", the table's last column, the total and both buttons
-// in it, the panel's × whole, and the confirm button can be scrolled to.
+// From a phone to a desktop, every desktop width from the narrowest stage on, the preview of a large
+// sale fits its panel: its tag, "Cambiar", the table's last column, the total and both buttons in it,
+// every figure on one line and whole, the panel's × whole, and the confirm button can be scrolled to.
 TEST_F(WindowFitTest, ThePreviewFitsItsPanelAtEveryWidth) {
-  std::vector<int> widths{840, 850, 860, 870, 880};
-  for (int width = 360; width <= 1280; width += 40) widths.push_back(width);
+  std::vector<int> widths;
+  for (int width = 360; width < 760; width += 40) widths.push_back(width);
+  for (int width = 760; width <= 1400; width += 10) widths.push_back(width);
   for (const bool dark : {false, true}) {
     showScreen(1280, 800);
     service().setDarkMode(dark);
@@ -384,10 +417,11 @@ TEST_F(WindowFitTest, ThePreviewFitsItsPanelAtEveryWidth) {
       SCOPED_TRACE(std::to_string(width) + (dark ? " dark" : " light"));
       screen->resize(width, 800);
       QCoreApplication::processEvents();
-      QWidget* preview = showPreview(QStringLiteral("Clientes Varios"), QStringLiteral("Servicio / Producto Comercial"));
+      QWidget* preview = showPreview(QStringLiteral("Clientes Varios"), QStringLiteral("Servicio / Producto Comercial"), 1000, 1120.5);
       ASSERT_NE(preview, nullptr);
-      if (width == 360 || width == 860) saveShot(shotName("sale_preview", width, 800, dark).c_str());
+      if (width == 360 || width == 840 || width == 860) saveShot(shotName("sale_preview", width, 800, dark).c_str());
       EXPECT_TRUE(fitsItsPanel(preview));
+      EXPECT_TRUE(figuresWhole(preview));
       QWidget* close = nullptr;
       for (QWidget* widget : screen->findChildren<QWidget*>())
         if (widget->isVisible() && widget->accessibleName() == QStringLiteral("Cerrar") && widget->window() == screen.get()) close = widget;

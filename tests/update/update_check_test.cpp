@@ -2,6 +2,7 @@
 // and a check that reaches nothing.
 #include "update_fixture.h"
 
+#include "core/running_system.h"
 #include "services/session/backend_request.h"
 
 namespace {
@@ -108,7 +109,10 @@ TEST_F(UpdateCheckTest, TheStandInAnswersForThePlatformAsked) {
   const BackendReply own = ask(QStringLiteral("linux"));
   ASSERT_TRUE(own.statusOk());
   ASSERT_TRUE(own.data.contains("linux"));
-  EXPECT_EQ(JsonValues::text(own.data["linux"], {"url"}), StandInUpdate::installerPath());
+  const QString url = JsonValues::text(own.data["linux"], {"url"});
+  EXPECT_EQ(url, StandInUpdate::installerPath());
+  // Its file is named for the installer it is: a Linux script, no Windows program.
+  EXPECT_TRUE(url.endsWith(RunningSystem::installerFileEnding(RunningSystem::Kind::gnuLinux))) << url.toStdString();
   EXPECT_FALSE(own.data.contains("windows"));
   const BackendReply other = ask(QStringLiteral("windows"));
   EXPECT_EQ(other.httpStatus, 404);

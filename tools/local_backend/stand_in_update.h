@@ -17,7 +17,10 @@ class StandInUpdate {
   static QString version() { return QStringLiteral("0.9.5"); }
   // The system its installer script is for, as the update check names it: the one it runs on.
   static QString platform() { return RunningSystem::updatePlatform(); }
-  static QString installerPath() { return QStringLiteral("/storage/updates/Ixa-Asistente-Korvalis-Setup.exe"); }
+  // Named as the installer for that system is: "…-Linux-Setup.sh" on Linux.
+  static QString installerPath() {
+    return QStringLiteral("/storage/updates/Ixa-Asistente-Korvalis") + RunningSystem::installerFileEnding();
+  }
   // Where the installer script leaves its marker, under the user's cache.
   static QString markerName() { return QStringLiteral("stand-in-installer-ran.txt"); }
 

@@ -59,4 +59,11 @@ QString labelText(const QString& text, const QFont& font, bool wrap) {
   return TextBound::shownStart(text, of(font, screenWidth(), wrap ? kWrappedLines : 1));
 }
 
+int widestWord(const QFont& font, const QString& text) {
+  const QFontMetrics metrics(font);
+  int widest = 0;
+  for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) widest = std::max(widest, metrics.horizontalAdvance(word));
+  return widest;
+}
+
 }  // namespace TextBox

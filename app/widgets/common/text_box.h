@@ -18,6 +18,10 @@ int shownWidth(const QFont& font, QStringView text, double width);
 // The widest screen's width: for a view whose width is not known yet.
 int screenWidth();
 
+// The width in `font` of the widest word of `text`: the least a label wrapping between words,
+// never inside one, asks for.
+int widestWord(const QFont& font, const QString& text);
+
 // Lines a wrapped label shows at most.
 constexpr int kWrappedLines = 4;
 // What a label in `font` shows of `text`: one line, or kWrappedLines when it wraps, as wide as the

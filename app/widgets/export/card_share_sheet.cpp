@@ -1,5 +1,7 @@
 #include "widgets/export/card_share_sheet.h"
 
+#include "widgets/common/column_grid_layout.h"
+#include "widgets/common/text_box.h"
 #include "widgets/export/export_palette.h"
 #include "widgets/export/tap_area.h"
 
@@ -53,9 +55,9 @@ CardShareSheet::CardShareSheet(const InsightCardModel& card, QWidget* parent) : 
   list->setSpacing(12);
   list->addWidget(optionTile(whatsAppOption(card), true));
   for (const QList<ShareOption>& options : optionRows(card)) {
-    auto* row = new QHBoxLayout;
-    row->setSpacing(10);
-    for (const ShareOption& option : options) row->addWidget(optionTile(option, false), 1);
+    // Side by side where their words fit, one above the other on a narrow phone.
+    auto* row = new ColumnGridLayout(int(options.size()), 10);
+    for (const ShareOption& option : options) row->addWidget(optionTile(option, false));
     list->addLayout(row);
   }
   root->addWidget(choices, 1);
@@ -83,8 +85,12 @@ QWidget* CardShareSheet::optionTile(const CardToolbarModel::ShareOption& option,
   layout->addWidget(icon);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
-  texts->addWidget(palette.line(option.title, 13.5, QFont::ExtraBold, palette.text));
-  texts->addWidget(palette.line(option.subtitle, 11.5, QFont::Medium, palette.secondary));
+  // Wrapped between words, never cut: a choice reads whole at any width.
+  for (QLabel* line : {palette.paragraph(option.title, 13.5, QFont::ExtraBold, palette.text),
+                       palette.paragraph(option.subtitle, 11.5, QFont::Medium, palette.secondary)}) {
+    line->setMinimumWidth(TextBox::widestWord(line->font(), line->text()));
+    texts->addWidget(line);
+  }
   layout->addLayout(texts, 1);
   if (withArrow) layout->addWidget(ExportPalette::icon(ExportIcon::forward, option.accent, 20));
   return tile;

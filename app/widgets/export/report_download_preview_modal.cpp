@@ -174,8 +174,11 @@ ReportDownloadPreviewModal::ReportDownloadPreviewModal(InsightCardModel card, co
   QLabel* badge = palette.line(ReportPreviewModel::badgeText(kind), 11, QFont::ExtraBold, accent);
   badge->setObjectName(QStringLiteral("kindBadge"));
   badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  badge->setContentsMargins(8, 2, 8, 2);
+  // Its box's style sheet takes over the label's margins: the room around the words is kept by
+  // centring them in a box wider than they are.
+  badge->setAlignment(Qt::AlignCenter);
   badge->setMinimumWidth(badge->fontMetrics().horizontalAdvance(badge->text()) + 18);
+  badge->setMinimumHeight(badge->fontMetrics().height() + 6);
   ExportPalette::styleBox(badge, ExportPalette::withAlpha(accent, 30), ExportPalette::withAlpha(accent, 90), 8);
   titleRow->addWidget(badge);
   texts->addLayout(titleRow);

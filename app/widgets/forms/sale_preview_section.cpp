@@ -4,6 +4,7 @@
 #include "services/session/profile_service.h"
 #include "widgets/common/column_grid_layout.h"
 #include "widgets/common/flow_layout.h"
+#include "widgets/common/text_box.h"
 #include "widgets/forms/command_values.h"
 #include "widgets/forms/form_actions.h"
 #include "widgets/forms/form_button.h"
@@ -35,29 +36,100 @@ QLabel* named(QLabel* label, const QString& objectName) {
   return label;
 }
 
-QWidget* itemTable(const SalePreviewDocument& document, const PanelColors& colors) {
-  auto* grid = new QGridLayout;
+// A figure on one line: the table's columns make room for it rather than split it.
+QLabel* figure(const QString& text, double size, int weight, const QColor& color) {
+  QLabel* label = FormText::line(text, size, weight, color);
+  label->setWordWrap(false);
+  return label;
+}
+
+// The items as a table where its columns fit whole, and otherwise each item stacked: its name over
+// its quantity, unit price and subtotal, so a narrow panel never splits a figure.
+class ItemRows : public QWidget {
+ public:
+  ItemRows(QWidget* table, QWidget* stacked) : _table(table), _stacked(stacked) {
+    table->setParent(this);
+    stacked->setParent(this);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+  }
+
+  QSize sizeHint() const override { return _table->sizeHint(); }
+  QSize minimumSizeHint() const override { return _stacked->minimumSizeHint(); }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override {
+    const QWidget* shown = shownAt(width);
+    const int height = shown->heightForWidth(width);
+    return height >= 0 ? height : shown->sizeHint().height();
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override {
+    QWidget* shown = shownAt(width());
+    (shown == _table ? _stacked : _table)->hide();
+    shown->setGeometry(rect());
+    shown->show();
+  }
+
+ private:
+  QWidget* shownAt(int width) const { return width >= _table->minimumSizeHint().width() ? _table : _stacked; }
+
+  QWidget* _table;
+  QWidget* _stacked;
+};
+
+QWidget* itemGrid(const SalePreviewDocument& document, const PanelColors& colors) {
+  auto* table = new QWidget;
+  auto* grid = new QGridLayout(table);
+  grid->setContentsMargins(0, 0, 0, 0);
   grid->setHorizontalSpacing(8);
   grid->setVerticalSpacing(4);
   const QStringList headers{QStringLiteral("CANT."), QStringLiteral("PRODUCTO / SERVICIO"), QStringLiteral("P.UNIT"),
                             QStringLiteral("SUBTOTAL")};
   for (int c = 0; c < headers.size(); ++c) {
     QLabel* header = FormText::line(headers[c], 9, 800, colors.secondary);
-    // The product's header may take two lines: the figures' columns keep theirs whole in a narrow panel.
+    // The product's header may take two lines: the figures' columns keep theirs whole.
     header->setWordWrap(c == 1);
+    if (c == 1) header->setMinimumWidth(TextBox::widestWord(header->font(), header->text()));
     grid->addWidget(header, 0, c, c >= 2 ? Qt::AlignRight : Qt::AlignLeft);
   }
   for (int r = 0; r < document.items.size(); ++r) {
     const PreviewItem& item = document.items[r];
-    grid->addWidget(FormText::line(WrittenNumber::grouped(item.quantity, Kind::Quantity), 10.5, 700, colors.primary), r + 1, 0);
+    grid->addWidget(figure(WrittenNumber::grouped(item.quantity, Kind::Quantity), 10.5, 700, colors.primary), r + 1, 0);
     grid->addWidget(FormText::line(item.name, 10.5, 600, colors.primary), r + 1, 1);
-    grid->addWidget(FormText::line(WrittenNumber::grouped(item.price, Kind::Price), 10.5, 600, colors.primary), r + 1, 2, Qt::AlignRight);
-    grid->addWidget(FormText::line(WrittenNumber::money(item.subtotal), 10.5, 800, colors.primary), r + 1, 3,
-                    Qt::AlignRight);
+    grid->addWidget(figure(WrittenNumber::grouped(item.price, Kind::Price), 10.5, 600, colors.primary), r + 1, 2, Qt::AlignRight);
+    grid->addWidget(figure(WrittenNumber::money(item.subtotal), 10.5, 800, colors.primary), r + 1, 3, Qt::AlignRight);
   }
   grid->setColumnStretch(1, 1);
-  QWidget* table = FormLayout::framed(Qt::transparent, PanelColors::alpha(colors.secondary, 0.3), grid, QStringLiteral("previewItems"));
   return table;
+}
+
+QWidget* itemStack(const SalePreviewDocument& document, const PanelColors& colors) {
+  auto* stack = new QWidget;
+  auto* column = new QVBoxLayout(stack);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(8);
+  for (const PreviewItem& item : document.items) {
+    auto* entry = new QVBoxLayout;
+    entry->setSpacing(2);
+    entry->addWidget(FormText::line(item.name, 10.5, 600, colors.primary));
+    auto* figures = new QWidget;
+    auto* row = new FlowLayout(figures, 12, 2);
+    row->addWidget(figure(WrittenNumber::grouped(item.quantity, Kind::Quantity) + QString::fromUtf8(" × ") +
+                              WrittenNumber::grouped(item.price, Kind::Price),
+                          10.5, 600, colors.secondary));
+    row->addWidget(figure(WrittenNumber::money(item.subtotal), 10.5, 800, colors.primary));
+    entry->addWidget(figures);
+    column->addLayout(entry);
+  }
+  return stack;
+}
+
+QWidget* itemTable(const SalePreviewDocument& document, const PanelColors& colors) {
+  auto* box = new QVBoxLayout;
+  box->addWidget(new ItemRows(itemGrid(document, colors), itemStack(document, colors)));
+  return FormLayout::framed(Qt::transparent, PanelColors::alpha(colors.secondary, 0.3), box, QStringLiteral("previewItems"));
 }
 
 }  // namespace
