@@ -2,8 +2,8 @@
 // stand-in: afterwards the server holds the user's last intent, each item once, under the branch
 // it was made in, and the messages in the order the user pressed "send". Work held behind a
 // message that cannot be checked is told as held, and is not lost. A message that may have arrived
-// and is not found leaves the line for the user to settle: what follows it goes on, and sending it
-// again is a new press.
+// and is not found leaves the line for the user to settle: what follows it goes on, no press on it
+// sends it again, and writing it again is a new press.
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
@@ -58,7 +58,7 @@ const QStringList kStatuses = {"working", "needs_input", "done", "delete"};
 // What the user meant, step by step.
 struct Intent {
   QStringList messages;
-  QMap<QString, qint64> branchOf;
+  QMultiMap<QString, qint64> branchOf;  // each press of a text, under its branch
   QMap<QString, QString> taskStatus;  // title to status; deleted titles leave
   QStringList notes;
 };
@@ -192,13 +192,18 @@ class OutboxModel : public OfflineWorkTest {
       if (item.state != TeamOutboxItem::State::Refused || !item.refusal.startsWith(QStringLiteral("No sé"))) continue;
       // Only messages are cut on their way here.
       RC_ASSERT(item.kind == TeamOutboxItem::Kind::Message);
+      RC_ASSERT(item.mayHaveArrived);
       const QString text = JsonValues::text(item.record, {"message_text"});
-      const bool again = !shown(text);
-      if (again) {
+      // No press on it, "Reintentar" asked for anyway included, adds an arrival.
+      const qsizetype arrivals = sent("team_send_message");
+      QCoro::waitFor(agent().resolveSetAsideTeamWork(QStringLiteral("messages"), -item.id, true));
+      QCoro::waitFor(agent().resolveSetAsideTeamWork(QStringLiteral("messages"), -item.id, false));
+      RC_ASSERT(sent("team_send_message") == arrivals);
+      // Not on the server: the user writes it again, a new press after every message so far.
+      if (!shown(text)) {
         intent.messages.removeOne(text);
-        intent.messages.append(text);
+        message(text);
       }
-      QCoro::waitFor(agent().resolveSetAsideTeamWork(QStringLiteral("messages"), -item.id, again));
     }
   }
 
@@ -238,7 +243,7 @@ class OutboxModel : public OfflineWorkTest {
     RC_ASSERT(messages == intent.messages);
     for (const FakeRequest& request : server.requestsFor(QStringLiteral("team_send_message"))) {
       const QString text = JsonValues::text(request.json(), {"message"});
-      RC_ASSERT(JsonValues::integer(request.json(), {"establishment_id"}, 0) == intent.branchOf.value(text));
+      RC_ASSERT(intent.branchOf.values(text).contains(JsonValues::integer(request.json(), {"establishment_id"}, 0)));
     }
 
     QMap<QString, QString> tasks;

@@ -107,8 +107,8 @@ void PrintTo(const LateItem& c, std::ostream* os) { *os << c.name; }
 
 class LateForward : public SetAsideTest, public ::testing::WithParamInterface<LateItem> {
  protected:
-  // Pressed, set aside at the next read, then handed on to the server.
-  Json setAsideThenForwarded(const QString& text) {
+  // Pressed and set aside at the next read, while the gateway still holds it.
+  Json setAsideWhileHeld(const QString& text) {
     const LateItem& c = GetParam();
     QCoro::waitFor(agent().fetchTeamOverview(1));
     holdNext(QString::fromUtf8(c.actionType));
@@ -117,8 +117,14 @@ class LateForward : public SetAsideTest, public ::testing::WithParamInterface<La
     const QList<Json> aside = withText(shown[c.list], c.textKey, text);
     EXPECT_EQ(aside.size(), 1);
     EXPECT_TRUE(!aside.isEmpty() && TeamOutbox::isSetAside(aside[0])) << shown[c.list].dump();
-    forwardHeld();
     return aside.value(0);
+  }
+
+  // Pressed, set aside at the next read, then handed on to the server.
+  Json setAsideThenForwarded(const QString& text) {
+    const Json aside = setAsideWhileHeld(text);
+    forwardHeld();
+    return aside;
   }
 
   // Set aside, handed on, then read: the server's copy alone is shown, and nothing waits.
@@ -146,6 +152,22 @@ TEST_P(LateForward, SendingAgainWhatTheServerHoldsSendsNothing) {
   EXPECT_EQ(withText(serverOverview()[c.list], c.textKey, text).size(), 1);
   EXPECT_EQ(withText(after[c.list], c.textKey, text).size(), 1) << after[c.list].dump();
   EXPECT_TRUE(agent().teamOutbox.items().isEmpty());
+}
+
+// What may have reached the server is never sent again: it reads as perhaps arrived, offers only
+// "Descartar", and a resend asked for anyway sends nothing, even before the held request arrives.
+TEST_P(LateForward, WhatMayHaveArrivedIsNeverSentAgain) {
+  const LateItem& c = GetParam();
+  const QString text = QStringLiteral("Contar caja de la tarde");
+  const Json aside = setAsideWhileHeld(text);
+  EXPECT_TRUE(TeamOutbox::markOf(aside).startsWith(QStringLiteral(" · No sé si llegó"))) << aside.dump();
+  EXPECT_FALSE(TeamOutbox::maySendAgain(aside)) << aside.dump();
+  QCoro::waitFor(agent().resolveSetAsideTeamWork(QString::fromUtf8(c.list), idOf(aside), true));
+  EXPECT_EQ(sent(c.actionType), 1);
+  forwardHeld();
+  const Json after = *QCoro::waitFor(agent().fetchTeamOverview(1));
+  EXPECT_EQ(withText(serverOverview()[c.list], c.textKey, text).size(), 1);
+  EXPECT_EQ(withText(after[c.list], c.textKey, text).size(), 1) << after[c.list].dump();
 }
 
 // The server shows its author's name shortened and cased its own way: still the same author.

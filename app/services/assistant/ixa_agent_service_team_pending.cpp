@@ -42,6 +42,7 @@ void unmark(Json& record) {
   record.erase(TeamOutbox::kLocalOnly);
   record.erase(TeamOutbox::kAuthor);
   record.erase(TeamOutbox::kNotSent);
+  record.erase(TeamOutbox::kMayHaveArrived);
 }
 
 }  // namespace
@@ -131,6 +132,7 @@ void IxaAgentService::_restoreTeamOutbox() {
     bubble[TeamOutbox::kLocalOnly] = true;
     bubble[TeamOutbox::kAuthor] = item.author.toStdString();
     if (item.state == State::Refused) bubble[TeamOutbox::kNotSent] = item.refusal.toStdString();
+    if (item.mayHaveArrived || item.state == State::Unsure) bubble[TeamOutbox::kMayHaveArrived] = true;
     teamOutbox.bySerial(item.serial)->id = idOf(_appendLocalTeamMessage(std::move(bubble)));
   }
   // Tasks and notes a former version kept as pending, without an item of their own.
@@ -512,14 +514,21 @@ QCoro::Task<bool> IxaAgentService::_sendPendingTeamWork() {
     const std::optional<qint64> establishment =
         next->establishmentId > 0 ? std::optional(next->establishmentId) : std::nullopt;
 
-    // Shown as not sent with `why`, left for the user to send again or let go.
-    const auto setAside = [&](const QString& why, bool mayHaveArrived = false) {
-      teamOutbox.setState(next->serial, State::Refused, why, mayHaveArrived);
+    // The record made here that the item carries, as shown.
+    const auto shownRecord = [&]() -> Json* {
       QList<Json>& records = next->kind == Kind::Message ? localTeamMessages
                              : next->kind == Kind::Note  ? teamMemories[scope]
                                                          : teamTasks[scope];
-      if (Json* shown = next->kind == Kind::Change ? nullptr : localRecord(records, next->id))
+      return next->kind == Kind::Change ? nullptr : localRecord(records, next->id);
+    };
+    // Shown as not sent with `why`, left for the user to let go, or to send again when it
+    // provably did not reach the server.
+    const auto setAside = [&](const QString& why, bool mayHaveArrived = false) {
+      teamOutbox.setState(next->serial, State::Refused, why, mayHaveArrived);
+      if (Json* shown = shownRecord()) {
         (*shown)[TeamOutbox::kNotSent] = why.toStdString();
+        if (mayHaveArrived) (*shown)[TeamOutbox::kMayHaveArrived] = true;
+      }
       _writeLocalTeamStore();
     };
 
@@ -587,8 +596,9 @@ QCoro::Task<bool> IxaAgentService::_sendPendingTeamWork() {
     }
     if (!exchange.succeeded()) {
       // A creation that may have reached the server is looked for there before it goes again.
-      teamOutbox.setState(next->serial,
-                          exchange.mayHaveArrived && createsRecord(next->kind) ? State::Unsure : State::Pending);
+      const bool unsure = exchange.mayHaveArrived && createsRecord(next->kind);
+      teamOutbox.setState(next->serial, unsure ? State::Unsure : State::Pending);
+      if (Json* shown = unsure ? shownRecord() : nullptr) (*shown)[TeamOutbox::kMayHaveArrived] = true;
       // A command answered here goes; one already shown (sent again) stays aside, not sent.
       if (next->liveOnly && next->kind == Kind::Message && localRecord(localTeamMessages, next->id))
         setAside(QStringLiteral("Sin conexión"));
@@ -670,19 +680,9 @@ QCoro::Task<void> IxaAgentService::resolveSetAsideTeamWork(QString list, qint64 
   const TeamOutboxItem* item = teamOutbox.carrying(kind, scope, id);
   if (!item || item->state != State::Refused) co_return;
   const qint64 serial = item->serial;
-  // One that may have arrived goes again only once the server shows it does not hold it.
-  if (const Json* unsure = sendAgain ? _unsureSetAsideRecord(*item) : nullptr) {
-    const TeamOutboxItem asked = *item;
-    const Json record = *unsure;
-    Json overview;
-    const std::optional<qint64> copy = co_await _lookUpTeamItem(asked, record, &overview);
-    if (!copy || !teamOutbox.bySerial(serial)) co_return;
-    if (*copy > 0) {
-      _dropSetAside(asked);
-      _writeLocalTeamStore();
-      co_return;
-    }
-  }
+  // What may have reached the server never goes again, even where it is not found yet: a held
+  // request may still arrive. It stays until the server shows it or the user lets it go.
+  if (sendAgain && item->mayHaveArrived) co_return;
   QList<Json>& records = messages ? localTeamMessages : tasks ? teamTasks[scope] : teamMemories[scope];
   if (sendAgain) {
     teamOutbox.retry(serial);

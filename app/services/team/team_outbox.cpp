@@ -187,6 +187,13 @@ bool TeamOutbox::read(const Json& stored) {
 
 QString TeamOutbox::markOf(const Json& record) {
   if (!record.is_object()) return {};
+  if (JsonValues::isTrue(record, kMayHaveArrived)) {
+    const QString unsure = QStringLiteral("No sé si llegó");
+    const QString reason = JsonValues::text(record, {kNotSent}).trimmed();
+    return QStringLiteral(" · ") + (reason.startsWith(unsure)  ? reason
+                                    : reason.isEmpty()        ? unsure
+                                                              : unsure + QStringLiteral(": ") + reason);
+  }
   if (record.contains(kNotSent)) {
     const QString reason = JsonValues::text(record, {kNotSent}).trimmed();
     return QStringLiteral(" · No enviado") + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
@@ -199,4 +206,8 @@ QString TeamOutbox::markOf(const Json& record) {
 bool TeamOutbox::isSetAside(const Json& record) {
   return record.is_object() && record.contains(kNotSent) &&
          (JsonValues::isTrue(record, kLocalOnly) || !JsonValues::isTrue(record, "mentions_ixa"));
+}
+
+bool TeamOutbox::maySendAgain(const Json& record) {
+  return isSetAside(record) && !JsonValues::isTrue(record, kMayHaveArrived);
 }

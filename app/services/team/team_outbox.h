@@ -102,17 +102,22 @@ class TeamOutbox {
   bool read(const Json& stored);
 
   // The mark a record shows after its time: " · 🕓 Sin enviar" while it waits, " · No enviado: "
-  // and the reason when it will not go; empty for a record the server holds.
+  // and the reason when it will not go, " · No sé si llegó" once it went out unanswered; empty
+  // for a record the server holds.
   static QString markOf(const Json& record);
   // A record the server refused that the user may send again or let go (a command answered here
   // instead is not one: it never goes later).
   static bool isSetAside(const Json& record);
+  // A set-aside record the user may send again: one that provably did not reach the server.
+  static bool maySendAgain(const Json& record);
   // Record keys: made on this machine and not on the server yet (kept through server overviews),
   // whose it is, why it was not sent, and (on a shown copy of a server record) a change of it
   // still waiting.
   static constexpr const char* kLocalOnly = "pending";
   static constexpr const char* kAuthor = "pending_author";
   static constexpr const char* kNotSent = "not_sent";
+  // It went out and no word of the server came back: the server may hold it.
+  static constexpr const char* kMayHaveArrived = "may_have_arrived";
   static constexpr const char* kChangeWaits = "change_pending";
   // On a message made here: the newest server message id known when it was typed, which it follows.
   static constexpr const char* kAfter = "pending_after";

@@ -167,7 +167,7 @@ TeamMessageBubble::TeamMessageBubble(TeamBubbleContext context, std::shared_ptr<
   _addBody(inside, bodyColor);
   if (TeamOutbox::isSetAside(message) && _context.resolveSetAside)
     inside->addWidget(TeamUi::setAsideActions([resolve = _context.resolveSetAside, id = _id](bool again) { resolve(id, again); },
-                                              headerColor, border));
+                                              TeamOutbox::maySendAgain(message), headerColor, border));
   if (payload.is_object()) {
     const TeamPayloadCard card = buildTeamPayloadCard(payload, isIxa ? personaColor : eyes.color);
     if (QWidget* view = buildTeamPayloadCardView(card, palette, _answers.confirming,

@@ -199,13 +199,15 @@ QFrame* box(const QColor& fill, const QColor& border, int radius, double borderW
   return frame;
 }
 
-QWidget* setAsideActions(std::function<void(bool sendAgain)> resolve, const QColor& fg, const QColor& border) {
+QWidget* setAsideActions(std::function<void(bool sendAgain)> resolve, bool maySendAgain, const QColor& fg,
+                         const QColor& border) {
   auto* holder = new QWidget;
   holder->setObjectName(QStringLiteral("teamSetAsideActions"));
   auto* row = new QHBoxLayout(holder);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(6);
-  row->addWidget(pill(QStringLiteral("Reintentar"), fg, QColor(Qt::transparent), border, [resolve] { resolve(true); }, 10.5));
+  if (maySendAgain)
+    row->addWidget(pill(QStringLiteral("Reintentar"), fg, QColor(Qt::transparent), border, [resolve] { resolve(true); }, 10.5));
   row->addWidget(pill(QStringLiteral("Descartar"), fg, QColor(Qt::transparent), border, [resolve] { resolve(false); }, 10.5));
   row->addStretch(1);
   return holder;

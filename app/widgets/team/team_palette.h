@@ -29,9 +29,10 @@ QLabel* label(const QString& text, const QColor& color, double size = 13, int we
 QLabel* elidedLabel(const QString& text, const QColor& color, double size = 13, int weight = 400);
 QPushButton* pill(const QString& text, const QColor& fg, const QColor& bg, const QColor& border,
                   std::function<void()> onTap, double size = 12);
-// "Reintentar" and "Descartar" for work the server refused: `resolve(true)` sends it again,
-// `resolve(false)` lets it go.
-QWidget* setAsideActions(std::function<void(bool sendAgain)> resolve, const QColor& fg, const QColor& border);
+// "Reintentar" (only when `maySendAgain`) and "Descartar" for work set aside: `resolve(true)`
+// sends it again, `resolve(false)` lets it go.
+QWidget* setAsideActions(std::function<void(bool sendAgain)> resolve, bool maySendAgain, const QColor& fg,
+                         const QColor& border);
 // A rounded frame with the given fill and border, made inside `parent` when given: what goes into
 // it then is styled once, where it lands. A frame the keyboard comes back to after its page is built
 // again has a `name` of its own.

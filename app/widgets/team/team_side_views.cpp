@@ -85,7 +85,7 @@ void addSetAsideActions(QFrame* card, const Json& record, const QString& list, c
   QLayout* texts = card->layout()->itemAt(1)->layout();
   texts->addWidget(TeamUi::setAsideActions(
       [resolve = actions.resolveSetAside, list, id = TeamCatalogues::idOf(record)](bool again) { resolve(list, id, again); },
-      color, color));
+      TeamOutbox::maySendAgain(record), color, color));
 }
 
 QString statusLabel(const QString& status) {
