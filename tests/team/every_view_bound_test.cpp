@@ -162,7 +162,9 @@ TEST_F(EveryViewBoundTest, TheTeamBannerShowsWhatItsLinesHold) {
           // No two lines of a banner hold a thousand characters.
           if (text.size() > 1000) {
             EXPECT_FALSE(shown.isEmpty());
-            if (!shown.isEmpty()) EXPECT_TRUE(shown.last().endsWith(QStringLiteral("…"))) << utf8(shown.last().right(20));
+            if (!shown.isEmpty()) {
+              EXPECT_TRUE(shown.last().endsWith(QStringLiteral("…"))) << utf8(shown.last().right(20));
+            }
           }
         }
         return banner;
