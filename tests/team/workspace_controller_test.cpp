@@ -63,6 +63,19 @@ class WorkspaceControllerTest : public WorkspaceTest {
     });
   }
 
+  // Overview reads show `serverTasks`; notices the workspace withdraws land in `withdrawn`.
+  void serveTasksAndWatchWithdrawals() {
+    QObject::connect(controller.get(), &TeamWorkspaceController::noticeWithdrawn,
+                     [this](const QString& text) { withdrawn.append(text); });
+    backend.on(kBusiness, QStringLiteral("team_overview"), [this](const FakeRequest&) {
+      Json overview = overviewFor(1, 1);
+      overview["tasks"] = serverTasks;
+      return FakeReply::json(overview);
+    });
+  }
+  Json serverTasks = Json::array();
+  QStringList withdrawn;
+
   TeamWorkspaceController& open(TeamWorkspaceOptions options = {}) {
     options.onOverviewUpdated = [this](const Json& overview) { adopted.append(overview); };
     TeamWorkspaceHooks hooks;
@@ -495,15 +508,7 @@ TEST_F(WorkspaceControllerTest, AFailedRefreshKeepsTheChatReadWithoutItsGroup) {
 // the board shows the server's copy alone, and the notice that it was not confirmed goes.
 TEST_F(WorkspaceControllerTest, ASetAsideTaskTheServerShowsLaterIsItsOwnAtTheNextRead) {
   TeamWorkspaceController& workspace = openLoaded();
-  QStringList withdrawn;
-  QObject::connect(controller.get(), &TeamWorkspaceController::noticeWithdrawn,
-                   [&](const QString& text) { withdrawn.append(text); });
-  Json serverTasks = Json::array();
-  backend.on(kBusiness, QStringLiteral("team_overview"), [&](const FakeRequest&) {
-    Json overview = overviewFor(1, 1);
-    overview["tasks"] = serverTasks;
-    return FakeReply::json(overview);
-  });
+  serveTasksAndWatchWithdrawals();
   // A gateway's 502: the save may still reach the server.
   backend.on(kBusiness, QStringLiteral("team_save_task"), FakeReply::raw("<html>502 Bad Gateway</html>", 502));
   QCoro::waitFor(workspace.createTaskFromMessage(message(9, QStringLiteral("Llamar a Rolando"))));
@@ -527,15 +532,7 @@ TEST_F(WorkspaceControllerTest, ASetAsideTaskTheServerShowsLaterIsItsOwnAtTheNex
 // takes its place within one period and the notice that it was not confirmed goes.
 TEST_F(WorkspaceControllerTest, OnTheBoardASetAsideTaskTheServerHoldsIsResolvedByTheQuietRefresh) {
   TeamWorkspaceController& workspace = openLoaded();
-  QStringList withdrawn;
-  QObject::connect(controller.get(), &TeamWorkspaceController::noticeWithdrawn,
-                   [&](const QString& text) { withdrawn.append(text); });
-  Json serverTasks = Json::array();
-  backend.on(kBusiness, QStringLiteral("team_overview"), [&](const FakeRequest&) {
-    Json overview = overviewFor(1, 1);
-    overview["tasks"] = serverTasks;
-    return FakeReply::json(overview);
-  });
+  serveTasksAndWatchWithdrawals();
   backend.on(kBusiness, QStringLiteral("team_save_task"), FakeReply::raw("<html>502 Bad Gateway</html>", 502));
   QCoro::waitFor(workspace.createTaskFromMessage(message(9, QStringLiteral("Llamar a Rolando"))));
   ASSERT_FALSE(notices.isEmpty());
