@@ -63,6 +63,19 @@ class WorkspaceControllerTest : public WorkspaceTest {
     });
   }
 
+  // Overview reads show `serverTasks`; notices the workspace withdraws land in `withdrawn`.
+  void serveTasksAndWatchWithdrawals() {
+    QObject::connect(controller.get(), &TeamWorkspaceController::noticeWithdrawn,
+                     [this](const QString& text) { withdrawn.append(text); });
+    backend.on(kBusiness, QStringLiteral("team_overview"), [this](const FakeRequest&) {
+      Json overview = overviewFor(1, 1);
+      overview["tasks"] = serverTasks;
+      return FakeReply::json(overview);
+    });
+  }
+  Json serverTasks = Json::array();
+  QStringList withdrawn;
+
   TeamWorkspaceController& open(TeamWorkspaceOptions options = {}) {
     options.onOverviewUpdated = [this](const Json& overview) { adopted.append(overview); };
     TeamWorkspaceHooks hooks;
@@ -495,15 +508,7 @@ TEST_F(WorkspaceControllerTest, AFailedRefreshKeepsTheChatReadWithoutItsGroup) {
 // the board shows the server's copy alone, and the notice that it was not confirmed goes.
 TEST_F(WorkspaceControllerTest, ASetAsideTaskTheServerShowsLaterIsItsOwnAtTheNextRead) {
   TeamWorkspaceController& workspace = openLoaded();
-  QStringList withdrawn;
-  QObject::connect(controller.get(), &TeamWorkspaceController::noticeWithdrawn,
-                   [&](const QString& text) { withdrawn.append(text); });
-  Json serverTasks = Json::array();
-  backend.on(kBusiness, QStringLiteral("team_overview"), [&](const FakeRequest&) {
-    Json overview = overviewFor(1, 1);
-    overview["tasks"] = serverTasks;
-    return FakeReply::json(overview);
-  });
+  serveTasksAndWatchWithdrawals();
   // A gateway's 502: the save may still reach the server.
   backend.on(kBusiness, QStringLiteral("team_save_task"), FakeReply::raw("<html>502 Bad Gateway</html>", 502));
   QCoro::waitFor(workspace.createTaskFromMessage(message(9, QStringLiteral("Llamar a Rolando"))));
@@ -521,6 +526,34 @@ TEST_F(WorkspaceControllerTest, ASetAsideTaskTheServerShowsLaterIsItsOwnAtTheNex
   EXPECT_EQ(TeamOutbox::markOf(shownTasks()[0]), "") << shownTasks().dump();
   EXPECT_EQ(withdrawn, QStringList{unconfirmed});
   EXPECT_EQ(teamRequests(QStringLiteral("team_save_task")).size(), 1);
+}
+
+// On the board the quiet refresh still reads while a task is set aside, so the server's copy
+// takes its place within one period and the notice that it was not confirmed goes.
+TEST_F(WorkspaceControllerTest, OnTheBoardASetAsideTaskTheServerHoldsIsResolvedByTheQuietRefresh) {
+  TeamWorkspaceController& workspace = openLoaded();
+  serveTasksAndWatchWithdrawals();
+  backend.on(kBusiness, QStringLiteral("team_save_task"), FakeReply::raw("<html>502 Bad Gateway</html>", 502));
+  QCoro::waitFor(workspace.createTaskFromMessage(message(9, QStringLiteral("Llamar a Rolando"))));
+  ASSERT_FALSE(notices.isEmpty());
+  const QString unconfirmed = notices.last().text;
+  const auto shownTasks = [&] { return workspace.resolvedOverview().value("tasks", Json::array()); };
+  workspace.openBoard(QStringLiteral("tasks"));
+  waitUntil([&] { return shownTasks().size() == 1 && TeamOutbox::isSetAside(shownTasks()[0]); });
+
+  serverTasks.push_back({{"id", 7}, {"group_id", 1}, {"title", "Llamar a Rolando"}, {"status", "working"}});
+  backend.clearRequests();
+  timers->advance(TeamWorkspaceController::kQuietRefreshMs);
+  waitUntil([&] { return teamRequests(QStringLiteral("team_overview")).size() == 1; });
+  waitUntil([&] { return shownTasks().size() == 1 && TeamCatalogues::idOf(shownTasks()[0]) == 7; });
+  EXPECT_EQ(TeamOutbox::markOf(shownTasks()[0]), "") << shownTasks().dump();
+  EXPECT_EQ(withdrawn, QStringList{unconfirmed});
+
+  // Nothing left aside: the board is not read again.
+  backend.clearRequests();
+  timers->advance(3 * TeamWorkspaceController::kQuietRefreshMs);
+  QTest::qWait(20);
+  EXPECT_TRUE(teamRequests(QStringLiteral("team_overview")).isEmpty());
 }
 
 TEST_F(WorkspaceControllerTest, APreviewMadeOfflineIsAskedForAgainNeverConfirmed) {

@@ -249,8 +249,18 @@ void TeamWorkspaceController::_startPollTimer() {
 }
 
 void TeamWorkspaceController::_onPollTick() {
-  if (_disposed || _view != QLatin1String("chat") || _isSending || _isLoading || !_confirmingMessageIds.isEmpty()) return;
+  if (_disposed || _isSending || _isLoading || !_confirmingMessageIds.isEmpty()) return;
+  // Away from the chat only work set aside or unsure is worth a read: the server may hold it by now.
+  if (_view != QLatin1String("chat") && !_showsUnsentWork()) return;
   pollQuietly();
+}
+
+bool TeamWorkspaceController::_showsUnsentWork() const {
+  for (const char* list : {"tasks", "memories"})
+    if (const Json* records = JsonValues::arrayAt(resolvedOverview(), list))
+      for (const Json& record : *records)
+        if (!TeamOutbox::markOf(record).isEmpty()) return true;
+  return false;
 }
 
 QCoro::Task<void> TeamWorkspaceController::pollQuietly() {
@@ -372,13 +382,7 @@ void TeamWorkspaceController::openBoard(const QString& tab) {
   emit changed();
   _syncOpenChannel();
   // Work shown as not sent yet is read again: the server may hold it by now.
-  for (const char* list : {"tasks", "memories"})
-    if (const Json* records = JsonValues::arrayAt(resolvedOverview(), list))
-      for (const Json& record : *records)
-        if (!TeamOutbox::markOf(record).isEmpty()) {
-          pollQuietly();
-          return;
-        }
+  if (_showsUnsentWork()) pollQuietly();
 }
 
 void TeamWorkspaceController::openStudio(int step, bool createNew) {

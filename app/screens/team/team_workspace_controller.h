@@ -208,6 +208,7 @@ class TeamWorkspaceController : public QObject {
                       const QString& expression = {});
   void _startPollTimer();
   void _onPollTick();
+  bool _showsUnsentWork() const;
   void _onProfileChanged();
   QString _myDisplayName() const;
 
