@@ -64,7 +64,9 @@ class WorkspaceControllerTest : public WorkspaceTest {
   }
 
   // Overview reads show `serverTasks`; notices the workspace withdraws land in `withdrawn`.
-  void serveTasksAndWatchWithdrawals() {
+  // Saves a task behind a gateway's 502, so the save may still reach the server, with the server's
+  // tasks served from `serverTasks`; returns the notice that it is not confirmed.
+  QString saveATaskBehindAGateway(TeamWorkspaceController& workspace) {
     QObject::connect(controller.get(), &TeamWorkspaceController::noticeWithdrawn,
                      [this](const QString& text) { withdrawn.append(text); });
     backend.on(kBusiness, QStringLiteral("team_overview"), [this](const FakeRequest&) {
@@ -72,6 +74,13 @@ class WorkspaceControllerTest : public WorkspaceTest {
       overview["tasks"] = serverTasks;
       return FakeReply::json(overview);
     });
+    backend.on(kBusiness, QStringLiteral("team_save_task"), FakeReply::raw("<html>502 Bad Gateway</html>", 502));
+    QCoro::waitFor(workspace.createTaskFromMessage(message(9, QStringLiteral("Llamar a Rolando"))));
+    return notices.isEmpty() ? QString() : notices.last().text;
+  }
+  // The late save lands: the server holds the task.
+  void serverHoldsTheTask() {
+    serverTasks.push_back({{"id", 7}, {"group_id", 1}, {"title", "Llamar a Rolando"}, {"status", "working"}});
   }
   Json serverTasks = Json::array();
   QStringList withdrawn;
@@ -508,19 +517,14 @@ TEST_F(WorkspaceControllerTest, AFailedRefreshKeepsTheChatReadWithoutItsGroup) {
 // the board shows the server's copy alone, and the notice that it was not confirmed goes.
 TEST_F(WorkspaceControllerTest, ASetAsideTaskTheServerShowsLaterIsItsOwnAtTheNextRead) {
   TeamWorkspaceController& workspace = openLoaded();
-  serveTasksAndWatchWithdrawals();
-  // A gateway's 502: the save may still reach the server.
-  backend.on(kBusiness, QStringLiteral("team_save_task"), FakeReply::raw("<html>502 Bad Gateway</html>", 502));
-  QCoro::waitFor(workspace.createTaskFromMessage(message(9, QStringLiteral("Llamar a Rolando"))));
-  ASSERT_FALSE(notices.isEmpty());
-  const QString unconfirmed = notices.last().text;
+  const QString unconfirmed = saveATaskBehindAGateway(workspace);
   ASSERT_TRUE(unconfirmed.startsWith(QStringLiteral("🕓 Aún sin confirmar"))) << unconfirmed.toStdString();
   QCoro::waitFor(workspace.pollQuietly());
   const auto shownTasks = [&] { return workspace.resolvedOverview().value("tasks", Json::array()); };
   ASSERT_EQ(shownTasks().size(), 1u);
   ASSERT_TRUE(TeamOutbox::isSetAside(shownTasks()[0])) << shownTasks().dump();
 
-  serverTasks.push_back({{"id", 7}, {"group_id", 1}, {"title", "Llamar a Rolando"}, {"status", "working"}});
+  serverHoldsTheTask();
   workspace.openBoard(QStringLiteral("tasks"));
   waitUntil([&] { return shownTasks().size() == 1 && TeamCatalogues::idOf(shownTasks()[0]) == 7; });
   EXPECT_EQ(TeamOutbox::markOf(shownTasks()[0]), "") << shownTasks().dump();
@@ -532,16 +536,13 @@ TEST_F(WorkspaceControllerTest, ASetAsideTaskTheServerShowsLaterIsItsOwnAtTheNex
 // takes its place within one period and the notice that it was not confirmed goes.
 TEST_F(WorkspaceControllerTest, OnTheBoardASetAsideTaskTheServerHoldsIsResolvedByTheQuietRefresh) {
   TeamWorkspaceController& workspace = openLoaded();
-  serveTasksAndWatchWithdrawals();
-  backend.on(kBusiness, QStringLiteral("team_save_task"), FakeReply::raw("<html>502 Bad Gateway</html>", 502));
-  QCoro::waitFor(workspace.createTaskFromMessage(message(9, QStringLiteral("Llamar a Rolando"))));
-  ASSERT_FALSE(notices.isEmpty());
-  const QString unconfirmed = notices.last().text;
+  const QString unconfirmed = saveATaskBehindAGateway(workspace);
+  ASSERT_FALSE(unconfirmed.isEmpty());
   const auto shownTasks = [&] { return workspace.resolvedOverview().value("tasks", Json::array()); };
   workspace.openBoard(QStringLiteral("tasks"));
   waitUntil([&] { return shownTasks().size() == 1 && TeamOutbox::isSetAside(shownTasks()[0]); });
 
-  serverTasks.push_back({{"id", 7}, {"group_id", 1}, {"title", "Llamar a Rolando"}, {"status", "working"}});
+  serverHoldsTheTask();
   backend.clearRequests();
   timers->advance(TeamWorkspaceController::kQuietRefreshMs);
   waitUntil([&] { return teamRequests(QStringLiteral("team_overview")).size() == 1; });
