@@ -193,6 +193,24 @@ std::vector<WorkbookCase> workbookCases() {
                      {"B11", "B12"}});
   }
   {
+    // A spreadsheet program refuses or "repairs" a cell of more than 32,767 characters.
+    InsightCardModel card = cardTitled(QStringLiteral("Notas largas"));
+    card.items = {{QStringLiteral("Nota"), QString(40000, u'a'), {}, {}}};
+    card.tableColumns = QStringList{QStringLiteral("Detalle")};
+    card.tableRows = QList<Json>{Json{{"Detalle", std::string(40000, 'c')}},
+                                 Json{{"Detalle", std::string(32765, 'b') + "\xF0\x9F\x98\x80" + std::string(10, 'z')}},
+                                 Json{{"Detalle", std::string(32767, 'd')}}};
+    const std::string ellipsis = "\xE2\x80\xA6";
+    cases.push_back({"a cell ends in an ellipsis at the spreadsheet's limit",
+                     card,
+                     {{"B7", std::string(32766, 'a') + ellipsis},
+                      {"A10", std::string(32766, 'c') + ellipsis},
+                      // A character is never split.
+                      {"A11", std::string(32765, 'b') + ellipsis},
+                      {"A12", std::string(32767, 'd')}},
+                     {}});
+  }
+  {
     InsightCardModel card = cardTitled(QStringLiteral("Ancha"));
     QStringList columns;
     Json row = Json::object();
@@ -205,6 +223,14 @@ std::vector<WorkbookCase> workbookCases() {
     cases.push_back({"wide table", card, {{"Z6", "v26"}, {"AA6", "v27"}, {"AB5", "C28"}}, {}});
   }
   return cases;
+}
+
+// A long text as its length, a hash of it and its end, so that a failure does not print it whole.
+Json digestOf(const Json& value) {
+  if (!value.is_string() || value.get_ref<const std::string&>().size() <= 80) return value;
+  const std::string& text = value.get_ref<const std::string&>();
+  return std::to_string(text.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(text)) + ", ending " +
+         QString::fromStdString(text).right(8).toStdString();
 }
 
 class WorkbookCells : public ::testing::TestWithParam<WorkbookCase> {};
@@ -226,7 +252,7 @@ TEST_P(WorkbookCells, ReaderSeesTheCardsCells) {
       EXPECT_EQ(seen.format == "\"S/\" #,##0.00", e.soles) << seen.format;
     } else {
       EXPECT_EQ(seen.kind, "text");
-      EXPECT_EQ(seen.value, e.value);
+      EXPECT_EQ(digestOf(seen.value), digestOf(e.value));
     }
   }
   for (const std::string& reference : c.absent) EXPECT_FALSE(cells.count(reference)) << reference;

@@ -187,6 +187,17 @@ bool isPlainDecimal(const Text& text) {
   return digits() && i == n;
 }
 
+// Spreadsheet programs refuse or "repair" a file with a longer text cell (UTF-16 units).
+constexpr qsizetype kCellUnits = 32767;
+
+// A text cut to what a cell holds, ending in "…" when cut, never inside a surrogate pair.
+QString withinCell(const QString& text) {
+  if (text.size() <= kCellUnits) return text;
+  qsizetype end = kCellUnits - 1;
+  if (text.at(end - 1).isHighSurrogate()) --end;
+  return text.first(end) + QChar(0x2026);
+}
+
 bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 std::string_view trimmedAscii(std::string_view text) {
@@ -291,7 +302,7 @@ class SheetWriter {
 
   // The same rule on UTF-8 text straight from a reply, without a round trip through QString.
   void textCell(std::string_view utf8, Style style, bool soles = false) {
-    if (!isPlainAscii(utf8)) {
+    if (!isPlainAscii(utf8) || qsizetype(utf8.size()) > kCellUnits) {
       textCell(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())), style, soles);
       return;
     }
@@ -342,7 +353,8 @@ class SheetWriter {
     _sheet.append(edgeBlank ? "\"><is><t xml:space=\"preserve\">" : "\"><is><t>");
   }
 
-  void stringCell(int style, const QString& text) {
+  void stringCell(int style, const QString& whole) {
+    const QString text = withinCell(whole);
     openStringCell(style, !text.isEmpty() && (text.front().isSpace() || text.back().isSpace()));
     appendEscaped(_sheet, text);
     _sheet.append("</t></is></c>");
