@@ -2,17 +2,25 @@
 // this system does ("1,250.00", "21.455", "S/ 50": the point is the decimal mark), and so does a
 // form's number field, where a shop may also type a decimal comma; what is not a number is refused
 // instead of becoming another figure.
+#include "core/number_text.h"
+#include "core/written_number.h"
+#include "services/assistant/ixa_agent_service.h"
+#include "services/team/team_catalogues.h"
+#include "services/team/team_local_replies.h"
+#include "services/team/team_overview_builder.h"
 #include "widgets/forms/cash_commands.h"
 #include "widgets/forms/issued_voucher.h"
 #include "widgets/forms/payment_record.h"
 #include "widgets/forms/sale_preview.h"
 #include "widgets/forms/sale_voucher.h"
 #include "widgets/panel/card_synchronisation.h"
+#include "widgets/team/team_payload_card.h"
 
 
 #include "forms_test_support.h"
 
 #include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
 
 namespace {
 
@@ -135,6 +143,52 @@ TEST_P(ServerAmountTest, EveryDocumentReadsTheSameFigure) {
   EXPECT_DOUBLE_EQ(catalogue[0].price, c.expected);
 }
 
+// What the check before a voucher is issued, the team chat's cards, its file library and its guard
+// against a purchase registered twice make of a server's `value`, where it is not `expected`.
+QStringList misreadings(const Json& value, double expected) {
+  QStringList wrong;
+  const auto expect = [&wrong](bool read, const char* reader, const QString& seen) {
+    if (!read) wrong << QString::fromLatin1(reader) + QStringLiteral(": ") + seen;
+  };
+  const Json check = IxaAgentService::validateSunatVoucherData(
+      QStringLiteral("45678912"), QStringLiteral("Ana Soto"), QStringLiteral("boleta"),
+      {Json{{"name", "Cemento"}, {"quantity", 1}, {"price", value}}}, expected);
+  expect(check["errors"].empty(), "voucher check", JsonValues::toQString(check["errors"].dump()));
+
+  const QString money = NumberText::money(expected);
+  const TeamPayloadCard voucher = buildTeamPayloadCard(
+      {{"card_type", "voucher_preview"},
+       {"voucher", {{"is_preview", true}, {"total", value}, {"items", Json::array({{{"name", "Cemento"}, {"subtotal", value}}})}}}},
+      QColor());
+  expect(voucher.headingTrailing == money, "team voucher total", voucher.headingTrailing);
+  const QString line = voucher.rows.isEmpty() ? QString() : voucher.rows[0].trailing;
+  expect(line == money, "team voucher line", line);
+  const Json purchase = {{"supplier_name", "Norvia"}, {"voucher_number", "F001-4820"}, {"total", value}};
+  const TeamPayloadCard bought = buildTeamPayloadCard({{"card_type", "purchase_expense"}, {"purchase", purchase}}, QColor());
+  const QString boughtTotal = bought.rows.isEmpty() ? QString() : bought.rows[0].trailing;
+  expect(boughtTotal == money, "team purchase", boughtTotal);
+
+  const Json library = TeamOverviewBuilder::libraryItems(
+      {{{"id", 7}, {"group_id", 1}, {"payload", {{"voucher", {{"emitted", true}, {"total", value}}}}}}},
+      TeamCatalogues::defaultGroups());
+  const QString subtitle = library.empty() ? QString() : JsonValues::text(library[0], {"subtitle"});
+  expect(subtitle == QStringLiteral("SUNAT OK · S/ ") + IxaAgentService::formatCurrency(expected), "team library", subtitle);
+
+  TeamLocalAssistant::Business business;
+  business.offline = false;
+  const Json registered = {{"action_type", "purchase_processed"}, {"payload", {{"purchase", purchase}}}};
+  Json again = purchase;
+  again["total"] = expected;
+  const TeamLocalAssistant::Outcome twice = TeamLocalAssistant::purchaseVoucher(
+      QStringLiteral("@ixa registra la compra F001-4820 de Norvia"), again, {registered}, business);
+  expect(twice.text.contains(QStringLiteral("ya fue registrado")), "purchase registered twice", twice.text);
+  return wrong;
+}
+
+TEST_P(ServerAmountTest, ChecksAndTeamCardsReadTheSameFigure) {
+  EXPECT_EQ(misreadings(Json::parse(GetParam().value), GetParam().expected), QStringList());
+}
+
 INSTANTIATE_TEST_SUITE_P(Values, ServerAmountTest,
                          testing::Values(ServerAmountCase{"Number", "1250", 1250, "1250.00"},
                                          ServerAmountCase{"CommaThousands", R"("1,250.00")", 1250, "1250.00"},
@@ -142,5 +196,17 @@ INSTANTIATE_TEST_SUITE_P(Values, ServerAmountTest,
                                          ServerAmountCase{"Currency", R"("S/ 80")", 80, "80.00"},
                                          ServerAmountCase{"PlainText", R"("35.5")", 35.5, "35.50"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Any amount a server writes, as a JSON number or as the text a machine writes for it, plain or
+// grouped, with or without the currency, is read as itself by every reader of a server's figure.
+RC_GTEST_PROP(ServerAmountProperty, EveryReaderTakesTheWrittenValue, ()) {
+  const double amount = double(*rc::gen::inRange<qint64>(10, 25'000'000)) / 100;
+  const QString grouped = WrittenNumber::grouped(amount, WrittenNumber::Kind::Amount);
+  const Json value = *rc::gen::element(Json(amount), JsonValues::fromQString(WrittenNumber::plain(amount, WrittenNumber::Kind::Amount)),
+                                       JsonValues::fromQString(grouped), JsonValues::fromQString(QStringLiteral("S/ ") + grouped));
+  const QStringList wrong = misreadings(value, amount);
+  RC_LOG() << wrong.join(QStringLiteral("; ")).toStdString();
+  RC_ASSERT(wrong.isEmpty());
+}
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The tax authority's rules for an electronic sale document, checked before it is issued locally.
+#include "core/amount_value.h"
 #include "core/ecma_pattern.h"
 #include "core/json.h"
 #include "core/number_text.h"
@@ -33,22 +34,22 @@ bool isGenericName(const QString& name, const QStringList& genericNames) {
   return name.size() < 3 || genericNames.contains(name.toUpper());
 }
 
-// An item amount as a number; a text that reads as a finite number counts as that number. NaN,
-// infinity and anything else are unreadable: a document must never go out with such an amount.
+// An item amount as the server wrote it: a number, or its text as a machine writes one ("1,250.00",
+// "21.455"). NaN, infinity and anything else are unreadable: a document must never go out with
+// such an amount.
 struct ItemAmount {
   std::optional<double> value;
   // How the amount is shown in a refusal: the number's shortest form, else the value as written.
   QString written;
 
-  bool isReadable() const { return value && std::isfinite(*value); }
+  bool isReadable() const { return value.has_value(); }
 };
 
 ItemAmount itemAmount(const Json& item, std::initializer_list<const char*> keys) {
   const Json* raw = item.is_object() ? JsonValues::firstPresent(item, keys) : nullptr;
   if (!raw) return {0.0, NumberText::shortest(0.0)};
-  const std::optional<double> value = JsonValues::doubleOf(*raw);
-  const bool asNumber = value && (raw->is_number() || std::isfinite(*value));
-  return {value, asNumber ? NumberText::shortest(*value) : JsonValues::textForm(*raw)};
+  const std::optional<double> value = AmountValue::of(*raw);
+  return {value, value ? NumberText::shortest(*value) : JsonValues::textForm(*raw)};
 }
 
 void checkItem(const Json& item, int position, QStringList& errors) {

@@ -672,12 +672,13 @@ Outcome purchaseVoucher(const QString& raw, const std::optional<Json>& purchaseD
     errors.append(QStringLiteral("El RUC del proveedor (%1) no es un RUC peruano válido de 11 dígitos.").arg(ruc));
   }
   if (number != QStringLiteral("S/N") && total && *total >= 0.10) {
+    // A registered total is the server's or ours, read to the céntimo as this one is.
     const bool duplicate = std::any_of(messages.begin(), messages.end(), [&](const Json& message) {
       const Json* payload = JsonValues::objectAt(message, "payload");
       const Json* purchase = payload ? JsonValues::objectAt(*payload, "purchase") : nullptr;
       return JsonValues::text(message, {"action_type"}) == QStringLiteral("purchase_processed") && purchase &&
              JsonValues::text(*purchase, {"voucher_number"}).toUpper() == number &&
-             JsonValues::number(*purchase, {"total"}, -1) == *total;
+             writtenAmount(AmountValue::at(*purchase, {"total"}, -1)) == total;
     });
     if (duplicate) {
       errors.append(

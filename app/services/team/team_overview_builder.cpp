@@ -1,7 +1,6 @@
 #include "services/team/team_overview_builder.h"
 
-#include <cmath>
-
+#include "core/amount_value.h"
 #include "models/user_profile.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/team/team_catalogues.h"
@@ -21,11 +20,8 @@ QString textOr(const Json& object, std::initializer_list<const char*> keys, cons
   return value.isEmpty() ? QString::fromUtf8(fallback) : value;
 }
 
-QString moneyOf(const Json& object, const char* key) {
-  const Json* value = JsonValues::firstPresent(object, {key});
-  const double amount = value && value->is_number() ? value->get<double>() : 0.0;
-  return IxaAgentService::formatCurrency(std::isfinite(amount) ? amount : 0.0);
-}
+// A number, or the text a machine writes for one; 0.00 for anything else.
+QString moneyOf(const Json& object, const char* key) { return IxaAgentService::formatCurrency(AmountValue::at(object, {key}, 0.0)); }
 
 // The one library item a message gives, without its common keys; null when it gives none.
 Json libraryEntry(const Json& payload, qint64 messageId, const QString& groupName) {

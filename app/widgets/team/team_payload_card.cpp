@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/amount_value.h"
 #include "core/number_text.h"
 #include "core/written_number.h"
 #include "services/team/team_catalogues.h"
@@ -40,10 +41,8 @@ QStringList textsAt(const Json& object, const char* key) {
   return texts;
 }
 
-double amount(const Json& object, std::initializer_list<const char*> keys) {
-  const Json* value = JsonValues::firstPresent(object, keys);
-  return value && value->is_number() ? value->get<double>() : 0.0;
-}
+// A number, or the text a machine writes for one ("1,250.00", "21.455"); 0 for anything else.
+double amount(const Json& object, std::initializer_list<const char*> keys) { return AmountValue::at(object, keys, 0.0); }
 
 QString text(const Json& object, std::initializer_list<const char*> keys, const QString& fallback = {}) {
   return JsonValues::text(object, keys, fallback);
