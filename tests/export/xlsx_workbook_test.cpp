@@ -5,9 +5,11 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <rapidcheck/gtest.h>
 
 namespace {
 
@@ -265,17 +267,60 @@ INSTANTIATE_TEST_SUITE_P(Cards, WorkbookCells, ::testing::ValuesIn(workbookCases
                            return name;
                          });
 
+// The sheet's XML, stored last and uncompressed in the workbook: after its name in its own header,
+// before the archive's directory.
+QByteArray sheetOf(const QByteArray& workbook) {
+  const qsizetype directory = workbook.indexOf("PK\x01\x02");
+  const qsizetype start = workbook.indexOf("<?xml", workbook.lastIndexOf("xl/worksheets/sheet1.xml", directory));
+  return workbook.mid(start, directory - start);
+}
+
 TEST(XlsxWorkbook, SheetTextIsWrittenInTheFixedForm) {
   InsightCardModel card = cardTitled(QStringLiteral("Caja"));
   card.items = {{QStringLiteral("Total"), QStringLiteral("S/ 20"), {}, {}}};
-  const QByteArray workbook = XlsxWorkbook::build(QStringLiteral("Centro"), card, QStringLiteral("Bodega"), kIssued);
-  const qsizetype start = workbook.indexOf("<?xml", workbook.indexOf("xl/worksheets/sheet1.xml"));
-  const QByteArray sheet = workbook.mid(start, workbook.indexOf("PK\x01\x02") - start);
+  const QByteArray sheet = sheetOf(XlsxWorkbook::build(QStringLiteral("Centro"), card, QStringLiteral("Bodega"), kIssued));
   EXPECT_TRUE(sheet.contains("  <sheetData>\n<row r=\"1\"><c r=\"A1\" t=\"inlineStr\" s=\"1\"><is><t>KORVALIS - REPORTE "
                              "EJECUTIVO (v0.9.4)</t></is></c></row>\n"));
   EXPECT_TRUE(sheet.contains("<row r=\"7\"><c r=\"A7\" t=\"inlineStr\" s=\"0\"><is><t>Total</t></is></c>"
                              "<c r=\"B7\" s=\"4\"><v>20.0</v></c>"));
   EXPECT_TRUE(sheet.endsWith("</row>\n  </sheetData>\n</worksheet>"));
+}
+
+// Texts of a column's cells near a cell's limit, whatever their characters: every cell holds at
+// most 32,767 UTF-16 units, keeps its characters whole, and is its text or the text's start ending
+// in "…".
+RC_GTEST_PROP(XlsxWorkbookProperty, EveryTextCellFitsACell, ()) {
+  InsightCardModel card = cardTitled(QStringLiteral("Notas"));
+  card.tableColumns = QStringList{QStringLiteral("Detalle")};
+  QList<Json> rows;
+  QStringList texts;
+  for (int row = *rc::gen::inRange(1, 4); row > 0; --row) {
+    QString text(*rc::gen::inRange(32740, 32780), u'a');
+    for (int piece = *rc::gen::inRange(0, 40); piece > 0; --piece) text += *rc::gen::element(QStringLiteral("b"), QStringLiteral("ñ"), QStringLiteral("😀"), QStringLiteral(" "));
+    texts << text;
+    rows << Json{{"Detalle", text.toStdString()}};
+  }
+  card.tableRows = rows;
+  QXmlStreamReader sheet(sheetOf(XlsxWorkbook::build(QStringLiteral("Centro"), card, QStringLiteral("Bodega"), kIssued)));
+  QStringList cells;
+  while (!sheet.atEnd()) {
+    if (sheet.readNext() == QXmlStreamReader::StartElement && sheet.name() == QLatin1String("t")) cells << sheet.readElementText();
+  }
+  RC_ASSERT(!sheet.hasError());
+  // The cells of the table come last.
+  RC_ASSERT(cells.size() >= texts.size());
+  cells = cells.mid(cells.size() - texts.size());
+  for (qsizetype i = 0; i < texts.size(); ++i) {
+    const QString& cell = cells[i];
+    RC_ASSERT(cell.size() <= 32767);
+    if (cell != texts[i]) {
+      RC_ASSERT(cell.endsWith(QChar(0x2026)));
+      const QString kept = cell.chopped(1);
+      RC_ASSERT(texts[i].startsWith(kept));
+      RC_ASSERT(!kept.back().isHighSurrogate());
+      RC_ASSERT(kept.size() >= 32765);
+    }
+  }
 }
 
 TEST(XlsxWorkbook, ColumnLettersAreBijectiveBase26) {
