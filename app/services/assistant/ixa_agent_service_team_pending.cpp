@@ -351,8 +351,10 @@ QCoro::Task<std::optional<bool>> IxaAgentService::_lookUpLostTeamOrder(TeamOutbo
     // Without the newest id known before it went out, an earlier copy could pass for it.
     if (!item.seenUpTo) co_return std::nullopt;
     const std::optional<qint64> copy = co_await _lookUpTeamItem(item, record, overview.get());
-    if (!copy) co_return std::nullopt;
-    co_return *copy > 0;
+    // Its order is carried out by the server's assistant, which may act before its message is in
+    // the chat, or without it: a message missing says nothing of the order.
+    if (!copy || *copy == 0) co_return std::nullopt;
+    co_return true;
   }
   const TeamChangeEffect effect = item.live ? item.live->effect : TeamChangeEffect{};
   if (effect.kind == TeamChangeEffect::Kind::Unreadable) co_return std::nullopt;
