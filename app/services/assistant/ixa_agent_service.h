@@ -367,7 +367,7 @@ class IxaAgentService {
   // Whether the server holds what `item` made (it went out and no answer came): the id of its copy,
   // 0 when it holds none, nothing when the server could not be asked. `overview` gets the overview read.
   QCoro::Task<std::optional<qint64>> _lookUpTeamItem(const TeamOutboxItem& item, const Json& record, Json* overview);
-  // A message or task set aside as perhaps arrived, and the record it shows.
+  // A message, task or note set aside as perhaps arrived, and the record it shows.
   const Json* _unsureSetAsideRecord(const TeamOutboxItem& item);
   // Lets go of every one of them `overview` (the server's) holds: its copy is shown instead.
   void _resolveSetAsideFrom(const Json& overview);

@@ -309,6 +309,7 @@ const Json* IxaAgentService::_unsureSetAsideRecord(const TeamOutboxItem& item) {
   if (item.state != State::Refused || !item.mayHaveArrived) return nullptr;
   if (item.kind == Kind::Message) return localRecord(localTeamMessages, item.id);
   if (item.kind == Kind::Task) return localRecord(teamTasks[item.scope], item.id);
+  if (item.kind == Kind::Note) return localRecord(teamMemories[item.scope], item.id);
   return nullptr;
 }
 
@@ -322,7 +323,9 @@ void IxaAgentService::_showCommandOf(TeamOutboxItem& item) {
 }
 
 void IxaAgentService::_dropSetAside(const TeamOutboxItem& item) {
-  QList<Json>& records = item.kind == Kind::Message ? localTeamMessages : teamTasks[item.scope];
+  QList<Json>& records = item.kind == Kind::Message ? localTeamMessages
+                         : item.kind == Kind::Note  ? teamMemories[item.scope]
+                                                    : teamTasks[item.scope];
   records.removeIf([&](const Json& record) { return idOf(record) == item.id && isLocalOnly(record); });
   teamOutbox.remove(item.serial);
 }
@@ -337,7 +340,7 @@ void IxaAgentService::_resolveSetAsideFrom(const Json& overview) {
     const Json* record = item.scope == scope && item.author == author ? _unsureSetAsideRecord(item) : nullptr;
     // A chat read of another group says nothing of this message.
     if (!record || (item.kind == Kind::Message && idOf(*record, "group_id", 1) != groupShown)) continue;
-    const char* list = item.kind == Kind::Message ? "messages" : "tasks";
+    const char* list = item.kind == Kind::Message ? "messages" : item.kind == Kind::Note ? "memories" : "tasks";
     if (serverCopy(item, *record, overview, list) == 0) continue;
     _dropSetAside(item);
     resolved = true;
