@@ -70,7 +70,6 @@ const char* const kChargedUnknown =
     "No sé si tu orden se realizó: mientras su respuesta se perdía, el servidor registró una acción";
 // Only the server's own word, a document its answer showed, proves an order done.
 const char* const kDone = "Tu orden sí se realizó";
-const char* const kNotDone = "Tu orden no se realizó";
 // Looked up and not found: it may still arrive, or be of a kind that leaves no charge.
 const char* const kNotFound = "No sé si tu orden se realizó: su respuesta se perdió y no la encuentro en lo que el servidor";
 const char* const kUnread = "No sé si tu orden se realizó: su respuesta se perdió y no pude comprobarlo con el servidor";
@@ -84,9 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
         LostOrderCase{"confirm_behind_a_gateway", kConfirm, Loss::gateway, true, true, kChargedUnknown},
         LostOrderCase{"payment_cut", "Registra un pago de S/ 50 de Ana Soto con Efectivo", Loss::cut, true, true, kChargedUnknown},
         LostOrderCase{"cash_opening_late", "Abre mi caja con S/ 200.00", Loss::timeout, true, true, kChargedUnknown},
-        // The server itself answered: no charge says it was not done.
+        // Even from the server itself, no charge says nothing: it may open a cash drawer without one.
         LostOrderCase{"cash_opening_failed_on_the_server", "Abre mi caja con S/ 200.00", Loss::serverError, false, true,
-                      kNotDone},
+                      kNotFound},
         // A cut line or a gateway's 502 says nothing of the server: the request may still reach it later.
         LostOrderCase{"cash_opening_not_there_yet_behind_a_gateway", "Abre mi caja con S/ 200.00", Loss::gateway, false,
                       true, kNotFound},

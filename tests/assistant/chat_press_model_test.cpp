@@ -4,7 +4,8 @@
 // the deadline, an unreadable or empty body, the server's own words behind a warning or in a 500, a
 // server away, a session refused, a sign-out or another account's sign-in while it is out),
 // against clocks (the server minutes or hours away from the PC, several presses in one minute) and
-// while other users of the company are charged for actions of their own. The server counts what
+// while other users of the company are charged for actions of their own, and against a server that
+// carries out, without a charge, an order of a kind it usually charges. The server counts what
 // reaches it and its effects per press. Each press reaches the server at most once (unless the
 // server said it took nothing), and "done" is said only when the server's state shows it: whatever
 // the user is told ("done" with the number issued, "not done" or an offer to send it again, "no
@@ -14,7 +15,6 @@
 #include "agent_http_fixture.h"
 #include "core/app_settings.h"
 #include "services/assistant/order_outcome_keeper.h"
-#include "services/session/acting_order_gate.h"
 #include "support/shop_utterances.h"
 #include "support/whole_range.h"
 
@@ -90,13 +90,15 @@ struct Press {
   bool otherUserActs;
   // Work this press's request does late lands while the next press is out, not before it.
   bool lateLandsWhileNextIsOut;
+  // The server carries the order out without the action charge its kind usually leaves.
+  bool chargeWaived;
 };
 
 void showValue(const Press& press, std::ostream& out) {
   out << (press.order ? "order " : "question ") << press.index << " failure " << static_cast<int>(press.failure) << " +"
       << press.seconds << "s" << (press.voice ? " voice" : "") << (press.answerCarriesCredits ? " credits" : "")
       << (press.withReceipt ? " receipt" : "") << (press.otherUserActs ? " other user acts" : "")
-      << (press.lateLandsWhileNextIsOut ? " late while next" : "");
+      << (press.lateLandsWhileNextIsOut ? " late while next" : "") << (press.chargeWaived ? " charge waived" : "");
 }
 
 enum class Told { Done, NotDone, Unknown, Answered, SignedOut };
@@ -168,8 +170,9 @@ class ChatPressModel : public AgentHttpTest {
       newestIssued = issued[press];
       ++lastNumber;
     }
-    charge(order->charged, issued.value(press));
-    if (press == pressNumber) lastActionCharged = order->charged;
+    const bool charged = order->charged && !chargeWaived.contains(press);
+    charge(charged, issued.value(press));
+    if (press == pressNumber) lastActionCharged = charged;
   }
 
   void landLateWork() {
@@ -319,6 +322,7 @@ class ChatPressModel : public AgentHttpTest {
     chargesUnreadable = false;
     lastActionCharged = false;
     lateLandsWhileNextIsOut = press.lateLandsWhileNextIsOut;
+    if (press.chargeWaived) chargeWaived.insert(pressNumber);
     const QString text = press.order ? QString::fromUtf8(kShopOrders[press.index].text)
                                      : QString::fromUtf8(kShopQuestions[press.index]);
     if (press.failure == Failure::ServerAway) AppSettings::instance().overrideBaseUrl(QStringLiteral("http://127.0.0.1:1"));
@@ -336,20 +340,18 @@ class ChatPressModel : public AgentHttpTest {
     checkTold(reply.text, pressNumber);
     // "No sé" only when the server's word on the press was missing.
     if (press.failure == Failure::None || press.failure == Failure::Refused) RC_ASSERT(told != Told::Unknown);
-    // The server's own words named the document issued: that is what the user hears.
+    // The server's own words named the document issued, with the charge it left behind them: that
+    // is what the user hears.
     const bool wordsNamedIt = press.failure == Failure::ServerErrorSaysIssued || press.failure == Failure::SignedOutThenLost ||
                               press.failure == Failure::WarningBeforeJsonAfter ||
                               (press.failure == Failure::EmptyReplyAfter && press.withReceipt);
-    if (wordsNamedIt && issued.contains(pressNumber) && !sessionEnds(press.failure)) RC_ASSERT(told == Told::Done);
-    // Whatever became of an order whose session ended meanwhile waits for Ana's next sign-in, and
-    // agrees with what the server holds; nothing of hers waits for another account.
-    const bool answerArrived = press.failure == Failure::SignedOutWhileOut || press.failure == Failure::AnotherSignsInWhileOut;
-    const bool acted = ActingOrderGate::isActingChatOrder(text) || (wordsNamedIt && issued.contains(pressNumber)) ||
-                       (answerArrived && ((press.answerCarriesCredits && lastActionCharged) ||
-                                          (press.withReceipt && issued.contains(pressNumber))));
+    if (wordsNamedIt && issued.contains(pressNumber) && lastActionCharged && !sessionEnds(press.failure))
+      RC_ASSERT(told == Told::Done);
+    // Whatever became of a text whose session ended meanwhile waits for Ana's next sign-in, whatever
+    // its words, and agrees with what the server holds; nothing of hers waits for another account.
     const QList<OrderOutcomeKeeper::Outcome> kept = OrderOutcomeKeeper::instance().takeFor(anaAccount().email);
     RC_ASSERT(OrderOutcomeKeeper::instance().takeFor(betoAccount().email).isEmpty());
-    RC_ASSERT(kept.size() == (sessionEnds(press.failure) && acted ? 1 : 0));
+    RC_ASSERT(kept.size() == (sessionEnds(press.failure) ? 1 : 0));
     for (const OrderOutcomeKeeper::Outcome& outcome : kept) {
       RC_ASSERT(outcome.order == text);
       checkTold(outcome.told, pressNumber);
@@ -383,6 +385,7 @@ class ChatPressModel : public AgentHttpTest {
   QMap<int, int> effects;
   QMap<int, QString> issued;
   QSet<int> notDone;
+  QSet<int> chargeWaived;
   int pressNumber = 0;
   Press current{};
   bool failureSpent = false;
@@ -413,7 +416,8 @@ RC_GTEST_FIXTURE_PROP(ChatPressModel, EachPressActsAtMostOnceAndIsToldAsTheServe
                                  rc::gen::set(&Press::answerCarriesCredits, rc::gen::arbitrary<bool>()),
                                  rc::gen::set(&Press::withReceipt, rc::gen::arbitrary<bool>()),
                                  rc::gen::set(&Press::otherUserActs, rc::gen::arbitrary<bool>()),
-                                 rc::gen::set(&Press::lateLandsWhileNextIsOut, rc::gen::arbitrary<bool>()));
+                                 rc::gen::set(&Press::lateLandsWhileNextIsOut, rc::gen::arbitrary<bool>()),
+                                 rc::gen::set(&Press::chargeWaived, rc::gen::arbitrary<bool>()));
   });
   // The server's clock: in step, a minute or three off, or hours away in another time zone.
   serverAheadSeconds = *rc::gen::element(0, 90, -180, 5 * 3600, -5 * 3600);

@@ -1,6 +1,7 @@
-// An order whose answer comes after its session ended (signed out, or another account signed in
-// meanwhile) is told to the account that gave it, once, in the chat of its next sign-in; nobody
-// else hears of it.
+// A text whose answer comes after its session ended (signed out, or another account signed in
+// meanwhile) is told to the account that gave it, once, in the chat of its next sign-in, whatever
+// its words: an order worded as nothing the reader knows may have been carried out. Nobody else
+// hears of it.
 #include "screen_fixture.h"
 
 #include "support/hang_bound.h"
@@ -16,7 +17,7 @@ struct EndedSessionCase {
   bool answerCut;
   // The server charged it as an action.
   bool charged;
-  // What Ana reads after her next welcome; empty when nothing.
+  // What Ana reads after her next welcome.
   const char* told;
 };
 void PrintTo(const EndedSessionCase& c, std::ostream* os) { *os << c.name; }
@@ -51,12 +52,8 @@ TEST_P(OrderOutcomeAfterSessionTest, IsToldOnceToItsAccountAtItsNextSignIn) {
   }
   switchSession(anaAccount());
   const QStringList told = shownAfterWelcome();
-  if (*c.told == '\0') {
-    EXPECT_TRUE(told.isEmpty());
-    return;
-  }
   ASSERT_EQ(told.size(), 1);
-  EXPECT_TRUE(told.first().startsWith(QStringLiteral("📌 Tu sesión terminó antes de que te dijera qué pasó con tu orden «") +
+  EXPECT_TRUE(told.first().startsWith(QStringLiteral("📌 Tu sesión terminó antes de que te dijera qué pasó con tu mensaje «") +
                                       QString::fromUtf8(c.text) + QStringLiteral("» (05/03/2026 09:07):\n\n")))
       << told.first().toStdString();
   EXPECT_TRUE(told.first().contains(QString::fromUtf8(c.told))) << told.first().toStdString();
@@ -71,13 +68,16 @@ INSTANTIATE_TEST_SUITE_P(
                          "Listo, abrí tu caja con S/ 100.00."},
         EndedSessionCase{"answered_while_another_signed_in", "Abre la caja con 100", true, false, true,
                          "Listo, abrí tu caja con S/ 100.00."},
-        // The server says it acted, whatever the words.
         EndedSessionCase{"acted_in_other_words", "Dale nomás con lo de la caja, 100", false, false, true,
+                         "Listo, abrí tu caja con S/ 100.00."},
+        // Carried out without an action charge: nothing but the words could call it an order.
+        EndedSessionCase{"acted_in_other_words_uncharged", "Dale nomás con lo de la caja, 100", false, false, false,
                          "Listo, abrí tu caja con S/ 100.00."},
         EndedSessionCase{"lost_after_sign_out", "Abre la caja con 100", false, true, true,
                          "No sé si tu orden se realizó: su respuesta se perdió y tu sesión terminó"},
-        // A question answered as one is nobody's business at the next sign-in.
-        EndedSessionCase{"question_after_sign_out", "¿Cuánto vendí hoy?", false, false, false, ""}),
+        // A question is told too: its words cannot show it was not an order.
+        EndedSessionCase{"question_after_sign_out", "¿Cuánto vendí hoy?", false, false, false,
+                         "Listo, abrí tu caja con S/ 100.00."}),
     [](const ::testing::TestParamInfo<EndedSessionCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -181,28 +181,6 @@ TEST(CreditsLedger, CountsTheActionChargesTheLaterHistoryAddsWithoutAClock) {
   for (const auto& c : cases) EXPECT_EQ(CreditsLedger::newActionCharges(c.before, c.after), c.fresh) << c.name;
 }
 
-// Only an order of a kind the server charges can be told "not done" from a missing charge.
-TEST(CreditsLedger, TellsTheOrdersThatLeaveAnActionCharge) {
-  const struct {
-    const char* text;
-    bool leaves;
-  } cases[] = {
-      {"Abre mi caja con S/ 200.00", true},
-      {"Emite una boleta por 3 gaseosas", true},
-      {"[CONFIRMAR_EMISION_PREVENTA sale_prev_id=232] Confirmo la vista previa: emite ahora una Boleta para el cliente Ana "
-       "Soto por 1 unidad de Arroz pagado con EFECTIVO",
-       true},
-      {"Registra un pago de S/ 50 de Ana Soto con Efectivo", false},
-      {"Cobra S/ 30 a Ana Soto", false},
-      {"Registra a Rosa Quispe como cliente", false},
-      {"Cierra mi caja", false},
-      {"[VISTA_PREVIA_PREVENTA] Prepara la vista previa de una Boleta", false},
-      {"prepara una vista previa de boleta por 2 gaseosas", false},
-      {"¿Cuánto vendí hoy?", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(CreditsLedger::leavesActionCharge(QString::fromUtf8(c.text)), c.leaves) << c.text;
-}
-
 TEST(CreditsLedger, HugeFiguresAreHeldInRangeAndSumsSaturate) {
   constexpr qint64 kMax = std::numeric_limits<qint64>::max();
   const UserProfile merged = CreditsLedger::merged(

@@ -1,8 +1,9 @@
 // Random sequences of team writes (a message, an "@ixa" command, a task, a group's permissions, a
 // studio save, a routine tried now) against every way an answer goes wrong after the server took
 // the request (a 500, a 200 that is not JSON or holds a PHP warning before it, an empty 200, a cut,
-// a deadline, a gateway's 502 that comes while the server still works) and against a server whose
-// clock is hours or a minute away from the PC's. Each press acts on the server at most once, and
+// a deadline, a gateway's 502 that comes while the server still works, a server's assistant that
+// carries out a command or a run and fails before its message is in the chat) and against a server
+// whose clock is hours or a minute away from the PC's. Each press acts on the server at most once, and
 // what the user is told agrees with what the server holds.
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
@@ -18,9 +19,11 @@ namespace {
 enum class Press { Message, Command, Task, Permissions, Studio, RoutineNow };
 // LateForward: a gateway answers 502 at once and hands the request on to the server afterwards;
 // ForwardAfterLookUp hands it on only after the application has read the server's state again.
+// ActedWithoutItsMessage: the server's assistant carries out a command or a run and answers 500
+// with the message not in the chat (for any other press the server just answers).
 enum class Loss {
   None, ServerError, WarningBeforeJson, NotJson, Empty, Cut, Late, GatewayBeforeArrival, LateForward, ForwardAfterLookUp,
-  ServerAway
+  ServerAway, ActedWithoutItsMessage
 };
 
 struct Step {
@@ -59,6 +62,9 @@ void shiftTimes(Json& value, int minutes) {
   }
 }
 
+// The server's 500 after its assistant acted, before the message reached the chat.
+const Json kActedUnwritten = {{"status", "error"}, {"message", "Error interno del asistente"}};
+
 class TeamActingOrdersModel : public ActingPressTest {
  protected:
   // The press's token in what a request carries; empty for a read.
@@ -93,6 +99,12 @@ class TeamActingOrdersModel : public ActingPressTest {
         forwardAfterRead = loss == Loss::ForwardAfterLookUp;
         readSinceHeld = false;
       }
+      return reply;
+    }
+    // Queued for the press, it may meet an earlier press's request sent first: that one the server
+    // did not act on.
+    if (reply.status == 500 && JsonValues::parseObject(QString::fromUtf8(reply.body)) == kActedUnwritten) {
+      if (token == lossToken) ++effects[token];
       return reply;
     }
     const bool lossDue = token == lossToken && !lossTaken;
@@ -167,6 +179,9 @@ class TeamActingOrdersModel : public ActingPressTest {
     loss = step.loss;
     lossTaken = false;
     if (step.loss == Loss::ServerAway) down();
+    if (step.loss == Loss::ActedWithoutItsMessage && (step.press == Press::Command || step.press == Press::RoutineNow))
+      server.queue(kBusiness, step.press == Press::Command ? QStringLiteral("team_send_message") : QStringLiteral("team_run_routine_now"),
+                   FakeReply::json(kActedUnwritten, 500));
     if (step.loss == Loss::GatewayBeforeArrival || step.loss == Loss::LateForward || step.loss == Loss::ForwardAfterLookUp) {
       static const QMap<Press, QString> types = {{Press::Message, QStringLiteral("team_send_message")},
                                                  {Press::Command, QStringLiteral("team_send_message")},
@@ -269,7 +284,8 @@ RC_GTEST_FIXTURE_PROP(TeamActingOrdersModel, EachTeamWriteActsAtMostOnceAndIsTol
                                                           Press::Studio, Press::RoutineNow)),
               rc::gen::set(&Step::loss, rc::gen::element(Loss::None, Loss::ServerError, Loss::WarningBeforeJson, Loss::NotJson,
                                                          Loss::Empty, Loss::Cut, Loss::Late, Loss::GatewayBeforeArrival,
-                                                         Loss::LateForward, Loss::ForwardAfterLookUp, Loss::ServerAway)),
+                                                         Loss::LateForward, Loss::ForwardAfterLookUp, Loss::ServerAway,
+                                                         Loss::ActedWithoutItsMessage)),
               rc::gen::set(&Step::serverAheadMinutes, rc::gen::element(0, 300, 1, -1)),
               rc::gen::set(&Step::gapSeconds, rc::gen::element(5, 120)))));
   for (const Step& step : steps) run(step);

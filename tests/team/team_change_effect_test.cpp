@@ -40,6 +40,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EffectCase{"new_group_found", E::newRecord("groups", {1}, {{"name", "Delivery Nocturno"}}), true},
         EffectCase{"known_group_is_not_new", E::newRecord("groups", {1, 5}, {{"name", "Delivery Nocturno"}}), false},
+        // A new group the server wrote otherwise (cased, trimmed) may be this one: sending it again
+        // would make a second.
+        EffectCase{"new_group_written_otherwise", E::newRecord("groups", {1}, {{"name", "Delivery nocturno "}}), std::nullopt},
         EffectCase{"flag_written_as_one", E::record("groups", 5, {{"auto_enabled", true}}), true},
         EffectCase{"value_not_saved", E::record("groups", 1, {{"access_mode", "all"}}), false},
         EffectCase{"permissions_held_whole",
@@ -67,8 +70,10 @@ INSTANTIATE_TEST_SUITE_P(
         EffectCase{"preview_not_discarded", E::voucher(2, 12, 0, "cancelled"), false},
         // The server's clock (its "time") plays no part: only ids newer than the newest seen.
         EffectCase{"command_written_after_the_newest_seen", E::message(1, 10, "@ixa resumen", "Ana"), true},
-        EffectCase{"command_written_before_is_an_earlier_one", E::message(1, 11, "@ixa resumen", ""), false},
-        EffectCase{"command_of_another_author", E::message(1, 10, "@ixa resumen", "Luis"), false},
+        // The server's assistant may do the work before its message is in the chat, or without it:
+        // no message says nothing.
+        EffectCase{"command_written_before_is_an_earlier_one", E::message(1, 11, "@ixa resumen", ""), std::nullopt},
+        EffectCase{"command_of_another_author", E::message(1, 10, "@ixa resumen", "Luis"), std::nullopt},
         EffectCase{"no_read_can_tell", E{}, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -166,7 +166,8 @@ void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
 
 const RuleCase kRules[] = {
     {"OverviewNeedsStatusOk", "team_overview", 200, {{"ok", true}, {"status", "error"}}, RuleCase::Local},
-    {"SendNeedsStatusOk", "team_send_message", 200, {{"ok", true}, {"status", "error"}}, RuleCase::Refused},
+    // Done in one word, not in the other: no refusal, so it is never offered to go again.
+    {"SendNeedsStatusOk", "team_send_message", 200, {{"ok", true}, {"status", "error"}}, RuleCase::Local},
     {"TaskTakesOkTrue", "team_save_task", 200, {{"ok", true}, {"status", "error"}}, RuleCase::Success},
     {"OkMustBeABoolean", "team_save_task", 200, {{"ok", 1}, {"message", "No se pudo"}}, RuleCase::Refused},
     {"ClientErrorIsARefusal", "team_save_task", 403, {{"status", "ok"}, {"message", "Sin permiso"}}, RuleCase::Refused},

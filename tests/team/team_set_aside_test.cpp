@@ -1,13 +1,17 @@
 // A queued message or task whose answer was lost and that the server does not show is set aside:
 // shown where it was written until the user decides, and resolved as soon as the server's own
 // state shows it arrived after all.
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QTime>
 #include <functional>
 
+#include "core/deadlines.h"
 #include "services/session/backend_request.h"
 #include "services/team/team_catalogues.h"
 #include "services/team/team_outbox.h"
 #include "stand_in_team_fixture.h"
+#include "support/hang_bound.h"
 
 namespace {
 
@@ -187,6 +191,83 @@ TEST_P(LateForward, AnAuthorNameTheServerShortensIsStillTheAuthor) {
   expectTheServersCopyAloneAfterTheForward();
 }
 
+// Set aside, then the application closes and starts again, and the gateway hands the request on
+// while the workspace is closed: opening it (its first read) shows the server's copy alone.
+TEST_P(LateForward, OpeningTheWorkspaceAfterARestartResolvesIt) {
+  const LateItem& c = GetParam();
+  const QString text = QStringLiteral("Contar caja de la tarde");
+  setAsideWhileHeld(text);
+  agent().resetForTests();
+  forwardHeld();
+  const Json opened = *QCoro::waitFor(agent().fetchTeamOverview(1));
+  const QList<Json> shown = withText(opened[c.list], c.textKey, text);
+  ASSERT_EQ(shown.size(), 1) << opened[c.list].dump();
+  EXPECT_EQ(TeamOutbox::markOf(shown[0]), "") << shown[0].dump();
+  EXPECT_TRUE(agent().teamOutbox.items().isEmpty());
+}
+
+// Deadlines that pass only when the test says so.
+class HeldDeadlines : public Deadlines {
+ public:
+  std::function<void()> start(QObject*, const QUrl& target, int, std::function<void()> passed) override {
+    _pending.append({target, std::move(passed)});
+    return [] {};
+  }
+  // The deadline of every exchange still waiting on `actionType` passes.
+  void pass(const QString& actionType) {
+    const QList<Pending> pending = std::exchange(_pending, {});
+    for (const Pending& p : pending) {
+      if (p.target.query().contains(QStringLiteral("action_type=") + actionType))
+        p.passed();
+      else
+        _pending.append(p);
+    }
+  }
+
+ private:
+  struct Pending {
+    QUrl target;
+    std::function<void()> passed;
+  };
+  QList<Pending> _pending;
+};
+
+// The workspace read the chat while a command was out and the server already held it; the
+// command's answer never came and the server could not be read, so it was set aside unsure. The
+// next read brings the same bytes, which still show the server's copy: the command leaves.
+TEST_F(SetAsideTest, AReadOfUnchangedBytesStillResolvesWhatTheServerHolds) {
+  const auto deadlines = std::make_shared<HeldDeadlines>();
+  Deadlines::setInstance(deadlines);
+  const std::shared_ptr<void> timersBack(nullptr, [](void*) { Deadlines::setInstance(nullptr); });
+  const QString text = QStringLiteral("@ixa crea tarea revisar la vitrina");
+  QCoro::waitFor(agent().fetchTeamOverview(1));
+  server.alterReplies([](const FakeRequest& request, FakeReply reply) {
+    return request.actionType() == QStringLiteral("team_send_message") ? reply.stalled() : reply;
+  });
+  const auto waitUntil = [](const std::function<bool()>& done) {
+    const QDeadlineTimer hang(kHangBoundMs);
+    while (!done() && !hang.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+  };
+  QCoro::Task<Json> press = agent().sendTeamMessage(1, true, text);
+  ASSERT_TRUE(waitUntil([&] { return sent("team_send_message") == 1; }));
+  const qsizetype reads = sent("team_overview");
+  QCoro::Task<std::shared_ptr<const Json>> refresh = agent().fetchTeamOverview(1);
+  ASSERT_TRUE(waitUntil([&] { return sent("team_overview") == reads + 1; }));
+  server.alterReplies({});
+  server.queue(kBusiness, QStringLiteral("team_overview"), FakeReply::json({{"status", "error"}}, 500));
+  deadlines->pass(QStringLiteral("team_send_message"));
+  const Json told = QCoro::waitFor(std::move(press));
+  QCoro::waitFor(std::move(refresh));
+  ASSERT_TRUE(JsonValues::isTrue(told, "uncertain")) << told.dump();
+
+  const Json after = *QCoro::waitFor(agent().fetchTeamOverview(1));
+  const QList<Json> shown = withText(after["messages"], "message_text", text);
+  ASSERT_EQ(shown.size(), 1) << after["messages"].dump();
+  EXPECT_EQ(TeamOutbox::markOf(shown[0]), "") << shown[0].dump();
+  EXPECT_TRUE(agent().teamOutbox.items().isEmpty());
+}
+
 // The kind of a set-aside item outlives a restart, read from what older versions stored too.
 TEST(SetAsideKind, IsReadBackFromTheStoredItem) {
   struct Case {
@@ -238,7 +319,9 @@ INSTANTIATE_TEST_SUITE_P(
                       LateItem{"Task", "team_save_task", "tasks", "title",
                                [](IxaAgentService& a, const QString& text) {
                                  return a.saveTeamTask(QStringLiteral("chief"), 1, text);
-                               }}),
+                               }},
+                      LateItem{"Note", "team_save_memory", "memories", "memory_text",
+                               [](IxaAgentService& a, const QString& text) { return a.saveTeamMemory(text); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -148,7 +148,7 @@ void IxaMainScreenState::_tellKeptOrderOutcomes() {
     message.id = QStringLiteral("kept_") + QString::number(Clock::instance().nowMs()) + QLatin1Char('_') +
                  QString::number(_messages.size());
     message.sender = MessageSender::ixa;
-    message.text = QStringLiteral("📌 Tu sesión terminó antes de que te dijera qué pasó con tu orden «") + outcome.order +
+    message.text = QStringLiteral("📌 Tu sesión terminó antes de que te dijera qué pasó con tu mensaje «") + outcome.order +
                    QStringLiteral("» (") + outcome.at + QStringLiteral("):\n\n") + outcome.told;
     _messages.append(message);
   }

@@ -336,9 +336,10 @@ class IxaAgentService {
   // unknown, the server read without showing it (it may still arrive) or not read at all.
   enum class LostTeamOrder { Told, NotSeenYet, Unread };
   // A live item (a command or a change) went out and its answer was lost: the server's overview says
-  // whether it holds it. Held: `exchange` becomes the success it was. Not held: `exchange` becomes
-  // a refusal that says so. Unknown when the server could not tell (or may still be at it), so
-  // nothing may be sent or done here in its place.
+  // whether it holds it. Held: `exchange` becomes the success it was. Not held, where the overview
+  // can show that kind of effect: `exchange` becomes a refusal that says so. Unknown when the
+  // server could not tell (a command's work, which its message missing does not show, or one that
+  // may still be at it), so nothing may be sent or done here in its place.
   QCoro::Task<LostTeamOrder> _resolveLostTeamOrder(const TeamOutboxItem& item, const Json& record, TeamExchange& exchange);
   QCoro::Task<std::optional<bool>> _lookUpLostTeamOrder(TeamOutboxItem item, Json record, std::shared_ptr<Json> overview);
   // What the user is told of a change that may or may not have been made: `serverRead`, the server's
@@ -366,7 +367,7 @@ class IxaAgentService {
   // Whether the server holds what `item` made (it went out and no answer came): the id of its copy,
   // 0 when it holds none, nothing when the server could not be asked. `overview` gets the overview read.
   QCoro::Task<std::optional<qint64>> _lookUpTeamItem(const TeamOutboxItem& item, const Json& record, Json* overview);
-  // A message or task set aside as perhaps arrived, and the record it shows.
+  // A message, task or note set aside as perhaps arrived, and the record it shows.
   const Json* _unsureSetAsideRecord(const TeamOutboxItem& item);
   // Lets go of every one of them `overview` (the server's) holds: its copy is shown instead.
   void _resolveSetAsideFrom(const Json& overview);

@@ -15,7 +15,6 @@
 
 #include <QCoro/QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
-#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -188,25 +187,23 @@ BackendRequest chatRequest(const ChatRequestParts& parts, const QString& scope, 
 enum class ChargeTrace {
   // Either read failed.
   Unread,
-  // No action was charged in between.
+  // No action was charged in between: the server carries out some orders without one, so this
+  // says nothing of the text either.
   None,
   // An action was charged in between. A charge names no user, computer or order, so another user
   // of the company (or this one on another computer) may have made it.
   Unattributable,
 };
 
-// Whether the server holds the lost text's effect, for the gate: only no action charge at all, for
-// an order of a kind the server charges, is evidence (that it was not done); a new charge may be
-// anyone's, so it is no evidence that it was.
-QCoro::Task<std::optional<bool>> lostTextActed(std::optional<Json> chargesBefore, QString text,
-                                               std::shared_ptr<ChargeTrace> trace) {
-  if (!chargesBefore) co_return std::nullopt;
+// What the lost text left in the server's charges. It only words what the user is told: a new
+// charge may be anyone's, and the server carries out some orders, whatever their words, without
+// one, so the charges show neither that a chat text was done nor that it was not.
+QCoro::Task<ChargeTrace> lostTextTrace(std::optional<Json> chargesBefore) {
+  if (!chargesBefore) co_return ChargeTrace::Unread;
   const std::optional<Json> credits = co_await ProfileService::instance().readCreditsFromServer();
   const Json* history = credits ? JsonValues::arrayAt(*credits, "history") : nullptr;
-  if (!history) co_return std::nullopt;
-  *trace = CreditsLedger::newActionCharges(*chargesBefore, *history) > 0 ? ChargeTrace::Unattributable : ChargeTrace::None;
-  if (*trace == ChargeTrace::None && CreditsLedger::leavesActionCharge(text)) co_return false;
-  co_return std::nullopt;
+  if (!history) co_return ChargeTrace::Unread;
+  co_return CreditsLedger::newActionCharges(*chargesBefore, *history) > 0 ? ChargeTrace::Unattributable : ChargeTrace::None;
 }
 
 // What the user is told of a question whose answer was lost: it may have been an order in other
@@ -246,8 +243,7 @@ QCoro::Task<QString> issuedNumberIn(ServerWords words, QString order, ReplyScrub
 // What the user is told of an order whose answer was lost; it is never sent again by itself.
 // `issued` is the number of the document the lost answer showed with the server's state behind it;
 // `claimed` one it showed without.
-ChatMessage lostOrderReply(ActingOrderGate::Outcome outcome, ChargeTrace trace, const QString& issued,
-                           const QString& claimed, bool isVoice) {
+ChatMessage lostOrderReply(ChargeTrace trace, const QString& issued, const QString& claimed, bool isVoice) {
   QString text;
   if (!issued.isEmpty()) {
     text = QStringLiteral("Tu orden sí se realizó: el servidor emitió el comprobante ") + issued +
@@ -257,9 +253,6 @@ ChatMessage lostOrderReply(ActingOrderGate::Outcome outcome, ChargeTrace trace, 
            QStringLiteral(", pero lo que el servidor registra no lo respalda (ese número ya figuraba antes de tu orden o "
                           "no registró una acción nueva). No la envié de nuevo; revisa en Korvalis si ese comprobante "
                           "es el de tu orden antes de repetirla.");
-  } else if (outcome == ActingOrderGate::Outcome::NotDone) {
-    text = QStringLiteral("Tu orden no se realizó: el servidor no la registró. No la envié de nuevo; puedes "
-                          "enviarla otra vez.");
   } else if (trace == ChargeTrace::Unattributable) {
     text = QStringLiteral("No sé si tu orden se realizó: mientras su respuesta se perdía, el servidor registró una "
                           "acción, pero no dice de quién es (pudo ser otro usuario o equipo de tu empresa). No la envié "
@@ -277,20 +270,20 @@ ChatMessage lostOrderReply(ActingOrderGate::Outcome outcome, ChargeTrace trace, 
   return assistantMessage(text, text, isVoice);
 }
 
-// What a press whose session ended while it was out leaves: the account that gave an order hears
-// at its next sign-in what became of it; whoever is signed in now hears nothing of it.
-ChatMessage toldAfterItsSession(const QString& account, const QString& order, const QString& told, bool acted,
-                                bool isVoice) {
-  if (acted || ActingOrderGate::isActingChatOrder(order)) OrderOutcomeKeeper::instance().keep(account, order, told);
+// What a press whose session ended while it was out leaves: the account that gave it hears at its
+// next sign-in what became of it, whatever its words (an order in words the reader does not know
+// may have been carried out); whoever is signed in now hears nothing of it.
+ChatMessage toldAfterItsSession(const QString& account, const QString& text, const QString& told, bool isVoice) {
+  OrderOutcomeKeeper::instance().keep(account, text, told);
   return signedOutReply(isVoice);
 }
 
-// What the user is told of a text the server may have taken without a readable answer: the
-// server's charges say what became of it; the order reader only chooses the words. `claimed` is
-// the document number the answer still showed, if any: the server's words, which count only with
-// its state behind them.
-QCoro::Task<ChatMessage> lostAnswerReply(std::optional<Json> chargesBefore, QString text, QString claimed, bool mayStillRun,
-                                         bool isVoice, quint64 session, QString account) {
+// What the user is told of a text the server may have taken without a readable answer: never that
+// it was not done, as nothing the server keeps shows that of a chat text; the server's charges and
+// the order reader only choose the words. `claimed` is the document number the answer still
+// showed, if any: the server's words, which count only with its state behind them.
+QCoro::Task<ChatMessage> lostAnswerReply(std::optional<Json> chargesBefore, QString text, QString claimed, bool isVoice,
+                                         quint64 session, QString account) {
   // Another session's charges say nothing of this text, so the server's words cannot be checked.
   if (SessionEpoch::current() != session) {
     const QString told =
@@ -301,31 +294,22 @@ QCoro::Task<ChatMessage> lostAnswerReply(std::optional<Json> chargesBefore, QStr
             : QStringLiteral("No sé si tu orden se realizó: la respuesta del servidor nombra el comprobante ") + claimed +
                   QStringLiteral(", pero tu sesión terminó antes de que pudiera comprobarlo con el servidor. No la envié "
                                  "de nuevo; revisa en Korvalis si ese comprobante es el de tu orden antes de repetirla.");
-    co_return toldAfterItsSession(account, text, told, !claimed.isEmpty(), isVoice);
+    co_return toldAfterItsSession(account, text, told, isVoice);
   }
-  auto trace = std::make_shared<ChargeTrace>(ChargeTrace::Unread);
-  const ActingOrderGate::LookUp lookUp = [chargesBefore, text, trace] { return lostTextActed(chargesBefore, text, trace); };
-  const ActingOrderGate::Outcome outcome = co_await ActingOrderGate::instance().resolve(lookUp, mayStillRun);
+  emit ActingOrderGate::instance().checking(ActingOrderGate::checkingText());
+  // Named: GCC 12 mishandles temporaries inside a co_await.
+  QCoro::Task<ChargeTrace> reading = lostTextTrace(std::move(chargesBefore));
+  const ChargeTrace trace = co_await reading;
   // Issued only when the number is above every one of its series seen before (in answers, in the
   // charges read before the press) and the server registered a new action meanwhile.
   KnownDocumentNumbers& known = IxaAgentService::instance().knownDocuments;
-  const QString issued = !claimed.isEmpty() && *trace == ChargeTrace::Unattributable && known.isNew(claimed) ? claimed : QString();
+  const QString issued = !claimed.isEmpty() && trace == ChargeTrace::Unattributable && known.isNew(claimed) ? claimed : QString();
   known.noteIn(issued);
   const ChatMessage told = !issued.isEmpty() || ActingOrderGate::isActingChatOrder(text)
-                               ? lostOrderReply(outcome, *trace, issued, claimed, isVoice)
+                               ? lostOrderReply(trace, issued, claimed, isVoice)
                                : lostQuestionReply(isVoice);
-  if (SessionEpoch::current() != session)
-    co_return toldAfterItsSession(account, text, told.text, !issued.isEmpty(), isVoice);
+  if (SessionEpoch::current() != session) co_return toldAfterItsSession(account, text, told.text, isVoice);
   co_return told;
-}
-
-// A card of a receipt: a customer registered, or a document issued, which an answer to a question
-// about an earlier one is not.
-bool carriesReceipt(const QList<InsightCardModel>& cards, const KnownDocumentNumbers& known) {
-  return std::any_of(cards.begin(), cards.end(), [&known](const InsightCardModel& card) {
-    return card.customerData ||
-           (card.voucherData && known.isNew(JsonValues::text(*card.voucherData, {"document_number"}).trimmed()));
-  });
 }
 
 // A reply's text and cards with everything shaping them reads, taken on the UI thread.
@@ -516,17 +500,16 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
   if (reply.takenWithoutWord() && !reply.sessionRefused) {
     DebugLog::write(kClassName, failedQuery,
                     reply.failed() ? reply.failure : QStringLiteral("HTTP %1 without a readable answer").arg(reply.httpStatus));
-    const bool mayStillRun = reply.mayStillRun;
     // Named: GCC 12 mishandles temporaries inside a co_await.
     QCoro::Task<QString> reading = issuedNumberIn(wordsOf(reply), rawMessage, ReplyScrub::of(*this));
     const QString issued = co_await reading;
     QCoro::Task<ChatMessage> told =
-        lostAnswerReply(std::move(chargesBefore), rawMessage, issued, mayStillRun, isVoice, session, account);
+        lostAnswerReply(std::move(chargesBefore), rawMessage, issued, isVoice, session, account);
     co_return co_await told;
   }
 
   // Signed out, or signed in anew, while the question was out: its answer charges nobody and
-  // joins no conversation; what it tells of an order is kept for the account that gave it.
+  // joins no conversation; what it tells is kept for the account that gave it.
   const bool ended = SessionEpoch::current() != session;
 
   if (!reply.answered || reply.httpStatus == 200) {
@@ -541,7 +524,7 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
       QCoro::Task<QString> reading = issuedNumberIn(wordsOf(reply), rawMessage, ReplyScrub::of(*this));
       const QString issued = co_await reading;
       QCoro::Task<ChatMessage> told =
-          lostAnswerReply(std::move(chargesBefore), rawMessage, issued, false, isVoice, session, account);
+          lostAnswerReply(std::move(chargesBefore), rawMessage, issued, isVoice, session, account);
       co_return co_await told;
     }
   }
@@ -549,7 +532,7 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
   if (reply.sessionRefused) co_return signedOutReply(isVoice);
   if (reply.httpStatus != 200) {
     const ChatMessage refused = refusedReply(reply, profile, isVoice);
-    if (ended) co_return toldAfterItsSession(account, rawMessage, refused.text, false, isVoice);
+    if (ended) co_return toldAfterItsSession(account, rawMessage, refused.text, isVoice);
     co_return refused;
   }
 
@@ -569,7 +552,7 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
     QCoro::Task<QString> reading = issuedNumberIn(wordsOf(reply), rawMessage, ReplyScrub::of(*this));
     const QString issued = co_await reading;
     QCoro::Task<ChatMessage> told =
-        lostAnswerReply(std::move(chargesBefore), rawMessage, issued, false, isVoice, session, account);
+        lostAnswerReply(std::move(chargesBefore), rawMessage, issued, isVoice, session, account);
     co_return co_await told;
   }
   // So is the card list: it can hold tens of thousands of rows.
@@ -608,7 +591,7 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
   }
   // Signed out, or signed in anew, before the reply was shaped: it joins no conversation.
   if (SessionEpoch::current() != session)
-    co_return toldAfterItsSession(account, rawMessage, shaped->text, chargedAsAction || carriesReceipt(shaped->cards, knownDocuments), isVoice);
+    co_return toldAfterItsSession(account, rawMessage, shaped->text, isVoice);
   if (shaped->cardsWarning) DebugLog::write(kClassName, QStringLiteral("Aviso parseando tarjetas"), *shaped->cardsWarning);
   if (shaped->cardsRead) IxaAgentReply::giveFreshIds(shaped->cards);
   knownDocuments.note(shaped->documents);

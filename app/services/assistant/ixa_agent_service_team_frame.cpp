@@ -171,10 +171,11 @@ QCoro::Task<std::shared_ptr<const Json>> IxaAgentService::fetchTeamOverview(std:
   if (!exchange.unchanged) {
     co_await _syncTeamCredits(exchange.reply, exchange.session);
     _syncLocalFromOverviewPayload(exchange.reply);
-    _resolveSetAsideFrom(exchange.reply);
     known = WorkerFreed::shared(std::move(exchange.reply));
     _lastTeamOverview = LastTeamOverview{scope, fields, exchange.bodyHash, known};
   }
+  // Work set aside since the last read may be in it, changed or not.
+  _resolveSetAsideFrom(*known);
   // The server answers again: what was done offline goes first, then the overview that holds it.
   const bool sentPending = co_await _sendPendingTeamWork();
   if (sentPending) {

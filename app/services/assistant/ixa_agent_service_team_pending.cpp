@@ -309,6 +309,7 @@ const Json* IxaAgentService::_unsureSetAsideRecord(const TeamOutboxItem& item) {
   if (item.state != State::Refused || !item.mayHaveArrived) return nullptr;
   if (item.kind == Kind::Message) return localRecord(localTeamMessages, item.id);
   if (item.kind == Kind::Task) return localRecord(teamTasks[item.scope], item.id);
+  if (item.kind == Kind::Note) return localRecord(teamMemories[item.scope], item.id);
   return nullptr;
 }
 
@@ -322,7 +323,9 @@ void IxaAgentService::_showCommandOf(TeamOutboxItem& item) {
 }
 
 void IxaAgentService::_dropSetAside(const TeamOutboxItem& item) {
-  QList<Json>& records = item.kind == Kind::Message ? localTeamMessages : teamTasks[item.scope];
+  QList<Json>& records = item.kind == Kind::Message ? localTeamMessages
+                         : item.kind == Kind::Note  ? teamMemories[item.scope]
+                                                    : teamTasks[item.scope];
   records.removeIf([&](const Json& record) { return idOf(record) == item.id && isLocalOnly(record); });
   teamOutbox.remove(item.serial);
 }
@@ -337,7 +340,7 @@ void IxaAgentService::_resolveSetAsideFrom(const Json& overview) {
     const Json* record = item.scope == scope && item.author == author ? _unsureSetAsideRecord(item) : nullptr;
     // A chat read of another group says nothing of this message.
     if (!record || (item.kind == Kind::Message && idOf(*record, "group_id", 1) != groupShown)) continue;
-    const char* list = item.kind == Kind::Message ? "messages" : "tasks";
+    const char* list = item.kind == Kind::Message ? "messages" : item.kind == Kind::Note ? "memories" : "tasks";
     if (serverCopy(item, *record, overview, list) == 0) continue;
     _dropSetAside(item);
     resolved = true;
@@ -351,8 +354,10 @@ QCoro::Task<std::optional<bool>> IxaAgentService::_lookUpLostTeamOrder(TeamOutbo
     // Without the newest id known before it went out, an earlier copy could pass for it.
     if (!item.seenUpTo) co_return std::nullopt;
     const std::optional<qint64> copy = co_await _lookUpTeamItem(item, record, overview.get());
-    if (!copy) co_return std::nullopt;
-    co_return *copy > 0;
+    // Its order is carried out by the server's assistant, which may act before its message is in
+    // the chat, or without it: a message missing says nothing of the order.
+    if (!copy || *copy == 0) co_return std::nullopt;
+    co_return true;
   }
   const TeamChangeEffect effect = item.live ? item.live->effect : TeamChangeEffect{};
   if (effect.kind == TeamChangeEffect::Kind::Unreadable) co_return std::nullopt;

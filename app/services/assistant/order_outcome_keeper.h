@@ -1,7 +1,7 @@
 #pragma once
-// What became of an order whose answer came after its session ended (a sign-out, a refused
-// session, another account signed in meanwhile): kept on this computer for the account that gave
-// it and handed out once, to that account only, when it is signed in again.
+// What became of a chat text whose answer came after its session ended (a sign-out, a refused
+// session, another account signed in meanwhile), whatever its words: kept on this computer for the
+// account that gave it and handed out once, to that account only, when it is signed in again.
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -11,7 +11,7 @@ class OrderOutcomeKeeper : public QObject {
 
  public:
   struct Outcome {
-    // The order as the user gave it.
+    // The text as the user gave it.
     QString order;
     // What the user would have been told of it.
     QString told;

@@ -1,10 +1,6 @@
 #include "services/session/credits_ledger.h"
 
-#include "core/ecma_pattern.h"
-#include "services/session/usage_statistics.h"
-
 #include <QHash>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <limits>
@@ -96,18 +92,6 @@ QString CreditsLedger::operationFor(qint64 cost) {
 bool CreditsLedger::chargesAnAction(const Json& figures) {
   const std::optional<qint64> cost = figure(figures, {"cost", "last_cost"});
   return cost && *cost >= kActionCost;
-}
-
-bool CreditsLedger::leavesActionCharge(const QString& message) {
-  // Payments, customer registrations, cash closings and previews the server carries out without
-  // an action charge; quotes may go either way.
-  static const QRegularExpression uncharged = EcmaPattern::compile(
-      QStringLiteral("\\[vista_previa_preventa\\b|prepar[a-z]*\\s+(una? |la |el )?vista previa|"
-                     "\\b(pag[oa]s?|abon[a-z]*|cobr[a-z]*)\\b|c\u00f3br|"
-                     "\\bcomo (cliente|proveedor)\\b|\\b(registr|agreg|cre)[a-z]*\\s+(a |al |el |la |un |una )?(nuevo )?cliente|"
-                     "\\b(cierr|cerr)[a-z]*\\b|ci\u00e9rr|cotizaci|proforma"),
-      EcmaPattern::Flag::IgnoreCase);
-  return UsageStatistics::isActingCommand(message) && !uncharged.match(message).hasMatch();
 }
 
 UserProfile CreditsLedger::merged(const UserProfile& current, const Json& figures,

@@ -20,10 +20,6 @@ class CreditsLedger {
 
   // "question" or "action", by the cost.
   static QString operationFor(qint64 cost);
-  // An order the reader recognises of a kind the server charges as an action when it carries it
-  // out (a document issued, a cash opened, an expense): no new action charge then shows it was not.
-  static bool leavesActionCharge(const QString& message);
-
   // The server charged what a reply's "credits" object names as an action, not as a question.
   static bool chargesAnAction(const Json& figures);
 

@@ -148,8 +148,16 @@ std::optional<bool> TeamChangeEffect::heldIn(const Json& overview) const {
       if (!record) return std::nullopt;
       return holdsValues(*record, values);
     }
-    case Kind::NewRecord:
-      return foundIn(overview) > 0;
+    case Kind::NewRecord: {
+      if (foundIn(overview) > 0) return true;
+      // A new record that differs in a field (one the server trims or cases, say) may still be
+      // this one: only a list with nothing new shows it was not made.
+      const bool anyNew = std::any_of(records->begin(), records->end(), [&](const Json& record) {
+        return record.is_object() && !knownIds.contains(idOf(record));
+      });
+      if (anyNew) return std::nullopt;
+      return false;
+    }
     case Kind::RecordGone:
       return recordIn(*records, id) == nullptr;
     case Kind::ChatCleared:
@@ -173,12 +181,17 @@ std::optional<bool> TeamChangeEffect::heldIn(const Json& overview) const {
       }
       return std::nullopt;
     }
-    case Kind::Message:
-      return std::any_of(records->begin(), records->end(), [&](const Json& message) {
+    case Kind::Message: {
+      const bool written = std::any_of(records->begin(), records->end(), [&](const Json& message) {
         return message.is_object() && idOf(message) > id && (groupId <= 0 || idOf(message, "group_id") == groupId) &&
                JsonValues::text(message, {"message_text"}) == text &&
                (person.isEmpty() || JsonValues::text(message, {"sender_name"}) == person);
       });
+      // The server's assistant does the work, and may do it before the message is in the chat or
+      // without it: no message says nothing.
+      if (written) return true;
+      return std::nullopt;
+    }
     case Kind::Unreadable:
       break;
   }

@@ -42,7 +42,8 @@ struct TeamChangeEffect {
   static TeamChangeEffect message(qint64 groupId, qint64 seenUpTo, const QString& text, const QString& person);
 
   // Whether `overview` shows the change: nothing when it cannot tell (a field the server does not
-  // show, or a record gone meanwhile).
+  // show, a record gone meanwhile, a new record unlike the one made, a run's message missing).
+  // False only where that kind of effect would show.
   std::optional<bool> heldIn(const Json& overview) const;
   // The id of the record a NewRecord found in `overview`, 0 when none.
   qint64 foundIn(const Json& overview) const;

@@ -24,7 +24,13 @@ TeamExchange TeamExchange::judge(BackendReply&& reply, TeamSuccessRule rule) {
   if (reply.httpStatus >= 400 && reply.httpStatus < 500) {
     exchange.outcome = Outcome::Refused;
   } else if (reply.httpStatus == 200 && !reply.failed() && reply.isObject()) {
-    exchange.outcome = isSuccess(reply.data, rule) ? Outcome::Success : Outcome::Refused;
+    if (isSuccess(reply.data, rule))
+      exchange.outcome = Outcome::Success;
+    else if (JsonValues::isTrue(reply.data, "ok"))
+      // "ok" in one word and not in the other: no refusal, so the server may have done it.
+      exchange.mayHaveArrived = true;
+    else
+      exchange.outcome = Outcome::Refused;
   }
   if (exchange.outcome != Outcome::Local && reply.isObject()) exchange.reply = std::move(reply.data);
   return exchange;

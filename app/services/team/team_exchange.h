@@ -1,8 +1,8 @@
 #pragma once
 // How one team operation's reply is judged. A success is used as it is; a clear refusal (an
-// HTTP 4xx, or a JSON object that is not a success) is passed to the caller as a failure and
-// changes nothing. Anything else is Local: it may take its local path only when the server
-// provably took nothing (no connection, 429, 503); else it `mayHaveArrived`.
+// HTTP 4xx, or a JSON object that is not a success and does not say "ok" either) is passed to the
+// caller as a failure and changes nothing. Anything else is Local: it may take its local path only
+// when the server provably took nothing (no connection, 429, 503); else it `mayHaveArrived`.
 #include <QString>
 
 #include "core/json.h"
