@@ -1,7 +1,10 @@
 #include "export_fixture.h"
 #include "services/export/desktop_drop_service.h"
+#include "core/app_settings.h"
 #include "services/export/pdf_report.h"
 #include "services/export/png_infographic.h"
+#include "services/export/sale_document.h"
+#include "services/export/sale_document_pdf.h"
 #include "services/export/xlsx_workbook.h"
 #include "support/full_disk.h"
 #include "support/held_pool.h"
@@ -236,6 +239,35 @@ TEST_F(ExportTest, EveryExportIsMadeOffTheWindowsThread) {
     QFile file(result.filePath);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll() == save.expected);
+  }
+}
+
+// A receipt is laid out and drawn on a worker, never on the window's thread: while every worker is
+// held, a save handed to the file writer after it lands and the receipt does not; once they are free
+// the receipt is written as drawn from the card it was asked for.
+TEST_F(ExportTest, AReceiptIsDrawnOnAWorkerNotOnTheWindowsThread) {
+  Json items = Json::array();
+  for (int line = 1; line <= 40; ++line) items.push_back({{"name", "Arroz " + std::to_string(line)}, {"quantity", line}, {"price", 4.5}});
+  const InsightCardModel card = saleDocument({{"document_number", "B001-00000123"}, {"customer_name", "Ana Ruiz"}, {"items", items}});
+  for (const QString& format : {QStringLiteral("a4"), QStringLiteral("ticket80")}) {
+    SCOPED_TRACE(format.toStdString());
+    const QByteArray drawn =
+        SaleDocumentPdf::build(SaleDocument::fromCard(QStringLiteral("Centro"), card, QStringLiteral("Bodega"), fixedMoment(),
+                                                      AppSettings::instance().publicWebUrl()),
+                               format)
+            .bytes;
+    HeldPool held;
+    QCoro::Task<ExportResult> receipt =
+        service().exportVoucherPdf(QStringLiteral("Centro"), card, QStringLiteral("Bodega"), format, false);
+    // The writer takes files one at a time in the order asked: a receipt drawn before it would be there.
+    ASSERT_TRUE(QCoro::waitFor(service().saveBytesToWindowsDesktop("después", QStringLiteral("despues.txt"))).success);
+    EXPECT_FALSE(filesIn("Desktop").contains(service().buildPdfFileName(card, format))) << "drawn on the window's thread";
+    held.release();
+    const ExportResult result = QCoro::waitFor(std::move(receipt));
+    ASSERT_TRUE(result.success) << result.message.toStdString();
+    QFile file(result.filePath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == drawn);
   }
 }
 

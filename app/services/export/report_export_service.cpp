@@ -12,6 +12,7 @@
 #include "core/app_settings.h"
 #include "services/export/pdf_copy_download.h"
 #include "services/export/pdf_report.h"
+#include "services/export/sale_document.h"
 #include "services/export/png_infographic.h"
 #include "services/export/xlsx_workbook.h"
 
@@ -35,6 +36,13 @@ QFuture<QByteArray> workbookOnWorker(const QString& establishment, const Insight
 QFuture<QByteArray> reportOnWorker(const QString& establishment, const InsightCardModel& card, const QString& company,
                                    const std::optional<QString>& summary, const QDateTime& now) {
   return QtConcurrent::run([=] { return PdfReport::build(establishment, card, company, summary, now); });
+}
+
+QFuture<SaleDocumentPdf::Output> saleDocumentOnWorker(const QString& establishment, const InsightCardModel& card,
+                                                      const QString& company, const QDateTime& now, const QString& webUrl,
+                                                      const QString& format) {
+  return QtConcurrent::run(
+      [=] { return SaleDocumentPdf::build(SaleDocument::fromCard(establishment, card, company, now, webUrl), format); });
 }
 
 QFuture<QByteArray> pictureOnWorker(const QString& establishment, const InsightCardModel& card, const QString& company,
@@ -361,15 +369,6 @@ QCoro::Task<QByteArray> ReportExportService::_buildNativePdfBytes(QString establ
   co_return co_await reportOnWorker(establishmentName, card, companyName, summaryText, Clock::instance().nowLocal());
 }
 
-SaleDocumentPdf::Output ReportExportService::_buildOfficialVoucherPdfBytes(const QString& establishmentName,
-                                                                           const InsightCardModel& card,
-                                                                           const QString& companyName,
-                                                                           const QString& format) const {
-  const SaleDocument document = SaleDocument::fromCard(establishmentName, card, companyName, Clock::instance().nowLocal(),
-                                                       AppSettings::instance().publicWebUrl());
-  return SaleDocumentPdf::build(document, format);
-}
-
 QCoro::Task<SaleDocumentPdf::Output> ReportExportService::resolveVoucherPdfBytes(QString establishmentName,
                                                                                  InsightCardModel card,
                                                                                  QString companyName,
@@ -383,7 +382,9 @@ QCoro::Task<SaleDocumentPdf::Output> ReportExportService::resolveVoucherPdfBytes
       if (std::optional<QByteArray> copy = co_await PdfCopyDownload::fetch(url)) co_return SaleDocumentPdf::Output{*copy, {}};
     }
   }
-  co_return _buildOfficialVoucherPdfBytes(establishmentName, card, companyName, format);
+  // Laid out and written on a worker, as the report is: a receipt of thousands of lines would hold the window.
+  co_return co_await saleDocumentOnWorker(establishmentName, card, companyName, Clock::instance().nowLocal(),
+                                          AppSettings::instance().publicWebUrl(), format);
 }
 
 QCoro::Task<QByteArray> ReportExportService::_buildExecutiveChartPngBytes(QString establishmentName, InsightCardModel card,

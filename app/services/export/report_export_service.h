@@ -102,8 +102,6 @@ class ReportExportService {
   // The platform's copy when the card links to one that qualifies, else the locally drawn document.
   QCoro::Task<SaleDocumentPdf::Output> resolveVoucherPdfBytes(QString establishmentName, InsightCardModel card,
                                                               QString companyName, QString format) const;
-  SaleDocumentPdf::Output _buildOfficialVoucherPdfBytes(const QString& establishmentName, const InsightCardModel& card,
-                                                        const QString& companyName, const QString& format) const;
   // Empty when the encoder gives nothing. Painted on a worker, as the workbook is built: a card of
   // 100,000 points or rows would hold the window for a second or more.
   QCoro::Task<QByteArray> _buildExecutiveChartPngBytes(QString establishmentName, InsightCardModel card,
