@@ -316,7 +316,7 @@ TEST_F(ExportTest, LinksOutsideTheWebAndMailAreRefused) {
       {"   ", false}, {"file:///etc/passwd", false}, {"javascript:alert(1)", false}, {"korvalis://open", false},
       {"https:///no-host", false}};
   for (const auto& [link, allowed] : links) {
-    EXPECT_EQ(QCoro::waitFor(service().openUrlInBrowser(QString::fromLatin1(link))), allowed) << link;
+    EXPECT_EQ(QCoro::waitFor(service().openUrlInBrowser(QString::fromLatin1(link))).opened, allowed) << link;
   }
   EXPECT_EQ(opener->urls.size(), 3);
   EXPECT_EQ(opener->urls.first().toString(), QStringLiteral("https://example.com/r?id=1"));

@@ -12,7 +12,6 @@
 #include <cmath>
 #include <memory>
 
-#include "services/export/report_export_service.h"
 #include "services/session/profile_service.h"
 #include "services/team/team_catalogues.h"
 #include "services/team/team_outbox.h"
@@ -241,7 +240,7 @@ QWidget* hqBoard(const TeamBoardState& state, const TeamBoardActions& actions, c
       const QColor accent = state.accent;
       if (!url.isEmpty())
         card->layout()->addWidget(TeamUi::pill(QStringLiteral("Abrir"), accent, QColor(Qt::transparent), accent,
-                                               [url] { ReportExportService::instance().openUrlInBrowser(url); }));
+                                               [open = actions.openLink, url] { open(url); }));
       else if (!preview.isEmpty())
         card->layout()->addWidget(iconButton(QStringLiteral("📋"), accent, [notice = actions.notice, preview] {
           QGuiApplication::clipboard()->setText(preview);
