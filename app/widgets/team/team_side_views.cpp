@@ -12,6 +12,7 @@
 #include <cmath>
 #include <memory>
 
+#include "core/name_with_role.h"
 #include "services/session/profile_service.h"
 #include "services/team/team_catalogues.h"
 #include "services/team/team_outbox.h"
@@ -466,7 +467,8 @@ QWidget* optionsDrawer(const TeamDrawerState& state, const TeamDrawerActions& ac
       row->addWidget(new IxaRestingEyesAvatar(color, 34, key, state.eyes.glow, Rules::defaultExpressionForPersona(key), selected));
       auto* texts = new QVBoxLayout;
       texts->addWidget(TeamUi::label(JsonValues::text(persona, {"name"}, QStringLiteral("IXA")), selected ? color : palette.text, 12.5, 700));
-      texts->addWidget(TeamUi::label(JsonValues::text(persona, {"role"}), palette.muted, 10.5));
+      if (const QString role = NameWithRole::line(JsonValues::text(persona, {"role"})); !role.isEmpty())
+        texts->addWidget(TeamUi::label(role, palette.muted, 10.5));
       row->addLayout(texts, 1);
       if (selected) row->addWidget(TeamUi::label(QStringLiteral("✔"), color, 14, 800));
       TeamUi::onPress(card, palette.text, closing([choose = actions.choosePersona, key] { choose(key); }));
