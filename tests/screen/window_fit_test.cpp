@@ -196,9 +196,13 @@ class WindowFitTest : public MainScreenTest {
     return ::testing::AssertionSuccess();
   }
 
-  // Every mode tab ("Preguntar", "Hacer", "Coordinar") the window shows draws its whole word.
+  // Every mode tab ("Preguntar", "Hacer", "Coordinar") the window shows draws its whole word, and the
+  // row keeps the icons beside them wherever it has room for all: they go only where words alone fit.
   ::testing::AssertionResult modeTabsWhole() const {
     int tabs = 0;
+    double withIcons = 0;
+    int room = 0;
+    bool iconsHidden = false;
     for (const QWidget* tab : screen->findChildren<QWidget*>()) {
       if (!tab->objectName().startsWith(QStringLiteral("dockTab_")) || !tab->isVisible()) continue;
       ++tabs;
@@ -208,7 +212,16 @@ class WindowFitTest : public MainScreenTest {
       if (lines != QStringList{label->text()})
         return ::testing::AssertionFailure() << "\"" << label->text().toStdString() << "\" shows as \""
                                              << lines.join(QLatin1Char('|')).toStdString() << "\" in " << label->width() << " px";
+      const auto* icon = tab->findChild<const PanelIconView*>();
+      if (!icon) return ::testing::AssertionFailure() << tab->objectName().toStdString() << " has no icon";
+      // The tightest look that keeps the icon: 5 px margins, 3 px between icon and word, 10.5 px letters.
+      const QFontMetricsF small(panelFont(10.5, label->font().weight()));
+      withIcons += 2 * 5 + icon->width() + 3 + small.horizontalAdvance(label->text()) + 2;
+      room += tab->width();
+      iconsHidden = iconsHidden || !icon->isVisibleTo(tab);
     }
+    if (iconsHidden && withIcons <= room)
+      return ::testing::AssertionFailure() << "the tabs drop their icons in " << room << " px, where icons and words take " << withIcons;
     if (tabs != 3) return ::testing::AssertionFailure() << tabs << " mode tabs shown";
     return ::testing::AssertionSuccess();
   }
@@ -449,15 +462,38 @@ TEST_F(WindowFitTest, TheModeTabsShowTheirWholeWordsAtEveryWidth) {
       if (preview) {
         ASSERT_NE(showPreview(QStringLiteral("Clientes Varios"), QStringLiteral("Servicio / Producto Comercial")), nullptr);
       }
-      for (int width = 760; width <= 1400; width += 20) {
+      std::vector<int> widths;
+      for (int width = 760; width <= 1400; width += 20) widths.push_back(width);
+      // Where the row starts to take the icons back.
+      for (int width = 841; width < 880; width += 2) widths.push_back(width);
+      for (const int width : widths) {
         SCOPED_TRACE(std::to_string(width) + (dark ? " dark" : " light") + (preview ? " with the preview" : ""));
         screen->resize(width, 800);
         QCoreApplication::processEvents();
         EXPECT_TRUE(modeTabsWhole());
+        if (!preview && (width == 840 || width == 860 || width == 880)) saveShot(shotName("mode_tabs", width, 800, dark).c_str());
       }
       screen.reset();
     }
   }
+}
+
+// Whatever widths the window takes and in whatever order, the mode tabs show their whole words, with
+// their icons wherever the row has room for them: what the row shows depends on its width, not on
+// the widths it had before.
+TEST_F(WindowFitTest, TheModeTabsFollowAnyWidthsInAnyOrder) {
+  showScreen(1400, 800);
+  service().setDarkMode(true);
+  EXPECT_TRUE(rc::check("the tabs' words are whole, with icons where they fit", [&] {
+    // Desktops of every width, often about where the row starts to take the icons back.
+    const auto width = rc::gen::oneOf(rc::gen::inRange(760, 1401), rc::gen::inRange(836, 885));
+    const auto widths = *rc::gen::resize(6, rc::gen::nonEmpty(rc::gen::container<std::vector<int>>(width)));
+    for (const int width : widths) {
+      screen->resize(width, 800);
+      QCoreApplication::processEvents();
+      if (const ::testing::AssertionResult whole = modeTabsWhole(); !whole) RC_FAIL(std::to_string(width) + ": " + whole.message());
+    }
+  }));
 }
 
 // Whatever the names and the window's width, the preview fits its panel.
