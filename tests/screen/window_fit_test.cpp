@@ -138,6 +138,40 @@ class WindowFitTest : public MainScreenTest {
     return ::testing::AssertionSuccess();
   }
 
+  // Every heading and label of the preview (the tag, "Cambiar", the table's headers, the totals) shows
+  // all its words inside the panel's viewport: none cut, none past the panel's edge.
+  static ::testing::AssertionResult labelsWhole(const QWidget* preview) {
+    const QScrollArea* area = nullptr;
+    for (const QWidget* holder = preview; holder && !area; holder = holder->parentWidget()) area = qobject_cast<const QScrollArea*>(holder);
+    if (!area) return ::testing::AssertionFailure() << "the preview lies in no scroll area";
+    const QWidget* viewport = area->viewport();
+    int labels = 0;
+    for (const QWidget* widget : preview->findChildren<QWidget*>()) {
+      if (!widget->isVisibleTo(preview)) continue;
+      QString text;
+      ::testing::AssertionResult whole = ::testing::AssertionSuccess();
+      if (const auto* label = qobject_cast<const QLabel*>(widget); label && !label->text().isEmpty()) {
+        text = label->text();
+        whole = readsWhole(label);
+      } else if (const auto* elided = qobject_cast<const ElidedText*>(widget)) {
+        text = elided->text();
+        if (elided->shownLines().join(QLatin1Char(' ')) != text)
+          whole = ::testing::AssertionFailure() << "\"" << text.toStdString() << "\" shows as \""
+                                                << elided->shownLines().join(QLatin1Char('|')).toStdString() << "\"";
+      } else {
+        continue;
+      }
+      ++labels;
+      if (!whole) return whole;
+      const QRect place(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+      if (place.left() < 0 || place.right() >= viewport->width())
+        return ::testing::AssertionFailure() << "\"" << text.toStdString() << "\" lies at " << place.left() << ".." << place.right()
+                                             << " in a viewport of " << viewport->width();
+    }
+    if (labels < 8) return ::testing::AssertionFailure() << labels << " labels shown";
+    return ::testing::AssertionSuccess();
+  }
+
   // `label` shows all its words: on one line wide enough, or wrapped between words over the lines it needs.
   static ::testing::AssertionResult readsWhole(const QLabel* label) {
     const int width = label->contentsRect().width();
@@ -418,7 +452,8 @@ TEST_F(WindowFitTest, TheSalePreviewFitsTheStagesPanel) {
 
 // From a phone to a desktop, every desktop width from the narrowest stage on, the preview of a large
 // sale fits its panel: its tag, "Cambiar", the table's last column, the total and both buttons in it,
-// every figure on one line and whole, the panel's × whole, and the confirm button can be scrolled to.
+// every figure on one line and whole, every heading and label whole inside the panel, the panel's ×
+// whole, and the confirm button can be scrolled to.
 TEST_F(WindowFitTest, ThePreviewFitsItsPanelAtEveryWidth) {
   std::vector<int> widths;
   for (int width = 360; width < 760; width += 40) widths.push_back(width);
@@ -432,9 +467,10 @@ TEST_F(WindowFitTest, ThePreviewFitsItsPanelAtEveryWidth) {
       QCoreApplication::processEvents();
       QWidget* preview = showPreview(QStringLiteral("Clientes Varios"), QStringLiteral("Servicio / Producto Comercial"), 1000, 1120.5);
       ASSERT_NE(preview, nullptr);
-      if (width == 360 || width == 840 || width == 860) saveShot(shotName("sale_preview", width, 800, dark).c_str());
+      if (width == 360 || width == 840 || width == 860 || width == 880) saveShot(shotName("sale_preview", width, 800, dark).c_str());
       EXPECT_TRUE(fitsItsPanel(preview));
       EXPECT_TRUE(figuresWhole(preview));
+      EXPECT_TRUE(labelsWhole(preview));
       QWidget* close = nullptr;
       for (QWidget* widget : screen->findChildren<QWidget*>())
         if (widget->isVisible() && widget->accessibleName() == QStringLiteral("Cerrar") && widget->window() == screen.get()) close = widget;
