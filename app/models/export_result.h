@@ -14,6 +14,9 @@ struct ExportResult {
   std::optional<QString> remoteUrl;
   // The folder the file really landed in when no Desktop folder could take it; absent otherwise.
   std::optional<QString> fallbackFolder;
+  // Spanish, for the user: why a file saved to be opened did not open; empty when it opened or was
+  // not to be opened.
+  QString notOpened;
 
   // Where the file is, as a message names it: "tu Escritorio" or "la carpeta " and the real folder.
   QString savedPlace() const {

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QUrlQuery>
 #include <utility>
@@ -376,6 +377,105 @@ TEST_F(CardToolbarActions, WhatsAppSharesTheUploadedReportLink) {
                                  "📄 *Ver archivo:* https://files.example.pe/93.pdf\n🤖 _Ixa (v0.9.4)_"));
   EXPECT_EQ(filesIn(QStringLiteral("Desktop")).size(), 1);
   EXPECT_FALSE(toolbar.statusLine());
+}
+
+// Every press that hands a file, a folder's file or WhatsApp to the system's programs, refused by the
+// system: the place pressed says so in words, never only the log.
+TEST_F(CardToolbarActions, EveryOpeningTheSystemRefusesIsToldWhereItWasPressed) {
+  struct RefusingOpener : RecordingOpener {
+    bool openFile(const QString& path) override {
+      RecordingOpener::openFile(path);
+      return false;
+    }
+    bool openUrl(const QUrl& url) override {
+      RecordingOpener::openUrl(url);
+      return false;
+    }
+  };
+  const auto refusing = std::make_shared<RefusingOpener>();
+  backend.on(kBusiness, QStringLiteral("desktop_drop_push"),
+             FakeReply::json({{"id", 94}, {"file_name", "Korvalis_Ventas.xlsx"}, {"file_type", "xlsx"}, {"file_url", "https://files.example.pe/94.xlsx"}}));
+  // What the user reads in `view`, besides the texts it held before the press.
+  const auto said = [](const QWidget* view) {
+    QStringList texts;
+    for (const QLabel* label : view->findChildren<QLabel*>())
+      if (label->isVisibleTo(view) && label->text().startsWith(QStringLiteral("No se pudo abrir"))) texts << label->text();
+    return texts;
+  };
+  // A file of ours on the Desktop and in the hub's list.
+  const ExportResult saved = QCoro::waitFor(drops().sendCardToDesktop(QStringLiteral("Centro"), salesCard(), QStringLiteral("Bodega Sol")));
+  ASSERT_TRUE(saved.success);
+  ASSERT_EQ(drops().cloudFiles().size(), 1);
+  SystemOpener::setInstance(refusing);
+  const auto restore = qScopeGuard([this] { SystemOpener::setInstance(opener); });
+
+  const struct {
+    const char* name;
+    std::function<std::unique_ptr<QWidget>()> press;
+    const char* words;
+  } presses[] = {
+      {"the toolbar's WhatsApp",
+       [] {
+         auto toolbar = std::make_unique<OmnichannelCardToolbar>(salesCard());
+         QCoro::waitFor(toolbar->runAction(CardToolbarModel::Action::whatsApp));
+         return std::unique_ptr<QWidget>(std::move(toolbar));
+       },
+       "WhatsApp"},
+      {"the toolbar's PDF, opened once saved",
+       [] {
+         auto toolbar = std::make_unique<OmnichannelCardToolbar>(salesCard());
+         QCoro::waitFor(toolbar->runAction(CardToolbarModel::Action::pdf));
+         return std::unique_ptr<QWidget>(std::move(toolbar));
+       },
+       "Escritorio"},
+      {"the preview's file",
+       [&] {
+         auto preview = std::make_unique<ReportDownloadPreviewModal>(salesCard(), QStringLiteral("Excel"), std::nullopt, saved);
+         preview->findChild<QPushButton*>(QStringLiteral("openFile"))->click();
+         return std::unique_ptr<QWidget>(std::move(preview));
+       },
+       "Escritorio"},
+      {"the preview's WhatsApp",
+       [&] {
+         auto preview = std::make_unique<ReportDownloadPreviewModal>(salesCard(), QStringLiteral("Excel"), std::nullopt, saved);
+         preview->findChild<QPushButton*>(QStringLiteral("shareWhatsApp"))->click();
+         return std::unique_ptr<QWidget>(std::move(preview));
+       },
+       "WhatsApp"},
+      {"the hub's saved card",
+       [] {
+         auto hub = std::make_unique<IxaCloudHubModal>(salesCard());
+         QCoro::waitFor(hub->saveCard(false));
+         return std::unique_ptr<QWidget>(std::move(hub));
+       },
+       "Escritorio"},
+      {"the hub's file",
+       [] {
+         auto hub = std::make_unique<IxaCloudHubModal>(std::nullopt);
+         hub->findChild<QPushButton*>(QStringLiteral("openFile"))->click();
+         return std::unique_ptr<QWidget>(std::move(hub));
+       },
+       "Escritorio"},
+      {"the hub's WhatsApp",
+       [] {
+         auto hub = std::make_unique<IxaCloudHubModal>(std::nullopt);
+         hub->findChild<QPushButton*>(QStringLiteral("shareFile"))->click();
+         return std::unique_ptr<QWidget>(std::move(hub));
+       },
+       "WhatsApp"},
+  };
+  for (const auto& press : presses) {
+    SCOPED_TRACE(press.name);
+    const qsizetype asked = refusing->files.size() + refusing->urls.size();
+    const std::unique_ptr<QWidget> view = press.press();
+    QCoreApplication::processEvents();
+    EXPECT_GT(refusing->files.size() + refusing->urls.size(), asked) << "the system was not asked";
+    const QStringList words = said(view.get());
+    EXPECT_EQ(words.size(), 1) << "said: " << words.join(QLatin1Char('|')).toStdString();
+    if (!words.isEmpty()) {
+      EXPECT_TRUE(words.first().contains(QLatin1String(press.words))) << words.first().toStdString();
+    }
+  }
 }
 
 // A new card's caption stays when the toolbar is laid out again.

@@ -1,7 +1,10 @@
 #include "export_fixture.h"
 #include "services/export/desktop_drop_service.h"
+#include "core/app_settings.h"
 #include "services/export/pdf_report.h"
 #include "services/export/png_infographic.h"
+#include "services/export/sale_document.h"
+#include "services/export/sale_document_pdf.h"
 #include "services/export/xlsx_workbook.h"
 #include "support/full_disk.h"
 #include "support/held_pool.h"
@@ -239,6 +242,35 @@ TEST_F(ExportTest, EveryExportIsMadeOffTheWindowsThread) {
   }
 }
 
+// A receipt is laid out and drawn on a worker, never on the window's thread: while every worker is
+// held, a save handed to the file writer after it lands and the receipt does not; once they are free
+// the receipt is written as drawn from the card it was asked for.
+TEST_F(ExportTest, AReceiptIsDrawnOnAWorkerNotOnTheWindowsThread) {
+  Json items = Json::array();
+  for (int line = 1; line <= 40; ++line) items.push_back({{"name", "Arroz " + std::to_string(line)}, {"quantity", line}, {"price", 4.5}});
+  const InsightCardModel card = saleDocument({{"document_number", "B001-00000123"}, {"customer_name", "Ana Ruiz"}, {"items", items}});
+  for (const QString& format : {QStringLiteral("a4"), QStringLiteral("ticket80")}) {
+    SCOPED_TRACE(format.toStdString());
+    const QByteArray drawn =
+        SaleDocumentPdf::build(SaleDocument::fromCard(QStringLiteral("Centro"), card, QStringLiteral("Bodega"), fixedMoment(),
+                                                      AppSettings::instance().publicWebUrl()),
+                               format)
+            .bytes;
+    HeldPool held;
+    QCoro::Task<ExportResult> receipt =
+        service().exportVoucherPdf(QStringLiteral("Centro"), card, QStringLiteral("Bodega"), format, false);
+    // The writer takes files one at a time in the order asked: a receipt drawn before it would be there.
+    ASSERT_TRUE(QCoro::waitFor(service().saveBytesToWindowsDesktop("después", QStringLiteral("despues.txt"))).success);
+    EXPECT_FALSE(filesIn("Desktop").contains(service().buildPdfFileName(card, format))) << "drawn on the window's thread";
+    held.release();
+    const ExportResult result = QCoro::waitFor(std::move(receipt));
+    ASSERT_TRUE(result.success) << result.message.toStdString();
+    QFile file(result.filePath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == drawn);
+  }
+}
+
 // However long the title, the file is saved: the title is cut, the time tag and extension stay.
 TEST_F(ExportTest, ALongTitleIsCutToANameTheDiskTakes) {
   const InsightCardModel card = cardTitled(QStringLiteral("Ventas por producto ").repeated(12));
@@ -284,7 +316,7 @@ TEST_F(ExportTest, LinksOutsideTheWebAndMailAreRefused) {
       {"   ", false}, {"file:///etc/passwd", false}, {"javascript:alert(1)", false}, {"korvalis://open", false},
       {"https:///no-host", false}};
   for (const auto& [link, allowed] : links) {
-    EXPECT_EQ(QCoro::waitFor(service().openUrlInBrowser(QString::fromLatin1(link))), allowed) << link;
+    EXPECT_EQ(QCoro::waitFor(service().openUrlInBrowser(QString::fromLatin1(link))).opened, allowed) << link;
   }
   EXPECT_EQ(opener->urls.size(), 3);
   EXPECT_EQ(opener->urls.first().toString(), QStringLiteral("https://example.com/r?id=1"));

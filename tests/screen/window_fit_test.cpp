@@ -138,6 +138,40 @@ class WindowFitTest : public MainScreenTest {
     return ::testing::AssertionSuccess();
   }
 
+  // Every heading and label of the preview (the tag, "Cambiar", the table's headers, the totals) shows
+  // all its words inside the panel's viewport: none cut, none past the panel's edge.
+  static ::testing::AssertionResult labelsWhole(const QWidget* preview) {
+    const QScrollArea* area = nullptr;
+    for (const QWidget* holder = preview; holder && !area; holder = holder->parentWidget()) area = qobject_cast<const QScrollArea*>(holder);
+    if (!area) return ::testing::AssertionFailure() << "the preview lies in no scroll area";
+    const QWidget* viewport = area->viewport();
+    int labels = 0;
+    for (const QWidget* widget : preview->findChildren<QWidget*>()) {
+      if (!widget->isVisibleTo(preview)) continue;
+      QString text;
+      ::testing::AssertionResult whole = ::testing::AssertionSuccess();
+      if (const auto* label = qobject_cast<const QLabel*>(widget); label && !label->text().isEmpty()) {
+        text = label->text();
+        whole = readsWhole(label);
+      } else if (const auto* elided = qobject_cast<const ElidedText*>(widget)) {
+        text = elided->text();
+        if (elided->shownLines().join(QLatin1Char(' ')) != text)
+          whole = ::testing::AssertionFailure() << "\"" << text.toStdString() << "\" shows as \""
+                                                << elided->shownLines().join(QLatin1Char('|')).toStdString() << "\"";
+      } else {
+        continue;
+      }
+      ++labels;
+      if (!whole) return whole;
+      const QRect place(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+      if (place.left() < 0 || place.right() >= viewport->width())
+        return ::testing::AssertionFailure() << "\"" << text.toStdString() << "\" lies at " << place.left() << ".." << place.right()
+                                             << " in a viewport of " << viewport->width();
+    }
+    if (labels < 8) return ::testing::AssertionFailure() << labels << " labels shown";
+    return ::testing::AssertionSuccess();
+  }
+
   // `label` shows all its words: on one line wide enough, or wrapped between words over the lines it needs.
   static ::testing::AssertionResult readsWhole(const QLabel* label) {
     const int width = label->contentsRect().width();
@@ -196,9 +230,13 @@ class WindowFitTest : public MainScreenTest {
     return ::testing::AssertionSuccess();
   }
 
-  // Every mode tab ("Preguntar", "Hacer", "Coordinar") the window shows draws its whole word.
+  // Every mode tab ("Preguntar", "Hacer", "Coordinar") the window shows draws its whole word, and the
+  // row keeps the icons beside them wherever it has room for all: they go only where words alone fit.
   ::testing::AssertionResult modeTabsWhole() const {
     int tabs = 0;
+    double withIcons = 0;
+    int room = 0;
+    bool iconsHidden = false;
     for (const QWidget* tab : screen->findChildren<QWidget*>()) {
       if (!tab->objectName().startsWith(QStringLiteral("dockTab_")) || !tab->isVisible()) continue;
       ++tabs;
@@ -208,7 +246,16 @@ class WindowFitTest : public MainScreenTest {
       if (lines != QStringList{label->text()})
         return ::testing::AssertionFailure() << "\"" << label->text().toStdString() << "\" shows as \""
                                              << lines.join(QLatin1Char('|')).toStdString() << "\" in " << label->width() << " px";
+      const auto* icon = tab->findChild<const PanelIconView*>();
+      if (!icon) return ::testing::AssertionFailure() << tab->objectName().toStdString() << " has no icon";
+      // The tightest look that keeps the icon: 5 px margins, 3 px between icon and word, 10.5 px letters.
+      const QFontMetricsF small(panelFont(10.5, label->font().weight()));
+      withIcons += 2 * 5 + icon->width() + 3 + small.horizontalAdvance(label->text()) + 2;
+      room += tab->width();
+      iconsHidden = iconsHidden || !icon->isVisibleTo(tab);
     }
+    if (iconsHidden && withIcons <= room)
+      return ::testing::AssertionFailure() << "the tabs drop their icons in " << room << " px, where icons and words take " << withIcons;
     if (tabs != 3) return ::testing::AssertionFailure() << tabs << " mode tabs shown";
     return ::testing::AssertionSuccess();
   }
@@ -405,7 +452,8 @@ TEST_F(WindowFitTest, TheSalePreviewFitsTheStagesPanel) {
 
 // From a phone to a desktop, every desktop width from the narrowest stage on, the preview of a large
 // sale fits its panel: its tag, "Cambiar", the table's last column, the total and both buttons in it,
-// every figure on one line and whole, the panel's × whole, and the confirm button can be scrolled to.
+// every figure on one line and whole, every heading and label whole inside the panel, the panel's ×
+// whole, and the confirm button can be scrolled to.
 TEST_F(WindowFitTest, ThePreviewFitsItsPanelAtEveryWidth) {
   std::vector<int> widths;
   for (int width = 360; width < 760; width += 40) widths.push_back(width);
@@ -419,9 +467,10 @@ TEST_F(WindowFitTest, ThePreviewFitsItsPanelAtEveryWidth) {
       QCoreApplication::processEvents();
       QWidget* preview = showPreview(QStringLiteral("Clientes Varios"), QStringLiteral("Servicio / Producto Comercial"), 1000, 1120.5);
       ASSERT_NE(preview, nullptr);
-      if (width == 360 || width == 840 || width == 860) saveShot(shotName("sale_preview", width, 800, dark).c_str());
+      if (width == 360 || width == 840 || width == 860 || width == 880) saveShot(shotName("sale_preview", width, 800, dark).c_str());
       EXPECT_TRUE(fitsItsPanel(preview));
       EXPECT_TRUE(figuresWhole(preview));
+      EXPECT_TRUE(labelsWhole(preview));
       QWidget* close = nullptr;
       for (QWidget* widget : screen->findChildren<QWidget*>())
         if (widget->isVisible() && widget->accessibleName() == QStringLiteral("Cerrar") && widget->window() == screen.get()) close = widget;
@@ -449,15 +498,38 @@ TEST_F(WindowFitTest, TheModeTabsShowTheirWholeWordsAtEveryWidth) {
       if (preview) {
         ASSERT_NE(showPreview(QStringLiteral("Clientes Varios"), QStringLiteral("Servicio / Producto Comercial")), nullptr);
       }
-      for (int width = 760; width <= 1400; width += 20) {
+      std::vector<int> widths;
+      for (int width = 760; width <= 1400; width += 20) widths.push_back(width);
+      // Where the row starts to take the icons back.
+      for (int width = 841; width < 880; width += 2) widths.push_back(width);
+      for (const int width : widths) {
         SCOPED_TRACE(std::to_string(width) + (dark ? " dark" : " light") + (preview ? " with the preview" : ""));
         screen->resize(width, 800);
         QCoreApplication::processEvents();
         EXPECT_TRUE(modeTabsWhole());
+        if (!preview && (width == 840 || width == 860 || width == 880)) saveShot(shotName("mode_tabs", width, 800, dark).c_str());
       }
       screen.reset();
     }
   }
+}
+
+// Whatever widths the window takes and in whatever order, the mode tabs show their whole words, with
+// their icons wherever the row has room for them: what the row shows depends on its width, not on
+// the widths it had before.
+TEST_F(WindowFitTest, TheModeTabsFollowAnyWidthsInAnyOrder) {
+  showScreen(1400, 800);
+  service().setDarkMode(true);
+  EXPECT_TRUE(rc::check("the tabs' words are whole, with icons where they fit", [&] {
+    // Desktops of every width, often about where the row starts to take the icons back.
+    const auto width = rc::gen::oneOf(rc::gen::inRange(760, 1401), rc::gen::inRange(836, 885));
+    const auto widths = *rc::gen::resize(6, rc::gen::nonEmpty(rc::gen::container<std::vector<int>>(width)));
+    for (const int width : widths) {
+      screen->resize(width, 800);
+      QCoreApplication::processEvents();
+      if (const ::testing::AssertionResult whole = modeTabsWhole(); !whole) RC_FAIL(std::to_string(width) + ": " + whole.message());
+    }
+  }));
 }
 
 // Whatever the names and the window's width, the preview fits its panel.

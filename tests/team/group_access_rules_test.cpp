@@ -72,7 +72,7 @@ TEST(GroupAccessDraftTest, ReadsModeAndCollaboratorsAsTheSheetOpensThem) {
   const TeamMemberRow noId = TeamMemberRow::of(Json{{"name", "Sin id"}, {"role", "Cajero"}});
   const TeamMemberRow cashier = TeamMemberRow::of(Json{{"id", 7}, {"role", "Cajero"}});
   EXPECT_TRUE(admin.isAdmin);
-  EXPECT_EQ(admin.roleLine(), QStringLiteral(" · Acceso permanente"));
+  EXPECT_EQ(admin.roleLine(), QStringLiteral("Acceso permanente"));
   EXPECT_EQ(TeamMemberRow::of(Json{{"id", 4}}).role, QStringLiteral("Colaborador"));
   draft.toggleMember(admin);
   draft.toggleMember(noId);

@@ -2,11 +2,13 @@
 #include "services/team/team_catalogues.h"
 #include "settings_host_fixture.h"
 #include "widgets/team_settings/automatic_sends_view.h"
+#include "widgets/team_settings/filtered_picker.h"
 #include "widgets/team_settings/clear_or_delete_group_dialog.h"
 #include "widgets/team_settings/group_options_sheet.h"
 #include "widgets/team_settings/group_permissions_sheet.h"
 #include "widgets/team_settings/group_studio_view.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPointer>
@@ -173,6 +175,54 @@ TEST_F(SettingsViewsTest, GroupPickerIsAFieldOfThePagesTheme) {
     EXPECT_LT(std::abs(face.lightness() - field.lightness()), 24) << dark << " " << face.name().toStdString();
   }
   service().setDarkMode(false);
+}
+
+// Every filtered picker of the automatic sends, on the page and in the sheet that creates one, in
+// either tab: opened, its search field holds the keyboard, so what the user types filters at once.
+TEST_F(SettingsViewsTest, EveryFilteredPickerOpensWithTheKeyboardInItsSearchField) {
+  int walked = 0;
+  for (const QString& tab : {QStringLiteral("time"), QStringLiteral("event")}) {
+    for (const bool creating : {false, true}) {
+      SCOPED_TRACE(tab.toStdString() + (creating ? " creating" : ""));
+      QWidget window;
+      (new QVBoxLayout(&window))->setContentsMargins(0, 0, 0, 0);
+      auto* sends = new AutomaticSendsView(host, tab);
+      window.layout()->addWidget(sends);
+      window.resize(520, 900);
+      window.show();
+      window.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&window, kHangBoundMs));
+      settle();
+      QWidget* view = sends;
+      if (creating) {
+        for (QPushButton* button : sends->findChildren<QPushButton*>())
+          if (button->text().contains(QStringLiteral("Crear envío propio"))) button->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (view = window.findChild<TeamSheetParts::Sheet*>()) && view->isVisible(); }, kHangBoundMs));
+        settle();
+      }
+      QList<FilteredPicker*> pickers;
+      for (FilteredPicker* picker : view->findChildren<FilteredPicker*>())
+        if (picker->isVisibleTo(&window)) pickers << picker;
+      EXPECT_FALSE(pickers.isEmpty());
+      for (FilteredPicker* picker : pickers) {
+        picker->click();
+        QWidget* choices = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (choices = window.findChild<QWidget*>(QStringLiteral("filteredPickerSheet"))) && choices->isVisible(); },
+                                    kHangBoundMs));
+        settle();
+        auto* filter = choices->findChild<QLineEdit*>(QStringLiteral("filteredPickerFilter"));
+        ASSERT_NE(filter, nullptr);
+        QWidget* focused = QApplication::focusWidget();
+        EXPECT_EQ(focused, filter) << "the keyboard is on " << (focused ? focused->metaObject()->className() : "nothing");
+        if (focused) QTest::keyClicks(focused, QStringLiteral("1"));
+        EXPECT_EQ(filter->text(), QStringLiteral("1")) << "typing went elsewhere";
+        choices->close();
+        settle();
+        ++walked;
+      }
+    }
+  }
+  EXPECT_GE(walked, 4);
 }
 
 TEST_F(SettingsViewsTest, FieldsWriteTwelveHourTimesInTheThemesFont) {

@@ -4,6 +4,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
@@ -13,6 +15,7 @@
 #include "widgets/team/team_side_views.h"
 
 #include "core/worker_freed.h"
+#include "platform/system_opener.h"
 #include "services/session/backend_request.h"
 #include "services/team/team_catalogues.h"
 #include "services/team/team_outbox.h"
@@ -609,6 +612,59 @@ TEST_F(WorkspaceControllerTest, QueuedWorkOnTheBoardSaysItIsNotSentYet) {
       marks.append(label->text());
   EXPECT_EQ(marks, QStringList({"Equipo · Por hacer · 🕓 Sin enviar", "Equipo · Listo · 🕓 Sin enviar",
                                 "Equipo · Por hacer · No enviado: Sin permiso."}));
+}
+
+// A link or WhatsApp pressed on a card or on the board's files, which the system does not open, is
+// told by a notice in the workspace.
+TEST_F(WorkspaceControllerTest, ALinkTheSystemDoesNotOpenIsToldByANotice) {
+  struct RefusingOpener : SystemOpener {
+    QList<QUrl> asked;
+    bool openFile(const QString&) override { return false; }
+    bool openUrl(const QUrl& url) override {
+      asked << url;
+      return false;
+    }
+  };
+  const auto refusing = std::make_shared<RefusingOpener>();
+  SystemOpener::setInstance(refusing);
+  const auto restore = qScopeGuard([] { SystemOpener::setInstance(nullptr); });
+  TeamWorkspaceController& workspace = openLoaded();
+  Json overview = overviewFor(1, 1);
+  overview["library_items"] = Json::array({{{"icon", "📄"}, {"title", "Ventas"}, {"url", "https://files.example.pe/1.pdf"}}});
+  workspace.adoptOverview(overview);
+  workspace.openBoard(QStringLiteral("library"));
+  std::unique_ptr<QWidget> board(TeamSideViews::hqBoard(TeamWorkspaceViewInputs::board(workspace), TeamWorkspaceViewInputs::boardActions(&workspace),
+                                                              TeamPalette::forDarkMode(false)));
+  QPushButton* open = nullptr;
+  for (QPushButton* button : board->findChildren<QPushButton*>())
+    if (button->text() == QStringLiteral("Abrir")) open = button;
+  ASSERT_NE(open, nullptr);
+
+  const struct {
+    const char* name;
+    std::function<void()> press;
+    QString words;
+  } presses[] = {
+      {"a card's link", [&] { workspace.runCardAction(message(5, {}), {TeamCardAction::Kind::openUrl, "https://files.example.pe/5.pdf", 0}); },
+       QStringLiteral("navegador")},
+      {"a card's mail", [&] { workspace.runCardAction(message(5, {}), {TeamCardAction::Kind::openUrl, "mailto:ana@example.pe", 0}); },
+       QStringLiteral("correo")},
+      {"a card's WhatsApp", [&] { workspace.runCardAction(message(5, {}), {TeamCardAction::Kind::whatsapp, "Hola", 0}); },
+       QStringLiteral("WhatsApp")},
+      {"a file on the board", [&] { open->click(); }, QStringLiteral("navegador")},
+  };
+  for (const auto& press : presses) {
+    SCOPED_TRACE(press.name);
+    notices.clear();
+    const qsizetype asked = refusing->asked.size();
+    press.press();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(refusing->asked.size(), asked + 1);
+    EXPECT_EQ(notices.size(), 1) << "nothing said";
+    if (notices.isEmpty()) continue;
+    EXPECT_TRUE(notices[0].text.startsWith(QStringLiteral("No se pudo abrir"))) << notices[0].text.toStdString();
+    EXPECT_TRUE(notices[0].text.contains(press.words)) << notices[0].text.toStdString();
+  }
 }
 
 TEST_F(WorkspaceControllerTest, MyMessagesAreThoseSignedWithMySendingName) {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <QThread>
@@ -329,6 +330,36 @@ TEST_F(WorkspaceScreenTest, APageOfThousandsOfGroupsReadsOnlyThePillsItBuilds) {
   screen->controller()->setView(QStringLiteral("chat"));
   settle();
   EXPECT_LT(read, 200);
+}
+
+// A teammate or persona without a role is named alone, wherever a name stands with its role: the
+// chat's senders and the drawer's personas.
+TEST_F(WorkspaceScreenTest, ANameWithABlankRoleShowsNoEmptyParentheses) {
+  Json company = showcaseOverview();
+  company["messages"].push_back({{"id", 20}, {"sender_type", "user"}, {"sender_name", "Luis"}, {"sender_role", ""},
+                                 {"created_at", "09:20"}, {"message_text", "Listo el arqueo"}});
+  company["messages"].push_back({{"id", 21}, {"sender_type", "user"}, {"sender_name", "Marta"}, {"sender_role", "  "},
+                                 {"created_at", "09:21"}, {"message_text", "Voy"}});
+  company["ixa_personas"][0]["role"] = "";
+  answerTeam(QStringLiteral("team_overview"), FakeReply::json(company));
+  TeamWorkspaceOptions options;
+  options.initialOverview = company;
+  screen = new TeamWorkspaceScreen(std::move(options), TeamWorkspaceHooks{});
+  screen->resize(900, 1400);
+  screen->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->controller()->isLoading(); }, kHangBoundMs));
+  settle();
+  screen->setDrawerOpen(true);
+  settle();
+  QStringList names;
+  for (const QLabel* label : screen->findChildren<QLabel*>()) {
+    if (!label->isVisibleTo(screen)) continue;
+    const QString text = label->text().trimmed();
+    if (text == QStringLiteral("Luis") || text == QStringLiteral("Marta")) names << text;
+    EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("\\(\\s*\\)")))) << text.toStdString();
+  }
+  names.sort();
+  EXPECT_EQ(names, (QStringList{QStringLiteral("Luis"), QStringLiteral("Marta")}));
 }
 
 // A long chat refreshed: the overview shown before, which the bubbles held to the last, is freed off

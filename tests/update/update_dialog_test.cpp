@@ -144,8 +144,9 @@ TEST_F(UpdateDialogTest, AVersionThatIsNoVersionIsShownCutInsideTheDialog) {
   saveShot(dialog, "update_long_version.png");
 }
 
-// In a short, narrow window the offer still shows several lines of its body at a time, scrolled on
-// the application's thin bar in either theme, never the light default one.
+// In a short, narrow window the offer still shows several lines of its body at a time, the first
+// lines of its changelog among them before any scrolling, on the application's thin bar in either
+// theme, never the light default one.
 TEST_F(UpdateDialogTest, AShortWindowShowsLinesOfTheOfferOnTheThinBar) {
   backend.on(QStringLiteral("mobileposapi"), QStringLiteral("check_update"),
              FakeReply::json({{"status", "ok"}, {"latest_version", "0.9.5"}, {"release_date", "2026-12-14"},
@@ -163,6 +164,11 @@ TEST_F(UpdateDialogTest, AShortWindowShowsLinesOfTheOfferOnTheThinBar) {
     // Room to read a few lines at a time: the header and the buttons draw closer at this height.
     const int line = QFontMetrics(dialog->findChild<QLabel*>(QStringLiteral("updateChangelog"))->font()).lineSpacing();
     EXPECT_GE(body->viewport()->height(), 5 * line);
+    const auto* changelog = dialog->findChild<QLabel*>(QStringLiteral("updateChangelog"));
+    const int changelogTop = changelog->mapTo(body->viewport(), changelog->contentsRect().topLeft()).y();
+    EXPECT_EQ(body->verticalScrollBar()->value(), 0);
+    EXPECT_LE(changelogTop + 2 * line, body->viewport()->height())
+        << "the changelog starts at " << changelogTop << " px in a body of " << body->viewport()->height();
     EXPECT_TRUE(body->verticalScrollBar()->isVisible());
     EXPECT_TRUE(body->verticalScrollBar()->styleSheet().contains(QStringLiteral("transparent")));
     const QWidget* install = dialog->findChild<QPushButton*>(QStringLiteral("updateDialogInstall"));

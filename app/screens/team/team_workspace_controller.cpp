@@ -697,14 +697,22 @@ void TeamWorkspaceController::runCardAction(const Json& message, const TeamCardA
       openBoard(action.value);
       break;
     case Kind::openUrl:
-      ReportExportService::instance().openUrlInBrowser(action.value);
+      openLink(action.value);
       break;
     case Kind::whatsapp:
-      ReportExportService::instance().launchWhatsAppMessage(action.value);
+      _tellIfNotOpened(ReportExportService::instance().launchWhatsAppMessage(action.value));
       break;
     case Kind::copy:
       QGuiApplication::clipboard()->setText(action.value);
       emit noticeRequested({QStringLiteral("📋 Borrador de cobranza copiado al portapapeles."), kSuccess});
       break;
   }
+}
+
+void TeamWorkspaceController::openLink(const QString& url) { _tellIfNotOpened(ReportExportService::instance().openUrlInBrowser(url)); }
+
+QCoro::Task<void> TeamWorkspaceController::_tellIfNotOpened(QCoro::Task<OpenOutcome> opening) {
+  QPointer<TeamWorkspaceController> self(this);
+  const OpenOutcome opened = co_await std::move(opening);
+  if (self && !_disposed && !opened) emit noticeRequested({opened.message, kRefusal});
 }

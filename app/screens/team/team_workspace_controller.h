@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "core/json.h"
+#include "models/open_outcome.h"
 
 class QWidget;
 #include "widgets/common/screen_timers.h"
@@ -160,6 +161,8 @@ class TeamWorkspaceController : public QObject {
   QCoro::Task<void> confirmVoucherPreview(Json message, bool cancel);
   // What a payload card's button or row asks for, on behalf of `message`.
   void runCardAction(const Json& message, const TeamCardAction& action);
+  // A link pressed on a card or the board; a notice says when the system did not open it.
+  void openLink(const QString& url);
   QCoro::Task<void> addTask(QString title);
   QCoro::Task<void> updateTask(QString status, qint64 taskId);
   QCoro::Task<void> saveNote(QString text);
@@ -192,6 +195,7 @@ class TeamWorkspaceController : public QObject {
 
  private:
   void _adoptReply(const Json& reply);
+  QCoro::Task<void> _tellIfNotOpened(QCoro::Task<OpenOutcome> opening);
   // Withdraws the notice of a task told unconfirmed once the overview shows it the server's.
   void _withdrawConfirmedNotice();
   // A refusal is shown and changes nothing; anything else is adopted.

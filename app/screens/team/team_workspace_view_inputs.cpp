@@ -91,7 +91,8 @@ TeamBoardActions boardActions(TeamWorkspaceController* controller) {
           onWorkspace(controller, [](C& c, const TeamNotice& notice) { emit c.noticeRequested(notice); }),
           onWorkspace(controller, [](C& c, const QString& list, qint64 id, bool sendAgain) {
             c.resolveSetAside(list, id, sendAgain);
-          })};
+          }),
+          onWorkspace(controller, [](C& c, const QString& url) { c.openLink(url); })};
 }
 
 TeamPurchaseEntries purchaseEntries(const TeamWorkspaceController& controller) {

@@ -316,7 +316,8 @@ QCoro::Task<ExportResult> DesktopDropService::downloadCloudFileToDesktop(IxaClou
     local.fallbackFolder = exporter.folderOutsideTheDesktop(item.localFilePath);
     local.message = QStringLiteral("Abriendo desde ") + local.savedPlace() + QStringLiteral(": ") + item.fileName;
     local.remoteUrl = item.fileUrl;
-    co_await exporter.openExportedFile(local);
+    const OpenOutcome opened = co_await exporter.openExportedFile(local);
+    local.notOpened = opened.message;
     co_return local;
   }
   if (item.isRefused) co_return failure(item.fileName, kRefusedMessage);

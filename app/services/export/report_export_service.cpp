@@ -12,6 +12,7 @@
 #include "core/app_settings.h"
 #include "services/export/pdf_copy_download.h"
 #include "services/export/pdf_report.h"
+#include "services/export/sale_document.h"
 #include "services/export/png_infographic.h"
 #include "services/export/xlsx_workbook.h"
 
@@ -35,6 +36,13 @@ QFuture<QByteArray> workbookOnWorker(const QString& establishment, const Insight
 QFuture<QByteArray> reportOnWorker(const QString& establishment, const InsightCardModel& card, const QString& company,
                                    const std::optional<QString>& summary, const QDateTime& now) {
   return QtConcurrent::run([=] { return PdfReport::build(establishment, card, company, summary, now); });
+}
+
+QFuture<SaleDocumentPdf::Output> saleDocumentOnWorker(const QString& establishment, const InsightCardModel& card,
+                                                      const QString& company, const QDateTime& now, const QString& webUrl,
+                                                      const QString& format) {
+  return QtConcurrent::run(
+      [=] { return SaleDocumentPdf::build(SaleDocument::fromCard(establishment, card, company, now, webUrl), format); });
 }
 
 QFuture<QByteArray> pictureOnWorker(const QString& establishment, const InsightCardModel& card, const QString& company,
@@ -74,6 +82,25 @@ ExportResult saved(const SavedFile& file, const QString& lead) {
   if (!file.folder.isDesktop) result.fallbackFolder = QDir::toNativeSeparators(file.folder.path);
   result.message = lead + file.fileName;
   return result;
+}
+
+// The words of every press the system's programs did not take, one set for every place that opens.
+OpenOutcome linkNotOpened(const QUrl& link) {
+  if (link.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0)
+    return OpenOutcome::refused(QStringLiteral("No se pudo abrir tu programa de correo en este equipo. Revisa que tengas "
+                                               "uno instalado e inténtalo de nuevo."));
+  return OpenOutcome::refused(QStringLiteral("No se pudo abrir el enlace en tu navegador. Revisa que este equipo tenga "
+                                             "un navegador instalado e inténtalo de nuevo."));
+}
+
+OpenOutcome linkRefused(const QString& link) {
+  if (link.isEmpty()) return OpenOutcome::refused(QStringLiteral("Aquí no llegó ningún enlace que abrir."));
+  return OpenOutcome::refused(QStringLiteral("Este enlace no es una página web ni un correo, así que no lo abro desde IXA."));
+}
+
+OpenOutcome whatsAppNotOpened() {
+  return OpenOutcome::refused(QStringLiteral("No se pudo abrir WhatsApp en este equipo. Revisa que tengas un navegador o "
+                                             "WhatsApp instalado e inténtalo de nuevo."));
 }
 
 ExportResult savedNamingThePlace(const SavedFile& file) {
@@ -209,8 +236,10 @@ QCoro::Task<ExportResult> ReportExportService::saveBytesToWindowsDesktop(QByteAr
     DebugLog::write(kClassName, QStringLiteral("Error guardando en Escritorio"), file.error);
     co_return failed(fileName, QStringLiteral("No se pudo guardar en el Escritorio: ") + file.error);
   }
-  co_await _openFileOnWindows(file.path);
-  co_return savedNamingThePlace(file);
+  const OpenOutcome opened = co_await _openFileOnWindows(file.path);
+  ExportResult result = savedNamingThePlace(file);
+  result.notOpened = opened.message;
+  co_return result;
 }
 
 QCoro::Task<SavedFile> ReportExportService::_saveBytesCrossPlatform(QByteArray bytes, QString fileName,
@@ -227,31 +256,37 @@ QCoro::Task<SavedFile> ReportExportService::_saveBytesCrossPlatform(QByteArray b
   co_return file;
 }
 
-QCoro::Task<void> ReportExportService::_openFileOnWindows(QString path) {
-  SystemOpener::instance().openFile(path);
-  co_return;
+QCoro::Task<OpenOutcome> ReportExportService::_openFileOnWindows(QString path) {
+  if (SystemOpener::instance().openFile(path)) co_return OpenOutcome::done();
+  DebugLog::write(kClassName, QStringLiteral("Error abriendo archivo"), QStringLiteral("el sistema no lo abrió"));
+  ExportResult where;
+  where.fallbackFolder = folderOutsideTheDesktop(path);
+  co_return OpenOutcome::refused(QStringLiteral("No se pudo abrir «") + QFileInfo(path).fileName() +
+                                 QStringLiteral("» en este equipo. Está guardado en ") + where.savedPlace() +
+                                 QStringLiteral(": ábrelo desde ahí."));
 }
 
-QCoro::Task<bool> ReportExportService::openExportedFile(ExportResult result) {
-  if (result.filePath.isEmpty()) co_return false;
+QCoro::Task<OpenOutcome> ReportExportService::openExportedFile(ExportResult result) {
+  if (result.filePath.isEmpty()) {
+    co_return OpenOutcome::refused(QStringLiteral("El archivo no llegó a guardarse, así que no hay nada que abrir."));
+  }
   if (!_writtenFiles.contains(QFileInfo(result.filePath).canonicalFilePath())) {
     DebugLog::write(kClassName, QStringLiteral("openExportedFile refused"), QStringLiteral("not a file we wrote"));
-    co_return false;
+    co_return OpenOutcome::refused(QStringLiteral("No encuentro ese archivo donde IXA lo guardó, así que no lo abro desde aquí."));
   }
-  co_await _openFileOnWindows(result.filePath);
-  co_return true;
+  co_return co_await _openFileOnWindows(result.filePath);
 }
 
-QCoro::Task<bool> ReportExportService::openUrlInBrowser(QString url) {
+QCoro::Task<OpenOutcome> ReportExportService::openUrlInBrowser(QString url) {
   const QString trimmed = url.trimmed();
-  if (trimmed.isEmpty()) co_return false;
   const QUrl link(trimmed, QUrl::StrictMode);
-  if (!SystemOpener::isAllowedLink(link)) {
-    DebugLog::write(kClassName, QStringLiteral("openUrlInBrowser refused"),
-                    QStringLiteral("scheme ") + link.scheme().left(32));
-    co_return false;
+  if (trimmed.isEmpty() || !SystemOpener::isAllowedLink(link)) {
+    if (!trimmed.isEmpty()) {
+      DebugLog::write(kClassName, QStringLiteral("openUrlInBrowser refused"), QStringLiteral("scheme ") + link.scheme().left(32));
+    }
+    co_return linkRefused(trimmed);
   }
-  co_return SystemOpener::instance().openUrl(link);
+  co_return SystemOpener::instance().openUrl(link) ? OpenOutcome::done() : linkNotOpened(link);
 }
 
 QString ReportExportService::whatsAppLink(const QString& message, const QString& phone) {
@@ -264,13 +299,13 @@ QString ReportExportService::whatsAppLink(const QString& message, const QString&
          text;
 }
 
-QCoro::Task<bool> ReportExportService::launchWhatsAppMessage(QString message, std::optional<QString> phone) {
+QCoro::Task<OpenOutcome> ReportExportService::launchWhatsAppMessage(QString message, std::optional<QString> phone) {
   const QUrl link = QUrl::fromEncoded(whatsAppLink(message, phone.value_or(QString())).toLatin1(), QUrl::StrictMode);
   if (!SystemOpener::instance().openUrl(link)) {
     DebugLog::line(QStringLiteral("Error abriendo WhatsApp: no se pudo abrir el enlace"));
-    co_return false;
+    co_return whatsAppNotOpened();
   }
-  co_return true;
+  co_return OpenOutcome::done();
 }
 
 QCoro::Task<QByteArray> ReportExportService::buildExcelBytes(QString establishmentName, InsightCardModel card,
@@ -294,8 +329,12 @@ QCoro::Task<ExportResult> ReportExportService::saveExport(QString fileName, QByt
     DebugLog::line(words.logLine + file.error);
     co_return failed(QString(), words.failure + file.error);
   }
-  if (open) co_await _openFileOnWindows(file.path);
-  co_return words.namesPlace ? savedNamingThePlace(file) : saved(file, words.success);
+  ExportResult result = words.namesPlace ? savedNamingThePlace(file) : saved(file, words.success);
+  if (open) {
+    const OpenOutcome opened = co_await _openFileOnWindows(file.path);
+    result.notOpened = opened.message;
+  }
+  co_return result;
 }
 
 QCoro::Task<ExportResult> ReportExportService::exportCardToCsv(QString establishmentName, InsightCardModel card,
@@ -361,15 +400,6 @@ QCoro::Task<QByteArray> ReportExportService::_buildNativePdfBytes(QString establ
   co_return co_await reportOnWorker(establishmentName, card, companyName, summaryText, Clock::instance().nowLocal());
 }
 
-SaleDocumentPdf::Output ReportExportService::_buildOfficialVoucherPdfBytes(const QString& establishmentName,
-                                                                           const InsightCardModel& card,
-                                                                           const QString& companyName,
-                                                                           const QString& format) const {
-  const SaleDocument document = SaleDocument::fromCard(establishmentName, card, companyName, Clock::instance().nowLocal(),
-                                                       AppSettings::instance().publicWebUrl());
-  return SaleDocumentPdf::build(document, format);
-}
-
 QCoro::Task<SaleDocumentPdf::Output> ReportExportService::resolveVoucherPdfBytes(QString establishmentName,
                                                                                  InsightCardModel card,
                                                                                  QString companyName,
@@ -383,7 +413,9 @@ QCoro::Task<SaleDocumentPdf::Output> ReportExportService::resolveVoucherPdfBytes
       if (std::optional<QByteArray> copy = co_await PdfCopyDownload::fetch(url)) co_return SaleDocumentPdf::Output{*copy, {}};
     }
   }
-  co_return _buildOfficialVoucherPdfBytes(establishmentName, card, companyName, format);
+  // Laid out and written on a worker, as the report is: a receipt of thousands of lines would hold the window.
+  co_return co_await saleDocumentOnWorker(establishmentName, card, companyName, Clock::instance().nowLocal(),
+                                          AppSettings::instance().publicWebUrl(), format);
 }
 
 QCoro::Task<QByteArray> ReportExportService::_buildExecutiveChartPngBytes(QString establishmentName, InsightCardModel card,

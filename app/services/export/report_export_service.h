@@ -4,6 +4,7 @@
 // entry points. Nothing here throws: every failure is an ExportResult with a Spanish message.
 #include "models/chat_message.h"
 #include "models/export_result.h"
+#include "models/open_outcome.h"
 #include "services/export/sale_document_pdf.h"
 #include "services/export/stored_zip_archive.h"
 
@@ -64,19 +65,22 @@ class ReportExportService {
   std::optional<QString> folderOutsideTheDesktop(const QString& filePath) const;
 
   // Writes into the Desktop folder, or the fallback folder when that fails (characters files cannot
-  // carry become "_", a name too long is cut), and opens the file; the message names the folder used.
+  // carry become "_", a name too long is cut), and opens the file; the message names the folder used,
+  // `notOpened` says when the file did not open.
   QCoro::Task<ExportResult> saveBytesToWindowsDesktop(QByteArray bytes, QString fileName,
                                                       SameName sameName = SameName::keepBoth);
   // Writes into the Desktop folder, or the fallback folder when that fails; opens nothing.
   QCoro::Task<SavedFile> _saveBytesCrossPlatform(QByteArray bytes, QString fileName, SameName sameName);
-  // Opens a path with its default program; failures are ignored.
-  QCoro::Task<void> _openFileOnWindows(QString path);
-  // Opens a file this service wrote; false for a failed result or any other path.
-  QCoro::Task<bool> openExportedFile(ExportResult result);
-  // Opens an http, https or mailto link; false for a blank or refused link.
-  QCoro::Task<bool> openUrlInBrowser(QString url);
+  // Every opening below ends in an outcome whose refusal says, in the user's words, what did not
+  // open and where the file still is, for the place that was pressed to show.
+  // Opens a path with its default program.
+  QCoro::Task<OpenOutcome> _openFileOnWindows(QString path);
+  // Opens a file this service wrote; refused for a failed result or any other path.
+  QCoro::Task<OpenOutcome> openExportedFile(ExportResult result);
+  // Opens an http, https or mailto link; refused for a blank or disallowed link.
+  QCoro::Task<OpenOutcome> openUrlInBrowser(QString url);
   // Opens WhatsApp's click-to-chat link with the text, to the phone's digits when there are any.
-  QCoro::Task<bool> launchWhatsAppMessage(QString message, std::optional<QString> phone = std::nullopt);
+  QCoro::Task<OpenOutcome> launchWhatsAppMessage(QString message, std::optional<QString> phone = std::nullopt);
   static QString whatsAppLink(const QString& message, const QString& phone);
 
   // The card as an XLSX workbook (the name is historical: no comma-separated file is written).
@@ -102,8 +106,6 @@ class ReportExportService {
   // The platform's copy when the card links to one that qualifies, else the locally drawn document.
   QCoro::Task<SaleDocumentPdf::Output> resolveVoucherPdfBytes(QString establishmentName, InsightCardModel card,
                                                               QString companyName, QString format) const;
-  SaleDocumentPdf::Output _buildOfficialVoucherPdfBytes(const QString& establishmentName, const InsightCardModel& card,
-                                                        const QString& companyName, const QString& format) const;
   // Empty when the encoder gives nothing. Painted on a worker, as the workbook is built: a card of
   // 100,000 points or rows would hold the window for a second or more.
   QCoro::Task<QByteArray> _buildExecutiveChartPngBytes(QString establishmentName, InsightCardModel card,

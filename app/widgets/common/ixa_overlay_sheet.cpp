@@ -29,7 +29,11 @@ IxaOverlaySheet::IxaOverlaySheet(QWidget* host, QWidget* panel, Edge edge, Sizin
   _place();
   show();
   raise();
-  setFocus();
+  // A panel opened to be typed in names its field as its focus proxy, which takes the keyboard at once.
+  if (QWidget* field = panel->focusProxy())
+    field->setFocus(Qt::OtherFocusReason);
+  else
+    setFocus();
 }
 
 void IxaOverlaySheet::dismiss() {

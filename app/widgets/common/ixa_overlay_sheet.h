@@ -2,7 +2,8 @@
 // A modal surface inside a window: a dimmed scrim over the host and one panel against its bottom
 // edge (a sheet), its left edge (a side menu) or in its centre (a dialog). A press on the scrim or
 // Escape closes it; it follows the host's size and the panel's, and deletes itself when closed.
-// The keyboard stays inside it while it is open.
+// The keyboard stays inside it while it is open; opened, it goes to the panel's focus proxy, when
+// the panel names one.
 #include <QPointer>
 #include <QWidget>
 #include <functional>

@@ -184,10 +184,7 @@ QWidget* IxaCloudHubModal::fileRow(const IxaCloudFileItem& item) {
   share->setAccessibleName(QStringLiteral("WhatsApp"));
   share->setIcon(QIcon(ExportIcons::pixmap(ExportIcon::chat, Qt::white, 18)));
   share->setFixedWidth(44);
-  connect(share, &QPushButton::clicked, this, [item] {
-    const QString company = ProfileService::instance().profile().company.name;
-    ReportExportService::instance().launchWhatsAppMessage(CardShareText::cloudFileMessage(item, company));
-  });
+  connect(share, &QPushButton::clicked, this, [this, item] { shareFile(item); });
   layout->addWidget(share);
   return row;
 }
@@ -227,6 +224,8 @@ QCoro::Task<void> IxaCloudHubModal::saveCard(bool asPdf) {
   refreshSaveBox();
   if (!result.success) {
     setStatus(result.message);
+  } else if (!result.notOpened.isEmpty()) {
+    setStatus(result.notOpened);
   } else {
     setStatus((asPdf ? QStringLiteral("✅ PDF guardado en ") : QStringLiteral("✅ Excel guardado en ")) + result.savedPlace());
   }
@@ -236,5 +235,16 @@ QCoro::Task<void> IxaCloudHubModal::openFile(IxaCloudFileItem item) {
   QPointer<IxaCloudHubModal> self(this);
   const ExportResult result = co_await DesktopDropService::instance().downloadCloudFileToDesktop(item);
   if (!self) co_return;
-  setStatus(result.success ? QStringLiteral("✅ Abriendo ") + item.reportTitle + QStringLiteral("...") : result.message);
+  if (!result.success) {
+    setStatus(result.message);
+  } else {
+    setStatus(result.notOpened.isEmpty() ? QStringLiteral("✅ Abriendo ") + item.reportTitle + QStringLiteral("...") : result.notOpened);
+  }
+}
+
+QCoro::Task<void> IxaCloudHubModal::shareFile(IxaCloudFileItem item) {
+  QPointer<IxaCloudHubModal> self(this);
+  const QString company = ProfileService::instance().profile().company.name;
+  const OpenOutcome opened = co_await ReportExportService::instance().launchWhatsAppMessage(CardShareText::cloudFileMessage(item, company));
+  if (self && !opened) self->setStatus(opened.message);
 }

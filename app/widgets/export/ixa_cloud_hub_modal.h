@@ -35,6 +35,8 @@ class IxaCloudHubModal : public QDialog {
   QCoro::Task<void> saveCard(bool asPdf);
   // Opens the file's Desktop copy, downloading it first when there is none.
   QCoro::Task<void> openFile(IxaCloudFileItem item);
+  // The file's link on WhatsApp; the status line says when WhatsApp did not open.
+  QCoro::Task<void> shareFile(IxaCloudFileItem item);
   // Where a row says the file is: sent from the phone, on the Desktop, in the folder a save fell
   // back to, or only in the cloud when this computer holds no copy.
   static QString placeOf(const IxaCloudFileItem& item);

@@ -127,6 +127,7 @@ QCoro::Task<void> OmnichannelCardToolbar::runAction(Action action) {
 }
 
 QCoro::Task<void> OmnichannelCardToolbar::_shareWhatsApp() {
+  QPointer<OmnichannelCardToolbar> self(this);
   const InsightCardModel card = this->card();
   co_await AudioService::instance().playPop();
   const UserProfile profile = ProfileService::instance().profile();
@@ -138,7 +139,8 @@ QCoro::Task<void> OmnichannelCardToolbar::_shareWhatsApp() {
         profile.currentEstablishment, card, profile.company.name, QStringLiteral("pdf"));
     message = CardShareText::toolbarCardMessage(card, profile.company.name, profile.currentEstablishment, pushed.remoteUrl);
   }
-  co_await ReportExportService::instance().launchWhatsAppMessage(message);
+  const OpenOutcome opened = co_await ReportExportService::instance().launchWhatsAppMessage(message);
+  if (self && !opened) self->setStatusLine(opened.message);
 }
 
 QCoro::Task<void> OmnichannelCardToolbar::_downloadWithPush(Action action) {
@@ -178,7 +180,10 @@ QCoro::Task<void> OmnichannelCardToolbar::_downloadImage() {
 
 QCoro::Task<void> OmnichannelCardToolbar::report(Action action, ExportResult result, InsightCardModel card) {
   const bool voucher = isVoucherCard();
-  setStatusLine(result.success ? CardToolbarModel::successStatus(action, voucher, result.savedPlace()) : result.message);
+  // A file saved but not opened says so, and where it is.
+  setStatusLine(!result.success                ? result.message
+                : !result.notOpened.isEmpty() ? result.notOpened
+                                              : CardToolbarModel::successStatus(action, voucher, result.savedPlace()));
   // The preview tells of a saved file and opens it: with none saved, the status line says why.
   if (!result.success) co_return;
   const QString kindLabel = CardToolbarModel::previewKindLabel(action, voucher);

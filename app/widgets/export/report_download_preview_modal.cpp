@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -28,6 +29,7 @@ namespace {
 
 constexpr int kMaxWidth = 460;
 const QColor kWhatsAppGreen(0x22, 0xC5, 0x5E);
+const QColor kAmber(0xD9, 0x77, 0x06);
 
 using ReportPreviewModel::Kind;
 
@@ -209,14 +211,38 @@ ReportDownloadPreviewModal::ReportDownloadPreviewModal(InsightCardModel card, co
   buttons->setSpacing(10);
   QPushButton* open = ExportPalette::filledButton(QStringLiteral("Abrir archivo"), accent);
   open->setObjectName(QStringLiteral("openFile"));
-  connect(open, &QPushButton::clicked, this, [this] { ReportExportService::instance().openExportedFile(_result); });
+  connect(open, &QPushButton::clicked, this, [this] { tellIfNotOpened(ReportExportService::instance().openExportedFile(_result)); });
   QPushButton* share = ExportPalette::filledButton(QStringLiteral("Enviar por WhatsApp"), kWhatsAppGreen);
   share->setObjectName(QStringLiteral("shareWhatsApp"));
-  connect(share, &QPushButton::clicked, this, [this] { ReportExportService::instance().launchWhatsAppMessage(shareText()); });
+  connect(share, &QPushButton::clicked, this,
+          [this] { tellIfNotOpened(ReportExportService::instance().launchWhatsAppMessage(shareText())); });
   buttons->addWidget(open, 1);
   buttons->addWidget(share, 1);
   root->addLayout(buttons);
+
+  // Under the buttons that were pressed: a file or WhatsApp the system did not open.
+  _notOpenedBox = new QWidget;
+  _notOpenedBox->setObjectName(QStringLiteral("notOpenedBox"));
+  ExportPalette::styleBox(_notOpenedBox, ExportPalette::withAlpha(kAmber, 30), ExportPalette::withAlpha(kAmber, 110), 10);
+  auto* notOpenedLayout = new QVBoxLayout(_notOpenedBox);
+  notOpenedLayout->setContentsMargins(12, 8, 12, 8);
+  _notOpened = palette.paragraph(QString(), 12.5, QFont::DemiBold, palette.text);
+  _notOpened->setObjectName(QStringLiteral("notOpened"));
+  notOpenedLayout->addWidget(_notOpened);
+  root->addWidget(_notOpenedBox);
+  showNotOpened(_result.notOpened);
   resize(kMaxWidth, std::min(maximumHeight(), sizeHint().height() + 40));
+}
+
+void ReportDownloadPreviewModal::showNotOpened(const QString& message) {
+  _notOpened->setText(message);
+  _notOpenedBox->setVisible(!message.isEmpty());
+}
+
+QCoro::Task<void> ReportDownloadPreviewModal::tellIfNotOpened(QCoro::Task<OpenOutcome> opening) {
+  QPointer<ReportDownloadPreviewModal> self(this);
+  const OpenOutcome opened = co_await std::move(opening);
+  if (self) self->showNotOpened(opened.message);
 }
 
 QString ReportDownloadPreviewModal::shareText() const {

@@ -3,10 +3,13 @@
 // summary, the figures, a compact chart and the first table rows; opens the file or shares the card.
 #include "models/chat_message.h"
 #include "models/export_result.h"
+#include "models/open_outcome.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
 #include <optional>
+
+class QLabel;
 
 class ReportDownloadPreviewModal : public QDialog {
   Q_OBJECT
@@ -26,10 +29,15 @@ class ReportDownloadPreviewModal : public QDialog {
   QWidget* textPreview() const;
   QWidget* imagePreview() const;
   QWidget* chartBlock() const;
+  // Shows why a file or WhatsApp did not open under the buttons; an empty message hides the box.
+  void showNotOpened(const QString& message);
+  QCoro::Task<void> tellIfNotOpened(QCoro::Task<OpenOutcome> opening);
 
   InsightCardModel _card;
   std::optional<QString> _summaryText;
   ExportResult _result;
   QString _companyName;
   QString _establishmentName;
+  QWidget* _notOpenedBox = nullptr;
+  QLabel* _notOpened = nullptr;
 };

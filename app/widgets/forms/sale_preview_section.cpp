@@ -177,7 +177,8 @@ QWidget* salePrevPreviewSection(const InsightCardModel& card, const OperationVie
 
   auto* customer = new QVBoxLayout;
   auto* customerTop = new QHBoxLayout;
-  auto* name = new ElidedText(QStringLiteral("CLIENTE: ") + document.name.toUpper(), panelFont(11, 800), colors.primary);
+  // Two lines beside "Cambiar" in a narrow panel, so an ordinary name is never cut.
+  auto* name = new ElidedText(QStringLiteral("CLIENTE: ") + document.name.toUpper(), panelFont(11, 800), colors.primary, 2);
   name->setObjectName(QStringLiteral("previewCustomer"));
   customerTop->addWidget(name, 1);
   const auto modify = [state, customerData] {
@@ -188,7 +189,7 @@ QWidget* salePrevPreviewSection(const InsightCardModel& card, const OperationVie
                                          {PanelColors::alpha(green, 0.12), {}, Qt::transparent, 1, 8, {}},
                                          QMargins(8, 3, 8, 3), modify);
   change->setObjectName(QStringLiteral("previewChange"));
-  customerTop->addWidget(change);
+  customerTop->addWidget(change, 0, Qt::AlignTop);
   customer->addLayout(customerTop);
   customer->addWidget(FormText::line(document.docTypeCustomer + QStringLiteral(": ") + document.document +
                                          QString::fromUtf8(" · SEDE: ") + document.establishment.toUpper(),

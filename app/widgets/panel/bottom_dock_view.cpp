@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -185,7 +186,7 @@ BottomDockView::BottomDockView(DynamicEnvironmentCardsState& state, ResponseArea
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(8);
 
-  auto* tabs = new QHBoxLayout;
+  auto* tabs = _tabRow = new QHBoxLayout;
   tabs->setSpacing(6);
   ResponseAreaController* area = &controller;
   tabs->addWidget(tabButton(QStringLiteral("Preguntar"), PanelIcon::question,
@@ -304,28 +305,46 @@ void BottomDockView::resizeEvent(QResizeEvent* event) {
   fitTabs();
 }
 
+int BottomDockView::tabRoom() const {
+  const QMargins margins = _tabRow->contentsMargins();
+  int room = width() - margins.left() - margins.right();
+  int shown = 0;
+  for (int at = 0; at < _tabRow->count(); ++at) {
+    QLayoutItem* item = _tabRow->itemAt(at);
+    const bool tab = std::any_of(_tabs.cbegin(), _tabs.cend(), [item](const Tab& t) { return t.button == item->widget(); });
+    if (!tab) room -= item->sizeHint().width();
+    // A layout spaces the items that show, not the spacers between them.
+    if (!item->isEmpty()) ++shown;
+  }
+  return room - _tabRow->spacing() * std::max(0, shown - 1);
+}
+
 void BottomDockView::fitTabs() {
-  // The tabs share the row evenly, whatever look they take.
-  int room = 0;
-  for (const Tab& tab : std::as_const(_tabs)) room += tab.button->width();
-  room /= std::max(1, int(_tabs.size()));
+  // The row is shared by what each tab's words need, a short word leaving room to a long one: the
+  // roomiest look whose tabs fit the row side by side.
+  const int room = tabRoom();
   const TabLook* chosen = &kTabLooks[std::size(kTabLooks) - 1];
   for (const TabLook& look : kTabLooks) {
-    bool fits = true;
+    double need = 0;
     for (const Tab& tab : std::as_const(_tabs)) {
       const QFontMetricsF metrics(panelFont(look.pointSize, tab.weight));
-      const double need = 2 * look.margin + (look.icon ? kTabIconSize + look.spacing : 0) + metrics.horizontalAdvance(tab.label->text()) + 2;
-      fits = fits && need <= room;
+      need += 2 * look.margin + (look.icon ? kTabIconSize + look.spacing : 0) + metrics.horizontalAdvance(tab.label->text()) + 2;
     }
-    if (fits) {
+    if (need <= room) {
       chosen = &look;
       break;
     }
   }
+  if (chosen - kTabLooks == _tabLook) return;
+  _tabLook = chosen - kTabLooks;
   for (const Tab& tab : std::as_const(_tabs)) {
     tab.row->setContentsMargins(chosen->margin, 8, chosen->margin, 8);
     tab.row->setSpacing(chosen->spacing);
     tab.icon->setVisible(chosen->icon);
     if (const QFont font = panelFont(chosen->pointSize, tab.weight); tab.label->font() != font) tab.label->setFont(font);
+    tab.button->updateGeometry();
   }
+  // Laid out again now: left to a later pass of events, the row kept the tabs' old measures and cut
+  // the long words while a short one kept room it no longer needed.
+  layout()->activate();
 }

@@ -91,6 +91,9 @@ class BottomDockView : public QWidget {
   };
   // The roomiest look of the tabs whose words all fit the width the row leaves them.
   void fitTabs();
+  // The dock's width less what of the tab row is no tab (the panel button, its spacer and the gaps):
+  // read from the dock's own width, which a resize has set, not from tabs a pending layout has yet to place.
+  int tabRoom() const;
 
   QWidget* tabButton(const QString& label, PanelIcon icon, bool active, bool team, bool isDark,
                      std::function<void()> onTap);
@@ -99,5 +102,8 @@ class BottomDockView : public QWidget {
   DynamicEnvironmentCardsState& _state;
   ResponseAreaController& _controller;
   PanelToggleButton* _panelButton = nullptr;
+  QHBoxLayout* _tabRow = nullptr;
   QList<Tab> _tabs;
+  // Which look the tabs are in, from the roomiest (0), in which they are built.
+  qsizetype _tabLook = 0;
 };

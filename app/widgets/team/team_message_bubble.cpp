@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/name_with_role.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/team/team_catalogues.h"
 #include "services/team/team_outbox.h"
@@ -216,8 +217,7 @@ QWidget* TeamMessageBubble::_header(QWidget* bubble, bool isIxa, bool mine, cons
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(6);
   // The name and role give way to the time: they are cut, the time is not.
-  auto* name = new IxaElidedLabel(senderNameOf(*_message) + QStringLiteral(" (") + JsonValues::text(*_message, {"sender_role"}) +
-                                  QStringLiteral(")"));
+  auto* name = new IxaElidedLabel(NameWithRole::joined(senderNameOf(*_message), JsonValues::text(*_message, {"sender_role"})));
   name->setTextFormat(Qt::PlainText);
   name->setFont(IxaTheme::font(11, 700));
   name->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(TeamUi::css(headerColor)));

@@ -12,7 +12,7 @@
 #include <cmath>
 #include <memory>
 
-#include "services/export/report_export_service.h"
+#include "core/name_with_role.h"
 #include "services/session/profile_service.h"
 #include "services/team/team_catalogues.h"
 #include "services/team/team_outbox.h"
@@ -241,7 +241,7 @@ QWidget* hqBoard(const TeamBoardState& state, const TeamBoardActions& actions, c
       const QColor accent = state.accent;
       if (!url.isEmpty())
         card->layout()->addWidget(TeamUi::pill(QStringLiteral("Abrir"), accent, QColor(Qt::transparent), accent,
-                                               [url] { ReportExportService::instance().openUrlInBrowser(url); }));
+                                               [open = actions.openLink, url] { open(url); }));
       else if (!preview.isEmpty())
         card->layout()->addWidget(iconButton(QStringLiteral("📋"), accent, [notice = actions.notice, preview] {
           QGuiApplication::clipboard()->setText(preview);
@@ -467,7 +467,8 @@ QWidget* optionsDrawer(const TeamDrawerState& state, const TeamDrawerActions& ac
       row->addWidget(new IxaRestingEyesAvatar(color, 34, key, state.eyes.glow, Rules::defaultExpressionForPersona(key), selected));
       auto* texts = new QVBoxLayout;
       texts->addWidget(TeamUi::label(JsonValues::text(persona, {"name"}, QStringLiteral("IXA")), selected ? color : palette.text, 12.5, 700));
-      texts->addWidget(TeamUi::label(JsonValues::text(persona, {"role"}), palette.muted, 10.5));
+      if (const QString role = NameWithRole::line(JsonValues::text(persona, {"role"})); !role.isEmpty())
+        texts->addWidget(TeamUi::label(role, palette.muted, 10.5));
       row->addLayout(texts, 1);
       if (selected) row->addWidget(TeamUi::label(QStringLiteral("✔"), color, 14, 800));
       TeamUi::onPress(card, palette.text, closing([choose = actions.choosePersona, key] { choose(key); }));

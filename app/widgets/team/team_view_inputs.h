@@ -91,6 +91,7 @@ struct TeamBoardActions {
   std::function<void(const TeamNotice& notice)> notice;
   // A task or note the server refused ("tasks" or "memories"): sent again (true) or let go.
   std::function<void(const QString& list, qint64 id, bool sendAgain)> resolveSetAside;
+  std::function<void(const QString& url)> openLink;
 };
 
 // The purchase voucher form's entries, kept by the screen so a rebuild shows what was typed.

@@ -31,6 +31,8 @@ class ChoicesSheet : public Sheet {
     filter->setClearButtonEnabled(true);
     filter->setMinimumHeight(36);
     header()->addWidget(filter);
+    // Opened to find one among many: what the user types goes to the filter at once.
+    setFocusProxy(filter);
     connect(filter, &QLineEdit::textChanged, this, [this](const QString& typed) { showMatches(typed); });
     showMatches({});
     body()->addStretch();

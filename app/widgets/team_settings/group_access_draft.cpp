@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/name_with_role.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/team/team_catalogues.h"
 #include "widgets/team_settings/team_group_look.h"
@@ -20,7 +21,7 @@ TeamMemberRow TeamMemberRow::of(const Json& member) {
   return row;
 }
 
-QString TeamMemberRow::roleLine() const { return isAdmin ? role + QStringLiteral(" · Acceso permanente") : role; }
+QString TeamMemberRow::roleLine() const { return NameWithRole::line(role, isAdmin ? QStringLiteral("Acceso permanente") : QString()); }
 
 GroupAccessDraft GroupAccessDraft::of(const Json& group) {
   GroupAccessDraft draft;

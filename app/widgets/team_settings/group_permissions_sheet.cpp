@@ -84,7 +84,7 @@ void GroupPermissionsSheet::rebuild() {
       line->addWidget(badge);
       auto* who = new QVBoxLayout();
       who->addWidget(text(member.name, 12.5, QFont::Bold, colors().text, row));
-      who->addWidget(text(member.roleLine(), 11, QFont::Normal, colors().muted, row));
+      if (const QString roleLine = member.roleLine(); !roleLine.isEmpty()) who->addWidget(text(roleLine, 11, QFont::Normal, colors().muted, row));
       line->addLayout(who, 1);
       line->addWidget(text(checked ? QStringLiteral("✅") : QStringLiteral("○"), 15, QFont::Normal, kGreen, row));
       for (QLabel* label : row->findChildren<QLabel*>()) label->setAttribute(Qt::WA_TransparentForMouseEvents);

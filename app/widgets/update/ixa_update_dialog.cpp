@@ -96,17 +96,18 @@ QLabel* named(QLabel* label, const char* name) {
   return label;
 }
 
-// A rounded box in a tint of `tone` with an icon beside its lines.
-QFrame* toneBox(const QColor& tone, IxaIcon icon, const QList<QLabel*>& lines, bool centred = false) {
+// A rounded box in a tint of `tone` with an icon beside its lines; `compact`, without the icon and
+// closer to its lines, so a short window keeps room for what follows it.
+QFrame* toneBox(const QColor& tone, IxaIcon icon, const QList<QLabel*>& lines, bool compact, bool centred = false) {
   auto* box = new QFrame;
   box->setObjectName(QStringLiteral("toneBox"));
   box->setStyleSheet(QStringLiteral("#toneBox { background: %1; border: 1px solid %2; border-radius: 14px; }")
                          .arg(IxaShellStyle::withAlpha(tone, 28).name(QColor::HexArgb),
                               IxaShellStyle::withAlpha(tone, 110).name(QColor::HexArgb)));
   auto* row = new QHBoxLayout(box);
-  row->setContentsMargins(14, 12, 14, 12);
+  row->setContentsMargins(compact ? QMargins(12, 8, 12, 8) : QMargins(14, 12, 14, 12));
   row->setSpacing(12);
-  row->addWidget(iconLabel(icon, tone, 26), 0, centred ? Qt::AlignVCenter : Qt::AlignTop);
+  if (!compact) row->addWidget(iconLabel(icon, tone, 26), 0, centred ? Qt::AlignVCenter : Qt::AlignTop);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(4);
   for (QLabel* line : lines) {
@@ -324,17 +325,18 @@ QWidget* IxaUpdateDialog::_buildUpdateSection() {
   body->setAutoFillBackground(false);
   auto* layout = new QVBoxLayout(body);
   layout->setContentsMargins(_compact ? QMargins(18, 10, 18, 8) : QMargins(22, 20, 22, 14));
-  layout->setSpacing(10);
+  layout->setSpacing(_compact ? 6 : 10);
 
+  // In a short window the changelog's first lines show before any scrolling.
   const auto changelog = [&](const QString& heading) {
-    layout->addSpacing(4);
+    if (!_compact) layout->addSpacing(4);
     layout->addWidget(IxaShellStyle::plainLabel(heading, IxaTheme::font(13.5, QFont::Bold), c.text));
     auto* box = new QFrame;
     box->setObjectName(QStringLiteral("changelogBox"));
     box->setStyleSheet(QStringLiteral("#changelogBox { background: %1; border-radius: 12px; }")
                            .arg(c.dark ? QStringLiteral("#26292D") : QStringLiteral("#F3F4F6")));
     auto* inner = new QVBoxLayout(box);
-    inner->setContentsMargins(14, 12, 14, 12);
+    inner->setContentsMargins(_compact ? QMargins(12, 8, 12, 8) : QMargins(14, 12, 14, 12));
     inner->addWidget(named(IxaShellStyle::plainLabel(s.info ? s.info->changelog : QString(),
                                                      IxaTheme::font(13, QFont::Medium), c.text),
                            "updateChangelog"));
@@ -366,7 +368,8 @@ QWidget* IxaUpdateDialog::_buildUpdateSection() {
                                                  IxaUpdateDialogState::_formatBytes(info.sizeBytes) +
                                                  QStringLiteral(") · Fecha: ") + info.releaseDate,
                                              IxaTheme::font(12.5, QFont::Medium), c.secondary),
-                   "updateOfferDetail")}));
+                   "updateOfferDetail")},
+            _compact));
         changelog(QStringLiteral("Novedades de la nueva versión:"));
       } else {
         const ProfileService& profiles = ProfileService::instance();
@@ -385,7 +388,7 @@ QWidget* IxaUpdateDialog::_buildUpdateSection() {
                                                        IxaTheme::font(12.5, QFont::Medium), c.secondary),
                              "updateOfferDetail"));
         }
-        layout->addWidget(toneBox(c.green, IxaIcon::checkCircle, lines));
+        layout->addWidget(toneBox(c.green, IxaIcon::checkCircle, lines, _compact));
         changelog(QStringLiteral("Novedades incluidas en tu versión actual:"));
       }
       break;
@@ -425,7 +428,7 @@ QWidget* IxaUpdateDialog::_buildUpdateSection() {
                                                                  IxaTheme::font(13.5, QFont::DemiBold),
                                                                  c.dark ? kRed.lighter(150) : kRed.darker(115)),
                                        "updateError")},
-                                true));
+                                _compact, true));
       break;
   }
   return body;
