@@ -35,33 +35,29 @@ qsizetype leader(const QList<double>& points, qsizetype rest) {
   return ranked > 0 ? std::max_element(points.begin(), points.begin() + ranked) - points.begin() : 0;
 }
 
-QList<qint64> shareTenths(const QList<double>& points, const QList<qsizetype>& listed) {
-  QList<double> parts;
-  parts.reserve(listed.size() + 1);
-  std::vector<bool> isListed(size_t(points.size()), false);
-  for (const qsizetype i : listed) {
-    parts.append(points[i]);
-    isListed[size_t(i)] = true;
+QList<qint64> pointTenths(const QList<double>& points) {
+  const qsizetype count = points.size();
+  QList<qint64> tenths(count, 0);
+  double total = 0;
+  double largest = 0;
+  for (const double point : points) {
+    total += point;
+    largest = std::max(largest, std::abs(point));
   }
-  double leftOut = 0;
-  for (qsizetype i = 0; i < points.size(); ++i) {
-    if (!isListed[size_t(i)]) leftOut += points[i];
-  }
-  parts.append(leftOut);
-  QList<qint64> tenths(parts.size(), 0);
-  const double total = std::accumulate(points.begin(), points.end(), 0.0);
-  if (!(total > 0) || !std::isfinite(total)) return tenths;
-  std::vector<double> remainders(size_t(parts.size()), 0);
+  // Beyond this a share is no figure a person reads, and its tenths would not fit an integer.
+  constexpr double kWidestShare = 1e9;
+  if (!(total > 0) || !std::isfinite(total) || !(largest / total <= kWidestShare)) return tenths;
+  std::vector<double> remainders(static_cast<size_t>(count), 0);
   qint64 given = 0;
-  for (qsizetype i = 0; i < parts.size(); ++i) {
-    const double exact = parts[i] / total * 1000;
+  for (qsizetype i = 0; i < count; ++i) {
+    const double exact = points[i] / total * 1000;
     const double whole = std::floor(exact);
     tenths[i] = qint64(whole);
     remainders[size_t(i)] = exact - whole;
     given += tenths[i];
   }
-  const qsizetype left = std::clamp<qsizetype>(1000 - given, 0, parts.size());
-  std::vector<qsizetype> order(size_t(parts.size()));
+  const qsizetype left = std::clamp<qsizetype>(1000 - given, 0, count);
+  std::vector<qsizetype> order(static_cast<size_t>(count));
   std::iota(order.begin(), order.end(), qsizetype(0));
   const auto larger = [&](qsizetype a, qsizetype b) {
     return remainders[size_t(a)] > remainders[size_t(b)] || (remainders[size_t(a)] == remainders[size_t(b)] && a < b);
@@ -69,6 +65,22 @@ QList<qint64> shareTenths(const QList<double>& points, const QList<qsizetype>& l
   std::nth_element(order.begin(), order.begin() + left, order.end(), larger);
   for (qsizetype place = 0; place < left; ++place) ++tenths[order[size_t(place)]];
   return tenths;
+}
+
+QList<qint64> listedTenths(const QList<qint64>& pointTenths, const QList<qsizetype>& listed) {
+  QList<qint64> tenths;
+  tenths.reserve(listed.size() + 1);
+  qint64 leftOut = std::accumulate(pointTenths.begin(), pointTenths.end(), qint64(0));
+  for (const qsizetype i : listed) {
+    tenths.append(pointTenths[i]);
+    leftOut -= pointTenths[i];
+  }
+  tenths.append(leftOut);
+  return tenths;
+}
+
+QList<qint64> shareTenths(const QList<double>& points, const QList<qsizetype>& listed) {
+  return listedTenths(pointTenths(points), listed);
 }
 
 QString shareText(qint64 tenths) { return NumberText::fixed(double(tenths) / 10, 1) + QLatin1Char('%'); }

@@ -24,11 +24,19 @@ QList<qsizetype> listed(const QList<double>& points, qsizetype rest, qsizetype l
 // there is none.
 qsizetype leader(const QList<double>& points, qsizetype rest);
 
-// The shares of the points a view lists (`listed`, positions in `points`), in tenths of a percent
-// as shown, in the listed order, then one more: the share of every point left out together (0 when
-// none is). Rounded so that they add up to exactly 1000, the odd tenths going to the largest
-// remainders (the first of equal ones), so each is within a tenth of its exact share. All 0 when
-// the total is not above 0.
+// Each point's share of the series' total in tenths of a percent as every view shows it, rounded
+// once over the whole series so that a point reads the same in every view: they add up to exactly
+// 1000, the odd tenths going to the largest remainders (the first of equal ones), so each is within
+// a tenth of its exact share. All 0 when the total is not above 0, or so small beside a point that
+// its share would run to billions of percent.
+QList<qint64> pointTenths(const QList<double>& points);
+
+// What a view that lists `listed` (positions in the series) shows of `pointTenths`: each listed
+// point's tenths in the listed order, then one more, those of every point left out together (its
+// "Otros"), so that each view adds up to what the whole series does.
+QList<qint64> listedTenths(const QList<qint64>& pointTenths, const QList<qsizetype>& listed);
+
+// listedTenths of `points`' own pointTenths, for a view that rounds the series by itself.
 QList<qint64> shareTenths(const QList<double>& points, const QList<qsizetype>& listed);
 
 // A share in tenths as shown: "12.3%".

@@ -96,12 +96,17 @@ rc::Gen<GeneratedSeries> generatedSeries() {
 
 // Every figure the chart shows, selects, ranks or exports is the same figure over the whole series,
 // however it was cut for painting: the total and the mean count every point (the rest point as the
-// groups it stands for), the rest point is never ranked and always listed last, and the shares of
-// the points a view lists add up with the share of those it leaves out to 100 %.
+// groups it stands for), the rest point is never ranked and always listed last, and a point shows
+// the one share the whole series gives it, in the panel as in the report's legend.
 RC_GTEST_PROP(ChartColumnsProperty, FiguresComeFromTheWholeSeries, ()) {
   const GeneratedSeries whole = *generatedSeries();
   const ChartColumns::Series painted = ChartColumns::reduced(whole.labels, whole.points, ChartColumns::kWidest, whole.rest > 0);
-  const ChartFigures figures(painted.points, painted.labels, 0, false, whole.points, painted.at, whole.rest);
+  ChartDimension series;
+  series.points = whole.points;
+  series.labels = whole.labels;
+  series.rest = whole.rest;
+  series.shareTenths = ChartSeries::pointTenths(whole.points);
+  const ChartFigures figures(painted, series, 0, false);
   RC_ASSERT(figures.count() == painted.points.size());
   if (whole.points.isEmpty()) return;
   const auto wholeName = [&](qsizetype at) {
@@ -119,12 +124,11 @@ RC_GTEST_PROP(ChartColumnsProperty, FiguresComeFromTheWholeSeries, ()) {
   }
   QList<qsizetype> shown;
   for (int i = 0; i < figures.count(); ++i) shown.append(figures.wholeIndex(i));
-  const QList<qint64> tenths = ChartSeries::shareTenths(whole.points, shown);
   for (int i = 0; i < figures.count(); ++i) {
     const qsizetype at = figures.wholeIndex(i);
     RC_ASSERT(figures.points[i] == whole.points[at]);
     RC_ASSERT(figures.name(i) == wholeName(at));
-    RC_ASSERT(figures.shareTenths[i] == tenths[i]);
+    RC_ASSERT(figures.shareTenths(i) == series.shareTenths[at]);
   }
   if (whole.rest > 0) RC_ASSERT(figures.wholeIndex(figures.count() - 1) == last);
   QList<qsizetype> order(ranked);
@@ -146,10 +150,14 @@ RC_GTEST_PROP(ChartColumnsProperty, FiguresComeFromTheWholeSeries, ()) {
     RC_ASSERT(preview.has_value());
     const QList<qsizetype> listing = expectedListing(ChartSeries::kListed);
     RC_ASSERT(preview->legend.size() == listing.size());
-    const QList<qint64> listedTenths = ChartSeries::shareTenths(whole.points, listing);
     for (qsizetype place = 0; place < listing.size(); ++place) {
       RC_ASSERT(preview->legend[place].name == wholeName(listing[place]));
-      RC_ASSERT(preview->legend[place].amountText.endsWith(u'(' + ChartSeries::shareText(listedTenths[place]) + u')'));
+      RC_ASSERT(preview->legend[place].amountText.endsWith(u'(' + ChartSeries::shareText(series.shareTenths[listing[place]]) + u')'));
+      // The panel shows a point it paints at the share the report's legend gives it.
+      const auto paintedAt = std::find(shown.begin(), shown.end(), listing[place]);
+      if (paintedAt != shown.end()) {
+        RC_ASSERT(preview->legend[place].amountText.endsWith(u'(' + figures.shareText(int(paintedAt - shown.begin())) + u')'));
+      }
     }
   }
   // A tap on any painted point selects that point of the whole series, and back.
@@ -176,7 +184,7 @@ TEST(ChartColumnsTest, AHugeCardIsCountedAndExportedWhole) {
   const InsightCardModel card = chartCard(QStringLiteral("c1"), u("Ventas"), huge.points, huge.labels);
   ChartPanelState state;
   state.resetForCard(card);
-  EXPECT_EQ(state.seriesFor(card, huge.labels, huge.points).active().points, huge.points);
+  EXPECT_EQ(chosenSeries(state, card, huge.labels, huge.points).active().points, huge.points);
   const InsightCardModel exported = state.exportCard(card);
   ASSERT_TRUE(exported.chartPoints);
   EXPECT_EQ(exported.chartPoints->size(), huge.points.size());
@@ -187,12 +195,12 @@ TEST(ChartColumnsTest, AHugeCardIsPaintedCutWithFiguresOfEveryPoint) {
   const InsightCardModel card = chartCard(QStringLiteral("c1"), u("Ventas"), huge.points, huge.labels);
   ChartPanelState state;
   state.resetForCard(card);
-  const ChartSeriesChoice shown = state.seriesFor(card, huge.labels, huge.points);
+  const ChartSeriesChoice shown = chosenSeries(state, card, huge.labels, huge.points);
   const ChartColumns::Series& painted = state.paintedSeries(shown.active());
   EXPECT_LE(painted.points.size(), 2 * ChartColumns::kWidest + ChartColumns::kRanked);
   EXPECT_TRUE(painted.points.contains(1e6));
   EXPECT_EQ(painted.labels.size(), painted.points.size());
-  const ChartFigures figures(painted.points, painted.labels, 0, false, shown.active().points);
+  const ChartFigures figures(painted, shown.active(), 0, false);
   EXPECT_EQ(figures.total, ChartFigures::sum(huge.points));
   EXPECT_EQ(figures.mean, ChartFigures::sum(huge.points) / huge.points.size());
   EXPECT_EQ(figures.name(figures.leader), QStringLiteral("77777"));
@@ -234,16 +242,21 @@ TEST(ChartColumnsTest, AHugeTableIsGroupedOffTheWindowsThread) {
   EXPECT_EQ(grouped.active().points, summed.first().second.points);
 }
 
-// A long series is projected to another period on a worker: until it comes with a change, the
-// chart keeps the series it showed; then it shows what a panel with no past would choose. An export
-// meanwhile is the chosen period's, made at once.
-TEST(ChartColumnsTest, ALongSeriesIsProjectedOffTheWindowsThread) {
+// A long series is projected and shared out on a worker: the card's first one shows no point until
+// it comes with a change, and a later one leaves the chart on the series it showed until then; then
+// the chart shows what a panel with no past would choose, each point at its share of the whole
+// series. An export meanwhile is the chosen period's, made at once.
+TEST(ChartColumnsTest, ALongSeriesIsChosenOffTheWindowsThread) {
   const HugeSeries huge;
   const InsightCardModel card = chartCard(QStringLiteral("c1"), u("Ventas de hoy"), huge.points, huge.labels);
   ChartPanelState state;
   state.resetForCard(card);
-  const ChartSeriesChoice today = state.seriesFor(card, huge.labels, huge.points);
   QSignalSpy projected(&state, &ChartPanelState::changed);
+  EXPECT_TRUE(state.seriesFor(card, huge.labels, huge.points).active().points.isEmpty());
+  ASSERT_TRUE(projected.wait(kHangBoundMs));
+  const ChartSeriesChoice today = state.seriesFor(card, huge.labels, huge.points);
+  EXPECT_EQ(today.active().points, huge.points);
+  EXPECT_EQ(today.active().shareTenths, ChartSeries::pointTenths(huge.points));
   state.chartPeriod = QStringLiteral("semana");
   const ChartSeriesChoice meanwhile = state.seriesFor(card, huge.labels, huge.points);
   EXPECT_EQ(meanwhile.active().points, today.active().points);
@@ -253,10 +266,11 @@ TEST(ChartColumnsTest, ALongSeriesIsProjectedOffTheWindowsThread) {
   ChartPanelState fresh;
   fresh.chartPeriod = state.chartPeriod;
   fresh.periodCache = state.periodCache;
-  const ChartSeriesChoice week = fresh.seriesFor(card, huge.labels, huge.points);
+  const ChartSeriesChoice week = chosenSeries(fresh, card, huge.labels, huge.points);
   const ChartSeriesChoice shown = state.seriesFor(card, huge.labels, huge.points);
   EXPECT_EQ(shown.active().points, week.active().points);
   EXPECT_EQ(shown.active().labels, week.active().labels);
+  EXPECT_EQ(shown.active().shareTenths, ChartSeries::pointTenths(week.active().points));
   EXPECT_TRUE(shown.estimated);
 
   state.chartPeriod = QStringLiteral("mes");

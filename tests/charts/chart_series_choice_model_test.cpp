@@ -1,13 +1,12 @@
 // Generated sequences of taps and arriving period cards on one chart panel. After every step the
-// series the panel keeps from earlier steps (groupings, period projection, the painted cut) is the
-// series a panel with the same settings and no past would choose, or, while a long series is
-// projected on a worker, the series shown before the step until the projection comes with a change.
+// series the panel keeps from earlier steps (groupings, period projection, shares, the painted cut)
+// is the series a panel with the same settings and no past would choose, or, while a long series is
+// chosen on a worker, the series shown before the step (none for a new card) until it comes with a
+// change.
 #include "chart_test_support.h"
-#include "support/hang_bound.h"
+#include "core/chart_series.h"
 #include "widgets/charts/chart_columns.h"
-#include "widgets/charts/chart_panel_state.h"
 
-#include <QSignalSpy>
 #include <rapidcheck/gtest.h>
 
 #include <array>
@@ -106,16 +105,20 @@ RC_GTEST_PROP(ChartSeriesChoiceModel, KeptSeriesIsTheSeriesChosenAfresh, ()) {
     fresh.chartPeriod = state.chartPeriod;
     fresh.dimension = state.dimension;
     ChartSeriesChoice kept = state.seriesFor(card, labels, points);
-    const ChartSeriesChoice chosen = fresh.seriesFor(card, labels, points);
+    const bool choosing = state.choosing();
+    const ChartSeriesChoice chosen = chosenSeries(fresh, card, labels, points);
     if (!sameChoice(kept, chosen)) {
-      RC_ASSERT(sameSeries(kept, shownBefore));
-      QSignalSpy projected(&state, &ChartPanelState::changed);
-      // Only a guard against a hang.
-      RC_ASSERT(projected.wait(kHangBoundMs));
-      kept = state.seriesFor(card, labels, points);
+      RC_ASSERT(choosing);
+      if (step.kind == Kind::reset) {
+        RC_ASSERT(kept.active().points.isEmpty());
+      } else {
+        RC_ASSERT(sameSeries(kept, shownBefore));
+      }
+      kept = chosenSeries(state, card, labels, points);
       RC_ASSERT(sameChoice(kept, chosen));
     }
     shownBefore = kept;
+    RC_ASSERT(kept.active().shareTenths == ChartSeries::pointTenths(chosen.active().points));
     const ChartColumns::Series& painted = state.paintedSeries(kept.active());
     const ChartColumns::Series cut = ChartColumns::reduced(chosen.active().labels, chosen.active().points);
     RC_ASSERT(painted.points == cut.points);

@@ -2,8 +2,11 @@
 // Small builders shared by the chart suites (the assistant fixture brings the text printer).
 #include "assistant/assistant_fixture.h"
 #include "models/chat_message.h"
+#include "support/hang_bound.h"
+#include "widgets/charts/chart_panel_state.h"
 
 #include <QList>
+#include <QSignalSpy>
 #include <QString>
 #include <QStringList>
 #include <cmath>
@@ -38,4 +41,20 @@ inline ::testing::AssertionResult nearSeries(const QList<double>& actual, const 
     }
   }
   return ::testing::AssertionSuccess();
+}
+
+// What `state` shows for `card` once a long series, chosen on a worker, has come with its change.
+inline ChartSeriesChoice chosenSeries(ChartPanelState& state, const InsightCardModel& card, const QStringList& labels,
+                                      const QList<double>& points) {
+  QSignalSpy changed(&state, &ChartPanelState::changed);
+  ChartSeriesChoice choice = state.seriesFor(card, labels, points);
+  while (state.choosing()) {
+    // Only a guard against a hang.
+    if (!changed.wait(kHangBoundMs)) {
+      ADD_FAILURE() << "no series came";
+      break;
+    }
+    choice = state.seriesFor(card, labels, points);
+  }
+  return choice;
 }

@@ -2,8 +2,11 @@
 #include "export_fixture.h"
 #include "independent_reader.h"
 #include "core/chart_colors.h"
+#include "core/chart_series.h"
+#include "core/written_number.h"
 #include "services/assistant/ixa_agent_service_reply.h"
 #include "services/export/png_infographic.h"
+#include "widgets/charts/chart_figures.h"
 #include "widgets/export/report_preview_model.h"
 #include "support/hang_bound.h"
 
@@ -198,6 +201,30 @@ TEST_F(PdfExportTest, TheChartTotalCountsEveryPoint) {
   EXPECT_TRUE(text.contains(QStringLiteral("S/ 100.00 (10.0%)"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QString::fromUtf8("#8 Ítem 8")));
   EXPECT_FALSE(text.contains(QStringLiteral("#9 ")));
+}
+
+// Rounded over its own eight points and the two it leaves out, the report would show 51 of 316 at
+// 16.1 % while the panel, listing all ten, shows 16.2 %: each listed point reads the panel's share in
+// the report and in its preview.
+TEST_F(PdfExportTest, APointShowsThePanelsShareInTheReport) {
+  InsightCardModel card = tableCard(QStringLiteral("Ventas"), 0);
+  card.tableRows.reset();
+  card.chartPoints = QList<double>{31, 42, 25, 51, 14, 7, 32, 2, 58, 54};
+  card.chartLabels.reset();
+  const ChartFigures panel(*card.chartPoints, {}, 0, false);
+  const std::optional<ReportPreviewModel::Chart> preview = ReportPreviewModel::chartOf(card);
+  ASSERT_TRUE(preview.has_value());
+  const ExportResult report = QCoro::waitFor(
+      service().exportCardToPdf(QStringLiteral("Centro"), card, QStringLiteral("Bodega Sol"), std::nullopt, false));
+  ASSERT_TRUE(report.success) << report.message.toStdString();
+  const QString text = checkedText(report.filePath);
+  const QList<qsizetype> listed = ChartSeries::listed(*card.chartPoints, 0, ChartSeries::kListed);
+  for (qsizetype place = 0; place < listed.size(); ++place) {
+    const int i = int(listed[place]);
+    const QString shown = WrittenNumber::money(panel.points[i]) + QStringLiteral(" (") + panel.shareText(i) + u')';
+    EXPECT_TRUE(text.contains(shown)) << shown.toStdString() << '\n' << text.toStdString();
+    EXPECT_EQ(preview->legend[place].amountText, shown);
+  }
 }
 
 // The block lists the largest points of the whole series, largest first, each amount written as

@@ -6,8 +6,28 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <random>
 
 namespace {
+
+// A series as a chart may get: 1 to 2,000 points, often many equal or zero, sometimes one far larger
+// than the rest, sometimes of either sign so that the total may be 0 or below.
+rc::Gen<QList<double>> chartSeries() {
+  return rc::gen::exec([] {
+    const int length = *rc::gen::inRange(1, 2001);
+    const int spread = *rc::gen::element(1, 2, 7, 100000);
+    const bool mixedSigns = *rc::gen::arbitrary<bool>();
+    std::mt19937 random(*rc::gen::arbitrary<unsigned>());
+    QList<double> points;
+    points.reserve(length);
+    for (int i = 0; i < length; ++i) {
+      const int step = int(random() % unsigned(spread)) - (mixedSigns ? spread / 2 : 0);
+      points.append(step / 4.0);
+    }
+    if (*rc::gen::inRange(0, 4) == 0) points[int(random() % unsigned(length))] = 1e9;
+    return points;
+  });
+}
 
 // The rest point ("Otros", the last one when `rest` is above 0) is listed after the ranked points,
 // never among them, however large it is.
@@ -47,6 +67,8 @@ TEST(ChartSeries, SharesAddUpToAHundredAtTheirShownTenth) {
       {{150, -50}, {1500, -500}},
       {{0, 0}, {0, 0}},
       {{-3, 1}, {0, 0}},
+      // A total that all but cancels out beside its points: no share of trillions of percent.
+      {{3e300, -3e300, 1}, {0, 0, 0}},
   };
   for (const auto& c : cases) {
     QList<qsizetype> all(c.points.size());
@@ -72,35 +94,46 @@ RC_GTEST_PROP(ChartSeriesProperty, ListingIsTheWholeSeriesHeadThenTheRest, ()) {
   RC_ASSERT(ChartSeries::listed(points, rest, limit) == expected);
 }
 
-// The shares a view lists and the one of every point it leaves out add up to exactly 100.0 %, each
-// within a tenth of its exact value, whatever the length of the series.
-RC_GTEST_PROP(ChartSeriesProperty, ListedSharesAddUpToAHundredEachWithinATenth, ()) {
-  const auto points = *rc::gen::nonEmpty(rc::gen::container<QList<double>>(
-      rc::gen::map(rc::gen::inRange(-100000, 1000000), [](int v) { return v / 100.0; })));
+// Two views listing different numbers of points (the panel's ranking, the report) show a point listed
+// in both at one share; each adds up, with the share of what it leaves out, to 100.0 %, every
+// listed share within a tenth of its exact value; with a total not above 0 no view shows a share.
+RC_GTEST_PROP(ChartSeriesProperty, APointShowsOneShareInEveryListing, ()) {
+  const QList<double> points = *chartSeries();
   const auto rest = *rc::gen::inRange<qsizetype>(0, 3);
-  const auto limit = *rc::gen::inRange<qsizetype>(0, points.size() + 2);
+  const auto fewer = *rc::gen::inRange<qsizetype>(0, 12);
+  const auto more = *rc::gen::inRange<qsizetype>(fewer, points.size() + 2);
   const double total = std::accumulate(points.begin(), points.end(), 0.0);
-  RC_PRE(total > 0);
-  const QList<qsizetype> listed = ChartSeries::listed(points, rest, limit);
-  const QList<qint64> tenths = ChartSeries::shareTenths(points, listed);
-  RC_ASSERT(tenths.size() == listed.size() + 1);
-  RC_ASSERT(std::accumulate(tenths.begin(), tenths.end(), qint64(0)) == 1000);
-  double leftOut = total;
-  for (qsizetype place = 0; place < listed.size(); ++place) {
-    RC_ASSERT(std::abs(double(tenths[place]) - points[listed[place]] / total * 1000) < 1 + 1e-6);
-    leftOut -= points[listed[place]];
+  const QList<qsizetype> few = ChartSeries::listed(points, rest, fewer);
+  const QList<qsizetype> many = ChartSeries::listed(points, rest, more);
+  const QList<qint64> fewTenths = ChartSeries::shareTenths(points, few);
+  const QList<qint64> manyTenths = ChartSeries::shareTenths(points, many);
+  for (qsizetype place = 0; place < few.size(); ++place) {
+    RC_ASSERT(fewTenths[place] == manyTenths[many.indexOf(few[place])]);
   }
-  RC_ASSERT(std::abs(double(tenths.last()) - leftOut / total * 1000) < 1 + 1e-6);
+  for (const auto& [listing, tenths] : {std::pair{few, fewTenths}, std::pair{many, manyTenths}}) {
+    RC_ASSERT(tenths.size() == listing.size() + 1);
+    if (!(total > 0)) {
+      RC_ASSERT(tenths == QList<qint64>(tenths.size(), 0));
+      continue;
+    }
+    RC_ASSERT(std::accumulate(tenths.begin(), tenths.end(), qint64(0)) == 1000);
+    for (qsizetype place = 0; place < listing.size(); ++place) {
+      RC_ASSERT(std::abs(double(tenths[place]) - points[listing[place]] / total * 1000) < 1 + 1e-6);
+    }
+  }
 }
 
-// A point of a long series listed among the first is shown at its own share, not at the tenth
-// that every point left out would lend it.
-TEST(ChartSeries, ListedPointsOfALongSeriesKeepTheirOwnShare) {
+// Of 100,000 equal points (0.001 % each) the first thousand take the thousand tenths: each point
+// is within a tenth of its share, and a view listing the first ones still adds up to 100.0 %.
+TEST(ChartSeries, EqualPointsOfALongSeriesShareTheTenthsInSeriesOrder) {
   const QList<double> points(100000, 180.0);
+  const QList<qint64> tenths = ChartSeries::pointTenths(points);
+  EXPECT_EQ(tenths.mid(0, 1000), QList<qint64>(1000, 1));
+  EXPECT_EQ(tenths.mid(1000), QList<qint64>(99000, 0));
   const QList<qsizetype> top = ChartSeries::listed(points, 0, ChartSeries::kListed);
-  QList<qint64> expected(top.size(), 0);
-  expected.append(1000);
-  EXPECT_EQ(ChartSeries::shareTenths(points, top), expected);
+  QList<qint64> expected(top.size(), 1);
+  expected.append(1000 - top.size());
+  EXPECT_EQ(ChartSeries::listedTenths(tenths, top), expected);
 }
 
 TEST(ChartSeries, NamesAnUnlabelledPointByItsPlace) {

@@ -72,11 +72,10 @@ void ChartBlock::rebuild() {
   const bool units = isUnitsTitle(choice.shownCard.title);
   // A new selection keeps the figures: their colours take a keyword search per point.
   if (_figures.points == painted.points && _figures.labels == painted.labels && _figures.at == painted.at &&
-      _figures.units == units && _figures.total == ChartFigures::sum(series.points)) {
+      _figures.units == units && _figures.whole.points == series.points && _figures.whole.rest == series.rest) {
     _figures.select(_state->selectedIndex);
   } else {
-    _figures = ChartFigures(painted.points, painted.labels, _state->selectedIndex, units, series.points, painted.at,
-                            series.rest);
+    _figures = ChartFigures(painted, series, _state->selectedIndex, units);
   }
   if (_figures.isEmpty()) {
     delete _canvas;

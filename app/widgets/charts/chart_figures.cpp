@@ -27,29 +27,35 @@ bool isUnitsTitle(const QString& title) {
   return TextMatch::containsAny(title.toLower(), {"stock", "inventario", "unidades"});
 }
 
-ChartFigures::ChartFigures(const QList<double>& points, const QStringList& labels, int selectedIndex, bool units)
-    : ChartFigures(points, labels, selectedIndex, units, points) {}
+namespace {
 
-ChartFigures::ChartFigures(const QList<double>& points, const QStringList& labels, int selectedIndex, bool units,
-                           const QList<double>& whole, QList<qsizetype> at, qsizetype rest)
-    : points(points), labels(labels), at(std::move(at)), units(units) {
+ChartDimension wholeSeries(const QList<double>& points, const QStringList& labels) {
+  ChartDimension whole;
+  whole.points = points;
+  whole.labels = labels;
+  whole.shareTenths = ChartSeries::pointTenths(points);
+  return whole;
+}
+
+}  // namespace
+
+ChartFigures::ChartFigures(const QList<double>& points, const QStringList& labels, int selectedIndex, bool units)
+    : ChartFigures(ChartColumns::Series{labels, points, {}}, wholeSeries(points, labels), selectedIndex, units) {}
+
+ChartFigures::ChartFigures(const ChartColumns::Series& painted, const ChartDimension& series, int selectedIndex, bool units)
+    : points(painted.points), labels(painted.labels), whole(series), at(painted.at), units(units) {
   if (points.isEmpty()) return;
   colors.reserve(points.size());
   for (int i = 0; i < count(); ++i) {
     colors.append(QColor::fromRgba(ChartColors::resolveVibrantChartColor(name(i), wholeIndex(i))));
   }
-  if (rest > 0 && wholeIndex(count() - 1) == whole.size() - 1) restAt = count() - 1;
-  total = sum(whole);
+  if (whole.rest > 0 && wholeIndex(count() - 1) == whole.points.size() - 1) restAt = count() - 1;
+  total = sum(whole.points);
   // The cut keeps the largest points, so the painted leader is the whole series' leader.
   leader = int(ChartSeries::leader(points, restAt >= 0 ? 1 : 0));
   max = *std::max_element(points.begin(), points.end());
-  const qsizetype counted = ChartSeries::wholeCount(whole.size(), restAt >= 0 ? rest : 0);
+  const qsizetype counted = ChartSeries::wholeCount(whole.points.size(), restAt >= 0 ? whole.rest : 0);
   mean = counted > 0 ? total / double(counted) : 0;
-  // The shares are rounded over the points shown, so those add up with the ones left out to 100 %.
-  QList<qsizetype> shown(count());
-  for (int i = 0; i < count(); ++i) shown[i] = wholeIndex(i);
-  shareTenths = ChartSeries::shareTenths(whole, shown);
-  shareTenths.removeLast();
   select(selectedIndex);
 }
 
@@ -73,9 +79,11 @@ QString ChartFigures::bareMetric(double value) const {
   return text.remove(QStringLiteral(" unid."));
 }
 
-double ChartFigures::share(int index) const { return double(shareTenths.value(index)) / 10; }
+qint64 ChartFigures::shareTenths(int index) const { return whole.shareTenths.value(wholeIndex(index)); }
 
-QString ChartFigures::shareText(int index) const { return ChartSeries::shareText(shareTenths.value(index)); }
+double ChartFigures::share(int index) const { return double(shareTenths(index)) / 10; }
+
+QString ChartFigures::shareText(int index) const { return ChartSeries::shareText(shareTenths(index)); }
 
 double ChartFigures::barFraction(int index) const {
   return max > 0 ? std::clamp(points[index] / max, 0.15, 1.0) : 0.2;

@@ -2,6 +2,7 @@
 // The figures every part of the chart block derives from one series: names, colours, total, mean,
 // leader, the selected point, shares and the sizes that follow from them. Pure values.
 #include "widgets/charts/chart_columns.h"
+#include "widgets/charts/comparative_dimensions.h"
 
 #include <QColor>
 #include <QList>
@@ -17,17 +18,20 @@ bool isUnitsTitle(const QString& title);
 class ChartFigures {
  public:
   ChartFigures() = default;
+  // A whole series, painted point by point.
   ChartFigures(const QList<double>& points, const QStringList& labels, int selectedIndex, bool units);
-  // `points` painted out of the longer series `whole`, each at its index `at` there (empty: the
-  // same places): the total, the mean and every share count each point of `whole`, and a point is
-  // named and selected by its place in `whole`. When `whole` ends in the rest of `rest` groups
-  // ("Otros"), that point takes no rank and the mean counts the groups it stands for.
-  ChartFigures(const QList<double>& points, const QStringList& labels, int selectedIndex, bool units,
-               const QList<double>& whole, QList<qsizetype> at = {}, qsizetype rest = 0);
+  // The points `painted` out of the longer `series`, each at its index `painted.at` there (empty:
+  // the same places): the total and the mean count each point of `series`, a point shows the share
+  // `series` gives it, and a point is named and selected by its place in `series`. When `series`
+  // ends in the rest of `series.rest` groups ("Otros"), that point takes no rank and the mean counts
+  // the groups it stands for.
+  ChartFigures(const ChartColumns::Series& painted, const ChartDimension& series, int selectedIndex, bool units);
   static double sum(const QList<double>& points);
 
   QList<double> points;
   QStringList labels;
+  // The series the points were painted from, with its shares.
+  ChartDimension whole;
   // Each point's index in the whole series; empty when nothing was cut.
   QList<qsizetype> at;
   bool units = false;
@@ -41,8 +45,6 @@ class ChartFigures {
   int leader = 0;
   // The rest point among the points, else -1.
   int restAt = -1;
-  // Each point's share of the whole series' total in tenths of a percent, as every view shows it.
-  QList<qint64> shareTenths;
   // The selected point when it is among the points, else the leader.
   int sel = 0;
 
@@ -62,6 +64,8 @@ class ChartFigures {
   QString metric(double value) const { return formatMetric(value, units); }
   // formatMetric without its " unid." (where the caption already says what is counted).
   QString bareMetric(double value) const;
+  // The point's share of the whole series' total in tenths of a percent, as every view shows it.
+  qint64 shareTenths(int index) const;
   // Percentage of the total as shown (to a tenth, the whole series' shares adding up to 100); 0
   // when the total is not above 0.
   double share(int index) const;

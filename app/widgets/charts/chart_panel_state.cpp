@@ -27,7 +27,7 @@ void ChartPanelState::resetForCard(const InsightCardModel& card) {
   periodCache.clear();
   _rowDimensions.reset();
   _chosen.reset();
-  _projecting.reset();
+  _choosing.reset();
   _cutSeries.reset();
   controlsOffset = 0;
   chartPeriod = ChartPeriod::detectCardPeriod(&card);
@@ -70,9 +70,8 @@ bool sameSource(const InsightCardModel& held, const InsightCardModel& given) {
 }
 
 // A plain function, not a coroutine: what the worker runs holds its own copies of the lists.
-QFuture<ChartDimensionMap> projectedOnWorker(const InsightCardModel& card, const QList<ChartDimension>& fromRows,
-                                             const QStringList& labels, const QList<double>& points,
-                                             const QString& period) {
+QFuture<ChartDimensionMap> chosenOnWorker(const InsightCardModel& card, const QList<ChartDimension>& fromRows,
+                                          const QStringList& labels, const QList<double>& points, const QString& period) {
   return QtConcurrent::run(
       [=] { return ComparativeDimensions::extract(card, fromRows, labels, points, period); });
 }
@@ -101,19 +100,22 @@ ChartSeriesChoice ChartPanelState::seriesFor(const InsightCardModel& card, const
                       _rowDimensionsOf(shown.tableRows.value_or(QList<Json>())),
                       {}};
   if (_chosen && _chosen->isFor(wanted)) {
-    _projecting.reset();
-  } else if (_chosen && wanted.points.size() > kPointsProjectedAtOnce &&
-             ChartPeriod::detectCardPeriod(&shown) != chartPeriod) {
-    if (!_projecting || !_projecting->isFor(wanted)) {
-      _projecting = wanted;
-      _projectOffThread(std::move(wanted));
+    _choosing.reset();
+  } else if (wanted.points.size() > kPointsChosenAtOnce) {
+    if (!_choosing || !_choosing->isFor(wanted)) {
+      _choosing = wanted;
+      _chooseOffThread(std::move(wanted));
     }
   } else {
     wanted.dimensions = wanted.projected();
     _chosen = std::move(wanted);
-    _projecting.reset();
+    _choosing.reset();
   }
-  return _choiceOf(*_chosen);
+  if (_chosen) return _choiceOf(*_chosen);
+  // The card's first series is long: no point shows until it is chosen.
+  ChartSeriesChoice nothingYet{shown, {}, dimension};
+  nothingYet.dimensions.insert(dimension, ChartDimension{});
+  return nothingYet;
 }
 
 ChartSeriesChoice ChartPanelState::_choiceOf(const ChosenSeries& chosen) const {
@@ -124,14 +126,14 @@ ChartSeriesChoice ChartPanelState::_choiceOf(const ChosenSeries& chosen) const {
   return choice;
 }
 
-QCoro::Task<void> ChartPanelState::_projectOffThread(ChosenSeries wanted) {
+QCoro::Task<void> ChartPanelState::_chooseOffThread(ChosenSeries wanted) {
   QPointer<ChartPanelState> self(this);
   wanted.dimensions = co_await answeredLater(
-      projectedOnWorker(wanted.shownCard, wanted.fromRows, wanted.labels, wanted.points, wanted.period));
-  // The chart moved on meanwhile (another period, card or grouping): this projection is nobody's.
-  if (!self || !_projecting || !_projecting->isFor(wanted)) co_return;
+      chosenOnWorker(wanted.shownCard, wanted.fromRows, wanted.labels, wanted.points, wanted.period));
+  // The chart moved on meanwhile (another period, card or grouping): this series is nobody's.
+  if (!self || !_choosing || !_choosing->isFor(wanted)) co_return;
   _chosen = std::move(wanted);
-  _projecting.reset();
+  _choosing.reset();
   emit changed();
 }
 
@@ -173,8 +175,8 @@ InsightCardModel ChartPanelState::exportCard(const InsightCardModel& card) {
   ChartSeriesChoice choice =
       seriesFor(card, card.chartLabels.value_or(QStringList()), card.chartPoints.value_or(QList<double>()));
   // What is exported is the chosen period's series, even while the chart still shows the last one.
-  if (_projecting) {
-    ChosenSeries now = *_projecting;
+  if (_choosing) {
+    ChosenSeries now = *_choosing;
     now.dimensions = now.projected();
     choice = _choiceOf(now);
   }

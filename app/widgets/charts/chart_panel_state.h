@@ -62,9 +62,12 @@ class ChartPanelState : public QObject {
   // The card, dimensions and chosen series for `card` (the reply's card) with its own `labels` and
   // `points` (its chartLabels and chartPoints, or empty lists). Every point stays: totals, shares
   // and exports count them all.
-  // A table of many rows is grouped on a worker, and a long series projected to another period
-  // there: each joins the choice with a change, the choice before it shown meanwhile.
+  // A table of many rows is grouped on a worker, and a long series projected and shared out there:
+  // each joins the choice with a change, the choice before it shown meanwhile (for the card's first
+  // long series, a series of no points).
   ChartSeriesChoice seriesFor(const InsightCardModel& card, const QStringList& labels, const QList<double>& points);
+  // A long series is being chosen on a worker; a change comes with it.
+  bool choosing() const { return _choosing.has_value(); }
   // `series` cut to what the chart can paint.
   const ChartColumns::Series& paintedSeries(const ChartDimension& series);
 
@@ -117,15 +120,16 @@ class ChartPanelState : public QObject {
     ChartDimensionMap dimensions;
     // Chosen from the very same lists, in the same period.
     bool isFor(const ChosenSeries& other) const;
-    // The groupings of the lists in the period.
+    // The groupings of the lists in the period, with their shares.
     ChartDimensionMap projected() const;
   };
   std::optional<ChosenSeries> _chosen;
-  // A long series being projected on a worker; the chart keeps the series last chosen meanwhile.
-  std::optional<ChosenSeries> _projecting;
-  // A few thousandths of a second of projecting on the window's thread.
-  static constexpr qsizetype kPointsProjectedAtOnce = 2000;
-  QCoro::Task<void> _projectOffThread(ChosenSeries wanted);
+  // A long series being projected and shared out on a worker; the chart keeps the series last
+  // chosen meanwhile.
+  std::optional<ChosenSeries> _choosing;
+  // A few thousandths of a second of projecting and sharing out on the window's thread.
+  static constexpr qsizetype kPointsChosenAtOnce = 2000;
+  QCoro::Task<void> _chooseOffThread(ChosenSeries wanted);
   ChartSeriesChoice _choiceOf(const ChosenSeries& chosen) const;
   // The series last cut to the chart's width, held with the lists it was cut from: every tap
   // rebuilds the block, and a series of 100,000 points is cut once, not at each tap.

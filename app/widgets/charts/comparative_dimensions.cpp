@@ -1,5 +1,6 @@
 #include "widgets/charts/comparative_dimensions.h"
 
+#include "core/chart_series.h"
 #include "core/column_classes.h"
 #include "core/group_sums.h"
 #include "core/json_cells.h"
@@ -233,16 +234,18 @@ ChartDimensionMap extract(const InsightCardModel& card, QList<ChartDimension> di
   }
 
   const QString cardPeriod = ChartPeriod::detectCardPeriod(&card);
-  if (chartPeriod == cardPeriod) return result;
-  ChartDimensionMap projected;
+  ChartDimensionMap shown;
   for (const auto& [key, entry] : result) {
-    const PeriodSeries series = ChartPeriod::transformSeriesForPeriod(cardPeriod, entry.labels, entry.points, chartPeriod);
-    ChartDimension moved = entry;
-    moved.points = series.points;
-    moved.labels = series.labels;
-    projected.insert(key, moved);
+    ChartDimension series = entry;
+    if (chartPeriod != cardPeriod) {
+      PeriodSeries moved = ChartPeriod::transformSeriesForPeriod(cardPeriod, entry.labels, entry.points, chartPeriod);
+      series.points = std::move(moved.points);
+      series.labels = std::move(moved.labels);
+    }
+    series.shareTenths = ChartSeries::pointTenths(series.points);
+    shown.insert(key, std::move(series));
   }
-  return projected;
+  return shown;
 }
 
 const ChartDimension& entryOrFirst(const ChartDimensionMap& dimensions, const QString& key) {

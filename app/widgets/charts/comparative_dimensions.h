@@ -21,6 +21,9 @@ struct ChartDimension {
   QStringList labels;
   // How many groups the last point ("Otros") stands for; 0 when each point is one of the series.
   qsizetype rest = 0;
+  // Each point's share of the series' total in tenths of a percent (ChartSeries::pointTenths),
+  // rounded once with the series, so a point reads the same wherever it is shown.
+  QList<qint64> shareTenths = {};
 };
 
 // Never empty; keys are "auto", "method", "customer", "concept" and "doc".
@@ -33,7 +36,8 @@ namespace ComparativeDimensions {
 std::optional<double> parseNum(const Json& value);
 
 // The dimensions of `card` (its rows and figure items) and of its own series (`labels`, `points`),
-// every series projected from the card's own period to `chartPeriod` when the two differ.
+// every series projected from the card's own period to `chartPeriod` when the two differ, each with
+// its shares.
 ChartDimensionMap extract(const InsightCardModel& card, const QStringList& labels, const QList<double>& points,
                           const QString& chartPeriod);
 // The groupings summed from a card's rows, the costly part of extract: a caller may keep them
