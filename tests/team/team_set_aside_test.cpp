@@ -297,6 +297,39 @@ TEST(SetAsideKind, IsReadBackFromTheStoredItem) {
   }
 }
 
+// The server could not be read when the gateway answered 502 for the item: from then on it reads
+// as perhaps arrived, and each read that works looks for it, with or without the held request handed on.
+TEST_P(LateForward, SentWhileUnreadableReadsAsPerhapsArrivedUntilAReadFindsIt) {
+  const LateItem& c = GetParam();
+  const QString text = QStringLiteral("El lunes hacemos inventario de abarrotes");
+  QCoro::waitFor(agent().fetchTeamOverview(1));
+  bool unreadable = true;
+  server.alterReplies([&](const FakeRequest& request, FakeReply reply) {
+    if (!unreadable || request.actionType() != QStringLiteral("team_overview")) return reply;
+    return FakeReply::json({{"status", "error"}}, 503);
+  });
+  QCoro::waitFor(agent().fetchTeamOverview(1));
+  holdNext(QString::fromUtf8(c.actionType));
+  QCoro::waitFor(c.press(agent(), text));
+  const auto shownOnce = [&](const Json& overview) {
+    const QList<Json> shown = withText(overview[c.list], c.textKey, text);
+    EXPECT_EQ(shown.size(), 1) << overview[c.list].dump();
+    return shown.value(0);
+  };
+  const Json pressed = shownOnce(*QCoro::waitFor(agent().fetchTeamOverview(1)));
+  EXPECT_TRUE(TeamOutbox::markOf(pressed).startsWith(QStringLiteral(" · No sé si llegó"))) << pressed.dump();
+  unreadable = false;
+  const Json aside = shownOnce(*QCoro::waitFor(agent().fetchTeamOverview(1)));
+  EXPECT_TRUE(TeamOutbox::markOf(aside).startsWith(QStringLiteral(" · No sé si llegó"))) << aside.dump();
+  EXPECT_TRUE(TeamOutbox::isSetAside(aside) && !TeamOutbox::maySendAgain(aside)) << aside.dump();
+  EXPECT_EQ(sent(c.actionType), 1);
+  forwardHeld();
+  const Json found = shownOnce(*QCoro::waitFor(agent().fetchTeamOverview(1)));
+  EXPECT_EQ(TeamOutbox::markOf(found), "") << found.dump();
+  EXPECT_GT(idOf(found), 0);
+  EXPECT_TRUE(agent().teamOutbox.items().isEmpty());
+}
+
 // The server cannot be read when "Reintentar" is pressed: nothing goes, and it stays set aside.
 TEST_P(LateForward, SendingAgainWhileTheServerCannotBeReadKeepsItAside) {
   const LateItem& c = GetParam();

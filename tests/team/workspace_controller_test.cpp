@@ -473,6 +473,28 @@ INSTANTIATE_TEST_SUITE_P(
                       LostOrderCase{"ServerUnread", false, "No sé si se realizó: no pude comprobarlo con el servidor"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A plain message the gateway answered 502 for while the chat could not be read: the next quiet
+// read that works looks for it and, not finding it, offers only to let it go.
+TEST_F(WorkspaceControllerTest, AMessageThatMayHaveArrivedIsSetAsideByTheNextQuietRead) {
+  TeamWorkspaceController& workspace = openLoaded();
+  backend.on(kBusiness, QStringLiteral("team_overview"), FakeReply::json({{"status", "error"}}, 503));
+  QCoro::waitFor(workspace.pollQuietly());
+  backend.on(kBusiness, QStringLiteral("team_send_message"), FakeReply::raw("<html>502 Bad Gateway</html>", 502));
+  const QString text = QStringLiteral("El lunes hacemos inventario de abarrotes");
+  QCoro::waitFor(workspace.sendMessage(text));
+  const auto bubble = [&] {
+    for (const Json& entry : workspace.resolvedOverview()["messages"])
+      if (JsonValues::text(entry, {"message_text"}) == text) return entry;
+    return Json();
+  };
+  EXPECT_TRUE(TeamOutbox::markOf(bubble()).startsWith(QStringLiteral(" · No sé si llegó"))) << bubble().dump();
+  serveOverviews();
+  QCoro::waitFor(workspace.pollQuietly());
+  EXPECT_TRUE(TeamOutbox::isSetAside(bubble()) && !TeamOutbox::maySendAgain(bubble())) << bubble().dump();
+  EXPECT_TRUE(TeamOutbox::markOf(bubble()).startsWith(QStringLiteral(" · No sé si llegó"))) << bubble().dump();
+  EXPECT_EQ(teamRequests(QStringLiteral("team_send_message")).size(), 1);
+}
+
 // A write whose answer is cut leaves the server's chat on screen, never the local one in its place.
 struct CutWrite {
   const char* name;

@@ -280,8 +280,15 @@ QCoro::Task<void> TeamWorkspaceController::pollQuietly() {
   const auto boardOf = [](const Json& overview) {
     return std::pair(overview.value("tasks", Json()), overview.value("memories", Json()));
   };
+  // Nor does a message's mark: one that may have arrived is set aside, or let go, by this read.
+  const auto marksOf = [](const Json& overview) {
+    QStringList marks;
+    for (const Json* message : Rules::messagesOf(overview)) marks.append(TeamOutbox::markOf(*message));
+    return marks;
+  };
   const bool news = current && (Rules::messagesOf(*reply).size() != oldCount || newLast != oldLast ||
-                                (reply != sharedOverview() && boardOf(*reply) != boardOf(resolvedOverview())));
+                                (reply != sharedOverview() && (boardOf(*reply) != boardOf(resolvedOverview()) ||
+                                                               marksOf(*reply) != marksOf(resolvedOverview()))));
   const bool staleChanged = current && _chatMayBeStale != mayBeStale;
   if (current) _chatMayBeStale = mayBeStale;
   if (news)

@@ -37,7 +37,12 @@ QCoro::Task<Json> IxaAgentService::_processLocalTeamMessage(qint64 groupId, bool
   // The server could not take it. A plain message goes out when the server answers again; a
   // command was answered here, and what that answer did not do must never happen later by itself.
   if (_teamSessionMayReachServer() && mentionsIxa) written[TeamOutbox::kNotSent] = "Sin conexión";
-  if (waitingSerial) _markPendingTeamRecord(written);
+  if (waitingSerial) {
+    _markPendingTeamRecord(written);
+    // Its send failed after it may have left: never shown as merely waiting.
+    if (const TeamOutboxItem* item = teamOutbox.bySerial(*waitingSerial); item && item->state == TeamOutboxItem::State::Unsure)
+      written[TeamOutbox::kMayHaveArrived] = true;
+  }
   const Json userMessage = _appendLocalTeamMessage(std::move(written));
   if (!mentionsIxa) {
     if (waitingSerial) {
