@@ -87,6 +87,8 @@ struct ChatMessage {
   std::optional<AiDecisionMetadata> decisionMeta{};
   // The server charged the turn as an action it carried out (a payment, a cash movement, ...).
   bool chargedAsAction = false;
+  // The server reported a charge for the turn below an action's: its word that it was a question.
+  bool chargedAsQuestion = false;
 
   // The text to read aloud: spokenText unless it is absent or blank, else text.
   QString voiceText() const;

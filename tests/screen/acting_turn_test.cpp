@@ -12,7 +12,7 @@
 
 namespace {
 
-enum class Answer { plain, chargedAction, preview, receipt, customerVerified, asksCashAmount };
+enum class Answer { plain, chargedAction, preview, receipt, customerVerified, asksCashAmount, noChargeReported };
 
 Json kpiCard(const char* title, Json extra = Json::object()) {
   Json card = {{"type", "kpi"}, {"title", title}, {"items", Json::array({{{"label", "Monto"}, {"value", 50}, {"format", "money"}}})}};
@@ -56,6 +56,9 @@ class ActingTurnTest : public ScreenTest {
         break;
       case Answer::asksCashAmount:
         reply["reply"] = "¿Con qué monto inicial quieres abrir tu caja hoy?";
+        break;
+      case Answer::noChargeReported:
+        reply["credits"] = {{"remaining", 90}};
         break;
     }
     return reply;
@@ -123,6 +126,48 @@ TEST_F(ActingTurnTest, OrdersOfAnyWordingAreNeverKeptAndAPlainQuestionIs) {
   EXPECT_TRUE(frequentTexts().isEmpty());
 }
 
+// Only the server's word that a text was a question keeps it: a question's charge and nothing that
+// acted. The verb list may refuse a text, never keep one; a failed turn removes nothing.
+TEST_F(ActingTurnTest, ATextIsKeptOnlyOnTheServersEvidenceThatItWasAQuestion) {
+  startScreen();
+  struct Case {
+    const char* text;
+    Answer answer;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"¿Cuánto hay en caja ahora?", Answer::plain, true},
+      {"¿Cuánto vendimos ayer?", Answer::noChargeReported, false},
+      {"¿Cuánto me debe Ana?", Answer::chargedAction, false},
+      {"¿Y la boleta de Luis?", Answer::receipt, false},
+      {"Ana Soto me pagó 50 por Yape, anótalo", Answer::plain, true},
+      {"Luis Quispe me dio 20 soles, ponlo", Answer::noChargeReported, false},
+      {"Rosa Mamani dejó 30 soles a cuenta", Answer::chargedAction, false},
+      {"Pásale la venta de ayer a Rosa", Answer::receipt, false},
+      {"Abre mi caja con S/ 200.00", Answer::plain, false},
+  };
+  QStringList expected;
+  for (const Case& turn : cases) {
+    const QString text = QString::fromUtf8(turn.text);
+    answer(text, turn.answer);
+    state->_sendMessage(text, true);
+    ASSERT_TRUE(waitIdleTurn()) << turn.text;
+    if (turn.kept) expected << VoiceRecognitionService::normalizeSpanishSpeech(text);
+  }
+  QStringList kept = frequentTexts();
+  std::sort(kept.begin(), kept.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(kept, expected);
+
+  // A failed turn, unreadable or without an answer, takes no kept question away.
+  backend.on(kAgent, QStringLiteral("agent_chat"), FakeReply::raw("Error interno", 500, "text/html"));
+  state->_sendMessage(QStringLiteral("¿Cuánto hay en caja ahora?"), true);
+  ASSERT_TRUE(waitIdleTurn());
+  kept = frequentTexts();
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, expected);
+}
+
 // Turns of generated wordings, spoken or typed, each answered plainly or by an action, and taps on
 // what the screen offers: after every turn the offered questions hold no text whose last answer
 // acted, so a tap never sends an order.
@@ -137,8 +182,9 @@ const char* const kQuestionWordings[] = {
     "¿Cómo van las ventas de hoy?",       "Dame el resumen de caja",
 };
 const char* const kNames[] = {"Ana Soto", "Luis Quispe", "Rosa Mamani"};
-const std::vector<Answer> kActingAnswers = {Answer::chargedAction, Answer::preview, Answer::receipt,
-                                            Answer::customerVerified, Answer::asksCashAmount};
+// An answer that reports no charge may have acted as well.
+const std::vector<Answer> kActingAnswers = {Answer::chargedAction,    Answer::preview,        Answer::receipt,
+                                            Answer::customerVerified, Answer::asksCashAmount, Answer::noChargeReported};
 
 // Whether the server acted the last time it answered each question (as the user asked it).
 struct Served {

@@ -1,5 +1,6 @@
 #include "session_fixture.h"
 #include "services/session/backend_request.h"
+#include "services/session/business_token.h"
 #include "services/session/credits_ledger.h"
 #include "stand_in.h"
 
@@ -34,6 +35,37 @@ TEST_F(SessionTest, SignInAgainstTheStandInSurvivesARestart) {
   QFile file(fileStore->fileName());
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_FALSE(file.readAll().contains(token.section(QLatin1Char('.'), 1).toLatin1()));
+}
+
+// Each sample login is a person of its own, the same in the sign-in, the session read and the
+// token, so a second user on the same PC is somebody else.
+TEST_F(SessionTest, EachSampleLoginIsItsOwnPerson) {
+  FakeBackend server;
+  ASSERT_TRUE(server.start());
+  const StandIn standIn(server, {QStringLiteral("ana.rios"), QStringLiteral("pw-local-1"), signingKey()});
+  AppSettings::instance().overrideBaseUrl(server.baseUrl());
+  struct Person {
+    const char* login;
+    const char* name;
+    const char* email;
+  };
+  QSet<qint64> uids;
+  for (const Person& person : {Person{"ana.rios", "Ana Ríos Quispe", "ana.rios@losandes.pe"},
+                               Person{"luis.paz", "Luis Paz Mendoza", "luis.paz@losandes.pe"}}) {
+    service().resetForTests();
+    ASSERT_TRUE(QCoro::waitFor(service().login(QString::fromUtf8(person.login), QStringLiteral("pw-local-1"))).success)
+        << person.login;
+    const QString token = *service().profile().token;
+    const std::optional<Json> claims = BusinessToken::claims(token);
+    ASSERT_TRUE(claims);
+    uids.insert(JsonValues::integer(*claims, {"uid"}, 0));
+    service().resetForTests();
+    QCoro::waitFor(service().init());
+    ASSERT_TRUE(service().isAuthenticated()) << person.login;
+    EXPECT_EQ(service().profile().userName.toStdString(), person.name);
+    EXPECT_EQ(service().profile().email.toStdString(), person.email);
+  }
+  EXPECT_EQ(uids.size(), 2);
 }
 
 // An order whose answer was lost is looked up in the charges: one the stand-in carried out is

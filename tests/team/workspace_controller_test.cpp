@@ -423,6 +423,48 @@ TEST_F(WorkspaceControllerTest, AnOrderTheServerDidNotTakeSaysItWasNotCarriedOut
   for (const TeamNotice& notice : notices) EXPECT_FALSE(notice.text.contains(QStringLiteral("no se hizo"))) << notice.text.toStdString();
 }
 
+// The server refuses an "@ixa" order and the answer is given here: what it is told, and whether the
+// text goes back, follow the writes that answer made, counted on the server.
+struct LocalAnswerCase {
+  const char* name;
+  const char* text;
+  const char* write;  // the write the local answer makes; "" for one it only answers
+};
+
+class LocalAnswerAfterARefusal : public WorkspaceControllerTest, public ::testing::WithParamInterface<LocalAnswerCase> {};
+
+TEST_P(LocalAnswerAfterARefusal, TellsWhatItDidAndGivesBackOnlyWhatWasNotDone) {
+  const LocalAnswerCase& given = GetParam();
+  TeamWorkspaceController& workspace = openLoaded();
+  backend.on(kBusiness, QStringLiteral("team_send_message"), FakeReply::json({{"status", "error"}}, 503));
+  for (const char* action : {"team_save_task", "team_save_memory"})
+    backend.on(kBusiness, QString::fromUtf8(action), FakeReply::json({{"ok", true}, {"overview", overviewFor(1, 1)}}));
+  const auto writes = [&] {
+    return teamRequests(QStringLiteral("team_save_task")).size() + teamRequests(QStringLiteral("team_save_memory")).size();
+  };
+  const QString text = QString::fromUtf8(given.text);
+  const bool wrote = *given.write != 0;
+
+  QCoro::waitFor(workspace.sendMessage(text));
+  ASSERT_EQ(teamRequests(QString::fromUtf8(given.write)).size(), wrote ? 1 : 0);
+  ASSERT_FALSE(notices.isEmpty());
+  const QString told = notices.last().text;
+  EXPECT_EQ(told.contains(QStringLiteral("no se hizo")), !wrote) << told.toStdString();
+  EXPECT_EQ(told.contains(QStringLiteral("No hace falta enviarla de nuevo")), wrote) << told.toStdString();
+  EXPECT_EQ(workspace.composerText().toStdString(), wrote ? std::string() : text.toStdString());
+
+  // One more Enter sends what the box holds: never what was done.
+  QCoro::waitFor(workspace.sendMessage(workspace.composerText()));
+  EXPECT_EQ(writes(), wrote ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Team, LocalAnswerAfterARefusal,
+    ::testing::Values(LocalAnswerCase{"Task", "@ixa crea una tarea para contar bolsas lote 8", "team_save_task"},
+                      LocalAnswerCase{"Note", "@ixa recuerda que el proveedor de arroz viene los lunes", "team_save_memory"},
+                      LocalAnswerCase{"AnswerOnly", "@ixa ¿cuánto vendimos hoy?", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(WorkspaceControllerTest, AnOrderThatMayHaveBeenCarriedOutLeavesNothingInTheComposerToSendAgain) {
   TeamWorkspaceController& workspace = openLoaded();
   // The server took the order, then its answer broke, and its state cannot be read to check.

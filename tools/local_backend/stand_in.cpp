@@ -13,6 +13,7 @@
 #include "services/session/credits_ledger.h"
 
 #include <QCryptographicHash>
+#include <algorithm>
 
 namespace {
 const QString kBusiness = QStringLiteral("businessapi");
@@ -33,6 +34,10 @@ bool sameSecret(const QString& given, const QString& expected) {
 }  // namespace
 
 StandIn::StandIn(FakeBackend& backend, StandInAccount account) : _account(std::move(account)) {
+  _people.append({kSampleUid, _account.userName, QStringLiteral("Ana Ríos Quispe"), QStringLiteral("ana.rios@losandes.pe")});
+  if (_account.userName != QLatin1String(kSecondLogin))
+    _people.append({kSampleUid + 1, QString::fromLatin1(kSecondLogin), QStringLiteral("Luis Paz Mendoza"),
+                    QStringLiteral("luis.paz@losandes.pe")});
   for (const QString& endpoint : {kBusiness, QStringLiteral("mobileposapi")}) {
     backend.on(endpoint, QStringLiteral("login"), [this](const FakeRequest& request) { return login(request); });
   }
@@ -47,7 +52,10 @@ StandIn::StandIn(FakeBackend& backend, StandInAccount account) : _account(std::m
   backend.on(agent, QStringLiteral("send_voucher_email"),
              [this](const FakeRequest& request) { return voucherEmail(request); });
   StandInUpdate::publish(backend);
-  StandInTeam::serve(backend, [this](const FakeRequest& request) { return isSignedIn(request); });
+  StandInTeam::serve(backend, [this](const FakeRequest& request) -> std::optional<QString> {
+    const std::optional<StandInPerson> person = signedIn(request);
+    return person ? std::optional(person->name) : std::nullopt;
+  });
   StandInCloud::serve(backend, [this](const FakeRequest& request) { return isSignedIn(request); });
 }
 
@@ -69,10 +77,11 @@ Json StandIn::sampleCredits() {
 
 Json StandIn::sampleMascotConfig() { return {{"featured_state", "auto"}, {"featured_weight", 4}, {"default_portal_bg", "auto"}}; }
 
-Json StandIn::sampleUser() const {
-  return {{"name", "Ana Ríos Quispe"},
-          {"username", _account.userName.toStdString()},
-          {"email", "ana.rios@losandes.pe"},
+Json StandIn::userOf(const StandInPerson& person) {
+  return {{"id", person.uid},
+          {"name", person.name.toStdString()},
+          {"username", person.login.toStdString()},
+          {"email", person.email.toStdString()},
           {"role", "Administrador"}};
 }
 
@@ -80,32 +89,38 @@ FakeReply StandIn::login(const FakeRequest& request) const {
   const Json body = request.json();
   const QString user = JsonValues::text(body, {"username"}).trimmed();
   const QString password = JsonValues::text(body, {"password"});
-  if (user != _account.userName || !sameSecret(password, _account.password)) {
+  const auto person = std::find_if(_people.begin(), _people.end(), [&](const StandInPerson& p) { return p.login == user; });
+  if (person == _people.end() || !sameSecret(password, _account.password)) {
     return FakeReply::json({{"status", "error"}, {"message", "Usuario o clave incorrectos en Korvalis."}}, 401);
   }
-  const QString token = BusinessToken::mint(kSampleUid, Clock::instance().nowMs() / 1000, _account.signingKey);
+  const QString token = BusinessToken::mint(person->uid, Clock::instance().nowMs() / 1000, _account.signingKey);
   return FakeReply::json({{"status", "ok"},
                           {"token", token.toStdString()},
-                          {"user", sampleUser()},
+                          {"user", userOf(*person)},
                           {"companies", sampleCompanies()},
                           {"credits", sampleCredits()},
                           {"mascot_config", sampleMascotConfig()}});
 }
 
-bool StandIn::isSignedIn(const FakeRequest& request) const {
+std::optional<StandInPerson> StandIn::signedIn(const FakeRequest& request) const {
   const QByteArray authorization = request.header("Authorization");
-  if (!authorization.startsWith("Bearer ")) return false;
+  if (!authorization.startsWith("Bearer ")) return std::nullopt;
   const QString token = QString::fromLatin1(authorization.mid(7));
   const std::optional<Json> claims = BusinessToken::claims(token);
-  return claims && BusinessToken::hasValidSignature(token, _account.signingKey) &&
-         JsonValues::integer(*claims, {"uid"}, 0) == kSampleUid &&
-         JsonValues::integer(*claims, {"exp"}, 0) > Clock::instance().nowMs() / 1000;
+  if (!claims || !BusinessToken::hasValidSignature(token, _account.signingKey) ||
+      JsonValues::integer(*claims, {"exp"}, 0) <= Clock::instance().nowMs() / 1000)
+    return std::nullopt;
+  const qint64 uid = JsonValues::integer(*claims, {"uid"}, 0);
+  for (const StandInPerson& person : _people)
+    if (person.uid == uid) return person;
+  return std::nullopt;
 }
 
 FakeReply StandIn::me(const FakeRequest& request) const {
-  if (!isSignedIn(request)) return sessionRefused();
+  const std::optional<StandInPerson> person = signedIn(request);
+  if (!person) return sessionRefused();
   return FakeReply::json({{"status", "ok"},
-                          {"user", sampleUser()},
+                          {"user", userOf(*person)},
                           {"companies", sampleCompanies()},
                           {"credits", sampleCredits()},
                           {"mascot_config", sampleMascotConfig()}});

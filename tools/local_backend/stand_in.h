@@ -1,6 +1,6 @@
 #pragma once
-// The platform's server as far as the application needs it on a machine without it: one sample
-// user and company answering login, me, get_mascot_config and credits_overview. Tokens it issues
+// The platform's server as far as the application needs it on a machine without it: sample users
+// of one company answering login, me, get_mascot_config and credits_overview. Tokens it issues
 // are business tokens under the run's signing key, and session operations check them.
 #include "support/fake_backend.h"
 
@@ -9,14 +9,26 @@
 #include <optional>
 
 struct StandInAccount {
+  // The first sample user's login; the others keep theirs.
   QString userName;
+  // Every sample user's password.
   QString password;
   QByteArray signingKey;
+};
+
+// A sample user: each has an id, name and e-mail of their own, so two can share a PC.
+struct StandInPerson {
+  qint64 uid = 0;
+  QString login;
+  QString name;
+  QString email;
 };
 
 class StandIn {
  public:
   static constexpr qint64 kSampleUid = 1024;
+  // The second sample user's login.
+  static constexpr const char* kSecondLogin = "luis.paz";
 
   StandIn(FakeBackend& backend, StandInAccount account);
 
@@ -34,11 +46,13 @@ class StandIn {
   // The assistant: an answer by the question's topic (stand_in_chat.h), and the voucher e-mail.
   FakeReply agentChat(const FakeRequest& request);
   FakeReply voucherEmail(const FakeRequest& request) const;
-  // The bearer token is one this stand-in issued and it has not expired.
-  bool isSignedIn(const FakeRequest& request) const;
-  Json sampleUser() const;
+  // Whose unexpired token, issued here, the request carries; nullopt for anybody else's.
+  std::optional<StandInPerson> signedIn(const FakeRequest& request) const;
+  bool isSignedIn(const FakeRequest& request) const { return signedIn(request).has_value(); }
+  static Json userOf(const StandInPerson& person);
 
   StandInAccount _account;
+  QList<StandInPerson> _people;
   // The actions carried out since start, newest first, kept in the charges as the server keeps them.
   Json _charged = Json::array();
 };

@@ -46,8 +46,8 @@ struct TeamState {
                  {"auto_sync_to_company_ixa", true}};
 };
 
-// The sample company as the signed-in user sees it, at the establishment the request names.
-UserProfile sampleProfile(const Json& body) {
+// The sample company as the signed-in user, `name`, sees it, at the establishment the request names.
+UserProfile sampleProfile(const Json& body, const QString& name) {
   CompanyInfo company;
   company.id = 1;
   company.name = QStringLiteral("Minimarket Los Andes S.A.C.");
@@ -55,7 +55,7 @@ UserProfile sampleProfile(const Json& body) {
   company.establishmentIds.insert(QStringLiteral("Sede Principal"), 1);
   company.establishmentIds.insert(QStringLiteral("Sucursal Norte"), 2);
   return UserProfile::defaultProfile().copyWith({
-      .userName = QStringLiteral("Ana Ríos Quispe"),
+      .userName = name,
       .company = company,
       .currentEstablishment =
           company.establishments.value(JsonValues::integer(body, {"establishment_id"}, 1) == 2 ? 1 : 0),
@@ -64,6 +64,8 @@ UserProfile sampleProfile(const Json& body) {
 
 class Team {
  public:
+  void answerAs(const QString& signedInName) { _signedInName = signedInName; }
+
   FakeReply overview(const FakeRequest& request) {
     const Json body = request.json();
     const qint64 groupId = JsonValues::integer(body, {"group_id"}, 0);
@@ -126,7 +128,7 @@ class Team {
       ask.group = _state.groups.value(at >= 0 ? at : 0);
       ask.notes = _state.memories;
       ask.messages = _state.messages;
-      ask.business = sampleBusiness(sampleProfile(body));
+      ask.business = sampleBusiness(sampleProfile(body, _signedInName));
       TeamLocalAssistant::Outcome outcome = TeamLocalAssistant::answer(ask);
       switch (outcome.route) {
         case TeamLocalAssistant::Route::Reply:
@@ -435,7 +437,7 @@ class Team {
   }
 
   Json overviewFor(const Json& body, std::optional<qint64> groupId) {
-    const UserProfile profile = sampleProfile(body);
+    const UserProfile profile = sampleProfile(body, _signedInName);
     return TeamOverviewBuilder::build({profile, _state.config, _state.groups, _state.routines, _state.tasks,
                                        _state.memories, _state.messages, _state.activeGroupId, groupId});
   }
@@ -450,13 +452,15 @@ class Team {
   static FakeReply refusal(const char* message) { return FakeReply::json({{"ok", false}, {"message", message}}, 200); }
 
   TeamState _state;
+  // Who the request being answered comes from.
+  QString _signedInName;
 };
 
 }  // namespace
 
 namespace StandInTeam {
 
-void serve(FakeBackend& backend, std::function<bool(const FakeRequest&)> isSignedIn) {
+void serve(FakeBackend& backend, std::function<std::optional<QString>(const FakeRequest&)> signedInName) {
   const auto team = std::make_shared<Team>();
   const std::pair<const char*, FakeReply (Team::*)(const FakeRequest&)> operations[] = {
       {"team_overview", &Team::overview},
@@ -480,10 +484,10 @@ void serve(FakeBackend& backend, std::function<bool(const FakeRequest&)> isSigne
     QTimer::singleShot(*delay, &backend, [team] { team->teammateWrites(); });
   }
   for (const auto& [actionType, handler] : operations) {
-    backend.on(kBusiness, QString::fromUtf8(actionType), [team, handler, isSignedIn](const FakeRequest& request) {
-      if (!isSignedIn(request)) {
-        return FakeReply::json({{"status", "error"}, {"message", "Sesión no válida o vencida."}}, 401);
-      }
+    backend.on(kBusiness, QString::fromUtf8(actionType), [team, handler, signedInName](const FakeRequest& request) {
+      const std::optional<QString> name = signedInName(request);
+      if (!name) return FakeReply::json({{"status", "error"}, {"message", "Sesión no válida o vencida."}}, 401);
+      team->answerAs(*name);
       return ((*team).*handler)(request);
     });
   }

@@ -80,7 +80,7 @@ QCoro::Task<void> IxaMainScreenState::_sendMessage(QString text, bool isVoice) {
   if (_turnId != turn) {
     // An answer to a cancelled or replaced question does not take the screen; what an order
     // prepared or did still joins the conversation.
-    if (outcome == TurnOutcome::acted) {
+    if (outcome == TurnOutcome::acted || outcome == TurnOutcome::unproven) {
       _messages.append(reply);
       emit changed();
     }

@@ -10,6 +10,6 @@ TurnOutcome turnOutcomeOf(const ChatMessage& reply) {
     if (card.voucherData || card.customerData) return TurnOutcome::acted;
   }
   // A reply that asks for the cash amount, the customer's document or the sale's items opens a form.
-  return CardPredicates::isInteractiveActionFlow(reply.cards.first(), &reply) ? TurnOutcome::acted
-                                                                              : TurnOutcome::plainAnswer;
+  if (CardPredicates::isInteractiveActionFlow(reply.cards.first(), &reply)) return TurnOutcome::acted;
+  return reply.chargedAsQuestion ? TurnOutcome::plainAnswer : TurnOutcome::unproven;
 }

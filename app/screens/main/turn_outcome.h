@@ -6,8 +6,10 @@
 enum class TurnOutcome {
   // No answer from the server (offline, unreadable, a local greeting): nothing is known.
   unanswered,
-  // Figures, tables or talk only.
+  // Figures, tables or talk only, charged by the server as a question.
   plainAnswer,
+  // Figures, tables or talk only, with no question's charge reported: it may still have acted.
+  unproven,
   // A preview, a receipt, a form, a registration, or anything the server charged as an action.
   acted,
 };

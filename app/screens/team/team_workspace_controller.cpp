@@ -14,6 +14,7 @@
 #include "services/session/session_epoch.h"
 #include "services/team/agent_eye_theme.h"
 #include "services/team/team_catalogues.h"
+#include "services/team/team_local_work.h"
 #include "services/team/team_outbox.h"
 #include "services/team/team_workspace_rules.h"
 
@@ -30,9 +31,6 @@ bool replyRefused(const Json& reply) {
   return reply.is_object() && reply.contains("ok") && reply["ok"].is_boolean() && !reply["ok"].get<bool>();
 }
 const QString kStaleChatNotice = QStringLiteral("No se pudo leer el equipo del servidor: este chat puede no estar al día.");
-const QString kCommandNotCarriedOut = QStringLiteral(
-    "⚠ Tu orden a IXA no llegó al servidor: no se hizo. La respuesta mostrada es solo de este equipo y se irá al "
-    "actualizar el chat; tu texto quedó en el cuadro para enviarlo de nuevo.");
 
 QString refusalText(const Json& reply) {
   const QString message = JsonValues::text(reply, {"message"}).trimmed();
@@ -474,14 +472,17 @@ QCoro::Task<void> TeamWorkspaceController::sendMessage(QString text, std::option
   if (!self || _disposed) co_return;
   _sendingClock.cancel();
   _isSending = false;
-  const bool notCarriedOut = JsonValues::isTrue(reply, "not_carried_out");
+  // A command the server refused and this PC answered: told as what the answer here did.
+  std::optional<TeamLocalWork::Told> answeredHere = TeamLocalWork::toldOf(reply);
   // What was typed goes back where it was written, ahead of anything typed since; not what the
-  // server may have carried out, which one more Enter would do again.
+  // server may have carried out or the answer here did, which one more Enter would do again.
   const bool mayHaveBeenDone = JsonValues::isTrue(reply, "uncertain");
-  if (((replyRefused(reply) && !mayHaveBeenDone) || notCarriedOut) && !purchaseData) {
+  const bool sendAgain = answeredHere ? answeredHere->sendAgain : replyRefused(reply) && !mayHaveBeenDone;
+  if (sendAgain && !purchaseData) {
     QString& draft = groupId == activeGroupId() ? _composerText : _draftsByGroup[groupId];
     draft = draft.trimmed().isEmpty() ? text : text + QLatin1Char('\n') + draft;
     if (groupId == activeGroupId()) emit composerTextReplaced();
+    if (answeredHere) answeredHere->notice += QStringLiteral(" Tu texto quedó en el cuadro para enviarlo de nuevo.");
   }
   if (replyRefused(reply)) {
     // One that may have been carried out stays in the chat, set aside, with the chat as it is.
@@ -500,7 +501,7 @@ QCoro::Task<void> TeamWorkspaceController::sendMessage(QString text, std::option
   _tellTeamWorkState();
   // Last, so no other notice hides it, and it stays until dismissed: the local answer goes at the
   // next read of the server's chat.
-  if (notCarriedOut) emit noticeRequested({kCommandNotCarriedOut, TeamNotice::warning(), 0});
+  if (answeredHere) emit noticeRequested({answeredHere->notice, TeamNotice::warning(), 0});
 }
 
 bool TeamWorkspaceController::submitPurchase(const QString& supplier, const QString& number, const QString& total) {

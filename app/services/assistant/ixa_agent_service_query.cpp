@@ -600,5 +600,6 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
   ChatMessage message = assistantMessage(shaped->text, shaped->spoken, isVoice, meta);
   message.cards = std::move(shaped->cards);
   message.chargedAsAction = chargedAsAction;
+  message.chargedAsQuestion = credits && CreditsLedger::chargesAQuestion(*credits);
   co_return message;
 }

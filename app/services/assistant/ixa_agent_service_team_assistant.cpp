@@ -5,6 +5,7 @@
 #include "services/session/profile_service.h"
 #include "services/team/team_catalogues.h"
 #include "services/team/team_local_assistant.h"
+#include "services/team/team_local_work.h"
 
 bool IxaAgentService::_callsTeamAssistant(bool invokeIxa, const QString& text, const std::optional<Json>& purchaseData) {
   static const QRegularExpression mention =
@@ -74,23 +75,35 @@ QCoro::Task<Json> IxaAgentService::_processLocalTeamMessage(qint64 groupId, bool
                       context.todayTicketsCount(),       context.activeCashSessionId(),
                       context.debtorCustomers(),         context.yapePayments()};
   TeamLocalAssistant::Outcome outcome = TeamLocalAssistant::answer(request);
+  // What this answer wrote or queued, and what it names.
+  TeamLocalWork::Effect work = TeamLocalWork::Effect::None;
+  QString workDone;
   switch (outcome.route) {
     case TeamLocalAssistant::Route::Reply:
       break;
-    case TeamLocalAssistant::Route::SaveNote:
-      outcome = TeamLocalAssistant::noteSaved(outcome.argument, co_await saveTeamMemory(outcome.argument));
+    case TeamLocalAssistant::Route::SaveNote: {
+      const Json saved = co_await saveTeamMemory(outcome.argument);
+      work = TeamLocalWork::effectOf(saved);
+      workDone = QStringLiteral("la nota «%1»").arg(outcome.argument.trimmed());
+      outcome = TeamLocalAssistant::noteSaved(outcome.argument, saved);
       break;
+    }
     case TeamLocalAssistant::Route::ListNotes:
       outcome = TeamLocalAssistant::notesListed(_ensureCompanyLocalMemories(scope), profile.currentEstablishment);
       break;
-    case TeamLocalAssistant::Route::CompleteTask:
-      outcome = TeamLocalAssistant::taskCompleted(outcome.number,
-                                                  co_await updateTeamTask(QStringLiteral("done"), outcome.number));
+    case TeamLocalAssistant::Route::CompleteTask: {
+      const Json updated = co_await updateTeamTask(QStringLiteral("done"), outcome.number);
+      work = TeamLocalWork::effectOf(updated);
+      workDone = QStringLiteral("el pendiente #%1 marcado como listo").arg(outcome.number);
+      outcome = TeamLocalAssistant::taskCompleted(outcome.number, updated);
       break;
+    }
     case TeamLocalAssistant::Route::CreateTask: {
       const QString persona = outcome.persona;
-      outcome = TeamLocalAssistant::taskCreated(persona,
-                                                co_await saveTeamTask(persona, _localActiveGroupId, outcome.argument));
+      const Json saved = co_await saveTeamTask(persona, _localActiveGroupId, outcome.argument);
+      work = TeamLocalWork::effectOf(saved);
+      workDone = QStringLiteral("la tarea «%1»").arg(outcome.argument.trimmed());
+      outcome = TeamLocalAssistant::taskCreated(persona, saved);
       break;
     }
     case TeamLocalAssistant::Route::ListTasks:
@@ -108,15 +121,11 @@ QCoro::Task<Json> IxaAgentService::_processLocalTeamMessage(qint64 groupId, bool
   Json reply = _appendLocalTeamMessage(
       TeamLocalAssistant::replyMessage(outcome, _localActiveGroupId, TeamCatalogues::idOf(userMessage), time));
   co_await _persistLocalTeamStore();
-  if (outcome.capabilityBlocked) {
-    co_return Json{{"status", "ok"},
-                   {"ok", true},
-                   {"credits_used", 0},
-                   {"ixa_reply", reply},
-                   {"overview", _buildLocalTeamOverview(_localActiveGroupId)}};
-  }
-  co_return Json{{"ok", true},
-                 {"mentions_ixa", true},
-                 {"ixa_reply", reply},
-                 {"overview", _buildLocalTeamOverview(_localActiveGroupId)}};
+  Json answer = outcome.capabilityBlocked ? Json{{"status", "ok"}, {"ok", true}, {"credits_used", 0}}
+                                          : Json{{"ok", true}, {"mentions_ixa", true}};
+  answer["ixa_reply"] = reply;
+  answer["overview"] = _buildLocalTeamOverview(_localActiveGroupId);
+  // Reachable, the server refused this command: what is told of it follows what was done here.
+  if (_teamSessionMayReachServer()) TeamLocalWork::record(answer, work, workDone);
+  co_return answer;
 }

@@ -82,12 +82,9 @@ QCoro::Task<Json> IxaAgentService::sendTeamMessage(qint64 groupId, bool invokeIx
   const bool command = _callsTeamAssistant(invokeIxa, message, purchaseData);
   const TeamWriteResult written = co_await _teamWrite(_teamMessageItem(groupId, invokeIxa, message, purchaseData));
   if (std::optional<Json> answered = _serverWordOn(written)) co_return *answered;
-  Json local = co_await _processLocalTeamMessage(groupId, invokeIxa, message, purchaseData,
-                                                 command ? std::nullopt : std::optional(written.serial));
-  // A command the server did not take is answered only here: nothing was done there, and the
-  // server's chat, read next, does not hold it.
-  if (command && local.is_object()) local["not_carried_out"] = true;
-  co_return local;
+  // A command the server did not take is answered only here, and its answer says what it wrote.
+  co_return co_await _processLocalTeamMessage(groupId, invokeIxa, message, purchaseData,
+                                              command ? std::nullopt : std::optional(written.serial));
 }
 
 TeamOutboxItem IxaAgentService::_teamMessageItem(qint64 groupId, bool invokeIxa, const QString& message,

@@ -1,6 +1,7 @@
 #include "services/assistant/ixa_agent_service.h"
 #include "services/session/profile_service.h"
 #include "services/team/team_catalogues.h"
+#include "services/team/team_local_work.h"
 
 namespace {
 
@@ -157,5 +158,6 @@ QCoro::Task<Json> IxaAgentService::runTeamRoutineNow(QString eventKey, qint64 gr
   Json result = okWithOverview(_buildLocalTeamOverview(groupId));
   if (sent.is_object() && sent.contains("ixa_reply") && !sent["ixa_reply"].is_null())
     result["ixa_reply"] = sent["ixa_reply"];
+  TeamLocalWork::carry(sent, result);
   co_return result;
 }

@@ -94,6 +94,11 @@ bool CreditsLedger::chargesAnAction(const Json& figures) {
   return cost && *cost >= kActionCost;
 }
 
+bool CreditsLedger::chargesAQuestion(const Json& figures) {
+  const std::optional<qint64> cost = figure(figures, {"cost", "last_cost"});
+  return cost && *cost < kActionCost;
+}
+
 UserProfile CreditsLedger::merged(const UserProfile& current, const Json& figures,
                                   std::optional<qint64> fallbackCost, const QString& fallbackLabel,
                                   const QDateTime& now) {

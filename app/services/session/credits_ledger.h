@@ -22,6 +22,8 @@ class CreditsLedger {
   static QString operationFor(qint64 cost);
   // The server charged what a reply's "credits" object names as an action, not as a question.
   static bool chargesAnAction(const Json& figures);
+  // It names a charge, and one below an action's; false when it names none.
+  static bool chargesAQuestion(const Json& figures);
 
   // `figures` is a non-empty "credits" object of a reply.
   static UserProfile merged(const UserProfile& current, const Json& figures,

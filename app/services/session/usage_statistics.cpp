@@ -162,7 +162,7 @@ bool UsageStatistics::countTopic(bool isVoice, const QString& text, const QStrin
 }
 
 bool UsageStatistics::keepQuestion(bool isVoice, const QString& text, const QString& situation, qint64 nowMs) {
-  // An order answered with no receipt, form or charge would still act again at one tap.
+  // The server's word keeps a text; an order in the known words stays out even so.
   if (isActingCommand(text)) return false;
   const std::optional<QString> question = askedQuestion(text);
   if (!question) return false;

@@ -25,8 +25,9 @@ class UsageStatistics {
 
   // A question asked, counted under its topic; false when it was empty or too long.
   bool countTopic(bool isVoice, const QString& text, const QString& situation);
-  // A question whose answer was a plain answer joins the frequent questions; false when it was
-  // empty or too long, a typed newcomer to a full list, or an order in the order reader's words.
+  // A question the server answered plainly and charged as one joins the frequent questions; false
+  // when it was empty or too long, a typed newcomer to a full list, or an order in the order
+  // reader's words (which may refuse a text, never keep one).
   bool keepQuestion(bool isVoice, const QString& text, const QString& situation, qint64 nowMs);
   // A question that acted leaves them: one tap would do it again. False when it was not there.
   bool forgetQuestion(const QString& text);

@@ -1,6 +1,7 @@
 #include "widgets/team_settings/team_settings_actions.h"
 
 #include "services/session/profile_service.h"
+#include "services/team/team_local_work.h"
 #include "widgets/mascot/ixa_mascot_widget.h"
 
 namespace TeamSettingsActions {
@@ -91,6 +92,10 @@ QCoro::Task<void> runRoutineNow(TeamSettingsHost host, RoutineCards::Card card) 
   }
   if (host.showChat) host.showChat();
   if (host.refetchOverview) host.refetchOverview(card.group.id);
+  // The server refused the run and it was answered here: what that answer did, so a second press
+  // is a choice.
+  if (std::optional<TeamLocalWork::Told> told = TeamLocalWork::toldOf(reply))
+    host.notify({told->notice, TeamNotice::warning(), 0});
 }
 
 }  // namespace TeamSettingsActions
