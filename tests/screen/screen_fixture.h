@@ -129,16 +129,18 @@ class ScreenTest : public SignedInProfileTest {
     services->calls.clear();
   }
 
-  // The agent answers `reply` text with one table card; `delayMs` holds the answer back.
+  // The agent answers `reply` text with one table card, charged as a question; `delayMs` holds the answer back.
   void answerChat(const QString& reply, int delayMs = 0) {
     FakeReply answer = FakeReply::json(chatReply(reply));
     answer.delayMs = delayMs;
     backend.on(kAgent, QStringLiteral("agent_chat"), answer);
   }
 
+  // An answer the server charged as a question, as its credits say.
   static Json chatReply(const QString& reply) {
     return {{"status", "ok"},
             {"reply", reply.toStdString()},
+            {"credits", {{"cost", 1}}},
             {"cards", Json::array({{{"type", "table"},
                                     {"title", "Cobros por método"},
                                     {"columns", Json::array({{{"key", "method"}, {"label", "Método"}},
