@@ -67,9 +67,34 @@ bool sameButTime(MascotPainterFields a, const MascotPainterFields& b) {
   return a == b;
 }
 
-}  // namespace
+// The shapes of what the figure wears or holds, drawn with it, in a frame with these fields.
+std::vector<QRectF> wornShapes(const MascotPainterFields& fields, QSizeF canvas) {
+  const MascotFrame frame{fields, canvas, computeMascotFramePose(fields), {}};
+  return shapesOf(canvas, [&](QPainter& painter) {
+    HolographicPropsLayer::paintStillShapes(painter, frame);
+    if (!HolographicPropsLayer::movesAlone(fields)) HolographicPropsLayer::paintMovingShapes(painter, frame);
+  });
+}
 
-double CalmFramePacing::largestStep(const MascotPainterFields& from, const MascotPainterFields& to, QSizeF canvas) {
+// How far what is worn moves from the shapes `before` to `after`; where a piece came or went, the
+// whole prop's box.
+double wornStepBetween(const std::vector<QRectF>& before, const std::vector<QRectF>& after) {
+  if (before.size() == after.size()) return boxesStep(before, after);
+  auto whole = [](const std::vector<QRectF>& boxes) {
+    QRectF box;
+    for (const QRectF& b : boxes) box |= b;
+    return std::vector<QRectF>{box};
+  };
+  return boxesStep(whole(before), whole(after));
+}
+
+bool wearsAnything(const MascotPainterFields& from, const MascotPainterFields& to) {
+  return HolographicPropsLayer::drawsWithFigure(from) || HolographicPropsLayer::drawsWithFigure(to);
+}
+
+// How far the figure's outline and its eyelids move from a frame drawn with `from` to one drawn
+// with `to`.
+double outlineStep(const MascotPainterFields& from, const MascotPainterFields& to, QSizeF canvas) {
   const MascotFramePose before = computeMascotFramePose(from), after = computeMascotFramePose(to);
   const MascotCamera cameraBefore{from.yaw, from.pitch}, cameraAfter{to.yaw, to.pitch};
   double largest = 0;
@@ -87,27 +112,41 @@ double CalmFramePacing::largestStep(const MascotPainterFields& from, const Masco
            placed(after, cameraAfter, canvas, side * Eyes::kEyeX, Eyes::kEyeY + lid * reach(after), Eyes::kEyeZ));
     }
   }
-  return std::max(largest, wornStep(from, to, canvas));
+  return largest;
+}
+
+}  // namespace
+
+template <typename Measure>
+std::vector<QRectF> CalmFramePacing::RecentShapes::of(const MascotPainterFields& fields, QSizeF canvas, Measure measure) {
+  for (const Measured& seen : _kept) {
+    if (seen.canvas == canvas && seen.fields == fields) return seen.boxes;
+  }
+  Measured measured{fields, canvas, measure()};
+  if (_kept.size() < kKept) {
+    _kept.push_back(std::move(measured));
+    return _kept.back().boxes;
+  }
+  _kept[_next] = std::move(measured);
+  return _kept[std::exchange(_next, (_next + 1) % kKept)].boxes;
+}
+
+double CalmFramePacing::largestStep(const MascotPainterFields& from, const MascotPainterFields& to, QSizeF canvas) {
+  return std::max(outlineStep(from, to, canvas), wornStep(from, to, canvas));
+}
+
+double CalmFramePacing::largestStepSeen(const MascotPainterFields& from, const MascotPainterFields& to, QSizeF canvas) {
+  const double outline = outlineStep(from, to, canvas);
+  if (!wearsAnything(from, to)) return outline;
+  auto worn = [&](const MascotPainterFields& fields) {
+    return _worn.of(fields, canvas, [&] { return wornShapes(fields, canvas); });
+  };
+  return std::max(outline, wornStepBetween(worn(from), worn(to)));
 }
 
 double CalmFramePacing::wornStep(const MascotPainterFields& from, const MascotPainterFields& to, QSizeF canvas) {
-  if (!HolographicPropsLayer::drawsWithFigure(from) && !HolographicPropsLayer::drawsWithFigure(to)) return 0;
-  auto worn = [&](const MascotPainterFields& fields) {
-    const MascotFrame frame{fields, canvas, computeMascotFramePose(fields), {}};
-    return shapesOf(canvas, [&](QPainter& painter) {
-      HolographicPropsLayer::paintStillShapes(painter, frame);
-      if (!HolographicPropsLayer::movesAlone(fields)) HolographicPropsLayer::paintMovingShapes(painter, frame);
-    });
-  };
-  const std::vector<QRectF> before = worn(from), after = worn(to);
-  if (before.size() == after.size()) return boxesStep(before, after);
-  // A piece came or went: the whole prop's box.
-  auto whole = [](const std::vector<QRectF>& boxes) {
-    QRectF box;
-    for (const QRectF& b : boxes) box |= b;
-    return std::vector<QRectF>{box};
-  };
-  return boxesStep(whole(before), whole(after));
+  if (!wearsAnything(from, to)) return 0;
+  return wornStepBetween(wornShapes(from, canvas), wornShapes(to, canvas));
 }
 
 std::vector<QRectF> CalmFramePacing::apartShapes(const MascotPainterFields& figure, QSizeF canvas, double time) {
@@ -125,21 +164,22 @@ std::vector<QRectF> CalmFramePacing::apartShapes(const MascotPainterFields& figu
   return boxes;
 }
 
+std::vector<QRectF> CalmFramePacing::apartShapesSeen(const MascotPainterFields& figure, QSizeF canvas, double time) {
+  MascotPainterFields fields = figure;
+  fields.time = time;
+  return _apart.of(fields, canvas, [&] { return apartShapes(figure, canvas, time); });
+}
+
 double CalmFramePacing::apartStep(const MascotPainterFields& figure, QSizeF canvas, double from, double to) {
   return boxesStep(apartShapes(figure, canvas, from), apartShapes(figure, canvas, to));
 }
 
-double CalmFramePacing::largestStep(MascotPainterFields fields, QSizeF canvas, double from, double to) {
-  MascotPainterFields later = fields;
-  fields.time = from;
-  later.time = to;
-  return largestStep(fields, later, canvas);
-}
-
-bool CalmFramePacing::mayLeaveOut(const MascotPainterFields& fields, QSizeF canvas, double untilShown,
-                                  double maxStep) const {
-  return _drawn && !fields.localActionPending &&
-         largestStep(fields, canvas, _drawn->time, fields.time + untilShown) < maxStep;
+bool CalmFramePacing::mayLeaveOut(const MascotPainterFields& fields, QSizeF canvas, double untilShown, double maxStep) {
+  if (!_drawn || fields.localActionPending) return false;
+  MascotPainterFields from = fields, to = fields;
+  from.time = _drawn->time;
+  to.time = fields.time + untilShown;
+  return largestStepSeen(from, to, canvas) < maxStep;
 }
 
 bool CalmFramePacing::drawsCalmFrame(const MascotPainterFields& fields, QSizeF canvas, CalmFrame frame) {
@@ -155,11 +195,11 @@ bool CalmFramePacing::drawsCalmFrame(const MascotPainterFields& fields, QSizeF c
   return !_leftOut;
 }
 
-bool CalmFramePacing::stepsStayUnder(const MascotPainterFields& fields, QSizeF canvas, int first, int last) const {
+bool CalmFramePacing::stepsStayUnder(const MascotPainterFields& fields, QSizeF canvas, int first, int last) {
   MascotPainterFields later = fields;
   for (int frames = first; frames <= last; ++frames) {
     later.time = fields.time + frames * FrameSchedule::kFrameSec;
-    if (largestStep(*_drawn, later, canvas) >= kMaxStep) return false;
+    if (largestStepSeen(*_drawn, later, canvas) >= kMaxStep) return false;
   }
   return true;
 }
@@ -192,12 +232,23 @@ CalmFramePacing::Tick CalmFramePacing::atRest(const MascotPainterFields& fields,
 
 void CalmFramePacing::paceApartPieces(const MascotPainterFields& fields, QSizeF canvas, const FrameSchedule& schedule,
                                       Tick& tick) {
+  // Asked for by other views before the last frame the last look covered, with the pieces drawn as
+  // it found them: every frame up to the next tick at their pace stays close enough to those.
+  if (!tick.draws && _piecesLooked && _piecesDrawnAt == _piecesLooked->drawnAt && canvas == _piecesLooked->canvas &&
+      sameButTime(fields, _piecesLooked->fields)) {
+    FrameSchedule told = schedule;
+    if (schedule.frame() + quint64(told.told(_piecesLooked->pace)) <= _piecesLooked->untilFrame) {
+      tick.pace = std::min(tick.pace, _piecesLooked->pace);
+      return;
+    }
+  }
+  _piecesLooked.reset();
   // Where they stand on each of the next frames, looked at once each: a piece on a curve may come
   // back near where it was by the end of a pace and be far meanwhile.
   std::array<std::optional<std::vector<QRectF>>, FrameSchedule::kRestEvery + 1> ahead;
   auto shapesAt = [&](int frames) -> const std::vector<QRectF>& {
     std::optional<std::vector<QRectF>>& shapes = ahead[size_t(frames)];
-    if (!shapes) shapes = apartShapes(fields, canvas, fields.time + frames * FrameSchedule::kFrameSec);
+    if (!shapes) shapes = apartShapesSeen(fields, canvas, fields.time + frames * FrameSchedule::kFrameSec);
     return *shapes;
   };
   // Whether, shown as `drawn`, they step less than kMaxStep on each of the next `frames` frames.
@@ -216,12 +267,19 @@ void CalmFramePacing::paceApartPieces(const MascotPainterFields& fields, QSizeF 
     pace = slower;
   }
   tick.pace = std::min(tick.pace, pace);
+  auto remember = [&](double drawnAt, int frames) {
+    _piecesLooked = PiecesLooked{fields, canvas, drawnAt, schedule.frame() + quint64(frames), pace};
+  };
   // They are drawn on any tick after which, left as last drawn, they would step too far on a frame
   // up to the next tick at the pace told now: the clock may tick on any of those (other views, input).
   if (!tick.draws) {
     FrameSchedule told = schedule;
-    tick.draws = !_piecesDrawnAt || !staysUnder(apartShapes(fields, canvas, *_piecesDrawnAt), told.told(tick.pace));
+    const int frames = told.told(tick.pace);
+    tick.draws = !_piecesDrawnAt || !staysUnder(apartShapesSeen(fields, canvas, *_piecesDrawnAt), frames);
+    if (!tick.draws) remember(*_piecesDrawnAt, frames);
   }
+  // Drawn as they stand now, they stay close enough to that over their pace's frames.
+  if (tick.draws && pace != Pace::everyFrame) remember(fields.time, FrameSchedule::framesPer(pace));
 }
 
 void CalmFramePacing::paceScenePieces(const MascotPainterFields& fields, QSizeF canvas, const FrameSchedule& schedule,
@@ -279,11 +337,11 @@ CalmFramePacing::Tick CalmFramePacing::figureAtRest(const MascotPainterFields& f
 bool CalmFramePacing::drawsEasingFrame(const MascotPainterFields& next, QSizeF canvas) {
   // The step is measured on the outline, which the leaf's closing does not move.
   _leftOut = !_leftOut && _drawn && !next.localActionPending && next.leafClosing == _drawn->leafClosing &&
-             largestStep(*_drawn, next, canvas) < kMaxStep;
+             largestStepSeen(*_drawn, next, canvas) < kMaxStep;
   return !_leftOut;
 }
 
-bool CalmFramePacing::restFramesSuffice(MascotPainterFields fields, QSizeF canvas) const {
+bool CalmFramePacing::restFramesSuffice(MascotPainterFields fields, QSizeF canvas) {
   fields.time += kCalmFrameSec;
   return mayLeaveOut(fields, canvas, kCalmFrameSec, kMaxStep);
 }

@@ -53,10 +53,8 @@ class CalmFramePacing {
   // under kMaxStep and the leaf keeps its shape; never two in a row.
   bool drawsEasingFrame(const MascotPainterFields& next, QSizeF canvas);
 
-  // How far the figure's outline, its eyelids and what it wears or holds move, at most, from the
-  // frame at `from` to the one at `to`.
-  static double largestStep(MascotPainterFields fields, QSizeF canvas, double from, double to);
-  // The same between two frames drawn with these fields.
+  // How far the figure's outline, its eyelids and what it wears or holds move, at most, between two
+  // frames drawn with these fields.
   static double largestStep(const MascotPainterFields& from, const MascotPainterFields& to, QSizeF canvas);
   // How far the shapes of the prop drawn with the figure (a hat, a beard, a flag, a canoe) move, at
   // most, between two frames drawn with these fields, measured on the shapes as drawn.
@@ -84,13 +82,38 @@ class CalmFramePacing {
   bool drawsCalmFrame(const MascotPainterFields& fields, QSizeF canvas, CalmFrame frame);
   // Whether the calm frame after the one at `fields.time` would be left out, with the figure as
   // `fields` has it: the clock's rest frames are enough for it until then.
-  bool restFramesSuffice(MascotPainterFields fields, QSizeF canvas) const;
+  bool restFramesSuffice(MascotPainterFields fields, QSizeF canvas);
   // Whether a calm frame with these fields (their time the frame's) may be left out after the
   // last one drawn, its step shown with the frame `untilShown` seconds later, under `maxStep`.
-  bool mayLeaveOut(const MascotPainterFields& fields, QSizeF canvas, double untilShown, double maxStep) const;
+  bool mayLeaveOut(const MascotPainterFields& fields, QSizeF canvas, double untilShown, double maxStep);
   // Whether the figure as last drawn stays under kMaxStep from the frames `first` to `last` frames
   // after `fields`' time: a tick on any of them may be the next to draw.
-  bool stepsStayUnder(const MascotPainterFields& fields, QSizeF canvas, int first, int last) const;
+  bool stepsStayUnder(const MascotPainterFields& fields, QSizeF canvas, int first, int last);
+
+  // Boxes of shapes measured lately, by the fields (their time included) and canvas they were
+  // measured for: a look measures the frame last drawn and the next ones, which the looks after it
+  // measure again.
+  class RecentShapes {
+   public:
+    template <typename Measure>
+    std::vector<QRectF> of(const MascotPainterFields& fields, QSizeF canvas, Measure measure);
+
+   private:
+    struct Measured {
+      MascotPainterFields fields;
+      QSizeF canvas;
+      std::vector<QRectF> boxes;
+    };
+    static constexpr size_t kKept = 16;
+    std::vector<Measured> _kept;
+    size_t _next = 0;
+  };
+  // largestStep, what is worn measured through _worn.
+  double largestStepSeen(const MascotPainterFields& from, const MascotPainterFields& to, QSizeF canvas);
+  // apartShapes through _apart.
+  std::vector<QRectF> apartShapesSeen(const MascotPainterFields& figure, QSizeF canvas, double time);
+  RecentShapes _worn;
+  RecentShapes _apart;
 
   // The last frame asked for; none before the first.
   std::optional<MascotPainterFields> _drawn;
@@ -107,6 +130,16 @@ class CalmFramePacing {
   bool _leftOut = false;
   // The time of the last frame drawn, with the figure or its pieces alone; none before the first.
   std::optional<double> _piecesDrawnAt;
+  // The last tick that looked at the pieces drawn apart, with their pace: up to `untilFrame` they
+  // stay under kMaxStep from where they were drawn at `drawnAt` while nothing but time moves them.
+  struct PiecesLooked {
+    MascotPainterFields fields;
+    QSizeF canvas;
+    double drawnAt = 0;
+    quint64 untilFrame = 0;
+    Pace pace = Pace::everyFrame;
+  };
+  std::optional<PiecesLooked> _piecesLooked;
   // The pieces' part of atRest, for those drawn apart around the figure and for a scene's drawn
   // with it: whether the tick draws for them, and the pace they need.
   void paceApartPieces(const MascotPainterFields& fields, QSizeF canvas, const FrameSchedule& schedule, Tick& tick);

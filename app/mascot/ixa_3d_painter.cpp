@@ -75,7 +75,7 @@ void Ixa3DPainter::collectBodyQuads(const MascotFrame& frame, LeafRims& rims, st
   TriangleRasterizer::depthOrder(keys, order);
 }
 
-void Ixa3DPainter::paint(QPainter& painter, QSizeF size) const {
+void Ixa3DPainter::paint(QPainter& painter, QSizeF size, const std::optional<QRegion>& shown) const {
   MascotFrame frame{_fields, size, computeMascotFramePose(_fields), resolvedOledExpression(_fields)};
   if (!_fields.compact && _layers.stage) _layers.stage->paint(painter, frame);
   if (_layers.scenery) _layers.scenery->paint(painter, frame);
@@ -94,7 +94,7 @@ void Ixa3DPainter::paint(QPainter& painter, QSizeF size) const {
     CornerBox box;
     collectBodyQuads(frame, frame.rims, quads, keys, order,
                      DeviceScale{toDevice.m11(), toDevice.m22(), toDevice.dx(), toDevice.dy()}, &box);
-    TriangleRasterizer::drawDeviceBatch(painter, quads, order, box);
+    TriangleRasterizer::drawDeviceBatch(painter, quads, order, box, shown);
   } else {
     thread_local std::vector<GouraudTri> sorted;
     collectBodyQuads(frame, frame.rims, quads, keys, order);

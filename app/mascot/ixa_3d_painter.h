@@ -4,6 +4,7 @@
 #include "mascot/ixa_3d_mesh_engine.h"
 #include "mascot/mascot_frame.h"
 
+#include <QRegion>
 #include <optional>
 #include <vector>
 
@@ -12,7 +13,9 @@ class Ixa3DPainter {
   Ixa3DPainter(const Ixa3DMeshEngine& meshEngine, const MascotPainterFields& fields,
                MascotFrameLayers layers = {});
 
-  void paint(QPainter& painter, QSizeF size) const;
+  // `shown`, when given, holds the device pixels of the painter's image where the frame will show
+  // (a view covers the rest): the body is drawn only there.
+  void paint(QPainter& painter, QSizeF size, const std::optional<QRegion>& shown = std::nullopt) const;
 
   // The body's triangles of a frame, sorted back to front, with the leaf rims collected.
   std::vector<GouraudTri> bodyTriangles(const MascotFrame& frame, LeafRims& rims) const;

@@ -1286,7 +1286,8 @@ void TriangleRasterizer::drawBatch(QPainter& painter, const std::vector<GouraudT
 }
 
 void TriangleRasterizer::drawDeviceBatch(QPainter& painter, const std::vector<GouraudQuad>& quads,
-                                         const std::vector<std::uint32_t>& order, const CornerBox& box) {
+                                         const std::vector<std::uint32_t>& order, const CornerBox& box,
+                                         const std::optional<QRegion>& within) {
   if (order.empty()) return;
   QPoint origin;
   Kept& kept = batchBuffers();
@@ -1294,7 +1295,16 @@ void TriangleRasterizer::drawDeviceBatch(QPainter& painter, const std::vector<Go
   // opaque, so drawn over it they replace what they cover, which their own image composited would too.
   QImage* image = plainlyBlendedImage(painter);
   if (box.withinRange && image && painter.deviceTransform() == painter.combinedTransform()) {
-    drawInto(*image, QPoint(0, 0), quads.data(), order.data(), order.size(), box, widestVectors());
+    if (!within) {
+      drawInto(*image, QPoint(0, 0), quads.data(), order.data(), order.size(), box, widestVectors());
+      return;
+    }
+    // Part by part, each over the image's own pixels there.
+    for (const QRect& part : *within & (deviceBox(box) & image->rect())) {
+      QImage pixels(image->bits() + part.top() * image->bytesPerLine() + part.left() * 4, part.width(), part.height(),
+                    image->bytesPerLine(), image->format());
+      drawInto(pixels, part.topLeft(), quads.data(), order.data(), order.size(), box, widestVectors());
+    }
     return;
   }
   if (box.withinRange) {

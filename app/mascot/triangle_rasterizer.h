@@ -8,8 +8,10 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QTransform>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -41,8 +43,11 @@ class TriangleRasterizer {
   // trianglesInOrder's order, when their corners are in device pixels already, mapped by the
   // painter's transform as drawBatch maps them, and lie within `box`; but a small convex quad whose
   // corner colours lie within two levels of a plane is coloured by that plane (its pixels the same).
+  // `within`, when given, holds the device pixels of the painter's image the batch need cover: where
+  // it can write straight into that image, it leaves the rest as it was.
   static void drawDeviceBatch(QPainter& painter, const std::vector<GouraudQuad>& quads,
-                              const std::vector<std::uint32_t>& order, const CornerBox& box);
+                              const std::vector<std::uint32_t>& order, const CornerBox& box,
+                              const std::optional<QRegion>& within = std::nullopt);
 
   // Calls visit(x, y, argb) for every device pixel whose centre the triangle covers, within
   // `clip`, row by row. Triangle coordinates are device pixels.

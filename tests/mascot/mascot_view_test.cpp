@@ -448,6 +448,66 @@ TEST(MascotViewTest, UnderAnOpaqueViewTheFigureDrawsNothingAndRepaintsNoneOfIt) 
   EXPECT_EQ(shown->first, shown->second);
 }
 
+// Under an opaque view laid over part of it, the figure's body is drawn only where it shows beside
+// the view; the view gone, the screen shows the whole figure of the moment.
+TEST(MascotViewTest, UnderAViewOverPartOfItTheFiguresBodyIsDrawnOnlyWhereItShows) {
+  QWidget window;
+  auto* mascot = new IxaMascotWidget(MascotState::idle, 120, &window);
+  // No stage: what is drawn in the box is the figure.
+  mascot->setPortalBg(QStringLiteral("none"));
+  auto* card = new QWidget(&window);
+  card->setAttribute(Qt::WA_OpaquePaintEvent);
+  WidgetBackdrop::markCovering(card);
+  const QRect box = mascot->geometry();
+  const QRect right(box.center().x(), box.top(), box.right() - box.center().x() + 1, box.height());
+  card->setGeometry(right);
+  card->hide();
+  window.resize(box.size());
+  // How much of the figure's opaque body each whole frame, drawn on clear pixels, holds within the
+  // card's part.
+  std::atomic<int> drawnUnderCard = -1;
+  mascot->setFigureFilter([&](QImage& figure, const QImage& behind) {
+    if (figure.size() == behind.size()) {
+      const double ratio = figure.devicePixelRatio();
+      const QRect part = QRectF(QPointF(right.topLeft()) * ratio, QSizeF(right.size()) * ratio).toAlignedRect();
+      int drawn = 0;
+      for (int y = part.top(); y <= part.bottom(); ++y)
+        for (int x = part.left(); x <= part.right(); ++x) drawn += qAlpha(figure.pixel(x, y)) == 255;
+      drawnUnderCard = drawn;
+    }
+    AlphaThresholdEffect::applyOver(figure, behind);
+  });
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  VirtualFrames frames;
+  FrameClock* clock = FrameClock::of(mascot);
+  ASSERT_TRUE(frames.step(clock, kSettlingTicks));
+  const int uncovered = drawnUnderCard;
+  ASSERT_GT(uncovered, 0);
+  // The screen's pixels in the card's part that differ from what lies behind the figure there.
+  const auto figureOnScreen = [&] {
+    const auto shown = screenAndPainted(window, mascot);
+    if (!shown) return -1;
+    const QImage part = shown->first.copy(right.translated(-box.topLeft()));
+    int differing = 0;
+    for (int y = 0; y < part.height(); ++y)
+      for (int x = 0; x < part.width(); ++x) differing += part.pixel(x, y) != part.pixel(part.width() - 1, 0);
+    return differing;
+  };
+  const int onScreen = figureOnScreen();
+  ASSERT_GT(onScreen, 0);
+  card->show();
+  card->raise();
+  drawnUnderCard = -1;
+  ASSERT_TRUE(frames.step(clock, 24));
+  ASSERT_GE(drawnUnderCard, 0);
+  // The leaf's rim, a thin stroke, may still reach there.
+  EXPECT_LT(drawnUnderCard, uncovered / 10);
+  card->hide();
+  ASSERT_TRUE(frames.step(clock, 1));
+  EXPECT_GT(figureOnScreen(), onScreen * 9 / 10);
+}
+
 // Whatever the frames draw (the pieces alone or the whole figure, as the figure starts to speak or
 // stops, or after the window was resized), once a frame is shown the screen shows all of it: every
 // pixel it changed was repainted.

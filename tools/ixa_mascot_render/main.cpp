@@ -4,7 +4,8 @@
 // per frame; the PNG is the last frame.
 // With --window S it shows the live mascot view in a window for S seconds (--minimized to
 // minimise it once shown; --waves to show the desktop's voice waves below it, which move on every
-// frame) and prints the share of one core the process used meanwhile.
+// frame; --cover to lay an opaque view over most of the figure, as the response panel does) and
+// prints the share of one core the process used meanwhile.
 // With --pacing S it follows every state at rest for S seconds of the clock's frames, as the live
 // view paces them, and prints per state the frames drawn a second, those that draw the figure anew
 // (the others draw only the pieces moving over it), how far the figure's outline, an eyelid or what
@@ -24,6 +25,7 @@
 #include "mascot/mascot_renderer.h"
 #include "mascot/volumetric_stage_layer.h"
 #include "services/context/business_context_service.h"
+#include "widgets/common/widget_backdrop.h"
 #include "widgets/mascot/audio_waveform_widget.h"
 #include "widgets/mascot/ixa_mascot_widget.h"
 
@@ -42,7 +44,7 @@ namespace {
 
 // Shows the view, lets it settle for a second, then measures CPU over `seconds` of wall time.
 int measureWindow(QApplication& app, MascotState state, double size, double seconds, bool minimized,
-                  bool interactive, bool waves) {
+                  bool interactive, bool waves, bool cover) {
   QWidget window;
   auto* layout = new QVBoxLayout(&window);
   auto* mascot = new IxaMascotWidget(state, size);
@@ -57,6 +59,15 @@ int measureWindow(QApplication& app, MascotState state, double size, double seco
   layout->addWidget(mascot);
   if (waves) layout->addWidget(new AudioWaveformWidget(360, 48));
   window.show();
+  if (cover) {
+    // From a third of the figure's width and a sixth of its height on, past its box.
+    auto* panel = new QWidget(&window);
+    panel->setAutoFillBackground(true);
+    WidgetBackdrop::markCovering(panel);
+    const QRect box = mascot->geometry();
+    panel->setGeometry(QRect(box.topLeft() + QPoint(box.width() / 3, box.height() / 6), window.rect().bottomRight()));
+    panel->show();
+  }
   double cpuStart = 0;
   QElapsedTimer wall;
   QTimer::singleShot(1000, &window, [&] {
@@ -175,6 +186,8 @@ int main(int argc, char** argv) {
                                   QStringLiteral("s"));
   const QCommandLineOption minimized(QStringLiteral("minimized"), QStringLiteral("Minimise the window."));
   const QCommandLineOption waves(QStringLiteral("waves"), QStringLiteral("With --window: the voice waves below the figure."));
+  const QCommandLineOption cover(QStringLiteral("cover"),
+                                 QStringLiteral("With --window: an opaque view over most of the figure."));
   const QCommandLineOption compare(QStringLiteral("compare"), QStringLiteral("Folder of earlier renders to compare --out with."),
                                    QStringLiteral("dir"));
   const QCommandLineOption pacing(QStringLiteral("pacing"),
@@ -182,8 +195,8 @@ int main(int argc, char** argv) {
   const QCommandLineOption interactive(QStringLiteral("interactive"),
                                        QStringLiteral("With --window: a long press opens the action sheet; picks are printed."));
   parser.addOptions(
-      {state, timeMs, size, dpr, out, frames, compact, speaking, eyes, badges, stage, dark, window, minimized, waves, interactive,
-       compare, pacing});
+      {state, timeMs, size, dpr, out, frames, compact, speaking, eyes, badges, stage, dark, window, minimized, waves, cover,
+       interactive, compare, pacing});
   parser.process(app);
   if (parser.isSet(compare)) return comparePictureFolders(parser.value(compare), parser.value(out)) == 0 ? 0 : 1;
 
@@ -219,7 +232,7 @@ int main(int argc, char** argv) {
       return 2;
     }
     return measureWindow(app, *parsedState, nominal, seconds, parser.isSet(minimized), parser.isSet(interactive),
-                         parser.isSet(waves));
+                         parser.isSet(waves), parser.isSet(cover));
   }
 
   MascotRenderer renderer;

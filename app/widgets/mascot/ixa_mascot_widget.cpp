@@ -268,7 +268,13 @@ FrameClock::Pace IxaMascotWidget::tick() {
 void IxaMascotWidget::followCover() {
   const QRegion covered = WidgetBackdrop::coveredAbove(this);
   if (covered == _coveredAbove) return;
+  // The frames so far left the figure undrawn where it shows now.
+  if (!(_coveredAbove - covered).isEmpty()) {
+    _frames.drop();
+    _keptFigure.reset();
+  }
   _coveredAbove = covered;
+  _figureMoved = true;
   // Under the views laid over it the view shows what lies behind: the frames no longer say there.
   update();
 }
@@ -377,6 +383,15 @@ IxaMascotWidget::FrameRequest IxaMascotWidget::frameRequest() {
   request.canvas = canvas;
   request.canvasAt = QPointF((width() - canvas.width()) / 2, 0);
   request.figureFilter = _figureFilter;
+  if (!_coveredAbove.isEmpty()) {
+    // Whole device pixels, rounded outwards: every one that shows any of the view.
+    const double ratio = request.backdrop.devicePixelRatio();
+    QRegion shown;
+    for (const QRect& part : QRegion(rect()) - _coveredAbove) {
+      shown += QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio).toAlignedRect();
+    }
+    request.shown = shown;
+  }
   return request;
 }
 
@@ -494,7 +509,7 @@ void IxaMascotWidget::drawFigure(const FrameRequest& request, const PiecesApart&
   const MascotFrameLayer* props = apart.props ? &_propsLayer.stillPass() : &_propsLayer;
   if (!apart.stage) {
     const MascotFrameLayers layers{&_stageLayer, &_sceneryLayer, &_eyesLayer, &_glassesLayer, props};
-    Ixa3DPainter(_meshEngine, request.fields, layers).paint(painter, request.canvas);
+    Ixa3DPainter(_meshEngine, request.fields, layers).paint(painter, request.canvas, request.shown);
     return;
   }
   const MascotFrame frame{request.fields, request.canvas, computeMascotFramePose(request.fields), {}};
@@ -505,7 +520,7 @@ void IxaMascotWidget::drawFigure(const FrameRequest& request, const PiecesApart&
   if (request.halo) setHaloBrush(over, *request.halo);
   over.translate(request.canvasAt);
   const MascotFrameLayers layers{&_stageLayer.overPass(), &_sceneryLayer, &_eyesLayer, &_glassesLayer, props};
-  Ixa3DPainter(_meshEngine, request.fields, layers).paint(over, request.canvas);
+  Ixa3DPainter(_meshEngine, request.fields, layers).paint(over, request.canvas, request.shown);
   over.end();
   const MascotFrame pieces = movingPiecesFrame(request, request.fields);
   HeldFigureFrame::compose(target, target.rect(), under, _keptFigure->over,

@@ -120,6 +120,9 @@ class IxaMascotWidget : public QWidget {
     QSizeF canvas;
     QPointF canvasAt;
     FigureFilter figureFilter;
+    // The device pixels that show, when views laid over the view cover the rest: the figure's
+    // body is drawn only there.
+    std::optional<QRegion> shown;
     // Only the pieces moving over the figure changed since the last frame asked for.
     bool piecesOnly = false;
   };
