@@ -241,12 +241,16 @@ QCoro::Task<void> measure(Run& run, const QString& name) {
   wall.start();
   // Looked at twice a second: reading two labels costs next to nothing.
   QStringList shown;
-  while (wall.elapsed() < qint64(run.seconds * 1000)) {
+  for (;;) {
     for (const char* label : {"statePill", "statusPill"}) {
       const QString text = shownText(QString::fromLatin1(label));
       if (!text.isEmpty() && !shown.contains(text)) shown.append(text);
     }
-    co_await QCoro::sleepFor(std::min(500ms, std::chrono::milliseconds(qint64(run.seconds * 1000) - wall.elapsed())));
+    // Taken after the labels were read: the time may have run out meanwhile, and a timer asked for
+    // less than no time never fires.
+    const std::chrono::milliseconds left(qint64(run.seconds * 1000) - wall.elapsed());
+    if (left <= 0ms) break;
+    co_await QCoro::sleepFor(std::min(500ms, left));
   }
   const double elapsed = double(wall.nsecsElapsed()) / 1e9;
   const double share = (processCpuSeconds() - cpuStart) / elapsed;
