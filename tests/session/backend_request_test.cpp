@@ -354,32 +354,41 @@ TEST_F(BackendRequestTest, ACompressedBodyIsInflatedOnAWorkerUpToTheCap) {
   EXPECT_TRUE(polled.failure.endsWith(QStringLiteral("larger than 16777216 bytes"))) << polled.failure.toStdString();
 }
 
-// A poll whose reply carries megabytes of headers, slow to parse, while the user's order or question
-// goes out: the user's reply arrives while the poll's is still being read.
-TEST_F(BackendRequestTest, WhatTheUserAsksGoesThroughWhileAPollReplyIsSlowToRead) {
+// A reply carrying megabytes of headers, slow to parse, to a poll, an order or a question, while the
+// user's next order or question goes out: the user's reply arrives while the slow one is still read.
+TEST_F(BackendRequestTest, WhatTheUserAsksGoesThroughWhileAnotherReplyIsSlowToRead) {
   FakeReply headers = FakeReply::json({{"status", "ok"}});
   headers.headers.append({QByteArray("X-Padding"), QByteArray(8 * 1024 * 1024, 'a')});
-  backend.on(QStringLiteral("businessapi"), QStringLiteral("team_poll"), headers);
+  backend.on(QStringLiteral("businessapi"), QStringLiteral("slow"), headers);
   backend.on(QStringLiteral("businessapi"), QStringLiteral("order"), FakeReply::json({{"status", "ok"}, {"done", true}}));
   backend.on(QStringLiteral("businessapi"), QStringLiteral("send_message"), FakeReply::json({{"status", "ok"}, {"answer", "Ventas de ayer"}}));
+  enum class Kind { poll, order, question };
+  const auto sending = [](const QString& name, Kind kind) {
+    BackendRequest request = BackendRequest::post(QStringLiteral("businessapi"), name, BackendRequest::NameIn::Body);
+    if (kind == Kind::poll) request.background();
+    if (kind == Kind::order) request.once();
+    return request.send();
+  };
   const struct {
     const char* name;
-    bool once;
-  } asks[] = {{"order", true}, {"send_message", false}};
-  for (const auto& ask : asks) {
-    SCOPED_TRACE(ask.name);
-    const qsizetype polled = backend.requestsFor(QStringLiteral("team_poll")).size();
-    QCoro::Task<BackendReply> polling =
-        BackendRequest::post(QStringLiteral("businessapi"), QStringLiteral("team_poll"), BackendRequest::NameIn::Body).background().send();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.requestsFor(QStringLiteral("team_poll")).size() > polled; }, kHangBoundMs));
-    BackendRequest request = BackendRequest::post(QStringLiteral("businessapi"), QString::fromLatin1(ask.name), BackendRequest::NameIn::Body);
-    if (ask.once) request.once();
-    QCoro::Task<BackendReply> asking = request.send();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return asking.isReady() || polling.isReady(); }, kHangBoundMs));
+    Kind slow;
+    Kind ask;
+  } cases[] = {{"order after a poll", Kind::poll, Kind::order},
+               {"question after a poll", Kind::poll, Kind::question},
+               {"order after an order", Kind::order, Kind::order},
+               {"question after a question", Kind::question, Kind::question}};
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    const qsizetype slowSeen = backend.requestsFor(QStringLiteral("slow")).size();
+    QCoro::Task<BackendReply> slow = sending(QStringLiteral("slow"), each.slow);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.requestsFor(QStringLiteral("slow")).size() > slowSeen; }, kHangBoundMs));
+    QCoro::Task<BackendReply> asking =
+        sending(QString::fromLatin1(each.ask == Kind::order ? "order" : "send_message"), each.ask);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asking.isReady() || slow.isReady(); }, kHangBoundMs));
     EXPECT_TRUE(asking.isReady());
-    EXPECT_FALSE(polling.isReady());
+    EXPECT_FALSE(slow.isReady());
     EXPECT_TRUE(QCoro::waitFor(std::move(asking)).statusOk());
-    QCoro::waitFor(std::move(polling));
+    QCoro::waitFor(std::move(slow));
   }
 }
 

@@ -22,20 +22,65 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 
 namespace {
 
-// Orders, the user's reads and background reads each have their own connections and network
-// thread: a reply whose headers take seconds to parse (megabytes of them) holds up only its own
-// lane, so no poll holds up an order or a question the user asked.
+// Orders, the user's reads and background reads each have their own managers. Each manager has
+// its own connections and network thread, where a reply's headers are parsed; megabytes of them
+// take seconds and cannot be cut. A request takes a manager with nothing in flight, so such a reply
+// holds up only itself: no poll holds up an order, and no order or question holds up the next.
 enum class Lane { order, read, background };
-QNetworkAccessManager& network(Lane lane) {
-  static QNetworkAccessManager* orders = new QNetworkAccessManager();
-  static QNetworkAccessManager* reads = new QNetworkAccessManager();
-  static QNetworkAccessManager* background = new QNetworkAccessManager();
-  return lane == Lane::order ? *orders : lane == Lane::read ? *reads : *background;
+
+class NetworkLane {
+ public:
+  QNetworkAccessManager* take() {
+    Manager* chosen = nullptr;
+    for (Manager& manager : _managers) {
+      if (!chosen || manager.inFlight < chosen->inFlight) chosen = &manager;
+    }
+    // Beyond a few at once the requests share: each new manager is one more thread.
+    if (!chosen || (chosen->inFlight > 0 && _managers.size() < kMostManagers)) {
+      _managers.push_back({new QNetworkAccessManager(), 0});
+      chosen = &_managers.back();
+    }
+    ++chosen->inFlight;
+    return chosen->network;
+  }
+  void give(QNetworkAccessManager* network) {
+    for (Manager& manager : _managers) {
+      if (manager.network == network) --manager.inFlight;
+    }
+  }
+
+ private:
+  static constexpr size_t kMostManagers = 4;
+  struct Manager {
+    QNetworkAccessManager* network;  // lives as long as the program, as its connections do
+    int inFlight;
+  };
+  std::deque<Manager> _managers;
+};
+
+NetworkLane& networkLane(Lane lane) {
+  static NetworkLane orders, reads, background;
+  return lane == Lane::order ? orders : lane == Lane::read ? reads : background;
 }
+
+// A manager held for one exchange, given back however the exchange ends.
+class LaneLease {
+ public:
+  explicit LaneLease(Lane lane) : _lane(networkLane(lane)), _network(_lane.take()) {}
+  ~LaneLease() { _lane.give(_network); }
+  LaneLease(const LaneLease&) = delete;
+  LaneLease& operator=(const LaneLease&) = delete;
+  QNetworkAccessManager& network() const { return *_network; }
+
+ private:
+  NetworkLane& _lane;
+  QNetworkAccessManager* _network;
+};
 
 // Errors below 100 are the connection's own (refused, closed early, aborted by our deadline);
 // the higher ones come with an HTTP status and a body worth reading.
@@ -317,6 +362,7 @@ QCoro::Task<BackendReply> BackendRequest::transfer(BackendRequest request) {
                        request._carriesToken ? QNetworkRequest::SameOriginRedirectPolicy
                                      : QNetworkRequest::NoLessSafeRedirectPolicy);
 
+  const LaneLease lease(request._once ? Lane::order : request._background ? Lane::background : Lane::read);
   QNetworkReply* reply = nullptr;
   if (request._isPost && request._once) {
     // Qt sends a request again by itself when the line drops before the reply, which would make
@@ -325,11 +371,10 @@ QCoro::Task<BackendReply> BackendRequest::transfer(BackendRequest request) {
     outgoing.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
     outgoing.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
     auto* device = new OneWayBody(body);
-    reply = network(Lane::order).post(outgoing, device);
+    reply = lease.network().post(outgoing, device);
     device->setParent(reply);
   } else {
-    QNetworkAccessManager& lane = network(request._once ? Lane::order : request._background ? Lane::background : Lane::read);
-    reply = request._isPost ? lane.post(outgoing, request.body()) : lane.get(outgoing);
+    reply = request._isPost ? lease.network().post(outgoing, request.body()) : lease.network().get(outgoing);
   }
   bool timedOut = false;
   Deadlines::instance().start(reply, target, AppSettings::instance().deadlineMs(request._deadlineMs), [reply, &timedOut] {
