@@ -42,10 +42,15 @@ int main(int argc, char** argv) {
   // what the first one wrote.
   InstanceOwner owner(AppPaths::configDir());
   if (!owner.isOwner()) {
-    if (owner.askOwnerToComeForward()) return 0;
-    tellWhyTheStartEnds(QStringLiteral(
-        "IXA ya está abierto en este equipo, pero no responde. Su ventana aparecerá en cuanto se desocupe; "
-        "si no aparece, ciérralo desde el administrador de tareas y vuelve a abrir IXA."));
+    const InstanceOwner::OwnerReply reply = owner.askOwnerToComeForward();
+    if (reply == InstanceOwner::OwnerReply::answered) return 0;
+    tellWhyTheStartEnds(
+        reply == InstanceOwner::OwnerReply::nameTaken
+            ? QStringLiteral("IXA ya está abierto en este equipo, pero otro programa ocupa el canal por el que se le "
+                             "pide mostrarse, así que su ventana no aparecerá sola. Búscala en la barra de tareas; si no "
+                             "está, cierra IXA desde el administrador de tareas y vuelve a abrirlo.")
+            : QStringLiteral("IXA ya está abierto en este equipo, pero no responde. Su ventana aparecerá en cuanto se "
+                             "desocupe; si no aparece, ciérralo desde el administrador de tareas y vuelve a abrir IXA."));
     return 1;
   }
   // Beside the executable, wherever it was started from.

@@ -119,7 +119,7 @@ bool InstanceOwner::takeOwnership() {
   if (QFile::exists(_lock.fileName()) && heldByALiveProcess(_lock.fileName())) return false;
   // Asked first, an owner that could write no lock when it started takes the lock now if it can; a
   // listener that is no owner takes none, and the lock decides.
-  const bool answered = ownerAnswers(kAreYouTheOwner, 1);
+  const bool answered = ownerAnswers(kAreYouTheOwner, 1) == OwnerReply::answered;
   if (takeLock()) return true;
   // A lock nobody holds that cannot go (a folder that takes no writes) keeps no start out: no other
   // start can write there either.
@@ -145,7 +145,7 @@ std::optional<qint64> InstanceOwner::lockHolder() const {
   return pid;
 }
 
-bool InstanceOwner::ownerAnswers(QByteArrayView request, int attempts) const {
+InstanceOwner::OwnerReply InstanceOwner::ownerAnswers(QByteArrayView request, int attempts) const {
   // Where a live process holds the lock, only that process answers as the owner: whatever else took
   // its name does not, and a start it answered would end with no window brought forward. Where none
   // does, only this program run by this user may answer: any process can listen by that name.
@@ -155,20 +155,20 @@ bool InstanceOwner::ownerAnswers(QByteArrayView request, int attempts) const {
     socket.connectToServer(_serverName);
     if (socket.waitForConnected(kConnectWaitMs)) {
       const std::optional<Listener> listener = listeningProcess(socket);
-      if (holder ? listener && listener->pid != *holder : !isOwnerProgram(listener)) return false;
+      if (holder ? listener && listener->pid != *holder : !isOwnerProgram(listener)) return OwnerReply::nameTaken;
       socket.write(request.data(), request.size());
       const QDeadlineTimer answerBound(kAnswerWaitMs);
       while (!socket.canReadLine() && !answerBound.hasExpired() && socket.waitForReadyRead(answerBound.remainingTime())) {
       }
-      return socket.canReadLine() && socket.readLine(64) == kAnswer.toByteArray();
+      return socket.canReadLine() && socket.readLine(64) == kAnswer.toByteArray() ? OwnerReply::answered : OwnerReply::silent;
     }
     if (attempt + 1 < attempts) QThread::msleep(kConnectWaitMs);
   }
-  return false;
+  return OwnerReply::silent;
 }
 
-bool InstanceOwner::askOwnerToComeForward() {
-  return !_owner && ownerAnswers(kComeForward, kConnectAttempts);
+InstanceOwner::OwnerReply InstanceOwner::askOwnerToComeForward() {
+  return _owner ? OwnerReply::silent : ownerAnswers(kComeForward, kConnectAttempts);
 }
 
 void InstanceOwner::onConnection() {

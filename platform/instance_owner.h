@@ -25,9 +25,13 @@ class InstanceOwner : public QObject {
   explicit InstanceOwner(const QString& configDir, QObject* parent = nullptr);
   ~InstanceOwner() override;
 
+  // What a start that is not the owner hears when it asks the owner: an answer; nothing (the owner is
+  // frozen or busy); or nothing from the owner because another program took the name it listens by.
+  enum class OwnerReply { answered, silent, nameTaken };
+
   bool isOwner() const { return _owner; }
-  // From a start that is not the owner: true once the owner has answered that it comes forward.
-  bool askOwnerToComeForward();
+  // From a start that is not the owner: `answered` once the owner has answered that it comes forward.
+  OwnerReply askOwnerToComeForward();
   // Where the owner of `configDir` listens: in the user's private runtime folder, named after the
   // folder alone, so a start with another HOME on the same folder finds it.
   static QString serverNameFor(const QString& configDir);
@@ -46,7 +50,7 @@ class InstanceOwner : public QObject {
   // The process that holds the folder's lock, when a live one does and the lock names it.
   std::optional<qint64> lockHolder() const;
   // Whether a running owner answers `request` within `attempts` tries to reach it.
-  bool ownerAnswers(QByteArrayView request, int attempts) const;
+  OwnerReply ownerAnswers(QByteArrayView request, int attempts) const;
   void onConnection();
 
   QLockFile _lock;

@@ -103,7 +103,7 @@ TEST(InstanceOwner, ASecondStartBringsTheOwnerForwardAndAKilledOwnerIsTakenOver)
     ASSERT_EQ(first.role, "owner");
     InstanceOwner second(config.path());
     EXPECT_FALSE(second.isOwner());
-    EXPECT_TRUE(second.askOwnerToComeForward());
+    EXPECT_EQ(second.askOwnerToComeForward(), InstanceOwner::OwnerReply::answered);
     EXPECT_EQ(first.nextLine(), "forward");
   }
   // The first one was killed: its lock is stale, and its socket is not in the way.
@@ -195,34 +195,47 @@ TEST(InstanceOwner, AnOwnerThatCannotHearTheStartIsNotToldAsBroughtForward) {
     }
     InstanceOwner second(config.path());
     EXPECT_FALSE(second.isOwner());
-    EXPECT_FALSE(second.askOwnerToComeForward());
+    EXPECT_EQ(second.askOwnerToComeForward(), frozen ? InstanceOwner::OwnerReply::silent : InstanceOwner::OwnerReply::nameTaken);
   }
 }
 
-// The program itself, started beside a frozen owner: it says why it cannot go on, in Spanish, in
-// the log and in a message that stays until the user closes it.
-TEST(InstanceOwner, AStartThatFindsTheOwnerFrozenSaysWhyAndWaitsToBeRead) {
-  QTemporaryDir config;
-  OtherProcess first(config.path());
-  ASSERT_EQ(first.role, "owner");
-  first.freeze();
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  environment.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
-  environment.insert(QStringLiteral("IXA_CONFIG_DIR"), config.path());
-  QProcess host;
-  host.setProcessEnvironment(environment);
-  host.start(hostBundleDir() + QStringLiteral("/korvalis_ixa"));
-  const QByteArray reason = QStringLiteral("IXA ya está abierto en este equipo, pero no responde.").toUtf8();
-  QByteArray errors;
-  ASSERT_TRUE(QTest::qWaitFor([&] {
-    errors += host.readAllStandardError();
-    return errors.contains(reason) || host.state() == QProcess::NotRunning;
-  }, kHangBoundMs));
-  EXPECT_TRUE(errors.contains(reason)) << errors.constData();
-  EXPECT_EQ(host.state(), QProcess::Running);
-  host.kill();
-  host.waitForFinished(kHangBoundMs);
+// The program itself, started beside an owner it cannot reach: it says why it cannot go on, in
+// Spanish, in the log and in a message that stays until the user closes it; a frozen owner's window
+// comes once it is free, but one whose name another program took never hears the start.
+TEST(InstanceOwner, AStartThatCannotReachTheOwnerSaysWhyAndWaitsToBeRead) {
+  for (const bool frozen : {true, false}) {
+    SCOPED_TRACE(frozen ? "frozen" : "its name taken");
+    QTemporaryDir config;
+    OtherProcess first(config.path());
+    ASSERT_EQ(first.role, "owner");
+    std::optional<OtherProcess> listener;
+    if (frozen) {
+      first.freeze();
+    } else {
+      listener.emplace(config.path(), QStringList{QStringLiteral("squat")});
+      ASSERT_EQ(listener->role, "squatting");
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("IXA_CONFIG_DIR"), config.path());
+    QProcess host;
+    host.setProcessEnvironment(environment);
+    host.start(hostBundleDir() + QStringLiteral("/korvalis_ixa"));
+    const QByteArray reason =
+        (frozen ? QStringLiteral("IXA ya está abierto en este equipo, pero no responde.")
+                : QStringLiteral("IXA ya está abierto en este equipo, pero otro programa ocupa el canal"))
+            .toUtf8();
+    QByteArray errors;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      errors += host.readAllStandardError();
+      return errors.contains(reason) || host.state() == QProcess::NotRunning;
+    }, kHangBoundMs));
+    EXPECT_TRUE(errors.contains(reason)) << errors.constData();
+    EXPECT_EQ(host.state(), QProcess::Running);
+    host.kill();
+    host.waitForFinished(kHangBoundMs);
+  }
 }
 
 // The program ended by the system (a shutdown, its terminal closed, Ctrl+C) ends as a closed window
@@ -351,7 +364,7 @@ struct StartHere : Step {
       w.ownerHere = std::move(start);
       return;
     }
-    RC_ASSERT(start->askOwnerToComeForward() == m.answers());
+    RC_ASSERT((start->askOwnerToComeForward() == InstanceOwner::OwnerReply::answered) == m.answers());
     if (m.owned && !m.frozen) w.expectOneForward(before);
   }
   void show(std::ostream& os) const override { os << "start here"; }

@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
   InstanceOwner owner(QString::fromLocal8Bit(argv[1]));
   if (!owner.isOwner()) {
     say("second");
-    say(owner.askOwnerToComeForward() ? "asked" : "unanswered");
+    say(owner.askOwnerToComeForward() == InstanceOwner::OwnerReply::answered ? "asked" : "unanswered");
     return 0;
   }
   QObject::connect(&owner, &InstanceOwner::comeForwardAsked, [] { say("forward"); });
