@@ -103,9 +103,11 @@ void showValue(const Press& press, std::ostream& out) {
 
 enum class Told { Done, NotDone, Unknown, Answered, SignedOut };
 
+// The press may have been carried out, and its session ended before the user could hear of it: a
+// refusal of the session after the server acted is an answer like any other.
 bool sessionEnds(Failure failure) {
   return failure == Failure::SignedOutWhileOut || failure == Failure::AnotherSignsInWhileOut ||
-         failure == Failure::SignedOutThenLost;
+         failure == Failure::SignedOutThenLost || failure == Failure::SessionEndsAfter;
 }
 
 class ChatPressModel : public AgentHttpTest {
@@ -294,7 +296,8 @@ class ChatPressModel : public AgentHttpTest {
     if (text.startsWith(QStringLiteral("Tu orden no se realizó")) || text.startsWith(QStringLiteral("No pude conectarme")) ||
         text.startsWith(QStringLiteral("El servidor respondió algo que no pude leer")))
       return Told::NotDone;
-    if (text.startsWith(QStringLiteral("Necesito una sesión iniciada"))) return Told::SignedOut;
+    if (text.startsWith(QStringLiteral("Necesito una sesión iniciada")) || text.startsWith(QStringLiteral("Tu sesión terminó")))
+      return Told::SignedOut;
     return Told::Answered;
   }
 
@@ -352,6 +355,8 @@ class ChatPressModel : public AgentHttpTest {
     const QList<OrderOutcomeKeeper::Outcome> kept = OrderOutcomeKeeper::instance().takeFor(anaAccount().email);
     RC_ASSERT(OrderOutcomeKeeper::instance().takeFor(betoAccount().email).isEmpty());
     RC_ASSERT(kept.size() == (sessionEnds(press.failure) ? 1 : 0));
+    // Nor is the user invited to send it again before hearing what became of it.
+    if (sessionEnds(press.failure)) RC_ASSERT(!reply.text.contains(QStringLiteral("inténtalo nuevamente")));
     for (const OrderOutcomeKeeper::Outcome& outcome : kept) {
       RC_ASSERT(outcome.order == text);
       checkTold(outcome.told, pressNumber);

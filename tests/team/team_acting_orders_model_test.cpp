@@ -2,9 +2,10 @@
 // studio save, a routine tried now) against every way an answer goes wrong after the server took
 // the request (a 500, a 200 that is not JSON or holds a PHP warning before it, an empty 200, a cut,
 // a deadline, a gateway's 502 that comes while the server still works, a server's assistant that
-// carries out a command or a run and fails before its message is in the chat) and against a server
-// whose clock is hours or a minute away from the PC's. Each press acts on the server at most once, and
-// what the user is told agrees with what the server holds.
+// carries out a command or a run and fails before its message is in the chat), against another user
+// of the company running the same routine meanwhile, and against a server whose clock is hours or a
+// minute away from the PC's. Each press acts on the server at most once, what the user is told agrees
+// with what the server holds, and a run whose outcome is unknown stays in the chat until it is found.
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
@@ -12,7 +13,9 @@
 #include <QTime>
 
 #include "acting_press_fixture.h"
+#include "core/clock.h"
 #include "services/session/backend_request.h"
+#include "services/session/business_token.h"
 
 namespace {
 
@@ -33,11 +36,13 @@ struct Step {
   int serverAheadMinutes;
   // Seconds since the press before: two presses may share a minute.
   int gapSeconds;
+  // Another user of the company runs the same routine, with the same words, right before the press.
+  bool otherRunsToo;
 };
 
 void showValue(const Step& step, std::ostream& out) {
   out << static_cast<int>(step.press) << '/' << static_cast<int>(step.loss) << '/' << step.serverAheadMinutes << '/'
-      << step.gapSeconds;
+      << step.gapSeconds << (step.otherRunsToo ? "/other runs too" : "");
 }
 
 enum class Told { Done, NotDone, Uncertain, Answered };
@@ -80,6 +85,7 @@ class TeamActingOrdersModel : public ActingPressTest {
   }
 
   FakeReply passThrough(const FakeRequest& request, FakeReply reply) override {
+    if (!otherToken.isEmpty() && request.header("Authorization") == "Bearer " + otherToken.toUtf8()) return reply;
     if (serverAheadMinutes != 0 && !reply.body.isEmpty()) {
       if (std::optional<Json> body = JsonValues::parseObject(QString::fromUtf8(reply.body))) {
         shiftTimes(*body, serverAheadMinutes);
@@ -171,10 +177,30 @@ class TeamActingOrdersModel : public ActingPressTest {
     return Json();
   }
 
+  // The second sample user of the company, signed in on another PC, runs the routine.
+  void otherUserRuns(const QString& command) {
+    otherToken = BusinessToken::mint(StandIn::kSampleUid + 1, Clock::instance().nowMs() / 1000, kKey);
+    QCoro::waitFor(BackendRequest::post(kBusiness, QStringLiteral("team_run_routine_now"), BackendRequest::NameIn::UrlAndBody)
+                       .bearer(otherToken)
+                       .field("establishment_id", 1)
+                       .field("routine_id", 1)
+                       .field("group_id", 1)
+                       .field("trigger_mode", "time")
+                       .field("event_key", "")
+                       .field("prompt_command", command.toStdString())
+                       .send());
+  }
+
   void run(const Step& step) {
     clock->advance(step.gapSeconds * 1000);
     serverAheadMinutes = step.serverAheadMinutes;
     const QString token = QStringLiteral("k") + QString::number(++presses);
+    // The workspace shows the group's chat, then the other user runs the routine, before anything is
+    // queued for the press: the other user's request meets none of it.
+    if (step.otherRunsToo && step.press == Press::RoutineNow) {
+      QCoro::waitFor(agent().fetchTeamOverview(1));
+      otherUserRuns(QStringLiteral("@ixa resumen ") + token);
+    }
     lossToken = token;
     loss = step.loss;
     lossTaken = false;
@@ -238,6 +264,11 @@ class TeamActingOrdersModel : public ActingPressTest {
         RC_ASSERT(bubbles.size() == 1);
       }
     }
+    // A run whose outcome is unknown stays in the chat, as one that may have run, until the server
+    // shows it ran or the user lets it go.
+    for (auto it = toldOf.begin(); it != toldOf.end(); ++it)
+      if (pressOf.value(it.key()) == Press::RoutineNow && it.value() == Told::Uncertain)
+        RC_ASSERT(setAsideUnsure(it.key()) || ranAsMine(shown, it.key()));
     for (auto it = toldOf.begin(); it != toldOf.end(); ++it) {
       RC_LOG() << it.key().toStdString() << ": " << effects.value(it.key()) << '\n';
       RC_ASSERT(effects.value(it.key()) <= 1);
@@ -247,6 +278,15 @@ class TeamActingOrdersModel : public ActingPressTest {
       const bool queued = pressOf.value(it.key()) == Press::Message || pressOf.value(it.key()) == Press::Task;
       if (queued && it.value() == Told::Answered) RC_ASSERT(effects.value(it.key()) == 1 || setAsideUnsure(it.key()));
     }
+  }
+
+  // The server's chat shows the press's run, written for the signed-in user.
+  static bool ranAsMine(const Json& overview, const QString& token) {
+    for (const Json& message : overview.value("messages", Json::array()))
+      if (JsonValues::text(message, {"message_text"}) == QStringLiteral("@ixa resumen ") + token &&
+          JsonValues::textForm(message.value("sender_user_id", Json())) == JsonValues::textForm(overview.value("current_user_id", Json())))
+        return true;
+    return false;
   }
 
   // A queued message or task of the press shown as not sent, the user told it may have arrived.
@@ -264,6 +304,7 @@ class TeamActingOrdersModel : public ActingPressTest {
     return false;
   }
 
+  QString otherToken;
   QMap<QString, int> effects;
   QMap<QString, Told> toldOf;
   QMap<QString, Press> pressOf;
@@ -287,7 +328,8 @@ RC_GTEST_FIXTURE_PROP(TeamActingOrdersModel, EachTeamWriteActsAtMostOnceAndIsTol
                                                          Loss::LateForward, Loss::ForwardAfterLookUp, Loss::ServerAway,
                                                          Loss::ActedWithoutItsMessage)),
               rc::gen::set(&Step::serverAheadMinutes, rc::gen::element(0, 300, 1, -1)),
-              rc::gen::set(&Step::gapSeconds, rc::gen::element(5, 120)))));
+              rc::gen::set(&Step::gapSeconds, rc::gen::element(5, 120)),
+              rc::gen::set(&Step::otherRunsToo, rc::gen::arbitrary<bool>()))));
   for (const Step& step : steps) run(step);
   checkEachPressOnce();
 }

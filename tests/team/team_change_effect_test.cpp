@@ -7,6 +7,7 @@
 namespace {
 
 const Json kOverview = {
+    {"current_user_id", 1},
     {"groups", Json::array({{{"id", 1},
                              {"name", "Ventas"},
                              {"access_mode", "selected"},
@@ -16,10 +17,16 @@ const Json kOverview = {
     {"routines", Json::array({{{"id", 3}, {"title", "Cierre"}, {"is_active", true}}})},
     {"messages",
      Json::array({{{"id", 10}, {"group_id", 1}, {"message_text", "hola"}, {"time", "08:30"}, {"is_chat_cleared", true}},
-                  {{"id", 11}, {"group_id", 1}, {"message_text", "@ixa resumen"}, {"sender_name", "Ana"}, {"time", "14:08"},
+                  {{"id", 11}, {"group_id", 1}, {"message_text", "@ixa resumen"}, {"sender_user_id", 1}, {"routine_id", 4},
+                   {"sender_name", "IXA · Aviso en Vivo"}, {"time", "14:08"},
                    {"payload", {{"reactions", {{"👍", {{"u1", "Ana"}}}, {"🔥", Json::array({{{"uid", 2}}})}}}}}},
                   {{"id", 12}, {"group_id", 2}, {"message_text", "boleta"}, {"time", "09:07"},
-                   {"payload", {{"voucher", {{"sale_prev_id", 232}, {"emitted", true}}}}}}})}};
+                   {"payload", {{"voucher", {{"sale_prev_id", 232}, {"emitted", true}}}}}},
+                  // Another user runs the same routine.
+                  {{"id", 13}, {"group_id", 1}, {"message_text", "@ixa resumen"}, {"sender_user_id", "2"}, {"routine_id", 4}},
+                  {{"id", 14}, {"group_id", 1}, {"message_text", "@ixa stock"}, {"sender_name", "IXA · Aviso en Vivo"}},
+                  {{"id", 15}, {"group_id", 1}, {"message_text", "@ixa cierre"}, {"sender_user_id", 1}, {"routine_id", 5}},
+                  {{"id", 16}, {"group_id", 1}, {"message_text", "@ixa cierre"}, {"sender_user_id", "1"}}})}};
 
 struct EffectCase {
   const char* name;
@@ -69,11 +76,17 @@ INSTANTIATE_TEST_SUITE_P(
         EffectCase{"preview_issued", E::voucher(2, 0, 232, "emitted"), true},
         EffectCase{"preview_not_discarded", E::voucher(2, 12, 0, "cancelled"), false},
         // The server's clock (its "time") plays no part: only ids newer than the newest seen.
-        EffectCase{"command_written_after_the_newest_seen", E::message(1, 10, "@ixa resumen", "Ana"), true},
+        EffectCase{"run_written_after_the_newest_seen", E::routineRun(1, 4, "@ixa resumen", 10), true},
         // The server's assistant may do the work before its message is in the chat, or without it:
-        // no message says nothing.
-        EffectCase{"command_written_before_is_an_earlier_one", E::message(1, 11, "@ixa resumen", ""), std::nullopt},
-        EffectCase{"command_of_another_author", E::message(1, 10, "@ixa resumen", "Luis"), std::nullopt},
+        // no message says nothing, nor does another user's run of the same routine.
+        EffectCase{"only_another_users_run_after_the_newest_seen", E::routineRun(1, 4, "@ixa resumen", 11), std::nullopt},
+        EffectCase{"run_of_another_routine", E::routineRun(1, 7, "@ixa resumen", 10), std::nullopt},
+        EffectCase{"run_written_for_nobody_named", E::routineRun(1, 6, "@ixa stock", 10), std::nullopt},
+        EffectCase{"runs_after_the_newest_seen", E::routineRun(1, 5, "@ixa cierre", 14), true},
+        // With no read of the chat before the run, one run of the signed-in user tells it; two may
+        // be an earlier one and this one.
+        EffectCase{"nothing_seen_before_one_run", E::routineRun(1, 4, "@ixa resumen", std::nullopt), true},
+        EffectCase{"nothing_seen_before_two_runs", E::routineRun(1, 5, "@ixa cierre", std::nullopt), std::nullopt},
         EffectCase{"no_read_can_tell", E{}, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QTime>
 #include <functional>
+#include <algorithm>
 
 #include "core/deadlines.h"
 #include "services/session/backend_request.h"
@@ -42,7 +43,7 @@ class SetAsideTest : public OfflineWorkTest {
 
   // The gateway hands the held request on to the server.
   void forwardHeld() {
-    forwardToServer(server.requestsFor(heldType).first());
+    forwardToServer(server.requestsFor(heldType).last());
   }
 
   // The server's own view of group 1, read around the application.
@@ -99,13 +100,16 @@ TEST_F(SetAsideTest, AcceptedMessagesStayWhileTheChatCannotBeRead) {
   EXPECT_EQ(shown["messages"].size(), onServer["messages"].size()) << shown["messages"].dump();
 }
 
-// A message or task the gateway answered 502 for and handed on only after it was set aside.
+// A message, task, note or routine run the gateway answered 502 for and handed on only after it was
+// set aside.
 struct LateItem {
   const char* name;
   const char* actionType;
   const char* list;
   const char* textKey;
   std::function<QCoro::Task<Json>(IxaAgentService&, const QString& text)> press;
+  // How its mark begins while the server does not show it.
+  const char* unsureMark = " · No sé si llegó";
 };
 void PrintTo(const LateItem& c, std::ostream* os) { *os << c.name; }
 
@@ -164,7 +168,7 @@ TEST_P(LateForward, WhatMayHaveArrivedIsNeverSentAgain) {
   const LateItem& c = GetParam();
   const QString text = QStringLiteral("Contar caja de la tarde");
   const Json aside = setAsideWhileHeld(text);
-  EXPECT_TRUE(TeamOutbox::markOf(aside).startsWith(QStringLiteral(" · No sé si llegó"))) << aside.dump();
+  EXPECT_TRUE(TeamOutbox::markOf(aside).startsWith(QString::fromUtf8(c.unsureMark))) << aside.dump();
   EXPECT_FALSE(TeamOutbox::maySendAgain(aside)) << aside.dump();
   QCoro::waitFor(agent().resolveSetAsideTeamWork(QString::fromUtf8(c.list), idOf(aside), true));
   EXPECT_EQ(sent(c.actionType), 1);
@@ -317,10 +321,10 @@ TEST_P(LateForward, SentWhileUnreadableReadsAsPerhapsArrivedUntilAReadFindsIt) {
     return shown.value(0);
   };
   const Json pressed = shownOnce(*QCoro::waitFor(agent().fetchTeamOverview(1)));
-  EXPECT_TRUE(TeamOutbox::markOf(pressed).startsWith(QStringLiteral(" · No sé si llegó"))) << pressed.dump();
+  EXPECT_TRUE(TeamOutbox::markOf(pressed).startsWith(QString::fromUtf8(c.unsureMark))) << pressed.dump();
   unreadable = false;
   const Json aside = shownOnce(*QCoro::waitFor(agent().fetchTeamOverview(1)));
-  EXPECT_TRUE(TeamOutbox::markOf(aside).startsWith(QStringLiteral(" · No sé si llegó"))) << aside.dump();
+  EXPECT_TRUE(TeamOutbox::markOf(aside).startsWith(QString::fromUtf8(c.unsureMark))) << aside.dump();
   EXPECT_TRUE(TeamOutbox::isSetAside(aside) && !TeamOutbox::maySendAgain(aside)) << aside.dump();
   EXPECT_EQ(sent(c.actionType), 1);
   forwardHeld();
@@ -354,7 +358,81 @@ INSTANTIATE_TEST_SUITE_P(
                                  return a.saveTeamTask(QStringLiteral("chief"), 1, text);
                                }},
                       LateItem{"Note", "team_save_memory", "memories", "memory_text",
-                               [](IxaAgentService& a, const QString& text) { return a.saveTeamMemory(text); }}),
+                               [](IxaAgentService& a, const QString& text) { return a.saveTeamMemory(text); }},
+                      LateItem{"RoutineRun", "team_run_routine_now", "messages", "message_text",
+                               [](IxaAgentService& a, const QString& text) {
+                                 return a.runTeamRoutineNow({}, 1, text, 1, QStringLiteral("time"));
+                               },
+                               " · No sé si se ejecutó"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A message sent while the group's chat could not be read, and read again only after the gateway
+// handed it on. The newest message of the group seen in any earlier read is what it follows; with
+// none, one message of its author with its words is it, and two leave it unknown.
+struct NoBaseline {
+  const char* name;
+  bool groupReadBefore;
+  bool sameWordsBefore;
+  bool found;
+};
+void PrintTo(const NoBaseline& c, std::ostream* os) { *os << c.name; }
+
+class SentWithoutABaselineRead : public SetAsideTest, public ::testing::WithParamInterface<NoBaseline> {};
+
+TEST_P(SentWithoutABaselineRead, IsFoundOnlyOnEvidence) {
+  const NoBaseline& c = GetParam();
+  const QString text = QStringLiteral("Ya llegó el pedido");
+  // Written by the same user on another PC.
+  const auto writtenElsewhere = [&](qint64 group, const QString& words) {
+    QCoro::waitFor(BackendRequest::post(kBusiness, QStringLiteral("team_send_message"), BackendRequest::NameIn::UrlAndBody)
+                       .bearer(service().profile().token.value_or(QString()))
+                       .field("establishment_id", 1)
+                       .field("group_id", group)
+                       .field("message", words.toStdString())
+                       .field("sender_name", service().profile().friendlyUserName().toStdString())
+                       .field("sender_role", service().profile().role.toStdString())
+                       .field("invoke_ixa", false)
+                       .send());
+  };
+  // Enough chat that a group's read shows its own messages only.
+  writtenElsewhere(2, QStringLiteral("Buenos días"));
+  writtenElsewhere(2, QStringLiteral("Abrimos a las 8"));
+  if (c.sameWordsBefore) writtenElsewhere(1, text);
+  const qsizetype before = sent("team_send_message");
+  if (c.groupReadBefore) QCoro::waitFor(agent().fetchTeamOverview(1));
+  QCoro::waitFor(agent().fetchTeamOverview(2));
+  bool unreadable = true;
+  server.alterReplies([&](const FakeRequest& request, FakeReply reply) {
+    if (!unreadable || request.actionType() != QStringLiteral("team_overview")) return reply;
+    return FakeReply::json({{"status", "error"}}, 503);
+  });
+  holdNext(QStringLiteral("team_send_message"));
+  QCoro::waitFor(agent().sendTeamMessage(1, false, text));
+  QCoro::waitFor(agent().fetchTeamOverview(1));
+  EXPECT_EQ(sent("team_send_message"), before + 1);
+  forwardHeld();
+  unreadable = false;
+  const Json shown = *QCoro::waitFor(agent().fetchTeamOverview(1));
+  const QList<Json> copies = withText(shown["messages"], "message_text", text);
+  EXPECT_EQ(withText(serverOverview()["messages"], "message_text", text).size(), c.sameWordsBefore ? 2 : 1);
+  if (c.found) {
+    EXPECT_EQ(copies.size(), c.sameWordsBefore ? 2 : 1) << shown["messages"].dump();
+    for (const Json& copy : copies) EXPECT_TRUE(TeamOutbox::markOf(copy).isEmpty()) << copy.dump();
+    EXPECT_TRUE(agent().teamOutbox.items().isEmpty());
+  } else {
+    ASSERT_EQ(copies.size(), 3) << shown["messages"].dump();
+    const auto unsure = std::count_if(copies.begin(), copies.end(), [](const Json& copy) {
+      return TeamOutbox::markOf(copy).startsWith(QStringLiteral(" · No sé si llegó")) && !TeamOutbox::maySendAgain(copy);
+    });
+    EXPECT_EQ(unsure, 1) << shown["messages"].dump();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Team, SentWithoutABaselineRead,
+                         ::testing::Values(NoBaseline{"GroupReadBefore", true, false, true},
+                                           NoBaseline{"GroupReadBeforeAfterTheSameWords", true, true, true},
+                                           NoBaseline{"NeverRead", false, false, true},
+                                           NoBaseline{"NeverReadWithTheSameWordsBefore", false, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "screens/team/team_workspace_screen.h"
 #include "services/session/session_epoch.h"
 #include "services/session/session_refusal.h"
+#include "services/team/team_outbox.h"
 #include "widgets/team/team_chat_timeline.h"
 #include "widgets/team/team_message_bubble.h"
 #include "widgets/team/team_notice_bar.h"
@@ -629,23 +630,58 @@ TEST_F(WorkspaceScreenTest, AHugeMessageIsLaidOutUpToALengthWithTheRestATapAway)
   EXPECT_EQ(controller.shownTextLength(1), 4 * TeamWorkspaceController::kShownTextLength);
 }
 
+// The chat of an overview, shown in a timeline of its own.
+struct ShownChat {
+  // The timeline is built from the chat the controller holds.
+  explicit ShownChat(const Json& overview) {
+    controller.adoptOverview(overview);
+    view = std::make_unique<TeamChatTimeline>(TeamWorkspaceViewInputs::timeline(&controller), TeamPalette::forDarkMode(false));
+    view->resize(900, 600);
+    view->show();
+  }
+  QWidget* bubble() const { return view->findChild<QWidget*>(QStringLiteral("teamBubble")); }
+  TeamWorkspaceController controller{TeamWorkspaceOptions{}};
+  std::unique_ptr<TeamChatTimeline> view;
+};
+
+// A label shown whole in its bubble: as wide as the bubble lets it be, and as tall as its lines.
+void expectWrappedInside(const QLabel* label, const QWidget* bubble) {
+  EXPECT_LE(label->mapTo(bubble, QPoint(label->width(), 0)).x(), bubble->width());
+  EXPECT_LE(label->minimumSizeHint().width(), label->width());
+  EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+}
+
 // A word wider than the bubble breaks inside it: every letter of it is shown, none cut at the edge.
 TEST_F(WorkspaceScreenTest, AWordWiderThanTheBubbleBreaksInsideIt) {
   const std::string word = "Transferencia" + std::string(70, 'W');
-  TeamWorkspaceController controller{TeamWorkspaceOptions{}};
-  controller.adoptOverview(channel(1, "pago " + word + " listo"));
-  TeamChatTimeline timeline(TeamWorkspaceViewInputs::timeline(&controller), TeamPalette::forDarkMode(false));
-  timeline.resize(900, 600);
-  timeline.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&timeline));
+  ShownChat chat(channel(1, "pago " + word + " listo"));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(chat.view.get()));
   settle();
-  auto* text = timeline.findChild<QLabel*>(QStringLiteral("teamBubbleText"));
-  auto* bubble = timeline.findChild<QWidget*>(QStringLiteral("teamBubble"));
-  ASSERT_TRUE(text && bubble);
-  EXPECT_LE(text->mapTo(bubble, QPoint(text->width(), 0)).x(), bubble->width());
-  EXPECT_LE(text->minimumSizeHint().width(), text->width());
-  EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+  auto* text = chat.view->findChild<QLabel*>(QStringLiteral("teamBubbleText"));
+  ASSERT_TRUE(text && chat.bubble());
+  expectWrappedInside(text, chat.bubble());
   EXPECT_GE(text->height(), 3 * text->fontMetrics().height());
+}
+
+// Why a message may not have arrived is read whole in its bubble, on as many lines as it takes.
+TEST_F(WorkspaceScreenTest, TheReasonAMessageMayNotHaveArrivedIsShownWhole) {
+  const QString reason = QStringLiteral(
+      "No sé si llegó: no lo encuentro en el servidor, pero pudo llegar después. No lo envié de nuevo; revisa el chat "
+      "del grupo y sus tareas antes de enviarlo otra vez.");
+  Json overview = channel(1, "Ya llegó el pedido");
+  Json& message = overview["messages"][0];
+  message[TeamOutbox::kLocalOnly] = true;
+  message[TeamOutbox::kNotSent] = reason.toStdString();
+  message[TeamOutbox::kMayHaveArrived] = true;
+  ShownChat chat(overview);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(chat.view.get()));
+  settle();
+  ASSERT_NE(chat.bubble(), nullptr);
+  const QLabel* shown = nullptr;
+  for (const QLabel* label : chat.bubble()->findChildren<QLabel*>())
+    if (label->text().contains(reason)) shown = label;
+  ASSERT_NE(shown, nullptr);
+  expectWrappedInside(shown, chat.bubble());
 }
 
 TEST_F(WorkspaceScreenTest, AConfirmingPreviewDisablesOnlyItsOwnButtons) {

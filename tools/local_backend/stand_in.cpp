@@ -52,9 +52,11 @@ StandIn::StandIn(FakeBackend& backend, StandInAccount account) : _account(std::m
   backend.on(agent, QStringLiteral("send_voucher_email"),
              [this](const FakeRequest& request) { return voucherEmail(request); });
   StandInUpdate::publish(backend);
-  StandInTeam::serve(backend, [this](const FakeRequest& request) -> std::optional<QString> {
+  StandInTeam::serve(backend, [this](const FakeRequest& request) -> std::optional<StandInTeam::Member> {
     const std::optional<StandInPerson> person = signedIn(request);
-    return person ? std::optional(person->name) : std::nullopt;
+    if (!person) return std::nullopt;
+    // The team numbers its members from 1, in the order of the sample users.
+    return StandInTeam::Member{person->name, person->uid - kSampleUid + 1};
   });
   StandInCloud::serve(backend, [this](const FakeRequest& request) { return isSignedIn(request); });
 }

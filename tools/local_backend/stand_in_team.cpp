@@ -64,7 +64,7 @@ UserProfile sampleProfile(const Json& body, const QString& name) {
 
 class Team {
  public:
-  void answerAs(const QString& signedInName) { _signedInName = signedInName; }
+  void answerAs(const StandInTeam::Member& member) { _member = member; }
 
   FakeReply overview(const FakeRequest& request) {
     const Json body = request.json();
@@ -96,7 +96,7 @@ class Team {
     return FakeReply::json({{"ok", true},
                             {"status", "ok"},
                             {"establishment_id", JsonValues::integer(request.json(), {"establishment_id"}, 1)},
-                            {"current_user_id", 1},
+                            {"current_user_id", _member.userId},
                             {"groups_meta", std::move(meta)}});
   }
 
@@ -109,16 +109,20 @@ class Team {
     const bool mentions = JsonValues::isTrue(body, "invoke_ixa") || purchase ||
                           text.contains(QStringLiteral("@ixa"), Qt::CaseInsensitive);
     const QString time = Clock::instance().nowLocal().toString(QStringLiteral("HH:mm"));
-    const Json user = append({{"group_id", _state.activeGroupId},
-                              {"sender_type", "user"},
-                              {"sender_name", body.value("sender_name", "Equipo")},
-                              {"sender_role", body.value("sender_role", "")},
-                              {"agent_persona", "chief"},
-                              {"message_text", text.toStdString()},
-                              {"mentions_ixa", mentions},
-                              {"action_type", "team_chat"},
-                              {"credits_used", 0},
-                              {"time", time.toStdString()}});
+    Json written = {{"group_id", _state.activeGroupId},
+                    {"sender_type", "user"},
+                    {"sender_user_id", _member.userId},
+                    {"sender_name", body.value("sender_name", "Equipo")},
+                    {"sender_role", body.value("sender_role", "")},
+                    {"agent_persona", "chief"},
+                    {"message_text", text.toStdString()},
+                    {"mentions_ixa", mentions},
+                    {"action_type", "team_chat"},
+                    {"credits_used", 0},
+                    {"time", time.toStdString()}};
+    // A routine's run is written under the routine, for whoever ran it.
+    if (body.contains("routine_id")) written["routine_id"] = body.at("routine_id");
+    const Json user = append(std::move(written));
     Json reply = nullptr;
     if (mentions) {
       TeamLocalAssistant::Request ask;
@@ -128,7 +132,7 @@ class Team {
       ask.group = _state.groups.value(at >= 0 ? at : 0);
       ask.notes = _state.memories;
       ask.messages = _state.messages;
-      ask.business = sampleBusiness(sampleProfile(body, _signedInName));
+      ask.business = sampleBusiness(sampleProfile(body, _member.name));
       TeamLocalAssistant::Outcome outcome = TeamLocalAssistant::answer(ask);
       switch (outcome.route) {
         case TeamLocalAssistant::Route::Reply:
@@ -296,13 +300,14 @@ class Team {
     const std::string emoji = JsonValues::text(body, {"emoji"}, QStringLiteral("✅")).toStdString();
     Json reactions =
         IxaAgentService::normalizeTeamReactions(message.value("payload", Json::object()).value("reactions", Json()));
-    const bool had = reactions.contains(emoji) && reactions[emoji].contains("u1");
-    for (auto& [key, people] : reactions.items()) people.erase("u1");
+    const std::string me = "u" + std::to_string(_member.userId);
+    const bool had = reactions.contains(emoji) && reactions[emoji].contains(me);
+    for (auto& [key, people] : reactions.items()) people.erase(me);
     Json kept = Json::object();
     for (auto it = reactions.begin(); it != reactions.end(); ++it) {
       if (!it.value().empty()) kept[it.key()] = it.value();
     }
-    if (!had) kept[emoji]["u1"] = "Ana";
+    if (!had) kept[emoji][me] = _member.name.section(QLatin1Char(' '), 0, 0).toStdString();
     if (!message.contains("payload") || !message["payload"].is_object()) message["payload"] = Json::object();
     if (kept.empty()) {
       message["payload"].erase("reactions");
@@ -355,7 +360,8 @@ class Team {
                      {"message", command.isEmpty() ? "@ixa danos el resumen matutino de caja y ventas de hoy"
                                                    : command.toStdString()},
                      {"sender_name", "IXA · Aviso en Vivo"},
-                     {"invoke_ixa", true}};
+                     {"invoke_ixa", true},
+                     {"routine_id", body.value("routine_id", 0)}};
     asSend.body = JsonValues::dumpUtf8(sendBody);
     send(asSend);
     return FakeReply::json(overviewFor(body, JsonValues::integer(body, {"group_id"}, 1)));
@@ -437,9 +443,11 @@ class Team {
   }
 
   Json overviewFor(const Json& body, std::optional<qint64> groupId) {
-    const UserProfile profile = sampleProfile(body, _signedInName);
-    return TeamOverviewBuilder::build({profile, _state.config, _state.groups, _state.routines, _state.tasks,
-                                       _state.memories, _state.messages, _state.activeGroupId, groupId});
+    const UserProfile profile = sampleProfile(body, _member.name);
+    Json overview = TeamOverviewBuilder::build({profile, _state.config, _state.groups, _state.routines, _state.tasks,
+                                                _state.memories, _state.messages, _state.activeGroupId, groupId});
+    overview["current_user_id"] = _member.userId;
+    return overview;
   }
 
   FakeReply ok(const Json& body, Json extra) {
@@ -453,14 +461,14 @@ class Team {
 
   TeamState _state;
   // Who the request being answered comes from.
-  QString _signedInName;
+  StandInTeam::Member _member;
 };
 
 }  // namespace
 
 namespace StandInTeam {
 
-void serve(FakeBackend& backend, std::function<std::optional<QString>(const FakeRequest&)> signedInName) {
+void serve(FakeBackend& backend, std::function<std::optional<Member>(const FakeRequest&)> signedIn) {
   const auto team = std::make_shared<Team>();
   const std::pair<const char*, FakeReply (Team::*)(const FakeRequest&)> operations[] = {
       {"team_overview", &Team::overview},
@@ -484,10 +492,10 @@ void serve(FakeBackend& backend, std::function<std::optional<QString>(const Fake
     QTimer::singleShot(*delay, &backend, [team] { team->teammateWrites(); });
   }
   for (const auto& [actionType, handler] : operations) {
-    backend.on(kBusiness, QString::fromUtf8(actionType), [team, handler, signedInName](const FakeRequest& request) {
-      const std::optional<QString> name = signedInName(request);
-      if (!name) return FakeReply::json({{"status", "error"}, {"message", "Sesión no válida o vencida."}}, 401);
-      team->answerAs(*name);
+    backend.on(kBusiness, QString::fromUtf8(actionType), [team, handler, signedIn](const FakeRequest& request) {
+      const std::optional<Member> member = signedIn(request);
+      if (!member) return FakeReply::json({{"status", "error"}, {"message", "Sesión no válida o vencida."}}, 401);
+      team->answerAs(*member);
       return ((*team).*handler)(request);
     });
   }

@@ -10,8 +10,14 @@
 
 namespace StandInTeam {
 
-// Answers every team operation of `backend` as the signed-in user, named by `signedInName`;
-// requests without a valid session (nullopt) get a 401.
-void serve(FakeBackend& backend, std::function<std::optional<QString>(const FakeRequest&)> signedInName);
+// Who a team request comes from: the name shown for them and their id in the team.
+struct Member {
+  QString name;
+  qint64 userId = 1;
+};
+
+// Answers every team operation of `backend` as the signed-in member `signedIn` names; requests
+// without a valid session (nullopt) get a 401.
+void serve(FakeBackend& backend, std::function<std::optional<Member>(const FakeRequest&)> signedIn);
 
 }  // namespace StandInTeam

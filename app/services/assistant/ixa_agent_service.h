@@ -199,6 +199,12 @@ class IxaAgentService {
     std::shared_ptr<const Json> shown = {};
   };
   std::optional<LastTeamOverview> _lastTeamOverview;
+  // The newest message id of each group's chat in any overview the server sent, by company scope
+  // and group (0: the group had none): what a message written now follows, whichever group was
+  // read last.
+  QHash<QPair<qint64, qint64>, qint64> _newestSeenTeamMessages;
+  // Notes the chat a reply of the server carries: its `active_group_id`, else `askedGroup`.
+  void _noteSeenTeamMessages(qint64 scope, const Json& reply, qint64 askedGroup);
 
   // ---- Team workspace. Every operation answers with a map: the server's reply on success, a
   // refusal ({"ok": false, "message"}) when the server clearly said no, else the local path's
@@ -347,10 +353,12 @@ class IxaAgentService {
   static Json _uncertainTeamReply(bool serverRead = false);
   // What a queued message, task or note that may or may not have arrived shows (`serverRead` as above).
   static QString _unsureTeamItemText(bool serverRead = true);
+  // What a routine's run that may or may not have run shows in the chat.
+  static QString _unsureTeamRunText(bool serverRead);
   // The messages of a group the workspace was last shown, as the server sent them.
   QList<Json> _lastShownTeamMessages(qint64 groupId) const;
-  // The newest message id of a group in the chat last shown in this company (0: the group had
-  // none); none when that chat was not shown. A message newer than it was written after.
+  // The newest message id of a group seen in any read of its chat in this company (0: the group had
+  // none); none when no read of it worked. A message newer than it was written after.
   std::optional<qint64> _newestTeamMessageId(qint64 groupId) const;
   // The same, read from the server when the chat was not shown; none when it cannot be read.
   QCoro::Task<std::optional<qint64>> _teamMessageBaseline(qint64 groupId);
@@ -373,6 +381,9 @@ class IxaAgentService {
   void _resolveSetAsideFrom(const Json& overview);
   // Gives a command that has none the bubble it is shown by, where it was written.
   void _showCommandOf(TeamOutboxItem& item);
+  // Turns a routine's run whose outcome is unknown into its command, set aside in the chat as one
+  // that may have run, until the server shows its run or the user lets it go.
+  void _keepRunAside(TeamOutboxItem& item);
   // Lets go of `item` and the record made here that showed it.
   void _dropSetAside(const TeamOutboxItem& item);
   // A status change or deletion of a record the server holds, through the outbox: the server's

@@ -272,10 +272,23 @@ ChatMessage lostOrderReply(ChargeTrace trace, const QString& issued, const QStri
 
 // What a press whose session ended while it was out leaves: the account that gave it hears at its
 // next sign-in what became of it, whatever its words (an order in words the reader does not know
-// may have been carried out); whoever is signed in now hears nothing of it.
+// may have been carried out); whoever is signed in now hears nothing of it, nor is invited to send
+// it again before hearing that.
 ChatMessage toldAfterItsSession(const QString& account, const QString& text, const QString& told, bool isVoice) {
   OrderOutcomeKeeper::instance().keep(account, text, told);
-  return signedOutReply(isVoice);
+  const QString said = QStringLiteral(
+      "Tu sesión terminó mientras tu mensaje estaba en camino, y no lo envié de nuevo. Inicia sesión: te diré "
+      "entonces lo que sé de él, antes de que lo repitas.");
+  return assistantMessage(said, said, isVoice);
+}
+
+// What the user hears at the next sign-in of a text whose answer refused the session: a server or a
+// gateway may refuse it after carrying the text out, so nothing shows it was not done.
+QString refusedSessionOutcome() {
+  return QStringLiteral(
+      "No sé si se realizó: el servidor respondió que tu sesión ya no era válida, y pudo haberlo hecho antes de "
+      "responder. No lo envié de nuevo. Si era una orden, revisa en Korvalis tus movimientos (el comprobante, la "
+      "caja o el pago) antes de repetirla; si era una pregunta, puedes escribirla otra vez.");
 }
 
 // What the user is told of a text the server may have taken without a readable answer: never that
@@ -528,8 +541,9 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
       co_return co_await told;
     }
   }
-  // The server refused the session it came under: the sign-in screen says so.
-  if (reply.sessionRefused) co_return signedOutReply(isVoice);
+  // The server refused the session it came under, an answer like any other: the text may have been
+  // carried out, and that account hears so at its next sign-in.
+  if (reply.sessionRefused) co_return toldAfterItsSession(account, rawMessage, refusedSessionOutcome(), isVoice);
   if (reply.httpStatus != 200) {
     const ChatMessage refused = refusedReply(reply, profile, isVoice);
     if (ended) co_return toldAfterItsSession(account, rawMessage, refused.text, isVoice);

@@ -34,6 +34,7 @@ QCoro::Task<TeamExchange> IxaAgentService::_teamExchange(TeamCall call, Json fie
   if (!call.logName.isEmpty())
     request.logAs(QStringLiteral("IxaAgentService"), call.logName + QLatin1Char(' ') + call.logSuffix);
   const quint64 session = SessionEpoch::current();
+  const qint64 scope = _currentCompanyScopeKey();
   ActingOrderGate& gate = ActingOrderGate::instance();
   BackendReply reply;
   if (call.once)
@@ -43,6 +44,7 @@ QCoro::Task<TeamExchange> IxaAgentService::_teamExchange(TeamCall call, Json fie
   TeamExchange exchange = TeamExchange::judge(std::move(reply), call.rule);
   TeamCatalogues::cutSenderNames(exchange.reply);
   exchange.session = session;
+  if (exchange.succeeded()) _noteSeenTeamMessages(scope, exchange.reply, TeamCatalogues::idOf(fields, "group_id", 0));
   co_return exchange;
 }
 
@@ -94,6 +96,13 @@ QString IxaAgentService::_unsureTeamItemText(bool serverRead) {
   const QString what = serverRead ? QStringLiteral("No sé si llegó: no lo encuentro en el servidor, pero pudo llegar después.")
                                   : QStringLiteral("No sé si llegó: no pude comprobarlo con el servidor.");
   return what + QStringLiteral(" No lo envié de nuevo; revisa el chat del grupo y sus tareas antes de enviarlo otra vez.");
+}
+
+QString IxaAgentService::_unsureTeamRunText(bool serverRead) {
+  const QString what = serverRead ? QStringLiteral("No sé si se ejecutó: aún no encuentro su mensaje en el servidor, pero pudo "
+                                                   "ejecutarse después o sin dejarlo en el chat.")
+                                  : QStringLiteral("No sé si se ejecutó: no pude comprobarlo con el servidor.");
+  return what + QStringLiteral(" No la ejecuté de nuevo; revisa el chat del grupo antes de ejecutarla otra vez.");
 }
 
 QList<Json> IxaAgentService::_lastShownTeamMessages(qint64 groupId) const {

@@ -217,9 +217,16 @@ bool sameAuthor(const QString& shown, const QString& typed) {
 
 // The server's copy of a record the item made, in the list `list` of a server overview (its id; 0
 // when it holds none): one newer than the newest the item knew of, holding every field the item set.
+// A message sent before any read of its chat worked is the one message of its author with its words,
+// and none while there are two.
 qint64 serverCopy(const TeamOutboxItem& item, const Json& record, const Json& overview, const char* list) {
   const Json* records = JsonValues::arrayAt(overview, list);
   if (!records) return 0;
+  // A routine's run set aside: found as the run it was.
+  if (item.kind == Kind::Message && record.contains("routine_id"))
+    return TeamChangeEffect::routineRun(idOf(record, "group_id", 1), idOf(record, "routine_id", 0),
+                                        textOf(record, "message_text"), item.seenUpTo)
+        .foundIn(overview);
   // The signed-in user, when the server says who that is: a message carries its author's id.
   const Json* me = JsonValues::firstPresent(overview, {"current_user_id"});
   // A field the server does not show cannot tell one copy from another; an author is matched by
@@ -233,10 +240,16 @@ qint64 serverCopy(const TeamOutboxItem& item, const Json& record, const Json& ov
       return sameAuthor(textOf(found, key), textOf(record, key));
     });
   };
+  // Without a newest id known before it, a copy must name its author, by id where it can.
+  const auto afterOrByAuthor = [&](const Json& found) {
+    if (item.seenUpTo) return idOf(found) > *item.seenUpTo;
+    if (me && found.contains("sender_user_id")) return textOf(found, "sender_user_id") == JsonValues::textForm(*me);
+    return found.contains("sender_name") && sameAuthor(textOf(found, "sender_name"), textOf(record, "sender_name"));
+  };
   const auto same = [&](const Json& found) {
     switch (item.kind) {
       case Kind::Message:
-        return item.seenUpTo && idOf(found) > *item.seenUpTo && textOf(found, "message_text") == textOf(record, "message_text") &&
+        return afterOrByAuthor(found) && textOf(found, "message_text") == textOf(record, "message_text") &&
                holds(found, {"group_id", "sender_name", "sender_role"});
       case Kind::Task:
         return item.seenUpTo && idOf(found) > *item.seenUpTo && textOf(found, "title") == textOf(record, "title") &&
@@ -250,8 +263,13 @@ qint64 serverCopy(const TeamOutboxItem& item, const Json& record, const Json& ov
     }
   };
   qint64 found = 0;
+  int copies = 0;
   for (const Json& candidate : *records)
-    if (candidate.is_object() && same(candidate)) found = std::max(found, idOf(candidate));
+    if (candidate.is_object() && same(candidate)) {
+      found = std::max(found, idOf(candidate));
+      ++copies;
+    }
+  if (item.kind == Kind::Message && !item.seenUpTo && copies != 1) return 0;
   return found;
 }
 
@@ -270,14 +288,23 @@ qint64 createdId(const Json& reply, const char* key, const char* list, const cha
 
 }  // namespace
 
+void IxaAgentService::_noteSeenTeamMessages(qint64 scope, const Json& reply, qint64 askedGroup) {
+  for (const Json* holder : {&reply, JsonValues::objectAt(reply, "overview")}) {
+    const Json* messages = holder ? JsonValues::arrayAt(*holder, "messages") : nullptr;
+    const qint64 group = holder ? idOf(*holder, "active_group_id", askedGroup) : 0;
+    // Only the chat it carries is whole: messages of other groups shown with it may be a few.
+    if (!messages || group < 1) continue;
+    qint64 newest = _newestSeenTeamMessages.value({scope, group}, 0);
+    for (const Json& message : *messages)
+      if (message.is_object() && idOf(message, "group_id") == group) newest = std::max(newest, idOf(message));
+    _newestSeenTeamMessages.insert({scope, group}, newest);
+  }
+}
+
 std::optional<qint64> IxaAgentService::_newestTeamMessageId(qint64 groupId) const {
-  if (!_lastTeamOverview || _lastTeamOverview->scope != _currentCompanyScopeKey()) return std::nullopt;
-  const QList<Json> shown = _lastShownTeamMessages(groupId);
-  // An overview asked for another group says nothing of this one's chat.
-  if (shown.isEmpty() && idOf(_lastTeamOverview->fields, "group_id") != groupId) return std::nullopt;
-  qint64 newest = 0;
-  for (const Json& message : shown) newest = std::max(newest, idOf(message));
-  return newest;
+  const auto seen = _newestSeenTeamMessages.constFind({_currentCompanyScopeKey(), groupId});
+  if (seen == _newestSeenTeamMessages.constEnd()) return std::nullopt;
+  return *seen;
 }
 
 QCoro::Task<std::optional<qint64>> IxaAgentService::_teamMessageBaseline(qint64 groupId) {
@@ -320,6 +347,17 @@ void IxaAgentService::_showCommandOf(TeamOutboxItem& item) {
   bubble[TeamOutbox::kAuthor] = item.author.toStdString();
   item.id = idOf(_appendLocalTeamMessage(std::move(bubble)));
   if (TeamOutboxItem* kept = teamOutbox.bySerial(item.serial)) kept->id = item.id;
+}
+
+void IxaAgentService::_keepRunAside(TeamOutboxItem& item) {
+  const TeamChangeEffect ran = item.live ? item.live->effect : TeamChangeEffect{};
+  item.kind = Kind::Message;
+  item.record = _teamMessageBubble(ran.groupId, ran.text, true);
+  item.record["routine_id"] = ran.id;
+  item.seenUpTo = ran.seenUpTo;
+  item.live.reset();
+  if (TeamOutboxItem* kept = teamOutbox.bySerial(item.serial)) *kept = item;
+  _showCommandOf(item);
 }
 
 void IxaAgentService::_dropSetAside(const TeamOutboxItem& item) {
@@ -585,6 +623,10 @@ QCoro::Task<bool> IxaAgentService::_sendPendingTeamWork() {
         // became of it.
         _showCommandOf(*next);
         setAside(_unsureTeamItemText(serverRead), true);
+      } else if (next->live && next->live->effect.kind == TeamChangeEffect::Kind::Message) {
+        // So does a routine's run.
+        _keepRunAside(*next);
+        setAside(_unsureTeamRunText(serverRead), true);
       } else {
         teamOutbox.remove(next->serial);
         _writeLocalTeamStore();

@@ -122,10 +122,10 @@ QCoro::Task<Json> IxaAgentService::runTeamRoutineNow(QString eventKey, qint64 gr
   // A run writes its command in the group while it is out.
   QString command = promptCommand.trimmed();
   if (command.isEmpty()) command = QStringLiteral("@ixa danos el resumen matutino de caja y ventas de hoy");
-  // Without the newest message before it, an earlier run of the same command could pass for it.
+  // The newest message before it, so an earlier run of the same command does not pass for it.
   const std::optional<qint64> seenUpTo =
       _teamSessionMayReachServer() ? co_await _teamMessageBaseline(groupId) : std::nullopt;
-  const TeamChangeEffect ran = seenUpTo ? TeamChangeEffect::message(groupId, *seenUpTo, command, {}) : TeamChangeEffect{};
+  const TeamChangeEffect ran = TeamChangeEffect::routineRun(groupId, routineId, command, seenUpTo);
   const TeamWriteResult written = co_await _teamWriteWhenReachable(TeamOutboxItem::change(
       {QStringLiteral("team_run_routine_now"), 15000, TeamSuccessRule::Either, {}}, fields, TeamMirror::Nothing, ran));
   if (written.outcome == TeamWriteResult::Outcome::Accepted) _syncLocalFromOverviewPayload(written.reply);

@@ -66,6 +66,31 @@ bool reacts(const Json& message, const QString& emoji, const QString& person) {
   });
 }
 
+// The run's messages in `records`: written for the signed-in user the overview names (by id: a
+// name is the routine's sender, whoever ran it), under its routine and group when the server says
+// which, with its words, after the newest message seen before it. With nothing seen before, only
+// one such message tells it: two may be an earlier run's and this one's.
+QList<qint64> runsIn(const Json& overview, const Json& records, const TeamChangeEffect& run) {
+  const Json* me = JsonValues::firstPresent(overview, {"current_user_id"});
+  if (!me) return {};
+  const auto names = [](const Json& message, const char* key, qint64 wanted) {
+    const Json* held = JsonValues::firstPresent(message, {key});
+    return !held || JsonValues::textForm(*held) == QString::number(wanted);
+  };
+  QList<qint64> found;
+  for (const Json& message : records) {
+    if (!message.is_object() || (run.seenUpTo && idOf(message) <= *run.seenUpTo)) continue;
+    const Json* author = JsonValues::firstPresent(message, {"sender_user_id"});
+    if (!author || JsonValues::textForm(*author) != JsonValues::textForm(*me)) continue;
+    if (JsonValues::text(message, {"message_text"}) != run.text || !names(message, "routine_id", run.id) ||
+        (run.groupId > 0 && !names(message, "group_id", run.groupId)))
+      continue;
+    found.append(idOf(message));
+  }
+  if (!run.seenUpTo && found.size() != 1) return {};
+  return found;
+}
+
 }  // namespace
 
 TeamChangeEffect TeamChangeEffect::record(const QString& list, qint64 id, Json values) {
@@ -126,14 +151,15 @@ TeamChangeEffect TeamChangeEffect::voucher(qint64 groupId, qint64 messageId, qin
   return effect;
 }
 
-TeamChangeEffect TeamChangeEffect::message(qint64 groupId, qint64 seenUpTo, const QString& text, const QString& person) {
+TeamChangeEffect TeamChangeEffect::routineRun(qint64 groupId, qint64 routineId, const QString& command,
+                                              std::optional<qint64> seenUpTo) {
   TeamChangeEffect effect;
   effect.kind = Kind::Message;
   effect.list = QStringLiteral("messages");
   effect.groupId = groupId;
-  effect.id = seenUpTo;
-  effect.text = text;
-  effect.person = person;
+  effect.id = routineId;
+  effect.text = command;
+  effect.seenUpTo = seenUpTo;
   return effect;
 }
 
@@ -181,17 +207,11 @@ std::optional<bool> TeamChangeEffect::heldIn(const Json& overview) const {
       }
       return std::nullopt;
     }
-    case Kind::Message: {
-      const bool written = std::any_of(records->begin(), records->end(), [&](const Json& message) {
-        return message.is_object() && idOf(message) > id && (groupId <= 0 || idOf(message, "group_id") == groupId) &&
-               JsonValues::text(message, {"message_text"}) == text &&
-               (person.isEmpty() || JsonValues::text(message, {"sender_name"}) == person);
-      });
+    case Kind::Message:
       // The server's assistant does the work, and may do it before the message is in the chat or
       // without it: no message says nothing.
-      if (written) return true;
+      if (!runsIn(overview, *records, *this).isEmpty()) return true;
       return std::nullopt;
-    }
     case Kind::Unreadable:
       break;
   }
@@ -199,8 +219,12 @@ std::optional<bool> TeamChangeEffect::heldIn(const Json& overview) const {
 }
 
 qint64 TeamChangeEffect::foundIn(const Json& overview) const {
-  const Json* records = kind == Kind::NewRecord ? listIn(overview, list) : nullptr;
+  const Json* records = kind == Kind::NewRecord || kind == Kind::Message ? listIn(overview, list) : nullptr;
   if (!records) return 0;
+  if (kind == Kind::Message) {
+    const QList<qint64> runs = runsIn(overview, *records, *this);
+    return runs.isEmpty() ? 0 : *std::max_element(runs.begin(), runs.end());
+  }
   for (const Json& record : *records)
     if (record.is_object() && !knownIds.contains(idOf(record)) && holdsValues(record, values) == true) return idOf(record);
   return 0;

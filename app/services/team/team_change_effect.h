@@ -2,8 +2,9 @@
 // What a team change leaves in the server's overview, so that a change whose answer was lost is
 // looked up there instead of being sent again or done locally: a record holding the saved values,
 // a record that was not there before, a record gone, a group's chat cleared, a reaction, a preview
-// issued or discarded, or a message newer than the newest one seen before the change went out.
-// Each is matched on every field the change sets, and by the server's own ids, never by a clock.
+// issued or discarded, or a routine's run: its message, written for the signed-in user after the
+// newest one seen before the run went out. Each is matched on every field the change sets, and by
+// the server's own ids, never by a clock.
 #include "core/json.h"
 
 #include <QList>
@@ -23,13 +24,14 @@ struct TeamChangeEffect {
   Json values = Json::object();
   // NewRecord: the ids the list held before. ChatCleared: the group's messages known before.
   QList<qint64> knownIds;
-  // Reaction: the emoji, whose reaction, and whether it is there after the change. Message: its
-  // author's name in `person`, the newest id seen before in `id`.
+  // Reaction: the emoji, whose reaction, and whether it is there after the change.
   QString emoji;
   QString person;
   bool present = true;
-  // Message: its text.
+  // Message: its text, its routine in `id`, and the newest message id of the group seen before it
+  // went out (none when no read of the group's chat ever worked).
   QString text;
+  std::optional<qint64> seenUpTo;
 
   static TeamChangeEffect record(const QString& list, qint64 id, Json values);
   static TeamChangeEffect newRecord(const QString& list, QList<qint64> knownIds, Json values);
@@ -38,14 +40,15 @@ struct TeamChangeEffect {
   static TeamChangeEffect reaction(qint64 groupId, qint64 messageId, const QString& emoji, const QString& person,
                                    bool present);
   static TeamChangeEffect voucher(qint64 groupId, qint64 messageId, qint64 salePrevId, const QString& mark);
-  // `seenUpTo`: the newest message id of the group known before the change went out.
-  static TeamChangeEffect message(qint64 groupId, qint64 seenUpTo, const QString& text, const QString& person);
+  // The run of routine `routineId`, which writes `command` in the group.
+  static TeamChangeEffect routineRun(qint64 groupId, qint64 routineId, const QString& command,
+                                     std::optional<qint64> seenUpTo);
 
   // Whether `overview` shows the change: nothing when it cannot tell (a field the server does not
-  // show, a record gone meanwhile, a new record unlike the one made, a run's message missing).
-  // False only where that kind of effect would show.
+  // show, a record gone meanwhile, a new record unlike the one made, a run's message missing or
+  // not written for the signed-in user). False only where that kind of effect would show.
   std::optional<bool> heldIn(const Json& overview) const;
-  // The id of the record a NewRecord found in `overview`, 0 when none.
+  // The id of the record a NewRecord or the message a Message found in `overview`, 0 when none.
   qint64 foundIn(const Json& overview) const;
 
   bool operator==(const TeamChangeEffect& other) const = default;

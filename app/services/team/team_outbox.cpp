@@ -190,9 +190,10 @@ QString TeamOutbox::markOf(const Json& record) {
   if (JsonValues::isTrue(record, kMayHaveArrived)) {
     const QString unsure = QStringLiteral("No sé si llegó");
     const QString reason = JsonValues::text(record, {kNotSent}).trimmed();
-    return QStringLiteral(" · ") + (reason.startsWith(unsure)  ? reason
-                                    : reason.isEmpty()        ? unsure
-                                                              : unsure + QStringLiteral(": ") + reason);
+    // Its reason may say already what is not known (whether a run ran).
+    return QStringLiteral(" · ") + (reason.startsWith(QStringLiteral("No sé si")) ? reason
+                                    : reason.isEmpty()                              ? unsure
+                                                                                    : unsure + QStringLiteral(": ") + reason);
   }
   if (record.contains(kNotSent)) {
     const QString reason = JsonValues::text(record, {kNotSent}).trimmed();

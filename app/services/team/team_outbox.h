@@ -102,8 +102,8 @@ class TeamOutbox {
   bool read(const Json& stored);
 
   // The mark a record shows after its time: " · 🕓 Sin enviar" while it waits, " · No enviado: "
-  // and the reason when it will not go, " · No sé si llegó" once it went out unanswered; empty
-  // for a record the server holds.
+  // and the reason when it will not go, " · No sé si llegó" (or its reason, when that says what is
+  // not known) once it went out unanswered; empty for a record the server holds.
   static QString markOf(const Json& record);
   // A record the server refused that the user may send again or let go (a command answered here
   // instead is not one: it never goes later).

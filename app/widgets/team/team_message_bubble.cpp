@@ -162,6 +162,13 @@ TeamMessageBubble::TeamMessageBubble(TeamBubbleContext context, std::shared_ptr<
   inside->setContentsMargins(12, 8, 12, 10);
   inside->setSpacing(6);
   inside->addWidget(_header(bubble, isIxa, mine, headerColor));
+  // Whether it reached the server, and why not, is read whole under the header, on as many lines
+  // as it takes: the header's line is the name's and the time's.
+  if (const QString mark = TeamOutbox::markOf(message); !mark.isEmpty()) {
+    QLabel* state = TeamUi::label(mark.mid(QStringLiteral(" · ").size()), headerColor, 11, 700, true);
+    state->setObjectName(QStringLiteral("teamBubbleMark"));
+    inside->addWidget(state);
+  }
   const Json payload = payloadOf(message);
   if (isIxa && payload.is_object())
     if (QWidget* trace = _workTrace(payload, personaColor)) inside->addWidget(trace);
@@ -223,9 +230,7 @@ QWidget* TeamMessageBubble::_header(QWidget* bubble, bool isIxa, bool mine, cons
   name->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(TeamUi::css(headerColor)));
   name->setMinimumWidth(60);
   line->addWidget(name, 1);
-  QLabel* time = TeamUi::label(QStringLiteral("· ") + JsonValues::text(*_message, {"time", "created_at"}) +
-                                   TeamOutbox::markOf(*_message),
-                               headerColor, 11, 700);
+  QLabel* time = TeamUi::label(QStringLiteral("· ") + JsonValues::text(*_message, {"time", "created_at"}), headerColor, 11, 700);
   time->setObjectName(QStringLiteral("teamBubbleTime"));
   line->addWidget(time);
   if (_id > 0) {

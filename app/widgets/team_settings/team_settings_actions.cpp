@@ -86,7 +86,16 @@ QCoro::Task<void> toggleRoutine(TeamSettingsHost host, qint64 routineId, bool is
 QCoro::Task<void> runRoutineNow(TeamSettingsHost host, RoutineCards::Card card) {
   const Json reply = co_await IxaAgentService::instance().runTeamRoutineNow(
       card.eventKey, card.group.id, card.instruction, card.id, card.isEvent ? QStringLiteral("event") : QStringLiteral("time"));
-  if (!host.shown() || toldRefusal(host, reply)) co_return;
+  if (!host.shown()) co_return;
+  // A run that may have run waits in its group's chat until the server shows it or the user lets it
+  // go: shown there, and told until dismissed.
+  if (JsonValues::isTrue(reply, "uncertain")) {
+    if (host.showChat) host.showChat();
+    if (host.refetchOverview) host.refetchOverview(card.group.id);
+    host.notify({JsonValues::text(reply, {"message"}), TeamNotice::warning(), 0});
+    co_return;
+  }
+  if (toldRefusal(host, reply)) co_return;
   if (JsonValues::arrayAt(reply, "groups") || JsonValues::arrayAt(reply, "messages")) {
     if (host.adoptOverview) host.adoptOverview(reply);
   }
