@@ -84,6 +84,20 @@ std::unique_ptr<QLocalServer> silentSquatter(const QString& configDir) {
   return server;
 }
 
+// An owner a later start cannot reach: frozen, or alive with its name taken by a listener that
+// answers as an owner does.
+struct OwnerOutOfReach {
+  OtherProcess first;
+  std::optional<OtherProcess> listener;
+
+  OwnerOutOfReach(const QString& configDir, bool frozen) : first(configDir) {
+    if (first.role != "owner") return;
+    if (frozen) first.freeze();
+    else listener.emplace(configDir, QStringList{QStringLiteral("squat")});
+  }
+  bool ready() const { return first.role == "owner" && (!listener || listener->role == "squatting"); }
+};
+
 // A later start in another process finds `owner` and brings it forward once.
 void expectALaterStartBringsItForward(InstanceOwner& owner, const QString& configDir,
                                       const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
@@ -184,15 +198,8 @@ TEST(InstanceOwner, AnOwnerThatCannotHearTheStartIsNotToldAsBroughtForward) {
   for (const bool frozen : {true, false}) {
     SCOPED_TRACE(frozen ? "frozen" : "its name taken");
     QTemporaryDir config;
-    OtherProcess first(config.path());
-    ASSERT_EQ(first.role, "owner");
-    std::optional<OtherProcess> listener;
-    if (frozen) {
-      first.freeze();
-    } else {
-      listener.emplace(config.path(), QStringList{QStringLiteral("squat")});
-      ASSERT_EQ(listener->role, "squatting");
-    }
+    const OwnerOutOfReach owner(config.path(), frozen);
+    ASSERT_TRUE(owner.ready());
     InstanceOwner second(config.path());
     EXPECT_FALSE(second.isOwner());
     EXPECT_EQ(second.askOwnerToComeForward(), frozen ? InstanceOwner::OwnerReply::silent : InstanceOwner::OwnerReply::nameTaken);
@@ -206,15 +213,8 @@ TEST(InstanceOwner, AStartThatCannotReachTheOwnerSaysWhyAndWaitsToBeRead) {
   for (const bool frozen : {true, false}) {
     SCOPED_TRACE(frozen ? "frozen" : "its name taken");
     QTemporaryDir config;
-    OtherProcess first(config.path());
-    ASSERT_EQ(first.role, "owner");
-    std::optional<OtherProcess> listener;
-    if (frozen) {
-      first.freeze();
-    } else {
-      listener.emplace(config.path(), QStringList{QStringLiteral("squat")});
-      ASSERT_EQ(listener->role, "squatting");
-    }
+    const OwnerOutOfReach owner(config.path(), frozen);
+    ASSERT_TRUE(owner.ready());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
