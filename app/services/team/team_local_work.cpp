@@ -47,8 +47,8 @@ std::optional<Told> toldOf(const Json& reply) {
     return Told{QStringLiteral("⚠ No sé si se guardó %1: su respuesta se perdió. No hace falta enviarla de nuevo; "
                                "revisa Pendientes y Notas antes de repetirla.")
                     .arg(what)};
-  return Told{QStringLiteral("⚠ Tu orden a IXA no llegó al servidor: no se hizo. La respuesta mostrada es solo de este "
-                             "equipo y se irá al actualizar el chat."),
+  return Told{QStringLiteral("⚠ Tu orden a IXA no llegó al servidor: no se hizo. Lo que IXA respondió en este equipo era "
+                             "solo una vista local: se quita al actualizar el chat."),
               true};
 }
 
