@@ -52,9 +52,9 @@ StandIn::StandIn(FakeBackend& backend, StandInAccount account) : _account(std::m
   backend.on(agent, QStringLiteral("send_voucher_email"),
              [this](const FakeRequest& request) { return voucherEmail(request); });
   StandInUpdate::publish(backend);
-  StandInTeam::serve(backend, [this](const FakeRequest& request) -> std::optional<QString> {
+  StandInTeam::serve(backend, [this](const FakeRequest& request) -> std::optional<StandInTeam::Member> {
     const std::optional<StandInPerson> person = signedIn(request);
-    return person ? std::optional(person->name) : std::nullopt;
+    return person ? std::optional(StandInTeam::Member{person->uid, person->name}) : std::nullopt;
   });
   StandInCloud::serve(backend, [this](const FakeRequest& request) { return isSignedIn(request); });
 }

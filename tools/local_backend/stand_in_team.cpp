@@ -27,6 +27,7 @@ struct TeamState {
   QList<Json> messages = {Json{{"id", 1},
                                {"group_id", 1},
                                {"sender_type", "user"},
+                               {"sender_user_id", 2},
                                {"sender_name", "Zoila Saavedra"},
                                {"sender_role", "Cajera Principal"},
                                {"agent_persona", "chief"},
@@ -64,7 +65,7 @@ UserProfile sampleProfile(const Json& body, const QString& name) {
 
 class Team {
  public:
-  void answerAs(const QString& signedInName) { _signedInName = signedInName; }
+  void answerAs(const StandInTeam::Member& member) { _member = member; }
 
   FakeReply overview(const FakeRequest& request) {
     const Json body = request.json();
@@ -82,7 +83,7 @@ class Team {
         entry["last_msg_id"] = (*it)["id"];
         entry["last_sender_type"] = (*it)["sender_type"];
         entry["last_user_id"] = JsonValues::text(*it, {"sender_type"}) == QStringLiteral("user")
-                                    ? JsonValues::integer(*it, {"sender_user_id"}, 1)
+                                    ? JsonValues::integer(*it, {"sender_user_id"}, 0)
                                     : 0;
         entry["last_sender"] = (*it)["sender_name"];
         entry["last_sender_role"] = (*it)["sender_role"];
@@ -96,7 +97,7 @@ class Team {
     return FakeReply::json({{"ok", true},
                             {"status", "ok"},
                             {"establishment_id", JsonValues::integer(request.json(), {"establishment_id"}, 1)},
-                            {"current_user_id", 1},
+                            {"current_user_id", _member.uid},
                             {"groups_meta", std::move(meta)}});
   }
 
@@ -111,6 +112,7 @@ class Team {
     const QString time = Clock::instance().nowLocal().toString(QStringLiteral("HH:mm"));
     const Json user = append({{"group_id", _state.activeGroupId},
                               {"sender_type", "user"},
+                              {"sender_user_id", _member.uid},
                               {"sender_name", body.value("sender_name", "Equipo")},
                               {"sender_role", body.value("sender_role", "")},
                               {"agent_persona", "chief"},
@@ -128,7 +130,7 @@ class Team {
       ask.group = _state.groups.value(at >= 0 ? at : 0);
       ask.notes = _state.memories;
       ask.messages = _state.messages;
-      ask.business = sampleBusiness(sampleProfile(body, _signedInName));
+      ask.business = sampleBusiness(sampleProfile(body, _member.name));
       TeamLocalAssistant::Outcome outcome = TeamLocalAssistant::answer(ask);
       switch (outcome.route) {
         case TeamLocalAssistant::Route::Reply:
@@ -203,6 +205,7 @@ class Team {
     } else if (const qsizetype at = TeamCatalogues::indexOfId(_state.tasks, id); at >= 0) {
       const bool known = QStringList{"working", "needs_input", "done"}.contains(status);
       _state.tasks[at]["status"] = known ? status.toStdString() : std::string("working");
+      _state.tasks[at]["updated_at"] = Clock::instance().nowLocal().toString(QStringLiteral("dd/MM HH:mm")).toStdString();
     }
     return ok(body, {{"tasks", TeamCatalogues::arrayOf(_state.tasks)}});
   }
@@ -296,13 +299,14 @@ class Team {
     const std::string emoji = JsonValues::text(body, {"emoji"}, QStringLiteral("✅")).toStdString();
     Json reactions =
         IxaAgentService::normalizeTeamReactions(message.value("payload", Json::object()).value("reactions", Json()));
-    const bool had = reactions.contains(emoji) && reactions[emoji].contains("u1");
-    for (auto& [key, people] : reactions.items()) people.erase("u1");
+    const std::string mine = (QStringLiteral("u") + QString::number(_member.uid)).toStdString();
+    const bool had = reactions.contains(emoji) && reactions[emoji].contains(mine);
+    for (auto& [key, people] : reactions.items()) people.erase(mine);
     Json kept = Json::object();
     for (auto it = reactions.begin(); it != reactions.end(); ++it) {
       if (!it.value().empty()) kept[it.key()] = it.value();
     }
-    if (!had) kept[emoji]["u1"] = "Ana";
+    if (!had) kept[emoji][mine] = _member.name.section(QLatin1Char(' '), 0, 0).toStdString();
     if (!message.contains("payload") || !message["payload"].is_object()) message["payload"] = Json::object();
     if (kept.empty()) {
       message["payload"].erase("reactions");
@@ -437,9 +441,13 @@ class Team {
   }
 
   Json overviewFor(const Json& body, std::optional<qint64> groupId) {
-    const UserProfile profile = sampleProfile(body, _signedInName);
-    return TeamOverviewBuilder::build({profile, _state.config, _state.groups, _state.routines, _state.tasks,
-                                       _state.memories, _state.messages, _state.activeGroupId, groupId});
+    const UserProfile profile = sampleProfile(body, _member.name);
+    Json overview = TeamOverviewBuilder::build({profile, _state.config, _state.groups, _state.routines, _state.tasks,
+                                                _state.memories, _state.messages, _state.activeGroupId, groupId});
+    // The server names the signed-in user by their own id.
+    overview["current_user_id"] = _member.uid;
+    overview["team_members"][0]["id"] = _member.uid;
+    return overview;
   }
 
   FakeReply ok(const Json& body, Json extra) {
@@ -453,14 +461,14 @@ class Team {
 
   TeamState _state;
   // Who the request being answered comes from.
-  QString _signedInName;
+  StandInTeam::Member _member;
 };
 
 }  // namespace
 
 namespace StandInTeam {
 
-void serve(FakeBackend& backend, std::function<std::optional<QString>(const FakeRequest&)> signedInName) {
+void serve(FakeBackend& backend, std::function<std::optional<Member>(const FakeRequest&)> signedIn) {
   const auto team = std::make_shared<Team>();
   const std::pair<const char*, FakeReply (Team::*)(const FakeRequest&)> operations[] = {
       {"team_overview", &Team::overview},
@@ -484,10 +492,10 @@ void serve(FakeBackend& backend, std::function<std::optional<QString>(const Fake
     QTimer::singleShot(*delay, &backend, [team] { team->teammateWrites(); });
   }
   for (const auto& [actionType, handler] : operations) {
-    backend.on(kBusiness, QString::fromUtf8(actionType), [team, handler, signedInName](const FakeRequest& request) {
-      const std::optional<QString> name = signedInName(request);
-      if (!name) return FakeReply::json({{"status", "error"}, {"message", "Sesión no válida o vencida."}}, 401);
-      team->answerAs(*name);
+    backend.on(kBusiness, QString::fromUtf8(actionType), [team, handler, signedIn](const FakeRequest& request) {
+      const std::optional<Member> member = signedIn(request);
+      if (!member) return FakeReply::json({{"status", "error"}, {"message", "Sesión no válida o vencida."}}, 401);
+      team->answerAs(*member);
       return ((*team).*handler)(request);
     });
   }

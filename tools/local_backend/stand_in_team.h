@@ -10,8 +10,14 @@
 
 namespace StandInTeam {
 
-// Answers every team operation of `backend` as the signed-in user, named by `signedInName`;
-// requests without a valid session (nullopt) get a 401.
-void serve(FakeBackend& backend, std::function<std::optional<QString>(const FakeRequest&)> signedInName);
+// Who a request comes from: the user's id and full name.
+struct Member {
+  qint64 uid = 0;
+  QString name;
+};
+
+// Answers every team operation of `backend` as the signed-in user `signedIn` names; requests
+// without a valid session (nullopt) get a 401.
+void serve(FakeBackend& backend, std::function<std::optional<Member>(const FakeRequest&)> signedIn);
 
 }  // namespace StandInTeam

@@ -21,6 +21,10 @@ struct TeamChangeEffect {
   qint64 groupId = 0;
   // Record and NewRecord: values it holds. Voucher: the mark it gets ("emitted" or "cancelled").
   Json values = Json::object();
+  // Record: the values the record held before the change (empty when unknown). Only a record that
+  // still holds every one of them shows the change was not made: any other value may be a later
+  // change by someone else.
+  Json before = Json::object();
   // NewRecord: the ids the list held before. ChatCleared: the group's messages known before.
   QList<qint64> knownIds;
   // Reaction: the emoji, whose reaction, and whether it is there after the change. Message: its
@@ -31,7 +35,7 @@ struct TeamChangeEffect {
   // Message: its text.
   QString text;
 
-  static TeamChangeEffect record(const QString& list, qint64 id, Json values);
+  static TeamChangeEffect record(const QString& list, qint64 id, Json values, Json before = Json::object());
   static TeamChangeEffect newRecord(const QString& list, QList<qint64> knownIds, Json values);
   static TeamChangeEffect recordGone(const QString& list, qint64 id);
   static TeamChangeEffect chatCleared(qint64 groupId, QList<qint64> knownMessageIds);
