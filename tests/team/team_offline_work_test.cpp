@@ -56,6 +56,10 @@ TEST_F(OfflineWorkTest, AnAssistantCommandAnsweredOfflineNeverRunsLater) {
   EXPECT_EQ(TeamOutbox::markOf(command[0]), " · No enviado: Sin conexión");
   QCoro::waitFor(agent().sendTeamMessage(
       3, true, QStringLiteral("@ixa comprobante de compra F001-4520 de Distribuidora Norvia por S/ 480.00 procésalo")));
+  // Typed without the button, as a server may still read them as a call to its assistant.
+  for (const char* typed : {"@ixa_caja cierra caja con 1.120,50", "@IXA2 abre caja con 100", "@ ixa anula la boleta B001-77",
+                            "＠ixa cierra caja"})
+    QCoro::waitFor(agent().sendTeamMessage(1, false, QString::fromUtf8(typed)));
 
   back();
   QCoro::waitFor(agent().fetchTeamOverview(1));

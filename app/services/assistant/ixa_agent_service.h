@@ -399,7 +399,8 @@ class IxaAgentService {
   void _dropLocalRecordOfOutbox(TeamOutboxItem::Kind kind, qint64 scope, qint64 localId);
   // A chat message of the signed-in user as the timeline shows it, typed now.
   Json _teamMessageBubble(qint64 groupId, const QString& text, bool mentionsIxa) const;
-  // A message the assistant must answer: called, a purchase voucher, or "@ixa" in it.
+  // A message the assistant must answer: called, a purchase voucher, or "@ixa" in it (written in
+  // any way a server may still read as a call).
   static bool _callsTeamAssistant(bool invokeIxa, const QString& text, const std::optional<Json>& purchaseData);
   // The outbox's items read back after a restart: its messages rejoin the offline chat, and
   // records a former version marked as pending get their items.
