@@ -1,5 +1,5 @@
 // Random sequences of team writes (a message, an "@ixa" command, a task, a group's permissions, a
-// studio save, a routine tried now) against every way an answer goes wrong after the server took
+// studio save, a routine tried now, a server task marked done, a server note deleted) against every way an answer goes wrong after the server took
 // the request (a 500, a 200 that is not JSON or holds a PHP warning before it, an empty 200, a cut,
 // a deadline, a gateway's 502 that comes while the server still works, a server's assistant that
 // carries out a command or a run and fails before its message is in the chat), against another user
@@ -19,7 +19,7 @@
 
 namespace {
 
-enum class Press { Message, Command, Task, Permissions, Studio, RoutineNow };
+enum class Press { Message, Command, Task, Permissions, Studio, RoutineNow, TaskDone, NoteGone };
 // LateForward: a gateway answers 502 at once and hands the request on to the server afterwards;
 // ForwardAfterLookUp hands it on only after the application has read the server's state again.
 // ActedWithoutItsMessage: the server's assistant carries out a command or a run and answers 500
@@ -73,8 +73,13 @@ const Json kActedUnwritten = {{"status", "error"}, {"message", "Error interno de
 class TeamActingOrdersModel : public ActingPressTest {
  protected:
   // The press's token in what a request carries; empty for a read.
-  static QString carried(const FakeRequest& request) {
-    if (request.actionType() == QStringLiteral("team_save_group_permissions")) {
+  QString carried(const FakeRequest& request) const {
+    const QString type = request.actionType();
+    if (type == QStringLiteral("team_update_task"))
+      return changeTokens.value(QStringLiteral("task ") + JsonValues::textForm(request.json().value("task_id", Json())));
+    if (type == QStringLiteral("team_delete_memory"))
+      return changeTokens.value(QStringLiteral("note ") + JsonValues::textForm(request.json().value("memory_id", Json())));
+    if (type == QStringLiteral("team_save_group_permissions")) {
       const Json ids = request.json().value("allowed_user_ids", Json::array());
       return ids.empty() ? QString() : QStringLiteral("k") + JsonValues::textForm(ids.front());
     }
@@ -173,6 +178,13 @@ class TeamActingOrdersModel : public ActingPressTest {
       }
       case Press::RoutineNow:
         return QCoro::waitFor(agent().runTeamRoutineNow({}, 1, QStringLiteral("@ixa resumen ") + token, 1, QStringLiteral("time")));
+      case Press::TaskDone:
+      case Press::NoteGone: {
+        const bool task = what == Press::TaskDone;
+        const qint64 id = (task ? seededTasks : seededNotes).value(presses - 1);
+        changeTokens[(task ? QStringLiteral("task ") : QStringLiteral("note ")) + QString::number(id)] = token;
+        return QCoro::waitFor(task ? agent().updateTeamTask(QStringLiteral("done"), id) : agent().deleteTeamMemory(id));
+      }
     }
     return Json();
   }
@@ -214,7 +226,9 @@ class TeamActingOrdersModel : public ActingPressTest {
                                                  {Press::Task, QStringLiteral("team_save_task")},
                                                  {Press::Permissions, QStringLiteral("team_save_group_permissions")},
                                                  {Press::Studio, QStringLiteral("team_save_group")},
-                                                 {Press::RoutineNow, QStringLiteral("team_run_routine_now")}};
+                                                 {Press::RoutineNow, QStringLiteral("team_run_routine_now")},
+                                                 {Press::TaskDone, QStringLiteral("team_update_task")},
+                                                 {Press::NoteGone, QStringLiteral("team_delete_memory")}};
       server.queue(kBusiness, types.value(step.press), FakeReply::raw("<html>502 Bad Gateway</html>", 502));
     }
     const Told heard = told(press(step.press, token));
@@ -277,6 +291,14 @@ class TeamActingOrdersModel : public ActingPressTest {
       RC_ASSERT(!(it.value() == Told::NotDone && effects.value(it.key()) > 0));
       const bool queued = pressOf.value(it.key()) == Press::Message || pressOf.value(it.key()) == Press::Task;
       if (queued && it.value() == Told::Answered) RC_ASSERT(effects.value(it.key()) == 1 || setAsideUnsure(it.key()));
+      // A change of a server record the server holds, or one set aside for the user: as not done
+      // only when nothing of it reached the server.
+      if (const TeamOutboxItem* item = changeItem(it.key())) {
+        RC_ASSERT(item->state == TeamOutboxItem::State::Refused);
+        if (!item->mayHaveArrived) RC_ASSERT(effects.value(it.key()) == 0);
+      } else if (pressOf.value(it.key()) == Press::TaskDone || pressOf.value(it.key()) == Press::NoteGone) {
+        RC_ASSERT(effects.value(it.key()) == 1);
+      }
     }
   }
 
@@ -287,6 +309,34 @@ class TeamActingOrdersModel : public ActingPressTest {
           JsonValues::textForm(message.value("sender_user_id", Json())) == JsonValues::textForm(overview.value("current_user_id", Json())))
         return true;
     return false;
+  }
+
+  // The queued status change or deletion of the press, if it is still in the outbox.
+  const TeamOutboxItem* changeItem(const QString& token) const {
+    for (const TeamOutboxItem& item : agent().teamOutbox.items()) {
+      const bool task = item.kind == TeamOutboxItem::Kind::TaskStatus;
+      if (!task && item.kind != TeamOutboxItem::Kind::NoteDeletion) continue;
+      if (changeTokens.value((task ? QStringLiteral("task ") : QStringLiteral("note ")) + QString::number(item.id)) == token)
+        return &item;
+    }
+    return nullptr;
+  }
+
+  // Server tasks and notes, one for each press that may change one, made around the application
+  // and then read by it.
+  void seedServerRecords(int count) {
+    const auto write = [&](const QString& type, const char* key, const QString& text) {
+      return QCoro::waitFor(BackendRequest::post(kBusiness, type, BackendRequest::NameIn::UrlAndBody)
+                                .bearer(service().profile().token.value_or(QString()))
+                                .field(key, JsonValues::fromQString(text))
+                                .send())
+          .data;
+    };
+    for (int at = 1; at <= count; ++at) {
+      seededTasks.append(write(QStringLiteral("team_save_task"), "title", QStringLiteral("Revisar vitrina s%1").arg(at))["task"]["id"].get<qint64>());
+      seededNotes.append(write(QStringLiteral("team_save_memory"), "memory_text", QStringLiteral("Dato fijo s%1").arg(at))["memory"]["id"].get<qint64>());
+    }
+    QCoro::waitFor(agent().fetchTeamOverview(1));
   }
 
   // A queued message or task of the press shown as not sent, the user told it may have arrived.
@@ -308,6 +358,10 @@ class TeamActingOrdersModel : public ActingPressTest {
   QMap<QString, int> effects;
   QMap<QString, Told> toldOf;
   QMap<QString, Press> pressOf;
+  // "task 3" or "note 5": the press that changes that server record.
+  QMap<QString, QString> changeTokens;
+  QList<qint64> seededTasks;
+  QList<qint64> seededNotes;
   int presses = 0;
   QString lossToken;
   Loss loss = Loss::None;
@@ -322,7 +376,7 @@ RC_GTEST_FIXTURE_PROP(TeamActingOrdersModel, EachTeamWriteActsAtMostOnceAndIsTol
   const auto steps = *rc::gen::resize(
       10, rc::gen::container<std::vector<Step>>(rc::gen::build<Step>(
               rc::gen::set(&Step::press, rc::gen::element(Press::Message, Press::Command, Press::Task, Press::Permissions,
-                                                          Press::Studio, Press::RoutineNow)),
+                                                          Press::Studio, Press::RoutineNow, Press::TaskDone, Press::NoteGone)),
               rc::gen::set(&Step::loss, rc::gen::element(Loss::None, Loss::ServerError, Loss::WarningBeforeJson, Loss::NotJson,
                                                          Loss::Empty, Loss::Cut, Loss::Late, Loss::GatewayBeforeArrival,
                                                          Loss::LateForward, Loss::ForwardAfterLookUp, Loss::ServerAway,
@@ -330,6 +384,7 @@ RC_GTEST_FIXTURE_PROP(TeamActingOrdersModel, EachTeamWriteActsAtMostOnceAndIsTol
               rc::gen::set(&Step::serverAheadMinutes, rc::gen::element(0, 300, 1, -1)),
               rc::gen::set(&Step::gapSeconds, rc::gen::element(5, 120)),
               rc::gen::set(&Step::otherRunsToo, rc::gen::arbitrary<bool>()))));
+  seedServerRecords(static_cast<int>(steps.size()));
   for (const Step& step : steps) run(step);
   checkEachPressOnce();
 }

@@ -169,8 +169,9 @@ const RuleCase kRules[] = {
     // Done in one word, not in the other: no refusal, so it is never offered to go again.
     {"SendNeedsStatusOk", "team_send_message", 200, {{"ok", true}, {"status", "error"}}, RuleCase::Local},
     {"TaskTakesOkTrue", "team_save_task", 200, {{"ok", true}, {"status", "error"}}, RuleCase::Success},
-    {"OkMustBeABoolean", "team_save_task", 200, {{"ok", 1}, {"message", "No se pudo"}}, RuleCase::Refused},
-    {"ClientErrorIsARefusal", "team_save_task", 403, {{"status", "ok"}, {"message", "Sin permiso"}}, RuleCase::Refused},
+    // `ok` 1 is neither a success nor a refusal: the server may have saved it.
+    {"OkMustBeABoolean", "team_save_task", 200, {{"ok", 1}, {"message", "No se pudo"}}, RuleCase::Local},
+    {"ClientErrorIsARefusal", "team_save_task", 403, {{"status", "error"}, {"message", "Sin permiso"}}, RuleCase::Refused},
     {"ServerErrorGoesLocal", "team_save_task", 500, {{"status", "ok"}}, RuleCase::Local},
     {"ArrayBodyGoesLocal", "team_save_task", 200, Json::array({1}), RuleCase::Local},
 };

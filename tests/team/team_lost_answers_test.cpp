@@ -1,7 +1,9 @@
 // A team order the server carried out but whose answer was lost is neither done a second time
 // here nor told as not done: the server's state says what became of it.
 #include <functional>
+#include <utility>
 
+#include "services/session/acting_order_gate.h"
 #include "services/session/backend_request.h"
 #include "services/team/team_catalogues.h"
 #include "stand_in_team_fixture.h"
@@ -36,6 +38,14 @@ class LostTeamAnswerTest : public OfflineWorkTest {
                               .field("group_id", groupId)
                               .send())
         .data;
+  }
+
+  // A teammate's own write, made on the server around this application.
+  void teammateWrites(const QString& actionType, const Json& fields) {
+    BackendRequest request = BackendRequest::post(kBusiness, actionType, BackendRequest::NameIn::UrlAndBody);
+    request.bearer(service().profile().token.value_or(QString()));
+    for (auto it = fields.begin(); it != fields.end(); ++it) request.field(it.key().c_str(), it.value());
+    QCoro::waitFor(request.send());
   }
 
   static qsizetype countWith(const Json& records, const char* key, const QString& value) {
@@ -118,6 +128,28 @@ qint64 firstRoutineId(const Json& overview) {
   return routines.empty() ? 0 : idOf(routines.front());
 }
 
+// The server saves the permissions and its answer is lost; before the application looks, a teammate
+// sets others. What the server holds then is neither this press's values nor the ones before it.
+TEST_F(LostTeamAnswerTest, ATeammatesLaterPermissionsAreNotTakenForNotDone) {
+  QCoro::waitFor(agent().fetchTeamOverview(1));
+  server.alterReplies([](const FakeRequest& request, FakeReply reply) {
+    if (request.actionType() != QStringLiteral("team_save_group_permissions")) return reply;
+    return FakeReply::json({{"status", "error"}, {"message", "Error interno al formatear la respuesta"}}, 500);
+  });
+  bool teammateDone = false;
+  const QMetaObject::Connection looking = QObject::connect(&ActingOrderGate::instance(), &ActingOrderGate::checking, [&] {
+    if (std::exchange(teammateDone, true)) return;
+    server.alterReplies({});
+    teammateWrites(QStringLiteral("team_save_group_permissions"),
+                   {{"group_id", 2}, {"access_mode", "selected"}, {"allowed_user_ids", Json::array({3})}, {"capabilities", Json::object()}});
+  });
+  const Json told = QCoro::waitFor(agent().saveTeamGroupPermissions(QStringLiteral("selected"), {1}, Json::object(), 2));
+  QObject::disconnect(looking);
+  ASSERT_TRUE(teammateDone);
+  EXPECT_TRUE(JsonValues::isTrue(told, "uncertain")) << told.dump();
+  EXPECT_EQ(sent("team_save_group_permissions"), 2);  // the press and the teammate's
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Team, LostChangeAnswer,
     ::testing::Values(
@@ -135,13 +167,13 @@ INSTANTIATE_TEST_SUITE_P(
                                          [](const Json& message) { return idOf(message, "group_id") == 1; });
                    }},
         LostChange{"Reaction", "team_react_message",
-                   [](IxaAgentService& a, const Json&) { return a.reactTeamMessage(1, QStringLiteral("👍"), 1, 1); },
+                   [](IxaAgentService& a, const Json&) { return a.reactTeamMessage(StandIn::kSampleUid, QStringLiteral("👍"), 1, 1); },
                    [](const Json& one, const Json&) {
                      const Json* message = messageWithId(one, 1);
                      return message && message->value("payload", Json::object())
                                            .value("reactions", Json::object())
                                            .value("👍", Json::object())
-                                           .contains("u1");
+                                           .contains("u1024");
                    }},
         LostChange{"ConfirmedPreview", "team_confirm_preview",
                    [](IxaAgentService& a, const Json& preview) {
@@ -233,5 +265,87 @@ INSTANTIATE_TEST_SUITE_P(
                                       return a.runTeamRoutineNow({}, 1, text, 1, QStringLiteral("time"));
                                     }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A status change or a deletion of a server record whose answer was lost: the next round looks it
+// up instead of sending it again, and says "done" or "not done" only from what the server holds.
+class LostQueuedChange : public LostTeamAnswerTest {
+ protected:
+  void SetUp() override {
+    LostTeamAnswerTest::SetUp();
+    taskId = idOf(QCoro::waitFor(agent().saveTeamTask(QStringLiteral("chief"), 1, QStringLiteral("Revisar vitrina")))["task"]);
+    noteId = idOf(QCoro::waitFor(agent().saveTeamMemory(QStringLiteral("Yape hasta S/ 500")))["memory"]);
+    QCoro::waitFor(agent().fetchTeamOverview(1));
+  }
+
+  const Json* shownTask(const Json& overview) const {
+    for (const Json& task : overview["tasks"])
+      if (idOf(task) == taskId) return &task;
+    return nullptr;
+  }
+
+  std::string serverStatus() { return JsonValues::text(*shownTask(serverOverview(1)), {"status"}).toStdString(); }
+
+  qint64 taskId = 0;
+  qint64 noteId = 0;
+};
+
+TEST_F(LostQueuedChange, ATeammatesLaterChangeIsNeitherOverwrittenNorTakenForNotDone) {
+  loseAnswersTo(QStringLiteral("team_update_task"), Loss::cut);
+  QCoro::waitFor(agent().updateTeamTask(QStringLiteral("done"), taskId));
+  server.alterReplies({});
+  teammateWrites(QStringLiteral("team_update_task"), {{"task_id", taskId}, {"status", "needs_input"}});
+
+  QCoro::waitFor(agent().fetchTeamOverview(1));
+  const Json shown = *QCoro::waitFor(agent().fetchTeamOverview(1));
+  EXPECT_EQ(sent("team_update_task"), 2);  // the press and the teammate's, nothing more
+  EXPECT_EQ(serverStatus(), "needs_input");
+  ASSERT_TRUE(shownTask(shown));
+  EXPECT_TRUE(TeamOutbox::markOf(*shownTask(shown)).startsWith(QStringLiteral(" · No sé si llegó"))) << shownTask(shown)->dump();
+  EXPECT_FALSE(TeamOutbox::maySendAgain(*shownTask(shown)));
+
+  // Only "Descartar" is offered: sending it again is refused here, letting it go clears the mark.
+  QCoro::waitFor(agent().resolveSetAsideTeamWork(QStringLiteral("tasks"), taskId, true));
+  EXPECT_EQ(sent("team_update_task"), 2);
+  QCoro::waitFor(agent().resolveSetAsideTeamWork(QStringLiteral("tasks"), taskId, false));
+  const Json after = *QCoro::waitFor(agent().fetchTeamOverview(1));
+  EXPECT_EQ(TeamOutbox::markOf(*shownTask(after)), QString());
+  EXPECT_EQ((*shownTask(after))["status"], "needs_input");
+  EXPECT_EQ(sent("team_update_task"), 2);
+}
+
+TEST_F(LostQueuedChange, ADeletionTheServerCarriedOutIsFoundGoneAndNotSentAgain) {
+  server.alterReplies([](const FakeRequest& request, FakeReply reply) {
+    if (request.actionType() != QStringLiteral("team_delete_memory")) return reply;
+    return FakeReply::json({{"status", "error"}, {"message", "Error interno al formatear la respuesta"}}, 500);
+  });
+  QCoro::waitFor(agent().deleteTeamMemory(noteId));
+  server.alterReplies({});
+  QCoro::waitFor(agent().fetchTeamOverview(1));
+  const Json shown = *QCoro::waitFor(agent().fetchTeamOverview(1));
+  EXPECT_EQ(sent("team_delete_memory"), 1);
+  EXPECT_TRUE(shown["memories"].empty()) << shown["memories"].dump();
+  EXPECT_TRUE(agent().teamOutbox.items().isEmpty());
+}
+
+TEST_F(LostQueuedChange, AChangeTheServerProvablyDidNotTakeIsToldNotDoneAndSentOnlyWhenTheUserSaysSo) {
+  // The server fails before it acts, and says so in no readable word.
+  server.queue(kBusiness, QStringLiteral("team_update_task"), FakeReply::raw("<html>Internal Server Error</html>", 500));
+  QCoro::waitFor(agent().updateTeamTask(QStringLiteral("done"), taskId));
+  QCoro::waitFor(agent().fetchTeamOverview(1));
+  const Json shown = *QCoro::waitFor(agent().fetchTeamOverview(1));
+  EXPECT_EQ(sent("team_update_task"), 1);
+  EXPECT_EQ(serverStatus(), "working");
+  ASSERT_TRUE(shownTask(shown));
+  EXPECT_TRUE(TeamOutbox::markOf(*shownTask(shown)).startsWith(QStringLiteral(" · No enviado"))) << shownTask(shown)->dump();
+  EXPECT_TRUE(TeamOutbox::maySendAgain(*shownTask(shown)));
+
+  QCoro::waitFor(agent().resolveSetAsideTeamWork(QStringLiteral("tasks"), taskId, true));
+  EXPECT_EQ(sent("team_update_task"), 2);
+  EXPECT_EQ(serverStatus(), "done");
+}
 
 }  // namespace

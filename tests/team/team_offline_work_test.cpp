@@ -56,6 +56,10 @@ TEST_F(OfflineWorkTest, AnAssistantCommandAnsweredOfflineNeverRunsLater) {
   EXPECT_EQ(TeamOutbox::markOf(command[0]), " · No enviado: Sin conexión");
   QCoro::waitFor(agent().sendTeamMessage(
       3, true, QStringLiteral("@ixa comprobante de compra F001-4520 de Distribuidora Norvia por S/ 480.00 procésalo")));
+  // Typed without the button, as a server may still read them as a call to its assistant.
+  for (const char* typed : {"@ixa_caja cierra caja con 1.120,50", "@IXA2 abre caja con 100", "@ ixa anula la boleta B001-77",
+                            "＠ixa cierra caja"})
+    QCoro::waitFor(agent().sendTeamMessage(1, false, QString::fromUtf8(typed)));
 
   back();
   QCoro::waitFor(agent().fetchTeamOverview(1));
@@ -199,6 +203,52 @@ TEST_F(TeamTest, OfflineWorkGoesOutOnlyUnderTheSessionOfWhoeverMadeIt) {
   EXPECT_EQ(sentBy("team_save_task"), "Bearer tok-beto, Bearer tok-ana");
   EXPECT_EQ(sentBy("team_send_message"), "Bearer tok-ana");
   EXPECT_EQ(sentBy("team_save_memory"), "Bearer tok-ana");
+  EXPECT_TRUE(agent().teamOutbox.items().isEmpty());
+}
+
+// Two people sign in on one PC, one after the other, through the stand-in: what Ana left unsent is
+// hers alone. Luis's board, online or not, shows the server's records as the server holds them, he
+// cannot delete Ana's waiting task, and nothing of hers goes out under his session.
+TEST_F(OfflineWorkTest, UnsentWorkIsShownAndSentOnlyForItsAuthor) {
+  const qint64 taskId = QCoro::waitFor(agent().saveTeamTask(QStringLiteral("chief"), 1, QStringLiteral("Revisar vitrina")))["task"]["id"].get<qint64>();
+  const qint64 noteId = QCoro::waitFor(agent().saveTeamMemory(QStringLiteral("Yape hasta S/ 500")))["memory"]["id"].get<qint64>();
+  const Json anaSees = *QCoro::waitFor(agent().fetchTeamOverview(1));
+  down();
+  QCoro::waitFor(agent().saveTeamTask(QStringLiteral("chief"), 1, QStringLiteral("Contar caja")));
+  QCoro::waitFor(agent().updateTeamTask(QStringLiteral("done"), taskId));
+  QCoro::waitFor(agent().deleteTeamMemory(noteId));
+  back();
+  QCoro::waitFor(service().logout());
+  agent().resetForTests();  // the application starts again on the same PC
+  server.clearRequests();
+  ASSERT_TRUE(QCoro::waitFor(service().login(QString::fromLatin1(StandIn::kSecondLogin), kPassword)).success);
+
+  const auto expectServersRecords = [&](const Json& board, const char* when) {
+    EXPECT_TRUE(withText(board["tasks"], "title", QStringLiteral("Contar caja")).isEmpty()) << when;
+    const QList<Json> task = withText(board["tasks"], "title", QStringLiteral("Revisar vitrina"));
+    ASSERT_EQ(task.size(), 1) << when;
+    EXPECT_EQ(task[0]["status"], "working") << when;
+    EXPECT_EQ(TeamOutbox::markOf(task[0]), QString()) << when;
+    EXPECT_EQ(withText(board["memories"], "memory_text", QStringLiteral("Yape hasta S/ 500")).size(), 1) << when;
+  };
+  down();
+  expectServersRecords(*QCoro::waitFor(agent().fetchTeamOverview(1)), "offline");
+  back();
+  const Json luisSees = *QCoro::waitFor(agent().fetchTeamOverview(1));
+  expectServersRecords(luisSees, "online");
+  EXPECT_NE(luisSees["current_user_id"], anaSees["current_user_id"]);
+  for (const TeamOutboxItem& item : agent().teamOutbox.items())
+    if (item.kind == TeamOutboxItem::Kind::Task) QCoro::waitFor(agent().updateTeamTask(QStringLiteral("delete"), -item.id));
+  QCoro::waitFor(agent().fetchTeamOverview(1));
+  EXPECT_EQ(sent("team_save_task") + sent("team_update_task") + sent("team_delete_memory"), 0);
+
+  QCoro::waitFor(service().logout());
+  ASSERT_TRUE(QCoro::waitFor(service().login(kSeller, kPassword)).success);
+  const Json anaBack = *QCoro::waitFor(agent().fetchTeamOverview(1));
+  EXPECT_EQ(sent("team_save_task"), 1);
+  EXPECT_EQ(sent("team_update_task"), 1);
+  EXPECT_EQ(sent("team_delete_memory"), 1);
+  EXPECT_EQ(withText(anaBack["tasks"], "title", QStringLiteral("Contar caja")).size(), 1);
   EXPECT_TRUE(agent().teamOutbox.items().isEmpty());
 }
 

@@ -54,9 +54,7 @@ StandIn::StandIn(FakeBackend& backend, StandInAccount account) : _account(std::m
   StandInUpdate::publish(backend);
   StandInTeam::serve(backend, [this](const FakeRequest& request) -> std::optional<StandInTeam::Member> {
     const std::optional<StandInPerson> person = signedIn(request);
-    if (!person) return std::nullopt;
-    // The team numbers its members from 1, in the order of the sample users.
-    return StandInTeam::Member{person->name, person->uid - kSampleUid + 1};
+    return person ? std::optional(StandInTeam::Member{person->uid, person->name}) : std::nullopt;
   });
   StandInCloud::serve(backend, [this](const FakeRequest& request) { return isSignedIn(request); });
 }

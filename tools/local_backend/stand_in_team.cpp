@@ -27,6 +27,7 @@ struct TeamState {
   QList<Json> messages = {Json{{"id", 1},
                                {"group_id", 1},
                                {"sender_type", "user"},
+                               {"sender_user_id", 2},
                                {"sender_name", "Zoila Saavedra"},
                                {"sender_role", "Cajera Principal"},
                                {"agent_persona", "chief"},
@@ -82,7 +83,7 @@ class Team {
         entry["last_msg_id"] = (*it)["id"];
         entry["last_sender_type"] = (*it)["sender_type"];
         entry["last_user_id"] = JsonValues::text(*it, {"sender_type"}) == QStringLiteral("user")
-                                    ? JsonValues::integer(*it, {"sender_user_id"}, 1)
+                                    ? JsonValues::integer(*it, {"sender_user_id"}, 0)
                                     : 0;
         entry["last_sender"] = (*it)["sender_name"];
         entry["last_sender_role"] = (*it)["sender_role"];
@@ -96,7 +97,7 @@ class Team {
     return FakeReply::json({{"ok", true},
                             {"status", "ok"},
                             {"establishment_id", JsonValues::integer(request.json(), {"establishment_id"}, 1)},
-                            {"current_user_id", _member.userId},
+                            {"current_user_id", _member.uid},
                             {"groups_meta", std::move(meta)}});
   }
 
@@ -111,7 +112,7 @@ class Team {
     const QString time = Clock::instance().nowLocal().toString(QStringLiteral("HH:mm"));
     Json written = {{"group_id", _state.activeGroupId},
                     {"sender_type", "user"},
-                    {"sender_user_id", _member.userId},
+                    {"sender_user_id", _member.uid},
                     {"sender_name", body.value("sender_name", "Equipo")},
                     {"sender_role", body.value("sender_role", "")},
                     {"agent_persona", "chief"},
@@ -207,6 +208,7 @@ class Team {
     } else if (const qsizetype at = TeamCatalogues::indexOfId(_state.tasks, id); at >= 0) {
       const bool known = QStringList{"working", "needs_input", "done"}.contains(status);
       _state.tasks[at]["status"] = known ? status.toStdString() : std::string("working");
+      _state.tasks[at]["updated_at"] = Clock::instance().nowLocal().toString(QStringLiteral("dd/MM HH:mm")).toStdString();
     }
     return ok(body, {{"tasks", TeamCatalogues::arrayOf(_state.tasks)}});
   }
@@ -300,14 +302,14 @@ class Team {
     const std::string emoji = JsonValues::text(body, {"emoji"}, QStringLiteral("✅")).toStdString();
     Json reactions =
         IxaAgentService::normalizeTeamReactions(message.value("payload", Json::object()).value("reactions", Json()));
-    const std::string me = "u" + std::to_string(_member.userId);
-    const bool had = reactions.contains(emoji) && reactions[emoji].contains(me);
-    for (auto& [key, people] : reactions.items()) people.erase(me);
+    const std::string mine = (QStringLiteral("u") + QString::number(_member.uid)).toStdString();
+    const bool had = reactions.contains(emoji) && reactions[emoji].contains(mine);
+    for (auto& [key, people] : reactions.items()) people.erase(mine);
     Json kept = Json::object();
     for (auto it = reactions.begin(); it != reactions.end(); ++it) {
       if (!it.value().empty()) kept[it.key()] = it.value();
     }
-    if (!had) kept[emoji][me] = _member.name.section(QLatin1Char(' '), 0, 0).toStdString();
+    if (!had) kept[emoji][mine] = _member.name.section(QLatin1Char(' '), 0, 0).toStdString();
     if (!message.contains("payload") || !message["payload"].is_object()) message["payload"] = Json::object();
     if (kept.empty()) {
       message["payload"].erase("reactions");
@@ -446,7 +448,9 @@ class Team {
     const UserProfile profile = sampleProfile(body, _member.name);
     Json overview = TeamOverviewBuilder::build({profile, _state.config, _state.groups, _state.routines, _state.tasks,
                                                 _state.memories, _state.messages, _state.activeGroupId, groupId});
-    overview["current_user_id"] = _member.userId;
+    // The server names the signed-in user by their own id.
+    overview["current_user_id"] = _member.uid;
+    overview["team_members"][0]["id"] = _member.uid;
     return overview;
   }
 

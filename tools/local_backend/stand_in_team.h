@@ -10,13 +10,13 @@
 
 namespace StandInTeam {
 
-// Who a team request comes from: the name shown for them and their id in the team.
+// Who a request comes from: the user's id and full name.
 struct Member {
+  qint64 uid = 0;
   QString name;
-  qint64 userId = 1;
 };
 
-// Answers every team operation of `backend` as the signed-in member `signedIn` names; requests
+// Answers every team operation of `backend` as the signed-in user `signedIn` names; requests
 // without a valid session (nullopt) get a 401.
 void serve(FakeBackend& backend, std::function<std::optional<Member>(const FakeRequest&)> signedIn);
 

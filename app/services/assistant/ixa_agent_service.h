@@ -370,6 +370,10 @@ class IxaAgentService {
   // now, after everything that waits, and the round sends it; the server's word on it, or Waiting
   // when it stays queued (a command then leaves: it is answered here instead).
   QCoro::Task<TeamWriteResult> _teamWrite(TeamOutboxItem item);
+  // Whether a change of the server's record `id` waits in the outbox (refused ones aside).
+  bool _waitsInOutbox(TeamOutboxItem::Kind kind, qint64 scope, qint64 id) const;
+  // The server's task `id` as it stands before a change of it made now; null when unknown.
+  Json _serverTaskBefore(qint64 scope, qint64 id);
   // `_teamWrite` for a session that reaches the server; Waiting, and nothing sent, for one that never does.
   QCoro::Task<TeamWriteResult> _teamWriteWhenReachable(TeamOutboxItem item);
   // Whether the server holds what `item` made (it went out and no answer came): the id of its copy,
@@ -377,7 +381,8 @@ class IxaAgentService {
   QCoro::Task<std::optional<qint64>> _lookUpTeamItem(const TeamOutboxItem& item, const Json& record, Json* overview);
   // A message, task or note set aside as perhaps arrived, and the record it shows.
   const Json* _unsureSetAsideRecord(const TeamOutboxItem& item);
-  // Lets go of every one of them `overview` (the server's) holds: its copy is shown instead.
+  // Lets go of every one of them `overview` (the server's) holds: its copy is shown instead. So
+  // too a status change or deletion set aside as perhaps arrived, once `overview` shows it made.
   void _resolveSetAsideFrom(const Json& overview);
   // Gives a command that has none the bubble it is shown by, where it was written.
   void _showCommandOf(TeamOutboxItem& item);
@@ -405,7 +410,8 @@ class IxaAgentService {
   void _dropLocalRecordOfOutbox(TeamOutboxItem::Kind kind, qint64 scope, qint64 localId);
   // A chat message of the signed-in user as the timeline shows it, typed now.
   Json _teamMessageBubble(qint64 groupId, const QString& text, bool mentionsIxa) const;
-  // A message the assistant must answer: called, a purchase voucher, or "@ixa" in it.
+  // A message the assistant must answer: called, a purchase voucher, or "@ixa" in it (written in
+  // any way a server may still read as a call).
   static bool _callsTeamAssistant(bool invokeIxa, const QString& text, const std::optional<Json>& purchaseData);
   // The outbox's items read back after a restart: its messages rejoin the offline chat, and
   // records a former version marked as pending get their items.
@@ -420,8 +426,6 @@ class IxaAgentService {
   // it is the same overview under the same waiting work.
   QCoro::Task<std::shared_ptr<const Json>> _shownTeamOverview(std::shared_ptr<const Json> overview);
   Json _withOutboxInReply(Json reply) const;
-  // Re-applies the changes still waiting to the company's lists after a server overview.
-  void _applyQueuedChanges(qint64 scope);
   // The record `id` names in a task or note list: one the server holds first, else one made
   // here; an id below 0 names only one made here.
   static Json* _teamRecord(QList<Json>& records, qint64 id, bool* localOnly);

@@ -8,8 +8,10 @@
 #include "services/team/team_local_work.h"
 
 bool IxaAgentService::_callsTeamAssistant(bool invokeIxa, const QString& text, const std::optional<Json>& purchaseData) {
+  // Wider than a mention proper ("@ixa_caja", "@ IXA", a full-width at sign): whatever the server
+  // may take for a call to its assistant goes live or not at all, never queued to run later.
   static const QRegularExpression mention =
-      EcmaPattern::compile(QStringLiteral("@ixa\\b"), EcmaPattern::Flag::IgnoreCase);
+      EcmaPattern::compile(QStringLiteral("[@\uFF20]\\s*ixa"), EcmaPattern::Flag::IgnoreCase);
   return invokeIxa || purchaseData.has_value() || mention.match(text).hasMatch();
 }
 

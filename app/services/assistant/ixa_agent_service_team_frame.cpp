@@ -130,7 +130,6 @@ QCoro::Task<void> IxaAgentService::_mirrorTeamChange(const Json& reply, TeamMirr
   if (records) {
     const qint64 scope = _currentCompanyScopeKey();
     list.second->insert(scope, LocalTeamStore::mirrored(list.second->value(scope), *records, list.first));
-    _applyQueuedChanges(scope);
     co_await _persistLocalTeamStore();
   }
 }

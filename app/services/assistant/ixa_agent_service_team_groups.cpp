@@ -35,6 +35,20 @@ void applyDesign(Json& group, const IxaAgentService::TeamGroupDesign& design, do
   group["is_company_primary"] = design.isCompanyPrimary;
 }
 
+// What the group `groupId` of `groups` (as last read from the server) held for each key of
+// `values`; empty when it is unknown or lacks one of them.
+Json heldBefore(const QList<Json>& groups, qint64 groupId, const Json& values) {
+  const qsizetype at = TeamCatalogues::indexOfId(groups, groupId);
+  if (at < 0) return Json::object();
+  Json before = Json::object();
+  for (auto it = values.begin(); it != values.end(); ++it) {
+    const Json* held = JsonValues::firstPresent(groups.at(at), {it.key().c_str()});
+    if (!held) return Json::object();
+    before[it.key()] = *held;
+  }
+  return before;
+}
+
 }  // namespace
 
 QCoro::Task<Json> IxaAgentService::saveTeamGroup(TeamGroupDesign design) {
@@ -67,7 +81,9 @@ QCoro::Task<Json> IxaAgentService::saveTeamGroup(TeamGroupDesign design) {
   designed.erase("group_id");
   const TeamChangeEffect saved = design.groupId < 1
                                      ? TeamChangeEffect::newRecord(QStringLiteral("groups"), knownGroups, designed)
-                                     : TeamChangeEffect::record(QStringLiteral("groups"), design.groupId, designed);
+                                     : TeamChangeEffect::record(QStringLiteral("groups"), design.groupId, designed,
+                                                                heldBefore(_ensureCompanyLocalGroups(_currentCompanyScopeKey()),
+                                                                           design.groupId, designed));
   if (std::optional<Json> answered = co_await _teamChangeOrRefuseOffline(
           {QStringLiteral("team_save_group"), 12000, TeamSuccessRule::Either, QStringLiteral("saveTeamGroup")}, fields,
           TeamMirror::Overview, saved)) {
@@ -171,9 +187,10 @@ QCoro::Task<Json> IxaAgentService::saveTeamGroupPermissions(QString accessMode, 
                        {"access_mode", mode.toStdString()},
                        {"allowed_user_ids", allowed},
                        {"capabilities", flags}};
+  const Json opening = {{"access_mode", mode.toStdString()}, {"allowed_user_ids", allowed}, {"capabilities", flags}};
   const TeamChangeEffect opened = TeamChangeEffect::record(
-      QStringLiteral("groups"), groupId,
-      {{"access_mode", mode.toStdString()}, {"allowed_user_ids", allowed}, {"capabilities", flags}});
+      QStringLiteral("groups"), groupId, opening,
+      heldBefore(_ensureCompanyLocalGroups(_currentCompanyScopeKey()), groupId, opening));
   if (std::optional<Json> answered =
           co_await _teamChangeOrRefuseOffline({QStringLiteral("team_save_group_permissions"), 12000, TeamSuccessRule::Either,
                                 QStringLiteral("saveTeamGroupPermissions")},

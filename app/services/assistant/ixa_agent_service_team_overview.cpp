@@ -74,6 +74,5 @@ void IxaAgentService::_syncLocalFromOverviewPayload(const Json& overview) {
   if (const Json* memories = JsonValues::arrayAt(overview, "memories")) {
     teamMemories.insert(scope, LocalTeamStore::mirrored(teamMemories.value(scope), *memories, "memories"));
   }
-  _applyQueuedChanges(scope);
   _writeLocalTeamStore();
 }

@@ -155,21 +155,6 @@ void IxaAgentService::_restoreTeamOutbox() {
   adopt(teamMemories, Kind::Note);
 }
 
-void IxaAgentService::_applyQueuedChanges(qint64 scope) {
-  for (const TeamOutboxItem& item : teamOutbox.items()) {
-    if (item.scope != scope || item.state == State::Refused) continue;
-    if (item.kind == Kind::TaskStatus) {
-      QList<Json>& tasks = teamTasks[scope];
-      if (item.deletes())
-        tasks.removeIf([&](const Json& task) { return idOf(task) == item.id && !isLocalOnly(task); });
-      else if (Json* task = serverRecord(tasks, item.id))
-        (*task)["status"] = item.status.toStdString();
-    } else if (item.kind == Kind::NoteDeletion) {
-      teamMemories[scope].removeIf([&](const Json& note) { return idOf(note) == item.id && !isLocalOnly(note); });
-    }
-  }
-}
-
 TeamOutboxOverlay IxaAgentService::_teamOutboxOverlay() const {
   const qint64 scope = _currentCompanyScopeKey();
   const QString author = _pendingTeamWorkAuthor();
@@ -375,7 +360,15 @@ void IxaAgentService::_resolveSetAsideFrom(const Json& overview) {
   bool resolved = false;
   const QList<TeamOutboxItem> items = teamOutbox.items();
   for (const TeamOutboxItem& item : items) {
-    const Json* record = item.scope == scope && item.author == author ? _unsureSetAsideRecord(item) : nullptr;
+    if (item.scope != scope || item.author != author) continue;
+    if ((item.kind == Kind::TaskStatus || item.kind == Kind::NoteDeletion) && item.state == State::Refused &&
+        item.mayHaveArrived) {
+      if (item.changeEffect().heldIn(overview) != true) continue;
+      teamOutbox.remove(item.serial);
+      resolved = true;
+      continue;
+    }
+    const Json* record = _unsureSetAsideRecord(item);
     // A chat read of another group says nothing of this message.
     if (!record || (item.kind == Kind::Message && idOf(*record, "group_id", 1) != groupShown)) continue;
     const char* list = item.kind == Kind::Message ? "messages" : item.kind == Kind::Note ? "memories" : "tasks";
@@ -436,6 +429,24 @@ QCoro::Task<IxaAgentService::LostTeamOrder> IxaAgentService::_resolveLostTeamOrd
   co_return LostTeamOrder::Told;
 }
 
+Json IxaAgentService::_serverTaskBefore(qint64 scope, qint64 id) {
+  // An earlier change of the task still in the outbox says what the server holds: what it found,
+  // when it never reached the server; nothing known, when it may have.
+  const TeamOutboxItem* earlier = nullptr;
+  for (const TeamOutboxItem& item : teamOutbox.items())
+    if (item.kind == Kind::TaskStatus && item.scope == scope && item.id == id) earlier = &item;
+  if (earlier) {
+    const bool neverReached = earlier->state == State::Pending || (earlier->state == State::Refused && !earlier->mayHaveArrived);
+    return neverReached ? earlier->before : Json();
+  }
+  const Json* task = serverRecord(teamTasks[scope], id);
+  if (!task) return Json();
+  Json before = *task;
+  for (const char* mark : {TeamOutbox::kNotSent, TeamOutbox::kMayHaveArrived, TeamOutbox::kChangeWaits})
+    before.erase(mark);
+  return before;
+}
+
 QCoro::Task<IxaAgentService::TeamWriteResult> IxaAgentService::_teamWrite(TeamOutboxItem item) {
   item.scope = _currentCompanyScopeKey();
   item.establishmentId = ProfileService::instance().profile().currentEstablishmentId();
@@ -446,6 +457,8 @@ QCoro::Task<IxaAgentService::TeamWriteResult> IxaAgentService::_teamWrite(TeamOu
     item.seenUpTo = 0;
     for (const Json& task : teamTasks.value(item.scope))
       if (!isLocalOnly(task)) item.seenUpTo = std::max(*item.seenUpTo, idOf(task));
+  } else if (item.kind == Kind::TaskStatus) {
+    item.before = _serverTaskBefore(item.scope, item.id);
   }
   const qint64 serial = teamOutbox.add(std::move(item));
   _awaitedTeamWrites.insert(serial);
@@ -562,7 +575,7 @@ QCoro::Task<bool> IxaAgentService::_sendPendingTeamWork() {
       QList<Json>& records = next->kind == Kind::Message ? localTeamMessages
                              : next->kind == Kind::Note  ? teamMemories[scope]
                                                          : teamTasks[scope];
-      return next->kind == Kind::Change ? nullptr : localRecord(records, next->id);
+      return createsRecord(next->kind) ? localRecord(records, next->id) : nullptr;
     };
     // Shown as not sent with `why`, left for the user to let go, or to send again when it
     // provably did not reach the server.
@@ -598,6 +611,34 @@ QCoro::Task<bool> IxaAgentService::_sendPendingTeamWork() {
       exchange.outcome = TeamExchange::Outcome::Success;
       exchange.reply = Json{{"status", "ok"}, {"ok", true}, {"overview", std::move(overview)}};
       exchange.session = SessionEpoch::current();
+    }
+    if (next->state == State::Unsure && (next->kind == Kind::TaskStatus || next->kind == Kind::NoteDeletion)) {
+      const TeamExchange read = co_await _teamExchange(_teamOverviewCall(), Json::object(), establishment);
+      if (!teamOutbox.bySerial(next->serial)) continue;  // let go by the user meanwhile
+      if (!read.succeeded() || read.unchanged) {
+        _teamRoundBlocked = true;
+        _teamRoundHeldBy = next->serial;
+        break;
+      }
+      std::optional<bool> held = next->changeEffect().heldIn(read.reply);
+      // Not there yet says nothing while the request may still reach the server.
+      if (held == false && next->mayStillRun) held.reset();
+      if (!held) {
+        setAside(_unsureTeamItemText(true), true);
+        exchange.reply = _uncertainTeamReply(true);
+        answer(next->serial, TeamWriteResult::Outcome::Uncertain, exchange);
+        continue;
+      }
+      if (!*held) {
+        exchange.outcome = TeamExchange::Outcome::Refused;
+        exchange.reply = {{"message", "No se hizo: el servidor lo tiene como antes. Puedes enviarlo otra vez."}};
+        setAside(JsonValues::text(exchange.refusalResult(), {"message"}));
+        answer(next->serial, TeamWriteResult::Outcome::Refused, exchange);
+        continue;
+      }
+      exchange.outcome = TeamExchange::Outcome::Success;
+      exchange.reply = Json{{"status", "ok"}, {"ok", true}, {"overview", read.reply}};
+      exchange.session = read.session;
     }
     if (!exchange.succeeded()) {
       // The newest message before it, so a copy found later is one written after it.
@@ -642,9 +683,10 @@ QCoro::Task<bool> IxaAgentService::_sendPendingTeamWork() {
       continue;
     }
     if (!exchange.succeeded()) {
-      // A creation that may have reached the server is looked for there before it goes again.
-      const bool unsure = exchange.mayHaveArrived && createsRecord(next->kind);
+      // What may have reached the server is looked for there, never sent again by itself.
+      const bool unsure = exchange.mayHaveArrived && next->kind != Kind::Change;
       teamOutbox.setState(next->serial, unsure ? State::Unsure : State::Pending);
+      teamOutbox.bySerial(next->serial)->mayStillRun = unsure && exchange.mayStillRun;
       if (Json* shown = unsure ? shownRecord() : nullptr) (*shown)[TeamOutbox::kMayHaveArrived] = true;
       // A command answered here goes; one already shown (sent again) stays aside, not sent.
       if (next->liveOnly && next->kind == Kind::Message && localRecord(localTeamMessages, next->id))
@@ -733,7 +775,7 @@ QCoro::Task<void> IxaAgentService::resolveSetAsideTeamWork(QString list, qint64 
   QList<Json>& records = messages ? localTeamMessages : tasks ? teamTasks[scope] : teamMemories[scope];
   if (sendAgain) {
     teamOutbox.retry(serial);
-    if (Json* record = localRecord(records, id)) record->erase(TeamOutbox::kNotSent);
+    if (Json* record = madeHere ? localRecord(records, id) : nullptr) record->erase(TeamOutbox::kNotSent);
   } else {
     teamOutbox.remove(serial);
     if (madeHere) records.removeIf([&](const Json& record) { return idOf(record) == id && isLocalOnly(record); });

@@ -2,6 +2,7 @@
 #include "services/assistant/ixa_agent_service.h"
 #include "services/session/profile_service.h"
 #include "services/team/team_catalogues.h"
+#include "services/team/team_overview_builder.h"
 
 namespace {
 
@@ -86,6 +87,11 @@ QCoro::Task<std::optional<Json>> IxaAgentService::_teamChangeOfServerRecord(Team
   co_return _serverWordOn(co_await _teamWriteWhenReachable(std::move(item)));
 }
 
+bool IxaAgentService::_waitsInOutbox(TeamOutboxItem::Kind kind, qint64 scope, qint64 id) const {
+  const TeamOutboxItem* item = teamOutbox.carrying(kind, scope, id);
+  return item && item->state != TeamOutboxItem::State::Refused;
+}
+
 std::optional<Json> IxaAgentService::_lastTeamChatWithOutbox() const {
   if (!_lastTeamOverview || _lastTeamOverview->scope != _currentCompanyScopeKey()) return std::nullopt;
   return _withOutbox(*_lastTeamOverview->reply, true);
@@ -138,22 +144,27 @@ QCoro::Task<Json> IxaAgentService::updateTeamTask(QString status, qint64 taskId)
   bool madeHere = false;
   Json* task = _teamRecord(tasks, taskId, &madeHere);
   const qint64 localId = task ? idOf(*task) : 0;
-  if (task && deletes(status)) {
+  // A change of a server task waiting in the outbox is shown from there, to its author alone: the
+  // copy kept here stays the server's.
+  const bool waits = task && !madeHere && _waitsInOutbox(TeamOutboxItem::Kind::TaskStatus, scope, localId);
+  if (task && !waits && deletes(status)) {
     if (madeHere) _dropLocalRecordOfOutbox(TeamOutboxItem::Kind::Task, scope, localId);
     const bool localOnly = madeHere;
     tasks.removeIf([&](const Json& record) {
       return idOf(record) == localId && JsonValues::isTrue(record, TeamOutbox::kLocalOnly) == localOnly;
     });
-  } else if (task) {
+  } else if (task && !waits) {
     const bool known = std::find(std::begin(kTaskStatuses), std::end(kTaskStatuses), status) != std::end(kTaskStatuses);
     (*task)["status"] = (known ? status : QStringLiteral("working")).toStdString();
   }
   const QList<Json> snapshot = tasks;
   co_await _persistLocalTeamStore();
+  const Json overview = _teamChatAfterWaitingWrite(_localActiveGroupId);
+  const Json* shownTasks = waits ? JsonValues::arrayAt(overview, "tasks") : nullptr;
   co_return Json{{"ok", true},
-                 {"tasks", TeamCatalogues::arrayOf(snapshot)},
-                 {"tasks_summary", _buildLocalTasksSummary(snapshot)},
-                 {"overview", _teamChatAfterWaitingWrite(_localActiveGroupId)}};
+                 {"tasks", shownTasks ? *shownTasks : TeamCatalogues::arrayOf(snapshot)},
+                 {"tasks_summary", shownTasks ? TeamOverviewBuilder::tasksSummary(*shownTasks) : _buildLocalTasksSummary(snapshot)},
+                 {"overview", overview}};
 }
 
 QCoro::Task<Json> IxaAgentService::saveTeamMemory(QString memoryText) {
@@ -207,7 +218,10 @@ QCoro::Task<Json> IxaAgentService::deleteTeamMemory(qint64 memoryId) {
 
   QList<Json>& memories = _ensureCompanyLocalMemories(scope);
   bool madeHere = false;
-  if (const Json* note = _teamRecord(memories, memoryId, &madeHere)) {
+  const Json* note = _teamRecord(memories, memoryId, &madeHere);
+  // As with a task: a deletion of a server note waiting in the outbox is shown from there.
+  const bool waits = note && !madeHere && _waitsInOutbox(TeamOutboxItem::Kind::NoteDeletion, scope, idOf(*note));
+  if (note && !waits) {
     const qint64 localId = idOf(*note);
     if (madeHere) _dropLocalRecordOfOutbox(TeamOutboxItem::Kind::Note, scope, localId);
     memories.removeIf([&](const Json& record) {
@@ -216,7 +230,9 @@ QCoro::Task<Json> IxaAgentService::deleteTeamMemory(qint64 memoryId) {
   }
   const QList<Json> snapshot = memories;
   co_await _persistLocalTeamStore();
+  const Json overview = _teamChatAfterWaitingWrite(_localActiveGroupId);
+  const Json* shownNotes = waits ? JsonValues::arrayAt(overview, "memories") : nullptr;
   co_return Json{{"ok", true},
-                 {"memories", TeamCatalogues::arrayOf(snapshot)},
-                 {"overview", _teamChatAfterWaitingWrite(_localActiveGroupId)}};
+                 {"memories", shownNotes ? *shownNotes : TeamCatalogues::arrayOf(snapshot)},
+                 {"overview", overview}};
 }

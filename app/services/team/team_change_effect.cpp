@@ -93,12 +93,13 @@ QList<qint64> runsIn(const Json& overview, const Json& records, const TeamChange
 
 }  // namespace
 
-TeamChangeEffect TeamChangeEffect::record(const QString& list, qint64 id, Json values) {
+TeamChangeEffect TeamChangeEffect::record(const QString& list, qint64 id, Json values, Json before) {
   TeamChangeEffect effect;
   effect.kind = Kind::Record;
   effect.list = list;
   effect.id = id;
   effect.values = std::move(values);
+  effect.before = std::move(before);
   return effect;
 }
 
@@ -172,7 +173,10 @@ std::optional<bool> TeamChangeEffect::heldIn(const Json& overview) const {
       // A record gone meanwhile says nothing about whether this change reached it.
       const Json* record = recordIn(*records, id);
       if (!record) return std::nullopt;
-      return holdsValues(*record, values);
+      const std::optional<bool> held = holdsValues(*record, values);
+      if (held != false) return held;
+      if (!before.empty() && holdsValues(*record, before) == true) return false;
+      return std::nullopt;
     }
     case Kind::NewRecord: {
       if (foundIn(overview) > 0) return true;

@@ -22,6 +22,10 @@ struct TeamChangeEffect {
   qint64 groupId = 0;
   // Record and NewRecord: values it holds. Voucher: the mark it gets ("emitted" or "cancelled").
   Json values = Json::object();
+  // Record: the values the record held before the change (empty when unknown). Only a record that
+  // still holds every one of them shows the change was not made: any other value may be a later
+  // change by someone else.
+  Json before = Json::object();
   // NewRecord: the ids the list held before. ChatCleared: the group's messages known before.
   QList<qint64> knownIds;
   // Reaction: the emoji, whose reaction, and whether it is there after the change.
@@ -33,7 +37,7 @@ struct TeamChangeEffect {
   QString text;
   std::optional<qint64> seenUpTo;
 
-  static TeamChangeEffect record(const QString& list, qint64 id, Json values);
+  static TeamChangeEffect record(const QString& list, qint64 id, Json values, Json before = Json::object());
   static TeamChangeEffect newRecord(const QString& list, QList<qint64> knownIds, Json values);
   static TeamChangeEffect recordGone(const QString& list, qint64 id);
   static TeamChangeEffect chatCleared(qint64 groupId, QList<qint64> knownMessageIds);

@@ -10,30 +10,33 @@ bool TeamExchange::isSuccess(const Json& object, TeamSuccessRule rule) {
 
 TeamExchange TeamExchange::judge(BackendReply&& reply, TeamSuccessRule rule) {
   TeamExchange exchange;
-  // Anything but the server's own word (a 500, a page, an unreadable or empty body, a cut, a
-  // deadline) may stand for work it did; only 429, 503 or no connection say it took nothing.
-  exchange.mayHaveArrived = reply.takenWithoutWord();
   exchange.mayStillRun = reply.mayStillRun;
-  if (!reply.answered) return exchange;
-  exchange.bodyHash = reply.bodyHash;
-  if (reply.unchanged && reply.httpStatus == 200) {
-    exchange.outcome = Outcome::Success;
-    exchange.unchanged = true;
-    return exchange;
-  }
-  if (reply.httpStatus >= 400 && reply.httpStatus < 500) {
-    exchange.outcome = Outcome::Refused;
-  } else if (reply.httpStatus == 200 && !reply.failed() && reply.isObject()) {
-    if (isSuccess(reply.data, rule))
+  if (reply.answered) {
+    exchange.bodyHash = reply.bodyHash;
+    if (reply.unchanged && reply.httpStatus == 200) {
       exchange.outcome = Outcome::Success;
-    else if (JsonValues::isTrue(reply.data, "ok"))
-      // "ok" in one word and not in the other: no refusal, so the server may have done it.
-      exchange.mayHaveArrived = true;
-    else
+      exchange.unchanged = true;
+      return exchange;
+    }
+    const bool word = !reply.failed() && reply.isObject() && (reply.httpStatus == 200 || (reply.httpStatus >= 400 && reply.httpStatus < 500));
+    if (word && reply.httpStatus == 200 && isSuccess(reply.data, rule))
+      exchange.outcome = Outcome::Success;
+    else if (word && saysNothingDone(reply.data))
       exchange.outcome = Outcome::Refused;
   }
-  if (exchange.outcome != Outcome::Local && reply.isObject()) exchange.reply = std::move(reply.data);
+  // Anything but a success or the server's word that it did nothing (a 4xx page, an object with
+  // neither word, a 500, an unreadable or empty body, a cut, a deadline) may stand for work it
+  // did; only 429, 503 or no connection say it took nothing.
+  exchange.mayHaveArrived = exchange.outcome == Outcome::Local && reply.mayHaveBeenTaken;
+  if (exchange.outcome != Outcome::Local) exchange.reply = std::move(reply.data);
   return exchange;
+}
+
+bool TeamExchange::saysNothingDone(const Json& object) {
+  if (!object.is_object() || JsonValues::isTrue(object, "ok") || BackendReply::hasStatusOk(object)) return false;
+  const auto ok = object.find("ok");
+  const bool saidNo = ok != object.end() && ok->is_boolean() && !ok->get<bool>();
+  return saidNo || JsonValues::text(object, {"status"}).trimmed().toLower() == QStringLiteral("error");
 }
 
 Json TeamExchange::refusalResult() const {

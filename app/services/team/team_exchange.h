@@ -1,8 +1,9 @@
 #pragma once
-// How one team operation's reply is judged. A success is used as it is; a clear refusal (an
-// HTTP 4xx, or a JSON object that is not a success and does not say "ok" either) is passed to the
-// caller as a failure and changes nothing. Anything else is Local: it may take its local path only
-// when the server provably took nothing (no connection, 429, 503); else it `mayHaveArrived`.
+// How one team operation's reply is judged. A success is used as it is; a refusal (the server's
+// own readable word that it did nothing: a JSON object, with 200 or a 4xx, that says `ok` false or
+// `status` "error" and no word of success) is passed to the caller as a failure and changes
+// nothing. Anything else is Local: it may take its local path only when the server provably took
+// nothing (no connection, 429, 503); else it `mayHaveArrived`.
 #include <QString>
 
 #include "core/json.h"
@@ -54,8 +55,8 @@ struct TeamExchange {
   // The session the call was sent in (SessionEpoch).
   quint64 session = 0;
   // The server may have taken the request, yet gave no word of what it did (a cut, a deadline, a
-  // 5xx other than 503, a body that is not a JSON object): it is looked up, never sent again nor
-  // done here instead.
+  // 5xx other than 503, a body that is not a JSON object, an object with neither word): it is
+  // looked up, never sent again nor done here instead.
   bool mayHaveArrived = false;
   // See BackendReply::mayStillRun.
   bool mayStillRun = false;
@@ -65,6 +66,8 @@ struct TeamExchange {
 
   static TeamExchange judge(BackendReply&& reply, TeamSuccessRule rule);
   static bool isSuccess(const Json& object, TeamSuccessRule rule);
+  // `ok` false or `status` "error", and neither `ok` true nor `status` "ok".
+  static bool saysNothingDone(const Json& object);
   // {"ok": false, "message": the server's message (or a general one), "error_code" when given}.
   Json refusalResult() const;
 };

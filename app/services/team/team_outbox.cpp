@@ -29,6 +29,14 @@ bool TeamOutboxItem::deletes() const {
          (kind == Kind::TaskStatus && (status == QStringLiteral("delete") || status == QStringLiteral("deleted")));
 }
 
+TeamChangeEffect TeamOutboxItem::changeEffect() const {
+  if (kind == Kind::NoteDeletion) return TeamChangeEffect::recordGone(QStringLiteral("memories"), id);
+  if (kind != Kind::TaskStatus) return {};
+  if (deletes()) return TeamChangeEffect::recordGone(QStringLiteral("tasks"), id);
+  return TeamChangeEffect::record(QStringLiteral("tasks"), id, {{"status", status.toStdString()}},
+                                  before.is_object() ? before : Json::object());
+}
+
 Json TeamOutboxItem::toJson() const {
   Json stored = {{"serial", serial},
                  {"kind", kKindNames[static_cast<size_t>(kind)]},
@@ -39,6 +47,9 @@ Json TeamOutboxItem::toJson() const {
                  {"id", id}};
   // Written while it is out: should the application close now, it may have arrived.
   if (state == State::Sending || state == State::Unsure) stored["on_its_way"] = true;
+  // Cut off while it is out, it may still arrive.
+  if (state == State::Sending || mayStillRun) stored["may_still_run"] = true;
+  if (before.is_object()) stored["before"] = before;
   if (!status.isEmpty()) stored["status"] = status.toStdString();
   if (seenUpTo) stored["seen_up_to"] = *seenUpTo;
   if (kind == Kind::Message) stored["record"] = record;
@@ -76,6 +87,8 @@ std::optional<TeamOutboxItem> TeamOutboxItem::fromJson(const Json& stored) {
   const Json* arrived = JsonValues::firstPresent(stored, {"may_have_arrived"});
   item.mayHaveArrived = item.state == State::Refused && (arrived ? JsonValues::isTrue(stored, "may_have_arrived")
                                                                  : item.refusal.startsWith(QStringLiteral("No sé si llegó")));
+  item.mayStillRun = JsonValues::isTrue(stored, "may_still_run");
+  if (const Json* before = JsonValues::objectAt(stored, "before")) item.before = *before;
   item.liveOnly = item.kind == Kind::Message && JsonValues::isTrue(stored, "command");
   if (item.kind == Kind::Message) {
     const Json* record = JsonValues::objectAt(stored, "record");
@@ -117,6 +130,7 @@ void TeamOutbox::retry(qint64 serial) {
   remove(serial);
   again.refusal.clear();
   again.mayHaveArrived = false;
+  again.mayStillRun = false;
   add(std::move(again));
 }
 

@@ -38,6 +38,12 @@ struct TeamOutboxItem {
   // Refused: set aside because it went out and the server did not show it (yet), not refused by
   // the server; it may still arrive.
   bool mayHaveArrived = false;
+  // Unsure: no answer of the server's own came (a cut, a deadline, a gateway's 502 or 504), so it
+  // may still reach the server after a look-up finds nothing of it.
+  bool mayStillRun = false;
+  // TaskStatus: the server's task as it was before this change (null when an earlier change may
+  // have reached it): a look-up that finds the task just so says the change was not made.
+  Json before;
   // 0 for a message that has no bubble of its own yet.
   qint64 id = 0;
   // TaskStatus: the new status. Task and Note: "delete" when the record was deleted while its
@@ -64,6 +70,8 @@ struct TeamOutboxItem {
 
   // A note deletion, or a task status that deletes the task.
   bool deletes() const;
+  // What a TaskStatus or NoteDeletion leaves in the server's overview.
+  TeamChangeEffect changeEffect() const;
   bool operator==(const TeamOutboxItem& other) const = default;
 
   Json toJson() const;

@@ -61,6 +61,7 @@ Shaped shapeList(Json& overview, const char* key, const QList<Json>& ahead, cons
     Json& target = records[at.first()];
     if (item->state == State::Refused) {
       shaped.changed |= put(target, TeamOutbox::kNotSent, item->refusal.toStdString());
+      if (item->mayHaveArrived) shaped.changed |= put(target, TeamOutbox::kMayHaveArrived, true);
     } else if (item->deletes()) {
       if (gone.empty()) gone.resize(records.size());
       gone[at.first()] = true;
@@ -69,6 +70,8 @@ Shaped shapeList(Json& overview, const char* key, const QList<Json>& ahead, cons
     } else {
       shaped.changed |= put(target, "status", item->status.toStdString());
       shaped.changed |= put(target, TeamOutbox::kChangeWaits, true);
+      // It went out and no answer came: it is looked up, not sent again.
+      if (item->state == State::Unsure) shaped.changed |= put(target, TeamOutbox::kMayHaveArrived, true);
       shaped.countsChanged = true;
     }
   }
@@ -127,7 +130,7 @@ Json TeamOutboxOverlay::applied(Json overview, bool fromServer) const {
   const Shaped shapedTasks = shapeList(overview, "tasks", fromServer ? tasks : QList<Json>(), {}, taskChanges);
   shapeList(overview, "memories", fromServer ? notes : QList<Json>(), {}, noteChanges);
   shapeList(overview, "messages", {}, groupMessages, {});
-  if (fromServer && shapedTasks.countsChanged) {
+  if (shapedTasks.countsChanged) {
     const Json* shownTasks = JsonValues::arrayAt(overview, "tasks");
     overview["tasks_summary"] = TeamOverviewBuilder::tasksSummary(shownTasks ? *shownTasks : Json::array());
   }
