@@ -4,6 +4,7 @@
 #include "core/json.h"
 #include "models/mascot_records.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,8 @@ struct CardItem {
   std::optional<QString> trend{};
   // The trend's direction; false shows it as unfavourable.
   std::optional<bool> isPositive{};
+  // The number the value was written from ("S/ 21.46" shows 21.455): a file keeps the number whole.
+  std::optional<double> number{};
 };
 
 // The fields InsightCardModel::copyWith may change; a field left out (or given as nullopt) keeps its current value.
@@ -59,6 +62,9 @@ struct InsightCardModel {
   // Each row a JSON object from column title to cell value.
   std::optional<QList<Json>> tableRows{};
   std::optional<QStringList> tableColumns{};
+  // The numbers cells were written from, by column title, one per row (NaN where a row's cell was
+  // not written from one): a money cell shows its amount to the céntimo, a file keeps it whole.
+  QHash<QString, QList<double>> tableNumbers{};
   std::optional<QList<double>> chartPoints{};
   std::optional<QStringList> chartLabels{};
   // How many groups the last chart point ("Otros") stands for; 0 when each point is one of the series.

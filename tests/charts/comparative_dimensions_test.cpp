@@ -2,6 +2,7 @@
 
 #include "chart_test_support.h"
 #include "core/number_text.h"
+#include "services/assistant/ixa_agent_service_reply.h"
 #include "widgets/charts/chart_figures.h"
 #include "widgets/charts/comparative_dimensions.h"
 
@@ -256,6 +257,28 @@ TEST(ComparativeDimensions, EveryEntryFollowsTheChartPeriod) {
 TEST(ComparativeDimensions, MissingKeyFallsBackToTheFirstEntry) {
   const ChartDimensionMap map = extract(chartCard(QStringLiteral("c"), u("Ventas")), {}, {1, 2}, kToday);
   EXPECT_EQ(ComparativeDimensions::entryOrFirst(map, QStringLiteral("doc")).id, QStringLiteral("auto"));
+}
+
+// A table's groups and the chart drawn from them add up the amounts the server sent, not the
+// céntimos its money cells show ("S/ 1.12" for 1.116).
+TEST(ComparativeDimensions, GroupsAddTheAmountsTheServerSent) {
+  const QList<InsightCardModel> cards = IxaAgentReply::readBackendCards(
+      Json::parse(R"json([{"type": "table", "title": "Cobros de hoy",
+          "columns": [{"key": "m", "label": "Método"}, {"key": "t", "label": "Monto", "format": "money"}],
+          "rows": [{"m": "Yape", "t": "1.116"}, {"m": "Efectivo", "t": 3.333}, {"m": "Yape", "t": "1.116"}]}])json"),
+      {}, ReplyScrub{});
+  ASSERT_EQ(cards.size(), 1);
+  const InsightCardModel& card = cards.first();
+  const auto expectSums = [](const QList<double>& points) {
+    ASSERT_EQ(points.size(), 2);
+    EXPECT_DOUBLE_EQ(points[0], 3.333);
+    EXPECT_DOUBLE_EQ(points[1], 2.232);
+  };
+  expectSums(card.chartPoints.value_or(QList<double>()));
+  const ChartDimensionMap dimensions = extract(card, {}, {}, kToday);
+  const ChartDimension& method = ComparativeDimensions::entryOrFirst(dimensions, QStringLiteral("method"));
+  EXPECT_EQ(method.labels, (QStringList{QStringLiteral("Efectivo"), QStringLiteral("Yape")}));
+  expectSums(method.points);
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 #include "widgets/export/omnichannel_card_toolbar.h"
 #include "widgets/export/predefined_catalog_modal.h"
 #include "widgets/export/report_download_preview_modal.h"
+#include "widgets/export/report_preview_model.h"
 #include "widgets/export/tap_area.h"
 #include "support/hang_bound.h"
+#include "support/held_pool.h"
 #include "support/sideways_row_driver.h"
 #include "widgets/common/sideways_scroll_area.h"
 
@@ -193,6 +195,33 @@ TEST_F(CloudDialogs, PreviewShowsTheFirstFiguresAndCountsTheRest) {
   const ReportDownloadPreviewModal preview(card, QStringLiteral("PDF"), std::nullopt, result);
   EXPECT_EQ(preview.findChildren<QWidget*>(QStringLiteral("figure")).size(), 12);
   EXPECT_EQ(labelTexts(&preview, QStringLiteral("figuresRest")), QStringList{QStringLiteral("+1988 más")});
+}
+
+// A long series' figures are worked out on a worker, never on the window's thread: while every
+// worker is held the preview opens without its chart, and the chart it shows once they are free
+// lists what the report lists of the whole series.
+TEST_F(CloudDialogs, APreviewWorksOutALongSeriesOnAWorker) {
+  InsightCardModel card = chartCard();
+  QList<double> points;
+  for (int i = 0; i < 100000; ++i) points << double((i * 7919) % 1000) / 4 - 20;
+  card.chartPoints = points;
+  const std::optional<ReportPreviewModel::Chart> expected = ReportPreviewModel::chartOf(card);
+  ASSERT_TRUE(expected);
+  ExportResult result;
+  result.success = true;
+  result.fileName = QStringLiteral("Reporte.pdf");
+  HeldPool held;
+  const ReportDownloadPreviewModal preview(card, QStringLiteral("PDF"), std::nullopt, result);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(preview.findChild<QWidget*>(QStringLiteral("chartBlock"))) << "worked out on the window's thread";
+  held.release();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return preview.findChild<QWidget*>(QStringLiteral("chartBlock")) != nullptr; }, kHangBoundMs));
+  QStringList shown;
+  for (const QLabel* label : preview.findChild<QWidget*>(QStringLiteral("chartBlock"))->findChildren<QLabel*>()) shown << label->text();
+  for (const ReportPreviewModel::LegendRow& row : expected->legend) {
+    EXPECT_TRUE(shown.contains(row.name)) << row.name.toStdString();
+    EXPECT_TRUE(shown.contains(row.amountText)) << row.amountText.toStdString();
+  }
 }
 
 // A row says where the file really is: the Desktop, the folder a save fell back to, or only the cloud.

@@ -2,10 +2,14 @@
 
 #include "core/json.h"
 #include "independent_reader.h"
+#include "services/assistant/ixa_agent_service_reply.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -51,6 +55,12 @@ InsightCardModel cardTitled(const QString& title) {
   card.id = QStringLiteral("c1");
   card.title = title;
   return card;
+}
+
+// The first card the assistant makes of a reply's cards.
+InsightCardModel fromReply(const char* cards) {
+  const QList<InsightCardModel> read = IxaAgentReply::readBackendCards(Json::parse(cards), {}, ReplyScrub{});
+  return read.isEmpty() ? InsightCardModel{} : read.first();
 }
 
 // One expected cell: a number (with or without the soles format) or a text.
@@ -213,6 +223,34 @@ std::vector<WorkbookCase> workbookCases() {
                      {}});
   }
   {
+    // What the server sent is what the file holds, whatever the card shows: a price of 21.455 shown
+    // "S/ 21.46" stays 21.455, in figures, in the chart drawn from them and in the table.
+    const InsightCardModel card = fromReply(R"json([
+        {"type": "kpi", "title": "Queso", "items": [{"label": "Precio por kilo", "value": "21.455", "format": "money"},
+                                                    {"label": "Kilos", "value": 1.125}]},
+        {"type": "table", "columns": [{"key": "p", "label": "Producto"}, {"key": "m", "label": "Precio", "format": "money"},
+                                      {"key": "c", "label": "Código"}],
+         "rows": [{"p": "Queso", "m": "21.455", "c": "00123"}, {"p": "Pan", "m": 1250.5, "c": "01234567"},
+                  {"p": "Sal", "m": "-", "c": 7}]}])json");
+    cases.push_back({"a reply's figures and money cells as the server sent them",
+                     card,
+                     {{"B7", 21.455, true}, {"B8", 1.125}, {"B12", 21.455}, {"B13", 1.125}, {"A15", "Producto"},
+                      {"B16", 21.455, true}, {"C16", "00123"}, {"B17", 1250.5, true}, {"C17", "01234567"},
+                      {"B18", "-"}, {"C18", 7}},
+                     {}});
+  }
+  {
+    // A document's lines hold their quantities and prices, however the card groups them ("1,250").
+    const InsightCardModel card = fromReply(R"json([{"type": "document", "title": "B001-00000123", "total": "3149.14",
+        "voucher": {"items": [{"name": "Queso fresco", "quantity": "1.125", "price": "21.455", "unit_code": "KGM"},
+                              {"name": "Arroz", "quantity": 1250, "price": 2.5, "subtotal": "3125"}]}}])json");
+    cases.push_back({"a document's lines as the server sent them",
+                     card,
+                     {{"A7", "TOTAL"}, {"B7", 3149.14, true}, {"C9", "CANT."}, {"C10", 1.125}, {"E10", 21.455},
+                      {"F10", 24.14}, {"C11", 1250}, {"E11", 2.5}, {"F11", 3125}},
+                     {}});
+  }
+  {
     InsightCardModel card = cardTitled(QStringLiteral("Ancha"));
     QStringList columns;
     Json row = Json::object();
@@ -320,6 +358,144 @@ RC_GTEST_PROP(XlsxWorkbookProperty, EveryTextCellFitsACell, ()) {
       RC_ASSERT(!kept.back().isHighSurrogate());
       RC_ASSERT(kept.size() >= 32765);
     }
+  }
+}
+
+// The cells of the written sheet by row number: column letters to whether the cell is a number and
+// its text.
+using WrittenRows = std::map<int, std::map<QString, std::pair<bool, QString>>>;
+
+WrittenRows writtenRows(const QByteArray& workbook) {
+  WrittenRows rows;
+  QXmlStreamReader sheet(sheetOf(workbook));
+  while (!sheet.atEnd()) {
+    if (sheet.readNext() != QXmlStreamReader::StartElement || sheet.name() != QLatin1String("c")) continue;
+    const QString reference = sheet.attributes().value(QLatin1String("r")).toString();
+    const bool number = !sheet.attributes().hasAttribute(QLatin1String("t"));
+    QString text;
+    while (!(sheet.readNext() == QXmlStreamReader::EndElement && sheet.name() == QLatin1String("c")) && !sheet.atEnd()) {
+      if (sheet.isStartElement() && (sheet.name() == QLatin1String("v") || sheet.name() == QLatin1String("t"))) {
+        text = sheet.readElementText();
+      }
+    }
+    const qsizetype digits = reference.indexOf(QRegularExpression(QStringLiteral("[0-9]")));
+    rows[reference.mid(digits).toInt()][reference.first(digits)] = {number, text};
+  }
+  EXPECT_FALSE(sheet.hasError());
+  return rows;
+}
+
+// A decimal as a server writes it, plain ("-1250.5") and grouped ("-1,250.5"), and the number it is.
+struct ServerDecimal {
+  QString plain;
+  QString grouped;
+  double value = 0;
+};
+
+double decimalOf(const QString& plain) {
+  const std::string text = plain.toStdString();
+  double value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
+ServerDecimal serverDecimal() {
+  const QString sign = *rc::gen::arbitrary<bool>() ? QStringLiteral("-") : QString();
+  const qint64 whole = *rc::gen::oneOf(rc::gen::inRange<qint64>(0, 2000), rc::gen::inRange<qint64>(0, 1'000'000'000'000'000));
+  QString fraction;
+  for (int decimals = *rc::gen::inRange(0, 5); decimals > 0; --decimals) fraction += QChar(u'0' + *rc::gen::inRange(0, 10));
+  const QString tail = fraction.isEmpty() ? QString() : u'.' + fraction;
+  QString grouped = QString::number(whole);
+  for (qsizetype at = grouped.size() - 3; at > 0; at -= 3) grouped.insert(at, u',');
+  const QString plain = sign + QString::number(whole) + tail;
+  return {plain, sign + grouped + tail, decimalOf(plain)};
+}
+
+// A number cell holding `value`; an identity number (8 or 11 digits) stays the text it is.
+bool holds(const std::pair<bool, QString>& cell, double value) {
+  if (!cell.first) {
+    const bool identity = (cell.second.size() == 8 || cell.second.size() == 11) &&
+                          std::all_of(cell.second.begin(), cell.second.end(), [](QChar c) { return c.isDigit(); });
+    return identity && decimalOf(cell.second) == value;
+  }
+  return decimalOf(cell.second) == value;
+}
+
+// Whatever form the server gives a number in (a JSON number, a decimal text, grouped, with "S/"),
+// every figure, chart point and table cell of the workbook made of its reply holds that number.
+RC_GTEST_PROP(XlsxWorkbookProperty, EveryNumberOfAReplyReadsBackAsTheServerSentIt, ()) {
+  const auto written = [](const ServerDecimal& d, bool money) {
+    std::vector<Json> forms{Json(d.value), JsonValues::fromQString(d.plain), JsonValues::fromQString(d.grouped)};
+    if (money) {
+      forms.push_back(JsonValues::fromQString(QStringLiteral("S/ ") + d.grouped));
+      forms.push_back(JsonValues::fromQString(QStringLiteral("S/. ") + d.plain));
+    }
+    // An index rather than the value itself: a JSON value is no collection to show.
+    return forms[*rc::gen::inRange<size_t>(0, forms.size())];
+  };
+  std::vector<double> figures, points, amounts, quantities;
+  Json items = Json::array();
+  for (const bool money : {true, false}) {
+    const ServerDecimal d = serverDecimal();
+    figures.push_back(d.value);
+    items.push_back({{"label", money ? "Precio" : "Unidades"}, {"value", written(d, money)}, {"format", money ? "money" : ""}});
+  }
+  Json chart = Json::array();
+  for (int n = *rc::gen::inRange(2, 5); n > 0; --n) {
+    const ServerDecimal d = serverDecimal();
+    points.push_back(d.value);
+    chart.push_back({{"label", "P" + std::to_string(n)}, {"value", written(d, true)}});
+  }
+  Json rows = Json::array();
+  for (int n = *rc::gen::inRange(1, 6); n > 0; --n) {
+    const ServerDecimal amount = serverDecimal();
+    const ServerDecimal quantity = serverDecimal();
+    amounts.push_back(amount.value);
+    quantities.push_back(quantity.value);
+    rows.push_back({{"p", "Producto " + std::to_string(n)},
+                    {"m", written(amount, true)},
+                    {"q", *rc::gen::arbitrary<bool>() ? Json(quantity.value) : JsonValues::fromQString(quantity.plain)}});
+  }
+  const Json reply = Json::array(
+      {{{"type", "kpi"}, {"title", "Ventas"}, {"items", items}},
+       {{"type", "chart"}, {"points", chart}},
+       {{"type", "table"},
+        {"columns", Json::array({{{"key", "p"}, {"label", "Producto"}},
+                                 {{"key", "m"}, {"label", "Monto"}, {"format", "money"}},
+                                 {{"key", "q"}, {"label", "Cantidad"}}})},
+        {"rows", rows}}});
+  const QList<InsightCardModel> cards = IxaAgentReply::readBackendCards(reply, {}, ReplyScrub{});
+  RC_ASSERT(!cards.isEmpty());
+  const WrittenRows sheet = writtenRows(XlsxWorkbook::build(QStringLiteral("Centro"), cards.first(), QStringLiteral("Bodega"), kIssued));
+  const auto firstRowAfter = [&](const char* heading) {
+    for (const auto& [row, cells] : sheet) {
+      const auto a = cells.find(QStringLiteral("A"));
+      if (a != cells.end() && a->second.second == QLatin1String(heading)) return row + 1;
+    }
+    return 0;
+  };
+  const auto cell = [&](int row, const char* column) {
+    const auto r = sheet.find(row);
+    if (r == sheet.end()) return std::pair<bool, QString>{};
+    const auto c = r->second.find(QLatin1String(column));
+    return c == r->second.end() ? std::pair<bool, QString>{} : c->second;
+  };
+  const int firstFigure = firstRowAfter("Concepto");
+  for (size_t i = 0; i < figures.size(); ++i) {
+    RC_LOG() << "figure " << i << ": " << cell(firstFigure + int(i), "B").second.toStdString() << std::endl;
+    RC_ASSERT(holds(cell(firstFigure + int(i), "B"), figures[i]));
+  }
+  const int firstPoint = firstRowAfter("Periodo / Concepto");
+  for (size_t i = 0; i < points.size(); ++i) {
+    RC_LOG() << "point " << i << ": " << cell(firstPoint + int(i), "B").second.toStdString() << std::endl;
+    RC_ASSERT(holds(cell(firstPoint + int(i), "B"), points[i]));
+  }
+  const int firstRow = firstRowAfter("Producto");
+  for (size_t i = 0; i < amounts.size(); ++i) {
+    RC_LOG() << "row " << i << ": " << cell(firstRow + int(i), "B").second.toStdString() << " "
+             << cell(firstRow + int(i), "C").second.toStdString() << std::endl;
+    RC_ASSERT(holds(cell(firstRow + int(i), "B"), amounts[i]));
+    RC_ASSERT(holds(cell(firstRow + int(i), "C"), quantities[i]));
   }
 }
 

@@ -1,4 +1,5 @@
 #include "core/amount_value.h"
+#include "core/cell_numbers.h"
 #include "core/column_classes.h"
 #include "core/ecma_pattern.h"
 #include "core/group_sums.h"
@@ -74,6 +75,7 @@ CardItem figureFromReplyItem(const ReplyScrub& scrub, const Json& item) {
   const Json* value = JsonValues::firstPresent(item, {"formatted_value", "value"});
   const bool asMoney = JsonValues::text(item, {"format"}).toLower() == QStringLiteral("money");
   const std::optional<double> number = value ? figureNumber(*value) : std::nullopt;
+  figure.number = number;
   if (number && asMoney) {
     figure.value = moneyWithThousands(*number);
   } else if (number) {
@@ -145,15 +147,30 @@ void readTableCard(const ReplyScrub& scrub, const Json& entry, InsightCardModel&
       addColumn(text, scrub.sanitize(text), false);
     }
   }
+  // A money cell shows its amount to the céntimo; the amount itself is kept beside the rows.
+  // Every column under a money column's title writes its cell's amount there, NaN when it has none.
+  for (size_t c = 0; c < columns.size(); ++c) {
+    if (columns[c].money) card.tableNumbers.insert(titles[qsizetype(c)], {});
+  }
+  std::vector<QList<double>*> amounts(columns.size(), nullptr);
+  for (size_t c = 0; c < columns.size(); ++c) {
+    const auto kept = card.tableNumbers.find(titles[qsizetype(c)]);
+    if (kept != card.tableNumbers.end()) amounts[c] = &*kept;
+  }
   QList<Json> rows;
   for (const Json& row : listAt(entry, "rows")) {
     if (!row.is_object()) continue;
+    for (QList<double>* column : amounts) {
+      if (column && column->size() == rows.size()) column->append(std::nan(""));
+    }
     Json converted = Json::object();
     for (auto it = row.begin(); it != row.end(); ++it) {
       const auto found = columnOf.find(it.key());
       const Column* column = found != columnOf.end() ? &columns[found->second] : nullptr;
       Json& cell = converted[column ? column->title : it.key()];
-      if (const std::optional<double> amount = column && column->money ? moneyCell(it.value()) : std::nullopt) {
+      const std::optional<double> amount = column && column->money ? moneyCell(it.value()) : std::nullopt;
+      if (column && amounts[found->second]) amounts[found->second]->last() = amount.value_or(std::nan(""));
+      if (amount) {
         cell = JsonValues::fromQString(moneyWithThousands(*amount));
       } else if (it.value().is_null()) {
         cell = "";
@@ -195,7 +212,8 @@ void readChartCard(const ReplyScrub&, const Json& entry, InsightCardModel& card)
     if (!point.is_object()) continue;
     const Json* value = seriesKey.isEmpty() ? nullptr : JsonValues::firstPresent(point, {seriesKey.toUtf8().constData()});
     if (!value) value = JsonValues::firstPresent(point, {"value", "total", "amount", "debt", "stock", "qty", "count"});
-    const double amount = value ? looseNumber(*value) : 0;
+    // Read as a machine writes numbers ("S/. 1,250.50"), else by its digits alone.
+    const double amount = value ? AmountValue::of(*value).value_or(looseNumber(*value)) : 0;
     const Json* labelValue = xKey.isEmpty() ? nullptr : JsonValues::firstPresent(point, {xKey.toUtf8().constData()});
     if (!labelValue) {
       labelValue = JsonValues::firstPresent(
@@ -236,16 +254,19 @@ void readDocumentCard(const ReplyScrub& scrub, const Json& entry, InsightCardMod
     const QString text = scrub.sanitize(value ? JsonValues::textForm(*value) : QString());
     if (!label.isEmpty() && !text.isEmpty()) card.items.append(CardItem{label, text, std::nullopt, true});
   }
-  card.items.append(CardItem{QStringLiteral("TOTAL"), moneyWithThousands(total), std::nullopt, true});
+  card.items.append(CardItem{QStringLiteral("TOTAL"), moneyWithThousands(total), std::nullopt, true, total});
 
   QList<Json> rows;
+  QList<double> quantities, prices, subtotals;
   int lineNumber = 0;
   for (const Json& line : listAt(voucher, "items")) {
     if (!line.is_object()) continue;
     ++lineNumber;
     const double quantity = numberOrText(JsonValues::firstPresent(line, {"quantity"}), 1);
     const double price = numberOrText(JsonValues::firstPresent(line, {"price"}), 0);
-    const double subtotal = numberOrText(JsonValues::firstPresent(line, {"subtotal"}), quantity * price);
+    const Json* given = JsonValues::firstPresent(line, {"subtotal"});
+    const std::optional<double> sent = given ? AmountValue::of(*given) : std::nullopt;
+    const double subtotal = sent.value_or(quantity * price);
     Json row = Json::object();
     row["ITEM"] = JsonValues::fromQString(JsonValues::text(line, {"item"}, QString::number(lineNumber)));
     row["DESCRIPCIÓN"] = JsonValues::fromQString(JsonValues::text(line, {"name"}));
@@ -254,9 +275,14 @@ void readDocumentCard(const ReplyScrub& scrub, const Json& entry, InsightCardMod
     row["P.UNIT"] = JsonValues::fromQString(WrittenNumber::grouped(price, WrittenNumber::Kind::Price));
     row["TOTAL"] = JsonValues::fromQString(IxaAgentService::formatCurrency(subtotal));
     rows.append(std::move(row));
+    quantities.append(quantity);
+    prices.append(price);
+    // A line amount worked out here is the one the line shows, to the céntimo.
+    subtotals.append(sent ? *sent : WrittenNumber::asWritten(subtotal, WrittenNumber::Kind::Amount));
   }
   if (!rows.isEmpty()) {
     card.tableRows = rows;
+    card.tableNumbers = {{QStringLiteral("CANT."), quantities}, {QStringLiteral("P.UNIT"), prices}, {QStringLiteral("TOTAL"), subtotals}};
     card.tableColumns = QStringList{QStringLiteral("ITEM"), QStringLiteral("DESCRIPCIÓN"), QStringLiteral("CANT."),
                                     QStringLiteral("U.M"), QStringLiteral("P.UNIT"), QStringLiteral("TOTAL")};
   }
@@ -280,6 +306,7 @@ InsightCardModel mergedCard(const QList<InsightCardModel>& cards) {
       merged.items = card.items;
       merged.tableRows = card.tableRows;
       merged.tableColumns = card.tableColumns;
+      merged.tableNumbers = card.tableNumbers;
       merged.voucherData = card.voucherData;
     }
     if (!merged.customerData && card.customerData) merged.customerData = card.customerData;
@@ -287,6 +314,7 @@ InsightCardModel mergedCard(const QList<InsightCardModel>& cards) {
     if ((!merged.tableRows || merged.tableRows->isEmpty()) && card.tableRows && !card.tableRows->isEmpty()) {
       merged.tableRows = card.tableRows;
       merged.tableColumns = card.tableColumns;
+      merged.tableNumbers = card.tableNumbers;
     }
     const qsizetype have = merged.chartPoints ? merged.chartPoints->size() : 0;
     const qsizetype offered = card.chartPoints ? card.chartPoints->size() : 0;
@@ -319,7 +347,7 @@ Series seriesFromItems(const QList<CardItem>& items, bool skipTotals) {
     if (skipTotals && label.contains(QStringLiteral("total"))) continue;
     const QString value = item.value.trimmed();
     if (!isPlainAmount(value)) continue;
-    const double amount = looseNumber(value);
+    const double amount = item.number ? *item.number : looseNumber(value);
     if (amount > 0) {
       series.points.append(amount);
       series.labels.append(IxaAgentService::_formatCleanChartLabel(item.label));
@@ -341,7 +369,8 @@ Series seriesFromFigures(const QList<CardItem>& items) {
   return series.points.size() >= 2 ? series : Series{};
 }
 
-Series seriesFromRows(const QList<Json>& rows) {
+// `numbers`: the card's tableNumbers, the amounts money cells were written from.
+Series seriesFromRows(const QList<Json>& rows, const QHash<QString, QList<double>>& numbers) {
   static const std::initializer_list<const char*> labelTests[] = {
       {"método", "metodo", "medio", "canal", "billetera"},
       {"tipo", "categor", "concepto", "descripci"},
@@ -364,9 +393,11 @@ Series seriesFromRows(const QList<Json>& rows) {
     for (size_t test = 0; test < kTests; ++test) found.labels[test] = containsAny(key, labelTests[test]);
     return found;
   });
+  CellNumbers keptAmounts(numbers);
   // Every test's sums, in one pass over the rows.
   std::array<GroupSums, kTests> sums;
-  for (const Json& row : rows) {
+  for (qsizetype r = 0; r < rows.size(); ++r) {
+    const Json& row = rows[r];
     double amount = 0;
     std::array<QString, kTests> labels;
     for (auto it = row.begin(); it != row.end(); ++it) {
@@ -374,7 +405,10 @@ Series seriesFromRows(const QList<Json>& rows) {
       const QString text = it.value().is_null() ? QString() : JsonValues::textForm(it.value()).trimmed();
       if (text.isEmpty() || text == QStringLiteral("-")) continue;
       // A refund counts against its label, as it counts in the table's total.
-      if (amount == 0 && (key.amount || text.startsWith(QStringLiteral("S/")))) amount = looseNumber(text);
+      if (amount == 0 && (key.amount || text.startsWith(QStringLiteral("S/")))) {
+        const std::optional<double> kept = keptAmounts.at(it.key(), r);
+        amount = kept ? *kept : looseNumber(text);
+      }
       for (size_t test = 0; test < kTests; ++test) {
         if (labels[test].isEmpty() && key.labels[test]) labels[test] = IxaAgentService::_formatCleanChartLabel(text);
       }
@@ -414,7 +448,7 @@ InsightCardModel withSynthesizedChart(const InsightCardModel& card) {
   const qsizetype existing = card.chartPoints ? card.chartPoints->size() : 0;
   if (card.voucherData || card.customerData || existing >= 2) return card;
   Series series = seriesFromFigures(card.items);
-  if (series.points.isEmpty() && card.tableRows && !card.tableRows->isEmpty()) series = seriesFromRows(*card.tableRows);
+  if (series.points.isEmpty() && card.tableRows && !card.tableRows->isEmpty()) series = seriesFromRows(*card.tableRows, card.tableNumbers);
   if (series.points.isEmpty() && card.items.size() >= 2) series = seriesFromItems(card.items, card.items.size() >= 3);
   const bool applies = series.points.size() >= 2 || (series.points.size() == 1 && existing == 0);
   if (!applies) return card;

@@ -327,6 +327,18 @@ class SheetWriter {
     _sheet.append("</v></c>");
   }
 
+  // A cell written from `number`: the number itself, never its shown form ("S/ 21.46" for 21.455),
+  // in the soles format where its shown form or its column says soles. An identity number stays
+  // the name it is.
+  void writtenCell(const QString& shown, std::optional<double> number, bool soles) {
+    const QString trimmed = shown.trimmed();
+    if (!number || isIdentityNumber(trimmed)) {
+      textCell(shown, kData, soles);
+      return;
+    }
+    numberCell(soles || trimmed.startsWith(QLatin1String("S/")) ? kAmount : kData, *number);
+  }
+
   // The soles format on data rows, only for money: a count, a code or a quantity stays a plain number.
   static int styleOf(const Reading& reading, Style style, bool soles) {
     if (style != kData) return style;
@@ -376,10 +388,13 @@ QString issuedText(const QDateTime& at) {
          twoDigits(t.hour()) + u':' + twoDigits(t.minute()) + u':' + twoDigits(t.second());
 }
 
-// A table value in its text form; absent and null are empty.
-void tableCell(SheetWriter& sheet, const Json& row, const std::string& column, bool soles) {
+// A table value in its text form, or the number it was written from (`number`, NaN for none);
+// absent and null are empty.
+void tableCell(SheetWriter& sheet, const Json& row, const std::string& column, bool soles, double number) {
   const auto it = row.is_object() ? row.find(column) : row.end();
-  if (it == row.end() || it->is_null()) {
+  if (it != row.end() && !std::isnan(number)) {
+    sheet.writtenCell(JsonValues::textForm(*it), number, soles);
+  } else if (it == row.end() || it->is_null()) {
     sheet.textCell(std::string_view(), kData);
   } else if (it->is_string()) {
     sheet.textCell(std::string_view(it->get_ref<const std::string&>()), kData, soles);
@@ -437,7 +452,7 @@ QByteArray XlsxWorkbook::build(const QString& establishmentName, const InsightCa
     for (const CardItem& item : card.items) {
       sheet.beginRow();
       sheet.textCell(item.label, kData);
-      sheet.textCell(item.value, kData, saysSoles(item.label));
+      sheet.writtenCell(item.value, item.number, saysSoles(item.label));
       sheet.textCell(item.trend.value_or(QStringLiteral("-")), kData);
       sheet.textCell(QStringLiteral("-"), kData);
       sheet.endRow();
@@ -462,13 +477,19 @@ QByteArray XlsxWorkbook::build(const QString& establishmentName, const InsightCa
     sheet.addRow(header, kSection);
     std::vector<std::string> keys;
     std::vector<bool> soles;
+    std::vector<const QList<double>*> numbers;
     for (const QString& column : columns) {
       keys.push_back(column.toStdString());
       soles.push_back(solesColumn(column, keys.back(), *card.tableRows));
+      const auto kept = card.tableNumbers.constFind(column);
+      numbers.push_back(kept == card.tableNumbers.constEnd() ? nullptr : &*kept);
     }
-    for (const Json& row : *card.tableRows) {
+    for (qsizetype r = 0; r < tableRows; ++r) {
       sheet.beginRow();
-      for (std::size_t i = 0; i < keys.size(); ++i) tableCell(sheet, row, keys[i], soles[i]);
+      for (std::size_t i = 0; i < keys.size(); ++i) {
+        const double number = numbers[i] && r < numbers[i]->size() ? numbers[i]->at(r) : std::nan("");
+        tableCell(sheet, card.tableRows->at(r), keys[i], soles[i], number);
+      }
       sheet.endRow();
     }
   }

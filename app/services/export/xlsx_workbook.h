@@ -1,6 +1,7 @@
 #pragma once
 // One answer card as a single-sheet workbook: a title block, the key figures, the chart series and
-// the table, with amounts recognised as numbers in a soles format. The parts are written as text
+// the table, with amounts recognised as numbers in a soles format. A figure or cell written from a
+// number (the card's CardItem::number and tableNumbers) holds that number, not its shown rounding. The parts are written as text
 // and packed in our stored ZIP container; no spreadsheet library is involved.
 #include "models/chat_message.h"
 

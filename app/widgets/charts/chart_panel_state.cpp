@@ -4,9 +4,8 @@
 #include "services/speech/audio_service.h"
 #include "widgets/charts/chart_columns.h"
 #include "widgets/charts/chart_period.h"
+#include "widgets/charts/series_work.h"
 
-#include <QCoro/QCoroFuture>
-#include <QCoro/QCoroTimer>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -49,17 +48,10 @@ bool sameList(const std::optional<List>& held, const std::optional<List>& given)
   return held.has_value() == given.has_value() && (!held || sameList(*held, *given));
 }
 
-// A worker may be done before its caller waits for it: its answer still comes from the event loop,
-// never inside the call that asked for it.
-template <typename T>
-QCoro::Task<T> answeredLater(QFuture<T> future) {
-  co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-  co_return co_await future;
-}
 
 // A plain function, not a coroutine: what the worker runs holds its own copy of the rows.
-QFuture<QList<ChartDimension>> groupedOnWorker(const QList<Json>& rows) {
-  return QtConcurrent::run([rows] { return ComparativeDimensions::rowDimensions(rows); });
+QFuture<QList<ChartDimension>> groupedOnWorker(const QList<Json>& rows, const QHash<QString, QList<double>>& numbers) {
+  return QtConcurrent::run([rows, numbers] { return ComparativeDimensions::rowDimensions(rows, numbers); });
 }
 
 // What the groupings and the period of a card are read from, the very lists and not copies.
@@ -97,11 +89,11 @@ ChartSeriesChoice ChartPanelState::seriesFor(const InsightCardModel& card, const
                       fromCache ? shown.chartLabels.value_or(QStringList()) : labels,
                       fromCache ? shown.chartPoints.value_or(QList<double>()) : points,
                       chartPeriod,
-                      _rowDimensionsOf(shown.tableRows.value_or(QList<Json>())),
+                      _rowDimensionsOf(shown.tableRows.value_or(QList<Json>()), shown.tableNumbers),
                       {}};
   if (_chosen && _chosen->isFor(wanted)) {
     _choosing.reset();
-  } else if (wanted.points.size() > kPointsChosenAtOnce) {
+  } else if (SeriesWork::isLong(wanted.points.size())) {
     if (!_choosing || !_choosing->isFor(wanted)) {
       _choosing = wanted;
       _chooseOffThread(std::move(wanted));
@@ -128,7 +120,7 @@ ChartSeriesChoice ChartPanelState::_choiceOf(const ChosenSeries& chosen) const {
 
 QCoro::Task<void> ChartPanelState::_chooseOffThread(ChosenSeries wanted) {
   QPointer<ChartPanelState> self(this);
-  wanted.dimensions = co_await answeredLater(
+  wanted.dimensions = co_await SeriesWork::answeredLater(
       chosenOnWorker(wanted.shownCard, wanted.fromRows, wanted.labels, wanted.points, wanted.period));
   // The chart moved on meanwhile (another period, card or grouping): this series is nobody's.
   if (!self || !_choosing || !_choosing->isFor(wanted)) co_return;
@@ -137,21 +129,22 @@ QCoro::Task<void> ChartPanelState::_chooseOffThread(ChosenSeries wanted) {
   emit changed();
 }
 
-const QList<ChartDimension>& ChartPanelState::_rowDimensionsOf(const QList<Json>& rows) {
+const QList<ChartDimension>& ChartPanelState::_rowDimensionsOf(const QList<Json>& rows,
+                                                               const QHash<QString, QList<double>>& numbers) {
   if (!_rowDimensions || !sameList(_rowDimensions->rows, rows)) {
     if (rows.size() <= kRowsGroupedAtOnce) {
-      _rowDimensions = RowDimensions{rows, ComparativeDimensions::rowDimensions(rows)};
+      _rowDimensions = RowDimensions{rows, ComparativeDimensions::rowDimensions(rows, numbers)};
     } else {
       _rowDimensions = RowDimensions{rows, {}};
-      _groupOffThread(rows);
+      _groupOffThread(rows, numbers);
     }
   }
   return _rowDimensions->dimensions;
 }
 
-QCoro::Task<void> ChartPanelState::_groupOffThread(QList<Json> rows) {
+QCoro::Task<void> ChartPanelState::_groupOffThread(QList<Json> rows, QHash<QString, QList<double>> numbers) {
   QPointer<ChartPanelState> self(this);
-  QList<ChartDimension> dimensions = co_await answeredLater(groupedOnWorker(rows));
+  QList<ChartDimension> dimensions = co_await SeriesWork::answeredLater(groupedOnWorker(rows, numbers));
   // The panel took another table meanwhile: these groupings are nobody's.
   if (!self || !_rowDimensions || !sameList(_rowDimensions->rows, rows)) co_return;
   _rowDimensions->dimensions = std::move(dimensions);

@@ -107,8 +107,9 @@ class ChartPanelState : public QObject {
   std::optional<RowDimensions> _rowDimensions;
   // About a hundredth of a second of summing on the window's thread.
   static constexpr qsizetype kRowsGroupedAtOnce = 2000;
-  const QList<ChartDimension>& _rowDimensionsOf(const QList<Json>& rows);
-  QCoro::Task<void> _groupOffThread(QList<Json> rows);
+  // `numbers`: the rows' card's tableNumbers, the amounts its money cells were written from.
+  const QList<ChartDimension>& _rowDimensionsOf(const QList<Json>& rows, const QHash<QString, QList<double>>& numbers);
+  QCoro::Task<void> _groupOffThread(QList<Json> rows, QHash<QString, QList<double>> numbers);
   // The groupings last chosen for a card and period, held with the lists they were read from: every
   // tap rebuilds the block, and a series of 100,000 points is projected to another period once.
   struct ChosenSeries {
@@ -127,8 +128,6 @@ class ChartPanelState : public QObject {
   // A long series being projected and shared out on a worker; the chart keeps the series last
   // chosen meanwhile.
   std::optional<ChosenSeries> _choosing;
-  // A few thousandths of a second of projecting and sharing out on the window's thread.
-  static constexpr qsizetype kPointsChosenAtOnce = 2000;
   QCoro::Task<void> _chooseOffThread(ChosenSeries wanted);
   ChartSeriesChoice _choiceOf(const ChosenSeries& chosen) const;
   // The series last cut to the chart's width, held with the lists it was cut from: every tap

@@ -1,5 +1,6 @@
 #include "widgets/charts/comparative_dimensions.h"
 
+#include "core/cell_numbers.h"
 #include "core/chart_series.h"
 #include "core/column_classes.h"
 #include "core/group_sums.h"
@@ -89,17 +90,23 @@ ColumnRole roleOf(const QString& name) {
 
 using ColumnRoles = ColumnClasses<ColumnRole, ColumnRole (*)(const QString&)>;
 
-// The amount a row adds: the first amount-like column other than 0, else the first "S/" value
+// A cell's amount: the number it was written from, else its value read leniently.
+std::optional<double> cellAmount(const Json& value, const std::string& key, qsizetype row, CellNumbers& kept) {
+  const std::optional<double> written = kept.at(key, row);
+  return written ? written : parseNum(value);
+}
+
+// The amount row `r` adds: the first amount-like column other than 0, else the first "S/" value
 // other than 0. A refund counts against its groups, as it counts in the table's total.
-std::optional<double> rowAmount(const Json& row, ColumnRoles& roles) {
+std::optional<double> rowAmount(const Json& row, qsizetype r, ColumnRoles& roles, CellNumbers& kept) {
   for (auto it = row.begin(); it != row.end(); ++it) {
     if (!roles.of(it.key()).amount) continue;
-    const std::optional<double> amount = parseNum(*it);
+    const std::optional<double> amount = cellAmount(*it, it.key(), r, kept);
     if (amount && *amount != 0) return amount;
   }
-  for (const Json& value : row) {
-    if (!JsonCells::textContains(value, "S/")) continue;
-    const std::optional<double> amount = parseNum(value);
+  for (auto it = row.begin(); it != row.end(); ++it) {
+    if (!JsonCells::textContains(*it, "S/")) continue;
+    const std::optional<double> amount = cellAmount(*it, it.key(), r, kept);
     if (amount && *amount != 0) return amount;
   }
   return std::nullopt;
@@ -122,11 +129,14 @@ struct RowGroupings {
   static constexpr std::array kGroupings{Grouping::method, Grouping::customer, Grouping::concepts, Grouping::doc};
   std::array<GroupSums, kGroupings.size()> sums;
   ColumnRoles roles{roleOf};
+  CellNumbers kept;
+
+  explicit RowGroupings(const QHash<QString, QList<double>>& numbers) : kept(numbers) {}
 
   GroupSums& of(Grouping grouping) { return sums[size_t(grouping) - 1]; }
 
-  void addRow(const Json& row) {
-    const std::optional<double> amount = rowAmount(row, roles);
+  void addRow(const Json& row, qsizetype r) {
+    const std::optional<double> amount = rowAmount(row, r, roles, kept);
     if (!amount) return;
     std::array<bool, kGroupings.size()> named{};
     for (auto it = row.begin(); it != row.end(); ++it) {
@@ -151,7 +161,7 @@ GroupSums methodsFromItems(const QList<CardItem>& items) {
                                 {"efectivo", "yape", "plin", "transfer", "tarjeta", "depósito", "deposito"})) {
       continue;
     }
-    const std::optional<double> amount = parseNum(JsonValues::fromQString(item.value));
+    const std::optional<double> amount = item.number ? item.number : parseNum(JsonValues::fromQString(item.value));
     if (amount && *amount > 0) sums.add(item.label, *amount);
   }
   return sums;
@@ -178,12 +188,12 @@ std::optional<double> parseNum(const Json& value) {
   return JsonCells::numericCharactersValue(value);
 }
 
-QList<ChartDimension> rowDimensions(const QList<Json>& rows) {
+QList<ChartDimension> rowDimensions(const QList<Json>& rows, const QHash<QString, QList<double>>& numbers) {
   QList<ChartDimension> dimensions;
   if (rows.isEmpty()) return dimensions;
-  RowGroupings groupings;
-  for (const Json& row : rows) {
-    if (row.is_object()) groupings.addRow(row);
+  RowGroupings groupings(numbers);
+  for (qsizetype r = 0; r < rows.size(); ++r) {
+    if (rows[r].is_object()) groupings.addRow(rows[r], r);
   }
   addDimensionFromMap(dimensions, kMethod, groupings.of(Grouping::method));
   addDimensionFromMap(dimensions, kCustomer, groupings.of(Grouping::customer));
@@ -194,7 +204,7 @@ QList<ChartDimension> rowDimensions(const QList<Json>& rows) {
 
 ChartDimensionMap extract(const InsightCardModel& card, const QStringList& labels, const QList<double>& points,
                           const QString& chartPeriod) {
-  return extract(card, rowDimensions(card.tableRows.value_or(QList<Json>())), labels, points, chartPeriod);
+  return extract(card, rowDimensions(card.tableRows.value_or(QList<Json>()), card.tableNumbers), labels, points, chartPeriod);
 }
 
 ChartDimensionMap extract(const InsightCardModel& card, QList<ChartDimension> dimensions, const QStringList& labels,

@@ -40,9 +40,10 @@ std::optional<double> parseNum(const Json& value);
 // its shares.
 ChartDimensionMap extract(const InsightCardModel& card, const QStringList& labels, const QList<double>& points,
                           const QString& chartPeriod);
-// The groupings summed from a card's rows, the costly part of extract: a caller may keep them
-// while the rows stay the same and hand them to the second form.
-QList<ChartDimension> rowDimensions(const QList<Json>& rows);
+// The groupings summed from a card's rows, each cell's amount the number it was written from
+// (`numbers`, the card's tableNumbers) where it has one: the costly part of extract, which a caller
+// may keep while the rows stay the same and hand to the second form.
+QList<ChartDimension> rowDimensions(const QList<Json>& rows, const QHash<QString, QList<double>>& numbers = {});
 ChartDimensionMap extract(const InsightCardModel& card, QList<ChartDimension> fromRows, const QStringList& labels,
                           const QList<double>& points, const QString& chartPeriod);
 

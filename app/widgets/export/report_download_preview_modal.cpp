@@ -7,6 +7,7 @@
 #include "theme/ixa_theme.h"
 #include "widgets/common/flow_layout.h"
 #include "widgets/common/ixa_modal.h"
+#include "widgets/charts/series_work.h"
 #include "widgets/common/text_box.h"
 #include "widgets/export/card_share_text.h"
 #include "widgets/export/export_palette.h"
@@ -24,6 +25,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -134,6 +136,11 @@ class RoundedPicture : public QWidget {
  private:
   QPixmap _picture;
 };
+
+// A plain function, not a coroutine: what the worker runs holds its own copy of the card.
+QFuture<std::optional<ReportPreviewModel::Chart>> chartOnWorker(const InsightCardModel& card) {
+  return QtConcurrent::run([card] { return ReportPreviewModel::chartOf(card); });
+}
 
 }  // namespace
 
@@ -269,7 +276,7 @@ QWidget* ReportDownloadPreviewModal::imagePreview() const {
   return box;
 }
 
-QWidget* ReportDownloadPreviewModal::textPreview() const {
+QWidget* ReportDownloadPreviewModal::textPreview() {
   const ExportPalette palette = ExportPalette::current();
   auto* box = new QWidget;
   box->setObjectName(QStringLiteral("textPreview"));
@@ -317,8 +324,19 @@ QWidget* ReportDownloadPreviewModal::textPreview() const {
     layout->addWidget(figures);
   }
 
-  QWidget* chart = chartBlock();
-  if (chart) layout->addWidget(chart);
+  QWidget* chart = nullptr;
+  if (_card.chartPoints && SeriesWork::isLong(_card.chartPoints->size())) {
+    // The block takes this place once a worker has worked out its figures.
+    chart = new QWidget;
+    chart->setObjectName(QStringLiteral("chartPending"));
+    auto* place = new QVBoxLayout(chart);
+    place->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(chart);
+    showChartOffThread(chart);
+  } else if (const std::optional<ReportPreviewModel::Chart> figures = ReportPreviewModel::chartOf(_card)) {
+    chart = chartBlock(*figures);
+    layout->addWidget(chart);
+  }
 
   const QStringList rows = ReportPreviewModel::tableLines(_card);
   if (!rows.isEmpty()) {
@@ -335,9 +353,14 @@ QWidget* ReportDownloadPreviewModal::textPreview() const {
   return box;
 }
 
-QWidget* ReportDownloadPreviewModal::chartBlock() const {
-  const std::optional<ReportPreviewModel::Chart> chart = ReportPreviewModel::chartOf(_card);
-  if (!chart) return nullptr;
+QCoro::Task<void> ReportDownloadPreviewModal::showChartOffThread(QWidget* place) {
+  QPointer<QWidget> kept(place);
+  const std::optional<ReportPreviewModel::Chart> chart = co_await SeriesWork::answeredLater(chartOnWorker(_card));
+  if (!kept || !chart) co_return;
+  kept->layout()->addWidget(chartBlock(*chart));
+}
+
+QWidget* ReportDownloadPreviewModal::chartBlock(const ReportPreviewModel::Chart& chart) const {
   const ExportPalette palette = ExportPalette::current();
   auto* box = new QWidget;
   box->setObjectName(QStringLiteral("chartBlock"));
@@ -347,8 +370,8 @@ QWidget* ReportDownloadPreviewModal::chartBlock() const {
   layout->setSpacing(8);
   layout->addWidget(palette.line(QStringLiteral("GRÁFICO INCLUIDO EN EL REPORTE"), 11, QFont::ExtraBold, palette.secondary));
   const QColor track = ExportPalette::withAlpha(palette.secondary, 40);
-  if (!chart->segments.isEmpty()) layout->addWidget(new ProportionBar(chart->segments, 10, Qt::transparent));
-  for (const ReportPreviewModel::LegendRow& row : chart->legend) {
+  if (!chart.segments.isEmpty()) layout->addWidget(new ProportionBar(chart.segments, 10, Qt::transparent));
+  for (const ReportPreviewModel::LegendRow& row : chart.legend) {
     auto* line = new QHBoxLayout;
     line->setSpacing(8);
     auto* swatch = new QWidget;

@@ -4,6 +4,7 @@
 #include "models/chat_message.h"
 #include "models/export_result.h"
 #include "models/open_outcome.h"
+#include "widgets/export/report_preview_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
@@ -26,9 +27,11 @@ class ReportDownloadPreviewModal : public QDialog {
   QString shareText() const;
 
  private:
-  QWidget* textPreview() const;
+  QWidget* textPreview();
   QWidget* imagePreview() const;
-  QWidget* chartBlock() const;
+  QWidget* chartBlock(const ReportPreviewModel::Chart& chart) const;
+  // The chart of a long series, worked out on a worker, in `place` once it is ready.
+  QCoro::Task<void> showChartOffThread(QWidget* place);
   // Shows why a file or WhatsApp did not open under the buttons; an empty message hides the box.
   void showNotOpened(const QString& message);
   QCoro::Task<void> tellIfNotOpened(QCoro::Task<OpenOutcome> opening);
