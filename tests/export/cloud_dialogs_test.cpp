@@ -468,7 +468,8 @@ TEST_F(CardToolbarActions, EveryOpeningTheSystemRefusesIsToldWhereItWasPressed) 
     SCOPED_TRACE(press.name);
     const qsizetype asked = refusing->files.size() + refusing->urls.size();
     const std::unique_ptr<QWidget> view = press.press();
-    QCoreApplication::processEvents();
+    // The system answers on a thread of its own; the words follow its answer.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !said(view.get()).isEmpty(); }, kHangBoundMs)) << "nothing said";
     EXPECT_GT(refusing->files.size() + refusing->urls.size(), asked) << "the system was not asked";
     const QStringList words = said(view.get());
     EXPECT_EQ(words.size(), 1) << "said: " << words.join(QLatin1Char('|')).toStdString();
