@@ -23,6 +23,8 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <QUrlQuery>
+#include <functional>
+#include <string>
 #include <utility>
 
 namespace {
@@ -340,6 +342,60 @@ TEST_F(CardToolbarActions, AFailedSaveShowsItsMessageAndNoPreview) {
   }
   EXPECT_TRUE(previews.isEmpty());
   EXPECT_TRUE(opener->files.isEmpty());
+}
+
+// A status tells what it reports by its colour as much as by its words: a save that failed reads as
+// a failure, one saved but not opened as a warning, and only a save that was done in green.
+TEST_F(CardToolbarActions, EveryStatusIsColouredByWhatItReports) {
+  struct RefusingOpener : RecordingOpener {
+    bool openFile(const QString& path) override {
+      RecordingOpener::openFile(path);
+      return false;
+    }
+  };
+  // The colour family a reader sees.
+  const auto tone = [](const QColor& colour) -> std::string {
+    if (colour.hslSaturation() < 60) return "grey";
+    const int hue = colour.hslHue();
+    if (hue < 15 || hue > 340) return "red";
+    if (hue < 55) return "amber";
+    if (hue > 100 && hue < 180) return "green";
+    return "hue " + std::to_string(hue);
+  };
+  const struct {
+    const char* name;
+    std::function<void()> arrange;
+    const char* tone;
+  } outcomes[] = {
+      {"saved", [] {}, "green"},
+      {"saved, not opened", [] { SystemOpener::setInstance(std::make_shared<RefusingOpener>()); }, "amber"},
+      {"not saved",
+       [this] {
+         folders->desktops = {path(QStringLiteral("missing"))};
+         folders->downloads = path(QStringLiteral("missing"));
+         folders->documents = QStringLiteral("/proc/ixa-documents");
+       },
+       "red"},
+  };
+  for (const auto& outcome : outcomes) {
+    SCOPED_TRACE(outcome.name);
+    outcome.arrange();
+    IxaCloudHubModal hub(salesCard());
+    hub.show();
+    QCoro::waitFor(hub.saveCard(false));
+    QWidget* box = hub.findChild<QWidget*>(QStringLiteral("statusBox"));
+    ASSERT_TRUE(box && box->isVisible());
+    const QImage tint = box->grab().toImage();
+    EXPECT_EQ(tone(tint.pixelColor(tint.width() - 5, tint.height() / 2)), outcome.tone)
+        << "Mis Archivos: " << hub.statusMessage().value_or(QString()).toStdString();
+
+    OmnichannelCardToolbar toolbar(salesCard());
+    QCoro::waitFor(toolbar.runAction(CardToolbarModel::Action::excel));
+    const QLabel* line = toolbar.findChild<QLabel*>(QStringLiteral("statusLine"));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(tone(line->palette().color(QPalette::WindowText)), outcome.tone)
+        << "the card's bar: " << toolbar.statusLine().value_or(QString()).toStdString();
+  }
 }
 
 TEST_F(CardToolbarActions, ATicketIsSavedAndAnImageToo) {

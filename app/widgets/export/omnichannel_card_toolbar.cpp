@@ -86,9 +86,13 @@ void OmnichannelCardToolbar::setCard(InsightCardModel card, std::function<Insigh
   _caption->setFullText(CardToolbarModel::caption(_card));
 }
 
-void OmnichannelCardToolbar::setStatusLine(const QString& text) {
+void OmnichannelCardToolbar::setStatusLine(const QString& text, ExportPalette::Outcome outcome) {
   _statusLine = text;
+  _statusOutcome = outcome;
   _status->setText(text);
+  QPalette colours = _status->palette();
+  colours.setColor(QPalette::WindowText, ExportPalette::current().wordsFor(outcome));
+  _status->setPalette(colours);
   _status->show();
 }
 
@@ -140,7 +144,7 @@ QCoro::Task<void> OmnichannelCardToolbar::_shareWhatsApp() {
     message = CardShareText::toolbarCardMessage(card, profile.company.name, profile.currentEstablishment, pushed.remoteUrl);
   }
   const OpenOutcome opened = co_await ReportExportService::instance().launchWhatsAppMessage(message);
-  if (self && !opened) self->setStatusLine(opened.message);
+  if (self && !opened) self->setStatusLine(opened.message, ExportPalette::Outcome::notOpened);
 }
 
 QCoro::Task<void> OmnichannelCardToolbar::_downloadWithPush(Action action) {
@@ -183,7 +187,8 @@ QCoro::Task<void> OmnichannelCardToolbar::report(Action action, ExportResult res
   // A file saved but not opened says so, and where it is.
   setStatusLine(!result.success                ? result.message
                 : !result.notOpened.isEmpty() ? result.notOpened
-                                              : CardToolbarModel::successStatus(action, voucher, result.savedPlace()));
+                                              : CardToolbarModel::successStatus(action, voucher, result.savedPlace()),
+                ExportPalette::outcomeOf(result));
   // The preview tells of a saved file and opens it: with none saved, the status line says why.
   if (!result.success) co_return;
   const QString kindLabel = CardToolbarModel::previewKindLabel(action, voucher);
