@@ -498,6 +498,8 @@ TEST_P(LostOrderInChat, StaysWhereItWasWrittenAndSaysWhatWasChecked) {
 
   ASSERT_FALSE(notices.isEmpty());
   EXPECT_TRUE(notices.last().text.startsWith(QString::fromUtf8(c.told))) << notices.last().text.toStdString();
+  // Not known either way: neither the red of a refusal nor the green of a done.
+  EXPECT_EQ(notices.last().color, TeamNotice::warning()) << notices.last().color.name().toStdString();
   const Json& shown = workspace.resolvedOverview();
   QList<Json> bubbles;
   for (const Json& entry : shown["messages"])
