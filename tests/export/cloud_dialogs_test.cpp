@@ -9,6 +9,7 @@
 #include "widgets/export/predefined_catalog_modal.h"
 #include "widgets/export/report_download_preview_modal.h"
 #include "widgets/export/tap_area.h"
+#include "support/double_click.h"
 #include "support/hang_bound.h"
 #include "support/sideways_row_driver.h"
 #include "widgets/common/sideways_scroll_area.h"
@@ -395,6 +396,45 @@ TEST_F(CardToolbarActions, EveryStatusIsColouredByWhatItReports) {
     ASSERT_TRUE(line);
     EXPECT_EQ(tone(line->palette().color(QPalette::WindowText)), outcome.tone)
         << "the card's bar: " << toolbar.statusLine().value_or(QString()).toStdString();
+  }
+}
+
+// A double click on a choice of the share sheet runs that choice once. Its second press lands on what
+// the closing sheet uncovered, the bar's "Compartir" or its summary, which take it for no tap of their
+// own: no second sheet opens under the download preview.
+TEST_F(CardToolbarActions, ADoubleClickOnAChoiceRunsItOnceAndOpensNoSheetAgain) {
+  for (const char* uncovered : {"shareButton", "formatSummary"}) {
+    SCOPED_TRACE(uncovered);
+    previews.clear();
+    QWidget window;
+    window.resize(900, 700);
+    auto* toolbar = new OmnichannelCardToolbar(salesCard(), {}, &window);
+    toolbar->setGeometry(0, 600, 900, 60);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto sheetsShown = [&window] {
+      int shown = 0;
+      for (const CardShareSheet* sheet : window.findChildren<CardShareSheet*>()) shown += sheet->isVisible();
+      return shown;
+    };
+    toolbar->findChild<QPushButton*>(QStringLiteral("shareButton"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheetsShown() == 1; }, kHangBoundMs));
+    QWidget* choice = nullptr;
+    for (QWidget* option : window.findChild<CardShareSheet*>()->findChildren<QWidget*>(QStringLiteral("option")))
+      if (option->accessibleName() == QStringLiteral("Exportar Excel")) choice = option;
+    ASSERT_NE(choice, nullptr);
+    const QPoint at = choice->mapTo(&window, choice->rect().center());
+    // The bar's control lies under the choice, covered by the sheet.
+    const QWidget* beneath = toolbar->findChild<QWidget*>(QString::fromLatin1(uncovered));
+    toolbar->move(toolbar->pos() + at - beneath->mapTo(&window, beneath->rect().center()));
+
+    doubleClickAt(window.windowHandle(), at);
+    EXPECT_EQ(sheetsShown(), 0) << "the sheet opened again";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return previews.size() == 1; }, kHangBoundMs));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(previews.size(), 1);
+    EXPECT_EQ(sheetsShown(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 }
 

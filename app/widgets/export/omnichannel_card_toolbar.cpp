@@ -5,6 +5,7 @@
 #include "services/session/profile_service.h"
 #include "services/speech/audio_service.h"
 #include "theme/ixa_theme.h"
+#include "widgets/common/fresh_control_guard.h"
 #include "widgets/common/ixa_modal.h"
 #include "widgets/export/card_share_sheet.h"
 #include "widgets/export/card_share_text.h"
@@ -70,6 +71,8 @@ OmnichannelCardToolbar::OmnichannelCardToolbar(InsightCardModel card, std::funct
                            .arg(ExportPalette::blue.name(),
                                 palette.dark ? QStringLiteral("rgba(59,130,246,40)") : QStringLiteral("rgba(59,130,246,22)"),
                                 QStringLiteral("rgba(59,130,246,90)")));
+  // The share sheet closes under the pointer on a tap, half way through a double click.
+  FreshControlGuard::watch(share);
   connect(share, &QPushButton::clicked, this, [this] { _openShareActionsSheet(); });
   row->addWidget(share);
   root->addLayout(row);
