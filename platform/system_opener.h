@@ -3,16 +3,19 @@
 #include <QUrl>
 #include <memory>
 
-// Hands files and links to the user's default programs.
+// Hands files and links to the user's default programs. The system may take seconds to answer (a
+// slow file manager, a network share), so callers run it off the window's thread.
 class SystemOpener {
  public:
   virtual ~SystemOpener() = default;
 
-  static SystemOpener& instance();
+  // Shared, so an opening still running on a worker keeps its opener when tests put another in place.
+  static std::shared_ptr<SystemOpener> current();
   // Tests record what would be opened; nullptr restores the system's.
   static void setInstance(std::shared_ptr<SystemOpener> opener);
 
-  // Only web and mail links leave the application: http, https and mailto.
+  // Only web and mail links leave the application: http and https with a host, and mailto with no
+  // field but addresses, a subject and a body.
   static bool isAllowedLink(const QUrl& url);
 
   // Opens a local file with the program registered for its type; false when the system refused.

@@ -10,6 +10,7 @@
 #include "widgets/export/report_download_preview_modal.h"
 #include "widgets/export/report_preview_model.h"
 #include "widgets/export/tap_area.h"
+#include "support/double_click.h"
 #include "support/hang_bound.h"
 #include "support/held_pool.h"
 #include "support/sideways_row_driver.h"
@@ -25,6 +26,8 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <QUrlQuery>
+#include <functional>
+#include <string>
 #include <utility>
 
 namespace {
@@ -371,6 +374,99 @@ TEST_F(CardToolbarActions, AFailedSaveShowsItsMessageAndNoPreview) {
   EXPECT_TRUE(opener->files.isEmpty());
 }
 
+// A status tells what it reports by its colour as much as by its words: a save that failed reads as
+// a failure, one saved but not opened as a warning, and only a save that was done in green.
+TEST_F(CardToolbarActions, EveryStatusIsColouredByWhatItReports) {
+  struct RefusingOpener : RecordingOpener {
+    bool openFile(const QString& path) override {
+      RecordingOpener::openFile(path);
+      return false;
+    }
+  };
+  // The colour family a reader sees.
+  const auto tone = [](const QColor& colour) -> std::string {
+    if (colour.hslSaturation() < 60) return "grey";
+    const int hue = colour.hslHue();
+    if (hue < 15 || hue > 340) return "red";
+    if (hue < 55) return "amber";
+    if (hue > 100 && hue < 180) return "green";
+    return "hue " + std::to_string(hue);
+  };
+  const struct {
+    const char* name;
+    std::function<void()> arrange;
+    const char* tone;
+  } outcomes[] = {
+      {"saved", [] {}, "green"},
+      {"saved, not opened", [] { SystemOpener::setInstance(std::make_shared<RefusingOpener>()); }, "amber"},
+      {"not saved",
+       [this] {
+         folders->desktops = {path(QStringLiteral("missing"))};
+         folders->downloads = path(QStringLiteral("missing"));
+         folders->documents = QStringLiteral("/proc/ixa-documents");
+       },
+       "red"},
+  };
+  for (const auto& outcome : outcomes) {
+    SCOPED_TRACE(outcome.name);
+    outcome.arrange();
+    IxaCloudHubModal hub(salesCard());
+    hub.show();
+    QCoro::waitFor(hub.saveCard(false));
+    QWidget* box = hub.findChild<QWidget*>(QStringLiteral("statusBox"));
+    ASSERT_TRUE(box && box->isVisible());
+    const QImage tint = box->grab().toImage();
+    EXPECT_EQ(tone(tint.pixelColor(tint.width() - 5, tint.height() / 2)), outcome.tone)
+        << "Mis Archivos: " << hub.statusMessage().value_or(QString()).toStdString();
+
+    OmnichannelCardToolbar toolbar(salesCard());
+    QCoro::waitFor(toolbar.runAction(CardToolbarModel::Action::excel));
+    const QLabel* line = toolbar.findChild<QLabel*>(QStringLiteral("statusLine"));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(tone(line->palette().color(QPalette::WindowText)), outcome.tone)
+        << "the card's bar: " << toolbar.statusLine().value_or(QString()).toStdString();
+  }
+}
+
+// A double click on a choice of the share sheet runs that choice once. Its second press lands on what
+// the closing sheet uncovered, the bar's "Compartir" or its summary, which take it for no tap of their
+// own: no second sheet opens under the download preview.
+TEST_F(CardToolbarActions, ADoubleClickOnAChoiceRunsItOnceAndOpensNoSheetAgain) {
+  for (const char* uncovered : {"shareButton", "formatSummary"}) {
+    SCOPED_TRACE(uncovered);
+    previews.clear();
+    QWidget window;
+    window.resize(900, 700);
+    auto* toolbar = new OmnichannelCardToolbar(salesCard(), {}, &window);
+    toolbar->setGeometry(0, 600, 900, 60);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto sheetsShown = [&window] {
+      int shown = 0;
+      for (const CardShareSheet* sheet : window.findChildren<CardShareSheet*>()) shown += sheet->isVisible();
+      return shown;
+    };
+    toolbar->findChild<QPushButton*>(QStringLiteral("shareButton"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheetsShown() == 1; }, kHangBoundMs));
+    QWidget* choice = nullptr;
+    for (QWidget* option : window.findChild<CardShareSheet*>()->findChildren<QWidget*>(QStringLiteral("option")))
+      if (option->accessibleName() == QStringLiteral("Exportar Excel")) choice = option;
+    ASSERT_NE(choice, nullptr);
+    const QPoint at = choice->mapTo(&window, choice->rect().center());
+    // The bar's control lies under the choice, covered by the sheet.
+    const QWidget* beneath = toolbar->findChild<QWidget*>(QString::fromLatin1(uncovered));
+    toolbar->move(toolbar->pos() + at - beneath->mapTo(&window, beneath->rect().center()));
+
+    doubleClickAt(window.windowHandle(), at);
+    EXPECT_EQ(sheetsShown(), 0) << "the sheet opened again";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return previews.size() == 1; }, kHangBoundMs));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(previews.size(), 1);
+    EXPECT_EQ(sheetsShown(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
 TEST_F(CardToolbarActions, ATicketIsSavedAndAnImageToo) {
   OmnichannelCardToolbar ticket(voucher());
   QCoro::waitFor(ticket.runAction(CardToolbarModel::Action::ticket));
@@ -497,7 +593,8 @@ TEST_F(CardToolbarActions, EveryOpeningTheSystemRefusesIsToldWhereItWasPressed) 
     SCOPED_TRACE(press.name);
     const qsizetype asked = refusing->files.size() + refusing->urls.size();
     const std::unique_ptr<QWidget> view = press.press();
-    QCoreApplication::processEvents();
+    // The system answers on a thread of its own; the words follow its answer.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !said(view.get()).isEmpty(); }, kHangBoundMs)) << "nothing said";
     EXPECT_GT(refusing->files.size() + refusing->urls.size(), asked) << "the system was not asked";
     const QStringList words = said(view.get());
     EXPECT_EQ(words.size(), 1) << "said: " << words.join(QLatin1Char('|')).toStdString();

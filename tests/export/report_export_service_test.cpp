@@ -7,10 +7,18 @@
 #include "services/export/sale_document_pdf.h"
 #include "services/export/xlsx_workbook.h"
 #include "support/full_disk.h"
+#include "support/hang_bound.h"
 #include "support/held_pool.h"
 
+#include <QCoreApplication>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSemaphore>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
 #include <utility>
 
 namespace {
@@ -313,12 +321,14 @@ TEST_F(ExportTest, OnlyFilesWeWroteAreOpened) {
 TEST_F(ExportTest, LinksOutsideTheWebAndMailAreRefused) {
   const std::pair<const char*, bool> links[] = {
       {"https://example.com/r?id=1", true}, {"  http://example.com  ", true}, {"mailto:ana@example.com", true},
+      {"mailto:ana@example.com?subject=Boleta%20B001-7&body=Hola", true},
       {"   ", false}, {"file:///etc/passwd", false}, {"javascript:alert(1)", false}, {"korvalis://open", false},
-      {"https:///no-host", false}};
+      {"https:///no-host", false}, {"mailto:ana@example.com?attach=/home/ana/.ssh/id_rsa", false},
+      {"mailto:ana@example.com?subject=Boleta&Attachment=%2Fetc%2Fpasswd", false}};
   for (const auto& [link, allowed] : links) {
     EXPECT_EQ(QCoro::waitFor(service().openUrlInBrowser(QString::fromLatin1(link))).opened, allowed) << link;
   }
-  EXPECT_EQ(opener->urls.size(), 3);
+  EXPECT_EQ(opener->urls.size(), 4);
   EXPECT_EQ(opener->urls.first().toString(), QStringLiteral("https://example.com/r?id=1"));
   EXPECT_TRUE(logLines.last().startsWith(QStringLiteral("[ReportExportService] openUrlInBrowser refused: ")));
 }
@@ -332,6 +342,81 @@ TEST_F(ExportTest, WhatsAppLinkCarriesTheDigitsAndTheEncodedText) {
             QStringLiteral("https://wa.me/51947260318?text=Hola%20Jos%C3%A9%20%26%20C%C3%ADa"));
   EXPECT_EQ(QString::fromLatin1(opener->urls[1].toEncoded()), QStringLiteral("https://wa.me/?text=a%2Bb%20(ok)!~*'"));
   EXPECT_EQ(QString::fromLatin1(opener->urls[2].toEncoded()), QStringLiteral("https://wa.me/?text="));
+}
+
+// The system's opener may take seconds (a slow file manager, a network share). Each opening is
+// handed to it off the window's thread: while it has not answered the window goes on, and the
+// outcome arrives once it answers.
+TEST_F(ExportTest, EveryOpeningLeavesTheWindowsThreadFree) {
+  struct SlowOpener : SystemOpener {
+    QSemaphore entered;
+    QSemaphore answer;
+    std::atomic<bool> onWindowsThread = false;
+    bool answered() {
+      // Held on the window's thread, the test itself would wait forever.
+      if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        onWindowsThread = true;
+        return true;
+      }
+      entered.release();
+      return answer.tryAcquire(1, kHangBoundMs);
+    }
+    bool openFile(const QString&) override { return answered(); }
+    bool openUrl(const QUrl&) override { return answered(); }
+  };
+  const ExportResult ours = QCoro::waitFor(
+      service().exportCardToCsv(QStringLiteral("Centro"), cardTitled(QStringLiteral("Caja")), QStringLiteral("Bodega"), false));
+  ASSERT_TRUE(ours.success);
+  const struct {
+    const char* name;
+    std::function<QCoro::Task<OpenOutcome>()> open;
+  } openings[] = {
+      {"a file we wrote", [&] { return service().openExportedFile(ours); }},
+      {"a link", [] { return service().openUrlInBrowser(QStringLiteral("https://example.com/r?id=1")); }},
+      {"WhatsApp", [] { return service().launchWhatsAppMessage(QStringLiteral("Hola")); }},
+      {"a save that opens its file",
+       []() -> QCoro::Task<OpenOutcome> {
+         const ExportResult saved = co_await service().saveBytesToWindowsDesktop("copia", QStringLiteral("copia.txt"));
+         co_return saved.success && saved.notOpened.isEmpty() ? OpenOutcome::done() : OpenOutcome::refused(saved.message);
+       }},
+  };
+  for (const auto& opening : openings) {
+    SCOPED_TRACE(opening.name);
+    const auto slow = std::make_shared<SlowOpener>();
+    SystemOpener::setInstance(slow);
+    QCoro::Task<OpenOutcome> task = opening.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slow->onWindowsThread || slow->entered.available() > 0; }, kHangBoundMs));
+    ASSERT_FALSE(slow->onWindowsThread) << "the system's opener ran on the window's thread";
+    bool turned = false;
+    QTimer::singleShot(0, [&turned] { turned = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return turned; }, kHangBoundMs));
+    EXPECT_FALSE(task.isReady());
+    slow->answer.release();
+    EXPECT_TRUE(QCoro::waitFor(std::move(task)));
+  }
+}
+
+// One owner hands files and links to the system: a new caller elsewhere would skip the worker and the
+// outcome's words, so every source of the application and the host is read for one.
+TEST(SystemOpening, OnlyTheExportServiceHandsThingsToTheSystemsPrograms) {
+  const QDir source(qEnvironmentVariable("IXA_SOURCE_DIR"));
+  const QString owner = QStringLiteral("app/services/export/report_export_service.cpp");
+  QStringList callers;
+  int read = 0;
+  for (const char* folder : {"app", "host"}) {
+    QDirIterator files(source.filePath(QString::fromLatin1(folder)), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                       QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+      QFile file(files.next());
+      ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+      ++read;
+      const QByteArray text = file.readAll();
+      const QString relative = source.relativeFilePath(file.fileName());
+      if (relative != owner && (text.contains("QDesktopServices") || text.contains("SystemOpener"))) callers << relative;
+    }
+  }
+  EXPECT_GT(read, 100);
+  EXPECT_TRUE(callers.isEmpty()) << callers.join(QStringLiteral(", ")).toStdString();
 }
 
 TEST_F(ExportTest, AssistantsDesktopExcelWritesTheWorkbookAndOpensIt) {

@@ -202,7 +202,7 @@ TEST_F(PanelArea, ToolbarSitsUnderTheCardAndKeepsItsStateUntilWhatItShowsChanges
 
   // A rebuild for the same card keeps the bar; chart taps keep the bar, its status line and the
   // chart itself (so its highlights can glide), and the bar exports what the chart now shows.
-  toolbar->setStatusLine(QStringLiteral("PDF guardado"));
+  toolbar->setStatusLine(QStringLiteral("PDF guardado"), ExportPalette::Outcome::done);
   area->setInputs(reply(model, PanelTest::reply(QStringLiteral("Vendiste bien.")), 2));
   settle();
   EXPECT_EQ(area->findChild<OmnichannelCardToolbar*>(QStringLiteral("toolbar_live_1_0")), toolbar);

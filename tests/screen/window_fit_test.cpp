@@ -172,6 +172,19 @@ class WindowFitTest : public MainScreenTest {
     return ::testing::AssertionSuccess();
   }
 
+  // The panel's title shows `identifier` whole at its end, however short its bar.
+  ::testing::AssertionResult titleEndsWith(const QString& identifier) const {
+    for (const auto* title : screen->findChildren<ElidedText*>(QStringLiteral("panelHeaderTitle"))) {
+      if (!title->isVisible()) continue;
+      const QString shown = title->shownLines().join(QLatin1Char('|'));
+      if (!shown.endsWith(identifier))
+        return ::testing::AssertionFailure() << "\"" << title->text().toStdString() << "\" shows as \"" << shown.toStdString()
+                                             << "\" in " << title->width() << " px";
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "no panel title shown";
+  }
+
   // `label` shows all its words: on one line wide enough, or wrapped between words over the lines it needs.
   static ::testing::AssertionResult readsWhole(const QLabel* label) {
     const int width = label->contentsRect().width();
@@ -471,6 +484,7 @@ TEST_F(WindowFitTest, ThePreviewFitsItsPanelAtEveryWidth) {
       EXPECT_TRUE(fitsItsPanel(preview));
       EXPECT_TRUE(figuresWhole(preview));
       EXPECT_TRUE(labelsWhole(preview));
+      EXPECT_TRUE(titleEndsWith(QStringLiteral(" #141")));
       QWidget* close = nullptr;
       for (QWidget* widget : screen->findChildren<QWidget*>())
         if (widget->isVisible() && widget->accessibleName() == QStringLiteral("Cerrar") && widget->window() == screen.get()) close = widget;

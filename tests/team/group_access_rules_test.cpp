@@ -121,12 +121,16 @@ TEST(GroupLookTest, AccessChipAndFunctionCount) {
   EXPECT_EQ(look.id, 1);
 }
 
+// A refusal is red with the server's words, a change whose fate is unknown ("no sé") amber, never
+// told as refused nor as done.
 TEST(ReplyNoticeTest, ARefusalIsRedWithTheServersWords) {
   using TeamSettingsDecisions::noticeForReply;
   EXPECT_EQ(noticeForReply(Json{{"ok", false}, {"message", "Debe quedar al menos un grupo activo en tu sede."}}, "Grupo eliminado."),
             (TeamNotice{QStringLiteral("Debe quedar al menos un grupo activo en tu sede."), TeamNotice::refusal()}));
   EXPECT_EQ(noticeForReply(Json{{"ok", true}}, QStringLiteral("Grupo eliminado.")),
             (TeamNotice{QStringLiteral("Grupo eliminado."), TeamNotice::success()}));
+  EXPECT_EQ(noticeForReply(Json{{"ok", false}, {"uncertain", true}, {"message", "No sé si se realizó."}}, "Grupo eliminado."),
+            (TeamNotice{QStringLiteral("No sé si se realizó."), TeamNotice::warning()}));
 }
 
 }  // namespace

@@ -498,6 +498,8 @@ TEST_P(LostOrderInChat, StaysWhereItWasWrittenAndSaysWhatWasChecked) {
 
   ASSERT_FALSE(notices.isEmpty());
   EXPECT_TRUE(notices.last().text.startsWith(QString::fromUtf8(c.told))) << notices.last().text.toStdString();
+  // Not known either way: neither the red of a refusal nor the green of a done.
+  EXPECT_EQ(notices.last().color, TeamNotice::warning()) << notices.last().color.name().toStdString();
   const Json& shown = workspace.resolvedOverview();
   QList<Json> bubbles;
   for (const Json& entry : shown["messages"])
@@ -722,9 +724,11 @@ TEST_F(WorkspaceControllerTest, ALinkTheSystemDoesNotOpenIsToldByANotice) {
     notices.clear();
     const qsizetype asked = refusing->asked.size();
     press.press();
+    // The system answers on a thread of its own; the notice follows its answer.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !notices.isEmpty(); }, kHangBoundMs)) << "nothing said";
     QCoreApplication::processEvents();
     EXPECT_EQ(refusing->asked.size(), asked + 1);
-    EXPECT_EQ(notices.size(), 1) << "nothing said";
+    EXPECT_EQ(notices.size(), 1);
     if (notices.isEmpty()) continue;
     EXPECT_TRUE(notices[0].text.startsWith(QStringLiteral("No se pudo abrir"))) << notices[0].text.toStdString();
     EXPECT_TRUE(notices[0].text.contains(press.words)) << notices[0].text.toStdString();

@@ -189,7 +189,7 @@ void TeamWorkspaceController::_adoptOrTellRefusal(const Json& reply) {
     return;
   }
   emit changed();
-  emit noticeRequested({refusalText(reply), kRefusal});
+  emit noticeRequested({refusalText(reply), TeamNotice::notDone(reply)});
 }
 
 void TeamWorkspaceController::_tellTeamWorkState(bool heldToo, bool stale) {
@@ -490,7 +490,7 @@ QCoro::Task<void> TeamWorkspaceController::sendMessage(QString text, std::option
       adoptOverview(*overview);
     else
       emit changed();
-    emit noticeRequested({refusalText(reply), kRefusal});
+    emit noticeRequested({refusalText(reply), TeamNotice::notDone(reply)});
     co_return;
   }
   if (const Json* overview = JsonValues::objectAt(reply, "overview"))
@@ -583,7 +583,7 @@ QCoro::Task<void> TeamWorkspaceController::createTaskFromMessage(Json message) {
                                                                         TeamCatalogues::idOf(message));
   if (!self || _disposed) co_return;
   if (replyRefused(reply)) {
-    emit noticeRequested({refusalText(reply), kRefusal});
+    emit noticeRequested({refusalText(reply), TeamNotice::notDone(reply)});
     co_return;
   }
   _adoptReply(reply);
@@ -637,7 +637,7 @@ QCoro::Task<void> TeamWorkspaceController::confirmVoucherPreview(Json message, b
   const bool askedAgain = localPreview && !cancel;
   const QString text = Rules::withoutMarks(JsonValues::text(reply, {"message"}));
   if (text.isEmpty() || (askedAgain && !replyRefused(reply))) co_return;
-  const QColor color = !replyOk(reply) ? kRefusal : cancel ? kCancelled : kSuccess;
+  const QColor color = !replyOk(reply) ? TeamNotice::notDone(reply) : cancel ? kCancelled : kSuccess;
   emit noticeRequested({text, color});
 }
 

@@ -133,20 +133,38 @@ SavedFile writtenInto(const ExportFolder& folder, const QString& fileName, const
   return file;
 }
 
+// A thread whose work goes one piece at a time, in the order asked.
+QThreadPool* oneThread() {
+  auto* pool = new QThreadPool;
+  pool->setMaxThreadCount(1);
+  return pool;
+}
+
 // Files are written one at a time, in the order asked: a name found free is still free when its
 // file is made, and a later save of the same name replaces an earlier one, never the reverse.
 QThreadPool& fileWriter() {
-  static QThreadPool* pool = [] {
-    auto* writer = new QThreadPool;
-    writer->setMaxThreadCount(1);
-    return writer;
-  }();
+  static QThreadPool* pool = oneThread();
   return *pool;
 }
 
 QFuture<SavedFile> fileOnWorker(const ExportFolder& folder, const QString& fileName, const QByteArray& bytes,
                                 SameName sameName) {
   return QtConcurrent::run(&fileWriter(), [=] { return writtenInto(folder, fileName, bytes, sameName); });
+}
+
+// The system's opener may take seconds (a slow file manager, a network share): it answers on a
+// thread of its own, one opening at a time, while the window goes on.
+QThreadPool& openerThread() {
+  static QThreadPool* pool = oneThread();
+  return *pool;
+}
+
+QFuture<bool> fileOpenedOnWorker(const QString& path) {
+  return QtConcurrent::run(&openerThread(), [opener = SystemOpener::current(), path] { return opener->openFile(path); });
+}
+
+QFuture<bool> linkOpenedOnWorker(const QUrl& link) {
+  return QtConcurrent::run(&openerThread(), [opener = SystemOpener::current(), link] { return opener->openUrl(link); });
 }
 
 }  // namespace
@@ -257,7 +275,8 @@ QCoro::Task<SavedFile> ReportExportService::_saveBytesCrossPlatform(QByteArray b
 }
 
 QCoro::Task<OpenOutcome> ReportExportService::_openFileOnWindows(QString path) {
-  if (SystemOpener::instance().openFile(path)) co_return OpenOutcome::done();
+  const bool opened = co_await fileOpenedOnWorker(path);
+  if (opened) co_return OpenOutcome::done();
   DebugLog::write(kClassName, QStringLiteral("Error abriendo archivo"), QStringLiteral("el sistema no lo abrió"));
   ExportResult where;
   where.fallbackFolder = folderOutsideTheDesktop(path);
@@ -286,7 +305,8 @@ QCoro::Task<OpenOutcome> ReportExportService::openUrlInBrowser(QString url) {
     }
     co_return linkRefused(trimmed);
   }
-  co_return SystemOpener::instance().openUrl(link) ? OpenOutcome::done() : linkNotOpened(link);
+  const bool opened = co_await linkOpenedOnWorker(link);
+  co_return opened ? OpenOutcome::done() : linkNotOpened(link);
 }
 
 QString ReportExportService::whatsAppLink(const QString& message, const QString& phone) {
@@ -301,7 +321,8 @@ QString ReportExportService::whatsAppLink(const QString& message, const QString&
 
 QCoro::Task<OpenOutcome> ReportExportService::launchWhatsAppMessage(QString message, std::optional<QString> phone) {
   const QUrl link = QUrl::fromEncoded(whatsAppLink(message, phone.value_or(QString())).toLatin1(), QUrl::StrictMode);
-  if (!SystemOpener::instance().openUrl(link)) {
+  const bool opened = co_await linkOpenedOnWorker(link);
+  if (!opened) {
     DebugLog::line(QStringLiteral("Error abriendo WhatsApp: no se pudo abrir el enlace"));
     co_return whatsAppNotOpened();
   }

@@ -71,8 +71,9 @@ class ReportExportService {
                                                       SameName sameName = SameName::keepBoth);
   // Writes into the Desktop folder, or the fallback folder when that fails; opens nothing.
   QCoro::Task<SavedFile> _saveBytesCrossPlatform(QByteArray bytes, QString fileName, SameName sameName);
-  // Every opening below ends in an outcome whose refusal says, in the user's words, what did not
-  // open and where the file still is, for the place that was pressed to show.
+  // Every opening below is handed to the system's opener on a thread of its own, so the window goes
+  // on while the system answers, and ends in an outcome whose refusal says, in the user's words, what
+  // did not open and where the file still is, for the place that was pressed to show.
   // Opens a path with its default program.
   QCoro::Task<OpenOutcome> _openFileOnWindows(QString path);
   // Opens a file this service wrote; refused for a failed result or any other path.

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <deque>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -159,7 +160,8 @@ ReadBody readBody(QList<QByteArray> pieces, const BodyForm& form) {
     if (!inflated.bytes) return body;
     bytes = std::move(*inflated.bytes);
   }
-  QString text = decodeBody(bytes, form.contentType, form.byDeclaredCharset);
+  // The bytes go once decoded: the value built from the text takes several times its size.
+  QString text = decodeBody(std::exchange(bytes, {}), form.contentType, form.byDeclaredCharset);
   body.value = JsonValues::parse(text);
   if (!body.value) body.text = std::move(text);
   return body;

@@ -8,6 +8,7 @@
 #include <QStringBuilder>
 #include <QTextLayout>
 #include <QTextOption>
+#include <cmath>
 
 namespace {
 
@@ -82,6 +83,28 @@ QStringList of(const QString& text, const QFont& font, int width, int maxLines) 
   if (made().size() >= kKeptLines) made().clear();
   made().insert(key, lines);
   return lines;
+}
+
+qsizetype identifierStart(const QString& text) {
+  // Longer than any document number or sale id: a longer last word is a word, cut like the others.
+  constexpr qsizetype kLongestIdentifier = 24;
+  bool digit = false;
+  for (qsizetype at = text.size() - 1; at >= 0 && at >= text.size() - kLongestIdentifier - 1; --at) {
+    const QChar c = text.at(at);
+    if (c == QLatin1Char(' ')) return digit && at > 0 && at < text.size() - 1 ? at : text.size();
+    digit = digit || c.isDigit();
+  }
+  return text.size();
+}
+
+QString keepingEnd(const QString& text, const QFont& font, int width, qsizetype keptFrom) {
+  const QString whole = of(text, font, width, 1).value(0);
+  if (keptFrom <= 0 || keptFrom >= text.size() || !whole.endsWith(QChar(0x2026))) return whole;
+  const QFontMetricsF metrics(font);
+  const QString kept = text.sliced(keptFrom);
+  const int room = width - int(std::ceil(metrics.horizontalAdvance(kept)));
+  if (room < metrics.horizontalAdvance(QChar(0x2026))) return whole;
+  return of(text.first(keptFrom), font, room, 1).value(0) + kept;
 }
 
 }  // namespace ElidedLines

@@ -13,4 +13,11 @@ namespace ElidedLines {
 // width below one pixel.
 QStringList of(const QString& text, const QFont& font, int width, int maxLines);
 
+// Where an identifier that ends the text starts ("#1234", "B001-7"): the blank before its last word
+// when that word holds a digit and is short; the text's size when it ends in none.
+qsizetype identifierStart(const QString& text);
+// One line of `width` pixels that shows the text from `keptFrom` on whole (an identifier) and cuts
+// the words before it with "…"; the ordinary cut when that part leaves no room for the "…".
+QString keepingEnd(const QString& text, const QFont& font, int width, qsizetype keptFrom);
+
 }  // namespace ElidedLines

@@ -14,6 +14,8 @@ const QColor ExportPalette::green = QColor(0x10, 0xB9, 0x81);
 const QColor ExportPalette::blue = QColor(0x3B, 0x82, 0xF6);
 const QColor ExportPalette::violet = QColor(0x8B, 0x5C, 0xF6);
 const QColor ExportPalette::purple = QColor(0x93, 0x33, 0xEA);
+const QColor ExportPalette::amber = QColor(0xD9, 0x77, 0x06);
+const QColor ExportPalette::red = QColor(0xDC, 0x26, 0x26);
 
 ExportPalette ExportPalette::current() { return forMode(ProfileService::instance().isDarkMode()); }
 
@@ -26,6 +28,44 @@ ExportPalette ExportPalette::forMode(bool dark) {
   palette.text = dark ? QColor(0xF1, 0xF5, 0xF9) : QColor(0x0F, 0x17, 0x2A);
   palette.secondary = dark ? QColor(0x94, 0xA3, 0xB8) : QColor(0x64, 0x74, 0x8B);
   return palette;
+}
+
+ExportPalette::Outcome ExportPalette::outcomeOf(const ExportResult& result) {
+  if (!result.success) return Outcome::failed;
+  return result.notOpened.isEmpty() ? Outcome::done : Outcome::notOpened;
+}
+
+namespace {
+
+// An outcome's tint, and its words on the light and on the dark ground.
+struct OutcomeColours {
+  QColor tone;
+  QColor lightWords;
+  QColor darkWords;
+};
+
+OutcomeColours coloursOf(ExportPalette::Outcome outcome) {
+  switch (outcome) {
+    case ExportPalette::Outcome::notOpened:
+      return {ExportPalette::amber, QColor(0xB4, 0x53, 0x09), QColor(0xFB, 0xBF, 0x24)};
+    case ExportPalette::Outcome::failed:
+      return {ExportPalette::red, QColor(0xB9, 0x1C, 0x1C), QColor(0xF8, 0x71, 0x71)};
+    case ExportPalette::Outcome::done:
+      break;
+  }
+  return {ExportPalette::green, QColor(0x04, 0x78, 0x57), QColor(0x34, 0xD3, 0x99)};
+}
+
+}  // namespace
+
+QColor ExportPalette::wordsFor(Outcome outcome) const {
+  const OutcomeColours colours = coloursOf(outcome);
+  return dark ? colours.darkWords : colours.lightWords;
+}
+
+void ExportPalette::styleStatusBox(QWidget* box, Outcome outcome) {
+  const QColor tone = coloursOf(outcome).tone;
+  styleBox(box, withAlpha(tone, 30), withAlpha(tone, 110), 10);
 }
 
 QString ExportPalette::css(const QColor& color) {

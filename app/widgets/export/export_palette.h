@@ -1,6 +1,7 @@
 #pragma once
 // Colours and small building blocks shared by the export dialogs, the share sheet and the card
 // toolbar, in the light or the dark mode. Every text is set as plain text.
+#include "models/export_result.h"
 #include "widgets/export/elided_label.h"
 #include "widgets/export/export_icons.h"
 
@@ -27,6 +28,18 @@ struct ExportPalette {
   static const QColor blue;
   static const QColor violet;
   static const QColor purple;
+  static const QColor amber;
+  static const QColor red;
+
+  // What a status line or box reports; this alone picks its colours, so a failure never reads as
+  // a success.
+  enum class Outcome { done, notOpened, failed };
+  // Failed when nothing was saved; not opened when saved but the system did not open it.
+  static Outcome outcomeOf(const ExportResult& result);
+  // The outcome's colour for words on the dialog's ground, readable in either mode.
+  QColor wordsFor(Outcome outcome) const;
+  // A box tinted by the outcome it reports.
+  static void styleStatusBox(QWidget* box, Outcome outcome);
 
   // By the profile's dark-mode flag.
   static ExportPalette current();

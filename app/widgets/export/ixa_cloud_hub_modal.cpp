@@ -84,8 +84,6 @@ IxaCloudHubModal::IxaCloudHubModal(std::optional<InsightCardModel> card, QWidget
 
   _statusBox = new QWidget;
   _statusBox->setObjectName(QStringLiteral("statusBox"));
-  ExportPalette::styleBox(_statusBox, ExportPalette::withAlpha(ExportPalette::green, 30),
-                          ExportPalette::withAlpha(ExportPalette::green, 80), 10);
   auto* statusLayout = new QVBoxLayout(_statusBox);
   statusLayout->setContentsMargins(12, 8, 12, 8);
   _status = _palette.paragraph(QString(), 13, QFont::DemiBold, _palette.text);
@@ -203,9 +201,10 @@ void IxaCloudHubModal::refreshSaveBox() {
   _savePdf->setText(_isSaving ? QStringLiteral("Guardando...") : QStringLiteral("Guardar PDF"));
 }
 
-void IxaCloudHubModal::setStatus(std::optional<QString> message) {
+void IxaCloudHubModal::setStatus(std::optional<QString> message, ExportPalette::Outcome outcome) {
   _statusMessage = std::move(message);
   _status->setText(_statusMessage.value_or(QString()));
+  ExportPalette::styleStatusBox(_statusBox, outcome);
   _statusBox->setVisible(_statusMessage.has_value());
 }
 
@@ -213,7 +212,7 @@ QCoro::Task<void> IxaCloudHubModal::saveCard(bool asPdf) {
   if (!_card || _isSaving) co_return;
   QPointer<IxaCloudHubModal> self(this);
   _isSaving = true;
-  setStatus(std::nullopt);
+  setStatus(std::nullopt, ExportPalette::Outcome::done);
   refreshSaveBox();
   const UserProfile profile = ProfileService::instance().profile();
   // One write: the Desktop copy the push makes is the saved file.
@@ -222,12 +221,14 @@ QCoro::Task<void> IxaCloudHubModal::saveCard(bool asPdf) {
   if (!self) co_return;
   _isSaving = false;
   refreshSaveBox();
+  const ExportPalette::Outcome outcome = ExportPalette::outcomeOf(result);
   if (!result.success) {
-    setStatus(result.message);
+    setStatus(result.message, outcome);
   } else if (!result.notOpened.isEmpty()) {
-    setStatus(result.notOpened);
+    setStatus(result.notOpened, outcome);
   } else {
-    setStatus((asPdf ? QStringLiteral("✅ PDF guardado en ") : QStringLiteral("✅ Excel guardado en ")) + result.savedPlace());
+    setStatus((asPdf ? QStringLiteral("✅ PDF guardado en ") : QStringLiteral("✅ Excel guardado en ")) + result.savedPlace(),
+              outcome);
   }
 }
 
@@ -235,10 +236,12 @@ QCoro::Task<void> IxaCloudHubModal::openFile(IxaCloudFileItem item) {
   QPointer<IxaCloudHubModal> self(this);
   const ExportResult result = co_await DesktopDropService::instance().downloadCloudFileToDesktop(item);
   if (!self) co_return;
+  const ExportPalette::Outcome outcome = ExportPalette::outcomeOf(result);
   if (!result.success) {
-    setStatus(result.message);
+    setStatus(result.message, outcome);
   } else {
-    setStatus(result.notOpened.isEmpty() ? QStringLiteral("✅ Abriendo ") + item.reportTitle + QStringLiteral("...") : result.notOpened);
+    setStatus(result.notOpened.isEmpty() ? QStringLiteral("✅ Abriendo ") + item.reportTitle + QStringLiteral("...") : result.notOpened,
+              outcome);
   }
 }
 
@@ -246,5 +249,5 @@ QCoro::Task<void> IxaCloudHubModal::shareFile(IxaCloudFileItem item) {
   QPointer<IxaCloudHubModal> self(this);
   const QString company = ProfileService::instance().profile().company.name;
   const OpenOutcome opened = co_await ReportExportService::instance().launchWhatsAppMessage(CardShareText::cloudFileMessage(item, company));
-  if (self && !opened) self->setStatus(opened.message);
+  if (self && !opened) self->setStatus(opened.message, ExportPalette::Outcome::notOpened);
 }

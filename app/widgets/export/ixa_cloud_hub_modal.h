@@ -44,7 +44,8 @@ class IxaCloudHubModal : public QDialog {
  private:
   void rebuildList();
   void refreshSaveBox();
-  void setStatus(std::optional<QString> message);
+  // The box's tint follows `outcome`, never the message's words.
+  void setStatus(std::optional<QString> message, ExportPalette::Outcome outcome);
   QWidget* fileRow(const IxaCloudFileItem& item);
   QWidget* emptyState();
 

@@ -5,6 +5,7 @@
 #include "services/session/profile_service.h"
 #include "services/speech/audio_service.h"
 #include "theme/ixa_theme.h"
+#include "widgets/common/fresh_control_guard.h"
 #include "widgets/common/ixa_modal.h"
 #include "widgets/export/card_share_sheet.h"
 #include "widgets/export/card_share_text.h"
@@ -70,6 +71,8 @@ OmnichannelCardToolbar::OmnichannelCardToolbar(InsightCardModel card, std::funct
                            .arg(ExportPalette::blue.name(),
                                 palette.dark ? QStringLiteral("rgba(59,130,246,40)") : QStringLiteral("rgba(59,130,246,22)"),
                                 QStringLiteral("rgba(59,130,246,90)")));
+  // The share sheet closes under the pointer on a tap, half way through a double click.
+  FreshControlGuard::watch(share);
   connect(share, &QPushButton::clicked, this, [this] { _openShareActionsSheet(); });
   row->addWidget(share);
   root->addLayout(row);
@@ -86,9 +89,13 @@ void OmnichannelCardToolbar::setCard(InsightCardModel card, std::function<Insigh
   _caption->setFullText(CardToolbarModel::caption(_card));
 }
 
-void OmnichannelCardToolbar::setStatusLine(const QString& text) {
+void OmnichannelCardToolbar::setStatusLine(const QString& text, ExportPalette::Outcome outcome) {
   _statusLine = text;
+  _statusOutcome = outcome;
   _status->setText(text);
+  QPalette colours = _status->palette();
+  colours.setColor(QPalette::WindowText, ExportPalette::current().wordsFor(outcome));
+  _status->setPalette(colours);
   _status->show();
 }
 
@@ -140,7 +147,7 @@ QCoro::Task<void> OmnichannelCardToolbar::_shareWhatsApp() {
     message = CardShareText::toolbarCardMessage(card, profile.company.name, profile.currentEstablishment, pushed.remoteUrl);
   }
   const OpenOutcome opened = co_await ReportExportService::instance().launchWhatsAppMessage(message);
-  if (self && !opened) self->setStatusLine(opened.message);
+  if (self && !opened) self->setStatusLine(opened.message, ExportPalette::Outcome::notOpened);
 }
 
 QCoro::Task<void> OmnichannelCardToolbar::_downloadWithPush(Action action) {
@@ -183,7 +190,8 @@ QCoro::Task<void> OmnichannelCardToolbar::report(Action action, ExportResult res
   // A file saved but not opened says so, and where it is.
   setStatusLine(!result.success                ? result.message
                 : !result.notOpened.isEmpty() ? result.notOpened
-                                              : CardToolbarModel::successStatus(action, voucher, result.savedPlace()));
+                                              : CardToolbarModel::successStatus(action, voucher, result.savedPlace()),
+                ExportPalette::outcomeOf(result));
   // The preview tells of a saved file and opens it: with none saved, the status line says why.
   if (!result.success) co_return;
   const QString kindLabel = CardToolbarModel::previewKindLabel(action, voucher);

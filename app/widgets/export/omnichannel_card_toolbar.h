@@ -4,6 +4,7 @@
 #include "models/chat_message.h"
 #include "models/export_result.h"
 #include "widgets/export/card_toolbar_model.h"
+#include "widgets/export/export_palette.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -22,8 +23,10 @@ class OmnichannelCardToolbar : public QWidget {
                                   QWidget* parent = nullptr);
 
   std::optional<QString> statusLine() const { return _statusLine; }
-  // A bar rebuilt for a new look carries over what the old one said.
-  void setStatusLine(const QString& text);
+  ExportPalette::Outcome statusOutcome() const { return _statusOutcome; }
+  // A bar rebuilt for a new look carries over what the old one said. The line's colour follows
+  // `outcome`.
+  void setStatusLine(const QString& text, ExportPalette::Outcome outcome);
   bool isVoucherCard() const { return CardToolbarModel::isVoucherCard(_card); }
   // The card the bar's actions take.
   InsightCardModel card() const { return _exported ? _exported() : _card; }
@@ -57,6 +60,7 @@ class OmnichannelCardToolbar : public QWidget {
   std::function<InsightCardModel()> _exported;
   std::function<void(const QString&)> _onActionExecuted;
   std::optional<QString> _statusLine;
+  ExportPalette::Outcome _statusOutcome = ExportPalette::Outcome::done;
   ElidedLabel* _caption = nullptr;
   QLabel* _status = nullptr;
 };

@@ -31,7 +31,6 @@ namespace {
 
 constexpr int kMaxWidth = 460;
 const QColor kWhatsAppGreen(0x22, 0xC5, 0x5E);
-const QColor kAmber(0xD9, 0x77, 0x06);
 
 using ReportPreviewModel::Kind;
 
@@ -230,7 +229,7 @@ ReportDownloadPreviewModal::ReportDownloadPreviewModal(InsightCardModel card, co
   // Under the buttons that were pressed: a file or WhatsApp the system did not open.
   _notOpenedBox = new QWidget;
   _notOpenedBox->setObjectName(QStringLiteral("notOpenedBox"));
-  ExportPalette::styleBox(_notOpenedBox, ExportPalette::withAlpha(kAmber, 30), ExportPalette::withAlpha(kAmber, 110), 10);
+  ExportPalette::styleStatusBox(_notOpenedBox, ExportPalette::Outcome::notOpened);
   auto* notOpenedLayout = new QVBoxLayout(_notOpenedBox);
   notOpenedLayout->setContentsMargins(12, 8, 12, 8);
   _notOpened = palette.paragraph(QString(), 12.5, QFont::DemiBold, palette.text);

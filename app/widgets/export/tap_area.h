@@ -13,9 +13,11 @@ class TapArea : public QWidget {
   void tap() { _onTap(); }
 
  protected:
+  void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
   std::function<void()> _onTap;
+  bool _pressed = false;
 };

@@ -258,12 +258,13 @@ QWidget* DynamicEnvironmentCards::cardToolbar(const InsightCardModel& card, bool
     return _toolbar;
   }
   std::optional<QString> statusLine;
+  const ExportPalette::Outcome statusOutcome = _toolbar ? _toolbar->statusOutcome() : ExportPalette::Outcome::done;
   if (_toolbar && _toolbar->objectName() == key) statusLine = _toolbar->statusLine();
   if (_toolbar) _toolbar->deleteLater();
   _toolbar = new OmnichannelCardToolbar(card);
   _toolbar->setCard(card, exportedCard(card));
   _toolbar->setObjectName(key);
-  if (statusLine) _toolbar->setStatusLine(*statusLine);
+  if (statusLine) _toolbar->setStatusLine(*statusLine, statusOutcome);
   _toolbarIsDark = isDark;
   return _toolbar;
 }

@@ -42,6 +42,7 @@ QWidget* headerRow(PanelIcon icon, bool isDark, const std::optional<QString>& su
   texts->setSpacing(1);
   auto* titleText = new ElidedText(title, panelFont(13, 800), colors.primary);
   titleText->setObjectName(QStringLiteral("panelHeaderTitle"));
+  titleText->keepIdentifierWhole();
   texts->addWidget(titleText);
   if (subtitle && !subtitle->trimmed().isEmpty()) {
     auto* subtitleText = new ElidedText(*subtitle, panelFont(10, 500), isDark ? PanelColors::alpha(Qt::white, 0.6)

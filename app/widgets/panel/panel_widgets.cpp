@@ -82,7 +82,7 @@ qsizetype firstLineEnd(const QString& text) {
 }  // namespace
 
 ElidedText::ElidedText(const QString& text, const QFont& font, const QColor& color, int maxLines, QWidget* parent)
-    : QWidget(parent), _text(text), _color(color), _maxLines(std::max(1, maxLines)) {
+    : QWidget(parent), _text(text), _color(color), _maxLines(std::max(1, maxLines)), _keptFrom(text.size()) {
   setFont(font);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   if (_maxLines > 1) {
@@ -92,10 +92,18 @@ ElidedText::ElidedText(const QString& text, const QFont& font, const QColor& col
   }
 }
 
+void ElidedText::keepIdentifierWhole() {
+  if (_maxLines > 1) return;
+  _keptFrom = ElidedLines::identifierStart(_text);
+  _lines.clear();
+  update();
+}
+
 QStringList ElidedText::linesFor(int width) const {
   if (const auto known = _lines.constFind(width); known != _lines.cend()) return *known;
   // A window dragged wider asks a new width at every step.
   if (_lines.size() >= 8) _lines.clear();
+  if (_keptFrom < _text.size() && width > 0) return _lines[width] = QStringList{ElidedLines::keepingEnd(_text, font(), width, _keptFrom)};
   return _lines[width] = ElidedLines::of(_text, font(), width, _maxLines);
 }
 

@@ -56,6 +56,9 @@ class ElidedText : public QWidget {
  public:
   ElidedText(const QString& text, const QFont& font, const QColor& color, int maxLines = 1, QWidget* parent = nullptr);
   const QString& text() const { return _text; }
+  // A one-line title that ends in an identifier ("Preventa #1234") cuts the words before it, never
+  // the identifier.
+  void keepIdentifierWhole();
   // What it draws at its width.
   QStringList shownLines() const { return linesFor(width()); }
 
@@ -74,6 +77,8 @@ class ElidedText : public QWidget {
   QString _text;
   QColor _color;
   int _maxLines;
+  // Where the part shown whole starts; the text's size when none is.
+  qsizetype _keptFrom;
   // Layouts ask for the same few widths many times per pass, in turns.
   mutable QHash<int, QStringList> _lines;
   mutable int _hintWidth = -1;

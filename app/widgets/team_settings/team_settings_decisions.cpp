@@ -13,7 +13,7 @@ TeamNotice noticeForReply(const Json& reply, const QString& fallback) {
   const bool refused = isRefusal(reply);
   const QString message = JsonValues::text(reply, {"message"}).trimmed();
   if (refused) {
-    return {message.isEmpty() ? QStringLiteral("No se pudo completar la operación.") : message, TeamNotice::refusal()};
+    return {message.isEmpty() ? QStringLiteral("No se pudo completar la operación.") : message, TeamNotice::notDone(reply)};
   }
   return {message.isEmpty() ? fallback : message, TeamNotice::success()};
 }
