@@ -50,13 +50,31 @@ rc::Gen<std::string> piece() {
                          });
 }
 
+// A written sentence opens with a capital, "¿" or "¡".
 rc::Gen<std::string> sentence() {
-  return rc::gen::map(rc::gen::pair(rc::gen::resize(6, rc::gen::nonEmpty(rc::gen::container<std::vector<std::string>>(piece()))),
-                                    rc::gen::element<std::string>(".", "!", "?", "...", "!!")),
-                      [](const std::pair<std::vector<std::string>, std::string>& p) {
-                        std::string text;
-                        for (const std::string& part : p.first) text += (text.empty() ? "" : " ") + part;
-                        return text + p.second;
+  return rc::gen::map(rc::gen::tuple(rc::gen::element<std::string>("Hoy", "Vendiste", "Llevas", "Tu", "¡Bien", "¿Cuánto", "Él"),
+                                     rc::gen::resize(6, rc::gen::container<std::vector<std::string>>(piece())),
+                                     rc::gen::element<std::string>(".", "!", "?", "...", "!!")),
+                      [](const std::tuple<std::string, std::vector<std::string>, std::string>& t) {
+                        std::string text = std::get<0>(t);
+                        for (const std::string& part : std::get<1>(t)) text += " " + part;
+                        return text + std::get<2>(t);
+                      });
+}
+
+// A short capitalised word and its point, as an address or a title is written ("Mza.", "Dpto.",
+// "Ñv."), and what follows it there: a lone capital, a figure or a lower-case word.
+rc::Gen<std::string> abbreviated() {
+  const auto lower = rc::gen::element<std::string>("a", "e", "i", "o", "u", "z", "t", "p", "r", "í", "ñ");
+  const auto upper = rc::gen::element<std::string>("B", "L", "M", "D", "Ñ", "Á", "Í");
+  const auto follower = rc::gen::oneOf(upper,
+                                       rc::gen::map(wholeRange(0, 999), [](int n) { return digits(n); }),
+                                       rc::gen::element<std::string>("de", "en", "la", "del", "señorío", "ñaña"));
+  return rc::gen::map(rc::gen::tuple(upper, rc::gen::resize(4, rc::gen::container<std::vector<std::string>>(lower)), follower),
+                      [](const std::tuple<std::string, std::vector<std::string>, std::string>& t) {
+                        std::string word = std::get<0>(t);
+                        for (const std::string& letter : std::get<1>(t)) word += letter;
+                        return word + ". " + std::get<2>(t);
                       });
 }
 
@@ -129,6 +147,26 @@ RC_GTEST_PROP(ReplySentences, SummaryBubbleExcerptAndVoiceKeepAmountsWholeAndLos
     // No line breaks between "S/" and its figure.
     RC_ASSERT_FALSE(bubble.contains(QStringLiteral("S/ ")) || bubble.contains(QStringLiteral("S/. ")));
   }
+}
+
+// Whatever abbreviations come before it, the amount a sentence is about reaches the summary, the
+// floating bubble and the voice.
+RC_GTEST_PROP(ReplySentences, AnAmountAfterAbbreviationsReachesTheBubbleAndTheVoice, ()) {
+  const auto tokens = *rc::gen::resize(5, rc::gen::nonEmpty(rc::gen::container<std::vector<std::string>>(abbreviated())));
+  const int soles = *wholeRange(2, 99999);
+  std::string first = "Tu cliente de";
+  for (const std::string& token : tokens) first += " " + token;
+  first += " te debe S/ " + digits(soles) + ".00.";
+  const QString reply = q(first + " Cóbrale hoy. Gracias.");
+
+  ChatMessage message;
+  message.sender = MessageSender::ixa;
+  message.text = reply;
+  message.spokenText = IxaAgentService::_extractSpokenSummary(reply);
+  RC_ASSERT(message.spokenText->toStdString() == first + " Cóbrale hoy.");
+  const QString bubble = FloatingOverlayState::bubbleTextOf(message);
+  RC_ASSERT(bubble.contains(QStringLiteral("S/\u00A0%1.00").arg(soles)));
+  RC_ASSERT(AudioService::formatTextForSpeech(message.voiceText()).contains(QStringLiteral(" %1 soles").arg(soles)));
 }
 
 }  // namespace
