@@ -117,7 +117,10 @@ QString SentenceText::withoutMarkup(QString text) {
 
 QString SentenceText::withAmountsUnbroken(QString text) {
   // A scan rather than a pattern: a pattern replace builds a new text of the whole reply.
-  const auto isFigureStart = [](QChar c) { return c == QLatin1Char('-') || (c >= QLatin1Char('0') && c <= QLatin1Char('9')); };
+  // A negative amount opens with "-", "−" or "(": "S/ −2.50", "S/ (5.00)".
+  const auto isFigureStart = [](QChar c) {
+    return c == QLatin1Char('-') || c == QChar(0x2212) || c == QLatin1Char('(') || isDigit(c);
+  };
   const qsizetype size = text.size();
   for (qsizetype at = text.indexOf(QLatin1String("S/")); at >= 0; at = text.indexOf(QLatin1String("S/"), at)) {
     qsizetype blanksStart = at + 2;

@@ -17,8 +17,8 @@ class SentenceText {
   // heading and ">" quote marks, backticks and tags such as "<b>"; a link "[text](address)"
   // becomes its text. A "*" that opens a bullet line stays.
   static QString withoutMarkup(QString text);
-  // "S/" held to its figure: each blank between them becomes a no-break space, so no line breaks
-  // there. The text keeps its length.
+  // "S/" held to its figure, a negative one ("S/ −2.50", "S/ (5.00)") too: each blank between them
+  // becomes a no-break space, so no line breaks there. The text keeps its length.
   static QString withAmountsUnbroken(QString text);
   // The part [from, end) of `text` as withAmountsUnbroken(text) holds it, read from the part and
   // the amount around its edges only: a reply of megabytes is held as far as it is read, and

@@ -172,15 +172,15 @@ RC_GTEST_PROP(ReplySentences, AnAmountAfterAbbreviationsReachesTheBubbleAndTheVo
 }  // namespace
 
 // Each blank between "S/" and its figure becomes a no-break space where the pattern
-// "(S/\.?)([ ]+)(?=[-\d])" finds them, and nothing else changes.
+// "(S/\.?)([ ]+)(?=[-−(\d])" finds them, and nothing else changes.
 RC_GTEST_PROP(ReplySentencesProperty, AmountsAreHeldToTheirFiguresWhereThePatternFindsThem, ()) {
   const std::vector<std::string> pieces =
       *rc::gen::container<std::vector<std::string>>(rc::gen::element<std::string>(
-          "S/", "S/.", "S", "/", ".", " ", "  ", "\t", "\n", "-", "1", "0", "9", "a", "ñ", "\u00A0", "😀"));
+          "S/", "S/.", "S", "/", ".", " ", "  ", "\t", "\n", "-", "\u2212", "(", "1", "0", "9", "a", "ñ", "\u00A0", "😀"));
   std::string joined;
   for (const std::string& piece : pieces) joined += piece;
   const QString text = QString::fromStdString(joined);
-  static const QRegularExpression currency(QStringLiteral("(S/\\.?)([ ]+)(?=[-0-9])"));
+  static const QRegularExpression currency(QStringLiteral("(S/\\.?)([ ]+)(?=[-\u2212(0-9])"));
   QString expected = text;
   for (auto matches = currency.globalMatch(text); matches.hasNext();) {
     const QRegularExpressionMatch match = matches.next();
@@ -192,7 +192,7 @@ RC_GTEST_PROP(ReplySentencesProperty, AmountsAreHeldToTheirFiguresWhereThePatter
 // Any part held on its own reads as the same part of the whole text held.
 RC_GTEST_PROP(ReplySentencesProperty, APartHeldOnItsOwnIsThatPartOfTheWholeTextHeld, ()) {
   const std::vector<std::string> pieces = *rc::gen::container<std::vector<std::string>>(
-      rc::gen::element<std::string>("S/", "S/.", "S", "/", ".", " ", "   ", "-", "1", "a", "*"));
+      rc::gen::element<std::string>("S/", "S/.", "S", "/", ".", " ", "   ", "-", "(", "1", "a", "*"));
   std::string joined;
   for (const std::string& piece : pieces) joined += piece;
   const QString text = QString::fromStdString(joined);

@@ -6,6 +6,7 @@
 #include "widgets/mascot/ixa_mascot_widget.h"
 #include "widgets/overlay/alpha_threshold_effect.h"
 #include "widgets/overlay/caret_line_edit.h"
+#include "widgets/overlay/floating_overlay_state.h"
 #include "widgets/overlay/ixa_floating_desktop_overlay.h"
 #include "support/hang_bound.h"
 
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -429,21 +431,28 @@ TEST_F(FloatingOverlayTest, AReplyWithOnlyATalkCardOffersNoReport) {
   EXPECT_FALSE(button("floatingReportChip")->isVisible());
 }
 
-// The ellipsis of the bubble's last line never cuts an amount: at every width the last word before
-// it is whole, or no part of an amount at all.
+// The ellipsis of the bubble's last line never cuts an amount, a negative one in any of its forms
+// among them: at every width the last word before it is no part of an amount but its whole end.
 TEST_F(FloatingOverlayTest, TheEllipsisNeverCutsAnAmount) {
   QFont font;
   font.setPixelSize(12);
-  const QStringList amounts{QStringLiteral("S/\u00A03,420.00"), QStringLiteral("S/\u00A0120.50")};
-  const QString text = QStringLiteral("Hoy llevas %1 en 48 tickets y %2 en gastos de la semana pasada, más que ayer.")
-                           .arg(amounts[0], amounts[1]);
+  const QStringList amounts{QStringLiteral("S/ 3,420.00"), QStringLiteral("S/ (12,345.67)"), QStringLiteral("\u2212S/ 3.00"),
+                            QStringLiteral("S/ \u22122.50"), QStringLiteral("S/ -120.50")};
+  const QString text = QStringLiteral("Hoy llevas %1 y un acumulado de %2 con 85 tickets, %3 de descuento y %4 más y %5 "
+                                      "en gastos de la semana pasada, más que ayer.")
+                           .arg(amounts[0], amounts[1], amounts[2], amounts[3], amounts[4]);
+  const QString bubble = FloatingOverlayState::bubbleTextOf(reply(QStringLiteral("1"), text));
+  static const QRegularExpression blank(QStringLiteral("[ \u00A0]"));
   for (const int lines : {1, 3}) {
     for (int width = 40; width <= 420; ++width) {
-      const QString last = IxaFloatingDesktopOverlay::cutToLines(text, font, width, lines).split(QLatin1Char('\n')).last();
+      const QString last = IxaFloatingDesktopOverlay::cutToLines(bubble, font, width, lines).split(QLatin1Char('\n')).last();
       if (!last.endsWith(QChar(0x2026))) continue;
-      const QString word = last.chopped(1).split(QLatin1Char(' ')).last();
-      for (const QString& amount : amounts)
-        EXPECT_FALSE(!word.isEmpty() && word != amount && amount.startsWith(word)) << width << ": " << last.toStdString();
+      const QString word = last.chopped(1).split(blank).last();
+      for (const QString& amount : amounts) {
+        const QStringList parts = amount.split(QLatin1Char(' '));
+        const bool cut = !word.isEmpty() && (parts.first().startsWith(word) || (parts.last().startsWith(word) && word != parts.last()));
+        EXPECT_FALSE(cut) << width << ": " << last.toStdString();
+      }
     }
   }
 }
