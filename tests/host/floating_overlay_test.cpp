@@ -10,6 +10,7 @@
 #include "widgets/overlay/ixa_floating_desktop_overlay.h"
 #include "support/hang_bound.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QStyleHints>
@@ -20,6 +21,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <rapidcheck.h>
 
 namespace {
 
@@ -455,6 +457,31 @@ TEST_F(FloatingOverlayTest, TheEllipsisNeverCutsAnAmount) {
       }
     }
   }
+}
+
+// Whatever the reply and the overlay's width, each line the bubble shows fits the box its label
+// has, and that box lies inside the bubble: no last character or "…" runs under its right edge.
+TEST_F(FloatingOverlayTest, EveryLineOfTheBubbleFitsItsBox) {
+  EXPECT_TRUE(rc::check([this] {
+  const auto words = *rc::gen::nonEmpty(rc::gen::container<std::vector<std::string>>(rc::gen::element<std::string>(
+      "Ayer", "Hoy", "a", "las", "3", "tarjeta", "S/ 1,250.00", "S/ (12,345.67)", "WWWW", "mmm", "iii", "ventas", "—", "👍🏽")));
+  const int width = *rc::gen::inRange(220, 480);
+  std::string text;
+  for (const std::string& word : words) text += (text.empty() ? "" : " ") + word;
+  open({});
+  overlay->resize(width, 340);
+  add(reply(QStringLiteral("1"), QString::fromStdString(text) + QStringLiteral(".")));
+  QApplication::processEvents();
+  QLabel* label = bubbleText();
+  const QWidget* bubble = overlay->findChild<QWidget*>(QStringLiteral("floatingReplyBubble"));
+  RC_ASSERT(bubble->rect().contains(QRect(label->mapTo(bubble, QPoint(0, 0)), label->size())));
+  const QFontMetricsF metrics(label->font());
+  for (const QString& line : label->text().split(QLatin1Char('\n'))) {
+    if (metrics.horizontalAdvance(line) > label->contentsRect().width())
+      RC_FAIL(("\"" + line + "\" is wider than " + QString::number(label->contentsRect().width()) + " px at " +
+               QString::number(width)).toStdString());
+  }
+  }));
 }
 
 // A word wider than the bubble breaks inside itself: the bubble keeps to its three lines of its
