@@ -103,9 +103,13 @@ QString SentenceText::withoutMarkup(QString text) {
                                                                  EcmaPattern::Flag::Multiline);
   static const QRegularExpression underlined = EcmaPattern::compile(QStringLiteral("__([^_\\n]+?)__"));
   static const QRegularExpression emphasis = EcmaPattern::compile(QStringLiteral("\\*([^\\s*][^*\\n]*?[^\\s*]|[^\\s*])\\*"));
+  // Struck text is no longer meant, so it goes with the blanks before it (after it, at a line's start).
+  static const QRegularExpression struck = EcmaPattern::compile(
+      QStringLiteral("^[ \\t]*~~[^~\\n]+?~~[ \\t]*|[ \\t]*~~[^~\\n]+?~~"), EcmaPattern::Flag::Multiline);
   text.replace(link, QStringLiteral("\\1"));
   text.replace(quote, QString());
   text.replace(tag, QString());
+  text.replace(struck, QString());
   text.remove(QStringLiteral("**"));
   text.remove(QStringLiteral("~~"));
   text.remove(QLatin1Char('`'));

@@ -112,6 +112,9 @@ TEST(ReplySentencesTest, MarkupLeavesTheShownText) {
       {"Mira [el reporte](https://ixa.pe/r) hoy", "Mira el reporte hoy"},
       {"**Total**: S/ 5", "Total: S/ 5"},
       {"5 * 3 * 2", "5 * 3 * 2"},
+      // Struck text is no longer meant: it goes with its marks.
+      {"> Nota: hoy. ~~Ayer~~ <b>Hoy</b> cerraste bien.", "Nota: hoy. Hoy cerraste bien."},
+      {"~~Ayer~~ Hoy\nVendiste ~~S/ 4~~ S/ 5", "Hoy\nVendiste S/ 5"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SentenceText::withoutMarkup(QString::fromUtf8(c.text)), QString::fromUtf8(c.plain)) << c.text;

@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextPair{"Entrega en la Cdra. 5 de Perú. Listo. Fin.", "Entrega en la Cdra. 5 de Perú. Listo."},
                       TextPair{"Vendiste aprox. S/ 900 hoy. Bien. Fin.", "Vendiste aprox. S/ 900 hoy. Bien."},
                       TextPair{"Leche, azúcar, etc. suman S/ 40. Bien. Fin.", "Leche, azúcar, etc. suman S/ 40. Bien."},
-                      TextPair{"> Cóbrale a `Ana` ~~hoy~~ <b>S/ 5</b>. Bien. Fin.", "Cóbrale a Ana hoy S/ 5. Bien."},
+                      TextPair{"> Cóbrale a `Ana` ~~hoy~~ <b>S/ 5</b>. Bien. Fin.", "Cóbrale a Ana S/ 5. Bien."},
                       // A short capitalised word before a lone capital, a figure or a lower-case word.
                       TextPair{"Tu cliente de la Mza. B Lte. 4 te debe S/ 500.00. Cóbrale hoy. Fin.",
                                "Tu cliente de la Mza. B Lte. 4 te debe S/ 500.00. Cóbrale hoy."},
