@@ -19,28 +19,42 @@ bool pointInsideAmount(const QString& text, qsizetype at) {
   return isDigit(before) && at + 1 < text.size() && isDigit(text.at(at + 1));
 }
 
-// The word that ends just before `at`, lower-cased.
+// The word that ends just before `at`.
 QString wordBefore(const QString& text, qsizetype at) {
   qsizetype start = at;
   while (start > 0 && text.at(start - 1).isLetter()) --start;
-  return text.mid(start, at - start).toLower();
+  return text.mid(start, at - start);
 }
 
-// "R.U.C.", "R. U. C.", "S.A.", "Sr.", "Av.": a point after a lone letter or a title, unless the
-// text ends there. A point followed at once by a letter or digit is inside an address or a name.
+bool loneCapitalOrFigureFollows(const QString& text, qsizetype next) {
+  if (isDigit(text.at(next))) return true;
+  return text.at(next).isUpper() && (next + 1 == text.size() || !text.at(next + 1).isLetter());
+}
+
+bool shortCapitalised(const QString& word) { return !word.isEmpty() && word.size() <= 5 && word.front().isUpper(); }
+
+// "R.U.C.", "R. U. C.", "S.A.", "Sr.", "Mza. B": a point after a lone letter, or one a lower-case
+// word follows (a sentence opens with a capital, "¿" or "¡"), or after a short capitalised word
+// that a lone capital or a figure follows, the way addresses are cut short ("Mza. B Lte. 4",
+// "Dpto. 3"), unless the text ends there. A point followed at once by a letter or digit is inside
+// an address or a name.
 bool pointOfAbbreviation(const QString& text, qsizetype at) {
   if (text.at(at) != QLatin1Char('.')) return false;
   if (at + 1 < text.size() && text.at(at + 1).isLetterOrNumber()) return true;
-  if (text.mid(at + 1).trimmed().isEmpty()) return false;
-  // Titles, "Cía.", and the parts of a Peruvian address ("Mz. B Lt. 4", "Cdra. 5") and of a list.
-  static const QStringList titles{QStringLiteral("sr"),   QStringLiteral("sra"),  QStringLiteral("srta"),
-                                  QStringLiteral("dr"),   QStringLiteral("dra"),  QStringLiteral("av"),
-                                  QStringLiteral("jr"),   QStringLiteral("nro"),  QStringLiteral("ing"),
-                                  QStringLiteral("lic"),  QStringLiteral("urb"),  QStringLiteral("mz"),
-                                  QStringLiteral("lt"),   QStringLiteral("hnos"), QStringLiteral("cdra"),
-                                  QStringLiteral("aprox"), QStringLiteral("etc"),  QStringLiteral("cía")};
+  qsizetype next = at + 1;
+  while (next < text.size() && text.at(next).isSpace()) ++next;
+  if (next == text.size()) return false;
   const QString word = wordBefore(text, at);
-  return word.size() == 1 || titles.contains(word);
+  if (word.size() == 1 || text.at(next).isLower()) return true;
+  if (shortCapitalised(word) && loneCapitalOrFigureFollows(text, next)) return true;
+  // Words that come before a name, which a capitalised word follows ("Sres. Quispe", "Av. Perú").
+  static const QStringList beforeNames{QStringLiteral("sr"),   QStringLiteral("sra"),  QStringLiteral("srta"),
+                                       QStringLiteral("sres"), QStringLiteral("dr"),   QStringLiteral("dra"),
+                                       QStringLiteral("av"),   QStringLiteral("jr"),   QStringLiteral("psje"),
+                                       QStringLiteral("pje"),  QStringLiteral("nro"),  QStringLiteral("ing"),
+                                       QStringLiteral("lic"),  QStringLiteral("urb"),  QStringLiteral("hnos"),
+                                       QStringLiteral("cía"),  QStringLiteral("aprox")};
+  return beforeNames.contains(word.toLower());
 }
 
 bool endsSentence(const QString& text, qsizetype at) {
@@ -89,9 +103,13 @@ QString SentenceText::withoutMarkup(QString text) {
                                                                  EcmaPattern::Flag::Multiline);
   static const QRegularExpression underlined = EcmaPattern::compile(QStringLiteral("__([^_\\n]+?)__"));
   static const QRegularExpression emphasis = EcmaPattern::compile(QStringLiteral("\\*([^\\s*][^*\\n]*?[^\\s*]|[^\\s*])\\*"));
+  // Struck text is no longer meant, so it goes with the blanks before it (after it, at a line's start).
+  static const QRegularExpression struck = EcmaPattern::compile(
+      QStringLiteral("^[ \\t]*~~[^~\\n]+?~~[ \\t]*|[ \\t]*~~[^~\\n]+?~~"), EcmaPattern::Flag::Multiline);
   text.replace(link, QStringLiteral("\\1"));
   text.replace(quote, QString());
   text.replace(tag, QString());
+  text.replace(struck, QString());
   text.remove(QStringLiteral("**"));
   text.remove(QStringLiteral("~~"));
   text.remove(QLatin1Char('`'));
@@ -103,7 +121,10 @@ QString SentenceText::withoutMarkup(QString text) {
 
 QString SentenceText::withAmountsUnbroken(QString text) {
   // A scan rather than a pattern: a pattern replace builds a new text of the whole reply.
-  const auto isFigureStart = [](QChar c) { return c == QLatin1Char('-') || (c >= QLatin1Char('0') && c <= QLatin1Char('9')); };
+  // A negative amount opens with "-", "−" or "(": "S/ −2.50", "S/ (5.00)".
+  const auto isFigureStart = [](QChar c) {
+    return c == QLatin1Char('-') || c == QChar(0x2212) || c == QLatin1Char('(') || isDigit(c);
+  };
   const qsizetype size = text.size();
   for (qsizetype at = text.indexOf(QLatin1String("S/")); at >= 0; at = text.indexOf(QLatin1String("S/"), at)) {
     qsizetype blanksStart = at + 2;

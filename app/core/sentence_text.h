@@ -13,12 +13,12 @@ class SentenceText {
   static QStringList sentences(const QString& text);
   // "a. m." and "p. m." as "AM" and "PM", never inside or across words: "día. Mañana" stays.
   static QString withMeridiemMarks(QString text);
-  // The text without its mark-up: "**", "__" and "~~" marks, "*" around a word or phrase, "#"
-  // heading and ">" quote marks, backticks and tags such as "<b>"; a link "[text](address)"
-  // becomes its text. A "*" that opens a bullet line stays.
+  // The text without its mark-up and without struck "~~…~~" text: "**", "__" and lone "~~"
+  // marks, "*" around a word or phrase, "#" heading and ">" quote marks, backticks and tags such
+  // as "<b>"; a link "[text](address)" becomes its text. A "*" that opens a bullet line stays.
   static QString withoutMarkup(QString text);
-  // "S/" held to its figure: each blank between them becomes a no-break space, so no line breaks
-  // there. The text keeps its length.
+  // "S/" held to its figure, a negative one ("S/ −2.50", "S/ (5.00)") too: each blank between them
+  // becomes a no-break space, so no line breaks there. The text keeps its length.
   static QString withAmountsUnbroken(QString text);
   // The part [from, end) of `text` as withAmountsUnbroken(text) holds it, read from the part and
   // the amount around its edges only: a reply of megabytes is held as far as it is read, and

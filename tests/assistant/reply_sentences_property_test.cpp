@@ -50,13 +50,31 @@ rc::Gen<std::string> piece() {
                          });
 }
 
+// A written sentence opens with a capital, "¿" or "¡".
 rc::Gen<std::string> sentence() {
-  return rc::gen::map(rc::gen::pair(rc::gen::resize(6, rc::gen::nonEmpty(rc::gen::container<std::vector<std::string>>(piece()))),
-                                    rc::gen::element<std::string>(".", "!", "?", "...", "!!")),
-                      [](const std::pair<std::vector<std::string>, std::string>& p) {
-                        std::string text;
-                        for (const std::string& part : p.first) text += (text.empty() ? "" : " ") + part;
-                        return text + p.second;
+  return rc::gen::map(rc::gen::tuple(rc::gen::element<std::string>("Hoy", "Vendiste", "Llevas", "Tu", "¡Bien", "¿Cuánto", "Él"),
+                                     rc::gen::resize(6, rc::gen::container<std::vector<std::string>>(piece())),
+                                     rc::gen::element<std::string>(".", "!", "?", "...", "!!")),
+                      [](const std::tuple<std::string, std::vector<std::string>, std::string>& t) {
+                        std::string text = std::get<0>(t);
+                        for (const std::string& part : std::get<1>(t)) text += " " + part;
+                        return text + std::get<2>(t);
+                      });
+}
+
+// A short capitalised word and its point, as an address or a title is written ("Mza.", "Dpto.",
+// "Ñv."), and what follows it there: a lone capital, a figure or a lower-case word.
+rc::Gen<std::string> abbreviated() {
+  const auto lower = rc::gen::element<std::string>("a", "e", "i", "o", "u", "z", "t", "p", "r", "í", "ñ");
+  const auto upper = rc::gen::element<std::string>("B", "L", "M", "D", "Ñ", "Á", "Í");
+  const auto follower = rc::gen::oneOf(upper,
+                                       rc::gen::map(wholeRange(0, 999), [](int n) { return digits(n); }),
+                                       rc::gen::element<std::string>("de", "en", "la", "del", "señorío", "ñaña"));
+  return rc::gen::map(rc::gen::tuple(upper, rc::gen::resize(4, rc::gen::container<std::vector<std::string>>(lower)), follower),
+                      [](const std::tuple<std::string, std::vector<std::string>, std::string>& t) {
+                        std::string word = std::get<0>(t);
+                        for (const std::string& letter : std::get<1>(t)) word += letter;
+                        return word + ". " + std::get<2>(t);
                       });
 }
 
@@ -94,6 +112,9 @@ TEST(ReplySentencesTest, MarkupLeavesTheShownText) {
       {"Mira [el reporte](https://ixa.pe/r) hoy", "Mira el reporte hoy"},
       {"**Total**: S/ 5", "Total: S/ 5"},
       {"5 * 3 * 2", "5 * 3 * 2"},
+      // Struck text is no longer meant: it goes with its marks.
+      {"> Nota: hoy. ~~Ayer~~ <b>Hoy</b> cerraste bien.", "Nota: hoy. Hoy cerraste bien."},
+      {"~~Ayer~~ Hoy\nVendiste ~~S/ 4~~ S/ 5", "Hoy\nVendiste S/ 5"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SentenceText::withoutMarkup(QString::fromUtf8(c.text)), QString::fromUtf8(c.plain)) << c.text;
@@ -131,18 +152,38 @@ RC_GTEST_PROP(ReplySentences, SummaryBubbleExcerptAndVoiceKeepAmountsWholeAndLos
   }
 }
 
+// Whatever abbreviations come before it, the amount a sentence is about reaches the summary, the
+// floating bubble and the voice.
+RC_GTEST_PROP(ReplySentences, AnAmountAfterAbbreviationsReachesTheBubbleAndTheVoice, ()) {
+  const auto tokens = *rc::gen::resize(5, rc::gen::nonEmpty(rc::gen::container<std::vector<std::string>>(abbreviated())));
+  const int soles = *wholeRange(2, 99999);
+  std::string first = "Tu cliente de";
+  for (const std::string& token : tokens) first += " " + token;
+  first += " te debe S/ " + digits(soles) + ".00.";
+  const QString reply = q(first + " Cóbrale hoy. Gracias.");
+
+  ChatMessage message;
+  message.sender = MessageSender::ixa;
+  message.text = reply;
+  message.spokenText = IxaAgentService::_extractSpokenSummary(reply);
+  RC_ASSERT(message.spokenText->toStdString() == first + " Cóbrale hoy.");
+  const QString bubble = FloatingOverlayState::bubbleTextOf(message);
+  RC_ASSERT(bubble.contains(QStringLiteral("S/\u00A0%1.00").arg(soles)));
+  RC_ASSERT(AudioService::formatTextForSpeech(message.voiceText()).contains(QStringLiteral(" %1 soles").arg(soles)));
+}
+
 }  // namespace
 
 // Each blank between "S/" and its figure becomes a no-break space where the pattern
-// "(S/\.?)([ ]+)(?=[-\d])" finds them, and nothing else changes.
+// "(S/\.?)([ ]+)(?=[-−(\d])" finds them, and nothing else changes.
 RC_GTEST_PROP(ReplySentencesProperty, AmountsAreHeldToTheirFiguresWhereThePatternFindsThem, ()) {
   const std::vector<std::string> pieces =
       *rc::gen::container<std::vector<std::string>>(rc::gen::element<std::string>(
-          "S/", "S/.", "S", "/", ".", " ", "  ", "\t", "\n", "-", "1", "0", "9", "a", "ñ", "\u00A0", "😀"));
+          "S/", "S/.", "S", "/", ".", " ", "  ", "\t", "\n", "-", "\u2212", "(", "1", "0", "9", "a", "ñ", "\u00A0", "😀"));
   std::string joined;
   for (const std::string& piece : pieces) joined += piece;
   const QString text = QString::fromStdString(joined);
-  static const QRegularExpression currency(QStringLiteral("(S/\\.?)([ ]+)(?=[-0-9])"));
+  static const QRegularExpression currency(QStringLiteral("(S/\\.?)([ ]+)(?=[-\u2212(0-9])"));
   QString expected = text;
   for (auto matches = currency.globalMatch(text); matches.hasNext();) {
     const QRegularExpressionMatch match = matches.next();
@@ -154,7 +195,7 @@ RC_GTEST_PROP(ReplySentencesProperty, AmountsAreHeldToTheirFiguresWhereThePatter
 // Any part held on its own reads as the same part of the whole text held.
 RC_GTEST_PROP(ReplySentencesProperty, APartHeldOnItsOwnIsThatPartOfTheWholeTextHeld, ()) {
   const std::vector<std::string> pieces = *rc::gen::container<std::vector<std::string>>(
-      rc::gen::element<std::string>("S/", "S/.", "S", "/", ".", " ", "   ", "-", "1", "a", "*"));
+      rc::gen::element<std::string>("S/", "S/.", "S", "/", ".", " ", "   ", "-", "(", "1", "a", "*"));
   std::string joined;
   for (const std::string& piece : pieces) joined += piece;
   const QString text = QString::fromStdString(joined);

@@ -184,7 +184,17 @@ INSTANTIATE_TEST_SUITE_P(
                       TextPair{"Entrega en la Cdra. 5 de Perú. Listo. Fin.", "Entrega en la Cdra. 5 de Perú. Listo."},
                       TextPair{"Vendiste aprox. S/ 900 hoy. Bien. Fin.", "Vendiste aprox. S/ 900 hoy. Bien."},
                       TextPair{"Leche, azúcar, etc. suman S/ 40. Bien. Fin.", "Leche, azúcar, etc. suman S/ 40. Bien."},
-                      TextPair{"> Cóbrale a `Ana` ~~hoy~~ <b>S/ 5</b>. Bien. Fin.", "Cóbrale a Ana hoy S/ 5. Bien."}),
+                      TextPair{"> Cóbrale a `Ana` ~~hoy~~ <b>S/ 5</b>. Bien. Fin.", "Cóbrale a Ana S/ 5. Bien."},
+                      // A short capitalised word before a lone capital, a figure or a lower-case word.
+                      TextPair{"Tu cliente de la Mza. B Lte. 4 te debe S/ 500.00. Cóbrale hoy. Fin.",
+                               "Tu cliente de la Mza. B Lte. 4 te debe S/ 500.00. Cóbrale hoy."},
+                      TextPair{"Los Sres. Quispe de Psje. Las Flores Dpto. 3 te deben S/ 200.00. Cóbrales. Fin.",
+                               "Los Sres. Quispe de Psje. Las Flores Dpto. 3 te deben S/ 200.00. Cóbrales."},
+                      TextPair{"En Señorío Edif. Ñ Int. 2 pagó S/ 9. Bien. Fin.",
+                               "En Señorío Edif. Ñ Int. 2 pagó S/ 9. Bien."},
+                      TextPair{"Los Hnos. Ríos te deben S/ 320.00. Bien. Fin.", "Los Hnos. Ríos te deben S/ 320.00. Bien."},
+                      TextPair{"Compraste azúcar, café, etc. Mañana llega más. Gracias.",
+                               "Compraste azúcar, café, etc. Mañana llega más."}),
     [](const auto& info) { return testNameFrom(info.index, info.param.first); });
 
 // What the voice reads is the summary: its amounts whole, without bold marks.

@@ -99,7 +99,7 @@ const SpeakableCase kCases[] = {
     {"AmountInParentheses", "Pérdida S/ (5.00) hoy", "Pérdida menos 5 soles hoy"},
     {"TypographicMinusPercent", "Cayó −3% hoy", "Cayó menos 3 por ciento hoy"},
     {"QuoteMarks", "> Ojo con la caja\n> de hoy", "Ojo con la caja. de hoy"},
-    {"StrikeAndTags", "Precio ~~viejo~~ <b>S/ 5</b> y <i>ya</i>", "Precio viejo 5 soles y ya"},
+    {"StrikeAndTags", "Precio ~~viejo~~ <b>S/ 5</b> y <i>ya</i>", "Precio 5 soles y ya"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Examples, SpeakableText, ::testing::ValuesIn(kCases),

@@ -6,9 +6,11 @@
 #include "widgets/mascot/ixa_mascot_widget.h"
 #include "widgets/overlay/alpha_threshold_effect.h"
 #include "widgets/overlay/caret_line_edit.h"
+#include "widgets/overlay/floating_overlay_state.h"
 #include "widgets/overlay/ixa_floating_desktop_overlay.h"
 #include "support/hang_bound.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QStyleHints>
@@ -16,8 +18,10 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <rapidcheck.h>
 
 namespace {
 
@@ -429,23 +433,55 @@ TEST_F(FloatingOverlayTest, AReplyWithOnlyATalkCardOffersNoReport) {
   EXPECT_FALSE(button("floatingReportChip")->isVisible());
 }
 
-// The ellipsis of the bubble's last line never cuts an amount: at every width the last word before
-// it is whole, or no part of an amount at all.
+// The ellipsis of the bubble's last line never cuts an amount, a negative one in any of its forms
+// among them: at every width the last word before it is no part of an amount but its whole end.
 TEST_F(FloatingOverlayTest, TheEllipsisNeverCutsAnAmount) {
   QFont font;
   font.setPixelSize(12);
-  const QStringList amounts{QStringLiteral("S/\u00A03,420.00"), QStringLiteral("S/\u00A0120.50")};
-  const QString text = QStringLiteral("Hoy llevas %1 en 48 tickets y %2 en gastos de la semana pasada, más que ayer.")
-                           .arg(amounts[0], amounts[1]);
+  const QStringList amounts{QStringLiteral("S/ 3,420.00"), QStringLiteral("S/ (12,345.67)"), QStringLiteral("\u2212S/ 3.00"),
+                            QStringLiteral("S/ \u22122.50"), QStringLiteral("S/ -120.50")};
+  const QString text = QStringLiteral("Hoy llevas %1 y un acumulado de %2 con 85 tickets, %3 de descuento y %4 más y %5 "
+                                      "en gastos de la semana pasada, más que ayer.")
+                           .arg(amounts[0], amounts[1], amounts[2], amounts[3], amounts[4]);
+  const QString bubble = FloatingOverlayState::bubbleTextOf(reply(QStringLiteral("1"), text));
+  static const QRegularExpression blank(QStringLiteral("[ \u00A0]"));
   for (const int lines : {1, 3}) {
     for (int width = 40; width <= 420; ++width) {
-      const QString last = IxaFloatingDesktopOverlay::cutToLines(text, font, width, lines).split(QLatin1Char('\n')).last();
+      const QString last = IxaFloatingDesktopOverlay::cutToLines(bubble, font, width, lines).split(QLatin1Char('\n')).last();
       if (!last.endsWith(QChar(0x2026))) continue;
-      const QString word = last.chopped(1).split(QLatin1Char(' ')).last();
-      for (const QString& amount : amounts)
-        EXPECT_FALSE(!word.isEmpty() && word != amount && amount.startsWith(word)) << width << ": " << last.toStdString();
+      const QString word = last.chopped(1).split(blank).last();
+      for (const QString& amount : amounts) {
+        const QStringList parts = amount.split(QLatin1Char(' '));
+        const bool cut = !word.isEmpty() && (parts.first().startsWith(word) || (parts.last().startsWith(word) && word != parts.last()));
+        EXPECT_FALSE(cut) << width << ": " << last.toStdString();
+      }
     }
   }
+}
+
+// Whatever the reply and the overlay's width, each line the bubble shows fits the box its label
+// has, and that box lies inside the bubble: no last character or "…" runs under its right edge.
+TEST_F(FloatingOverlayTest, EveryLineOfTheBubbleFitsItsBox) {
+  EXPECT_TRUE(rc::check([this] {
+  const auto words = *rc::gen::nonEmpty(rc::gen::container<std::vector<std::string>>(rc::gen::element<std::string>(
+      "Ayer", "Hoy", "a", "las", "3", "tarjeta", "S/ 1,250.00", "S/ (12,345.67)", "WWWW", "mmm", "iii", "ventas", "—", "👍🏽")));
+  const int width = *rc::gen::inRange(220, 480);
+  std::string text;
+  for (const std::string& word : words) text += (text.empty() ? "" : " ") + word;
+  open({});
+  overlay->resize(width, 340);
+  add(reply(QStringLiteral("1"), QString::fromStdString(text) + QStringLiteral(".")));
+  QApplication::processEvents();
+  QLabel* label = bubbleText();
+  const QWidget* bubble = overlay->findChild<QWidget*>(QStringLiteral("floatingReplyBubble"));
+  RC_ASSERT(bubble->rect().contains(QRect(label->mapTo(bubble, QPoint(0, 0)), label->size())));
+  const QFontMetricsF metrics(label->font());
+  for (const QString& line : label->text().split(QLatin1Char('\n'))) {
+    if (metrics.horizontalAdvance(line) > label->contentsRect().width())
+      RC_FAIL(("\"" + line + "\" is wider than " + QString::number(label->contentsRect().width()) + " px at " +
+               QString::number(width)).toStdString());
+  }
+  }));
 }
 
 // A word wider than the bubble breaks inside itself: the bubble keeps to its three lines of its

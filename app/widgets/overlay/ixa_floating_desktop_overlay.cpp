@@ -135,6 +135,9 @@ IxaFloatingDesktopOverlay::IxaFloatingDesktopOverlay(Config config, QWidget* par
   _bubbleLabel->setObjectName(QStringLiteral("floatingBubbleText"));
   _bubbleLabel->setTextFormat(Qt::PlainText);
   _bubbleLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // Its width is the bubble's room, never its text's: a line cut to that room would otherwise
+  // push the label under the bubble's edge.
+  _bubbleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   auto* closeBubble = iconButton(IxaIcons::icon(IxaIcon::close, QColor(255, 255, 255, 200), 16), 16,
                                  QStringLiteral("floatingBubbleClose"));
   connect(closeBubble, &QPushButton::clicked, this, [this] { _state.closeBubble(); });
@@ -193,7 +196,12 @@ void IxaFloatingDesktopOverlay::_onUnreadPillTapped() {
 void IxaFloatingDesktopOverlay::_refresh() {
   _bubble->setVisible(_state.isBubbleShown());
   if (_state.bubbleText()) {
-    const int textWidth = width() - 2 * kBubbleSide - 12 - 6 - 16 - 10;
+    // Cut to the room the bubble's layout gives the label beside its close button, in the font its
+    // style sheet gives it.
+    _bubble->setFixedWidth(width() - 2 * kBubbleSide);
+    _bubble->ensurePolished();
+    _bubble->layout()->activate();
+    const int textWidth = _bubbleLabel->contentsRect().width();
     _bubbleLabel->setText(cutToLines(*_state.bubbleText(), _bubbleLabel->font(), std::max(textWidth, 40), 3));
   }
   _reportChip->setVisible(_state.bubbleHasCards());
