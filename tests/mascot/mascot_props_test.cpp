@@ -1,4 +1,5 @@
 #include "mascot/mascot_renderer.h"
+#include "mascot/painted_pieces.h"
 #include "mascot/props/executive_glasses_layer.h"
 #include "mascot/props/holographic_props_layer.h"
 #include "mascot/props/prop_choice.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <set>
 
@@ -22,6 +24,14 @@ constexpr double kSize = 200;
 MascotFrame frameOf(const MascotPainterFields& fields) {
   return MascotFrame{fields, mascotCanvasSize(kSize, fields.compact), computeMascotFramePose(fields),
                      QStringLiteral("bean")};
+}
+
+MascotPainterFields propFields(MascotState state, bool compact, double time) {
+  MascotPainterFields fields;
+  fields.state = state;
+  fields.time = time;
+  fields.compact = compact;
+  return fields;
 }
 
 QImage blankCanvas(QSizeF size) {
@@ -346,16 +356,50 @@ TEST(MascotPropsPaintTest, SameInputsGiveIdenticalPropFrames) {
 
 }  // namespace
 
+// The pacing measures a prop on its shapes without drawing any image; each piece drawn from a kept
+// image is measured where that image lands, within the pixel its placement rounds to, so a step
+// measured is a step shown.
+TEST(PropPassesTest, MeasuredShapesLieWhereTheKeptDrawingLands) {
+  const HolographicPropsLayer layer;
+  for (int s = 0; s < kMascotStateCount; ++s) {
+    for (const bool compact : {false, true}) {
+      const MascotPainterFields fields = propFields(MascotState(s), compact, 1.7 + 0.29 * s);
+      const MascotFrame frame = frameOf(fields);
+      const auto boxes = [&](const std::function<void(QPainter&)>& paint) {
+        PaintedPieces pieces(frame.size.toSize());
+        QPainter painter(&pieces);
+        paint(painter);
+        painter.end();
+        return pieces.bounds();
+      };
+      const std::vector<QRectF> measured = boxes([&](QPainter& painter) {
+        HolographicPropsLayer::paintStillShapes(painter, frame);
+        HolographicPropsLayer::paintMovingShapes(painter, frame);
+      });
+      const std::vector<QRectF> drawn = boxes([&](QPainter& painter) {
+        layer.paintStill(painter, frame);
+        layer.paintMoving(painter, frame);
+      });
+      const std::string name = mascotStateName(fields.state).toStdString() + (compact ? ", compact" : "");
+      ASSERT_EQ(measured.size(), drawn.size()) << name;
+      for (size_t i = 0; i < drawn.size(); ++i) {
+        EXPECT_TRUE(measured[i].adjusted(-1, -1, 1, 1).contains(drawn[i]) &&
+                    drawn[i].adjusted(-1, -1, 1, 1).contains(measured[i]))
+            << name << ": piece " << i << " measured at " << measured[i].x() << "," << measured[i].y() << " "
+            << measured[i].width() << "x" << measured[i].height() << ", drawn at " << drawn[i].x() << ","
+            << drawn[i].y() << " " << drawn[i].width() << "x" << drawn[i].height();
+      }
+    }
+  }
+}
+
 // Drawn in its two passes, the still one and then the moving pieces, every state's prop looks as
 // drawn in one.
 TEST(PropPassesTest, TheStillAndMovingPassesTogetherDrawTheProp) {
   const HolographicPropsLayer whole, parts;
   for (int s = 0; s < kMascotStateCount; ++s) {
     for (const bool compact : {false, true}) {
-      MascotPainterFields fields;
-      fields.state = MascotState(s);
-      fields.time = 2.3 + 0.37 * s;
-      fields.compact = compact;
+      const MascotPainterFields fields = propFields(MascotState(s), compact, 2.3 + 0.37 * s);
       const MascotFrame frame = frameOf(fields);
       QImage inTwo = blankCanvas(frame.size);
       {

@@ -1,5 +1,7 @@
 #include "mascot/props/prop_kit.h"
 
+#include "mascot/painted_pieces.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <algorithm>
@@ -26,6 +28,15 @@ double PropCanvas::deviceScale() const { return std::sqrt(std::abs(painter.devic
 
 void PropCanvas::sprite(const char* piece, int capacity, QPointF anchor, const QRectF& bounds, const QString& key,
                         const std::function<void(PropCanvas&)>& paint, int stepsPerPixel) {
+  if (!sprites && !bounds.isEmpty() && dynamic_cast<PaintedPieces*>(painter.device())) {
+    // Measured, the piece lands where its kept image does when drawn: its box at the anchor. It
+    // costs a rectangle, not the piece's shapes, on each of the frames the pacing looks ahead to.
+    const QPen pen = painter.pen();
+    painter.setPen(Qt::NoPen);
+    painter.drawRect(bounds.translated(anchor));
+    painter.setPen(pen);
+    return;
+  }
   painter.save();
   painter.translate(anchor);
   const auto drawn = [&](QPainter& onto) {

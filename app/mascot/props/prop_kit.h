@@ -58,7 +58,7 @@ struct PropCanvas {
   // Draws `paint`, which draws around the origin within `bounds`, with the origin at `anchor`:
   // from the image kept under `key` (every value the drawing depends on) in the cache of `piece`,
   // placed on the nearest of `stepsPerPixel` places per device pixel, or directly where the layer
-  // keeps no images.
+  // keeps no images. On a measuring device (PaintedPieces) without kept images it draws `bounds`.
   void sprite(const char* piece, int capacity, QPointF anchor, const QRectF& bounds, const QString& key,
               const std::function<void(PropCanvas&)>& paint, int stepsPerPixel = 1);
 
