@@ -168,7 +168,8 @@ void readTableCard(const ReplyScrub& scrub, const Json& entry, InsightCardModel&
       const auto found = columnOf.find(it.key());
       const Column* column = found != columnOf.end() ? &columns[found->second] : nullptr;
       Json& cell = converted[column ? column->title : it.key()];
-      const std::optional<double> amount = column && column->money ? moneyCell(it.value()) : std::nullopt;
+      std::optional<double> amount;
+      if (column && column->money) amount = moneyCell(it.value());
       if (column && amounts[found->second]) amounts[found->second]->last() = amount.value_or(std::nan(""));
       if (amount) {
         cell = JsonValues::fromQString(moneyWithThousands(*amount));
@@ -265,8 +266,7 @@ void readDocumentCard(const ReplyScrub& scrub, const Json& entry, InsightCardMod
     const double quantity = numberOrText(JsonValues::firstPresent(line, {"quantity"}), 1);
     const double price = numberOrText(JsonValues::firstPresent(line, {"price"}), 0);
     const Json* given = JsonValues::firstPresent(line, {"subtotal"});
-    const std::optional<double> sent = given ? AmountValue::of(*given) : std::nullopt;
-    const double subtotal = sent.value_or(quantity * price);
+    const double subtotal = given ? AmountValue::of(*given).value_or(quantity * price) : quantity * price;
     Json row = Json::object();
     row["ITEM"] = JsonValues::fromQString(JsonValues::text(line, {"item"}, QString::number(lineNumber)));
     row["DESCRIPCIÓN"] = JsonValues::fromQString(JsonValues::text(line, {"name"}));
