@@ -154,6 +154,7 @@ void IxaMainScreenState::_endLostTurn(int turn, bool isVoice) {
   _mascotState = MascotState::idle;
   _messages.append(IxaAgentService::lostQuestionReply(isVoice));
   emit changed();
+  _scheduleNextAutonomousStep(kIdleAfterCancelMs);
 }
 
 void IxaMainScreenState::_endRunningTurn() {
