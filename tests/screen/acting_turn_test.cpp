@@ -253,25 +253,15 @@ TEST_F(ActingTurnTest, NoOfferedQuestionIsOneWhoseLastTurnActed) {
                 RC_ASSERT(waitIdleTurn());
               },
               [this] { return service().topVoiceQuestions(); }};
-  // Every turn is a real exchange with the back end: fewer, longer walks than the suite's default.
-  rc::detail::TestParams params = rc::detail::configuration().testParams;
-  params.maxSuccess = 25;
-  rc::detail::TestMetadata metadata;
-  metadata.id = "ActingTurnTest/NoOfferedQuestionIsOneWhoseLastTurnActed";
-  const rc::detail::TestResult result = rc::detail::checkTestable(
-      [&] {
-        // Each walk starts from no frequent question.
-        served.lastActed.clear();
-        for (const Json& entry : service().frequentVoiceQueries())
-          service().recordAnsweredQuestion(false, JsonValues::text(entry, {"text"}), {}, false);
-        const auto steps = *rc::gen::resize(12, rc::state::gen::commands(Model{}, rc::state::gen::execOneOfWithArgs<Ask, Ask, Tap>()));
-        for (const auto& step : steps) {
-          step->run(Model{}, world);
-          for (const Json& entry : service().frequentVoiceQueries()) RC_ASSERT(!served.acted(JsonValues::text(entry, {"text"})));
-        }
-      },
-      metadata, params);
-  std::ostringstream message;
-  rc::detail::printResultMessage(result, message);
-  EXPECT_TRUE(result.is<rc::detail::SuccessResult>()) << message.str();
+  EXPECT_TRUE(checkWalks("ActingTurnTest/NoOfferedQuestionIsOneWhoseLastTurnActed", 25, [&] {
+    // Each walk starts from no frequent question.
+    served.lastActed.clear();
+    for (const Json& entry : service().frequentVoiceQueries())
+      service().recordAnsweredQuestion(false, JsonValues::text(entry, {"text"}), {}, false);
+    const auto steps = *rc::gen::resize(12, rc::state::gen::commands(Model{}, rc::state::gen::execOneOfWithArgs<Ask, Ask, Tap>()));
+    for (const auto& step : steps) {
+      step->run(Model{}, world);
+      for (const Json& entry : service().frequentVoiceQueries()) RC_ASSERT(!served.acted(JsonValues::text(entry, {"text"})));
+    }
+  }));
 }

@@ -17,7 +17,12 @@
 
 #include <QMap>
 #include <QTest>
+#include <coroutine>
+#include <functional>
 #include <map>
+#include <rapidcheck/gtest.h>
+#include <sstream>
+#include <vector>
 
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 inline void PrintTo(MascotState state, std::ostream* os) { *os << mascotStateName(state).toStdString(); }
@@ -35,7 +40,10 @@ class FakeScreenServices : public MainScreenServices {
 
   QCoro::Task<void> initAudio() override { co_return; }
   QCoro::Task<void> playPop() override { calls << QStringLiteral("pop"); co_return; }
-  QCoro::Task<void> playThinking() override { calls << QStringLiteral("thinking"); co_return; }
+  QCoro::Task<void> playThinking() override {
+    calls << QStringLiteral("thinking");
+    if (std::exchange(thinkingNeverEnds, false)) co_await LostWait{_lostWaits};
+  }
   QCoro::Task<void> playSuccess() override { calls << QStringLiteral("success"); co_return; }
   QCoro::Task<void> playAlert() override { calls << QStringLiteral("alert"); co_return; }
   QCoro::Task<void> playListening() override { calls << QStringLiteral("listening-sound"); co_return; }
@@ -77,6 +85,13 @@ class FakeScreenServices : public MainScreenServices {
   }
   void startCloudFilePolling(FileReceived callback) override { onFileReceived = std::move(callback); }
 
+  // The next thinking sound never says it ended: a wait of the turn whose resumer is gone.
+  bool thinkingNeverEnds = false;
+  // Lets the waits that never ended go on, once whatever they belonged to is gone.
+  void releaseLostWaits() {
+    for (std::coroutine_handle<> handle : std::exchange(_lostWaits, {})) handle.resume();
+  }
+
   // The running speech completes.
   void finishSpeech() {
     speaking = false;
@@ -86,6 +101,13 @@ class FakeScreenServices : public MainScreenServices {
   QStringList spoken() const { return _spoken.mid(_spoken.size() - calls.count(QStringLiteral("speak"))); }
 
  private:
+  struct LostWait {
+    std::vector<std::coroutine_handle<>>& into;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) { into.push_back(handle); }
+    void await_resume() const noexcept {}
+  };
+  std::vector<std::coroutine_handle<>> _lostWaits;
   std::function<void()> _onStart;
   std::function<void()> _onEnd;
   QStringList _spoken;
@@ -111,6 +133,7 @@ class ScreenTest : public SignedInProfileTest {
 
   void TearDown() override {
     state.reset();
+    services->releaseLostWaits();
     IxaTeamNotificationService::instance().resetForTests();
     IxaAgentService::instance().resetForTests();
     Random::setInstance(nullptr);
@@ -150,6 +173,20 @@ class ScreenTest : public SignedInProfileTest {
   }
 
   // Waits for the running turn's reply (real HTTP on loopback).
+  // Runs `walk` as a RapidCheck property `runs` times: every walk drives a real screen against the
+  // back end, so there are fewer, longer walks than the suite's default.
+  static ::testing::AssertionResult checkWalks(const char* id, int runs, const std::function<void()>& walk) {
+    rc::detail::TestParams params = rc::detail::configuration().testParams;
+    params.maxSuccess = runs;
+    rc::detail::TestMetadata metadata;
+    metadata.id = id;
+    const rc::detail::TestResult result = rc::detail::checkTestable(walk, metadata, params);
+    if (result.is<rc::detail::SuccessResult>()) return ::testing::AssertionSuccess();
+    std::ostringstream message;
+    rc::detail::printResultMessage(result, message);
+    return ::testing::AssertionFailure() << message.str();
+  }
+
   bool waitIdleTurn(IxaMainScreenState* screenState = nullptr) {
     IxaMainScreenState* s = screenState ? screenState : state.get();
     return QTest::qWaitFor([s] { return !s->isProcessing(); }, kHangBoundMs);

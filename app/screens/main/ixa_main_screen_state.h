@@ -103,6 +103,8 @@ class IxaMainScreenState : public QObject {
   void _clearConversationCard();
   // Drops the reply of a running turn and stops its waiting state.
   void _endRunningTurn();
+  // Ends turn `turn` as one whose answer was lost, if it is still the one running.
+  void _endLostTurn(int turn, bool isVoice);
   void _onVoiceResult(const QString& text, bool isFinal);
   // Tells what became of the signed-in account's orders whose answers came after their session.
   void _tellKeptOrderOutcomes();
@@ -132,6 +134,8 @@ class IxaMainScreenState : public QObject {
   ScreenTimerSlot _autonomousTimer;
   ScreenTimerSlot _choreographyTimer;
   ScreenTimerSlot _phraseTicker;
+  // The running turn's bound: past it the turn ends as lost.
+  ScreenTimerSlot _turnBound;
   ScreenTimerSlot _welcomeDelay;
   qint64 _lastActivityMs = 0;
   QList<MascotState> _reactionHistory;

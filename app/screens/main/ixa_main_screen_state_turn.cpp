@@ -1,4 +1,6 @@
+#include "core/app_settings.h"
 #include "core/clock.h"
+#include "core/debug_log.h"
 #include "platform/freed_memory.h"
 #include "screens/main/ixa_main_screen_state.h"
 #include "screens/main/main_screen_services.h"
@@ -17,6 +19,9 @@ constexpr qint64 kPhraseTickMs = 2600;
 constexpr qint64 kChoreographyTickMs = 8500;
 constexpr qint64 kReplyHoldMs = 9800;
 constexpr qint64 kIdleAfterCancelMs = 9000;
+// Past every wait a question goes through on its own (the credits read before it, the chat's
+// 38 s deadline, the look-up after a lost answer): a turn still running then lost its answer.
+constexpr int kTurnBoundMs = 60000;
 
 bool isAlarming(const QString& emotion) { return emotion == QLatin1String("urgent") || emotion == QLatin1String("shock"); }
 }  // namespace
@@ -26,7 +31,10 @@ QCoro::Task<void> IxaMainScreenState::_sendMessage(QString text, bool isVoice) {
   QPointer<IxaMainScreenState> self(this);
   auto& services = MainScreenServices::instance();
   // Running from the press on: the controls that send close before a second press can reach them.
+  // The turn is this press's from here, so whatever it waits for, its bound ends it.
+  const int turn = ++_turnId;
   _isProcessing = true;
+  _turnBound.arm(AppSettings::instance().deadlineMs(kTurnBoundMs), [this, turn, isVoice] { _endLostTurn(turn, isVoice); });
   emit changed();
   _registerUserActivity();
   _autonomousTimer.cancel();
@@ -38,7 +46,6 @@ QCoro::Task<void> IxaMainScreenState::_sendMessage(QString text, bool isVoice) {
     co_await services.playPop();
     if (!self) co_return;
   }
-  const int turn = ++_turnId;
   const QStringList phrases = MainScreenTables::processingPhrases(text, _companyName(), _establishment());
 
   ChatMessage question;
@@ -68,7 +75,16 @@ QCoro::Task<void> IxaMainScreenState::_sendMessage(QString text, bool isVoice) {
 
   co_await services.playThinking();
   if (!self) co_return;
-  ChatMessage reply = co_await IxaAgentService::instance().query(text, isVoice);
+  ChatMessage reply;
+  try {
+    // Named: GCC 12 mishandles temporaries inside a co_await.
+    QCoro::Task<ChatMessage> answering = IxaAgentService::instance().query(text, isVoice);
+    reply = co_await answering;
+  } catch (const std::exception& error) {
+    // Nobody awaits a turn: what escaped would end it silently, still "thinking".
+    DebugLog::write(QStringLiteral("IxaMainScreenState"), QStringLiteral("Error en el turno"), QString::fromUtf8(error.what()));
+    reply = IxaAgentService::lostQuestionReply(isVoice);
+  }
   const TurnOutcome outcome = turnOutcomeOf(reply);
   // A failed turn says nothing of the question: it keeps its place and its count.
   if (outcome != TurnOutcome::unanswered) {
@@ -87,6 +103,7 @@ QCoro::Task<void> IxaMainScreenState::_sendMessage(QString text, bool isVoice) {
     co_return;
   }
   _phraseTicker.cancel();
+  _turnBound.cancel();
   // The badges follow the words the panel shows of the reply, however long the rest is.
   context.updateFloatingBadgesForQuery(text + QLatin1Char(' ') + AnswerText::shownPart(reply.text), decision.situation);
 
@@ -125,6 +142,19 @@ void IxaMainScreenState::_onProcessingTick(int turn) {
   _processingPhrase = t.phrases[t.phraseIndex];
   _mascotState = t.sequence[t.stateIndex];
   emit changed();
+}
+
+void IxaMainScreenState::_endLostTurn(int turn, bool isVoice) {
+  if (!_shown || !_isProcessing || _turnId != turn) return;
+  // Its answer, should it still come, is one to a replaced question.
+  ++_turnId;
+  _phraseTicker.cancel();
+  _isProcessing = false;
+  _processingPhrase.clear();
+  _mascotState = MascotState::idle;
+  _messages.append(IxaAgentService::lostQuestionReply(isVoice));
+  emit changed();
+  _scheduleNextAutonomousStep(kIdleAfterCancelMs);
 }
 
 void IxaMainScreenState::_endRunningTurn() {

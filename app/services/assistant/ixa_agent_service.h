@@ -109,6 +109,9 @@ class IxaAgentService {
 
   // Question pipeline; never fails, always returns a message.
   QCoro::Task<ChatMessage> query(QString text, bool isVoice, bool recordUsage = true);
+  // What the user is told of a text whose answer was lost: it may have been an order in other
+  // words, so it was not sent again and nothing offers to.
+  static ChatMessage lostQuestionReply(bool isVoice);
   QCoro::Task<ChatMessage> _executeCoreQuery(QString question, bool isVoice, QString rawMessage);
   static bool _isPureGreetingMessage(const QString& cleaned);
 

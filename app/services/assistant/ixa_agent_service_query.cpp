@@ -206,18 +206,6 @@ QCoro::Task<ChargeTrace> lostTextTrace(std::optional<Json> chargesBefore) {
   co_return CreditsLedger::newActionCharges(*chargesBefore, *history) > 0 ? ChargeTrace::Unattributable : ChargeTrace::None;
 }
 
-// What the user is told of a question whose answer was lost: it may have been an order in other
-// words, and nothing the server keeps shows that a chat text was not carried out (questions, previews
-// and payments leave no action charge, and there is no log of what was done), so nothing offers to
-// send it again; the user may write it again after checking.
-ChatMessage lostQuestionReply(bool isVoice) {
-  const QString said = QStringLiteral("No sé si se realizó: no recibí una respuesta legible del servidor y no envié tu "
-                                      "mensaje de nuevo, por si era una orden. Si era una orden, revisa en Korvalis tus "
-                                      "movimientos (el comprobante, la caja o el pago) antes de repetirla; si era una "
-                                      "pregunta, puedes escribirla otra vez.");
-  return assistantMessage(said, said, isVoice);
-}
-
 // What of an answer is the server's own word, taken out of it: a gateway's page, a cut or a
 // deadline carry none.
 struct ServerWords {
@@ -320,7 +308,7 @@ QCoro::Task<ChatMessage> lostAnswerReply(std::optional<Json> chargesBefore, QStr
   known.noteIn(issued);
   const ChatMessage told = !issued.isEmpty() || ActingOrderGate::isActingChatOrder(text)
                                ? lostOrderReply(trace, issued, claimed, isVoice)
-                               : lostQuestionReply(isVoice);
+                               : IxaAgentService::lostQuestionReply(isVoice);
   if (SessionEpoch::current() != session) co_return toldAfterItsSession(account, text, told.text, isVoice);
   co_return told;
 }
@@ -405,6 +393,17 @@ bool IxaAgentService::_isPureGreetingMessage(const QString& cleaned) {
       QStringLiteral("buenas noches ixa"), QStringLiteral("buenas"),        QStringLiteral("hola buenas"),
   };
   return phrases.contains(cleaned);
+}
+
+// Nothing the server keeps shows that a chat text was not carried out (questions, previews
+// and payments leave no action charge, and there is no log of what was done), so nothing offers to
+// send it again; the user may write it again after checking.
+ChatMessage IxaAgentService::lostQuestionReply(bool isVoice) {
+  const QString said = QStringLiteral("No sé si se realizó: no recibí una respuesta legible del servidor y no envié tu "
+                                      "mensaje de nuevo, por si era una orden. Si era una orden, revisa en Korvalis tus "
+                                      "movimientos (el comprobante, la caja o el pago) antes de repetirla; si era una "
+                                      "pregunta, puedes escribirla otra vez.");
+  return assistantMessage(said, said, isVoice);
 }
 
 QCoro::Task<ChatMessage> IxaAgentService::query(QString text, bool isVoice, bool recordUsage) {

@@ -1,0 +1,179 @@
+// Every chat turn ends (its answer, a failure, or "no sé" of a lost answer) whatever the window
+// does while it waits, and a next text is answered after it.
+#include "main_screen_fixture.h"
+#include "support/hang_bound.h"
+
+#include "screens/team/ixa_team_workspace_launcher.h"
+#include "screens/team/team_workspace_screen.h"
+#include "services/session/profile_service.h"
+#include "widgets/panel/dynamic_environment_cards.h"
+
+#include <QPointer>
+#include <rapidcheck.h>
+#include <rapidcheck/gtest.h>
+#include <rapidcheck/state.h>
+
+namespace {
+
+// Past the longest a turn waits by itself; the turn's bound is below it.
+constexpr qint64 kPastTheBoundMs = 61000;
+
+Json previewReply(const std::string& customer) {
+  const Json items = Json::array({{{"name", "Leche tarro 400g"}, {"quantity", 2}, {"price", 4.5}, {"subtotal", 9.0}},
+                                  {{"name", "Arroz 5kg"}, {"quantity", 1}, {"price", 24.9}, {"subtotal", 24.9}}});
+  const Json data = {{"status", "preview"},   {"sale_prev_id", 141},       {"doc_type", "boleta"},
+                     {"name", customer},      {"document", "20601234567"}, {"payment_condition", "CONTADO"},
+                     {"total", 33.9},         {"pending_amount", 0.0},     {"items", items},
+                     {"sender_email", "ventas@tienda.pe"}, {"payment_method", "EFECTIVO"}, {"send_email", false}};
+  return {{"status", "ok"},
+          {"reply", "Aquí tienes la vista previa de la preventa #141. Revísala y confírmala para emitir."},
+          {"cards", Json::array({{{"type", "kpi"}, {"title", "Vista previa"}, {"customer_data", data}}})}};
+}
+
+class TurnEndTest : public MainScreenTest {
+ protected:
+  void SetUp() override {
+    MainScreenTest::SetUp();
+    DynamicEnvironmentCards::setAnimationsInstant(true);
+    // A text asking for "vista previa" gets a sale preview; any other its own words back.
+    backend.on(kAgent, QStringLiteral("agent_chat"), [](const FakeRequest& request) {
+      const QString asked = JsonValues::text(request.json(), {"raw_message"});
+      FakeReply reply = FakeReply::json(asked.contains(QStringLiteral("vista previa"))
+                                            ? previewReply("Inversiones y Distribuciones Comerciales del Sur Andino "
+                                                           "Hermanos Quispe Mamani E.I.R.L.")
+                                            : chatReply(QStringLiteral("Respuesta a ") + asked));
+      reply.delayMs = 50;
+      return reply;
+    });
+  }
+  void TearDown() override {
+    delete workspace.data();
+    DynamicEnvironmentCards::setAnimationsInstant(false);
+    MainScreenTest::TearDown();
+  }
+
+  IxaMainScreenState* s() const { return screen->state(); }
+  // The turn ends by itself, or once its bound has passed (it may end either way on a loaded
+  // machine: both are an end).
+  bool turnEnds() {
+    if (QTest::qWaitFor([&] { return !s()->isProcessing(); }, 2000)) return true;
+    timers->advance(kPastTheBoundMs);
+    return QTest::qWaitFor([&] { return !s()->isProcessing(); }, kHangBoundMs);
+  }
+  // What the assistant said after the user's last text (a replaced order's late answer included).
+  QStringList repliesAfterLastText() const {
+    QStringList said;
+    for (const ChatMessage& message : s()->messages()) {
+      if (message.sender == MessageSender::user)
+        said.clear();
+      else
+        said << message.text;
+    }
+    return said;
+  }
+  void resize(int width) {
+    screen->resize(width, 800);
+    QCoreApplication::processEvents();
+  }
+  void toggleTeamWorkspace() {
+    if (workspace) {
+      delete workspace.data();
+    } else {
+      workspace = IxaTeamWorkspaceLauncher::open(screen.get(), TeamWorkspaceOptions{});
+    }
+    QCoreApplication::processEvents();
+  }
+
+  QPointer<TeamWorkspaceScreen> workspace;
+};
+
+}  // namespace
+
+TEST_F(TurnEndTest, PreviewAnswerLandsWhileTheWindowIsResizedAndItsThemeToggled) {
+  showScreen();
+  s()->_sendMessage(QStringLiteral("dame la vista previa ahora"));
+  resize(840);
+  service().toggleDarkMode();
+  resize(880);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !s()->isProcessing(); }, kHangBoundMs));
+  ASSERT_FALSE(s()->messages().last().cards.isEmpty());
+  EXPECT_TRUE(s()->messages().last().cards.first().customerData.has_value());
+  s()->_sendMessage(QStringLiteral("cuanto vendi hoy"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !s()->isProcessing(); }, kHangBoundMs));
+  EXPECT_EQ(s()->messages().last().text, "Respuesta a cuanto vendi hoy");
+}
+
+TEST_F(TurnEndTest, ATurnWhoseWaitNeverEndsIsToldAsLostAndTheNextTextIsAnswered) {
+  showScreen();
+  services->thinkingNeverEnds = true;
+  s()->_sendMessage(QStringLiteral("dame la vista previa ahora"));
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(s()->isProcessing());
+  timers->advance(kPastTheBoundMs);
+  EXPECT_FALSE(s()->isProcessing());
+  EXPECT_EQ(s()->messages().last().sender, MessageSender::ixa);
+  EXPECT_TRUE(s()->messages().last().text.startsWith(QStringLiteral("No sé si se realizó"))) << s()->messages().last().text.toStdString();
+  s()->_sendMessage(QStringLiteral("cuanto vendi hoy"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !s()->isProcessing(); }, kHangBoundMs));
+  EXPECT_EQ(s()->messages().last().text, "Respuesta a cuanto vendi hoy");
+}
+
+namespace {
+
+// What the window does while a turn waits.
+struct Window {
+  std::function<void(int)> resize;
+  std::function<void()> toggleTheme;
+  std::function<void()> toggleTeam;
+  std::function<void(QString, bool)> send;
+};
+struct Model {};
+using Step = rc::state::Command<Model, Window>;
+
+struct Resize : Step {
+  int width = *rc::gen::element(420, 839, 840, 880, 1280);
+  void run(const Model&, Window& w) const override { w.resize(width); }
+  void show(std::ostream& os) const override { os << "resize to " << width; }
+};
+struct ToggleTheme : Step {
+  void run(const Model&, Window& w) const override { w.toggleTheme(); }
+  void show(std::ostream& os) const override { os << "toggle theme"; }
+};
+struct ToggleTeam : Step {
+  void run(const Model&, Window& w) const override { w.toggleTeam(); }
+  void show(std::ostream& os) const override { os << "open or close the team workspace"; }
+};
+struct Send : Step {
+  bool preview = *rc::gen::arbitrary<bool>();
+  bool waitLost = *rc::gen::arbitrary<bool>();
+  void run(const Model&, Window& w) const override {
+    w.send(preview ? QStringLiteral("dame la vista previa ahora") : QStringLiteral("cuanto vendi hoy"), waitLost);
+  }
+  void show(std::ostream& os) const override {
+    os << "send " << (preview ? "a preview order" : "a question") << (waitLost ? " whose wait is lost" : "");
+  }
+};
+
+}  // namespace
+
+TEST_F(TurnEndTest, EveryTurnEndsAndTheNextTextIsAnswered) {
+  showScreen();
+  Window window{[this](int width) { resize(width); }, [this] { service().toggleDarkMode(); },
+                [this] { toggleTeamWorkspace(); },
+                [this](QString text, bool waitLost) {
+                  services->thinkingNeverEnds = waitLost;
+                  s()->_sendMessage(std::move(text));
+                  QCoreApplication::processEvents();
+                }};
+  EXPECT_TRUE(checkWalks("TurnEndTest/EveryTurnEndsAndTheNextTextIsAnswered", 15, [&] {
+    const auto steps = *rc::gen::resize(
+        10, rc::state::gen::commands(Model{}, rc::state::gen::execOneOfWithArgs<Resize, ToggleTheme, ToggleTeam, Send, Send>()));
+    for (const auto& step : steps) step->run(Model{}, window);
+    RC_ASSERT(turnEnds());
+    RC_ASSERT(!repliesAfterLastText().isEmpty());
+    const QString next = QStringLiteral("pregunta siguiente %1").arg(s()->turnId());
+    window.send(next, false);
+    RC_ASSERT(QTest::qWaitFor([&] { return !s()->isProcessing(); }, kHangBoundMs));
+    RC_ASSERT(repliesAfterLastText().contains(QStringLiteral("Respuesta a ") + next));
+  }));
+}
