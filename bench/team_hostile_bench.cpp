@@ -11,6 +11,7 @@
 #include "backend_thread.h"
 #include "screens/ixa_team_banner.h"
 #include "screens/team/team_workspace_screen.h"
+#include "screens/team/team_workspace_settings_link.h"
 #include "services/team/ixa_team_notification_service.h"
 #include "stall_bench_support.h"
 #include "team/team_fixture.h"
@@ -130,7 +131,10 @@ Json companyOfGroups(int count) {
 // before the measure), and drawn once.
 TeamWorkspaceScreen* openedWorkspace(TeamHarness& harness, const FakeReply& served) {
   harness.answerTeam(QStringLiteral("team_overview"), served);
-  auto* screen = new TeamWorkspaceScreen(TeamWorkspaceOptions{}, {});
+  // Wired as the launcher wires it, so its studio and sheets are there.
+  auto link = std::make_shared<TeamWorkspaceSettingsLink>();
+  auto* screen = new TeamWorkspaceScreen(TeamWorkspaceOptions{}, TeamWorkspaceSettingsLink::withSettings({}, link));
+  link->attach(screen);
   screen->resize(1280, 800);
   screen->show();
   if (!QTest::qWaitFor([screen] { return !screen->controller()->isLoading(); }, 600000)) qFatal("the overview never came");
@@ -272,7 +276,7 @@ void automaticSendsOfManyGroups(benchmark::State& run) {
   Json overview = companyWithRoutines(int(run.range(0)));
   measured<TeamHarness>(run, [&](TeamHarness&, Figures&) {
     TeamSettingsHost host;
-    host.overview = [&overview] { return overview; };
+    host.overview = [&overview] { return std::make_shared<const Json>(overview); };
     QWidget window;
     window.resize(1280, 800);
     auto* sends = new AutomaticSendsView(host, QStringLiteral("time"), &window);

@@ -12,7 +12,7 @@ class SettingsHostTest : public TeamTest {
     TeamTest::SetUp();
     offlineAtShop();
     overview = *QCoro::waitFor(agent().fetchTeamOverview());
-    host.overview = [this] { return overview; };
+    host.overview = [this] { return std::make_shared<const Json>(overview); };
     host.adoptOverview = [this](const Json& adopted) { overview = adopted; };
     host.showNotice = [this](const TeamNotice& notice) { notices.append(notice); };
     host.isTeamAdmin = true;

@@ -12,7 +12,7 @@ class StudioActionsTest : public TeamTest {
   void SetUp() override {
     TeamTest::SetUp();
     signInAtShop();
-    host.overview = [this] { return overview; };
+    host.overview = [this] { return std::make_shared<const Json>(overview); };
     host.adoptOverview = [this](const Json& adopted) { adoptedOverviews.append(adopted); };
     host.showNotice = [this](const TeamNotice& notice) { notices.append(notice); };
     host.groupDeleted = [this] { ++deletions; };

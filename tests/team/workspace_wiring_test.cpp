@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 
 #include "screens/team/ixa_team_workspace_launcher.h"
 #include "screens/team/team_workspace_screen.h"
@@ -35,6 +36,19 @@ T* shown(const QString& name) {
       if (T* found = qobject_cast<T*>(widget)) return found;
   return nullptr;
 }
+
+// Runs `seen` for each object given to `watched` while it lives.
+class ChildrenAdded : public QObject {
+ public:
+  ChildrenAdded(QObject* watched, std::function<void(QObject*)> seen) : _seen(std::move(seen)) { watched->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::ChildAdded) _seen(static_cast<QChildEvent*>(event)->child());
+    return false;
+  }
+
+ private:
+  std::function<void(QObject*)> _seen;
+};
 
 class WorkspaceWiringTest : public WorkspaceTest {
  protected:
@@ -321,6 +335,28 @@ TEST_F(WorkspaceWiringTest, TheDrawerOpensTheStudioOnTheActiveGroupAndItsAutomat
   tapDrawerTile(QStringLiteral("Envíos Automáticos (Hora / Acción)"));
   settle();
   EXPECT_EQ(studio->step(), 3);
+  AutomaticSendsView* sends = studio->findChild<AutomaticSendsView*>();
+  ASSERT_NE(sends, nullptr);
+  EXPECT_TRUE(sends->isVisible());
+}
+
+TEST_F(WorkspaceWiringTest, TheHeaderOpensTheAutomaticSendsBuildingOnlyThatPage) {
+  signInAtShop();
+  open(overview(2, kThreeGroups));
+  tapDrawerTile(QStringLiteral("Color y Brillo de Ojos de IXA"));
+  screen->controller()->setView(QStringLiteral("chat"));
+  settle();
+  GroupStudioView* studio = screen->findChild<GroupStudioView*>();
+  ASSERT_NE(studio, nullptr);
+
+  // Each page the studio builds comes to it as a new child before it is laid out.
+  int pages = 0;
+  ChildrenAdded watch(studio, [&pages](QObject* child) { pages += child->isWidgetType(); });
+  screen->controller()->openStudio(3);
+  settle();
+  EXPECT_EQ(studio->step(), 3);
+  EXPECT_EQ(studio->fields().groupId, 2);
+  EXPECT_EQ(pages, 1) << "a page built for the step the studio had is thrown away at once";
   AutomaticSendsView* sends = studio->findChild<AutomaticSendsView*>();
   ASSERT_NE(sends, nullptr);
   EXPECT_TRUE(sends->isVisible());

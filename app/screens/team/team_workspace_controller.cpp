@@ -391,7 +391,7 @@ void TeamWorkspaceController::openBoard(const QString& tab) {
 }
 
 void TeamWorkspaceController::openStudio(int step, bool createNew) {
-  if (_hooks.loadStudio) _hooks.loadStudio(createNew ? std::nullopt : activeGroup(), createNew);
+  if (_hooks.loadStudio) _hooks.loadStudio(createNew ? std::nullopt : activeGroup(), createNew, step);
   showStudio(createNew ? 0 : step);
 }
 

@@ -42,8 +42,9 @@ struct TeamWorkspaceHooks {
   std::function<void(std::function<void()>)> setOpenChannelActivityHandler;
   std::function<void(qint64 groupId)> openGroupOptions;
   std::function<void(qint64 groupId)> openGroupAccess;
-  // Loads a group (or a new one) into the studio fields; the workspace then shows the studio view.
-  std::function<void(std::optional<Json> group, bool createNew)> loadStudio;
+  // Loads a group (or a new one) into the studio fields, the group at `step`; the workspace then
+  // shows the studio view.
+  std::function<void(std::optional<Json> group, bool createNew, int step)> loadStudio;
   // After each completed fetch: the studio takes the active group when it holds none.
   std::function<void(const Json& group)> offerGroupToStudio;
   // The studio view's content; without it the studio area stays empty.

@@ -197,12 +197,13 @@ void TeamWorkspaceScreen::_rebuild() {
     animation->setStartValue(0.0);
     animation->setEndValue(1.0);
     animation->setEasingCurve(QEasingCurve::OutCubic);
-    connect(animation, &QVariantAnimation::valueChanged, area, [area, fade, margins](const QVariant& value) {
+    // Tied to the effect: a view shown again before the fade ends replaces (and deletes) it.
+    connect(animation, &QVariantAnimation::valueChanged, fade, [area, fade, margins](const QVariant& value) {
       const double progress = value.toDouble();
       fade->setOpacity(progress);
       area->setContentsMargins(margins + QMargins(0, int(std::lround(0.025 * area->height() * (1.0 - progress))), 0, 0));
     });
-    connect(animation, &QVariantAnimation::finished, area, [area, margins] {
+    connect(animation, &QVariantAnimation::finished, fade, [area, margins] {
       area->setGraphicsEffect(nullptr);
       area->setContentsMargins(margins);
     });

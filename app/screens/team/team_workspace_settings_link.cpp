@@ -13,7 +13,7 @@ TeamWorkspaceHooks TeamWorkspaceSettingsLink::withSettings(TeamWorkspaceHooks ho
   // by a guarded pointer.
   hooks.openGroupOptions = [link](qint64 groupId) { link->openGroupOptions(groupId); };
   hooks.openGroupAccess = [link](qint64 groupId) { link->openGroupAccess(groupId); };
-  hooks.loadStudio = [link](std::optional<Json> group, bool createNew) { link->loadStudio(std::move(group), createNew); };
+  hooks.loadStudio = [link](std::optional<Json> group, bool createNew, int step) { link->loadStudio(std::move(group), createNew, step); };
   hooks.offerGroupToStudio = [link](const Json& group) { link->offerGroupToStudio(group); };
   hooks.buildStudioView = [link]() -> QWidget* { return link->studioView(); };
   return hooks;
@@ -33,7 +33,7 @@ TeamSettingsHost TeamWorkspaceSettingsLink::host() {
   TeamSettingsHost host;
   host.overview = [self] {
     TeamWorkspaceController* c = self->controller();
-    return c ? c->resolvedOverview() : Json::object();
+    return c ? c->sharedOverview() : nullptr;
   };
   host.adoptOverview = [self](const Json& overview) {
     if (TeamWorkspaceController* c = self->controller()) c->adoptOverview(overview);
@@ -126,13 +126,13 @@ GroupStudioView* TeamWorkspaceSettingsLink::ensureStudio() {
   return _studio;
 }
 
-void TeamWorkspaceSettingsLink::loadStudio(std::optional<Json> group, bool createNew) {
+void TeamWorkspaceSettingsLink::loadStudio(std::optional<Json> group, bool createNew, int step) {
   GroupStudioView* studio = ensureStudio();
   if (createNew) {
     TeamWorkspaceController* c = controller();
     if (c) studio->prepareNewGroupInStudio(c->activePersona(), c->headerEyeHex(), c->headerEyeGlow(), c->headerEyeExpression());
   } else if (group) {
-    studio->loadGroupIntoStudio(*group);
+    studio->loadGroupIntoStudio(*group, step);
   }
 }
 
@@ -147,8 +147,11 @@ void TeamWorkspaceSettingsLink::offerGroupToStudio(const Json& group) {
 
 QWidget* TeamWorkspaceSettingsLink::studioView() {
   GroupStudioView* studio = ensureStudio();
-  if (TeamWorkspaceController* c = controller(); c && studio->step() != c->studioStep()) studio->setStep(c->studioStep());
-  // The automatic sends list follows the overview the workspace adopted since.
-  if (auto* sends = studio->findChild<AutomaticSendsView*>()) sends->refresh();
+  if (TeamWorkspaceController* c = controller(); c && studio->step() != c->studioStep()) {
+    studio->setStep(c->studioStep());
+  } else if (auto* sends = studio->findChild<AutomaticSendsView*>()) {
+    // Built before: the automatic sends list follows the overview the workspace adopted since.
+    sends->refresh();
+  }
   return studio;
 }

@@ -24,7 +24,7 @@ class TeamWorkspaceSettingsLink : public std::enable_shared_from_this<TeamWorksp
 
   void openGroupOptions(qint64 groupId);
   void openGroupAccess(qint64 groupId);
-  void loadStudio(std::optional<Json> group, bool createNew);
+  void loadStudio(std::optional<Json> group, bool createNew, int step);
   void offerGroupToStudio(const Json& group);
   // The studio kept across the workspace's rebuilds, at the workspace's step.
   QWidget* studioView();

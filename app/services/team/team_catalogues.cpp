@@ -396,6 +396,11 @@ QList<Json> objectsOf(const Json& array) {
   return records;
 }
 
+QList<Json> objectsOf(const Json& holder, const char* key) {
+  const Json* array = JsonValues::arrayAt(holder, key);
+  return array ? objectsOf(*array) : QList<Json>();
+}
+
 Json arrayOf(const QList<Json>& records) {
   Json array = Json::array();
   for (const Json& record : records) array.push_back(record);

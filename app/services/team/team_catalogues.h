@@ -45,6 +45,8 @@ qint64 nextId(const QList<Json>& records);
 qsizetype indexOfId(const QList<Json>& records, qint64 id, const char* key = "id");
 // The object elements of a JSON array, each copied; anything else gives an empty list.
 QList<Json> objectsOf(const Json& array);
+// Those of the array under `key` of `holder`, read in place.
+QList<Json> objectsOf(const Json& holder, const char* key);
 Json arrayOf(const QList<Json>& records);
 // Marks a message's files as deleted and drops the payload keys that carry them; a clear also
 // turns a collection draft back into a plain message.

@@ -126,12 +126,12 @@ bool AutomaticSendsView::Shown::operator==(const Shown& other) const {
 }
 
 AutomaticSendsView::Shown AutomaticSendsView::shownNow() const {
-  const Json overview = _host.currentOverview();
-  const QList<Json> groups = TeamCatalogues::objectsOf(overview.value("groups", Json()));
+  const std::shared_ptr<const Json> overview = _host.currentOverview();
+  const QList<Json> groups = TeamCatalogues::objectsOf(*overview, "groups");
   Shown shown;
-  shown.catalog = RoutineCards::resolvedEventCatalog(overview);
+  shown.catalog = RoutineCards::resolvedEventCatalog(*overview);
   shown.choices = {eventChoices(shown.catalog), groupChoices(groups)};
-  for (const Json& routine : TeamCatalogues::objectsOf(overview.value("routines", Json())))
+  for (const Json& routine : TeamCatalogues::objectsOf(*overview, "routines"))
     shown.cards.append(RoutineCards::Card::of(routine, groups));
   shown.modeTab = _modeTab;
   shown.wide = _wide;
@@ -342,9 +342,9 @@ class CreateRoutineSheet : public Sheet {
  public:
   CreateRoutineSheet(const QString& mode, TeamSettingsHost host, std::function<void(const QString&)> onSaved)
       : Sheet(0.9, 560), _host(std::move(host)), _onSaved(std::move(onSaved)) {
-    const Json overview = _host.currentOverview();
-    _groups = TeamCatalogues::objectsOf(overview.value("groups", Json()));
-    _catalog = RoutineCards::resolvedEventCatalog(overview);
+    const std::shared_ptr<const Json> overview = _host.currentOverview();
+    _groups = TeamCatalogues::objectsOf(*overview, "groups");
+    _catalog = RoutineCards::resolvedEventCatalog(*overview);
     _routine = RoutineCards::NewRoutine::start(mode == QStringLiteral("event"), _catalog, _groups);
     auto* titleRow = new QHBoxLayout();
     titleRow->addWidget(text(QStringLiteral("Crear Envío Automático Propio"), 16, QFont::Black, colors().text, this), 1);

@@ -61,7 +61,8 @@ TileSpec specOf(Tile tile, const TeamGroupLook& look) {
 
 Sheet* buildGroupMoreOptionsSheet(const Json& group, const TeamSettingsHost& host, bool chatViewShown, QWidget* parent) {
   const TeamGroupLook look = TeamGroupLook::of(group);
-  const Json overview = host.currentOverview();
+  const std::shared_ptr<const Json> shown = host.currentOverview();
+  const Json& overview = *shown;
   const qint64 activeGroupId = TeamCatalogues::idOf(overview, "active_group_id", 1);
   const auto groups = TeamCatalogues::objectsOf(overview.value("groups", Json()));
 

@@ -19,7 +19,7 @@ const QColor kAmber(0xF5, 0x9E, 0x0B);
 
 GroupPermissionsSheet::GroupPermissionsSheet(const Json& group, TeamSettingsHost host, QWidget* parent)
     : Sheet(0.9, 560, parent), _group(group), _host(std::move(host)), _draft(GroupAccessDraft::of(group)) {
-  for (const Json& member : TeamCatalogues::objectsOf(_host.currentOverview().value("team_members", Json()))) {
+  for (const Json& member : TeamCatalogues::objectsOf(_host.currentOverview()->value("team_members", Json()))) {
     _members.append(TeamMemberRow::of(member));
   }
   const TeamGroupLook look = TeamGroupLook::of(group);

@@ -80,13 +80,16 @@ GroupStudioView::GroupStudioView(TeamSettingsHost host, QWidget* parent) : QWidg
 QString GroupStudioView::companyName() const { return ProfileService::instance().profile().company.name; }
 
 std::optional<Json> GroupStudioView::studioGroup() const {
-  return TeamSettingsDecisions::findGroup(_host.currentOverview(), _fields.groupId);
+  return TeamSettingsDecisions::findGroup(*_host.currentOverview(), _fields.groupId);
 }
 
-void GroupStudioView::loadGroupIntoStudio(const Json& group) {
+void GroupStudioView::loadGroupIntoStudio(const Json& group, std::optional<int> step) {
   _fields = StudioDesign::loadGroup(group);
   _shownExpression = _fields.eyeExpression;
+  const int shownStep = _step;
+  if (step) _step = std::clamp(*step, 0, StudioDesign::kStepCount - 1);
   rebuild();
+  if (_step != shownStep) emit stepChanged(_step);
 }
 
 void GroupStudioView::prepareNewGroupInStudio(const QString& persona, const QString& eyeHex, double eyeGlow,
@@ -307,7 +310,7 @@ QWidget* GroupStudioView::buildEyesStep() {
                          11.5, QFont::Normal, colors().muted, box));
   column->addWidget(text(QStringLiteral("Agente Especialista Asociado:"), 12, QFont::Bold, colors().text, box));
   ChipGrid personas(5);
-  for (const Json& persona : TeamCatalogues::objectsOf(_host.currentOverview().value("ixa_personas", TeamCatalogues::personas()))) {
+  for (const Json& persona : TeamCatalogues::objectsOf(_host.currentOverview()->value("ixa_personas", TeamCatalogues::personas()))) {
     const QString key = JsonValues::text(persona, {"key"}, QStringLiteral("chief"));
     auto* button = chip(JsonValues::text(persona, {"short_name"}, QStringLiteral("IXA")), key == _fields.persona,
                         IxaAgentService::parseHexColor(TeamPersonaLook::eyeHex(key)), box);

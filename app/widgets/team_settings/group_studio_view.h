@@ -20,8 +20,9 @@ class GroupStudioView : public QWidget {
  public:
   explicit GroupStudioView(TeamSettingsHost host, QWidget* parent = nullptr);
 
-  // Copies a group into the studio fields; the view shows it at the step it has.
-  void loadGroupIntoStudio(const Json& group);
+  // Copies a group into the studio fields; the view shows it at `step` when given (built once),
+  // else at the step it has.
+  void loadGroupIntoStudio(const Json& group, std::optional<int> step = std::nullopt);
   // A group not saved yet, from the header's eyes; previews them on the mascot.
   void prepareNewGroupInStudio(const QString& persona, const QString& eyeHex, double eyeGlow, const QString& eyeExpression);
   void setStep(int step);

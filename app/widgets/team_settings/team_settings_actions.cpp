@@ -22,7 +22,7 @@ void adoptOrRefetch(const TeamSettingsHost& host, const Json& reply) {
 }  // namespace
 
 QCoro::Task<bool> clearOrDeleteGroup(TeamSettingsHost host, qint64 groupId, bool deleting, bool includeFiles) {
-  const std::optional<Json> group = TeamSettingsDecisions::findGroup(host.currentOverview(), groupId);
+  const std::optional<Json> group = TeamSettingsDecisions::findGroup(*host.currentOverview(), groupId);
   if (!group) {
     host.notify(TeamSettingsDecisions::missingGroupNotice(groupId));
     co_return false;

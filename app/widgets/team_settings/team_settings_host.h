@@ -4,13 +4,15 @@
 // workspace fills what it has; an empty hook is skipped.
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "core/json.h"
 #include "widgets/team_settings/team_settings_decisions.h"
 
 struct TeamSettingsHost {
-  // The overview on screen.
-  std::function<Json()> overview;
+  // The overview on screen, shared: it may hold tens of thousands of messages, so a reader takes
+  // no copy of it.
+  std::function<std::shared_ptr<const Json>()> overview;
   // Makes a reply's overview the workspace's own (its caller's onOverviewUpdated included).
   std::function<void(const Json& overview)> adoptOverview;
   // Loads the overview again, for replies that carry none; with a group id for that group.
@@ -34,7 +36,10 @@ struct TeamSettingsHost {
   std::function<void()> showChat;
 
   bool shown() const { return !isShown || isShown(); }
-  Json currentOverview() const { return overview ? overview() : Json::object(); }
+  std::shared_ptr<const Json> currentOverview() const {
+    std::shared_ptr<const Json> shown = overview ? overview() : nullptr;
+    return shown ? shown : std::make_shared<const Json>(Json::object());
+  }
   void notify(const TeamNotice& notice) const {
     if (showNotice) showNotice(notice);
   }
