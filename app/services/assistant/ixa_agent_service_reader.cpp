@@ -266,7 +266,9 @@ void readDocumentCard(const ReplyScrub& scrub, const Json& entry, InsightCardMod
     const double quantity = numberOrText(JsonValues::firstPresent(line, {"quantity"}), 1);
     const double price = numberOrText(JsonValues::firstPresent(line, {"price"}), 0);
     const Json* given = JsonValues::firstPresent(line, {"subtotal"});
-    const double subtotal = given ? AmountValue::of(*given).value_or(quantity * price) : quantity * price;
+    std::optional<double> sent;
+    if (given) sent = AmountValue::of(*given);
+    const double subtotal = sent ? *sent : quantity * price;
     Json row = Json::object();
     row["ITEM"] = JsonValues::fromQString(JsonValues::text(line, {"item"}, QString::number(lineNumber)));
     row["DESCRIPCIÓN"] = JsonValues::fromQString(JsonValues::text(line, {"name"}));
