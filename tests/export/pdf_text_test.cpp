@@ -1,5 +1,4 @@
 #include "core/number_text.h"
-#include "core/written_number.h"
 #include "services/export/amount_in_words.h"
 #include "services/export/pdf_text.h"
 
@@ -187,14 +186,11 @@ INSTANTIATE_TEST_SUITE_P(
                       WordsCase{"999999999.99", "NOVECIENTOS NOVENTA Y NUEVE MILLONES NOVECIENTOS NOVENTA Y NUEVE MIL "
                                                 "NOVECIENTOS NOVENTA Y NUEVE CON 99/100 SOLES"},
                       WordsCase{"-5.00", "MENOS CINCO CON 00/100 SOLES"},
-                      WordsCase{"1,250.00", "MIL DOSCIENTOS CINCUENTA CON 00/100 SOLES"},
-                      WordsCase{"-2,001,001.50", "MENOS DOS MILLONES MIL UN CON 50/100 SOLES"},
                       WordsCase{"-1234.05", "MENOS MIL DOSCIENTOS TREINTA Y CUATRO CON 05/100 SOLES"}),
     [](const auto& info) { return "case_" + std::to_string(info.index); });
 
 TEST(AmountWords, FiguresItCannotReadHaveNoWords) {
-  for (const char* printed : {"1000000000.00", "1,000,000,000.00", "2.675", "2.6", "5", "1,25.00", "12,50", "1,250", "",
-                              "-", "--5.00", "+5.00", "5.0a", ".50"}) {
+  for (const char* printed : {"1000000000.00", "2.675", "2.6", "5", "1,250.00", "", "-", "--5.00", "+5.00", "5.0a", ".50"}) {
     EXPECT_FALSE(AmountInWords::soles(QString::fromUtf8(printed))) << printed;
   }
 }
@@ -244,7 +240,7 @@ std::optional<qint64> centsOf(const QString& words) {
 
 qint64 centsOfFigure(const QString& figure) {
   QString digits = figure;
-  return digits.remove(u'.').remove(u',').toLongLong();
+  return digits.remove(u'.').toLongLong();
 }
 
 // Totals of every kind of ending, half cents included: the words always state the printed figure.
@@ -255,7 +251,7 @@ TEST(AmountWords, WordsStateThePrintedFigureForGeneratedTotals) {
     for (int k = 0; k < 2000; ++k) totals << scale * (k + 0.005 * (k % 3));
   }
   for (const double total : totals) {
-    const QString figure = WrittenNumber::grouped(total, WrittenNumber::Kind::Amount);
+    const QString figure = NumberText::fixed(total, 2);
     const std::optional<QString> words = AmountInWords::soles(figure);
     ASSERT_TRUE(words) << figure.toStdString();
     ASSERT_EQ(centsOf(*words), centsOfFigure(figure)) << figure.toStdString() << " " << words->toStdString();

@@ -1,7 +1,5 @@
 #include "services/export/amount_in_words.h"
 
-#include "core/machine_amount.h"
-
 #include <QStringList>
 
 namespace AmountInWords {
@@ -39,14 +37,8 @@ QString group(qint64 n) {
 }  // namespace
 
 std::optional<QString> soles(const QString& printed) {
-  // Grouping commas say nothing of the amount: "1,250.50" is read as "1250.50".
-  QString plain = printed;
-  if (plain.contains(u',')) {
-    if (!MachineAmount::read(plain)) return std::nullopt;
-    plain.remove(u',');
-  }
-  const bool negative = plain.startsWith(u'-');
-  const QString figure = negative ? plain.mid(1) : plain;
+  const bool negative = printed.startsWith(u'-');
+  const QString figure = negative ? printed.mid(1) : printed;
   const qsizetype point = figure.indexOf(u'.');
   if (point < 1 || point > 9 || figure.size() != point + 3) return std::nullopt;
   for (qsizetype i = 0; i < figure.size(); ++i) {

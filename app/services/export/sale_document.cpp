@@ -32,10 +32,10 @@ QList<SaleDocumentItem> itemsFromList(const Json& list) {
     const double subtotal = AmountValue::at(entry, {"subtotal"}, quantity * price);
     items << SaleDocumentItem{field(entry, {"item"}, QString::number(k)),
                               field(entry, {"name"}, QStringLiteral("Servicio / Producto")),
-                              WrittenNumber::grouped(quantity, WrittenNumber::Kind::Quantity),
+                              WrittenNumber::plain(quantity, WrittenNumber::Kind::Quantity),
                               field(entry, {"unit_code"}, QStringLiteral("NIU")),
-                              WrittenNumber::grouped(price, WrittenNumber::Kind::Price),
-                              WrittenNumber::grouped(subtotal, WrittenNumber::Kind::Amount)};
+                              WrittenNumber::plain(price, WrittenNumber::Kind::Price),
+                              WrittenNumber::plain(subtotal, WrittenNumber::Kind::Amount)};
   }
   return items;
 }
@@ -92,7 +92,7 @@ SaleDocument SaleDocument::fromCard(const QString& establishmentName, const Insi
     doc.error = QStringLiteral("los ítems del comprobante no son una lista");
     return doc;
   }
-  const QString totalText = WrittenNumber::grouped(doc.total, WrittenNumber::Kind::Amount);
+  const QString totalText = WrittenNumber::plain(doc.total, WrittenNumber::Kind::Amount);
   if (items) doc.items = itemsFromList(*items);
   if (doc.items.isEmpty() && card.tableRows && !card.tableRows->isEmpty()) {
     doc.items = itemsFromRows(*card.tableRows, card.title, totalText);

@@ -1,7 +1,6 @@
 #pragma once
 // The fields and line items of an issued sale document, read from an answer card's sale-document
-// data with a default for everything missing; both sale-document layouts draw from it. Figures are
-// written as the receipt on screen writes them, thousands grouped ("1,250.50").
+// data with a default for everything missing; both sale-document layouts draw from it.
 #include "models/chat_message.h"
 
 #include <QDateTime>

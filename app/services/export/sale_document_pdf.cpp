@@ -347,7 +347,7 @@ namespace SaleDocumentPdf {
 
 Output build(const SaleDocument& document, const QString& format) {
   if (!document.error.isEmpty()) return {{}, document.error};
-  const QString figure = WrittenNumber::grouped(document.total, WrittenNumber::Kind::Amount);
+  const QString figure = WrittenNumber::plain(document.total, WrittenNumber::Kind::Amount);
   const std::optional<QString> words = AmountInWords::soles(figure);
   if (!words) return {{}, QStringLiteral("el total ") + figure + QStringLiteral(" no se puede escribir en letras")};
   const PrintedTotal total{figure, *words};
