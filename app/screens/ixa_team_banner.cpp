@@ -1,9 +1,9 @@
 #include "screens/ixa_team_banner.h"
 
+#include "core/text_bound.h"
 #include "services/team/ixa_team_notification_service.h"
 #include "theme/ixa_theme.h"
 #include "widgets/common/ixa_elided_label.h"
-#include "widgets/common/text_box.h"
 #include "widgets/panel/panel_widgets.h"
 
 #include <QHBoxLayout>
@@ -11,9 +11,20 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
 namespace {
+
+// The group's icon is whatever its admin typed: its square shows one symbol, the first character a
+// reader sees as one; only its start is read.
+QString firstSymbol(const QString& text) {
+  const QStringView start = QStringView(text).left(TextBound::kLongestCharacter);
+  QTextBoundaryFinder symbols(QTextBoundaryFinder::Grapheme, start.data(), start.size());
+  const qsizetype end = symbols.toNextBoundary();
+  return start.left(end > 0 ? end : start.size()).toString();
+}
+
 constexpr int kIconSize = 40;
 
 // A teammate's text: one line cut with "…" where the banner ends.
@@ -33,13 +44,12 @@ IxaTeamBanner::IxaTeamBanner(const IxaTeamIncomingAlert& alert, std::function<vo
   setCursor(Qt::PointingHandCursor);
   setMaximumWidth(kMaxWidth);
   auto* icon = new QLabel;
+  icon->setObjectName(QStringLiteral("bannerIcon"));
   icon->setTextFormat(Qt::PlainText);
   icon->setAlignment(Qt::AlignCenter);
   icon->setFixedSize(kIconSize, kIconSize);
   icon->setStyleSheet(QStringLiteral("background:rgba(0,229,255,0.14); border-radius:12px; font-size:20px;"));
-  // The group's icon is whatever its admin typed: only what the square shows is kept.
-  icon->ensurePolished();
-  icon->setText(alert.isFromIxa() ? QStringLiteral("🤖") : TextBound::shownStart(alert.iconEmoji, TextBox::of(icon->font(), kIconSize, 1)));
+  icon->setText(alert.isFromIxa() ? QStringLiteral("🤖") : firstSymbol(alert.iconEmoji));
 
   auto* top = new QHBoxLayout;
   auto* title = line(QStringLiteral("IXA Teams · ") + alert.groupName, 12, QFont::ExtraBold, QStringLiteral("#FFFFFF"));

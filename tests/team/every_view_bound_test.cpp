@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
 #include "screens/ixa_team_banner.h"
@@ -152,6 +153,15 @@ TEST_F(EveryViewBoundTest, TheTeamBannerShowsWhatItsLinesHold) {
         if (title && reply) {
           EXPECT_LE(title->geometry().right(), reply->geometry().left());
           EXPECT_GE(reply->width(), reply->sizeHint().width());
+        }
+        // The group's icon is one symbol, whatever its admin typed.
+        auto* icon = banner->findChild<QLabel*>(QStringLiteral("bannerIcon"));
+        EXPECT_NE(icon, nullptr);
+        if (icon) {
+          QTextBoundaryFinder symbols(QTextBoundaryFinder::Grapheme, icon->text());
+          int count = 0;
+          while (symbols.toNextBoundary() > 0) ++count;
+          EXPECT_EQ(count, 1) << utf8(icon->text().left(40));
         }
         // A body longer than its two lines says so with "…" on the last one it shows.
         auto* body = banner->findChild<ElidedText*>(QStringLiteral("bannerBody"));

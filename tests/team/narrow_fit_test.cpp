@@ -15,6 +15,7 @@
 
 #include "services/session/profile_service.h"
 #include "support/hang_bound.h"
+#include "support/layout_settle.h"
 #include "support/whole_range.h"
 #include "widgets/panel/dynamic_environment_cards.h"
 #include "widgets/panel/response_area_controller.h"
@@ -52,24 +53,7 @@ class NarrowFitTest : public SettingsHostTest {
     SettingsHostTest::TearDown();
   }
 
-  // Until the layout stops moving: a change climbs nested layouts one level per pass of posted
-  // events (a routine card's border, animated, re-wraps its labels passes later), so how many passes
-  // it takes is the view's, not a fixed count. Bounded only to catch a layout that never settles.
-  static void settle() {
-    QList<QRect> before;
-    int still = 0;
-    for (int pass = 0; pass < 1000 && still < 3; ++pass) {
-      QCoreApplication::processEvents();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      QList<QRect> now;
-      for (const QWidget* top : QApplication::topLevelWidgets()) {
-        for (const QWidget* widget : top->findChildren<QWidget*>()) now.append(widget->geometry());
-      }
-      still = now == before ? still + 1 : 0;
-      before = std::move(now);
-    }
-    EXPECT_EQ(still, 3) << "the layout never settled";
-  }
+  static void settle() { EXPECT_TRUE(settleLayouts()) << "the layout never settled"; }
 
   template <typename T>
   static T* opened(QWidget* window, const char* name = nullptr) {

@@ -14,6 +14,7 @@
 #include "widgets/team_settings/group_studio_view.h"
 #include "workspace_fixture.h"
 #include "support/hang_bound.h"
+#include "support/layout_settle.h"
 #include "support/shown_whole.h"
 
 namespace {
@@ -49,10 +50,9 @@ class StudioNoticeTest : public WorkspaceTest {
     settle();
   }
 
-  static void settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
+  // Until the layout stops moving, so what is checked never depends on how many passes of events
+  // the machine managed.
+  static void settle() { EXPECT_TRUE(settleLayouts()) << "the layout never settled"; }
 
   QScrollBar* studioScroll() const { return studio->findChild<QScrollArea*>()->verticalScrollBar(); }
 
