@@ -136,6 +136,18 @@ TEST(CreditsLedger, AddedEntriesKeepTheHistoryWithinForty) {
   EXPECT_EQ(debited->creditsHistory.last()["description"], "old 38");
 }
 
+// Turn after turn of charges with no history from the server: the history keeps its forty entries,
+// and the room it holds stays theirs instead of doubling from one turn to the next, which ran a long
+// day of questions out of memory.
+TEST(CreditsLedger, TurnAfterTurnTheHistoryHoldsNoMoreRoomThanItsEntries) {
+  UserProfile profile = withHistory(40);
+  for (int turn = 0; turn < 60; ++turn) {
+    profile = CreditsLedger::merged(profile, Json{{"cost", 1}}, std::nullopt, {}, kNow);
+    ASSERT_LE(profile.creditsHistory.capacity(), 2 * CreditsLedger::kHistoryCap) << "turn " << turn;
+  }
+  EXPECT_EQ(profile.creditsHistory.size(), CreditsLedger::kHistoryCap);
+}
+
 TEST(CreditsLedger, LocalDebitUsesYearFirstTimeAndMovesEveryFigure) {
   const std::optional<UserProfile> debited =
       CreditsLedger::debited(UserProfile::defaultProfile(), 2, QStringLiteral("Exportar a Excel"), kNow);

@@ -25,10 +25,17 @@ qint64 saturatingSubtract(qint64 a, qint64 b) {
 
 QString twoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
 
-QList<Json> withEntryInFront(QList<Json> history, Json entry) {
-  history.prepend(std::move(entry));
-  if (history.size() > CreditsLedger::kHistoryCap) history.resize(CreditsLedger::kHistoryCap);
-  return history;
+// Built anew with room for what it keeps: a prepend to a full list grows its room, which a cut back
+// to the cap never gives back, so the room would double from one turn to the next.
+QList<Json> withEntryInFront(const QList<Json>& history, Json entry) {
+  QList<Json> front;
+  front.reserve(std::min(history.size() + 1, CreditsLedger::kHistoryCap));
+  front.append(std::move(entry));
+  for (const Json& kept : history) {
+    if (front.size() >= CreditsLedger::kHistoryCap) break;
+    front.append(kept);
+  }
+  return front;
 }
 
 // A figure of a server set: the first key present and not null, read as a whole number and held
@@ -113,7 +120,8 @@ UserProfile CreditsLedger::merged(const UserProfile& current, const Json& figure
 
   QList<Json> history = current.creditsHistory;
   if (const Json* serverHistory = JsonValues::arrayAt(figures, "history")) {
-    history.clear();
+    // A new list: clearing the shared copy would keep the old one's room.
+    history = QList<Json>();
     for (const Json& entry : *serverHistory) {
       if (entry.is_object()) history.append(entry);
     }
@@ -130,7 +138,7 @@ UserProfile CreditsLedger::merged(const UserProfile& current, const Json& figure
     entry["cost"] = *cost;
     entry["operation"] = JsonValues::fromQString(operationFor(*cost));
     entry["created_at"] = JsonValues::fromQString(dayFirstTime(now));
-    history = withEntryInFront(std::move(history), std::move(entry));
+    history = withEntryInFront(history, std::move(entry));
   }
 
   return current.copyWith({
