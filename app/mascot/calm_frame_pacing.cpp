@@ -21,8 +21,6 @@ namespace {
 
 using Eyes = OledEyesLayer;
 
-constexpr double kCalmFrameSec = FrameSchedule::kCalmEvery * FrameSchedule::kFrameSec;
-
 // The outline's far points (top, bottom, sides, front and back of the leaf) and the eyes, model units.
 constexpr double kOutline[][3] = {{0, 1.92, 0},      {0, 0.02, 0},     {-0.62, 0.95, 0}, {0.62, 0.95, 0},
                                   {0, 0.95, 0.6},    {0, 0.95, -0.6},  {-0.264, 1.15, 0.54}, {0.264, 1.15, 0.54}};
@@ -123,6 +121,7 @@ std::vector<QRectF> CalmFramePacing::RecentShapes::of(const MascotPainterFields&
     if (seen.canvas == canvas && seen.fields == fields) return seen.boxes;
   }
   Measured measured{fields, canvas, measure()};
+  ++_measured;
   if (_kept.size() < kKept) {
     _kept.push_back(std::move(measured));
     return _kept.back().boxes;
@@ -174,11 +173,25 @@ double CalmFramePacing::apartStep(const MascotPainterFields& figure, QSizeF canv
   return boxesStep(apartShapes(figure, canvas, from), apartShapes(figure, canvas, to));
 }
 
-bool CalmFramePacing::mayLeaveOut(const MascotPainterFields& fields, QSizeF canvas, double untilShown, double maxStep) {
+double CalmFramePacing::onGrid(double time) {
+  if (_gridAt) {
+    const double frame = framesAfter(time, 0);
+    if (std::abs(time - frame) <= kGridSlack) return frame;
+  }
+  _gridAt = time;
+  return time;
+}
+
+double CalmFramePacing::framesAfter(double time, int frames) const {
+  // Always from the grid's start by whole frames, so a frame has one time whoever looks at it.
+  return *_gridAt + (std::round((time - *_gridAt) / FrameSchedule::kFrameSec) + frames) * FrameSchedule::kFrameSec;
+}
+
+bool CalmFramePacing::mayLeaveOut(const MascotPainterFields& fields, QSizeF canvas, int untilShown, double maxStep) {
   if (!_drawn || fields.localActionPending) return false;
   MascotPainterFields from = fields, to = fields;
   from.time = _drawn->time;
-  to.time = fields.time + untilShown;
+  to.time = framesAfter(fields.time, untilShown);
   return largestStepSeen(from, to, canvas) < maxStep;
 }
 
@@ -186,9 +199,9 @@ bool CalmFramePacing::drawsCalmFrame(const MascotPainterFields& fields, QSizeF c
   // The frame after a left-out one of each kind is one of the next kind, so at rest the figure
   // still steps eight times a second, or four while alone and nearly still.
   switch (frame) {
-    case CalmFrame::calm: _leftOut = mayLeaveOut(fields, canvas, kCalmFrameSec, kMaxStep); break;
+    case CalmFrame::calm: _leftOut = mayLeaveOut(fields, canvas, FrameSchedule::kCalmEvery, kMaxStep); break;
     case CalmFrame::rest:
-      _leftOut = isFigureAlone(fields) && mayLeaveOut(fields, canvas, 2 * kCalmFrameSec, kStillStep);
+      _leftOut = isFigureAlone(fields) && mayLeaveOut(fields, canvas, FrameSchedule::kRestEvery, kStillStep);
       break;
     case CalmFrame::still: _leftOut = false; break;
   }
@@ -198,7 +211,7 @@ bool CalmFramePacing::drawsCalmFrame(const MascotPainterFields& fields, QSizeF c
 bool CalmFramePacing::stepsStayUnder(const MascotPainterFields& fields, QSizeF canvas, int first, int last) {
   MascotPainterFields later = fields;
   for (int frames = first; frames <= last; ++frames) {
-    later.time = fields.time + frames * FrameSchedule::kFrameSec;
+    later.time = framesAfter(fields.time, frames);
     if (largestStepSeen(*_drawn, later, canvas) >= kMaxStep) return false;
   }
   return true;
@@ -213,8 +226,8 @@ double CalmFramePacing::piecesStep(const MascotPainterFields& fields, QSizeF can
 
 bool CalmFramePacing::piecesMoveApart(MascotState state) { return BackgroundSceneryLayer::fastestPieceSpeed(state) == 0; }
 
-CalmFramePacing::Tick CalmFramePacing::atRest(const MascotPainterFields& fields, QSizeF canvas,
-                                              const FrameSchedule& schedule) {
+CalmFramePacing::Tick CalmFramePacing::atRest(MascotPainterFields fields, QSizeF canvas, const FrameSchedule& schedule) {
+  fields.time = onGrid(fields.time);
   Tick tick = figureAtRest(fields, canvas, schedule);
   if (piecesMoveApart(fields.state)) {
     if (VolumetricStageLayer::hasMovingPieces(fields) || HolographicPropsLayer::movesAlone(fields)) {
@@ -248,7 +261,7 @@ void CalmFramePacing::paceApartPieces(const MascotPainterFields& fields, QSizeF 
   std::array<std::optional<std::vector<QRectF>>, FrameSchedule::kRestEvery + 1> ahead;
   auto shapesAt = [&](int frames) -> const std::vector<QRectF>& {
     std::optional<std::vector<QRectF>>& shapes = ahead[size_t(frames)];
-    if (!shapes) shapes = apartShapesSeen(fields, canvas, fields.time + frames * FrameSchedule::kFrameSec);
+    if (!shapes) shapes = apartShapesSeen(fields, canvas, framesAfter(fields.time, frames));
     return *shapes;
   };
   // Whether, shown as `drawn`, they step less than kMaxStep on each of the next `frames` frames.
@@ -341,9 +354,8 @@ bool CalmFramePacing::drawsEasingFrame(const MascotPainterFields& next, QSizeF c
   return !_leftOut;
 }
 
-bool CalmFramePacing::restFramesSuffice(MascotPainterFields fields, QSizeF canvas) {
-  fields.time += kCalmFrameSec;
-  return mayLeaveOut(fields, canvas, kCalmFrameSec, kMaxStep);
+bool CalmFramePacing::restFramesSuffice(const MascotPainterFields& fields, QSizeF canvas) {
+  return mayLeaveOut(fields, canvas, FrameSchedule::kRestEvery, kMaxStep);
 }
 
 void CalmFramePacing::drew(const MascotPainterFields& fields) {

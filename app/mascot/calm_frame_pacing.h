@@ -44,7 +44,8 @@ class CalmFramePacing {
   // frame a left-out one would make it step too far; the pieces around it on the frames of their
   // pace. The ticks other views ask for before the next frame of the pace it told cost nothing
   // while only time moves it.
-  Tick atRest(const MascotPainterFields& fields, QSizeF canvas, const FrameSchedule& schedule);
+  // The tick's time is taken as its frame's on the grid the looks are taken on, when close to it.
+  Tick atRest(MascotPainterFields fields, QSizeF canvas, const FrameSchedule& schedule);
   // A frame was asked for with these fields (their time the frame's), calm or not.
   void drew(const MascotPainterFields& fields);
   // For a tick of a figure whose own motion eases (a reaction's spring settling) while nothing
@@ -69,6 +70,9 @@ class CalmFramePacing {
   // Whether no piece that moves around the figure in `state` is drawn with it (a scene's is), so
   // the pieces can be drawn again alone around a picture of the rest.
   static bool piecesMoveApart(MascotState state);
+  // How many times the shapes of a frame were drawn to measure them, what is worn and the pieces
+  // drawn apart together.
+  quint64 shapesMeasured() const { return _worn.measured() + _apart.measured(); }
 
  private:
   // The figure's own part of atRest: whether its outline and eyelids need a frame, and their pace.
@@ -82,13 +86,24 @@ class CalmFramePacing {
   bool drawsCalmFrame(const MascotPainterFields& fields, QSizeF canvas, CalmFrame frame);
   // Whether the calm frame after the one at `fields.time` would be left out, with the figure as
   // `fields` has it: the clock's rest frames are enough for it until then.
-  bool restFramesSuffice(MascotPainterFields fields, QSizeF canvas);
+  bool restFramesSuffice(const MascotPainterFields& fields, QSizeF canvas);
   // Whether a calm frame with these fields (their time the frame's) may be left out after the
-  // last one drawn, its step shown with the frame `untilShown` seconds later, under `maxStep`.
-  bool mayLeaveOut(const MascotPainterFields& fields, QSizeF canvas, double untilShown, double maxStep);
+  // last one drawn, its step shown with the frame `untilShown` frames later, under `maxStep`.
+  bool mayLeaveOut(const MascotPainterFields& fields, QSizeF canvas, int untilShown, double maxStep);
   // Whether the figure as last drawn stays under kMaxStep from the frames `first` to `last` frames
   // after `fields`' time: a tick on any of them may be the next to draw.
   bool stepsStayUnder(const MascotPainterFields& fields, QSizeF canvas, int first, int last);
+
+  // The frames are looked at on a grid of the figure's time: `_gridAt` and whole frames from it. A
+  // tick within kGridSlack of a frame of it stands for that frame, so what one tick measures on
+  // the frames ahead serves the ticks after it, however early or late each comes; a tick further
+  // off starts the grid again at its own time.
+  static constexpr double kGridSlack = FrameSchedule::kFrameSec / 8;
+  std::optional<double> _gridAt;
+  // `time` on the grid, the grid started there when it lies too far off.
+  double onGrid(double time);
+  // The time on the grid `frames` frames after `time`, a time on it.
+  double framesAfter(double time, int frames) const;
 
   // Boxes of shapes measured lately, by the fields (their time included) and canvas they were
   // measured for: a look measures the frame last drawn and the next ones, which the looks after it
@@ -97,6 +112,7 @@ class CalmFramePacing {
    public:
     template <typename Measure>
     std::vector<QRectF> of(const MascotPainterFields& fields, QSizeF canvas, Measure measure);
+    quint64 measured() const { return _measured; }
 
    private:
     struct Measured {
@@ -104,9 +120,11 @@ class CalmFramePacing {
       QSizeF canvas;
       std::vector<QRectF> boxes;
     };
-    static constexpr size_t kKept = 16;
+    // The frame last drawn and those up to the furthest a tick looks ahead.
+    static constexpr size_t kKept = 2 * FrameSchedule::kStillEvery;
     std::vector<Measured> _kept;
     size_t _next = 0;
+    quint64 _measured = 0;
   };
   // largestStep, what is worn measured through _worn.
   double largestStepSeen(const MascotPainterFields& from, const MascotPainterFields& to, QSizeF canvas);

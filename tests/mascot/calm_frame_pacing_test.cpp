@@ -255,6 +255,27 @@ TEST(CalmFramePacingTest, ABlinkIsDrawnOnEveryFrame) {
   EXPECT_EQ(between.back(), FrameSchedule::kRestEvery);
 }
 
+// The clock's ticks come a little early or late. The frames a tick looks at ahead are the frames
+// the ticks after it look at: each is measured once (what is worn, the pieces drawn apart), not
+// again at each tick's own time.
+TEST(CalmFramePacingTest, EachFrameIsMeasuredOnceHoweverTheTicksJitter) {
+  constexpr quint64 kFrames = 150;
+  for (const Pace others : {Pace::everyFrame, Pace::restFrames}) {
+    CalmFramePacing pacing;
+    FrameSchedule schedule;
+    while (schedule.frame() < kFrames) {
+      schedule.tick();
+      // Up to a millisecond and a half either way, in no rhythm.
+      const double late = double(int(schedule.frame() * 7919 % 31) - 15) * 1e-4;
+      const double time = 1.0 + double(schedule.frame()) * kFrameSec + late;
+      const CalmFramePacing::Tick paced = pacing.atRest(at(MascotState::christmas, time), kCanvas, schedule);
+      schedule.told(std::min(paced.pace, others));
+    }
+    // Both kinds of shapes on each frame, and on the frames ahead of the last tick.
+    EXPECT_LE(pacing.shapesMeasured(), 2 * (kFrames + FrameSchedule::kStillEvery)) << int(others);
+  }
+}
+
 // Whatever the figure shows, its pose and the time, and whatever the window's other views and input
 // ask of the clock: between two drawn frames the figure moves at most two pixels at its desktop
 // size, or no frame was left out between them.

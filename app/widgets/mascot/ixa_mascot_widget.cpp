@@ -257,11 +257,9 @@ FrameClock::Pace IxaMascotWidget::tick() {
   paced.compact = _compact;
   paced.portalBg = portalBg();
   const CalmFramePacing::Tick atRest = _calmPacing.atRest(paced, canvasSize(), _clock->schedule());
-  if (atRest.figureDraws) {
-    frameChanged();
-  } else if (atRest.draws) {
-    requestFrame();
-  }
+  // The pacing noted the figure's frame itself, at its time on the frames it looks at.
+  if (atRest.figureDraws) _figureMoved = true;
+  if (atRest.draws) requestFrame();
   return atRest.pace;
 }
 
