@@ -94,31 +94,6 @@ QString SentenceText::withMeridiemMarks(QString text) {
   return text;
 }
 
-QString SentenceText::withoutMarkup(QString text) {
-  static const QRegularExpression quote = EcmaPattern::compile(QStringLiteral("^[ \\t]*(?:>[ \\t]?)+"),
-                                                               EcmaPattern::Flag::Multiline);
-  static const QRegularExpression tag = EcmaPattern::compile(QStringLiteral("</?[A-Za-z][A-Za-z0-9]*(?:\\s[^<>\\n]*)?/?>"));
-  static const QRegularExpression link = EcmaPattern::compile(QStringLiteral("\\[([^\\]\\n]*)\\]\\([^)\\s]*\\)"));
-  static const QRegularExpression heading = EcmaPattern::compile(QStringLiteral("^[ \\t]*#{1,6}[ \\t]*"),
-                                                                 EcmaPattern::Flag::Multiline);
-  static const QRegularExpression underlined = EcmaPattern::compile(QStringLiteral("__([^_\\n]+?)__"));
-  static const QRegularExpression emphasis = EcmaPattern::compile(QStringLiteral("\\*([^\\s*][^*\\n]*?[^\\s*]|[^\\s*])\\*"));
-  // Struck text is no longer meant, so it goes with the blanks before it (after it, at a line's start).
-  static const QRegularExpression struck = EcmaPattern::compile(
-      QStringLiteral("^[ \\t]*~~[^~\\n]+?~~[ \\t]*|[ \\t]*~~[^~\\n]+?~~"), EcmaPattern::Flag::Multiline);
-  text.replace(link, QStringLiteral("\\1"));
-  text.replace(quote, QString());
-  text.replace(tag, QString());
-  text.replace(struck, QString());
-  text.remove(QStringLiteral("**"));
-  text.remove(QStringLiteral("~~"));
-  text.remove(QLatin1Char('`'));
-  text.replace(underlined, QStringLiteral("\\1"));
-  text.replace(emphasis, QStringLiteral("\\1"));
-  text.replace(heading, QString());
-  return text;
-}
-
 QString SentenceText::withAmountsUnbroken(QString text) {
   // A scan rather than a pattern: a pattern replace builds a new text of the whole reply.
   // A negative amount opens with "-", "−" or "(": "S/ −2.50", "S/ (5.00)".

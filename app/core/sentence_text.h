@@ -1,8 +1,8 @@
 #pragma once
-// Sentences and mark-up of a reply, one rule for every place that shows or speaks a part of it
-// (the spoken summary, the floating bubble, the panel's excerpt): a point inside a number, as in
-// "S/ 1,234.56" or "3.5%", inside an abbreviation ("R.U.C.", "S.A.", "Sr.") or a link, and the
-// point of "S/." never end a sentence, and no mark-up is left.
+// Sentences of a reply, one rule for every place that shows or speaks a part of it (the spoken
+// summary, the floating bubble, the panel's excerpt): a point inside a number, as in "S/ 1,234.56"
+// or "3.5%", inside an abbreviation ("R.U.C.", "S.A.", "Sr.") or a link, and the point of "S/."
+// never end a sentence.
 #include <QString>
 #include <QStringList>
 
@@ -13,10 +13,6 @@ class SentenceText {
   static QStringList sentences(const QString& text);
   // "a. m." and "p. m." as "AM" and "PM", never inside or across words: "día. Mañana" stays.
   static QString withMeridiemMarks(QString text);
-  // The text without its mark-up and without struck "~~…~~" text: "**", "__" and lone "~~"
-  // marks, "*" around a word or phrase, "#" heading and ">" quote marks, backticks and tags such
-  // as "<b>"; a link "[text](address)" becomes its text. A "*" that opens a bullet line stays.
-  static QString withoutMarkup(QString text);
   // "S/" held to its figure, a negative one ("S/ −2.50", "S/ (5.00)") too: each blank between them
   // becomes a no-break space, so no line breaks there. The text keeps its length.
   static QString withAmountsUnbroken(QString text);

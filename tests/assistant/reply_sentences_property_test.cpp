@@ -1,6 +1,7 @@
 // Replies with mark-up, abbreviations, links and amounts, generated: every place that shows or
 // speaks a part of a reply cuts it into the sentences it was written in, never inside an amount,
 // an abbreviation or a link, and never passes on its mark-up.
+#include "core/reply_markup.h"
 #include "core/sentence_text.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/speech/audio_service.h"
@@ -117,7 +118,7 @@ TEST(ReplySentencesTest, MarkupLeavesTheShownText) {
       {"~~Ayer~~ Hoy\nVendiste ~~S/ 4~~ S/ 5", "Hoy\nVendiste S/ 5"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(SentenceText::withoutMarkup(QString::fromUtf8(c.text)), QString::fromUtf8(c.plain)) << c.text;
+    EXPECT_EQ(ReplyMarkup::plain(QString::fromUtf8(c.text)), QString::fromUtf8(c.plain)) << c.text;
   }
 }
 
@@ -135,7 +136,7 @@ RC_GTEST_PROP(ReplySentences, SummaryBubbleExcerptAndVoiceKeepAmountsWholeAndLos
   // The model: the first two sentences as written when there are three or more, else the whole.
   const QString expected = written.size() < 3 ? reply : q(written[0]) + QLatin1Char(' ') + q(written[1]);
   const QString summary = IxaAgentService::_extractSpokenSummary(reply);
-  RC_ASSERT(summary.toStdString() == SentenceText::withoutMarkup(expected).toStdString());
+  RC_ASSERT(summary.toStdString() == ReplyMarkup::plain(expected).toStdString());
 
   ChatMessage message;
   message.sender = MessageSender::ixa;

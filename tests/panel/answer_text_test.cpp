@@ -35,7 +35,7 @@ TEST(PanelAnswerText, ParagraphsBeforeBulletsEachInOrder) {
 TEST(PanelAnswerText, BoldSpans) {
   const auto spans = AnswerText::boldSpans(QStringLiteral("  x **y\nz **b** c**  "));
   ASSERT_EQ(spans.size(), 3);
-  EXPECT_EQ(spans[0].text, QStringLiteral("x **y\nz ")) << "no bold across a line break; a stray mark before stays";
+  EXPECT_EQ(spans[0].text, QStringLiteral("x y\nz ")) << "no bold across a line break; a stray mark goes";
   EXPECT_FALSE(spans[0].bold);
   EXPECT_EQ(spans[1].text, QStringLiteral("b"));
   EXPECT_TRUE(spans[1].bold);

@@ -34,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SpanCase{"twoSpans", "**a** y **b**", {"b:a", "p: y ", "b:b"}},
                       SpanCase{"lonePairRemoved", "Pago ** pendiente", {"p:Pago  pendiente"}},
                       SpanCase{"lineBreakStopsSpan", "**a\nb**", {"p:a\nb"}},
-                      SpanCase{"pairBeforeSpanStays", "**\n**x**", {"p:**\n", "b:x"}},
+                      SpanCase{"pairBeforeSpanGoes", "**\n**x**", {"p:\n", "b:x"}},
                       SpanCase{"pairAfterSpanGoes", "**x** y ** z", {"b:x", "p: y  z"}},
                       SpanCase{"empty", "", {"p:"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -71,7 +71,7 @@ TEST(RichTextTest, BoldStyleDefaultsToWeight800AndAnExplicitOneIsUsed) {
   const auto runs = IxaRichText::parseBoldSpans(QStringLiteral("**a**"), plain, green);
   EXPECT_EQ(runs.first().style, green);
   IxaRichText view(QStringLiteral("<b>no</b> **sí**"), plain);
-  EXPECT_EQ(view.plainText(), "<b>no</b> sí");
+  EXPECT_EQ(view.plainText(), "no sí") << "a tag is a mark, never HTML";
 }
 
 namespace {

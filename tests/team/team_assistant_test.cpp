@@ -76,7 +76,10 @@ TEST_P(RoutingTest, CommandsReachTheirReplyAndCostNothingOffline) {
   EXPECT_EQ(service().profile().creditsBalance, balance);
   EXPECT_EQ(reply["reply_to_id"], 3);  // the command it answers
   EXPECT_TRUE(reply["payload"].contains("work_trace"));
-  EXPECT_EQ(result["overview"]["messages"].back(), reply);
+  // Shown as made here, with its id below 0, until the user lets the command go.
+  Json shown = reply;
+  shown["id"] = -reply["id"].get<qint64>();
+  EXPECT_EQ(result["overview"]["messages"].back(), shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Team, RoutingTest, ::testing::ValuesIn(kRoutes),
@@ -111,7 +114,7 @@ TEST_F(LocalAssistantTest, AGroupWithoutTheAssistantAnswersThatItIsForPeopleOnly
 }
 
 TEST_F(LocalAssistantTest, OfflineTheDrawerIsOnlyADraftAtTheAmountTyped) {
-  const QString sampleNote = QStringLiteral("Datos de ejemplo: sin conexión con el servidor.");
+  const QString sampleNote = QStringLiteral("Datos de ejemplo de este equipo: el servidor no tomó el mensaje.");
   const qint64 balance = service().profile().creditsBalance;
   const struct {
     const char* typed;
@@ -386,7 +389,7 @@ TEST_F(LocalAssistantTest, OfflineACollectionDraftCarriesNoSampleDebt) {
 }
 
 TEST_F(LocalAssistantTest, OfflineSampleFiguresAlwaysSaySo) {
-  const QString sampleNote = QStringLiteral("Datos de ejemplo: sin conexión con el servidor.");
+  const QString sampleNote = QStringLiteral("Datos de ejemplo de este equipo: el servidor no tomó el mensaje.");
   for (const char* command : {"@ixa redacta cobro", "@ixa duplica la última boleta de Gladys Ccama",
                               "@ixa emite factura a RUC 20547136982 por 10 bolsas de cemento a S/ 28.00"}) {
     EXPECT_TRUE(JsonValues::text(ask(QString::fromUtf8(command))["ixa_reply"], {"message_text"}).endsWith(sampleNote))

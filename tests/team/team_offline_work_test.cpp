@@ -52,7 +52,8 @@ TEST_F(OfflineWorkTest, AnAssistantCommandAnsweredOfflineNeverRunsLater) {
   EXPECT_TRUE(JsonValues::text(closed["ixa_reply"], {"message_text"}).contains(QStringLiteral("NO se cerró")));
   const QList<Json> command = withText(closed["overview"]["messages"], "message_text", close);
   ASSERT_EQ(command.size(), 1);
-  EXPECT_FALSE(command[0].contains("pending"));
+  EXPECT_TRUE(TeamOutbox::isSetAside(command[0]));
+  EXPECT_FALSE(TeamOutbox::maySendAgain(command[0]));
   EXPECT_EQ(TeamOutbox::markOf(command[0]), " · No enviado: Sin conexión");
   QCoro::waitFor(agent().sendTeamMessage(
       3, true, QStringLiteral("@ixa comprobante de compra F001-4520 de Distribuidora Norvia por S/ 480.00 procésalo")));

@@ -12,6 +12,7 @@
 
 #include "screens/team/team_workspace_view_inputs.h"
 #include "widgets/team/team_palette.h"
+#include "widgets/team/team_payload_card.h"
 #include "widgets/team/team_side_views.h"
 
 #include "core/worker_freed.h"
@@ -429,6 +430,7 @@ struct LocalAnswerCase {
   const char* name;
   const char* text;
   const char* write;  // the write the local answer makes; "" for one it only answers
+  bool question = false;  // the words ask rather than order
 };
 
 class LocalAnswerAfterARefusal : public WorkspaceControllerTest, public ::testing::WithParamInterface<LocalAnswerCase> {};
@@ -449,7 +451,10 @@ TEST_P(LocalAnswerAfterARefusal, TellsWhatItDidAndGivesBackOnlyWhatWasNotDone) {
   ASSERT_EQ(teamRequests(QString::fromUtf8(given.write)).size(), wrote ? 1 : 0);
   ASSERT_FALSE(notices.isEmpty());
   const QString told = notices.last().text;
-  EXPECT_EQ(told.contains(QStringLiteral("no se hizo")), !wrote) << told.toStdString();
+  // The words follow what was typed: a question is no order.
+  EXPECT_EQ(told.contains(QStringLiteral("orden")), !given.question) << told.toStdString();
+  EXPECT_EQ(told.contains(QStringLiteral("pregunta")), given.question) << told.toStdString();
+  EXPECT_EQ(told.contains(QStringLiteral("no se hizo")), !wrote && !given.question) << told.toStdString();
   EXPECT_EQ(told.contains(QStringLiteral("No hace falta enviarla de nuevo")), wrote) << told.toStdString();
   EXPECT_EQ(workspace.composerText().toStdString(), wrote ? std::string() : text.toStdString());
 
@@ -462,8 +467,117 @@ INSTANTIATE_TEST_SUITE_P(
     Team, LocalAnswerAfterARefusal,
     ::testing::Values(LocalAnswerCase{"Task", "@ixa crea una tarea para contar bolsas lote 8", "team_save_task"},
                       LocalAnswerCase{"Note", "@ixa recuerda que el proveedor de arroz viene los lunes", "team_save_memory"},
-                      LocalAnswerCase{"AnswerOnly", "@ixa ¿cuánto vendimos hoy?", ""}),
+                      LocalAnswerCase{"Question", "@ixa ¿cuánto vendimos hoy?", "", true},
+                      LocalAnswerCase{"QuestionWithoutMarks", "@ixa cuanto vendimos hoy", "", true},
+                      LocalAnswerCase{"OrderAnsweredOnly", "@ixa cierra caja con S/ 500", ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The server still gives its chat but does not take an "@ixa" question: the answer given here says
+// where its figures came from, writes every amount one way, and stays in the chat, marked as never
+// sent, through the next read of the server's chat until the user lets it go.
+TEST_F(WorkspaceControllerTest, AnAnswerGivenHereIsToldTrulyAndStaysUntilDismissed) {
+  TeamWorkspaceController& workspace = openLoaded();
+  backend.on(kBusiness, QStringLiteral("team_send_message"), FakeReply::json({{"status", "error"}}, 503));
+  const QString asked = QStringLiteral("@ixa ¿cuánto vendimos hoy?");
+  const auto shown = [&] {
+    std::pair<std::optional<Json>, std::optional<Json>> found;
+    if (const Json* messages = JsonValues::arrayAt(workspace.resolvedOverview(), "messages"))
+      for (const Json& shownMessage : *messages) {
+        if (JsonValues::text(shownMessage, {"message_text"}) == asked) found.first = shownMessage;
+        if (JsonValues::text(shownMessage, {"action_type"}) == QStringLiteral("sales_ranking")) found.second = shownMessage;
+      }
+    return found;
+  };
+
+  QCoro::waitFor(workspace.sendMessage(asked));
+  const auto [command, answer] = shown();
+  ASSERT_TRUE(command && answer);
+  const QString said = JsonValues::text(*answer, {"message_text"});
+  EXPECT_TRUE(said.contains(QStringLiteral("Datos de ejemplo"))) << said.toStdString();
+  EXPECT_FALSE(said.contains(QStringLiteral("sin conexión"), Qt::CaseInsensitive)) << said.toStdString();
+  const TeamPayloadCard card = buildTeamPayloadCard(answer->value("payload", Json::object()), QColor());
+  QStringList written{said, card.headingTrailing};
+  for (const TeamCardRow& row : card.rows) written << row.text << row.trailing;
+  static const QRegularExpression amount(QStringLiteral("S/\\s*(-?[0-9][0-9.,]*)"));
+  static const QRegularExpression grouped(QStringLiteral("^-?[0-9]{1,3}(?:,[0-9]{3})*\\.[0-9]{2}$"));
+  int amounts = 0;
+  for (const QString& piece : written)
+    for (auto found = amount.globalMatch(piece); found.hasNext(); ++amounts) {
+      const QString figure = found.next().captured(1);
+      EXPECT_TRUE(grouped.match(figure).hasMatch()) << figure.toStdString() << " in " << piece.toStdString();
+    }
+  EXPECT_GE(amounts, 4);
+
+  QCoro::waitFor(workspace.fetchOverview(1));
+  const auto [keptCommand, keptAnswer] = shown();
+  ASSERT_TRUE(keptCommand && keptAnswer) << "gone at the next read of the server's chat";
+  EXPECT_TRUE(TeamOutbox::markOf(*keptCommand).contains(QStringLiteral("No enviado"))) << TeamOutbox::markOf(*keptCommand).toStdString();
+  EXPECT_FALSE(TeamOutbox::markOf(*keptAnswer).isEmpty());
+  EXPECT_TRUE(TeamOutbox::isSetAside(*keptCommand));
+  EXPECT_FALSE(TeamOutbox::maySendAgain(*keptCommand));
+
+  QCoro::waitFor(workspace.resolveSetAside(QStringLiteral("messages"), TeamCatalogues::idOf(*keptCommand), false));
+  QCoro::waitFor(workspace.fetchOverview(1));
+  const auto [leftCommand, leftAnswer] = shown();
+  EXPECT_FALSE(leftCommand || leftAnswer);
+  EXPECT_EQ(teamRequests(QStringLiteral("team_send_message")).size(), 1u);
+}
+
+// Over generated runs of commands the server does not take, reads of its chat and commands let go,
+// each command answered here stays shown with its answer, set aside and never sent again, until the
+// user lets it go; then nothing of it is left.
+TEST_F(WorkspaceControllerTest, CommandsAnsweredHereStayThroughEveryReadUntilLetGo) {
+  TeamWorkspaceController& workspace = openLoaded();
+  backend.on(kBusiness, QStringLiteral("team_send_message"), FakeReply::json({{"status", "error"}}, 503));
+  // The commands answered here as shown, in order, with their shown ids; and how many answers.
+  const auto shown = [&] {
+    std::pair<std::vector<std::pair<QString, qint64>>, int> found;
+    if (const Json* messages = JsonValues::arrayAt(workspace.resolvedOverview(), "messages"))
+      for (const Json& message : *messages) {
+        if (!JsonValues::isTrue(message, TeamOutbox::kAnsweredHere)) continue;
+        if (JsonValues::text(message, {"sender_type"}) == QStringLiteral("ixa"))
+          ++found.second;
+        else
+          found.first.push_back({JsonValues::text(message, {"message_text"}), TeamCatalogues::idOf(message)});
+      }
+    return found;
+  };
+  const auto letGo = [&](qint64 shownId) {
+    QCoro::waitFor(workspace.resolveSetAside(QStringLiteral("messages"), shownId, false));
+    waitUntil([&] { return !workspace.isLoading(); });
+  };
+  int typed = 0;
+  EXPECT_TRUE(rc::check("a command answered here stays until it is let go", [&] {
+    const auto steps = *rc::gen::resize(8, rc::gen::container<std::vector<std::pair<int, int>>>(
+                                               rc::gen::pair(rc::gen::inRange(0, 3), rc::gen::inRange(0, 8))));
+    const size_t sentBefore = teamRequests(QStringLiteral("team_send_message")).size();
+    size_t sent = 0;
+    QStringList kept;
+    for (const auto& [step, which] : steps) {
+      if (step == 0) {
+        const QString text = (which % 2 ? QStringLiteral("@ixa ¿cuánto vendimos hoy? %1") : QStringLiteral("@ixa estado de caja %1"))
+                                 .arg(++typed);
+        QCoro::waitFor(workspace.sendMessage(text));
+        workspace.setComposerText(QString());
+        kept << text;
+        ++sent;
+      } else if (step == 1) {
+        QCoro::waitFor(workspace.fetchOverview(1));
+      } else if (!kept.isEmpty()) {
+        const QString gone = kept.takeAt(which % kept.size());
+        for (const auto& [text, id] : shown().first)
+          if (text == gone) letGo(id);
+      }
+      const auto [commands, answers] = shown();
+      QStringList shownTexts;
+      for (const auto& command : commands) shownTexts << command.first;
+      RC_ASSERT(shownTexts == kept);
+      RC_ASSERT(answers == int(kept.size()));
+      RC_ASSERT(teamRequests(QStringLiteral("team_send_message")).size() == sentBefore + sent);
+    }
+    for (const auto& command : shown().first) letGo(command.second);
+  }));
+}
 
 TEST_F(WorkspaceControllerTest, AnOrderThatMayHaveBeenCarriedOutLeavesNothingInTheComposerToSendAgain) {
   TeamWorkspaceController& workspace = openLoaded();

@@ -186,6 +186,8 @@ class IxaAgentService {
     qint64 serial = 0;
     // The session it was answered in (SessionEpoch).
     quint64 session = 0;
+    // Not taken, the server still answered: it was reached.
+    bool serverAnswered = false;
   };
   QSet<qint64> _awaitedTeamWrites;
   QHash<qint64, TeamWriteResult> _teamWriteResults;
@@ -304,10 +306,11 @@ class IxaAgentService {
 
   // The offline team chat: records the message and answers "@ixa" commands locally.
   // `waitingSerial`: the outbox item of a plain message that waits for the server; its bubble shows
-  // as not sent yet.
+  // as not sent yet. `serverAnswered`: the server was reached and did not take the message.
   QCoro::Task<Json> _processLocalTeamMessage(qint64 groupId, bool invokeIxa, QString text,
                                              std::optional<Json> purchaseData,
-                                             std::optional<qint64> waitingSerial = std::nullopt);
+                                             std::optional<qint64> waitingSerial = std::nullopt,
+                                             bool serverAnswered = false);
 
   qint64 localActiveGroupId() const { return _localActiveGroupId; }
   void setLocalActiveGroupId(qint64 groupId) { _localActiveGroupId = groupId; }

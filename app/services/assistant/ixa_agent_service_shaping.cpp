@@ -1,5 +1,6 @@
 #include "core/ecma_pattern.h"
 #include "core/number_text.h"
+#include "core/reply_markup.h"
 #include "core/sentence_text.h"
 #include "core/written_number.h"
 #include "services/assistant/ixa_agent_service.h"
@@ -256,7 +257,7 @@ PaymentFilterResult IxaAgentService::_filterPaymentCardsAndReplyIfNeeded(const Q
 
 QString IxaAgentService::_extractSpokenSummary(const QString& reply) {
   // Mark-up is for the eye; the summary is both spoken and shown in the floating bubble.
-  QString text = SentenceText::withoutMarkup(reply).trimmed();
+  QString text = ReplyMarkup::plain(reply).trimmed();
   if (text.isEmpty()) return {};
 
   static const QRegularExpression bulletStart = EcmaPattern::compile(QStringLiteral("\\n\\s*(?:•|-|\\*)\\s+"));

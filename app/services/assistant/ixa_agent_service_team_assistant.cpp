@@ -31,7 +31,7 @@ Json IxaAgentService::_teamMessageBubble(qint64 groupId, const QString& text, bo
 
 QCoro::Task<Json> IxaAgentService::_processLocalTeamMessage(qint64 groupId, bool invokeIxa, QString text,
                                                             std::optional<Json> purchaseData,
-                                                            std::optional<qint64> waitingSerial) {
+                                                            std::optional<qint64> waitingSerial, bool serverAnswered) {
   if (groupId >= 1) _localActiveGroupId = groupId;
   const UserProfile profile = ProfileService::instance().profile();
   const QString time = Clock::instance().nowLocal().toString(QStringLiteral("HH:mm"));
@@ -39,7 +39,14 @@ QCoro::Task<Json> IxaAgentService::_processLocalTeamMessage(qint64 groupId, bool
   Json written = _teamMessageBubble(_localActiveGroupId, text, mentionsIxa);
   // The server could not take it. A plain message goes out when the server answers again; a
   // command was answered here, and what that answer did not do must never happen later by itself.
-  if (_teamSessionMayReachServer() && mentionsIxa) written[TeamOutbox::kNotSent] = "Sin conexión";
+  // Reachable, the server did not take the command: it and its answer here stay in the server's
+  // chat as shown, set aside, until the user lets them go.
+  const bool notTaken = _teamSessionMayReachServer() && mentionsIxa;
+  if (notTaken) {
+    written[TeamOutbox::kNotSent] = serverAnswered ? "El servidor no la tomó" : "Sin conexión";
+    written[TeamOutbox::kAnsweredHere] = true;
+    _markPendingTeamRecord(written);
+  }
   if (waitingSerial) {
     _markPendingTeamRecord(written);
     // Its send failed after it may have left: never shown as merely waiting.
@@ -47,6 +54,19 @@ QCoro::Task<Json> IxaAgentService::_processLocalTeamMessage(qint64 groupId, bool
       written[TeamOutbox::kMayHaveArrived] = true;
   }
   const Json userMessage = _appendLocalTeamMessage(std::move(written));
+  if (notTaken) {
+    TeamOutboxItem aside;
+    aside.kind = TeamOutboxItem::Kind::Message;
+    aside.liveOnly = true;
+    aside.scope = _currentCompanyScopeKey();
+    aside.establishmentId = profile.currentEstablishmentId();
+    aside.author = _pendingTeamWorkAuthor();
+    aside.record = userMessage;
+    aside.id = TeamCatalogues::idOf(userMessage);
+    aside.seenUpTo = _newestTeamMessageId(_localActiveGroupId);
+    const QString why = JsonValues::text(userMessage, {TeamOutbox::kNotSent});
+    teamOutbox.setState(teamOutbox.add(std::move(aside)), TeamOutboxItem::State::Refused, why);
+  }
   if (!mentionsIxa) {
     if (waitingSerial) {
       if (TeamOutboxItem* item = teamOutbox.bySerial(*waitingSerial)) item->id = TeamCatalogues::idOf(userMessage);
@@ -76,6 +96,7 @@ QCoro::Task<Json> IxaAgentService::_processLocalTeamMessage(qint64 groupId, bool
                       context.totalExpensesToday(),      context.todayTotalSales(),
                       context.todayTicketsCount(),       context.activeCashSessionId(),
                       context.debtorCustomers(),         context.yapePayments()};
+  request.business.serverDidNotTake = notTaken && serverAnswered;
   TeamLocalAssistant::Outcome outcome = TeamLocalAssistant::answer(request);
   // What this answer wrote or queued, and what it names.
   TeamLocalWork::Effect work = TeamLocalWork::Effect::None;
@@ -120,14 +141,18 @@ QCoro::Task<Json> IxaAgentService::_processLocalTeamMessage(qint64 groupId, bool
 
   // Answered here, every figure is a sample and every change a draft: nothing is charged.
   outcome.credits = 0;
-  Json reply = _appendLocalTeamMessage(
-      TeamLocalAssistant::replyMessage(outcome, _localActiveGroupId, TeamCatalogues::idOf(userMessage), time));
+  Json answered = TeamLocalAssistant::replyMessage(outcome, _localActiveGroupId, TeamCatalogues::idOf(userMessage), time);
+  if (notTaken) {
+    answered[TeamOutbox::kAnsweredHere] = true;
+    _markPendingTeamRecord(answered);
+  }
+  Json reply = _appendLocalTeamMessage(std::move(answered));
   co_await _persistLocalTeamStore();
   Json answer = outcome.capabilityBlocked ? Json{{"status", "ok"}, {"ok", true}, {"credits_used", 0}}
                                           : Json{{"ok", true}, {"mentions_ixa", true}};
   answer["ixa_reply"] = reply;
   answer["overview"] = _buildLocalTeamOverview(_localActiveGroupId);
   // Reachable, the server refused this command: what is told of it follows what was done here.
-  if (_teamSessionMayReachServer()) TeamLocalWork::record(answer, work, workDone);
+  if (notTaken) TeamLocalWork::record(answer, work, workDone, TeamLocalWork::readsAsQuestion(text));
   co_return answer;
 }

@@ -84,7 +84,8 @@ QCoro::Task<Json> IxaAgentService::sendTeamMessage(qint64 groupId, bool invokeIx
   if (std::optional<Json> answered = _serverWordOn(written)) co_return *answered;
   // A command the server did not take is answered only here, and its answer says what it wrote.
   co_return co_await _processLocalTeamMessage(groupId, invokeIxa, message, purchaseData,
-                                              command ? std::nullopt : std::optional(written.serial));
+                                              command ? std::nullopt : std::optional(written.serial),
+                                              written.serverAnswered);
 }
 
 TeamOutboxItem IxaAgentService::_teamMessageItem(qint64 groupId, bool invokeIxa, const QString& message,

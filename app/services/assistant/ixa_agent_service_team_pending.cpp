@@ -38,6 +38,13 @@ Json* serverRecord(QList<Json>& records, qint64 id) {
 
 QString textOf(const Json& record, const char* key) { return JsonValues::text(record, {key}); }
 
+// The local record whose outbox item holds `record`: an answer given here to a command the server
+// did not take goes with that command.
+qint64 carriedId(const Json& record) {
+  const bool answerHere = JsonValues::isTrue(record, TeamOutbox::kAnsweredHere) && record.contains("reply_to_id");
+  return answerHere ? idOf(record, "reply_to_id", 0) : idOf(record);
+}
+
 void unmark(Json& record) {
   record.erase(TeamOutbox::kLocalOnly);
   record.erase(TeamOutbox::kAuthor);
@@ -87,7 +94,7 @@ QList<Json> IxaAgentService::_visibleLocalTeamMessages() const {
   const qint64 scope = _currentCompanyScopeKey();
   const QString author = _pendingTeamWorkAuthor();
   const auto waitsForMe = [&](const Json& message) {
-    const TeamOutboxItem* item = teamOutbox.carrying(Kind::Message, scope, idOf(message));
+    const TeamOutboxItem* item = teamOutbox.carrying(Kind::Message, scope, carriedId(message));
     return item && item->author == author;
   };
   QList<Json> visible;
@@ -170,7 +177,7 @@ TeamOutboxOverlay IxaAgentService::_teamOutboxOverlay() const {
   // The chat shows a waiting message only to its author already, after the message it followed.
   for (Json message : _visibleLocalTeamMessages()) {
     if (!isLocalOnly(message)) continue;
-    const TeamOutboxItem* item = teamOutbox.carrying(Kind::Message, scope, idOf(message));
+    const TeamOutboxItem* item = teamOutbox.carrying(Kind::Message, scope, carriedId(message));
     if (item && item->seenUpTo) message[TeamOutbox::kAfter] = *item->seenUpTo;
     overlay.messages.append(std::move(message));
   }
@@ -349,7 +356,7 @@ void IxaAgentService::_dropSetAside(const TeamOutboxItem& item) {
   QList<Json>& records = item.kind == Kind::Message ? localTeamMessages
                          : item.kind == Kind::Note  ? teamMemories[item.scope]
                                                     : teamTasks[item.scope];
-  records.removeIf([&](const Json& record) { return idOf(record) == item.id && isLocalOnly(record); });
+  records.removeIf([&](const Json& record) { return carriedId(record) == item.id && isLocalOnly(record); });
   teamOutbox.remove(item.serial);
 }
 
@@ -511,7 +518,7 @@ QCoro::Task<bool> IxaAgentService::_sendPendingTeamWork() {
       _teamWriteResults.insert(serial, {outcome,
                                         outcome == TeamWriteResult::Outcome::Refused ? exchange.refusalResult()
                                                                                      : exchange.reply,
-                                        serial, exchange.session});
+                                        serial, exchange.session, exchange.answered});
   };
   // Signed out or switched meanwhile: the rest waits for its own session.
   while (_currentCompanyScopeKey() == scope && _pendingTeamWorkAuthor() == author) {
@@ -694,6 +701,7 @@ QCoro::Task<bool> IxaAgentService::_sendPendingTeamWork() {
       else if (next->liveOnly)
         teamOutbox.remove(next->serial);
       _writeLocalTeamStore();
+      answer(next->serial, TeamWriteResult::Outcome::Waiting, exchange);
       _teamRoundBlocked = true;
       break;
     }
@@ -759,26 +767,29 @@ QCoro::Task<void> IxaAgentService::resolveSetAsideTeamWork(QString list, qint64 
   const qint64 scope = _currentCompanyScopeKey();
   // A record made here is shown with its id below 0; a change waits on the server's record.
   const bool madeHere = shownId < 0;
-  const qint64 id = madeHere ? -shownId : shownId;
+  qint64 id = madeHere ? -shownId : shownId;
   const bool messages = list == QStringLiteral("messages");
   const bool tasks = list == QStringLiteral("tasks");
   if (!messages && !tasks && list != QStringLiteral("memories")) co_return;
   const Kind kind = messages ? Kind::Message
                     : tasks  ? (madeHere ? Kind::Task : Kind::TaskStatus)
                              : (madeHere ? Kind::Note : Kind::NoteDeletion);
+  QList<Json>& records = messages ? localTeamMessages : tasks ? teamTasks[scope] : teamMemories[scope];
+  const Json* shown = madeHere ? localRecord(records, id) : nullptr;
+  if (shown) id = carriedId(*shown);
   const TeamOutboxItem* item = teamOutbox.carrying(kind, scope, id);
   if (!item || item->state != State::Refused) co_return;
   const qint64 serial = item->serial;
   // What may have reached the server never goes again, even where it is not found yet: a held
-  // request may still arrive. It stays until the server shows it or the user lets it go.
-  if (sendAgain && item->mayHaveArrived) co_return;
-  QList<Json>& records = messages ? localTeamMessages : tasks ? teamTasks[scope] : teamMemories[scope];
+  // request may still arrive. It stays until the server shows it or the user lets it go. Nor does
+  // a command answered here: what the answer did must not happen twice.
+  if (sendAgain && (item->mayHaveArrived || (shown && JsonValues::isTrue(*shown, TeamOutbox::kAnsweredHere)))) co_return;
   if (sendAgain) {
     teamOutbox.retry(serial);
     if (Json* record = madeHere ? localRecord(records, id) : nullptr) record->erase(TeamOutbox::kNotSent);
   } else {
     teamOutbox.remove(serial);
-    if (madeHere) records.removeIf([&](const Json& record) { return idOf(record) == id && isLocalOnly(record); });
+    if (madeHere) records.removeIf([&](const Json& record) { return carriedId(record) == id && isLocalOnly(record); });
   }
   _writeLocalTeamStore();
   if (sendAgain) co_await _sendPendingTeamWork();

@@ -3,6 +3,7 @@
 // Only the opening few thousand characters of a long reply are spoken.
 #include "core/ecma_pattern.h"
 #include "core/machine_amount.h"
+#include "core/reply_markup.h"
 #include "core/sentence_text.h"
 #include "core/typed_amount.h"
 #include "core/written_number.h"
@@ -165,7 +166,7 @@ const QList<Step>& steps() {
       fixed("```[\\s\\S]*?```", ""),
       // A link goes whole, its visible text included; then no mark-up is left to be read out.
       fixed("\\[.*?\\]\\(.*?\\)", ""),
-      SentenceText::withoutMarkup,
+      ReplyMarkup::plain,
       // Dotted meridiem marks first, so the clock rewrites below read them.
       SentenceText::withMeridiemMarks,
       fixed("de la mañana\\s*(?:p\\.?\\s*m\\.?|pm)\\b", "de la noche", Flag::IgnoreCase),

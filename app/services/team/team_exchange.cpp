@@ -11,6 +11,7 @@ bool TeamExchange::isSuccess(const Json& object, TeamSuccessRule rule) {
 TeamExchange TeamExchange::judge(BackendReply&& reply, TeamSuccessRule rule) {
   TeamExchange exchange;
   exchange.mayStillRun = reply.mayStillRun;
+  exchange.answered = reply.answered;
   if (reply.answered) {
     exchange.bodyHash = reply.bodyHash;
     if (reply.unchanged && reply.httpStatus == 200) {

@@ -60,6 +60,8 @@ struct TeamExchange {
   bool mayHaveArrived = false;
   // See BackendReply::mayStillRun.
   bool mayStillRun = false;
+  // The server answered, whatever it said: it was reached.
+  bool answered = false;
 
   bool succeeded() const { return outcome == Outcome::Success; }
   bool refused() const { return outcome == Outcome::Refused; }

@@ -28,6 +28,8 @@ struct Business {
   // Answering without the server: figures are marked as samples, changes to the business are
   // drafts, previews are local.
   bool offline = true;
+  // The server was reached and did not take the command: it is not out of reach.
+  bool serverDidNotTake = false;
 };
 
 // Commands the caller carries out itself before the reply can be written (they reach the server

@@ -131,7 +131,9 @@ Outcome outcomeFrom(const Sender& sender, const QString& actionType, qint64 cred
 QString sampleNote(const Business& business) {
   // Replies read from the sample dataset say so offline, so they are never taken for the firm's
   // figures; a server answering with them speaks for itself.
-  return business.offline ? QStringLiteral("\n\nDatos de ejemplo: sin conexión con el servidor.") : QString();
+  if (!business.offline) return {};
+  return business.serverDidNotTake ? QStringLiteral("\n\nDatos de ejemplo de este equipo: el servidor no tomó el mensaje.")
+                                   : QStringLiteral("\n\nDatos de ejemplo: sin conexión con el servidor.");
 }
 
 QString amountPattern() {

@@ -1,5 +1,8 @@
 #include "services/team/team_local_work.h"
 
+#include "core/ecma_pattern.h"
+
+#include <QRegularExpression>
 
 namespace TeamLocalWork {
 namespace {
@@ -25,9 +28,19 @@ Effect effectOf(const Json& writeResult) {
   return JsonValues::isTrue(writeResult, "ok") ? Effect::Done : Effect::None;
 }
 
-void record(Json& answer, Effect effect, const QString& what) {
+void record(Json& answer, Effect effect, const QString& what, bool asked) {
   if (!answer.is_object()) return;
-  answer[kKey] = {{"effect", nameOf(effect)}, {"what", what.toStdString()}};
+  answer[kKey] = {{"effect", nameOf(effect)}, {"what", what.toStdString()}, {"asked", asked}};
+}
+
+bool readsAsQuestion(const QString& text) {
+  if (text.contains(QLatin1Char('?')) || text.contains(QChar(0x00BF))) return true;
+  // Unmarked, a question opens with its word; "como", "cuando" and "que" also open orders.
+  static const QRegularExpression opening = EcmaPattern::compile(
+      QString::fromUtf8("^(?:[@\uFF20]\\s*ixa\\S*[\\s,:]*)?(?:qué|cuánt[oa]s?|cuant[oa]s?|cómo|cuál(?:es)?|cual(?:es)?|"
+                        "quién(?:es)?|quien(?:es)?|dónde|donde|cuándo)(?![A-Za-z\u00C0-\u00FF])"),
+      EcmaPattern::Flag::IgnoreCase);
+  return opening.match(text.trimmed()).hasMatch();
 }
 
 void carry(const Json& from, Json& to) {
@@ -39,16 +52,19 @@ std::optional<Told> toldOf(const Json& reply) {
   if (!work) return std::nullopt;
   const QString effect = JsonValues::text(*work, {"effect"});
   const QString what = JsonValues::text(*work, {"what"});
+  const bool asked = JsonValues::isTrue(*work, "asked");
+  const QString command = asked ? QStringLiteral("pregunta") : QStringLiteral("orden");
   if (effect == QLatin1String("done"))
-    return Told{QStringLiteral("✅ El servidor no tomó tu orden a IXA, pero la hice desde este equipo: %1. Si aún no "
+    return Told{QStringLiteral("✅ El servidor no tomó tu %1 a IXA, pero la hice desde este equipo: %2. Si aún no "
                                "está en el servidor, se envía sola. No hace falta enviarla de nuevo.")
-                    .arg(what)};
+                    .arg(command, what)};
   if (effect == QLatin1String("unsure"))
     return Told{QStringLiteral("⚠ No sé si se guardó %1: su respuesta se perdió. No hace falta enviarla de nuevo; "
                                "revisa Pendientes y Notas antes de repetirla.")
                     .arg(what)};
-  return Told{QStringLiteral("⚠ Tu orden a IXA no llegó al servidor: no se hizo. Lo que IXA respondió en este equipo era "
-                             "solo una vista local: se quita al actualizar el chat."),
+  return Told{QStringLiteral("⚠ Tu %1 a IXA no llegó al servidor%2. Lo que IXA respondió es solo de este equipo: queda "
+                             "en el chat, marcado como no enviado, hasta que lo descartes.")
+                  .arg(command, asked ? QString() : QStringLiteral(": no se hizo")),
               true};
 }
 

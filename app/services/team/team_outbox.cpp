@@ -213,6 +213,7 @@ QString TeamOutbox::markOf(const Json& record) {
     const QString reason = JsonValues::text(record, {kNotSent}).trimmed();
     return QStringLiteral(" · No enviado") + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
   }
+  if (JsonValues::isTrue(record, kAnsweredHere)) return QStringLiteral(" · Respuesta solo de este equipo");
   if (JsonValues::isTrue(record, kLocalOnly) || JsonValues::isTrue(record, kChangeWaits))
     return QStringLiteral(" · 🕓 Sin enviar");
   return {};
@@ -224,5 +225,5 @@ bool TeamOutbox::isSetAside(const Json& record) {
 }
 
 bool TeamOutbox::maySendAgain(const Json& record) {
-  return isSetAside(record) && !JsonValues::isTrue(record, kMayHaveArrived);
+  return isSetAside(record) && !JsonValues::isTrue(record, kMayHaveArrived) && !JsonValues::isTrue(record, kAnsweredHere);
 }

@@ -111,12 +111,14 @@ class TeamOutbox {
 
   // The mark a record shows after its time: " · 🕓 Sin enviar" while it waits, " · No enviado: "
   // and the reason when it will not go, " · No sé si llegó" (or its reason, when that says what is
-  // not known) once it went out unanswered; empty for a record the server holds.
+  // not known) once it went out unanswered, " · Respuesta solo de este equipo" on an answer given
+  // here; empty for a record the server holds.
   static QString markOf(const Json& record);
   // A record the server refused that the user may send again or let go (a command answered here
   // instead is not one: it never goes later).
   static bool isSetAside(const Json& record);
-  // A set-aside record the user may send again: one that provably did not reach the server.
+  // A set-aside record the user may send again: one that provably did not reach the server, and
+  // no command answered here instead (what that answer did must not happen twice).
   static bool maySendAgain(const Json& record);
   // Record keys: made on this machine and not on the server yet (kept through server overviews),
   // whose it is, why it was not sent, and (on a shown copy of a server record) a change of it
@@ -129,6 +131,9 @@ class TeamOutbox {
   static constexpr const char* kChangeWaits = "change_pending";
   // On a message made here: the newest server message id known when it was typed, which it follows.
   static constexpr const char* kAfter = "pending_after";
+  // On a command the server did not take and on the answer this machine gave it instead: both stay
+  // in the chat, never sent, until the user lets the command go.
+  static constexpr const char* kAnsweredHere = "answered_here";
 
  private:
   QList<TeamOutboxItem> _items;

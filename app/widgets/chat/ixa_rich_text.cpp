@@ -1,6 +1,5 @@
 #include "widgets/chat/ixa_rich_text.h"
 
-#include "core/ecma_pattern.h"
 #include "core/sentence_text.h"
 #include "core/text_bound.h"
 #include "widgets/common/text_box.h"
@@ -21,86 +20,53 @@ IxaTextStyle boldOf(const IxaTextStyle& style) {
 }  // namespace
 
 BoldSpanReader::BoldSpanReader(const QString& text, const IxaTextStyle& style, const IxaTextStyle& boldStyle)
-    : _text(text), _style(style), _boldStyle(boldStyle) {}
-
-// A span never crosses a line break, so each line is searched on its own: a search checks its whole
-// subject first, and a search over the rest of a text of megabytes for each span would be quadratic.
-void BoldSpanReader::lookAhead() {
-  static const QRegularExpression pattern = EcmaPattern::compile(QStringLiteral("\\*\\*(.+?)\\*\\*"));
-  _looked = true;
-  while (true) {
-    if (_lineMatches.hasNext()) {
-      const QRegularExpressionMatch match = _lineMatches.next();
-      _next = Span{_lineStart + match.capturedStart(), _lineStart + match.capturedEnd(), match.captured(1)};
-      return;
-    }
-    if (_lineEnd >= _text.size()) {
-      _next.reset();
-      return;
-    }
-    _lineStart = _lineEnd < 0 ? 0 : _lineEnd + 1;
-    _lineEnd = _text.indexOf(QLatin1Char('\n'), _lineStart);
-    if (_lineEnd < 0) _lineEnd = _text.size();
-    _lineMatches = pattern.globalMatch(QStringView(_text).sliced(_lineStart, _lineEnd - _lineStart));
-  }
-}
+    : _lines(text), _style(style), _boldStyle(boldStyle) {}
 
 qsizetype BoldSpanReader::read(qsizetype units, QList<IxaTextRun>& runs) {
   qsizetype taken = 0;
-  const auto add = [&](QString text, const IxaTextStyle& style) {
+  const qsizetype first = runs.size();
+  const auto add = [&](QString text, bool bold) {
+    if (text.isEmpty() && _anyRun) return;
+    const IxaTextStyle& style = bold ? _boldStyle : _style;
     taken += text.size();
-    runs.append({std::move(text), style});
     _anyRun = true;
-  };
-  // Amounts are held only in what is read, as it is read, in a copy of that part: the text is
-  // shared with the message and may be megabytes long.
-  const auto held = [this](qsizetype from, qsizetype end) { return SentenceText::heldPart(_text, from, end); };
-  // The end of a stretch cut after `wanted` units, moved past a high surrogate's partner.
-  const auto cutAfter = [this](qsizetype from, qsizetype wanted, qsizetype limit) {
-    qsizetype end = wanted >= limit - from ? limit : from + wanted;
-    if (end < limit && _text.at(end - 1).isHighSurrogate()) ++end;
-    return end;
+    // Runs of one call are joined; earlier ones may already be laid out.
+    if (runs.size() > first && runs.last().style == style)
+      runs.last().text += text;
+    else
+      runs.append({std::move(text), style});
   };
   while (!_atEnd && taken < units) {
-    if (!_looked) lookAhead();
-    if (_next) {
-      // Text before a span stays as it is, marks included.
-      if (_next->start > _cursor) {
-        const qsizetype end = cutAfter(_cursor, units - taken, _next->start);
-        add(_marks.bounded(held(_cursor, end)), _style);
-        _cursor = end;
-        continue;
+    if (_spanAt >= _line.size()) {
+      if (_lines.atEnd()) {
+        if (!_anyRun) add(QString(), false);
+        _atEnd = true;
+        break;
       }
-      add(_marks.bounded(SentenceText::withAmountsUnbroken(std::exchange(_next->inner, QString()))), _boldStyle);
-      _cursor = _next->end;
-      _looked = false;
+      _line = _lines.nextLine();
+      _spanAt = 0;
+      _offset = 0;
       continue;
     }
-    // After the last span every "**" goes, pairs taken from the left as QString::remove takes them.
-    if (_cursor >= _text.size()) {
-      if (!_anyRun) add(QString(), _style);
-      _atEnd = true;
-      break;
+    const ReplyMarkup::Span& span = _line.at(_spanAt);
+    if (span.bold) {
+      add(_marks.bounded(SentenceText::withAmountsUnbroken(span.text)), true);
+      ++_spanAt;
+      continue;
     }
-    QString piece;
+    // A plain stretch is cut after the units wanted, never inside a surrogate pair; its amounts are
+    // held in the part cut, read from the part and its edges only.
+    const qsizetype size = span.text.size();
     const qsizetype wanted = units - taken;
-    while (_cursor < _text.size() && piece.size() < wanted) {
-      // The next "**" is looked for once, not at every step of a long stretch without one.
-      if (_marksAt < _cursor) {
-        _marksAt = _text.indexOf(QStringLiteral("**"), _cursor);
-        if (_marksAt < 0) _marksAt = _text.size();
-      }
-      if (_marksAt == _cursor) {
-        _cursor += 2;
-        continue;
-      }
-      const qsizetype end = cutAfter(_cursor, wanted - piece.size(), _marksAt);
-      piece += _marks.bounded(held(_cursor, end));
-      _cursor = end;
+    qsizetype end = wanted >= size - _offset ? size : _offset + wanted;
+    if (end < size && span.text.at(end - 1).isHighSurrogate()) ++end;
+    add(_marks.bounded(SentenceText::heldPart(span.text, _offset, end)), false);
+    if (end >= size) {
+      ++_spanAt;
+      _offset = 0;
+    } else {
+      _offset = end;
     }
-    // A tail made only of marks still gives its (empty) run.
-    if (!piece.isEmpty() || _cursor >= _text.size()) add(std::move(piece), _style);
-    if (_cursor >= _text.size()) _atEnd = true;
   }
   return taken;
 }

@@ -1,14 +1,14 @@
 #pragma once
-// One paragraph whose double-asterisk spans are drawn bold. The text is laid out as plain runs,
-// never read as markup, so server text cannot become HTML. A long text is read and laid out in
-// parts: the first part at once, each further one on showMore.
+// One paragraph of a message as ReplyMarkup reads it, its bold spans drawn bold. The text is laid
+// out as plain runs, never read as HTML, so server text cannot become HTML. A long text is read
+// and laid out in parts: the first part at once, each further one on showMore.
+#include "core/reply_markup.h"
 #include "core/text_bound.h"
 
 #include <QColor>
 #include <QFont>
 #include <QHash>
 #include <QList>
-#include <QRegularExpressionMatchIterator>
 #include <QString>
 #include <QTextLayout>
 #include <QWidget>
@@ -30,8 +30,8 @@ struct IxaTextRun {
   bool operator==(const IxaTextRun&) const = default;
 };
 
-// Reads a text's bold spans from left to right, only as far as it is asked to: a reply of
-// megabytes is read as far as it is shown.
+// Reads a text's spans as ReplyMarkup reads them, from left to right, only as far as it is asked
+// to: a reply of megabytes is read as far as it is shown.
 class BoldSpanReader {
  public:
   BoldSpanReader(const QString& text, const IxaTextStyle& style, const IxaTextStyle& boldStyle);
@@ -44,28 +44,15 @@ class BoldSpanReader {
   bool atEnd() const { return _atEnd; }
 
  private:
-  void lookAhead();
-
-  QString _text;
+  ReplyMarkup::Reader _lines;
   IxaTextStyle _style;
   IxaTextStyle _boldStyle;
-  qsizetype _cursor = 0;
-  // Where the next span starts and ends, and its inner text; none once no span follows.
-  struct Span {
-    qsizetype start;
-    qsizetype end;
-    QString inner;
-  };
-  std::optional<Span> _next;
-  bool _looked = false;
-  // The line being searched: [_lineStart, _lineEnd), _lineEnd -1 before the first.
-  qsizetype _lineStart = 0;
-  qsizetype _lineEnd = -1;
-  QRegularExpressionMatchIterator _lineMatches;
+  // The spans of the line being read, the one at `_spanAt` read up to `_offset`.
+  QList<ReplyMarkup::Span> _line;
+  qsizetype _spanAt = 0;
+  qsizetype _offset = 0;
   bool _atEnd = false;
   bool _anyRun = false;
-  // Where the next "**" after the last span starts (the text's end when none does); -1 unknown.
-  qsizetype _marksAt = -1;
   TextBound::MarkRuns _marks;
 };
 
@@ -76,8 +63,7 @@ class IxaRichText : public QWidget {
   IxaRichText(const QString& text, const IxaTextStyle& style, std::optional<IxaTextStyle> boldStyle = std::nullopt,
               QWidget* parent = nullptr);
 
-  // Runs in order: text before and between bold spans unchanged, each span's inner text bold,
-  // the rest after the last span without its "**" marks; never empty.
+  // Runs in order, plain and bold as ReplyMarkup reads the text; never empty.
   static QList<IxaTextRun> parseBoldSpans(const QString& text, const IxaTextStyle& style,
                                           std::optional<IxaTextStyle> boldStyle = std::nullopt);
 

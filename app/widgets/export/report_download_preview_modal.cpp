@@ -1,6 +1,6 @@
 #include "widgets/export/report_download_preview_modal.h"
 
-#include "core/ecma_pattern.h"
+#include "core/reply_markup.h"
 #include "services/export/report_export_service.h"
 #include "services/session/profile_service.h"
 #include "services/speech/audio_service.h"
@@ -58,12 +58,14 @@ ExportIcon iconOf(Kind kind) {
   return ExportIcon::spreadsheet;
 }
 
-// Bold spans between double asterisks, on text escaped first so nothing else becomes markup.
+// The summary as the chat reads it, each span escaped so nothing else becomes markup.
 QString boldMarkup(const QString& text) {
-  static const QRegularExpression bold = EcmaPattern::compile(QStringLiteral("\\*\\*([^*]+)\\*\\*"));
-  QString html = text.toHtmlEscaped();
-  html.replace(bold, QStringLiteral("<b>\\1</b>"));
-  html.replace(u'\n', QStringLiteral("<br>"));
+  QString html;
+  for (const ReplyMarkup::Span& span : ReplyMarkup::spans(text)) {
+    QString piece = span.text.toHtmlEscaped();
+    piece.replace(u'\n', QStringLiteral("<br>"));
+    html += span.bold ? QStringLiteral("<b>") + piece + QStringLiteral("</b>") : piece;
+  }
   return html;
 }
 

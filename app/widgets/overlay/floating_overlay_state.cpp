@@ -1,5 +1,6 @@
 #include "widgets/overlay/floating_overlay_state.h"
 
+#include "core/reply_markup.h"
 #include "core/sentence_text.h"
 #include "widgets/panel/card_predicates.h"
 
@@ -17,7 +18,7 @@ std::optional<ChatMessage> FloatingOverlayState::latestIxaMessage(const QList<Ch
 
 QString FloatingOverlayState::bubbleTextOf(const ChatMessage& reply) {
   const bool spoken = reply.spokenText && !reply.spokenText->trimmed().isEmpty();
-  return SentenceText::withAmountsUnbroken(SentenceText::withoutMarkup(spoken ? *reply.spokenText : reply.text).trimmed());
+  return SentenceText::withAmountsUnbroken(ReplyMarkup::plain(spoken ? *reply.spokenText : reply.text).trimmed());
 }
 
 void FloatingOverlayState::adoptMessages(const QList<ChatMessage>& messages) {

@@ -22,7 +22,6 @@ const QRegularExpression& pattern(int which) {
                            EcmaPattern::Flag::IgnoreCase),
       EcmaPattern::compile(QStringLiteral("\\s*") + kCodes + QStringLiteral("\\b"), EcmaPattern::Flag::IgnoreCase),
       EcmaPattern::compile(QString::fromUtf8("^[•\\-\\*]\\s*")),
-      EcmaPattern::compile(QStringLiteral("\\*\\*(.+?)\\*\\*")),
   };
   return patterns[which];
 }
@@ -49,7 +48,7 @@ Layout splitParagraphsAndBullets(const QString& cleanedText) {
   const QStringList lines = cleanedText.split(QLatin1Char('\n'));
   for (const QString& rawLine : lines) {
     const QString line = rawLine.trimmed();
-    if (line.isEmpty()) continue;
+    if (ReplyMarkup::plain(line).trimmed().isEmpty()) continue;
     if (!isBulletLine(line)) {
       layout.paragraphs.append(line);
       continue;
@@ -58,27 +57,25 @@ Layout splitParagraphsAndBullets(const QString& cleanedText) {
     const auto marker = pattern(3).match(bullet);
     if (marker.hasMatch()) bullet.remove(marker.capturedStart(), marker.capturedLength());
     bullet = bullet.trimmed();
-    if (!bullet.isEmpty()) layout.bullets.append(bullet);
+    if (!ReplyMarkup::plain(bullet).trimmed().isEmpty()) layout.bullets.append(bullet);
   }
   return layout;
 }
 
-QList<Span> boldSpans(const QString& text) {
-  QList<Span> spans;
+QList<ReplyMarkup::Span> boldSpans(const QString& text) {
   // "S/" held to its figure, so no line of the panel ends at it.
-  const QString trimmed = SentenceText::withAmountsUnbroken(text.trimmed());
-  if (trimmed.isEmpty()) return spans;
-  qsizetype position = 0;
-  auto matches = pattern(4).globalMatch(trimmed);
-  while (matches.hasNext()) {
-    const auto match = matches.next();
-    if (match.capturedStart() > position) spans.append({trimmed.mid(position, match.capturedStart() - position), false});
-    spans.append({match.captured(1), true});
-    position = match.capturedEnd();
-  }
-  QString rest = trimmed.mid(position);
-  rest.remove(QStringLiteral("**"));
-  if (!rest.isEmpty()) spans.append({rest, false});
+  QList<ReplyMarkup::Span> spans = ReplyMarkup::spans(SentenceText::withAmountsUnbroken(text));
+  const auto blank = [](const QString& piece) { return piece.trimmed().isEmpty(); };
+  while (!spans.isEmpty() && blank(spans.first().text)) spans.removeFirst();
+  while (!spans.isEmpty() && blank(spans.last().text)) spans.removeLast();
+  if (spans.isEmpty()) return spans;
+  // Trimmed as the text reads: marks or struck words at either end leave no blanks behind.
+  const auto start = std::find_if_not(spans.first().text.cbegin(), spans.first().text.cend(), [](QChar c) { return c.isSpace(); });
+  spans.first().text.remove(0, start - spans.first().text.cbegin());
+  QString& last = spans.last().text;
+  qsizetype end = last.size();
+  while (end > 0 && last.at(end - 1).isSpace()) --end;
+  last.truncate(end);
   return spans;
 }
 

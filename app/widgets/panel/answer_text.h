@@ -1,16 +1,13 @@
 #pragma once
 // Reply text as the response panel lays it out: the product's colour codes removed, lines split
-// into paragraphs and bullets, and bold spans between double asterisks. Pure functions.
+// into paragraphs and bullets, and the spans ReplyMarkup reads. Pure functions.
+#include "core/reply_markup.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace AnswerText {
-
-struct Span {
-  QString text;
-  bool bold = false;
-};
 
 struct Layout {
   QStringList paragraphs;
@@ -20,10 +17,10 @@ struct Layout {
 // Removes the hexadecimal codes of the product's colours, keeping the words of a parenthesis.
 QString stripColourCodes(const QString& text);
 // Paragraphs and bullets each in their order; a bullet starts with "•", or "-" or "*" and a blank.
+// A line that reads as nothing once its mark-up is gone is left out.
 Layout splitParagraphsAndBullets(const QString& cleanedText);
-// Plain and bold spans of a trimmed text; empty for blank text. A stray "**" after the last bold
-// span is dropped.
-QList<Span> boldSpans(const QString& text);
+// The spans of a text, trimmed as it reads; empty for a text that reads blank.
+QList<ReplyMarkup::Span> boldSpans(const QString& text);
 // Up to the first empty line ("\n\n").
 QString firstParagraph(const QString& text);
 // The start of a reply that the panel lays out: at most kShownLength units and at most what

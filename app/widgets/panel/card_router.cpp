@@ -3,7 +3,7 @@
 #include "core/json_cells.h"
 #include "core/machine_amount.h"
 #include "core/number_text.h"
-#include "core/sentence_text.h"
+#include "core/reply_markup.h"
 #include "core/text_match.h"
 #include "core/written_number.h"
 #include "widgets/panel/card_predicates.h"
@@ -92,8 +92,8 @@ bool showsViewSwitch(const Availability& available) {
 }
 
 QString chartExcerpt(const ChatMessage& message) {
-  if (message.spokenText && !message.spokenText->trimmed().isEmpty()) return SentenceText::withoutMarkup(*message.spokenText);
-  return SentenceText::withoutMarkup(message.text.section(QLatin1Char('\n'), 0, 0));
+  if (message.spokenText && !message.spokenText->trimmed().isEmpty()) return ReplyMarkup::plain(*message.spokenText);
+  return ReplyMarkup::plain(message.text.section(QLatin1Char('\n'), 0, 0));
 }
 
 namespace {

@@ -62,7 +62,7 @@ QWidget* headerRow(PanelIcon icon, bool isDark, const std::optional<QString>& su
 
 QWidget* formattedAnswerText(const QString& text, bool isDark) {
   const QString shown = AnswerText::shownPart(text);
-  const QList<AnswerText::Span> spans = AnswerText::boldSpans(shown);
+  const QList<ReplyMarkup::Span> spans = AnswerText::boldSpans(shown);
   if (spans.isEmpty()) {
     auto* empty = new QWidget;
     empty->setFixedSize(0, 0);
@@ -70,7 +70,7 @@ QWidget* formattedAnswerText(const QString& text, bool isDark) {
   }
   const QString bold = isDark ? QStringLiteral("#00E5FF") : QStringLiteral("#2A9D5C");
   QString html;
-  for (const AnswerText::Span& span : spans) {
+  for (const ReplyMarkup::Span& span : spans) {
     // Escaped: reply text never becomes markup of its own.
     QString piece = span.text.toHtmlEscaped();
     piece.replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
