@@ -495,17 +495,22 @@ TEST_F(WorkspaceControllerTest, AnAnswerGivenHereIsToldTrulyAndStaysUntilDismiss
   const QString said = JsonValues::text(*answer, {"message_text"});
   EXPECT_TRUE(said.contains(QStringLiteral("Datos de ejemplo"))) << said.toStdString();
   EXPECT_FALSE(said.contains(QStringLiteral("sin conexión"), Qt::CaseInsensitive)) << said.toStdString();
+  // The answer's words group thousands; its card writes plain amounts, as every payload card does.
   const TeamPayloadCard card = buildTeamPayloadCard(answer->value("payload", Json::object()), QColor());
-  QStringList written{said, card.headingTrailing};
-  for (const TeamCardRow& row : card.rows) written << row.text << row.trailing;
+  QStringList onCard{card.headingTrailing};
+  for (const TeamCardRow& row : card.rows) onCard << row.text << row.trailing;
   static const QRegularExpression amount(QStringLiteral("S/\\s*(-?[0-9][0-9.,]*)"));
   static const QRegularExpression grouped(QStringLiteral("^-?[0-9]{1,3}(?:,[0-9]{3})*\\.[0-9]{2}$"));
+  static const QRegularExpression plain(QStringLiteral("^-?[0-9]+\\.[0-9]{2}$"));
   int amounts = 0;
-  for (const QString& piece : written)
+  const auto expectWritten = [&](const QString& piece, const QRegularExpression& form) {
     for (auto found = amount.globalMatch(piece); found.hasNext(); ++amounts) {
       const QString figure = found.next().captured(1);
-      EXPECT_TRUE(grouped.match(figure).hasMatch()) << figure.toStdString() << " in " << piece.toStdString();
+      EXPECT_TRUE(form.match(figure).hasMatch()) << figure.toStdString() << " in " << piece.toStdString();
     }
+  };
+  expectWritten(said, grouped);
+  for (const QString& piece : onCard) expectWritten(piece, plain);
   EXPECT_GE(amounts, 4);
 
   QCoro::waitFor(workspace.fetchOverview(1));

@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"drawer_cash", 300},
                   {"seller_ranking", Json::array({{{"name", "Zoila"}, {"total", 900}, {"pct", 3}}, {{"total", 10}}})}},
                  "",
-                 {"VENTAS HOY (7 comp.) | S/ 1,234.50", "EFECTIVO EN CAJA | S/ 300.00", "AVANCE POR VENDEDOR HOY", "Zoila | S/ 900.00",
+                 {"VENTAS HOY (7 comp.) | S/ 1234.50", "EFECTIVO EN CAJA | S/ 300.00", "AVANCE POR VENDEDOR HOY", "Zoila | S/ 900.00",
                   "Vendedor | S/ 10.00"},
                  {},
                  ""},

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/amount_value.h"
+#include "core/number_text.h"
 #include "core/written_number.h"
 #include "services/team/team_catalogues.h"
 
@@ -87,7 +88,7 @@ void voucherCard(TeamPayloadCard& card, const Json& payload, const QString& type
                              : QStringLiteral("🧾 ") +
                                    text(v, {"doc_type_title"}, QStringLiteral("VISTA PREVIA · FACTURA ELECTRÓNICA")) +
                                    QStringLiteral(" · 0 CR.");
-  card.headingTrailing = WrittenNumber::money(total);
+  card.headingTrailing = NumberText::money(total);
   card.subheading = text(v, {"customer_name"}, QStringLiteral("CLIENTE"));
   if (!doc.isEmpty()) card.subheading += QStringLiteral(" (") + docLabel + QLatin1Char(' ') + doc + QLatin1Char(')');
   // A preview made offline was checked by no one: it carries no green check.
@@ -96,9 +97,9 @@ void voucherCard(TeamPayloadCard& card, const Json& payload, const QString& type
     const Json* qty = JsonValues::firstPresent(item, {"quantity", "qty"});
     card.rows.append(makeRow((qty ? JsonValues::textForm(*qty) : QStringLiteral("1")) + QStringLiteral(" × ") +
                           text(item, {"name"}, QStringLiteral("Producto")),
-                      WrittenNumber::money(amount(item, {"subtotal", "price"}))));
+                      NumberText::money(amount(item, {"subtotal", "price"}))));
   }
-  card.rows.append(makeRow(QStringLiteral("Op. Gravada: ") + WrittenNumber::money(taxable), QStringLiteral("IGV (18%): ") + WrittenNumber::money(tax), QColor()));
+  card.rows.append(makeRow(QStringLiteral("Op. Gravada: ") + NumberText::money(taxable), QStringLiteral("IGV (18%): ") + NumberText::money(tax), QColor()));
   if (actionable) {
     card.buttons.append({QStringLiteral("✔ Confirmar y emitir (2 cr.)"), kGreen, {Kind::confirmVoucher, {}, 0}});
     card.buttons.append({QStringLiteral("Cancelar"), QColor(), {Kind::cancelVoucher, {}, 0}});
@@ -120,13 +121,13 @@ void salesCard(TeamPayloadCard& card, const Json& payload, const QColor& colour)
   card.tint = colour;
   card.rows.append(makeRow(QStringLiteral("VENTAS HOY (") + QString::number(qint64(amount(sales, {"sales_count"}))) +
                         QStringLiteral(" comp.)"),
-                    WrittenNumber::money(amount(sales, {"sales_total"}))));
-  card.rows.append(makeRow(QStringLiteral("EFECTIVO EN CAJA"), WrittenNumber::money(amount(payload, {"drawer_cash"})), kGreen));
+                    NumberText::money(amount(sales, {"sales_total"}))));
+  card.rows.append(makeRow(QStringLiteral("EFECTIVO EN CAJA"), NumberText::money(amount(payload, {"drawer_cash"})), kGreen));
   const QList<Json> sellers = mapsAt(payload, "seller_ranking");
   if (!sellers.isEmpty()) card.rows.append(makeRow(QStringLiteral("AVANCE POR VENDEDOR HOY"), {}, QColor(0x94, 0xA3, 0xB8)));
   for (const Json& seller : sellers) {
     const double pct = JsonValues::firstPresent(seller, {"pct"}) ? amount(seller, {"pct"}) : 100.0;
-    TeamCardRow row = makeRow(text(seller, {"name"}, QStringLiteral("Vendedor")), WrittenNumber::money(amount(seller, {"total"})), colour);
+    TeamCardRow row = makeRow(text(seller, {"name"}, QStringLiteral("Vendedor")), NumberText::money(amount(seller, {"total"})), colour);
     row.bar = std::clamp(pct / 100.0, 0.08, 1.0);
     card.rows.append(row);
   }
@@ -147,7 +148,7 @@ void paymentCard(TeamPayloadCard& card, const Json& payload) {
     row.text = name + QStringLiteral(" · AL DÍA (S/ 0.00 pendiente)");
   } else {
     card.tint = kAmber;
-    row.text = name + QStringLiteral(" · Saldo pendiente: ") + WrittenNumber::money(pending);
+    row.text = name + QStringLiteral(" · Saldo pendiente: ") + NumberText::money(pending);
     row.chip = QStringLiteral("✉️ Cobro");
     row.chipAction = send(QStringLiteral("@ixa redacta cobro para ") + name);
   }
@@ -159,7 +160,7 @@ void debtorsCard(TeamPayloadCard& card, const Json& payload) {
   card.tint = kAmber;
   for (const Json& debtor : mapsAt(mapAt(payload, "top_debtors"), "rows").mid(0, 5)) {
     const QString name = text(debtor, {"name", "customer"}, QStringLiteral("Cliente"));
-    TeamCardRow row = makeRow(name + QStringLiteral(" · ") + WrittenNumber::money(amount(debtor, {"debt", "amount"})));
+    TeamCardRow row = makeRow(name + QStringLiteral(" · ") + NumberText::money(amount(debtor, {"debt", "amount"})));
     row.chip = QStringLiteral("✉️ Cobro");
     row.chipAction = send(QStringLiteral("@ixa redacta cobro para ") + name);
     card.rows.append(row);
@@ -170,7 +171,7 @@ void draftCard(TeamPayloadCard& card, const Json& payload) {
   const Json& draft = mapAt(payload, "draft");
   card.tint = kGreen;
   card.heading = QStringLiteral("✉ BORRADOR COBRANZA · ") + text(draft, {"customer_name"}, QStringLiteral("Cliente"));
-  if (amount(draft, {"total_debt"}) > 0) card.headingTrailing = WrittenNumber::money(amount(draft, {"total_debt"}));
+  if (amount(draft, {"total_debt"}) > 0) card.headingTrailing = NumberText::money(amount(draft, {"total_debt"}));
   card.subheading = QStringLiteral("Asunto: ") + text(draft, {"subject"}, QStringLiteral("Recordatorio de pago"));
   const QString body = text(draft, {"body"});
   card.body = QString(body).remove(QLatin1Char('*'));
@@ -255,13 +256,13 @@ TeamPayloadCard buildTeamPayloadCard(const Json& payload, const QColor& cardColo
     card.tintedFill = true;
     card.rows.append(makeRow(QStringLiteral("📦 ") + text(purchase, {"supplier_name"}, QStringLiteral("Proveedor")) +
                           QStringLiteral(" (") + text(purchase, {"voucher_number"}) + QLatin1Char(')'),
-                      WrittenNumber::money(amount(purchase, {"total"})), kRose));
+                      NumberText::money(amount(purchase, {"total"})), kRose));
   } else if (type == QLatin1String("cash_handover")) {
     card.tint = kGold;
     card.tintedFill = true;
-    card.rows.append(makeRow(QStringLiteral("💵 Gaveta: ") + WrittenNumber::money(amount(payload, {"drawer_cash"}))));
-    card.rows.append(makeRow(QStringLiteral("📈 Ventas: ") + WrittenNumber::money(amount(mapAt(payload, "sales_today"), {"sales_total"})), {}, kGreen));
-    card.rows.append(makeRow(QStringLiteral("📉 Gastos: ") + WrittenNumber::money(amount(payload, {"expenses_today"})), {}, kRose));
+    card.rows.append(makeRow(QStringLiteral("💵 Gaveta: ") + NumberText::money(amount(payload, {"drawer_cash"}))));
+    card.rows.append(makeRow(QStringLiteral("📈 Ventas: ") + NumberText::money(amount(mapAt(payload, "sales_today"), {"sales_total"})), {}, kGreen));
+    card.rows.append(makeRow(QStringLiteral("📉 Gastos: ") + NumberText::money(amount(payload, {"expenses_today"})), {}, kRose));
   } else if (type == QLatin1String("cash_opened") || type == QLatin1String("cash_closed")) {
     const Json& action = mapAt(payload, "cash_action");
     const bool open = type == QLatin1String("cash_opened") || JsonValues::isTrue(action, "is_open");
@@ -269,7 +270,7 @@ TeamPayloadCard buildTeamPayloadCard(const Json& payload, const QColor& cardColo
     const double value = JsonValues::firstPresent(action, {key}) ? amount(action, {key}) : amount(payload, {"drawer_cash"});
     card.tint = open ? kGreen : kGold;
     card.rows.append(makeRow((open ? QStringLiteral("🔓 CAJA ABIERTA · Apertura: ") : QStringLiteral("🔒 CAJA CERRADA · Cierre: ")) +
-                          WrittenNumber::money(value),
+                          NumberText::money(value),
                       {}, card.tint));
   } else {
     card.type = QStringLiteral("report");
