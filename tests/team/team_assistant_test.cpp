@@ -147,6 +147,34 @@ TEST_F(LocalAssistantTest, OfflineTheDrawerIsOnlyADraftAtTheAmountTyped) {
   EXPECT_EQ(service().profile().creditsBalance, balance);
 }
 
+// A draft says why nothing was recorded as it happened: a server that answered and refused is not a
+// lost connection.
+TEST(TeamLocalDrafts, SayWhyNothingWasRecorded) {
+  const auto drafts = [](bool serverDidNotTake) {
+    TeamLocalAssistant::Business business;
+    business.establishment = QStringLiteral("Sede Principal");
+    business.serverDidNotTake = serverDidNotTake;
+    QStringList texts{TeamLocalAssistant::closeCashDrawer(QStringLiteral("cierra caja con 100"), business).text,
+                      TeamLocalAssistant::collectionMessage(QStringLiteral("redacta cobro para Velcaro"), business).text,
+                      TeamLocalAssistant::purchaseVoucher(QStringLiteral("procesa"),
+                                                          Json{{"supplier_name", "Norvia"},
+                                                               {"voucher_number", "F001-1"},
+                                                               {"total", 80}},
+                                                          {}, business)
+                          .text};
+    business.cashOpen = false;
+    texts << TeamLocalAssistant::openCashDrawer(QStringLiteral("abre caja con 100"), business).text;
+    return texts;
+  };
+  for (const QString& refused : drafts(true)) {
+    EXPECT_FALSE(refused.contains(QStringLiteral("conexión"))) << refused.toStdString();
+    EXPECT_TRUE(refused.contains(QStringLiteral("el servidor no tomó el mensaje"), Qt::CaseInsensitive))
+        << refused.toStdString();
+  }
+  for (const QString& unreached : drafts(false))
+    EXPECT_TRUE(unreached.contains(QStringLiteral("Sin conexión"))) << unreached.toStdString();
+}
+
 TEST_F(LocalAssistantTest, CommandsReadTheWholeAmountTyped) {
   const struct {
     const char* typed;

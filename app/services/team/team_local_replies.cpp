@@ -136,6 +136,21 @@ QString sampleNote(const Business& business) {
                                    : QStringLiteral("\n\nDatos de ejemplo: sin conexión con el servidor.");
 }
 
+namespace {
+
+QString whyNotRecorded(const Business& business) {
+  // A server that answered and refused is not out of reach: saying "sin conexión" would send the
+  // user to check a connection that works.
+  return business.serverDidNotTake ? QStringLiteral("El servidor no tomó el mensaje: ")
+                                   : QStringLiteral("Sin conexión con el servidor ");
+}
+
+QString whenToRepeat(const Business& business) {
+  return business.serverDidNotTake ? QStringLiteral("en unos minutos") : QStringLiteral("cuando vuelva la conexión");
+}
+
+}  // namespace
+
 QString amountPattern() {
   // Every digit typed for the amount, with its points, commas, apostrophes, blanks and "mil": the
   // reader decides what they mean, and refuses what is no amount rather than a part of it being taken.
@@ -209,10 +224,11 @@ Outcome closeCashDrawer(const QString& raw, const Business& business) {
   if (business.offline) {
     return cashDraft(QStringLiteral("close"),
                      QStringLiteral("📝 **Borrador de cierre de caja en %1: la caja NO se cerró** *(0 créditos "
-                                    "consumidos)*.\n• Sin conexión con el servidor no se registró el cierre; repite "
-                                    "`@ixa cierra caja` cuando vuelva la conexión.\n• **Efectivo esperado en gaveta**: "
-                                    "**S/ %2**\n• **Monto de cierre indicado**: **S/ %3** *(%4)*")
-                             .arg(place, money(expected), money(counted), balance) +
+                                    "consumidos)*.\n• %5no se registró el cierre; repite `@ixa cierra caja` %6.\n"
+                                    "• **Efectivo esperado en gaveta**: **S/ %2**\n• **Monto de cierre indicado**: "
+                                    "**S/ %3** *(%4)*")
+                             .arg(place, money(expected), money(counted), balance, whyNotRecorded(business),
+                                  whenToRepeat(business)) +
                          sampleNote(business),
                      counted);
   }
@@ -275,9 +291,9 @@ Outcome openCashDrawer(const QString& raw, const Business& business) {
   if (business.offline) {
     return cashDraft(QStringLiteral("open"),
                      QStringLiteral("📝 **Borrador de apertura de caja en %1: la caja NO se abrió** *(0 créditos "
-                                    "consumidos)*.\n• Sin conexión con el servidor no se registró la apertura; repite "
-                                    "`@ixa abre caja` cuando vuelva la conexión.\n• **Monto inicial indicado**: **S/ %2**")
-                             .arg(place, money(opening)),
+                                    "consumidos)*.\n• %3no se registró la apertura; repite `@ixa abre caja` %4.\n"
+                                    "• **Monto inicial indicado**: **S/ %2**")
+                             .arg(place, money(opening), whyNotRecorded(business), whenToRepeat(business)),
                      opening);
   }
   Outcome outcome = outcomeFrom(
@@ -575,8 +591,11 @@ Outcome collectionMessage(const QString& raw, const Business& business) {
         QStringLiteral("💬 **Mensaje de cobro listo para %1**\n• Tócalo aquí abajo para abrirlo directo en "
                        "**WhatsApp** o **Correo**:")
                 .arg(JsonValues::text(draft, {"customer_name"})) +
-            (business.offline ? QStringLiteral("\n• Sin conexión no puedo ver su saldo: completa el **[monto]** y los "
+            (business.offline ? QStringLiteral("\n• %1 no puedo ver su saldo: completa el **[monto]** y los "
                                                "**[días]** de vencimiento antes de enviarlo.")
+                                    .arg(business.serverDidNotTake
+                                             ? QStringLiteral("Como el servidor no tomó el mensaje,")
+                                             : QStringLiteral("Sin conexión"))
                               : QString()),
         {{"card_type", "draft_card"}, {"draft", draft}});
   }
@@ -698,10 +717,10 @@ Outcome purchaseVoucher(const QString& raw, const std::optional<Json>& purchaseD
   if (business.offline) {
     return outcomeFrom(
         kPurchases, QStringLiteral("purchase_draft"), 0,
-        QStringLiteral("📝 **Borrador de compra: NO se registró** *(0 créditos consumidos)*.\n• Sin conexión con el "
-                       "servidor la compra no entró a Compras ni a Caja; envíala de nuevo cuando vuelva la conexión."
-                       "\n• **Proveedor**: %1\n• **Comprobante**: `%2`\n• **Total indicado**: **S/ %3**")
-            .arg(supplier, number, money(*total)),
+        QStringLiteral("📝 **Borrador de compra: NO se registró** *(0 créditos consumidos)*.\n• %4la compra no entró "
+                       "a Compras ni a Caja; envíala de nuevo %5.\n• **Proveedor**: %1\n• **Comprobante**: `%2`\n"
+                       "• **Total indicado**: **S/ %3**")
+            .arg(supplier, number, money(*total), whyNotRecorded(business), whenToRepeat(business)),
         {{"card_type", "purchase_draft"},
          {"purchase",
           {{"supplier_name", supplier.toStdString()},
