@@ -1,5 +1,5 @@
 // The window thread's longest stall ("stall_ms", a 1 ms timer's largest gap) from the press to the
-// saved file, while a chart of 100,000 points is exported to Excel and to the PNG picture, and a
+// saved file, while a chart of 100,000 points is exported to Excel, the PNG picture and the report PDF, and a
 // table of 170,000 rows to the report PDF and Excel the way the card's toolbar saves them. The
 // "_pushed" cases press the toolbar's button signed in: the saved file also goes to the cloud (a
 // fake back end on a thread of its own) and the preview that follows is built. The files go to a
@@ -67,6 +67,10 @@ QCoro::Task<ExportResult> picture(const InsightCardModel& card) {
   return ReportExportService::instance().exportCardToPngImage(QStringLiteral("Centro"), card, QStringLiteral("Bodega"));
 }
 
+QCoro::Task<ExportResult> report(const InsightCardModel& card) {
+  return ReportExportService::instance().exportCardToPdf(QStringLiteral("Centro"), card, QStringLiteral("Bodega"), std::nullopt, false);
+}
+
 QCoro::Task<ExportResult> toolbarPdf(const InsightCardModel& card) {
   return DesktopDropService::instance().sendCardToDesktop(QStringLiteral("Centro"), card, QStringLiteral("Bodega"),
                                                           QStringLiteral("pdf"));
@@ -130,6 +134,7 @@ void toolbarStall(benchmark::State& run, CardToolbarModel::Action action) {
 
 BENCHMARK_CAPTURE(exportStall, chart_excel, &hugeChart, &excel)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(exportStall, chart_png, &hugeChart, &picture)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(exportStall, chart_pdf, &hugeChart, &report)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(exportStall, table_pdf, &hugeTable, &toolbarPdf)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(exportStall, table_excel, &hugeTable, &toolbarExcel)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 

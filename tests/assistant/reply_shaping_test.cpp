@@ -141,6 +141,19 @@ TEST(PaymentFilterTest, AllRowsMatchingOnlyRetitlesTheTable) {
   EXPECT_EQ(result.reply, QStringLiteral("• efectivo: 3"));
 }
 
+// The total adds each kept amount as the server wrote it, "S/." in front or not.
+TEST(PaymentFilterTest, TheTotalAddsTheAmountsAsWritten) {
+  const Json cards = Json::parse(R"json([
+    {"type": "kpi", "title": "Resumen", "items": []},
+    {"type": "table", "title": "Pagos", "rows": [
+      {"method": "Yape", "amount": "S/. 21.455"}, {"method": "Yape", "amount": "1,250.50"},
+      {"method": "Yape", "amount": 0.5}, {"method": "Plin", "amount": 7}]}
+  ])json");
+  const PaymentFilterResult result =
+      IxaAgentService::_filterPaymentCardsAndReplyIfNeeded(QString(), Json(cards), QStringLiteral("yape"));
+  EXPECT_DOUBLE_EQ(result.cards[0]["items"][1]["value"].get<double>(), 21.455 + 1250.5 + 0.5);
+}
+
 TEST(PaymentFilterTest, RowsThatAreNoListRaise) {
   const Json cards = Json::parse(R"json([{"type": "table", "rows": "Yape"}])json");
   EXPECT_THROW(IxaAgentService::_filterPaymentCardsAndReplyIfNeeded(QString(), Json(cards), QStringLiteral("yape")),

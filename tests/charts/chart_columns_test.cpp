@@ -1,5 +1,6 @@
 #include "chart_test_support.h"
 #include "support/hang_bound.h"
+#include "support/held_pool.h"
 #include "widgets/charts/chart_columns.h"
 #include "widgets/charts/chart_figures.h"
 #include "widgets/charts/chart_panel_state.h"
@@ -7,6 +8,7 @@
 #include "core/chart_series.h"
 
 #include <QSignalSpy>
+#include <QTest>
 #include <rapidcheck/gtest.h>
 
 #include <algorithm>
@@ -185,9 +187,30 @@ TEST(ChartColumnsTest, AHugeCardIsCountedAndExportedWhole) {
   ChartPanelState state;
   state.resetForCard(card);
   EXPECT_EQ(chosenSeries(state, card, huge.labels, huge.points).active().points, huge.points);
-  const InsightCardModel exported = state.exportCard(card);
+  const InsightCardModel exported = QCoro::waitFor(state.exportCard(card));
   ASSERT_TRUE(exported.chartPoints);
   EXPECT_EQ(exported.chartPoints->size(), huge.points.size());
+}
+
+// An export asked for while a long series is still being chosen waits for the worker choosing it:
+// with every worker held it has no card, the window's thread having projected nothing, and once
+// they are free it has the whole series.
+TEST(ChartColumnsTest, AnExportWhileAHugeSeriesIsChosenWaitsForItsWorker) {
+  const HugeSeries huge;
+  const InsightCardModel card = chartCard(QStringLiteral("c1"), u("Ventas"), huge.points, huge.labels);
+  ChartPanelState state;
+  state.resetForCard(card);
+  HeldPool held;
+  state.seriesFor(card, huge.labels, huge.points);
+  ASSERT_TRUE(state.choosing());
+  QCoro::Task<InsightCardModel> exporting = state.exportCard(card);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(exporting.isReady()) << "projected on the window's thread";
+  held.release();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return exporting.isReady(); }, kHangBoundMs));
+  const InsightCardModel exported = QCoro::waitFor(std::move(exporting));
+  ASSERT_TRUE(exported.chartPoints);
+  EXPECT_EQ(*exported.chartPoints, huge.points);
 }
 
 TEST(ChartColumnsTest, AHugeCardIsPaintedCutWithFiguresOfEveryPoint) {
@@ -274,12 +297,13 @@ TEST(ChartColumnsTest, ALongSeriesIsChosenOffTheWindowsThread) {
   EXPECT_TRUE(shown.estimated);
 
   state.chartPeriod = QStringLiteral("mes");
-  const InsightCardModel exported = state.exportCard(card);
+  const qsizetype changes = projected.size();
+  const InsightCardModel exported = QCoro::waitFor(state.exportCard(card));
   ASSERT_TRUE(exported.chartPoints);
   const QList<double> month = ComparativeDimensions::extract(card, huge.labels, huge.points, state.chartPeriod).first().second.points;
   EXPECT_EQ(*exported.chartPoints, month);
-  // The chart still comes to show it.
-  ASSERT_TRUE(projected.wait(kHangBoundMs));
+  // The chart comes to show it too, from the same worker, maybe while the export waited.
+  ASSERT_TRUE(projected.size() > changes || projected.wait(kHangBoundMs));
   EXPECT_EQ(state.seriesFor(card, huge.labels, huge.points).active().points, month);
 }
 

@@ -137,12 +137,12 @@ namespace {
 TEST_F(ChartPeriodSwitchTest, ExportIsTheChartOnScreenAndSaysWhenItIsEstimated) {
   backend.on(kAgent, kChat, FakeReply::json({{"status", "error"}}, 500));
   state->chartStyle = QStringLiteral("donut");
-  EXPECT_EQ(state->exportCard(card).title, card.title) << "the card's own period is no estimate";
+  EXPECT_EQ(QCoro::waitFor(state->exportCard(card)).title, card.title) << "the card's own period is no estimate";
   select(QStringLiteral("mes"));
   // No month card came: the chart shows the month's estimate, and so does the export.
   const ChartSeriesChoice shown = state->seriesFor(card, *card.chartLabels, *card.chartPoints);
   EXPECT_TRUE(shown.estimated);
-  const InsightCardModel unfetched = state->exportCard(card);
+  const InsightCardModel unfetched = QCoro::waitFor(state->exportCard(card));
   EXPECT_EQ(unfetched.chartPoints, shown.active().points);
   EXPECT_TRUE(nearSeries(*unfetched.chartPoints, {420 * 18.4, 310 * 23.2}));
   EXPECT_EQ(unfetched.title, u("Ventas por método · Centro · Estimado"));
@@ -150,7 +150,7 @@ TEST_F(ChartPeriodSwitchTest, ExportIsTheChartOnScreenAndSaysWhenItIsEstimated) 
 
   answerWithPeriodCard();
   select(QStringLiteral("semana"));
-  const InsightCardModel fetched = state->exportCard(card);
+  const InsightCardModel fetched = QCoro::waitFor(state->exportCard(card));
   EXPECT_FALSE(state->seriesFor(card, *card.chartLabels, *card.chartPoints).estimated);
   EXPECT_EQ(fetched.title, u("Dame el desglose gráfico de Ventas por método de esta semana"));
   EXPECT_EQ(fetched.chartPoints, (QList<double>{3000, 2000}));

@@ -281,4 +281,26 @@ TEST(ComparativeDimensions, GroupsAddTheAmountsTheServerSent) {
   expectSums(method.points);
 }
 
+// A column the server wrote as text adds its amounts as a machine writes them: "S/.1250" is 1250,
+// "S/. 21.455" is 21.455, in the card's own chart and in its groupings alike.
+TEST(ComparativeDimensions, GroupsReadTextAmountsAsTheServerWritesThem) {
+  const QList<InsightCardModel> cards = IxaAgentReply::readBackendCards(
+      Json::parse(R"json([{"type": "table", "title": "Cobros de hoy",
+          "columns": [{"key": "m", "label": "Método"}, {"key": "t", "label": "Total"}],
+          "rows": [{"m": "Yape", "t": "S/.1250"}, {"m": "Efectivo", "t": "S/. 21.455"}, {"m": "Yape", "t": "S/ 1,000.50"}]}])json"),
+      {}, ReplyScrub{});
+  ASSERT_EQ(cards.size(), 1);
+  const QList<double> expected{2250.5, 21.455};
+  EXPECT_EQ(cards.first().chartPoints.value_or(QList<double>()), expected);
+  const ChartDimensionMap dimensions = extract(cards.first(), {}, {}, kToday);
+  EXPECT_EQ(ComparativeDimensions::entryOrFirst(dimensions, QStringLiteral("method")).points, expected);
+
+  const QList<InsightCardModel> figures = IxaAgentReply::readBackendCards(
+      Json::parse(R"json([{"type": "kpi", "title": "Cobros de hoy",
+          "items": [{"label": "Yape", "value": "S/.1250"}, {"label": "Efectivo", "value": "S/. 21.455"}]}])json"),
+      {}, ReplyScrub{});
+  ASSERT_EQ(figures.size(), 1);
+  EXPECT_EQ(figures.first().chartPoints.value_or(QList<double>()), (QList<double>{1250, 21.455}));
+}
+
 }  // namespace

@@ -2,11 +2,16 @@
 // window: WhatsApp messages, the sheet's options, the preview's kind, chart and table, and the
 // catalogue's order.
 #include "export_fixture.h"
+#include "core/chart_series.h"
 #include "services/context/business_context_service.h"
 #include "widgets/export/card_share_text.h"
 #include "widgets/export/card_toolbar_model.h"
 #include "widgets/export/predefined_catalog_model.h"
 #include "widgets/export/report_preview_model.h"
+
+#include <algorithm>
+#include <numeric>
+#include <rapidcheck/gtest.h>
 
 namespace {
 
@@ -159,6 +164,62 @@ TEST(ReportPreviewModelTest, LegendListsTheLargestPointsAsTheReportDoes) {
   EXPECT_EQ(chart->legend[0].amountText, QStringLiteral("S/ 10.00 (18.2%)"));
   EXPECT_EQ(chart->legend[0].color, QColor::fromRgba(ReportExportService::resolveVibrantChartColor(QStringLiteral("Ítem 10"), 9)));
   EXPECT_DOUBLE_EQ(chart->legend[7].fill, 0.3);
+}
+
+// The preview's bar is at most as wide as its dialog: 460 pixels.
+constexpr int kBarPixels = 460;
+
+// However long the series, the bar has no more segments than it has room for, each a pixel and its
+// gap. While the points fit, each has its own; a longer series shows the points the legend lists, in
+// series order, then one segment for all the others, each with its share of the whole series.
+RC_GTEST_PROP(ReportPreviewModelProperty, TheBarFitsItsPixelsWithTheWholeSeriesShares, ()) {
+  const int length = *rc::gen::oneOf(rc::gen::inRange(1, 40), rc::gen::inRange(40, 6000));
+  const std::vector<int> values = *rc::gen::container<std::vector<int>>(size_t(length), rc::gen::inRange(0, 5000));
+  InsightCardModel card;
+  card.chartPoints = QList<double>(values.begin(), values.end());
+  const QList<double>& points = *card.chartPoints;
+  const auto chart = ReportPreviewModel::chartOf(card);
+  RC_ASSERT(chart.has_value());
+  const double total = std::accumulate(values.begin(), values.end(), 0.0);
+  if (total == 0) {
+    RC_ASSERT(chart->segments.isEmpty());
+    return;
+  }
+  RC_ASSERT(chart->segments.size() <= qsizetype(kBarPixels / 2.5));
+  const auto colourOf = [](qsizetype i) {
+    return QColor::fromRgba(ReportExportService::resolveVibrantChartColor(ChartSeries::pointName({}, i), int(i)));
+  };
+  if (chart->segments.size() == points.size()) {
+    for (qsizetype i = 0; i < points.size(); ++i) {
+      RC_ASSERT(chart->segments[i].weight == std::clamp(int(std::lround(points[i] / total * 1000)), 1, 1000));
+    }
+    return;
+  }
+  QList<qsizetype> listed = ChartSeries::listed(points, 0, ChartSeries::kListed);
+  std::sort(listed.begin(), listed.end());
+  const QList<qint64> tenths = ChartSeries::pointTenths(points);
+  qint64 rest = 1000;
+  for (qsizetype k = 0; k < listed.size(); ++k) {
+    RC_ASSERT(chart->segments[k].weight == std::clamp(int(tenths[listed[k]]), 1, 1000));
+    RC_ASSERT(chart->segments[k].color == colourOf(listed[k]));
+    rest -= tenths[listed[k]];
+  }
+  RC_ASSERT(chart->segments.size() == listed.size() + (rest > 0 ? 1 : 0));
+  if (rest > 0) RC_ASSERT(chart->segments.last().weight == int(rest));
+}
+
+// 100,000 points: eight slivers for the largest, each a tenth of a percent of the whole, and the
+// rest of the bar for all the others.
+TEST(ReportPreviewModelTest, AHundredThousandPointsDrawTheLargestAndTheRest) {
+  InsightCardModel card;
+  QList<double> points;
+  for (int i = 0; i < 100000; ++i) points << double((i * 7919) % 1000);
+  card.chartPoints = points;
+  const auto chart = ReportPreviewModel::chartOf(card);
+  ASSERT_TRUE(chart);
+  QList<int> weights;
+  for (const auto& segment : chart->segments) weights << segment.weight;
+  EXPECT_EQ(weights, (QList<int>{1, 1, 1, 1, 1, 1, 1, 1, 992}));
 }
 
 TEST(ReportPreviewModelTest, LegendAmountsGroupThousandsAsTheFigureBoxesBesideThemDo) {

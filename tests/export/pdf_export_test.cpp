@@ -1,10 +1,12 @@
 // The PDFs and PNGs as files, read back by qpdf, pdftotext, pdfinfo and QImage.
 #include "export_fixture.h"
 #include "independent_reader.h"
+#include "pdf_layout.h"
 #include "core/chart_colors.h"
 #include "core/chart_series.h"
 #include "core/written_number.h"
 #include "services/assistant/ixa_agent_service_reply.h"
+#include "services/export/pdf_report.h"
 #include "services/export/png_infographic.h"
 #include "widgets/charts/chart_figures.h"
 #include "widgets/export/report_preview_model.h"
@@ -13,10 +15,12 @@
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <future>
 #include <memory>
+#include <rapidcheck/gtest.h>
 #include <thread>
 #include <tuple>
 
@@ -185,6 +189,90 @@ TEST_F(PdfExportTest, DecimalTextPrintsAsItsValue) {
   EXPECT_TRUE(text.contains(QStringLiteral("S/ 21.455"))) << text.toStdString();
   static const QRegularExpression totalRow(QStringLiteral("TOTAL GENERAL\\s+S/ 23\\.00"));
   EXPECT_TRUE(totalRow.match(text).hasMatch()) << text.toStdString();
+}
+
+// The words of a report's totals row after "TOTAL GENERAL", left to right; empty when it has none.
+QString totalsRow(const QByteArray& pdf) {
+  for (const PdfLayout::Page& page : PdfLayout::read(pdf)) {
+    for (qsizetype i = 0; i + 1 < page.words.size(); ++i) {
+      if (page.words[i].text != QLatin1String("TOTAL") || page.words[i + 1].text != QLatin1String("GENERAL")) continue;
+      const PdfLayout::Box at = page.words[i + 1].box;
+      QList<PdfLayout::Word> line;
+      for (const PdfLayout::Word& word : page.words) {
+        if (word.box.left > at.right && word.box.bottom < at.top && word.box.top > at.bottom) line << word;
+      }
+      std::sort(line.begin(), line.end(), [](const auto& a, const auto& b) { return a.box.left < b.box.left; });
+      QStringList texts;
+      for (const PdfLayout::Word& word : line) texts << word.text;
+      return texts.join(u' ');
+    }
+  }
+  return {};
+}
+
+const Json kTotalsColumns = Json::array({{{"key", "p"}, {"label", "Producto"}},
+                                         {{"key", "m"}, {"label", "Monto"}, {"format", "money"}},
+                                         {{"key", "t"}, {"label", "Total"}}});
+
+QByteArray reportOfTable(const Json& rows) {
+  const QList<InsightCardModel> cards = IxaAgentReply::readBackendCards(
+      Json::array({{{"type", "table"}, {"title", "Ventas"}, {"columns", kTotalsColumns}, {"rows", rows}}}), {}, ReplyScrub{});
+  return cards.isEmpty() ? QByteArray()
+                         : PdfReport::build(QStringLiteral("Centro"), cards.first(), QStringLiteral("Bodega Sol"), std::nullopt,
+                                            QDateTime(QDate(2025, 3, 7), QTime(9, 15)));
+}
+
+// A money cell shows its amount to the céntimo, and the totals add the amounts themselves: three of
+// 0.333 make S/ 1.00, and a cell written "S/ 21.455" counts 21.455.
+TEST(ReportTotals, AddTheAmountsTheServerSent) {
+  const QByteArray pdf = reportOfTable(Json::array({{{"p", "Queso"}, {"m", 0.333}, {"t", "S/ 21.455"}},
+                                                    {{"p", "Pan"}, {"m", "0.333"}, {"t", "1.545"}},
+                                                    {{"p", "Leche"}, {"m", 0.333}, {"t", 2}}}));
+  EXPECT_EQ(totalsRow(pdf), QStringLiteral("S/ 1.00 S/ 25.00"));
+}
+
+// Whatever form each cell comes in (a number, decimal text, "S/" and grouped, or free text that is no
+// amount), each column's total is the sum of the amounts the server sent, free text adding nothing.
+RC_GTEST_PROP(ReportTotals, EveryColumnAddsTheAmountsTheServerSent, ()) {
+  const auto cell = [] {
+    const QString sign = *rc::gen::arbitrary<bool>() ? QStringLiteral("-") : QString();
+    const int whole = *rc::gen::oneOf(rc::gen::inRange(0, 10), rc::gen::inRange(0, 100'000));
+    QString fraction;
+    for (int decimals = *rc::gen::inRange(0, 4); decimals > 0; --decimals) fraction += QChar(u'0' + *rc::gen::inRange(0, 10));
+    const QString tail = fraction.isEmpty() ? QString() : u'.' + fraction;
+    QString grouped = QString::number(whole);
+    for (qsizetype at = grouped.size() - 3; at > 0; at -= 3) grouped.insert(at, u',');
+    const std::string plain = (sign + QString::number(whole) + tail).toStdString();
+    double value = 0;
+    std::from_chars(plain.data(), plain.data() + plain.size(), value);
+    switch (*rc::gen::inRange(0, 4)) {
+      case 0:
+        return std::pair<Json, std::optional<double>>{Json(value), value};
+      case 1:
+        return std::pair<Json, std::optional<double>>{Json(plain), value};
+      case 2:
+        return std::pair<Json, std::optional<double>>{JsonValues::fromQString(QStringLiteral("S/ ") + sign + grouped + tail), value};
+      default:
+        return std::pair<Json, std::optional<double>>{
+            Json(*rc::gen::element<std::string>("pendiente", "aprox. 20", "20 soles", "1,5", "-")), std::nullopt};
+    }
+  };
+  Json rows = Json::array();
+  std::optional<double> sums[2];
+  for (int n = *rc::gen::inRange(2, 9); n > 0; --n) {
+    Json row{{"p", "Producto " + std::to_string(n)}};
+    for (int column = 0; column < 2; ++column) {
+      const auto [sent, amount] = cell();
+      row[column == 0 ? "m" : "t"] = sent;
+      if (amount) sums[column] = sums[column].value_or(0) + *amount;
+    }
+    rows.push_back(row);
+  }
+  QStringList expected;
+  for (const std::optional<double>& sum : sums) {
+    if (sum) expected << WrittenNumber::money(*sum);
+  }
+  RC_ASSERT(totalsRow(reportOfTable(rows)).toStdString() == expected.join(u' ').toStdString());
 }
 
 // The chart block lists the first eight points; its total and their shares count all ten.

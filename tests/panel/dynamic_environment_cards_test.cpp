@@ -215,7 +215,7 @@ TEST_F(PanelArea, ToolbarSitsUnderTheCardAndKeepsItsStateUntilWhatItShowsChanges
   ASSERT_TRUE(kept);
   EXPECT_TRUE(chart);
   EXPECT_EQ(kept->statusLine(), QStringLiteral("PDF guardado"));
-  EXPECT_EQ(kept->card().chartKind, QStringLiteral("line"));
+  EXPECT_EQ(QCoro::waitFor(kept->card()).chartKind, QStringLiteral("line"));
   EXPECT_EQ(area->findChildren<OmnichannelCardToolbar*>().size(), 1);
 }
 

@@ -349,7 +349,7 @@ Series seriesFromItems(const QList<CardItem>& items, bool skipTotals) {
     if (skipTotals && label.contains(QStringLiteral("total"))) continue;
     const QString value = item.value.trimmed();
     if (!isPlainAmount(value)) continue;
-    const double amount = item.number ? *item.number : looseNumber(value);
+    const double amount = item.number ? *item.number : MachineAmount::read(value).value_or(looseNumber(value));
     if (amount > 0) {
       series.points.append(amount);
       series.labels.append(IxaAgentService::_formatCleanChartLabel(item.label));
@@ -409,7 +409,8 @@ Series seriesFromRows(const QList<Json>& rows, const QHash<QString, QList<double
       // A refund counts against its label, as it counts in the table's total.
       if (amount == 0 && (key.amount || text.startsWith(QStringLiteral("S/")))) {
         const std::optional<double> kept = keptAmounts.at(it.key(), r);
-        amount = kept ? *kept : looseNumber(text);
+        // Read as the server writes amounts ("S/.1250" is 1250), leniently only where that refuses.
+        amount = kept ? *kept : AmountValue::of(it.value()).value_or(looseNumber(text));
       }
       for (size_t test = 0; test < kTests; ++test) {
         if (labels[test].isEmpty() && key.labels[test]) labels[test] = IxaAgentService::_formatCleanChartLabel(text);

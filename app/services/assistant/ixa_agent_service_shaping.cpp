@@ -1,3 +1,4 @@
+#include "core/amount_value.h"
 #include "core/ecma_pattern.h"
 #include "core/number_text.h"
 #include "core/reply_markup.h"
@@ -210,7 +211,8 @@ PaymentFilterResult IxaAgentService::_filterPaymentCardsAndReplyIfNeeded(const Q
           keptRow["method"] = method == Method::plin ? "Plin (Digital)" : "Yape (Digital)";
         }
         const Json* amount = JsonValues::firstPresent(row, {"amount", "Monto"});
-        keptSum += amount ? IxaAgentText::looseNumber(*amount) : 0;
+        // Read as the server writes amounts ("S/. 21.455"); the loose reading only for what that refuses.
+        keptSum += amount ? AmountValue::of(*amount).value_or(IxaAgentText::looseNumber(*amount)) : 0;
         kept.push_back(keptRow);
       }
       filtered = true;

@@ -1,6 +1,7 @@
 #include "services/export/pdf_report.h"
 
 #include "core/chart_colors.h"
+#include "core/cell_numbers.h"
 #include "core/chart_series.h"
 #include "core/ecma_pattern.h"
 #include "core/json.h"
@@ -285,6 +286,7 @@ class ReportBuilder {
     QList<bool> hasSum(_columns.size(), false);
     QList<bool> currency;
     for (const QString& column : _columns) currency << PdfText::isCurrencyColumn(column);
+    CellNumbers sent(_card.tableNumbers);
     QList<PdfText::Fitted> cells;
     cells.reserve(_columns.size());
     const PdfNumber left(36.0), width(523.0);
@@ -294,7 +296,10 @@ class ReportBuilder {
       for (qsizetype j = 0; j < _columns.size(); ++j) {
         const QString text = cellText(rows[r], _keys[j]);
         if (currency[j]) {
-          if (const std::optional<double> amount = MachineAmount::read(text)) {
+          // A money cell shows its amount to the céntimo; the total adds the amount itself.
+          std::optional<double> amount = sent.at(_keys[j], r);
+          if (!amount) amount = MachineAmount::read(text);
+          if (amount) {
             sums[j] += *amount;
             hasSum[j] = true;
           }

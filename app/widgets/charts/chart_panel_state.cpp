@@ -95,22 +95,23 @@ ChartSeriesChoice ChartPanelState::seriesFor(const InsightCardModel& card, const
     _choosing.reset();
   } else if (SeriesWork::isLong(wanted.points.size())) {
     if (!_choosing || !_choosing->isFor(wanted)) {
+      _choosingWork = chosenOnWorker(wanted.shownCard, wanted.fromRows, wanted.labels, wanted.points, wanted.period);
       _choosing = wanted;
-      _chooseOffThread(std::move(wanted));
+      _chooseOffThread(std::move(wanted), _choosingWork);
     }
   } else {
     wanted.dimensions = wanted.projected();
     _chosen = std::move(wanted);
     _choosing.reset();
   }
-  if (_chosen) return _choiceOf(*_chosen);
+  if (_chosen) return _choiceOf(*_chosen, dimension);
   // The card's first series is long: no point shows until it is chosen.
   ChartSeriesChoice nothingYet{shown, {}, dimension};
   nothingYet.dimensions.insert(dimension, ChartDimension{});
   return nothingYet;
 }
 
-ChartSeriesChoice ChartPanelState::_choiceOf(const ChosenSeries& chosen) const {
+ChartSeriesChoice ChartPanelState::_choiceOf(const ChosenSeries& chosen, const QString& dimension) {
   ChartSeriesChoice choice{chosen.shownCard, chosen.dimensions, {}};
   choice.activeKey = choice.dimensions.contains(dimension) ? dimension : choice.dimensions.first().first;
   choice.estimated =
@@ -118,10 +119,9 @@ ChartSeriesChoice ChartPanelState::_choiceOf(const ChosenSeries& chosen) const {
   return choice;
 }
 
-QCoro::Task<void> ChartPanelState::_chooseOffThread(ChosenSeries wanted) {
+QCoro::Task<void> ChartPanelState::_chooseOffThread(ChosenSeries wanted, QFuture<ChartDimensionMap> work) {
   QPointer<ChartPanelState> self(this);
-  wanted.dimensions = co_await SeriesWork::answeredLater(
-      chosenOnWorker(wanted.shownCard, wanted.fromRows, wanted.labels, wanted.points, wanted.period));
+  wanted.dimensions = co_await SeriesWork::answeredLater(std::move(work));
   // The chart moved on meanwhile (another period, card or grouping): this series is nobody's.
   if (!self || !_choosing || !_choosing->isFor(wanted)) co_return;
   _chosen = std::move(wanted);
@@ -164,23 +164,26 @@ const ChartColumns::Series& ChartPanelState::_cutSeriesOf(const QStringList& lab
   return _cutSeries->kept;
 }
 
-InsightCardModel ChartPanelState::exportCard(const InsightCardModel& card) {
+QCoro::Task<InsightCardModel> ChartPanelState::exportCard(InsightCardModel card) {
   ChartSeriesChoice choice =
       seriesFor(card, card.chartLabels.value_or(QStringList()), card.chartPoints.value_or(QList<double>()));
+  // Read now: the panel may change or go while the worker runs, and nothing of it is read after.
+  const QString style = chartStyle;
   // What is exported is the chosen period's series, even while the chart still shows the last one.
   if (_choosing) {
     ChosenSeries now = *_choosing;
-    now.dimensions = now.projected();
-    choice = _choiceOf(now);
+    const QString grouping = dimension;
+    now.dimensions = co_await SeriesWork::answeredLater(_choosingWork);
+    choice = _choiceOf(now, grouping);
   }
   const ChartDimension& chosen = choice.active();
   InsightCardModel::Changes changes;
-  changes.chartKind = chartStyle;
+  changes.chartKind = style;
   if (!chosen.points.isEmpty()) changes.chartPoints = chosen.points;
   if (!chosen.labels.isEmpty()) changes.chartLabels = chosen.labels;
   changes.chartRest = chosen.points.isEmpty() ? choice.shownCard.chartRest : chosen.rest;
   if (choice.estimated) changes.title = choice.shownCard.title + kEstimateMark;
-  return choice.shownCard.copyWith(changes);
+  co_return choice.shownCard.copyWith(changes);
 }
 
 void ChartPanelState::selectStyle(const QString& style) {

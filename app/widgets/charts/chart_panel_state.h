@@ -8,6 +8,7 @@
 #include "widgets/charts/comparative_dimensions.h"
 
 #include <QCoro/QCoroTask>
+#include <QFuture>
 #include <QMap>
 #include <QObject>
 #include <QSet>
@@ -73,8 +74,9 @@ class ChartPanelState : public QObject {
 
   // The card to export for the reply's `card`: the chart as shown, that is the fetched card of the
   // chart period when there is one, else the reply's card, with the chosen grouping's series in the
-  // chart period and the chart style as its kind. An estimated series says so in the title.
-  InsightCardModel exportCard(const InsightCardModel& card);
+  // chart period and the chart style as its kind. An estimated series says so in the title. A long
+  // series still being chosen comes from the worker choosing it, under the settings of the call.
+  QCoro::Task<InsightCardModel> exportCard(InsightCardModel card);
   // What an estimated export's title ends with.
   static const QString kEstimateMark;
 
@@ -128,8 +130,11 @@ class ChartPanelState : public QObject {
   // A long series being projected and shared out on a worker; the chart keeps the series last
   // chosen meanwhile.
   std::optional<ChosenSeries> _choosing;
-  QCoro::Task<void> _chooseOffThread(ChosenSeries wanted);
-  ChartSeriesChoice _choiceOf(const ChosenSeries& chosen) const;
+  // The worker's answer for _choosing, which an export waits for too.
+  QFuture<ChartDimensionMap> _choosingWork;
+  QCoro::Task<void> _chooseOffThread(ChosenSeries wanted, QFuture<ChartDimensionMap> work);
+  // `chosen` under the grouping `dimension`.
+  static ChartSeriesChoice _choiceOf(const ChosenSeries& chosen, const QString& dimension);
   // The series last cut to the chart's width, held with the lists it was cut from: every tap
   // rebuilds the block, and a series of 100,000 points is cut once, not at each tap.
   struct CutSeries {

@@ -1,5 +1,6 @@
 #include "widgets/charts/comparative_dimensions.h"
 
+#include "core/amount_value.h"
 #include "core/cell_numbers.h"
 #include "core/chart_series.h"
 #include "core/column_classes.h"
@@ -90,10 +91,14 @@ ColumnRole roleOf(const QString& name) {
 
 using ColumnRoles = ColumnClasses<ColumnRole, ColumnRole (*)(const QString&)>;
 
-// A cell's amount: the number it was written from, else its value read leniently.
+// A cell's amount: the number it was written from, else its text as the server writes amounts
+// ("S/.1250" is 1250, never 0.125), else its value read leniently.
 std::optional<double> cellAmount(const Json& value, const std::string& key, qsizetype row, CellNumbers& kept) {
-  const std::optional<double> written = kept.at(key, row);
-  return written ? written : parseNum(value);
+  if (const std::optional<double> written = kept.at(key, row)) return written;
+  if (value.is_string()) {
+    if (const std::optional<double> read = AmountValue::of(value)) return read;
+  }
+  return parseNum(value);
 }
 
 // The amount row `r` adds: the first amount-like column other than 0, else the first "S/" value

@@ -83,7 +83,15 @@ OmnichannelCardToolbar::OmnichannelCardToolbar(InsightCardModel card, std::funct
   root->addWidget(_status);
 }
 
-void OmnichannelCardToolbar::setCard(InsightCardModel card, std::function<InsightCardModel()> exported) {
+namespace {
+
+QCoro::Task<InsightCardModel> given(InsightCardModel card) { co_return card; }
+
+}  // namespace
+
+QCoro::Task<InsightCardModel> OmnichannelCardToolbar::card() const { return _exported ? _exported() : given(_card); }
+
+void OmnichannelCardToolbar::setCard(InsightCardModel card, ExportedCard exported) {
   _card = std::move(card);
   _exported = std::move(exported);
   _caption->setFullText(CardToolbarModel::caption(_card));
@@ -103,7 +111,9 @@ QCoro::Task<void> OmnichannelCardToolbar::_openShareActionsSheet() {
   QPointer<OmnichannelCardToolbar> self(this);
   co_await AudioService::instance().playPop();
   if (!self) co_return;
-  auto* sheet = new CardShareSheet(card());
+  const InsightCardModel card = co_await this->card();
+  if (!self) co_return;
+  auto* sheet = new CardShareSheet(card);
   // The choice is read as the sheet closes; it deletes itself right after.
   auto chosen = std::make_shared<std::optional<Action>>();
   connect(sheet, &QDialog::finished, this, [sheet, chosen] { *chosen = sheet->choice(); });
@@ -135,7 +145,7 @@ QCoro::Task<void> OmnichannelCardToolbar::runAction(Action action) {
 
 QCoro::Task<void> OmnichannelCardToolbar::_shareWhatsApp() {
   QPointer<OmnichannelCardToolbar> self(this);
-  const InsightCardModel card = this->card();
+  const InsightCardModel card = co_await this->card();
   co_await AudioService::instance().playPop();
   const UserProfile profile = ProfileService::instance().profile();
   QString message;
@@ -152,7 +162,7 @@ QCoro::Task<void> OmnichannelCardToolbar::_shareWhatsApp() {
 
 QCoro::Task<void> OmnichannelCardToolbar::_downloadWithPush(Action action) {
   QPointer<OmnichannelCardToolbar> self(this);
-  const InsightCardModel card = this->card();
+  const InsightCardModel card = co_await this->card();
   co_await AudioService::instance().playDownload();
   const UserProfile profile = ProfileService::instance().profile();
   // One write: the push's Desktop copy is the saved file, opened once.
@@ -167,7 +177,7 @@ QCoro::Task<void> OmnichannelCardToolbar::_downloadWithPush(Action action) {
 
 QCoro::Task<void> OmnichannelCardToolbar::_downloadTicketPdf() {
   QPointer<OmnichannelCardToolbar> self(this);
-  const InsightCardModel card = this->card();
+  const InsightCardModel card = co_await this->card();
   co_await AudioService::instance().playDownload();
   const UserProfile profile = ProfileService::instance().profile();
   const ExportResult result = co_await ReportExportService::instance().exportVoucherPdf(
@@ -177,7 +187,7 @@ QCoro::Task<void> OmnichannelCardToolbar::_downloadTicketPdf() {
 
 QCoro::Task<void> OmnichannelCardToolbar::_downloadImage() {
   QPointer<OmnichannelCardToolbar> self(this);
-  const InsightCardModel card = this->card();
+  const InsightCardModel card = co_await this->card();
   co_await AudioService::instance().playDownload();
   const UserProfile profile = ProfileService::instance().profile();
   const ExportResult result =
@@ -206,6 +216,7 @@ QCoro::Task<void> OmnichannelCardToolbar::_openMyFilesModal() {
   QPointer<OmnichannelCardToolbar> self(this);
   co_await AudioService::instance().playPop();
   if (!self) co_return;
-  const InsightCardModel card = this->card();
+  const InsightCardModel card = co_await this->card();
+  if (!self) co_return;
   co_await IxaCloudHubModal::show(this, card);
 }

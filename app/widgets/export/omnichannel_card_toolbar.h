@@ -29,11 +29,13 @@ class OmnichannelCardToolbar : public QWidget {
   void setStatusLine(const QString& text, ExportPalette::Outcome outcome);
   bool isVoucherCard() const { return CardToolbarModel::isVoucherCard(_card); }
   // The card the bar's actions take.
-  InsightCardModel card() const { return _exported ? _exported() : _card; }
+  QCoro::Task<InsightCardModel> card() const;
+  // What makes the card an action takes; it may wait for a worker.
+  using ExportedCard = std::function<QCoro::Task<InsightCardModel>()>;
   // The same card under another chart choice: the bar, its status line and any running action stay.
   // Given `exported`, the card the actions take is made by it when one needs it (making it may walk
   // every row of the card), and `card` gives the bar its look.
-  void setCard(InsightCardModel card, std::function<InsightCardModel()> exported = {});
+  void setCard(InsightCardModel card, ExportedCard exported = {});
 
   // Pop sound, then the share sheet; the chosen action starts once it has closed.
   QCoro::Task<void> _openShareActionsSheet();
@@ -57,7 +59,7 @@ class OmnichannelCardToolbar : public QWidget {
   QCoro::Task<void> report(CardToolbarModel::Action action, ExportResult result, InsightCardModel card);
 
   InsightCardModel _card;
-  std::function<InsightCardModel()> _exported;
+  ExportedCard _exported;
   std::function<void(const QString&)> _onActionExecuted;
   std::optional<QString> _statusLine;
   ExportPalette::Outcome _statusOutcome = ExportPalette::Outcome::done;

@@ -14,6 +14,9 @@ namespace {
 constexpr int kTableLines = 8;
 // As many figures as the response panel shows: a card of thousands would build a widget each.
 constexpr qsizetype kShownFigures = 12;
+// Points the bar shows apart: each keeps its 1.5-pixel gap and a pixel of its own in the widest
+// bar, about 390 pixels.
+constexpr qsizetype kBarPoints = 150;
 
 QColor chartColor(const QString& name, int index) {
   return QColor::fromRgba(ReportExportService::resolveVibrantChartColor(name, index));
@@ -60,13 +63,25 @@ std::optional<Chart> chartOf(const InsightCardModel& card) {
   const auto colorOf = [&](qsizetype i) { return chartColor(ChartSeries::pointName(labels.value(i), i), int(i)); };
 
   Chart chart;
-  if (total > 0) {
+  const QList<qsizetype> listed = ChartSeries::listed(points, card.chartRest, ChartSeries::kListed);
+  if (total > 0 && points.size() <= kBarPoints) {
     for (qsizetype i = 0; i < points.size(); ++i) {
       const int weight = std::clamp(int(std::lround(points[i] / total * 1000)), 1, 1000);
       chart.segments.append({weight, colorOf(i)});
     }
+  } else if (total > 0) {
+    // A longer series shows the points the legend lists, in series order, and one segment for the
+    // others together, each with its share of the whole series.
+    const QList<qint64> shares = ChartSeries::pointTenths(points);
+    QList<qsizetype> shown = listed;
+    std::sort(shown.begin(), shown.end());
+    qint64 others = 1000;
+    for (const qsizetype i : shown) {
+      chart.segments.append({int(std::clamp<qint64>(shares[i], 1, 1000)), colorOf(i)});
+      others -= shares[i];
+    }
+    if (others > 0) chart.segments.append({int(others), chartColor(QStringLiteral("Otros"), int(points.size() - 1))});
   }
-  const QList<qsizetype> listed = ChartSeries::listed(points, card.chartRest, ChartSeries::kListed);
   const QList<qint64> tenths = ChartSeries::shareTenths(points, listed);
   for (qsizetype place = 0; place < listed.size(); ++place) {
     const qsizetype i = listed[place];

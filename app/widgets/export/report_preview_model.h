@@ -35,7 +35,8 @@ struct LegendRow {
 };
 
 struct Chart {
-  // Empty when the points add up to 0 or less.
+  // One a point while the points fit the bar; for a longer series, the listed points in series
+  // order and one for all the others. Empty when the points add up to 0 or less.
   QList<BarSegment> segments;
   // The largest points, largest first, then the rest ("Otros"), as many as the report lists.
   QList<LegendRow> legend;

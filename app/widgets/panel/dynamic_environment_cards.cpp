@@ -269,13 +269,22 @@ QWidget* DynamicEnvironmentCards::cardToolbar(const InsightCardModel& card, bool
   return _toolbar;
 }
 
-std::function<InsightCardModel()> DynamicEnvironmentCards::exportedCard(InsightCardModel shown) const {
+namespace {
+
+// A plain function's copies, not a lambda's captures, live in the coroutine: the bar may take
+// another maker while this one waits.
+QCoro::Task<InsightCardModel> exportOf(QPointer<ChartPanelState> chart, InsightCardModel shown) {
+  if (!chart) co_return shown;
+  co_return co_await chart->exportCard(std::move(shown));
+}
+
+}  // namespace
+
+std::function<QCoro::Task<InsightCardModel>()> DynamicEnvironmentCards::exportedCard(InsightCardModel shown) const {
   // Made when an action takes it, under the chart choice of that moment: the card's groupings
   // walk every row, and a new reply resets the chart choice before it is built. The card is held
   // as a value: an action outlives the replies that come while it runs.
-  return [chart = QPointer<ChartPanelState>(_state->chart), shown = std::move(shown)] {
-    return chart ? chart->exportCard(shown) : shown;
-  };
+  return [chart = QPointer<ChartPanelState>(_state->chart), shown = std::move(shown)] { return exportOf(chart, shown); };
 }
 
 void DynamicEnvironmentCards::onChartChanged() {

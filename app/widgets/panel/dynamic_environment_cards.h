@@ -3,6 +3,7 @@
 // layouts build one per layout and hand it the main screen's latest reply on every rebuild.
 #include "widgets/panel/dynamic_environment_inputs.h"
 
+#include <QCoro/QCoroTask>
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
@@ -92,7 +93,7 @@ class DynamicEnvironmentCards : public QWidget {
   // status line, while the card and the establishment stay.
   QWidget* cardToolbar(const InsightCardModel& card, bool isDark);
   // `shown` under the chart choice of the moment an export bar's action takes it.
-  std::function<InsightCardModel()> exportedCard(InsightCardModel shown) const;
+  std::function<QCoro::Task<InsightCardModel>()> exportedCard(InsightCardModel shown) const;
   QSize panelSize() const;
 
   std::unique_ptr<DynamicEnvironmentCardsState> _state;
