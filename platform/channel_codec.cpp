@@ -122,12 +122,14 @@ class Reader {
     if (!tag || depth > kMaxDepth)
       return std::nullopt;
     switch (*tag) {
+      // Each value is built in place: one moved into the optional makes the compiler warn of storage it
+      // cannot follow.
       case Null:
-        return ChannelValue();
+        return std::optional<ChannelValue>(std::in_place);
       case True:
-        return ChannelValue(true);
+        return std::optional<ChannelValue>(std::in_place, true);
       case False:
-        return ChannelValue(false);
+        return std::optional<ChannelValue>(std::in_place, false);
       case Int32:
         return wrap(fixed<std::int32_t>());
       case Int64:
@@ -147,7 +149,7 @@ class Reader {
             return std::nullopt;
           list.push_back(std::move(*item));
         }
-        return ChannelValue(std::move(list));
+        return std::optional<ChannelValue>(std::in_place, std::move(list));
       }
       case Map: {
         auto count = size();
@@ -163,7 +165,7 @@ class Reader {
             return std::nullopt;
           map.insert_or_assign(std::move(*key), std::move(*item));
         }
-        return ChannelValue(std::move(map));
+        return std::optional<ChannelValue>(std::in_place, std::move(map));
       }
       default:
         return std::nullopt;
@@ -173,7 +175,7 @@ class Reader {
  private:
   template <typename T>
   static std::optional<ChannelValue> wrap(std::optional<T> v) {
-    return v ? std::optional<ChannelValue>(ChannelValue(std::move(*v))) : std::nullopt;
+    return v ? std::optional<ChannelValue>(std::in_place, std::move(*v)) : std::nullopt;
   }
 
   const QByteArray& _bytes;

@@ -178,11 +178,9 @@ DynamicEnvironmentInputs IxaDesktopView::responseInputs(IxaMainScreenState& stat
           state.suppressCardPopup(),
           [](QWidget* over, std::optional<Json> overview, std::optional<QString> prompt,
              std::function<void(const Json&)> keep) {
-            TeamWorkspaceOptions options;
-            options.initialOverview = std::move(overview);
-            options.initialPrompt = std::move(prompt);
-            options.onOverviewUpdated = std::move(keep);
-            IxaTeamWorkspaceLauncher::open(over, std::move(options));
+            IxaTeamWorkspaceLauncher::open(over, {.initialOverview = std::move(overview),
+                                                  .initialPrompt = std::move(prompt),
+                                                  .onOverviewUpdated = std::move(keep)});
           }};
 }
 

@@ -27,7 +27,7 @@ struct TeamWorkspaceOptions {
   std::optional<QString> initialPrompt;
   QString view = QStringLiteral("chat");
   int initialStudioStep = 0;
-  std::optional<qint64> initialGroupId;
+  std::optional<qint64> initialGroupId = std::nullopt;
   std::function<void(const Json&)> onOverviewUpdated;
 };
 
