@@ -204,24 +204,35 @@ void refreshedLongChat(benchmark::State& run) {
   });
 }
 
+// A teammate's message with every field the server writes of one.
+Json shopMessage(int id) {
+  return {{"id", id}, {"group_id", 1}, {"sender_type", "user"}, {"sender_user_id", 2}, {"sender_name", "Zoila Saavedra"},
+          {"sender_role", "Cajera Principal"}, {"agent_persona", "chief"},
+          {"message_text", "Mensaje número " + std::to_string(id) + " del turno, todo en orden en caja."}, {"mentions_ixa", false},
+          {"action_type", "team_chat"}, {"credits_used", 0}, {"time", "08:35"}};
+}
+
 // An open chat of `count` messages left as the user leaves it: 0, refreshed while the options drawer
 // is open; 1, for another group of one message.
 void longChatLeft(benchmark::State& run) {
   const int count = int(run.range(0));
-  Json overview = companyOfGroups(3);
-  Json messages = Json::array();
-  for (int id = 1; id <= count; ++id)
-    messages.push_back({{"id", id}, {"group_id", 1}, {"sender_name", "Ana"}, {"time", "09:10"}, {"message_text", "Revisamos el arqueo " + std::to_string(id)}});
-  overview["messages"] = std::move(messages);
-  const FakeReply served = FakeReply::json(overview);
-  Json next = overview;
-  if (run.range(1) == 0) {
-    next["messages"].push_back({{"id", count + 1}, {"group_id", 1}, {"sender_name", "Ana"}, {"message_text", "Nuevo"}});
-  } else {
-    next["active_group_id"] = 2;
-    next["messages"] = Json::array({{{"id", count + 1}, {"group_id", 2}, {"sender_name", "Ana"}, {"message_text", "Hola"}}});
-  }
-  const FakeReply after = FakeReply::json(next);
+  // Only the replies' bytes stay: the values they were written from would be measured as the window's.
+  const auto replies = [&] {
+    Json overview = companyOfGroups(3);
+    Json messages = Json::array();
+    for (int id = 1; id <= count; ++id) messages.push_back(shopMessage(id));
+    overview["messages"] = std::move(messages);
+    const FakeReply first = FakeReply::json(overview);
+    if (run.range(1) == 0) {
+      overview["messages"].push_back({{"id", count + 1}, {"group_id", 1}, {"sender_name", "Ana"}, {"message_text", "Nuevo"}});
+    } else {
+      overview["active_group_id"] = 2;
+      overview["messages"] = Json::array({{{"id", count + 1}, {"group_id", 2}, {"sender_name", "Ana"}, {"message_text", "Hola"}}});
+    }
+    return std::pair(first, FakeReply::json(overview));
+  }();
+  const FakeReply& served = replies.first;
+  const FakeReply& after = replies.second;
   measured<TeamHarness>(run, [&](TeamHarness& harness, Figures&) {
     TeamWorkspaceScreen* screen = openedWorkspace(harness, served);
     harness.answerTeam(QStringLiteral("team_overview"), after);

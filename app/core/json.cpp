@@ -139,12 +139,22 @@ const Json* arrayAt(const Json& object, const char* key) {
   return (it != object.end() && it->is_array()) ? &*it : nullptr;
 }
 
-std::optional<Json> parse(const QString& text) {
-  const std::string utf8 = text.toStdString();
+namespace {
+// `utf8` must be valid UTF-8.
+std::optional<Json> parseValidUtf8(std::string_view utf8) {
   if (nestsDeeperThan(utf8, kMaxNesting)) return std::nullopt;
-  Json parsed = Json::parse(utf8, nullptr, false);
+  Json parsed = Json::parse(utf8.begin(), utf8.end(), nullptr, false);
   if (parsed.is_discarded()) return std::nullopt;
   return parsed;
+}
+}  // namespace
+
+std::optional<Json> parse(const QString& text) { return parseValidUtf8(text.toStdString()); }
+
+std::optional<Json> parseUtf8(QByteArrayView utf8) {
+  // Bad sequences are replaced as decoding replaces them; only such bytes pay for the wide copy.
+  if (!utf8.isValidUtf8()) return parse(QString::fromUtf8(utf8));
+  return parseValidUtf8(std::string_view(utf8.data(), size_t(utf8.size())));
 }
 
 std::optional<Json> parseObject(const QString& text) {
@@ -154,8 +164,9 @@ std::optional<Json> parseObject(const QString& text) {
 }
 
 std::optional<Json> parseObject(const QByteArray& utf8) {
-  // Decoding first replaces malformed sequences, so a reply with bad bytes still parses.
-  return parseObject(QString::fromUtf8(utf8));
+  std::optional<Json> parsed = parseUtf8(utf8);
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  return parsed;
 }
 
 QString toQString(const Json& text) {

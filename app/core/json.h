@@ -3,6 +3,7 @@
 // server maps, so a value is read the same way everywhere.
 #include "core/json_object_map.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
@@ -61,6 +62,10 @@ constexpr int kMaxNesting = 128;
 
 // Parses any JSON value; nullopt when the text is not JSON or nests deeper than kMaxNesting.
 std::optional<Json> parse(const QString& text);
+
+// Parses UTF-8 bytes as parse(QString::fromUtf8(utf8)) does, bad sequences replaced, without
+// widening valid bytes to UTF-16 first: a reply of megabytes is held once as text, not three times.
+std::optional<Json> parseUtf8(QByteArrayView utf8);
 
 // Parses a reply or stored text; only a JSON object counts, anything else gives nullopt.
 std::optional<Json> parseObject(const QByteArray& utf8);

@@ -112,8 +112,9 @@ class JsonObjectMap : public nlohmann::ordered_map<Key, T, IgnoredLess, Allocato
   }
 
  private:
-  // Small objects (most of them) are searched in place and carry no index.
-  static constexpr size_type kLinearLimit = 8;
+  // Small objects (most of them: a server's record has a dozen fields) are searched in place and
+  // carry no index, which would take a chat of 45,000 records megabytes more.
+  static constexpr size_type kLinearLimit = 16;
 
   static std::string_view viewOf(std::string_view key) { return key; }
   // Seeded per process, so a server cannot choose keys that all land on one slot.

@@ -64,6 +64,7 @@ qsizetype boxEnd(QStringView text, qsizetype from, const Box& box) {
   bool afterPicture = false;
   bool inPicture = false;
   qsizetype flagLetters = 0;
+  qsizetype pictureStart = from;
   int marks = 0;
   for (qsizetype at = from; at < text.size();) {
     const bool pair = text.at(at).isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate();
@@ -72,8 +73,7 @@ qsizetype boxEnd(QStringView text, qsizetype from, const Box& box) {
     const bool flagLetter = codePoint >= 0x1F1E6 && codePoint <= 0x1F1FF;
     const bool joiner = afterPicture && (codePoint == 0x200D || codePoint == 0x20E3);
     // Drawn inside the picture before it: a joiner or a keycap's frame, a skin tone, a selector, a
-    // subdivision flag's tags, a member joined on, a flag's second letter. Each such picture still
-    // counts among those shaped.
+    // subdivision flag's tags, a member joined on, a flag's second letter.
     const bool inside =
         joiner || (picture && inPicture &&
                    (!afterPicture || codePoint == 0xFE0F || (codePoint >= 0x1F3FB && codePoint <= 0x1F3FF) ||
@@ -82,7 +82,10 @@ qsizetype boxEnd(QStringView text, qsizetype from, const Box& box) {
     marks = QChar::combiningClass(codePoint) == 0 ? 0 : marks + 1;
     const bool onLetter = marks > 0 && marks <= kMarksOnLetter && at > from;
     room -= inside || onLetter ? 0 : picture ? box.pictureWidth : box.narrowest;
-    if (picture) ++pictures;
+    if (picture && !inside) pictureStart = at;
+    // A picture is drawn once with all that is joined into it; a chain joined on past any character a
+    // reader sees as one costs its parts as pictures of their own.
+    if (picture && (!inside || at - pictureStart >= kLongestCharacter)) ++pictures;
     if (room < 0 || pictures > box.pictures) return characterStart(text, from, at);
     inPicture = picture || (joiner && codePoint == 0x200D);
     afterPicture = picture;

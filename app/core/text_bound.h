@@ -14,9 +14,9 @@ namespace TextBound {
 constexpr int kMarksInRow = 30;
 
 // A colour emoji costs a hundred times a letter to shape and draw at every layout pass, so a line
-// shapes at most this many code points of pictures, however wide it is: a screen-wide line of
-// pictures costs what one of letters costs, while a title with a family or a few emoji shows every
-// one its width has room for.
+// draws at most this many pictures, however wide it is: a screen-wide line of pictures costs what
+// one of letters costs, while a title with a family or a few emoji shows every one its width has
+// room for. A family, a flag or a skin tone is one picture, as it draws.
 constexpr qsizetype kPicturesInLine = 16;
 
 // Accents a letter carries as marks of their own that draw on it and count nothing: an accented
@@ -28,7 +28,7 @@ constexpr int kMarksOnLetter = 3;
 // narrower than `narrowest` pixels (other zero-width ones still cost their shaping, so they count
 // as that too), a colour picture takes `pictureWidth` (the parts joined into one picture, as a
 // family's members or a skin tone, draw inside it), a letter's first kMarksOnLetter marks draw on
-// it and at most `pictures` picture code points are shaped.
+// it and at most `pictures` pictures are drawn.
 struct Box {
   double width = 0;
   int lines = 1;

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 #include <QUrlQuery>
@@ -426,6 +427,73 @@ TEST_F(CardToolbarActions, EveryStatusIsColouredByWhatItReports) {
     EXPECT_EQ(tone(line->palette().color(QPalette::WindowText)), outcome.tone)
         << "the card's bar: " << toolbar.statusLine().value_or(QString()).toStdString();
   }
+}
+
+namespace {
+// Every wrapped line of `view` fits what its window shows of it: no word runs past the edge.
+::testing::AssertionResult wordsFitTheirBoxes(QWidget* view) {
+  const QRect window = view->window()->rect();
+  for (const QLabel* label : view->findChildren<QLabel*>()) {
+    if (!label->isVisible() || !label->wordWrap()) continue;
+    const QRect shown = QRect(label->mapTo(view->window(), QPoint(0, 0)), label->size()).intersected(window);
+    const QFontMetrics metrics(label->font());
+    for (const QString& word : label->text().split(QRegularExpression(QStringLiteral("[ \\n]")), Qt::SkipEmptyParts))
+      if (metrics.horizontalAdvance(word) > shown.width() + 1)
+        return ::testing::AssertionFailure() << label->objectName().toStdString() << ": \"" << word.left(60).toStdString()
+                                             << "…\" is " << metrics.horizontalAdvance(word) << " px in " << shown.width() << " px";
+  }
+  return ::testing::AssertionSuccess();
+}
+}  // namespace
+
+// A save that failed, or a file kept in another folder, names the folder by its whole path: a long
+// one keeps its start and end around a "…" in every status line, and its tooltip holds all of it.
+TEST_F(CardToolbarActions, ALongPathIsCutInItsMiddleAndWholeInItsTooltip) {
+  QStringList parts = {QStringLiteral("/proc/ixa")};
+  for (int level = 0; level < 5; ++level) parts.append(QStringLiteral("Reportes_mensuales_de_la_sucursal_Centro_%1").arg(level));
+  const QString folder = parts.join(QLatin1Char('/'));
+  folders->desktops = {folder};
+  folders->downloads = folder;
+  folders->documents = folder;
+  const auto expectPathShown = [&folder](QWidget* view, const char* name) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(wordsFitTheirBoxes(view));
+    bool named = false;
+    for (const QLabel* label : view->findChildren<QLabel*>()) {
+      if (!label->isVisible() || !label->toolTip().contains(folder)) continue;
+      named = true;
+      EXPECT_TRUE(label->text().contains(QStringLiteral("/proc/"))) << label->text().toStdString();
+      EXPECT_TRUE(label->text().contains(QStringLiteral("…"))) << label->text().toStdString();
+    }
+    EXPECT_TRUE(named) << "no line names the folder whole in its tooltip";
+  };
+  QWidget window;
+  window.resize(420, 700);
+  auto* toolbar = new OmnichannelCardToolbar(salesCard(), {}, &window);
+  toolbar->setGeometry(0, 0, 420, 200);
+  window.show();
+  QCoro::waitFor(toolbar->runAction(CardToolbarModel::Action::excel));
+  QCoreApplication::processEvents();
+  expectPathShown(toolbar, "the card's bar");
+
+  IxaCloudHubModal hub(salesCard());
+  hub.resize(420, 700);
+  hub.show();
+  QCoro::waitFor(hub.saveCard(false));
+  QCoreApplication::processEvents();
+  expectPathShown(&hub, "Mis Archivos");
+
+  ExportResult kept;
+  kept.success = true;
+  kept.fileName = QStringLiteral("Reporte.pdf");
+  kept.fallbackFolder = folder;
+  kept.notOpened = QStringLiteral("No se pudo abrir «Reporte.pdf» en este equipo. Está guardado en ") + kept.savedPlace() +
+                   QStringLiteral(": ábrelo desde ahí.");
+  ReportDownloadPreviewModal preview(chartCard(), QStringLiteral("PDF"), std::nullopt, kept);
+  preview.resize(420, 700);
+  preview.show();
+  QCoreApplication::processEvents();
+  expectPathShown(&preview, "the download preview");
 }
 
 // A double click on a choice of the share sheet runs that choice once. Its second press lands on what

@@ -39,7 +39,7 @@ void expectEveryKeyFound(const J& object) {
   }
 }
 
-const int kSizes[] = {0, 1, 8, 9, 17, 300};
+const int kSizes[] = {0, 1, 8, 9, 16, 17, 300};
 
 TYPED_TEST(JsonObjectMapTest, KeepsTheOrderWrittenAndParsed) {
   for (int size : kSizes) {

@@ -66,22 +66,23 @@ INSTANTIATE_TEST_SUITE_P(
                       BoxCase{"toneDrawsInItsPicture", QStringLiteral("👍🏽").repeated(12), {100, 2, 4, 20}, 40},
                       BoxCase{"subdivisionFlagDrawsAsOnePicture", QStringLiteral("🏴󠁧󠁢󠁳󠁣󠁴󠁿 ").repeated(10), {100, 2, 4, 20}, 120},
                       BoxCase{"aJoinerAfterALetterJoinsNothing", QStringLiteral("a‍😀").repeated(10), {100, 2, 4, 20}, 28},
-                      // However wide the box, it shapes only so many pictures, a family's members each.
+                      // However wide the box, it draws only so many pictures, a family as one.
                       BoxCase{"picturesBeyondTheBoxsShareAreCut", QStringLiteral("😀").repeated(10), {1000, 1, 4, 20, 4}, 8},
-                      BoxCase{"aFamilyCountsItsMembers", QStringLiteral("ab👨‍👩‍👧"), {1000, 1, 4, 20, 2}, 2},
+                      BoxCase{"aFamilyCountsOnce", QStringLiteral("ab👨‍👩‍👧😀😀"), {1000, 1, 4, 20, 2}, 12},
+                      BoxCase{"aChainLongerThanAnyCharacterCountsItsParts", QStringLiteral("👨").append(QStringLiteral("‍👩").repeated(40)), {1000, 1, 4, 20, 3}, 39},
                       BoxCase{"lettersAreNoPictures", QString(300, QLatin1Char('a')), {1000, 1, 4, 20, 2}, 250},
                       BoxCase{"zeroWidthJoinersStillCost", QString(60, QChar(0x200D)), {100, 2, 4, 20}, 50},
                       BoxCase{"mixedLettersAndEmoji", QString(40, QLatin1Char('a')) + QStringLiteral("😀😀😀"), {100, 2, 4, 20}, 44},
                       // A cut never leaves half of what is read as one character: a lone flag
                       // letter draws as a letter, a lone family member as someone else.
-                      BoxCase{"flagKeepsItsTwoLetters", QStringLiteral("🇵🇪").repeated(10), {1000, 1, 4, 20, 5}, 8},
-                      BoxCase{"flagAfterAnEmojiKeepsItsTwoLetters", QStringLiteral("😀🇵🇪🇵🇪"), {1000, 1, 4, 20, 2}, 2},
-                      BoxCase{"familyStaysWhole", QStringLiteral("a👨‍👩‍👧👨‍👩‍👧"), {1000, 1, 4, 20, 2}, 1},
+                      BoxCase{"flagKeepsItsTwoLetters", QStringLiteral("🇵🇪").repeated(10), {1000, 1, 4, 20, 5}, 20},
+                      BoxCase{"flagAfterAnEmojiKeepsItsTwoLetters", QStringLiteral("😀🇵🇪🇵🇪"), {1000, 1, 4, 20, 1}, 2},
+                      BoxCase{"familyStaysWhole", QStringLiteral("a👨‍👩‍👧👨‍👩‍👧"), {1000, 1, 4, 20, 1}, 9},
                       BoxCase{"accentStaysOnItsLetter", QStringLiteral("aaae\u0301bb"), {16, 1, 4, 20}, 5},
                       // An accent typed as a mark of its own draws on its letter and takes no room.
                       BoxCase{"accentMarksTakeNoRoom", QStringLiteral("e\u0301").repeated(8), {16, 1, 4, 20}, 8},
                       // A part that starts with a character more than its box holds shows that one whole.
-                      BoxCase{"aLeadingFamilyShowsWhole", QStringLiteral("👨‍👩‍👧 Familia"), {1000, 1, 4, 20, 2}, 8},
+                      BoxCase{"aLeadingFamilyShowsWhole", QStringLiteral("👨‍👩‍👧 Familia"), {20, 1, 4, 20, 2}, 8},
                       BoxCase{"aLeadingFlagShowsWhole", QStringLiteral("🇵🇪🇵🇪"), {1000, 1, 4, 20, 1}, 4},
                       BoxCase{"aLeadingLetterKeepsItsAccents", QStringLiteral("a\u0301\u0323\u0301bc"), {4, 1, 4, 20}, 4},
                       // Marks by the dozen are no character anyone reads: they are cut where the box ends.

@@ -45,6 +45,15 @@ qsizetype pictures(const QString& text) {
   return count;
 }
 
+// Pictures drawn: the characters a reader sees as one that hold a picture (a family, a flag, a
+// skin tone: one each).
+qsizetype drawnPictures(const QString& text) {
+  qsizetype count = 0;
+  QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+  for (qsizetype start = 0, end = 0; (end = characters.toNextBoundary()) > 0; start = end) count += pictures(text.sliced(start, end - start)) > 0;
+  return count;
+}
+
 // Combining marks drawn on the letter before them, the first few of each letter: they take no
 // width of their own.
 qsizetype marksOnLetters(const QString& text) {
@@ -72,7 +81,7 @@ double room(const TextBound::Box& box) { return box.width * box.lines; }
     return ::testing::AssertionSuccess();
   const qsizetype drawn = pictures(shown);
   const qsizetype others = shown.toUcs4().size() - drawn - marksOnLetters(shown);
-  if (double(others - drawn) * box.narrowest > room(box) || drawn > box.pictures)
+  if (double(others - drawn) * box.narrowest > room(box) || drawnPictures(shown) > box.pictures)
     return ::testing::AssertionFailure() << others << " code points and " << drawn << " pictures laid out where the box holds "
                                          << room(box) / box.narrowest << " and " << box.pictures;
   return ::testing::AssertionSuccess();
@@ -215,7 +224,7 @@ RC_GTEST_PROP(ShownTextBound, ACutLineEndsBetweenCharactersAndHoldsWhatFits, ())
   const qsizetype next = made.edges.at(made.edges.indexOf(at) + 1);
   const QString last = shown.back().endsWith(QChar(0x2026)) ? shown.back().chopped(1) : shown.back();
   const QString tried = last + made.text.sliced(at, next - at) + QChar(0x2026);
-  if (pictures(made.text.first(next)) > lines * TextBound::kPicturesInLine) return;
+  if (drawnPictures(made.text.first(next)) > lines * TextBound::kPicturesInLine) return;
   if (QFontMetricsF(bodyFont()).horizontalAdvance(tried) <= width - 1)
     RC_FAIL(("\"" + shown.back() + "\" leaves room for \"" + tried + "\" in " + QString::number(width) + " px").toStdString());
 }

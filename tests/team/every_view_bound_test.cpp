@@ -169,13 +169,18 @@ TEST_F(EveryViewBoundTest, TheTeamBannerShowsWhatItsLinesHold) {
         if (body) {
           const QStringList shown = body->shownLines();
           EXPECT_LE(shown.size(), 2);
-          // No two lines of a banner hold a thousand characters.
+          // No two lines of a banner hold a thousand characters; a body of many that goes on fills both.
           if (text.size() > 1000) {
-            EXPECT_FALSE(shown.isEmpty());
+            QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text.left(400));
+            int many = 0;
+            while (many <= 20 && characters.toNextBoundary() > 0) ++many;
+            if (many > 20) EXPECT_EQ(shown.size(), 2) << utf8(shown.join(QLatin1Char('|')).left(60));
             if (!shown.isEmpty()) {
               EXPECT_TRUE(shown.last().endsWith(QStringLiteral("…"))) << utf8(shown.last().right(20));
             }
           }
+          const QFontMetrics metrics(body->font());
+          for (const QString& shownLine : shown) EXPECT_LE(metrics.horizontalAdvance(shownLine), body->width()) << utf8(shownLine.left(40));
         }
         return banner;
       });

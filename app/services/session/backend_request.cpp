@@ -108,20 +108,20 @@ bool sameOrigin(const QUrl& a, const QUrl& b) {
   return a.scheme() == b.scheme() && a.host() == b.host() && a.port(-1) == b.port(-1);
 }
 
-QString decodeBody(const QByteArray& bytes, const QByteArray& contentType, bool byDeclaredCharset) {
-  if (byDeclaredCharset) {
-    const int at = contentType.toLower().indexOf("charset=");
-    if (at >= 0) {
-      QByteArray charset = contentType.mid(at + 8);
-      const int end = charset.indexOf(';');
-      if (end >= 0) charset.truncate(end);
-      charset = charset.trimmed();
-      if (charset.startsWith('"') && charset.endsWith('"') && charset.size() >= 2) charset = charset.mid(1, charset.size() - 2);
-      QStringDecoder decoder(charset.constData());
-      if (decoder.isValid()) return decoder.decode(bytes);
-    }
-  }
-  return QString::fromUtf8(bytes);
+// The decoder of the character set a reply declares, when its body is read by that; none reads it
+// as UTF-8.
+std::optional<QStringDecoder> declaredDecoder(const QByteArray& contentType, bool byDeclaredCharset) {
+  if (!byDeclaredCharset) return std::nullopt;
+  const int at = contentType.toLower().indexOf("charset=");
+  if (at < 0) return std::nullopt;
+  QByteArray charset = contentType.mid(at + 8);
+  const int end = charset.indexOf(';');
+  if (end >= 0) charset.truncate(end);
+  charset = charset.trimmed();
+  if (charset.startsWith('"') && charset.endsWith('"') && charset.size() >= 2) charset = charset.mid(1, charset.size() - 2);
+  QStringDecoder decoder(charset.constData());
+  if (!decoder.isValid()) return std::nullopt;
+  return decoder;
 }
 
 // How a reply's body is read: its declared type and encoding, and what bounds it.
@@ -160,8 +160,15 @@ ReadBody readBody(QList<QByteArray> pieces, const BodyForm& form) {
     if (!inflated.bytes) return body;
     bytes = std::move(*inflated.bytes);
   }
+  std::optional<QStringDecoder> declared = declaredDecoder(form.contentType, form.byDeclaredCharset);
+  if (!declared) {
+    // Parsed from the bytes: a wide copy of megabytes would sit beside the value being built.
+    body.value = JsonValues::parseUtf8(bytes);
+    if (!body.value) body.text = QString::fromUtf8(std::exchange(bytes, {}));
+    return body;
+  }
   // The bytes go once decoded: the value built from the text takes several times its size.
-  QString text = decodeBody(std::exchange(bytes, {}), form.contentType, form.byDeclaredCharset);
+  QString text = declared->decode(std::exchange(bytes, {}));
   body.value = JsonValues::parse(text);
   if (!body.value) body.text = std::move(text);
   return body;

@@ -2,6 +2,7 @@
 
 #include "services/session/profile_service.h"
 #include "theme/ixa_theme.h"
+#include "widgets/common/path_status_label.h"
 #include "widgets/export/elided_label.h"
 
 #include <QLabel>
@@ -90,6 +91,12 @@ void setLook(QLabel* label, double size, int weight, const QColor& color) {
 
 ElidedLabel* ExportPalette::line(const QString& text, double size, int weight, const QColor& color) const {
   auto* label = new ElidedLabel(text);
+  setLook(label, size, weight, color);
+  return label;
+}
+
+PathStatusLabel* ExportPalette::status(double size, int weight, const QColor& color) const {
+  auto* label = new PathStatusLabel;
   setLook(label, size, weight, color);
   return label;
 }

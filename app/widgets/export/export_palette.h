@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QString>
 
+class PathStatusLabel;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -52,6 +53,8 @@ struct ExportPalette {
   ElidedLabel* line(const QString& text, double size, int weight, const QColor& color) const;
   // Wrapped plain text.
   QLabel* paragraph(const QString& text, double size, int weight, const QColor& color) const;
+  // A status line, which may name where a file is or could not be saved.
+  PathStatusLabel* status(double size, int weight, const QColor& color) const;
   static QLabel* icon(ExportIcon icon, const QColor& color, int size);
   // A filled, rounded button in the accent colour.
   static QPushButton* filledButton(const QString& text, const QColor& accent, QWidget* parent = nullptr);

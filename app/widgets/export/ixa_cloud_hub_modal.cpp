@@ -7,6 +7,7 @@
 #include "theme/ixa_theme.h"
 #include "widgets/common/ixa_modal.h"
 #include "widgets/common/ixa_progress_spinner.h"
+#include "widgets/common/path_status_label.h"
 #include "widgets/export/card_share_text.h"
 
 #include <QFileInfo>
@@ -86,7 +87,7 @@ IxaCloudHubModal::IxaCloudHubModal(std::optional<InsightCardModel> card, QWidget
   _statusBox->setObjectName(QStringLiteral("statusBox"));
   auto* statusLayout = new QVBoxLayout(_statusBox);
   statusLayout->setContentsMargins(12, 8, 12, 8);
-  _status = _palette.paragraph(QString(), 13, QFont::DemiBold, _palette.text);
+  _status = _palette.status(13, QFont::DemiBold, _palette.text);
   _status->setObjectName(QStringLiteral("status"));
   statusLayout->addWidget(_status);
   _statusBox->hide();
@@ -203,7 +204,7 @@ void IxaCloudHubModal::refreshSaveBox() {
 
 void IxaCloudHubModal::setStatus(std::optional<QString> message, ExportPalette::Outcome outcome) {
   _statusMessage = std::move(message);
-  _status->setText(_statusMessage.value_or(QString()));
+  _status->setStatus(_statusMessage.value_or(QString()));
   ExportPalette::styleStatusBox(_statusBox, outcome);
   _statusBox->setVisible(_statusMessage.has_value());
 }

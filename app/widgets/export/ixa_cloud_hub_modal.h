@@ -56,7 +56,7 @@ class IxaCloudHubModal : public QDialog {
   IxaProgressSpinner* _spinner = nullptr;
   QPushButton* _saveExcel = nullptr;
   QPushButton* _savePdf = nullptr;
-  QLabel* _status = nullptr;
+  PathStatusLabel* _status = nullptr;
   QWidget* _statusBox = nullptr;
   QVBoxLayout* _list = nullptr;
   QWidget* _emptyState = nullptr;

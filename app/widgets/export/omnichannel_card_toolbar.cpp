@@ -7,6 +7,7 @@
 #include "theme/ixa_theme.h"
 #include "widgets/common/fresh_control_guard.h"
 #include "widgets/common/ixa_modal.h"
+#include "widgets/common/path_status_label.h"
 #include "widgets/export/card_share_sheet.h"
 #include "widgets/export/card_share_text.h"
 #include "widgets/export/elided_label.h"
@@ -77,7 +78,7 @@ OmnichannelCardToolbar::OmnichannelCardToolbar(InsightCardModel card, std::funct
   row->addWidget(share);
   root->addLayout(row);
 
-  _status = palette.paragraph(QString(), 11.5, QFont::DemiBold, palette.secondary);
+  _status = palette.status(11.5, QFont::DemiBold, palette.secondary);
   _status->setObjectName(QStringLiteral("statusLine"));
   _status->hide();
   root->addWidget(_status);
@@ -100,7 +101,7 @@ void OmnichannelCardToolbar::setCard(InsightCardModel card, ExportedCard exporte
 void OmnichannelCardToolbar::setStatusLine(const QString& text, ExportPalette::Outcome outcome) {
   _statusLine = text;
   _statusOutcome = outcome;
-  _status->setText(text);
+  _status->setStatus(text);
   QPalette colours = _status->palette();
   colours.setColor(QPalette::WindowText, ExportPalette::current().wordsFor(outcome));
   _status->setPalette(colours);

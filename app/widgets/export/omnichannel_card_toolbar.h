@@ -64,5 +64,5 @@ class OmnichannelCardToolbar : public QWidget {
   std::optional<QString> _statusLine;
   ExportPalette::Outcome _statusOutcome = ExportPalette::Outcome::done;
   ElidedLabel* _caption = nullptr;
-  QLabel* _status = nullptr;
+  PathStatusLabel* _status = nullptr;
 };

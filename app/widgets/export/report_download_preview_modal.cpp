@@ -5,9 +5,10 @@
 #include "services/session/profile_service.h"
 #include "services/speech/audio_service.h"
 #include "theme/ixa_theme.h"
+#include "widgets/charts/series_work.h"
 #include "widgets/common/flow_layout.h"
 #include "widgets/common/ixa_modal.h"
-#include "widgets/charts/series_work.h"
+#include "widgets/common/path_status_label.h"
 #include "widgets/common/text_box.h"
 #include "widgets/export/card_share_text.h"
 #include "widgets/export/export_palette.h"
@@ -195,8 +196,8 @@ ReportDownloadPreviewModal::ReportDownloadPreviewModal(InsightCardModel card, co
   auto* savedRow = new QHBoxLayout;
   savedRow->setSpacing(5);
   savedRow->addWidget(ExportPalette::icon(ExportIcon::checkCircle, ExportPalette::green, 15));
-  QLabel* saved = palette.line(QStringLiteral("Guardado en ") + _result.savedPlace() + QStringLiteral(" · ") + _establishmentName, 12.5, QFont::Medium,
-                               palette.secondary);
+  PathStatusLabel* saved = palette.status(12.5, QFont::Medium, palette.secondary);
+  saved->setStatus(QStringLiteral("Guardado en ") + _result.savedPlace() + QStringLiteral(" · ") + _establishmentName);
   saved->setObjectName(QStringLiteral("savedLine"));
   savedRow->addWidget(saved, 1);
   texts->addLayout(savedRow);
@@ -234,7 +235,7 @@ ReportDownloadPreviewModal::ReportDownloadPreviewModal(InsightCardModel card, co
   ExportPalette::styleStatusBox(_notOpenedBox, ExportPalette::Outcome::notOpened);
   auto* notOpenedLayout = new QVBoxLayout(_notOpenedBox);
   notOpenedLayout->setContentsMargins(12, 8, 12, 8);
-  _notOpened = palette.paragraph(QString(), 12.5, QFont::DemiBold, palette.text);
+  _notOpened = palette.status(12.5, QFont::DemiBold, palette.text);
   _notOpened->setObjectName(QStringLiteral("notOpened"));
   notOpenedLayout->addWidget(_notOpened);
   root->addWidget(_notOpenedBox);
@@ -243,7 +244,7 @@ ReportDownloadPreviewModal::ReportDownloadPreviewModal(InsightCardModel card, co
 }
 
 void ReportDownloadPreviewModal::showNotOpened(const QString& message) {
-  _notOpened->setText(message);
+  _notOpened->setStatus(message);
   _notOpenedBox->setVisible(!message.isEmpty());
 }
 

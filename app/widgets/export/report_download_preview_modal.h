@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <optional>
 
+class PathStatusLabel;
 class QLabel;
 
 class ReportDownloadPreviewModal : public QDialog {
@@ -42,5 +43,5 @@ class ReportDownloadPreviewModal : public QDialog {
   QString _companyName;
   QString _establishmentName;
   QWidget* _notOpenedBox = nullptr;
-  QLabel* _notOpened = nullptr;
+  PathStatusLabel* _notOpened = nullptr;
 };
