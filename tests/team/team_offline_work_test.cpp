@@ -295,7 +295,9 @@ TEST_P(OfflineAdminChange, IsRefusedAndLeavesEverythingAsItWas) {
   QCoro::waitFor(agent().fetchTeamOverview(1));
   const auto stored = [] {
     IxaAgentService& a = agent();
-    return LocalTeamStore{a.teamConfigs, a.teamGroups, a.teamRoutines, a.teamTasks, a.teamMemories, a.teamOutbox}.encode();
+    return LocalTeamStore{a.teamConfigs,  a.teamGroups, a.teamRoutines,           a.teamTasks,
+                          a.teamMemories, a.teamOutbox, a.teamNewestSeenMessages}
+        .encode();
   };
   const QString before = stored();
   const QList<Json> messages = agent().localTeamMessages;
