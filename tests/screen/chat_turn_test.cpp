@@ -1,5 +1,6 @@
 // A chat turn on virtual time: sounds, states, waiting phrases, the reply and its speech; the turn
-// guard against replaced, cancelled and signed-out questions; the company switch; start-up.
+// guard against signed-out questions and the late word of replaced and cancelled ones; the company
+// switch; start-up.
 #include "screen_fixture.h"
 
 #include "core/running_system.h"
@@ -100,7 +101,7 @@ TEST_F(ScreenTest, EmptyTextStartsNoTurnAndVoiceQuestionPlaysNoPop) {
   ASSERT_TRUE(waitIdleTurn());
 }
 
-TEST_F(ScreenTest, SecondQuestionReplacesTheFirstWhoseReplyNeverLands) {
+TEST_F(ScreenTest, ASecondTextTakesTheScreenAndTheFirstsAnswerFollowsUnderItsWords) {
   startScreen();
   backend.on(kAgent, QStringLiteral("agent_chat"), [](const FakeRequest& request) {
     const QString message = JsonValues::text(request.json(), {"message"});
@@ -111,17 +112,19 @@ TEST_F(ScreenTest, SecondQuestionReplacesTheFirstWhoseReplyNeverLands) {
   state->_sendMessage(QStringLiteral("la primera pregunta"));
   state->_sendMessage(QStringLiteral("la segunda pregunta"));
   ASSERT_TRUE(waitIdleTurn());
-  // Give the first reply time to arrive; it must be dropped.
-  QTest::qWait(500);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return state->messages().size() == 5; }, kHangBoundMs));
   QStringList texts;
   for (const ChatMessage& message : state->messages()) texts << message.text;
-  ASSERT_EQ(texts.size(), 4);
   EXPECT_EQ(texts.mid(1, 2), (QStringList{"la primera pregunta", "la segunda pregunta"}));
   EXPECT_TRUE(texts[3].startsWith("Respuesta a la segunda pregunta")) << texts[3].toStdString();
+  EXPECT_TRUE(texts[4].startsWith("Sobre tu mensaje «la primera pregunta»:")) << texts[4].toStdString();
+  EXPECT_TRUE(texts[4].contains("Respuesta a la primera pregunta")) << texts[4].toStdString();
+  // The screen keeps the answer of the text it shows.
   EXPECT_EQ(state->cardRevision(), 1);
+  EXPECT_EQ(state->featuredCard()->id, state->messages().at(3).cards.first().id);
 }
 
-TEST_F(ScreenTest, CancelDropsTheReplyAndResumesIdleLifeAfter9s) {
+TEST_F(ScreenTest, CancelStopsTheWaitResumesIdleLifeAfter9sAndTheAnswerFollowsUnderItsWords) {
   startScreen();
   answerChat(QStringLiteral("tarde"), 300);
   state->_sendMessage(kQuestion);
@@ -130,9 +133,13 @@ TEST_F(ScreenTest, CancelDropsTheReplyAndResumesIdleLifeAfter9s) {
   EXPECT_FALSE(state->isProcessing());
   EXPECT_EQ(state->mascotState(), MascotState::idle);
   EXPECT_EQ(services->calls.mid(0, 2), (QStringList{"stop", "pop"}));
-  QTest::qWait(500);
   EXPECT_EQ(state->messages().last().text, kQuestion);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return state->messages().last().text != kQuestion; }, kHangBoundMs));
+  const QString word = state->messages().last().text;
+  EXPECT_TRUE(word.startsWith(QStringLiteral("Sobre tu mensaje «") + kQuestion + QStringLiteral("»:"))) << word.toStdString();
+  EXPECT_TRUE(word.contains(QStringLiteral("tarde"))) << word.toStdString();
   EXPECT_EQ(state->cardRevision(), 0);
+  EXPECT_FALSE(services->calls.contains("speak"));
   // The idle chain resumes 9 s later: that step asks for the mascot configuration.
   const qsizetype asked = backend.requestsFor(QStringLiteral("get_mascot_config")).size();
   timers->advance(8999);

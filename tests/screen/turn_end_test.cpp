@@ -1,5 +1,6 @@
 // Every chat turn ends (its answer, a failure, or "no sé" of a lost answer) whatever the window
-// does while it waits, and a next text is answered after it.
+// does while it waits, and a next text is answered after it. Every text gets a word of its own,
+// one replaced or cancelled before its answer too.
 #include "main_screen_fixture.h"
 #include "support/hang_bound.h"
 
@@ -70,6 +71,24 @@ class TurnEndTest : public MainScreenTest {
         said << message.text;
     }
     return said;
+  }
+  // The user's texts the chat has said nothing of yet. A word after its turn names its text; any
+  // other is the word of the text before it.
+  QStringList textsWithoutAWord() const {
+    const QString headed = QStringLiteral("Sobre tu mensaje «");
+    QStringList owed;
+    QString last;
+    for (const ChatMessage& message : s()->messages()) {
+      if (message.sender == MessageSender::user) {
+        owed << message.text;
+        last = message.text;
+      } else if (message.text.startsWith(headed)) {
+        owed.removeAll(message.text.mid(headed.size()).section(QStringLiteral("»:"), 0, 0));
+      } else {
+        owed.removeAll(last);
+      }
+    }
+    return owed;
   }
   void resize(int width) {
     screen->resize(width, 800);
@@ -160,9 +179,10 @@ TEST_F(TurnEndTest, EveryTurnEndsAndTheNextTextIsAnswered) {
   showScreen();
   Window window{[this](int width) { resize(width); }, [this] { service().toggleDarkMode(); },
                 [this] { toggleTeamWorkspace(); },
-                [this](QString text, bool waitLost) {
+                [this, sent = 0](QString text, bool waitLost) mutable {
                   services->thinkingNeverEnds = waitLost;
-                  s()->_sendMessage(std::move(text));
+                  // Each text its own, so its word can be told.
+                  s()->_sendMessage(text + QStringLiteral(" %1").arg(++sent));
                   QCoreApplication::processEvents();
                 }};
   EXPECT_TRUE(checkWalks("TurnEndTest/EveryTurnEndsAndTheNextTextIsAnswered", 15, [&] {
@@ -171,9 +191,17 @@ TEST_F(TurnEndTest, EveryTurnEndsAndTheNextTextIsAnswered) {
     for (const auto& step : steps) step->run(Model{}, window);
     RC_ASSERT(turnEnds());
     RC_ASSERT(!repliesAfterLastText().isEmpty());
+    // Texts replaced while their wait never ends reach their own bound.
+    timers->advance(kPastTheBoundMs);
+    const bool eachTold = QTest::qWaitFor([&] { return textsWithoutAWord().isEmpty(); }, kHangBoundMs);
+    RC_LOG() << "without a word: " << textsWithoutAWord().join(QStringLiteral(" | ")).toStdString() << '\n';
+    RC_ASSERT(eachTold);
     const QString next = QStringLiteral("pregunta siguiente %1").arg(s()->turnId());
     window.send(next, false);
     RC_ASSERT(QTest::qWaitFor([&] { return !s()->isProcessing(); }, kHangBoundMs));
-    RC_ASSERT(repliesAfterLastText().contains(QStringLiteral("Respuesta a ") + next));
+    const QStringList replies = repliesAfterLastText();
+    RC_ASSERT(std::any_of(replies.begin(), replies.end(), [&](const QString& reply) {
+      return reply.startsWith(QStringLiteral("Respuesta a ") + next + QLatin1Char(' '));
+    }));
   }));
 }

@@ -253,6 +253,35 @@ TEST_F(OfflineWorkTest, UnsentWorkIsShownAndSentOnlyForItsAuthor) {
   EXPECT_TRUE(agent().teamOutbox.items().isEmpty());
 }
 
+// Two users of one PC change the same server task offline: each change waits for its author, and
+// the second never takes the first one's place.
+TEST_F(OfflineWorkTest, AnotherUsersChangeOfTheSameTaskLeavesTheFirstOnesWaiting) {
+  const qint64 taskId = QCoro::waitFor(agent().saveTeamTask(QStringLiteral("chief"), 1, QStringLiteral("Revisar vitrina")))["task"]["id"].get<qint64>();
+  QCoro::waitFor(agent().fetchTeamOverview(1));
+  down();
+  QCoro::waitFor(agent().updateTeamTask(QStringLiteral("done"), taskId));
+  back();
+  QCoro::waitFor(service().logout());
+  ASSERT_TRUE(QCoro::waitFor(service().login(QString::fromLatin1(StandIn::kSecondLogin), kPassword)).success);
+  QCoro::waitFor(agent().fetchTeamOverview(1));
+  down();
+  QCoro::waitFor(agent().updateTeamTask(QStringLiteral("needs_input"), taskId));
+  back();
+  QCoro::waitFor(agent().fetchTeamOverview(1));
+  QCoro::waitFor(service().logout());
+  ASSERT_TRUE(QCoro::waitFor(service().login(kSeller, kPassword)).success);
+  const Json anaBack = *QCoro::waitFor(agent().fetchTeamOverview(1));
+
+  QStringList sentStatuses;
+  for (const FakeRequest& request : server.requestsFor(QStringLiteral("team_update_task")))
+    sentStatuses << JsonValues::text(request.json(), {"status"});
+  EXPECT_EQ(sentStatuses.join(QLatin1Char(',')), QStringLiteral("needs_input,done"));
+  const QList<Json> task = withText(anaBack["tasks"], "title", QStringLiteral("Revisar vitrina"));
+  ASSERT_EQ(task.size(), 1);
+  EXPECT_EQ(task[0]["status"], "done");
+  EXPECT_TRUE(agent().teamOutbox.items().isEmpty());
+}
+
 // What cannot wait for the server is refused offline instead of shown as saved and lost later.
 struct AdminChange {
   const char* name;
@@ -267,7 +296,9 @@ TEST_P(OfflineAdminChange, IsRefusedAndLeavesEverythingAsItWas) {
   QCoro::waitFor(agent().fetchTeamOverview(1));
   const auto stored = [] {
     IxaAgentService& a = agent();
-    return LocalTeamStore{a.teamConfigs, a.teamGroups, a.teamRoutines, a.teamTasks, a.teamMemories, a.teamOutbox}.encode();
+    return LocalTeamStore{a.teamConfigs,  a.teamGroups, a.teamRoutines,           a.teamTasks,
+                          a.teamMemories, a.teamOutbox, a.teamNewestSeenMessages}
+        .encode();
   };
   const QString before = stored();
   const QList<Json> messages = agent().localTeamMessages;

@@ -279,3 +279,51 @@ RC_GTEST_FIXTURE_PROP(OutboxModel, TheServerHoldsTheLastIntentOnceEachUnderItsBr
 }
 
 }  // namespace
+
+namespace {
+
+// Status changes of server tasks by two users of one PC, each then left waiting, taken out or set
+// aside: a newer change replaces only its own author's change that has not gone out, never another's.
+struct TaskChange {
+  int author;
+  int task;
+  TeamOutboxItem::State then;
+};
+
+void showValue(const TaskChange& change, std::ostream& out) {
+  out << "user " << change.author << " task " << change.task << " then " << static_cast<int>(change.then);
+}
+
+RC_GTEST_PROP(TeamOutboxAuthors, ANewerChangeReplacesOnlyItsAuthorsOwnWaitingOne, ()) {
+  using State = TeamOutboxItem::State;
+  const auto changes = *rc::gen::container<std::vector<TaskChange>>(rc::gen::build<TaskChange>(
+      rc::gen::set(&TaskChange::author, wholeRange(0, 2)), rc::gen::set(&TaskChange::task, wholeRange(1, 3)),
+      rc::gen::set(&TaskChange::then, rc::gen::element(State::Pending, State::Sending, State::Refused))));
+  const QStringList authors = {QStringLiteral("ana.rios"), QStringLiteral("luis.paz")};
+  TeamOutbox outbox;
+  for (const TaskChange& change : changes) {
+    QList<qint64> othersBefore;
+    for (const TeamOutboxItem& item : outbox.items())
+      if (item.author != authors[change.author]) othersBefore << item.serial;
+    TeamOutboxItem item;
+    item.kind = TeamOutboxItem::Kind::TaskStatus;
+    item.scope = 1;
+    item.id = change.task;
+    item.author = authors[change.author];
+    item.status = QStringLiteral("done");
+    const qint64 serial = outbox.add(item);
+    if (change.then != State::Pending) outbox.setState(serial, change.then);
+
+    QList<qint64> othersAfter;
+    for (const TeamOutboxItem& kept : outbox.items())
+      if (kept.author != authors[change.author]) othersAfter << kept.serial;
+    RC_ASSERT(othersAfter == othersBefore);
+    for (const QString& author : authors)
+      for (int task = 1; task < 3; ++task)
+        RC_ASSERT(std::count_if(outbox.items().begin(), outbox.items().end(), [&](const TeamOutboxItem& kept) {
+                    return kept.author == author && kept.id == task && (kept.state == State::Pending || kept.state == State::Refused);
+                  }) <= 1);
+  }
+}
+
+}  // namespace

@@ -367,13 +367,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A message sent while the group's chat could not be read, and read again only after the gateway
-// handed it on. The newest message of the group seen in any earlier read is what it follows; with
-// none, one message of its author with its words is it, and two leave it unknown.
+// handed it on (or never did). The newest message of the group seen in any earlier read, before a
+// restart too, is what it follows; with none, one message of its author with its words is it, and
+// two leave it unknown.
 struct NoBaseline {
   const char* name;
   bool groupReadBefore;
   bool sameWordsBefore;
   bool found;
+  bool restartAfterRead = false;
+  bool forwarded = true;
 };
 void PrintTo(const NoBaseline& c, std::ostream* os) { *os << c.name; }
 
@@ -401,6 +404,7 @@ TEST_P(SentWithoutABaselineRead, IsFoundOnlyOnEvidence) {
   const qsizetype before = sent("team_send_message");
   if (c.groupReadBefore) QCoro::waitFor(agent().fetchTeamOverview(1));
   QCoro::waitFor(agent().fetchTeamOverview(2));
+  if (c.restartAfterRead) agent().resetForTests();
   bool unreadable = true;
   server.alterReplies([&](const FakeRequest& request, FakeReply reply) {
     if (!unreadable || request.actionType() != QStringLiteral("team_overview")) return reply;
@@ -410,17 +414,18 @@ TEST_P(SentWithoutABaselineRead, IsFoundOnlyOnEvidence) {
   QCoro::waitFor(agent().sendTeamMessage(1, false, text));
   QCoro::waitFor(agent().fetchTeamOverview(1));
   EXPECT_EQ(sent("team_send_message"), before + 1);
-  forwardHeld();
+  if (c.forwarded) forwardHeld();
   unreadable = false;
   const Json shown = *QCoro::waitFor(agent().fetchTeamOverview(1));
   const QList<Json> copies = withText(shown["messages"], "message_text", text);
-  EXPECT_EQ(withText(serverOverview()["messages"], "message_text", text).size(), c.sameWordsBefore ? 2 : 1);
+  const qsizetype onServer = (c.sameWordsBefore ? 1 : 0) + (c.forwarded ? 1 : 0);
+  EXPECT_EQ(withText(serverOverview()["messages"], "message_text", text).size(), onServer);
   if (c.found) {
-    EXPECT_EQ(copies.size(), c.sameWordsBefore ? 2 : 1) << shown["messages"].dump();
+    EXPECT_EQ(copies.size(), onServer) << shown["messages"].dump();
     for (const Json& copy : copies) EXPECT_TRUE(TeamOutbox::markOf(copy).isEmpty()) << copy.dump();
     EXPECT_TRUE(agent().teamOutbox.items().isEmpty());
   } else {
-    ASSERT_EQ(copies.size(), 3) << shown["messages"].dump();
+    ASSERT_EQ(copies.size(), onServer + 1) << shown["messages"].dump();
     const auto unsure = std::count_if(copies.begin(), copies.end(), [](const Json& copy) {
       return TeamOutbox::markOf(copy).startsWith(QStringLiteral(" · No sé si llegó")) && !TeamOutbox::maySendAgain(copy);
     });
@@ -432,7 +437,10 @@ INSTANTIATE_TEST_SUITE_P(Team, SentWithoutABaselineRead,
                          ::testing::Values(NoBaseline{"GroupReadBefore", true, false, true},
                                            NoBaseline{"GroupReadBeforeAfterTheSameWords", true, true, true},
                                            NoBaseline{"NeverRead", false, false, true},
-                                           NoBaseline{"NeverReadWithTheSameWordsBefore", false, true, false}),
+                                           NoBaseline{"NeverReadWithTheSameWordsBefore", false, true, false},
+                                           NoBaseline{"ReadBeforeARestartAfterTheSameWords", true, true, true, true},
+                                           NoBaseline{"ReadBeforeARestartAfterTheSameWordsNeverArrives", true, true, false,
+                                                      true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -16,7 +16,7 @@ TEST_F(TeamTest, EachCompanyKeepsItsOwnStoreAcrossARestart) {
   EXPECT_EQ(agent().teamMemories.value(9).first()["memory_text"], "Yape solo hasta S/ 500");
   EXPECT_EQ(agent().teamTasks.value(1).first()["title"], "Sin empresa");
   const Json stored = storedTeam();
-  EXPECT_EQ(stored.size(), 6u);  // the five sections and the note still waiting for the server
+  EXPECT_EQ(stored.size(), 7u);  // the six sections and the note still waiting for the server
   EXPECT_EQ(stored.begin().key(), "configs");
   EXPECT_EQ(agent().teamOutbox.items().size(), 1);
 }

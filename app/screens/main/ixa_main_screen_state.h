@@ -14,6 +14,7 @@
 #include <QList>
 #include <QObject>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -103,8 +104,11 @@ class IxaMainScreenState : public QObject {
   void _clearConversationCard();
   // Drops the reply of a running turn and stops its waiting state.
   void _endRunningTurn();
-  // Ends turn `turn` as one whose answer was lost, if it is still the one running.
-  void _endLostTurn(int turn, bool isVoice);
+  // Tells the text of turn `turn` as lost when the chat still owes it a word, ending the turn if it
+  // is still the one running.
+  void _endLostTurn(int turn);
+  // A text's word that comes after its turn ended: headed by the text, which the chat has left behind.
+  void _appendLateWord(const ChatMessage& reply, const QString& text);
   void _onVoiceResult(const QString& text, bool isFinal);
   // Tells what became of the signed-in account's orders whose answers came after their session.
   void _tellKeptOrderOutcomes();
@@ -134,8 +138,14 @@ class IxaMainScreenState : public QObject {
   ScreenTimerSlot _autonomousTimer;
   ScreenTimerSlot _choreographyTimer;
   ScreenTimerSlot _phraseTicker;
-  // The running turn's bound: past it the turn ends as lost.
-  ScreenTimerSlot _turnBound;
+  // Each sent text the chat owes a word (its answer, or that it may have been lost), by turn, with
+  // its bound: past it the text is told as lost. A replaced or cancelled text still gets its word.
+  struct OwedWord {
+    QString text;
+    bool isVoice = false;
+    ScreenTimerSlot bound;
+  };
+  std::map<int, OwedWord> _owedWords;
   ScreenTimerSlot _welcomeDelay;
   qint64 _lastActivityMs = 0;
   QList<MascotState> _reactionHistory;

@@ -1,6 +1,7 @@
 #include "core/app_settings.h"
 #include "core/clock.h"
 #include "core/debug_log.h"
+#include "core/text_bound.h"
 #include "platform/freed_memory.h"
 #include "screens/main/ixa_main_screen_state.h"
 #include "screens/main/main_screen_services.h"
@@ -22,6 +23,8 @@ constexpr qint64 kIdleAfterCancelMs = 9000;
 // Past every wait a question goes through on its own (the credits read before it, the chat's
 // 38 s deadline, the look-up after a lost answer): a turn still running then lost its answer.
 constexpr int kTurnBoundMs = 60000;
+// Units of a text quoted over its late word: enough to tell which text it was.
+constexpr qsizetype kLateWordQuoteLength = 80;
 
 bool isAlarming(const QString& emotion) { return emotion == QLatin1String("urgent") || emotion == QLatin1String("shock"); }
 }  // namespace
@@ -34,7 +37,10 @@ QCoro::Task<void> IxaMainScreenState::_sendMessage(QString text, bool isVoice) {
   // The turn is this press's from here, so whatever it waits for, its bound ends it.
   const int turn = ++_turnId;
   _isProcessing = true;
-  _turnBound.arm(AppSettings::instance().deadlineMs(kTurnBoundMs), [this, turn, isVoice] { _endLostTurn(turn, isVoice); });
+  OwedWord& owed = _owedWords[turn];
+  owed.text = text;
+  owed.isVoice = isVoice;
+  owed.bound.arm(AppSettings::instance().deadlineMs(kTurnBoundMs), [this, turn] { _endLostTurn(turn); });
   emit changed();
   _registerUserActivity();
   _autonomousTimer.cancel();
@@ -93,17 +99,14 @@ QCoro::Task<void> IxaMainScreenState::_sendMessage(QString text, bool isVoice) {
                                                       outcome == TurnOutcome::plainAnswer);
   }
   if (!self || !_shown) co_return;
+  const bool wordOwed = _owedWords.erase(turn) > 0;
   if (_turnId != turn) {
-    // An answer to a cancelled or replaced question does not take the screen; what an order
-    // prepared or did still joins the conversation.
-    if (outcome == TurnOutcome::acted || outcome == TurnOutcome::unproven) {
-      _messages.append(reply);
-      emit changed();
-    }
+    // An answer to a replaced or cancelled text does not take the screen, yet it is that text's word;
+    // once the text was told as lost, only what an order prepared or did still joins the conversation.
+    if (wordOwed || outcome == TurnOutcome::acted || outcome == TurnOutcome::unproven) _appendLateWord(reply, text);
     co_return;
   }
   _phraseTicker.cancel();
-  _turnBound.cancel();
   // The badges follow the words the panel shows of the reply, however long the rest is.
   context.updateFloatingBadgesForQuery(text + QLatin1Char(' ') + AnswerText::shownPart(reply.text), decision.situation);
 
@@ -144,20 +147,39 @@ void IxaMainScreenState::_onProcessingTick(int turn) {
   emit changed();
 }
 
-void IxaMainScreenState::_endLostTurn(int turn, bool isVoice) {
-  if (!_shown || !_isProcessing || _turnId != turn) return;
-  // Its answer, should it still come, is one to a replaced question.
+void IxaMainScreenState::_endLostTurn(int turn) {
+  const auto owed = _owedWords.find(turn);
+  if (!_shown || owed == _owedWords.end()) return;
+  const ChatMessage lost = IxaAgentService::lostQuestionReply(owed->second.isVoice);
+  const QString text = owed->second.text;
+  _owedWords.erase(owed);
+  if (!_isProcessing || _turnId != turn) {
+    _appendLateWord(lost, text);
+    return;
+  }
+  // Its answer, should it still come, is one to a text told already.
   ++_turnId;
   _phraseTicker.cancel();
   _isProcessing = false;
   _processingPhrase.clear();
   _mascotState = MascotState::idle;
-  _messages.append(IxaAgentService::lostQuestionReply(isVoice));
+  _messages.append(lost);
   emit changed();
   _scheduleNextAutonomousStep(kIdleAfterCancelMs);
 }
 
+void IxaMainScreenState::_appendLateWord(const ChatMessage& reply, const QString& text) {
+  const qsizetype end = TextBound::partEnd(text, 0, kLateWordQuoteLength);
+  ChatMessage word = reply;
+  word.text = QStringLiteral("Sobre tu mensaje «") + text.left(end) + (end < text.size() ? QStringLiteral("…") : QString()) +
+              QStringLiteral("»:\n\n") + reply.text;
+  _messages.append(word);
+  emit changed();
+}
+
 void IxaMainScreenState::_endRunningTurn() {
+  // What the session or company that asked is told no longer lands here.
+  _owedWords.clear();
   if (!_isProcessing) return;
   ++_turnId;
   _phraseTicker.cancel();

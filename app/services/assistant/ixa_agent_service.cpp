@@ -99,5 +99,5 @@ void IxaAgentService::resetForTests() {
   _awaitedTeamWrites.clear();
   _teamWriteResults.clear();
   _lastTeamOverview.reset();
-  _newestSeenTeamMessages.clear();
+  teamNewestSeenMessages.clear();
 }

@@ -91,6 +91,11 @@ class IxaAgentService {
   // and changes to tasks and notes the server holds. Each item goes out only under the session of
   // the user who made it, never under whoever signs in next.
   TeamOutbox teamOutbox;
+  // The newest message id of each group's chat in any overview the server sent, by company scope
+  // and group (0: the group had none): what a message written now follows, whichever group was
+  // read last, and what a lost answer's look-up counts as older than the press. Kept with the
+  // store, so after a restart an earlier message with the same words is still older.
+  QMap<qint64, QMap<qint64, qint64>> teamNewestSeenMessages;
 
   // Stores a non-empty server configuration for the active company's scope, then applies the
   // scope's eye theme (ixa_agent_service_team.cpp); never fails.
@@ -204,10 +209,6 @@ class IxaAgentService {
     std::shared_ptr<const Json> shown = {};
   };
   std::optional<LastTeamOverview> _lastTeamOverview;
-  // The newest message id of each group's chat in any overview the server sent, by company scope
-  // and group (0: the group had none): what a message written now follows, whichever group was
-  // read last.
-  QHash<QPair<qint64, qint64>, qint64> _newestSeenTeamMessages;
   // Notes the chat a reply of the server carries: its `active_group_id`, else `askedGroup`.
   void _noteSeenTeamMessages(qint64 scope, const Json& reply, qint64 askedGroup);
 

@@ -15,8 +15,8 @@ namespace {
 constexpr double kDefaultGlow = 1.15;
 
 LocalTeamStore storeOf(IxaAgentService& service) {
-  return {service.teamConfigs,  service.teamGroups,   service.teamRoutines,
-          service.teamTasks,    service.teamMemories, service.teamOutbox};
+  return {service.teamConfigs, service.teamGroups,   service.teamRoutines,          service.teamTasks,
+          service.teamMemories, service.teamOutbox, service.teamNewestSeenMessages};
 }
 
 // The auto-sync switch is off only for the boolean false or the number 0.

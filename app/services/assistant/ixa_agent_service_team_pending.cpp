@@ -286,17 +286,21 @@ void IxaAgentService::_noteSeenTeamMessages(qint64 scope, const Json& reply, qin
     const qint64 group = holder ? idOf(*holder, "active_group_id", askedGroup) : 0;
     // Only the chat it carries is whole: messages of other groups shown with it may be a few.
     if (!messages || group < 1) continue;
-    qint64 newest = _newestSeenTeamMessages.value({scope, group}, 0);
+    QMap<qint64, qint64>& seen = teamNewestSeenMessages[scope];
+    const std::optional<qint64> before = seen.contains(group) ? std::optional(seen.value(group)) : std::nullopt;
+    qint64 newest = before.value_or(0);
     for (const Json& message : *messages)
       if (message.is_object() && idOf(message, "group_id") == group) newest = std::max(newest, idOf(message));
-    _newestSeenTeamMessages.insert({scope, group}, newest);
+    seen.insert(group, newest);
+    if (before != newest) _writeLocalTeamStore();
   }
 }
 
 std::optional<qint64> IxaAgentService::_newestTeamMessageId(qint64 groupId) const {
-  const auto seen = _newestSeenTeamMessages.constFind({_currentCompanyScopeKey(), groupId});
-  if (seen == _newestSeenTeamMessages.constEnd()) return std::nullopt;
-  return *seen;
+  const QMap<qint64, qint64> seen = teamNewestSeenMessages.value(_currentCompanyScopeKey());
+  const auto newest = seen.constFind(groupId);
+  if (newest == seen.constEnd()) return std::nullopt;
+  return *newest;
 }
 
 QCoro::Task<std::optional<qint64>> IxaAgentService::_teamMessageBaseline(qint64 groupId) {

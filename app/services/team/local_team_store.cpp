@@ -8,8 +8,8 @@
 
 namespace {
 
-// Scope keys are positive decimal ints; anything else names no company.
-qint64 scopeOf(const std::string& key) { return JsonValues::parseInteger(QString::fromStdString(key)).value_or(0); }
+// Section keys (company scopes, groups) are positive decimal ints; anything else names none.
+qint64 numberOf(const std::string& key) { return JsonValues::parseInteger(QString::fromStdString(key)).value_or(0); }
 
 using Unreadable = LocalTeamStore::Unreadable;
 
@@ -28,7 +28,7 @@ void mergeLists(const Json& stored, const char* section, QMap<qint64, QList<Json
   if (found == stored.end()) return;
   if (!found->is_object()) return lose(lost, section, 0);
   for (auto it = found->begin(); it != found->end(); ++it) {
-    const qint64 scope = scopeOf(it.key());
+    const qint64 scope = numberOf(it.key());
     if (scope <= 0 || !it.value().is_array()) {
       lose(lost, section, 0);
       continue;
@@ -53,6 +53,7 @@ const SectionWords kSectionWords[] = {
     {"tasks", "los pendientes", "pendiente", "pendientes"},
     {"memories", "las notas", "nota", "notas"},
     {"outbox", "el trabajo sin enviar", "trabajo sin enviar", "trabajos sin enviar"},
+    {"newest_messages", "lo último leído de los chats", "chat leído", "chats leídos"},
 };
 
 QString joinedWithY(const QStringList& items) {
@@ -134,7 +135,7 @@ QList<LocalTeamStore::Unreadable> LocalTeamStore::merge(const QString& stored) {
   if (const auto entries = parsed->find("configs"); entries != parsed->end()) {
     if (!entries->is_object()) lose(lost, "configs", 0);
     for (auto it = entries->begin(); entries->is_object() && it != entries->end(); ++it) {
-      const qint64 scope = scopeOf(it.key());
+      const qint64 scope = numberOf(it.key());
       if (scope > 0 && it.value().is_object())
         configs.insert(scope, it.value());
       else
@@ -146,7 +147,31 @@ QList<LocalTeamStore::Unreadable> LocalTeamStore::merge(const QString& stored) {
   mergeLists(*parsed, "tasks", tasks, lost);
   mergeLists(*parsed, "memories", memories, lost);
   mergeOutbox(*parsed, lost);
+  mergeNewestMessages(*parsed, lost);
   return lost;
+}
+
+void LocalTeamStore::mergeNewestMessages(const Json& stored, QList<Unreadable>& lost) {
+  const auto section = stored.find("newest_messages");
+  if (section == stored.end()) return;
+  if (!section->is_object()) return lose(lost, "newest_messages", 0);
+  for (auto scopeEntry = section->begin(); scopeEntry != section->end(); ++scopeEntry) {
+    const qint64 scope = numberOf(scopeEntry.key());
+    if (scope <= 0 || !scopeEntry.value().is_object()) {
+      lose(lost, "newest_messages", 0);
+      continue;
+    }
+    QMap<qint64, qint64>& seen = newestMessages[scope];
+    for (auto group = scopeEntry.value().begin(); group != scopeEntry.value().end(); ++group) {
+      const qint64 id = numberOf(group.key());
+      if (id <= 0 || !group.value().is_number_integer() || group.value().get<qint64>() < 0) {
+        lose(lost, "newest_messages", 1);
+        continue;
+      }
+      // What this run saw already may be newer.
+      seen.insert(id, std::max(seen.value(id, 0), group.value().get<qint64>()));
+    }
+  }
 }
 
 void LocalTeamStore::mergeOutbox(const Json& stored, QList<Unreadable>& lost) {
@@ -202,5 +227,13 @@ QString LocalTeamStore::encode() const {
   stored["tasks"] = encodeLists(tasks);
   stored["memories"] = encodeLists(memories);
   encodeOutbox(stored);
+  Json newest = Json::object();
+  for (auto scope = newestMessages.begin(); scope != newestMessages.end(); ++scope) {
+    Json groups = Json::object();
+    for (auto group = scope->begin(); group != scope->end() && qsizetype(groups.size()) < kGroupsOrRoutines; ++group)
+      groups[QString::number(group.key()).toStdString()] = group.value();
+    newest[QString::number(scope.key()).toStdString()] = std::move(groups);
+  }
+  stored["newest_messages"] = std::move(newest);
   return QString::fromUtf8(JsonValues::dumpUtf8(stored));
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The stored form of the per-company team set-up: one JSON text under one preference key with
-// the sections configs, groups, routines, tasks and memories, each keyed by the company scope
-// key as decimal text, and the outbox (the work the server has not taken yet), so both are
-// written in one go. Reading never fails: damaged entries are dropped one by one, and named.
+// the sections configs, groups, routines, tasks, memories and newest_messages (the newest message
+// id seen of each group's chat), each keyed by the company scope key as decimal text, and the
+// outbox (the work the server has not taken yet), so all are written in one go. Reading never
+// fails: damaged entries are dropped one by one, and named.
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -17,6 +18,8 @@ struct LocalTeamStore {
   QMap<qint64, QList<Json>>& tasks;
   QMap<qint64, QList<Json>>& memories;
   TeamOutbox& outbox;
+  // Group id to the newest message id seen of its chat, per scope.
+  QMap<qint64, QMap<qint64, qint64>>& newestMessages;
 
   static QString preferenceKey() { return QStringLiteral("ixa_team_company_customization_v1"); }
   // Where a stored text that could not be read is kept.
@@ -48,5 +51,6 @@ struct LocalTeamStore {
 
  private:
   void mergeOutbox(const Json& stored, QList<Unreadable>& lost);
+  void mergeNewestMessages(const Json& stored, QList<Unreadable>& lost);
   void encodeOutbox(Json& stored) const;
 };

@@ -101,7 +101,7 @@ std::optional<TeamOutboxItem> TeamOutboxItem::fromJson(const Json& stored) {
 qint64 TeamOutbox::add(TeamOutboxItem item) {
   if (item.kind == Kind::TaskStatus)
     _items.removeIf([&](const TeamOutboxItem& older) {
-      return older.kind == Kind::TaskStatus && older.scope == item.scope && older.id == item.id &&
+      return older.kind == Kind::TaskStatus && older.scope == item.scope && older.id == item.id && older.author == item.author &&
              (older.state == State::Pending || older.state == State::Refused);
     });
   item.serial = ++_lastSerial;

@@ -4,7 +4,7 @@
 // accepted it; one the server refused, or one that was on its way and is not found on the server,
 // is set aside until the user sends it again or lets it go. A set-aside item has left the line, so
 // what follows it goes on; sent again, it is a new press and goes last. A newer change of a server
-// record replaces an older one still waiting. Items are kept with the local team store, so closing
+// record replaces an older one of the same author still waiting. Items are kept with the local team store, so closing
 // the application loses none.
 #include <QList>
 #include <QString>
@@ -87,8 +87,9 @@ class TeamOutbox {
   static constexpr qsizetype kRefusedKept = 50;
 
   const QList<TeamOutboxItem>& items() const { return _items; }
-  // Adds `item` last. A status change of a server task replaces the same task's changes that have
-  // not gone out yet (or were refused): only the newest is sent.
+  // Adds `item` last. A status change of a server task replaces its author's changes of the same
+  // task that have not gone out yet (or were refused): only the newest is sent. Another user's
+  // waiting change is theirs and stays.
   qint64 add(TeamOutboxItem item);
   // The first item `author` may send in `scope`: none that is refused or already on its way.
   std::optional<TeamOutboxItem> nextToSend(qint64 scope, const QString& author) const;
