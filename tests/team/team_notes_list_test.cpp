@@ -5,6 +5,7 @@
 
 #include <QSet>
 #include <QTest>
+#include <functional>
 
 #include "screens/team/team_workspace_controller.h"
 #include "services/session/backend_request.h"
@@ -43,21 +44,21 @@ class NotesListTest : public OfflineWorkTest {
   }
 
   // The server acts on `actionType`, then its answer is lost as `loss` says.
-  void press(QCoro::Task<void> act, const QString& actionType, Loss loss) {
+  void press(const std::function<QCoro::Task<void>()>& act, const QString& actionType, Loss loss) {
     if (loss != Loss::none)
       server.alterReplies([actionType, loss](const FakeRequest& request, FakeReply reply) {
         if (request.actionType() != actionType) return reply;
         if (loss == Loss::cut) return reply.cutOff();
         return FakeReply::json({{"status", "error"}, {"message", "Error interno al formatear la respuesta"}}, 500);
       });
-    QCoro::waitFor(std::move(act));
+    QCoro::waitFor(act());
     server.alterReplies({});
   }
   void save(const QString& text, Loss loss = Loss::none) {
-    press(workspace->saveNote(text), QStringLiteral("team_save_memory"), loss);
+    press([&] { return workspace->saveNote(text); }, QStringLiteral("team_save_memory"), loss);
   }
   void remove(qint64 id, Loss loss = Loss::none) {
-    press(workspace->deleteNote(id), QStringLiteral("team_delete_memory"), loss);
+    press([&] { return workspace->deleteNote(id); }, QStringLiteral("team_delete_memory"), loss);
   }
 
   Json shown(const char* list) const { return workspace->resolvedOverview().value(list, Json::array()); }
@@ -133,7 +134,7 @@ TEST_P(ChangeAnswerLost, ATaskStatusChangeLeavesTheOtherTasksShown) {
   ASSERT_TRUE(showsTheServers("tasks", "title"));
 
   const qint64 t3 = shownIdOf("tasks", "title", QStringLiteral("T3"));
-  press(workspace->updateTask(QStringLiteral("done"), t3), QStringLiteral("team_update_task"), GetParam());
+  press([&] { return workspace->updateTask(QStringLiteral("done"), t3); }, QStringLiteral("team_update_task"), GetParam());
   EXPECT_TRUE(showsTheServers("tasks", "title"));
   EXPECT_EQ(sent("team_update_task"), 1);
 }
