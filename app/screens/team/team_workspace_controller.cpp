@@ -254,6 +254,8 @@ void TeamWorkspaceController::_onPollTick() {
 }
 
 bool TeamWorkspaceController::_showsUnsentWork() const {
+  // A deletion on its way shows no mark, as its record is hidden meanwhile.
+  if (IxaAgentService::instance().holdsOwnTeamWork()) return true;
   for (const char* list : {"tasks", "memories"})
     if (const Json* records = JsonValues::arrayAt(resolvedOverview(), list))
       for (const Json& record : *records)

@@ -74,6 +74,8 @@ class IxaAgentService {
   // The first team write in line may have reached the server, and the server's board could not be
   // read to tell: nothing after it goes until it can, so what the user writes meanwhile waits.
   bool isTeamWorkHeld() const;
+  // The signed-in user's team work in this company still waits to go or to be looked up.
+  bool holdsOwnTeamWork() const { return teamOutbox.holdsWaiting(_currentCompanyScopeKey(), _pendingTeamWorkAuthor()); }
   static QString teamWorkHeldText() {
     return QStringLiteral(
         "No sé si llegó un envío anterior y aún no puedo comprobarlo con el servidor: lo que escribas espera en cola "
@@ -407,6 +409,9 @@ class IxaAgentService {
   // The server's chat read last in this company, with the work still waiting here over it; none
   // before one was read.
   std::optional<Json> _lastTeamChatWithOutbox() const;
+  // Takes the tasks and notes of a team write's successful reply in `scope` into the chat read
+  // last, so a later answer that never came is shown over the server's newest lists.
+  void _keepNewestTeamBoard(const Json& reply, qint64 scope);
   // What the workspace shows after a write that waits here: for a session that reaches the server
   // the server's chat of `groupId` read last (never the local one in its place), else the local one.
   Json _teamChatAfterWaitingWrite(qint64 groupId);

@@ -752,6 +752,7 @@ QCoro::Task<bool> IxaAgentService::_sendPendingTeamWork() {
               idOf(*overview, "active_group_id", 1) == idOf(record, "group_id", 1))
             _lastTeamOverview = LastTeamOverview{scope, _lastTeamOverview->fields, {}, WorkerFreed::shared(Json(*overview))};
         }
+      _keepNewestTeamBoard(exchange.reply, scope);
       co_await _mirrorTeamChange(exchange.reply, outgoing->mirror);
     }
   }

@@ -1,4 +1,7 @@
+#include <string_view>
+
 #include "core/clock.h"
+#include "core/worker_freed.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/session/profile_service.h"
 #include "services/team/team_catalogues.h"
@@ -95,6 +98,25 @@ bool IxaAgentService::_waitsInOutbox(TeamOutboxItem::Kind kind, qint64 scope, qi
 std::optional<Json> IxaAgentService::_lastTeamChatWithOutbox() const {
   if (!_lastTeamOverview || _lastTeamOverview->scope != _currentCompanyScopeKey()) return std::nullopt;
   return _withOutbox(*_lastTeamOverview->reply, true);
+}
+
+void IxaAgentService::_keepNewestTeamBoard(const Json& reply, qint64 scope) {
+  if (!_lastTeamOverview || _lastTeamOverview->scope != scope) return;
+  // Tasks and notes are the company's, whichever group a reply's overview is of.
+  const Json* overview = JsonValues::objectAt(reply, "overview");
+  Json chat = *_lastTeamOverview->reply;
+  bool newer = false;
+  for (const char* list : {"tasks", "memories"}) {
+    const Json* records = overview ? JsonValues::arrayAt(*overview, list) : nullptr;
+    if (!records) records = JsonValues::arrayAt(reply, list);
+    if (!records || chat.value(list, Json()) == *records) continue;
+    chat[list] = *records;
+    if (std::string_view(list) == "tasks") chat["tasks_summary"] = TeamOverviewBuilder::tasksSummary(*records);
+    newer = true;
+  }
+  // No body hash: the next read is taken whole, whatever bytes it repeats.
+  if (newer)
+    _lastTeamOverview = LastTeamOverview{scope, _lastTeamOverview->fields, {}, WorkerFreed::shared(std::move(chat))};
 }
 
 Json IxaAgentService::_teamChatAfterWaitingWrite(qint64 groupId) {
