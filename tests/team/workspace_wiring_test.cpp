@@ -71,9 +71,7 @@ class WorkspaceWiringTest : public WorkspaceTest {
 
   void open(const Json& first, std::optional<qint64> groupId = std::nullopt) {
     answerTeam(QStringLiteral("team_overview"), FakeReply::json(first));
-    TeamWorkspaceOptions options;
-    options.initialGroupId = groupId;
-    screen = IxaTeamWorkspaceLauncher::open(&window, std::move(options));
+    screen = IxaTeamWorkspaceLauncher::open(&window, TeamWorkspaceOptions{.initialGroupId = groupId});
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->controller()->hasOverview() && !screen->controller()->isLoading(); }, kHangBoundMs));
     settle();
   }
