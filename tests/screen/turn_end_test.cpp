@@ -1,6 +1,6 @@
 // Every chat turn ends (its answer, a failure, or "no sé" of a lost answer) whatever the window
 // does while it waits, and a next text is answered after it. Every text gets a word of its own,
-// one replaced or cancelled before its answer too.
+// one replaced or cancelled before its answer too, and one told as lost when its answer comes.
 #include "main_screen_fixture.h"
 #include "support/hang_bound.h"
 
@@ -9,7 +9,11 @@
 #include "services/session/profile_service.h"
 #include "widgets/panel/dynamic_environment_cards.h"
 
+#include "core/deadlines.h"
+
+#include <QNetworkReply>
 #include <QPointer>
+#include <QTimer>
 #include <rapidcheck.h>
 #include <rapidcheck/gtest.h>
 #include <rapidcheck/state.h>
@@ -30,6 +34,32 @@ Json previewReply(const std::string& customer) {
           {"reply", "Aquí tienes la vista previa de la preventa #141. Revísala y confírmala para emitir."},
           {"cards", Json::array({{{"type", "kpi"}, {"title", "Vista previa"}, {"customer_data", data}}})}};
 }
+
+// Deadlines on the test's clock: each passes once the test has moved time past it.
+class ClockedDeadlines : public Deadlines {
+ public:
+  std::function<void()> start(QObject* exchange, const QUrl&, int ms, std::function<void()> passed) override {
+    _pending.append({exchange, _now + ms, std::move(passed)});
+    return [] {};
+  }
+  void advance(qint64 ms) {
+    _now += ms;
+    for (Pending& due : _pending) {
+      const auto* reply = qobject_cast<const QNetworkReply*>(due.exchange.data());
+      if (due.at > _now || !reply || reply->isFinished() || !due.passed) continue;
+      QTimer::singleShot(0, due.exchange, std::exchange(due.passed, nullptr));
+    }
+  }
+
+ private:
+  struct Pending {
+    QPointer<QObject> exchange;
+    qint64 at = 0;
+    std::function<void()> passed;
+  };
+  qint64 _now = 0;
+  QList<Pending> _pending;
+};
 
 class TurnEndTest : public MainScreenTest {
  protected:
@@ -135,6 +165,28 @@ TEST_F(TurnEndTest, ATurnWhoseWaitNeverEndsIsToldAsLostAndTheNextTextIsAnswered)
   s()->_sendMessage(QStringLiteral("cuanto vendi hoy"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !s()->isProcessing(); }, kHangBoundMs));
   EXPECT_EQ(s()->messages().last().text, "Respuesta a cuanto vendi hoy");
+}
+
+TEST_F(TurnEndTest, AnAnswerThatComesAfterItsTextWasToldLostIsToldInTheChat) {
+  auto deadlines = std::make_shared<ClockedDeadlines>();
+  Deadlines::setInstance(deadlines);
+  // The server answers past the turn's bound: the turn is told as lost before the answer leaves.
+  backend.on(kAgent, QStringLiteral("agent_chat"), [&](const FakeRequest&) {
+    timers->advance(kPastTheBoundMs);
+    deadlines->advance(kPastTheBoundMs);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(s()->isProcessing());
+    EXPECT_TRUE(s()->messages().last().text.startsWith(QStringLiteral("No sé si se realizó")));
+    return FakeReply::json(chatReply(QStringLiteral("Hoy vendiste S/ 120.50.")));
+  });
+  showScreen();
+  s()->_sendMessage(QStringLiteral("cuanto vendi hoy"));
+  const bool told = QTest::qWaitFor(
+      [&] { return s()->messages().last().text.contains(QStringLiteral("Hoy vendiste S/ 120.50.")); }, kHangBoundMs);
+  Deadlines::setInstance(nullptr);
+  ASSERT_TRUE(told) << s()->messages().last().text.toStdString();
+  EXPECT_TRUE(s()->messages().last().text.startsWith(QString::fromUtf8("📌 Llegó la respuesta a tu mensaje «cuanto vendi hoy»")));
+  EXPECT_EQ(backend.requestsFor(QStringLiteral("agent_chat")).size(), 1);
 }
 
 namespace {

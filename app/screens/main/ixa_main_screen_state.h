@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 class IxaMainScreenState : public QObject {
   Q_OBJECT
@@ -107,8 +108,9 @@ class IxaMainScreenState : public QObject {
   // Tells the text of turn `turn` as lost when the chat still owes it a word, ending the turn if it
   // is still the one running.
   void _endLostTurn(int turn);
-  // A text's word that comes after its turn ended: headed by the text, which the chat has left behind.
-  void _appendLateWord(const ChatMessage& reply, const QString& text);
+  // A text's word that comes after its turn ended: headed by the text, which the chat has left behind;
+  // `toldLost` when the chat already said the text may have been lost.
+  void _appendLateWord(const ChatMessage& reply, const QString& text, bool toldLost = false);
   void _onVoiceResult(const QString& text, bool isFinal);
   // Tells what became of the signed-in account's orders whose answers came after their session.
   void _tellKeptOrderOutcomes();
@@ -146,6 +148,8 @@ class IxaMainScreenState : public QObject {
     ScreenTimerSlot bound;
   };
   std::map<int, OwedWord> _owedWords;
+  // Turns told as lost whose request is still out: their answer, should it come, is told then.
+  std::set<int> _toldLost;
   ScreenTimerSlot _welcomeDelay;
   qint64 _lastActivityMs = 0;
   QList<MascotState> _reactionHistory;

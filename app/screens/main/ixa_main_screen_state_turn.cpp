@@ -20,8 +20,9 @@ constexpr qint64 kPhraseTickMs = 2600;
 constexpr qint64 kChoreographyTickMs = 8500;
 constexpr qint64 kReplyHoldMs = 9800;
 constexpr qint64 kIdleAfterCancelMs = 9000;
-// Past every wait a question goes through on its own (the credits read before it, the chat's
-// 38 s deadline, the look-up after a lost answer): a turn still running then lost its answer.
+// Past the waits an answered text goes through (the credits read before it, the chat's answer, the
+// look-up after a lost one) the turn is told as lost; the text's request stays out longer, and its
+// answer is told when it comes.
 constexpr int kTurnBoundMs = 60000;
 // Units of a text quoted over its late word: enough to tell which text it was.
 constexpr qsizetype kLateWordQuoteLength = 80;
@@ -100,10 +101,11 @@ QCoro::Task<void> IxaMainScreenState::_sendMessage(QString text, bool isVoice) {
   }
   if (!self || !_shown) co_return;
   const bool wordOwed = _owedWords.erase(turn) > 0;
+  const bool toldLost = _toldLost.erase(turn) > 0;
   if (_turnId != turn) {
     // An answer to a replaced or cancelled text does not take the screen, yet it is that text's word;
-    // once the text was told as lost, only what an order prepared or did still joins the conversation.
-    if (wordOwed || outcome == TurnOutcome::acted || outcome == TurnOutcome::unproven) _appendLateWord(reply, text);
+    // one to a text told as lost is told too, so the user learns what became of it.
+    if (wordOwed || toldLost) _appendLateWord(reply, text, toldLost);
     co_return;
   }
   _phraseTicker.cancel();
@@ -153,6 +155,7 @@ void IxaMainScreenState::_endLostTurn(int turn) {
   const ChatMessage lost = IxaAgentService::lostQuestionReply(owed->second.isVoice);
   const QString text = owed->second.text;
   _owedWords.erase(owed);
+  _toldLost.insert(turn);
   if (!_isProcessing || _turnId != turn) {
     _appendLateWord(lost, text);
     return;
@@ -168,11 +171,14 @@ void IxaMainScreenState::_endLostTurn(int turn) {
   _scheduleNextAutonomousStep(kIdleAfterCancelMs);
 }
 
-void IxaMainScreenState::_appendLateWord(const ChatMessage& reply, const QString& text) {
+void IxaMainScreenState::_appendLateWord(const ChatMessage& reply, const QString& text, bool toldLost) {
   const qsizetype end = TextBound::partEnd(text, 0, kLateWordQuoteLength);
+  const QString quoted = QStringLiteral("«") + text.left(end) + (end < text.size() ? QStringLiteral("…") : QString()) +
+                         QStringLiteral("»");
   ChatMessage word = reply;
-  word.text = QStringLiteral("Sobre tu mensaje «") + text.left(end) + (end < text.size() ? QStringLiteral("…") : QString()) +
-              QStringLiteral("»:\n\n") + reply.text;
+  word.text = toldLost ? QStringLiteral("📌 Llegó la respuesta a tu mensaje ") + quoted +
+                             QStringLiteral(", del que te dije que no sabía qué pasó: ") + reply.text
+                       : QStringLiteral("Sobre tu mensaje ") + quoted + QStringLiteral(":\n\n") + reply.text;
   _messages.append(word);
   emit changed();
 }
@@ -180,6 +186,7 @@ void IxaMainScreenState::_appendLateWord(const ChatMessage& reply, const QString
 void IxaMainScreenState::_endRunningTurn() {
   // What the session or company that asked is told no longer lands here.
   _owedWords.clear();
+  _toldLost.clear();
   if (!_isProcessing) return;
   ++_turnId;
   _phraseTicker.cancel();

@@ -21,7 +21,9 @@
 namespace {
 
 const QString kClassName = QStringLiteral("IxaAgentService");
-constexpr int kChatDeadlineMs = 38000;
+// Well past the chat's bound on a turn: the answer of a text told as lost is still read, and told,
+// when a slow server sends it.
+constexpr int kChatDeadlineMs = 240000;
 constexpr qsizetype kMinimumQuestionLength = 5;
 
 
