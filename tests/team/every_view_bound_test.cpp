@@ -174,7 +174,9 @@ TEST_F(EveryViewBoundTest, TheTeamBannerShowsWhatItsLinesHold) {
             QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text.left(400));
             int many = 0;
             while (many <= 20 && characters.toNextBoundary() > 0) ++many;
-            if (many > 20) EXPECT_EQ(shown.size(), 2) << utf8(shown.join(QLatin1Char('|')).left(60));
+            if (many > 20) {
+              EXPECT_EQ(shown.size(), 2) << utf8(shown.join(QLatin1Char('|')).left(60));
+            }
             if (!shown.isEmpty()) {
               EXPECT_TRUE(shown.last().endsWith(QStringLiteral("…"))) << utf8(shown.last().right(20));
             }

@@ -71,7 +71,8 @@ class WorkspaceWiringTest : public WorkspaceTest {
 
   void open(const Json& first, std::optional<qint64> groupId = std::nullopt) {
     answerTeam(QStringLiteral("team_overview"), FakeReply::json(first));
-    screen = IxaTeamWorkspaceLauncher::open(&window, TeamWorkspaceOptions{.initialGroupId = groupId});
+    screen = IxaTeamWorkspaceLauncher::open(
+        &window, {.initialOverview = {}, .initialPrompt = {}, .initialGroupId = groupId, .onOverviewUpdated = {}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->controller()->hasOverview() && !screen->controller()->isLoading(); }, kHangBoundMs));
     settle();
   }
