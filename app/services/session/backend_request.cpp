@@ -11,6 +11,8 @@
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
+#include <QCoreApplication>
+#include <QThread>
 #include <QCryptographicHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -43,7 +45,14 @@ class NetworkLane {
     }
     // Beyond a few at once the requests share: each new manager is one more thread.
     if (!chosen || (chosen->inFlight > 0 && _managers.size() < kMostManagers)) {
-      _managers.push_back({new QNetworkAccessManager(), 0});
+      // The application owns its managers and ends them while it ends; the lane then forgets them.
+      QCoreApplication* application = QCoreApplication::instance();
+      auto* network = new QNetworkAccessManager(
+          application && application->thread() == QThread::currentThread() ? application : nullptr);
+      QObject::connect(network, &QObject::destroyed, [this, network] {
+        std::erase_if(_managers, [network](const Manager& manager) { return manager.network == network; });
+      });
+      _managers.push_back({network, 0});
       chosen = &_managers.back();
     }
     ++chosen->inFlight;
@@ -58,7 +67,7 @@ class NetworkLane {
  private:
   static constexpr size_t kMostManagers = 4;
   struct Manager {
-    QNetworkAccessManager* network;  // lives as long as the program, as its connections do
+    QNetworkAccessManager* network;  // lives as long as the application, as its connections do
     int inFlight;
   };
   std::deque<Manager> _managers;
