@@ -5,11 +5,16 @@
 
 namespace {
 
-enum class Answer { ok, serverError, unavailable, tooMany, stall, notJson, nestedTooDeep, badCards, emptyReply };
+enum class Answer { ok, warnedOk, serverError, unavailable, tooMany, stall, notJson, nestedTooDeep, badCards, emptyReply };
 
 FakeReply replyFor(Answer answer) {
   switch (answer) {
     case Answer::ok: return FakeReply::json({{"reply", "Listo. Todo bien."}, {"cards", Json::array()}});
+    // The server's own answer, with the warnings its PHP printed before it.
+    case Answer::warnedOk:
+      return FakeReply::raw("<br />\n<b>Warning</b>:  Undefined array key \"id\" in <b>/var/www/agent.php</b> on line "
+                            "<b>12</b><br />\n{\"reply\":\"Listo. Todo bien.\",\"cards\":[]}",
+                            200, "application/json");
     case Answer::serverError: return FakeReply::json({{"status", "error"}}, 500);
     case Answer::unavailable: return FakeReply::raw("<html>Service Unavailable</html>", 503);
     case Answer::tooMany: return FakeReply::json({{"status", "error"}}, 429);
@@ -88,6 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, ChatAttemptsTest,
     ::testing::Values(
         AttemptCase{"first answers", "Centro", {A::ok}, {{"establishment", 7, true}}, true, "", false},
+        AttemptCase{"warnings before the answer", "Centro", {A::warnedOk, A::ok}, {{"establishment", 7, true}}, true, "", false},
         AttemptCase{"503 then ok", "Centro", {A::unavailable, A::ok},
                     {{"establishment", 7, true}, {"establishment", 7, false}}, true, "", false},
         AttemptCase{"429 and 503 then ok", "Centro", {A::tooMany, A::unavailable, A::ok},

@@ -110,19 +110,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LostOrderCase>& info) { return std::string(info.param.name); });
 
 // An order whose answer said nothing the chat could use: the document the server's own words still
-// name (its cards, its reply or message, a readable text, the JSON behind a warning) is evidence of
-// it, and the number is named. A number the user gave, or one named as not issued, proves nothing;
+// name (its cards, its reply or message, a readable text) is evidence of it, and the number is named. A number the user gave, or one named as not issued, proves nothing;
 // with none named, a charge of anyone's is no proof and none is made up.
 TEST_F(LostOrderTest, AnOrderFoundDoneNamesTheNumberTheServerSaidItIssued) {
   const Json issuedCard = {{"type", "document"},
                            {"title", "F001-00000231"},
                            {"total", 4.5},
                            {"voucher", {{"document_number", "F001-00000231"}, {"total", 4.5}}}};
-  const QByteArray warning = "<br />\n<b>Warning</b>:  Undefined array key \"id\" in <b>/var/www/agent.php</b> on line "
-                             "<b>12</b><br />\n";
-  const auto afterWarning = [&](const Json& answer) {
-    return FakeReply::raw(warning + JsonValues::dumpUtf8(answer), 200, "application/json");
-  };
   const struct {
     const char* name;
     const char* order;
@@ -136,11 +130,6 @@ TEST_F(LostOrderTest, AnOrderFoundDoneNamesTheNumberTheServerSaidItIssued) {
       {"server_error_with_its_receipt", kConfirm,
        FakeReply::json({{"message", "Error interno al formatear la respuesta"}, {"cards", Json::array({issuedCard})}}, 500),
        kDone, "el servidor emitió el comprobante F001-00000231"},
-      {"warning_before_its_receipt", kConfirm, afterWarning({{"reply", "Listo."}, {"cards", Json::array({issuedCard})}}),
-       kDone, "el servidor emitió el comprobante F001-00000231"},
-      {"warning_before_its_reply", "Emite una boleta por 3 gaseosas",
-       afterWarning({{"reply", "Listo, Ana: emití la boleta **B001-00000231** por S/ 7.50."}, {"cards", Json::array()}}), kDone,
-       "el servidor emitió el comprobante B001-00000231"},
       {"server_error_saying_it_in_text", "Emite una boleta por 3 gaseosas",
        FakeReply::raw("Listo, emití B001-00000231", 500, "text/plain; charset=utf-8"), kDone,
        "el servidor emitió el comprobante B001-00000231"},
@@ -177,6 +166,42 @@ TEST_F(LostOrderTest, AnOrderFoundDoneNamesTheNumberTheServerSaidItIssued) {
 
     EXPECT_TRUE(told.text.startsWith(QString::fromUtf8(c.starts))) << c.name << ": " << told.text.toStdString();
     EXPECT_TRUE(told.text.contains(QString::fromUtf8(c.told))) << c.name << ": " << told.text.toStdString();
+  }
+}
+
+// The warnings a server prints before its JSON are not its answer: what follows them is, and the
+// order's answer is told as the server gave it, with the document it shows.
+TEST_F(LostOrderTest, AnAnswerBehindTheServersWarningsIsToldAsItCame) {
+  const Json issuedCard = {{"type", "document"},
+                           {"title", "F001-00000231"},
+                           {"total", 4.5},
+                           {"voucher", {{"document_number", "F001-00000231"}, {"total", 4.5}}}};
+  const QByteArray warnings = "<br />\n<b>Warning</b>:  Undefined array key \"id\" in <b>/var/www/agent.php</b> on line "
+                              "<b>12</b><br />\n<br />\n<b>Deprecated</b>:  strftime() is deprecated in "
+                              "<b>/var/www/agent.php</b> on line <b>40</b><br />\n";
+  const struct {
+    const char* name;
+    const char* order;
+    Json answer;
+    const char* told;
+    bool showsTheReceipt;
+  } cases[] = {
+      {"receipt", kConfirm, {{"reply", "Listo, emití la factura."}, {"cards", Json::array({issuedCard})}},
+       "Listo, emití la factura.", true},
+      {"reply", "Emite una boleta por 3 gaseosas",
+       {{"reply", "Listo, Ana: emití la boleta B001-00000231 por S/ 7.50."}, {"cards", Json::array()}},
+       "Listo, Ana: emití la boleta B001-00000231 por S/ 7.50.", false},
+  };
+  signInAt();
+  for (const auto& c : cases) {
+    backend.clearRequests();
+    backend.on(kAgent, kChat, FakeReply::raw(warnings + JsonValues::dumpUtf8(c.answer), 200, "application/json"));
+
+    const ChatMessage told = ask(QString::fromUtf8(c.order));
+
+    EXPECT_EQ(told.text, QString::fromUtf8(c.told)) << c.name;
+    EXPECT_EQ(!told.cards.isEmpty() && told.cards.first().voucherData.has_value(), c.showsTheReceipt) << c.name;
+    EXPECT_EQ(chatRequests().size(), 1) << c.name;
   }
 }
 

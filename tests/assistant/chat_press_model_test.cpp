@@ -341,12 +341,13 @@ class ChatPressModel : public AgentHttpTest {
     RC_ASSERT(arrivals.value(pressNumber) <= (notTaken ? 3 : 1));
     RC_ASSERT(done <= 1);
     checkTold(reply.text, pressNumber);
-    // "No sé" only when the server's word on the press was missing.
-    if (press.failure == Failure::None || press.failure == Failure::Refused) RC_ASSERT(told != Told::Unknown);
+    // "No sé" only when the server's word on the press was missing: warnings printed before it leave
+    // it whole.
+    if (press.failure == Failure::None || press.failure == Failure::Refused || press.failure == Failure::WarningBeforeJsonAfter)
+      RC_ASSERT(told != Told::Unknown);
     // The server's own words named the document issued, with the charge it left behind them: that
     // is what the user hears.
     const bool wordsNamedIt = press.failure == Failure::ServerErrorSaysIssued || press.failure == Failure::SignedOutThenLost ||
-                              press.failure == Failure::WarningBeforeJsonAfter ||
                               (press.failure == Failure::EmptyReplyAfter && press.withReceipt);
     if (wordsNamedIt && issued.contains(pressNumber) && lastActionCharged && !sessionEnds(press.failure))
       RC_ASSERT(told == Told::Done);

@@ -55,6 +55,24 @@ TEST_F(BackendRequestTest, OnlyAJsonObjectCountsAndFailuresAreLoggedOnce) {
       {"nested too deep", FakeReply::raw(nestedTooDeep("\"status\":\"ok\",", "data"), 200, "application/json"), false, true},
       {"nested to the limit", FakeReply::raw(nestedTooDeep("\"status\":\"ok\",", "data", JsonValues::kMaxNesting - 1), 200,
                                              "application/json"), true, false},
+      // A server's warnings printed before its own JSON are not its answer; what follows them is.
+      {"warning before the object",
+       FakeReply::raw("<br />\n<b>Warning</b>:  Undefined array key \"id\" in <b>/var/www/agent.php</b> on line <b>12</b><br />\n"
+                      "{\"status\":\"ok\"}"),
+       true, false},
+      {"plain notices before the object",
+       FakeReply::raw("PHP Notice:  Undefined index: id in /srv/api.php on line 9\nDeprecated: strftime() is deprecated in "
+                      "/srv/api.php on line 40\n\n{\"status\":\"ok\"}",
+                      200, "application/json"),
+       true, false},
+      {"warning before a cut object",
+       FakeReply::raw("<br />\n<b>Warning</b>:  Undefined index: id on line 9<br />\n{\"status\":\"ok\"", 200,
+                      "application/json"),
+       false, true},
+      {"page before an object", FakeReply::raw("<html>ok</html>\n{\"status\":\"ok\"}"), false, true},
+      {"fatal error before an object",
+       FakeReply::raw("<br />\n<b>Fatal error</b>:  Uncaught Error in /srv/api.php on line 3<br />\n{\"status\":\"ok\"}"), false,
+       true},
   };
   for (const ReplyCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -87,7 +105,7 @@ TEST_F(BackendRequestTest, AnythingButANotNowOrNoConnectionMayHaveBeenTaken) {
   } cases[] = {
       {"200 object", FakeReply::json({{"status", "ok"}}), true, true, false},
       {"200 not JSON", FakeReply::raw("<html>ok</html>"), true, false, false},
-      {"200 warning before its JSON", FakeReply::raw(warnedJson, 200, "application/json"), true, false, false},
+      {"200 warning before its JSON", FakeReply::raw(warnedJson, 200, "application/json"), true, true, false},
       {"200 empty", FakeReply::raw("", 200, "application/json"), true, false, false},
       {"200 array", FakeReply::json(Json::array({1})), true, false, false},
       {"422 refusal", FakeReply::json({{"status", "error"}, {"message", "Monto inválido"}}, 422), true, true, false},

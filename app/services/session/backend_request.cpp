@@ -3,6 +3,7 @@
 #include "core/app_settings.h"
 #include "core/deadlines.h"
 #include "core/debug_log.h"
+#include "core/ecma_pattern.h"
 #include "core/worker_freed.h"
 #include "services/session/bounded_inflate.h"
 #include "services/session/reply_pieces.h"
@@ -18,6 +19,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScopedPointer>
 #include <QStringDecoder>
 #include <QUrlQuery>
@@ -153,6 +155,26 @@ struct ReadBody {
   QString text;
 };
 
+// Units of a body's start where warnings before its JSON are looked for: a few lines, never the body.
+constexpr qsizetype kWarningsLength = 16 * 1024;
+
+// The warnings, notices and deprecation notes a PHP server prints before its script's own output,
+// as HTML ("<br />\n<b>Warning</b>:  … on line <b>12</b><br />\n") or as plain lines ("PHP
+// Notice:  …"), each up to its line's end. An error that stops the script is none of them.
+const QRegularExpression& serverWarnings() {
+  static const QRegularExpression pattern = EcmaPattern::compile(
+      QStringLiteral("^(?:[ \\t\\r\\n]*(?:<br ?/?>[ \\t\\r\\n]*)?(?:<b>)?(?:PHP )?(?:Warning|Notice|Deprecated|Strict Standards)"
+                     "(?:</b>)?:[^\\n]*\\n)+"));
+  return pattern;
+}
+
+// The JSON value a body holds after a server's warnings, when what follows them parses whole.
+std::optional<Json> afterServerWarnings(const QString& text) {
+  const QRegularExpressionMatch warnings = serverWarnings().match(QStringView(text).left(kWarningsLength));
+  if (!warnings.hasMatch()) return std::nullopt;
+  return JsonValues::parse(text.mid(warnings.capturedEnd()));
+}
+
 ReadBody readBody(QList<QByteArray> pieces, const BodyForm& form) {
   ReadBody body;
   QCryptographicHash hash(QCryptographicHash::Sha256);
@@ -174,12 +196,17 @@ ReadBody readBody(QList<QByteArray> pieces, const BodyForm& form) {
     // Parsed from the bytes: a wide copy of megabytes would sit beside the value being built.
     body.value = JsonValues::parseUtf8(bytes);
     if (!body.value) body.text = QString::fromUtf8(std::exchange(bytes, {}));
-    return body;
+  } else {
+    // The bytes go once decoded: the value built from the text takes several times its size.
+    QString text = declared->decode(std::exchange(bytes, {}));
+    body.value = JsonValues::parse(text);
+    if (!body.value) body.text = std::move(text);
   }
-  // The bytes go once decoded: the value built from the text takes several times its size.
-  QString text = declared->decode(std::exchange(bytes, {}));
-  body.value = JsonValues::parse(text);
-  if (!body.value) body.text = std::move(text);
+  // A server's warnings printed before its own JSON are not its answer; what follows them is.
+  if (!body.value) {
+    body.value = afterServerWarnings(body.text);
+    if (body.value) body.text.clear();
+  }
   return body;
 }
 

@@ -30,8 +30,9 @@ struct BackendReply {
   // Why the body could not be read (no connection, deadline passed, not JSON); empty otherwise.
   // Already logged when the request had a log line.
   QString failure;
-  // The decoded body when it could not be read as JSON (a page, a warning before the JSON, a
-  // server's message in plain words); empty otherwise.
+  // The decoded body when it could not be read as JSON (a page, an error that stopped the server's
+  // script, a server's message in plain words); empty otherwise. Warnings a server prints before
+  // its JSON do not make it unreadable: the JSON after them is read.
   QString text;
   // A whole reply arrived (any status), even when its body could not be read as JSON.
   bool answered = false;
