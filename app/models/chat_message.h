@@ -95,6 +95,8 @@ struct ChatMessage {
   bool chargedAsAction = false;
   // The server reported a charge for the turn below an action's: its word that it was a question.
   bool chargedAsQuestion = false;
+  // No word of the server's says what became of the text, and the message says it is not known.
+  bool outcomeUnknown = false;
 
   // The text to read aloud: spokenText unless it is absent or blank, else text.
   QString voiceText() const;

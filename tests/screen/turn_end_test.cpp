@@ -189,6 +189,36 @@ TEST_F(TurnEndTest, AnAnswerThatComesAfterItsTextWasToldLostIsToldInTheChat) {
   EXPECT_EQ(backend.requestsFor(QStringLiteral("agent_chat")).size(), 1);
 }
 
+// A text told as lost whose request then ends in another failure hears nothing more: a second "no
+// sé" would tell it nothing new.
+TEST_F(TurnEndTest, ALateFailureOfATextToldLostAddsNoSecondWord) {
+  auto deadlines = std::make_shared<ClockedDeadlines>();
+  Deadlines::setInstance(deadlines);
+  const struct {
+    const char* name;
+    FakeReply failure;
+  } cases[] = {
+      {"server error", FakeReply::json({{"message", "Error interno al formatear la respuesta"}}, 500)},
+      {"not JSON", FakeReply::raw("<html>Listo</html>")},
+      {"gateway", FakeReply::raw("<html>502 Bad Gateway</html>", 502)},
+  };
+  showScreen();
+  for (const auto& c : cases) {
+    backend.on(kAgent, QStringLiteral("agent_chat"), [&](const FakeRequest&) {
+      timers->advance(kPastTheBoundMs);
+      deadlines->advance(kPastTheBoundMs);
+      QCoreApplication::processEvents();
+      return c.failure;
+    });
+    const QString text = QStringLiteral("abre la caja con 100 ") + QString::fromUtf8(c.name);
+    s()->_sendMessage(text);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s()->isProcessing() && !s()->awaitsATextToldLost(); }, kHangBoundMs)) << c.name;
+    EXPECT_EQ(repliesAfterLastText().size(), 1) << c.name << ": " << repliesAfterLastText().join(" | ").toStdString();
+    EXPECT_TRUE(repliesAfterLastText().value(0).startsWith(QStringLiteral("No sé si se realizó"))) << c.name;
+  }
+  Deadlines::setInstance(nullptr);
+}
+
 namespace {
 
 // What the window does while a turn waits.

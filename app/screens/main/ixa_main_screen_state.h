@@ -59,6 +59,8 @@ class IxaMainScreenState : public QObject {
   qint64 lastActivityMs() const { return _lastActivityMs; }
   bool isBusy() const { return _isListening || _isSpeaking || _isProcessing; }
   bool isHoldActive() const { return _tempStateTimer.isActive(); }
+  // A text told as lost still has its request out: what it ends in is told when it comes.
+  bool awaitsATextToldLost() const { return !_toldLost.empty(); }
   // The last message sent by the assistant, for the response area.
   std::optional<ChatMessage> lastAssistantMessage() const;
 

@@ -104,8 +104,9 @@ QCoro::Task<void> IxaMainScreenState::_sendMessage(QString text, bool isVoice) {
   const bool toldLost = _toldLost.erase(turn) > 0;
   if (_turnId != turn) {
     // An answer to a replaced or cancelled text does not take the screen, yet it is that text's word;
-    // one to a text told as lost is told too, so the user learns what became of it.
-    if (wordOwed || toldLost) _appendLateWord(reply, text, toldLost);
+    // one to a text told as lost is told too, so the user learns what became of it. A second "no
+    // sé" would tell that text nothing new.
+    if (wordOwed || (toldLost && !reply.outcomeUnknown)) _appendLateWord(reply, text, toldLost);
     co_return;
   }
   _phraseTicker.cancel();

@@ -257,7 +257,9 @@ ChatMessage lostOrderReply(ChargeTrace trace, const QString& issued, const QStri
     text = QStringLiteral("No sé si tu orden se realizó: su respuesta se perdió y no pude comprobarlo con el "
                           "servidor. No la envié de nuevo; revisa tus movimientos antes de repetirla.");
   }
-  return assistantMessage(text, text, isVoice);
+  ChatMessage told = assistantMessage(text, text, isVoice);
+  told.outcomeUnknown = issued.isEmpty();
+  return told;
 }
 
 // What a press whose session ended while it was out leaves: the account that gave it hears at its
@@ -405,7 +407,9 @@ ChatMessage IxaAgentService::lostQuestionReply(bool isVoice) {
                                       "mensaje de nuevo, por si era una orden. Si era una orden, revisa en Korvalis tus "
                                       "movimientos (el comprobante, la caja o el pago) antes de repetirla; si era una "
                                       "pregunta, puedes escribirla otra vez.");
-  return assistantMessage(said, said, isVoice);
+  ChatMessage told = assistantMessage(said, said, isVoice);
+  told.outcomeUnknown = true;
+  return told;
 }
 
 QCoro::Task<ChatMessage> IxaAgentService::query(QString text, bool isVoice, bool recordUsage) {
