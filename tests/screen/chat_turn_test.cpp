@@ -208,15 +208,53 @@ TEST_F(ScreenTest, CompanySwitchClearsTheCardHoldsDownloadingAndSpeaksTheSwitch)
   EXPECT_TRUE(services->spoken().isEmpty());
 }
 
-TEST_F(ScreenTest, CompanySwitchDropsTheReplyOfARunningTurn) {
+// A text sent in one company whose answer comes after the user moved to another is told under a
+// line naming the company it was sent in: it takes none of the new company's screen, card,
+// conversation or credits, and it is not sent again.
+TEST_F(ScreenTest, AnAnswerAfterACompanySwitchNamesTheCompanyItWasSentIn) {
+  CompanyInfo hardware;
+  hardware.id = 12;
+  hardware.name = QStringLiteral("Ferretería Luna");
+  hardware.establishments = {QStringLiteral("Principal")};
+  hardware.establishmentIds.insert(QStringLiteral("Principal"), 3);
+  backend.on(QStringLiteral("businessapi"), QStringLiteral("credits_overview"),
+             FakeReply::json({{"status", "ok"}, {"credits", {{"remaining", 500}, {"history", Json::array()}}}}));
+  const struct {
+    const char* name;
+    // The turn was told as lost before the switch.
+    bool toldLost;
+    const char* starts;
+  } cases[] = {
+      {"running", false, "Sobre tu mensaje «abre la caja con 100», que enviaste en Bodega Sol (sede Centro):\n\n"},
+      {"told lost", true,
+       "📌 Llegó la respuesta a tu mensaje «abre la caja con 100», que enviaste en Bodega Sol (sede Centro), del que te "
+       "dije que no sabía qué pasó: "},
+  };
   startScreen();
-  answerChat(QStringLiteral("de la sede anterior"), 300);
-  state->_sendMessage(kQuestion);
-  QCoro::waitFor(service().setCompany(shop(), QStringLiteral("Norte")));
-  EXPECT_FALSE(state->isProcessing());
-  QTest::qWait(500);
-  EXPECT_EQ(state->messages().last().text, kQuestion);
-  EXPECT_EQ(state->cardRevision(), 0);
+  for (const auto& c : cases) {
+    QCoro::waitFor(service().setCompany(shop(), QStringLiteral("Centro")));
+    backend.clearRequests();
+    // The user moves to the other company while the text is at the server.
+    backend.on(kAgent, QStringLiteral("agent_chat"), [&](const FakeRequest&) {
+      if (c.toldLost) timers->advance(61000);
+      QCoro::waitFor(service().setCompany(hardware, QStringLiteral("Principal")));
+      EXPECT_FALSE(state->isProcessing()) << c.name;
+      return FakeReply::json(chatReply(QStringLiteral("Caja abierta con S/ 100.00.")));
+    });
+    state->_sendMessage(QStringLiteral("abre la caja con 100"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->messages().last().text.contains(QStringLiteral("Caja abierta")); },
+                                kHangBoundMs))
+        << c.name;
+    const QString told = state->messages().last().text;
+    EXPECT_TRUE(told.startsWith(QString::fromUtf8(c.starts))) << c.name << ": " << told.toStdString();
+    EXPECT_EQ(state->cardRevision(), 0) << c.name;
+    EXPECT_FALSE(state->featuredCard()) << c.name;
+    EXPECT_FALSE(IxaAgentService::instance().lastDataCard) << c.name;
+    EXPECT_TRUE(IxaAgentService::instance().history.isEmpty()) << c.name;
+    // Every establishment's figures are 500: no debit of the answer lands on the new one's.
+    EXPECT_EQ(service().profile().creditsBalance, 500) << c.name;
+    EXPECT_EQ(backend.requestsFor(QStringLiteral("agent_chat")).size(), 1) << c.name;
+  }
 }
 
 TEST_F(ScreenTest, ChoreographyShowsTheTopicStateEvery8_5sWhileSpeaking) {

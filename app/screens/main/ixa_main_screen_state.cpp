@@ -242,6 +242,9 @@ void IxaMainScreenState::_onProfileChanged() {
     IxaAgentService::instance().clearHistory();
     _companyId = 0;
     _establishmentName.clear();
+    // What a text of the session that ended comes to is kept for its account, never told here.
+    _owedWords.clear();
+    _toldLost.clear();
     _endRunningTurn();
     if (_shown) {
       _messages.clear();
@@ -262,7 +265,8 @@ void IxaMainScreenState::_onProfileChanged() {
   _companyId = user.company.id;
   _establishmentName = user.currentEstablishment;
   IxaAgentService::instance().clearHistory();
-  // A reply asked for under the previous company must not land under this one.
+  // A reply asked for under the previous company never takes this one's screen: it comes as a late
+  // word that names where it was sent.
   _endRunningTurn();
   _clearConversationCard();
   for (ChatMessage& message : _messages) {

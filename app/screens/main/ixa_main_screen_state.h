@@ -105,14 +105,17 @@ class IxaMainScreenState : public QObject {
   void _runAutonomousStep();
   void _onProcessingTick(int turn);
   void _clearConversationCard();
-  // Drops the reply of a running turn and stops its waiting state.
+  // Stops the running turn's waiting state; its reply, when it comes, is told as a late word.
   void _endRunningTurn();
   // Tells the text of turn `turn` as lost when the chat still owes it a word, ending the turn if it
   // is still the one running.
   void _endLostTurn(int turn);
-  // A text's word that comes after its turn ended: headed by the text, which the chat has left behind;
+  // A text's word that comes after its turn ended: headed by the text, which the chat has left behind,
+  // and by the company and establishment it was sent in when the chat now speaks for others;
   // `toldLost` when the chat already said the text may have been lost.
-  void _appendLateWord(const ChatMessage& reply, const QString& text, bool toldLost = false);
+  void _appendLateWord(const ChatMessage& reply, const QString& text, const QString& sentIn, bool toldLost = false);
+  // The company and establishment the chat speaks for now, as a text names them.
+  QString _placeNow() const;
   void _onVoiceResult(const QString& text, bool isFinal);
   // Tells what became of the signed-in account's orders whose answers came after their session.
   void _tellKeptOrderOutcomes();
@@ -147,11 +150,14 @@ class IxaMainScreenState : public QObject {
   struct OwedWord {
     QString text;
     bool isVoice = false;
+    // The company and establishment it was sent in (see _placeNow).
+    QString sentIn;
     ScreenTimerSlot bound;
   };
   std::map<int, OwedWord> _owedWords;
-  // Turns told as lost whose request is still out: their answer, should it come, is told then.
-  std::set<int> _toldLost;
+  // Turns told as lost whose request is still out, with where they were sent: their answer, should it
+  // come, is told then.
+  std::map<int, QString> _toldLost;
   ScreenTimerSlot _welcomeDelay;
   qint64 _lastActivityMs = 0;
   QList<MascotState> _reactionHistory;

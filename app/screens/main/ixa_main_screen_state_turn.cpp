@@ -41,6 +41,7 @@ QCoro::Task<void> IxaMainScreenState::_sendMessage(QString text, bool isVoice) {
   OwedWord& owed = _owedWords[turn];
   owed.text = text;
   owed.isVoice = isVoice;
+  owed.sentIn = _placeNow();
   owed.bound.arm(AppSettings::instance().deadlineMs(kTurnBoundMs), [this, turn] { _endLostTurn(turn); });
   emit changed();
   _registerUserActivity();
@@ -100,13 +101,16 @@ QCoro::Task<void> IxaMainScreenState::_sendMessage(QString text, bool isVoice) {
                                                       outcome == TurnOutcome::plainAnswer);
   }
   if (!self || !_shown) co_return;
-  const bool wordOwed = _owedWords.erase(turn) > 0;
-  const bool toldLost = _toldLost.erase(turn) > 0;
+  QString sentIn;
+  const bool wordOwed = _owedWords.contains(turn);
+  if (wordOwed) sentIn = _owedWords.extract(turn).mapped().sentIn;
+  const bool toldLost = _toldLost.contains(turn);
+  if (toldLost) sentIn = _toldLost.extract(turn).mapped();
   if (_turnId != turn) {
     // An answer to a replaced or cancelled text does not take the screen, yet it is that text's word;
     // one to a text told as lost is told too, so the user learns what became of it. A second "no
     // sé" would tell that text nothing new.
-    if (wordOwed || (toldLost && !reply.outcomeUnknown)) _appendLateWord(reply, text, toldLost);
+    if (wordOwed || (toldLost && !reply.outcomeUnknown)) _appendLateWord(reply, text, sentIn, toldLost);
     co_return;
   }
   _phraseTicker.cancel();
@@ -155,10 +159,11 @@ void IxaMainScreenState::_endLostTurn(int turn) {
   if (!_shown || owed == _owedWords.end()) return;
   const ChatMessage lost = IxaAgentService::lostQuestionReply(owed->second.isVoice);
   const QString text = owed->second.text;
+  const QString sentIn = owed->second.sentIn;
   _owedWords.erase(owed);
-  _toldLost.insert(turn);
+  _toldLost[turn] = sentIn;
   if (!_isProcessing || _turnId != turn) {
-    _appendLateWord(lost, text);
+    _appendLateWord(lost, text, sentIn);
     return;
   }
   // Its answer, should it still come, is one to a text told already.
@@ -172,10 +177,17 @@ void IxaMainScreenState::_endLostTurn(int turn) {
   _scheduleNextAutonomousStep(kIdleAfterCancelMs);
 }
 
-void IxaMainScreenState::_appendLateWord(const ChatMessage& reply, const QString& text, bool toldLost) {
+QString IxaMainScreenState::_placeNow() const {
+  return _companyName() + QStringLiteral(" (sede ") + _establishment() + QLatin1Char(')');
+}
+
+void IxaMainScreenState::_appendLateWord(const ChatMessage& reply, const QString& text, const QString& sentIn, bool toldLost) {
   const qsizetype end = TextBound::partEnd(text, 0, kLateWordQuoteLength);
+  // Sent for a company or establishment the chat no longer speaks for: the word says whose it is, so
+  // it is never read as one of the company shown now.
+  const QString where = sentIn == _placeNow() ? QString() : QStringLiteral(", que enviaste en ") + sentIn;
   const QString quoted = QStringLiteral("«") + text.left(end) + (end < text.size() ? QStringLiteral("…") : QString()) +
-                         QStringLiteral("»");
+                         QStringLiteral("»") + where;
   ChatMessage word = reply;
   word.text = toldLost ? QStringLiteral("📌 Llegó la respuesta a tu mensaje ") + quoted +
                              QStringLiteral(", del que te dije que no sabía qué pasó: ") + reply.text
@@ -185,9 +197,6 @@ void IxaMainScreenState::_appendLateWord(const ChatMessage& reply, const QString
 }
 
 void IxaMainScreenState::_endRunningTurn() {
-  // What the session or company that asked is told no longer lands here.
-  _owedWords.clear();
-  _toldLost.clear();
   if (!_isProcessing) return;
   ++_turnId;
   _phraseTicker.cancel();

@@ -71,6 +71,14 @@ ChatMessage greetingAnswer(const UserProfile& profile, bool isVoice) {
                           isVoice, AiDecisionMetadata{QStringLiteral("greeting")});
 }
 
+// The user moved to another company or establishment since `asked` was current: what a text asked
+// there leaves (its charge, its turn, its card, a look-up of its effects) belongs to that one, not to
+// the one shown now.
+bool leftPlaceOf(const UserProfile& asked) {
+  const UserProfile& now = ProfileService::instance().profile();
+  return now.company.id != asked.company.id || now.currentEstablishment != asked.currentEstablishment;
+}
+
 bool mayAskServer(const UserProfile& profile) {
   return ProfileService::mayReachServer(ProfileService::ServerUse::AssistantChat, profile);
 }
@@ -200,11 +208,12 @@ enum class ChargeTrace {
 // What the lost text left in the server's charges. It only words what the user is told: a new
 // charge may be anyone's, and the server carries out some orders, whatever their words, without
 // one, so the charges show neither that a chat text was done nor that it was not.
-QCoro::Task<ChargeTrace> lostTextTrace(std::optional<Json> chargesBefore) {
-  if (!chargesBefore) co_return ChargeTrace::Unread;
+QCoro::Task<ChargeTrace> lostTextTrace(std::optional<Json> chargesBefore, UserProfile asked) {
+  // Another establishment's charges say nothing of this text.
+  if (!chargesBefore || leftPlaceOf(asked)) co_return ChargeTrace::Unread;
   const std::optional<Json> credits = co_await ProfileService::instance().readCreditsFromServer();
   const Json* history = credits ? JsonValues::arrayAt(*credits, "history") : nullptr;
-  if (!history) co_return ChargeTrace::Unread;
+  if (!history || leftPlaceOf(asked)) co_return ChargeTrace::Unread;
   co_return CreditsLedger::newActionCharges(*chargesBefore, *history) > 0 ? ChargeTrace::Unattributable : ChargeTrace::None;
 }
 
@@ -288,7 +297,7 @@ QString refusedSessionOutcome() {
 // the order reader only choose the words. `claimed` is the document number the answer still
 // showed, if any: the server's words, which count only with its state behind them.
 QCoro::Task<ChatMessage> lostAnswerReply(std::optional<Json> chargesBefore, QString text, QString claimed, bool isVoice,
-                                         quint64 session, QString account) {
+                                         quint64 session, QString account, UserProfile asked) {
   // Another session's charges say nothing of this text, so the server's words cannot be checked.
   if (SessionEpoch::current() != session) {
     const QString told =
@@ -303,7 +312,7 @@ QCoro::Task<ChatMessage> lostAnswerReply(std::optional<Json> chargesBefore, QStr
   }
   emit ActingOrderGate::instance().checking(ActingOrderGate::checkingText());
   // Named: GCC 12 mishandles temporaries inside a co_await.
-  QCoro::Task<ChargeTrace> reading = lostTextTrace(std::move(chargesBefore));
+  QCoro::Task<ChargeTrace> reading = lostTextTrace(std::move(chargesBefore), std::move(asked));
   const ChargeTrace trace = co_await reading;
   // Issued only when the number is above every one of its series seen before (in answers, in the
   // charges read before the press) and the server registered a new action meanwhile.
@@ -433,8 +442,9 @@ QCoro::Task<ChatMessage> IxaAgentService::query(QString text, bool isVoice, bool
     }
   }
 
+  const UserProfile asked = ProfileService::instance().profile();
   ChatMessage answer = co_await _executeCoreQuery(question, isVoice, normalized);
-  if (!answer.cards.isEmpty() && !answer.cards.first().id.startsWith(QStringLiteral("conv_"))) {
+  if (!answer.cards.isEmpty() && !answer.cards.first().id.startsWith(QStringLiteral("conv_")) && !leftPlaceOf(asked)) {
     lastDataCard = answer.cards.first();
   }
   if (wantsDesktopExcel) co_return co_await _withDesktopExport(std::move(answer), session);
@@ -522,7 +532,7 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
     QCoro::Task<QString> reading = issuedNumberIn(wordsOf(reply), rawMessage, ReplyScrub::of(*this));
     const QString issued = co_await reading;
     QCoro::Task<ChatMessage> told =
-        lostAnswerReply(std::move(chargesBefore), rawMessage, issued, isVoice, session, account);
+        lostAnswerReply(std::move(chargesBefore), rawMessage, issued, isVoice, session, account, profile);
     co_return co_await told;
   }
 
@@ -542,7 +552,7 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
       QCoro::Task<QString> reading = issuedNumberIn(wordsOf(reply), rawMessage, ReplyScrub::of(*this));
       const QString issued = co_await reading;
       QCoro::Task<ChatMessage> told =
-          lostAnswerReply(std::move(chargesBefore), rawMessage, issued, isVoice, session, account);
+          lostAnswerReply(std::move(chargesBefore), rawMessage, issued, isVoice, session, account, profile);
       co_return co_await told;
     }
   }
@@ -567,11 +577,11 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
   if (!answered) {
     // Nothing was answered, so nothing is charged; the server's own figures are still kept. The
     // server may still have acted on it: what became of it is looked up like a lost answer.
-    if (credits && !ended) co_await ledger.syncCreditsFromMap(*credits);
+    if (credits && !ended && !leftPlaceOf(profile)) co_await ledger.syncCreditsFromMap(*credits);
     QCoro::Task<QString> reading = issuedNumberIn(wordsOf(reply), rawMessage, ReplyScrub::of(*this));
     const QString issued = co_await reading;
     QCoro::Task<ChatMessage> told =
-        lostAnswerReply(std::move(chargesBefore), rawMessage, issued, isVoice, session, account);
+        lostAnswerReply(std::move(chargesBefore), rawMessage, issued, isVoice, session, account, profile);
     co_return co_await told;
   }
   // So is the card list: it can hold tens of thousands of rows.
@@ -581,7 +591,7 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
   }
   // The server's figures price the turn: it is an action only when the server says it charged one.
   const bool chargedAsAction = credits && CreditsLedger::chargesAnAction(*credits);
-  if (!ended) {
+  if (!ended && !leftPlaceOf(profile)) {
     const qint64 cost = chargedAsAction ? CreditsLedger::kActionCost : CreditsLedger::kQuestionCost;
     const QString creditLabel =
         (chargedAsAction ? QStringLiteral("Acción ejecutada (-%1 cr.)")
@@ -614,7 +624,7 @@ QCoro::Task<ChatMessage> IxaAgentService::_executeCoreQuery(QString question, bo
   if (shaped->cardsWarning) DebugLog::write(kClassName, QStringLiteral("Aviso parseando tarjetas"), *shaped->cardsWarning);
   if (shaped->cardsRead) IxaAgentReply::giveFreshIds(shaped->cards);
   knownDocuments.note(shaped->documents);
-  _appendHistoryTurnText(rawMessage, std::move(shaped->historyText));
+  if (!leftPlaceOf(profile)) _appendHistoryTurnText(rawMessage, std::move(shaped->historyText));
 
   ChatMessage message = assistantMessage(shaped->text, shaped->spoken, isVoice, meta);
   message.cards = std::move(shaped->cards);
