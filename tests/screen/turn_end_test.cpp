@@ -1,6 +1,7 @@
 // Every chat turn ends (its answer, a failure, or "no sé" of a lost answer) whatever the window
 // does while it waits, and a next text is answered after it. Every text gets a word of its own,
-// one replaced or cancelled before its answer too, and one told as lost when its answer comes.
+// one replaced or cancelled before its answer too, one told as lost when its answer comes, and one
+// whose company the user left meanwhile, naming the company it was sent in.
 #include "main_screen_fixture.h"
 #include "support/hang_bound.h"
 
@@ -84,6 +85,15 @@ class TurnEndTest : public MainScreenTest {
   }
 
   IxaMainScreenState* s() const { return screen->state(); }
+  // The other company the user may move to.
+  static CompanyInfo hardware() {
+    CompanyInfo company;
+    company.id = 12;
+    company.name = QStringLiteral("Ferretería Luna");
+    company.establishments = {QStringLiteral("Principal")};
+    company.establishmentIds.insert(QStringLiteral("Principal"), 3);
+    return company;
+  }
   // The turn ends by itself, or once its bound has passed (it may end either way on a loaded
   // machine: both are an end).
   bool turnEnds() {
@@ -113,7 +123,7 @@ class TurnEndTest : public MainScreenTest {
         owed << message.text;
         last = message.text;
       } else if (message.text.startsWith(headed)) {
-        owed.removeAll(message.text.mid(headed.size()).section(QStringLiteral("»:"), 0, 0));
+        owed.removeAll(message.text.mid(headed.size()).section(QStringLiteral("»"), 0, 0));
       } else {
         owed.removeAll(last);
       }
@@ -227,6 +237,7 @@ struct Window {
   std::function<void()> toggleTheme;
   std::function<void()> toggleTeam;
   std::function<void(QString, bool)> send;
+  std::function<void()> switchCompany;
 };
 struct Model {};
 using Step = rc::state::Command<Model, Window>;
@@ -244,6 +255,10 @@ struct ToggleTeam : Step {
   void run(const Model&, Window& w) const override { w.toggleTeam(); }
   void show(std::ostream& os) const override { os << "open or close the team workspace"; }
 };
+struct SwitchCompany : Step {
+  void run(const Model&, Window& w) const override { w.switchCompany(); }
+  void show(std::ostream& os) const override { os << "move to the other company"; }
+};
 struct Send : Step {
   bool preview = *rc::gen::arbitrary<bool>();
   bool waitLost = *rc::gen::arbitrary<bool>();
@@ -259,25 +274,57 @@ struct Send : Step {
 
 TEST_F(TurnEndTest, EveryTurnEndsAndTheNextTextIsAnswered) {
   showScreen();
+  // Where each text was sent, and from which message on the chat spoke for which company.
+  QMap<QString, qint64> sentIn;
+  QList<QPair<qsizetype, qint64>> companyFrom;
+  bool leftSinceLastSend = false;
   Window window{[this](int width) { resize(width); }, [this] { service().toggleDarkMode(); },
                 [this] { toggleTeamWorkspace(); },
-                [this, sent = 0](QString text, bool waitLost) mutable {
+                [this, &sentIn, &leftSinceLastSend, sent = 0](QString text, bool waitLost) mutable {
                   services->thinkingNeverEnds = waitLost;
+                  leftSinceLastSend = false;
                   // Each text its own, so its word can be told.
-                  s()->_sendMessage(text + QStringLiteral(" %1").arg(++sent));
+                  text += QStringLiteral(" %1").arg(++sent);
+                  sentIn[text] = service().profile().company.id;
+                  s()->_sendMessage(text);
                   QCoreApplication::processEvents();
+                },
+                [this, &companyFrom, &leftSinceLastSend] {
+                  leftSinceLastSend = true;
+                  const bool inShop = service().profile().company.id == shop().id;
+                  QCoro::waitFor(inShop ? service().setCompany(hardware(), QStringLiteral("Principal"))
+                                        : service().setCompany(shop(), QStringLiteral("Centro")));
+                  companyFrom.append({s()->messages().size(), service().profile().company.id});
                 }};
   EXPECT_TRUE(checkWalks("TurnEndTest/EveryTurnEndsAndTheNextTextIsAnswered", 15, [&] {
     const auto steps = *rc::gen::resize(
-        10, rc::state::gen::commands(Model{}, rc::state::gen::execOneOfWithArgs<Resize, ToggleTheme, ToggleTeam, Send, Send>()));
+        10, rc::state::gen::commands(
+                Model{}, rc::state::gen::execOneOfWithArgs<Resize, ToggleTheme, ToggleTeam, SwitchCompany, Send, Send>()));
     for (const auto& step : steps) step->run(Model{}, window);
     RC_ASSERT(turnEnds());
-    RC_ASSERT(!repliesAfterLastText().isEmpty());
-    // Texts replaced while their wait never ends reach their own bound.
+    // A turn the user left for another company gets its word later, as a late one.
+    if (!leftSinceLastSend) RC_ASSERT(!repliesAfterLastText().isEmpty());
+    // Texts replaced, or left, while their wait never ends reach their own bound.
     timers->advance(kPastTheBoundMs);
     const bool eachTold = QTest::qWaitFor([&] { return textsWithoutAWord().isEmpty(); }, kHangBoundMs);
     RC_LOG() << "without a word: " << textsWithoutAWord().join(QStringLiteral(" | ")).toStdString() << '\n';
     RC_ASSERT(eachTold);
+    RC_ASSERT(!repliesAfterLastText().isEmpty());
+    // A late word told while the chat speaks for another company than its text's names that one.
+    const QList<ChatMessage>& messages = s()->messages();
+    for (qsizetype at = 0; at < messages.size(); ++at) {
+      const QString& said = messages[at].text;
+      const bool late = said.startsWith(QStringLiteral("Sobre tu mensaje «")) ||
+                        said.startsWith(QStringLiteral("📌 Llegó la respuesta a tu mensaje «"));
+      if (!late) continue;
+      const QString text = said.section(QStringLiteral("«"), 1).section(QStringLiteral("»"), 0, 0);
+      qint64 companyThen = shop().id;
+      for (const auto& [from, company] : companyFrom) {
+        if (from <= at) companyThen = company;
+      }
+      RC_ASSERT(sentIn.contains(text));
+      if (sentIn.value(text) != companyThen) RC_ASSERT(said.contains(QStringLiteral("que enviaste en ")));
+    }
     const QString next = QStringLiteral("pregunta siguiente %1").arg(s()->turnId());
     window.send(next, false);
     RC_ASSERT(QTest::qWaitFor([&] { return !s()->isProcessing(); }, kHangBoundMs));
