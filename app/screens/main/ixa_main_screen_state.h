@@ -17,7 +17,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 
 class IxaMainScreenState : public QObject {
   Q_OBJECT
@@ -64,6 +63,8 @@ class IxaMainScreenState : public QObject {
 
   // Operations the presentations call.
   QCoro::Task<void> _sendMessage(QString text, bool isVoice = false);
+  // "Reintentar" under the message `messageId`: sends its text once, however often it is pressed.
+  void _askAgain(const QString& messageId);
   QCoro::Task<void> _toggleMic();
   void _toggleMute();
   void _openCompanySelector();
@@ -111,6 +112,8 @@ class IxaMainScreenState : public QObject {
   // A text's word that comes after its turn ended: headed by the text, which the chat has left behind;
   // `toldLost` when the chat already said the text may have been lost.
   void _appendLateWord(const ChatMessage& reply, const QString& text, bool toldLost = false);
+  // The featured card when it is a pre-sale preview, else none.
+  std::shared_ptr<const InsightCardModel> _preSaleShown() const;
   void _onVoiceResult(const QString& text, bool isFinal);
   // Tells what became of the signed-in account's orders whose answers came after their session.
   void _tellKeptOrderOutcomes();
@@ -146,10 +149,14 @@ class IxaMainScreenState : public QObject {
     QString text;
     bool isVoice = false;
     ScreenTimerSlot bound;
+    // The pre-sale shown at the press: it stays while what became of the text is unknown (its
+    // confirm may have issued it), so it is neither dropped nor confirmed again.
+    std::shared_ptr<const InsightCardModel> preSale;
   };
   std::map<int, OwedWord> _owedWords;
-  // Turns told as lost whose request is still out: their answer, should it come, is told then.
-  std::set<int> _toldLost;
+  // Turns told as lost whose request is still out: their answer, should it come, is told then, and
+  // takes the place of the pre-sale kept for it (none when none was) while that is still shown.
+  std::map<int, std::shared_ptr<const InsightCardModel>> _toldLost;
   ScreenTimerSlot _welcomeDelay;
   qint64 _lastActivityMs = 0;
   QList<MascotState> _reactionHistory;
