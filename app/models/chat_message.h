@@ -81,7 +81,8 @@ struct InsightCardModel {
 };
 
 // One message of the conversation; id, sender and text are required. The id is the creation time
-// in epoch milliseconds as decimal text ("welcome" and "drop_<ms>" for the screen's own messages).
+// in epoch milliseconds as decimal text, made unique by freshId ("welcome" and "drop_<ms>" for the
+// screen's own messages).
 struct ChatMessage {
   QString id{};
   MessageSender sender = MessageSender::user;
@@ -95,8 +96,18 @@ struct ChatMessage {
   bool chargedAsAction = false;
   // The server reported a charge for the turn below an action's: its word that it was a question.
   bool chargedAsQuestion = false;
-  // No word of the server's says what became of the text, and the message says it is not known.
+  // The reply does not know whether its text was carried out (its answer was lost once it may have
+  // reached the server): what the text was about stays as it was, and nothing sends it again.
   bool outcomeUnknown = false;
+  // The text the user may send again with "Reintentar": one the order reader takes for a question,
+  // whose answer was lost once it may have reached the server. Never sent again by itself.
+  std::optional<QString> retryText{};
+  // "Reintentar" was pressed: the text went again, once.
+  bool retried = false;
+
+  // An id no other message of the run has: the clock's milliseconds, or one past the last id given
+  // while the clock has not moved past it.
+  static QString freshId();
 
   // The text to read aloud: spokenText unless it is absent or blank, else text.
   QString voiceText() const;

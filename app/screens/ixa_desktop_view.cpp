@@ -223,7 +223,8 @@ IxaDesktopView::IxaDesktopView(IxaMainScreenState* state, IxaScreenDialogs dialo
   IxaMainScreenState* s = _state;
   _chat = new ChatPanel(s->inputController(),
                         {[s] { s->_toggleMic(); }, [s](QString text) { s->_sendMessage(text); },
-                         [s](QString text) { s->_sendMessage(text); }, _dialogs.openCatalogue});
+                         [s](QString text) { s->_sendMessage(text); }, _dialogs.openCatalogue,
+                         [s](QString messageId) { s->_askAgain(messageId); }});
 
   auto* railHolder = new QWidget;
   auto* railMargin = new QVBoxLayout(railHolder);

@@ -533,7 +533,8 @@ void IxaMobileView::openChatModal() {
   if (_chatSheet) return;
   IxaMainScreenState* s = _state;
   auto* panel = new ChatPanel(s->inputController(), {[s] { s->_toggleMic(); }, [s](QString text) { s->_sendMessage(text); },
-                                                     [s](QString text) { s->_sendMessage(text); }, _dialogs.openCatalogue});
+                                                     [s](QString text) { s->_sendMessage(text); }, _dialogs.openCatalogue,
+                                                     [s](QString messageId) { s->_askAgain(messageId); }});
   auto* sheet = new QWidget;
   sheet->setObjectName(QStringLiteral("chatSheet"));
   sheet->setAttribute(Qt::WA_StyledBackground);

@@ -41,7 +41,8 @@ struct AttemptCase {
   QList<Sent> expected;
   bool answered;
   const char* logPrefix;
-  // Told as a lost answer: what became of it is not known, and nothing offers to send it again.
+  // Told as a lost answer: what became of it is not known, and it is not sent again by itself; the
+  // question is offered to the user's own press of "Reintentar".
   bool lost;
 };
 void PrintTo(const AttemptCase& c, std::ostream* os) { *os << c.name; }
@@ -73,7 +74,7 @@ TEST_P(ChatAttemptsTest, RetriesWithTheRightScopeAndHistory) {
   }
   EXPECT_EQ(message.text == QStringLiteral("Listo. Todo bien."), c.answered) << c.name;
   EXPECT_EQ(message.text.startsWith(QStringLiteral("No sé si se realizó")), c.lost) << c.name;
-  EXPECT_FALSE(message.text.contains(QStringLiteral("Reintentar"))) << c.name;
+  EXPECT_EQ(message.retryText, c.lost ? std::optional(QStringLiteral("y para la otra semana")) : std::nullopt) << c.name;
   EXPECT_EQ(balance(), c.answered ? before - 1 : before) << c.name;
   EXPECT_EQ(agent().history.size(), c.answered ? 4 : 2) << c.name;
   if (*c.logPrefix) {
@@ -163,8 +164,9 @@ TEST_F(AgentHttpTest, AnUnreadableReplyIsNotAskedAgain) {
 
 // Orders the order reader takes for questions: once the exchange may have reached the server (a
 // gateway's page, a cut, a 500), the server's state cannot show that a chat text was not carried
-// out, so nothing offers to send it again with one tap; the user is told what to check.
-TEST_F(AgentHttpTest, ALostAnswerToAnOrderInOtherWordsOffersNoResend) {
+// out, so nothing sends it again by itself; the user is told what to check if it was an order, and
+// only a press of "Reintentar" (offered for what the reader takes for a question) sends it again.
+TEST_F(AgentHttpTest, ALostAnswerToAnOrderInOtherWordsIsNotSentAgainAndSaysWhatToCheck) {
   const char* const texts[] = {"saca 10 soles pa' el delivery", "porfa anula la boleta B001-00000231",
                                "véndele 2 leches gloria a maria lopez en efectivo", "habre la caja con 50"};
   const struct {
@@ -184,8 +186,7 @@ TEST_F(AgentHttpTest, ALostAnswerToAnOrderInOtherWordsOffersNoResend) {
       const ChatMessage told = ask(QString::fromUtf8(text));
       const std::string name = std::string(text) + " / " + failure.name + ": " + told.text.toStdString();
       EXPECT_TRUE(told.text.startsWith(QStringLiteral("No sé si"))) << name;
-      EXPECT_TRUE(told.text.contains(QStringLiteral("revisa"))) << name;
-      EXPECT_FALSE(told.text.contains(QStringLiteral("Reintentar"))) << name;
+      EXPECT_TRUE(told.text.contains(QStringLiteral("si era una orden, revisa"), Qt::CaseInsensitive)) << name;
       EXPECT_EQ(chatRequests().size(), 1) << name;
     }
   }

@@ -8,13 +8,16 @@
 // carries out, without a charge, an order of a kind it usually charges. The server counts what
 // reaches it and its effects per press. Each press reaches the server at most once (unless the
 // server said it took nothing), and "done" is said only when the server's state shows it: whatever
-// the user is told ("done" with the number issued, "not done" or an offer to send it again, "no
-// sé", an answer), now or at the next sign-in, agrees with what the server holds. The server's
-// words alone (a 500 naming a receipt issued before, or none at all; a question's lost answer
-// showing an earlier receipt) are no evidence.
+// the user is told ("done" with the number issued, "not done", "no sé", an answer), now or at the
+// next sign-in, agrees with what the server holds. The server's words alone (a 500 naming a receipt
+// issued before, or none at all; a question's lost answer showing an earlier receipt) are no
+// evidence. "Reintentar" is offered only under a "no sé" of a text the order reader takes for a
+// question, and a press of it sends that text once more.
 #include "agent_http_fixture.h"
 #include "core/app_settings.h"
 #include "services/assistant/order_outcome_keeper.h"
+#include "services/session/acting_order_gate.h"
+#include "services/speech/voice_recognition_service.h"
 #include "support/shop_utterances.h"
 #include "support/whole_range.h"
 
@@ -92,13 +95,16 @@ struct Press {
   bool lateLandsWhileNextIsOut;
   // The server carries the order out without the action charge its kind usually leaves.
   bool chargeWaived;
+  // The user presses "Reintentar" when it is offered.
+  bool retryPressed;
 };
 
 void showValue(const Press& press, std::ostream& out) {
   out << (press.order ? "order " : "question ") << press.index << " failure " << static_cast<int>(press.failure) << " +"
       << press.seconds << "s" << (press.voice ? " voice" : "") << (press.answerCarriesCredits ? " credits" : "")
       << (press.withReceipt ? " receipt" : "") << (press.otherUserActs ? " other user acts" : "")
-      << (press.lateLandsWhileNextIsOut ? " late while next" : "") << (press.chargeWaived ? " charge waived" : "");
+      << (press.lateLandsWhileNextIsOut ? " late while next" : "") << (press.chargeWaived ? " charge waived" : "")
+      << (press.retryPressed ? " retry pressed" : "");
 }
 
 enum class Told { Done, NotDone, Unknown, Answered, SignedOut };
@@ -208,6 +214,7 @@ class ChatPressModel : public AgentHttpTest {
     landLateWork();
     ++arrivals[pressNumber];
     const QString text = JsonValues::text(request.json(), {"raw_message"});
+    arrivedTexts[pressNumber] << text;
     const bool first = !failureSpent;
     failureSpent = true;
     const Failure failure = first ? current.failure : Failure::None;
@@ -288,8 +295,6 @@ class ChatPressModel : public AgentHttpTest {
 
   static Told toldOf(const QString& text) {
     if (text.startsWith(QStringLiteral("Tu orden sí se realizó"))) return Told::Done;
-    // An offer to send it again says it was not carried out.
-    if (text.contains(QStringLiteral("Reintentar"))) return Told::NotDone;
     if (text.startsWith(QStringLiteral("No sé si")) || text.startsWith(QStringLiteral("No recibí una respuesta legible")))
       return Told::Unknown;
     // Each of these invites the user to send it again.
@@ -366,6 +371,31 @@ class ChatPressModel : public AgentHttpTest {
     const bool debited = service().profile().creditsHistory != debitsBefore;
     if (told == Told::Answered && debited && service().profile().lastCreditLabel.startsWith(QStringLiteral("Acción ejecutada")))
       RC_ASSERT(lastActionCharged);
+    // "Reintentar" under every "no sé" of a text the order reader takes for a question and under no
+    // other, after a failure that may have reached the server; it offers the text as it went.
+    const QString sent = VoiceRecognitionService::normalizeSpanishSpeech(text);
+    if (told == Told::Unknown) RC_ASSERT(reply.retryText.has_value() != ActingOrderGate::isActingChatOrder(sent));
+    if (reply.retryText) {
+      RC_ASSERT(told == Told::Unknown);
+      RC_ASSERT(!notTaken && press.failure != Failure::None && press.failure != Failure::Refused &&
+                press.failure != Failure::ServerAway);
+      RC_ASSERT(*reply.retryText == sent && arrivedTexts.value(pressNumber).value(0) == sent);
+    }
+    if (reply.retryText && press.retryPressed) pressRetry(*reply.retryText, press.voice);
+  }
+
+  // A press of "Reintentar" is a press of its own: its text reaches the server once.
+  void pressRetry(const QString& text, bool voice) {
+    landLateWork();
+    ++pressNumber;
+    newestBeforePress = newestIssued;
+    current = Press{};
+    current.failure = Failure::None;
+    failureSpent = false;
+    const ChatMessage reply = ask(text, voice);
+    RC_ASSERT(arrivals.value(pressNumber) == 1);
+    RC_ASSERT(arrivedTexts.value(pressNumber) == QStringList{text});
+    checkTold(reply.text, pressNumber);
   }
 
   void checkAfterAll() {
@@ -388,6 +418,7 @@ class ChatPressModel : public AgentHttpTest {
   int lastNumber = 230;
   int serverAheadSeconds = 0;
   QMap<int, int> arrivals;
+  QMap<int, QStringList> arrivedTexts;
   QMap<int, int> effects;
   QMap<int, QString> issued;
   QSet<int> notDone;
@@ -423,7 +454,8 @@ RC_GTEST_FIXTURE_PROP(ChatPressModel, EachPressActsAtMostOnceAndIsToldAsTheServe
                                  rc::gen::set(&Press::withReceipt, rc::gen::arbitrary<bool>()),
                                  rc::gen::set(&Press::otherUserActs, rc::gen::arbitrary<bool>()),
                                  rc::gen::set(&Press::lateLandsWhileNextIsOut, rc::gen::arbitrary<bool>()),
-                                 rc::gen::set(&Press::chargeWaived, rc::gen::arbitrary<bool>()));
+                                 rc::gen::set(&Press::chargeWaived, rc::gen::arbitrary<bool>()),
+                                 rc::gen::set(&Press::retryPressed, rc::gen::arbitrary<bool>()));
   });
   // The server's clock: in step, a minute or three off, or hours away in another time zone.
   serverAheadSeconds = *rc::gen::element(0, 90, -180, 5 * 3600, -5 * 3600);

@@ -106,6 +106,17 @@ TEST_F(AgentHttpTest, TheAccountDialogStatesWhatAQuestionAChartAndAnOrderCost) {
   EXPECT_EQ(JsonValues::text(service().profile().creditsHistory.first(), {"operation"}), QStringLiteral("action"));
 }
 
+// Ids name the messages a press reaches ("Reintentar" under one of them): two made in one
+// millisecond are still two.
+TEST_F(AgentHttpTest, AnswersOfOneMillisecondHaveIdsOfTheirOwn) {
+  signInAt();
+  answerChat(salesReply());
+  const ChatMessage first = ask(QStringLiteral("¿Cuánto vendí hoy?"));
+  const ChatMessage second = ask(QStringLiteral("¿Cuánto vendí ayer?"));
+  EXPECT_NE(first.id, second.id);
+  EXPECT_GE(first.id.toLongLong(), clock->nowMs());
+}
+
 TEST_F(AgentHttpTest, TurnsAnAnswerIntoAChatMessageAndChargesOnce) {
   signInAt();
   answerChat(salesReply());
@@ -114,7 +125,7 @@ TEST_F(AgentHttpTest, TurnsAnAnswerIntoAChatMessageAndChargesOnce) {
   const ChatMessage message = ask(QStringLiteral("¿Cuánto vendí hoy?"), true);
 
   EXPECT_EQ(message.sender, MessageSender::ixa);
-  EXPECT_EQ(message.id, QString::number(clock->nowMs()));
+  EXPECT_GE(message.id.toLongLong(), clock->nowMs());
   EXPECT_TRUE(message.isVoice);
   EXPECT_EQ(message.text, JsonValues::toQString(salesReply()["reply"]));
   EXPECT_EQ(message.spokenText, QStringLiteral("Hoy vendiste S/ 1,250.50 en 18 tickets. Vas bien."));

@@ -153,6 +153,12 @@ TEST(PanelResponseArea, SynchronisesNewCardsForcedByVersion) {
   EXPECT_FALSE(h.lastSyncForced);
   h.controller.setInputs({first, {}, {}, true, false, false, 2, false});
   EXPECT_TRUE(h.lastSyncForced);
+  // A turn runs without a card and ends giving the same record back (a pre-sale kept while what
+  // became of its confirm is unknown): it keeps what the sale held.
+  h.controller.setInputs({nullptr, {}, {}, false, true, false, 2, false});
+  h.controller.setInputs({first, {}, {}, false, false, false, 3, false});
+  EXPECT_EQ(h.syncs, 4);
+  EXPECT_FALSE(h.lastSyncForced);
 }
 
 TEST(PanelResponseArea, PanelButtonToggle) {

@@ -26,7 +26,7 @@ class ChatPanelTest : public ::testing::Test {
 
   ChatPanel* makePanel() {
     panel = std::make_unique<ChatPanel>(&controller, ChatPanel::Actions{[this] { ++mics; }, [this](QString t) { sent << t; },
-                                                                         [this](QString t) { quick << t; }, nullptr});
+                                                                         [this](QString t) { quick << t; }, nullptr, nullptr});
     panel->resize(388, 700);
     return panel.get();
   }

@@ -124,17 +124,8 @@ const std::vector<ReplyCase>& replyCases() {
   return cases;
 }
 
-class EveryScreenBoundTest : public MainScreenTest {
+class EveryScreenBoundTest : public InstantPanelScreenTest {
  protected:
-  void SetUp() override {
-    MainScreenTest::SetUp();
-    DynamicEnvironmentCards::setAnimationsInstant(true);
-  }
-  void TearDown() override {
-    DynamicEnvironmentCards::setAnimationsInstant(false);
-    MainScreenTest::TearDown();
-  }
-
   static void settle() {
     for (int pass = 0; pass < 3; ++pass) {
       QCoreApplication::processEvents();

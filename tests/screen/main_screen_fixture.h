@@ -2,6 +2,7 @@
 #include "screen_fixture.h"
 
 #include "screens/ixa_main_screen.h"
+#include "widgets/panel/dynamic_environment_cards.h"
 #include "support/hang_bound.h"
 
 #include <QDir>
@@ -53,4 +54,17 @@ class MainScreenTest : public ScreenTest {
   }
 
   std::unique_ptr<IxaMainScreen> screen;
+};
+
+// The same, with the response panel's animations instant, so what a reply opens shows at once.
+class InstantPanelScreenTest : public MainScreenTest {
+ protected:
+  void SetUp() override {
+    MainScreenTest::SetUp();
+    DynamicEnvironmentCards::setAnimationsInstant(true);
+  }
+  void TearDown() override {
+    DynamicEnvironmentCards::setAnimationsInstant(false);
+    MainScreenTest::TearDown();
+  }
 };

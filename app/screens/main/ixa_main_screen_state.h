@@ -17,7 +17,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 
 class IxaMainScreenState : public QObject {
   Q_OBJECT
@@ -66,6 +65,8 @@ class IxaMainScreenState : public QObject {
 
   // Operations the presentations call.
   QCoro::Task<void> _sendMessage(QString text, bool isVoice = false);
+  // "Reintentar" under the message `messageId`: sends its text once, however often it is pressed.
+  void _askAgain(const QString& messageId);
   QCoro::Task<void> _toggleMic();
   void _toggleMute();
   void _openCompanySelector();
@@ -116,6 +117,8 @@ class IxaMainScreenState : public QObject {
   void _appendLateWord(const ChatMessage& reply, const QString& text, const QString& sentIn, bool toldLost = false);
   // The company and establishment the chat speaks for now, as a text names them.
   QString _placeNow() const;
+  // The featured card when it is a pre-sale preview, else none.
+  std::shared_ptr<const InsightCardModel> _preSaleShown() const;
   void _onVoiceResult(const QString& text, bool isFinal);
   // Tells what became of the signed-in account's orders whose answers came after their session.
   void _tellKeptOrderOutcomes();
@@ -153,11 +156,19 @@ class IxaMainScreenState : public QObject {
     // The company and establishment it was sent in (see _placeNow).
     QString sentIn;
     ScreenTimerSlot bound;
+    // The pre-sale shown at the press: it stays while what became of the text is unknown (its
+    // confirm may have issued it), so it is neither dropped nor confirmed again.
+    std::shared_ptr<const InsightCardModel> preSale;
   };
   std::map<int, OwedWord> _owedWords;
   // Turns told as lost whose request is still out, with where they were sent: their answer, should it
-  // come, is told then.
-  std::map<int, QString> _toldLost;
+  // come, is told then, and takes the place of the pre-sale kept for it (none when none was) while that
+  // is still shown.
+  struct LostTurn {
+    QString sentIn;
+    std::shared_ptr<const InsightCardModel> preSale;
+  };
+  std::map<int, LostTurn> _toldLost;
   ScreenTimerSlot _welcomeDelay;
   qint64 _lastActivityMs = 0;
   QList<MascotState> _reactionHistory;

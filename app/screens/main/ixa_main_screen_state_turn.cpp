@@ -1,5 +1,4 @@
 #include "core/app_settings.h"
-#include "core/clock.h"
 #include "core/debug_log.h"
 #include "core/text_bound.h"
 #include "platform/freed_memory.h"
@@ -12,8 +11,10 @@
 #include "services/session/profile_service.h"
 #include "services/speech/voice_recognition_service.h"
 #include "widgets/panel/answer_text.h"
+#include "widgets/panel/card_router.h"
 
 #include <QPointer>
+#include <algorithm>
 
 namespace {
 constexpr qint64 kPhraseTickMs = 2600;
@@ -42,6 +43,7 @@ QCoro::Task<void> IxaMainScreenState::_sendMessage(QString text, bool isVoice) {
   owed.text = text;
   owed.isVoice = isVoice;
   owed.sentIn = _placeNow();
+  owed.preSale = _preSaleShown();
   owed.bound.arm(AppSettings::instance().deadlineMs(kTurnBoundMs), [this, turn] { _endLostTurn(turn); });
   emit changed();
   _registerUserActivity();
@@ -57,7 +59,7 @@ QCoro::Task<void> IxaMainScreenState::_sendMessage(QString text, bool isVoice) {
   const QStringList phrases = MainScreenTables::processingPhrases(text, _companyName(), _establishment());
 
   ChatMessage question;
-  question.id = QString::number(Clock::instance().nowMs());
+  question.id = ChatMessage::freshId();
   question.sender = MessageSender::user;
   question.text = text;
   question.isVoice = isVoice;
@@ -91,7 +93,7 @@ QCoro::Task<void> IxaMainScreenState::_sendMessage(QString text, bool isVoice) {
   } catch (const std::exception& error) {
     // Nobody awaits a turn: what escaped would end it silently, still "thinking".
     DebugLog::write(QStringLiteral("IxaMainScreenState"), QStringLiteral("Error en el turno"), QString::fromUtf8(error.what()));
-    reply = IxaAgentService::lostQuestionReply(isVoice);
+    reply = IxaAgentService::lostTextReply(text, isVoice);
   }
   const TurnOutcome outcome = turnOutcomeOf(reply);
   // A failed turn says nothing of the question: it keeps its place and its count.
@@ -101,15 +103,32 @@ QCoro::Task<void> IxaMainScreenState::_sendMessage(QString text, bool isVoice) {
                                                       outcome == TurnOutcome::plainAnswer);
   }
   if (!self || !_shown) co_return;
+  const auto owedHere = _owedWords.find(turn);
+  const bool wordOwed = owedHere != _owedWords.end();
+  std::shared_ptr<const InsightCardModel> preSale;
   QString sentIn;
-  const bool wordOwed = _owedWords.contains(turn);
-  if (wordOwed) sentIn = _owedWords.extract(turn).mapped().sentIn;
-  const bool toldLost = _toldLost.contains(turn);
-  if (toldLost) sentIn = _toldLost.extract(turn).mapped();
+  if (wordOwed) {
+    preSale = owedHere->second.preSale;
+    sentIn = owedHere->second.sentIn;
+    _owedWords.erase(owedHere);
+  }
+  const auto lostHere = _toldLost.find(turn);
+  const bool toldLost = lostHere != _toldLost.end();
+  std::shared_ptr<const InsightCardModel> keptPreSale;
+  if (toldLost) {
+    sentIn = lostHere->second.sentIn;
+    keptPreSale = lostHere->second.preSale;
+    _toldLost.erase(lostHere);
+  }
   if (_turnId != turn) {
     // An answer to a replaced or cancelled text does not take the screen, yet it is that text's word;
     // one to a text told as lost is told too, so the user learns what became of it. A second "no
-    // sé" would tell that text nothing new.
+    // sé" would tell that text nothing new. A pre-sale kept for it gives way to its card (the receipt
+    // of a confirm that issued), as the answer would have.
+    if (keptPreSale && keptPreSale == _featuredCard && !reply.cards.isEmpty()) {
+      _featuredCard = std::make_shared<const InsightCardModel>(reply.cards.first());
+      ++_cardRevision;
+    }
     if (wordOwed || (toldLost && !reply.outcomeUnknown)) _appendLateWord(reply, text, sentIn, toldLost);
     co_return;
   }
@@ -128,7 +147,9 @@ QCoro::Task<void> IxaMainScreenState::_sendMessage(QString text, bool isVoice) {
   _suppressCardPopup = false;
   _messages.append(reply);
   _mascotState = replyState;
-  _featuredCard = reply.cards.isEmpty() ? nullptr : std::make_shared<const InsightCardModel>(reply.cards.first());
+  _featuredCard = !reply.cards.isEmpty()   ? std::make_shared<const InsightCardModel>(reply.cards.first())
+                  : reply.outcomeUnknown ? preSale
+                                         : nullptr;
   ++_cardRevision;
   emit changed();
   // Reading and showing the reply freed what its parsing and the views it replaced held.
@@ -157,15 +178,17 @@ void IxaMainScreenState::_onProcessingTick(int turn) {
 void IxaMainScreenState::_endLostTurn(int turn) {
   const auto owed = _owedWords.find(turn);
   if (!_shown || owed == _owedWords.end()) return;
-  const ChatMessage lost = IxaAgentService::lostQuestionReply(owed->second.isVoice);
   const QString text = owed->second.text;
+  const ChatMessage lost = IxaAgentService::lostTextReply(text, owed->second.isVoice);
   const QString sentIn = owed->second.sentIn;
+  const std::shared_ptr<const InsightCardModel> preSale = owed->second.preSale;
   _owedWords.erase(owed);
-  _toldLost[turn] = sentIn;
   if (!_isProcessing || _turnId != turn) {
+    _toldLost[turn] = LostTurn{sentIn, nullptr};
     _appendLateWord(lost, text, sentIn);
     return;
   }
+  _toldLost[turn] = LostTurn{sentIn, preSale};
   // Its answer, should it still come, is one to a text told already.
   ++_turnId;
   _phraseTicker.cancel();
@@ -173,6 +196,8 @@ void IxaMainScreenState::_endLostTurn(int turn) {
   _processingPhrase.clear();
   _mascotState = MascotState::idle;
   _messages.append(lost);
+  _featuredCard = preSale;
+  ++_cardRevision;
   emit changed();
   _scheduleNextAutonomousStep(kIdleAfterCancelMs);
 }
@@ -235,4 +260,20 @@ void IxaMainScreenState::_startSpeakingChoreography(const QString& situation) {
         emit changed();
       },
       true);
+}
+
+std::shared_ptr<const InsightCardModel> IxaMainScreenState::_preSaleShown() const {
+  if (!_featuredCard || CardRouter::route(*_featuredCard, nullptr) != CardRouter::Route::salePreview) return nullptr;
+  return _featuredCard;
+}
+
+void IxaMainScreenState::_askAgain(const QString& messageId) {
+  const auto offered = std::find_if(_messages.begin(), _messages.end(),
+                                    [&](const ChatMessage& message) { return message.id == messageId; });
+  // One press, one send: a second press of the same offer (a double click, a held key) finds it spent.
+  if (offered == _messages.end() || !offered->retryText || offered->retried) return;
+  offered->retried = true;
+  const QString text = *offered->retryText;
+  emit changed();
+  _sendMessage(text);
 }

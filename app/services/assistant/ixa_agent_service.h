@@ -116,9 +116,10 @@ class IxaAgentService {
 
   // Question pipeline; never fails, always returns a message.
   QCoro::Task<ChatMessage> query(QString text, bool isVoice, bool recordUsage = true);
-  // What the user is told of a text whose answer was lost: it may have been an order in other
-  // words, so it was not sent again and nothing offers to.
-  static ChatMessage lostQuestionReply(bool isVoice);
+  // What the user is told of a text whose answer was lost once it may have reached the server, when
+  // nothing more is known of it: it was not sent again. One the order reader takes for a question
+  // offers "Reintentar" (the user's own press); an order says what to check before repeating it.
+  static ChatMessage lostTextReply(const QString& text, bool isVoice);
   QCoro::Task<ChatMessage> _executeCoreQuery(QString question, bool isVoice, QString rawMessage);
   static bool _isPureGreetingMessage(const QString& cleaned);
 

@@ -1,4 +1,3 @@
-#include "core/clock.h"
 #include "core/ecma_pattern.h"
 #include "core/running_system.h"
 #include "services/export/desktop_drop_service.h"
@@ -75,7 +74,7 @@ QCoro::Task<ChatMessage> IxaAgentService::_exportDataCardAtOnce(QString question
   const ExportResult result = co_await _exportLastDataCard(session);
 
   ChatMessage message;
-  message.id = QString::number(Clock::instance().nowMs());
+  message.id = ChatMessage::freshId();
   message.sender = MessageSender::ixa;
   message.isVoice = isVoice;
   message.cards = {card};

@@ -30,7 +30,7 @@ constexpr qsizetype kMinimumQuestionLength = 5;
 ChatMessage assistantMessage(const QString& text, const QString& spokenText, bool isVoice,
                              std::optional<AiDecisionMetadata> decisionMeta = std::nullopt) {
   ChatMessage message;
-  message.id = QString::number(Clock::instance().nowMs());
+  message.id = ChatMessage::freshId();
   message.sender = MessageSender::ixa;
   message.text = text;
   message.spokenText = spokenText;
@@ -321,7 +321,7 @@ QCoro::Task<ChatMessage> lostAnswerReply(std::optional<Json> chargesBefore, QStr
   known.noteIn(issued);
   const ChatMessage told = !issued.isEmpty() || ActingOrderGate::isActingChatOrder(text)
                                ? lostOrderReply(trace, issued, claimed, isVoice)
-                               : IxaAgentService::lostQuestionReply(isVoice);
+                               : IxaAgentService::lostTextReply(text, isVoice);
   if (SessionEpoch::current() != session) co_return toldAfterItsSession(account, text, told.text, isVoice);
   co_return told;
 }
@@ -408,16 +408,19 @@ bool IxaAgentService::_isPureGreetingMessage(const QString& cleaned) {
   return phrases.contains(cleaned);
 }
 
-// Nothing the server keeps shows that a chat text was not carried out (questions, previews
-// and payments leave no action charge, and there is no log of what was done), so nothing offers to
-// send it again; the user may write it again after checking.
-ChatMessage IxaAgentService::lostQuestionReply(bool isVoice) {
-  const QString said = QStringLiteral("No sé si se realizó: no recibí una respuesta legible del servidor y no envié tu "
-                                      "mensaje de nuevo, por si era una orden. Si era una orden, revisa en Korvalis tus "
-                                      "movimientos (el comprobante, la caja o el pago) antes de repetirla; si era una "
-                                      "pregunta, puedes escribirla otra vez.");
+// Nothing the server keeps shows that a chat text was not carried out (questions, previews and
+// payments leave no action charge, and there is no log of what was done), so nothing sends it again
+// by itself. The order reader only picks the words: a question is offered to the user's own press.
+ChatMessage IxaAgentService::lostTextReply(const QString& text, bool isVoice) {
+  const bool question = !ActingOrderGate::isActingChatOrder(text);
+  const QString said =
+      QStringLiteral("No sé si se realizó: no recibí una respuesta legible del servidor y no envié tu mensaje de "
+                     "nuevo, por si era una orden. Si era una orden, revisa en Korvalis tus movimientos (el "
+                     "comprobante, la caja o el pago) antes de repetirla; si era una pregunta, ") +
+      (question ? QStringLiteral("pulsa «Reintentar».") : QStringLiteral("puedes escribirla otra vez."));
   ChatMessage told = assistantMessage(said, said, isVoice);
   told.outcomeUnknown = true;
+  if (question) told.retryText = text;
   return told;
 }
 

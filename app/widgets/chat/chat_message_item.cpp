@@ -70,6 +70,20 @@ QPushButton* showMoreButton(IxaRichText* text, const QColor& color) {
   return button;
 }
 
+// "Reintentar": closed from its own press on, so a second press before the chat is drawn again
+// sends nothing; the screen keeps it closed once it is.
+QPushButton* retryButton(bool pressed, const QColor& color) {
+  auto* button = new QPushButton(QStringLiteral("Reintentar"));
+  button->setObjectName(QStringLiteral("retryButton"));
+  button->setCursor(Qt::PointingHandCursor);
+  button->setFont(IxaTheme::font(12, QFont::ExtraBold));
+  button->setStyleSheet(QStringLiteral("QPushButton{color:%1; background:transparent; border:1.5px solid %1; border-radius:12px;"
+                                       " padding:3px 12px;} QPushButton:disabled{color:%2; border-color:%2;}")
+                            .arg(color.name(), QColor(0x9A, 0xA0, 0xA6).name()));
+  button->setEnabled(!pressed);
+  return button;
+}
+
 bool customerDataIs(const InsightCardModel& card, const char* key, const Json& value) {
   if (!card.customerData || !card.customerData->is_object()) return false;
   const auto it = card.customerData->find(key);
@@ -116,6 +130,14 @@ ChatMessageItem::ChatMessageItem(const ChatMessage& message, bool isDark, QWidge
   contentColumn->setSpacing(6);
   contentColumn->addWidget(text);
   if (!text->isComplete()) contentColumn->addWidget(showMoreButton(text, bold.color), 0, Qt::AlignLeft);
+  if (message.retryText) {
+    QPushButton* retry = retryButton(message.retried, bold.color);
+    connect(retry, &QPushButton::clicked, this, [this, retry] {
+      retry->setEnabled(false);
+      emit retryAsked(_messageId);
+    });
+    contentColumn->addWidget(retry, 0, Qt::AlignLeft);
+  }
   const QColor fill = isUser ? kGreen : (isDark ? QColor(0x2A, 0x2D, 0x31) : QColor(0xF1, 0xF3, 0xF4));
   auto* bubble = new ChatBubble(content, fill, isUser);
   bubble->setObjectName(isUser ? QStringLiteral("userBubble") : QStringLiteral("ixaBubble"));

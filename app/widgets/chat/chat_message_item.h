@@ -20,6 +20,10 @@ class ChatMessageItem : public QWidget {
   static QList<InsightCardModel> tableCards(const ChatMessage& message);
   static bool isConversational(const InsightCardModel& card);
 
+ signals:
+  // "Reintentar" was pressed under this message (see ChatMessage::retryText).
+  void retryAsked(const QString& messageId);
+
  private:
   QString _messageId;
 };

@@ -79,9 +79,10 @@ void ChatMessageList::setMessages(const QList<ChatMessage>& messages, bool isDar
     _heights.clear();
     _isDark = isDark;
   }
-  // A message rewritten under its own id (the greeting after a switch of establishment) is built anew.
+  // A message rewritten under its own id (the greeting after a switch of establishment, an offer
+  // taken up) is built anew.
   for (int i = 0; i < _messages.size(); ++i) {
-    if (_messages[i].text == messages[i].text) continue;
+    if (_messages[i].text == messages[i].text && _messages[i].retried == messages[i].retried) continue;
     if (ChatMessageItem* item = _built.take(i)) {
       item->hide();
       item->deleteLater();
@@ -136,6 +137,7 @@ void ChatMessageList::placeItems() {
         if (!item) {
           item = new ChatMessageItem(_messages[i], _isDark, _content);
           item->installEventFilter(this);
+          connect(item, &ChatMessageItem::retryAsked, this, &ChatMessageList::retryAsked);
         }
         inView.insert(i, item);
         if (_heights[i] < 0) _heights[i] = measure(item, width);

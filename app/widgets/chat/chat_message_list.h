@@ -25,6 +25,10 @@ class ChatMessageList : public QScrollArea {
   int messageCount() const { return int(_messages.size()); }
   int builtItemCount() const { return int(_built.size()); }
 
+ signals:
+  // "Reintentar" was pressed under the message `messageId`.
+  void retryAsked(const QString& messageId);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   bool viewportEvent(QEvent* event) override;

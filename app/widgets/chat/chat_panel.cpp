@@ -161,6 +161,9 @@ ChatPanel::ChatPanel(TextInputController* controller, Actions actions, QWidget* 
   emptyLayout->addStretch();
 
   _list = new ChatMessageList;
+  connect(_list, &ChatMessageList::retryAsked, this, [this](const QString& messageId) {
+    if (_actions.onRetry) _actions.onRetry(messageId);
+  });
 
   _body = new QStackedWidget;
   _body->addWidget(empty);

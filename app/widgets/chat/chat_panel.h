@@ -28,6 +28,8 @@ class ChatPanel : public QWidget {
     std::function<void(QString)> onQuickQuestion;
     // The question catalogue; its pick goes to onQuickQuestion.
     std::function<void()> openCatalogue;
+    // "Reintentar" under a message, by its id.
+    std::function<void(QString)> onRetry;
   };
 
   enum class MicLook { idle, listening, speaking };

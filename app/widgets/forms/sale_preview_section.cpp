@@ -268,12 +268,31 @@ QWidget* salePrevPreviewSection(const InsightCardModel& card, const OperationVie
                              QStringLiteral("previewEmailNotice")));
   }
 
+  if (state->confirmOutcomeUnknown) {
+    // Its answer was lost once the confirm may have reached the server: it may have issued the
+    // document, so the confirm stays closed and the user is told what to check.
+    auto* notice = new QHBoxLayout;
+    notice->setSpacing(6);
+    notice->addWidget(new PanelIconView(PanelIcon::lockClock, amber, 14.5), 0, Qt::AlignTop);
+    notice->addWidget(
+        named(FormText::line(QString::fromUtf8("No sé si se emitió: la respuesta a tu confirmación se perdió y no la "
+                                               "envié de nuevo. Revisa tus comprobantes emitidos en Korvalis antes de "
+                                               "repetirla; si no figura, usa «Modificar Datos» para preparar la vista "
+                                               "previa otra vez."),
+                             9.5, 700, amber),
+              QStringLiteral("previewOutcomeUnknownText")),
+        1);
+    column->addWidget(FormLayout::framed(PanelColors::alpha(amber, isDark ? 0.16 : 0.08), PanelColors::alpha(amber, 0.45),
+                                         notice, QStringLiteral("previewOutcomeUnknown")));
+  }
+
   // Side by side where both labels fit, one above the other where they do not.
   auto* buttons = new ColumnGridLayout(2, 8);
   buttons->addWidget(FormButton::build({QStringLiteral("Modificar Datos"), QStringLiteral("previewModify"),
                                         PanelIcon::editNote, green, {}, true, true, isDark},
                                        modify));
-  // Disabled from the press until the answer's card arrives or the turn ends, so one press issues once.
+  // Disabled from the press until the answer's card arrives or the turn ends knowing what became of
+  // it, so one press issues once.
   const bool confirmEnabled = !state->confirmPending && !FormActions::processing(*controller);
   buttons->addWidget(
       FormButton::build({document.quotation ? QString::fromUtf8("Confirmar Cotización") : QStringLiteral("Confirmar y Emitir"),

@@ -336,6 +336,7 @@ std::optional<QString> apply(DynamicEnvironmentCardsState& state, const Inputs& 
     state.emailSaleId = std::nullopt;
     state.receiptEmail.clear();
     state.confirmPending = false;
+    state.confirmOutcomeUnknown = false;
     state.voucherError = std::nullopt;
     if (card.voucherData && card.voucherData->is_object()) applyVoucherData(state, *card.voucherData);
 

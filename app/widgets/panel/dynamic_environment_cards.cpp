@@ -151,6 +151,7 @@ DynamicEnvironmentCards::Shown DynamicEnvironmentCards::shown() const {
   panel.replyVersion = in.replyVersion;
   panel.manualPanel = _state->manualPanel;
   panel.confirmPending = _state->confirmPending;
+  panel.confirmOutcomeUnknown = _state->confirmOutcomeUnknown;
   panel.lastSyncedCardId = _state->lastSyncedCardId;
   panel.situation = _state->situation;
   panel.isDark = ProfileService::instance().isDarkMode();

@@ -56,6 +56,7 @@ class DynamicEnvironmentCards : public QWidget {
       qint64 replyVersion = 0;
       std::optional<QString> manualPanel{};
       bool confirmPending = false;
+      bool confirmOutcomeUnknown = false;
       QString lastSyncedCardId{};
       QString situation{};
       bool isDark = false;

@@ -102,6 +102,9 @@ class DynamicEnvironmentCardsState : public QObject {
   // The pre-sale confirmation is on its way: set by the press, cleared by the answer's card or
   // the end of the turn, so a document is issued once.
   bool confirmPending = false;
+  // Its turn ended without knowing whether the document was issued: the confirm stays closed (no
+  // second press issues it again) and says what to check, until another card takes the panel.
+  bool confirmOutcomeUnknown = false;
   std::optional<QString> voucherError{};
   QList<YapeRow> voucherYapeRows{YapeRow{}};
   std::optional<QString> voucherPlinAccount{};

@@ -38,6 +38,7 @@ bool ResponseAreaController::hasPanelContent() const { return hasReply() || _sta
 void ResponseAreaController::start(DynamicEnvironmentInputs inputs) {
   _inputs = std::move(inputs);
   if (_inputs.card && _hooks.syncCard) _hooks.syncCard(*_inputs.card, false);
+  _syncedCard = _inputs.card;
   refreshProfileIfNeeded();
   _state.lastSeenVersion = _inputs.replyVersion;
   // An area built while a reply is on show (a layout switch) starts open, without a sound.
@@ -50,11 +51,21 @@ void ResponseAreaController::setInputs(DynamicEnvironmentInputs inputs) {
   const DynamicEnvironmentInputs previous = std::exchange(_inputs, std::move(inputs));
   const DynamicEnvironmentInputs& current = _inputs;
   const bool versionChanged = current.replyVersion != previous.replyVersion;
-  // The turn that carried a pre-sale confirmation ended, answered or failed.
-  if (previous.isProcessing && !current.isProcessing) _state.confirmPending = false;
+  // The turn that carried a pre-sale confirmation ended. Told that what became of it is unknown,
+  // the confirm stays closed, as it may have issued the document; otherwise it may be pressed again.
+  if (previous.isProcessing && !current.isProcessing && _state.confirmPending) {
+    if (current.lastAssistantMessage && current.lastAssistantMessage->outcomeUnknown) {
+      _state.confirmOutcomeUnknown = true;
+    } else {
+      _state.confirmPending = false;
+    }
+  }
 
   if (current.card && (current.card != previous.card || versionChanged) && _hooks.syncCard) {
-    _hooks.syncCard(*current.card, versionChanged);
+    // The record synced last back again (a pre-sale kept while its confirm's outcome is unknown) is
+    // no new card: the sale keeps what it held.
+    _hooks.syncCard(*current.card, versionChanged && current.card != _syncedCard);
+    _syncedCard = current.card;
   }
   if (!current.card && !_state.manualPanel) {
     _state.pendingOpen = false;

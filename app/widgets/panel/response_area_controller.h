@@ -61,4 +61,6 @@ class ResponseAreaController {
   DynamicEnvironmentCardsState& _state;
   ResponseAreaHooks _hooks;
   DynamicEnvironmentInputs _inputs;
+  // The card record synced last: the same record back is no new card.
+  std::shared_ptr<const InsightCardModel> _syncedCard;
 };
