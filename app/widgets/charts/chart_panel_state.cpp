@@ -17,6 +17,13 @@ ChartPanelState::ChartPanelState(QObject* parent)
 
 void ChartPanelState::setPeriodQuery(PeriodQuery query) { _periodQuery = std::move(query); }
 
+void ChartPanelState::setFiguresOf(FiguresOf figuresOf) { _figuresOf = std::move(figuresOf); }
+
+ChartFigures ChartPanelState::figuresOf(const ChartDimension& series, bool units) {
+  return ChartFigures(ChartColumns::reduced(series.labels, series.points, ChartColumns::kWidest, series.rest > 0), series,
+                      -1, units);
+}
+
 void ChartPanelState::resetForCard(const InsightCardModel& card) {
   ++_cardGeneration;
   _fetching.clear();
@@ -28,6 +35,7 @@ void ChartPanelState::resetForCard(const InsightCardModel& card) {
   _chosen.reset();
   _choosing.reset();
   _cutSeries.reset();
+  _seriesFigures.reset();
   controlsOffset = 0;
   chartPeriod = ChartPeriod::detectCardPeriod(&card);
   periodCache.insert(chartPeriod, card);
@@ -162,6 +170,15 @@ const ChartColumns::Series& ChartPanelState::_cutSeriesOf(const QStringList& lab
     _cutSeries = CutSeries{labels, points, rest, ChartColumns::reduced(labels, points, ChartColumns::kWidest, rest > 0)};
   }
   return _cutSeries->kept;
+}
+
+const ChartFigures& ChartPanelState::figuresFor(const ChartDimension& series, bool units) {
+  if (!_seriesFigures || !sameList(_seriesFigures->labels, series.labels) ||
+      !sameList(_seriesFigures->points, series.points) || _seriesFigures->rest != series.rest ||
+      _seriesFigures->units != units) {
+    _seriesFigures = SeriesFigures{series.labels, series.points, series.rest, units, _figuresOf(series, units)};
+  }
+  return _seriesFigures->figures;
 }
 
 QCoro::Task<InsightCardModel> ChartPanelState::exportCard(InsightCardModel card) {

@@ -5,6 +5,7 @@
 // through the assistant (without usage statistics) and caches it for the current card only.
 #include "models/chat_message.h"
 #include "widgets/charts/chart_columns.h"
+#include "widgets/charts/chart_figures.h"
 #include "widgets/charts/comparative_dimensions.h"
 
 #include <QCoro/QCoroTask>
@@ -34,6 +35,12 @@ class ChartPanelState : public QObject {
  public:
   // Asks the assistant a question and returns its reply; tests may put another in place.
   using PeriodQuery = std::function<QCoro::Task<ChatMessage>(QString question)>;
+
+  // The figures the chart shows of a grouping's series (`units`: it counts units): its cut to the
+  // chart's width, its names, colours, total, mean and leader, no point selected. Tests may count
+  // them.
+  using FiguresOf = std::function<ChartFigures(const ChartDimension& series, bool units)>;
+  static ChartFigures figuresOf(const ChartDimension& series, bool units);
 
   explicit ChartPanelState(QObject* parent = nullptr);
 
@@ -71,6 +78,8 @@ class ChartPanelState : public QObject {
   bool choosing() const { return _choosing.has_value(); }
   // `series` cut to what the chart can paint.
   const ChartColumns::Series& paintedSeries(const ChartDimension& series);
+  // The figures of `series`.
+  const ChartFigures& figuresFor(const ChartDimension& series, bool units);
 
   // The card to export for the reply's `card`: the chart as shown, that is the fetched card of the
   // chart period when there is one, else the reply's card, with the chosen grouping's series in the
@@ -88,6 +97,7 @@ class ChartPanelState : public QObject {
   QCoro::Task<void> selectPeriod(QString period, InsightCardModel card);
 
   void setPeriodQuery(PeriodQuery query);
+  void setFiguresOf(FiguresOf figuresOf);
 
  signals:
   // Rebuild from the fields. The chart block may be the sender: replace it with deleteLater.
@@ -95,6 +105,7 @@ class ChartPanelState : public QObject {
 
  private:
   PeriodQuery _periodQuery;
+  FiguresOf _figuresOf = figuresOf;
   // Bumped per card, so a reply for an earlier card (even one with the same id) is recognised.
   quint64 _cardGeneration = 0;
   // Cache keys being fetched for the current card.
@@ -144,5 +155,13 @@ class ChartPanelState : public QObject {
     ChartColumns::Series kept;
   };
   std::optional<CutSeries> _cutSeries;
+  struct SeriesFigures {
+    QStringList labels;
+    QList<double> points;
+    qsizetype rest = 0;
+    bool units = false;
+    ChartFigures figures;
+  };
+  std::optional<SeriesFigures> _seriesFigures;
   const ChartColumns::Series& _cutSeriesOf(const QStringList& labels, const QList<double>& points, qsizetype rest);
 };
