@@ -67,8 +67,8 @@ void ChartBlock::rebuild() {
   clearContent();
   if (!_state) return;
   const ChartSeriesChoice choice = _state->seriesFor(_card, _labels, _points);
-  const ChartDimension& series = choice.active();
-  _figures = _state->figuresFor(series, isUnitsTitle(choice.shownCard.title));
+  // Worked out with the series, once: a tap only selects.
+  _figures = choice.figures;
   _figures.select(_state->selectedIndex);
   if (_figures.isEmpty()) {
     delete _canvas;
