@@ -15,8 +15,10 @@
 #include "widgets/charts/executive_donut_chart_painter.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
 
@@ -136,23 +138,29 @@ class PanelHarness {
   void close() { _shown.reset(); }
   // A tap, then the frame that shows it.
   void tap(const std::function<void()>& action) {
+    QElapsedTimer clock;
+    clock.start();
     action();
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     area->grab();
+    tapsMs.append(double(clock.nsecsElapsed()) / 1e6);
   }
 
   DynamicEnvironmentCards* area = nullptr;
+  // Each tap's time to its frame, the opening tap to the text view included.
+  QList<double> tapsMs;
 
  private:
   std::unique_ptr<ResponseArea> _shown;
 };
 
 // The taps a user makes on a huge series, each followed by its frame: "Gráfico", each period ("Sem",
-// "Mes", then "Hoy") and each style. Measured as stall_bench_support.h says.
+// "Mes", then "Hoy") and each style. Measured as stall_bench_support.h says, and each tap to its frame
+// ("worst_tap_ms", "median_tap_ms").
 void tapsOnHugeSeries(benchmark::State& run) {
   PanelHarness::card = hugeCard(int(run.range(0)));
-  StallBench::measured<PanelHarness>(run, [](PanelHarness& harness, StallBench::Figures&) {
+  StallBench::measured<PanelHarness>(run, [&run](PanelHarness& harness, StallBench::Figures&) {
     DynamicEnvironmentCardsState& state = harness.area->state();
     harness.tap([&] {
       state.viewTab = QStringLiteral("chart");
@@ -165,6 +173,11 @@ void tapsOnHugeSeries(benchmark::State& run) {
     for (const char* style : {"line", "donut", "ranking", "bar"}) {
       harness.tap([&] { state.chart->selectStyle(QString::fromLatin1(style)); });
     }
+    // The user's eight taps, without the panel's opening.
+    QList<double> taps = harness.tapsMs.mid(1);
+    std::sort(taps.begin(), taps.end());
+    run.counters["worst_tap_ms"] = taps.last();
+    run.counters["median_tap_ms"] = (taps[taps.size() / 2 - 1] + taps[taps.size() / 2]) / 2;
   });
 }
 

@@ -6,21 +6,22 @@ namespace ChartColors {
 namespace {
 
 struct KeywordColour {
-  const char* keyword;
+  // UTF-16, so a label is searched without a conversion per keyword.
+  const char16_t* keyword;
   quint32 colour;
 };
 
 // Test order matters: "pagado" wins over "yape", "crédito" over "nota", "cobrar" over "factura".
 constexpr std::array<KeywordColour, 25> kKeywords{{
-    {"efectivo", 0xFF10B981}, {"pagado", 0xFF10B981}, {"ingreso", 0xFF10B981},
-    {"contado", 0xFF10B981},  {"yape", 0xFF9333EA},   {"plin", 0xFF06B6D4},
-    {"transf", 0xFF3B82F6},   {"banco", 0xFF3B82F6},  {"bcp", 0xFF3B82F6},
-    {"bbva", 0xFF3B82F6},     {"interbank", 0xFF3B82F6}, {"tarjeta", 0xFFF97316},
-    {"pos", 0xFFF97316},      {"visa", 0xFFF97316},   {"master", 0xFFF97316},
-    {"izipay", 0xFFF97316},   {"deuda", 0xFFF43F5E},  {"cobrar", 0xFFF43F5E},
-    {"egreso", 0xFFF43F5E},   {"gasto", 0xFFF43F5E},  {"crédito", 0xFFF43F5E},
-    {"credito", 0xFFF43F5E},  {"boleta", 0xFF06B6D4}, {"factura", 0xFF8B5CF6},
-    {"nota", 0xFFF59E0B},
+    {u"efectivo", 0xFF10B981}, {u"pagado", 0xFF10B981}, {u"ingreso", 0xFF10B981},
+    {u"contado", 0xFF10B981},  {u"yape", 0xFF9333EA},   {u"plin", 0xFF06B6D4},
+    {u"transf", 0xFF3B82F6},   {u"banco", 0xFF3B82F6},  {u"bcp", 0xFF3B82F6},
+    {u"bbva", 0xFF3B82F6},     {u"interbank", 0xFF3B82F6}, {u"tarjeta", 0xFFF97316},
+    {u"pos", 0xFFF97316},      {u"visa", 0xFFF97316},   {u"master", 0xFFF97316},
+    {u"izipay", 0xFFF97316},   {u"deuda", 0xFFF43F5E},  {u"cobrar", 0xFFF43F5E},
+    {u"egreso", 0xFFF43F5E},   {u"gasto", 0xFFF43F5E},  {u"crédito", 0xFFF43F5E},
+    {u"credito", 0xFFF43F5E},  {u"boleta", 0xFF06B6D4}, {u"factura", 0xFF8B5CF6},
+    {u"nota", 0xFFF59E0B},
 }};
 
 constexpr std::array<quint32, 8> kPalette{0xFF10B981, 0xFF06B6D4, 0xFF8B5CF6, 0xFFF59E0B,
@@ -31,7 +32,7 @@ constexpr std::array<quint32, 8> kPalette{0xFF10B981, 0xFF06B6D4, 0xFF8B5CF6, 0x
 quint32 resolveVibrantChartColor(const QString& label, int index) {
   const QString text = label.toLower().trimmed();
   for (const KeywordColour& entry : kKeywords) {
-    if (text.contains(QString::fromUtf8(entry.keyword))) return entry.colour;
+    if (text.contains(QStringView(entry.keyword))) return entry.colour;
   }
   const int size = static_cast<int>(kPalette.size());
   return kPalette[static_cast<size_t>(((index % size) + size) % size)];

@@ -1,6 +1,7 @@
 #include "chart_test_support.h"
 #include "support/hang_bound.h"
 #include "support/held_pool.h"
+#include "widgets/charts/chart_block.h"
 #include "widgets/charts/chart_columns.h"
 #include "widgets/charts/chart_figures.h"
 #include "widgets/charts/chart_panel_state.h"
@@ -8,10 +9,12 @@
 #include "core/chart_series.h"
 
 #include <QSignalSpy>
+#include <QThread>
 #include <QTest>
 #include <rapidcheck/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <numeric>
 #include <random>
 
@@ -219,11 +222,10 @@ TEST(ChartColumnsTest, AHugeCardIsPaintedCutWithFiguresOfEveryPoint) {
   ChartPanelState state;
   state.resetForCard(card);
   const ChartSeriesChoice shown = chosenSeries(state, card, huge.labels, huge.points);
-  const ChartColumns::Series& painted = state.paintedSeries(shown.active());
-  EXPECT_LE(painted.points.size(), 2 * ChartColumns::kWidest + ChartColumns::kRanked);
-  EXPECT_TRUE(painted.points.contains(1e6));
-  EXPECT_EQ(painted.labels.size(), painted.points.size());
-  const ChartFigures figures(painted, shown.active(), 0, false);
+  const ChartFigures& figures = shown.figures;
+  EXPECT_LE(figures.points.size(), 2 * ChartColumns::kWidest + ChartColumns::kRanked);
+  EXPECT_TRUE(figures.points.contains(1e6));
+  EXPECT_EQ(figures.labels.size(), figures.points.size());
   EXPECT_EQ(figures.total, ChartFigures::sum(huge.points));
   EXPECT_EQ(figures.mean, ChartFigures::sum(huge.points) / huge.points.size());
   EXPECT_EQ(figures.name(figures.leader), QStringLiteral("77777"));
@@ -239,9 +241,46 @@ TEST(ChartColumnsTest, AHugeCardIsPaintedCutWithFiguresOfEveryPoint) {
   state.seriesFor(card, huge.labels, huge.points);
   // Only a guard against a hang.
   ASSERT_TRUE(projected.wait(kHangBoundMs));
-  const ChartColumns::Series& weekPainted = state.paintedSeries(state.seriesFor(card, huge.labels, huge.points).active());
-  EXPECT_TRUE(weekPainted.labels.contains(QStringLiteral("12345")));
-  EXPECT_FALSE(weekPainted.labels.contains(QStringLiteral("77777")));
+  const QStringList weekPainted = state.seriesFor(card, huge.labels, huge.points).figures.labels;
+  EXPECT_TRUE(weekPainted.contains(QStringLiteral("12345")));
+  EXPECT_FALSE(weekPainted.contains(QStringLiteral("77777")));
+}
+
+// The figures of a long series are worked out once per series, on a worker, and each tap on the
+// chart only reads them: its styles, a point, another period and back.
+TEST(ChartColumnsTest, ALongSeriesFiguresAreWorkedOutOnceOffTheWindowsThread) {
+  const HugeSeries huge;
+  const InsightCardModel card = chartCard(QStringLiteral("c1"), u("Ventas de hoy"), huge.points, huge.labels);
+  ChartPanelState state;
+  state.resetForCard(card);
+  struct Passes {
+    std::atomic<int> onWindow = 0;
+    std::atomic<int> onWorker = 0;
+  };
+  auto passes = std::make_shared<Passes>();
+  state.setFiguresOf([passes, whole = huge.points.size()](const ChartDimension& series, bool units) {
+    if (series.points.size() == whole) {
+      (QThread::currentThread() == QCoreApplication::instance()->thread() ? passes->onWindow : passes->onWorker)++;
+    }
+    return ChartPanelState::figuresOf(series, units);
+  });
+  QSignalSpy changed(&state, &ChartPanelState::changed);
+  ChartBlock block(card, false, huge.labels, huge.points, &state);
+  // Only a guard against a hang.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !block.isEmptyChart(); }, kHangBoundMs));
+  for (const char* style : {"line", "donut", "ranking", "bar"}) state.selectStyle(QString::fromLatin1(style));
+  state.selectPoint(77777);
+  EXPECT_EQ(block.figures().name(block.figures().sel), QStringLiteral("77777"));
+  for (const char* period : {"semana", "hoy"}) {
+    state.chartPeriod = QString::fromLatin1(period);
+    state.selectPoint(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.choosing(); }, kHangBoundMs));
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(block.figures().total, ChartFigures::sum(huge.points));
+  EXPECT_EQ(passes->onWindow, 0) << "figures of the whole series worked out on the window's thread";
+  // Today's series, the week's, and today's again (the chart keeps one series).
+  EXPECT_EQ(passes->onWorker, 3);
 }
 
 // A table of many rows is grouped on a worker: the chart's first build does not wait for it, and

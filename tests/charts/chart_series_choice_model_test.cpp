@@ -119,11 +119,12 @@ RC_GTEST_PROP(ChartSeriesChoiceModel, KeptSeriesIsTheSeriesChosenAfresh, ()) {
     }
     shownBefore = kept;
     RC_ASSERT(kept.active().shareTenths == ChartSeries::pointTenths(chosen.active().points));
-    const ChartColumns::Series& painted = state.paintedSeries(kept.active());
+    const ChartFigures& painted = kept.figures;
     const ChartColumns::Series cut = ChartColumns::reduced(chosen.active().labels, chosen.active().points);
     RC_ASSERT(painted.points == cut.points);
     RC_ASSERT(painted.labels == cut.labels);
     RC_ASSERT(painted.at == cut.at);
+    RC_ASSERT(painted.total == ChartFigures::sum(chosen.active().points));
   }
 }
 

@@ -67,16 +67,9 @@ void ChartBlock::rebuild() {
   clearContent();
   if (!_state) return;
   const ChartSeriesChoice choice = _state->seriesFor(_card, _labels, _points);
-  const ChartDimension& series = choice.active();
-  const ChartColumns::Series& painted = _state->paintedSeries(series);
-  const bool units = isUnitsTitle(choice.shownCard.title);
-  // A new selection keeps the figures: their colours take a keyword search per point.
-  if (_figures.points == painted.points && _figures.labels == painted.labels && _figures.at == painted.at &&
-      _figures.units == units && _figures.whole.points == series.points && _figures.whole.rest == series.rest) {
-    _figures.select(_state->selectedIndex);
-  } else {
-    _figures = ChartFigures(painted, series, _state->selectedIndex, units);
-  }
+  // Worked out with the series, once: a tap only selects.
+  _figures = choice.figures;
+  _figures.select(_state->selectedIndex);
   if (_figures.isEmpty()) {
     delete _canvas;
     _canvas = nullptr;

@@ -17,6 +17,13 @@ ChartPanelState::ChartPanelState(QObject* parent)
 
 void ChartPanelState::setPeriodQuery(PeriodQuery query) { _periodQuery = std::move(query); }
 
+void ChartPanelState::setFiguresOf(FiguresOf figuresOf) { _figuresOf = std::move(figuresOf); }
+
+ChartFigures ChartPanelState::figuresOf(const ChartDimension& series, bool units) {
+  return ChartFigures(ChartColumns::reduced(series.labels, series.points, ChartColumns::kWidest, series.rest > 0), series,
+                      -1, units);
+}
+
 void ChartPanelState::resetForCard(const InsightCardModel& card) {
   ++_cardGeneration;
   _fetching.clear();
@@ -27,7 +34,6 @@ void ChartPanelState::resetForCard(const InsightCardModel& card) {
   _rowDimensions.reset();
   _chosen.reset();
   _choosing.reset();
-  _cutSeries.reset();
   controlsOffset = 0;
   chartPeriod = ChartPeriod::detectCardPeriod(&card);
   periodCache.insert(chartPeriod, card);
@@ -61,17 +67,23 @@ bool sameSource(const InsightCardModel& held, const InsightCardModel& given) {
          sameList(held.chartLabels, given.chartLabels);
 }
 
-// A plain function, not a coroutine: what the worker runs holds its own copies of the lists.
-QFuture<ChartDimensionMap> chosenOnWorker(const InsightCardModel& card, const QList<ChartDimension>& fromRows,
-                                          const QStringList& labels, const QList<double>& points, const QString& period) {
-  return QtConcurrent::run(
-      [=] { return ComparativeDimensions::extract(card, fromRows, labels, points, period); });
-}
-
 }  // namespace
 
-ChartDimensionMap ChartPanelState::ChosenSeries::projected() const {
-  return ComparativeDimensions::extract(shownCard, fromRows, labels, points, period);
+void ChartPanelState::ChosenSeries::workOut(const FiguresOf& figuresOf) {
+  dimensions = ComparativeDimensions::extract(shownCard, fromRows, labels, points, period);
+  const bool units = isUnitsTitle(shownCard.title);
+  figures.clear();
+  figures.reserve(dimensions.size());
+  for (const auto& [key, series] : dimensions) figures.append(figuresOf(series, units));
+}
+
+QFuture<ChartPanelState::ChosenSeries> ChartPanelState::_workedOutOnWorker(const ChosenSeries& wanted,
+                                                                         const FiguresOf& figuresOf) {
+  return QtConcurrent::run([wanted, figuresOf] {
+    ChosenSeries done = wanted;
+    done.workOut(figuresOf);
+    return done;
+  });
 }
 
 bool ChartPanelState::ChosenSeries::isFor(const ChosenSeries& other) const {
@@ -90,17 +102,18 @@ ChartSeriesChoice ChartPanelState::seriesFor(const InsightCardModel& card, const
                       fromCache ? shown.chartPoints.value_or(QList<double>()) : points,
                       chartPeriod,
                       _rowDimensionsOf(shown.tableRows.value_or(QList<Json>()), shown.tableNumbers),
+                      {},
                       {}};
   if (_chosen && _chosen->isFor(wanted)) {
     _choosing.reset();
   } else if (SeriesWork::isLong(wanted.points.size())) {
     if (!_choosing || !_choosing->isFor(wanted)) {
-      _choosingWork = chosenOnWorker(wanted.shownCard, wanted.fromRows, wanted.labels, wanted.points, wanted.period);
-      _choosing = wanted;
-      _chooseOffThread(std::move(wanted), _choosingWork);
+      _choosingWork = _workedOutOnWorker(wanted, _figuresOf);
+      _choosing = std::move(wanted);
+      _chooseOffThread(_choosingWork);
     }
   } else {
-    wanted.dimensions = wanted.projected();
+    wanted.workOut(_figuresOf);
     _chosen = std::move(wanted);
     _choosing.reset();
   }
@@ -116,15 +129,21 @@ ChartSeriesChoice ChartPanelState::_choiceOf(const ChosenSeries& chosen, const Q
   choice.activeKey = choice.dimensions.contains(dimension) ? dimension : choice.dimensions.first().first;
   choice.estimated =
       ChartPeriod::detectCardPeriod(&choice.shownCard) != chosen.period && !choice.active().points.isEmpty();
+  qsizetype at = 0;
+  for (const auto& entry : chosen.dimensions) {
+    if (entry.first == choice.activeKey) break;
+    ++at;
+  }
+  choice.figures = chosen.figures.value(at);
   return choice;
 }
 
-QCoro::Task<void> ChartPanelState::_chooseOffThread(ChosenSeries wanted, QFuture<ChartDimensionMap> work) {
+QCoro::Task<void> ChartPanelState::_chooseOffThread(QFuture<ChosenSeries> work) {
   QPointer<ChartPanelState> self(this);
-  wanted.dimensions = co_await SeriesWork::answeredLater(std::move(work));
+  ChosenSeries chosen = co_await SeriesWork::answeredLater(std::move(work));
   // The chart moved on meanwhile (another period, card or grouping): this series is nobody's.
-  if (!self || !_choosing || !_choosing->isFor(wanted)) co_return;
-  _chosen = std::move(wanted);
+  if (!self || !_choosing || !_choosing->isFor(chosen)) co_return;
+  _chosen = std::move(chosen);
   _choosing.reset();
   emit changed();
 }
@@ -151,19 +170,6 @@ QCoro::Task<void> ChartPanelState::_groupOffThread(QList<Json> rows, QHash<QStri
   emit changed();
 }
 
-const ChartColumns::Series& ChartPanelState::paintedSeries(const ChartDimension& series) {
-  return _cutSeriesOf(series.labels, series.points, series.rest);
-}
-
-const ChartColumns::Series& ChartPanelState::_cutSeriesOf(const QStringList& labels, const QList<double>& points,
-                                                          qsizetype rest) {
-  if (!_cutSeries || !sameList(_cutSeries->labels, labels) || !sameList(_cutSeries->points, points) ||
-      _cutSeries->rest != rest) {
-    _cutSeries = CutSeries{labels, points, rest, ChartColumns::reduced(labels, points, ChartColumns::kWidest, rest > 0)};
-  }
-  return _cutSeries->kept;
-}
-
 QCoro::Task<InsightCardModel> ChartPanelState::exportCard(InsightCardModel card) {
   ChartSeriesChoice choice =
       seriesFor(card, card.chartLabels.value_or(QStringList()), card.chartPoints.value_or(QList<double>()));
@@ -171,10 +177,8 @@ QCoro::Task<InsightCardModel> ChartPanelState::exportCard(InsightCardModel card)
   const QString style = chartStyle;
   // What is exported is the chosen period's series, even while the chart still shows the last one.
   if (_choosing) {
-    ChosenSeries now = *_choosing;
     const QString grouping = dimension;
-    now.dimensions = co_await SeriesWork::answeredLater(_choosingWork);
-    choice = _choiceOf(now, grouping);
+    choice = _choiceOf(co_await SeriesWork::answeredLater(_choosingWork), grouping);
   }
   const ChartDimension& chosen = choice.active();
   InsightCardModel::Changes changes;

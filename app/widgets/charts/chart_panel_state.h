@@ -4,7 +4,7 @@
 // block reads it on every build and writes it on taps. The period switch fetches a period's card
 // through the assistant (without usage statistics) and caches it for the current card only.
 #include "models/chat_message.h"
-#include "widgets/charts/chart_columns.h"
+#include "widgets/charts/chart_figures.h"
 #include "widgets/charts/comparative_dimensions.h"
 
 #include <QCoro/QCoroTask>
@@ -25,6 +25,8 @@ struct ChartSeriesChoice {
   QString activeKey;
   // The chosen series was projected from the shown card's own period: estimated, not fetched.
   bool estimated = false;
+  // The chosen series' figures, worked out with it; no point selected (the leader).
+  ChartFigures figures = {};
   const ChartDimension& active() const { return ComparativeDimensions::entryOrFirst(dimensions, activeKey); }
 };
 
@@ -34,6 +36,12 @@ class ChartPanelState : public QObject {
  public:
   // Asks the assistant a question and returns its reply; tests may put another in place.
   using PeriodQuery = std::function<QCoro::Task<ChatMessage>(QString question)>;
+
+  // The figures the chart shows of a grouping's series (`units`: it counts units): its cut to the
+  // chart's width, its names, colours, total, mean and leader, no point selected. Tests may count
+  // them.
+  using FiguresOf = std::function<ChartFigures(const ChartDimension& series, bool units)>;
+  static ChartFigures figuresOf(const ChartDimension& series, bool units);
 
   explicit ChartPanelState(QObject* parent = nullptr);
 
@@ -63,14 +71,12 @@ class ChartPanelState : public QObject {
   // The card, dimensions and chosen series for `card` (the reply's card) with its own `labels` and
   // `points` (its chartLabels and chartPoints, or empty lists). Every point stays: totals, shares
   // and exports count them all.
-  // A table of many rows is grouped on a worker, and a long series projected and shared out there:
-  // each joins the choice with a change, the choice before it shown meanwhile (for the card's first
-  // long series, a series of no points).
+  // A table of many rows is grouped on a worker, and a long series projected, shared out and cut
+  // there, its figures worked out with it: each joins the choice with a change, the choice before
+  // it shown meanwhile (for the card's first long series, a series of no points). A tap reads them.
   ChartSeriesChoice seriesFor(const InsightCardModel& card, const QStringList& labels, const QList<double>& points);
   // A long series is being chosen on a worker; a change comes with it.
   bool choosing() const { return _choosing.has_value(); }
-  // `series` cut to what the chart can paint.
-  const ChartColumns::Series& paintedSeries(const ChartDimension& series);
 
   // The card to export for the reply's `card`: the chart as shown, that is the fetched card of the
   // chart period when there is one, else the reply's card, with the chosen grouping's series in the
@@ -88,6 +94,7 @@ class ChartPanelState : public QObject {
   QCoro::Task<void> selectPeriod(QString period, InsightCardModel card);
 
   void setPeriodQuery(PeriodQuery query);
+  void setFiguresOf(FiguresOf figuresOf);
 
  signals:
   // Rebuild from the fields. The chart block may be the sender: replace it with deleteLater.
@@ -95,6 +102,7 @@ class ChartPanelState : public QObject {
 
  private:
   PeriodQuery _periodQuery;
+  FiguresOf _figuresOf = figuresOf;
   // Bumped per card, so a reply for an earlier card (even one with the same id) is recognised.
   quint64 _cardGeneration = 0;
   // Cache keys being fetched for the current card.
@@ -113,7 +121,8 @@ class ChartPanelState : public QObject {
   const QList<ChartDimension>& _rowDimensionsOf(const QList<Json>& rows, const QHash<QString, QList<double>>& numbers);
   QCoro::Task<void> _groupOffThread(QList<Json> rows, QHash<QString, QList<double>> numbers);
   // The groupings last chosen for a card and period, held with the lists they were read from: every
-  // tap rebuilds the block, and a series of 100,000 points is projected to another period once.
+  // tap rebuilds the block, and a series of 100,000 points is projected to another period, and its
+  // figures worked out, once.
   struct ChosenSeries {
     InsightCardModel shownCard;
     QStringList labels;
@@ -121,28 +130,21 @@ class ChartPanelState : public QObject {
     QString period;
     QList<ChartDimension> fromRows;
     ChartDimensionMap dimensions;
+    // One per grouping, in the order of `dimensions`.
+    QList<ChartFigures> figures;
     // Chosen from the very same lists, in the same period.
     bool isFor(const ChosenSeries& other) const;
-    // The groupings of the lists in the period, with their shares.
-    ChartDimensionMap projected() const;
+    // The groupings of the lists in the period, with their shares and their figures.
+    void workOut(const FiguresOf& figuresOf);
   };
   std::optional<ChosenSeries> _chosen;
-  // A long series being projected and shared out on a worker; the chart keeps the series last
-  // chosen meanwhile.
+  // A long series being worked out on a worker; the chart keeps the series last chosen meanwhile.
   std::optional<ChosenSeries> _choosing;
   // The worker's answer for _choosing, which an export waits for too.
-  QFuture<ChartDimensionMap> _choosingWork;
-  QCoro::Task<void> _chooseOffThread(ChosenSeries wanted, QFuture<ChartDimensionMap> work);
+  QFuture<ChosenSeries> _choosingWork;
+  // A plain function, not a coroutine: what the worker runs holds its own copies of the lists.
+  static QFuture<ChosenSeries> _workedOutOnWorker(const ChosenSeries& wanted, const FiguresOf& figuresOf);
+  QCoro::Task<void> _chooseOffThread(QFuture<ChosenSeries> work);
   // `chosen` under the grouping `dimension`.
   static ChartSeriesChoice _choiceOf(const ChosenSeries& chosen, const QString& dimension);
-  // The series last cut to the chart's width, held with the lists it was cut from: every tap
-  // rebuilds the block, and a series of 100,000 points is cut once, not at each tap.
-  struct CutSeries {
-    QStringList labels;
-    QList<double> points;
-    qsizetype rest = 0;
-    ChartColumns::Series kept;
-  };
-  std::optional<CutSeries> _cutSeries;
-  const ChartColumns::Series& _cutSeriesOf(const QStringList& labels, const QList<double>& points, qsizetype rest);
 };

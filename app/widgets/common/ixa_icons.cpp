@@ -1,7 +1,10 @@
 #include "widgets/common/ixa_icons.h"
 
+#include <QCoreApplication>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
+#include <QThread>
 #include <QtMath>
 
 namespace {
@@ -137,7 +140,9 @@ QPixmap IxaIcons::pixmap(IxaIcon icon, const QColor& color, int size, qreal devi
   return pathPixmap(pathFor(icon), color, size, devicePixelRatio, tight);
 }
 
-QPixmap IxaIcons::pathPixmap(const char* path, const QColor& color, int size, qreal devicePixelRatio, bool tight) {
+namespace {
+
+QPixmap drawnPixmap(const char* path, const QColor& color, int size, qreal devicePixelRatio, bool tight) {
   const QByteArray viewBox = tight ? QByteArrayLiteral("2 2 20 20") : QByteArrayLiteral("0 0 24 24");
   const QByteArray svg = QByteArrayLiteral("<svg xmlns='http://www.w3.org/2000/svg' viewBox='") + viewBox +
                          QByteArrayLiteral("'><path fill='") + color.name(QColor::HexRgb).toLatin1() +
@@ -151,6 +156,22 @@ QPixmap IxaIcons::pathPixmap(const char* path, const QColor& color, int size, qr
   renderer.render(&painter, QRectF(0, 0, side, side));
   painter.end();
   image.setDevicePixelRatio(devicePixelRatio);
+  return image;
+}
+
+}  // namespace
+
+QPixmap IxaIcons::pathPixmap(const char* path, const QColor& color, int size, qreal devicePixelRatio, bool tight) {
+  // A panel repaints its icons at every tap: each look is drawn from its path once. The cache
+  // serves the window's thread only.
+  const bool cached =
+      QCoreApplication::instance() != nullptr && QThread::currentThread() == QCoreApplication::instance()->thread();
+  const QString key = QStringLiteral("ixa-icon|") + QLatin1String(path) + u'|' + QString::number(color.rgba()) + u'|' +
+                      QString::number(size) + u'|' + QString::number(devicePixelRatio) + u'|' + QString::number(tight);
+  QPixmap image;
+  if (cached && QPixmapCache::find(key, &image)) return image;
+  image = drawnPixmap(path, color, size, devicePixelRatio, tight);
+  if (cached) QPixmapCache::insert(key, image);
   return image;
 }
 
