@@ -87,4 +87,38 @@ QString plain(const QString& text) {
   return joined;
 }
 
+QString leadLine(const QString& text) {
+  static const QRegularExpression mark = EcmaPattern::compile(QStringLiteral("^[ \\t]*(?:>|#)"));
+  static const QRegularExpression bullet = EcmaPattern::compile(QStringLiteral("^\\s*(?:•|-|\\*)\\s+"));
+  static const QRegularExpression numbered = EcmaPattern::compile(QStringLiteral("^\\s*\\d+\\.\\s*"));
+  QString firstItem;
+  QString numberedInParagraph;
+  QString firstMark;
+  for (qsizetype start = 0; start <= text.size();) {
+    qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+    if (end < 0) end = text.size();
+    const QString written = text.mid(start, end - start);
+    start = end + 1;
+    const QString shown = plain(written).trimmed();
+    if (shown.isEmpty()) {
+      // A paragraph of numbered items and no prose: the list is what it says.
+      if (!numberedInParagraph.isEmpty()) return numberedInParagraph;
+      continue;
+    }
+    const QRegularExpressionMatch bulleted = bullet.match(written);
+    const QRegularExpressionMatch counted = bulleted.hasMatch() ? bulleted : numbered.match(written);
+    if (counted.hasMatch()) {
+      const QString item = plain(written.mid(counted.capturedEnd())).trimmed();
+      if (firstItem.isEmpty()) firstItem = item;
+      // Prose after a bulleted list comments on it: the lead comes before it or is its first item.
+      if (bulleted.hasMatch()) break;
+      if (numberedInParagraph.isEmpty()) numberedInParagraph = item;
+      continue;
+    }
+    if (!mark.match(written).hasMatch()) return shown;
+    if (firstMark.isEmpty()) firstMark = shown;
+  }
+  return firstItem.isEmpty() ? firstMark : firstItem;
+}
+
 }  // namespace ReplyMarkup

@@ -36,5 +36,10 @@ class Reader {
 QList<Span> spans(const QString& text);
 // The text as it reads, without its mark-up.
 QString plain(const QString& text);
+// The line a reply's summary is taken from, as it reads: its first line of prose (a line in a
+// paragraph of numbered items, or after a quote or a heading, counts), looked for up to the first
+// bulleted list; else the first item of a list, without its bullet or number; a quote or a
+// heading only when the reply holds nothing else. Empty for a blank reply.
+QString leadLine(const QString& text);
 
 }  // namespace ReplyMarkup

@@ -173,6 +173,48 @@ RC_GTEST_PROP(ReplySentences, AnAmountAfterAbbreviationsReachesTheBubbleAndTheVo
   RC_ASSERT(AudioService::formatTextForSpeech(message.voiceText()).contains(QStringLiteral(" %1 soles").arg(soles)));
 }
 
+// A reply that opens with a quote, a heading or a list: the floating bubble and the voice carry
+// what it says, never only the quote or the heading, nor the bullet or the number.
+TEST(ReplySentencesTest, TheBubbleAndTheVoiceTellWhatAMarkedOpeningLeadsTo) {
+  const struct {
+    const char* reply;
+    const char* bubble;
+    const char* voice;
+  } cases[] = {
+      {"> ¿Cuánto vendí en el día?\n\nVendiste S/ 500.00 en el día. Mañana cierras a las 8 p. m. Éxitos.",
+       "Vendiste S/\u00A0500.00 en el día. Mañana cierras a las 8 PM.",
+       "Vendiste 500 soles en el día. Mañana cierras a las 8 pm."},
+      {"## Cobranza de la Mz. B\nTu cliente de la Mz. B Lt. 4 te debe S/ 0.50. Cóbrale. Fin.",
+       "Tu cliente de la Mz. B Lt. 4 te debe S/\u00A00.50. Cóbrale.", "Tu cliente de la Mz. B Lt. 4 te debe 50 céntimos. Cóbrale."},
+      {"- Ferretería Hnos. Díaz pagó S/ 12.5k.\n- Bodega: S/ 3.00", "Ferretería Hnos. Díaz pagó S/\u00A012.5k.",
+       "Ferretería Hnos. Díaz pagó 12500 soles."},
+      {"1. Llegó la mercadería aprox. a las 9 a.m.\n2. Pagaste S/ 40.", "Llegó la mercadería aprox. a las 9 AM.",
+       "Llegó la mercadería aprox. a las 9 am."},
+  };
+  for (const auto& c : cases) {
+    ChatMessage message;
+    message.sender = MessageSender::ixa;
+    message.text = QString::fromUtf8(c.reply);
+    message.spokenText = IxaAgentService::_extractSpokenSummary(message.text);
+    EXPECT_EQ(FloatingOverlayState::bubbleTextOf(message), QString::fromUtf8(c.bubble)) << c.reply;
+    EXPECT_EQ(AudioService::formatTextForSpeech(message.voiceText()), QString::fromUtf8(c.voice)) << c.reply;
+  }
+}
+
+// Quotes and headings before the prose change nothing of what is summed up, bubbled and spoken.
+RC_GTEST_PROP(ReplySentences, AQuoteOrAHeadingBeforeTheProseNeverStandsInForIt, ()) {
+  const auto written = *rc::gen::resize(6, rc::gen::nonEmpty(rc::gen::container<std::vector<std::string>>(sentence())));
+  const auto marked = *rc::gen::resize(
+      3, rc::gen::nonEmpty(rc::gen::container<std::vector<std::string>>(rc::gen::mapcat(
+             rc::gen::pair(rc::gen::element<std::string>("> ", ">", "# ", "## ", "### ", "> > "), sentence()),
+             [](const std::pair<std::string, std::string>& p) { return rc::gen::just(p.first + p.second); }))));
+  std::string opening;
+  for (const std::string& line : marked) opening += line + (*rc::gen::arbitrary<bool>() ? "\n\n" : "\n");
+  const QString prose = joined(written);
+  RC_ASSERT(IxaAgentService::_extractSpokenSummary(q(opening) + prose).toStdString() ==
+            IxaAgentService::_extractSpokenSummary(prose).toStdString());
+}
+
 }  // namespace
 
 // Each blank between "S/" and its figure becomes a no-break space where the pattern

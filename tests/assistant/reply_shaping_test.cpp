@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextPair{"Hoy vendiste S/ 500. Buen día.\n\n• Yape: S/ 200\n• Plin: S/ 1", "Hoy vendiste S/ 500. Buen día."},
                       TextPair{"\n\nPrimer párrafo sin punto\n\nSegundo. Tres. Cuatro.", "Primer párrafo sin punto"},
                       TextPair{"1. Primero\nResumen general. Ok.", "Resumen general. Ok."},
-                      TextPair{"- solo viñeta", "- solo viñeta"},
+                      TextPair{"- solo viñeta", "solo viñeta"},
                       TextPair{"Abrimos 9 a.m. y cerramos 6 P. M. hoy", "Abrimos 9 AM y cerramos 6 PM hoy"},
                       TextPair{"Textiles S.A.C. pagó. Bien. Fin.", "Textiles SAC pagó. Bien."},
                       TextPair{"Andes E.I.R.L y Sur S.R.L. al día", "Andes EIRL y Sur SRL al día"},
@@ -207,7 +207,20 @@ INSTANTIATE_TEST_SUITE_P(
                                "En Señorío Edif. Ñ Int. 2 pagó S/ 9. Bien."},
                       TextPair{"Los Hnos. Ríos te deben S/ 320.00. Bien. Fin.", "Los Hnos. Ríos te deben S/ 320.00. Bien."},
                       TextPair{"Compraste azúcar, café, etc. Mañana llega más. Gracias.",
-                               "Compraste azúcar, café, etc. Mañana llega más."}),
+                               "Compraste azúcar, café, etc. Mañana llega más."},
+                      // A quote, a heading or a list's mark never stands in for what the reply says.
+                      TextPair{"> Según tu pregunta del día.\n\nVendiste S/ 500.00 en el día. Mañana cierras a las 8 p. m. "
+                               "Éxitos.",
+                               "Vendiste S/ 500.00 en el día. Mañana cierras a las 8 PM."},
+                      TextPair{"> Pregunta: ¿cuánto debe la Cía. Minera?\nLa Cía. Minera debe S/ 80. Cóbrale. Fin.",
+                               "La Cía. Minera debe S/ 80. Cóbrale."},
+                      TextPair{"## Resumen de Ferretería Hnos. Díaz\nMañana abres 9 a.m. Vendiste S/ 9. Éxitos.",
+                               "Mañana abres 9 AM. Vendiste S/ 9."},
+                      TextPair{"### Cobranza del día\n\n- Tu cliente de la Mz. B Lt. 4 te debe S/ 500.00.\n- Otro.",
+                               "Tu cliente de la Mz. B Lt. 4 te debe S/ 500.00."},
+                      TextPair{"• Débito aprox. S/ 20.00 hoy. Bien. Fin.\n• Crédito: S/ 5.00", "Débito aprox. S/ 20.00 hoy. Bien."},
+                      TextPair{"1. Día de pago: S/ 80.\n2. Más tarde.\n\nÉxitos.", "Día de pago: S/ 80."},
+                      TextPair{"> Ojo.\n> Solo una cita del día.", "Ojo."}),
     [](const auto& info) { return testNameFrom(info.index, info.param.first); });
 
 // What the voice reads is the summary: its amounts whole, without bold marks.

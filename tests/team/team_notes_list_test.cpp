@@ -23,7 +23,7 @@ using TeamCatalogues::idOf;
 enum class Loss { none, error500, cut };
 
 class NotesListTest : public OfflineWorkTest {
- protected:
+ public:
   void SetUp() override {
     OfflineWorkTest::SetUp();
     Deadlines::setInstance(std::make_shared<VirtualDeadlines>(server));
@@ -153,6 +153,90 @@ TEST_F(NotesListTest, TheBoardLooksUpADeletionWhoseAnswerWasLost) {
   EXPECT_TRUE(showsTheServers());
   EXPECT_EQ(sent("team_delete_memory"), 1);
 }
+
+// Work whose request a gateway answered 502 before the server saw it: the next read looks it up,
+// and its line names where that work shows and what the server holds of it.
+struct UnsureWork {
+  const char* name;
+  const char* actionType;
+  // Done before the lost press; returns the press.
+  std::function<std::function<QCoro::Task<void>()>(NotesListTest&)> arrange;
+  const char* list;
+  const char* textKey;
+  const char* text;
+  QStringList said;
+  QStringList notSaid;
+};
+void PrintTo(const UnsureWork& c, std::ostream* os) { *os << c.name; }
+
+class UnsureWorkLine : public NotesListTest, public ::testing::WithParamInterface<UnsureWork> {};
+
+TEST_P(UnsureWorkLine, NamesWhereItShowsAndWhatTheServerHolds) {
+  const UnsureWork& c = GetParam();
+  openBoard();
+  const auto lostPress = c.arrange(*this);
+  server.queue(kBusiness, QString::fromUtf8(c.actionType), FakeReply::raw("<html>502 Bad Gateway</html>", 502));
+  QCoro::waitFor(lostPress());
+  QCoro::waitFor(workspace->pollQuietly());
+
+  Json line;
+  for (const Json& record : shown(c.list))
+    if (JsonValues::text(record, {c.textKey}) == QString::fromUtf8(c.text)) line = record;
+  const QString mark = TeamOutbox::markOf(line);
+  ASSERT_TRUE(mark.startsWith(QStringLiteral(" · No sé si llegó"))) << shown(c.list).dump();
+  for (const QString& words : c.said) EXPECT_TRUE(mark.contains(words)) << mark.toStdString() << "\nlacks: " << words.toStdString();
+  for (const QString& words : c.notSaid) EXPECT_FALSE(mark.contains(words)) << mark.toStdString();
+  EXPECT_EQ(sent(c.actionType), 1);
+}
+
+const QStringList kBoardElsewhere{QStringLiteral("chat"), QStringLiteral("tareas")};
+
+INSTANTIATE_TEST_SUITE_P(
+    Team, UnsureWorkLine,
+    ::testing::Values(
+        UnsureWork{"NoteSaved", "team_save_memory",
+                   [](NotesListTest& t) { return [&t] { return t.workspace->saveNote(QStringLiteral("Rosa paga el lunes")); }; },
+                   "memories", "memory_text", "Rosa paga el lunes",
+                   {QStringLiteral("aún no la encuentro en la lista de Notas"), QStringLiteral("revisa la lista de Notas")},
+                   kBoardElsewhere + QStringList{QStringLiteral("Pendientes")}},
+        UnsureWork{"NoteDeleted", "team_delete_memory",
+                   [](NotesListTest& t) {
+                     t.save(QStringLiteral("X1"));
+                     const qint64 id = t.shownNoteId(QStringLiteral("X1"));
+                     return [&t, id] { return t.workspace->deleteNote(id); };
+                   },
+                   "memories", "memory_text", "X1",
+                   {QStringLiteral("la nota sigue en el servidor"), QStringLiteral("revisa la lista de Notas")},
+                   kBoardElsewhere + QStringList{QStringLiteral("Pendientes")}},
+        UnsureWork{"TaskAdded", "team_save_task",
+                   [](NotesListTest& t) { return [&t] { return t.workspace->addTask(QStringLiteral("Llamar al proveedor")); }; },
+                   "tasks", "title", "Llamar al proveedor",
+                   {QStringLiteral("aún no lo encuentro en la lista de Pendientes"), QStringLiteral("revisa la lista de Pendientes")},
+                   kBoardElsewhere + QStringList{QStringLiteral("Notas")}},
+        UnsureWork{"TaskDone", "team_update_task",
+                   [](NotesListTest& t) {
+                     QCoro::waitFor(t.workspace->addTask(QStringLiteral("T1")));
+                     const qint64 id = t.shownIdOf("tasks", "title", QStringLiteral("T1"));
+                     return [&t, id] { return t.workspace->updateTask(QStringLiteral("done"), id); };
+                   },
+                   "tasks", "title", "T1",
+                   {QStringLiteral("el pendiente sigue como estaba en el servidor"), QStringLiteral("revisa la lista de Pendientes")},
+                   kBoardElsewhere + QStringList{QStringLiteral("Notas")}},
+        UnsureWork{"TaskDeleted", "team_update_task",
+                   [](NotesListTest& t) {
+                     QCoro::waitFor(t.workspace->addTask(QStringLiteral("T1")));
+                     const qint64 id = t.shownIdOf("tasks", "title", QStringLiteral("T1"));
+                     return [&t, id] { return t.workspace->updateTask(QStringLiteral("delete"), id); };
+                   },
+                   "tasks", "title", "T1",
+                   {QStringLiteral("el pendiente sigue en el servidor"), QStringLiteral("revisa la lista de Pendientes")},
+                   kBoardElsewhere + QStringList{QStringLiteral("Notas")}},
+        UnsureWork{"Message", "team_send_message",
+                   [](NotesListTest& t) { return [&t] { return t.workspace->sendMessage(QStringLiteral("Mañana hay inventario")); }; },
+                   "messages", "message_text", "Mañana hay inventario",
+                   {QStringLiteral("aún no lo encuentro en el chat del grupo"), QStringLiteral("revisa el chat del grupo")},
+                   {QStringLiteral("tareas"), QStringLiteral("Pendientes"), QStringLiteral("Notas")}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 enum class Act { Save, Delete, Read };
 

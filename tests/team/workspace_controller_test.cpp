@@ -632,7 +632,7 @@ TEST_P(LostOrderInChat, StaysWhereItWasWrittenAndSaysWhatWasChecked) {
 
 INSTANTIATE_TEST_SUITE_P(
     Team, LostOrderInChat,
-    ::testing::Values(LostOrderCase{"NotFoundYet", true, "No sé si se realizó: aún no lo encuentro en el servidor"},
+    ::testing::Values(LostOrderCase{"NotFoundYet", true, "No sé si se realizó: aún no encuentro tu mensaje en el chat del grupo"},
                       LostOrderCase{"ServerUnread", false, "No sé si se realizó: no pude comprobarlo con el servidor"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -666,8 +666,8 @@ TEST_F(WorkspaceScreenTest, AWordWiderThanTheBubbleBreaksInsideIt) {
 // Why a message may not have arrived is read whole in its bubble, on as many lines as it takes.
 TEST_F(WorkspaceScreenTest, TheReasonAMessageMayNotHaveArrivedIsShownWhole) {
   const QString reason = QStringLiteral(
-      "No sé si llegó: no lo encuentro en el servidor, pero pudo llegar después. No lo envié de nuevo; revisa el chat "
-      "del grupo y sus tareas antes de enviarlo otra vez.");
+      "No sé si llegó: aún no lo encuentro en el chat del grupo, pero pudo llegar después. No lo envié de nuevo; "
+      "revisa el chat del grupo antes de enviarlo otra vez.");
   Json overview = channel(1, "Ya llegó el pedido");
   Json& message = overview["messages"][0];
   message[TeamOutbox::kLocalOnly] = true;

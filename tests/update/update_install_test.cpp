@@ -103,6 +103,24 @@ TEST_F(UpdateTest, ASignatureThatNeverArrivesIsToldAsANetworkProblem) {
   EXPECT_TRUE(QDir(downloads).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
+// A server that answers the signature's request with an error or a refusal has not said the
+// signature is missing or forged: a gateway's time-out is told as such.
+class SignatureNotServed : public UpdateTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SignatureNotServed, IsToldAsTheServersAnswerNotAsAForgery) {
+  backend.onPath(kSignature, FakeReply::raw("<html>error</html>", GetParam(), "text/html"));
+  const DownloadRecord record = download(offer());
+  ASSERT_EQ(record.errors.size(), 1);
+  EXPECT_TRUE(record.errors[0].startsWith(QStringLiteral("Error al descargar la actualización: no se pudo descargar la "
+                                                         "firma del instalador: ")))
+      << record.errors[0].toStdString();
+  EXPECT_TRUE(record.errors[0].contains(QStringLiteral("(HTTP %1)").arg(GetParam()))) << record.errors[0].toStdString();
+  EXPECT_TRUE(starter->starts.isEmpty());
+  EXPECT_TRUE(QDir(downloads).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Installers, SignatureNotServed, ::testing::Values(504, 502, 500, 429, 403, 401));
+
 TEST_F(UpdateTest, AStartThatFailsKeepsTheApplicationRunning) {
   starter->refuse = QStringLiteral("permiso denegado");
   const DownloadRecord record = download(offer());

@@ -358,13 +358,6 @@ class IxaAgentService {
   // may still be at it), so nothing may be sent or done here in its place.
   QCoro::Task<LostTeamOrder> _resolveLostTeamOrder(const TeamOutboxItem& item, const Json& record, TeamExchange& exchange);
   QCoro::Task<std::optional<bool>> _lookUpLostTeamOrder(TeamOutboxItem item, Json record, std::shared_ptr<Json> overview);
-  // What the user is told of a change that may or may not have been made: `serverRead`, the server's
-  // state was read and does not show it (yet); else it could not be read.
-  static Json _uncertainTeamReply(bool serverRead = false);
-  // What a queued message, task or note that may or may not have arrived shows (`serverRead` as above).
-  static QString _unsureTeamItemText(bool serverRead = true);
-  // What a routine's run that may or may not have run shows in the chat.
-  static QString _unsureTeamRunText(bool serverRead);
   // The messages of a group the workspace was last shown, as the server sent them.
   QList<Json> _lastShownTeamMessages(qint64 groupId) const;
   // The newest message id of a group seen in any read of its chat in this company (0: the group had

@@ -258,32 +258,10 @@ PaymentFilterResult IxaAgentService::_filterPaymentCardsAndReplyIfNeeded(const Q
 }
 
 QString IxaAgentService::_extractSpokenSummary(const QString& reply) {
-  // Mark-up is for the eye; the summary is both spoken and shown in the floating bubble.
-  QString text = ReplyMarkup::plain(reply).trimmed();
+  // Mark-up is for the eye; the summary is both spoken and shown in the floating bubble. A quote,
+  // a heading or a bullet never stands in for what the reply says.
+  QString text = ReplyMarkup::leadLine(reply);
   if (text.isEmpty()) return {};
-
-  static const QRegularExpression bulletStart = EcmaPattern::compile(QStringLiteral("\\n\\s*(?:•|-|\\*)\\s+"));
-  const QRegularExpressionMatch bullet = bulletStart.match(text);
-  if (bullet.hasMatch()) text = text.left(bullet.capturedStart()).trimmed();
-
-  static const QRegularExpression paragraphBreak = EcmaPattern::compile(QStringLiteral("\\n\\s*\\n"));
-  for (const QString& part : text.split(paragraphBreak)) {
-    if (!part.trimmed().isEmpty()) {
-      text = part.trimmed();
-      break;
-    }
-  }
-
-  static const QRegularExpression numberedItem = EcmaPattern::compile(QStringLiteral("^\\d+\\."));
-  for (const QString& rawLine : text.split(QLatin1Char('\n'))) {
-    const QString line = rawLine.trimmed();
-    if (line.isEmpty() || line.startsWith(QStringLiteral("•")) || line.startsWith(QLatin1Char('-')) ||
-        numberedItem.match(line).hasMatch()) {
-      continue;
-    }
-    text = line;
-    break;
-  }
 
   text = SentenceText::withMeridiemMarks(text);
   static const std::pair<QRegularExpression, QString> abbreviations[] = {

@@ -167,7 +167,9 @@ QCoro::Task<Json> IxaAgentService::clearTeamGroupChat(bool deleteFiles, qint64 g
   // Cleared when none of the messages shown before the press is left on the server.
   QList<qint64> shownIds;
   for (const Json& message : _lastShownTeamMessages(groupId)) shownIds.append(idOf(message));
-  const TeamChangeEffect emptied = shownIds.isEmpty() ? TeamChangeEffect{} : TeamChangeEffect::chatCleared(groupId, shownIds);
+  TeamChangeEffect emptied = TeamChangeEffect::chatCleared(groupId, shownIds);
+  // With nothing shown before, no read tells it; it still shows in the group's chat.
+  if (shownIds.isEmpty()) emptied.kind = TeamChangeEffect::Kind::Unreadable;
   if (std::optional<Json> answered =
           co_await _teamChangeOrRefuseOffline({QStringLiteral("team_clear_group_chat"), 12000, TeamSuccessRule::Either,
                                 QStringLiteral("clearTeamGroupChat")},

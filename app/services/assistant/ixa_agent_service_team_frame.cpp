@@ -81,30 +81,6 @@ QCoro::Task<std::optional<Json>> IxaAgentService::_teamChangeOrRefuseOffline(Tea
 
 Json IxaAgentService::_offlineTeamRefusal() { return {{"ok", false}, {"message", "Sin conexión: no se guardó el cambio"}}; }
 
-Json IxaAgentService::_uncertainTeamReply(bool serverRead) {
-  const QString what = serverRead ? QStringLiteral("No sé si se realizó: aún no lo encuentro en el servidor, pero pudo "
-                                                   "llegar después.")
-                                  : QStringLiteral("No sé si se realizó: no pude comprobarlo con el servidor.");
-  return {{"ok", false},
-          {"uncertain", true},
-          {"message", (what + QStringLiteral(" No lo envié de nuevo; revisa el chat del grupo y sus tareas o su "
-                                             "configuración antes de repetirlo."))
-                          .toStdString()}};
-}
-
-QString IxaAgentService::_unsureTeamItemText(bool serverRead) {
-  const QString what = serverRead ? QStringLiteral("No sé si llegó: no lo encuentro en el servidor, pero pudo llegar después.")
-                                  : QStringLiteral("No sé si llegó: no pude comprobarlo con el servidor.");
-  return what + QStringLiteral(" No lo envié de nuevo; revisa el chat del grupo y sus tareas antes de enviarlo otra vez.");
-}
-
-QString IxaAgentService::_unsureTeamRunText(bool serverRead) {
-  const QString what = serverRead ? QStringLiteral("No sé si se ejecutó: aún no encuentro su mensaje en el servidor, pero pudo "
-                                                   "ejecutarse después o sin dejarlo en el chat.")
-                                  : QStringLiteral("No sé si se ejecutó: no pude comprobarlo con el servidor.");
-  return what + QStringLiteral(" No la ejecuté de nuevo; revisa el chat del grupo antes de ejecutarla otra vez.");
-}
-
 QList<Json> IxaAgentService::_lastShownTeamMessages(qint64 groupId) const {
   QList<Json> messages;
   const Json* shown = _lastTeamOverview ? JsonValues::arrayAt(*_lastTeamOverview->reply, "messages") : nullptr;

@@ -2,6 +2,7 @@
 #include "services/assistant/ixa_agent_service.h"
 #include "services/session/profile_service.h"
 #include "services/team/team_catalogues.h"
+#include "services/team/team_unsure_words.h"
 
 #include "services/session/acting_order_gate.h"
 #include "services/session/session_epoch.h"
@@ -16,6 +17,7 @@ namespace {
 
 using Kind = TeamOutboxItem::Kind;
 using State = TeamOutboxItem::State;
+using Seen = TeamUnsureWords::Seen;
 using TeamCatalogues::idOf;
 
 using Outgoing = TeamOutboxItem::LiveCall;
@@ -613,8 +615,8 @@ QCoro::Task<bool> IxaAgentService::_sendPendingTeamWork() {
         break;
       }
       if (*found == 0) {
-        setAside(_unsureTeamItemText(), true);
-        exchange.reply = _uncertainTeamReply(true);
+        setAside(TeamUnsureWords::line(*next, Seen::Missing), true);
+        exchange.reply = TeamUnsureWords::reply(*next, Seen::Missing);
         answer(next->serial, TeamWriteResult::Outcome::Uncertain, exchange);
         continue;
       }
@@ -633,10 +635,11 @@ QCoro::Task<bool> IxaAgentService::_sendPendingTeamWork() {
       }
       std::optional<bool> held = next->changeEffect().heldIn(read.reply);
       // Not there yet says nothing while the request may still reach the server.
+      const Seen seen = held == false ? Seen::AsBefore : Seen::Unclear;
       if (held == false && next->mayStillRun) held.reset();
       if (!held) {
-        setAside(_unsureTeamItemText(true), true);
-        exchange.reply = _uncertainTeamReply(true);
+        setAside(TeamUnsureWords::line(*next, seen), true);
+        exchange.reply = TeamUnsureWords::reply(*next, seen);
         answer(next->serial, TeamWriteResult::Outcome::Uncertain, exchange);
         continue;
       }
@@ -669,21 +672,21 @@ QCoro::Task<bool> IxaAgentService::_sendPendingTeamWork() {
     if (next->liveOnly && exchange.mayHaveArrived && !exchange.succeeded() && !exchange.refused())
       lost = co_await _resolveLostTeamOrder(*next, record, exchange);
     if (lost != LostTeamOrder::Told) {
-      const bool serverRead = lost == LostTeamOrder::NotSeenYet;
+      const Seen seen = lost == LostTeamOrder::NotSeenYet ? Seen::Missing : Seen::Unread;
       if (next->kind == Kind::Message) {
         // An order to the assistant stays where it was written until the server's state says what
         // became of it.
         _showCommandOf(*next);
-        setAside(_unsureTeamItemText(serverRead), true);
+        setAside(TeamUnsureWords::line(*next, seen), true);
       } else if (next->live && next->live->effect.kind == TeamChangeEffect::Kind::Message) {
         // So does a routine's run.
         _keepRunAside(*next);
-        setAside(_unsureTeamRunText(serverRead), true);
+        setAside(TeamUnsureWords::line(*next, seen), true);
       } else {
         teamOutbox.remove(next->serial);
         _writeLocalTeamStore();
       }
-      exchange.reply = _uncertainTeamReply(serverRead);
+      exchange.reply = TeamUnsureWords::reply(*next, seen);
       answer(next->serial, TeamWriteResult::Outcome::Uncertain, exchange);
       _teamRoundBlocked = true;
       break;

@@ -311,8 +311,16 @@ QCoro::Task<void> IxaUpdateService::_installWindows(QString path, QString instal
   const StreamedDownloadResult fetched = co_await fetch.run();
   // A signature that never came whole (a cut connection, a silent server) is a network problem,
   // not a forgery; the installer is still never started.
-  if (fetched.outcome == StreamedDownloadResult::Outcome::Failed) {
-    const QString why = QStringLiteral("no se pudo descargar la firma del instalador: ") + fetched.failure;
+  // So is an error or a refusal of the server's (a gateway's time-out, say): only a file not found
+  // says the signature is missing.
+  const bool missing = fetched.httpStatus == 404 || fetched.httpStatus == 410;
+  const bool notServed = fetched.outcome == StreamedDownloadResult::Outcome::HttpStatus && !missing;
+  if (fetched.outcome == StreamedDownloadResult::Outcome::Failed || notServed) {
+    const QString answer = fetched.httpStatus == 401 || fetched.httpStatus == 403
+                               ? QStringLiteral("el servidor no permitió descargarla")
+                               : QStringLiteral("el servidor respondió con un error");
+    const QString why = QStringLiteral("no se pudo descargar la firma del instalador: ") +
+                        (notServed ? answer + QStringLiteral(" (HTTP %1)").arg(fetched.httpStatus) : fetched.failure);
     refuseSaying(QStringLiteral("Error al descargar la actualización: ") + why, why);
     co_return;
   }
