@@ -3,6 +3,7 @@
 #include "core/ecma_pattern.h"
 
 #include <QRegularExpression>
+#include <optional>
 
 namespace ReplyMarkup {
 namespace {
@@ -60,6 +61,59 @@ QList<Span> lineSpans(QString line) {
   return spans;
 }
 
+struct NamedEntity {
+  const char* name;
+  char16_t code;
+};
+// Mark-up's own entities, then the letters and signs of Spanish text and typography.
+constexpr NamedEntity kNamedEntities[] = {
+    {"amp", u'&'},       {"lt", u'<'},         {"gt", u'>'},         {"quot", u'"'},       {"apos", u'\''},
+    {"nbsp", 0x00A0},    {"aacute", 0x00E1},   {"eacute", 0x00E9},   {"iacute", 0x00ED},   {"oacute", 0x00F3},
+    {"uacute", 0x00FA},  {"Aacute", 0x00C1},   {"Eacute", 0x00C9},   {"Iacute", 0x00CD},   {"Oacute", 0x00D3},
+    {"Uacute", 0x00DA},  {"ntilde", 0x00F1},   {"Ntilde", 0x00D1},   {"uuml", 0x00FC},     {"Uuml", 0x00DC},
+    {"iexcl", 0x00A1},   {"iquest", 0x00BF},   {"ordf", 0x00AA},     {"ordm", 0x00BA},     {"deg", 0x00B0},
+    {"middot", 0x00B7},  {"laquo", 0x00AB},    {"raquo", 0x00BB},    {"copy", 0x00A9},     {"reg", 0x00AE},
+    {"times", 0x00D7},   {"divide", 0x00F7},   {"euro", 0x20AC},     {"hellip", 0x2026},   {"ndash", 0x2013},
+    {"mdash", 0x2014},   {"bull", 0x2022},     {"lsquo", 0x2018},    {"rsquo", 0x2019},    {"ldquo", 0x201C},
+    {"rdquo", 0x201D},   {"minus", 0x2212},    {"trade", 0x2122},
+};
+
+// The character an entity stands for; none for a name it is not or a number that is no
+// character to show (nothing, a half of a pair, a control, past the last code point).
+std::optional<char32_t> entityCode(const QRegularExpressionMatch& match) {
+  if (match.hasCaptured(3)) {
+    const QString name = match.captured(3);
+    for (const NamedEntity& entity : kNamedEntities)
+      if (name == QLatin1String(entity.name)) return entity.code;
+    return std::nullopt;
+  }
+  const bool hex = match.hasCaptured(2);
+  const uint code = match.captured(hex ? 2 : 1).toUInt(nullptr, hex ? 16 : 10);
+  const bool control = code < 0x20 || (code >= 0x7F && code < 0xA0);
+  if (control || (code >= 0xD800 && code < 0xE000) || code > 0x10FFFF) return std::nullopt;
+  return char32_t(code);
+}
+
+// Entities ("&amp;", "&#241;", "&#xF1;") as the characters they stand for, read once: what they
+// stand for is text, never another entity or a mark.
+QString withEntitiesRead(const QString& text) {
+  if (!text.contains(QLatin1Char('&'))) return text;
+  static const QRegularExpression entity =
+      EcmaPattern::compile(QStringLiteral("&(?:#(\\d{1,7})|#[xX]([0-9A-Fa-f]{1,6})|([A-Za-z]{2,8}));"));
+  QString read;
+  qsizetype cursor = 0;
+  for (auto matches = entity.globalMatch(text); matches.hasNext();) {
+    const QRegularExpressionMatch match = matches.next();
+    const std::optional<char32_t> code = entityCode(match);
+    if (!code) continue;
+    read += QStringView(text).sliced(cursor, match.capturedStart() - cursor);
+    read += QString::fromUcs4(&*code, 1);
+    cursor = match.capturedEnd();
+  }
+  read += QStringView(text).sliced(cursor);
+  return read;
+}
+
 }  // namespace
 
 QList<Span> Reader::nextLine() {
@@ -68,6 +122,8 @@ QList<Span> Reader::nextLine() {
   const bool broken = end >= 0;
   if (!broken) end = _text.size();
   QList<Span> spans = lineSpans(_text.mid(_next, end - _next));
+  // Read after the marks, so an entity never makes one.
+  for (Span& span : spans) span.text = withEntitiesRead(span.text);
   _next = end + 1;
   if (broken) append(spans, QStringLiteral("\n"), false);
   return spans;

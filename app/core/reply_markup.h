@@ -3,7 +3,8 @@
 // is bold; struck "~~…~~" text is no longer meant and goes, with the blanks before it; tags such
 // as "<b>", "#" heading and ">" quote marks, backticks, "__" and "*" around a word or phrase and
 // lone "**" or "~~" marks go; a link "[text](address)" becomes its text. A "*" that opens a bullet
-// line stays. A span never crosses a line break.
+// line stays. A span never crosses a line break. Entities ("&amp;", "&#241;") are read, once, as
+// the characters they stand for.
 #include <QList>
 #include <QString>
 

@@ -100,6 +100,7 @@ const SpeakableCase kCases[] = {
     {"TypographicMinusPercent", "Cayó −3% hoy", "Cayó menos 3 por ciento hoy"},
     {"QuoteMarks", "> Ojo con la caja\n> de hoy", "Ojo con la caja. de hoy"},
     {"StrikeAndTags", "Precio ~~viejo~~ <b>S/ 5</b> y <i>ya</i>", "Precio 5 soles y ya"},
+    {"Entities", "Pan &amp; leche a S/&nbsp;5.00 &#8212; a&ntilde;ejo &#xF1;", "Pan & leche a 5 soles, añejo ñ"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Examples, SpeakableText, ::testing::ValuesIn(kCases),

@@ -459,6 +459,41 @@ TEST_F(FloatingOverlayTest, TheEllipsisNeverCutsAnAmount) {
   }
 }
 
+// Nor a number that is no amount: whatever the reply, the width and the lines, each number the
+// bubble shows is the reply's number whole, in its order, never its first digits.
+TEST_F(FloatingOverlayTest, TheEllipsisNeverCutsANumber) {
+  QFont font;
+  font.setPixelSize(12);
+  static const QRegularExpression number(QStringLiteral("\\d+(?:[.,]\\d+)*"));
+  const auto numbersIn = [](const QString& text) {
+    QStringList numbers;
+    for (auto matches = number.globalMatch(text); matches.hasNext();) numbers << matches.next().captured();
+    return numbers;
+  };
+  EXPECT_TRUE(rc::check([&] {
+    const auto words = *rc::gen::nonEmpty(rc::gen::container<std::vector<std::string>>(rc::gen::oneOf(
+        rc::gen::element<std::string>("con", "tickets", "total", "del", "general", "Bien.", "y", "en"),
+        rc::gen::map(rc::gen::inRange(0, 100000000), [](int n) { return std::to_string(n); }),
+        rc::gen::map(rc::gen::pair(rc::gen::inRange(1, 999), rc::gen::inRange(0, 1000)),
+                     [](const std::pair<int, int>& p) {
+                       return std::to_string(p.first) + "," + std::to_string(100 + p.second % 900) + "." +
+                              std::to_string(10 + p.second % 90);
+                     }),
+        rc::gen::map(rc::gen::inRange(0, 10000), [](int n) { return "S/ " + std::to_string(n) + ".50"; }))));
+    const int width = *rc::gen::inRange(100, 420);
+    const int lines = *rc::gen::element(1, 3);
+    std::string text;
+    for (const std::string& word : words) text += (text.empty() ? "" : " ") + word;
+    const QString bubble = FloatingOverlayState::bubbleTextOf(reply(QStringLiteral("1"), QString::fromStdString(text)));
+    const QString shown = IxaFloatingDesktopOverlay::cutToLines(bubble, font, width, lines).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QStringList seen = numbersIn(shown);
+    const QStringList written = numbersIn(bubble);
+    RC_ASSERT(seen.size() <= written.size());
+    for (qsizetype at = 0; at < seen.size(); ++at)
+      if (seen[at] != written[at]) RC_FAIL(("\"" + shown + "\" at " + QString::number(width) + " px shows " + seen[at]).toStdString());
+  }));
+}
+
 // Whatever the reply and the overlay's width, each line the bubble shows fits the box its label
 // has, and that box lies inside the bubble: no last character or "…" runs under its right edge.
 TEST_F(FloatingOverlayTest, EveryLineOfTheBubbleFitsItsBox) {

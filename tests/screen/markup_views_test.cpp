@@ -121,7 +121,12 @@ INSTANTIATE_TEST_SUITE_P(
         MarkupCase{"LonePairs", "**\n**Caja** abierta **", "Caja abierta", {"Caja"}},
         MarkupCase{"StruckInsideBold", "**~~Lunes~~ Martes** cierra", "Martes cierra", {"Martes"}, "Lunes"},
         MarkupCase{"BoldItalicAndItalic", "***Importante*** revisa *hoy*", "Importante revisa hoy", {"Importante"}},
-        MarkupCase{"LinkUnderlineStruck", "[Ver detalle](https://x.pe/d) ~~nunca~~ __sí__", "Ver detalle sí", {}, "nunca"}),
+        MarkupCase{"LinkUnderlineStruck", "[Ver detalle](https://x.pe/d) ~~nunca~~ __sí__", "Ver detalle sí", {}, "nunca"},
+        MarkupCase{"Entities", "Pan &amp; leche &quot;fresca&quot; a **S/&nbsp;5** &#8212; a&ntilde;ejo &#xF1;",
+                   "Pan & leche \"fresca\" a S/ 5 — añejo ñ", {"S/", "5"}},
+        // Decoded once: what an entity stands for is text, never read again as an entity or a mark.
+        MarkupCase{"EntitiesDecodedOnce", "&amp;amp; &amp;#241; &#42;&#42;no&#42;&#42; &bogus; &#1114112; &#xD800; &#0;",
+                   "&amp; &#241; **no** &bogus; &#1114112; &#xD800; &#0;", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 namespace {

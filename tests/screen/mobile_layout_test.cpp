@@ -8,6 +8,7 @@
 #include "screens/ixa_mobile_view.h"
 #include "widgets/chat/chat_panel.h"
 #include "widgets/common/ixa_cross_fade.h"
+#include "widgets/common/ixa_elided_label.h"
 #include "widgets/common/ixa_overlay_sheet.h"
 #include "widgets/common/ixa_state_pill.h"
 #include "widgets/panel/dynamic_environment_cards.h"
@@ -121,6 +122,33 @@ TEST_F(MobileLayoutTest, TheNarrowLayoutsSheetsGoWithItWhenTheWindowWidens) {
     ASSERT_NE(qobject_cast<IxaDesktopView*>(screen->currentLayout()), nullptr);
     EXPECT_EQ(screen->findChild<IxaOverlaySheet*>(), nullptr);
     EXPECT_TRUE(find<QLineEdit>("chatInput")->isEnabled());
+  }
+}
+
+// On a phone, in both themes, the conversation's title gives way to its status pill: it draws
+// whole or cut with "…" inside its own box, and the pill shows whole beside it.
+TEST_F(MobileLayoutTest, TheConversationsTitleGivesWayToItsStatusPill) {
+  for (const bool dark : {false, true}) {
+    for (const int width : {360, 420}) {
+      SCOPED_TRACE(std::to_string(width) + (dark ? " dark" : " light"));
+      showScreen(width, 800);
+      service().setDarkMode(dark);
+      find<QAbstractButton>("chatButton")->click();
+      ASSERT_NE(mobile()->chatSheet(), nullptr);
+      QCoreApplication::processEvents();
+      const auto* title = find<QLabel>("chatTitle");
+      const auto* pill = find<QLabel>("statusPill");
+      const auto* elided = dynamic_cast<const IxaElidedLabel*>(title);
+      const QString drawn = elided ? elided->drawnText() : title->text();
+      EXPECT_LE(title->fontMetrics().horizontalAdvance(drawn), title->contentsRect().width()) << drawn.toStdString();
+      EXPECT_TRUE(drawn == title->text() || (drawn.endsWith(QChar(0x2026)) && title->text().startsWith(drawn.chopped(1))))
+          << drawn.toStdString();
+      EXPECT_FALSE(title->geometry().intersects(pill->geometry()));
+      EXPECT_GE(pill->width(), pill->sizeHint().width());
+      EXPECT_LE(pill->geometry().right(), mobile()->chatSheet()->width());
+      saveShot(("mobile_chat_header_" + std::to_string(width) + (dark ? "_dark.png" : "_light.png")).c_str());
+      screen.reset();
+    }
   }
 }
 

@@ -85,6 +85,23 @@ TEST_P(RoutingTest, CommandsReachTheirReplyAndCostNothingOffline) {
 INSTANTIATE_TEST_SUITE_P(Team, RoutingTest, ::testing::ValuesIn(kRoutes),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Every reply the local assistant wrote in a run of every command, and the previews it settled,
+// reads in the chat without a mark: its bold and emphasis are the chat's to drop, not to show.
+TEST_F(LocalAssistantTest, NoReplyShowsARawMarkInTheChat) {
+  for (const RouteCase& route : kRoutes) ask(QString::fromUtf8(route.text));
+  const Json preview = ask(QStringLiteral("@ixa duplica la última boleta de Gladys Ccama"))["ixa_reply"];
+  QCoro::waitFor(agent().confirmTeamVoucherPreview(true, 1, 0, preview["payload"]["voucher"]["sale_prev_id"].get<qint64>()));
+  static const QRegularExpression rawMark(QStringLiteral("\\*|`|~~|__|</?[a-z]+>"));
+  int replies = 0;
+  for (const Json& message : agent().localTeamMessages) {
+    if (message["sender_type"] != "ixa") continue;
+    ++replies;
+    const QString shown = TeamWorkspaceRules::shownMessageText(message, 1 << 20).shown;
+    EXPECT_FALSE(rawMark.match(shown).hasMatch()) << shown.toStdString();
+  }
+  EXPECT_GT(replies, int(std::size(kRoutes)));
+}
+
 TEST_F(LocalAssistantTest, APlainMessageIsOnlyRecorded) {
   const Json result = ask(QStringLiteral("Hola equipo"), 0);
   EXPECT_EQ(result["mentions_ixa"], false);

@@ -340,7 +340,7 @@ TEST_F(WorkspaceControllerTest, ATaskWhoseSaveWasLostIsNotToldSaved) {
 TEST_F(WorkspaceControllerTest, ADoubleClickOnConfirmIssuesOnceAndOtherPreviewsStayFree) {
   TeamWorkspaceController& workspace = openLoaded();
   backend.on(kBusiness, QStringLiteral("team_confirm_preview"),
-             FakeReply::json({{"ok", true}, {"message", "**F001-12** emitida"}, {"overview", overviewFor(1, 1)}})
+             FakeReply::json({{"ok", true}, {"message", "**F001-12** emitida *(2 cr.)*"}, {"overview", overviewFor(1, 1)}})
                  .withDelay(80));
 
   QCoro::Task<void> first = workspace.confirmVoucherPreview(voucherMessage(31), false);
@@ -366,7 +366,7 @@ TEST_F(WorkspaceControllerTest, ADoubleClickOnConfirmIssuesOnceAndOtherPreviewsS
   EXPECT_FALSE(workspace.isConfirmingAny());
   ASSERT_EQ(notices.size(), 2);
   // Both replies carry the same words, in either order: the colours tell the issue from the cancellation.
-  for (const TeamNotice& notice : notices) EXPECT_EQ(notice.text, "F001-12 emitida");
+  for (const TeamNotice& notice : notices) EXPECT_EQ(notice.text, "F001-12 emitida (2 cr.)");
   const QList<QColor> colors = {notices[0].color, notices[1].color};
   EXPECT_TRUE(colors.contains(QColor(0x05, 0x96, 0x69))) << "the issue in green";
   EXPECT_TRUE(colors.contains(QColor(0x47, 0x55, 0x69))) << "a cancellation in slate";

@@ -63,6 +63,28 @@ TEST(WorkspaceRules, AShownMessageTextIsTheWholeTextsCut) {
   EXPECT_EQ(Rules::shownMessageText(Json::object(), 10).rest, 0);
 }
 
+// An assistant's reply reads in the chat as its mark-up reads everywhere, without the bold the
+// chat does not draw; a person's words lose only their bold pairs.
+TEST(WorkspaceRules, AnAssistantsReplyShowsAsItsMarkupReads) {
+  const struct {
+    const char* sender;
+    std::string text;
+    const char* shown;
+  } cases[] = {
+      {"ixa", "por **S/ 50.00** *(0 cr. borrador · 2 cr. al emitir)*.", "por S/ 50.00 (0 cr. borrador · 2 cr. al emitir)."},
+      {"ixa", "• **Responsable**: Ana · Estado: `Por hacer`\n> ~~ayer~~ hoy", "• Responsable: Ana · Estado: Por hacer\nhoy"},
+      {"ixa", std::string(64 * 1024 - 3, 'a') + " *b*\n*c*", ""},
+      {"user", "pedido *urgente* **hoy**", "pedido *urgente* hoy"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 60));
+    const Rules::ShownText shown = Rules::shownMessageText({{"sender_type", c.sender}, {"message_text", c.text}}, 1 << 20);
+    const QString expected = *c.shown ? QString::fromUtf8(c.shown) : QString(64 * 1024 - 3, u'a') + QStringLiteral(" b\nc");
+    EXPECT_EQ(shown.shown.toStdString(), expected.toStdString());
+    EXPECT_EQ(shown.rest, 0);
+  }
+}
+
 TEST(WorkspaceRules, ReactionsKeepOnePerPerson) {
   const Json mine = {{"👍", {{"u4", "Ana"}}}, {"✅", {{"ixa", "IXA"}}}};
   const Json moved = Rules::toggledReactions(mine, "u4", "Ana", "🔥");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/reply_markup.h"
 #include "core/worker_freed.h"
 #include "services/export/report_export_service.h"
 
@@ -637,7 +638,7 @@ QCoro::Task<void> TeamWorkspaceController::confirmVoucherPreview(Json message, b
   emit scrollToEndRequested();
   // The server's new preview speaks for itself in the chat; only a refusal is told.
   const bool askedAgain = localPreview && !cancel;
-  const QString text = Rules::withoutMarks(JsonValues::text(reply, {"message"}));
+  const QString text = ReplyMarkup::plain(JsonValues::text(reply, {"message"}));
   if (text.isEmpty() || (askedAgain && !replyRefused(reply))) co_return;
   const QColor color = !replyOk(reply) ? TeamNotice::notDone(reply) : cancel ? kCancelled : kSuccess;
   emit noticeRequested({text, color});

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/field_amount.h"
+#include "core/reply_markup.h"
 #include "core/written_number.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/team/team_catalogues.h"
@@ -203,27 +204,42 @@ ShownText shownMessageText(const Json& message, qsizetype limit) {
   const std::string formed = raw && !raw->is_string() ? JsonValues::textForm(*raw).toStdString() : std::string();
   const std::string& utf8 = raw && raw->is_string() ? raw->get_ref<const std::string&>() : formed;
   constexpr size_t kPieceBytes = 64 * 1024;
+  // An assistant's reply reads as its mark-up reads in every view; no mark spans a line, so it is
+  // read a line at a time. A person's words lose only their bold pairs.
+  const bool reply = JsonValues::text(message, {"sender_type"}) == QLatin1String("ixa");
   ShownText text;
   qsizetype total = 0;
-  // A run of stars loses its pairs: a piece ending in one passes on only whether one star is left.
-  QString stars;
-  const auto take = [&](QString piece) {
-    piece.remove(QStringLiteral("**"));
+  const auto take = [&](const QString& piece) {
     total += piece.size();
     if (text.shown.size() < limit) text.shown += QStringView(piece).first(std::min(piece.size(), limit - text.shown.size()));
   };
+  // What a piece leaves to the next: the reply's line not yet ended, or whether one star of a run
+  // of stars is left once its pairs are gone.
+  QString carried;
   for (size_t at = 0, end = 0; at < utf8.size(); at = end) {
     // Pieces end before a character's first byte, never inside a character.
     end = std::min(at + kPieceBytes, utf8.size());
     for (int back = 0; back < 3 && end < utf8.size() && end > at + 1 && (uchar(utf8[end]) & 0xC0) == 0x80; ++back) --end;
-    QString piece = stars + QString::fromUtf8(utf8.data() + at, qsizetype(end - at));
+    QString piece = QString::fromUtf8(utf8.data() + at, qsizetype(end - at));
+    if (reply) {
+      const qsizetype ended = piece.lastIndexOf(u'\n') + 1;
+      if (ended == 0) {
+        carried += piece;
+        continue;
+      }
+      carried += QStringView(piece).first(ended);
+      take(ReplyMarkup::plain(carried));
+      carried = piece.sliced(ended);
+      continue;
+    }
+    piece.prepend(carried);
     qsizetype trailing = 0;
     while (trailing < piece.size() && piece.at(piece.size() - 1 - trailing) == u'*') ++trailing;
     piece.chop(trailing);
-    stars = QString(trailing % 2, u'*');
-    take(std::move(piece));
+    carried = QString(trailing % 2, u'*');
+    take(piece.remove(QStringLiteral("**")));
   }
-  take(stars);
+  take(reply ? ReplyMarkup::plain(carried) : carried);
   if (total > text.shown.size() && !text.shown.isEmpty() && text.shown.back().isHighSurrogate()) text.shown.chop(1);
   text.rest = total - text.shown.size();
   return text;

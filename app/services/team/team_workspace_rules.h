@@ -62,9 +62,10 @@ std::optional<QString> reactionOf(const Json& reactions, const QString& key);
 // My reaction moved to `emoji`, or removed when it already was `emoji`; emojis left empty go.
 Json toggledReactions(const Json& reactions, const QString& key, const QString& name, const QString& emoji);
 
-// A message's text as its bubble shows it: without its "**" marks, cut at `limit` UTF-16 units (one
+// A message's text as its bubble shows it: an assistant's reply as its mark-up reads without the
+// bold the chat does not draw, a person's without its "**" marks; cut at `limit` UTF-16 units (one
 // fewer where the cut would split a surrogate pair), and how many units the cut leaves out. A text
-// of megabytes is decoded a piece at a time, never held whole.
+// of megabytes is decoded a piece at a time, never held whole (a reply's line is).
 struct ShownText {
   QString shown;
   qsizetype rest = 0;

@@ -4,6 +4,7 @@
 #include "services/session/profile_service.h"
 #include "theme/ixa_theme.h"
 #include "widgets/chat/chat_message_list.h"
+#include "widgets/common/ixa_elided_label.h"
 #include "widgets/common/sideways_scroll_area.h"
 
 #include <QAbstractButton>
@@ -124,7 +125,7 @@ ChatPanel::ChatPanel(TextInputController* controller, Actions actions, QWidget* 
   auto* dot = new QLabel;
   dot->setFixedSize(8, 8);
   dot->setStyleSheet(QStringLiteral("background:#2A9D5C; border-radius:4px;"));
-  auto* title = new QLabel;
+  auto* title = new IxaElidedLabel;
   title->setObjectName(QStringLiteral("chatTitle"));
   title->setTextFormat(Qt::PlainText);
   title->setFont(IxaTheme::font(13, QFont::ExtraBold));

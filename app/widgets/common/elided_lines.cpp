@@ -38,8 +38,17 @@ QString closedUp(QStringView text) {
   return result;
 }
 
-// The last line cut with "…", never inside a word a no-break space holds together: such a word,
-// an amount, is left out whole rather than shown as "S…".
+// A digit, or a point or comma between two digits: part of a number ("12,345.67").
+bool inNumber(QStringView line, qsizetype at) {
+  if (at < 0 || at >= line.size()) return false;
+  const QChar c = line.at(at);
+  if (c.isDigit()) return true;
+  return (c == QLatin1Char('.') || c == QLatin1Char(',')) && at > 0 && at + 1 < line.size() && line.at(at - 1).isDigit() &&
+         line.at(at + 1).isDigit();
+}
+
+// The last line cut with "…", never inside a word a no-break space holds together, an amount, nor
+// inside a number: either is left out whole rather than shown as "S…" or "8…" for 85.
 QString lastLine(QStringView rest, const QFont& font, int width) {
   const QString line = closedUp(rest);
   const QString shown = QFontMetricsF(font).elidedText(line, Qt::ElideRight, width);
@@ -49,8 +58,10 @@ QString lastLine(QStringView rest, const QFont& font, int width) {
   const qsizetype start = cut == 0 ? 0 : line.lastIndexOf(QLatin1Char(' '), cut - 1) + 1;
   qsizetype end = line.indexOf(QLatin1Char(' '), cut);
   if (end < 0) end = line.size();
-  if (!QStringView(line).sliced(start, end - start).contains(QChar(0x00A0))) return shown;
-  return line.left(start).trimmed() + QChar(0x2026);
+  if (QStringView(line).sliced(start, end - start).contains(QChar(0x00A0))) return line.left(start).trimmed() + QChar(0x2026);
+  qsizetype kept = cut;
+  while (inNumber(line, kept - 1) && inNumber(line, kept)) --kept;
+  return kept == cut ? shown : line.left(kept).trimmed() + QChar(0x2026);
 }
 
 }  // namespace

@@ -23,14 +23,18 @@ QSize IxaElidedLabel::sizeHint() const {
           int(std::ceil(metrics.height())) + margins.top() + margins.bottom() + 2 * margin()};
 }
 
-void IxaElidedLabel::paintEvent(QPaintEvent*) {
+const QString& IxaElidedLabel::drawnText() const {
   const QString& shown = shownText();
   if (_elidedWidth != width()) {
     _elided = fontMetrics().elidedText(shown, Qt::ElideRight, width());
     _elidedWidth = width();
   }
+  return _elided;
+}
+
+void IxaElidedLabel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setPen(palette().color(QPalette::WindowText));
   painter.setFont(font());
-  painter.drawText(rect(), int(alignment()) | Qt::AlignVCenter, _elided);
+  painter.drawText(rect(), int(alignment()) | Qt::AlignVCenter, drawnText());
 }

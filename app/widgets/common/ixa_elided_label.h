@@ -10,6 +10,8 @@ class IxaElidedLabel : public QLabel {
 
   // What of text() the label measures and draws from.
   const QString& shownText() const;
+  // The line it draws at its width: shownText(), cut with "…" where it is wider.
+  const QString& drawnText() const;
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return QSize(1, sizeHint().height()); }
