@@ -137,17 +137,24 @@ TEST_F(NotificationTest, ANoticeTheServerCutShowsItsMessageOnTheBannersLinesEndi
       {"a short text sent whole", QStringLiteral("¿Quién cierra caja hoy? 👍🏽"), "¿Quién cierra caja hoy? 👍🏽"},
   };
   signInAtShop();
-  answerPoll(Json::array({meta(1, 10)}));
+  Json groups = Json::array();
+  for (qint64 id = 1; id <= cases.size(); ++id) groups.push_back(meta(id, 10));
+  answerPoll(groups);
   started();
-  qint64 last = 10;
-  for (const Case& each : cases) {
+  for (qint64 id = 1; id <= cases.size(); ++id) {
+    const Case& each = cases[id - 1];
     SCOPED_TRACE(each.name);
-    Json group = meta(1, ++last);
-    group["last_notif_body"] = each.notice;
-    group["last_message"] = each.message.toStdString();
-    answerPoll(Json::array({group}));
-    poll();
-    ASSERT_TRUE(notices().banner());
+    groups[id - 1]["last_msg_id"] = 11;
+    groups[id - 1]["last_notif_body"] = each.notice;
+    groups[id - 1]["last_message"] = each.message.toStdString();
+    answerPoll(groups);
+    // Polled until this news is in: a poll already out answers with the reply before it.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          poll();
+          return notices().banner() && notices().banner()->groupId == id;
+        },
+        kHangBoundMs));
 
     QWidget window;
     window.resize(1280, 800);
