@@ -39,21 +39,22 @@ qsizetype characterEnd(QStringView text, qsizetype from, qsizetype end) {
   return next > 0 && (next <= kLongestCharacter || from + next == text.size()) ? from + next : end;
 }
 
-}  // namespace
-
+// `end`, or where the character a reader sees around it starts (a flag's two letters, a family
+// joined by ZWJ, a letter and its accents); where that leaves nothing after `from`, where that
+// character ends. Only the part from `from` is read, which the box already bounds.
 qsizetype characterStart(QStringView text, qsizetype from, qsizetype end) {
   if (end <= from || end >= text.size()) return end;
-  // Flag letters pair up from the first of a run, which the system's reading misses after an emoji.
-  if (isFlagLetter(text, end)) return !splitsFlag(text, from, end) ? end : end - 2 > from ? end - 2 : end + 2;
+  if (splitsFlag(text, from, end)) return end - 2 > from ? end - 2 : end + 2;
   // The code point after the cut decides whether it falls inside a character.
   const qsizetype after = std::min(text.size(), end + 2);
   QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text.data() + from, after - from);
   characters.setPosition(end - from);
   if (characters.isAtBoundary()) return end;
-  qsizetype start = characters.toPreviousBoundary();
-  if (start > 0 && splitsFlag(text, from, from + start)) start -= 2;
+  const qsizetype start = characters.toPreviousBoundary();
   return start > 0 ? from + start : characterEnd(text, from, end);
 }
+
+}  // namespace
 
 qsizetype boxEnd(QStringView text, qsizetype from, const Box& box) {
   double room = box.width * box.lines;

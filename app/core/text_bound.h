@@ -46,11 +46,6 @@ bool isPicture(char32_t codePoint);
 // pictures joined on and on, thousands of marks) is no character anyone reads as one.
 constexpr qsizetype kLongestCharacter = 32;
 
-// `end`, or where the character a reader sees around it starts (a flag's two letters, a family
-// joined by ZWJ, a letter and its accents); where that leaves nothing after `from`, where that
-// character ends. Only `text` from `from` to just past `end` is read.
-qsizetype characterStart(QStringView text, qsizetype from, qsizetype end);
-
 // The end of the part of `text` starting at `from` that `box` can hold: the whole rest when it
 // fits, else where the code points' least widths fill its lines, never inside a character a reader
 // sees as one (a surrogate pair, a flag, an emoji sequence, a letter and its accents). A character

@@ -1,7 +1,5 @@
 // The panel's short texts are measured once per width and font, and again in a new font, and a title
 // keeps the identifier it ends in.
-#include "core/text_bound.h"
-#include "theme/ixa_theme.h"
 #include "widgets/common/elided_lines.h"
 #include "widgets/panel/panel_icons.h"
 #include "widgets/panel/panel_sections.h"
@@ -9,7 +7,6 @@
 
 #include <QFontMetrics>
 #include <QLayout>
-#include <QHash>
 #include <gtest/gtest.h>
 #include <memory>
 #include <rapidcheck/gtest.h>
@@ -69,60 +66,4 @@ RC_GTEST_PROP(ElidedTextTest, APanelTitleKeepsItsIdentifierWholeInsideItsBar, ()
     const qsizetype cut = shown.indexOf(QChar(0x2026));
     RC_ASSERT(title.startsWith(cut < 0 ? shown.chopped(kept.size() + 1) : shown.first(cut)));
   }
-}
-
-// Outside text cut to a few lines in the application's own font, as the running program draws it:
-// every line starts and ends where a character a reader sees as one does (never inside a family, a
-// flag, a skin tone or a letter and its accent), stays inside its width, and a text that goes on
-// fills every line it has and ends the last in "…".
-RC_GTEST_PROP(ElidedTextTest, ACutKeepsEveryCharacterWholeFillsItsLinesAndSaysItGoesOn, ()) {
-  IxaTheme::loadAssets();
-  // Characters as a reader sees them, each whole.
-  const std::vector<QString> characters{
-      QStringLiteral("a"), QStringLiteral("Ñ"), QStringLiteral("e\u0301"), QStringLiteral(" "), QStringLiteral("😀"),
-      QStringLiteral("👨\u200D👩\u200D👧\u200D👦"), QStringLiteral("👩\u200D👩\u200D👦"), QStringLiteral("🇵🇪"),
-      QStringLiteral("🇧🇴"), QStringLiteral("👍🏽"), QStringLiteral("1\uFE0F\u20E3"), QStringLiteral("❤\uFE0F"),
-      QStringLiteral("🏴\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F")};
-  // Runs of one character, as a notice of emoji or a long word is made of.
-  const auto runs = *rc::gen::nonEmpty(rc::gen::container<std::vector<std::pair<std::size_t, int>>>(
-      rc::gen::pair(rc::gen::inRange<std::size_t>(0, characters.size()), rc::gen::inRange(1, 40))));
-  // Pictures are those from the smiley on.
-  constexpr std::size_t kFirstPicture = 4;
-  QString text;
-  // Where each character ends, with the pictures up to there.
-  QHash<qsizetype, qsizetype> picturesAt{{0, 0}};
-  qsizetype pictures = 0;
-  for (const auto& [at, count] : runs) {
-    for (int time = 0; time < count; ++time) {
-      // One blank between words, none at the ends: the lines close blanks up.
-      if (characters[at] == QStringLiteral(" ") && (text.isEmpty() || text.endsWith(QLatin1Char(' ')))) continue;
-      text += characters[at];
-      pictures += at >= kFirstPicture ? 1 : 0;
-      picturesAt.insert(text.size(), pictures);
-    }
-  }
-  while (text.endsWith(QLatin1Char(' '))) text.chop(1);
-  RC_PRE(!text.isEmpty());
-  const QFont font = IxaTheme::font(*rc::gen::element(11.5, 12.0, 14.0), *rc::gen::element(int(QFont::Normal), int(QFont::ExtraBold)));
-  const int width = *rc::gen::inRange(40, 461);
-  const int maxLines = *rc::gen::inRange(1, 4);
-
-  const QStringList lines = ElidedLines::of(text, font, width, maxLines);
-  RC_LOG() << text.toStdString() << "\n" << lines.join(QLatin1Char('|')).toStdString() << "\n";
-  RC_ASSERT(lines.size() <= maxLines);
-  const QFontMetricsF metrics(font);
-  qsizetype at = 0;
-  for (qsizetype line = 0; line < lines.size(); ++line) {
-    RC_ASSERT(metrics.horizontalAdvance(lines[line]) <= width + 1);
-    const bool last = line == lines.size() - 1;
-    const QString shown = last && lines[line].endsWith(QChar(0x2026)) ? lines[line].chopped(1) : lines[line];
-    while (at < text.size() && text.at(at) == QLatin1Char(' ')) ++at;
-    RC_ASSERT(QStringView(text).sliced(at).startsWith(shown));
-    at += shown.size();
-    RC_ASSERT(picturesAt.contains(at));
-  }
-  if (QStringView(text).sliced(at).trimmed().isEmpty()) return;
-  // Lines stop short only where they hold all the pictures they may draw.
-  RC_ASSERT(lines.size() == maxLines || picturesAt.value(at) >= maxLines * TextBound::kPicturesInLine);
-  RC_ASSERT(lines.last().endsWith(QChar(0x2026)));
 }

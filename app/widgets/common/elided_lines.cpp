@@ -44,11 +44,8 @@ QString lastLine(QStringView rest, const QFont& font, int width) {
   const QString line = closedUp(rest);
   const QString shown = QFontMetricsF(font).elidedText(line, Qt::ElideRight, width);
   const qsizetype cut = shown.size() - 1;
-  if (shown == line || cut < 0 || cut >= line.size() || shown.back() != QChar(0x2026)) return shown;
-  // The system's cut can fall between a flag's letters after an emoji.
-  if (const qsizetype start = TextBound::characterStart(line, 0, cut); start != cut)
-    return line.left(start < cut ? start : 0) + QChar(0x2026);
-  if (line.at(cut) == QLatin1Char(' ')) return shown;
+  if (shown == line || cut < 0 || cut >= line.size() || shown.back() != QChar(0x2026) || line.at(cut) == QLatin1Char(' '))
+    return shown;
   const qsizetype start = cut == 0 ? 0 : line.lastIndexOf(QLatin1Char(' '), cut - 1) + 1;
   qsizetype end = line.indexOf(QLatin1Char(' '), cut);
   if (end < 0) end = line.size();
@@ -76,10 +73,6 @@ QStringList of(const QString& text, const QFont& font, int width, int maxLines) 
     QTextLine line = layout.createLine();
     if (!line.isValid()) break;
     line.setLineWidth(width);
-    // Nor does a line end between a flag's letters, where the system's reading may put it.
-    const qsizetype end = line.textStart() + line.textLength();
-    if (const qsizetype start = TextBound::characterStart(flat, line.textStart(), end); start < end)
-      line.setNumColumns(int(start - line.textStart()));
     if (lines.size() == maxLines - 1) {
       lines.append(lastLine(QStringView(flat).sliced(line.textStart()), font, width));
       break;
