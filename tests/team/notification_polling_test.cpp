@@ -9,6 +9,12 @@
 #include "support/hang_bound.h"
 
 #include <QTest>
+#include <QTextBoundaryFinder>
+#include <QVBoxLayout>
+
+#include "screens/ixa_team_banner.h"
+#include "theme/ixa_theme.h"
+#include "widgets/panel/panel_widgets.h"
 
 namespace {
 
@@ -107,6 +113,76 @@ TEST_F(NotificationTest, FirstPollOfAnEstablishmentOnlyRecordsAndLaterNewsFromOt
   poll();  // nothing newer: nothing more
   EXPECT_EQ(notices().totalUnreadCount(), 1);
   EXPECT_EQ(trayCalls.size(), 1);
+}
+
+// The server's notice text is the message's start cut at 120 units, as it sends it: mid-word, mid-family,
+// or with half an emoji written as "?". The banner, in the application's font and at the main window's
+// width, shows the message on both of its lines, whole characters only, and ends with "…" when it goes on.
+TEST_F(NotificationTest, ANoticeTheServerCutShowsItsMessageOnTheBannersLinesEndingInAnEllipsis) {
+  IxaTheme::loadAssets();
+  const QString families = QStringLiteral("👨‍👩‍👧‍👦🇵🇪👩‍👩‍👦🇧🇴").repeated(14);
+  const QString plain = QStringLiteral(
+      "Ana, por favor revisa el cuadre de caja de la tarde porque faltan veinte soles en efectivo y el proveedor de "
+      "gaseosas vino a cobrar la factura pendiente del martes; déjale el sobre en la oficina.");
+  const QString family = QStringLiteral("👨‍👩‍👧‍👦");
+  struct Case {
+    const char* name;
+    QString message;
+    std::string notice;
+  };
+  const QList<Case> cases{
+      {"families and flags, half an emoji sent as ?", families, families.left(120).toStdString()},
+      {"a long text cut mid-word", plain, plain.left(120).toStdString()},
+      {"families cut after a joiner", family.repeated(40), family.repeated(40).left(7 * 11 + 3).toStdString()},
+      {"a short text sent whole", QStringLiteral("¿Quién cierra caja hoy? 👍🏽"), "¿Quién cierra caja hoy? 👍🏽"},
+  };
+  signInAtShop();
+  Json groups = Json::array();
+  for (qint64 id = 1; id <= cases.size(); ++id) groups.push_back(meta(id, 10));
+  answerPoll(groups);
+  started();
+  for (qint64 id = 1; id <= cases.size(); ++id) {
+    const Case& each = cases[id - 1];
+    SCOPED_TRACE(each.name);
+    groups[id - 1]["last_msg_id"] = 11;
+    groups[id - 1]["last_notif_body"] = each.notice;
+    groups[id - 1]["last_message"] = each.message.toStdString();
+    answerPoll(groups);
+    // Polled until this news is in: a poll already out answers with the reply before it.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          poll();
+          return notices().banner() && notices().banner()->groupId == id;
+        },
+        kHangBoundMs));
+
+    QWidget window;
+    window.resize(1280, 800);
+    auto* banner = new IxaTeamBanner(*notices().banner(), [](qint64) {}, &window);
+    banner->setGeometry(410, 10, IxaTeamBanner::kMaxWidth, banner->heightForWidth(IxaTeamBanner::kMaxWidth));
+    window.show();
+    QCoreApplication::processEvents();
+    auto* body = banner->findChild<ElidedText*>(QStringLiteral("bannerBody"));
+    ASSERT_NE(body, nullptr);
+    const QStringList lines = body->shownLines();
+    ASSERT_FALSE(lines.isEmpty());
+    ASSERT_LE(lines.size(), 2);
+    EXPECT_GE(body->height(), lines.size() * QFontMetrics(body->font()).height()) << "every line it shows has room";
+    // Each line is the message's next whole characters.
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, each.message);
+    qsizetype at = 0;
+    for (const QString& line : lines) {
+      const QString shown = line.endsWith(QChar(0x2026)) ? line.chopped(1) : line;
+      while (at < each.message.size() && each.message.at(at) == QLatin1Char(' ')) ++at;
+      ASSERT_TRUE(QStringView(each.message).sliced(at).startsWith(shown)) << line.toStdString();
+      at += shown.size();
+      characters.setPosition(at);
+      EXPECT_TRUE(characters.isAtBoundary()) << line.right(8).toStdString();
+    }
+    if (QStringView(each.message).sliced(at).trimmed().isEmpty()) continue;
+    EXPECT_EQ(lines.size(), 2) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(lines.last().endsWith(QChar(0x2026))) << lines.last().right(12).toStdString();
+  }
 }
 
 TEST_F(NotificationTest, OwnMessagesAdvanceTheMarkWithoutAnyAlert) {

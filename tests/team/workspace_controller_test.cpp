@@ -159,8 +159,9 @@ TEST_F(WorkspaceControllerTest, QuietRefreshAdoptsOnlyNewMessagesAndOnlyInTheCha
   TeamWorkspaceController& workspace = openLoaded();
 
   timers->advance(TeamWorkspaceController::kQuietRefreshMs);
-  waitUntil([&] { return teamRequests(QStringLiteral("team_overview")).size() == 1; });
-  QTest::qWait(20);
+  EXPECT_TRUE(workspace.isRefreshingQuietly());
+  waitUntil([&] { return !workspace.isRefreshingQuietly(); });
+  EXPECT_EQ(teamRequests(QStringLiteral("team_overview")).size(), 1);
   EXPECT_TRUE(adopted.isEmpty()) << "the same messages are no news";
 
   messageCounts[1] = 3;
@@ -172,8 +173,29 @@ TEST_F(WorkspaceControllerTest, QuietRefreshAdoptsOnlyNewMessagesAndOnlyInTheCha
   workspace.openBoard(QStringLiteral("tasks"));
   backend.clearRequests();
   timers->advance(3 * TeamWorkspaceController::kQuietRefreshMs);
-  QTest::qWait(20);
+  EXPECT_FALSE(workspace.isRefreshingQuietly()) << "away from the chat no tick reads";
   EXPECT_TRUE(teamRequests(QStringLiteral("team_overview")).isEmpty());
+}
+
+// A slow server answers each read late: refreshes that come due meanwhile send no read of their own.
+// The timer's are served by the read in flight; one asked for because of news runs once after it.
+TEST_F(WorkspaceControllerTest, ARefreshDueWhileAReadIsInFlightSendsNoSecondRead) {
+  TeamWorkspaceController& workspace = openLoaded();
+  QCoro::Task<void> inFlight = workspace.pollQuietly();
+  timers->advance(3 * TeamWorkspaceController::kQuietRefreshMs);
+  EXPECT_EQ(teamRequests(QStringLiteral("team_overview")).size(), 0) << "nothing reached the server yet";
+  QCoro::waitFor(std::move(inFlight));
+  EXPECT_EQ(teamRequests(QStringLiteral("team_overview")).size(), 1);
+
+  messageCounts[1] = 3;
+  QCoro::Task<void> beforeTheNews = workspace.pollQuietly();
+  QCoro::Task<void> news = workspace.pollQuietly();
+  QCoro::Task<void> moreNews = workspace.pollQuietly();
+  QCoro::waitFor(std::move(beforeTheNews));
+  QCoro::waitFor(std::move(news));
+  QCoro::waitFor(std::move(moreNews));
+  EXPECT_EQ(teamRequests(QStringLiteral("team_overview")).size(), 3) << "the read in flight, then one for the news";
+  EXPECT_EQ(TeamWorkspaceRules::messagesOf(workspace.resolvedOverview()).size(), 3);
 }
 
 TEST_F(WorkspaceControllerTest, QuietRefreshAnsweringAfterAGroupSwitchIsDropped) {
@@ -741,7 +763,7 @@ TEST_F(WorkspaceControllerTest, OnTheBoardASetAsideTaskTheServerHoldsIsResolvedB
   // Nothing left aside: the board is not read again.
   backend.clearRequests();
   timers->advance(3 * TeamWorkspaceController::kQuietRefreshMs);
-  QTest::qWait(20);
+  EXPECT_FALSE(workspace.isRefreshingQuietly()) << "away from the chat no tick reads";
   EXPECT_TRUE(teamRequests(QStringLiteral("team_overview")).isEmpty());
 }
 

@@ -1,6 +1,7 @@
 #include "screens/team/team_workspace_controller.h"
 
 #include <QClipboard>
+#include <QCoro/QCoroFuture>
 #include <QGuiApplication>
 #include <algorithm>
 #include <utility>
@@ -248,7 +249,8 @@ void TeamWorkspaceController::_startPollTimer() {
 }
 
 void TeamWorkspaceController::_onPollTick() {
-  if (_disposed || _isSending || _isLoading || !_confirmingMessageIds.isEmpty()) return;
+  // A quiet read still in flight answers for this tick too.
+  if (_disposed || _isSending || _isLoading || _quietReadInFlight || !_confirmingMessageIds.isEmpty()) return;
   // Away from the chat only work set aside or unsure is worth a read: the server may hold it by now.
   if (_view != QLatin1String("chat") && !_showsUnsentWork()) return;
   pollQuietly();
@@ -265,6 +267,32 @@ bool TeamWorkspaceController::_showsUnsentWork() const {
 }
 
 QCoro::Task<void> TeamWorkspaceController::pollQuietly() {
+  // One quiet read at a time: a server slow to answer would be read again at every tick, and every
+  // answer parsed and held at once. Asked for meanwhile, a read runs once after the one in flight,
+  // and the asker is done when it is.
+  if (_quietReadInFlight) {
+    if (!_quietReadAfter) {
+      _quietReadAfter = std::make_shared<QPromise<void>>();
+      _quietReadAfter->start();
+    }
+    const QFuture<void> after = _quietReadAfter->future();
+    co_await after;
+    co_return;
+  }
+  QPointer<TeamWorkspaceController> self(this);
+  _quietReadInFlight = true;
+  co_await _readQuietly();
+  while (self && !_disposed && _quietReadAfter) {
+    const std::shared_ptr<QPromise<void>> asked = std::move(_quietReadAfter);
+    co_await _readQuietly();
+    asked->finish();
+  }
+  if (!self) co_return;
+  _quietReadInFlight = false;
+  if (const std::shared_ptr<QPromise<void>> asked = std::move(_quietReadAfter)) asked->finish();
+}
+
+QCoro::Task<void> TeamWorkspaceController::_readQuietly() {
   QPointer<TeamWorkspaceController> self(this);
   const Json& before = resolvedOverview();
   const qint64 groupId = Rules::activeGroupId(before);

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QPromise>
 #include <QSet>
 #include <QString>
 #include <QCoro/QCoroTask>
@@ -83,6 +84,8 @@ class TeamWorkspaceController : public QObject {
   // The same value shared, for views that keep it while they show it.
   std::shared_ptr<const Json> sharedOverview() const;
   bool isLoading() const { return _isLoading; }
+  // A quiet read of the overview is on its way.
+  bool isRefreshingQuietly() const { return _quietReadInFlight; }
   // The last read of the chat found the server unreadable while it should answer: what is shown is
   // the stored chat, which may not be current, until a read succeeds.
   bool chatMayBeStale() const { return _chatMayBeStale; }
@@ -213,6 +216,7 @@ class TeamWorkspaceController : public QObject {
                       const QString& expression = {});
   void _startPollTimer();
   void _onPollTick();
+  QCoro::Task<void> _readQuietly();
   bool _showsUnsentWork() const;
   void _onProfileChanged();
   QString _myDisplayName() const;
@@ -225,6 +229,9 @@ class TeamWorkspaceController : public QObject {
   bool _isLoading = false;
   bool _chatMayBeStale = false;
   int _loadingCount = 0;
+  bool _quietReadInFlight = false;
+  // Finished by the read that runs after the one in flight, for those who asked meanwhile.
+  std::shared_ptr<QPromise<void>> _quietReadAfter;
   bool _isSending = false;
   bool _sendingInvokesIxa = false;
   int _sendingSeconds = 0;

@@ -28,6 +28,17 @@ qint64 replyNumber(const Json& object, const char* key) {
   throw JsonShapeError(std::string(key) + " is not a number");
 }
 
+// What a notice says. The server's notice text is the message's start cut at its own length: inside
+// a word, a family or a flag, with no "…", and its last character may be half of one. When the
+// message it was cut from came along, the message is what is shown, and each view cuts it where its
+// own lines end and says that it goes on.
+QString noticeBody(const Json& meta) {
+  const QString body = JsonValues::text(meta, {"last_notif_body", "last_message"}, QStringLiteral("Nuevo mensaje"));
+  const QString message = JsonValues::text(meta, {"last_message"});
+  const bool cutFromMessage = !body.isEmpty() && message.size() > body.size() && message.startsWith(QStringView(body).chopped(1));
+  return cutFromMessage ? message : body;
+}
+
 }  // namespace
 
 IxaTeamNotificationService& IxaTeamNotificationService::instance() {
@@ -147,7 +158,7 @@ QList<IxaTeamIncomingAlert> IxaTeamNotificationService::processPollPayload(const
         .iconEmoji = JsonValues::text(meta, {"icon_emoji"}, QStringLiteral("💬")),
         .lastSender = JsonValues::text(meta, {"last_sender"}, QStringLiteral("Equipo")),
         .lastSenderType = senderType,
-        .body = JsonValues::text(meta, {"last_notif_body", "last_message"}, QStringLiteral("Nuevo mensaje")),
+        .body = noticeBody(meta),
     });
   }
   const bool countsDropped = alerts.isEmpty() && unread != _unreadByGroup;
