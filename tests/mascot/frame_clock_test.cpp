@@ -252,6 +252,31 @@ TEST(FrameClockTest, SleepsFromRestFrameToRestFrameWhileNoListenerNeedsMore) {
   }
 }
 
+// A tick's work delays it, and the listeners change the frames between ticks as they go; the
+// ticks still come on one grid of frames from the clock's start, so motion measured on that grid
+// is measured once, whichever tick looks at it.
+TEST(FrameClockTest, TicksKeepToTheGridOfFramesWhateverTheirWorkAndPaceChanges) {
+  ClockFixture f;
+  constexpr int kWorkMs = 7;
+  const FrameClock::Pace paces[] = {FrameClock::Pace::everyFrame, FrameClock::Pace::calmFrames,
+                                    FrameClock::Pace::everyFrame, FrameClock::Pace::restFrames,
+                                    FrameClock::Pace::calmFrames, FrameClock::Pace::restFrames};
+  QObject listener;
+  std::vector<double> tickAt;
+  f.clock->attach(&listener, [&] {
+    tickAt.push_back(FrameClock::now());
+    FrameClock::spendVirtualTime(kWorkMs);
+    // Each pace for a few ticks, and a wake now and then.
+    if (tickAt.size() % 5 == 0) f.clock->wake();
+    return paces[(tickAt.size() / 3) % std::size(paces)];
+  });
+  ASSERT_TRUE(f.stepUntil([&] { return tickAt.size() >= 60; }));
+  for (std::size_t i = 1; i < tickAt.size(); ++i) {
+    const double frames = (tickAt[i] - tickAt[0]) / (FrameClock::kFrameMs / 1000.0);
+    EXPECT_NEAR(frames, std::round(frames), 1e-6) << "tick " << i;
+  }
+}
+
 // On virtual time a tick comes only when stepped, and the clocks' time moves on by exactly the
 // frames each tick stands for, whatever paces the listeners tell and however long the machine takes;
 // the time line goes on without a jump when virtual time ends.

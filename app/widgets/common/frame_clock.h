@@ -54,7 +54,7 @@ class FrameClock : public QObject {
   // How many frames this tick stands for: more than one after the clock slept through some, so
   // that motions stepped per frame can take every step.
   int framesElapsed() const { return _schedule.framesElapsed(); }
-  // Something just asked a calm view to move: a sleeping clock ticks again after one frame.
+  // Something just asked a calm view to move: a sleeping clock ticks again on the next frame.
   void wake();
   // The same for every window's clock, for input that reaches views through the whole application.
   static void wakeAll();
@@ -66,6 +66,8 @@ class FrameClock : public QObject {
   static bool setVirtualTime(bool on);
   // On virtual time: runs the next tick at once; false while the clock is stopped.
   bool step();
+  // On virtual time: the time a listener's work takes within a tick.
+  static void spendVirtualTime(int ms);
   ~FrameClock() override;
 
  protected:
@@ -77,6 +79,9 @@ class FrameClock : public QObject {
   void updateTimer();
   // The timer follows the schedule's next tick.
   void followSchedule();
+  // When the schedule's next tick is due on the clock's time line.
+  qint64 nextDueNs() const;
+  static qint64 timeLineNs();
 
   struct Listener {
     QPointer<QObject> object;
@@ -89,6 +94,8 @@ class FrameClock : public QObject {
   // tick allocates nothing.
   std::vector<Listener> _ticking;
   FrameSchedule _schedule;
+  // When the last tick was due: the ticks keep to whole frames from when the clock started.
+  qint64 _dueNs = 0;
   int _ticksRunning = 0;
   // Shown with listeners; the timer runs then, but on virtual time.
   bool _running = false;
