@@ -68,9 +68,9 @@ bool FrameClock::setVirtualTime(bool on) {
   return !on;
 }
 
-bool FrameClock::step() {
+bool FrameClock::step(int lateMs) {
   if (!virtualTime || !_running) return false;
-  virtualNs = std::max(virtualNs, nextDueNs());
+  virtualNs = std::max(virtualNs, _nextDueNs) + qint64(lateMs) * 1000000;
   tick();
   return true;
 }
@@ -122,7 +122,7 @@ bool FrameClock::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FrameClock::tick() {
-  _dueNs = nextDueNs();
+  _dueNs = _nextDueNs;
   _schedule.tick();
   ++_ticksRunning;
   // Runs the callbacks from a copy, as a callback may attach or detach; a nested tick (a callback
@@ -150,11 +150,11 @@ qint64 FrameClock::nextDueNs() const {
 }
 
 void FrameClock::followSchedule() {
-  if (!_running || virtualTime) return;
   // Counted from when the tick was due, not from when it ran: the ticks stay on one grid of frames
   // however late each runs and whatever the frames between them.
-  const qint64 untilNs = nextDueNs() - timeLineNs();
-  _timer.start(int((untilNs + 999999) / 1000000));
+  _nextDueNs = nextDueNs();
+  if (!_running || virtualTime) return;
+  _timer.start(int((_nextDueNs - timeLineNs() + 999999) / 1000000));
 }
 
 void FrameClock::wake() {

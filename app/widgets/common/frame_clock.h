@@ -64,8 +64,9 @@ class FrameClock : public QObject {
   // Tests put every clock on virtual time: no timer runs, a tick comes only from step(), and now()
   // moves on by the frames each tick stands for. Returns the setting it replaces.
   static bool setVirtualTime(bool on);
-  // On virtual time: runs the next tick at once; false while the clock is stopped.
-  bool step();
+  // On virtual time: runs the next tick at once, `lateMs` after it was due, as a busy thread runs
+  // a timer's; false while the clock is stopped.
+  bool step(int lateMs = 0);
   // On virtual time: the time a listener's work takes within a tick.
   static void spendVirtualTime(int ms);
   ~FrameClock() override;
@@ -94,8 +95,10 @@ class FrameClock : public QObject {
   // tick allocates nothing.
   std::vector<Listener> _ticking;
   FrameSchedule _schedule;
-  // When the last tick was due: the ticks keep to whole frames from when the clock started.
+  // When the last tick was due, and the next: the ticks keep to whole frames from when the clock
+  // started.
   qint64 _dueNs = 0;
+  qint64 _nextDueNs = 0;
   int _ticksRunning = 0;
   // Shown with listeners; the timer runs then, but on virtual time.
   bool _running = false;
