@@ -252,6 +252,36 @@ TEST(FrameClockTest, SleepsFromRestFrameToRestFrameWhileNoListenerNeedsMore) {
   }
 }
 
+// Each tick runs late and its work takes time, and the listeners change the frames between ticks
+// as they go; the ticks still come on one grid of frames from the clock's start, each as many
+// frames after the one before as it stands for, so motion measured on that grid is measured once,
+// whichever tick looks at it.
+TEST(FrameClockTest, TicksKeepToTheGridOfFramesWhateverTheirDelaysAndPaceChanges) {
+  ClockFixture f;
+  constexpr int kLateMs = 5, kWorkMs = 7;
+  const FrameClock::Pace paces[] = {FrameClock::Pace::everyFrame, FrameClock::Pace::calmFrames,
+                                    FrameClock::Pace::everyFrame, FrameClock::Pace::restFrames,
+                                    FrameClock::Pace::calmFrames, FrameClock::Pace::restFrames};
+  QObject listener;
+  struct Tick {
+    double at;
+    int frames;
+  };
+  std::vector<Tick> ticks;
+  f.clock->attach(&listener, [&] {
+    ticks.push_back({FrameClock::now(), f.clock->framesElapsed()});
+    FrameClock::spendVirtualTime(kWorkMs);
+    // Each pace for a few ticks, and a wake now and then.
+    if (ticks.size() % 5 == 0) f.clock->wake();
+    return paces[(ticks.size() / 3) % std::size(paces)];
+  });
+  while (ticks.size() < 60) ASSERT_TRUE(f.clock->step(kLateMs));
+  for (std::size_t i = 1; i < ticks.size(); ++i) {
+    const double frames = (ticks[i].at - ticks[i - 1].at) / (FrameClock::kFrameMs / 1000.0);
+    EXPECT_NEAR(frames, ticks[i].frames, 1e-6) << "tick " << i;
+  }
+}
+
 // On virtual time a tick comes only when stepped, and the clocks' time moves on by exactly the
 // frames each tick stands for, whatever paces the listeners tell and however long the machine takes;
 // the time line goes on without a jump when virtual time ends.

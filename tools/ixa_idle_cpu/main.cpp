@@ -35,6 +35,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QScreen>
@@ -181,11 +182,15 @@ void printLargest(QTextStream& out, const char* title, const std::map<QString, d
 }
 
 // Counts the GUI thread's timer, paint, update-request, layout and queued-call events by the object
-// they go to.
+// they go to, and the pixels each widget repaints: a repaint wider than what moved shows there.
 class WakeProbe : public QObject {
  public:
-  void reset() { _counts.clear(); }
+  void reset() {
+    _counts.clear();
+    _painted.clear();
+  }
   const std::map<QString, double>& counts() const { return _counts; }
+  const std::map<QString, double>& paintedPixels() const { return _painted; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -204,11 +209,17 @@ class WakeProbe : public QObject {
     QString name = QString::fromLatin1(named->metaObject()->className());
     if (!named->objectName().isEmpty()) name += QLatin1Char('#') + named->objectName();
     _counts[QString::fromLatin1(kind) + QLatin1Char(' ') + name] += 1;
+    if (event->type() == QEvent::Paint) {
+      double pixels = 0;
+      for (const QRect& rect : static_cast<QPaintEvent*>(event)->region()) pixels += double(rect.width()) * rect.height();
+      _painted[name] += pixels;
+    }
     return false;
   }
 
  private:
   std::map<QString, double> _counts;
+  std::map<QString, double> _painted;
 };
 
 struct Run {
@@ -273,6 +284,9 @@ QCoro::Task<void> measure(Run& run, const QString& name) {
     std::map<QString, double> perSecond;
     for (const auto& [what, count] : run.wakes->counts()) perSecond[what] = count / elapsed;
     printLargest(out, "wakes/s", perSecond, 12, "");
+    std::map<QString, double> kiloPixels;
+    for (const auto& [what, pixels] : run.wakes->paintedPixels()) kiloPixels[what] = pixels / elapsed / 1000;
+    printLargest(out, "painted kpx/s", kiloPixels, 8, "");
   }
 }
 

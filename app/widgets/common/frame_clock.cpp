@@ -47,7 +47,13 @@ qint64 virtualNs = 0;
 qint64 monotonicOffsetNs = 0;
 }  // namespace
 
-double FrameClock::now() { return double(virtualTime ? virtualNs : monotonicNs() + monotonicOffsetNs) / 1e9; }
+qint64 FrameClock::timeLineNs() { return virtualTime ? virtualNs : monotonicNs() + monotonicOffsetNs; }
+
+double FrameClock::now() { return double(timeLineNs()) / 1e9; }
+
+void FrameClock::spendVirtualTime(int ms) {
+  if (virtualTime) virtualNs += qint64(ms) * 1000000;
+}
 
 bool FrameClock::setVirtualTime(bool on) {
   if (on == virtualTime) return on;
@@ -57,14 +63,14 @@ bool FrameClock::setVirtualTime(bool on) {
   for (FrameClock* clock : allClocks()) {
     if (!clock->_running) continue;
     if (on) clock->_timer.stop();
-    else clock->_timer.start();
+    else clock->followSchedule();
   }
   return !on;
 }
 
-bool FrameClock::step() {
+bool FrameClock::step(int lateMs) {
   if (!virtualTime || !_running) return false;
-  virtualNs += qint64(_schedule.framesToNext()) * kFrameMs * 1000000;
+  virtualNs = std::max(virtualNs, _nextDueNs) + qint64(lateMs) * 1000000;
   tick();
   return true;
 }
@@ -78,7 +84,7 @@ FrameClock::~FrameClock() { std::erase(allClocks(), this); }
 FrameClock::FrameClock(QWidget* window) : QObject(window), _window(window) {
   allClocks().push_back(this);
   _timer.setTimerType(Qt::PreciseTimer);
-  _timer.setInterval(kFrameMs);
+  _timer.setSingleShot(true);
   connect(&_timer, &QTimer::timeout, this, &FrameClock::tick);
   window->installEventFilter(this);
 }
@@ -116,6 +122,7 @@ bool FrameClock::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FrameClock::tick() {
+  _dueNs = _nextDueNs;
   _schedule.tick();
   ++_ticksRunning;
   // Runs the callbacks from a copy, as a callback may attach or detach; a nested tick (a callback
@@ -134,10 +141,20 @@ void FrameClock::tick() {
   followSchedule();
 }
 
+qint64 FrameClock::nextDueNs() const {
+  constexpr qint64 frameNs = qint64(kFrameMs) * 1000000;
+  const qint64 due = _dueNs + _schedule.framesToNext() * frameNs;
+  // Late past it (a stalled thread, a wake long after the last tick): the grid's next frame.
+  const qint64 now = timeLineNs();
+  return due >= now ? due : due + (now - due + frameNs - 1) / frameNs * frameNs;
+}
+
 void FrameClock::followSchedule() {
-  const int interval = _schedule.framesToNext() * kFrameMs;
-  // Restarts a running timer from now.
-  if (_timer.interval() != interval) _timer.setInterval(interval);
+  // Counted from when the tick was due, not from when it ran: the ticks stay on one grid of frames
+  // however late each runs and whatever the frames between them.
+  _nextDueNs = nextDueNs();
+  if (!_running || virtualTime) return;
+  _timer.start(int((_nextDueNs - timeLineNs() + 999999) / 1000000));
 }
 
 void FrameClock::wake() {
@@ -149,11 +166,11 @@ void FrameClock::wake() {
 void FrameClock::updateTimer() {
   const bool shown = !_listeners.empty() && windowInSight(_window);
   if (shown && !_running) {
-    // Back in sight: the listeners report afresh.
+    // Back in sight: the listeners report afresh, on a grid of frames from now.
     _schedule.hurry();
-    followSchedule();
+    _dueNs = timeLineNs();
     _running = true;
-    if (!virtualTime) _timer.start();
+    followSchedule();
   }
   if (!shown) {
     _running = false;

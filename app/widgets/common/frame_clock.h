@@ -54,7 +54,7 @@ class FrameClock : public QObject {
   // How many frames this tick stands for: more than one after the clock slept through some, so
   // that motions stepped per frame can take every step.
   int framesElapsed() const { return _schedule.framesElapsed(); }
-  // Something just asked a calm view to move: a sleeping clock ticks again after one frame.
+  // Something just asked a calm view to move: a sleeping clock ticks again on the next frame.
   void wake();
   // The same for every window's clock, for input that reaches views through the whole application.
   static void wakeAll();
@@ -64,8 +64,11 @@ class FrameClock : public QObject {
   // Tests put every clock on virtual time: no timer runs, a tick comes only from step(), and now()
   // moves on by the frames each tick stands for. Returns the setting it replaces.
   static bool setVirtualTime(bool on);
-  // On virtual time: runs the next tick at once; false while the clock is stopped.
-  bool step();
+  // On virtual time: runs the next tick at once, `lateMs` after it was due, as a busy thread runs
+  // a timer's; false while the clock is stopped.
+  bool step(int lateMs = 0);
+  // On virtual time: the time a listener's work takes within a tick.
+  static void spendVirtualTime(int ms);
   ~FrameClock() override;
 
  protected:
@@ -77,6 +80,9 @@ class FrameClock : public QObject {
   void updateTimer();
   // The timer follows the schedule's next tick.
   void followSchedule();
+  // When the schedule's next tick is due on the clock's time line.
+  qint64 nextDueNs() const;
+  static qint64 timeLineNs();
 
   struct Listener {
     QPointer<QObject> object;
@@ -89,6 +95,10 @@ class FrameClock : public QObject {
   // tick allocates nothing.
   std::vector<Listener> _ticking;
   FrameSchedule _schedule;
+  // When the last tick was due, and the next: the ticks keep to whole frames from when the clock
+  // started.
+  qint64 _dueNs = 0;
+  qint64 _nextDueNs = 0;
   int _ticksRunning = 0;
   // Shown with listeners; the timer runs then, but on virtual time.
   bool _running = false;
