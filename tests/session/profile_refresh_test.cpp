@@ -111,4 +111,19 @@ TEST_F(ProfileRefreshTest, AReplyForASessionThatEndedMeanwhileIsDropped) {
   EXPECT_FALSE(store->contains(ProfileService::profileKey()));
 }
 
+TEST_F(ProfileRefreshTest, FiguresReadForAnEstablishmentLeftMeanwhileAreDropped) {
+  backend.on(QStringLiteral("businessapi"), QStringLiteral("credits_overview"),
+             FakeReply::json({{"credits", {{"remaining", 123}}}}).withDelay(300));
+  auto readingCentro = service().readCreditsFromServer();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !backend.requestsFor(QStringLiteral("credits_overview")).isEmpty(); }, kHangBoundMs));
+  backend.on(QStringLiteral("businessapi"), QStringLiteral("credits_overview"),
+             FakeReply::json({{"credits", {{"remaining", 900}}}}));
+  QCoro::waitFor(service().setCompany(shop(), QStringLiteral("Norte")));
+
+  EXPECT_EQ(QCoro::waitFor(readingCentro), std::nullopt);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return backend.requestsFor(QStringLiteral("credits_overview")).size() == 2; }, kHangBoundMs));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return service().profile().creditsBalance == 900; }, kHangBoundMs))
+      << "balance " << service().profile().creditsBalance;
+}
+
 }  // namespace

@@ -41,9 +41,13 @@ QCoro::Task<std::optional<Json>> ProfileService::readCreditsFromServer() {
   if (establishmentId >= 1) request.query(QStringLiteral("establishment_id"), QString::number(establishmentId));
 
   const quint64 session = SessionEpoch::current();
+  const qint64 companyId = _profile.company.id;
+  const QString establishment = _profile.currentEstablishment;
   const BackendReply reply = co_await request.send();
-  // Figures for a session that has ended meanwhile belong to nobody signed in now.
+  // Figures for a session that has ended meanwhile belong to nobody signed in now, and those of an
+  // establishment left meanwhile to another balance: the one chosen now reads its own.
   if (SessionEpoch::current() != session) co_return std::nullopt;
+  if (_profile.company.id != companyId || _profile.currentEstablishment != establishment) co_return std::nullopt;
   const Json* credits = reply.okObject() ? JsonValues::objectAt(reply.data, "credits") : nullptr;
   if (!credits) co_return std::nullopt;
   Json read = *credits;
