@@ -61,7 +61,7 @@ TEST_P(ChatAttemptsTest, RetriesWithTheRightScopeAndHistory) {
   for (Answer answer : c.answers) backend.queue(kAgent, kChat, replyFor(answer));
   const qint64 before = balance();
 
-  const ChatMessage message = ask(QStringLiteral("y para la otra semana"));
+  const ChatMessage message = ask(QStringLiteral("¿y para la otra semana?"));
 
   const QList<FakeRequest> sent = chatRequests();
   ASSERT_EQ(sent.size(), c.expected.size()) << c.name;
@@ -74,7 +74,7 @@ TEST_P(ChatAttemptsTest, RetriesWithTheRightScopeAndHistory) {
   }
   EXPECT_EQ(message.text == QStringLiteral("Listo. Todo bien."), c.answered) << c.name;
   EXPECT_EQ(message.text.startsWith(QStringLiteral("No sé si se realizó")), c.lost) << c.name;
-  EXPECT_EQ(message.retryText, c.lost ? std::optional(QStringLiteral("y para la otra semana")) : std::nullopt) << c.name;
+  EXPECT_EQ(message.retryText, c.lost ? std::optional(QStringLiteral("¿y para la otra semana?")) : std::nullopt) << c.name;
   EXPECT_EQ(balance(), c.answered ? before - 1 : before) << c.name;
   EXPECT_EQ(agent().history.size(), c.answered ? 4 : 2) << c.name;
   if (*c.logPrefix) {

@@ -11,8 +11,8 @@
 // the user is told ("done" with the number issued, "not done", "no sé", an answer), now or at the
 // next sign-in, agrees with what the server holds. The server's words alone (a 500 naming a receipt
 // issued before, or none at all; a question's lost answer showing an earlier receipt) are no
-// evidence. "Reintentar" is offered only under a "no sé" of a text the order reader takes for a
-// question, and a press of it sends that text once more.
+// evidence. "Reintentar" is offered only under a "no sé" of a question, never of an order however it
+// is worded, and a press of it sends that text once more.
 #include "agent_http_fixture.h"
 #include "core/app_settings.h"
 #include "services/assistant/order_outcome_keeper.h"
@@ -371,11 +371,11 @@ class ChatPressModel : public AgentHttpTest {
     const bool debited = service().profile().creditsHistory != debitsBefore;
     if (told == Told::Answered && debited && service().profile().lastCreditLabel.startsWith(QStringLiteral("Acción ejecutada")))
       RC_ASSERT(lastActionCharged);
-    // "Reintentar" under every "no sé" of a text the order reader takes for a question and under no
-    // other, after a failure that may have reached the server; it offers the text as it went.
+    // "Reintentar" only under a "no sé" of a question, never of an order however it is worded, after a
+    // failure that may have reached the server; it offers the text as it went.
     const QString sent = VoiceRecognitionService::normalizeSpanishSpeech(text);
-    if (told == Told::Unknown) RC_ASSERT(reply.retryText.has_value() != ActingOrderGate::isActingChatOrder(sent));
     if (reply.retryText) {
+      RC_ASSERT(!press.order);
       RC_ASSERT(told == Told::Unknown);
       RC_ASSERT(!notTaken && press.failure != Failure::None && press.failure != Failure::Refused &&
                 press.failure != Failure::ServerAway);

@@ -12,6 +12,7 @@
 #include "services/session/profile_service.h"
 #include "services/session/session_epoch.h"
 #include "services/speech/voice_recognition_service.h"
+#include "services/team/team_local_work.h"
 
 #include <QCoro/QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
@@ -410,9 +411,11 @@ bool IxaAgentService::_isPureGreetingMessage(const QString& cleaned) {
 
 // Nothing the server keeps shows that a chat text was not carried out (questions, previews and
 // payments leave no action charge, and there is no log of what was done), so nothing sends it again
-// by itself. The order reader only picks the words: a question is offered to the user's own press.
+// by itself. A button that sends the text again is offered only where the words read as a question
+// both ways, a question mark or word and no order the reader knows: an order worded past the reader
+// must not be one tap from happening twice. Anything else is left to the user to write again.
 ChatMessage IxaAgentService::lostTextReply(const QString& text, bool isVoice) {
-  const bool question = !ActingOrderGate::isActingChatOrder(text);
+  const bool question = !ActingOrderGate::isActingChatOrder(text) && TeamLocalWork::readsAsQuestion(text);
   const QString said =
       QStringLiteral("No sé si se realizó: no recibí una respuesta legible del servidor y no envié tu mensaje de "
                      "nuevo, por si era una orden. Si era una orden, revisa en Korvalis tus movimientos (el "
