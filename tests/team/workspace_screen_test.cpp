@@ -630,6 +630,17 @@ TEST_F(WorkspaceScreenTest, AHugeMessageIsLaidOutUpToALengthWithTheRestATapAway)
   EXPECT_EQ(controller.shownTextLength(1), 4 * TeamWorkspaceController::kShownTextLength);
 }
 
+TEST_F(WorkspaceScreenTest, TheRestOfAMessageIsCountedInWords) {
+  for (const auto& [rest, said] : {std::pair{1, "Mostrar más (1 carácter más)"}, std::pair{2, "Mostrar más (2 caracteres más)"}}) {
+    TeamWorkspaceController controller{TeamWorkspaceOptions{}};
+    controller.adoptOverview(channel(1, std::string(TeamWorkspaceController::kShownTextLength + rest, 'x')));
+    TeamChatTimeline timeline(TeamWorkspaceViewInputs::timeline(&controller), TeamPalette::forDarkMode(false));
+    auto* more = timeline.findChild<QPushButton*>(QStringLiteral("teamBubbleMore"));
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(more->text(), QString::fromUtf8(said));
+  }
+}
+
 // The chat of an overview, shown in a timeline of its own.
 struct ShownChat {
   // The timeline is built from the chat the controller holds.

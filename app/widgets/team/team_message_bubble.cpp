@@ -211,7 +211,7 @@ void TeamMessageBubble::_addBody(QVBoxLayout* inside, const QColor& color) {
   inside->addWidget(label);
   if (body.rest == 0) return;
   QPushButton* more = TeamUi::pill(QStringLiteral("Mostrar más (") + QString::number(body.rest) +
-                                       QStringLiteral(" caracteres más)"),
+                                       (body.rest == 1 ? QStringLiteral(" carácter más)") : QStringLiteral(" caracteres más)")),
                                    color, QColor(Qt::transparent), _palette.border,
                                    [showMore = _context.showMoreText, id = _id] { showMore(id); }, 11);
   more->setObjectName(QStringLiteral("teamBubbleMore"));
