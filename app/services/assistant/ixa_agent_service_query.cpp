@@ -12,7 +12,6 @@
 #include "services/session/profile_service.h"
 #include "services/session/session_epoch.h"
 #include "services/speech/voice_recognition_service.h"
-#include "services/team/team_local_work.h"
 
 #include <QCoro/QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
@@ -415,7 +414,7 @@ bool IxaAgentService::_isPureGreetingMessage(const QString& cleaned) {
 // both ways, a question mark or word and no order the reader knows: an order worded past the reader
 // must not be one tap from happening twice. Anything else is left to the user to write again.
 ChatMessage IxaAgentService::lostTextReply(const QString& text, bool isVoice) {
-  const bool question = !ActingOrderGate::isActingChatOrder(text) && TeamLocalWork::readsAsQuestion(text);
+  const bool question = !ActingOrderGate::isActingChatOrder(text) && ActingOrderGate::readsAsQuestion(text);
   const QString said =
       QStringLiteral("No sé si se realizó: no recibí una respuesta legible del servidor y no envié tu mensaje de "
                      "nuevo, por si era una orden. Si era una orden, revisa en Korvalis tus movimientos (el "

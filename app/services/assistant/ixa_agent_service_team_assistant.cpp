@@ -2,6 +2,7 @@
 #include "core/ecma_pattern.h"
 #include "services/assistant/ixa_agent_service.h"
 #include "services/context/business_context_service.h"
+#include "services/session/acting_order_gate.h"
 #include "services/session/profile_service.h"
 #include "services/team/team_catalogues.h"
 #include "services/team/team_local_assistant.h"
@@ -153,6 +154,6 @@ QCoro::Task<Json> IxaAgentService::_processLocalTeamMessage(qint64 groupId, bool
   answer["ixa_reply"] = reply;
   answer["overview"] = _buildLocalTeamOverview(_localActiveGroupId);
   // Reachable, the server refused this command: what is told of it follows what was done here.
-  if (notTaken) TeamLocalWork::record(answer, work, workDone, TeamLocalWork::readsAsQuestion(text));
+  if (notTaken) TeamLocalWork::record(answer, work, workDone, ActingOrderGate::readsAsQuestion(text));
   co_return answer;
 }

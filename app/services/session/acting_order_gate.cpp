@@ -1,6 +1,9 @@
 #include "services/session/acting_order_gate.h"
 
+#include "core/ecma_pattern.h"
 #include "services/session/usage_statistics.h"
+
+#include <QRegularExpression>
 
 ActingOrderGate& ActingOrderGate::instance() {
   static ActingOrderGate* gate = new ActingOrderGate;
@@ -31,3 +34,13 @@ QCoro::Task<ActingOrderGate::Outcome> ActingOrderGate::resolve(LookUp lookUp, bo
 }
 
 bool ActingOrderGate::isActingChatOrder(const QString& text) { return UsageStatistics::isActingCommand(text); }
+
+bool ActingOrderGate::readsAsQuestion(const QString& text) {
+  if (text.contains(QLatin1Char('?')) || text.contains(QChar(0x00BF))) return true;
+  // Unmarked, a question opens with its word; "como", "cuando" and "que" also open orders.
+  static const QRegularExpression opening = EcmaPattern::compile(
+      QString::fromUtf8("^(?:[@\uFF20]\\s*ixa\\S*[\\s,:]*)?(?:qué|cuánt[oa]s?|cuant[oa]s?|cómo|cuál(?:es)?|cual(?:es)?|"
+                        "quién(?:es)?|quien(?:es)?|dónde|donde|cuándo)(?![A-Za-z\u00C0-\u00FF])"),
+      EcmaPattern::Flag::IgnoreCase);
+  return opening.match(text.trimmed()).hasMatch();
+}

@@ -41,6 +41,9 @@ class ActingOrderGate : public QObject {
   // A chat text that orders a change (a form's command, or the same typed or spoken) rather than
   // asks a question.
   static bool isActingChatOrder(const QString& text);
+  // Whether a text's own words ask ("¿cuánto vendimos?", "cuanto vendimos hoy", "@ixa qué falta"): a
+  // question mark, or an opening question word. Alone it decides nothing that acts.
+  static bool readsAsQuestion(const QString& text);
 
   // What the user hears while an uncertain order is looked up.
   static QString checkingText() { return QStringLiteral("No sé si se guardó; lo estoy comprobando…"); }

@@ -1,9 +1,5 @@
 #include "services/team/team_local_work.h"
 
-#include "core/ecma_pattern.h"
-
-#include <QRegularExpression>
-
 namespace TeamLocalWork {
 namespace {
 
@@ -31,16 +27,6 @@ Effect effectOf(const Json& writeResult) {
 void record(Json& answer, Effect effect, const QString& what, bool asked) {
   if (!answer.is_object()) return;
   answer[kKey] = {{"effect", nameOf(effect)}, {"what", what.toStdString()}, {"asked", asked}};
-}
-
-bool readsAsQuestion(const QString& text) {
-  if (text.contains(QLatin1Char('?')) || text.contains(QChar(0x00BF))) return true;
-  // Unmarked, a question opens with its word; "como", "cuando" and "que" also open orders.
-  static const QRegularExpression opening = EcmaPattern::compile(
-      QString::fromUtf8("^(?:[@\uFF20]\\s*ixa\\S*[\\s,:]*)?(?:qué|cuánt[oa]s?|cuant[oa]s?|cómo|cuál(?:es)?|cual(?:es)?|"
-                        "quién(?:es)?|quien(?:es)?|dónde|donde|cuándo)(?![A-Za-z\u00C0-\u00FF])"),
-      EcmaPattern::Flag::IgnoreCase);
-  return opening.match(text.trimmed()).hasMatch();
 }
 
 void carry(const Json& from, Json& to) {

@@ -21,10 +21,6 @@ Effect effectOf(const Json& writeResult);
 // `asked`: the command's words ask rather than order.
 void record(Json& answer, Effect effect, const QString& what, bool asked);
 
-// Whether a command's words ask ("¿cuánto vendimos?", "cuanto vendimos hoy") rather than order.
-// It picks the words a notice uses, never what is done or sent.
-bool readsAsQuestion(const QString& text);
-
 // Passes what a local answer did on to a reply that wraps it.
 void carry(const Json& from, Json& to);
 
